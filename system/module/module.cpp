@@ -1,0 +1,1 @@
+#include "system/module/module.h"
