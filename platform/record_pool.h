@@ -1,0 +1,109 @@
+// Record pools: numbered records of varying size in one relocatable handle,
+// addressed by byte offsets from the start of the handle's data, so that a
+// pool can be locked, moved, written to a file and read back as one block
+// (colour lists are stored this way). Ids are stable for the life of the pool
+// and freed ids are reused. Offsets returned here stay valid only until the
+// next call that adds, resizes or deletes a record.
+//
+// Block layout (little-endian): a 36-byte PoolHeader, `capacity` 32-bit
+// slots for ids 1 to capacity, then the records in id order, each a 16-bit
+// header size (4; for a free record the next free id), a 16-bit type and the
+// data padded with zeros to a multiple of 4.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/four_char_code.h"
+#include "platform/memory.h"
+
+struct PoolHeader {
+    FourCharCode ownerTag;
+    std::uint32_t ownerWord1;
+    std::uint32_t ownerWord2;  // handed to the record converter of PoolAfterRead
+    std::uint8_t conversionFlags;
+    std::uint8_t lockCount;
+    std::uint16_t highestId;
+    std::uint16_t capacity;
+    std::uint16_t firstFreeId;
+    std::uint32_t allocatedSize;
+    std::uint32_t usedSize;
+    std::uint32_t ownerWord3;
+    std::uint32_t ownerWord4;
+};
+static_assert(sizeof(PoolHeader) == 36);
+
+constexpr std::uint8_t kPoolOtherByteOrder = 0x01;  // conversion flag bits
+constexpr std::uint8_t kPoolConvertRecords = 0x02;
+constexpr std::uint16_t kPoolStringType = 0xF001;
+constexpr std::int32_t kNewPoolSize = 4644;
+constexpr std::int32_t kNewPoolUsedSize = 548;
+// Slot word: offset of the record, padding after its data, free bit.
+constexpr std::uint32_t kPoolSlotOffsetMask = 0x0FFFFFFFu;
+constexpr std::uint32_t kPoolSlotFreeBit = 0x80000000u;
+constexpr int kPoolSlotPaddingShift = 28;
+
+Handle PoolCreate(FourCharCode ownerTag);
+bool PoolDispose(Handle pool);
+
+// Nesting lock: the handle is locked on the first lock and unlocked when the
+// count returns to 0. Both return the new count, 65535 for a null handle.
+std::uint16_t PoolLock(Handle pool);
+std::uint16_t PoolUnlock(Handle pool);
+
+// New id (0 on failure) and *dataOffset its data's offset.
+std::uint16_t PoolAddTypedRecord(Handle pool, std::int32_t size, std::uint16_t type, std::int32_t* dataOffset);
+std::uint16_t PoolAddRecord(Handle pool, std::int32_t size, std::int32_t* dataOffset);
+// The record's new data offset, 0 on failure.
+std::int32_t PoolResizeRecordData(Handle pool, std::uint16_t id, std::int32_t ignored, std::int32_t size);
+std::int32_t PoolResizeRecord(Handle pool, std::uint16_t id, std::int32_t size);
+void PoolDeleteRecord(Handle pool, std::uint16_t id);
+
+// 0 when the id is 0, above the highest id, never used, free, or (type not 0) of another type.
+std::int32_t PoolGetTypedRecordOffset(Handle pool, std::uint16_t id, std::uint16_t type);
+std::int32_t PoolGetRecordOffset(Handle pool, std::uint16_t id);
+// Data size, -1 when invalid (and *dataOffset 0).
+std::int32_t PoolGetTypedRecordSize(Handle pool, std::uint16_t id, std::uint16_t type, std::int32_t* dataOffset);
+std::int32_t PoolGetRecordSize(Handle pool, std::uint16_t id, std::int32_t* dataOffset);
+std::int32_t PoolGetRecordType(Handle pool, std::uint16_t id);  // 0 for id 0, -1 when invalid
+std::int32_t PoolSetRecordType(Handle pool, std::uint16_t id, std::uint16_t type);  // previous, or -1
+
+// The next id above id in use, 0 when none.
+std::uint16_t PoolFirstRecordId(Handle pool);
+std::uint16_t PoolNextRecordId(Handle pool, std::uint16_t id);
+
+// Id 0 adds a string record; another id is resized to the text and rewritten.
+std::uint16_t PoolStoreString(Handle pool, std::uint16_t id, const char* text);
+std::uint16_t PoolAddString(Handle pool, const char* text);
+// Copies at most bufferSize - 1 characters and terminates; returns the stored
+// length, or -1 (and an empty buffer) for an invalid id.
+std::int32_t PoolGetString(Handle pool, std::uint16_t id, std::int32_t ignored, std::int32_t bufferSize,
+                           char* buffer);
+int PoolCompareString(Handle pool, std::uint16_t id, const char* text, std::int32_t ignored);
+int PoolCompareStringNoCase(Handle pool, std::uint16_t id, const char* text);
+int PoolCompareRecordsNoCase(Handle pool, std::uint16_t id1, std::uint16_t id2);
+
+// Drops the slots above the highest id and cuts the block to its used size.
+void PoolCompact(Handle pool);
+// Inserts delta zero bytes (or removes -delta bytes) before offset and moves
+// the records at or after it; false when the block cannot grow.
+bool PoolShiftData(Handle pool, std::int32_t offset, std::int32_t delta);
+
+// What PoolAfterRead hands the converter for each record that is not a string.
+struct PoolRecordConversion {
+    std::int32_t version;  // 1
+    void* context;
+    Handle pool;
+    std::uint16_t id;
+    std::uint16_t type;
+    std::int32_t dataOffset;
+    std::uint32_t ownerWord;  // the header's ownerWord2
+    std::uint8_t flags;       // the conversion flags the pool was read with
+};
+using PoolRecordConverter = std::int32_t (*)(const PoolRecordConversion& record);  // nonzero: failed
+
+// Run after a pool block is read from a file: checks the owner tag (0 accepts
+// any; the byte-reversed tag is accepted too), converts from the other byte
+// order, calls the converter, and repairs the free list. Returns 1, or 0 when
+// the handle is null, the tag does not match, a needed converter is missing
+// or fails, or the block is damaged (sizes, slots or records out of bounds).
+std::int32_t PoolAfterRead(Handle pool, FourCharCode expectedTag, PoolRecordConverter converter, void* context);
