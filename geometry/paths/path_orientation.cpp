@@ -1,0 +1,258 @@
+#include "geometry/paths/path_orientation.h"
+
+#include <algorithm>
+
+#include "geometry/curves/bezier.h"
+#include "geometry/geometry_internal.h"
+#include "geometry/items/fixed_geometry.h"
+#include "geometry/paths/path_segments.h"
+
+using namespace geometry_internal;
+
+namespace {
+
+constexpr Fixed kOne = 0x10000;
+
+// One side leaving a corner: a straight edge (its far end) or a curve whose
+// reference point can be moved along it when two sides cannot be told apart.
+struct Side {
+  BezierCurve curve;  // starts at the corner
+  bool isCurve;
+  FixedPoint reference;
+  Fixed t;  // the reference's parameter once it has been moved; 0 before
+};
+
+Side StraightSide(const FixedPoint& corner, const FixedPoint& far) {
+  Side s{{corner, corner, far, far}, false, far, 0};
+  return s;
+}
+
+Side CurveSide(const BezierCurve& c) {
+  Side s{c, true, c.p3, 0};
+  if (Near64(c.p1, c.p0) && Near64(c.p2, c.p3)) {
+    s.isCurve = false;
+    return s;
+  }
+  int64_t leg1 = ComputePointDistance(c.p0, c.p1), leg2 = ComputePointDistance(c.p1, c.p2),
+          leg3 = ComputePointDistance(c.p2, c.p3);
+  int64_t total = leg1 + leg2 + leg3;
+  if (leg1 * 8 > total)
+    s.reference = c.p1;
+  else if (leg2 * 8 > total)
+    s.reference = c.p2;
+  else
+    s.isCurve = false;
+  return s;
+}
+
+Fixed SideSlope(const FixedPoint& corner, const FixedPoint& ref) {
+  if (ref.h == corner.h) return ref.v < corner.v ? INT32_MAX : INT32_MIN;
+  Fixed slope = FixedDivide(corner.v - ref.v, ref.h - corner.h);
+  if (slope == INT32_MAX || slope == INT32_MIN) return ref.v < corner.v ? INT32_MAX : INT32_MIN;
+  return slope;
+}
+
+// Moves a curve side's reference further along the curve: first to its middle
+// (a third of the way for a closed loop), then by a sixteenth at a time.
+bool AdvanceReference(Side* s) {
+  if (!s->isCurve || s->t >= kOne) return false;
+  if (s->t == 0)
+    s->t = Near64(s->curve.p0, s->curve.p3) ? kOne / 3 : kOne / 2;
+  else
+    s->t = std::min(kOne, s->t + kOne / 16);
+  s->reference = GetCurvePointAt(s->curve, s->t);
+  return true;
+}
+
+int8_t CompareEdgeSlopes(const FixedPoint& corner, Side a, Side b) {
+  Fixed tolerance = (!a.isCurve && !b.isCurve) ? 200 : 3200;
+  for (int round = 0; round < 64; ++round) {
+    bool aLeft = a.reference.h < corner.h, bLeft = b.reference.h < corner.h;
+    if ((aLeft && !a.isCurve) || (bLeft && !b.isCurve)) return 0;
+    if (!aLeft && !bLeft) {
+      Fixed sa = SideSlope(corner, a.reference), sb = SideSlope(corner, b.reference);
+      bool extreme = sa == INT32_MAX || sa == INT32_MIN || sb == INT32_MAX || sb == INT32_MIN;
+      int64_t diff = int64_t{sb} - sa;
+      if ((extreme && sa != sb) || diff > tolerance || diff < -tolerance) return sb > sa ? 1 : -1;
+    }
+    bool moved = AdvanceReference(&a);
+    moved = AdvanceReference(&b) || moved;
+    if (!moved) return 0;
+  }
+  return 0;
+}
+
+// The direction the curve turns at an interior parameter, from its vertical velocity.
+int8_t CurveTurnAtParameter(const BezierCurve& c, Fixed t) {
+  if (t <= 0 || t >= kOne) return 0;
+  Fixed a = c.p1.v - c.p0.v, b = c.p2.v - c.p0.v, e = c.p3.v - c.p0.v;
+  Fixed velocity = a + FixedMultiply(FixedMultiply(3 * a - 3 * b + e, t) + 2 * (b - 2 * a), t);
+  if (velocity > 256) return 1;
+  if (velocity < -256) return -1;
+  FixedPoint at = GetCurvePointAt(c, t);
+  for (Fixed d = 256;; d += 256) {
+    Fixed lo = std::max<Fixed>(0, t - d), hi = std::min<Fixed>(kOne, t + d);
+    int8_t r = CompareEdgeSlopes(at, StraightSide(at, GetCurvePointAt(c, lo)),
+                                 StraightSide(at, GetCurvePointAt(c, hi)));
+    if (r != 0) return static_cast<int8_t>(-r);
+    if (lo == 0 && hi == kOne) return 0;
+  }
+}
+
+bool LessKey(const FixedPoint& a, const FixedPoint& b) { return a.h < b.h || (a.h == b.h && a.v < b.v); }
+
+BezierCurve Segment(const FixedPoint* p, int32_t anchor) {
+  return {p[3 * anchor + 1], p[3 * anchor + 2], p[3 * anchor + 3], p[3 * anchor + 4]};
+}
+
+BezierCurve Reversed(const BezierCurve& c) { return {c.p3, c.p2, c.p1, c.p0}; }
+
+}  // namespace
+
+int8_t SubPathOrientation(const FixedPoint* p, int32_t count, bool isBezier, FixedPoint* extreme) {
+  if (!isBezier) {
+    if (count < 3) return 0;
+    int32_t best = 0;
+    for (int32_t i = 1; i < count; ++i)
+      if (LessKey(p[i], p[best])) best = i;
+    if (extreme) *extreme = p[best];
+    int32_t prev = best == 0 ? count - 2 : best - 1;
+    int32_t next = best == count - 1 ? 1 : best + 1;
+    return CompareEdgeSlopes(p[best], StraightSide(p[best], p[prev]), StraightSide(p[best], p[next]));
+  }
+  int32_t anchors = count / 3;
+  int32_t segments = anchors - 1;
+  if (segments < 1) return 0;
+  FixedPoint bestPoint = p[1];
+  int32_t bestSegment = 0;
+  int32_t bestAnchor = 0;  // -1 when the best point is inside a segment
+  Fixed bestT = 0;
+  for (int32_t k = 0; k < segments; ++k) {
+    BezierCurve c = Segment(p, k);
+    bool endWins = LessKey(c.p3, c.p0);
+    FixedPoint end = endWins ? c.p3 : c.p0;
+    if (LessKey(end, bestPoint)) {
+      bestPoint = end;
+      bestAnchor = endWins ? k + 1 : k;
+      bestSegment = k;
+    }
+    if (c.p1 == c.p0 && c.p2 == c.p3) continue;
+    Fixed t1 = 0, t2 = 0;
+    int n = FindCurveExtremaParams(c.p0.h, c.p1.h, c.p2.h, c.p3.h, &t1, &t2);
+    for (int i = 0; i < n; ++i) {
+      Fixed t = i == 0 ? t1 : t2;
+      if (t <= 0 || t >= kOne) continue;
+      FixedPoint q = GetCurvePointAt(c, t);
+      if (LessKey(q, bestPoint)) {
+        bestPoint = q;
+        bestAnchor = -1;
+        bestSegment = k;
+        bestT = t;
+      }
+    }
+  }
+  if (extreme) *extreme = bestPoint;
+  if (bestAnchor < 0) return static_cast<int8_t>(-CurveTurnAtParameter(Segment(p, bestSegment), bestT));
+  int32_t anchor = bestAnchor >= segments ? 0 : bestAnchor;
+  int32_t incoming = anchor == 0 ? segments - 1 : anchor - 1;
+  return CompareEdgeSlopes(p[3 * anchor + 1], CurveSide(Reversed(Segment(p, incoming))),
+                           CurveSide(Segment(p, anchor)));
+}
+
+namespace {
+
+bool PolygonSelfIntersects(const FixedPoint* p, int32_t n) {
+  int32_t segments = n - 1;
+  if (segments < 2) return false;
+  if (SegmentsAntiParallel(p[segments - 1], p[segments], p[0], p[1])) return true;
+  for (int32_t i = 0; i + 1 < segments; ++i)
+    if (SegmentsAntiParallel(p[i], p[i + 1], p[i + 1], p[i + 2])) return true;
+  for (int32_t i = 0; i < segments; ++i) {
+    FixedRect box;
+    RectFromTwoPoints(p[i].v, p[i].h, p[i + 1].v, p[i + 1].h, &box);
+    int32_t last = i == 0 ? segments - 2 : segments - 1;
+    for (int32_t j = i + 2; j <= last; ++j) {
+      // Runs of later points wholly beyond one side of the box cannot meet it.
+      const FixedPoint &a = p[j], &b = p[j + 1];
+      if ((a.v < box.top && b.v < box.top) || (a.v > box.bottom && b.v > box.bottom) ||
+          (a.h < box.left && b.h < box.left) || (a.h > box.right && b.h > box.right))
+        continue;
+      FixedPoint ignored;
+      if (IntersectSegments(p[i].v, p[i].h, p[i + 1].v, p[i + 1].h, a.v, a.h, b.v, b.h, &ignored) != 0)
+        return true;
+    }
+  }
+  return false;
+}
+
+// The far ends of both segments lie on the same side of their common anchor,
+// in both directions: the outline folds back there.
+bool FoldsBack(const FixedPoint& common, const FixedPoint& farA, const FixedPoint& farB) {
+  auto side = [](Fixed x, Fixed c) { return x >= c; };
+  return side(farA.h, common.h) == side(farB.h, common.h) && side(farA.v, common.v) == side(farB.v, common.v);
+}
+
+// Straight segments only; *decided is cleared when a curved pair is met.
+bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
+  *decided = true;
+  if (count == 6) return false;
+  int32_t segments = count / 3 - 1;
+  auto straight = [&](int32_t k) { return IsCurveStraight(Segment(p, k)); };
+  for (int32_t i = 0; i < segments; ++i) {
+    BezierCurve a = Segment(p, i);
+    bool sa = straight(i);
+    for (int32_t j = i + 1; j < segments; ++j) {
+      BezierCurve b = Segment(p, j);
+      bool adjacent = j == i + 1 || (i == 0 && j == segments - 1);
+      if (!sa || !straight(j)) {
+        *decided = false;
+        continue;
+      }
+      FixedPoint at;
+      int r = IntersectSegments(a.p0.v, a.p0.h, a.p3.v, a.p3.h, b.p0.v, b.p0.h, b.p3.v, b.p3.h, &at);
+      if (r == 1 && !adjacent) return true;
+      if (r == 2) {
+        if (!adjacent) return true;
+        bool firstLast = i == 0 && j == segments - 1;
+        const FixedPoint& common = firstLast ? a.p0 : a.p3;
+        const FixedPoint& farA = firstLast ? a.p3 : a.p0;
+        const FixedPoint& farB = firstLast ? b.p0 : b.p3;
+        if (FoldsBack(common, farA, farB)) return true;
+      }
+    }
+  }
+  return false;
+}
+
+}  // namespace
+
+bool SubPathSelfIntersects(SubPathRecord* sp) {
+  if (sp->flags & kSubPathCrossingValid) return sp->flags & kSubPathSelfCrossing;
+  bool decided = true;
+  bool crosses = IsBezierSubPath(sp) ? BezierSelfIntersects(SubPathPoints(sp), sp->pointCount, &decided)
+                                     : PolygonSelfIntersects(SubPathPoints(sp), sp->pointCount);
+  if (decided) {
+    sp->flags |= kSubPathCrossingValid;
+    if (crosses)
+      sp->flags |= kSubPathSelfCrossing;
+    else
+      sp->flags &= ~kSubPathSelfCrossing;
+  }
+  return crosses;
+}
+
+void RefreshPathSimplicity(Handle path) {
+  PathRecord* record = PathData(path);
+  if (record->flags & kPathSimplicityValid) return;
+  if (record->subPathCount == 0) {
+    MakePathEmpty(path);
+    return;
+  }
+  if (record->subPathCount == 1) {
+    SubPathRecord* sp = PathSubPath(path, 0);
+    if (IsSubPathRectangle(sp)) {
+      sp->flags |= kSubPathRectangle;
+      record->flags |= kPathSimple | kPathSimplicityValid;
+    }
+  }
+}
