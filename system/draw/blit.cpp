@@ -1,0 +1,348 @@
+// Block transfers: plain, stretched, masked and from device-independent
+// pixels. The source is converted to the destination's format first (a
+// plain one-bit source paints the destination's text colour for 0 and its
+// background colour for 1; a colour source copied to one bit gives 1 where
+// it has the source context's background colour), then combined with the
+// destination and the destination's brush by the three-operand operation.
+#include <algorithm>
+#include <cstring>
+
+#include "system/draw/draw_internal.h"
+
+namespace sys::draw {
+namespace {
+
+struct SourceConverter {
+    const Bitmap* src = nullptr;
+    bool identity = false;
+    bool toMono = false;      // colour source onto a one-bit destination
+    ColorRef monoKey = 0;     // the source colour that becomes 1
+    bool fromMono = false;    // plain one-bit source onto colour
+    uint32_t monoValues[2] = {0, 0};
+    std::vector<uint32_t> table;  // indexed sources
+    const Bitmap* dst = nullptr;
+
+    uint32_t operator()(uint32_t v) const {
+        if (identity) return v;
+        if (fromMono) return monoValues[v & 1];
+        if (!table.empty()) return table[v & 0xFF];
+        if (toMono) return src->ValueToColor(v) == monoKey ? 1u : 0u;
+        return dst->ColorToValue(src->ValueToColor(v));
+    }
+};
+
+SourceConverter MakeConverter(Context& dc, const Bitmap& dst, const Bitmap& src, Context* sc) {
+    SourceConverter conv;
+    conv.src = &src;
+    conv.dst = &dst;
+    if (src.bpp == dst.bpp && src.monoPlain == dst.monoPlain && src.colors == dst.colors &&
+        std::memcmp(src.masks, dst.masks, sizeof src.masks) == 0) {
+        conv.identity = true;
+        return conv;
+    }
+    if (src.monoPlain && !dst.monoPlain) {
+        conv.fromMono = true;
+        conv.monoValues[0] = ColorValueFor(dc, dst, dc.state.textColor);
+        conv.monoValues[1] = ColorValueFor(dc, dst, dc.state.backColor);
+        return conv;
+    }
+    if (dst.monoPlain && sc) {
+        conv.toMono = true;
+        conv.monoKey = sc->state.backColor & 0xFFFFFF;
+        if ((sc->state.backColor >> 24) == 1) {
+            Bitmap* st = Target(*sc);
+            if (st) conv.monoKey = st->ValueToColor(ColorValueFor(*sc, *st, sc->state.backColor));
+        }
+    }
+    if (src.bpp <= 8) {
+        conv.table.resize(256);
+        for (uint32_t i = 0; i < 256; ++i) {
+            const uint32_t v = i & src.ValueMask();
+            if (conv.toMono) conv.table[i] = src.ValueToColor(v) == conv.monoKey ? 1u : 0u;
+            else conv.table[i] = dst.ColorToValue(src.ValueToColor(v));
+        }
+    }
+    return conv;
+}
+
+struct BlitRequest {
+    DrawRect dst;        // target pixels, normalised
+    bool flipX = false;  // mirrored copies
+    bool flipY = false;
+    const Bitmap* src = nullptr;
+    Context* srcContext = nullptr;
+    DrawRect srcRect;  // source pixels, normalised
+    uint32_t rop = kRopSourceCopy;
+    const Bitmap* mask = nullptr;
+    DrawPoint maskOrigin;  // mask pixel of the destination's top-left
+    int stretchMode = kStretchAndScans;
+};
+
+void Blit(Context& c, const BlitRequest& q) {
+    Bitmap* t = Target(c);
+    if (!t || q.dst.IsEmpty()) return;
+    const uint8_t fore = RopIndex(q.rop);
+    const uint8_t back = q.mask ? uint8_t(q.rop >> 24) : fore;
+    const bool needSource = RopUsesSource(fore) || RopUsesSource(back);
+    if (needSource && (!q.src || q.srcRect.IsEmpty())) return;
+    const bool needPattern = RopUsesPattern(fore) || RopUsesPattern(back);
+    BrushPaint brush;
+    if (needPattern) brush = RealiseBrush(c, c.state.brush, *t);
+    SourceConverter conv;
+    if (needSource) conv = MakeConverter(c, *t, *q.src, q.srcContext);
+    const int32_t dw = q.dst.Width(), dh = q.dst.Height();
+    const int32_t sw = needSource ? q.srcRect.Width() : dw, sh = needSource ? q.srcRect.Height() : dh;
+    const bool scaled = needSource && (sw != dw || sh != dh);
+    const uint32_t mask = t->ValueMask();
+    const bool reduceCombine = scaled && (q.stretchMode == kStretchAndScans || q.stretchMode == kStretchOrScans);
+    const bool andScans = q.stretchMode == kStretchAndScans;
+
+    // Source column of each destination column (the first of its group).
+    std::vector<int32_t> colStart(size_t(dw) + 1);
+    for (int32_t i = 0; i <= dw; ++i) colStart[size_t(i)] = int32_t(int64_t(i) * sw / dw);
+
+    const RegionData& clip = EffectiveClip(c);
+    const RegionData area = RegionData::Combine(RegionData::FromRect(q.dst), clip, kCombineAnd);
+    const bool fastCopy = needSource && !scaled && conv.identity && fore == 0xCC && !q.mask && t->bpp >= 8 &&
+                          q.src != t && !q.flipX && !q.flipY;
+    for (const auto& band : area.bands) {
+        for (int32_t y = band.top; y < band.bottom; ++y) {
+            const int32_t j = y - q.dst.top;
+            const int32_t jj = q.flipY ? dh - 1 - j : j;
+            const int32_t sy0 = needSource ? q.srcRect.top + int32_t(int64_t(jj) * sh / dh) : 0;
+            const int32_t sy1 = needSource ? q.srcRect.top + int32_t(int64_t(jj + 1) * sh / dh) : 0;
+            const bool rowInside = !needSource || (sy0 >= 0 && sy0 < q.src->height);
+            if (!rowInside) continue;
+            for (size_t k = 0; k + 1 < band.xs.size(); k += 2) {
+                const int32_t x0 = band.xs[k], x1 = band.xs[k + 1];
+                if (fastCopy) {
+                    const int32_t sxa = q.srcRect.left + (x0 - q.dst.left);
+                    int32_t a = x0, b = x1;
+                    if (sxa < 0) a += -sxa;
+                    if (q.srcRect.left + (b - q.dst.left) > q.src->width) b = q.dst.left + q.src->width - q.srcRect.left;
+                    if (b > a) {
+                        const int bytes = t->bpp / 8;
+                        std::memcpy(t->Row(y) + size_t(a) * size_t(bytes),
+                                    q.src->Row(sy0) + size_t(q.srcRect.left + (a - q.dst.left)) * size_t(bytes),
+                                    size_t(b - a) * size_t(bytes));
+                        if (t->bpp == 32 && t->alpha != q.src->alpha)
+                            for (int32_t x = a; x < b; ++x) t->Row(y)[4 * x + 3] = t->alpha;
+                    }
+                    continue;
+                }
+                for (int32_t x = x0; x < x1; ++x) {
+                    const int32_t i = x - q.dst.left;
+                    uint8_t rop = fore;
+                    if (q.mask) {
+                        const int32_t mx = q.maskOrigin.x + i, my = q.maskOrigin.y + j;
+                        const bool bit = mx >= 0 && my >= 0 && mx < q.mask->width && my < q.mask->height &&
+                                         q.mask->Get(mx, my) != 0;
+                        rop = bit ? fore : back;
+                    }
+                    if (brush.TransparentAt(x, y) && RopUsesPattern(rop)) continue;
+                    uint32_t s = 0;
+                    if (needSource) {
+                        const int32_t ii = q.flipX ? dw - 1 - i : i;
+                        const int32_t sx0 = q.srcRect.left + colStart[size_t(ii)];
+                        if (sx0 < 0 || sx0 >= q.src->width) continue;
+                        s = q.src->Get(sx0, sy0);
+                        if (reduceCombine) {
+                            const int32_t sx1 = std::min(q.srcRect.left + colStart[size_t(ii) + 1], q.src->width);
+                            const int32_t syEnd = std::min(sy1, q.src->height);
+                            for (int32_t yy = sy0; yy < std::max(syEnd, sy0 + 1); ++yy)
+                                for (int32_t xx = sx0; xx < std::max(sx1, sx0 + 1); ++xx) {
+                                    const uint32_t v = q.src->Get(xx, yy);
+                                    // Monochrome sources combine their colours (black = 0).
+                                    s = andScans ? (s & v) : (s | v);
+                                }
+                        }
+                        s = conv(s);
+                    }
+                    const uint32_t p = (brush.null || !needPattern) ? 0 : brush.At(x, y);
+                    t->Set(x, y, ApplyRop3(rop, p, s, t->Get(x, y)) & mask);
+                }
+            }
+        }
+    }
+}
+
+DrawRect Normalise(DrawRect r, bool& flipX, bool& flipY) {
+    if (r.right < r.left) {
+        std::swap(r.left, r.right);
+        flipX = !flipX;
+    }
+    if (r.bottom < r.top) {
+        std::swap(r.top, r.bottom);
+        flipY = !flipY;
+    }
+    return r;
+}
+
+// Destination rectangle of a logical (x, y, width, height), in target pixels.
+DrawRect DestRect(Context& c, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const DrawPoint a = ToDevice(c, {x, y}), b = ToDevice(c, {x + w, y + h});
+    const DrawPoint o = TargetOffset(c);
+    return {a.x + o.x, a.y + o.y, b.x + o.x, b.y + o.y};
+}
+
+// Source rectangle of a logical (x, y, width, height) of a source context.
+DrawRect SourceRect(Context& s, int32_t x, int32_t y, int32_t w, int32_t h) {
+    const DrawPoint a = ToDevice(s, {x, y}), b = ToDevice(s, {x + w, y + h});
+    const DrawPoint o = TargetOffset(s);
+    return {a.x + o.x, a.y + o.y, b.x + o.x, b.y + o.y};
+}
+
+bool Transfer(DeviceContext dest, DrawRect d, DeviceContext source, DrawRect srcLogical, bool stretch,
+              uint32_t rop, DrawObject maskBitmap, DrawPoint maskOrigin) {
+    Context* c = FindContext(dest);
+    if (!c) return false;
+    BlitRequest q;
+    q.rop = rop;
+    q.stretchMode = c->state.stretchMode;
+    q.dst = Normalise(DestRect(*c, d.left, d.top, d.right, d.bottom), q.flipX, q.flipY);
+    const uint8_t fore = RopIndex(rop);
+    const bool needSource = RopUsesSource(fore) || (maskBitmap && RopUsesSource(uint8_t(rop >> 24)));
+    std::unique_ptr<Bitmap> copy;
+    if (needSource) {
+        Context* s = FindContext(source);
+        if (!s) return false;
+        Bitmap* sb = Target(*s);
+        if (!sb) return false;
+        q.srcContext = s;
+        const int32_t sw = stretch ? srcLogical.right : d.right;
+        const int32_t sh = stretch ? srcLogical.bottom : d.bottom;
+        q.srcRect = Normalise(SourceRect(*s, srcLogical.left, srcLogical.top, sw, sh), q.flipX, q.flipY);
+        if (sb == Target(*c)) {
+            // Copying within one bitmap: read from a snapshot.
+            copy = std::make_unique<Bitmap>(*sb);
+            copy->storage.assign(sb->bits, sb->bits + size_t(sb->stride) * size_t(sb->height));
+            copy->bits = copy->storage.data();
+            q.src = copy.get();
+        } else {
+            q.src = sb;
+        }
+    }
+    if (maskBitmap) {
+        q.mask = FindBitmap(maskBitmap);
+        if (!q.mask || q.mask->bpp != 1) return false;
+        q.maskOrigin = maskOrigin;
+    }
+    Blit(*c, q);
+    return true;
+}
+
+}  // namespace
+}  // namespace sys::draw
+
+namespace sys {
+using namespace draw;
+
+bool TransferBlock(DeviceContext dest, int32_t x, int32_t y, int32_t width, int32_t height, DeviceContext source,
+                   int32_t sx, int32_t sy, uint32_t rop) {
+    return Transfer(dest, {x, y, width, height}, source, {sx, sy, width, height}, false, rop, 0, {});
+}
+
+bool StretchBlock(DeviceContext dest, int32_t x, int32_t y, int32_t width, int32_t height, DeviceContext source,
+                  int32_t sx, int32_t sy, int32_t sw, int32_t sh, uint32_t rop) {
+    return Transfer(dest, {x, y, width, height}, source, {sx, sy, sw, sh}, true, rop, 0, {});
+}
+
+bool MaskedTransfer(DeviceContext dest, int32_t x, int32_t y, int32_t width, int32_t height, DeviceContext source,
+                    int32_t sx, int32_t sy, DrawObject mask, int32_t mx, int32_t my, uint32_t rops) {
+    if (!mask) return TransferBlock(dest, x, y, width, height, source, sx, sy, rops & 0x00FFFFFF);
+    return Transfer(dest, {x, y, width, height}, source, {sx, sy, width, height}, false, rops, mask, {mx, my});
+}
+
+int StretchDibPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sx, int32_t sy,
+                     int32_t sw, int32_t sh, const uint8_t* bits, size_t bitsSize, const DibDescription& dib,
+                     uint32_t colorUse, uint32_t rop) {
+    Context* c = FindContext(dc);
+    if (!c) return 0;
+    const uint8_t index = RopIndex(rop);
+    std::unique_ptr<Bitmap> src;
+    if (RopUsesSource(index)) {
+        src = BitmapFromDib(dib, bits, bitsSize, c, colorUse);
+        if (!src) return 0;
+    }
+    BlitRequest q;
+    q.rop = rop;
+    q.stretchMode = c->state.stretchMode;
+    q.dst = Normalise(DestRect(*c, x, y, width, height), q.flipX, q.flipY);
+    if (src) {
+        // Source rows of a bottom-up bitmap count from its bottom row.
+        DrawRect s{sx, sy, sx + sw, sy + sh};
+        bool fx = false, fy = false;
+        s = Normalise(s, fx, fy);
+        if (src->bottomUp) {
+            const int32_t top = src->height - s.bottom;
+            s = {s.left, top, s.right, top + (s.bottom - s.top)};
+        }
+        q.flipX = q.flipX != fx;
+        q.flipY = q.flipY != fy;
+        q.srcRect = s;
+        q.src = src.get();
+    }
+    Blit(*c, q);
+    return std::abs(height);
+}
+
+int SetDibPixelsToDevice(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sx,
+                         int32_t sy, uint32_t startScan, uint32_t scans, const uint8_t* bits, size_t bitsSize,
+                         const DibDescription& dib, uint32_t colorUse) {
+    Context* c = FindContext(dc);
+    if (!c || width <= 0 || height <= 0) return 0;
+    auto full = BitmapFromDib(dib, bits, bitsSize, c, colorUse);
+    if (!full) return 0;
+    Bitmap* t = Target(*c);
+    if (!t) return int(scans);
+    const bool compressed = dib.header.compression == kCompressionRle4 || dib.header.compression == kCompressionRle8;
+    const DrawRect d = DestRect(*c, x, y, width, height);
+    const RegionData area = RegionData::Combine(RegionData::FromRect(d), EffectiveClip(*c), kCombineAnd);
+    const SourceConverter conv = MakeConverter(*c, *t, *full, nullptr);
+    const uint32_t mask = t->ValueMask();
+    for (const auto& band : area.bands)
+        for (int32_t yy = band.top; yy < band.bottom; ++yy) {
+            const int32_t dy = yy - d.top;
+            // Scan line (counted from the first stored row) and its row in `full`.
+            int32_t scanFromStart;
+            if (full->bottomUp) scanFromStart = sy + (height - 1 - dy);
+            else scanFromStart = sy + dy;
+            const int32_t stored = compressed ? scanFromStart : scanFromStart - int32_t(startScan);
+            if (!compressed && (scanFromStart < int32_t(startScan) || scanFromStart >= int32_t(startScan + scans)))
+                continue;
+            if (stored < 0 || stored >= full->height) continue;
+            const int32_t row = full->bottomUp ? full->height - 1 - stored : stored;
+            for (size_t k = 0; k + 1 < band.xs.size(); k += 2)
+                for (int32_t xx = band.xs[k]; xx < band.xs[k + 1]; ++xx) {
+                    const int32_t sxx = sx + (xx - d.left);
+                    if (sxx < 0 || sxx >= full->width) continue;
+                    t->Set(xx, yy, conv(full->Get(sxx, row)) & mask);
+                }
+        }
+    return int(scans);
+}
+
+bool ScrollContextRect(DeviceContext dc, int32_t dx, int32_t dy, const DrawRect& scroll, const DrawRect* clipRect,
+                       DrawObject updateRegion, DrawRect* update) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const DrawRect area = clipRect ? *clipRect : scroll;
+    // Copy the scrolled pixels (inside the clip rectangle) to their new place.
+    const DrawRect s = scroll;
+    DrawRect moved{s.left + dx, s.top + dy, s.right + dx, s.bottom + dy};
+    DrawRect dst{std::max(moved.left, area.left), std::max(moved.top, area.top), std::min(moved.right, area.right),
+                 std::min(moved.bottom, area.bottom)};
+    if (!dst.IsEmpty()) {
+        const int32_t saved = SaveContext(dc);
+        IntersectClipRect(dc, dst.left, dst.top, dst.right, dst.bottom);
+        TransferBlock(dc, moved.left, moved.top, s.Width(), s.Height(), dc, s.left, s.top, kRopSourceCopy);
+        RestoreContext(dc, saved);
+    }
+    RegionData uncovered = RegionData::Combine(RegionData::FromRect(area),
+                                               RegionData::FromRect(dst.IsEmpty() ? DrawRect{} : dst), kCombineDiff);
+    if (RegionData* u = FindRegion(updateRegion)) *u = uncovered;
+    if (update) *update = uncovered.Bounds();
+    return true;
+}
+
+}  // namespace sys

@@ -1,0 +1,709 @@
+// Device contexts: creation, the drawing state callers set and read back,
+// coordinate mapping, clipping, save and restore, and device capabilities.
+#include <algorithm>
+#include <cmath>
+
+#include "system/draw/draw_internal.h"
+
+namespace sys::draw {
+namespace {
+
+struct ContextTable {
+    std::vector<std::unique_ptr<Context>> slots{1};
+    std::vector<uint32_t> free;
+};
+
+ContextTable& Contexts() {
+    static ContextTable t;
+    return t;
+}
+
+constexpr uint32_t kContextTag = 0x5C000000u;
+
+struct Screen {
+    int32_t width = 1024;
+    int32_t height = 768;
+    int32_t dpi = 96;
+};
+Screen& ScreenProps() {
+    static Screen s;
+    return s;
+}
+
+void Retain(const ContextState& s) {
+    AddSelection(s.pen);
+    AddSelection(s.brush);
+    AddSelection(s.font);
+    AddSelection(s.palette);
+}
+void Release(const ContextState& s) {
+    ReleaseSelection(s.pen);
+    ReleaseSelection(s.brush);
+    ReleaseSelection(s.font);
+    ReleaseSelection(s.palette);
+}
+
+DeviceContext AddContext(std::unique_ptr<Context> c) {
+    auto& t = Contexts();
+    c->state.pen = GetStockDrawingObject(kStockBlackPen);
+    c->state.brush = GetStockDrawingObject(kStockWhiteBrush);
+    c->state.font = GetStockDrawingObject(kStockSystemFont);
+    c->state.palette = GetStockDrawingObject(kStockDefaultPalette);
+    Retain(c->state);
+    uint32_t index;
+    if (!t.free.empty()) {
+        index = t.free.back();
+        t.free.pop_back();
+        t.slots[index] = std::move(c);
+    } else {
+        index = uint32_t(t.slots.size());
+        t.slots.push_back(std::move(c));
+    }
+    return kContextTag | index;
+}
+
+void WrapSurface(Context& c, const PixelSurface& s) {
+    c.surface = s;
+    auto bm = std::make_unique<Bitmap>();
+    bm->width = std::max(s.width, 0);
+    bm->height = std::max(s.height, 0);
+    bm->bpp = 32;
+    bm->stride = s.stride;
+    bm->bits = s.pixels;
+    bm->alpha = 0xFF;
+    SetupMasks(*bm, nullptr);
+    if (!s.pixels || s.stride < s.width * 4) {
+        bm->width = bm->height = 0;
+    }
+    c.surfaceBitmap = std::move(bm);
+}
+
+int64_t RoundDiv(int64_t num, int64_t den) {
+    if (den < 0) {
+        num = -num;
+        den = -den;
+    }
+    if (num >= 0) return (num + den / 2) / den;
+    return -((-num + den / 2) / den);
+}
+
+}  // namespace
+
+Context* FindContext(DeviceContext dc) {
+    if ((dc & 0xFF000000u) != kContextTag) return nullptr;
+    auto& t = Contexts();
+    const uint32_t i = dc & 0x00FFFFFF;
+    if (i == 0 || i >= t.slots.size()) return nullptr;
+    return t.slots[i].get();
+}
+
+Bitmap* Target(Context& c) {
+    if (c.drawsNothing) return nullptr;
+    if (c.kind == ContextKind::Memory) return FindBitmap(c.bitmap);
+    Bitmap* b = c.surfaceBitmap.get();
+    return (b && b->width > 0 && b->height > 0) ? b : nullptr;
+}
+
+DrawPoint TargetOffset(const Context& c) { return c.kind == ContextKind::Surface ? c.origin : DrawPoint{}; }
+
+DrawPoint ToDevice(const Context& c, DrawPoint p) {
+    const auto& s = c.state;
+    if (s.mapMode == kMapText)
+        return {p.x - s.windowOrg.x + s.viewportOrg.x, p.y - s.windowOrg.y + s.viewportOrg.y};
+    const int64_t x = RoundDiv((int64_t(p.x) - s.windowOrg.x) * s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x;
+    const int64_t y = RoundDiv((int64_t(p.y) - s.windowOrg.y) * s.viewportExt.cy, s.windowExt.cy) + s.viewportOrg.y;
+    return {int32_t(std::clamp<int64_t>(x, INT32_MIN / 2, INT32_MAX / 2)),
+            int32_t(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2))};
+}
+
+DrawPoint ToLogical(const Context& c, DrawPoint p) {
+    const auto& s = c.state;
+    if (s.mapMode == kMapText)
+        return {p.x - s.viewportOrg.x + s.windowOrg.x, p.y - s.viewportOrg.y + s.windowOrg.y};
+    const int64_t x = RoundDiv((int64_t(p.x) - s.viewportOrg.x) * s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x;
+    const int64_t y = RoundDiv((int64_t(p.y) - s.viewportOrg.y) * s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y;
+    return {int32_t(x), int32_t(y)};
+}
+
+int32_t ScaleWidth(const Context& c, int32_t width) {
+    const auto& s = c.state;
+    if (s.mapMode == kMapText) return width;
+    return int32_t(std::llabs(RoundDiv(int64_t(width) * s.viewportExt.cx, s.windowExt.cx)));
+}
+
+void InvalidateClip(Context& c) { c.clipValid = false; }
+
+const RegionData& EffectiveClip(Context& c) {
+    if (c.clipValid) return c.clipCache;
+    Bitmap* t = Target(c);
+    RegionData r;
+    if (t) {
+        r = RegionData::FromRect({0, 0, t->width, t->height});
+        if (c.kind == ContextKind::Surface && c.visible) r = RegionData::Combine(r, *c.visible, kCombineAnd);
+        if (c.state.clip) {
+            RegionData clip = *c.state.clip;
+            const DrawPoint o = TargetOffset(c);
+            clip.Offset(o.x, o.y);
+            r = RegionData::Combine(r, clip, kCombineAnd);
+        }
+    }
+    c.clipCache = std::move(r);
+    c.clipValid = true;
+    return c.clipCache;
+}
+
+// The device area of a context, in device coordinates.
+DrawRect DeviceBounds(Context& c) {
+    if (c.kind == ContextKind::Information || c.drawsNothing) {
+        if (c.printer) return {0, 0, c.surface.width, c.surface.height};
+        return {0, 0, ScreenProps().width, ScreenProps().height};
+    }
+    Bitmap* t = Target(c);
+    if (!t) return {};
+    const DrawPoint o = TargetOffset(c);
+    return {-o.x, -o.y, t->width - o.x, t->height - o.y};
+}
+
+}  // namespace sys::draw
+
+namespace sys {
+using namespace draw;
+
+void SetScreenProperties(int32_t width, int32_t height, int32_t dpi) {
+    if (width > 0) ScreenProps().width = width;
+    if (height > 0) ScreenProps().height = height;
+    if (dpi > 0) ScreenProps().dpi = dpi;
+}
+
+DeviceContext NewSurfaceContext(const PixelSurface& surface, DrawPoint origin, DrawObject visible) {
+    auto c = std::make_unique<Context>();
+    c->kind = ContextKind::Surface;
+    WrapSurface(*c, surface);
+    c->origin = origin;
+    if (RegionData* v = FindRegion(visible)) c->visible = *v;
+    return AddContext(std::move(c));
+}
+
+bool SetSurfaceContextPlacement(DeviceContext dc, DrawPoint origin, DrawObject visible) {
+    Context* c = FindContext(dc);
+    if (!c || c->kind != ContextKind::Surface) return false;
+    c->origin = origin;
+    if (RegionData* v = FindRegion(visible)) c->visible = *v;
+    else c->visible.reset();
+    InvalidateClip(*c);
+    return true;
+}
+
+DeviceContext NewPrinterContext(const PixelSurface& surface, const PrinterPage& page, bool information) {
+    auto c = std::make_unique<Context>();
+    c->kind = information ? ContextKind::Information : ContextKind::Printer;
+    c->printer = true;
+    c->page = page;
+    WrapSurface(*c, surface);
+    c->drawsNothing = information;
+    return AddContext(std::move(c));
+}
+
+DeviceContext NewScreenInformationContext() {
+    auto c = std::make_unique<Context>();
+    c->kind = ContextKind::Information;
+    c->drawsNothing = true;
+    return AddContext(std::move(c));
+}
+
+DeviceContext NewMemoryContext(DeviceContext dc) {
+    Context* like = FindContext(dc);
+    if (dc && !like) return 0;
+    auto c = std::make_unique<Context>();
+    c->kind = ContextKind::Memory;
+    if (like) {
+        c->printer = like->printer;
+        c->page = like->page;
+    }
+    const DrawObject bm = NewBitmap(1, 1, 1, 1, nullptr);
+    if (!bm) return 0;
+    c->defaultBitmap = bm;
+    c->bitmap = bm;
+    const DeviceContext h = AddContext(std::move(c));
+    FindBitmap(bm)->selectedInto = h;
+    AddSelection(bm);
+    return h;
+}
+
+bool DeleteContext(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    for (auto& s : c->saved) Release(s);
+    Release(c->state);
+    if (c->kind == ContextKind::Memory) {
+        if (Bitmap* b = FindBitmap(c->bitmap)) b->selectedInto = 0;
+        ReleaseSelection(c->bitmap);
+        if (c->defaultBitmap) {
+            if (Object* o = Find(c->defaultBitmap)) o->selections = 0;
+            DeleteDrawingObject(c->defaultBitmap);
+        }
+    }
+    auto& t = Contexts();
+    const uint32_t i = dc & 0x00FFFFFF;
+    t.slots[i].reset();
+    t.free.push_back(i);
+    return true;
+}
+
+int QueryDeviceCaps(DeviceContext dc, int index) {
+    Context* c = FindContext(dc);
+    if (!c) return 0;
+    const bool printer = c->printer;
+    const Screen& sc = ScreenProps();
+    const int32_t dpiX = printer ? c->page.dpiX : sc.dpi;
+    const int32_t dpiY = printer ? c->page.dpiY : sc.dpi;
+    const int32_t resX = printer ? c->surface.width : sc.width;
+    const int32_t resY = printer ? c->surface.height : sc.height;
+    switch (index) {
+        case kCapsDriverVersion: return 0x400;
+        case kCapsTechnology: return printer ? kTechnologyRasterPrinter : kTechnologyRasterDisplay;
+        case kCapsHorzSize: return int(int64_t(resX) * 254 / (dpiX * 10));
+        case kCapsVertSize: return int(int64_t(resY) * 254 / (dpiY * 10));
+        case kCapsHorzRes: return resX;
+        case kCapsVertRes: return resY;
+        case kCapsBitsPixel: return printer ? 24 : 32;
+        case kCapsPlanes: return 1;
+        case kCapsNumBrushes:
+        case kCapsNumPens:
+        case kCapsNumColors: return -1;
+        case kCapsNumFonts: return 0;
+        case kCapsRasterCaps:
+            return kRasterBitBlt | kRasterBitmap64 | 0x80 /* device-independent bitmaps */ | kRasterDibToDev |
+                   kRasterStretchBlt | kRasterStretchDib | (printer ? kRasterBanding | kRasterScaling : 0);
+        case kCapsAspectX:
+        case kCapsAspectY: return 36;
+        case kCapsAspectXY: return 51;
+        case kCapsLogPixelsX: return dpiX;
+        case kCapsLogPixelsY: return dpiY;
+        case kCapsSizePalette: return 0;
+        case kCapsNumReserved: return 20;
+        case kCapsColorRes: return 24;
+        case kCapsPhysicalWidth: return printer ? (c->page.physicalWidth ? c->page.physicalWidth : resX) : 0;
+        case kCapsPhysicalHeight: return printer ? (c->page.physicalHeight ? c->page.physicalHeight : resY) : 0;
+        case kCapsPhysicalOffsetX: return printer ? c->page.offsetX : 0;
+        case kCapsPhysicalOffsetY: return printer ? c->page.offsetY : 0;
+        default: return 0;
+    }
+}
+
+DrawObject SelectDrawingObject(DeviceContext dc, DrawObject object) {
+    Context* c = FindContext(dc);
+    Object* o = Find(object);
+    if (!c || !o) return 0;
+    DrawObject* slot = nullptr;
+    switch (o->kind) {
+        case Kind::Pen: slot = &c->state.pen; break;
+        case Kind::Brush: slot = &c->state.brush; break;
+        case Kind::Font: slot = &c->state.font; break;
+        case Kind::Region: {
+            // Selecting a region sets the clip; the answer is the region kind.
+            return DrawObject(SelectClipRegion(dc, object));
+        }
+        case Kind::Bitmap: {
+            if (c->kind != ContextKind::Memory) return 0;
+            Bitmap* b = o->bitmap.get();
+            if (b->selectedInto && b->selectedInto != dc) return 0;
+            const DrawObject old = c->bitmap;
+            if (old == object) return old;
+            if (Bitmap* ob = FindBitmap(old)) ob->selectedInto = 0;
+            b->selectedInto = dc;
+            AddSelection(object);
+            c->bitmap = object;
+            InvalidateClip(*c);
+            ReleaseSelection(old);
+            return old;
+        }
+        case Kind::Palette: return SelectContextPalette(dc, object, false);
+        default: return 0;
+    }
+    const DrawObject old = *slot;
+    if (old == object) return old;
+    AddSelection(object);
+    *slot = object;
+    ReleaseSelection(old);
+    return old ? old : object;
+}
+
+DrawObject GetCurrentDrawingObject(DeviceContext dc, int kind) {
+    Context* c = FindContext(dc);
+    if (!c) return 0;
+    switch (kind) {
+        case kObjectPen: return c->state.pen;
+        case kObjectBrush: return c->state.brush;
+        case kObjectFont: return c->state.font;
+        case kObjectPalette: return c->state.palette;
+        case kObjectBitmap: return c->kind == ContextKind::Memory ? c->bitmap : 0;
+        default: return 0;
+    }
+}
+
+DrawObject GetContextBitmap(DeviceContext dc) { return GetCurrentDrawingObject(dc, kObjectBitmap); }
+
+DrawObject SelectContextPalette(DeviceContext dc, DrawObject palette, bool background) {
+    (void)background;
+    Context* c = FindContext(dc);
+    if (!c || !FindPalette(palette)) return 0;
+    const DrawObject old = c->state.palette;
+    if (old == palette) return old;
+    AddSelection(palette);
+    c->state.palette = palette;
+    ReleaseSelection(old);
+    return old;
+}
+
+int RealizeContextPalette(DeviceContext dc) {
+    // Every target holds true colours, so realising maps no entries.
+    return FindContext(dc) ? 0 : -1;
+}
+
+int SaveContext(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c) return 0;
+    Retain(c->state);
+    c->saved.push_back(c->state);
+    return int(c->saved.size());
+}
+
+bool RestoreContext(DeviceContext dc, int level) {
+    Context* c = FindContext(dc);
+    if (!c || c->saved.empty() || level == 0) return false;
+    const int depth = int(c->saved.size());
+    const int target = level < 0 ? depth + level + 1 : level;
+    if (target < 1 || target > depth) return false;
+    while (int(c->saved.size()) > target) {
+        Release(c->saved.back());
+        c->saved.pop_back();
+    }
+    Release(c->state);
+    c->state = std::move(c->saved.back());  // the saved state's references pass to the current state
+    c->saved.pop_back();
+    InvalidateClip(*c);
+    return true;
+}
+
+ColorRef SetTextColor(DeviceContext dc, ColorRef color) {
+    Context* c = FindContext(dc);
+    if (!c) return kInvalidColor;
+    const ColorRef old = c->state.textColor;
+    c->state.textColor = color;
+    return old;
+}
+ColorRef GetTextColor(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.textColor : kInvalidColor;
+}
+ColorRef SetBackgroundColor(DeviceContext dc, ColorRef color) {
+    Context* c = FindContext(dc);
+    if (!c) return kInvalidColor;
+    const ColorRef old = c->state.backColor;
+    c->state.backColor = color;
+    return old;
+}
+ColorRef GetBackgroundColor(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.backColor : kInvalidColor;
+}
+
+int SetBackgroundMode(DeviceContext dc, int mode) {
+    Context* c = FindContext(dc);
+    if (!c || (mode != kBackgroundOpaque && mode != kBackgroundTransparent)) return 0;
+    const int old = c->state.backMode;
+    c->state.backMode = mode;
+    return old;
+}
+int GetBackgroundMode(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.backMode : 0;
+}
+int SetRop2(DeviceContext dc, int rop2) {
+    Context* c = FindContext(dc);
+    if (!c || rop2 < kRop2Black || rop2 > kRop2White) return 0;
+    const int old = c->state.rop2;
+    c->state.rop2 = rop2;
+    return old;
+}
+int GetRop2(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.rop2 : 0;
+}
+int SetPolyFillMode(DeviceContext dc, int mode) {
+    Context* c = FindContext(dc);
+    if (!c || (mode != kFillAlternate && mode != kFillWinding)) return 0;
+    const int old = c->state.fillMode;
+    c->state.fillMode = mode;
+    return old;
+}
+int GetPolyFillMode(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.fillMode : 0;
+}
+int SetStretchMode(DeviceContext dc, int mode) {
+    Context* c = FindContext(dc);
+    if (!c || mode < kStretchAndScans || mode > kStretchHalftone) return 0;
+    const int old = c->state.stretchMode;
+    c->state.stretchMode = mode;
+    return old;
+}
+int GetStretchMode(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.stretchMode : 0;
+}
+uint32_t SetTextAlign(DeviceContext dc, uint32_t align) {
+    Context* c = FindContext(dc);
+    if (!c) return 0xFFFFFFFF;
+    const uint32_t old = c->state.textAlign;
+    c->state.textAlign = align;
+    return old;
+}
+uint32_t GetTextAlign(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.textAlign : 0xFFFFFFFF;
+}
+int SetTextCharacterExtra(DeviceContext dc, int extra) {
+    Context* c = FindContext(dc);
+    if (!c) return 0x80000000;
+    const int old = c->state.charExtra;
+    c->state.charExtra = extra;
+    return old;
+}
+int GetTextCharacterExtra(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.charExtra : 0x80000000;
+}
+
+int SetMapMode(DeviceContext dc, int mode) {
+    Context* c = FindContext(dc);
+    if (!c || (mode != kMapText && mode != kMapIsotropic && mode != kMapAnisotropic)) return 0;
+    const int old = c->state.mapMode;
+    c->state.mapMode = mode;
+    if (mode == kMapText) {
+        c->state.windowExt = {1, 1};
+        c->state.viewportExt = {1, 1};
+    }
+    return old;
+}
+int GetMapMode(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.mapMode : 0;
+}
+
+bool SetWindowOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    if (old) *old = c->state.windowOrg;
+    c->state.windowOrg = {x, y};
+    return true;
+}
+bool GetWindowOrigin(DeviceContext dc, DrawPoint* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return false;
+    *out = c->state.windowOrg;
+    return true;
+}
+bool SetWindowExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    if (old) *old = c->state.windowExt;
+    if (c->state.mapMode == kMapText) return true;  // fixed in text mapping
+    if (cx == 0 || cy == 0) return false;
+    c->state.windowExt = {cx, cy};
+    return true;
+}
+bool GetWindowExtent(DeviceContext dc, DrawSize* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return false;
+    *out = c->state.windowExt;
+    return true;
+}
+bool SetViewportOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    if (old) *old = c->state.viewportOrg;
+    c->state.viewportOrg = {x, y};
+    return true;
+}
+bool GetViewportOrigin(DeviceContext dc, DrawPoint* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return false;
+    *out = c->state.viewportOrg;
+    return true;
+}
+bool SetViewportExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    if (old) *old = c->state.viewportExt;
+    if (c->state.mapMode == kMapText) return true;
+    if (cx == 0 || cy == 0) return false;
+    c->state.viewportExt = {cx, cy};
+    return true;
+}
+bool GetViewportExtent(DeviceContext dc, DrawSize* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return false;
+    *out = c->state.viewportExt;
+    return true;
+}
+bool OffsetWindowOrigin(DeviceContext dc, int32_t dx, int32_t dy) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    c->state.windowOrg.x += dx;
+    c->state.windowOrg.y += dy;
+    return true;
+}
+bool OffsetViewportOrigin(DeviceContext dc, int32_t dx, int32_t dy) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    c->state.viewportOrg.x += dx;
+    c->state.viewportOrg.y += dy;
+    return true;
+}
+bool SetBrushOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    if (old) *old = c->state.brushOrg;
+    c->state.brushOrg = {x, y};
+    return true;
+}
+bool GetBrushOrigin(DeviceContext dc, DrawPoint* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return false;
+    *out = c->state.brushOrg;
+    return true;
+}
+bool LogicalToDevice(DeviceContext dc, DrawPoint* points, int count) {
+    Context* c = FindContext(dc);
+    if (!c || (!points && count)) return false;
+    for (int i = 0; i < count; ++i) points[i] = ToDevice(*c, points[i]);
+    return true;
+}
+bool DeviceToLogical(DeviceContext dc, DrawPoint* points, int count) {
+    Context* c = FindContext(dc);
+    if (!c || (!points && count)) return false;
+    for (int i = 0; i < count; ++i) points[i] = ToLogical(*c, points[i]);
+    return true;
+}
+bool GetCurrentPosition(DeviceContext dc, DrawPoint* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return false;
+    *out = c->state.position;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Clipping
+
+namespace {
+int ClipKind(Context& c) {
+    RegionData r = EffectiveClip(c);
+    return r.KindCode();
+}
+DrawRect LogicalRectToDevice(Context& c, int32_t l, int32_t t, int32_t r, int32_t b) {
+    DrawPoint a = ToDevice(c, {l, t}), z = ToDevice(c, {r, b});
+    return {std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+}
+}  // namespace
+
+int SelectClipRegion(DeviceContext dc, DrawObject region) { return ExtSelectClipRegion(dc, region, kCombineCopy); }
+
+int ExtSelectClipRegion(DeviceContext dc, DrawObject region, int mode) {
+    Context* c = FindContext(dc);
+    if (!c || mode < kCombineAnd || mode > kCombineCopy) return kRegionError;
+    RegionData* r = FindRegion(region);
+    if (!r) {
+        if (mode != kCombineCopy) return kRegionError;
+        c->state.clip.reset();
+    } else if (mode == kCombineCopy) {
+        c->state.clip = *r;
+    } else {
+        const RegionData current = c->state.clip ? *c->state.clip : RegionData::FromRect(DeviceBounds(*c));
+        c->state.clip = RegionData::Combine(current, *r, mode);
+    }
+    InvalidateClip(*c);
+    return ClipKind(*c);
+}
+
+int GetClipRegion(DeviceContext dc, DrawObject region) {
+    Context* c = FindContext(dc);
+    RegionData* r = FindRegion(region);
+    if (!c || !r) return -1;
+    if (!c->state.clip) return 0;
+    *r = *c->state.clip;
+    return 1;
+}
+
+int IntersectClipRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    Context* c = FindContext(dc);
+    if (!c) return kRegionError;
+    const RegionData rect = RegionData::FromRect(LogicalRectToDevice(*c, left, top, right, bottom));
+    c->state.clip = c->state.clip ? RegionData::Combine(*c->state.clip, rect, kCombineAnd) : rect;
+    InvalidateClip(*c);
+    return ClipKind(*c);
+}
+
+int ExcludeClipRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    Context* c = FindContext(dc);
+    if (!c) return kRegionError;
+    const RegionData rect = RegionData::FromRect(LogicalRectToDevice(*c, left, top, right, bottom));
+    const RegionData current = c->state.clip ? *c->state.clip : RegionData::FromRect(DeviceBounds(*c));
+    c->state.clip = RegionData::Combine(current, rect, kCombineDiff);
+    InvalidateClip(*c);
+    return ClipKind(*c);
+}
+
+int OffsetClipRegion(DeviceContext dc, int32_t dx, int32_t dy) {
+    Context* c = FindContext(dc);
+    if (!c) return kRegionError;
+    if (c->state.clip) {
+        // Logical amounts, converted to device units.
+        const DrawPoint a = ToDevice(*c, {0, 0}), b = ToDevice(*c, {dx, dy});
+        c->state.clip->Offset(b.x - a.x, b.y - a.y);
+        InvalidateClip(*c);
+    }
+    return ClipKind(*c);
+}
+
+int GetClipBox(DeviceContext dc, DrawRect* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return kRegionError;
+    RegionData r;
+    if (c->drawsNothing) {
+        r = RegionData::FromRect(DeviceBounds(*c));
+        if (c->state.clip) r = RegionData::Combine(r, *c->state.clip, kCombineAnd);
+    } else {
+        r = EffectiveClip(*c);
+        const DrawPoint o = TargetOffset(*c);
+        r.Offset(-o.x, -o.y);
+    }
+    if (r.IsEmpty()) {
+        *out = {};
+        return kRegionNull;
+    }
+    const DrawRect b = r.Bounds();
+    DrawPoint a = ToLogical(*c, {b.left, b.top}), z = ToLogical(*c, {b.right, b.bottom});
+    *out = {std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+    return r.KindCode();
+}
+
+bool IsRectVisible(DeviceContext dc, const DrawRect& rect) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    DrawRect d = LogicalRectToDevice(*c, rect.left, rect.top, rect.right, rect.bottom);
+    const DrawPoint o = TargetOffset(*c);
+    d = {d.left + o.x, d.top + o.y, d.right + o.x, d.bottom + o.y};
+    return EffectiveClip(*c).Intersects(d);
+}
+
+bool IsPointVisible(DeviceContext dc, int32_t x, int32_t y) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const DrawPoint d = ToDevice(*c, {x, y});
+    const DrawPoint o = TargetOffset(*c);
+    return EffectiveClip(*c).Contains(d.x + o.x, d.y + o.y);
+}
+
+}  // namespace sys

@@ -1,0 +1,396 @@
+// Banded region arithmetic and scan conversion.
+#include "system/draw/region_data.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace sys::draw {
+
+RegionData RegionData::FromRect(const DrawRect& r) {
+    RegionData d;
+    if (!r.IsEmpty()) d.bands.push_back(RegionBand{r.top, r.bottom, {r.left, r.right}});
+    return d;
+}
+
+DrawRect RegionData::Bounds() const {
+    if (bands.empty()) return {};
+    DrawRect b{INT32_MAX, bands.front().top, INT32_MIN, bands.back().bottom};
+    for (const auto& band : bands) {
+        b.left = std::min(b.left, band.xs.front());
+        b.right = std::max(b.right, band.xs.back());
+    }
+    return b;
+}
+
+int RegionData::KindCode() const {
+    if (bands.empty()) return kRegionNull;
+    return RectCount() == 1 ? kRegionSimple : kRegionComplex;
+}
+
+size_t RegionData::RectCount() const {
+    size_t n = 0;
+    for (const auto& band : bands) n += band.xs.size() / 2;
+    return n;
+}
+
+std::vector<DrawRect> RegionData::Rects() const {
+    std::vector<DrawRect> out;
+    out.reserve(RectCount());
+    for (const auto& band : bands)
+        for (size_t i = 0; i + 1 < band.xs.size(); i += 2)
+            out.push_back(DrawRect{band.xs[i], band.top, band.xs[i + 1], band.bottom});
+    return out;
+}
+
+void RegionData::Offset(int32_t dx, int32_t dy) {
+    for (auto& band : bands) {
+        band.top += dy;
+        band.bottom += dy;
+        for (auto& x : band.xs) x += dx;
+    }
+}
+
+bool RegionData::Contains(int32_t x, int32_t y) const {
+    auto it = std::upper_bound(bands.begin(), bands.end(), y,
+                               [](int32_t v, const RegionBand& b) { return v < b.bottom; });
+    if (it == bands.end() || y < it->top) return false;
+    for (size_t i = 0; i + 1 < it->xs.size(); i += 2)
+        if (x >= it->xs[i] && x < it->xs[i + 1]) return true;
+    return false;
+}
+
+bool RegionData::Intersects(const DrawRect& r) const {
+    if (r.IsEmpty()) return false;
+    for (const auto& band : bands) {
+        if (band.bottom <= r.top) continue;
+        if (band.top >= r.bottom) break;
+        for (size_t i = 0; i + 1 < band.xs.size(); i += 2)
+            if (band.xs[i] < r.right && band.xs[i + 1] > r.left) return true;
+    }
+    return false;
+}
+
+namespace {
+
+bool Keep(int mode, bool a, bool b) {
+    switch (mode) {
+        case kCombineAnd: return a && b;
+        case kCombineOr: return a || b;
+        case kCombineXor: return a != b;
+        case kCombineDiff: return a && !b;
+        default: return a;
+    }
+}
+
+// Combines the span lists of one band.
+void CombineSpans(const std::vector<int32_t>* a, const std::vector<int32_t>* b, int mode, std::vector<int32_t>& out) {
+    static const std::vector<int32_t> kNone;
+    const auto& sa = a ? *a : kNone;
+    const auto& sb = b ? *b : kNone;
+    out.clear();
+    size_t i = 0, j = 0;
+    bool inA = false, inB = false, inOut = false;
+    while (i < sa.size() || j < sb.size()) {
+        int32_t x;
+        if (j >= sb.size() || (i < sa.size() && sa[i] <= sb[j])) x = sa[i];
+        else x = sb[j];
+        while (i < sa.size() && sa[i] == x) {
+            inA = !inA;
+            ++i;
+        }
+        while (j < sb.size() && sb[j] == x) {
+            inB = !inB;
+            ++j;
+        }
+        const bool keep = Keep(mode, inA, inB);
+        if (keep != inOut) {
+            if (keep) out.push_back(x);
+            else if (!out.empty() && out.back() == x) out.pop_back();
+            else out.push_back(x);
+            inOut = keep;
+        }
+    }
+}
+
+void AppendBand(RegionData& d, int32_t top, int32_t bottom, std::vector<int32_t>& xs) {
+    if (xs.empty() || bottom <= top) return;
+    if (!d.bands.empty()) {
+        auto& last = d.bands.back();
+        if (last.bottom == top && last.xs == xs) {
+            last.bottom = bottom;
+            return;
+        }
+    }
+    d.bands.push_back(RegionBand{top, bottom, xs});
+}
+
+}  // namespace
+
+RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
+    if (mode == kCombineCopy) return a;
+    if (mode == kCombineAnd && (a.IsEmpty() || b.IsEmpty())) return {};
+    if (b.IsEmpty() && mode != kCombineAnd) return a;
+    if (a.IsEmpty()) {
+        if (mode == kCombineOr || mode == kCombineXor) return b;
+        return {};
+    }
+    std::vector<int32_t> ys;
+    ys.reserve((a.bands.size() + b.bands.size()) * 2);
+    for (const auto& band : a.bands) {
+        ys.push_back(band.top);
+        ys.push_back(band.bottom);
+    }
+    for (const auto& band : b.bands) {
+        ys.push_back(band.top);
+        ys.push_back(band.bottom);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    RegionData out;
+    std::vector<int32_t> spans;
+    size_t ia = 0, ib = 0;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        const int32_t y0 = ys[k], y1 = ys[k + 1];
+        while (ia < a.bands.size() && a.bands[ia].bottom <= y0) ++ia;
+        while (ib < b.bands.size() && b.bands[ib].bottom <= y0) ++ib;
+        const std::vector<int32_t>* sa = (ia < a.bands.size() && a.bands[ia].top <= y0) ? &a.bands[ia].xs : nullptr;
+        const std::vector<int32_t>* sb = (ib < b.bands.size() && b.bands[ib].top <= y0) ? &b.bands[ib].xs : nullptr;
+        if (!sa && !sb) continue;
+        CombineSpans(sa, sb, mode, spans);
+        AppendBand(out, y0, y1, spans);
+    }
+    return out;
+}
+
+RegionData RegionData::FromRects(const DrawRect* rects, size_t count) {
+    // Sweep the rectangles' edges band by band.
+    std::vector<int32_t> ys;
+    ys.reserve(count * 2);
+    for (size_t i = 0; i < count; ++i) {
+        if (rects[i].IsEmpty()) continue;
+        ys.push_back(rects[i].top);
+        ys.push_back(rects[i].bottom);
+    }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    std::vector<const DrawRect*> sorted;
+    for (size_t i = 0; i < count; ++i)
+        if (!rects[i].IsEmpty()) sorted.push_back(&rects[i]);
+    std::sort(sorted.begin(), sorted.end(), [](const DrawRect* p, const DrawRect* q) { return p->top < q->top; });
+    RegionData out;
+    std::vector<const DrawRect*> active;
+    std::vector<std::pair<int32_t, int32_t>> pieces;
+    std::vector<int32_t> xs;
+    size_t next = 0;
+    for (size_t k = 0; k + 1 < ys.size(); ++k) {
+        const int32_t y0 = ys[k], y1 = ys[k + 1];
+        while (next < sorted.size() && sorted[next]->top <= y0) active.push_back(sorted[next++]);
+        std::erase_if(active, [y0](const DrawRect* r) { return r->bottom <= y0; });
+        pieces.clear();
+        for (const DrawRect* r : active) pieces.emplace_back(r->left, r->right);
+        std::sort(pieces.begin(), pieces.end());
+        xs.clear();
+        for (const auto& [l, r] : pieces) {
+            if (!xs.empty() && l <= xs.back()) xs.back() = std::max(xs.back(), r);
+            else {
+                xs.push_back(l);
+                xs.push_back(r);
+            }
+        }
+        AppendBand(out, y0, y1, xs);
+    }
+    return out;
+}
+
+// ---------------------------------------------------------------------------
+
+void RegionBuilder::AddSpan(int32_t y, int32_t x0, int32_t x1) {
+    if (x1 <= x0) return;
+    if (y != rowY_) {
+        FlushRow();
+        rowY_ = y;
+    }
+    row_.push_back(x0);
+    row_.push_back(x1);
+}
+
+void RegionBuilder::AddRow(int32_t y, std::vector<int32_t>& xs) {
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) AddSpan(y, xs[i], xs[i + 1]);
+}
+
+void RegionBuilder::FlushRow() {
+    if (row_.empty()) return;
+    // Sort the pairs by left edge and merge overlapping or touching spans.
+    const size_t n = row_.size() / 2;
+    bool ordered = true;
+    for (size_t i = 1; i < n; ++i)
+        if (row_[2 * i] < row_[2 * i - 2]) {
+            ordered = false;
+            break;
+        }
+    if (!ordered) {
+        std::vector<std::pair<int32_t, int32_t>> p(n);
+        for (size_t i = 0; i < n; ++i) p[i] = {row_[2 * i], row_[2 * i + 1]};
+        std::sort(p.begin(), p.end());
+        for (size_t i = 0; i < n; ++i) {
+            row_[2 * i] = p[i].first;
+            row_[2 * i + 1] = p[i].second;
+        }
+    }
+    std::vector<int32_t> merged;
+    merged.reserve(row_.size());
+    for (size_t i = 0; i < n; ++i) {
+        const int32_t l = row_[2 * i], r = row_[2 * i + 1];
+        if (!merged.empty() && l <= merged.back()) merged.back() = std::max(merged.back(), r);
+        else {
+            merged.push_back(l);
+            merged.push_back(r);
+        }
+    }
+    AppendBand(out_, rowY_, rowY_ + 1, merged);
+    row_.clear();
+}
+
+RegionData RegionBuilder::Finish() {
+    FlushRow();
+    rowY_ = INT32_MIN;
+    return std::move(out_);
+}
+
+// ---------------------------------------------------------------------------
+
+namespace {
+
+struct Edge {
+    int32_t x0, y0, x1, y1;  // y0 < y1
+    int dir;
+};
+
+int64_t FloorDiv(int64_t a, int64_t b) {
+    int64_t q = a / b;
+    if ((a % b != 0) && ((a < 0) != (b < 0))) --q;
+    return q;
+}
+
+// First pixel whose centre lies right of (or on) the edge's crossing of row y.
+int32_t CrossingPixel(const Edge& e, int32_t y) {
+    // Crossing at y + 0.5: xc = x0 + (y + 0.5 - y0) * (x1 - x0) / (y1 - y0).
+    // The pixel start is ceil(xc - 0.5) = -floor(-(2xc - 1) / 2).
+    const int64_t dy = int64_t(e.y1) - e.y0;
+    const int64_t num = (2 * int64_t(e.x0) - 1) * dy + (2 * int64_t(y) + 1 - 2 * int64_t(e.y0)) * (int64_t(e.x1) - e.x0);
+    const int64_t den = 2 * dy;
+    return int32_t(-FloorDiv(-num, den));
+}
+
+}  // namespace
+
+RegionData ScanPolygons(const DrawPoint* points, const int* counts, int polygons, int fillMode) {
+    std::vector<Edge> edges;
+    const DrawPoint* p = points;
+    for (int k = 0; k < polygons; ++k) {
+        const int n = counts[k];
+        for (int i = 0; i < n && n >= 2; ++i) {
+            const DrawPoint a = p[i], b = p[(i + 1) % n];
+            if (a.y == b.y) continue;
+            if (a.y < b.y) edges.push_back(Edge{a.x, a.y, b.x, b.y, 1});
+            else edges.push_back(Edge{b.x, b.y, a.x, a.y, -1});
+        }
+        p += std::max(n, 0);
+    }
+    RegionBuilder builder;
+    if (edges.empty()) return builder.Finish();
+    std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    int32_t maxY = INT32_MIN;
+    for (const auto& e : edges) maxY = std::max(maxY, e.y1);
+    std::vector<const Edge*> active;
+    std::vector<std::pair<int32_t, int>> cross;
+    std::vector<int32_t> xs;
+    size_t next = 0;
+    for (int32_t y = edges.front().y0; y < maxY; ++y) {
+        while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
+        std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
+        if (active.empty()) {
+            if (next < edges.size()) y = edges[next].y0 - 1;
+            continue;
+        }
+        cross.clear();
+        for (const Edge* e : active) cross.emplace_back(CrossingPixel(*e, y), e->dir);
+        std::sort(cross.begin(), cross.end());
+        xs.clear();
+        if (fillMode == kFillWinding) {
+            int w = 0;
+            int32_t start = 0;
+            for (const auto& [x, d] : cross) {
+                const int before = w;
+                w += d;
+                if (before == 0 && w != 0) start = x;
+                else if (before != 0 && w == 0 && x > start) {
+                    xs.push_back(start);
+                    xs.push_back(x);
+                }
+            }
+        } else {
+            for (size_t i = 0; i + 1 < cross.size(); i += 2)
+                if (cross[i + 1].first > cross[i].first) {
+                    xs.push_back(cross[i].first);
+                    xs.push_back(cross[i + 1].first);
+                }
+        }
+        builder.AddRow(y, xs);
+    }
+    return builder.Finish();
+}
+
+namespace {
+
+// Left edge of an ellipse inscribed in [l, r) × [t, b) on row y, or INT32_MAX
+// when the row misses it. The right edge mirrors it: l + r - left.
+int32_t EllipseLeft(int32_t l, int32_t t, int32_t r, int32_t b, int32_t y) {
+    const double a = (r - l) / 2.0, bb = (b - t) / 2.0;
+    const double cx = (l + r) / 2.0, cy = (t + b) / 2.0;
+    if (a <= 0 || bb <= 0) return INT32_MAX;
+    const double dy = (y + 0.5 - cy) / bb;
+    if (dy * dy > 1.0) return INT32_MAX;
+    const double half = a * std::sqrt(1.0 - dy * dy);
+    const int32_t left = int32_t(std::ceil(cx - half - 0.5 - 1e-9));
+    if (left >= l + r - left) return INT32_MAX;
+    return left;
+}
+
+}  // namespace
+
+RegionData ScanEllipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+    RegionBuilder builder;
+    if (r < l) std::swap(l, r);
+    if (b < t) std::swap(t, b);
+    for (int32_t y = t; y < b; ++y) {
+        const int32_t left = EllipseLeft(l, t, r, b, y);
+        if (left != INT32_MAX) builder.AddSpan(y, left, l + r - left);
+    }
+    return builder.Finish();
+}
+
+RegionData ScanRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t ew, int32_t eh) {
+    if (r < l) std::swap(l, r);
+    if (b < t) std::swap(t, b);
+    ew = std::min(std::abs(ew), r - l);
+    eh = std::min(std::abs(eh), b - t);
+    RegionBuilder builder;
+    if (ew < 2 || eh < 2) {
+        if (r > l && b > t)
+            for (int32_t y = t; y < b; ++y) builder.AddSpan(y, l, r);
+        return builder.Finish();
+    }
+    const int32_t topZone = t + eh / 2, bottomZone = b - eh / 2;
+    for (int32_t y = t; y < b; ++y) {
+        int32_t left = l;
+        if (y < topZone) left = EllipseLeft(l, t, l + ew, t + eh, y);
+        else if (y >= bottomZone) left = EllipseLeft(l, b - eh, l + ew, b, y);
+        if (left == INT32_MAX) continue;
+        builder.AddSpan(y, left, l + r - left);
+    }
+    return builder.Finish();
+}
+
+}  // namespace sys::draw

@@ -1,0 +1,751 @@
+// Lines, polylines, polygons, rectangles, ellipses, arcs, pies, chords,
+// rounded rectangles and Bezier curves; pattern and region fills; paths.
+//
+// A figure is turned into two disjoint pixel sets, its interior (painted
+// with the brush) and its outline (painted with the pen), each painted once
+// with the context's two-operand raster mode. A one-pixel line covers its
+// start point and leaves out its end point, so that joined segments paint
+// each pixel once.
+#include <algorithm>
+#include <cmath>
+
+#include "system/draw/draw_internal.h"
+
+namespace sys::draw {
+namespace {
+
+struct PenInfo {
+    bool null = true;
+    uint32_t style = kPenSolid;
+    int32_t width = 1;  // device pixels
+    uint32_t value = 0;
+    bool styled() const { return width <= 1 && style >= kPenDash && style <= kPenDashDotDot; }
+    bool insideFrame() const { return style == kPenInsideFrame; }
+};
+
+PenInfo GetPen(Context& c, const Bitmap& t) {
+    PenInfo p;
+    Pen* pen = FindPen(c.state.pen);
+    if (!pen || (pen->record.style & kPenStyleMask) == kPenNull) return p;
+    p.null = false;
+    p.style = pen->record.style & kPenStyleMask;
+    p.width = std::max(1, ScaleWidth(c, pen->record.widthX));
+    p.value = ColorValueFor(c, t, pen->record.color);
+    return p;
+}
+
+void LinePixels(DrawPoint a, DrawPoint b, std::vector<DrawPoint>& out) {
+    int32_t dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
+    const int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+    int32_t x = a.x, y = a.y;
+    if (dx >= dy) {
+        int64_t err = 2 * int64_t(dy) - dx;
+        for (int32_t i = 0; i < dx; ++i) {
+            out.push_back({x, y});
+            if (err > 0 || (err == 0 && sx > 0)) {
+                y += sy;
+                err -= 2 * int64_t(dx);
+            }
+            err += 2 * int64_t(dy);
+            x += sx;
+        }
+    } else {
+        int64_t err = 2 * int64_t(dx) - dy;
+        for (int32_t i = 0; i < dy; ++i) {
+            out.push_back({x, y});
+            if (err > 0 || (err == 0 && sy > 0)) {
+                x += sx;
+                err -= 2 * int64_t(dy);
+            }
+            err += 2 * int64_t(dx);
+            y += sy;
+        }
+    }
+}
+
+RegionData PointsToRegion(std::vector<DrawPoint> pts) {
+    std::sort(pts.begin(), pts.end(), [](DrawPoint a, DrawPoint b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    RegionBuilder builder;
+    for (const auto& p : pts) builder.AddSpan(p.y, p.x, p.x + 1);
+    return builder.Finish();
+}
+
+RegionData Union(const RegionData& a, const RegionData& b) { return RegionData::Combine(a, b, kCombineOr); }
+RegionData Minus(const RegionData& a, const RegionData& b) { return RegionData::Combine(a, b, kCombineDiff); }
+RegionData Intersect(const RegionData& a, const RegionData& b) { return RegionData::Combine(a, b, kCombineAnd); }
+
+// A wide line: the band of the pen's width around the segment with round ends.
+RegionData WideSegment(DrawPoint a, DrawPoint b, int32_t w) {
+    const int32_t off = w / 2;
+    RegionData caps = Union(ScanEllipse(a.x - off, a.y - off, a.x - off + w, a.y - off + w),
+                            ScanEllipse(b.x - off, b.y - off, b.x - off + w, b.y - off + w));
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0) return caps;
+    const double nx = -dy / len * w / 2.0, ny = dx / len * w / 2.0;
+    const double ax = a.x + 0.5, ay = a.y + 0.5, bx = b.x + 0.5, by = b.y + 0.5;
+    const DrawPoint quad[4] = {{int32_t(std::lround(ax + nx)), int32_t(std::lround(ay + ny))},
+                               {int32_t(std::lround(bx + nx)), int32_t(std::lround(by + ny))},
+                               {int32_t(std::lround(bx - nx)), int32_t(std::lround(by - ny))},
+                               {int32_t(std::lround(ax - nx)), int32_t(std::lround(ay - ny))}};
+    const int four = 4;
+    return Union(caps, ScanPolygons(quad, &four, 1, kFillWinding));
+}
+
+// Dash patterns of styled one-pixel pens: lengths on, off, on, off ...
+const std::vector<int>& DashPattern(uint32_t style) {
+    static const std::vector<int> kDash{18, 6}, kDot{3, 3}, kDashDot{9, 6, 3, 6}, kDashDotDot{9, 3, 3, 3, 3, 3};
+    switch (style) {
+        case kPenDash: return kDash;
+        case kPenDot: return kDot;
+        case kPenDashDot: return kDashDot;
+        default: return kDashDotDot;
+    }
+}
+
+// Pen pixels of a path of device points (target coordinates), for one call.
+struct OutlineBuilder {
+    Context& c;
+    PenInfo pen;
+    std::vector<DrawPoint> on, off;
+    RegionData wide;
+    size_t dashIndex = 0;
+    int dashLeft = -1;
+
+    void Segment(DrawPoint a, DrawPoint b) {
+        if (pen.null) return;
+        if (pen.width > 1) {
+            wide = Union(wide, WideSegment(a, b, pen.width));
+            return;
+        }
+        if (!pen.styled()) {
+            LinePixels(a, b, on);
+            return;
+        }
+        std::vector<DrawPoint> px;
+        LinePixels(a, b, px);
+        const auto& pattern = DashPattern(pen.style);
+        if (dashLeft < 0) dashLeft = pattern[0];
+        for (const auto& p : px) {
+            ((dashIndex % 2) == 0 ? on : off).push_back(p);
+            if (--dashLeft == 0) {
+                dashIndex = (dashIndex + 1) % pattern.size();
+                dashLeft = pattern[dashIndex];
+            }
+        }
+    }
+    RegionData OnRegion() const { return pen.width > 1 ? wide : PointsToRegion(on); }
+    RegionData OffRegion() const { return PointsToRegion(off); }
+};
+
+void PaintOutline(Context& c, const OutlineBuilder& ob) {
+    if (ob.pen.null) return;
+    PaintSpansWithRop2(c, ob.OnRegion(), ob.pen.value, c.state.rop2);
+    if (!ob.off.empty() && c.state.backMode == kBackgroundOpaque) {
+        Bitmap* t = Target(c);
+        PaintSpansWithRop2(c, ob.OffRegion(), ColorValueFor(c, *t, c.state.backColor), c.state.rop2);
+    }
+}
+
+// Paints a figure: interior with the brush, outline with the pen.
+void PaintFigure(Context& c, const RegionData& interior, const RegionData& outline, const PenInfo& pen) {
+    Bitmap* t = Target(c);
+    if (!t) return;
+    const BrushPaint brush = RealiseBrush(c, c.state.brush, *t);
+    if (!brush.null) PaintSpansWithBrush(c, outline.IsEmpty() ? interior : Minus(interior, outline), brush, c.state.rop2);
+    if (!pen.null) PaintSpansWithRop2(c, outline, pen.value, c.state.rop2);
+}
+
+DrawPoint ToTarget(Context& c, DrawPoint logical) {
+    const DrawPoint d = ToDevice(c, logical);
+    const DrawPoint o = TargetOffset(c);
+    return {d.x + o.x, d.y + o.y};
+}
+
+DrawRect TargetRect(Context& c, int32_t l, int32_t t, int32_t r, int32_t b) {
+    const DrawPoint a = ToTarget(c, {l, t}), z = ToTarget(c, {r, b});
+    return {std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+}
+
+// The outer and inner boxes of a framed figure for a pen of width w.
+void FrameBoxes(const DrawRect& r, const PenInfo& pen, DrawRect& outer, DrawRect& inner) {
+    const int32_t w = pen.null ? 0 : pen.width;
+    if (pen.null) {
+        outer = inner = {r.left, r.top, r.right - 1, r.bottom - 1};
+        return;
+    }
+    if (pen.insideFrame() || w == 1) {
+        outer = r;
+    } else {
+        const int32_t off = w / 2;
+        outer = {r.left - off, r.top - off, r.right - 1 - off + w, r.bottom - 1 - off + w};
+    }
+    inner = {outer.left + w, outer.top + w, outer.right - w, outer.bottom - w};
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+void PathMove(Context& c, DrawPoint device) { c.path.push_back(PathFigure{{device}, false}); }
+void PathLine(Context& c, DrawPoint device) {
+    if (c.path.empty() || c.path.back().closed) c.path.push_back(PathFigure{{ToDevice(c, c.state.position)}, false});
+    c.path.back().points.push_back(device);
+}
+void PathFigureClosed(Context& c, std::vector<DrawPoint> device) {
+    c.path.push_back(PathFigure{std::move(device), true});
+}
+
+std::vector<DrawPoint> EllipsePolygon(const DrawRect& r) {
+    std::vector<DrawPoint> pts;
+    const double cx = (r.left + r.right) / 2.0, cy = (r.top + r.bottom) / 2.0;
+    const double a = (r.right - r.left) / 2.0, b = (r.bottom - r.top) / 2.0;
+    const int n = std::clamp(int((a + b) * 2), 8, 720);
+    for (int i = 0; i < n; ++i) {
+        const double t = 2 * M_PI * i / n;
+        pts.push_back({int32_t(std::lround(cx + a * std::cos(t))), int32_t(std::lround(cy - b * std::sin(t)))});
+    }
+    return pts;
+}
+
+void FlattenBezier(DrawPoint p0, DrawPoint p1, DrawPoint p2, DrawPoint p3, std::vector<DrawPoint>& out) {
+    const double len = std::hypot(p1.x - p0.x, p1.y - p0.y) + std::hypot(p2.x - p1.x, p2.y - p1.y) +
+                       std::hypot(p3.x - p2.x, p3.y - p2.y);
+    const int n = std::clamp(int(len / 3) + 1, 1, 1024);
+    for (int i = 1; i <= n; ++i) {
+        const double t = double(i) / n, u = 1 - t;
+        const double x = u * u * u * p0.x + 3 * u * u * t * p1.x + 3 * u * t * t * p2.x + t * t * t * p3.x;
+        const double y = u * u * u * p0.y + 3 * u * u * t * p1.y + 3 * u * t * t * p2.y + t * t * t * p3.y;
+        out.push_back({int32_t(std::lround(x)), int32_t(std::lround(y))});
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Arcs
+
+double PointAngle(double dx, double dy) {
+    double a = std::atan2(-dy, dx);
+    if (a < 0) a += 2 * M_PI;
+    return a;
+}
+
+struct ArcGeometry {
+    double cx, cy, a, b;
+    double start, sweep;  // counterclockwise on the screen
+    DrawPoint startPoint, endPoint;  // on the outline
+    bool InSector(int32_t x, int32_t y) const {
+        if (sweep >= 2 * M_PI) return true;
+        double d = PointAngle(x + 0.5 - cx, y + 0.5 - cy) - start;
+        if (d < 0) d += 2 * M_PI;
+        return d <= sweep;
+    }
+};
+
+ArcGeometry MakeArc(const DrawRect& box, DrawPoint s, DrawPoint e) {
+    ArcGeometry g;
+    g.cx = (box.left + box.right) / 2.0;
+    g.cy = (box.top + box.bottom) / 2.0;
+    g.a = std::max(0.5, (box.right - box.left) / 2.0);
+    g.b = std::max(0.5, (box.bottom - box.top) / 2.0);
+    const double sdx = s.x + 0.5 - g.cx, sdy = s.y + 0.5 - g.cy, edx = e.x + 0.5 - g.cx, edy = e.y + 0.5 - g.cy;
+    g.start = PointAngle(sdx, sdy);
+    const double end = PointAngle(edx, edy);
+    g.sweep = end - g.start;
+    if (g.sweep <= 0) g.sweep += 2 * M_PI;
+    auto onOutline = [&](double dx, double dy) {
+        const double k = 1.0 / std::sqrt((dx * dx) / (g.a * g.a) + (dy * dy) / (g.b * g.b) + 1e-12);
+        return DrawPoint{int32_t(std::floor(g.cx + dx * k - 0.5 + 0.5)), int32_t(std::floor(g.cy + dy * k - 0.5 + 0.5))};
+    };
+    g.startPoint = onOutline(sdx, sdy);
+    g.endPoint = onOutline(edx, edy);
+    g.startPoint.x = std::clamp(g.startPoint.x, box.left, box.right - 1);
+    g.startPoint.y = std::clamp(g.startPoint.y, box.top, box.bottom - 1);
+    g.endPoint.x = std::clamp(g.endPoint.x, box.left, box.right - 1);
+    g.endPoint.y = std::clamp(g.endPoint.y, box.top, box.bottom - 1);
+    return g;
+}
+
+template <typename Keep>
+RegionData FilterPixels(const RegionData& r, Keep keep) {
+    RegionBuilder builder;
+    for (const auto& band : r.bands)
+        for (int32_t y = band.top; y < band.bottom; ++y)
+            for (size_t i = 0; i + 1 < band.xs.size(); i += 2) {
+                int32_t runStart = INT32_MIN;
+                for (int32_t x = band.xs[i]; x < band.xs[i + 1]; ++x) {
+                    if (keep(x, y)) {
+                        if (runStart == INT32_MIN) runStart = x;
+                    } else if (runStart != INT32_MIN) {
+                        builder.AddSpan(y, runStart, x);
+                        runStart = INT32_MIN;
+                    }
+                }
+                if (runStart != INT32_MIN) builder.AddSpan(y, runStart, band.xs[i + 1]);
+            }
+    return builder.Finish();
+}
+
+enum class ArcKind { Arc, Pie, Chord };
+
+bool DrawArcFigure(DeviceContext dc, ArcKind kind, int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys,
+                   int32_t xe, int32_t ye) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    Bitmap* target = Target(*c);
+    if (!target) return true;
+    const DrawRect box = TargetRect(*c, l, t, r, b);
+    if (box.IsEmpty()) return true;
+    PenInfo pen = GetPen(*c, *target);
+    DrawRect outerBox, innerBox;
+    FrameBoxes(box, pen, outerBox, innerBox);
+    const ArcGeometry g = MakeArc(outerBox, ToTarget(*c, {xs, ys}), ToTarget(*c, {xe, ye}));
+    const RegionData outer = ScanEllipse(outerBox.left, outerBox.top, outerBox.right, outerBox.bottom);
+    const RegionData inner = pen.null ? outer : ScanEllipse(innerBox.left, innerBox.top, innerBox.right, innerBox.bottom);
+    const RegionData ring = Minus(outer, inner);
+    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+    if (kind == ArcKind::Arc) {
+        if (pen.null) return true;
+        PaintSpansWithRop2(*c, FilterPixels(ring, [&](int32_t x, int32_t y) { return g.InSector(x, y); }), pen.value,
+                           c->state.rop2);
+        return true;
+    }
+    RegionData interior, outline;
+    const DrawPoint centre{int32_t(std::floor(g.cx)), int32_t(std::floor(g.cy))};
+    if (kind == ArcKind::Pie) {
+        interior = FilterPixels(inner, [&](int32_t x, int32_t y) { return g.InSector(x, y); });
+        outline = FilterPixels(ring, [&](int32_t x, int32_t y) { return g.InSector(x, y); });
+        ob.Segment(centre, g.startPoint);
+        ob.Segment(centre, g.endPoint);
+    } else {
+        const double mid = g.start + g.sweep / 2;
+        const double mx = std::cos(mid), my = -std::sin(mid);
+        const double sx = g.startPoint.x + 0.5, sy = g.startPoint.y + 0.5;
+        const double ex = g.endPoint.x + 0.5 - sx, ey = g.endPoint.y + 0.5 - sy;
+        const double side = ex * (g.cy + my * g.b - sy) - ey * (g.cx + mx * g.a - sx);
+        auto keep = [&](int32_t x, int32_t y) {
+            const double cr = ex * (y + 0.5 - sy) - ey * (x + 0.5 - sx);
+            return (cr >= 0) == (side >= 0);
+        };
+        interior = FilterPixels(inner, keep);
+        outline = FilterPixels(ring, keep);
+        ob.Segment(g.startPoint, g.endPoint);
+    }
+    if (!pen.null) outline = Union(outline, ob.OnRegion());
+    PaintFigure(*c, interior, pen.null ? RegionData{} : outline, pen);
+    return true;
+}
+
+}  // namespace
+}  // namespace sys::draw
+
+namespace sys {
+using namespace draw;
+
+bool MoveTo(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    if (old) *old = c->state.position;
+    c->state.position = {x, y};
+    if (c->pathOpen) PathMove(*c, ToDevice(*c, {x, y}));
+    return true;
+}
+
+bool LineTo(DeviceContext dc, int32_t x, int32_t y) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const DrawPoint from = c->state.position;
+    c->state.position = {x, y};
+    if (c->pathOpen) {
+        PathLine(*c, ToDevice(*c, {x, y}));
+        return true;
+    }
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    ob.Segment(ToTarget(*c, from), ToTarget(*c, {x, y}));
+    PaintOutline(*c, ob);
+    return true;
+}
+
+bool DrawPolyline(DeviceContext dc, const DrawPoint* points, int count) {
+    Context* c = FindContext(dc);
+    if (!c || count < 2 || !points) return false;
+    if (c->pathOpen) {
+        PathMove(*c, ToDevice(*c, points[0]));
+        for (int i = 1; i < count; ++i) PathLine(*c, ToDevice(*c, points[i]));
+        return true;
+    }
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    if (ob.pen.null) return true;
+    if (ob.pen.width > 1 || ob.pen.styled()) {
+        for (int i = 1; i < count; ++i) ob.Segment(ToTarget(*c, points[i - 1]), ToTarget(*c, points[i]));
+        PaintOutline(*c, ob);
+        return true;
+    }
+    // Solid one-pixel segments are painted one by one, as joined lines are.
+    for (int i = 1; i < count; ++i) {
+        OutlineBuilder seg{*c, ob.pen, {}, {}, {}, 0, -1};
+        seg.Segment(ToTarget(*c, points[i - 1]), ToTarget(*c, points[i]));
+        PaintOutline(*c, seg);
+    }
+    return true;
+}
+
+bool DrawPolyPolygon(DeviceContext dc, const DrawPoint* points, const int* counts, int polygons) {
+    Context* c = FindContext(dc);
+    if (!c || !points || !counts || polygons <= 0) return false;
+    size_t total = 0;
+    for (int k = 0; k < polygons; ++k) {
+        if (counts[k] < 2) return false;
+        total += size_t(counts[k]);
+    }
+    std::vector<DrawPoint> pts(total);
+    for (size_t i = 0; i < total; ++i) pts[i] = ToTarget(*c, points[i]);
+    if (c->pathOpen) {
+        const DrawPoint o = TargetOffset(*c);
+        size_t at = 0;
+        for (int k = 0; k < polygons; ++k) {
+            std::vector<DrawPoint> fig(pts.begin() + long(at), pts.begin() + long(at) + counts[k]);
+            for (auto& p : fig) p = {p.x - o.x, p.y - o.y};
+            PathFigureClosed(*c, std::move(fig));
+            at += size_t(counts[k]);
+        }
+        return true;
+    }
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    PenInfo pen = GetPen(*c, *t);
+    const RegionData interior = ScanPolygons(pts.data(), counts, polygons, c->state.fillMode);
+    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+    size_t at = 0;
+    for (int k = 0; k < polygons; ++k) {
+        const int n = counts[k];
+        for (int i = 0; i < n; ++i) ob.Segment(pts[at + size_t(i)], pts[at + size_t((i + 1) % n)]);
+        at += size_t(n);
+    }
+    if (pen.styled()) {
+        PaintFigure(*c, interior, RegionData{}, PenInfo{});
+        PaintOutline(*c, ob);
+        return true;
+    }
+    PaintFigure(*c, interior, pen.null ? RegionData{} : ob.OnRegion(), pen);
+    return true;
+}
+
+bool DrawPolygon(DeviceContext dc, const DrawPoint* points, int count) {
+    return DrawPolyPolygon(dc, points, &count, 1);
+}
+
+bool DrawPolyBezier(DeviceContext dc, const DrawPoint* points, int count) {
+    Context* c = FindContext(dc);
+    if (!c || !points || count < 4 || (count - 1) % 3 != 0) return false;
+    std::vector<DrawPoint> dev(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) dev[size_t(i)] = ToDevice(*c, points[i]);
+    std::vector<DrawPoint> out{dev[0]};
+    for (int i = 0; i + 3 < count; i += 3) FlattenBezier(dev[size_t(i)], dev[size_t(i + 1)], dev[size_t(i + 2)], dev[size_t(i + 3)], out);
+    if (c->pathOpen) {
+        PathMove(*c, out[0]);
+        for (size_t i = 1; i < out.size(); ++i) PathLine(*c, out[i]);
+        return true;
+    }
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    const DrawPoint o = TargetOffset(*c);
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    for (size_t i = 1; i < out.size(); ++i)
+        ob.Segment({out[i - 1].x + o.x, out[i - 1].y + o.y}, {out[i].x + o.x, out[i].y + o.y});
+    PaintOutline(*c, ob);
+    return true;
+}
+
+bool DrawRectangle(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const DrawRect r = TargetRect(*c, left, top, right, bottom);
+    if (c->pathOpen) {
+        const DrawPoint o = TargetOffset(*c);
+        PathFigureClosed(*c, {{r.left - o.x, r.top - o.y}, {r.right - o.x, r.top - o.y},
+                              {r.right - o.x, r.bottom - o.y}, {r.left - o.x, r.bottom - o.y}});
+        return true;
+    }
+    Bitmap* t = Target(*c);
+    if (!t || r.IsEmpty()) return true;
+    PenInfo pen = GetPen(*c, *t);
+    DrawRect outer, inner;
+    FrameBoxes(r, pen, outer, inner);
+    const RegionData interior = RegionData::FromRect(inner);
+    if (pen.null) {
+        PaintFigure(*c, interior, {}, pen);
+        return true;
+    }
+    if (pen.styled()) {
+        PaintFigure(*c, interior, {}, PenInfo{});
+        OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+        const DrawPoint a{r.left, r.top}, b{r.right - 1, r.top}, d{r.right - 1, r.bottom - 1}, e{r.left, r.bottom - 1};
+        ob.Segment(a, b);
+        ob.Segment(b, d);
+        ob.Segment(d, e);
+        ob.Segment(e, a);
+        PaintOutline(*c, ob);
+        return true;
+    }
+    PaintFigure(*c, interior, Minus(RegionData::FromRect(outer), interior), pen);
+    return true;
+}
+
+bool DrawRoundRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew,
+                   int32_t eh) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const DrawRect r = TargetRect(*c, left, top, right, bottom);
+    const int32_t dew = ScaleWidth(*c, ew);
+    const int32_t deh = c->state.mapMode == kMapText ? std::abs(eh) : std::abs(ToDevice(*c, {0, eh}).y - ToDevice(*c, {0, 0}).y);
+    if (c->pathOpen) {
+        const DrawPoint o = TargetOffset(*c);
+        auto poly = EllipsePolygon({r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y});
+        PathFigureClosed(*c, std::move(poly));
+        return true;
+    }
+    Bitmap* t = Target(*c);
+    if (!t || r.IsEmpty()) return true;
+    PenInfo pen = GetPen(*c, *t);
+    DrawRect outer, inner;
+    FrameBoxes(r, pen, outer, inner);
+    const int32_t w = pen.null ? 0 : pen.width;
+    const RegionData o = ScanRoundRect(outer.left, outer.top, outer.right, outer.bottom, dew, deh);
+    const RegionData i =
+        pen.null ? o : ScanRoundRect(inner.left, inner.top, inner.right, inner.bottom, dew - 2 * w, deh - 2 * w);
+    PaintFigure(*c, i, pen.null ? RegionData{} : Minus(o, i), pen);
+    return true;
+}
+
+bool DrawEllipse(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const DrawRect r = TargetRect(*c, left, top, right, bottom);
+    if (c->pathOpen) {
+        const DrawPoint o = TargetOffset(*c);
+        PathFigureClosed(*c, EllipsePolygon({r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y}));
+        return true;
+    }
+    Bitmap* t = Target(*c);
+    if (!t || r.IsEmpty()) return true;
+    PenInfo pen = GetPen(*c, *t);
+    DrawRect outer, inner;
+    FrameBoxes(r, pen, outer, inner);
+    const RegionData o = ScanEllipse(outer.left, outer.top, outer.right, outer.bottom);
+    const RegionData i = pen.null ? o : ScanEllipse(inner.left, inner.top, inner.right, inner.bottom);
+    PaintFigure(*c, i, pen.null ? RegionData{} : Minus(o, i), pen);
+    return true;
+}
+
+bool DrawArc(DeviceContext dc, int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
+             int32_t ye) {
+    return DrawArcFigure(dc, ArcKind::Arc, l, t, r, b, xs, ys, xe, ye);
+}
+bool DrawPie(DeviceContext dc, int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
+             int32_t ye) {
+    return DrawArcFigure(dc, ArcKind::Pie, l, t, r, b, xs, ys, xe, ye);
+}
+bool DrawChord(DeviceContext dc, int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys, int32_t xe,
+               int32_t ye) {
+    return DrawArcFigure(dc, ArcKind::Chord, l, t, r, b, xs, ys, xe, ye);
+}
+
+ColorRef SetPixelColor(DeviceContext dc, int32_t x, int32_t y, ColorRef color) {
+    Context* c = FindContext(dc);
+    if (!c) return kInvalidColor;
+    Bitmap* t = Target(*c);
+    if (!t) return kInvalidColor;
+    const DrawPoint p = ToTarget(*c, {x, y});
+    if (!EffectiveClip(*c).Contains(p.x, p.y)) return kInvalidColor;
+    t->Set(p.x, p.y, ColorValueFor(*c, *t, color));
+    return t->ValueToColor(t->Get(p.x, p.y));
+}
+
+ColorRef GetPixelColor(DeviceContext dc, int32_t x, int32_t y) {
+    Context* c = FindContext(dc);
+    if (!c) return kInvalidColor;
+    Bitmap* t = Target(*c);
+    if (!t) return kInvalidColor;
+    const DrawPoint p = ToTarget(*c, {x, y});
+    if (!EffectiveClip(*c).Contains(p.x, p.y)) return kInvalidColor;
+    return t->ValueToColor(t->Get(p.x, p.y));
+}
+
+bool GetPixelValue(DeviceContext dc, int32_t x, int32_t y, uint32_t* value) {
+    Context* c = FindContext(dc);
+    if (!c || !value) return false;
+    Bitmap* t = Target(*c);
+    if (!t) return false;
+    const DrawPoint p = ToTarget(*c, {x, y});
+    if (p.x < 0 || p.y < 0 || p.x >= t->width || p.y >= t->height) return false;
+    *value = t->Get(p.x, p.y);
+    return true;
+}
+
+namespace {
+bool FillTargetRegion(Context& c, const RegionData& r, DrawObject brush, uint8_t rop) {
+    Bitmap* t = Target(c);
+    if (!t) return true;
+    const BrushPaint paint = RealiseBrush(c, brush, *t);
+    if (paint.null && RopUsesPattern(rop)) return true;
+    PaintSpansWithRop3(c, r, paint, rop);
+    return true;
+}
+
+// A region given in logical coordinates, in target pixels.
+RegionData LogicalRegionToTarget(Context& c, const RegionData& r) {
+    RegionData out = r;
+    if (c.state.mapMode == kMapText) {
+        const DrawPoint a = ToTarget(c, {0, 0});
+        out.Offset(a.x, a.y);
+        return out;
+    }
+    std::vector<DrawRect> rects = r.Rects();
+    for (auto& rc : rects) rc = TargetRect(c, rc.left, rc.top, rc.right, rc.bottom);
+    return RegionData::FromRects(rects.data(), rects.size());
+}
+
+RegionData FrameOf(const RegionData& r, int32_t w, int32_t h) {
+    RegionData inner = r;
+    for (int32_t k = 1; k <= std::max(w, 0); ++k) {
+        RegionData a = r, b = r;
+        a.Offset(k, 0);
+        b.Offset(-k, 0);
+        inner = Intersect(Intersect(inner, a), b);
+    }
+    for (int32_t k = 1; k <= std::max(h, 0); ++k) {
+        RegionData a = r, b = r;
+        a.Offset(0, k);
+        b.Offset(0, -k);
+        inner = Intersect(Intersect(inner, a), b);
+    }
+    return Minus(r, inner);
+}
+}  // namespace
+
+bool FillRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush) {
+    Context* c = FindContext(dc);
+    if (!c || !FindBrush(brush)) return false;
+    return FillTargetRegion(*c, RegionData::FromRect(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)),
+                            brush, 0xF0);
+}
+
+bool FrameRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush) {
+    Context* c = FindContext(dc);
+    if (!c || !FindBrush(brush)) return false;
+    const DrawRect r = TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom);
+    if (r.IsEmpty()) return true;
+    const int32_t w = std::max(1, ScaleWidth(*c, 1));
+    return FillTargetRegion(*c, FrameOf(RegionData::FromRect(r), w, w), brush, 0xF0);
+}
+
+bool InvertRectangle(DeviceContext dc, const DrawRect& rect) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    return FillTargetRegion(*c, RegionData::FromRect(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)), 0,
+                            0x55);
+}
+
+bool FillRegionWithBrush(DeviceContext dc, DrawObject region, DrawObject brush) {
+    Context* c = FindContext(dc);
+    RegionData* r = FindRegion(region);
+    if (!c || !r || !FindBrush(brush)) return false;
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    PaintSpansWithBrush(*c, LogicalRegionToTarget(*c, *r), RealiseBrush(*c, brush, *t), kRop2CopyPen);
+    return true;
+}
+
+bool PaintRegionWithBrush(DeviceContext dc, DrawObject region) {
+    Context* c = FindContext(dc);
+    RegionData* r = FindRegion(region);
+    if (!c || !r) return false;
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    PaintSpansWithBrush(*c, LogicalRegionToTarget(*c, *r), RealiseBrush(*c, c->state.brush, *t), c->state.rop2);
+    return true;
+}
+
+bool FrameRegionWithBrush(DeviceContext dc, DrawObject region, DrawObject brush, int32_t width, int32_t height) {
+    Context* c = FindContext(dc);
+    RegionData* r = FindRegion(region);
+    if (!c || !r || !FindBrush(brush)) return false;
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    const RegionData target = LogicalRegionToTarget(*c, *r);
+    PaintSpansWithBrush(*c, FrameOf(target, ScaleWidth(*c, width), ScaleWidth(*c, height)), RealiseBrush(*c, brush, *t),
+                        kRop2CopyPen);
+    return true;
+}
+
+bool InvertRegionPixels(DeviceContext dc, DrawObject region) {
+    Context* c = FindContext(dc);
+    RegionData* r = FindRegion(region);
+    if (!c || !r) return false;
+    return FillTargetRegion(*c, LogicalRegionToTarget(*c, *r), 0, 0x55);
+}
+
+bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height, uint32_t rop) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    const uint8_t index = RopIndex(rop);
+    if (RopUsesSource(index)) return false;  // a pattern fill has no source
+    const DrawRect r = TargetRect(*c, x, y, x + width, y + height);
+    return FillTargetRegion(*c, RegionData::FromRect(r), c->state.brush, index);
+}
+
+// ---------------------------------------------------------------------------
+// Paths
+
+bool BeginContextPath(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    c->path.clear();
+    c->pathOpen = true;
+    c->pathDone = false;
+    return true;
+}
+
+bool EndContextPath(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c || !c->pathOpen) return false;
+    c->pathOpen = false;
+    c->pathDone = true;
+    return true;
+}
+
+bool CloseContextFigure(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c || !c->pathOpen) return false;
+    if (!c->path.empty()) c->path.back().closed = true;
+    return true;
+}
+
+bool AbortContextPath(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c) return false;
+    c->path.clear();
+    c->pathOpen = c->pathDone = false;
+    return true;
+}
+
+DrawObject PathToRegion(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c || !c->pathDone) return 0;
+    std::vector<DrawPoint> pts;
+    std::vector<int> counts;
+    for (const auto& f : c->path) {
+        if (f.points.size() < 3) continue;
+        pts.insert(pts.end(), f.points.begin(), f.points.end());
+        counts.push_back(int(f.points.size()));
+    }
+    c->path.clear();
+    c->pathDone = false;
+    RegionData r = counts.empty() ? RegionData{} : ScanPolygons(pts.data(), counts.data(), int(counts.size()), c->state.fillMode);
+    return NewRegionObject(std::move(r));
+}
+
+}  // namespace sys

@@ -1,0 +1,212 @@
+// Block transfers: depth conversion, one-bit sources, stretching, masks,
+// device-independent pixels.
+#include "draw_fixture.h"
+
+using namespace drawtest;
+using namespace sys;
+
+namespace {
+
+TEST(Transfers, PlainOneBitSourcePaintsTextAndBackgroundColours) {
+    const uint16_t rows[2] = {0x00A0, 0x0050};  // row 0: 1 0 1 0 ..., row 1: 0 1 0 1 ...
+    DrawObject mono = NewBitmap(4, 2, 1, 1, rows);
+    DeviceContext src = NewMemoryContext(0);
+    SelectDrawingObject(src, mono);
+    Canvas cv(4, 2);
+    SetTextColor(cv.dc, kRed);
+    SetBackgroundColor(cv.dc, kBlue);
+    TransferBlock(cv.dc, 0, 0, 4, 2, src, 0, 0, kRopSourceCopy);
+    EXPECT_EQ(cv.At(0, 0), kBlue);  // 1 bits: background
+    EXPECT_EQ(cv.At(1, 0), kRed);   // 0 bits: text colour
+    EXPECT_EQ(cv.At(0, 1), kRed);
+    EXPECT_EQ(cv.At(1, 1), kBlue);
+    DeleteContext(src);
+    DeleteDrawingObject(mono);
+}
+
+TEST(Transfers, ColourToOneBitMarksTheSourceBackgroundColour) {
+    Canvas colour(3, 1);
+    SetPixelColor(colour.dc, 0, 0, kRed);
+    SetPixelColor(colour.dc, 1, 0, kBlue);
+    SetBackgroundColor(colour.dc, kBlue);
+    DrawObject mono = NewBitmap(3, 1, 1, 1, nullptr);
+    DeviceContext mdc = NewMemoryContext(0);
+    SelectDrawingObject(mdc, mono);
+    TransferBlock(mdc, 0, 0, 3, 1, colour.dc, 0, 0, kRopSourceCopy);
+    EXPECT_EQ(GetPixelColor(mdc, 0, 0), kBlack);
+    EXPECT_EQ(GetPixelColor(mdc, 1, 0), kWhite);
+    EXPECT_EQ(GetPixelColor(mdc, 2, 0), kBlack);
+    DeleteContext(mdc);
+    DeleteDrawingObject(mono);
+}
+
+TEST(Transfers, GlyphBlockPaintsTheBrushWhereTheSourceIsBlack) {
+    // A one-bit "glyph": black ink on white, painted in the brush colour.
+    const uint16_t rows[1] = {0x0060};  // 0 1 1 0 -> bits: 0110 ...: pixels 1 and 2 are white
+    DrawObject mono = NewBitmap(4, 1, 1, 1, rows);
+    DeviceContext src = NewMemoryContext(0);
+    SelectDrawingObject(src, mono);
+    Canvas cv(4, 1);
+    cv.Fill(MakeColorRef(0, 255, 0));
+    SetTextColor(cv.dc, kBlack);
+    SetBackgroundColor(cv.dc, kWhite);
+    DrawObject brush = NewSolidBrush(kRed);
+    SelectDrawingObject(cv.dc, brush);
+    TransferBlock(cv.dc, 0, 0, 4, 1, src, 0, 0, kRopPatternWhereSourceBlack);
+    EXPECT_EQ(cv.At(0, 0), kRed);
+    EXPECT_EQ(cv.At(1, 0), MakeColorRef(0, 255, 0));
+    EXPECT_EQ(cv.At(2, 0), MakeColorRef(0, 255, 0));
+    EXPECT_EQ(cv.At(3, 0), kRed);
+    SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockWhiteBrush));
+    DeleteDrawingObject(brush);
+    DeleteContext(src);
+    DeleteDrawingObject(mono);
+}
+
+TEST(Transfers, StretchedCopyRepeatsEachSourcePixel) {
+    Canvas src(3, 1), dst(6, 2);
+    SetPixelColor(src.dc, 0, 0, kRed);
+    SetPixelColor(src.dc, 1, 0, kBlue);
+    SetStretchMode(dst.dc, kStretchDeleteScans);
+    StretchBlock(dst.dc, 0, 0, 6, 2, src.dc, 0, 0, 3, 1, kRopSourceCopy);
+    const ColorRef want[6] = {kRed, kRed, kBlue, kBlue, kWhite, kWhite};
+    for (int x = 0; x < 6; ++x) {
+        EXPECT_EQ(dst.At(x, 0), want[x]);
+        EXPECT_EQ(dst.At(x, 1), want[x]);
+    }
+    // Mirrored: a negative width runs leftwards from x (exclusive).
+    StretchBlock(dst.dc, 6, 0, -6, 1, src.dc, 0, 0, 3, 1, kRopSourceCopy);
+    EXPECT_EQ(dst.At(5, 0), kRed);
+    EXPECT_EQ(dst.At(0, 0), kWhite);
+}
+
+TEST(Transfers, StretchedCopyWithMaskKeepsTheDestinationOutsideTheMask) {
+    // The classic two-pass mask: AND the stretched mask, then OR the stretched
+    // picture whose outside is black.
+    const uint16_t maskRows[2] = {0x0040, 0x00C0};  // row 0: 0 1, row 1: 1 1 (1 = keep destination)
+    DrawObject mask = NewBitmap(2, 2, 1, 1, maskRows);
+    DeviceContext mdc = NewMemoryContext(0);
+    SelectDrawingObject(mdc, mask);
+    Canvas pic(2, 2);
+    pic.Fill(kBlack);
+    SetPixelColor(pic.dc, 0, 0, kRed);
+    Canvas dst(4, 4);
+    dst.Fill(kBlue);
+    SetTextColor(dst.dc, kBlack);
+    SetBackgroundColor(dst.dc, kWhite);
+    StretchBlock(dst.dc, 0, 0, 4, 4, mdc, 0, 0, 2, 2, kRopSourceAnd);
+    StretchBlock(dst.dc, 0, 0, 4, 4, pic.dc, 0, 0, 2, 2, kRopSourcePaint);
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, y), (x < 2 && y < 2) ? kRed : kBlue) << x << "," << y;
+    // The same through one masked transfer: 1 keeps the destination.
+    Canvas dst2(2, 2);
+    dst2.Fill(kBlue);
+    MaskedTransfer(dst2.dc, 0, 0, 2, 2, pic.dc, 0, 0, mask, 0, 0, MakeMaskRops(0x00AA0029, kRopSourceCopy));
+    EXPECT_EQ(dst2.At(0, 0), kRed);
+    EXPECT_EQ(dst2.At(1, 0), kBlue);
+    EXPECT_EQ(dst2.At(1, 1), kBlue);
+    DeleteContext(mdc);
+    DeleteDrawingObject(mask);
+}
+
+TEST(Transfers, ReductionCombinesEliminatedPixelsByStretchMode) {
+    Canvas src(2, 1), dst(1, 1);
+    SetPixelColor(src.dc, 0, 0, kBlack);
+    SetStretchMode(dst.dc, kStretchAndScans);
+    StretchBlock(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 2, 1, kRopSourceCopy);
+    EXPECT_EQ(dst.At(0, 0), kBlack);
+    SetStretchMode(dst.dc, kStretchOrScans);
+    StretchBlock(dst.dc, 0, 0, 1, 1, src.dc, 0, 0, 2, 1, kRopSourceCopy);
+    EXPECT_EQ(dst.At(0, 0), kWhite);
+}
+
+TEST(Transfers, OverlappingCopyWithinOneBitmap) {
+    Canvas cv(5, 1);
+    SetPixelColor(cv.dc, 0, 0, kRed);
+    SetPixelColor(cv.dc, 1, 0, kBlue);
+    TransferBlock(cv.dc, 1, 0, 3, 1, cv.dc, 0, 0, kRopSourceCopy);
+    EXPECT_EQ(cv.At(1, 0), kRed);
+    EXPECT_EQ(cv.At(2, 0), kBlue);
+    EXPECT_EQ(cv.At(3, 0), kWhite);
+}
+
+TEST(Bitmaps, EveryDepthKeepsItsColoursThroughDeviceIndependentPixels) {
+    for (int bpp : {1, 4, 8, 16, 24, 32}) {
+        std::vector<RgbQuad> colors;
+        if (bpp <= 8) {
+            colors.resize(size_t(1) << bpp);
+            colors[0] = {0, 0, 0, 0};
+            colors[1] = {255, 255, 255, 0};
+            if (bpp > 1) colors[2] = {0, 0, 255, 0};  // red
+        }
+        Canvas cv(5, 3, bpp, colors);
+        SetPixelColor(cv.dc, 1, 1, bpp == 1 ? kBlack : kRed);
+        EXPECT_EQ(cv.At(1, 1), bpp == 1 ? kBlack : kRed) << bpp;
+        EXPECT_EQ(cv.At(0, 0), kWhite) << bpp;
+        // Read back as 24-bit rows (bottom-up).
+        DibDescription d;
+        d.header.width = 5;
+        d.header.height = 3;
+        d.header.bitCount = 24;
+        std::vector<uint8_t> rows(DibRowBytes(5, 24) * 3);
+        EXPECT_EQ(GetDibPixels(cv.dc, cv.bitmap, 0, 3, rows.data(), d, kDibRgbColors), 3);
+        const uint8_t* px = rows.data() + DibRowBytes(5, 24) * 1 + 3;  // row 1 from the bottom, pixel 1
+        EXPECT_EQ(px[2], bpp == 1 ? 0 : 255) << bpp;
+        EXPECT_EQ(px[0], 0) << bpp;
+        // And written into a fresh 32-bit canvas.
+        Canvas back(5, 3);
+        EXPECT_EQ(SetDibPixels(back.dc, back.bitmap, 0, 3, rows.data(), rows.size(), d, kDibRgbColors), 3);
+        EXPECT_EQ(back.At(1, 1), bpp == 1 ? kBlack : kRed) << bpp;
+        EXPECT_EQ(back.At(4, 2), kWhite) << bpp;
+    }
+}
+
+TEST(Bitmaps, RunLengthPixelsDecodeAndStopAtDamage) {
+    BitmapInfoHeader h;
+    h.width = 4;
+    h.height = 2;
+    h.bitCount = 8;
+    h.compression = kCompressionRle8;
+    // Bottom row: 3 × index 1, 1 × index 2; then end of line; top row absolute 2 1 2 1; end.
+    const uint8_t rle[] = {3, 1, 1, 2, 0, 0, 0, 4, 2, 1, 2, 1, 0, 1};
+    std::vector<uint8_t> rows;
+    EXPECT_TRUE(DecodeDibRle(h, rle, sizeof rle, rows));
+    ASSERT_EQ(rows.size(), 8u);
+    EXPECT_EQ(std::vector<uint8_t>(rows.begin(), rows.end()), (std::vector<uint8_t>{1, 1, 1, 2, 2, 1, 2, 1}));
+    // Cut inside the absolute run: the first row survives.
+    EXPECT_FALSE(DecodeDibRle(h, rle, 9, rows));
+    EXPECT_EQ(rows[3], 2);
+    EXPECT_EQ(rows[4], 0);
+    // Drawn through the device-independent output.
+    DibDescription d;
+    d.header = h;
+    d.colors = {{0, 0, 0, 0}, {255, 0, 0, 0}, {0, 0, 255, 0}};  // black, blue, red
+    d.header.clrUsed = 3;
+    Canvas cv(4, 2);
+    StretchDibPixels(cv.dc, 0, 0, 4, 2, 0, 0, 4, 2, rle, sizeof rle, d, kDibRgbColors, kRopSourceCopy);
+    EXPECT_EQ(cv.At(0, 1), kBlue);
+    EXPECT_EQ(cv.At(3, 1), kRed);
+    EXPECT_EQ(cv.At(0, 0), kRed);
+}
+
+TEST(Bitmaps, DescriptionsFromOutsideAreChecked) {
+    uint8_t buf[60] = {};
+    BitmapInfoHeader h;
+    h.width = 2;
+    h.height = 2;
+    h.bitCount = 8;
+    h.clrUsed = 300;  // more colours than an 8-bit table holds
+    std::memcpy(buf, &h, 40);
+    DibDescription d;
+    EXPECT_FALSE(ReadDibDescription(buf, sizeof buf, d, nullptr));  // table larger than the data
+    h.clrUsed = 2;
+    std::memcpy(buf, &h, 40);
+    size_t used = 0;
+    EXPECT_TRUE(ReadDibDescription(buf, 48, d, &used));
+    EXPECT_EQ(used, 48u);
+    h.bitCount = 7;
+    std::memcpy(buf, &h, 40);
+    EXPECT_FALSE(ReadDibDescription(buf, sizeof buf, d, nullptr));
+}
+
+}  // namespace
