@@ -1,0 +1,184 @@
+// Stand-in item geometry for the document model: boxes are rectangles
+// rotated about their centre, lines are segments, groups the union of their
+// members. Own-path shapes have no bounds here until the path engine reads
+// their paths.
+#include "geometry/model_services_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "model/item_list.h"
+
+namespace {
+
+struct Corner {
+    double h;
+    double v;
+};
+
+double ToDouble(Fixed value) { return value / 65536.0; }
+Fixed ToFixed(double value) { return static_cast<Fixed>(std::lround(value * 65536.0)); }
+
+bool IsBoxLike(const ItemRecord* item) {
+    return item->kind == kItemSpread || item->kind == kItemGroup || ShapeInMask(item->shape, kBoxShapeMask);
+}
+
+// The outline's corners: four for a box, two for a straight line.
+int OutlineCorners(const ItemRecord* item, Corner out[4]) {
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        out[0] = {ToDouble(item->geometry.ends[0].h), ToDouble(item->geometry.ends[0].v)};
+        out[1] = {ToDouble(item->geometry.ends[1].h), ToDouble(item->geometry.ends[1].v)};
+        return 2;
+    }
+    if (!IsBoxLike(item)) return 0;
+    const FixedRect& box = item->geometry.box;
+    out[0] = {ToDouble(box.left), ToDouble(box.top)};
+    out[1] = {ToDouble(box.right), ToDouble(box.top)};
+    out[2] = {ToDouble(box.right), ToDouble(box.bottom)};
+    out[3] = {ToDouble(box.left), ToDouble(box.bottom)};
+    if (item->angle != 0 && item->kind != kItemSpread && item->kind != kItemGroup) {
+        const double radians = ToDouble(item->angle) * 3.14159265358979323846 / 180.0;
+        const double c = std::cos(radians), s = std::sin(radians);
+        const double ch = (out[0].h + out[2].h) / 2, cv = (out[0].v + out[2].v) / 2;
+        for (int i = 0; i < 4; i++) {
+            const double dh = out[i].h - ch, dv = out[i].v - cv;
+            out[i] = {ch + dh * c + dv * s, cv - dh * s + dv * c};
+        }
+    }
+    return 4;
+}
+
+// Separating-axis test of a convex outline (or a segment) against a rectangle.
+bool CornersMeetRect(const Corner* corners, int count, const FixedRect& rect) {
+    const double left = ToDouble(rect.left), right = ToDouble(rect.right);
+    const double top = ToDouble(rect.top), bottom = ToDouble(rect.bottom);
+    double minH = corners[0].h, maxH = minH, minV = corners[0].v, maxV = minV;
+    for (int i = 1; i < count; i++) {
+        minH = std::min(minH, corners[i].h);
+        maxH = std::max(maxH, corners[i].h);
+        minV = std::min(minV, corners[i].v);
+        maxV = std::max(maxV, corners[i].v);
+    }
+    if (maxH < left || minH > right || maxV < top || minV > bottom) return false;
+    const Corner rectCorners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+    const int edges = count == 2 ? 1 : count;
+    for (int i = 0; i < edges; i++) {
+        const Corner& a = corners[i];
+        const Corner& b = corners[(i + 1) % count];
+        const double nh = -(b.v - a.v), nv = b.h - a.h;
+        double shapeMin = 0, shapeMax = 0, rectMin = 0, rectMax = 0;
+        for (int k = 0; k < count; k++) {
+            const double p = corners[k].h * nh + corners[k].v * nv;
+            if (k == 0 || p < shapeMin) shapeMin = p;
+            if (k == 0 || p > shapeMax) shapeMax = p;
+        }
+        for (int k = 0; k < 4; k++) {
+            const double p = rectCorners[k].h * nh + rectCorners[k].v * nv;
+            if (k == 0 || p < rectMin) rectMin = p;
+            if (k == 0 || p > rectMax) rectMax = p;
+        }
+        if (shapeMax < rectMin || rectMax < shapeMin) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void GetItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer) {
+    *out = {0, 0, 0, 0};
+    if (!item) return;
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        const FixedPoint& a = item->geometry.ends[0];
+        const FixedPoint& b = item->geometry.ends[1];
+        *out = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
+    } else if (IsBoxLike(item)) {
+        *out = item->geometry.box;
+    }
+    if (outer && item->frameWidth > 0 && item->kind != kItemSpread) {
+        const Fixed half = item->frameWidth / 2;
+        InsetFixedRect(*out, -half, -half);
+    }
+}
+
+void GetItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint16_t) {
+    *out = {0, 0, 0, 0};
+    if (!item) return;
+    if (const GroupRecord* group = AsGroup(const_cast<ItemRecord*>(item)); group && group->memberCount > 0) {
+        bool any = false;
+        for (std::int16_t i = 0; i < group->memberCount; i++) {
+            ItemRecord* member = GetGroupMember(group, i);
+            if (!member) continue;
+            FixedRect bounds;
+            GetItemBounds(member, &bounds, false, 0);
+            if (any) UnionFixedRects(*out, bounds, *out);
+            else *out = bounds;
+            any = true;
+        }
+        return;
+    }
+    Corner corners[4];
+    const int count = OutlineCorners(item, corners);
+    if (count == 0) return;
+    double minH = corners[0].h, maxH = minH, minV = corners[0].v, maxV = minV;
+    for (int i = 1; i < count; i++) {
+        minH = std::min(minH, corners[i].h);
+        maxH = std::max(maxH, corners[i].h);
+        minV = std::min(minV, corners[i].v);
+        maxV = std::max(maxV, corners[i].v);
+    }
+    *out = {ToFixed(minV), ToFixed(minH), ToFixed(maxV), ToFixed(maxH)};
+}
+
+bool IsItemTransformed(const ItemRecord* item) {
+    return item && (item->angle != 0 || item->skew != 0 ||
+                    (item->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) != 0);
+}
+
+void InvalidateItemCaches(ItemRecord* item, std::uint16_t flags) {
+    if (!item) return;
+    std::uint16_t clear = 0;
+    if (flags & 0x0109) clear |= kCachePicture;
+    if (flags & 0x0180) clear |= kCacheTransform | kCacheContentTransform | kCacheBounds;
+    item->cacheFlags &= static_cast<std::uint16_t>(~clear);
+    if (flags & 0x8000) {
+        if (GroupRecord* group = AsGroup(item)) {
+            for (std::int16_t i = 0; i < group->memberCount; i++) {
+                InvalidateItemCaches(GetGroupMember(group, i), flags);
+            }
+        }
+    }
+}
+
+bool HasTextBoxInFront(const ItemRecord*) { return false; }
+
+bool ItemShapeMeetsRect(const ItemRecord* item, const FixedRect& rect) {
+    if (!item) return false;
+    if (const GroupRecord* group = AsGroup(const_cast<ItemRecord*>(item))) {
+        for (std::int16_t i = group->memberCount - 1; i >= 0; i--) {
+            if (ItemShapeMeetsRect(GetGroupMember(group, i), rect)) return true;
+        }
+        return false;
+    }
+    Corner corners[4];
+    const int count = OutlineCorners(item, corners);
+    return count > 0 && CornersMeetRect(corners, count, rect);
+}
+
+void OffsetItemGeometry(ItemRecord* item, Fixed dh, Fixed dv, bool recurse) {
+    if (!item || (dh == 0 && dv == 0)) return;
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        for (FixedPoint& end : item->geometry.ends) {
+            end.h += dh;
+            end.v += dv;
+        }
+    } else if (IsBoxLike(item)) {
+        OffsetFixedRect(item->geometry.box, dh, dv);
+    }
+    if (recurse) {
+        if (GroupRecord* group = AsGroup(item)) {
+            for (std::int16_t i = 0; i < group->memberCount; i++) {
+                OffsetItemGeometry(GetGroupMember(group, i), dh, dv, true);
+            }
+        }
+    }
+}

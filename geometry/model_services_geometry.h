@@ -1,0 +1,25 @@
+// The least of the item-shape services that the document model needs until
+// the path engine provides them: bounds and shape rectangles of boxes, lines
+// and groups, the transform test, cache invalidation and the exact test of
+// an item's shape against a page rectangle.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/fixed.h"
+
+// Bounds {top, left, bottom, right}; groups give the union of their members.
+void GetItemBounds(const ItemRecord* item, FixedRect* out, bool exact, std::uint16_t flags);
+// The geometric rectangle by shape (lines their normalised end points).
+void GetItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer);
+bool IsItemTransformed(const ItemRecord* item);
+void InvalidateItemCaches(ItemRecord* item, std::uint16_t flags);
+// True when a text box with runaround lies in front of the item.
+bool HasTextBoxInFront(const ItemRecord* item);
+// True when the item's outline meets the rectangle (rotation taken into
+// account); groups test their members.
+bool ItemShapeMeetsRect(const ItemRecord* item, const FixedRect& rect);
+// Moves an item's own geometry (box, end points or path) by (dh, dv); with
+// recurse, group members too.
+void OffsetItemGeometry(ItemRecord* item, Fixed dh, Fixed dv, bool recurse);

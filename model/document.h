@@ -1,0 +1,236 @@
+// The document record and the table of open documents.
+//
+// Every open document lives in one of 26 fixed DocumentRecords (slots 0 to
+// 24 for documents and libraries, slot 25 the clipboard document). Nearly all
+// model code works on CurrentDocument. The record's layout (934 bytes, the
+// last 512 the document settings) is what the document reader and the
+// plug-in interface see, so every field keeps its width and place; native
+// pointers never enter it (items are ItemRefs, handles 32-bit ids).
+// Called by the shell (slot management), the document reader and every
+// subsystem that reads the current document's settings.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/fixed.h"
+#include "platform/memory.h"
+
+constexpr int kDocumentSlotCount = 26;
+constexpr int kClipboardDocumentSlot = 25;
+constexpr int kMaxDocumentPages = 2000;
+constexpr Fixed kMaxSpreadWidth = 0xD800000;  // 3456 pt, 48 inches
+
+#pragma pack(push, 2)
+
+// The graphics port of the document's window, as the record embeds it: the
+// fields of the port in their order, system objects as 32-bit ids.
+struct DocumentPort {
+    std::uint32_t dc;
+    Handle pixelMap;
+    std::uint16_t version;
+    std::uint16_t reserved1;
+    Handle colorState;
+    ShortRect portRect;
+    std::uint32_t visibleRegion;
+    std::uint32_t reserved2;
+    Handle backPattern;
+    std::uint16_t foreColor[3];
+    std::uint16_t backColor[3];
+    std::int16_t penLocation[2];
+    std::int16_t penSize[2];
+    Handle penPattern;
+    Handle fillPattern;
+    std::uint16_t penMode;
+    std::int16_t penVisibility;
+    std::uint16_t textFont;
+    std::uint16_t textFace;
+    std::uint16_t textMode;
+    std::uint16_t textSize;
+    std::uint32_t foreSystemColor;
+    std::uint32_t backSystemColor;
+    std::uint32_t commentsOff;
+    Handle regionRecording;
+    Handle polygonRecording;
+    std::uint32_t drawingProcs;
+    std::uint32_t ownDC;
+    std::uint32_t flags;
+    std::uint32_t window;
+    Handle paletteTable;
+    std::uint16_t paletteFlags;
+};
+static_assert(sizeof(DocumentPort) == 118);
+
+// The last 512 bytes of the record: the document's copy of the document
+// preferences. Only the fields the model reads or writes are named.
+struct DocumentSettings {
+    std::uint16_t preferenceFlags;       // 0
+    std::uint16_t displayFlags;          // 2: bit 2 rulers, bit 4 snap, bit 8 spread rulers
+    std::uint16_t layoutFlags;           // 4: bit 3 facing pages
+    std::uint32_t optionFlags;           // 6: bit 0 every new document, bit 12 converted
+    std::uint8_t printByte;              // 10
+    std::int8_t facing;                  // 11: page columns left of the spine
+    std::int16_t columns;                // 12
+    std::int16_t documentSpreadCount;    // 14
+    Fixed spreadHeight;                  // 16
+    Fixed spreadWidth;                   // 20
+    Fixed margins[4];                    // 24: top, bottom, inside, outside (+0.5 pt)
+    Fixed gutter;                        // 40
+    Fixed zeroPoint[2];                  // 44: vertical, horizontal
+    std::uint8_t measures[4];            // 52
+    std::uint8_t showMode;               // 56
+    std::uint8_t masterSpreadCount;      // 57
+    std::uint8_t hitBytes[2];            // 58
+    std::int16_t snapDistance;           // 60
+    std::uint16_t reserved62;            // 62
+    Fixed viewScale;                     // 64
+    std::uint8_t typography1[8];         // 68
+    Fixed defaultTabInterval;            // 76
+    std::uint8_t typography2[30];        // 80
+    std::uint16_t documentVersion;       // 110
+    std::uint8_t signatures[8];          // 112
+    std::uint16_t masterPageCount;       // 120
+    std::uint16_t newPageMaster;         // 122
+    Fixed pageOffset[2];                 // 124: horizontal, vertical
+    Fixed pageSize[2];                   // 132: width, height
+    Fixed pageZeroPoint[2];              // 140: vertical, horizontal
+    std::uint8_t typography3[116];       // 148
+    std::uint16_t editFlags;             // 264
+    std::uint8_t preferences2[42];       // 266
+    std::uint32_t itemCounter;           // 308
+    std::uint8_t preferences3[200];      // 312
+};
+static_assert(sizeof(DocumentSettings) == 512);
+static_assert(offsetof(DocumentSettings, facing) == 11);
+static_assert(offsetof(DocumentSettings, masterSpreadCount) == 57);
+static_assert(offsetof(DocumentSettings, documentVersion) == 110);
+static_assert(offsetof(DocumentSettings, pageOffset) == 124);
+static_assert(offsetof(DocumentSettings, pageZeroPoint) == 140);
+static_assert(offsetof(DocumentSettings, editFlags) == 264);
+static_assert(offsetof(DocumentSettings, itemCounter) == 308);
+
+constexpr std::uint16_t kLayoutFacingPages = 0x0008;
+constexpr std::uint16_t kDisplaySpreadRulers = 0x0100;
+constexpr std::uint16_t kDocumentFlagNoFile = 0x0010;
+
+struct DocumentRecord {
+    DocumentPort port;                   // 0
+    std::uint32_t self;                  // 118: nonzero while the slot is in use
+    std::uint16_t openedFromDirectory;   // 122
+    std::uint8_t readerWords1[6];        // 124
+    std::uint32_t fileWord;              // 130
+    std::uint8_t readerWords2[8];        // 134
+    Handle textPageMap;                  // 142
+    std::uint16_t documentFileRef;       // 146
+    std::uint16_t documentFileWord;      // 148
+    Handle printHandle;                  // 150
+    Handle auxiliaryDictionary;          // 154
+    Handle hyphenationExceptions;        // 158
+    Handle outputRecord;                 // 162
+    Handle printSettings;                // 166
+    Handle spareList;                    // 170
+    std::uint32_t reserved1;             // 174
+    Handle spreadList;                   // 178: ItemRefs, masters first
+    std::int16_t currentSpread;          // 182
+    std::uint16_t linkState;             // 184
+    ItemRef currentItem;                 // 186
+    std::uint32_t reserved2;             // 190
+    ItemRef editItem;                    // 194
+    std::int16_t windowWord1;            // 198
+    std::uint16_t windowWord2;           // 200
+    Handle masterTextBoxes;              // 202: one ItemRef per master page
+    Handle fontNameTables[3];            // 206
+    std::uint32_t reserved3;             // 218
+    Handle paragraphStyles;              // 222
+    Handle characterStyles;              // 226
+    Handle hjList;                       // 230
+    Handle dashStyles;                   // 234
+    Handle listStyles;                   // 238
+    Handle toolDefaults;                 // 242
+    std::uint16_t paraFormatFreeCount;   // 246
+    std::uint16_t charFormatFreeCount;   // 248
+    Handle charFormatPool;               // 250
+    Handle tabLists;                     // 254
+    Handle paraFormatPool;               // 258
+    Handle printLibraryHandles[2];       // 262
+    Handle taggedData;                   // 270
+    std::uint16_t cacheFlags;            // 274
+    std::uint16_t shownMasterPage;       // 276
+    Handle lazyTables[7];                // 278
+    std::int16_t scrollH;                // 306
+    std::int16_t scrollHMax;             // 308
+    std::int32_t scrollV;                // 310
+    std::int32_t scrollVMax;             // 314
+    std::uint32_t layoutPaletteState[2]; // 318
+    std::uint16_t viewGeometry[3];       // 326
+    std::uint16_t documentDirectory;     // 332
+    std::uint32_t autoSaveWord;          // 334
+    std::uint16_t drawingWords[4];       // 338
+    std::uint32_t masterViewState;       // 346
+    std::uint32_t savedView[3];          // 350
+    std::uint16_t savedViewWord;         // 362
+    std::uint16_t documentFlags;         // 364: bit 4 no document file
+    std::uint8_t changeFlags;            // 366
+    std::uint8_t masterSwitchFlag;       // 367
+    std::uint8_t formatRevision;         // 368
+    std::uint8_t shellFlag;              // 369
+    std::uint8_t masterView;             // 370
+    std::uint8_t reserved4;              // 371
+    std::uint8_t autoSaveFlag;           // 372
+    std::uint8_t secondFileOpen;         // 373
+    std::uint16_t secondFileRef;         // 374
+    std::uint16_t viewWord;              // 376
+    std::uint32_t autoSaveState[3];      // 378
+    std::uint32_t windowHandles[6];      // 390
+    std::uint32_t pixelScale;            // 414
+    Handle textHandle;                   // 418
+    DocumentSettings settings;           // 422
+};
+static_assert(sizeof(DocumentRecord) == 934);
+static_assert(offsetof(DocumentRecord, self) == 118);
+static_assert(offsetof(DocumentRecord, spreadList) == 178);
+static_assert(offsetof(DocumentRecord, documentFlags) == 364);
+static_assert(offsetof(DocumentRecord, settings) == 934 - 512);
+
+#pragma pack(pop)
+
+// Change flags.
+constexpr std::uint8_t kChangedNoPrompt = 0x01;
+constexpr std::uint8_t kChangedPrompt = 0x03;
+
+// --- Globals -----------------------------------------------------------------
+
+extern DocumentRecord* CurrentDocument;      // not cleared when the slot becomes -1
+extern std::int16_t CurrentDocumentSlot;     // -1 for none
+extern ItemRecord* CurrentItem;
+extern std::int32_t OpenDocumentWindowCount; // the clipboard document counts
+extern DocumentRecord* ClipboardDocument;
+extern bool HiddenDocumentMode;
+extern std::int16_t NewDocumentCounter;       // starts at 1
+
+// The window word of a document window: slot | 0x100.
+constexpr std::uint16_t kDocumentWindowWordBit = 0x100;
+
+// The table, allocated once and never moved.
+DocumentRecord* GetDocumentTable();
+DocumentRecord* GetDocumentRecord(std::int16_t slot);  // nullptr out of range
+bool IsDocumentSlotInUse(std::int16_t slot);
+std::int16_t GetDocumentSlot(const DocumentRecord* record);  // -1 if not in the table
+
+// Claims a slot for a document without a visible window and fills it with
+// the document defaults; the result of LoadDocumentDefaults (0 on success).
+std::int16_t CreateHiddenDocumentWindow(std::int16_t slot, const char* windowName);
+
+DocumentRecord* MarkDocumentChangedNoPrompt();
+DocumentRecord* MarkDocumentModified();
+
+// Start-up of the table (slot 25 becomes the clipboard document and is
+// current) and its shut-down (every document disposed). Tests call these to
+// start from a clean program state.
+void InitDocumentTable();
+void ShutDownDocumentTable();
+
+// The spread list of the current document, as ItemRefs.
+std::int32_t CountSpreadListEntries();
+SpreadRecord* GetSpreadListEntry(std::int32_t slotIndex);  // 0-based list position

@@ -1,0 +1,95 @@
+#include "model/document_dispose.h"
+
+#include <vector>
+
+#include "model/spread.h"
+#include "text/model_services_text.h"
+
+void FreeItemAndData(ItemRecord* item) {
+    if (!item) return;
+    if (ShapeInMask(item->shape, kOwnPathShapeMask)) DisposeItemPath(item);
+    DisposeHandleAndClear(&item->taggedData);
+    DisposeHandleAndClear(&item->runaroundPath);
+    switch (item->kind) {
+        case kItemTextBox: ReleaseBoxStory(AsTextBox(item)); break;
+        case kItemPictureBox: {
+            PictureBoxRecord* picture = AsPictureBox(item);
+            DisposeHandleAndClear(&picture->contentTaggedData);
+            DisposeHandleAndClear(&picture->clippingPath);
+            DisposeHandleAndClear(&picture->content);
+            break;
+        }
+        case kItemGroup:
+        case kItemModule: DisposeHandleAndClear(&item->content); break;
+        default: break;
+    }
+    FreeItemRecord(item);
+}
+
+void DisposeSpreadRecord(SpreadRecord* spread) {
+    if (!spread) return;
+    std::vector<ItemRecord*> items;
+    for (ItemRecord* cursor = ItemAt(spread->next); cursor; cursor = ItemAt(cursor->next)) items.push_back(cursor);
+    for (ItemRecord* cursor = ItemAt(spread->firstGroup); cursor; cursor = ItemAt(cursor->next)) items.push_back(cursor);
+    for (ItemRecord* item : items) FreeItemAndData(item);
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+        PageEntry* page = GetPageEntry(spread, i);
+        DisposeHandleAndClear(&page->guides);
+        DisposeHandleAndClear(&page->taggedData);
+    }
+    DisposeHandleAndClear(&spread->pageArray);
+    DisposeHandleAndClear(&spread->spreadGuides);
+    DisposeHandleAndClear(&spread->content);
+    DisposeHandleAndClear(&spread->taggedData);
+    FreeItemRecord(spread);
+}
+
+void DisposeDocumentData(DocumentRecord* record) {
+    if (!record) return;
+    DocumentRecord* saved = CurrentDocument;
+    CurrentDocument = record;
+    const std::int32_t count = CountSpreadListEntries();
+    std::vector<SpreadRecord*> spreads;
+    for (std::int32_t i = 0; i < count; i++) spreads.push_back(GetSpreadListEntry(i));
+    for (SpreadRecord* spread : spreads) DisposeSpreadRecord(spread);
+    CurrentDocument = saved;
+    // The record is packed, so its handle fields are read and cleared by value.
+    auto release = [](Handle handle) {
+        if (handle != kNoHandle) FreeHandle(handle);
+    };
+    release(record->textPageMap);
+    release(record->printHandle);
+    release(record->auxiliaryDictionary);
+    release(record->hyphenationExceptions);
+    release(record->outputRecord);
+    release(record->printSettings);
+    release(record->spareList);
+    release(record->spreadList);
+    release(record->masterTextBoxes);
+    release(record->paragraphStyles);
+    release(record->characterStyles);
+    release(record->hjList);
+    release(record->dashStyles);
+    release(record->listStyles);
+    release(record->toolDefaults);
+    release(record->charFormatPool);
+    release(record->tabLists);
+    release(record->paraFormatPool);
+    release(record->taggedData);
+    release(record->textHandle);
+    for (Handle handle : record->fontNameTables) release(handle);
+    for (Handle handle : record->printLibraryHandles) release(handle);
+    for (Handle handle : record->lazyTables) release(handle);
+    record->textPageMap = record->printHandle = record->auxiliaryDictionary = kNoHandle;
+    record->hyphenationExceptions = record->outputRecord = record->printSettings = kNoHandle;
+    record->spareList = record->spreadList = record->masterTextBoxes = kNoHandle;
+    record->paragraphStyles = record->characterStyles = record->hjList = kNoHandle;
+    record->dashStyles = record->listStyles = record->toolDefaults = kNoHandle;
+    record->charFormatPool = record->tabLists = record->paraFormatPool = kNoHandle;
+    record->taggedData = record->textHandle = kNoHandle;
+    for (int i = 0; i < 3; i++) record->fontNameTables[i] = kNoHandle;
+    for (int i = 0; i < 2; i++) record->printLibraryHandles[i] = kNoHandle;
+    for (int i = 0; i < 7; i++) record->lazyTables[i] = kNoHandle;
+    record->currentItem = kNoItem;
+    record->editItem = kNoItem;
+}

@@ -1,0 +1,204 @@
+// Item pools: per-kind singly linked lists of 8-slot blocks that still have a
+// free slot. A block that fills leaves the list and does not come back when
+// slots are freed; it is released when its last slot is freed.
+#include "model/item.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+constexpr int kSlotsPerBlock = 8;
+constexpr std::uint32_t kNoBlock = 0xFFFFFFFF;
+
+// The tag before each record lets a record find its own block; it is four
+// bytes (not two) so that every record stays 4-byte aligned.
+struct SlotTag {
+    std::uint8_t kind;
+    std::uint8_t slot;
+    std::uint16_t spare;
+};
+static_assert(sizeof(SlotTag) == 4);
+
+struct BlockHeader {
+    std::uint32_t nextBlock;  // the next block of the kind's list, by id
+    std::uint32_t usedSlots;  // bit n set while slot n is in use
+    std::uint32_t blockId;
+    std::uint32_t kind;
+};
+static_assert(sizeof(BlockHeader) == 16);
+
+struct PoolState {
+    std::uint32_t listHead[kItemKindCount];
+    std::int32_t blockCount[kItemKindCount];
+    std::vector<BlockHeader*> blocks;  // by id; nullptr for a free id
+    std::vector<std::uint32_t> freeIds;
+    PoolState() {
+        for (auto& head : listHead) head = kNoBlock;
+        for (auto& count : blockCount) count = 0;
+    }
+};
+
+PoolState& Pools() {
+    static PoolState state;
+    return state;
+}
+
+std::int32_t SlotSize(std::uint8_t kind) {
+    return static_cast<std::int32_t>(sizeof(SlotTag)) + kItemRecordSize[kind];
+}
+
+std::uint8_t* SlotAddress(BlockHeader* block, int slot) {
+    return reinterpret_cast<std::uint8_t*>(block) + sizeof(BlockHeader) +
+           static_cast<std::size_t>(slot) * SlotSize(static_cast<std::uint8_t>(block->kind));
+}
+
+BlockHeader* BlockOf(const ItemRecord* record, int* slotOut) {
+    auto* tagAddress = reinterpret_cast<const std::uint8_t*>(record) - sizeof(SlotTag);
+    SlotTag tag;
+    std::memcpy(&tag, tagAddress, sizeof tag);
+    if (tag.kind >= kItemKindCount || tag.slot >= kSlotsPerBlock) return nullptr;
+    auto* header = tagAddress - sizeof(BlockHeader) - static_cast<std::size_t>(tag.slot) * SlotSize(tag.kind);
+    if (slotOut) *slotOut = tag.slot;
+    return reinterpret_cast<BlockHeader*>(const_cast<std::uint8_t*>(header));
+}
+
+void UnlinkBlock(PoolState& pools, BlockHeader* block) {
+    std::uint32_t* link = &pools.listHead[block->kind];
+    while (*link != kNoBlock) {
+        BlockHeader* candidate = pools.blocks[*link];
+        if (candidate == block) {
+            *link = block->nextBlock;
+            block->nextBlock = kNoBlock;
+            return;
+        }
+        link = &candidate->nextBlock;
+    }
+}
+
+BlockHeader* NewBlock(PoolState& pools, std::uint8_t kind) {
+    const std::int32_t size = kSlotsPerBlock * SlotSize(kind) + static_cast<std::int32_t>(sizeof(BlockHeader));
+    auto* block = static_cast<BlockHeader*>(AllocatePointer(size));
+    if (!block) return nullptr;
+    std::uint32_t id;
+    if (!pools.freeIds.empty()) {
+        id = pools.freeIds.back();
+        pools.freeIds.pop_back();
+    } else {
+        id = static_cast<std::uint32_t>(pools.blocks.size());
+        pools.blocks.push_back(nullptr);
+    }
+    pools.blocks[id] = block;
+    block->nextBlock = pools.listHead[kind];
+    block->usedSlots = 0;
+    block->blockId = id;
+    block->kind = kind;
+    pools.listHead[kind] = id;
+    pools.blockCount[kind]++;
+    return block;
+}
+
+}  // namespace
+
+ItemRecord* AllocItemRecord(std::uint8_t kind, bool zeroFill) {
+    if (kind >= kItemKindCount) return nullptr;
+    PoolState& pools = Pools();
+    BlockHeader* block = pools.listHead[kind] == kNoBlock ? NewBlock(pools, kind)
+                                                         : pools.blocks[pools.listHead[kind]];
+    if (!block) return nullptr;
+    int slot = 0;
+    std::uint32_t bits = block->usedSlots;
+    while ((bits & 1) != 0 && slot < kSlotsPerBlock) {
+        bits >>= 1;
+        slot++;
+    }
+    block->usedSlots |= 1u << slot;
+    if ((block->usedSlots & 0xFF) == 0xFF) UnlinkBlock(pools, block);
+    std::uint8_t* address = SlotAddress(block, slot);
+    SlotTag tag{kind, static_cast<std::uint8_t>(slot), 0};
+    std::memcpy(address, &tag, sizeof tag);
+    auto* record = reinterpret_cast<ItemRecord*>(address + sizeof(SlotTag));
+    if (zeroFill) std::memset(static_cast<void*>(record), 0, static_cast<std::size_t>(kItemRecordSize[kind]));
+    return record;
+}
+
+void FreeItemRecord(ItemRecord* record) {
+    if (!record) return;
+    int slot = 0;
+    BlockHeader* block = BlockOf(record, &slot);
+    if (!block || (block->usedSlots & (1u << slot)) == 0) return;
+    block->usedSlots &= ~(1u << slot);
+    if (block->usedSlots != 0) return;
+    PoolState& pools = Pools();
+    UnlinkBlock(pools, block);
+    pools.blocks[block->blockId] = nullptr;
+    pools.freeIds.push_back(block->blockId);
+    pools.blockCount[block->kind]--;
+    FreePointer(block);
+}
+
+bool IsItemRecordInUse(const ItemRecord* record) {
+    if (!record) return false;
+    int slot = 0;
+    BlockHeader* block = BlockOf(record, &slot);
+    return block && (block->usedSlots & (1u << slot)) != 0;
+}
+
+ItemRecord* ItemAt(ItemRef ref) {
+    if (ref == kNoItem) return nullptr;
+    PoolState& pools = Pools();
+    const std::uint32_t id = (ref - 1) >> 3;
+    const int slot = static_cast<int>((ref - 1) & 7);
+    if (id >= pools.blocks.size() || !pools.blocks[id]) return nullptr;
+    BlockHeader* block = pools.blocks[id];
+    if ((block->usedSlots & (1u << slot)) == 0) return nullptr;
+    return reinterpret_cast<ItemRecord*>(SlotAddress(block, slot) + sizeof(SlotTag));
+}
+
+ItemRef RefOf(const ItemRecord* record) {
+    if (!record) return kNoItem;
+    int slot = 0;
+    BlockHeader* block = BlockOf(record, &slot);
+    if (!block) return kNoItem;
+    return ((block->blockId << 3) | static_cast<std::uint32_t>(slot)) + 1;
+}
+
+std::int32_t CountPoolBlocks(std::uint8_t kind) {
+    return kind < kItemKindCount ? Pools().blockCount[kind] : 0;
+}
+
+std::int32_t CountPoolListBlocks(std::uint8_t kind) {
+    if (kind >= kItemKindCount) return 0;
+    PoolState& pools = Pools();
+    std::int32_t count = 0;
+    for (std::uint32_t id = pools.listHead[kind]; id != kNoBlock; id = pools.blocks[id]->nextBlock) count++;
+    return count;
+}
+
+std::int32_t CountLiveItems() {
+    std::int32_t count = 0;
+    for (BlockHeader* block : Pools().blocks) {
+        if (!block) continue;
+        for (int slot = 0; slot < kSlotsPerBlock; slot++) count += (block->usedSlots >> slot) & 1;
+    }
+    return count;
+}
+
+Handle GetItemPath(const ItemRecord* item) { return item ? item->geometry.path : kNoHandle; }
+
+void SetItemPath(ItemRecord* item, Handle path) {
+    if (item) item->geometry.path = path;
+}
+
+void DisposeItemPath(ItemRecord* item) {
+    if (item) DisposePathAndClear(&item->geometry.path);
+}
+
+std::int16_t CountGroupMembers(const GroupRecord* group) { return group ? group->memberCount : 0; }
+
+ItemRecord* GetGroupMember(const GroupRecord* group, std::int16_t index) {
+    if (!group || index < 0 || index >= group->memberCount) return nullptr;
+    if (GetHandleSize(group->content) < (index + 1) * 4) return nullptr;
+    auto* members = DerefHandleAs<ItemRef>(group->content);
+    return members ? ItemAt(members[index]) : nullptr;
+}

@@ -1,0 +1,277 @@
+// Item records and the per-kind item pools.
+//
+// Everything that stands on a spread is an ItemRecord: a common part read by
+// all geometry, drawing and editing code, then a tail whose meaning depends on
+// the kind. Records are fixed blocks from program-wide pools of 8 slots, so an
+// item never moves while it exists. Items refer to each other through 32-bit
+// ItemRefs (a slot number in the program's block table), so that every
+// record keeps the byte layout that the document reader, the tool defaults and
+// the plug-in interface rely on. Called by every subsystem that makes, walks
+// or changes items.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/fixed.h"
+#include "platform/memory.h"
+
+// A reference to an item record (spreads included); 0 is none.
+using ItemRef = std::uint32_t;
+constexpr ItemRef kNoItem = 0;
+
+// Item kinds (the kind byte).
+enum ItemKind : std::uint8_t {
+    kItemPlain = 0,    // a line or an empty box
+    kItemSpread = 1,
+    kItemGroup = 2,
+    kItemTextBox = 3,  // with a line shape: a text path
+    kItemPictureBox = 4,
+    kItemModule = 5,   // an item of a plug-in module
+};
+constexpr int kItemKindCount = 6;
+
+// Shape codes (the shape byte).
+enum ItemShape : std::uint8_t {
+    kShapeEmpty = 0,
+    kShapeLine = 1,
+    kShapeOrthogonalLine = 2,
+    kShapePathLineHidden = 3,
+    kShapePathLine = 4,
+    kShapeRectangle = 5,
+    kShapeRoundedRect = 6,
+    kShapeConcaveRect = 7,
+    kShapeBevelledRect = 8,
+    kShapeOval = 9,
+    kShapePathBoxHidden = 10,
+    kShapePathBox = 11,
+    kShapeModuleRect = 12,
+};
+constexpr std::uint16_t kLineShapeMask = 0x1E;      // 1 to 4
+constexpr std::uint16_t kOwnPathShapeMask = 0xC18;  // 3, 4, 10, 11
+constexpr std::uint16_t kStraightLineMask = 0x06;   // 1, 2
+constexpr std::uint16_t kBoxShapeMask = 0x13E0;     // 5 to 9 and 12
+constexpr bool ShapeInMask(std::uint8_t shape, std::uint16_t mask) {
+    return shape < 16 && ((mask >> shape) & 1) != 0;
+}
+
+// flags (first word)
+constexpr std::uint16_t kItemFlagMasterLeftEdge = 0x0002;
+constexpr std::uint16_t kItemFlagLocked = 0x0004;
+constexpr std::uint16_t kItemFlagShowMode = 0x0008;
+constexpr std::uint16_t kItemFlagUnlinked = 0x0020;
+// itemFlags
+constexpr std::uint16_t kItemFlipHorizontal = 0x0080;
+constexpr std::uint16_t kItemFlipVertical = 0x0100;
+constexpr std::uint16_t kItemBusy = 0x0800;
+constexpr std::uint16_t kItemTableFlag = 0x2000;
+// cacheFlags
+constexpr std::uint16_t kCachePicture = 0x0001;
+constexpr std::uint16_t kCacheTransform = 0x0004;
+constexpr std::uint16_t kCacheContentTransform = 0x0008;
+constexpr std::uint16_t kCacheBounds = 0x0010;
+
+// The defining geometry, by shape.
+union ItemGeometry {
+    FixedRect box;         // box shapes: {top, left, bottom, right}
+    FixedPoint ends[2];    // straight lines: the two end points {v, h}
+    Handle path;           // own-path shapes: the PathRecord handle
+    std::uint8_t bytes[16];
+};
+static_assert(sizeof(ItemGeometry) == 16);
+
+// The common part of every item record (296 bytes; a plain item has no tail).
+struct ItemRecord {
+    std::uint16_t flags;                 // 0
+    std::uint16_t backgroundColor;       // 2: 1 for a spread
+    std::uint32_t backgroundShade;       // 4: not interpreted by the model
+    std::uint32_t itemNumber;            // 8
+    std::int32_t contentReference;       // 12: disk reference, or a chain number
+    Fixed angle;                         // 16
+    Fixed skew;                          // 20
+    Handle content;                      // 24: master name, members, story, picture, module data
+    std::uint32_t embeddedObject;        // 28
+    Handle taggedData;                   // 32
+    std::uint16_t masterItemNumber;      // 36
+    std::uint16_t anchorId;              // 38
+    std::uint16_t itemFlags;             // 40
+    std::uint8_t kind;                   // 42
+    std::uint8_t shape;                  // 43
+    Fixed frameWidth;                    // 44
+    std::uint32_t frameShade;            // 48
+    std::uint16_t frameColor;            // 52
+    std::uint8_t frameExtra[6];          // 54
+    std::uint8_t lineFlags;              // 60: bits 2-5 arrowheads
+    std::uint8_t frameKind;              // 61
+    std::uint16_t frameStyle;            // 62
+    std::uint32_t frameWord;             // 64
+    std::uint8_t runaroundType;          // 68
+    std::uint8_t runaroundBytes[3];      // 69
+    std::uint32_t runaroundWord;         // 72
+    Fixed runaroundOutsets[4];           // 76: top, left, bottom, right
+    std::uint32_t runaroundWord2;        // 92
+    Handle runaroundPath;                // 96
+    std::uint16_t runaroundWords[2];     // 100
+    std::uint32_t runaroundLong;         // 104
+    std::int32_t runaroundReference;     // 108
+    ItemGeometry geometry;               // 112
+    Fixed cornerRadius;                  // 128
+    std::uint8_t geometryWords[16];      // 132
+    ItemRef spread;                      // 148: a spread refers to itself
+    ItemRef group;                       // 152
+    ItemRef next;                        // 156: next in stacking order; groups: next group
+    std::uint8_t caches[80];             // 160
+    std::uint16_t cacheFlags;            // 240
+    std::uint8_t cacheWords[54];         // 242
+};
+static_assert(sizeof(ItemRecord) == 296);
+static_assert(offsetof(ItemRecord, kind) == 42);
+static_assert(offsetof(ItemRecord, shape) == 43);
+static_assert(offsetof(ItemRecord, geometry) == 112);
+static_assert(offsetof(ItemRecord, spread) == 148);
+static_assert(offsetof(ItemRecord, cacheFlags) == 240);
+
+// Spread (kind 1): 324 bytes in memory, 298 stored.
+struct SpreadRecord : ItemRecord {
+    std::uint16_t masterItemCounter;     // 296
+    std::uint16_t reserved1;             // 298
+    Handle pageArray;                    // 300
+    Handle spreadGuides;                 // 304
+    std::uint32_t spareWord;             // 308
+    ItemRef firstGroup;                  // 312
+    std::int16_t spreadNumber;           // 316
+    std::uint16_t firstPageNumber;       // 318
+    std::uint32_t reserved2;             // 320
+};
+static_assert(sizeof(SpreadRecord) == 324);
+
+// Group (kind 2): 308 in memory, 304 stored.
+constexpr std::uint16_t kGroupTemporary = 0x0001;
+constexpr std::uint16_t kGroupConstrained = 0x0002;
+constexpr std::uint16_t kGroupMarqueeMark = 0x0008;
+struct GroupRecord : ItemRecord {
+    std::int16_t memberCount;            // 296
+    std::uint16_t groupFlags;            // 298
+    std::uint32_t groupWord;             // 300
+    std::uint32_t groupCache;            // 304
+};
+static_assert(sizeof(GroupRecord) == 308);
+
+// Text box (kind 3): 408 in memory, 364 stored. While chain links are held as
+// numbers, nextBox holds the number of the next box.
+struct TextBoxRecord : ItemRecord {
+    ItemRef nextBox;                     // 296
+    std::uint8_t recomposeState;         // 300
+    std::uint8_t pulledLineCount;        // 301
+    std::uint16_t boxFlags;              // 302: bit 2 automatic text box
+    ItemRef previousBox;                 // 304
+    std::int32_t firstCharOffset;        // 308
+    Fixed gutter;                        // 312
+    Fixed textInsets[4];                 // 316: top, left, right, bottom
+    Fixed textAngle;                     // 332
+    Fixed textSkew;                      // 336
+    std::uint8_t columnCount;            // 340
+    std::uint8_t verticalAlignment;      // 341
+    std::int16_t carriedIndent;          // 342
+    Fixed interParagraphMax;             // 344
+    Fixed firstBaselineOffset;           // 348
+    std::uint16_t anchoredCount;         // 352
+    std::uint16_t autoTextFlags;         // 354: bit 0 odd page, 1 master, 2 document spread
+    Fixed anchorOffsetH;                 // 356
+    Fixed anchorOffsetV;                 // 360
+    // caches, rebuilt on demand
+    Handle lineTable;                    // 364
+    std::int16_t lineCount;              // 368
+    std::uint16_t compositionFlags;      // 370
+    Handle wrapAreaPath;                 // 372
+    std::uint8_t wrapAreaFlags[2];       // 376
+    std::uint8_t pendingKeep[2];         // 378
+    Fixed textPathBaseline;              // 380
+    Handle cachedTextPath;               // 384
+    std::uint16_t glyphPlacementCount;   // 388
+    std::uint16_t glyphPlacementIndex;   // 390
+    Handle savedLines;                   // 392
+    std::uint16_t savedLineCount;        // 396
+    std::uint16_t savedFirstIndex;       // 398
+    Fixed anchorBaseOffset;              // 400
+    std::uint32_t textCache;             // 404
+};
+static_assert(sizeof(TextBoxRecord) == 408);
+
+// Picture box (kind 4): 452 in memory, 420 stored.
+struct PictureBoxRecord : ItemRecord {
+    Handle pictureRecord;                // 296
+    std::uint8_t pictureSettings[96];    // 300: placement, scales, resolution, display
+    std::uint8_t clippingType;           // 396
+    std::uint8_t clipOptions;            // 397
+    std::uint8_t pictureDisplay[2];      // 398
+    Handle clippingPath;                 // 400
+    std::int32_t clippingReference;      // 404
+    Handle contentTaggedData;            // 408
+    std::uint16_t pictureFlags;          // 412
+    std::uint16_t reserved1;             // 414
+    std::uint32_t reserved2;             // 416
+    // purge list links and the cached screen rendering
+    ItemRef purgeNext;                   // 420
+    ItemRef purgePrevious;               // 424
+    Handle renderPath;                   // 428
+    std::uint32_t renderRegion;          // 432
+    std::uint32_t renderOffscreen;       // 436
+    std::uint32_t visibleCaches[3];      // 440
+};
+static_assert(sizeof(PictureBoxRecord) == 452);
+
+// Item of a plug-in module (kind 5): 308 in memory, 304 stored.
+struct ModuleItemRecord : ItemRecord {
+    std::uint32_t moduleWords[3];        // 296
+};
+static_assert(sizeof(ModuleItemRecord) == 308);
+
+constexpr std::int32_t kItemRecordSize[kItemKindCount] = {296, 324, 308, 408, 452, 308};
+constexpr std::int32_t kItemStoredSize[kItemKindCount] = {296, 298, 304, 364, 420, 304};
+
+// --- The pools ---------------------------------------------------------------
+
+// A record of the kind from that kind's pool, zero-filled over the record
+// when asked (otherwise as the slot last held it); nullptr when memory is out.
+ItemRecord* AllocItemRecord(std::uint8_t kind, bool zeroFill);
+// Frees the slot; nothing when it is already free. A block that empties is freed.
+void FreeItemRecord(ItemRecord* record);
+bool IsItemRecordInUse(const ItemRecord* record);
+
+// The program-wide references.
+ItemRecord* ItemAt(ItemRef ref);
+ItemRef RefOf(const ItemRecord* record);
+
+// Counts for tests and leak checks.
+std::int32_t CountPoolBlocks(std::uint8_t kind);      // blocks that exist
+std::int32_t CountPoolListBlocks(std::uint8_t kind);  // blocks in the free-slot list
+std::int32_t CountLiveItems();
+
+// --- Typed access ------------------------------------------------------------
+
+inline SpreadRecord* AsSpread(ItemRecord* item) {
+    return item && item->kind == kItemSpread ? static_cast<SpreadRecord*>(item) : nullptr;
+}
+inline GroupRecord* AsGroup(ItemRecord* item) {
+    return item && item->kind == kItemGroup ? static_cast<GroupRecord*>(item) : nullptr;
+}
+inline TextBoxRecord* AsTextBox(ItemRecord* item) {
+    return item && item->kind == kItemTextBox ? static_cast<TextBoxRecord*>(item) : nullptr;
+}
+inline PictureBoxRecord* AsPictureBox(ItemRecord* item) {
+    return item && item->kind == kItemPictureBox ? static_cast<PictureBoxRecord*>(item) : nullptr;
+}
+inline SpreadRecord* SpreadAt(ItemRef ref) { return AsSpread(ItemAt(ref)); }
+inline GroupRecord* GroupAt(ItemRef ref) { return AsGroup(ItemAt(ref)); }
+inline TextBoxRecord* TextBoxAt(ItemRef ref) { return AsTextBox(ItemAt(ref)); }
+
+// The item's own path (shapes 3, 4, 10, 11).
+Handle GetItemPath(const ItemRecord* item);
+// Stores the path; the old one is not disposed.
+void SetItemPath(ItemRecord* item, Handle path);
+void DisposeItemPath(ItemRecord* item);
+
+// A group's member table.
+std::int16_t CountGroupMembers(const GroupRecord* group);
+ItemRecord* GetGroupMember(const GroupRecord* group, std::int16_t index);

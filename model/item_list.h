@@ -1,0 +1,44 @@
+// Item lists: the stacking order of a spread, its group list and the text
+// chains of linked boxes.
+//
+// A spread's items form one singly linked list headed by the spread record:
+// the first item is the front-most and is drawn last. Items anchored in text
+// stand directly before (in front of) their text box. Groups are not in the
+// stacking list but in the spread's group list; members stay in the stacking
+// list. Called by drawing, hit testing, editing, copying and file code.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+
+ItemRecord* GetNextItem(ItemRecord* item, bool skipAnchored);
+ItemRecord* GetPreviousItem(ItemRecord* item, bool skipAnchored);
+ItemRecord* GetSpreadFirstItem(std::int16_t spreadIndex, bool skipAnchored);
+ItemRecord* GetSpreadFirstObject(std::int16_t spreadIndex);
+ItemRecord* GetSpreadLastItem(SpreadRecord* spread, std::int16_t spreadIndex);
+ItemRecord* GetOutermostGroup(ItemRecord* item);
+// The text box whose text holds an anchored item; the item itself when it
+// is not anchored.
+ItemRecord* GetAnchorOwner(ItemRecord* item);
+
+// Moves an item (with the items anchored in it) directly behind `after`, to
+// the front of a spread when `after` is the spread record, or a group (with
+// its members) to after's spread.
+void RelinkItemAfter(ItemRecord* item, ItemRecord* after);
+// Makes the item a member of the box's constrained group, making one when
+// the box has none.
+void ConstrainItemInBox(ItemRecord* item, ItemRecord* box);
+
+// Chain links held as numbers while a set of items is copied or written.
+// The container is a spread (its whole list), a group (its members, with
+// descent) or a single item.
+std::int32_t NumberChainBoxes(SpreadRecord* spread, ItemRecord* container, std::int32_t firstNumber);
+void ChainLinksToNumbers(SpreadRecord* spread, ItemRecord* container);
+// Turns numbered links back into references; without a search container the
+// continuing boxes of every spread of the current view are indexed; a page
+// number other than 65535 stops a chain at its first box off that page.
+void RelinkTextChains(ItemRecord* container, ItemRecord* searchContainer, std::uint16_t pageNumber);
+TextBoxRecord* FindChainStartForStory(Handle story);
+TextBoxRecord* FindNextChainBoxByNumber(TextBoxRecord* box);
+TextBoxRecord* FindChainBoxByNumber(ItemRecord* container, std::int32_t number);

@@ -1,0 +1,29 @@
+// New documents and page format changes: ApplyDocumentSetup creates a
+// document from a page format (three master spreads, the document spreads,
+// automatic text boxes when asked) or applies a new page size, facing-page
+// mode or guides to the current document. Called by the New Document and
+// Document Setup dialog, the document reader and the module interface.
+#pragma once
+
+#include <cstdint>
+
+#include "model/spread.h"
+
+// Set while column and margin guides are edited (New Document and Master
+// Guides): columns, gutter and margins are then taken from the arguments.
+extern bool MasterGuidesMode;
+
+// margins: top, bottom, inside (left), outside (right), as entered.
+// Returns the new document's slot (isNew) or the current slot; -1 when no
+// document could be made.
+std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, Fixed pageWidth,
+                                const Fixed margins[4], bool facing, std::int16_t columns, Fixed gutter,
+                                bool automaticTextBox, std::int16_t documentSpreads);
+bool BuildInitialSpreads(std::int16_t documentSpreads, bool automaticTextBox, std::int16_t columns, Fixed gutter,
+                         bool facing);
+SpreadRecord* NewSpreadRecord(Fixed spreadHeight, Fixed spreadWidth, std::int16_t spreadIndex, bool twoPages,
+                              bool scratch);
+std::int16_t MakeAutomaticTextBox(SpreadRecord* spread, std::uint16_t firstPageNumber, std::int16_t spreadIndex,
+                                  std::int16_t pageIndex, bool facing, std::int16_t columns, Fixed gutter);
+void ClampGuides(Handle guides, const FixedRect& limit);
+void ResetFacingMasterSides();

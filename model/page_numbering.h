@@ -1,0 +1,15 @@
+// Sections and page numbering: the renumbering pass that keeps spread
+// numbers, first page numbers and the section fields of every page
+// consistent after any change of the page structure, and page labels.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Rewrites the spread numbers and first page numbers of every spread and the
+// section fields of every page of the current document.
+void RenumberPages();
+
+// The label of an absolute page number (prefix and number in its format).
+void GetPageNumberText(std::int16_t pageNumber, char* out, std::size_t outSize);
+std::string GetPageNumberText(std::int16_t pageNumber);

@@ -1,0 +1,398 @@
+#include "model/spread_layout.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "geometry/model_services_geometry.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/page_numbering.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+constexpr Fixed kTenPoints = IntToFixed(10);
+constexpr Fixed kSpreadSlack = kFixedOne * 5 / 2;
+constexpr Fixed kHalfPoint = kFixedHalf;
+
+DocumentSettings& Settings() { return CurrentDocument->settings; }
+Fixed PageWidth() { return Settings().pageSize[0]; }
+std::int32_t MasterCount() { return Settings().masterSpreadCount; }
+std::int32_t DocumentSpreadCount() { return Settings().documentSpreadCount; }
+SpreadRecord* DocumentSpread(std::int32_t index) { return GetSpreadListEntry(MasterCount() + index - 1); }
+
+std::int32_t ColumnOfPage(const PageEntry* page) { return PageColumn(page->rect.left); }
+
+// Top-level objects of a spread: items that are in no group (anchored
+// items move with their boxes) and the outermost groups.
+std::vector<ItemRecord*> TopLevelObjects(SpreadRecord* spread) {
+    std::vector<ItemRecord*> objects;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+        if (item->group == kNoItem) objects.push_back(item);
+    }
+    for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) {
+        if (group->group == kNoItem) objects.push_back(group);
+    }
+    return objects;
+}
+
+void SetSpreadBox(SpreadRecord* spread, Fixed width) {
+    spread->geometry.box = {0, 0, Settings().spreadHeight - kHalfPoint, width - kHalfPoint};
+}
+
+// The number of columns left of the spine that a spread's pages take.
+std::int32_t LeftColumnsOf(SpreadRecord* spread) {
+    std::int32_t previous = -1;
+    std::int32_t count = 0;
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+        const std::int32_t column = ColumnOfPage(GetPageEntry(spread, i));
+        if (previous >= 0 && column != previous + 1) {
+            count += std::max(0, column - previous - 1);
+        } else {
+            if (column >= Settings().facing) break;
+            count++;
+        }
+        previous = column;
+    }
+    return count;
+}
+
+}  // namespace
+
+bool IsFacingDocument() {
+    return CurrentDocument && (Settings().layoutFlags & kLayoutFacingPages) != 0;
+}
+
+void OffsetGuideList(Handle guides, Fixed distance) {
+    if (guides == kNoHandle || distance == 0) return;
+    const std::int32_t size = GetHandleSize(guides);
+    if (size < static_cast<std::int32_t>(sizeof(GuideListHeader))) return;
+    auto* header = DerefHandleAs<GuideListHeader>(guides);
+    auto* entries = reinterpret_cast<std::uint8_t*>(header) + sizeof(GuideListHeader);
+    const std::int32_t room = (size - static_cast<std::int32_t>(sizeof(GuideListHeader))) /
+                              static_cast<std::int32_t>(sizeof(GuideEntry));
+    const std::int32_t count = std::min<std::int32_t>(header->verticalCount, room);
+    for (std::int32_t i = 0; i < count; i++) {
+        auto* entry = reinterpret_cast<GuideEntry*>(entries + i * sizeof(GuideEntry));
+        Fixed position = entry->position;
+        position += distance;
+        entry->position = position;
+    }
+}
+
+void CopyPageEntry(SpreadRecord* source, SpreadRecord* destination, std::int16_t sourceIndex,
+                   std::int16_t destinationIndex, Fixed distance) {
+    PageEntry* to = GetPageEntry(destination, destinationIndex);
+    PageEntry* from = GetPageEntry(source, sourceIndex);
+    if (!to || !from) return;
+    if (to != from) {
+        DisposeHandleAndClear(&to->guides);
+        DisposeHandleAndClear(&to->taggedData);
+        *to = *from;
+    }
+    if (distance != 0 || source != destination) {
+        OffsetFixedRect(to->rect, distance, 0);
+    } else {
+        OffsetFixedRect(from->rect, PageWidth() * (sourceIndex - destinationIndex), 0);
+    }
+    if (to != from) {
+        // Source and destination each own their guides and tagged data.
+        if (to->guides != kNoHandle) CloneHandleInPlace(&to->guides);
+        if (to->taggedData != kNoHandle) CloneHandleInPlace(&to->taggedData);
+    }
+    OffsetGuideList(to->guides, distance);
+}
+
+void MoveItemHorizontally(ItemRecord* item, Fixed distance) {
+    if (!item || distance == 0) return;
+    MoveItemWithGroup(item, distance, 0, true);
+    if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, distance, 0);
+}
+
+bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::int16_t keptSpread) {
+    if (!CurrentDocument) return false;
+    const Fixed pageWidth = PageWidth();
+    if (pageWidth <= 0) return false;
+    if ((kMaxSpreadWidth / pageWidth) < columns) return false;
+    const bool facing = IsFacingDocument();
+    const std::int32_t oldFacing = Settings().facing;
+    std::int32_t newLeft = leftColumns;
+    if (!facing) {
+        newLeft = 0;
+    } else if (newLeft == 0) {
+        for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) newLeft = std::max(newLeft, LeftColumnsOf(DocumentSpread(s)));
+        newLeft = std::max<std::int32_t>(newLeft, 1);
+    }
+    std::int32_t newColumns = columns;
+    if (newColumns == 0) {
+        std::int32_t largest = 0;
+        for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) {
+            SpreadRecord* spread = DocumentSpread(s);
+            PageEntry* first = GetPageEntry(spread, 0);
+            if (!first) continue;
+            std::int32_t last = ColumnOfPage(first) + CountSpreadPages(spread) - 1;
+            if (s != keptSpread) last += newLeft - oldFacing;
+            largest = std::max(largest, last);
+        }
+        newColumns = largest + 1;
+        if (kMaxSpreadWidth / pageWidth < newColumns) return false;
+    }
+    Fixed width = pageWidth;
+    Fixed height = Settings().pageSize[1];
+    const Fixed oldH = Settings().pageOffset[0];
+    Fixed h = oldH;
+    Fixed v = Settings().pageOffset[1];
+    ComputePasteboardSize(&width, &height, &h, &v, facing);
+    std::int64_t fullWidth = static_cast<std::int64_t>(pageWidth) * newColumns + 2LL * h;
+    if (fullWidth >= kMaxSpreadWidth) {
+        h = static_cast<Fixed>((kMaxSpreadWidth - static_cast<std::int64_t>(pageWidth) * newColumns) / 2);
+        h = std::max(h, GetPasteboardPreferences().gap);
+        fullWidth = static_cast<std::int64_t>(pageWidth) * newColumns + 2LL * h;
+    }
+    const Fixed dH = oldH - h;
+    Settings().pageOffset[0] = h;
+    if ((Settings().displayFlags & kDisplaySpreadRulers) && Settings().zeroPoint[1] == oldH) {
+        Settings().zeroPoint[1] = h;
+    }
+    if (newLeft != oldFacing || dH != 0) {
+        const Fixed delta = (newLeft - oldFacing) * pageWidth - dH;
+        for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) {
+            SpreadRecord* spread = DocumentSpread(s);
+            const Fixed move = s == keptSpread ? -dH : delta;
+            if (move == 0) continue;
+            const FixedRect box = spread->geometry.box;
+            OffsetItem(spread, move, 0, true);
+            spread->geometry.box = box;
+        }
+        if (dH != 0) {
+            for (std::int32_t m = 0; m < MasterCount(); m++) {
+                SpreadRecord* spread = GetSpreadListEntry(m);
+                const FixedRect box = spread->geometry.box;
+                OffsetItem(spread, -dH, 0, true);
+                spread->geometry.box = box;
+            }
+        }
+    }
+    Settings().facing = static_cast<std::int8_t>(newLeft);
+    const Fixed newSpreadWidth = static_cast<Fixed>(fullWidth) + kSpreadSlack;
+    if (newSpreadWidth != Settings().spreadWidth) {
+        Settings().spreadWidth = newSpreadWidth;
+        for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) SetSpreadBox(DocumentSpread(s), newSpreadWidth);
+    }
+    if (dH != 0) {
+        for (std::int32_t m = 0; m < MasterCount(); m++) {
+            SpreadRecord* spread = GetSpreadListEntry(m);
+            SetSpreadBox(spread, CountSpreadPages(spread) * pageWidth + 2 * h + kSpreadSlack);
+        }
+    }
+    // Items left on the pasteboard beyond its new edges are pulled back.
+    for (std::int32_t k = 0; k < CountSpreadListEntries(); k++) {
+        SpreadRecord* spread = GetSpreadListEntry(k);
+        const std::int32_t pageColumns = k < MasterCount() ? CountSpreadPages(spread) : newColumns;
+        const Fixed edge = pageWidth * pageColumns + 2 * h;
+        for (ItemRecord* item : TopLevelObjects(spread)) {
+            GroupRecord* group = AsGroup(item);
+            if (group && (group->groupFlags & kGroupTemporary)) continue;
+            PageLocation location;
+            LocateItemPage(&location, item, true);
+            if (location.pageNumber != kOnNoPage && location.pageNumber != kRightOfLastPage) continue;
+            FixedRect bounds;
+            GetItemBounds(item, &bounds, true, 0);
+            if (location.pageNumber == kRightOfLastPage && bounds.left > edge - kTenPoints && bounds.right > edge) {
+                MoveItemHorizontally(item, edge - kTenPoints - bounds.left);
+            } else if (bounds.left < 0 && bounds.right < kTenPoints) {
+                MoveItemHorizontally(item, kTenPoints - bounds.right);
+            }
+        }
+    }
+    return true;
+}
+
+void ShiftPagesInSpread(SpreadRecord* spread, const PageLocation& location, std::int16_t count, Fixed distance,
+                        std::uint16_t after, std::uint16_t facingMode) {
+    if (!spread) return;
+    const std::int32_t c0 = location.column;
+    const std::int32_t i0 = location.pageIndex;
+    const std::int32_t pages = CountSpreadPages(spread);
+    const std::int32_t facing = Settings().facing;
+    const bool leftOfSpine = c0 < facing;
+    if (distance != 0) {
+        for (ItemRecord* item : TopLevelObjects(spread)) {
+            PageLocation where;
+            LocateItemPage(&where, item, true);
+            const std::int32_t c = where.column;
+            bool moves;
+            if (facingMode && distance < 0 && leftOfSpine) moves = c <= c0;
+            else if (facingMode) moves = leftOfSpine ? c < c0 : c > c0;
+            else moves = c > c0 - static_cast<std::int32_t>(after);
+            if (moves) MoveItemHorizontally(item, distance);
+        }
+    }
+    std::int32_t i;
+    if (facingMode) {
+        i = i0;
+    } else {
+        i = distance >= 0 ? i0 - static_cast<std::int32_t>(after) + 1 : i0 - static_cast<std::int32_t>(after);
+        if (i < 0) return;
+    }
+    auto copy = [&](std::int32_t from, std::int32_t to, Fixed move) {
+        CopyPageEntry(spread, spread, static_cast<std::int16_t>(from), static_cast<std::int16_t>(to), move);
+    };
+    if (facingMode && distance < 0 && leftOfSpine) {
+        for (std::int32_t j = pages - count - 1; j >= i + 1; j--) copy(j, j + count, 0);
+    } else if (facingMode && leftOfSpine) {
+        for (std::int32_t j = i + static_cast<std::int32_t>(after) - 1; j >= 0; j--) copy(j, j + count, distance);
+    } else if (facingMode) {
+        for (std::int32_t j = i - static_cast<std::int32_t>(after) + count; j < pages; j++) copy(j, j - count, distance);
+    } else if (distance < 0) {
+        for (std::int32_t j = i + count; j < pages; j++) copy(j, j - count, distance);
+    } else {
+        for (std::int32_t j = pages - count - 1; j >= i; j--) copy(j, j + count, distance);
+    }
+}
+
+void ShiftSpreadItems(SpreadRecord* spread, const PageLocation& location, Fixed distance, std::int16_t k,
+                      std::uint16_t mode) {
+    if (!spread) return;
+    const std::int32_t c0 = location.column;
+    const std::int32_t pages = CountSpreadPages(spread);
+    std::int32_t firstPage;
+    std::int32_t lastPage;
+    if (mode == 1) {
+        firstPage = k == 1 ? location.pageIndex : location.pageIndex + 1;
+        lastPage = pages - 1;
+    } else {
+        firstPage = 0;
+        lastPage = location.pageIndex + k - 1;
+    }
+    std::vector<ItemRecord*> moving;
+    for (ItemRecord* item : TopLevelObjects(spread)) {
+        if (mode == 1) {
+            moving.push_back(item);
+            continue;
+        }
+        PageLocation where;
+        LocateItemPage(&where, item, true);
+        if (where.column < c0 + k) moving.push_back(item);
+    }
+    for (ItemRecord* item : moving) MoveItemHorizontally(item, distance);
+    for (std::int32_t i = firstPage; i <= lastPage && i < pages; i++) {
+        PageEntry* page = GetPageEntry(spread, i);
+        OffsetFixedRect(page->rect, distance, 0);
+        OffsetGuideList(page->guides, distance);
+    }
+    RelayoutPasteboard(0, 0, 0);
+}
+
+bool IsPlainFacingSpread(std::int16_t pageNumber) {
+    if (!IsFacingDocument()) return false;
+    PageLocation location;
+    LocatePage(&location, pageNumber, true);
+    if (location.pageNumber == 0 || location.pageNumber >= kOnNoPage) return false;
+    SpreadRecord* spread = DocumentSpread(location.spreadIndex);
+    const std::int32_t pages = CountSpreadPages(spread);
+    if (pages == 1) return true;
+    return pages <= 2 && ColumnOfPage(GetPageEntry(spread, 0)) == Settings().facing - 1;
+}
+
+void UpdatePageSideFlags() {
+    if (!CurrentDocument) return;
+    std::int32_t spreads = DocumentSpreadCount();
+    if (CurrentDocument->masterViewState != 0) spreads--;
+    for (std::int32_t s = 1; s <= spreads; s++) {
+        SpreadRecord* spread = DocumentSpread(s);
+        for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+            PageEntry* page = GetPageEntry(spread, i);
+            const bool right = IsFacingMasterSpread(page->master) && ColumnOfPage(page) >= Settings().facing;
+            page->pageFlags = static_cast<std::uint16_t>((page->pageFlags & ~kPageSideMask) | (right ? 1 : 0));
+        }
+    }
+}
+
+void NumberSpreadGroups() {
+    if (!IsFacingDocument()) return;
+    const std::int32_t facing = Settings().facing;
+    auto offSpinePair = [&](SpreadRecord* spread) {
+        return CountSpreadPages(spread) == 2 && !(ColumnOfPage(GetPageEntry(spread, 0)) == facing - 1 &&
+                                                  ColumnOfPage(GetPageEntry(spread, 1)) == facing);
+    };
+    std::uint16_t group = 1;
+    for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) {
+        SpreadRecord* spread = DocumentSpread(s);
+        const std::int32_t pages = CountSpreadPages(spread);
+        for (std::int32_t i = 0; i < pages; i++) GetPageEntry(spread, i)->spreadGroup = group;
+        bool advance = pages > 2 || offSpinePair(spread) ||
+                       (pages == 1 && ColumnOfPage(GetPageEntry(spread, 0)) == facing - 1);
+        if (!advance && s < DocumentSpreadCount()) {
+            SpreadRecord* next = DocumentSpread(s + 1);
+            const std::int32_t nextPages = CountSpreadPages(next);
+            advance = nextPages > 2 || offSpinePair(next) ||
+                      (nextPages == 1 && ColumnOfPage(GetPageEntry(next, 0)) != facing - 1);
+        }
+        if (advance) group++;
+    }
+}
+
+void ReflowPagesIntoSpreads() {
+    if (!IsFacingDocument() || CurrentDocument == ClipboardDocument || CurrentDocument->masterView) return;
+    const std::int32_t facing = Settings().facing;
+    const Fixed pageWidth = PageWidth();
+    std::int32_t group = -2;
+    std::int32_t run = 0;
+    for (std::int32_t p = 1; p <= GetLastPageNumber(); p++) {
+        PageLocation location;
+        LocatePage(&location, static_cast<std::int16_t>(p), true);
+        if (location.pageNumber == 0 || location.pageNumber >= kOnNoPage) break;
+        SpreadRecord* spread = DocumentSpread(location.spreadIndex);
+        PageEntry* page = GetPageEntry(spread, location.pageIndex);
+        if (page->spreadGroup == 0) {
+            if (p == 1) {
+                page->spreadGroup = 1;
+            } else if (p == GetLastPageNumber()) {
+                page->spreadGroup = static_cast<std::uint16_t>(group);
+            } else if (PageEntry* next = FindPageEntry(static_cast<std::int16_t>(p + 1), true)) {
+                page->spreadGroup = next->spreadGroup;
+            }
+        }
+        if (page->spreadGroup == group) {
+            run++;
+        } else {
+            group = page->spreadGroup;
+            run = 1;
+        }
+        const bool sectionStart = page->numberFormat > 0;
+        const std::int32_t pages = CountSpreadPages(spread);
+        std::int32_t column = location.column;
+        if ((p == 1 || sectionStart) && (column == facing || column == facing - 1) && pages <= 2) {
+            const bool odd = (page->sectionNumber & 1) != 0;
+            // Spreads of two pages are split by the page operations; a
+            // single page is moved to its side here.
+            if (pages == 1 && odd && column < facing) {
+                ShiftSpreadItems(spread, location, (facing - column) * pageWidth, 1, 1);
+            } else if (pages == 1 && !odd && column != facing - 1) {
+                ShiftSpreadItems(spread, location, (facing - column - 1) * pageWidth, 1, 1);
+            }
+            if (p == 1) continue;
+            LocatePage(&location, static_cast<std::int16_t>(p), true);
+            spread = DocumentSpread(location.spreadIndex);
+            column = location.column;
+        }
+        if (CountSpreadPages(spread) == 1 && run > 1 && !sectionStart && column != facing - 1) {
+            ShiftSpreadItems(spread, location, (facing - 1 - column) * pageWidth, 1, 1);
+        }
+    }
+    // Pages whose side no longer matches their column take their master's
+    // other side when masters are applied again.
+    for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) {
+        SpreadRecord* spread = DocumentSpread(s);
+        for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+            PageEntry* page = GetPageEntry(spread, i);
+            if (!IsFacingMasterSpread(page->master)) continue;
+            const bool right = ColumnOfPage(page) >= Settings().facing;
+            const bool flagged = (page->pageFlags & kPageRightMaster) != 0;
+            if (right != flagged) page->pageFlags = static_cast<std::uint16_t>(page->pageFlags + kPageSideChanged);
+        }
+    }
+    UpdatePageSideFlags();
+}

@@ -1,0 +1,26 @@
+// Spread layout and facing-page pairing: widening or narrowing the
+// pasteboard of all spreads to the widest, keeping the spine of a facing
+// document at one column, moving pages and items sideways in a spread,
+// re-pairing the pages of a facing document by the parity of their section
+// page numbers, and the master-side flags of pages.
+#pragma once
+
+#include <cstdint>
+
+#include "model/spread.h"
+
+// false when the columns cannot fit within the widest spread allowed.
+bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::int16_t keptSpread);
+void OffsetGuideList(Handle guides, Fixed distance);
+void CopyPageEntry(SpreadRecord* source, SpreadRecord* destination, std::int16_t sourceIndex,
+                   std::int16_t destinationIndex, Fixed distance);
+void MoveItemHorizontally(ItemRecord* item, Fixed distance);
+void ShiftPagesInSpread(SpreadRecord* spread, const PageLocation& location, std::int16_t count, Fixed distance,
+                        std::uint16_t after, std::uint16_t facingMode);
+void ShiftSpreadItems(SpreadRecord* spread, const PageLocation& location, Fixed distance, std::int16_t k,
+                      std::uint16_t mode);
+bool IsPlainFacingSpread(std::int16_t pageNumber);
+void UpdatePageSideFlags();
+void NumberSpreadGroups();
+void ReflowPagesIntoSpreads();
+bool IsFacingDocument();

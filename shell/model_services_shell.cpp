@@ -1,0 +1,172 @@
+// Stand-in document windows: a window is a name and a window word per slot.
+#include "shell/model_services_shell.h"
+
+#include <cstring>
+#include <string>
+
+#include "model/document.h"
+#include "model/document_dispose.h"
+
+namespace {
+
+struct WindowSlot {
+    std::string name;
+    std::uint16_t word = 0;
+};
+
+WindowSlot& Window(std::int16_t slot) {
+    static WindowSlot windows[kDocumentSlotCount];
+    return windows[slot];
+}
+
+template <typename T>
+void Put(std::uint8_t* base, int offset, T value) {
+    std::memcpy(base + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+void SetCurrentDocument(std::int16_t slot) {
+    const std::int16_t plain = slot < 0 ? -1 : static_cast<std::int16_t>(slot & 0xFF);
+    if (plain < 0 || plain >= kDocumentSlotCount) {
+        CurrentDocumentSlot = -1;
+        return;
+    }
+    CurrentDocumentSlot = plain;
+    CurrentDocument = GetDocumentRecord(plain);
+    CurrentItem = ItemAt(CurrentDocument->currentItem);
+}
+
+std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
+    if (!record) return kNilHandle;
+    GetDefaultDocumentSettings(&record->settings);
+    record->windowWord1 = -1;
+    record->formatRevision = 65;
+    record->printHandle = AllocateHandle(0);
+    record->spareList = AllocateHandle(0);
+    if (record->printHandle == kNoHandle || record->spareList == kNoHandle) return kMemoryFull;
+    return 0;
+}
+
+void AttachDocumentWindow(std::int16_t slot, const char* name) {
+    if (slot < 0 || slot >= kDocumentSlotCount) return;
+    Window(slot).name = name ? name : "";
+    Window(slot).word = static_cast<std::uint16_t>(slot | kDocumentWindowWordBit);
+}
+
+std::int16_t CreateDocumentWindow(const char* name) {
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+        if (IsDocumentSlotInUse(slot)) continue;
+        // Without real windows, a document window and a hidden one claim
+        // their slot the same way.
+        if (CreateHiddenDocumentWindow(slot, name) != 0) {
+            DisposeDocument(GetDocumentRecord(slot));
+            return -1;
+        }
+        return slot;
+    }
+    return -1;
+}
+
+void DisposeDocument(DocumentRecord* record) {
+    if (!record || record->self == 0) return;
+    const std::int16_t slot = GetDocumentSlot(record);
+    DocumentRecord* previous = CurrentDocument;
+    const std::int16_t previousSlot = CurrentDocumentSlot;
+    CurrentDocument = record;
+    DisposeDocumentData(record);
+    record->self = 0;
+    if (slot >= 0) {
+        Window(slot).name.clear();
+        Window(slot).word = 0;
+    }
+    CurrentItem = nullptr;
+    OpenDocumentWindowCount--;
+    if (previous != record) {
+        CurrentDocument = previous;
+        CurrentDocumentSlot = previousSlot;
+    } else {
+        CurrentDocumentSlot = -1;
+    }
+}
+
+const char* GetDocumentWindowName(std::int16_t slot) {
+    return slot >= 0 && slot < kDocumentSlotCount ? Window(slot).name.c_str() : "";
+}
+
+std::uint16_t GetDocumentWindowWord(std::int16_t slot) {
+    return slot >= 0 && slot < kDocumentSlotCount ? Window(slot).word : 0;
+}
+
+void GetDefaultDocumentSettings(DocumentSettings* out) {
+    // The template of the default document preferences.
+    std::memset(out, 0, sizeof *out);
+    auto* b = reinterpret_cast<std::uint8_t*>(out);
+    Put<std::uint16_t>(b, 0, 0x321D);
+    Put<std::uint16_t>(b, 2, 0xC855);
+    Put<std::uint16_t>(b, 4, 0x0400);
+    Put<std::uint16_t>(b, 6, 0x0041);
+    Put<std::uint16_t>(b, 12, 1);
+    Put<std::uint16_t>(b, 14, 1);
+    Put<Fixed>(b, 16, 0x0349E3C8);
+    Put<Fixed>(b, 20, 0x0253468D);
+    for (int i = 0; i < 4; i++) Put<Fixed>(b, 24 + 4 * i, IntToFixed(36));
+    Put<Fixed>(b, 40, IntToFixed(12));
+    b[52] = 1;
+    b[53] = 1;
+    b[54] = 1;
+    b[55] = 1;
+    b[57] = 2;
+    b[58] = 3;
+    b[59] = 5;
+    Put<std::int16_t>(b, 60, 6);
+    Put<Fixed>(b, 64, kFixedOne);
+    Put<Fixed>(b, 68, 0x3333);
+    Put<Fixed>(b, 72, IntToFixed(7));
+    Put<Fixed>(b, 76, IntToFixed(36));
+    Put<Fixed>(b, 80, IntToFixed(36));
+    Put<Fixed>(b, 84, IntToFixed(12));
+    Put<Fixed>(b, 88, kFixedOne);
+    Put<Fixed>(b, 92, kFixedOne);
+    Put<Fixed>(b, 96, kFixedOne);
+    Put<Fixed>(b, 100, 0x199A);
+    Put<Fixed>(b, 104, 0x1111);
+    Put<std::uint16_t>(b, 110, 10);
+    Put<Fixed>(b, 148, IntToFixed(4));
+    Put<Fixed>(b, 152, 0x547B);
+    Put<Fixed>(b, 156, kFixedOne);
+    Put<Fixed>(b, 160, kFixedOne);
+    Put<Fixed>(b, 164, 0x547B);
+    Put<Fixed>(b, 168, kFixedOne);
+    Put<Fixed>(b, 172, kFixedOne);
+    Put<Fixed>(b, 176, kFixedHalf);
+    Put<Fixed>(b, 180, kFixedHalf);
+    Put<Fixed>(b, 184, 0xC000);
+    Put<Fixed>(b, 188, 0xC000);
+    Put<Fixed>(b, 192, kFixedHalf);
+    Put<Fixed>(b, 212, 0x5555);
+    Put<Fixed>(b, 220, kFixedOne);
+    Put<Fixed>(b, 224, kFixedOne);
+    Put<Fixed>(b, 228, 0xF333);
+    Put<Fixed>(b, 236, 0x24DD);
+    Put<Fixed>(b, 240, 0x24DD);
+    Put<std::uint16_t>(b, 244, 0x000F);
+    b[248] = 1;
+    Put<std::uint16_t>(b, 264, 0x0005);
+    Put<Fixed>(b, 304, kFixedOne);
+}
+
+PasteboardPreferences GetPasteboardPreferences() { return {kFixedOne, IntToFixed(36)}; }
+
+Fixed GetScreenPixelsPerPoint() { return kFixedOne; }
+
+std::uint16_t GetShellDirectoryId() { return 0; }
+
+void ApplyTextBoxToolDefaults(TextBoxRecord* box) {
+    if (!box) return;
+    box->kind = kItemTextBox;
+    box->shape = kShapeRectangle;
+    box->columnCount = 1;
+    for (Fixed& inset : box->textInsets) inset = kFixedOne;
+    for (Fixed& outset : box->runaroundOutsets) outset = kFixedOne;
+}

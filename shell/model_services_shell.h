@@ -1,0 +1,41 @@
+// The least of the application shell that the document model needs until
+// the shell is built: document windows (without real windows: a window is
+// its name and window word), making a slot current, loading the document
+// defaults, disposing a document, and the preference values that the page
+// model reads.
+#pragma once
+
+#include <cstdint>
+
+#include "model/document.h"
+#include "model/spread.h"
+
+// Makes a slot current and takes CurrentItem from its record; -1 for none.
+// With bit 0x100 the slot is made current without flushing the previous one.
+void SetCurrentDocument(std::int16_t slot);
+// Fills a claimed record: empty handles for the print data and the spare
+// list, the window words, the auto-save times. 0 on success.
+std::int16_t LoadDocumentDefaults(DocumentRecord* record);
+// Creates the window of a new document (hidden under HiddenDocumentMode),
+// which claims the lowest free slot 0 to 24 and makes it current; -1 when
+// no slot is free or memory is out.
+std::int16_t CreateDocumentWindow(const char* name);
+// Frees the record's items, spreads and handles and frees the slot.
+void DisposeDocument(DocumentRecord* record);
+
+// Records the window of a claimed slot (its name and window word).
+void AttachDocumentWindow(std::int16_t slot, const char* name);
+// The name of a slot's window ("" for a free slot).
+const char* GetDocumentWindowName(std::int16_t slot);
+std::uint16_t GetDocumentWindowWord(std::int16_t slot);
+
+// The application's default document settings (the 512-byte template).
+void GetDefaultDocumentSettings(DocumentSettings* out);
+PasteboardPreferences GetPasteboardPreferences();
+// The screen's pixels per point (Fixed).
+Fixed GetScreenPixelsPerPoint();
+// The folder the shell keeps for new documents.
+std::uint16_t GetShellDirectoryId();
+
+// Fills a new text box with the text box tool's defaults.
+void ApplyTextBoxToolDefaults(TextBoxRecord* box);
