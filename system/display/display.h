@@ -1,0 +1,49 @@
+// Display backends: what shows the top-level windows' pixels and delivers
+// input. "headless" keeps the pixels in memory only; "sdl" shows real
+// windows. The choice comes from the environment variable VENNAR_DISPLAY
+// (headless or sdl); without it, sdl when a desktop is reachable, else
+// headless.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "system/window/window.h"
+
+namespace sys {
+
+class DisplayBackend {
+public:
+    virtual ~DisplayBackend() = default;
+    virtual const char* Name() const = 0;
+    virtual Rect ScreenRect() = 0;
+    // A top-level window was made, changed (place, size, title, visibility,
+    // show state) or destroyed.
+    virtual void WindowCreated(WindowHandle) {}
+    virtual void WindowChanged(WindowHandle) {}
+    virtual void WindowDestroyed(WindowHandle) {}
+    // Pixels of a top-level window changed (surface coordinates).
+    virtual void SurfaceChanged(WindowHandle, const Rect&) {}
+    // Waits up to timeoutMs (-1 no limit) for native input or for one of the
+    // descriptors to become readable, delivers the input it finds, and
+    // shows pending pixels first.
+    virtual void WaitForInput(int timeoutMs, const std::vector<int>& descriptors) = 0;
+    // Delivers input that is already waiting, without blocking.
+    virtual void PollInput() {}
+    virtual void CursorChanged(CursorHandle, bool) {}
+    virtual void CursorMoved(Point) {}
+    virtual bool SetClipboardText(const std::string&) { return false; }
+    virtual bool GetClipboardText(std::string*) { return false; }
+    virtual bool HasClipboardText() { return false; }
+    virtual void Beep() {}
+    virtual void Shutdown() {}
+};
+
+DisplayBackend& CurrentDisplay();
+std::string CurrentDisplayName();
+// Switches the backend ("headless" or "sdl"); fails (keeping the current one)
+// when the backend cannot start. Windows that exist are not moved over.
+bool SelectDisplay(std::string_view name);
+
+}  // namespace sys

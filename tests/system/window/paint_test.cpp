@@ -1,0 +1,127 @@
+// Invalidation, painting and the pixels a window's background gives.
+#include "system/display/surface.h"
+#include "window_test_support.h"
+
+using namespace sys;
+
+TEST_F(WindowTest, TwoInvalidationsGiveOnePaint) {
+    WindowHandle w = MakeTop();
+    Pump();
+    Log().clear();
+    Rect a{0, 0, 10, 10}, b{20, 20, 30, 40};
+    InvalidateWindowRect(w, &a, false);
+    InvalidateWindowRect(w, &b, false);
+    Rect bounds;
+    EXPECT_TRUE(GetUpdateRect(w, &bounds, false));
+    EXPECT_EQ(bounds, (Rect{0, 0, 30, 40}));
+    Pump();
+    EXPECT_EQ(Messages(w, {kMessagePaint}).size(), 1u);
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, false));
+    Pump();
+    EXPECT_EQ(Messages(w, {kMessagePaint}).size(), 1u) << "painted windows get no further paint";
+}
+
+TEST_F(WindowTest, PaintComesAfterPostedMessagesAndParentsFirst) {
+    WindowHandle top = MakeTop();
+    WindowHandle child = MakeChild(top, 10, 10, 40, 40);
+    Pump();
+    Log().clear();
+    InvalidateWindowRect(top, nullptr, true);  // no clip-children: the child is invalidated too
+    PostWindowMessage(top, kMessageUser);
+    Pump();
+    EXPECT_EQ(Messages(0, {kMessageUser, kMessagePaint}), (std::vector<uint32_t>{kMessageUser, kMessagePaint, kMessagePaint}));
+    std::vector<WindowHandle> order;
+    for (const Logged& l : Log())
+        if (l.message == kMessagePaint) order.push_back(l.window);
+    EXPECT_EQ(order, (std::vector<WindowHandle>{top, child}));
+}
+
+TEST_F(WindowTest, EraseFillsTheClassBackgroundIntoTheTopLevelSurface) {
+    WindowClass c;
+    c.name = "Blue";
+    c.procedure = RecordingProc;
+    c.background = ClassBackground::Color(0x00FF0000);  // 0x00BBGGRR: blue
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    WindowHandle top = CreateWindowWithClass(0, "Recorder", "", kStyleOverlapped | kStyleVisible | kStyleClipChildren, 0,
+                                             0, 100, 80, 0, 0, 0, nullptr);
+    WindowHandle child = MakeChild(top, 10, 10, 20, 20, 1, "Blue");
+    Pump();
+    EXPECT_EQ(GetSurfacePixel(top, 5, 5), 0xFF0000u) << "red frame background (0x00RRGGBB)";
+    EXPECT_EQ(GetSurfacePixel(top, 15, 15), 0x0000FFu) << "blue child";
+    WindowSurface s;
+    Point origin;
+    ASSERT_TRUE(GetWindowSurface(child, &s, &origin));
+    EXPECT_EQ(s.width, 100);
+    EXPECT_EQ(s.stride, 400);
+    EXPECT_EQ(origin, (Point{10, 10}));
+    // Moving the child uncovers frame background.
+    MoveWindow(child, 50, 50, 20, 20, true);
+    Pump();
+    EXPECT_EQ(GetSurfacePixel(top, 15, 15), 0xFF0000u);
+    EXPECT_EQ(GetSurfacePixel(top, 55, 55), 0x0000FFu);
+    std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/system_window";
+    std::string mk = "mkdir -p " + dir;
+    ASSERT_EQ(system(mk.c_str()), 0);
+    EXPECT_TRUE(SaveWindowAsPng(top, dir + "/frame_with_child.png"));
+}
+
+TEST_F(WindowTest, VisibleRectsRespectClipSiblingsAndChildren) {
+    WindowHandle top = CreateWindowWithClass(0, "Recorder", "", kStyleOverlapped | kStyleVisible | kStyleClipChildren, 0,
+                                             0, 100, 100, 0, 0, 0, nullptr);
+    WindowHandle low = CreateWindowWithClass(0, "Recorder", "", kStyleChild | kStyleVisible | kStyleClipSiblings, 0, 0,
+                                             50, 50, top, 1, 0, nullptr);
+    WindowHandle high = CreateWindowWithClass(0, "Recorder", "", kStyleChild | kStyleVisible | kStyleClipSiblings, 25, 25,
+                                              50, 50, top, 2, 0, nullptr);
+    int area = 0;
+    for (const Rect& r : GetVisibleRects(low, false)) area += r.Width() * r.Height();
+    EXPECT_EQ(area, 50 * 50 - 25 * 25);
+    area = 0;
+    for (const Rect& r : GetVisibleRects(top, false)) area += r.Width() * r.Height();
+    EXPECT_EQ(area, 100 * 100 - (50 * 50 * 2 - 25 * 25));
+    ShowWindow(high, kShowHide);
+    EXPECT_EQ(GetVisibleRects(high, false).size(), 0u);
+}
+
+TEST_F(WindowTest, BeginPaintSendsEraseOnceAndValidates) {
+    WindowHandle w = MakeTop();
+    Pump();
+    Log().clear();
+    InvalidateWindowRect(w, nullptr, true);
+    PaintInfo info;
+    BeginPaint(w, &info);
+    EXPECT_FALSE(info.erase) << "the class background erased it";
+    EXPECT_EQ(info.paint, GetClientRect(w));
+    EXPECT_FALSE(GetUpdateRect(w, nullptr, false));
+    EndPaint(w, info);
+    InvalidateWindowRect(w, nullptr, false);
+    ValidateWindowRect(w, nullptr);
+    QueuedMessage m;
+    EXPECT_FALSE(PeekWindowMessage(&m, 0, kMessagePaint, kMessagePaint, kPeekNoRemove));
+}
+
+TEST_F(WindowTest, PngFileHoldsThePixels) {
+    WindowHandle w = CreateWindowWithClass(0, "Recorder", "", kStyleOverlapped | kStyleVisible, 0, 0, 3, 2, 0, 0, 0, nullptr);
+    Pump();
+    std::string path = std::string(VENNAR_TEST_OUTPUT_DIR) + "/system_window_red.png";
+    ASSERT_TRUE(SaveWindowAsPng(w, path));
+    FILE* f = fopen(path.c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    std::vector<uint8_t> bytes(4096);
+    bytes.resize(fread(bytes.data(), 1, bytes.size(), f));
+    fclose(f);
+    ASSERT_GT(bytes.size(), 60u);
+    EXPECT_EQ(bytes[1], 'P');
+    // IHDR: width 3, height 2, 8-bit RGB.
+    EXPECT_EQ(bytes[19], 3);
+    EXPECT_EQ(bytes[23], 2);
+    EXPECT_EQ(bytes[24], 8);
+    EXPECT_EQ(bytes[25], 2);
+    // The stored block starts after IDAT's length and type, the zlib header
+    // and the five block-header bytes: filter 0, then red pixels.
+    size_t idat = 8 + 25;
+    size_t data = idat + 8 + 2 + 5;
+    EXPECT_EQ(bytes[data], 0);
+    EXPECT_EQ(bytes[data + 1], 0xFF);
+    EXPECT_EQ(bytes[data + 2], 0);
+    EXPECT_EQ(bytes[data + 3], 0);
+}
