@@ -17,8 +17,10 @@ void SetCurrentItem(ItemRecord* item) {
 }
 
 GroupRecord* NewGroupItem(SpreadRecord* spread) {
-    auto* group = AsGroup(AllocItemRecord(kItemGroup, true));
-    if (!group) return nullptr;
+    ItemRecord* record = AllocItemRecord(kItemGroup, true);
+    if (!record) return nullptr;
+    record->kind = kItemGroup;
+    auto* group = AsGroup(record);
     group->content = AllocateHandle(0);
     if (group->content == kNoHandle) {
         FreeItemRecord(group);

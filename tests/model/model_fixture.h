@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
+
 #include "model/document.h"
 #include "model/model_check.h"
 #include "model/new_document.h"
@@ -35,3 +38,65 @@ protected:
         for (const auto& problem : problems) ADD_FAILURE() << problem;
     }
 };
+
+#include "model/item_list.h"
+
+// A rectangle box of the kind, at the front of the spread (or behind `after`).
+inline ItemRecord* AddBox(SpreadRecord* spread, std::uint8_t kind, FixedRect rect, ItemRecord* after = nullptr) {
+    ItemRecord* item = AllocItemRecord(kind, true);
+    if (!item) return nullptr;
+    item->kind = kind;
+    item->shape = kShapeRectangle;
+    item->geometry.box = rect;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, after ? after : spread);
+    return item;
+}
+
+// A box anchored in a text box: it stands directly before the box.
+inline ItemRecord* AddAnchored(TextBoxRecord* box, FixedRect rect) {
+    ItemRecord* before = GetPreviousItem(box, true);
+    SpreadRecord* spread = SpreadAt(box->spread);
+    ItemRecord* item = AllocItemRecord(kItemPlain, true);
+    item->kind = kItemPlain;
+    item->shape = kShapeRectangle;
+    item->geometry.box = rect;
+    item->anchorId = static_cast<std::uint16_t>(box->anchoredCount + 1);
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    // Link it at the end of the box's anchored run, then count it.
+    ItemRecord* after = before ? before : spread;
+    for (int i = 0; i < box->anchoredCount; i++) after = ItemAt(after->next);
+    item->next = after->next;
+    after->next = RefOf(item);
+    item->spread = box->spread;
+    box->anchoredCount++;
+    return item;
+}
+
+#include "model/page_numbering.h"
+
+// Appends a one-page document spread (what page insertion will do).
+inline SpreadRecord* AppendDocumentSpread() {
+    DocumentSettings& s = CurrentDocument->settings;
+    const std::int32_t count = CountSpreadListEntries();
+    if (!ResizeHandle(CurrentDocument->spreadList, (count + 1) * static_cast<std::int32_t>(sizeof(ItemRef)))) {
+        return nullptr;
+    }
+    SpreadRecord* spread = NewSpreadRecord(s.spreadHeight, s.spreadWidth, static_cast<std::int16_t>(count), false, false);
+    DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[count] = RefOf(spread);
+    s.documentSpreadCount++;
+    RenumberPages();
+    return spread;
+}
+
+inline PageEntry* DocumentPage(std::int16_t number) { return FindPageEntry(number, true); }
+
+inline void StartSection(std::int16_t page, const char* prefix, std::int8_t format, std::uint16_t start) {
+    PageEntry* entry = DocumentPage(page);
+    std::memset(entry->sectionPrefix, 0, 4);
+    std::memcpy(entry->sectionPrefix, prefix, std::min<std::size_t>(4, std::strlen(prefix)));
+    entry->numberFormat = format;
+    entry->sectionNumber = start;
+    entry->pageFlags |= kPageBookChapterStart;
+    RenumberPages();
+}

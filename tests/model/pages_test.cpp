@@ -1,0 +1,232 @@
+#include <string>
+
+#include "geometry/model_services_geometry.h"
+#include "model/master_pages.h"
+#include "model/page_numbering.h"
+#include "model/spread_layout.h"
+#include "model_fixture.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+class PagesTest : public ModelTest {
+protected:
+    void MakePages(bool facing, int pages) {
+        ASSERT_EQ(NewDocument(facing), 0);
+        for (int i = 1; i < pages; i++) ASSERT_NE(AppendDocumentSpread(), nullptr);
+        ASSERT_EQ(GetLastPageNumber(), pages);
+    }
+};
+
+TEST_F(PagesTest, LocatePageAtTheEdges) {
+    MakePages(false, 6);
+    PageLocation location;
+    LocatePage(&location, -5, false);
+    EXPECT_EQ(location.pageNumber, 5);
+    EXPECT_EQ(location.spreadIndex, 5);
+    EXPECT_EQ(location.pageIndex, 0);
+    LocatePage(&location, 0, false);
+    EXPECT_EQ(location.spreadIndex | location.column | location.pageIndex | location.pageNumber |
+                  location.sectionNumber,
+              0);
+    LocatePage(&location, 7, false);
+    EXPECT_EQ(location.spreadIndex, kOnNoPage);
+    EXPECT_EQ(location.pageNumber, kOnNoPage);
+    EXPECT_EQ(location.sectionNumber, kOnNoPage);
+    for (std::int16_t p = 1; p <= 6; p++) EXPECT_EQ(LocatePage(&location, p, false)->pageNumber, p);
+    // The last page leaves out a temporary last spread.
+    CurrentDocument->masterViewState = 1;
+    EXPECT_EQ(GetLastPageNumber(), 5);
+    EXPECT_EQ(GetViewLastPageNumber(), 6);
+    CurrentDocument->masterViewState = 0;
+    ExpectConsistent();
+}
+
+TEST_F(PagesTest, MasterViewIndexesTheMasterSpreads) {
+    MakePages(false, 2);
+    CurrentDocument->masterView = 1;
+    EXPECT_EQ(CountViewSpreads(), 3);
+    EXPECT_EQ(GetSpreadByIndex(1), GetSpreadListEntry(0));
+    EXPECT_EQ(GetViewLastPageNumber(), 4);  // master pages 1 to 4
+    PageLocation location;
+    EXPECT_EQ(LocatePage(&location, 2, true)->spreadIndex, 2);  // still the document pages
+    EXPECT_EQ(LocatePage(&location, 4, false)->spreadIndex, 3);  // master page 4: master A
+    CurrentDocument->masterView = 0;
+    EXPECT_EQ(GetSpreadByIndex(1), GetSpreadListEntry(3));
+    EXPECT_EQ(GetItemSpreadIndex(GetSpreadListEntry(3)), 1);
+}
+
+TEST_F(PagesTest, LabelsFollowSectionsPrefixesAndFormats) {
+    MakePages(false, 9);
+    EXPECT_EQ(GetPageNumberText(3), "3");
+    StartSection(5, "A-", 3, 4);
+    EXPECT_EQ(GetPageNumberText(4), "4");
+    EXPECT_EQ(GetPageNumberText(5), "A-iv");
+    EXPECT_EQ(GetPageNumberText(6), "A-v");
+    EXPECT_EQ(GetPageNumberText(7), "A-vi");
+    StartSection(8, "", 1, 1);
+    EXPECT_EQ(GetPageNumberText(8), "1");
+    EXPECT_EQ(GetPageNumberText(9), "2");
+    EXPECT_EQ(GetPageNumberText(7), "A-vi");
+    // Masters count 0, 1, 2 ... whatever the sections.
+    EXPECT_EQ(GetPageEntry(GetSpreadListEntry(0), 0)->sectionNumber, 0);
+    EXPECT_EQ(GetPageEntry(GetSpreadListEntry(1), 1)->sectionNumber, 2);
+    // A page that no longer starts a section continues the one before.
+    DocumentPage(8)->numberFormat = 0;
+    RenumberPages();
+    EXPECT_EQ(GetPageNumberText(8), "A-vii");
+    ExpectConsistent();
+}
+
+TEST_F(PagesTest, FiveNumberFormats) {
+    struct Case {
+        std::int8_t format;
+        std::uint16_t number;
+        const char* prefix;
+        const char* label;
+    } const cases[] = {
+        {1, 12, "", "12"},       {2, 1994, "", "MCMXCIV"}, {3, 4, "A-", "A-iv"}, {4, 1, "", "A"},
+        {4, 26, "", "Z"},        {4, 27, "", "AA"},        {4, 52, "", "AZ"},    {4, 53, "", "BA"},
+        {5, 702, "", "zz"},      {5, 703, "", "aaa"},      {-3, 9, "", "ix"},    {6, 5, "P", "P"},
+        {1, 7, "ABCD", "ABCD7"},
+    };
+    for (const Case& c : cases) {
+        PageEntry page{};
+        std::memcpy(page.sectionPrefix, c.prefix, std::min<std::size_t>(4, std::strlen(c.prefix)));
+        page.numberFormat = c.format;
+        page.sectionNumber = c.number;
+        EXPECT_STREQ(FormatPageNumber(&page), c.label) << int{c.format} << " " << c.number;
+    }
+}
+
+TEST_F(PagesTest, MasterNamesAndPrefixes) {
+    EXPECT_EQ(MasterPrefixLetters(1), "A");
+    EXPECT_EQ(MasterPrefixLetters(26), "Z");
+    EXPECT_EQ(MasterPrefixLetters(27), "AA");
+    EXPECT_EQ(MasterPrefixLetters(52), "AZ");
+    EXPECT_EQ(MasterPrefixLetters(53), "BA");
+    ASSERT_EQ(NewDocument(false), 0);
+    EXPECT_EQ(GetMasterPageName(1), "Blank Single");
+    EXPECT_EQ(GetMasterPageName(2), "Blank Facing Page");
+    EXPECT_EQ(GetMasterPageName(3), "A-Master A");
+    EXPECT_EQ(GetMasterPageShortName(3), "Master A");
+    ASSERT_TRUE(SetMasterSpreadName(3, "B-Body"));
+    EXPECT_EQ(GetMasterPageName(3), "B-Body");
+    EXPECT_EQ(GetMasterPageShortName(3), "Body");
+    GetPageArrayHeader(GetSpreadListEntry(2))->prefixNumber = 2;
+    ASSERT_TRUE(SetMasterSpreadName(3, "Body"));
+    EXPECT_EQ(GetMasterPageName(3), "B-Body");
+    EXPECT_EQ(FindMasterByOrdinal(1), 3);
+    EXPECT_EQ(FindMasterByOrdinal(9), 0);
+    EXPECT_EQ(NextFreeMasterPrefixNumber(), 1);
+}
+
+TEST_F(PagesTest, LeftPagesOfFacingMastersMirrorTheMargins) {
+    const Fixed margins[4] = {Pt(36), Pt(48), Pt(20), Pt(60)};  // top, bottom, inside, outside
+    MasterGuidesMode = true;
+    ASSERT_EQ(ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, true, 1, Pt(12), false, 1), 0);
+    MasterGuidesMode = false;
+    // Master A of a facing document: its left page mirrors, its right does not.
+    CurrentDocument->masterView = 1;
+    SpreadRecord* master = GetSpreadByIndex(3);
+    PageLocation left{3, 0, 0, 4, 0}, right{3, 1, 1, 5, 0};
+    FixedRect rect;
+    GetPageMarginRect(master, &rect, left);
+    const FixedRect& leftPage = GetPageEntry(master, 0)->rect;
+    EXPECT_EQ(rect.top, leftPage.top + Pt(36));
+    EXPECT_EQ(rect.bottom, leftPage.bottom - Pt(48));
+    EXPECT_EQ(rect.left, leftPage.left + Pt(60));
+    EXPECT_EQ(rect.right, leftPage.right - Pt(20));
+    GetPageMarginRect(master, &rect, right);
+    const FixedRect& rightPage = GetPageEntry(master, 1)->rect;
+    EXPECT_EQ(rect.left, rightPage.left + Pt(20));
+    EXPECT_EQ(rect.right, rightPage.right - Pt(60));
+    CurrentDocument->masterView = 0;
+    // In document view page 1 stands right of the spine and is not mirrored.
+    PageLocation location;
+    LocatePage(&location, 1, false);
+    GetPageMarginRect(nullptr, &rect, location);
+    EXPECT_EQ(rect.left, DocumentPage(1)->rect.left + Pt(20));
+    // Moved left of the spine, a page of a facing master mirrors.
+    location.column = 0;
+    GetPageMarginRect(nullptr, &rect, location);
+    EXPECT_EQ(rect.left, DocumentPage(1)->rect.left + Pt(60));
+}
+
+TEST_F(PagesTest, ItemsOnThePasteboardAndRotatedItemsAreOnNoPage) {
+    MakePages(false, 1);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    PageLocation location;
+    ItemRecord* left = AddBox(spread, kItemPlain, {Pt(100), Pt(10), Pt(200), Pt(100)});
+    EXPECT_EQ(LocateItemPage(&location, left, true)->pageNumber, kOnNoPage);
+    ItemRecord* right = AddBox(spread, kItemPlain, {Pt(100), page.right + Pt(50), Pt(200), page.right + Pt(90)});
+    EXPECT_EQ(LocateItemPage(&location, right, true)->pageNumber, kRightOfLastPage);
+    ItemRecord* on = AddBox(spread, kItemPlain, {Pt(100), page.left + Pt(10), Pt(200), page.left + Pt(90)});
+    EXPECT_EQ(LocateItemPage(&location, on, true)->pageNumber, 1);
+    EXPECT_EQ(LocateItemPage(&location, spread, true)->pageNumber, 1);
+    // A long thin box across the page's top-left corner, 30 pt outside it:
+    // once rotated its bounds meet the page, but its shape does not.
+    ItemRecord* rotated = AddBox(spread, kItemPlain,
+                                 {page.top - Pt(32), page.left - Pt(130), page.top - Pt(28), page.left + Pt(70)});
+    EXPECT_EQ(LocateItemPage(&location, rotated, true)->pageNumber, kOnNoPage);
+    rotated->angle = IntToFixed(45);
+    FixedRect bounds;
+    GetItemBounds(rotated, &bounds, false, 0);
+    ASSERT_GT(bounds.right, page.left + Pt(2));
+    ASSERT_GT(bounds.bottom, page.top + Pt(2));
+    EXPECT_EQ(LocateItemPage(&location, rotated, true)->pageNumber, kOnNoPage);
+}
+
+TEST_F(PagesTest, PasteboardOfVeryWidePages) {
+    Fixed width = Pt(2000), height = Pt(100), h = 0, v = 0;
+    ComputePasteboardSize(&width, &height, &h, &v, true);
+    EXPECT_LE(width, kMaxSpreadWidth);
+    EXPECT_EQ(width, Pt(2000) + 2 * h);  // a single-page spread: 2 x 2000 exceeds 3456
+    // Two columns of 1800 pt cannot fit.
+    ASSERT_EQ(NewDocument(false, false, nullptr, Pt(1800), Pt(800)), 0);
+    const DocumentSettings before = CurrentDocument->settings;
+    EXPECT_FALSE(RelayoutPasteboard(2, 0, 0));
+    EXPECT_EQ(CurrentDocument->settings.spreadWidth, before.spreadWidth);
+    EXPECT_TRUE(RelayoutPasteboard(1, 0, 0));
+    EXPECT_LE(CurrentDocument->settings.spreadWidth - Pt(2.5), kMaxSpreadWidth);
+}
+
+TEST_F(PagesTest, WiderPagesMoveItemsWithTheirPages) {
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    ASSERT_EQ(NewDocument(false), 0);
+    // Master B-style two-page spread: the blank facing master.
+    SpreadRecord* facing = GetSpreadListEntry(1);
+    const FixedRect first = GetPageEntry(facing, 0)->rect;
+    const FixedRect second = GetPageEntry(facing, 1)->rect;
+    ItemRecord* onFirst = AddBox(facing, kItemPlain, {Pt(100), first.left + Pt(10), Pt(150), first.left + Pt(60)});
+    ItemRecord* onSecond =
+        AddBox(facing, kItemPlain, {Pt(100), second.left + Pt(10), Pt(150), second.left + Pt(60)});
+    const Fixed oldOffset = CurrentDocument->settings.pageOffset[0];
+    ApplyDocumentSetup(false, nullptr, Pt(792), Pt(612 + 72), margins, false, 1, Pt(12), false, 1);
+    const Fixed offsetChange = CurrentDocument->settings.pageOffset[0] - oldOffset;
+    EXPECT_EQ(CurrentDocument->settings.pageSize[0], Pt(684));
+    EXPECT_EQ(onSecond->geometry.box.left, second.left + Pt(10) + Pt(72) + offsetChange);
+    EXPECT_EQ(onFirst->geometry.box.left - GetPageEntry(facing, 0)->rect.left, Pt(10));
+    EXPECT_EQ(GetPageEntry(facing, 1)->rect.left - GetPageEntry(facing, 0)->rect.left, Pt(684));
+    EXPECT_EQ(CurrentDocument->changeFlags, 3);
+    ExpectConsistent();
+}
+
+TEST_F(PagesTest, GuidesBeyondANewEdgeArePulledInsideTwoPointsApart) {
+    Handle guides = AllocateHandleClear(4 + 3 * 14);
+    auto* header = DerefHandleAs<GuideListHeader>(guides);
+    header->verticalCount = 3;
+    auto* entries = reinterpret_cast<GuideEntry*>(reinterpret_cast<std::uint8_t*>(header) + 4);
+    entries[0].position = Pt(700);
+    entries[1].position = Pt(500);
+    entries[2].position = Pt(800);
+    entries[0].position = Pt(650);
+    ClampGuides(guides, {0, 0, Pt(792), Pt(600)});
+    EXPECT_EQ(entries[0].position, Pt(598));
+    EXPECT_EQ(entries[1].position, Pt(500));
+    EXPECT_EQ(entries[2].position, Pt(596));
+    FreeHandle(guides);
+}
+
+}  // namespace
