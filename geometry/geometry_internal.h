@@ -37,4 +37,8 @@ inline void Store(void* p, const T& v) {
   std::memcpy(p, &v, sizeof v);
 }
 
+// The error word behind GetPathError, for the path operations of every file.
+void SetPathError(int32_t error);
+inline void ClearPathError() { SetPathError(0); }
+
 }  // namespace geometry_internal

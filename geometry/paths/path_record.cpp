@@ -19,6 +19,12 @@ int32_t g_pathError = 0;
 void ClearError() { g_pathError = 0; }
 void SetError(int32_t error) { g_pathError = error; }
 
+}  // namespace
+
+void geometry_internal::SetPathError(int32_t error) { g_pathError = error; }
+
+namespace {
+
 uint8_t* Bytes(Handle path) { return static_cast<uint8_t*>(DerefHandle(path)); }
 
 bool Usable(Handle path) {

@@ -38,3 +38,17 @@ inline std::vector<uint8_t> PathBytes(Handle path) {
 }
 
 inline uint32_t OffsetOf(Handle path, int index) { return PathOffsets(PathData(path))[index]; }
+
+// Makes geometry compute as a document of the given file format version
+// while it lives.
+class FileVersionScope {
+ public:
+  explicit FileVersionScope(int16_t version) {
+    version_ = version;
+    SetGeometrySettingsReader([] { return GeometrySettings{version_, kFixedOne, 0}; });
+  }
+  ~FileVersionScope() { SetGeometrySettingsReader(nullptr); }
+
+ private:
+  static inline int16_t version_ = 10;
+};
