@@ -1,8 +1,6 @@
 // Work on single segments and anchors of a path: segment intersection, the
 // upkeep of point types while control points move, tangents and control-point
-// angles, and whole-path conversions that keep the shape (Bezier to polygon
-// and back, joining paths, point lists), thinning of traced polygons, and the
-// signed area and orientation of contours.
+// angles, and the signed area and orientation of contours.
 #pragma once
 
 #include <cstdint>
@@ -19,9 +17,6 @@ void AdjustControlBefore(Handle path, int16_t subPath, int16_t anchor);
 void AdjustControlAfter(Handle path, int16_t subPath, int16_t anchor);
 void SetControlAfterSmooth(Handle path, int16_t subPath, int16_t anchor, Fixed v, Fixed h);
 void SetControlBeforeSmooth(Handle path, int16_t subPath, int16_t anchor, Fixed v, Fixed h);
-// Gives every sub-path flag bytes derived from its geometry (only those
-// without, unless recompute); leaves the path as it was when it cannot grow.
-void DerivePointTypes(Handle path, bool recompute);
 
 // Unit tangents at an anchor: back along the incoming curve, forward along the outgoing one.
 FixedPoint GetBackwardTangentAt(Handle path, int16_t subPath, int16_t anchor);
@@ -31,17 +26,6 @@ double BisectorAngle(int32_t d1v, int32_t d1h, int32_t d2v, int32_t d2h);
 Fixed GetControlBeforeAngle(Handle path, int16_t subPath, int16_t anchor);
 Fixed GetControlAfterAngle(Handle path, int16_t subPath, int16_t anchor);
 
-// Whole-path conversions.
-void FlattenPathInPlace(Handle path);
-int16_t ConvertPathToBezier(Handle path, bool derivePointTypes);
-void ConcatenatePaths(Handle first, Handle second, Handle result);
-Handle PointsToPath(const FixedPoint* points, int32_t count);
-Handle SubPathToFixedPolygon(const SubPathRecord* subPath);
-void ScalePathToView(Handle path);
-
-// Thinning of dense traced polygons.
-int32_t SimplifyPolygonPath(Handle path, Fixed tolerance);
-void RemoveStairSteps(Handle path, Fixed tolerance);
 Fixed SlopeBetweenPoints(const FixedPoint& p0, const FixedPoint& p1);
 
 // Area and orientation: the signed area in units of 2^-32 square points,
