@@ -1,0 +1,143 @@
+// The file layer: files named by a volume number, a directory id and a name,
+// 16-bit reference numbers for open files, whole-count reads and writes, and
+// 16-bit negative error codes. Volume numbers, directory ids and reference
+// numbers are numbers of nodes in one registry of path components, so a
+// directory keeps its number for the run. Also the table of file-name
+// extensions and their four-character file types.
+//
+// On this system the only volume is the root of the file tree ("/"), paths
+// are POSIX paths, and the sharing modes are kept between processes with
+// open-file-description locks. Called by the resource files, folders and
+// file look-up, the import stream, the document files and plug-in modules.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/four_char_code.h"
+
+using FileError = std::int16_t;
+constexpr FileError kFileOk = 0;
+constexpr FileError kErrorUnknownVolume = -35;
+constexpr FileError kErrorIO = -36;
+constexpr FileError kErrorBadName = -37;
+constexpr FileError kErrorEndOfFile = -39;
+constexpr FileError kErrorPositionBeyondEnd = -40;
+constexpr FileError kErrorTooManyFiles = -42;
+constexpr FileError kErrorFileNotFound = -43;
+constexpr FileError kErrorWriteProtected = -44;
+constexpr FileError kErrorFileLocked = -45;
+constexpr FileError kErrorFileBusy = -47;
+constexpr FileError kErrorFileExists = -48;
+constexpr FileError kErrorOpenForWriting = -49;
+constexpr FileError kErrorBadParameter = -50;
+constexpr FileError kErrorBadReference = -51;
+constexpr FileError kErrorPositionUnreadable = -52;
+constexpr FileError kErrorPermission = -54;
+constexpr FileError kErrorWritePermission = -61;
+constexpr FileError kErrorDiskFull = -34;
+
+constexpr std::int32_t kRootDirectoryId = 2;     // the root of the given volume
+constexpr std::int32_t kCurrentDirectoryId = 0;  // the volume's current directory
+
+// Permissions of OpenFileReference.
+constexpr std::int16_t kPermissionDefault = 0;  // read and write, or read only for a read-only file
+constexpr std::int16_t kPermissionRead = 1;
+constexpr std::int16_t kPermissionReadWrite = 2;
+constexpr std::int16_t kPermissionExclusive = 3;
+constexpr std::int16_t kPermissionSharedWrite = 4;  // read and write, shared with other writers
+
+// Create flags (as the platform's file attributes): normal, temporary, delete on close.
+constexpr std::uint32_t kCreateNormal = 0x80;
+constexpr std::uint32_t kCreateTemporary = 0x100;
+constexpr std::uint32_t kCreateDeleteOnClose = 0x4000000;
+
+struct FileSpec {
+    std::int16_t volume;
+    std::int32_t directoryId;
+    char name[256];
+};
+static_assert(sizeof(FileSpec) == 264);
+
+constexpr std::uint16_t kFileInvisible = 0x4000;
+struct FileInfoRecord {
+    FourCharCode fileType;
+    FourCharCode creator;  // always 0
+    std::uint16_t flags;
+    std::int16_t locationV;
+    std::int16_t locationH;
+    std::int16_t folder;
+};
+static_assert(sizeof(FileInfoRecord) == 16);
+
+// System errors (the platform's error numbers) to program codes; -36 for any
+// number not known. SystemErrorFromErrno gives the platform number for errno.
+FileError MapSystemErrorCode(std::int32_t systemError);
+std::int32_t SystemErrorFromErrno(int error);
+
+// Paths and numbers.
+FileError BuildFullPath(std::int16_t volume, std::int32_t directoryId, const char* name, std::string& path);
+// Registers every component of an absolute path; with a system handle (fd)
+// the last component becomes a new file node. Returns the last node's number
+// (0 when lookUpOnly and a component is unknown).
+std::int16_t RegisterPath(const std::string& path, int systemHandle, std::int16_t* volume, bool lookUpOnly);
+bool FindPathNode(std::int16_t number, std::string* component, int* systemHandle);
+// The full path of a node (its parents first).
+bool GetNodePath(std::int16_t number, std::string& path);
+void SplitPath(const std::string& path, std::string* root, std::string* directory, std::string* name,
+               std::string* extension);
+FileError MakeFileSpec(std::int16_t volume, std::int32_t directoryId, const char* name, FileSpec* spec);
+FileError GetCurrentDirectoryRef(std::string* path, std::int16_t* volume, std::int32_t* directoryId);
+FileError SetCurrentDirectoryRef(const char* name, std::int16_t volume, std::int32_t directoryId);
+FileError GetDirectoryVolume(std::int32_t number, std::int16_t* volume, std::int32_t* directoryId,
+                             std::int32_t* zero);
+FileError GetFileFolderNumber(std::int16_t reference, std::int32_t* number);
+FileError GetFileReferencePath(std::int16_t reference, std::string& path);
+bool IsFileReferenceOpen(std::int16_t reference, int* systemHandle);
+
+// Open files.
+FileError OpenFileReference(std::int16_t volume, std::int32_t directoryId, const char* name,
+                            std::int16_t permission, std::int16_t* reference);
+FileError CloseFileReference(std::int16_t reference);
+FileError ReadFromFile(std::int16_t reference, std::int32_t* count, void* buffer);
+FileError WriteToFile(std::int16_t reference, std::int32_t* count, const void* buffer);
+FileError GetFilePosition(std::int16_t reference, std::int32_t* position);
+// Mode 0 nothing, 1 from the start, 2 from the end, 3 from the current
+// position, others from the start; past the end gives -40.
+FileError SetFilePosition(std::int16_t reference, std::int16_t mode, std::int32_t offset);
+FileError GetFileLength(std::int16_t reference, std::int32_t* length);
+FileError SetFileLength(std::int16_t reference, std::int32_t length);
+FileError FlushVolume(const char* name, std::int32_t number);
+// Whether the reference was opened with write access.
+bool IsFileReferenceWritable(std::int16_t reference);
+
+// Files by name.
+FileError CreateEmptyFile(std::int16_t volume, std::int32_t directoryId, const char* name, FourCharCode creator,
+                          FourCharCode type);
+FileError DeleteFileByName(std::int16_t volume, std::int32_t directoryId, const char* name);
+// Within one folder; an existing new name gives -48 (nothing is replaced).
+FileError RenameFile(std::int16_t volume, std::int32_t directoryId, const char* oldName, const char* newName);
+FileError SetFileLock(std::int16_t volume, std::int32_t directoryId, const char* name);
+FileError ResetFileLock(std::int16_t volume, std::int32_t directoryId, const char* name);
+FileError GetFileInfo(std::int16_t volume, std::int32_t directoryId, const char* name, FileInfoRecord* info);
+FileError SetFileInfo(std::int16_t volume, std::int32_t directoryId, const char* name, const FileInfoRecord& info);
+// Dates in seconds since 1904, local time.
+FileError GetFileDates(std::int16_t volume, std::int32_t directoryId, const char* name, std::uint32_t* creation,
+                       std::uint32_t* lastAccess, std::uint32_t* lastModification, std::int64_t* size);
+FileError SetFileDates(std::int16_t volume, std::int32_t directoryId, const char* name,
+                       const std::uint32_t* creation, const std::uint32_t* lastAccess,
+                       const std::uint32_t* lastModification);
+std::uint32_t SetFileCreateFlags(std::uint32_t flags);  // returns the previous flags
+
+void InitFileManager();
+FileError CloseAllFiles();
+
+// Extension table.
+bool RegisterFileExtension(const char* extension, FourCharCode fileType, bool remove);
+bool SetFileExtensionFlags(const char* extension, FourCharCode fileType, std::uint32_t flags);
+FourCharCode GetFileTypeFromName(const char* fileName);
+const char* GetPrimaryExtension(FourCharCode fileType);  // null when the type has none
+
+// Test hook: the next `count` reads or writes fail with the I/O error given
+// (an errno value such as EIO or ENOSPC), after `successes` succeed.
+void FailFileTransfersAfter(std::int32_t successes, std::int32_t count, int error);
