@@ -7,6 +7,7 @@
 
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
+#include "model/document_dispose.h"
 #include "model/item_list.h"
 #include "model/model_strings.h"
 #include "model/page_numbering.h"
@@ -181,11 +182,18 @@ SpreadRecord* NewSpreadRecord(Fixed spreadHeight, Fixed spreadWidth, std::int16_
     spread->spread = RefOf(spread);
     spread->content = AllocateHandleClear(1);
     spread->spreadGuides = NewGuideList();
+    if (spread->content == kNoHandle || spread->spreadGuides == kNoHandle) {
+        DisposeSpreadRecord(spread);
+        return nullptr;
+    }
     if (!indexGiven) return spread;
     const bool masterSpread = index < Settings().masterSpreadCount;
     const std::uint16_t count = twoPages && masterSpread ? 2 : 1;
     spread->pageArray = NewPageArray(count);
-    if (spread->pageArray == kNoHandle) return spread;
+    if (spread->pageArray == kNoHandle) {
+        DisposeSpreadRecord(spread);
+        return nullptr;
+    }
     const Fixed pageWidth = Settings().pageSize[0];
     Fixed left = Settings().pageOffset[0];
     if (!masterSpread && (Settings().layoutFlags & kLayoutFacingPages) && Settings().facing > 1) {
@@ -197,6 +205,10 @@ SpreadRecord* NewSpreadRecord(Fixed spreadHeight, Fixed spreadWidth, std::int16_
         const Fixed pageLeft = left + i * pageWidth;
         page->rect = {Settings().pageOffset[1], pageLeft, Settings().pageOffset[1] + Settings().pageSize[1],
                       pageLeft + pageWidth};
+        if (page->guides == kNoHandle) {
+            DisposeSpreadRecord(spread);
+            return nullptr;
+        }
     }
     return spread;
 }
@@ -263,8 +275,7 @@ bool BuildInitialSpreads(std::int16_t documentSpreads, bool automaticTextBox, st
         Fixed width = Settings().spreadWidth;
         if (i == 1 && !facing) width += Settings().pageSize[0];
         SpreadRecord* spread = NewSpreadRecord(Settings().spreadHeight, width, static_cast<std::int16_t>(i), twoPages, false);
-        if (!spread || spread->pageArray == kNoHandle) {
-            if (spread) FreeItemRecord(spread);
+        if (!spread) {
             ok = false;
             break;
         }

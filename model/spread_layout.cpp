@@ -6,6 +6,7 @@
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
@@ -362,25 +363,52 @@ void ReflowPagesIntoSpreads() {
             run = 1;
         }
         const bool sectionStart = page->numberFormat > 0;
-        const std::int32_t pages = CountSpreadPages(spread);
+        std::int32_t pages = CountSpreadPages(spread);
         std::int32_t column = location.column;
-        if ((p == 1 || sectionStart) && (column == facing || column == facing - 1) && pages <= 2) {
+        const bool normalPlace = pages == 1 || (location.pageIndex == 0 && column == facing - 1) ||
+                                 (location.pageIndex == 1 && column == facing);
+        if ((p == 1 || sectionStart) && (column == facing || column == facing - 1) && pages <= 2 && normalPlace) {
             const bool odd = (page->sectionNumber & 1) != 0;
-            // Spreads of two pages are split by the page operations; a
-            // single page is moved to its side here.
-            if (pages == 1 && odd && column < facing) {
-                ShiftSpreadItems(spread, location, (facing - column) * pageWidth, 1, 1);
-            } else if (pages == 1 && !odd && column != facing - 1) {
-                ShiftSpreadItems(spread, location, (facing - column - 1) * pageWidth, 1, 1);
+            if (odd && column < facing) {
+                if (pages > 1) SplitSpread(location, spread, true);
+                LocatePage(&location, static_cast<std::int16_t>(p), true);
+                spread = DocumentSpread(location.spreadIndex);
+                ShiftSpreadItems(spread, location, (facing - location.column) * pageWidth, 1, 1);
+            } else if (!odd && column != facing - 1) {
+                if (pages > 1) {
+                    SplitSpread(location, spread, false);
+                    LocatePage(&location, static_cast<std::int16_t>(p), true);
+                    spread = DocumentSpread(location.spreadIndex);
+                }
+                if (CountSpreadPages(spread) == 1) {
+                    ShiftSpreadItems(spread, location, (facing - location.column - 1) * pageWidth, 1, 1);
+                }
             }
             if (p == 1) continue;
             LocatePage(&location, static_cast<std::int16_t>(p), true);
             spread = DocumentSpread(location.spreadIndex);
+            page = GetPageEntry(spread, location.pageIndex);
+            pages = CountSpreadPages(spread);
             column = location.column;
         }
-        if (CountSpreadPages(spread) == 1 && run > 1 && !sectionStart && column != facing - 1) {
+        if (pages != 1) continue;
+        if (run > 1 && !sectionStart && column != facing - 1) {
             ShiftSpreadItems(spread, location, (facing - 1 - column) * pageWidth, 1, 1);
+            LocatePage(&location, static_cast<std::int16_t>(p), true);
+            column = location.column;
         }
+        // The first page of the next spread joins this one as its right-hand page.
+        const std::int32_t nextIndex = location.spreadIndex + 1;
+        if (nextIndex > DocumentSpreadCount() || group < 0 || column != facing - 1) continue;
+        SpreadRecord* next = DocumentSpread(nextIndex);
+        PageEntry* partner = GetPageEntry(next, 0);
+        if (CountSpreadPages(next) > 2 || !partner || partner->spreadGroup != group) continue;
+        if (partner->numberFormat > 0 && (partner->sectionNumber & 1) == 0) continue;
+        const bool emptiesNext = CountSpreadPages(next) == 1;
+        if (!MovePageToSpread(next, spread, 0, 1)) continue;
+        p++;
+        // A spread left without pages is deleted, its pasteboard items kept.
+        if (emptiesNext) RehomePasteboardItems(static_cast<std::int16_t>(nextIndex), static_cast<std::int16_t>(nextIndex), true);
     }
     // Pages whose side no longer matches their column take their master's
     // other side when masters are applied again.

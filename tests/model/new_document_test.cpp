@@ -125,3 +125,28 @@ TEST_F(NewDocumentTest, ChangeFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(NewDocumentTest, RunningOutOfMemoryAnywhereLeavesNoDocumentAndNoLeaks) {
+    const std::int32_t items = CountLiveItems();
+    const std::int32_t handles = CountLiveHandles();
+    bool made = false;
+    for (std::int64_t successes = 0; successes < 400 && !made; successes++) {
+        FailAllocationsAfter(successes);
+        const std::int16_t slot = NewDocument(true, true);
+        StopFailingAllocations();
+        if (slot >= 0) {
+            made = true;
+            ExpectConsistent();
+            DisposeDocument(GetDocumentRecord(slot));
+        }
+        ASSERT_EQ(OpenDocumentWindowCount, 1) << successes;
+        ASSERT_FALSE(IsDocumentSlotInUse(0)) << successes;
+        ASSERT_EQ(CountLiveItems(), items) << successes;
+        ASSERT_EQ(CountLiveHandles(), handles) << successes;
+    }
+    EXPECT_TRUE(made);
+}
+
+}  // namespace

@@ -1,0 +1,20 @@
+// Moving single pages between spreads and removing spreads left empty: the
+// part of page insertion and deletion that spread re-pairing needs.
+#pragma once
+
+#include <cstdint>
+
+#include "model/spread.h"
+
+// A new spread without pages after document spread `after` (0: first);
+// nullptr when memory is out.
+SpreadRecord* InsertEmptySpread(std::int16_t after);
+// Moves page `from` of the source spread to index `to` of the destination,
+// with the items on it. false when memory is out (nothing changes).
+bool MovePageToSpread(SpreadRecord* source, SpreadRecord* destination, std::int16_t from, std::int16_t to);
+// Moves the pasteboard items of document spreads first..last to the
+// neighbouring spread and, with bulkRemove, disposes of the spreads.
+void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool bulkRemove);
+// Moves the pages right of the located page (keep) or from it (not keep)
+// into a new spread after its spread.
+bool SplitSpread(const PageLocation& location, SpreadRecord* spread, bool keep);

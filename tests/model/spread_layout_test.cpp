@@ -1,0 +1,124 @@
+#include "model/page_moves.h"
+#include "model/page_numbering.h"
+#include "model/spread_layout.h"
+#include "model_fixture.h"
+
+namespace {
+
+class SpreadLayoutTest : public ModelTest {
+protected:
+    // A facing document whose pages 2.. each stand alone, left of the spine.
+    void MakeFacingPages(int pages) {
+        ASSERT_EQ(NewDocument(true), 0);
+        for (int i = 1; i < pages; i++) ASSERT_NE(AppendDocumentSpread(), nullptr);
+    }
+    static std::int32_t ColumnOf(std::int16_t page) {
+        PageLocation location;
+        return LocatePage(&location, page, true)->column;
+    }
+    static std::int32_t SpreadOf(std::int16_t page) {
+        PageLocation location;
+        return LocatePage(&location, page, true)->spreadIndex;
+    }
+};
+
+TEST_F(SpreadLayoutTest, FacingPagesPairAcrossTheSpine) {
+    MakeFacingPages(4);
+    SpreadRecord* third = GetSpreadByIndex(3);
+    const FixedRect page3 = GetPageEntry(third, 0)->rect;
+    ItemRecord* onPage3 = AddBox(third, kItemPlain, {Pt(100), page3.left + Pt(20), Pt(200), page3.left + Pt(80)});
+    ReflowPagesIntoSpreads();
+    EXPECT_EQ(CurrentDocument->settings.documentSpreadCount, 3);
+    EXPECT_EQ(SpreadOf(1), 1);
+    EXPECT_EQ(ColumnOf(1), 1);
+    EXPECT_EQ(SpreadOf(2), 2);
+    EXPECT_EQ(SpreadOf(3), 2);
+    EXPECT_EQ(ColumnOf(2), 0);
+    EXPECT_EQ(ColumnOf(3), 1);
+    EXPECT_EQ(SpreadOf(4), 3);
+    EXPECT_EQ(ColumnOf(4), 0);
+    // The item went with its page, to the same place on it.
+    PageLocation location;
+    LocateItemPage(&location, onPage3, true);
+    EXPECT_EQ(location.pageNumber, 3);
+    EXPECT_EQ(onPage3->geometry.box.left - DocumentPage(3)->rect.left, Pt(20));
+    // Right-hand pages take the right-hand page of their facing master.
+    EXPECT_EQ(DocumentPage(3)->pageFlags & kPageSideMask, kPageRightMaster);
+    EXPECT_EQ(DocumentPage(2)->pageFlags & kPageSideMask, 0);
+    ExpectConsistent();
+}
+
+TEST_F(SpreadLayoutTest, ASectionStartingOnAnEvenNumberStaysOnTheLeft) {
+    MakeFacingPages(1);
+    PageEntry* first = DocumentPage(1);
+    first->numberFormat = 1;
+    first->sectionNumber = 2;
+    RenumberPages();
+    // Page 1 was moved right for section page 1 when the document was made;
+    // with an even number it goes back to the left.
+    ASSERT_EQ(ColumnOf(1), 1);
+    ReflowPagesIntoSpreads();
+    EXPECT_EQ(ColumnOf(1), 0);
+    ExpectConsistent();
+}
+
+TEST_F(SpreadLayoutTest, ReflowDoesNothingInASingleSidedDocument) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_NE(AppendDocumentSpread(), nullptr);
+    ReflowPagesIntoSpreads();
+    NumberSpreadGroups();
+    EXPECT_EQ(CurrentDocument->settings.documentSpreadCount, 2);
+    EXPECT_EQ(CurrentDocument->settings.facing, 0);
+    EXPECT_EQ(DocumentPage(2)->spreadGroup, 0);
+    ExpectConsistent();
+}
+
+TEST_F(SpreadLayoutTest, SplittingAndRehomingKeepEveryItemOnOneSpread) {
+    MakeFacingPages(3);
+    ReflowPagesIntoSpreads();
+    ASSERT_EQ(SpreadOf(3), 2);
+    SpreadRecord* pair = GetSpreadByIndex(2);
+    ItemRecord* pasteboard = AddBox(pair, kItemPlain, {Pt(100), Pt(5), Pt(150), Pt(40)});
+    PageLocation location;
+    LocatePage(&location, 2, true);
+    ASSERT_TRUE(SplitSpread(location, pair, true));
+    EXPECT_EQ(CurrentDocument->settings.documentSpreadCount, 3);
+    EXPECT_EQ(SpreadOf(3), 3);
+    ExpectConsistent();
+    RehomePasteboardItems(2, 2, false);
+    EXPECT_EQ(pasteboard->spread, RefOf(GetSpreadByIndex(3)));
+    ExpectConsistent();
+}
+
+TEST_F(SpreadLayoutTest, TurningFacingPagesOnAndOffRelaysTheSpreads) {
+    ASSERT_EQ(NewDocument(false), 0);
+    for (int i = 0; i < 2; i++) ASSERT_NE(AppendDocumentSpread(), nullptr);
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    const Fixed width = CurrentDocument->settings.pageSize[0];
+    const Fixed height = CurrentDocument->settings.pageSize[1];
+    ApplyDocumentSetup(false, nullptr, height, width, margins, true, 1, Pt(12), false, 1);
+    EXPECT_EQ(CurrentDocument->settings.layoutFlags & kLayoutFacingPages, kLayoutFacingPages);
+    EXPECT_EQ(ColumnOf(1), 1);
+    EXPECT_EQ(SpreadOf(2), SpreadOf(3));
+    ExpectConsistent();
+    ApplyDocumentSetup(false, nullptr, height, width, margins, false, 1, Pt(12), false, 1);
+    EXPECT_EQ(CurrentDocument->settings.facing, 0);
+    EXPECT_EQ(ColumnOf(1), 0);
+    ExpectConsistent();
+}
+
+TEST_F(SpreadLayoutTest, AnItemFarOnThePasteboardIsPulledBackWhenItNarrows) {
+    ASSERT_EQ(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const Fixed edge = CurrentDocument->settings.spreadWidth - Pt(2.5);
+    ItemRecord* far = AddBox(spread, kItemPlain, {Pt(100), edge + Pt(500), Pt(150), edge + Pt(560)});
+    // Narrower pages give a narrower pasteboard.
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    ApplyDocumentSetup(false, nullptr, Pt(792), Pt(400), margins, false, 1, Pt(12), false, 1);
+    ASSERT_TRUE(RelayoutPasteboard(0, 0, 0));
+    const Fixed newEdge = CurrentDocument->settings.spreadWidth - Pt(2.5);
+    EXPECT_EQ(far->geometry.box.left, newEdge - Pt(10));
+    ExpectConsistent();
+}
+
+}  // namespace
