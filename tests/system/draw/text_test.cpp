@@ -1,0 +1,119 @@
+// Text output on memory contexts.
+#include <cstring>
+
+#include "draw_fixture.h"
+#include "system/draw/text.h"
+
+using namespace drawtest;
+using namespace sys;
+
+namespace {
+
+DrawObject MakeFont(int32_t height, bool underline = false, int32_t width = 0) {
+    LogicalFont lf;
+    lf.height = height;
+    lf.width = width;
+    lf.underline = underline;
+    std::strcpy(lf.faceName, "Arial");
+    return NewFontFromRecord(lf);
+}
+
+DrawRect InkBox(const Canvas& cv, ColorRef ink) {
+    DrawRect r{1 << 20, 1 << 20, -1, -1};
+    for (int y = 0; y < cv.height; ++y)
+        for (int x = 0; x < cv.width; ++x)
+            if (cv.At(x, y) == ink) {
+                r.left = std::min(r.left, x);
+                r.top = std::min(r.top, y);
+                r.right = std::max(r.right, x + 1);
+                r.bottom = std::max(r.bottom, y + 1);
+            }
+    return r;
+}
+
+TEST(TextOutput, TextSitsOnItsBaselineWithinItsExtent) {
+    Canvas cv(120, 40);
+    DrawObject font = MakeFont(-20);
+    SelectDrawingObject(cv.dc, font);
+    SetTextColor(cv.dc, kRed);
+    SetBackgroundMode(cv.dc, kBackgroundTransparent);
+    SetTextAlign(cv.dc, kAlignBaseline);
+    ASSERT_TRUE(DrawTextOut(cv.dc, 10, 30, "HH", 2));
+    const DrawRect ink = InkBox(cv, kRed);
+    DrawSize ext;
+    GetTextExtentOf(cv.dc, "HH", 2, &ext);
+    EXPECT_EQ(ink.bottom, 30);  // capitals stand on the baseline
+    EXPECT_GE(ink.left, 10);
+    EXPECT_LE(ink.right, 10 + ext.cx);
+    EXPECT_GT(ink.right - ink.left, ext.cx / 2);
+    // Only the text colour and white.
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 120; ++x) EXPECT_TRUE(cv.At(x, y) == kRed || cv.At(x, y) == kWhite);
+    DeleteDrawingObject(font);
+}
+
+TEST(TextOutput, OpaqueBackgroundFillsTheCellAndAlignmentMovesIt) {
+    Canvas cv(100, 40);
+    DrawObject font = MakeFont(-20);
+    SelectDrawingObject(cv.dc, font);
+    SetBackgroundMode(cv.dc, kBackgroundOpaque);
+    SetBackgroundColor(cv.dc, kBlue);
+    SetTextAlign(cv.dc, kAlignRight | kAlignTop);
+    DrawTextOut(cv.dc, 90, 5, "ab", 2);
+    TextMetrics tm;
+    GetContextTextMetrics(cv.dc, &tm);
+    DrawSize ext;
+    GetTextExtentOf(cv.dc, "ab", 2, &ext);
+    EXPECT_EQ(cv.At(90 - ext.cx, 5), kBlue);
+    EXPECT_EQ(cv.At(89, 5 + tm.height - 1), kBlue);
+    EXPECT_EQ(cv.At(90, 5), kWhite);
+    EXPECT_EQ(cv.At(89, 5 + tm.height), kWhite);
+    DeleteDrawingObject(font);
+}
+
+TEST(TextOutput, AdvancesClippingUnderlineAndCurrentPosition) {
+    Canvas cv(100, 40);
+    DrawObject font = MakeFont(-20, true);
+    SelectDrawingObject(cv.dc, font);
+    SetBackgroundMode(cv.dc, kBackgroundTransparent);
+    SetTextAlign(cv.dc, kAlignBaseline | kAlignUpdateCp);
+    MoveTo(cv.dc, 5, 25);
+    const int32_t adv[3] = {30, 30, 30};
+    DrawTextExtended(cv.dc, 0, 0, 0, nullptr, "iii", 3, adv);
+    DrawPoint cp;
+    GetCurrentPosition(cv.dc, &cp);
+    EXPECT_EQ(cp, (DrawPoint{95, 25}));
+    // The underline runs under the whole run, below the baseline.
+    bool under = false;
+    for (int y = 25; y < 30; ++y) under = under || cv.At(80, y) == kBlack;
+    EXPECT_TRUE(under);
+    // Clipped output paints nothing outside its rectangle.
+    Canvas clip(100, 40);
+    SelectDrawingObject(clip.dc, font);
+    SetTextAlign(clip.dc, kAlignBaseline);
+    const DrawRect r{0, 0, 40, 40};
+    DrawTextExtended(clip.dc, 5, 25, kTextClipped | kTextOpaque, &r, "WWWWWW", 6, nullptr);
+    for (int y = 0; y < 40; ++y)
+        for (int x = 40; x < 100; ++x) ASSERT_EQ(clip.At(x, y), kWhite);
+    SelectDrawingObject(clip.dc, GetStockDrawingObject(kStockSystemFont));
+    SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockSystemFont));
+    DeleteDrawingObject(font);
+}
+
+TEST(TextOutput, HorizontalScalingWidensCharacters) {
+    Canvas cv(10, 10);
+    DrawObject narrow = MakeFont(-20), wide = MakeFont(-20, false, 20);
+    int32_t a, b;
+    SelectDrawingObject(cv.dc, narrow);
+    GetCharWidthsOf(cv.dc, 'M', 'M', &a);
+    TextMetrics tm;
+    GetContextTextMetrics(cv.dc, &tm);
+    SelectDrawingObject(cv.dc, wide);
+    GetCharWidthsOf(cv.dc, 'M', 'M', &b);
+    EXPECT_NEAR(double(b) / a, 20.0 / tm.aveCharWidth, 0.15);
+    SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockSystemFont));
+    DeleteDrawingObject(narrow);
+    DeleteDrawingObject(wide);
+}
+
+}  // namespace
