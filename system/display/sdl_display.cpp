@@ -1,6 +1,369 @@
-// The SDL backend (filled in below).
+// The SDL backend: real windows on the desktop, their input mapped to the
+// window system's, clipboard text and dropped files.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <poll.h>
+
+#include "system/clipboard/clipboard.h"
 #include "system/display/headless_display.h"
+#include "system/display/surface.h"
+#include "system/dragdrop/dropped_files.h"
+#include "system/window/cursor.h"
+#include "system/window/input.h"
 
 namespace sys {
-std::unique_ptr<DisplayBackend> MakeSdlDisplay() { return nullptr; }
+namespace {
+
+// Keys that give no character, by their position on the keyboard.
+struct ScanMap {
+    SDL_Scancode scan;
+    uint8_t key;
+};
+constexpr ScanMap kKeys[] = {
+    {SDL_SCANCODE_RETURN, kKeyReturn}, {SDL_SCANCODE_ESCAPE, kKeyEscape}, {SDL_SCANCODE_BACKSPACE, kKeyBack},
+    {SDL_SCANCODE_TAB, kKeyTab}, {SDL_SCANCODE_SPACE, kKeySpace}, {SDL_SCANCODE_CAPSLOCK, kKeyCapital},
+    {SDL_SCANCODE_F1, kKeyF1}, {SDL_SCANCODE_F2, kKeyF1 + 1}, {SDL_SCANCODE_F3, kKeyF1 + 2}, {SDL_SCANCODE_F4, kKeyF1 + 3},
+    {SDL_SCANCODE_F5, kKeyF1 + 4}, {SDL_SCANCODE_F6, kKeyF1 + 5}, {SDL_SCANCODE_F7, kKeyF1 + 6},
+    {SDL_SCANCODE_F8, kKeyF1 + 7}, {SDL_SCANCODE_F9, kKeyF1 + 8}, {SDL_SCANCODE_F10, kKeyF1 + 9},
+    {SDL_SCANCODE_F11, kKeyF1 + 10}, {SDL_SCANCODE_F12, kKeyF1 + 11}, {SDL_SCANCODE_PRINTSCREEN, kKeySnapshot},
+    {SDL_SCANCODE_SCROLLLOCK, kKeyScrollLock}, {SDL_SCANCODE_PAUSE, kKeyPause}, {SDL_SCANCODE_INSERT, kKeyInsert},
+    {SDL_SCANCODE_HOME, kKeyHome}, {SDL_SCANCODE_PAGEUP, kKeyPrior}, {SDL_SCANCODE_DELETE, kKeyDelete},
+    {SDL_SCANCODE_END, kKeyEnd}, {SDL_SCANCODE_PAGEDOWN, kKeyNext}, {SDL_SCANCODE_RIGHT, kKeyRight},
+    {SDL_SCANCODE_LEFT, kKeyLeft}, {SDL_SCANCODE_DOWN, kKeyDown}, {SDL_SCANCODE_UP, kKeyUp},
+    {SDL_SCANCODE_NUMLOCKCLEAR, kKeyNumLock}, {SDL_SCANCODE_KP_DIVIDE, kKeyDivide},
+    {SDL_SCANCODE_KP_MULTIPLY, kKeyMultiply}, {SDL_SCANCODE_KP_MINUS, kKeySubtract}, {SDL_SCANCODE_KP_PLUS, kKeyAdd},
+    {SDL_SCANCODE_KP_ENTER, kKeyReturn}, {SDL_SCANCODE_KP_1, kKeyNumpad0 + 1}, {SDL_SCANCODE_KP_2, kKeyNumpad0 + 2},
+    {SDL_SCANCODE_KP_3, kKeyNumpad0 + 3}, {SDL_SCANCODE_KP_4, kKeyNumpad0 + 4}, {SDL_SCANCODE_KP_5, kKeyNumpad0 + 5},
+    {SDL_SCANCODE_KP_6, kKeyNumpad0 + 6}, {SDL_SCANCODE_KP_7, kKeyNumpad0 + 7}, {SDL_SCANCODE_KP_8, kKeyNumpad0 + 8},
+    {SDL_SCANCODE_KP_9, kKeyNumpad0 + 9}, {SDL_SCANCODE_KP_0, kKeyNumpad0}, {SDL_SCANCODE_KP_PERIOD, kKeyDecimal},
+    {SDL_SCANCODE_APPLICATION, kKeyApps}, {SDL_SCANCODE_LCTRL, kKeyLeftControl}, {SDL_SCANCODE_LSHIFT, kKeyLeftShift},
+    {SDL_SCANCODE_LALT, kKeyLeftMenu}, {SDL_SCANCODE_LGUI, kKeyLeftWindows}, {SDL_SCANCODE_RCTRL, kKeyRightControl},
+    {SDL_SCANCODE_RSHIFT, kKeyRightShift}, {SDL_SCANCODE_RALT, kKeyRightMenu}, {SDL_SCANCODE_RGUI, kKeyRightWindows},
+    {SDL_SCANCODE_NONUSBACKSLASH, kKeyOem102},
+};
+
+// Where each character key sits on the US keyboard, for keys whose layout
+// character is not plain ASCII.
+constexpr ScanMap kCharacterPositions[] = {
+    {SDL_SCANCODE_GRAVE, kKeyOem3}, {SDL_SCANCODE_MINUS, kKeyOemMinus}, {SDL_SCANCODE_EQUALS, kKeyOemPlus},
+    {SDL_SCANCODE_LEFTBRACKET, kKeyOem4}, {SDL_SCANCODE_RIGHTBRACKET, kKeyOem6}, {SDL_SCANCODE_BACKSLASH, kKeyOem5},
+    {SDL_SCANCODE_SEMICOLON, kKeyOem1}, {SDL_SCANCODE_APOSTROPHE, kKeyOem7}, {SDL_SCANCODE_COMMA, kKeyOemComma},
+    {SDL_SCANCODE_PERIOD, kKeyOemPeriod}, {SDL_SCANCODE_SLASH, kKeyOem2},
+};
+
+class SdlDisplay : public DisplayBackend {
+public:
+    ~SdlDisplay() override { Shutdown(); }
+    bool Start() {
+        if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
+        SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
+        started_ = true;
+        return true;
+    }
+    const char* Name() const override { return "sdl"; }
+    Rect ScreenRect() override {
+        SDL_Rect r;
+        if (SDL_GetDisplayBounds(0, &r) != 0) return Rect{0, 0, 1280, 1024};
+        return Rect{r.x, r.y, r.x + r.w, r.y + r.h};
+    }
+    void WindowChanged(WindowHandle h) override {
+        if (applying_) return;
+        bool visible = IsWindow(h) && IsWindowVisible(h);
+        auto it = windows_.find(h);
+        Rect r = GetWindowRect(h);
+        if (!visible) {
+            if (it != windows_.end()) SDL_HideWindow(it->second);
+            return;
+        }
+        SDL_Window* w = it == windows_.end() ? nullptr : it->second;
+        if (!w) {
+            uint32_t style = GetWindowStyle(h);
+            uint32_t flags = SDL_WINDOW_HIDDEN;
+            if (style & kStyleThickFrame) flags |= SDL_WINDOW_RESIZABLE;
+            if ((style & kStylePopup) && (style & kStyleCaption) != kStyleCaption) flags |= SDL_WINDOW_BORDERLESS;
+            w = SDL_CreateWindow(GetWindowText(h).c_str(), r.left, r.top, std::max(1, r.Width()), std::max(1, r.Height()),
+                                 flags);
+            if (!w) return;
+            windows_[h] = w;
+            ids_[SDL_GetWindowID(w)] = h;
+        }
+        SDL_SetWindowTitle(w, GetWindowText(h).c_str());
+        int x, y, cw, ch;
+        SDL_GetWindowPosition(w, &x, &y);
+        SDL_GetWindowSize(w, &cw, &ch);
+        if (!IsIconic(h)) {
+            if (x != r.left || y != r.top) SDL_SetWindowPosition(w, r.left, r.top);
+            if (cw != r.Width() || ch != r.Height()) SDL_SetWindowSize(w, std::max(1, r.Width()), std::max(1, r.Height()));
+        }
+        if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(w);
+        if (IsIconic(h) && !(SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w);
+        dirty_[h] = true;
+    }
+    void WindowDestroyed(WindowHandle h) override {
+        auto it = windows_.find(h);
+        if (it == windows_.end()) return;
+        ids_.erase(SDL_GetWindowID(it->second));
+        SDL_DestroyWindow(it->second);
+        windows_.erase(it);
+        dirty_.erase(h);
+    }
+    void SurfaceChanged(WindowHandle h, const Rect&) override { dirty_[h] = true; }
+    void PollInput() override {
+        if (!started_ || polling_) return;
+        polling_ = true;
+        Present();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) Handle(e);
+        polling_ = false;
+    }
+    void WaitForInput(int timeoutMs, const std::vector<int>& descriptors) override {
+        Present();
+        std::vector<pollfd> fds;
+        for (int fd : descriptors) fds.push_back(pollfd{fd, POLLIN, 0});
+        uint32_t start = SDL_GetTicks();
+        for (;;) {
+            SDL_Event e;
+            int slice = timeoutMs < 0 ? 5 : std::min<int>(5, std::max<int>(0, timeoutMs - static_cast<int>(SDL_GetTicks() - start)));
+            if (SDL_WaitEventTimeout(&e, slice)) {
+                Handle(e);
+                while (SDL_PollEvent(&e)) Handle(e);
+                return;
+            }
+            if (poll(fds.data(), fds.size(), 0) > 0) return;
+            if (timeoutMs >= 0 && SDL_GetTicks() - start >= static_cast<uint32_t>(timeoutMs)) return;
+        }
+    }
+    void CursorChanged(CursorHandle cursor, bool visible) override {
+        SDL_ShowCursor(visible && cursor ? SDL_ENABLE : SDL_DISABLE);
+        if (!cursor) return;
+        SDL_Cursor*& made = cursors_[cursor];
+        if (!made) made = MakeCursor(cursor);
+        if (made) SDL_SetCursor(made);
+    }
+    void CursorMoved(Point p) override {
+        for (auto& [h, w] : windows_) {
+            Rect r = GetWindowRect(h);
+            if (r.Contains(p)) {
+                SDL_WarpMouseInWindow(w, p.x - r.left, p.y - r.top);
+                return;
+            }
+        }
+    }
+    bool SetClipboardText(const std::string& text) override {
+        ignoreClipboardUpdate_ = true;
+        return SDL_SetClipboardText(text.c_str()) == 0;
+    }
+    bool GetClipboardText(std::string* out) override {
+        char* t = SDL_GetClipboardText();
+        if (!t) return false;
+        *out = t;
+        SDL_free(t);
+        return true;
+    }
+    bool HasClipboardText() override { return SDL_HasClipboardText(); }
+    void Shutdown() override {
+        for (auto& [h, w] : windows_) SDL_DestroyWindow(w);
+        windows_.clear();
+        ids_.clear();
+        for (auto& [h, c] : cursors_)
+            if (c) SDL_FreeCursor(c);
+        cursors_.clear();
+        if (started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+        started_ = false;
+    }
+
+private:
+    SDL_Cursor* MakeCursor(CursorHandle cursor) {
+        const CursorImage* image = GetCursorImage(cursor);
+        if (!image) return nullptr;
+        if (image->standardId) {
+            SDL_SystemCursor id = SDL_SYSTEM_CURSOR_ARROW;
+            switch (image->standardId) {
+                case kCursorIBeam: id = SDL_SYSTEM_CURSOR_IBEAM; break;
+                case kCursorWait: id = SDL_SYSTEM_CURSOR_WAIT; break;
+                case kCursorCross: id = SDL_SYSTEM_CURSOR_CROSSHAIR; break;
+                case kCursorSizeNwse: id = SDL_SYSTEM_CURSOR_SIZENWSE; break;
+                case kCursorSizeNesw: id = SDL_SYSTEM_CURSOR_SIZENESW; break;
+                case kCursorSizeWe: id = SDL_SYSTEM_CURSOR_SIZEWE; break;
+                case kCursorSizeNs: id = SDL_SYSTEM_CURSOR_SIZENS; break;
+                case kCursorSizeAll: id = SDL_SYSTEM_CURSOR_SIZEALL; break;
+                case kCursorNo: id = SDL_SYSTEM_CURSOR_NO; break;
+                case kCursorHand: id = SDL_SYSTEM_CURSOR_HAND; break;
+                case kCursorAppStarting: id = SDL_SYSTEM_CURSOR_WAITARROW; break;
+            }
+            return SDL_CreateSystemCursor(id);
+        }
+        SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(image->pixels.data()), image->width,
+                                                            image->height, 32, image->width * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (!s) return nullptr;
+        SDL_Cursor* c = SDL_CreateColorCursor(s, image->hotSpot.x, image->hotSpot.y);
+        SDL_FreeSurface(s);
+        return c;
+    }
+
+    void Present() {
+        for (auto& [h, isDirty] : dirty_) {
+            if (!isDirty) continue;
+            isDirty = false;
+            auto it = windows_.find(h);
+            WindowSurface surface;
+            if (it == windows_.end() || !GetWindowSurface(h, &surface)) continue;
+            SDL_Surface* target = SDL_GetWindowSurface(it->second);
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(surface.pixels, surface.width, surface.height, 32,
+                                                                     surface.stride, SDL_PIXELFORMAT_BGRA32);
+            if (target && source) {
+                SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+                SDL_BlitSurface(source, nullptr, target, nullptr);
+                SDL_UpdateWindowSurface(it->second);
+            }
+            if (source) SDL_FreeSurface(source);
+        }
+    }
+
+    WindowHandle Owner(uint32_t windowId) {
+        auto it = ids_.find(windowId);
+        return it == ids_.end() ? 0 : it->second;
+    }
+
+    Point ScreenPoint(uint32_t windowId, int x, int y) {
+        WindowHandle h = Owner(windowId);
+        Rect r = h ? GetWindowRect(h) : Rect{};
+        return Point{r.left + x, r.top + y};
+    }
+
+    static int KeyFor(const SDL_Keysym& k) {
+        for (const ScanMap& m : kKeys)
+            if (m.scan == k.scancode) return m.key;
+        SDL_Keycode sym = k.sym;
+        if (sym >= 'a' && sym <= 'z') return static_cast<int>(sym - 'a' + 'A');
+        if (sym >= '0' && sym <= '9') return static_cast<int>(sym);
+        if (sym > 32 && sym < 127) {
+            // The layout's character for this key: its US key code, and the
+            // layout learns what the key gives.
+            int scan = KeyScanForCharacter(static_cast<char16_t>(sym));
+            if (scan >= 0 && (scan & 0xFF) >= kKeyOem1) return scan & 0xFF;
+        }
+        for (const ScanMap& m : kCharacterPositions)
+            if (m.scan == k.scancode) {
+                if (sym > 127 && sym < 0x10000) SetKeyboardLayoutKey(m.key, static_cast<char16_t>(sym), 0);
+                return m.key;
+            }
+        if (k.scancode >= SDL_SCANCODE_A && k.scancode <= SDL_SCANCODE_Z) return 'A' + (k.scancode - SDL_SCANCODE_A);
+        if (k.scancode >= SDL_SCANCODE_1 && k.scancode <= SDL_SCANCODE_9) return '1' + (k.scancode - SDL_SCANCODE_1);
+        if (k.scancode == SDL_SCANCODE_0) return '0';
+        return 0;
+    }
+
+    void Handle(const SDL_Event& e) {
+        switch (e.type) {
+            case SDL_MOUSEMOTION:
+                InjectMouseMove(ScreenPoint(e.motion.windowID, e.motion.x, e.motion.y));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                MouseButton b = e.button.button == SDL_BUTTON_RIGHT    ? MouseButton::kRight
+                                : e.button.button == SDL_BUTTON_MIDDLE ? MouseButton::kMiddle
+                                                                       : MouseButton::kLeft;
+                if (e.button.button > SDL_BUTTON_RIGHT) break;
+                InjectMouseButton(b, e.type == SDL_MOUSEBUTTONDOWN, ScreenPoint(e.button.windowID, e.button.x, e.button.y));
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                int y = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -e.wheel.y : e.wheel.y;
+                if (y) InjectMouseWheel(y * kWheelDelta, GetCursorPosition());
+                break;
+            }
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                int key = KeyFor(e.key.keysym);
+                if (key) InjectKey(key, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_WINDOWEVENT: HandleWindowEvent(e.window); break;
+            case SDL_DROPFILE:
+                if (e.drop.file) {
+                    dropped_.push_back(e.drop.file);
+                    SDL_free(e.drop.file);
+                }
+                break;
+            case SDL_DROPCOMPLETE:
+                if (!dropped_.empty()) {
+                    Point p = GetCursorPosition();
+                    WindowHandle h = Owner(e.drop.windowID);
+                    if (h && !GetWindowRect(h).Contains(p)) {
+                        Rect r = GetWindowRect(h);
+                        p = Point{r.left + r.Width() / 2, r.top + r.Height() / 2};
+                    }
+                    DeliverDroppedFiles(dropped_, p);
+                    dropped_.clear();
+                }
+                break;
+            case SDL_CLIPBOARDUPDATE:
+                if (ignoreClipboardUpdate_)
+                    ignoreClipboardUpdate_ = false;
+                else
+                    NoteExternalClipboardChange();
+                break;
+        }
+    }
+
+    void HandleWindowEvent(const SDL_WindowEvent& w) {
+        WindowHandle h = Owner(w.windowID);
+        if (!h) return;
+        applying_ = true;
+        switch (w.event) {
+            case SDL_WINDOWEVENT_CLOSE: PostWindowMessage(h, kMessageSysCommand, kSysCommandClose, 0); break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                SetApplicationActive(true);
+                SetActiveWindow(h);
+                break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: {
+                // Focus moving to another of our windows arrives as a gain next.
+                SDL_Window* focused = SDL_GetKeyboardFocus();
+                if (!focused || !Owner(SDL_GetWindowID(focused))) SetApplicationActive(false);
+                break;
+            }
+            case SDL_WINDOWEVENT_MOVED:
+                SetWindowPosition(h, 0, w.data1, w.data2, 0, 0, kPosNoSize | kPosNoZOrder | kPosNoActivate);
+                break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                SetWindowPosition(h, 0, 0, 0, w.data1, w.data2, kPosNoMove | kPosNoZOrder | kPosNoActivate);
+                dirty_[h] = true;
+                break;
+            case SDL_WINDOWEVENT_EXPOSED: dirty_[h] = true; break;
+            case SDL_WINDOWEVENT_MINIMIZED:
+                if (!IsIconic(h)) ShowWindow(h, kShowMinimize);
+                break;
+            case SDL_WINDOWEVENT_MAXIMIZED:
+                if (!IsZoomed(h)) ShowWindow(h, kShowMaximized);
+                break;
+            case SDL_WINDOWEVENT_RESTORED:
+                if (IsIconic(h) || IsZoomed(h)) ShowWindow(h, kShowRestore);
+                break;
+        }
+        applying_ = false;
+    }
+
+    bool started_ = false;
+    bool polling_ = false;
+    bool applying_ = false;
+    bool ignoreClipboardUpdate_ = false;
+    std::map<WindowHandle, SDL_Window*> windows_;
+    std::map<uint32_t, WindowHandle> ids_;
+    std::map<WindowHandle, bool> dirty_;
+    std::map<CursorHandle, SDL_Cursor*> cursors_;
+    std::vector<std::string> dropped_;
+};
+
+}  // namespace
+
+std::unique_ptr<DisplayBackend> MakeSdlDisplay() {
+    auto d = std::make_unique<SdlDisplay>();
+    if (!d->Start()) return nullptr;
+    return d;
+}
+
 }  // namespace sys

@@ -1,0 +1,184 @@
+// The SDL backend on a virtual X server: a window shows its pixels and
+// receives key and mouse input as window messages.
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <poll.h>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+#include <SDL.h>
+
+#include "system/display/display.h"
+#include "system/display/png_writer.h"
+#include "system/window/window.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+extern char** environ;
+
+using namespace sys;
+
+namespace {
+
+std::vector<QueuedMessage>& Seen() {
+    static std::vector<QueuedMessage> seen;
+    return seen;
+}
+
+LResult FrameProc(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
+    if (m == kMessageKeyDown || m == kMessageChar || m == kMessageLeftButtonDown || m == kMessagePaint)
+        Seen().push_back(QueuedMessage{w, m, wp, lp, 0, {}});
+    return DefaultWindowProcedure(w, m, wp, lp);
+}
+
+std::string FindProgram(const char* name) {
+    const char* path = std::getenv("PATH");
+    std::string all = path ? path : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(':', start);
+        std::string dir = all.substr(start, end == std::string::npos ? std::string::npos : end - start);
+        std::string candidate = dir + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return {};
+}
+
+class SdlDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string xvfb = FindProgram("Xvfb");
+        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is missing: the SDL backend is not tested here";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::string fd = std::to_string(fds[1]);
+        char* argv[] = {xvfb.data(), const_cast<char*>("-displayfd"), fd.data(), const_cast<char*>("-screen"),
+                        const_cast<char*>("0"), const_cast<char*>("640x480x24"), const_cast<char*>("-nolisten"),
+                        const_cast<char*>("tcp"), nullptr};
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawn(&server, xvfb.c_str(), &actions, nullptr, argv, environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        // The server writes its display number once it accepts clients.
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display = ":" + number;
+        setenv("DISPLAY", display.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        ResetWindowSystem();
+        ASSERT_TRUE(SelectDisplay("sdl")) << SDL_GetError();
+        Seen().clear();
+    }
+    void TearDown() override {
+        ResetWindowSystem();
+        SelectDisplay("headless");
+        if (server > 0) {
+            kill(server, SIGTERM);
+            waitpid(server, nullptr, 0);
+        }
+    }
+    void Serve(int rounds) {
+        for (int i = 0; i < rounds; ++i) {
+            WaitForQueueEvent(kQueueAllEvents, 20);
+            QueuedMessage m;
+            while (PeekWindowMessage(&m, 0, 0, 0, kPeekRemove)) {
+                TranslateWindowMessage(m);
+                DispatchWindowMessage(m);
+            }
+        }
+    }
+    pid_t server = 0;
+    std::string display;
+};
+
+}  // namespace
+
+TEST_F(SdlDisplayTest, WindowShowsItsPixelsAndTakesInput) {
+    EXPECT_EQ(CurrentDisplayName(), "sdl");
+    EXPECT_EQ(CurrentDisplay().ScreenRect(), (Rect{0, 0, 640, 480}));
+    WindowClass c;
+    c.name = "ZovakVennar";
+    c.procedure = FrameProc;
+    c.background = ClassBackground::Color(0x0000C000);  // 0x00BBGGRR: green
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    WindowHandle frame = CreateWindowWithClass(0, "ZovakVennar", "Frame", kStyleOverlappedWindow | kStyleVisible, 40, 30,
+                                               200, 150, 0, 0, 0, nullptr);
+    ASSERT_NE(frame, 0u);
+    Serve(10);
+
+    // A key and a click arrive through SDL's own event queue.
+    uint32_t id = 0;
+    for (uint32_t i = 1; i < 16 && !id; ++i)
+        if (SDL_GetWindowFromID(i)) id = i;
+    ASSERT_NE(id, 0u);
+    SDL_Event key{};
+    key.type = SDL_KEYDOWN;
+    key.key.windowID = id;
+    key.key.state = SDL_PRESSED;
+    key.key.keysym.scancode = SDL_SCANCODE_A;
+    key.key.keysym.sym = SDLK_a;
+    SDL_PushEvent(&key);
+    key.type = SDL_KEYUP;
+    key.key.state = SDL_RELEASED;
+    SDL_PushEvent(&key);
+    SDL_Event click{};
+    click.type = SDL_MOUSEBUTTONDOWN;
+    click.button.windowID = id;
+    click.button.button = SDL_BUTTON_LEFT;
+    click.button.state = SDL_PRESSED;
+    click.button.x = 20;
+    click.button.y = 30;
+    SDL_PushEvent(&click);
+    Serve(5);
+    bool keyDown = false, character = false, press = false;
+    for (const QueuedMessage& m : Seen()) {
+        if (m.message == kMessageKeyDown && m.wParam == 'A') keyDown = true;
+        if (m.message == kMessageChar && m.wParam == 'a') character = true;
+        if (m.message == kMessageLeftButtonDown && PointXOf(m.lParam) == 20 && PointYOf(m.lParam) == 30) press = true;
+    }
+    EXPECT_TRUE(keyDown);
+    EXPECT_TRUE(character);
+    EXPECT_TRUE(press);
+
+    // The screen itself shows the frame's green.
+    Display* x = XOpenDisplay(display.c_str());
+    ASSERT_NE(x, nullptr);
+    Rect r = GetWindowRect(frame);
+    XImage* image = XGetImage(x, DefaultRootWindow(x), 0, 0, 640, 480, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    std::vector<uint8_t> rgb(640 * 480 * 3);
+    for (int yy = 0; yy < 480; ++yy)
+        for (int xx = 0; xx < 640; ++xx) {
+            unsigned long px = XGetPixel(image, xx, yy);
+            uint8_t* o = &rgb[(yy * 640 + xx) * 3];
+            o[0] = static_cast<uint8_t>((px >> 16) & 0xFF);
+            o[1] = static_cast<uint8_t>((px >> 8) & 0xFF);
+            o[2] = static_cast<uint8_t>(px & 0xFF);
+        }
+    unsigned long inside = XGetPixel(image, r.left + r.Width() / 2, r.top + r.Height() / 2);
+    XDestroyImage(image);
+    XCloseDisplay(x);
+    std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/system_display";
+    std::string mk = "mkdir -p " + dir;
+    ASSERT_EQ(system(mk.c_str()), 0);
+    EXPECT_TRUE(WritePngRgb(dir + "/sdl_screenshot.png", rgb.data(), 640, 480));
+    EXPECT_EQ(inside & 0xFFFFFF, 0x00C000u) << "screen pixel at the frame's centre";
+}
