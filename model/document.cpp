@@ -1,5 +1,7 @@
 #include "model/document.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 
 #include "shell/model_services_shell.h"
@@ -14,24 +16,35 @@ std::int16_t NewDocumentCounter = 1;
 
 namespace {
 
-DocumentRecord* Table() {
+// Each record sits two bytes into a cell of 936 bytes: the port takes the
+// first 118 bytes, so the 4-byte fields after it and the settings block
+// fall on 4-byte boundaries.
+constexpr std::size_t kCellSize = 936;
+constexpr std::size_t kRecordLead = 2;
+static_assert(kCellSize >= sizeof(DocumentRecord) + kRecordLead && kCellSize % 4 == 0);
+static_assert((offsetof(DocumentRecord, self) + kRecordLead) % 4 == 0);
+static_assert((offsetof(DocumentRecord, settings) + kRecordLead) % 4 == 0);
+
+std::uint8_t* Cells() {
     // Allocated once and never moved, so a record's address holds for the
     // life of the program.
-    static DocumentRecord* table = [] {
-        auto* block = static_cast<DocumentRecord*>(
-            AllocatePointerClear(static_cast<std::int32_t>(sizeof(DocumentRecord) * kDocumentSlotCount)));
-        return block;
+    static std::uint8_t* cells = [] {
+        auto* block = static_cast<std::uint8_t*>(
+            AllocatePointerClear(static_cast<std::int32_t>(kCellSize * kDocumentSlotCount + 4)));
+        if (!block) return block;
+        const auto misalignment = reinterpret_cast<std::uintptr_t>(block) % 4;
+        return misalignment == 0 ? block : block + (4 - misalignment);
     }();
-    return table;
+    return cells;
 }
 
 }  // namespace
 
-DocumentRecord* GetDocumentTable() { return Table(); }
+DocumentRecord* GetDocumentTable() { return GetDocumentRecord(0); }
 
 DocumentRecord* GetDocumentRecord(std::int16_t slot) {
-    if (slot < 0 || slot >= kDocumentSlotCount || !Table()) return nullptr;
-    return &Table()[slot];
+    if (slot < 0 || slot >= kDocumentSlotCount || !Cells()) return nullptr;
+    return reinterpret_cast<DocumentRecord*>(Cells() + static_cast<std::size_t>(slot) * kCellSize + kRecordLead);
 }
 
 bool IsDocumentSlotInUse(std::int16_t slot) {
@@ -40,9 +53,11 @@ bool IsDocumentSlotInUse(std::int16_t slot) {
 }
 
 std::int16_t GetDocumentSlot(const DocumentRecord* record) {
-    if (!record || !Table()) return -1;
-    const std::ptrdiff_t index = record - Table();
-    return index >= 0 && index < kDocumentSlotCount ? static_cast<std::int16_t>(index) : -1;
+    if (!record || !Cells()) return -1;
+    const std::ptrdiff_t offset = reinterpret_cast<const std::uint8_t*>(record) - Cells() - kRecordLead;
+    if (offset < 0 || offset % static_cast<std::ptrdiff_t>(kCellSize) != 0) return -1;
+    const std::ptrdiff_t index = offset / static_cast<std::ptrdiff_t>(kCellSize);
+    return index < kDocumentSlotCount ? static_cast<std::int16_t>(index) : -1;
 }
 
 std::int16_t CreateHiddenDocumentWindow(std::int16_t slot, const char* windowName) {

@@ -212,7 +212,8 @@ extern std::int16_t NewDocumentCounter;       // starts at 1
 // The window word of a document window: slot | 0x100.
 constexpr std::uint16_t kDocumentWindowWordBit = 0x100;
 
-// The table, allocated once and never moved.
+// The table, allocated once and never moved. Records live only here: each
+// is placed so that its fields after the port are 4-byte aligned.
 DocumentRecord* GetDocumentTable();
 DocumentRecord* GetDocumentRecord(std::int16_t slot);  // nullptr out of range
 bool IsDocumentSlotInUse(std::int16_t slot);

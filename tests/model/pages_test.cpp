@@ -185,9 +185,9 @@ TEST_F(PagesTest, PasteboardOfVeryWidePages) {
     EXPECT_EQ(width, Pt(2000) + 2 * h);  // a single-page spread: 2 x 2000 exceeds 3456
     // Two columns of 1800 pt cannot fit.
     ASSERT_EQ(NewDocument(false, false, nullptr, Pt(1800), Pt(800)), 0);
-    const DocumentSettings before = CurrentDocument->settings;
+    const Fixed widthBefore = CurrentDocument->settings.spreadWidth;
     EXPECT_FALSE(RelayoutPasteboard(2, 0, 0));
-    EXPECT_EQ(CurrentDocument->settings.spreadWidth, before.spreadWidth);
+    EXPECT_EQ(CurrentDocument->settings.spreadWidth, widthBefore);
     EXPECT_TRUE(RelayoutPasteboard(1, 0, 0));
     EXPECT_LE(CurrentDocument->settings.spreadWidth - Pt(2.5), kMaxSpreadWidth);
 }
@@ -218,14 +218,15 @@ TEST_F(PagesTest, GuidesBeyondANewEdgeArePulledInsideTwoPointsApart) {
     auto* header = DerefHandleAs<GuideListHeader>(guides);
     header->verticalCount = 3;
     auto* entries = reinterpret_cast<GuideEntry*>(reinterpret_cast<std::uint8_t*>(header) + 4);
-    entries[0].position = Pt(700);
     entries[1].position = Pt(500);
     entries[2].position = Pt(800);
     entries[0].position = Pt(650);
     ClampGuides(guides, {0, 0, Pt(792), Pt(600)});
-    EXPECT_EQ(entries[0].position, Pt(598));
-    EXPECT_EQ(entries[1].position, Pt(500));
-    EXPECT_EQ(entries[2].position, Pt(596));
+    // Guide entries are 14 bytes: read their positions by value.
+    auto position = [&](int i) -> Fixed { return entries[i].position; };
+    EXPECT_EQ(position(0), Pt(598));
+    EXPECT_EQ(position(1), Pt(500));
+    EXPECT_EQ(position(2), Pt(596));
     FreeHandle(guides);
 }
 
