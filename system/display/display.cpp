@@ -8,6 +8,9 @@
 #include "system/display/headless_display.h"
 
 namespace sys {
+
+void InstallWindowDrawing();
+
 namespace {
 
 Rect& HeadlessScreen() {
@@ -39,6 +42,8 @@ void SetHeadlessScreenSize(int32_t width, int32_t height) { HeadlessScreen() = R
 
 DisplayBackend& CurrentDisplay() {
     auto& current = Current();
+    static bool drawing = (InstallWindowDrawing(), true);
+    (void)drawing;
     if (!current) {
         const char* chosen = std::getenv("VENNAR_DISPLAY");
         bool wantSdl = chosen ? std::strcmp(chosen, "sdl") == 0

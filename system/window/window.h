@@ -272,7 +272,9 @@ struct PaintInfo {
 };
 uintptr_t BeginPaint(WindowHandle window, PaintInfo* out);
 void EndPaint(WindowHandle window, const PaintInfo& info);
-// The drawing library supplies device contexts for windows through these.
+// Device contexts for windows come through these; system/display installs
+// drawing contexts over the window surfaces (a window's clip is what is
+// visible of it within the rectangles given, client or window coordinates).
 struct WindowDrawingHooks {
     uintptr_t (*acquire)(WindowHandle window, bool wholeWindow, const std::vector<Rect>& clip) = nullptr;
     void (*release)(WindowHandle window, uintptr_t deviceContext) = nullptr;

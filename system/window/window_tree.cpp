@@ -978,7 +978,6 @@ void ResetWindowSystem() {
     s.manualClock = false;
     s.manualNow = 1000;
     s.doubleClickTime = 500;
-    s.drawingHooks = WindowDrawingHooks{};
     s.beeps = 0;
     s.lastClick = ClickRecord{};
     s.waitSources.clear();

@@ -1,5 +1,6 @@
 // Invalidation, painting and the pixels a window's background gives.
 #include "system/display/surface.h"
+#include "system/draw/draw.h"
 #include "window_test_support.h"
 
 using namespace sys;
@@ -124,4 +125,28 @@ TEST_F(WindowTest, PngFileHoldsThePixels) {
     EXPECT_EQ(bytes[data + 1], 0xFF);
     EXPECT_EQ(bytes[data + 2], 0);
     EXPECT_EQ(bytes[data + 3], 0);
+}
+
+TEST_F(WindowTest, PaintingThroughTheDeviceContextLandsInTheWindowOnly) {
+    WindowHandle top = CreateWindowWithClass(0, "Recorder", "", kStyleOverlapped | kStyleVisible | kStyleClipChildren, 0,
+                                             0, 100, 100, 0, 0, 0, nullptr);
+    WindowHandle child = MakeChild(top, 10, 10, 30, 30);
+    Pump();
+    // Fill the whole child, then part of the frame under the child: the
+    // frame's clip-children keeps the child's pixels.
+    uintptr_t dc = GetWindowDeviceContext(child);
+    ASSERT_NE(dc, 0u);
+    DrawObject green = NewSolidBrush(0x0000FF00);
+    EXPECT_TRUE(FillRectWithBrush(static_cast<DeviceContext>(dc), DrawRect{-50, -50, 500, 500}, green));
+    ReleaseWindowDeviceContext(child, dc);
+    EXPECT_EQ(GetSurfacePixel(top, 20, 20), 0x00FF00u);
+    EXPECT_EQ(GetSurfacePixel(top, 5, 5), 0xFF0000u) << "outside the child nothing changed";
+    dc = GetWindowDeviceContext(top);
+    DrawObject blue = NewSolidBrush(0x00FF0000);
+    FillRectWithBrush(static_cast<DeviceContext>(dc), DrawRect{0, 0, 100, 100}, blue);
+    ReleaseWindowDeviceContext(top, dc);
+    EXPECT_EQ(GetSurfacePixel(top, 5, 5), 0x0000FFu);
+    EXPECT_EQ(GetSurfacePixel(top, 20, 20), 0x00FF00u) << "the child is clipped out of the frame";
+    DeleteDrawingObject(green);
+    DeleteDrawingObject(blue);
 }
