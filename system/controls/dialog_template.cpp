@@ -210,8 +210,8 @@ DialogTemplateError ParseDialogTemplate(const uint8_t* data, size_t size, Dialog
 std::vector<uint8_t> WriteDialogTemplate(const DialogTemplate& d) {
     Writer w;
     uint32_t style = d.style;
-    if (d.hasFont) style |= kDialogStyleSetFont;
-    else style &= ~(kDialogStyleSetFont | kDialogStyleFixedSys);
+    if (!d.hasFont) style &= ~(kDialogStyleSetFont | kDialogStyleFixedSys);
+    else if (!(style & (kDialogStyleSetFont | kDialogStyleFixedSys))) style |= kDialogStyleSetFont;
     w.U16(1);
     w.U16(0xFFFF);
     w.U32(d.helpId);
