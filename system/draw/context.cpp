@@ -233,6 +233,7 @@ DeviceContext NewMemoryContext(DeviceContext dc) {
 bool DeleteContext(DeviceContext dc) {
     Context* c = FindContext(dc);
     if (!c) return false;
+    MetaForget(*c);
     for (auto& s : c->saved) Release(s);
     Release(c->state);
     if (c->kind == ContextKind::Memory) {
@@ -323,6 +324,7 @@ DrawObject SelectDrawingObject(DeviceContext dc, DrawObject object) {
     }
     const DrawObject old = *slot;
     if (old == object) return old;
+    MetaRecordSelect(*c, object);
     AddSelection(object);
     *slot = object;
     ReleaseSelection(old);
@@ -366,12 +368,14 @@ int SaveContext(DeviceContext dc) {
     if (!c) return 0;
     Retain(c->state);
     c->saved.push_back(c->state);
+    MetaRecord(dc, 0x001E, {});
     return int(c->saved.size());
 }
 
 bool RestoreContext(DeviceContext dc, int level) {
     Context* c = FindContext(dc);
     if (!c || c->saved.empty() || level == 0) return false;
+    MetaRecord(dc, 0x0127, {level});
     const int depth = int(c->saved.size());
     const int target = level < 0 ? depth + level + 1 : level;
     if (target < 1 || target > depth) return false;
@@ -391,6 +395,7 @@ ColorRef SetTextColor(DeviceContext dc, ColorRef color) {
     if (!c) return kInvalidColor;
     const ColorRef old = c->state.textColor;
     c->state.textColor = color;
+    MetaRecord(dc, 0x0209, {int32_t(color & 0xFFFF), int32_t(color >> 16)});
     return old;
 }
 ColorRef GetTextColor(DeviceContext dc) {
@@ -402,6 +407,7 @@ ColorRef SetBackgroundColor(DeviceContext dc, ColorRef color) {
     if (!c) return kInvalidColor;
     const ColorRef old = c->state.backColor;
     c->state.backColor = color;
+    MetaRecord(dc, 0x0201, {int32_t(color & 0xFFFF), int32_t(color >> 16)});
     return old;
 }
 ColorRef GetBackgroundColor(DeviceContext dc) {
@@ -414,6 +420,7 @@ int SetBackgroundMode(DeviceContext dc, int mode) {
     if (!c || (mode != kBackgroundOpaque && mode != kBackgroundTransparent)) return 0;
     const int old = c->state.backMode;
     c->state.backMode = mode;
+    MetaRecord(dc, 0x0102, {mode});
     return old;
 }
 int GetBackgroundMode(DeviceContext dc) {
@@ -425,6 +432,7 @@ int SetRop2(DeviceContext dc, int rop2) {
     if (!c || rop2 < kRop2Black || rop2 > kRop2White) return 0;
     const int old = c->state.rop2;
     c->state.rop2 = rop2;
+    MetaRecord(dc, 0x0104, {rop2});
     return old;
 }
 int GetRop2(DeviceContext dc) {
@@ -436,6 +444,7 @@ int SetPolyFillMode(DeviceContext dc, int mode) {
     if (!c || (mode != kFillAlternate && mode != kFillWinding)) return 0;
     const int old = c->state.fillMode;
     c->state.fillMode = mode;
+    MetaRecord(dc, 0x0106, {mode});
     return old;
 }
 int GetPolyFillMode(DeviceContext dc) {
@@ -447,6 +456,7 @@ int SetStretchMode(DeviceContext dc, int mode) {
     if (!c || mode < kStretchAndScans || mode > kStretchHalftone) return 0;
     const int old = c->state.stretchMode;
     c->state.stretchMode = mode;
+    MetaRecord(dc, 0x0107, {mode});
     return old;
 }
 int GetStretchMode(DeviceContext dc) {
@@ -458,6 +468,7 @@ uint32_t SetTextAlign(DeviceContext dc, uint32_t align) {
     if (!c) return 0xFFFFFFFF;
     const uint32_t old = c->state.textAlign;
     c->state.textAlign = align;
+    MetaRecord(dc, 0x012E, {int32_t(align & 0xFFFF), 0});
     return old;
 }
 uint32_t GetTextAlign(DeviceContext dc) {
@@ -469,6 +480,7 @@ int SetTextCharacterExtra(DeviceContext dc, int extra) {
     if (!c) return 0x80000000;
     const int old = c->state.charExtra;
     c->state.charExtra = extra;
+    MetaRecord(dc, 0x0108, {extra});
     return old;
 }
 int GetTextCharacterExtra(DeviceContext dc) {
@@ -485,6 +497,7 @@ int SetMapMode(DeviceContext dc, int mode) {
         c->state.windowExt = {1, 1};
         c->state.viewportExt = {1, 1};
     }
+    MetaRecord(dc, 0x0103, {mode});
     return old;
 }
 int GetMapMode(DeviceContext dc) {
@@ -497,6 +510,7 @@ bool SetWindowOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
     if (!c) return false;
     if (old) *old = c->state.windowOrg;
     c->state.windowOrg = {x, y};
+    MetaRecord(dc, 0x020B, {y, x});
     return true;
 }
 bool GetWindowOrigin(DeviceContext dc, DrawPoint* out) {
@@ -509,9 +523,10 @@ bool SetWindowExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) {
     Context* c = FindContext(dc);
     if (!c) return false;
     if (old) *old = c->state.windowExt;
-    if (c->state.mapMode == kMapText) return true;  // fixed in text mapping
+    if (c->state.mapMode == kMapText && !c->recorder) return true;  // fixed in text mapping
     if (cx == 0 || cy == 0) return false;
     c->state.windowExt = {cx, cy};
+    MetaRecord(dc, 0x020C, {cy, cx});
     return true;
 }
 bool GetWindowExtent(DeviceContext dc, DrawSize* out) {
@@ -525,6 +540,7 @@ bool SetViewportOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
     if (!c) return false;
     if (old) *old = c->state.viewportOrg;
     c->state.viewportOrg = {x, y};
+    MetaRecord(dc, 0x020D, {y, x});
     return true;
 }
 bool GetViewportOrigin(DeviceContext dc, DrawPoint* out) {
@@ -537,9 +553,10 @@ bool SetViewportExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) 
     Context* c = FindContext(dc);
     if (!c) return false;
     if (old) *old = c->state.viewportExt;
-    if (c->state.mapMode == kMapText) return true;
+    if (c->state.mapMode == kMapText && !c->recorder) return true;
     if (cx == 0 || cy == 0) return false;
     c->state.viewportExt = {cx, cy};
+    MetaRecord(dc, 0x020E, {cy, cx});
     return true;
 }
 bool GetViewportExtent(DeviceContext dc, DrawSize* out) {
@@ -553,6 +570,7 @@ bool OffsetWindowOrigin(DeviceContext dc, int32_t dx, int32_t dy) {
     if (!c) return false;
     c->state.windowOrg.x += dx;
     c->state.windowOrg.y += dy;
+    MetaRecord(dc, 0x020F, {dy, dx});
     return true;
 }
 bool OffsetViewportOrigin(DeviceContext dc, int32_t dx, int32_t dy) {
@@ -560,6 +578,7 @@ bool OffsetViewportOrigin(DeviceContext dc, int32_t dx, int32_t dy) {
     if (!c) return false;
     c->state.viewportOrg.x += dx;
     c->state.viewportOrg.y += dy;
+    MetaRecord(dc, 0x0211, {dy, dx});
     return true;
 }
 bool SetBrushOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
@@ -639,6 +658,7 @@ int GetClipRegion(DeviceContext dc, DrawObject region) {
 int IntersectClipRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     Context* c = FindContext(dc);
     if (!c) return kRegionError;
+    MetaRecord(dc, 0x0416, {bottom, right, top, left});
     const RegionData rect = RegionData::FromRect(LogicalRectToDevice(*c, left, top, right, bottom));
     c->state.clip = c->state.clip ? RegionData::Combine(*c->state.clip, rect, kCombineAnd) : rect;
     InvalidateClip(*c);
@@ -648,6 +668,7 @@ int IntersectClipRect(DeviceContext dc, int32_t left, int32_t top, int32_t right
 int ExcludeClipRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     Context* c = FindContext(dc);
     if (!c) return kRegionError;
+    MetaRecord(dc, 0x0415, {bottom, right, top, left});
     const RegionData rect = RegionData::FromRect(LogicalRectToDevice(*c, left, top, right, bottom));
     const RegionData current = c->state.clip ? *c->state.clip : RegionData::FromRect(DeviceBounds(*c));
     c->state.clip = RegionData::Combine(current, rect, kCombineDiff);

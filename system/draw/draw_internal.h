@@ -117,7 +117,10 @@ struct PathFigure {
     bool closed = false;
 };
 
+struct MetafileRecorder;
+
 struct Context {
+    std::shared_ptr<MetafileRecorder> recorder;  // metafile contexts record their drawing
     ContextKind kind = ContextKind::Memory;
     PixelSurface surface;
     std::unique_ptr<Bitmap> surfaceBitmap;  // wraps the surface
@@ -140,6 +143,12 @@ struct Context {
 };
 
 Context* FindContext(DeviceContext dc);
+// Metafile recording: true when `dc` records (the call is then recorded).
+bool MetaRecord(DeviceContext dc, uint16_t function, std::initializer_list<int32_t> params);
+bool MetaRecordWords(DeviceContext dc, uint16_t function, const std::vector<uint16_t>& params);
+void MetaRecordSelect(Context& c, DrawObject object);
+void MetaRecordDelete(DrawObject object);
+void MetaForget(Context& c);  // a recording context goes away
 // The pixels a context draws into (null when it draws nothing).
 Bitmap* Target(Context& c);
 // Device point of a logical point, and a length in device units.

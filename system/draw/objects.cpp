@@ -214,6 +214,17 @@ DrawObject NewPatternBrush(DrawObject bitmap) {
     return AddObject(std::move(o));
 }
 
+DrawObject NewDibPatternBrush(const uint8_t* packedDib, size_t size, uint32_t colorUse) {
+    DibDescription d;
+    size_t used = 0;
+    if (!ReadDibDescription(packedDib, size, d, &used)) return 0;
+    auto bm = BitmapFromDib(d, packedDib + used, size - used, nullptr, colorUse);
+    if (!bm) return 0;
+    auto o = BrushObject({kBrushDibPattern, colorUse, 0});
+    o->brush->pattern = std::shared_ptr<Bitmap>(std::move(bm));
+    return AddObject(std::move(o));
+}
+
 DrawObject NewBrushFromRecord(const LogicalBrush& brush) {
     switch (brush.style) {
         case kBrushSolid: return NewSolidBrush(brush.color);
@@ -250,6 +261,7 @@ bool DeleteDrawingObject(DrawObject object) {
     Object* o = Find(object);
     if (!o) return false;
     if (o->stock) return true;  // stock objects are never deleted
+    MetaRecordDelete(object);
     if (o->selections > 0) {
         // Still selected: it goes when the last context lets it go.
         o->deletePending = true;

@@ -286,10 +286,21 @@ RegionData FilterPixels(const RegionData& r, Keep keep) {
 
 enum class ArcKind { Arc, Pie, Chord };
 
+bool RecordPoints(DeviceContext dc, uint16_t fn, const DrawPoint* points, int count) {
+    std::vector<uint16_t> p{uint16_t(count)};
+    for (int i = 0; i < count; ++i) {
+        p.push_back(uint16_t(points[i].x));
+        p.push_back(uint16_t(points[i].y));
+    }
+    return MetaRecordWords(dc, fn, p);
+}
+
 bool DrawArcFigure(DeviceContext dc, ArcKind kind, int32_t l, int32_t t, int32_t r, int32_t b, int32_t xs, int32_t ys,
                    int32_t xe, int32_t ye) {
     Context* c = FindContext(dc);
     if (!c) return false;
+    const uint16_t fn = kind == ArcKind::Arc ? 0x0817 : kind == ArcKind::Pie ? 0x081A : 0x0830;
+    if (MetaRecord(dc, fn, {ye, xe, ys, xs, b, r, t, l})) return true;
     Bitmap* target = Target(*c);
     if (!target) return true;
     const DrawRect box = TargetRect(*c, l, t, r, b);
@@ -345,6 +356,7 @@ bool MoveTo(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
     if (!c) return false;
     if (old) *old = c->state.position;
     c->state.position = {x, y};
+    MetaRecord(dc, 0x0214, {y, x});
     if (c->pathOpen) PathMove(*c, ToDevice(*c, {x, y}));
     return true;
 }
@@ -354,6 +366,7 @@ bool LineTo(DeviceContext dc, int32_t x, int32_t y) {
     if (!c) return false;
     const DrawPoint from = c->state.position;
     c->state.position = {x, y};
+    if (MetaRecord(dc, 0x0213, {y, x})) return true;
     if (c->pathOpen) {
         PathLine(*c, ToDevice(*c, {x, y}));
         return true;
@@ -369,6 +382,7 @@ bool LineTo(DeviceContext dc, int32_t x, int32_t y) {
 bool DrawPolyline(DeviceContext dc, const DrawPoint* points, int count) {
     Context* c = FindContext(dc);
     if (!c || count < 2 || !points) return false;
+    if (c->recorder) return RecordPoints(dc, 0x0325, points, count);
     if (c->pathOpen) {
         PathMove(*c, ToDevice(*c, points[0]));
         for (int i = 1; i < count; ++i) PathLine(*c, ToDevice(*c, points[i]));
@@ -399,6 +413,16 @@ bool DrawPolyPolygon(DeviceContext dc, const DrawPoint* points, const int* count
     for (int k = 0; k < polygons; ++k) {
         if (counts[k] < 2) return false;
         total += size_t(counts[k]);
+    }
+    if (c->recorder) {
+        if (polygons == 1) return RecordPoints(dc, 0x0324, points, counts[0]);
+        std::vector<uint16_t> p{uint16_t(polygons)};
+        for (int k = 0; k < polygons; ++k) p.push_back(uint16_t(counts[k]));
+        for (size_t i = 0; i < total; ++i) {
+            p.push_back(uint16_t(points[i].x));
+            p.push_back(uint16_t(points[i].y));
+        }
+        return MetaRecordWords(dc, 0x0538, p);
     }
     std::vector<DrawPoint> pts(total);
     for (size_t i = 0; i < total; ++i) pts[i] = ToTarget(*c, points[i]);
@@ -462,6 +486,7 @@ bool DrawPolyBezier(DeviceContext dc, const DrawPoint* points, int count) {
 bool DrawRectangle(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     Context* c = FindContext(dc);
     if (!c) return false;
+    if (MetaRecord(dc, 0x041B, {bottom, right, top, left})) return true;
     const DrawRect r = TargetRect(*c, left, top, right, bottom);
     if (c->pathOpen) {
         const DrawPoint o = TargetOffset(*c);
@@ -498,6 +523,7 @@ bool DrawRoundRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, i
                    int32_t eh) {
     Context* c = FindContext(dc);
     if (!c) return false;
+    if (MetaRecord(dc, 0x061C, {eh, ew, bottom, right, top, left})) return true;
     const DrawRect r = TargetRect(*c, left, top, right, bottom);
     const int32_t dew = ScaleWidth(*c, ew);
     const int32_t deh = c->state.mapMode == kMapText ? std::abs(eh) : std::abs(ToDevice(*c, {0, eh}).y - ToDevice(*c, {0, 0}).y);
@@ -523,6 +549,7 @@ bool DrawRoundRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, i
 bool DrawEllipse(DeviceContext dc, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     Context* c = FindContext(dc);
     if (!c) return false;
+    if (MetaRecord(dc, 0x0418, {bottom, right, top, left})) return true;
     const DrawRect r = TargetRect(*c, left, top, right, bottom);
     if (c->pathOpen) {
         const DrawPoint o = TargetOffset(*c);
@@ -556,6 +583,7 @@ bool DrawChord(DeviceContext dc, int32_t l, int32_t t, int32_t r, int32_t b, int
 ColorRef SetPixelColor(DeviceContext dc, int32_t x, int32_t y, ColorRef color) {
     Context* c = FindContext(dc);
     if (!c) return kInvalidColor;
+    if (MetaRecord(dc, 0x041F, {int32_t(color & 0xFFFF), int32_t(color >> 16), y, x})) return color;
     Bitmap* t = Target(*c);
     if (!t) return kInvalidColor;
     const DrawPoint p = ToTarget(*c, {x, y});
@@ -693,6 +721,7 @@ bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t 
     if (!c) return false;
     const uint8_t index = RopIndex(rop);
     if (RopUsesSource(index)) return false;  // a pattern fill has no source
+    if (MetaRecord(dc, 0x061D, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), height, width, y, x})) return true;
     const DrawRect r = TargetRect(*c, x, y, x + width, y + height);
     return FillTargetRegion(*c, RegionData::FromRect(r), c->state.brush, index);
 }

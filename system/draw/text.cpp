@@ -115,6 +115,16 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
               int count, const int32_t* widths) {
     Context* c = FindContext(dc);
     if (!c || count < 0 || (count && !text)) return false;
+    if (c->recorder) {
+        std::vector<uint16_t> p{uint16_t(y), uint16_t(x), uint16_t(count), uint16_t(options)};
+        if (rect && (options & (kTextOpaque | kTextClipped)))
+            for (int32_t v : {rect->left, rect->top, rect->right, rect->bottom}) p.push_back(uint16_t(v));
+        for (int i = 0; i < count; i += 2)
+            p.push_back(uint16_t(uint8_t(text[i]) | (i + 1 < count ? uint8_t(text[i + 1]) << 8 : 0)));
+        if (widths)
+            for (int i = 0; i < count; ++i) p.push_back(uint16_t(widths[i]));
+        return MetaRecordWords(dc, 0x0A32, p);
+    }
     RealFont rf;
     if (!Realise(*c, rf)) return false;
     const uint32_t align = c->state.textAlign;
