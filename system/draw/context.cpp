@@ -415,54 +415,37 @@ ColorRef GetBackgroundColor(DeviceContext dc) {
     return c ? c->state.backColor : kInvalidColor;
 }
 
+namespace {
+// A mode of the state: set when valid (answering the old mode, 0 when
+// refused) and recorded by metafile contexts.
+int SetMode(DeviceContext dc, int ContextState::*field, int value, int lowest, int highest, uint16_t record) {
+    Context* c = FindContext(dc);
+    if (!c || value < lowest || value > highest) return 0;
+    const int old = c->state.*field;
+    c->state.*field = value;
+    MetaRecord(dc, record, {value});
+    return old;
+}
+int GetMode(DeviceContext dc, int ContextState::*field) {
+    Context* c = FindContext(dc);
+    return c ? c->state.*field : 0;
+}
+}  // namespace
+
 int SetBackgroundMode(DeviceContext dc, int mode) {
-    Context* c = FindContext(dc);
-    if (!c || (mode != kBackgroundOpaque && mode != kBackgroundTransparent)) return 0;
-    const int old = c->state.backMode;
-    c->state.backMode = mode;
-    MetaRecord(dc, 0x0102, {mode});
-    return old;
+    return SetMode(dc, &ContextState::backMode, mode, kBackgroundTransparent, kBackgroundOpaque, 0x0102);
 }
-int GetBackgroundMode(DeviceContext dc) {
-    Context* c = FindContext(dc);
-    return c ? c->state.backMode : 0;
-}
-int SetRop2(DeviceContext dc, int rop2) {
-    Context* c = FindContext(dc);
-    if (!c || rop2 < kRop2Black || rop2 > kRop2White) return 0;
-    const int old = c->state.rop2;
-    c->state.rop2 = rop2;
-    MetaRecord(dc, 0x0104, {rop2});
-    return old;
-}
-int GetRop2(DeviceContext dc) {
-    Context* c = FindContext(dc);
-    return c ? c->state.rop2 : 0;
-}
+int GetBackgroundMode(DeviceContext dc) { return GetMode(dc, &ContextState::backMode); }
+int SetRop2(DeviceContext dc, int rop2) { return SetMode(dc, &ContextState::rop2, rop2, kRop2Black, kRop2White, 0x0104); }
+int GetRop2(DeviceContext dc) { return GetMode(dc, &ContextState::rop2); }
 int SetPolyFillMode(DeviceContext dc, int mode) {
-    Context* c = FindContext(dc);
-    if (!c || (mode != kFillAlternate && mode != kFillWinding)) return 0;
-    const int old = c->state.fillMode;
-    c->state.fillMode = mode;
-    MetaRecord(dc, 0x0106, {mode});
-    return old;
+    return SetMode(dc, &ContextState::fillMode, mode, kFillAlternate, kFillWinding, 0x0106);
 }
-int GetPolyFillMode(DeviceContext dc) {
-    Context* c = FindContext(dc);
-    return c ? c->state.fillMode : 0;
-}
+int GetPolyFillMode(DeviceContext dc) { return GetMode(dc, &ContextState::fillMode); }
 int SetStretchMode(DeviceContext dc, int mode) {
-    Context* c = FindContext(dc);
-    if (!c || mode < kStretchAndScans || mode > kStretchHalftone) return 0;
-    const int old = c->state.stretchMode;
-    c->state.stretchMode = mode;
-    MetaRecord(dc, 0x0107, {mode});
-    return old;
+    return SetMode(dc, &ContextState::stretchMode, mode, kStretchAndScans, kStretchHalftone, 0x0107);
 }
-int GetStretchMode(DeviceContext dc) {
-    Context* c = FindContext(dc);
-    return c ? c->state.stretchMode : 0;
-}
+int GetStretchMode(DeviceContext dc) { return GetMode(dc, &ContextState::stretchMode); }
 uint32_t SetTextAlign(DeviceContext dc, uint32_t align) {
     Context* c = FindContext(dc);
     if (!c) return 0xFFFFFFFF;
