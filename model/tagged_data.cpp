@@ -64,6 +64,7 @@ bool ListWellFormed(Handle list) {
 
 bool IsTaggedDataListWellFormed(const std::uint8_t* bytes, std::int32_t size) {
     if (size < 0 || (size > 0 && !bytes)) return false;
+    std::vector<std::uint32_t> tags;
     std::int32_t offset = 0;
     while (offset < size) {
         if (size - offset < kEntryHeader) return false;
@@ -71,6 +72,13 @@ bool IsTaggedDataListWellFormed(const std::uint8_t* bytes, std::int32_t size) {
         if (length > static_cast<std::uint32_t>(size - offset - kEntryHeader)) return false;
         const std::int32_t next = offset + kEntryHeader + PaddedSize(length);
         if (next > size) return false;
+        // An object's entries have distinct tags; a second entry of a tag
+        // could never be reached or replaced.
+        const std::uint32_t tag = ReadWord(bytes + offset + 4);
+        for (std::uint32_t seen : tags) {
+            if (SameTag(seen, tag)) return false;
+        }
+        tags.push_back(tag);
         offset = next;
     }
     return true;
@@ -233,5 +241,6 @@ std::int16_t ReadTaggedDataBlock(const std::uint8_t* bytes, std::int32_t size, b
         std::memcpy(&converted[at + kEntryHeader], bytes + offset + 6, length);
         offset += 6 + padded;
     }
+    if (!IsTaggedDataListWellFormed(converted.data(), static_cast<std::int32_t>(converted.size()))) return -1;
     return CopyBytesToNewHandle(converted.data(), out, static_cast<std::int32_t>(converted.size()));
 }

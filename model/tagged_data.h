@@ -53,7 +53,8 @@ std::int32_t ReadTaggedData(TaggedObject object, std::int16_t kind, std::uint32_
 std::int16_t SetTaggedData(TaggedObject object, std::int16_t kind, std::uint32_t tag, Handle data);
 
 // True when the bytes are a well-formed list: every entry's length lies
-// within the bytes and the entries end exactly at the end.
+// within the bytes, the entries end exactly at the end and no tag (bit 31
+// ignored) appears twice.
 bool IsTaggedDataListWellFormed(const std::uint8_t* bytes, std::int32_t size);
 // A list as stored in a document file, in the current form or (files older
 // than format version 64) the older {16-bit size, tag, data} form, into a new

@@ -144,6 +144,11 @@ TEST_F(TaggedDataTest, MalformedListsAreRefusedAndLeftAsTheyStand) {
     std::memcpy(bytes, &one, 4);
     EXPECT_FALSE(IsTaggedDataListWellFormed(bytes, 13));
     EXPECT_TRUE(IsTaggedDataListWellFormed(bytes, 14));
+    // Two entries of one tag (bit 31 ignored) cannot both be reached.
+    const std::uint8_t twice[] = {0, 0, 'Z', 'Z', 'Z', 'Z', 0, 0, 'Z', 'Z', 'Z', 'Z' | 0x80};
+    Handle list = kNoHandle;
+    EXPECT_EQ(ReadTaggedDataBlock(twice, sizeof twice, true, &list), -1);
+    EXPECT_EQ(list, kNoHandle);
 }
 
 TEST_F(TaggedDataTest, OlderListsAreConvertedToTheCurrentForm) {
