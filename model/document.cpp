@@ -83,8 +83,23 @@ DocumentRecord* MarkDocumentModified() {
     return CurrentDocument;
 }
 
+namespace {
+
+// Geometry computes as the version of the current document that made it.
+GeometrySettings ReadGeometrySettings() {
+    GeometrySettings settings{kNewestGeometryVersion, kFixedOne, static_cast<std::int16_t>(OpenDocumentWindowCount)};
+    if (CurrentDocument && CurrentDocumentSlot >= 0) {
+        settings.fileVersion = static_cast<std::int16_t>(CurrentDocument->settings.documentVersion);
+        settings.viewScale = CurrentDocument->settings.viewScale;
+    }
+    return settings;
+}
+
+}  // namespace
+
 void InitDocumentTable() {
     ShutDownDocumentTable();
+    SetGeometrySettingsReader(ReadGeometrySettings);
     NewDocumentCounter = 1;
     HiddenDocumentMode = false;
     CreateHiddenDocumentWindow(kClipboardDocumentSlot, nullptr);

@@ -266,12 +266,11 @@ void GetPageViewRect(std::int16_t pageNumber, ShortRect* out) {
     FixedRect rect = page->rect;
     ScaleFixedRect(rect, Settings().viewScale);
     RoundFixedRectToShort(rect, *out);
-    out->right = static_cast<std::int16_t>(out->right + 1);
-    out->bottom = static_cast<std::int16_t>(out->bottom + 1);
+    // Right and bottom grow by one pixel, then the whole moves by (1, 1).
     out->left = static_cast<std::int16_t>(out->left + 1);
     out->top = static_cast<std::int16_t>(out->top + 1);
-    out->right = static_cast<std::int16_t>(out->right + 1);
-    out->bottom = static_cast<std::int16_t>(out->bottom + 1);
+    out->right = static_cast<std::int16_t>(out->right + 2);
+    out->bottom = static_cast<std::int16_t>(out->bottom + 2);
 }
 
 bool IsMasterSpreadShown(ItemRecord* item, PageLocation* out) {

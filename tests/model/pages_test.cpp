@@ -231,3 +231,33 @@ TEST_F(PagesTest, GuidesBeyondANewEdgeArePulledInsideTwoPointsApart) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PagesTest, TheShownMasterBoxAndPageViewRectangles) {
+    ASSERT_EQ(NewDocument(true, true), 0);
+    auto* boxes = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes);
+    ItemRecord* leftBox = ItemAt(boxes[3]);   // master A's left page (master page 4)
+    ItemRecord* rightBox = ItemAt(boxes[4]);  // and its right page
+    ASSERT_NE(leftBox, nullptr);
+    ASSERT_NE(rightBox, nullptr);
+    EXPECT_FALSE(IsMasterSpreadShown(leftBox, nullptr));  // document view
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = 3;
+    PageLocation location;
+    EXPECT_TRUE(IsMasterSpreadShown(rightBox, &location));
+    EXPECT_EQ(location.pageIndex, 1);
+    EXPECT_EQ(location.pageNumber, 5);
+    EXPECT_EQ(location.spreadIndex, 3);
+    EXPECT_TRUE(IsMasterSpreadShown(leftBox, nullptr));
+    EXPECT_FALSE(IsMasterSpreadShown(GetSpreadByIndex(3), nullptr));
+    CurrentDocument->masterView = 0;
+    // The view rectangle of page 1 at scale 1.0.
+    ShortRect rect;
+    GetPageViewRect(1, &rect);
+    const FixedRect& page = DocumentPage(1)->rect;
+    EXPECT_EQ(rect.left, FixedRoundToInt(page.left) + 1);
+    EXPECT_EQ(rect.right, FixedRoundToInt(page.right) + 2);
+}
+
+}  // namespace
