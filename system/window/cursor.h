@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "system/module/module.h"
 #include "system/window/window.h"
 
 namespace sys {
@@ -24,6 +25,13 @@ CursorHandle LoadStandardCursor(uint32_t id);  // 0 for an unknown id
 CursorHandle CreateCursorFromMasks(Point hotSpot, int32_t width, int32_t height, const uint8_t* andMask,
                                    const uint8_t* xorMask);
 CursorHandle CreateCursorFromImage(Point hotSpot, int32_t width, int32_t height, const uint32_t* argb);
+// A cursor resource's image: the 16-bit hot spot, then a device-independent
+// bitmap whose height counts the colour rows and the mask below them
+// (bottom row first). 1-, 4- and 8-bit images; 0 when damaged.
+CursorHandle CreateCursorFromResource(const uint8_t* data, size_t size);
+// A module's cursor by the id of its group resource (the first image of the
+// group is taken); 0 when the module has no such cursor.
+CursorHandle LoadCursorFromModule(const ModuleResourceTable& table, uint16_t id);
 bool DestroyCursorShape(CursorHandle cursor);  // standard cursors stay
 const CursorImage* GetCursorImage(CursorHandle cursor);
 CursorHandle SetCursorShape(CursorHandle cursor);  // answers the previous one; 0 hides the pointer

@@ -1,3 +1,3 @@
-# The screenshot test reads the X server's screen back.
-pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+# The screenshot test types through the X server (XTEST) and reads its screen back.
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11 xtst)
 target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::X11)

@@ -21,6 +21,8 @@
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 extern char** environ;
 
@@ -124,30 +126,28 @@ TEST_F(SdlDisplayTest, WindowShowsItsPixelsAndTakesInput) {
     ASSERT_NE(frame, 0u);
     Serve(10);
 
-    // A key and a click arrive through SDL's own event queue.
-    uint32_t id = 0;
-    for (uint32_t i = 1; i < 16 && !id; ++i)
-        if (SDL_GetWindowFromID(i)) id = i;
-    ASSERT_NE(id, 0u);
-    SDL_Event key{};
-    key.type = SDL_KEYDOWN;
-    key.key.windowID = id;
-    key.key.state = SDL_PRESSED;
-    key.key.keysym.scancode = SDL_SCANCODE_A;
-    key.key.keysym.sym = SDLK_a;
-    SDL_PushEvent(&key);
-    key.type = SDL_KEYUP;
-    key.key.state = SDL_RELEASED;
-    SDL_PushEvent(&key);
-    SDL_Event click{};
-    click.type = SDL_MOUSEBUTTONDOWN;
-    click.button.windowID = id;
-    click.button.button = SDL_BUTTON_LEFT;
-    click.button.state = SDL_PRESSED;
-    click.button.x = 20;
-    click.button.y = 30;
-    SDL_PushEvent(&click);
+    // A key and a click are typed through the X server itself, as a user's
+    // would arrive.
+    Display* input = XOpenDisplay(display.c_str());
+    ASSERT_NE(input, nullptr);
+    int eventBase, errorBase, major, minor;
+    ASSERT_TRUE(XTestQueryExtension(input, &eventBase, &errorBase, &major, &minor)) << "no XTEST on the server";
+    Rect frameRect = GetWindowRect(frame);
+    Point client = ClientToScreen(frame, Point{20, 30});
+    XTestFakeMotionEvent(input, -1, client.x, client.y, CurrentTime);
+    XSync(input, False);
     Serve(5);
+    XTestFakeButtonEvent(input, 1, True, CurrentTime);
+    XTestFakeButtonEvent(input, 1, False, CurrentTime);
+    XSync(input, False);
+    Serve(5);
+    KeyCode a = XKeysymToKeycode(input, XK_a);
+    XTestFakeKeyEvent(input, a, True, CurrentTime);
+    XTestFakeKeyEvent(input, a, False, CurrentTime);
+    XSync(input, False);
+    XCloseDisplay(input);
+    (void)frameRect;
+    Serve(10);
     bool keyDown = false, character = false, press = false;
     for (const QueuedMessage& m : Seen()) {
         if (m.message == kMessageKeyDown && m.wParam == 'A') keyDown = true;
