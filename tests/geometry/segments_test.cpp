@@ -40,7 +40,9 @@ TEST(SegmentIntersection, Table) {
   for (const Case& c : cases) {
     FixedPoint p{-1, -1};
     EXPECT_EQ(Intersect(c.s, &p), c.answer) << c.name;
-    if (c.answer == 1) EXPECT_EQ(p, c.point) << c.name;
+    if (c.answer == 1) {
+      EXPECT_EQ(p, c.point) << c.name;
+    }
   }
 }
 

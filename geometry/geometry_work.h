@@ -1,0 +1,19 @@
+// The program-wide work areas of path geometry, made once and never freed.
+// Nothing here is re-entrant: one user-interface thread uses them in turn.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fixed.h"
+
+// The point buffer of the work record: room for one flattened curve at scale
+// 1.0 (at most 513 points) with margin.
+constexpr int32_t kWorkPointCapacity = 1000;
+FixedPoint* GeometryWorkPoints();
+
+// The geometry flags byte: bit 0 suspends normalisation while drawing code
+// needs paths to stay as they are; bit 1 is set by path subtraction before it
+// runs and cleared by the clipping engine whenever edges were cut or merged.
+constexpr uint8_t kGeometrySuspendNormalize = 0x01;
+constexpr uint8_t kGeometryNothingChanged = 0x02;
+uint8_t& GeometryFlags();

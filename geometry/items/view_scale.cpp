@@ -1,0 +1,8 @@
+#include "geometry/items/view_scale.h"
+
+FixedPoint ScalePointToView(Fixed v, Fixed h) {
+  Fixed scale = GetGeometrySettings().viewScale;
+  if (scale == kFixedOne) return {v, h};
+  return {WrapAdd(FixedMultiply(WrapSubtract(v, kFixedOne), scale), kFixedOne),
+          WrapAdd(FixedMultiply(WrapSubtract(h, kFixedOne), scale), kFixedOne)};
+}
