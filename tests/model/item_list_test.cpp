@@ -166,3 +166,29 @@ TEST_F(ItemListTest, ANumberFoundNowhereLeavesTheRestOfTheChainUnlinked) {
 }
 
 }  // namespace
+
+#include "model/master_links.h"
+
+namespace {
+
+TEST_F(ItemListTest, MasterLinksAndTheLeftEdgeFlag) {
+    const Fixed pageLeft = GetPageEntry(spread, 0)->rect.left;
+    auto* box = AsTextBox(AddBox(spread, kItemTextBox, {Pt(100), pageLeft - Pt(20), Pt(200), pageLeft + Pt(80)}));
+    ItemRecord* anchored = AddAnchored(box, OnPage(5));
+    box->masterItemNumber = 4;
+    anchored->masterItemNumber = 5;
+    UpdateMasterItemEdgeFlag(box, 1);
+    EXPECT_TRUE(box->flags & kItemFlagMasterLeftEdge);
+    UpdateMasterItemEdgeFlag(box, kOnNoPage);
+    EXPECT_FALSE(box->flags & kItemFlagMasterLeftEdge);
+    UpdateMasterItemEdgeFlag(box, 1);
+    ClearMasterItemLink(box);
+    EXPECT_EQ(box->masterItemNumber, 0);
+    EXPECT_EQ(anchored->masterItemNumber, 0);
+    EXPECT_FALSE(box->flags & kItemFlagMasterLeftEdge);
+    // A local item is left alone outside master view.
+    UpdateMasterItemEdgeFlag(box, 1);
+    EXPECT_FALSE(box->flags & kItemFlagMasterLeftEdge);
+}
+
+}  // namespace

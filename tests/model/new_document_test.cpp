@@ -11,6 +11,7 @@ namespace {
 using NewDocumentTest = ModelTest;
 
 std::int32_t PagesOfMaster(int master) { return CountSpreadPages(GetSpreadListEntry(master - 1)); }
+std::int32_t DocumentPageColumns() { return GetPageEntry(GetSpreadByIndex(1), 0)->columns; }
 
 TEST_F(NewDocumentTest, SingleSidedDocumentHasMastersOfOneTwoOnePages) {
     ASSERT_EQ(NewDocument(false), 0);
@@ -147,6 +148,43 @@ TEST_F(NewDocumentTest, RunningOutOfMemoryAnywhereLeavesNoDocumentAndNoLeaks) {
         ASSERT_EQ(CountLiveHandles(), handles) << successes;
     }
     EXPECT_TRUE(made);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(NewDocumentTest, ANewDocumentTakesTheLowestFreeSlot) {
+    for (int i = 0; i < 6; i++) ASSERT_EQ(NewDocument(false), i);
+    DisposeDocument(GetDocumentRecord(3));
+    HiddenDocumentMode = true;
+    EXPECT_EQ(NewDocument(false), 3);
+    HiddenDocumentMode = false;
+    EXPECT_EQ(CurrentDocumentSlot, 3);
+    EXPECT_EQ(CurrentDocument, GetDocumentRecord(3));
+    EXPECT_EQ(GetDocumentSlot(ClipboardDocument), kClipboardDocumentSlot);
+}
+
+TEST_F(NewDocumentTest, MasterGuidesChangeTheColumnsAndMarginsOfTheShownMaster) {
+    ASSERT_EQ(NewDocument(true), 0);
+    CurrentDocument->masterView = 1;
+    CurrentDocument->currentSpread = 3;
+    const Fixed margins[4] = {Pt(50), Pt(50), Pt(30), Pt(40)};
+    MasterGuidesMode = true;
+    const DocumentSettings& s = CurrentDocument->settings;
+    ApplyDocumentSetup(false, nullptr, s.pageSize[1], s.pageSize[0], margins, true, 3, Pt(10), false, 1);
+    MasterGuidesMode = false;
+    for (int i = 0; i < 2; i++) {
+        const PageEntry* page = GetPageEntry(GetSpreadByIndex(3), i);
+        EXPECT_EQ(page->columns, 3);
+        EXPECT_EQ(page->gutter, Pt(10));
+        EXPECT_EQ(page->topMargin, Pt(50.5));
+        EXPECT_EQ(page->outsideMargin, Pt(40.5));
+    }
+    // The pages of the document keep their own guides.
+    CurrentDocument->masterView = 0;
+    EXPECT_EQ(DocumentPageColumns(), 1);
+    EXPECT_EQ(CurrentDocument->changeFlags, 3);
 }
 
 }  // namespace
