@@ -25,15 +25,22 @@ SpreadRecord* DocumentSpread(std::int32_t index) { return GetSpreadListEntry(Mas
 
 std::int32_t ColumnOfPage(const PageEntry* page) { return PageColumn(page->rect.left); }
 
-// Top-level objects of a spread: items that are in no group (anchored
-// items move with their boxes) and the outermost groups.
+// Top-level objects of a spread: items and groups whose parent is none or
+// the temporary selection group (which stands for a selection, not an
+// object); anchored items move with their boxes.
+bool IsTopLevel(const ItemRecord* item) {
+    GroupRecord* parent = GroupAt(item->group);
+    return !parent || ((parent->groupFlags & kGroupTemporary) && parent->group == kNoItem);
+}
+
 std::vector<ItemRecord*> TopLevelObjects(SpreadRecord* spread) {
     std::vector<ItemRecord*> objects;
     for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
-        if (item->group == kNoItem) objects.push_back(item);
+        if (IsTopLevel(item)) objects.push_back(item);
     }
     for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) {
-        if (group->group == kNoItem) objects.push_back(group);
+        const GroupRecord* record = AsGroup(group);
+        if (IsTopLevel(group) && !(record->groupFlags & kGroupTemporary)) objects.push_back(group);
     }
     return objects;
 }
@@ -193,10 +200,8 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
         const std::int32_t pageColumns = k < MasterCount() ? CountSpreadPages(spread) : newColumns;
         const Fixed edge = pageWidth * pageColumns + 2 * h;
         for (ItemRecord* item : TopLevelObjects(spread)) {
-            GroupRecord* group = AsGroup(item);
-            if (group && (group->groupFlags & kGroupTemporary)) continue;
             PageLocation location;
-            LocateItemPage(&location, item, true);
+            LocateItemPage(&location, item, false);
             if (location.pageNumber != kOnNoPage && location.pageNumber != kRightOfLastPage) continue;
             FixedRect bounds;
             GetItemBounds(item, &bounds, true, 0);
@@ -206,6 +211,9 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
                 MoveItemHorizontally(item, kTenPoints - bounds.right);
             }
         }
+    }
+    if (GroupRecord* selection = AsGroup(CurrentItem); selection && (selection->groupFlags & kGroupTemporary)) {
+        UpdateGroupGeometry(selection);
     }
     return true;
 }
@@ -221,7 +229,7 @@ void ShiftPagesInSpread(SpreadRecord* spread, const PageLocation& location, std:
     if (distance != 0) {
         for (ItemRecord* item : TopLevelObjects(spread)) {
             PageLocation where;
-            LocateItemPage(&where, item, true);
+            LocateItemPage(&where, item, false);
             const std::int32_t c = where.column;
             bool moves;
             if (facingMode && distance < 0 && leftOfSpine) moves = c <= c0;
@@ -274,7 +282,7 @@ void ShiftSpreadItems(SpreadRecord* spread, const PageLocation& location, Fixed 
             continue;
         }
         PageLocation where;
-        LocateItemPage(&where, item, true);
+        LocateItemPage(&where, item, false);
         if (where.column < c0 + k) moving.push_back(item);
     }
     for (ItemRecord* item : moving) MoveItemHorizontally(item, distance);
