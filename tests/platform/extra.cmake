@@ -1,0 +1,14 @@
+# Locales for the date and number tests, compiled from the C library's locale
+# sources into the build folder (the machine need not have them generated).
+set(VENNAR_TEST_LOCALES_DIR ${CMAKE_BINARY_DIR}/test-locales)
+set(test_locale_outputs)
+foreach(test_locale en_US en_GB de_DE sv_SE ja_JP)
+  set(out ${VENNAR_TEST_LOCALES_DIR}/${test_locale}.UTF-8/LC_TIME)
+  add_custom_command(OUTPUT ${out}
+    COMMAND sh -c "localedef -c -i ${test_locale} -f UTF-8 ${VENNAR_TEST_LOCALES_DIR}/${test_locale}.UTF-8 || test -f ${out}"
+    COMMENT "Compiling the test locale ${test_locale}")
+  list(APPEND test_locale_outputs ${out})
+endforeach()
+add_custom_target(${TEST_TARGET}_locales DEPENDS ${test_locale_outputs})
+add_dependencies(${TEST_TARGET} ${TEST_TARGET}_locales)
+target_compile_definitions(${TEST_TARGET} PRIVATE VENNAR_TEST_LOCALES_DIR="${VENNAR_TEST_LOCALES_DIR}")
