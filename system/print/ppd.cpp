@@ -1,0 +1,138 @@
+// Reads main keywords of PPD files: "*Keyword Option/Text: value", values in
+// quotes possibly running over several lines.
+#include "system/print/ppd.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace sys {
+namespace {
+
+std::string Trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t\r\n");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t\r\n");
+    return s.substr(a, b - a + 1);
+}
+
+struct Entry {
+    std::string keyword, option, text, value;
+};
+
+// Splits the file into entries; a quoted value may span lines.
+std::vector<Entry> Entries(const std::string& text) {
+    std::vector<Entry> entries;
+    size_t pos = 0;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        pos = end + 1;
+        if (line.size() < 2 || line[0] != '*' || line[1] == '%') continue;
+        size_t colon = line.find(':');
+        std::string head = colon == std::string::npos ? line.substr(1) : line.substr(1, colon - 1);
+        std::string value = colon == std::string::npos ? "" : line.substr(colon + 1);
+        Entry e;
+        size_t space = head.find_first_of(" \t");
+        e.keyword = Trim(head.substr(0, space));
+        if (space != std::string::npos) {
+            std::string option = Trim(head.substr(space));
+            size_t slash = option.find('/');
+            e.option = Trim(option.substr(0, slash));
+            if (slash != std::string::npos) e.text = Trim(option.substr(slash + 1));
+        }
+        value = Trim(value);
+        if (!value.empty() && value[0] == '"') {
+            size_t close = value.find('"', 1);
+            while (close == std::string::npos && pos < text.size()) {
+                size_t next = text.find('\n', pos);
+                if (next == std::string::npos) next = text.size();
+                value += "\n" + text.substr(pos, next - pos);
+                pos = next + 1;
+                close = value.find('"', 1);
+            }
+            value = close == std::string::npos ? value.substr(1) : value.substr(1, close - 1);
+        }
+        e.value = value;
+        entries.push_back(e);
+    }
+    return entries;
+}
+
+bool Numbers(const std::string& value, double* out, int count) {
+    std::istringstream in(value);
+    for (int i = 0; i < count; ++i)
+        if (!(in >> out[i])) return false;
+    return true;
+}
+
+PpdPageSize& PageSize(PpdSummary& s, const std::string& name) {
+    for (PpdPageSize& p : s.pageSizes)
+        if (p.name == name) return p;
+    s.pageSizes.push_back(PpdPageSize{});
+    s.pageSizes.back().name = name;
+    return s.pageSizes.back();
+}
+
+}  // namespace
+
+const PpdPageSize* PpdSummary::FindPageSize(const std::string& name) const {
+    for (const PpdPageSize& p : pageSizes)
+        if (p.name == name) return &p;
+    return nullptr;
+}
+
+bool ParsePpd(const std::string& text, PpdSummary& s) {
+    s = PpdSummary{};
+    if (text.compare(0, 11, "*PPD-Adobe:") != 0) return false;
+    for (const Entry& e : Entries(text)) {
+        if (e.keyword == "PaperDimension" && !e.option.empty()) {
+            double v[2];
+            if (Numbers(e.value, v, 2) && v[0] > 0 && v[1] > 0) {
+                PpdPageSize& p = PageSize(s, e.option);
+                p.width = v[0];
+                p.height = v[1];
+            }
+        } else if (e.keyword == "ImageableArea" && !e.option.empty()) {
+            double v[4];
+            if (Numbers(e.value, v, 4) && v[2] > v[0] && v[3] > v[1]) {
+                PpdPageSize& p = PageSize(s, e.option);
+                p.left = v[0];
+                p.bottom = v[1];
+                p.right = v[2];
+                p.top = v[3];
+                p.hasImageableArea = true;
+            }
+        } else if (e.keyword == "DefaultPageSize") {
+            s.defaultPageSize = e.value;
+        } else if (e.keyword == "InputSlot" && !e.option.empty()) {
+            s.inputSlots.push_back(e.option);
+            s.inputSlotTexts.push_back(e.text.empty() ? e.option : e.text);
+        } else if (e.keyword == "DefaultInputSlot") {
+            s.defaultInputSlot = e.value;
+        } else if (e.keyword == "DefaultResolution") {
+            s.resolution = std::atoi(e.value.c_str());
+        } else if (e.keyword == "ColorDevice") {
+            s.colorDevice = e.value == "True";
+        } else if (e.keyword == "Font" && !e.option.empty()) {
+            s.fonts.push_back(e.option);
+        }
+    }
+    // Sizes without dimensions are of no use.
+    std::vector<PpdPageSize> kept;
+    for (const PpdPageSize& p : s.pageSizes)
+        if (p.width > 0 && p.height > 0) kept.push_back(p);
+    s.pageSizes = kept;
+    return true;
+}
+
+bool ReadPpdFile(const std::string& path, PpdSummary& summary) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return ParsePpd(text.str(), summary);
+}
+
+}  // namespace sys

@@ -1,0 +1,34 @@
+// The few entries of a PPD file that the printer contexts answer from: page
+// sizes with their imageable areas, input slots, resolution, colour and the
+// resident fonts. Not a general PPD reader (the printing subsystem has its
+// own); unknown or malformed lines are skipped.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace sys {
+
+struct PpdPageSize {
+    std::string name;
+    double width = 0, height = 0;                        // points
+    double left = 0, bottom = 0, right = 0, top = 0;     // imageable area, points from the lower left
+    bool hasImageableArea = false;
+};
+
+struct PpdSummary {
+    std::vector<PpdPageSize> pageSizes;
+    std::string defaultPageSize;
+    std::vector<std::string> inputSlots;     // option keywords, in file order
+    std::vector<std::string> inputSlotTexts; // their translations ("Tray 1")
+    std::string defaultInputSlot;
+    int resolution = 0;                      // dots per inch, 0 when not given
+    bool colorDevice = false;
+    std::vector<std::string> fonts;          // resident fonts
+    const PpdPageSize* FindPageSize(const std::string& name) const;
+};
+
+bool ParsePpd(const std::string& text, PpdSummary& summary);
+bool ReadPpdFile(const std::string& path, PpdSummary& summary);
+
+}  // namespace sys

@@ -1,0 +1,23 @@
+// Shared between the printer list and the printer contexts.
+#pragma once
+
+#include <string>
+
+#include "system/print/ppd.h"
+#include "system/print/print.h"
+
+namespace sys {
+
+struct PrinterDescription {
+    PrinterInfo info;
+    bool hasPpd = false;
+    PpdSummary ppd;
+};
+
+// The printer and, for a CUPS queue that has one, its PPD.
+bool DescribePrinter(const std::string& name, PrinterDescription& description);
+void DefaultDeviceModeFor(const PrinterDescription& description, DeviceMode& mode);
+// Hands a spooled PostScript file to a CUPS queue: the job number, or 0.
+int SubmitCupsJob(const std::string& printer, const std::string& file, const std::string& title, int copies);
+
+}  // namespace sys

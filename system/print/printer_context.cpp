@@ -1,0 +1,479 @@
+// Printer device contexts: page geometry, escapes and the spooling of a job.
+//
+// A job is spooled to a file while it runs: for the file printer a ".part"
+// file beside the destination, renamed into place when the document ends;
+// for a CUPS queue a temporary file handed to the queue at the end. A job
+// that is aborted, or a context deleted with a job open, delivers nothing.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "system/print/print_internal.h"
+
+namespace sys {
+namespace {
+
+struct Job {
+    bool open = false;
+    bool aborted = false;
+    int fd = -1;
+    int number = 0;
+    int pages = 0;
+    bool inPage = false;
+    std::string spoolPath;
+    std::string destination;  // the file printer's target file
+    std::string title;
+};
+
+struct PrinterContextState {
+    PrinterDescription description;
+    DeviceMode mode{};
+    PrinterGeometry geometry;
+    bool information = false;
+    PrintAbortProc abortProc = nullptr;
+    Job job;
+    std::string lastDestination;
+    int currentBin = 1;
+};
+
+std::map<DeviceContext, std::unique_ptr<PrinterContextState>>& Contexts() {
+    static std::map<DeviceContext, std::unique_ptr<PrinterContextState>> contexts;
+    return contexts;
+}
+
+int gJobCounter = 0;
+
+PrinterContextState* Find(DeviceContext dc) {
+    auto it = Contexts().find(dc);
+    return it == Contexts().end() ? nullptr : it->second.get();
+}
+
+int32_t ToPixels(double points, int dpi) { return static_cast<int32_t>(std::lround(points * dpi / 72.0)); }
+
+// Settings of `given` that it carries override the defaults.
+DeviceMode MergeMode(const DeviceMode& defaults, const DeviceMode* given) {
+    DeviceMode mode = defaults;
+    if (!given || given->size < offsetof(DeviceMode, formName)) return mode;
+    const uint32_t f = given->fields;
+    if ((f & kDeviceModeOrientation) &&
+        (given->orientation == kOrientationPortrait || given->orientation == kOrientationLandscape))
+        mode.orientation = given->orientation;
+    if (f & kDeviceModePaperSize) mode.paperSize = given->paperSize;
+    if ((f & kDeviceModePaperLength) && given->paperLength > 0) mode.paperLength = given->paperLength;
+    if ((f & kDeviceModePaperWidth) && given->paperWidth > 0) mode.paperWidth = given->paperWidth;
+    if ((f & kDeviceModePaperSize) && !(f & (kDeviceModePaperLength | kDeviceModePaperWidth)) &&
+        given->paperSize != 0) {
+        mode.paperLength = mode.paperWidth = 0;
+    }
+    if ((f & kDeviceModeScale) && given->scale > 0) mode.scale = given->scale;
+    if ((f & kDeviceModeCopies) && given->copies > 0) mode.copies = given->copies;
+    if ((f & kDeviceModeDefaultSource) && given->defaultSource > 0) mode.defaultSource = given->defaultSource;
+    if ((f & kDeviceModePrintQuality) && given->printQuality > 0 && given->printQuality <= 4800)
+        mode.printQuality = given->printQuality;
+    if ((f & kDeviceModeYResolution) && given->yResolution > 0 && given->yResolution <= 4800)
+        mode.yResolution = given->yResolution;
+    else if ((f & kDeviceModePrintQuality) && given->printQuality > 0 && given->printQuality <= 4800)
+        mode.yResolution = given->printQuality;
+    if ((f & kDeviceModeColor) && (given->color == kColorColor || given->color == kColorMonochrome))
+        mode.color = given->color;
+    if ((f & kDeviceModeDuplex) && given->duplex >= 1 && given->duplex <= 3) mode.duplex = given->duplex;
+    return mode;
+}
+
+// Page size and imageable area (points, portrait) of the mode's paper.
+void PaperOf(const PrinterContextState& s, double& width, double& height, double& left, double& bottom,
+             double& right, double& top) {
+    const DeviceMode& m = s.mode;
+    width = 0;
+    height = 0;
+    const PpdPageSize* ppdSize = nullptr;
+    if (m.paperWidth > 0 && m.paperLength > 0) {
+        width = m.paperWidth * 72.0 / 254.0;
+        height = m.paperLength * 72.0 / 254.0;
+    } else if (const PaperSizeInfo* p = FindPaperSize(m.paperSize)) {
+        width = p->widthPoints;
+        height = p->heightPoints;
+        if (s.description.hasPpd) ppdSize = s.description.ppd.FindPageSize(p->name);
+    }
+    if (width <= 0 || height <= 0) {  // an unknown number: the printer's default paper
+        const PaperSizeInfo* a4 = FindPaperSize(kPaperA4);
+        width = a4->widthPoints;
+        height = a4->heightPoints;
+    }
+    if (ppdSize) {
+        width = ppdSize->width;
+        height = ppdSize->height;
+    }
+    left = 0;
+    bottom = 0;
+    right = width;
+    top = height;
+    if (ppdSize && ppdSize->hasImageableArea) {
+        left = ppdSize->left;
+        bottom = ppdSize->bottom;
+        right = std::min(ppdSize->right, width);
+        top = std::min(ppdSize->top, height);
+    }
+}
+
+void ComputeGeometry(PrinterContextState& s) {
+    double width, height, left, bottom, right, top;
+    PaperOf(s, width, height, left, bottom, right, top);
+    const int dpiX = s.mode.printQuality > 0 ? s.mode.printQuality : 600;
+    const int dpiY = s.mode.yResolution > 0 ? s.mode.yResolution : dpiX;
+    double marginLeft = left, marginTop = height - top, marginRight = width - right, marginBottom = bottom;
+    PrinterGeometry& g = s.geometry;
+    g.dpiX = dpiX;
+    g.dpiY = dpiY;
+    if (s.mode.orientation == kOrientationLandscape) {
+        // The sheet turned a quarter counter-clockwise: its top edge is on the left.
+        g.physicalWidth = ToPixels(height, dpiX);
+        g.physicalHeight = ToPixels(width, dpiY);
+        g.offsetX = ToPixels(marginTop, dpiX);
+        g.offsetY = ToPixels(marginRight, dpiY);
+        g.printableWidth = ToPixels(height - marginTop - marginBottom, dpiX);
+        g.printableHeight = ToPixels(width - marginLeft - marginRight, dpiY);
+    } else {
+        g.physicalWidth = ToPixels(width, dpiX);
+        g.physicalHeight = ToPixels(height, dpiY);
+        g.offsetX = ToPixels(marginLeft, dpiX);
+        g.offsetY = ToPixels(marginTop, dpiY);
+        g.printableWidth = ToPixels(width - marginLeft - marginRight, dpiX);
+        g.printableHeight = ToPixels(height - marginTop - marginBottom, dpiY);
+    }
+}
+
+int BinCount(const PrinterContextState& s) {
+    return s.description.hasPpd && !s.description.ppd.inputSlots.empty()
+               ? static_cast<int>(s.description.ppd.inputSlots.size())
+               : 1;
+}
+
+std::string BinName(const PrinterContextState& s, int index) {
+    if (s.description.hasPpd && index < static_cast<int>(s.description.ppd.inputSlotTexts.size()))
+        return s.description.ppd.inputSlotTexts[index];
+    return "Automatically Select";
+}
+
+bool IsSupported(int escape) {
+    switch (escape) {
+        case kEscapeQuerySupport:
+        case kEscapeGetPhysPageSize:
+        case kEscapeGetPrintingOffset:
+        case kEscapePassThrough:
+        case kEscapeGetSetPaperBins:
+        case kEscapeEnumPaperBins:
+        case kEscapeEnumPaperMetrics:
+        case kEscapePostScriptData:
+        case kEscapePostScriptPassThrough:
+            return true;
+        default:
+            return false;
+    }
+}
+
+int SpoolError(int error) {
+    if (error == ENOSPC || error == EDQUOT) return kSpoolOutOfDisk;
+    if (error == ENOMEM) return kSpoolOutOfMemory;
+    return kSpoolError;
+}
+
+void DiscardJob(Job& job) {
+    if (job.fd >= 0) close(job.fd);
+    if (!job.spoolPath.empty()) unlink(job.spoolPath.c_str());
+    job = Job{};
+}
+
+// False when the abort procedure asks to stop; the job is then discarded
+// and later calls answer kSpoolAppAbort.
+bool ContinueJob(DeviceContext dc, PrinterContextState& s) {
+    if (s.job.aborted) return false;
+    if (s.abortProc && !s.abortProc(dc, 0)) {
+        DiscardJob(s.job);
+        s.job.aborted = true;
+        return false;
+    }
+    return true;
+}
+
+int WriteAll(int fd, const uint8_t* data, size_t size) {
+    while (size > 0) {
+        ssize_t n = write(fd, data, size);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return SpoolError(errno);
+        }
+        data += n;
+        size -= static_cast<size_t>(n);
+    }
+    return 0;
+}
+
+// The document's name made into a file name of the file printer's folder:
+// no folder part, no characters that would leave the folder or hide it.
+std::string OutputFileFor(const std::string& title) {
+    std::string name = title;
+    size_t slash = name.find_last_of("/\\");
+    if (slash != std::string::npos) name = name.substr(slash + 1);
+    for (char& c : name)
+        if (static_cast<unsigned char>(c) < 0x20 || c == ':' || c == '*' || c == '?' || c == '"' || c == '<' ||
+            c == '>' || c == '|')
+            c = '_';
+    size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && dot > 0) name = name.substr(0, dot);
+    while (!name.empty() && (name[0] == '.' || name[0] == ' ')) name.erase(0, 1);
+    if (name.empty()) name = "Untitled";
+    return GetFilePrinterFolder() + "/" + name + ".ps";
+}
+
+}  // namespace
+
+DeviceContext CreatePrinterContext(const std::string& device, const std::string& driver, const std::string& port,
+                                   const DeviceMode* mode, bool information) {
+    (void)driver;
+    (void)port;
+    auto state = std::make_unique<PrinterContextState>();
+    if (!DescribePrinter(device, state->description)) return 0;
+    DeviceMode defaults{};
+    DefaultDeviceModeFor(state->description, defaults);
+    state->mode = MergeMode(defaults, mode);
+    state->information = information;
+    state->currentBin = state->mode.defaultSource > 0 && state->mode.defaultSource <= BinCount(*state)
+                            ? state->mode.defaultSource
+                            : 1;
+    ComputeGeometry(*state);
+    const PrinterGeometry& g = state->geometry;
+    // The page has no pixels: what reaches the printer is PostScript. The
+    // surface gives the context its printable size.
+    PixelSurface surface{nullptr, g.printableWidth, g.printableHeight, 0};
+    PrinterPage page{g.dpiX, g.dpiY, g.physicalWidth, g.physicalHeight, g.offsetX, g.offsetY};
+    DeviceContext dc = NewPrinterContext(surface, page, information);
+    if (!dc) return 0;
+    Contexts()[dc] = std::move(state);
+    return dc;
+}
+
+bool DeletePrinterContext(DeviceContext dc) {
+    auto it = Contexts().find(dc);
+    if (it == Contexts().end()) return false;
+    DiscardJob(it->second->job);
+    Contexts().erase(it);
+    DeleteContext(dc);
+    return true;
+}
+
+bool IsPrinterContext(DeviceContext dc) { return Find(dc) != nullptr; }
+
+bool GetPrinterContextMode(DeviceContext dc, DeviceMode& mode) {
+    PrinterContextState* s = Find(dc);
+    if (!s) return false;
+    mode = s->mode;
+    return true;
+}
+
+bool GetPrinterGeometry(DeviceContext dc, PrinterGeometry& geometry) {
+    PrinterContextState* s = Find(dc);
+    if (!s) return false;
+    geometry = s->geometry;
+    return true;
+}
+
+int PrinterEscape(DeviceContext dc, int escape, int inSize, const void* in, int outSize, void* out) {
+    PrinterContextState* s = Find(dc);
+    if (!s) return kSpoolError;
+    const auto* input = static_cast<const uint8_t*>(in);
+    if (inSize < 0 || (inSize > 0 && !in)) return kSpoolError;
+    switch (escape) {
+        case kEscapeQuerySupport: {
+            int32_t asked = 0;
+            if (inSize >= 4) std::memcpy(&asked, in, 4);
+            else if (inSize >= 2) {
+                int16_t shortAsked;
+                std::memcpy(&shortAsked, in, 2);
+                asked = shortAsked;
+            } else {
+                return kSpoolError;
+            }
+            return IsSupported(asked) ? 1 : 0;
+        }
+        case kEscapeGetPhysPageSize:
+        case kEscapeGetPrintingOffset: {
+            if (!out || outSize < static_cast<int>(sizeof(EscapePoint))) return kSpoolError;
+            EscapePoint p = escape == kEscapeGetPhysPageSize
+                                ? EscapePoint{s->geometry.physicalWidth, s->geometry.physicalHeight}
+                                : EscapePoint{s->geometry.offsetX, s->geometry.offsetY};
+            std::memcpy(out, &p, sizeof p);
+            return 1;
+        }
+        case kEscapeGetSetPaperBins: {
+            if (inSize >= static_cast<int>(sizeof(PaperBinSelect))) {
+                PaperBinSelect select;
+                std::memcpy(&select, in, sizeof select);
+                if (select.binNumber < 1 || select.binNumber > BinCount(*s)) return kSpoolError;
+                s->currentBin = select.binNumber;
+            }
+            if (out && outSize >= static_cast<int>(sizeof(PaperBinInfo))) {
+                PaperBinInfo info{s->currentBin, BinCount(*s), {0, 0}};
+                std::memcpy(out, &info, sizeof info);
+            }
+            return 1;
+        }
+        case kEscapeEnumPaperBins: {
+            int32_t wanted = 0;
+            if (inSize >= 4) std::memcpy(&wanted, in, 4);
+            int count = std::min<int>(std::max(wanted, 0), BinCount(*s));
+            if (count > 0 && (!out || outSize < count * (2 + kPaperBinNameSize))) return kSpoolError;
+            auto* numbers = static_cast<uint8_t*>(out);
+            uint8_t* names = numbers + wanted * 2;
+            if (out && static_cast<long>(wanted) * (2 + kPaperBinNameSize) > outSize) return kSpoolError;
+            for (int i = 0; i < count; ++i) {
+                int16_t number = static_cast<int16_t>(i + 1);
+                std::memcpy(numbers + i * 2, &number, 2);
+                char name[kPaperBinNameSize] = {};
+                std::strncpy(name, BinName(*s, i).c_str(), kPaperBinNameSize - 1);
+                std::memcpy(names + i * kPaperBinNameSize, name, kPaperBinNameSize);
+            }
+            return 1;
+        }
+        case kEscapeEnumPaperMetrics: {
+            int32_t mode = 0;
+            if (inSize >= 4) std::memcpy(&mode, in, 4);
+            // One entry per paper bin, each holding the current paper.
+            int count = BinCount(*s);
+            if (mode == 0) return count;
+            if (mode != 1 || !out || outSize < count * static_cast<int>(sizeof(DrawRect))) return kSpoolError;
+            for (int i = 0; i < count; ++i) {
+                DrawRect r{0, 0, s->geometry.printableWidth, s->geometry.printableHeight};
+                std::memcpy(static_cast<uint8_t*>(out) + i * sizeof(DrawRect), &r, sizeof r);
+            }
+            return 1;
+        }
+        case kEscapePassThrough:
+        case kEscapePostScriptData:
+        case kEscapePostScriptPassThrough: {
+            if (s->job.aborted) return kSpoolAppAbort;
+            if (!s->job.open || inSize < 2) return kSpoolError;
+            uint16_t count;
+            std::memcpy(&count, input, 2);
+            if (count > kMaxPassThroughPiece || count > inSize - 2) return kSpoolError;
+            if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
+            int error = WriteAll(s->job.fd, input + 2, count);
+            if (error) return error;
+            return count;
+        }
+        default:
+            return 0;
+    }
+}
+
+int SetPrintAbortProc(DeviceContext dc, PrintAbortProc procedure) {
+    PrinterContextState* s = Find(dc);
+    if (!s) return kSpoolError;
+    s->abortProc = procedure;
+    return 1;
+}
+
+int StartPrintDocument(DeviceContext dc, const PrintDocumentInfo& info) {
+    PrinterContextState* s = Find(dc);
+    if (!s || s->information || s->job.open) return kSpoolError;
+    Job job;
+    job.title = info.name;
+    if (s->description.info.isFilePrinter || !info.outputFile.empty()) {
+        job.destination = info.outputFile.empty() ? OutputFileFor(info.name) : info.outputFile;
+        job.spoolPath = job.destination + ".part";
+        job.fd = open(job.spoolPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    } else {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string pattern = std::string(tmp && *tmp ? tmp : "/tmp") + "/vennar-job-XXXXXX";
+        std::vector<char> name(pattern.begin(), pattern.end());
+        name.push_back(0);
+        job.fd = mkostemp(name.data(), O_CLOEXEC);
+        if (job.fd >= 0) job.spoolPath = name.data();
+    }
+    if (job.fd < 0) return SpoolError(errno);
+    job.open = true;
+    job.number = ++gJobCounter;
+    s->job = job;
+    s->lastDestination.clear();
+    return job.number;
+}
+
+int StartPrintPage(DeviceContext dc) {
+    PrinterContextState* s = Find(dc);
+    if (!s) return kSpoolError;
+    if (s->job.aborted) return kSpoolAppAbort;
+    if (!s->job.open || s->job.inPage) return kSpoolError;
+    if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
+    s->job.inPage = true;
+    return 1;
+}
+
+int EndPrintPage(DeviceContext dc) {
+    PrinterContextState* s = Find(dc);
+    if (!s) return kSpoolError;
+    if (s->job.aborted) return kSpoolAppAbort;
+    if (!s->job.open || !s->job.inPage) return kSpoolError;
+    s->job.inPage = false;
+    ++s->job.pages;
+    if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
+    return 1;
+}
+
+int EndPrintDocument(DeviceContext dc) {
+    PrinterContextState* s = Find(dc);
+    if (!s) return kSpoolError;
+    if (s->job.aborted) {
+        s->job = Job{};
+        return kSpoolAppAbort;
+    }
+    if (!s->job.open) return kSpoolError;
+    Job& job = s->job;
+    int error = 0;
+    if (fsync(job.fd) != 0 && errno != EINVAL) error = SpoolError(errno);
+    if (close(job.fd) != 0 && !error) error = SpoolError(errno);
+    job.fd = -1;
+    if (error) {
+        DiscardJob(job);
+        return error;
+    }
+    if (!job.destination.empty()) {
+        if (rename(job.spoolPath.c_str(), job.destination.c_str()) != 0) {
+            error = SpoolError(errno);
+            DiscardJob(job);
+            return error;
+        }
+        s->lastDestination = job.destination;
+    } else {
+        int cupsJob = SubmitCupsJob(s->description.info.name, job.spoolPath, job.title, s->mode.copies);
+        unlink(job.spoolPath.c_str());
+        if (cupsJob <= 0) {
+            job = Job{};
+            return kSpoolError;
+        }
+        s->lastDestination = std::to_string(cupsJob);
+    }
+    int number = job.number;
+    job = Job{};
+    return number;
+}
+
+int AbortPrintDocument(DeviceContext dc) {
+    PrinterContextState* s = Find(dc);
+    if (!s) return kSpoolError;
+    DiscardJob(s->job);
+    return 1;
+}
+
+std::string GetLastPrintDestination(DeviceContext dc) {
+    PrinterContextState* s = Find(dc);
+    return s ? s->lastDestination : std::string();
+}
+
+}  // namespace sys

@@ -1,0 +1,202 @@
+// CUPS queues: a private print server is started for each test with two
+// queues whose backend writes the job to a file: one raw, one with a PPD.
+// The tests skip, saying why, when the server cannot be started here.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "print_test_support.h"
+#include "system/print/ppd.h"
+#include "system/print/print.h"
+
+namespace {
+
+using namespace printtest;
+namespace fs = std::filesystem;
+
+constexpr const char* kCupsd = "/usr/sbin/cupsd";
+constexpr const char* kLpadmin = "/usr/sbin/lpadmin";
+
+class CupsPrinter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!fs::exists(kCupsd) || !fs::exists(kLpadmin)) GTEST_SKIP() << "cupsd or lpadmin is not installed";
+        root_ = MakeTempFolder("vennar-cups");
+        ASSERT_FALSE(root_.empty());
+        for (const char* d : {"cache", "spool", "log", "state", "out", "bin/backend"}) fs::create_directories(root_ + "/" + d);
+        fs::permissions(root_, fs::perms::all);
+        fs::permissions(root_ + "/out", fs::perms::all);
+        for (const char* d : {"filter", "daemon", "notifier"})
+            fs::create_directory_symlink(std::string("/usr/lib/cups/") + d, root_ + "/bin/" + d);
+        WriteFile("bin/backend/vennartest",
+                  "#!/bin/sh\n"
+                  "if [ $# -eq 0 ]; then echo 'direct vennartest \"Unknown\" \"Vennar test file\"'; exit 0; fi\n"
+                  "out=${DEVICE_URI#vennartest:}\n"
+                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
+                  "chmod 644 \"$out.part\"; mv \"$out.part\" \"$out\"\n");
+        fs::permissions(root_ + "/bin/backend/vennartest", fs::perms::owner_all | fs::perms::group_read |
+                                                              fs::perms::group_exec | fs::perms::others_read |
+                                                              fs::perms::others_exec);
+        socket_ = root_ + "/cups.sock";
+        WriteFile("cupsd.conf", "Listen " + socket_ +
+                                    "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                    "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                    "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n");
+        WriteFile("cups-files.conf", "ServerRoot " + root_ + "\nCacheDir " + root_ + "/cache\nStateDir " + root_ +
+                                         "/state\nRequestRoot " + root_ + "/spool\nTempDir " + root_ +
+                                         "/spool\nServerBin " + root_ + "/bin\nDataDir /usr/share/cups\n"
+                                         "ErrorLog " + root_ + "/log/error_log\nAccessLog " + root_ +
+                                         "/log/access_log\nPageLog " + root_ + "/log/page_log\n");
+        pid_ = fork();
+        if (pid_ == 0) {
+            execl(kCupsd, kCupsd, "-f", "-c", (root_ + "/cupsd.conf").c_str(), "-s",
+                  (root_ + "/cups-files.conf").c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid_, 0);
+        if (!WaitFor([&] { return fs::exists(socket_); }))
+            GTEST_SKIP() << "cupsd did not start here: " << ReadText(root_ + "/log/error_log");
+        UseCupsServer(socket_);
+        std::string env = "CUPS_SERVER='" + socket_ + "' ";
+        std::string ppd = std::string(VENNAR_TEST_FIXTURES_DIR) + "/office_laser.ppd";
+        ASSERT_EQ(std::system((env + kLpadmin + " -p vennar_raw -E -v vennartest:" + root_ + "/out/raw.ps").c_str()), 0);
+        ASSERT_EQ(std::system((env + kLpadmin + " -p vennar_office -E -v vennartest:" + root_ +
+                               "/out/office.ps -P '" + ppd + "' 2>/dev/null").c_str()),
+                  0);
+        ASSERT_EQ(std::system((env + kLpadmin + " -d vennar_raw").c_str()), 0);
+    }
+    void TearDown() override {
+        if (pid_ > 0) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+        }
+        UseCupsServer("/nonexistent/cups.sock");
+        if (!root_.empty()) fs::remove_all(root_);
+    }
+    void WriteFile(const std::string& name, const std::string& text) {
+        std::ofstream(root_ + "/" + name, std::ios::binary) << text;
+    }
+    template <typename Done>
+    static bool WaitFor(Done done) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    std::string root_, socket_;
+    pid_t pid_ = -1;
+};
+
+TEST_F(CupsPrinter, QueuesAreListedAndARawJobReachesTheQueue) {
+    std::vector<sys::PrinterInfo> printers = sys::EnumeratePrinters();
+    std::vector<std::string> names;
+    for (const sys::PrinterInfo& p : printers) names.push_back(p.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"vennar_office", "vennar_raw", sys::kFilePrinterName}));
+    EXPECT_EQ(sys::GetDefaultPrinter().name, "vennar_raw");
+    sys::PrinterInfo office;
+    ASSERT_TRUE(sys::FindPrinter("vennar_office", office));
+    EXPECT_EQ(office.driver, "Office Laser") << "the model, from the PPD";
+    EXPECT_EQ(office.port, "vennartest:" + root_ + "/out/office.ps");
+
+    sys::DeviceContext dc = sys::CreatePrinterContext("vennar_raw", "", "", nullptr, false);
+    ASSERT_NE(dc, 0u);
+    std::string program = TwoPageProgram();
+    ASSERT_GT(sys::StartPrintDocument(dc, {"Raw job", ""}), 0);
+    ASSERT_GT(sys::StartPrintPage(dc), 0);
+    ASSERT_TRUE(SendPostScript(dc, program));
+    ASSERT_GT(sys::EndPrintPage(dc), 0);
+    ASSERT_GT(sys::EndPrintDocument(dc), 0);
+    EXPECT_GT(std::stoi(sys::GetLastPrintDestination(dc)), 0) << "the CUPS job number";
+    sys::DeletePrinterContext(dc);
+    std::string out = root_ + "/out/raw.ps";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadText(root_ + "/log/error_log");
+    EXPECT_EQ(ReadText(out), program);
+    std::string log;
+    EXPECT_TRUE(GhostscriptAccepts(out, &log)) << log;
+}
+
+TEST_F(CupsPrinter, PpdAnswersTheSettingsAndEscapes) {
+    sys::DeviceMode mode{};
+    ASSERT_TRUE(sys::GetPrinterDefaultDeviceMode("vennar_office", mode));
+    EXPECT_EQ(mode.paperSize, sys::kPaperLetter);
+    EXPECT_EQ(mode.printQuality, 1200);
+    EXPECT_EQ(mode.color, sys::kColorMonochrome);
+    EXPECT_EQ(mode.defaultSource, 2) << "the PPD's default slot, Lower";
+
+    sys::DeviceContext dc = sys::CreatePrinterContext("vennar_office", "", "", nullptr, true);
+    ASSERT_NE(dc, 0u);
+    // Letter with the imageable area 18 36 594 756, at 1200 dots per inch.
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsPhysicalWidth), 10200);
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsPhysicalHeight), 13200);
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsPhysicalOffsetX), 300);
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsPhysicalOffsetY), 600);
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsHorzRes), 9600);
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsVertRes), 12000);
+    sys::EscapePoint offset{};
+    EXPECT_EQ(sys::PrinterEscape(dc, sys::kEscapeGetPrintingOffset, 0, nullptr, sizeof offset, &offset), 1);
+    EXPECT_EQ(offset.x, 300);
+    EXPECT_EQ(offset.y, 600);
+
+    sys::PaperBinInfo bins{};
+    EXPECT_EQ(sys::PrinterEscape(dc, sys::kEscapeGetSetPaperBins, 0, nullptr, sizeof bins, &bins), 1);
+    EXPECT_EQ(bins.binNumber, 2);
+    EXPECT_EQ(bins.binCount, 3);
+    sys::PaperBinSelect select{3, {0, 0, 0}};
+    EXPECT_EQ(sys::PrinterEscape(dc, sys::kEscapeGetSetPaperBins, sizeof select, &select, sizeof bins, &bins), 1);
+    EXPECT_EQ(bins.binNumber, 3);
+    select.binNumber = 4;
+    EXPECT_LT(sys::PrinterEscape(dc, sys::kEscapeGetSetPaperBins, sizeof select, &select, 0, nullptr), 0);
+    int32_t wanted = 3;
+    std::vector<uint8_t> names(3 * (2 + sys::kPaperBinNameSize));
+    EXPECT_EQ(sys::PrinterEscape(dc, sys::kEscapeEnumPaperBins, 4, &wanted, static_cast<int>(names.size()),
+                                 names.data()),
+              1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(names.data() + 6 + 2 * sys::kPaperBinNameSize), "Manual Feed");
+    sys::DeletePrinterContext(dc);
+
+    // A4 landscape: the sheet's top margin is on the left.
+    sys::DeviceMode a4{};
+    a4.size = sys::kDeviceModeSize;
+    a4.fields = sys::kDeviceModePaperSize | sys::kDeviceModeOrientation;
+    a4.paperSize = sys::kPaperA4;
+    a4.orientation = sys::kOrientationLandscape;
+    dc = sys::CreatePrinterContext("vennar_office", "", "", &a4, true);
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsPhysicalWidth), 14033);
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsPhysicalOffsetX), 200);  // 12 points
+    EXPECT_EQ(sys::QueryDeviceCaps(dc, sys::kCapsVertRes), 9517);         // 571 points
+    sys::DeletePrinterContext(dc);
+}
+
+TEST(PpdReader, ReadsSizesSlotsAndFontsAndRefusesOtherFiles) {
+    sys::PpdSummary ppd;
+    ASSERT_TRUE(sys::ReadPpdFile(std::string(VENNAR_TEST_FIXTURES_DIR) + "/office_laser.ppd", ppd));
+    EXPECT_EQ(ppd.defaultPageSize, "Letter");
+    ASSERT_EQ(ppd.pageSizes.size(), 3u);
+    const sys::PpdPageSize* a4 = ppd.FindPageSize("A4");
+    ASSERT_NE(a4, nullptr);
+    EXPECT_EQ(a4->width, 595);
+    EXPECT_EQ(a4->top, 830);
+    EXPECT_EQ(ppd.inputSlots, (std::vector<std::string>{"Upper", "Lower", "Manual"}));
+    EXPECT_EQ(ppd.defaultInputSlot, "Lower");
+    EXPECT_EQ(ppd.resolution, 1200);
+    EXPECT_FALSE(ppd.colorDevice);
+    EXPECT_EQ(ppd.fonts.size(), 3u);
+    EXPECT_FALSE(sys::ParsePpd("%!PS-Adobe-3.0\n", ppd));
+    // Damaged entries are skipped, an unterminated value ends the file.
+    EXPECT_TRUE(sys::ParsePpd("*PPD-Adobe: \"4.3\"\n*PaperDimension A4: \"595\"\n*PaperDimension B: \"-1 5\"\n"
+                              "*ImageableArea A4: \"50 50 10 10\"\n*InputSlot X: \"unterminated\n",
+                              ppd));
+    EXPECT_TRUE(ppd.pageSizes.empty());
+    EXPECT_EQ(ppd.inputSlots.size(), 1u);
+}
+
+}  // namespace
