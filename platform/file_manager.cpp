@@ -32,6 +32,7 @@ struct Node {
     int fd = -1;              // an open file; -1 for a directory or volume
     std::int16_t parent = 0;  // 0 for a root
     bool writable = false;
+    bool denyWrite = false;  // others may only read
 };
 
 struct FileState {
@@ -449,7 +450,8 @@ FileError OpenFileReference(std::int16_t volume, std::int32_t directoryId, const
         OpenResult result = TryOpen(path, write, shareWrite, fd, systemError);
         if (result == OpenResult::kOpened) break;
         if (result == OpenResult::kFailed) {
-            if (write && (systemError == EACCES || systemError == EPERM || systemError == EROFS)) {
+            if (write && (systemError == EACCES || systemError == EPERM || systemError == EROFS ||
+                          systemError == ETXTBSY)) {
                 if (permission != kPermissionDefault) return kErrorPermission;
                 write = false;
                 continue;
@@ -477,6 +479,7 @@ FileError OpenFileReference(std::int16_t volume, std::int32_t directoryId, const
         return kErrorTooManyFiles;
     }
     FindNode(number)->writable = write;
+    FindNode(number)->denyWrite = !shareWrite;
     if (State().createFlags & kCreateDeleteOnClose) unlink(path.c_str());
     if (reference) *reference = number;
     return kFileOk;
@@ -824,4 +827,99 @@ void FailFileTransfersAfter(std::int32_t successes, std::int32_t count, int erro
     state.transferSuccesses = successes;
     state.transferFailures = count;
     state.transferError = error;
+}
+
+FileError MakeTemporaryCopy(std::int16_t reference, std::int16_t* temporary) {
+    if (temporary) *temporary = 0;
+    Node* node = OpenNode(reference);
+    if (!node || !temporary) return kErrorBadReference;
+    if (!node->writable) return kErrorWritePermission;
+    std::string path;
+    NodePath(reference, path);
+    std::string folder = FolderOf(path);
+    std::string name = path.substr(path.find_last_of('/') + 1);
+    std::string pattern = folder + "/." + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back(0);
+    int fd = mkstemp(buffer.data());
+    if (fd < 0) return ErrnoCode(errno);
+    std::string temporaryPath = buffer.data();
+    struct stat info;
+    if (fstat(node->fd, &info) == 0) fchmod(fd, info.st_mode & 07777);
+    // Copy the whole file.
+    std::vector<std::uint8_t> block(1 << 16);
+    off_t at = 0;
+    FileError error = kFileOk;
+    for (;;) {
+        int injected = 0;
+        if (TransferFails(injected)) {
+            error = ErrnoCode(injected);
+            break;
+        }
+        ssize_t got = pread(node->fd, block.data(), block.size(), at);
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            error = ErrnoCode(errno);
+            break;
+        }
+        if (got == 0) break;
+        ssize_t put = 0;
+        while (put < got) {
+            ssize_t n = pwrite(fd, block.data() + put, static_cast<std::size_t>(got - put), at + put);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                error = ErrnoCode(errno);
+                break;
+            }
+            put += n;
+        }
+        if (error) break;
+        at += got;
+    }
+    std::int16_t number = error ? 0 : RegisterPath(temporaryPath, fd, nullptr, false);
+    if (error || number == 0) {
+        close(fd);
+        unlink(temporaryPath.c_str());
+        return error ? error : kErrorTooManyFiles;
+    }
+    FindNode(number)->writable = true;
+    *temporary = number;
+    return kFileOk;
+}
+
+FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary) {
+    Node* node = OpenNode(reference);
+    Node* copy = OpenNode(temporary);
+    if (!node || !copy || node == copy) return kErrorBadReference;
+    std::string path, temporaryPath;
+    NodePath(reference, path);
+    NodePath(temporary, temporaryPath);
+    int injected = 0;
+    if (TransferFails(injected)) return ErrnoCode(injected);
+    if (fsync(copy->fd) != 0) return ErrnoCode(errno);
+    off_t position = lseek(node->fd, 0, SEEK_CUR);
+    if (rename(temporaryPath.c_str(), path.c_str()) != 0) return ErrnoCode(errno);
+    int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        fsync(folder);
+        close(folder);
+    }
+    // The open reference now names the new contents, with its sharing locks.
+    int newFd = copy->fd;
+    dup2(newFd, node->fd);
+    close(newFd);
+    if (node->writable) HoldLock(node->fd, kWriteAccessByte);
+    if (node->denyWrite) HoldLock(node->fd, kDenyWriteByte);
+    lseek(node->fd, position, SEEK_SET);
+    auto& nodes = State().nodes;
+    copy = OpenNode(temporary);
+    nodes.erase(nodes.begin() + (copy - nodes.data()));
+    return kFileOk;
+}
+
+void DiscardTemporaryCopy(std::int16_t temporary) {
+    std::string path;
+    if (!OpenNode(temporary) || !NodePath(temporary, path)) return;
+    CloseFileReference(temporary);
+    unlink(path.c_str());
 }

@@ -111,6 +111,14 @@ FileError FlushVolume(const char* name, std::int32_t number);
 // Whether the reference was opened with write access.
 bool IsFileReferenceWritable(std::int16_t reference);
 
+// Crash-safe rewriting of an open file: a temporary copy beside it is changed
+// through its own reference and then put in the file's place by one rename,
+// after which the open reference names the new contents. Until the commit
+// the file itself is untouched, so a failure or a crash loses nothing.
+FileError MakeTemporaryCopy(std::int16_t reference, std::int16_t* temporary);
+FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary);
+void DiscardTemporaryCopy(std::int16_t temporary);
+
 // Files by name.
 FileError CreateEmptyFile(std::int16_t volume, std::int32_t directoryId, const char* name, FourCharCode creator,
                           FourCharCode type);

@@ -12,3 +12,15 @@ endforeach()
 add_custom_target(${TEST_TARGET}_locales DEPENDS ${test_locale_outputs})
 add_dependencies(${TEST_TARGET} ${TEST_TARGET}_locales)
 target_compile_definitions(${TEST_TARGET} PRIVATE VENNAR_TEST_LOCALES_DIR="${VENNAR_TEST_LOCALES_DIR}")
+
+# A small module built from fixtures/module.vrs for the module resource tests.
+add_library(platform_fixture_module MODULE)
+vennar_add_resources(platform_fixture_module ${CMAKE_CURRENT_LIST_DIR}/fixtures/module.vrs)
+set_target_properties(platform_fixture_module PROPERTIES
+  PREFIX "" OUTPUT_NAME "fixture_module" SUFFIX ".so"
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fixtures
+  LINKER_LANGUAGE C)
+target_link_options(platform_fixture_module PRIVATE -nostartfiles -Wl,-z,noexecstack)
+add_dependencies(${TEST_TARGET} platform_fixture_module)
+target_compile_definitions(${TEST_TARGET} PRIVATE
+  PLATFORM_FIXTURE_MODULE="$<TARGET_FILE:platform_fixture_module>")

@@ -19,6 +19,13 @@ struct ScopedVersion {
     ~ScopedVersion() { SetGeometrySettingsReader(nullptr); }
 };
 
+// The header's bounds sit at an odd offset; copy them out before comparing.
+FixedRect BoundsOf(const FixedPolygonHeader& header) {
+    FixedRect bounds;
+    std::memcpy(&bounds, reinterpret_cast<const std::uint8_t*>(&header) + 2, sizeof bounds);
+    return bounds;
+}
+
 TEST(Transform, RecordLayoutMatchesItsStoredForm) {
     EXPECT_EQ(offsetof(TransformRecord, a), 2u);
     EXPECT_EQ(offsetof(TransformRecord, ty), 22u);
@@ -51,11 +58,11 @@ TEST(Transform, BuildersGiveTheirKinds) {
     EXPECT_EQ(MakeRotateTransform(F(270), &t)->kind, 8);
     EXPECT_EQ(MakeRotateTransform(F(-90), &t)->kind, 4);
     MakeRotateTransform(F(45), &t);
-    EXPECT_EQ(t.kind, 4);
-    EXPECT_EQ(t.a, t.d);
-    EXPECT_EQ(t.a, t.c);
-    EXPECT_EQ(t.b, -t.c);
-    EXPECT_NEAR(t.a / 65536.0, 0.70711, 1e-3);
+    EXPECT_EQ(+t.kind, 4);
+    EXPECT_EQ(+t.a, +t.d);
+    EXPECT_EQ(+t.a, +t.c);
+    EXPECT_EQ(+t.b, -t.c);
+    EXPECT_NEAR(+t.a / 65536.0, 0.70711, 1e-3);
 
     EXPECT_EQ(MakeScaleTransform(-k1, -k1, &t)->kind, 7);
     EXPECT_EQ(MakeScaleTransform(-k1, k1, &t)->kind, 9);
@@ -70,9 +77,9 @@ TEST(Transform, BuildersGiveTheirKinds) {
     EXPECT_EQ(TransformPoint(k1, k1, &t), (FixedPoint{k1, k1}));  // the view origin stays
 
     MakeSkewTransform(F(45), 0, &t);
-    EXPECT_EQ(t.kind, 4);
-    EXPECT_NEAR(t.b / 65536.0, 1.0, 1e-3);
-    EXPECT_EQ(t.c, 0);
+    EXPECT_EQ(+t.kind, 4);
+    EXPECT_NEAR(+t.b / 65536.0, 1.0, 1e-3);
+    EXPECT_EQ(+t.c, 0);
     EXPECT_EQ(MakeRotateTransform(F(30), nullptr), nullptr);
     EXPECT_EQ(SetIdentityTransform(nullptr), nullptr);
 }
@@ -87,7 +94,7 @@ TEST(Transform, ConcatComposesFirstThenSecond) {
     MakeScaleTransform(F(2), F(3), &scale);
     MakeTranslateTransform(F(10), F(20), &move);
     ConcatTransforms(&scale, &move, &out);
-    EXPECT_EQ(out.kind, 3);
+    EXPECT_EQ(+out.kind, 3);
     EXPECT_EQ(TransformPoint(k1, k1, &out), (FixedPoint{F(23), F(12)}));
     ConcatTransforms(&move, &scale, &out);
     EXPECT_EQ(TransformPoint(k1, k1, &out), (FixedPoint{F(63), F(22)}));
@@ -153,7 +160,7 @@ TEST(Transform, SingularTransformsCannotBeInverted) {
     }
     TransformRecord bad{42, 1, 2, 3, 4, 5, 6}, out{};
     EXPECT_EQ(InvertTransform(&bad, &out), &out);
-    EXPECT_EQ(out.kind, 42);
+    EXPECT_EQ(+out.kind, 42);
     EXPECT_EQ(TransformPoint(F(1), F(1), &bad), (FixedPoint{0, 0}));
 }
 
@@ -166,16 +173,16 @@ TEST(Transform, GeneralInversionFollowsTheDocumentVersion) {
         ASSERT_NE(InvertTransform(&t, &results[i]), nullptr);
     }
     for (int i = 1; i < 3; ++i) {
-        EXPECT_EQ(results[i].a, results[0].a);
-        EXPECT_EQ(results[i].b, results[0].b);
-        EXPECT_EQ(results[i].c, results[0].c);
-        EXPECT_EQ(results[i].d, results[0].d);
-        EXPECT_NEAR(results[i].tx, results[0].tx, 4);
-        EXPECT_NEAR(results[i].ty, results[0].ty, 4);
+        EXPECT_EQ(+results[i].a, +results[0].a);
+        EXPECT_EQ(+results[i].b, +results[0].b);
+        EXPECT_EQ(+results[i].c, +results[0].c);
+        EXPECT_EQ(+results[i].d, +results[0].d);
+        EXPECT_NEAR(+results[i].tx, +results[0].tx, 4);
+        EXPECT_NEAR(+results[i].ty, +results[0].ty, 4);
     }
     // det = 3.5; tx' = (c*ty - d*tx) / det
     std::int64_t nx = static_cast<std::int64_t>(t.ty) * t.c - static_cast<std::int64_t>(t.tx) * t.d;
-    EXPECT_EQ(results[2].tx, DivideInt64Saturated(nx, F(3.5)));
+    EXPECT_EQ(+results[2].tx, DivideInt64Saturated(nx, F(3.5)));
 }
 
 TEST(Transform, PolygonsAndBounds) {
@@ -187,7 +194,7 @@ TEST(Transform, PolygonsAndBounds) {
     FixedPolygonHeader header;
     std::memcpy(&header, DerefHandle(polygon), sizeof header);
     EXPECT_EQ(header.byteSize, 58);
-    EXPECT_EQ(header.bounds, (FixedRect{0, 0, F(10), F(20)}));
+    EXPECT_EQ(BoundsOf(header), (FixedRect{0, 0, F(10), F(20)}));
     FixedPoint points[5];
     std::memcpy(points, DerefHandleAs<std::uint8_t>(polygon) + sizeof header, sizeof points);
     const FixedPoint expected[5] = {{0, 0}, {0, F(20)}, {F(10), F(20)}, {F(10), 0}, {0, 0}};
@@ -197,7 +204,7 @@ TEST(Transform, PolygonsAndBounds) {
     MakeRotateTransform(F(90), &r90);
     TransformPolygon(polygon, &r90);
     std::memcpy(&header, DerefHandle(polygon), sizeof header);
-    EXPECT_EQ(header.bounds, (FixedRect{F(-20), 0, 0, F(10)}));
+    EXPECT_EQ(BoundsOf(header), (FixedRect{F(-20), 0, 0, F(10)}));
     FreeHandle(polygon);
 
     FixedRect bounds;
@@ -242,8 +249,8 @@ TEST(Transform, ThreePointAndRectMapping) {
     // Collinear source points give finite values rather than a crash.
     const FixedPoint line[3] = {{0, 0}, {F(1), F(1)}, {F(2), F(2)}};
     MakeThreePointTransform(line, destination, &t);
-    EXPECT_GE(t.kind, 0);
-    EXPECT_LE(t.kind, 12);
+    EXPECT_GE(+t.kind, 0);
+    EXPECT_LE(+t.kind, 12);
 }
 
 }  // namespace
