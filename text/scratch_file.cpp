@@ -1,0 +1,206 @@
+#include "text/scratch_file.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "model/document.h"
+#include "platform/file_manager.h"
+#include "text/text_pages.h"
+
+std::int16_t StoryScratchFile = 0;
+
+namespace {
+
+struct ScratchState {
+    std::int32_t blockCount = 0;        // blocks the file holds
+    std::vector<std::int32_t> freeList; // ascending block numbers
+    std::string folder;
+    ScratchFreeSpaceSource freeSpace = nullptr;
+    std::int16_t lastError = 0;
+};
+
+ScratchState& State() {
+    static ScratchState state;
+    return state;
+}
+
+void SetLength(std::int32_t blocks) {
+    State().blockCount = blocks;
+    if (StoryScratchFile != 0) SetFileLength(StoryScratchFile, blocks * kScratchBlockSize);
+}
+
+// Cuts the file when too many free blocks lie at its end.
+void CutFreeTail() {
+    auto& s = State();
+    std::int32_t tail = 0;
+    for (auto it = s.freeList.rbegin(); it != s.freeList.rend() && *it == s.blockCount - tail; ++it) tail++;
+    if (tail <= kScratchFreeTailLimit) return;
+    s.freeList.resize(s.freeList.size() - static_cast<std::size_t>(tail));
+    SetLength(s.blockCount - tail);
+}
+
+std::int16_t Transfer(std::int16_t reference, std::int32_t block, void* read, const void* write) {
+    if (reference == 0) return kErrorBadReference;
+    if (block <= 0) return kErrorBadParameter;
+    FileError error = SetFilePosition(reference, 1, (block - 1) * kScratchBlockSize);
+    if (error && !(read && error == kErrorPositionBeyondEnd)) return error;
+    if (error) return kErrorEndOfFile;
+    std::int32_t count = kScratchBlockSize;
+    error = read ? ReadFromFile(reference, &count, read) : WriteToFile(reference, &count, write);
+    if (error == kFileOk && count != kScratchBlockSize) error = kErrorIO;
+    return error;
+}
+
+}  // namespace
+
+const std::string& GetTemporaryFolder() { return State().folder; }
+
+std::int16_t CreateScratchFiles() {
+    auto& s = State();
+    if (StoryScratchFile != 0) return 0;
+    const char* temp = std::getenv("TMPDIR");
+    if (temp && *temp) {
+        s.folder = temp;
+    } else {
+        std::string current;
+        std::int16_t volume = 0;
+        std::int32_t directory = 0;
+        s.folder = GetCurrentDirectoryRef(&current, &volume, &directory) == kFileOk ? current : "/tmp";
+    }
+    if (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
+    FileError error = kErrorFileExists;
+    std::string path;
+    for (int n = 1; n < 10000 && error == kErrorFileExists; n++) {
+        char name[32];
+        std::snprintf(name, sizeof name, "/VennarStory%04d.tmp", n);
+        path = s.folder + name;
+        error = CreateEmptyFile(0, kRootDirectoryId, path.c_str(), 0, 0);
+    }
+    if (error) return error;
+    const std::uint32_t oldFlags = SetFileCreateFlags(kCreateTemporary | kCreateDeleteOnClose);
+    std::int16_t reference = 0;
+    error = OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionExclusive, &reference);
+    SetFileCreateFlags(oldFlags);
+    if (error) {
+        DeleteFileByName(0, kRootDirectoryId, path.c_str());
+        return error;
+    }
+    StoryScratchFile = reference;
+    s.blockCount = 0;
+    s.freeList.clear();
+    return 0;
+}
+
+void CloseScratchFiles() {
+    if (StoryScratchFile != 0) CloseFileReference(StoryScratchFile);
+    StoryScratchFile = 0;
+    State().blockCount = 0;
+    State().freeList.clear();
+}
+
+std::int16_t AllocateScratchBlocks(std::int32_t* outFirst, bool zeroLink, std::int32_t* inOutCount) {
+    auto& s = State();
+    if (!outFirst || !inOutCount || *inOutCount <= 0) return kErrorBadParameter;
+    const std::int32_t count = *inOutCount;
+    std::int32_t first = 0;
+    // The first run of count consecutive free blocks.
+    for (std::size_t i = 0; i + static_cast<std::size_t>(count) <= s.freeList.size(); i++) {
+        if (s.freeList[i + static_cast<std::size_t>(count) - 1] - s.freeList[i] == count - 1) {
+            first = s.freeList[i];
+            s.freeList.erase(s.freeList.begin() + static_cast<std::ptrdiff_t>(i),
+                             s.freeList.begin() + static_cast<std::ptrdiff_t>(i) + count);
+            break;
+        }
+    }
+    if (first == 0) {
+        // Free blocks at the file's end count towards the run; the rest is new.
+        std::int32_t tail = 0;
+        for (auto it = s.freeList.rbegin(); it != s.freeList.rend() && *it == s.blockCount - tail; ++it) tail++;
+        first = s.blockCount - tail + 1;
+        const std::int32_t oldCount = s.blockCount;
+        s.freeList.resize(s.freeList.size() - static_cast<std::size_t>(tail));
+        const std::int32_t end = first + count - 1 + kScratchGrowthBlocks;
+        s.blockCount = end;
+        if (StoryScratchFile != 0) {
+            FileError error = SetFileLength(StoryScratchFile, end * kScratchBlockSize);
+            if (error) {
+                s.blockCount = oldCount;
+                for (std::int32_t b = first; b <= first + tail - 1; b++) s.freeList.push_back(b);
+                return error;
+            }
+        }
+        for (std::int32_t b = first + count; b <= end; b++) s.freeList.push_back(b);
+    }
+    if (zeroLink && StoryScratchFile != 0) {
+        std::uint8_t block[kScratchBlockSize] = {};
+        WriteScratchBlock(first + count - 1, block);
+    }
+    *outFirst = -first;
+    return 0;
+}
+
+void FreeScratchBlocks(std::int32_t negativeFirst, std::int32_t count) {
+    auto& s = State();
+    const std::int32_t first = negativeFirst < 0 ? -negativeFirst : negativeFirst;
+    for (std::int32_t b = first; b < first + count; b++) {
+        if (b <= 0 || b > s.blockCount) continue;
+        auto it = std::lower_bound(s.freeList.begin(), s.freeList.end(), b);
+        if (it == s.freeList.end() || *it != b) s.freeList.insert(it, b);
+    }
+    CutFreeTail();
+}
+
+std::int32_t CountScratchBlocks() { return State().blockCount; }
+std::int32_t CountFreeScratchBlocks() { return static_cast<std::int32_t>(State().freeList.size()); }
+
+std::int16_t ReadScratchBlock(std::int32_t block, void* buffer) {
+    return Transfer(StoryScratchFile, block, buffer, nullptr);
+}
+
+std::int16_t WriteScratchBlock(std::int32_t block, const void* buffer) {
+    return Transfer(StoryScratchFile, block, nullptr, buffer);
+}
+
+std::int16_t ReadDocumentBlock(std::int16_t documentSlot, std::int32_t block, void* buffer) {
+    DocumentRecord* document = GetDocumentRecord(documentSlot);
+    if (!document) return kErrorBadReference;
+    return Transfer(static_cast<std::int16_t>(document->documentFileRef), block, buffer, nullptr);
+}
+
+void SetScratchFreeSpaceSource(ScratchFreeSpaceSource source) { State().freeSpace = source; }
+
+bool CheckScratchSpace(std::int32_t amount) {
+    std::int64_t needed = amount;
+    if (amount < 0) {
+        const std::int64_t characters = -static_cast<std::int64_t>(amount);
+        needed = (characters + kCharactersPerScratchPage - 1) / kCharactersPerScratchPage * kTextPageSize;
+    }
+    needed += static_cast<std::int64_t>(CountDirtyTextPages()) * kTextPageSize + kScratchSpareBytes;
+    std::int64_t available = 0;
+    if (!State().freeSpace || !State().freeSpace(&available)) return true;
+    if (available >= needed) return true;
+    ReportTextStorageError(kErrorScratchSpace);
+    return false;
+}
+
+void AbortOnFileError(std::int16_t error) {
+    ReportTextStorageError(error);
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        DocumentRecord* document = GetDocumentRecord(slot);
+        if (!document || !document->self || document->documentFileRef == 0) continue;
+        CloseFileReference(static_cast<std::int16_t>(document->documentFileRef));
+        document->documentFileRef = 0;
+    }
+    CloseScratchFiles();
+}
+
+void ReportTextStorageError(std::int16_t error) { State().lastError = error; }
+
+std::int16_t TakeTextStorageError() {
+    const std::int16_t error = State().lastError;
+    State().lastError = 0;
+    return error;
+}

@@ -1,0 +1,68 @@
+// The story scratch file and block storage of text pages.
+//
+// The story scratch file is created at start-up in the temporary folder and
+// deleted when it closes. It is a row of 256-byte blocks numbered from 1
+// (block b at (b - 1) * 256), always little-endian; text pages in it are
+// whole blocks named by negative page references. Document files use the
+// same block numbering for pages of a saved story (positive references).
+// Called by start-up and shut-down, the page cache, the purge procedures and
+// the block streams of the document files.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+constexpr std::int16_t kScratchBlockSize = 256;
+// Error 15 of string list 502, reported when the scratch volume is full.
+constexpr std::int16_t kErrorScratchSpace = 15;
+// The file grows this many blocks beyond a request, and is cut once more
+// than kScratchFreeTailLimit free blocks lie at its end.
+constexpr std::int32_t kScratchGrowthBlocks = 16;
+constexpr std::int32_t kScratchFreeTailLimit = 50;
+constexpr std::int32_t kScratchSpareBytes = 5120;
+
+// The story scratch file's reference; 0 when not open.
+extern std::int16_t StoryScratchFile;
+
+// Creates the story scratch file in the temporary folder ($TMPDIR, else the
+// start folder); 0 or the file error that stops start-up.
+std::int16_t CreateScratchFiles();
+void CloseScratchFiles();
+const std::string& GetTemporaryFolder();
+
+// Takes *inOutCount consecutive blocks of the scratch file (reusing freed
+// ones when they are consecutive, else from its end); *outFirst is the first
+// block as a negative number. With zeroLink a zero link ends the last block.
+// 0, or a file error (nothing is taken then).
+std::int16_t AllocateScratchBlocks(std::int32_t* outFirst, bool zeroLink, std::int32_t* inOutCount);
+// Returns count blocks from negativeFirst to the free list; the file is cut
+// when more than 50 free blocks lie at its end.
+void FreeScratchBlocks(std::int32_t negativeFirst, std::int32_t count);
+// Blocks the scratch file holds (used and free) and how many are free.
+std::int32_t CountScratchBlocks();
+std::int32_t CountFreeScratchBlocks();
+
+// Whole-block transfers; block numbers are positive here.
+std::int16_t ReadScratchBlock(std::int32_t block, void* buffer);
+std::int16_t WriteScratchBlock(std::int32_t block, const void* buffer);
+// A block of an open document's file (the document's kept file reference).
+std::int16_t ReadDocumentBlock(std::int16_t documentSlot, std::int32_t block, void* buffer);
+
+// True when the scratch volume has room for amount (negative: that many
+// characters at 252 to a page; else bytes) besides the dirty pages that have
+// no place in the file yet and 5,120 spare bytes. Otherwise error 15 is
+// reported and the answer is false.
+bool CheckScratchSpace(std::int32_t amount);
+// Where the free space of the scratch volume comes from; returns false when
+// unknown (then room is assumed). Tests install their own.
+using ScratchFreeSpaceSource = bool (*)(std::int64_t* freeBytes);
+void SetScratchFreeSpaceSource(ScratchFreeSpaceSource source);
+
+// A file error the text storage could not recover from: reported, every open
+// document's file closed and the scratch files closed.
+void AbortOnFileError(std::int16_t error);
+
+// The last error text storage reported (error 15, or a file error), for the
+// alert that the dialog framework shows; cleared by reading it.
+std::int16_t TakeTextStorageError();
+void ReportTextStorageError(std::int16_t error);
