@@ -789,6 +789,7 @@ std::int16_t SetCharRunFormat(Handle story, std::int32_t start, std::int32_t end
     JoinCharRunsNear(slot, s, start);
     SizeTable(&s->charRuns, s->charRunCount);
     gEditGeneration++;
+    CompactFormatPoolsIfDue(slot);
     return 0;
 }
 
@@ -807,6 +808,7 @@ std::int16_t SetParaRunFormat(Handle story, std::int32_t start, std::int32_t end
         run.format = format;
     }
     gEditGeneration++;
+    CompactFormatPoolsIfDue(slot);
     return 0;
 }
 

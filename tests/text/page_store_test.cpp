@@ -1,0 +1,209 @@
+// Pages of a saved story read lazily from its file, copied on write to the
+// scratch file, purged and read back; scratch blocks and scratch space.
+#include <cerrno>
+#include <cstring>
+#include <random>
+
+#include "text_fixture.h"
+
+namespace {
+
+class PageStoreTest : public TextTest {
+protected:
+    // A document file whose blocks 3.. hold pageCount pages of text, open as
+    // the document's file, and a story over them as the reader leaves it.
+    Handle SavedStory(std::int32_t pageCount, std::string* text) {
+        const std::string path = temp_ + "/saved.vnd";
+        std::vector<std::uint8_t> file(static_cast<std::size_t>((pageCount + 2) * kTextPageSize), 0xEE);
+        std::vector<TextPageEntry> pages;
+        std::mt19937 random(7);
+        for (std::int32_t i = 0; i < pageCount; i++) {
+            const std::int32_t count = 200 + static_cast<std::int32_t>(random() % 57);
+            for (std::int32_t j = 0; j < count; j++) {
+                const char c = static_cast<char>('a' + (i + j) % 26);
+                file[static_cast<std::size_t>((i + 2) * kTextPageSize + j)] = static_cast<std::uint8_t>(c);
+                *text += c;
+            }
+            pages.push_back({i + 3, count});
+        }
+        FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+        std::int16_t reference = 0;
+        EXPECT_EQ(OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionRead, &reference), kFileOk);
+        GetDocumentRecord(slot_)->documentFileRef = static_cast<std::uint16_t>(reference);
+        fileImage_ = file;
+
+        Handle story = AllocateHandleClear(sizeof(StoryRecord));
+        StoryRecord* s = DerefStory(story);
+        CharAttributeSet c;
+        ParaAttributeSet p;
+        GetDefaultInsertionFormats(slot_, &c, &s->insertionCharStyle, &p, &s->insertionParaStyle);
+        s->insertionChar = c;
+        s->insertionPara = p;
+        CharFormatRecord cf = {0, 1, 0, c};
+        ParaFormatRecord pf = {0, 1, 0, p};
+        const TextRunEntry charRun = {FindOrAddCharFormatIn(slot_, cf, nullptr), static_cast<std::int32_t>(text->size())};
+        const TextRunEntry paraRun = {FindOrAddParaFormatIn(slot_, pf, nullptr), static_cast<std::int32_t>(text->size())};
+        CopyBytesToNewHandle(pages.data(), &s->pageTable, pageCount * 8);
+        s = DerefStory(story);
+        CopyBytesToNewHandle(&charRun, &s->charRuns, 8);
+        s = DerefStory(story);
+        CopyBytesToNewHandle(&paraRun, &s->paraRuns, 8);
+        s = DerefStory(story);
+        s->pageCount = pageCount;
+        s->charRunCount = s->paraRunCount = 1;
+        s->length = static_cast<std::int32_t>(text->size());
+        EXPECT_EQ(AdoptStory(story, slot_), 0);
+        stories_.push_back(story);
+        return story;
+    }
+
+    static std::int32_t LargestBucket() {
+        std::int32_t largest = 0;
+        for (const TextCacheBucket& bucket : TextPageCache.buckets) largest = std::max<std::int32_t>(largest, bucket.count);
+        return largest;
+    }
+
+    std::string FileNow() const {
+        std::string bytes;
+        FILE* in = std::fopen((temp_ + "/saved.vnd").c_str(), "rb");
+        char buffer[4096];
+        for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, n);
+        std::fclose(in);
+        return bytes;
+    }
+
+    std::vector<std::uint8_t> fileImage_;
+};
+
+TEST_F(PageStoreTest, ASavedStoryIsReadLazilyEditedPurgedAndReadBackUnchanged) {
+    std::string model;
+    Handle story = SavedStory(400, &model);
+    EXPECT_EQ(CountCachedTextPages(), 0);
+    char piece[10] = {};
+    ASSERT_EQ(ReadStoryText(story, 30000, 10, piece), 10);
+    EXPECT_EQ(std::string(piece, 10), model.substr(30000, 10));
+    EXPECT_EQ(CountCachedTextPages(), 1) << "only the page that was read";
+
+    std::mt19937 random(11);
+    for (int i = 0; i < 300; i++) {
+        const std::size_t at = random() % (model.size() + 1);
+        if (random() % 3 == 0) {
+            const std::size_t end = std::min(model.size(), at + random() % 400);
+            ASSERT_EQ(DeleteStoryRange(story, static_cast<std::int32_t>(at), static_cast<std::int32_t>(end)), 0);
+            model.erase(at, end - at);
+        } else {
+            const std::string bytes(1 + random() % 300, static_cast<char>('A' + i % 26));
+            ASSERT_EQ(InsertStoryBytes(story, static_cast<std::int32_t>(at), bytes.data(),
+                                       static_cast<std::int32_t>(bytes.size())), 0);
+            model.insert(at, bytes);
+        }
+    }
+    ExpectSound(story);
+    ASSERT_EQ(Text(story), model);
+    ASSERT_GT(LargestBucket(), kTextCacheKeptPages);
+
+    EXPECT_GT(PurgeTextPageCache(0), 0) << "counting frees nothing";
+    EXPECT_GT(LargestBucket(), kTextCacheKeptPages);
+    EXPECT_GT(PurgeTextPageCache(0x7FFFFFFF), 0);
+    EXPECT_EQ(LargestBucket(), kTextCacheKeptPages);
+    EXPECT_EQ(CountDirtyTextPages() <= 16 * kTextCacheKeptPages, true);
+    EXPECT_EQ(Text(story), model) << "pages come back from the file and the scratch file";
+    ExpectSound(story);
+    // Changed pages went to the scratch file: the saved file is untouched.
+    EXPECT_EQ(FileNow(), std::string(fileImage_.begin(), fileImage_.end()));
+}
+
+TEST_F(PageStoreTest, AScratchWriteThatFailsKeepsThePageInMemory) {
+    std::string model(80000, 'x');
+    for (std::size_t i = 0; i < model.size(); i++) model[i] = static_cast<char>('a' + i % 23);
+    Handle story = MakeStory(model);
+    const std::int32_t dirty = CountDirtyTextPages();
+    ASSERT_GT(dirty, 16 * kTextCacheKeptPages);
+    FailFileTransfersAfter(0, 100000, ENOSPC);
+    PurgeTextPageCache(0x7FFFFFFF);
+    EXPECT_EQ(CountDirtyTextPages(), dirty) << "nothing unwritten was dropped";
+    EXPECT_NE(TakeTextStorageError(), 0) << "the failure is reported";
+    FailFileTransfersAfter(0, 0, 0);
+    EXPECT_EQ(Text(story), model);
+    PurgeTextPageCache(0x7FFFFFFF);
+    EXPECT_EQ(LargestBucket(), kTextCacheKeptPages);
+    EXPECT_EQ(Text(story), model);
+}
+
+TEST_F(PageStoreTest, DetachingCopiesEveryFilePageToTheScratchFile) {
+    std::string model;
+    Handle story = SavedStory(20, &model);
+    ASSERT_EQ(DetachStoryFromFile(story), 0);
+    const StoryRecord* s = DerefStory(story);
+    for (std::int32_t i = 0; i < s->pageCount; i++) EXPECT_LT(DerefHandleAs<TextPageEntry>(s->pageTable)[i].page, 0);
+    EXPECT_NE(s->flagsWord & kStoryConverted, 0);
+    CloseFileReference(static_cast<std::int16_t>(GetDocumentRecord(slot_)->documentFileRef));
+    GetDocumentRecord(slot_)->documentFileRef = 0;
+    PurgeTextPageCache(0x7FFFFFFF);
+    EXPECT_EQ(Text(story), model) << "the file is no longer needed";
+}
+
+TEST_F(PageStoreTest, ScratchBlocksAreReusedAndTheFreeTailIsCut) {
+    std::vector<std::int32_t> blocks;
+    for (int i = 0; i < 80; i++) {
+        std::int32_t first = 0, count = 1;
+        ASSERT_EQ(AllocateScratchBlocks(&first, false, &count), 0);
+        EXPECT_LT(first, 0);
+        blocks.push_back(first);
+    }
+    EXPECT_EQ(blocks[0], -1);
+    EXPECT_EQ(blocks[79], -80);
+    EXPECT_EQ(CountScratchBlocks(), 5 * (1 + kScratchGrowthBlocks)) << "grown 16 blocks beyond each need";
+    std::int32_t length = 0;
+    GetFileLength(StoryScratchFile, &length);
+    EXPECT_EQ(length, CountScratchBlocks() * 256);
+    FreeScratchBlocks(blocks[10], 1);
+    std::int32_t again = 0, one = 1;
+    ASSERT_EQ(AllocateScratchBlocks(&again, false, &one), 0);
+    EXPECT_EQ(again, blocks[10]) << "a freed block is taken first";
+    // A run of three needs consecutive blocks.
+    std::int32_t run = 0, three = 3;
+    ASSERT_EQ(AllocateScratchBlocks(&run, false, &three), 0);
+    EXPECT_EQ(run, -81);
+    for (int i = 30; i < 80; i++) FreeScratchBlocks(blocks[static_cast<std::size_t>(i)], 1);
+    FreeScratchBlocks(run, 3);
+    // 50 free blocks below the three and the growth at the end: cut.
+    EXPECT_EQ(CountScratchBlocks(), 30);
+    GetFileLength(StoryScratchFile, &length);
+    EXPECT_EQ(length, 30 * 256);
+}
+
+std::int64_t gFreeBytes = 0;
+
+TEST_F(PageStoreTest, ScratchSpaceCountsCharactersAt252AndKeepsASpare) {
+    SetScratchFreeSpaceSource([](std::int64_t* bytes) {
+        *bytes = gFreeBytes;
+        return true;
+    });
+    struct Case {
+        std::int64_t free;
+        std::int32_t amount;
+        bool room;
+    };
+    const Case cases[] = {
+        {5120 + 256, 256, true},    {5120 + 255, 256, false}, {5120 + 256, -252, true},
+        {5120 + 256, -253, false},  {5120 + 512, -253, true}, {5120, 0, true},
+        {5119, 0, false},
+    };
+    for (const Case& c : cases) {
+        gFreeBytes = c.free;
+        TakeTextStorageError();
+        EXPECT_EQ(CheckScratchSpace(c.amount), c.room) << c.free << " " << c.amount;
+        EXPECT_EQ(TakeTextStorageError(), c.room ? 0 : kErrorScratchSpace);
+    }
+    // Dirty pages not yet written are reserved as well.
+    Handle story = MakeStory(std::string(256, 'a'));
+    (void)story;
+    gFreeBytes = 5120 + 256;
+    EXPECT_FALSE(CheckScratchSpace(256));
+    SetScratchFreeSpaceSource(nullptr);
+}
+
+}  // namespace
