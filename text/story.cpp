@@ -789,7 +789,6 @@ std::int16_t SetCharRunFormat(Handle story, std::int32_t start, std::int32_t end
     JoinCharRunsNear(slot, s, start);
     SizeTable(&s->charRuns, s->charRunCount);
     gEditGeneration++;
-    CompactFormatPoolsIfDue(slot);
     return 0;
 }
 
@@ -808,7 +807,6 @@ std::int16_t SetParaRunFormat(Handle story, std::int32_t start, std::int32_t end
         run.format = format;
     }
     gEditGeneration++;
-    CompactFormatPoolsIfDue(slot);
     return 0;
 }
 
