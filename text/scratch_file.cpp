@@ -8,9 +8,12 @@
 
 #include "model/document.h"
 #include "platform/file_manager.h"
+#include "platform/folders.h"
+#include "platform/resource_manager.h"
 #include "text/text_pages.h"
 
 std::int16_t StoryScratchFile = 0;
+std::int16_t TemporaryResourceFile = 0;
 
 namespace {
 
@@ -19,6 +22,7 @@ struct ScratchState {
     std::vector<std::int32_t> freeList; // ascending block numbers
     std::string folder;
     ScratchFreeSpaceSource freeSpace = nullptr;
+    bool freeSpaceInstalled = false;
     std::int16_t lastError = 0;
 };
 
@@ -58,6 +62,32 @@ std::int16_t Transfer(std::int16_t reference, std::int32_t block, void* read, co
 
 const std::string& GetTemporaryFolder() { return State().folder; }
 
+namespace {
+
+// A new file of a name not yet taken in the temporary folder.
+FileError CreateNumberedFile(const char* stem, std::string* path) {
+    FileError error = kErrorFileExists;
+    for (int n = 1; n < 10000 && error == kErrorFileExists; n++) {
+        char name[40];
+        std::snprintf(name, sizeof name, "/%s%04d.tmp", stem, n);
+        *path = State().folder + name;
+        error = CreateEmptyFile(0, kRootDirectoryId, path->c_str(), 0, 0);
+    }
+    return error;
+}
+
+// The free space of the volume that holds the temporary folder.
+bool TemporaryVolumeFreeSpace(std::int64_t* freeBytes) {
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath(State().folder, -1, &volume, false);
+    std::uint64_t bytes = 0;
+    if (folder == 0 || GetFreeDiskSpace(volume, folder, &bytes) != kFileOk) return false;
+    *freeBytes = bytes > 0x7FFFFFFFFFFFFFFFull ? 0x7FFFFFFFFFFFFFFFll : static_cast<std::int64_t>(bytes);
+    return true;
+}
+
+}  // namespace
+
 std::int16_t CreateScratchFiles() {
     auto& s = State();
     if (StoryScratchFile != 0) return 0;
@@ -71,15 +101,11 @@ std::int16_t CreateScratchFiles() {
         s.folder = GetCurrentDirectoryRef(&current, &volume, &directory) == kFileOk ? current : "/tmp";
     }
     if (s.folder.size() > 1 && s.folder.back() == '/') s.folder.pop_back();
-    FileError error = kErrorFileExists;
+    if (!s.freeSpaceInstalled) s.freeSpace = TemporaryVolumeFreeSpace;
     std::string path;
-    for (int n = 1; n < 10000 && error == kErrorFileExists; n++) {
-        char name[32];
-        std::snprintf(name, sizeof name, "/VennarStory%04d.tmp", n);
-        path = s.folder + name;
-        error = CreateEmptyFile(0, kRootDirectoryId, path.c_str(), 0, 0);
-    }
+    FileError error = CreateNumberedFile("VennarStory", &path);
     if (error) return error;
+    // Both files go away by themselves when they close, however the program ends.
     const std::uint32_t oldFlags = SetFileCreateFlags(kCreateTemporary | kCreateDeleteOnClose);
     std::int16_t reference = 0;
     error = OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionExclusive, &reference);
@@ -91,10 +117,33 @@ std::int16_t CreateScratchFiles() {
     StoryScratchFile = reference;
     s.blockCount = 0;
     s.freeList.clear();
+
+    std::string resourcePath;
+    error = CreateNumberedFile("VennarRes", &resourcePath);
+    if (!error) {
+        DeleteFileByName(0, kRootDirectoryId, resourcePath.c_str());
+        error = CreateResourceFile(0, kRootDirectoryId, resourcePath.c_str());
+    }
+    if (!error) {
+        const std::int16_t current = GetCurrentResourceFile();
+        SetFileCreateFlags(kCreateTemporary | kCreateDeleteOnClose);
+        std::int16_t resources = 0;
+        error = OpenResourceFileWithRef(0, kRootDirectoryId, resourcePath.c_str(), kPermissionReadWrite, &resources);
+        SetFileCreateFlags(oldFlags);
+        if (current != 0) SetCurrentResourceFile(current);
+        if (error) DeleteFileByName(0, kRootDirectoryId, resourcePath.c_str());
+        else TemporaryResourceFile = resources;
+    }
+    if (error) {
+        CloseScratchFiles();
+        return error;
+    }
     return 0;
 }
 
 void CloseScratchFiles() {
+    if (TemporaryResourceFile != 0 && TemporaryResourceFile != -1) CloseResourceFile(TemporaryResourceFile);
+    TemporaryResourceFile = 0;
     if (StoryScratchFile != 0) CloseFileReference(StoryScratchFile);
     StoryScratchFile = 0;
     State().blockCount = 0;
@@ -170,7 +219,10 @@ std::int16_t ReadDocumentBlock(std::int16_t documentSlot, std::int32_t block, vo
     return Transfer(static_cast<std::int16_t>(document->documentFileRef), block, buffer, nullptr);
 }
 
-void SetScratchFreeSpaceSource(ScratchFreeSpaceSource source) { State().freeSpace = source; }
+void SetScratchFreeSpaceSource(ScratchFreeSpaceSource source) {
+    State().freeSpace = source ? source : TemporaryVolumeFreeSpace;
+    State().freeSpaceInstalled = source != nullptr;
+}
 
 bool CheckScratchSpace(std::int32_t amount) {
     std::int64_t needed = amount;

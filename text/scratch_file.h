@@ -23,9 +23,12 @@ constexpr std::int32_t kScratchSpareBytes = 5120;
 
 // The story scratch file's reference; 0 when not open.
 extern std::int16_t StoryScratchFile;
+// The temporary resource file's reference; 0 or -1 (0xFFFF) when not open.
+extern std::int16_t TemporaryResourceFile;
 
-// Creates the story scratch file in the temporary folder ($TMPDIR, else the
-// start folder); 0 or the file error that stops start-up.
+// Creates the story scratch file and the temporary resource file in the
+// temporary folder ($TMPDIR, else the start folder), both deleted when they
+// close; 0 or the file error that stops start-up.
 std::int16_t CreateScratchFiles();
 void CloseScratchFiles();
 const std::string& GetTemporaryFolder();
@@ -53,8 +56,9 @@ std::int16_t ReadDocumentBlock(std::int16_t documentSlot, std::int32_t block, vo
 // no place in the file yet and 5,120 spare bytes. Otherwise error 15 is
 // reported and the answer is false.
 bool CheckScratchSpace(std::int32_t amount);
-// Where the free space of the scratch volume comes from; returns false when
-// unknown (then room is assumed). Tests install their own.
+// Where the free space of the scratch volume comes from (the volume of the
+// temporary folder unless another source is installed; null restores it);
+// a source answering false means unknown, and room is assumed.
 using ScratchFreeSpaceSource = bool (*)(std::int64_t* freeBytes);
 void SetScratchFreeSpaceSource(ScratchFreeSpaceSource source);
 

@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "platform/file_manager.h"
+#include "system/window/window.h"
 #include "text/scratch_file.h"
 
 TextCachePage TextPageCache = {};
@@ -143,7 +144,7 @@ std::int16_t WriteTextPage(std::int32_t scratchPage, Handle cachePage) {
 
 std::int32_t PurgeTextPageCache(std::int32_t needed) {
     std::int32_t freed = 0;
-    const std::uint32_t ticks = gTickSource ? gTickSource() : 0;
+    const std::uint32_t ticks = gTickSource ? gTickSource() : sys::GetTickCount() * 60u / 1000u;
     std::int64_t request = needed;
     for (int visit = 0; visit < kTextCacheBucketCount; visit++) {
         TextCacheBucket& bucket = TextPageCache.buckets[(ticks + 1 + static_cast<std::uint32_t>(visit)) %

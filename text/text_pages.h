@@ -72,6 +72,6 @@ void ResetTextPageCache(bool writeDirty);
 
 std::int32_t CountCachedTextPages();
 std::int32_t CountDirtyTextPages();
-// Where the purge starts (ticks + 1); the shell installs the tick source.
+// Where the purge starts: ticks (1/60 s) + 1; tests install their own clock.
 using TextTickSource = std::uint32_t (*)();
 void SetTextTickSource(TextTickSource source);

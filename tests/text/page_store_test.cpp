@@ -175,6 +175,16 @@ TEST_F(PageStoreTest, ScratchBlocksAreReusedAndTheFreeTailIsCut) {
     EXPECT_EQ(length, 30 * 256);
 }
 
+TEST_F(PageStoreTest, BothScratchFilesAreGoneOnceClosed) {
+    EXPECT_NE(StoryScratchFile, 0);
+    EXPECT_NE(TemporaryResourceFile, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "deleted while open, so nothing is left behind";
+    CloseScratchFiles();
+    EXPECT_EQ(StoryScratchFile, 0);
+    EXPECT_EQ(TemporaryResourceFile, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(temp_));
+}
+
 std::int64_t gFreeBytes = 0;
 
 TEST_F(PageStoreTest, ScratchSpaceCountsCharactersAt252AndKeepsASpare) {
