@@ -309,8 +309,12 @@ bool DrawArcFigure(DeviceContext dc, ArcKind kind, int32_t l, int32_t t, int32_t
     DrawRect outerBox, innerBox;
     FrameBoxes(box, pen, outerBox, innerBox);
     const ArcGeometry g = MakeArc(outerBox, ToTarget(*c, {xs, ys}), ToTarget(*c, {xe, ye}));
-    const RegionData outer = ScanEllipse(outerBox.left, outerBox.top, outerBox.right, outerBox.bottom);
-    const RegionData inner = pen.null ? outer : ScanEllipse(innerBox.left, innerBox.top, innerBox.right, innerBox.bottom);
+    // Arc sectors are decided pixel by pixel, so only the pixels the target
+    // holds are taken: a huge figure on a small bitmap stays cheap.
+    const RegionData bounds = RegionData::FromRect(DrawRect{0, 0, target->width, target->height});
+    const RegionData outer = Intersect(ScanEllipse(outerBox.left, outerBox.top, outerBox.right, outerBox.bottom), bounds);
+    const RegionData inner =
+        pen.null ? outer : Intersect(ScanEllipse(innerBox.left, innerBox.top, innerBox.right, innerBox.bottom), bounds);
     const RegionData ring = Minus(outer, inner);
     OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
     if (kind == ArcKind::Arc) {
