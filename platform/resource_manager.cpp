@@ -576,6 +576,40 @@ std::int16_t CountIndexedStrings(std::int16_t listId) {
     return static_cast<std::int16_t>(data[0] | data[1] << 8);
 }
 
+bool LoadStringTableText(std::int16_t fileReference, std::uint16_t id, std::string& text) {
+    text.clear();
+    ManagerState& state = State();
+    ResourceMap* map = MapByRef(fileReference);
+    if (!map) return false;
+    ResourceMap* previous = state.current;
+    bool previousAutoLoad = state.autoLoad;
+    state.current = map;
+    state.autoLoad = true;
+    constexpr FourCharCode kStringTableType = 6;
+    Handle block = LoadResourceFromCurrentFile(kStringTableType, static_cast<std::int16_t>((id >> 4) + 1));
+    state.current = previous;
+    state.autoLoad = previousAutoLoad;
+    std::int32_t size = GetHandleSize(block);
+    if (block == kNoHandle || size <= 0) return false;
+    auto* data = DerefHandleAs<std::uint8_t>(block);
+    std::int32_t at = 0;
+    for (int entry = 0; entry < 16; ++entry) {
+        if (at + 2 > size) return false;
+        std::int32_t length = data[at] | data[at + 1] << 8;
+        at += 2;
+        if (at + 2 * length > size) return false;
+        if (entry == (id & 15)) {
+            for (std::int32_t i = 0; i < length; ++i) {
+                std::uint16_t unit = static_cast<std::uint16_t>(data[at + 2 * i] | data[at + 2 * i + 1] << 8);
+                text += static_cast<char>(unit < 256 ? unit : '?');
+            }
+            return length > 0;
+        }
+        at += 2 * length;
+    }
+    return false;
+}
+
 namespace {
 std::int16_t CountIn(const ResourceMap& map, FourCharCode type) {
     std::int32_t count = 0;

@@ -78,6 +78,11 @@ std::string GetIndexedString(std::int16_t listId, std::int16_t index);
 // The number of strings in a list (0 when missing or damaged).
 std::int16_t CountIndexedStrings(std::int16_t listId);
 
+// Text id of the string table (type 6, blocks of 16 counted strings) in the
+// given open file only, as 8-bit text. False when the file, block or text is
+// missing or damaged.
+bool LoadStringTableText(std::int16_t fileReference, std::uint16_t id, std::string& text);
+
 std::int16_t CountResourcesOfType(FourCharCode type);
 std::int16_t CountResourcesInCurrentFile(FourCharCode type);
 std::int16_t CountAllTypes();
