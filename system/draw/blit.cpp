@@ -192,10 +192,62 @@ DrawRect SourceRect(Context& s, int32_t x, int32_t y, int32_t w, int32_t h) {
     return {a.x + o.x, a.y + o.y, b.x + o.x, b.y + o.y};
 }
 
+std::vector<uint16_t> RopWords(uint32_t rop) { return {uint16_t(rop), uint16_t(rop >> 16)}; }
+
+void Append(std::vector<uint16_t>& p, std::initializer_list<int32_t> values) {
+    for (int32_t v : values) p.push_back(uint16_t(v));
+}
+
+// A transfer on a recording context: the source pixels go into the record
+// as a device-independent bitmap; a transfer without a source is a pattern fill.
+bool RecordTransfer(Context& c, DrawRect d, DeviceContext source, DrawRect srcLogical, bool stretch, uint32_t rop) {
+    if (!RopUsesSource(RopIndex(rop))) {
+        std::vector<uint16_t> p = RopWords(rop);
+        Append(p, {d.bottom, d.right, d.top, d.left});
+        return MetaRecordWithDib(c, 0x061D, p, {});
+    }
+    Context* s = FindContext(source);
+    Bitmap* sb = s ? Target(*s) : nullptr;
+    if (!sb) return false;
+    bool fx = false, fy = false;
+    const int32_t sw = stretch ? srcLogical.right : d.right, sh = stretch ? srcLogical.bottom : d.bottom;
+    const DrawRect sr = Normalise(SourceRect(*s, srcLogical.left, srcLogical.top, sw, sh), fx, fy);
+    if (sr.IsEmpty()) return true;
+    // A plain one-bit source paints the text and background colours in
+    // force now; they go into the bitmap's colour table.
+    RgbQuad mono[2];
+    for (int i = 0; i < 2; ++i) {
+        ColorRef col = i ? c.state.backColor : c.state.textColor;
+        if ((col >> 24) == 1) {
+            const Palette* pal = FindPalette(c.state.palette);
+            const uint32_t index = col & 0xFFFF;
+            col = pal && index < pal->entries.size()
+                      ? MakeColorRef(pal->entries[index].red, pal->entries[index].green, pal->entries[index].blue)
+                      : 0;
+        }
+        mono[i] = RgbQuad{ColorBlue(col), ColorGreen(col), ColorRed(col), 0};
+    }
+    const auto dib = PackBitmapAsDib(*sb, sr, sb->monoPlain ? mono : nullptr);
+    std::vector<uint16_t> p = RopWords(rop);
+    if (!fx && !fy && sr.Width() == std::abs(d.right) && sr.Height() == std::abs(d.bottom) && d.right > 0 &&
+        d.bottom > 0) {
+        Append(p, {0, 0, d.bottom, d.right, d.top, d.left});
+        return MetaRecordWithDib(c, 0x0940, p, dib);
+    }
+    // Mirrored sources run from their far edge back.
+    Append(p, {fy ? -sr.Height() : sr.Height(), fx ? -sr.Width() : sr.Width(), fy ? sr.Height() : 0,
+               fx ? sr.Width() : 0, d.bottom, d.right, d.top, d.left});
+    return MetaRecordWithDib(c, 0x0B41, p, dib);
+}
+
 bool Transfer(DeviceContext dest, DrawRect d, DeviceContext source, DrawRect srcLogical, bool stretch,
               uint32_t rop, DrawObject maskBitmap, DrawPoint maskOrigin) {
     Context* c = FindContext(dest);
     if (!c) return false;
+    if (c->recorder) {
+        if (maskBitmap) return false;  // metafiles hold no masked transfers
+        return RecordTransfer(*c, d, source, srcLogical, stretch, rop);
+    }
     BlitRequest q;
     q.rop = rop;
     q.stretchMode = c->state.stretchMode;
@@ -259,6 +311,12 @@ int StretchDibPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width, int3
     Context* c = FindContext(dc);
     if (!c) return 0;
     const uint8_t index = RopIndex(rop);
+    if (c->recorder) {
+        if (!RopUsesSource(index)) return RecordTransfer(*c, {x, y, width, height}, 0, {}, false, rop) ? std::abs(height) : 0;
+        std::vector<uint16_t> p = RopWords(rop);
+        Append(p, {int32_t(colorUse), sh, sw, sy, sx, height, width, y, x});
+        return MetaRecordWithDib(*c, 0x0F43, p, PackDib(dib, bits, bitsSize)) ? std::abs(height) : 0;
+    }
     std::unique_ptr<Bitmap> src;
     if (RopUsesSource(index)) {
         src = BitmapFromDib(dib, bits, bitsSize, c, colorUse);
@@ -291,6 +349,11 @@ int SetDibPixelsToDevice(DeviceContext dc, int32_t x, int32_t y, int32_t width, 
                          const DibDescription& dib, uint32_t colorUse) {
     Context* c = FindContext(dc);
     if (!c || width <= 0 || height <= 0) return 0;
+    if (c->recorder) {
+        std::vector<uint16_t> p;
+        Append(p, {int32_t(colorUse), int32_t(scans), int32_t(startScan), sy, sx, height, width, y, x});
+        return MetaRecordWithDib(*c, 0x0D33, p, PackDib(dib, bits, bitsSize)) ? int(scans) : 0;
+    }
     auto full = BitmapFromDib(dib, bits, bitsSize, c, colorUse);
     if (!full) return 0;
     Bitmap* t = Target(*c);

@@ -352,6 +352,7 @@ DrawObject SelectContextPalette(DeviceContext dc, DrawObject palette, bool backg
     if (!c || !FindPalette(palette)) return 0;
     const DrawObject old = c->state.palette;
     if (old == palette) return old;
+    MetaRecordPalette(*c, palette);
     AddSelection(palette);
     c->state.palette = palette;
     ReleaseSelection(old);
@@ -360,7 +361,9 @@ DrawObject SelectContextPalette(DeviceContext dc, DrawObject palette, bool backg
 
 int RealizeContextPalette(DeviceContext dc) {
     // Every target holds true colours, so realising maps no entries.
-    return FindContext(dc) ? 0 : -1;
+    if (!FindContext(dc)) return -1;
+    MetaRecord(dc, 0x0035, {});
+    return 0;
 }
 
 int SaveContext(DeviceContext dc) {
@@ -625,6 +628,7 @@ int ExtSelectClipRegion(DeviceContext dc, DrawObject region, int mode) {
         const RegionData current = c->state.clip ? *c->state.clip : RegionData::FromRect(DeviceBounds(*c));
         c->state.clip = RegionData::Combine(current, *r, mode);
     }
+    MetaRecordClip(*c);
     InvalidateClip(*c);
     return ClipKind(*c);
 }
@@ -662,6 +666,7 @@ int ExcludeClipRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, 
 int OffsetClipRegion(DeviceContext dc, int32_t dx, int32_t dy) {
     Context* c = FindContext(dc);
     if (!c) return kRegionError;
+    MetaRecord(dc, 0x0220, {dy, dx});
     if (c->state.clip) {
         // Logical amounts, converted to device units.
         const DrawPoint a = ToDevice(*c, {0, 0}), b = ToDevice(*c, {dx, dy});

@@ -149,6 +149,19 @@ bool MetaRecordWords(DeviceContext dc, uint16_t function, const std::vector<uint
 void MetaRecordSelect(Context& c, DrawObject object);
 void MetaRecordDelete(DrawObject object);
 void MetaForget(Context& c);  // a recording context goes away
+// A rectangle of a bitmap as a packed bottom-up device-independent bitmap:
+// one bit with the two colours given for plain one-bit bitmaps, else 24 bits.
+std::vector<uint8_t> PackBitmapAsDib(const Bitmap& bitmap, const DrawRect& rect, const RgbQuad* monoColors);
+// A description and its pixels as one packed device-independent bitmap.
+std::vector<uint8_t> PackDib(const DibDescription& dib, const uint8_t* bits, size_t bitsSize);
+// Records a bitmap record: the parameters, then the packed bitmap.
+bool MetaRecordWithDib(Context& c, uint16_t function, std::vector<uint16_t> params, const std::vector<uint8_t>& dib);
+void MetaRecordClip(Context& c);  // the context's clip, as a region selection
+// Region fills, frames, inversions and paints (a logical region; the brush
+// for fills and frames): true when the context records.
+bool MetaRecordRegionOp(Context& c, uint16_t function, const RegionData& region, DrawObject brush, int32_t width = 0,
+                        int32_t height = 0);
+void MetaRecordPalette(Context& c, DrawObject palette);
 // The pixels a context draws into (null when it draws nothing).
 Bitmap* Target(Context& c);
 // Device point of a logical point, and a length in device units.

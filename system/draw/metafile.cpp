@@ -61,7 +61,16 @@ int CreateRecord(MetafileRecorder& m, DrawObject o) {
         p = {uint16_t(pen->record.style), uint16_t(pen->record.widthX), 0};
         Push32(p, pen->record.color);
     } else if (Brush* b = FindBrush(o)) {
-        if (b->record.style == kBrushPattern && b->pattern) {
+        if (b->record.style == kBrushPattern && b->pattern && b->pattern->monoPlain) {
+            // A plain one-bit pattern keeps its bits: played back it paints
+            // in the text and background colours, as it does when drawn.
+            fn = kMetaDibCreatePatternBrush;
+            p = {uint16_t(kBrushPattern), uint16_t(kDibRgbColors)};
+            const Bitmap& bm = *b->pattern;
+            const RgbQuad colors[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+            const auto dib = PackBitmapAsDib(bm, {0, 0, bm.width, bm.height}, colors);
+            PushBytes(p, dib.data(), dib.size());
+        } else if ((b->record.style == kBrushPattern || b->record.style == kBrushDibPattern) && b->pattern) {
             fn = kMetaDibCreatePatternBrush;
             p = {uint16_t(kBrushDibPattern), uint16_t(kDibRgbColors)};
             const Bitmap& bm = *b->pattern;
@@ -97,6 +106,10 @@ int CreateRecord(MetafileRecorder& m, DrawObject o) {
                                   lf.outPrecision, lf.clipPrecision, lf.quality,   lf.pitchAndFamily};
         PushBytes(p, bytes, 8);
         PushBytes(p, reinterpret_cast<const uint8_t*>(lf.faceName), kFaceNameSize);
+    } else if (Palette* pal = FindPalette(o)) {
+        fn = kMetaCreatePalette;
+        p = {0x0300, uint16_t(pal->entries.size())};
+        PushBytes(p, reinterpret_cast<const uint8_t*>(pal->entries.data()), pal->entries.size() * 4);
     } else {
         return -1;
     }
@@ -136,6 +149,139 @@ void MetaRecordSelect(Context& c, DrawObject o) {
 
 void MetaForget(Context& c) {
     if (c.recorder) std::erase(Recorders(), c.recorder.get());
+}
+
+std::vector<uint8_t> PackBitmapAsDib(const Bitmap& bm, const DrawRect& r, const RgbQuad* monoColors) {
+    const int32_t w = std::max(r.Width(), 1), h = std::max(r.Height(), 1);
+    const bool mono = monoColors != nullptr;
+    BitmapInfoHeader hd;
+    hd.width = w;
+    hd.height = h;  // bottom-up, as pictures from elsewhere expect
+    hd.bitCount = uint16_t(mono ? 1 : 24);
+    hd.clrUsed = mono ? 2 : 0;
+    const size_t row = DibRowBytes(w, hd.bitCount);
+    hd.sizeImage = uint32_t(row * size_t(h));
+    const size_t head = 40 + (mono ? 8 : 0);
+    std::vector<uint8_t> dib(head + row * size_t(h), 0);
+    std::memcpy(dib.data(), &hd, 40);
+    if (mono) std::memcpy(dib.data() + 40, monoColors, 8);
+    for (int32_t y = 0; y < h; ++y) {
+        uint8_t* out = dib.data() + head + size_t(h - 1 - y) * row;
+        const int32_t sy = r.top + y;
+        if (sy < 0 || sy >= bm.height) continue;
+        for (int32_t x = 0; x < w; ++x) {
+            const int32_t sx = r.left + x;
+            if (sx < 0 || sx >= bm.width) continue;
+            const uint32_t v = bm.Get(sx, sy);
+            if (mono) {
+                if (v & 1) out[x >> 3] |= uint8_t(0x80 >> (x & 7));
+                continue;
+            }
+            const ColorRef c = bm.ValueToColor(v);
+            out[x * 3] = ColorBlue(c);
+            out[x * 3 + 1] = ColorGreen(c);
+            out[x * 3 + 2] = ColorRed(c);
+        }
+    }
+    return dib;
+}
+
+std::vector<uint8_t> PackDib(const DibDescription& dib, const uint8_t* bits, size_t bitsSize) {
+    BitmapInfoHeader h = dib.header;
+    h.size = 40;
+    const bool fields = h.compression == kCompressionBitFields;
+    const bool compressed = h.compression == kCompressionRle4 || h.compression == kCompressionRle8;
+    size_t keep = bitsSize;
+    if (!compressed) keep = std::min(keep, size_t(DibRowBytes(h.width, h.bitCount)) * size_t(std::abs(h.height)));
+    h.clrUsed = uint32_t(dib.colors.size());
+    if (compressed) h.sizeImage = uint32_t(keep);
+    std::vector<uint8_t> out(40);
+    std::memcpy(out.data(), &h, 40);
+    if (fields) out.insert(out.end(), reinterpret_cast<const uint8_t*>(dib.masks),
+                           reinterpret_cast<const uint8_t*>(dib.masks) + 12);
+    out.insert(out.end(), reinterpret_cast<const uint8_t*>(dib.colors.data()),
+               reinterpret_cast<const uint8_t*>(dib.colors.data()) + dib.colors.size() * 4);
+    if (bits) out.insert(out.end(), bits, bits + keep);
+    return out;
+}
+
+bool MetaRecordWithDib(Context& c, uint16_t fn, std::vector<uint16_t> params, const std::vector<uint8_t>& dib) {
+    if (!c.recorder) return false;
+    PushBytes(params, dib.data(), dib.size());
+    c.recorder->Record(fn, params);
+    return true;
+}
+
+namespace {
+
+// A region creation record's parameters (16-bit coordinates).
+std::vector<uint16_t> RegionWords(const RegionData& r) {
+    auto clamp16 = [](int32_t v) { return uint16_t(int16_t(std::clamp<int32_t>(v, -32768, 32767))); };
+    std::vector<uint16_t> scans;
+    uint16_t maxScan = 0;
+    for (const auto& band : r.bands) {
+        const uint16_t n = uint16_t(std::min<size_t>(band.xs.size(), 0xFFF0));
+        scans.push_back(n);
+        scans.push_back(clamp16(band.top));
+        scans.push_back(clamp16(band.bottom));
+        for (size_t i = 0; i < n; ++i) scans.push_back(clamp16(band.xs[i]));
+        scans.push_back(n);
+        maxScan = std::max<uint16_t>(maxScan, uint16_t(n / 2));
+    }
+    const DrawRect b = r.Bounds();
+    std::vector<uint16_t> p{0, 6, 0, 0, uint16_t(std::min<size_t>((11 + scans.size()) * 2, 0xFFFF)),
+                            uint16_t(r.bands.size()), maxScan, clamp16(b.left), clamp16(b.top), clamp16(b.right),
+                            clamp16(b.bottom)};
+    p.insert(p.end(), scans.begin(), scans.end());
+    return p;
+}
+
+// Records `fn` on a region that lives only for that record: made in a free
+// slot before it and deleted after it. `brush`, when given, gets a slot of
+// its own first; its slot goes in front of the region's.
+bool RecordOnTemporaryRegion(MetafileRecorder& m, uint16_t fn, const RegionData& r, DrawObject brush,
+                             std::vector<uint16_t> leading) {
+    int brushSlot = -1;
+    if (brush) {
+        brushSlot = m.SlotOf(brush);
+        if (brushSlot < 0) brushSlot = CreateRecord(m, brush);
+        if (brushSlot < 0) return false;
+    }
+    const int slot = m.FreeSlot();
+    m.slots[size_t(slot)] = ~0u;  // held while the record needs it
+    m.Record(kMetaCreateRegion, RegionWords(r));
+    if (brush) leading.push_back(uint16_t(brushSlot));
+    leading.push_back(uint16_t(slot));
+    m.Record(fn, leading);
+    m.Record(kMetaDeleteObject, {uint16_t(slot)});
+    m.slots[size_t(slot)] = 0;
+    return true;
+}
+
+}  // namespace
+
+void MetaRecordClip(Context& c) {
+    if (!c.recorder) return;
+    // No clip is recorded as a clip larger than any device.
+    const RegionData r = c.state.clip ? *c.state.clip : RegionData::FromRect({-32768, -32768, 32767, 32767});
+    RecordOnTemporaryRegion(*c.recorder, kMetaSelectClipRegion, r, 0, {});
+}
+
+bool MetaRecordRegionOp(Context& c, uint16_t fn, const RegionData& region, DrawObject brush, int32_t width,
+                        int32_t height) {
+    if (!c.recorder) return false;
+    std::vector<uint16_t> leading;
+    if (fn == kMetaFrameRegion) leading = {uint16_t(height), uint16_t(width), 0};
+    RecordOnTemporaryRegion(*c.recorder, fn, region, brush, leading);
+    return true;
+}
+
+void MetaRecordPalette(Context& c, DrawObject palette) {
+    MetafileRecorder* m = c.recorder.get();
+    if (!m) return;
+    int slot = m->SlotOf(palette);
+    if (slot < 0) slot = CreateRecord(*m, palette);
+    if (slot >= 0) m->Record(kMetaSelectPalette, {uint16_t(slot)});
 }
 
 void MetaRecordDelete(DrawObject o) {
@@ -434,10 +580,16 @@ bool PlayMetafileRecord(DeviceContext dc, DrawObject* handles, uint32_t count, c
             break;
         }
         case kMetaDibCreatePatternBrush: {
-            const uint16_t colorUse = p.U(1);
+            const uint16_t style = p.U(0), colorUse = p.U(1);
             const size_t avail = p.BytesFrom(2);
             if (!p.ok) return false;
-            PutInSlot(handles, count, NewDibPatternBrush(p.Bytes(2), avail, colorUse));
+            const DrawObject brush = NewDibPatternBrush(p.Bytes(2), avail, colorUse);
+            // A one-bit plain pattern paints in the text and background colours.
+            if (Brush* b = FindBrush(brush); b && style == kBrushPattern && b->pattern && b->pattern->bpp == 1) {
+                b->pattern->monoPlain = true;
+                b->record = {kBrushPattern, 0, 0};
+            }
+            PutInSlot(handles, count, brush);
             break;
         }
         case kMetaCreatePalette: {

@@ -468,6 +468,12 @@ bool DrawPolygon(DeviceContext dc, const DrawPoint* points, int count) {
 bool DrawPolyBezier(DeviceContext dc, const DrawPoint* points, int count) {
     Context* c = FindContext(dc);
     if (!c || !points || count < 4 || (count - 1) % 3 != 0) return false;
+    if (c->recorder) {
+        // Metafiles hold no curves: the curve goes in as the polyline it is drawn with.
+        std::vector<DrawPoint> flat{points[0]};
+        for (int i = 0; i + 3 < count; i += 3) FlattenBezier(points[i], points[i + 1], points[i + 2], points[i + 3], flat);
+        return RecordPoints(dc, 0x0325, flat.data(), int(flat.size()));
+    }
     std::vector<DrawPoint> dev(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) dev[size_t(i)] = ToDevice(*c, points[i]);
     std::vector<DrawPoint> out{dev[0]};
@@ -640,6 +646,10 @@ RegionData LogicalRegionToTarget(Context& c, const RegionData& r) {
     return RegionData::FromRects(rects.data(), rects.size());
 }
 
+DrawRect Ordered(const DrawRect& r) {
+    return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right), std::max(r.top, r.bottom)};
+}
+
 RegionData FrameOf(const RegionData& r, int32_t w, int32_t h) {
     RegionData inner = r;
     for (int32_t k = 1; k <= std::max(w, 0); ++k) {
@@ -661,6 +671,7 @@ RegionData FrameOf(const RegionData& r, int32_t w, int32_t h) {
 bool FillRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush) {
     Context* c = FindContext(dc);
     if (!c || !FindBrush(brush)) return false;
+    if (MetaRecordRegionOp(*c, 0x0228, RegionData::FromRect(Ordered(rect)), brush)) return true;
     return FillTargetRegion(*c, RegionData::FromRect(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)),
                             brush, 0xF0);
 }
@@ -668,6 +679,7 @@ bool FillRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush)
 bool FrameRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush) {
     Context* c = FindContext(dc);
     if (!c || !FindBrush(brush)) return false;
+    if (MetaRecordRegionOp(*c, 0x0429, RegionData::FromRect(Ordered(rect)), brush, 1, 1)) return true;
     const DrawRect r = TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom);
     if (r.IsEmpty()) return true;
     const int32_t w = std::max(1, ScaleWidth(*c, 1));
@@ -677,6 +689,7 @@ bool FrameRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush
 bool InvertRectangle(DeviceContext dc, const DrawRect& rect) {
     Context* c = FindContext(dc);
     if (!c) return false;
+    if (MetaRecordRegionOp(*c, 0x012A, RegionData::FromRect(Ordered(rect)), 0)) return true;
     return FillTargetRegion(*c, RegionData::FromRect(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)), 0,
                             0x55);
 }
@@ -685,6 +698,7 @@ bool FillRegionWithBrush(DeviceContext dc, DrawObject region, DrawObject brush) 
     Context* c = FindContext(dc);
     RegionData* r = FindRegion(region);
     if (!c || !r || !FindBrush(brush)) return false;
+    if (MetaRecordRegionOp(*c, 0x0228, *r, brush)) return true;
     Bitmap* t = Target(*c);
     if (!t) return true;
     PaintSpansWithBrush(*c, LogicalRegionToTarget(*c, *r), RealiseBrush(*c, brush, *t), kRop2CopyPen);
@@ -695,6 +709,7 @@ bool PaintRegionWithBrush(DeviceContext dc, DrawObject region) {
     Context* c = FindContext(dc);
     RegionData* r = FindRegion(region);
     if (!c || !r) return false;
+    if (MetaRecordRegionOp(*c, 0x012B, *r, 0)) return true;
     Bitmap* t = Target(*c);
     if (!t) return true;
     PaintSpansWithBrush(*c, LogicalRegionToTarget(*c, *r), RealiseBrush(*c, c->state.brush, *t), c->state.rop2);
@@ -705,6 +720,7 @@ bool FrameRegionWithBrush(DeviceContext dc, DrawObject region, DrawObject brush,
     Context* c = FindContext(dc);
     RegionData* r = FindRegion(region);
     if (!c || !r || !FindBrush(brush)) return false;
+    if (MetaRecordRegionOp(*c, 0x0429, *r, brush, width, height)) return true;
     Bitmap* t = Target(*c);
     if (!t) return true;
     const RegionData target = LogicalRegionToTarget(*c, *r);
@@ -717,6 +733,7 @@ bool InvertRegionPixels(DeviceContext dc, DrawObject region) {
     Context* c = FindContext(dc);
     RegionData* r = FindRegion(region);
     if (!c || !r) return false;
+    if (MetaRecordRegionOp(*c, 0x012A, *r, 0)) return true;
     return FillTargetRegion(*c, LogicalRegionToTarget(*c, *r), 0, 0x55);
 }
 

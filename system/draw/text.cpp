@@ -489,6 +489,15 @@ uint32_t GetGlyphOutlineOf(DeviceContext dc, uint32_t ch, uint32_t format, Glyph
 }
 
 bool DrawTextOut(DeviceContext dc, int32_t x, int32_t y, const char* text, int count) {
+    Context* c = FindContext(dc);
+    if (c && c->recorder && count >= 0 && (text || !count)) {
+        std::vector<uint16_t> p{uint16_t(count)};
+        for (int i = 0; i < count; i += 2)
+            p.push_back(uint16_t(uint8_t(text[i]) | (i + 1 < count ? uint8_t(text[i + 1]) << 8 : 0)));
+        p.push_back(uint16_t(y));
+        p.push_back(uint16_t(x));
+        return MetaRecordWords(dc, 0x0521, p);
+    }
     return DrawText(dc, x, y, 0, nullptr, text, count, nullptr);
 }
 

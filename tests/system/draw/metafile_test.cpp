@@ -1,5 +1,6 @@
 // Metafiles: recorded drawing plays back to the same pixels; playback hands
 // every record to a hook and stops at the end of the data.
+#include <cctype>
 #include <cstring>
 
 #include "draw_fixture.h"
@@ -70,6 +71,217 @@ TEST(Metafiles, RecordedDrawingPlaysBackToTheSamePixels) {
     EXPECT_EQ(CountDrawingObjects(), before);  // objects made by the playback are gone with their context
 }
 
+// Sources the table's drawings copy from; they exist while both the direct
+// drawing and the recording run.
+struct Sources {
+    Canvas colour{6, 4};
+    DeviceContext mono = 0;
+    DrawObject monoBitmap = 0;
+    Sources() {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 6; ++x) SetPixelColor(colour.dc, x, y, MakeColorRef(uint8_t(40 * x), uint8_t(60 * y), 90));
+        const uint16_t rows[4] = {0xA000, 0x5000, 0xF000, 0x3000};
+        monoBitmap = NewBitmap(4, 4, 1, 1, rows);
+        mono = NewMemoryContext(0);
+        SelectDrawingObject(mono, monoBitmap);
+    }
+    ~Sources() {
+        DeleteContext(mono);
+        DeleteDrawingObject(monoBitmap);
+    }
+};
+
+// An 8-bit bottom-up device-independent bitmap of 3 × 2 pixels.
+struct SmallDib {
+    DibDescription dib;
+    uint8_t bits[8] = {0, 1, 2, 0, 2, 1, 0, 0};
+    SmallDib(int bitCount = 8) {
+        dib.header.width = 3;
+        dib.header.height = 2;
+        dib.header.bitCount = uint16_t(bitCount);
+        dib.colors = {RgbQuad{0, 0, 255, 0}, RgbQuad{0, 255, 0, 0}, RgbQuad{255, 0, 0, 0}};
+        dib.header.clrUsed = 3;
+    }
+};
+
+struct RecordedCase {
+    const char* name;
+    uint16_t record;  // a record the drawing must leave in the metafile
+    void (*draw)(DeviceContext, Sources&);
+};
+
+const RecordedCase kRecordedCases[] = {
+    {"block transfer", kMetaDibBitBlt,
+     [](DeviceContext dc, Sources& s) {
+         TransferBlock(dc, 3, 2, 6, 4, s.colour.dc, 0, 0, kRopSourceCopy);
+         TransferBlock(dc, 10, 2, 4, 3, s.colour.dc, 1, 1, kRopSourceAnd);
+     }},
+    {"one-bit source in the text and background colours", kMetaDibBitBlt,
+     [](DeviceContext dc, Sources& s) {
+         SetTextColor(dc, kRed);
+         SetBackgroundColor(dc, kBlue);
+         TransferBlock(dc, 1, 1, 4, 4, s.mono, 0, 0, kRopSourceCopy);
+     }},
+    {"brush where the source is black", kMetaDibBitBlt,
+     [](DeviceContext dc, Sources& s) {
+         DrawObject brush = NewHatchBrush(kHatchDiagonalCross, MakeColorRef(0, 128, 0));
+         SelectDrawingObject(dc, brush);
+         TransferBlock(dc, 2, 2, 4, 4, s.mono, 0, 0, kRopPatternWhereSourceBlack);
+         SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));
+         DeleteDrawingObject(brush);
+     }},
+    {"stretched and mirrored transfers", kMetaDibStretchBlt,
+     [](DeviceContext dc, Sources& s) {
+         SetStretchMode(dc, kStretchDeleteScans);
+         StretchBlock(dc, 0, 0, 18, 9, s.colour.dc, 0, 0, 6, 4, kRopSourceCopy);
+         StretchBlock(dc, 30, 10, -12, 8, s.colour.dc, 1, 0, 4, 4, kRopSourceInvert);
+         StretchBlock(dc, 20, 20, 3, 2, s.mono, 0, 0, 4, 4, kRopSourcePaint);
+     }},
+    {"transfer without a source", kMetaPatBlt,
+     [](DeviceContext dc, Sources&) {
+         DrawObject brush = NewSolidBrush(kBlue);
+         SelectDrawingObject(dc, brush);
+         TransferBlock(dc, 4, 4, 10, 5, 0, 0, 0, kRopPatternCopy);
+         SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));
+         DeleteDrawingObject(brush);
+     }},
+    {"stretched device-independent pixels", kMetaStretchDib,
+     [](DeviceContext dc, Sources&) {
+         SmallDib d;
+         StretchDibPixels(dc, 2, 3, 9, 4, 0, 0, 3, 2, d.bits, sizeof d.bits, d.dib, kDibRgbColors, kRopSourceCopy);
+     }},
+    {"device-independent pixels to the device", kMetaSetDibToDev,
+     [](DeviceContext dc, Sources&) {
+         SmallDib d;
+         SetDibPixelsToDevice(dc, 5, 5, 3, 2, 0, 0, 0, 2, d.bits, sizeof d.bits, d.dib, kDibRgbColors);
+     }},
+    {"clip regions", kMetaSelectClipRegion,
+     [](DeviceContext dc, Sources&) {
+         DrawObject a = NewEllipticRegion(2, 2, 30, 20);
+         DrawObject b = NewRectRegion(25, 10, 50, 30);
+         DrawObject brush = NewSolidBrush(kRed);
+         SelectClipRegion(dc, a);
+         ExtSelectClipRegion(dc, b, kCombineOr);
+         FillRectWithBrush(dc, {0, 0, 60, 40}, brush);
+         OffsetClipRegion(dc, 5, 3);
+         SelectDrawingObject(dc, brush);
+         DrawRectangle(dc, 0, 0, 60, 40);
+         SelectClipRegion(dc, 0);
+         DrawEllipse(dc, 40, 25, 58, 39);
+         SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));
+         for (DrawObject o : {a, b, brush}) DeleteDrawingObject(o);
+     }},
+    {"region fills, frames, paints and inversions", kMetaFrameRegion,
+     [](DeviceContext dc, Sources&) {
+         const DrawPoint star[] = {{30, 2}, {36, 36}, {4, 14}, {56, 14}, {24, 36}};
+         DrawObject region = NewPolygonRegion(star, 5, kFillAlternate);
+         DrawObject red = NewSolidBrush(kRed), hatch = NewHatchBrush(kHatchCross, kBlue);
+         FillRegionWithBrush(dc, region, hatch);
+         FrameRegionWithBrush(dc, region, red, 2, 1);
+         SelectDrawingObject(dc, red);
+         OffsetRegion(region, 3, 2);
+         PaintRegionWithBrush(dc, region);
+         InvertRegionPixels(dc, region);
+         InvertRectangle(dc, {40, 20, 50, 38});
+         FrameRectWithBrush(dc, {2, 20, 20, 38}, hatch);
+         SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));
+         for (DrawObject o : {region, red, hatch}) DeleteDrawingObject(o);
+     }},
+    {"palettes", kMetaSelectPalette,
+     [](DeviceContext dc, Sources&) {
+         const PaletteEntry entries[3] = {{10, 20, 30, 0}, {200, 100, 50, 0}, {0, 90, 180, 0}};
+         DrawObject pal = NewPalette(entries, 3);
+         DrawObject old = SelectContextPalette(dc, pal, false);
+         RealizeContextPalette(dc);
+         DrawObject brush = NewSolidBrush(PaletteIndexColor(1));
+         SelectDrawingObject(dc, brush);
+         DrawRectangle(dc, 3, 3, 20, 15);
+         SetTextColor(dc, PaletteIndexColor(2));
+         SetBackgroundColor(dc, PaletteIndexColor(0));
+         TransferBlock(dc, 25, 5, 4, 4, 0, 0, 0, kRopPatternCopy);
+         SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));
+         SelectContextPalette(dc, old, false);
+         DeleteDrawingObject(brush);
+         DeleteDrawingObject(pal);
+     }},
+    {"pattern brushes", kMetaDibCreatePatternBrush,
+     [](DeviceContext dc, Sources& s) {
+         SetTextColor(dc, kRed);
+         SetBackgroundColor(dc, MakeColorRef(255, 255, 0));
+         DrawObject mono = NewPatternBrush(s.monoBitmap);
+         SelectDrawingObject(dc, mono);
+         DrawRectangle(dc, 1, 1, 25, 20);
+         SmallDib d(8);
+         std::vector<uint8_t> packed(40 + 12 + 8);
+         d.dib.header.height = 2;
+         std::memcpy(packed.data(), &d.dib.header, 40);
+         std::memcpy(packed.data() + 40, d.dib.colors.data(), 12);
+         std::memcpy(packed.data() + 52, d.bits, 8);
+         DrawObject dibBrush = NewDibPatternBrush(packed.data(), packed.size(), kDibRgbColors);
+         SelectDrawingObject(dc, dibBrush);
+         DrawEllipse(dc, 20, 10, 58, 38);
+         SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));
+         DeleteDrawingObject(mono);
+         DeleteDrawingObject(dibBrush);
+     }},
+    {"plain text and curves", kMetaTextOut,
+     [](DeviceContext dc, Sources&) {
+         LogicalFont lf;
+         lf.height = -16;
+         std::strcpy(lf.faceName, "Arial");
+         DrawObject font = NewFontFromRecord(lf);
+         SelectDrawingObject(dc, font);
+         DrawTextOut(dc, 3, 3, "Wy", 2);
+         const DrawPoint curve[] = {{2, 38}, {10, 0}, {40, 60}, {58, 5}};
+         DrawPolyBezier(dc, curve, 4);
+         SelectDrawingObject(dc, GetStockDrawingObject(kStockSystemFont));
+         DeleteDrawingObject(font);
+     }},
+};
+
+class RecordedDrawing : public ::testing::TestWithParam<RecordedCase> {};
+
+TEST_P(RecordedDrawing, PlaysBackToTheSamePixelsAsTheDirectDrawing) {
+    const RecordedCase& tc = GetParam();
+    Sources sources;
+    GetStockDrawingObject(kStockBlackPen);
+    const size_t before = CountDrawingObjects();
+    DeviceContext mf = NewMetafileContext();
+    tc.draw(mf, sources);
+    const auto data = CloseMetafileContext(mf);
+    bool found = false;
+    ForEachMetafileRecord(data.data(), data.size(), [&](const MetafileRecord& r) {
+        found = found || r.function == tc.record;
+        return true;
+    });
+    EXPECT_TRUE(found) << tc.name;
+    {
+        Canvas blank(60, 40), direct(60, 40), played(60, 40);
+        tc.draw(direct.dc, sources);
+        ASSERT_NE(direct.Snapshot(), blank.Snapshot()) << tc.name << " draws nothing";
+        EXPECT_TRUE(PlayMetafile(played.dc, data.data(), data.size()));
+        EXPECT_EQ(played.Art(), direct.Art()) << tc.name;
+        EXPECT_EQ(played.Snapshot(), direct.Snapshot()) << tc.name;
+    }
+    EXPECT_EQ(CountDrawingObjects(), before) << tc.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Metafiles, RecordedDrawing, ::testing::ValuesIn(kRecordedCases),
+                         [](const ::testing::TestParamInfo<RecordedCase>& info) {
+                             std::string n;
+                             for (const char* p = info.param.name; *p; ++p)
+                                 n += std::isalnum(uint8_t(*p)) ? *p : '_';
+                             return n;
+                         });
+
+TEST(Metafiles, MaskedTransfersAreRefusedWhileRecording) {
+    Sources sources;
+    DeviceContext mf = NewMetafileContext();
+    EXPECT_FALSE(MaskedTransfer(mf, 0, 0, 4, 4, sources.colour.dc, 0, 0, sources.monoBitmap, 0, 0,
+                                MakeMaskRops(kRopSourceCopy, kRopPatternCopy)));
+    CloseMetafileContext(mf);
+}
+
 TEST(Metafiles, EveryRecordPassesThroughTheHook) {
     const auto mf = Record();
     std::vector<uint16_t> seen;
@@ -80,7 +292,7 @@ TEST(Metafiles, EveryRecordPassesThroughTheHook) {
     });
     EXPECT_NE(std::find(seen.begin(), seen.end(), kMetaCreatePenIndirect), seen.end());
     EXPECT_NE(std::find(seen.begin(), seen.end(), kMetaDeleteObject), seen.end());
-    EXPECT_NE(std::find(seen.begin(), seen.end(), kMetaExtTextOut), seen.end());
+    EXPECT_NE(std::find(seen.begin(), seen.end(), kMetaTextOut), seen.end());
     EXPECT_EQ(cv.At(40, 24), kWhite);  // inside the ellipse
     MetafileHeader h;
     ASSERT_TRUE(ReadMetafileHeader(mf.data(), mf.size(), &h));
