@@ -474,15 +474,72 @@ int GetTextCharacterExtra(DeviceContext dc) {
     return c ? c->state.charExtra : 0x80000000;
 }
 
+namespace {
+
+DrawSize ContextDpi(const Context& c) {
+    if (c.printer) return {std::max(c.page.dpiX, 1), std::max(c.page.dpiY, 1)};
+    return {ScreenProps().dpi, ScreenProps().dpi};
+}
+
+// Units per inch of the fixed-scale modes (0 for the others).
+int32_t UnitsPerInch(int mode) {
+    switch (mode) {
+        case kMapLowMetric: return 254;
+        case kMapHighMetric: return 2540;
+        case kMapLowEnglish: return 100;
+        case kMapHighEnglish: return 1000;
+        case kMapTwips: return 1440;
+        default: return 0;
+    }
+}
+
+// The extents of a fixed-scale mode: one inch of logical units is the
+// device's pixels per inch, with y upward.
+void SetFixedExtents(Context& c, int32_t unitsPerInch) {
+    const DrawSize dpi = ContextDpi(c);
+    c.state.windowExt = {unitsPerInch, unitsPerInch};
+    c.state.viewportExt = {dpi.cx, -dpi.cy};
+}
+
+// Isotropic mapping: the viewport extent shrinks along the axis where a
+// logical unit would be longer, so a unit is as long across as down (on
+// the device, measured in inches). Signs are kept.
+void AdjustIsotropic(Context& c) {
+    auto& s = c.state;
+    if (s.mapMode != kMapIsotropic || c.recorder) return;
+    const DrawSize dpi = ContextDpi(c);
+    const int64_t wx = std::llabs(s.windowExt.cx), wy = std::llabs(s.windowExt.cy);
+    const int64_t vx = std::llabs(s.viewportExt.cx), vy = std::llabs(s.viewportExt.cy);
+    // Unit lengths compared as vx / (wx · dpiX) against vy / (wy · dpiY).
+    const int64_t lx = vx * wy * dpi.cy, ly = vy * wx * dpi.cx;
+    if (lx > ly) {
+        const int32_t nx = int32_t(std::max<int64_t>(1, RoundDiv(vy * wx * dpi.cx, wy * dpi.cy)));
+        s.viewportExt.cx = s.viewportExt.cx < 0 ? -nx : nx;
+    } else if (ly > lx) {
+        const int32_t ny = int32_t(std::max<int64_t>(1, RoundDiv(vx * wy * dpi.cy, wx * dpi.cx)));
+        s.viewportExt.cy = s.viewportExt.cy < 0 ? -ny : ny;
+    }
+}
+
+bool ExtentsFixed(const Context& c) { return c.state.mapMode < kMapIsotropic && !c.recorder; }
+
+}  // namespace
+
 int SetMapMode(DeviceContext dc, int mode) {
     Context* c = FindContext(dc);
-    if (!c || (mode != kMapText && mode != kMapIsotropic && mode != kMapAnisotropic)) return 0;
+    if (!c || mode < kMapText || mode > kMapAnisotropic) return 0;
     const int old = c->state.mapMode;
     c->state.mapMode = mode;
     if (mode == kMapText) {
         c->state.windowExt = {1, 1};
         c->state.viewportExt = {1, 1};
+    } else if (UnitsPerInch(mode)) {
+        SetFixedExtents(*c, UnitsPerInch(mode));
+    } else if (mode == kMapIsotropic && old != kMapIsotropic) {
+        // Isotropic starts at the low-metric scale until extents are set.
+        SetFixedExtents(*c, UnitsPerInch(kMapLowMetric));
     }
+    // Anisotropic keeps the extents in force.
     MetaRecord(dc, 0x0103, {mode});
     return old;
 }
@@ -509,10 +566,11 @@ bool SetWindowExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) {
     Context* c = FindContext(dc);
     if (!c) return false;
     if (old) *old = c->state.windowExt;
-    if (c->state.mapMode == kMapText && !c->recorder) return true;  // fixed in text mapping
+    if (ExtentsFixed(*c)) return true;  // the mode decides the extents
     if (cx == 0 || cy == 0) return false;
     c->state.windowExt = {cx, cy};
     MetaRecord(dc, 0x020C, {cy, cx});
+    AdjustIsotropic(*c);
     return true;
 }
 bool GetWindowExtent(DeviceContext dc, DrawSize* out) {
@@ -539,10 +597,11 @@ bool SetViewportExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) 
     Context* c = FindContext(dc);
     if (!c) return false;
     if (old) *old = c->state.viewportExt;
-    if (c->state.mapMode == kMapText && !c->recorder) return true;
+    if (ExtentsFixed(*c)) return true;
     if (cx == 0 || cy == 0) return false;
     c->state.viewportExt = {cx, cy};
     MetaRecord(dc, 0x020E, {cy, cx});
+    AdjustIsotropic(*c);
     return true;
 }
 bool GetViewportExtent(DeviceContext dc, DrawSize* out) {

@@ -166,6 +166,13 @@ constexpr int kStretchOrScans = 2;
 constexpr int kStretchDeleteScans = 3;  // colour on colour
 constexpr int kStretchHalftone = 4;
 constexpr int kMapText = 1;
+// Fixed scales, y upward: 0.1 mm, 0.01 mm, 0.01 inch, 0.001 inch, 1/1440 inch.
+constexpr int kMapLowMetric = 2;
+constexpr int kMapHighMetric = 3;
+constexpr int kMapLowEnglish = 4;
+constexpr int kMapHighEnglish = 5;
+constexpr int kMapTwips = 6;
+// Extents set by the caller; isotropic keeps one unit equally long both ways.
 constexpr int kMapIsotropic = 7;
 constexpr int kMapAnisotropic = 8;
 

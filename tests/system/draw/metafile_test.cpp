@@ -187,6 +187,19 @@ const RecordedCase kRecordedCases[] = {
          SelectDrawingObject(dc, GetStockDrawingObject(kStockWhiteBrush));
          for (DrawObject o : {region, red, hatch}) DeleteDrawingObject(o);
      }},
+    {"fixed-scale and isotropic mappings", kMetaSetMapMode,
+     [](DeviceContext dc, Sources&) {
+         SetMapMode(dc, kMapLowEnglish);
+         SetViewportOrigin(dc, 0, 40);
+         DrawEllipse(dc, 2, 2, 30, 38);
+         SetMapMode(dc, kMapIsotropic);
+         SetWindowExtent(dc, 10, 10);
+         SetViewportExtent(dc, 60, -20);
+         SetViewportOrigin(dc, 30, 20);
+         DrawRectangle(dc, -5, -5, 5, 5);
+         SetMapMode(dc, kMapText);
+         SetViewportOrigin(dc, 0, 0);
+     }},
     {"palettes", kMetaSelectPalette,
      [](DeviceContext dc, Sources&) {
          const PaletteEntry entries[3] = {{10, 20, 30, 0}, {200, 100, 50, 0}, {0, 90, 180, 0}};
