@@ -167,11 +167,27 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
         clipRect = RegionData::FromRect({std::min(a.x, z.x) + o.x, std::min(a.y, z.y) + o.y, std::max(a.x, z.x) + o.x,
                                          std::max(a.y, z.y) + o.y});
     }
+    // A band along the run, from `along0` to `along1` on the baseline and
+    // from `down0` to `down1` across it (down positive), turned with the run.
+    auto band = [&](double along0, double along1, double down0, double down1) {
+        if (!rotated) {
+            const int32_t base = int32_t(std::lround(by));
+            return RegionData::FromRect({int32_t(std::lround(bx + along0)), base + int32_t(std::lround(down0)),
+                                         int32_t(std::lround(bx + along1)), base + int32_t(std::lround(down1))});
+        }
+        auto corner = [&](double u, double v) {
+            return DrawPoint{int32_t(std::lround(bx + u * cosA + v * sinA)),
+                             int32_t(std::lround(by - u * sinA + v * cosA))};
+        };
+        const DrawPoint quad[4] = {corner(along0, down0), corner(along1, down0), corner(along1, down1),
+                                   corner(along0, down1)};
+        const int four = 4;
+        return ScanPolygons(quad, &four, 1, kFillWinding);
+    };
     const uint32_t backValue = ColorValueFor(*c, *t, c->state.backColor);
     if ((options & kTextOpaque) && rect) PaintSpansWithRop2(*c, clipRect, backValue, kRop2CopyPen);
-    if (!rotated && c->state.backMode == kBackgroundOpaque && count > 0) {
-        const int32_t left = int32_t(std::lround(bx)), top = int32_t(std::lround(by)) - rf.tm.ascent;
-        RegionData cell = RegionData::FromRect({left, top, left + int32_t(std::lround(total)), top + rf.tm.height});
+    if (c->state.backMode == kBackgroundOpaque && count > 0) {
+        RegionData cell = band(0, total, -rf.tm.ascent, rf.tm.descent);
         if (clipped) cell = RegionData::Combine(cell, clipRect, kCombineAnd);
         PaintSpansWithRop2(*c, cell, backValue, kRop2CopyPen);
     }
@@ -196,20 +212,18 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
     for (const auto& p : ink) builder.AddSpan(p.y, p.x, p.x + 1);
     RegionData inkRegion = builder.Finish();
     // Underline and strike-out across the run.
-    if (!rotated && (rf.lf.underline || rf.lf.strikeOut) && count > 0) {
+    if ((rf.lf.underline || rf.lf.strikeOut) && count > 0) {
         const auto& fm = rf.face->Metrics();
         const double s = rf.ppem / (fm.unitsPerEm ? fm.unitsPerEm : 1000);
-        const int32_t left = int32_t(std::lround(bx)), right = int32_t(std::lround(bx + total));
-        const int32_t base = int32_t(std::lround(by));
         if (rf.lf.underline) {
             const int32_t th = std::max<int32_t>(1, int32_t(std::lround(fm.underlineThickness * s)));
-            const int32_t top = base - int32_t(std::lround(fm.underlinePosition * s)) - th / 2;
-            inkRegion = RegionData::Combine(inkRegion, RegionData::FromRect({left, top, right, top + th}), kCombineOr);
+            const int32_t top = -int32_t(std::lround(fm.underlinePosition * s)) - th / 2;
+            inkRegion = RegionData::Combine(inkRegion, band(0, total, top, top + th), kCombineOr);
         }
         if (rf.lf.strikeOut) {
             const int32_t th = std::max<int32_t>(1, int32_t(std::lround(fm.strikeoutSize * s)));
-            const int32_t top = base - int32_t(std::lround(fm.strikeoutPosition * s));
-            inkRegion = RegionData::Combine(inkRegion, RegionData::FromRect({left, top, right, top + th}), kCombineOr);
+            const int32_t top = -int32_t(std::lround(fm.strikeoutPosition * s));
+            inkRegion = RegionData::Combine(inkRegion, band(0, total, top, top + th), kCombineOr);
         }
     }
     if (clipped) inkRegion = RegionData::Combine(inkRegion, clipRect, kCombineAnd);

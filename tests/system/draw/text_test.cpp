@@ -1,4 +1,5 @@
 // Text output on memory contexts.
+#include <algorithm>
 #include <cstring>
 
 #include "draw_fixture.h"
@@ -114,6 +115,67 @@ TEST(TextOutput, HorizontalScalingWidensCharacters) {
     SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockSystemFont));
     DeleteDrawingObject(narrow);
     DeleteDrawingObject(wide);
+}
+
+// Rotated runs turn their background cell and their underline with them.
+TEST(TextOutput, RotatedRunsTurnTheirCellAndUnderline) {
+    struct Turn {
+        int32_t escapement;
+        int ux, uy;  // along the run, on the device
+    };
+    const Turn turns[] = {{0, 1, 0}, {900, 0, -1}, {1800, -1, 0}, {2700, 0, 1}};
+    const DrawPoint ref{50, 50};
+    for (const Turn& tc : turns) {
+        SCOPED_TRACE(tc.escapement);
+        const int vx = -tc.uy, vy = tc.ux;  // across the run, towards the descent
+        LogicalFont lf;
+        lf.height = -20;
+        lf.escapement = lf.orientation = tc.escapement;
+        std::strcpy(lf.faceName, "Arial");
+        DrawObject font = NewFontFromRecord(lf);
+        lf.underline = 1;
+        DrawObject underlined = NewFontFromRecord(lf);
+        // Spaces leave only the cell and the underline.
+        Canvas cell(100, 100), line(100, 100);
+        for (Canvas* cv : {&cell, &line}) {
+            SelectDrawingObject(cv->dc, cv == &cell ? font : underlined);
+            SetTextAlign(cv->dc, kAlignBaseline);
+            SetTextColor(cv->dc, kRed);
+            SetBackgroundColor(cv->dc, kBlue);
+            SetBackgroundMode(cv->dc, cv == &cell ? kBackgroundOpaque : kBackgroundTransparent);
+            ASSERT_TRUE(DrawTextOut(cv->dc, ref.x, ref.y, "    ", 4));
+        }
+        TextMetrics tm;
+        DrawSize ext;
+        GetContextTextMetrics(cell.dc, &tm);
+        GetTextExtentOf(cell.dc, "    ", 4, &ext);
+        // The cell: from the baseline start along the run, ascent to descent across it.
+        int32_t xs[4], ys[4], k = 0;
+        for (int32_t a : {0, ext.cx})
+            for (int32_t d : {-tm.ascent, tm.descent}) {
+                xs[k] = ref.x + a * tc.ux + d * vx;
+                ys[k++] = ref.y + a * tc.uy + d * vy;
+            }
+        const DrawRect want{*std::min_element(xs, xs + 4), *std::min_element(ys, ys + 4), *std::max_element(xs, xs + 4),
+                            *std::max_element(ys, ys + 4)};
+        const DrawRect got = InkBox(cell, kBlue);
+        EXPECT_NEAR(got.left, want.left, 1);
+        EXPECT_NEAR(got.top, want.top, 1);
+        EXPECT_NEAR(got.right, want.right, 1);
+        EXPECT_NEAR(got.bottom, want.bottom, 1);
+        // The underline: a thin bar as long as the run, on the descent side.
+        const DrawRect bar = InkBox(line, kRed);
+        ASSERT_LT(bar.left, bar.right);
+        const int32_t w = bar.right - bar.left, h = bar.bottom - bar.top;
+        EXPECT_NEAR(tc.ux ? w : h, ext.cx, 1);
+        EXPECT_LE(tc.ux ? h : w, 3);
+        const int32_t across = ((bar.left + bar.right) / 2 - ref.x) * vx + ((bar.top + bar.bottom) / 2 - ref.y) * vy;
+        EXPECT_GT(across, 0);
+        EXPECT_LT(across, tm.descent + 1);
+        for (Canvas* cv : {&cell, &line}) SelectDrawingObject(cv->dc, GetStockDrawingObject(kStockSystemFont));
+        DeleteDrawingObject(font);
+        DeleteDrawingObject(underlined);
+    }
 }
 
 }  // namespace
