@@ -9,3 +9,19 @@ uint8_t& GeometryFlags() {
   static uint8_t flags = 0;
   return flags;
 }
+
+namespace {
+ProgressShownProc g_progressShown = nullptr;
+UserInterruptProc g_userInterrupt = nullptr;
+}  // namespace
+
+void SetGeometryProgressHooks(ProgressShownProc shown, UserInterruptProc check) {
+  g_progressShown = shown;
+  g_userInterrupt = check;
+}
+
+bool GeometryProgressShown() { return g_progressShown && g_progressShown(); }
+
+int16_t GeometryCheckInterrupt(int32_t done, int32_t total) {
+  return g_userInterrupt ? g_userInterrupt(done, total) : 0;
+}

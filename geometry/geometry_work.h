@@ -17,3 +17,13 @@ FixedPoint* GeometryWorkPoints();
 constexpr uint8_t kGeometrySuspendNormalize = 0x01;
 constexpr uint8_t kGeometryNothingChanged = 0x02;
 uint8_t& GeometryFlags();
+
+// Progress and cancellation of long path operations. The framework installs
+// its progress display's test and its interrupt check (done, total) -> 0 or
+// -27; without them no progress is shown and nothing can be cancelled.
+using ProgressShownProc = bool (*)();
+using UserInterruptProc = int16_t (*)(int32_t done, int32_t total);
+void SetGeometryProgressHooks(ProgressShownProc shown, UserInterruptProc check);
+bool GeometryProgressShown();
+int16_t GeometryCheckInterrupt(int32_t done, int32_t total);
+constexpr int16_t kUserInterrupted = -27;

@@ -129,6 +129,15 @@ int16_t PathBuilderBeginSubPath(PathBuilder* b, int32_t p) {
   return 0;
 }
 
+void PathBuilderForgetSubPath(PathBuilder* b) {
+  PathRecord* record = PathData(b->path);
+  if (record->subPathCount == 0) return;
+  record->subPathCount = static_cast<int16_t>(record->subPathCount - 1);
+  ++b->freeSlots;
+  Reposition(b);
+  if (record->subPathCount > 0) b->write = DataOf(b->path) + SubPathEnd(b->path, static_cast<int16_t>(record->subPathCount - 1));
+}
+
 int16_t PathBuilderAddPoint(PathBuilder* b, FixedPoint point) {
   SubPathRecord* sp = reinterpret_cast<SubPathRecord*>(b->current);
   if (sp->pointCount == INT16_MAX) return kMemoryFull;

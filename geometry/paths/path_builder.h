@@ -26,6 +26,9 @@ int16_t PathBuilderReserve(PathBuilder* builder, int32_t slots, int32_t points);
 int16_t PathBuilderBeginSubPath(PathBuilder* builder, int32_t expectedPoints);
 int16_t PathBuilderAddPoint(PathBuilder* builder, FixedPoint point);
 int16_t PathBuilderAppendPoints(PathBuilder* builder, const FixedPoint* points, int32_t count);
+// Drops the sub-path being built: its points are forgotten and the next
+// sub-path takes its place.
+void PathBuilderForgetSubPath(PathBuilder* builder);
 // Ends building: every cache marked stale, the handle unlocked (unless it was
 // locked before) and trimmed to what was written. Header flags are the caller's.
 void PathBuilderFinish(PathBuilder* builder);

@@ -1,0 +1,1240 @@
+#include "geometry/clip/clip_engine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "geometry/curves/curve_intersection.h"
+#include "geometry/geometry_internal.h"
+#include "geometry/geometry_work.h"
+#include "geometry/items/fixed_geometry.h"
+#include "geometry/paths/path_segments.h"
+#include "geometry/paths/path_set_operations.h"
+
+using namespace geometry_internal;
+
+namespace {
+
+constexpr Fixed kOne = 0x10000;
+constexpr int kBuckets = 18;
+constexpr uint16_t kSpanBoth = 16;   // spans cells, one of which both operands use
+constexpr uint16_t kSpanOther = 17;  // spans cells used by one operand only
+
+struct ClipStrip {
+  uint16_t count, capacity;
+  Handle indexes;
+};
+
+ClipEngineState g_engine{};
+
+ClipStrip* Strips() { return DerefHandleAs<ClipStrip>(g_engine.strips); }
+uint16_t* CellMap() { return DerefHandleAs<uint16_t>(g_engine.cellMap); }
+
+ClipEdge& E(uint16_t i) { return ClipEdges()[i]; }
+ClipVertex& V(uint16_t i) { return ClipVertices()[i]; }
+
+bool Grow(Handle handle, int32_t bytes) {
+  return ResizeHandle(handle, bytes) && GetHandleSize(handle) == bytes;
+}
+
+Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 4)); }
+
+uint16_t BucketOfPoint(const FixedPoint& p) {
+  const ClipEngineState& s = g_engine;
+  int64_t col = ((int64_t{p.h} - s.workBounds.left) >> 16) / s.bucketWidth;
+  int64_t row = ((int64_t{p.v} - s.workBounds.top) >> 16) / s.bucketHeight;
+  col = std::clamp<int64_t>(col, 0, 3);
+  row = std::clamp<int64_t>(row, 0, 3);
+  return static_cast<uint16_t>(col + 4 * row);
+}
+
+void RemoveFromBucket(uint16_t edge) {
+  ClipEdge& e = E(edge);
+  if (e.bucket == kNoClipIndex) return;
+  uint16_t* heads = ClipBucketHeads();
+  uint16_t* link = &heads[e.bucket];
+  while (*link != kNoClipIndex && *link != edge) link = &E(*link).link;
+  if (*link == edge) *link = e.link;
+  e.bucket = kNoClipIndex;
+  e.link = kNoClipIndex;
+}
+
+void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged); }
+
+// Strip lists of vertex indexes, for the search of nearby vertices.
+int32_t StripOf(Fixed v) {
+  int64_t s = (int64_t{v} - g_engine.workBounds.top) >> g_engine.stripShift;
+  return static_cast<int32_t>(std::clamp<int64_t>(s, 0, g_engine.stripCount - 1));
+}
+
+bool AppendToStrip(int32_t strip, uint16_t vertex) {
+  ClipStrip* st = &Strips()[strip];
+  if (!st->indexes) {
+    Handle h = NewTable(20 * 2);
+    if (!h) return false;
+    st = &Strips()[strip];
+    st->indexes = h;
+    st->capacity = 20;
+    st->count = 0;
+  }
+  if (st->count >= st->capacity) {
+    int32_t capacity = st->capacity + 100;
+    if (capacity > 0xFFFF || !Grow(st->indexes, capacity * 2)) return false;
+    st = &Strips()[strip];
+    st->capacity = static_cast<uint16_t>(capacity);
+  }
+  DerefHandleAs<uint16_t>(st->indexes)[st->count++] = vertex;
+  return true;
+}
+
+int Sign(int64_t x) { return (x > 0) - (x < 0); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// State and tables
+
+ClipEngineState& ClipEngine() { return g_engine; }
+ClipEdge* ClipEdges() { return DerefHandleAs<ClipEdge>(g_engine.edges); }
+ClipVertex* ClipVertices() { return DerefHandleAs<ClipVertex>(g_engine.vertices); }
+uint16_t* ClipBucketHeads() { return DerefHandleAs<uint16_t>(g_engine.bucketHeads); }
+
+int16_t EdgeCount(uint16_t flags) { return static_cast<int16_t>(flags >> 9); }
+
+void ReleaseClipTables() {
+  ClipEngineState& s = g_engine;
+  if (s.strips) {
+    for (int32_t i = 0; i < s.stripCapacity; ++i)
+      if (Handle h = Strips()[i].indexes) FreeHandle(h);
+    FreeHandle(s.strips);
+  }
+  for (Handle* h : {&s.vertices, &s.edges, &s.bucketHeads, &s.cellMap})
+    if (*h) FreeHandle(*h);
+  Handle a = s.pathA, b = s.pathB;
+  s = ClipEngineState{};
+  s.pathA = a;
+  s.pathB = b;
+}
+
+int32_t ClipTablesSize() {
+  const ClipEngineState& s = g_engine;
+  int32_t total = 0;
+  for (Handle h : {s.vertices, s.edges, s.bucketHeads, s.cellMap, s.strips})
+    if (h) total += GetHandleSize(h) + 8;
+  for (int32_t i = 0; s.strips && i < s.stripCapacity; ++i)
+    if (Handle h = Strips()[i].indexes) total += GetHandleSize(h) + 8;
+  return total;
+}
+
+bool AllocateClipTables(int32_t anchors) {
+  ClipEngineState& s = g_engine;
+  s.busy = 1;
+  anchors = std::max<int32_t>(anchors, 1);
+  bool ok = true;
+  auto need = [&](Handle* h, int32_t bytes) {
+    if (!*h) *h = NewTable(bytes);
+    ok = ok && *h;
+  };
+  need(&s.vertices, std::min<int32_t>(anchors, 0xFFFE) * int32_t{sizeof(ClipVertex)});
+  need(&s.edges, std::min<int32_t>(anchors, 0x7FFF) * int32_t{sizeof(ClipEdge)});
+  need(&s.bucketHeads, 36);
+  need(&s.cellMap, 36);
+  if (ok) {
+    s.vertexCapacity = GetHandleSize(s.vertices) / int32_t{sizeof(ClipVertex)};
+    s.edgeCapacity = GetHandleSize(s.edges) / int32_t{sizeof(ClipEdge)};
+    int64_t height = int64_t{s.workBounds.bottom} - s.workBounds.top;
+    if (height <= 0) height = kOne;
+    int32_t n = anchors > 200 ? anchors / 4 : anchors;
+    int shift = 0;
+    while ((height >> shift) > n) ++shift;
+    s.stripShift = shift;
+    s.stripCount = static_cast<int32_t>(height >> shift) + 2;
+    if (!s.strips) {
+      s.strips = AllocateHandleClear(s.stripCount * int32_t{sizeof(ClipStrip)});
+      ok = s.strips != kNoHandle;
+      if (ok) s.stripCapacity = s.stripCount;
+    } else if (s.stripCapacity < s.stripCount) {
+      ok = Grow(s.strips, s.stripCount * int32_t{sizeof(ClipStrip)});
+      if (ok) {
+        std::memset(Strips() + s.stripCapacity, 0, (s.stripCount - s.stripCapacity) * sizeof(ClipStrip));
+        s.stripCapacity = s.stripCount;
+      }
+    }
+  }
+  if (!ok) {
+    ReleaseClipTables();
+    return false;
+  }
+  s.busy = 1;
+  s.vertexCount = 0;
+  s.edgeCount = 0;
+  for (int32_t i = 0; i < s.stripCapacity; ++i) Strips()[i].count = 0;
+  for (int i = 0; i < kBuckets; ++i) {
+    ClipBucketHeads()[i] = kNoClipIndex;
+    CellMap()[i] = 3;
+  }
+  int64_t w = ((int64_t{s.workBounds.right} >> 2) - (int64_t{s.workBounds.left} >> 2)) >> 16;
+  int64_t hgt = ((int64_t{s.workBounds.bottom} >> 2) - (int64_t{s.workBounds.top} >> 2)) >> 16;
+  s.bucketWidth = static_cast<int16_t>(std::clamp<int64_t>(w, 1, INT16_MAX));
+  s.bucketHeight = static_cast<int16_t>(std::clamp<int64_t>(hgt, 1, INT16_MAX));
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Vertices and edges
+
+int32_t FindOrAddVertex(bool large, FixedPoint p) {
+  ClipEngineState& s = g_engine;
+  Fixed t = large ? 64 : 16;
+  bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
+  int32_t strip = StripOf(p.v);
+  if (searchable) {
+    int32_t first = strip, last = strip;
+    if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
+    if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
+    int32_t best = -1;
+    int64_t bestSum = 0;
+    for (int32_t k = first; k <= last; ++k) {
+      const ClipStrip& st = Strips()[k];
+      const uint16_t* list = st.indexes ? DerefHandleAs<uint16_t>(st.indexes) : nullptr;
+      for (uint16_t i = 0; i < st.count; ++i) {
+        const FixedPoint& q = V(list[i]).point;
+        int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
+        if (dv < 0) dv = -dv;
+        if (dh < 0) dh = -dh;
+        if (dv > t || dh > t) continue;
+        if (best < 0 || dv + dh < bestSum) best = list[i], bestSum = dv + dh;
+      }
+    }
+    if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
+  }
+  if (s.vertexCount >= 0xFFFE) return -1;
+  if (s.vertexCount >= s.vertexCapacity) {
+    int32_t capacity = std::min<int32_t>(s.vertexCount + 200, 0xFFFE);
+    if (!Grow(s.vertices, capacity * int32_t{sizeof(ClipVertex)})) return -1;
+    s.vertexCapacity = capacity;
+  }
+  uint16_t index = s.vertexCount;
+  if (!AppendToStrip(strip, index)) return -1;
+  V(index) = ClipVertex{p, kNoClipIndex, BucketOfPoint(p), 0};
+  ++s.vertexCount;
+  return index;
+}
+
+namespace {
+
+int16_t NewEdgeSlot(uint16_t* out) {
+  ClipEngineState& s = g_engine;
+  if (s.edgeCount >= 0x7FFE) return kMemoryFull;
+  if (s.edgeCount >= s.edgeCapacity) {
+    int32_t capacity = std::min<int32_t>(s.edgeCount + 100, 0x7FFF);
+    if (!Grow(s.edges, capacity * int32_t{sizeof(ClipEdge)})) return kMemoryFull;
+    s.edgeCapacity = capacity;
+  }
+  *out = static_cast<uint16_t>(s.edgeCount++);
+  return 0;
+}
+
+void SetEnds(ClipEdge& e, uint16_t a, uint16_t b, const FixedPoint& ca, const FixedPoint& cb) {
+  e.end[0] = ClipEdgeEnd{a, ca, kNoClipIndex, kNoClipIndex, 0, 0};
+  e.end[1] = ClipEdgeEnd{b, cb, kNoClipIndex, kNoClipIndex, 0, 0};
+}
+
+bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
+
+}  // namespace
+
+void InsertEdgeInBucket(uint16_t edge) {
+  RemoveFromBucket(edge);
+  ClipEdge& e = E(edge);
+  uint16_t c0, c1;
+  if (e.flags & kEdgeCurve) {
+    BezierCurve c;
+    ClipEdgeCurve(edge, &c);
+    GetCurveBounds(c, &e.bounds);
+    c0 = BucketOfPoint({e.bounds.top, e.bounds.left});
+    c1 = BucketOfPoint({e.bounds.bottom, e.bounds.right});
+  } else {
+    const FixedPoint &a = V(e.end[0].vertex).point, &b = V(e.end[1].vertex).point;
+    RectFromTwoPoints(a.v, a.h, b.v, b.h, &e.bounds);
+    uint16_t ca = V(e.end[0].vertex).cell, cb = V(e.end[1].vertex).cell;
+    c0 = static_cast<uint16_t>(std::min(ca % 4, cb % 4) + 4 * std::min(ca / 4, cb / 4));
+    c1 = static_cast<uint16_t>(std::max(ca % 4, cb % 4) + 4 * std::max(ca / 4, cb / 4));
+  }
+  uint16_t list = c0;
+  if (c0 != c1) {
+    list = kSpanOther;
+    for (int row = c0 / 4; row <= c1 / 4; ++row)
+      for (int col = c0 % 4; col <= c1 % 4; ++col)
+        if (CellMap()[col + 4 * row] == 3) list = kSpanBoth;
+  }
+  e.bucket = list;
+  e.link = ClipBucketHeads()[list];
+  ClipBucketHeads()[list] = edge;
+}
+
+int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
+  *out = kNoClipIndex;
+  if (a == b) return 0;
+  uint16_t index;
+  if (int16_t err = NewEdgeSlot(&index)) return err;
+  ClipEdge& e = E(index);
+  e.flags = flags & (keepCounts ? 0xFE07 : 0x0007);
+  e.bucket = kNoClipIndex;
+  e.link = kNoClipIndex;
+  SetEnds(e, a, b, V(a).point, V(b).point);
+  InsertEdgeInBucket(index);
+  *out = index;
+  return 0;
+}
+
+int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint ca, FixedPoint cb, bool keepCounts,
+                     uint16_t* out) {
+  *out = kNoClipIndex;
+  BezierCurve c{V(a).point, ca, cb, V(b).point};
+  if (Within64(c.p0, c.p1) && Within64(c.p0, c.p2) && Within64(c.p0, c.p3) && Within64(c.p1, c.p2) &&
+      Within64(c.p1, c.p3) && Within64(c.p2, c.p3))
+    return 0;
+  if (IsCurveStraight(c)) return AddLineEdge(flags & ~kEdgeCurve, a, b, keepCounts, out);
+  uint16_t index;
+  if (int16_t err = NewEdgeSlot(&index)) return err;
+  ClipEdge& e = E(index);
+  e.flags = (flags & (keepCounts ? 0xFF07 : 0x0107)) | kEdgeCurve;
+  e.bucket = kNoClipIndex;
+  e.link = kNoClipIndex;
+  SetEnds(e, a, b, ca, cb);
+  InsertEdgeInBucket(index);
+  *out = index;
+  return 0;
+}
+
+void ClipEdgeCurve(uint16_t edge, BezierCurve* out) {
+  const ClipEdge& e = E(edge);
+  *out = {V(e.end[0].vertex).point, e.end[0].control, e.end[1].control, V(e.end[1].vertex).point};
+  if (!(e.flags & kEdgeCurve)) {
+    out->p1 = out->p0;
+    out->p2 = out->p3;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Rings
+
+namespace {
+
+void UnlinkEdgeEnd(uint16_t edge, int end) {
+  ClipEdgeEnd& x = E(edge).end[end];
+  if (x.next == kNoClipIndex) return;
+  ClipVertex& v = V(x.vertex);
+  if (x.next == edge && x.nextEnd == end) {
+    v.firstEdge = kNoClipIndex;
+  } else {
+    ClipEdgeEnd& n = E(x.next).end[x.nextEnd];
+    ClipEdgeEnd& p = E(x.prev).end[x.prevEnd];
+    p.next = x.next;
+    p.nextEnd = x.nextEnd;
+    n.prev = x.prev;
+    n.prevEnd = x.prevEnd;
+    if (v.firstEdge == edge && v.firstEnd == end) {
+      v.firstEdge = x.next;
+      v.firstEnd = x.nextEnd;
+    }
+  }
+  x.next = x.prev = kNoClipIndex;
+}
+
+}  // namespace
+
+void DeleteEdge(uint16_t edge) {
+  RemoveFromBucket(edge);
+  UnlinkEdgeEnd(edge, 0);
+  UnlinkEdgeEnd(edge, 1);
+  E(edge).flags = 0;
+}
+
+void ReverseEdge(uint16_t edge) {
+  ClipEdge& e = E(edge);
+  std::swap(e.end[0], e.end[1]);
+  for (int k = 0; k < 2; ++k) {
+    ClipEdgeEnd& x = e.end[k];
+    if (x.next == kNoClipIndex) continue;
+    if (x.next == edge) x.nextEnd ^= 1;
+    if (x.prev == edge) x.prevEnd ^= 1;
+  }
+  for (int k = 0; k < 2; ++k) {
+    ClipEdgeEnd& x = e.end[k];
+    if (x.next == kNoClipIndex) continue;
+    ClipEdgeEnd& n = E(x.next).end[x.nextEnd];
+    n.prev = edge;
+    n.prevEnd = static_cast<uint8_t>(k);
+    ClipEdgeEnd& p = E(x.prev).end[x.prevEnd];
+    p.next = edge;
+    p.nextEnd = static_cast<uint8_t>(k);
+  }
+  uint16_t v0 = e.end[0].vertex, v1 = e.end[1].vertex;
+  if (v0 == v1) {
+    if (V(v0).firstEdge == edge) V(v0).firstEnd ^= 1;
+  } else {
+    if (V(v0).firstEdge == edge) V(v0).firstEnd = 0;
+    if (V(v1).firstEdge == edge) V(v1).firstEnd = 1;
+  }
+}
+
+namespace {
+
+// Reference point of a direction leaving a vertex along an edge end, with the
+// curve parameter it was taken at.
+struct Direction {
+  uint16_t edge;
+  int end;
+  bool curve;
+  bool loop;
+  BezierCurve c;
+  FixedPoint ref;
+  Fixed t;
+};
+
+Direction MakeDirection(uint16_t edge, int end) {
+  Direction d{edge, end, (E(edge).flags & kEdgeCurve) != 0, false, {}, {}, end == 0 ? 0 : kOne};
+  ClipEdgeCurve(edge, &d.c);
+  const ClipEdge& e = E(edge);
+  if (!d.curve) {
+    d.ref = V(e.end[1 - end].vertex).point;
+    return d;
+  }
+  d.loop = Within64(d.c.p0, d.c.p3);
+  const FixedPoint& anchor = end == 0 ? d.c.p0 : d.c.p3;
+  const FixedPoint& control = end == 0 ? d.c.p1 : d.c.p2;
+  if (!Within64(control, anchor)) {
+    d.ref = control;
+  } else {
+    d.t = d.loop ? (end == 0 ? 21845 : 43691) : kOne / 2;
+    d.ref = GetCurvePointAt(d.c, d.t);
+  }
+  return d;
+}
+
+// Moves a curve's reference further from its end; false once it cannot.
+bool AdvanceCurveReference(Direction* d) {
+  if (!d->curve) return false;
+  Fixed next;
+  if (d->end == 0) {
+    next = d->t == 0 ? (d->loop ? 21845 : kOne / 2) : d->t + 4096;
+    if (next > (d->loop ? 28673 : 61441)) return false;
+  } else {
+    next = d->t == kOne ? (d->loop ? 43691 : kOne / 2) : d->t - 4096;
+    if (next < (d->loop ? 36864 : 4096)) return false;
+  }
+  d->t = next;
+  d->ref = GetCurvePointAt(d->c, next);
+  return true;
+}
+
+struct Vec {
+  int64_t h, v;
+};
+
+Vec ToVec(const FixedPoint& from, const FixedPoint& to) { return {int64_t{to.h} - from.h, int64_t{to.v} - from.v}; }
+
+__int128 Cross(const Vec& a, const Vec& b) { return static_cast<__int128>(a.h) * b.v - static_cast<__int128>(a.v) * b.h; }
+
+bool SameWay(const Vec& a, const Vec& b) { return Sign(a.h) == Sign(b.h) && Sign(a.v) == Sign(b.v); }
+
+int Decide(int s1, int s2, int s3, const Vec& cur, const Vec& nw, const Vec& nx) {
+  if (s1 > 0 && s2 > 0) return 1;
+  if (s1 < 0 && s2 < 0) return -1;
+  int sum = s1 + s2 + s3;
+  if (sum != 0) return sum > 0 ? 1 : -1;
+  bool zero = (cur.h == 0 && cur.v == 0) || (nw.h == 0 && nw.v == 0) || (nx.h == 0 && nx.v == 0);
+  if (zero) return 0;
+  return SameWay(nw, cur) || SameWay(nw, nx) ? 1 : 0;
+}
+
+int CompareDirectionsAtVertex(const FixedPoint& at, const FixedPoint& cur, const FixedPoint& nw, const FixedPoint& nx) {
+  Vec a = ToVec(at, cur), b = ToVec(at, nw), c = ToVec(at, nx);
+  auto sg = [](__int128 x) { return (x > 0) - (x < 0); };
+  return Decide(sg(Cross(a, b)), sg(Cross(b, c)), sg(Cross(c, a)), a, b, c);
+}
+
+Fixed Sine(const Vec& a, const Vec& b) {
+  Fixed la = ApproximateDistance(0, 0, Clamp32(a.v), Clamp32(a.h), false);
+  Fixed lb = ApproximateDistance(0, 0, Clamp32(b.v), Clamp32(b.h), false);
+  if (la == 0 || lb == 0) return 0;
+  __int128 cross = Cross(a, b);
+  __int128 q = cross / la;
+  Fixed s = FixedDivide(Clamp32(q > INT64_MAX ? INT64_MAX : (q < INT64_MIN ? INT64_MIN : static_cast<int64_t>(q))), lb);
+  return Abs32(s) < 200 ? 0 : s;
+}
+
+int CompareCurveDirectionsAtVertex(const FixedPoint& at, const FixedPoint& cur, const FixedPoint& nw,
+                                   const FixedPoint& nx) {
+  Vec a = ToVec(at, cur), b = ToVec(at, nw), c = ToVec(at, nx);
+  Fixed s1 = Sine(a, b), s2 = Sine(b, c), s3 = Sine(c, a);
+  if ((s1 == 0) + (s2 == 0) + (s3 == 0) >= 2) return 0;
+  return Decide(Sign(s1), Sign(s2), Sign(s3), a, b, c);
+}
+
+// Whether the new direction lies clockwise after cur and before next.
+int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction nx) {
+  if (!cur.curve && !nw.curve && !nx.curve) return CompareDirectionsAtVertex(at, cur.ref, nw.ref, nx.ref);
+  for (;;) {
+    int r = CompareCurveDirectionsAtVertex(at, cur.ref, nw.ref, nx.ref);
+    if (r != 0) return r;
+    bool moved = AdvanceCurveReference(&cur);
+    moved = AdvanceCurveReference(&nw) || moved;
+    moved = AdvanceCurveReference(&nx) || moved;
+    if (!moved) return 0;
+  }
+}
+
+void InsertAfter(uint16_t curEdge, int curEnd, uint16_t edge, int end) {
+  ClipEdgeEnd& c = E(curEdge).end[curEnd];
+  uint16_t nEdge = c.next;
+  int nEnd = c.nextEnd;
+  ClipEdgeEnd& x = E(edge).end[end];
+  x.prev = curEdge;
+  x.prevEnd = static_cast<uint8_t>(curEnd);
+  x.next = nEdge;
+  x.nextEnd = static_cast<uint8_t>(nEnd);
+  E(curEdge).end[curEnd].next = edge;
+  E(curEdge).end[curEnd].nextEnd = static_cast<uint8_t>(end);
+  E(nEdge).end[nEnd].prev = edge;
+  E(nEdge).end[nEnd].prevEnd = static_cast<uint8_t>(end);
+}
+
+int16_t LinkEdgeEnd(uint16_t edge, int end) {
+  ClipEdgeEnd& x = E(edge).end[end];
+  ClipVertex& v = V(x.vertex);
+  if (v.firstEdge == kNoClipIndex) {
+    x.next = x.prev = edge;
+    x.nextEnd = x.prevEnd = static_cast<uint8_t>(end);
+    v.firstEdge = edge;
+    v.firstEnd = static_cast<uint8_t>(end);
+    return 0;
+  }
+  uint16_t fe = v.firstEdge;
+  int fn = v.firstEnd;
+  const ClipEdgeEnd& first = E(fe).end[fn];
+  bool single = first.next == fe && first.nextEnd == fn;
+  if (single) {
+    InsertAfter(fe, fn, edge, end);
+    return 0;
+  }
+  FixedPoint at = v.point;
+  Direction nw = MakeDirection(edge, end);
+  uint16_t ce = fe;
+  int cn = fn;
+  bool definiteNo = false;
+  do {
+    const ClipEdgeEnd& c = E(ce).end[cn];
+    uint16_t ne = c.next;
+    int nn = c.nextEnd;
+    int r = NewLiesBetween(at, MakeDirection(ce, cn), nw, MakeDirection(ne, nn));
+    if (r > 0) {
+      InsertAfter(ce, cn, edge, end);
+      return 0;
+    }
+    if (r < 0) definiteNo = true;
+    ce = ne;
+    cn = nn;
+  } while (!(ce == fe && cn == fn));
+  if (definiteNo) return kClipRingUndecided;
+  const ClipEdgeEnd& f = E(fe).end[fn];
+  InsertAfter(f.prev, f.prevEnd, edge, end);
+  return 0;
+}
+
+uint16_t SetBits(uint16_t flags) { return flags & 3; }
+
+// Folds a new edge (flags, a -> b) into a linked edge running between the
+// same vertices, when there is one.
+bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
+                         const FixedPoint& cb, bool keepCounts) {
+  ClipVertex& va = V(a);
+  if (va.firstEdge == kNoClipIndex) return false;
+  uint16_t ce = va.firstEdge;
+  int cn = va.firstEnd;
+  do {
+    ClipEdge& e = E(ce);
+    uint16_t ne = e.end[cn].next;
+    int nn = e.end[cn].nextEnd;
+    bool candidate = ce != newEdge && e.flags != 0 && e.end[1 - cn].vertex == b &&
+                     (e.flags & kEdgeCurve) == (flags & kEdgeCurve);
+    if (candidate && (flags & kEdgeCurve)) {
+      BezierCurve mine{V(a).point, ca, cb, V(b).point}, theirs;
+      ClipEdgeCurve(ce, &theirs);
+      candidate = CurveControlsMatch(mine, theirs);
+    }
+    if (candidate) {
+      bool sameWay = cn == 0;
+      uint16_t m1 = SetBits(e.flags), m2 = SetBits(flags);
+      int c1 = EdgeCount(e.flags), c2 = EdgeCount(flags);
+      uint16_t keep = e.flags & kEdgeCurve;
+      auto setCount = [&](int count, uint16_t membership, uint16_t extra) {
+        E(ce).flags = static_cast<uint16_t>(keep | membership | extra | (keepCounts ? (count << 9) : 0));
+      };
+      if (m1 == m2) {
+        if (!keepCounts) {
+          DeleteEdge(ce);
+        } else if (m1 == 3) {
+          // Two shared pieces: the new one is folded in.
+        } else if (sameWay) {
+          setCount(c1 + c2 + 1, m1, 0);
+        } else if (c1 + 1 == c2 + 1) {
+          DeleteEdge(ce);
+        } else {
+          if (c2 > c1) ReverseEdge(ce);
+          setCount(std::abs(c1 - c2) - 1, m1, 0);
+        }
+      } else if ((m1 | m2) == 3 && m1 != 3 && m2 != 3) {
+        if (!keepCounts) {
+          if (m1 == kEdgeOfB && !sameWay) ReverseEdge(ce);
+          setCount(0, 3, sameWay ? 0 : kEdgeOpposite);
+        } else if (sameWay) {
+          setCount(c1 + c2, 3, 0);
+        } else if (c1 == c2) {
+          DeleteEdge(ce);
+        } else {
+          if (c2 > c1) ReverseEdge(ce);
+          setCount(std::abs(c1 - c2) - 1, c2 > c1 ? m2 : m1, 0);
+        }
+      } else {
+        // A shared piece and an edge of one path: the membership that occurs once
+        // remains, running the way that path runs.
+        uint16_t left = (m1 ^ m2) & 3;
+        bool eShared = m1 == 3;
+        bool reverse = eShared ? (left == kEdgeOfB) != ((e.flags & kEdgeOpposite) != 0)
+                               : !sameWay && (left == m2);
+        if (left == 0) {
+          DeleteEdge(ce);
+        } else {
+          if (reverse) ReverseEdge(ce);
+          setCount(c1, left, 0);
+        }
+      }
+      ClearFlagsBit1();
+      return true;
+    }
+    ce = ne;
+    cn = nn;
+  } while (!(ce == va.firstEdge && cn == va.firstEnd) && va.firstEdge != kNoClipIndex);
+  return false;
+}
+
+// Takes the edge out of its list and gives it new vertices (and controls); it
+// is deleted when it collapses or folds into an existing edge.
+void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint* ca, const FixedPoint* cb,
+                 bool keepCounts) {
+  RemoveFromBucket(edge);
+  FixedPoint pa = ca ? *ca : V(a).point, pb = cb ? *cb : V(b).point;
+  if (a == b || MergeCoincidentEdge(edge, flags, a, b, pa, pb, keepCounts)) {
+    DeleteEdge(edge);
+    return;
+  }
+  ClipEdge& e = E(edge);
+  e.flags = static_cast<uint16_t>(flags & ~(kEdgeBInsideA | kEdgeAInsideB));
+  if (!(e.flags & kEdgeCurve) && !keepCounts) e.flags &= 0x0007;
+  SetEnds(e, a, b, pa, pb);
+  InsertEdgeInBucket(edge);
+}
+
+}  // namespace
+
+bool ClipEdgesMayMeet(uint16_t ei, uint16_t fi) {
+  const ClipEdge &e = E(ei), &f = E(fi);
+  const FixedRect &r = e.bounds, &s = f.bounds;
+  if (int64_t{r.left} - 16 > s.right || int64_t{s.left} - 16 > r.right || int64_t{r.top} - 16 > s.bottom ||
+      int64_t{s.top} - 16 > r.bottom)
+    return false;
+  bool shareVertex = e.end[0].vertex == f.end[0].vertex || e.end[0].vertex == f.end[1].vertex ||
+                     e.end[1].vertex == f.end[0].vertex || e.end[1].vertex == f.end[1].vertex;
+  if (shareVertex) {
+    bool touching = r.bottom <= s.top || s.bottom <= r.top || r.right <= s.left || s.right <= r.left;
+    bool solid = r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
+    if (touching && solid) return false;
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// Crossing and overlapping edges
+
+namespace {
+
+struct Piece {
+  uint16_t from, to;
+  uint16_t flags;  // 0: the piece vanishes
+  FixedPoint c0, c1;
+  bool curve;
+  int owner;  // 0 edge a, 1 edge b, 2 the common piece
+};
+
+// The flags of the piece that both edges share, or 0 when none remains.
+// *towardsB is set when it should run the way b runs.
+uint16_t CommonFlags(uint16_t fa, uint16_t fb, bool sameDirection, bool keepCounts, bool* towardsB) {
+  *towardsB = false;
+  int ca = EdgeCount(fa), cb = EdgeCount(fb);
+  uint16_t curve = fa & kEdgeCurve;
+  if (sameDirection) {
+    uint16_t shared = SetBits(fa) & SetBits(fb);
+    if (shared) {
+      int count = ca + 1 + (keepCounts ? cb : 0);
+      return static_cast<uint16_t>(curve | shared | (std::min(count, 127) << 9));
+    }
+    int count = keepCounts ? ca + cb : 0;
+    return static_cast<uint16_t>(curve | SetBits(fa) | SetBits(fb) | (std::min(count, 127) << 9));
+  }
+  if (!keepCounts) return static_cast<uint16_t>(curve | 0x0007);
+  if (ca == cb) return 0;
+  bool bWins = cb > ca;
+  *towardsB = bWins;
+  int count = std::abs(ca - cb) - 1;
+  return static_cast<uint16_t>(curve | (bWins ? SetBits(fb) : SetBits(fa)) | (count << 9));
+}
+
+// Applies a list of pieces: edge a takes its first own piece (or the common
+// one), edge b likewise, and the rest become new edges.
+int16_t ApplyPieces(uint16_t a, uint16_t b, const Piece* pieces, int n, bool keepCounts) {
+  int forA = -1, forB = -1, common = -1;
+  for (int i = 0; i < n; ++i) {
+    if (pieces[i].owner == 0 && forA < 0) forA = i;
+    if (pieces[i].owner == 1 && forB < 0) forB = i;
+    if (pieces[i].owner == 2) common = i;
+  }
+  if (forA < 0)
+    forA = common;
+  else if (forB < 0)
+    forB = common;
+  for (int i = 0; i < n; ++i) {
+    const Piece& p = pieces[i];
+    uint16_t edge = i == forA ? a : (i == forB ? b : kNoClipIndex);
+    if (edge != kNoClipIndex) {
+      if (p.flags == 0)
+        DeleteEdge(edge);
+      else
+        ReplaceEdge(edge, p.flags, p.from, p.to, p.curve ? &p.c0 : nullptr, p.curve ? &p.c1 : nullptr, keepCounts);
+      continue;
+    }
+    if (p.flags == 0) continue;
+    uint16_t out;
+    int16_t err = p.curve ? AddCurveEdge(p.flags, p.from, p.to, p.c0, p.c1, keepCounts, &out)
+                          : AddLineEdge(p.flags, p.from, p.to, keepCounts, &out);
+    if (err) return err;
+  }
+  if (forA < 0) DeleteEdge(a);
+  if (forB < 0) DeleteEdge(b);
+  return 0;
+}
+
+void OrderOperands(uint16_t* a, uint16_t* b) {
+  if (SetBits(E(*a).flags) == kEdgeOfB && SetBits(E(*b).flags) == kEdgeOfA) std::swap(*a, *b);
+}
+
+int16_t LineOverlap(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool* changed) {
+  const ClipEdge &ea = E(a), &eb = E(b);
+  uint16_t names[4] = {ea.end[0].vertex, ea.end[1].vertex, eb.end[0].vertex, eb.end[1].vertex};
+  FixedPoint pts[4];
+  for (int i = 0; i < 4; ++i) pts[i] = V(names[i]).point;
+  bool aVertical = pts[0].h == pts[1].h, bVertical = pts[2].h == pts[3].h;
+  int64_t bdh = std::abs(int64_t{pts[3].h} - pts[2].h), bdv = std::abs(int64_t{pts[3].v} - pts[2].v);
+  bool useH = bdh > bdv && !aVertical && !bVertical;
+  int64_t key[4];
+  for (int i = 0; i < 4; ++i) key[i] = useH ? pts[i].h : pts[i].v;
+  if (key[1] < key[0])
+    for (int64_t& k : key) k = -k;
+  int order[4] = {0, 1, 2, 3};
+  std::stable_sort(order, order + 4, [&](int x, int y) { return key[x] < key[y]; });
+  int code = (order[0] << 12) | (order[1] << 8) | (order[2] << 4) | order[3];
+  bool same;
+  switch (code) {
+    case 0x0213: case 0x0231: case 0x2013: case 0x2031: same = true; break;
+    case 0x0312: case 0x0321: case 0x3012: case 0x3021: same = false; break;
+    default: return 0;
+  }
+  uint16_t fa = ea.flags, fb = eb.flags;
+  uint16_t s1 = names[order[1]], s2 = names[order[2]];  // the common part, in a's direction
+  Piece pieces[5];
+  int n = 0;
+  auto add = [&](uint16_t from, uint16_t to, uint16_t flags, int owner) {
+    pieces[n++] = Piece{from, to, flags, {}, {}, false, owner};
+  };
+  if (order[0] == 0) add(names[0], s1, fa, 0);
+  if (order[3] == 1) add(s2, names[1], fa, 0);
+  if (same) {
+    if (order[0] == 2) add(names[2], s1, fb, 1);
+    if (order[3] == 3) add(s2, names[3], fb, 1);
+  } else {
+    if (order[3] == 2) add(names[2], s2, fb, 1);
+    if (order[0] == 3) add(s1, names[3], fb, 1);
+  }
+  bool towardsB = false;
+  uint16_t cf = noOverlapMerge ? 0 : CommonFlags(fa, fb, same, keepCounts, &towardsB);
+  if (!same && towardsB)
+    add(s2, s1, cf, 2);
+  else
+    add(s1, s2, cf, 2);
+  *changed = true;
+  return ApplyPieces(a, b, pieces, n, keepCounts);
+}
+
+}  // namespace
+
+int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
+  *touch = false;
+  OrderOperands(&a, &b);
+  const ClipEdge &ea = E(a), &eb = E(b);
+  FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
+  FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
+  FixedPoint p;
+  int r = IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
+  if (r == 0) return 0;
+  if (r == 2) {
+    bool changed = false;
+    int16_t err = LineOverlap(a, b, noOverlapMerge, keepCounts, &changed);
+    if (changed) ClearFlagsBit1();
+    return err;
+  }
+  int32_t found = FindOrAddVertex(large, p);
+  if (found == -1) return kMemoryFull;
+  uint16_t x = static_cast<uint16_t>(found & 0xFFFF);
+  uint16_t av0 = E(a).end[0].vertex, av1 = E(a).end[1].vertex;
+  uint16_t bv0 = E(b).end[0].vertex, bv1 = E(b).end[1].vertex;
+  bool atA = x == av0 || x == av1, atB = x == bv0 || x == bv1;
+  if (atA && atB) return 0;
+  if (!atA && x == bv1 && x != bv0) *touch = true;
+  uint16_t out;
+  if (!atA) {
+    uint16_t flags = E(a).flags;
+    ReplaceEdge(a, flags, av0, x, nullptr, nullptr, keepCounts);
+    if (int16_t err = AddLineEdge(flags, x, av1, keepCounts, &out)) return err;
+  }
+  if (!atB) {
+    uint16_t flags = E(b).flags;
+    ReplaceEdge(b, flags, bv0, x, nullptr, nullptr, keepCounts);
+    if (int16_t err = AddLineEdge(flags, x, bv1, keepCounts, &out)) return err;
+  }
+  ClearFlagsBit1();
+  return 0;
+}
+
+namespace {
+
+// Cuts an edge into the pieces of a split curve (3 × count + 4 points).
+int16_t CutCurveEdge(uint16_t edge, const FixedPoint* pts, int pieces, bool keepCounts) {
+  uint16_t flags = E(edge).flags;
+  uint16_t start = E(edge).end[0].vertex, end = E(edge).end[1].vertex;
+  bool curve = flags & kEdgeCurve;
+  int k = 0;
+  auto straightShort = [&](int i) {
+    BezierCurve c{pts[3 * i], pts[3 * i + 1], pts[3 * i + 2], pts[3 * i + 3]};
+    return Within64(c.p0, c.p3) && IsCurveStraight(c);
+  };
+  while (k < pieces - 1 && straightShort(k)) ++k;
+  if (k >= pieces - 1) return 0;
+  int32_t found = FindOrAddVertex(true, pts[3 * k + 3]);
+  if (found == -1) return kMemoryFull;
+  uint16_t cut = static_cast<uint16_t>(found & 0xFFFF);
+  if (cut != end) {
+    if (curve)
+      ReplaceEdge(edge, flags, start, cut, &pts[3 * k + 1], &pts[3 * k + 2], keepCounts);
+    else
+      ReplaceEdge(edge, flags, start, cut, nullptr, nullptr, keepCounts);
+  }
+  uint16_t from = cut;
+  for (int i = k + 1; i < pieces; ++i) {
+    uint16_t to;
+    if (i == pieces - 1) {
+      to = end;
+    } else {
+      found = FindOrAddVertex(true, pts[3 * i + 3]);
+      if (found == -1) return kMemoryFull;
+      to = static_cast<uint16_t>(found & 0xFFFF);
+    }
+    uint16_t out;
+    int16_t err = curve ? AddCurveEdge(flags, from, to, pts[3 * i + 1], pts[3 * i + 2], keepCounts, &out)
+                        : AddLineEdge(flags, from, to, keepCounts, &out);
+    if (err) return err;
+    from = to;
+  }
+  return 0;
+}
+
+int16_t CurveOverlap(uint16_t a, uint16_t b, int16_t code, Fixed ta0, Fixed ta1, Fixed tb0, Fixed tb1,
+                     bool noOverlapMerge, bool keepCounts) {
+  bool same = code == 0x0213 || code == 0x0231 || code == 0x2013 || code == 0x2031;
+  BezierCurve ca, cb;
+  ClipEdgeCurve(a, &ca);
+  ClipEdgeCurve(b, &cb);
+  uint16_t fa = E(a).flags, fb = E(b).flags;
+  struct Split {
+    FixedPoint pts[10];
+    int pieces;
+    int common;  // index of the coincident piece
+  };
+  auto split = [](const BezierCurve& c, Fixed t0, Fixed t1, Split* s) {
+    Fixed params[2];
+    int n = 0;
+    s->common = 0;
+    if (t0 > 0) params[n++] = t0, s->common = 1;
+    if (t1 < kOne) params[n++] = t1;
+    if (n == 0) {
+      s->pts[0] = c.p0, s->pts[1] = c.p1, s->pts[2] = c.p2, s->pts[3] = c.p3;
+    } else {
+      SplitCurveAtParams(c, params, n, s->pts);
+    }
+    s->pieces = n + 1;
+  };
+  Split sa, sb;
+  split(ca, ta0, ta1, &sa);
+  split(cb, tb0, tb1, &sb);
+  Piece pieces[7];
+  int n = 0;
+  Piece common{};
+  auto addPieces = [&](const Split& sp, uint16_t flags, uint16_t from, uint16_t to, int owner) -> int16_t {
+    uint16_t prev = from;
+    for (int i = 0; i < sp.pieces; ++i) {
+      uint16_t next = to;
+      if (i < sp.pieces - 1) {
+        int32_t v = FindOrAddVertex(true, sp.pts[3 * i + 3]);
+        if (v == -1) return kMemoryFull;
+        next = static_cast<uint16_t>(v & 0xFFFF);
+      }
+      Piece p{prev, next, flags, sp.pts[3 * i + 1], sp.pts[3 * i + 2], true, owner};
+      if (i != sp.common)
+        pieces[n++] = p;
+      else if (owner == 0)
+        common = p;
+      prev = next;
+    }
+    return 0;
+  };
+  if (int16_t err = addPieces(sa, fa, E(a).end[0].vertex, E(a).end[1].vertex, 0)) return err;
+  if (int16_t err = addPieces(sb, fb, E(b).end[0].vertex, E(b).end[1].vertex, 1)) return err;
+  bool towardsB = false;
+  uint16_t cf = noOverlapMerge ? 0 : CommonFlags(fa, fb, same, keepCounts, &towardsB);
+  common.flags = cf ? static_cast<uint16_t>(cf | kEdgeCurve) : 0;
+  common.owner = 2;
+  if (!same && towardsB) {
+    std::swap(common.from, common.to);
+    std::swap(common.c0, common.c1);
+  }
+  pieces[n++] = common;
+  return ApplyPieces(a, b, pieces, n, keepCounts);
+}
+
+}  // namespace
+
+int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool* touch) {
+  *touch = false;
+  OrderOperands(&a, &b);
+  BezierCurve ca, cb;
+  ClipEdgeCurve(a, &ca);
+  ClipEdgeCurve(b, &cb);
+  bool bothCurves = (E(a).flags & kEdgeCurve) && (E(b).flags & kEdgeCurve);
+  bool loopA = E(a).end[0].vertex == E(a).end[1].vertex, loopB = E(b).end[0].vertex == E(b).end[1].vertex;
+  bool loopsApart = loopA && loopB && E(a).end[0].vertex != E(b).end[0].vertex;
+  if (bothCurves && loopA == loopB && !loopsApart) {
+    Fixed ta0, ta1, tb0, tb1;
+    int16_t code = FindCurveOverlap(ca, nullptr, cb, nullptr, &ta0, &ta1, &tb0, &tb1);
+    if (code) {
+      *touch = true;
+      ClearFlagsBit1();
+      return CurveOverlap(a, b, code, ta0, ta1, tb0, tb1, noOverlapMerge, keepCounts);
+    }
+  }
+  int16_t count = 0;
+  IntersectCurves(ca, nullptr, cb, nullptr, 1024 << 16, &count);
+  if (count == 0) return 0;
+  *touch = true;
+  CurveIntersectionResults& r = CurveIntersectionBuffers();
+  FixedPoint piecesA[100], piecesB[100];
+  std::memcpy(piecesA, r.piecesA, sizeof piecesA);
+  std::memcpy(piecesB, r.piecesB, sizeof piecesB);
+  if (int16_t err = CutCurveEdge(a, piecesA, count + 1, keepCounts)) return err;
+  if (int16_t err = CutCurveEdge(b, piecesB, count + 1, keepCounts)) return err;
+  ClearFlagsBit1();
+  return 0;
+}
+
+int16_t LinkAllEdges(bool keepCounts) {
+  for (int16_t i = 0; i < g_engine.edgeCount; ++i) {
+    ClipEdge& e = E(static_cast<uint16_t>(i));
+    if (e.flags == 0) continue;
+    uint16_t edge = static_cast<uint16_t>(i);
+    if (MergeCoincidentEdge(edge, e.flags, e.end[0].vertex, e.end[1].vertex, e.end[0].control, e.end[1].control,
+                            keepCounts)) {
+      DeleteEdge(edge);
+      continue;
+    }
+    if (int16_t err = LinkEdgeEnd(edge, 0)) return err;
+    if (int16_t err = LinkEdgeEnd(edge, 1)) return err;
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// The arrangement of two paths
+
+namespace {
+
+int32_t Anchors(const SubPathRecord* sp) { return SubPathAnchorCount(sp); }
+
+FixedRect Grown(const FixedRect& r, Fixed by) {
+  return {WrapSubtract(r.top, by), WrapSubtract(r.left, by), WrapAdd(r.bottom, by), WrapAdd(r.right, by)};
+}
+
+bool RectsMeet(const FixedRect& a, const FixedRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+void AddToWork(const FixedRect& r) {
+  FixedRect& w = g_engine.workBounds;
+  w.top = std::min(w.top, r.top);
+  w.left = std::min(w.left, r.left);
+  w.bottom = std::max(w.bottom, r.bottom);
+  w.right = std::max(w.right, r.right);
+}
+
+int32_t MarkInteractingSubPaths(Handle a, Handle b) {
+  g_engine.workBounds = {0x7FFF0000, 0x7FFF0000, static_cast<Fixed>(0x80010000), static_cast<Fixed>(0x80010000)};
+  int32_t total = 0;
+  int16_t na = PathData(a)->subPathCount, nb = PathData(b)->subPathCount;
+  for (int16_t i = static_cast<int16_t>(na - 1); i >= 0; --i) {
+    SubPathRecord* sa = PathSubPath(a, i);
+    FixedRect ra;
+    GetSubPathBounds(sa, &ra);
+    FixedRect grown = Grown(ra, 16);
+    for (int16_t j = 0; j < nb; ++j) {
+      SubPathRecord* sb = PathSubPath(b, j);
+      FixedRect rb;
+      GetSubPathBounds(sb, &rb);
+      if (!RectsMeet(grown, rb)) continue;
+      if (!(sb->flags & kSubPathCrossesSomething)) {
+        sb->flags |= kSubPathCrossesSomething;
+        AddToWork(rb);
+        total += Anchors(sb);
+      }
+      sa->flags |= kSubPathCrossesSomething;
+    }
+    if (sa->flags & kSubPathCrossesSomething) {
+      AddToWork(ra);
+      total += Anchors(sa);
+    }
+  }
+  return total;
+}
+
+void MarkCells(uint16_t c0, uint16_t c1, uint16_t bit) {
+  int r0 = std::min(c0 / 4, c1 / 4), r1 = std::max(c0 / 4, c1 / 4);
+  int k0 = std::min(c0 % 4, c1 % 4), k1 = std::max(c0 % 4, c1 % 4);
+  for (int r = r0; r <= r1; ++r)
+    for (int k = k0; k <= k1; ++k) CellMap()[k + 4 * r] |= bit;
+}
+
+void MarkGridCells(Handle path, uint16_t bit) {
+  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
+    SubPathRecord* sp = PathSubPath(path, i);
+    if (!(sp->flags & kSubPathCrossesSomething)) continue;
+    const FixedPoint* p = SubPathPoints(sp);
+    int32_t anchors = Anchors(sp);
+    for (int32_t k = 0; k + 1 < anchors; ++k) {
+      if (IsBezierSubPath(sp)) {
+        BezierCurve c{p[3 * k + 1], p[3 * k + 2], p[3 * k + 3], p[3 * k + 4]};
+        FixedRect r;
+        GetCurveBounds(c, &r);
+        MarkCells(BucketOfPoint({r.top, r.left}), BucketOfPoint({r.bottom, r.right}), bit);
+      } else {
+        MarkCells(BucketOfPoint(p[k]), BucketOfPoint(p[k + 1]), bit);
+      }
+    }
+  }
+}
+
+int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
+  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
+    SubPathRecord* sp = PathSubPath(path, i);
+    if (!(sp->flags & kSubPathCrossesSomething)) continue;
+    bool bezier = IsBezierSubPath(sp);
+    int32_t anchors = Anchors(sp);
+    if (anchors == 0) continue;
+    const FixedPoint* p = SubPathPoints(PathSubPath(path, i));
+    int32_t v = FindOrAddVertex(bezier || large, bezier ? p[1] : p[0]);
+    if (v == -1) return kMemoryFull;
+    uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
+    for (int32_t k = 1; k < anchors; ++k) {
+      p = SubPathPoints(PathSubPath(path, i));
+      FixedPoint at = bezier ? p[3 * k + 1] : p[k];
+      v = FindOrAddVertex(bezier || large, at);
+      if (v == -1) return kMemoryFull;
+      uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
+      int16_t err = bezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
+                           : AddLineEdge(set, prev, cur, false, &out);
+      if (err) return err;
+      prev = cur;
+    }
+  }
+  return 0;
+}
+
+bool InSharedCell(uint16_t bucket) { return bucket == kSpanBoth || (bucket < 16 && CellMap()[bucket] == 3); }
+
+// Intersects every live edge with the edges of its list and of the shared list;
+// `other` picks the partners (an edge of the other set for the set
+// operations). Stops early when `stopAtTouch` and a touch was seen.
+template <typename Partner, typename Progress>
+int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* touchOut, Partner partner,
+                          Progress progress, bool onlySharedCells) {
+  for (int32_t ei = 0; ei < g_engine.edgeCount; ++ei) {
+    uint16_t e = static_cast<uint16_t>(ei);
+    if (int16_t err = progress(ei)) return err;
+    if (E(e).flags == 0) continue;
+    uint16_t own = E(e).bucket;
+    if (onlySharedCells && !InSharedCell(own)) continue;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 0 && own == kSpanBoth) continue;
+      uint16_t list = pass == 0 ? own : kSpanBoth;
+      if (list == kNoClipIndex) continue;
+      uint16_t f = ClipBucketHeads()[list];
+      while (f != kNoClipIndex) {
+        if (E(e).flags == 0) break;
+        uint16_t nextF = E(f).link;
+        if (f != e && E(f).flags != 0 && partner(e, f) && ClipEdgesMayMeet(e, f)) {
+          bool touch = false;
+          bool straight = !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve);
+          int16_t err = straight ? IntersectLineEdges(e, f, false, keepCounts, large, &touch)
+                                 : IntersectCurveEdges(e, f, false, keepCounts, &touch);
+          if (err) return err;
+          if (touch && touchOut) *touchOut = true;
+          if (stopAtTouch && touch) return 0;
+        }
+        f = nextF;
+      }
+    }
+  }
+  return 0;
+}
+
+void ClassifyEdgeChain(uint16_t edge) {
+  ClipEdge& e = E(edge);
+  if (e.flags == 0 || (e.flags & kEdgeDone)) return;
+  uint16_t set = SetBits(e.flags);
+  if (set == 0 || set == 3) return;
+  FixedPoint mid;
+  if (e.flags & kEdgeCurve) {
+    BezierCurve c;
+    ClipEdgeCurve(edge, &c);
+    GetCurveMidpoint(c, &mid, true);
+  } else {
+    const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
+    mid = {WrapAdd(p.v, q.v), WrapAdd(p.h, q.h)};
+  }
+  Handle other = set == kEdgeOfA ? g_engine.pathB : g_engine.pathA;
+  if (PathContainsPoint(mid.v, mid.h, other, nullptr, nullptr, true))
+    e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
+  e.flags |= kEdgeDone;
+  uint16_t flags = e.flags;
+  for (int side = 0; side < 2; ++side) {
+    uint16_t cur = edge;
+    int end = side;
+    for (;;) {
+      const ClipEdgeEnd& x = E(cur).end[end];
+      if (x.next == kNoClipIndex || x.next != x.prev || x.next == cur) break;
+      uint16_t n = x.next;
+      int nEnd = x.nextEnd;
+      if (E(n).flags & kEdgeDone) break;
+      E(n).flags = static_cast<uint16_t>((flags & ~0x0180) | (E(n).flags & 0x0180) | kEdgeDone);
+      cur = n;
+      end = 1 - nEnd;
+    }
+  }
+}
+
+void ClearCrossingBits(Handle path) {
+  if (!path || !PathData(path)) return;
+  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i)
+    PathSubPath(path, i)->flags &= ~kSubPathCrossesSomething;
+}
+
+}  // namespace
+
+int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
+  ClipEngineState& s = g_engine;
+  s.pathA = a;
+  s.pathB = b;
+  *touch = false;
+  s.vertexCount = 0;
+  s.edgeCount = 0;
+  ClearCrossingBits(a);
+  ClearCrossingBits(b);
+  LockHandle(a);
+  LockHandle(b);
+  int32_t total = MarkInteractingSubPaths(a, b);
+  if (total == 0) {
+    UnlockHandle(a);
+    UnlockHandle(b);
+    return 0;
+  }
+  if (!AllocateClipTables(total)) {
+    UnlockHandle(a);
+    UnlockHandle(b);
+    ClearCrossingBits(a);
+    ClearCrossingBits(b);
+    s.pathA = s.pathB = kNoHandle;
+    return kMemoryFull;
+  }
+  for (int i = 0; i < kBuckets; ++i) CellMap()[i] = 0;
+  MarkGridCells(a, 1);
+  MarkGridCells(b, 2);
+  CellMap()[16] = 3;
+  CellMap()[17] = 0;
+  bool large = PathHasCurves(a) || PathHasCurves(b);
+  int16_t err = AddPathEdges(a, kEdgeOfA, large);
+  if (!err) err = AddPathEdges(b, kEdgeOfB, large);
+  if (!err)
+    err = IntersectAllEdges(
+        large, false, s.queryMode == kClipTestTouch, touch,
+        [](uint16_t e, uint16_t f) { return (SetBits(E(e).flags) & SetBits(E(f).flags)) == 0; },
+        [](int32_t) -> int16_t { return 0; }, true);
+  if (err) return err;
+  if (s.queryMode == kClipTestTouch && *touch) return 0;
+  if ((err = LinkAllEdges(false))) return err;
+  for (int16_t i = 0; i < s.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
+  for (int16_t i = 0; i < s.edgeCount; ++i) E(static_cast<uint16_t>(i)).flags &= ~kEdgeDone;
+  return 0;
+}
+
+// Shared with the normalisation: entering edges under keepCounts with a
+// caller-supplied partner rule and progress.
+int16_t IntersectEdgesForNormalize(bool large, int16_t (*progress)(int32_t), bool selfCrossing, uint16_t set,
+                                   int32_t firstEdge) {
+  auto partner = [selfCrossing, set](uint16_t e, uint16_t f) {
+    uint16_t se = SetBits(E(e).flags), sf = SetBits(E(f).flags);
+    if (!selfCrossing) return (se & sf) == 0;
+    if (se != set) return false;
+    return E(f).bucket == kSpanBoth ? (sf & set) != 0 : sf == se;
+  };
+  for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
+    uint16_t e = static_cast<uint16_t>(ei);
+    if (int16_t err = progress(ei)) return err;
+    if (E(e).flags == 0) continue;
+    uint16_t own = E(e).bucket;
+    for (int pass = 0; pass < 2; ++pass) {
+      if (pass == 0 && own == kSpanBoth) continue;
+      uint16_t list = pass == 0 ? own : kSpanBoth;
+      if (list == kNoClipIndex) continue;
+      uint16_t f = ClipBucketHeads()[list];
+      while (f != kNoClipIndex) {
+        if (E(e).flags == 0) break;
+        uint16_t nextF = E(f).link;
+        if (f != e && E(f).flags != 0 && partner(e, f) && ClipEdgesMayMeet(e, f)) {
+          bool touch = false;
+          bool straight = !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve);
+          int16_t err = straight ? IntersectLineEdges(e, f, false, true, large, &touch)
+                                 : IntersectCurveEdges(e, f, false, true, &touch);
+          if (err) return err;
+        }
+        f = nextF;
+      }
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,119 @@
+// The polygon clipping engine: a planar arrangement of the straight and cubic
+// edges of the sub-paths that can interact (vertices shared within a
+// tolerance, edges cut at every crossing, coincident pieces merged, the edge
+// ends around each vertex in clockwise ring order), with every edge
+// classified as inside or outside the other operand. The set operations drive
+// it through BuildClipArrangement and TraceClipResult; normalisation uses its
+// tables and edge operations for one path. One global state, not re-entrant.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/curves/bezier.h"
+#include "geometry/paths/path_record.h"
+
+constexpr uint16_t kNoClipIndex = 0xFFFF;
+constexpr int16_t kClipRingUndecided = 891;
+
+// Edge flags.
+constexpr uint16_t kEdgeOfA = 0x0001;
+constexpr uint16_t kEdgeOfB = 0x0002;
+constexpr uint16_t kEdgeOpposite = 0x0004;
+constexpr uint16_t kEdgeBInsideA = 0x0008;
+constexpr uint16_t kEdgeAInsideB = 0x0010;
+constexpr uint16_t kEdgeSelected = 0x0020;
+constexpr uint16_t kEdgeDone = 0x0040;
+constexpr uint16_t kEdgeCurve = 0x0100;
+constexpr uint16_t kEdgeCountUnit = 0x0200;
+constexpr uint16_t kEdgeCountMask = 0xFE00;
+
+// Query modes.
+constexpr int16_t kClipBuildResult = 23;
+constexpr int16_t kClipTestEmpty = 24;
+constexpr int16_t kClipTestTouch = 25;
+
+struct ClipEdgeEnd {
+  uint16_t vertex;
+  FixedPoint control;  // the curve's control next to this end; a straight edge's own vertex point
+  uint16_t next, prev;  // neighbours around the vertex (clockwise, counter-clockwise)
+  uint8_t nextEnd, prevEnd;
+};
+
+struct ClipEdge {
+  uint16_t flags;  // 0: deleted
+  uint16_t bucket;
+  FixedRect bounds;
+  uint16_t link;
+  ClipEdgeEnd end[2];
+};
+
+struct ClipVertex {
+  FixedPoint point;
+  uint16_t firstEdge;
+  uint16_t cell;
+  uint8_t firstEnd;
+};
+
+struct ClipEngineState {
+  Handle pathA, pathB;
+  FixedRect workBounds;
+  int16_t bucketWidth, bucketHeight;
+  Handle bucketHeads;  // 18 edge indexes
+  Handle cellMap;      // 18 cell values
+  Handle vertices;
+  uint16_t vertexCount;
+  int32_t vertexCapacity;
+  Handle edges;
+  int16_t edgeCount;
+  int32_t edgeCapacity;
+  Handle strips;
+  int32_t stripShift, stripCount, stripCapacity;
+  int16_t queryMode;
+  uint8_t busy;
+};
+
+ClipEngineState& ClipEngine();
+ClipEdge* ClipEdges();
+ClipVertex* ClipVertices();
+uint16_t* ClipBucketHeads();
+
+// Tables for the given number of anchors: busy flag set, counts cleared, the
+// strips and buckets laid out over the work bounds. False (everything
+// released) when memory runs out.
+bool AllocateClipTables(int32_t anchorCount);
+void ReleaseClipTables();
+// Bytes the tables hold, for the low-memory purge (8 more per block).
+int32_t ClipTablesSize();
+
+// The vertex within the tolerance (64 when large, else 16), or a new one; -1
+// when memory runs out.
+int32_t FindOrAddVertex(bool largeTolerance, FixedPoint point);
+// Index of the new edge in *out (kNoClipIndex when none was added); 0 or -108.
+int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out);
+int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint controlA, FixedPoint controlB,
+                     bool keepCounts, uint16_t* out);
+int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool largeTolerance,
+                           bool* touch);
+int16_t IntersectCurveEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool* touch);
+// Skips pairs whose boxes are more than 16 units apart, or that share a vertex
+// with merely touching boxes.
+bool ClipEdgesMayMeet(uint16_t e, uint16_t f);
+int16_t LinkAllEdges(bool keepCounts);
+void DeleteEdge(uint16_t edge);
+void ReverseEdge(uint16_t edge);
+void InsertEdgeInBucket(uint16_t edge);
+int16_t EdgeCount(uint16_t flags);  // the coincidence count
+// The cubic of an edge (a straight edge with its controls on its ends).
+void ClipEdgeCurve(uint16_t edge, BezierCurve* out);
+
+// Set operations: query mode first, then the arrangement of a and b (both
+// left locked on success), then TraceClipResult (mode 0 intersection, 1
+// union, 2 a minus b, 3 exclusive or), which ends the operation.
+int16_t BuildClipArrangement(Handle a, Handle b, bool* touch);
+int16_t TraceClipResult(int16_t mode, Handle result, bool* empty);
+
+// Normalisation: cuts the live edges from firstEdge on against their partners
+// with coincidence counts kept: edges of the other set, or (selfCrossing)
+// edges carrying exactly the given set. progress(edge) may answer -27.
+int16_t IntersectEdgesForNormalize(bool largeTolerance, int16_t (*progress)(int32_t), bool selfCrossing,
+                                   uint16_t set, int32_t firstEdge);

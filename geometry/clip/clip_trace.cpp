@@ -1,0 +1,258 @@
+// Turns the classified arrangement into the result of a set operation: the
+// edges that bound the result are selected by mode and walked into closed
+// contours; operand sub-paths that took no part are added whole.
+#include <cstring>
+#include <initializer_list>
+
+#include "geometry/clip/clip_engine.h"
+#include "geometry/geometry_internal.h"
+#include "geometry/geometry_work.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_conversions.h"
+
+using namespace geometry_internal;
+
+namespace {
+
+ClipEdge& E(uint16_t i) { return ClipEdges()[i]; }
+ClipVertex& V(uint16_t i) { return ClipVertices()[i]; }
+
+bool Selects(int16_t mode, uint16_t flags) {
+  uint16_t value = flags & ~(kEdgeSelected | kEdgeDone | kEdgeCurve);
+  switch (mode) {
+    case 0: return (value & (kEdgeAInsideB | kEdgeBInsideA)) || (value & 7) == 3;
+    case 1: return !(value & (kEdgeAInsideB | kEdgeBInsideA)) && value != 7;
+    case 2: return value == 1 || value == 10 || value == 7;
+    default: return (value & 3) != 3;
+  }
+}
+
+bool Inside(uint16_t flags) { return flags & (kEdgeAInsideB | kEdgeBInsideA); }
+
+int StartEnd(int16_t mode, uint16_t flags) {
+  if (mode == 2) return (flags & kEdgeOfA) ? 0 : 1;
+  if (mode == 3) return Inside(flags) ? 1 : 0;
+  return 0;
+}
+
+bool MayEnter(int16_t mode, uint16_t flags, int end) {
+  uint16_t value = flags & ~(kEdgeSelected | kEdgeDone | kEdgeCurve);
+  switch (mode) {
+    case 0:
+    case 1: return end == 0;
+    case 2: return value == 7 || ((flags & kEdgeOfA) ? end == 0 : end == 1);
+    default: return Inside(flags) ? end == 1 : end == 0;
+  }
+}
+
+bool HasUntouchedSubPath(Handle path) {
+  if (!path || !PathData(path)) return false;
+  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i)
+    if (!(PathSubPath(path, i)->flags & kSubPathCrossesSomething)) return true;
+  return false;
+}
+
+void EndOperation() {
+  ClipEngineState& s = ClipEngine();
+  for (Handle p : {s.pathA, s.pathB}) {
+    if (!p || !PathData(p)) continue;
+    for (int16_t i = 0; i < PathData(p)->subPathCount; ++i) PathSubPath(p, i)->flags &= ~kSubPathCrossesSomething;
+  }
+  s.pathA = s.pathB = kNoHandle;
+  s.busy = 0;
+}
+
+SubPathRecord* Current(PathBuilder& b) { return reinterpret_cast<SubPathRecord*>(b.current); }
+
+// Points between two others on one horizontal or vertical line say nothing.
+void DropCollinearAxisPoints(PathBuilder& b) {
+  SubPathRecord* sp = Current(b);
+  FixedPoint* p = SubPathPoints(sp);
+  int32_t n = sp->pointCount;
+  if (n < 5) return;
+  int32_t w = 2;
+  for (int32_t i = 2; i < n - 1; ++i) {
+    const FixedPoint &prev = p[w - 1], &cur = p[i], &next = p[i + 1];
+    if ((prev.h == cur.h && cur.h == next.h) || (prev.v == cur.v && cur.v == next.v)) continue;
+    p[w++] = cur;
+  }
+  p[w++] = p[n - 1];
+  sp->pointCount = static_cast<int16_t>(w);
+  b.write = b.current + kSubPathHeaderSize + 8 * w;
+}
+
+bool ContourClosed(const SubPathRecord* sp, bool bezier) {
+  const FixedPoint* p = SubPathPoints(sp);
+  int32_t n = sp->pointCount;
+  if (bezier) {
+    if (n < 6) return false;
+    for (int k = 0; k < 3; ++k)
+      if (!Near64(p[k], p[n - 3 + k])) return false;
+    return true;
+  }
+  return n >= 4 && p[0] == p[n - 1];
+}
+
+// One contour from a selected edge; false when memory ran out.
+bool TraceContour(PathBuilder& b, int16_t mode, uint16_t edge, bool bezier) {
+  if (PathBuilderBeginSubPath(&b, 500) != 0) return false;
+  Current(b)->flags = bezier ? kSubPathBezier : 0;
+  Current(b)->bounds = kEmptyFixedRect;
+  int end = StartEnd(mode, E(edge).flags);
+  uint16_t start = E(edge).end[end].vertex;
+  FixedPoint remembered = E(edge).end[end].control;
+  auto emit = [&](const FixedPoint& p) { return PathBuilderAddPoint(&b, p) == 0; };
+  if (!emit(V(start).point) || (bezier && !emit(V(start).point))) return false;
+  uint16_t cur = edge;
+  for (;;) {
+    const ClipEdgeEnd& from = E(cur).end[end];
+    int arrivalEnd = 1 - end;
+    const ClipEdgeEnd& to = E(cur).end[arrivalEnd];
+    if (bezier && (!emit(from.control) || !emit(to.control))) return false;
+    if (!emit(V(to.vertex).point)) return false;
+    E(cur).flags |= kEdgeDone;
+    if (to.vertex == start) {
+      if (bezier) {
+        if (!emit(remembered)) return false;
+        SubPathRecord* sp = Current(b);
+        SubPathPoints(sp)[0] = SubPathPoints(sp)[sp->pointCount - 3];
+      }
+      Current(b)->flags |= kSubPathCrossingValid;
+      break;
+    }
+    uint16_t ne = to.next;
+    int nn = to.nextEnd;
+    bool found = false;
+    while (ne != kNoClipIndex && !(ne == cur && nn == arrivalEnd)) {
+      uint16_t f = E(ne).flags;
+      if ((f & kEdgeSelected) && !(f & kEdgeDone) && MayEnter(mode, f, nn)) {
+        found = true;
+        break;
+      }
+      const ClipEdgeEnd& x = E(ne).end[nn];
+      ne = x.next;
+      nn = x.nextEnd;
+    }
+    if (!found) break;  // a dead end: the contour stays open and is dropped
+    cur = ne;
+    end = nn;
+  }
+  if (!ContourClosed(Current(b), bezier)) {
+    PathBuilderForgetSubPath(&b);
+    return true;
+  }
+  if (!bezier) DropCollinearAxisPoints(b);
+  return true;
+}
+
+void AppendUntouched(Handle traced, Handle path) {
+  for (int16_t i = static_cast<int16_t>(PathData(path)->subPathCount - 1); i >= 0; --i)
+    if (!(PathSubPath(path, i)->flags & kSubPathCrossesSomething)) PathAppendSubPathCopy(traced, path, i);
+}
+
+// A Bezier rectangle of an operand with curves comes back as a plain polygon.
+void PlainRectangles(Handle path) {
+  PathRecord* record = PathData(path);
+  int converted = 0;
+  for (int16_t i = 0; i < record->subPathCount; ++i) {
+    SubPathRecord* sp = PathSubPath(path, i);
+    if ((sp->flags & (kSubPathRectangle | kSubPathBezier)) != (kSubPathRectangle | kSubPathBezier) ||
+        sp->pointCount != 15)
+      continue;
+    FixedPoint* p = SubPathPoints(sp);
+    for (int k = 0; k < 5; ++k) p[k] = p[3 * k + 1];
+    sp->pointCount = 5;
+    sp->flags &= ~(kSubPathBezier | kSubPathHasFlags);
+    ++converted;
+  }
+  if (!converted) return;
+  if (record->subPathCount == 1) {
+    record->flags = (record->flags & ~kPathHasCurves) | kPathIsRectangle;
+  } else {
+    record->flags &= ~kPathClassValid;
+  }
+}
+
+}  // namespace
+
+int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
+  ClipEngineState& s = ClipEngine();
+  Handle a = s.pathA, b = s.pathB;
+  if (s.queryMode == kClipTestTouch) {
+    EndOperation();
+    return 0;
+  }
+  if (empty) *empty = true;
+  int16_t count = s.edgeCount;
+  bool anySelected = false;
+  for (int16_t i = 0; i < count; ++i) {
+    ClipEdge& e = E(static_cast<uint16_t>(i));
+    if (e.flags == 0) continue;
+    e.flags &= ~(kEdgeSelected | kEdgeDone);
+    if (!Selects(mode, e.flags)) continue;
+    e.flags |= kEdgeSelected;
+    anySelected = true;
+    if (s.queryMode == kClipTestEmpty) {
+      if (empty) *empty = false;
+      EndOperation();
+      return 0;
+    }
+  }
+  if (s.queryMode == kClipTestEmpty) {
+    if (empty && ((mode >= 1 && HasUntouchedSubPath(a)) || ((mode == 1 || mode == 3) && HasUntouchedSubPath(b))))
+      *empty = false;
+    EndOperation();
+    return 0;
+  }
+  bool curves = PathHasCurves(a) || PathHasCurves(b);
+  PathBuilder builder;
+  if (!PathBuilderCreate(&builder, 20, 3 * count + 20)) {
+    if (result) MakePathEmpty(result);
+    EndOperation();
+    return kMemoryFull;
+  }
+  PathData(builder.path)->flags |= kPathClosed | (curves ? kPathHasCurves : 0);
+  for (int16_t i = 0; i < count; ++i) {
+    uint16_t f = E(static_cast<uint16_t>(i)).flags;
+    if (!(f & kEdgeSelected) || (f & kEdgeDone)) continue;
+    if (!TraceContour(builder, mode, static_cast<uint16_t>(i), curves)) {
+      FreeHandle(builder.path);
+      if (result) MakePathEmpty(result);
+      EndOperation();
+      return kMemoryFull;
+    }
+  }
+  (void)anySelected;
+  PathBuilderFinish(&builder);
+  Handle traced = builder.path;
+  PathData(traced)->flags |= kPathSimple | kPathSimplicityValid;
+  bool old = FileVersion() < 8;
+  if (old) ClassifyPath(traced);
+  if (result) {
+    bool noEdges = count == 0;
+    if (noEdges && mode != 0) {
+      if (mode == 2) {
+        if (result != a) PathCopyInto(a, result);
+      } else {
+        ConcatenatePaths(a, b, result);
+        PathData(result)->flags |= kPathSimple | kPathSimplicityValid;
+      }
+      FreeHandle(traced);
+      EndOperation();
+      return 0;
+    }
+    if (mode >= 1) AppendUntouched(traced, a);
+    if (mode == 1 || mode == 3) AppendUntouched(traced, b);
+    if (!old) {
+      ClassifyPath(traced);
+      if (curves) PlainRectangles(traced);
+    }
+    if (mode == 2 && (GeometryFlags() & kGeometryNothingChanged) && !PathsHaveEqualPoints(traced, result))
+      GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged);
+    PathData(traced)->flags |= kPathSimple | kPathSimplicityValid;
+    PathCopyInto(traced, result);
+  }
+  FreeHandle(traced);
+  EndOperation();
+  return 0;
+}

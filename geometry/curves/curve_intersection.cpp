@@ -1,0 +1,433 @@
+#include "geometry/curves/curve_intersection.h"
+
+#include <algorithm>
+
+#include "geometry/geometry_internal.h"
+#include "geometry/paths/path_segments.h"
+
+using namespace geometry_internal;
+
+namespace {
+
+constexpr Fixed kOne = 0x10000;
+constexpr WideValue kWideOne = static_cast<WideValue>(kOne) << 32;
+
+// When set, a leaf whose two chords lie on one line and overlap records a point.
+bool g_recordCollinearOverlaps = false;
+
+Fixed Upper(WideValue x) { return static_cast<Fixed>(x >> 32); }
+
+FixedPoint Start(const WideCurve& c) { return NarrowWidePoint(c.p0); }
+FixedPoint End(const WideCurve& c) { return NarrowWidePoint(c.p3); }
+
+BezierCurve Narrow(const WideCurve& c) {
+  return {NarrowWidePoint(c.p0), NarrowWidePoint(c.p1), NarrowWidePoint(c.p2), NarrowWidePoint(c.p3)};
+}
+
+WideCurve Widen(const BezierCurve& c) {
+  WideCurve w;
+  WidenPoint(&w.p0, c.p0.v, c.p0.h);
+  WidenPoint(&w.p1, c.p1.v, c.p1.h);
+  WidenPoint(&w.p2, c.p2.v, c.p2.h);
+  WidenPoint(&w.p3, c.p3.v, c.p3.h);
+  return w;
+}
+
+FixedRect WideBounds(const WideCurve& c) {
+  FixedRect r;
+  GetControlPolygonBounds(Narrow(c), &r);
+  return r;
+}
+
+// Gap of at most 64 units on both axes.
+bool Close(const FixedRect& r, const FixedRect& s) {
+  return int64_t{r.left} - 64 <= s.right && int64_t{r.top} - 64 <= s.bottom && int64_t{s.left} <= int64_t{r.right} + 64 &&
+         int64_t{s.top} <= int64_t{r.bottom} + 64;
+}
+
+bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
+
+// The parameter of a point on a chord, interpolated along the chord's longer axis.
+Fixed ChordParam(const FixedPoint& p, const FixedPoint& s, const FixedPoint& e, Fixed t0, Fixed t1) {
+  if (p == s) return t0;
+  if (p == e) return t1;
+  int64_t dv = int64_t{e.v} - s.v, dh = int64_t{e.h} - s.h;
+  bool alongH = (dv < 0 ? -dv : dv) < (dh < 0 ? -dh : dh);
+  Fixed num = alongH ? WrapSubtract(p.h, s.h) : WrapSubtract(p.v, s.v);
+  Fixed den = alongH ? WrapSubtract(e.h, s.h) : WrapSubtract(e.v, s.v);
+  if (den == 0) return t0;
+  return WrapAdd(t0, MulDivSaturated(num, WrapSubtract(t1, t0), den));
+}
+
+int16_t Leaf(const WideCurve& a, const WideCurve& b, WideValue tA0, WideValue tA1, WideValue tB0, WideValue tB1,
+             int16_t* count) {
+  FixedPoint as = Start(a), ae = End(a), bs = Start(b), be = End(b);
+  FixedPoint p;
+  int answer = IntersectSegments(as.v, as.h, ae.v, ae.h, bs.v, bs.h, be.v, be.h, &p);
+  if (answer == 0) return 0;
+  if (*count >= kMaxCurveCrossings) return kTooManyCrossings;
+  Fixed a0 = Upper(tA0), a1 = Upper(tA1), b0 = Upper(tB0), b1 = Upper(tB1);
+  Fixed pa, pb;
+  bool fixedA = false, fixedB = false;
+  if (answer == 2) {
+    if (!g_recordCollinearOverlaps) return 0;
+    FixedRect o = {std::max(std::min(as.v, ae.v), std::min(bs.v, be.v)), std::max(std::min(as.h, ae.h), std::min(bs.h, be.h)),
+                   std::min(std::max(as.v, ae.v), std::max(bs.v, be.v)), std::min(std::max(as.h, ae.h), std::max(bs.h, be.h))};
+    auto corner = [&](const FixedPoint& q) {
+      return (q.h == o.left && q.v == o.top) || (q.h == o.right && q.v == o.bottom);
+    };
+    auto atEnd = [](Fixed t) { return t == 0 || t == kOne; };
+    if (atEnd(a0) && corner(as)) {
+      p = as, pa = a0, fixedA = true;
+    } else if (atEnd(a1) && corner(ae)) {
+      p = ae, pa = a1, fixedA = true;
+    } else if (atEnd(b0) && corner(bs)) {
+      p = bs, pb = b0, fixedB = true;
+    } else if (atEnd(b1) && corner(be)) {
+      p = be, pb = b1, fixedB = true;
+    } else {
+      p = {static_cast<Fixed>((int64_t{o.top} + o.bottom) >> 1), static_cast<Fixed>((int64_t{o.left} + o.right) >> 1)};
+    }
+  }
+  if (!fixedA) pa = ChordParam(p, as, ae, a0, a1);
+  if (!fixedB) pb = ChordParam(p, bs, be, b0, b1);
+  CurveIntersectionResults& r = CurveIntersectionBuffers();
+  r.points[*count] = p;
+  r.paramsA[*count] = pa;
+  r.paramsB[*count] = pb;
+  ++*count;
+  return 0;
+}
+
+void SortParamsAscending(const Fixed* in, Fixed* out, int16_t count) {
+  for (int16_t i = 0; i < count; ++i) {
+    int16_t at = i;
+    for (int16_t k = 0; k < i; ++k)
+      if (out[k] > in[i]) {
+        at = k;
+        break;
+      }
+    for (int16_t k = i; k > at; --k) out[k] = out[k - 1];
+    out[at] = in[i];
+  }
+}
+
+// Moves the end of piece i onto the crossing and carries its two neighbouring
+// controls along, so that the tangent directions at the cut stay.
+void SnapCut(FixedPoint* pieces, int i, const FixedPoint& to) {
+  FixedPoint& cut = pieces[3 * i + 3];
+  Fixed dv = WrapSubtract(to.v, cut.v), dh = WrapSubtract(to.h, cut.h);
+  cut = to;
+  for (int k : {3 * i + 2, 3 * i + 4}) pieces[k] = {WrapAdd(pieces[k].v, dv), WrapAdd(pieces[k].h, dh)};
+}
+
+struct LoopCandidates {
+  int nH, nV;
+  Fixed h1, h2, v1, v2;
+};
+
+bool NearEnd(Fixed t, Fixed end) { return Abs32(WrapSubtract(t, end)) <= 64; }
+
+bool FilterCandidates(int* n, Fixed* t1, Fixed* t2) {
+  if (*n == 0) return false;
+  bool e1 = NearEnd(*t1, 0) || NearEnd(*t1, kOne);
+  if (*n == 1) return !e1;
+  bool bothStart = NearEnd(*t1, 0) && NearEnd(*t2, 0), bothEnd = NearEnd(*t1, kOne) && NearEnd(*t2, kOne);
+  bool across = (NearEnd(*t1, 0) && NearEnd(*t2, kOne)) || (NearEnd(*t1, kOne) && NearEnd(*t2, 0));
+  if (bothStart || bothEnd || across) return false;
+  bool e2 = NearEnd(*t2, 0) || NearEnd(*t2, kOne);
+  if (e1) {
+    *t1 = *t2;
+    *n = 1;
+  } else if (e2) {
+    *n = 1;
+  } else if (*t1 > *t2) {
+    std::swap(*t1, *t2);
+  }
+  return true;
+}
+
+bool GetLoopCandidateParams(const BezierCurve& c, LoopCandidates* out) {
+  if (c.p0 == c.p3) return false;
+  LoopCandidates k{};
+  k.nH = FindCurveExtremaParams(c.p0.h, c.p1.h, c.p2.h, c.p3.h, &k.h1, &k.h2);
+  k.nV = FindCurveExtremaParams(c.p0.v, c.p1.v, c.p2.v, c.p3.v, &k.v1, &k.v2);
+  if (!FilterCandidates(&k.nH, &k.h1, &k.h2) || !FilterCandidates(&k.nV, &k.v1, &k.v2)) return false;
+  *out = k;
+  return true;
+}
+
+constexpr Fixed kLoopScale = 16384 << 16;
+
+bool FindCurveLoopPoint(const WideCurve& w, int depth, FixedPoint* out) {
+  if (depth == 0) return false;
+  LoopCandidates k;
+  if (!GetLoopCandidateParams(Narrow(w), &k)) return false;
+  Fixed candidates[2];
+  int n;
+  if (k.nH == 1) {
+    candidates[0] = k.h1, n = 1;
+  } else if (k.nV == 1) {
+    candidates[0] = k.v1, n = 1;
+  } else {
+    candidates[0] = k.h1, candidates[1] = k.h2, n = 2;
+  }
+  CurveIntersectionResults& r = CurveIntersectionBuffers();
+  for (int i = 0; i < n; ++i) {
+    Fixed t = candidates[i];
+    WideCurve left, right;
+    SplitWideCurveAt(w, t, &left, &right);
+    int dl = GetCurveSubdivisionDepth(Narrow(left), kLoopScale), dr = GetCurveSubdivisionDepth(Narrow(right), kLoopScale);
+    g_recordCollinearOverlaps = false;
+    int16_t count = 0;
+    WideValue wt = static_cast<WideValue>(t) << 32;
+    IntersectCurvePieces(left, right, 0, wt, wt, kWideOne, dl, dr, &count);
+    if (count == 2) {
+      int pick = r.paramsA[0] < r.paramsA[1] ? 0 : 1;
+      *out = r.points[pick];
+      Fixed a = std::min(r.paramsA[0], r.paramsA[1]), b = std::max(r.paramsB[0], r.paramsB[1]);
+      r.paramsA[0] = a;
+      r.paramsB[0] = b;
+      return true;
+    }
+    if (count == 1) {
+      FixedPoint cut = Start(right);
+      if (Abs32(WrapSubtract(r.points[0].v, cut.v)) > 64 || Abs32(WrapSubtract(r.points[0].h, cut.h)) > 64) {
+        *out = r.points[0];
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+bool FindPointOnWideCurve(Fixed v, Fixed h, const WideCurve& c, int depth, WideValue t0, WideValue t1, Fixed* t) {
+  FixedPoint p{v, h}, s = Start(c), e = End(c);
+  if (Within64(p, s)) {
+    if (t) *t = Upper(t0);
+    return true;
+  }
+  if (Within64(p, e)) {
+    if (t) *t = Upper(t1);
+    return true;
+  }
+  FixedRect b = WideBounds(c);
+  if (int64_t{v} < int64_t{b.top} - 64 || int64_t{v} > int64_t{b.bottom} + 64 || int64_t{h} < int64_t{b.left} - 64 ||
+      int64_t{h} > int64_t{b.right} + 64)
+    return false;
+  if (depth >= 1) {
+    WideCurve l, r;
+    SplitWideCurveAtHalf(c, &l, &r);
+    WideValue tm;
+    AverageWideValues(t0, t1, &tm);
+    return FindPointOnWideCurve(v, h, l, depth - 1, t0, tm, t) || FindPointOnWideCurve(v, h, r, depth - 1, tm, t1, t);
+  }
+  Fixed a0 = Upper(t0), a1 = Upper(t1);
+  Fixed tolerance = (a0 != 0 && a1 != kOne) ? 256 : 64;
+  if (!IsPointNearChord(v, h, s, e, tolerance)) return false;
+  if (t) {
+    int64_t dv = int64_t{e.v} - s.v, dh = int64_t{e.h} - s.h;
+    bool alongH = (dh < 0 ? -dh : dh) > (dv < 0 ? -dv : dv);
+    Fixed num = alongH ? WrapSubtract(h, s.h) : WrapSubtract(v, s.v);
+    Fixed den = alongH ? WrapSubtract(e.h, s.h) : WrapSubtract(e.v, s.v);
+    Fixed r = den == 0 ? a0 : WrapAdd(a0, MulDivSaturated(num, WrapSubtract(a1, a0), den));
+    *t = std::clamp(r, a0, a1);
+  }
+  return true;
+}
+
+bool OverlapRejected(const BezierCurve& a, const FixedRect* boundsA, const BezierCurve& b, const FixedRect* boundsB) {
+  FixedRect ra, rb;
+  if (boundsA)
+    ra = *boundsA;
+  else
+    GetControlPolygonBounds(a, &ra);
+  if (boundsB)
+    rb = *boundsB;
+  else
+    GetControlPolygonBounds(b, &rb);
+  InsetFixedRect(ra, -64, -64);
+  return !IntersectFixedRects(ra, rb, nullptr);
+}
+
+}  // namespace
+
+CurveIntersectionResults& CurveIntersectionBuffers() {
+  static CurveIntersectionResults buffers;
+  return buffers;
+}
+
+bool IsPointNearChord(Fixed v, Fixed h, const FixedPoint& a, const FixedPoint& b, Fixed tolerance) {
+  if ((v == a.v && h == a.h) || (v == b.v && h == b.h)) return true;
+  int64_t dh = int64_t{a.h} - b.h, dv = int64_t{b.v} - a.v;
+  if (dh == 0 && dv == 0) return false;
+  __int128 cross = static_cast<__int128>(a.v) * b.h - static_cast<__int128>(a.h) * b.v +
+                   static_cast<__int128>(v) * dh + static_cast<__int128>(h) * dv;
+  uint32_t length = SquareRoot64(dh * dh + dv * dv);
+  if (length == 0) return false;
+  __int128 q = cross / static_cast<int64_t>(length);
+  if (q < 0) q = -q;
+  return q <= tolerance;
+}
+
+int16_t IntersectCurvePieces(const WideCurve& a, const WideCurve& b, WideValue tA0, WideValue tA1, WideValue tB0,
+                             WideValue tB1, int depthA, int depthB, int16_t* count) {
+  if (depthA >= 1) {
+    WideCurve a1, a2;
+    SplitWideCurveAtHalf(a, &a1, &a2);
+    WideValue tm;
+    AverageWideValues(tA0, tA1, &tm);
+    FixedRect r1 = WideBounds(a1), r2 = WideBounds(a2);
+    if (depthB < 1) {
+      FixedRect rb = WideBounds(b);
+      if (Close(r1, rb)) {
+        int16_t result = IntersectCurvePieces(a1, b, tA0, tm, tB0, tB1, depthA - 1, depthB, count);
+        if (result) return result;
+      }
+      if (!Close(r2, rb)) return 0;
+      return IntersectCurvePieces(a2, b, tm, tA1, tB0, tB1, depthA - 1, depthB, count);
+    }
+    WideCurve b1, b2;
+    SplitWideCurveAtHalf(b, &b1, &b2);
+    WideValue um;
+    AverageWideValues(tB0, tB1, &um);
+    FixedRect s1 = WideBounds(b1), s2 = WideBounds(b2);
+    int16_t result = 0;
+    const WideCurve* as[2] = {&a1, &a2};
+    const WideCurve* bs[2] = {&b1, &b2};
+    const FixedRect* ra[2] = {&r1, &r2};
+    const FixedRect* rb[2] = {&s1, &s2};
+    WideValue ta[3] = {tA0, tm, tA1}, tb[3] = {tB0, um, tB1};
+    for (int i = 0; i < 2; ++i)
+      for (int j = 0; j < 2; ++j) {
+        if (!Close(*ra[i], *rb[j])) continue;
+        result = IntersectCurvePieces(*as[i], *bs[j], ta[i], ta[i + 1], tb[j], tb[j + 1], depthA - 1, depthB - 1, count);
+        if (result) return result;
+      }
+    return result;
+  }
+  if (depthB >= 1) {
+    WideCurve b1, b2;
+    SplitWideCurveAtHalf(b, &b1, &b2);
+    WideValue um;
+    AverageWideValues(tB0, tB1, &um);
+    FixedRect ra = WideBounds(a);
+    if (Close(ra, WideBounds(b1))) {
+      int16_t result = IntersectCurvePieces(a, b1, tA0, tA1, tB0, um, depthA, depthB - 1, count);
+      if (result) return result;
+    }
+    if (!Close(ra, WideBounds(b2))) return 0;
+    return IntersectCurvePieces(a, b2, tA0, tA1, um, tB1, depthA, depthB - 1, count);
+  }
+  return Leaf(a, b, tA0, tA1, tB0, tB1, count);
+}
+
+int16_t IntersectCurves(const BezierCurve& a, const FixedRect* boundsA, const BezierCurve& b,
+                        const FixedRect* boundsB, Fixed scale, int16_t* count) {
+  *count = 0;
+  if (OverlapRejected(a, boundsA, b, boundsB)) return 0;
+  WideCurve wa = Widen(a), wb = Widen(b);
+  int depthA = GetCurveSubdivisionDepth(a, scale), depthB = GetCurveSubdivisionDepth(b, scale);
+  g_recordCollinearOverlaps = true;
+  int16_t n = 0;
+  if (IntersectCurvePieces(wa, wb, 0, kWideOne, 0, kWideOne, depthA, depthB, &n) == kTooManyCrossings) return 0;
+  if (n == 0) return 0;
+  if (n == 1 && (Within64(a.p0, b.p0) || Within64(a.p0, b.p3) || Within64(a.p3, b.p0) || Within64(a.p3, b.p3)))
+    return 0;
+  if (n == 2 && ((Within64(a.p0, b.p0) && Within64(a.p3, b.p3)) || (Within64(a.p3, b.p0) && Within64(a.p0, b.p3))))
+    return 0;
+  CurveIntersectionResults& r = CurveIntersectionBuffers();
+  SortParamsAscending(r.paramsA, r.sortedA, n);
+  SortParamsAscending(r.paramsB, r.sortedB, n);
+  SplitCurveAtParams(a, r.sortedA, n, r.piecesA);
+  SplitCurveAtParams(b, r.sortedB, n, r.piecesB);
+  for (int i = 0; i < n; ++i) {
+    int j = 0, k = 0;
+    for (int m = 0; m < n; ++m) {
+      if (r.paramsA[m] == r.sortedA[i]) j = m;
+      if (r.paramsB[m] == r.sortedB[i]) k = m;
+    }
+    SnapCut(r.piecesA, i, r.points[j]);
+    SnapCut(r.piecesB, i, r.points[k]);
+  }
+  *count = n;
+  return 0;
+}
+
+bool SplitCurveAtLoop(const BezierCurve& curve, FixedPoint* pieces) {
+  LoopCandidates k;
+  if (!GetLoopCandidateParams(curve, &k)) return false;
+  int depth = GetCurveSubdivisionDepth(curve, kLoopScale);
+  FixedPoint crossing;
+  if (!FindCurveLoopPoint(Widen(curve), depth, &crossing)) return false;
+  if (Within64(crossing, curve.p0) || Within64(crossing, curve.p3)) return false;
+  CurveIntersectionResults& r = CurveIntersectionBuffers();
+  FixedPoint* out = pieces ? pieces : r.piecesA;
+  Fixed params[2] = {r.paramsA[0], r.paramsB[0]};
+  if (params[0] > params[1]) std::swap(params[0], params[1]);
+  SplitCurveAtParams(curve, params, 2, out);
+  if (Abs32(WrapSubtract(out[3].v, out[6].v)) > 6000 || Abs32(WrapSubtract(out[3].h, out[6].h)) > 6000) return false;
+  FixedPoint mid{static_cast<Fixed>((int64_t{out[3].v} + out[6].v) >> 1),
+                 static_cast<Fixed>((int64_t{out[3].h} + out[6].h) >> 1)};
+  for (int c : {3, 6}) {
+    Fixed dv = WrapSubtract(mid.v, out[c].v), dh = WrapSubtract(mid.h, out[c].h);
+    out[c] = mid;
+    for (int n : {c - 1, c + 1}) out[n] = {WrapAdd(out[n].v, dv), WrapAdd(out[n].h, dh)};
+  }
+  return true;
+}
+
+bool CurveControlsMatch(const BezierCurve& a, const BezierCurve& b) {
+  auto near = [](const FixedPoint& p, const FixedPoint& q) {
+    return Abs32(WrapSubtract(p.v, q.v)) <= 640 && Abs32(WrapSubtract(p.h, q.h)) <= 640;
+  };
+  return (near(a.p1, b.p1) && near(a.p2, b.p2)) || (near(a.p1, b.p2) && near(a.p2, b.p1));
+}
+
+int16_t FindCurveOverlap(const BezierCurve& a, const FixedRect* boundsA, const BezierCurve& b,
+                         const FixedRect* boundsB, Fixed* tA0, Fixed* tA1, Fixed* tB0, Fixed* tB1) {
+  if (OverlapRejected(a, boundsA, b, boundsB)) return 0;
+  constexpr Fixed kScale = 1024 << 16;
+  int depthA = GetCurveSubdivisionDepth(a, kScale), depthB = GetCurveSubdivisionDepth(b, kScale);
+  WideCurve wa = Widen(a), wb = Widen(b);
+  Fixed sA = 0, eA = 0, sB = 0, eB = 0;
+  bool hasSA = FindPointOnWideCurve(b.p0.v, b.p0.h, wa, depthA, 0, kWideOne, &sA);
+  bool hasEA = FindPointOnWideCurve(b.p3.v, b.p3.h, wa, depthA, 0, kWideOne, &eA);
+  bool hasSB = FindPointOnWideCurve(a.p0.v, a.p0.h, wb, depthB, 0, kWideOne, &sB);
+  bool hasEB = FindPointOnWideCurve(a.p3.v, a.p3.h, wb, depthB, 0, kWideOne, &eB);
+  auto piece = [](const BezierCurve& c, Fixed t0, Fixed t1) {
+    BezierCurve out;
+    GetSubCurve(c, std::min(t0, t1), std::max(t0, t1), &out);
+    return out;
+  };
+  Fixed r[4];
+  int16_t code = 0;
+  if (hasSA && hasEA) {
+    if (!CurveControlsMatch(piece(a, sA, eA), b)) return 0;
+    code = eA <= sA ? 0x0321 : 0x0231;
+    r[0] = std::min(sA, eA), r[1] = std::max(sA, eA), r[2] = 0, r[3] = kOne;
+  } else if (hasSB && hasEB) {
+    if (!CurveControlsMatch(piece(b, sB, eB), a)) return 0;
+    code = eB <= sB ? 0x3012 : 0x2013;
+    r[0] = 0, r[1] = kOne, r[2] = std::min(sB, eB), r[3] = std::max(sB, eB);
+  } else if (hasSA && hasSB) {
+    if (sA == 0 || sB == 0 || !CurveControlsMatch(piece(b, 0, sB), piece(a, 0, sA))) return 0;
+    code = 0x3021, r[0] = 0, r[1] = sA, r[2] = 0, r[3] = sB;
+  } else if (hasSA && hasEB) {
+    if (sA == kOne || eB == 0 || !CurveControlsMatch(piece(b, 0, eB), piece(a, sA, kOne))) return 0;
+    code = 0x0213, r[0] = sA, r[1] = kOne, r[2] = 0, r[3] = eB;
+  } else if (hasEA && hasSB) {
+    if (eA == 0 || sB == kOne || !CurveControlsMatch(piece(b, sB, kOne), piece(a, 0, eA))) return 0;
+    code = 0x2031, r[0] = 0, r[1] = eA, r[2] = sB, r[3] = kOne;
+  } else if (hasEA && hasEB) {
+    if (eA == kOne || eB == kOne || !CurveControlsMatch(piece(b, eB, kOne), piece(a, eA, kOne))) return 0;
+    code = 0x0312, r[0] = eA, r[1] = kOne, r[2] = eB, r[3] = kOne;
+  } else {
+    return 0;
+  }
+  if (tA0) *tA0 = r[0];
+  if (tA1) *tA1 = r[1];
+  if (tB0) *tB0 = r[2];
+  if (tB1) *tB1 = r[3];
+  return code;
+}

@@ -1,0 +1,150 @@
+#include <algorithm>
+
+#include "geometry/curves/bezier.h"
+#include "geometry/geometry_internal.h"
+#include "geometry/paths/path_set_operations.h"
+
+using namespace geometry_internal;
+
+namespace {
+
+constexpr Fixed kOne = 0x10000;
+using Int128 = __int128;
+
+struct Pt64 {
+  int64_t v, h;
+};
+
+// Whether (v, h) lies strictly to the right of the edge p -> q that spans v.
+bool RightOfEdge(int64_t v, int64_t h, Pt64 p, Pt64 q) {
+  int64_t dv = q.v - p.v, dh = q.h - p.h;
+  int64_t adv = dv < 0 ? -dv : dv, adh = dh < 0 ? -dh : dh;
+  if (adv > adh) {
+    if (dv < 0) dv = -dv, dh = -dh;
+    return Int128(dv) * p.h + Int128(v - p.v) * dh < Int128(dv) * h;
+  }
+  if (dh < 0) dh = -dh, dv = -dv;
+  Int128 line = Int128(p.v) * dh + Int128(h - p.h) * dv;
+  Int128 point = Int128(v) * dh;
+  return dv >= 0 ? point < line : point > line;
+}
+
+// One polygon edge: toggles when the point lies right of it within its [lower, upper) v range.
+bool EdgeCounts(int64_t v, int64_t h, Pt64 p, Pt64 q) {
+  int64_t lo = std::min(p.v, q.v), hi = std::max(p.v, q.v);
+  if (!(v >= lo && v < hi)) return false;
+  if (h < std::min(p.h, q.h)) return false;
+  if (h >= std::max(p.h, q.h)) return true;
+  return RightOfEdge(v, h, p, q);
+}
+
+Pt64 At(const BezierCurve& c, Fixed t) {
+  FixedPoint p = GetCurvePointAt(c, t);
+  return {p.v, p.h};
+}
+
+int MonotoneCurveCrossing(int64_t v, int64_t h, const BezierCurve& c, Fixed t0, Fixed t1) {
+  Pt64 p0 = At(c, t0), p1 = At(c, t1);
+  if (p0.v > p1.v) std::swap(p0, p1), std::swap(t0, t1);
+  if (!(p0.v < v && v <= p1.v)) return 0;
+  if (p1.v - v <= 64) return p1.h < h ? 1 : 0;
+  while (p1.v - p0.v > 128) {
+    if (Abs32(t1 - t0) < 65) break;
+    if (p0.h > h && p1.h > h) return 0;
+    if (p0.h < h && p1.h < h) return 1;
+    Fixed tm = static_cast<Fixed>((int64_t{t0} + t1) / 2);
+    Pt64 m = At(c, tm);
+    if (m.v == v) return m.h < h ? 1 : 0;
+    if (m.v < v)
+      p0 = m, t0 = tm;
+    else
+      p1 = m, t1 = tm;
+  }
+  return RightOfEdge(v, h, p0, p1) ? 1 : 0;
+}
+
+int CurveCrossingCount(int64_t v, int64_t h, BezierCurve c) {
+  int64_t minH = std::min({c.p0.h, c.p1.h, c.p2.h, c.p3.h}), minV = std::min({c.p0.v, c.p1.v, c.p2.v, c.p3.v}),
+          maxV = std::max({c.p0.v, c.p1.v, c.p2.v, c.p3.v});
+  if (h < minH || v < minV || v > maxV) return 0;
+  Fixed params[4];
+  int n = 0;
+  Fixed t1, t2;
+  for (int axis = 0; axis < 2; ++axis) {
+    int k = axis == 0 ? FindCurveExtremaParams(c.p0.h, c.p1.h, c.p2.h, c.p3.h, &t1, &t2)
+                      : FindCurveExtremaParams(c.p0.v, c.p1.v, c.p2.v, c.p3.v, &t1, &t2);
+    for (int i = 0; i < k; ++i) {
+      Fixed t = i == 0 ? t1 : t2;
+      if (t > 0 && t < kOne) params[n++] = t;
+    }
+  }
+  for (int i = 1; i < n; ++i)
+    for (int j = i; j > 0 && params[j - 1] > params[j]; --j) std::swap(params[j - 1], params[j]);
+  int count = 0;
+  Fixed from = 0;
+  for (int i = 0; i <= n; ++i) {
+    Fixed to = i < n ? params[i] : kOne;
+    if (to > from) count += MonotoneCurveCrossing(v, h, c, from, to);
+    from = to;
+  }
+  return count;
+}
+
+FixedPoint Doubled(const FixedPoint& p, bool doubled) {
+  return doubled ? FixedPoint{WrapAdd(p.v, p.v), WrapAdd(p.h, p.h)} : p;
+}
+
+bool InRect(Fixed v, Fixed h, const FixedRect& r, bool doubled) {
+  int64_t k = doubled ? 2 : 1;
+  return v >= k * r.top && v <= k * r.bottom && h >= k * r.left && h <= k * r.right;
+}
+
+}  // namespace
+
+bool SubPathContainsPoint(Fixed v, Fixed h, Handle path, int16_t index, bool doubled) {
+  if (!path || !PathData(path) || index < 0 || index >= PathData(path)->subPathCount) return false;
+  const SubPathRecord* sp = PathSubPath(path, index);
+  const FixedPoint* p = SubPathPoints(sp);
+  int32_t n = sp->pointCount;
+  bool inside = false;
+  int64_t k = doubled ? 2 : 1;
+  if (!IsBezierSubPath(sp)) {
+    if (n < 2) return false;
+    for (int32_t i = 0; i + 1 < n; ++i) {
+      Pt64 a{k * p[i].v, k * p[i].h}, b{k * p[i + 1].v, k * p[i + 1].h};
+      if (EdgeCounts(v, h, a, b)) inside = !inside;
+    }
+    return inside;
+  }
+  for (int32_t a = SubPathAnchorCount(sp) - 2; a >= 0; --a) {
+    const FixedPoint* q = p + 3 * a + 1;
+    BezierCurve c{Doubled(q[0], doubled), Doubled(q[1], doubled), Doubled(q[2], doubled), Doubled(q[3], doubled)};
+    if (CurveCrossingCount(v, h, c) & 1) inside = !inside;
+  }
+  return inside;
+}
+
+bool PathContainsPoint(Fixed v, Fixed h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled) {
+  if (subPathIndex) *subPathIndex = -1;
+  if (anyInside) *anyInside = false;
+  if (!path || !PathData(path) || GetHandleSize(path) < kPathHeaderSize) return false;
+  FixedRect hull;
+  GetPathHullBounds(path, &hull);
+  if (PathData(path)->subPathCount == 0 || !InRect(v, h, hull, doubled)) return false;
+  bool inside = false, any = false;
+  for (int16_t i = static_cast<int16_t>(PathData(path)->subPathCount - 1); i >= 0; --i) {
+    const SubPathRecord* sp = PathSubPath(path, i);
+    if (!InRect(v, h, sp->bounds, doubled)) continue;
+    if (SubPathContainsPoint(v, h, path, i, doubled)) inside = !inside;
+    if (inside) {
+      any = true;
+      if (subPathIndex) {
+        if (anyInside) *anyInside = any;
+        *subPathIndex = i;
+        return true;
+      }
+    }
+  }
+  if (anyInside) *anyInside = any;
+  return inside;
+}

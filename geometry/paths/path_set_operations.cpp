@@ -1,0 +1,275 @@
+#include "geometry/paths/path_set_operations.h"
+
+#include "geometry/clip/clip_engine.h"
+#include "geometry/geometry_work.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_conversions.h"
+
+namespace {
+
+constexpr Fixed kCover = 17;
+
+bool Empty(Handle path) { return IsPathEmpty(&path); }
+
+FixedRect Bounds(Handle path) {
+  FixedRect r;
+  GetPathBounds(path, &r);
+  return r;
+}
+
+FixedRect Grown(const FixedRect& r, Fixed by) {
+  FixedRect g = r;
+  InsetFixedRect(g, -by, -by);
+  return g;
+}
+
+bool Meet(const FixedRect& a, const FixedRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// outer covers inner within the tolerance.
+bool Covers(const FixedRect& outer, const FixedRect& inner) {
+  return int64_t{outer.left} - kCover <= inner.left && int64_t{outer.right} + kCover >= inner.right &&
+         int64_t{outer.top} - kCover <= inner.top && int64_t{outer.bottom} + kCover >= inner.bottom;
+}
+
+// outer holds inner with a margin of the tolerance on every side.
+bool Holds(const FixedRect& outer, const FixedRect& inner) {
+  return int64_t{outer.left} + kCover <= inner.left && int64_t{outer.right} - kCover >= inner.right &&
+         int64_t{outer.top} + kCover <= inner.top && int64_t{outer.bottom} - kCover >= inner.bottom;
+}
+
+void CopyTo(Handle from, Handle result) {
+  if (result && result != from) PathCopyInto(from, result);
+}
+
+void EmptyResult(Handle result) {
+  if (result) MakePathEmpty(result);
+}
+
+void MarkSimple(Handle path) { PathData(path)->flags |= kPathSimple | kPathSimplicityValid; }
+
+// The hole punch: a reversed copy of the inner path followed by the outer one.
+void Punch(Handle outer, Handle inner, Handle result) {
+  if (!result) return;
+  Handle hole = NewEmptyPath();
+  if (!hole) return;
+  PathCopyInto(inner, hole);
+  ReversePath(hole);
+  ConcatenatePaths(hole, outer, result);
+  MarkSimple(result);
+  FreeHandle(hole);
+}
+
+void Concatenated(Handle a, Handle b, Handle result) {
+  if (!result) return;
+  ConcatenatePaths(a, b, result);
+  MarkSimple(result);
+}
+
+// The engine: the result built (query 23) or only its emptiness asked.
+bool RunEngine(int16_t mode, Handle a, Handle b, Handle result) {
+  ClipEngineState& s = ClipEngine();
+  s.queryMode = result ? kClipBuildResult : kClipTestTouch;
+  bool crossing = false, empty = true;
+  int16_t err = BuildClipArrangement(a, b, &crossing);
+  if (err) {
+    // The tables could not be had: the operands' plain combination, as when nothing interacts.
+    s.edgeCount = 0;
+    s.pathA = a;
+    s.pathB = b;
+  }
+  if (!result && !crossing) s.queryMode = kClipTestEmpty;
+  if (err && s.queryMode == kClipTestTouch) s.queryMode = kClipTestEmpty;
+  TraceClipResult(mode, result, &empty);
+  if (IsHandleLocked(a)) UnlockHandle(a);
+  if (IsHandleLocked(b)) UnlockHandle(b);
+  if (result) return !Empty(result);
+  return crossing || !empty;
+}
+
+}  // namespace
+
+bool PathsMayOverlap(Handle a, Handle b) {
+  if (!Meet(Grown(Bounds(a), 16), Bounds(b))) return false;
+  int16_t na = PathData(a)->subPathCount, nb = PathData(b)->subPathCount;
+  if (na == 1 && nb == 1) return true;
+  if (na == 0) return false;
+  for (int16_t i = static_cast<int16_t>(na - 1); i >= 0; --i) {
+    FixedRect ra;
+    GetSubPathBounds(PathSubPath(a, i), &ra);
+    ra = Grown(ra, 16);
+    for (int16_t j = static_cast<int16_t>(nb - 1); j >= 0; --j) {
+      FixedRect rb;
+      GetSubPathBounds(PathSubPath(b, j), &rb);
+      if (Meet(ra, rb)) return true;
+    }
+  }
+  return false;
+}
+
+bool PathSubtract(Handle a, Handle b, Handle result) {
+  if (Empty(a) || Empty(b)) {
+    if (Empty(a))
+      EmptyResult(result);
+    else
+      CopyTo(a, result);
+    return !Empty(a);
+  }
+  if (!PathsMayOverlap(a, b)) {
+    CopyTo(a, result);
+    return true;
+  }
+  FixedRect A = Bounds(a), B = Bounds(b);
+  bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
+  if (ra && rb && A == B) {
+    EmptyResult(result);
+    return false;
+  }
+  if (rb && Covers(B, A)) {
+    EmptyResult(result);
+    return false;
+  }
+  if (ra && rb) {
+    FixedRect r;
+    bool cut = true;
+    if (B.top > A.top && B.top < A.bottom && B.bottom >= A.bottom && B.left <= A.left && B.right >= A.right)
+      r = {A.top, A.left, B.top, A.right};
+    else if (B.bottom < A.bottom && B.bottom > A.top && B.top <= A.top && B.left <= A.left && B.right >= A.right)
+      r = {B.bottom, A.left, A.bottom, A.right};
+    else if (B.left < A.right && B.left > A.left && B.right >= A.right && B.top <= A.top && B.bottom >= A.bottom)
+      r = {A.top, A.left, A.bottom, B.left};
+    else if (B.right < A.right && B.right > A.left && B.left <= A.left && B.top <= A.top && B.bottom >= A.bottom)
+      r = {A.top, B.right, A.bottom, A.right};
+    else
+      cut = false;
+    if (cut) {
+      if (result) SetPathToRect(result, r);
+      return true;
+    }
+  }
+  if (ra && Holds(A, B)) {
+    Punch(a, b, result);
+    return true;
+  }
+  if (PathsHaveEqualPoints(a, b)) {
+    EmptyResult(result);
+    return false;
+  }
+  GeometryFlags() |= kGeometryNothingChanged;
+  return RunEngine(2, a, b, result);
+}
+
+bool PathIntersect(Handle a, Handle b, Handle result) {
+  if (Empty(a) || Empty(b) || !PathsMayOverlap(a, b)) {
+    EmptyResult(result);
+    return false;
+  }
+  if (PathsHaveEqualPoints(a, b)) {
+    CopyTo(a, result);
+    return true;
+  }
+  FixedRect A = Bounds(a), B = Bounds(b);
+  bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
+  if (ra && rb && A == B) {
+    CopyTo(a, result);
+    return true;
+  }
+  if (ra && Covers(A, B)) {
+    CopyTo(b, result);
+    return true;
+  }
+  if (rb && Covers(B, A)) {
+    CopyTo(a, result);
+    return true;
+  }
+  return RunEngine(0, a, b, result);
+}
+
+bool PathUnion(Handle a, Handle b, Handle result) {
+  bool any = !(Empty(a) && Empty(b));
+  if (!result) return any;
+  if (Empty(a)) {
+    CopyTo(b, result);
+    return any;
+  }
+  if (Empty(b)) {
+    CopyTo(a, result);
+    return any;
+  }
+  FixedRect A = Bounds(a), B = Bounds(b);
+  bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
+  if (ra && Covers(A, B)) {
+    CopyTo(a, result);
+    return true;
+  }
+  if (rb && Covers(B, A)) {
+    CopyTo(b, result);
+    return true;
+  }
+  if (!PathsMayOverlap(a, b)) {
+    Concatenated(a, b, result);
+    return true;
+  }
+  if (PathsHaveEqualPoints(a, b)) {
+    CopyTo(a, result);
+    return true;
+  }
+  if (ra && rb && ((A.top == B.top && A.bottom == B.bottom) || (A.left == B.left && A.right == B.right))) {
+    FixedRect r;
+    UnionFixedRects(A, B, r);
+    SetPathToRect(result, r);
+    return true;
+  }
+  RunEngine(1, a, b, result);
+  return true;
+}
+
+bool PathExclusiveOr(Handle a, Handle b, Handle result) {
+  bool any = !(Empty(a) && Empty(b));
+  if (Empty(a) || Empty(b)) {
+    CopyTo(Empty(a) ? b : a, result);
+    return any;
+  }
+  FixedRect A = Bounds(a), B = Bounds(b);
+  bool ra = IsPathRectangle(a), rb = IsPathRectangle(b);
+  if (ra && rb && A == B) {
+    EmptyResult(result);
+    return false;
+  }
+  if (ra && Holds(A, B)) {
+    Punch(a, b, result);
+    return true;
+  }
+  if (rb && Holds(B, A)) {
+    Punch(b, a, result);
+    return true;
+  }
+  if (!PathsMayOverlap(a, b)) {
+    Concatenated(a, b, result);
+    return true;
+  }
+  if (PathsHaveEqualPoints(a, b)) {
+    EmptyResult(result);
+    return false;
+  }
+  return RunEngine(3, a, b, result);
+}
+
+bool PathsCoverSameArea(Handle a, Handle b) {
+  if (IsPathRectangle(a) && IsPathRectangle(b)) return EqualFixedRects(Bounds(a), Bounds(b));
+  if (PathsHaveEqualPoints(a, b)) return true;
+  return !PathExclusiveOr(a, b, kNoHandle);
+}
+
+bool PathIntersectsRect(const FixedRect& rect, Handle path) {
+  if (IsPathRectangle(path)) {
+    FixedRect bounds = Bounds(path);
+    return IntersectFixedRects(rect, bounds, nullptr);
+  }
+  Handle r = NewRectPath(rect);
+  if (!r) return false;
+  bool meets = PathIntersect(path, r, kNoHandle);
+  FreeHandle(r);
+  return meets;
+}

@@ -1,0 +1,29 @@
+// Set operations on paths (subtract, intersect, union, exclusive or) and the
+// even-odd point-in-path test. Cheap cases (empty operands, rectangles,
+// disjoint or nested bounds, equal paths) are answered from bounds with a
+// tolerance of 17 units; the rest go to the polygon clipping engine.
+// Called by Merge and Split, runaround and clipping, text wrap, shape regions
+// and plug-in modules.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/paths/path_record.h"
+
+// The result may be an operand; without one (kNoHandle) the operation only
+// answers whether the result would be non-empty.
+bool PathSubtract(Handle a, Handle b, Handle result);
+bool PathIntersect(Handle a, Handle b, Handle result);
+bool PathUnion(Handle a, Handle b, Handle result);
+bool PathExclusiveOr(Handle a, Handle b, Handle result);
+bool PathsCoverSameArea(Handle a, Handle b);
+// Bounds prefilter: false when no sub-paths' bounds (grown by 16) meet.
+bool PathsMayOverlap(Handle a, Handle b);
+bool PathIntersectsRect(const FixedRect& rect, Handle path);
+
+// Even-odd containment, the ray cast towards smaller h. In doubled mode the
+// path's coordinates are doubled, so that callers can test sums of two points
+// (exact midpoints). With subPathIndex, stops at the first sub-path (from the
+// last) that makes the parity odd and names it.
+bool PathContainsPoint(Fixed v, Fixed h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled);
+bool SubPathContainsPoint(Fixed v, Fixed h, Handle path, int16_t index, bool doubled);

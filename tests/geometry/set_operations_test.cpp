@@ -1,0 +1,168 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_segments.h"
+#include "geometry/paths/path_set_operations.h"
+#include "path_test_support.h"
+
+namespace {
+
+FixedRect Rect(int top, int left, int bottom, int right) { return {Pt(top), Pt(left), Pt(bottom), Pt(right)}; }
+
+// A clockwise polygon path from corner points (v, h in points), closed.
+Handle Polygon(std::initializer_list<std::pair<int, int>> corners) {
+  Handle path = NewOpenPath();
+  int16_t index = PathAddSubPath(path, 0);
+  std::vector<FixedPoint> p;
+  for (auto [v, h] : corners) p.push_back({Pt(v), Pt(h)});
+  p.push_back(p.front());
+  for (const FixedPoint& q : p) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+  PathData(path)->flags |= kPathClosed;
+  return path;
+}
+
+FixedRect Bounds(Handle path) {
+  FixedRect r;
+  GetPathBounds(path, &r);
+  return r;
+}
+
+int Corners(Handle path, int16_t index) { return PathSubPath(path, index)->pointCount - 1; }
+
+double Area(Handle path) { return static_cast<double>(PathSignedArea(path)) / 4294967296.0; }
+
+class SetOperations : public ::testing::Test {
+ protected:
+  void TearDown() override {
+    for (Handle h : owned_) FreeHandle(h);
+  }
+  Handle Own(Handle h) {
+    owned_.push_back(h);
+    return h;
+  }
+  std::vector<Handle> owned_;
+};
+
+TEST_F(SetOperations, RectangleShortcuts) {
+  Handle a = Own(NewRectPath(Rect(0, 0, 100, 100)));
+  Handle b = Own(NewRectPath(Rect(0, 0, 50, 100)));
+  Handle r = Own(NewEmptyPath());
+  EXPECT_TRUE(PathSubtract(a, b, r));
+  EXPECT_TRUE(IsPathRectangle(r));
+  EXPECT_EQ(Bounds(r), Rect(50, 0, 100, 100));
+  EXPECT_FALSE(PathSubtract(a, a, r));
+  EXPECT_EQ(PathData(r)->subPathCount, 0);
+
+  Handle c = Own(NewRectPath(Rect(0, 0, 10, 20)));
+  Handle d = Own(NewRectPath(Rect(0, 10, 10, 30)));
+  EXPECT_TRUE(PathUnion(c, d, r));
+  EXPECT_TRUE(IsPathRectangle(r));
+  EXPECT_EQ(Bounds(r), Rect(0, 0, 10, 30));
+}
+
+TEST_F(SetOperations, DisjointOperandsNeverReachTheEngine) {
+  Handle a = Own(Polygon({{0, 0}, {0, 10}, {10, 10}}));
+  Handle b = Own(Polygon({{20, 20}, {20, 30}, {30, 30}}));
+  Handle r = Own(NewEmptyPath());
+  EXPECT_TRUE(PathSubtract(a, b, r));
+  EXPECT_TRUE(PathsHaveEqualPoints(r, a));
+  EXPECT_FALSE(PathIntersect(a, b, r));
+  EXPECT_TRUE(PathUnion(a, b, r));
+  EXPECT_EQ(PathData(r)->subPathCount, 2);
+  EXPECT_TRUE(PathExclusiveOr(a, b, r));
+  EXPECT_EQ(PathData(r)->subPathCount, 2);
+}
+
+TEST_F(SetOperations, HolePunchWithItsMargin) {
+  Handle a = Own(NewRectPath(Rect(0, 0, 100, 100)));
+  Handle inner = Own(Polygon({{40, 40}, {40, 60}, {60, 60}}));
+  Handle r = Own(NewEmptyPath());
+  ASSERT_TRUE(PathSubtract(a, inner, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 2);
+  EXPECT_EQ(PathData(r)->flags & 0x1040, 0x1040);
+  EXPECT_DOUBLE_EQ(Area(r), 100.0 * 100 - 200);
+  // The inset shortcut: a rectangle covering a shape within 17 units gives the shape.
+  Handle near = Own(Polygon({{0, 0}, {0, 100}, {100, 100}}));
+  EXPECT_TRUE(PathIntersect(a, near, r));
+  EXPECT_TRUE(PathsHaveEqualPoints(r, near));
+}
+
+TEST_F(SetOperations, SquaresOverlappingAtACorner) {
+  Handle a = Own(NewRectPath(Rect(0, 0, 10, 10)));
+  Handle b = Own(NewRectPath(Rect(5, 5, 15, 15)));
+  Handle r = Own(NewEmptyPath());
+  ASSERT_TRUE(PathIntersect(a, b, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 1);
+  EXPECT_EQ(Corners(r, 0), 4);
+  EXPECT_DOUBLE_EQ(Area(r), 25.0);
+
+  ASSERT_TRUE(PathUnion(a, b, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 1);
+  EXPECT_EQ(Corners(r, 0), 8);
+  EXPECT_DOUBLE_EQ(Area(r), 175.0);
+
+  ASSERT_TRUE(PathSubtract(a, b, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 1);
+  EXPECT_EQ(Corners(r, 0), 6);
+  EXPECT_DOUBLE_EQ(Area(r), 75.0);
+
+  ASSERT_TRUE(PathExclusiveOr(a, b, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 2);
+  EXPECT_DOUBLE_EQ(Area(r), 150.0);
+  EXPECT_EQ(PathData(r)->flags & 0x1040, 0x1040);
+}
+
+TEST_F(SetOperations, SharedSideRunningOppositeWays) {
+  // An L shape and the square that fills its notch share two sides.
+  Handle l = Own(Polygon({{0, 0}, {0, 10}, {10, 10}, {10, 20}, {20, 20}, {20, 0}}));
+  Handle sq = Own(NewRectPath(Rect(0, 10, 10, 20)));
+  Handle r = Own(NewEmptyPath());
+  ASSERT_TRUE(PathUnion(l, sq, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 1);
+  EXPECT_EQ(Bounds(r), Rect(0, 0, 20, 20));
+  EXPECT_DOUBLE_EQ(Area(r), 400.0);
+  EXPECT_FALSE(PathIntersect(l, sq, r));
+  ASSERT_TRUE(PathSubtract(l, sq, r));
+  EXPECT_DOUBLE_EQ(Area(r), 300.0);
+  EXPECT_EQ(Corners(r, 0), 6);
+}
+
+TEST_F(SetOperations, AnswersWithoutAResult) {
+  Handle a = Own(NewRectPath(Rect(0, 0, 10, 10)));
+  Handle b = Own(NewRectPath(Rect(5, 5, 15, 15)));
+  Handle corner = Own(NewRectPath(Rect(10, 10, 20, 20)));
+  EXPECT_TRUE(PathIntersect(a, b, kNoHandle));
+  EXPECT_FALSE(PathIntersect(a, corner, kNoHandle));  // touching only at a corner
+  EXPECT_FALSE(PathsCoverSameArea(a, b));
+  EXPECT_TRUE(PathsCoverSameArea(a, a));
+  EXPECT_TRUE(PathIntersectsRect(Rect(8, 8, 9, 9), b));
+}
+
+TEST(PointInPath, EdgesAndNesting) {
+  Handle r = NewRectPath(Rect(0, 0, 10, 10));
+  struct Case {
+    int v, h;
+    bool inside;
+  } cases[] = {{5, 0, true}, {5, 10, false}, {0, 5, true}, {10, 5, false}, {5, 5, true}, {11, 5, false}};
+  for (const Case& c : cases) EXPECT_EQ(PathContainsPoint(Pt(c.v), Pt(c.h), r, nullptr, nullptr, false), c.inside)
+                                  << c.v << "," << c.h;
+  Handle inner = NewRectPath(Rect(3, 3, 7, 7));
+  Handle nested = NewEmptyPath();
+  ConcatenatePaths(r, inner, nested);
+  EXPECT_FALSE(PathContainsPoint(Pt(5), Pt(5), nested, nullptr, nullptr, false));
+  EXPECT_TRUE(PathContainsPoint(Pt(1), Pt(1), nested, nullptr, nullptr, false));
+  int16_t index = -2;
+  EXPECT_TRUE(PathContainsPoint(Pt(5), Pt(5), nested, &index, nullptr, false));
+  EXPECT_EQ(index, 1);
+  EXPECT_TRUE(PathContainsPoint(Pt(1), Pt(1), nested, &index, nullptr, false));
+  EXPECT_EQ(index, 0);
+  // Doubled coordinates: the sum of two points tests their midpoint.
+  EXPECT_TRUE(PathContainsPoint(Pt(10), Pt(0), r, nullptr, nullptr, true));
+  FreeHandle(r);
+  FreeHandle(inner);
+  FreeHandle(nested);
+}
+
+}  // namespace
