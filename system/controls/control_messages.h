@@ -5,6 +5,9 @@
 
 #include <cstdint>
 
+#include "system/draw/draw.h"
+#include "system/window/window.h"
+
 namespace sys {
 
 // ---- Class names (compared without regard to case) -------------------------
@@ -22,6 +25,11 @@ constexpr const char* kUpDownClass = "UpDown";
 constexpr const char* kProgressBarClass = "ProgressBar";
 constexpr const char* kToolTipClass = "ToolTip";
 constexpr uint16_t kDialogClassAtom = 0x8002;
+
+// A window property that asks an edit, list or combo box to draw its own
+// sunken border inside its client area (set by the dialog manager for
+// bordered template items).
+constexpr const char* kControlBorderProperty = "sys.control.border";
 
 // ---- Messages every control shares ----------------------------------------
 constexpr uint32_t kMessageDeleteItem = 0x002D;
@@ -507,5 +515,41 @@ constexpr uint32_t kToolSubclass = 0x0010;
 constexpr uint32_t kToolTrack = 0x0020;
 constexpr uint32_t kToolAbsolute = 0x0080;
 constexpr uint32_t kToolTransparent = 0x0100;
+
+// The records that the owner-draw, comparison and notification messages
+// carry (lParam points at them; they never leave memory).
+struct DrawItemRecord {
+    uint32_t controlType = 0;
+    uint32_t controlId = 0;
+    uint32_t itemId = 0;
+    uint32_t itemAction = 0;
+    uint32_t itemState = 0;
+    WindowHandle item = 0;  // the control, or the menu for menus
+    DeviceContext dc = 0;
+    Rect rect;
+    uint64_t itemData = 0;
+};
+struct MeasureItemRecord {
+    uint32_t controlType = 0;
+    uint32_t controlId = 0;
+    uint32_t itemId = 0;
+    uint32_t itemWidth = 0;
+    uint32_t itemHeight = 0;
+    uint64_t itemData = 0;
+};
+struct CompareItemRecord {
+    uint32_t controlType = 0;
+    uint32_t controlId = 0;
+    WindowHandle item = 0;
+    uint32_t itemId1 = 0;
+    uint64_t itemData1 = 0;
+    uint32_t itemId2 = 0;
+    uint64_t itemData2 = 0;
+};
+struct NotifyHeader {
+    WindowHandle from = 0;
+    uint64_t idFrom = 0;
+    int32_t code = 0;
+};
 
 }  // namespace sys

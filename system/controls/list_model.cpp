@@ -3,13 +3,12 @@
 #include <algorithm>
 
 #include "system/controls/dialog_template.h"
+#include "system/window/messages.h"
 
 namespace sys {
 
 namespace {
 
-constexpr int kKeyPrior = 0x21, kKeyNext = 0x22, kKeyEnd = 0x23, kKeyHome = 0x24;
-constexpr int kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28, kKeySpace = 0x20;
 constexpr uint32_t kTypeAheadMs = 1000;
 
 char32_t Fold(char32_t c) {

@@ -9,8 +9,6 @@
 namespace sys {
 
 namespace {
-constexpr int kKeyPrior = 0x21, kKeyNext = 0x22, kKeyEnd = 0x23, kKeyHome = 0x24;
-constexpr int kKeyLeft = 0x25, kKeyUp = 0x26, kKeyRight = 0x27, kKeyDown = 0x28;
 
 int32_t Clamp(int64_t v, int32_t a, int32_t b) {
     if (a > b) std::swap(a, b);
