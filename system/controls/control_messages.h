@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "system/draw/draw.h"
 #include "system/window/window.h"
@@ -550,6 +551,45 @@ struct NotifyHeader {
     WindowHandle from = 0;
     uint64_t idFrom = 0;
     int32_t code = 0;
+};
+
+// A tab's record for the insert, get and set messages.
+struct TabItemRecord {
+    uint32_t mask = 0;  // kTabItemText, kTabItemImage, kTabItemParam
+    uint32_t state = 0;
+    uint32_t stateMask = 0;
+    char* text = nullptr;  // UTF-8; the get message copies into it, up to textMax bytes
+    int32_t textMax = 0;
+    int32_t image = -1;
+    int64_t param = 0;
+};
+// The tab-control hit-test record.
+struct TabHitTestRecord {
+    Point point;
+    uint32_t flags = 0;  // 1 nowhere, 2 on the icon, 4 on the label
+};
+// The up-down control's notification before it moves.
+struct UpDownNotify {
+    NotifyHeader header;
+    int32_t pos = 0;
+    int32_t delta = 0;
+};
+// A tool of a tool tip.
+struct ToolInfo {
+    uint32_t flags = 0;     // kTool... bits
+    WindowHandle window = 0;  // the window that holds the tool
+    uint64_t id = 0;        // the tool's id, or its window with kToolIdIsWindow
+    Rect rect;              // in the window's client coordinates
+    const char* text = nullptr;  // UTF-8; kToolTextCallback asks the window each time
+    int64_t param = 0;
+};
+inline const char* const kToolTextCallback = reinterpret_cast<const char*>(-1);
+// The request for a tool's text (kToolTipGetDisplayInfo).
+struct ToolTipDisplayInfo {
+    NotifyHeader header;
+    std::string text;  // the window fills it in
+    uint32_t flags = 0;
+    int64_t param = 0;
 };
 
 }  // namespace sys

@@ -101,6 +101,9 @@ void NotifyParentCommand(WindowHandle control, uint32_t code);
 // colours), or the default of the message.
 DrawObject ParentColorBrush(WindowHandle control, DeviceContext dc, uint32_t message);
 
+// What a combo box's list tells the combo box when a press in it ends.
+constexpr uint32_t kComboListEndTrack = 0x7F00;
+
 // Mouse points of mouse messages.
 inline Point MousePoint(LParam lParam) { return Point{PointXOf(lParam), PointYOf(lParam)}; }
 // Shift and Control as bits 0 and 1 (of the key state of the message).
