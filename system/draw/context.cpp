@@ -106,8 +106,17 @@ Bitmap* Target(Context& c) {
 
 DrawPoint TargetOffset(const Context& c) { return c.kind == ContextKind::Surface ? c.origin : DrawPoint{}; }
 
+double WorldScaleX(const Context& c) { return std::fabs(c.state.world.m11); }
+double WorldScaleY(const Context& c) { return std::fabs(c.state.world.m22); }
+
+namespace {
+int32_t ClampRound(double v) { return int32_t(std::clamp<double>(std::round(v), INT32_MIN / 2, INT32_MAX / 2)); }
+bool HasWorld(const ContextState& s) { return !(s.world == WorldTransform{}); }
+}  // namespace
+
 DrawPoint ToDevice(const Context& c, DrawPoint p) {
     const auto& s = c.state;
+    if (HasWorld(s)) p = {ClampRound(p.x * double(s.world.m11) + s.world.dx), ClampRound(p.y * double(s.world.m22) + s.world.dy)};
     if (s.mapMode == kMapText)
         return {p.x - s.windowOrg.x + s.viewportOrg.x, p.y - s.windowOrg.y + s.viewportOrg.y};
     const int64_t x = RoundDiv((int64_t(p.x) - s.windowOrg.x) * s.viewportExt.cx, s.windowExt.cx) + s.viewportOrg.x;
@@ -118,15 +127,21 @@ DrawPoint ToDevice(const Context& c, DrawPoint p) {
 
 DrawPoint ToLogical(const Context& c, DrawPoint p) {
     const auto& s = c.state;
-    if (s.mapMode == kMapText)
-        return {p.x - s.viewportOrg.x + s.windowOrg.x, p.y - s.viewportOrg.y + s.windowOrg.y};
-    const int64_t x = RoundDiv((int64_t(p.x) - s.viewportOrg.x) * s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x;
-    const int64_t y = RoundDiv((int64_t(p.y) - s.viewportOrg.y) * s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y;
-    return {int32_t(x), int32_t(y)};
+    DrawPoint page;
+    if (s.mapMode == kMapText) {
+        page = {p.x - s.viewportOrg.x + s.windowOrg.x, p.y - s.viewportOrg.y + s.windowOrg.y};
+    } else {
+        const int64_t x = RoundDiv((int64_t(p.x) - s.viewportOrg.x) * s.windowExt.cx, s.viewportExt.cx) + s.windowOrg.x;
+        const int64_t y = RoundDiv((int64_t(p.y) - s.viewportOrg.y) * s.windowExt.cy, s.viewportExt.cy) + s.windowOrg.y;
+        page = {int32_t(x), int32_t(y)};
+    }
+    if (!HasWorld(s)) return page;
+    return {ClampRound((page.x - double(s.world.dx)) / s.world.m11), ClampRound((page.y - double(s.world.dy)) / s.world.m22)};
 }
 
 int32_t ScaleWidth(const Context& c, int32_t width) {
     const auto& s = c.state;
+    if (HasWorld(s)) width = ClampRound(width * WorldScaleX(c));
     if (s.mapMode == kMapText) return width;
     return int32_t(std::llabs(RoundDiv(int64_t(width) * s.viewportExt.cx, s.windowExt.cx)));
 }
@@ -546,6 +561,35 @@ int SetMapMode(DeviceContext dc, int mode) {
 int GetMapMode(DeviceContext dc) {
     Context* c = FindContext(dc);
     return c ? c->state.mapMode : 0;
+}
+
+int SetGraphicsMode(DeviceContext dc, int mode) {
+    Context* c = FindContext(dc);
+    if (!c || (mode != kGraphicsCompatible && mode != kGraphicsAdvanced)) return 0;
+    if (mode == kGraphicsCompatible && !(c->state.world == WorldTransform{})) return 0;
+    const int old = c->state.graphicsMode;
+    c->state.graphicsMode = mode;
+    return old;
+}
+int GetGraphicsMode(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    return c ? c->state.graphicsMode : 0;
+}
+bool SetWorldTransform(DeviceContext dc, const WorldTransform& t) {
+    Context* c = FindContext(dc);
+    if (!c || c->recorder || c->state.graphicsMode != kGraphicsAdvanced) return false;
+    if (t.m12 != 0 || t.m21 != 0 || !std::isfinite(t.m11) || !std::isfinite(t.m22) || !std::isfinite(t.dx) ||
+        !std::isfinite(t.dy) || std::fabs(t.m11) < 1e-6f || std::fabs(t.m22) < 1e-6f)
+        return false;
+    c->state.world = t;
+    InvalidateClip(*c);
+    return true;
+}
+bool GetWorldTransform(DeviceContext dc, WorldTransform* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return false;
+    *out = c->state.world;
+    return true;
 }
 
 bool SetWindowOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {

@@ -176,6 +176,10 @@ constexpr int kMapTwips = 6;
 constexpr int kMapIsotropic = 7;
 constexpr int kMapAnisotropic = 8;
 
+// Graphics modes: the world transform is used in the advanced mode only.
+constexpr int kGraphicsCompatible = 1;
+constexpr int kGraphicsAdvanced = 2;
+
 // Text alignment.
 constexpr uint32_t kAlignNoUpdateCp = 0;
 constexpr uint32_t kAlignUpdateCp = 1;
@@ -352,6 +356,13 @@ uint32_t DibColorCount(const BitmapInfoHeader& header);
 // Bytes of one uncompressed row, padded to four bytes.
 uint32_t DibRowBytes(int32_t width, int bitCount);
 
+// World space to page space: x' = x·m11 + y·m21 + dx, y' = x·m12 + y·m22 + dy.
+struct WorldTransform {
+    float m11 = 1, m12 = 0, m21 = 0, m22 = 1, dx = 0, dy = 0;
+    bool operator==(const WorldTransform&) const = default;
+};
+static_assert(sizeof(WorldTransform) == 24);
+
 // ---------------------------------------------------------------------------
 // Pixel surfaces: 32-bit blue-green-red-alpha rows owned by someone else.
 
@@ -502,6 +513,15 @@ int SetTextCharacterExtra(DeviceContext dc, int extra);
 int GetTextCharacterExtra(DeviceContext dc);
 int SetMapMode(DeviceContext dc, int mode);
 int GetMapMode(DeviceContext dc);
+// The graphics mode; back to compatible only while the world transform is
+// the identity (0 when refused, else the old mode).
+int SetGraphicsMode(DeviceContext dc, int mode);
+int GetGraphicsMode(DeviceContext dc);
+// Advanced mode only. Scaling and moving transforms are drawn with; turning
+// or shearing ones (m12, m21 not 0), singular ones and transforms on
+// metafile contexts, which cannot record them, are refused.
+bool SetWorldTransform(DeviceContext dc, const WorldTransform& transform);
+bool GetWorldTransform(DeviceContext dc, WorldTransform* out);
 bool SetWindowOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old = nullptr);
 bool GetWindowOrigin(DeviceContext dc, DrawPoint* out);
 bool SetWindowExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old = nullptr);

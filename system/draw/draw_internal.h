@@ -103,6 +103,8 @@ struct ContextState {
     uint32_t textAlign = 0;
     int charExtra = 0;
     int mapMode = kMapText;
+    int graphicsMode = kGraphicsCompatible;
+    WorldTransform world;  // identity unless the mode is advanced
     DrawPoint windowOrg;
     DrawSize windowExt{1, 1};
     DrawPoint viewportOrg;
@@ -168,6 +170,9 @@ Bitmap* Target(Context& c);
 DrawPoint ToDevice(const Context& c, DrawPoint p);
 DrawPoint ToLogical(const Context& c, DrawPoint p);
 int32_t ScaleWidth(const Context& c, int32_t width);
+// Device units per logical unit of the world transform along x and y.
+double WorldScaleX(const Context& c);
+double WorldScaleY(const Context& c);
 // The clip in target pixel coordinates (device coordinates moved by the
 // surface origin), limited to the target's bounds.
 const RegionData& EffectiveClip(Context& c);

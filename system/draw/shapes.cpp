@@ -536,7 +536,7 @@ bool DrawRoundRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, i
     if (MetaRecord(dc, 0x061C, {eh, ew, bottom, right, top, left})) return true;
     const DrawRect r = TargetRect(*c, left, top, right, bottom);
     const int32_t dew = ScaleWidth(*c, ew);
-    const int32_t deh = c->state.mapMode == kMapText ? std::abs(eh) : std::abs(ToDevice(*c, {0, eh}).y - ToDevice(*c, {0, 0}).y);
+    const int32_t deh = std::abs(ToDevice(*c, {0, eh}).y - ToDevice(*c, {0, 0}).y);
     if (c->pathOpen) {
         const DrawPoint o = TargetOffset(*c);
         auto poly = EllipsePolygon({r.left - o.x, r.top - o.y, r.right - o.x, r.bottom - o.y});
@@ -636,7 +636,7 @@ bool FillTargetRegion(Context& c, const RegionData& r, DrawObject brush, uint8_t
 // A region given in logical coordinates, in target pixels.
 RegionData LogicalRegionToTarget(Context& c, const RegionData& r) {
     RegionData out = r;
-    if (c.state.mapMode == kMapText) {
+    if (c.state.mapMode == kMapText && c.state.world == WorldTransform{}) {
         const DrawPoint a = ToTarget(c, {0, 0});
         out.Offset(a.x, a.y);
         return out;

@@ -22,12 +22,12 @@ struct RealFont {
 };
 
 double XScale(const Context& c) {
-    if (c.state.mapMode == kMapText) return 1;
-    return std::fabs(double(c.state.viewportExt.cx) / c.state.windowExt.cx);
+    if (c.state.mapMode == kMapText) return WorldScaleX(c);
+    return WorldScaleX(c) * std::fabs(double(c.state.viewportExt.cx) / c.state.windowExt.cx);
 }
 double YScale(const Context& c) {
-    if (c.state.mapMode == kMapText) return 1;
-    return std::fabs(double(c.state.viewportExt.cy) / c.state.windowExt.cy);
+    if (c.state.mapMode == kMapText) return WorldScaleY(c);
+    return WorldScaleY(c) * std::fabs(double(c.state.viewportExt.cy) / c.state.windowExt.cy);
 }
 
 bool Realise(Context& c, RealFont& rf) {

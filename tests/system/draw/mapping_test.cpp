@@ -1,6 +1,7 @@
 // Mapping modes: fixed scales from the device's resolution with y upward,
 // and isotropic extents that keep a unit equally long across and down.
 #include "draw_fixture.h"
+#include "system/draw/metafile.h"
 
 using namespace drawtest;
 using namespace sys;
@@ -80,6 +81,45 @@ TEST(MappingModes, FiguresInLowEnglishLandWhereTheirInchesAre) {
     EXPECT_EQ(cv.At(23, 16), kBlack);
     EXPECT_EQ(cv.At(24, 16), kWhite);
     EXPECT_EQ(cv.At(23, 15), kWhite);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(WorldTransforms, ScaleAndMoveInTheAdvancedModeOnly) {
+    Canvas cv(40, 30);
+    const WorldTransform twice{2, 0, 0, 2, 10, 5};
+    EXPECT_FALSE(SetWorldTransform(cv.dc, twice));  // compatible mode
+    EXPECT_EQ(SetGraphicsMode(cv.dc, kGraphicsAdvanced), kGraphicsCompatible);
+    EXPECT_FALSE(SetWorldTransform(cv.dc, WorldTransform{0, 1, -1, 0, 0, 0}));  // turning
+    EXPECT_FALSE(SetWorldTransform(cv.dc, WorldTransform{0, 0, 0, 1, 0, 0}));   // singular
+    const int saved = SaveContext(cv.dc);
+    ASSERT_TRUE(SetWorldTransform(cv.dc, twice));
+    WorldTransform got;
+    ASSERT_TRUE(GetWorldTransform(cv.dc, &got));
+    EXPECT_EQ(got, twice);
+    DrawPoint p{3, 4};
+    LogicalToDevice(cv.dc, &p, 1);
+    EXPECT_EQ(p, (DrawPoint{16, 13}));
+    DeviceToLogical(cv.dc, &p, 1);
+    EXPECT_EQ(p, (DrawPoint{3, 4}));
+    DrawObject brush = NewSolidBrush(kBlack);
+    FillRectWithBrush(cv.dc, {0, 0, 5, 5}, brush);
+    DeleteDrawingObject(brush);
+    // Back to compatible only once the transform is the identity again.
+    EXPECT_EQ(SetGraphicsMode(cv.dc, kGraphicsCompatible), 0);
+    RestoreContext(cv.dc, saved);
+    EXPECT_EQ(SetGraphicsMode(cv.dc, kGraphicsCompatible), kGraphicsAdvanced);
+    EXPECT_EQ(cv.At(10, 5), kBlack);
+    EXPECT_EQ(cv.At(19, 14), kBlack);
+    EXPECT_EQ(cv.At(20, 14), kWhite);
+    EXPECT_EQ(cv.At(9, 5), kWhite);
+    // Metafiles cannot hold a world transform.
+    DeviceContext mf = NewMetafileContext();
+    SetGraphicsMode(mf, kGraphicsAdvanced);
+    EXPECT_FALSE(SetWorldTransform(mf, twice));
+    CloseMetafileContext(mf);
 }
 
 }  // namespace
