@@ -563,6 +563,17 @@ int GetMapMode(DeviceContext dc) {
     return c ? c->state.mapMode : 0;
 }
 
+namespace {
+// Copies one field of a context's state out; false without a context or place.
+template <typename T>
+bool ReadState(DeviceContext dc, T ContextState::*field, T* out) {
+    Context* c = FindContext(dc);
+    if (!c || !out) return false;
+    *out = c->state.*field;
+    return true;
+}
+}  // namespace
+
 int SetGraphicsMode(DeviceContext dc, int mode) {
     Context* c = FindContext(dc);
     if (!c || (mode != kGraphicsCompatible && mode != kGraphicsAdvanced)) return 0;
@@ -585,12 +596,7 @@ bool SetWorldTransform(DeviceContext dc, const WorldTransform& t) {
     InvalidateClip(*c);
     return true;
 }
-bool GetWorldTransform(DeviceContext dc, WorldTransform* out) {
-    Context* c = FindContext(dc);
-    if (!c || !out) return false;
-    *out = c->state.world;
-    return true;
-}
+bool GetWorldTransform(DeviceContext dc, WorldTransform* out) { return ReadState(dc, &ContextState::world, out); }
 
 bool SetWindowOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
     Context* c = FindContext(dc);
@@ -600,12 +606,7 @@ bool SetWindowOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
     MetaRecord(dc, 0x020B, {y, x});
     return true;
 }
-bool GetWindowOrigin(DeviceContext dc, DrawPoint* out) {
-    Context* c = FindContext(dc);
-    if (!c || !out) return false;
-    *out = c->state.windowOrg;
-    return true;
-}
+bool GetWindowOrigin(DeviceContext dc, DrawPoint* out) { return ReadState(dc, &ContextState::windowOrg, out); }
 bool SetWindowExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) {
     Context* c = FindContext(dc);
     if (!c) return false;
@@ -617,12 +618,7 @@ bool SetWindowExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) {
     AdjustIsotropic(*c);
     return true;
 }
-bool GetWindowExtent(DeviceContext dc, DrawSize* out) {
-    Context* c = FindContext(dc);
-    if (!c || !out) return false;
-    *out = c->state.windowExt;
-    return true;
-}
+bool GetWindowExtent(DeviceContext dc, DrawSize* out) { return ReadState(dc, &ContextState::windowExt, out); }
 bool SetViewportOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
     Context* c = FindContext(dc);
     if (!c) return false;
@@ -631,12 +627,7 @@ bool SetViewportOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
     MetaRecord(dc, 0x020D, {y, x});
     return true;
 }
-bool GetViewportOrigin(DeviceContext dc, DrawPoint* out) {
-    Context* c = FindContext(dc);
-    if (!c || !out) return false;
-    *out = c->state.viewportOrg;
-    return true;
-}
+bool GetViewportOrigin(DeviceContext dc, DrawPoint* out) { return ReadState(dc, &ContextState::viewportOrg, out); }
 bool SetViewportExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) {
     Context* c = FindContext(dc);
     if (!c) return false;
@@ -648,12 +639,7 @@ bool SetViewportExtent(DeviceContext dc, int32_t cx, int32_t cy, DrawSize* old) 
     AdjustIsotropic(*c);
     return true;
 }
-bool GetViewportExtent(DeviceContext dc, DrawSize* out) {
-    Context* c = FindContext(dc);
-    if (!c || !out) return false;
-    *out = c->state.viewportExt;
-    return true;
-}
+bool GetViewportExtent(DeviceContext dc, DrawSize* out) { return ReadState(dc, &ContextState::viewportExt, out); }
 bool OffsetWindowOrigin(DeviceContext dc, int32_t dx, int32_t dy) {
     Context* c = FindContext(dc);
     if (!c) return false;
@@ -677,12 +663,7 @@ bool SetBrushOrigin(DeviceContext dc, int32_t x, int32_t y, DrawPoint* old) {
     c->state.brushOrg = {x, y};
     return true;
 }
-bool GetBrushOrigin(DeviceContext dc, DrawPoint* out) {
-    Context* c = FindContext(dc);
-    if (!c || !out) return false;
-    *out = c->state.brushOrg;
-    return true;
-}
+bool GetBrushOrigin(DeviceContext dc, DrawPoint* out) { return ReadState(dc, &ContextState::brushOrg, out); }
 bool LogicalToDevice(DeviceContext dc, DrawPoint* points, int count) {
     Context* c = FindContext(dc);
     if (!c || (!points && count)) return false;
@@ -695,12 +676,7 @@ bool DeviceToLogical(DeviceContext dc, DrawPoint* points, int count) {
     for (int i = 0; i < count; ++i) points[i] = ToLogical(*c, points[i]);
     return true;
 }
-bool GetCurrentPosition(DeviceContext dc, DrawPoint* out) {
-    Context* c = FindContext(dc);
-    if (!c || !out) return false;
-    *out = c->state.position;
-    return true;
-}
+bool GetCurrentPosition(DeviceContext dc, DrawPoint* out) { return ReadState(dc, &ContextState::position, out); }
 
 // ---------------------------------------------------------------------------
 // Clipping
