@@ -666,11 +666,14 @@ std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end
     return 0;
 }
 
-std::int16_t ConvertTextRange(Handle story, std::int32_t start, std::int32_t length, const Handle* table) {
+namespace {
+
+// Changes the bytes of [start, end) in place, page by page.
+template <typename Change>
+std::int16_t ChangeStoryBytes(Handle story, std::int32_t start, std::int32_t end, Change change) {
     StoryRecord* s = DerefStory(story);
-    if (!s || !table || GetHandleSize(*table) < 256) return kTextErrorBadArgument;
     const std::int16_t slot = GetStoryDocument(story);
-    const std::int32_t end = std::min(s->length, start + length);
+    end = std::min(s->length, end);
     std::int32_t pageStart = 0;
     for (std::int32_t i = 0; i < s->pageCount && pageStart < end; i++) {
         TextPageEntry& entry = Pages(s)[i];
@@ -679,16 +682,32 @@ std::int16_t ConvertTextRange(Handle story, std::int32_t start, std::int32_t len
             Handle page = kNoHandle;
             const std::int16_t error = WritablePage(slot, entry, &page);
             if (error) return error;
-            const std::uint8_t* map = DerefHandleAs<std::uint8_t>(*table);
             std::uint8_t* data = PageData(page);
             for (std::int32_t j = std::max(start, pageStart); j < std::min(end, pageEnd); j++)
-                data[j - pageStart] = map[data[j - pageStart]];
+                data[j - pageStart] = change(j, data[j - pageStart]);
             s = DerefStory(story);
         }
         pageStart = pageEnd;
     }
     NoteStoryChange(story, start, end);
     return 0;
+}
+
+}  // namespace
+
+std::int16_t WriteStoryText(Handle story, std::int32_t offset, const void* bytes, std::int32_t count) {
+    StoryRecord* s = DerefStory(story);
+    if (!s || !bytes || offset < 0 || count < 0 || offset > s->length - count) return kTextErrorBadArgument;
+    const auto* source = static_cast<const std::uint8_t*>(bytes);
+    return ChangeStoryBytes(story, offset, offset + count,
+                            [source, offset](std::int32_t at, std::uint8_t) { return source[at - offset]; });
+}
+
+std::int16_t ConvertTextRange(Handle story, std::int32_t start, std::int32_t length, const Handle* table) {
+    StoryRecord* s = DerefStory(story);
+    if (!s || !table || GetHandleSize(*table) < 256) return kTextErrorBadArgument;
+    const std::uint8_t* map = DerefHandleAs<std::uint8_t>(*table);
+    return ChangeStoryBytes(story, start, start + length, [map](std::int32_t, std::uint8_t c) { return map[c]; });
 }
 
 std::int16_t DetachStoryFromFile(Handle story) {

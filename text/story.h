@@ -60,6 +60,8 @@ std::int16_t InsertStoryChar(Handle story, std::int32_t offset, std::uint8_t cha
 // Removes [start, end) with its runs and pages; paragraphs whose break is
 // removed join the paragraph before them (which keeps its format).
 std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end);
+// Overwrites count bytes from offset in place (runs stay as they are).
+std::int16_t WriteStoryText(Handle story, std::int32_t offset, const void* bytes, std::int32_t count);
 // Maps [start, start + length) through a 256-byte table.
 std::int16_t ConvertTextRange(Handle story, std::int32_t start, std::int32_t length, const Handle* table);
 // Brings every page that lives in the document file into the scratch file,

@@ -1,0 +1,134 @@
+// Special characters: units, searches, extraction, anchors, page numbers,
+// words and the export forms.
+#include "text/special_text.h"
+#include "text/text_attributes.h"
+#include "text_fixture.h"
+
+namespace {
+
+class SpecialTextTest : public TextTest {
+protected:
+    // "ab" [anchor 3 bytes] "cd" [page number] "e"
+    Handle MixedStory(std::uint16_t* anchorId = nullptr) {
+        Handle story = MakeStory("abcde");
+        EXPECT_EQ(InsertAnchorGroup(story, 2, anchorId), 0);
+        EXPECT_EQ(InsertSpecialRun(story, 7, kSpecialPageNumber, 0, nullptr, nullptr), 0);
+        return story;
+    }
+};
+
+TEST_F(SpecialTextTest, AnAnchorIsOneUnitOfThreeCharacters) {
+    std::uint16_t id = 0;
+    Handle story = MixedStory(&id);
+    EXPECT_EQ(id, 1);
+    EXPECT_EQ(DerefStory(story)->length, 9);
+    EXPECT_EQ(GetAnchorIdAt(story, 2), 1);
+    EXPECT_EQ(GetAnchorIdAt(story, 3), 0);
+    struct Case {
+        std::int32_t offset, start, end;
+    };
+    // Offsets: a0 b1 [4 id id]2-4 c5 d6 [page]7 e8.
+    const Case cases[] = {{2, 1, 5}, {5, 2, 6}, {7, 6, 8}, {9, 8, 9}, {0, 0, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(GetSpecialGroupStart(story, c.offset), c.start) << c.offset;
+        EXPECT_EQ(GetSpecialGroupEnd(story, c.offset), c.end) << c.offset;
+    }
+    EXPECT_EQ(AdvanceSpecialGroups(story, 0, 3), 5) << "a, b and the anchor";
+    EXPECT_EQ(AdvanceSpecialGroups(story, 0, 100), 9);
+    EXPECT_EQ(FindGroupEnd(story, 2), 5);
+    EXPECT_EQ(FindGroupHead(story, 5), 2);
+    EXPECT_EQ(DerefStory(story)->pageNumberCharCount, 1);
+    ExpectSound(story);
+    // Deleting the page number lowers the count.
+    ASSERT_EQ(DeleteStoryRange(story, 7, 8), 0);
+    EXPECT_EQ(DerefStory(story)->pageNumberCharCount, 0);
+}
+
+TEST_F(SpecialTextTest, SearchesFindSpecialRunsInBothDirections) {
+    Handle story = MixedStory();
+    struct Case {
+        std::int32_t from;
+        std::int16_t direction;
+        std::uint32_t kind;
+        std::int32_t limit;
+        bool found;
+        std::int32_t at;
+    };
+    const Case cases[] = {
+        {0, 1, 0, 9, true, 2},  {3, 1, 0, 9, true, 3},            {5, 1, 0, 9, true, 7},
+        {0, 1, kSpecialPageNumber, 9, true, 7}, {0, 1, 0, 2, false, -1}, {9, 0, 0, 0, true, 7},
+        {7, 0, kSpecialAnchor, 0, true, 2}, {2, 0, 0, 0, false, -1},
+    };
+    for (const Case& c : cases) {
+        std::int32_t at = c.from;
+        std::uint32_t word = 0;
+        EXPECT_EQ(FindSpecialRun(story, &at, c.direction, c.kind, &word, c.limit), c.found) << c.from;
+        EXPECT_EQ(at, c.at) << c.from << " " << c.kind;
+    }
+    ItemRecord fake = {};
+    fake.anchorId = 1;
+    EXPECT_EQ(FindAnchorOffset(story, &fake), 2);
+    fake.anchorId = 9;
+    EXPECT_EQ(FindAnchorOffset(story, &fake), -1);
+}
+
+TEST_F(SpecialTextTest, ExtractionReplacesSpecialCharacters) {
+    Handle story = MixedStory();
+    std::uint8_t markers[1] = {};
+    ASSERT_EQ(InsertSpecialRun(story, 0, 0x41424340, 0, markers, nullptr), 0);  // a module's opening marker
+    char out[32] = {};
+    EXPECT_EQ(ExtractStoryText(story, 0, 10, out, false), 7);
+    EXPECT_EQ(std::string(out, 7), std::string("ab\x04" "cd\x02" "e"));
+    EXPECT_EQ(ExtractStoryText(story, 0, 10, out, true), 10);
+    EXPECT_EQ(std::string(out, 10), std::string(" ab\x04  cd\x02" "e"));
+    EXPECT_EQ(ExtractStoryText(story, 0, 4, out, true), 3) << "the anchor group is cut by the end";
+    std::uint8_t exported[] = {'a', 9, 7, 11, 12, 13, 2, 0x0F, 0x10, 1, 5, 'z'};
+    std::int32_t count = sizeof exported;
+    SpecialCharacters.dropFlags = 0x04;
+    ConvertTextForExport(exported, &count);
+    SpecialCharacters.dropFlags = 0;
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(exported), static_cast<std::size_t>(count)),
+              std::string("a\t\r\r\r\r# #z"));
+}
+
+TEST_F(SpecialTextTest, MarkersTakeTheFormatOfTheCharacterTheyBelongTo) {
+    Handle story = MakeStory("xy");
+    DerefStory(story)->insertionChar.size = Pt(30);
+    ASSERT_EQ(InsertStoryBytes(story, 2, "Z", 1), 0);
+    SetStorySelection(story, 2, 3);
+    ASSERT_EQ(InsertSpecialRun(story, 2, 0x41424340, 0, nullptr, nullptr), 0);
+    SetStorySelection(story, 2, 3);
+    EXPECT_EQ(GetCharAttribute(story, 3, nullptr, true), Pt(30)) << "the opening marker belongs to Z";
+    EXPECT_EQ(DerefStory(story)->selectionStart, 2);
+    ExpectSound(story);
+}
+
+TEST_F(SpecialTextTest, WordsAndPageNumberTexts) {
+    Handle story = MakeStory("  l'\xE9t\xE9 vient.");  // in the story's own character set
+    struct Case {
+        std::int32_t offset, start, length;
+    };
+    const Case cases[] = {{0, 0, 0}, {3, 2, 5}, {7, 2, 5}, {8, 8, 5}, {13, 8, 5}, {14, 14, 0}};
+    for (const Case& c : cases) {
+        std::int32_t offset = c.offset, length = 255;
+        std::uint8_t word[256] = {};
+        GetWordAt(story, &offset, &length, word);
+        EXPECT_EQ(length, c.length) << c.offset;
+        if (c.length) {
+            EXPECT_EQ(offset, c.start) << c.offset;
+        }
+        EXPECT_EQ(word[0], c.length) << c.offset;
+    }
+    struct Number {
+        const char* prefix;
+        std::uint32_t number;
+        std::int16_t style;
+        const char* text;
+    };
+    const Number numbers[] = {{"", 14, 1, "14"},      {"A-", 14, 2, "A-XIV"}, {"", 1994, 3, "mcmxciv"},
+                              {"", 27, 4, "AA"},      {"", 703, 5, "aaa"},    {"ABCDE", 3, -1, "ABCD3"},
+                              {"p", 3, 9, "p"}};
+    for (const Number& n : numbers) EXPECT_STREQ(FormatPageNumber(n.prefix, n.number, n.style), n.text);
+}
+
+}  // namespace

@@ -1,0 +1,405 @@
+#include "text/special_text.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/item_list.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+
+SpecialCharacterSettings SpecialCharacters = {'#', 0};
+
+namespace {
+
+struct Run {
+    std::int32_t start, end;
+    std::uint32_t word;
+};
+
+// The runs of a story with their special-kind words.
+std::vector<Run> RunsOf(Handle story) {
+    std::vector<Run> runs;
+    const StoryRecord* s = DerefStory(story);
+    const TextRunEntry* entries = GetCharRuns(story);
+    if (!s || !entries) return runs;
+    const std::int16_t slot = GetStoryDocument(story);
+    std::int32_t at = 0;
+    for (std::int32_t i = 0; i < s->charRunCount; i++) {
+        CharFormatRecord record;
+        const std::uint32_t word = GetCharFormatRecord(slot, entries[i].format, &record) ? record.attributes.specialKind : 0;
+        runs.push_back({at, at + entries[i].length, word});
+        at += entries[i].length;
+    }
+    return runs;
+}
+
+// The index of the run holding offset.
+std::size_t RunIndex(const std::vector<Run>& runs, std::int32_t offset) {
+    for (std::size_t i = 0; i < runs.size(); i++)
+        if (offset < runs[i].end) return i;
+    return runs.empty() ? 0 : runs.size() - 1;
+}
+
+bool Grouped(std::uint32_t word, std::uint32_t mask) {
+    if ((word & mask & kSpecialFlagsMask) == 0) return false;
+    return !(mask == kGroupClosing && (word & kSpecialFlagsMask) == (kSpecialOpening | kSpecialClosing));
+}
+
+std::int32_t Length(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    return s ? s->length : 0;
+}
+
+std::uint8_t CharAt(Handle story, std::int32_t offset) {
+    std::uint8_t c = 0;
+    ReadStoryText(story, offset, 1, &c);
+    return c;
+}
+
+bool OwnKind(std::uint32_t word) { return (word >> 8) == 0 || (word >> 8) == 1; }
+
+}  // namespace
+
+std::uint32_t GetSpecialKindAt(Handle story, std::int32_t offset) {
+    const std::vector<Run> runs = RunsOf(story);
+    if (runs.empty() || offset < 0 || offset >= Length(story)) return 0;
+    return runs[RunIndex(runs, offset)].word;
+}
+
+std::int32_t FindSpecialRunBoundary(Handle story, std::int32_t offset, std::int16_t direction, std::uint32_t mask) {
+    const std::int32_t length = Length(story);
+    const std::vector<Run> runs = RunsOf(story);
+    if (direction) {
+        if (offset < 0 || offset >= length) return offset;
+        std::size_t i = RunIndex(runs, offset);
+        if (!Grouped(runs[i].word, mask)) return offset;
+        while (i + 1 < runs.size() && Grouped(runs[i + 1].word, mask)) i++;
+        return runs[i].end;
+    }
+    if (offset <= 0 || offset > length) return offset;
+    std::size_t i = RunIndex(runs, offset - 1);
+    if (!Grouped(runs[i].word, mask)) return offset;
+    // Continuation data waits until the special character it belongs to is found.
+    std::int32_t result = offset, waiting = -1;
+    for (std::size_t j = i + 1; j-- > 0 && Grouped(runs[j].word, mask);) {
+        if (runs[j].word & kSpecialContinuation) {
+            waiting = runs[j].start;
+        } else {
+            result = runs[j].start;
+            waiting = -1;
+        }
+    }
+    if (mask == kGroupData && waiting >= 0) result = std::min(result, waiting);
+    return result;
+}
+
+std::int32_t FindGroupHead(Handle story, std::int32_t offset) {
+    return FindSpecialRunBoundary(story, offset, 0, kGroupData) - 1;
+}
+
+std::int32_t FindGroupEnd(Handle story, std::int32_t head) {
+    return FindSpecialRunBoundary(story, head + 1, 1, kGroupData);
+}
+
+std::int32_t GetSpecialGroupStart(Handle story, std::int32_t offset) {
+    std::int32_t at = FindSpecialRunBoundary(story, offset, 0, kGroupClosing);
+    at = FindSpecialRunBoundary(story, at, 0, kGroupData);
+    if (at > 0) at--;
+    return FindSpecialRunBoundary(story, at, 0, kGroupOpening);
+}
+
+std::int32_t GetSpecialGroupEnd(Handle story, std::int32_t offset) {
+    std::int32_t at = FindSpecialRunBoundary(story, offset, 1, kGroupOpening);
+    if (at >= Length(story)) return at;
+    return FindSpecialRunBoundary(story, at + 1, 1, kGroupClosing);
+}
+
+std::int32_t AdvanceSpecialGroups(Handle story, std::int32_t offset, std::int32_t n) {
+    const std::int32_t length = Length(story);
+    for (std::int32_t i = 0; i < n && offset < length; i++) offset = std::max(offset + 1, GetSpecialGroupEnd(story, offset));
+    return std::min(offset, length);
+}
+
+bool FindSpecialRun(Handle story, std::int32_t* offset, std::int16_t direction, std::uint32_t kind,
+                    std::uint32_t* outWord, std::int32_t limit) {
+    const std::vector<Run> runs = RunsOf(story);
+    const std::int32_t length = Length(story);
+    auto matches = [kind](std::uint32_t word) {
+        if (kind == 0) return word != 0;
+        return (word & ~kSpecialFlagsMask) == (kind & ~kSpecialFlagsMask) &&
+               ((word & 0x60) != 0) == ((kind & 0x60) != 0);
+    };
+    auto found = [&](std::int32_t at, std::uint32_t word) {
+        *offset = at;
+        if (outWord) *outWord = word;
+        return kind == 0 || (word & kSpecialFlagsMask) == (kind & kSpecialFlagsMask);
+    };
+    if (!runs.empty() && length > 0) {
+        if (direction) {
+            limit = std::min(limit, length);
+            if (*offset >= 0 && *offset < limit) {
+                for (std::size_t i = RunIndex(runs, *offset); i < runs.size(); i++) {
+                    const std::int32_t at = std::max(runs[i].start, *offset);
+                    if (at >= limit) break;
+                    if (matches(runs[i].word)) return found(at, runs[i].word);
+                }
+            }
+        } else {
+            limit = std::max(limit, 0);
+            if (*offset > limit && *offset <= length) {
+                for (std::size_t i = RunIndex(runs, *offset - 1) + 1; i-- > 0;) {
+                    if (runs[i].start < limit) break;
+                    if (matches(runs[i].word)) return found(runs[i].start, runs[i].word);
+                }
+            }
+        }
+    }
+    *offset = -1;
+    return false;
+}
+
+std::int16_t InsertSpecialRun(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t dataLength,
+                              const void* data, const CharAttributeSet* dataAttributes) {
+    StoryRecord* s = DerefStory(story);
+    if (!s || offset < 0 || offset > s->length || dataLength < 0 || (dataLength > 0 && !data)) return kTextErrorBadArgument;
+    const std::uint32_t flags = word & (kSpecialOpening | kSpecialClosing);
+    const bool opening = (flags & kSpecialOpening) != 0;
+    const bool closing = flags == kSpecialClosing;
+    const CharAttributeSet savedInsertion = s->insertionChar;
+    const std::uint16_t savedStyle = s->insertionCharStyle;
+    std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    const std::int32_t inserted = dataLength + 1;
+    if (opening || closing) {
+        // A marker looks like the character it belongs to.
+        std::int32_t from = 0;
+        if (opening) {
+            from = FindSpecialRunBoundary(story, offset, 1, kGroupOpening);
+            if (from >= s->length) from = GetSpecialGroupStart(story, s->length);
+        } else if (offset > 0) {
+            from = GetSpecialGroupStart(story, offset);
+        }
+        CharFormatRecord record;
+        if (GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, from, nullptr, nullptr, true), &record)) {
+            s = DerefStory(story);
+            s->insertionChar = record.attributes;
+            s->insertionCharStyle = record.styleSheet;
+        }
+        if (closing ? start >= offset : start > offset) start += inserted;
+        if (closing ? end >= offset : end > offset) end += inserted;
+    }
+    s = DerefStory(story);
+    s->insertionChar.specialKind = word;
+    std::int16_t error = InsertStoryChar(story, offset, kCharSpecial);
+    if (!error && dataLength > 0) {
+        s = DerefStory(story);
+        if (dataAttributes) s->insertionChar = *dataAttributes;
+        s->insertionChar.specialKind = kSpecialContinuation;
+        error = InsertStoryBytes(story, offset + 1, data, dataLength);
+        if (error) DeleteStoryRange(story, offset, offset + 1);
+    }
+    s = DerefStory(story);
+    s->insertionChar = savedInsertion;
+    s->insertionCharStyle = savedStyle;
+    if (!error && (opening || closing)) SetStorySelection(story, start, end);
+    return error;
+}
+
+std::int32_t ExtractStoryText(Handle story, std::int32_t start, std::int32_t length, void* buffer,
+                              bool keepOffsets) {
+    const std::int32_t storyLength = Length(story);
+    start = std::clamp(start, 0, storyLength);
+    const std::int32_t end = std::min(storyLength, start + std::max(0, length));
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::int32_t written = 0, at = start;
+    while (at < end) {
+        std::int32_t special = at;
+        std::uint32_t word = 0;
+        const bool any = FindSpecialRun(story, &special, 1, 0, &word, end);
+        const std::int32_t plainEnd = any && special >= 0 ? special : end;
+        written += ReadStoryText(story, at, plainEnd - at, out + written);
+        at = plainEnd;
+        if (at >= end) break;
+        std::int32_t groupEnd = std::max(at + 1, FindGroupEnd(story, at));
+        const bool marker = (word & (kSpecialOpening | kSpecialClosing)) != 0;
+        const std::uint32_t kind = word & kSpecialKindMask;
+        std::uint8_t replacement = kCharSpecial;
+        if (OwnKind(word) && IsPageNumberKind(kind) && (word & kSpecialFlagsMask) == 0)
+            replacement = static_cast<std::uint8_t>(kind - 4);
+        if (keepOffsets) {
+            if (groupEnd > end) return at;  // a group cut by the range's end ends the extraction
+            for (std::int32_t i = at; i < groupEnd; i++) out[written++] = (i == at && !marker) ? replacement : ' ';
+        } else if (!marker) {
+            out[written++] = replacement;
+        }
+        at = groupEnd;
+    }
+    return keepOffsets ? end : written;
+}
+
+void ConvertTextForExport(std::uint8_t* buffer, std::int32_t* inOutCount) {
+    if (!buffer || !inOutCount) return;
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < *inOutCount; i++) {
+        const std::uint8_t c = buffer[i];
+        if (c == kCharTab || c >= 0x20) {
+            buffer[kept++] = c;
+        } else if (c == kCharNewLine || c == kCharNewColumn || c == kCharNewBox || c == kCharReturn) {
+            buffer[kept++] = kCharReturn;
+        } else if (c >= 1 && c <= 3) {
+            buffer[kept++] = SpecialCharacters.replacement;
+        } else if (c == 0x0F && !(SpecialCharacters.dropFlags & 0x08)) {
+            buffer[kept++] = ' ';
+        } else if (c == 0x10 && !(SpecialCharacters.dropFlags & 0x04)) {
+            buffer[kept++] = ' ';
+        }
+    }
+    *inOutCount = kept;
+}
+
+namespace {
+
+bool IsWordByte(std::uint8_t c) {
+    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
+    if (c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F) return true;
+    return c >= 0xC0 && c != 0xD7 && c != 0xF7;
+}
+
+}  // namespace
+
+void GetWordAt(Handle story, std::int32_t* offset, std::int32_t* inOutLength, std::uint8_t* out) {
+    const std::int32_t length = Length(story);
+    const std::int32_t room = inOutLength ? std::clamp(*inOutLength, 0, 255) : 255;
+    if (out) out[0] = 0;
+    if (!offset || *offset < 0 || *offset > length) {
+        if (inOutLength) *inOutLength = 0;
+        return;
+    }
+    auto isWord = [&](std::int32_t at) {
+        return at >= 0 && at < length && GetSpecialKindAt(story, at) == 0 && IsWordByte(CharAt(story, at));
+    };
+    // An apostrophe between letters belongs to the word.
+    auto inWord = [&](std::int32_t at) {
+        if (isWord(at)) return true;
+        const std::uint8_t c = at >= 0 && at < length ? CharAt(story, at) : 0;
+        return (c == '\'' || c == 0x92) && isWord(at - 1) && isWord(at + 1) && GetSpecialKindAt(story, at) == 0;
+    };
+    std::int32_t start = *offset;
+    if (!inWord(start) && inWord(start - 1)) start--;
+    if (!inWord(start)) {
+        if (inOutLength) *inOutLength = 0;
+        return;
+    }
+    while (inWord(start - 1)) start--;
+    std::int32_t end = start;
+    while (inWord(end)) end++;
+    *offset = start;
+    if (inOutLength) *inOutLength = end - start;
+    if (out) {
+        const std::int32_t n = std::min(room, end - start);
+        out[0] = static_cast<std::uint8_t>(ReadStoryText(story, start, n, out + 1));
+    }
+}
+
+namespace {
+
+void AppendRoman(std::string& out, std::uint32_t n, bool lower) {
+    static const struct {
+        std::uint32_t value;
+        const char* text;
+    } kNumerals[] = {{1000, "M"}, {900, "CM"}, {500, "D"}, {400, "CD"}, {100, "C"}, {90, "XC"}, {50, "L"},
+                     {40, "XL"},  {10, "X"},   {9, "IX"},  {5, "V"},    {4, "IV"},  {1, "I"}};
+    for (const auto& numeral : kNumerals) {
+        for (; n >= numeral.value; n -= numeral.value)
+            for (const char* c = numeral.text; *c; c++) out += lower ? static_cast<char>(*c - 'A' + 'a') : *c;
+    }
+}
+
+void AppendLetters(std::string& out, std::uint32_t n, bool lower) {
+    std::string letters;
+    for (; n > 0; n = (n - 1) / 26) letters.insert(letters.begin(), static_cast<char>((lower ? 'a' : 'A') + (n - 1) % 26));
+    out += letters;
+}
+
+}  // namespace
+
+const char* FormatPageNumber(const char* prefix, std::uint32_t number, std::int16_t style) {
+    static char buffer[64];
+    std::string text;
+    for (int i = 0; prefix && i < 4 && prefix[i] != 0; i++) text += prefix[i];
+    switch (style < 0 ? -style : style) {
+        case 1: text += std::to_string(number); break;
+        case 2: AppendRoman(text, number, false); break;
+        case 3: AppendRoman(text, number, true); break;
+        case 4: AppendLetters(text, number, false); break;
+        case 5: AppendLetters(text, number, true); break;
+        default: break;
+    }
+    std::snprintf(buffer, sizeof buffer, "%s", text.c_str());
+    return buffer;
+}
+
+// --- Anchored items ----------------------------------------------------------------
+
+std::int16_t InsertAnchorGroup(Handle story, std::int32_t offset, std::uint16_t* outId) {
+    StoryRecord* s = DerefStory(story);
+    if (!s) return kTextErrorBadArgument;
+    std::uint16_t id = static_cast<std::uint16_t>(s->anchorCounter + 1);
+    if (id == 0) id = 1;
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
+    const std::int16_t error = InsertSpecialRun(story, offset, kSpecialAnchor, 2, bytes, nullptr);
+    if (error) return error;
+    DerefStory(story)->anchorCounter = id;
+    if (outId) *outId = id;
+    return 0;
+}
+
+std::uint16_t GetAnchorIdAt(Handle story, std::int32_t offset) {
+    if (offset < 0 || offset + 3 > Length(story)) return 0;
+    const std::uint32_t word = GetSpecialKindAt(story, offset);
+    if (!OwnKind(word) || (word & 0xFF) != kSpecialAnchor || CharAt(story, offset) != kCharSpecial) return 0;
+    if ((GetSpecialKindAt(story, offset + 1) & kSpecialContinuation) == 0) return 0;
+    std::uint8_t bytes[2] = {};
+    ReadStoryText(story, offset + 1, 2, bytes);
+    return static_cast<std::uint16_t>(bytes[0] << 8 | bytes[1]);
+}
+
+std::int16_t SetAnchorIdAt(Handle story, std::int32_t offset, std::uint16_t id) {
+    if (GetAnchorIdAt(story, offset) == 0) return kTextErrorBadArgument;
+    const std::uint8_t bytes[2] = {static_cast<std::uint8_t>(id >> 8), static_cast<std::uint8_t>(id)};
+    return WriteStoryText(story, offset + 1, bytes, 2);
+}
+
+ItemRecord* FindAnchoredItemAt(Handle story, std::int32_t offset, TextBoxRecord* box) {
+    const std::uint16_t id = GetAnchorIdAt(story, offset);
+    if (id == 0 || !box) return nullptr;
+    // The box's anchored items stand directly before it in the stacking list.
+    std::vector<ItemRecord*> before;
+    ItemRecord* spread = ItemAt(box->spread);
+    for (ItemRecord* item = spread ? ItemAt(spread->next) : nullptr; item && item != box; item = ItemAt(item->next))
+        before.push_back(item);
+    for (std::size_t n = 0; n < box->anchoredCount && n < before.size(); n++) {
+        ItemRecord* item = before[before.size() - 1 - n];
+        if (item->anchorId == id) return item;
+    }
+    return nullptr;
+}
+
+std::int32_t FindAnchorOffset(Handle story, const ItemRecord* item) {
+    if (!item || item->anchorId == 0) return -1;
+    const std::int32_t length = Length(story);
+    for (std::int32_t at = 0; at < length;) {
+        std::uint32_t word = 0;
+        if (!FindSpecialRun(story, &at, 1, kSpecialAnchor, &word, length) || at < 0) {
+            if (at < 0) return -1;
+            at++;
+            continue;
+        }
+        if (GetAnchorIdAt(story, at) == item->anchorId) return at;
+        at = std::max(at + 1, FindGroupEnd(story, at));
+    }
+    return -1;
+}

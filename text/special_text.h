@@ -1,0 +1,85 @@
+// Special characters in the story: the character 4 whose run carries a
+// special-kind word (anchored items, the three page-number characters,
+// module markers), their continuation data, the units the caret steps by,
+// extraction of text with special characters replaced, and the anchor groups
+// of anchored items. Called by the keystroke handler, selection, the line
+// composer, copying, text export, spelling and the plug-in interface.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "text/text_records.h"
+
+// Group masks of the boundary search.
+constexpr std::uint32_t kGroupClosing = 0xA0;
+constexpr std::uint32_t kGroupOpening = 0xC0;
+constexpr std::uint32_t kGroupData = 0x80;
+
+// The special-kind word of the run holding offset (0 for ordinary text).
+std::uint32_t GetSpecialKindAt(Handle story, std::int32_t offset);
+
+// The end (forward) or start (backward) of the grouped runs next to offset.
+std::int32_t FindSpecialRunBoundary(Handle story, std::int32_t offset, std::int16_t direction, std::uint32_t mask);
+std::int32_t FindGroupEnd(Handle story, std::int32_t head);
+std::int32_t FindGroupHead(Handle story, std::int32_t offset);
+// The unit that ends at / starts at offset.
+std::int32_t GetSpecialGroupStart(Handle story, std::int32_t offset);
+std::int32_t GetSpecialGroupEnd(Handle story, std::int32_t offset);
+// The offset n units after offset, not beyond the length.
+std::int32_t AdvanceSpecialGroups(Handle story, std::int32_t offset, std::int32_t n);
+
+// Searches runs from *offset (direction 1 forward, 0 backward) up to limit
+// for a special run matching kind (0: any); *offset becomes its position and
+// *outWord its word. False, with *offset -1, when none is found.
+bool FindSpecialRun(Handle story, std::int32_t* offset, std::int16_t direction, std::uint32_t kind,
+                    std::uint32_t* outWord, std::int32_t limit);
+
+// Inserts the character 4 with the word at offset, then its data as
+// continuation characters (with the data attributes when given). Markers
+// take their format from the character they belong to. 0 or an error.
+std::int16_t InsertSpecialRun(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t dataLength,
+                              const void* data, const CharAttributeSet* dataAttributes);
+
+// Copies [start, start + length) with special characters replaced: page
+// numbers 5, 6, 7 by bytes 1, 2, 3, other special characters by one byte 4 a
+// group, markers by nothing. With keepOffsets every story character keeps
+// one byte (the group's byte then spaces) and the result is the offset
+// reached; otherwise the bytes written.
+std::int32_t ExtractStoryText(Handle story, std::int32_t start, std::int32_t length, void* buffer,
+                              bool keepOffsets);
+
+// Export forms in place: tabs and bytes from 32 up stay; 7, 11, 12 and 13
+// become 13; 1, 2, 3 the replacement character; 15 and 16 a space unless
+// dropped; other control bytes go.
+struct SpecialCharacterSettings {
+    std::uint8_t replacement;  // for page numbers in exported text
+    std::uint8_t dropFlags;    // bit 2 drops 0x10, bit 3 drops 0x0F
+};
+extern SpecialCharacterSettings SpecialCharacters;
+void ConvertTextForExport(std::uint8_t* buffer, std::int32_t* inOutCount);
+
+// The word at *offset (an empty word when there is none): *offset moves to
+// its start, *inOutLength becomes the story positions it covers, and at
+// most the given length of its text goes into the length-prefixed out.
+void GetWordAt(Handle story, std::int32_t* offset, std::int32_t* inOutLength, std::uint8_t* out);
+
+// Page-number text: the section prefix (up to four characters) and the
+// number in style 1 arabic, 2 and 3 upper and lower roman, 4 and 5 upper and
+// lower letters (a negative style is its absolute value; others give the
+// prefix alone). Into a program-wide buffer.
+const char* FormatPageNumber(const char* prefix, std::uint32_t number, std::int16_t style);
+
+// --- Anchored items ----------------------------------------------------------------
+
+// Anchors a new id at offset: the character 4 of kind 1 and the id, high byte
+// first, as two continuation characters; the id comes from the story's counter.
+std::int16_t InsertAnchorGroup(Handle story, std::int32_t offset, std::uint16_t* outId);
+// The id of the anchor group whose character 4 stands at offset; 0 when none.
+std::uint16_t GetAnchorIdAt(Handle story, std::int32_t offset);
+// Rewrites the id of the anchor group at offset.
+std::int16_t SetAnchorIdAt(Handle story, std::int32_t offset, std::uint16_t id);
+// The item anchored at offset among the box's anchored items, or null.
+ItemRecord* FindAnchoredItemAt(Handle story, std::int32_t offset, TextBoxRecord* box);
+// The offset of the item's anchor character, -1 when the story has none.
+std::int32_t FindAnchorOffset(Handle story, const ItemRecord* item);

@@ -1,0 +1,265 @@
+#include "text/story_copy.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "model/document.h"
+#include "model/item_list.h"
+#include "text/scratch_file.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+
+namespace {
+
+// A paragraph format of one document made ready for another: its tab list
+// is shared in the target's table (one use held by the caller).
+ParaFormatRecord RepoolTabs(std::int16_t sourceSlot, ParaFormatRecord record, std::int16_t targetSlot,
+                            std::int16_t* heldTabList) {
+    *heldTabList = -1;
+    if (record.attributes.tabList >= 0) {
+        const TabListEntry* entry = GetTabListEntry(sourceSlot, record.attributes.tabList);
+        if (entry && sourceSlot != targetSlot) {
+            *heldTabList = AddSharedTabListIn(targetSlot, DerefHandleAs<TabStop>(entry->stops), entry->stopCount);
+            record.attributes.tabList = *heldTabList;
+        } else if (!entry) {
+            record.attributes.tabList = -1;
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source, std::int32_t start, std::int32_t end,
+                              bool wholeLast) {
+    StoryRecord* t = DerefStory(target);
+    const StoryRecord* s = DerefStory(source);
+    if (!t || !s || offset < 0 || offset > t->length) return kTextErrorBadArgument;
+    start = std::clamp(start, 0, s->length);
+    end = std::clamp(end, start, s->length);
+    const std::int16_t sourceSlot = GetStoryDocument(source), targetSlot = GetStoryDocument(target);
+    const CharAttributeSet savedInsertion = t->insertionChar;
+    const std::uint16_t savedStyle = t->insertionCharStyle;
+    const std::int32_t savedStart = t->selectionStart, savedEnd = t->selectionEnd;
+    std::int16_t error = 0;
+    std::int32_t at = offset, runStart = 0;
+    std::vector<std::uint8_t> bytes;
+    const std::int32_t runCount = s->charRunCount;
+    for (std::int32_t i = 0; i < runCount && !error; i++) {
+        const TextRunEntry run = GetCharRuns(source)[i];
+        const std::int32_t from = std::max(start, runStart), to = std::min(end, runStart + run.length);
+        runStart += run.length;
+        if (to <= from) continue;
+        CharFormatRecord format;
+        if (!GetCharFormatRecord(sourceSlot, run.format, &format)) continue;
+        bytes.resize(static_cast<std::size_t>(to - from));
+        ReadStoryText(source, from, to - from, bytes.data());
+        t = DerefStory(target);
+        t->insertionChar = format.attributes;
+        t->insertionCharStyle = format.styleSheet;
+        error = InsertStoryBytes(target, at, bytes.data(), to - from);
+        if (!error) at += to - from;
+    }
+    t = DerefStory(target);
+    t->insertionChar = savedInsertion;
+    t->insertionCharStyle = savedStyle;
+    if (error) {
+        DeleteStoryRange(target, offset, at);
+        return error;
+    }
+    // Paragraph formats, for each paragraph whose break came along.
+    std::int32_t paraStart = 0;
+    s = DerefStory(source);
+    for (std::int32_t i = 0; i < s->paraRunCount; i++) {
+        const TextRunEntry run = GetParaRuns(source)[i];
+        const std::int32_t paraEnd = paraStart + run.length;
+        const bool last = i == s->paraRunCount - 1;
+        const bool carried = (!last && paraEnd > start && paraEnd <= end) || (last && wholeLast && end == s->length);
+        if (carried) {
+            ParaFormatRecord format;
+            if (GetParaFormatRecord(sourceSlot, run.format, &format)) {
+                std::int16_t held = -1;
+                format = RepoolTabs(sourceSlot, format, targetSlot, &held);
+                const std::int32_t index = FindOrAddParaFormatIn(targetSlot, format, nullptr);
+                if (index >= 0) {
+                    const std::int32_t position = offset + std::max(0, (last ? paraEnd : paraEnd - 1) - start);
+                    SetParaRunFormat(target, position, position, index);
+                    ReleaseParaFormatIn(targetSlot, index, false);
+                }
+                ReleaseSharedTabListIn(targetSlot, held);
+            }
+        }
+        paraStart = paraEnd;
+        s = DerefStory(source);
+    }
+    t = DerefStory(target);
+    // The selection moves with the inserted text, as for typing.
+    const std::int32_t n = end - start;
+    if (savedStart == savedEnd && savedStart == offset) SetStorySelection(target, offset + n, offset + n);
+    CompactFormatPoolsIfDue(targetSlot);
+    return 0;
+}
+
+ItemRecord* DuplicateAnchoredItem(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
+                                  TextBoxRecord* targetBox) {
+    StoryRecord* targetStory = DerefStory(GetBoxStory(targetBox));
+    DocumentRecord* target = GetDocumentRecord(targetSlot);
+    if (!item || !targetBox || !targetStory || !target || item->kind >= kItemKindCount) return nullptr;
+    ItemRecord* copy = AllocItemRecord(item->kind, false);
+    if (!copy) return nullptr;
+    std::memcpy(copy, item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
+    // Its own copies of what it owns; caches are rebuilt when needed.
+    if (copy->taggedData) CloneHandleInPlace(&copy->taggedData);
+    if (ShapeInMask(copy->shape, kOwnPathShapeMask) && copy->geometry.path) CloneHandleInPlace(&copy->geometry.path);
+    if (copy->runaroundPath) CloneHandleInPlace(&copy->runaroundPath);
+    std::memset(copy->caches, 0, sizeof copy->caches);
+    copy->cacheFlags = 0;
+    std::memset(copy->cacheWords, 0, sizeof copy->cacheWords);
+    copy->group = kNoItem;
+    if (TextBoxRecord* box = AsTextBox(copy)) {
+        const Handle sourceStory = GetBoxStory(item);
+        box->content = kNoHandle;
+        box->nextBox = box->previousBox = kNoItem;
+        box->anchoredCount = 0;
+        box->lineTable = kNoHandle;
+        box->lineCount = 0;
+        box->compositionFlags = 0;
+        box->wrapAreaPath = box->cachedTextPath = box->savedLines = kNoHandle;
+        box->savedLineCount = box->savedFirstIndex = 0;
+        box->textCache = 0;
+        box->recomposeState = 4;
+        if (sourceStory) {
+            Handle story = NewStory(targetSlot);
+            if (!story || InsertStoryRange(story, 0, sourceStory, 0, DerefStory(sourceStory)->length, true) != 0) {
+                if (story) DisposeStory(story);
+                FreeItemRecord(copy);
+                return nullptr;
+            }
+            box->content = story;
+        }
+    } else if (PictureBoxRecord* picture = AsPictureBox(copy)) {
+        if (picture->content) CloneHandleInPlace(&picture->content);
+        if (picture->pictureRecord) CloneHandleInPlace(&picture->pictureRecord);
+        if (picture->clippingPath) CloneHandleInPlace(&picture->clippingPath);
+        if (picture->contentTaggedData) CloneHandleInPlace(&picture->contentTaggedData);
+        picture->purgeNext = picture->purgePrevious = kNoItem;
+        picture->renderPath = kNoHandle;
+        picture->renderRegion = picture->renderOffscreen = 0;
+        std::memset(picture->visibleCaches, 0, sizeof picture->visibleCaches);
+    } else if (copy->content) {
+        CloneHandleInPlace(&copy->content);
+    }
+    (void)sourceSlot;
+    copy->itemNumber = ++target->settings.itemCounter;
+    targetStory = DerefStory(GetBoxStory(targetBox));
+    std::uint16_t id = static_cast<std::uint16_t>(targetStory->anchorCounter + 1);
+    if (id == 0) id = 1;
+    targetStory->anchorCounter = id;
+    copy->anchorId = id;
+    // It stands directly before the box, at the end of the box's anchored run.
+    copy->spread = targetBox->spread;
+    ItemRecord* before = ItemAt(targetBox->spread);
+    while (before && before->next != RefOf(targetBox)) before = ItemAt(before->next);
+    if (!before) {
+        FreeItemRecord(copy);
+        return nullptr;
+    }
+    copy->next = before->next;
+    before->next = RefOf(copy);
+    targetBox->anchoredCount++;
+    return copy;
+}
+
+std::int16_t CopyStoryIntoBox(std::int16_t sourceSlot, TextBoxRecord* sourceBox, std::int16_t targetSlot,
+                              TextBoxRecord* targetBox) {
+    const Handle source = GetBoxStory(sourceBox);
+    const StoryRecord* s = DerefStory(source);
+    if (!s || !targetBox || !GetDocumentRecord(targetSlot)) return kTextErrorBadArgument;
+    if (!CheckScratchSpace(-s->length)) return kErrorScratchSpace;
+    Handle copy = NewStory(targetSlot);
+    if (!copy) return kMemoryFull;
+    std::int16_t error = InsertStoryRange(copy, 0, source, 0, s->length, true);
+    if (error) {
+        DisposeStory(copy);
+        return error;
+    }
+    s = DerefStory(source);
+    StoryRecord* c = DerefStory(copy);
+    c->insertionChar = s->insertionChar;
+    c->insertionCharStyle = s->insertionCharStyle;
+    c->insertionPara = s->insertionPara;
+    c->insertionPara.tabList = -1;
+    c->insertionParaStyle = s->insertionParaStyle;
+    c->selectionStart = s->selectionStart;
+    c->selectionEnd = s->selectionEnd;
+    c->flagsWord = s->flagsWord & static_cast<std::uint16_t>(~kStoryHiddenBySuppression);
+    // The box lets go of what it showed.
+    if (targetBox->previousBox == kNoItem && targetBox->content && targetBox->content != source)
+        DisposeStory(targetBox->content);
+    targetBox->content = copy;
+    // Each anchored item gets a copy of its own, under a new id.
+    const std::int32_t length = DerefStory(copy)->length;
+    for (std::int32_t at = 0; at < length;) {
+        std::uint32_t word = 0;
+        if (!FindSpecialRun(copy, &at, 1, kSpecialAnchor, &word, length)) break;
+        ItemRecord* item = FindAnchoredItemAt(source, at, sourceBox);
+        if (item) {
+            ItemRecord* duplicate = DuplicateAnchoredItem(sourceSlot, item, targetSlot, targetBox);
+            if (!duplicate) error = kMemoryFull;
+            else SetAnchorIdAt(copy, at, duplicate->anchorId);
+        }
+        at = std::max(at + 1, FindGroupEnd(copy, at));
+    }
+    return error;
+}
+
+// --- Clipboard holders -------------------------------------------------------------
+
+namespace {
+
+Handle HolderStory(TextBoxRecord* holder) {
+    if (!holder) return kNoHandle;
+    if (!GetBoxStory(holder)) holder->content = NewStory(kClipboardDocumentSlot);
+    return GetBoxStory(holder);
+}
+
+}  // namespace
+
+bool CopyTextToHolderBox(TextBoxRecord* holder, bool append) {
+    const Handle source = GetBoxStory(CurrentTextBox);
+    const StoryRecord* s = DerefStory(source);
+    const Handle target = HolderStory(holder);
+    if (!s || !target) return true;
+    const std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    if (!CheckScratchSpace(-(end - start))) return true;
+    if (!append && ClearStory(target) != 0) return true;
+    return InsertStoryRange(target, DerefStory(target)->length, source, start, end, false) != 0;
+}
+
+bool CutTextToHolderBox(TextBoxRecord* holder) {
+    const Handle source = GetBoxStory(CurrentTextBox);
+    const StoryRecord* s = DerefStory(source);
+    if (!s || CopyTextToHolderBox(holder, false)) return true;
+    const std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    if (DeleteStoryRange(source, start, end) != 0) return true;
+    SetStorySelection(source, start, start);
+    return false;
+}
+
+bool PasteTextFromHolderBox(TextBoxRecord* holder) {
+    const Handle target = GetBoxStory(CurrentTextBox);
+    const Handle source = GetBoxStory(holder);
+    StoryRecord* t = DerefStory(target);
+    const StoryRecord* s = DerefStory(source);
+    if (!t || !s) return true;
+    if (!CheckScratchSpace(-s->length)) return true;
+    const std::int32_t start = t->selectionStart, end = t->selectionEnd;
+    // The holder's text goes in first, so a failure leaves the selection in place.
+    if (InsertStoryRange(target, end, source, 0, DerefStory(source)->length, false) != 0) return true;
+    DeleteStoryRange(target, start, end);
+    const std::int32_t after = start + DerefStory(source)->length;
+    SetStorySelection(target, after, after);
+    return false;
+}
