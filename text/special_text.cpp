@@ -214,6 +214,7 @@ std::int32_t ExtractStoryText(Handle story, std::int32_t start, std::int32_t len
     start = std::clamp(start, 0, storyLength);
     const std::int32_t end = std::min(storyLength, start + std::max(0, length));
     auto* out = static_cast<std::uint8_t*>(buffer);
+    if (!out) return keepOffsets ? start : 0;
     std::int32_t written = 0, at = start;
     while (at < end) {
         std::int32_t special = at;
