@@ -8,6 +8,7 @@
 #include <strings.h>
 #include <string>
 
+#include "platform/font_cache.h"
 #include "system/font/font.h"
 
 namespace {
@@ -119,6 +120,7 @@ bool InTable(std::int16_t number) { return gTable != kNoHandle && number >= 1 &&
 }  // namespace
 
 bool BuildFontTable(std::uint32_t, bool, const char* systemFontName) {
+    EmptyFontCache();  // font numbers may change
     if (gTable == kNoHandle) {
         gTable = AllocateHandle(0);
         if (gTable == kNoHandle) return false;

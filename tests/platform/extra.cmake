@@ -24,3 +24,34 @@ target_link_options(platform_fixture_module PRIVATE -nostartfiles -Wl,-z,noexecs
 add_dependencies(${TEST_TARGET} platform_fixture_module)
 target_compile_definitions(${TEST_TARGET} PRIVATE
   PLATFORM_FIXTURE_MODULE="$<TARGET_FILE:platform_fixture_module>")
+
+# A module holding the menus of the menu entry tests.
+add_library(platform_menu_module MODULE)
+vennar_add_resources(platform_menu_module ${CMAKE_CURRENT_LIST_DIR}/fixtures/menus.vrs)
+set_target_properties(platform_menu_module PROPERTIES
+  PREFIX "" OUTPUT_NAME "menu_module" SUFFIX ".so"
+  LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fixtures
+  LINKER_LANGUAGE C)
+target_link_options(platform_menu_module PRIVATE -nostartfiles -Wl,-z,noexecstack)
+add_dependencies(${TEST_TARGET} platform_menu_module)
+target_compile_definitions(${TEST_TARGET} PRIVATE
+  PLATFORM_MENU_MODULE="$<TARGET_FILE:platform_menu_module>")
+
+# Start-up and shut-down run twice in one process under AddressSanitizer:
+# the platform layer's sources are compiled again with it, the rest of the
+# program is linked as it is. CTest label "asan".
+if(NOT VENNAR_SANITIZE)
+  file(GLOB platform_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/*.cpp)
+  add_executable(test_platform_startup_asan ${CMAKE_CURRENT_LIST_DIR}/startup_test.cpp ${platform_sources}
+    $<TARGET_OBJECTS:vennar_program_resources>)
+  set_target_properties(test_platform_startup_asan PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
+  target_compile_options(test_platform_startup_asan PRIVATE -fsanitize=address -fno-omit-frame-pointer)
+  target_link_options(test_platform_startup_asan PRIVATE -fsanitize=address)
+  target_link_libraries(test_platform_startup_asan PRIVATE vennar_core GTest::gtest_main)
+  target_compile_definitions(test_platform_startup_asan PRIVATE
+    VENNAR_SOURCE_DIR="${CMAKE_SOURCE_DIR}" VENNAR_PROGRAM_DIR="${VENNAR_PROGRAM_DIR}")
+  add_dependencies(test_platform_startup_asan vennar lexopak)
+  add_test(NAME platform_startup.asan COMMAND test_platform_startup_asan)
+  set_tests_properties(platform_startup.asan PROPERTIES LABELS asan TIMEOUT 300
+    ENVIRONMENT "VENNAR_DISPLAY=headless;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/fixtures/lsan_suppressions.txt")
+endif()
