@@ -223,7 +223,7 @@ void StretchDibToDevice(sys::DeviceContext dc, const PixelMapRecord* source, con
     } else {
         const bool sameSize = sw == dw && sh == dh;
         const bool factor = wholeFactor(sw, dw) && wholeFactor(sh, dh);
-        const bool quirk = GetPlatformFlags() & kPlatformStretchDibQuirk;
+        const bool quirk = GetPlatformFlags() & kPlatformOwnDibScaling;
         direct = !effectiveDither && !(h.bitCount == 24 && depthClass <= 8) &&
                  (sameSize || (factor && (!quirk || (sys::QueryDeviceCaps(dc, sys::kCapsRasterCaps) &
                                                        sys::kRasterStretchDib))));

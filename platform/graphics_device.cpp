@@ -28,7 +28,6 @@ struct GraphicsState {
     std::uint8_t patterns[5][8] = {};
     Handle shared[3] = {kNoHandle, kNoHandle, kNoHandle};  // black, white, grey
     void* workBlock = nullptr;
-    std::uint32_t platformFlags = kPlatformVersion4 | kPlatformNt;
     std::uint32_t seed = 1025;
 };
 
@@ -113,6 +112,7 @@ bool IsGraphicsStarted() { return G().started; }
 void SetSimulatedScreenFormat(int depth, bool paletteDevice) {
     G().screen.depth = depth;
     G().screen.paletteDevice = paletteDevice && depth <= 8;
+    SetPlatformFlag(kPlatformPaletteScreen, G().screen.paletteDevice);
 }
 
 int GetScreenDepth() { return G().screen.depth; }
@@ -121,16 +121,6 @@ int GetScreenResolution() {
     int dpi = sys::QueryDeviceCaps(ic, sys::kCapsLogPixelsX);
     sys::DeleteContext(ic);
     return dpi > 0 ? dpi : 96;
-}
-
-std::uint32_t GetPlatformFlags() {
-    std::uint32_t f = G().platformFlags & ~kPlatformPaletteScreen;
-    if (G().screen.paletteDevice) f |= kPlatformPaletteScreen;
-    return f;
-}
-void SetPlatformFlag(std::uint32_t flag, bool on) {
-    if (on) G().platformFlags |= flag;
-    else G().platformFlags &= ~flag;
 }
 
 const std::uint8_t* StandardPatternBits(StandardPattern which) {

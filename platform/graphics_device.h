@@ -14,6 +14,7 @@
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "platform/pixel_map.h"
+#include "platform/startup.h"
 #include "system/draw/draw.h"
 
 #pragma pack(push, 2)
@@ -109,14 +110,6 @@ void AnimatePaletteEntries(int start, int last, const ColorSpec* specs);
 Handle NewPaletteFromColorTable(Handle table);
 void DisposePaletteHandle(Handle palette);
 
-// Platform flags: 1 system version 4 or later, 2 an NT platform, 8 the screen
-// is a palette device.
-constexpr std::uint32_t kPlatformVersion4 = 1;
-constexpr std::uint32_t kPlatformNt = 2;
-constexpr std::uint32_t kPlatformStretchDibQuirk = 4;
-constexpr std::uint32_t kPlatformPaletteScreen = 8;
-std::uint32_t GetPlatformFlags();
-void SetPlatformFlag(std::uint32_t flag, bool on);
 int GetScreenDepth();
 int GetScreenResolution();
 
