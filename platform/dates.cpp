@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource_manager.h"
 #include "system/locale/locale.h"
 
 namespace {
@@ -278,9 +279,14 @@ void BuildInternationalSettings(InternationalSettings* s) {
 }
 
 Handle GetInternationalSettings(std::int16_t id) {
-    // TODO(resources): an `INTL` resource of the id wins once the resource
-    // chain is available here.
-    if (id != 0) return kNoHandle;
+    Handle resource = LoadResourceByType(MakeFourCharCode("INTL"), id);
+    if (id != 0) return resource;
+    if (resource != kNoHandle) {
+        // Id 0 is built anew on each call: a copy of the resource.
+        Handle copy = kNoHandle;
+        CopyBytesToNewHandle(DerefHandle(resource), &copy, GetHandleSize(resource));
+        return copy;
+    }
     Handle handle = AllocateHandleClear(sizeof(InternationalSettings));
     if (handle == kNoHandle) return kNoHandle;
     BuildInternationalSettings(DerefHandleAs<InternationalSettings>(handle));

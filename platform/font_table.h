@@ -17,10 +17,10 @@ constexpr std::uint16_t kFontTechnologyType1 = 1;
 constexpr std::uint16_t kFontTechnologyTrueType = 2;
 
 // Style bits of FontFamilyRecord::styles; style numbers are bold + 2 × italic.
-constexpr std::uint16_t kStyleRegular = 1;
-constexpr std::uint16_t kStyleBold = 2;
-constexpr std::uint16_t kStyleItalic = 4;
-constexpr std::uint16_t kStyleBoldItalic = 8;
+constexpr std::uint16_t kFontStyleRegular = 1;
+constexpr std::uint16_t kFontStyleBold = 2;
+constexpr std::uint16_t kFontStyleItalic = 4;
+constexpr std::uint16_t kFontStyleBoldItalic = 8;
 
 // Bits of FontFamilyRecord::bits.
 constexpr std::uint32_t kFontEmSizeMask = 0x3FFF;

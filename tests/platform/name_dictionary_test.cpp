@@ -1,0 +1,99 @@
+#include "platform/name_dictionary.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "platform/font_names.h"
+#include "platform/font_table.h"
+#include "text/text_records.h"
+
+namespace {
+
+std::vector<std::string> Names(Handle d) {
+    std::vector<std::string> names;
+    char buffer[64];
+    for (std::uint16_t i = 0; i < CountNames(d); ++i) {
+        EXPECT_TRUE(GetNameAt(d, i, buffer, sizeof buffer));
+        names.push_back(buffer);
+    }
+    return names;
+}
+
+TEST(NameDictionary, SortedByLetterWithoutRegardToCase) {
+    std::int32_t handles = CountLiveHandles();
+    Handle d = NewNameDictionary();
+    bool added = false;
+    for (const char* name : {"delta", "Alpha", "charlie", "bravo", "Beta", "9lives", "zulu", "_under"})
+        LookupOrAddName(d, name, true, &added);
+    EXPECT_EQ(Names(d), (std::vector<std::string>{"Alpha", "Beta", "bravo", "charlie", "delta", "9lives", "_under", "zulu"}));
+    EXPECT_EQ(LookupOrAddName(d, "ALPHA", true, &added), 0) << "alpha and Alpha are one entry";
+    EXPECT_FALSE(added);
+    EXPECT_EQ(LookupOrAddName(d, "9lives", false, &added), 5) << "a digit is in the Z bucket";
+    EXPECT_EQ(LookupOrAddName(d, "echo", false, &added), kNameNotFound);
+    EXPECT_FALSE(added);
+    EXPECT_EQ(LookupOrAddName(d, "Bob", true, &added), 2);
+    EXPECT_TRUE(added);
+    EXPECT_EQ(LookupOrAddName(d, "zulu", false, nullptr), 8) << "later letters moved up";
+    EXPECT_EQ(RemoveNameAt(d, 0), 0);
+    EXPECT_EQ(LookupOrAddName(d, "zulu", false, nullptr), 7);
+    EXPECT_EQ(RemoveNameAt(d, 50), kNameNotFound);
+    EXPECT_EQ(CountNames(d), 8);
+    FailAllocationsAfter(0, -1);
+    std::string longName(300, 'q');  // needs a larger block
+    EXPECT_EQ(LookupOrAddName(d, longName.c_str(), true, &added), kNameNotFound);
+    StopFailingAllocations();
+    EXPECT_EQ(CountNames(d), 8) << "a dictionary that cannot grow is unchanged";
+    // A damaged dictionary answers nothing.
+    ResizeHandle(d, 20);
+    EXPECT_EQ(LookupOrAddName(d, "Alpha", true, &added), kNameNotFound);
+    FreeHandle(d);
+    EXPECT_EQ(CountLiveHandles(), handles);
+}
+
+TEST(FontNames, PlaceholderForFontsThatAreNotInstalled) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    char name[kFontDisplayNameSize];
+    FontNameForId(FontNumberOfName("Liberation Serif"), name);
+    EXPECT_STREQ(name, "Liberation Serif");
+    std::int16_t missing = static_cast<std::int16_t>(CountFontFamilies() + 57);
+    FontNameForId(missing, name);
+    EXPECT_EQ(std::string(name), "{" + std::to_string(missing) + ",unknown}");
+    FreeFontTable();
+}
+
+TEST(FontNames, UsedFontsInNameOrder) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    InitDocumentTable();
+    DocumentRecord* doc = CurrentDocument;
+    ASSERT_NE(doc, nullptr);
+    Handle saved = doc->charFormatPool;
+    CharFormatRecord records[3] = {};
+    std::int16_t serif = FontNumberOfName("Liberation Serif"), mono = FontNumberOfName("Liberation Mono");
+    records[0].useCount = 2;
+    records[0].attributes.font = serif;
+    records[1].useCount = 0;  // a free slot
+    records[1].attributes.font = FontNumberOfName("Liberation Sans");
+    records[2].useCount = 1;
+    records[2].attributes.font = mono;
+    CopyBytesToNewHandle(records, &doc->charFormatPool, sizeof records);
+    Handle list = kNoHandle;
+    std::int32_t count = 0;
+    std::int16_t changed = -1;
+    EXPECT_TRUE(CollectUsedFonts(&list, &count, serif, &changed));
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(changed, 1);
+    EXPECT_EQ(DerefHandleAs<std::int16_t>(list)[0], mono) << "Liberation Mono sorts first";
+    EXPECT_EQ(DerefHandleAs<std::int16_t>(list)[1], serif);
+    EXPECT_FALSE(CollectUsedFonts(&list, &count, FontNumberOfName("Liberation Sans"), &changed));
+    EXPECT_EQ(changed, 0) << "same names as before";
+    FreeHandle(list);
+    FreeHandle(doc->charFormatPool);
+    doc->charFormatPool = saved;
+    ShutDownDocumentTable();
+    FreeFontTable();
+}
+
+}  // namespace
