@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "model/document.h"
@@ -24,6 +25,7 @@ struct ScratchState {
     ScratchFreeSpaceSource freeSpace = nullptr;
     bool freeSpaceInstalled = false;
     std::int16_t lastError = 0;
+    DocumentBlockState documents[kDocumentSlotCount] = {};
 };
 
 ScratchState& State() {
@@ -217,6 +219,71 @@ std::int16_t ReadDocumentBlock(std::int16_t documentSlot, std::int32_t block, vo
     DocumentRecord* document = GetDocumentRecord(documentSlot);
     if (!document) return kErrorBadReference;
     return Transfer(static_cast<std::int16_t>(document->documentFileRef), block, buffer, nullptr);
+}
+
+DocumentBlockState* GetDocumentBlockState(std::int16_t documentSlot) {
+    if (documentSlot < 0 || documentSlot >= kDocumentSlotCount) return nullptr;
+    DocumentBlockState& state = State().documents[documentSlot];
+    if (state.linkWidth == 0) state.linkWidth = 4;
+    return &state;
+}
+
+void ReleaseDocumentBlockState(std::int16_t documentSlot) {
+    DocumentBlockState* state = GetDocumentBlockState(documentSlot);
+    if (!state) return;
+    DisposeHandleAndClear(&state->freeList);
+    *state = {kNoHandle, 0, 4};
+}
+
+std::int16_t AllocateDocumentBlocks(std::int32_t* outFirst, std::int32_t* inOutCount) {
+    DocumentBlockState* state = GetDocumentBlockState(CurrentDocumentSlot);
+    DocumentRecord* document = GetDocumentRecord(CurrentDocumentSlot);
+    if (!state || !document || !outFirst || !inOutCount || *inOutCount <= 0) return kErrorBadParameter;
+    const std::int32_t wanted = *inOutCount;
+    auto* list = DerefHandleAs<std::int32_t>(state->freeList);
+    std::int32_t entries = GetHandleSize(state->freeList) / 4;
+    // Consecutive blocks from the smallest free block up.
+    std::int32_t taken = 0;
+    while (taken < wanted && taken < entries && list[entries - 1 - taken] == list[entries - 1] + taken) taken++;
+    const std::int32_t first = taken > 0 ? list[entries - 1] : state->blockCount + 1;
+    std::int32_t granted = taken;
+    const std::int16_t reference = static_cast<std::int16_t>(document->documentFileRef);
+    if (taken < wanted && (taken == 0 || first + taken - 1 == state->blockCount)) {
+        const std::int32_t newCount = state->blockCount + (wanted - taken);
+        const FileError error = SetFileLength(reference, newCount * kScratchBlockSize);
+        if (error) return error;
+        state->blockCount = newCount;
+        granted = wanted;
+    }
+    if (taken > 0) ResizeHandle(state->freeList, (entries - taken) * 4);
+    // A zero link ends the last block granted.
+    const std::uint8_t zero[4] = {};
+    const std::int32_t last = first + granted - 1;
+    std::int32_t count = state->linkWidth;
+    FileError error = SetFilePosition(reference, 1, last * kScratchBlockSize - state->linkWidth);
+    if (!error) error = WriteToFile(reference, &count, zero);
+    if (error) {
+        FreeDocumentBlocks(first, granted);
+        return error;
+    }
+    *outFirst = first;
+    *inOutCount = granted == 1 ? 0 : granted;
+    return 0;
+}
+
+void FreeDocumentBlocks(std::int32_t first, std::int32_t count) {
+    DocumentBlockState* state = GetDocumentBlockState(CurrentDocumentSlot);
+    if (!state || count <= 0 || first <= 0) return;
+    std::vector<std::int32_t> list(static_cast<std::size_t>(GetHandleSize(state->freeList) / 4));
+    if (!list.empty()) std::memcpy(list.data(), DerefHandle(state->freeList), list.size() * 4);
+    for (std::int32_t b = first; b < first + count; b++) {
+        auto it = std::lower_bound(list.begin(), list.end(), b, std::greater<std::int32_t>());
+        if (it == list.end() || *it != b) list.insert(it, b);
+    }
+    const std::int32_t size = static_cast<std::int32_t>(list.size()) * 4;
+    if (state->freeList == kNoHandle) state->freeList = AllocateHandle(size);
+    else ResizeHandle(state->freeList, size);
+    if (GetHandleSize(state->freeList) == size) std::memcpy(DerefHandle(state->freeList), list.data(), list.size() * 4);
 }
 
 void SetScratchFreeSpaceSource(ScratchFreeSpaceSource source) {

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/memory.h"
+
 constexpr std::int16_t kScratchBlockSize = 256;
 // Error 15 of string list 502, reported when the scratch volume is full.
 constexpr std::int16_t kErrorScratchSpace = 15;
@@ -44,6 +46,26 @@ void FreeScratchBlocks(std::int32_t negativeFirst, std::int32_t count);
 // Blocks the scratch file holds (used and free) and how many are free.
 std::int32_t CountScratchBlocks();
 std::int32_t CountFreeScratchBlocks();
+
+// The block allocation of a document's file: its free-block list (a handle
+// of 32-bit block numbers in strictly descending order), its block count
+// and its link width. The document reader fills them when it opens a file.
+struct DocumentBlockState {
+    Handle freeList;
+    std::int32_t blockCount;
+    std::int16_t linkWidth;  // 4, or 2 in old files
+};
+DocumentBlockState* GetDocumentBlockState(std::int16_t documentSlot);
+// Frees the list when the document closes.
+void ReleaseDocumentBlockState(std::int16_t documentSlot);
+// Takes consecutive blocks from the small end of the current document's
+// free-block list; when too few are consecutive and they end at the file's
+// last block (or none were taken) the file grows by the missing number. A
+// zero link ends the last block. *inOutCount becomes the count granted (0
+// for a single block). 0 or a file error.
+std::int16_t AllocateDocumentBlocks(std::int32_t* outFirst, std::int32_t* inOutCount);
+// Puts count blocks from first into the current document's free-block list.
+void FreeDocumentBlocks(std::int32_t first, std::int32_t count);
 
 // Whole-block transfers; block numbers are positive here.
 std::int16_t ReadScratchBlock(std::int32_t block, void* buffer);

@@ -217,3 +217,72 @@ TEST_F(PageStoreTest, ScratchSpaceCountsCharactersAt252AndKeepsASpare) {
 }
 
 }  // namespace
+
+namespace {
+
+class DocumentBlocksTest : public PageStoreTest {
+protected:
+    void SetUp() override {
+        PageStoreTest::SetUp();
+        const std::string path = temp_ + "/blocks.vnd";
+        std::vector<std::uint8_t> file(20 * 256, 0xAB);
+        FILE* out = std::fopen(path.c_str(), "wb");
+        std::fwrite(file.data(), 1, file.size(), out);
+        std::fclose(out);
+        std::int16_t reference = 0;
+        ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &reference), kFileOk);
+        GetDocumentRecord(slot_)->documentFileRef = static_cast<std::uint16_t>(reference);
+        state_ = GetDocumentBlockState(slot_);
+        state_->blockCount = 20;
+    }
+    void TearDown() override {
+        ReleaseDocumentBlockState(slot_);
+        PageStoreTest::TearDown();
+    }
+    std::vector<std::int32_t> FreeList() const {
+        std::vector<std::int32_t> list(static_cast<std::size_t>(GetHandleSize(state_->freeList) / 4));
+        if (!list.empty()) std::memcpy(list.data(), DerefHandle(state_->freeList), list.size() * 4);
+        return list;
+    }
+    DocumentBlockState* state_ = nullptr;
+};
+
+TEST_F(DocumentBlocksTest, BlocksComeFromTheSmallEndOfTheFreeListOrTheFileEnd) {
+    FreeDocumentBlocks(18, 3);  // 18, 19, 20: the file's last blocks
+    FreeDocumentBlocks(5, 2);
+    FreeDocumentBlocks(9, 1);
+    FreeDocumentBlocks(6, 1);   // already free
+    EXPECT_EQ(FreeList(), (std::vector<std::int32_t>{20, 19, 18, 9, 6, 5}));
+    struct Case {
+        std::int32_t wanted, first, granted;
+        std::vector<std::int32_t> left;
+        std::int32_t blocks;
+    };
+    const Case cases[] = {
+        {3, 5, 2, {20, 19, 18, 9}, 20},     // only 5 and 6 are consecutive: fewer are granted
+        {1, 9, 0, {20, 19, 18}, 20},        // a single block reports 0
+        {5, 18, 5, {}, 22},                 // 18-20 end the file: it grows by the missing two
+        {2, 23, 2, {}, 24},                 // none free: from the end
+    };
+    for (const Case& c : cases) {
+        std::int32_t first = 0, count = c.wanted;
+        ASSERT_EQ(AllocateDocumentBlocks(&first, &count), 0) << c.wanted;
+        EXPECT_EQ(first, c.first);
+        EXPECT_EQ(count, c.granted);
+        EXPECT_EQ(FreeList(), c.left);
+        EXPECT_EQ(state_->blockCount, c.blocks);
+    }
+    std::int32_t length = 0;
+    GetFileLength(static_cast<std::int16_t>(GetDocumentRecord(slot_)->documentFileRef), &length);
+    EXPECT_EQ(length, 24 * 256);
+    // The last block of a grant ends with a zero link.
+    FILE* in = std::fopen((temp_ + "/blocks.vnd").c_str(), "rb");
+    std::vector<std::uint8_t> file(24 * 256);
+    ASSERT_EQ(std::fread(file.data(), 1, file.size(), in), file.size());
+    std::fclose(in);
+    for (std::int32_t last : {6, 9, 22, 24})
+        EXPECT_EQ(file[static_cast<std::size_t>(last * 256 - 4)] | file[static_cast<std::size_t>(last * 256 - 1)], 0) << last;
+    EXPECT_EQ(file[5 * 256 - 4], 0xAB) << "inside a run only its last block is touched";
+}
+
+}  // namespace
