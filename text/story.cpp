@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "text/current_format.h"
 #include "text/scratch_file.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
@@ -44,6 +45,12 @@ struct RunLookup {
     std::int32_t index = 0;
     std::int32_t start = 0;
 } gCharLookup;
+
+// Remembered lookups and loaded formats of an edited story go stale.
+void Edited(Handle story) {
+    gEditGeneration++;
+    if (CurrentTextFormats.story == story) ResetCurrentFormats();
+}
 
 constexpr std::int32_t kEntrySize = 8;
 
@@ -545,6 +552,7 @@ void DisposeStory(Handle story) {
                                     [story](const StoryEntry& e) { return e.story == story; }),
                      Registry().end());
     if (gCharLookup.story == story) gCharLookup.story = kNoHandle;
+    if (CurrentTextFormats.story == story) ResetCurrentFormats();
     FreeHandle(story);
     CompactFormatPoolsIfDue(slot);
 }
@@ -560,7 +568,7 @@ std::int16_t ClearStory(Handle story) {
     s->selectionStart = s->selectionEnd = 0;
     s->pageNumberCharCount = 0;
     SizeTable(&s->pageTable, 0);
-    gEditGeneration++;
+    Edited(story);
     const std::int16_t error = MakeEmptyRuns(slot, story);
     NoteStoryChange(story, 0, 0);
     (void)oldLength;
@@ -629,7 +637,7 @@ std::int16_t InsertStoryBytes(Handle story, std::int32_t offset, const void* byt
     MoveSelectionForInsert(s, offset, count);
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
-    gEditGeneration++;
+    Edited(story);
     NoteStoryChange(story, offset, offset + count);
     return 0;
 }
@@ -660,7 +668,7 @@ std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end
     s = DerefStory(story);
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
-    gEditGeneration++;
+    Edited(story);
     NoteStoryChange(story, start, start);
     CompactFormatPoolsIfDue(slot);
     return 0;
@@ -807,7 +815,7 @@ std::int16_t SetCharRunFormat(Handle story, std::int32_t start, std::int32_t end
     JoinCharRunsNear(slot, s, end);
     JoinCharRunsNear(slot, s, start);
     SizeTable(&s->charRuns, s->charRunCount);
-    gEditGeneration++;
+    Edited(story);
     return 0;
 }
 
@@ -825,7 +833,7 @@ std::int16_t SetParaRunFormat(Handle story, std::int32_t start, std::int32_t end
         ReleaseParaFormatIn(slot, run.format, false);
         run.format = format;
     }
-    gEditGeneration++;
+    Edited(story);
     return 0;
 }
 

@@ -1,0 +1,81 @@
+// Run-by-run walks: current formats, chunks, stored paragraph formats and
+// character conversion across pages.
+#include "text/current_format.h"
+#include "text/text_attributes.h"
+#include "text_fixture.h"
+
+namespace {
+
+class CurrentFormatTest : public TextTest {};
+
+TEST_F(CurrentFormatTest, ChunksStopAtEveryRunBoundary) {
+    Handle story = MakeStory("one\rtwo three");
+    SetStorySelection(story, 6, 9);
+    SetCharAttribute(story, 3, Pt(20), nullptr, false);
+    struct Chunk {
+        const char* text;
+        bool newChar, newPara;
+    };
+    const Chunk expected[] = {{"one\r", true, true}, {"tw", false, true}, {"o t", true, false}, {"hree", true, false}};
+    std::int32_t offset = 0;
+    char buffer[32];
+    for (const Chunk& chunk : expected) {
+        bool newChar = false, newPara = false;
+        const std::int32_t n = ReadNextRunChunk(story, &offset, 100, buffer, sizeof buffer, &newChar, &newPara);
+        EXPECT_EQ(std::string(buffer, static_cast<std::size_t>(n)), chunk.text);
+        EXPECT_EQ(newChar, chunk.newChar) << chunk.text;
+        EXPECT_EQ(newPara, chunk.newPara) << chunk.text;
+    }
+    EXPECT_EQ(ReadNextRunChunk(story, &offset, 100, buffer, sizeof buffer, nullptr, nullptr), 0);
+    // The styled character brings its run's format and the run's end.
+    EXPECT_EQ(GetStyledCharAt(story, 7), ' ');
+    EXPECT_EQ(CurrentTextFormats.character.attributes.size, Pt(20));
+    EXPECT_EQ(CurrentTextFormats.charRunEnd, 9);
+    EXPECT_EQ(GetStyledCharAt(story, 10), 'r');
+    EXPECT_EQ(CurrentTextFormats.character.attributes.size, Pt(12));
+    ASSERT_EQ(InsertStoryBytes(story, 0, "x", 1), 0);
+    EXPECT_EQ(CurrentTextFormats.charRunIndex, -1) << "an edit forgets what was loaded";
+}
+
+TEST_F(CurrentFormatTest, AStoredParagraphFormatSharesItsTabs) {
+    Handle story = MakeStory("a\rb\rc");
+    LoadParaFormatOfRun(story, 1);
+    EXPECT_EQ(CurrentTextFormats.paraRunIndex, 1);
+    EXPECT_EQ(CurrentTextFormats.paraRunEnd, 4);
+    CurrentTextFormats.paragraph.attributes.alignment = 3;
+    CurrentTextFormats.tabStopCount = 1;
+    CurrentTextFormats.tabStops[0] = {1, 0, 0, Pt(50)};
+    ASSERT_EQ(StoreCurrentParaFormat(story, 1), 0);
+    SetStorySelection(story, 2, 2);
+    EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 3);
+    const std::int16_t list = static_cast<std::int16_t>(GetParaAttribute(story, 54, nullptr));
+    ASSERT_GE(list, 0);
+    EXPECT_EQ(GetTabListEntry(slot_, list)->useCount, 1);
+    SetStorySelection(story, 0, 0);
+    EXPECT_EQ(GetParaAttribute(story, 54, nullptr), -1);
+    LoadParaFormatOfRun(story, 1);
+    EXPECT_EQ(CurrentTextFormats.tabStopCount, 1);
+    EXPECT_EQ(CurrentTextFormats.tabStops[0].position, Pt(50));
+    ExpectSound(story);
+}
+
+TEST_F(CurrentFormatTest, ConversionMapsTextAcrossPages) {
+    std::string text(1000, 'a');
+    for (std::size_t i = 0; i < text.size(); i++) text[i] = static_cast<char>('a' + i % 3);
+    Handle story = MakeStory(text);
+    ASSERT_GT(DerefStory(story)->pageCount, 3);
+    Handle table = AllocateHandle(256);
+    auto* map = DerefHandleAs<std::uint8_t>(table);
+    for (int i = 0; i < 256; i++) map[i] = static_cast<std::uint8_t>(i);
+    map['a'] = 'A';
+    ASSERT_EQ(ConvertTextRange(story, 200, 600, &table), 0);
+    FreeHandle(table);
+    for (std::size_t i = 200; i < 800; i++)
+        if (text[i] == 'a') text[i] = 'A';
+    EXPECT_EQ(Text(story), text);
+    PurgeTextPageCache(0x7FFFFFFF);
+    ResetTextPageCache(true);
+    EXPECT_EQ(Text(story), text) << "converted pages were written out";
+}
+
+}  // namespace
