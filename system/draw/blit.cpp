@@ -216,17 +216,7 @@ bool RecordTransfer(Context& c, DrawRect d, DeviceContext source, DrawRect srcLo
     // A plain one-bit source paints the text and background colours in
     // force now; they go into the bitmap's colour table.
     RgbQuad mono[2];
-    for (int i = 0; i < 2; ++i) {
-        ColorRef col = i ? c.state.backColor : c.state.textColor;
-        if ((col >> 24) == 1) {
-            const Palette* pal = FindPalette(c.state.palette);
-            const uint32_t index = col & 0xFFFF;
-            col = pal && index < pal->entries.size()
-                      ? MakeColorRef(pal->entries[index].red, pal->entries[index].green, pal->entries[index].blue)
-                      : 0;
-        }
-        mono[i] = RgbQuad{ColorBlue(col), ColorGreen(col), ColorRed(col), 0};
-    }
+    ContextColorTable(c, mono);
     const auto dib = PackBitmapAsDib(*sb, sr, sb->monoPlain ? mono : nullptr);
     std::vector<uint16_t> p = RopWords(rop);
     if (!fx && !fy && sr.Width() == std::abs(d.right) && sr.Height() == std::abs(d.bottom) && d.right > 0 &&

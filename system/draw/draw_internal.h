@@ -151,6 +151,9 @@ bool MetaRecordWords(DeviceContext dc, uint16_t function, const std::vector<uint
 void MetaRecordSelect(Context& c, DrawObject object);
 void MetaRecordDelete(DrawObject object);
 void MetaForget(Context& c);  // a recording context goes away
+// The text and background colours in force as a two-entry colour table
+// (palette indices resolved through the selected palette).
+void ContextColorTable(const Context& c, RgbQuad out[2]);
 // A rectangle of a bitmap as a packed bottom-up device-independent bitmap:
 // one bit with the two colours given for plain one-bit bitmaps, else 24 bits.
 std::vector<uint8_t> PackBitmapAsDib(const Bitmap& bitmap, const DrawRect& rect, const RgbQuad* monoColors);

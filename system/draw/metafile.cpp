@@ -53,7 +53,7 @@ void PushBytes(std::vector<uint16_t>& p, const uint8_t* data, size_t size) {
 }
 
 // Emits the creation record of an object into a free slot.
-int CreateRecord(MetafileRecorder& m, DrawObject o) {
+int CreateRecord(MetafileRecorder& m, DrawObject o, const RgbQuad* monoColors = nullptr) {
     std::vector<uint16_t> p;
     uint16_t fn = 0;
     if (Pen* pen = FindPen(o)) {
@@ -67,8 +67,10 @@ int CreateRecord(MetafileRecorder& m, DrawObject o) {
             fn = kMetaDibCreatePatternBrush;
             p = {uint16_t(kBrushPattern), uint16_t(kDibRgbColors)};
             const Bitmap& bm = *b->pattern;
-            const RgbQuad colors[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
-            const auto dib = PackBitmapAsDib(bm, {0, 0, bm.width, bm.height}, colors);
+            // The colour table holds the colours in force, for readers that
+            // take a pattern's colours from it.
+            const RgbQuad blackWhite[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+            const auto dib = PackBitmapAsDib(bm, {0, 0, bm.width, bm.height}, monoColors ? monoColors : blackWhite);
             PushBytes(p, dib.data(), dib.size());
         } else if ((b->record.style == kBrushPattern || b->record.style == kBrushDibPattern) && b->pattern) {
             fn = kMetaDibCreatePatternBrush;
@@ -143,12 +145,28 @@ void MetaRecordSelect(Context& c, DrawObject o) {
     MetafileRecorder* m = c.recorder.get();
     if (!m) return;
     int slot = m->SlotOf(o);
-    if (slot < 0) slot = CreateRecord(*m, o);
+    RgbQuad colors[2];
+    ContextColorTable(c, colors);
+    if (slot < 0) slot = CreateRecord(*m, o, colors);
     if (slot >= 0) m->Record(kMetaSelectObject, {uint16_t(slot)});
 }
 
 void MetaForget(Context& c) {
     if (c.recorder) std::erase(Recorders(), c.recorder.get());
+}
+
+void ContextColorTable(const Context& c, RgbQuad out[2]) {
+    for (int i = 0; i < 2; ++i) {
+        ColorRef col = i ? c.state.backColor : c.state.textColor;
+        if ((col >> 24) == 1) {
+            const Palette* pal = FindPalette(c.state.palette);
+            const uint32_t index = col & 0xFFFF;
+            col = pal && index < pal->entries.size()
+                      ? MakeColorRef(pal->entries[index].red, pal->entries[index].green, pal->entries[index].blue)
+                      : 0;
+        }
+        out[i] = RgbQuad{ColorBlue(col), ColorGreen(col), ColorRed(col), 0};
+    }
 }
 
 std::vector<uint8_t> PackBitmapAsDib(const Bitmap& bm, const DrawRect& r, const RgbQuad* monoColors) {
@@ -601,7 +619,29 @@ bool PlayMetafileRecord(DeviceContext dc, DrawObject* handles, uint32_t count, c
             break;
         }
         case kMetaCreateRegion: PutInSlot(handles, count, ReadRegion(p)); break;
-        case kMetaCreatePatternBrush: PutInSlot(handles, count, NewSolidBrush(0)); break;
+        case kMetaCreatePatternBrush: {
+            // A device bitmap header (type, width, height, row bytes, planes
+            // and depth in bytes), 18 bytes not used, then the rows, top-down.
+            const int16_t w = p.S(1), h = p.S(2);
+            const uint16_t rowBytes = p.U(3), planesDepth = p.U(4);
+            if (!p.ok) return false;
+            DrawObject brush = 0;
+            const size_t needRows = size_t(rowBytes) * size_t(std::max<int16_t>(h, 0));
+            if (planesDepth == 0x0101 && w > 0 && h > 0 && rowBytes >= (w + 7) / 8 && p.BytesFrom(14) >= needRows) {
+                const size_t packed = size_t((w + 15) / 16 * 2);
+                std::vector<uint8_t> rows(packed * size_t(h), 0);
+                for (int16_t y = 0; y < h; ++y)
+                    std::memcpy(rows.data() + size_t(y) * packed, p.Bytes(14) + size_t(y) * rowBytes,
+                                std::min<size_t>(packed, rowBytes));
+                const DrawObject bitmap = NewBitmap(w, h, 1, 1, rows.data());
+                brush = NewPatternBrush(bitmap);
+                DeleteDrawingObject(bitmap);
+            }
+            // Device bitmaps of other depths cannot be read here; the slot
+            // still gets a brush so that later records keep their slots.
+            PutInSlot(handles, count, brush ? brush : NewBrushFromRecord({kBrushHollow, 0, 0}));
+            break;
+        }
         case kMetaSelectObject:
         case kMetaSelectClipRegion:
         case kMetaSelectPalette: {

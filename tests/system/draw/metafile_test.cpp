@@ -295,6 +295,52 @@ TEST(Metafiles, MaskedTransfersAreRefusedWhileRecording) {
     CloseMetafileContext(mf);
 }
 
+TEST(Metafiles, OneBitPatternBrushesPaintTheirBitsInTheTextAndBackgroundColours) {
+    // A device pattern brush record: header (type, width, height, row
+    // bytes, planes and depth), 18 bytes not used, rows top-down.
+    std::vector<uint16_t> params{0, 8, 2, 2, 0x0101, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    params.push_back(0x00F0);  // row 0: four 1 bits, four 0 bits
+    params.push_back(0x000F);  // row 1: the other way round
+    DrawObject handles[2] = {0, 0};
+    Canvas cv(8, 2);
+    ASSERT_TRUE(PlayMetafileRecord(cv.dc, handles, 2,
+                                   MetafileRecord{uint32_t(3 + params.size()), kMetaCreatePatternBrush, params.data(),
+                                                  uint32_t(params.size())}));
+    SetTextColor(cv.dc, kRed);
+    SetBackgroundColor(cv.dc, kBlue);
+    FillRectWithBrush(cv.dc, {0, 0, 8, 2}, handles[0]);
+    EXPECT_EQ(cv.At(0, 0), kBlue);  // 1 bits: background
+    EXPECT_EQ(cv.At(4, 0), kRed);   // 0 bits: text colour
+    EXPECT_EQ(cv.At(0, 1), kRed);
+    EXPECT_EQ(cv.At(7, 1), kBlue);
+    DeleteDrawingObject(handles[0]);
+
+    // Recorded, such a brush keeps its bits and names the colours in force
+    // at its selection in its colour table (0 text, 1 background).
+    Sources sources;
+    DrawObject brush = NewPatternBrush(sources.monoBitmap);
+    DeviceContext mf = NewMetafileContext();
+    SetTextColor(mf, kRed);
+    SetBackgroundColor(mf, kBlue);
+    SelectDrawingObject(mf, brush);
+    SelectDrawingObject(mf, GetStockDrawingObject(kStockWhiteBrush));
+    const auto data = CloseMetafileContext(mf);
+    DeleteDrawingObject(brush);
+    int seen = 0;
+    ForEachMetafileRecord(data.data(), data.size(), [&](const MetafileRecord& r) {
+        if (r.function != kMetaDibCreatePatternBrush) return true;
+        ++seen;
+        EXPECT_EQ(r.params[0], kBrushPattern);
+        DibDescription d;
+        EXPECT_TRUE(ReadDibDescription(reinterpret_cast<const uint8_t*>(r.params + 2), (r.paramCount - 2) * 2, d,
+                                       nullptr));
+        EXPECT_EQ(d.header.bitCount, 1);
+        EXPECT_EQ(d.colors, (std::vector<RgbQuad>{{0, 0, 255, 0}, {255, 0, 0, 0}}));
+        return true;
+    });
+    EXPECT_EQ(seen, 1);
+}
+
 TEST(Metafiles, EveryRecordPassesThroughTheHook) {
     const auto mf = Record();
     std::vector<uint16_t> seen;

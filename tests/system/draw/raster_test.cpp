@@ -167,6 +167,29 @@ TEST(Pens, InsideFramePenStaysInsideTheBoundingBox) {
     DeleteDrawingObject(solid);
 }
 
+TEST(Pens, WideLinesHaveRoundEndsAndRoundJoins) {
+    Canvas cv(40, 40);
+    DrawObject pen = NewPen(kPenSolid, 9, kBlack);
+    SelectDrawingObject(cv.dc, pen);
+    MoveTo(cv.dc, 10, 20);
+    LineTo(cv.dc, 30, 20);
+    EXPECT_EQ(cv.At(20, 16), kBlack);  // the band: half the width either side
+    EXPECT_EQ(cv.At(20, 24), kBlack);
+    EXPECT_EQ(cv.At(20, 15), kWhite);
+    EXPECT_EQ(cv.At(34, 20), kBlack);  // the end goes on as a half disc
+    EXPECT_EQ(cv.At(35, 20), kWhite);
+    EXPECT_EQ(cv.At(34, 16), kWhite);  // not a square end
+    EXPECT_EQ(cv.At(6, 20), kBlack);
+    cv.Fill(kWhite);
+    // A sharp corner is rounded off: no mitre point beyond half the width.
+    const DrawPoint vee[] = {{10, 36}, {20, 10}, {30, 36}};
+    DrawPolyline(cv.dc, vee, 3);
+    EXPECT_EQ(cv.At(20, 6), kBlack);
+    EXPECT_EQ(cv.At(20, 5), kWhite);
+    SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockBlackPen));
+    DeleteDrawingObject(pen);
+}
+
 TEST(Pens, DottedPenLeavesGapsAndPaintsThemWhenOpaque) {
     Canvas cv(12, 1);
     DrawObject dot = NewPen(kPenDot, 1, kBlack);
