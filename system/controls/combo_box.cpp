@@ -26,6 +26,7 @@ struct ComboData {
     int droppedHeight = 100;
     int droppedWidth = 0;
     int selectionAtDrop = -1;
+    int notified = -1;  // the selection the parent last heard of
 };
 
 ControlTable<ComboData>& Table() {
@@ -122,7 +123,7 @@ void OpenList(WindowHandle w, ComboData& d) {
     int sel = CurrentSelection(d);
     if (sel >= 0) SendWindowMessage(d.list, kListSetTopIndex, static_cast<WParam>(std::max(0, sel - 2)));
     UpdateWindow(d.list);
-    SetCaptureWindow(w);
+    if (GetCaptureWindow() != w) SetCaptureWindow(w);
     InvalidateWindowRect(w, nullptr, false);
 }
 
@@ -133,6 +134,7 @@ void SelectFromUser(WindowHandle w, ComboData& d, int index) {
     if (index == CurrentSelection(d)) return;
     SendWindowMessage(d.list, kListSetCurSel, static_cast<WParam>(index));
     UpdateField(w, d);
+    d.notified = index;
     Notify(w, kComboSelChange);
 }
 
@@ -331,6 +333,7 @@ LResult ComboBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             if (from == d->list) {
                 if (code == kListSelChange) {
                     UpdateField(w, *d);
+                    d->notified = CurrentSelection(*d);
                     Notify(w, kComboSelChange);
                 } else if (code == kListDoubleClick) {
                     Notify(w, kComboDoubleClick);
@@ -349,7 +352,7 @@ LResult ComboBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
                 if (GetWindowRect(d->list).Contains(screen)) {
                     Point lpnt = ScreenToClient(d->list, screen);
                     SendWindowMessage(d->list, kMessageLeftButtonDown, 0, PackPoint(lpnt.x, lpnt.y));
-                    SetCaptureWindow(w);
+                    if (GetCaptureWindow() != w) SetCaptureWindow(w);
                     d->trackingDrop = true;
                     return 0;
                 }
@@ -390,16 +393,18 @@ LResult ComboBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
                 d->trackingDrop = false;
                 Point screen = ClientToScreen(w, MousePoint(lp));
                 if (GetWindowRect(d->list).Contains(screen)) {
-                    int before = d->selectionAtDrop;
                     UpdateField(w, *d);
-                    if (CurrentSelection(*d) != before) Notify(w, kComboSelChange);
+                    if (CurrentSelection(*d) != d->notified) {
+                        d->notified = CurrentSelection(*d);
+                        Notify(w, kComboSelChange);
+                    }
                     CloseList(w, *d, true);
                 }
                 // A release over the field keeps the list open for the keyboard or a second click.
             }
             return 0;
         case kMessageCaptureChanged:
-            if (d->dropped && static_cast<WindowHandle>(lp) != w) CloseList(w, *d, false);
+            if (d->dropped && GetCaptureWindow() != w) CloseList(w, *d, false);
             return 0;
         case kMessageSysKeyDown:
             if (wp == kKeyDown || wp == kKeyUp) {
@@ -457,8 +462,9 @@ LResult ComboBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
                 // Typing picks the item that starts with what was typed.
                 int before = CurrentSelection(*d);
                 SendWindowMessage(d->list, kMessageChar, wp, lp);
-                if (CurrentSelection(*d) != before) {
+                if (CurrentSelection(*d) != before && CurrentSelection(*d) != d->notified) {
                     UpdateField(w, *d);
+                    d->notified = CurrentSelection(*d);
                     Notify(w, kComboSelChange);
                 }
             }

@@ -345,8 +345,11 @@ LResult ListBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         case kMessageLeftButtonDown:
             if (!d->comboList) SetFocusWindow(w);
             ClickAt(w, *d, MousePoint(lp), ((wp & kMouseKeyShift) ? 1 : 0) | ((wp & kMouseKeyControl) ? 2 : 0), false);
-            SetCaptureWindow(w);
-            d->tracking = true;
+            // A combo box's list leaves the mouse with its combo box, which tracks it.
+            if (!d->comboList) {
+                SetCaptureWindow(w);
+                d->tracking = true;
+            }
             return 0;
         case kMessageMouseMove:
             if (d->tracking || d->comboList) {

@@ -1,0 +1,212 @@
+// List boxes, combo boxes and tab controls driven by the mouse and keys.
+#include <cstring>
+
+#include "dialog_support.h"
+
+using namespace sys;
+
+namespace {
+
+void AddColours(WindowHandle d, uint32_t id, uint32_t message) {
+    for (const char* t : {"Cyan", "Magenta", "Maroon", "Yellow", "Black", "Blue"})
+        SendDialogItemMessage(d, id, message, 0, reinterpret_cast<LParam>(t));
+}
+
+std::vector<int> Selected(WindowHandle d) {
+    int32_t items[16];
+    int n = static_cast<int>(SendDialogItemMessage(d, 16, kListGetSelItems, 16, reinterpret_cast<LParam>(items)));
+    return std::vector<int>(items, items + std::max(0, n));
+}
+
+int Notified(uint32_t id, uint32_t code) {
+    int n = 0;
+    for (uint32_t c : TheLog().commands) n += c == MakeLong(id, code);
+    return n;
+}
+
+}  // namespace
+
+TEST_F(DialogTest, ListBoxExtendedSelectionWithShiftAndControlClicks) {
+    WindowHandle d = Open(100);
+    AddColours(d, 16, kListAddString);
+    WindowHandle list = GetDialogItem(d, 16);
+    auto clickRow = [&](int row, int modifiers) {
+        Rect r;
+        SendWindowMessage(list, kListGetItemRect, static_cast<WParam>(row), reinterpret_cast<LParam>(&r));
+        Click(list, 10, (r.top + r.bottom) / 2, modifiers);
+        Pump(d);
+    };
+    clickRow(1, 0);
+    clickRow(3, 1);
+    EXPECT_EQ(Selected(d), (std::vector<int>{1, 2, 3}));
+    clickRow(5, 2);
+    EXPECT_EQ(Selected(d), (std::vector<int>{1, 2, 3, 5}));
+    clickRow(2, 2);
+    EXPECT_EQ(Selected(d), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(GetFocusWindow(), list);
+    Key(kKeyUp, 1);  // Shift+Up: from the anchor (2) to 1
+    Pump(d);
+    EXPECT_EQ(Selected(d), (std::vector<int>{1, 2}));
+    EXPECT_EQ(Notified(16, kListSelChange), 5);
+    // The messages see the same selection.
+    EXPECT_EQ(SendWindowMessage(list, kListGetSelCount), 2);
+    EXPECT_EQ(SendWindowMessage(list, kListGetSel, 2), 1);
+    EXPECT_EQ(SendWindowMessage(list, kListGetSel, 3), 0);
+    EXPECT_EQ(SendWindowMessage(list, kListGetSel, 99), kListError);
+}
+
+TEST_F(DialogTest, ComboBoxSelectsByTyping) {
+    WindowHandle d = Open(100);
+    AddColours(d, 17, kComboAddString);
+    WindowHandle combo = GetDialogItem(d, 17);
+    MoveDialogFocus(d, combo);
+    Type("ma");
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(combo, kComboGetCurSel), 1);
+    EXPECT_EQ(GetWindowText(combo), "Magenta");
+    Type("r");  // "mar"
+    Pump(d);
+    EXPECT_EQ(GetWindowText(combo), "Maroon");
+    AdvanceManualClock(2000);
+    Type("b");
+    Pump(d);
+    EXPECT_EQ(GetWindowText(combo), "Black");
+    Key(kKeyDown);  // the arrows step through the list without opening it
+    Pump(d);
+    EXPECT_EQ(GetWindowText(combo), "Blue");
+    EXPECT_EQ(SendWindowMessage(combo, kComboGetDroppedState), 0);
+    EXPECT_EQ(Notified(17, kComboSelChange), 4);
+}
+
+TEST_F(DialogTest, ComboBoxDropsDownAndTakesAClick) {
+    WindowHandle d = Open(100);
+    AddColours(d, 17, kComboAddString);
+    WindowHandle combo = GetDialogItem(d, 17);
+    Click(combo);
+    Pump(d);
+    ASSERT_EQ(SendWindowMessage(combo, kComboGetDroppedState), 1);
+    EXPECT_EQ(Notified(17, kComboDropDownNote), 1);
+    Rect dropped;
+    SendWindowMessage(combo, kComboGetDroppedControlRect, 0, reinterpret_cast<LParam>(&dropped));
+    EXPECT_EQ(dropped.top, GetWindowRect(combo).top);
+    // The list is a top-level window below the combo box; click its fourth row.
+    std::vector<WindowHandle> tops = GetTopLevelWindows();
+    WindowHandle list = 0;
+    for (WindowHandle t : tops)
+        if (GetWindowClassName(t) == kComboListClass && IsWindowVisible(t)) list = t;
+    ASSERT_NE(list, 0u);
+    EXPECT_EQ(GetWindowRect(list).top, GetWindowRect(combo).bottom);
+    Rect row;
+    SendWindowMessage(list, kListGetItemRect, 3, reinterpret_cast<LParam>(&row));
+    Rect lr = GetWindowRect(list);
+    Point at = ClientToScreen(list, Point{10, (row.top + row.bottom) / 2});
+    Click(list, at.x - lr.left, at.y - lr.top);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(combo, kComboGetDroppedState), 0);
+    EXPECT_EQ(GetWindowText(combo), "Yellow");
+    EXPECT_EQ(Notified(17, kComboSelEndOk), 1);
+    EXPECT_EQ(Notified(17, kComboCloseUp), 1);
+    // F4 opens, Escape closes without taking the new choice.
+    Key(kKeyF1 + 3);
+    Key(kKeyDown);
+    Key(kKeyEscape);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(combo, kComboGetDroppedState), 0);
+    EXPECT_EQ(GetWindowText(combo), "Yellow");
+    EXPECT_TRUE(IsWindow(d)) << "Escape in an open list does not cancel the dialog";
+}
+
+namespace {
+// A tab control whose parent shows one page per tab and can refuse a change.
+struct Pages {
+    WindowHandle page[2] = {0, 0};
+    bool refuse = false;
+};
+Pages& ThePages() {
+    static Pages p;
+    return p;
+}
+intptr_t PagesProc(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
+    if (m == kMessageNotify) {
+        auto* h = reinterpret_cast<const NotifyHeader*>(lp);
+        TheLog().notifications.push_back(h->code);
+        if (h->code == kTabSelChanging) {
+            SetDialogMessageResult(w, ThePages().refuse ? 1 : 0);
+            return 1;
+        }
+        if (h->code == kTabSelChange) {
+            int cur = static_cast<int>(SendWindowMessage(h->from, kTabGetCurSel));
+            for (int i = 0; i < 2; ++i) ShowWindow(ThePages().page[i], i == cur ? kShow : kShowHide);
+        }
+        return 1;
+    }
+    return RecordingDialogProc(w, m, wp, lp);
+}
+}  // namespace
+
+TEST_F(DialogTest, TabControlSwitchesPages) {
+    DialogTemplate t = FixtureTemplate(100);
+    t.style |= kStyleVisible;
+    WindowHandle d = CreateDialogFromTemplate(t, 0, PagesProc, 0);
+    SetActiveWindow(d);
+    WindowHandle tab = GetDialogItem(d, 22);
+    for (const char* name : {"&General", "&Tabs"}) {
+        TabItemRecord rec;
+        rec.mask = kTabItemText;
+        rec.text = const_cast<char*>(name);
+        SendWindowMessage(tab, kTabInsertItem, 9, reinterpret_cast<LParam>(&rec));
+    }
+    Rect page = GetWindowRect(tab);
+    Point tl = ScreenToClient(d, Point{page.left, page.top});
+    for (int i = 0; i < 2; ++i)
+        ThePages().page[i] = CreateWindowWithClass(0, kStaticClass, i ? "tabs page" : "general page",
+                                                   kStyleChild | (i ? 0 : kStyleVisible), tl.x + 4, tl.y + 30, 50, 20, d,
+                                                   300 + i, 0, nullptr);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(tab, kTabGetCurSel), 0);
+    Rect second;
+    SendWindowMessage(tab, kTabGetItemRect, 1, reinterpret_cast<LParam>(&second));
+    Click(tab, second.left + 5, second.top + 5);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(tab, kTabGetCurSel), 1);
+    EXPECT_FALSE(IsWindowVisible(ThePages().page[0]));
+    EXPECT_TRUE(IsWindowVisible(ThePages().page[1]));
+    // The arrows move between tabs; a refused change stays.
+    Key(kKeyLeft);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(tab, kTabGetCurSel), 0);
+    EXPECT_TRUE(IsWindowVisible(ThePages().page[0]));
+    ThePages().refuse = true;
+    Key(kKeyRight);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(tab, kTabGetCurSel), 0);
+    ThePages().refuse = false;
+    std::vector<int32_t> expected{kNotifySetFocus, kNotifyClick, kTabSelChanging, kTabSelChange,
+                                  kTabKeyDown,     kTabSelChanging, kTabSelChange, kTabKeyDown, kTabSelChanging};
+    EXPECT_EQ(TheLog().notifications, expected);
+}
+
+TEST_F(DialogTest, TrackBarAndUpDownReportToTheParent) {
+    WindowHandle d = Open(100);
+    WindowHandle track = GetDialogItem(d, 19);
+    SendWindowMessage(track, kTrackSetRange, 1, MakeLong(0, 10));
+    MoveDialogFocus(d, track);
+    Key(kKeyRight);
+    Key(kKeyEnd);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(track, kTrackGetPos), 10);
+    std::vector<std::pair<uint32_t, uint32_t>> expected{{kMessageHScroll, kTrackLineDown}, {kMessageHScroll, kTrackEndTrack},
+                                                        {kMessageHScroll, kTrackBottomCode}, {kMessageHScroll, kTrackEndTrack}};
+    EXPECT_EQ(TheLog().scrolls, expected);
+    TheLog().scrolls.clear();
+    WindowHandle updown = GetDialogItem(d, 20);
+    SendWindowMessage(updown, kUpDownSetRange32, 0, 3);
+    SendWindowMessage(updown, kUpDownSetPos, 0, 2);
+    Click(updown, 3, 2);  // the upper arrow
+    Click(updown, 3, 2);
+    Pump(d);
+    EXPECT_EQ(LowWord(static_cast<uint64_t>(SendWindowMessage(updown, kUpDownGetPos))), 3);  // stops at the top
+    int deltas = 0;
+    for (int32_t n : TheLog().notifications) deltas += n == kUpDownDeltaPos;
+    EXPECT_EQ(deltas, 2);
+}
