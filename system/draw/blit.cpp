@@ -5,6 +5,7 @@
 // it has the source context's background colour), then combined with the
 // destination and the destination's brush by the three-operand operation.
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "system/draw/draw_internal.h"
@@ -212,21 +213,37 @@ bool RecordTransfer(Context& c, DrawRect d, DeviceContext source, DrawRect srcLo
     bool fx = false, fy = false;
     const int32_t sw = stretch ? srcLogical.right : d.right, sh = stretch ? srcLogical.bottom : d.bottom;
     const DrawRect sr = Normalise(SourceRect(*s, srcLogical.left, srcLogical.top, sw, sh), fx, fy);
-    if (sr.IsEmpty()) return true;
+    // Only the part of the source inside its bitmap goes into the record,
+    // with the destination cut in proportion: pixels whose source lies
+    // outside leave the destination as it is.
+    const DrawRect in{std::max(sr.left, 0), std::max(sr.top, 0), std::min(sr.right, sb->width),
+                      std::min(sr.bottom, sb->height)};
+    if (in.IsEmpty()) return true;
+    // The destination runs from `at` over `len` (negative: mirrored) while
+    // the source runs over [s0, s1), backwards when `flip`.
+    auto cut = [](int32_t at, int32_t len, int32_t s0, int32_t s1, int32_t t0, int32_t t1, bool flip, int32_t& outAt,
+                  int32_t& outLen) {
+        const double scale = double(len) / (s1 - s0);
+        const int32_t lead = flip ? s1 - t1 : t0 - s0;
+        outAt = at + int32_t(std::lround(lead * scale));
+        outLen = at + int32_t(std::lround((lead + (t1 - t0)) * scale)) - outAt;
+    };
+    int32_t dx, dy, dw, dh;
+    cut(d.left, d.right, sr.left, sr.right, in.left, in.right, fx, dx, dw);
+    cut(d.top, d.bottom, sr.top, sr.bottom, in.top, in.bottom, fy, dy, dh);
     // A plain one-bit source paints the text and background colours in
     // force now; they go into the bitmap's colour table.
     RgbQuad mono[2];
     ContextColorTable(c, mono);
-    const auto dib = PackBitmapAsDib(*sb, sr, sb->monoPlain ? mono : nullptr);
+    const auto dib = PackBitmapAsDib(*sb, in, sb->monoPlain ? mono : nullptr);
     std::vector<uint16_t> p = RopWords(rop);
-    if (!fx && !fy && sr.Width() == std::abs(d.right) && sr.Height() == std::abs(d.bottom) && d.right > 0 &&
-        d.bottom > 0) {
-        Append(p, {0, 0, d.bottom, d.right, d.top, d.left});
+    if (!fx && !fy && in.Width() == dw && in.Height() == dh) {
+        Append(p, {0, 0, dh, dw, dy, dx});
         return MetaRecordWithDib(c, 0x0940, p, dib);
     }
     // Mirrored sources run from their far edge back.
-    Append(p, {fy ? -sr.Height() : sr.Height(), fx ? -sr.Width() : sr.Width(), fy ? sr.Height() : 0,
-               fx ? sr.Width() : 0, d.bottom, d.right, d.top, d.left});
+    Append(p, {fy ? -in.Height() : in.Height(), fx ? -in.Width() : in.Width(), fy ? in.Height() : 0,
+               fx ? in.Width() : 0, dh, dw, dy, dx});
     return MetaRecordWithDib(c, 0x0B41, p, dib);
 }
 

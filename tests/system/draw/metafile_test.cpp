@@ -116,6 +116,12 @@ const RecordedCase kRecordedCases[] = {
          TransferBlock(dc, 3, 2, 6, 4, s.colour.dc, 0, 0, kRopSourceCopy);
          TransferBlock(dc, 10, 2, 4, 3, s.colour.dc, 1, 1, kRopSourceAnd);
      }},
+    {"sources reaching past their bitmap", kMetaDibBitBlt,
+     [](DeviceContext dc, Sources& s) {
+         TransferBlock(dc, 2, 2, 12, 10, s.colour.dc, -3, -2, kRopSourceCopy);
+         StretchBlock(dc, 20, 4, 24, 16, s.colour.dc, 2, 1, 8, 6, kRopSourceCopy);
+         StretchBlock(dc, 58, 38, -20, -12, s.colour.dc, -2, 0, 8, 4, kRopSourceCopy);
+     }},
     {"one-bit source in the text and background colours", kMetaDibBitBlt,
      [](DeviceContext dc, Sources& s) {
          SetTextColor(dc, kRed);
@@ -287,9 +293,11 @@ INSTANTIATE_TEST_SUITE_P(Metafiles, RecordedDrawing, ::testing::ValuesIn(kRecord
                              return n;
                          });
 
-TEST(Metafiles, MaskedTransfersAreRefusedWhileRecording) {
+TEST(Metafiles, RecordedTransfersKeepToTheirSourceAndRefuseMasks) {
     Sources sources;
     DeviceContext mf = NewMetafileContext();
+    // A transfer far larger than its source records only the source's pixels.
+    EXPECT_TRUE(TransferBlock(mf, 0, 0, 1 << 20, 1 << 20, sources.colour.dc, 0, 0, kRopSourceCopy));
     EXPECT_FALSE(MaskedTransfer(mf, 0, 0, 4, 4, sources.colour.dc, 0, 0, sources.monoBitmap, 0, 0,
                                 MakeMaskRops(kRopSourceCopy, kRopPatternCopy)));
     CloseMetafileContext(mf);
