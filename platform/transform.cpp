@@ -6,6 +6,8 @@
 #include <cstring>
 #include <utility>
 
+#include "geometry/items/fixed_geometry.h"
+
 namespace {
 
 constexpr Fixed kMinusOne = -kFixedOne;
@@ -28,20 +30,6 @@ bool ValidPolygon(Handle polygon, std::int32_t& count) {
     if (header.byteSize < sizeof header || header.byteSize > size) return false;
     count = (header.byteSize - static_cast<std::int32_t>(sizeof header)) / 8;
     return true;
-}
-
-void RecomputeBounds(std::uint8_t* data, std::int32_t count) {
-    if (count <= 0) return;
-    FixedRect bounds{kFixedMax, kFixedMax, kFixedMin, kFixedMin};
-    for (std::int32_t i = 0; i < count; ++i) {
-        FixedPoint p;
-        std::memcpy(&p, data + sizeof(FixedPolygonHeader) + i * 8, 8);
-        if (p.v < bounds.top) bounds.top = p.v;
-        if (p.v > bounds.bottom) bounds.bottom = p.v;
-        if (p.h < bounds.left) bounds.left = p.h;
-        if (p.h > bounds.right) bounds.right = p.h;
-    }
-    std::memcpy(data + offsetof(FixedPolygonHeader, bounds), &bounds, sizeof bounds);
 }
 
 }  // namespace
@@ -387,7 +375,7 @@ void TransformPolygon(Handle polygon, const TransformRecord* transform) {
         p = TransformPoint(p.v, p.h, transform);
         std::memcpy(at, &p, 8);
     }
-    RecomputeBounds(data, count);
+    if (count > 0) ComputeFixedPolygonBounds(polygon);
 }
 
 Handle MakeRectPolygon(Fixed top, Fixed left, Fixed bottom, Fixed right, const TransformRecord* transform) {
@@ -430,4 +418,35 @@ FixedRect* GetTransformedRectBounds(FixedRect* out, Fixed top, Fixed left, Fixed
     }
     *out = bounds;
     return out;
+}
+
+sys::DrawObject MakeTransformedRectRegion(const FixedRect& rect, const TransformRecord* transform, bool withViewScale,
+                                          sys::DrawObject region) {
+    TransformRecord combined;
+    SetIdentityTransform(&combined);
+    if (transform) combined = *transform;
+    Fixed scale = GetGeometrySettings().viewScale;
+    if (withViewScale && scale != kFixedOne) {
+        TransformRecord view;
+        MakeViewScaleTransform(scale, &view);
+        ConcatTransforms(&combined, &view, &combined);
+    }
+    auto floorOf = [](Fixed value) { return static_cast<std::int32_t>(value >> 16); };
+    auto roundOf = [](Fixed value) { return static_cast<std::int32_t>((static_cast<std::int64_t>(value) + 0x8000) >> 16); };
+    FixedPoint topLeft = TransformPoint(rect.top, rect.left, &combined);
+    FixedPoint topRight = TransformPoint(rect.top, rect.right, &combined);
+    FixedPoint bottomRight = TransformPoint(rect.bottom, rect.right, &combined);
+    FixedPoint bottomLeft = TransformPoint(rect.bottom, rect.left, &combined);
+    const sys::DrawPoint corners[4] = {
+        {floorOf(topLeft.h), floorOf(topLeft.v)},
+        {roundOf(topRight.h), floorOf(topRight.v)},
+        {roundOf(bottomRight.h), roundOf(bottomRight.v)},
+        {floorOf(bottomLeft.h), roundOf(bottomLeft.v)},
+    };
+    sys::DrawObject made = sys::NewPolygonRegion(corners, 4, sys::kFillAlternate);
+    if (!made) return region;
+    if (!region) return made;
+    sys::CombineRegions(region, made, made, sys::kCombineCopy);
+    sys::DeleteDrawingObject(made);
+    return region;
 }

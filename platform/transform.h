@@ -8,6 +8,7 @@
 
 #include "platform/fixed.h"
 #include "platform/memory.h"
+#include "system/draw/draw.h"
 
 // A point {v, h} maps to h' = a*h + c*v + tx, v' = b*h + d*v + ty. Stored in
 // document data in this 26-byte layout.
@@ -83,3 +84,10 @@ void TransformPolygon(Handle polygon, const TransformRecord* transform);
 Handle MakeRectPolygon(Fixed top, Fixed left, Fixed bottom, Fixed right, const TransformRecord* transform);
 FixedRect* GetTransformedRectBounds(FixedRect* out, Fixed top, Fixed left, Fixed bottom, Fixed right,
                                     const TransformRecord* transform);
+// The integer polygon region of a transformed rectangle (corners from the
+// left and top truncated, from the right and bottom rounded), after the
+// current document's view scale when withViewScale. With a region given it
+// receives the result and is returned; when the system cannot make the
+// region, the given region (or none) is returned unchanged.
+sys::DrawObject MakeTransformedRectRegion(const FixedRect& rect, const TransformRecord* transform, bool withViewScale,
+                                          sys::DrawObject region);

@@ -253,4 +253,28 @@ TEST(Transform, ThreePointAndRectMapping) {
     EXPECT_LE(+t.kind, 12);
 }
 
+TEST(Transform, RectRegionsCoverTheRoundedPolygon) {
+    FixedRect rect{0, 0, F(10.5), F(10.5)};
+    sys::DrawObject region = MakeTransformedRectRegion(rect, nullptr, false, 0);
+    ASSERT_NE(region, 0u);
+    sys::DrawRect bounds;
+    sys::GetRegionBounds(region, &bounds);
+    EXPECT_EQ(bounds, (sys::DrawRect{0, 0, 11, 11}));
+    // Into a given region, after a translation.
+    TransformRecord move;
+    MakeTranslateTransform(F(5), F(2), &move);
+    EXPECT_EQ(MakeTransformedRectRegion(rect, &move, false, region), region);
+    sys::GetRegionBounds(region, &bounds);
+    EXPECT_EQ(bounds, (sys::DrawRect{5, 2, 16, 13}));
+    sys::DeleteDrawingObject(region);
+    // The view scale applies only when asked.
+    gSettings = {kNewestGeometryVersion, F(2), 2};
+    SetGeometrySettingsReader([] { return gSettings; });
+    sys::DrawObject scaled = MakeTransformedRectRegion(FixedRect{k1, k1, F(3), F(3)}, nullptr, true, 0);
+    sys::GetRegionBounds(scaled, &bounds);
+    EXPECT_EQ(bounds, (sys::DrawRect{1, 1, 5, 5}));
+    SetGeometrySettingsReader(nullptr);
+    sys::DeleteDrawingObject(scaled);
+}
+
 }  // namespace
