@@ -1,0 +1,91 @@
+#include "platform/offscreen.h"
+
+#include "port_fixture.h"
+
+namespace {
+
+TEST_F(PortTest, SectionDepthsAreRaisedAndRowsLimited) {
+    struct Case {
+        int depth, width;
+        int wantDepth;
+        bool made;
+    } cases[] = {{3, 10, 4, true}, {12, 10, 16, true}, {32, 8191, 32, true}, {32, 8192, 32, false}, {1, 9, 1, true}};
+    for (const Case& c : cases) {
+        Handle b = NewOffscreenBuffer(PixelFormat(kFormatSection | c.depth), PackPoint(0, 0), PackPoint(std::int16_t(c.width), 2),
+                                      0, kNoHandle, true, -1, nullptr);
+        EXPECT_EQ(b != kNoHandle, c.made) << c.depth << " " << c.width;
+        if (!b) continue;
+        PixelMapRecord* map = LockOffscreenBuffer(b);
+        EXPECT_EQ(map->pixelSize, c.wantDepth);
+        EXPECT_EQ(PixelMapRowBytes(*map) % 4, 0);
+        if (c.wantDepth == 16) {
+            const auto* masks = reinterpret_cast<const std::uint32_t*>(map->bitmapDescription + 1);
+            EXPECT_EQ(map->bitmapDescription->compression, sys::kCompressionBitFields);
+            EXPECT_EQ(masks[0], 0xF800u);
+            EXPECT_EQ(masks[1], 0x07E0u);
+            EXPECT_EQ(masks[2], 0x001Fu);
+        }
+        UnlockOffscreenBuffer(b);
+        DisposeOffscreenBuffer(b);
+    }
+    EXPECT_EQ(NewOffscreenBuffer(0x1420, PackPoint(10, 0), PackPoint(5, 5), 0, kNoHandle, false, -1, nullptr), kNoHandle);
+}
+
+TEST_F(PortTest, FormatWords) {
+    EXPECT_EQ(GetScreenPixelFormat(), 0x1000 | 0x40 | 32);
+    EXPECT_EQ(ToDibPixelFormat(0x0003), 0x1404);
+    EXPECT_EQ(ToDibPixelFormat(0x000C), 0x1450);
+    EXPECT_EQ(ToDibPixelFormat(0x0001), 0x1441);
+    EXPECT_EQ(ToDibPixelFormat(0x0000), 0x0400);
+}
+
+TEST_F(PortTest, OffscreenPortRedirectsDrawingOnceAtATime) {
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    Handle buffer = BeginOffscreenPort(0x1420, kNoHandle, PackPoint(10, 10), PackPoint(30, 30), 0, &white);
+    ASSERT_NE(buffer, kNoHandle);
+    EXPECT_EQ(BeginOffscreenPort(0x1420, kNoHandle, PackPoint(0, 0), PackPoint(5, 5), 0, &white), kNoHandle);
+    PixelMapRecord* map = SelectOffscreenBuffer(buffer);
+    ASSERT_NE(map, nullptr);
+    PaintShortRect(ShortRect{0, 0, 15, 15});  // clipped to the buffer's bounds (10..30)
+    EndOffscreenPort();
+    EXPECT_EQ(CurrentPort(), &port);
+    const int stride = PixelMapRowBytes(*map);
+    // Rows of the section run bottom-up; row of v=10 is the last one.
+    auto pixel = [&](int h, int v) {
+        const std::uint8_t* p = map->baseAddress + (19 - (v - 10)) * stride + 4 * (h - 10);
+        return std::uint32_t(p[2]) << 16 | std::uint32_t(p[1]) << 8 | p[0];
+    };
+    EXPECT_EQ(pixel(10, 10), 0u);
+    EXPECT_EQ(pixel(14, 14), 0u);
+    EXPECT_EQ(pixel(15, 15), 0xFFFFFFu);
+    EXPECT_EQ(CountPixels(0), 0);  // the caller's port was not touched
+    UnlockOffscreenBuffer(buffer);
+    DisposeOffscreenBuffer(buffer);
+    Handle again = BeginOffscreenPort(0x1420, kNoHandle, PackPoint(0, 0), PackPoint(4, 4), 0, nullptr);
+    EXPECT_NE(again, kNoHandle);
+    EndOffscreenPort();
+    DisposeOffscreenBuffer(again);
+}
+
+TEST_F(PortTest, ScaleKeepsTheHandle) {
+    Handle b = NewOffscreenBuffer(0x1420, PackPoint(1, 1), PackPoint(11, 11), 0, kNoHandle, true, -1, nullptr);
+    ASSERT_NE(b, kNoHandle);
+    ScaleOffscreenBuffer(b, 2 << 16);
+    PixelMapRecord* map = LockOffscreenBuffer(b);
+    EXPECT_EQ(map->bounds, (ShortRect{1, 1, 21, 21}));
+    UnlockOffscreenBuffer(b);
+    DisposeOffscreenBuffer(b);
+}
+
+TEST_F(PortTest, CachedDeviceStaysWhileStartUpHoldsIt) {
+    Handle first = NewOffscreenDevice(0x1488, kNoHandle);
+    Handle second = NewOffscreenDevice(0x1488, kNoHandle);
+    EXPECT_EQ(first, second);
+    EXPECT_EQ(DeviceRecord(first)->useCount, 2);
+    ReleaseOffscreenDevice(second);
+    EXPECT_EQ(DeviceRecord(first)->useCount, 1);
+    EXPECT_EQ(DeviceRecord(first)->type, kIndexedWithPalette);
+    ReleaseOffscreenDevice(first);
+}
+
+}  // namespace
