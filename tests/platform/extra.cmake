@@ -25,9 +25,9 @@ add_dependencies(${TEST_TARGET} platform_fixture_module)
 target_compile_definitions(${TEST_TARGET} PRIVATE
   PLATFORM_FIXTURE_MODULE="$<TARGET_FILE:platform_fixture_module>")
 
-# A module holding the menus of the menu entry tests.
+# A module holding the menus, pictures and dialog of the interface resource tests.
 add_library(platform_menu_module MODULE)
-vennar_add_resources(platform_menu_module ${CMAKE_CURRENT_LIST_DIR}/fixtures/menus.vrs)
+vennar_add_resources(platform_menu_module ${CMAKE_CURRENT_LIST_DIR}/fixtures/interface.vrs)
 set_target_properties(platform_menu_module PROPERTIES
   PREFIX "" OUTPUT_NAME "menu_module" SUFFIX ".so"
   LIBRARY_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/fixtures
