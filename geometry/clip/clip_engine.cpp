@@ -94,6 +94,21 @@ int Sign(int64_t x) { return (x > 0) - (x < 0); }
 // State and tables
 
 ClipEngineState& ClipEngine() { return g_engine; }
+
+bool AdvanceCurveReference(const BezierCurve& c, int end, FixedPoint* point, Fixed* t) {
+  bool loop = Near64(c.p0, c.p3);
+  Fixed next;
+  if (end == 0) {
+    next = *t <= 0 ? (loop ? 21845 : kOne / 2) : *t + 4096;
+    if (next > (loop ? 28673 : 61441)) return false;
+  } else {
+    next = *t >= kOne ? (loop ? 43691 : kOne / 2) : *t - 4096;
+    if (next < (loop ? 36864 : 4096)) return false;
+  }
+  *t = next;
+  *point = GetCurvePointAt(c, next);
+  return true;
+}
 ClipEdge* ClipEdges() { return DerefHandleAs<ClipEdge>(g_engine.edges); }
 ClipVertex* ClipVertices() { return DerefHandleAs<ClipVertex>(g_engine.vertices); }
 uint16_t* ClipBucketHeads() { return DerefHandleAs<uint16_t>(g_engine.bucketHeads); }
@@ -413,19 +428,11 @@ Direction MakeDirection(uint16_t edge, int end) {
   return d;
 }
 
-// Moves a curve's reference further from its end; false once it cannot.
 bool AdvanceCurveReference(Direction* d) {
   if (!d->curve) return false;
-  Fixed next;
-  if (d->end == 0) {
-    next = d->t == 0 ? (d->loop ? 21845 : kOne / 2) : d->t + 4096;
-    if (next > (d->loop ? 28673 : 61441)) return false;
-  } else {
-    next = d->t == kOne ? (d->loop ? 43691 : kOne / 2) : d->t - 4096;
-    if (next < (d->loop ? 36864 : 4096)) return false;
-  }
-  d->t = next;
-  d->ref = GetCurvePointAt(d->c, next);
+  FixedPoint point;
+  if (!::AdvanceCurveReference(d->c, d->end, &point, &d->t)) return false;
+  d->ref = point;
   return true;
 }
 

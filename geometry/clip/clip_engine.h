@@ -106,6 +106,11 @@ int16_t EdgeCount(uint16_t flags);  // the coincidence count
 // The cubic of an edge (a straight edge with its controls on its ends).
 void ClipEdgeCurve(uint16_t edge, BezierCurve* out);
 
+// Moves a reference point along a curve away from the given end: first to the
+// middle (a third for a closed loop), then a sixteenth at a time; false once it
+// would pass the far side.
+bool AdvanceCurveReference(const BezierCurve& curve, int fromEnd, FixedPoint* point, Fixed* t);
+
 // Set operations: query mode first, then the arrangement of a and b (both
 // left locked on success), then TraceClipResult (mode 0 intersection, 1
 // union, 2 a minus b, 3 exclusive or), which ends the operation.

@@ -252,6 +252,8 @@ bool OverlapRejected(const BezierCurve& a, const FixedRect* boundsA, const Bezie
 
 }  // namespace
 
+bool& RecordCollinearOverlaps() { return g_recordCollinearOverlaps; }
+
 CurveIntersectionResults& CurveIntersectionBuffers() {
   static CurveIntersectionResults buffers;
   return buffers;

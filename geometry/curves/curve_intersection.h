@@ -38,6 +38,10 @@ int16_t FindCurveOverlap(const BezierCurve& a, const FixedRect* boundsA, const B
 // Both control points agree within 640 units, directly or crosswise.
 bool CurveControlsMatch(const BezierCurve& a, const BezierCurve& b);
 
+// The overlap switch: when set, a leaf whose two chords lie on one line and
+// overlap records a point. IntersectCurves sets it; the loop search clears it.
+bool& RecordCollinearOverlaps();
+
 // The recursive search itself, for callers that need its raw answer: 0, or
 // kTooManyCrossings when a 21st crossing was found. Parameter ranges are wide.
 int16_t IntersectCurvePieces(const WideCurve& a, const WideCurve& b, WideValue tA0, WideValue tA1, WideValue tB0,

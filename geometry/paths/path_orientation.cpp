@@ -5,6 +5,8 @@
 #include "geometry/curves/bezier.h"
 #include "geometry/geometry_internal.h"
 #include "geometry/items/fixed_geometry.h"
+#include "geometry/clip/clip_engine.h"
+#include "geometry/curves/curve_intersection.h"
 #include "geometry/paths/path_segments.h"
 
 using namespace geometry_internal;
@@ -52,15 +54,13 @@ Fixed SideSlope(const FixedPoint& corner, const FixedPoint& ref) {
   return slope;
 }
 
-// Moves a curve side's reference further along the curve: first to its middle
-// (a third of the way for a closed loop), then by a sixteenth at a time.
+// Moves a curve side's reference further along the curve, as the ring order
+// of the clipping engine does.
 bool AdvanceReference(Side* s) {
-  if (!s->isCurve || s->t >= kOne) return false;
-  if (s->t == 0)
-    s->t = Near64(s->curve.p0, s->curve.p3) ? kOne / 3 : kOne / 2;
-  else
-    s->t = std::min(kOne, s->t + kOne / 16);
-  s->reference = GetCurvePointAt(s->curve, s->t);
+  if (!s->isCurve) return false;
+  FixedPoint point;
+  if (!AdvanceCurveReference(s->curve, 0, &point, &s->t)) return false;
+  s->reference = point;
   return true;
 }
 
@@ -98,6 +98,19 @@ int8_t CurveTurnAtParameter(const BezierCurve& c, Fixed t) {
     if (lo == 0 && hi == kOne) return 0;
   }
 }
+
+}  // namespace
+
+int8_t CompareSideSlopes(const FixedPoint& corner, const BezierCurve& a, bool aCurve, const BezierCurve& b,
+                         bool bCurve) {
+  Side sa = aCurve ? CurveSide(a) : StraightSide(corner, a.p3);
+  Side sb = bCurve ? CurveSide(b) : StraightSide(corner, b.p3);
+  return CompareEdgeSlopes(corner, sa, sb);
+}
+
+int8_t CurveTurnAt(const BezierCurve& c, Fixed t) { return CurveTurnAtParameter(c, t); }
+
+namespace {
 
 bool LessKey(const FixedPoint& a, const FixedPoint& b) { return a.h < b.h || (a.h == b.h && a.v < b.v); }
 
@@ -192,33 +205,61 @@ bool FoldsBack(const FixedPoint& common, const FixedPoint& farA, const FixedPoin
   return side(farA.h, common.h) == side(farB.h, common.h) && side(farA.v, common.v) == side(farB.v, common.v);
 }
 
-// Straight segments only; *decided is cleared when a curved pair is met.
+FixedRect CurveBox(const BezierCurve& c) {
+  FixedRect r;
+  GetCurveBounds(c, &r);
+  return r;
+}
+
+bool Beyond(const BezierCurve& c, const FixedRect& box) {
+  auto all = [&](auto test) { return test(c.p0) && test(c.p1) && test(c.p2) && test(c.p3); };
+  return all([&](const FixedPoint& p) { return p.v < box.top; }) ||
+         all([&](const FixedPoint& p) { return p.v > box.bottom; }) ||
+         all([&](const FixedPoint& p) { return p.h < box.left; }) ||
+         all([&](const FixedPoint& p) { return p.h > box.right; });
+}
+
+bool EndsNear(const BezierCurve& a, const BezierCurve& b) {
+  return Near64(a.p0, b.p0) || Near64(a.p0, b.p3) || Near64(a.p3, b.p0) || Near64(a.p3, b.p3);
+}
+
 bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
   *decided = true;
   if (count == 6) return false;
   int32_t segments = count / 3 - 1;
   auto straight = [&](int32_t k) { return IsCurveStraight(Segment(p, k)); };
+  if (segments >= 2 && straight(0) && straight(segments - 1)) {
+    BezierCurve first = Segment(p, 0), last = Segment(p, segments - 1);
+    if (SegmentsAntiParallel(last.p0, last.p3, first.p0, first.p3)) return true;
+  }
   for (int32_t i = 0; i < segments; ++i) {
     BezierCurve a = Segment(p, i);
     bool sa = straight(i);
+    FixedRect box = CurveBox(a);
     for (int32_t j = i + 1; j < segments; ++j) {
       BezierCurve b = Segment(p, j);
+      if (Beyond(b, box)) continue;
       bool adjacent = j == i + 1 || (i == 0 && j == segments - 1);
-      if (!sa || !straight(j)) {
-        *decided = false;
+      bool sb = straight(j);
+      if (sa && sb) {
+        FixedPoint at;
+        int r = IntersectSegments(a.p0.v, a.p0.h, a.p3.v, a.p3.h, b.p0.v, b.p0.h, b.p3.v, b.p3.h, &at);
+        if (r == 1 && !adjacent) return true;
+        if (r == 2) {
+          if (!adjacent) return true;
+          bool firstLast = i == 0 && j == segments - 1;
+          const FixedPoint& common = firstLast ? a.p0 : a.p3;
+          const FixedPoint& farA = firstLast ? a.p3 : a.p0;
+          const FixedPoint& farB = firstLast ? b.p0 : b.p3;
+          if (FoldsBack(common, farA, farB)) return true;
+        }
         continue;
       }
-      FixedPoint at;
-      int r = IntersectSegments(a.p0.v, a.p0.h, a.p3.v, a.p3.h, b.p0.v, b.p0.h, b.p3.v, b.p3.h, &at);
-      if (r == 1 && !adjacent) return true;
-      if (r == 2) {
-        if (!adjacent) return true;
-        bool firstLast = i == 0 && j == segments - 1;
-        const FixedPoint& common = firstLast ? a.p0 : a.p3;
-        const FixedPoint& farA = firstLast ? a.p3 : a.p0;
-        const FixedPoint& farB = firstLast ? b.p0 : b.p3;
-        if (FoldsBack(common, farA, farB)) return true;
-      }
+      if (sa != sb && FindCurveOverlap(a, nullptr, b, nullptr, nullptr, nullptr, nullptr, nullptr)) return true;
+      int16_t crossings = 0;
+      IntersectCurves(a, nullptr, b, nullptr, 1024 << 16, &crossings);
+      if (crossings > 0) return true;
+      if (!adjacent && EndsNear(a, b)) return true;
     }
   }
   return false;
@@ -239,20 +280,4 @@ bool SubPathSelfIntersects(SubPathRecord* sp) {
       sp->flags &= ~kSubPathSelfCrossing;
   }
   return crosses;
-}
-
-void RefreshPathSimplicity(Handle path) {
-  PathRecord* record = PathData(path);
-  if (record->flags & kPathSimplicityValid) return;
-  if (record->subPathCount == 0) {
-    MakePathEmpty(path);
-    return;
-  }
-  if (record->subPathCount == 1) {
-    SubPathRecord* sp = PathSubPath(path, 0);
-    if (IsSubPathRectangle(sp)) {
-      sp->flags |= kSubPathRectangle;
-      record->flags |= kPathSimple | kPathSimplicityValid;
-    }
-  }
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "geometry/curves/bezier.h"
 #include "geometry/paths/path_record.h"
 
 // +1 when the contour runs clockwise on the page (v grows downwards), -1 when
@@ -12,11 +13,13 @@
 int8_t SubPathOrientation(const FixedPoint* points, int32_t count, bool isBezier, FixedPoint* extreme);
 
 // The cached self-crossing answer (sub-path bit 0x0010 under 0x0200), computed
-// when it is not cached. Bezier sub-paths whose curved segments would need the
-// curve intersection search are answered as not crossing and left uncached.
+// when it is not cached.
 bool SubPathSelfIntersects(SubPathRecord* subPath);
 
-// Refreshes the cached simplicity bits where the answer is cheap and sure (a
-// cached answer, an empty path, a single rectangle); otherwise leaves them
-// unknown for the full simplicity test.
-void RefreshPathSimplicity(Handle path);
+// Compares two sides leaving a corner (each given as a cubic that starts at
+// the corner; a straight side by its far end p3): +1 when b rises more steeply
+// than a, -1 when less, 0 when they cannot be told apart.
+int8_t CompareSideSlopes(const FixedPoint& corner, const BezierCurve& a, bool aCurve, const BezierCurve& b,
+                         bool bCurve);
+// The direction a curve turns at an interior parameter (+1 downwards).
+int8_t CurveTurnAt(const BezierCurve& curve, Fixed t);

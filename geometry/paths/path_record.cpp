@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/clip/path_normalize.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/geometry_internal.h"
 #include "geometry/items/fixed_geometry.h"
@@ -355,6 +356,7 @@ Handle PolygonToPath(Handle polygon, const TransformRecord* transform, bool useV
     sp->flags |= kSubPathCrossingValid;
   }
   if (work != polygon) FreeHandle(work);
+  if (!knownSimple && !IsPathRectangle(path)) NormalizePath(&path, kNormalizeEvenOdd, false, true);
   return path;
 }
 
@@ -840,7 +842,7 @@ void ClassifyPath(Handle path) {
   if (!Usable(path)) return;
   PathRecord* record = PathData(path);
   record->flags |= kPathCreated | kPathStandard;
-  RefreshPathSimplicity(path);
+  IsPathSimple(path);
   record = PathData(path);
   record->flags &= ~(kPathHasSelection | kPathHasCurves);
   for (int16_t i = 0; i < record->subPathCount; ++i) {

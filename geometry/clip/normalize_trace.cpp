@@ -1,0 +1,395 @@
+// The cutting and re-walking step of normalisation: the crossing sub-paths of
+// one path enter the clipping engine one after another with coincidence
+// counts, and the arrangement is walked into new closed contours, each
+// started at its leftmost point so that its orientation is known.
+#include <algorithm>
+#include <vector>
+
+#include "geometry/clip/clip_engine.h"
+#include "geometry/clip/normalize_internal.h"
+#include "geometry/curves/curve_intersection.h"
+#include "geometry/geometry_internal.h"
+#include "geometry/geometry_work.h"
+#include "geometry/paths/path_orientation.h"
+#include "geometry/paths/path_set_operations.h"
+
+using namespace geometry_internal;
+
+namespace {
+
+constexpr Fixed kOne = 0x10000;
+
+ClipEdge& E(uint16_t i) { return ClipEdges()[i]; }
+ClipVertex& V(uint16_t i) { return ClipVertices()[i]; }
+
+int16_t EnteringProgress(int32_t edge) {
+  NormalizeProgress& p = CurrentNormalizeProgress();
+  if (!p.shown) return 0;
+  int32_t count = ClipEngine().edgeCount;
+  int32_t percent = 25 + (count ? static_cast<int32_t>(40LL * edge / count) : 0);
+  if (percent <= p.last) return 0;
+  p.last = percent;
+  return GeometryCheckInterrupt(percent, 100) ? kUserInterrupted : 0;
+}
+
+void AddBounds(FixedRect* acc, const FixedRect& r) {
+  if (acc) UnionFixedRects(*acc, r, *acc);
+}
+
+bool Meet(const FixedRect& a, const FixedRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+int16_t Vertex(bool large, const FixedPoint& p, uint16_t* out) {
+  int32_t v = FindOrAddVertex(large, p);
+  if (v == -1) return kMemoryFull;
+  *out = static_cast<uint16_t>(v & 0xFFFF);
+  return 0;
+}
+
+int16_t AddSubPathEdges(Handle path, int16_t index, uint16_t set, bool large, FixedRect* acc) {
+  SubPathRecord* sp = PathSubPath(path, index);
+  FixedRect bounds;
+  ComputeSubPathPointBounds(sp, &bounds);
+  AddBounds(acc, bounds);
+  bool bezier = IsBezierSubPath(sp);
+  int32_t anchors = SubPathAnchorCount(sp);
+  if (anchors == 0) return 0;
+  const FixedPoint* p = SubPathPoints(sp);
+  uint16_t prev, cur, out;
+  if (int16_t err = Vertex(large, bezier ? p[1] : p[0], &prev)) return err;
+  for (int32_t k = 1; k < anchors; ++k) {
+    p = SubPathPoints(PathSubPath(path, index));
+    if (!bezier) {
+      if (int16_t err = Vertex(large, p[k], &cur)) return err;
+      if (int16_t err = AddLineEdge(set, prev, cur, true, &out)) return err;
+      prev = cur;
+      continue;
+    }
+    BezierCurve c{p[3 * k - 2], p[3 * k - 1], p[3 * k], p[3 * k + 1]};
+    if (int16_t err = Vertex(large, c.p3, &cur)) return err;
+    FixedPoint pieces[10];
+    if (!IsCurveStraight(c) && SplitCurveAtLoop(c, pieces)) {
+      uint16_t loop;
+      if (int16_t err = Vertex(large, pieces[3], &loop)) return err;
+      if (int16_t err = AddCurveEdge(set | kEdgeCurve, prev, loop, pieces[1], pieces[2], true, &out)) return err;
+      if (int16_t err = AddCurveEdge(set | kEdgeCurve, loop, loop, pieces[4], pieces[5], true, &out)) return err;
+      if (int16_t err = AddCurveEdge(set | kEdgeCurve, loop, cur, pieces[7], pieces[8], true, &out)) return err;
+    } else if (int16_t err = AddCurveEdge(set | kEdgeCurve, prev, cur, c.p1, c.p2, true, &out)) {
+      return err;
+    }
+    prev = cur;
+  }
+  return 0;
+}
+
+int16_t AddSubPathEdgesSelfCrossing(Handle path, int16_t index, uint16_t set, FixedRect* acc, bool large) {
+  int32_t first = ClipEngine().edgeCount;
+  if (int16_t err = AddSubPathEdges(path, index, set, large, acc)) return err;
+  return IntersectEdgesForNormalize(large, EnteringProgress, true, set, first);
+}
+
+// Every live edge joins set 1: a piece shared the same way counts one copy
+// more, one shared opposite ways cancels.
+void JoinSetOne() {
+  for (int16_t i = 0; i < ClipEngine().edgeCount; ++i) {
+    uint16_t e = static_cast<uint16_t>(i);
+    uint16_t f = E(e).flags;
+    if (f == 0) continue;
+    if ((f & 7) == 7) {
+      DeleteEdge(e);
+    } else if ((f & 7) == 3) {
+      E(e).flags = static_cast<uint16_t>(((f & ~7) | kEdgeOfA) + kEdgeCountUnit);
+    } else {
+      E(e).flags = static_cast<uint16_t>((f & ~7) | kEdgeOfA);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Tracing
+
+BezierCurve SideFrom(uint16_t edge, int end) {
+  BezierCurve c;
+  ClipEdgeCurve(edge, &c);
+  if (end == 1) c = {c.p3, c.p2, c.p1, c.p0};
+  return c;
+}
+
+// The live edge leaving the vertex at (edge, end) that rises most steeply.
+void OrientationAtVertex(uint16_t edge, int end, uint16_t* startEdge, int8_t* orientation) {
+  const FixedPoint at = V(E(edge).end[end].vertex).point;
+  uint16_t best = edge;
+  int bestEnd = end;
+  bool undecided = false;
+  uint16_t ce = E(edge).end[end].next;
+  int cn = E(edge).end[end].nextEnd;
+  while (ce != kNoClipIndex && !(ce == edge && cn == end)) {
+    bool bc = E(best).flags & kEdgeCurve, cc = E(ce).flags & kEdgeCurve;
+    int8_t r = CompareSideSlopes(at, SideFrom(best, bestEnd), bc, SideFrom(ce, cn), cc);
+    if (r > 0) best = ce, bestEnd = cn;
+    if (r == 0) undecided = true;
+    const ClipEdgeEnd& x = E(ce).end[cn];
+    ce = x.next;
+    cn = x.nextEnd;
+  }
+  *startEdge = best;
+  *orientation = undecided ? 0 : (bestEnd == 0 ? 1 : -1);
+}
+
+bool PickStartEdge(uint16_t* edge, int8_t* orientation, FixedPoint* start) {
+  int32_t found = -1;
+  for (int16_t i = 0; i < ClipEngine().edgeCount; ++i) {
+    const ClipEdge& e = E(static_cast<uint16_t>(i));
+    if (e.flags == 0) continue;
+    if (found < 0 || e.bounds.left < E(found).bounds.left ||
+        (e.bounds.left == E(found).bounds.left && e.bounds.top < E(found).bounds.top))
+      found = i;
+  }
+  if (found < 0) return false;
+  uint16_t l = static_cast<uint16_t>(found);
+  const ClipEdge& e = E(l);
+  FixedPoint p0 = V(e.end[0].vertex).point, p1 = V(e.end[1].vertex).point;
+  if (p0.h == e.bounds.left || p1.h == e.bounds.left) {
+    int end;
+    if (p0.h != p1.h)
+      end = p0.h < p1.h ? 0 : 1;
+    else
+      end = p0.v < p1.v ? 0 : 1;
+    *start = end == 0 ? p0 : p1;
+    OrientationAtVertex(l, end, edge, orientation);
+    return true;
+  }
+  BezierCurve c;
+  ClipEdgeCurve(l, &c);
+  Fixed t1 = kOne / 2, t2 = kOne / 2;
+  int n = FindCurveExtremaParams(c.p0.h, c.p1.h, c.p2.h, c.p3.h, &t1, &t2);
+  Fixed t = t1;
+  if (n == 2) {
+    FixedPoint a = GetCurvePointAt(c, t1), b = GetCurvePointAt(c, t2);
+    if (b.h < a.h || (b.h == a.h && b.v <= a.v)) t = t2;
+  }
+  *start = GetCurvePointAt(c, t);
+  *edge = l;
+  *orientation = static_cast<int8_t>(-CurveTurnAt(c, t));
+  return true;
+}
+
+// The edge to leave by after arriving at (edge, end).
+void NextEdgeAtVertex(uint16_t edge, int end, int16_t mode, int8_t orientation, uint16_t* next, int* nextEnd) {
+  auto search = [&](bool counterClockwise, uint16_t* ne, int* nn) {
+    const ClipEdgeEnd& start = E(edge).end[end];
+    uint16_t ce = counterClockwise ? start.prev : start.next;
+    int cn = counterClockwise ? start.prevEnd : start.nextEnd;
+    while (ce != kNoClipIndex && !(ce == edge && cn == end)) {
+      if (E(ce).flags != 0) {
+        *ne = ce, *nn = cn;
+        return;
+      }
+      const ClipEdgeEnd& x = E(ce).end[cn];
+      ce = counterClockwise ? x.prev : x.next;
+      cn = counterClockwise ? x.prevEnd : x.nextEnd;
+    }
+    *ne = edge, *nn = end;
+  };
+  search(mode == 3 && orientation == 1, next, nextEnd);
+  if (mode <= 2 && *nextEnd == 1 && !(*next == edge && *nextEnd == end)) search(true, next, nextEnd);
+}
+
+SubPathRecord* Current(PathBuilder& b) { return reinterpret_cast<SubPathRecord*>(b.current); }
+
+void CutBackTo(PathBuilder& b, int32_t points) {
+  Current(b)->pointCount = static_cast<int16_t>(points);
+  b.write = b.current + kSubPathHeaderSize + 8 * points;
+}
+
+// The contour revisits the point it left from: the loop in between is dropped.
+void DropRevisitedLoop(PathBuilder& b, bool bezier) {
+  SubPathRecord* sp = Current(b);
+  FixedPoint* p = SubPathPoints(sp);
+  int32_t n = sp->pointCount;
+  const FixedPoint last = p[n - 1];
+  int32_t step = bezier ? 3 : 1, from = bezier ? n - 4 : n - 3, first = bezier ? 1 : 0;
+  for (int32_t k = from; k > first; k -= step)
+    if (p[k] == last) {
+      CutBackTo(b, k + 1);
+      return;
+    }
+}
+
+bool ContourClosed(const SubPathRecord* sp, bool bezier) {
+  const FixedPoint* p = SubPathPoints(sp);
+  int32_t n = sp->pointCount;
+  if (bezier) return n >= 6 && p[n - 2] == p[1];
+  return n >= 4 && p[n - 1] == p[0];
+}
+
+FixedPoint SegmentMidpointDoubled(const SubPathRecord* sp, int32_t segment, bool bezier) {
+  const FixedPoint* p = SubPathPoints(sp);
+  if (!bezier) return {WrapAdd(p[segment].v, p[segment + 1].v), WrapAdd(p[segment].h, p[segment + 1].h)};
+  FixedPoint m;
+  BezierCurve c{p[3 * segment + 1], p[3 * segment + 2], p[3 * segment + 3], p[3 * segment + 4]};
+  GetCurveMidpoint(c, &m, true);
+  return m;
+}
+
+}  // namespace
+
+NormalizeProgress& CurrentNormalizeProgress() {
+  static NormalizeProgress progress{false, 0};
+  return progress;
+}
+
+int16_t BuildNormalizeArrangement(Handle path, bool /*dropOverlaps*/, int32_t anchors, bool large, bool* allIn) {
+  ClipEngineState& engine = ClipEngine();
+  NormalizeProgress& progress = CurrentNormalizeProgress();
+  if (progress.shown) progress.last = 25;
+  engine.vertexCount = 0;
+  engine.edgeCount = 0;
+  if (!AllocateClipTables(anchors)) return kMemoryFull;
+  FixedRect setOne = kEmptyFixedRect;
+  *allIn = true;
+  auto fail = [&](int16_t err) {
+    engine.busy = 0;
+    return err;
+  };
+  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
+    SubPathRecord* sp = PathSubPath(path, i);
+    if (!(sp->flags & kSubPathCrossesSomething)) {
+      *allIn = false;
+      continue;
+    }
+    bool first = engine.edgeCount == 0;
+    uint16_t set = first ? kEdgeOfA : kEdgeOfB;
+    FixedRect entered = kEmptyFixedRect;
+    FixedRect* acc = first ? &setOne : &entered;
+    bool selfCrossing = SubPathSelfIntersects(sp);
+    int16_t err = selfCrossing ? AddSubPathEdgesSelfCrossing(path, i, set, acc, large)
+                               : AddSubPathEdges(path, i, set, large, acc);
+    if (err) return fail(err);
+    if (first) continue;
+    FixedRect grown = setOne;
+    InsetFixedRect(grown, -16, -16);
+    if (Meet(entered, grown))
+      if ((err = IntersectEdgesForNormalize(large, EnteringProgress, false, 0, 0))) return fail(err);
+    JoinSetOne();
+    UnionFixedRects(setOne, entered, setOne);
+  }
+  if (int16_t err = LinkAllEdges(true)) return fail(err);
+  return 0;
+}
+
+int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode, Handle* outPath, Handle* outTable) {
+  ClipEngineState& engine = ClipEngine();
+  NormalizeProgress& progress = CurrentNormalizeProgress();
+  PathBuilder b;
+  if (!PathBuilderCreate(&b, 20, engine.edgeCount + 20)) {
+    engine.busy = 0;
+    return kMemoryFull;
+  }
+  PathData(b.path)->flags = static_cast<uint16_t>(0x80A0 | (hasCurves ? 0x0404 : 0));
+  if (progress.shown) progress.last = 65;
+  Handle table = AllocateHandle(0);
+  auto fail = [&](int16_t err) {
+    FreeHandle(b.path);
+    if (table) FreeHandle(table);
+    engine.busy = 0;
+    return err;
+  };
+  if (!table) return fail(kMemoryFull);
+  if (mode >= 2)
+    for (int16_t i = 0; i < engine.edgeCount; ++i)
+      if (E(static_cast<uint16_t>(i)).flags & kEdgeCountUnit) DeleteEdge(static_cast<uint16_t>(i));
+  int32_t total = std::max<int32_t>(engine.edgeCount, 1), consumed = 0;
+  std::vector<FixedPoint> keptTests;
+  std::vector<int16_t> keptIndexes;
+  for (;;) {
+    if (progress.shown) {
+      int32_t percent = 65 + static_cast<int32_t>(25LL * consumed / total);
+      if (percent > progress.last) {
+        progress.last = percent;
+        if (GeometryCheckInterrupt(percent, 100)) return fail(kUserInterrupted);
+      }
+    }
+    uint16_t edge;
+    int8_t orientation;
+    FixedPoint start;
+    if (!PickStartEdge(&edge, &orientation, &start)) break;
+    if (int16_t err = PathBuilderBeginSubPath(&b, 500)) return fail(err);
+    Current(b)->flags = hasCurves ? kSubPathBezier : 0;
+    Current(b)->bounds = kEmptyFixedRect;
+    SubPathOrderEntry entry{static_cast<uint16_t>(PathData(b.path)->subPathCount - 1), kNoTestSegment, start,
+                            orientation, 0};
+    auto emit = [&](const FixedPoint& p) { return PathBuilderAddPoint(&b, p) == 0; };
+    uint16_t startVertex = E(edge).end[0].vertex;
+    FixedPoint remembered = E(edge).end[0].control;
+    if (!emit(V(startVertex).point) || (hasCurves && !emit(V(startVertex).point))) return fail(kMemoryFull);
+    bool copiesUsed = false;
+    FixedPoint testPoint{};
+    uint16_t cur = edge;
+    int depart = 0;
+    for (;;) {
+      uint16_t f = E(cur).flags;
+      if (f & kEdgeSelected) DropRevisitedLoop(b, hasCurves);
+      int arrive = 1 - depart;
+      if (hasCurves && (!emit(E(cur).end[depart].control) || !emit(E(cur).end[arrive].control)))
+        return fail(kMemoryFull);
+      uint16_t arrival = E(cur).end[arrive].vertex;
+      if (!emit(V(arrival).point)) return fail(kMemoryFull);
+      bool closed = arrival == startVertex;
+      uint16_t next = cur;
+      int nextEnd = arrive;
+      if (closed) {
+        if (hasCurves) {
+          if (!emit(remembered)) return fail(kMemoryFull);
+          SubPathRecord* sp = Current(b);
+          SubPathPoints(sp)[0] = SubPathPoints(sp)[sp->pointCount - 3];
+        }
+      } else {
+        NextEdgeAtVertex(cur, arrive, mode, orientation, &next, &nextEnd);
+      }
+      if (EdgeCount(f) > 0) {
+        E(cur).flags = static_cast<uint16_t>((f - kEdgeCountUnit) | kEdgeSelected | kEdgeDone);
+        copiesUsed = true;
+      } else {
+        if (!(f & kEdgeDone) && entry.testSegment == kNoTestSegment) {
+          int32_t n = Current(b)->pointCount;
+          entry.testSegment = static_cast<uint16_t>(hasCurves ? (n + 1) / 3 - 2 : n - 2);
+          if (keepOuterOnly) testPoint = SegmentMidpointDoubled(Current(b), entry.testSegment, hasCurves);
+        }
+        DeleteEdge(cur);
+        ++consumed;
+      }
+      if (closed) break;
+      bool deadEnd = next == cur && nextEnd == arrive;
+      if (deadEnd || E(next).flags == 0 || (mode <= 1 && nextEnd == 1)) break;
+      cur = next;
+      depart = nextEnd;
+    }
+    SubPathRecord* sp = Current(b);
+    bool keep = ContourClosed(sp, hasCurves);
+    if (keep) {
+      ComputeSubPathBounds(sp);
+      sp->flags |= 0x0300;
+      PathData(b.path)->flags &= ~kPathBoundsValid;
+    }
+    if (keep && keepOuterOnly && entry.testSegment != kNoTestSegment) {
+      for (int16_t k : keptIndexes)
+        if (SubPathContainsPoint(testPoint.v, testPoint.h, b.path, k, true)) keep = false;
+    }
+    if (!keep) {
+      PathBuilderForgetSubPath(&b);
+    } else {
+      keptIndexes.push_back(static_cast<int16_t>(entry.subPath));
+      if (!InsertOrderEntry(table, entry)) return fail(kMemoryFull);
+    }
+    if (copiesUsed)
+      for (int16_t i = 0; i < engine.edgeCount; ++i) E(static_cast<uint16_t>(i)).flags &= ~kEdgeSelected;
+  }
+  PathData(b.path)->flags &= ~kPathClassValid;
+  PathBuilderFinish(&b);
+  engine.busy = 0;
+  *outPath = b.path;
+  *outTable = table;
+  return 0;
+}

@@ -1,0 +1,206 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "geometry/clip/clip_engine.h"
+#include "geometry/clip/path_normalize.h"
+#include "geometry/geometry_work.h"
+#include "geometry/paths/path_orientation.h"
+#include "geometry/paths/path_segments.h"
+#include "path_test_support.h"
+
+namespace {
+
+using Corners = std::initializer_list<std::pair<int, int>>;
+
+void AddPolygon(Handle path, Corners corners) {
+  int16_t index = PathAddSubPath(path, 0);
+  std::vector<FixedPoint> p;
+  for (auto [v, h] : corners) p.push_back({Pt(v), Pt(h)});
+  p.push_back(p.front());
+  for (const FixedPoint& q : p) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+}
+
+Handle Path(std::initializer_list<Corners> contours) {
+  Handle path = NewOpenPath();
+  for (const Corners& c : contours) AddPolygon(path, c);
+  PathData(path)->flags |= kPathClosed;
+  return path;
+}
+
+const Corners kSquare = {{0, 0}, {0, 10}, {10, 10}, {10, 0}};               // clockwise on the page
+const Corners kCounterSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};        // counter-clockwise
+const Corners kInner = {{3, 3}, {3, 7}, {7, 7}, {7, 3}};                    // clockwise
+const Corners kInnerCounter = {{3, 3}, {7, 3}, {7, 7}, {3, 7}};
+const Corners kFigureEight = {{0, 0}, {10, 10}, {0, 10}, {10, 0}};          // two lobes crossing at (5, 5)
+
+std::vector<FixedPoint> AllPoints(Handle path) {
+  std::vector<FixedPoint> out;
+  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
+    SubPathRecord* sp = PathSubPath(path, i);
+    out.insert(out.end(), SubPathPoints(sp), SubPathPoints(sp) + sp->pointCount);
+  }
+  return out;
+}
+
+double Area(Handle path) { return static_cast<double>(PathSignedArea(path)) / 4294967296.0; }
+
+int8_t Orientation(Handle path, int16_t index) {
+  SubPathRecord* sp = PathSubPath(path, index);
+  return SubPathOrientation(SubPathPoints(sp), sp->pointCount, IsBezierSubPath(sp), nullptr);
+}
+
+struct ModeCase {
+  const char* name;
+  std::initializer_list<Corners> input;
+  int16_t mode;
+  bool keepOuterOnly;
+  int subPaths;
+  double area;
+};
+
+TEST(Normalize, CasesByMode) {
+  const ModeCase cases[] = {
+      {"figure eight, non-zero: the counter-clockwise lobe reversed", {kFigureEight}, 0, false, 2, 50},
+      {"figure eight, positive only: that lobe dropped", {kFigureEight}, 1, false, 1, 25},
+      {"nested squares, even-odd: a hole", {kSquare, kInner}, 2, false, 2, 84},
+      {"nested squares, even-odd clockwise: a hole", {kSquare, kInner}, 3, false, 2, 84},
+      {"nested squares, non-zero: the inner one dropped", {kSquare, kInner}, 0, false, 1, 100},
+      {"duplicate squares, even-odd: they cancel", {kSquare, kSquare}, 2, false, 0, 0},
+      {"duplicate squares, non-zero: one square", {kSquare, kSquare}, 0, false, 1, 100},
+      {"counter-clockwise square, positive only: dropped", {kCounterSquare}, 1, false, 0, 0},
+      {"counter-clockwise square, non-zero: reversed", {kCounterSquare}, 0, false, 1, 100},
+      {"counter-clockwise square, even-odd: reversed", {kCounterSquare}, 2, false, 1, 100},
+      {"counter-clockwise square, even-odd clockwise: reversed", {kCounterSquare}, 3, false, 1, 100},
+      {"square with a hole, non-zero", {kSquare, kInnerCounter}, 0, false, 2, 84},
+      {"square with a hole, non-zero, keep outer only", {kSquare, kInnerCounter}, 0, true, 1, 100},
+  };
+  for (const ModeCase& c : cases) {
+    Handle path = Path(c.input);
+    ASSERT_EQ(NormalizePath(&path, c.mode, c.keepOuterOnly, true), 0) << c.name;
+    EXPECT_EQ(PathData(path)->subPathCount, c.subPaths) << c.name;
+    EXPECT_DOUBLE_EQ(Area(path), c.area) << c.name;
+    if (PathData(path)->subPathCount > 0) {
+      EXPECT_EQ(PathData(path)->flags & 0x1040, 0x1040) << c.name;
+      EXPECT_EQ(Orientation(path, 0), 1) << c.name;
+    }
+    FreeHandle(path);
+  }
+}
+
+TEST(Simplicity, CachedAnswersAndFailures) {
+  Handle square = Path({kSquare});
+  EXPECT_TRUE(IsPathSimple(square));
+  EXPECT_EQ(PathData(square)->flags & 0x1040, 0x1040);
+  Handle counter = Path({kCounterSquare});
+  EXPECT_FALSE(IsPathSimple(counter));
+  Handle eight = Path({kFigureEight});
+  EXPECT_FALSE(IsPathSimple(eight));
+  Handle touching = Path({kSquare, {{10, 10}, {10, 20}, {20, 20}, {20, 10}}});
+  EXPECT_FALSE(IsPathSimple(touching));
+  Handle spike = Path({{{0, 0}, {0, 10}, {0, 20}, {0, 10}, {10, 10}}});
+  EXPECT_FALSE(IsPathSimple(spike));
+  Handle empty = NewEmptyPath();
+  EXPECT_TRUE(IsPathSimple(empty));
+  EXPECT_EQ(PathData(empty)->flags, 0x96E0);
+  for (Handle h : {square, counter, eight, touching, spike, empty}) FreeHandle(h);
+}
+
+TEST(Normalize, DegenerateSegmentsRemoved) {
+  // A closed polygon left with 3 points after removing repeated points disappears.
+  Handle path = NewEmptyPath();
+  int16_t index = PathAddSubPath(path, 0);
+  for (FixedPoint q : std::vector<FixedPoint>{{0, 0}, {0, Pt(5)}, {4, Pt(5)}, {0, 0}})
+    PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+  EXPECT_TRUE(RemoveDegenerateSegments(path));
+  EXPECT_EQ(PathData(path)->subPathCount, 0);
+  FreeHandle(path);
+}
+
+TEST(Normalize, LoopingCubicGainsAnAnchorAndALoop) {
+  Handle path = NewOpenPath();
+  int16_t index = PathAddSubPath(path, kSubPathBezier);
+  // A straight base from (0, 100) back to (0, 0) and a looping cubic out and back.
+  FixedPoint a{0, 0}, b{0, Pt(100)};
+  PathInsertPoint(path, index, -1, 0, a.v, a.h, a.v, a.h, Pt(100), Pt(150));
+  PathInsertPoint(path, index, -1, 0, Pt(100), Pt(-50), b.v, b.h, b.v, b.h);
+  PathInsertPoint(path, index, -1, 0, a.v, a.h, a.v, a.h, a.v, a.h);
+  ASSERT_EQ(PathSubPath(path, 0)->pointCount, 9);
+  EXPECT_TRUE(SplitLoopingCurves(path, 0));
+  ASSERT_EQ(PathData(path)->subPathCount, 2);
+  EXPECT_EQ(PathSubPath(path, 0)->pointCount, 12);  // one anchor more
+  SubPathRecord* loop = PathSubPath(path, 1);
+  ASSERT_EQ(loop->pointCount, 6);
+  EXPECT_EQ(SubPathPoints(loop)[1], SubPathPoints(loop)[4]);
+  EXPECT_EQ(SubPathPoints(loop)[1], SubPathPoints(PathSubPath(path, 0))[4]);
+  FreeHandle(path);
+}
+
+TEST(Normalize, CurvedSelfCrossingBecomesSimple) {
+  Handle path = NewEmptyPath();
+  int16_t index = PathAddSubPath(path, kSubPathBezier);
+  FixedPoint a{0, 0}, b{0, Pt(100)};
+  PathInsertPoint(path, index, -1, 0, a.v, a.h, a.v, a.h, Pt(100), Pt(150));
+  PathInsertPoint(path, index, -1, 0, Pt(100), Pt(-50), b.v, b.h, b.v, b.h);
+  PathInsertPoint(path, index, -1, 0, a.v, a.h, a.v, a.h, a.v, a.h);
+  ASSERT_EQ(NormalizePath(&path, kNormalizeNonZero, false, true), 0);
+  // The loop and the rest, both clockwise, touching at the loop point.
+  ASSERT_EQ(PathData(path)->subPathCount, 2);
+  EXPECT_EQ(Orientation(path, 0), 1);
+  EXPECT_EQ(Orientation(path, 1), 1);
+  FreeHandle(path);
+}
+
+// The interrupt check answers -27 at its nth call.
+int g_interruptAt = 0, g_interruptCalls = 0;
+int16_t InterruptAtCall(int32_t, int32_t) { return ++g_interruptCalls == g_interruptAt ? kUserInterrupted : 0; }
+
+TEST(Normalize, InterruptAtEveryReportLeavesTheInput) {
+  SetGeometryProgressHooks([] { return true; }, InterruptAtCall);
+  int reports = 0;
+  for (g_interruptAt = 1;; ++g_interruptAt) {
+    g_interruptCalls = 0;
+    Handle path = Path({kFigureEight});
+    Handle original = path;
+    std::vector<FixedPoint> before = AllPoints(path);
+    int16_t answer = NormalizePath(&path, kNormalizeNonZero, false, true);
+    if (answer == 0) {
+      FreeHandle(path);
+      break;
+    }
+    ++reports;
+    EXPECT_EQ(answer, kUserInterrupted) << g_interruptAt;
+    EXPECT_EQ(path, original);
+    EXPECT_EQ(AllPoints(path), before);
+    EXPECT_EQ(ClipEngine().busy, 0);
+    FreeHandle(path);
+  }
+  SetGeometryProgressHooks(nullptr, nullptr);
+  EXPECT_GE(reports, 4);
+}
+
+TEST(Normalize, MemoryFailureLeavesTheInput) {
+  int failures = 0;
+  for (int64_t step = 0;; ++step) {
+    ReleaseClipTables();
+    Handle path = Path({kFigureEight});
+    Handle original = path;
+    std::vector<FixedPoint> before = AllPoints(path);
+    FailAllocationsAfter(step, 1);
+    int16_t answer = NormalizePath(&path, kNormalizeNonZero, false, true);
+    StopFailingAllocations();
+    if (answer == 0) {
+      FreeHandle(path);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(answer, kMemoryFull) << step;
+    EXPECT_EQ(path, original);
+    EXPECT_EQ(AllPoints(path), before);
+    EXPECT_EQ(ClipEngine().busy, 0);
+    FreeHandle(path);
+  }
+  EXPECT_GT(failures, 0);
+}
+
+}  // namespace
