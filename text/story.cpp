@@ -384,40 +384,24 @@ void JoinCharRunsNear(std::int16_t slot, StoryRecord* s, std::int32_t offset) {
     }
 }
 
-std::uint8_t CharAt(Handle story, std::int32_t offset) {
-    std::uint8_t c = 0;
-    ReadStoryText(story, offset, 1, &c);
-    return c;
+// The paragraph run whose break [start, end) removes while text of it stays
+// before start: it joins the paragraph after it. -1 when there is none.
+std::int32_t ParagraphLosingItsBreak(StoryRecord* s, std::int32_t start, std::int32_t end) {
+    std::int32_t runStart = 0;
+    for (std::int32_t i = 0; i < s->paraRunCount - 1; i++) {
+        const std::int32_t runEnd = runStart + ParaRuns(s)[i].length;
+        if (runStart < start && start < runEnd) return runEnd <= end ? i : -1;
+        runStart = runEnd;
+    }
+    return -1;
 }
 
-// After a deletion at offset: a paragraph that lost its break joins the next
-// one and keeps its own format.
-void JoinParagraphsNear(std::int16_t slot, Handle story, std::int32_t offset) {
-    StoryRecord* s = DerefStory(story);
-    std::int32_t start = 0, i = 0;
+void JoinNextParagraph(std::int16_t slot, StoryRecord* s, std::int32_t i) {
+    if (i < 0 || i + 1 >= s->paraRunCount) return;
     TextRunEntry* runs = ParaRuns(s);
-    for (; i < s->paraRunCount - 1; i++) {
-        if (offset <= start + runs[i].length) break;
-        start += runs[i].length;
-    }
-    if (i > 0) {
-        i--;
-        start -= ParaRuns(s)[i].length;
-    }
-    while (i < s->paraRunCount - 1) {
-        runs = ParaRuns(s);
-        const std::int32_t end = start + runs[i].length;
-        const bool hasBreak = runs[i].length > 0 && EndsParagraph(CharAt(story, end - 1));
-        if (hasBreak) {
-            if (end > offset) break;
-            start = end;
-            i++;
-            continue;
-        }
-        runs[i].length += runs[i + 1].length;
-        ReleaseParaFormatIn(slot, runs[i + 1].format, false);
-        RemoveEntries<TextRunEntry>(s->paraRuns, &s->paraRunCount, i + 1, 1);
-    }
+    runs[i].length += runs[i + 1].length;
+    ReleaseParaFormatIn(slot, runs[i + 1].format, false);
+    RemoveEntries<TextRunEntry>(s->paraRuns, &s->paraRunCount, i + 1, 1);
 }
 
 void MoveSelectionForInsert(StoryRecord* s, std::int32_t offset, std::int32_t n) {
@@ -617,12 +601,17 @@ std::int16_t InsertStoryBytes(Handle story, std::int32_t offset, const void* byt
     const std::int32_t breaks = CountBreaks(text, count);
     if (!ReserveTable(&s->charRuns, s->charRunCount + 2) ||
         !ReserveTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount + breaks)) {
+        SizeTable(&DerefStory(story)->charRuns, DerefStory(story)->charRunCount);
         ReleaseCharFormatIn(slot, f, false);
         return kMemoryFull;
     }
     s = DerefStory(story);
     const std::int16_t error = InsertIntoPages(slot, s, story, offset, text, count);
     if (error) {
+        s = DerefStory(story);
+        SizeTable(&s->pageTable, s->pageCount);
+        SizeTable(&DerefStory(story)->charRuns, DerefStory(story)->charRunCount);
+        SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
         ReleaseCharFormatIn(slot, f, false);
         return error;
     }
@@ -657,15 +646,15 @@ std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end
     if (error) return error;
     s = DerefStory(story);
     std::int32_t pageNumberChars = 0;
+    const std::int32_t joining = ParagraphLosingItsBreak(s, start, end);
     CutRuns<false>(slot, s, start, end, &pageNumberChars);
     CutRuns<true>(slot, s, start, end, nullptr);
+    JoinNextParagraph(slot, s, joining);
     s->length -= end - start;
     s->pageNumberCharCount = static_cast<std::uint16_t>(std::max(0, s->pageNumberCharCount - pageNumberChars));
     s->selectionStart = MoveForDelete(s->selectionStart, start, end);
     s->selectionEnd = MoveForDelete(s->selectionEnd, start, end);
     JoinCharRunsNear(slot, s, start);
-    JoinParagraphsNear(slot, story, start);
-    s = DerefStory(story);
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
     Edited(story);
