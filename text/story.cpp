@@ -16,9 +16,14 @@ namespace {
 
 // --- Registry ------------------------------------------------------------------
 
+// Every story the store manages, with its document. A story record freed
+// elsewhere leaves a stale entry whose handle may come back as other data:
+// an entry counts only while the handle still holds that story (its run
+// table handle, made once with the story, identifies it).
 struct StoryEntry {
     Handle story;
     std::int16_t slot;
+    Handle charRuns;
 };
 
 std::vector<StoryEntry>& Registry() {
@@ -26,9 +31,30 @@ std::vector<StoryEntry>& Registry() {
     return stories;
 }
 
+bool StillThere(const StoryEntry& entry) {
+    const StoryRecord* s = DerefStory(entry.story);
+    return s && s->charRuns == entry.charRuns;
+}
+
+void PruneRegistry() {
+    auto& stories = Registry();
+    stories.erase(std::remove_if(stories.begin(), stories.end(), [](const StoryEntry& e) { return !StillThere(e); }),
+                  stories.end());
+}
+
+void Unregister(Handle story) {
+    auto& stories = Registry();
+    stories.erase(std::remove_if(stories.begin(), stories.end(), [story](const StoryEntry& e) { return e.story == story; }),
+                  stories.end());
+}
+
 StoryEntry* FindEntry(Handle story) {
-    for (StoryEntry& entry : Registry())
-        if (entry.story == story) return &entry;
+    for (StoryEntry& entry : Registry()) {
+        if (entry.story != story) continue;
+        if (StillThere(entry)) return &entry;
+        Unregister(story);
+        return nullptr;
+    }
     return nullptr;
 }
 
@@ -486,12 +512,16 @@ std::int16_t GetStoryDocument(Handle story) {
 }
 
 void ForEachStoryOfDocument(std::int16_t documentSlot, void (*visit)(Handle, void*), void* context) {
+    PruneRegistry();
     const std::vector<StoryEntry> stories = Registry();
     for (const StoryEntry& entry : stories)
         if (entry.slot == documentSlot) visit(entry.story, context);
 }
 
-std::int32_t CountLiveStories() { return static_cast<std::int32_t>(Registry().size()); }
+std::int32_t CountLiveStories() {
+    PruneRegistry();
+    return static_cast<std::int32_t>(Registry().size());
+}
 
 Handle NewStory(std::int16_t documentSlot) {
     Handle story = AllocateHandleClear(static_cast<std::int32_t>(sizeof(StoryRecord)));
@@ -507,16 +537,12 @@ std::int16_t AdoptStory(Handle story, std::int16_t documentSlot) {
     StoryRecord* s = DerefStory(story);
     if (!s) return kTextErrorBadArgument;
     const std::int16_t slot = documentSlot < 0 ? CurrentDocumentSlot : documentSlot;
-    if (!FindEntry(story)) Registry().push_back({story, slot});
+    if (FindEntry(story)) return 0;
     if (s->charRunCount == 0 && s->paraRunCount == 0 && s->length == 0) {
         const std::int16_t error = MakeEmptyRuns(slot, story);
-        if (error) {
-            Registry().erase(std::remove_if(Registry().begin(), Registry().end(),
-                                            [story](const StoryEntry& e) { return e.story == story; }),
-                             Registry().end());
-            return error;
-        }
+        if (error) return error;
     }
+    Registry().push_back({story, slot, DerefStory(story)->charRuns});
     return 0;
 }
 
@@ -532,9 +558,7 @@ void DisposeStory(Handle story) {
     DisposeHandleAndClear(&s->extraData);
     DisposeHandleAndClear(&s->taggedData);
     DropStoryChanges(story);
-    Registry().erase(std::remove_if(Registry().begin(), Registry().end(),
-                                    [story](const StoryEntry& e) { return e.story == story; }),
-                     Registry().end());
+    Unregister(story);
     if (gCharLookup.story == story) gCharLookup.story = kNoHandle;
     if (CurrentTextFormats.story == story) ResetCurrentFormats();
     FreeHandle(story);

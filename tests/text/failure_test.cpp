@@ -74,3 +74,21 @@ TEST_F(FailureTest, AFileErrorWhileCopyingAPageOnWriteChangesNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FailureTest, AStoryFreedElsewhereIsNoLongerOneOfTheDocuments) {
+    Handle story = MakeStory("gone");
+    Forget(story);
+    const std::int32_t before = CountLiveStories();
+    // Freed the way a bare story record is, its handle then reused for other data.
+    FreeHandle(story);
+    Handle other = AllocateHandleClear(sizeof(StoryRecord));
+    EXPECT_EQ(CountLiveStories(), before - 1);
+    std::int32_t visited = 0;
+    ForEachStoryOfDocument(slot_, [](Handle, void* count) { ++*static_cast<std::int32_t*>(count); }, &visited);
+    EXPECT_EQ(visited, 0);
+    FreeHandle(other);
+}
+
+}  // namespace
