@@ -201,7 +201,7 @@ constexpr std::uint8_t kChangedPrompt = 0x03;
 
 // --- Globals -----------------------------------------------------------------
 
-extern DocumentRecord* CurrentDocument;      // not cleared when the slot becomes -1
+extern DocumentRecord* CurrentDocument;      // the clipboard document after the current one closes
 extern std::int16_t CurrentDocumentSlot;     // -1 for none
 extern ItemRecord* CurrentItem;
 extern std::int32_t OpenDocumentWindowCount; // the clipboard document counts

@@ -1,5 +1,6 @@
-// Groups: creating them, adding and removing members, their geometry, and
-// moving items with their members. Also the current item of the document.
+// Groups: creating them, adding and removing members, dissolving and
+// merging them, their geometry, constraint, the Group and Ungroup commands,
+// and moving items with their members. Also the current item of the document.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,8 @@
 #include "model/item.h"
 #include "platform/fixed.h"
 
-// Makes the item current in the current document (nullptr: none).
+// Makes the item current in the current document (nullptr: none), without
+// the display side effects of a selection change (those are SelectItem's).
 void SetCurrentItem(ItemRecord* item);
 
 // An empty temporary selection group at the head of the spread's group list,
@@ -15,9 +17,27 @@ void SetCurrentItem(ItemRecord* item);
 GroupRecord* NewGroupItem(SpreadRecord* spread);
 // Appends the item to the current item, which must be a group.
 bool AddItemToGroup(ItemRecord* item, bool update);
+// Removes the item from its group; a group left with one member is
+// dissolved (its last member becomes current when the group was).
 void RemoveItemFromGroup(ItemRecord* item, bool update);
 bool IsItemInGroup(const ItemRecord* item, const ItemRecord* group);
 void UpdateGroupGeometry(GroupRecord* group);
+// Clears every member's parent and deletes the group item.
+void DissolveGroup(GroupRecord* group);
+void DissolveCurrentSelection();
+// The group's members join its parent group, and the group goes.
+void MergeGroupIntoParent(GroupRecord* group);
+// Member 0 of the nearest enclosing constrained group of which the item is
+// not itself member 0; nullptr when none.
+ItemRecord* GetConstrainingBox(ItemRecord* item);
+// The rearmost item of the group's spread whose parent is the group.
+ItemRecord* FindLastDirectMember(GroupRecord* group);
+bool CanConstrainGroup(GroupRecord* group);
+void ToggleGroupConstraint(GroupRecord* group);
+// Item > Group and Item > Ungroup on the current item.
+void GroupSelection();
+void UngroupSelection();
+ItemRecord* GetOtherMember(GroupRecord* group, ItemRecord* item);
 
 // Moves an item's geometry and caches by (dh, dv); a spread moves its pages
 // with their vertical guides and, with spreadItems, all its items and groups.

@@ -208,7 +208,7 @@ void RelinkItemAfter(ItemRecord* item, ItemRecord* after) {
         if (!runFirst) return;
         // `after` must not lie inside the run that moves.
         for (ItemRecord* cursor = runFirst;; cursor = Next(cursor)) {
-            if (cursor == after) return;
+            if (!cursor || cursor == after) return;  // not in its list, or `after` would move with it
             if (cursor == item) break;
         }
         runLinkBefore->next = item->next;
@@ -234,6 +234,25 @@ void RelinkItemAfter(ItemRecord* item, ItemRecord* after) {
         const std::uint16_t flips = newOwner->itemFlags & (kItemFlipHorizontal | kItemFlipVertical);
         if (EffectiveAngleOf(item) != oldAngle || flips != oldFlips) InvalidateItemCaches(item, 0x81FF);
     }
+}
+
+bool UnlinkItem(ItemRecord* item) {
+    if (!item) return false;
+    if (GroupRecord* group = AsGroup(item)) {
+        SpreadRecord* spread = SpreadOf(group);
+        if (!spread) return false;
+        bool listed = spread->firstGroup == RefOf(group);
+        for (ItemRecord* cursor = ItemAt(spread->firstGroup); cursor && !listed; cursor = ItemAt(cursor->next)) {
+            listed = cursor->next == RefOf(group);
+        }
+        if (listed) UnlinkGroup(group);
+        return listed;
+    }
+    ItemRecord* before = RawPredecessor(item);
+    if (!before) return false;
+    before->next = item->next;
+    item->next = kNoItem;
+    return true;
 }
 
 void ConstrainItemInBox(ItemRecord* item, ItemRecord* box) {

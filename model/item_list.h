@@ -26,6 +26,9 @@ ItemRecord* GetAnchorOwner(ItemRecord* item);
 // the front of a spread when `after` is the spread record, or a group (with
 // its members) to after's spread.
 void RelinkItemAfter(ItemRecord* item, ItemRecord* after);
+// Takes the item alone out of its spread's stacking list (a group out of the
+// group list); false when it was in neither.
+bool UnlinkItem(ItemRecord* item);
 // Makes the item a member of the box's constrained group, making one when
 // the box has none.
 void ConstrainItemInBox(ItemRecord* item, ItemRecord* box);

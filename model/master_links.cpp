@@ -3,7 +3,14 @@
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/item_list.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_operations.h"
+#include "model/item_placement.h"
 #include "model/spread.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
 
 bool ItemReachesLeftOfPage(ItemRecord* item, std::uint16_t pageNumber) {
     if (!item || !CurrentDocument) return false;
@@ -51,4 +58,110 @@ void ClearMasterItemLink(ItemRecord* item) {
     if (GroupRecord* group = AsGroup(item)) {
         for (std::int16_t i = 0; i < group->memberCount; i++) ClearMasterItemLink(GetGroupMember(group, i));
     }
+}
+
+bool IsItemOffPage(ItemRecord* item, std::uint16_t pageNumber) {
+    if (!item || pageNumber < 1 || pageNumber > kMaxDocumentPages) return true;
+    PageLocation location;
+    LocatePage(&location, static_cast<std::int16_t>(pageNumber), false);
+    if (location.pageNumber != pageNumber || GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)) !=
+                                                 SpreadAt(item->spread)) {
+        return true;
+    }
+    const PageEntry* page = GetPageEntry(SpreadAt(item->spread), location.pageIndex);
+    FixedRect bounds;
+    GetItemBounds(item, &bounds, false, 0);
+    OffsetFixedRect(bounds, -kFixedOne, -kFixedOne);
+    return !IntersectFixedRects(bounds, page->rect, nullptr);
+}
+
+std::int32_t GetFramePixelWidth(const ItemRecord* item) {
+    if (!item) return 0;
+    const bool userDocument = CurrentDocument && CurrentDocument != ClipboardDocument;
+    const Fixed scale = userDocument ? CurrentDocument->settings.viewScale : kFixedOne;
+    const std::int64_t width = scale != kFixedOne && scale != 0
+                                   ? (static_cast<std::int64_t>(item->frameWidth) * scale) >> 16
+                                   : item->frameWidth;
+    return static_cast<std::int32_t>((width + kFixedHalf) >> 16);
+}
+
+bool NudgeCurrentItem(Fixed dh, Fixed dv) {
+    ItemRecord* item = CurrentItem;
+    if (!item) return false;
+    PageLocation before;
+    LocateItemPage(&before, item, true);
+    SaveItemGeometry(item, true);
+    MoveItemWithGroup(item, dh, dv, true);
+    PlacementCheck check;
+    BeginPlacementCheck(item, kPlacementMove, &check, nullptr);
+    const std::uint16_t result = CheckItemPlacement(item, &check, false);
+    EndPlacementCheck(&check);
+    RestoreItemGeometry();
+    FreeItemGeometrySnapshot();
+    if (result != 0) {
+        SystemBeep();
+        return false;
+    }
+    SaveItemGeometry(item, true);
+    KeepGeometrySnapshotForUndo(true);
+    FreeItemGeometrySnapshot();
+    InvalidateItem(item, 3, false);
+    MoveItemWithGroup(item, dh, dv, true);
+    if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, dh, dv);
+    PageLocation after;
+    LocateItemPage(&after, item, true);
+    ItemRecord* outer = GetOutermostGroup(item);
+    if (after.pageNumber != before.pageNumber && IsItemOffPage(outer, before.pageNumber)) {
+        ClearMasterItemLink(outer);
+    } else {
+        UpdateMasterItemEdgeFlag(outer, before.pageNumber);
+    }
+    MarkDocumentModified();
+    return true;
+}
+
+namespace {
+
+std::int32_t ItemDataSize(ItemRecord* item, bool wholePages, bool continuingBoxes) {
+    if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        const std::int32_t size = GetHandleSize(LoadPictureData(picture));
+        return size > 0 ? (size + 255) / 252 * 256 : 0;
+    }
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        if (box->previousBox != kNoItem && !continuingBoxes) return 0;
+        const std::int32_t length = GetStoryLength(box->content);
+        return wholePages ? (length + 255) / 256 * 256 : (length + 251) / 252 * 256;
+    }
+    if (GroupRecord* group = AsGroup(item)) {
+        std::int32_t total = 0;
+        for (std::int16_t i = 0; i < group->memberCount; i++) {
+            total += ItemDataSize(GetGroupMember(group, i), wholePages, continuingBoxes);
+        }
+        return total;
+    }
+    return 0;
+}
+
+}  // namespace
+
+std::int32_t EstimateItemDataSize(ItemRecord* item, bool wholePages, bool descend, bool continuingBoxes) {
+    if (!item) return 0;
+    if (SpreadRecord* spread = AsSpread(item); spread && descend) {
+        std::int32_t total = 0;
+        for (ItemRecord* cursor = GetNextItem(spread, true); cursor; cursor = GetNextItem(cursor, true)) {
+            total += ItemDataSize(cursor, wholePages, continuingBoxes);
+        }
+        return total;
+    }
+    if (item->kind == kItemGroup && !descend) return 0;
+    return ItemDataSize(item, wholePages, continuingBoxes);
+}
+
+void OffsetLineEndPoints(ItemRecord* line, Fixed dh, Fixed dv) {
+    if (!line || !ShapeInMask(line->shape, kStraightLineMask)) return;
+    for (FixedPoint& end : line->geometry.ends) {
+        end.h += dh;
+        end.v += dv;
+    }
+    InvalidateItemCaches(line, 0x0100);
 }

@@ -15,3 +15,16 @@ void UpdateMasterItemEdgeFlag(ItemRecord* item, std::uint16_t pageNumber);
 // Clears the master link and flags bit 1 of the item, the items anchored in
 // it and its group members.
 void ClearMasterItemLink(ItemRecord* item);
+
+// True for page numbers outside 1 to 2000, a page not on the item's
+// spread, or an item whose bounds (moved 1 pt left and up) miss the page.
+bool IsItemOffPage(ItemRecord* item, std::uint16_t pageNumber);
+// The frame width in whole pixels at the view scale.
+std::int32_t GetFramePixelWidth(const ItemRecord* item);
+// Moves the current item by the distances when the placement check lets
+// it stand there; otherwise beeps and changes nothing. true when it moved.
+bool NudgeCurrentItem(Fixed dh, Fixed dv);
+// The bytes the pictures and stories of the items need when written out:
+// the item (or, with descend, a spread's items or a group's members).
+std::int32_t EstimateItemDataSize(ItemRecord* item, bool wholePages, bool descend, bool continuingBoxes);
+void OffsetLineEndPoints(ItemRecord* line, Fixed dh, Fixed dv);

@@ -11,3 +11,36 @@ const char* GetModelString(int index) {
         default: return "";
     }
 }
+
+const char* GetModelMessage(int list, int index) {
+    if (list == kQuestionList) {
+        switch (index) {
+            case kQuestionDeleteLinkedBoxes:
+                return "This will delete linked text boxes whose links cannot be reestablished with Undo.  OK to "
+                       "continue?";
+            case kQuestionDeleteFromGroup:
+                return "This will delete an item from a group and cannot be undone.  OK to continue?";
+            default: return "";
+        }
+    }
+    if (list != kMessageList) return "";
+    switch (index) {
+        case kMessageTooManyPages: return "A document cannot be longer than 2,000 pages.";
+        case kMessageDeleteAllPages: return "You cannot delete all pages in a document.";
+        case kMessageValueAtLeast: return "Value must be at least ^.";
+        case kMessageOffPasteboard: return "The item cannot be positioned off the pasteboard.";
+        case kMessageOutsideConstrainingBox: return "The item must remain totally within its constraining box.";
+        case kMessageBoxTooSmall: return "This box is too small.";
+        case kMessageMustContainConstrained: return "This box must completely contain its constrained items.";
+        case kMessageLinksCannotBeDuplicated:
+            return "A text box in this group or selection has links that cannot be duplicated.";
+        case kMessageLinkAcrossMasterPages:
+            return "You cannot link text boxes across master pages or onto the pasteboard.";
+        case kMessageGroupAcrossMasterPages: return "You cannot group items across master pages or onto the pasteboard.";
+        case kMessageCannotMoveRange: return "The specified page range cannot be moved there.";
+        case kMessageLineTooShort: return "Line must be at least ^ long.";
+        case kMessageBadOrthogonalLine: return "Badly-formed orthogonal line.";
+        case kMessageGroupItemTooSmall: return "An item in this group is too small.";
+        default: return "";
+    }
+}

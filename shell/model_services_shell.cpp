@@ -85,7 +85,14 @@ void DisposeDocument(DocumentRecord* record) {
     if (previous != record) {
         CurrentDocument = previous;
         CurrentDocumentSlot = previousSlot;
+    } else if (ClipboardDocument && ClipboardDocument != record && ClipboardDocument->self != 0) {
+        // Never leave the current document on a freed slot: the clipboard
+        // document, which outlives every window, becomes current.
+        CurrentDocument = ClipboardDocument;
+        CurrentDocumentSlot = kClipboardDocumentSlot;
+        CurrentItem = ItemAt(CurrentDocument->currentItem);
     } else {
+        CurrentDocument = nullptr;
         CurrentDocumentSlot = -1;
     }
 }
@@ -170,3 +177,40 @@ void ApplyTextBoxToolDefaults(TextBoxRecord* box) {
     for (Fixed& inset : box->textInsets) inset = kFixedOne;
     for (Fixed& outset : box->runaroundOutsets) outset = kFixedOne;
 }
+
+namespace {
+
+ModuleCallbackHandler& CallbackHandler() {
+    static ModuleCallbackHandler handler = nullptr;
+    return handler;
+}
+
+AlertHandler& CurrentAlertHandler() {
+    static AlertHandler handler = nullptr;
+    return handler;
+}
+
+std::int32_t& BeepCount() {
+    static std::int32_t count = 0;
+    return count;
+}
+
+}  // namespace
+
+std::int16_t CurrentTool = 0;
+
+void SendModuleCallback(std::int16_t callback, void* record) {
+    if (CallbackHandler()) CallbackHandler()(callback, record);
+}
+
+void SetModuleCallbackHandler(ModuleCallbackHandler handler) { CallbackHandler() = handler; }
+
+bool AlertWithWarningIcon(std::int16_t alert, std::int16_t list, std::int16_t entry) {
+    return CurrentAlertHandler() ? CurrentAlertHandler()(alert, list, entry) : true;
+}
+
+void SetAlertHandler(AlertHandler handler) { CurrentAlertHandler() = handler; }
+
+void SystemBeep() { BeepCount()++; }
+
+std::int32_t CountSystemBeeps() { return BeepCount(); }

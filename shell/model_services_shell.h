@@ -39,3 +39,22 @@ std::uint16_t GetShellDirectoryId();
 
 // Fills a new text box with the text box tool's defaults.
 void ApplyTextBoxToolDefaults(TextBoxRecord* box);
+
+// --- Plug-in callbacks and alerts, until the module host and the alerts exist ---
+// Sends a callback to every loaded module with its parameter record; a module
+// vetoes by setting the record's cancel byte. No modules are loaded yet, so
+// only an installed handler (tests) answers.
+using ModuleCallbackHandler = void (*)(std::int16_t callback, void* record);
+void SendModuleCallback(std::int16_t callback, void* record);
+void SetModuleCallbackHandler(ModuleCallbackHandler handler);
+// Shows a caution alert with OK and Cancel and the text of an entry of a
+// string list; true for OK. Without a window system the answer comes from
+// an installed handler (OK when none).
+using AlertHandler = bool (*)(std::int16_t alert, std::int16_t list, std::int16_t entry);
+bool AlertWithWarningIcon(std::int16_t alert, std::int16_t list, std::int16_t entry);
+void SetAlertHandler(AlertHandler handler);
+// The current tool (0 Item, 1 Content, 2 Rotation, 30 and 31 linking).
+extern std::int16_t CurrentTool;
+// The system beep; counted so that callers' refusals can be seen.
+void SystemBeep();
+std::int32_t CountSystemBeeps();

@@ -1,0 +1,23 @@
+// Item invalidation: the screen areas an item covered are marked for
+// repainting (in its spread's coordinates, when the spread is in view) and
+// the text boxes that must be recomposed are marked for reflow. Nothing is
+// drawn here.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+
+// While set, invalidating a lone text box does not compose it at once.
+extern bool DeferComposition;
+
+// Recompose states given to text boxes (read by the composer).
+constexpr std::uint8_t kRecomposeContinuing = 3;
+constexpr std::uint8_t kRecomposeWhole = 4;
+
+void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose);
+void MarkTextBoxForRecompose(TextBoxRecord* box);
+// Invalidates the whole spread when it is in view; false when it is not.
+bool InvalidateSpread(std::int16_t spreadIndex);
+// Marks every text box of every spread for recomposition.
+void RecomposeAllText(bool now);

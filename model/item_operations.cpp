@@ -1,0 +1,402 @@
+#include "model/item_operations.h"
+
+#include <cstring>
+#include <vector>
+
+#include "geometry/model_services_geometry.h"
+#include "model/document.h"
+#include "model/document_dispose.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+
+bool DisposingDocument = false;
+bool DisposingGroupMembers = false;
+
+namespace {
+
+constexpr std::int16_t kCallbackItemCopied = 63;
+constexpr std::int16_t kCallbackItemDisposed = 71;
+constexpr std::int16_t kCallbackChangeKind = 143;
+constexpr std::int32_t kContinuingLineTableSize = 128;
+constexpr std::uint16_t kAutoTextEndsChain = 0x0004;
+
+struct ItemCallbackRecord {
+    std::uint32_t words[2];
+    ItemRecord* item;
+    ItemRecord* other;
+    std::int16_t slots[2];
+    std::uint8_t cancel;
+};
+
+// Duplicates *field into a handle of the copy's own; false when memory is out
+// (the field is cleared then, so that the copy never shares the source's).
+bool CloneOwned(Handle* field) {
+    if (*field == kNoHandle) return true;
+    if (CloneHandleInPlace(field) == 0) return true;
+    *field = kNoHandle;
+    return false;
+}
+
+bool HasRunaroundPath(const ItemRecord* item) {
+    const bool kindUses = ShapeInMask(item->shape, kLineShapeMask) || item->kind == kItemPlain ||
+                          item->kind == kItemTextBox || item->kind == kItemPictureBox || item->kind == kItemModule;
+    return kindUses && item->runaroundType > 1;
+}
+
+void ClearCaches(ItemRecord* copy) {
+    std::memset(copy->caches, 0, sizeof copy->caches);
+    copy->cacheFlags = 0;
+}
+
+// Frees what a half-made copy owns; the source's data it still names is
+// cleared first so nothing of the source is touched.
+void DiscardCopy(ItemRecord* copy) {
+    if (TextBoxRecord* box = AsTextBox(copy)) {
+        box->previousBox = box->nextBox = kNoItem;
+        DisposeHandleAndClear(&box->lineTable);
+    }
+    if (SpreadRecord* spread = AsSpread(copy)) {
+        spread->next = spread->firstGroup = kNoItem;
+        DisposeSpreadRecord(spread);
+        return;
+    }
+    FreeItemAndData(copy);
+}
+
+bool DuplicateSpreadParts(SpreadRecord* copy) {
+    copy->next = copy->firstGroup = kNoItem;
+    copy->spread = RefOf(copy);
+    bool ok = CloneOwned(&copy->content) && CloneOwned(&copy->spreadGuides) && CloneOwned(&copy->pageArray);
+    // Until each page's handles are its own, the copy must not free them.
+    for (std::int32_t i = 0; copy->pageArray != kNoHandle && i < CountSpreadPages(copy); i++) {
+        PageEntry* page = GetPageEntry(copy, i);
+        if (!ok) {
+            page->guides = page->taggedData = kNoHandle;
+            continue;
+        }
+        ok = CloneOwned(&page->guides);
+        if (ok) ok = CloneOwned(&GetPageEntry(copy, i)->taggedData);
+        else GetPageEntry(copy, i)->taggedData = kNoHandle;
+    }
+    return ok;
+}
+
+bool DuplicatePictureParts(PictureBoxRecord* copy, PictureBoxRecord* source) {
+    copy->contentReference = 0;
+    copy->purgeNext = copy->purgePrevious = kNoItem;
+    copy->renderPath = kNoHandle;
+    copy->renderRegion = copy->renderOffscreen = 0;
+    std::memset(copy->visibleCaches, 0, sizeof copy->visibleCaches);
+    copy->clippingReference = 0;
+    bool ok = true;
+    Handle data = LoadPictureData(source);
+    copy->content = data;
+    if (data != kNoHandle && CloneHandleInPlace(&copy->content) != 0) {
+        // No room for a second copy: the copy takes the data over, and the
+        // source keeps a scratch copy to reload when next needed. Without a
+        // scratch copy the data would be lost, so then the copy fails.
+        copy->content = kNoHandle;
+        if (source->contentReference < 0 || WritePictureDataToScratch(source) == 0) {
+            copy->content = data;
+            source->content = kNoHandle;
+        } else {
+            ok = false;
+        }
+    }
+    if (source->clippingType <= 1) copy->clippingPath = kNoHandle;
+    ok = CloneOwned(&copy->clippingPath) && ok;
+    ok = CloneOwned(&copy->pictureRecord) && ok;
+    ok = CloneOwned(&copy->contentTaggedData) && ok;
+    copy->pictureFlags = static_cast<std::uint16_t>((copy->pictureFlags & ~0x0FC0) | 0x01C0);
+    return ok;
+}
+
+bool DuplicateTextParts(TextBoxRecord* copy, TextBoxRecord* source, ItemRecord* item) {
+    copy->lineTable = kNoHandle;
+    copy->lineCount = 0;
+    copy->compositionFlags = 0;
+    copy->wrapAreaPath = kNoHandle;
+    copy->cachedTextPath = kNoHandle;
+    copy->savedLines = kNoHandle;
+    copy->savedLineCount = 0;
+    copy->anchoredCount = 0;
+    if (source->previousBox == kNoItem) {
+        copy->content = source->content == kNoHandle ? kNoHandle : DuplicateStory(source->content);
+        copy->autoTextFlags &= static_cast<std::uint16_t>(~kAutoTextEndsChain);
+        copy->nextBox = kNoItem;
+        return source->content == kNoHandle || copy->content != kNoHandle;
+    }
+    (void)item;
+    copy->recomposeState = 3;
+    copy->pulledLineCount = 0;
+    copy->lineTable = AllocateHandleClear(kContinuingLineTableSize);
+    return copy->lineTable != kNoHandle;
+}
+
+}  // namespace
+
+Handle LoadPictureData(PictureBoxRecord* box) {
+    if (!box) return kNoHandle;
+    if (box->content == kNoHandle && box->contentReference < 0) box->content = ReadScratchCopy(box->contentReference);
+    return box->content;
+}
+
+std::int16_t WritePictureDataToScratch(PictureBoxRecord* box) {
+    if (!box || box->content == kNoHandle) return 0;
+    std::int32_t reference = 0;
+    const std::int16_t error = WriteScratchCopy(box->content, &reference);
+    if (error != 0) return error;
+    box->contentReference = reference;
+    return 0;
+}
+
+std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlot, ItemRecord* item,
+                                 ItemRecord** copyOut) {
+    *copyOut = nullptr;
+    if (!item || item->kind >= kItemKindCount) return kNilHandle;
+    ItemRecord* copy = AllocItemRecord(item->kind, false);
+    if (!copy) return kMemoryFull;
+    std::memcpy(copy, item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
+    ClearCaches(copy);
+    // Handles the copy does not own yet are cleared before anything can fail.
+    Handle path = ShapeInMask(item->shape, kOwnPathShapeMask) ? item->geometry.path : kNoHandle;
+    if (path != kNoHandle) copy->geometry.path = kNoHandle;
+    copy->taggedData = item->taggedData;
+    copy->runaroundPath = HasRunaroundPath(item) ? item->runaroundPath : kNoHandle;
+    bool ok = true;
+    switch (item->kind) {
+        case kItemSpread: ok = DuplicateSpreadParts(AsSpread(copy)); break;
+        case kItemGroup: {
+            GroupRecord* group = AsGroup(copy);
+            group->memberCount = 0;
+            group->content = AllocateHandle(AsGroup(item)->memberCount * static_cast<std::int32_t>(sizeof(ItemRef)));
+            ok = group->content != kNoHandle;
+            if (ok) ResizeHandle(group->content, 0);
+            break;
+        }
+        case kItemTextBox: ok = DuplicateTextParts(AsTextBox(copy), AsTextBox(item), item); break;
+        case kItemPictureBox: ok = DuplicatePictureParts(AsPictureBox(copy), AsPictureBox(item)); break;
+        case kItemModule:
+            copy->contentReference = 0;
+            ok = CloneOwned(&copy->content);
+            break;
+        default: break;
+    }
+    if (path != kNoHandle) {
+        copy->geometry.path = path;
+        ok = CloneOwned(&copy->geometry.path) && ok;
+    }
+    ok = CloneOwned(&copy->runaroundPath) && ok;
+    ok = CloneOwned(&copy->taggedData) && ok;
+    if (!ok) {
+        DiscardCopy(copy);
+        return kMemoryFull;
+    }
+    // Items of the clipboard, and the clipboard's kept copies, keep their numbers.
+    bool keepNumber = targetSlot == kClipboardDocumentSlot;
+    if (sourceSlot == kClipboardDocumentSlot && !keepNumber) {
+        const std::int16_t spreadNumber = SpreadAt(item->spread) ? SpreadAt(item->spread)->spreadNumber : 0;
+        keepNumber = spreadNumber == 0 || spreadNumber == 5;
+    }
+    if (!keepNumber && item->kind != kItemSpread) {
+        if (DocumentRecord* target = GetDocumentRecord(targetSlot); target && target->self != 0) {
+            copy->itemNumber = ++target->settings.itemCounter;
+        }
+    }
+    ItemCallbackRecord record{};
+    record.item = item;
+    record.other = copy;
+    record.slots[0] = sourceSlot;
+    record.slots[1] = targetSlot;
+    SendModuleCallback(kCallbackItemCopied, &record);
+    if (item->kind != kItemSpread) {
+        copy->next = kNoItem;
+        copy->flags |= kItemFlagUnlinked;  // in no list until the caller links it
+    }
+    copy->group = kNoItem;
+    *copyOut = copy;
+    return 0;
+}
+
+ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
+    if (!item) item = CurrentItem;
+    if (!item || item->kind == newKind || newKind >= kItemKindCount || newKind == kItemSpread ||
+        newKind == kItemGroup || item->kind == kItemSpread || item->kind == kItemGroup) {
+        return item;
+    }
+    ItemCallbackRecord callback{};
+    callback.item = item;
+    SendModuleCallback(kCallbackChangeKind, &callback);
+    if (callback.cancel != 0) return item;
+    ItemRecord* fresh = AllocItemRecord(newKind, true);
+    if (!fresh) return item;
+    fresh->kind = newKind;
+    Handle story = kNoHandle;
+    if (TextBoxRecord* box = AsTextBox(fresh)) {
+        ApplyTextBoxToolDefaults(box);
+        if (CreateBoxStory(box, 0) != 0) {
+            FreeItemRecord(fresh);
+            return item;
+        }
+        story = box->content;
+    }
+    const bool wasCurrent = item == CurrentItem;
+    if (wasCurrent) SetCurrentItem(nullptr);
+    fresh->kind = newKind;
+    fresh->shape = item->shape;
+    // Runaround settings, frame, geometry and links carry over.
+    fresh->runaroundType = item->runaroundType;
+    std::memcpy(fresh->runaroundBytes, item->runaroundBytes, sizeof fresh->runaroundBytes);
+    fresh->runaroundWord = item->runaroundWord;
+    std::memcpy(fresh->runaroundOutsets, item->runaroundOutsets, sizeof fresh->runaroundOutsets);
+    fresh->runaroundWord2 = item->runaroundWord2;
+    fresh->frameWidth = item->frameWidth;
+    fresh->frameShade = item->frameShade;
+    fresh->frameColor = item->frameColor;
+    std::memcpy(fresh->frameExtra, item->frameExtra, sizeof fresh->frameExtra);
+    fresh->lineFlags = item->lineFlags;
+    fresh->frameKind = item->frameKind;
+    fresh->frameStyle = item->frameStyle;
+    fresh->geometry = item->geometry;
+    fresh->cornerRadius = item->cornerRadius;
+    std::memcpy(fresh->geometryWords, item->geometryWords, 8);
+    if (ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
+        Handle path = item->geometry.path;
+        if (CloneHandleInPlace(&path) != 0) path = kNoHandle;
+        fresh->geometry.path = path;
+    }
+    fresh->angle = item->angle;
+    fresh->skew = item->skew;
+    fresh->itemNumber = item->itemNumber;
+    fresh->flags = item->flags;
+    fresh->backgroundColor = item->backgroundColor;
+    fresh->backgroundShade = item->backgroundShade;
+    fresh->itemFlags = item->itemFlags;
+    fresh->masterItemNumber = item->masterItemNumber;
+    fresh->taggedData = item->taggedData;
+    item->taggedData = kNoHandle;
+    item->itemFlags &= static_cast<std::uint16_t>(~kItemTableFlag);
+    if (story != kNoHandle) AsTextBox(fresh)->content = story;
+    // In front of the old item, and in its place among its group's members.
+    fresh->spread = item->spread;
+    fresh->flags |= kItemFlagUnlinked;
+    ItemRecord* before = GetPreviousItem(item, true);
+    RelinkItemAfter(fresh, before ? before : SpreadAt(item->spread));
+    if (GroupRecord* group = GroupAt(item->group)) {
+        auto* members = DerefHandleAs<ItemRef>(group->content);
+        for (std::int16_t i = 0; members && i < group->memberCount; i++) {
+            if (members[i] == RefOf(item)) members[i] = RefOf(fresh);
+        }
+        fresh->group = item->group;
+        item->group = kNoItem;
+    }
+    if (item->anchorId != 0) {
+        fresh->anchorId = item->anchorId;
+        item->anchorId = 0;
+    }
+    DisposeItem(item, true);
+    InvalidateItem(fresh, 16, true);
+    if (wasCurrent) SetCurrentItem(fresh);
+    return fresh;
+}
+
+void DisposeItem(ItemRecord* item, bool redraw) {
+    if (!item || item->anchorId != 0) return;
+    ItemCallbackRecord callback{};
+    callback.item = item;
+    SendModuleCallback(kCallbackItemDisposed, &callback);
+    // A view field of the document that names the item is cleared.
+    if (CurrentDocument && CurrentDocument->editItem == RefOf(item)) CurrentDocument->editItem = kNoItem;
+    if (GroupRecord* group = GroupAt(item->group)) {
+        const bool constraining = (group->groupFlags & kGroupConstrained) && GetGroupMember(group, 0) == item;
+        if (group->memberCount == 2) {
+            if (group->group == kNoItem) DissolveGroup(group);
+            else MergeGroupIntoParent(group);
+        }
+        if (GroupRecord* parent = GroupAt(item->group)) {
+            RemoveItemFromGroup(item, false);
+            if (constraining && parent == group && parent->group == kNoItem) {
+                parent->groupFlags &= static_cast<std::uint16_t>(~kGroupConstrained);
+                parent->itemFlags &= static_cast<std::uint16_t>(~kItemTableFlag);
+            }
+            if (IsItemRecordInUse(parent) && parent->kind == kItemGroup) UpdateGroupGeometry(parent);
+        }
+        item->group = kNoItem;
+    }
+    if (redraw && !DisposingDocument && item->kind != kItemSpread) InvalidateItem(item, 3, false);
+    switch (item->kind) {
+        case kItemSpread: {
+            SpreadRecord* spread = AsSpread(item);
+            std::vector<ItemRecord*> items;
+            for (ItemRecord* cursor = ItemAt(spread->next); cursor; cursor = ItemAt(cursor->next)) items.push_back(cursor);
+            for (ItemRecord* cursor : items) {
+                cursor->group = kNoItem;
+                cursor->anchorId = 0;
+                if (TextBoxRecord* box = AsTextBox(cursor)) box->anchoredCount = 0;
+            }
+            std::vector<ItemRecord*> groups;
+            for (ItemRecord* cursor = ItemAt(spread->firstGroup); cursor; cursor = ItemAt(cursor->next)) {
+                groups.push_back(cursor);
+            }
+            for (ItemRecord* group : groups) AsGroup(group)->memberCount = 0;
+            if (CurrentItem && CurrentItem->spread == RefOf(spread)) SetCurrentItem(nullptr);
+            DisposeSpreadRecord(spread);
+            return;
+        }
+        case kItemGroup: {
+            GroupRecord* group = AsGroup(item);
+            std::vector<ItemRecord*> members;
+            for (std::int16_t i = 0; i < group->memberCount; i++) members.push_back(GetGroupMember(group, i));
+            group->memberCount = 0;
+            const bool saved = DisposingGroupMembers;
+            DisposingGroupMembers = true;
+            for (ItemRecord* member : members) {
+                if (!member) continue;
+                member->group = kNoItem;
+                DisposeItem(member, redraw);
+            }
+            DisposingGroupMembers = saved;
+            break;
+        }
+        case kItemTextBox: {
+            // The items anchored in its text go with the text.
+            TextBoxRecord* box = AsTextBox(item);
+            std::vector<ItemRecord*> anchored;
+            ItemRecord* cursor = GetPreviousItem(box, false);
+            for (int i = 0; i < box->anchoredCount && cursor; i++) {
+                anchored.push_back(cursor);
+                cursor = GetPreviousItem(cursor, true);
+            }
+            box->anchoredCount = 0;
+            for (ItemRecord* inner : anchored) {
+                inner->anchorId = 0;
+                DisposeItem(inner, redraw);
+            }
+            DisposeHandleAndClear(&box->lineTable);
+            break;
+        }
+        case kItemPictureBox: {
+            PictureBoxRecord* picture = AsPictureBox(item);
+            if (picture->contentReference < 0) FreeScratchCopy(picture->contentReference);
+            DisposeHandleAndClear(&picture->pictureRecord);
+            break;
+        }
+        default: break;
+    }
+    if (!(item->flags & kItemFlagUnlinked)) UnlinkItem(item);
+    const bool wasCurrent = item == CurrentItem;
+    FreeItemAndData(item);
+    if (wasCurrent) {
+        SetCurrentItem(nullptr);
+        if (CurrentDocument) CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~0x0008);
+    }
+    if (!DisposingDocument && CurrentDocument) {
+        ReflowChangedText(0);
+        MarkDocumentModified();
+    }
+}

@@ -1,0 +1,36 @@
+// Whole-item operations: an independent copy of one item record (within a
+// document or into another open one), turning an item into one of another
+// kind (Item > Content), and deleting an item with everything it owns. They
+// are the only places where an item's owned data is copied or freed; every
+// other operation goes through them.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+
+// Set while all items of a document are disposed, and while a group's
+// members are disposed with it.
+extern bool DisposingDocument;
+extern bool DisposingGroupMembers;
+
+// Copies one record (not its group members or chained boxes: the caller
+// copies those and fixes the links) into the target document. 0, or the
+// memory error when any part of the copy could not be made (then nothing
+// is left allocated and *copy is nullptr).
+std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlot, ItemRecord* item,
+                                 ItemRecord** copy);
+// Writes a picture box's data to the scratch file and stores the negated
+// position as its content reference. 0 or the file error (the reference and
+// the data are left as they were then).
+std::int16_t WritePictureDataToScratch(PictureBoxRecord* box);
+// The data of a picture box in memory, read back from its scratch copy when
+// only that exists; kNoHandle when it has none.
+Handle LoadPictureData(PictureBoxRecord* box);
+// Item > Content: the item (nullptr: the current item) becomes one of the
+// new kind in the same place; returns the item now standing there (the old
+// one when nothing changed).
+ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind);
+// Deletes the item with everything it owns; a group left with one member
+// is dissolved.
+void DisposeItem(ItemRecord* item, bool redraw);

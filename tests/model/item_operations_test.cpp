@@ -1,0 +1,399 @@
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/item_placement.h"
+#include "model/master_links.h"
+#include "model/model_strings.h"
+#include "model/tagged_data.h"
+#include "model_fixture.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+class ItemOperationsTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+    }
+    void TearDown() override {
+        FailAllocationsAfter(0, 0);
+        FailScratchWritesAfter(-1);
+        FreeItemGeometrySnapshot();
+        KeepGeometrySnapshotForUndo(false);
+        ModelTest::TearDown();
+    }
+    FixedRect OnPage(double left, double top = 100, double width = 50, double height = 50) {
+        return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
+    }
+    GroupRecord* Group(std::initializer_list<ItemRecord*> members) {
+        GroupRecord* group = NewGroupItem(spread);
+        for (ItemRecord* member : members) AddItemToGroup(member, false);
+        group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(nullptr);
+        return group;
+    }
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0;
+};
+
+// --- Placement ---------------------------------------------------------------
+
+TEST_F(ItemOperationsTest, AnItemMayOverhangThePasteboardWhileTenPointsStayOnIt) {
+    const Fixed right = spread->geometry.box.right;
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100));
+    struct Case {
+        double onPasteboard;
+        std::uint16_t expected;
+    };
+    for (const Case& c : {Case{9, static_cast<std::uint16_t>(kSideLeft << 8 | kMessageOffPasteboard)}, Case{10, 0},
+                          Case{50, 0}}) {
+        box->geometry.box.left = right - Pt(c.onPasteboard);
+        box->geometry.box.right = box->geometry.box.left + Pt(100);
+        PlacementCheck check;
+        BeginPlacementCheck(box, kPlacementMove, &check, nullptr);
+        EXPECT_EQ(CheckItemPlacement(box, &check, false), c.expected) << c.onPasteboard << " pt on the pasteboard";
+        EndPlacementCheck(&check);
+    }
+    EXPECT_STREQ(GetModelMessage(kMessageList, kMessageOffPasteboard),
+                 "The item cannot be positioned off the pasteboard.");
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, TopAboveTheSpreadAndBadLinesAreRefused) {
+    ItemRecord* tall = AddBox(spread, kItemPlain, OnPage(0, -5, 50, 60));
+    PlacementCheck check;
+    BeginPlacementCheck(tall, kPlacementMove, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(tall, &check, false), kSideTop << 8 | kMessageOffPasteboard);
+    ItemRecord* line = AddBox(spread, kItemPlain, OnPage(0));
+    line->shape = kShapeLine;
+    line->geometry.ends[0] = {Pt(100), pageLeft};
+    line->geometry.ends[1] = {Pt(100.5), pageLeft + Pt(0.5)};
+    BeginPlacementCheck(line, kPlacementReshape, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(line, &check, true), kMessageLineTooShort);
+    EXPECT_EQ(CheckItemPlacement(line, &check, false), 0);
+    line->shape = kShapeOrthogonalLine;
+    line->geometry.ends[1] = {Pt(103), pageLeft + Pt(10)};
+    EXPECT_EQ(CheckItemPlacement(line, &check, true), kMessageBadOrthogonalLine);
+}
+
+TEST_F(ItemOperationsTest, ConstrainedItemsStayInsideTheirBoxAndTheBoxMustHoldThem) {
+    ItemRecord* inner = AddBox(spread, kItemPlain, OnPage(20, 120, 20, 20));
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100), inner);
+    GroupRecord* group = Group({inner, box});
+    ASSERT_TRUE(CanConstrainGroup(group));
+    ToggleGroupConstraint(group);
+    ASSERT_EQ(GetGroupMember(group, 0), box);
+    EXPECT_EQ(GetConstrainingBox(inner), box);
+
+    OffsetItem(inner, Pt(70), 0, false);  // sticks out to the right
+    PlacementCheck check;
+    BeginPlacementCheck(inner, kPlacementMove, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(inner, &check, false), kSideRight << 8 | kMessageOutsideConstrainingBox);
+    OffsetItem(inner, Pt(-70), 0, false);
+
+    box->geometry.box.right = box->geometry.box.left + Pt(30);  // shrunk past its member
+    BeginPlacementCheck(box, kPlacementResize, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(box, &check, false), kSideRight << 8 | kMessageMustContainConstrained);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ATextBoxBelowItsContentSizeIsTooSmallAndAsAMemberTheGroupSaysSo) {
+    auto* text = AsTextBox(AddBox(spread, kItemTextBox, OnPage(0)));
+    text->textInsets[1] = text->textInsets[2] = Pt(4);
+    text->geometry.box.right = text->geometry.box.left + Pt(6);
+    PlacementCheck check;
+    BeginPlacementCheck(text, kPlacementResize, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(text, &check, false), kSideRight << 8 | kMessageValueAtLeast);
+    ItemRecord* other = AddBox(spread, kItemPlain, OnPage(200));
+    GroupRecord* group = Group({text, other});
+    BeginPlacementCheck(group, kPlacementResize, &check, nullptr);
+    EXPECT_EQ(PlacementMessage(CheckItemPlacement(group, &check, false)), kMessageGroupItemTooSmall);
+}
+
+// --- Snapshots ---------------------------------------------------------------
+
+TEST_F(ItemOperationsTest, ASnapshotOfAGroupRecordsTheGroupThenItsMembersLastFirst) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ItemRecord* c = AddBox(spread, kItemPlain, OnPage(120));
+    GroupRecord* group = Group({a, b, c});
+    SaveItemGeometry(group, true);
+    ASSERT_EQ(CountSnapshotEntries(GeometrySnapshot), 4);
+    const auto* entries = DerefHandleAs<GeometrySnapshotEntry>(GeometrySnapshot);
+    EXPECT_EQ(entries[0].item, RefOf(group));
+    EXPECT_EQ(entries[1].item, RefOf(c));
+    EXPECT_EQ(entries[3].item, RefOf(a));
+    // A sixth entry grows the list and keeps the first five.
+    ItemRecord* d = AddBox(spread, kItemPlain, OnPage(180));
+    ItemRecord* e = AddBox(spread, kItemPlain, OnPage(240));
+    SaveItemGeometry(d, false);
+    SaveItemGeometry(e, false);
+    EXPECT_EQ(CountSnapshotEntries(GeometrySnapshot), 6);
+    EXPECT_EQ(DerefHandleAs<GeometrySnapshotEntry>(GeometrySnapshot)[1].item, RefOf(c));
+}
+
+TEST_F(ItemOperationsTest, ARefusedTrialMoveRestoresExactRectanglesAndPaths) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10.3, 100.7));
+    ItemRecord* shape = AddBox(spread, kItemPlain, OnPage(100));
+    shape->shape = kShapePathBox;
+    const std::uint8_t points[] = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    ASSERT_EQ(CopyBytesToNewHandle(points, &shape->geometry.path, sizeof points), 0);
+    const FixedRect before = box->geometry.box;
+    SaveItemGeometry(box, true);
+    SaveItemGeometry(shape, false);
+    OffsetItem(box, Pt(5000), Pt(3), false);
+    DerefHandleAs<std::uint8_t>(shape->geometry.path)[4] = 99;
+    box->angle = IntToFixed(30);
+    RestoreItemGeometry();
+    FreeItemGeometrySnapshot();
+    EXPECT_EQ(box->geometry.box.left, before.left);
+    EXPECT_EQ(box->geometry.box.top, before.top);
+    EXPECT_EQ(box->geometry.box.right, before.right);
+    EXPECT_EQ(box->angle, 0);
+    EXPECT_EQ(DerefHandleAs<std::uint8_t>(shape->geometry.path)[4], 5);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, AKeptSnapshotOwnsItsPathCopiesAndUndoRedoes) {
+    ItemRecord* shape = AddBox(spread, kItemPlain, OnPage(100));
+    shape->shape = kShapePathBox;
+    const std::uint8_t points[] = {1, 2, 3, 4};
+    ASSERT_EQ(CopyBytesToNewHandle(points, &shape->geometry.path, sizeof points), 0);
+    const std::int32_t handles = CountLiveHandles();
+    SaveItemGeometry(shape, true);
+    KeepGeometrySnapshotForUndo(true);
+    FreeItemGeometrySnapshot();
+    ASSERT_NE(UndoGeometrySnapshot, kNoHandle);
+    DerefHandleAs<std::uint8_t>(shape->geometry.path)[0] = 42;
+    UndoItemGeometryChange();
+    EXPECT_EQ(DerefHandleAs<std::uint8_t>(shape->geometry.path)[0], 1);
+    UndoItemGeometryChange();  // the exchanged list redoes the change
+    EXPECT_EQ(DerefHandleAs<std::uint8_t>(shape->geometry.path)[0], 42);
+    KeepGeometrySnapshotForUndo(false);
+    EXPECT_EQ(CountLiveHandles(), handles);
+}
+
+TEST_F(ItemOperationsTest, NudgingOffThePasteboardBeepsAndNudgingOffItsPageCutsTheMasterLink) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10));
+    box->masterItemNumber = 3;
+    SetCurrentItem(box);
+    const std::int32_t beeps = CountSystemBeeps();
+    const FixedRect before = box->geometry.box;
+    EXPECT_FALSE(NudgeCurrentItem(Pt(5000), 0));
+    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    EXPECT_EQ(box->geometry.box.left, before.left);
+    EXPECT_TRUE(NudgeCurrentItem(-Pt(200), 0));
+    EXPECT_EQ(box->masterItemNumber, 0);
+    EXPECT_TRUE(IsItemOffPage(box, 1));
+    EXPECT_TRUE(IsItemOffPage(box, 0));
+    EXPECT_TRUE(IsItemOffPage(box, kOnNoPage));
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, FramePixelWidthFollowsTheViewScaleOfAUserDocument) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10));
+    box->frameWidth = Pt(0.6);
+    EXPECT_EQ(GetFramePixelWidth(box), 1);
+    CurrentDocument->settings.viewScale = kFixedOne / 4;
+    EXPECT_EQ(GetFramePixelWidth(box), 0);
+}
+
+// --- Groups and deletion -----------------------------------------------------
+
+TEST_F(ItemOperationsTest, DeletingOneOfTwoMembersDissolvesTheGroup) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    GroupRecord* group = Group({a, b});
+    const std::int32_t live = CountLiveItems();
+    DisposeItem(a, true);
+    EXPECT_EQ(b->group, kNoItem);
+    EXPECT_EQ(spread->firstGroup, kNoItem);
+    EXPECT_EQ(CountLiveItems(), live - 2);
+    (void)group;
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ANestedGroupOfTwoMergesIntoItsParentWhenAMemberGoes) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ItemRecord* c = AddBox(spread, kItemPlain, OnPage(120));
+    GroupRecord* inner = Group({a, b});
+    GroupRecord* outer = Group({inner, c});
+    DisposeItem(a, true);
+    EXPECT_EQ(b->group, RefOf(outer));
+    EXPECT_EQ(c->group, RefOf(outer));
+    EXPECT_EQ(outer->memberCount, 2);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, DeletingTheConstrainingBoxLeavesAnOrdinaryGroup) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(10, 110, 10, 10));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(30, 110, 10, 10));
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100), a);
+    GetNextItem(b, false);
+    GroupRecord* group = Group({a, b, box});
+    RelinkItemAfter(box, GetSpreadLastItem(spread, 0));
+    ASSERT_TRUE(CanConstrainGroup(group));
+    ToggleGroupConstraint(group);
+    DisposeItem(box, true);
+    EXPECT_FALSE(group->groupFlags & kGroupConstrained);
+    EXPECT_EQ(group->memberCount, 2);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, AnAnchoredItemIsNotDeletedDirectlyAndASpreadTakesAllItsItems) {
+    auto* text = AsTextBox(AddBox(spread, kItemTextBox, OnPage(0)));
+    ItemRecord* anchored = AddAnchored(text, OnPage(5, 105, 5, 5));
+    const std::int32_t live = CountLiveItems();
+    DisposeItem(anchored, true);
+    EXPECT_EQ(CountLiveItems(), live);
+    DisposeItem(text, true);  // its anchored items go with its text
+    EXPECT_EQ(CountLiveItems(), live - 2);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, UngroupPullsAMemberBeyondTheSpreadBackAndGroupMakesItPermanent) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    GroupRecord* group = Group({a, b});
+    const Fixed right = spread->geometry.box.right;
+    OffsetItem(b, right + Pt(100) - b->geometry.box.left, 0, false);
+    SetCurrentItem(group);
+    UngroupSelection();
+    EXPECT_TRUE(group->groupFlags & kGroupTemporary);
+    EXPECT_EQ(b->geometry.box.left, right - Pt(10));
+    GroupSelection();
+    EXPECT_FALSE(group->groupFlags & kGroupTemporary);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ALineCannotConstrainAndAnOverlappingMemberPreventsIt) {
+    ItemRecord* inner = AddBox(spread, kItemPlain, OnPage(90, 100, 20, 20));
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100), inner);
+    GroupRecord* group = Group({inner, box});
+    EXPECT_FALSE(CanConstrainGroup(group));  // the member overlaps the box's edge
+    OffsetItem(inner, -Pt(50), 0, false);
+    EXPECT_TRUE(CanConstrainGroup(group));
+    box->shape = kShapeLine;
+    EXPECT_FALSE(CanConstrainGroup(group));
+}
+
+// --- Copying and converting ---------------------------------------------------
+
+TEST_F(ItemOperationsTest, ACopyOwnsEverythingAndTakesTheNextItemNumber) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0));
+    Handle name = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle("name", &name, 4), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, MakeTag("Vnam"), name), kTaggedDone);
+    FreeHandle(name);
+    ItemRecord* copy = nullptr;
+    ASSERT_EQ(DuplicateItemRecord(0, 0, box, &copy), 0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->taggedData, box->taggedData);
+    EXPECT_EQ(copy->itemNumber, CurrentDocument->settings.itemCounter);
+    EXPECT_EQ(copy->next, kNoItem);
+    RelinkItemAfter(copy, spread);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ADuplicateThatRunsOutOfMemoryReportsItAndLeavesNothingBehind) {
+    auto* text = AsTextBox(AddBox(spread, kItemTextBox, OnPage(0)));
+    ASSERT_EQ(CreateBoxStory(text, 0), 0);
+    ASSERT_EQ(AppendStoryBytes(text->content, "hello", 5), 0);
+    Handle tagged = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle("data", &tagged, 4), 0);
+    SetTaggedData(TaggedItem(text), kTaggedItem, MakeTag("Vtst"), tagged);
+    FreeHandle(tagged);
+    const std::int32_t handles = CountLiveHandles();
+    const std::int32_t items = CountLiveItems();
+    for (int successes = 0; successes < 8; successes++) {
+        FailAllocationsAfter(successes, -1);
+        ItemRecord* copy = nullptr;
+        const std::int16_t error = DuplicateItemRecord(0, 0, text, &copy);
+        FailAllocationsAfter(0, 0);
+        if (error == 0) {
+            ASSERT_NE(copy, nullptr);
+            DisposeItem(copy, false);
+            break;
+        }
+        EXPECT_EQ(error, kMemoryFull) << successes;
+        EXPECT_EQ(copy, nullptr);
+        EXPECT_EQ(CountLiveHandles(), handles) << successes;
+        EXPECT_EQ(CountLiveItems(), items) << successes;
+    }
+}
+
+TEST_F(ItemOperationsTest, APictureCopyWithoutMemoryTakesTheDataOnlyWhenTheScratchWriteSucceeded) {
+    auto* picture = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0)));
+    std::vector<std::uint8_t> data(300, 7);
+    ASSERT_EQ(CopyBytesToNewHandle(data.data(), &picture->content, 300), 0);
+    const Handle original = picture->content;
+    // The scratch write fails: the source keeps its data, the copy fails.
+    FailScratchWritesAfter(0);
+    FailAllocationsAfter(1, 1);  // the record succeeds, the data copy fails
+    ItemRecord* copy = nullptr;
+    EXPECT_EQ(DuplicateItemRecord(0, 0, picture, &copy), kMemoryFull);
+    FailAllocationsAfter(0, 0);
+    EXPECT_EQ(picture->content, original);
+    EXPECT_EQ(picture->contentReference, 0);
+    // With the scratch copy written, the copy takes the data over and the
+    // source reloads from the scratch copy.
+    FailScratchWritesAfter(-1);
+    FailAllocationsAfter(1, 1);
+    ASSERT_EQ(DuplicateItemRecord(0, 0, picture, &copy), 0);
+    FailAllocationsAfter(0, 0);
+    EXPECT_EQ(AsPictureBox(copy)->content, original);
+    EXPECT_LT(picture->contentReference, 0);
+    EXPECT_EQ(picture->content, kNoHandle);
+    const Handle reloaded = LoadPictureData(picture);
+    ASSERT_NE(reloaded, kNoHandle);
+    EXPECT_EQ(GetHandleSize(reloaded), 300);
+    EXPECT_EQ(DerefHandleAs<std::uint8_t>(reloaded)[299], 7);
+    RelinkItemAfter(copy, spread);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ChangingTheKindKeepsStackingGroupGeometryAndTaggedData) {
+    ItemRecord* back = AddBox(spread, kItemPlain, OnPage(200));
+    ItemRecord* text = AddBox(spread, kItemTextBox, OnPage(0));
+    ItemRecord* front = AddBox(spread, kItemPlain, OnPage(100));
+    ASSERT_EQ(CreateBoxStory(AsTextBox(text), 0), 0);
+    text->frameWidth = Pt(2);
+    text->runaroundType = 1;
+    Handle tagged = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle("abcd", &tagged, 4), 0);
+    SetTaggedData(TaggedItem(text), kTaggedItem, MakeTag("Vtst"), tagged);
+    FreeHandle(tagged);
+    GroupRecord* group = Group({text, back});
+    const FixedRect rect = text->geometry.box;
+    const std::uint32_t number = text->itemNumber;
+    ItemRecord* picture = ChangeItemKind(text, kItemPictureBox);
+    ASSERT_NE(picture, text);
+    EXPECT_EQ(picture->kind, kItemPictureBox);
+    EXPECT_EQ(GetNextItem(front, true), picture);
+    EXPECT_EQ(GetNextItem(picture, true), back);
+    EXPECT_EQ(picture->group, RefOf(group));
+    EXPECT_EQ(GetGroupMember(group, 0), picture);
+    EXPECT_EQ(picture->geometry.box.left, rect.left);
+    EXPECT_EQ(picture->frameWidth, Pt(2));
+    EXPECT_EQ(picture->itemNumber, number);
+    EXPECT_TRUE(HasTaggedData(TaggedItem(picture), kTaggedItem, MakeTag("Vtst")));
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ClosingTheCurrentDocumentLeavesTheClipboardCurrentNotAFreedSlot) {
+    const std::int16_t second = NewDocument(false);
+    ASSERT_EQ(second, 1);
+    DisposeDocument(GetDocumentRecord(second));
+    EXPECT_EQ(CurrentDocument, ClipboardDocument);
+    EXPECT_EQ(CurrentDocumentSlot, kClipboardDocumentSlot);
+    EXPECT_TRUE(IsDocumentSlotInUse(CurrentDocumentSlot));
+}
+
+}  // namespace
