@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "model/item_list.h"
+#include "text/current_format.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -122,6 +123,29 @@ std::int32_t AdvanceSpecialGroups(Handle story, std::int32_t offset, std::int32_
     const std::int32_t length = Length(story);
     for (std::int32_t i = 0; i < n && offset < length; i++) offset = std::max(offset + 1, GetSpecialGroupEnd(story, offset));
     return std::min(offset, length);
+}
+
+std::uint8_t GetCharAfterSpecialGroup(Handle story, std::int32_t offset) {
+    const std::int32_t at = FindSpecialRunBoundary(story, offset, 1, kGroupOpening);
+    return at < Length(story) ? GetStyledCharAt(story, at) : 0;
+}
+
+std::uint8_t GetCharBeforeSpecialGroup(Handle story, std::int32_t offset) {
+    std::int32_t at = FindSpecialRunBoundary(story, offset, 0, kGroupClosing);
+    at = FindSpecialRunBoundary(story, at, 0, kGroupData);
+    return at > 0 ? GetStyledCharAt(story, at - 1) : 0;
+}
+
+bool IsSelectionOnlyAnchoredItems(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s || s->selectionStart >= s->selectionEnd) return false;
+    for (const Run& run : RunsOf(story)) {
+        if (run.end <= s->selectionStart || run.start >= s->selectionEnd) continue;
+        const bool anchor = OwnKind(run.word) && (run.word & kSpecialKindMask) == kSpecialAnchor;
+        const bool data = (run.word & kSpecialFlagsMask) == kSpecialContinuation;
+        if (!anchor && !data) return false;
+    }
+    return true;
 }
 
 bool FindSpecialRun(Handle story, std::int32_t* offset, std::int16_t direction, std::uint32_t kind,

@@ -29,6 +29,14 @@ std::int32_t GetSpecialGroupEnd(Handle story, std::int32_t offset);
 // The offset n units after offset, not beyond the length.
 std::int32_t AdvanceSpecialGroups(Handle story, std::int32_t offset, std::int32_t n);
 
+// The character of the unit at offset (after its opening markers), and the
+// character before offset (before closing markers and data), each with its
+// format made current.
+std::uint8_t GetCharAfterSpecialGroup(Handle story, std::int32_t offset);
+std::uint8_t GetCharBeforeSpecialGroup(Handle story, std::int32_t offset);
+// True when every character run of the selection is of the anchored-item kind.
+bool IsSelectionOnlyAnchoredItems(Handle story);
+
 // Searches runs from *offset (direction 1 forward, 0 backward) up to limit
 // for a special run matching kind (0: any); *offset becomes its position and
 // *outWord its word. False, with *offset -1, when none is found.

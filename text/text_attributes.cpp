@@ -409,6 +409,28 @@ void UpdateInsertionParaFormat(Handle story) {
     s->insertionParaStyle = record.styleSheet;
 }
 
+void UpdateInsertionCharFormat() { UpdateInsertionCharFormat(GetBoxStory(CurrentTextBox)); }
+void UpdateInsertionParaFormat() { UpdateInsertionParaFormat(GetBoxStory(CurrentTextBox)); }
+
+void SyncEmptyStoryRuns(Handle story) {
+    StoryRecord* s = DerefStory(story);
+    if (!s || s->length != 0 || s->charRunCount != 1) return;
+    const std::int16_t slot = GetStoryDocument(story);
+    CharFormatRecord record = InsertionRecord(s);
+    record.attributes.specialKind = 0;
+    const std::int32_t format = FindOrAddCharFormatIn(slot, record, nullptr);
+    if (format < 0) return;
+    s = DerefStory(story);
+    TextRunEntry* run = DerefHandleAs<TextRunEntry>(s->charRuns);
+    if (run->format != format) {
+        ReleaseCharFormatIn(slot, run->format, false);
+        run->format = format;
+    } else {
+        ReleaseCharFormatIn(slot, format, false);
+    }
+    CompactFormatPoolsIfDue(slot);
+}
+
 // --- Paragraphs ----------------------------------------------------------------
 
 std::int32_t GetParaAttribute(Handle story, std::int16_t attribute, ParaAttributeSet* out) {

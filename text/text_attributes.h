@@ -41,9 +41,14 @@ std::int32_t GetParaAttribute(Handle story, std::int16_t attribute, ParaAttribut
 // and, with attribute 55 as the value's meaning, the style index.
 void SetParaAttribute(Handle story, std::int16_t attribute, std::int32_t value, const ParaFormatRecord* whole);
 
-// The insertion formats taken from the text at the selection.
+// The insertion formats taken from the text at the selection (of the
+// current text box's story in the short forms).
 void UpdateInsertionCharFormat(Handle story);
 void UpdateInsertionParaFormat(Handle story);
+void UpdateInsertionCharFormat();
+void UpdateInsertionParaFormat();
+// An empty story's one character run follows its insertion format.
+void SyncEmptyStoryRuns(Handle story);
 
 // The writing system of a font id: 0 below 0x4000, else ((id - 0x4000) >> 9) + 1.
 std::uint8_t ScriptOfFont(std::int32_t font);

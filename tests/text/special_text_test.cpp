@@ -44,6 +44,23 @@ TEST_F(SpecialTextTest, AnAnchorIsOneUnitOfThreeCharacters) {
     EXPECT_EQ(DerefStory(story)->pageNumberCharCount, 0);
 }
 
+TEST_F(SpecialTextTest, CharactersAroundGroupsAndSelectionsOfAnchors) {
+    Handle story = MixedStory();  // a0 b1 [anchor]2-4 c5 d6 [page]7 e8
+    EXPECT_EQ(GetCharBeforeSpecialGroup(story, 5), kCharSpecial) << "the anchor, not its data";
+    EXPECT_EQ(GetCharBeforeSpecialGroup(story, 2), 'b');
+    EXPECT_EQ(GetCharAfterSpecialGroup(story, 5), 'c');
+    EXPECT_EQ(GetCharAfterSpecialGroup(story, 9), 0);
+    struct Case {
+        std::int32_t start, end;
+        bool only;
+    };
+    const Case cases[] = {{2, 5, true}, {2, 3, true}, {1, 5, false}, {2, 6, false}, {7, 8, false}, {3, 3, false}};
+    for (const Case& c : cases) {
+        SetStorySelection(story, c.start, c.end);
+        EXPECT_EQ(IsSelectionOnlyAnchoredItems(story), c.only) << c.start << "-" << c.end;
+    }
+}
+
 TEST_F(SpecialTextTest, SearchesFindSpecialRunsInBothDirections) {
     Handle story = MixedStory();
     struct Case {
