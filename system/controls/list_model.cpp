@@ -289,6 +289,9 @@ bool ListModel::Key(int key, int modifiers, int pageSize) {
     }
     int target = KeyTarget(key, pageSize);
     if (target < 0) return false;
+    // With nothing selected yet, the first arrow selects the item under the caret.
+    bool arrow = key == kKeyUp || key == kKeyDown || key == kKeyLeft || key == kKeyRight;
+    if (mode_ == ListSelectionMode::kSingle && arrow && CurrentSelection() < 0) target = std::max(0, caret_);
     switch (mode_) {
         case ListSelectionMode::kNone:
         case ListSelectionMode::kMultiple:
