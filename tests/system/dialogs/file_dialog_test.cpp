@@ -9,6 +9,7 @@
 #include "system/controls/controls.h"
 #include "system/dialogs/file_dialog.h"
 #include "system/display/display.h"
+#include "system/display/surface.h"
 #include "system/module/module.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
@@ -205,3 +206,40 @@ TEST(FilePatterns, MatchWithoutRegardToCase) {
 }
 
 }  // namespace
+
+namespace {
+std::string& ShotPath() {
+    static std::string path;
+    return path;
+}
+// An owner that saves the dialog's picture the first time it waits, then cancels it.
+LResult ShootingOwner(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
+    if (m == kMessageEnterIdle && lp && !ShotPath().empty()) {
+        WindowHandle dialog = static_cast<WindowHandle>(lp);
+        RedrawWindowNow(dialog);
+        SaveWindowAsPng(dialog, ShotPath());
+        ShotPath().clear();
+        PostWindowMessage(dialog, kMessageCommand, kIdCancel, 0);
+        return 0;
+    }
+    return DefaultWindowProcedure(w, m, wp, lp);
+}
+}  // namespace
+
+TEST_F(FileDialogTest, OpenDialogScreenshot) {
+    WindowClass c;
+    c.name = "ShootingOwner";
+    c.procedure = ShootingOwner;
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    request_.owner = CreateWindowWithClass(0, "ShootingOwner", "Owner", kStyleOverlappedWindow | kStyleVisible, 0, 0, 640,
+                                           480, 0, 0, 0, nullptr);
+    std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/system_dialogs";
+    fs::create_directories(dir);
+    ShotPath() = dir + "/open_dialog.png";
+    InjectKeyStroke(kKeyTab, 1);
+    InjectKeyStroke(kKeyDown);
+    InjectKeyStroke(kKeyDown);
+    EXPECT_FALSE(ShowOpenFileDialog(request_));
+    EXPECT_TRUE(ShotPath().empty());
+    EXPECT_TRUE(fs::exists(dir + "/open_dialog.png"));
+}
