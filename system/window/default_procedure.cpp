@@ -132,11 +132,29 @@ LResult DefaultWindowProcedure(WindowHandle window, uint32_t message, WParam wPa
             return 0;
         }
         case kMessageSysKeyDown:
+            // Alt pressed and released alone, or F10, opens the menu bar.
+            s.loneAlt = wParam == kKeyMenu && !(lParam & kKeyDataPreviousDown);
             if (wParam == kKeyF1 + 3 && (lParam & kKeyDataAltDown)) {  // Alt+F4
                 SendWindowMessage(GetTopLevelWindow(window), kMessageSysCommand, kSysCommandClose, 0);
                 return 0;
             }
+            if (wParam == kKeyF10 && !(lParam & kKeyDataAltDown))
+                SendWindowMessage(GetTopLevelWindow(window), kMessageSysCommand, kSysCommandKeyMenu, 0);
             return 0;
+        case kMessageSysKeyUp:
+            if (wParam == kKeyMenu && s.loneAlt) {
+                s.loneAlt = false;
+                SendWindowMessage(GetTopLevelWindow(window), kMessageSysCommand, kSysCommandKeyMenu, 0);
+            }
+            return 0;
+        case kMessageNcLeftButtonDown: {
+            const NonClientHooks& hooks = GetNonClientHooks();
+            Point screen{PointXOf(lParam), PointYOf(lParam)};
+            if (wParam == kHitMenu && hooks.trackMenuBar) hooks.trackMenuBar(window, 0, screen, 0);
+            if ((wParam == kHitVScroll || wParam == kHitHScroll) && hooks.clickScrollBar)
+                hooks.clickScrollBar(window, wParam == kHitVScroll, screen);
+            return 0;
+        }
         case kMessageSysChar:
             if (lParam & kKeyDataAltDown)
                 SendWindowMessage(GetTopLevelWindow(window), kMessageSysCommand, kSysCommandKeyMenu, static_cast<LParam>(wParam));
@@ -147,6 +165,10 @@ LResult DefaultWindowProcedure(WindowHandle window, uint32_t message, WParam wPa
                 case kSysCommandMinimize: ShowWindow(window, kShowMinimize); return 0;
                 case kSysCommandMaximize: ShowWindow(window, kShowMaximized); return 0;
                 case kSysCommandRestore: ShowWindow(window, kShowRestore); return 0;
+                case kSysCommandKeyMenu:
+                    if (auto track = GetNonClientHooks().trackMenuBar)
+                        track(window, 1, Point{}, static_cast<uint32_t>(lParam));
+                    return 0;
             }
             return 0;
         case kMessageMouseWheel:

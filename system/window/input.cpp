@@ -215,7 +215,8 @@ static bool BuildMessage(const RawInput& r, QueuedMessage* out, MouseTarget* tar
         std::array<uint8_t, 256> keys = s.syncKeys;
         ApplyKey(keys, r.key, r.down);
         bool alt = IsDown(keys, kKeyMenu), ctrl = IsDown(keys, kKeyControl);
-        bool sys = !s.focus || (alt && !ctrl) || r.key == kKeyF10;
+        // Alt's own release is a system key too, so that Alt alone can open the menu bar.
+        bool sys = !s.focus || (alt && !ctrl) || r.key == kKeyF10 || r.key == kKeyMenu;
         out->window = to;
         out->message = r.down ? (sys ? kMessageSysKeyDown : kMessageKeyDown) : (sys ? kMessageSysKeyUp : kMessageKeyUp);
         out->wParam = static_cast<WParam>(r.key);

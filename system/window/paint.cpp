@@ -86,6 +86,11 @@ void FillRectsWithBackground(WindowRecord& w, const RectList& rects) {
     FillWindowRects(w.handle, rects, color);
 }
 
+NonClientHooks& GetNonClientHooks() {
+    static NonClientHooks hooks;
+    return hooks;
+}
+
 // Our own frames: child windows with a caption or border (document windows).
 void DrawWindowFrame(WindowRecord& w) {
     w.frameDirty = false;
@@ -110,21 +115,29 @@ void DrawWindowFrame(WindowRecord& w) {
     }
     if (!IsChild(w) && w.menu) {
         int mh = GetSystemMetric(kMetricMenuHeight);
-        FillWindowRects(w.handle, {Rect{0, 0, whole.right, mh}}, GetSystemColor(kColorMenu), true);
+        Rect bar{0, 0, whole.right, mh};
+        FillWindowRects(w.handle, {bar}, GetSystemColor(kColorMenu), true);
+        if (auto paint = GetNonClientHooks().paintMenuBar) paint(w.handle, bar);
     }
     if ((w.style & kStyleVScroll) || (w.style & kStyleHScroll)) {
+        Rect vertical{client.right, client.top, client.right + GetSystemMetric(kMetricVScrollWidth), client.bottom};
+        Rect horizontal{client.left, client.bottom, client.right, client.bottom + GetSystemMetric(kMetricHScrollHeight)};
         RectList bars;
-        if (w.style & kStyleVScroll)
-            bars.push_back(Rect{client.right, client.top, client.right + GetSystemMetric(kMetricVScrollWidth), client.bottom});
-        if (w.style & kStyleHScroll)
-            bars.push_back(Rect{client.left, client.bottom, client.right, client.bottom + GetSystemMetric(kMetricHScrollHeight)});
+        if (w.style & kStyleVScroll) bars.push_back(vertical);
+        if (w.style & kStyleHScroll) bars.push_back(horizontal);
         FillWindowRects(w.handle, bars, GetSystemColor(kColorScrollBar), true);
+        if (auto paint = GetNonClientHooks().paintScrollBar) {
+            if (w.style & kStyleVScroll) paint(w.handle, true, vertical);
+            if (w.style & kStyleHScroll) paint(w.handle, false, horizontal);
+        }
     }
 }
 
 }  // namespace detail
 
 using namespace detail;
+
+void SetNonClientHooks(const NonClientHooks& hooks) { GetNonClientHooks() = hooks; }
 
 std::vector<Rect> GetVisibleRects(WindowHandle window, bool wholeWindow) {
     WindowRecord* w = Find(window);

@@ -280,6 +280,19 @@ struct WindowDrawingHooks {
     void (*release)(WindowHandle window, uintptr_t deviceContext) = nullptr;
 };
 void SetWindowDrawingHooks(const WindowDrawingHooks& hooks);
+// The menu and control code own two parts of a window's frame: the menu bar
+// and the standard scroll bars. The window code fills their place and then
+// lets these hooks draw them (into the window's surface, whole-window
+// coordinates) and take the clicks and keys that open them.
+struct NonClientHooks {
+    void (*paintMenuBar)(WindowHandle window, const Rect& bar) = nullptr;
+    // how: 0 a click at the screen point, 1 the keyboard (key: the mnemonic
+    // character, 0 for Alt or F10 alone).
+    void (*trackMenuBar)(WindowHandle window, int how, Point screen, uint32_t key) = nullptr;
+    void (*paintScrollBar)(WindowHandle window, bool vertical, const Rect& bar) = nullptr;
+    void (*clickScrollBar)(WindowHandle window, bool vertical, Point screen) = nullptr;
+};
+void SetNonClientHooks(const NonClientHooks& hooks);
 uintptr_t GetWindowDeviceContext(WindowHandle window);  // client area, clipped to what is visible
 uintptr_t GetWholeWindowDeviceContext(WindowHandle window);
 void ReleaseWindowDeviceContext(WindowHandle window, uintptr_t deviceContext);

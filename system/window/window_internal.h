@@ -110,6 +110,7 @@ struct WindowState {
     WindowHandle nextHandle = 0x00010002;
     uint16_t nextAtom = 0xC000;
     WindowHandle desktop = 0x00010000;
+    bool loneAlt = false;  // Alt went down with no other key since
     WindowHandle active = 0;
     WindowHandle lastActive = 0;
     WindowHandle focus = 0;
@@ -161,6 +162,7 @@ void InvalidateArea(WindowRecord* parentOrNull, const Rect& area);  // parent cl
 void ResizeSurface(WindowRecord& w);
 void SetGeometry(WindowRecord& w, const Rect& rect, bool sendMessages);
 void DrawWindowFrame(WindowRecord& w);
+NonClientHooks& GetNonClientHooks();
 void FillRectsWithBackground(WindowRecord& w, const RectList& rects);
 void WakeQueue();
 void ForgetWindowInQueue(WindowHandle window);

@@ -1,0 +1,130 @@
+// The menu bar and standard scroll bars are drawn and opened through the
+// hooks of the code that owns them.
+#include "window_test_support.h"
+
+using namespace sys;
+
+namespace {
+
+struct HookCall {
+    std::string what;
+    WindowHandle window;
+    int how;
+    uint32_t key;
+    Rect rect;
+};
+
+std::vector<HookCall>& Calls() {
+    static std::vector<HookCall> calls;
+    return calls;
+}
+
+void InstallRecordingHooks() {
+    NonClientHooks hooks;
+    hooks.paintMenuBar = [](WindowHandle w, const Rect& bar) { Calls().push_back({"paint menu", w, 0, 0, bar}); };
+    hooks.trackMenuBar = [](WindowHandle w, int how, Point, uint32_t key) {
+        Calls().push_back({"track menu", w, how, key, {}});
+    };
+    hooks.paintScrollBar = [](WindowHandle w, bool vertical, const Rect& bar) {
+        Calls().push_back({vertical ? "paint vertical" : "paint horizontal", w, 0, 0, bar});
+    };
+    hooks.clickScrollBar = [](WindowHandle w, bool vertical, Point) {
+        Calls().push_back({vertical ? "click vertical" : "click horizontal", w, 0, 0, {}});
+    };
+    SetNonClientHooks(hooks);
+}
+
+class NonClientHooksTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        Calls().clear();
+        InstallRecordingHooks();
+    }
+    void TearDown() override {
+        SetNonClientHooks(NonClientHooks{});
+        WindowTest::TearDown();
+    }
+    std::vector<std::string> Seen() {
+        std::vector<std::string> out;
+        for (const auto& c : Calls()) out.push_back(c.what + (c.what == "track menu" ? " " + std::to_string(c.how) + ":" + std::to_string(c.key) : ""));
+        return out;
+    }
+};
+
+TEST_F(NonClientHooksTest, MenuBarAndScrollBarsArePaintedByTheirOwners) {
+    WindowHandle top = MakeTop();
+    ASSERT_TRUE(SetWindowMenu(top, 1));
+    WindowHandle doc = CreateWindowWithClass(0, "Recorder", "doc",
+                                             kStyleChild | kStyleVisible | kStyleVScroll | kStyleHScroll, 10, 10, 120, 90,
+                                             top, 1, 0, nullptr);
+    ASSERT_NE(doc, 0u);
+    Pump();
+    bool menu = false, vertical = false, horizontal = false;
+    for (const auto& c : Calls()) {
+        if (c.what == "paint menu" && c.window == top) {
+            menu = true;
+            EXPECT_EQ(c.rect.top, 0);
+            EXPECT_EQ(c.rect.Height(), GetSystemMetric(kMetricMenuHeight));
+            EXPECT_EQ(c.rect.Width(), GetWindowRect(top).Width());
+        }
+        if (c.what == "paint vertical" && c.window == doc) vertical = true;
+        if (c.what == "paint horizontal" && c.window == doc) horizontal = true;
+    }
+    EXPECT_TRUE(menu);
+    EXPECT_TRUE(vertical);
+    EXPECT_TRUE(horizontal);
+}
+
+TEST_F(NonClientHooksTest, ClicksAndKeysOpenTheMenuBar) {
+    WindowHandle top = MakeTop();
+    ASSERT_TRUE(SetWindowMenu(top, 1));
+    Pump();
+    Rect r = GetWindowRect(top);
+    Point onMenu{r.left + 10, r.top + 3};
+    ASSERT_EQ(SendWindowMessage(top, kMessageNcHitTest, 0, PackPoint(onMenu.x, onMenu.y)), kHitMenu);
+
+    struct Case {
+        const char* what;
+        std::vector<std::pair<uint8_t, bool>> keys;  // key, down
+        bool click;
+        std::vector<std::string> expect;
+    } cases[] = {
+        {"click on the bar", {}, true, {"track menu 0:0"}},
+        {"F10", {{kKeyF10, true}, {kKeyF10, false}}, false, {"track menu 1:0"}},
+        {"Alt alone", {{kKeyMenu, true}, {kKeyMenu, false}}, false, {"track menu 1:0"}},
+        {"Alt and a mnemonic", {{kKeyMenu, true}, {'F', true}, {'F', false}, {kKeyMenu, false}}, false,
+         {"track menu 1:102"}},
+        {"Alt with a click between is not alone", {{kKeyMenu, true}, {'X', true}, {'X', false}, {kKeyMenu, false}},
+         false, {"track menu 1:120"}},
+    };
+    for (const auto& c : cases) {
+        Calls().clear();
+        if (c.click) {
+            InjectMouseButton(MouseButton::kLeft, true, onMenu);
+            InjectMouseButton(MouseButton::kLeft, false, onMenu);
+        }
+        for (auto [key, down] : c.keys) InjectKey(key, down);
+        Pump();
+        EXPECT_EQ(Seen(), c.expect) << c.what;
+    }
+}
+
+TEST_F(NonClientHooksTest, ScrollBarClicksReachTheirOwner) {
+    WindowHandle top = MakeTop();
+    WindowHandle doc = CreateWindowWithClass(0, "Recorder", "doc", kStyleChild | kStyleVisible | kStyleVScroll, 10, 10,
+                                             120, 90, top, 1, 0, nullptr);
+    Pump();
+    Calls().clear();
+    Rect r = GetWindowRect(doc);
+    Point onBar{r.right - 3, r.top + 40};
+    ASSERT_EQ(SendWindowMessage(doc, kMessageNcHitTest, 0, PackPoint(onBar.x, onBar.y)), kHitVScroll);
+    InjectMouseButton(MouseButton::kLeft, true, onBar);
+    InjectMouseButton(MouseButton::kLeft, false, onBar);
+    Pump();
+    bool clicked = false;
+    for (const auto& c : Calls()) clicked |= c.what == "click vertical" && c.window == doc;
+    EXPECT_TRUE(clicked);
+}
+
+}  // namespace
