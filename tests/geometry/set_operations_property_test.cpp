@@ -9,6 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "geometry/curves/bezier.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/paths/path_set_operations.h"
 #include "path_test_support.h"
@@ -88,6 +90,100 @@ TEST(SetOperationProperties, RandomStarsAgainstTheReference) {
     FreeHandle(r);
     if (HasFailure()) break;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// A rippled ring crossing another many times; also compares curved operands
+// (Bezier circles) with the reference run on their flattened outlines.
+std::vector<FixedPoint> Ripple(int points, double centreV, double centreH, double phase) {
+  std::vector<FixedPoint> p;
+  for (int i = 0; i < points; ++i) {
+    double a = 2 * M_PI * i / points;
+    double r = 100 + 10 * std::sin(17 * a + phase);
+    p.push_back({static_cast<Fixed>((centreV + r * std::sin(a)) * 65536), static_cast<Fixed>((centreH + r * std::cos(a)) * 65536)});
+  }
+  return p;
+}
+
+TEST(SetOperationProperties, ManyCrossingsAgainstTheReference) {
+  std::vector<FixedPoint> pa = Ripple(800, 200, 200, 0), pb = Ripple(800, 210, 230, 1.1);
+  Handle a = ToPath(pa), b = ToPath(pb), r = NewEmptyPath();
+  PathUnion(a, b, r);
+  EXPECT_NEAR(Area(r), ReferenceArea(pa, pb, ClipperLib::ctUnion), 0.5);
+  PathIntersect(a, b, r);
+  EXPECT_NEAR(Area(r), ReferenceArea(pa, pb, ClipperLib::ctIntersection), 0.5);
+  FreeHandle(a);
+  FreeHandle(b);
+  FreeHandle(r);
+}
+
+// A circle of four Bezier arcs, clockwise on the page.
+Handle BezierCircle(double v, double h, double r) {
+  const double k = 0.5522847498 * r;
+  auto P = [](double pv, double ph) { return FixedPoint{static_cast<Fixed>(pv * 65536), static_cast<Fixed>(ph * 65536)}; };
+  // Anchors at east, south, west, north with their controls (before, anchor, after).
+  FixedPoint t[5][3] = {{P(v - k, h + r), P(v, h + r), P(v + k, h + r)},
+                        {P(v + r, h + k), P(v + r, h), P(v + r, h - k)},
+                        {P(v + k, h - r), P(v, h - r), P(v - k, h - r)},
+                        {P(v - r, h - k), P(v - r, h), P(v - r, h + k)},
+                        {P(v - k, h + r), P(v, h + r), P(v + k, h + r)}};
+  Handle path = NewEmptyPath();
+  int16_t index = PathAddSubPath(path, kSubPathBezier);
+  PathData(path)->flags &= ~kPathClosed;
+  for (auto& q : t) PathInsertPoint(path, index, -1, 0, q[0].v, q[0].h, q[1].v, q[1].h, q[2].v, q[2].h);
+  PathData(path)->flags |= kPathClosed;
+  return path;
+}
+
+std::vector<FixedPoint> Flattened(Handle path) {
+  SubPathRecord* sp = PathSubPath(path, 0);
+  const FixedPoint* p = SubPathPoints(sp);
+  std::vector<FixedPoint> out;
+  FixedPoint buffer[1024];
+  for (int k = 0; k + 1 < SubPathAnchorCount(sp); ++k) {
+    BezierCurve c{p[3 * k + 1], p[3 * k + 2], p[3 * k + 3], p[3 * k + 4]};
+    int n = FlattenCurve(c, 256 * kFixedOne, buffer);
+    out.insert(out.end(), buffer, buffer + n - 1);
+  }
+  return out;
+}
+
+TEST(SetOperationProperties, CurvedOperandsAgainstTheReference) {
+  Handle a = BezierCircle(100, 100, 50), b = BezierCircle(120, 140, 40), r = NewEmptyPath();
+  std::vector<FixedPoint> fa = Flattened(a), fb = Flattened(b);
+  // The result's curves flattened as finely as the reference's operands.
+  auto curvedArea = [&](Handle path) {
+    double total = 0;
+    for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
+      SubPathRecord* sp = PathSubPath(path, i);
+      const FixedPoint* p = SubPathPoints(sp);
+      std::vector<FixedPoint> pts;
+      FixedPoint buffer[1024];
+      for (int k = 0; k + 1 < SubPathAnchorCount(sp); ++k) {
+        BezierCurve c{p[3 * k + 1], p[3 * k + 2], p[3 * k + 3], p[3 * k + 4]};
+        int n = FlattenCurve(c, 256 * kFixedOne, buffer);
+        pts.insert(pts.end(), buffer, buffer + n - 1);
+      }
+      for (size_t k = 0; k < pts.size(); ++k) {
+        const FixedPoint &q = pts[k], &r = pts[(k + 1) % pts.size()];
+        total += (double(q.h) - r.h) * (double(q.v) + r.v) / 2;
+      }
+    }
+    return total * kRawToSquarePoints;
+  };
+  ASSERT_TRUE(PathUnion(a, b, r));
+  EXPECT_TRUE(PathHasCurves(r));
+  EXPECT_NEAR(curvedArea(r), ReferenceArea(fa, fb, ClipperLib::ctUnion), 1.0);
+  ASSERT_TRUE(PathIntersect(a, b, r));
+  EXPECT_NEAR(curvedArea(r), ReferenceArea(fa, fb, ClipperLib::ctIntersection), 1.0);
+  ASSERT_TRUE(PathSubtract(a, b, r));
+  EXPECT_NEAR(curvedArea(r), ReferenceArea(fa, fb, ClipperLib::ctDifference), 1.0);
+  FreeHandle(a);
+  FreeHandle(b);
+  FreeHandle(r);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "geometry/clip/clip_engine.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_segments.h"
 #include "geometry/paths/path_set_operations.h"
@@ -138,6 +139,67 @@ TEST_F(SetOperations, AnswersWithoutAResult) {
   EXPECT_FALSE(PathsCoverSameArea(a, b));
   EXPECT_TRUE(PathsCoverSameArea(a, a));
   EXPECT_TRUE(PathIntersectsRect(Rect(8, 8, 9, 9), b));
+}
+
+TEST_F(SetOperations, ShapeInsideAShapeBecomesAHole) {
+  Handle a = Own(Polygon({{0, 0}, {0, 20}, {20, 20}, {20, 10}, {30, 0}}));
+  Handle b = Own(Polygon({{5, 5}, {5, 10}, {10, 10}, {10, 5}}));
+  Handle r = Own(NewEmptyPath());
+  ASSERT_TRUE(PathSubtract(a, b, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 2);
+  EXPECT_DOUBLE_EQ(Area(r), Area(a) - 25);
+  ASSERT_TRUE(PathIntersect(a, b, r));
+  EXPECT_TRUE(PathsCoverSameArea(r, b));
+}
+
+TEST_F(SetOperations, TouchQueryEndsEarly) {
+  // b's corner lies on the inside of a's top edge.
+  Handle a = Own(Polygon({{0, 0}, {0, 20}, {20, 20}, {20, 0}}));
+  Handle b = Own(Polygon({{0, 10}, {-10, 20}, {-10, 0}}));
+  ClipEngine().queryMode = kClipTestTouch;
+  bool touch = false;
+  ASSERT_EQ(BuildClipArrangement(a, b, &touch), 0);
+  EXPECT_TRUE(touch);
+  bool empty = false;
+  TraceClipResult(0, kNoHandle, &empty);
+  EXPECT_EQ(ClipEngine().busy, 0);
+  UnlockHandle(a);
+  UnlockHandle(b);
+  // Without a result the touch alone answers.
+  EXPECT_TRUE(PathIntersect(a, b, kNoHandle));
+}
+
+TEST_F(SetOperations, BezierRectangleResultComesBackAsAPolygon) {
+  Handle a = Own(NewEmptyPath());
+  int16_t index = PathAddSubPath(a, kSubPathBezier);
+  PathData(a)->flags &= ~kPathClosed;
+  for (FixedPoint q : std::vector<FixedPoint>{{Pt(10), 0}, {0, 0}, {0, Pt(10)}, {Pt(10), Pt(10)}, {Pt(10), 0}})
+    PathInsertPoint(a, index, -1, 0, q.v, q.h, q.v, q.h, q.v, q.h);
+  PathData(a)->flags |= kPathClosed;
+  Handle b = Own(NewRectPath(Rect(5, -5, 15, 15)));
+  Handle r = Own(NewEmptyPath());
+  ASSERT_TRUE(PathSubtract(a, b, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 1);
+  EXPECT_FALSE(IsBezierSubPath(PathSubPath(r, 0)));
+  EXPECT_EQ(PathSubPath(r, 0)->pointCount, 5);
+  EXPECT_TRUE(PathData(r)->flags & kPathIsRectangle);
+  EXPECT_EQ(Bounds(r), Rect(0, 0, 5, 10));
+}
+
+TEST_F(SetOperations, ClipTablesReleased) {
+  Handle a = Own(NewRectPath(Rect(0, 0, 10, 10)));
+  Handle b = Own(Polygon({{5, 5}, {5, 15}, {15, 15}, {15, 5}, {10, 2}}));
+  Handle r = Own(NewEmptyPath());
+  PathUnion(a, b, r);
+  int32_t before = CountLiveHandles();
+  EXPECT_GT(ClipTablesSize(), 0);
+  ReleaseClipTables();
+  EXPECT_EQ(ClipTablesSize(), 0);
+  EXPECT_LT(CountLiveHandles(), before);
+  EXPECT_EQ(ClipEngine().busy, 0);
+  ReleaseClipTables();  // nothing left to free
+  PathUnion(a, b, r);   // tables come back on demand
+  EXPECT_DOUBLE_EQ(Area(r), Area(a) + Area(b) - 25 - 7.5);
 }
 
 TEST(PointInPath, EdgesAndNesting) {
