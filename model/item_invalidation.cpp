@@ -2,6 +2,7 @@
 
 #include "model/document.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
 #include "model/spread.h"
 #include "text/model_services_text.h"
 

@@ -13,6 +13,7 @@
 #include "model/tagged_data.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
+#include "text/story_copy.h"
 
 bool DisposingDocument = false;
 bool DisposingGroupMembers = false;
@@ -116,7 +117,7 @@ bool DuplicatePictureParts(PictureBoxRecord* copy, PictureBoxRecord* source) {
     return ok;
 }
 
-bool DuplicateTextParts(TextBoxRecord* copy, TextBoxRecord* source, ItemRecord* item) {
+bool DuplicateTextParts(TextBoxRecord* copy, TextBoxRecord* source, std::int16_t targetSlot) {
     copy->lineTable = kNoHandle;
     copy->lineCount = 0;
     copy->compositionFlags = 0;
@@ -126,12 +127,11 @@ bool DuplicateTextParts(TextBoxRecord* copy, TextBoxRecord* source, ItemRecord* 
     copy->savedLineCount = 0;
     copy->anchoredCount = 0;
     if (source->previousBox == kNoItem) {
-        copy->content = source->content == kNoHandle ? kNoHandle : DuplicateStory(source->content);
+        copy->content = source->content == kNoHandle ? kNoHandle : DuplicateStory(source->content, targetSlot);
         copy->autoTextFlags &= static_cast<std::uint16_t>(~kAutoTextEndsChain);
         copy->nextBox = kNoItem;
         return source->content == kNoHandle || copy->content != kNoHandle;
     }
-    (void)item;
     copy->recomposeState = 3;
     copy->pulledLineCount = 0;
     copy->lineTable = AllocateHandleClear(kContinuingLineTableSize);
@@ -139,6 +139,30 @@ bool DuplicateTextParts(TextBoxRecord* copy, TextBoxRecord* source, ItemRecord* 
 }
 
 }  // namespace
+
+std::int32_t GetStoryLength(Handle story) {
+    const StoryRecord* record = DerefStory(story);
+    return record ? record->length : 0;
+}
+
+Handle DuplicateStory(Handle story, std::int16_t targetSlot) {
+    const std::int32_t length = GetStoryLength(story);
+    if (!DerefStory(story)) return kNoHandle;
+    Handle copy = NewStoryForBox(targetSlot);
+    if (copy == kNoHandle) return kNoHandle;
+    if (length > 0 && InsertStoryRange(copy, 0, story, 0, length, true) != 0) {
+        DisposeStory(copy);
+        return kNoHandle;
+    }
+    if (Handle tagged = DerefStory(story)->taggedData; tagged != kNoHandle) {
+        if (CloneHandleInPlace(&tagged) != 0) {
+            DisposeStory(copy);
+            return kNoHandle;
+        }
+        DerefStory(copy)->taggedData = tagged;
+    }
+    return copy;
+}
 
 Handle LoadPictureData(PictureBoxRecord* box) {
     if (!box) return kNoHandle;
@@ -179,7 +203,7 @@ std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlo
             if (ok) ResizeHandle(group->content, 0);
             break;
         }
-        case kItemTextBox: ok = DuplicateTextParts(AsTextBox(copy), AsTextBox(item), item); break;
+        case kItemTextBox: ok = DuplicateTextParts(AsTextBox(copy), AsTextBox(item), targetSlot); break;
         case kItemPictureBox: ok = DuplicatePictureParts(AsPictureBox(copy), AsPictureBox(item)); break;
         case kItemModule:
             copy->contentReference = 0;

@@ -31,6 +31,10 @@ Handle LoadPictureData(PictureBoxRecord* box);
 // new kind in the same place; returns the item now standing there (the old
 // one when nothing changed).
 ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind);
+// The length of a story (0 for none), and a copy of a story's text and
+// formats for another document (0 when memory or scratch space is short).
+std::int32_t GetStoryLength(Handle story);
+Handle DuplicateStory(Handle story, std::int16_t targetSlot);
 // Deletes the item with everything it owns; a group left with one member
 // is dissolved.
 void DisposeItem(ItemRecord* item, bool redraw);

@@ -100,7 +100,7 @@ bool GetTaggedDataSlot(TaggedObject object, std::int16_t kind, void** listField,
                 return true;
             }
             if (TextBoxRecord* box = AsTextBox(item)) {
-                StoryRecord* record = GetStoryRecord(box->content);
+                StoryRecord* record = DerefStory(box->content);
                 if (!record) return false;
                 if (story) *story = box->content;
                 *listField = &record->taggedData;

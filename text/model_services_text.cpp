@@ -9,6 +9,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "text/story_copy.h"
 
 namespace {
 
@@ -44,10 +45,26 @@ void AppendLetters(std::string& out, std::uint32_t n, bool lower) {
 
 }  // namespace
 
+Handle NewStoryForBox(std::int16_t documentSlot) {
+    // The record is adopted here so that run tables made before a failure
+    // can be freed with it.
+    Handle story = AllocateHandleClear(static_cast<std::int32_t>(sizeof(StoryRecord)));
+    if (story == kNoHandle) return kNoHandle;
+    if (AdoptStory(story, documentSlot) != 0) {
+        if (StoryRecord* record = DerefStory(story)) {
+            DisposeHandleAndClear(&record->charRuns);
+            DisposeHandleAndClear(&record->paraRuns);
+        }
+        FreeHandle(story);
+        return kNoHandle;
+    }
+    return story;
+}
+
 std::int16_t CreateBoxStory(TextBoxRecord* box, std::int16_t) {
     if (!box) return kNilHandle;
-    Handle story = AllocateHandleClear(static_cast<std::int32_t>(sizeof(StoryRecord)));
-    if (story == kNoHandle) return GetMemoryError();
+    Handle story = NewStoryForBox(-1);
+    if (story == kNoHandle) return kMemoryFull;
     box->content = story;
     return 0;
 }
@@ -71,18 +88,9 @@ void ReleaseBoxStory(TextBoxRecord* box) {
         box->content = kNoHandle;
         return;
     }
-    if (StoryRecord* story = GetStoryRecord(box->content)) {
-        DisposeHandleAndClear(&story->taggedData);
-        Handle text = kNoHandle;
-        std::memcpy(&text, story->fields, sizeof text);
-        if (text != kNoHandle) FreeHandle(text);
-    }
-    DisposeHandleAndClear(&box->content);
-}
-
-StoryRecord* GetStoryRecord(Handle story) {
-    if (GetHandleSize(story) < static_cast<std::int32_t>(sizeof(StoryRecord))) return nullptr;
-    return DerefHandleAs<StoryRecord>(story);
+    if (DerefStory(box->content)) DisposeStory(box->content);
+    else DisposeHandleAndClear(&box->content);
+    box->content = kNoHandle;
 }
 
 const char* FormatPageNumber(const PageEntry* page) {
@@ -120,95 +128,6 @@ void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv) {
     }
 }
 
-namespace {
-
-Handle StoryTextHandle(Handle story) {
-    StoryRecord* record = GetStoryRecord(story);
-    if (!record) return kNoHandle;
-    Handle text = kNoHandle;
-    std::memcpy(&text, record->fields, sizeof text);
-    return text;
-}
-
-void SetStoryTextHandle(Handle story, Handle text) {
-    if (StoryRecord* record = GetStoryRecord(story)) std::memcpy(record->fields, &text, sizeof text);
-}
-
-}  // namespace
-
-std::int32_t GetStoryLength(Handle story) {
-    StoryRecord* record = GetStoryRecord(story);
-    return record ? record->length : 0;
-}
-
-std::int16_t AppendStoryBytes(Handle story, const void* bytes, std::int32_t count) {
-    StoryRecord* record = GetStoryRecord(story);
-    if (!record || count < 0) return kNilHandle;
-    Handle text = StoryTextHandle(story);
-    const std::int32_t length = record->length;
-    if (text == kNoHandle) {
-        text = AllocateHandle(count);
-        if (text == kNoHandle) return kMemoryFull;
-        SetStoryTextHandle(story, text);
-    } else if (!ResizeHandle(text, length + count)) {
-        return kMemoryFull;
-    }
-    std::memcpy(DerefHandleAs<std::uint8_t>(text) + length, bytes, static_cast<std::size_t>(count));
-    GetStoryRecord(story)->length = length + count;
-    return 0;
-}
-
-std::int32_t CopyStoryBytes(Handle story, std::int32_t offset, std::int32_t count, void* out) {
-    const std::int32_t length = GetStoryLength(story);
-    if (offset < 0 || offset >= length || count <= 0) return 0;
-    if (count > length - offset) count = length - offset;
-    std::memcpy(out, DerefHandleAs<std::uint8_t>(StoryTextHandle(story)) + offset, static_cast<std::size_t>(count));
-    return count;
-}
-
-std::int16_t RemoveStoryBytes(Handle story, std::int32_t start, std::int32_t end) {
-    const std::int32_t length = GetStoryLength(story);
-    if (start < 0) start = 0;
-    if (end > length) end = length;
-    if (start >= end) return 0;
-    auto* bytes = DerefHandleAs<std::uint8_t>(StoryTextHandle(story));
-    std::memmove(bytes + start, bytes + end, static_cast<std::size_t>(length - end));
-    ResizeHandle(StoryTextHandle(story), length - (end - start));
-    GetStoryRecord(story)->length = length - (end - start);
-    return 0;
-}
-
-Handle DuplicateStory(Handle story) {
-    StoryRecord* record = GetStoryRecord(story);
-    if (!record) return kNoHandle;
-    Handle copy = kNoHandle;
-    if (CopyBytesToNewHandle(record, &copy, static_cast<std::int32_t>(sizeof(StoryRecord))) != 0) return kNoHandle;
-    StoryRecord* target = GetStoryRecord(copy);
-    target->taggedData = kNoHandle;
-    target->length = 0;
-    SetStoryTextHandle(copy, kNoHandle);
-    record = GetStoryRecord(story);
-    bool ok = true;
-    if (record->taggedData != kNoHandle) {
-        Handle tagged = record->taggedData;
-        ok = CloneHandleInPlace(&tagged) == 0;
-        if (ok) GetStoryRecord(copy)->taggedData = tagged;
-    }
-    const std::int32_t length = record->length;
-    if (ok && length > 0) {
-        std::vector<std::uint8_t> text(static_cast<std::size_t>(length));
-        CopyStoryBytes(story, 0, length, text.data());
-        ok = AppendStoryBytes(copy, text.data(), length) == 0;
-    }
-    if (!ok) {
-        DisposeHandleAndClear(&GetStoryRecord(copy)->taggedData);
-        if (Handle text = StoryTextHandle(copy)) FreeHandle(text);
-        FreeHandle(copy);
-        return kNoHandle;
-    }
-    return copy;
-}
-
 TextBoxRecord* GetChainHead(TextBoxRecord* box) {
     int guard = 0;
     while (box && box->previousBox != kNoItem && guard++ < 100000) box = TextBoxAt(box->previousBox);
@@ -222,7 +141,7 @@ void LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second) {
     second->previousBox = RefOf(first);
     for (TextBoxRecord* box = second; box; box = TextBoxAt(box->nextBox)) {
         box->content = first->content;
-        box->firstCharOffset = GetStoryLength(first->content);
+        box->firstCharOffset = DerefStory(first->content) ? DerefStory(first->content)->length : 0;
         if (box->nextBox == kNoItem) break;
     }
 }
@@ -242,14 +161,14 @@ void UnlinkTextBox(TextBoxRecord* box, std::int16_t mode, bool newStory) {
     if (!cutFrom) return;
     const Handle oldStory = cutFrom->content;
     const std::int32_t offset = cutFrom->firstCharOffset;
+    const std::int32_t length = DerefStory(oldStory) ? DerefStory(oldStory)->length : 0;
     Handle story = kNoHandle;
     if (newStory) {
-        story = AllocateHandleClear(static_cast<std::int32_t>(sizeof(StoryRecord)));
-        const std::int32_t length = GetStoryLength(oldStory) - offset;
-        if (story != kNoHandle && length > 0) {
-            std::vector<std::uint8_t> text(static_cast<std::size_t>(length));
-            CopyStoryBytes(oldStory, offset, length, text.data());
-            AppendStoryBytes(story, text.data(), length);
+        // The boxes cut off take their part of the text with them.
+        story = NewStoryForBox(-1);
+        if (story != kNoHandle && offset < length &&
+            InsertStoryRange(story, 0, oldStory, offset, length, true) == 0) {
+            DeleteStoryRange(oldStory, offset, length);
         }
     }
     for (TextBoxRecord* cursor = cutFrom; cursor; cursor = TextBoxAt(cursor->nextBox)) {
@@ -264,7 +183,6 @@ namespace {
 struct ScratchState {
     std::map<std::int32_t, std::vector<std::uint8_t>> copies;
     std::int32_t nextBlock = 1;
-    std::int64_t limit = -1;
     std::int32_t writesLeft = -1;
 };
 
@@ -274,13 +192,6 @@ ScratchState& Scratch() {
 }
 
 }  // namespace
-
-bool HasScratchSpaceFor(std::int32_t bytes) {
-    const ScratchState& state = Scratch();
-    return state.limit < 0 || bytes <= state.limit;
-}
-
-void SetScratchSpaceLimit(std::int64_t bytes) { Scratch().limit = bytes; }
 
 void FailScratchWritesAfter(std::int32_t successes) { Scratch().writesLeft = successes; }
 

@@ -305,7 +305,7 @@ TEST_F(ItemOperationsTest, ACopyOwnsEverythingAndTakesTheNextItemNumber) {
 TEST_F(ItemOperationsTest, ADuplicateThatRunsOutOfMemoryReportsItAndLeavesNothingBehind) {
     auto* text = AsTextBox(AddBox(spread, kItemTextBox, OnPage(0)));
     ASSERT_EQ(CreateBoxStory(text, 0), 0);
-    ASSERT_EQ(AppendStoryBytes(text->content, "hello", 5), 0);
+    ASSERT_EQ(InsertStoryBytes(text->content, 0, "hello", 5), 0);
     Handle tagged = kNoHandle;
     ASSERT_EQ(CopyBytesToNewHandle("data", &tagged, 4), 0);
     SetTaggedData(TaggedItem(text), kTaggedItem, MakeTag("Vtst"), tagged);

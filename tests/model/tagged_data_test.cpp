@@ -55,7 +55,7 @@ TEST_F(TaggedDataTest, EveryObjectKindStoresItsOwnList) {
     for (const Case& c : cases) EXPECT_EQ(Set(c.object, c.kind, kTagA, c.text), kTaggedDone) << c.text;
     for (const Case& c : cases) EXPECT_EQ(Read(c.object, c.kind, kTagA), c.text);
     EXPECT_NE(box->taggedData, kNoHandle);
-    EXPECT_NE(GetStoryRecord(box->content)->taggedData, kNoHandle);
+    EXPECT_NE(DerefStory(box->content)->taggedData, kNoHandle);
     EXPECT_NE(GetPageEntry(GetSpreadByIndex(1), 0)->taggedData, kNoHandle);
     // Kind 99 reaches the story of a text box; kind 3 the item itself.
     EXPECT_EQ(Read(TaggedItem(box), kTaggedStoryOrItem, kTagA), "story");
