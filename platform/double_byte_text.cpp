@@ -2,6 +2,9 @@
 // and 936 (Chinese and Korean) 0x81-0xFE.
 #include "platform/double_byte_text.h"
 
+#include "platform/font_cache.h"
+#include "platform/graphics_port.h"
+
 bool IsDoubleByteScript(std::int16_t script) {
     return script == kScriptJapanese || script == kScriptTraditionalChinese || script == kScriptKorean ||
            script == kScriptSimplifiedChinese;
@@ -19,4 +22,10 @@ std::int16_t CharByteType(const std::uint8_t* text, std::int32_t index, std::int
     while (i < index) i += IsLeadByte(text[i], script) ? 2 : 1;
     if (i > index) return kSecondByteOfPair;
     return IsLeadByte(text[index], script) ? kFirstByteOfPair : kSingleByteChar;
+}
+
+std::int16_t CharByteTypeInCurrentPort(const std::uint8_t* text, std::int32_t index) {
+    GraphicsPort* port = CurrentPort();
+    std::int16_t script = port ? GetFontScriptCode(static_cast<std::int16_t>(port->textFont)) : 0;
+    return CharByteType(text, index, script);
 }

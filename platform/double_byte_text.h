@@ -20,3 +20,5 @@ bool IsLeadByte(std::uint8_t byte, std::int16_t script);
 // pairs are recognised correctly. Every byte is single for other scripts.
 // Reads no byte past index.
 std::int16_t CharByteType(const std::uint8_t* text, std::int32_t index, std::int16_t script);
+// The same with the script of the current port's font.
+std::int16_t CharByteTypeInCurrentPort(const std::uint8_t* text, std::int32_t index);

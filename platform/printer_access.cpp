@@ -2,7 +2,10 @@
 #include "platform/printer_access.h"
 
 #include <cstring>
+#include <set>
 #include <string>
+
+#include "platform/graphics_port.h"
 
 namespace {
 
@@ -405,3 +408,107 @@ sys::DeviceContext CreatePrinterDC(Handle record, bool informationOnly) {
 }
 
 void DeletePrinterDC(sys::DeviceContext dc) { sys::DeletePrinterContext(dc); }
+
+// --- printer ports ---------------------------------------------------------
+
+namespace {
+
+std::set<GraphicsPort*>& AllocatedPorts() {
+    static std::set<GraphicsPort*> ports;
+    return ports;
+}
+
+int EscapeThroughPrinter(sys::DeviceContext dc, int escape, int count, const void* data) {
+    // The pass-through escapes other than 4115 count only the data, which
+    // follows its 16-bit length word.
+    int size = escape == sys::kEscapePostScriptPassThrough ? count : count + 2;
+    return sys::PrinterEscape(dc, escape, size, data, 0, nullptr);
+}
+
+std::int16_t MapPageFailure(int result) {
+    int code = result | 0x4000;  // the not-reported bit does not matter
+    if (code == (sys::kSpoolOutOfMemory | 0x4000)) return kPrintNoContext;
+    if (code == (sys::kSpoolOutOfDisk | 0x4000)) return kPrintOutOfDisk;
+    return kPrintPageFailed;
+}
+
+}  // namespace
+
+GraphicsPort* OpenPrinterPort(Handle record, GraphicsPort* port) {
+    gPrintError = 0;
+    SetPrinterEscapeProc(EscapeThroughPrinter);
+    bool allocated = false;
+    if (!port) {
+        port = static_cast<GraphicsPort*>(AllocatePointerClear(sizeof(GraphicsPort)));
+        if (!port) {
+            gPrintError = kPrintNoContext;
+            return nullptr;
+        }
+        allocated = true;
+    }
+    sys::DeviceContext dc = CreatePrinterDC(record, false);
+    if (!dc) {
+        gPrintError = kPrintNoContext;
+        if (allocated) FreePointer(port);
+        return nullptr;
+    }
+    gPrintError = 0;
+    OpenGraphicsPort(port);
+    AttachPortToDeviceContext(port, dc);
+    if (allocated) AllocatedPorts().insert(port);
+    if (sys::StartPrintDocument(dc, {"Flarimo", ""}) <= 0) gPrintError = kPrintNotStarted;
+    return port;
+}
+
+void ClosePrinterPort(GraphicsPort* port) {
+    if (!port) return;
+    sys::DeviceContext dc = port->dc;
+    if (gPrintError == 0) sys::EndPrintDocument(dc);
+    else sys::AbortPrintDocument(dc);
+    if (port->drawingProcs) {
+        FreePointer(port->drawingProcs);
+        port->drawingProcs = nullptr;
+    }
+    if (CurrentPort() == port) SetCurrentPort(nullptr);
+    CloseGraphicsPort(port);
+    DeletePrinterDC(dc);
+    if (AllocatedPorts().erase(port)) FreePointer(port);
+}
+
+void BeginPrintPage(GraphicsPort* port) {
+    gPrintError = 0;
+    if (!port) return;
+    sys::DeviceContext dc = port->dc;
+    sys::DrawObject pen = sys::GetCurrentDrawingObject(dc, sys::kObjectPen);
+    int result = sys::StartPrintPage(dc);
+    if (result <= 0) {
+        gPrintError = MapPageFailure(result);
+        return;
+    }
+    sys::SetMapMode(dc, sys::kMapText);
+    sys::SetWindowOrigin(dc, port->portRect.left, port->portRect.top);
+    sys::SetTextAlign(dc, sys::kAlignBaseline);
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    sys::SetRop2(dc, sys::kRop2CopyPen);
+    sys::SetStretchMode(dc, sys::kStretchDeleteScans);
+    sys::SetTextColor(dc, port->foreSystemColor);
+    sys::SetBackgroundColor(dc, port->backSystemColor);
+    if (pen) sys::SelectDrawingObject(dc, pen);
+    SetCurrentPort(port);
+    if (port->drawingProcs) FreePointer(port->drawingProcs);
+    port->drawingProcs = static_cast<DrawingProcs*>(AllocatePointer(sizeof(DrawingProcs)));
+    if (port->drawingProcs) InitDrawingProcs(port->drawingProcs);
+}
+
+void EndPrintPage(GraphicsPort* port) {
+    if (!port) return;
+    if (port->drawingProcs) {
+        FreePointer(port->drawingProcs);
+        port->drawingProcs = nullptr;
+    }
+    if (gPrintError != 0) return;
+    sys::DrawObject pen = sys::GetCurrentDrawingObject(port->dc, sys::kObjectPen);
+    int result = sys::EndPrintPage(port->dc);
+    if (result <= 0) gPrintError = MapPageFailure(result);
+    if (pen) sys::SelectDrawingObject(port->dc, pen);
+}

@@ -114,3 +114,14 @@ bool GetDefaultPrinterNames(char* buffer, std::int32_t size, char** device, char
 // word becomes 1 when none could be made, else 0.
 sys::DeviceContext CreatePrinterDC(Handle record, bool informationOnly);
 void DeletePrinterDC(sys::DeviceContext dc);
+
+// A graphics port on the record's printer with its document started (under
+// the name "Flarimo"); the port storage is allocated when none is given.
+// Errors: -108 without a printer context, -36 when the document did not start.
+struct GraphicsPort;
+GraphicsPort* OpenPrinterPort(Handle record, GraphicsPort* port);
+void ClosePrinterPort(GraphicsPort* port);
+// A page on a printer port; the port gets a fresh table of the default
+// drawing procedures, into which the printing subsystem puts its own.
+void BeginPrintPage(GraphicsPort* port);
+void EndPrintPage(GraphicsPort* port);

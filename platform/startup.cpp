@@ -3,6 +3,7 @@
 
 #include "platform/file_manager.h"
 #include "platform/font_cache.h"
+#include "platform/graphics_device.h"
 #include "platform/input_method.h"
 #include "platform/memory.h"
 #include "platform/message_parameters.h"
@@ -26,9 +27,6 @@ sys::LResult HiddenWindowProc(sys::WindowHandle window, std::uint32_t message, s
 }
 
 void Step(const char* name) { gSteps.emplace_back(name); }
-// Graphics devices belong to the graphics layer, which this build does not
-// hold yet: the step is named, not faked.
-void MissingStep(const char* name) { gSteps.emplace_back(std::string(name) + " (not available)"); }
 
 void InitPlatformFlags(std::uint32_t instance, std::uint32_t classSetting) {
     gInstance = instance;
@@ -68,7 +66,8 @@ bool PlatformStartup(std::uint32_t instance, std::int32_t, std::uint32_t classSe
     Step("InitFileManager");
     InitResourceManager(sys::GetProgramModulePath().c_str());
     Step("InitResourceManager");
-    MissingStep("InitGraphics");
+    InitGraphics();
+    Step("InitGraphics");
     InitFontCache();
     Step("InitFontCache");
     LoadInputMethod();
@@ -86,7 +85,8 @@ bool PlatformShutdown() {
     Step("UnloadInputMethod");
     ShutdownFonts();
     Step("ShutdownFonts");
-    MissingStep("ShutdownGraphics");
+    ShutdownGraphics();
+    Step("ShutdownGraphics");
     CloseAllResourceFiles();
     Step("CloseAllResourceFiles");
     CloseAllFiles();

@@ -23,8 +23,7 @@ std::uint32_t GetProgramInstance();
 
 bool PlatformStartup(std::uint32_t instance, std::int32_t heapSetting, std::uint32_t classSetting);
 bool PlatformShutdown();
-// The steps the last start-up or shut-down ran, in order; a step whose
-// service this build lacks is listed with " (not available)".
+// The steps the last start-up or shut-down ran, in order.
 const std::vector<std::string>& GetPlatformSteps();
 
 std::uint8_t SetCursorHidden(bool hidden);  // the new flag

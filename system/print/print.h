@@ -190,7 +190,8 @@ struct PaperBinInfo {
 static_assert(sizeof(PaperBinInfo) == 16);
 
 // > 0 on success (for data escapes the bytes taken), 0 when the escape is
-// not supported, < 0 on failure.
+// not supported, < 0 on failure. inSize is the size of the input: for the
+// data escapes the 16-bit length word and the data.
 int PrinterEscape(DeviceContext dc, int escape, int inSize, const void* in, int outSize, void* out);
 
 // ---------------------------------------------------------------------------

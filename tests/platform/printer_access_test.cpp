@@ -6,6 +6,13 @@
 #include <stdlib.h>
 
 #include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/startup.h"
 
 namespace {
 
@@ -222,6 +229,39 @@ TEST_F(PrinterAccess, CopySettingsAndDefaultNames) {
     EXPECT_STREQ(driver, sys::kFilePrinterDriver);
     EXPECT_STREQ(port, sys::kFilePrinterPort);
     EXPECT_FALSE(GetDefaultPrinterNames(buffer, 5, &device, &driver, &port));
+}
+
+TEST_F(PrinterAccess, PrinterPortPrintsPostScriptThroughTheCommentProcedure) {
+    char folder[] = "/tmp/vennar-port-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    sys::SetFilePrinterFolder(folder);
+    SetPlatformFlag(kPlatformNt, true);
+    EXPECT_EQ(OpenPrinterPort(record_, nullptr), nullptr) << "no printer chosen";
+    EXPECT_EQ(GetPrintError(), kPrintNoContext);
+    ValidatePrintRecord(record_);
+    GraphicsPort* port = OpenPrinterPort(record_, nullptr);
+    ASSERT_NE(port, nullptr);
+    EXPECT_EQ(GetPrintError(), 0);
+    std::string program = "%!PS-Adobe-3.0\n";
+    for (int i = 0; i < 600; ++i) program += "72 " + std::to_string(72 + i) + " moveto 100 0 rlineto stroke\n";
+    program += "showpage\n";
+    BeginPrintPage(port);
+    EXPECT_EQ(GetPrintError(), 0);
+    EXPECT_EQ(CurrentPort(), port);
+    ASSERT_NE(port->drawingProcs, nullptr);
+    Handle data = kNoHandle;
+    CopyBytesToNewHandle(program.data(), &data, static_cast<std::int32_t>(program.size()));
+    SendPictureComment(192, static_cast<std::int16_t>(program.size()), data);
+    FreeHandle(data);
+    EndPrintPage(port);
+    EXPECT_EQ(port->drawingProcs, nullptr);
+    ClosePrinterPort(port);
+    EXPECT_EQ(CurrentPort(), nullptr);
+    std::ifstream in(std::string(folder) + "/Flarimo.ps", std::ios::binary);
+    std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(written, program) << "sent in pieces of at most 4094 bytes";
+    std::filesystem::remove_all(folder);
+    ShutdownGraphics();  // the graphics layer started itself for the port
 }
 
 }  // namespace

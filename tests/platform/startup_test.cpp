@@ -42,10 +42,10 @@ TEST(PlatformStartup, RunsInOrderTwiceWithoutLeaks) {
     setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
     const std::vector<std::string> startup = {
         "InitPlatformFlags", "CreateMemoryHeaps", "InitFileManager", "InitResourceManager",
-        "InitGraphics (not available)", "InitFontCache", "LoadInputMethod"};
+        "InitGraphics", "InitFontCache", "LoadInputMethod"};
     const std::vector<std::string> shutdown = {
         "FreePrinterTable", "FreeMessageParameters", "UnloadInputMethod", "ShutdownFonts",
-        "ShutdownGraphics (not available)", "CloseAllResourceFiles", "CloseAllFiles", "DestroyMemoryHeaps"};
+        "ShutdownGraphics", "CloseAllResourceFiles", "CloseAllFiles", "DestroyMemoryHeaps"};
     sys::DeleteContext(sys::NewScreenInformationContext());  // the stock objects are made on first use
     std::size_t objects = sys::CountDrawingObjects();
     for (int run = 0; run < 2; ++run) {
