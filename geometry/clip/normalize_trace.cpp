@@ -393,3 +393,73 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
   *outTable = table;
   return 0;
 }
+
+namespace {
+
+void DiscardBuilt(PathBuilder* b) { PathBuilderForgetSubPath(b); }
+
+}  // namespace
+
+int16_t FinishBuilderSubPath(PathBuilder* b, int16_t directionA, int16_t directionB) {
+  PathRecord* record = PathData(b->path);
+  if (record->subPathCount == 0) return 0;
+  int16_t index = static_cast<int16_t>(record->subPathCount - 1);
+  bool differ = (directionA != 0) != (directionB != 0);
+  SubPathRecord* sp = Current(*b);
+  bool bezier = IsBezierSubPath(sp);
+  if (differ) ReverseSubPath(b->path, index);
+  sp = Current(*b);
+  if (!SubPathSelfIntersects(sp)) {
+    bool clockwise = SubPathOrientation(SubPathPoints(sp), sp->pointCount, bezier, nullptr) == 1;
+    if (differ) ReverseSubPath(b->path, index);
+    if (!clockwise) DiscardBuilt(b);
+    return 0;
+  }
+  if (differ) ReverseSubPath(b->path, index);
+  // Normalised alone, in a path of its own.
+  Handle alone = NewEmptyPath();
+  if (!alone || PathAppendSubPathCopy(alone, b->path, index) != 0) {
+    if (alone) FreeHandle(alone);
+    return kMemoryFull;
+  }
+  if (differ) ReverseSubPath(alone, 0);
+  ClipEngineState& engine = ClipEngine();
+  SubPathRecord* only = PathSubPath(alone, 0);
+  FixedRect bounds;
+  ComputeSubPathPointBounds(only, &bounds);
+  InsetFixedRect(bounds, -16, -16);
+  engine.workBounds = bounds;
+  engine.vertexCount = 0;
+  engine.edgeCount = 0;
+  CurrentNormalizeProgress() = {false, 0};
+  if (!AllocateClipTables(SubPathAnchorCount(only))) {
+    FreeHandle(alone);
+    return kMemoryFull;
+  }
+  int16_t err = AddSubPathEdgesSelfCrossing(alone, 0, kEdgeOfA, nullptr, bezier);
+  if (!err) err = LinkAllEdges(true);
+  Handle traced = kNoHandle, table = kNoHandle;
+  if (!err) err = TraceNormalizedContours(bezier, false, kNormalizePositive, &traced, &table);
+  engine.busy = 0;
+  FreeHandle(alone);
+  if (err) return err;
+  if (PathData(traced)->subPathCount > 0) OrientSubPathsNonZero(&traced, table, false, false);
+  FreeHandle(table);
+  DiscardBuilt(b);
+  for (int16_t i = 0; !err && i < PathData(traced)->subPathCount; ++i) {
+    SubPathRecord* piece = PathSubPath(traced, i);
+    if ((err = PathBuilderBeginSubPath(b, std::max<int32_t>(500, piece->pointCount)))) break;
+    piece = PathSubPath(traced, i);
+    uint16_t flags = piece->flags & ~kSubPathHasFlags;
+    err = PathBuilderAppendPoints(b, SubPathPoints(piece), piece->pointCount);
+    if (err) break;
+    Current(*b)->flags = flags;
+    Current(*b)->bounds = piece->bounds;
+    if (differ) {
+      ReverseSubPath(b->path, static_cast<int16_t>(PathData(b->path)->subPathCount - 1));
+      Current(*b)->flags |= kSubPathHole;
+    }
+  }
+  FreeHandle(traced);
+  return err;
+}

@@ -45,3 +45,8 @@ bool BezierRunCrossesPath(const FixedPoint* points, int32_t count, Handle path);
 bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b);
 // The sub-paths that cross anything get bit 0x0001; answers their anchors.
 int32_t FindCrossingSubPaths(Handle path);
+// Closes the sub-path the builder has just produced, for stroking, offsetting
+// and outlines: with agreeing direction flags only clockwise contours stay,
+// with differing ones only counter-clockwise ones; a self-crossing sub-path
+// is replaced by its normalised pieces. 0 or an engine error.
+int16_t FinishBuilderSubPath(PathBuilder* builder, int16_t directionA, int16_t directionB);

@@ -204,3 +204,45 @@ TEST(Normalize, MemoryFailureLeavesTheInput) {
 }
 
 }  // namespace
+
+namespace {
+
+int16_t BuildAndFinish(Corners corners, int16_t a, int16_t b, Handle* out) {
+  PathBuilder builder;
+  if (!PathBuilderCreate(&builder, 4, 40)) return kMemoryFull;
+  PathBuilderBeginSubPath(&builder, 10);
+  std::vector<FixedPoint> p;
+  for (auto [v, h] : corners) p.push_back({Pt(v), Pt(h)});
+  p.push_back(p.front());
+  PathBuilderAppendPoints(&builder, p.data(), static_cast<int32_t>(p.size()));
+  int16_t answer = FinishBuilderSubPath(&builder, a, b);
+  PathBuilderFinish(&builder);
+  *out = builder.path;
+  return answer;
+}
+
+TEST(FinishBuilderSubPath, KeepsTheDirectionTheFlagsAsk) {
+  struct Case {
+    const char* name;
+    Corners corners;
+    int16_t a, b;
+    int subPaths;
+    int8_t orientation;
+  } cases[] = {
+      {"clockwise, agreeing flags", kSquare, 0, 0, 1, 1},
+      {"clockwise, differing flags", kSquare, 1, 0, 0, 0},
+      {"counter-clockwise, differing flags", kCounterSquare, 0, 1, 1, -1},
+      {"figure eight: its clockwise lobe", kFigureEight, 1, 1, 1, 1},
+  };
+  for (const Case& c : cases) {
+    Handle path = kNoHandle;
+    ASSERT_EQ(BuildAndFinish(c.corners, c.a, c.b, &path), 0) << c.name;
+    ASSERT_EQ(PathData(path)->subPathCount, c.subPaths) << c.name;
+    if (c.subPaths) {
+      EXPECT_EQ(Orientation(path, 0), c.orientation) << c.name;
+    }
+    FreeHandle(path);
+  }
+}
+
+}  // namespace
