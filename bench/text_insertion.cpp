@@ -36,10 +36,20 @@ void BM_InsertOneMegabyteAtRandomPlaces(benchmark::State& state) {
         for (std::int32_t i = 0; i < kMegabyte / 16; i++)
             benchmark::DoNotOptimize(ReadStoryText(story, static_cast<std::int32_t>(random() % (kMegabyte - 16)), 16, piece));
         const auto readPieces = std::chrono::steady_clock::now();
+        // A character walk, as composition reads the text.
+        std::uint32_t sum = 0;
+        for (std::int32_t i = 0; i < kMegabyte; i++) {
+            std::uint8_t c = 0;
+            ReadStoryText(story, i, 1, &c);
+            sum += c;
+        }
+        benchmark::DoNotOptimize(sum);
+        const auto walked = std::chrono::steady_clock::now();
         auto ns = [](auto a, auto b) { return std::chrono::duration<double, std::nano>(b - a).count(); };
         state.counters["ns_per_insert"] = ns(start, inserted) / kMegabyte;
         state.counters["ns_per_byte_read_whole"] = ns(inserted, readWhole) / kMegabyte;
         state.counters["ns_per_16_byte_read"] = ns(readWhole, readPieces) / (kMegabyte / 16);
+        state.counters["ns_per_walked_character"] = ns(readPieces, walked) / kMegabyte;
         state.counters["pages"] = DerefStory(story)->pageCount;
         DisposeStory(story);
     }

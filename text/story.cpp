@@ -559,6 +559,7 @@ void DisposeStory(Handle story) {
     DisposeHandleAndClear(&s->taggedData);
     DropStoryChanges(story);
     Unregister(story);
+    Edited(story);
     if (gCharLookup.story == story) gCharLookup.story = kNoHandle;
     if (CurrentTextFormats.story == story) ResetCurrentFormats();
     FreeHandle(story);
@@ -586,14 +587,41 @@ std::int16_t ClearStory(Handle story) {
 
 // --- Text ----------------------------------------------------------------------
 
+namespace {
+
+// The page a reader used last: character walks read one byte at a time, so
+// the page holding the next offset is usually the same one.
+struct PageWindow {
+    Handle story = kNoHandle;
+    std::uint32_t editGeneration = 0;
+    std::uint32_t cacheGeneration = 0;
+    std::int32_t index = 0;
+    std::int32_t start = 0;
+    std::int32_t count = 0;
+    Handle page = kNoHandle;
+} gWindow;
+
+}  // namespace
+
 std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count, void* buffer) {
     StoryRecord* s = DerefStory(story);
     if (!s || !buffer || offset < 0 || count <= 0 || offset >= s->length) return 0;
     count = std::min(count, s->length - offset);
-    const std::int16_t slot = GetStoryDocument(story);
     auto* out = static_cast<std::uint8_t*>(buffer);
-    std::int32_t done = 0, pageStart = 0;
-    for (std::int32_t i = 0; i < s->pageCount && done < count; i++) {
+    PageWindow& w = gWindow;
+    if (w.story == story && w.editGeneration == gEditGeneration && w.cacheGeneration == GetTextCacheGeneration() &&
+        offset >= w.start && offset + count <= w.start + w.count) {
+        std::memcpy(out, PageData(w.page) + (offset - w.start), static_cast<std::size_t>(count));
+        return count;
+    }
+    const std::int16_t slot = GetStoryDocument(story);
+    std::int32_t done = 0, pageStart = 0, first = 0;
+    // Walking forward, the page table is searched from the last page read.
+    if (w.story == story && w.editGeneration == gEditGeneration && offset >= w.start && w.index < s->pageCount) {
+        first = w.index;
+        pageStart = w.start;
+    }
+    for (std::int32_t i = first; i < s->pageCount && done < count; i++) {
         const TextPageEntry entry = Pages(s)[i];
         const std::int32_t pageEnd = pageStart + entry.count;
         if (pageEnd > offset + done) {
@@ -604,6 +632,7 @@ std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count
             std::memcpy(out + done, PageData(page) + from, static_cast<std::size_t>(n));
             done += n;
             s = DerefStory(story);
+            w = {story, gEditGeneration, GetTextCacheGeneration(), i, pageStart, entry.count, page};
         }
         pageStart = pageEnd;
     }

@@ -12,6 +12,7 @@ TextCachePage TextPageCache = {};
 namespace {
 
 TextTickSource gTickSource = nullptr;
+std::uint32_t gCacheGeneration = 1;
 
 int BucketOf(std::int16_t documentSlot, std::int32_t page) {
     if (page < 0) return static_cast<int>((0u - static_cast<std::uint32_t>(page)) % kTextCacheBucketCount);
@@ -118,6 +119,7 @@ void RenameCachedTextPage(Handle cachePage, std::int32_t newPage) {
     Unlink(TextPageCache.buckets[BucketOf(record->documentIndex, record->page)], cachePage);
     record->page = newPage;
     if (newPage < 0) record->documentIndex = -1;
+    gCacheGeneration++;
     record->dirty = 1;
     PushFront(TextPageCache.buckets[BucketOf(record->documentIndex, newPage)], cachePage);
 }
@@ -127,6 +129,7 @@ void DropCachedTextPage(std::int16_t documentSlot, std::int32_t page) {
     if (handle == kNoHandle) return;
     Unlink(TextPageCache.buckets[BucketOf(documentSlot, page)], handle);
     FreeHandle(handle);
+    gCacheGeneration++;
 }
 
 std::int16_t WriteTextPage(std::int32_t scratchPage, Handle cachePage) {
@@ -171,6 +174,7 @@ std::int32_t PurgeTextPageCache(std::int32_t needed) {
                 Record(tail)->next = next;
                 bucket.count--;
                 FreeHandle(h);
+                gCacheGeneration++;
                 freed += kTextCachePageCost;
             }
             h = next;
@@ -187,6 +191,7 @@ void ResetTextPageCache(bool writeDirty) {
             const Handle next = Record(h)->next;
             if (writeDirty && Record(h)->dirty && Record(h)->page < 0) WriteTextPage(Record(h)->page, h);
             FreeHandle(h);
+            gCacheGeneration++;
             h = next;
         }
         bucket = {};
@@ -207,3 +212,5 @@ std::int32_t CountDirtyTextPages() {
 }
 
 void SetTextTickSource(TextTickSource source) { gTickSource = source; }
+
+std::uint32_t GetTextCacheGeneration() { return gCacheGeneration; }

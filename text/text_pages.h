@@ -70,6 +70,10 @@ std::int32_t PurgeTextPageCache(std::int32_t needed);
 // writeDirty is set.
 void ResetTextPageCache(bool writeDirty);
 
+// Changes whenever a cached page record is freed or renamed, so that a
+// reader may keep a page's handle between calls while it stays the same.
+std::uint32_t GetTextCacheGeneration();
+
 std::int32_t CountCachedTextPages();
 std::int32_t CountDirtyTextPages();
 // Where the purge starts: ticks (1/60 s) + 1; tests install their own clock.
