@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "geometry/curves/bezier.h"
 #include "platform/fixed.h"
 
 namespace geometry_internal {
@@ -35,6 +36,35 @@ inline T Load(const void* p) {
 template <typename T>
 inline void Store(void* p, const T& v) {
   std::memcpy(p, &v, sizeof v);
+}
+
+// Bounds grown on every side, and the meeting of two bounds (edges included).
+inline FixedRect GrownRect(const FixedRect& r, Fixed by) {
+  FixedRect g = r;
+  InsetFixedRect(g, -by, -by);
+  return g;
+}
+inline bool RectsMeet(const FixedRect& a, const FixedRect& b) {
+  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// All four points of the curve lie beyond one side of the box.
+inline bool CurveLiesBeyond(const BezierCurve& c, const FixedRect& box) {
+  const FixedPoint* q[4] = {&c.p0, &c.p1, &c.p2, &c.p3};
+  auto all = [&](auto test) {
+    for (const FixedPoint* p : q)
+      if (!test(*p)) return false;
+    return true;
+  };
+  return all([&](const FixedPoint& p) { return p.v < box.top; }) ||
+         all([&](const FixedPoint& p) { return p.v > box.bottom; }) ||
+         all([&](const FixedPoint& p) { return p.h < box.left; }) ||
+         all([&](const FixedPoint& p) { return p.h > box.right; });
+}
+
+// Some end anchor of one curve lies within 64 units of an end anchor of the other.
+inline bool CurveEndsMeet(const BezierCurve& a, const BezierCurve& b) {
+  return Near64(a.p0, b.p0) || Near64(a.p0, b.p3) || Near64(a.p3, b.p0) || Near64(a.p3, b.p3);
 }
 
 // The error word behind GetPathError, for the path operations of every file.

@@ -985,14 +985,6 @@ namespace {
 
 int32_t Anchors(const SubPathRecord* sp) { return SubPathAnchorCount(sp); }
 
-FixedRect Grown(const FixedRect& r, Fixed by) {
-  return {WrapSubtract(r.top, by), WrapSubtract(r.left, by), WrapAdd(r.bottom, by), WrapAdd(r.right, by)};
-}
-
-bool RectsMeet(const FixedRect& a, const FixedRect& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 void AddToWork(const FixedRect& r) {
   FixedRect& w = g_engine.workBounds;
   w.top = std::min(w.top, r.top);
@@ -1009,7 +1001,7 @@ int32_t MarkInteractingSubPaths(Handle a, Handle b) {
     SubPathRecord* sa = PathSubPath(a, i);
     FixedRect ra;
     GetSubPathBounds(sa, &ra);
-    FixedRect grown = Grown(ra, 16);
+    FixedRect grown = GrownRect(ra, 16);
     for (int16_t j = 0; j < nb; ++j) {
       SubPathRecord* sb = PathSubPath(b, j);
       FixedRect rb;
@@ -1089,8 +1081,8 @@ bool InSharedCell(uint16_t bucket) { return bucket == kSpanBoth || (bucket < 16 
 // operations). Stops early when `stopAtTouch` and a touch was seen.
 template <typename Partner, typename Progress>
 int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* touchOut, Partner partner,
-                          Progress progress, bool onlySharedCells) {
-  for (int32_t ei = 0; ei < g_engine.edgeCount; ++ei) {
+                          Progress progress, bool onlySharedCells, int32_t firstEdge) {
+  for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
     uint16_t e = static_cast<uint16_t>(ei);
     if (int16_t err = progress(ei)) return err;
     if (E(e).flags == 0) continue;
@@ -1200,7 +1192,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
     err = IntersectAllEdges(
         large, false, s.queryMode == kClipTestTouch, touch,
         [](uint16_t e, uint16_t f) { return (SetBits(E(e).flags) & SetBits(E(f).flags)) == 0; },
-        [](int32_t) -> int16_t { return 0; }, true);
+        [](int32_t) -> int16_t { return 0; }, true, 0);
   if (err) return err;
   if (s.queryMode == kClipTestTouch && *touch) return 0;
   if ((err = LinkAllEdges(false))) return err;
@@ -1219,29 +1211,5 @@ int16_t IntersectEdgesForNormalize(bool large, int16_t (*progress)(int32_t), boo
     if (se != set) return false;
     return E(f).bucket == kSpanBoth ? (sf & set) != 0 : sf == se;
   };
-  for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
-    uint16_t e = static_cast<uint16_t>(ei);
-    if (int16_t err = progress(ei)) return err;
-    if (E(e).flags == 0) continue;
-    uint16_t own = E(e).bucket;
-    for (int pass = 0; pass < 2; ++pass) {
-      if (pass == 0 && own == kSpanBoth) continue;
-      uint16_t list = pass == 0 ? own : kSpanBoth;
-      if (list == kNoClipIndex) continue;
-      uint16_t f = ClipBucketHeads()[list];
-      while (f != kNoClipIndex) {
-        if (E(e).flags == 0) break;
-        uint16_t nextF = E(f).link;
-        if (f != e && E(f).flags != 0 && partner(e, f) && ClipEdgesMayMeet(e, f)) {
-          bool touch = false;
-          bool straight = !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve);
-          int16_t err = straight ? IntersectLineEdges(e, f, false, true, large, &touch)
-                                 : IntersectCurveEdges(e, f, false, true, &touch);
-          if (err) return err;
-        }
-        f = nextF;
-      }
-    }
-  }
-  return 0;
+  return IntersectAllEdges(large, true, false, nullptr, partner, progress, false, firstEdge);
 }

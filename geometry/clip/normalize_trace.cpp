@@ -36,10 +36,6 @@ void AddBounds(FixedRect* acc, const FixedRect& r) {
   if (acc) UnionFixedRects(*acc, r, *acc);
 }
 
-bool Meet(const FixedRect& a, const FixedRect& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 int16_t Vertex(bool large, const FixedPoint& p, uint16_t* out) {
   int32_t v = FindOrAddVertex(large, p);
   if (v == -1) return kMemoryFull;
@@ -270,7 +266,7 @@ int16_t BuildNormalizeArrangement(Handle path, bool /*dropOverlaps*/, int32_t an
     if (first) continue;
     FixedRect grown = setOne;
     InsetFixedRect(grown, -16, -16);
-    if (Meet(entered, grown))
+    if (RectsMeet(entered, grown))
       if ((err = IntersectEdgesForNormalize(large, EnteringProgress, false, 0, 0))) return fail(err);
     JoinSetOne();
     UnionFixedRects(setOne, entered, setOne);

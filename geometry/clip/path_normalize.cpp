@@ -33,37 +33,10 @@ BezierCurve SegmentOf(const SubPathRecord* sp, int32_t k) {
 
 int32_t Segments(const SubPathRecord* sp) { return std::max<int32_t>(SubPathAnchorCount(sp) - 1, 0); }
 
-FixedRect Grown(const FixedRect& r, Fixed by) {
-  FixedRect g = r;
-  InsetFixedRect(g, -by, -by);
-  return g;
-}
-
-bool Meet(const FixedRect& a, const FixedRect& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
 FixedRect SegmentBox(const BezierCurve& c) {
   FixedRect r;
   GetCurveBounds(c, &r);
   return r;
-}
-
-bool AllBeyond(const BezierCurve& c, const FixedRect& box) {
-  const FixedPoint* q[4] = {&c.p0, &c.p1, &c.p2, &c.p3};
-  auto all = [&](auto test) {
-    for (const FixedPoint* p : q)
-      if (!test(*p)) return false;
-    return true;
-  };
-  return all([&](const FixedPoint& p) { return p.v < box.top; }) ||
-         all([&](const FixedPoint& p) { return p.v > box.bottom; }) ||
-         all([&](const FixedPoint& p) { return p.h < box.left; }) ||
-         all([&](const FixedPoint& p) { return p.h > box.right; });
-}
-
-bool EndsNear(const BezierCurve& a, const BezierCurve& b) {
-  return Near64(a.p0, b.p0) || Near64(a.p0, b.p3) || Near64(a.p3, b.p0) || Near64(a.p3, b.p3);
 }
 
 // Two segments of different sub-paths meet, overlap or touch.
@@ -71,7 +44,7 @@ bool SegmentsMeet(const BezierCurve& a, bool aPolygon, const BezierCurve& b, boo
   FixedPoint at;
   if (aPolygon && bPolygon)
     return IntersectSegments(a.p0.v, a.p0.h, a.p3.v, a.p3.h, b.p0.v, b.p0.h, b.p3.v, b.p3.h, &at) != 0;
-  if (EndsNear(a, b)) return true;
+  if (CurveEndsMeet(a, b)) return true;
   bool sa = IsCurveStraight(a), sb = IsCurveStraight(b);
   if (sa && sb) return IntersectSegments(a.p0.v, a.p0.h, a.p3.v, a.p3.h, b.p0.v, b.p0.h, b.p3.v, b.p3.h, &at) != 0;
   if (!sa && !sb && FindCurveOverlap(a, nullptr, b, nullptr, nullptr, nullptr, nullptr, nullptr)) return true;
@@ -225,10 +198,10 @@ bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b) {
   bool pa = !IsBezierSubPath(a), pb = !IsBezierSubPath(b);
   for (int32_t i = 0; i < Segments(a); ++i) {
     BezierCurve ca = SegmentOf(a, i);
-    FixedRect box = Grown(SegmentBox(ca), 16);
+    FixedRect box = GrownRect(SegmentBox(ca), 16);
     for (int32_t j = 0; j < Segments(b); ++j) {
       BezierCurve cb = SegmentOf(b, j);
-      if (AllBeyond(cb, box)) continue;
+      if (CurveLiesBeyond(cb, box)) continue;
       if (SegmentsMeet(ca, pa, cb, pb)) return true;
     }
   }
@@ -268,7 +241,7 @@ bool IsPathSimple(Handle path) {
       ComputeSubPathPointBounds(later, &rl);
     else
       rl = later->bounds;
-    FixedRect grown = Grown(rl, 16);
+    FixedRect grown = GrownRect(rl, 16);
     for (int16_t j = 0; j < i; ++j) {
       SubPathRecord* earlier = PathSubPath(path, j);
       FixedRect re;
@@ -276,7 +249,7 @@ bool IsPathSimple(Handle path) {
         ComputeSubPathPointBounds(earlier, &re);
       else
         re = earlier->bounds;
-      if (Meet(grown, re) && SubPathsTouchOrCross(later, earlier)) return false;
+      if (RectsMeet(grown, re) && SubPathsTouchOrCross(later, earlier)) return false;
     }
   }
   if (NestingIsInconsistent(path)) return false;
@@ -372,12 +345,12 @@ int32_t FindCrossingSubPaths(Handle path) {
     SubPathRecord* later = PathSubPath(path, i);
     FixedRect rl;
     ComputeSubPathPointBounds(later, &rl);
-    FixedRect grown = Grown(rl, 16);
+    FixedRect grown = GrownRect(rl, 16);
     for (int16_t j = 0; j < i; ++j) {
       SubPathRecord* earlier = PathSubPath(path, j);
       FixedRect re;
       ComputeSubPathPointBounds(earlier, &re);
-      if (!Meet(grown, re)) continue;
+      if (!RectsMeet(grown, re)) continue;
       if ((later->flags & earlier->flags & kSubPathCrossesSomething)) continue;
       if (SubPathsTouchOrCross(later, earlier)) {
         later->flags |= kSubPathCrossesSomething;
@@ -392,7 +365,7 @@ int32_t FindCrossingSubPaths(Handle path) {
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     FixedRect r;
     ComputeSubPathPointBounds(sp, &r);
-    FixedRect g = Grown(r, 16);
+    FixedRect g = GrownRect(r, 16);
     FixedRect& w = engine.workBounds;
     w = {std::min(w.top, g.top), std::min(w.left, g.left), std::max(w.bottom, g.bottom), std::max(w.right, g.right)};
     total += SubPathAnchorCount(sp);
@@ -412,17 +385,17 @@ bool BezierRunCrossesPath(const FixedPoint* points, int32_t count, Handle path) 
   }
   FixedRect bounds;
   GetPathBounds(path, &bounds);
-  if (!Meet(all, Grown(bounds, 16))) return false;
+  if (!RectsMeet(all, GrownRect(bounds, 16))) return false;
   for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
     SubPathRecord* sp = PathSubPath(path, i);
     FixedRect r;
     GetSubPathBounds(sp, &r);
-    if (!Meet(Grown(r, 16), all)) continue;
+    if (!RectsMeet(GrownRect(r, 16), all)) continue;
     for (int32_t s = 0; s < Segments(sp); ++s) {
       BezierCurve seg = SegmentOf(sp, s);
       FixedRect sb = SegmentBox(seg);
       for (const BezierCurve& c : run) {
-        if (!Meet(SegmentBox(c), Grown(sb, 16))) continue;
+        if (!RectsMeet(SegmentBox(c), GrownRect(sb, 16))) continue;
         bool sa = IsCurveStraight(c), ss = IsCurveStraight(seg);
         FixedPoint at;
         if (sa && ss) {

@@ -211,18 +211,6 @@ FixedRect CurveBox(const BezierCurve& c) {
   return r;
 }
 
-bool Beyond(const BezierCurve& c, const FixedRect& box) {
-  auto all = [&](auto test) { return test(c.p0) && test(c.p1) && test(c.p2) && test(c.p3); };
-  return all([&](const FixedPoint& p) { return p.v < box.top; }) ||
-         all([&](const FixedPoint& p) { return p.v > box.bottom; }) ||
-         all([&](const FixedPoint& p) { return p.h < box.left; }) ||
-         all([&](const FixedPoint& p) { return p.h > box.right; });
-}
-
-bool EndsNear(const BezierCurve& a, const BezierCurve& b) {
-  return Near64(a.p0, b.p0) || Near64(a.p0, b.p3) || Near64(a.p3, b.p0) || Near64(a.p3, b.p3);
-}
-
 bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
   *decided = true;
   if (count == 6) return false;
@@ -238,7 +226,7 @@ bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
     FixedRect box = CurveBox(a);
     for (int32_t j = i + 1; j < segments; ++j) {
       BezierCurve b = Segment(p, j);
-      if (Beyond(b, box)) continue;
+      if (CurveLiesBeyond(b, box)) continue;
       bool adjacent = j == i + 1 || (i == 0 && j == segments - 1);
       bool sb = straight(j);
       if (sa && sb) {
@@ -259,7 +247,7 @@ bool BezierSelfIntersects(const FixedPoint* p, int32_t count, bool* decided) {
       int16_t crossings = 0;
       IntersectCurves(a, nullptr, b, nullptr, 1024 << 16, &crossings);
       if (crossings > 0) return true;
-      if (!adjacent && EndsNear(a, b)) return true;
+      if (!adjacent && CurveEndsMeet(a, b)) return true;
     }
   }
   return false;

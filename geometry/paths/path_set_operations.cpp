@@ -1,9 +1,12 @@
 #include "geometry/paths/path_set_operations.h"
 
 #include "geometry/clip/clip_engine.h"
+#include "geometry/geometry_internal.h"
 #include "geometry/geometry_work.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
+
+using namespace geometry_internal;
 
 namespace {
 
@@ -15,16 +18,6 @@ FixedRect Bounds(Handle path) {
   FixedRect r;
   GetPathBounds(path, &r);
   return r;
-}
-
-FixedRect Grown(const FixedRect& r, Fixed by) {
-  FixedRect g = r;
-  InsetFixedRect(g, -by, -by);
-  return g;
-}
-
-bool Meet(const FixedRect& a, const FixedRect& b) {
-  return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
 }
 
 // outer covers inner within the tolerance.
@@ -91,18 +84,18 @@ bool RunEngine(int16_t mode, Handle a, Handle b, Handle result) {
 }  // namespace
 
 bool PathsMayOverlap(Handle a, Handle b) {
-  if (!Meet(Grown(Bounds(a), 16), Bounds(b))) return false;
+  if (!RectsMeet(GrownRect(Bounds(a), 16), Bounds(b))) return false;
   int16_t na = PathData(a)->subPathCount, nb = PathData(b)->subPathCount;
   if (na == 1 && nb == 1) return true;
   if (na == 0) return false;
   for (int16_t i = static_cast<int16_t>(na - 1); i >= 0; --i) {
     FixedRect ra;
     GetSubPathBounds(PathSubPath(a, i), &ra);
-    ra = Grown(ra, 16);
+    ra = GrownRect(ra, 16);
     for (int16_t j = static_cast<int16_t>(nb - 1); j >= 0; --j) {
       FixedRect rb;
       GetSubPathBounds(PathSubPath(b, j), &rb);
-      if (Meet(ra, rb)) return true;
+      if (RectsMeet(ra, rb)) return true;
     }
   }
   return false;
