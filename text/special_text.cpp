@@ -186,6 +186,71 @@ bool FindSpecialRun(Handle story, std::int32_t* offset, std::int16_t direction, 
     return false;
 }
 
+bool FindMatchingMarker(Handle story, std::int32_t* offset, std::int16_t direction, std::uint32_t kind,
+                        std::uint32_t* outWord, std::int32_t limit) {
+    std::int32_t depth = 0, at = *offset;
+    for (;;) {
+        std::uint32_t word = 0;
+        const bool exact = FindSpecialRun(story, &at, direction, kind, &word, limit);
+        if (at < 0) break;
+        if (exact && depth == 0) {
+            *offset = at;
+            if (outWord) *outWord = word;
+            return true;
+        }
+        const std::uint32_t flags = word & (kSpecialOpening | kSpecialClosing);
+        if (flags == kSpecialOpening) depth++;
+        else if (flags == kSpecialClosing) depth--;
+        if (direction) at++;
+    }
+    *offset = -1;
+    return false;
+}
+
+std::int16_t GetMarkerNestingDepth(Handle story, std::int32_t offset) {
+    const std::vector<Run> runs = RunsOf(story);
+    if (runs.empty() || Length(story) == 0) return 0;
+    const std::size_t index = RunIndex(runs, offset);
+    auto sign = [](std::uint32_t word) {
+        const std::uint32_t flags = word & kSpecialFlagsMask;
+        return flags == kSpecialOpening ? 1 : flags == kSpecialClosing ? -1 : 0;
+    };
+    std::int32_t depth = 0;
+    if (index < runs.size() / 2) {
+        // Count back to the first run: what opened before the offset.
+        std::size_t i = runs[index].start == offset ? index : index + 1;
+        while (i-- > 0) depth += sign(runs[i].word);
+    } else {
+        for (std::size_t i = runs[index].start < offset ? index + 1 : index; i < runs.size(); i++) depth -= sign(runs[i].word);
+    }
+    return static_cast<std::int16_t>(depth);
+}
+
+namespace {
+
+template <typename Skip>
+void StretchOf(Handle story, std::int32_t* run, std::int32_t* start, std::int32_t* end, std::int32_t limit, Skip skip) {
+    const std::vector<Run> runs = RunsOf(story);
+    std::size_t i = static_cast<std::size_t>(std::max(0, *run));
+    while (i < runs.size() && skip(runs[i].word)) *start = runs[i++].end;
+    std::int32_t stop = *start;
+    while (i < runs.size() && !skip(runs[i].word) && (limit == 0 || stop < limit)) stop = runs[i++].end;
+    if (limit != 0) stop = std::min(stop, std::max(limit, *start));
+    *end = stop;
+    *run = static_cast<std::int32_t>(i);
+}
+
+}  // namespace
+
+void NextPlainRunStretch(Handle story, std::int32_t* run, std::int32_t* start, std::int32_t* end, std::int32_t limit) {
+    StretchOf(story, run, start, end, limit, [](std::uint32_t word) { return (word & kSpecialFlagsMask) != 0; });
+}
+
+void FindOrdinaryTextStretch(Handle story, std::int32_t* run, std::int32_t* start, std::int32_t* end,
+                             std::int32_t limit) {
+    StretchOf(story, run, start, end, limit, [](std::uint32_t word) { return word >= 32; });
+}
+
 std::int16_t InsertSpecialRun(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t dataLength,
                               const void* data, const CharAttributeSet* dataAttributes) {
     StoryRecord* s = DerefStory(story);

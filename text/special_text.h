@@ -43,6 +43,22 @@ bool IsSelectionOnlyAnchoredItems(Handle story);
 bool FindSpecialRun(Handle story, std::int32_t* offset, std::int16_t direction, std::uint32_t kind,
                     std::uint32_t* outWord, std::int32_t limit);
 
+// FindSpecialRun repeated over nested markers: opening markers (0x40) found
+// on the way raise the depth, closing ones (0x20) lower it; the search ends
+// at a run of exactly the kind found at depth 0.
+bool FindMatchingMarker(Handle story, std::int32_t* offset, std::int16_t direction, std::uint32_t kind,
+                        std::uint32_t* outWord, std::int32_t limit);
+// How many markers are open at offset.
+std::int16_t GetMarkerNestingDepth(Handle story, std::int32_t offset);
+// From *run at *start: skips runs with any of the flags 0xE0, then takes
+// runs without flags until the table ends or the end reaches limit (0: no
+// limit). *end and the run reached are set.
+void NextPlainRunStretch(Handle story, std::int32_t* run, std::int32_t* start, std::int32_t* end, std::int32_t limit);
+// The same stretch for text search: skips runs whose special kind is 32 or
+// more, then extends over runs below 32.
+void FindOrdinaryTextStretch(Handle story, std::int32_t* run, std::int32_t* start, std::int32_t* end,
+                             std::int32_t limit);
+
 // Inserts the character 4 with the word at offset, then its data as
 // continuation characters (with the data attributes when given). Markers
 // take their format from the character they belong to. 0 or an error.

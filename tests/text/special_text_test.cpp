@@ -89,6 +89,41 @@ TEST_F(SpecialTextTest, SearchesFindSpecialRunsInBothDirections) {
     EXPECT_EQ(FindAnchorOffset(story, &fake), -1);
 }
 
+TEST_F(SpecialTextTest, NestedMarkersPairUpAndCountTheirDepth) {
+    constexpr std::uint32_t kOpen = 0x41424340, kClose = 0x41424320;
+    Handle story = MakeStory("abcde");
+    ASSERT_EQ(InsertSpecialRun(story, 4, kClose, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 3, kClose, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 2, kOpen, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 1, kOpen, 0, nullptr, nullptr), 0);
+    // a0 (1 b2 (3 c4 )5 d6 )7 e8
+    const std::int16_t depths[] = {0, 0, 1, 1, 2, 2, 1, 1, 0, 0};
+    for (std::int32_t offset = 0; offset <= 9; offset++)
+        EXPECT_EQ(GetMarkerNestingDepth(story, offset), depths[offset]) << offset;
+    std::int32_t at = 2;
+    EXPECT_TRUE(FindMatchingMarker(story, &at, 1, kClose, nullptr, 9));
+    EXPECT_EQ(at, 7) << "the inner pair is passed over";
+    at = 7;
+    EXPECT_TRUE(FindMatchingMarker(story, &at, 0, kOpen, nullptr, 0));
+    EXPECT_EQ(at, 1);
+    at = 8;
+    EXPECT_FALSE(FindMatchingMarker(story, &at, 1, kClose, nullptr, 9));
+    EXPECT_EQ(at, -1);
+    // Plain stretches stop at markers; text search passes over them.
+    std::int32_t run = 0, start = 0, end = 0;
+    NextPlainRunStretch(story, &run, &start, &end, 0);
+    EXPECT_EQ(start, 0);
+    EXPECT_EQ(end, 1);
+    NextPlainRunStretch(story, &run, &start, &end, 0);
+    EXPECT_EQ(start, 2);
+    EXPECT_EQ(end, 3);
+    run = 0;
+    start = 0;
+    FindOrdinaryTextStretch(story, &run, &start, &end, 0);
+    EXPECT_EQ(end, 1) << "module markers are kinds of 32 and above";
+    ExpectSound(story);
+}
+
 TEST_F(SpecialTextTest, ExtractionReplacesSpecialCharacters) {
     Handle story = MixedStory();
     std::uint8_t markers[1] = {};
