@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -14,7 +15,10 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <set>
 
+#include "system/font/font.h"
+#include "system/print/font_download.h"
 #include "system/print/print_internal.h"
 
 namespace sys {
@@ -30,6 +34,7 @@ struct Job {
     std::string spoolPath;
     std::string destination;  // the file printer's target file
     std::string title;
+    std::set<std::string> downloaded;  // PostScript names of the fonts in the job
 };
 
 struct PrinterContextState {
@@ -173,6 +178,8 @@ bool IsSupported(int escape) {
         case kEscapeEnumPaperMetrics:
         case kEscapePostScriptData:
         case kEscapePostScriptPassThrough:
+        case kEscapeGetFaceName:
+        case kEscapeDownloadFace:
             return true;
         default:
             return false;
@@ -231,6 +238,20 @@ std::string OutputFileFor(const std::string& title) {
     while (!name.empty() && (name[0] == '.' || name[0] == ' ')) name.erase(0, 1);
     if (name.empty()) name = "Untitled";
     return GetFilePrinterFolder() + "/" + name + ".ps";
+}
+
+// The face of the font selected into the context.
+bool SelectedFace(DeviceContext dc, FontFaceInfo& face) {
+    LogicalFont font;
+    if (!GetFontRecord(GetCurrentDrawingObject(dc, kObjectFont), &font) || !font.faceName[0]) return false;
+    std::string family(font.faceName, strnlen(font.faceName, kFaceNameSize));
+    return FindFontFace(family, font.weight >= 600, font.italic != 0, &face) && !face.postScriptName.empty();
+}
+
+bool IsResidentFont(const PrinterContextState& s, const std::string& name) {
+    if (!s.description.hasPpd) return false;
+    const std::vector<std::string>& fonts = s.description.ppd.fonts;
+    return std::find(fonts.begin(), fonts.end(), name) != fonts.end();
 }
 
 }  // namespace
@@ -353,6 +374,28 @@ int PrinterEscape(DeviceContext dc, int escape, int inSize, const void* in, int 
                 DrawRect r{0, 0, s->geometry.printableWidth, s->geometry.printableHeight};
                 std::memcpy(static_cast<uint8_t*>(out) + i * sizeof(DrawRect), &r, sizeof r);
             }
+            return 1;
+        }
+        case kEscapeGetFaceName: {
+            FontFaceInfo face;
+            if (!out || outSize <= 0 || !SelectedFace(dc, face)) return kSpoolError;
+            std::size_t n = std::min<std::size_t>(face.postScriptName.size(), static_cast<std::size_t>(outSize) - 1);
+            std::memcpy(out, face.postScriptName.data(), n);
+            static_cast<char*>(out)[n] = 0;
+            return 1;
+        }
+        case kEscapeDownloadFace: {
+            if (s->job.aborted) return kSpoolAppAbort;
+            if (!s->job.open) return kSpoolError;
+            FontFaceInfo face;
+            if (!SelectedFace(dc, face)) return 0;
+            if (s->job.downloaded.count(face.postScriptName) || IsResidentFont(*s, face.postScriptName)) return 1;
+            if (!ContinueJob(dc, *s)) return kSpoolAppAbort;
+            std::string program = MakeFontDownload(face.path, face.postScriptName, nullptr);
+            if (program.empty()) return 0;
+            int error = WriteAll(s->job.fd, reinterpret_cast<const uint8_t*>(program.data()), program.size());
+            if (error) return error;
+            s->job.downloaded.insert(face.postScriptName);
             return 1;
         }
         case kEscapePassThrough:

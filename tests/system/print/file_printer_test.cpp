@@ -224,4 +224,55 @@ TEST_F(FilePrinter, DeletingAContextWithAnOpenJobDeliversNothing) {
     EXPECT_FALSE(sys::IsPrinterContext(dc));
 }
 
+TEST_F(FilePrinter, DownloadedFontsRenderWithoutSubstitution) {
+    sys::DeviceContext dc = Open();
+    ASSERT_GT(sys::StartPrintDocument(dc, {"Fonts", ""}), 0);
+    std::string program = "%!PS-Adobe-3.0\n";
+    ASSERT_TRUE(SendPostScript(dc, program));
+    std::vector<std::string> names;
+    int downloaded = 0;
+    for (const char* family : {"Liberation Sans", "Liberation Serif", "C059", "DejaVu Sans Mono"}) {
+        sys::LogicalFont logical;
+        std::strncpy(logical.faceName, family, sizeof logical.faceName - 1);
+        logical.height = -12;
+        logical.weight = 700;
+        sys::DrawObject font = sys::NewFontFromRecord(logical);
+        sys::DrawObject old = sys::SelectDrawingObject(dc, font);
+        char face[256] = "";
+        ASSERT_EQ(sys::PrinterEscape(dc, sys::kEscapeGetFaceName, 0, nullptr, sizeof face, face), 1) << family;
+        uint16_t one = 1;
+        int result = sys::PrinterEscape(dc, sys::kEscapeDownloadFace, 2, &one, 0, nullptr);
+        EXPECT_GE(result, 0) << family;
+        if (result == 1) {
+            ++downloaded;
+            names.push_back(face);
+            EXPECT_EQ(sys::PrinterEscape(dc, sys::kEscapeDownloadFace, 2, &one, 0, nullptr), 1) << "once per job";
+        }
+        sys::SelectDrawingObject(dc, old);
+        sys::DeleteDrawingObject(font);
+    }
+    EXPECT_GE(downloaded, 3);
+    std::string page;
+    int y = 700;
+    for (const std::string& name : names) {
+        page += "/" + name + " findfont 18 scalefont setfont 72 " + std::to_string(y) + " moveto (Hamburgefonts \\351) show\n";
+        y -= 40;
+    }
+    page += "showpage\n";
+    ASSERT_TRUE(SendPostScript(dc, page));
+    ASSERT_GT(sys::EndPrintDocument(dc), 0);
+    std::string path = sys::GetLastPrintDestination(dc);
+    std::string log;
+    EXPECT_TRUE(GhostscriptAccepts(path, &log)) << log;
+    EXPECT_EQ(log.find("substitut"), std::string::npos) << log;
+    EXPECT_EQ(log.find("Can't find"), std::string::npos) << log;
+    std::string text = ReadText(path);
+    EXPECT_NE(text.find("%%BeginResource: font LiberationSans-Bold"), std::string::npos);
+    EXPECT_NE(text.find("/FontType 42 def"), std::string::npos);
+    // Kept for people to look at.
+    std::string keep = std::string(VENNAR_TEST_OUTPUT_DIR) + "/system_print";
+    std::filesystem::create_directories(keep);
+    std::filesystem::copy_file(path, keep + "/downloaded_fonts.ps", std::filesystem::copy_options::overwrite_existing);
+}
+
 }  // namespace
