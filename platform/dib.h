@@ -98,6 +98,11 @@ PixelConverter SelectPixelConverter(PixelConversionState& state, int sourceDepth
                                     int sourceColorCount, int outputDepth, const sys::RgbQuad* outputColors,
                                     int outputColorCount, int deviceDepth, bool runLength, bool dither,
                                     bool usePaletteIndices, bool luminance);
+// Source pixels per output pixel as 16.16, rounded up so that a whole
+// enlargement maps every output pixel to its own source pixel.
+inline Fixed ScaleStep(std::int32_t source, std::int32_t destination) {
+    return destination > 0 ? Fixed(((std::int64_t(source) << 16) + destination - 1) / destination) : 0;
+}
 // Produces state.rows output rows.
 void RunPixelConverter(PixelConverter converter, PixelConversionState& state);
 

@@ -274,8 +274,8 @@ void StretchDibToDevice(sys::DeviceContext dc, const PixelMapRecord* source, con
         SelectPixelConverter(state, h.bitCount, sourceColors, int(dib.colors.size()), outputDepth, nullptr, 0,
                              destinationDepth, false, effectiveDither, false, false);
     if (converter == PixelConverter::None) return;
-    const Fixed hStep = Fixed((std::int64_t(sw) << 16) / dw);
-    const Fixed vScale = Fixed((std::int64_t(sh) << 16) / dh);
+    const Fixed hStep = ScaleStep(sw, dw);
+    const Fixed vScale = ScaleStep(sh, dh);
     if (effectiveDither) {
         state.leftMargin = (visible.left - destinationRect.left) + src.left * dw / sw;
         state.rightMargin = (destinationRect.right - visible.right) + (h.width - src.right) * dw / sw;

@@ -395,8 +395,8 @@ void ConvertDibPixels(const std::uint8_t* sourcePixels, const sys::BitmapInfoHea
     const std::int32_t destinationRowBytes = std::int32_t(sys::DibRowBytes(dw, dh.bitCount));
     const bool sourceUp = sh.height > 0 || rle, destinationUp = dh.height > 0;
     const int cw = c.right - c.left, ch = c.bottom - c.top;
-    const Fixed hStep = Fixed((std::int64_t(src.right - src.left) << 16) / (dst.right - dst.left));
-    const Fixed vScale = Fixed((std::int64_t(src.bottom - src.top) << 16) / (dst.bottom - dst.top));
+    const Fixed hStep = ScaleStep(src.right - src.left, dst.right - dst.left);
+    const Fixed vScale = ScaleStep(src.bottom - src.top, dst.bottom - dst.top);
     state.sourceRow = sourceUp ? pixels + std::size_t(sourceRowBytes) * (shh - 1) : pixels;
     state.sourceRowBytes = sourceUp ? -sourceRowBytes : sourceRowBytes;
     state.sourceWidth = sw;
@@ -406,6 +406,11 @@ void ConvertDibPixels(const std::uint8_t* sourcePixels, const sys::BitmapInfoHea
     state.horizontalStep = hStep;
     state.verticalPosition = Fixed(std::int64_t(c.bottom - 1 - dst.top) * vScale) + (Fixed(src.top) << 16);
     state.verticalStep = -vScale;
+    if (dither) {
+        // Errors diffuse over the whole image row, not only the clip.
+        state.leftMargin = (c.left - dst.left) + src.left * (dst.right - dst.left) / (src.right - src.left);
+        state.rightMargin = (dst.right - c.right) + (sw - src.right) * (dst.right - dst.left) / (src.right - src.left);
+    }
     const bool wholeRows = cw == dw;
     state.repeatLength = dither ? 0 : (wholeRows ? std::uint32_t(destinationRowBytes) : 0);
     std::uint8_t* bottomRow = destinationUp ? destinationPixels + std::size_t(destinationRowBytes) * (dhh - c.bottom)

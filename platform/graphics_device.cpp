@@ -463,7 +463,8 @@ Handle NewColorTable(int depth) {
         t->count = std::uint16_t(count - 1);
         const std::uint32_t step = 65792u >> n;
         for (int i = 0; i < count; ++i) {
-            std::uint32_t level = std::min<std::uint32_t>(std::uint32_t(i) * step, 65535);
+            // Two levels are black and white; other ramps stop short of white.
+            const std::uint32_t level = n == 1 ? std::uint32_t(i) * 65535 : std::uint32_t(i) * step;
             t->entries[i] = ColorSpec{std::uint16_t(i), std::uint16_t(level), std::uint16_t(level), std::uint16_t(level)};
         }
         return h;
