@@ -114,34 +114,39 @@ bool MovePageToSpread(SpreadRecord* source, SpreadRecord* destination, std::int1
         MoveItemHorizontally(group, distance);
         if (source != destination) RelinkItemAfter(group, destination);
     }
-    const std::int32_t pages = CountSpreadPages(source);
-    PageEntry* vacated = GetPageEntry(source, from);
-    // The destination holds copies of the entry's guides and tagged data.
-    if (source != destination || from != to) {
-        DisposeHandleAndClear(&vacated->guides);
-        DisposeHandleAndClear(&vacated->taggedData);
-    }
-    if (pages > 1) {
-        const bool leftPage = PageColumn(vacated->rect.left) < Settings().facing;
-        auto* bytes = reinterpret_cast<std::uint8_t*>(GetPageArrayHeader(source)) + sizeof(PageArrayHeader);
-        std::memmove(bytes + from * sizeof(PageEntry), bytes + (from + 1) * sizeof(PageEntry),
-                     static_cast<std::size_t>(pages - from - 1) * sizeof(PageEntry));
-        GetPageArrayHeader(source)->pageCount = static_cast<std::uint16_t>(pages - 1);
-        ResizeHandle(source->pageArray, static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * (pages - 1)));
-        // Close the gap towards the spine.
-        const std::int32_t start = leftPage ? 0 : from;
-        const std::int32_t end = leftPage ? from : pages - 1;
-        const Fixed shift = leftPage ? pageWidth : -pageWidth;
-        for (std::int32_t i = start; i < end; i++) {
-            PageEntry* page = GetPageEntry(source, i);
-            const std::int32_t pageNumber = source->firstPageNumber + i + (i >= from ? 1 : 0);
-            for (ItemRecord* item : TopLevelItemsOnPage(source, pageNumber, false)) MoveItemHorizontally(item, shift);
-            OffsetFixedRect(page->rect, shift, 0);
-            OffsetGuideList(page->guides, shift);
-        }
-    }
+    if (source != destination || from != to) RemovePageFromSpread(source, from);
     RenumberPages();
     return true;
+}
+
+void RemovePageFromSpread(SpreadRecord* source, std::int16_t from) {
+    const Fixed pageWidth = Settings().pageSize[0];
+    const std::int32_t pages = CountSpreadPages(source);
+    PageEntry* vacated = GetPageEntry(source, from);
+    if (!vacated) return;
+    DisposeHandleAndClear(&vacated->guides);
+    DisposeHandleAndClear(&vacated->taggedData);
+    if (pages <= 1) return;  // the caller deletes the spread
+    const bool leftPage = IsFacingDocument() && PageColumn(vacated->rect.left) < Settings().facing;
+    auto* bytes = reinterpret_cast<std::uint8_t*>(GetPageArrayHeader(source)) + sizeof(PageArrayHeader);
+    std::memmove(bytes + from * sizeof(PageEntry), bytes + (from + 1) * sizeof(PageEntry),
+                 static_cast<std::size_t>(pages - from - 1) * sizeof(PageEntry));
+    GetPageArrayHeader(source)->pageCount = static_cast<std::uint16_t>(pages - 1);
+    ResizeHandle(source->pageArray, static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * (pages - 1)));
+    // Close the gap towards the spine: left-hand pages move right, the
+    // pages after a right-hand page move left.
+    const std::int32_t start = leftPage ? 0 : from;
+    const std::int32_t end = leftPage ? from : pages - 1;
+    const Fixed shift = leftPage ? pageWidth : -pageWidth;
+    for (std::int32_t i = start; i < end; i++) {
+        PageEntry* page = GetPageEntry(source, i);
+        const std::int32_t pageNumber = source->firstPageNumber + i + (i >= from ? 1 : 0);
+        for (ItemRecord* item : TopLevelItemsOnPage(source, pageNumber, false)) MoveItemHorizontally(item, shift);
+        for (ItemRecord* group : TopLevelItemsOnPage(source, pageNumber, true)) MoveItemHorizontally(group, shift);
+        OffsetFixedRect(page->rect, shift, 0);
+        OffsetGuideList(page->guides, shift);
+    }
+    RenumberPages();
 }
 
 void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool bulkRemove) {

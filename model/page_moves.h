@@ -12,6 +12,9 @@ SpreadRecord* InsertEmptySpread(std::int16_t after);
 // Moves page `from` of the source spread to index `to` of the destination,
 // with the items on it. false when memory is out (nothing changes).
 bool MovePageToSpread(SpreadRecord* source, SpreadRecord* destination, std::int16_t from, std::int16_t to);
+// Removes a page entry (its items must be gone or moved first), closing the
+// gap towards the spine; a spread's only page is only emptied.
+void RemovePageFromSpread(SpreadRecord* spread, std::int16_t index);
 // Moves the pasteboard items of document spreads first..last to the
 // neighbouring spread and, with bulkRemove, disposes of the spreads.
 void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool bulkRemove);

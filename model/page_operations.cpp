@@ -1,0 +1,714 @@
+#include "model/page_operations.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "geometry/model_services_geometry.h"
+#include "model/document_dispose.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/master_links.h"
+#include "model/model_strings.h"
+#include "model/new_document.h"
+#include "model/page_moves.h"
+#include "model/page_numbering.h"
+#include "model/spread_layout.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+
+bool QuietLinkCheck = false;
+std::int16_t LastModelMessage = 0;
+
+namespace {
+
+DocumentSettings& Settings() { return CurrentDocument->settings; }
+std::int32_t MasterCount() { return Settings().masterSpreadCount; }
+SpreadRecord* DocumentSpread(std::int32_t index) { return GetSpreadListEntry(MasterCount() + index - 1); }
+
+struct SectionStart {
+    bool kept = false;
+    char prefix[4] = {0, 0, 0, 0};
+    std::uint16_t number = 0;
+    std::int8_t format = 0;
+    std::uint16_t flags = 0;
+};
+
+// Page 1's section start is set aside while pages before it change and
+// given to whichever page is page 1 afterwards.
+SectionStart TakeFirstSectionStart() {
+    SectionStart start;
+    PageEntry* first = FindPageEntry(1, true);
+    if (!first || first->numberFormat <= 0) return start;
+    start.kept = true;
+    std::memcpy(start.prefix, first->sectionPrefix, 4);
+    start.number = first->sectionNumber;
+    start.format = first->numberFormat;
+    start.flags = first->pageFlags & kPageBookChapterStart;
+    first->numberFormat = static_cast<std::int8_t>(-first->numberFormat);
+    first->pageFlags &= static_cast<std::uint16_t>(~kPageBookChapterStart);
+    return start;
+}
+
+void GiveFirstSectionStart(const SectionStart& start) {
+    if (!start.kept) return;
+    PageEntry* first = FindPageEntry(1, true);
+    if (!first) return;
+    std::memcpy(first->sectionPrefix, start.prefix, 4);
+    first->sectionNumber = start.number;
+    first->numberFormat = start.format;
+    first->pageFlags = static_cast<std::uint16_t>(first->pageFlags | start.flags);
+}
+
+std::uint16_t BlankMasterFor(std::uint16_t master) {
+    return IsFacingMasterSpread(master) ? kMasterBlankFacing : kMasterBlankSingle;
+}
+
+// A one-page document spread for list position `position` (0-based in the
+// whole spread list), not yet in the list.
+SpreadRecord* MakeOnePageSpread(std::int32_t position) {
+    SpreadRecord* spread =
+        NewSpreadRecord(Settings().spreadHeight, Settings().spreadWidth, static_cast<std::int16_t>(position), false, false);
+    if (!spread) return nullptr;
+    PageEntry* page = GetPageEntry(spread, 0);
+    page->master = BlankMasterFor(Settings().newPageMaster);
+    return spread;
+}
+
+// Takes the document spreads index+1 .. index+count out of the list and frees them.
+void RemoveDocumentSpreads(std::int32_t index, std::int32_t count) {
+    if (count <= 0) return;
+    RehomePasteboardItems(static_cast<std::int16_t>(index + 1), static_cast<std::int16_t>(index + count), true);
+}
+
+struct PageRef {
+    SpreadRecord* spread;
+    std::int16_t index;
+};
+
+PageRef LocateDocumentPage(std::int16_t pageNumber) {
+    PageLocation location;
+    LocatePage(&location, pageNumber, true);
+    if (location.pageNumber != pageNumber) return {nullptr, 0};
+    return {DocumentSpread(location.spreadIndex), static_cast<std::int16_t>(location.pageIndex)};
+}
+
+std::int32_t DocumentIndexOf(SpreadRecord* spread) {
+    for (std::int32_t s = 1; s <= Settings().documentSpreadCount; s++) {
+        if (DocumentSpread(s) == spread) return s;
+    }
+    return 0;
+}
+
+bool OnPage(ItemRecord* item, SpreadRecord* spread, std::int16_t pageIndex) {
+    PageLocation location;
+    LocateItemPage(&location, item, true);
+    return location.pageNumber < kOnNoPage && location.pageIndex == pageIndex && SpreadAt(item->spread) == spread;
+}
+
+void FinishPageChange(std::uint16_t flags, bool repair) {
+    RenumberPages();
+    RelayoutPasteboard(0, 0, 0);
+    if (repair) ReflowPagesIntoSpreads();
+    if (flags & kInsertNumberGroups) NumberSpreadGroups();
+    ReflowChangedText(0);
+    MarkDocumentModified();
+}
+
+// Copies of the items on one page of a spread, behind the target spread's
+// last item, moved by distance; copies of groups get their members as their
+// sources had them, and chains among the copies are linked as among their
+// sources. Pairs of (source, copy) are added to `copies`. false when a copy
+// could not be made (the copies made so far are deleted again).
+bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t sourceIndex, std::int16_t targetSlot,
+                   SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies) {
+    std::vector<ItemRecord*> items;
+    for (ItemRecord* item = GetNextItem(source, true); item; item = GetNextItem(item, true)) {
+        if (OnPage(item, source, sourceIndex)) items.push_back(item);
+    }
+    std::vector<ItemRecord*> groups;
+    for (ItemRecord* group = ItemAt(source->firstGroup); group; group = ItemAt(group->next)) {
+        if (OnPage(group, source, sourceIndex)) groups.push_back(group);
+    }
+    std::vector<ItemRecord*> made;
+    auto undo = [&] {
+        for (ItemRecord* copy : made) {
+            if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox != kNoItem) {
+                box->previousBox = box->nextBox = kNoItem;
+                box->content = kNoHandle;
+            }
+        }
+        for (auto it = made.rbegin(); it != made.rend(); ++it) {
+            if (GroupRecord* group = AsGroup(*it)) group->memberCount = 0;
+            (*it)->group = kNoItem;
+            DisposeItem(*it, false);
+        }
+        for (ItemRecord* item : items) copies.erase(item);
+        for (ItemRecord* group : groups) copies.erase(group);
+    };
+    for (ItemRecord* group : groups) {
+        ItemRecord* copy = nullptr;
+        if (DuplicateItemRecord(sourceSlot, targetSlot, group, &copy) != 0) {
+            undo();
+            return false;
+        }
+        copy->spread = RefOf(target);
+        RelinkItemAfter(copy, target);
+        made.push_back(copy);
+        copies[group] = copy;
+    }
+    for (ItemRecord* item : items) {
+        // The items anchored in a text box come with its text.
+        ItemRecord* copy = nullptr;
+        const std::uint16_t anchored = AsTextBox(item) ? AsTextBox(item)->anchoredCount : 0;
+        if (DuplicateItemRecord(sourceSlot, targetSlot, item, &copy) != 0) {
+            undo();
+            return false;
+        }
+        (void)anchored;
+        ItemRecord* last = GetSpreadLastItem(target, 0);
+        copy->spread = RefOf(target);
+        RelinkItemAfter(copy, last ? last : target);
+        made.push_back(copy);
+        copies[item] = copy;
+        if (TextBoxRecord* box = AsTextBox(copy); box && (box->autoTextFlags & 0x0002)) {
+            box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & 1) | 0x0004);
+        }
+    }
+    // Members in their sources' order (a constrained group's box stays first).
+    for (ItemRecord* group : groups) {
+        GroupRecord* from = AsGroup(group);
+        GroupRecord* to = AsGroup(copies[group]);
+        ItemRecord* saved = CurrentItem;
+        SetCurrentItem(to);
+        for (std::int16_t i = 0; i < from->memberCount; i++) {
+            auto found = copies.find(GetGroupMember(from, i));
+            if (found != copies.end()) AddItemToGroup(found->second, false);
+        }
+        SetCurrentItem(saved);
+    }
+    for (ItemRecord* item : items) OffsetItem(copies[item], distance, 0, false);
+    for (ItemRecord* group : groups) OffsetItem(copies[group], distance, 0, false);
+    for (ItemRecord* group : groups) UpdateGroupGeometry(AsGroup(copies[group]));
+    return true;
+}
+
+// Links the copies of chained boxes as their sources are linked. A copy
+// whose source continues a chain whose earlier boxes were not copied heads
+// a chain of its own with a copy of the whole story.
+void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot) {
+    std::set<TextBoxRecord*> handled;
+    for (const auto& [source, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(source);
+        if (!box || (box->previousBox == kNoItem && box->nextBox == kNoItem) || handled.count(box)) continue;
+        TextBoxRecord* head = GetChainHead(box);
+        TextBoxRecord* previousCopy = nullptr;
+        for (TextBoxRecord* cursor = head; cursor; cursor = TextBoxAt(cursor->nextBox)) {
+            handled.insert(cursor);
+            auto found = copies.find(cursor);
+            if (found != copies.end()) {
+                auto* copyBox = AsTextBox(found->second);
+                copyBox->previousBox = copyBox->nextBox = kNoItem;
+                if (previousCopy) {
+                    copyBox->content = kNoHandle;
+                    LinkTextBoxes(previousCopy, copyBox);
+                } else if (cursor != head) {
+                    // The story's beginning stayed behind: this copy takes all of it.
+                    copyBox->content = DuplicateStory(head->content, targetSlot);
+                    copyBox->firstCharOffset = 0;
+                }
+                previousCopy = copyBox;
+            }
+            if (cursor->nextBox == kNoItem) break;
+        }
+    }
+}
+
+}  // namespace
+
+bool InsertEmptySpreads(std::int16_t index, std::int16_t count) {
+    const std::int32_t n = count < 0 ? -count : count;
+    if (!CurrentDocument || index < 0 || index > Settings().documentSpreadCount) return false;
+    if (!CheckScratchSpace(n * 460)) return false;
+    std::vector<SpreadRecord*> made;
+    for (std::int32_t i = 0; i < n; i++) {
+        SpreadRecord* spread = MakeOnePageSpread(MasterCount() + index + i);
+        if (!spread) break;
+        made.push_back(spread);
+    }
+    const std::int32_t total = CountSpreadListEntries();
+    if (static_cast<std::int32_t>(made.size()) != n ||
+        !ResizeHandle(CurrentDocument->spreadList, (total + n) * static_cast<std::int32_t>(sizeof(ItemRef)))) {
+        for (SpreadRecord* spread : made) DisposeSpreadRecord(spread);
+        return false;
+    }
+    auto* list = DerefHandleAs<ItemRef>(CurrentDocument->spreadList);
+    const std::int32_t at = MasterCount() + index;
+    std::memmove(list + at + n, list + at, static_cast<std::size_t>(total - at) * sizeof(ItemRef));
+    for (std::int32_t i = 0; i < n; i++) list[at + i] = RefOf(made[static_cast<std::size_t>(i)]);
+    Settings().documentSpreadCount = static_cast<std::int16_t>(Settings().documentSpreadCount + n);
+    RenumberPages();
+    return true;
+}
+
+bool ApplyMasterToNewPage(SpreadRecord* master, SpreadRecord* spread, std::int16_t masterIndex,
+                          std::int16_t pageIndex, TextBoxRecord** autoBox) {
+    *autoBox = nullptr;
+    PageEntry* masterPage = GetPageEntry(master, masterIndex);
+    PageEntry* page = GetPageEntry(spread, pageIndex);
+    if (!masterPage || !page) return false;
+    const Fixed distance = page->rect.left - masterPage->rect.left;
+    const std::uint16_t keptMaster = page->master;
+    const std::uint16_t keptGroup = page->spreadGroup;
+    CopyPageEntry(master, spread, masterIndex, pageIndex, distance);
+    page = GetPageEntry(spread, pageIndex);
+    page->master = keptMaster;
+    page->spreadGroup = keptGroup;
+    page->numberFormat = 0;
+    page->pageFlags = static_cast<std::uint16_t>((page->pageFlags & ~kPageSideMask) | (masterIndex & 1));
+    std::int32_t needed = 0;
+    for (ItemRecord* item = GetNextItem(master, true); item; item = GetNextItem(item, true)) {
+        if (OnPage(item, master, masterIndex)) needed += EstimateItemDataSize(item, true, false, false);
+    }
+    if (!CheckScratchSpace(needed)) return false;
+    const std::int16_t slot = CurrentDocumentSlot;
+    std::map<ItemRecord*, ItemRecord*> copies;
+    if (!CopyPageItems(slot, master, masterIndex, slot, spread, distance, copies)) return false;
+    RelinkCopiedChains(copies, slot);
+    for (const auto& [source, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(copy);
+        if (box && (AsTextBox(source)->autoTextFlags & 0x0002) && box->previousBox == kNoItem) *autoBox = box;
+    }
+    return true;
+}
+
+bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags, TextBoxRecord* textBox) {
+    if (!CurrentDocument) return false;
+    const std::int32_t n = count < 0 ? -count : count;
+    if (n == 0) return true;
+    const std::int32_t lastPage = GetViewLastPageNumber();
+    if (lastPage + n > kMaxDocumentPages) {
+        LastModelMessage = kMessageTooManyPages;
+        return false;
+    }
+    if (position < 0 || position > lastPage) return false;
+    PageCallbackRecord record{};
+    record.first = position;
+    record.last = static_cast<std::int16_t>(n);
+    record.flags = flags;
+    record.textBox = textBox;
+    SendModuleCallback(kCallbackInsertPages, &record);
+    const SectionStart section = position == 0 ? TakeFirstSectionStart() : SectionStart{};
+    std::vector<PageRef> fresh;
+    bool ok = true;
+    if (flags & kInsertIntoAnchorSpread) {
+        // All pages join the anchor's spread, widening the pasteboard.
+        const std::int16_t anchorPage = static_cast<std::int16_t>((flags & kInsertBefore) ? position + 1 : position);
+        PageRef anchor = LocateDocumentPage(std::max<std::int16_t>(1, anchorPage));
+        if (!anchor.spread) {
+            GiveFirstSectionStart(section);
+            return false;
+        }
+        const std::int32_t pages = CountSpreadPages(anchor.spread);
+        const std::int32_t at = (flags & kInsertBefore) || anchorPage < 1 ? anchor.index : anchor.index + 1;
+        const std::int32_t firstColumn = PageColumn(GetPageEntry(anchor.spread, 0)->rect.left);
+        if (!RelayoutPasteboard(static_cast<std::int16_t>(std::max(GetSpreadColumnCount(), firstColumn + pages + n)),
+                                static_cast<std::uint16_t>(Settings().facing), 0) ||
+            !ResizeHandle(anchor.spread->pageArray,
+                          static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * (pages + n)))) {
+            GiveFirstSectionStart(section);
+            FinishPageChange(0, false);
+            return false;
+        }
+        const Fixed width = Settings().pageSize[0];
+        // Items and pages from the insertion point move right by n columns.
+        for (std::int32_t i = pages - 1; i >= at; i--) {
+            const std::int32_t number = anchor.spread->firstPageNumber + i;
+            for (ItemRecord* item = GetNextItem(anchor.spread, true); item; item = GetNextItem(item, true)) {
+                if (item->group == kNoItem && OnPage(item, anchor.spread, static_cast<std::int16_t>(i))) {
+                    MoveItemHorizontally(item, n * width);
+                }
+            }
+            (void)number;
+        }
+        auto* bytes = reinterpret_cast<std::uint8_t*>(GetPageArrayHeader(anchor.spread)) + sizeof(PageArrayHeader);
+        std::memmove(bytes + (at + n) * sizeof(PageEntry), bytes + at * sizeof(PageEntry),
+                     static_cast<std::size_t>(pages - at) * sizeof(PageEntry));
+        GetPageArrayHeader(anchor.spread)->pageCount = static_cast<std::uint16_t>(pages + n);
+        for (std::int32_t i = at + n; i < pages + n; i++) {
+            PageEntry* page = GetPageEntry(anchor.spread, i);
+            OffsetFixedRect(page->rect, n * width, 0);
+            OffsetGuideList(page->guides, n * width);
+        }
+        const Fixed firstLeft = Settings().pageOffset[0] + firstColumn * width;
+        for (std::int32_t i = at; i < at + n; i++) {
+            PageEntry* page = GetPageEntry(anchor.spread, i);
+            std::memset(page, 0, sizeof *page);
+            page->guides = NewGuideList();
+            page->master = BlankMasterFor(Settings().newPageMaster);
+            page->topMargin = Settings().margins[0];
+            page->bottomMargin = Settings().margins[1];
+            page->insideMargin = Settings().margins[2];
+            page->outsideMargin = Settings().margins[3];
+            page->columns = static_cast<std::uint16_t>(Settings().columns);
+            page->gutter = Settings().gutter;
+            page->spreadGroup = kSpreadGroupBlock;
+            const Fixed left = firstLeft + i * width;
+            page->rect = {Settings().pageOffset[1], left, Settings().pageOffset[1] + Settings().pageSize[1], left + width};
+            fresh.push_back({anchor.spread, static_cast<std::int16_t>(i)});
+        }
+        RenumberPages();
+    } else {
+        // The pages after the insertion point leave their spread for one
+        // of their own; the new pages stand in one-page spreads between.
+        std::int32_t after = 0;
+        if (position >= 1) {
+            PageLocation location;
+            LocatePage(&location, position, true);
+            SpreadRecord* spread = DocumentSpread(location.spreadIndex);
+            after = location.spreadIndex;
+            if (location.pageIndex + 1 < CountSpreadPages(spread) && !SplitSpread(location, spread, true)) ok = false;
+        }
+        if (ok) ok = InsertEmptySpreads(static_cast<std::int16_t>(after), static_cast<std::int16_t>(n));
+        if (!ok) {
+            GiveFirstSectionStart(section);
+            FinishPageChange(0, !(flags & kInsertNoRepair));
+            return false;
+        }
+        for (std::int32_t i = 0; i < n; i++) {
+            SpreadRecord* spread = DocumentSpread(after + 1 + i);
+            GetPageEntry(spread, 0)->spreadGroup = (flags & kInsertNewSpreads) ? kSpreadGroupBlock : 0;
+            fresh.push_back({spread, 0});
+        }
+        if ((flags & kInsertNewSpreads) && IsFacingDocument()) {
+            // New spreads in pairs: the first holds one right-hand page
+            // unless pairing starts from the first.
+            std::int32_t i = (flags & kInsertPairFromFirst) ? 0 : 1;
+            if (i == 1) {
+                PageLocation location;
+                LocatePage(&location, static_cast<std::int16_t>(fresh[0].spread->firstPageNumber), true);
+                ShiftSpreadItems(fresh[0].spread, location, Settings().pageSize[0], 1, 1);
+            }
+            for (; i + 1 < n; i += 2) {
+                SpreadRecord* left = fresh[static_cast<std::size_t>(i)].spread;
+                SpreadRecord* right = fresh[static_cast<std::size_t>(i + 1)].spread;
+                MovePageToSpread(right, left, 0, 1);
+                RemoveDocumentSpreads(DocumentIndexOf(right) - 1, 1);
+                fresh[static_cast<std::size_t>(i + 1)] = {left, 1};
+            }
+        }
+    }
+    // The master's items and the chain of automatic text boxes.
+    bool mastersOk = true;
+    const auto newMaster = static_cast<std::uint16_t>(Settings().newPageMaster);
+    if ((flags & kInsertApplyMaster) && newMaster >= 1 && newMaster <= MasterCount()) {
+        SpreadRecord* master = GetSpreadListEntry(newMaster - 1);
+        const bool facingMaster = CountSpreadPages(master) > 1;
+        for (const PageRef& ref : fresh) {
+            PageEntry* page = GetPageEntry(ref.spread, ref.index);
+            const std::int16_t side =
+                facingMaster && PageColumn(page->rect.left) >= Settings().facing ? 1 : 0;
+            TextBoxRecord* autoBox = nullptr;
+            if (!ApplyMasterToNewPage(master, ref.spread, side, ref.index, &autoBox)) {
+                mastersOk = false;
+                continue;
+            }
+            GetPageEntry(ref.spread, ref.index)->master = newMaster;
+            if (autoBox && textBox) {
+                LinkTextBoxes(textBox, autoBox);
+                textBox = autoBox;
+            }
+        }
+    }
+    GiveFirstSectionStart(section);
+    FinishPageChange(flags, !(flags & (kInsertNoRepair | kInsertNewSpreads)));
+    return ok && mastersOk;
+}
+
+void DeletePageItems(std::int16_t first, std::int16_t last) {
+    PageLocation location;
+    LocatePage(&location, first, true);
+    SpreadRecord* spread = DocumentSpread(location.spreadIndex);
+    if (!spread) return;
+    std::vector<ItemRecord*> doomed;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+        if (item->group != kNoItem) continue;
+        PageLocation where;
+        LocateItemPage(&where, item, true);
+        if (where.pageNumber >= first && where.pageNumber <= last) doomed.push_back(item);
+    }
+    for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) {
+        if (group->group != kNoItem) continue;
+        PageLocation where;
+        LocateItemPage(&where, group, true);
+        if (where.pageNumber >= first && where.pageNumber <= last) doomed.push_back(group);
+    }
+    for (ItemRecord* item : doomed) {
+        if (item == CurrentItem || IsItemInGroup(CurrentItem, item)) SetCurrentItem(nullptr);
+        DisposeItem(item, true);
+    }
+    for (std::int16_t p = first; p <= last; p++) {
+        if (PageEntry* page = FindPageEntry(p, true); page && page->numberFormat > 0 && p != 1) page->numberFormat = 0;
+    }
+}
+
+bool GetWholeSpreadRange(std::int16_t first, std::int16_t last, std::uint16_t* firstSpread, std::uint16_t* lastSpread) {
+    *firstSpread = *lastSpread = 0;
+    PageLocation a, b;
+    LocatePage(&a, first, true);
+    LocatePage(&b, last, true);
+    if (a.pageNumber != first || b.pageNumber != last) return false;
+    std::int32_t lo = a.spreadIndex, hi = b.spreadIndex;
+    if (a.pageIndex != 0) lo++;
+    if (b.pageIndex + 1 != CountSpreadPages(DocumentSpread(b.spreadIndex))) hi--;
+    if (lo <= hi) {
+        *firstSpread = static_cast<std::uint16_t>(lo);
+        *lastSpread = static_cast<std::uint16_t>(hi);
+    }
+    return lo == a.spreadIndex && hi == b.spreadIndex;
+}
+
+bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags) {
+    if (!CurrentDocument) return false;
+    const std::int32_t lastPage = GetViewLastPageNumber();
+    if (first < 1 || last < first || last > lastPage) return false;
+    // A document keeps at least one page, whoever asks.
+    if (first == 1 && last == lastPage) {
+        LastModelMessage = kMessageDeleteAllPages;
+        return false;
+    }
+    PageCallbackRecord record{};
+    record.first = first;
+    record.last = last;
+    record.flags = flags;
+    SendModuleCallback(kCallbackDeletePages, &record);
+    if (record.cancel != 0) return false;
+    const SectionStart section = first == 1 ? TakeFirstSectionStart() : SectionStart{};
+    std::uint16_t wholeFirst = 0, wholeLast = 0;
+    GetWholeSpreadRange(first, last, &wholeFirst, &wholeLast);
+    std::int16_t page = last;
+    while (page >= first) {
+        PageLocation location;
+        LocatePage(&location, page, true);
+        if (wholeFirst != 0 && location.spreadIndex >= wholeFirst && location.spreadIndex <= wholeLast) {
+            page = static_cast<std::int16_t>(DocumentSpread(location.spreadIndex)->firstPageNumber - 1);
+            continue;
+        }
+        SpreadRecord* spread = DocumentSpread(location.spreadIndex);
+        const std::int16_t low = std::max<std::int16_t>(first, static_cast<std::int16_t>(spread->firstPageNumber));
+        DeletePageItems(low, page);
+        for (std::int16_t p = page; p >= low; p--) {
+            RemovePageFromSpread(spread, static_cast<std::int16_t>(p - spread->firstPageNumber));
+        }
+        page = static_cast<std::int16_t>(low - 1);
+    }
+    if (wholeFirst != 0) RehomePasteboardItems(static_cast<std::int16_t>(wholeFirst), static_cast<std::int16_t>(wholeLast), true);
+    if (section.kept) {
+        SectionStart given = section;
+        given.format = static_cast<std::int8_t>(section.format < 0 ? -section.format : section.format);
+        GiveFirstSectionStart(given);
+    }
+    FinishPageChange(flags, !(flags & kInsertNoRepair));
+    return true;
+}
+
+void ReversePageEntries(SpreadRecord* spread, std::int16_t from, std::int16_t to) {
+    const bool single = !IsFacingDocument();
+    while (from < to) {
+        PageEntry* a = GetPageEntry(spread, from);
+        PageEntry* b = GetPageEntry(spread, to);
+        if (!a || !b) return;
+        std::swap(*a, *b);
+        if (single) std::swap(a->rect, b->rect);  // rectangles stay with the positions
+        from++;
+        to--;
+    }
+}
+
+bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::uint16_t flags) {
+    if (!CurrentDocument) return false;
+    const std::int32_t lastPage = GetViewLastPageNumber();
+    if (first < 1 || last < first || last > lastPage || target < 0 || target > lastPage) return false;
+    // Before page target + 1 and after page target are the same place.
+    const std::int16_t after = target;
+    if (after >= first - 1 && after <= last) return true;  // the pages stay where they are
+    PageCallbackRecord record{};
+    record.first = first;
+    record.last = last;
+    record.target = target;
+    record.flags = flags;
+    SendModuleCallback(kCallbackMovePages, &record);
+    const std::uint16_t numberGroups = flags & kInsertNumberGroups;
+    flags &= static_cast<std::uint16_t>(~kInsertNumberGroups);
+    const SectionStart section = (first == 1 || after == 0) ? TakeFirstSectionStart() : SectionStart{};
+    std::uint16_t wholeFirst = 0, wholeLast = 0;
+    const bool whole = GetWholeSpreadRange(first, last, &wholeFirst, &wholeLast);
+    if ((flags & kInsertNewSpreads) && whole) {
+        // Whole spreads only change their place in the list.
+        PageLocation at;
+        LocatePage(&at, std::max<std::int16_t>(1, after), true);
+        const std::int32_t t = after == 0 ? 0 : at.spreadIndex;
+        auto* list = DerefHandleAs<ItemRef>(CurrentDocument->spreadList) + MasterCount() - 1;
+        auto reverse = [&](std::int32_t i, std::int32_t j) { std::reverse(list + i, list + j + 1); };
+        const std::int32_t f = wholeFirst, l = wholeLast;
+        reverse(f, l);
+        if (t < f) {
+            reverse(t + 1, f - 1);
+            reverse(t + 1, l);
+        } else {
+            reverse(l + 1, t);
+            reverse(f, t);
+        }
+    } else {
+        const std::int16_t n = static_cast<std::int16_t>(last - first + 1);
+        if (!InsertPages(after, static_cast<std::int16_t>(-n), kInsertNoRepair, nullptr)) {
+            GiveFirstSectionStart(section);
+            FinishPageChange(numberGroups, false);
+            return false;
+        }
+        // Placeholders are one-page spreads of their own and sources leave
+        // their spreads from the last page down, so the places found now
+        // stay valid while the pages move.
+        const bool sourcesShift = first > after;
+        std::vector<PageRef> sources, placeholders;
+        for (std::int16_t k = 0; k < n; k++) {
+            sources.push_back(LocateDocumentPage(static_cast<std::int16_t>(first + k + (sourcesShift ? n : 0))));
+            placeholders.push_back(LocateDocumentPage(static_cast<std::int16_t>(after + 1 + k)));
+        }
+        for (std::int16_t k = n - 1; k >= 0; k--) {
+            const PageRef source = sources[static_cast<std::size_t>(k)];
+            const PageRef placeholder = placeholders[static_cast<std::size_t>(k)];
+            if (!source.spread || !placeholder.spread) continue;
+            const bool emptiesSource = CountSpreadPages(source.spread) == 1;
+            MovePageToSpread(source.spread, placeholder.spread, source.index, placeholder.index);
+            GetPageEntry(placeholder.spread, placeholder.index)->spreadGroup =
+                (flags & (kInsertIntoAnchorSpread | kInsertNewSpreads)) ? kSpreadGroupBlock : 0;
+            if (emptiesSource) RemoveDocumentSpreads(DocumentIndexOf(source.spread) - 1, 1);
+        }
+    }
+    GiveFirstSectionStart(section);
+    FinishPageChange(numberGroups, !(flags & kInsertNoRepair));
+    return true;
+}
+
+bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection) {
+    GroupRecord* g = AsGroup(group);
+    if (!g) return true;
+    for (std::int16_t i = g->memberCount - 1; i >= 0; i--) {
+        ItemRecord* member = GetGroupMember(g, i);
+        bool ok = true;
+        if (TextBoxRecord* box = AsTextBox(member); box && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
+            for (TextBoxRecord* cursor = GetChainHead(box); cursor && ok; cursor = TextBoxAt(cursor->nextBox)) {
+                ok = IsItemInGroup(cursor, selection);
+                if (cursor->nextBox == kNoItem) break;
+            }
+        } else if (member && member->kind == kItemGroup) {
+            const bool quiet = QuietLinkCheck;
+            QuietLinkCheck = true;
+            ok = CheckGroupLinksCopyable(member, selection);
+            QuietLinkCheck = quiet;
+        }
+        if (!ok) {
+            if (!QuietLinkCheck) LastModelMessage = kMessageLinksCannotBeDuplicated;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
+                         const std::vector<std::int16_t>& sourcePages, std::int16_t destinationPage,
+                         std::uint16_t flags) {
+    DocumentRecord* source = GetDocumentRecord(sourceSlot);
+    DocumentRecord* destination = GetDocumentRecord(destinationSlot);
+    if (!source || !destination || !source->self || !destination->self || sourcePages.empty()) return false;
+    SetCurrentDocument(sourceSlot);
+    std::int32_t needed = 0;
+    for (std::int16_t number : sourcePages) {
+        PageRef ref = LocateDocumentPage(number);
+        if (!ref.spread) return false;
+        for (ItemRecord* item = GetNextItem(ref.spread, true); item; item = GetNextItem(item, true)) {
+            if (OnPage(item, ref.spread, ref.index)) needed += EstimateItemDataSize(item, true, false, true);
+        }
+    }
+    if (!CheckScratchSpace(needed)) return false;
+    const auto n = static_cast<std::int16_t>(sourcePages.size());
+    SetCurrentDocument(destinationSlot);
+    if (!InsertPages(destinationPage, static_cast<std::int16_t>(-n), flags, nullptr)) {
+        SetCurrentDocument(sourceSlot);
+        return false;
+    }
+    const bool sameDocument = sourceSlot == destinationSlot;
+    std::map<ItemRecord*, ItemRecord*> copies;
+    bool ok = true;
+    for (std::int16_t k = 0; k < n && ok; k++) {
+        std::int16_t number = sourcePages[static_cast<std::size_t>(k)];
+        if (sameDocument && number > destinationPage) number = static_cast<std::int16_t>(number + n);
+        SetCurrentDocument(sourceSlot);
+        PageRef from = LocateDocumentPage(number);
+        const bool facingSource = IsFacingDocument();
+        const std::int8_t sourceFacing = CurrentDocument->settings.facing;
+        SetCurrentDocument(destinationSlot);
+        PageRef to = LocateDocumentPage(static_cast<std::int16_t>(destinationPage + 1 + k));
+        if (!from.spread || !to.spread) {
+            ok = false;
+            break;
+        }
+        PageEntry* fromPage = GetPageEntry(from.spread, from.index);
+        PageEntry* toPage = GetPageEntry(to.spread, to.index);
+        const Fixed distance = toPage->rect.left - fromPage->rect.left;
+        const FixedRect rect = toPage->rect;
+        const std::uint16_t group = (flags & (kInsertIntoAnchorSpread | kInsertNewSpreads)) ? kSpreadGroupBlock : 0;
+        CopyPageEntry(from.spread, to.spread, from.index, to.index, distance);
+        toPage = GetPageEntry(to.spread, to.index);
+        toPage->rect = rect;
+        toPage->spreadGroup = group;
+        if (!sameDocument && toPage->master > kMasterBlankFacing) {
+            // The source's own masters stay behind; the page takes the blank
+            // master of its kind and its copies become local items.
+            SetCurrentDocument(sourceSlot);
+            const bool facingMaster = IsFacingMasterSpread(fromPage->master);
+            SetCurrentDocument(destinationSlot);
+            toPage->master = facingMaster ? kMasterBlankFacing : kMasterBlankSingle;
+        }
+        const bool facingMaster = IsFacingMasterSpread(toPage->master);
+        const bool rightSide = facingSource && PageColumn(fromPage->rect.left) >= sourceFacing;
+        toPage->pageFlags = static_cast<std::uint16_t>((toPage->pageFlags & ~kPageSideMask) |
+                                                       (facingMaster && rightSide ? 1 : 0));
+        SetCurrentDocument(sourceSlot);
+        ok = CopyPageItems(sourceSlot, from.spread, from.index, destinationSlot, to.spread, distance, copies);
+    }
+    SetCurrentDocument(destinationSlot);
+    if (!ok) {
+        // Nothing half-copied stays: the placeholders go again.
+        for (const auto& [item, copy] : copies) {
+            if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox != kNoItem) {
+                box->previousBox = box->nextBox = kNoItem;
+                box->content = kNoHandle;
+            }
+        }
+        for (auto& [item, copy] : copies) {
+            if (GroupRecord* group = AsGroup(copy)) group->memberCount = 0;
+            copy->group = kNoItem;
+        }
+        for (auto& [item, copy] : copies) DisposeItem(copy, false);
+        DeletePages(static_cast<std::int16_t>(destinationPage + 1), static_cast<std::int16_t>(destinationPage + n),
+                    kInsertNoRepair);
+        FinishPageChange(0, true);
+        SetCurrentDocument(sourceSlot);
+        return false;
+    }
+    RelinkCopiedChains(copies, destinationSlot);
+    if (!sameDocument) {
+        // Their masters stayed behind, so the copies are local items.
+        for (auto& [item, copy] : copies) copy->masterItemNumber = 0;
+    }
+    FinishPageChange(flags, true);
+    NumberSpreadGroups();
+    SetCurrentDocument(sourceSlot);
+    return true;
+}

@@ -1,0 +1,80 @@
+// Page operations: inserting pages (joining the anchor's spread or making new
+// spreads, with the master applied and automatic text boxes chained),
+// deleting ranges of pages with their items, moving ranges of pages, and
+// copying pages with their items and text chains into another document.
+// Every one of them either completes or leaves the document as it was, and
+// ends renumbered, re-laid and (unless told otherwise) re-paired.
+// Called by the page dialogs, the Document Layout palette, page dragging,
+// master view and plug-in modules.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/spread.h"
+
+// Insertion flags.
+constexpr std::uint16_t kInsertIntoAnchorSpread = 0x01;
+constexpr std::uint16_t kInsertBefore = 0x02;
+constexpr std::uint16_t kInsertNewSpreads = 0x04;
+constexpr std::uint16_t kInsertApplyMaster = 0x08;
+constexpr std::uint16_t kInsertNoRepair = 0x10;
+constexpr std::uint16_t kInsertLeftwards = 0x20;
+constexpr std::uint16_t kInsertPairFromFirst = 0x40;
+constexpr std::uint16_t kInsertNumberGroups = 0x80;
+constexpr std::uint16_t kDeleteNoReflow = 0x100;
+
+// Module callbacks told of page changes (137 may veto a deletion).
+constexpr std::int16_t kCallbackDeletePages = 137;
+constexpr std::int16_t kCallbackInsertPages = 145;
+constexpr std::int16_t kCallbackMovePages = 146;
+
+struct PageCallbackRecord {
+    std::uint32_t words[2];
+    std::int16_t first;
+    std::int16_t last;
+    std::int16_t target;
+    std::uint16_t flags;
+    ItemRecord* textBox;
+    std::uint8_t cancel;
+};
+
+// Inserts |count| pages after page position (before page position + 1 with
+// kInsertBefore; position 0 with it inserts before page 1). The automatic
+// text boxes of the new pages join the chain of textBox when one is given.
+// false when refused (2000 pages) or a step failed; the document is then as
+// it was before the call.
+bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags, TextBoxRecord* textBox);
+// |count| new one-page spreads after document spread index (0: first).
+bool InsertEmptySpreads(std::int16_t index, std::int16_t count);
+// Copies the master page (0 left, 1 right) onto the page with its items;
+// *autoBox is the copy of its automatic text box. false without scratch room.
+bool ApplyMasterToNewPage(SpreadRecord* master, SpreadRecord* spread, std::int16_t masterIndex,
+                          std::int16_t pageIndex, TextBoxRecord** autoBox);
+
+// Deletes pages first..last with their items. false when a module vetoed,
+// the range is outside the document, or it holds every page.
+bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags);
+void DeletePageItems(std::int16_t first, std::int16_t last);
+bool GetWholeSpreadRange(std::int16_t first, std::int16_t last, std::uint16_t* firstSpread,
+                         std::uint16_t* lastSpread);
+// Moves pages first..last after page target (before target + 1 with
+// kInsertBefore). false when nothing could be moved (the document is then
+// unchanged).
+bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::uint16_t flags);
+void ReversePageEntries(SpreadRecord* spread, std::int16_t from, std::int16_t to);
+
+// Copies the listed source pages (absolute numbers, in order) to follow the
+// destination page of the destination document. Text chains through the
+// pages are rebuilt among the copies; a chain whose first boxes stay
+// behind gets a copy of the whole story. false (with the destination as it
+// was) when scratch room, memory or the 2000-page limit stop it.
+bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
+                         const std::vector<std::int16_t>& sourcePages, std::int16_t destinationPage,
+                         std::uint16_t flags);
+// True when every linked text box in the group has its whole chain inside
+// the selection; otherwise message 45 is reported (unless QuietLinkCheck).
+bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection);
+extern bool QuietLinkCheck;
+// The last message of string list 502 reported by a page or item operation.
+extern std::int16_t LastModelMessage;

@@ -1,0 +1,220 @@
+#include <string>
+
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/model_strings.h"
+#include "model/page_operations.h"
+#include "model_fixture.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+class PageOperationsTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        SetModuleCallbackHandler(nullptr);
+    }
+    void TearDown() override {
+        SetModuleCallbackHandler(nullptr);
+        ModelTest::TearDown();
+    }
+    static std::int32_t Pages() { return GetLastPageNumber(); }
+    // A box on the page, tagged by its item number for finding it again.
+    static ItemRecord* BoxOnPage(std::int16_t pageNumber, std::uint8_t kind = kItemPlain) {
+        PageLocation location;
+        LocatePage(&location, pageNumber, true);
+        SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+        const FixedRect& page = GetPageEntry(spread, location.pageIndex)->rect;
+        ItemRecord* last = GetSpreadLastItem(spread, 0);
+        return AddBox(spread, kind, {page.top + Pt(50), page.left + Pt(50), page.top + Pt(100), page.left + Pt(100)},
+                      last);
+    }
+    static std::int32_t PageOf(ItemRecord* item) {
+        PageLocation location;
+        LocateItemPage(&location, item, true);
+        return location.pageNumber;
+    }
+};
+
+TEST_F(PageOperationsTest, InsertingBeforeAfterAndAtTheEndOfASingleSidedDocument) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ItemRecord* onFirst = BoxOnPage(1);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));  // after page 1, at the end
+    ExpectConsistent();
+    EXPECT_EQ(Pages(), 3);
+    ASSERT_TRUE(InsertPages(0, 1, kInsertBefore, nullptr));  // before page 1
+    ExpectConsistent();
+    EXPECT_EQ(Pages(), 4);
+    EXPECT_EQ(PageOf(onFirst), 2);
+    ASSERT_TRUE(InsertPages(2, 1, 0, nullptr));  // between pages 2 and 3
+    ExpectConsistent();
+    EXPECT_EQ(Pages(), 5);
+    EXPECT_EQ(PageOf(onFirst), 2);
+    EXPECT_EQ(CountViewSpreads(), 5);
+}
+
+TEST_F(PageOperationsTest, InsertedPagesJoinTheAnchorSpreadWhenAsked) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertIntoAnchorSpread, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(CountViewSpreads(), 1);
+    EXPECT_EQ(CountSpreadPages(GetSpreadByIndex(1)), 3);
+}
+
+TEST_F(PageOperationsTest, FacingPagesArePairedAfterAnInsertion) {
+    ASSERT_EQ(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(Pages(), 5);
+    // 1 | 2-3 | 4-5
+    EXPECT_EQ(CountViewSpreads(), 3);
+    EXPECT_EQ(CountSpreadPages(GetSpreadByIndex(2)), 2);
+}
+
+TEST_F(PageOperationsTest, TwoThousandPagesAreAcceptedAndTheNextOneIsRefusedWithNothingChanged) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 1999, kInsertIntoAnchorSpread, nullptr) || InsertPages(1, 1999, 0, nullptr));
+    ASSERT_EQ(Pages(), 2000);
+    const std::int16_t spreads = CountViewSpreads();
+    const std::int32_t handles = CountLiveHandles();
+    EXPECT_FALSE(InsertPages(2000, 1, 0, nullptr));
+    EXPECT_EQ(LastModelMessage, kMessageTooManyPages);
+    EXPECT_STREQ(GetModelMessage(kMessageList, kMessageTooManyPages), "A document cannot be longer than 2,000 pages.");
+    EXPECT_EQ(Pages(), 2000);
+    EXPECT_EQ(CountViewSpreads(), spreads);
+    EXPECT_EQ(CountLiveHandles(), handles);
+    ExpectConsistent();
+}
+
+TEST_F(PageOperationsTest, DeletingARangeRehomesThePasteboardItemsOfWholeSpreads) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+    SpreadRecord* third = GetSpreadByIndex(3);
+    const FixedRect page = GetPageEntry(third, 0)->rect;
+    ItemRecord* aside = AddBox(third, kItemPlain, {Pt(50), page.left - Pt(60), Pt(90), page.left - Pt(20)});
+    ItemRecord* onPage = BoxOnPage(3);
+    const std::int32_t live = CountLiveItems();
+    ASSERT_TRUE(DeletePages(2, 3, 0));
+    ExpectConsistent();
+    EXPECT_EQ(Pages(), 2);
+    EXPECT_EQ(CountLiveItems(), live - 1 - 2);  // the page's item and two spreads
+    EXPECT_TRUE(IsItemRecordInUse(aside));
+    EXPECT_EQ(aside->spread, RefOf(GetSpreadByIndex(2)));
+    (void)onPage;
+}
+
+TEST_F(PageOperationsTest, DeletingEveryPageIsRefusedWhoeverAsks) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+    EXPECT_FALSE(DeletePages(1, 3, 0));
+    EXPECT_EQ(LastModelMessage, kMessageDeleteAllPages);
+    EXPECT_EQ(Pages(), 3);
+    EXPECT_FALSE(DeletePages(2, 9, 0));
+    EXPECT_EQ(Pages(), 3);
+    ExpectConsistent();
+}
+
+TEST_F(PageOperationsTest, AModuleMayVetoADeletion) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+        if (callback == kCallbackDeletePages) static_cast<PageCallbackRecord*>(record)->cancel = 1;
+    });
+    EXPECT_FALSE(DeletePages(2, 2, 0));
+    EXPECT_EQ(Pages(), 3);
+}
+
+TEST_F(PageOperationsTest, PageOnesSectionStartSurvivesInsertMoveAndDelete) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+    StartSection(1, "A", 2, 4);  // A-iv
+    ASSERT_EQ(GetPageNumberText(1), "AIV");
+    ASSERT_TRUE(InsertPages(0, 1, kInsertBefore, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(GetPageNumberText(1), "AIV");
+    ASSERT_TRUE(MovePages(1, 1, 3, 0));
+    ExpectConsistent();
+    EXPECT_EQ(GetPageNumberText(1), "AIV");
+    ASSERT_TRUE(DeletePages(1, 1, 0));
+    ExpectConsistent();
+    EXPECT_EQ(GetPageNumberText(1), "AIV");
+    EXPECT_EQ(GetPageNumberText(2), "AV");
+}
+
+TEST_F(PageOperationsTest, MovingPagesCarriesTheirItems) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+    ItemRecord* second = BoxOnPage(2);
+    ItemRecord* fifth = BoxOnPage(5);
+    ASSERT_TRUE(MovePages(2, 2, 4, 0));  // 1 3 4 2 5
+    ExpectConsistent();
+    EXPECT_EQ(PageOf(second), 4);
+    EXPECT_EQ(PageOf(fifth), 5);
+    ASSERT_TRUE(MovePages(5, 5, 0, kInsertBefore));  // to the front
+    ExpectConsistent();
+    EXPECT_EQ(PageOf(fifth), 1);
+    EXPECT_EQ(Pages(), 5);
+}
+
+TEST_F(PageOperationsTest, CopyingPagesOfALinkedChainGivesTheCopiesAChainWithTheWholeStory) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+    // A chain through pages 2 to 5.
+    std::vector<TextBoxRecord*> boxes;
+    for (std::int16_t p = 2; p <= 5; p++) boxes.push_back(AsTextBox(BoxOnPage(p, kItemTextBox)));
+    ASSERT_EQ(CreateBoxStory(boxes[0], 0), 0);
+    const std::string text = "The whole story runs through four boxes.";
+    ASSERT_EQ(InsertStoryBytes(boxes[0]->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    for (std::size_t i = 1; i < boxes.size(); i++) LinkTextBoxes(boxes[i - 1], boxes[i]);
+    ExpectConsistent();
+    const std::int16_t source = CurrentDocumentSlot;
+    const std::int16_t target = NewDocument(false);
+    ASSERT_EQ(target, 1);
+    ASSERT_TRUE(CopyPagesToDocument(source, target, {3, 4}, 1, 0));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    EXPECT_EQ(Pages(), 3);
+    TextBoxRecord* first = nullptr;
+    for (ItemRecord* item = GetSpreadFirstItem(2, true); item; item = GetNextItem(item, true)) {
+        if (AsTextBox(item)) first = AsTextBox(item);
+    }
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->previousBox, kNoItem);
+    TextBoxRecord* second = TextBoxAt(first->nextBox);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->content, first->content);
+    EXPECT_EQ(second->nextBox, kNoItem);
+    std::string copied(static_cast<std::size_t>(GetStoryLength(first->content)), '\0');
+    ReadStoryText(first->content, 0, static_cast<std::int32_t>(copied.size()), copied.data());
+    EXPECT_EQ(copied, text);
+    // The source chain is unchanged.
+    SetCurrentDocument(source);
+    ExpectConsistent();
+    EXPECT_EQ(TextBoxAt(boxes[1]->nextBox), boxes[2]);
+    EXPECT_EQ(boxes[1]->content, boxes[0]->content);
+}
+
+TEST_F(PageOperationsTest, ACopyThatCannotBeMadeLeavesNoPlaceholderPages) {
+    ASSERT_EQ(NewDocument(false), 0);
+    BoxOnPage(1);
+    const std::int16_t source = CurrentDocumentSlot;
+    const std::int16_t target = NewDocument(false);
+    SetCurrentDocument(target);
+    const std::int32_t pages = Pages();
+    bool failedOnce = false;
+    for (int successes = 0; successes < 40; successes++) {
+        FailAllocationsAfter(successes, -1);
+        const bool copied = CopyPagesToDocument(source, target, {1}, 1, 0);
+        FailAllocationsAfter(0, 0);
+        SetCurrentDocument(target);
+        ExpectConsistent();
+        if (copied) break;
+        failedOnce = true;
+        EXPECT_EQ(Pages(), pages) << successes;
+    }
+    EXPECT_TRUE(failedOnce);
+}
+
+}  // namespace
