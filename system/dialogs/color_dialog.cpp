@@ -145,11 +145,6 @@ struct ColorState {
     bool updating = false;  // fields being filled from the colour
 };
 
-std::map<WindowHandle, ColorState*>& States() {
-    static std::map<WindowHandle, ColorState*> states;
-    return states;
-}
-
 void ShowColor(WindowHandle d, ColorState& s, uint32_t except) {
     s.updating = true;
     int h, l, sat;
@@ -167,15 +162,8 @@ void ShowColor(WindowHandle d, ColorState& s, uint32_t except) {
 }
 
 intptr_t ColorProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
-    ColorState* s = nullptr;
-    if (m == kMessageInitDialog) {
-        s = reinterpret_cast<ColorState*>(lp);
-        States()[d] = s;
-    } else {
-        auto it = States().find(d);
-        if (it == States().end()) return 0;
-        s = it->second;
-    }
+    ColorState* s = DialogState<ColorState>(d, m, lp);
+    if (!s) return 0;
     ColorDialogRequest& r = *s->request;
     if (r.hook && (r.flags & kColorEnableHook) && m != kMessageInitDialog) {
         if (intptr_t handled = r.hook(d, m, wp, lp)) return handled;
@@ -270,7 +258,6 @@ intptr_t ColorProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
             }
             return 0;
         }
-        case kMessageDestroy: States().erase(d); return 0;
     }
     return 0;
 }

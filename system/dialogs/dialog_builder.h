@@ -1,6 +1,7 @@
 // Small helpers to build the common dialogs' templates in code.
 #pragma once
 
+#include <map>
 #include <string>
 
 #include "system/controls/control_messages.h"
@@ -44,6 +45,24 @@ inline void AddStatic(DialogTemplate& t, uint32_t id, const std::string& text, i
 inline void AddButton(DialogTemplate& t, uint32_t id, const std::string& text, int x, int y, int cx, int cy,
                       uint32_t style = kButtonPush) {
     AddItem(t, kClassAtomButton, "", id, text, x, y, cx, cy, kTab | style);
+}
+
+// The working state of a running common dialog: handed over with the
+// initialisation message, found again by window afterwards, forgotten when
+// the dialog is destroyed. Null for messages before the initialisation.
+template <typename State>
+State* DialogState(WindowHandle dialog, uint32_t message, LParam lParam) {
+    static std::map<WindowHandle, State*> states;
+    if (message == kMessageInitDialog) {
+        State* s = reinterpret_cast<State*>(lParam);
+        states[dialog] = s;
+        return s;
+    }
+    auto it = states.find(dialog);
+    if (it == states.end()) return nullptr;
+    State* s = it->second;
+    if (message == kMessageDestroy) states.erase(it);  // the last message a dialog procedure sees
+    return s;
 }
 
 }  // namespace sys::dialogs

@@ -28,11 +28,6 @@ struct FileDialogState {
     std::string defaultExtension;
 };
 
-std::map<WindowHandle, FileDialogState*>& States() {
-    static std::map<WindowHandle, FileDialogState*> states;
-    return states;
-}
-
 bool Glob(std::string_view name, std::string_view pattern) {
     // Iterative wildcard match with one backtrack point.
     size_t n = 0, p = 0, star = std::string_view::npos, mark = 0;
@@ -297,15 +292,8 @@ void CreateHookPage(WindowHandle d, FileDialogState& s) {
 }
 
 intptr_t FileDialogProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
-    FileDialogState* s = nullptr;
-    if (m == kMessageInitDialog) {
-        s = reinterpret_cast<FileDialogState*>(lp);
-        States()[d] = s;
-    } else {
-        auto it = States().find(d);
-        if (it == States().end()) return 0;
-        s = it->second;
-    }
+    FileDialogState* s = DialogState<FileDialogState>(d, m, lp);
+    if (!s) return 0;
     FileDialogRequest& r = *s->request;
     switch (m) {
         case kMessageInitDialog: {
@@ -398,7 +386,6 @@ intptr_t FileDialogProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
         case kFileDialogSetDefaultExtension:
             s->defaultExtension = lp ? reinterpret_cast<const char*>(lp) : "";
             return 1;
-        case kMessageDestroy: States().erase(d); return 0;
     }
     return 0;
 }

@@ -24,11 +24,6 @@ struct FolderState {
     std::string selected;  // what OK would choose
 };
 
-std::map<WindowHandle, FolderState*>& States() {
-    static std::map<WindowHandle, FolderState*> states;
-    return states;
-}
-
 std::string Normalise(const std::string& path) {
     std::error_code ec;
     fs::path p = fs::weakly_canonical(fs::path(path), ec);
@@ -77,15 +72,8 @@ std::string EntryPath(WindowHandle d, FolderState& s, int index) {
 }
 
 intptr_t FolderProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
-    FolderState* s = nullptr;
-    if (m == kMessageInitDialog) {
-        s = reinterpret_cast<FolderState*>(lp);
-        States()[d] = s;
-    } else {
-        auto it = States().find(d);
-        if (it == States().end()) return 0;
-        s = it->second;
-    }
+    FolderState* s = DialogState<FolderState>(d, m, lp);
+    if (!s) return 0;
     FolderDialogRequest& r = *s->request;
     switch (m) {
         case kMessageInitDialog: {
@@ -126,7 +114,6 @@ intptr_t FolderProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
         case kFolderDialogSetSelection:
             if (lp) Enter(d, *s, reinterpret_cast<const char*>(lp));
             return 1;
-        case kMessageDestroy: States().erase(d); return 0;
     }
     return 0;
 }

@@ -19,11 +19,6 @@ struct PrintState {
     bool setup = false;
 };
 
-std::map<WindowHandle, PrintState*>& States() {
-    static std::map<WindowHandle, PrintState*> states;
-    return states;
-}
-
 LParam Text(const std::string& s) { return reinterpret_cast<LParam>(s.c_str()); }
 
 int SelectedPrinter(WindowHandle d) { return static_cast<int>(SendDialogItemMessage(d, kPrintPrinterComboId, kComboGetCurSel)); }
@@ -162,15 +157,8 @@ DialogTemplate PrintTemplate(const PrintDialogRequest& r) {
 }
 
 intptr_t PrintProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
-    PrintState* s = nullptr;
-    if (m == kMessageInitDialog) {
-        s = reinterpret_cast<PrintState*>(lp);
-        States()[d] = s;
-    } else {
-        auto it = States().find(d);
-        if (it == States().end()) return 0;
-        s = it->second;
-    }
+    PrintState* s = DialogState<PrintState>(d, m, lp);
+    if (!s) return 0;
     PrintDialogRequest& r = *s->request;
     if (r.hook && (r.flags & kPrintEnableHook) && m != kMessageInitDialog)
         if (intptr_t handled = r.hook(d, m, wp, lp)) return handled;
@@ -244,7 +232,6 @@ intptr_t PrintProc(WindowHandle d, uint32_t m, WParam wp, LParam lp) {
             }
             return 0;
         }
-        case kMessageDestroy: States().erase(d); return 0;
     }
     return 0;
 }
