@@ -397,3 +397,61 @@ TEST_F(ItemOperationsTest, ClosingTheCurrentDocumentLeavesTheClipboardCurrentNot
 }
 
 }  // namespace
+
+#include "model/item_delete.h"
+
+namespace {
+
+TEST_F(ItemOperationsTest, DeletingOneCellOfATableDeletesTheWholeTable) {
+    ItemRecord* cells[3];
+    for (int i = 0; i < 3; i++) {
+        cells[i] = AddBox(spread, kItemTextBox, OnPage(10 + 30 * i, 100, 30, 30));
+        ASSERT_EQ(CreateBoxStory(AsTextBox(cells[i]), 0), 0);
+        cells[i]->itemFlags |= kItemTableFlag;
+    }
+    ItemRecord* outside = AddBox(spread, kItemPlain, OnPage(300));
+    GroupRecord* table = Group({cells[0], cells[1], cells[2]});
+    table->itemFlags |= kItemTableFlag;
+    const std::int32_t live = CountLiveItems();
+    EXPECT_TRUE(DeleteItem(cells[1]));
+    EXPECT_EQ(CountLiveItems(), live - 4);
+    EXPECT_TRUE(IsItemRecordInUse(outside));
+    EXPECT_EQ(spread->firstGroup, kNoItem);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ACancelledDeleteOfAGroupCutsNoChainLink) {
+    auto* inside = AsTextBox(AddBox(spread, kItemTextBox, OnPage(0)));
+    auto* beyond = AsTextBox(AddBox(spread, kItemTextBox, OnPage(200)));
+    ASSERT_EQ(CreateBoxStory(inside, 0), 0);
+    ASSERT_EQ(CreateBoxStory(beyond, 0), 0);
+    InsertStoryBytes(inside->content, 0, "linked text", 11);
+    LinkTextBoxes(inside, beyond);
+    ItemRecord* other = AddBox(spread, kItemPlain, OnPage(60));
+    GroupRecord* group = Group({inside, other});
+    SetAlertHandler([](std::int16_t, std::int16_t, std::int16_t) { return false; });
+    EXPECT_FALSE(DeleteItem(group));
+    SetAlertHandler(nullptr);
+    EXPECT_EQ(inside->nextBox, RefOf(beyond));
+    EXPECT_EQ(beyond->previousBox, RefOf(inside));
+    EXPECT_TRUE(DeleteItem(group));  // OK: the crossing link is cut, the outside box gets a story of its own
+    EXPECT_EQ(beyond->previousBox, kNoItem);
+    EXPECT_NE(DerefStory(beyond->content), nullptr);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, AMarqueeTouchingMembersOfAGroupSelectsTheGroupOnce) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ItemRecord* lone = AddBox(spread, kItemPlain, OnPage(120));
+    GroupRecord* group = Group({a, b});
+    SelectItemsInRect(1, OnPage(-10, 90, 200, 70));
+    GroupRecord* selection = AsGroup(CurrentItem);
+    ASSERT_NE(selection, nullptr);
+    ASSERT_EQ(selection->memberCount, 2);
+    EXPECT_EQ(GetGroupMember(selection, 0), lone);
+    EXPECT_EQ(GetGroupMember(selection, 1), group);
+    ExpectConsistent();
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+#include "model/item_delete.h"
+
+#include <vector>
+
+#include "geometry/model_services_geometry.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/model_strings.h"
+#include "model/spread.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+struct DeleteCallbackRecord {
+    std::uint32_t words[2];
+    ItemRecord* item;
+    std::uint8_t veto;
+};
+
+// The text boxes inside root whose chain links lead outside it.
+void CollectCrossingBoxes(ItemRecord* root, ItemRecord* item, std::vector<TextBoxRecord*>& out) {
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = group->memberCount - 1; i >= 0; i--) CollectCrossingBoxes(root, GetGroupMember(group, i), out);
+        return;
+    }
+    TextBoxRecord* box = AsTextBox(item);
+    if (!box) return;
+    auto outside = [&](ItemRef ref) {
+        ItemRecord* other = ItemAt(ref);
+        return other && other != root && !IsItemInGroup(other, root);
+    };
+    if (outside(box->previousBox) || outside(box->nextBox)) out.push_back(box);
+}
+
+}  // namespace
+
+bool DeleteItem(ItemRecord* item) {
+    if (!item) return true;
+    if ((item->itemFlags & kItemTableFlag) && item->kind != kItemGroup && item->group != kNoItem) {
+        item = ItemAt(item->group);  // a cell stands for its table
+    }
+    DeleteCallbackRecord record{};
+    record.item = item;
+    SendModuleCallback(kCallbackDeleteItemVeto, &record);
+    if (record.veto != 0) return false;
+    TextBoxRecord* box = AsTextBox(item);
+    const bool simple = item->kind != kItemGroup && item->group == kNoItem && !(box && box->anchoredCount > 0 &&
+                                                                                 box->previousBox == kNoItem &&
+                                                                                 box->nextBox == kNoItem);
+    if (!simple) {
+        // One question for the whole deletion, asked before any link is cut,
+        // so that Cancel leaves every chain as it was.
+        const int entry = item->group != kNoItem && item->kind != kItemGroup ? kQuestionDeleteFromGroup
+                                                                              : kQuestionDeleteLinkedBoxes;
+        if (!AlertWithWarningIcon(kAlertCaution, kQuestionList, static_cast<std::int16_t>(entry))) return false;
+        std::vector<TextBoxRecord*> crossing;
+        CollectCrossingBoxes(item, item, crossing);
+        for (TextBoxRecord* inside : crossing) {
+            ItemRecord* previous = ItemAt(inside->previousBox);
+            if (previous && previous != item && !IsItemInGroup(previous, item)) UnlinkTextBox(inside, 1, true);
+            ItemRecord* next = ItemAt(inside->nextBox);
+            if (next && next != item && !IsItemInGroup(next, item)) UnlinkTextBox(inside, 2, true);
+        }
+    }
+    if (item == CurrentItem || IsItemInGroup(CurrentItem, item)) SetCurrentItem(nullptr);
+    DisposeItem(item, true);
+    return true;
+}
+
+void SelectItemsInRect(std::int16_t spreadIndex, const FixedRect& rect) {
+    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+    if (!spread) return;
+    if (CurrentItem) SetCurrentItem(nullptr);
+    std::vector<ItemRecord*> chosen;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+        if (!ItemShapeMeetsRect(item, rect)) continue;
+        GroupRecord* parent = GroupAt(item->group);
+        if (parent && !(parent->groupFlags & kGroupTemporary)) {
+            // A member marks its outermost permanent group instead.
+            ItemRecord* outer = GetOutermostGroup(item);
+            AsGroup(outer)->groupFlags |= kGroupMarqueeMark;
+            continue;
+        }
+        chosen.push_back(item);
+    }
+    for (ItemRecord* g = ItemAt(spread->firstGroup); g; g = ItemAt(g->next)) {
+        GroupRecord* group = AsGroup(g);
+        if (group->groupFlags & kGroupMarqueeMark) {
+            group->groupFlags &= static_cast<std::uint16_t>(~kGroupMarqueeMark);
+            chosen.push_back(group);
+        }
+    }
+    if (chosen.empty()) return;
+    if (chosen.size() == 1) {
+        SetCurrentItem(chosen[0]);
+        return;
+    }
+    GroupRecord* selection = NewGroupItem(spread);
+    if (!selection) return;
+    for (ItemRecord* item : chosen) AddItemToGroup(item, false);
+    UpdateGroupGeometry(selection);
+}
