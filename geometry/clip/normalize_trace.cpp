@@ -199,8 +199,15 @@ void CutBackTo(PathBuilder& b, int32_t points) {
   b.write = b.current + kSubPathHeaderSize + 8 * points;
 }
 
-// The contour revisits the point it left from: the loop in between is dropped.
-void DropRevisitedLoop(PathBuilder& b, bool bezier) {
+// The contour revisits the point it leaves from: the loop in between is cut
+// out of it and kept as a closed contour of its own (the area it bounds is
+// part of the fill).
+struct CutLoop {
+  std::vector<FixedPoint> points;
+  std::vector<bool> clean;  // per segment: its edge was consumed at its only traversal
+};
+
+void CutOutRevisitedLoop(PathBuilder& b, bool bezier, std::vector<bool>* clean, std::vector<CutLoop>* loops) {
   SubPathRecord* sp = Current(b);
   FixedPoint* p = SubPathPoints(sp);
   int32_t n = sp->pointCount;
@@ -208,6 +215,16 @@ void DropRevisitedLoop(PathBuilder& b, bool bezier) {
   int32_t step = bezier ? 3 : 1, from = bezier ? n - 4 : n - 3, first = bezier ? 1 : 0;
   for (int32_t k = from; k > first; k -= step)
     if (p[k] == last) {
+      CutLoop loop;
+      if (bezier) loop.points.push_back(p[n - 2]);
+      loop.points.insert(loop.points.end(), p + k, p + n);
+      if (bezier) loop.points.push_back(p[k + 1]);
+      size_t segment = static_cast<size_t>(bezier ? (k - 1) / 3 : k);
+      if (segment < clean->size()) {
+        loop.clean.assign(clean->begin() + static_cast<std::ptrdiff_t>(segment), clean->end());
+        clean->resize(segment);
+      }
+      loops->push_back(std::move(loop));
       CutBackTo(b, k + 1);
       return;
     }
@@ -297,7 +314,6 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
     for (int16_t i = 0; i < engine.edgeCount; ++i)
       if (E(static_cast<uint16_t>(i)).flags & kEdgeCountUnit) DeleteEdge(static_cast<uint16_t>(i));
   int32_t total = std::max<int32_t>(engine.edgeCount, 1), consumed = 0;
-  std::vector<FixedPoint> keptTests;
   std::vector<int16_t> keptIndexes;
   for (;;) {
     if (progress.shown) {
@@ -321,12 +337,13 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
     FixedPoint remembered = E(edge).end[0].control;
     if (!emit(V(startVertex).point) || (hasCurves && !emit(V(startVertex).point))) return fail(kMemoryFull);
     bool copiesUsed = false;
-    FixedPoint testPoint{};
+    std::vector<CutLoop> loops;
+    std::vector<bool> clean;
     uint16_t cur = edge;
     int depart = 0;
     for (;;) {
       uint16_t f = E(cur).flags;
-      if (f & kEdgeSelected) DropRevisitedLoop(b, hasCurves);
+      if (f & kEdgeSelected) CutOutRevisitedLoop(b, hasCurves, &clean, &loops);
       int arrive = 1 - depart;
       if (hasCurves && (!emit(E(cur).end[depart].control) || !emit(E(cur).end[arrive].control)))
         return fail(kMemoryFull);
@@ -344,15 +361,13 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
       } else {
         NextEdgeAtVertex(cur, arrive, mode, orientation, &next, &nextEnd);
       }
+      // The first segment whose edge is consumed at its only traversal tests
+      // the inside: its midpoint lies on no other contour.
+      clean.push_back(EdgeCount(f) == 0 && !(f & kEdgeDone));
       if (EdgeCount(f) > 0) {
         E(cur).flags = static_cast<uint16_t>((f - kEdgeCountUnit) | kEdgeSelected | kEdgeDone);
         copiesUsed = true;
       } else {
-        if (!(f & kEdgeDone) && entry.testSegment == kNoTestSegment) {
-          int32_t n = Current(b)->pointCount;
-          entry.testSegment = static_cast<uint16_t>(hasCurves ? (n + 1) / 3 - 2 : n - 2);
-          if (keepOuterOnly) testPoint = SegmentMidpointDoubled(Current(b), entry.testSegment, hasCurves);
-        }
         DeleteEdge(cur);
         ++consumed;
       }
@@ -362,7 +377,14 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
       cur = next;
       depart = nextEnd;
     }
+    auto firstClean = [](const std::vector<bool>& flags) {
+      auto at = std::find(flags.begin(), flags.end(), true);
+      return at == flags.end() ? kNoTestSegment : static_cast<uint16_t>(at - flags.begin());
+    };
+    entry.testSegment = firstClean(clean);
     SubPathRecord* sp = Current(b);
+    FixedPoint testPoint{};
+    if (entry.testSegment != kNoTestSegment) testPoint = SegmentMidpointDoubled(sp, entry.testSegment, hasCurves);
     bool keep = ContourClosed(sp, hasCurves);
     if (keep) {
       ComputeSubPathBounds(sp);
@@ -378,6 +400,20 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
     } else {
       keptIndexes.push_back(static_cast<int16_t>(entry.subPath));
       if (!InsertOrderEntry(table, entry)) return fail(kMemoryFull);
+    }
+    for (const CutLoop& loop : loops) {
+      size_t minimum = hasCurves ? 6 : 4;
+      if (loop.points.size() < minimum) continue;
+      int32_t size = static_cast<int32_t>(loop.points.size());
+      if (int16_t err = PathBuilderBeginSubPath(&b, size)) return fail(err);
+      if (PathBuilderAppendPoints(&b, loop.points.data(), size)) return fail(kMemoryFull);
+      SubPathRecord* piece = Current(b);
+      piece->flags = static_cast<uint16_t>((hasCurves ? kSubPathBezier : 0) | 0x0300);
+      ComputeSubPathBounds(piece);
+      SubPathOrderEntry e{static_cast<uint16_t>(PathData(b.path)->subPathCount - 1), firstClean(loop.clean), {}, 0, 0};
+      e.orientation = SubPathOrientation(SubPathPoints(piece), piece->pointCount, hasCurves, &e.extreme);
+      if (!InsertOrderEntry(table, e)) return fail(kMemoryFull);
+      keptIndexes.push_back(static_cast<int16_t>(e.subPath));
     }
     if (copiesUsed)
       for (int16_t i = 0; i < engine.edgeCount; ++i) E(static_cast<uint16_t>(i)).flags &= ~kEdgeSelected;

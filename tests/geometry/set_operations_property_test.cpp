@@ -9,6 +9,7 @@
 #include <random>
 #include <vector>
 
+#include "geometry/clip/path_normalize.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_segments.h"
@@ -184,6 +185,84 @@ TEST(SetOperationProperties, CurvedOperandsAgainstTheReference) {
   FreeHandle(a);
   FreeHandle(b);
   FreeHandle(r);
+}
+
+}  // namespace
+
+namespace {
+
+// Random polygons on a coarse grid: many shared vertices, collinear and
+// coincident edges.
+std::vector<FixedPoint> RandomGridPolygon(std::mt19937& rng, int count) {
+  std::uniform_int_distribution<int> coordinate(0, 6);
+  std::vector<FixedPoint> p;
+  for (int i = 0; i < count; ++i) p.push_back({Pt(10 * coordinate(rng)), Pt(10 * coordinate(rng))});
+  return p;
+}
+
+double ReferenceFill(const std::vector<FixedPoint>& p, ClipperLib::PolyFillType fill) {
+  ClipperLib::Clipper c;
+  c.AddPath(ToClipper(p), ClipperLib::ptSubject, true);
+  ClipperLib::Paths out;
+  c.Execute(ClipperLib::ctUnion, out, fill, fill);
+  double total = 0;
+  for (const auto& q : out) total += ClipperLib::Area(q);
+  return std::fabs(total) * kRawToSquarePoints;
+}
+
+// Even-odd on grid polygons (coincident edges, shared vertices); both rules
+// on polygons of finer coordinates, whose edges do not coincide.
+TEST(NormalizeProperties, SelfCrossingPolygonsAgainstTheReference) {
+  const unsigned seed = 1515;
+  std::printf("normalisation property seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> count(4, 9), fine(0, 60 * 256);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<FixedPoint> grid = RandomGridPolygon(rng, count(rng));
+    std::vector<FixedPoint> free;
+    for (int i = count(rng); i > 0; --i) free.push_back({fine(rng) * 256, fine(rng) * 256});
+    struct {
+      const std::vector<FixedPoint>* points;
+      int16_t mode;
+      ClipperLib::PolyFillType fill;
+    } rules[] = {{&grid, kNormalizeEvenOdd, ClipperLib::pftEvenOdd},
+                 {&free, kNormalizeEvenOdd, ClipperLib::pftEvenOdd},
+                 {&free, kNormalizeNonZero, ClipperLib::pftNonZero}};
+    for (auto rule : rules) {
+      Handle path = ToPath(*rule.points);
+      ASSERT_EQ(NormalizePath(&path, rule.mode, false, true), 0) << "round " << round;
+      // Crossings shallower than about 0.17 degrees are taken as touching,
+      // which may leave a sliver of a fraction of a square point.
+      double tolerance = rule.points == &grid ? 0.05 : 0.5;
+      EXPECT_NEAR(Area(path), ReferenceFill(*rule.points, rule.fill), tolerance) << "round " << round << " mode " << rule.mode;
+      FreeHandle(path);
+    }
+    if (HasFailure()) break;
+  }
+}
+
+TEST(SetOperationProperties, GridPolygonsAgainstTheReference) {
+  const unsigned seed = 4242;
+  std::printf("grid set operation seed %u\n", seed);
+  std::mt19937 rng(seed);
+  for (int round = 0; round < 300; ++round) {
+    // Simple operands: the even-odd fill of random grid polygons, normalised.
+    std::vector<FixedPoint> pa = RandomGridPolygon(rng, 5), pb = RandomGridPolygon(rng, 5);
+    Handle a = ToPath(pa), b = ToPath(pb), r = NewEmptyPath();
+    if (NormalizePath(&a, kNormalizeEvenOdd, false, true) != 0 || NormalizePath(&b, kNormalizeEvenOdd, false, true) != 0)
+      FAIL() << "round " << round;
+    double areaA = Area(a), areaB = Area(b);
+    EXPECT_NEAR(areaA, ReferenceFill(pa, ClipperLib::pftEvenOdd), 0.05) << "round " << round;
+    PathUnion(a, b, r);
+    double u = Area(r);
+    PathIntersect(a, b, r);
+    double i = Area(r);
+    EXPECT_NEAR(u + i, areaA + areaB, 0.05) << "round " << round;
+    FreeHandle(a);
+    FreeHandle(b);
+    FreeHandle(r);
+    if (HasFailure()) break;
+  }
 }
 
 }  // namespace
