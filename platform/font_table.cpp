@@ -7,8 +7,10 @@
 #include <filesystem>
 #include <strings.h>
 #include <string>
+#include <vector>
 
 #include "platform/font_cache.h"
+#include "platform/resource_manager.h"
 #include "system/font/font.h"
 
 namespace {
@@ -65,6 +67,78 @@ void FillFaceName(FontFamilyRecord& r, int style) {
     CopyText(slot, kFontStyleNameSize, face.postScriptName.empty() ? face.family : face.postScriptName);
 }
 
+// Type 1 style names kept in the current resource file (the preferences file
+// while the table is built), one `TBFN` resource per family named by the
+// family: four offsets (0 for a style without a name), then the names.
+constexpr FourCharCode kType1NamesType = MakeFourCharCode("TBFN");
+
+bool OtherThanBaseMap() { return GetCurrentResourceFile() > 0; }
+
+std::vector<std::uint8_t> Type1NamesOf(const FontFamilyRecord& r) {
+    std::vector<std::uint8_t> data(4, 0);
+    for (int style = 0; style < 4; ++style) {
+        const char* name = r.styleNames[style];
+        if (!(r.styles & (1 << style)) || !name[0]) continue;
+        data[static_cast<std::size_t>(style)] = static_cast<std::uint8_t>(data.size());
+        std::size_t n = strnlen(name, kFontStyleNameSize);
+        data.insert(data.end(), name, name + n);
+        data.push_back(0);
+        if (data.size() > 255) return std::vector<std::uint8_t>(4, 0);  // offsets are bytes
+    }
+    return data;
+}
+
+void TakeType1Names(FontFamilyRecord& r, const bool present[4]) {
+    if (!OtherThanBaseMap()) return;
+    Handle names = LoadNamedResourceFromCurrentFile(kType1NamesType, r.familyName);
+    std::int32_t size = GetHandleSize(names);
+    if (names == kNoHandle || size < 4) return;
+    const auto* data = DerefHandleAs<const std::uint8_t>(names);
+    for (int style = 0; style < 4; ++style) {
+        std::uint8_t at = data[style];
+        if (!present[style] || !at || at >= size || r.styleNames[style][0]) continue;
+        const void* end = std::memchr(data + at, 0, static_cast<std::size_t>(size - at));
+        if (!end) continue;  // a damaged resource names nothing
+        std::size_t n = static_cast<std::size_t>(static_cast<const std::uint8_t*>(end) - (data + at));
+        CopyText(r.styleNames[style], kFontStyleNameSize, std::string(reinterpret_cast<const char*>(data + at), n));
+        r.styles |= static_cast<std::uint16_t>(1 << style);
+    }
+}
+
+void StoreType1Names(const FontFamilyRecord& r) {
+    if (!OtherThanBaseMap()) return;
+    if (GetResourceFileAttributes(GetCurrentResourceFile()) & kMapReadOnly) return;
+    std::vector<std::uint8_t> wanted = Type1NamesOf(r);
+    Handle names = LoadNamedResourceFromCurrentFile(kType1NamesType, r.familyName);
+    if (names != kNoHandle) {
+        std::int32_t size = GetHandleSize(names);
+        if (size == static_cast<std::int32_t>(wanted.size()) && std::memcmp(DerefHandle(names), wanted.data(), wanted.size()) == 0)
+            return;  // the same styles: not rewritten
+        if (!ResizeHandle(names, static_cast<std::int32_t>(wanted.size()))) return;
+        std::memcpy(DerefHandle(names), wanted.data(), wanted.size());
+        MarkResourceChanged(names);
+        return;
+    }
+    Handle created = kNoHandle;
+    if (CopyBytesToNewHandle(wanted.data(), &created, static_cast<std::int32_t>(wanted.size())) != 0) return;
+    AddResource(created, kType1NamesType, GetUnusedResourceId(kType1NamesType), r.familyName);
+    if (GetResourceError() != kResourceOk) FreeHandle(created);
+}
+
+// Removes the names of families that are no longer installed.
+void RemoveStaleType1Names() {
+    if (!OtherThanBaseMap()) return;
+    for (std::int16_t n = CountResourcesInCurrentFile(kType1NamesType); n >= 1; --n) {
+        Handle names = GetNthResourceInCurrentFile(kType1NamesType, n);
+        if (names == kNoHandle) continue;
+        std::string name;
+        GetResourceInfo(names, nullptr, nullptr, &name);
+        if (FontNumberOfName(name.c_str())) continue;
+        RemoveResource(names);
+        if (GetResourceError() == kResourceOk) FreeHandle(names);  // removing leaves the handle to us
+    }
+}
+
 // Adds or refreshes the record of one family; its index, or -1.
 std::int32_t AddFontFamilyRecord(const sys::FontFamilyEntry& entry) {
     if (entry.name.empty()) return -1;
@@ -98,13 +172,19 @@ std::int32_t AddFontFamilyRecord(const sys::FontFamilyEntry& entry) {
     std::uint32_t familyClass = entry.fixedPitch ? 3 : entry.symbol ? 5 : 0;
     r.bits = (r.bits & (kFontEmSizeMask | kFontAddedByName)) | (charSet << kFontCharSetShift) |
              (familyClass << kFontClassShift);
-    if (technology == kFontTechnologyType1) r.bits = (r.bits & ~kFontEmSizeMask) | 1000;
     bool present[4] = {true, entry.hasBold, entry.hasItalic, entry.hasBoldItalic};
+    if (technology == kFontTechnologyType1) {
+        r.bits = (r.bits & ~kFontEmSizeMask) | 1000;
+        TakeType1Names(r, present);
+    }
     for (int style = 0; style < 4; ++style)
-        if (present[style]) FillFaceName(r, style);
+        if (present[style]) FillFaceName(*Record(static_cast<std::int16_t>(at)), style);
+    FontFamilyRecord& named = *Record(static_cast<std::int16_t>(at));
     // Styles without a name lose their bit.
     for (int style = 0; style < 4; ++style)
-        if (!r.styleNames[style][0] && !r.styleNames[style][1]) r.styles &= static_cast<std::uint16_t>(~(1 << style));
+        if (!named.styleNames[style][0] && !named.styleNames[style][1])
+            named.styles &= static_cast<std::uint16_t>(~(1 << style));
+    if (technology == kFontTechnologyType1) StoreType1Names(FontFamilyRecord(named));
     return at;
 }
 
@@ -131,6 +211,7 @@ bool BuildFontTable(std::uint32_t, bool, const char* systemFontName) {
     for (const sys::FontFamilyEntry& entry : sys::ListFontFamilies()) AddFontFamilyRecord(entry);
     for (std::int16_t i = Count() - 1; i >= 0; --i)
         if (Record(i)->styles == 0) RemoveEntry(i);
+    RemoveStaleType1Names();
     CopyText(gSystemFontName, sizeof gSystemFontName, systemFontName ? systemFontName : "");
     return Count() > 0;
 }

@@ -6,8 +6,12 @@
 
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <set>
 #include <string>
+
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
@@ -121,6 +125,50 @@ TEST_F(FontTable, FamiliesAddedByNameSurviveRebuilding) {
     EXPECT_TRUE(record.bits & kFontAddedByName);
     char folder[256];
     EXPECT_TRUE(GetFontsFolder(folder, sizeof folder));
+}
+
+TEST_F(FontTable, Type1StyleNamesAreKeptInTheCurrentResourceFile) {
+    std::int16_t c059 = FontNumberOfName("C059");
+    FontFamilyRecord record{};
+    if (!c059 || !GetFontFamilyRecord(c059, &record) || record.technology != kFontTechnologyType1)
+        GTEST_SKIP() << "no Type 1 family installed";
+    CloseAllResourceFiles();
+    InitFileManager();
+    char folder[] = "/tmp/vennar-tbfn-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string path = std::string(folder) + "/prefs";
+    ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+    std::int16_t file = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+    const FourCharCode kTbfn = MakeFourCharCode("TBFN");
+    // A family that is gone, and names of our own for C059.
+    const char custom[] = "\x04\0\0\0C059-Custom";
+    for (const char* name : {"Gone Family", "C059"}) {
+        Handle h = kNoHandle;
+        CopyBytesToNewHandle(custom, &h, sizeof custom);
+        AddResource(h, kTbfn, GetUnusedResourceId(kTbfn), name);
+        ASSERT_EQ(GetResourceError(), kResourceOk);
+    }
+    FreeFontTable();  // a first build, as at start-up
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    EXPECT_EQ(LoadNamedResourceFromCurrentFile(kTbfn, "Gone Family"), kNoHandle) << "names of gone families go";
+    char name[kFontStyleNameSize];
+    EXPECT_EQ(GetFontStyleName(FontNumberOfName("C059"), 0, name, nullptr), 0);
+    EXPECT_STREQ(name, "C059-Custom") << "the kept name is used";
+    Handle kept = LoadNamedResourceFromCurrentFile(kTbfn, "C059");
+    ASSERT_NE(kept, kNoHandle);
+    EXPECT_GT(GetHandleSize(kept), static_cast<std::int32_t>(sizeof custom)) << "rewritten with the other styles";
+    std::int16_t nimbus = FontNumberOfName("Nimbus Roman");
+    if (nimbus) {
+        EXPECT_NE(LoadNamedResourceFromCurrentFile(kTbfn, "Nimbus Roman"), kNoHandle) << "made for every Type 1 family";
+    }
+    ASSERT_EQ(UpdateResourceFile(file), kResourceOk);
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    EXPECT_FALSE(GetResourceAttributes(LoadNamedResourceFromCurrentFile(kTbfn, "C059")) & kResourceChanged)
+        << "the same styles: not rewritten";
+    CloseAllResourceFiles();
+    CloseAllFiles();
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
