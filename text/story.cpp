@@ -760,6 +760,45 @@ std::int16_t ConvertTextRange(Handle story, std::int32_t start, std::int32_t len
     return ChangeStoryBytes(story, start, start + length, [map](std::int32_t, std::uint8_t c) { return map[c]; });
 }
 
+Handle FindCachedTextPage(Handle story, std::int32_t offset, std::int32_t* outStart, std::int32_t* outCount) {
+    StoryRecord* s = DerefStory(story);
+    if (!s || offset < 0 || offset >= s->length) return kNoHandle;
+    std::int32_t start = 0;
+    const std::int32_t index = FindPage(s, offset, &start);
+    if (index < 0) return kNoHandle;
+    // A boundary offset belongs to the page that starts there.
+    std::int32_t i = index;
+    if (offset == start + Pages(s)[i].count && i + 1 < s->pageCount) start += Pages(s)[i++].count;
+    Handle page = kNoHandle;
+    if (LoadPage(GetStoryDocument(story), Pages(s)[i], &page) != 0) return kNoHandle;
+    LockHandle(page);
+    if (outStart) *outStart = start;
+    if (outCount) *outCount = DerefStory(story) ? Pages(DerefStory(story))[i].count : 0;
+    return page;
+}
+
+void ReleaseTextPage(Handle cachePage) {
+    if (cachePage != kNoHandle) UnlockHandle(cachePage);
+}
+
+void SetInsertionFormatsFromPool(Handle story, std::int32_t charFormat, std::int32_t paraFormat) {
+    const std::int16_t slot = GetStoryDocument(story);
+    CharFormatRecord c;
+    ParaFormatRecord p;
+    const bool haveChar = GetCharFormatRecord(slot, charFormat, &c);
+    const bool havePara = GetParaFormatRecord(slot, paraFormat, &p);
+    StoryRecord* s = DerefStory(story);
+    if (!s) return;
+    if (haveChar) {
+        s->insertionChar = c.attributes;
+        s->insertionCharStyle = c.styleSheet;
+    }
+    if (havePara) {
+        s->insertionPara = p.attributes;
+        s->insertionParaStyle = p.styleSheet;
+    }
+}
+
 std::int16_t DetachStoryFromFile(Handle story) {
     StoryRecord* s = DerefStory(story);
     if (!s) return kTextErrorBadArgument;

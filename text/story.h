@@ -64,9 +64,18 @@ std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end
 std::int16_t WriteStoryText(Handle story, std::int32_t offset, const void* bytes, std::int32_t count);
 // Maps [start, start + length) through a 256-byte table.
 std::int16_t ConvertTextRange(Handle story, std::int32_t start, std::int32_t length, const Handle* table);
+// The cached page holding offset, read when needed and locked so that
+// purging leaves it alone until ReleaseTextPage; *outStart is the offset of
+// its first byte and *outCount its byte count. 0 when there is none.
+Handle FindCachedTextPage(Handle story, std::int32_t offset, std::int32_t* outStart, std::int32_t* outCount);
+void ReleaseTextPage(Handle cachePage);
 // Brings every page that lives in the document file into the scratch file,
 // so the story no longer needs the file; sets the conversion flag.
 std::int16_t DetachStoryFromFile(Handle story);
+
+// The insertion formats from pooled formats, as the reader resolves the
+// story's stored insertion references.
+void SetInsertionFormatsFromPool(Handle story, std::int32_t charFormat, std::int32_t paraFormat);
 
 // --- Runs ----------------------------------------------------------------------
 

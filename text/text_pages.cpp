@@ -109,7 +109,7 @@ std::int16_t NewCachedTextPage(std::int32_t scratchPage, Handle* outCachePage) {
     return 0;
 }
 
-Handle FindCachedTextPage(std::int16_t documentSlot, std::int32_t page) {
+Handle LookUpCachedTextPage(std::int16_t documentSlot, std::int32_t page) {
     return page == 0 ? kNoHandle : Find(documentSlot, page, false);
 }
 
@@ -125,7 +125,7 @@ void RenameCachedTextPage(Handle cachePage, std::int32_t newPage) {
 }
 
 void DropCachedTextPage(std::int16_t documentSlot, std::int32_t page) {
-    Handle handle = FindCachedTextPage(documentSlot, page);
+    Handle handle = LookUpCachedTextPage(documentSlot, page);
     if (handle == kNoHandle) return;
     Unlink(TextPageCache.buckets[BucketOf(documentSlot, page)], handle);
     FreeHandle(handle);
@@ -168,8 +168,9 @@ std::int32_t PurgeTextPageCache(std::int32_t needed) {
         while (h != kNoHandle) {
             TextPageRecord* record = Record(h);
             const Handle next = record->next;
-            if (record->dirty && (record->page > 0 || WriteTextPage(record->page, h) != 0)) {
-                tail = h;  // could not be written: it stays
+            // A page someone holds locked, or one that could not be written, stays.
+            if (IsHandleLocked(h) || (record->dirty && (record->page > 0 || WriteTextPage(record->page, h) != 0))) {
+                tail = h;
             } else {
                 Record(tail)->next = next;
                 bucket.count--;

@@ -52,7 +52,7 @@ std::int16_t LoadDocumentTextPage(std::int16_t documentSlot, std::int32_t page, 
 // A new empty page in the cache for a scratch block that has no data yet.
 std::int16_t NewCachedTextPage(std::int32_t scratchPage, Handle* outCachePage);
 // The cached record of a page, or 0 (nothing is read).
-Handle FindCachedTextPage(std::int16_t documentSlot, std::int32_t page);
+Handle LookUpCachedTextPage(std::int16_t documentSlot, std::int32_t page);
 // Gives a cached page a new reference (copy on write); it becomes dirty.
 void RenameCachedTextPage(Handle cachePage, std::int32_t newPage);
 // Drops a page from the cache without writing it.

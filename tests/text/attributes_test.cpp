@@ -173,6 +173,44 @@ TEST_F(AttributesTest, ParagraphAttributesOverSelectedParagraphs) {
     ExpectSound(story);
 }
 
+TEST_F(AttributesTest, NewStoriesTakeTheFirstStyleSheetsOfTheirDocument) {
+    // A first paragraph style sheet with its own character attributes (-2).
+    std::uint8_t style[244] = {};
+    std::memcpy(style, "Body", 5);
+    const std::int16_t own = -2;
+    std::memcpy(style + 84, &own, 2);
+    ParaAttributeSet para = {};
+    para.alignment = 3;
+    para.leftIndent = Pt(18);
+    para.tabList = 5;  // a style sheet's own list never reaches the text as an index
+    std::memcpy(style + 96, &para, sizeof para);
+    CharAttributeSet chars = {};
+    chars.font = 2;
+    chars.size = Pt(10);
+    chars.color = 4;
+    std::memcpy(style + 188, &chars, sizeof chars);
+    DocumentRecord* document = GetDocumentRecord(slot_);
+    const Handle saved = document->paragraphStyles;
+    document->paragraphStyles = kNoHandle;
+    CopyBytesToNewHandle(style, &document->paragraphStyles, sizeof style);
+    Handle story = MakeStory("x");
+    const StoryRecord* s = DerefStory(story);
+    EXPECT_EQ(s->insertionPara.alignment, 3);
+    EXPECT_EQ(s->insertionPara.leftIndent, Pt(18));
+    EXPECT_EQ(s->insertionPara.tabList, -1);
+    EXPECT_EQ(s->insertionChar.size, Pt(10));
+    EXPECT_EQ(s->insertionCharStyle, kNoStyleSheet);
+    SetStorySelection(story, 0, 1);
+    EXPECT_EQ(GetCharAttribute(story, 5, nullptr, false), 4);
+    DisposeHandleAndClear(&document->paragraphStyles);
+    document->paragraphStyles = saved;
+    // The reader's insertion references resolve through the pools.
+    Handle other = MakeStory("y");
+    SetInsertionFormatsFromPool(other, GetCharRuns(story)[0].format, GetParaRuns(story)[0].format);
+    EXPECT_EQ(DerefStory(other)->insertionChar.color, 4);
+    EXPECT_EQ(DerefStory(other)->insertionPara.alignment, 3);
+}
+
 TEST_F(AttributesTest, ThirtyTwoFreeSlotsCompactThePoolAndRemapEveryRun) {
     Handle first = MakeStory(std::string(60, 'x'));
     Handle second = MakeStory(std::string(60, 'y'));

@@ -132,6 +132,24 @@ TEST_F(PageStoreTest, AScratchWriteThatFailsKeepsThePageInMemory) {
     EXPECT_EQ(Text(story), model);
 }
 
+TEST_F(PageStoreTest, APageHeldByAModuleSurvivesPurging) {
+    std::string model;
+    Handle story = SavedStory(300, &model);
+    ASSERT_EQ(Text(story), model);
+    std::int32_t start = 0, count = 0;
+    Handle page = FindCachedTextPage(story, 5000, &start, &count);
+    ASSERT_NE(page, kNoHandle);
+    EXPECT_LE(start, 5000);
+    EXPECT_GT(start + count, 5000);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(DerefHandleAs<TextPageRecord>(page)->data), count),
+              model.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(count)));
+    PurgeTextPageCache(0x7FFFFFFF);
+    EXPECT_EQ(GetHandleSize(page), static_cast<std::int32_t>(sizeof(TextPageRecord))) << "still there";
+    ReleaseTextPage(page);
+    EXPECT_FALSE(IsHandleLocked(page));
+    EXPECT_EQ(FindCachedTextPage(story, static_cast<std::int32_t>(model.size()), nullptr, nullptr), kNoHandle);
+}
+
 TEST_F(PageStoreTest, DetachingCopiesEveryFilePageToTheScratchFile) {
     std::string model;
     Handle story = SavedStory(20, &model);
