@@ -246,3 +246,22 @@ TEST(FinishBuilderSubPath, KeepsTheDirectionTheFlagsAsk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BezierRunCrossesPath, CrossingTouchingAndApart) {
+  Handle square = Path({kSquare});
+  auto run = [](FixedPoint from, FixedPoint to) {
+    // One straight Bezier segment: triples (from, from, from), (to, to, to).
+    return std::vector<FixedPoint>{from, from, from, to, to, to};
+  };
+  std::vector<FixedPoint> across = run({Pt(5), Pt(-5)}, {Pt(5), Pt(15)});
+  std::vector<FixedPoint> apart = run({Pt(30), Pt(30)}, {Pt(40), Pt(40)});
+  std::vector<FixedPoint> touching = run({Pt(10), Pt(10)}, {Pt(20), Pt(20)});
+  EXPECT_TRUE(BezierRunCrossesPath(across.data(), 6, square));
+  EXPECT_FALSE(BezierRunCrossesPath(apart.data(), 6, square));
+  EXPECT_TRUE(BezierRunCrossesPath(touching.data(), 6, square));
+  FreeHandle(square);
+}
+
+}  // namespace
