@@ -12,6 +12,7 @@
 
 #include "model/document.h"
 #include <unistd.h>
+#include "system/dialogs/folder_dialog.h"
 #include "system/module/module.h"
 
 namespace fs = std::filesystem;
@@ -247,6 +248,19 @@ FileError SetFileDatesAndInfo(std::int16_t volume, std::int32_t directoryId, con
     if (!error && info) error = SetFileInfo(volume, directoryId, name, *info);
     if (!error) error = FlushVolume(nullptr, volume);
     return Keep(error);
+}
+
+bool SelectFolder(const char* title, const char* initialFolder, std::int16_t* volume, std::int32_t* directoryId) {
+    sys::FolderDialogRequest request;
+    request.title = title ? title : "";
+    request.initialFolder = initialFolder ? initialFolder : "";
+    if (!sys::ShowFolderDialog(request) || request.folder.empty()) return false;
+    std::int16_t root = 0;
+    std::int16_t folder = RegisterPath(request.folder, -1, &root, false);
+    if (!folder) return false;
+    if (volume) *volume = root;
+    if (directoryId) *directoryId = folder;
+    return true;
 }
 
 bool AddTrailingBackslash(char* path) {

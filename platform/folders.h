@@ -80,6 +80,10 @@ FileError GetFileInfoAndDates(std::int16_t volume, std::int32_t directoryId, con
 FileError SetFileDatesAndInfo(std::int16_t volume, std::int32_t directoryId, const char* name,
                               std::uint32_t creation, std::uint32_t modification, const FileInfoRecord* info);
 
+// Asks the user for a folder (starting at initialFolder); true when one was
+// chosen, with its volume and directory id.
+bool SelectFolder(const char* title, const char* initialFolder, std::int16_t* volume, std::int32_t* directoryId);
+
 bool AddTrailingBackslash(char* path);     // adds the folder separator; path holds one more byte
 bool RemoveTrailingBackslash(char* path);  // never removes the root's
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/graphics_port.h"
+#include "system/dialogs/print_dialog.h"
 
 namespace {
 
@@ -511,4 +512,51 @@ void EndPrintPage(GraphicsPort* port) {
     int result = sys::EndPrintPage(port->dc);
     if (result <= 0) gPrintError = MapPageFailure(result);
     if (pen) sys::SelectDrawingObject(port->dc, pen);
+}
+
+// --- the print dialogs -----------------------------------------------------
+
+bool RunPrintDialogForRecord(Handle record) {
+    if (GetHandleSize(record) < kPrintRecordFixedSize) return false;
+    PrintRecordFixed fixed = ReadFixed(record);
+    sys::PrintDialogRequest request;
+    RecordToDevMode(record, &request.mode);
+    request.hasMode = true;
+    char buffer[3 * kPrinterNameSize];
+    char *device = nullptr, *driver = nullptr, *port = nullptr;
+    if (GetDefaultPrinterNames(buffer, sizeof buffer, &device, &driver, &port)) request.device = device;
+    std::uint16_t last = static_cast<std::uint16_t>(fixed.lastPage > 0 ? fixed.lastPage : 1);
+    std::uint16_t first = static_cast<std::uint16_t>(fixed.firstPage > 0 ? std::min(fixed.firstPage, fixed.lastPage) : 1);
+    request.fromPage = first;
+    request.toPage = last;
+    request.minPage = 1;
+    request.maxPage = last;
+    request.copies = 1;
+    if (!sys::ShowPrintDialog(request)) return false;
+    fixed = ReadFixed(record);
+    fixed.firstPage = static_cast<std::int16_t>(request.fromPage);
+    fixed.lastPage = static_cast<std::int16_t>(request.toPage);
+    WriteFixed(record, fixed);
+    return true;
+}
+
+bool PrinterPropertiesForRecord(Handle record) {
+    RecordLayout layout = ReadLayout(record);
+    if (!layout.valid || layout.device.empty()) return false;
+    sys::PrintDialogRequest request;
+    request.flags = sys::kPrintSetup;
+    request.device = layout.device;
+    request.hasMode = GetRecordDevMode(record, &request.mode);
+    if (!sys::ShowPrintDialog(request)) return false;
+    if (request.device != layout.device) SetRecordPrinterNames(record, request.device.c_str(), request.driver.c_str(), request.port.c_str());
+    SetRecordDevMode(record, &request.mode);
+    PrintRecordFixed fixed = ReadFixed(record);
+    fixed.flags = static_cast<std::uint16_t>(request.mode.orientation == sys::kOrientationLandscape
+                                                 ? fixed.flags | kPrintFlagLandscape
+                                                 : fixed.flags & ~kPrintFlagLandscape);
+    fixed.paperSize = request.mode.paperSize;
+    fixed.paperWidth = request.mode.paperWidth;
+    fixed.paperLength = request.mode.paperLength;
+    WriteFixed(record, fixed);
+    return true;
 }

@@ -103,6 +103,13 @@ void RecordToDevMode(Handle record, sys::DeviceMode* mode);
 // Fits the record to the installed printers (see the .cpp); always false.
 bool ValidatePrintRecord(Handle record);
 
+// The Print dialog for the record's pages (its printer settings built from
+// the record); on acceptance the chosen first and last page are stored.
+bool RunPrintDialogForRecord(Handle record);
+// The printer's settings (paper, orientation) for the record's printer; on
+// acceptance the record takes the new device mode, orientation and paper.
+bool PrinterPropertiesForRecord(Handle record);
+
 // The printer table.
 std::int32_t FindPrinterIndex(const char* device);  // -1 when absent
 bool GetPrinterEntry(std::int32_t index, char* device, char* driver, char* port);
