@@ -202,6 +202,42 @@ TEST_F(SetOperations, ClipTablesReleased) {
   EXPECT_DOUBLE_EQ(Area(r), Area(a) + Area(b) - 25 - 7.5);
 }
 
+TEST_F(SetOperations, MemoryFailuresLeaveWellFormedResults) {
+  Handle a = Own(NewRectPath(Rect(0, 0, 10, 10)));
+  Handle b = Own(Polygon({{5, 5}, {5, 15}, {15, 15}, {15, 5}, {10, 2}}));
+  Handle copyA = Own(NewEmptyPath()), copyB = Own(NewEmptyPath());
+  PathCopyInto(a, copyA);
+  PathCopyInto(b, copyB);
+  for (int64_t step = 0; step < 40; ++step) {
+    ReleaseClipTables();
+    Handle r = NewEmptyPath();
+    FailAllocationsAfter(step, 1);
+    PathUnion(a, b, r);
+    StopFailingAllocations();
+    EXPECT_EQ(ValidatePathRecord(r), 0) << step;
+    EXPECT_EQ(ClipEngine().busy, 0) << step;
+    EXPECT_FALSE(IsHandleLocked(a) || IsHandleLocked(b)) << step;
+    FreeHandle(r);
+  }
+  EXPECT_TRUE(PathsHaveEqualPoints(a, copyA));  // the operands keep their geometry
+  EXPECT_TRUE(PathsHaveEqualPoints(b, copyB));
+}
+
+TEST_F(SetOperations, CrossingNextToACornerMakesNoSliver) {
+  // b's side passes 8 units beside a's corner: the crossing uses the corner.
+  Handle a = Own(NewRectPath(Rect(0, 0, 10, 10)));
+  Handle b = Own(Polygon({{5, 5}, {5, 20}, {20, 20}, {20, 5}}));
+  PathData(b)->flags &= ~kPathClosed;
+  SubPathPoints(PathSubPath(b, 0))[1].h = Pt(10) + 8;
+  SubPathPoints(PathSubPath(b, 0))[2].h = Pt(10) + 8;
+  PathData(b)->flags |= kPathClosed;
+  InvalidatePathCache(b, -1);
+  Handle r = Own(NewEmptyPath());
+  ASSERT_TRUE(PathIntersect(a, b, r));
+  ASSERT_EQ(PathData(r)->subPathCount, 1);
+  EXPECT_EQ(Corners(r, 0), 4);
+}
+
 TEST(PointInPath, EdgesAndNesting) {
   Handle r = NewRectPath(Rect(0, 0, 10, 10));
   struct Case {
