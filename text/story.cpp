@@ -486,6 +486,36 @@ void FreePages(std::int16_t slot, StoryRecord* s) {
     s->pageCount = 0;
 }
 
+// Whether a story's tables fit together, before anything relies on them.
+bool StructureFits(std::int16_t slot, const StoryRecord* s) {
+    if (s->length < 0 || s->pageCount < 0 || s->charRunCount < 1 || s->paraRunCount < 1) return false;
+    if (GetHandleSize(s->pageTable) < static_cast<std::int64_t>(s->pageCount) * kEntrySize) return false;
+    if (GetHandleSize(s->charRuns) < static_cast<std::int64_t>(s->charRunCount) * kEntrySize) return false;
+    if (GetHandleSize(s->paraRuns) < static_cast<std::int64_t>(s->paraRunCount) * kEntrySize) return false;
+    std::int64_t total = 0;
+    const TextPageEntry* pages = DerefHandleAs<TextPageEntry>(s->pageTable);
+    for (std::int32_t i = 0; i < s->pageCount; i++) {
+        if (pages[i].count < 0 || pages[i].count > kTextPageSize || (pages[i].count > 0 && pages[i].page == 0))
+            return false;
+        total += pages[i].count;
+    }
+    if (total != s->length) return false;
+    for (const bool paragraphs : {false, true}) {
+        const TextRunEntry* runs = DerefHandleAs<TextRunEntry>(paragraphs ? s->paraRuns : s->charRuns);
+        const std::int32_t count = paragraphs ? s->paraRunCount : s->charRunCount;
+        total = 0;
+        for (std::int32_t i = 0; i < count; i++) {
+            if (runs[i].length < 0) return false;
+            const bool pooled = paragraphs ? GetParaFormatRecord(slot, runs[i].format, nullptr)
+                                           : GetCharFormatRecord(slot, runs[i].format, nullptr);
+            if (!pooled) return false;
+            total += runs[i].length;
+        }
+        if (total != s->length) return false;
+    }
+    return true;
+}
+
 // A registered story with its runs; nullptr when the handle holds none.
 StoryRecord* Ready(Handle story, std::int16_t* slot) {
     StoryRecord* s = DerefStory(story);
@@ -538,7 +568,9 @@ std::int16_t AdoptStory(Handle story, std::int16_t documentSlot) {
     if (!s) return kTextErrorBadArgument;
     const std::int16_t slot = documentSlot < 0 ? CurrentDocumentSlot : documentSlot;
     if (FindEntry(story)) return 0;
-    if (s->charRunCount == 0 && s->paraRunCount == 0 && s->length == 0) {
+    const bool bare = s->charRunCount == 0 && s->paraRunCount == 0 && s->length == 0 && s->pageCount == 0;
+    if (!bare && !StructureFits(slot, s)) return kTextErrorDamagedStory;
+    if (bare) {
         const std::int16_t error = MakeEmptyRuns(slot, story);
         if (error) return error;
     }
@@ -621,7 +653,9 @@ std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count
         first = w.index;
         pageStart = w.start;
     }
-    for (std::int32_t i = first; i < s->pageCount && done < count; i++) {
+    // Never beyond the table, whatever the count says.
+    const std::int32_t pageCount = std::min(s->pageCount, GetHandleSize(s->pageTable) / kEntrySize);
+    for (std::int32_t i = first; i < pageCount && done < count; i++) {
         const TextPageEntry entry = Pages(s)[i];
         const std::int32_t pageEnd = pageStart + entry.count;
         if (pageEnd > offset + done) {

@@ -21,6 +21,8 @@
 #include "text/text_records.h"
 
 constexpr std::int16_t kTextErrorBadArgument = -50;
+// A story record whose pages or runs do not fit together (as read from a damaged file).
+constexpr std::int16_t kTextErrorDamagedStory = -50;
 
 // --- Stories -------------------------------------------------------------------
 
@@ -38,7 +40,10 @@ std::int32_t CountLiveStories();
 Handle NewStory(std::int16_t documentSlot);
 // Takes a story record made elsewhere (zero-filled, or read from a file with
 // its page table and runs) into the store: it is registered with the document
-// and an empty story gets its runs. 0 or an error.
+// and an empty story gets its runs. A record whose tables do not fit together
+// (counts beyond their handles, pages over 256 bytes, runs or pages that do
+// not add up to the length, runs of formats the pools lack) is refused with
+// kTextErrorDamagedStory and left as it was. 0 or an error.
 std::int16_t AdoptStory(Handle story, std::int16_t documentSlot);
 // Frees the story's pages, runs (releasing their formats) and the record.
 void DisposeStory(Handle story);

@@ -12,7 +12,7 @@ class PageStoreTest : public TextTest {
 protected:
     // A document file whose blocks 3.. hold pageCount pages of text, open as
     // the document's file, and a story over them as the reader leaves it.
-    Handle SavedStory(std::int32_t pageCount, std::string* text) {
+    Handle SavedStory(std::int32_t pageCount, std::string* text, bool adopt = true) {
         const std::string path = temp_ + "/saved.vnd";
         std::vector<std::uint8_t> file(static_cast<std::size_t>((pageCount + 2) * kTextPageSize), 0xEE);
         std::vector<TextPageEntry> pages;
@@ -54,6 +54,7 @@ protected:
         s->pageCount = pageCount;
         s->charRunCount = s->paraRunCount = 1;
         s->length = static_cast<std::int32_t>(text->size());
+        if (!adopt) return story;
         EXPECT_EQ(AdoptStory(story, slot_), 0);
         stories_.push_back(story);
         return story;
@@ -113,6 +114,42 @@ TEST_F(PageStoreTest, ASavedStoryIsReadLazilyEditedPurgedAndReadBackUnchanged) {
     ExpectSound(story);
     // Changed pages went to the scratch file: the saved file is untouched.
     EXPECT_EQ(FileNow(), std::string(fileImage_.begin(), fileImage_.end()));
+}
+
+TEST_F(PageStoreTest, ADamagedStoryRecordIsRefusedAndLeftAsItWas) {
+    using Damage = void (*)(StoryRecord*);
+    const struct {
+        const char* what;
+        Damage damage;
+    } cases[] = {
+        {"length beyond the pages", [](StoryRecord* s) { s->length += 1; }},
+        {"negative length", [](StoryRecord* s) { s->length = -1; }},
+        {"more pages than the table holds", [](StoryRecord* s) { s->pageCount += 1; }},
+        {"a page over 256 bytes", [](StoryRecord* s) { DerefHandleAs<TextPageEntry>(s->pageTable)[1].count = 300; }},
+        {"a page without a place", [](StoryRecord* s) { DerefHandleAs<TextPageEntry>(s->pageTable)[2].page = 0; }},
+        {"runs short of the length", [](StoryRecord* s) { DerefHandleAs<TextRunEntry>(s->charRuns)[0].length -= 1; }},
+        {"a run of a missing format", [](StoryRecord* s) { DerefHandleAs<TextRunEntry>(s->paraRuns)[0].format = 99; }},
+        {"no character runs", [](StoryRecord* s) { s->charRunCount = 0; }},
+    };
+    for (const auto& c : cases) {
+        std::string text;
+        Handle story = SavedStory(4, &text, false);
+        c.damage(DerefStory(story));
+        std::vector<std::uint8_t> before(sizeof(StoryRecord));
+        std::memcpy(before.data(), DerefStory(story), before.size());
+        const std::int32_t live = CountLiveStories();
+        EXPECT_EQ(AdoptStory(story, slot_), kTextErrorDamagedStory) << c.what;
+        EXPECT_EQ(CountLiveStories(), live) << c.what;
+        EXPECT_EQ(std::memcmp(before.data(), DerefStory(story), before.size()), 0) << c.what;
+        // The test frees what the reader would have.
+        StoryRecord* s = DerefStory(story);
+        DisposeHandleAndClear(&s->pageTable);
+        DisposeHandleAndClear(&s->charRuns);
+        DisposeHandleAndClear(&s->paraRuns);
+        FreeHandle(story);
+        CloseFileReference(static_cast<std::int16_t>(GetDocumentRecord(slot_)->documentFileRef));
+        GetDocumentRecord(slot_)->documentFileRef = 0;
+    }
 }
 
 TEST_F(PageStoreTest, AScratchWriteThatFailsKeepsThePageInMemory) {
@@ -231,7 +268,10 @@ TEST_F(PageStoreTest, ScratchSpaceCountsCharactersAt252AndKeepsASpare) {
     (void)story;
     gFreeBytes = 5120 + 256;
     EXPECT_FALSE(CheckScratchSpace(256));
+    // The real source asks the volume of the temporary folder.
     SetScratchFreeSpaceSource(nullptr);
+    TakeTextStorageError();
+    EXPECT_TRUE(CheckScratchSpace(1));
 }
 
 }  // namespace
