@@ -5,6 +5,7 @@
 #include "model/document.h"
 #include "model/model_strings.h"
 #include "model/spread.h"
+#include "system/menu/menu.h"
 
 namespace {
 
@@ -113,4 +114,61 @@ std::uint8_t NextFreeMasterPrefixNumber() {
         if (!used) return static_cast<std::uint8_t>(candidate);
     }
     return 0;
+}
+
+namespace {
+
+struct MasterMenuState {
+    std::uint32_t menu = 0;
+    std::int16_t builtFor = -2;
+    std::int32_t entries = 0;
+};
+
+MasterMenuState& MenuState() {
+    static MasterMenuState state;
+    return state;
+}
+
+}  // namespace
+
+void SetMasterPageDisplayMenu(std::uint32_t menu) {
+    MenuState().menu = menu;
+    MenuState().builtFor = -2;
+}
+
+std::string ConvertMenuAmpersands(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        out += c;
+        if (c == '&') out += '&';
+    }
+    return out;
+}
+
+void FillMasterPageMenu(std::int16_t slot) {
+    MasterMenuState& state = MenuState();
+    if (slot == state.builtFor) return;
+    const auto menu = static_cast<sys::MenuHandle>(state.menu);
+    if (state.menu != 0) {
+        while (sys::GetMenuItemCount(menu) > 1) sys::DeleteMenuItem(menu, 1, sys::kMenuByPosition);
+    }
+    state.entries = 0;
+    state.builtFor = slot;
+    if (slot < 0 || state.menu == 0) return;
+    DocumentRecord* saved = CurrentDocument;
+    DocumentRecord* record = GetDocumentRecord(slot);
+    if (!record || !record->self) return;
+    CurrentDocument = record;
+    // Highest ordinal first, each inserted directly after "Document", so the
+    // masters end in ascending order.
+    const std::int32_t users = record->settings.masterSpreadCount - 2;
+    for (std::int32_t ordinal = users; ordinal >= 1; ordinal--) {
+        const std::uint16_t master = FindMasterByOrdinal(static_cast<std::uint8_t>(ordinal));
+        if (master == 0) continue;
+        const std::string name = ConvertMenuAmpersands(GetMasterPageName(master));
+        sys::InsertMenuItem(menu, 1, sys::kMenuByPosition | sys::kMenuString,
+                            kCommandDisplayFirstMaster + static_cast<std::uint32_t>(ordinal) - 1, name);
+        state.entries++;
+    }
+    CurrentDocument = saved;
 }

@@ -16,3 +16,15 @@ std::uint8_t NextFreeMasterPrefixNumber();
 // The master's name as stored (a NUL-terminated string in its name handle).
 std::string GetMasterSpreadName(std::uint16_t master);
 bool SetMasterSpreadName(std::uint16_t master, const char* name);
+
+// The Page > Display submenu whose entries after the first ("Document",
+// command 11200) list the user masters; the shell hands it over once it
+// has built its menus.
+constexpr std::uint32_t kCommandDisplayDocument = 11200;
+constexpr std::uint32_t kCommandDisplayFirstMaster = 11201;
+void SetMasterPageDisplayMenu(std::uint32_t menu);
+// Rebuilds the master entries for the document of the slot (-1: none) unless
+// they were last built for it.
+void FillMasterPageMenu(std::int16_t slot);
+// Every "&" doubled, so that a name shows as it is in a menu.
+std::string ConvertMenuAmpersands(const std::string& text);

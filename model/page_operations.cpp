@@ -119,7 +119,9 @@ void FinishPageChange(std::uint16_t flags, bool repair) {
     MarkDocumentModified();
 }
 
-// Copies of the items on one page of a spread, behind the target spread's
+}  // namespace
+
+// Copies of the items on one page of a spread (every item with page -1), behind the target spread's
 // last item, moved by distance; copies of groups get their members as their
 // sources had them, and chains among the copies are linked as among their
 // sources. Pairs of (source, copy) are added to `copies`. false when a copy
@@ -128,11 +130,11 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
                    SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies) {
     std::vector<ItemRecord*> items;
     for (ItemRecord* item = GetNextItem(source, true); item; item = GetNextItem(item, true)) {
-        if (OnPage(item, source, sourceIndex)) items.push_back(item);
+        if (sourceIndex < 0 || OnPage(item, source, sourceIndex)) items.push_back(item);
     }
     std::vector<ItemRecord*> groups;
     for (ItemRecord* group = ItemAt(source->firstGroup); group; group = ItemAt(group->next)) {
-        if (OnPage(group, source, sourceIndex)) groups.push_back(group);
+        if (sourceIndex < 0 || OnPage(group, source, sourceIndex)) groups.push_back(group);
     }
     std::vector<ItemRecord*> made;
     auto undo = [&] {
@@ -227,8 +229,6 @@ void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::i
         }
     }
 }
-
-}  // namespace
 
 bool InsertEmptySpreads(std::int16_t index, std::int16_t count) {
     const std::int32_t n = count < 0 ? -count : count;

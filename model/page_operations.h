@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
 #include <vector>
 
 #include "model/spread.h"
@@ -76,5 +77,14 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
 // the selection; otherwise message 45 is reported (unless QuietLinkCheck).
 bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection);
 extern bool QuietLinkCheck;
+
+// Shared with master pages: copies of the items on a page of a spread
+// (pageIndex -1: all), behind the target's last item and moved by distance,
+// groups with their members; (source, copy) pairs are added to copies.
+// false, with nothing left of the copies, when memory is out.
+bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t sourceIndex, std::int16_t targetSlot,
+                   SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies);
+// Links the copies of chained boxes as their sources are linked.
+void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
 // The last message of string list 502 reported by a page or item operation.
 extern std::int16_t LastModelMessage;

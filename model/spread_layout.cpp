@@ -6,6 +6,7 @@
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/master_apply.h"
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "shell/model_services_shell.h"
@@ -420,6 +421,7 @@ void ReflowPagesIntoSpreads() {
     }
     // Pages whose side no longer matches their column take their master's
     // other side when masters are applied again.
+    bool sideChanged = false;
     for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) {
         SpreadRecord* spread = DocumentSpread(s);
         for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
@@ -427,8 +429,13 @@ void ReflowPagesIntoSpreads() {
             if (!IsFacingMasterSpread(page->master)) continue;
             const bool right = ColumnOfPage(page) >= Settings().facing;
             const bool flagged = (page->pageFlags & kPageRightMaster) != 0;
-            if (right != flagged) page->pageFlags = static_cast<std::uint16_t>(page->pageFlags + kPageSideChanged);
+            if (right != flagged) {
+                page->pageFlags = static_cast<std::uint16_t>(page->pageFlags | kPageSideChanged);
+                sideChanged = true;
+            }
         }
     }
+    // A page that changed sides takes its master's other master page.
+    if (sideChanged) ApplyMasterToPages(1, 1, static_cast<std::int16_t>(GetLastPageNumber()), -1);
     UpdatePageSideFlags();
 }

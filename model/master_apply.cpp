@@ -1,0 +1,523 @@
+#include "model/master_apply.h"
+
+#include <cstring>
+#include <map>
+#include <vector>
+
+#include "geometry/model_services_geometry.h"
+#include "model/document_dispose.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/master_compare.h"
+#include "model/master_links.h"
+#include "model/master_pages.h"
+#include "model/new_document.h"
+#include "model/page_numbering.h"
+#include "model/page_operations.h"
+#include "model/spread_layout.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+
+bool MasterPageItemsChanged = false;
+
+namespace {
+
+constexpr Fixed kSpreadSlack = kFixedOne * 5 / 2;
+
+DocumentSettings& Settings() { return CurrentDocument->settings; }
+std::int32_t MasterCount() { return Settings().masterSpreadCount; }
+SpreadRecord* MasterSpread(std::int32_t master) {
+    return master >= 1 && master <= MasterCount() ? GetSpreadListEntry(master - 1) : nullptr;
+}
+Fixed PageWidth() { return Settings().pageSize[0]; }
+bool DeleteChanges() { return (Settings().preferenceFlags & kPreferenceDeleteChanges) != 0; }
+
+struct PageRef {
+    SpreadRecord* spread = nullptr;
+    std::int16_t index = 0;
+    std::int16_t number = 0;
+    std::int32_t column = 0;
+};
+
+std::vector<PageRef> DocumentPages() {
+    std::vector<PageRef> pages;
+    for (std::int32_t s = 1; s <= Settings().documentSpreadCount; s++) {
+        SpreadRecord* spread = GetSpreadListEntry(MasterCount() + s - 1);
+        for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+            pages.push_back({spread, static_cast<std::int16_t>(i), static_cast<std::int16_t>(spread->firstPageNumber + i),
+                             PageColumn(GetPageEntry(spread, i)->rect.left)});
+        }
+    }
+    return pages;
+}
+
+PageEntry* EntryOf(const PageRef& ref) { return GetPageEntry(ref.spread, ref.index); }
+
+// The master page (0 left, 1 right) that applies to a page in that column.
+std::int16_t SideFor(SpreadRecord* master, std::int32_t column) {
+    return CountSpreadPages(master) > 1 && column >= Settings().facing ? 1 : 0;
+}
+
+// The master page an item of a master spread stands on; -1 on the pasteboard.
+std::int16_t MasterItemSide(ItemRecord* item) {
+    PageLocation location;
+    LocateItemPage(&location, item, true);
+    return location.pageNumber < kOnNoPage ? static_cast<std::int16_t>(location.pageIndex) : -1;
+}
+
+Fixed ColumnOffset(const PageRef& page, SpreadRecord* master, std::int16_t side) {
+    return (page.column - PageColumn(GetPageEntry(master, side)->rect.left)) * PageWidth();
+}
+
+bool InGroupWithLocalMembers(ItemRecord* item) {
+    GroupRecord* parent = GroupAt(item->group);
+    if (!parent) return false;
+    if (item->kind == kItemGroup && item->masterItemNumber == 0) return true;
+    for (std::int16_t i = 0; i < parent->memberCount; i++) {
+        if (ItemRecord* member = GetGroupMember(parent, i); member && member->masterItemNumber == 0) return true;
+    }
+    return false;
+}
+
+void RemoveCopy(ItemRecord* copy) {
+    if (GroupRecord* group = AsGroup(copy)) {
+        if (group->group != kNoItem) MergeGroupIntoParent(group);
+        else DissolveGroup(group);
+    } else {
+        if (copy == CurrentItem) SetCurrentItem(nullptr);
+        DisposeItem(copy, true);
+    }
+    MasterPageItemsChanged = true;
+}
+
+SpreadRecord* Snapshot() { return SpreadAt(CurrentDocument->masterViewState); }
+
+// A copy of a master spread and all its items, outside the spread list.
+SpreadRecord* CopyMasterSpread(SpreadRecord* master) {
+    ItemRecord* record = nullptr;
+    if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, master, &record) != 0) return nullptr;
+    SpreadRecord* copy = AsSpread(record);
+    std::map<ItemRecord*, ItemRecord*> copies;
+    if (!CopyPageItems(CurrentDocumentSlot, master, -1, CurrentDocumentSlot, copy, 0, copies)) {
+        DisposeSpreadRecord(copy);
+        return nullptr;
+    }
+    RelinkCopiedChains(copies, CurrentDocumentSlot);
+    return copy;
+}
+
+std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, SpreadRecord* snapshot,
+                                 const std::vector<PageRef>& pages, std::uint16_t masterIndex) {
+    if (!fresh || fresh->anchorId != 0) return 0;
+    const std::uint16_t n = fresh->masterItemNumber;
+    ItemRecord* old = FindItemByMasterNumber(snapshot, n, -1, 2);
+    const bool attributesSame = old && MasterAttributesEqual(old, fresh) && !GetConstrainingBox(fresh);
+    const bool contentSame = (AsTextBox(fresh) && AsTextBox(fresh)->previousBox != kNoItem) ||
+                             (old && MasterContentEqual(old, fresh, false));
+    if (old && attributesSame && contentSame) return 0;
+    const std::int16_t side = MasterItemSide(fresh);
+    const std::int16_t oldSide = old ? MasterItemSide(old) : side;
+    for (const PageRef& page : pages) {
+        if (EntryOf(page)->master != masterIndex) continue;
+        const std::int16_t pageSide = SideFor(master, page.column);
+        if (!old) {
+            // A new master item on a master page reaches every page of its side.
+            if (side < 0 || side != pageSide || fresh->kind == kItemGroup) continue;
+            if (!CheckScratchSpace(EstimateItemDataSize(fresh, true, true, false))) return kMemoryFull;
+            ItemRecord* copy = nullptr;
+            if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, fresh, &copy) != 0) return kMemoryFull;
+            if (TextBoxRecord* box = AsTextBox(copy)) {
+                if (box->previousBox != kNoItem) {
+                    box->previousBox = kNoItem;
+                    box->content = kNoHandle;
+                    DisposeHandleAndClear(&box->lineTable);
+                    CreateBoxStory(box, 0);
+                }
+                box->nextBox = kNoItem;
+                if (AsTextBox(fresh)->autoTextFlags & 0x0002) box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & 1) | 4);
+            }
+            ItemRecord* last = GetSpreadLastItem(page.spread, 0);
+            copy->spread = RefOf(page.spread);
+            RelinkItemAfter(copy, last ? last : page.spread);
+            OffsetItem(copy, ColumnOffset(page, master, side), 0, false);
+            MasterPageItemsChanged = true;
+            continue;
+        }
+        if (oldSide >= 0 && oldSide != pageSide) continue;
+        ItemRecord* copy = FindItemByMasterNumber(page.spread, n, page.index, 2);
+        if (!copy) continue;
+        if (!attributesSame) {
+            const bool unchanged = !InGroupWithLocalMembers(copy) && MasterAttributesEqual(old, copy);
+            if (unchanged && side >= 0) {
+                CopyMasterAttributes(copy, fresh, page.column);
+                InvalidateItem(copy, 16, true);
+                MasterPageItemsChanged = true;
+            } else if (unchanged) {
+                RemoveCopy(copy);  // moved to the pasteboard of the master
+                continue;
+            } else if (side < 0) {
+                ClearMasterItemLink(copy);
+            }
+        }
+        if (!contentSame && MasterContentEqual(old, copy, true)) {
+            CopyMasterContent(copy, fresh);
+            InvalidateItemCaches(copy, 9);
+            MasterPageItemsChanged = true;
+        }
+    }
+    return 0;
+}
+
+void RemoveDeletedMasterItems(SpreadRecord* master, SpreadRecord* snapshot, const std::vector<PageRef>& pages,
+                              std::uint16_t masterIndex) {
+    for (std::uint16_t n = 1; n <= master->masterItemCounter; n++) {
+        ItemRecord* old = FindItemByMasterNumber(snapshot, n, -1, 2);
+        if (!old || old->anchorId != 0 || FindItemByMasterNumber(master, n, -1, 2)) continue;
+        const std::int16_t oldSide = MasterItemSide(old);
+        for (const PageRef& page : pages) {
+            if (EntryOf(page)->master != masterIndex) continue;
+            if (CountSpreadPages(master) > 1 && oldSide >= 0 && oldSide != SideFor(master, page.column)) continue;
+            ItemRecord* copy = FindItemByMasterNumber(page.spread, n, page.index, 2);
+            if (!copy) continue;
+            const bool unchanged = copy->kind == kItemGroup ||
+                                   (!InGroupWithLocalMembers(copy) && MasterContentEqual(old, copy, true) &&
+                                    MasterAttributesEqual(old, copy));
+            if (unchanged) RemoveCopy(copy);
+            else ClearMasterItemLink(copy);
+        }
+    }
+}
+
+void ApplyMasterPageSettings(SpreadRecord* master, SpreadRecord* snapshot, const std::vector<PageRef>& pages,
+                             std::uint16_t masterIndex) {
+    for (const PageRef& page : pages) {
+        PageEntry* entry = EntryOf(page);
+        if (entry->master != masterIndex) continue;
+        const std::int16_t side = SideFor(master, page.column);
+        const PageEntry* now = GetPageEntry(master, side);
+        const PageEntry* before = GetPageEntry(snapshot, side);
+        // Only what the page still has from the old master follows the new one.
+        if (!MarginsEqual(now, entry) && MarginsEqual(before, entry)) CopyMargins(entry, now);
+        const Fixed offset = ColumnOffset(page, master, side);
+        if (!MasterGuidesEqual(entry, now, offset) && MasterGuidesEqual(entry, before, offset)) {
+            CopyMasterGuides(entry, now, offset);
+        }
+        if (!PageDataEqual(entry, now) && PageDataEqual(entry, before)) CopyMasterPageData(entry, now);
+    }
+}
+
+ItemRecord* AutomaticBoxOf(std::uint16_t masterIndex, std::int16_t side) {
+    SpreadRecord* master = MasterSpread(masterIndex);
+    if (!master) return nullptr;
+    const std::int32_t slot = master->firstPageNumber + side - 1;
+    if (slot < 0 || slot >= GetHandleSize(CurrentDocument->masterTextBoxes) / 4) return nullptr;
+    return ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot]);
+}
+
+TextBoxRecord* RemoveMasterItemsFromPage(const PageRef& page, bool sideChanged) {
+    const std::uint16_t oldIndex = EntryOf(page)->master;
+    SpreadRecord* old = MasterSpread(oldIndex);
+    if (!old || oldIndex < 1) return nullptr;
+    const bool saved = DeferComposition;
+    DeferComposition = true;
+    std::int16_t side = SideFor(old, page.column);
+    if (sideChanged && CountSpreadPages(old) > 1) side = static_cast<std::int16_t>(1 - side);
+    ItemRecord* autoBox = AutomaticBoxOf(oldIndex, side);
+    TextBoxRecord* kept = nullptr;
+    std::vector<ItemRecord*> masterItems;
+    for (ItemRecord* item = ItemAt(old->next); item; item = ItemAt(item->next)) masterItems.push_back(item);
+    for (ItemRecord* item : masterItems) {
+        ItemRecord* copy = FindItemByMasterNumber(page.spread, item->masterItemNumber, page.index, 2);
+        if (!copy || copy->anchorId != 0) continue;
+        const bool equal = MasterAttributesEqual(item, copy);
+        if (!kept && autoBox && item == autoBox && AsTextBox(copy) && (DeleteChanges() || equal)) {
+            // The automatic text box copy stays with its text.
+            copy->masterItemNumber = 0;
+            kept = AsTextBox(copy);
+            continue;
+        }
+        if (!DeleteChanges() && !(equal && MasterContentEqual(item, copy, false))) {
+            ClearMasterItemLink(copy);  // changed on its page: it stays as a local item
+            continue;
+        }
+        RemoveCopy(copy);
+    }
+    DeferComposition = saved;
+    return kept;
+}
+
+bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, TextBoxRecord* kept) {
+    SpreadRecord* master = MasterSpread(targetIndex);
+    if (!master) return false;
+    const std::int16_t side = SideFor(master, page.column);
+    ItemRecord* autoMaster = AutomaticBoxOf(targetIndex, side);
+    if (kept && !autoMaster) {
+        if (!DeleteChanges() && GetStoryLength(kept->content) > 0) {
+            ClearMasterItemLink(kept);
+        } else {
+            if (kept == CurrentItem) SetCurrentItem(nullptr);
+            DisposeItem(kept, true);
+        }
+        kept = nullptr;
+    }
+    std::int32_t needed = 0;
+    for (ItemRecord* item = GetNextItem(master, true); item; item = GetNextItem(item, true)) {
+        if (MasterItemSide(item) == side) needed += EstimateItemDataSize(item, true, false, false);
+    }
+    if (!CheckScratchSpace(needed)) return false;
+    const Fixed distance = GetPageEntry(page.spread, page.index)->rect.left - GetPageEntry(master, side)->rect.left;
+    std::map<ItemRecord*, ItemRecord*> copies;
+    if (!CopyPageItems(CurrentDocumentSlot, master, side, CurrentDocumentSlot, page.spread, distance, copies)) return false;
+    RelinkCopiedChains(copies, CurrentDocumentSlot);
+    if (kept && autoMaster) {
+        // The kept box takes the place of the fresh copy of the automatic box.
+        auto found = copies.find(autoMaster);
+        if (found != copies.end()) {
+            ItemRecord* fresh = found->second;
+            RelinkItemAfter(kept, fresh);
+            CopyMasterAttributes(kept, autoMaster, page.column);
+            kept->masterItemNumber = autoMaster->masterItemNumber;
+            kept->autoTextFlags = static_cast<std::uint16_t>((kept->autoTextFlags & 1) | 4);
+            DisposeItem(fresh, true);
+        }
+    }
+    MasterPageItemsChanged = true;
+    return true;
+}
+
+}  // namespace
+
+void NumberMasterItems(SpreadRecord* master) {
+    if (!master) return;
+    for (ItemRecord* item = ItemAt(master->next); item; item = ItemAt(item->next)) {
+        if (item->masterItemNumber == 0) item->masterItemNumber = ++master->masterItemCounter;
+    }
+    for (ItemRecord* group = ItemAt(master->firstGroup); group; group = ItemAt(group->next)) {
+        if (group->masterItemNumber == 0) group->masterItemNumber = ++master->masterItemCounter;
+    }
+}
+
+bool EnterMasterView(std::uint16_t masterIndex) {
+    SpreadRecord* master = MasterSpread(masterIndex);
+    if (!master || CurrentDocument->masterView) return false;
+    NumberMasterItems(master);
+    SpreadRecord* snapshot = CopyMasterSpread(master);
+    if (!snapshot) return false;
+    CurrentDocument->masterViewState = RefOf(snapshot);
+    CurrentDocument->shownMasterPage = masterIndex;
+    CurrentDocument->masterView = 1;
+    return true;
+}
+
+std::int16_t LeaveMasterView() {
+    if (!CurrentDocument || !CurrentDocument->masterView) return 0;
+    const std::uint16_t masterIndex = CurrentDocument->shownMasterPage;
+    SpreadRecord* master = MasterSpread(masterIndex);
+    SpreadRecord* snapshot = Snapshot();
+    SetCurrentItem(nullptr);
+    NumberMasterItems(master);
+    CurrentDocument->masterView = 0;
+    MasterPageItemsChanged = false;
+    std::int16_t result = 0;
+    if (master && snapshot) {
+        const std::vector<PageRef> pages = DocumentPages();
+        RemoveDeletedMasterItems(master, snapshot, pages, masterIndex);
+        std::vector<ItemRecord*> items;
+        for (ItemRecord* item = ItemAt(master->next); item; item = ItemAt(item->next)) items.push_back(item);
+        for (ItemRecord* item : items) {
+            result = PropagateMasterItem(item, master, snapshot, pages, masterIndex);
+            if (result != 0) break;
+        }
+        ApplyMasterPageSettings(master, snapshot, pages, masterIndex);
+    }
+    CurrentDocument->masterViewState = 0;
+    CurrentDocument->shownMasterPage = 0;
+    if (snapshot) DisposeSpreadRecord(snapshot);
+    ReflowChangedText(0);
+    return result;
+}
+
+bool ApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_t lastPage, std::int16_t count) {
+    if (!CurrentDocument) return false;
+    const bool recompose = master < 0;
+    const std::int16_t target = static_cast<std::int16_t>(recompose ? -master : master);
+    const bool reapply = count < 0;
+    if (target > MasterCount()) return false;
+    const bool saved = DeferComposition;
+    DeferComposition = !recompose;
+    bool ok = true;
+    std::int32_t firstMaster = -1;
+    for (std::int16_t p = firstPage; p <= lastPage; p++) {
+        PageRef page;
+        for (const PageRef& ref : DocumentPages()) {
+            if (ref.number == p) page = ref;
+        }
+        if (!page.spread) continue;
+        PageEntry* entry = EntryOf(page);
+        if (reapply && !(entry->pageFlags & kPageSideChanged)) continue;
+        const std::uint16_t old = entry->master;
+        std::uint16_t wanted = static_cast<std::uint16_t>(target);
+        if (target == 0) {
+            if (firstMaster < 0) firstMaster = old;
+            if (old != firstMaster) continue;
+            wanted = IsFacingMasterSpread(old) ? kMasterBlankFacing : kMasterBlankSingle;
+        } else if (reapply) {
+            wanted = old;
+        }
+        TextBoxRecord* kept = nullptr;
+        if (old > kMasterBlankFacing || target == 0) kept = RemoveMasterItemsFromPage(page, reapply);
+        std::uint16_t now = wanted;
+        if (target != 0) {
+            if (!PlaceMasterItemsOnPage(page, wanted, kept)) {
+                now = old;
+                ok = false;  // no scratch room: the page keeps its master
+            }
+        } else if (kept) {
+            if (kept == CurrentItem) SetCurrentItem(nullptr);
+            DisposeItem(kept, true);
+        }
+        entry = EntryOf(page);
+        if (SpreadRecord* spread = MasterSpread(now)) {
+            const std::int16_t side = SideFor(spread, page.column);
+            const PageEntry* masterPage = GetPageEntry(spread, side);
+            CopyMasterGuides(entry, masterPage, ColumnOffset(page, spread, side));
+            if (!MarginsEqual(entry, masterPage)) CopyMargins(entry, masterPage);
+            CopyMasterPageData(entry, masterPage);
+        }
+        entry->master = now;
+        entry->pageFlags &= static_cast<std::uint16_t>(~kPageSideChanged);
+    }
+    UpdatePageSideFlags();
+    DeferComposition = saved;
+    if (recompose) ReflowChangedText(0);
+    return ok;
+}
+
+bool AddMasterPage(bool withAutomaticTextBox) {
+    if (!CurrentDocument || MasterCount() >= kMaxMasterSpreads) return false;
+    const auto base = static_cast<std::int16_t>(Settings().newPageMaster);
+    SpreadRecord* baseSpread = base >= 1 ? MasterSpread(base) : nullptr;
+    if (base >= 1 && !baseSpread) return false;
+    if (!CheckScratchSpace(baseSpread ? EstimateItemDataSize(baseSpread, true, true, false) : 324)) return false;
+    const bool facing = baseSpread ? CountSpreadPages(baseSpread) > 1 : base == -2;
+    const std::int32_t position = MasterCount();
+    const std::int32_t total = CountSpreadListEntries();
+    const std::int32_t pages = facing ? 2 : 1;
+    const std::int32_t boxes = Settings().masterPageCount;
+    if (!ResizeHandle(CurrentDocument->spreadList, (total + 1) * static_cast<std::int32_t>(sizeof(ItemRef)))) return false;
+    if (!ResizeHandle(CurrentDocument->masterTextBoxes, (boxes + pages) * static_cast<std::int32_t>(sizeof(ItemRef)))) {
+        ResizeHandle(CurrentDocument->spreadList, total * static_cast<std::int32_t>(sizeof(ItemRef)));
+        return false;
+    }
+    std::memset(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes) + boxes, 0,
+                static_cast<std::size_t>(pages) * sizeof(ItemRef));
+    Settings().masterSpreadCount++;
+    SpreadRecord* spread = nullptr;
+    if (baseSpread) {
+        spread = CopyMasterSpread(baseSpread);
+    } else {
+        const Fixed width = 2 * Settings().pageOffset[0] + pages * PageWidth() + kSpreadSlack;
+        spread = NewSpreadRecord(Settings().spreadHeight, width, static_cast<std::int16_t>(position), facing, false);
+    }
+    if (!spread) {
+        Settings().masterSpreadCount--;
+        ResizeHandle(CurrentDocument->spreadList, total * static_cast<std::int32_t>(sizeof(ItemRef)));
+        ResizeHandle(CurrentDocument->masterTextBoxes, boxes * static_cast<std::int32_t>(sizeof(ItemRef)));
+        return false;
+    }
+    auto* list = DerefHandleAs<ItemRef>(CurrentDocument->spreadList);
+    std::memmove(list + position + 1, list + position, static_cast<std::size_t>(total - position) * sizeof(ItemRef));
+    list[position] = RefOf(spread);
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) GetPageEntry(spread, i)->master = kMasterSpreadPage;
+    Settings().masterPageCount = static_cast<std::uint16_t>(boxes + pages);
+    PageArrayHeader* header = GetPageArrayHeader(spread);
+    header->masterOrdinal = static_cast<std::uint8_t>(MasterCount() - 2);
+    header->prefixNumber = 0;
+    header->prefixNumber = NextFreeMasterPrefixNumber();
+    const std::uint8_t savedView = CurrentDocument->masterView;
+    CurrentDocument->masterView = 0;
+    RenumberPages();
+    CurrentDocument->masterView = savedView;
+    if (baseSpread) {
+        // The duplicates of the base's automatic text boxes are the new master's.
+        for (std::int16_t side = 0; side < pages; side++) {
+            ItemRecord* baseBox = AutomaticBoxOf(static_cast<std::uint16_t>(base), side);
+            if (!baseBox) continue;
+            ItemRecord* copy = FindItemByMasterNumber(spread, baseBox->masterItemNumber, side, 0);
+            if (copy) DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[spread->firstPageNumber + side - 1] = RefOf(copy);
+        }
+    } else if (withAutomaticTextBox) {
+        for (std::int16_t side = 0; side < pages; side++) {
+            MakeAutomaticTextBox(spread, spread->firstPageNumber, static_cast<std::int16_t>(position), side, facing,
+                                 Settings().columns, Settings().gutter);
+        }
+    }
+    FillMasterPageMenu(-1);
+    if (CurrentItem && CurrentDocument->currentSpread <= 0) {
+        CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread + 1);
+    }
+    MarkDocumentModified();
+    return true;
+}
+
+bool DeleteMasterPage(std::int16_t masterArgument) {
+    if (!CurrentDocument) return false;
+    const bool recompose = masterArgument < 0;
+    const std::int16_t master = static_cast<std::int16_t>(recompose ? -masterArgument : masterArgument);
+    // The blank masters stay, whoever asks: every page can fall back on them.
+    if (master <= kMasterBlankFacing || master > MasterCount()) return false;
+    SpreadRecord* spread = MasterSpread(master);
+    const bool facing = CountSpreadPages(spread) > 1;
+    const std::uint8_t savedView = CurrentDocument->masterView;
+    CurrentDocument->masterView = 0;
+    std::int16_t first = 0, last = 0, count = 0;
+    for (const PageRef& page : DocumentPages()) {
+        if (EntryOf(page)->master != master) continue;
+        if (first == 0) first = page.number;
+        last = page.number;
+        count++;
+    }
+    if (count > 0) ApplyMasterToPages(0, first, last, count);
+    const std::int32_t pages = CountSpreadPages(spread);
+    const std::int32_t firstBox = spread->firstPageNumber - 1;
+    const bool saved = DeferComposition;
+    DeferComposition = true;
+    if (CurrentItem && CurrentItem->spread == RefOf(spread)) SetCurrentItem(nullptr);
+    DisposeItem(spread, true);
+    DeferComposition = saved;
+    auto* boxes = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes);
+    const std::int32_t boxCount = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
+    if (boxes && firstBox + pages <= boxCount) {
+        std::memmove(boxes + firstBox, boxes + firstBox + pages,
+                     static_cast<std::size_t>(boxCount - firstBox - pages) * sizeof(ItemRef));
+        ResizeHandle(CurrentDocument->masterTextBoxes, (boxCount - pages) * 4);
+    }
+    const std::int32_t total = CountSpreadListEntries();
+    auto* list = DerefHandleAs<ItemRef>(CurrentDocument->spreadList);
+    std::memmove(list + master - 1, list + master, static_cast<std::size_t>(total - master) * sizeof(ItemRef));
+    ResizeHandle(CurrentDocument->spreadList, (total - 1) * static_cast<std::int32_t>(sizeof(ItemRef)));
+    Settings().masterSpreadCount--;
+    Settings().masterPageCount = static_cast<std::uint16_t>(Settings().masterPageCount - pages);
+    for (const PageRef& page : DocumentPages()) {
+        PageEntry* entry = EntryOf(page);
+        if (entry->master == master) entry->master = facing ? kMasterBlankFacing : kMasterBlankSingle;
+        else if (entry->master > master && entry->master != kMasterSpreadPage) entry->master--;
+    }
+    // Later masters move up one: their ordinals follow.
+    for (std::int32_t m = master; m <= MasterCount(); m++) {
+        PageArrayHeader* header = GetPageArrayHeader(MasterSpread(m));
+        if (header && header->masterOrdinal > 0) header->masterOrdinal = static_cast<std::uint8_t>(m - 2);
+    }
+    if (static_cast<std::int16_t>(Settings().newPageMaster) >= master) Settings().newPageMaster--;
+    if (CurrentDocument->shownMasterPage >= master && CurrentDocument->shownMasterPage > 0) {
+        CurrentDocument->shownMasterPage--;
+    }
+    RenumberPages();
+    CurrentDocument->masterView = savedView;
+    FillMasterPageMenu(-1);
+    if (recompose) ReflowChangedText(0);
+    MarkDocumentModified();
+    return true;
+}

@@ -1,0 +1,409 @@
+#include "model/master_compare.h"
+
+#include <cstring>
+#include <vector>
+
+#include "geometry/model_services_geometry.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/tagged_data.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+#include "text/story_copy.h"
+
+namespace {
+
+constexpr std::uint16_t kGeneralFlagBits = 0x001D;  // bits 0, 2, 3, 4
+constexpr std::uint16_t kMasterGuideFlag = 0x0004;
+constexpr Fixed kPositionGrain = ~static_cast<Fixed>(0x7FF);  // 1/32 point
+
+Fixed PageWidth() { return CurrentDocument->settings.pageSize[0]; }
+
+Fixed Grain(Fixed value) { return value & kPositionGrain; }
+
+bool FrameEqual(const ItemRecord* a, const ItemRecord* b) {
+    return a->frameWidth == b->frameWidth && a->frameShade == b->frameShade && a->frameColor == b->frameColor &&
+           std::memcmp(a->frameExtra, b->frameExtra, sizeof a->frameExtra) == 0 &&
+           (a->lineFlags & 0x3F) == (b->lineFlags & 0x3F) && a->frameKind == b->frameKind &&
+           a->frameStyle == b->frameStyle;
+}
+
+void CopyFrame(ItemRecord* to, const ItemRecord* from) {
+    to->frameWidth = from->frameWidth;
+    to->frameShade = from->frameShade;
+    to->frameColor = from->frameColor;
+    std::memcpy(to->frameExtra, from->frameExtra, sizeof to->frameExtra);
+    to->lineFlags = static_cast<std::uint8_t>((to->lineFlags & 0xC0) | (from->lineFlags & 0x3F));
+    to->frameKind = from->frameKind;
+    to->frameStyle = from->frameStyle;
+}
+
+bool TextSettingsEqual(const TextBoxRecord* a, const TextBoxRecord* b) {
+    return a->gutter == b->gutter && std::memcmp(a->textInsets, b->textInsets, sizeof a->textInsets) == 0 &&
+           a->textAngle == b->textAngle && a->textSkew == b->textSkew && a->columnCount == b->columnCount &&
+           a->verticalAlignment == b->verticalAlignment && a->interParagraphMax == b->interParagraphMax &&
+           a->firstBaselineOffset == b->firstBaselineOffset;
+}
+
+void CopyTextSettings(TextBoxRecord* to, const TextBoxRecord* from) {
+    to->gutter = from->gutter;
+    std::memcpy(to->textInsets, from->textInsets, sizeof to->textInsets);
+    to->textAngle = from->textAngle;
+    to->textSkew = from->textSkew;
+    to->columnCount = from->columnCount;
+    to->verticalAlignment = from->verticalAlignment;
+    to->interParagraphMax = from->interParagraphMax;
+    to->firstBaselineOffset = from->firstBaselineOffset;
+}
+
+bool HandlesEqual(Handle a, Handle b) {
+    const std::int32_t sa = a == kNoHandle ? 0 : GetHandleSize(a);
+    const std::int32_t sb = b == kNoHandle ? 0 : GetHandleSize(b);
+    if (sa != sb) return false;
+    return sa == 0 || std::memcmp(DerefHandle(a), DerefHandle(b), static_cast<std::size_t>(sa)) == 0;
+}
+
+bool StoriesEqual(Handle a, Handle b) {
+    const std::int32_t la = GetStoryLength(a), lb = GetStoryLength(b);
+    if ((DerefStory(a) == nullptr) != (DerefStory(b) == nullptr) || la != lb) return false;
+    char sliceA[256], sliceB[256];
+    for (std::int32_t offset = 0; offset < la; offset += 256) {
+        const std::int32_t n = ReadStoryText(a, offset, 256, sliceA);
+        if (ReadStoryText(b, offset, 256, sliceB) != n || std::memcmp(sliceA, sliceB, static_cast<std::size_t>(n)) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+GuideEntry* GuideEntries(Handle guides) {
+    return reinterpret_cast<GuideEntry*>(DerefHandleAs<std::uint8_t>(guides) + sizeof(GuideListHeader));
+}
+
+struct GuideSet {
+    std::vector<GuideEntry> vertical, horizontal;
+};
+
+GuideSet ReadGuides(Handle guides, bool masterOnly) {
+    GuideSet set;
+    if (guides == kNoHandle || GetHandleSize(guides) < static_cast<std::int32_t>(sizeof(GuideListHeader))) return set;
+    const auto* header = DerefHandleAs<GuideListHeader>(guides);
+    const std::int32_t vertical = header->verticalCount, horizontal = header->horizontalCount;
+    for (std::int32_t i = 0; i < vertical + horizontal; i++) {
+        GuideEntry entry;
+        std::memcpy(&entry, GuideEntries(guides) + i, sizeof entry);
+        if (masterOnly && !(entry.flags & kMasterGuideFlag)) continue;
+        (i < vertical ? set.vertical : set.horizontal).push_back(entry);
+    }
+    return set;
+}
+
+void WriteGuides(Handle guides, const GuideSet& set) {
+    const auto total = static_cast<std::int32_t>(set.vertical.size() + set.horizontal.size());
+    if (!ResizeHandle(guides, static_cast<std::int32_t>(sizeof(GuideListHeader)) + total * 14)) return;
+    auto* header = DerefHandleAs<GuideListHeader>(guides);
+    header->verticalCount = static_cast<std::int16_t>(set.vertical.size());
+    header->horizontalCount = static_cast<std::int16_t>(set.horizontal.size());
+    std::int32_t i = 0;
+    for (const GuideEntry& entry : set.vertical) std::memcpy(GuideEntries(guides) + i++, &entry, sizeof entry);
+    for (const GuideEntry& entry : set.horizontal) std::memcpy(GuideEntries(guides) + i++, &entry, sizeof entry);
+}
+
+}  // namespace
+
+std::int32_t ItemPageColumn(ItemRecord* item) {
+    PageLocation location;
+    LocateItemPage(&location, item, true);
+    if (location.pageNumber >= kOnNoPage) {
+        SpreadRecord* spread = SpreadAt(GetOutermostGroup(item)->spread);
+        const PageEntry* first = spread ? GetPageEntry(spread, 0) : nullptr;
+        return first ? PageColumn(first->rect.left) : 0;
+    }
+    return location.column;
+}
+
+ItemRecord* FindItemByMasterNumber(SpreadRecord* spread, std::uint16_t number, std::int16_t pageIndex,
+                                   std::int16_t mode) {
+    if (!spread || number == 0) return nullptr;
+    auto matches = [&](ItemRecord* item) {
+        if (item->masterItemNumber != number) return false;
+        if (pageIndex < 0) return true;
+        PageLocation location;
+        LocateItemPage(&location, item, true);
+        return location.pageNumber < kOnNoPage && location.pageIndex == pageIndex;
+    };
+    if (mode != 1) {
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+            if (matches(item)) return item;
+        }
+    }
+    if (mode != 0) {
+        for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) {
+            if (matches(group)) return group;
+        }
+    }
+    return nullptr;
+}
+
+bool MasterAttributesEqual(ItemRecord* a, ItemRecord* b) {
+    if (!a || !b || a->kind != b->kind || a->shape != b->shape) return false;
+    if (a->kind != kItemGroup) {
+        if ((a->flags & kGeneralFlagBits) != (b->flags & kGeneralFlagBits) || a->angle != b->angle ||
+            a->skew != b->skew || a->backgroundColor != b->backgroundColor ||
+            a->backgroundShade != b->backgroundShade) {
+            return false;
+        }
+    }
+    const Fixed offset = (ItemPageColumn(b) - ItemPageColumn(a)) * PageWidth();
+    const bool box = a->shape > 4 && a->kind != kItemSpread && a->kind != kItemGroup;
+    if ((box || ShapeInMask(a->shape, kLineShapeMask)) && !FrameEqual(a, b)) return false;
+    if (box) {
+        if (a->anchorId == 0) {
+            FixedRect ra, rb;
+            GetItemShapeRect(a, &ra, false);
+            GetItemShapeRect(b, &rb, false);
+            OffsetFixedRect(ra, offset, 0);
+            if (Grain(ra.top) != Grain(rb.top) || Grain(ra.left) != Grain(rb.left) ||
+                Grain(ra.bottom) != Grain(rb.bottom) || Grain(ra.right) != Grain(rb.right)) {
+                return false;
+            }
+        }
+        if (!HandlesEqual(GetTaggedData(TaggedItem(a), kTaggedItem, MakeTag("VZBK")),
+                          GetTaggedData(TaggedItem(b), kTaggedItem, MakeTag("VZBK")))) {
+            return false;
+        }
+    }
+    if (GroupRecord* ga = AsGroup(a)) {
+        GroupRecord* gb = AsGroup(b);
+        if ((ga->groupFlags & kGroupConstrained) != (gb->groupFlags & kGroupConstrained)) return false;
+    }
+    if (TextBoxRecord* ta = AsTextBox(a)) {
+        if (!TextSettingsEqual(ta, AsTextBox(b))) return false;
+    }
+    if (a->kind == kItemTextBox || a->kind == kItemPictureBox) {
+        const std::uint16_t flips = kItemFlipHorizontal | kItemFlipVertical;
+        if ((a->itemFlags & flips) != (b->itemFlags & flips)) return false;
+    }
+    if (ShapeInMask(a->shape, kStraightLineMask)) {
+        for (int i = 0; i < 2; i++) {
+            if (a->geometry.ends[i].h + offset != b->geometry.ends[i].h || a->geometry.ends[i].v != b->geometry.ends[i].v) {
+                return false;
+            }
+        }
+    } else if (ShapeInMask(a->shape, kOwnPathShapeMask)) {
+        if (!HandlesEqual(a->geometry.path, b->geometry.path) && offset == 0) return false;
+    } else if (a->shape >= kShapeRoundedRect && a->shape <= kShapeBevelledRect && a->cornerRadius != b->cornerRadius) {
+        return false;
+    }
+    return true;
+}
+
+bool RunaroundEqual(const ItemRecord* a, const ItemRecord* b) {
+    if (a->runaroundType != b->runaroundType ||
+        std::memcmp(a->runaroundOutsets, b->runaroundOutsets, sizeof a->runaroundOutsets) != 0 ||
+        a->runaroundWord != b->runaroundWord) {
+        return false;
+    }
+    if (a->runaroundType < 2) return true;
+    return HandlesEqual(a->runaroundPath, b->runaroundPath);
+}
+
+bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool) {
+    if (!a || !b || a->kind != b->kind) return false;
+    if (TextBoxRecord* ta = AsTextBox(a)) {
+        TextBoxRecord* tb = AsTextBox(b);
+        // A box that continues a chain holds no text of its own.
+        const Handle sa = ta->previousBox == kNoItem ? ta->content : kNoHandle;
+        const Handle sb = tb->previousBox == kNoItem ? tb->content : kNoHandle;
+        if (!StoriesEqual(sa, sb)) return false;
+    } else if (PictureBoxRecord* pa = AsPictureBox(a)) {
+        PictureBoxRecord* pb = AsPictureBox(b);
+        if (!HandlesEqual(pa->pictureRecord, pb->pictureRecord)) return false;
+        if (!HandlesEqual(LoadPictureData(pa), LoadPictureData(pb))) return false;
+        if (std::memcmp(pa->pictureSettings, pb->pictureSettings, sizeof pa->pictureSettings) != 0) return false;
+    } else if (a->kind == kItemModule) {
+        if (!HandlesEqual(a->content, b->content)) return false;
+    }
+    return RunaroundEqual(a, b);
+}
+
+void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t copyColumn) {
+    if (!copy || !master) return;
+    const std::int32_t masterColumn = ItemPageColumn(master);
+    if (copy->kind != kItemGroup) {
+        copy->flags = static_cast<std::uint16_t>((copy->flags & ~kGeneralFlagBits) | (master->flags & kGeneralFlagBits));
+        copy->angle = master->angle;
+        copy->skew = master->skew;
+        copy->backgroundColor = master->backgroundColor;
+        copy->backgroundShade = master->backgroundShade;
+    }
+    InvalidateItemCaches(copy, 0x81FF);
+    CopyFrame(copy, master);
+    if (ShapeInMask(copy->shape, kOwnPathShapeMask)) DisposeItemPath(copy);
+    copy->geometry = master->geometry;
+    copy->cornerRadius = master->cornerRadius;
+    copy->shape = master->shape;
+    if (ShapeInMask(copy->shape, kOwnPathShapeMask) && copy->geometry.path != kNoHandle &&
+        CloneHandleInPlace(&copy->geometry.path) != 0) {
+        copy->geometry.path = kNoHandle;
+    }
+    if (TextBoxRecord* text = AsTextBox(copy); text && AsTextBox(master)) CopyTextSettings(text, AsTextBox(master));
+    OffsetItem(copy, (copyColumn - masterColumn) * PageWidth(), 0, false);
+    if (GroupRecord* parent = GroupAt(copy->group)) UpdateGroupGeometry(parent);
+    const std::uint16_t kept = kItemFlipHorizontal | kItemFlipVertical;
+    copy->itemFlags = static_cast<std::uint16_t>((copy->itemFlags & ~kept) | (master->itemFlags & kept));
+    copy->flags = static_cast<std::uint16_t>((copy->flags & ~kItemFlagMasterLeftEdge) |
+                                             (master->flags & kItemFlagMasterLeftEdge));
+}
+
+void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
+    if (!copy || !master || copy->kind != master->kind) return;
+    if (TextBoxRecord* text = AsTextBox(copy)) {
+        TextBoxRecord* source = AsTextBox(master);
+        if (text->previousBox != kNoItem || !DerefStory(text->content)) return;
+        const std::int32_t length = GetStoryLength(source->content);
+        if (!CheckScratchSpace(-length)) return;
+        const std::int32_t old = GetStoryLength(text->content);
+        if (old > 0) DeleteStoryRange(text->content, 0, old);
+        if (length > 0) InsertStoryRange(text->content, 0, source->content, 0, length, true);
+        text->lineCount = 0;
+    } else if (PictureBoxRecord* picture = AsPictureBox(copy)) {
+        PictureBoxRecord* from = AsPictureBox(master);
+        Handle data = LoadPictureData(from);
+        Handle duplicate = data;
+        if (data != kNoHandle && CloneHandleInPlace(&duplicate) != 0) return;  // left as it was
+        DisposeHandleAndClear(&picture->content);
+        picture->content = data != kNoHandle ? duplicate : kNoHandle;
+        std::memcpy(picture->pictureSettings, from->pictureSettings, sizeof picture->pictureSettings);
+    }
+    copy->runaroundType = master->runaroundType;
+    std::memcpy(copy->runaroundOutsets, master->runaroundOutsets, sizeof copy->runaroundOutsets);
+    copy->runaroundWord = master->runaroundWord;
+}
+
+bool MasterSpreadsEqual(SpreadRecord* a, SpreadRecord* b) {
+    if (!a || !b || a->masterItemCounter != b->masterItemCounter || CountSpreadPages(a) != CountSpreadPages(b)) {
+        return false;
+    }
+    ItemRecord* x = ItemAt(a->next);
+    ItemRecord* y = ItemAt(b->next);
+    for (; x && y; x = ItemAt(x->next), y = ItemAt(y->next)) {
+        if (x->masterItemNumber != y->masterItemNumber || !MasterAttributesEqual(x, y) || !MasterContentEqual(x, y, true)) {
+            return false;
+        }
+    }
+    if (x || y) return false;
+    for (std::int32_t i = 0; i < CountSpreadPages(a); i++) {
+        if (!MarginsEqual(GetPageEntry(a, i), GetPageEntry(b, i)) ||
+            !MasterGuidesEqual(GetPageEntry(b, i), GetPageEntry(a, i), 0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool MarginsEqual(const PageEntry* a, const PageEntry* b) {
+    return a && b && a->topMargin == b->topMargin && a->bottomMargin == b->bottomMargin &&
+           a->insideMargin == b->insideMargin && a->outsideMargin == b->outsideMargin && a->columns == b->columns &&
+           a->gutter == b->gutter;
+}
+
+void CopyMargins(PageEntry* page, const PageEntry* master) {
+    page->topMargin = master->topMargin;
+    page->bottomMargin = master->bottomMargin;
+    page->insideMargin = master->insideMargin;
+    page->outsideMargin = master->outsideMargin;
+    page->columns = master->columns;
+    page->gutter = master->gutter;
+}
+
+bool MasterGuidesEqual(const PageEntry* page, const PageEntry* master, Fixed columnOffset) {
+    const GuideSet own = ReadGuides(page->guides, true);
+    const GuideSet wanted = ReadGuides(master->guides, false);
+    if (own.vertical.size() != wanted.vertical.size() || own.horizontal.size() != wanted.horizontal.size()) return false;
+    for (std::size_t i = 0; i < own.vertical.size(); i++) {
+        if (own.vertical[i].position != wanted.vertical[i].position + columnOffset) return false;
+    }
+    for (std::size_t i = 0; i < own.horizontal.size(); i++) {
+        if (own.horizontal[i].position != wanted.horizontal[i].position) return false;
+    }
+    return true;
+}
+
+void CopyMasterGuides(PageEntry* page, const PageEntry* master, Fixed columnOffset) {
+    if (page->guides == kNoHandle) page->guides = NewGuideList();
+    GuideSet own = ReadGuides(page->guides, false);
+    const GuideSet from = ReadGuides(master->guides, false);
+    // The page's own guides stay; its master guides become the master page's.
+    GuideSet result;
+    for (const GuideEntry& entry : own.vertical) {
+        if (!(entry.flags & kMasterGuideFlag)) result.vertical.push_back(entry);
+    }
+    for (const GuideEntry& entry : own.horizontal) {
+        if (!(entry.flags & kMasterGuideFlag)) result.horizontal.push_back(entry);
+    }
+    for (GuideEntry entry : from.vertical) {
+        entry.position += columnOffset;
+        entry.flags |= kMasterGuideFlag;
+        result.vertical.push_back(entry);
+    }
+    for (GuideEntry entry : from.horizontal) {
+        entry.flags |= kMasterGuideFlag;
+        result.horizontal.push_back(entry);
+    }
+    WriteGuides(page->guides, result);
+}
+
+bool PageDataEqual(const PageEntry* page, const PageEntry* master) { return HandlesEqual(page->taggedData, master->taggedData); }
+
+void CopyMasterPageData(PageEntry* page, const PageEntry* master) {
+    if (master->taggedData == kNoHandle) return;
+    const std::int32_t size = GetHandleSize(master->taggedData);
+    const auto* bytes = DerefHandleAs<std::uint8_t>(master->taggedData);
+    for (std::int32_t at = 0; at + 12 <= size;) {
+        std::int32_t entrySize = 0;
+        std::uint32_t tag = 0;
+        std::memcpy(&entrySize, bytes + at, 4);
+        std::memcpy(&tag, bytes + at + 4, 4);
+        const std::int32_t dataSize = entrySize - 12;
+        if (dataSize < 0 || at + entrySize > size) break;
+        // The master's entry fills a missing tag, or replaces the page's
+        // own entry when its tag says so (bit 31).
+        bool present = false;
+        if (page->taggedData != kNoHandle) {
+            const std::int32_t pageSize = GetHandleSize(page->taggedData);
+            const auto* own = DerefHandleAs<std::uint8_t>(page->taggedData);
+            for (std::int32_t p = 0; p + 12 <= pageSize;) {
+                std::int32_t s = 0;
+                std::uint32_t t = 0;
+                std::memcpy(&s, own + p, 4);
+                std::memcpy(&t, own + p + 4, 4);
+                if (((t ^ tag) & ~kTagFlagBit) == 0) present = true;
+                if (s < 12) break;
+                p += s;
+            }
+        }
+        if (!present || (tag & kTagFlagBit)) {
+            Handle data = kNoHandle;
+            if (CopyBytesToNewHandle(bytes + at + 12, &data, dataSize) == 0) {
+                // Entries live in the page's own list handle.
+                Handle list = page->taggedData;
+                (void)list;
+                std::vector<std::uint8_t> entry(bytes + at, bytes + at + entrySize);
+                if (page->taggedData == kNoHandle) {
+                    CopyBytesToNewHandle(entry.data(), &page->taggedData, entrySize);
+                } else if (!present) {
+                    const std::int32_t old = GetHandleSize(page->taggedData);
+                    if (ResizeHandle(page->taggedData, old + entrySize)) {
+                        std::memcpy(DerefHandleAs<std::uint8_t>(page->taggedData) + old, entry.data(),
+                                    static_cast<std::size_t>(entrySize));
+                    }
+                }
+                FreeHandle(data);
+            }
+        }
+        bytes = DerefHandleAs<std::uint8_t>(master->taggedData);
+        at += entrySize;
+    }
+}

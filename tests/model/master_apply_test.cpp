@@ -1,0 +1,215 @@
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/master_apply.h"
+#include "model/master_compare.h"
+#include "model/master_pages.h"
+#include "model/page_operations.h"
+#include "model_fixture.h"
+#include "system/menu/menu.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+
+namespace {
+
+class MasterApplyTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+        master = GetSpreadListEntry(2);
+        for (std::int16_t p = 1; p <= 3; p++) ASSERT_EQ(DocumentPage(p)->master, 3);
+    }
+    // Master A gets a box; leaving master view gives every page a copy.
+    ItemRecord* AddMasterBox() {
+        EXPECT_TRUE(EnterMasterView(3));
+        const FixedRect page = GetPageEntry(master, 0)->rect;
+        ItemRecord* box = AddBox(master, kItemPlain, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90),
+                                                      page.left + Pt(140)});
+        EXPECT_EQ(LeaveMasterView(), 0);
+        ExpectConsistent();
+        return box;
+    }
+    static ItemRecord* CopyOnPage(std::int16_t number, std::uint16_t masterNumber) {
+        PageLocation location;
+        LocatePage(&location, number, true);
+        return FindItemByMasterNumber(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)), masterNumber,
+                                      static_cast<std::int16_t>(location.pageIndex), 2);
+    }
+    SpreadRecord* master = nullptr;
+};
+
+TEST_F(MasterApplyTest, LeavingMasterViewCarriesNewChangedAndDeletedItemsAndSparesChangedCopies) {
+    ItemRecord* box = AddMasterBox();
+    ASSERT_NE(box->masterItemNumber, 0);
+    const std::uint16_t number = box->masterItemNumber;
+    for (std::int16_t p = 1; p <= 3; p++) {
+        ItemRecord* copy = CopyOnPage(p, number);
+        ASSERT_NE(copy, nullptr) << p;
+        EXPECT_EQ(copy->geometry.box.top, box->geometry.box.top);
+        EXPECT_EQ(copy->geometry.box.left - DocumentPage(p)->rect.left,
+                  box->geometry.box.left - GetPageEntry(master, 0)->rect.left);
+    }
+    // The user recolours the copy on page 2; the master's box is then recoloured.
+    CopyOnPage(2, number)->backgroundColor = 7;
+    ASSERT_TRUE(EnterMasterView(3));
+    box->backgroundColor = 5;
+    EXPECT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    EXPECT_EQ(CopyOnPage(1, number)->backgroundColor, 5);
+    EXPECT_EQ(CopyOnPage(2, number)->backgroundColor, 7);
+    EXPECT_EQ(CopyOnPage(3, number)->backgroundColor, 5);
+    // The master's box goes: unchanged copies go with it, the changed one stays local.
+    ItemRecord* changed = CopyOnPage(2, number);
+    ASSERT_TRUE(EnterMasterView(3));
+    DisposeItem(box, true);
+    EXPECT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    EXPECT_EQ(CopyOnPage(1, number), nullptr);
+    EXPECT_EQ(CopyOnPage(3, number), nullptr);
+    ASSERT_TRUE(IsItemRecordInUse(changed));
+    EXPECT_EQ(changed->masterItemNumber, 0);
+}
+
+TEST_F(MasterApplyTest, KeepChangesKeepsEditedCopiesAsLocalItemsAndDeleteChangesRemovesThem) {
+    for (const bool deleteChanges : {false, true}) {
+        ItemRecord* box = AddMasterBox();
+        const std::uint16_t number = box->masterItemNumber;
+        ItemRecord* edited = CopyOnPage(2, number);
+        edited->backgroundColor = 9;
+        ItemRecord* plain = CopyOnPage(1, number);
+        DocumentSettings& settings = CurrentDocument->settings;
+        settings.preferenceFlags = static_cast<std::uint16_t>(deleteChanges ? settings.preferenceFlags | kPreferenceDeleteChanges
+                                                                            : settings.preferenceFlags & ~kPreferenceDeleteChanges);
+        const std::int32_t live = CountLiveItems();
+        ASSERT_TRUE(ApplyMasterToPages(1, 1, 3, 3));
+        ExpectConsistent();
+        EXPECT_EQ(DocumentPage(2)->master, 1);
+        EXPECT_FALSE(IsItemRecordInUse(plain) && plain->masterItemNumber == number);
+        if (deleteChanges) {
+            EXPECT_EQ(CountLiveItems(), live - 3);
+        } else {
+            EXPECT_EQ(CountLiveItems(), live - 2);
+            EXPECT_TRUE(IsItemRecordInUse(edited));
+            EXPECT_EQ(edited->masterItemNumber, 0);
+            DisposeItem(edited, false);
+        }
+        // Back to master A for the next round.
+        ASSERT_TRUE(ApplyMasterToPages(3, 1, 3, 3));
+        ExpectConsistent();
+        ASSERT_NE(CopyOnPage(1, number), nullptr);
+        for (std::int16_t p = 1; p <= 3; p++) DisposeItem(CopyOnPage(p, number), false);
+        ASSERT_TRUE(EnterMasterView(3));
+        DisposeItem(box, false);
+        LeaveMasterView();
+    }
+}
+
+TEST_F(MasterApplyTest, ApplyingAMasterWithoutScratchRoomReportsFailureAndKeepsTheOldMaster) {
+    ItemRecord* box = AddMasterBox();
+    (void)box;
+    ASSERT_TRUE(ApplyMasterToPages(1, 1, 3, 3));
+    SetScratchFreeSpaceSource([](std::int64_t* bytes) {
+        *bytes = 0;
+        return true;
+    });
+    EXPECT_FALSE(ApplyMasterToPages(3, 1, 1, 1));
+    SetScratchFreeSpaceSource(nullptr);
+    EXPECT_EQ(DocumentPage(1)->master, 1);
+    ExpectConsistent();
+}
+
+TEST_F(MasterApplyTest, DeletingAMasterRenumbersThePagesOfTheMastersAfterIt) {
+    CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(-1);
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(AddMasterPage(false));  // masters 4, 5, 6
+    ExpectConsistent();
+    ASSERT_EQ(CurrentDocument->settings.masterSpreadCount, 6);
+    DocumentPage(1)->master = 5;
+    DocumentPage(2)->master = 6;
+    DocumentPage(3)->master = 4;
+    ASSERT_TRUE(DeleteMasterPage(4));
+    ExpectConsistent();
+    EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 5);
+    EXPECT_EQ(DocumentPage(1)->master, 4);
+    EXPECT_EQ(DocumentPage(2)->master, 5);
+    EXPECT_EQ(DocumentPage(3)->master, kMasterBlankSingle);
+    EXPECT_EQ(GetMasterPageName(5), "D-Master D");
+}
+
+TEST_F(MasterApplyTest, AtMost129MastersAndTheBlankMastersAreNeverDeleted) {
+    CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(-2);
+    while (AddMasterPage(true)) {
+        ASSERT_LE(CurrentDocument->settings.masterSpreadCount, kMaxMasterSpreads);
+    }
+    EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, kMaxMasterSpreads);
+    ExpectConsistent();
+    EXPECT_FALSE(DeleteMasterPage(1));
+    EXPECT_FALSE(DeleteMasterPage(2));
+    EXPECT_FALSE(DeleteMasterPage(-2));
+    EXPECT_FALSE(DeleteMasterPage(kMaxMasterSpreads + 1));
+    // A new blank facing master with automatic boxes has mirrored margins.
+    SpreadRecord* last = GetSpreadListEntry(kMaxMasterSpreads - 1);
+    ASSERT_EQ(CountSpreadPages(last), 2);
+    ItemRecord* left = FindItemByMasterNumber(last, 1, 0, 0);
+    ItemRecord* right = FindItemByMasterNumber(last, 2, 1, 0);
+    ASSERT_NE(left, nullptr);
+    ASSERT_NE(right, nullptr);
+    EXPECT_EQ(left->geometry.box.left - GetPageEntry(last, 0)->rect.left,
+              GetPageEntry(last, 1)->rect.right - right->geometry.box.right + 2 * kFixedOne);
+}
+
+TEST_F(MasterApplyTest, TheDisplayMenuListsTheUserMastersInOrderWithAmpersandsDoubled) {
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    ASSERT_TRUE(sys::AppendMenuItem(menu, sys::kMenuString, kCommandDisplayDocument, "Document"));
+    SetMasterPageDisplayMenu(menu);
+    CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(-1);
+    ASSERT_TRUE(AddMasterPage(false));
+    ASSERT_TRUE(SetMasterSpreadName(4, "Body & Text"));
+    FillMasterPageMenu(CurrentDocumentSlot);
+    ASSERT_EQ(sys::GetMenuItemCount(menu), 3);
+    EXPECT_EQ(sys::GetMenuString(menu, 1, sys::kMenuByPosition), "A-Master A");
+    EXPECT_EQ(sys::GetMenuString(menu, 2, sys::kMenuByPosition), "B-Body && Text");
+    EXPECT_EQ(sys::GetMenuItemId(menu, 2), static_cast<std::int32_t>(kCommandDisplayFirstMaster + 1));
+    FillMasterPageMenu(-1);
+    EXPECT_EQ(sys::GetMenuItemCount(menu), 1);
+    SetMasterPageDisplayMenu(0);
+    sys::DestroyMenu(menu);
+}
+
+}  // namespace
+
+namespace {
+
+class FacingMasterTest : public ModelTest {};
+
+TEST_F(FacingMasterTest, APageThatChangesSidesTakesTheOtherMasterPagesItems) {
+    ASSERT_EQ(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));  // 1 | 2-3
+    ExpectConsistent();
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_EQ(CountSpreadPages(master), 2);
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect left = GetPageEntry(master, 0)->rect;
+    const FixedRect right = GetPageEntry(master, 1)->rect;
+    ItemRecord* leftItem = AddBox(master, kItemPlain, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)});
+    ItemRecord* rightItem = AddBox(master, kItemPlain, {Pt(60), right.left + Pt(40), Pt(90), right.left + Pt(90)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    auto copyOn = [](std::int16_t page, ItemRecord* of) {
+        PageLocation location;
+        LocatePage(&location, page, true);
+        return FindItemByMasterNumber(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)),
+                                      of->masterItemNumber, static_cast<std::int16_t>(location.pageIndex), 2);
+    };
+    ASSERT_NE(copyOn(2, leftItem), nullptr);   // page 2 is a left-hand page
+    ASSERT_NE(copyOn(3, rightItem), nullptr);  // page 3 a right-hand one
+    // One page more before page 2: old page 2 becomes page 3, a right-hand page.
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    ExpectConsistent();
+    EXPECT_NE(copyOn(3, rightItem), nullptr);
+    EXPECT_EQ(copyOn(3, leftItem), nullptr);
+    EXPECT_NE(copyOn(4, leftItem), nullptr);
+    EXPECT_EQ(copyOn(4, rightItem), nullptr);
+}
+
+}  // namespace
