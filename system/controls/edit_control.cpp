@@ -24,6 +24,8 @@ struct EditData {
     bool focus = false;
     bool tracking = false;
     int marginLeft = 1, marginRight = 1;
+    bool hasFormatRect = false;  // set by the set-rectangle message
+    Rect formatRect;             // client coordinates
 };
 
 ControlTable<EditData>& Table() {
@@ -34,6 +36,7 @@ ControlTable<EditData>& Table() {
 bool Bordered(WindowHandle w) { return GetWindowProperty(w, kControlBorderProperty) != 0; }
 
 Rect TextArea(WindowHandle w, const EditData& d) {
+    if (d.hasFormatRect) return d.formatRect;
     Rect r = GetClientRect(w);
     int inset = Bordered(w) ? 2 : 0;
     return Rect{r.left + inset + d.marginLeft, r.top + inset + (Bordered(w) ? 1 : 0), r.right - inset - d.marginRight,
@@ -460,6 +463,19 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         case kEditSetPasswordChar: d->passwordChar = static_cast<char>(wp); Redraw(w); return 0;
         case kEditGetPasswordChar: return static_cast<uint8_t>(d->passwordChar);
         case kEditScrollCaret: AfterMove(w, *d); return 1;
+        case kEditGetRect:
+            if (lp) *reinterpret_cast<Rect*>(lp) = TextArea(w, *d);
+            return 0;
+        case kEditSetRect:
+        case kEditSetRectNoPaint:
+            if (lp) {
+                d->formatRect = *reinterpret_cast<const Rect*>(lp);
+                d->hasFormatRect = true;
+            } else {
+                d->hasFormatRect = false;
+            }
+            if (m == kEditSetRect) Redraw(w);
+            return 0;
         case kEditGetFirstVisibleLine: return multi ? d->firstLine : 0;
         case kEditSetMargins:
             if (wp & 1) d->marginLeft = LowWord(static_cast<uint64_t>(lp));

@@ -5,6 +5,7 @@
 #include "system/controls/control_classes.h"
 #include "system/controls/control_support.h"
 #include "system/controls/scroll_bars.h"
+#include "system/window/cursor.h"
 
 namespace sys {
 
@@ -294,9 +295,72 @@ bool TrackWindowScrollBar(WindowHandle window, int hit, Point screen) {
 
 namespace controls {
 
+namespace {
+
+// A size box: the corner square that resizes the window that holds it.
+void PaintSizeBox(WindowHandle w) {
+    PaintScope ps(w, 0);
+    DeviceContext dc = ps.dc();
+    if (!dc) return;
+    Rect r = GetClientRect(w);
+    FillSolid(dc, r, SystemColor(kColorButtonFace));
+    bool grip = GetWindowStyle(w) & kScrollBarSizeGrip;
+    if (!grip) return;
+    // Three pairs of diagonal lines, light over shadow.
+    for (int k = 0; k < 3; ++k) {
+        int o = 4 + k * 4;
+        DrawLine(dc, r.right - o, r.bottom - 1, r.right, r.bottom - 1 - o, SystemColor(kColorButtonShadow));
+        DrawLine(dc, r.right - o + 1, r.bottom - 1, r.right, r.bottom - o, SystemColor(kColorButtonShadow));
+        DrawLine(dc, r.right - o - 1, r.bottom - 1, r.right, r.bottom - 2 - o, SystemColor(kColorButtonHighlight));
+    }
+}
+
+// Drags the holder's bottom-right corner until the button comes up.
+void TrackSizeBox(WindowHandle w, Point start) {
+    WindowHandle holder = GetParentWindow(w);
+    if (!holder || IsZoomed(holder)) return;
+    Rect wr0 = GetWindowRect(holder);
+    Point s0 = ClientToScreen(w, start);
+    SetCaptureWindow(w);
+    for (;;) {
+        QueuedMessage m;
+        if (GetWindowMessage(&m) <= 0) {
+            if (m.message == kMessageQuit) PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (m.message == kMessageMouseMove || m.message == kMessageLeftButtonUp) {
+            int width = std::max(GetSystemMetric(kMetricMinTrackWidth), wr0.Width() + m.point.x - s0.x);
+            int height = std::max(GetSystemMetric(kMetricMinTrackHeight), wr0.Height() + m.point.y - s0.y);
+            SetWindowPosition(holder, 0, 0, 0, width, height, kPosNoMove | kPosNoZOrder | kPosNoActivate);
+            if (m.message == kMessageLeftButtonUp) break;
+            continue;
+        }
+        if (m.message == kMessageKeyDown && m.wParam == kKeyEscape) {
+            SetWindowPosition(holder, 0, 0, 0, wr0.Width(), wr0.Height(), kPosNoMove | kPosNoZOrder | kPosNoActivate);
+            break;
+        }
+        TranslateWindowMessage(m);
+        DispatchWindowMessage(m);
+        if (GetCaptureWindow() != w) break;
+    }
+    if (GetCaptureWindow() == w) ReleaseCaptureWindow();
+}
+
+}  // namespace
+
 LResult ScrollBarProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
     bool vertical = GetWindowStyle(w) & kScrollBarVertical;
     BarState& b = BarOf(w, kScrollBarControlItself);
+    if (GetWindowStyle(w) & (kScrollBarSizeBox | kScrollBarSizeGrip)) {
+        switch (m) {
+            case kMessagePaint: PaintSizeBox(w); return 0;
+            case kMessageEraseBackground: return 1;
+            case kMessageLeftButtonDown: TrackSizeBox(w, MousePoint(lp)); return 0;
+            case kMessageSetCursor: SetCursorShape(LoadStandardCursor(kCursorSizeNwse)); return 1;
+            case kMessageNcDestroy: Bars().erase({w, kScrollBarControlItself}); break;
+        }
+        return DefaultWindowProcedure(w, m, wp, lp);
+    }
     switch (m) {
         case kMessageNcCreate: Bars()[{w, kScrollBarControlItself}] = BarState{}; break;
         case kMessageNcDestroy: Bars().erase({w, kScrollBarControlItself}); break;

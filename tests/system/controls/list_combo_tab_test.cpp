@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "dialog_support.h"
+#include "system/controls/scroll_bars.h"
 
 using namespace sys;
 
@@ -209,4 +210,67 @@ TEST_F(DialogTest, TrackBarAndUpDownReportToTheParent) {
     int deltas = 0;
     for (int32_t n : TheLog().notifications) deltas += n == kUpDownDeltaPos;
     EXPECT_EQ(deltas, 2);
+}
+
+TEST_F(DialogTest, ScrollBarArrowsAndThumbAndTheSizeBox) {
+    WindowHandle d = Open(100);
+    WindowHandle bar = GetDialogItem(d, 18);
+    ScrollInfo info;
+    info.mask = kScrollInfoRange | kScrollInfoPage | kScrollInfoPos;
+    info.min = 0;
+    info.max = 99;
+    info.page = 10;
+    info.pos = 20;
+    SetWindowScrollInfo(bar, kScrollBarControlItself, info, true);
+    Rect r = GetClientRect(bar);
+    Click(bar, r.Width() - 3, r.Height() / 2);  // the right arrow
+    Pump(d);
+    ASSERT_EQ(TheLog().scrolls.size(), 2u);
+    EXPECT_EQ(TheLog().scrolls[0], std::make_pair(kMessageHScroll, kScrollLineDown));
+    EXPECT_EQ(TheLog().scrolls[1], std::make_pair(kMessageHScroll, kScrollEnd));
+    // The bar moves only when its owner says so.
+    EXPECT_EQ(GetWindowScrollPosition(bar, kScrollBarControlItself), 20);
+    TheLog().scrolls.clear();
+    Click(bar, r.Width() - 20, r.Height() / 2);  // the page area right of the thumb
+    Pump(d);
+    EXPECT_EQ(TheLog().scrolls[0], std::make_pair(kMessageHScroll, kScrollPageDown));
+    // A size box drags the window that holds it.
+    Rect client = GetClientRect(d);
+    WindowHandle box = CreateWindowWithClass(0, kScrollBarClass, "", kStyleChild | kStyleVisible | kScrollBarSizeBox | kScrollBarSizeGrip,
+                                             client.right - 16, client.bottom - 16, 16, 16, d, 50, 0, nullptr);
+    Rect before = GetWindowRect(d);
+    Rect br = GetWindowRect(box);
+    Point p{br.left + 8, br.top + 8};
+    InjectMouseMove(p);
+    InjectMouseButton(MouseButton::kLeft, true, p);
+    InjectMouseMove(Point{p.x + 30, p.y + 20});
+    InjectMouseButton(MouseButton::kLeft, false, Point{p.x + 30, p.y + 20});
+    Pump(d);
+    Rect after = GetWindowRect(d);
+    EXPECT_EQ(after.Width(), before.Width() + 30);
+    EXPECT_EQ(after.Height(), before.Height() + 20);
+}
+
+TEST_F(DialogTest, EditFormattingRectangleAndMultipleLines) {
+    DialogTemplate t = FixtureTemplate(101);
+    t.style |= kStyleVisible;
+    t.items[0].style |= kEditMultiLine | kEditWantReturn;
+    t.items[0].cy = 40;
+    WindowHandle d = CreateDialogFromTemplate(t, 0, RecordingDialogProc, 0);
+    SetActiveWindow(d);
+    Pump(d);
+    WindowHandle edit = GetDialogItem(d, 10);
+    Rect fr{4, 3, 60, 30};
+    SendWindowMessage(edit, kEditSetRect, 0, reinterpret_cast<LParam>(&fr));
+    Rect got;
+    SendWindowMessage(edit, kEditGetRect, 0, reinterpret_cast<LParam>(&got));
+    EXPECT_EQ(got, fr);
+    Type("one");
+    Key(kKeyReturn);  // wanted by the edit: a new line, not the default button
+    Type("two");
+    Pump(d);
+    EXPECT_EQ(GetWindowText(edit), "one\r\ntwo");
+    EXPECT_EQ(SendWindowMessage(edit, kEditGetLineCount), 2);
+    EXPECT_EQ(SendWindowMessage(edit, kEditLineIndex, 1), 5);
+    EXPECT_TRUE(IsWindowVisible(d));
 }
