@@ -455,3 +455,59 @@ TEST_F(ItemOperationsTest, AMarqueeTouchingMembersOfAGroupSelectsTheGroupOnce) {
 }
 
 }  // namespace
+
+#include "model/item_transfer.h"
+
+namespace {
+
+TEST_F(ItemOperationsTest, CopyingTheThirdBoxOfAChainGivesAnUnlinkedBoxWhoseStoryStartsAtItsText) {
+    TextBoxRecord* boxes[3];
+    for (int i = 0; i < 3; i++) boxes[i] = AsTextBox(AddBox(spread, kItemTextBox, OnPage(60.0 * i)));
+    ASSERT_EQ(CreateBoxStory(boxes[0], 0), 0);
+    const std::string text = "first part|second part|third part";
+    InsertStoryBytes(boxes[0]->content, 0, text.data(), static_cast<std::int32_t>(text.size()));
+    LinkTextBoxes(boxes[0], boxes[1]);
+    LinkTextBoxes(boxes[1], boxes[2]);
+    boxes[1]->firstCharOffset = 11;  // as composition placed the text
+    boxes[2]->firstCharOffset = 23;
+    const std::int16_t target = NewDocument(false);
+    SpreadRecord* targetSpread = GetSpreadByIndex(1);  // the new document is current
+    SetCurrentDocument(0);
+    ItemRecord* copy = CopyItemToDocument(0, boxes[2], target, targetSpread);
+    ASSERT_NE(copy, nullptr);
+    TextBoxRecord* box = AsTextBox(copy);
+    EXPECT_EQ(box->previousBox, kNoItem);
+    EXPECT_EQ(box->nextBox, kNoItem);
+    std::string copied(static_cast<std::size_t>(GetStoryLength(box->content)), '\0');
+    ReadStoryText(box->content, 0, static_cast<std::int32_t>(copied.size()), copied.data());
+    EXPECT_EQ(copied, "third part");
+    EXPECT_EQ(boxes[1]->nextBox, RefOf(boxes[2]));  // the source chain is as it was
+    EXPECT_EQ(GetStoryLength(boxes[0]->content), static_cast<std::int32_t>(text.size()));
+    ExpectConsistent();
+    SetCurrentDocument(target);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, CopyingAConstrainedGroupKeepsItsBoxFirstAndItsChainsInside) {
+    auto* a = AsTextBox(AddBox(spread, kItemTextBox, OnPage(10, 110, 20, 20)));
+    auto* b = AsTextBox(AddBox(spread, kItemTextBox, OnPage(40, 110, 20, 20)));
+    ASSERT_EQ(CreateBoxStory(a, 0), 0);
+    LinkTextBoxes(a, b);
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100), GetSpreadLastItem(spread, 0));
+    GroupRecord* group = Group({a, b, box});
+    ASSERT_TRUE(CanConstrainGroup(group));
+    ToggleGroupConstraint(group);
+    ItemRecord* copy = CopyItemToDocument(0, group, 0, GetSpreadLastItem(spread, 0));
+    ASSERT_NE(copy, nullptr);
+    GroupRecord* copied = AsGroup(copy);
+    ASSERT_EQ(copied->memberCount, 3);
+    EXPECT_NE(GetGroupMember(copied, 0), box);
+    EXPECT_EQ(GetGroupMember(copied, 0)->kind, kItemPlain);
+    auto* first = AsTextBox(GetGroupMember(copied, 1));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(TextBoxAt(first->nextBox), AsTextBox(GetGroupMember(copied, 2)));
+    EXPECT_NE(first->content, a->content);
+    ExpectConsistent();
+}
+
+}  // namespace
