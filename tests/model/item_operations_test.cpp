@@ -511,3 +511,44 @@ TEST_F(ItemOperationsTest, CopyingAConstrainedGroupKeepsItsBoxFirstAndItsChainsI
 }
 
 }  // namespace
+
+#include "model/stacking_order.h"
+
+namespace {
+
+TEST_F(ItemOperationsTest, StackingCommandsMoveOnePlaceOrToTheEndsAndKeepGroupsTogether) {
+    ItemRecord* c = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(120));  // front: a b c
+    SetCurrentItem(c);
+    BringForwardOrToFront(true);  // a c b
+    EXPECT_EQ(GetNextItem(a, true), c);
+    BringForwardOrToFront(false);  // c a b
+    EXPECT_EQ(GetSpreadFirstItem(1, true), c);
+    BringForwardOrToFront(false);  // the front-most stays
+    EXPECT_EQ(GetSpreadFirstItem(1, true), c);
+    SendBackwardOrToBack(false);  // a b c
+    EXPECT_EQ(GetSpreadLastItem(spread, 0), c);
+    // A group moves its members together, in their order.
+    GroupRecord* group = Group({a, b});
+    SetCurrentItem(group);
+    SendBackwardOrToBack(false);
+    EXPECT_EQ(GetSpreadFirstItem(1, true), c);
+    EXPECT_EQ(GetNextItem(c, true), a);
+    EXPECT_EQ(GetNextItem(a, true), b);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, SendToBackLeavesAConstrainedMemberInFrontOfItsBox) {
+    ItemRecord* inner = AddBox(spread, kItemPlain, OnPage(20, 120, 20, 20));
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100), inner);
+    ItemRecord* behind = AddBox(spread, kItemPlain, OnPage(300), box);
+    GroupRecord* group = Group({inner, box});
+    ToggleGroupConstraint(group);
+    SendItemToBack(inner);
+    EXPECT_EQ(GetNextItem(inner, true), box);
+    EXPECT_EQ(GetNextItem(box, true), behind);
+    ExpectConsistent();
+}
+
+}  // namespace

@@ -1,0 +1,123 @@
+#include "model/stacking_order.h"
+
+#include <vector>
+
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+
+namespace {
+
+bool IsCell(const ItemRecord* item) { return item && (item->itemFlags & kItemTableFlag) && item->kind != kItemGroup; }
+
+ItemRecord* Before(ItemRecord* item) {
+    ItemRecord* previous = GetPreviousItem(item, true);
+    return previous ? previous : SpreadAt(item->spread);
+}
+
+void Move(ItemRecord* item, ItemRecord* after) {
+    if (!after || after == item) return;
+    InvalidateItem(item, 37, false);
+    RelinkItemAfter(item, after);
+}
+
+// The target of a command: a cell stands for its table; member 0 of a
+// constrained group stands for the group.
+ItemRecord* CommandTarget() {
+    ItemRecord* item = CurrentItem;
+    if (IsCell(item)) item = ItemAt(item->group);
+    if (!item) return nullptr;
+    GroupRecord* parent = GroupAt(item->group);
+    if (item->kind != kItemGroup && parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == item) {
+        return parent;
+    }
+    return item;
+}
+
+std::vector<ItemRecord*> MembersInOrder(ItemRecord* group) {
+    std::vector<ItemRecord*> members;
+    SpreadRecord* spread = SpreadAt(group->spread);
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+        if (IsItemInGroup(item, group)) members.push_back(item);
+    }
+    return members;
+}
+
+}  // namespace
+
+void BringItemForward(ItemRecord* item) {
+    if (!item) return;
+    ItemRecord* previous = GetPreviousItem(item, true);
+    if (!previous) return;
+    // In front of the whole run of table cells that ends at the predecessor.
+    while (IsCell(previous)) {
+        ItemRecord* before = GetPreviousItem(previous, true);
+        if (!IsCell(before)) break;
+        previous = before;
+    }
+    Move(item, Before(previous));
+}
+
+void SendItemBackward(ItemRecord* item) {
+    if (!item) return;
+    ItemRecord* next = GetNextItem(item, true);
+    if (!next) return;
+    if (IsCell(next)) {
+        if (GroupRecord* table = GroupAt(next->group)) next = GetGroupMember(table, 0);
+    }
+    Move(item, next);
+}
+
+void BringItemToFront(ItemRecord* item) {
+    if (item) Move(item, SpreadAt(item->spread));
+}
+
+void SendItemToBack(ItemRecord* item) {
+    if (!item) return;
+    if (ItemRecord* box = GetConstrainingBox(item)) {
+        ItemRecord* after = Before(box);
+        if (after != item) Move(item, after);
+        return;
+    }
+    ItemRecord* last = GetSpreadLastItem(SpreadAt(item->spread), 0);
+    if (last && last != item) Move(item, last);
+}
+
+void BringForwardOrToFront(bool oneStep) {
+    ItemRecord* target = CommandTarget();
+    if (!target) return;
+    if (target->kind != kItemGroup) {
+        oneStep ? BringItemForward(target) : BringItemToFront(target);
+    } else if (oneStep) {
+        for (ItemRecord* member : MembersInOrder(target)) {
+            ItemRecord* previous = GetPreviousItem(member, true);
+            if (previous && !IsItemInGroup(previous, target)) BringItemForward(member);
+        }
+    } else {
+        std::vector<ItemRecord*> members = MembersInOrder(target);
+        for (auto it = members.rbegin(); it != members.rend(); ++it) BringItemToFront(*it);
+    }
+    MarkDocumentChangedNoPrompt();
+}
+
+void SendBackwardOrToBack(bool oneStep) {
+    ItemRecord* target = CommandTarget();
+    if (!target) return;
+    if (target->kind != kItemGroup) {
+        oneStep ? SendItemBackward(target) : SendItemToBack(target);
+    } else if (oneStep) {
+        std::vector<ItemRecord*> members = MembersInOrder(target);
+        for (auto it = members.rbegin(); it != members.rend(); ++it) {
+            ItemRecord* next = GetNextItem(*it, true);
+            if (next && !IsItemInGroup(next, target)) SendItemBackward(*it);
+        }
+    } else {
+        // Each member goes to the tail, past its group's constraining box.
+        for (ItemRecord* member : MembersInOrder(target)) {
+            ItemRecord* last = GetSpreadLastItem(SpreadAt(member->spread), 0);
+            if (last && last != member) Move(member, last);
+        }
+    }
+    MarkDocumentChangedNoPrompt();
+}
