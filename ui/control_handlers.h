@@ -1,0 +1,175 @@
+// Control classes, control handlers and the framework's simple controls.
+//
+// A control class is a handler procedure registered with a class id; a
+// control handler is a record in the current window's container, bound to a
+// dialog item, that receives the control-class events of that control (and
+// of chained controls). The framework's own controls (push buttons, check
+// boxes, radio groups, statics, edit fields with units and ranges, editable
+// pop-ups, scroll bars, sliders, splitter bars and progress bars) are dialog
+// items of the current window, named by item id.
+//
+// Used by every dialog of the program and, through the host interface, by modules.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fixed.h"
+#include "system/draw/draw.h"
+#include "system/window/window.h"
+
+// ---- Control-class events -------------------------------------------------------
+constexpr std::uint32_t kControlFocus = 36;
+constexpr std::uint32_t kControlCharacter = 37;
+constexpr std::uint32_t kControlKeyDown = 44;
+constexpr std::uint32_t kControlPaint = 128;
+constexpr std::uint32_t kControlTrackStep = 193;  // the press and each auto-repeat step
+constexpr std::uint32_t kControlDrag = 194;
+constexpr std::uint32_t kControlClassQuery = 195;
+constexpr std::uint32_t kControlMouseDown = 224;
+constexpr std::uint32_t kControlPaletteChange = 225;
+constexpr std::uint32_t kControlUnclaimedChild = 288;
+constexpr std::uint32_t kControlDestroy = 322;
+constexpr std::uint32_t kControlValueChanged = 384;
+constexpr std::uint32_t kControlValueChangedEnd = 385;
+
+struct ControlEventRecord {
+    std::uint32_t event;
+    std::uint32_t handler;  // the handler the event is for
+    std::int32_t item;
+    std::intptr_t data1;
+    std::intptr_t data2;
+    std::int32_t result;  // set by the procedure: 1 handled
+};
+using ControlHandlerProc = void (*)(ControlEventRecord* event);
+
+std::uint32_t RegisterControlClass(ControlHandlerProc procedure, std::uint32_t classId);
+std::uint32_t UnregisterControlClass(ControlHandlerProc procedure);
+bool IsControlClassRegistered(ControlHandlerProc procedure);
+std::uint32_t CreateControlHandler(ControlHandlerProc procedure, std::intptr_t userData, std::uint32_t* outHandler);
+std::uint32_t BindDialogControl(std::uint32_t handler, std::int32_t item);
+std::uint32_t CompleteControlSetup(std::int32_t item);
+std::uint32_t ChainControlHandler(std::uint32_t handler, std::uint32_t other);
+std::uint32_t GetControlHandlerId(std::int32_t item, std::uint32_t* outHandler);
+std::uint32_t GetControlHandlerData(std::uint32_t handler, std::uint32_t* outDataId, void** outData);
+std::uint32_t GetControlHandlerOwner(std::uint32_t handler, std::int32_t* outOwner);
+std::uint32_t SetControlItemTag(std::int32_t item, std::uint16_t value);
+std::uint32_t NewControlItemId(std::int32_t* outItem);
+std::uint32_t DisposeControl(std::int32_t item);
+// The window procedure of "ZVKXDCC" controls: their messages go to the bound handler.
+sys::LResult FrameworkWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                 sys::LParam lParam);
+
+// ---- Controls in general ----------------------------------------------------------
+constexpr std::int16_t kControlHidden = 1;
+constexpr std::int16_t kControlDisabled = 2;
+constexpr std::int16_t kControlDimmed = 3;
+constexpr std::int16_t kControlEnabled = 4;
+std::uint32_t SetControlState(std::int32_t item, std::int16_t state);
+// The effective state: the lower of the control's own and its parent's.
+std::uint32_t GetControlState(std::int32_t item, std::int16_t* outState);
+std::uint32_t SetControlText(std::int32_t item, const char* text);
+std::uint32_t GetControlText(std::int32_t item, char* buffer, std::int32_t size);
+std::uint32_t SetDialogItemText(std::int32_t item, const char* text);
+std::uint32_t GetDialogItemText(std::int32_t item, char* buffer, std::int32_t size);
+std::uint32_t InvalidateControl(std::int32_t item, bool erase);
+std::uint32_t RedrawControlNow(std::int32_t item);
+std::uint32_t GetControlBounds(std::int32_t item, sys::Rect* out);  // in the window's client coordinates
+std::uint32_t SetControlBounds(std::int32_t item, const sys::Rect& bounds, bool redraw);
+std::uint32_t MoveControlTo(std::int32_t item, std::int32_t left, std::int32_t top, bool redraw);
+std::uint32_t GetItemClientRect(std::int32_t item, sys::Rect* out);
+std::uint32_t GetItemRectInWindow(std::int32_t item, sys::Rect* out);
+std::uint32_t MoveFocusToControl(std::int32_t item, std::int16_t reason, bool* outDone);
+std::uint32_t SetControlFocus(std::int32_t item, std::int16_t reason);
+std::uint32_t GetFocusedControl(sys::WindowHandle* outWindow, std::int32_t* outItem);
+std::uint32_t NotifyItemChanged(std::int32_t item, std::int32_t code, std::intptr_t value, std::int32_t* outResult);
+std::uint32_t NotifyItemHit(std::int32_t item, std::int32_t code, std::intptr_t value, std::int32_t* outResult);
+std::uint32_t BeginControlDrawing(std::int32_t item);
+std::uint32_t EndControlDrawing(std::int32_t item);
+std::uint32_t GetControlDrawingDC(std::int32_t item, sys::DeviceContext* outDc);
+// While the left button stays down, the item's handler hears 193 every 83 ms.
+std::uint32_t StartControlAutoRepeat(std::int32_t item, std::int32_t reserved);
+
+// ---- Buttons, check boxes, radio groups, statics --------------------------------------
+constexpr std::int16_t kPushButtonDefault = 2;
+std::uint32_t CreatePushButton(std::int32_t item, std::uint32_t flags, std::int16_t kind);
+std::uint32_t SetButtonPressedLook(std::int32_t item, bool pressed);
+std::uint32_t SetButtonTriState(std::int32_t item, std::int16_t state);
+std::uint32_t CreateCheckBox(std::int32_t item, std::uint32_t flags);
+std::uint32_t GetCheckBoxValue(std::int32_t item, std::int16_t* outValue);
+std::uint32_t SetCheckBoxValue(std::int32_t item, std::int16_t value);
+std::uint32_t CreateRadioGroup(std::int32_t first, std::int32_t last, std::uint32_t flags);
+std::uint32_t SetRadioGroupValue(std::int32_t item);
+std::uint32_t GetRadioGroupValue(std::int32_t item, std::int32_t* outChecked);
+std::uint32_t ClearRadioGroup(std::int32_t item);
+// flags: 8 owner-drawn, 2 centred, 4 right-aligned; styles 8 heading, 12 label, 1 value.
+std::uint32_t CreateOwnerDrawStatic(std::int32_t item, std::uint32_t flags);
+
+// ---- Edit fields and editable pop-ups -------------------------------------------------
+constexpr std::int16_t kUnitText = 1000;
+// unit: a measurement unit code (platform/measurement.h) or 1000 plain text;
+// minimum, maximum: 16.16 (integers for unit 107); precision as published.
+// Unreadable text posts 25, a value out of range 27 (26 for integers) with both bounds.
+std::uint32_t CreateEditField(std::int32_t item, std::uint32_t flags, std::int32_t style, std::int16_t unit,
+                              std::int32_t minimum, std::int32_t maximum, std::int16_t precision);
+// text for text fields; value (0x80000000 shows the field empty) for numeric ones.
+std::uint32_t SetFieldValue(std::int32_t item, const char* text, std::int32_t value);
+// outText: 256 bytes or null. *outInvalid is 1 when the text does not parse or
+// lies out of range (the value is then not stored); an empty field that shows
+// the mixed value reads as 0x80000000 and valid.
+std::uint32_t ReadFieldValue(std::int32_t item, char* outText, std::int32_t* outValue, std::int16_t* outInvalid);
+std::uint32_t SetFieldRange(std::int32_t item, std::int32_t a, std::int32_t b);
+std::uint32_t GetFieldRange(std::int32_t item, std::int32_t* outMinimum, std::int32_t* outMaximum);
+std::uint32_t SetFieldUnits(std::int32_t item, std::int16_t unit, std::int32_t style);
+std::uint32_t GetFieldUnits(std::int32_t item, std::int16_t* outUnit, std::int32_t* outStyle);
+std::uint32_t SetFieldMaxLength(std::int32_t item, std::int32_t length);
+std::uint32_t SelectFieldText(std::int32_t item, std::int32_t start, std::int32_t end);
+// Validates a field now (posting its error); *outValid 1 when it holds a good value.
+std::uint32_t ValidateField(std::int32_t item, std::int16_t* outValid);
+
+// ---- Scroll bars, sliders, splitter bars, progress bars ---------------------------------
+constexpr std::uint32_t kScrollBarFlagHorizontal = 1;
+constexpr std::uint32_t kScrollBarFlagVertical = 2;
+// The value runs from 0 to count - page; a line moves by step, a page by page.
+std::uint32_t CreateScrollBarControl(std::int32_t item, std::int32_t count, std::int32_t page, std::int32_t step,
+                                     std::uint32_t flags);
+// values: position, count, page, step.
+std::uint32_t GetScrollBarValues(std::int32_t item, std::int32_t values[4]);
+std::uint32_t SetScrollBarValues(std::int32_t item, const std::int32_t values[4]);
+std::uint32_t CreateSlider(std::int32_t item, std::int32_t start, std::int32_t end, std::int32_t a, std::int32_t b,
+                           std::uint32_t flags);
+std::uint32_t GetSliderValue(std::int32_t item, std::int32_t* outValue);
+std::uint32_t SetSliderValue(std::int32_t item, std::int32_t value, std::int32_t* outValue);
+std::uint32_t InitProgressBarItem(std::int32_t item);
+std::uint32_t SetProgressBarItem(std::int32_t item, std::int32_t total, std::int32_t done);
+std::uint32_t GetProgressBarItem(std::int32_t item, std::int32_t* outPercent);
+
+// ---- Families (started and stopped by the framework) -------------------------------------
+std::uint32_t RegisterGroupBoxFamily();
+std::uint32_t UnregisterGroupBoxFamily();
+// The group box family lives with the shell: it installs its start and stop here.
+void SetGroupBoxFamily(std::uint32_t (*start)(), std::uint32_t (*stop)());
+std::uint32_t RegisterSystemButtonClass();
+std::uint32_t UnregisterSystemButtonClass();
+std::uint32_t RegisterButtonClass();
+std::uint32_t UnregisterButtonClass();
+std::uint32_t RegisterOwnerDrawClasses();
+std::uint32_t UnregisterOwnerDrawClasses();
+std::uint32_t RegisterComboFieldClass();
+std::uint32_t UnregisterComboFieldClass();
+std::uint32_t RegisterEditFieldClass();
+std::uint32_t UnregisterEditFieldClass();
+std::uint32_t RegisterPopupListClasses();
+std::uint32_t UnregisterPopupListClasses();
+std::uint32_t RegisterTabClass();
+std::uint32_t UnregisterTabClass();
+std::uint32_t RegisterScrollBarClass();
+std::uint32_t UnregisterScrollBarClass();
+std::uint32_t RegisterSliderClass();
+std::uint32_t UnregisterSliderClass();
+std::uint32_t RegisterSplitterBarClass();
+std::uint32_t UnregisterSplitterBarClass();
+std::uint32_t RegisterScrollPaneClass();
+std::uint32_t UnregisterScrollPaneClass();
+std::uint32_t StartFrameworkExtras();
+std::uint32_t StopFrameworkExtras();
+std::int32_t CountControlClasses();

@@ -1,0 +1,629 @@
+// The framework's simple controls over the system's controls: push buttons,
+// check boxes, radio groups, statics, edit fields with units and ranges,
+// scroll bars, sliders and progress bars.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "platform/control_resources.h"
+#include "platform/measurement.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "ui/control_handlers.h"
+#include "ui/framework_internal.h"
+#include "ui/pending_error.h"
+
+void PostFieldUnreadable(std::int16_t priority, std::int32_t item);
+void PostFieldRangeError(std::int16_t code, std::int16_t priority, std::int32_t item, std::int16_t unit,
+                         std::int32_t minimum, std::int32_t maximum);
+
+namespace {
+
+std::uint32_t Fail(std::uint32_t code) { return SetFrameworkError(code); }
+
+// Makes the current window's item a framework control of the kind.
+FrameworkControl* Make(std::int32_t item, ControlKind kind, std::uint32_t* error) {
+    *error = 0;
+    if (item < 0) {
+        *error = Fail(kFrameworkBadArgument);
+        return nullptr;
+    }
+    FrameworkWindowRecord* window = CurrentRecord();
+    if (!window) {
+        *error = Fail(kFrameworkNoWindow);
+        return nullptr;
+    }
+    if (!sys::GetDialogItem(window->window, static_cast<std::uint32_t>(item))) {
+        *error = Fail(kFrameworkNoControl);
+        return nullptr;
+    }
+    FrameworkControl& control = window->controls[item];
+    control.item = item;
+    control.kind = kind;
+    return &control;
+}
+
+// The current window's control of the kind, or null with the error set.
+FrameworkControl* Get(std::int32_t item, ControlKind kind, std::uint32_t* error) {
+    *error = 0;
+    if (!CurrentRecord()) {
+        *error = Fail(kFrameworkNoWindow);
+        return nullptr;
+    }
+    FrameworkControl* control = CurrentControl(item);
+    if (!control || control->kind != kind) {
+        *error = Fail(kFrameworkNoControl);
+        return nullptr;
+    }
+    return control;
+}
+
+sys::WindowHandle Window(std::int32_t item) { return CurrentItemWindow(item); }
+
+bool IsNumeric(const FrameworkControl& c) { return c.unit != kUnitText; }
+
+std::string FieldText(FrameworkWindowRecord* window, const FrameworkControl& c) {
+    return sys::GetDialogItemText(window->window, static_cast<std::uint32_t>(c.item));
+}
+
+bool Blank(const std::string& text) { return text.find_first_not_of(" \t") == std::string::npos; }
+
+// Parses a field's text: 0 good, 1 unreadable, 2 out of range.
+int ParseField(const FrameworkControl& c, const std::string& text, std::int32_t* value) {
+    if (!IsNumeric(c)) {
+        *value = 0;
+        return 0;
+    }
+    if (Blank(text)) {
+        *value = kMixedValue;
+        return c.value == kMixedValue ? 0 : 1;
+    }
+    std::int32_t parsed = 0;
+    if (!TextToMeasurement(c.unit, (c.style & 1) ? kMeasureVertical : 0, &parsed, text.c_str())) return 1;
+    *value = parsed;
+    return parsed < c.minimum || parsed > c.maximum ? 2 : 0;
+}
+
+void ShowFieldValue(FrameworkWindowRecord* window, FrameworkControl& c) {
+    std::string text;
+    if (c.value != kMixedValue) {
+        char buffer[kMeasurementTextSize];
+        MeasurementToText(c.unit, c.value, buffer);
+        text = buffer;
+    }
+    sys::SetDialogItemText(window->window, static_cast<std::uint32_t>(c.item), text);
+}
+
+void CheckBoxClicked(FrameworkWindowRecord* window, FrameworkControl& c, sys::WindowHandle w) {
+    std::int16_t value = c.value == 1 ? 0 : 1;  // mixed and clear both become checked
+    c.value = value;
+    sys::SendWindowMessage(w, sys::kButtonSetCheck, static_cast<sys::WParam>(value));
+    DeliverEvent(window, kEventItemHit, c.item, kHitPressed, value);
+}
+
+void RadioClicked(FrameworkWindowRecord* window, FrameworkControl& c) {
+    sys::CheckRadioButton(window->window, static_cast<std::uint32_t>(c.groupFirst), static_cast<std::uint32_t>(c.groupLast),
+                          static_cast<std::uint32_t>(c.item));
+    DeliverEvent(window, kEventItemHit, c.item, kHitPressed, c.item);
+}
+
+// Moves a scroll bar's value by a scroll code; true when it changed.
+bool Scroll(FrameworkControl& c, std::uint16_t code, std::int32_t thumb) {
+    std::int32_t maximum = std::max(c.rangeMin, c.rangeMax);
+    std::int32_t to = c.position;
+    switch (code) {
+        case sys::kScrollLineUp: to -= c.lineStep; break;
+        case sys::kScrollLineDown: to += c.lineStep; break;
+        case sys::kScrollPageUp: to -= c.pageStep; break;
+        case sys::kScrollPageDown: to += c.pageStep; break;
+        case sys::kScrollThumbPosition:
+        case sys::kScrollThumbTrack: to = thumb; break;
+        case sys::kScrollTop: to = c.rangeMin; break;
+        case sys::kScrollBottom: to = maximum; break;
+        default: return false;
+    }
+    to = std::clamp(to, c.rangeMin, maximum);
+    if (to == c.position) return false;
+    c.position = to;
+    return true;
+}
+
+void ShowPosition(sys::WindowHandle w, const FrameworkControl& c) {
+    if (sys::GetWindowClassName(w) == sys::kScrollBarClass) {
+        sys::SendWindowMessage(w, sys::kScrollBarSetRange, static_cast<sys::WParam>(c.rangeMin), c.rangeMax);
+        sys::SendWindowMessage(w, sys::kScrollBarSetPos, static_cast<sys::WParam>(c.position), 1);
+    } else {
+        SetControlValue(w, c.position);
+    }
+}
+
+}  // namespace
+
+// ---- From the dialog procedure -----------------------------------------------------------
+
+bool HandleControlCommand(FrameworkWindowRecord* window, std::int32_t item, std::uint16_t code,
+                          sys::WindowHandle w) {
+    FrameworkControl* c = ControlOf(window, item);
+    if (!c) return false;
+    switch (c->kind) {
+        case ControlKind::kPushButton:
+        case ControlKind::kButton:
+            if (code != sys::kButtonClicked) return false;
+            if (item == sys::kIdOk || item == sys::kIdCancel) return false;  // the dialog procedure closes
+            DeliverEvent(window, kEventItemHit, item, kHitPressed, 0);
+            return true;
+        case ControlKind::kCheckBox:
+            if (code != sys::kButtonClicked) return false;
+            CheckBoxClicked(window, *c, w);
+            return true;
+        case ControlKind::kRadioButton:
+            if (code != sys::kButtonClicked) return false;
+            RadioClicked(window, *c);
+            return true;
+        case ControlKind::kEditField:
+            if (code == sys::kEditChange) {
+                DeliverEvent(window, 4, item, 0, 0);
+                return true;
+            }
+            if (code == sys::kEditKillFocusNote) {
+                // A field keeps the focus until it holds a good value.
+                if (IsAlertInProgress()) return true;
+                std::uint32_t id = window->id;
+                sys::WindowHandle to = sys::GetFocusWindow();
+                bool leavingDialog = !to || !sys::IsChildWindow(window->window, to);
+                if (leavingDialog) return true;
+                if (to) {
+                    std::int32_t toItem = static_cast<std::int32_t>(sys::GetWindowId(to));
+                    if (toItem == sys::kIdCancel) return true;  // Cancel needs no good value
+                }
+                ClearPendingError();
+                if (!ValidateFrameworkField(window, *c)) {
+                    PushDrawingWindow(id);
+                    AlertPendingError();
+                    PopCurrentWindow();
+                    return true;
+                }
+                if (FindRecord(id)) DeliverEvent(window, kEventFieldLeft, item, 0, 0);
+                return true;
+            }
+            return false;
+        default: return false;
+    }
+}
+
+bool HandleControlScroll(FrameworkWindowRecord* window, std::uint32_t, std::uint16_t code, std::int32_t thumb,
+                         sys::WindowHandle w) {
+    if (!w) return false;
+    std::int32_t item = static_cast<std::int32_t>(sys::GetWindowId(w));
+    FrameworkControl* c = ControlOf(window, item);
+    if (!c || (c->kind != ControlKind::kScrollBar && c->kind != ControlKind::kSlider)) return false;
+    if (Scroll(*c, code, thumb)) {
+        ShowPosition(w, *c);
+        DeliverEvent(window, kEventItemChanged, item, c->position, 0);
+    }
+    return true;
+}
+
+bool HandleControlDrawItem(FrameworkWindowRecord*, std::int32_t, const void*) { return false; }
+
+bool ValidateFrameworkField(FrameworkWindowRecord* window, FrameworkControl& c) {
+    if (c.kind != ControlKind::kEditField || !IsNumeric(c)) return true;
+    std::int32_t value = 0;
+    switch (ParseField(c, FieldText(window, c), &value)) {
+        case 1: PostFieldUnreadable(static_cast<std::int16_t>(c.item & 0xFF), c.item); return false;
+        case 2:
+            PostFieldRangeError(c.rangeMessage, static_cast<std::int16_t>(c.item & 0xFF), c.item, c.unit, c.minimum,
+                                c.maximum);
+            return false;
+    }
+    c.value = value;
+    return true;
+}
+
+void ValidateFrameworkFields(FrameworkWindowRecord* window) {
+    sys::WindowHandle focus = sys::GetFocusWindow();
+    if (focus && sys::IsChildWindow(window->window, focus))
+        if (FrameworkControl* c = ControlOf(window, static_cast<std::int32_t>(sys::GetWindowId(focus))))
+            if (!ValidateFrameworkField(window, *c)) return;
+    for (auto& [item, control] : window->controls) ValidateFrameworkField(window, control);
+}
+
+// ---- Buttons, check boxes, radio groups, statics -------------------------------------------
+
+std::uint32_t CreatePushButton(std::int32_t item, std::uint32_t flags, std::int16_t kind) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kPushButton, &error);
+    if (!c) return error;
+    c->flags = flags;
+    if (kind == kPushButtonDefault)
+        sys::SendWindowMessage(CurrentRecord()->window, sys::kDialogSetDefaultId, static_cast<sys::WParam>(item));
+    return 0;
+}
+
+std::uint32_t SetButtonPressedLook(std::int32_t item, bool pressed) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kPushButton, &error);
+    if (!c) return error;
+    c->pressedLook = pressed;
+    sys::SendWindowMessage(Window(item), sys::kButtonSetState, pressed ? 1 : 0);
+    return 0;
+}
+
+std::uint32_t SetButtonTriState(std::int32_t item, std::int16_t state) {
+    ClearFrameworkError();
+    if (state < 0 || state > 2) return Fail(kFrameworkOutOfRange);
+    std::uint32_t error = 0;
+    FrameworkControl* c = CurrentControl(item);
+    if (!c) c = Make(item, ControlKind::kButton, &error);
+    if (!c) return error;
+    c->value = state;
+    sys::SendWindowMessage(Window(item), sys::kButtonSetCheck, static_cast<sys::WParam>(state));
+    sys::InvalidateWindowRect(Window(item), nullptr, true);
+    return 0;
+}
+
+std::uint32_t CreateCheckBox(std::int32_t item, std::uint32_t flags) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kCheckBox, &error);
+    if (!c) return error;
+    c->flags = flags;
+    sys::WindowHandle w = Window(item);
+    // The framework keeps the value (three states) itself.
+    sys::SendWindowMessage(w, sys::kButtonSetStyle, sys::kButton3State, 1);
+    c->value = static_cast<std::int32_t>(sys::SendWindowMessage(w, sys::kButtonGetCheck));
+    return 0;
+}
+
+std::uint32_t GetCheckBoxValue(std::int32_t item, std::int16_t* outValue) {
+    ClearFrameworkError();
+    if (!outValue) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kCheckBox, &error);
+    if (!c) return error;
+    *outValue = static_cast<std::int16_t>(c->value);
+    return 0;
+}
+
+std::uint32_t SetCheckBoxValue(std::int32_t item, std::int16_t value) {
+    ClearFrameworkError();
+    if (value < 0 || value > 2) return Fail(kFrameworkOutOfRange);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kCheckBox, &error);
+    if (!c) return error;
+    c->value = value;
+    sys::SendWindowMessage(Window(item), sys::kButtonSetCheck, static_cast<sys::WParam>(value));
+    return 0;
+}
+
+std::uint32_t CreateRadioGroup(std::int32_t first, std::int32_t last, std::uint32_t flags) {
+    ClearFrameworkError();
+    if (first > last) std::swap(first, last);
+    FrameworkWindowRecord* window = CurrentRecord();
+    if (!window) return Fail(kFrameworkNoWindow);
+    for (std::int32_t item = first; item <= last; ++item) {
+        if (!sys::GetDialogItem(window->window, static_cast<std::uint32_t>(item))) continue;
+        std::uint32_t error = 0;
+        FrameworkControl* c = Make(item, ControlKind::kRadioButton, &error);
+        c->groupFirst = first;
+        c->groupLast = last;
+        c->flags = flags;
+        sys::SendWindowMessage(Window(item), sys::kButtonSetStyle, sys::kButtonRadio, 1);
+    }
+    if (!ControlOf(window, first) && !ControlOf(window, last)) return Fail(kFrameworkNoControl);
+    return 0;
+}
+
+std::uint32_t SetRadioGroupValue(std::int32_t item) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kRadioButton, &error);
+    if (!c) return error;
+    sys::CheckRadioButton(CurrentRecord()->window, static_cast<std::uint32_t>(c->groupFirst),
+                          static_cast<std::uint32_t>(c->groupLast), static_cast<std::uint32_t>(item));
+    return 0;
+}
+
+std::uint32_t GetRadioGroupValue(std::int32_t item, std::int32_t* outChecked) {
+    ClearFrameworkError();
+    if (!outChecked) return Fail(kFrameworkBadArgument);
+    *outChecked = -1;
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kRadioButton, &error);
+    if (!c) return error;
+    for (std::int32_t i = c->groupFirst; i <= c->groupLast; ++i)
+        if (sys::IsDialogButtonChecked(CurrentRecord()->window, static_cast<std::uint32_t>(i)) == sys::kCheckChecked)
+            *outChecked = i;
+    return 0;
+}
+
+std::uint32_t ClearRadioGroup(std::int32_t item) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kRadioButton, &error);
+    if (!c) return error;
+    for (std::int32_t i = c->groupFirst; i <= c->groupLast; ++i)
+        sys::CheckDialogButton(CurrentRecord()->window, static_cast<std::uint32_t>(i), sys::kCheckUnchecked);
+    return 0;
+}
+
+std::uint32_t CreateOwnerDrawStatic(std::int32_t item, std::uint32_t flags) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kStatic, &error);
+    if (!c) return error;
+    c->flags = flags;
+    sys::WindowHandle w = Window(item);
+    c->text = sys::GetWindowText(w);
+    std::uint32_t style = sys::GetWindowStyle(w) & ~sys::kStaticTypeMask;
+    // Headings and labels read left to right; values and right-aligned texts end at the right.
+    if (flags == 1 || (flags & 4)) style |= sys::kStaticRight;
+    else if (flags & 2) style |= sys::kStaticCenter;
+    sys::SetWindowLongValue(w, sys::kLongStyle, style | sys::kStaticNoPrefix);
+    sys::InvalidateWindowRect(w, nullptr, true);
+    return 0;
+}
+
+// ---- Edit fields ------------------------------------------------------------------------
+
+std::uint32_t CreateEditField(std::int32_t item, std::uint32_t flags, std::int32_t style, std::int16_t unit,
+                              std::int32_t minimum, std::int32_t maximum, std::int16_t precision) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    c->flags = flags;
+    c->style = style;
+    c->unit = unit;
+    c->minimum = std::min(minimum, maximum);
+    c->maximum = std::max(minimum, maximum);
+    c->precision = precision;
+    c->rangeMessage = unit == kUnitInteger ? kMessageNumberRange : kMessageValueRange;
+    c->maxLength = 255;
+    c->value = 0;
+    sys::SendWindowMessage(Window(item), sys::kEditLimitText, 255);
+    return 0;
+}
+
+std::uint32_t SetFieldValue(std::int32_t item, const char* text, std::int32_t value) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    FrameworkWindowRecord* window = CurrentRecord();
+    if (!IsNumeric(*c)) {
+        std::string t = text ? text : "";
+        if (c->maxLength >= 0 && t.size() > static_cast<std::size_t>(c->maxLength)) t.resize(static_cast<std::size_t>(c->maxLength));
+        sys::SetDialogItemText(window->window, static_cast<std::uint32_t>(item), t);
+        return 0;
+    }
+    c->value = value;
+    ShowFieldValue(window, *c);
+    return 0;
+}
+
+std::uint32_t ReadFieldValue(std::int32_t item, char* outText, std::int32_t* outValue, std::int16_t* outInvalid) {
+    ClearFrameworkError();
+    if (outText) outText[0] = 0;
+    if (outInvalid) *outInvalid = 0;
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    std::string text = FieldText(CurrentRecord(), *c);
+    if (outText) {
+        std::size_t n = std::min<std::size_t>(text.size(), 255);
+        std::memcpy(outText, text.data(), n);
+        outText[n] = 0;
+    }
+    std::int32_t value = 0;
+    int result = ParseField(*c, text, &value);
+    if (result == 0) {
+        if (IsNumeric(*c)) c->value = value;
+        if (outValue) *outValue = value;
+    } else if (outValue) {
+        *outValue = kMixedValue;
+    }
+    if (outInvalid) *outInvalid = result ? 1 : 0;
+    return 0;
+}
+
+std::uint32_t SetFieldRange(std::int32_t item, std::int32_t a, std::int32_t b) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    c->minimum = std::min(a, b);
+    c->maximum = std::max(a, b);
+    return 0;
+}
+
+std::uint32_t GetFieldRange(std::int32_t item, std::int32_t* outMinimum, std::int32_t* outMaximum) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    if (outMinimum) *outMinimum = c->minimum;
+    if (outMaximum) *outMaximum = c->maximum;
+    return 0;
+}
+
+std::uint32_t SetFieldUnits(std::int32_t item, std::int16_t unit, std::int32_t style) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    c->unit = unit;
+    c->style = style;
+    if (IsNumeric(*c)) ShowFieldValue(CurrentRecord(), *c);
+    return 0;
+}
+
+std::uint32_t GetFieldUnits(std::int32_t item, std::int16_t* outUnit, std::int32_t* outStyle) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    if (outUnit) *outUnit = c->unit;
+    if (outStyle) *outStyle = c->style;
+    return 0;
+}
+
+std::uint32_t SetFieldMaxLength(std::int32_t item, std::int32_t length) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    c->maxLength = length;
+    sys::SendWindowMessage(Window(item), sys::kEditLimitText, length < 0 ? 0 : static_cast<sys::WParam>(length));
+    return 0;
+}
+
+std::uint32_t SelectFieldText(std::int32_t item, std::int32_t start, std::int32_t end) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    sys::SendWindowMessage(Window(item), sys::kEditSetSel, static_cast<sys::WParam>(start), end);
+    return 0;
+}
+
+std::uint32_t ValidateField(std::int32_t item, std::int16_t* outValid) {
+    ClearFrameworkError();
+    if (outValid) *outValid = 0;
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    bool valid = ValidateFrameworkField(CurrentRecord(), *c);
+    if (outValid) *outValid = valid ? 1 : 0;
+    return 0;
+}
+
+// ---- Scroll bars, sliders, progress bars -------------------------------------------------
+
+std::uint32_t CreateScrollBarControl(std::int32_t item, std::int32_t count, std::int32_t page, std::int32_t step,
+                                     std::uint32_t flags) {
+    ClearFrameworkError();
+    if ((flags & kScrollBarFlagHorizontal) && (flags & kScrollBarFlagVertical)) return Fail(kFrameworkBadOrientation);
+    if (count < 1 || page < 1 || step < 1) return Fail(kFrameworkOutOfRange);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kScrollBar, &error);
+    if (!c) return error;
+    c->flags = flags;
+    c->rangeMin = 0;
+    c->rangeMax = std::max(0, count - page);
+    c->pageStep = page;
+    c->lineStep = step;
+    c->position = 0;
+    ShowPosition(Window(item), *c);
+    return 0;
+}
+
+std::uint32_t GetScrollBarValues(std::int32_t item, std::int32_t values[4]) {
+    ClearFrameworkError();
+    if (!values) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kScrollBar, &error);
+    if (!c) return error;
+    values[0] = c->position;
+    values[1] = c->rangeMax + c->pageStep;
+    values[2] = c->pageStep;
+    values[3] = c->lineStep;
+    return 0;
+}
+
+std::uint32_t SetScrollBarValues(std::int32_t item, const std::int32_t values[4]) {
+    ClearFrameworkError();
+    if (!values || values[1] < 1 || values[2] < 1 || values[3] < 1) return Fail(kFrameworkOutOfRange);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kScrollBar, &error);
+    if (!c) return error;
+    c->rangeMax = std::max(0, values[1] - values[2]);
+    c->pageStep = values[2];
+    c->lineStep = values[3];
+    c->position = std::clamp(values[0], 0, c->rangeMax);
+    ShowPosition(Window(item), *c);
+    return 0;
+}
+
+std::uint32_t CreateSlider(std::int32_t item, std::int32_t start, std::int32_t end, std::int32_t a, std::int32_t b,
+                           std::uint32_t flags) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kSlider, &error);
+    if (!c) return error;
+    c->flags = flags;
+    c->rangeMin = std::min(start, end);
+    c->rangeMax = std::max(start, end);
+    c->lineStep = a > 0 ? a : 1;
+    c->pageStep = b > 0 ? b : std::max(1, (c->rangeMax - c->rangeMin) / 10);
+    c->position = c->rangeMin;
+    sys::WindowHandle w = Window(item);
+    if (sys::GetWindowClassName(w) == sys::kScrollBarClass) ShowPosition(w, *c);
+    return 0;
+}
+
+std::uint32_t GetSliderValue(std::int32_t item, std::int32_t* outValue) {
+    ClearFrameworkError();
+    if (!outValue) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kSlider, &error);
+    if (!c) return error;
+    *outValue = c->position;
+    return 0;
+}
+
+std::uint32_t SetSliderValue(std::int32_t item, std::int32_t value, std::int32_t* outValue) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kSlider, &error);
+    if (!c) return error;
+    std::int32_t to = std::clamp(value, c->rangeMin, c->rangeMax);
+    if (to != c->position) {
+        c->position = to;
+        sys::WindowHandle w = Window(item);
+        if (sys::GetWindowClassName(w) == sys::kScrollBarClass) ShowPosition(w, *c);
+        sys::InvalidateWindowRect(w, nullptr, true);
+    }
+    if (outValue) *outValue = to;
+    return 0;
+}
+
+std::uint32_t InitProgressBarItem(std::int32_t item) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kProgressBar, &error);
+    if (!c) return error;
+    c->rangeMin = 0;
+    c->rangeMax = 100;
+    c->position = 0;
+    return 0;
+}
+
+std::uint32_t SetProgressBarItem(std::int32_t item, std::int32_t total, std::int32_t done) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kProgressBar, &error);
+    if (!c) return error;
+    std::int32_t percent = 0;
+    if (total > 0) {
+        std::int64_t d = std::clamp<std::int64_t>(done, 0, total);
+        percent = static_cast<std::int32_t>((d * 100 + total / 2) / total);
+    }
+    if (percent != c->position) {
+        c->position = percent;
+        sys::InvalidateWindowRect(Window(item), nullptr, true);
+    }
+    return 0;
+}
+
+std::uint32_t GetProgressBarItem(std::int32_t item, std::int32_t* outPercent) {
+    ClearFrameworkError();
+    if (!outPercent) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kProgressBar, &error);
+    if (!c) return error;
+    *outPercent = c->position;
+    return 0;
+}
