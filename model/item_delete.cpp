@@ -69,37 +69,3 @@ bool DeleteItem(ItemRecord* item) {
     DisposeItem(item, true);
     return true;
 }
-
-void SelectItemsInRect(std::int16_t spreadIndex, const FixedRect& rect) {
-    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
-    if (!spread) return;
-    if (CurrentItem) SetCurrentItem(nullptr);
-    std::vector<ItemRecord*> chosen;
-    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
-        if (!ItemShapeMeetsRect(item, rect)) continue;
-        GroupRecord* parent = GroupAt(item->group);
-        if (parent && !(parent->groupFlags & kGroupTemporary)) {
-            // A member marks its outermost permanent group instead.
-            ItemRecord* outer = GetOutermostGroup(item);
-            AsGroup(outer)->groupFlags |= kGroupMarqueeMark;
-            continue;
-        }
-        chosen.push_back(item);
-    }
-    for (ItemRecord* g = ItemAt(spread->firstGroup); g; g = ItemAt(g->next)) {
-        GroupRecord* group = AsGroup(g);
-        if (group->groupFlags & kGroupMarqueeMark) {
-            group->groupFlags &= static_cast<std::uint16_t>(~kGroupMarqueeMark);
-            chosen.push_back(group);
-        }
-    }
-    if (chosen.empty()) return;
-    if (chosen.size() == 1) {
-        SetCurrentItem(chosen[0]);
-        return;
-    }
-    GroupRecord* selection = NewGroupItem(spread);
-    if (!selection) return;
-    for (ItemRecord* item : chosen) AddItemToGroup(item, false);
-    UpdateGroupGeometry(selection);
-}

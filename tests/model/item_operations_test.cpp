@@ -3,6 +3,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/item_placement.h"
+#include "model/selection.h"
 #include "model/master_links.h"
 #include "model/model_strings.h"
 #include "model/tagged_data.h"
@@ -549,6 +550,48 @@ TEST_F(ItemOperationsTest, SendToBackLeavesAConstrainedMemberInFrontOfItsBox) {
     EXPECT_EQ(GetNextItem(inner, true), box);
     EXPECT_EQ(GetNextItem(box, true), behind);
     ExpectConsistent();
+}
+
+}  // namespace
+
+#include "model/selection.h"
+
+namespace {
+
+TEST_F(ItemOperationsTest, ShiftClickingBuildsASelectionThatCollapsesToItsLastMember) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ASSERT_TRUE(SelectItem(a));
+    AddToSelection(b);
+    GroupRecord* selection = AsGroup(CurrentItem);
+    ASSERT_NE(selection, nullptr);
+    EXPECT_TRUE(selection->groupFlags & kGroupTemporary);
+    AddToSelection(a);  // removed again: the selection of one is b
+    EXPECT_EQ(CurrentItem, b);
+    EXPECT_EQ(b->group, kNoItem);
+    EXPECT_EQ(spread->firstGroup, kNoItem);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, TheItemToolSelectsTheOutermostGroupAndCreationToolsNoGroup) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    GroupRecord* group = Group({a, b});
+    CurrentTool = kToolItem;
+    ASSERT_TRUE(SelectItem(a));
+    EXPECT_EQ(CurrentItem, group);
+    SelectItem(nullptr);
+    CurrentTool = 12;
+    EXPECT_FALSE(SelectItem(group));
+    EXPECT_EQ(CurrentItem, nullptr);
+    CurrentTool = kToolItem;
+    bool boxes = false, lines = false;
+    std::uint8_t kind = 9;
+    GetSelectionKinds(group, &boxes, &lines, &kind);
+    EXPECT_TRUE(boxes);
+    EXPECT_FALSE(lines);
+    EXPECT_EQ(kind, kItemPlain);
+    EXPECT_EQ(GetFrontMember(group), b);
 }
 
 }  // namespace

@@ -1,0 +1,154 @@
+#include "model/selection.h"
+
+#include <vector>
+
+#include "geometry/model_services_geometry.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "shell/model_services_shell.h"
+
+namespace {
+
+bool IsTemporaryGroup(const ItemRecord* item) {
+    return item && item->kind == kItemGroup && (static_cast<const GroupRecord*>(item)->groupFlags & kGroupTemporary);
+}
+
+bool InPermanentGroup(const ItemRecord* item) {
+    GroupRecord* parent = GroupAt(item->group);
+    return parent && !(parent->groupFlags & kGroupTemporary);
+}
+
+void Choose(std::vector<ItemRecord*>& chosen, SpreadRecord* spread) {
+    if (chosen.empty()) return;
+    if (chosen.size() == 1) {
+        SetCurrentItem(chosen[0]);
+        return;
+    }
+    GroupRecord* selection = NewGroupItem(spread);
+    if (!selection) return;
+    for (ItemRecord* item : chosen) AddItemToGroup(item, false);
+    UpdateGroupGeometry(selection);
+}
+
+void ClearSelection() {
+    if (IsTemporaryGroup(CurrentItem)) DissolveCurrentSelection();
+    else SetCurrentItem(nullptr);
+}
+
+}  // namespace
+
+bool SelectItem(ItemRecord* item) {
+    if (item == CurrentItem) return true;
+    ItemRecord* chosen = item;
+    if (item) {
+        switch (CurrentTool) {
+            case kToolItem: chosen = GetOutermostGroup(item); break;
+            case kToolContent: chosen = item->kind == kItemGroup ? GetOutermostGroup(item) : item; break;
+            case kToolRotation: break;
+            default:
+                if (item->kind == kItemGroup) return false;
+                break;
+        }
+    }
+    ClearSelection();
+    if (chosen && CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(chosen);
+    SetCurrentItem(chosen);
+    return true;
+}
+
+void AddToSelection(ItemRecord* item) {
+    if (!item || item->kind == kItemSpread || IsTemporaryGroup(item) || InPermanentGroup(item) || item->anchorId != 0) {
+        return;
+    }
+    GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr;
+    if (selection && item->group == RefOf(selection)) {
+        RemoveItemFromGroup(item, true);  // a selection of one becomes that item
+        return;
+    }
+    if (item == CurrentItem) {
+        SetCurrentItem(nullptr);
+        return;
+    }
+    if (!CurrentItem) {
+        SetCurrentItem(item);
+        return;
+    }
+    if (!selection) {
+        ItemRecord* old = CurrentItem;
+        selection = NewGroupItem(SpreadAt(old->spread));
+        if (!selection) return;
+        AddItemToGroup(old, false);
+    }
+    AddItemToGroup(item, true);
+}
+
+void SelectAllItems(std::int16_t spreadIndex) {
+    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+    if (!spread) return;
+    ClearSelection();
+    CurrentDocument->currentSpread = spreadIndex;
+    std::vector<ItemRecord*> chosen;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+        if (item->group == kNoItem) chosen.push_back(item);
+    }
+    for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) {
+        if (group->group == kNoItem && !IsTemporaryGroup(group)) chosen.push_back(group);
+    }
+    Choose(chosen, spread);
+}
+
+void SelectItemsInRect(std::int16_t spreadIndex, const FixedRect& rect) {
+    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+    if (!spread) return;
+    ClearSelection();
+    std::vector<ItemRecord*> chosen;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+        if (!ItemShapeMeetsRect(item, rect)) continue;
+        if (InPermanentGroup(item)) {
+            // A member marks its outermost permanent group instead.
+            AsGroup(GetOutermostGroup(item))->groupFlags |= kGroupMarqueeMark;
+            continue;
+        }
+        chosen.push_back(item);
+    }
+    for (ItemRecord* g = ItemAt(spread->firstGroup); g; g = ItemAt(g->next)) {
+        GroupRecord* group = AsGroup(g);
+        if (group->groupFlags & kGroupMarqueeMark) {
+            group->groupFlags &= static_cast<std::uint16_t>(~kGroupMarqueeMark);
+            chosen.push_back(group);
+        }
+    }
+    Choose(chosen, spread);
+}
+
+void GetSelectionKinds(ItemRecord* item, bool* allBoxes, bool* allLines, std::uint8_t* commonKind) {
+    *allBoxes = *allLines = false;
+    *commonKind = 0;
+    if (!item) return;
+    std::vector<ItemRecord*> members;
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) {
+            if (ItemRecord* member = GetGroupMember(group, i)) members.push_back(member);
+        }
+    } else {
+        members.push_back(item);
+    }
+    if (members.empty()) return;
+    *allBoxes = *allLines = true;
+    *commonKind = members[0]->kind;
+    for (ItemRecord* member : members) {
+        if (member->kind != *commonKind) *commonKind = 0;
+        if (!ShapeInMask(member->shape, kLineShapeMask)) *allLines = false;
+        if (member->shape < kShapeRectangle || member->kind == kItemSpread || member->kind == kItemGroup) *allBoxes = false;
+    }
+}
+
+ItemRecord* GetFrontMember(GroupRecord* group) {
+    if (!group) return nullptr;
+    for (ItemRecord* item = GetNextItem(SpreadAt(group->spread), false); item; item = GetNextItem(item, false)) {
+        if (IsItemInGroup(item, group)) return item;
+    }
+    return nullptr;
+}

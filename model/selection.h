@@ -1,0 +1,28 @@
+// The current item and the selection: making an item current with the
+// choice the current tool makes (the Item tool takes an item's outermost
+// group; tools other than Item, Content and Rotation take no group), adding
+// items to and removing them from a multiple selection (a temporary
+// selection group), Select All, the marquee, and the selection summary that
+// menus and dialogs read.
+#pragma once
+
+#include "model/item.h"
+#include "platform/fixed.h"
+
+constexpr std::int16_t kToolItem = 0;
+constexpr std::int16_t kToolContent = 1;
+constexpr std::int16_t kToolRotation = 2;
+
+// false when the current tool refuses the item (a group under a creation tool).
+bool SelectItem(ItemRecord* item);
+// Toggles the item in the multiple selection.
+void AddToSelection(ItemRecord* item);
+// Select All on the spread (every shown top-level item).
+void SelectAllItems(std::int16_t spreadIndex);
+// Selects what the rectangle touches; a permanent group once, however many
+// of its members it touches.
+void SelectItemsInRect(std::int16_t spreadIndex, const FixedRect& rect);
+// The summary of an item, or of a group's members: all boxes, all lines and
+// the kind they share (0 when they differ).
+void GetSelectionKinds(ItemRecord* item, bool* allBoxes, bool* allLines, std::uint8_t* commonKind);
+ItemRecord* GetFrontMember(GroupRecord* group);
