@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "platform/graphics_port.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 
 namespace {
 
@@ -573,3 +575,26 @@ Handle NewPaletteFromColorTable(Handle table) {
 }
 
 void DisposePaletteHandle(Handle palette) { FreeHandle(palette); }
+
+// ---------------------------------------------------------------------------
+// Window palettes
+
+void SetWindowPalette(GraphicsPort* port, Handle table, bool background) {
+    if (!port || !table) return;
+    Handle source = NewPaletteFromColorTable(table);
+    if (!source) return;
+    port->paletteTable = table;
+    port->paletteFlags = background ? 0xE000 : 0x8000;
+    FreeHandle(G().paletteSource);
+    G().paletteSource = source;
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (background && port->window) sys::SendWindowMessage(port->window, sys::kMessageQueryNewPalette);
+}
+
+Handle GetWindowPaletteTable(GraphicsPort* port) { return port ? port->paletteTable : kNoHandle; }
+
+void RealizePortPalette(GraphicsPort* port) {
+    if (!port || !port->dc) return;
+    sys::SelectContextPalette(port->dc, GetProgramPalette(), false);
+    if (sys::RealizeContextPalette(port->dc) > 0 && port->window) sys::InvalidateWindowRect(port->window, nullptr, true);
+}

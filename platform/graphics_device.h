@@ -113,6 +113,13 @@ void DisposePaletteHandle(Handle palette);
 int GetScreenDepth();
 int GetScreenResolution();
 
+// Window palettes: a window port's own colour table becomes the palette
+// source of the program palette (flags 0xE000 with background, else 0x8000).
+struct GraphicsPort;
+void SetWindowPalette(GraphicsPort* port, Handle table, bool background);
+Handle GetWindowPaletteTable(GraphicsPort* port);
+void RealizePortPalette(GraphicsPort* port);
+
 // The standard pattern bits (black, dark grey, grey, light grey, white).
 enum class StandardPattern { Black, DarkGrey, Grey, LightGrey, White };
 const std::uint8_t* StandardPatternBits(StandardPattern which);

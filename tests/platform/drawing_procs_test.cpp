@@ -220,3 +220,48 @@ TEST(ShortRects, Operations) {
 }
 
 }  // namespace
+
+namespace {
+
+struct Escape {
+    int escape, count;
+    std::size_t bytes;
+};
+std::vector<Escape>& Escapes() {
+    static std::vector<Escape> e;
+    return e;
+}
+int RecordEscape(sys::DeviceContext, int escape, int count, const void*) {
+    Escapes().push_back({escape, count, 0});
+    return 1;
+}
+
+TEST_F(PortTest, PostScriptCommentsGoOutInPieces) {
+    SetPrinterEscapeProc(RecordEscape);
+    Escapes().clear();
+    Handle data = AllocateHandleClear(10000);
+    const bool nt = GetPlatformFlags() & kPlatformNt;
+    SetPlatformFlag(kPlatformNt, false);
+    SendPictureComment(192, 5000, data);
+    ASSERT_EQ(Escapes().size(), 2u);
+    EXPECT_EQ(Escapes()[0].escape, 37);
+    EXPECT_EQ(Escapes()[0].count, 4094);
+    Escapes().clear();
+    SetPlatformFlag(kPlatformNt, true);
+    SendPictureComment(192, 10000, data);
+    SetPlatformFlag(kPlatformNt, nt);
+    ASSERT_EQ(Escapes().size(), 3u);
+    EXPECT_EQ(Escapes()[0].escape, 4115);  // the NT pass-through
+    EXPECT_EQ(Escapes()[0].count, 4096);
+    EXPECT_EQ(Escapes()[2].count, 10000 - 2 * 4094 + 2);
+    Escapes().clear();
+    SendPictureComment(191, 10, data);  // ignored
+    port.commentsOff = 1;
+    SendPictureComment(192, 10, data);
+    EXPECT_TRUE(Escapes().empty());
+    port.commentsOff = 0;
+    SetPrinterEscapeProc(nullptr);
+    FreeHandle(data);
+}
+
+}  // namespace

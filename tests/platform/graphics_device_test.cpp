@@ -1,6 +1,10 @@
 #include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -79,6 +83,38 @@ TEST(Devices, SimulatedIndexedScreen) {
     Handle palette = NewPaletteFromColorTable(DevicePixelMap(GetMainDevice())->colorTable);
     EXPECT_NE(palette, kNoHandle);
     DisposePaletteHandle(palette);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Devices, WindowPaletteBecomesThePaletteSource) {
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    const Handle original = GetPaletteSource();
+    std::vector<std::uint8_t> saved(std::size_t(GetHandleSize(original)));
+    std::memcpy(saved.data(), DerefHandle(original), saved.size());
+    // A table of one colour that the default source lacks: it enters the program palette.
+    const sys::RgbQuad odd{7, 77, 177, 0};
+    Handle table = NewColorTableFromQuads(&odd, 1, 0, 0);
+    SetWindowPalette(&port, table, false);
+    EXPECT_EQ(GetWindowPaletteTable(&port), table);
+    EXPECT_EQ(port.paletteFlags, 0x8000);
+    const sys::RgbQuad* standard = GetStandardColorTable(8, nullptr);
+    EXPECT_EQ(standard[10], odd);
+    Handle source = NewColorTable(8);
+    SetWindowPalette(&port, source, true);
+    EXPECT_EQ(port.paletteFlags, 0xE000);
+    CloseGraphicsPort(&port);
+    DisposeColorTable(table);
+    DisposeColorTable(source);
+    // Back to the default source for whatever runs next.
+    const Handle now = GetPaletteSource();
+    ResizeHandle(now, std::int32_t(saved.size()));
+    std::memcpy(DerefHandle(now), saved.data(), saved.size());
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_NE(GetStandardColorTable(8, nullptr)[10], odd);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "port_fixture.h"
 #include "system/display/display.h"
+#include "system/display/surface.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -205,6 +206,45 @@ TEST_F(WindowPortTest, InvalidationIsInPortCoordinates) {
     InvalidatePortRect(ShortRect{5, 5, 8, 8});
     ASSERT_TRUE(sys::GetUpdateRect(window, &update, false));
     EXPECT_EQ(update.left, 5);
+    CloseGraphicsPort(&port);
+    sys::DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(WindowPortTest, PixelMapOnAWindowPortDrawsThroughASubstituteContext) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::WindowClass wc;
+    wc.name = "VennarPortTest2";
+    wc.procedure = sys::DefaultWindowProcedure;
+    wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+    sys::RegisterWindowClass(wc);
+    sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarPortTest2", "", sys::kStyleVisible, 0, 0, 64, 64, 0, 0, 0, nullptr);
+    sys::UpdateWindow(window);
+    GraphicsPort port{};
+    OpenWindowPort(&port, window);
+    const sys::DeviceContext windowDC = port.dc;
+    PaintShortRect(ShortRect{0, 0, 4, 4});  // onto the window
+    TestMap offscreen(16, 16, 32);
+    offscreen.Fill(0xFFFFFF);
+    SetPortPixelMap(&offscreen.map);
+    EXPECT_EQ(port.ownDC, windowDC);
+    EXPECT_NE(port.dc, windowDC);
+    PaintShortRect(ShortRect{8, 8, 12, 12});
+    EXPECT_EQ(offscreen.Pixel(9, 9), 0u);
+    EXPECT_EQ(sys::GetSurfacePixel(window, 9, 9), 0xFFFFFFu);
+    // The window's pixels as a source: read from the window's own context.
+    GraphicsPort* current = CurrentPort();
+    PixelMapRecord* windowMap = DerefHandleAs<PixelMapRecord>(port.ownPixelMap);
+    CopyPixelRect(windowMap, &offscreen.map, ShortRect{0, 0, 4, 4}, ShortRect{0, 0, 4, 4}, 0, 0);
+    EXPECT_EQ(offscreen.Pixel(1, 1), 0u);
+    EXPECT_EQ(CurrentPort(), current);
+    SetPortPixelMap(nullptr);
+    EXPECT_EQ(port.dc, windowDC);
+    EXPECT_EQ(port.ownDC, 0u);
     CloseGraphicsPort(&port);
     sys::DestroyWindow(window);
 }
