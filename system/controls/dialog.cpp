@@ -41,6 +41,11 @@ DialogImageLoader& ImageLoader() {
     return loader;
 }
 
+DialogMenuLoader& MenuLoader() {
+    static DialogMenuLoader loader = nullptr;
+    return loader;
+}
+
 MessageFilter& Filter() {
     static MessageFilter filter = nullptr;
     return filter;
@@ -236,6 +241,7 @@ DrawObject GetDialogFont(WindowHandle dialog) {
 }
 
 void SetDialogImageLoader(DialogImageLoader loader) { ImageLoader() = loader; }
+void SetDialogMenuLoader(DialogMenuLoader loader) { MenuLoader() = loader; }
 
 MessageFilter SetMessageFilter(MessageFilter filter) {
     MessageFilter old = Filter();
@@ -272,6 +278,10 @@ WindowHandle CreateDialogFromTemplate(const DialogTemplate& t, WindowHandle owne
     if (!d) {
         d = Table().Make(w);
         *d = data;
+    }
+    // A menu bar the template names takes its strip above the client area.
+    if (!child && !t.menu.IsNone() && MenuLoader()) {
+        if (uint32_t menu = MenuLoader()(instance, t.menu)) SetWindowMenu(w, menu);
     }
     // The template gives the client size; grow the window by its frame.
     Rect got = GetClientRect(w);

@@ -98,6 +98,9 @@ DrawObject GetDialogFont(WindowHandle dialog);
 // statics); without a loader they stay empty.
 using DialogImageLoader = uint32_t (*)(uintptr_t instance, uint16_t id, bool icon);
 void SetDialogImageLoader(DialogImageLoader loader);
+// Loads the menu a template names (a dialog with a menu bar); 0 when none.
+using DialogMenuLoader = uint32_t (*)(uintptr_t instance, const NameOrOrdinal& menu);
+void SetDialogMenuLoader(DialogMenuLoader loader);
 
 // ---- Message boxes ------------------------------------------------------------
 constexpr uint32_t kMessageBoxOk = 0x0000;

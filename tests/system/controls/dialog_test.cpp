@@ -1,6 +1,7 @@
 // Dialogs from compiled templates on the headless display, driven with keys
 // and clicks.
 #include "dialog_support.h"
+#include "system/menu/menu.h"
 
 using namespace sys;
 
@@ -199,4 +200,51 @@ TEST_F(DialogTest, SampleDialogScreenshot) {
     Rect row;
     SendWindowMessage(list, kListGetItemRect, 1, reinterpret_cast<LParam>(&row));
     EXPECT_EQ(pixel(list, row.right - 3, (row.top + row.bottom) / 2), rgb(GetSystemColor(kColorHighlight)));
+}
+
+namespace {
+uint32_t LoadedMenu(uintptr_t, const NameOrOrdinal& menu) {
+    if (menu.kind != NameOrOrdinal::kName || menu.name != "MAIN") return 0;
+    uint32_t bar = NewMenuBar();
+    AppendMenuItem(bar, 0, 208, "&All");
+    return bar;
+}
+int& Filtered() {
+    static int n = 0;
+    return n;
+}
+// Takes F2 away from a modal dialog as a framework hook would, and counts the rest.
+bool Filter(int code, QueuedMessage& m) {
+    if (code != kFilterDialog) return false;
+    ++Filtered();
+    if (m.message == kMessageKeyDown && m.wParam == kKeyF1 + 1) {
+        TheLog().commands.push_back(0xF2F2);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
+TEST_F(DialogTest, TemplateMenusAndTheMessageFilterOfModalLoops) {
+    SetDialogMenuLoader(LoadedMenu);
+    DialogTemplate t = FixtureTemplate(102);  // names the menu "MAIN"
+    t.style = kStylePopup | kStyleCaption | kStyleVisible;
+    t.windowClass = {};  // its own class and control class are not registered here
+    t.items.clear();
+    WindowHandle d = CreateDialogFromTemplate(t, 0, RecordingDialogProc, 0);
+    SetDialogMenuLoader(nullptr);
+    ASSERT_NE(d, 0u);
+    ASSERT_NE(GetWindowMenu(d), 0u);
+    EXPECT_EQ(GetMenuItemCount(GetWindowMenu(d)), 1);
+    // The client area keeps the template's size below the bar.
+    DialogBaseUnits base = GetDialogBaseUnits(d);
+    EXPECT_EQ(GetClientRect(d).Height(), (50 * base.y + 4) / 8);
+    DestroyWindow(d);
+    MessageFilter old = SetMessageFilter(Filter);
+    InjectKeyStroke(kKeyF1 + 1);
+    InjectKeyStroke(kKeyEscape);
+    EXPECT_EQ(RunDialogFromTemplate(FixtureTemplate(101), 0, RecordingDialogProc, 0), intptr_t(kIdCancel));
+    SetMessageFilter(old);
+    EXPECT_GT(Filtered(), 2);
+    EXPECT_EQ(std::count(TheLog().commands.begin(), TheLog().commands.end(), 0xF2F2u), 1);
 }

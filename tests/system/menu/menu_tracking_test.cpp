@@ -250,3 +250,51 @@ TEST_F(MenuTrackingTest, AcceleratorsReachTheWindowAsCommands) {
 }
 
 }  // namespace
+
+namespace {
+WindowHandle& OpenMenuWindow() {
+    static WindowHandle w = 0;
+    return w;
+}
+Rect& OpenMenuRect() {
+    static Rect r;
+    return r;
+}
+LResult IdleWatcher(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
+    if (m == kMessageEnterIdle && lp) {
+        OpenMenuWindow() = static_cast<WindowHandle>(lp);
+        OpenMenuRect() = GetWindowRect(OpenMenuWindow());
+        EndMenuTracking();
+        return 0;
+    }
+    return DefaultWindowProcedure(w, m, wp, lp);
+}
+}  // namespace
+
+TEST_F(MenuTrackingTest, MenusTallerThanTheScreenGoOnInFurtherColumns) {
+    WindowClass c;
+    c.name = "IdleWatcher";
+    c.procedure = IdleWatcher;
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    WindowHandle owner = CreateWindowWithClass(0, "IdleWatcher", "", kStylePopup | kStyleVisible, 0, 0, 10, 10, 0, 0, 0, nullptr);
+    MenuHandle fonts = NewPopupMenu();
+    int screenHeight = GetSystemMetric(kMetricScreenHeight);
+    int count = screenHeight / MenuItemHeight() * 2 + 5;  // more than two screens' worth
+    for (int i = 0; i < count; ++i) AppendMenuItem(fonts, 0, 11556 + i, "Font " + std::to_string(i));
+    OpenMenuWindow() = 0;
+    TrackPopupMenu(fonts, kTrackReturnCommand, 0, 0, owner);
+    ASSERT_NE(OpenMenuWindow(), 0u);
+    Rect r = OpenMenuRect();
+    EXPECT_LE(r.Height(), screenHeight);
+    // An explicit break starts a column too: two short columns side by side.
+    DestroyMenu(fonts);
+    MenuHandle two = NewPopupMenu();
+    AppendMenuItem(two, 0, 1, "One");
+    AppendMenuItem(two, kMenuBreak, 2, "Two");
+    OpenMenuWindow() = 0;
+    TrackPopupMenu(two, kTrackReturnCommand, 0, 0, owner);
+    ASSERT_NE(OpenMenuWindow(), 0u);
+    Rect s = OpenMenuRect();
+    EXPECT_LT(s.Height(), 2 * MenuItemHeight() + 2);
+    EXPECT_GT(r.Width(), s.Width());
+}
