@@ -595,3 +595,57 @@ TEST_F(ItemOperationsTest, TheItemToolSelectsTheOutermostGroupAndCreationToolsNo
 }
 
 }  // namespace
+
+#include "model/item_handles.h"
+
+namespace {
+
+TEST_F(ItemOperationsTest, HandlePointsAndDraggingAHandleMoveOnlyItsEdges) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 50));
+    const FixedRect r = box->geometry.box;
+    HandleHit hit{box, kNoHandle, 0, 8, 2, 0};
+    FixedPoint point = GetItemHandlePoint(hit);
+    EXPECT_EQ(point.v, r.bottom);
+    EXPECT_EQ(point.h, r.right);
+    hit.handle = 4;
+    point = GetItemHandlePoint(hit);
+    EXPECT_EQ(point.v, r.top + (r.bottom - r.top) / 2);
+    EXPECT_EQ(point.h, r.left);
+    hit.handle = 2;  // top centre: only the top edge follows
+    MoveItemHandle(hit, r.top - Pt(10), r.left + Pt(500), kConstrainNone);
+    EXPECT_EQ(box->geometry.box.top, r.top - Pt(10));
+    EXPECT_EQ(box->geometry.box.left, r.left);
+    EXPECT_EQ(box->geometry.box.right, r.right);
+    EXPECT_EQ(box->geometry.box.bottom, r.bottom);
+    // Right centre with the proportion kept: twice as wide, twice as tall, centred.
+    const FixedRect before = box->geometry.box;
+    hit.handle = 5;
+    MoveItemHandle(hit, 0, before.left + 2 * (before.right - before.left), kConstrainProportional);
+    const Fixed height = box->geometry.box.bottom - box->geometry.box.top;
+    EXPECT_EQ(height, 2 * (before.bottom - before.top));
+    EXPECT_EQ(box->geometry.box.top + height / 2, before.top + (before.bottom - before.top) / 2);
+}
+
+TEST_F(ItemOperationsTest, RotatingAGroupTurnsEachMemberAboutTheSameCentre) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0, 100, 20, 20));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(80, 100, 20, 20));
+    GroupRecord* group = Group({a, b});
+    const FixedRect bounds = group->geometry.box;
+    const Fixed cv = bounds.top + (bounds.bottom - bounds.top) / 2;
+    const Fixed ch = bounds.left + (bounds.right - bounds.left) / 2;
+    RotateItemAboutPoint(group, IntToFixed(90), cv, ch, false);
+    EXPECT_EQ(a->angle, IntToFixed(90));
+    EXPECT_EQ(b->angle, IntToFixed(90));
+    // The members now stand one above the other about the same centre.
+    const Fixed aCentreH = (a->geometry.box.left + a->geometry.box.right) / 2;
+    const Fixed bCentreH = (b->geometry.box.left + b->geometry.box.right) / 2;
+    EXPECT_NEAR(aCentreH, ch, 2);
+    EXPECT_NEAR(bCentreH, ch, 2);
+    const Fixed aCentreV = (a->geometry.box.top + a->geometry.box.bottom) / 2;
+    const Fixed bCentreV = (b->geometry.box.top + b->geometry.box.bottom) / 2;
+    EXPECT_NEAR(aCentreV + bCentreV, 2 * cv, 4);
+    EXPECT_NEAR(std::abs(aCentreV - bCentreV), Pt(80), 4);
+    ExpectConsistent();
+}
+
+}  // namespace

@@ -1,0 +1,196 @@
+#include "model/item_handles.h"
+
+#include <cmath>
+
+#include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_record.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/master_links.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+double ToDouble(Fixed value) { return value / 65536.0; }
+Fixed ToFixed(double value) { return static_cast<Fixed>(std::lround(value * 65536.0)); }
+
+// The same rotation about a centre as the item outlines use.
+FixedPoint Rotate(FixedPoint point, FixedPoint centre, Fixed angle) {
+    const double radians = ToDouble(angle) * kPi / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double dh = ToDouble(point.h - centre.h), dv = ToDouble(point.v - centre.v);
+    return {centre.v + ToFixed(-dh * s + dv * c), centre.h + ToFixed(dh * c + dv * s)};
+}
+
+FixedPoint BoxCentre(const FixedRect& box) {
+    return {box.top + (box.bottom - box.top) / 2, box.left + (box.right - box.left) / 2};
+}
+
+// Handle n's column (0 left, 1 centre, 2 right) and row (0 top, 1 middle, 2 bottom).
+int HandleColumn(int n) { return (n < 5 ? n - 1 : n) % 3; }
+int HandleRow(int n) { return n <= 3 ? 0 : n <= 5 ? 1 : 2; }
+
+void MapIntoRect(ItemRecord* item, const FixedRect& from, const FixedRect& to) {
+    auto mapH = [&](Fixed h) {
+        const Fixed width = from.right - from.left;
+        return width == 0 ? to.left
+                          : to.left + static_cast<Fixed>(static_cast<std::int64_t>(h - from.left) * (to.right - to.left) / width);
+    };
+    auto mapV = [&](Fixed v) {
+        const Fixed height = from.bottom - from.top;
+        return height == 0 ? to.top
+                           : to.top + static_cast<Fixed>(static_cast<std::int64_t>(v - from.top) * (to.bottom - to.top) / height);
+    };
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) MapIntoRect(GetGroupMember(group, i), from, to);
+        return;
+    }
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        for (FixedPoint& end : item->geometry.ends) end = {mapV(end.v), mapH(end.h)};
+    } else if (ShapeInMask(item->shape, kBoxShapeMask)) {
+        FixedRect& box = item->geometry.box;
+        box = {mapV(box.top), mapH(box.left), mapV(box.bottom), mapH(box.right)};
+    }
+    InvalidateItemCaches(item, 0x8080);
+}
+
+FixedPoint* PathPoint(Handle path, std::int16_t subPath, std::int16_t index, std::int8_t role, std::int32_t* count) {
+    SubPathRecord* record = PathSubPath(path, subPath);
+    if (!record) return nullptr;
+    FixedPoint* points = SubPathPoints(record);
+    *count = record->pointCount;
+    if (!IsBezierSubPath(record)) return index >= 0 && index < *count ? points + index : nullptr;
+    // Curves keep three points per anchor: before, the anchor, after.
+    const std::int32_t at = index * 3 + (role == 2 ? 1 : role == 0 ? 0 : 2);
+    return at >= 0 && at < *count ? points + at : nullptr;
+}
+
+}  // namespace
+
+FixedPoint GetItemHandlePoint(const HandleHit& hit) {
+    ItemRecord* item = hit.item;
+    if (!item) return {0, 0};
+    if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
+        return hit.handle == 2 ? item->geometry.ends[1] : item->geometry.ends[0];
+    }
+    if (hit.kind >= 2 && hit.path != kNoHandle) {
+        std::int32_t count = 0;
+        const FixedPoint* point = PathPoint(hit.path, hit.subPath, hit.handle, hit.role, &count);
+        return point ? *point : FixedPoint{0, 0};
+    }
+    FixedRect box;
+    GetItemShapeRect(item, &box, false);
+    if (hit.handle == 0) return {box.top, box.left};
+    const Fixed hs[3] = {box.left, box.left + (box.right - box.left) / 2, box.right};
+    const Fixed vs[3] = {box.top, box.top + (box.bottom - box.top) / 2, box.bottom};
+    const FixedPoint point = {vs[HandleRow(hit.handle)], hs[HandleColumn(hit.handle)]};
+    return item->angle != 0 && item->kind != kItemGroup ? Rotate(point, BoxCentre(box), item->angle) : point;
+}
+
+void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint) {
+    ItemRecord* item = hit.item;
+    if (!item) return;
+    if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
+        item->geometry.ends[hit.handle == 2 ? 1 : 0] = {v, h};
+        InvalidateItemCaches(item, 0x0180);
+        return;
+    }
+    if (hit.kind >= 2) {
+        MovePathPoint(item, hit.path, hit.subPath, hit.handle, hit.role, v, h);
+        return;
+    }
+    FixedRect old;
+    GetItemShapeRect(item, &old, false);
+    FixedPoint point = {v, h};
+    // The point is followed in the item's own, unrotated coordinates.
+    if (item->angle != 0 && item->kind != kItemGroup) point = Rotate(point, BoxCentre(old), -item->angle);
+    FixedRect box = old;
+    const int row = HandleRow(hit.handle), column = HandleColumn(hit.handle);
+    if (row == 0) box.top = point.v;
+    if (row == 2) box.bottom = point.v;
+    if (column == 0) box.left = point.h;
+    if (column == 2) box.right = point.h;
+    if (constraint != kConstrainNone && (row == 1 || column == 1)) {
+        // A side handle sets the other dimension too, centred.
+        if (row == 1) {
+            const Fixed width = box.right - box.left;
+            const Fixed height = constraint == kConstrainSquare
+                                     ? width
+                                     : MulDivSaturated(width, old.bottom - old.top, old.right - old.left);
+            const Fixed centre = old.top + (old.bottom - old.top) / 2;
+            box.top = centre - height / 2;
+            box.bottom = box.top + height;
+        } else {
+            const Fixed height = box.bottom - box.top;
+            const Fixed width = constraint == kConstrainSquare
+                                    ? height
+                                    : MulDivSaturated(height, old.right - old.left, old.bottom - old.top);
+            const Fixed centre = old.left + (old.right - old.left) / 2;
+            box.left = centre - width / 2;
+            box.right = box.left + width;
+        }
+    }
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) MapIntoRect(GetGroupMember(group, i), old, box);
+        UpdateGroupGeometry(group);
+        return;
+    }
+    item->geometry.box = box;
+    InvalidateItemCaches(item, 0x8080);
+}
+
+void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centreH, bool restoreFirst) {
+    if (!item) return;
+    if (restoreFirst) RestoreItemGeometry();
+    const Fixed change = angle - item->angle;
+    const FixedPoint pivot = {centreV, centreH};
+    auto rotateOne = [&](ItemRecord* target, auto& self) -> void {
+        if (GroupRecord* group = AsGroup(target)) {
+            for (std::int16_t i = 0; i < group->memberCount; i++) self(GetGroupMember(group, i), self);
+            UpdateGroupGeometry(group);
+            return;
+        }
+        FixedRect box;
+        GetItemShapeRect(target, &box, false);
+        const FixedPoint centre = ShapeInMask(target->shape, kStraightLineMask)
+                                      ? FixedPoint{(target->geometry.ends[0].v + target->geometry.ends[1].v) / 2,
+                                                   (target->geometry.ends[0].h + target->geometry.ends[1].h) / 2}
+                                      : BoxCentre(box);
+        // The centre turns about the pivot as the outline turns about the centre.
+        const FixedPoint moved = Rotate(centre, pivot, change);
+        OffsetItemGeometry(target, moved.h - centre.h, moved.v - centre.v, false);
+        if (TextBoxRecord* text = AsTextBox(target)) MoveAnchoredItems(text, moved.h - centre.h, moved.v - centre.v);
+        if (!ShapeInMask(target->shape, kStraightLineMask)) target->angle += change;
+        InvalidateItemCaches(target, 0x0180);
+    };
+    if (item->kind == kItemGroup) {
+        rotateOne(item, rotateOne);
+        item->angle = angle;
+        return;
+    }
+    rotateOne(item, rotateOne);
+}
+
+void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int16_t pointIndex, std::int8_t role,
+                   Fixed targetV, Fixed targetH) {
+    std::int32_t count = 0;
+    FixedPoint* point = PathPoint(path, subPath, pointIndex, role, &count);
+    if (!point) return;
+    const Fixed dv = targetV - point->v, dh = targetH - point->h;
+    point->v = targetV;
+    point->h = targetH;
+    SubPathRecord* record = PathSubPath(path, subPath);
+    if (role == 2 && IsBezierSubPath(record)) {
+        // The anchor carries its two control points along.
+        FixedPoint* points = SubPathPoints(record);
+        for (const std::int32_t at : {pointIndex * 3, pointIndex * 3 + 2}) {
+            if (at < count) {
+                points[at].v += dv;
+                points[at].h += dh;
+            }
+        }
+    }
+    if (item) InvalidateItemCaches(item, 0x8080);
+}

@@ -1,0 +1,36 @@
+// Item handles and the geometry operations the editing code applies to one
+// item and, for groups, to every member: where a selection handle stands,
+// what dragging it does, rotating an item about a point, and moving a path
+// point. The mouse tracking and undo stay with the editing code; these
+// change the item records.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/fixed.h"
+
+struct HandleHit {
+    ItemRecord* item;
+    Handle path;              // the item's own path, its clipping or runaround path
+    std::int16_t subPath;
+    std::int16_t handle;      // box handles 1 to 8 (0 the origin); line ends 0 and 2; a point index
+    std::int8_t role;         // 0 control point before, 1 after, 2 the anchor
+    std::int8_t kind;         // 0 or 1 box or line handle, 2 own path point, 4 or 8 clipping or runaround point
+};
+
+// Constraints of a side handle drag.
+constexpr std::int16_t kConstrainNone = 0;
+constexpr std::int16_t kConstrainSquare = 1;
+constexpr std::int16_t kConstrainProportional = 2;
+
+FixedPoint GetItemHandlePoint(const HandleHit& hit);
+// Reshapes the item so that the handle follows the point (v, h).
+void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint);
+// Rotates the item to the absolute angle about the point; group members by
+// the same change about the same point.
+void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centreH, bool restoreFirst);
+// Moves one point of a path (its anchor with both control points for role
+// 2, or one control point) to the target.
+void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int16_t pointIndex, std::int8_t role,
+                   Fixed targetV, Fixed targetH);
