@@ -558,6 +558,20 @@ struct NotifyHeader {
     int32_t code = 0;
 };
 
+// The record kMessageHelp carries: what F1 was pressed on.
+constexpr int32_t kHelpContextWindow = 1;
+constexpr int32_t kHelpContextMenuItem = 2;
+struct HelpInfo {
+    uint32_t size = sizeof(HelpInfo);
+    int32_t contextType = kHelpContextWindow;
+    int32_t controlId = 0;  // the control's id, or the menu entry's command
+    uint64_t item = 0;      // the control's window, or the menu
+    uint64_t contextId = 0; // the help id the template gave
+    Point mousePosition;
+};
+// The window property holding a control's help id from its template.
+constexpr const char* kHelpIdProperty = "sys.helpid";
+
 // A tab's record for the insert, get and set messages.
 struct TabItemRecord {
     uint32_t mask = 0;  // kTabItemText, kTabItemImage, kTabItemParam

@@ -306,6 +306,7 @@ WindowHandle CreateDialogFromTemplate(const DialogTemplate& t, WindowHandle owne
         }
         SetWindowPosition(w, 0, x, y, 0, 0, kPosNoSize | kPosNoZOrder | kPosNoActivate);
     }
+    if (t.helpId) SetWindowProperty(w, kHelpIdProperty, t.helpId);
     bool defaultSeen = false;
     std::vector<WindowHandle> made;
     for (const DialogItemTemplate& it : t.items) {
@@ -333,6 +334,7 @@ WindowHandle CreateDialogFromTemplate(const DialogTemplate& t, WindowHandle owne
             InvalidateWindowRect(c, nullptr, false);
         }
         SendWindowMessage(c, kMessageSetFont, d->font, 0);
+        if (it.helpId) SetWindowProperty(c, kHelpIdProperty, it.helpId);
         if (it.text.IsOrdinal() && ImageLoader()) {
             uint32_t type = it.style & kStaticTypeMask;
             bool icon = type == kStaticIcon;
@@ -503,6 +505,11 @@ LResult DefaultDialogProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp)
             return 0;
         }
         case kMessageGetDialogCode: return 0;
+        case kMessageHelp: {
+            // Unanswered help requests go on to the parent, or to the owner of a top-level dialog.
+            WindowHandle next = GetParentWindow(w);
+            return next ? SendWindowMessage(next, m, wp, lp) : 0;
+        }
         case kMessageControlColorMessageBox:
         case kMessageControlColorDialog:
         case kMessageControlColorStatic:
@@ -562,6 +569,18 @@ bool HandleDialogMessage(WindowHandle dialog, const QueuedMessage& msg) {
                 case kKeyEscape:
                     PressButton(dialog, kIdCancel, GetDialogItem(dialog, kIdCancel));
                     return true;
+                case kKeyF1: {
+                    // Help about the control with the focus, asked of the dialog.
+                    HelpInfo info;
+                    WindowHandle about = focus && IsChildWindow(dialog, focus) ? focus : dialog;
+                    info.controlId = about == dialog ? 0 : static_cast<int32_t>(GetWindowId(about));
+                    info.item = about;
+                    info.contextId = GetWindowProperty(about, kHelpIdProperty);
+                    info.mousePosition = GetCursorPosition();
+                    WindowHandle target = about == dialog ? dialog : GetParentWindow(about);
+                    SendWindowMessage(target, kMessageHelp, 0, reinterpret_cast<LParam>(&info));
+                    return true;
+                }
             }
             break;
         }

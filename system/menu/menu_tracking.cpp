@@ -592,6 +592,23 @@ void HandleKey(Tracker& t, uint32_t key) {
         case kKeyF10:
             t.ended = true;
             return;
+        case kKeyF1: {
+            // Help about the highlighted entry; the menu stays open.
+            HelpInfo info;
+            info.contextType = kHelpContextMenuItem;
+            if (!t.levels.empty()) {
+                const Level& l = t.levels.back();
+                const MenuEntry* e = EntryOf(l, l.hot);
+                info.controlId = e ? static_cast<int32_t>(e->subMenu ? l.hot : e->id) : 0;
+                info.item = l.menu;
+            } else if (t.barMode) {
+                info.controlId = t.barHot;
+                info.item = GetWindowMenu(t.barWindow);
+            }
+            info.mousePosition = GetCursorPosition();
+            SendWindowMessage(t.owner, kMessageHelp, 0, reinterpret_cast<LParam>(&info));
+            return;
+        }
     }
 }
 

@@ -248,3 +248,32 @@ TEST_F(DialogTest, TemplateMenusAndTheMessageFilterOfModalLoops) {
     EXPECT_GT(Filtered(), 2);
     EXPECT_EQ(std::count(TheLog().commands.begin(), TheLog().commands.end(), 0xF2F2u), 1);
 }
+
+namespace {
+HelpInfo& LastHelp() {
+    static HelpInfo h;
+    return h;
+}
+intptr_t HelpProc(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
+    if (m == kMessageHelp) {
+        LastHelp() = *reinterpret_cast<const HelpInfo*>(lp);
+        return 1;
+    }
+    return RecordingDialogProc(w, m, wp, lp);
+}
+}  // namespace
+
+TEST_F(DialogTest, F1AsksForHelpAboutTheFocusedControl) {
+    LastHelp() = HelpInfo{};
+    DialogTemplate t = FixtureTemplate(101);
+    t.style |= kStyleVisible;
+    WindowHandle d = CreateDialogFromTemplate(t, 0, HelpProc, 0);
+    SetActiveWindow(d);
+    Pump(d);
+    Key(kKeyF1);
+    Pump(d);
+    EXPECT_EQ(LastHelp().contextType, kHelpContextWindow);
+    EXPECT_EQ(LastHelp().controlId, 10);
+    EXPECT_EQ(LastHelp().contextId, 4242u);
+    EXPECT_EQ(LastHelp().item, GetDialogItem(d, 10));
+}

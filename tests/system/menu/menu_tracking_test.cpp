@@ -20,6 +20,7 @@ namespace {
 struct Heard {
     std::vector<uint32_t> messages;
     std::vector<uint32_t> commands;  // wParam of kMessageCommand
+    std::vector<uint32_t> help;      // menu entries F1 asked about
     std::vector<uint32_t> measured;  // item ids
     std::vector<std::pair<uint32_t, uint32_t>> drawn;  // item id, state
     std::vector<uint64_t> drawnData;
@@ -40,6 +41,11 @@ LResult OwnerProc(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             if (m == kMessageInitMenu && H().enableOnInit) EnableMenuItem(static_cast<MenuHandle>(wp), 104, kMenuEnabled);
             return 0;
         case kMessageCommand: H().commands.push_back(static_cast<uint32_t>(wp)); return 0;
+        case kMessageHelp: {
+            auto* info = reinterpret_cast<const HelpInfo*>(lp);
+            H().help.push_back(info->contextType == kHelpContextMenuItem ? static_cast<uint32_t>(info->controlId) : 0);
+            return 1;
+        }
         case kMessageMeasureItem: {
             auto* r = reinterpret_cast<MeasureItemRecord*>(lp);
             H().measured.push_back(r->itemId);
@@ -186,6 +192,14 @@ TEST_F(MenuTrackingTest, OwnerDrawnEntriesAreMeasuredAndDrawn) {
     for (auto& [id, state] : H().drawn) selectedSeen |= id == 2500 && (state & kOwnerDrawStateSelected);
     EXPECT_TRUE(selectedSeen);
     EXPECT_TRUE(H().screenshot.empty()) << "the owner saw the menu waiting";
+}
+
+TEST_F(MenuTrackingTest, F1AsksTheOwnerForHelpAboutTheHighlightedEntry) {
+    InjectKeyStroke(kKeyDown);
+    InjectKeyStroke(kKeyF1);
+    InjectKeyStroke(kKeyEscape);
+    EXPECT_EQ(TrackPopupMenu(GetSubMenu(bar_, 0), kTrackReturnCommand, 100, 100, frame_), 0);
+    EXPECT_EQ(H().help, (std::vector<uint32_t>{102}));
 }
 
 TEST_F(MenuTrackingTest, SubMenusOpenWithTheArrowKeys) {
