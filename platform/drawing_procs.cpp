@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics_device.h"
@@ -105,6 +106,21 @@ void WithNullBrush(GraphicsPort* port, Draw draw) {
     sys::SelectDrawingObject(port->dc, brush);
 }
 
+// The four verbs on a region, as the region and rounded-rectangle procedures draw them.
+void DrawRegionVerb(GraphicsPort* port, std::int16_t verb, sys::DrawObject region) {
+    switch (verb) {
+        case kFrameVerb:
+            sys::FrameRegionWithBrush(port->dc, region, BrushOf(port, port->penPattern), port->penSize.h,
+                                      port->penSize.v);
+            break;
+        case kPaintVerb: sys::PaintRegionWithBrush(port->dc, region); break;
+        case kEraseVerb:
+        case kFillVerb: sys::FillRegionWithBrush(port->dc, region, VerbBrush(port, verb)); break;
+        case kInvertVerb: sys::InvertRegionPixels(port->dc, region); break;
+        default: break;
+    }
+}
+
 void PatternFillRect(GraphicsPort* port, int x, int y, int w, int h) {
     if (w <= 0 || h <= 0) return;
     sys::PatternFill(port->dc, x, y, w, h, PenModeInfo(port->penMode).patternRop);
@@ -132,7 +148,7 @@ void InitDrawingProcs(DrawingProcs* table) {
     table->metafileRecord = DefaultMetafileRecordProc;
 }
 
-void SetPrinterEscapeProc(PrinterEscapeProc proc) { EscapeProc() = proc; }
+PrinterEscapeProc SetPrinterEscapeProc(PrinterEscapeProc proc) { return std::exchange(EscapeProc(), proc); }
 
 // ---------------------------------------------------------------------------
 // Port-level verbs
@@ -382,17 +398,7 @@ void DefaultRoundRectProc(std::int16_t verb, const ShortRect* rect, std::int16_t
             sys::DrawRoundRect(rec->dc, r.left, r.top, r.right + 1, r.bottom + 1, ovalWidth, ovalHeight);
     if (!Visible(port)) return;
     sys::DrawObject region = sys::NewRoundRectRegion(r.left, r.top, r.right + 1, r.bottom + 1, ovalWidth, ovalHeight);
-    switch (verb) {
-        case kFrameVerb:
-            sys::FrameRegionWithBrush(port->dc, region, BrushOf(port, port->penPattern), port->penSize.h,
-                                      port->penSize.v);
-            break;
-        case kPaintVerb: sys::PaintRegionWithBrush(port->dc, region); break;
-        case kEraseVerb:
-        case kFillVerb: sys::FillRegionWithBrush(port->dc, region, VerbBrush(port, verb)); break;
-        case kInvertVerb: sys::InvertRegionPixels(port->dc, region); break;
-        default: break;
-    }
+    DrawRegionVerb(port, verb, region);
     sys::DeleteDrawingObject(region);
 }
 
@@ -529,17 +535,7 @@ void DefaultRegionProc(std::int16_t verb, sys::DrawObject region) {
     if (verb == kFrameVerb)
         if (RegionRecord* r = Recording(port)) sys::CombineRegions(r->accumulated, r->accumulated, region, sys::kCombineOr);
     if (!Visible(port)) return;
-    switch (verb) {
-        case kFrameVerb:
-            sys::FrameRegionWithBrush(port->dc, region, BrushOf(port, port->penPattern), port->penSize.h,
-                                      port->penSize.v);
-            break;
-        case kPaintVerb: sys::PaintRegionWithBrush(port->dc, region); break;
-        case kEraseVerb:
-        case kFillVerb: sys::FillRegionWithBrush(port->dc, region, VerbBrush(port, verb)); break;
-        case kInvertVerb: sys::InvertRegionPixels(port->dc, region); break;
-        default: break;
-    }
+    DrawRegionVerb(port, verb, region);
 }
 
 void DefaultBitsProc(const PixelMapRecord* source, const ShortRect* sourceRect, const ShortRect* destinationRect,

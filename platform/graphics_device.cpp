@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -171,6 +172,7 @@ void InitGraphics() {
 void ShutdownGraphics() {
     GraphicsState& g = G();
     if (!g.started) return;
+    CloseOffscreenDrawing();
     FreePointer(g.workBlock);
     g.workBlock = nullptr;
     for (Handle& h : g.shared) {

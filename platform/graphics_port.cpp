@@ -225,12 +225,11 @@ void CopyDCState(sys::DeviceContext from, sys::DeviceContext to) {
     sys::SetPolyFillMode(to, sys::GetPolyFillMode(from));
 }
 
-void AttachPortToWindow(GraphicsPort* port, sys::WindowHandle window) {
-    if (!port) return;
-    const sys::WindowHandle target = window ? window : sys::GetDesktopWindowHandle();
-    const auto dc = static_cast<sys::DeviceContext>(
-        window ? sys::GetWindowDeviceContext(target) : sys::GetWholeWindowDeviceContext(target));
-    if (!dc) return;
+namespace {
+
+// Gives the port a new context with its state, pen and brush: an own memory
+// context is deleted, a window's context given back.
+void MovePortToContext(GraphicsPort* port, sys::DeviceContext dc) {
     CopyDCState(port->dc, dc);
     const sys::DrawObject pen = sys::GetCurrentDrawingObject(port->dc, sys::kObjectPen);
     const sys::DrawObject brush = sys::GetCurrentDrawingObject(port->dc, sys::kObjectBrush);
@@ -244,6 +243,17 @@ void AttachPortToWindow(GraphicsPort* port, sys::WindowHandle window) {
     port->dc = dc;
     sys::SelectDrawingObject(dc, pen);
     sys::SelectDrawingObject(dc, brush);
+}
+
+}  // namespace
+
+void AttachPortToWindow(GraphicsPort* port, sys::WindowHandle window) {
+    if (!port) return;
+    const sys::WindowHandle target = window ? window : sys::GetDesktopWindowHandle();
+    const auto dc = static_cast<sys::DeviceContext>(
+        window ? sys::GetWindowDeviceContext(target) : sys::GetWholeWindowDeviceContext(target));
+    if (!dc) return;
+    MovePortToContext(port, dc);
     port->window = target;
     const sys::Rect client = sys::GetClientRect(target);
     const sys::DrawPoint o = WindowOrigin(port);
@@ -270,8 +280,6 @@ void OpenWindowPort(GraphicsPort* port, sys::WindowHandle window) {
 void AttachPortToDeviceContext(GraphicsPort* port, sys::DeviceContext dc) {
     if (!port || !dc) return;
     CopyDCState(port->dc, dc);
-    const sys::DrawObject pen = sys::GetCurrentDrawingObject(port->dc, sys::kObjectPen);
-    const sys::DrawObject brush = sys::GetCurrentDrawingObject(port->dc, sys::kObjectBrush);
     const int technology = sys::QueryDeviceCaps(dc, sys::kCapsTechnology);
     ShortRect rect{0, 0, 32000, 32000};
     std::uint32_t kind = port->flags & kPortKindMask;
@@ -313,16 +321,7 @@ void AttachPortToDeviceContext(GraphicsPort* port, sys::DeviceContext dc) {
     port->visibleRegion = sys::NewRectRegion(ToDrawRect(rect));
     port->flags |= kPortRectClip;
     sys::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
-    if (port->flags & kPortOwnsDC) {
-        sys::SelectDrawingObject(port->dc, sys::GetStockDrawingObject(sys::kStockBlackPen));
-        sys::SelectDrawingObject(port->dc, sys::GetStockDrawingObject(sys::kStockBlackBrush));
-        sys::DeleteContext(port->dc);
-    } else if (port->flags & kPortWindowDC) {
-        sys::ReleaseWindowDeviceContext(port->window, port->dc);
-    }
-    port->dc = dc;
-    sys::SelectDrawingObject(dc, pen);
-    sys::SelectDrawingObject(dc, brush);
+    MovePortToContext(port, dc);
     port->flags = (port->flags & ~(kPortKindMask | kPortOwnsDC | kPortWindowDC)) | kind;
 }
 

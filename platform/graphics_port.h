@@ -304,7 +304,7 @@ bool DefaultExtTextProc(std::int32_t h, std::int32_t v, std::uint32_t options, c
 sys::DrawPoint ArcAnglePoint(const ShortRect& rect, int angle);
 // The printer escape a comment goes out through (printing installs it).
 using PrinterEscapeProc = int (*)(sys::DeviceContext dc, int escape, int count, const void* data);
-void SetPrinterEscapeProc(PrinterEscapeProc proc);
+PrinterEscapeProc SetPrinterEscapeProc(PrinterEscapeProc proc);  // the previous one
 
 // Transfer modes 8 to 15 of the pen.
 struct PenModeEntry {

@@ -419,8 +419,13 @@ void ReleaseOffscreenDevice(Handle device) {
 // ---------------------------------------------------------------------------
 // The offscreen port
 
-GraphicsPort* GetOffscreenDrawingPort() {
+GraphicsPort*& OffscreenDrawingPort() {
     static GraphicsPort* port = nullptr;
+    return port;
+}
+
+GraphicsPort* GetOffscreenDrawingPort() {
+    GraphicsPort*& port = OffscreenDrawingPort();
     if (!port) {
         GraphicsPort* saved = CurrentPort();
         port = new GraphicsPort{};
@@ -510,4 +515,22 @@ void EndOffscreenPort() {
         s.madeDevice = kNoHandle;
     }
     s.active = false;
+}
+
+void CloseOffscreenDrawing() {
+    if (Save().active) EndOffscreenPort();
+    if (GraphicsPort* closing = OffscreenDrawingPort()) {
+        GraphicsPort* current = CurrentPort();
+        CloseGraphicsPort(closing);
+        delete closing;
+        OffscreenDrawingPort() = nullptr;
+        if (current != closing) SetCurrentPort(current);
+    }
+    for (int i = 0; i < 3; ++i) {
+        DeviceCache& slot = CacheSlot(i);
+        if (!slot.device) continue;
+        DevicePixelMap(slot.device)->baseAddress = nullptr;
+        DisposeGraphicsDevice(slot.device);
+        slot.device = kNoHandle;
+    }
 }

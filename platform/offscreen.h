@@ -70,3 +70,5 @@ void EndOffscreenPort();
 PixelMapRecord* SelectOffscreenBuffer(Handle buffer);
 // The program's offscreen drawing port, which BeginOffscreenPort redirects.
 GraphicsPort* GetOffscreenDrawingPort();
+// Closes that port and releases the cached offscreen devices (graphics shut-down).
+void CloseOffscreenDrawing();

@@ -237,7 +237,7 @@ int RecordEscape(sys::DeviceContext, int escape, int count, const void*) {
 }
 
 TEST_F(PortTest, PostScriptCommentsGoOutInPieces) {
-    SetPrinterEscapeProc(RecordEscape);
+    const PrinterEscapeProc previous = SetPrinterEscapeProc(RecordEscape);
     Escapes().clear();
     Handle data = AllocateHandleClear(10000);
     const bool nt = GetPlatformFlags() & kPlatformNt;
@@ -260,7 +260,7 @@ TEST_F(PortTest, PostScriptCommentsGoOutInPieces) {
     SendPictureComment(192, 10, data);
     EXPECT_TRUE(Escapes().empty());
     port.commentsOff = 0;
-    SetPrinterEscapeProc(nullptr);
+    SetPrinterEscapeProc(previous);
     FreeHandle(data);
 }
 
