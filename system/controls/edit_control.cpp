@@ -24,6 +24,7 @@ struct EditData {
     bool focus = false;
     bool tracking = false;
     int marginLeft = 1, marginRight = 1;
+    int goalX = -1;              // the column that up and down keep, in pixels
     bool hasFormatRect = false;  // set by the set-rectangle message
     Rect formatRect;             // client coordinates
 };
@@ -43,12 +44,13 @@ Rect TextArea(WindowHandle w, const EditData& d) {
                 r.bottom - inset};
 }
 
-// The drawing text of a line: one byte per UTF-16 unit so that positions match.
-std::string LineForDrawing(const EditData& d, size_t line) {
-    std::u16string u = d.buffer.Line(line);
+// The drawing text of a range: one byte per UTF-16 unit so that positions match.
+std::string DrawingText(const EditData& d, size_t start, size_t end) {
+    const std::u16string& u = d.buffer.Text();
     std::string out;
-    out.reserve(u.size());
-    for (char16_t c : u) {
+    end = std::min(end, u.size());
+    for (size_t i = start; i < end; ++i) {
+        char16_t c = u[i];
         if (d.passwordChar) {
             out.push_back(d.passwordChar);
             continue;
@@ -85,25 +87,69 @@ int LineHeightOf(WindowHandle w, const EditData& d) {
     return m.dc() ? LineHeight(m.dc()) : 13;
 }
 
-// x of a position within its line, from the line's start.
-int XOfPosition(WindowHandle w, const EditData& d, size_t pos) {
-    size_t line = d.buffer.LineFromPosition(pos);
-    size_t col = pos - d.buffer.LineStart(line);
+// A shown line: a range of the text. Multi-line edits without horizontal
+// scrolling wrap their lines at word boundaries to the width of the text area.
+struct VisualLine {
+    size_t start, end;  // end before the line break
+    bool lastOfHardLine;
+};
+
+Rect TextArea(WindowHandle w, const EditData& d);
+
+std::vector<VisualLine> VisualLines(WindowHandle w, const EditData& d) {
+    std::vector<VisualLine> out;
+    size_t hard = d.buffer.LineCount();
+    bool wrap = d.buffer.GetOptions().multiLine && !(GetWindowStyle(w) & kEditAutoHScroll);
+    int width = std::max(1, TextArea(w, d).Width() - 2);
     Measure m(w, d);
-    if (!m.dc()) return static_cast<int>(col) * 6;
-    return TextWidth(m.dc(), LineForDrawing(d, line).substr(0, col));
+    for (size_t line = 0; line < hard; ++line) {
+        size_t ls = d.buffer.LineStart(line), le = ls + d.buffer.LineLength(line);
+        if (!wrap || !m.dc()) {
+            out.push_back({ls, le, true});
+            continue;
+        }
+        size_t start = ls;
+        const std::u16string& u = d.buffer.Text();
+        while (start < le) {
+            // The longest run from start that fits, broken after a space when possible.
+            size_t fit = start, lastSpace = std::string::npos;
+            int used = 0;
+            while (fit < le) {
+                used += TextWidth(m.dc(), DrawingText(d, fit, fit + 1));
+                if (used > width) break;
+                if (u[fit] == u' ') lastSpace = fit;
+                ++fit;
+            }
+            if (fit >= le) break;
+            size_t cut = lastSpace != std::string::npos ? lastSpace + 1 : std::max(fit, start + 1);
+            out.push_back({start, cut, false});
+            start = cut;
+        }
+        out.push_back({start, le, true});
+    }
+    if (out.empty()) out.push_back({0, 0, true});
+    return out;
 }
 
-size_t PositionFromPoint(WindowHandle w, const EditData& d, Point p) {
-    Rect area = TextArea(w, d);
-    int lh = LineHeightOf(w, d);
-    size_t line = 0;
-    if (d.buffer.GetOptions().multiLine) {
-        int l = d.firstLine + (p.y - area.top) / std::max(1, lh);
-        line = static_cast<size_t>(std::clamp(l, 0, static_cast<int>(d.buffer.LineCount()) - 1));
-    }
-    std::string text = LineForDrawing(d, line);
-    int x = p.x - area.left + d.scrollX;
+// The shown line that holds a position (a position at a wrap goes with the next line).
+size_t VisualLineOf(const std::vector<VisualLine>& lines, size_t pos) {
+    for (size_t i = 0; i < lines.size(); ++i)
+        if (pos >= lines[i].start && (pos < lines[i].end || (pos == lines[i].end && lines[i].lastOfHardLine))) return i;
+    return lines.size() - 1;
+}
+
+// x of a position within its line, from the line's start.
+int XOfPosition(WindowHandle w, const EditData& d, size_t pos) {
+    std::vector<VisualLine> lines = VisualLines(w, d);
+    const VisualLine& l = lines[VisualLineOf(lines, pos)];
+    Measure m(w, d);
+    if (!m.dc()) return static_cast<int>(pos - l.start) * 6;
+    return TextWidth(m.dc(), DrawingText(d, l.start, pos));
+}
+
+// The position nearest to x on a shown line.
+size_t PositionOnLine(WindowHandle w, const EditData& d, const VisualLine& l, int x) {
+    std::string text = DrawingText(d, l.start, l.end);
     Measure m(w, d);
     size_t best = 0;
     int prev = 0;
@@ -113,7 +159,36 @@ size_t PositionFromPoint(WindowHandle w, const EditData& d, Point p) {
         best = i;
         prev = cur;
     }
-    return d.buffer.LineStart(line) + best;
+    size_t pos = l.start + best;
+    // A wrapped line's end is the next line's start; stay on this one.
+    if (!l.lastOfHardLine && pos == l.end && pos > l.start) --pos;
+    return pos;
+}
+
+size_t PositionFromPoint(WindowHandle w, const EditData& d, Point p) {
+    Rect area = TextArea(w, d);
+    int lh = LineHeightOf(w, d);
+    std::vector<VisualLine> lines = VisualLines(w, d);
+    size_t line = 0;
+    if (d.buffer.GetOptions().multiLine) {
+        int l = d.firstLine + (p.y - area.top) / std::max(1, lh);
+        line = static_cast<size_t>(std::clamp(l, 0, static_cast<int>(lines.size()) - 1));
+    }
+    return PositionOnLine(w, d, lines[line], p.x - area.left + d.scrollX);
+}
+
+// Up and down over shown lines, keeping the pixel column.
+void MoveVertically(WindowHandle w, EditData& d, int delta, bool extend) {
+    std::vector<VisualLine> lines = VisualLines(w, d);
+    size_t at = VisualLineOf(lines, d.buffer.Caret());
+    if (d.goalX < 0) d.goalX = XOfPosition(w, d, d.buffer.Caret());
+    int x = d.goalX;
+    int target = static_cast<int>(at) + delta;
+    size_t pos;
+    if (target < 0) pos = 0;
+    else if (target >= static_cast<int>(lines.size())) pos = d.buffer.Length();
+    else pos = PositionOnLine(w, d, lines[static_cast<size_t>(target)], x);
+    d.buffer.SetSelection(static_cast<int64_t>(extend ? d.buffer.Anchor() : pos), static_cast<int64_t>(pos));
 }
 
 void Redraw(WindowHandle w) { InvalidateWindowRect(w, nullptr, false); }
@@ -124,7 +199,7 @@ void ScrollToCaret(WindowHandle w, EditData& d) {
     int x = XOfPosition(w, d, d.buffer.Caret());
     int width = std::max(1, area.Width() - 1);
     uint32_t style = GetWindowStyle(w);
-    bool autoScroll = (style & kEditAutoHScroll) || d.buffer.GetOptions().multiLine;
+    bool autoScroll = style & kEditAutoHScroll;
     int old = d.scrollX;
     if (autoScroll) {
         if (x - d.scrollX > width) d.scrollX = x - width + width / 3;
@@ -135,7 +210,8 @@ void ScrollToCaret(WindowHandle w, EditData& d) {
     if (d.buffer.GetOptions().multiLine) {
         int lh = LineHeightOf(w, d);
         int visible = std::max(1, area.Height() / std::max(1, lh));
-        int line = static_cast<int>(d.buffer.LineFromPosition(d.buffer.Caret()));
+        std::vector<VisualLine> lines = VisualLines(w, d);
+        int line = static_cast<int>(VisualLineOf(lines, d.buffer.Caret()));
         if (line < d.firstLine) d.firstLine = line;
         if (line >= d.firstLine + visible) d.firstLine = line - visible + 1;
     }
@@ -148,6 +224,7 @@ void SyncTitle(WindowHandle w, const EditData& d) {
 }
 
 void AfterChange(WindowHandle w, EditData& d, const EditBuffer::Change& c) {
+    d.goalX = -1;
     if (c.changed) {
         SyncTitle(w, d);
         ScrollToCaret(w, d);
@@ -178,27 +255,28 @@ void Paint(WindowHandle w, EditData& d) {
     Rect area = TextArea(w, d);
     DrawRect clip{area.left, area.top, area.right, area.bottom};
     int lh = LineHeight(dc);
-    size_t lines = d.buffer.LineCount();
+    std::vector<VisualLine> lines = VisualLines(w, d);
+    size_t caretLine = VisualLineOf(lines, d.buffer.Caret());
     size_t selStart = d.buffer.SelectionStart(), selEnd = d.buffer.SelectionEnd();
     bool showSelection = d.focus || (GetWindowStyle(w) & kEditNoHideSel);
     uint32_t style = GetWindowStyle(w);
-    for (size_t line = static_cast<size_t>(d.firstLine); line < lines; ++line) {
+    for (size_t line = static_cast<size_t>(d.firstLine); line < lines.size(); ++line) {
         int y = area.top + static_cast<int>(line - static_cast<size_t>(d.firstLine)) * lh;
         if (y >= area.bottom) break;
-        std::string text = LineForDrawing(d, line);
+        size_t ls = lines[line].start, le = lines[line].end;
+        std::string text = DrawingText(d, ls, le);
         int x = area.left - d.scrollX;
-        if (!(style & kEditAutoHScroll) || d.buffer.GetOptions().multiLine) {
+        if (!(style & kEditAutoHScroll)) {
             int width = TextWidth(dc, text);
             if ((style & 3) == kEditCenter) x = area.left + (area.Width() - width) / 2;
             else if ((style & 3) == kEditRight) x = area.right - width;
         }
         SetTextColor(dc, textColor);
         DrawTextExtended(dc, x, y, kTextClipped, &clip, text.data(), static_cast<int>(text.size()), nullptr);
-        size_t ls = d.buffer.LineStart(line), le = ls + text.size();
         if (showSelection && selEnd > selStart && selStart <= le && selEnd >= ls) {
             size_t a = std::max(selStart, ls) - ls, b = std::min(selEnd, le) - ls;
             int x1 = x + TextWidth(dc, text.substr(0, a)), x2 = x + TextWidth(dc, text.substr(0, b));
-            if (selEnd > le && d.buffer.GetOptions().multiLine) x2 += 4;  // the break is selected too
+            if (selEnd > le && lines[line].lastOfHardLine && d.buffer.GetOptions().multiLine) x2 += 4;  // the break too
             Rect hr = IntersectRects(Rect{x1, y, x2, y + lh}, area);
             FillSolid(dc, hr, SystemColor(kColorHighlight));
             SetTextColor(dc, SystemColor(kColorHighlightText));
@@ -206,8 +284,8 @@ void Paint(WindowHandle w, EditData& d) {
             if (!hr.IsEmpty())
                 DrawTextExtended(dc, x, y, kTextClipped, &hclip, text.data(), static_cast<int>(text.size()), nullptr);
         }
-        if (d.focus && d.buffer.LineFromPosition(d.buffer.Caret()) == line) {
-            int cx = x + TextWidth(dc, text.substr(0, d.buffer.Caret() - ls));
+        if (d.focus && line == caretLine) {
+            int cx = x + TextWidth(dc, text.substr(0, std::min(d.buffer.Caret(), le) - ls));
             if (cx >= area.left - 1 && cx <= area.right)
                 FillSolid(dc, Rect{cx, y, cx + 1, y + lh}, SystemColor(kColorWindowText));
         }
@@ -313,6 +391,7 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             return 0;
         case kMessageLeftButtonDown: {
             SetFocusWindow(w);
+            d->goalX = -1;
             size_t pos = PositionFromPoint(w, *d, MousePoint(lp));
             bool shift = wp & kMouseKeyShift;
             d->buffer.SetSelection(static_cast<int64_t>(shift ? d->buffer.Anchor() : pos), static_cast<int64_t>(pos));
@@ -341,18 +420,19 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         case kMessageKeyDown: {
             int mods = ModifierBits();
             bool shift = mods & 1, control = mods & 2;
+            if (wp != kKeyUp && wp != kKeyDown && wp != kKeyShift && wp != kKeyControl) d->goalX = -1;
             switch (wp) {
                 case kKeyLeft: d->buffer.MoveLeft(shift, control); AfterMove(w, *d); return 0;
                 case kKeyRight: d->buffer.MoveRight(shift, control); AfterMove(w, *d); return 0;
                 case kKeyHome: d->buffer.MoveHome(shift, control); AfterMove(w, *d); return 0;
                 case kKeyEnd: d->buffer.MoveEnd(shift, control); AfterMove(w, *d); return 0;
                 case kKeyUp:
-                    if (multi) d->buffer.MoveUp(shift);
+                    if (multi) MoveVertically(w, *d, -1, shift);
                     else d->buffer.MoveLeft(shift);
                     AfterMove(w, *d);
                     return 0;
                 case kKeyDown:
-                    if (multi) d->buffer.MoveDown(shift);
+                    if (multi) MoveVertically(w, *d, 1, shift);
                     else d->buffer.MoveRight(shift);
                     AfterMove(w, *d);
                     return 0;
@@ -410,6 +490,7 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         }
         case kEditSetSel: {
             int64_t a = static_cast<int32_t>(wp), b = static_cast<int32_t>(lp);
+            d->goalX = -1;
             if (a < 0) d->buffer.SetSelection(-1, -1);
             else d->buffer.SetSelection(a, b < 0 ? -1 : b);
             AfterMove(w, *d);
@@ -487,7 +568,7 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             size_t pos = std::min<size_t>(static_cast<size_t>(wp), d->buffer.Length());
             Rect area = TextArea(w, *d);
             int x = area.left + XOfPosition(w, *d, pos) - d->scrollX;
-            int y = area.top + (static_cast<int>(d->buffer.LineFromPosition(pos)) - d->firstLine) * LineHeightOf(w, *d);
+            int y = area.top + (static_cast<int>(VisualLineOf(VisualLines(w, *d), pos)) - d->firstLine) * LineHeightOf(w, *d);
             return PackPoint(x, y);
         }
         case kEditCharFromPos: {

@@ -274,3 +274,41 @@ TEST_F(DialogTest, EditFormattingRectangleAndMultipleLines) {
     EXPECT_EQ(SendWindowMessage(edit, kEditLineIndex, 1), 5);
     EXPECT_TRUE(IsWindowVisible(d));
 }
+
+TEST_F(DialogTest, MultipleLineEditsWrapAtWords) {
+    DialogTemplate t = FixtureTemplate(101);
+    t.style |= kStyleVisible;
+    t.items[0].style = (t.items[0].style & ~kEditAutoHScroll) | kEditMultiLine;
+    t.items[0].cy = 40;
+    WindowHandle d = CreateDialogFromTemplate(t, 0, RecordingDialogProc, 0);
+    SetActiveWindow(d);
+    Pump(d);
+    WindowHandle edit = GetDialogItem(d, 10);
+    SetWindowText(edit, "the quick brown fox jumps over the lazy dog and runs far away");
+    // Positions of the words on the screen: later words sit on lower lines.
+    auto yOf = [&](int pos) { return PointYOf(SendWindowMessage(edit, kEditPosFromChar, static_cast<WParam>(pos))); };
+    auto xOf = [&](int pos) { return PointXOf(SendWindowMessage(edit, kEditPosFromChar, static_cast<WParam>(pos))); };
+    EXPECT_EQ(yOf(4), yOf(0));
+    EXPECT_GT(yOf(50), yOf(0));
+    // Down keeps the column on the next shown line; Up comes back.
+    SendWindowMessage(edit, kEditSetSel, 2, 2);
+    Key(kKeyDown);
+    Pump(d);
+    uint32_t caret;
+    SendWindowMessage(edit, kEditGetSel, reinterpret_cast<WParam>(&caret), 0);
+    EXPECT_GT(yOf(static_cast<int>(caret)), yOf(2));
+    EXPECT_LE(std::abs(xOf(static_cast<int>(caret)) - xOf(2)), 8);
+    Key(kKeyUp);
+    Pump(d);
+    SendWindowMessage(edit, kEditGetSel, reinterpret_cast<WParam>(&caret), 0);
+    EXPECT_EQ(caret, 2u);
+    // No word is cut: every line starts after a space.
+    int previousY = yOf(0);
+    for (int i = 1; i < 62; ++i) {
+        if (yOf(i) != previousY) {
+            std::string text = GetWindowText(edit);
+            EXPECT_EQ(text[static_cast<size_t>(i) - 1], ' ') << i;
+            previousY = yOf(i);
+        }
+    }
+}
