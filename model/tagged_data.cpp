@@ -147,7 +147,9 @@ bool FindTaggedData(TaggedObject object, std::int16_t kind, std::uint32_t tag, H
         Handle copy = kNoHandle;
         // The list may move while the copy is allocated: copy from a stable buffer.
         std::vector<std::uint8_t> data(entry + kEntryHeader, entry + kEntryHeader + length);
-        CopyBytesToNewHandle(data.data(), &copy, length);
+        // A copy that could not be made is no success: the caller would take
+        // a missing handle for the data (the memory error stays set).
+        if (CopyBytesToNewHandle(data.data(), &copy, length) != 0 || copy == kNoHandle) return false;
         *newHandle = copy;
     } else if (buffer && size) {
         std::memcpy(buffer, entry + kEntryHeader, static_cast<std::size_t>(*size < length ? *size : length));

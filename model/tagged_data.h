@@ -39,6 +39,7 @@ constexpr std::int16_t kTaggedNoObject = 1;
 constexpr std::int16_t kTaggedNothing = 2;  // nothing to remove, no list to add to, or a malformed list
 
 // Resolves the object to the field that holds its list.
+// FindTaggedData asked for a copy answers false when the copy cannot be made.
 // The field may lie unaligned (the document record is packed): read and
 // write it with memcpy.
 bool GetTaggedDataSlot(TaggedObject object, std::int16_t kind, void** listField, Handle* story);

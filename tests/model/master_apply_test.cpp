@@ -213,3 +213,31 @@ TEST_F(FacingMasterTest, APageThatChangesSidesTakesTheOtherMasterPagesItems) {
 }
 
 }  // namespace
+
+namespace {
+
+class MasterContentTest : public ModelTest {};
+
+TEST_F(MasterContentTest, WithoutScratchRoomACopysTextIsKeptNotDeletedFirst) {
+    ASSERT_EQ(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    auto* master = AsTextBox(AddBox(spread, kItemTextBox, {Pt(10), Pt(10), Pt(50), Pt(50)}));
+    auto* copy = AsTextBox(AddBox(spread, kItemTextBox, {Pt(10), Pt(60), Pt(50), Pt(100)}));
+    ASSERT_EQ(CreateBoxStory(master, 0), 0);
+    ASSERT_EQ(CreateBoxStory(copy, 0), 0);
+    InsertStoryBytes(master->content, 0, "master text", 11);
+    InsertStoryBytes(copy->content, 0, "mine", 4);
+    SetScratchFreeSpaceSource([](std::int64_t* bytes) {
+        *bytes = 0;
+        return true;
+    });
+    CopyMasterContent(copy, master);
+    SetScratchFreeSpaceSource(nullptr);
+    EXPECT_EQ(GetStoryLength(copy->content), 4);
+    EXPECT_FALSE(MasterContentEqual(master, copy, false));
+    CopyMasterContent(copy, master);
+    EXPECT_TRUE(MasterContentEqual(master, copy, false));
+    ExpectConsistent();
+}
+
+}  // namespace

@@ -166,3 +166,27 @@ TEST_F(TaggedDataTest, OlderListsAreConvertedToTheCurrentForm) {
 }
 
 }  // namespace
+
+namespace {
+
+class TaggedCopyTest : public ModelTest {};
+
+TEST_F(TaggedCopyTest, ACopyThatCannotBeAllocatedIsNotReportedAsFound) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ItemRecord* box = AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(10), Pt(10), Pt(20), Pt(20)});
+    Handle data = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle("abcdef", &data, 6), 0);
+    ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedItem, MakeTag("Vtst"), data), kTaggedDone);
+    FreeHandle(data);
+    Handle copy = kNoHandle;
+    FailAllocationsAfter(0, 1);
+    EXPECT_FALSE(FindTaggedData(TaggedItem(box), kTaggedItem, MakeTag("Vtst"), &copy, nullptr, nullptr));
+    FailAllocationsAfter(0, 0);
+    EXPECT_EQ(copy, kNoHandle);
+    EXPECT_EQ(GetMemoryError(), kMemoryFull);
+    std::int32_t size = 0;
+    EXPECT_TRUE(FindTaggedData(TaggedItem(box), kTaggedItem, MakeTag("Vtst"), nullptr, nullptr, &size));
+    EXPECT_EQ(size, 6);
+}
+
+}  // namespace
