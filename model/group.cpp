@@ -1,5 +1,7 @@
 #include "model/group.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 #include "geometry/model_services_geometry.h"
@@ -267,25 +269,148 @@ bool IsItemInGroup(const ItemRecord* item, const ItemRecord* group) {
     return false;
 }
 
-void UpdateGroupGeometry(GroupRecord* group) {
-    if (!group) return;
-    FixedRect bounds{0, 0, 0, 0};
-    bool any = false;
+namespace {
+
+struct Point2 {
+    double v;
+    double h;
+};
+
+Point2 Turn(Point2 p, Point2 centre, double degrees) {
+    const double radians = degrees * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double dh = p.h - centre.h, dv = p.v - centre.v;
+    return {centre.v - dh * s + dv * c, centre.h + dh * c + dv * s};
+}
+
+double Degrees(Fixed angle) { return angle / 65536.0; }
+
+// The corners of an item's outline in spread coordinates.
+std::vector<Point2> OutlineOf(ItemRecord* item) {
+    std::vector<Point2> corners;
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        for (const FixedPoint& end : item->geometry.ends) corners.push_back({end.v / 65536.0, end.h / 65536.0});
+        return corners;
+    }
+    FixedRect box;
+    GetItemShapeRect(item, &box, false);
+    const Point2 centre = {(box.top + box.bottom) / 131072.0, (box.left + box.right) / 131072.0};
+    for (const Point2 p : {Point2{box.top / 65536.0, box.left / 65536.0}, Point2{box.top / 65536.0, box.right / 65536.0},
+                           Point2{box.bottom / 65536.0, box.right / 65536.0}, Point2{box.bottom / 65536.0, box.left / 65536.0}}) {
+        corners.push_back(item->kind == kItemGroup ? p : Turn(p, centre, Degrees(item->angle)));
+    }
+    return corners;
+}
+
+// The angle a group takes from its members: the angle most of its boxes
+// share (0 winning a tie), or failing boxes the one most of its lines share.
+Fixed ChooseGroupAngle(GroupRecord* group) {
+    if (group->groupFlags & kGroupConstrained) {
+        ItemRecord* box = GetGroupMember(group, 0);
+        return box ? box->angle : 0;
+    }
+    std::int32_t bestBoxCount = 0, bestLineCount = 0;
+    Fixed bestBox = 0, bestLine = 0;
     for (std::int16_t i = 0; i < group->memberCount; i++) {
-        ItemRecord* member = GetGroupMember(group, i);
-        if (!member) continue;
-        if (GroupRecord* inner = AsGroup(member)) UpdateGroupGeometry(inner);
-        FixedRect memberBounds;
-        GetItemBounds(member, &memberBounds, false, 0);
-        if (any) {
-            UnionFixedRects(bounds, memberBounds, bounds);
-        } else {
-            bounds = memberBounds;
-            any = true;
+        ItemRecord* proposer = GetGroupMember(group, i);
+        if (!proposer) continue;
+        const bool line = proposer->shape == kShapeLine || proposer->shape == kShapeOrthogonalLine;
+        const Fixed a = proposer->shape == kShapeLine ? 0 : proposer->angle;
+        if (line && (bestBoxCount > 0 || (a == bestLine && bestLineCount != 0))) continue;
+        if (!line && a == bestBox && bestBoxCount > 0) continue;
+        std::int32_t boxes = 0, lines = 0;
+        for (std::int16_t j = 0; j < group->memberCount; j++) {
+            ItemRecord* member = GetGroupMember(group, j);
+            if (!member) continue;
+            if (member->shape != kShapeLine && member->shape != kShapeOrthogonalLine) {
+                if (member->angle == a) boxes++;
+            } else if (member->shape == kShapeLine) {
+                if (a == 0) lines++;
+            } else if (line) {
+                const Fixed difference = member->angle - a;
+                if (difference == 0 || difference == -(90 << 16) || difference == -(180 << 16) ||
+                    difference == -(270 << 16)) {
+                    lines++;
+                }
+            }
+        }
+        if (boxes > bestBoxCount || (boxes == bestBoxCount && boxes > 0 && a == 0)) {
+            bestBoxCount = boxes;
+            bestBox = a;
+        }
+        if (lines > bestLineCount || (lines == bestLineCount && lines > 0 && a == 0)) {
+            bestLineCount = lines;
+            bestLine = a;
         }
     }
+    return bestBoxCount == 0 ? bestLine : bestBox;
+}
+
+// Fits the group's box and angle to its members (member groups first).
+void RefitGroup(GroupRecord* group, bool members) {
+    if (members) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) {
+            if (GroupRecord* inner = AsGroup(GetGroupMember(group, i))) RefitGroup(inner, true);
+        }
+    }
+    const Fixed angle = ChooseGroupAngle(group);
+    const std::int16_t counted = (group->groupFlags & kGroupConstrained) ? 1 : group->memberCount;
+    FixedRect bounds{0, 0, 0, 0};
+    if (angle == 0) {
+        bool any = false;
+        for (std::int16_t i = 0; i < counted; i++) {
+            ItemRecord* member = GetGroupMember(group, i);
+            if (!member) continue;
+            FixedRect memberBounds;
+            GetItemBounds(member, &memberBounds, false, 0);
+            if (any) UnionFixedRects(bounds, memberBounds, bounds);
+            else bounds = memberBounds;
+            any = true;
+        }
+        group->skew = 0;
+    } else {
+        // The members' outlines turned back by the angle give the group's
+        // unrotated box, which then turns about its own centre.
+        double top = 1e18, left = 1e18, bottom = -1e18, right = -1e18;
+        const Point2 origin = {0, 0};
+        for (std::int16_t i = 0; i < counted; i++) {
+            ItemRecord* member = GetGroupMember(group, i);
+            if (!member) continue;
+            for (const Point2& corner : OutlineOf(member)) {
+                const Point2 p = Turn(corner, origin, -Degrees(angle));
+                top = std::min(top, p.v);
+                bottom = std::max(bottom, p.v);
+                left = std::min(left, p.h);
+                right = std::max(right, p.h);
+            }
+        }
+        if (top <= bottom) {
+            const Point2 centre = {(top + bottom) / 2, (left + right) / 2};
+            const Point2 turned = Turn(centre, origin, Degrees(angle));
+            const double dv = turned.v - centre.v, dh = turned.h - centre.h;
+            auto toFixed = [](double x) { return static_cast<Fixed>(std::lround(x * 65536.0)); };
+            bounds = {toFixed(top + dv), toFixed(left + dh), toFixed(bottom + dv), toFixed(right + dh)};
+        }
+    }
+    group->angle = angle;
     group->geometry.box = bounds;
     InvalidateItemCaches(group, 0x0180);
+}
+
+}  // namespace
+
+void UpdateGroupGeometry(GroupRecord* group) {
+    if (!group) return;
+    RefitGroup(group, true);
+    // Each enclosing group outwards, then the outermost's master edge flag.
+    GroupRecord* outer = group;
+    for (GroupRecord* parent = GroupAt(group->group); parent; parent = GroupAt(parent->group)) {
+        RefitGroup(parent, false);
+        outer = parent;
+    }
+    PageLocation location;
+    LocateItemPage(&location, outer, false);
+    UpdateMasterItemEdgeFlag(outer, location.pageNumber);
 }
 
 void OffsetItem(ItemRecord* item, Fixed dh, Fixed dv, bool spreadItems) {

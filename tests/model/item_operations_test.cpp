@@ -649,3 +649,42 @@ TEST_F(ItemOperationsTest, RotatingAGroupTurnsEachMemberAboutTheSameCentre) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemOperationsTest, AGroupTakesTheAngleMostOfItsMembersShare) {
+    struct Case {
+        std::vector<std::pair<std::uint8_t, double>> members;  // shape, angle
+        double expected;
+    };
+    const Case cases[] = {
+        {{{kShapeOrthogonalLine, 0}, {kShapeOrthogonalLine, 90}}, 90},
+        {{{kShapeRectangle, 30}, {kShapeRectangle, 30}, {kShapeRectangle, 0}}, 30},
+        {{{kShapeRectangle, 30}, {kShapeRectangle, 0}}, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<ItemRecord*> items;
+        double left = 0;
+        for (const auto& [shape, angle] : c.members) {
+            ItemRecord* item = AddBox(spread, kItemPlain, OnPage(left));
+            item->shape = shape;
+            if (shape == kShapeOrthogonalLine) {
+                item->geometry.ends[0] = {Pt(100), pageLeft + Pt(left)};
+                item->geometry.ends[1] = {Pt(150), pageLeft + Pt(left)};
+            }
+            item->angle = Pt(angle);
+            items.push_back(item);
+            left += 60;
+        }
+        GroupRecord* group = NewGroupItem(spread);
+        for (ItemRecord* item : items) AddItemToGroup(item, false);
+        UpdateGroupGeometry(group);
+        EXPECT_EQ(group->angle, Pt(c.expected)) << c.expected;
+        SetCurrentItem(nullptr);
+        DissolveGroup(group);
+        for (ItemRecord* item : items) DisposeItem(item, false);
+    }
+    ExpectConsistent();
+}
+
+}  // namespace
