@@ -9,6 +9,7 @@
 #include "system/controls/control_support.h"
 #include "system/controls/dialog_template.h"
 #include "system/controls/edit_buffer.h"
+#include "system/controls/scroll_bars.h"
 #include "system/font/font.h"
 
 namespace sys::controls {
@@ -241,6 +242,30 @@ void AfterMove(WindowHandle w, EditData& d) {
     Redraw(w);
 }
 
+int VisibleLineCount(WindowHandle w, const EditData& d) {
+    return std::max(1, TextArea(w, d).Height() / std::max(1, LineHeightOf(w, d)));
+}
+
+// The vertical bar of a multiple-line edit follows its top line.
+void UpdateBar(WindowHandle w, const EditData& d) {
+    if (!(GetWindowStyle(w) & kStyleVScroll)) return;
+    ScrollInfo i;
+    i.mask = kScrollInfoRange | kScrollInfoPage | kScrollInfoPos;
+    i.max = std::max(0, static_cast<int>(VisualLines(w, d).size()) - 1);
+    i.page = static_cast<uint32_t>(VisibleLineCount(w, d));
+    i.pos = d.firstLine;
+    SetWindowScrollInfo(w, kScrollBarVerticalOfWindow, i, false);
+}
+
+void ScrollToLine(WindowHandle w, EditData& d, int line) {
+    int count = static_cast<int>(VisualLines(w, d).size());
+    int top = std::clamp(line, 0, std::max(0, count - VisibleLineCount(w, d)));
+    if (top == d.firstLine) return;
+    d.firstLine = top;
+    Redraw(w);
+    NotifyParentCommand(w, kEditVScrollNote);
+}
+
 void Paint(WindowHandle w, EditData& d) {
     PaintScope ps(w, d.font);
     DeviceContext dc = ps.dc();
@@ -290,6 +315,8 @@ void Paint(WindowHandle w, EditData& d) {
                 FillSolid(dc, Rect{cx, y, cx + 1, y + lh}, SystemColor(kColorWindowText));
         }
     }
+    UpdateBar(w, d);
+    PaintWindowScrollBars(w);
 }
 
 void CopySelection(EditData& d, WindowHandle w) {
@@ -400,6 +427,36 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             AfterMove(w, *d);
             return 0;
         }
+        case kMessageNcLeftButtonDown:
+            if (TrackWindowScrollBar(w, static_cast<int>(wp), MousePoint(lp))) return 0;
+            break;
+        case kMessageVScroll: {
+            if (!multi) return 0;
+            int page = std::max(1, VisibleLineCount(w, *d) - 1);
+            switch (LowWord(wp)) {
+                case kScrollLineUp: ScrollToLine(w, *d, d->firstLine - 1); break;
+                case kScrollLineDown: ScrollToLine(w, *d, d->firstLine + 1); break;
+                case kScrollPageUp: ScrollToLine(w, *d, d->firstLine - page); break;
+                case kScrollPageDown: ScrollToLine(w, *d, d->firstLine + page); break;
+                case kScrollTop: ScrollToLine(w, *d, 0); break;
+                case kScrollBottom: ScrollToLine(w, *d, 1 << 30); break;
+                case kScrollThumbTrack:
+                case kScrollThumbPosition: {
+                    ScrollInfo i;
+                    GetWindowScrollInfo(w, kScrollBarVerticalOfWindow, &i);
+                    ScrollToLine(w, *d, LowWord(wp) == kScrollThumbTrack ? i.trackPos : HighWord(wp));
+                    break;
+                }
+            }
+            return 0;
+        }
+        case kMessageMouseWheel:
+            if (!multi) return DefaultWindowProcedure(w, m, wp, lp);
+            ScrollToLine(w, *d, d->firstLine - static_cast<int16_t>(HighWord(wp)) / kWheelDelta * 3);
+            return 1;
+        case kEditLineScroll:
+            if (multi) ScrollToLine(w, *d, d->firstLine + static_cast<int32_t>(lp));
+            return 1;
         case kMessageLeftButtonDoubleClick:
             d->buffer.SelectWordAt(PositionFromPoint(w, *d, MousePoint(lp)));
             AfterMove(w, *d);

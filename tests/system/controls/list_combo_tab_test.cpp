@@ -312,3 +312,33 @@ TEST_F(DialogTest, MultipleLineEditsWrapAtWords) {
         }
     }
 }
+
+TEST_F(DialogTest, MultipleLineEditsScrollWithTheirBar) {
+    DialogTemplate t = FixtureTemplate(101);
+    t.style |= kStyleVisible;
+    t.items[0].style |= kEditMultiLine | kStyleVScroll;
+    t.items[0].cy = 30;
+    WindowHandle d = CreateDialogFromTemplate(t, 0, RecordingDialogProc, 0);
+    SetActiveWindow(d);
+    WindowHandle edit = GetDialogItem(d, 10);
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "line " + std::to_string(i) + "\r\n";
+    SetWindowText(edit, text);
+    Pump(d);
+    ScrollInfo info;
+    ASSERT_TRUE(GetWindowScrollInfo(edit, kScrollBarVerticalOfWindow, &info));
+    EXPECT_EQ(info.max, 20);  // 21 lines, the last one empty
+    SendWindowMessage(edit, kEditLineScroll, 0, 3);
+    EXPECT_EQ(SendWindowMessage(edit, kEditGetFirstVisibleLine), 3);
+    SendWindowMessage(edit, kMessageVScroll, kScrollLineDown, 0);
+    EXPECT_EQ(SendWindowMessage(edit, kEditGetFirstVisibleLine), 4);
+    SendWindowMessage(edit, kMessageVScroll, kScrollTop, 0);
+    EXPECT_EQ(SendWindowMessage(edit, kEditGetFirstVisibleLine), 0);
+    // Moving the caret to the end brings the last line into view.
+    Key(kKeyEnd, 2);
+    Pump(d);
+    EXPECT_GT(SendWindowMessage(edit, kEditGetFirstVisibleLine), 10);
+    Pump(d);
+    ASSERT_TRUE(GetWindowScrollInfo(edit, kScrollBarVerticalOfWindow, &info));
+    EXPECT_EQ(info.pos, SendWindowMessage(edit, kEditGetFirstVisibleLine));
+}
