@@ -187,3 +187,32 @@ TEST(ImageLists, IconsAndMaskedImages) {
     uint8_t junk[10] = {40, 0, 0, 0};
     EXPECT_EQ(NewIconFromResource(junk, sizeof junk), 0u);
 }
+
+namespace {
+std::string& BoxShot() {
+    static std::string path;
+    return path;
+}
+LResult BoxOwner(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
+    if (m == kMessageEnterIdle && lp && !BoxShot().empty()) {
+        RedrawWindowNow(static_cast<WindowHandle>(lp));
+        SaveWindowAsPng(static_cast<WindowHandle>(lp), BoxShot());
+        BoxShot().clear();
+        PostWindowMessage(static_cast<WindowHandle>(lp), kMessageCommand, kIdNo, 0);
+    }
+    return DefaultWindowProcedure(w, m, wp, lp);
+}
+}  // namespace
+
+TEST_F(DialogTest, MessageBoxScreenshot) {
+    WindowClass c;
+    c.name = "BoxOwner";
+    c.procedure = BoxOwner;
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    WindowHandle owner = CreateWindowWithClass(0, "BoxOwner", "", kStyleOverlappedWindow | kStyleVisible, 0, 0, 600, 400, 0, 0, 0, nullptr);
+    BoxShot() = OutputPath("message_box.png");
+    EXPECT_EQ(ShowMessageBox(owner, "The document \xE2\x80\x9CSpring catalogue\xE2\x80\x9D has changed. Save the changes before closing?",
+                             "Vennar", kMessageBoxYesNoCancel | kMessageBoxIconExclamation),
+              int(kIdNo));
+    EXPECT_TRUE(BoxShot().empty());
+}
