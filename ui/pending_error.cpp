@@ -26,6 +26,7 @@ PendingErrorState gPending;
 // The "^" parameters of the next message (they belong to the pending error).
 std::string gParams[3];
 bool gAlertUp = false;
+bool gRestoringFocus = false;
 bool gOffering = false;
 ModuleErrorTextReader gModuleTexts = nullptr;
 char gShared[256];
@@ -150,7 +151,10 @@ void ShowMessageOfCode(std::int16_t code, std::int32_t item) {
     if (item >= 0)
         if (sys::WindowHandle control = CurrentItemWindow(item))
             if (sys::IsWindowVisible(control)) {
+                // The control that loses the focus now does not check its value.
+                gRestoringFocus = true;
                 sys::MoveDialogFocus(CurrentRecord()->window, control);
+                gRestoringFocus = false;
             }
 }
 
@@ -358,7 +362,7 @@ const char* GetErrorMessageText(std::int16_t code) {
 
 // ---- Alerts --------------------------------------------------------------------------
 
-bool IsAlertInProgress() { return gAlertUp; }
+bool IsAlertInProgress() { return gAlertUp || gRestoringFocus; }
 
 intptr_t HandleAlertDialogMessage(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam) {
     switch (message) {

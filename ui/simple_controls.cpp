@@ -176,6 +176,8 @@ bool HandleControlCommand(FrameworkWindowRecord* window, std::int32_t item, std:
                     std::int32_t toItem = static_cast<std::int32_t>(sys::GetWindowId(to));
                     if (toItem == sys::kIdCancel) return true;  // Cancel needs no good value
                 }
+                // Only what the user typed is checked on leaving; OK checks everything.
+                if (!sys::SendWindowMessage(w, sys::kEditGetModify)) return true;
                 ClearPendingError();
                 if (!ValidateFrameworkField(window, *c)) {
                     PushDrawingWindow(id);
@@ -183,6 +185,7 @@ bool HandleControlCommand(FrameworkWindowRecord* window, std::int32_t item, std:
                     PopCurrentWindow();
                     return true;
                 }
+                sys::SendWindowMessage(w, sys::kEditSetModify, 0);
                 if (FindRecord(id)) DeliverEvent(window, kEventFieldLeft, item, 0, 0);
                 return true;
             }
