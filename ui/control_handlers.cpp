@@ -156,6 +156,37 @@ void ScrollPaneProc(ControlEventRecord* e) { e->result = 0; }
 
 }  // namespace
 
+void ResetControlRegistry() {
+    gClasses.clear();
+    gHandlers.clear();
+    gBrackets.clear();
+    gRepeat = AutoRepeat{};
+}
+
+void SendControlEvent(std::uint32_t handler, std::uint32_t event, std::int32_t item, std::intptr_t data1,
+                      std::intptr_t data2) {
+    SendToHandler(handler, event, item, data1, data2);
+}
+
+void OfferUnclaimedControls(FrameworkWindowRecord* record) {
+    std::uint32_t id = record->id;
+    for (sys::WindowHandle child : sys::GetChildWindows(record->window)) {
+        if (!(record = FindRecord(id))) return;
+        std::int32_t item = static_cast<std::int32_t>(sys::GetWindowId(child));
+        if (ControlOf(record, item)) continue;
+        std::string className = sys::GetWindowClassName(child);
+        std::vector<ControlClassEntry> classes = gClasses;  // a class may register others
+        for (const ControlClassEntry& c : classes) {
+            ControlEventRecord e{kControlUnclaimedChild, 0, item, reinterpret_cast<std::intptr_t>(className.c_str()),
+                                 static_cast<std::intptr_t>(child), 0};
+            PushDrawingWindow(id);
+            c.procedure(&e);
+            PopCurrentWindow();
+            if (e.result == 1) break;
+        }
+    }
+}
+
 // ---- Registry and handlers ---------------------------------------------------------------
 
 std::uint32_t RegisterControlClass(ControlHandlerProc procedure, std::uint32_t classId) {

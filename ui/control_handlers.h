@@ -126,6 +126,20 @@ std::uint32_t SelectFieldText(std::int32_t item, std::int32_t start, std::int32_
 // Validates a field now (posting its error); *outValid 1 when it holds a good value.
 std::uint32_t ValidateField(std::int32_t item, std::int16_t* outValid);
 
+// An editable pop-up: a combo box item whose edit part reads like an edit
+// field (the numeric part of CreateEditField) and whose list offers values.
+std::uint32_t CreateComboField(std::uint32_t fieldFlags, std::int32_t unused, std::int32_t style, std::int16_t unit,
+                               std::int32_t minimum, std::int32_t maximum, std::int16_t precision, std::int32_t item,
+                               std::int32_t labelItem, std::uint32_t popupFlags, void* drawProcedure);
+// Appends a row with its text and its 32-bit value.
+std::uint32_t AddComboFieldRow(std::int32_t item, const char* text, std::int32_t value);
+std::uint32_t SetListRowLong(std::int32_t item, std::int32_t row, std::int32_t value);
+// *outRow is the row whose text the field shows, -1 when typed.
+std::uint32_t ReadComboFieldValue(std::int32_t item, char* outText, std::int32_t* outValue, std::int16_t* outInvalid,
+                                  std::int32_t* outRow);
+// row >= 0 shows that row; else a text (text fields) or a value.
+std::uint32_t SetComboFieldValue(std::int32_t item, const char* text, std::int32_t value, std::int32_t row);
+
 // ---- Scroll bars, sliders, splitter bars, progress bars ---------------------------------
 constexpr std::uint32_t kScrollBarFlagHorizontal = 1;
 constexpr std::uint32_t kScrollBarFlagVertical = 2;
@@ -139,6 +153,9 @@ std::uint32_t CreateSlider(std::int32_t item, std::int32_t start, std::int32_t e
                            std::uint32_t flags);
 std::uint32_t GetSliderValue(std::int32_t item, std::int32_t* outValue);
 std::uint32_t SetSliderValue(std::int32_t item, std::int32_t value, std::int32_t* outValue);
+// A bar dragged up and down in steps between two limits (its top, in the
+// window's client coordinates); item hits 2 at the start, 1 at each step, 3 at the end.
+std::uint32_t CreateSplitterBar(std::int32_t item, std::int32_t minimum, std::int32_t maximum, std::int32_t step);
 std::uint32_t InitProgressBarItem(std::int32_t item);
 std::uint32_t SetProgressBarItem(std::int32_t item, std::int32_t total, std::int32_t done);
 std::uint32_t GetProgressBarItem(std::int32_t item, std::int32_t* outPercent);

@@ -122,4 +122,12 @@ bool ValidateFrameworkField(FrameworkWindowRecord* record, FrameworkControl& con
 void RunControlAutoRepeat();
 void StopControlAutoRepeat();
 void SetFrameworkWindowsStarted(bool started);
+// The class registry and the handlers live with the framework state.
+void ResetControlRegistry();
+// Sends a control-class event to a handler (and the handlers chained to it).
+void SendControlEvent(std::uint32_t handler, std::uint32_t event, std::int32_t item, std::intptr_t data1,
+                      std::intptr_t data2);
+// Offers every child control that no framework control or handler claims to
+// the registered classes (event 288, data1 the window class name, data2 the window).
+void OfferUnclaimedControls(FrameworkWindowRecord* record);
 std::size_t CurrentWindowStackDepth();

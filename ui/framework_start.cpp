@@ -234,6 +234,7 @@ std::uint32_t StopDialogFramework() {
     }
     DisposeAllWindowRecords();
     for (FamilyRoutine stop : kStopOrder) stop();
+    ResetControlRegistry();
     SetFrameworkWindowsStarted(false);
     sys::UnregisterWindowClass(kFrameworkControlClass, 0);
     if (gTabTable) sys::DestroyAcceleratorTable(gTabTable);

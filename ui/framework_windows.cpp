@@ -319,6 +319,8 @@ std::uint32_t OpenDialogFromCallback(DialogEventCallback callback, std::intptr_t
     if (!(record = FindRecord(id))) return GetLastFrameworkError().code;
     DeliverEvent(record, kEventCreateControls, -1, 0, creationParameter);
     if (!(record = FindRecord(id))) return GetLastFrameworkError().code;
+    OfferUnclaimedControls(record);
+    if (!(record = FindRecord(id))) return GetLastFrameworkError().code;
     outer = sys::GetWindowRect(w);
     InitialRectangle initial{record->options, outer.left, outer.top, outer.Width(), outer.Height()};
     DeliverEvent(record, kEventInitialise, -1, reinterpret_cast<std::intptr_t>(&initial), creationParameter);

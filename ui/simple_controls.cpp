@@ -9,6 +9,7 @@
 #include "platform/measurement.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "system/window/cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/framework_internal.h"
 #include "ui/pending_error.h"
@@ -200,10 +201,17 @@ bool HandleControlScroll(FrameworkWindowRecord* window, std::uint32_t, std::uint
     std::int32_t item = static_cast<std::int32_t>(sys::GetWindowId(w));
     FrameworkControl* c = ControlOf(window, item);
     if (!c || (c->kind != ControlKind::kScrollBar && c->kind != ControlKind::kSlider)) return false;
+    std::uint32_t id = window->id;
     if (Scroll(*c, code, thumb)) {
         ShowPosition(w, *c);
-        DeliverEvent(window, kEventItemChanged, item, c->position, 0);
+        std::int32_t position = c->position;
+        // A handler bound to the bar (and those chained to it) hears the new value.
+        if (c->handler) SendControlEvent(c->handler, kControlValueChanged, item, position, code);
+        if ((window = FindRecord(id))) DeliverEvent(window, kEventItemChanged, item, position, 0);
     }
+    if (code == sys::kScrollEnd && (window = FindRecord(id)))
+        if (FrameworkControl* bar = ControlOf(window, item))
+            if (bar->handler) SendControlEvent(bar->handler, kControlValueChangedEnd, item, bar->position, code);
     return true;
 }
 
@@ -628,5 +636,193 @@ std::uint32_t GetProgressBarItem(std::int32_t item, std::int32_t* outPercent) {
     FrameworkControl* c = Get(item, ControlKind::kProgressBar, &error);
     if (!c) return error;
     *outPercent = c->position;
+    return 0;
+}
+
+// ---- Editable pop-ups ------------------------------------------------------------------
+
+std::uint32_t CreateComboField(std::uint32_t fieldFlags, std::int32_t, std::int32_t style, std::int16_t unit,
+                               std::int32_t minimum, std::int32_t maximum, std::int16_t precision, std::int32_t item,
+                               std::int32_t labelItem, std::uint32_t popupFlags, void*) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    c->flags = fieldFlags | popupFlags;
+    c->style = style;
+    c->unit = unit;
+    c->minimum = std::min(minimum, maximum);
+    c->maximum = std::max(minimum, maximum);
+    c->precision = precision;
+    c->rangeMessage = unit == kUnitInteger ? kMessageNumberRange : kMessageValueRange;
+    c->labelItem = labelItem;
+    c->rows.clear();
+    c->value = 0;
+    sys::SendWindowMessage(Window(item), sys::kComboResetContent);
+    return 0;
+}
+
+std::uint32_t AddComboFieldRow(std::int32_t item, const char* text, std::int32_t value) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    std::string t = text ? text : "";
+    c->rows.push_back({t, value});
+    sys::SendWindowMessage(Window(item), sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(t.c_str()));
+    return 0;
+}
+
+std::uint32_t SetListRowLong(std::int32_t item, std::int32_t row, std::int32_t value) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    if (row < 0 || row >= static_cast<std::int32_t>(c->rows.size())) return Fail(kFrameworkRowOutOfRange);
+    c->rows[static_cast<std::size_t>(row)].second = value;
+    return 0;
+}
+
+std::uint32_t ReadComboFieldValue(std::int32_t item, char* outText, std::int32_t* outValue, std::int16_t* outInvalid,
+                                  std::int32_t* outRow) {
+    ClearFrameworkError();
+    if (outText) outText[0] = 0;
+    if (outInvalid) *outInvalid = 0;
+    if (outRow) *outRow = -1;
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    std::string text = sys::GetWindowText(Window(item));
+    if (outText) {
+        std::size_t n = std::min<std::size_t>(text.size(), 255);
+        std::memcpy(outText, text.data(), n);
+        outText[n] = 0;
+    }
+    for (std::size_t i = 0; i < c->rows.size(); ++i)
+        if (c->rows[i].first == text) {
+            // A chosen row gives its own value.
+            c->value = c->rows[i].second;
+            if (outRow) *outRow = static_cast<std::int32_t>(i);
+            if (outValue) *outValue = c->value;
+            return 0;
+        }
+    std::int32_t value = 0;
+    int result = ParseField(*c, text, &value);
+    if (result == 0 && IsNumeric(*c)) c->value = value;
+    if (outValue) *outValue = result == 0 ? value : kMixedValue;
+    if (outInvalid) *outInvalid = result ? 1 : 0;
+    return 0;
+}
+
+std::uint32_t SetComboFieldValue(std::int32_t item, const char* text, std::int32_t value, std::int32_t row) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kComboField, &error);
+    if (!c) return error;
+    sys::WindowHandle w = Window(item);
+    if (row >= 0) {
+        if (row >= static_cast<std::int32_t>(c->rows.size())) return Fail(kFrameworkRowOutOfRange);
+        c->value = c->rows[static_cast<std::size_t>(row)].second;
+        sys::SendWindowMessage(w, sys::kComboSetCurSel, static_cast<sys::WParam>(row));
+        sys::SetWindowText(w, c->rows[static_cast<std::size_t>(row)].first);
+        return 0;
+    }
+    sys::SendWindowMessage(w, sys::kComboSetCurSel, static_cast<sys::WParam>(-1));
+    if (!IsNumeric(*c)) {
+        sys::SetWindowText(w, text ? text : "");
+        return 0;
+    }
+    c->value = value;
+    std::string shown;
+    if (value != kMixedValue) {
+        char buffer[kMeasurementTextSize];
+        MeasurementToText(c->unit, value, buffer);
+        shown = buffer;
+    }
+    sys::SetWindowText(w, shown);
+    return 0;
+}
+
+// ---- Splitter bars ------------------------------------------------------------------
+
+namespace {
+
+struct SplitterState {
+    std::uint32_t windowId;
+    std::int32_t item;
+    sys::WindowProcedure previous;
+};
+std::vector<SplitterState> gSplitters;
+
+sys::LResult SplitterProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    auto it = std::find_if(gSplitters.begin(), gSplitters.end(), [&](const SplitterState& s) {
+        return GetFrameworkSystemWindow(s.windowId) && sys::GetDialogItem(GetFrameworkSystemWindow(s.windowId),
+                                                                          static_cast<std::uint32_t>(s.item)) == w;
+    });
+    if (it == gSplitters.end()) return sys::DefaultWindowProcedure(w, m, wp, lp);
+    SplitterState state = *it;
+    FrameworkWindowRecord* window = FindRecord(state.windowId);
+    FrameworkControl* c = ControlOf(window, state.item);
+    if (!c) return sys::CallWindowProcedure(state.previous, w, m, wp, lp);
+    auto screenY = [&] { return sys::GetMessagePosition().y; };
+    switch (m) {
+        case sys::kMessageSetCursor:
+            sys::SetCursorShape(sys::LoadStandardCursor(sys::kCursorSizeNs));
+            return 1;
+        case sys::kMessageLeftButtonDown: {
+            sys::SetCaptureWindow(w);
+            c->dragging = true;
+            c->dragOrigin = screenY();
+            c->position = sys::ScreenToClient(window->window, {0, sys::GetWindowRect(w).top}).y;
+            DeliverEvent(window, kEventItemHit, state.item, kHitDragStart, c->position);
+            return 0;
+        }
+        case sys::kMessageMouseMove: {
+            if (!c->dragging) return 0;
+            std::int32_t wanted = c->position + (screenY() - c->dragOrigin);
+            std::int32_t step = std::max(1, c->lineStep);
+            std::int32_t steps = (wanted - c->position) / step;
+            std::int32_t to = std::clamp(c->position + steps * step, c->rangeMin, c->rangeMax);
+            if (to == c->position) return 0;
+            sys::Rect r = sys::GetWindowRect(w);
+            sys::Point topLeft = sys::ScreenToClient(window->window, {r.left, r.top});
+            sys::MoveWindow(w, topLeft.x, to, r.Width(), r.Height(), true);
+            c->dragOrigin += to - c->position;
+            c->position = to;
+            DeliverEvent(window, kEventItemHit, state.item, kHitPressed, to);
+            return 0;
+        }
+        case sys::kMessageLeftButtonUp:
+            if (!c->dragging) return 0;
+            c->dragging = false;
+            sys::ReleaseCaptureWindow();
+            DeliverEvent(window, kEventItemHit, state.item, kHitDragEnd, c->position);
+            return 0;
+        case sys::kMessageNcDestroy: {
+            sys::WindowProcedure previous = state.previous;
+            gSplitters.erase(it);
+            return sys::CallWindowProcedure(previous, w, m, wp, lp);
+        }
+    }
+    return sys::CallWindowProcedure(state.previous, w, m, wp, lp);
+}
+
+}  // namespace
+
+std::uint32_t CreateSplitterBar(std::int32_t item, std::int32_t minimum, std::int32_t maximum, std::int32_t step) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Make(item, ControlKind::kSplitterBar, &error);
+    if (!c) return error;
+    c->rangeMin = std::min(minimum, maximum);
+    c->rangeMax = std::max(minimum, maximum);
+    c->lineStep = std::max(1, step);
+    sys::WindowHandle w = Window(item);
+    std::uint32_t windowId = CurrentRecord()->id;
+    bool known = std::any_of(gSplitters.begin(), gSplitters.end(),
+                             [&](const SplitterState& s) { return s.windowId == windowId && s.item == item; });
+    if (!known) gSplitters.push_back({windowId, item, sys::SetWindowProcedure(w, SplitterProc)});
+    // A static passes the mouse through unless it asks for it.
+    sys::SetWindowLongValue(w, sys::kLongStyle, sys::GetWindowStyle(w) | sys::kStaticNotify);
     return 0;
 }

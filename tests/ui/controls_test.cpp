@@ -1,0 +1,366 @@
+// Control handlers and the framework's simple controls, driven through the
+// system's windows with injected clicks and keys.
+#include "framework_support.h"
+
+#include <cstring>
+
+#include "platform/measurement.h"
+#include "ui/plain_dialogs.h"
+
+namespace {
+
+sys::Point Centre(sys::WindowHandle w) {
+    sys::Rect r = sys::GetWindowRect(w);
+    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+}
+
+void Click(sys::WindowHandle w) {
+    sys::Point p = Centre(w);
+    sys::InjectMouseMove(p);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, p);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, p);
+}
+
+std::vector<EventSeen> EventsOf(std::uint32_t event) {
+    std::vector<EventSeen> out;
+    for (const EventSeen& e : Rec().events)
+        if (e.event == event) out.push_back(e);
+    return out;
+}
+
+TEST_F(FrameworkTest, AControlReportsTheLowerOfItsOwnAndItsParentsState) {
+    std::uint32_t id = OpenModeless();
+    PushCurrentWindow(id);
+    sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    struct Case {
+        std::int16_t own;
+        bool parentEnabled;
+        bool parentShown;
+        std::int16_t effective;
+    };
+    const Case cases[] = {
+        {kControlEnabled, true, true, kControlEnabled},   {kControlEnabled, false, true, kControlDisabled},
+        {kControlDimmed, false, true, kControlDisabled},  {kControlHidden, false, true, kControlHidden},
+        {kControlEnabled, true, false, kControlHidden},   {kControlDisabled, true, true, kControlDisabled},
+    };
+    for (const Case& c : cases) {
+        sys::EnableWindow(dialog, c.parentEnabled);
+        sys::ShowWindow(dialog, c.parentShown ? sys::kShowNa : sys::kShowHide);
+        ASSERT_EQ(SetControlState(12, c.own), 0u);
+        std::int16_t state = 0;
+        ASSERT_EQ(GetControlState(12, &state), 0u);
+        EXPECT_EQ(state, c.effective) << c.own << " " << c.parentEnabled << " " << c.parentShown;
+    }
+    std::int16_t state = 0;
+    EXPECT_EQ(GetControlState(99, &state), kFrameworkNoControl);
+    PopCurrentWindow();
+}
+
+TEST_F(FrameworkTest, CheckBoxesAndRadioGroupsKeepTheirValuesAndReportHits) {
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventCreateControls) {
+            CreateCheckBox(12, 0);
+            CreateRadioGroup(13, 14, 0);
+            SetRadioGroupValue(13);
+            SetCheckBoxValue(12, 2);
+        }
+        return -1;
+    };
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    Click(sys::GetDialogItem(dialog, 12));  // mixed becomes checked
+    Click(sys::GetDialogItem(dialog, 14));
+    Pump();
+    PushCurrentWindow(id);
+    std::int16_t value = -1;
+    GetCheckBoxValue(12, &value);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(sys::IsDialogButtonChecked(dialog, 12), sys::kCheckChecked);
+    std::int32_t checked = 0;
+    GetRadioGroupValue(13, &checked);
+    EXPECT_EQ(checked, 14);
+    EXPECT_EQ(sys::IsDialogButtonChecked(dialog, 13), sys::kCheckUnchecked);
+    std::vector<EventSeen> hits = EventsOf(kEventItemHit);
+    ASSERT_EQ(hits.size(), 2u);
+    EXPECT_EQ(hits[0].item, 12);
+    EXPECT_EQ(hits[0].data2, 1);
+    EXPECT_EQ(hits[1].item, 14);
+    EXPECT_EQ(SetCheckBoxValue(12, 3), kFrameworkOutOfRange);
+    PopCurrentWindow();
+}
+
+std::vector<std::pair<std::uint32_t, std::intptr_t>> gHandlerEvents;
+void RecordingHandler(ControlEventRecord* e) {
+    if (e->event == kControlUnclaimedChild) return;  // claims nothing
+    gHandlerEvents.push_back({e->event, e->data1});
+    if (e->event == kControlMouseDown) StartControlAutoRepeat(e->item, 0);
+    e->result = 1;
+}
+void ChainedHandler(ControlEventRecord* e) {
+    if (e->event != kControlUnclaimedChild) gHandlerEvents.push_back({e->event + 10000, e->data1});
+}
+
+TEST_F(FrameworkTest, AScrollBarStaysInRangeAndAChainedHandlerHearsItsValues) {
+    ASSERT_EQ(RegisterControlClass(RecordingHandler, 1), 0u);
+    ASSERT_EQ(RegisterControlClass(ChainedHandler, 2), 0u);
+    gHandlerEvents.clear();
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventCreateControls) {
+            EXPECT_EQ(CreateScrollBarControl(17, 100, 10, 3, kScrollBarFlagHorizontal), 0u);
+            std::uint32_t bar = 0, grid = 0;
+            CreateControlHandler(RecordingHandler, 0, &bar);
+            BindDialogControl(bar, 17);
+            CreateControlHandler(ChainedHandler, 0, &grid);
+            ChainControlHandler(grid, bar);
+        }
+        return -1;
+    };
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    sys::WindowHandle bar = sys::GetDialogItem(dialog, 17);
+    struct Step {
+        std::uint16_t code;
+        std::int32_t thumb;
+        std::int32_t position;
+    };
+    const Step steps[] = {
+        {sys::kScrollLineUp, 0, 0},      {sys::kScrollLineDown, 0, 3}, {sys::kScrollPageDown, 0, 13},
+        {sys::kScrollThumbTrack, 500, 90}, {sys::kScrollLineDown, 0, 90}, {sys::kScrollPageUp, 0, 80},
+        {sys::kScrollThumbPosition, -4, 0},
+    };
+    PushCurrentWindow(id);
+    for (const Step& s : steps) {
+        sys::SendWindowMessage(dialog, sys::kMessageHScroll, sys::MakeLong(s.code, static_cast<std::uint32_t>(s.thumb)),
+                               static_cast<sys::LParam>(bar));
+        std::int32_t values[4] = {};
+        GetScrollBarValues(17, values);
+        EXPECT_EQ(values[0], s.position) << s.code << " " << s.thumb;
+    }
+    sys::SendWindowMessage(dialog, sys::kMessageHScroll, sys::MakeLong(sys::kScrollEnd, 0), static_cast<sys::LParam>(bar));
+    PopCurrentWindow();
+    std::vector<std::pair<std::uint32_t, std::intptr_t>> expected{
+        {kControlValueChanged, 3},         {10000 + kControlValueChanged, 3},  {kControlValueChanged, 13},
+        {10000 + kControlValueChanged, 13}, {kControlValueChanged, 90},        {10000 + kControlValueChanged, 90},
+        {kControlValueChanged, 80},        {10000 + kControlValueChanged, 80}, {kControlValueChanged, 0},
+        {10000 + kControlValueChanged, 0},  {kControlValueChangedEnd, 0},      {10000 + kControlValueChangedEnd, 0},
+    };
+    EXPECT_EQ(gHandlerEvents, expected);
+    EXPECT_EQ(EventsOf(kEventItemChanged).size(), 5u);
+    EXPECT_EQ(CreateScrollBarControl(17, 10, 1, 1, kScrollBarFlagHorizontal | kScrollBarFlagVertical),
+              kFrameworkBadOrientation);
+}
+
+TEST_F(FrameworkTest, ACustomControlPaintsAndRepeatsThroughItsHandler) {
+    ASSERT_EQ(RegisterControlClass(RecordingHandler, 1), 0u);
+    gHandlerEvents.clear();
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventCreateControls) {
+            std::uint32_t handler = 0;
+            EXPECT_EQ(CreateControlHandler(RecordingHandler, 7, &handler), 0u);
+            EXPECT_EQ(BindDialogControl(handler, 20), 0u);
+            EXPECT_EQ(BindDialogControl(handler, 98), kFrameworkNoControl);
+        }
+        return -1;
+    };
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle control = sys::GetDialogItem(GetFrameworkSystemWindow(id), 20);
+    ASSERT_EQ(sys::GetWindowClassName(control), kFrameworkControlClass);
+    PushCurrentWindow(id);
+    gHandlerEvents.clear();
+    RedrawControlNow(20);
+    ASSERT_FALSE(gHandlerEvents.empty());
+    EXPECT_EQ(gHandlerEvents[0].first, kControlPaint);
+    // Held down for a quarter of a second, the press repeats every 83 ms.
+    gHandlerEvents.clear();
+    sys::Point p = Centre(control);
+    sys::InjectMouseMove(p);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, p);
+    Pump();
+    for (int i = 0; i < 13; ++i) {
+        sys::AdvanceManualClock(20);
+        Pump();
+    }
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, p);
+    Pump();
+    for (int i = 0; i < 10; ++i) {
+        sys::AdvanceManualClock(20);
+        Pump();
+    }
+    int steps = 0, presses = 0;
+    for (auto& [event, data] : gHandlerEvents) {
+        steps += event == kControlTrackStep;
+        presses += event == kControlMouseDown;
+    }
+    EXPECT_EQ(presses, 1);
+    EXPECT_EQ(steps, 1 + 260 / 83);  // the press itself and each repeat
+    std::uint32_t handler = 0;
+    GetControlHandlerId(20, &handler);
+    std::uint32_t dataId = 0;
+    void* data = nullptr;
+    EXPECT_EQ(GetControlHandlerData(handler, &dataId, &data), 0u);
+    EXPECT_NE(data, nullptr);
+    std::int32_t owner = 0;
+    GetControlHandlerOwner(handler, &owner);
+    EXPECT_EQ(owner, -1);
+    PopCurrentWindow();
+}
+
+std::vector<std::int32_t> gClaimed;
+int gOffered = 0;
+void GroupBoxClass(ControlEventRecord* e) {
+    if (e->event != kControlUnclaimedChild) return;
+    ++gOffered;
+    auto w = static_cast<sys::WindowHandle>(e->data2);
+    if (std::string(reinterpret_cast<const char*>(e->data1)) == sys::kButtonClass &&
+        (sys::GetWindowStyle(w) & sys::kButtonTypeMask) == sys::kButtonGroupBox) {
+        gClaimed.push_back(e->item);
+        e->result = 1;
+    }
+}
+std::uint32_t StartGroupBoxes() { return RegisterControlClass(GroupBoxClass, 392); }
+std::uint32_t StopGroupBoxes() { return UnregisterControlClass(GroupBoxClass); }
+
+TEST_F(FrameworkTest, TheGroupBoxFamilyClaimsAnUnclaimedGroupBox) {
+    StopDialogFramework();
+    SetGroupBoxFamily(StartGroupBoxes, StopGroupBoxes);
+    ASSERT_EQ(StartDialogFramework(), 0u);
+    EXPECT_TRUE(IsControlClassRegistered(GroupBoxClass));
+    gClaimed.clear();
+    gOffered = 0;
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventCreateControls) CreateCheckBox(12, 0);  // claimed by the framework already
+        return -1;
+    };
+    OpenModeless();
+    EXPECT_EQ(gClaimed, std::vector<std::int32_t>{21});
+    EXPECT_GT(gOffered, 1);
+    StopDialogFramework();
+    EXPECT_FALSE(IsControlClassRegistered(GroupBoxClass));
+    SetGroupBoxFamily(nullptr, nullptr);
+    StartDialogFramework();
+}
+
+TEST_F(FrameworkTest, ASplitterBarReportsItsStartStepsAndEnd) {
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventCreateControls) {
+            sys::Rect r;
+            GetItemRectInWindow(22, &r);
+            CreateSplitterBar(22, r.top - 30, r.top + 20, 10);
+        }
+        return -1;
+    };
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle bar = sys::GetDialogItem(GetFrameworkSystemWindow(id), 22);
+    sys::Point p = Centre(bar);
+    sys::InjectMouseMove(p);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, p);
+    Pump();
+    for (int dy : {4, 12, 25, 60}) {
+        sys::InjectMouseMove({p.x, p.y + dy});
+        Pump();
+    }
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, {p.x, p.y + 60});
+    Pump();
+    std::vector<std::int32_t> codes;
+    for (const EventSeen& e : EventsOf(kEventItemHit))
+        if (e.item == 22) codes.push_back(static_cast<std::int32_t>(e.data1));
+    // Steps of 10 pixels, stopped by the lower limit 20 pixels down.
+    std::vector<std::int32_t> expected{kHitDragStart, kHitPressed, kHitPressed, kHitDragEnd};
+    EXPECT_EQ(codes, expected);
+}
+
+TEST_F(FrameworkTest, AnEditablePopupReadsRowsAndTypedValues) {
+    std::uint32_t id = OpenModeless();
+    PushCurrentWindow(id);
+    ASSERT_EQ(CreateComboField(0, 0, 0, kUnitPoints, 1 << 16, 100 << 16, 27, 23, 16, 0, nullptr), 0u);
+    AddComboFieldRow(23, "Small", 6 << 16);
+    AddComboFieldRow(23, "Large", 24 << 16);
+    sys::WindowHandle combo = sys::GetDialogItem(GetFrameworkSystemWindow(id), 23);
+    struct Case {
+        std::int32_t row;      // shown with SetComboFieldValue, -1 typed
+        const char* typed;
+        std::int32_t value;
+        std::int16_t invalid;
+        std::int32_t readRow;
+    };
+    const Case cases[] = {
+        {1, nullptr, 24 << 16, 0, 1},
+        {-1, "12", 12 << 16, 0, -1},
+        {-1, "Small", 6 << 16, 0, 0},
+        {-1, "500", kMixedValue, 1, -1},
+        {-1, "big", kMixedValue, 1, -1},
+    };
+    for (const Case& c : cases) {
+        if (c.row >= 0) SetComboFieldValue(23, nullptr, 0, c.row);
+        else sys::SetWindowText(combo, c.typed);
+        char text[256];
+        std::int32_t value = 0, row = -2;
+        std::int16_t invalid = -1;
+        ASSERT_EQ(ReadComboFieldValue(23, text, &value, &invalid, &row), 0u);
+        EXPECT_EQ(value, c.value) << c.row << " " << (c.typed ? c.typed : "");
+        EXPECT_EQ(invalid, c.invalid) << (c.typed ? c.typed : "");
+        EXPECT_EQ(row, c.readRow) << (c.typed ? c.typed : "");
+    }
+    EXPECT_EQ(SetComboFieldValue(23, nullptr, 0, 5), kFrameworkRowOutOfRange);
+    PopCurrentWindow();
+}
+
+TEST_F(FrameworkTest, ProgressItemsShowRoundedPercentages) {
+    std::uint32_t id = OpenModeless();
+    PushCurrentWindow(id);
+    ASSERT_EQ(InitProgressBarItem(19), 0u);
+    const std::int32_t cases[][3] = {{3, 1, 33}, {3, 2, 67}, {0, 5, 0}, {3, 5, 100}, {200, 1, 1}, {8, -1, 0}};
+    for (const auto& c : cases) {
+        SetProgressBarItem(19, c[0], c[1]);
+        std::int32_t percent = -1;
+        GetProgressBarItem(19, &percent);
+        EXPECT_EQ(percent, c[2]) << c[0] << "/" << c[1];
+    }
+    PopCurrentWindow();
+}
+
+intptr_t gSeenParameter = 0;
+intptr_t PlainProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    if (message == sys::kMessageInitDialog) {
+        gSeenParameter = lParam;
+        SetDialogMeasurement(dialog, 10, kUnitPoints, 0, 12 << 16);
+        sys::InjectKeyStroke(sys::kKeyReturn);
+        return 1;
+    }
+    if (message == sys::kMessageCommand && sys::LowWord(wParam) == sys::kIdOk) {
+        sys::EndDialog(dialog, 77);
+        return 1;
+    }
+    return 0;
+}
+
+TEST_F(FrameworkTest, PlainModalDialogsAndTheirMeasurementItems) {
+    EXPECT_EQ(RunModalDialog(0, 0, PlainProc, kTestTemplate, 0x55), 77);
+    EXPECT_EQ(gSeenParameter, 0x55);
+    EXPECT_EQ(RunModalDialog(0, 0, PlainProc, 8999, 0), -1);
+    char shown[kMeasurementTextSize];
+    MeasurementToText(kUnitPoints, 12 << 16, shown);
+    struct Case {
+        const char* text;
+        Fixed current;
+        std::int16_t result;
+        Fixed after;
+    };
+    const Case cases[] = {
+        {shown, 12 << 16, kMeasureUnchanged, 12 << 16},  {"", kMixedValue, kMeasureUnchanged, kMixedValue},
+        {"12", 12 << 16, kMeasureSameValue, 12 << 16},  {"14", 12 << 16, kMeasureNewValue, 14 << 16},
+        {"x", 12 << 16, kMeasureUnreadable, 12 << 16},  {"", 12 << 16, kMeasureUnreadable, 12 << 16},
+    };
+    for (const Case& c : cases) {
+        Fixed value = c.current;
+        EXPECT_EQ(ParseMeasurementIfChanged(kUnitPoints, 0, &value, c.text), c.result) << c.text;
+        EXPECT_EQ(value, c.after) << c.text;
+    }
+    EXPECT_TRUE(RegisterControlClasses(false));
+    sys::WindowClass info;
+    EXPECT_TRUE(sys::GetWindowClassInfo("LAYOUTCONTROL", &info));
+    EXPECT_TRUE(RegisterControlClasses(true));
+    EXPECT_FALSE(sys::GetWindowClassInfo("LAYOUTCONTROL", &info));
+}
+
+}  // namespace
