@@ -1,5 +1,6 @@
 #include "model/master_apply.h"
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -108,6 +109,44 @@ SpreadRecord* CopyMasterSpread(SpreadRecord* master) {
     return copy;
 }
 
+// The copies on the page of a master group's members join a copy of the
+// group, as the group's members on the master.
+void CollectPageGroupMembers(GroupRecord* copy, GroupRecord* master, const PageRef& page) {
+    copy->memberCount = 0;
+    ResizeHandle(copy->content, 0);
+    ItemRecord* saved = CurrentItem;
+    SetCurrentItem(copy);
+    for (std::int16_t i = 0; i < master->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(master, i);
+        ItemRecord* found = member ? FindItemByMasterNumber(page.spread, member->masterItemNumber, page.index, 2) : nullptr;
+        if (found && found != copy) AddItemToGroup(found, false);
+    }
+    SetCurrentItem(saved);
+    const bool constrain = (master->groupFlags & kGroupConstrained) != 0;
+    copy->groupFlags &= static_cast<std::uint16_t>(~kGroupConstrained);
+    if (constrain && CanConstrainGroup(copy)) ToggleGroupConstraint(copy);
+    UpdateGroupGeometry(copy);
+}
+
+// A new master group reaches a page only where at least two of its members
+// already stand as copies of their own.
+void CopyMasterGroupToPage(GroupRecord* master, const PageRef& page) {
+    std::int32_t loose = 0;
+    for (std::int16_t i = 0; i < master->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(master, i);
+        ItemRecord* found = member ? FindItemByMasterNumber(page.spread, member->masterItemNumber, page.index, 2) : nullptr;
+        if (found && found->group == kNoItem) loose++;
+    }
+    if (loose < 2) return;
+    ItemRecord* record = nullptr;
+    if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, master, &record) != 0) return;
+    GroupRecord* copy = AsGroup(record);
+    copy->spread = RefOf(page.spread);
+    RelinkItemAfter(copy, page.spread);
+    CollectPageGroupMembers(copy, master, page);
+    MasterPageItemsChanged = true;
+}
+
 std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, SpreadRecord* snapshot,
                                  const std::vector<PageRef>& pages, std::uint16_t masterIndex) {
     if (!fresh || fresh->anchorId != 0) return 0;
@@ -122,9 +161,13 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
     for (const PageRef& page : pages) {
         if (EntryOf(page)->master != masterIndex) continue;
         const std::int16_t pageSide = SideFor(master, page.column);
+        if (!old && fresh->kind == kItemGroup) {
+            if (side >= 0 && side == pageSide) CopyMasterGroupToPage(AsGroup(fresh), page);
+            continue;
+        }
         if (!old) {
             // A new master item on a master page reaches every page of its side.
-            if (side < 0 || side != pageSide || fresh->kind == kItemGroup) continue;
+            if (side < 0 || side != pageSide) continue;
             if (!CheckScratchSpace(EstimateItemDataSize(fresh, true, true, false))) return kMemoryFull;
             ItemRecord* copy = nullptr;
             if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, fresh, &copy) != 0) return kMemoryFull;
@@ -329,6 +372,21 @@ std::int16_t LeaveMasterView() {
         for (ItemRecord* item : items) {
             result = PropagateMasterItem(item, master, snapshot, pages, masterIndex);
             if (result != 0) break;
+        }
+        // Groups after their members, inner groups before the groups holding them.
+        std::vector<ItemRecord*> groups;
+        for (ItemRecord* group = ItemAt(master->firstGroup); group; group = ItemAt(group->next)) groups.push_back(group);
+        std::sort(groups.begin(), groups.end(), [](ItemRecord* a, ItemRecord* b) {
+            auto depth = [](ItemRecord* item) {
+                int d = 0;
+                for (ItemRecord* g = ItemAt(item->group); g; g = ItemAt(g->group)) d++;
+                return d;
+            };
+            return depth(a) > depth(b);
+        });
+        for (ItemRecord* group : groups) {
+            if (result != 0) break;
+            result = PropagateMasterItem(group, master, snapshot, pages, masterIndex);
         }
         ApplyMasterPageSettings(master, snapshot, pages, masterIndex);
     }

@@ -1,3 +1,4 @@
+#include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/master_apply.h"
@@ -238,6 +239,43 @@ TEST_F(MasterContentTest, WithoutScratchRoomACopysTextIsKeptNotDeletedFirst) {
     CopyMasterContent(copy, master);
     EXPECT_TRUE(MasterContentEqual(master, copy, false));
     ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+class MasterGroupTest : public ModelTest {};
+
+TEST_F(MasterGroupTest, ANewMasterGroupGroupsTheCopiesOfItsMembersOnEachPage) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ASSERT_TRUE(EnterMasterView(3));
+    ItemRecord* a = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
+    ItemRecord* b = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ASSERT_TRUE(EnterMasterView(3));
+    GroupRecord* group = NewGroupItem(master);
+    AddItemToGroup(a, false);
+    AddItemToGroup(b, false);
+    group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+    UpdateGroupGeometry(group);
+    SetCurrentItem(nullptr);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    for (std::int16_t p = 1; p <= 2; p++) {
+        PageLocation location;
+        LocatePage(&location, p, true);
+        SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+        ItemRecord* copyA = FindItemByMasterNumber(spread, a->masterItemNumber, 0, 0);
+        ASSERT_NE(copyA, nullptr) << p;
+        GroupRecord* copyGroup = GroupAt(copyA->group);
+        ASSERT_NE(copyGroup, nullptr) << p;
+        EXPECT_EQ(copyGroup->masterItemNumber, group->masterItemNumber);
+        EXPECT_EQ(copyGroup->memberCount, 2);
+    }
 }
 
 }  // namespace

@@ -218,3 +218,29 @@ TEST_F(PageOperationsTest, ACopyThatCannotBeMadeLeavesNoPlaceholderPages) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageOperationsTest, NewPagesWithTheMasterChainTheirAutomaticBoxesBehindTheGivenBox) {
+    ASSERT_EQ(NewDocument(false, true), 0);
+    // The automatic text box of page 1 heads the chain.
+    TextBoxRecord* first = nullptr;
+    for (ItemRecord* item = GetSpreadFirstItem(1, true); item; item = GetNextItem(item, true)) {
+        if (AsTextBox(item)) first = AsTextBox(item);
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, first));
+    ExpectConsistent();
+    TextBoxRecord* second = TextBoxAt(first->nextBox);
+    ASSERT_NE(second, nullptr);
+    TextBoxRecord* third = TextBoxAt(second->nextBox);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(third->nextBox, kNoItem);
+    EXPECT_EQ(second->content, first->content);
+    EXPECT_EQ(third->content, first->content);
+    EXPECT_EQ(PageOf(second), 2);
+    EXPECT_EQ(PageOf(third), 3);
+    EXPECT_EQ(DocumentPage(2)->master, 3);
+}
+
+}  // namespace
