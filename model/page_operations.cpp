@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 #include <set>
+#include <string>
 #include <vector>
 
 #include "geometry/model_services_geometry.h"
@@ -11,6 +12,9 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/master_apply.h"
+#include "model/master_compare.h"
+#include "model/master_pages.h"
 #include "model/master_links.h"
 #include "model/model_strings.h"
 #include "model/new_document.h"
@@ -620,6 +624,64 @@ bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection) {
     return true;
 }
 
+namespace {
+
+// Gives the destination (the current document) a copy of the source's user
+// master, or finds an identical one; its index, or 0 when it cannot be made.
+std::uint16_t BringMasterAlong(std::int16_t sourceSlot, std::uint16_t sourceMaster, std::int16_t destinationSlot) {
+    SetCurrentDocument(sourceSlot);
+    SpreadRecord* from = GetSpreadListEntry(sourceMaster - 1);
+    const bool facing = CountSpreadPages(from) > 1;
+    std::string name;
+    if (from && from->content != kNoHandle && GetHandleSize(from->content) > 0) {
+        name.assign(DerefHandleAs<char>(from->content), strnlen(DerefHandleAs<char>(from->content),
+                                                                 static_cast<std::size_t>(GetHandleSize(from->content))));
+    }
+    SetCurrentDocument(destinationSlot);
+    if (!from) return 0;
+    const std::uint16_t savedNew = Settings().newPageMaster;
+    Settings().newPageMaster = static_cast<std::uint16_t>(facing ? -2 : -1);
+    const bool added = AddMasterPage(false);
+    Settings().newPageMaster = savedNew;
+    if (!added) return 0;
+    const auto index = static_cast<std::uint16_t>(MasterCount());
+    SpreadRecord* to = GetSpreadListEntry(index - 1);
+    for (std::int16_t i = 0; i < CountSpreadPages(to) && i < CountSpreadPages(from); i++) {
+        const FixedRect rect = GetPageEntry(to, i)->rect;
+        CopyPageEntry(from, to, i, i, rect.left - GetPageEntry(from, i)->rect.left);
+        GetPageEntry(to, i)->rect = rect;
+        GetPageEntry(to, i)->master = kMasterSpreadPage;
+    }
+    std::map<ItemRecord*, ItemRecord*> copies;
+    const Fixed distance = GetPageEntry(to, 0)->rect.left - GetPageEntry(from, 0)->rect.left;
+    if (!CopyPageItems(sourceSlot, from, -1, destinationSlot, to, distance, copies)) {
+        DeleteMasterPage(static_cast<std::int16_t>(index));
+        return 0;
+    }
+    RelinkCopiedChains(copies, destinationSlot);
+    to->masterItemCounter = from->masterItemCounter;
+    if (!name.empty()) SetMasterSpreadName(index, name.c_str());
+    for (const auto& [source, copy] : copies) {
+        TextBoxRecord* box = AsTextBox(copy);
+        if (!box || !(AsTextBox(source)->autoTextFlags & 0x0002)) continue;
+        PageLocation location;
+        LocateItemPage(&location, copy, true);
+        const std::int32_t slot = to->firstPageNumber + location.pageIndex - 1;
+        if (location.pageNumber < kOnNoPage && slot < GetHandleSize(CurrentDocument->masterTextBoxes) / 4) {
+            DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot] = RefOf(copy);
+        }
+    }
+    for (std::uint16_t m = kMasterBlankFacing + 1; m < index; m++) {
+        if (MasterSpreadsEqual(GetSpreadListEntry(m - 1), to)) {
+            DeleteMasterPage(static_cast<std::int16_t>(index));
+            return m;
+        }
+    }
+    return index;
+}
+
+}  // namespace
+
 bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
                          const std::vector<std::int16_t>& sourcePages, std::int16_t destinationPage,
                          std::uint16_t flags) {
@@ -644,6 +706,8 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
     }
     const bool sameDocument = sourceSlot == destinationSlot;
     std::map<ItemRecord*, ItemRecord*> copies;
+    std::map<std::uint16_t, std::uint16_t> masterMap;
+    bool localCopies = false;
     bool ok = true;
     for (std::int16_t k = 0; k < n && ok; k++) {
         std::int16_t number = sourcePages[static_cast<std::size_t>(k)];
@@ -668,12 +732,27 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         toPage->rect = rect;
         toPage->spreadGroup = group;
         if (!sameDocument && toPage->master > kMasterBlankFacing) {
-            // The source's own masters stay behind; the page takes the blank
-            // master of its kind and its copies become local items.
-            SetCurrentDocument(sourceSlot);
-            const bool facingMaster = IsFacingMasterSpread(fromPage->master);
-            SetCurrentDocument(destinationSlot);
-            toPage->master = facingMaster ? kMasterBlankFacing : kMasterBlankSingle;
+            // A user master comes along once; an identical master the
+            // destination has already is used instead.
+            const std::uint16_t sourceMaster = fromPage->master;
+            auto mapped = masterMap.find(sourceMaster);
+            std::uint16_t master = 0;
+            if (mapped != masterMap.end()) {
+                master = mapped->second;
+            } else {
+                master = BringMasterAlong(sourceSlot, sourceMaster, destinationSlot);
+                masterMap[sourceMaster] = master;
+            }
+            toPage = GetPageEntry(to.spread, to.index);
+            if (master == 0) {
+                SetCurrentDocument(sourceSlot);
+                const bool facingMaster = IsFacingMasterSpread(sourceMaster);
+                SetCurrentDocument(destinationSlot);
+                toPage->master = facingMaster ? kMasterBlankFacing : kMasterBlankSingle;
+                localCopies = true;
+            } else {
+                toPage->master = master;
+            }
         }
         const bool facingMaster = IsFacingMasterSpread(toPage->master);
         const bool rightSide = facingSource && PageColumn(fromPage->rect.left) >= sourceFacing;
@@ -703,9 +782,15 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         return false;
     }
     RelinkCopiedChains(copies, destinationSlot);
-    if (!sameDocument) {
-        // Their masters stayed behind, so the copies are local items.
-        for (auto& [item, copy] : copies) copy->masterItemNumber = 0;
+    if (!sameDocument && localCopies) {
+        // Copies on pages whose master could not come along are local items.
+        for (auto& [item, copy] : copies) {
+            PageLocation location;
+            LocateItemPage(&location, copy, true);
+            PageEntry* page = location.pageNumber < kOnNoPage ? FindPageEntry(static_cast<std::int16_t>(location.pageNumber), true)
+                                                              : nullptr;
+            if (!page || page->master <= kMasterBlankFacing) copy->masterItemNumber = 0;
+        }
     }
     FinishPageChange(flags, true);
     NumberSpreadGroups();

@@ -244,3 +244,33 @@ TEST_F(PageOperationsTest, NewPagesWithTheMasterChainTheirAutomaticBoxesBehindTh
 }
 
 }  // namespace
+
+#include "model/master_apply.h"
+#include "model/master_compare.h"
+
+namespace {
+
+TEST_F(PageOperationsTest, AUserMasterComesAlongOnceAndAnIdenticalOneIsReused) {
+    ASSERT_EQ(NewDocument(false), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ASSERT_TRUE(EnterMasterView(3));
+    ItemRecord* box = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ASSERT_NE(FindItemByMasterNumber(GetSpreadByIndex(1), box->masterItemNumber, 0, 0), nullptr);
+    const std::int16_t target = NewDocument(false);
+    ASSERT_TRUE(CopyPagesToDocument(0, target, {1}, 1, 0));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    ASSERT_EQ(CurrentDocument->settings.masterSpreadCount, 4);
+    EXPECT_EQ(DocumentPage(2)->master, 4);
+    EXPECT_NE(FindItemByMasterNumber(GetSpreadListEntry(3), box->masterItemNumber, 0, 0), nullptr);
+    EXPECT_NE(FindItemByMasterNumber(GetSpreadByIndex(2), box->masterItemNumber, 0, 0), nullptr);
+    ASSERT_TRUE(CopyPagesToDocument(0, target, {1}, 2, 0));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 4);
+    EXPECT_EQ(DocumentPage(3)->master, 4);
+}
+
+}  // namespace
