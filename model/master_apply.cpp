@@ -233,6 +233,58 @@ void RemoveDeletedMasterItems(SpreadRecord* master, SpreadRecord* snapshot, cons
     }
 }
 
+bool OnPageIndex(ItemRecord* item, std::int16_t pageIndex) {
+    PageLocation location;
+    LocateItemPage(&location, item, true);
+    return location.pageNumber < kOnNoPage && location.pageIndex == pageIndex;
+}
+
+// The master items of the side, front first (anchored ones travel with their text).
+std::vector<ItemRecord*> SideItems(SpreadRecord* master, std::int16_t side, SpreadRecord* present) {
+    std::vector<ItemRecord*> items;
+    for (ItemRecord* item = GetNextItem(master, true); item; item = GetNextItem(item, true)) {
+        if (item->masterItemNumber == 0 || MasterItemSide(item) != side) continue;
+        // Items deleted from the master no longer count in the old order.
+        if (present && !FindItemByMasterNumber(present, item->masterItemNumber, -1, 0)) continue;
+        items.push_back(item);
+    }
+    return items;
+}
+
+bool PreviousMasterItemIs(ItemRecord* copy, std::uint16_t number, std::int16_t pageIndex) {
+    for (ItemRecord* item = GetPreviousItem(copy, true); item; item = GetPreviousItem(item, true)) {
+        if (item->masterItemNumber != 0 && OnPageIndex(item, pageIndex)) return item->masterItemNumber == number;
+    }
+    return false;
+}
+
+bool PageHoldsMasterItemsInOrder(const PageRef& page, const std::vector<ItemRecord*>& order) {
+    std::uint16_t previous = 0;
+    for (ItemRecord* item : order) {
+        ItemRecord* copy = FindItemByMasterNumber(page.spread, item->masterItemNumber, page.index, 0);
+        if (!copy) return false;
+        if (previous != 0 && !PreviousMasterItemIs(copy, previous, page.index)) return false;
+        previous = item->masterItemNumber;
+    }
+    return true;
+}
+
+// The page's copies take the master's order among themselves.
+void RestoreMasterStackingOrder(const PageRef& page, const std::vector<ItemRecord*>& order) {
+    ItemRecord* after = page.spread;
+    for (ItemRecord* item : order) {
+        ItemRecord* copy = FindItemByMasterNumber(page.spread, item->masterItemNumber, page.index, 0);
+        if (!copy) continue;
+        if (after == page.spread) {
+            // The first copy keeps its place behind the page's own items before it.
+            after = copy;
+            continue;
+        }
+        if (GetPreviousItem(copy, true) != after) RelinkItemAfter(copy, after);
+        after = copy;
+    }
+}
+
 void ApplyMasterPageSettings(SpreadRecord* master, SpreadRecord* snapshot, const std::vector<PageRef>& pages,
                              std::uint16_t masterIndex) {
     for (const PageRef& page : pages) {
@@ -248,6 +300,12 @@ void ApplyMasterPageSettings(SpreadRecord* master, SpreadRecord* snapshot, const
             CopyMasterGuides(entry, now, offset);
         }
         if (!PageDataEqual(entry, now) && PageDataEqual(entry, before)) CopyMasterPageData(entry, now);
+        // The master's new stacking order, where the page kept the old one.
+        const std::vector<ItemRecord*> order = SideItems(master, side, nullptr);
+        if (!PageHoldsMasterItemsInOrder(page, order) && PageHoldsMasterItemsInOrder(page, SideItems(snapshot, side, master))) {
+            RestoreMasterStackingOrder(page, order);
+            MasterPageItemsChanged = true;
+        }
     }
 }
 

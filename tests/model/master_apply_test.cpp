@@ -279,3 +279,38 @@ TEST_F(MasterGroupTest, ANewMasterGroupGroupsTheCopiesOfItsMembersOnEachPage) {
 }
 
 }  // namespace
+
+namespace {
+
+class MasterOrderTest : public ModelTest {};
+
+TEST_F(MasterOrderTest, UnchangedPagesTakeTheMastersNewStackingOrderAndReorderedPagesKeepTheirs) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ASSERT_TRUE(EnterMasterView(3));
+    ItemRecord* back = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
+    ItemRecord* front = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    auto copies = [&](std::int16_t p) {
+        PageLocation location;
+        LocatePage(&location, p, true);
+        SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+        return std::make_pair(FindItemByMasterNumber(spread, front->masterItemNumber, 0, 0),
+                              FindItemByMasterNumber(spread, back->masterItemNumber, 0, 0));
+    };
+    // Page 2's user puts the back copy in front; the master does the same later.
+    auto [front2, back2] = copies(2);
+    ASSERT_EQ(GetNextItem(front2, true), back2);
+    RelinkItemAfter(back2, SpreadAt(back2->spread));
+    ASSERT_TRUE(EnterMasterView(3));
+    RelinkItemAfter(front, GetSpreadLastItem(master, 0));  // master order: back, front
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    auto [front1, back1] = copies(1);
+    EXPECT_EQ(GetNextItem(back1, true), front1);  // page 1 follows the master
+    EXPECT_EQ(GetNextItem(back2, true), front2);  // page 2 already stood so
+}
+
+}  // namespace
