@@ -50,7 +50,7 @@ void CutFreeTail() {
 
 std::int16_t Transfer(std::int16_t reference, std::int32_t block, void* read, const void* write) {
     if (reference == 0) return kErrorBadReference;
-    if (block <= 0) return kErrorBadParameter;
+    if (block <= 0 || block > kLastFileBlock) return kErrorBadParameter;
     FileError error = SetFilePosition(reference, 1, (block - 1) * kScratchBlockSize);
     if (error && !(read && error == kErrorPositionBeyondEnd)) return error;
     if (error) return kErrorEndOfFile;
@@ -195,9 +195,11 @@ std::int16_t AllocateScratchBlocks(std::int32_t* outFirst, bool zeroLink, std::i
 
 void FreeScratchBlocks(std::int32_t negativeFirst, std::int32_t count) {
     auto& s = State();
+    if (negativeFirst < -kLastFileBlock || negativeFirst > kLastFileBlock) return;
     const std::int32_t first = negativeFirst < 0 ? -negativeFirst : negativeFirst;
-    for (std::int32_t b = first; b < first + count; b++) {
-        if (b <= 0 || b > s.blockCount) continue;
+    const std::int32_t last = static_cast<std::int32_t>(std::min<std::int64_t>(std::int64_t{first} + count, s.blockCount + 1));
+    for (std::int32_t b = first; b < last; b++) {
+        if (b <= 0) continue;
         auto it = std::lower_bound(s.freeList.begin(), s.freeList.end(), b);
         if (it == s.freeList.end() || *it != b) s.freeList.insert(it, b);
     }
@@ -205,6 +207,13 @@ void FreeScratchBlocks(std::int32_t negativeFirst, std::int32_t count) {
 }
 
 std::int32_t CountScratchBlocks() { return State().blockCount; }
+bool IsScratchBlockInUse(std::int32_t block) {
+    if (block < -kLastFileBlock || block > kLastFileBlock || block == 0) return false;
+    if (block < 0) block = -block;
+    const auto& list = State().freeList;
+    return block <= State().blockCount && !std::binary_search(list.begin(), list.end(), block);
+}
+
 std::int32_t CountFreeScratchBlocks() { return static_cast<std::int32_t>(State().freeList.size()); }
 
 std::int16_t ReadScratchBlock(std::int32_t block, void* buffer) {

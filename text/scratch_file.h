@@ -22,6 +22,8 @@ constexpr std::int16_t kErrorScratchSpace = 15;
 constexpr std::int32_t kScratchGrowthBlocks = 16;
 constexpr std::int32_t kScratchFreeTailLimit = 50;
 constexpr std::int32_t kScratchSpareBytes = 5120;
+// Files are addressed with 32-bit offsets: no block lies beyond this one.
+constexpr std::int32_t kLastFileBlock = 0x7FFFFFFF / kScratchBlockSize;
 
 // The story scratch file's reference; 0 when not open.
 extern std::int16_t StoryScratchFile;
@@ -46,6 +48,8 @@ void FreeScratchBlocks(std::int32_t negativeFirst, std::int32_t count);
 // Blocks the scratch file holds (used and free) and how many are free.
 std::int32_t CountScratchBlocks();
 std::int32_t CountFreeScratchBlocks();
+// Whether a block (negative or positive number) is one the scratch file has handed out.
+bool IsScratchBlockInUse(std::int32_t block);
 
 // The block allocation of a document's file: its free-block list (a handle
 // of 32-bit block numbers in strictly descending order), its block count

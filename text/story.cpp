@@ -494,12 +494,21 @@ bool StructureFits(std::int16_t slot, const StoryRecord* s) {
     if (GetHandleSize(s->paraRuns) < static_cast<std::int64_t>(s->paraRunCount) * kEntrySize) return false;
     std::int64_t total = 0;
     const TextPageEntry* pages = DerefHandleAs<TextPageEntry>(s->pageTable);
+    std::vector<std::int32_t> references;
     for (std::int32_t i = 0; i < s->pageCount; i++) {
-        if (pages[i].count < 0 || pages[i].count > kTextPageSize || (pages[i].count > 0 && pages[i].page == 0))
+        const TextPageEntry& page = pages[i];
+        if (page.count < 0 || page.count > kTextPageSize || page.page == 0 || page.page < -kLastFileBlock ||
+            page.page > kLastFileBlock)
             return false;
-        total += pages[i].count;
+        // A scratch page must be one this session's scratch file holds.
+        if (page.page < 0 && !IsScratchBlockInUse(page.page)) return false;
+        references.push_back(page.page);
+        total += page.count;
     }
     if (total != s->length) return false;
+    // Two entries of one block would change each other's text.
+    std::sort(references.begin(), references.end());
+    if (std::adjacent_find(references.begin(), references.end()) != references.end()) return false;
     for (const bool paragraphs : {false, true}) {
         const TextRunEntry* runs = DerefHandleAs<TextRunEntry>(paragraphs ? s->paraRuns : s->charRuns);
         const std::int32_t count = paragraphs ? s->paraRunCount : s->charRunCount;

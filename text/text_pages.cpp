@@ -80,7 +80,7 @@ Handle NewRecord(std::int16_t documentSlot, std::int32_t page) {
 
 std::int16_t LoadDocumentTextPage(std::int16_t documentSlot, std::int32_t page, Handle* outCachePage) {
     if (outCachePage) *outCachePage = kNoHandle;
-    if (page == 0) return kErrorBadParameter;
+    if (page == 0 || page < -kLastFileBlock || page > kLastFileBlock) return kErrorBadParameter;
     Handle handle = Find(documentSlot, page, true);
     if (handle == kNoHandle) {
         std::uint8_t buffer[kTextPageSize];

@@ -130,6 +130,12 @@ TEST_F(PageStoreTest, ADamagedStoryRecordIsRefusedAndLeftAsItWas) {
         {"runs short of the length", [](StoryRecord* s) { DerefHandleAs<TextRunEntry>(s->charRuns)[0].length -= 1; }},
         {"a run of a missing format", [](StoryRecord* s) { DerefHandleAs<TextRunEntry>(s->paraRuns)[0].format = 99; }},
         {"no character runs", [](StoryRecord* s) { s->charRunCount = 0; }},
+        {"two entries of one block", [](StoryRecord* s) {
+             auto* pages = DerefHandleAs<TextPageEntry>(s->pageTable);
+             pages[3].page = pages[1].page;
+         }},
+        {"a scratch page never handed out", [](StoryRecord* s) { DerefHandleAs<TextPageEntry>(s->pageTable)[0].page = -5000; }},
+        {"a block beyond any file", [](StoryRecord* s) { DerefHandleAs<TextPageEntry>(s->pageTable)[0].page = 0x7FFFFFFF; }},
     };
     for (const auto& c : cases) {
         std::string text;
