@@ -611,7 +611,6 @@ std::int16_t ClearStory(Handle story) {
     std::int16_t slot = 0;
     StoryRecord* s = Ready(story, &slot);
     if (!s) return kTextErrorBadArgument;
-    const std::int32_t oldLength = s->length;
     FreePages(slot, s);
     ReleaseRuns(slot, s);
     s->length = 0;
@@ -621,7 +620,6 @@ std::int16_t ClearStory(Handle story) {
     Edited(story);
     const std::int16_t error = MakeEmptyRuns(slot, story);
     NoteStoryChange(story, 0, 0);
-    (void)oldLength;
     CompactFormatPoolsIfDue(slot);
     return error;
 }

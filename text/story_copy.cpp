@@ -205,11 +205,10 @@ std::int16_t CopyStoryIntoBox(std::int16_t sourceSlot, TextBoxRecord* sourceBox,
         std::uint32_t word = 0;
         if (!FindSpecialRun(copy, &at, 1, kSpecialAnchor, &word, length)) break;
         ItemRecord* item = FindAnchoredItemAt(source, at, sourceBox);
-        if (item) {
-            ItemRecord* duplicate = DuplicateAnchoredItem(sourceSlot, item, targetSlot, targetBox);
-            if (!duplicate) error = kMemoryFull;
-            else SetAnchorIdAt(copy, at, duplicate->anchorId);
-        }
+        ItemRecord* duplicate = item ? DuplicateAnchoredItem(sourceSlot, item, targetSlot, targetBox) : nullptr;
+        if (item && !duplicate) error = kMemoryFull;
+        // An anchor without an item keeps no id that could name another item of the target.
+        SetAnchorIdAt(copy, at, duplicate ? duplicate->anchorId : 0);
         at = std::max(at + 1, FindGroupEnd(copy, at));
     }
     return error;
