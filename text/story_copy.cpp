@@ -102,8 +102,8 @@ std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source,
     return 0;
 }
 
-ItemRecord* DuplicateAnchoredItem(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
-                                  TextBoxRecord* targetBox) {
+// The source's document is the one its story belongs to; the slot is taken for the callers' sake.
+ItemRecord* DuplicateAnchoredItem(std::int16_t, ItemRecord* item, std::int16_t targetSlot, TextBoxRecord* targetBox) {
     StoryRecord* targetStory = DerefStory(GetBoxStory(targetBox));
     DocumentRecord* target = GetDocumentRecord(targetSlot);
     if (!item || !targetBox || !targetStory || !target || item->kind >= kItemKindCount) return nullptr;
@@ -151,7 +151,6 @@ ItemRecord* DuplicateAnchoredItem(std::int16_t sourceSlot, ItemRecord* item, std
     } else if (copy->content) {
         CloneHandleInPlace(&copy->content);
     }
-    (void)sourceSlot;
     copy->itemNumber = ++target->settings.itemCounter;
     targetStory = DerefStory(GetBoxStory(targetBox));
     std::uint16_t id = static_cast<std::uint16_t>(targetStory->anchorCounter + 1);
