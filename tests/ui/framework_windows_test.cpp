@@ -247,3 +247,74 @@ TEST_F(FrameworkTest, ContainerEntriesKeepTheirDataAndSizes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FrameworkTest, ApplyAndAcceptKeepTheWindowAndRevertComesFromTheKeyboard) {
+    std::uint32_t id = OpenModeless();
+    PushCurrentWindow(id);
+    Rec().events.clear();
+    EXPECT_EQ(PressApplyButton(), 0u);
+    EXPECT_EQ(AcceptWithoutClosing(), 0u);
+    std::vector<std::uint32_t> expected{kEventValidate, kEventBeforeAccept, kEventApply, kEventBeforeAccept,
+                                        kEventAccept};
+    EXPECT_EQ(EventCodes(), expected);
+    PopCurrentWindow();
+    std::int32_t exists = 0;
+    WindowExists(id, &exists);
+    EXPECT_EQ(exists, static_cast<std::int32_t>(id));
+    Rec().events.clear();
+    sys::InjectKeyStroke('Z', 3);  // Control+Shift+Z
+    sys::InjectKeyStroke('Z', 2);  // Control+Z alone is not the framework's
+    Pump();
+    EXPECT_EQ(EventCodes(), std::vector<std::uint32_t>{kEventRevert});
+}
+
+TEST_F(FrameworkTest, WindowMouseTrackingReportsMovesAndTheRelease) {
+    Rec().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventDoubleClick) BeginWindowMouseTracking(9);
+        return -1;
+    };
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    PushCurrentWindow(id);
+    EXPECT_EQ(BeginWindowMouseTracking(9), 0u);
+    PopCurrentWindow();
+    sys::WindowHandle check = sys::GetDialogItem(dialog, 12);
+    sys::Rect r = sys::GetWindowRect(check);
+    sys::Point over{r.left + 2, r.top + 2};
+    sys::Point inside = sys::ClientToScreen(dialog, {2, 2});
+    sys::InjectMouseMove(over);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, over);
+    sys::InjectMouseMove(inside);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, inside);
+    Pump();
+    std::vector<EventSeen> seen;
+    for (const EventSeen& e : Rec().events)
+        if (e.event == kEventMouseTracked || e.event == kEventTrackingEnded) seen.push_back(e);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front().event, kEventMouseTracked);
+    EXPECT_EQ(seen.front().item, 12);
+    EXPECT_EQ(seen.front().data2, 9);
+    EXPECT_EQ(seen.back().event, kEventTrackingEnded);
+    EXPECT_EQ(seen.back().item, -1);
+    EXPECT_EQ(seen.back().data1, static_cast<std::intptr_t>(sys::MakeLong(2, 2)));
+    EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+}
+
+TEST_F(FrameworkTest, AStartThatRunsOutOfMemoryLeavesTheFrameworkStopped) {
+    StopDialogFramework();
+    std::int32_t handles = CountLiveHandles();
+    for (std::int64_t successes : {0, 1, 2, 3, 4, 5}) {
+        FailAllocationsAfter(successes);
+        std::uint32_t code = StartDialogFramework();
+        StopFailingAllocations();
+        EXPECT_EQ(code, kFrameworkMemoryShort) << successes;
+        EXPECT_EQ(GetLastFrameworkError().detail, static_cast<std::uint16_t>(kMemoryFull)) << successes;
+        EXPECT_FALSE(IsDialogFrameworkStarted()) << successes;
+        EXPECT_EQ(CountLiveHandles(), handles) << successes;  // nothing half-made is kept
+    }
+    EXPECT_EQ(StartDialogFramework(), 0u);
+}
+
+}  // namespace
