@@ -663,3 +663,45 @@ std::uint32_t StopFrameworkExtras() {
     ClearFrameworkError();
     return 0;
 }
+
+std::uint32_t CreateDialogControl(std::uint32_t handler, std::int32_t item, std::int16_t kind, const sys::Rect& rect) {
+    ClearFrameworkError();
+    FrameworkWindowRecord* window = CurrentRecord();
+    if (!window) return Fail(kFrameworkNoWindow);
+    if (item < 0 || kind < kDialogControlPushButton || kind > kDialogControlList) return Fail(kFrameworkBadArgument);
+    if (rect.IsEmpty()) return Fail(kFrameworkNoRectangle);
+    if (sys::GetDialogItem(window->window, static_cast<std::uint32_t>(item))) return Fail(kFrameworkAlreadyRegistered);
+    const char* className = sys::kButtonClass;
+    std::uint32_t style = sys::kStyleChild | sys::kStyleVisible | sys::kStyleTabStop;
+    switch (kind) {
+        case kDialogControlPushButton: style |= sys::kButtonPush; break;
+        case kDialogControlCheckBox: style |= sys::kButton3State; break;
+        case kDialogControlRadioButton: style |= sys::kButtonRadio; break;
+        case kDialogControlEditField: className = sys::kEditClass; style |= sys::kEditAutoHScroll | sys::kStyleBorder; break;
+        case kDialogControlStatic: className = sys::kStaticClass; style &= ~sys::kStyleTabStop; break;
+        case kDialogControlHorizontalScrollBar: className = sys::kScrollBarClass; style |= sys::kScrollBarHorizontal; break;
+        case kDialogControlVerticalScrollBar: className = sys::kScrollBarClass; style |= sys::kScrollBarVertical; break;
+        case kDialogControlList: className = sys::kListBoxClass; style |= sys::kListNotify | sys::kStyleVScroll | sys::kStyleBorder; break;
+    }
+    sys::WindowHandle w = sys::CreateWindowWithClass(0, className, "", style, rect.left, rect.top, rect.Width(),
+                                                     rect.Height(), window->window, static_cast<std::uint32_t>(item), 0,
+                                                     nullptr);
+    if (!w) return Fail(kFrameworkMemoryShort);
+    sys::SendWindowMessage(w, sys::kMessageSetFont, static_cast<sys::WParam>(sys::GetDialogFont(window->window)), 0);
+    if (handler) return BindDialogControl(handler, item);
+    return 0;
+}
+
+std::uint32_t GetItemLocalRect(std::int32_t item, sys::Rect* out) {
+    if (std::uint32_t e = GetItemRectInWindow(item, out)) return e;
+    *out = sys::OffsetRect(*out, -out->left, -out->top);
+    return 0;
+}
+
+std::uint32_t GetControlWindow(std::int32_t item, sys::WindowHandle* outWindow) {
+    ClearFrameworkError();
+    if (!outWindow) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    *outWindow = ItemWindow(item, &error);
+    return error;
+}

@@ -14,6 +14,7 @@
 #include <cstdint>
 
 #include "platform/fixed.h"
+#include "platform/memory.h"
 #include "system/draw/draw.h"
 #include "system/window/window.h"
 
@@ -54,6 +55,18 @@ std::uint32_t GetControlHandlerData(std::uint32_t handler, std::uint32_t* outDat
 std::uint32_t GetControlHandlerOwner(std::uint32_t handler, std::int32_t* outOwner);
 std::uint32_t SetControlItemTag(std::int32_t item, std::uint16_t value);
 std::uint32_t NewControlItemId(std::int32_t* outItem);
+// Kinds of CreateDialogControl.
+constexpr std::int16_t kDialogControlPushButton = 1;
+constexpr std::int16_t kDialogControlCheckBox = 2;
+constexpr std::int16_t kDialogControlRadioButton = 3;
+constexpr std::int16_t kDialogControlEditField = 4;
+constexpr std::int16_t kDialogControlStatic = 5;
+constexpr std::int16_t kDialogControlHorizontalScrollBar = 6;
+constexpr std::int16_t kDialogControlVerticalScrollBar = 7;
+constexpr std::int16_t kDialogControlList = 8;
+// Makes a child control of the kind in the current window (rectangle in its
+// client coordinates), with the dialog's font, bound to the handler (0 none).
+std::uint32_t CreateDialogControl(std::uint32_t handler, std::int32_t item, std::int16_t kind, const sys::Rect& rect);
 std::uint32_t DisposeControl(std::int32_t item);
 // The window procedure of "ZVKXDCC" controls: their messages go to the bound handler.
 sys::LResult FrameworkWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
@@ -78,6 +91,8 @@ std::uint32_t SetControlBounds(std::int32_t item, const sys::Rect& bounds, bool 
 std::uint32_t MoveControlTo(std::int32_t item, std::int32_t left, std::int32_t top, bool redraw);
 std::uint32_t GetItemClientRect(std::int32_t item, sys::Rect* out);
 std::uint32_t GetItemRectInWindow(std::int32_t item, sys::Rect* out);
+std::uint32_t GetItemLocalRect(std::int32_t item, sys::Rect* out);  // moved to the origin
+std::uint32_t GetControlWindow(std::int32_t item, sys::WindowHandle* outWindow);
 std::uint32_t MoveFocusToControl(std::int32_t item, std::int16_t reason, bool* outDone);
 std::uint32_t SetControlFocus(std::int32_t item, std::int16_t reason);
 std::uint32_t GetFocusedControl(sys::WindowHandle* outWindow, std::int32_t* outItem);
@@ -122,6 +137,8 @@ std::uint32_t GetFieldRange(std::int32_t item, std::int32_t* outMinimum, std::in
 std::uint32_t SetFieldUnits(std::int32_t item, std::int16_t unit, std::int32_t style);
 std::uint32_t GetFieldUnits(std::int32_t item, std::int16_t* outUnit, std::int32_t* outStyle);
 std::uint32_t SetFieldMaxLength(std::int32_t item, std::int32_t length);
+// Sets a text field from the text in a handle (description fields).
+std::uint32_t SetFieldTextFromHandle(std::int32_t item, Handle text);
 std::uint32_t SelectFieldText(std::int32_t item, std::int32_t start, std::int32_t end);
 // Validates a field now (posting its error); *outValid 1 when it holds a good value.
 std::uint32_t ValidateField(std::int32_t item, std::int16_t* outValid);
@@ -153,6 +170,10 @@ std::uint32_t CreateSlider(std::int32_t item, std::int32_t start, std::int32_t e
                            std::uint32_t flags);
 std::uint32_t GetSliderValue(std::int32_t item, std::int32_t* outValue);
 std::uint32_t SetSliderValue(std::int32_t item, std::int32_t value, std::int32_t* outValue);
+// The settings: start, end, line step, page step, flags, value and two words kept for the caller.
+std::uint32_t GetSliderSettings(std::int32_t item, std::int32_t settings[8]);
+// Applies them (the value clamped to the range), redrawing only when they changed.
+std::uint32_t SetSliderSettings(std::int32_t item, const std::int32_t settings[8]);
 // A bar dragged up and down in steps between two limits (its top, in the
 // window's client coordinates); item hits 2 at the start, 1 at each step, 3 at the end.
 std::uint32_t CreateSplitterBar(std::int32_t item, std::int32_t minimum, std::int32_t maximum, std::int32_t step);

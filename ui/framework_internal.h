@@ -67,6 +67,7 @@ struct FrameworkControl {
     std::int32_t dragOrigin = 0;
     bool dragging = false;
     std::string text;  // owner-drawn statics keep their text here
+    std::int32_t extra[2] = {0, 0};  // the slider settings' words kept for the caller
 };
 
 struct FrameworkWindowRecord {

@@ -458,8 +458,10 @@ std::uint32_t CloseCurrentDialog(std::int16_t mode, std::int32_t code, bool* out
         default: return Fail(kFrameworkBadArgument);
     }
     if (!FindRecord(id)) return 0;
-    if (CurrentRecord() && CurrentRecord()->id != id) PushDrawingWindow(id), EndCurrentDialog(closeCode), PopCurrentWindow();
-    else EndCurrentDialog(closeCode);
+    // A callback may have changed the current window meanwhile.
+    PushDrawingWindow(id);
+    EndCurrentDialog(closeCode);
+    PopCurrentWindow();
     if (outClosed) *outClosed = true;
     return 0;
 }

@@ -491,6 +491,20 @@ std::uint32_t SetFieldMaxLength(std::int32_t item, std::int32_t length) {
     return 0;
 }
 
+std::uint32_t SetFieldTextFromHandle(std::int32_t item, Handle text) {
+    ClearFrameworkError();
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    const char* data = DerefHandleAs<const char>(text);
+    std::int32_t size = GetHandleSize(text);
+    std::string t;
+    if (data && size > 0) t.assign(data, static_cast<std::size_t>(size));
+    if (std::size_t end = t.find('\0'); end != std::string::npos) t.resize(end);  // the handle's text may be terminated
+    sys::SetDialogItemText(CurrentRecord()->window, static_cast<std::uint32_t>(item), t);
+    return 0;
+}
+
 std::uint32_t SelectFieldText(std::int32_t item, std::int32_t start, std::int32_t end) {
     ClearFrameworkError();
     std::uint32_t error = 0;
@@ -598,6 +612,45 @@ std::uint32_t SetSliderValue(std::int32_t item, std::int32_t value, std::int32_t
         sys::InvalidateWindowRect(w, nullptr, true);
     }
     if (outValue) *outValue = to;
+    return 0;
+}
+
+std::uint32_t GetSliderSettings(std::int32_t item, std::int32_t settings[8]) {
+    ClearFrameworkError();
+    if (!settings) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kSlider, &error);
+    if (!c) return error;
+    const std::int32_t values[8] = {c->rangeMin, c->rangeMax, c->lineStep, c->pageStep,
+                                    static_cast<std::int32_t>(c->flags), c->position, c->extra[0], c->extra[1]};
+    std::copy(values, values + 8, settings);
+    return 0;
+}
+
+std::uint32_t SetSliderSettings(std::int32_t item, const std::int32_t settings[8]) {
+    ClearFrameworkError();
+    if (!settings) return Fail(kFrameworkBadArgument);
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kSlider, &error);
+    if (!c) return error;
+    std::int32_t low = std::min(settings[0], settings[1]), high = std::max(settings[0], settings[1]);
+    std::int32_t value = std::clamp(settings[5], low, high);
+    bool changed = low != c->rangeMin || high != c->rangeMax || value != c->position ||
+                   settings[2] != c->lineStep || settings[3] != c->pageStep ||
+                   static_cast<std::uint32_t>(settings[4]) != c->flags;
+    c->rangeMin = low;
+    c->rangeMax = high;
+    c->lineStep = std::max(1, settings[2]);
+    c->pageStep = std::max(1, settings[3]);
+    c->flags = static_cast<std::uint32_t>(settings[4]);
+    c->position = value;
+    c->extra[0] = settings[6];
+    c->extra[1] = settings[7];
+    if (changed) {
+        sys::WindowHandle w = Window(item);
+        if (sys::GetWindowClassName(w) == sys::kScrollBarClass) ShowPosition(w, *c);
+        sys::InvalidateWindowRect(w, nullptr, true);
+    }
     return 0;
 }
 

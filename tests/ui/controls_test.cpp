@@ -2,6 +2,7 @@
 // system's windows with injected clicks and keys.
 #include "framework_support.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/measurement.h"
@@ -361,6 +362,65 @@ TEST_F(FrameworkTest, PlainModalDialogsAndTheirMeasurementItems) {
     EXPECT_TRUE(sys::GetWindowClassInfo("LAYOUTCONTROL", &info));
     EXPECT_TRUE(RegisterControlClasses(true));
     EXPECT_FALSE(sys::GetWindowClassInfo("LAYOUTCONTROL", &info));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FrameworkTest, MadeControlsTakeTheDialogsFontAndTheirHandler) {
+    ASSERT_EQ(RegisterControlClass(RecordingHandler, 1), 0u);
+    std::uint32_t id = OpenModeless();
+    PushCurrentWindow(id);
+    std::uint32_t handler = 0;
+    ASSERT_EQ(CreateControlHandler(RecordingHandler, 0, &handler), 0u);
+    sys::Rect at{10, 10, 90, 60};
+    ASSERT_EQ(CreateDialogControl(handler, 40, kDialogControlList, at), 0u);
+    sys::WindowHandle list = 0;
+    GetControlWindow(40, &list);
+    EXPECT_EQ(sys::GetWindowClassName(list), sys::kListBoxClass);
+    EXPECT_EQ(sys::SendWindowMessage(list, sys::kMessageGetFont), static_cast<sys::LResult>(sys::GetDialogFont(GetFrameworkSystemWindow(id))));
+    std::uint32_t bound = 0;
+    GetControlHandlerId(40, &bound);
+    EXPECT_EQ(bound, handler);
+    sys::Rect r;
+    GetItemRectInWindow(40, &r);
+    EXPECT_EQ(r, at);
+    GetItemLocalRect(40, &r);
+    EXPECT_EQ(r, (sys::Rect{0, 0, 80, 50}));
+    EXPECT_EQ(CreateDialogControl(0, 41, 9, at), kFrameworkBadArgument);
+    EXPECT_EQ(CreateDialogControl(0, 41, kDialogControlStatic, sys::Rect{}), kFrameworkNoRectangle);
+    PopCurrentWindow();
+}
+
+TEST_F(FrameworkTest, SliderSettingsRoundTripAndClampTheValue) {
+    std::uint32_t id = OpenModeless();
+    PushCurrentWindow(id);
+    ASSERT_EQ(CreateSlider(17, 100, 0, 5, 20, 0), 0u);
+    std::int32_t value = 0;
+    SetSliderValue(17, 250, &value);
+    EXPECT_EQ(value, 100);
+    const std::int32_t settings[8] = {10, 50, 2, 8, 1, 70, 11, 12};
+    ASSERT_EQ(SetSliderSettings(17, settings), 0u);
+    std::int32_t back[8] = {};
+    GetSliderSettings(17, back);
+    const std::int32_t expected[8] = {10, 50, 2, 8, 1, 50, 11, 12};
+    EXPECT_TRUE(std::equal(back, back + 8, expected));
+    PopCurrentWindow();
+}
+
+TEST_F(FrameworkTest, ADialogReopensWhereItWasClosed) {
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle w = GetFrameworkSystemWindow(id);
+    sys::Rect r = sys::GetWindowRect(w);
+    sys::MoveWindow(w, 123, 77, r.Width(), r.Height(), false);
+    PushCurrentWindow(id);
+    EndCurrentDialog(1);
+    PopCurrentWindow();
+    std::uint32_t again = OpenModeless();
+    sys::Rect reopened = sys::GetWindowRect(GetFrameworkSystemWindow(again));
+    EXPECT_EQ(reopened.left, 123);
+    EXPECT_EQ(reopened.top, 77);
 }
 
 }  // namespace

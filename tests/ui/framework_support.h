@@ -101,6 +101,7 @@ protected:
     void TearDown() override {
         Rec().answer = nullptr;
         StopDialogFramework();
+        DisposeWindowDataTable();
         SetModuleCallbackDispatcher(nullptr);
         sys::ResetWindowSystem();
     }
