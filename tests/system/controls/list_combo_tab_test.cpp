@@ -342,3 +342,30 @@ TEST_F(DialogTest, MultipleLineEditsScrollWithTheirBar) {
     ASSERT_TRUE(GetWindowScrollInfo(edit, kScrollBarVerticalOfWindow, &info));
     EXPECT_EQ(info.pos, SendWindowMessage(edit, kEditGetFirstVisibleLine));
 }
+
+TEST_F(DialogTest, SimpleAndDropDownCombosKeepAnEditableField) {
+    DialogTemplate t = FixtureTemplate(100);
+    t.style |= kStyleVisible;
+    for (auto& it : t.items)
+        if (it.id == 17) it.style = (it.style & ~kComboTypeMask) | kComboSimple;
+    WindowHandle d = CreateDialogFromTemplate(t, 0, RecordingDialogProc, 0);
+    SetActiveWindow(d);
+    WindowHandle combo = GetDialogItem(d, 17);
+    AddColours(d, 17, kComboAddString);
+    Pump(d);
+    // The list is a visible child below the field.
+    WindowHandle list = 0;
+    for (WindowHandle c : GetChildWindows(combo))
+        if (GetWindowClassName(c) == kComboListClass) list = c;
+    ASSERT_NE(list, 0u);
+    EXPECT_TRUE(IsWindowVisible(list));
+    MoveDialogFocus(d, combo);
+    Type("Teal");
+    Pump(d);
+    EXPECT_EQ(GetWindowText(combo), "Teal");
+    EXPECT_GE(Notified(17, kComboEditChange), 4);
+    EXPECT_EQ(SendWindowMessage(combo, kComboFindStringExact, static_cast<WParam>(-1), reinterpret_cast<LParam>("yellow")), 3);
+    SendWindowMessage(combo, kComboSetCurSel, 3);
+    EXPECT_EQ(GetWindowText(combo), "Yellow");
+    EXPECT_EQ(SendWindowMessage(combo, kComboLimitText, 4), 1);
+}
