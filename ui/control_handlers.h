@@ -137,6 +137,11 @@ std::uint32_t GetFieldRange(std::int32_t item, std::int32_t* outMinimum, std::in
 std::uint32_t SetFieldUnits(std::int32_t item, std::int16_t unit, std::int32_t style);
 std::uint32_t GetFieldUnits(std::int32_t item, std::int16_t* outUnit, std::int32_t* outStyle);
 std::uint32_t SetFieldMaxLength(std::int32_t item, std::int32_t length);
+// Checks a field against a temporary range (a null bound keeps the field's
+// own) and posts the field's range error with the priority; the field's own
+// range is kept. *outOutOfRange 1 when the value lies outside.
+std::uint32_t CheckFieldRange(std::int32_t item, const std::int32_t* minimum, const std::int32_t* maximum,
+                              std::int16_t priority, std::int16_t* outOutOfRange, bool* outPosted);
 // Sets a text field from the text in a handle (description fields).
 std::uint32_t SetFieldTextFromHandle(std::int32_t item, Handle text);
 std::uint32_t SelectFieldText(std::int32_t item, std::int32_t start, std::int32_t end);

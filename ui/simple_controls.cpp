@@ -491,6 +491,34 @@ std::uint32_t SetFieldMaxLength(std::int32_t item, std::int32_t length) {
     return 0;
 }
 
+std::uint32_t CheckFieldRange(std::int32_t item, const std::int32_t* minimum, const std::int32_t* maximum,
+                              std::int16_t priority, std::int16_t* outOutOfRange, bool* outPosted) {
+    ClearFrameworkError();
+    if (outOutOfRange) *outOutOfRange = 0;
+    if (outPosted) *outPosted = false;
+    std::uint32_t error = 0;
+    FrameworkControl* c = Get(item, ControlKind::kEditField, &error);
+    if (!c) return error;
+    FrameworkControl probe = *c;
+    if (minimum) probe.minimum = *minimum;
+    if (maximum) probe.maximum = *maximum;
+    if (probe.minimum > probe.maximum) std::swap(probe.minimum, probe.maximum);
+    std::int32_t value = 0;
+    int result = ParseField(probe, FieldText(CurrentRecord(), probe), &value);
+    if (result == 0) return 0;
+    std::int16_t word = static_cast<std::int16_t>(((priority & 0x7F) << 8) | (item & 0xFF));
+    std::int16_t before = GetPendingErrorCode();
+    std::int16_t beforePriority = GetPendingErrorPriority();
+    if (result == 2) {
+        if (outOutOfRange) *outOutOfRange = 1;
+        PostFieldRangeError(probe.rangeMessage, word, item, probe.unit, probe.minimum, probe.maximum);
+    } else {
+        PostFieldUnreadable(word, item);
+    }
+    if (outPosted) *outPosted = GetPendingErrorCode() != before || GetPendingErrorPriority() != beforePriority;
+    return 0;
+}
+
 std::uint32_t SetFieldTextFromHandle(std::int32_t item, Handle text) {
     ClearFrameworkError();
     std::uint32_t error = 0;

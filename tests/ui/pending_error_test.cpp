@@ -217,6 +217,30 @@ TEST_F(FrameworkTest, AnOutOfRangeValueShowsBothBoundsAndKeepsTheFocus) {
     EXPECT_TRUE(left);
 }
 
+TEST_F(FrameworkTest, ATemporaryRangeChecksAFieldAndLeavesItsOwnRange) {
+    std::uint32_t id = OpenModeless();
+    PushCurrentWindow(id);
+    CreateEditField(10, 0, 0, kUnitInteger, 0, 100, 27);
+    sys::SetDialogItemText(GetFrameworkSystemWindow(id), 10, "50");
+    std::int32_t low = 60;
+    std::int16_t outside = 0;
+    bool posted = false;
+    ASSERT_EQ(CheckFieldRange(10, &low, nullptr, 2, &outside, &posted), 0u);
+    EXPECT_EQ(outside, 1);
+    EXPECT_TRUE(posted);
+    EXPECT_EQ(GetPendingErrorCode(), kMessageNumberRange);
+    EXPECT_EQ(std::string(GetErrorMessageText(kMessageNumberRange)), "Number must be between 60 and 100.");
+    std::int32_t minimum = -1, maximum = -1;
+    GetFieldRange(10, &minimum, &maximum);
+    EXPECT_EQ(minimum, 0);
+    EXPECT_EQ(maximum, 100);
+    std::int16_t invalid = 1;
+    ReadFieldValue(10, nullptr, nullptr, &invalid);
+    EXPECT_EQ(invalid, 0);
+    ClearPendingError();
+    PopCurrentWindow();
+}
+
 TEST_F(FrameworkTest, OkShowsTheFirstFieldErrorAndKeepsTheWindow) {
     Rec().answer = [](DialogEventRecord* e) {
         if (e->event == kEventCreateControls) {
