@@ -229,12 +229,12 @@ LResult ComboBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             if (type == kComboSimple) {
                 d->list = CreateWindowWithClass(0, kComboListClass, "", listStyle | kStyleChild | kStyleVisible | kStyleBorder,
                                                 0, d->fieldHeight, cp->width, std::max(0, cp->height - d->fieldHeight), w,
-                                                GetWindowId(w), 0, nullptr);
+                                                GetWindowId(w), 0, reinterpret_cast<void*>(static_cast<uintptr_t>(w)));
                 SetWindowProperty(d->list, kControlBorderProperty, 1);
             } else {
                 d->list = CreateWindowWithClass(kExStyleToolWindow | kExStyleTopmost, kComboListClass, "",
                                                 listStyle | kStylePopup | kStyleBorder, 0, 0, cp->width, d->droppedHeight,
-                                                w, 0, 0, nullptr);
+                                                w, 0, 0, reinterpret_cast<void*>(static_cast<uintptr_t>(w)));
                 SetWindowProperty(d->list, kControlBorderProperty, 1);
                 SetWindowPosition(w, 0, 0, 0, cp->width, d->fieldHeight, kPosNoMove | kPosNoZOrder | kPosNoActivate);
             }

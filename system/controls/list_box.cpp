@@ -22,6 +22,7 @@ struct ListData {
     bool focus = false;
     bool tracking = false;
     bool comboList = false;
+    WindowHandle combo = 0;  // a combo box's list: the combo box it serves
     int horizontalExtent = 0;
 };
 
@@ -34,8 +35,14 @@ uint32_t StyleOf(WindowHandle w) { return GetWindowStyle(w); }
 bool OwnerDrawn(WindowHandle w) { return StyleOf(w) & (kListOwnerDrawFixed | kListOwnerDrawVariable); }
 bool HasStrings(WindowHandle w) { return !OwnerDrawn(w) || (StyleOf(w) & kListHasStrings); }
 bool Bordered(WindowHandle w) { return GetWindowProperty(w, kControlBorderProperty) != 0; }
-// A combo box's list speaks for the combo box: its id and its parent.
-uint32_t OwnerId(WindowHandle w, const ListData& d) { return d.comboList ? GetWindowId(GetParentWindow(w)) : GetWindowId(w); }
+// A combo box's list speaks for the combo box: its id, and its parent as
+// the owner of drawn items; its notifications go to the combo box.
+uint32_t OwnerId(WindowHandle w, const ListData& d) { return d.comboList ? GetWindowId(d.combo) : GetWindowId(w); }
+WindowHandle ItemOwner(WindowHandle w, const ListData& d) { return d.comboList ? GetParentWindow(d.combo) : GetParentWindow(w); }
+void NotifyOwner(WindowHandle w, const ListData& d, uint32_t code) {
+    WindowHandle to = d.comboList ? d.combo : GetParentWindow(w);
+    if (to) SendWindowMessage(to, kMessageCommand, MakeLong(GetWindowId(w), code), static_cast<LParam>(w));
+}
 
 Rect ItemArea(WindowHandle w) {
     Rect r = GetClientRect(w);
@@ -114,7 +121,8 @@ void Redraw(WindowHandle w, ListData& d) {
 }
 
 void Notify(WindowHandle w, uint32_t code) {
-    if (StyleOf(w) & kListNotify) NotifyParentCommand(w, code);
+    ListData* d = Table().Find(w);
+    if (d && (StyleOf(w) & kListNotify)) NotifyOwner(w, *d, code);
 }
 
 void DrawTabbed(DeviceContext dc, const std::string& text, int x, int y, const DrawRect& clip, const ListData& d,
@@ -176,9 +184,7 @@ void Paint(WindowHandle w, ListData& d) {
             rec.dc = dc;
             rec.rect = r;
             rec.itemData = it->data;
-            WindowHandle owner = GetParentWindow(w);
-            if (d.comboList) owner = GetParentWindow(owner);
-            SendWindowMessage(owner, kMessageDrawItem, rec.controlId, reinterpret_cast<LParam>(&rec));
+            SendWindowMessage(ItemOwner(w, d), kMessageDrawItem, rec.controlId, reinterpret_cast<LParam>(&rec));
             continue;
         }
         if (selected) FillSolid(dc, r, SystemColor(kColorHighlight));
@@ -225,9 +231,7 @@ int AddItem(WindowHandle w, ListData& d, int index, LParam lp, bool sorted) {
         mr.itemId = static_cast<uint32_t>(index < 0 ? d.model.Count() : index);
         mr.itemHeight = static_cast<uint32_t>(d.itemHeight);
         mr.itemData = item.data;
-        WindowHandle owner = GetParentWindow(w);
-        if (d.comboList) owner = GetParentWindow(owner);
-        SendWindowMessage(owner, kMessageMeasureItem, mr.controlId, reinterpret_cast<LParam>(&mr));
+        SendWindowMessage(ItemOwner(w, d), kMessageMeasureItem, mr.controlId, reinterpret_cast<LParam>(&mr));
         item.height = static_cast<int>(std::clamp<uint32_t>(mr.itemHeight, 1, 255));
     }
     int at;
@@ -242,9 +246,7 @@ int AddItem(WindowHandle w, ListData& d, int index, LParam lp, bool sorted) {
                 cr.itemData1 = a.data;
                 cr.itemData2 = b.data;
                 cr.itemId1 = static_cast<uint32_t>(-1);
-                WindowHandle owner = GetParentWindow(w);
-                if (d.comboList) owner = GetParentWindow(owner);
-                return static_cast<int>(SendWindowMessage(owner, kMessageCompareItem, cr.controlId, reinterpret_cast<LParam>(&cr)));
+                return static_cast<int>(SendWindowMessage(ItemOwner(w, d), kMessageCompareItem, cr.controlId, reinterpret_cast<LParam>(&cr)));
             };
         }
         at = d.model.Add(std::move(item), compare);
@@ -266,9 +268,7 @@ void DeleteItem(WindowHandle w, ListData& d, int index) {
             uint64_t itemData;
         } rec{d.comboList ? kOwnerDrawComboBox : kOwnerDrawListBox, OwnerId(w, d), static_cast<uint32_t>(index), w,
               it->data};
-        WindowHandle owner = GetParentWindow(w);
-        if (d.comboList) owner = GetParentWindow(owner);
-        SendWindowMessage(owner, kMessageDeleteItem, rec.controlId, reinterpret_cast<LParam>(&rec));
+        SendWindowMessage(ItemOwner(w, d), kMessageDeleteItem, rec.controlId, reinterpret_cast<LParam>(&rec));
     }
     d.model.Delete(index);
 }
@@ -297,6 +297,8 @@ LResult ListBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
                                                       : ListSelectionMode::kSingle);
         d->model.SetSorted(style & kListSort);
         d->comboList = GetWindowClassName(w) == kComboListClass;
+        // A combo box hands itself over as the creation parameter of its list.
+        if (d->comboList) d->combo = static_cast<WindowHandle>(reinterpret_cast<uintptr_t>(reinterpret_cast<const CreateParameters*>(lp)->createParams));
         return DefaultWindowProcedure(w, m, wp, lp);
     }
     if (!d) return DefaultWindowProcedure(w, m, wp, lp);
@@ -308,9 +310,7 @@ LResult ListBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
                 mr.controlType = d->comboList ? kOwnerDrawComboBox : kOwnerDrawListBox;
                 mr.controlId = OwnerId(w, *d);
                 mr.itemHeight = static_cast<uint32_t>(d->itemHeight);
-                WindowHandle owner = GetParentWindow(w);
-                if (d->comboList) owner = GetParentWindow(owner);
-                SendWindowMessage(owner, kMessageMeasureItem, mr.controlId, reinterpret_cast<LParam>(&mr));
+                SendWindowMessage(ItemOwner(w, *d), kMessageMeasureItem, mr.controlId, reinterpret_cast<LParam>(&mr));
                 d->itemHeight = static_cast<int>(std::clamp<uint32_t>(mr.itemHeight, 1, 255));
             }
             UpdateBar(w, *d);
@@ -362,7 +362,7 @@ LResult ListBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             if (d->tracking) {
                 d->tracking = false;
                 ReleaseCaptureWindow();
-                if (d->comboList) NotifyParentCommand(w, kComboListEndTrack);
+                if (d->comboList) NotifyOwner(w, *d, kComboListEndTrack);
             }
             return 0;
         case kMessageLeftButtonDoubleClick:
@@ -420,7 +420,7 @@ LResult ListBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         case kMessageChar: {
             if (wp < 0x20) return 0;
             if (!HasStrings(w)) {
-                LResult r = SendWindowMessage(GetParentWindow(w), kMessageCharToItem,
+                LResult r = SendWindowMessage(ItemOwner(w, *d), kMessageCharToItem,
                                               MakeLong(static_cast<uint32_t>(wp), static_cast<uint32_t>(d->model.Caret())),
                                               static_cast<LParam>(w));
                 if (r >= 0) {

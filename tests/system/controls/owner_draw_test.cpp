@@ -216,3 +216,32 @@ TEST_F(DialogTest, MessageBoxScreenshot) {
               int(kIdNo));
     EXPECT_TRUE(BoxShot().empty());
 }
+
+TEST_F(DialogTest, OwnerDrawnComboBoxDrawsItsFieldAndList) {
+    O() = OwnerLog{};
+    DialogTemplate t = FixtureTemplate(100);
+    t.style |= kStyleVisible;
+    for (auto& it : t.items)
+        if (it.id == 17) it.style |= kComboOwnerDrawFixed;
+    WindowHandle d = CreateDialogFromTemplate(t, 0, OwnerProc, 0);
+    SetActiveWindow(d);
+    WindowHandle combo = GetDialogItem(d, 17);
+    EXPECT_FALSE(O().measured.empty()) << "the list's row height was asked for";
+    for (LParam data : {7, 8, 9}) SendWindowMessage(combo, kComboAddString, 0, data);
+    SendWindowMessage(combo, kComboSetCurSel, 1);
+    O().drawn.clear();
+    RedrawWindowNow(d);
+    Pump(d);
+    bool field = false;
+    for (auto& [item, state] : O().drawn) field |= item == 1 && (state & kOwnerDrawStateComboBoxEdit);
+    EXPECT_TRUE(field);
+    EXPECT_EQ(SendWindowMessage(combo, kComboGetItemData, 1), 8);
+    // Opening the list draws its rows through the dialog too.
+    O().drawn.clear();
+    SendWindowMessage(combo, kComboShowDropDown, 1);
+    Pump(d);
+    int rows = 0;
+    for (auto& [item, state] : O().drawn) rows += !(state & kOwnerDrawStateComboBoxEdit);
+    EXPECT_EQ(rows, 3);
+    SendWindowMessage(combo, kComboShowDropDown, 0);
+}
