@@ -27,3 +27,8 @@ bool PathIntersectsRect(const FixedRect& rect, Handle path);
 // last) that makes the parity odd and names it.
 bool PathContainsPoint(Fixed v, Fixed h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled);
 bool SubPathContainsPoint(Fixed v, Fixed h, Handle path, int16_t index, bool doubled);
+
+// True when some segment of the path passes nearer than tolerance to the
+// point. The mode is accepted for callers that pass one; the nearest-point
+// search does not depend on it.
+bool IsPointNearPath(Fixed v, Fixed h, Fixed tolerance, Handle path, int16_t mode);
