@@ -1,0 +1,523 @@
+// Cell lists and the cell-list store.
+#include "ui/cell_list.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <memory>
+
+#include "platform/resource_manager.h"
+#include "system/draw/draw.h"
+#include "system/draw/text.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/framework_errors.h"
+
+namespace {
+
+struct Image {
+    Handle data = kNoHandle;
+    std::int32_t references = 0;
+};
+
+struct CellStore {
+    sys::DrawObject windowBrush = 0;
+    sys::DrawObject highlightBrush = 0;
+    std::map<FourCharCode, CellKindProc> kinds;  // the store's keyed table of kinds
+    std::map<std::uint32_t, Image> images;
+    std::uint32_t nextImage = 1;
+};
+std::unique_ptr<CellStore> gStore;
+
+// Images outlive the store's start and stop only as long as cells hold them;
+// without a store they are kept here so that lists made before start-up work.
+CellStore& Store() {
+    static CellStore fallback;
+    return gStore ? *gStore : fallback;
+}
+
+std::uint32_t Fail(std::uint32_t code, std::uint16_t detail = 0) { return SetFrameworkError(code, detail); }
+
+std::int32_t RoundUp4(std::int32_t n) { return (n + 3) & ~3; }
+
+CellListHeader* HeaderOf(CellList list) { return DerefHandleAs<CellListHeader>(list); }
+
+bool IsCellList(CellList list) {
+    if (list == kNoHandle) return false;
+    const std::int32_t size = GetHandleSize(list);
+    if (size < static_cast<std::int32_t>(kCellListHeaderSize)) return false;
+    const CellListHeader* h = HeaderOf(list);
+    return h->endOffset >= kCellListHeaderSize && static_cast<std::int32_t>(h->endOffset) <= size;
+}
+
+void ResetHeader(CellListHeader* h) {
+    h->endOffset = kCellListHeaderSize;
+    h->firstMarker = 0xFFFF;
+    h->secondMarker = 0xFFFF;
+    h->cellCount = 0;
+    h->cachedIndex = 0;
+    h->cachedOffset = kCellListHeaderSize;
+}
+
+// The offset of cell index, walking forward from the cached cell when it lies
+// before it. index == count gives the end offset.
+std::uint32_t OffsetOf(CellList list, std::uint32_t index) {
+    CellListHeader* h = HeaderOf(list);
+    auto* bytes = static_cast<std::uint8_t*>(DerefHandle(list));
+    std::uint32_t i = 0;
+    std::uint32_t offset = kCellListHeaderSize;
+    if (h->cachedIndex <= index && h->cachedIndex < h->cellCount) {
+        i = h->cachedIndex;
+        offset = h->cachedOffset;
+    }
+    while (i < index) {
+        offset += reinterpret_cast<CellRecord*>(bytes + offset)->size;
+        ++i;
+    }
+    if (index < h->cellCount) {
+        h->cachedIndex = index;
+        h->cachedOffset = offset;
+    }
+    return offset;
+}
+
+CellRecord* CellAt(CellList list, std::uint32_t offset) {
+    return reinterpret_cast<CellRecord*>(static_cast<std::uint8_t*>(DerefHandle(list)) + offset);
+}
+
+void Reference(std::uint32_t image) {
+    if (image == 0) return;
+    auto it = Store().images.find(image);
+    if (it != Store().images.end()) ++it->second.references;
+}
+
+void Release(std::uint32_t image) {
+    if (image == 0) return;
+    auto& images = Store().images;
+    auto it = images.find(image);
+    if (it == images.end()) return;
+    if (--it->second.references <= 0) {
+        FreeHandle(it->second.data);
+        images.erase(it);
+    }
+}
+
+// A new image holding a copy of the data; 0 when memory is short.
+std::uint32_t NewImage(Handle source) {
+    Handle copy = kNoHandle;
+    const std::int32_t size = GetHandleSize(source);
+    if (CopyBytesToNewHandle(DerefHandle(source), &copy, size) != 0 || copy == kNoHandle) return 0;
+    const std::uint32_t id = Store().nextImage++;
+    Store().images[id] = Image{copy, 1};
+    return id;
+}
+
+// Inserts a cell; position: kPositionFirst, kPositionLast or the index to insert before.
+std::uint32_t InsertCell(CellList list, std::int32_t position, const CellRecord& record, const void* data,
+                         std::int32_t dataSize) {
+    if (!IsCellList(list)) return Fail(kFrameworkBadArgument);
+    const std::uint32_t count = HeaderOf(list)->cellCount;
+    std::uint32_t index;
+    if (position == kPositionFirst) {
+        index = 0;
+    } else if (position == kPositionLast || position == -1) {
+        index = count;
+    } else if (position >= 0 && static_cast<std::uint32_t>(position) <= count) {
+        index = static_cast<std::uint32_t>(position);
+    } else {
+        return Fail(kFrameworkIndexOutOfRange);
+    }
+    const std::int32_t cellSize = RoundUp4(static_cast<std::int32_t>(sizeof(CellRecord)) + dataSize);
+    const std::uint32_t end = HeaderOf(list)->endOffset;
+    const std::int32_t needed = static_cast<std::int32_t>(end) + cellSize;
+    if (GetHandleSize(list) < needed) {
+        std::int32_t grown = GetHandleSize(list);
+        while (grown < needed) grown *= 2;
+        if (!ResizeHandle(list, grown)) return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+    }
+    const std::uint32_t at = OffsetOf(list, index);
+    auto* bytes = static_cast<std::uint8_t*>(DerefHandle(list));
+    std::memmove(bytes + at + cellSize, bytes + at, end - at);
+    CellRecord cell = record;
+    cell.size = static_cast<std::uint32_t>(cellSize);
+    std::memcpy(bytes + at, &cell, sizeof cell);
+    std::memset(bytes + at + sizeof cell, 0, cellSize - sizeof cell);
+    if (dataSize > 0) std::memcpy(bytes + at + sizeof cell, data, dataSize);
+    CellListHeader* h = HeaderOf(list);
+    h->endOffset = end + cellSize;
+    ++h->cellCount;
+    h->cachedIndex = 0;
+    h->cachedOffset = kCellListHeaderSize;
+    return kFrameworkOk;
+}
+
+CellRecord MakeRecord(FourCharCode kind, std::uint16_t flags) {
+    CellRecord r{};
+    r.kind = kind;
+    r.flags = flags;
+    return r;
+}
+
+// Looks up cell index; answers 0 or the error set.
+std::uint32_t FindCell(CellList list, std::int32_t index, CellRecord** outCell) {
+    if (!IsCellList(list)) return Fail(kFrameworkBadArgument);
+    if (index < 0 || static_cast<std::uint32_t>(index) >= HeaderOf(list)->cellCount)
+        return Fail(kFrameworkIndexOutOfRange);
+    *outCell = CellAt(list, OffsetOf(list, static_cast<std::uint32_t>(index)));
+    return kFrameworkOk;
+}
+
+void ReleaseAllImages(CellList list) {
+    const std::uint32_t count = HeaderOf(list)->cellCount;
+    std::uint32_t offset = kCellListHeaderSize;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CellRecord* cell = CellAt(list, offset);
+        Release(cell->image);
+        offset += cell->size;
+    }
+}
+
+// Text cells: the text's width in the context's font.
+std::int32_t TextKind(CellDrawRequest* request) {
+    const char* text = static_cast<const char*>(request->data);
+    const int length = static_cast<int>(std::strlen(text));
+    if (request->event == kCellEventMeasure) {
+        sys::DrawSize size{};
+        if (request->deviceContext != 0 && sys::GetTextExtentOf(static_cast<sys::DeviceContext>(request->deviceContext), text, length, &size)) {
+            request->width = size.cx;
+            request->height = size.cy;
+        } else {
+            request->width = 6 * length;
+            request->height = 12;
+        }
+        return 1;
+    }
+    if (request->deviceContext != 0)
+        sys::DrawTextOut(static_cast<sys::DeviceContext>(request->deviceContext), request->left, request->top, text, length);
+    return 1;
+}
+
+// Spaces and icons drawn at a size: their width and height.
+std::int32_t SizedKind(CellDrawRequest* request) {
+    if (request->event == kCellEventMeasure) {
+        request->width = request->cell->width;
+        request->height = request->cell->height;
+    }
+    return 1;
+}
+
+std::int32_t SwatchKind(CellDrawRequest* request) {
+    if (request->event == kCellEventMeasure) {
+        request->width = 16;
+        request->height = 12;
+    }
+    return 1;
+}
+
+void RegisterStandardKinds(CellStore& store) {
+    store.kinds[kCellText] = TextKind;
+    store.kinds[kCellSpace] = SizedKind;
+    store.kinds[kCellColorIcon] = SizedKind;
+    store.kinds[kCellIcon] = SizedKind;
+    store.kinds[kCellSwatch] = SwatchKind;
+    store.kinds[kCellPicture] = SizedKind;
+}
+
+}  // namespace
+
+// ---- The store ------------------------------------------------------------------
+
+std::uint32_t InitCellLists() {
+    ClearFrameworkError();
+    if (gStore) return kFrameworkOk;
+    auto store = std::make_unique<CellStore>();
+    store->windowBrush = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindow));
+    store->highlightBrush = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorHighlight));
+    if (store->windowBrush == 0 || store->highlightBrush == 0) {
+        if (store->windowBrush) sys::DeleteDrawingObject(store->windowBrush);
+        if (store->highlightBrush) sys::DeleteDrawingObject(store->highlightBrush);
+        return Fail(kFrameworkMemoryShort);
+    }
+    RegisterStandardKinds(*store);
+    // Images made before the store started stay with their cells.
+    CellStore& fallback = Store();
+    store->images.swap(fallback.images);
+    store->nextImage = std::max(fallback.nextImage, store->nextImage);
+    gStore = std::move(store);
+    return kFrameworkOk;
+}
+
+void DisposeCellLists() {
+    if (!gStore) return;
+    sys::DeleteDrawingObject(gStore->windowBrush);
+    sys::DeleteDrawingObject(gStore->highlightBrush);
+    std::unique_ptr<CellStore> store = std::move(gStore);
+    // Cells still alive keep their images.
+    CellStore& fallback = Store();
+    for (auto& [id, image] : store->images) fallback.images[id] = image;
+    fallback.nextImage = std::max(fallback.nextImage, store->nextImage);
+}
+
+bool CellListsStarted() { return gStore != nullptr; }
+
+std::uint32_t RegisterCellKind(FourCharCode kind, CellKindProc procedure) {
+    ClearFrameworkError();
+    if (procedure == nullptr || kind == 0) return Fail(kFrameworkBadArgument);
+    Store().kinds[kind] = procedure;
+    return kFrameworkOk;
+}
+
+CellKindProc FindCellKind(FourCharCode kind) {
+    CellStore& store = Store();
+    if (store.kinds.empty()) RegisterStandardKinds(store);
+    auto it = store.kinds.find(kind);
+    return it == store.kinds.end() ? nullptr : it->second;
+}
+
+std::uintptr_t GetCellWindowBrush() { return gStore ? gStore->windowBrush : 0; }
+std::uintptr_t GetCellHighlightBrush() { return gStore ? gStore->highlightBrush : 0; }
+
+std::int32_t GetCellImageReferences(std::uint32_t image) {
+    auto it = Store().images.find(image);
+    return it == Store().images.end() ? 0 : it->second.references;
+}
+
+Handle GetCellImageData(std::uint32_t image) {
+    auto it = Store().images.find(image);
+    return it == Store().images.end() ? kNoHandle : it->second.data;
+}
+
+// ---- Lists ----------------------------------------------------------------------
+
+std::uint32_t NewControlList(CellList* outList) {
+    ClearFrameworkError();
+    if (outList == nullptr) return Fail(kFrameworkBadArgument);
+    const Handle list = AllocateHandle(kNewCellListSize);
+    if (list == kNoHandle) {
+        *outList = kNoHandle;
+        return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+    }
+    ResetHeader(HeaderOf(list));
+    *outList = list;
+    return kFrameworkOk;
+}
+
+std::uint32_t DisposeCellList(CellList list) {
+    ClearFrameworkError();
+    if (!IsCellList(list)) return Fail(kFrameworkBadArgument);
+    ReleaseAllImages(list);
+    FreeHandle(list);
+    return kFrameworkOk;
+}
+
+std::uint32_t ClearCellList(CellList list) {
+    ClearFrameworkError();
+    if (!IsCellList(list)) return Fail(kFrameworkBadArgument);
+    ReleaseAllImages(list);
+    ResetHeader(HeaderOf(list));
+    return kFrameworkOk;
+}
+
+std::uint32_t DuplicateCellList(CellList list, CellList* outCopy) {
+    ClearFrameworkError();
+    if (outCopy == nullptr || !IsCellList(list)) return Fail(kFrameworkBadArgument);
+    Handle copy = kNoHandle;
+    if (CopyBytesToNewHandle(DerefHandle(list), &copy, GetHandleSize(list)) != 0 || copy == kNoHandle) {
+        *outCopy = kNoHandle;
+        return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+    }
+    const std::uint32_t count = HeaderOf(copy)->cellCount;
+    std::uint32_t offset = kCellListHeaderSize;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CellRecord* cell = CellAt(copy, offset);
+        Reference(cell->image);
+        offset += cell->size;
+    }
+    *outCopy = copy;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetCellCount(CellList list, std::int32_t* outCount) {
+    ClearFrameworkError();
+    if (outCount == nullptr || !IsCellList(list)) return Fail(kFrameworkBadArgument);
+    *outCount = static_cast<std::int32_t>(HeaderOf(list)->cellCount);
+    return kFrameworkOk;
+}
+
+std::uint32_t GetCellOffset(CellList list, std::int32_t index, std::uint32_t* outOffset) {
+    ClearFrameworkError();
+    if (outOffset == nullptr || !IsCellList(list)) return Fail(kFrameworkBadArgument);
+    if (index < 0 || static_cast<std::uint32_t>(index) > HeaderOf(list)->cellCount)
+        return Fail(kFrameworkIndexOutOfRange);
+    *outOffset = OffsetOf(list, static_cast<std::uint32_t>(index));
+    return kFrameworkOk;
+}
+
+std::uint32_t GetCellKind(CellList list, std::int32_t index, FourCharCode* outKind) {
+    ClearFrameworkError();
+    if (outKind == nullptr) return Fail(kFrameworkBadArgument);
+    CellRecord* cell = nullptr;
+    if (const std::uint32_t e = FindCell(list, index, &cell)) return e;
+    *outKind = cell->kind;
+    return kFrameworkOk;
+}
+
+std::uint32_t AddTextCell(CellList list, std::int32_t position, std::uint16_t flags, std::uint16_t tag,
+                          std::int32_t, const char* text) {
+    ClearFrameworkError();
+    if (text == nullptr) text = "";
+    CellRecord r = MakeRecord(kCellText, flags);
+    r.tag = tag;
+    return InsertCell(list, position, r, text, static_cast<std::int32_t>(std::strlen(text)) + 1);
+}
+
+std::uint32_t AddIconCell(CellList list, std::int32_t position, std::uint16_t flags, std::int16_t iconId) {
+    ClearFrameworkError();
+    if (!IsCellList(list)) return Fail(kFrameworkBadArgument);
+    Handle icon = LoadResourceByType(MakeFourCharCode("cicn"), iconId);
+    if (icon == kNoHandle) icon = LoadResourceByType(MakeFourCharCode("ICON"), iconId);
+    if (icon == kNoHandle) return Fail(kFrameworkMemoryShort);
+    return AddIconHandleCell(list, position, flags, icon, 16, 16);
+}
+
+std::uint32_t AddIconHandleCell(CellList list, std::int32_t position, std::uint16_t flags, Handle icon,
+                                std::int16_t width, std::int16_t height) {
+    ClearFrameworkError();
+    if (!IsCellList(list) || icon == kNoHandle || GetHandleSize(icon) <= 0) return Fail(kFrameworkBadArgument);
+    const std::uint32_t image = NewImage(icon);
+    if (image == 0) return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+    CellRecord r = MakeRecord(kCellColorIcon, flags);
+    r.image = image;
+    r.width = width;
+    r.height = height;
+    const std::uint32_t e = InsertCell(list, position, r, nullptr, 0);
+    if (e != kFrameworkOk) Release(image);
+    return e;
+}
+
+std::uint32_t AddSpaceCell(CellList list, std::int32_t position, std::uint16_t flags, std::int16_t width,
+                           std::int16_t height) {
+    ClearFrameworkError();
+    CellRecord r = MakeRecord(kCellSpace, flags);
+    r.width = width;
+    r.height = height;
+    return InsertCell(list, position, r, nullptr, 0);
+}
+
+std::uint32_t AddSwatchCell(CellList list, std::int32_t position, std::uint16_t flags, const void* descriptor) {
+    ClearFrameworkError();
+    if (descriptor == nullptr) return Fail(kFrameworkBadArgument);
+    return InsertCell(list, position, MakeRecord(kCellSwatch, flags), descriptor, kSwatchDescriptorSize);
+}
+
+std::uint32_t AddCustomCell(CellList list, std::int32_t position, FourCharCode kind, std::uint16_t flags,
+                            const void* data, std::int32_t size) {
+    ClearFrameworkError();
+    if (size < 0 || (size > 0 && data == nullptr) || kind == 0) return Fail(kFrameworkBadArgument);
+    return InsertCell(list, position, MakeRecord(kind, flags), data, size);
+}
+
+std::uint32_t GetTextCell(CellList list, std::int32_t index, std::int32_t size, std::uint16_t* outTag,
+                          char* buffer) {
+    ClearFrameworkError();
+    CellRecord* cell = nullptr;
+    if (const std::uint32_t e = FindCell(list, index, &cell)) return e;
+    if (cell->kind != kCellText) return Fail(kFrameworkWrongCellKind);
+    if (outTag) *outTag = cell->tag;
+    if (buffer != nullptr && size > 0) {
+        const char* text = reinterpret_cast<const char*>(cell + 1);
+        std::size_t n = std::strlen(text);
+        if (n > static_cast<std::size_t>(size - 1)) n = static_cast<std::size_t>(size - 1);
+        std::memcpy(buffer, text, n);
+        buffer[n] = '\0';
+    }
+    return kFrameworkOk;
+}
+
+std::uint32_t GetSwatchCellData(CellList list, std::int32_t index, void* outDescriptor) {
+    ClearFrameworkError();
+    if (outDescriptor == nullptr) return Fail(kFrameworkNullOutput);
+    CellRecord* cell = nullptr;
+    if (const std::uint32_t e = FindCell(list, index, &cell)) return e;
+    if (cell->kind != kCellSwatch) return Fail(kFrameworkWrongCellKind);
+    std::memcpy(outDescriptor, cell + 1, kSwatchDescriptorSize);
+    return kFrameworkOk;
+}
+
+std::uint32_t CopyCellToList(CellList source, std::int32_t index, CellList destination, std::int32_t position) {
+    ClearFrameworkError();
+    CellRecord* cell = nullptr;
+    if (const std::uint32_t e = FindCell(source, index, &cell)) return e;
+    if (!IsCellList(destination)) return Fail(kFrameworkBadArgument);
+    // The source may be the destination and move when it grows: copy the cell first.
+    const std::int32_t dataSize = static_cast<std::int32_t>(cell->size - sizeof(CellRecord));
+    CellRecord record = *cell;
+    std::unique_ptr<std::uint8_t[]> data(new std::uint8_t[dataSize > 0 ? dataSize : 1]);
+    if (dataSize > 0) std::memcpy(data.get(), cell + 1, dataSize);
+    Reference(record.image);
+    const std::uint32_t e = InsertCell(destination, position, record, data.get(), dataSize);
+    if (e != kFrameworkOk) Release(record.image);
+    return e;
+}
+
+std::uint32_t DeleteCell(CellList list, std::int32_t index) {
+    ClearFrameworkError();
+    CellRecord* cell = nullptr;
+    if (const std::uint32_t e = FindCell(list, index, &cell)) return e;
+    Release(cell->image);
+    CellListHeader* h = HeaderOf(list);
+    auto* bytes = static_cast<std::uint8_t*>(DerefHandle(list));
+    const std::uint32_t at = static_cast<std::uint32_t>(reinterpret_cast<std::uint8_t*>(cell) - bytes);
+    const std::uint32_t size = cell->size;
+    std::memmove(bytes + at, bytes + at + size, h->endOffset - at - size);
+    h->endOffset -= size;
+    --h->cellCount;
+    h->cachedIndex = 0;
+    h->cachedOffset = kCellListHeaderSize;
+    return kFrameworkOk;
+}
+
+std::uint32_t MeasureCellList(CellList list, std::uintptr_t deviceContext, std::int32_t* outWidth,
+                              std::int32_t* outHeight) {
+    ClearFrameworkError();
+    if (!IsCellList(list)) return Fail(kFrameworkBadArgument);
+    std::int32_t width = 0, height = 0;
+    const std::uint32_t count = HeaderOf(list)->cellCount;
+    std::uint32_t offset = kCellListHeaderSize;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        // Copy the cell: a procedure may allocate and move the list.
+        CellRecord* cell = CellAt(list, offset);
+        const std::uint32_t size = cell->size;
+        std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size]);
+        std::memcpy(copy.get(), cell, size);
+        const auto* record = reinterpret_cast<const CellRecord*>(copy.get());
+        if (CellKindProc procedure = FindCellKind(record->kind)) {
+            CellDrawRequest request{};
+            request.event = kCellEventMeasure;
+            request.list = list;
+            request.index = static_cast<std::int32_t>(i);
+            request.cell = record;
+            request.data = record + 1;
+            request.deviceContext = deviceContext;
+            procedure(&request);
+            width += request.width;
+            if (request.height > height) height = request.height;
+        }
+        offset += size;
+    }
+    if (outWidth) *outWidth = width;
+    if (outHeight) *outHeight = height;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetCellListText(CellList list, char* buffer, std::int32_t size) {
+    ClearFrameworkError();
+    if (buffer == nullptr || size <= 0 || !IsCellList(list)) return Fail(kFrameworkBadArgument);
+    buffer[0] = '\0';
+    const std::uint32_t count = HeaderOf(list)->cellCount;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CellRecord* cell = CellAt(list, OffsetOf(list, i));
+        if (cell->kind == kCellText) return GetTextCell(list, static_cast<std::int32_t>(i), size, nullptr, buffer);
+    }
+    return kFrameworkOk;
+}
