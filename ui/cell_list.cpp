@@ -12,6 +12,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/framework_errors.h"
+#include "ui/progress.h"
 
 namespace {
 
@@ -228,6 +229,7 @@ void RegisterStandardKinds(CellStore& store) {
 // ---- The store ------------------------------------------------------------------
 
 std::uint32_t InitCellLists() {
+    InstallProgressHooks();  // started with the framework at the same step
     ClearFrameworkError();
     if (gStore) return kFrameworkOk;
     auto store = std::make_unique<CellStore>();
