@@ -32,8 +32,13 @@ std::unique_ptr<CellStore> gStore;
 
 // Images outlive the store's start and stop only as long as cells hold them;
 // without a store they are kept here so that lists made before start-up work.
+void RegisterStandardKinds(CellStore& store);
 CellStore& Store() {
-    static CellStore fallback;
+    static CellStore fallback = [] {
+        CellStore store;
+        RegisterStandardKinds(store);
+        return store;
+    }();
     return gStore ? *gStore : fallback;
 }
 
@@ -244,6 +249,7 @@ std::uint32_t InitCellLists() {
     // Images made before the store started stay with their cells.
     CellStore& fallback = Store();
     store->images.swap(fallback.images);
+    for (const auto& [kind, procedure] : fallback.kinds) store->kinds[kind] = procedure;
     store->nextImage = std::max(fallback.nextImage, store->nextImage);
     gStore = std::move(store);
     return kFrameworkOk;
@@ -257,6 +263,7 @@ void DisposeCellLists() {
     // Cells still alive keep their images.
     CellStore& fallback = Store();
     for (auto& [id, image] : store->images) fallback.images[id] = image;
+    for (const auto& [kind, procedure] : store->kinds) fallback.kinds[kind] = procedure;
     fallback.nextImage = std::max(fallback.nextImage, store->nextImage);
 }
 
@@ -271,7 +278,6 @@ std::uint32_t RegisterCellKind(FourCharCode kind, CellKindProc procedure) {
 
 CellKindProc FindCellKind(FourCharCode kind) {
     CellStore& store = Store();
-    if (store.kinds.empty()) RegisterStandardKinds(store);
     auto it = store.kinds.find(kind);
     return it == store.kinds.end() ? nullptr : it->second;
 }
