@@ -10,6 +10,7 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
+#include "platform/transform.h"
 #include "system/draw/text.h"
 
 namespace {
@@ -247,6 +248,55 @@ void SendPictureComment(std::int16_t kind, std::int16_t size, Handle data) {
     if (port) Procs(port).comment(kind, size, data);
     else DefaultCommentProc(kind, size, data);
 }
+
+// ---------------------------------------------------------------------------
+// Page-coordinate pen operations
+
+namespace {
+
+FixedPoint& PagePosition() {
+    static FixedPoint position{0, 0};
+    return position;
+}
+
+bool& OneBitTarget() {
+    static bool flag = false;
+    return flag;
+}
+
+// The untransformed page point is remembered; the pen goes to the view point.
+void PenToPage(Fixed h, Fixed v, const TransformRecord* transform, bool draw) {
+    PagePosition() = FixedPoint{v, h};
+    const FixedPoint p = transform ? TransformPoint(v, h, transform) : FixedPoint{v, h};
+    const std::int16_t vh = MapFixedCoordToView(p.h), vv = MapFixedCoordToView(p.v);
+    if (draw) DrawLineTo(vh, vv);
+    else MovePenTo(vh, vv);
+}
+
+}  // namespace
+
+void MovePenToFixed(Fixed h, Fixed v) { PenToPage(h, v, nullptr, false); }
+void DrawLineToFixed(Fixed h, Fixed v) { PenToPage(h, v, nullptr, true); }
+void MovePenToFixedXform(Fixed h, Fixed v, const TransformRecord* transform) { PenToPage(h, v, transform, false); }
+void DrawLineToFixedXform(Fixed h, Fixed v, const TransformRecord* transform) { PenToPage(h, v, transform, true); }
+void MovePenByFixedXform(Fixed dh, Fixed dv, const TransformRecord* transform) {
+    const FixedPoint p = PagePosition();
+    PenToPage(WrapAdd(p.h, dh), WrapAdd(p.v, dv), transform, false);
+}
+void DrawLineByFixedXform(Fixed dh, Fixed dv, const TransformRecord* transform) {
+    const FixedPoint p = PagePosition();
+    PenToPage(WrapAdd(p.h, dh), WrapAdd(p.v, dv), transform, true);
+}
+FixedPoint GetPenPagePosition() { return PagePosition(); }
+
+RGBColor* GetPortColorState() {
+    GraphicsPort* port = CurrentPort();
+    if (!port || !port->colorState || GetHandleSize(port->colorState) < kColorStateSize) return nullptr;
+    return DerefHandleAs<RGBColor>(port->colorState);
+}
+
+bool GetOneBitTargetFlag() { return OneBitTarget(); }
+bool SetOneBitTargetFlag(bool on) { return std::exchange(OneBitTarget(), on); }
 
 // ---------------------------------------------------------------------------
 // Default procedures

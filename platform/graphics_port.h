@@ -285,6 +285,24 @@ bool DrawTextExtended(std::uint32_t flags, std::int32_t h, std::int32_t v, std::
                       const ShortRect* rect, const char* text, std::int32_t count, const std::int32_t* widths);
 void SendPictureComment(std::int16_t kind, std::int16_t size, Handle data);
 
+// Pen moves and lines in page coordinates (Fixed), mapped to the view at the
+// current document's scale; the Xform forms pass the point through a
+// transform first, the By forms go from the remembered page position.
+void MovePenToFixed(Fixed h, Fixed v);
+void DrawLineToFixed(Fixed h, Fixed v);
+void MovePenToFixedXform(Fixed h, Fixed v, const struct TransformRecord* transform);
+void DrawLineToFixedXform(Fixed h, Fixed v, const struct TransformRecord* transform);
+void MovePenByFixedXform(Fixed dh, Fixed dv, const struct TransformRecord* transform);
+void DrawLineByFixedXform(Fixed dh, Fixed dv, const struct TransformRecord* transform);
+FixedPoint GetPenPagePosition();
+
+// The current port's 26-byte colour-state block (three RGB colours, the
+// first the operation colour), or null.
+RGBColor* GetPortColorState();
+// Set while drawing goes to a one-bit target (monochrome drawing).
+bool GetOneBitTargetFlag();
+bool SetOneBitTargetFlag(bool on);  // the previous value
+
 // The defaults.
 void DefaultTextProc(std::int16_t count, const char* text, ShortPoint numerator, ShortPoint denominator);
 void DefaultLineProc(std::uint32_t point);

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/transform.h"
 #include "port_fixture.h"
 
 namespace {
@@ -262,6 +263,25 @@ TEST_F(PortTest, PostScriptCommentsGoOutInPieces) {
     port.commentsOff = 0;
     SetPrinterEscapeProc(previous);
     FreeHandle(data);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortTest, PagePenOperationsGoThroughTheViewAndTheTransform) {
+    MovePenToFixed(10 << 16, 20 << 16);
+    EXPECT_EQ(port.penLocation, (ShortPoint{MapFixedCoordToView(10 << 16), MapFixedCoordToView(20 << 16)}));
+    TransformRecord shift{kTransformTranslate, 65536, 0, 0, 65536, 5 << 16, 7 << 16};
+    DrawLineToFixedXform(10 << 16, 10 << 16, &shift);
+    EXPECT_EQ(port.penLocation, (ShortPoint{MapFixedCoordToView(15 << 16), MapFixedCoordToView(17 << 16)}));
+    EXPECT_EQ(GetPenPagePosition(), (FixedPoint{10 << 16, 10 << 16}));
+    MovePenByFixedXform(1 << 16, 2 << 16, nullptr);
+    EXPECT_EQ(GetPenPagePosition(), (FixedPoint{12 << 16, 11 << 16}));
+    EXPECT_GT(CountPixels(0), 0);
+    SetOperationColor(RGBColor{1, 2, 3});
+    ASSERT_NE(GetPortColorState(), nullptr);
+    EXPECT_EQ(GetPortColorState()[0], (RGBColor{1, 2, 3}));
 }
 
 }  // namespace
