@@ -164,6 +164,29 @@ Handle DuplicateStory(Handle story, std::int16_t targetSlot) {
     return copy;
 }
 
+void DiscardItemCopies(std::vector<ItemRecord*>& copies) {
+    for (ItemRecord* copy : copies) {
+        if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox != kNoItem) {
+            box->previousBox = box->nextBox = kNoItem;
+            box->content = kNoHandle;
+        }
+        if (GroupRecord* group = AsGroup(copy)) group->memberCount = 0;
+        copy->group = kNoItem;
+    }
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) DisposeItem(*it, false);
+    copies.clear();
+}
+
+void CopyItemFrame(ItemRecord* to, const ItemRecord* from) {
+    to->frameWidth = from->frameWidth;
+    to->frameShade = from->frameShade;
+    to->frameColor = from->frameColor;
+    std::memcpy(to->frameExtra, from->frameExtra, sizeof to->frameExtra);
+    to->lineFlags = static_cast<std::uint8_t>((to->lineFlags & 0xC0) | (from->lineFlags & 0x3F));
+    to->frameKind = from->frameKind;
+    to->frameStyle = from->frameStyle;
+}
+
 Handle LoadPictureData(PictureBoxRecord* box) {
     if (!box) return kNoHandle;
     if (box->content == kNoHandle && box->contentReference < 0) box->content = ReadScratchCopy(box->contentReference);
@@ -279,13 +302,8 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     fresh->runaroundWord = item->runaroundWord;
     std::memcpy(fresh->runaroundOutsets, item->runaroundOutsets, sizeof fresh->runaroundOutsets);
     fresh->runaroundWord2 = item->runaroundWord2;
-    fresh->frameWidth = item->frameWidth;
-    fresh->frameShade = item->frameShade;
-    fresh->frameColor = item->frameColor;
-    std::memcpy(fresh->frameExtra, item->frameExtra, sizeof fresh->frameExtra);
+    CopyItemFrame(fresh, item);
     fresh->lineFlags = item->lineFlags;
-    fresh->frameKind = item->frameKind;
-    fresh->frameStyle = item->frameStyle;
     fresh->geometry = item->geometry;
     fresh->cornerRadius = item->cornerRadius;
     std::memcpy(fresh->geometryWords, item->geometryWords, 8);

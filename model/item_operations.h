@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "model/item.h"
 
@@ -27,6 +28,12 @@ std::int16_t WritePictureDataToScratch(PictureBoxRecord* box);
 // The data of a picture box in memory, read back from its scratch copy when
 // only that exists; kNoHandle when it has none.
 Handle LoadPictureData(PictureBoxRecord* box);
+// Deletes copies made by DuplicateItemRecord that a failed operation leaves
+// behind, last first; continuing boxes give up the story they share and
+// group copies their members first.
+void DiscardItemCopies(std::vector<ItemRecord*>& copies);
+// The frame fields (width, shade, colour, style) of one item given to another.
+void CopyItemFrame(ItemRecord* to, const ItemRecord* from);
 // Item > Content: the item (nullptr: the current item) becomes one of the
 // new kind in the same place; returns the item now standing there (the old
 // one when nothing changed).

@@ -15,18 +15,6 @@
 
 namespace {
 
-void DiscardCopies(std::vector<ItemRecord*>& made) {
-    for (ItemRecord* copy : made) {
-        if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox != kNoItem) {
-            box->previousBox = box->nextBox = kNoItem;
-            box->content = kNoHandle;
-        }
-        if (GroupRecord* group = AsGroup(copy)) group->memberCount = 0;
-        copy->group = kNoItem;
-    }
-    for (auto it = made.rbegin(); it != made.rend(); ++it) DisposeItem(*it, false);
-}
-
 ItemRecord* CopyGroup(std::int16_t sourceSlot, GroupRecord* root, std::int16_t targetSlot, SpreadRecord* spread,
                       ItemRecord* after) {
     SpreadRecord* source = SpreadAt(root->spread);
@@ -39,7 +27,7 @@ ItemRecord* CopyGroup(std::int16_t sourceSlot, GroupRecord* root, std::int16_t t
     for (ItemRecord* group : groups) {
         ItemRecord* copy = nullptr;
         if (DuplicateItemRecord(sourceSlot, targetSlot, group, &copy) != 0) {
-            DiscardCopies(made);
+            DiscardItemCopies(made);
             return nullptr;
         }
         copy->spread = RefOf(spread);
@@ -52,7 +40,7 @@ ItemRecord* CopyGroup(std::int16_t sourceSlot, GroupRecord* root, std::int16_t t
         if (!IsItemInGroup(item, root) || item->anchorId != 0) continue;
         ItemRecord* copy = nullptr;
         if (DuplicateItemRecord(sourceSlot, targetSlot, item, &copy) != 0) {
-            DiscardCopies(made);
+            DiscardItemCopies(made);
             return nullptr;
         }
         copy->spread = RefOf(spread);

@@ -29,16 +29,6 @@ bool FrameEqual(const ItemRecord* a, const ItemRecord* b) {
            a->frameStyle == b->frameStyle;
 }
 
-void CopyFrame(ItemRecord* to, const ItemRecord* from) {
-    to->frameWidth = from->frameWidth;
-    to->frameShade = from->frameShade;
-    to->frameColor = from->frameColor;
-    std::memcpy(to->frameExtra, from->frameExtra, sizeof to->frameExtra);
-    to->lineFlags = static_cast<std::uint8_t>((to->lineFlags & 0xC0) | (from->lineFlags & 0x3F));
-    to->frameKind = from->frameKind;
-    to->frameStyle = from->frameStyle;
-}
-
 bool TextSettingsEqual(const TextBoxRecord* a, const TextBoxRecord* b) {
     return a->gutter == b->gutter && std::memcmp(a->textInsets, b->textInsets, sizeof a->textInsets) == 0 &&
            a->textAngle == b->textAngle && a->textSkew == b->textSkew && a->columnCount == b->columnCount &&
@@ -239,7 +229,7 @@ void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t cop
         copy->backgroundShade = master->backgroundShade;
     }
     InvalidateItemCaches(copy, 0x81FF);
-    CopyFrame(copy, master);
+    CopyItemFrame(copy, master);
     if (ShapeInMask(copy->shape, kOwnPathShapeMask)) DisposeItemPath(copy);
     copy->geometry = master->geometry;
     copy->cornerRadius = master->cornerRadius;

@@ -33,15 +33,7 @@ void SetSpreadList(std::int32_t index, SpreadRecord* spread) {
 }
 
 void FillPageEntry(PageEntry* page, bool masterSpread) {
-    std::memset(page, 0, sizeof *page);
-    page->guides = NewGuideList();
-    page->master = masterSpread ? kMasterSpreadPage : Settings().newPageMaster;
-    page->topMargin = Settings().margins[0];
-    page->bottomMargin = Settings().margins[1];
-    page->insideMargin = Settings().margins[2];
-    page->outsideMargin = Settings().margins[3];
-    page->columns = static_cast<std::uint16_t>(Settings().columns);
-    page->gutter = Settings().gutter;
+    FillNewPageEntry(page, masterSpread ? kMasterSpreadPage : Settings().newPageMaster);
 }
 
 void ClampGuideRun(GuideEntry* entries, std::int32_t count, Fixed edge) {
@@ -150,6 +142,18 @@ std::int32_t WidestSpreadColumns() {
 }
 
 }  // namespace
+
+void FillNewPageEntry(PageEntry* page, std::uint16_t master) {
+    std::memset(page, 0, sizeof *page);
+    page->guides = NewGuideList();
+    page->master = master;
+    page->topMargin = Settings().margins[0];
+    page->bottomMargin = Settings().margins[1];
+    page->insideMargin = Settings().margins[2];
+    page->outsideMargin = Settings().margins[3];
+    page->columns = static_cast<std::uint16_t>(Settings().columns);
+    page->gutter = Settings().gutter;
+}
 
 void ClampGuides(Handle guides, const FixedRect& limit) {
     if (guides == kNoHandle) return;

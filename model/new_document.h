@@ -25,5 +25,8 @@ SpreadRecord* NewSpreadRecord(Fixed spreadHeight, Fixed spreadWidth, std::int16_
                               bool scratch);
 std::int16_t MakeAutomaticTextBox(SpreadRecord* spread, std::uint16_t firstPageNumber, std::int16_t spreadIndex,
                                   std::int16_t pageIndex, bool facing, std::int16_t columns, Fixed gutter);
+// A page entry with the document's margins, columns and gutter, an empty
+// guide list and the master given; its rectangle is the caller's.
+void FillNewPageEntry(PageEntry* page, std::uint16_t master);
 void ClampGuides(Handle guides, const FixedRect& limit);
 void ResetFacingMasterSides();

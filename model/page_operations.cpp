@@ -142,17 +142,7 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
     }
     std::vector<ItemRecord*> made;
     auto undo = [&] {
-        for (ItemRecord* copy : made) {
-            if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox != kNoItem) {
-                box->previousBox = box->nextBox = kNoItem;
-                box->content = kNoHandle;
-            }
-        }
-        for (auto it = made.rbegin(); it != made.rend(); ++it) {
-            if (GroupRecord* group = AsGroup(*it)) group->memberCount = 0;
-            (*it)->group = kNoItem;
-            DisposeItem(*it, false);
-        }
+        DiscardItemCopies(made);
         for (ItemRecord* item : items) copies.erase(item);
         for (ItemRecord* group : groups) copies.erase(group);
     };
@@ -351,15 +341,7 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
         const Fixed firstLeft = Settings().pageOffset[0] + firstColumn * width;
         for (std::int32_t i = at; i < at + n; i++) {
             PageEntry* page = GetPageEntry(anchor.spread, i);
-            std::memset(page, 0, sizeof *page);
-            page->guides = NewGuideList();
-            page->master = BlankMasterFor(Settings().newPageMaster);
-            page->topMargin = Settings().margins[0];
-            page->bottomMargin = Settings().margins[1];
-            page->insideMargin = Settings().margins[2];
-            page->outsideMargin = Settings().margins[3];
-            page->columns = static_cast<std::uint16_t>(Settings().columns);
-            page->gutter = Settings().gutter;
+            FillNewPageEntry(page, BlankMasterFor(Settings().newPageMaster));
             page->spreadGroup = kSpreadGroupBlock;
             const Fixed left = firstLeft + i * width;
             page->rect = {Settings().pageOffset[1], left, Settings().pageOffset[1] + Settings().pageSize[1], left + width};
@@ -764,17 +746,9 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
     SetCurrentDocument(destinationSlot);
     if (!ok) {
         // Nothing half-copied stays: the placeholders go again.
-        for (const auto& [item, copy] : copies) {
-            if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox != kNoItem) {
-                box->previousBox = box->nextBox = kNoItem;
-                box->content = kNoHandle;
-            }
-        }
-        for (auto& [item, copy] : copies) {
-            if (GroupRecord* group = AsGroup(copy)) group->memberCount = 0;
-            copy->group = kNoItem;
-        }
-        for (auto& [item, copy] : copies) DisposeItem(copy, false);
+        std::vector<ItemRecord*> made;
+        for (auto& [item, copy] : copies) made.push_back(copy);
+        DiscardItemCopies(made);
         DeletePages(static_cast<std::int16_t>(destinationPage + 1), static_cast<std::int16_t>(destinationPage + n),
                     kInsertNoRepair);
         FinishPageChange(0, true);
