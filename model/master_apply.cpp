@@ -109,6 +109,24 @@ SpreadRecord* CopyMasterSpread(SpreadRecord* master) {
     return copy;
 }
 
+// Links a page's copy of a master text box to the copies of its master
+// neighbours on the same page, as the master chain runs.
+void LinkLikeMasterChain(TextBoxRecord* pageBox, TextBoxRecord* masterBox, const PageRef& page) {
+    if (!pageBox || !masterBox) return;
+    if (TextBoxRecord* next = TextBoxAt(masterBox->nextBox); next && next->masterItemNumber != 0) {
+        TextBoxRecord* copy = AsTextBox(FindItemByMasterNumber(page.spread, next->masterItemNumber, page.index, 0));
+        if (copy && copy->previousBox == kNoItem && pageBox->nextBox == kNoItem && copy != pageBox) {
+            LinkTextBoxes(pageBox, copy);
+        }
+    }
+    if (TextBoxRecord* previous = TextBoxAt(masterBox->previousBox); previous && previous->masterItemNumber != 0) {
+        TextBoxRecord* copy = AsTextBox(FindItemByMasterNumber(page.spread, previous->masterItemNumber, page.index, 0));
+        if (copy && copy->nextBox == kNoItem && pageBox->previousBox == kNoItem && copy != pageBox) {
+            LinkTextBoxes(copy, pageBox);
+        }
+    }
+}
+
 // The copies on the page of a master group's members join a copy of the
 // group, as the group's members on the master.
 void CollectPageGroupMembers(GroupRecord* copy, GroupRecord* master, const PageRef& page) {
@@ -185,6 +203,7 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
             copy->spread = RefOf(page.spread);
             RelinkItemAfter(copy, last ? last : page.spread);
             OffsetItem(copy, ColumnOffset(page, master, side), 0, false);
+            LinkLikeMasterChain(AsTextBox(copy), AsTextBox(fresh), page);
             MasterPageItemsChanged = true;
             continue;
         }

@@ -314,3 +314,36 @@ TEST_F(MasterOrderTest, UnchangedPagesTakeTheMastersNewStackingOrderAndReordered
 }
 
 }  // namespace
+
+namespace {
+
+class MasterChainTest : public ModelTest {};
+
+TEST_F(MasterChainTest, NewlyLinkedMasterBoxesAreLinkedTheSameWayOnEveryPage) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ASSERT_TRUE(EnterMasterView(3));
+    auto* a = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)}));
+    auto* b = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)}, a));
+    ASSERT_EQ(CreateBoxStory(a, 0), 0);
+    ASSERT_EQ(CreateBoxStory(b, 0), 0);
+    LinkTextBoxes(a, b);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    for (std::int16_t p = 1; p <= 2; p++) {
+        PageLocation location;
+        LocatePage(&location, p, true);
+        SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+        auto* copyA = AsTextBox(FindItemByMasterNumber(spread, a->masterItemNumber, 0, 0));
+        auto* copyB = AsTextBox(FindItemByMasterNumber(spread, b->masterItemNumber, 0, 0));
+        ASSERT_NE(copyA, nullptr);
+        ASSERT_NE(copyB, nullptr);
+        EXPECT_EQ(TextBoxAt(copyA->nextBox), copyB) << p;
+        EXPECT_EQ(copyB->content, copyA->content) << p;
+        EXPECT_NE(copyA->content, a->content);
+    }
+}
+
+}  // namespace
