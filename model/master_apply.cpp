@@ -304,6 +304,33 @@ void RestoreMasterStackingOrder(const PageRef& page, const std::vector<ItemRecor
     }
 }
 
+std::uint16_t NeighbourNumber(ItemRef ref) {
+    const ItemRecord* box = ItemAt(ref);
+    return box ? box->masterItemNumber : 0;
+}
+
+// Master boxes linked anew on the master are linked so on the pages whose
+// copies still stand as the old master had them.
+void RelinkPageChains(SpreadRecord* master, SpreadRecord* snapshot, const std::vector<PageRef>& pages,
+                      std::uint16_t masterIndex) {
+    for (ItemRecord* item = ItemAt(master->next); item; item = ItemAt(item->next)) {
+        TextBoxRecord* box = AsTextBox(item);
+        auto* old = AsTextBox(FindItemByMasterNumber(snapshot, item->masterItemNumber, -1, 0));
+        if (!box || !old) continue;
+        const std::uint16_t next = NeighbourNumber(box->nextBox), previous = NeighbourNumber(box->previousBox);
+        const std::uint16_t oldNext = NeighbourNumber(old->nextBox), oldPrevious = NeighbourNumber(old->previousBox);
+        if (next == oldNext && previous == oldPrevious) continue;
+        for (const PageRef& page : pages) {
+            if (EntryOf(page)->master != masterIndex) continue;
+            auto* copy = AsTextBox(FindItemByMasterNumber(page.spread, item->masterItemNumber, page.index, 0));
+            if (!copy || NeighbourNumber(copy->nextBox) != oldNext || NeighbourNumber(copy->previousBox) != oldPrevious) {
+                continue;
+            }
+            LinkLikeMasterChain(copy, box, page);
+        }
+    }
+}
+
 void ApplyMasterPageSettings(SpreadRecord* master, SpreadRecord* snapshot, const std::vector<PageRef>& pages,
                              std::uint16_t masterIndex) {
     for (const PageRef& page : pages) {
@@ -465,6 +492,7 @@ std::int16_t LeaveMasterView() {
             if (result != 0) break;
             result = PropagateMasterItem(group, master, snapshot, pages, masterIndex);
         }
+        RelinkPageChains(master, snapshot, pages, masterIndex);
         ApplyMasterPageSettings(master, snapshot, pages, masterIndex);
     }
     CurrentDocument->masterViewState = 0;

@@ -347,3 +347,29 @@ TEST_F(MasterChainTest, NewlyLinkedMasterBoxesAreLinkedTheSameWayOnEveryPage) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MasterChainTest, LinkingExistingMasterBoxesLinksTheirUnchangedCopies) {
+    ASSERT_EQ(NewDocument(false), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ASSERT_TRUE(EnterMasterView(3));
+    auto* a = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)}));
+    auto* b = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)}, a));
+    ASSERT_EQ(CreateBoxStory(a, 0), 0);
+    ASSERT_EQ(CreateBoxStory(b, 0), 0);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ASSERT_TRUE(EnterMasterView(3));
+    LinkTextBoxes(a, b);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    auto* copyA = AsTextBox(FindItemByMasterNumber(spread, a->masterItemNumber, 0, 0));
+    auto* copyB = AsTextBox(FindItemByMasterNumber(spread, b->masterItemNumber, 0, 0));
+    ASSERT_NE(copyA, nullptr);
+    ASSERT_NE(copyB, nullptr);
+    EXPECT_EQ(TextBoxAt(copyA->nextBox), copyB);
+}
+
+}  // namespace
