@@ -199,6 +199,20 @@ bool DefaultMetafileRecordProc(sys::DrawObject* handles, const sys::MetafileReco
         case sys::kMetaStretchBlt: return true;  // keep the picture inside its destination
         default: break;
     }
+    // Records that name regions and brushes by slot use them without
+    // selecting them: those are made now.
+    std::uint32_t referenced[2];
+    int references = 0;
+    switch (record->function) {
+        case sys::kMetaFillRegion: referenced[0] = 0, referenced[1] = 1, references = 2; break;
+        case sys::kMetaFrameRegion: referenced[0] = 3, referenced[1] = 4, references = 2; break;
+        case sys::kMetaInvertRegion:
+        case sys::kMetaPaintRegion: referenced[0] = 0, references = 1; break;
+        default: break;
+    }
+    for (int i = 0; i < references; ++i)
+        if (const std::uint32_t at = referenced[i]; at < record->paramCount && record->params[at] < count && handles[record->params[at]] == kObjectNotMade)
+            MakeObject(handles, record->params[at], c);
     sys::PlayMetafileRecord(c->dc, handles, count, *record);
     return true;
 }

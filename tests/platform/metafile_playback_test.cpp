@@ -155,3 +155,22 @@ TEST_F(PortTest, BitmapPictureDataAndItsMode) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PortTest, RecordsNamingObjectsByIndexArePlayed) {
+    // Recorded by the system's metafile context: a region filled with a brush.
+    sys::DeviceContext recorder = sys::NewMetafileContext();
+    sys::DrawObject region = sys::NewRectRegion(5, 5, 15, 15);
+    sys::DrawObject brush = sys::NewSolidBrush(sys::MakeColorRef(0, 0, 255));
+    sys::FillRegionWithBrush(recorder, region, brush);
+    const std::vector<std::uint8_t> bytes = sys::CloseMetafileContext(recorder);
+    sys::DeleteDrawingObject(region);
+    sys::DeleteDrawingObject(brush);
+    PlayMetafileRecords(bytes.data(), std::int32_t(bytes.size()), ShortRect{0, 0, 64, 64}, ShortRect{0, 0, 64, 64},
+                        false);
+    EXPECT_EQ(Pixel(10, 10), 0x0000FFu);
+    EXPECT_EQ(CountPixels(0x0000FF), 100);
+}
+
+}  // namespace
