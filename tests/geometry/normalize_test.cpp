@@ -264,4 +264,16 @@ TEST(BezierRunCrossesPath, CrossingTouchingAndApart) {
   FreeHandle(square);
 }
 
+// Two coincident edges running the same way, crossed by two other edges
+// near each other: the copies of the merged edge are paired at each vertex on
+// its own, so one contour turns around the small triangle at (32.5, 40) and
+// another runs straight past it, and both fill it. Known to fail: the tracer
+// would have to keep the copies of a merged edge in consistent lanes.
+TEST(Normalize, DISABLED_CoincidentEdgesRunningTheSameWayFillOnce) {
+  Handle path = Path({{{40, 10}, {50, 40}, {10, 40}, {50, 30}, {20, 50}, {60, 40}, {30, 40}, {30, 50}}});
+  ASSERT_EQ(NormalizePath(&path, kNormalizeNonZero, false, true), 0);
+  EXPECT_NEAR(Area(path), 463.415, 0.01);
+  FreeHandle(path);
+}
+
 }  // namespace
