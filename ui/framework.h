@@ -141,6 +141,14 @@ std::int32_t GetLastDialogResult();
 struct FrameworkWindowRecord;
 std::uint32_t FindWindowRecord(const std::uint32_t* windowId, FrameworkWindowRecord** outRecord);
 std::uint32_t WindowExists(std::uint32_t windowId, std::int32_t* outId);
+// The flag word of a window record (windowId 0: the current window). When the
+// framework stops, a window with kWindowDestroyAtStop is destroyed without
+// asking its callback, and one with kWindowPassOverAtStop is not asked to
+// cancel (it is destroyed with what remains). The bits of mask take those of flags.
+constexpr std::uint32_t kWindowPassOverAtStop = 0x08;
+constexpr std::uint32_t kWindowDestroyAtStop = 0x10;
+std::uint32_t SetWindowRecordFlags(std::uint32_t windowId, std::uint32_t mask, std::uint32_t flags);
+std::uint32_t GetWindowRecordFlags(std::uint32_t windowId, std::uint32_t* outFlags);
 // The framework window of a system window (the dialog or one of its controls), 0 when none.
 std::uint32_t FindWindowIdForSystemWindow(sys::WindowHandle window);
 sys::WindowHandle GetFrameworkSystemWindow(std::uint32_t windowId);

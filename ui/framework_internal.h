@@ -93,8 +93,8 @@ struct FrameworkWindowRecord {
     std::map<std::int32_t, FrameworkControl> controls;
 };
 
-constexpr std::uint32_t kRecordPassOverAtStop = 0x08;
-constexpr std::uint32_t kRecordDestroyAtStop = 0x10;
+constexpr std::uint32_t kRecordPassOverAtStop = kWindowPassOverAtStop;
+constexpr std::uint32_t kRecordDestroyAtStop = kWindowDestroyAtStop;
 
 // The framework's windows in opening order; null when stopped.
 std::vector<std::unique_ptr<FrameworkWindowRecord>>* FrameworkWindows();

@@ -494,6 +494,30 @@ std::uint32_t FindWindowRecord(const std::uint32_t* windowId, FrameworkWindowRec
     return 0;
 }
 
+namespace {
+FrameworkWindowRecord* RecordOrCurrent(std::uint32_t windowId) {
+    return windowId ? FindRecord(windowId) : CurrentRecord();
+}
+}  // namespace
+
+std::uint32_t SetWindowRecordFlags(std::uint32_t windowId, std::uint32_t mask, std::uint32_t flags) {
+    ClearFrameworkError();
+    FrameworkWindowRecord* record = RecordOrCurrent(windowId);
+    if (!record || record->ended) return Fail(kFrameworkNoWindow);
+    record->flags = (record->flags & ~mask) | (flags & mask);
+    return 0;
+}
+
+std::uint32_t GetWindowRecordFlags(std::uint32_t windowId, std::uint32_t* outFlags) {
+    ClearFrameworkError();
+    if (!outFlags) return Fail(kFrameworkBadArgument);
+    *outFlags = 0;
+    FrameworkWindowRecord* record = RecordOrCurrent(windowId);
+    if (!record || record->ended) return Fail(kFrameworkNoWindow);
+    *outFlags = record->flags;
+    return 0;
+}
+
 std::uint32_t WindowExists(std::uint32_t windowId, std::int32_t* outId) {
     ClearFrameworkError();
     if (!outId) return Fail(kFrameworkBadArgument);

@@ -162,6 +162,40 @@ TEST_F(FrameworkTest, StartAndStopTwiceAreHarmlessAndStopCancelsOpenWindows) {
     ASSERT_EQ(StartDialogFramework(), 0u);
 }
 
+TEST_F(FrameworkTest, StopFlagsDestroyAtOnceOrPassOverWithoutAsking) {
+    std::uint32_t plain = OpenModeless();
+    std::uint32_t atOnce = OpenModeless();
+    std::uint32_t passedOver = OpenModeless();
+    ASSERT_EQ(SetWindowRecordFlags(atOnce, kWindowDestroyAtStop | kWindowPassOverAtStop, kWindowDestroyAtStop), 0u);
+    ASSERT_EQ(PushCurrentWindow(passedOver), 0u);
+    ASSERT_EQ(SetWindowRecordFlags(0, kWindowPassOverAtStop, 0xFFFFFFFF), 0u);  // the current window
+    PopCurrentWindow();
+    std::uint32_t flags = 0;
+    ASSERT_EQ(GetWindowRecordFlags(passedOver, &flags), 0u);
+    EXPECT_EQ(flags, kWindowPassOverAtStop);
+    EXPECT_EQ(SetWindowRecordFlags(9999, kWindowDestroyAtStop, kWindowDestroyAtStop), kFrameworkNoWindow);
+
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> heard;  // (window, event)
+    Rec().answer = [&heard](DialogEventRecord* e) {
+        std::uint32_t id = 0;
+        GetCurrentWindowId(&id);
+        heard.push_back({id, e->event});
+        return -1;
+    };
+    EXPECT_EQ(StopDialogFramework(), 0u);
+    auto asked = [&heard](std::uint32_t id) {
+        for (auto [w, event] : heard)
+            if (w == id && event == kEventCloseRequest) return true;
+        return false;
+    };
+    EXPECT_TRUE(asked(plain));
+    EXPECT_FALSE(asked(atOnce));
+    EXPECT_FALSE(asked(passedOver));
+    for (std::uint32_t id : {plain, atOnce, passedOver}) EXPECT_EQ(GetFrameworkSystemWindow(id), 0u);
+    Rec().answer = nullptr;
+    ASSERT_EQ(StartDialogFramework(), 0u);
+}
+
 TEST_F(FrameworkTest, ControlTabArrivesAsTheTabPageCommand) {
     std::uint32_t id = OpenModeless();
     (void)id;
