@@ -3,12 +3,15 @@
 // The master records live in a table of fixed-size chunks (so a record never
 // moves); a handle id is (generation << 24) | index, index from 1, so that a
 // stale id of a freed handle is recognised instead of reaching its slot's
-// next owner. Unknown ids behave as empty handles.
+// next owner (until the slot has been reused 255 times). Unknown ids behave
+// as empty handles.
 #include "platform/memory.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <memory>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -35,8 +38,7 @@ struct PointerHeader {
     std::uint32_t flags;
 };
 static_assert(sizeof(PointerHeader) == 8);
-constexpr std::uint32_t kPointerMagicMask = 0xFFFFFF00u;
-constexpr std::uint32_t kPointerMagic = 0x504D5200u;  // recognises our own blocks
+constexpr std::uint32_t kPointerMagic = 0x504D5200u;
 
 constexpr int kChunkBits = 12;
 constexpr std::uint32_t kChunkSize = 1u << kChunkBits;
@@ -46,9 +48,9 @@ constexpr std::uint32_t kMaxIndex = kIndexMask;
 struct MemoryState {
     std::vector<std::unique_ptr<MasterRecord[]>> chunks;
     std::uint32_t nextIndex = 1;   // first never-used index
-    std::vector<std::uint32_t> freeIndexes;
+    std::deque<std::uint32_t> freeIndexes;  // reused oldest first, so generations wrap slowly
     std::int32_t liveHandles = 0;
-    std::int32_t livePointers = 0;
+    std::unordered_set<void*> pointers;  // live pointer blocks (their headers)
 };
 
 MemoryState* gState = nullptr;
@@ -114,8 +116,8 @@ Handle NewMasterRecord() {
     if (!AllocationAllowed()) return kNoHandle;
     std::uint32_t index;
     if (!state.freeIndexes.empty()) {
-        index = state.freeIndexes.back();
-        state.freeIndexes.pop_back();
+        index = state.freeIndexes.front();
+        state.freeIndexes.pop_front();
     } else {
         if (state.nextIndex > kMaxIndex) return kNoHandle;
         index = state.nextIndex;
@@ -186,7 +188,7 @@ void* NewPointer(std::int32_t size, bool clear) {
     header->size = static_cast<std::uint32_t>(size);
     header->flags = kPointerMagic;
     if (clear) std::memset(block + sizeof(PointerHeader), 0, rounded);
-    ++State().livePointers;
+    State().pointers.insert(block);
     gMemoryError = kMemoryOk;
     return block + sizeof(PointerHeader);
 }
@@ -201,12 +203,22 @@ std::int16_t CreateMemoryHeaps() {
 
 std::int16_t DestroyMemoryHeaps() {
     if (gState) {
-        for (std::uint32_t index = 1; index < gState->nextIndex; ++index) {
+        // Every handle is freed, but the slots keep their generations, so an id
+        // held across the shut-down never names a handle made afterwards.
+        gState->freeIndexes.clear();
+        for (std::uint32_t index = gState->nextIndex - 1; index >= 1; --index) {
             MasterRecord& record = gState->chunks[index >> kChunkBits][index & (kChunkSize - 1)];
             if (record.inUse) FreeDataBlock(record.data);
+            record.inUse = false;
+            record.data = nullptr;
+            record.state = 0;
+            gState->freeIndexes.push_back(index);
         }
-        delete gState;
-        gState = nullptr;
+        gState->liveHandles = 0;
+        // Pointer blocks are let go of rather than freed: records that were
+        // allocated once for the whole run (the document table, device
+        // records) may still be read by code that runs after a shut-down.
+        gState->pointers.clear();
     }
     gMemoryError = kMemoryOk;
     return 0;
@@ -249,14 +261,13 @@ bool FreePointer(void* address) {
         return false;
     }
     PointerHeader* header = PointerHeaderOf(address);
-    if ((header->flags & kPointerMagicMask) != kPointerMagic) {
-        // Not one of our blocks, or freed already: refusing beats corrupting the heap.
+    // Not one of our blocks, or freed already: refusing beats corrupting the heap.
+    if (State().pointers.erase(header) == 0) {
         gMemoryError = kFreeFailed;
         return false;
     }
     header->flags = 0;
     std::free(header);
-    --State().livePointers;
     gMemoryError = kMemoryOk;
     return true;
 }
@@ -480,7 +491,7 @@ std::uint32_t SetMemoryLayerWord(std::uint32_t word) {
 }
 
 std::int32_t CountLiveHandles() { return gState ? gState->liveHandles : 0; }
-std::int32_t CountLivePointers() { return gState ? gState->livePointers : 0; }
+std::int32_t CountLivePointers() { return gState ? static_cast<std::int32_t>(gState->pointers.size()) : 0; }
 
 void FailAllocationsAfter(std::int64_t successes, std::int64_t failures) {
     gFailAfter = successes < 0 ? 0 : successes;

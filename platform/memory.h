@@ -42,7 +42,8 @@ constexpr std::int32_t HandleBlockSize(std::int32_t size) {
 // Platform start-up and shut-down. The layer also works before CreateMemoryHeaps
 // (it starts itself on first use), so static data and tests need no set-up.
 std::int16_t CreateMemoryHeaps();   // 0, or -1
-std::int16_t DestroyMemoryHeaps();  // 0, or -112; frees every block and handle
+// 0, or -112; frees every handle and lets go of every pointer block.
+std::int16_t DestroyMemoryHeaps();
 
 MemoryError GetMemoryError();
 

@@ -382,7 +382,12 @@ std::int16_t WriteResourceEntryData(ResourceMap& map, ResourceRefEntry& entry) {
 }
 
 std::int16_t CompactResourceFile(ResourceMap& map) {
-    if (!(map.attributes & kMapCompact) || map.freeList.empty()) return 0;
+    if (!(map.attributes & kMapCompact)) return 0;
+    if (map.freeList.empty()) {
+        // Nothing was freed on disk (the removed data was never written): nothing to move.
+        map.attributes &= static_cast<std::uint16_t>(~kMapCompact);
+        return 0;
+    }
     std::uint32_t shift = 0;
     for (std::size_t i = 0; i < map.freeList.size(); ++i) {
         const ResourceFreeBlock& block = map.freeList[i];

@@ -173,8 +173,8 @@ ResourceError Update(ResourceMap& map) {
                 ref.attributes = static_cast<std::uint16_t>((ref.attributes | kResourceChanged) & ~kResourceProtected);
             if ((ref.attributes & kResourceChanged) && !(ref.attributes & kResourceProtected)) pending = true;
         }
-    if (!pending) return kResourceOk;
-    if (map.permission == kPermissionRead) return -45;
+    // A file opened for reading cannot hold changes (adding and marking are refused there).
+    if (!pending || map.permission == kPermissionRead) return kResourceOk;
     return ChangeFileSafely(map, [](ResourceMap& m) -> ResourceError {
         for (auto& type : m.types)
             for (auto& ref : type.references) {
@@ -874,7 +874,9 @@ void RemoveResource(Handle handle) {
     State().error = kResourceOk;
 }
 
-void ReleaseResourceHandle(Handle handle) {
+namespace {
+// Releasing frees the caller's handle; detaching leaves it to the caller as a plain handle.
+void LetGoOfHandle(Handle handle, bool release) {
     Location at = Locate(handle);
     if (!at.ref) {
         Fail(kResourceNotFound);
@@ -884,24 +886,16 @@ void ReleaseResourceHandle(Handle handle) {
         Fail(kResourceStillChanged);
         return;
     }
-    FreeHandle(handle);
-    State().error = kResourceOk;
-}
-
-void DetachResourceHandle(Handle handle) {
-    Location at = Locate(handle);
-    if (!at.ref) {
-        Fail(kResourceNotFound);
-        return;
-    }
-    if (!LetGo(at)) {
-        Fail(kResourceStillChanged);
-        return;
-    }
-    if (DerefHandle(handle))
+    if (release)
+        FreeHandle(handle);
+    else if (DerefHandle(handle))
         SetHandleState(handle, static_cast<std::uint8_t>(GetHandleState(handle) & ~kHandleResourceBit));
     State().error = kResourceOk;
 }
+}  // namespace
+
+void ReleaseResourceHandle(Handle handle) { LetGoOfHandle(handle, true); }
+void DetachResourceHandle(Handle handle) { LetGoOfHandle(handle, false); }
 
 void ReleasePurgeableResources() {
     for (ResourceMap* map = State().head; map; map = map->next)

@@ -227,6 +227,20 @@ TEST_F(MemoryTest, ForeignIdsAreEmptyHandles) {
     }
 }
 
+TEST(MemoryHeaps, IdsHeldAcrossShutDownStayDead) {
+    Handle before = AllocateHandle(8);
+    ASSERT_NE(before, kNoHandle);
+    EXPECT_EQ(DestroyMemoryHeaps(), 0);
+    EXPECT_EQ(CountLiveHandles(), 0);
+    EXPECT_EQ(CreateMemoryHeaps(), 0);
+    EXPECT_EQ(DerefHandle(before), nullptr);
+    for (int i = 0; i < 200; ++i) {
+        Handle after = AllocateHandle(4);
+        EXPECT_NE(after, before);
+        FreeHandle(after);
+    }
+}
+
 TEST_F(MemoryTest, MemoryLayerWordAndPurgeProcedureAreKept) {
     std::uint32_t before = GetMemoryLayerWord();
     EXPECT_EQ(SetMemoryLayerWord(0xCAFE), before);
