@@ -157,3 +157,39 @@ TEST_F(PortTest, DepthConversionOnASimulatedIndexedScreen) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PortTest, WholeEnlargementsGoToTheSystemAndDeltasEndRunLengthRows) {
+    SetSimulatedScreenFormat(8, true);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    const sys::RgbQuad* table = GetStandardColorTable(8, nullptr);
+    TestMap source(4, 2, 8, std::vector<sys::RgbQuad>(table, table + 256));
+    CopyPixelRect(&source.map, &surface->map, ShortRect{0, 0, 4, 2}, ShortRect{0, 0, 12, 6}, 0, 0);
+    EXPECT_TRUE(LastDibOutputWasDirect());
+    // A run-length source drawn by the program (dithering asked): a delta
+    // escape ends the stream, only the rows before it are drawn.
+    std::vector<std::uint8_t> image(40 + 1024 + 12, 0);
+    sys::BitmapInfoHeader h;
+    h.width = 4, h.height = 2, h.bitCount = 8, h.compression = sys::kCompressionRle8, h.clrUsed = 256;
+    const std::uint8_t stream[] = {4, 249, 0, 0, 0, 2, 1, 0, 4, 249, 0, 1};  // bottom row, delta, top row
+    h.sizeImage = sizeof stream;
+    std::memcpy(image.data(), &h, 40);
+    std::memcpy(image.data() + 40, table, 1024);
+    std::memcpy(image.data() + 1064, stream, sizeof stream);
+    PixelMapRecord rle{};
+    rle.baseAddress = image.data() + 1064;
+    rle.rowBytes = 4 | kPixelMapFlag;
+    rle.bounds = ShortRect{0, 0, 4, 2};
+    rle.pixelSize = 8;
+    rle.bitmapDescription = reinterpret_cast<sys::BitmapInfoHeader*>(image.data());
+    surface->Fill(0xFFFFFF);
+    CopyPixelRect(&rle, &surface->map, ShortRect{0, 0, 4, 2}, ShortRect{20, 20, 24, 22}, kDitherCopyMode, 0);
+    EXPECT_FALSE(LastDibOutputWasDirect());
+    const sys::RgbQuad c = table[249];
+    const std::uint32_t want = std::uint32_t(c.red) << 16 | std::uint32_t(c.green) << 8 | c.blue;
+    EXPECT_EQ(Pixel(20, 21), want);        // the bottom row
+    EXPECT_EQ(Pixel(20, 20), 0xFFFFFFu);   // after the delta: not drawn
+}
+
+}  // namespace
