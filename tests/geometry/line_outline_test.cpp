@@ -95,4 +95,14 @@ TEST(LineOutline, AcrossIsToTheRightOfTheDirection) {
   EXPECT_EQ(out[2].v, Pt(50));
 }
 
+TEST(LineOutline, FeatherCornersMoveInByAPixel) {
+  // Feathers at the end of a 2-point line: the rear corners sit 53 units of
+  // 1/24 point across, one pixel nearer the centre line.
+  Outline o = Horizontal(Pt(2), kArrowThenFeathers);
+  Fixed corner = static_cast<Fixed>(53 * (Pt(2) >> 4) / 3);
+  EXPECT_EQ(o.p[6].v, -corner + Pt(1));
+  EXPECT_EQ(o.p[8].v, corner - Pt(1));
+  EXPECT_EQ(o.p[6].h, Pt(100));
+}
+
 }  // namespace
