@@ -1,0 +1,118 @@
+#include <map>
+#include <vector>
+
+#include "tests/ui/lists/window_fixture.h"
+#include "ui/palette.h"
+
+namespace {
+
+struct Heard {
+    std::uint32_t message;
+    sys::WParam wParam;
+};
+std::map<sys::WindowHandle, std::vector<Heard>> gHeard;
+std::map<sys::WindowHandle, sys::LResult> gCommitAnswer;
+
+sys::LResult RecordingProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    if (m == kMessagePaletteCommit || m == kMessagePaletteRefresh) {
+        gHeard[w].push_back({m, wp});
+        return m == kMessagePaletteCommit ? gCommitAnswer[w] : 0;
+    }
+    return sys::DefaultWindowProcedure(w, m, wp, lp);
+}
+
+class PaletteTest : public HeadlessWindowTest {
+protected:
+    void SetUp() override {
+        HeadlessWindowTest::SetUp();
+        gHeard.clear();
+        gCommitAnswer.clear();
+        a_ = CreatePaletteWindow(0, 191, window_, RecordingProc, 1);
+        b_ = CreatePaletteWindow(0, 175, window_, RecordingProc, 2);
+        ASSERT_NE(a_, 0u);
+        ASSERT_NE(b_, 0u);
+        sys::MoveWindow(a_, 400, 10, 120, 100, false);
+        sys::MoveWindow(b_, 400, 200, 120, 100, false);
+        sys::ShowWindow(a_, sys::kShowNoActivate);
+        sys::ShowWindow(b_, sys::kShowNoActivate);
+        Drain();
+    }
+    void TearDown() override {
+        while (GetPendingUpdates()) BroadcastPendingUpdates();
+        HeadlessWindowTest::TearDown();
+        UnregisterPaletteClass(0);
+    }
+    std::vector<std::uint32_t> Messages(sys::WindowHandle w) {
+        std::vector<std::uint32_t> m;
+        for (const Heard& h : gHeard[w]) m.push_back(h.message);
+        return m;
+    }
+    sys::WindowHandle a_ = 0, b_ = 0;
+};
+
+TEST_F(PaletteTest, ClassAndKind) {
+    EXPECT_TRUE(IsFloatingPalette(a_));
+    EXPECT_FALSE(IsFloatingPalette(window_));
+    SetPaletteQuestionProc([](sys::WindowHandle, bool) { return false; });
+    EXPECT_FALSE(IsFloatingPalette(a_));
+    SetPaletteQuestionProc(nullptr);
+}
+
+TEST_F(PaletteTest, NonzeroCommitAnswerKeepsThePaletteActive) {
+    sys::SetActiveWindow(a_);
+    Drain();
+    gHeard.clear();
+    gCommitAnswer[a_] = 1;
+    sys::SetActiveWindow(window_);
+    Drain();
+    EXPECT_EQ(Messages(a_), (std::vector<std::uint32_t>{kMessagePaletteCommit}));
+    EXPECT_EQ(sys::GetActiveWindow(), a_);
+}
+
+TEST_F(PaletteTest, ZeroCommitAnswerLetsTheActivationMoveAndRefreshFollows) {
+    sys::SetActiveWindow(a_);
+    Drain();
+    gHeard.clear();
+    sys::SetActiveWindow(window_);
+    Drain();
+    EXPECT_EQ(Messages(a_), (std::vector<std::uint32_t>{kMessagePaletteCommit, kMessagePaletteRefresh}));
+    EXPECT_EQ(gHeard[a_].back().wParam, 0u);
+    EXPECT_EQ(sys::GetActiveWindow(), window_);
+}
+
+TEST_F(PaletteTest, ClickingAnotherPaletteAsksTheActiveOneOnce) {
+    sys::SetActiveWindow(a_);
+    Drain();
+    gHeard.clear();
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, {460, 260});
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, {460, 260});
+    Drain();
+    EXPECT_EQ(Messages(a_), (std::vector<std::uint32_t>{kMessagePaletteCommit, kMessagePaletteRefresh}));
+    EXPECT_EQ(sys::GetActiveWindow(), b_);
+}
+
+TEST_F(PaletteTest, DeactivateActivePaletteAnswersIt) {
+    EXPECT_EQ(DeactivateActivePalette(), 0u);
+    sys::SetActiveWindow(b_);
+    Drain();
+    EXPECT_EQ(DeactivateActivePalette(), b_);
+}
+
+TEST_F(PaletteTest, UpdateFlagsAreCombinedBroadcastOnceAndCleared) {
+    EXPECT_EQ(QueueUpdateBroadcast(kUpdateLists), kUpdateLists);
+    EXPECT_EQ(QueueUpdateBroadcast(kUpdateStyleSheets), kUpdateLists | kUpdateStyleSheets);
+    BroadcastPendingUpdates();
+    for (sys::WindowHandle w : {a_, b_}) {
+        ASSERT_EQ(gHeard[w].size(), 1u);
+        EXPECT_EQ(gHeard[w][0].message, kMessagePaletteRefresh);
+        EXPECT_EQ(gHeard[w][0].wParam, static_cast<sys::WParam>(kUpdateLists | kUpdateStyleSheets | kUpdateGeneral));
+    }
+    EXPECT_EQ(GetPendingUpdates(), 0);
+    BroadcastPendingUpdates();
+    EXPECT_EQ(gHeard[a_].size(), 1u);
+    QueueUpdateBroadcast(kUpdatePages);
+    BroadcastPendingUpdates();
+    EXPECT_EQ(gHeard[a_].back().wParam, static_cast<sys::WParam>(kUpdatePages)) << "small flags stay as they are";
+}
+
+}  // namespace

@@ -1,0 +1,179 @@
+// "ZFPalette" windows and the update broadcast.
+#include "ui/palette.h"
+
+#include <map>
+
+#include "system/window/messages.h"
+#include "ui/framework.h"
+#include "ui/framework_internal.h"
+
+namespace {
+
+struct PaletteState {
+    sys::WindowProcedure procedure = nullptr;
+    bool committedByClick = false;  // the click already asked; the deactivation does not ask again
+};
+
+std::map<sys::WindowHandle, PaletteState> gPalettes;
+std::uint16_t gPendingUpdates = 0;
+PaletteQuestionProc gQuestion = nullptr;
+bool gRegistered = false;
+constexpr std::uint32_t kMessageReactivate = 0x7F8;  // posted to a palette that refused to let go
+
+sys::LResult Forward(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    auto it = gPalettes.find(w);
+    if (it != gPalettes.end() && it->second.procedure) return it->second.procedure(w, m, wp, lp);
+    return sys::DefaultWindowProcedure(w, m, wp, lp);
+}
+
+// 2027 then, unless it refuses, 2026 with 0; true when the palette keeps the activation.
+bool AskToCommit(sys::WindowHandle palette) {
+    if (sys::SendWindowMessage(palette, kMessagePaletteCommit, 0, 0) != 0) return true;
+    sys::SendWindowMessage(palette, kMessagePaletteRefresh, 0, 0);
+    return false;
+}
+
+sys::LResult PaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    switch (m) {
+    case sys::kMessageMouseActivate: {
+        const sys::WindowHandle previous = sys::GetActiveWindow();
+        if (previous != w && previous != 0 && gPalettes.count(previous)) {
+            if (AskToCommit(previous)) return sys::kMouseNoActivateAndEat;
+            gPalettes[previous].committedByClick = true;
+        }
+        break;
+    }
+    case sys::kMessageActivate:
+        if (sys::LowWord(wp) == sys::kActivateInactive) {
+            PaletteState& state = gPalettes[w];
+            const sys::WindowHandle other = static_cast<sys::WindowHandle>(lp);
+            if (state.committedByClick) {
+                state.committedByClick = false;
+            } else if (other != 0 && sys::IsWindowVisible(other) && AskToCommit(w)) {
+                sys::PostWindowMessage(w, kMessageReactivate, 0, 0);
+            }
+        }
+        break;
+    case kMessageReactivate: sys::SetActiveWindow(w); return 0;
+    case sys::kMessageCommand: {
+        const std::uint16_t command = sys::LowWord(wp);
+        const sys::WindowHandle focus = sys::GetFocusWindow();
+        if ((command == 1 || command == 2) && focus != 0 && (focus == w || sys::IsChildWindow(w, focus))) {
+            const sys::WindowHandle parent = sys::GetOwnerWindow(w);
+            if (parent) sys::SetFocusWindow(parent);
+        }
+        break;
+    }
+    case sys::kMessageNcDestroy: {
+        const sys::LResult result = Forward(w, m, wp, lp);
+        gPalettes.erase(w);
+        return result;
+    }
+    }
+    return Forward(w, m, wp, lp);
+}
+
+std::vector<sys::WindowHandle> PaletteWindows() {
+    std::vector<sys::WindowHandle> palettes;
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        if (IsFloatingPalette(w)) palettes.push_back(w);
+    return palettes;
+}
+
+}  // namespace
+
+bool RegisterPaletteClass(std::uintptr_t instance) {
+    sys::WindowClass existing;
+    if (sys::GetWindowClassInfo(kPaletteClass, &existing)) return true;
+    sys::WindowClass c;
+    c.name = kPaletteClass;
+    c.style = sys::kClassStyleDoubleClicks;
+    c.procedure = PaletteProc;
+    c.instance = instance;
+    c.background = sys::ClassBackground::System(sys::kColorButtonFace);
+    gRegistered = sys::RegisterWindowClass(c) != 0;
+    return gRegistered;
+}
+
+void UnregisterPaletteClass(std::uintptr_t instance) {
+    if (gRegistered) sys::UnregisterWindowClass(kPaletteClass, instance);
+    gRegistered = false;
+}
+
+sys::WindowHandle CreatePaletteWindow(std::uintptr_t instance, std::int32_t templateId, sys::WindowHandle parent,
+                                      sys::WindowProcedure procedure, std::int32_t paletteId) {
+    if (!RegisterPaletteClass(instance)) return 0;
+    (void)templateId;
+    // The procedure must be known before the creation messages arrive.
+    const sys::WindowHandle w = sys::CreateWindowWithClass(
+        sys::kExStyleToolWindow, kPaletteClass, "", sys::kStylePopup | sys::kStyleCaption | sys::kStyleSysMenu,
+        sys::kUseDefault, sys::kUseDefault, 200, 150, parent, 0, instance, nullptr);
+    if (w == 0) return 0;
+    gPalettes[w].procedure = procedure;
+    sys::SetWindowLongValue(w, sys::kLongId, paletteId);
+    return w;
+}
+
+void AdjustPaletteFrameRect(sys::WindowHandle window, sys::Rect* rect) {
+    if (rect == nullptr) return;
+    const sys::Rect frame = sys::GetWindowRect(window);
+    const sys::Rect client = sys::GetClientRect(window);
+    const sys::Point origin = sys::ClientToScreen(window, {0, 0});
+    rect->left -= origin.x - frame.left;
+    rect->top -= origin.y - frame.top;
+    rect->right += frame.right - (origin.x + client.Width());
+    rect->bottom += frame.bottom - (origin.y + client.Height());
+}
+
+bool IsFloatingPalette(sys::WindowHandle window) {
+    if (window == 0 || !sys::IsWindow(window)) return false;
+    bool answer = sys::GetWindowClassName(window) == kPaletteClass;
+    if (!answer && IsDialogFrameworkStarted()) {
+        const std::uint32_t id = FindWindowIdForSystemWindow(window);
+        FrameworkWindowRecord* record = id ? FindRecord(id) : nullptr;
+        answer = record && record->window == window && record->kind == kWindowPalette;
+    }
+    return gQuestion ? gQuestion(window, answer) : answer;
+}
+
+void SetPaletteQuestionProc(PaletteQuestionProc procedure) { gQuestion = procedure; }
+
+sys::WindowHandle DeactivateActivePalette() {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    if (!IsFloatingPalette(active)) return 0;
+    sys::SendWindowMessage(active, sys::kMessageActivate, sys::kActivateInactive, 0);
+    return active;
+}
+
+void SendToPalettes(std::uint32_t message, sys::WParam wParam, sys::LParam lParam, bool post) {
+    for (sys::WindowHandle w : PaletteWindows()) {
+        if (post) sys::PostWindowMessage(w, message, wParam, lParam);
+        else sys::SendWindowMessage(w, message, wParam, lParam);
+    }
+}
+
+std::uint16_t QueueUpdateBroadcast(std::uint16_t flags) {
+    gPendingUpdates |= flags;
+    return gPendingUpdates;
+}
+
+std::uint16_t GetPendingUpdates() { return gPendingUpdates; }
+
+void BroadcastPendingUpdates() {
+    std::uint16_t flags = gPendingUpdates;
+    if (flags == 0) return;
+    gPendingUpdates = 0;
+    // Palettes that test only the general flag still hear of lists and the like.
+    if (flags > 7) flags |= kUpdateGeneral;
+    for (sys::WindowHandle w : PaletteWindows())
+        if (sys::GetWindowClassName(w) == kPaletteClass) sys::SendWindowMessage(w, kMessagePaletteRefresh, flags, 0);
+    if (!IsDialogFrameworkStarted()) return;
+    std::vector<std::uint32_t> ids;
+    if (auto* windows = FrameworkWindows())
+        for (const auto& record : *windows)
+            if (record && !record->ended) ids.push_back(record->id);
+    for (std::uint32_t id : ids) {
+        std::int32_t result = 0;
+        SendDialogEvent(id, kEventUpdate, -1, flags, 0, &result);
+    }
+}

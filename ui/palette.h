@@ -1,0 +1,52 @@
+// Floating palettes of the window class "ZFPalette", and the update
+// broadcast that tells palettes and framework windows what changed.
+//
+// A palette about to lose the activation to another window is asked to
+// commit (message 2027): a nonzero answer keeps it active; otherwise it hears
+// 2026 with 0. A palette clicked while another is active sends that one 2027
+// and then 2026 first.
+//
+// Used by the shell's frame (idle pass, palette commands), the Measurements,
+// Document Layout, Colors and Library palettes, and every command that
+// changes what palettes show.
+#pragma once
+
+#include <cstdint>
+
+#include "system/window/window.h"
+
+constexpr const char* kPaletteClass = "ZFPalette";
+constexpr std::uint32_t kMessagePaletteRefresh = 0x7EA;  // 2026, wParam the update flags
+constexpr std::uint32_t kMessagePaletteCommit = 0x7EB;   // 2027, nonzero answer keeps the palette active
+
+constexpr std::uint16_t kUpdateGeneral = 1;
+constexpr std::uint16_t kUpdateStyleSheets = 2;
+constexpr std::uint16_t kUpdatePages = 4;
+constexpr std::uint16_t kUpdateLists = 8;
+
+// Registers "ZFPalette"; nothing when it exists.
+bool RegisterPaletteClass(std::uintptr_t instance);
+void UnregisterPaletteClass(std::uintptr_t instance);
+// A palette window whose messages go to procedure (after the palette's own
+// handling); palettes are tool windows owned by parent. The template's
+// caption names the palette; paletteId is kept as the window's id.
+sys::WindowHandle CreatePaletteWindow(std::uintptr_t instance, std::int32_t templateId, sys::WindowHandle parent,
+                                      sys::WindowProcedure procedure, std::int32_t paletteId);
+// Turns a client rectangle into the palette's window rectangle.
+void AdjustPaletteFrameRect(sys::WindowHandle window, sys::Rect* rect);
+// A "ZFPalette" window or a framework window of the palette kind; a module
+// registered for the palette question may change the answer.
+bool IsFloatingPalette(sys::WindowHandle window);
+using PaletteQuestionProc = bool (*)(sys::WindowHandle window, bool answer);
+void SetPaletteQuestionProc(PaletteQuestionProc procedure);
+// Sends the active palette WM_ACTIVATE (inactive); answers it, 0 when none.
+sys::WindowHandle DeactivateActivePalette();
+void SendToPalettes(std::uint32_t message, sys::WParam wParam, sys::LParam lParam, bool post);
+
+// ORs flags into the pending set; answers the new set.
+std::uint16_t QueueUpdateBroadcast(std::uint16_t flags);
+std::uint16_t GetPendingUpdates();
+// When flags are pending, clears them and sends 2026 with them to every
+// palette window, and the update event to every framework window; flags
+// above 7 get bit 0 added.
+void BroadcastPendingUpdates();
