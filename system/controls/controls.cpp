@@ -2,6 +2,8 @@
 
 #include "system/controls/control_classes.h"
 #include "system/controls/control_messages.h"
+#include "system/controls/scroll_bars.h"
+#include "system/menu/menu_tracking.h"
 #include "system/window/cursor.h"
 
 namespace sys {
@@ -37,6 +39,24 @@ bool RegisterStandardControls() {
         c.background = ClassBackground::None();
         ok = RegisterWindowClass(c) != 0 && ok;
     }
+    // The menu bar and the standard scroll bars of any window are drawn and
+    // driven by the menu and scroll-bar code.
+    NonClientHooks hooks;
+    hooks.paintMenuBar = [](WindowHandle w, const Rect&) { PaintMenuBar(w); };
+    hooks.trackMenuBar = [](WindowHandle w, int how, Point screen, uint32_t key) {
+        if (how == 0)
+            TrackMenuBar(w, screen);
+        else
+            TrackMenuBarKey(w, key);
+    };
+    hooks.paintScrollBar = [](WindowHandle w, bool vertical, const Rect&) {
+        // One call draws both bars: take it on the first bar the window has.
+        if (vertical || !(GetWindowStyle(w) & kStyleVScroll)) PaintWindowScrollBars(w);
+    };
+    hooks.clickScrollBar = [](WindowHandle w, bool vertical, Point screen) {
+        TrackWindowScrollBar(w, vertical ? kHitVScroll : kHitHScroll, screen);
+    };
+    SetNonClientHooks(hooks);
     return ok;
 }
 

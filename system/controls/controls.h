@@ -14,6 +14,8 @@ namespace sys {
 
 // Registers every control class; does nothing for classes already
 // registered, so it may be called again after the window system was reset.
+// Also makes the menu bar and the standard scroll bars of every window
+// paint and answer clicks and keys.
 bool RegisterStandardControls();
 
 }  // namespace sys

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "system/controls/control_messages.h"
+#include "system/controls/controls.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
 #include "system/draw/draw.h"
@@ -240,6 +241,40 @@ TEST_F(MenuTrackingTest, TheMenuBarOpensByMnemonicAndByClick) {
     Rect help;
     ASSERT_TRUE(GetMenuBarItemRect(frame_, 2, &help));
     EXPECT_GT(help.left, box.right + 100);
+}
+
+TEST_F(MenuTrackingTest, UsersReachTheMenuBarThroughTheWindow) {
+    // With the standard controls in place, the window's own frame handling
+    // paints the bar and opens it on Alt, a mnemonic and a click.
+    ASSERT_TRUE(RegisterStandardControls());
+    ASSERT_TRUE(SetWindowMenu(frame_, bar_));  // the frame is drawn again, bar and all
+    Rect box;
+    ASSERT_TRUE(GetMenuBarItemRect(frame_, 0, &box));
+    // Alt+F opens File with its first entry highlighted; the menu's own loop
+    // then takes Return.
+    InjectKey(kKeyMenu, true);
+    InjectKey('F', true);
+    InjectKey('F', false);
+    InjectKeyStroke(kKeyReturn);
+    InjectKey(kKeyMenu, false);
+    Pump();
+    EXPECT_EQ(H().commands, (std::vector<uint32_t>{102})) << "Alt+F then Return chose File's first entry";
+    H().commands.clear();
+    Point onFile{box.left + 3, box.top + 3};
+    InjectMouseButton(MouseButton::kLeft, true, onFile);
+    InjectMouseButton(MouseButton::kLeft, false, onFile);
+    InjectKeyStroke(kKeyEscape);
+    InjectKeyStroke(kKeyEscape);
+    Pump();
+    EXPECT_FALSE(H().messages.empty()) << "the click opened the bar's menu";
+    EXPECT_TRUE(H().commands.empty());
+    // The bar shows its entries' text, not only the menu colour.
+    Rect whole = GetWindowRect(frame_);
+    bool text = false;
+    for (int y = box.top; y < box.bottom && !text; ++y)
+        for (int x = box.left; x < box.right && !text; ++x)
+            text = GetSurfacePixel(frame_, x - whole.left, y - whole.top) != GetSurfacePixel(frame_, box.right + 150 - whole.left, y - whole.top);
+    EXPECT_TRUE(text);
 }
 
 TEST_F(MenuTrackingTest, AcceleratorsReachTheWindowAsCommands) {
