@@ -139,7 +139,7 @@ std::uint32_t RegisterFamily(ControlHandlerProc procedure, std::uint32_t classId
 
 // The families' handlers: the framework's controls work through the dialog
 // procedure, so these procedures only accept their class events.
-void SystemButtonProc(ControlEventRecord* e) { e->result = e->event == kControlClassQuery ? 0 : 0; }
+void SystemButtonProc(ControlEventRecord* e) { e->result = 0; }
 void ButtonProc(ControlEventRecord* e) { e->result = 0; }
 void OwnerDrawProc(ControlEventRecord* e) { e->result = 0; }
 void OwnerDrawTextProc(ControlEventRecord* e) { e->result = 0; }
@@ -170,13 +170,23 @@ void SendControlEvent(std::uint32_t handler, std::uint32_t event, std::int32_t i
 
 void OfferUnclaimedControls(FrameworkWindowRecord* record) {
     std::uint32_t id = record->id;
+    // Only the classes that answer the class query with 1 claim controls of
+    // their own; the others bind to what the window's callback gives them.
+    std::vector<ControlClassEntry> claimers;
+    for (const ControlClassEntry& c : std::vector<ControlClassEntry>(gClasses)) {  // a class may register others
+        ControlEventRecord query{kControlClassQuery, 0, -1, 0, 0, 0};
+        PushDrawingWindow(id);
+        c.procedure(&query);
+        PopCurrentWindow();
+        if (query.result == 1) claimers.push_back(c);
+    }
+    if (claimers.empty() || !FindRecord(id)) return;
     for (sys::WindowHandle child : sys::GetChildWindows(record->window)) {
         if (!(record = FindRecord(id))) return;
         std::int32_t item = static_cast<std::int32_t>(sys::GetWindowId(child));
         if (ControlOf(record, item)) continue;
         std::string className = sys::GetWindowClassName(child);
-        std::vector<ControlClassEntry> classes = gClasses;  // a class may register others
-        for (const ControlClassEntry& c : classes) {
+        for (const ControlClassEntry& c : claimers) {
             ControlEventRecord e{kControlUnclaimedChild, 0, item, reinterpret_cast<std::intptr_t>(className.c_str()),
                                  static_cast<std::intptr_t>(child), 0};
             PushDrawingWindow(id);
@@ -633,9 +643,11 @@ std::uint32_t RegisterEditFieldClass() { return RegisterFamily(EditFieldProc, 13
 std::uint32_t UnregisterEditFieldClass() { return UnregisterControlClass(EditFieldProc); }
 std::uint32_t RegisterPopupListClasses() {
     if (std::uint32_t e = RegisterFamily(PopupListProc, 713)) return e;
-    return RegisterFamily(PopupMenuProc, 713);
+    if (std::uint32_t e = RegisterFamily(PopupMenuProc, 713)) return e;
+    return RegisterControlTypes();
 }
 std::uint32_t UnregisterPopupListClasses() {
+    UnregisterControlTypes();
     UnregisterControlClass(PopupListProc);
     return UnregisterControlClass(PopupMenuProc);
 }

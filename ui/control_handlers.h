@@ -17,6 +17,7 @@
 #include "platform/memory.h"
 #include "system/draw/draw.h"
 #include "system/window/window.h"
+#include "ui/cell_list.h"
 
 // ---- Control-class events -------------------------------------------------------
 constexpr std::uint32_t kControlFocus = 36;
@@ -117,7 +118,29 @@ std::uint32_t SetRadioGroupValue(std::int32_t item);
 std::uint32_t GetRadioGroupValue(std::int32_t item, std::int32_t* outChecked);
 std::uint32_t ClearRadioGroup(std::int32_t item);
 // flags: 8 owner-drawn, 2 centred, 4 right-aligned; styles 8 heading, 12 label, 1 value.
+// The text may switch bold on and off with "{b+}" and "{b-}" (headings start with "{b+}").
 std::uint32_t CreateOwnerDrawStatic(std::int32_t item, std::uint32_t flags);
+
+// An owner-drawn framework button whose label is a cell list (0: the
+// button's own text); kind 2 makes it the default button. The button keeps
+// its own copy of the list.
+std::uint32_t CreateButtonControl(std::int32_t item, CellList cells, std::uint32_t flags, std::int16_t kind);
+// A framework control of the given style showing a copy of the cell list in
+// the rectangle (client coordinates of the current window); error 7 without one.
+std::uint32_t CreateCustomControl(std::int32_t item, CellList cells, std::int32_t style, std::uint32_t flags,
+                                  const sys::Rect* rect);
+// The cell list a framework button or custom control shows (still owned by
+// the control), with its flags; 0x5A000C05 when the control has none.
+std::uint32_t GetControlCellList(std::int32_t item, CellList* outCells, std::uint32_t* outFlags);
+// Shows a button pressed for a moment; a button that is not shown enabled is left alone.
+std::uint32_t FlashButton(std::int32_t item);
+// Paints a push-button face, raised or sunken when pressed, in the colours
+// the window's parent gives for buttons (window 0: the button face colour);
+// the caller draws the label. flags: kButtonFaceDefault adds the default
+// button's dark frame.
+constexpr std::uint32_t kButtonFaceDefault = 1;
+std::uint32_t DrawButtonFace(sys::WindowHandle window, sys::DeviceContext dc, const sys::Rect& rect, bool pressed,
+                             std::uint32_t flags);
 
 // ---- Edit fields and editable pop-ups -------------------------------------------------
 constexpr std::int16_t kUnitText = 1000;
@@ -203,6 +226,10 @@ std::uint32_t RegisterEditFieldClass();
 std::uint32_t UnregisterEditFieldClass();
 std::uint32_t RegisterPopupListClasses();
 std::uint32_t UnregisterPopupListClasses();
+// The custom control types (framework buttons with cell lists, custom
+// controls); started and stopped with the pop-up lists.
+std::uint32_t RegisterControlTypes();
+std::uint32_t UnregisterControlTypes();
 std::uint32_t RegisterTabClass();
 std::uint32_t UnregisterTabClass();
 std::uint32_t RegisterScrollBarClass();

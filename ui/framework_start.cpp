@@ -9,6 +9,7 @@
 #include "system/menu/accelerator.h"
 #include "system/window/cursor.h"
 #include "ui/control_handlers.h"
+#include "ui/button_face.h"
 #include "ui/framework_internal.h"
 #include "ui/pending_error.h"
 
@@ -57,6 +58,7 @@ void FrameworkTimerProc(sys::WindowHandle, std::uint32_t, std::uint64_t, std::ui
     if (IsAlertInProgress()) return;
     RunFrameworkTimers();
     RunControlAutoRepeat();
+    RunButtonFlashes();
 }
 
 bool FrameworkHookProc(int code, sys::QueuedMessage& m) {

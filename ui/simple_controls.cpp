@@ -11,6 +11,7 @@
 #include "system/controls/dialog.h"
 #include "system/window/cursor.h"
 #include "ui/control_handlers.h"
+#include "ui/button_face.h"
 #include "ui/framework_internal.h"
 #include "ui/pending_error.h"
 
@@ -215,7 +216,10 @@ bool HandleControlScroll(FrameworkWindowRecord* window, std::uint32_t, std::uint
     return true;
 }
 
-bool HandleControlDrawItem(FrameworkWindowRecord*, std::int32_t, const void*) { return false; }
+bool HandleControlDrawItem(FrameworkWindowRecord* window, std::int32_t item, const void* drawRecord) {
+    const auto& draw = *static_cast<const sys::DrawItemRecord*>(drawRecord);
+    return DrawFrameworkButtonItem(window, item, draw);
+}
 
 bool ValidateFrameworkField(FrameworkWindowRecord* window, FrameworkControl& c) {
     if (c.kind != ControlKind::kEditField || !IsNumeric(c)) return true;

@@ -92,13 +92,14 @@ TEST_F(FrameworkTest, CheckBoxesAndRadioGroupsKeepTheirValuesAndReportHits) {
 
 std::vector<std::pair<std::uint32_t, std::intptr_t>> gHandlerEvents;
 void RecordingHandler(ControlEventRecord* e) {
-    if (e->event == kControlUnclaimedChild) return;  // claims nothing
+    if (e->event == kControlUnclaimedChild || e->event == kControlClassQuery) return;  // claims nothing
     gHandlerEvents.push_back({e->event, e->data1});
     if (e->event == kControlMouseDown) StartControlAutoRepeat(e->item, 0);
     e->result = 1;
 }
 void ChainedHandler(ControlEventRecord* e) {
-    if (e->event != kControlUnclaimedChild) gHandlerEvents.push_back({e->event + 10000, e->data1});
+    if (e->event != kControlUnclaimedChild && e->event != kControlClassQuery)
+        gHandlerEvents.push_back({e->event + 10000, e->data1});
 }
 
 TEST_F(FrameworkTest, AScrollBarStaysInRangeAndAChainedHandlerHearsItsValues) {
@@ -209,6 +210,7 @@ TEST_F(FrameworkTest, ACustomControlPaintsAndRepeatsThroughItsHandler) {
 std::vector<std::int32_t> gClaimed;
 int gOffered = 0;
 void GroupBoxClass(ControlEventRecord* e) {
+    if (e->event == kControlClassQuery) e->result = 1;
     if (e->event != kControlUnclaimedChild) return;
     ++gOffered;
     auto w = static_cast<sys::WindowHandle>(e->data2);
