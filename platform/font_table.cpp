@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/font_cache.h"
+#include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
 #include "system/font/font.h"
 
@@ -197,6 +198,20 @@ void RemoveEntry(std::int16_t index) {
 
 bool InTable(std::int16_t number) { return gTable != kNoHandle && number >= 1 && number <= Count(); }
 
+// Ports draw text in the family their font number names; the port deletes
+// the font after use.
+sys::DrawObject ChoosePortFont(std::uint16_t fontNumber, std::uint16_t face, std::uint16_t size) {
+    char name[kFontFamilyNameSize] = {};
+    GetFontNameByNumber(static_cast<std::int16_t>(fontNumber), name);
+    if (!name[0]) return 0;
+    sys::LogicalFont lf;
+    lf.height = -std::int32_t(size ? size : 12);
+    lf.weight = (face & 1) ? 700 : 400;
+    lf.italic = (face & 2) ? 1 : 0;
+    CopyText(lf.faceName, sizeof lf.faceName, name);
+    return sys::NewFontFromRecord(lf);
+}
+
 }  // namespace
 
 bool BuildFontTable(std::uint32_t, bool, const char* systemFontName) {
@@ -213,6 +228,7 @@ bool BuildFontTable(std::uint32_t, bool, const char* systemFontName) {
         if (Record(i)->styles == 0) RemoveEntry(i);
     RemoveStaleType1Names();
     CopyText(gSystemFontName, sizeof gSystemFontName, systemFontName ? systemFontName : "");
+    SetPortFontChooser(ChoosePortFont);
     return Count() > 0;
 }
 

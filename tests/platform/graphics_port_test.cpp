@@ -1,5 +1,6 @@
 #include <memory>
 
+#include "platform/font_table.h"
 #include "port_fixture.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
@@ -247,6 +248,23 @@ TEST_F(WindowPortTest, PixelMapOnAWindowPortDrawsThroughASubstituteContext) {
     EXPECT_EQ(port.ownDC, 0u);
     CloseGraphicsPort(&port);
     sys::DestroyWindow(window);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortTest, TextTakesTheFamilyItsFontNumberNames) {
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    const std::int16_t mono = FontNumberOfName("Liberation Mono");
+    const std::int16_t serif = FontNumberOfName("Liberation Serif");
+    ASSERT_GT(mono, 0);
+    ASSERT_GT(serif, 0);
+    SetPortTextFont(static_cast<std::uint16_t>(mono));
+    EXPECT_EQ(MeasureTextWidth("iiii", 0, 4), MeasureTextWidth("WWWW", 0, 4)) << "a fixed-pitch family";
+    SetPortTextFont(static_cast<std::uint16_t>(serif));
+    EXPECT_LT(MeasureTextWidth("iiii", 0, 4), MeasureTextWidth("WWWW", 0, 4)) << "a proportional family";
+    FreeFontTable();
 }
 
 }  // namespace
