@@ -1,0 +1,125 @@
+#include "shell/message_loop.h"
+
+#include <vector>
+
+#include "model/document.h"
+#include "system/window/mdi.h"
+#include "system/window/messages.h"
+#include "ui/framework.h"
+#include "ui/framework_errors.h"
+
+namespace {
+
+QueueEventRecord gCurrentEvent{};
+std::uint16_t gModifierWord = 0;
+std::uint16_t gMousePressCount = 0;
+MessageLoopTables gTables;
+StyleSheetKeySource gStyleSheetKeys = nullptr;
+
+bool KeyDown(int key) { return (sys::GetKeyState(key) & 0x8000) != 0; }
+
+void FillCurrentEvent(const sys::QueuedMessage& message) {
+    gCurrentEvent.window = message.window;
+    gCurrentEvent.message = static_cast<std::uint16_t>(message.message);
+    gCurrentEvent.wParam = static_cast<std::uint32_t>(message.wParam);
+    gCurrentEvent.lParam = static_cast<std::uint32_t>(message.lParam);
+    gCurrentEvent.when = MillisecondsToTicks(message.time);
+    gCurrentEvent.whereH = static_cast<std::int16_t>(message.point.x);
+    gCurrentEvent.whereV = static_cast<std::int16_t>(message.point.y);
+    gCurrentEvent.modifiers = 0;
+    gCurrentEvent.modifiers = ReadModifierKeys();
+}
+
+// The old wheel driver's message goes to the focus and up its parents as a
+// standard wheel message until one answers.
+void ForwardWheel(const sys::QueuedMessage& message) {
+    std::uint32_t keys = 0;
+    if (KeyDown(sys::kKeyLeftButton)) keys |= 0x01;
+    if (KeyDown(sys::kKeyRightButton)) keys |= 0x02;
+    if (KeyDown(sys::kKeyShift)) keys |= 0x04;
+    if (KeyDown(sys::kKeyControl)) keys |= 0x08;
+    if (KeyDown(sys::kKeyMiddleButton)) keys |= 0x10;
+    sys::WParam wParam = ((static_cast<std::uint32_t>(message.wParam) & 0xFFFF) << 16) | keys;
+    for (sys::WindowHandle window = sys::GetFocusWindow(); window != 0; window = sys::GetParentWindow(window)) {
+        if (sys::SendWindowMessage(window, sys::kMessageMouseWheel, wParam, message.lParam) != 0) break;
+    }
+}
+
+// The main command table applies only to the frame, the MDI client, the
+// document windows and messages without a window.
+bool TakesMainTable(sys::WindowHandle window) {
+    if (window == 0 || window == gTables.frame) return true;
+    if (gTables.mdiClient == 0) return false;
+    return window == gTables.mdiClient || sys::GetParentWindow(window) == gTables.mdiClient;
+}
+
+bool Translate(sys::AcceleratorHandle table, const sys::QueuedMessage& message) {
+    return table != 0 && gTables.frame != 0 && sys::TranslateAcceleratorMessage(gTables.frame, table, message);
+}
+
+}  // namespace
+
+QueueEventRecord& GetCurrentEvent() { return gCurrentEvent; }
+
+std::uint16_t ReadModifierKeys() {
+    auto set = [](std::uint16_t bit, bool on) { gModifierWord = on ? (gModifierWord | bit) : (gModifierWord & ~bit); };
+    set(kEventShift, KeyDown(sys::kKeyShift));
+    set(kEventControl, KeyDown(sys::kKeyControl));
+    set(kEventAlt, KeyDown(sys::kKeyMenu));
+    return gModifierWord;
+}
+
+std::uint16_t GetModifierWord() { return gModifierWord; }
+std::uint16_t GetMousePressCount() { return gMousePressCount; }
+
+void SetMessageLoopTables(const MessageLoopTables& tables) { gTables = tables; }
+const MessageLoopTables& GetMessageLoopTables() { return gTables; }
+
+void SetStyleSheetKeySource(StyleSheetKeySource source) { gStyleSheetKeys = source; }
+
+bool IsStyleSheetShortcut(const QueueEventRecord& event) {
+    // The no-document window counts, so a real document makes two.
+    if (OpenDocumentWindowCount < 2 || CurrentDocumentSlot < 0 || gStyleSheetKeys == nullptr) return false;
+    if (event.message != sys::kMessageKeyDown && event.message != sys::kMessageChar) return false;
+    std::vector<StyleSheetKey> keys(512);
+    int count = gStyleSheetKeys(keys.data(), static_cast<int>(keys.size()));
+    if (count > static_cast<int>(keys.size())) count = static_cast<int>(keys.size());
+    std::uint8_t scan = static_cast<std::uint8_t>(event.lParam >> 16);
+    std::uint8_t modifiers = static_cast<std::uint8_t>(event.modifiers & (kEventShift | kEventControl));
+    for (int i = 0; i < count; ++i) {
+        const StyleSheetKey& key = keys[i];
+        // The set must be equal: a Shift equivalent does not answer Shift+Control.
+        if ((key.keyCode == event.wParam || key.scanCode == scan) && key.modifiers == modifiers) return true;
+    }
+    return false;
+}
+
+MessageRoute RouteQueuedMessage(const sys::QueuedMessage& message) {
+    if (message.message == sys::kMessageLeftButtonDown) ++gMousePressCount;
+    if (gTables.wheelMessage != 0 && message.message == gTables.wheelMessage) {
+        ForwardWheel(message);
+        return MessageRoute::kWheel;
+    }
+    FillCurrentEvent(message);
+    ModuleEventRecord record{kCallbackEvent, 0, &gCurrentEvent};
+    DispatchModuleCallback(kCallbackEvent, &record);
+    if (record.event->message == 0) return MessageRoute::kModule;
+    if (RouteFrameworkWindowMessage(message)) return MessageRoute::kModelessWindow;
+    if (!IsStyleSheetShortcut(gCurrentEvent)) {
+        if (TakesMainTable(message.window) && Translate(gTables.main, message)) return MessageRoute::kMainTable;
+        if (gTables.mdiClient != 0 && sys::TranslateMdiSystemKey(gTables.mdiClient, message))
+            return MessageRoute::kMdiSystemKey;
+        if (Translate(gTables.style, message)) return MessageRoute::kStyleTable;
+        if (Translate(gTables.functionKeys, message)) return MessageRoute::kFunctionKeyTable;
+    }
+    sys::TranslateWindowMessage(message);
+    sys::DispatchWindowMessage(message);
+    return MessageRoute::kDispatched;
+}
+
+int RunMessageLoop() {
+    sys::QueuedMessage message;
+    int result;
+    while ((result = sys::GetWindowMessage(&message)) == 1) RouteQueuedMessage(message);
+    return result == 0 ? static_cast<int>(message.wParam) : -1;
+}

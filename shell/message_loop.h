@@ -1,0 +1,90 @@
+// The main message loop of the user-interface thread and the program-wide
+// current event it fills. RunApplication runs the loop once the frame is up;
+// handlers read GetCurrentEvent() for the window, keys, time and position of
+// the message being handled; modules get it with callback 10.
+#pragma once
+
+#include <cstdint>
+
+#include "system/menu/accelerator.h"
+#include "system/window/window.h"
+
+// One user-interface event. Part of the plug-in interface: the layout is fixed.
+struct QueueEventRecord {
+    std::uint32_t window;
+    std::uint16_t message;    // low 16 bits of the message; 0 when a module consumed it
+    std::uint16_t modifiers;  // kEventShift, kEventControl, kEventAlt
+    std::uint32_t wParam;
+    std::uint32_t lParam;
+    std::uint32_t when;       // ticks of 1/60 s
+    std::int16_t whereH;      // screen pixels
+    std::int16_t whereV;
+};
+static_assert(sizeof(QueueEventRecord) == 24);
+
+constexpr std::uint16_t kEventShift = 0x04;
+constexpr std::uint16_t kEventControl = 0x08;
+constexpr std::uint16_t kEventAlt = 0x20;
+
+constexpr std::int16_t kCallbackEvent = 10;
+
+// What modules receive with callback 10.
+struct ModuleEventRecord {
+    std::int32_t callback;  // kCallbackEvent
+    std::int32_t result;
+    QueueEventRecord* event;
+};
+
+QueueEventRecord& GetCurrentEvent();
+// Sets the Shift, Control and Alt bits of the modifier word from the keyboard
+// state of the message being handled and answers the word.
+std::uint16_t ReadModifierKeys();
+std::uint16_t GetModifierWord();
+// Left-button presses seen by the loop (the drawing tools read it).
+std::uint16_t GetMousePressCount();
+
+// Milliseconds to ticks of 1/60 s, wrapping as 32-bit arithmetic does.
+constexpr std::uint32_t MillisecondsToTicks(std::uint32_t ms) { return ms * 3u / 50u; }
+
+// The windows and tables the loop translates with; set once the frame and
+// the accelerator tables exist, cleared at shut-down.
+struct MessageLoopTables {
+    sys::WindowHandle frame = 0;
+    sys::WindowHandle mdiClient = 0;
+    sys::AcceleratorHandle main = 0;         // 100 (or 1100) plus the keyboard offset
+    sys::AcceleratorHandle style = 0;        // the Style menu's table in the menu bar
+    sys::AcceleratorHandle functionKeys = 0; // the 500 series
+    std::uint32_t wheelMessage = 0;          // the old wheel driver's message, 0 when none
+};
+void SetMessageLoopTables(const MessageLoopTables& tables);
+const MessageLoopTables& GetMessageLoopTables();
+
+// A style sheet's keyboard equivalent: a key code, a scan code and the
+// modifier set (kEventShift, kEventControl).
+struct StyleSheetKey {
+    std::uint16_t keyCode;
+    std::uint8_t scanCode;
+    std::uint8_t modifiers;
+};
+// The style sheet subsystem answers the keyboard equivalents of the current
+// document's character style sheets, then of its paragraph style sheets;
+// without a source no key is a style sheet's.
+using StyleSheetKeySource = int (*)(StyleSheetKey* keys, int capacity);
+void SetStyleSheetKeySource(StyleSheetKeySource source);
+bool IsStyleSheetShortcut(const QueueEventRecord& event);
+
+// Who took a message, in the loop's order.
+enum class MessageRoute {
+    kWheel,            // turned into standard wheel messages up the focus chain
+    kModule,           // a module consumed it
+    kModelessWindow,   // the active modeless window or palette took it
+    kMainTable,
+    kMdiSystemKey,
+    kStyleTable,
+    kFunctionKeyTable,
+    kDispatched,       // translated and dispatched to its window
+};
+// One message through the loop's stages.
+MessageRoute RouteQueuedMessage(const sys::QueuedMessage& message);
+// Runs until the quit message or a failed retrieval; answers the quit code.
+int RunMessageLoop();

@@ -1,0 +1,175 @@
+// The current event's layout and the order in which the loop offers a
+// message: modules, the modeless window, style sheet keys, the tables, dispatch.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <vector>
+
+#include "model/document.h"
+#include "shell/message_loop.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "ui/framework_errors.h"
+
+namespace {
+
+TEST(QueueEventRecord, LayoutIsTheInterfaceLayout) {
+    EXPECT_EQ(offsetof(QueueEventRecord, window), 0u);
+    EXPECT_EQ(offsetof(QueueEventRecord, message), 4u);
+    EXPECT_EQ(offsetof(QueueEventRecord, modifiers), 6u);
+    EXPECT_EQ(offsetof(QueueEventRecord, wParam), 8u);
+    EXPECT_EQ(offsetof(QueueEventRecord, lParam), 12u);
+    EXPECT_EQ(offsetof(QueueEventRecord, when), 16u);
+    EXPECT_EQ(offsetof(QueueEventRecord, whereH), 20u);
+    EXPECT_EQ(offsetof(QueueEventRecord, whereV), 22u);
+    EXPECT_EQ(MillisecondsToTicks(1000), 60u);
+    // The millisecond time times 3 wraps after about 16.5 days.
+    EXPECT_EQ(MillisecondsToTicks(0x60000000u), (0x60000000u * 3u) / 50u);
+    EXPECT_LT(MillisecondsToTicks(0x60000000u), MillisecondsToTicks(0x50000000u));
+}
+
+std::vector<std::uint32_t> gCommands;
+std::vector<std::uint32_t> gKeys;
+std::uint16_t gKeyModifiers = 0;
+bool gModuleSwallows = false;
+std::vector<StyleSheetKey> gStyleKeys;
+
+sys::LResult RecordingProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                sys::LParam lParam) {
+    if (message == sys::kMessageCommand) gCommands.push_back(static_cast<std::uint32_t>(wParam & 0xFFFF));
+    if (message == sys::kMessageKeyDown && wParam >= 'A' && wParam <= 'Z') {
+        gKeys.push_back(static_cast<std::uint32_t>(wParam));
+        gKeyModifiers = GetCurrentEvent().modifiers;
+    }
+    return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+bool SwallowingModules(std::int16_t callback, void* record) {
+    QueueEventRecord* event = static_cast<ModuleEventRecord*>(record)->event;
+    if (callback != kCallbackEvent || !gModuleSwallows || event->message == sys::kMessagePaint) return false;
+    event->message = 0;
+    return true;
+}
+
+int StyleKeys(StyleSheetKey* keys, int capacity) {
+    int n = 0;
+    for (const StyleSheetKey& key : gStyleKeys)
+        if (n < capacity) keys[n++] = key;
+    return n;
+}
+
+sys::AcceleratorHandle Table(std::uint16_t key, std::uint16_t flags, std::uint16_t command) {
+    return sys::NewAcceleratorTable({sys::AcceleratorEntry{
+        static_cast<std::uint16_t>(flags | sys::kAcceleratorVirtualKey | sys::kAcceleratorLast), key, command, 0}});
+}
+
+class MessageLoopTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        sys::UseManualClock(true);
+        sys::WindowClass windowClass;
+        windowClass.name = "Loop Test";
+        windowClass.procedure = RecordingProcedure;
+        ASSERT_NE(sys::RegisterWindowClass(windowClass), 0);
+        frame = sys::CreateWindowWithClass(0, "Loop Test", "frame", sys::kStyleOverlapped | sys::kStyleVisible, 0, 0, 300, 200, 0, 0, 0,
+                                           nullptr);
+        other = sys::CreateWindowWithClass(0, "Loop Test", "palette", sys::kStylePopup | sys::kStyleVisible, 10, 10, 50, 50, frame, 0, 0,
+                                           nullptr);
+        ASSERT_NE(frame, 0u);
+        MessageLoopTables tables;
+        tables.frame = frame;
+        tables.main = Table('B', sys::kAcceleratorControl, 100);
+        tables.style = Table('B', sys::kAcceleratorControl | sys::kAcceleratorShift, 300);
+        tables.functionKeys = Table(sys::kKeyF1 + 4, 0, 500);
+        SetMessageLoopTables(tables);
+        SetModuleCallbackDispatcher(SwallowingModules);
+        SetStyleSheetKeySource(StyleKeys);
+        gCommands.clear();
+        gKeys.clear();
+        gModuleSwallows = false;
+        gStyleKeys.clear();
+    }
+    void TearDown() override {
+        SetMessageLoopTables({});
+        SetModuleCallbackDispatcher(nullptr);
+        SetStyleSheetKeySource(nullptr);
+        OpenDocumentWindowCount = savedCount;
+        CurrentDocumentSlot = savedSlot;
+        sys::ResetWindowSystem();
+    }
+    // Presses a key on a window and answers how the loop routed its key-down.
+    MessageRoute Press(sys::WindowHandle window, int key, int modifiers) {
+        sys::SetFocusWindow(window);
+        sys::InjectKeyStroke(key, modifiers);
+        MessageRoute route = MessageRoute::kWheel;
+        sys::QueuedMessage message;
+        while (sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) {
+            MessageRoute r = RouteQueuedMessage(message);
+            if (message.message == sys::kMessageKeyDown && message.wParam == static_cast<sys::WParam>(key)) route = r;
+        }
+        return route;
+    }
+    sys::WindowHandle frame = 0, other = 0;
+    std::int32_t savedCount = OpenDocumentWindowCount;
+    std::int16_t savedSlot = CurrentDocumentSlot;
+};
+
+TEST_F(MessageLoopTest, EachStageTakesWhatItOwns) {
+    struct Case { const char* what; bool onFrame; int key; int modifiers; MessageRoute route; std::uint32_t command; };
+    const Case cases[] = {
+        {"main table on the frame", true, 'B', 2, MessageRoute::kMainTable, 100},
+        {"no main table for other windows", false, 'B', 2, MessageRoute::kDispatched, 0},
+        {"style table for any window", false, 'B', 3, MessageRoute::kStyleTable, 300},
+        {"function keys for any window", false, sys::kKeyF1 + 4, 0, MessageRoute::kFunctionKeyTable, 500},
+        {"a plain key is dispatched", true, 'Q', 0, MessageRoute::kDispatched, 0},
+    };
+    for (const Case& c : cases) {
+        gCommands.clear();
+        EXPECT_EQ(Press(c.onFrame ? frame : other, c.key, c.modifiers), c.route) << c.what;
+        if (c.command != 0) {
+            ASSERT_EQ(gCommands.size(), 1u) << c.what;
+            EXPECT_EQ(gCommands[0], c.command) << c.what;
+        } else {
+            EXPECT_TRUE(gCommands.empty()) << c.what;
+        }
+    }
+}
+
+TEST_F(MessageLoopTest, AModuleThatConsumesTheEventSwallowsIt) {
+    gModuleSwallows = true;
+    EXPECT_EQ(Press(frame, 'B', 2), MessageRoute::kModule);
+    EXPECT_TRUE(gCommands.empty());
+    EXPECT_TRUE(gKeys.empty());
+}
+
+TEST_F(MessageLoopTest, AStyleSheetKeySkipsTheAcceleratorTables) {
+    OpenDocumentWindowCount = 2;
+    CurrentDocumentSlot = 0;
+    gStyleKeys = {StyleSheetKey{'B', 0, kEventShift | kEventControl}};
+    EXPECT_EQ(Press(frame, 'B', 3), MessageRoute::kDispatched);
+    EXPECT_TRUE(gCommands.empty());
+    EXPECT_EQ(gKeys, std::vector<std::uint32_t>{'B'});
+    EXPECT_EQ(gKeyModifiers, kEventShift | kEventControl);
+    // The modifier set must be equal: Control alone is not the style sheet's key.
+    EXPECT_EQ(Press(frame, 'B', 2), MessageRoute::kMainTable);
+    // Without a document no key is a style sheet's.
+    CurrentDocumentSlot = -1;
+    EXPECT_EQ(Press(frame, 'B', 3), MessageRoute::kStyleTable);
+}
+
+TEST_F(MessageLoopTest, LeftPressesAreCountedAndTheEventFilled) {
+    std::uint16_t before = GetMousePressCount();
+    gModuleSwallows = true;
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, sys::Point{20, 30});
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, sys::Point{20, 30});
+    sys::QueuedMessage message;
+    while (sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) RouteQueuedMessage(message);
+    EXPECT_EQ(GetMousePressCount(), before + 1);
+    EXPECT_EQ(GetCurrentEvent().whereH, 20);
+    EXPECT_EQ(GetCurrentEvent().whereV, 30);
+}
+
+}  // namespace
