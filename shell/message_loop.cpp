@@ -11,7 +11,6 @@
 namespace {
 
 QueueEventRecord gCurrentEvent{};
-std::uint16_t gModifierWord = 0;
 std::uint16_t gMousePressCount = 0;
 MessageLoopTables gTables;
 StyleSheetKeySource gStyleSheetKeys = nullptr;
@@ -23,11 +22,12 @@ void FillCurrentEvent(const sys::QueuedMessage& message) {
     gCurrentEvent.message = static_cast<std::uint16_t>(message.message);
     gCurrentEvent.wParam = static_cast<std::uint32_t>(message.wParam);
     gCurrentEvent.lParam = static_cast<std::uint32_t>(message.lParam);
-    gCurrentEvent.when = MillisecondsToTicks(message.time);
-    gCurrentEvent.whereH = static_cast<std::int16_t>(message.point.x);
-    gCurrentEvent.whereV = static_cast<std::int16_t>(message.point.y);
+    gCurrentEvent.time = MillisecondsToTicks(message.time);
+    gCurrentEvent.h = static_cast<std::int16_t>(message.point.x);
+    gCurrentEvent.v = static_cast<std::int16_t>(message.point.y);
     gCurrentEvent.modifiers = 0;
-    gCurrentEvent.modifiers = ReadModifierKeys();
+    ReadModifierKeys();
+    CopyModifiersToEvent(&gCurrentEvent);
 }
 
 // The old wheel driver's message goes to the focus and up its parents as a
@@ -61,15 +61,6 @@ bool Translate(sys::AcceleratorHandle table, const sys::QueuedMessage& message) 
 
 QueueEventRecord& GetCurrentEvent() { return gCurrentEvent; }
 
-std::uint16_t ReadModifierKeys() {
-    auto set = [](std::uint16_t bit, bool on) { gModifierWord = on ? (gModifierWord | bit) : (gModifierWord & ~bit); };
-    set(kEventShift, KeyDown(sys::kKeyShift));
-    set(kEventControl, KeyDown(sys::kKeyControl));
-    set(kEventAlt, KeyDown(sys::kKeyMenu));
-    return gModifierWord;
-}
-
-std::uint16_t GetModifierWord() { return gModifierWord; }
 std::uint16_t GetMousePressCount() { return gMousePressCount; }
 
 void SetMessageLoopTables(const MessageLoopTables& tables) { gTables = tables; }
@@ -85,7 +76,7 @@ bool IsStyleSheetShortcut(const QueueEventRecord& event) {
     int count = gStyleSheetKeys(keys.data(), static_cast<int>(keys.size()));
     if (count > static_cast<int>(keys.size())) count = static_cast<int>(keys.size());
     std::uint8_t scan = static_cast<std::uint8_t>(event.lParam >> 16);
-    std::uint8_t modifiers = static_cast<std::uint8_t>(event.modifiers & (kEventShift | kEventControl));
+    std::uint8_t modifiers = static_cast<std::uint8_t>(event.modifiers & (kModifierShift | kModifierControl));
     for (int i = 0; i < count; ++i) {
         const StyleSheetKey& key = keys[i];
         // The set must be equal: a Shift equivalent does not answer Shift+Control.

@@ -1,30 +1,15 @@
 // The main message loop of the user-interface thread and the program-wide
 // current event it fills. RunApplication runs the loop once the frame is up;
 // handlers read GetCurrentEvent() for the window, keys, time and position of
-// the message being handled; modules get it with callback 10.
+// the message being handled; modules get it with callback 10. The modifier
+// word is ui/event_polling's, read by ReadModifierKeys for every message.
 #pragma once
 
 #include <cstdint>
 
 #include "system/menu/accelerator.h"
 #include "system/window/window.h"
-
-// One user-interface event. Part of the plug-in interface: the layout is fixed.
-struct QueueEventRecord {
-    std::uint32_t window;
-    std::uint16_t message;    // low 16 bits of the message; 0 when a module consumed it
-    std::uint16_t modifiers;  // kEventShift, kEventControl, kEventAlt
-    std::uint32_t wParam;
-    std::uint32_t lParam;
-    std::uint32_t when;       // ticks of 1/60 s
-    std::int16_t whereH;      // screen pixels
-    std::int16_t whereV;
-};
-static_assert(sizeof(QueueEventRecord) == 24);
-
-constexpr std::uint16_t kEventShift = 0x04;
-constexpr std::uint16_t kEventControl = 0x08;
-constexpr std::uint16_t kEventAlt = 0x20;
+#include "ui/event_polling.h"
 
 constexpr std::int16_t kCallbackEvent = 10;
 
@@ -36,10 +21,6 @@ struct ModuleEventRecord {
 };
 
 QueueEventRecord& GetCurrentEvent();
-// Sets the Shift, Control and Alt bits of the modifier word from the keyboard
-// state of the message being handled and answers the word.
-std::uint16_t ReadModifierKeys();
-std::uint16_t GetModifierWord();
 // Left-button presses seen by the loop (the drawing tools read it).
 std::uint16_t GetMousePressCount();
 
@@ -60,7 +41,7 @@ void SetMessageLoopTables(const MessageLoopTables& tables);
 const MessageLoopTables& GetMessageLoopTables();
 
 // A style sheet's keyboard equivalent: a key code, a scan code and the
-// modifier set (kEventShift, kEventControl).
+// modifier set (kModifierShift, kModifierControl).
 struct StyleSheetKey {
     std::uint16_t keyCode;
     std::uint8_t scanCode;

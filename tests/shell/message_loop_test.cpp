@@ -20,9 +20,9 @@ TEST(QueueEventRecord, LayoutIsTheInterfaceLayout) {
     EXPECT_EQ(offsetof(QueueEventRecord, modifiers), 6u);
     EXPECT_EQ(offsetof(QueueEventRecord, wParam), 8u);
     EXPECT_EQ(offsetof(QueueEventRecord, lParam), 12u);
-    EXPECT_EQ(offsetof(QueueEventRecord, when), 16u);
-    EXPECT_EQ(offsetof(QueueEventRecord, whereH), 20u);
-    EXPECT_EQ(offsetof(QueueEventRecord, whereV), 22u);
+    EXPECT_EQ(offsetof(QueueEventRecord, time), 16u);
+    EXPECT_EQ(offsetof(QueueEventRecord, h), 20u);
+    EXPECT_EQ(offsetof(QueueEventRecord, v), 22u);
     EXPECT_EQ(MillisecondsToTicks(1000), 60u);
     // The millisecond time times 3 wraps after about 16.5 days.
     EXPECT_EQ(MillisecondsToTicks(0x60000000u), (0x60000000u * 3u) / 50u);
@@ -148,11 +148,11 @@ TEST_F(MessageLoopTest, AModuleThatConsumesTheEventSwallowsIt) {
 TEST_F(MessageLoopTest, AStyleSheetKeySkipsTheAcceleratorTables) {
     OpenDocumentWindowCount = 2;
     CurrentDocumentSlot = 0;
-    gStyleKeys = {StyleSheetKey{'B', 0, kEventShift | kEventControl}};
+    gStyleKeys = {StyleSheetKey{'B', 0, kModifierShift | kModifierControl}};
     EXPECT_EQ(Press(frame, 'B', 3), MessageRoute::kDispatched);
     EXPECT_TRUE(gCommands.empty());
     EXPECT_EQ(gKeys, std::vector<std::uint32_t>{'B'});
-    EXPECT_EQ(gKeyModifiers, kEventShift | kEventControl);
+    EXPECT_EQ(gKeyModifiers, kModifierShift | kModifierControl);
     // The modifier set must be equal: Control alone is not the style sheet's key.
     EXPECT_EQ(Press(frame, 'B', 2), MessageRoute::kMainTable);
     // Without a document no key is a style sheet's.
@@ -168,8 +168,8 @@ TEST_F(MessageLoopTest, LeftPressesAreCountedAndTheEventFilled) {
     sys::QueuedMessage message;
     while (sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) RouteQueuedMessage(message);
     EXPECT_EQ(GetMousePressCount(), before + 1);
-    EXPECT_EQ(GetCurrentEvent().whereH, 20);
-    EXPECT_EQ(GetCurrentEvent().whereV, 30);
+    EXPECT_EQ(GetCurrentEvent().h, 20);
+    EXPECT_EQ(GetCurrentEvent().v, 30);
 }
 
 }  // namespace
