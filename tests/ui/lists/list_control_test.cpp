@@ -1,0 +1,163 @@
+#include <cstring>
+#include <string>
+
+#include "tests/ui/lists/framework_fixture.h"
+#include "ui/list_control.h"
+
+namespace {
+
+constexpr std::int32_t kList = 30;
+
+class ListControlTest : public ListsFrameworkTest {
+protected:
+    void SetUp() override {
+        ListsFrameworkTest::SetUp();
+        id_ = Open();
+        ASSERT_EQ(PushCurrentWindow(id_), 0u);
+    }
+    void TearDown() override {
+        PopCurrentWindow();
+        ListsFrameworkTest::TearDown();
+    }
+    void Fill(std::uint32_t flags, int rows) {
+        ASSERT_EQ(CreateListBoxControl(kList, flags, nullptr), 0u);
+        for (int i = 0; i < rows; ++i)
+            ASSERT_EQ(InsertListRowWithText(kList, kPositionLast, -1, ("Row " + std::to_string(i)).c_str()), 0u);
+    }
+    std::string Text(int row) {
+        char buffer[32];
+        std::int32_t length = 0;
+        if (GetListRowText(kList, row, sizeof buffer, buffer, &length) != 0) return "<error>";
+        return buffer;
+    }
+    std::uint32_t id_ = 0;
+};
+
+TEST_F(ListControlTest, RowsInsertDeleteAndKeepTheirData) {
+    Fill(0, 3);
+    std::int32_t row = 0, count = 0;
+    ASSERT_EQ(InsertListRow(kList, kPositionFirst, &row), 0u);
+    EXPECT_EQ(row, 0);
+    SetListRowText(kList, 0, 3, "Topmost");  // length limits the text
+    ASSERT_EQ(InsertListRowWithText(kList, 2, -1, "Middle"), 0u);
+    GetListRowCount(kList, &count);
+    EXPECT_EQ(count, 5);
+    const char* expected[] = {"Top", "Row 0", "Middle", "Row 1", "Row 2"};
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(Text(i), expected[i]) << i;
+
+    const std::uint8_t data[] = {1, 2, 3, 4, 5};
+    ASSERT_EQ(SetListRowData(kList, 2, sizeof data, data), 0u);
+    std::int32_t size = 0, length = 0;
+    GetListRowDataSize(kList, 2, &size);
+    EXPECT_EQ(size, 5);
+    std::uint8_t out[3] = {};
+    ASSERT_EQ(GetListRowData(kList, 2, sizeof out, out, &length), 0u);
+    EXPECT_EQ(length, 3);
+    EXPECT_EQ(out[2], 3);
+    ASSERT_EQ(DeleteListRow(kList, 1), 0u);
+    GetListRowDataSize(kList, 1, &size);
+    EXPECT_EQ(size, 5) << "the data moves with its row";
+
+    EXPECT_EQ(DeleteListRow(kList, 4), kFrameworkRowOutOfRange);
+    EXPECT_EQ(InsertListRow(kList, 9, &row), kFrameworkRowOutOfRange);
+    EXPECT_EQ(GetListRowData(-1, 0, 0, nullptr, nullptr), kFrameworkBadArgument);
+    EXPECT_EQ(GetListRowCount(31, &count), kFrameworkNoControl);
+    EXPECT_EQ(SetListColumnText(kList, 0, 1, -1, "x"), kFrameworkIndexOutOfRange);
+    std::int32_t column = 0;
+    ASSERT_EQ(AddListColumn(kList, 0, 0, 0, nullptr, &column), 0u);
+    EXPECT_EQ(column, 1);
+    EXPECT_EQ(SetListColumnText(kList, 0, 1, -1, "Second column"), 0u);
+    CellList cells = kNoHandle;
+    ASSERT_EQ(GetListColumnCellList(kList, 0, 1, &cells), 0u);
+    char buffer[32];
+    GetCellListText(cells, buffer, sizeof buffer);
+    EXPECT_STREQ(buffer, "Second column");
+}
+
+TEST_F(ListControlTest, SelectionNotifiesOnlyOnAChange) {
+    Fill(0, 4);
+    SelectListRow(kList, 2);
+    SelectListRow(kList, 2);
+    SelectListRow(kList, -1);
+    SelectListRow(kList, -1);
+    SelectListRow(kList, 1);
+    EXPECT_EQ(Hits(kList).size(), 3u);
+    for (std::intptr_t code : Hits(kList)) EXPECT_EQ(code, kHitSelectionChanged);
+    std::int32_t row = 0;
+    GetListSelection(kList, &row);
+    EXPECT_EQ(row, 1);
+
+    DeleteListRow(kList, 3);  // not selected: no notice
+    EXPECT_EQ(Hits(kList).size(), 3u);
+    DeleteListRow(kList, 1);
+    EXPECT_EQ(Hits(kList).size(), 4u);
+    GetListSelection(kList, &row);
+    EXPECT_EQ(row, -1);
+    EXPECT_EQ(SelectListRow(kList, 7), kFrameworkRowOutOfRange);
+}
+
+TEST_F(ListControlTest, MultipleSelectionWalk) {
+    Fill(kListMultipleSelection, 6);
+    ASSERT_EQ(SelectListRowRange(kList, 1, 2, true), 0u);
+    ASSERT_EQ(SelectListRowRange(kList, 4, 1, true), 0u);
+    std::vector<std::int32_t> walked;
+    for (std::int32_t row = -1;;) {
+        GetNextSelectedRow(kList, row, &row);
+        if (row < 0) break;
+        walked.push_back(row);
+    }
+    EXPECT_EQ(walked, (std::vector<std::int32_t>{1, 2, 4}));
+    SelectListRowRange(kList, 2, 1, false);
+    std::int32_t first = 0;
+    GetListSelection(kList, &first);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(Hits(kList).size(), 3u);
+}
+
+TEST_F(ListControlTest, SuspendedRedrawRepaintsOnlyChangedRows) {
+    Fill(0, 5);
+    SelectListRow(kList, 1);
+    const sys::WindowHandle w = sys::GetDialogItem(GetFrameworkSystemWindow(id_), kList);
+    ASSERT_NE(w, 0u);
+    Pump();
+    sys::ValidateWindowRect(w, nullptr);
+    ASSERT_EQ(SetListRedraw(kList, false), 0u);
+    SetListRowText(kList, 3, -1, "Changed");
+    SelectListRow(kList, 4);  // rows 1 and 4 change
+    EXPECT_TRUE(sys::GetUpdateRects(w).empty()) << "nothing repaints while suspended";
+    ASSERT_EQ(SetListRedraw(kList, true), 0u);
+    sys::Rect expected;
+    for (int row : {1, 3, 4}) {
+        sys::Rect r;
+        GetListRowRect(kList, row, &r);
+        expected = sys::UnionRects(expected, r);
+    }
+    sys::Rect updated;
+    for (const sys::Rect& r : sys::GetUpdateRects(w)) updated = sys::UnionRects(updated, r);
+    EXPECT_EQ(updated, expected);
+    sys::Rect row0, row2;
+    GetListRowRect(kList, 0, &row0);
+    GetListRowRect(kList, 2, &row2);
+    for (const sys::Rect& r : sys::GetUpdateRects(w)) {
+        EXPECT_TRUE(sys::IntersectRects(r, row0).IsEmpty());
+        EXPECT_TRUE(sys::IntersectRects(r, row2).IsEmpty());
+    }
+}
+
+TEST_F(ListControlTest, ScrollingBringsTheSelectionIntoView) {
+    Fill(0, 40);
+    SelectListRow(kList, 30);
+    ASSERT_EQ(ScrollListToSelection(kList), 0u);
+    std::int32_t top = 0;
+    GetListTopRow(kList, &top);
+    sys::Rect r;
+    GetListRowRect(kList, 30, &r);
+    EXPECT_GT(top, 0);
+    EXPECT_FALSE(r.IsEmpty());
+    SelectListRow(kList, 0);
+    ScrollListToSelection(kList);
+    GetListTopRow(kList, &top);
+    EXPECT_EQ(top, 0);
+}
+
+}  // namespace

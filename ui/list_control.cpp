@@ -1,0 +1,595 @@
+// Row lists over dialog items of framework windows.
+#include "ui/list_control.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ui/control_handlers.h"
+#include "ui/framework.h"
+#include "ui/framework_errors.h"
+#include "ui/framework_internal.h"
+
+namespace {
+
+enum class ListKind : std::uint8_t { kListBox, kList, kPopup };
+
+struct Row {
+    std::vector<CellList> cells;  // one per column, kNoHandle when empty
+    std::vector<std::uint8_t> data;
+    std::int32_t value = 0;
+    bool enabled = true;
+    bool selected = false;
+};
+
+struct Column {
+    std::uint32_t flags = 0;
+    std::int32_t headerItem = 0;
+    std::int32_t popupItem = 0;
+    ListDrawProc draw = nullptr;
+};
+
+struct List {
+    ListKind kind = ListKind::kListBox;
+    std::uint32_t flags = 0;
+    std::int32_t labelItem = 0;
+    std::vector<Column> columns{Column{}};
+    std::vector<Row> rows;
+    std::int32_t topRow = 0;
+    bool suspended = false;
+    bool allChanged = false;
+    std::set<std::int32_t> changed;
+};
+
+using Key = std::pair<std::uint32_t, std::int32_t>;  // window id, item
+std::map<Key, List> gLists;
+
+std::uint32_t Fail(std::uint32_t code) { return SetFrameworkError(code); }
+
+void DisposeRow(Row& row) {
+    for (CellList c : row.cells)
+        if (c != kNoHandle) DisposeCellList(c);
+    row.cells.clear();
+}
+
+// Lists of windows that have gone.
+void Sweep() {
+    for (auto it = gLists.begin(); it != gLists.end();) {
+        if (FindRecord(it->first.first) == nullptr) {
+            for (Row& r : it->second.rows) DisposeRow(r);
+            it = gLists.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+// The list of the current window's item; sets the error when none.
+List* Find(std::int32_t item, std::uint32_t* error) {
+    *error = 0;
+    if (item == -1) {
+        *error = Fail(kFrameworkBadArgument);
+        return nullptr;
+    }
+    FrameworkWindowRecord* record = CurrentRecord();
+    if (record == nullptr) {
+        *error = Fail(kFrameworkNoWindow);
+        return nullptr;
+    }
+    auto it = gLists.find({record->id, item});
+    if (it == gLists.end()) {
+        *error = Fail(kFrameworkNoControl);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+Row* RowOf(List* list, std::int32_t row, std::uint32_t* error) {
+    if (row < 0 || row >= static_cast<std::int32_t>(list->rows.size())) {
+        *error = Fail(kFrameworkRowOutOfRange);
+        return nullptr;
+    }
+    return &list->rows[static_cast<std::size_t>(row)];
+}
+
+sys::Rect RowRect(std::int32_t item, const List& list, std::int32_t row) {
+    const sys::WindowHandle w = CurrentItemWindow(item);
+    const sys::Rect client = w ? sys::GetClientRect(w) : sys::Rect{};
+    const std::int32_t top = (row - list.topRow) * kListRowHeight;
+    sys::Rect r{0, top, client.Width(), top + kListRowHeight};
+    return sys::IntersectRects(r, client);
+}
+
+void Repaint(std::int32_t item, List& list, std::int32_t row) {
+    if (list.suspended) {
+        list.changed.insert(row);
+        return;
+    }
+    const sys::WindowHandle w = CurrentItemWindow(item);
+    if (w == 0) return;
+    const sys::Rect r = RowRect(item, list, row);
+    if (!r.IsEmpty()) sys::InvalidateWindowRect(w, &r, true);
+}
+
+// Rows from first on moved (inserted or deleted rows).
+void RepaintFrom(std::int32_t item, List& list, std::int32_t first) {
+    const std::int32_t end = static_cast<std::int32_t>(list.rows.size()) + 1;
+    if (list.suspended) {
+        for (std::int32_t r = first; r < end; ++r) list.changed.insert(r);
+        return;
+    }
+    for (std::int32_t r = first; r < end; ++r) Repaint(item, list, r);
+}
+
+void NotifySelection(std::int32_t item) {
+    std::int32_t result = 0;
+    NotifyItemHit(item, kHitSelectionChanged, 0, &result);
+}
+
+std::uint32_t Create(std::int32_t item, ListKind kind, std::uint32_t flags, std::int32_t label, ListDrawProc draw) {
+    ClearFrameworkError();
+    if (item == -1) return Fail(kFrameworkBadArgument);
+    FrameworkWindowRecord* record = CurrentRecord();
+    if (record == nullptr) return Fail(kFrameworkNoWindow);
+    if (CurrentItemWindow(item) == 0) return Fail(kFrameworkNoControl);
+    Sweep();
+    List& list = gLists[{record->id, item}];
+    for (Row& r : list.rows) DisposeRow(r);
+    list = List{};
+    list.kind = kind;
+    list.flags = flags;
+    list.labelItem = label;
+    list.columns[0].draw = draw;
+    return kFrameworkOk;
+}
+
+std::string TextOf(std::int32_t length, const char* text) {
+    if (text == nullptr) return {};
+    if (length < 0) return text;
+    const std::size_t n = strnlen(text, static_cast<std::size_t>(length));
+    return std::string(text, n);
+}
+
+std::uint32_t SetColumnCells(std::int32_t item, std::int32_t row, std::int32_t column, CellList cells) {
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
+    if (r->cells.size() < list->columns.size()) r->cells.resize(list->columns.size(), kNoHandle);
+    CellList& slot = r->cells[static_cast<std::size_t>(column)];
+    if (slot != kNoHandle && slot != cells) DisposeCellList(slot);
+    slot = cells;
+    Repaint(item, *list, row);
+    return kFrameworkOk;
+}
+
+std::uint32_t SetColumnTextImpl(std::int32_t item, std::int32_t row, std::int32_t column, std::int32_t length,
+                                const char* text) {
+    CellList cells = kNoHandle;
+    if (const std::uint32_t e = NewControlList(&cells)) return e;
+    const std::string s = TextOf(length, text);
+    if (const std::uint32_t e = AddTextCell(cells, kPositionLast, 0, 0, 0, s.c_str())) {
+        DisposeCellList(cells);
+        return e;
+    }
+    const std::uint32_t e = SetColumnCells(item, row, column, cells);
+    if (e) DisposeCellList(cells);
+    return e;
+}
+
+std::int32_t FirstSelected(const List& list) {
+    for (std::size_t i = 0; i < list.rows.size(); ++i)
+        if (list.rows[i].selected) return static_cast<std::int32_t>(i);
+    return -1;
+}
+
+}  // namespace
+
+std::uint32_t CreateListBoxControl(std::int32_t item, std::uint32_t flags, ListDrawProc draw) {
+    return Create(item, ListKind::kListBox, flags, 0, draw);
+}
+
+std::uint32_t CreateListControl(std::int32_t item, std::uint32_t flags) {
+    return Create(item, ListKind::kList, flags, 0, nullptr);
+}
+
+std::uint32_t CreatePopupControl(std::int32_t item, std::int32_t labelItem, std::uint32_t flags, ListDrawProc draw) {
+    // A pop-up shows one row at a time: never several selected.
+    return Create(item, ListKind::kPopup, flags & ~kListMultipleSelection, labelItem, draw);
+}
+
+std::uint32_t DisposeListControl(std::int32_t item) {
+    ClearFrameworkError();
+    FrameworkWindowRecord* record = CurrentRecord();
+    if (record == nullptr) return Fail(kFrameworkNoWindow);
+    auto it = gLists.find({record->id, item});
+    if (it == gLists.end()) return Fail(kFrameworkNoControl);
+    for (Row& r : it->second.rows) DisposeRow(r);
+    gLists.erase(it);
+    return kFrameworkOk;
+}
+
+bool IsListControl(std::int32_t item) {
+    FrameworkWindowRecord* record = CurrentRecord();
+    return record && gLists.count({record->id, item}) != 0;
+}
+
+std::uint32_t AddListColumn(std::int32_t item, std::uint32_t flags, std::int32_t headerItem, std::int32_t popupItem,
+                            ListDrawProc draw, std::int32_t* outColumn) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    list->columns.push_back({flags, headerItem, popupItem, draw});
+    if (outColumn) *outColumn = static_cast<std::int32_t>(list->columns.size()) - 1;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListColumnCount(std::int32_t item, std::int32_t* outCount) {
+    ClearFrameworkError();
+    if (outCount == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    *outCount = static_cast<std::int32_t>(list->columns.size());
+    return kFrameworkOk;
+}
+
+std::uint32_t InsertListRow(std::int32_t item, std::int32_t row, std::int32_t* outRow) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    const std::int32_t count = static_cast<std::int32_t>(list->rows.size());
+    std::int32_t at;
+    if (row == kPositionFirst) at = 0;
+    else if (row == kPositionLast || row == -1 || row == count) at = count;
+    else if (row >= 0 && row < count) at = row;
+    else return Fail(kFrameworkRowOutOfRange);
+    Row fresh;
+    fresh.cells.assign(list->columns.size(), kNoHandle);
+    list->rows.insert(list->rows.begin() + at, std::move(fresh));
+    RepaintFrom(item, *list, at);
+    if (outRow) *outRow = at;
+    return kFrameworkOk;
+}
+
+std::uint32_t InsertListRowWithText(std::int32_t item, std::int32_t row, std::int32_t length, const char* text) {
+    std::int32_t at = 0;
+    if (const std::uint32_t e = InsertListRow(item, row, &at)) return e;
+    return SetListRowText(item, at, length, text);
+}
+
+std::uint32_t DeleteListRow(std::int32_t item, std::int32_t row) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    const bool wasSelected = r->selected;
+    DisposeRow(*r);
+    list->rows.erase(list->rows.begin() + row);
+    RepaintFrom(item, *list, row);
+    if (wasSelected) NotifySelection(item);
+    return kFrameworkOk;
+}
+
+std::uint32_t DeleteAllListRows(std::int32_t item) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    const bool hadSelection = FirstSelected(*list) >= 0;
+    const std::int32_t count = static_cast<std::int32_t>(list->rows.size());
+    for (Row& r : list->rows) DisposeRow(r);
+    list->rows.clear();
+    list->topRow = 0;
+    for (std::int32_t i = 0; i < count; ++i) Repaint(item, *list, i);
+    if (hadSelection) NotifySelection(item);
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListRowCount(std::int32_t item, std::int32_t* outCount) {
+    ClearFrameworkError();
+    if (outCount == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    *outCount = static_cast<std::int32_t>(list->rows.size());
+    return kFrameworkOk;
+}
+
+std::uint32_t SetListRowText(std::int32_t item, std::int32_t row, std::int32_t length, const char* text) {
+    ClearFrameworkError();
+    return SetColumnTextImpl(item, row, 0, length, text);
+}
+
+std::uint32_t SetListColumnText(std::int32_t item, std::int32_t row, std::int32_t column, std::int32_t length,
+                                const char* text) {
+    ClearFrameworkError();
+    return SetColumnTextImpl(item, row, column, length, text);
+}
+
+std::uint32_t GetListRowText(std::int32_t item, std::int32_t row, std::int32_t size, char* buffer,
+                             std::int32_t* outLength) {
+    ClearFrameworkError();
+    if (buffer == nullptr || size <= 0) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    buffer[0] = '\0';
+    if (!r->cells.empty() && r->cells[0] != kNoHandle) GetCellListText(r->cells[0], buffer, size);
+    if (outLength) *outLength = static_cast<std::int32_t>(std::strlen(buffer));
+    return kFrameworkOk;
+}
+
+std::uint32_t SetListRowCellList(std::int32_t item, std::int32_t row, CellList list) {
+    ClearFrameworkError();
+    return SetColumnCells(item, row, 0, list);
+}
+
+std::uint32_t SetListColumnCellList(std::int32_t item, std::int32_t row, std::int32_t column, CellList list) {
+    ClearFrameworkError();
+    return SetColumnCells(item, row, column, list);
+}
+
+std::uint32_t GetListColumnCellList(std::int32_t item, std::int32_t row, std::int32_t column, CellList* outList) {
+    ClearFrameworkError();
+    if (outList == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
+    *outList = static_cast<std::size_t>(column) < r->cells.size() ? r->cells[static_cast<std::size_t>(column)] : kNoHandle;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListRowCellList(std::int32_t item, std::int32_t row, CellList* outList) {
+    return GetListColumnCellList(item, row, 0, outList);
+}
+
+std::uint32_t SetListRowData(std::int32_t item, std::int32_t row, std::int32_t size, const void* data) {
+    ClearFrameworkError();
+    if (size < 0 || (size > 0 && data == nullptr)) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    r->data.assign(bytes, bytes + size);
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListRowData(std::int32_t item, std::int32_t row, std::int32_t size, void* buffer,
+                             std::int32_t* outLength) {
+    ClearFrameworkError();
+    if (size < 0 || (size > 0 && buffer == nullptr)) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    const std::size_t n = std::min(r->data.size(), static_cast<std::size_t>(size));
+    if (n) std::memcpy(buffer, r->data.data(), n);
+    if (outLength) *outLength = static_cast<std::int32_t>(n);
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListRowDataSize(std::int32_t item, std::int32_t row, std::int32_t* outSize) {
+    ClearFrameworkError();
+    if (outSize == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    *outSize = static_cast<std::int32_t>(r->data.size());
+    return kFrameworkOk;
+}
+
+std::uint32_t SetListRowValue(std::int32_t item, std::int32_t row, std::int32_t value) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    r->value = value;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListRowValue(std::int32_t item, std::int32_t row, std::int32_t* outValue) {
+    ClearFrameworkError();
+    if (outValue == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    *outValue = r->value;
+    return kFrameworkOk;
+}
+
+std::uint32_t EnableListRow(std::int32_t item, std::int32_t row, bool enable) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    if (r->enabled != enable) {
+        r->enabled = enable;
+        Repaint(item, *list, row);
+    }
+    return kFrameworkOk;
+}
+
+std::uint32_t IsListRowEnabled(std::int32_t item, std::int32_t row, bool* outEnabled) {
+    ClearFrameworkError();
+    if (outEnabled == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    *outEnabled = r->enabled;
+    return kFrameworkOk;
+}
+
+std::uint32_t SelectListRow(std::int32_t item, std::int32_t row) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (row != -1 && (row < 0 || row >= static_cast<std::int32_t>(list->rows.size())))
+        return Fail(kFrameworkRowOutOfRange);
+    bool changed = false;
+    for (std::size_t i = 0; i < list->rows.size(); ++i) {
+        const bool want = static_cast<std::int32_t>(i) == row;
+        if (list->rows[i].selected != want) {
+            list->rows[i].selected = want;
+            Repaint(item, *list, static_cast<std::int32_t>(i));
+            changed = true;
+        }
+    }
+    if (changed) NotifySelection(item);
+    return kFrameworkOk;
+}
+
+std::uint32_t SelectListRowRange(std::int32_t item, std::int32_t first, std::int32_t count, bool select) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    const std::int32_t rows = static_cast<std::int32_t>(list->rows.size());
+    if (first < 0 || count < 0 || first + count > rows) return Fail(kFrameworkRowOutOfRange);
+    if (select && (list->flags & kListMultipleSelection) == 0 && count > 1) return Fail(kFrameworkBadArgument);
+    bool changed = false;
+    for (std::int32_t i = first; i < first + count; ++i) {
+        Row& r = list->rows[static_cast<std::size_t>(i)];
+        if (r.selected != select) {
+            r.selected = select;
+            Repaint(item, *list, i);
+            changed = true;
+        }
+    }
+    // A single-selection list keeps one row at most.
+    if (select && count == 1 && (list->flags & kListMultipleSelection) == 0)
+        for (std::int32_t i = 0; i < rows; ++i)
+            if (i != first && list->rows[static_cast<std::size_t>(i)].selected) {
+                list->rows[static_cast<std::size_t>(i)].selected = false;
+                Repaint(item, *list, i);
+                changed = true;
+            }
+    if (changed) NotifySelection(item);
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListSelection(std::int32_t item, std::int32_t* outRow) {
+    ClearFrameworkError();
+    if (outRow == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    *outRow = FirstSelected(*list);
+    return kFrameworkOk;
+}
+
+std::uint32_t GetNextSelectedRow(std::int32_t item, std::int32_t afterRow, std::int32_t* outRow) {
+    ClearFrameworkError();
+    if (outRow == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    *outRow = -1;
+    for (std::int32_t i = std::max(afterRow + 1, 0); i < static_cast<std::int32_t>(list->rows.size()); ++i)
+        if (list->rows[static_cast<std::size_t>(i)].selected) {
+            *outRow = i;
+            break;
+        }
+    return kFrameworkOk;
+}
+
+std::uint32_t SetListRedraw(std::int32_t item, bool redraw) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (!redraw) {
+        list->suspended = true;
+        return kFrameworkOk;
+    }
+    if (!list->suspended) return kFrameworkOk;
+    list->suspended = false;
+    if (list->allChanged) {
+        list->allChanged = false;
+        list->changed.clear();
+        if (const sys::WindowHandle w = CurrentItemWindow(item)) sys::InvalidateWindowRect(w, nullptr, true);
+        return kFrameworkOk;
+    }
+    const std::set<std::int32_t> rows = std::move(list->changed);
+    list->changed.clear();
+    for (std::int32_t row : rows) Repaint(item, *list, row);
+    return kFrameworkOk;
+}
+
+std::uint32_t ScrollListToSelection(std::int32_t item) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    const std::int32_t selected = FirstSelected(*list);
+    if (selected < 0) return kFrameworkOk;
+    const sys::WindowHandle w = CurrentItemWindow(item);
+    const std::int32_t visible = std::max(1, (w ? sys::GetClientRect(w).Height() : kListRowHeight) / kListRowHeight);
+    std::int32_t top = list->topRow;
+    if (selected < top) top = selected;
+    else if (selected >= top + visible) top = selected - visible + 1;
+    if (top != list->topRow) {
+        list->topRow = top;
+        if (w && !list->suspended) sys::InvalidateWindowRect(w, nullptr, true);
+        else list->allChanged = true;
+    }
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListTopRow(std::int32_t item, std::int32_t* outRow) {
+    ClearFrameworkError();
+    if (outRow == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    *outRow = list->topRow;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListRowHeight(std::int32_t item, std::int32_t, std::int32_t* outHeight) {
+    ClearFrameworkError();
+    if (outHeight == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    if (!Find(item, &e)) return e;
+    *outHeight = kListRowHeight;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListRowRect(std::int32_t item, std::int32_t row, sys::Rect* outRect) {
+    ClearFrameworkError();
+    if (outRect == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (!RowOf(list, row, &e)) return e;
+    *outRect = RowRect(item, *list, row);
+    return kFrameworkOk;
+}
