@@ -4,14 +4,16 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "system/draw/text.h"
 #include "system/window/cursor.h"
-#include "ui/control_handlers.h"
 #include "ui/button_face.h"
+#include "ui/control_handlers.h"
 #include "ui/framework_internal.h"
 #include "ui/pending_error.h"
 
@@ -216,8 +218,19 @@ bool HandleControlScroll(FrameworkWindowRecord* window, std::uint32_t, std::uint
     return true;
 }
 
+namespace {
+void DrawOwnerDrawnStatic(FrameworkWindowRecord* window, const FrameworkControl& control,
+                          const sys::DrawItemRecord& draw);
+}  // namespace
+
 bool HandleControlDrawItem(FrameworkWindowRecord* window, std::int32_t item, const void* drawRecord) {
     const auto& draw = *static_cast<const sys::DrawItemRecord*>(drawRecord);
+    if (draw.controlType == sys::kOwnerDrawStatic) {
+        FrameworkControl* control = ControlOf(window, item);
+        if (!control || control->kind != ControlKind::kStatic) return false;
+        DrawOwnerDrawnStatic(window, *control, draw);
+        return true;
+    }
     return DrawFrameworkButtonItem(window, item, draw);
 }
 
@@ -372,14 +385,87 @@ std::uint32_t CreateOwnerDrawStatic(std::int32_t item, std::uint32_t flags) {
     c->flags = flags;
     sys::WindowHandle w = Window(item);
     c->text = sys::GetWindowText(w);
+    // The framework draws the text (DrawOwnerDrawnStatic); the alignment stays in the flags.
     std::uint32_t style = sys::GetWindowStyle(w) & ~sys::kStaticTypeMask;
-    // Headings and labels read left to right; values and right-aligned texts end at the right.
-    if (flags == 1 || (flags & 4)) style |= sys::kStaticRight;
-    else if (flags & 2) style |= sys::kStaticCenter;
-    sys::SetWindowLongValue(w, sys::kLongStyle, style | sys::kStaticNoPrefix);
+    sys::SetWindowLongValue(w, sys::kLongStyle, style | sys::kStaticOwnerDraw | sys::kStaticNoPrefix);
     sys::InvalidateWindowRect(w, nullptr, true);
     return 0;
 }
+
+namespace {
+
+// The runs of an owner-drawn text: "{b+}" switches bold on, "{b-}" off.
+struct TextRun {
+    std::string text;
+    bool bold;
+};
+std::vector<TextRun> SplitBoldRuns(const std::string& text) {
+    std::vector<TextRun> runs;
+    bool bold = false;
+    std::string current;
+    for (std::size_t i = 0; i < text.size();) {
+        if (text.compare(i, 4, "{b+}") == 0 || text.compare(i, 4, "{b-}") == 0) {
+            if (!current.empty()) runs.push_back({current, bold});
+            current.clear();
+            bold = text[i + 2] == '+';
+            i += 4;
+            continue;
+        }
+        current += text[i++];
+    }
+    if (!current.empty()) runs.push_back({current, bold});
+    return runs;
+}
+
+// Flag 4 ends the text at the right (labels, style 12, stand against their
+// values), flag 2 centres it; headings (8) and values (1) read from the left.
+void DrawOwnerDrawnStatic(FrameworkWindowRecord* window, const FrameworkControl& control,
+                          const sys::DrawItemRecord& draw) {
+    sys::DeviceContext dc = draw.dc;
+    int saved = sys::SaveContext(dc);
+    auto brush = static_cast<sys::DrawObject>(sys::SendWindowMessage(
+        window->window, sys::kMessageControlColorStatic, static_cast<sys::WParam>(dc), static_cast<sys::LParam>(draw.item)));
+    const sys::DrawRect rect{draw.rect.left, draw.rect.top, draw.rect.right, draw.rect.bottom};
+    if (brush) sys::FillRectWithBrush(dc, rect, brush);
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    if (draw.itemState & sys::kOwnerDrawStateDisabled) sys::SetTextColor(dc, sys::GetSystemColor(sys::kColorGrayText));
+
+    auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(draw.item, sys::kMessageGetFont, 0, 0));
+    if (!font) font = sys::GetDialogFont(window->window);
+    sys::LogicalFont record;
+    sys::DrawObject boldFont = 0;
+    if (font && sys::GetFontRecord(font, &record)) {
+        record.weight = 700;
+        boldFont = sys::NewFontFromRecord(record);
+    }
+    auto select = [&](bool bold) {
+        sys::DrawObject f = bold && boldFont ? boldFont : font;
+        if (f) sys::SelectDrawingObject(dc, f);
+    };
+    std::vector<TextRun> runs = SplitBoldRuns(sys::GetWindowText(draw.item));
+    std::int32_t total = 0;
+    std::vector<std::int32_t> widths;
+    for (const TextRun& run : runs) {
+        select(run.bold);
+        sys::DrawSize size;
+        sys::GetTextExtentOf(dc, run.text.c_str(), static_cast<int>(run.text.size()), &size);
+        widths.push_back(size.cx);
+        total += size.cx;
+    }
+    std::int32_t x = rect.left;
+    if (control.flags & 4) x = rect.right - total;
+    else if (control.flags & 2) x = rect.left + (rect.Width() - total) / 2;
+    sys::IntersectClipRect(dc, rect.left, rect.top, rect.right, rect.bottom);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        select(runs[i].bold);
+        sys::DrawTextOut(dc, x, rect.top, runs[i].text.c_str(), static_cast<int>(runs[i].text.size()));
+        x += widths[i];
+    }
+    sys::RestoreContext(dc, saved);
+    if (boldFont) sys::DeleteDrawingObject(boldFont);
+}
+
+}  // namespace
 
 // ---- Edit fields ------------------------------------------------------------------------
 

@@ -2,7 +2,10 @@
 // list, the flash of a pressed button, and the class query.
 #include "framework_support.h"
 
+#include <cstring>
+
 #include "system/draw/draw.h"
+#include "system/draw/text.h"
 #include "ui/cell_list.h"
 
 namespace {
@@ -199,6 +202,95 @@ TEST_F(FrameworkTest, OnlyClassesAnsweringTheClassQueryAreOfferedUnclaimedContro
     EXPECT_GT(gOfferedToClaimer, 3);
     UnregisterControlClass(QuietClass);
     UnregisterControlClass(ClaimingClass);
+}
+
+}  // namespace
+
+namespace {
+
+// Draws an owner-drawn static of the current window into a canvas the way the
+// static asks its dialog to, and the same text drawn directly, and compares.
+struct StaticCase {
+    std::uint32_t flags;
+    const char* text;
+    std::vector<std::pair<const char*, bool>> runs;  // what is drawn (bold or not), without markup
+    int align;  // 0 left, 1 centre, 2 right
+};
+
+std::vector<std::uint8_t> Pixels(const Canvas& c, int w, int h) {
+    return std::vector<std::uint8_t>(c.bits, c.bits + std::size_t(w) * std::size_t(h) * 4);
+}
+
+TEST_F(FrameworkTest, OwnerDrawnStaticsDrawHeadingsBoldAndLabelsAgainstTheirValues) {
+    const StaticCase cases[] = {
+        {8, "{b+}Paper Size", {{"Paper Size", true}}, 0},
+        {12, "W:", {{"W:", false}}, 2},
+        {1, "8.5\"", {{"8.5\"", false}}, 0},
+        {5, "Right", {{"Right", false}}, 2},
+        {2, "Mid", {{"Mid", false}}, 1},
+        {0, "{b+}Bleed:{b-} 0\"", {{"Bleed:", true}, {" 0\"", false}}, 0},
+    };
+    std::uint32_t id = OpenModeless();
+    sys::WindowHandle dialog = GetFrameworkSystemWindow(id);
+    sys::WindowHandle label = sys::GetDialogItem(dialog, 16);
+    PushCurrentWindow(id);
+    const sys::Rect client = sys::GetClientRect(label);
+    const int w = client.Width(), h = client.Height();
+    auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(label, sys::kMessageGetFont, 0, 0));
+    ASSERT_NE(font, 0u);
+    sys::LogicalFont boldRecord;
+    ASSERT_TRUE(sys::GetFontRecord(font, &boldRecord));
+    boldRecord.weight = 700;
+    sys::DrawObject bold = sys::NewFontFromRecord(boldRecord);
+    sys::DrawObject face = sys::NewSolidBrush(Sys(sys::kColorButtonFace));
+    for (const StaticCase& c : cases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_EQ(CreateOwnerDrawStatic(16, c.flags), 0u);
+        ASSERT_EQ(SetControlText(16, c.text), 0u);
+        Canvas drawn(w, h);
+        sys::DrawItemRecord record;
+        record.controlType = sys::kOwnerDrawStatic;
+        record.controlId = 16;
+        record.itemAction = sys::kOwnerDrawActionDrawEntire;
+        record.item = label;
+        record.dc = drawn.dc;
+        record.rect = client;
+        sys::SendWindowMessage(dialog, sys::kMessageDrawItem, 16, reinterpret_cast<sys::LParam>(&record));
+
+        Canvas expected(w, h);
+        sys::FillRectWithBrush(expected.dc, {0, 0, w, h}, face);
+        sys::SetBackgroundMode(expected.dc, sys::kBackgroundTransparent);
+        sys::SetTextColor(expected.dc, Sys(sys::kColorWindowText));
+        int total = 0;
+        for (auto [text, isBold] : c.runs) {
+            sys::SelectDrawingObject(expected.dc, isBold ? bold : font);
+            sys::DrawSize size;
+            sys::GetTextExtentOf(expected.dc, text, static_cast<int>(std::strlen(text)), &size);
+            total += size.cx;
+        }
+        int x = c.align == 0 ? 0 : c.align == 2 ? w - total : (w - total) / 2;
+        for (auto [text, isBold] : c.runs) {
+            sys::SelectDrawingObject(expected.dc, isBold ? bold : font);
+            int n = static_cast<int>(std::strlen(text));
+            sys::DrawSize size;
+            sys::GetTextExtentOf(expected.dc, text, n, &size);
+            sys::DrawTextOut(expected.dc, x, 0, text, n);
+            x += size.cx;
+        }
+        EXPECT_TRUE(Pixels(drawn, w, h) == Pixels(expected, w, h));
+    }
+    // The plain and the bold heading differ: the test would see a heading drawn plain.
+    {
+        Canvas plain(w, h), heavy(w, h);
+        for (auto [canvas, f] : {std::pair{&plain, font}, std::pair{&heavy, bold}}) {
+            sys::SelectDrawingObject(canvas->dc, f);
+            sys::DrawTextOut(canvas->dc, 0, 0, "Paper Size", 10);
+        }
+        EXPECT_FALSE(Pixels(plain, w, h) == Pixels(heavy, w, h));
+    }
+    sys::DeleteDrawingObject(bold);
+    sys::DeleteDrawingObject(face);
+    PopCurrentWindow();
 }
 
 }  // namespace
