@@ -461,9 +461,14 @@ std::int16_t MakeEmptyRuns(std::int16_t slot, Handle story) {
         return kMemoryFull;
     }
     s = DerefStory(story);
+    const bool hadCharRuns = s->charRuns != kNoHandle, hadParaRuns = s->paraRuns != kNoHandle;
     if (!SizeTable(&s->charRuns, 1) || !SizeTable(&s->paraRuns, 1)) {
         ReleaseCharFormatIn(slot, cf, false);
         ReleaseParaFormatIn(slot, pf, false);
+        // Tables made here go again, so a failed new story leaves nothing behind.
+        s = DerefStory(story);
+        if (!hadCharRuns) DisposeHandleAndClear(&s->charRuns);
+        if (!hadParaRuns) DisposeHandleAndClear(&s->paraRuns);
         return kMemoryFull;
     }
     s = DerefStory(story);

@@ -56,6 +56,30 @@ TEST_F(FailureTest, AnInsertionThatRunsOutOfMemoryChangesNothing) {
     ExpectSound(story);
 }
 
+TEST_F(FailureTest, ANewStoryThatRunsOutOfMemoryLeavesNoHandles) {
+    // A first story makes the document's format pools, which stay.
+    Handle first = NewStory(0);
+    ASSERT_NE(first, kNoHandle);
+    int failures = 0;
+    for (std::int64_t n = 0;; n++) {
+        const std::int32_t handles = CountLiveHandles();
+        FailAllocationsAfter(n, 1);
+        Handle story = NewStory(0);
+        StopFailingAllocations();
+        if (story != kNoHandle) {
+            DisposeStory(story);
+            FreeHandle(story);
+            break;
+        }
+        failures++;
+        EXPECT_EQ(CountLiveHandles(), handles) << "allocation " << n;
+        ASSERT_LT(n, 50);
+    }
+    EXPECT_GT(failures, 1);
+    DisposeStory(first);
+    FreeHandle(first);
+}
+
 TEST_F(FailureTest, AFileErrorWhileCopyingAPageOnWriteChangesNothing) {
     std::string text(3000, 'k');
     Handle story = MakeStory(text);
