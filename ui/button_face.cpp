@@ -227,7 +227,7 @@ std::uint32_t CreateCustomControl(std::int32_t item, CellList cells, std::int32_
     std::uint32_t handler = 0;
     if (std::uint32_t e = CreateControlHandler(CustomControlProc, 0, &handler)) return e;
     sys::WindowHandle w = sys::CreateWindowWithClass(
-        0, kFrameworkControlClass, "", sys::kStyleChild | sys::kStyleVisible | static_cast<std::uint32_t>(style),
+        0, kFrameworkControlClass, "", sys::kStyleChild | sys::kStyleVisible,
         rect->left, rect->top, rect->Width(), rect->Height(), window->window, static_cast<std::uint32_t>(item), 0,
         nullptr);
     if (!w) return Fail(kFrameworkMemoryShort);

@@ -279,6 +279,27 @@ TEST_F(FrameworkTest, OwnerDrawnStaticsDrawHeadingsBoldAndLabelsAgainstTheirValu
         }
         EXPECT_TRUE(Pixels(drawn, w, h) == Pixels(expected, w, h));
     }
+    // A disabled text is drawn grey.
+    {
+        ASSERT_EQ(CreateOwnerDrawStatic(16, 0), 0u);
+        ASSERT_EQ(SetControlText(16, "WWW"), 0u);
+        Canvas drawn(w, h);
+        sys::DrawItemRecord record;
+        record.controlType = sys::kOwnerDrawStatic;
+        record.itemState = sys::kOwnerDrawStateDisabled;
+        record.item = label;
+        record.dc = drawn.dc;
+        record.rect = client;
+        sys::SendWindowMessage(dialog, sys::kMessageDrawItem, 16, reinterpret_cast<sys::LParam>(&record));
+        int grey = 0, dark = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                grey += drawn.At(x, y) == Sys(sys::kColorGrayText);
+                dark += drawn.At(x, y) == Sys(sys::kColorWindowText);
+            }
+        EXPECT_GT(grey, 0);
+        EXPECT_EQ(dark, 0);
+    }
     // The plain and the bold heading differ: the test would see a heading drawn plain.
     {
         Canvas plain(w, h), heavy(w, h);
