@@ -122,15 +122,16 @@ std::uint32_t ClearRadioGroup(std::int32_t item);
 std::uint32_t CreateOwnerDrawStatic(std::int32_t item, std::uint32_t flags);
 
 // An owner-drawn framework button whose label is a cell list (0: the
-// button's own text); kind 2 makes it the default button. The button keeps
-// its own copy of the list.
+// button's own text); kind 2 makes it the default button. The list stays the
+// caller's: it must outlive the control.
 std::uint32_t CreateButtonControl(std::int32_t item, CellList cells, std::uint32_t flags, std::int16_t kind);
-// A framework control of the given style showing a copy of the cell list in
-// the rectangle (client coordinates of the current window); error 7 without one.
+// A framework control of the given style showing the cell list (still the
+// caller's, as above) in the rectangle (client coordinates of the current
+// window); error 7 without one. A click reports item hit 1.
 std::uint32_t CreateCustomControl(std::int32_t item, CellList cells, std::int32_t style, std::uint32_t flags,
                                   const sys::Rect* rect);
-// The cell list a framework button or custom control shows (still owned by
-// the control), with its flags; 0x5A000C05 when the control has none.
+// The cell list a framework button or custom control shows, with its flags;
+// 0x5A000C05 when the control has none.
 std::uint32_t GetControlCellList(std::int32_t item, CellList* outCells, std::uint32_t* outFlags);
 // Shows a button pressed for a moment; a button that is not shown enabled is left alone.
 std::uint32_t FlashButton(std::int32_t item);
