@@ -1,0 +1,182 @@
+#include "shell/preferences_file.h"
+
+#include <cstring>
+
+#include "platform/file_manager.h"
+#include "platform/folders.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+constexpr FourCharCode kVersType = MakeFourCharCode("vers");
+constexpr FourCharCode kLanguageType = MakeFourCharCode("LANG");
+constexpr FourCharCode kKernFontsType = MakeFourCharCode("KTFN");
+constexpr FourCharCode kTrackingType = MakeFourCharCode("KTRK");
+constexpr std::uint16_t kPurgeableAttribute = 32;
+
+std::int16_t gReference = 0;
+std::string gPath;
+PreferencesMessageHandler gHandler = nullptr;
+
+void Show(std::int16_t message) {
+    if (gHandler != nullptr) gHandler(message);
+    else AlertErrorCode(message);
+}
+
+std::string ListText(std::int16_t index, const char* fallback) {
+    std::string text = GetIndexedString(500, index);
+    return text.empty() ? fallback : text;
+}
+
+bool Exists(const std::string& path) {
+    FileInfoRecord info{};
+    return GetFileInfo(0, 0, path.c_str(), &info) == 0;
+}
+
+std::string Join(const std::string& folder, const std::string& name) {
+    if (folder.empty()) return name;
+    return folder.back() == '/' ? folder + name : folder + "/" + name;
+}
+
+bool IsReadOnlyError(FileError error) { return error == kErrorWriteProtected || error == -46; }
+
+// Our own version records: the program's version, the region code, two zeros.
+bool AddVersionRecord(std::int16_t id) {
+    std::uint8_t bytes[8] = {};
+    std::uint32_t version = kProgramPreferencesVersion;
+    bytes[0] = static_cast<std::uint8_t>(version >> 24);
+    bytes[1] = static_cast<std::uint8_t>(version >> 16);
+    bytes[2] = static_cast<std::uint8_t>(version >> 8);
+    bytes[3] = static_cast<std::uint8_t>(version);
+    std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    Handle language = LoadResourceByType(kLanguageType, 1);
+    if (language != 0 && GetHandleSize(language) >= 2) std::memcpy(bytes + 4, DerefHandle(language), 2);
+    SetCurrentResourceFile(current);
+    Handle handle = 0;
+    if (CopyBytesToNewHandle(bytes, &handle, sizeof bytes) != 0) return false;
+    AddResource(handle, kVersType, id, "");
+    if (GetResourceError() != kResourceOk) return false;
+    SetResourceAttributes(handle, static_cast<std::uint16_t>(GetResourceAttributes(handle) | kPurgeableAttribute));
+    return true;
+}
+
+bool AddBlock(FourCharCode type, const void* bytes, std::int32_t size) {
+    Handle handle = 0;
+    if (CopyBytesToNewHandle(bytes, &handle, size) != 0) return false;
+    AddResource(handle, type, 0, "");
+    return GetResourceError() == kResourceOk;
+}
+
+// A new file's empty kerning and tracking pair: 26 buckets pointing past the block.
+bool AddEmptyKerning() {
+    std::uint8_t fonts[158] = {};
+    for (int i = 0; i < 26; ++i) {
+        std::uint32_t end = sizeof fonts;
+        std::memcpy(fonts + 4 * i, &end, 4);
+    }
+    return AddBlock(kKernFontsType, fonts, sizeof fonts) && AddBlock(kTrackingType, "", 0);
+}
+
+std::int16_t Fail(std::int16_t message) {
+    Show(message);
+    if (gReference != 0) CloseResourceFile(gReference);
+    gReference = 0;
+    return -1;
+}
+
+}  // namespace
+
+void SetPreferencesMessageHandler(PreferencesMessageHandler handler) { gHandler = handler; }
+std::int16_t GetPreferencesFileReference() { return gReference; }
+const std::string& GetPreferencesFilePath() { return gPath; }
+
+std::int16_t OpenPreferencesFile(std::uint8_t* outIsNew) {
+    *outIsNew = 0;
+    const std::string name = ListText(4, "Vennar Preferences");
+    const std::string oldName = ListText(5, "Vennar.prf");
+    const std::string folders[2] = {sys::GetProgramFolder(), GetConfigurationFolder()};
+    gPath.clear();
+    for (const std::string& folder : folders) {
+        if (Exists(Join(folder, name))) {
+            gPath = Join(folder, name);
+            break;
+        }
+    }
+    if (gPath.empty()) {
+        // A file of the older name takes the current name where it lies.
+        for (const std::string& folder : folders) {
+            if (!Exists(Join(folder, oldName))) continue;
+            FileError error = RenameFile(0, 0, Join(folder, oldName).c_str(), name.c_str());
+            if (IsReadOnlyError(error)) return Fail(kMessageReadOnlyDisk);
+            if (error == 0) gPath = Join(folder, name);
+            break;
+        }
+    }
+    if (!gPath.empty()) {
+        FileError error = ResetFileLock(0, 0, gPath.c_str());
+        if (IsReadOnlyError(error)) return Fail(kMessageReadOnlyDisk);
+        std::int16_t reference = 0;
+        ResourceError opened = OpenResourceFileWithRef(0, 0, gPath.c_str(), kPermissionReadWrite, &reference);
+        if (IsReadOnlyError(opened) || opened == kErrorFileLocked) return Fail(kMessageReadOnlyDisk);
+        if (opened != kResourceOk) return Fail(kMessagePreferencesAccess);
+        gReference = reference;
+        SetCurrentResourceFile(gReference);
+        return 0;
+    }
+    // None anywhere: a new file in the configuration folder.
+    *outIsNew = 1;
+    gPath = Join(folders[1], name);
+    ResourceError created = CreateResourceFileByName(gPath.c_str());
+    if (IsReadOnlyError(created)) return Fail(kMessageReadOnlyDisk);
+    if (created != kResourceOk) return Fail(kMessagePreferencesAccess);
+    std::int16_t reference = 0;
+    if (OpenResourceFileWithRef(0, 0, gPath.c_str(), kPermissionReadWrite, &reference) != kResourceOk)
+        return Fail(kMessagePreferencesAccess);
+    gReference = reference;
+    SetCurrentResourceFile(gReference);
+    if (!AddEmptyKerning() || !AddVersionRecord(128) || !AddVersionRecord(129) ||
+        UpdateResourceFile(gReference) != kResourceOk)
+        return Fail(kMessagePreferencesAccess);
+    return 0;
+}
+
+std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded) {
+    *outUpgraded = 0;
+    if (gReference == 0) return -1;
+    SetCurrentResourceFile(gReference);
+    Handle record = LoadResourceFromCurrentFile(kVersType, 128);
+    if (record == 0 || GetHandleSize(record) < 4) return Fail(kMessagePreferencesIncompatible);
+    const std::uint8_t* bytes = static_cast<const std::uint8_t*>(DerefHandle(record));
+    std::uint32_t version = (std::uint32_t(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
+    // A newer file is closed without a write so that it stays exactly as it was.
+    if (version > kProgramPreferencesVersion) return Fail(kMessagePreferencesIncompatible);
+    if (version < kProgramPreferencesVersion) {
+        *outUpgraded = 1;
+        for (std::int16_t id : {std::int16_t(128), std::int16_t(129)}) {
+            Handle old = LoadResourceFromCurrentFile(kVersType, id);
+            if (old != 0) RemoveResource(old);
+            if (!AddVersionRecord(id)) return Fail(kMessagePreferencesAccess);
+        }
+        return SavePreferencesFile() == 0 ? 0 : Fail(kMessagePreferencesAccess);
+    }
+    return 0;
+}
+
+std::int16_t SavePreferencesFile() {
+    if (gReference == 0) return -1;
+    ResourceError error = UpdateResourceFile(gReference);
+    if (error != kResourceOk) Show(kMessagePreferencesAccess);
+    return error;
+}
+
+std::int16_t ClosePreferencesFile(bool write) {
+    if (gReference == 0) return 0;
+    std::int16_t result = write ? SavePreferencesFile() : 0;
+    CloseResourceFile(gReference);
+    gReference = 0;
+    return result;
+}

@@ -1,0 +1,38 @@
+// The preferences file: found or created at start-up, checked against the
+// program's version, kept open ahead of the program's resources in the chain
+// and written back by SavePreferencesFile. Main initialisation calls
+// OpenPreferencesFile and CheckPreferencesVersion; the quit routine calls
+// ClosePreferencesFile.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Messages of list 502 the preferences file shows.
+constexpr std::int16_t kMessagePreferencesAccess = 12;
+constexpr std::int16_t kMessageReadOnlyDisk = 84;
+constexpr std::int16_t kMessagePreferencesIncompatible = 87;
+
+// The version the program writes into vers 128 and 129 (major 4, minor 0, release).
+constexpr std::uint32_t kProgramPreferencesVersion = 0x04008000;
+
+// Start-up messages go through this; the default shows message n of list 502.
+using PreferencesMessageHandler = void (*)(std::int16_t message);
+void SetPreferencesMessageHandler(PreferencesMessageHandler handler);
+
+// Looks in the program folder, then in the configuration folder, renames a
+// file of the older name, creates a new file in the configuration folder when
+// none is found, and opens it as the current resource file. *outIsNew is 1
+// for a new file. 0, or -1 after the message was shown (start-up must end).
+std::int16_t OpenPreferencesFile(std::uint8_t* outIsNew);
+// Compares the file's vers 128 with the program's version: a missing or newer
+// one shows message 87 and closes the file unwritten (-1); an older one is
+// marked upgraded (*outUpgraded 1) and gets the program's version records.
+std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded);
+// Writes the changed resources and the map; a failure shows message 12 and
+// is answered, never dropped.
+std::int16_t SavePreferencesFile();
+// Closes the file, writing it first when asked; answers the write's result.
+std::int16_t ClosePreferencesFile(bool write);
+std::int16_t GetPreferencesFileReference();  // 0 when not open
+const std::string& GetPreferencesFilePath();
