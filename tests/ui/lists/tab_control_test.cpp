@@ -1,0 +1,143 @@
+#include <string>
+#include <vector>
+
+#include "tests/ui/lists/framework_fixture.h"
+#include "ui/tab_control.h"
+
+namespace {
+
+constexpr std::int32_t kTabs = 31;
+
+struct PageLog {
+    std::vector<std::pair<int, std::uint32_t>> events;  // page, event
+    std::int32_t validateAnswer[2] = {0, 0};
+    std::int32_t eventAnswer[2] = {0, 0};
+};
+PageLog gPages;
+
+template <int N>
+void PageCallback(DialogEventRecord* e) {
+    if (e->event == kEventTemplateQuery) {
+        reinterpret_cast<TemplateQueryAnswer*>(e->data1)->templateId = static_cast<std::int16_t>(9102 + N);
+        e->result = kEventHandled;
+        return;
+    }
+    gPages.events.push_back({N, e->event});
+    if (e->event == kEventValidate) e->result = gPages.validateAnswer[N];
+    if (e->event == 0x28000003 || e->event == kEventAccept) e->result = gPages.eventAnswer[N];
+}
+
+std::vector<std::pair<int, std::uint32_t>> Seen(std::uint32_t event) {
+    std::vector<std::pair<int, std::uint32_t>> seen;
+    for (const auto& e : gPages.events)
+        if (e.second == event) seen.push_back(e);
+    return seen;
+}
+
+class TabControlTest : public ListsFrameworkTest {
+protected:
+    void SetUp() override {
+        ListsFrameworkTest::SetUp();
+        gPages = PageLog{};
+        id_ = Open();
+        ASSERT_EQ(PushCurrentWindow(id_), 0u);
+        ASSERT_EQ(CreateTabControl(kTabs, 0), 0u);
+        ASSERT_EQ(AddTabPage(kTabs, PageCallback<1>, kPositionLast, 9103, 0), 0u);
+        ASSERT_EQ(AddTabPage(kTabs, PageCallback<0>, kPositionFirst, 9102, 0), 0u);
+    }
+    void TearDown() override {
+        PopCurrentWindow();
+        ListsFrameworkTest::TearDown();
+    }
+    std::uint32_t id_ = 0;
+};
+
+TEST_F(TabControlTest, PagesAreCreatedOnFirstSelection) {
+    std::int32_t count = 0;
+    GetTabPageCount(kTabs, &count);
+    EXPECT_EQ(count, 2);
+    char title[32];
+    GetTabPageTitle(kTabs, 0, title, sizeof title);
+    EXPECT_STREQ(title, "First Page");
+    std::uint32_t window = 99;
+    GetTabPageWindow(kTabs, 1, &window);
+    EXPECT_EQ(window, 0u);
+
+    ASSERT_EQ(SelectTabPage(kTabs, 1), 0u);
+    GetTabPageWindow(kTabs, 1, &window);
+    EXPECT_NE(window, 0u);
+    std::uint32_t parent = 0;
+    GetParentWindowId(window, &parent);
+    EXPECT_EQ(parent, id_);
+    EXPECT_EQ(Seen(22), (std::vector<std::pair<int, std::uint32_t>>{{1, 22}}));
+    GetTabPageWindow(kTabs, 0, &window);
+    EXPECT_EQ(window, 0u) << "the other page waits";
+
+    ASSERT_EQ(SelectTabPage(kTabs, 0), 0u);
+    ASSERT_EQ(SelectTabPage(kTabs, 1), 0u);
+    EXPECT_EQ(Seen(22).size(), 3u);
+    EXPECT_EQ(Seen(23).size(), 2u);
+    EXPECT_EQ(Seen(kEventTemplateQuery).size(), 0u);
+    std::int32_t page = -1;
+    GetCurrentTabPage(kTabs, &page, &window);
+    EXPECT_EQ(page, 1);
+}
+
+TEST_F(TabControlTest, ARefusingPageKeepsTheSelection) {
+    ASSERT_EQ(SelectTabPage(kTabs, 0), 0u);
+    gPages.validateAnswer[0] = kEventRefused;
+    ASSERT_EQ(SelectTabPage(kTabs, 1), 0u);
+    std::int32_t page = -1;
+    GetCurrentTabPage(kTabs, &page, nullptr);
+    EXPECT_EQ(page, 0);
+    std::uint32_t window = 0;
+    GetTabPageWindow(kTabs, 1, &window);
+    EXPECT_EQ(window, 0u);
+    gPages.validateAnswer[0] = 0;
+    ASSERT_EQ(SelectTabPage(kTabs, 1), 0u);
+    GetCurrentTabPage(kTabs, &page, nullptr);
+    EXPECT_EQ(page, 1);
+    EXPECT_EQ(SelectTabPage(kTabs, 2), kFrameworkIndexOutOfRange);
+}
+
+TEST_F(TabControlTest, EventsToPagesStopAtTheFirstRefusal) {
+    SelectTabPage(kTabs, 0);
+    SelectTabPage(kTabs, 1);
+    gPages.events.clear();
+    gPages.eventAnswer[0] = kEventRefused;
+    std::int32_t answer = 0;
+    ASSERT_EQ(SendEventToTabPages(kTabs, 0, 0x28000003, -1, 0, 0, &answer), 0u);
+    EXPECT_EQ(answer, kEventRefused);
+    EXPECT_EQ(Seen(0x28000003), (std::vector<std::pair<int, std::uint32_t>>{{0, 0x28000003}}));
+    gPages.eventAnswer[0] = 0;
+    SendEventToTabPages(kTabs, 0, 0x28000003, -1, 0, 0, &answer);
+    EXPECT_EQ(Seen(0x28000003).size(), 3u);
+}
+
+TEST_F(TabControlTest, CreatedPagesAcceptInPageOrder) {
+    SelectTabPage(kTabs, 1);
+    SelectTabPage(kTabs, 0);
+    gPages.events.clear();
+    EXPECT_TRUE(ValidateTabPagesOf(id_));
+    EXPECT_EQ(Seen(kEventValidate), (std::vector<std::pair<int, std::uint32_t>>{{0, kEventValidate}}))
+        << "only the current page is validated";
+    EXPECT_TRUE(HandOverToTabPages(id_, kEventAccept));
+    EXPECT_EQ(Seen(kEventAccept), (std::vector<std::pair<int, std::uint32_t>>{{0, kEventAccept}, {1, kEventAccept}}));
+    gPages.eventAnswer[0] = kEventRefused;
+    gPages.events.clear();
+    EXPECT_FALSE(HandOverToTabPages(id_, kEventAccept));
+    EXPECT_EQ(Seen(kEventAccept).size(), 1u);
+}
+
+TEST_F(TabControlTest, StepsWrapAround) {
+    SelectTabPage(kTabs, 1);
+    EXPECT_TRUE(StepTabPage(id_, true));
+    std::int32_t page = -1;
+    GetCurrentTabPage(kTabs, &page, nullptr);
+    EXPECT_EQ(page, 0);
+    EXPECT_TRUE(StepTabPage(id_, false));
+    GetCurrentTabPage(kTabs, &page, nullptr);
+    EXPECT_EQ(page, 1);
+}
+
+}  // namespace

@@ -1,0 +1,342 @@
+// Tab controls and their pages.
+#include "ui/tab_control.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/control_resources.h"
+#include "platform/memory.h"
+#include "system/controls/dialog.h"
+#include "system/controls/dialog_template.h"
+#include "ui/cell_list.h"
+#include "ui/control_handlers.h"
+#include "ui/framework_errors.h"
+#include "ui/framework_internal.h"
+
+
+namespace {
+
+struct Page {
+    DialogEventCallback callback = nullptr;
+    std::int16_t templateId = 0;
+    std::intptr_t userData = 0;
+    std::uint32_t window = 0;  // 0 until created
+    bool shown = false;
+    std::string title;
+};
+
+struct Tabs {
+    std::uint32_t dialog = 0;
+    std::int32_t item = 0;
+    std::intptr_t userData = 0;
+    std::vector<Page> pages;
+    std::int32_t current = -1;
+};
+
+using Key = std::pair<std::uint32_t, std::int32_t>;
+std::map<Key, Tabs> gTabs;
+std::map<std::uint32_t, std::pair<Key, std::size_t>> gPageWindows;  // page window -> its tab control and index
+const std::pair<Key, std::size_t>* gOpening = nullptr;
+
+std::uint32_t Fail(std::uint32_t code) { return SetFrameworkError(code); }
+
+Tabs* Find(std::int32_t item, std::uint32_t* error) {
+    *error = 0;
+    if (item == -1) {
+        *error = Fail(kFrameworkBadArgument);
+        return nullptr;
+    }
+    FrameworkWindowRecord* record = CurrentRecord();
+    if (record == nullptr) {
+        *error = Fail(kFrameworkNoWindow);
+        return nullptr;
+    }
+    auto it = gTabs.find({record->id, item});
+    if (it == gTabs.end()) {
+        *error = Fail(kFrameworkNoControl);
+        return nullptr;
+    }
+    return &it->second;
+}
+
+Page* PageOf(Tabs* tabs, std::int32_t page, std::uint32_t* error) {
+    if (page < 0 || page >= static_cast<std::int32_t>(tabs->pages.size())) {
+        *error = Fail(kFrameworkIndexOutOfRange);
+        return nullptr;
+    }
+    return &tabs->pages[static_cast<std::size_t>(page)];
+}
+
+bool Alive(std::uint32_t window) { return window != 0 && FindRecord(window) != nullptr; }
+
+// Every page event goes through here: the template query is answered by the
+// page's own callback, and the page is then made a child of the dialog.
+void PageCallback(DialogEventRecord* event) {
+    std::uint32_t id = 0;
+    GetCurrentWindowId(&id);
+    auto it = gPageWindows.find(id);
+    if (it == gPageWindows.end() && event->event == kEventTemplateQuery && gOpening) {
+        gPageWindows[id] = *gOpening;
+        it = gPageWindows.find(id);
+    }
+    if (it == gPageWindows.end()) return;
+    const auto [key, index] = it->second;
+    auto tabs = gTabs.find(key);
+    if (tabs == gTabs.end() || index >= tabs->second.pages.size()) return;
+    Page& page = tabs->second.pages[index];
+    page.window = id;
+    const DialogEventCallback callback = page.callback;
+    if (callback) callback(event);
+    if (event->event == kEventTemplateQuery) {
+        auto* answer = reinterpret_cast<TemplateQueryAnswer*>(event->data1);
+        if (answer->templateId == 0) answer->templateId = page.templateId;
+        answer->kind = kWindowModeless;
+        answer->parentWindowId = key.first;
+        answer->positionFlags = 0;
+        event->result = kEventHandled;
+    }
+    if (event->event == kEventWindowEnds) {
+        gPageWindows.erase(id);
+        auto again = gTabs.find(key);
+        if (again != gTabs.end() && index < again->second.pages.size()) again->second.pages[index].window = 0;
+    }
+}
+
+// Creates the page's window over the tab item; false when it could not be made.
+bool CreatePage(Tabs& tabs, std::size_t index) {
+    Page& page = tabs.pages[index];
+    if (Alive(page.window)) return true;
+    const std::pair<Key, std::size_t> opening{{tabs.dialog, tabs.item}, index};
+    gOpening = &opening;
+    std::uint32_t window = 0;
+    const std::uint32_t e = OpenDialogFromCallback(PageCallback, page.userData, &window);
+    gOpening = nullptr;
+    if (e != 0 || window == 0) return false;
+    auto it = gTabs.find(opening.first);
+    if (it == gTabs.end()) return false;
+    it->second.pages[index].window = window;
+    // Laid over the tab item, in the dialog's client coordinates.
+    const sys::WindowHandle dialog = GetFrameworkSystemWindow(tabs.dialog);
+    const sys::WindowHandle pane = GetFrameworkSystemWindow(window);
+    const sys::WindowHandle item = sys::GetDialogItem(dialog, static_cast<std::uint32_t>(tabs.item));
+    if (pane && item) {
+        const sys::Rect r = sys::GetWindowRect(item);
+        const sys::Point at = sys::ScreenToClient(dialog, {r.left, r.top});
+        sys::MoveWindow(pane, at.x, at.y, r.Width(), r.Height(), true);
+    }
+    return true;
+}
+
+void ShowPage(Page& page, bool show) {
+    if (const sys::WindowHandle w = GetFrameworkSystemWindow(page.window))
+        sys::ShowWindow(w, show ? sys::kShowNa : sys::kShowHide);
+}
+
+std::string TemplateCaption(std::int16_t templateId) {
+    void* block = LoadDialogTemplate(templateId);
+    if (block == nullptr) return {};
+    sys::DialogTemplate dialog;
+    const sys::DialogTemplateError parsed = sys::ParseDialogTemplate(
+        static_cast<const std::uint8_t*>(block), static_cast<std::size_t>(GetPointerSize(block)), dialog);
+    FreePointer(block);
+    return parsed == sys::DialogTemplateError::kNone ? dialog.title : std::string();
+}
+
+// Asks a page to let go: its fields, then its validation event.
+bool PageValidates(Page& page) {
+    if (!Alive(page.window)) return true;
+    PushCurrentWindow(page.window);
+    std::int32_t refused = 0;
+    ValidateCurrentDialog(&refused);
+    PopCurrentWindow();
+    return refused == 0;
+}
+
+std::int32_t Deliver(std::uint32_t window, std::uint32_t event, std::int32_t item, std::intptr_t d1, std::intptr_t d2) {
+    std::int32_t result = 0;
+    SendDialogEvent(window, event, item, d1, d2, &result);
+    return result;
+}
+
+}  // namespace
+
+std::uint32_t CreateTabControl(std::int32_t item, std::intptr_t userData) {
+    ClearFrameworkError();
+    if (item == -1) return Fail(kFrameworkBadArgument);
+    FrameworkWindowRecord* record = CurrentRecord();
+    if (record == nullptr) return Fail(kFrameworkNoWindow);
+    if (CurrentItemWindow(item) == 0) return Fail(kFrameworkNoControl);
+    for (auto it = gTabs.begin(); it != gTabs.end();)
+        it = FindRecord(it->first.first) ? std::next(it) : gTabs.erase(it);
+    Tabs& tabs = gTabs[{record->id, item}];
+    tabs = Tabs{};
+    tabs.dialog = record->id;
+    tabs.item = item;
+    tabs.userData = userData;
+    return kFrameworkOk;
+}
+
+std::uint32_t AddTabPage(std::int32_t tabItem, DialogEventCallback callback, std::int32_t position,
+                         std::int16_t templateId, std::intptr_t userData) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    if (callback == nullptr) return Fail(kFrameworkBadArgument);
+    const std::int32_t count = static_cast<std::int32_t>(tabs->pages.size());
+    std::int32_t at;
+    if (position == kPositionFirst) at = 0;
+    else if (position == kPositionLast || position == -1 || position == count) at = count;
+    else if (position >= 0 && position < count) at = position;
+    else return Fail(kFrameworkIndexOutOfRange);
+    Page page;
+    page.callback = callback;
+    page.templateId = templateId;
+    page.userData = userData;
+    page.title = TemplateCaption(templateId);
+    tabs->pages.insert(tabs->pages.begin() + at, page);
+    if (tabs->current >= at) ++tabs->current;
+    // Page indexes of created pages moved.
+    for (auto& [window, where] : gPageWindows)
+        if (where.first == Key{tabs->dialog, tabItem} && static_cast<std::int32_t>(where.second) >= at) ++where.second;
+    return kFrameworkOk;
+}
+
+std::uint32_t SelectTabPage(std::int32_t tabItem, std::int32_t page) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    if (!PageOf(tabs, page, &e)) return e;
+    if (page == tabs->current) return kFrameworkOk;
+    const Key key{tabs->dialog, tabItem};
+    if (tabs->current >= 0) {
+        Page& old = tabs->pages[static_cast<std::size_t>(tabs->current)];
+        if (!PageValidates(old)) return kFrameworkOk;  // the page keeps the selection
+        tabs = &gTabs[key];
+    }
+    if (!CreatePage(*tabs, static_cast<std::size_t>(page))) return GetLastFrameworkError().code ? GetLastFrameworkError().code : Fail(kFrameworkNoWindow);
+    tabs = &gTabs[key];
+    if (tabs->current >= 0) {
+        Page& old = tabs->pages[static_cast<std::size_t>(tabs->current)];
+        ShowPage(old, false);
+        if (Alive(old.window)) Deliver(old.window, 23, -1, 0, 0);
+        tabs = &gTabs[key];
+    }
+    tabs->current = page;
+    Page& now = tabs->pages[static_cast<std::size_t>(page)];
+    ShowPage(now, true);
+    now.shown = true;
+    Deliver(now.window, 22, -1, 0, 0);
+    return kFrameworkOk;
+}
+
+std::uint32_t GetTabPageWindow(std::int32_t tabItem, std::int32_t page, std::uint32_t* outWindow) {
+    ClearFrameworkError();
+    if (outWindow == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    Page* p = PageOf(tabs, page, &e);
+    if (!p) return e;
+    *outWindow = Alive(p->window) ? p->window : 0;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetCurrentTabPage(std::int32_t tabItem, std::int32_t* outPage, std::uint32_t* outWindow) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    if (outPage) *outPage = tabs->current;
+    if (outWindow)
+        *outWindow = tabs->current >= 0 && Alive(tabs->pages[static_cast<std::size_t>(tabs->current)].window)
+                         ? tabs->pages[static_cast<std::size_t>(tabs->current)].window
+                         : 0;
+    return kFrameworkOk;
+}
+
+std::uint32_t GetTabPageCount(std::int32_t tabItem, std::int32_t* outCount) {
+    ClearFrameworkError();
+    if (outCount == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    *outCount = static_cast<std::int32_t>(tabs->pages.size());
+    return kFrameworkOk;
+}
+
+std::uint32_t GetTabPageTitle(std::int32_t tabItem, std::int32_t page, char* buffer, std::int32_t size) {
+    ClearFrameworkError();
+    if (buffer == nullptr || size <= 0) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    Page* p = PageOf(tabs, page, &e);
+    if (!p) return e;
+    const std::size_t n = std::min(p->title.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(buffer, p->title.data(), n);
+    buffer[n] = '\0';
+    return kFrameworkOk;
+}
+
+std::uint32_t SendEventToTabPages(std::int32_t tabItem, std::uint32_t selector, std::uint32_t event,
+                                  std::int32_t item, std::intptr_t data1, std::intptr_t data2, std::int32_t* outAnswer) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    Tabs* tabs = Find(tabItem, &e);
+    if (!tabs) return e;
+    const Key key{tabs->dialog, tabItem};
+    std::vector<std::uint32_t> windows;
+    for (const Page& p : tabs->pages)
+        if (Alive(p.window) && ((selector & kAllTabPages) || p.shown)) windows.push_back(p.window);
+    std::int32_t answer = 0;
+    for (std::uint32_t w : windows) {
+        if (!Alive(w)) continue;
+        answer = Deliver(w, event, item, data1, data2);
+        if (answer == kEventRefused) break;
+    }
+    if (outAnswer) *outAnswer = answer;
+    return kFrameworkOk;
+}
+
+bool ValidateTabPagesOf(std::uint32_t dialogId) {
+    std::vector<std::uint32_t> windows;
+    for (const auto& [key, tabs] : gTabs)
+        if (key.first == dialogId && tabs.current >= 0) windows.push_back(tabs.pages[static_cast<std::size_t>(tabs.current)].window);
+    for (std::uint32_t w : windows) {
+        if (!Alive(w)) continue;
+        PushCurrentWindow(w);
+        std::int32_t refused = 0;
+        ValidateCurrentDialog(&refused);
+        PopCurrentWindow();
+        if (refused) return false;
+    }
+    return true;
+}
+
+bool HandOverToTabPages(std::uint32_t dialogId, std::uint32_t event) {
+    std::vector<std::uint32_t> windows;
+    for (const auto& [key, tabs] : gTabs)
+        if (key.first == dialogId)
+            for (const Page& p : tabs.pages)
+                if (Alive(p.window)) windows.push_back(p.window);
+    for (std::uint32_t w : windows)
+        if (Alive(w) && Deliver(w, event, -1, 0, 0) == kEventRefused) return false;
+    return true;
+}
+
+bool StepTabPage(std::uint32_t dialogId, bool forward) {
+    for (auto& [key, tabs] : gTabs) {
+        if (key.first != dialogId || tabs.pages.empty()) continue;
+        const std::int32_t count = static_cast<std::int32_t>(tabs.pages.size());
+        const std::int32_t next = ((tabs.current < 0 ? 0 : tabs.current) + (forward ? 1 : count - 1)) % count;
+        PushCurrentWindow(dialogId);
+        SelectTabPage(key.second, next);
+        PopCurrentWindow();
+        return true;
+    }
+    return false;
+}
