@@ -5,6 +5,7 @@
 #include "geometry/geometry_work.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/paths/path_set_operations.h"
+#include "platform/point_line_distance.h"
 
 namespace {
 
@@ -24,15 +25,6 @@ FixedRect GrownControlBox(const BezierCurve& curve, Fixed tol) {
   return box;
 }
 
-// Distance of p from the line through a and b (from a when they coincide).
-Fixed PointLineDistance(const FixedPoint& a, const FixedPoint& b, Fixed v, Fixed h) {
-  Fixed length = ComputePointDistance(a, b);
-  if (length == 0) return ComputePointDistance(a.v, a.h, v, h);
-  Fixed uv = FixedDivide(b.v - a.v, length);
-  Fixed uh = FixedDivide(b.h - a.h, length);
-  return std::abs(FixedMultiply(h - a.h, uv) - FixedMultiply(v - a.v, uh));
-}
-
 // Whether some piece of the flattened curve comes within limit of the point.
 bool FlattenedCurveComesNear(const BezierCurve& curve, Fixed v, Fixed h, Fixed tol, Fixed limit) {
   FixedPoint* points = GeometryWorkPoints();
@@ -47,7 +39,7 @@ bool FlattenedCurveComesNear(const BezierCurve& curve, Fixed v, Fixed h, Fixed t
     if (std::abs(w.h - u.h) <= e)
       distance = std::abs(h - u.h);
     else if (std::abs(w.v - u.v) > e)
-      distance = PointLineDistance(u, w, v, h);
+      distance = PointToLineDistance(u.v, u.h, w.v, w.h, v, h);
     else
       distance = std::abs(v - u.v);
     if (distance < limit) return true;
