@@ -146,6 +146,17 @@ std::uint32_t Create(std::int32_t item, ListKind kind, std::uint32_t flags, std:
     return kFrameworkOk;
 }
 
+// Runs f on the row of an operation; the error when the list or row is missing.
+template <typename F>
+std::uint32_t WithRow(std::int32_t item, std::int32_t row, F f) {
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Row* r = RowOf(list, row, &e);
+    if (!r) return e;
+    return f(*list, *r);
+}
+
 std::string TextOf(std::int32_t length, const char* text) {
     if (text == nullptr) return {};
     if (length < 0) return text;
@@ -154,18 +165,15 @@ std::string TextOf(std::int32_t length, const char* text) {
 }
 
 std::uint32_t SetColumnCells(std::int32_t item, std::int32_t row, std::int32_t column, CellList cells) {
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
-    if (r->cells.size() < list->columns.size()) r->cells.resize(list->columns.size(), kNoHandle);
-    CellList& slot = r->cells[static_cast<std::size_t>(column)];
-    if (slot != kNoHandle && slot != cells) DisposeCellList(slot);
-    slot = cells;
-    Repaint(item, *list, row);
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List& list, Row& r) -> std::uint32_t {
+        if (column < 0 || column >= static_cast<std::int32_t>(list.columns.size())) return Fail(kFrameworkIndexOutOfRange);
+        if (r.cells.size() < list.columns.size()) r.cells.resize(list.columns.size(), kNoHandle);
+        CellList& slot = r.cells[static_cast<std::size_t>(column)];
+        if (slot != kNoHandle && slot != cells) DisposeCellList(slot);
+        slot = cells;
+        Repaint(item, list, row);
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t SetColumnTextImpl(std::int32_t item, std::int32_t row, std::int32_t column, std::int32_t length,
@@ -267,17 +275,14 @@ std::uint32_t InsertListRowWithText(std::int32_t item, std::int32_t row, std::in
 
 std::uint32_t DeleteListRow(std::int32_t item, std::int32_t row) {
     ClearFrameworkError();
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    const bool wasSelected = r->selected;
-    DisposeRow(*r);
-    list->rows.erase(list->rows.begin() + row);
-    RepaintFrom(item, *list, row);
-    if (wasSelected) NotifySelection(item);
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List& list, Row& r) -> std::uint32_t {
+        const bool wasSelected = r.selected;
+        DisposeRow(r);
+        list.rows.erase(list.rows.begin() + row);
+        RepaintFrom(item, list, row);
+        if (wasSelected) NotifySelection(item);
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t DeleteAllListRows(std::int32_t item) {
@@ -320,15 +325,12 @@ std::uint32_t GetListRowText(std::int32_t item, std::int32_t row, std::int32_t s
                              std::int32_t* outLength) {
     ClearFrameworkError();
     if (buffer == nullptr || size <= 0) return Fail(kFrameworkBadArgument);
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    buffer[0] = '\0';
-    if (!r->cells.empty() && r->cells[0] != kNoHandle) GetCellListText(r->cells[0], buffer, size);
-    if (outLength) *outLength = static_cast<std::int32_t>(std::strlen(buffer));
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List&, Row& r) -> std::uint32_t {
+        buffer[0] = '\0';
+        if (!r.cells.empty() && r.cells[0] != kNoHandle) GetCellListText(r.cells[0], buffer, size);
+        if (outLength) *outLength = static_cast<std::int32_t>(std::strlen(buffer));
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t SetListRowCellList(std::int32_t item, std::int32_t row, CellList list) {
@@ -344,14 +346,11 @@ std::uint32_t SetListColumnCellList(std::int32_t item, std::int32_t row, std::in
 std::uint32_t GetListColumnCellList(std::int32_t item, std::int32_t row, std::int32_t column, CellList* outList) {
     ClearFrameworkError();
     if (outList == nullptr) return Fail(kFrameworkBadArgument);
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
-    *outList = static_cast<std::size_t>(column) < r->cells.size() ? r->cells[static_cast<std::size_t>(column)] : kNoHandle;
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List& list, Row& r) -> std::uint32_t {
+        if (column < 0 || column >= static_cast<std::int32_t>(list.columns.size())) return Fail(kFrameworkIndexOutOfRange);
+        *outList = static_cast<std::size_t>(column) < r.cells.size() ? r.cells[static_cast<std::size_t>(column)] : kNoHandle;
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t GetListRowCellList(std::int32_t item, std::int32_t row, CellList* outList) {
@@ -361,90 +360,69 @@ std::uint32_t GetListRowCellList(std::int32_t item, std::int32_t row, CellList* 
 std::uint32_t SetListRowData(std::int32_t item, std::int32_t row, std::int32_t size, const void* data) {
     ClearFrameworkError();
     if (size < 0 || (size > 0 && data == nullptr)) return Fail(kFrameworkBadArgument);
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    const auto* bytes = static_cast<const std::uint8_t*>(data);
-    r->data.assign(bytes, bytes + size);
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List&, Row& r) -> std::uint32_t {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        r.data.assign(bytes, bytes + size);
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t GetListRowData(std::int32_t item, std::int32_t row, std::int32_t size, void* buffer,
                              std::int32_t* outLength) {
     ClearFrameworkError();
     if (size < 0 || (size > 0 && buffer == nullptr)) return Fail(kFrameworkBadArgument);
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    const std::size_t n = std::min(r->data.size(), static_cast<std::size_t>(size));
-    if (n) std::memcpy(buffer, r->data.data(), n);
-    if (outLength) *outLength = static_cast<std::int32_t>(n);
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List&, Row& r) -> std::uint32_t {
+        const std::size_t n = std::min(r.data.size(), static_cast<std::size_t>(size));
+        if (n) std::memcpy(buffer, r.data.data(), n);
+        if (outLength) *outLength = static_cast<std::int32_t>(n);
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t GetListRowDataSize(std::int32_t item, std::int32_t row, std::int32_t* outSize) {
     ClearFrameworkError();
     if (outSize == nullptr) return Fail(kFrameworkBadArgument);
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    *outSize = static_cast<std::int32_t>(r->data.size());
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List&, Row& r) -> std::uint32_t {
+        *outSize = static_cast<std::int32_t>(r.data.size());
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t SetListRowValue(std::int32_t item, std::int32_t row, std::int32_t value) {
     ClearFrameworkError();
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    r->value = value;
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List&, Row& r) -> std::uint32_t {
+        r.value = value;
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t GetListRowValue(std::int32_t item, std::int32_t row, std::int32_t* outValue) {
     ClearFrameworkError();
     if (outValue == nullptr) return Fail(kFrameworkBadArgument);
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    *outValue = r->value;
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List&, Row& r) -> std::uint32_t {
+        *outValue = r.value;
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t EnableListRow(std::int32_t item, std::int32_t row, bool enable) {
     ClearFrameworkError();
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    if (r->enabled != enable) {
-        r->enabled = enable;
-        Repaint(item, *list, row);
-    }
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List& list, Row& r) -> std::uint32_t {
+        if (r.enabled != enable) {
+            r.enabled = enable;
+            Repaint(item, list, row);
+        }
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t IsListRowEnabled(std::int32_t item, std::int32_t row, bool* outEnabled) {
     ClearFrameworkError();
     if (outEnabled == nullptr) return Fail(kFrameworkBadArgument);
-    std::uint32_t e = 0;
-    List* list = Find(item, &e);
-    if (!list) return e;
-    Row* r = RowOf(list, row, &e);
-    if (!r) return e;
-    *outEnabled = r->enabled;
-    return kFrameworkOk;
+    return WithRow(item, row, [&](List&, Row& r) -> std::uint32_t {
+        *outEnabled = r.enabled;
+        return kFrameworkOk;
+    });
 }
 
 std::uint32_t SelectListRow(std::int32_t item, std::int32_t row) {
