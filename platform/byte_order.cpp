@@ -4,6 +4,8 @@
 #include <cstring>
 #include <map>
 
+#include "platform/resource_manager.h"
+
 namespace {
 
 // Mac OS Roman upper half to code page 1252: the published mapping for the
@@ -118,8 +120,15 @@ void RemoveSwapTemplate(std::int16_t id) { InstalledTemplates().erase(id); }
 
 bool FindSwapTemplate(std::int16_t id, std::vector<std::int8_t>& codes) {
     auto found = InstalledTemplates().find(id);
-    if (found == InstalledTemplates().end()) return false;
-    codes = found->second;
+    if (found != InstalledTemplates().end()) {
+        codes = found->second;
+        return true;
+    }
+    Handle resource = LoadResourceByType(kSwapTemplateType, id);
+    std::int32_t size = GetHandleSize(resource);
+    if (resource == kNoHandle || size <= 0) return false;
+    auto* data = DerefHandleAs<std::int8_t>(resource);
+    codes.assign(data, data + size);
     return true;
 }
 

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <limits>
 
+#include "platform/graphics_port.h"
+
 namespace {
 
 using Wide = __int128;
@@ -433,6 +435,13 @@ Fixed OffsetFixedPoint(FixedPoint& point, Fixed dh, Fixed dv) {
     point.h += dh;
     point.v += dv;
     return dh;
+}
+
+void OffsetFixedPointToScreen(FixedPoint& point) {
+    ShortPoint origin{0, 0};
+    PortPointToScreen(&origin);
+    point.h = WrapAdd(point.h, IntToFixed(origin.h));
+    point.v = WrapAdd(point.v, IntToFixed(origin.v));
 }
 
 namespace {

@@ -139,6 +139,8 @@ Fixed ScaleRectToFit(const ShortRect& frame, ShortRect& rect, bool allowEnlarge)
 void AddFixedPoint(const FixedPoint& delta, FixedPoint& point);
 void SubtractFixedPoint(const FixedPoint& delta, FixedPoint& point);
 Fixed OffsetFixedPoint(FixedPoint& point, Fixed dh, Fixed dv);
+// Adds the screen position of the current port's origin.
+void OffsetFixedPointToScreen(FixedPoint& point);
 void MapFixedPointBetweenRects(FixedPoint& point, const FixedRect& from, const FixedRect& to);
 void MapFixedRectBetweenRects(FixedPoint rect[2], const FixedRect& from, const FixedRect& to);
 

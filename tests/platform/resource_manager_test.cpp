@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "system/module/module.h"
 
@@ -397,6 +398,18 @@ TEST_F(ResourceTest, AutoLoadAndTracking) {
     EXPECT_EQ(GetResourceError(), kMemoryFull);
     StopFailingAllocations();
     EXPECT_EQ(TextOf(LoadResourceByType(kTest, 1)), "lazy");
+}
+
+TEST_F(ResourceTest, SwapTemplatesComeFromResources) {
+    Open(NewFile("templates.rsrc", false));
+    Add(kSwapTemplateType, 901, std::string("\x04\x02\x63", 3));  // 4, 2, 99
+    std::uint8_t record[6] = {1, 2, 3, 4, 5, 6};
+    EXPECT_EQ(SwapRecordByTemplate(record, 901, 6, kFromFileForm), 1);
+    const std::uint8_t expected[6] = {4, 3, 2, 1, 6, 5};
+    EXPECT_EQ(std::memcmp(record, expected, 6), 0);
+    Add(kSwapTemplateType, 902, std::string("\x63", 1));  // a template that never moves on
+    EXPECT_EQ(SwapRecordByTemplate(record, 902, 6, kFromFileForm), 0);
+    EXPECT_EQ(std::memcmp(record, expected, 6), 0);
 }
 
 TEST_F(ResourceTest, UnusedIds) {
