@@ -8,7 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "platform/menus.h"
 #include "ui/control_handlers.h"
+#include "ui/menu_utilities.h"
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
@@ -570,4 +572,29 @@ std::uint32_t GetListRowRect(std::int32_t item, std::int32_t row, sys::Rect* out
     if (!RowOf(list, row, &e)) return e;
     *outRect = RowRect(item, *list, row);
     return kFrameworkOk;
+}
+
+std::uint32_t FillPopupFromMenu(std::int32_t item, std::uint32_t menu, std::int16_t menuResourceId) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    if (!Find(item, &e)) return e;
+    const bool loaded = menu == 0;
+    if (loaded) menu = LoadMenuResource(menuResourceId);
+    if (menu == 0) return Fail(kFrameworkMemoryShort);
+    const int count = sys::GetMenuItemCount(menu);
+    for (int position = 0; position < count && e == 0; ++position) {
+        sys::MenuItemInfo info;
+        info.mask = sys::kMenuInfoType | sys::kMenuInfoId | sys::kMenuInfoText | sys::kMenuInfoSubMenu;
+        if (!sys::GetMenuItemInfo(menu, static_cast<std::uint32_t>(position), true, info)) continue;
+        if (info.type & (sys::kMenuTypeSeparator | sys::kMenuTypeOwnerDraw | sys::kMenuTypeBitmap) || info.subMenu) continue;
+        std::string text;
+        sys::SplitMenuText(info.text, &text, nullptr);
+        text = ConvertMenuAmpersands(text, true);
+        std::int32_t row = 0;
+        e = InsertListRow(item, kPositionLast, &row);
+        if (e == 0) e = SetListRowText(item, row, -1, text.c_str());
+        if (e == 0) e = SetListRowValue(item, row, static_cast<std::int32_t>(info.id));
+    }
+    if (loaded) sys::DestroyMenu(menu);
+    return e;
 }

@@ -74,3 +74,7 @@ std::uint32_t GetListTopRow(std::int32_t item, std::int32_t* outRow);
 std::uint32_t GetListRowHeight(std::int32_t item, std::int32_t row, std::int32_t* outHeight);
 // The row's rectangle in the item window's client coordinates (empty when scrolled out).
 std::uint32_t GetListRowRect(std::int32_t item, std::int32_t row, sys::Rect* outRect);
+
+// Appends one row per text entry of a menu (the menu given, else the menu
+// resource), without mnemonics; each row's value is the entry's command id.
+std::uint32_t FillPopupFromMenu(std::int32_t item, std::uint32_t menu, std::int16_t menuResourceId);

@@ -1,6 +1,7 @@
 #include <cstring>
 #include <string>
 
+#include "system/menu/menu.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/list_control.h"
 
@@ -158,6 +159,28 @@ TEST_F(ListControlTest, ScrollingBringsTheSelectionIntoView) {
     ScrollListToSelection(kList);
     GetListTopRow(kList, &top);
     EXPECT_EQ(top, 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ListControlTest, PopupRowsFromAMenu) {
+    ASSERT_EQ(CreatePopupControl(kList, 0, kListMultipleSelection, nullptr), 0u);
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    sys::AppendMenuItem(menu, 0, 501, "&Yes");
+    sys::AppendMenuItem(menu, sys::kMenuSeparator, 0, "");
+    sys::AppendMenuItem(menu, 0, 502, "Black && &White\tCtrl+B");
+    ASSERT_EQ(FillPopupFromMenu(kList, menu, 0), 0u);
+    std::int32_t count = 0, value = 0;
+    GetListRowCount(kList, &count);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(Text(0), "Yes");
+    EXPECT_EQ(Text(1), "Black & White");
+    GetListRowValue(kList, 1, &value);
+    EXPECT_EQ(value, 502);
+    EXPECT_EQ(SelectListRowRange(kList, 0, 2, true), kFrameworkBadArgument) << "a pop-up shows one row";
+    sys::DestroyMenu(menu);
 }
 
 }  // namespace
