@@ -1,0 +1,21 @@
+// The modeless window slots: 0 the start-up splash, 1 the About splash,
+// 3 Measurements, 4 Document Layout, 5 Colors. Opening a slot that is open,
+// or opening without a callback, closes it.
+//
+// Used by the shell's start-up, its palette commands and its timer (which
+// does nothing while a slot's window is being destroyed).
+#pragma once
+
+#include <cstdint>
+
+#include "ui/framework.h"
+
+constexpr std::int32_t kModelessSlotCount = 6;
+
+// 1 when opened, -1 when opening failed, 0 when closed.
+std::int32_t OpenModelessWindowSlot(std::int32_t slot, DialogEventCallback callback, std::int16_t templateId);
+// The framework window ids of the slots (0 empty): the published table.
+const std::uint32_t* GetModelessSlotTable();
+std::uint32_t GetModelessSlotWindow(std::int32_t slot);
+// True while a slot's window is being destroyed.
+bool IsModelessChangeBusy();
