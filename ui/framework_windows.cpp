@@ -7,6 +7,7 @@
 #include "platform/control_resources.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog_template.h"
+#include "ui/tab_control.h"
 #include "ui/framework_internal.h"
 #include "ui/pending_error.h"
 
@@ -93,8 +94,11 @@ intptr_t FrameworkDialogProc(sys::WindowHandle w, std::uint32_t m, sys::WParam w
             std::int32_t item = sys::LowWord(wp);
             std::uint16_t code = sys::HighWord(wp);
             if (lp == 0 && code <= 1 && (item == kCommandNextTabPage || item == kCommandPreviousTabPage)) {
-                // The tab-page commands go to the window like any private command.
-                DeliverEvent(record, kEventItemHit, item, 0, 0);
+                // The tab-page commands go to the window like any private
+                // command; unhandled, they step its tab pages.
+                std::uint32_t id = record->id;
+                if (DeliverEvent(record, kEventItemHit, item, 0, 0) != kEventHandled && FindRecord(id))
+                    StepTabPage(id, item == kCommandNextTabPage);
                 return 1;
             }
             if (HandleControlCommand(record, item, code, static_cast<sys::WindowHandle>(lp))) return 1;
@@ -427,12 +431,15 @@ std::uint32_t ValidateCurrentDialog(std::int32_t* outRefused) {
 static bool AcceptSteps(FrameworkWindowRecord* record, std::uint32_t acceptEvent, bool validate) {
     std::uint32_t id = record->id;
     if (validate) {
+        // The tab pages check their fields first, then the dialog's own.
+        if (!ValidateTabPagesOf(id) || !(record = FindRecord(id))) return false;
         std::int32_t refused = 0;
         ValidateCurrentDialog(&refused);
         if (refused || !(record = FindRecord(id))) return false;
     }
     if (DeliverEvent(record, kEventBeforeAccept, -1, 0, 0) == kEventRefused) return false;
-    if (!(record = FindRecord(id))) return false;
+    // The pages apply their settings before the dialog takes them all.
+    if (!HandOverToTabPages(id, acceptEvent) || !(record = FindRecord(id))) return false;
     return DeliverEvent(record, acceptEvent, -1, 0, 0) != kEventRefused;
 }
 

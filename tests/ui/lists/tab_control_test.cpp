@@ -140,4 +140,47 @@ TEST_F(TabControlTest, StepsWrapAround) {
     EXPECT_EQ(page, 1);
 }
 
+TEST_F(TabControlTest, OkValidatesAndAppliesThePagesBeforeTheDialog) {
+    SelectTabPage(kTabs, 1);
+    SelectTabPage(kTabs, 0);
+    Lists().answer = [](DialogEventRecord* e) {
+        if (e->event == kEventAccept) gPages.events.push_back({-1, e->event});
+        return -1;
+    };
+    // A page that refuses its accept keeps the dialog open, and the dialog never hears it.
+    gPages.events.clear();
+    gPages.eventAnswer[0] = kEventRefused;
+    bool closed = true;
+    ASSERT_EQ(CloseCurrentDialog(kCloseAccept, 0, &closed), 0u);
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(Seen(kEventAccept), (std::vector<std::pair<int, std::uint32_t>>{{0, kEventAccept}}));
+    // A page whose fields are refused stops OK before anything applies.
+    gPages.events.clear();
+    gPages.eventAnswer[0] = 0;
+    gPages.validateAnswer[0] = kEventRefused;
+    ASSERT_EQ(CloseCurrentDialog(kCloseAccept, 0, &closed), 0u);
+    EXPECT_FALSE(closed);
+    EXPECT_TRUE(Seen(kEventAccept).empty());
+    // Otherwise the pages apply in order, then the dialog, and it closes.
+    gPages.events.clear();
+    gPages.validateAnswer[0] = 0;
+    ASSERT_EQ(CloseCurrentDialog(kCloseAccept, 0, &closed), 0u);
+    EXPECT_TRUE(closed);
+    EXPECT_EQ(Seen(kEventAccept),
+              (std::vector<std::pair<int, std::uint32_t>>{{0, kEventAccept}, {1, kEventAccept}, {-1, kEventAccept}}));
+}
+
+TEST_F(TabControlTest, ControlTabCommandsStepThePages) {
+    SelectTabPage(kTabs, 0);
+    const sys::WindowHandle window = GetFrameworkSystemWindow(id_);
+    ASSERT_NE(window, 0u);
+    sys::SendWindowMessage(window, sys::kMessageCommand, kCommandNextTabPage, 0);
+    std::int32_t page = -1;
+    GetCurrentTabPage(kTabs, &page, nullptr);
+    EXPECT_EQ(page, 1);
+    sys::SendWindowMessage(window, sys::kMessageCommand, kCommandPreviousTabPage, 0);
+    GetCurrentTabPage(kTabs, &page, nullptr);
+    EXPECT_EQ(page, 0);
+}
+
 }  // namespace
