@@ -16,44 +16,20 @@
 
 namespace {
 
-// Mac OS Roman upper half to code page 1252: the published mapping for the
-// 102 characters both sets share, the other 26 placed so that the table is a
-// permutation (and table 8 its exact inverse).
-constexpr std::uint8_t kMacRomanUpperHalf[128] = {
-    0xC4, 0xC5, 0xC7, 0xC9, 0xD1, 0xD6, 0xDC, 0xE1, 0xE0, 0xE2, 0xE4, 0xE3, 0xE5, 0xE7, 0xE9, 0xE8,
-    0xEA, 0xEB, 0xED, 0xEC, 0xEE, 0xEF, 0xF1, 0xF3, 0xF2, 0xF4, 0xF6, 0xF5, 0xFA, 0xF9, 0xFB, 0xFC,
-    0x86, 0xB0, 0xA2, 0xA3, 0xA7, 0x95, 0xB6, 0xDF, 0xAE, 0xA9, 0x99, 0xB4, 0xA8, 0x80, 0xC6, 0xD8,
-    0x81, 0xB1, 0x8D, 0x8E, 0xA5, 0xB5, 0xF0, 0x8F, 0x90, 0x9A, 0x9D, 0xAA, 0xBA, 0x9E, 0xE6, 0xF8,
-    0xBF, 0xA1, 0xAC, 0xAD, 0x83, 0xB2, 0xB3, 0xAB, 0xBB, 0x85, 0xA0, 0xC0, 0xC3, 0xD5, 0x8C, 0x9C,
-    0x96, 0x97, 0x93, 0x94, 0x91, 0x92, 0xF7, 0xB9, 0xFF, 0x9F, 0xBC, 0xA4, 0x8B, 0x9B, 0xBD, 0xBE,
-    0x87, 0xB7, 0x82, 0x84, 0x89, 0xC2, 0xCA, 0xC1, 0xCB, 0xC8, 0xCD, 0xCE, 0xCF, 0xCC, 0xD3, 0xD4,
-    0xD0, 0xD2, 0xDA, 0xDB, 0xD9, 0xA6, 0x88, 0x98, 0xAF, 0xD7, 0xDD, 0xDE, 0xB8, 0xFD, 0xFE, 0x8A,
-};
+// The conversion tables are resources (`CONV`): 5 the other platform's
+// characters to code page 1252, 8 the inverse, 6 the key pairs. Each is
+// copied out of its resource when used, since resource data can move or be
+// purged; a resource shorter than its table counts as missing.
+std::int32_t ConversionTableSize(std::int16_t id) { return id == kTableKeyPairs ? 100 : 256; }
 
-// Other platform's key (key code << 8 | character) and Windows key (scan code
-// << 8 | virtual key); 0xFFFF has no Windows equivalent.
-constexpr std::uint16_t kKeyPairs[25][2] = {
-    {0x7A10, 0x3B70}, {0x7810, 0x3C71}, {0x6310, 0x3D72}, {0x7610, 0x3E73}, {0x6010, 0x3F74},
-    {0x6110, 0x4075}, {0x6210, 0x4176}, {0x6410, 0x4277}, {0x6510, 0x4378}, {0x6D10, 0xFFFF},
-    {0x6710, 0x577A}, {0x6F10, 0x587B}, {0x6910, 0xFFFF}, {0x6B10, 0xFFFF}, {0x7110, 0xFFFF},
-    {0x5230, 0x5260}, {0x5331, 0x4F61}, {0x5432, 0x5062}, {0x5533, 0x5163}, {0x5634, 0x4B64},
-    {0x5735, 0x4C65}, {0x5836, 0x4D66}, {0x5937, 0x4767}, {0x5B38, 0x4868}, {0x5C39, 0x4969},
-};
+std::map<std::int16_t, std::vector<std::uint8_t>>& TableCopies() {
+    static std::map<std::int16_t, std::vector<std::uint8_t>> copies;
+    return copies;
+}
 
-struct Tables {
-    std::uint8_t fromMac[256];
-    std::uint8_t toMac[256];
-    std::uint8_t keyPairs[100];
-    Tables() {
-        for (int i = 0; i < 128; ++i) fromMac[i] = static_cast<std::uint8_t>(i);
-        std::memcpy(fromMac + 128, kMacRomanUpperHalf, 128);
-        for (int i = 0; i < 256; ++i) toMac[fromMac[i]] = static_cast<std::uint8_t>(i);
-        std::memcpy(keyPairs, kKeyPairs, sizeof keyPairs);
-    }
-};
-const Tables& GetTables() {
-    static const Tables tables;
-    return tables;
+// Both character tables are there (strings cannot be converted without them).
+bool CharsetTablesPresent() {
+    return GetConversionTable(kTableFromMacRoman) && GetConversionTable(kTableToMacRoman);
 }
 
 std::map<std::int16_t, std::vector<std::int8_t>>& InstalledTemplates() {
@@ -93,15 +69,17 @@ std::int32_t RoundEven(std::int32_t n) { return (n + 1) & ~1; }
 // NUL-terminated through table 5, or back through table 8 (writing).
 void ConvertStringField(std::uint8_t* field, std::int32_t n, std::int16_t direction) {
     if (n <= 0) return;
-    const Tables& tables = GetTables();
+    // Without its table a string still changes form; its characters stay as they are.
+    const std::uint8_t* table = GetConversionTable(direction == kFromFileForm ? kTableFromMacRoman : kTableToMacRoman);
+    auto map = [table](std::uint8_t c) { return table ? table[c] : c; };
     if (direction == kFromFileForm) {
         std::int32_t length = field[0] < n - 1 ? field[0] : n - 1;
-        for (std::int32_t i = 0; i < length; ++i) field[i] = tables.fromMac[field[i + 1]];
+        for (std::int32_t i = 0; i < length; ++i) field[i] = map(field[i + 1]);
         field[length] = 0;
     } else {
         std::int32_t length = 0;
         while (length < n - 1 && length < 255 && field[length]) ++length;
-        for (std::int32_t i = length; i > 0; --i) field[i] = tables.toMac[field[i - 1]];
+        for (std::int32_t i = length; i > 0; --i) field[i] = map(field[i - 1]);
         field[0] = static_cast<std::uint8_t>(length);
     }
 }
@@ -115,12 +93,16 @@ bool KnownCode(std::int8_t code) { return code >= -16; }
 }  // namespace
 
 const std::uint8_t* GetConversionTable(std::int16_t id) {
-    switch (id) {
-        case kTableFromMacRoman: return GetTables().fromMac;
-        case kTableToMacRoman: return GetTables().toMac;
-        case kTableKeyPairs: return GetTables().keyPairs;
-        default: return nullptr;
+    const std::int32_t size = ConversionTableSize(id);
+    Handle resource = LoadResourceByType(kConversionTableType, id);
+    if (resource == kNoHandle || GetHandleSize(resource) < size || !DerefHandleAs<std::uint8_t>(resource)) {
+        TableCopies().erase(id);
+        return nullptr;
     }
+    std::vector<std::uint8_t>& copy = TableCopies()[id];
+    const std::uint8_t* bytes = DerefHandleAs<std::uint8_t>(resource);
+    copy.assign(bytes, bytes + size);
+    return copy.data();
 }
 
 void InstallSwapTemplate(std::int16_t id, const std::vector<std::int8_t>& codes) { InstalledTemplates()[id] = codes; }
@@ -164,6 +146,12 @@ std::int16_t SwapRecordWithTemplate(void* record, const std::int8_t* codes, std:
     if (!record) return 0;
     if (size <= 0) return 1;
     if (!IsSwapTemplateWellFormed(codes, count)) return 0;
+    // A template with string fields needs the character tables: without
+    // them the record is left untouched rather than half converted.
+    for (std::int32_t i = 0; i < count; ++i) {
+        const std::int8_t c = codes[i];
+        if ((c == 0 || c == 5 || c == 6 || c == 98 || (c >= 100 && c <= 102)) && !CharsetTablesPresent()) return 0;
+    }
     auto* data = static_cast<std::uint8_t*>(record);
     std::int32_t pos = 0, tp = 0;
     while (pos < size) {
@@ -298,7 +286,8 @@ std::int16_t SwapRecordByTemplate(void* record, std::int16_t templateId, std::in
 }
 
 void MapCharacters(std::uint8_t* text, std::int32_t length, std::int16_t direction) {
-    const std::uint8_t* table = direction == kFromFileForm ? GetTables().fromMac : GetTables().toMac;
+    const std::uint8_t* table = GetConversionTable(direction == kFromFileForm ? kTableFromMacRoman : kTableToMacRoman);
+    if (!table) return;
     for (std::int32_t i = 0; i < length; ++i) text[i] = table[text[i]];
 }
 
@@ -436,6 +425,7 @@ void SwapTaggedData(std::int16_t version, FourCharCode tag, std::uint8_t* data, 
 std::int16_t SwapTaggedDataList(std::int16_t version, Handle handle, std::int16_t direction) {
     std::int32_t size = GetHandleSize(handle);
     if (size <= 0) return 1;
+    if (!CharsetTablesPresent()) return 0;
     auto* data = DerefHandleAs<std::uint8_t>(handle);
     const std::int32_t header = version < 64 ? 6 : 12;
     auto lengthAt = [&](std::int64_t at) -> std::int64_t {
@@ -485,6 +475,7 @@ void ConvertPackedStringList(std::uint8_t* buffer, std::int32_t size, bool toNul
 std::int16_t SwapKerningTable(Handle handle, std::int16_t direction) {
     std::int32_t size = GetHandleSize(handle);
     if (size < 2) return size <= 0 ? 1 : 0;
+    if (!CharsetTablesPresent()) return 0;
     auto* data = DerefHandleAs<std::uint8_t>(handle);
     std::int64_t groups = static_cast<std::int64_t>(Native16(data, direction)) + 1;
     // Check first: every group and its pairs within the handle.
@@ -528,6 +519,7 @@ bool PascalFits(const std::uint8_t* data, std::int64_t& at, std::int64_t size) {
 std::int16_t SwapStringRecordTable(Handle handle, std::int16_t direction) {
     std::int32_t size = GetHandleSize(handle);
     if (size <= 0) return 1;
+    if (!CharsetTablesPresent()) return 0;
     auto* data = DerefHandleAs<std::uint8_t>(handle);
     if (size < 12) return 0;
     for (std::int64_t at = 12; at < size;) {
@@ -549,6 +541,7 @@ std::int16_t SwapStringRecordTable(Handle handle, std::int16_t direction) {
 std::int16_t SwapPairStringTable(std::int16_t version, Handle handle, std::int16_t direction) {
     std::int32_t size = GetHandleSize(handle);
     if (size <= 0) return 1;
+    if (!CharsetTablesPresent()) return 0;
     auto* data = DerefHandleAs<std::uint8_t>(handle);
     if (size < 2) return 0;
     const std::int64_t fixed = version >= 64 ? 4 : 2;
@@ -571,6 +564,11 @@ std::int16_t ConvertRecordCodes(Handle records, std::int32_t recordSize, std::in
     constexpr std::uint16_t kCommand = 0x100, kShift = 0x200, kOption = 0x800, kControl = 0x1000;
     std::int32_t size = GetHandleSize(records);
     if (recordSize < 68 || size < recordSize) return 0;
+    // Without the key table no key can be found: every record stays as it is.
+    const std::uint8_t* table = GetConversionTable(kTableKeyPairs);
+    if (!table) return 1;
+    std::uint16_t pairs[25][2];
+    std::memcpy(pairs, table, sizeof pairs);
     auto* data = DerefHandleAs<std::uint8_t>(records);
     std::int16_t result = 0;
     for (std::int32_t at = 0; at + recordSize <= size; at += recordSize) {
@@ -582,7 +580,7 @@ std::int16_t ConvertRecordCodes(Handle records, std::int32_t recordSize, std::in
             continue;
         }
         const std::uint16_t* pair = nullptr;
-        for (const auto& candidate : kKeyPairs)
+        for (const auto& candidate : pairs)
             if (candidate[0] == key) pair = candidate;
         if (!pair) {
             result = 1;
@@ -612,7 +610,7 @@ std::int16_t ConvertRecordCodes(Handle records, std::int32_t recordSize, std::in
 
 std::int16_t ConvertWordTable(Handle table) {
     std::int32_t size = GetHandleSize(table);
-    if (size < 4 * 32 - 16 + 4) return 0;
+    if (size < 4 * 32 - 16 + 4 || !GetConversionTable(kTableFromMacRoman)) return 0;
     auto* data = DerefHandleAs<std::uint8_t>(table);
     // First pass: every offset and chain within the handle, and no byte
     // reached twice (overlapping tables would be converted twice). Second

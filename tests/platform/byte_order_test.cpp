@@ -6,7 +6,20 @@
 #include <string>
 #include <vector>
 
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
+
 namespace {
+
+// The character and key tables are the program's resources.
+class ByteOrder : public ::testing::Test {
+protected:
+    void SetUp() override {
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    void TearDown() override { CloseAllResourceFiles(); }
+};
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
     std::vector<std::uint8_t> out;
@@ -19,7 +32,7 @@ std::int16_t Walk(std::vector<std::uint8_t>& record, std::vector<std::int8_t> co
                                   static_cast<std::int32_t>(record.size()), direction);
 }
 
-TEST(ByteOrder, TemplateCodesTable) {
+TEST_F(ByteOrder, TemplateCodesTable) {
     struct Case {
         const char* what;
         std::vector<std::int8_t> codes;
@@ -49,7 +62,7 @@ TEST(ByteOrder, TemplateCodesTable) {
     }
 }
 
-TEST(ByteOrder, BitFieldsMoveBetweenTopFirstAndBottomFirst) {
+TEST_F(ByteOrder, BitFieldsMoveBetweenTopFirstAndBottomFirst) {
     // Big-endian word 0b1 01 110 0000000011 (fields of 1, 2, 3, 10 bits, top first).
     std::uint16_t word = 0b1011100000000011;
     std::vector<std::uint8_t> record = Bytes({word >> 8, word & 0xFF});
@@ -70,7 +83,7 @@ TEST(ByteOrder, BitFieldsMoveBetweenTopFirstAndBottomFirst) {
     EXPECT_EQ(partial, Bytes({1, 0, 2, 1}));
 }
 
-TEST(ByteOrder, MalformedTemplatesAreRefusedUntouched) {
+TEST_F(ByteOrder, MalformedTemplatesAreRefusedUntouched) {
     std::vector<std::vector<std::int8_t>> bad = {
         {99}, {}, {5}, {3}, {-17}, {static_cast<std::int8_t>(-128)}, {3, -1}, {5, 0, 99}, {6, 0},
     };
@@ -81,7 +94,7 @@ TEST(ByteOrder, MalformedTemplatesAreRefusedUntouched) {
     }
 }
 
-TEST(ByteOrder, TemplateIds) {
+TEST_F(ByteOrder, TemplateIds) {
     std::vector<std::uint8_t> record = Bytes({1, 2, 3, 4, 5});
     EXPECT_EQ(SwapRecordByTemplate(record.data(), kSwapAll16, 5, kFromFileForm), 1);
     EXPECT_EQ(record, Bytes({2, 1, 4, 3, 5}));
@@ -98,7 +111,7 @@ TEST(ByteOrder, TemplateIds) {
     RemoveSwapTemplate(900);
 }
 
-TEST(ByteOrder, CharsetTablesAreInversePermutations) {
+TEST_F(ByteOrder, CharsetTablesAreInversePermutations) {
     const std::uint8_t* from = GetConversionTable(kTableFromMacRoman);
     const std::uint8_t* to = GetConversionTable(kTableToMacRoman);
     ASSERT_TRUE(from && to);
@@ -141,7 +154,7 @@ std::vector<std::uint8_t> BytesOf(Handle h) {
 std::vector<FourCharCode> gOffered;
 void RecordOffer(const TaggedDataSwapRequest& request) { gOffered.push_back(request.tag); }
 
-TEST(ByteOrder, TaggedDataLists) {
+TEST_F(ByteOrder, TaggedDataLists) {
     // Version 64 form, big-endian sizes: VPT1 (4 bytes), an unknown tag (3 bytes + pad), VZSS (6 bytes).
     std::vector<std::uint8_t> list = Bytes({0, 0, 0, 4, 'V', 'P', 'T', '1', 0, 0, 0, 3, 1, 2, 3, 4,
                                             0, 0, 0, 3, 'M', 'I', 'N', 'E', 0, 0, 0, 3, 7, 8, 9, 0,
@@ -169,7 +182,7 @@ TEST(ByteOrder, TaggedDataLists) {
     FreeHandle(old);
 }
 
-TEST(ByteOrder, DamagedSizesAreRefusedUnchanged) {
+TEST_F(ByteOrder, DamagedSizesAreRefusedUnchanged) {
     std::vector<std::vector<std::uint8_t>> damaged = {
         Bytes({0, 0, 0, 9, 'V', 'P', 'T', '1', 0, 0, 0, 3, 1, 2, 3, 4}),  // size past the end
         Bytes({0xFF, 0xFF, 0xFF, 0xFF, 'V', 'P', 'T', '1', 0, 0, 0, 3}),
@@ -189,7 +202,7 @@ TEST(ByteOrder, DamagedSizesAreRefusedUnchanged) {
     FreeHandle(indexed);
 }
 
-TEST(ByteOrder, KerningAndStringTables) {
+TEST_F(ByteOrder, KerningAndStringTables) {
     // One group (count - 1 = 0): id 7, two pairs.
     Handle kerning = HandleOf(Bytes({0, 0, 0, 7, 0, 2, 0x8A, 'b', 0, 5, 'c', 'd', 0xFF, 0xFE}));
     EXPECT_EQ(SwapKerningTable(kerning, kFromFileForm), 1);
@@ -210,7 +223,7 @@ TEST(ByteOrder, KerningAndStringTables) {
     EXPECT_EQ(std::memcmp(packed, "\2ab\1c", 5), 0);
 }
 
-TEST(ByteOrder, KeyboardEquivalents) {
+TEST_F(ByteOrder, KeyboardEquivalents) {
     struct Case {
         std::uint16_t key, modifiers, newKey, newModifiers;
     } cases[] = {
@@ -245,7 +258,7 @@ TEST(ByteOrder, KeyboardEquivalents) {
     FreeHandle(h);
 }
 
-TEST(ByteOrder, WordTables) {
+TEST_F(ByteOrder, WordTables) {
     // Words of length 5 starting with 'a' (letter 0): two entries, the second ends the chain.
     std::vector<std::uint8_t> table(116 + 104 + 18);
     std::uint32_t lengthOffset = 116;
@@ -273,6 +286,36 @@ TEST(ByteOrder, WordTables) {
     EXPECT_EQ(ConvertWordTable(endless), 0);
     EXPECT_EQ(BytesOf(endless), table);
     FreeHandle(endless);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ByteOrderTables, MissingTablesLeaveRecordsUntouched) {
+    CloseAllResourceFiles();
+    EXPECT_EQ(GetConversionTable(kTableFromMacRoman), nullptr);
+    EXPECT_EQ(GetConversionTable(kTableKeyPairs), nullptr);
+    // A record with a string field is refused whole, not half converted.
+    std::vector<std::uint8_t> record = Bytes({0x12, 0x34, 2, 0x8A, 'x', 0});
+    const std::vector<std::uint8_t> before = record;
+    EXPECT_EQ(Walk(record, {2, 0, 99}, kFromFileForm), 0);
+    EXPECT_EQ(record, before);
+    // Templates without strings need no table.
+    EXPECT_EQ(Walk(record, {2, 99}, kFromFileForm), 1);
+    EXPECT_EQ(record[0], 0x34);
+    std::uint8_t text[2] = {0x8A, 0};
+    MapCharacters(text, 1, kFromFileForm);
+    EXPECT_EQ(text[0], 0x8A);
+    // Keyboard equivalents: no key found, nothing changed.
+    std::vector<std::uint8_t> style(140);
+    style[64] = 0x10;
+    style[65] = 0x7A;
+    Handle records = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(style.data(), &records, 140), 0);
+    EXPECT_EQ(ConvertRecordCodes(records, 140, 0), 1);
+    EXPECT_EQ(std::memcmp(DerefHandleAs<std::uint8_t>(records), style.data(), 140), 0);
+    FreeHandle(records);
 }
 
 }  // namespace
