@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 
@@ -316,6 +318,40 @@ TEST(ByteOrderTables, MissingTablesLeaveRecordsUntouched) {
     EXPECT_EQ(ConvertRecordCodes(records, 140, 0), 1);
     EXPECT_EQ(std::memcmp(DerefHandleAs<std::uint8_t>(records), style.data(), 140), 0);
     FreeHandle(records);
+}
+
+}  // namespace
+
+namespace {
+
+// The newest file of the chain supplies the tables; a short one is refused.
+TEST_F(ByteOrder, TablesComeFromTheNewestResourceFile) {
+    char pattern[] = "/tmp/vennar-tables-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/tables.rsrc";
+    ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &reference), kResourceOk);
+    std::vector<std::uint8_t> toMac(256);
+    for (int i = 0; i < 256; ++i) toMac[i] = static_cast<std::uint8_t>(i);
+    toMac['a'] = 'Z';
+    Handle full = kNoHandle, shortTable = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(toMac.data(), &full, 256), 0);
+    ASSERT_EQ(CopyBytesToNewHandle(toMac.data(), &shortTable, 10), 0);
+    AddResource(full, kConversionTableType, kTableToMacRoman, nullptr);
+    AddResource(shortTable, kConversionTableType, kTableFromMacRoman, nullptr);
+    ASSERT_EQ(GetResourceError(), kResourceOk);
+
+    std::uint8_t text[4] = "abc";
+    MapCharacters(text, 3, kToFileForm);
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(text)), "Zbc");
+    EXPECT_EQ(GetConversionTable(kTableFromMacRoman), nullptr);
+    std::vector<std::uint8_t> record = Bytes({3, 'a', 'b', 'c'});
+    EXPECT_EQ(Walk(record, {0, 99}, kFromFileForm), 0);
+    EXPECT_EQ(record, Bytes({3, 'a', 'b', 'c'}));
+
+    CloseResourceFile(reference);
+    std::system((std::string("rm -rf '") + pattern + "'").c_str());
 }
 
 }  // namespace
