@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/progress.h"
+
 namespace {
 
 struct ImportStream {
@@ -90,6 +92,9 @@ std::int32_t ReadSource(char* into, std::int32_t want) {
 void UpdateProgress() {
     gStream.progress =
         gStream.totalSize > 0 ? static_cast<std::int32_t>(std::min<std::int64_t>(gStream.bytesRead * 100 / gStream.totalSize, 100)) : 0;
+    // A percentage of 100 takes the bar away, and only closing the stream
+    // ends the import: a later source may still follow the ones read so far.
+    UpdateProgressBar(std::min(gStream.progress, 99), 0);
 }
 
 }  // namespace
@@ -218,5 +223,6 @@ std::int16_t CloseImportStream() {
     FreePointer(gStream.buffer);
     gStream = ImportStream{};
     gStream.progress = 100;
+    UpdateProgressBar(100, 0);
     return 0;
 }

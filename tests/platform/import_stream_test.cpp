@@ -1,8 +1,11 @@
 #include "platform/import_stream.h"
 
+#include "ui/progress.h"
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -91,6 +94,29 @@ TEST_F(ImportStreamReads, TwoFilesBackToBackWithoutCuttingRecords) {
     EXPECT_EQ(joined, first + second);
     EXPECT_GT(pieces.size(), 4u) << "read in several chunks";
     EXPECT_EQ(GetImportProgress(), 100);
+}
+
+TEST_F(ImportStreamReads, TheProgressBarFollowsTheBytesReadAndGoesAtClose) {
+    UpdateProgressBar(100, 0);
+    std::string text = Records("p", 30, 10);
+    FileSpec a = File("a.txt", text), b = File("b.txt", text);
+    ASSERT_EQ(OpenImportStream('\r', 16, 40), 0);
+    ASSERT_EQ(AddImportSource(&a), 0);
+    ASSERT_EQ(AddImportSource(&b), 0);
+    char* cursor = GetImportCursor();
+    std::vector<std::int32_t> shown;
+    while (ReadImportStream(&cursor) == 1) {
+        cursor += std::strlen(cursor);
+        ASSERT_TRUE(IsProgressShown()) << "the bar shows while the sources are read";
+        shown.push_back(GetProgressPercent());
+    }
+    ASSERT_FALSE(shown.empty());
+    EXPECT_LT(shown.front(), 50) << "the first chunk is a small part of the text";
+    EXPECT_GT(*std::max_element(shown.begin(), shown.end()), shown.front()) << "the bar moves";
+    EXPECT_LE(*std::max_element(shown.begin(), shown.end()), 99) << "a full bar would end the display";
+    EXPECT_TRUE(IsProgressShown()) << "the end of the last source leaves the bar until the stream closes";
+    CloseImportStream();
+    EXPECT_FALSE(IsProgressShown()) << "closing the stream completes the bar";
 }
 
 TEST_F(ImportStreamReads, MemoryBlockLargerThanAChunk) {
