@@ -1,5 +1,6 @@
 // Drawing the user's attention to a window (a finished long job, a message
-// from a peer): its caption flashes up to seven times and a sound plays.
+// from a peer): its caption flashes up to seven times, a sound plays and,
+// when the preference asks for it, an icon shows in the notification area.
 // Used by the printing and book code and by plug-in modules.
 #pragma once
 
@@ -21,6 +22,19 @@ struct AttentionNotice {
     std::uint32_t reserved2;
     std::uint32_t iconId;
 };
+
+// The notification-area icon of the current notice, for the shell to show.
+struct NotificationIcon {
+    sys::WindowHandle window;
+    std::uint32_t iconId;
+    std::uint32_t notifyMessage;  // sent to the window for clicks on the icon; 0: none
+    std::uintptr_t icon;          // the notice's icon, or its window class's
+    char tip[65];                 // at most 64 characters
+};
+// The preference for notification-area icons (off until the settings turn it on).
+void SetAttentionNotificationIcons(bool on);
+// The icon shown, or none.
+const NotificationIcon* GetAttentionNotificationIcon();
 
 std::int16_t StartAttentionNotice(const AttentionNotice* notice);
 std::int16_t StopAttentionNotice(const AttentionNotice* notice);

@@ -91,6 +91,18 @@ NonClientHooks& GetNonClientHooks() {
     return hooks;
 }
 
+bool CaptionLooksActive(const WindowRecord& w) {
+    bool active = false;
+    if (IsChild(w)) {
+        // A document window's caption looks active when it is its client's active child.
+        WindowRecord* p = Find(w.parent);
+        active = p && !p->children.empty() && p->children.front() == w.handle && (w.exStyle & kExStyleMdiChild);
+    } else {
+        active = GetActiveWindow() == w.handle;
+    }
+    return w.captionFlashed ? !active : active;
+}
+
 // Our own frames: child windows with a caption or border (document windows).
 void DrawWindowFrame(WindowRecord& w) {
     w.frameDirty = false;
@@ -100,12 +112,7 @@ void DrawWindowFrame(WindowRecord& w) {
     Rect client{in.left, in.top, whole.right - in.right, whole.bottom - in.bottom};
     RectList frame{whole};
     SubtractRect(frame, client);
-    bool active = false;
-    if (IsChild(w)) {
-        // A document window's caption looks active when it is its client's active child.
-        WindowRecord* p = Find(w.parent);
-        active = p && !p->children.empty() && p->children.front() == w.handle && (w.exStyle & kExStyleMdiChild);
-    }
+    const bool active = CaptionLooksActive(w);
     FillWindowRects(w.handle, frame, GetSystemColor(kColorButtonFace), true);
     if (IsChild(w) && (w.style & kStyleCaption) == kStyleCaption) {
         int b = in.left - ((w.exStyle & kExStyleClientEdge) ? 2 : 0);
@@ -205,6 +212,23 @@ bool UpdateWindow(WindowHandle window) {
     std::vector<WindowHandle> kids = w->children;
     for (WindowHandle c : kids) UpdateWindow(c);
     return true;
+}
+
+bool FlashWindowCaption(WindowHandle window, bool on) {
+    WindowRecord* w = Find(window);
+    if (!w) return false;
+    const bool before = CaptionLooksActive(*w);
+    if (w->captionFlashed != on) {
+        w->captionFlashed = on;
+        w->frameDirty = true;
+        if (IsWindowVisible(window)) DrawWindowFrame(*w);
+    }
+    return before;
+}
+
+bool IsWindowCaptionFlashed(WindowHandle window) {
+    WindowRecord* w = Find(window);
+    return w && w->captionFlashed;
 }
 
 bool RedrawWindowNow(WindowHandle window) {

@@ -264,6 +264,12 @@ bool GetUpdateRect(WindowHandle window, Rect* out, bool erase);  // answers whet
 std::vector<Rect> GetUpdateRects(WindowHandle window);           // disjoint rectangles, client coordinates
 bool UpdateWindow(WindowHandle window);                          // paints at once when needed
 bool RedrawWindowNow(WindowHandle window);                       // invalidates all and updates
+// Flashing a caption to ask for the user's attention: on draws the caption
+// in the opposite of its state (an inactive window's looks active and the
+// other way round), off draws it as it is. Answers whether the caption
+// looked active before the call; false for no window.
+bool FlashWindowCaption(WindowHandle window, bool on);
+bool IsWindowCaptionFlashed(WindowHandle window);
 struct PaintInfo {
     uintptr_t deviceContext = 0;  // from the drawing hooks, 0 without them
     bool erase = false;           // true when the window must still erase (WM_ERASEBKGND answered 0)

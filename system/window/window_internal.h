@@ -55,6 +55,7 @@ struct WindowRecord {
     RectList update;                     // client coordinates
     bool erasePending = false;
     bool frameDirty = false;
+    bool captionFlashed = false;  // the caption shows the opposite of its state
     bool destroying = false;
     bool created = false;
     std::map<std::string, uintptr_t> properties;

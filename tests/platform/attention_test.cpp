@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -51,6 +54,55 @@ TEST_F(Attention, FlashesSevenTimesAtMostAndBeeps) {
     EXPECT_EQ(StopAttentionNotice(&notice), 0);
     Run(3000);
     EXPECT_EQ(GetAttentionFlashCount(), 2);
+}
+
+TEST_F(Attention, TheCaptionAlternatesWithEachFlashAndIsPlainAfterTheNotice) {
+    AttentionNotice notice{window_, 0, 0, 0, 0, nullptr, 0, 0};
+    StartAttentionNotice(&notice);
+    std::vector<bool> states;
+    for (int i = 0; i < 4; ++i) {
+        Run(530);
+        states.push_back(sys::IsWindowCaptionFlashed(window_));
+    }
+    EXPECT_EQ(states, (std::vector<bool>{true, false, true, false}));
+    Run(10000);
+    EXPECT_TRUE(sys::IsWindowCaptionFlashed(window_)) << "the seventh flash leaves the caption flashed";
+    StopAttentionNotice(&notice);
+    EXPECT_FALSE(sys::IsWindowCaptionFlashed(window_)) << "stopping turns the flash off";
+}
+
+TEST_F(Attention, NamedSoundsBeepAndTheNotificationIconFollowsThePreference) {
+    std::uint32_t beeps = sys::GetMessageBeepCount();
+    const std::string longTip(80, 't');
+    AttentionNotice notice{window_, 0x8123, 0, kAttentionDefault, reinterpret_cast<std::uintptr_t>("JobDone"),
+                           longTip.c_str(), 0, 9};
+    SetAttentionNotificationIcons(false);
+    StartAttentionNotice(&notice);
+    EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1) << "a named sound is heard";
+    EXPECT_EQ(GetAttentionNotificationIcon(), nullptr) << "the preference is off";
+    StopAttentionNotice(&notice);
+
+    SetAttentionNotificationIcons(true);
+    StartAttentionNotice(&notice);
+    const NotificationIcon* icon = GetAttentionNotificationIcon();
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(icon->window, window_);
+    EXPECT_EQ(icon->iconId, 9u);
+    EXPECT_EQ(icon->notifyMessage, 0x8123u);
+    EXPECT_EQ(std::string(icon->tip), longTip.substr(0, 64)) << "the tip is cut at 64 characters";
+    StopAttentionNotice(&notice);
+    EXPECT_EQ(GetAttentionNotificationIcon(), nullptr) << "stopping removes the icon";
+
+    notice.tip = nullptr;
+    StartAttentionNotice(&notice);
+    ASSERT_NE(GetAttentionNotificationIcon(), nullptr);
+    EXPECT_STREQ(GetAttentionNotificationIcon()->tip, "Job") << "without a tip the window's title";
+    StopAttentionNotice(&notice);
+    notice.icon = 0;
+    StartAttentionNotice(&notice);
+    EXPECT_EQ(GetAttentionNotificationIcon(), nullptr) << "a notice without an icon shows none";
+    StopAttentionNotice(&notice);
+    SetAttentionNotificationIcons(false);
 }
 
 }  // namespace

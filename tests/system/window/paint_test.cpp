@@ -150,3 +150,26 @@ TEST_F(WindowTest, PaintingThroughTheDeviceContextLandsInTheWindowOnly) {
     DeleteDrawingObject(green);
     DeleteDrawingObject(blue);
 }
+
+TEST_F(WindowTest, AFlashedCaptionShowsTheOtherStateUntilTheFlashEnds) {
+    WindowHandle top = CreateWindowWithClass(0, "Recorder", "", kStyleOverlapped | kStyleVisible | kStyleClipChildren, 0,
+                                             0, 200, 150, 0, 0, 0, nullptr);
+    WindowHandle doc = CreateWindowWithClass(0, "Recorder", "doc", kStyleChild | kStyleVisible | kStyleCaption, 10, 10,
+                                             120, 100, top, 1, 0, nullptr);
+    Pump();
+    auto captionPixel = [&] { return GetSurfacePixel(top, 60, 16); };
+    const uint32_t inactive = captionPixel();
+    EXPECT_FALSE(FlashWindowCaption(doc, true)) << "the caption looked inactive";
+    EXPECT_TRUE(IsWindowCaptionFlashed(doc));
+    const uint32_t flashed = captionPixel();
+    EXPECT_NE(flashed, inactive) << "the flashed caption is drawn at once in the other state";
+    EXPECT_TRUE(FlashWindowCaption(doc, true)) << "flashing again keeps it flashed";
+    EXPECT_EQ(captionPixel(), flashed);
+    EXPECT_TRUE(FlashWindowCaption(doc, false));
+    EXPECT_FALSE(IsWindowCaptionFlashed(doc));
+    EXPECT_EQ(captionPixel(), inactive);
+    RedrawWindowNow(top);
+    Pump();
+    EXPECT_EQ(captionPixel(), inactive) << "a later repaint draws the caption's own state";
+    EXPECT_FALSE(FlashWindowCaption(0, true));
+}
