@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/printer_access.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/metafile_playback.h"
@@ -34,6 +35,16 @@ std::uint8_t*& CommentBuffer() {
     static std::uint8_t* buffer = nullptr;
     return buffer;
 }
+
+}  // namespace
+
+void ReleaseCommentBuffer() {
+    std::uint8_t*& buffer = CommentBuffer();
+    if (buffer) FreePointer(buffer);
+    buffer = nullptr;
+}
+
+namespace {
 
 const DrawingProcs& Defaults() {
     static const DrawingProcs table = [] {
@@ -609,7 +620,10 @@ void DefaultCommentProc(std::int16_t kind, std::int16_t size, Handle data) {
     if (kind != 192 || size <= 0 || !data) return;
     std::uint8_t*& buffer = CommentBuffer();
     if (!buffer) buffer = static_cast<std::uint8_t*>(AllocatePointer(4096));
-    if (!buffer) return;  // the memory layer holds -108
+    if (!buffer) {
+        SetPrintError(kMemoryFull);
+        return;
+    }
     const int total = std::min<int>(size, GetHandleSize(data));
     const bool nt = GetPlatformFlags() & kPlatformNt;
     for (int done = 0; done < total;) {

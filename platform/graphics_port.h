@@ -315,6 +315,9 @@ void DefaultRegionProc(std::int16_t verb, sys::DrawObject region);
 void DefaultBitsProc(const PixelMapRecord* source, const ShortRect* sourceRect, const ShortRect* destinationRect,
                      std::int16_t mode, sys::DrawObject maskRegion);
 void DefaultCommentProc(std::int16_t kind, std::int16_t size, Handle data);
+// Frees the buffer the PostScript comments are sent through; the printing
+// layer calls it when a print session opens and closes.
+void ReleaseCommentBuffer();
 std::int32_t DefaultTextMeasureProc(std::int16_t count, const char* text, ShortPoint* numerator,
                                     ShortPoint* denominator, void* fontInfo);
 bool DefaultExtTextProc(std::int32_t h, std::int32_t v, std::uint32_t options, const ShortRect* clip,

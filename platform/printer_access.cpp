@@ -154,6 +154,7 @@ std::int32_t CountPrinters() {
 
 void OpenPrintSession() {
     gPrintError = 0;
+    ReleaseCommentBuffer();
     if (gPrinterTable != kNoHandle && TableHeader()->stale && TableHeader()->openCount == 0) FreePrinterTable();
     if (!EnsurePrinterTable() || CountPrinters() == 0) {
         gPrintError = kPrintNoPrinters;
@@ -164,6 +165,7 @@ void OpenPrintSession() {
 
 void ClosePrintSession() {
     if (gPrinterTable != kNoHandle && TableHeader()->openCount > 0) --TableHeader()->openCount;
+    ReleaseCommentBuffer();
 }
 
 std::int16_t GetPrintError() { return gPrintError; }

@@ -1,6 +1,7 @@
 #include <memory>
 
 #include "platform/font_table.h"
+#include "platform/printer_access.h"
 #include "port_fixture.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
@@ -265,6 +266,36 @@ TEST_F(PortTest, TextTakesTheFamilyItsFontNumberNames) {
     SetPortTextFont(static_cast<std::uint16_t>(serif));
     EXPECT_LT(MeasureTextWidth("iiii", 0, 4), MeasureTextWidth("WWWW", 0, 4)) << "a proportional family";
     FreeFontTable();
+}
+
+}  // namespace
+
+namespace {
+
+int gEscapes = 0;
+int CountingEscape(sys::DeviceContext, int, int, const void*) { return ++gEscapes; }
+
+TEST_F(PortTest, PrintSessionsFreeTheCommentBufferAndReportItsFailure) {
+    const PrinterEscapeProc previous = SetPrinterEscapeProc(CountingEscape);
+    Handle data = kNoHandle;
+    const char postscript[] = "0 0 moveto\n";
+    CopyBytesToNewHandle(postscript, &data, sizeof postscript - 1);
+    const std::int32_t pointers = CountLivePointers();
+    SendPictureComment(192, sizeof postscript - 1, data);
+    EXPECT_EQ(gEscapes, 1);
+    EXPECT_EQ(CountLivePointers(), pointers + 1) << "the buffer is kept between comments";
+    ClosePrintSession();
+    EXPECT_EQ(CountLivePointers(), pointers) << "closing the session frees it";
+    // Without memory for the buffer nothing is sent and the printing layer says why.
+    SetPrintError(0);
+    FailAllocationsAfter(0);
+    SendPictureComment(192, sizeof postscript - 1, data);
+    StopFailingAllocations();
+    EXPECT_EQ(gEscapes, 1);
+    EXPECT_EQ(GetPrintError(), -108);
+    SetPrintError(0);
+    FreeHandle(data);
+    SetPrinterEscapeProc(previous);
 }
 
 }  // namespace
