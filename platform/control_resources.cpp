@@ -147,7 +147,28 @@ sys::ImageListHandle LoadIconImageList(std::int16_t id) {
 void DestroyImageList(sys::ImageListHandle list) { sys::DestroyImageList(list); }
 
 void DrawImageListImage(sys::DeviceContext dc, const ShortRect& rect, sys::ImageListHandle list) {
-    sys::DrawImageListImage(list, 0, dc, rect.left, rect.top, sys::kImageDrawNormal);
+    std::int32_t width = 0, height = 0;
+    const std::int32_t wantW = rect.right - rect.left, wantH = rect.bottom - rect.top;
+    if (!sys::GetImageSize(list, &width, &height) || wantW <= 0 || wantH <= 0) return;
+    if (width == wantW && height == wantH) {
+        sys::DrawImageListImage(list, 0, dc, rect.left, rect.top, sys::kImageDrawNormal);
+        return;
+    }
+    // The image is drawn at its own size over what the rectangle holds, and
+    // the result stretched into the rectangle.
+    sys::DeviceContext mem = sys::NewMemoryContext(dc);
+    sys::DrawObject bitmap = mem ? sys::NewCompatibleBitmap(dc, width, height) : 0;
+    if (!bitmap) {
+        if (mem) sys::DeleteContext(mem);
+        return;
+    }
+    sys::DrawObject old = sys::SelectDrawingObject(mem, bitmap);
+    sys::StretchBlock(mem, 0, 0, width, height, dc, rect.left, rect.top, wantW, wantH, sys::kRopSourceCopy);
+    sys::DrawImageListImage(list, 0, mem, 0, 0, sys::kImageDrawNormal);
+    sys::StretchBlock(dc, rect.left, rect.top, wantW, wantH, mem, 0, 0, width, height, sys::kRopSourceCopy);
+    sys::SelectDrawingObject(mem, old);
+    sys::DeleteDrawingObject(bitmap);
+    sys::DeleteContext(mem);
 }
 
 void* LoadDialogTemplate(std::int16_t id) {

@@ -1,4 +1,5 @@
 #include "platform/icon_drawing.h"
+#include "platform/control_resources.h"
 
 #include "port_fixture.h"
 #include "system/window/messages.h"
@@ -51,6 +52,21 @@ TEST_F(PortTest, DisabledIconsAreEmbossedShadowOverHighlight) {
     auto rgb = [](std::uint32_t bgr) { return (bgr & 0xFF) << 16 | (bgr & 0xFF00) | (bgr >> 16 & 0xFF); };
     EXPECT_EQ(Pixel(5, 5), rgb(shadow));       // the shadow wins where both lie
     EXPECT_EQ(Pixel(16, 16), rgb(highlight));  // the highlight shows one pixel right and down
+    sys::DestroyImageList(list);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PortTest, ImageListImagesAreStretchedToTheirRectangle) {
+    sys::ImageListHandle list = TwoImageList();
+    DrawImageListImage(port.dc, ShortRect{4, 4, 36, 20}, list);  // 32 by 16 from the 16 by 16 image
+    EXPECT_EQ(Pixel(4, 4), 0xFF0000u);
+    EXPECT_EQ(Pixel(35, 19), 0xFF0000u);
+    EXPECT_EQ(Pixel(36, 10), 0xFFFFFFu) << "nothing past the rectangle";
+    EXPECT_EQ(Pixel(10, 20), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(3, 3), 0xFFFFFFu);
     sys::DestroyImageList(list);
 }
 
