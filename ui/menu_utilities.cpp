@@ -1,7 +1,12 @@
 // Menu utilities over the system's menus.
 #include "ui/menu_utilities.h"
 
+#include <algorithm>
+#include <string>
+
 #include "platform/menus.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -117,4 +122,40 @@ std::string ConvertMenuAmpersands(const std::string& text, bool strip) {
         }
     }
     return out;
+}
+
+bool FillComboBoxFromMenu(sys::WindowHandle dialog, std::int32_t comboId, std::uint32_t menu, std::int32_t first,
+                          std::int32_t last, bool isHandle) {
+    sys::WindowHandle combo = sys::GetDialogItem(dialog, static_cast<std::uint32_t>(comboId));
+    if (!combo) return false;
+    if (!isHandle) {
+        if (menu > 0x7FFF) return false;
+        menu = LoadMenuResource(static_cast<std::int16_t>(menu));
+    } else if (!sys::IsMenu(menu)) {
+        return false;
+    }
+    if (menu == 0) return false;
+    const int count = sys::GetMenuItemCount(menu);
+    const int from = std::max(first, 1);
+    const int to = last <= 0 || last > count ? count : last;
+    bool ok = true;
+    for (int position = from - 1; position < to && ok; ++position) {
+        sys::MenuItemInfo info;
+        info.mask = sys::kMenuInfoType | sys::kMenuInfoId | sys::kMenuInfoText | sys::kMenuInfoSubMenu;
+        if (!sys::GetMenuItemInfo(menu, static_cast<std::uint32_t>(position), true, info)) continue;
+        if (info.type & (sys::kMenuTypeSeparator | sys::kMenuTypeOwnerDraw | sys::kMenuTypeBitmap) || info.subMenu)
+            continue;
+        std::string text;
+        sys::SplitMenuText(info.text, &text, nullptr);
+        text = ConvertMenuAmpersands(text, true);
+        const sys::LResult row =
+            sys::SendWindowMessage(combo, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(text.c_str()));
+        if (row < 0) {
+            ok = false;
+        } else {
+            sys::SendWindowMessage(combo, sys::kComboSetItemData, static_cast<sys::WParam>(row), info.id);
+        }
+    }
+    if (!isHandle) sys::DestroyMenu(menu);
+    return ok;
 }

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "system/menu/menu.h"
+#include "system/window/window.h"
 
 // The frame's menu bar, in which command ids of 100 and up are looked up.
 void SetMainMenuBar(sys::MenuHandle menu);
@@ -46,3 +47,13 @@ bool ModifyMenuEntry(sys::MenuHandle menu, std::int32_t position, std::uint32_t 
 
 // strip false doubles every "&", true removes every single one ("&&" keeps one).
 std::string ConvertMenuAmpersands(const std::string& text, bool strip);
+
+// Adds the text entries at 1-based positions first to last of a menu (the
+// handle when isHandle, else the menu resource with that id) to the combo box
+// comboId of dialog, without mnemonics or shortcuts; each row's data is the
+// entry's command id. first below 1 starts at the top, last 0 or past the end
+// runs to the end; separators, sub-menus and owner-drawn entries are passed
+// over. False when the combo box or the menu is missing, or a row could not
+// be added (the rows added before it stay).
+bool FillComboBoxFromMenu(sys::WindowHandle dialog, std::int32_t comboId, std::uint32_t menu, std::int32_t first,
+                          std::int32_t last, bool isHandle);

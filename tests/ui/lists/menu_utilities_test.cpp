@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
+#include "system/controls/control_messages.h"
+#include "system/controls/controls.h"
 #include "system/menu/menu.h"
 #include "system/window/messages.h"
 #include "ui/menu_utilities.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -91,6 +97,78 @@ TEST(MenuAmpersands, DoubledOrRemoved) {
     EXPECT_EQ(ConvertMenuAmpersands("&Open", true), "Open");
     EXPECT_EQ(ConvertMenuAmpersands("Black && &White", true), "Black & White");
     EXPECT_EQ(ConvertMenuAmpersands("", false), "");
+}
+
+}  // namespace
+
+
+namespace {
+
+class FillComboTest : public HeadlessWindowTest {
+protected:
+    void SetUp() override {
+        HeadlessWindowTest::SetUp();
+        ASSERT_TRUE(sys::RegisterStandardControls());
+        combo_ = sys::CreateWindowWithClass(0, sys::kComboBoxClass, "", sys::kStyleChild | sys::kComboDropDownList, 0,
+                                            0, 120, 100, window_, 9, 0, nullptr);
+        ASSERT_NE(combo_, 0u);
+        sys::ResetMenus();
+        menu_ = sys::NewPopupMenu();
+        sub_ = sys::NewPopupMenu();
+        sys::AppendMenuItem(menu_, 0, 401, "&HSB");
+        sys::AppendMenuItem(menu_, sys::kMenuSeparator, 0, "");
+        sys::AppendMenuItem(menu_, 0, 402, "R&GB\tCtrl+R");
+        sys::AppendMenuItem(menu_, sys::kMenuPopup, sub_, "More");
+        sys::AppendMenuItem(menu_, sys::kMenuOwnerDraw, 403, "", 7);
+        sys::AppendMenuItem(menu_, 0, 404, "C&&MY");
+    }
+    void TearDown() override {
+        sys::ResetMenus();
+        HeadlessWindowTest::TearDown();
+    }
+    // The rows as "text=data".
+    std::vector<std::string> Rows() {
+        std::vector<std::string> rows;
+        const auto n = sys::SendWindowMessage(combo_, sys::kComboGetCount);
+        for (sys::LResult i = 0; i < n; ++i) {
+            char text[64] = {};
+            sys::SendWindowMessage(combo_, sys::kComboGetListText, static_cast<sys::WParam>(i),
+                                   reinterpret_cast<sys::LParam>(text));
+            rows.push_back(std::string(text) + "=" +
+                           std::to_string(sys::SendWindowMessage(combo_, sys::kComboGetItemData,
+                                                                 static_cast<sys::WParam>(i))));
+        }
+        return rows;
+    }
+    sys::WindowHandle combo_ = 0;
+    sys::MenuHandle menu_ = 0, sub_ = 0;
+};
+
+TEST_F(FillComboTest, TextEntriesOfTheRangeBecomeRowsWithTheirCommandIds) {
+    struct Case {
+        std::int32_t first, last;
+        std::vector<std::string> rows;
+    };
+    const Case cases[] = {
+        {0, 0, {"HSB=401", "RGB=402", "C&MY=404"}},
+        {2, 3, {"RGB=402"}},
+        {3, 99, {"RGB=402", "C&MY=404"}},
+        {5, 2, {}},
+    };
+    for (const Case& c : cases) {
+        sys::SendWindowMessage(combo_, sys::kComboResetContent);
+        EXPECT_TRUE(FillComboBoxFromMenu(window_, 9, menu_, c.first, c.last, true));
+        EXPECT_EQ(Rows(), c.rows) << c.first << "-" << c.last;
+    }
+}
+
+TEST_F(FillComboTest, AMissingComboOrMenuAddsNothing) {
+    EXPECT_FALSE(FillComboBoxFromMenu(window_, 10, menu_, 0, 0, true));
+    EXPECT_FALSE(FillComboBoxFromMenu(window_, 9, menu_ + 1000, 0, 0, true));
+    EXPECT_FALSE(FillComboBoxFromMenu(window_, 9, 32000, 0, 0, false));  // no such menu resource
+    EXPECT_FALSE(FillComboBoxFromMenu(window_, 9, 0x12345, 0, 0, false));
+    EXPECT_TRUE(Rows().empty());
+    EXPECT_EQ(sys::CountMenus(), 2u);  // nothing loaded was left behind
 }
 
 }  // namespace
