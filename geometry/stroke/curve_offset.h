@@ -1,0 +1,53 @@
+// Offsetting cubics by a fixed distance, circular arcs as cubics, and the
+// joins between the offsets of consecutive cubics at a corner. A positive
+// distance moves a curve to the left of its direction of travel on the page.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/curves/bezier.h"
+#include "platform/fixed.h"
+
+constexpr Fixed kOffsetTolerance = 6000;  // about 0.09 point
+
+// Join styles and the join results that are not point counts.
+constexpr int16_t kJoinMiter = 0;
+constexpr int16_t kJoinRound = 1;
+constexpr int16_t kJoinBevel = 2;
+constexpr int16_t kJoinTightMiter = 3;
+constexpr int16_t kJoinNone = -1;
+constexpr int16_t kJoinInnerCorner = -1;
+constexpr int16_t kJoinStraightOn = 0;
+
+// The offset of one cubic as a chain of 3k + 1 points; answers the position
+// just after the last point written. out needs room for
+// OffsetPointsNeeded(depth) points.
+FixedPoint* OffsetBezierCurve(const BezierCurve& curve, Fixed distance, FixedPoint* out, int16_t depth);
+constexpr int32_t OffsetPointsNeeded(int16_t depth) { return depth >= 0 ? 3 * (int32_t{1} << depth) + 1 : 4; }
+// The deepest subdivision, at most depth, whose offset fits in capacity points
+// (0 when even a single cubic does not fit: the caller must check capacity ≥ 4).
+int16_t CapOffsetDepth(int16_t depth, int32_t capacity);
+
+Fixed MeasureOffsetError(const BezierCurve& curve, const BezierCurve& offset, Fixed distance);
+Fixed GetOffsetDeviationAt(const BezierCurve& a, const BezierCurve& b, Fixed distance, Fixed t);
+// Retracts a control point that points backwards onto its anchor.
+void TidyCurveControls(BezierCurve* curve);
+
+// The arc from start to end around centre as a point chain (first point start,
+// last end); answers the position just after the last point written (at most
+// 13 points).
+FixedPoint* BuildRoundArc(FixedPoint* out, const FixedPoint& centre, const FixedPoint& start,
+                          const FixedPoint& end);
+
+// Both control points within 64 units of their own anchors.
+bool IsStraightCubic(const BezierCurve& curve);
+// The tangent point at one end: the nearest point differing from that end
+// anchor by more than 64 units; false when there is none.
+bool GetCurveEndDirectionPoint(const BezierCurve& curve, bool atStart, FixedPoint* out);
+
+// The join from the end of a's offset to the start of b's (b starts where a
+// ends) at distance ≥ 0 into out (room for 13 points): kJoinInnerCorner,
+// kJoinStraightOn, or the number of points written (4 bevel, 7 miter, 10
+// clipped miter, 3m + 1 round). closeTo, when given, is where the join must end.
+int16_t JoinOffsetCurves(const BezierCurve& a, const BezierCurve& b, bool aStraight, bool bStraight,
+                         Fixed distance, int16_t join, const FixedPoint* closeTo, FixedPoint* out);
