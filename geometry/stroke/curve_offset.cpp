@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "geometry/items/fixed_geometry.h"
+#include "geometry/paths/path_record.h"
 #include "geometry/stroke/dash_pattern.h"
 
 namespace {
@@ -364,4 +365,26 @@ int16_t JoinOffsetCurves(const BezierCurve& a, const BezierCurve& b, bool aStrai
     out[count - 2] = Add(out[count - 2], shift);
   }
   return count;
+}
+
+int16_t AddSquareDot(Fixed v, Fixed h, Fixed half, Handle destination) {
+  // Built in a temporary path and copied over whole, so that running out of
+  // memory part way leaves the destination as it was.
+  Handle square = NewEmptyPath();
+  if (!square) return -1;
+  int16_t result = -1;
+  int16_t index = PathAddSubPath(square, kSubPathRectangle | kSubPathOutermost | kSubPathBezier);
+  if (index >= 0) {
+    const FixedPoint corners[5] = {
+        {v + half, h - half}, {v - half, h - half}, {v - half, h + half}, {v + half, h + half}, {v + half, h - half}};
+    bool complete = true;
+    for (const FixedPoint& p : corners)
+      if (PathInsertPoint(square, index, -1, 0, p.v, p.h, p.v, p.h, p.v, p.h) < 0) {
+        complete = false;
+        break;
+      }
+    if (complete) result = PathAppendSubPathCopy(destination, square, index);
+  }
+  FreeHandle(square);
+  return result == 0 ? 0 : -1;
 }

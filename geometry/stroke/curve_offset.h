@@ -7,6 +7,7 @@
 
 #include "geometry/curves/bezier.h"
 #include "platform/fixed.h"
+#include "platform/memory.h"
 
 constexpr Fixed kOffsetTolerance = 6000;  // about 0.09 point
 
@@ -51,3 +52,9 @@ bool GetCurveEndDirectionPoint(const BezierCurve& curve, bool atStart, FixedPoin
 // clipped miter, 3m + 1 round). closeTo, when given, is where the join must end.
 int16_t JoinOffsetCurves(const BezierCurve& a, const BezierCurve& b, bool aStraight, bool bStraight,
                          Fixed distance, int16_t join, const FixedPoint* closeTo, FixedPoint* out);
+
+// Appends one closed square sub-path of the given half size about (v, h) to
+// destination: anchors bottom-left, top-left, top-right, bottom-right,
+// bottom-left, the controls on their anchors. Answers 0,
+// or -1 with nothing appended when memory runs out.
+int16_t AddSquareDot(Fixed v, Fixed h, Fixed half, Handle destination);

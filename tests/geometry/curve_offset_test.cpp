@@ -175,4 +175,42 @@ TEST(CurveOffsetTest, MiterPointOfARightTurn) {
   EXPECT_EQ(out[3].h, close.h);
 }
 
+TEST(CurveOffsetTest, SquareDotIsAClosedSubPathFromTheBottomLeftCorner) {
+  Handle path = NewEmptyPath();
+  ASSERT_EQ(AddSquareDot(Pt(10), Pt(20), Pt(2), path), 0);
+  ASSERT_EQ(PathData(path)->subPathCount, 1);
+  SubPathRecord* sp = PathSubPath(path, 0);
+  ASSERT_EQ(SubPathAnchorCount(sp), 5);
+  for (int16_t anchor : {0, 4}) {
+    FixedPoint p = PathGetPoint(path, 0, anchor);
+    EXPECT_EQ(p.v, Pt(12));
+    EXPECT_EQ(p.h, Pt(18));
+  }
+  FixedPoint topRight = PathGetPoint(path, 0, 2);
+  EXPECT_EQ(topRight.v, Pt(8));
+  EXPECT_EQ(topRight.h, Pt(22));
+  FreeHandle(path);
+}
+
+TEST(CurveOffsetTest, SquareDotAppendsNothingWhenMemoryRunsOut) {
+  // The temporary square and the copy can fail at any allocation; the
+  // destination then keeps exactly what it had.
+  for (int64_t successes = 0; successes < 40; ++successes) {
+    Handle path = NewEmptyPath();
+    ASSERT_GE(AddSquareDot(0, 0, Pt(1), path), 0);
+    std::vector<uint8_t> before = PathBytes(path);
+    FailAllocationsAfter(successes);
+    int16_t result = AddSquareDot(Pt(10), Pt(10), Pt(1), path);
+    StopFailingAllocations();
+    if (result < 0) {
+      EXPECT_EQ(result, -1);
+      EXPECT_EQ(PathBytes(path), before) << successes;
+    } else {
+      EXPECT_EQ(result, 0);
+      EXPECT_EQ(PathData(path)->subPathCount, 2);
+    }
+    FreeHandle(path);
+  }
+}
+
 }  // namespace
