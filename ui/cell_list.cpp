@@ -485,6 +485,47 @@ std::uint32_t DeleteCell(CellList list, std::int32_t index) {
     return kFrameworkOk;
 }
 
+std::uint32_t DrawCellList(CellList list, std::uintptr_t deviceContext, std::int32_t left, std::int32_t top,
+                           std::int32_t right, std::int32_t bottom) {
+    ClearFrameworkError();
+    if (!IsCellList(list) || deviceContext == 0) return Fail(kFrameworkBadArgument);
+    const std::uint32_t count = HeaderOf(list)->cellCount;
+    std::uint32_t offset = kCellListHeaderSize;
+    std::int32_t x = left;
+    for (std::uint32_t i = 0; i < count && x < right; ++i) {
+        // Copy the cell: a procedure may allocate and move the list.
+        CellRecord* cell = CellAt(list, offset);
+        const std::uint32_t size = cell->size;
+        std::unique_ptr<std::uint8_t[]> copy(new std::uint8_t[size]);
+        std::memcpy(copy.get(), cell, size);
+        offset += size;
+        const auto* record = reinterpret_cast<const CellRecord*>(copy.get());
+        CellKindProc procedure = FindCellKind(record->kind);
+        if (!procedure) continue;
+        CellDrawRequest request{};
+        request.event = kCellEventMeasure;
+        request.list = list;
+        request.index = static_cast<std::int32_t>(i);
+        request.cell = record;
+        request.data = record + 1;
+        request.deviceContext = deviceContext;
+        procedure(&request);
+        const std::int32_t w = request.width, h = request.height;
+        request.event = kCellEventDraw;
+        request.left = x;
+        request.top = top + (bottom - top - h) / 2;
+        request.right = std::min(x + w, right);
+        request.bottom = request.top + h;
+        const auto dc = static_cast<sys::DeviceContext>(deviceContext);
+        const int level = sys::SaveContext(dc);
+        sys::IntersectClipRect(dc, x, top, std::min(x + w, right), bottom);
+        procedure(&request);
+        sys::RestoreContext(dc, level);
+        x += w;
+    }
+    return kFrameworkOk;
+}
+
 std::uint32_t MeasureCellList(CellList list, std::uintptr_t deviceContext, std::int32_t* outWidth,
                               std::int32_t* outHeight) {
     ClearFrameworkError();

@@ -125,5 +125,10 @@ std::uint32_t DeleteCell(CellList list, std::int32_t index);
 // height is the tallest cell). Cells without a procedure count as 0.
 std::uint32_t MeasureCellList(CellList list, std::uintptr_t deviceContext, std::int32_t* outWidth,
                               std::int32_t* outHeight);
+// Draws the cells side by side from the rectangle's left edge, each centred
+// vertically; cells past the right edge are not drawn. Cells without a
+// procedure take no room.
+std::uint32_t DrawCellList(CellList list, std::uintptr_t deviceContext, std::int32_t left, std::int32_t top,
+                           std::int32_t right, std::int32_t bottom);
 // The first text cell's text, "" when none.
 std::uint32_t GetCellListText(CellList list, char* buffer, std::int32_t size);

@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/menus.h"
+#include "system/draw/draw.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 #include "ui/control_handlers.h"
 #include "ui/menu_utilities.h"
 #include "ui/framework.h"
@@ -190,6 +193,13 @@ std::uint32_t SetColumnTextImpl(std::int32_t item, std::int32_t row, std::int32_
     const std::uint32_t e = SetColumnCells(item, row, column, cells);
     if (e) DisposeCellList(cells);
     return e;
+}
+
+void FillWithColour(sys::DeviceContext dc, const sys::DrawRect& rect, int colour) {
+    sys::DrawObject brush = sys::NewSolidBrush(sys::GetSystemColor(colour));
+    if (!brush) return;
+    sys::FillRectWithBrush(dc, rect, brush);
+    sys::DeleteDrawingObject(brush);
 }
 
 std::int32_t FirstSelected(const List& list) {
@@ -571,6 +581,51 @@ std::uint32_t GetListRowRect(std::int32_t item, std::int32_t row, sys::Rect* out
     if (!list) return e;
     if (!RowOf(list, row, &e)) return e;
     *outRect = RowRect(item, *list, row);
+    return kFrameworkOk;
+}
+
+std::uint32_t DrawListRows(std::int32_t item, std::uintptr_t deviceContext, const sys::Rect& area) {
+    ClearFrameworkError();
+    if (deviceContext == 0) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    const auto dc = static_cast<sys::DeviceContext>(deviceContext);
+    // Columns share the item's width, not the repainted part's.
+    const sys::WindowHandle w = CurrentItemWindow(item);
+    const std::int32_t width = w ? sys::GetClientRect(w).Width() : area.right;
+    const std::int32_t columns = static_cast<std::int32_t>(list->columns.size());
+    const std::int32_t first = std::max(list->topRow + area.top / kListRowHeight, list->topRow);
+    const std::int32_t count = static_cast<std::int32_t>(list->rows.size());
+    std::int32_t bottomOfRows = (count - list->topRow) * kListRowHeight;
+    for (std::int32_t r = first; r < count; ++r) {
+        const std::int32_t top = (r - list->topRow) * kListRowHeight;
+        if (top >= area.bottom) break;
+        const Row& row = list->rows[static_cast<std::size_t>(r)];
+        const sys::DrawRect rect{area.left, top, area.right, top + kListRowHeight};
+        FillWithColour(dc, rect, row.selected ? sys::kColorHighlight : sys::kColorWindow);
+        const int level = sys::SaveContext(dc);
+        sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+        sys::SetTextColor(dc, sys::GetSystemColor(!row.enabled     ? sys::kColorGrayText
+                                                  : row.selected ? sys::kColorHighlightText
+                                                                 : sys::kColorWindowText));
+        for (std::int32_t c = 0; c < columns; ++c) {
+            const Column& column = list->columns[static_cast<std::size_t>(c)];
+            sys::Rect cell{width * c / columns, top, width * (c + 1) / columns, top + kListRowHeight};
+            if (column.draw) {
+                column.draw(item, r, deviceContext, &cell);
+            } else if (static_cast<std::size_t>(c) < row.cells.size() && row.cells[static_cast<std::size_t>(c)] != kNoHandle) {
+                DrawCellList(row.cells[static_cast<std::size_t>(c)], deviceContext, cell.left + 2, cell.top,
+                             cell.right - 2, cell.bottom);
+            }
+        }
+        sys::RestoreContext(dc, level);
+    }
+    bottomOfRows = std::max(bottomOfRows, area.top);
+    if (bottomOfRows < area.bottom) {
+        FillWithColour(dc, {area.left, bottomOfRows, area.right, area.bottom}, sys::kColorWindow);
+    }
+    ClearFrameworkError();  // a cell's drawing trouble is not the caller's
     return kFrameworkOk;
 }
 

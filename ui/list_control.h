@@ -75,6 +75,14 @@ std::uint32_t GetListRowHeight(std::int32_t item, std::int32_t row, std::int32_t
 // The row's rectangle in the item window's client coordinates (empty when scrolled out).
 std::uint32_t GetListRowRect(std::int32_t item, std::int32_t row, sys::Rect* outRect);
 
+// Paints the rows that meet area (client coordinates of the item's window)
+// into deviceContext: each row's background (the highlight colour when
+// selected), then its columns side by side, the row's width shared equally,
+// each drawn by the column's procedure when it has one, else from its cells
+// (grey text for a disabled row). Space below the last row takes the window
+// colour.
+std::uint32_t DrawListRows(std::int32_t item, std::uintptr_t deviceContext, const sys::Rect& area);
+
 // Appends one row per text entry of a menu (the menu given, else the menu
 // resource), without mnemonics; each row's value is the entry's command id.
 std::uint32_t FillPopupFromMenu(std::int32_t item, std::uint32_t menu, std::int16_t menuResourceId);

@@ -1,7 +1,11 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "system/draw/draw.h"
 #include "system/menu/menu.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/list_control.h"
 
@@ -181,6 +185,43 @@ TEST_F(ListControlTest, PopupRowsFromAMenu) {
     EXPECT_EQ(value, 502);
     EXPECT_EQ(SelectListRowRange(kList, 0, 2, true), kFrameworkBadArgument) << "a pop-up shows one row";
     sys::DestroyMenu(menu);
+}
+
+}  // namespace
+
+namespace {
+
+// Rows painted into a pixel surface: selected rows in the highlight colour,
+// text in the row's cells, blank space below the last row.
+TEST_F(ListControlTest, RowsPaintTheirBackgroundAndCells) {
+    Fill(0, 2);
+    ASSERT_EQ(SelectListRow(kList, 1), 0u);
+    constexpr int kW = 120, kH = 48;
+    std::vector<std::uint32_t> pixels(kW * kH, 0);
+    sys::DeviceContext dc =
+        sys::NewSurfaceContext(sys::PixelSurface{reinterpret_cast<std::uint8_t*>(pixels.data()), kW, kH, kW * 4});
+    ASSERT_EQ(DrawListRows(kList, dc, sys::Rect{0, 0, kW, kH}), 0u);
+    const sys::ColorRef window = sys::GetSystemColor(sys::kColorWindow);
+    const sys::ColorRef highlight = sys::GetSystemColor(sys::kColorHighlight);
+    auto marked = [&](int top, int bottom, sys::ColorRef background) {
+        int n = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < kW; ++x)
+                if (sys::GetPixelColor(dc, x, y) != background) ++n;
+        return n;
+    };
+    EXPECT_EQ(sys::GetPixelColor(dc, kW - 1, 0), window);
+    EXPECT_EQ(sys::GetPixelColor(dc, kW - 1, kListRowHeight), highlight);
+    EXPECT_GT(marked(0, kListRowHeight, window), 0);  // "Row 0"
+    EXPECT_GT(marked(kListRowHeight, 2 * kListRowHeight, highlight), 0);
+    EXPECT_EQ(marked(2 * kListRowHeight, kH, window), 0);
+    // An empty row shows its background alone.
+    ASSERT_EQ(SetListRowText(kList, 0, -1, ""), 0u);
+    ASSERT_EQ(DrawListRows(kList, dc, sys::Rect{0, 0, kW, kH}), 0u);
+    EXPECT_EQ(marked(0, kListRowHeight, window), 0);
+    EXPECT_NE(DrawListRows(kList, 0, sys::Rect{0, 0, kW, kH}), 0u);
+    EXPECT_NE(DrawListRows(kList + 1, dc, sys::Rect{0, 0, kW, kH}), 0u);
+    sys::DeleteContext(dc);
 }
 
 }  // namespace
