@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "geometry/curves/curve_intersection.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/dash_pattern.h"
@@ -387,4 +388,38 @@ int16_t AddSquareDot(Fixed v, Fixed h, Fixed half, Handle destination) {
   }
   FreeHandle(square);
   return result == 0 ? 0 : -1;
+}
+
+int16_t TrimRunsAtCrossing(FixedPoint* runA, FixedPoint* runB, int16_t countA, int16_t countB, bool* found,
+                           int16_t* newCountA, int16_t* remainingB) {
+  *found = false;
+  const int a = countA / 3, b = countB / 3;
+  if (a < 1 || b < 1) return 0;
+  int i = 0, j = 0;
+  for (;;) {
+    BezierCurve ca, cb;
+    std::memcpy(&ca, runA + 3 * i, sizeof ca);
+    std::memcpy(&cb, runB + 3 * j, sizeof cb);
+    FixedRect boundsA, boundsB;
+    GetControlPolygonBounds(ca, &boundsA);
+    GetControlPolygonBounds(cb, &boundsB);
+    int16_t crossings = 0;
+    int16_t error = IntersectCurves(ca, &boundsA, cb, &boundsB, IntToFixed(1024), &crossings);
+    if (error) return error;
+    if (crossings == 1) {
+      const CurveIntersectionResults& r = CurveIntersectionBuffers();
+      std::memcpy(runA + 3 * i, r.piecesA, 4 * sizeof(FixedPoint));
+      std::memcpy(runB + 3 * j, r.piecesB + 3, 4 * sizeof(FixedPoint));
+      *found = true;
+      *newCountA = static_cast<int16_t>(3 * i + 4);
+      *remainingB = static_cast<int16_t>(3 * (b - j) + 1);
+      return 0;
+    }
+    if (i < a - 1)
+      ++i;
+    else if (j < b - 1)
+      ++j;
+    else
+      return 0;
+  }
 }

@@ -58,3 +58,12 @@ int16_t JoinOffsetCurves(const BezierCurve& a, const BezierCurve& b, bool aStrai
 // bottom-left, the controls on their anchors. Answers 0,
 // or -1 with nothing appended when memory runs out.
 int16_t AddSquareDot(Fixed v, Fixed h, Fixed half, Handle destination);
+
+// Cuts two runs of cubics (3k + 1 points each) that overlap at an inner
+// corner at their first crossing, searching down A with B's first cubic and
+// then along B with A's last. On a crossing A ends at it after newCountA
+// points, and B's last remainingB points (from runB + countB − remainingB)
+// start at it.
+// Answers 0 or the error of the intersection search.
+int16_t TrimRunsAtCrossing(FixedPoint* runA, FixedPoint* runB, int16_t countA, int16_t countB, bool* found,
+                           int16_t* newCountA, int16_t* remainingB);

@@ -213,4 +213,28 @@ TEST(CurveOffsetTest, SquareDotAppendsNothingWhenMemoryRunsOut) {
   }
 }
 
+TEST(CurveOffsetTest, InnerCornerRunsAreCutAtTheirCrossing) {
+  // A runs right along h in two straight cubics; B comes down across A's second one at h = 150.
+  FixedPoint runA[7] = {{0, 0}, {0, 0}, {0, Pt(100)}, {0, Pt(100)}, {0, Pt(100)}, {0, Pt(200)}, {0, Pt(200)}};
+  FixedPoint runB[4] = {{-Pt(10), Pt(150)}, {-Pt(10), Pt(150)}, {Pt(50), Pt(150)}, {Pt(50), Pt(150)}};
+  bool found = false;
+  int16_t newCountA = 0, remainingB = 0;
+  ASSERT_EQ(TrimRunsAtCrossing(runA, runB, 7, 4, &found, &newCountA, &remainingB), 0);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(newCountA, 7);
+  EXPECT_EQ(remainingB, 4);
+  EXPECT_NEAR(FixedToDouble(runA[6].h), 150.0, 0.01);
+  EXPECT_NEAR(FixedToDouble(runA[6].v), 0.0, 0.01);
+  EXPECT_NEAR(FixedToDouble(runB[0].h), 150.0, 0.01);
+  EXPECT_NEAR(FixedToDouble(runB[0].v), 0.0, 0.01);
+  EXPECT_EQ(runB[3].v, Pt(50));
+
+  // Runs that do not meet are left alone.
+  FixedPoint apart[4] = {{Pt(60), Pt(150)}, {Pt(60), Pt(150)}, {Pt(90), Pt(150)}, {Pt(90), Pt(150)}};
+  FixedPoint lineA[4] = {{0, 0}, {0, 0}, {0, Pt(200)}, {0, Pt(200)}};
+  ASSERT_EQ(TrimRunsAtCrossing(lineA, apart, 4, 4, &found, &newCountA, &remainingB), 0);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(lineA[3].h, Pt(200));
+}
+
 }  // namespace
