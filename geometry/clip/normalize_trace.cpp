@@ -192,6 +192,85 @@ void NextEdgeAtVertex(uint16_t edge, int end, int16_t mode, int8_t orientation, 
   if (mode <= 2 && *nextEnd == 1 && !(*next == edge && *nextEnd == end)) search(true, next, nextEnd);
 }
 
+// Under the non-zero rules an edge traced more than once is taken as that
+// many parallel lanes, numbered from the side the clockwise ring meets first
+// at the edge's start (so in the opposite order at its end). Each arrival is
+// paired with a departure so that no two pairings at a vertex cross, and the
+// lanes keep the contours that share an edge nested instead of overlapping.
+struct EdgeLanes {
+  std::vector<int32_t> base;   // per edge: its first lane's index in used
+  std::vector<uint8_t> used;
+  int Copies(uint16_t edge) const { return base[edge + 1] - base[edge]; }
+  bool Used(uint16_t edge, int lane) const { return used[static_cast<size_t>(base[edge] + lane)] != 0; }
+  void Use(uint16_t edge, int lane) { used[static_cast<size_t>(base[edge] + lane)] = 1; }
+};
+
+EdgeLanes LanesOfLiveEdges() {
+  EdgeLanes lanes;
+  int32_t count = ClipEngine().edgeCount;
+  lanes.base.resize(static_cast<size_t>(count) + 1);
+  int32_t total = 0;
+  for (int32_t i = 0; i < count; ++i) {
+    lanes.base[static_cast<size_t>(i)] = total;
+    uint16_t f = E(static_cast<uint16_t>(i)).flags;
+    if (f != 0) total += EdgeCount(f) + 1;
+  }
+  lanes.base[static_cast<size_t>(count)] = total;
+  lanes.used.assign(static_cast<size_t>(total), 0);
+  return lanes;
+}
+
+struct LaneEnd {
+  uint16_t edge;
+  uint8_t end;  // 0: leaves the vertex, 1: arrives at it
+  uint8_t lane;
+  bool operator==(const LaneEnd&) const = default;
+};
+
+// The departure paired with the arrival at `in`, the lane `open` counting as
+// unused at the vertex it leaves. False when the vertex does not balance.
+bool PairedDeparture(const LaneEnd& in, const EdgeLanes& lanes, const LaneEnd& open, LaneEnd* out) {
+  std::vector<LaneEnd> ring;
+  uint16_t ce = in.edge;
+  int cn = in.end;
+  do {
+    if (E(ce).flags != 0) {
+      int copies = lanes.Copies(ce);
+      for (int i = 0; i < copies; ++i) {
+        LaneEnd x{ce, static_cast<uint8_t>(cn), static_cast<uint8_t>(cn == 0 ? i : copies - 1 - i)};
+        if (!lanes.Used(ce, x.lane) || x == open) ring.push_back(x);
+      }
+    }
+    const ClipEdgeEnd& x = E(ce).end[cn];
+    ce = x.next;
+    cn = x.nextEnd;
+  } while (ce != kNoClipIndex && !(ce == in.edge && cn == in.end));
+  // Arrivals open, departures close; starting after the lowest running sum
+  // every departure finds its arrival on the stack.
+  int32_t sum = 0, lowest = 0;
+  size_t from = 0;
+  for (size_t i = 0; i < ring.size(); ++i) {
+    sum += ring[i].end == 1 ? 1 : -1;
+    if (sum < lowest) lowest = sum, from = i + 1;
+  }
+  if (sum != 0) return false;
+  std::vector<size_t> open_;
+  for (size_t k = 0; k < ring.size(); ++k) {
+    size_t i = (from + k) % ring.size();
+    if (ring[i].end == 1) {
+      open_.push_back(i);
+    } else if (!open_.empty()) {
+      size_t j = open_.back();
+      open_.pop_back();
+      if (ring[j] == in) {
+        *out = ring[i];
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
 SubPathRecord* Current(PathBuilder& b) { return reinterpret_cast<SubPathRecord*>(b.current); }
 
 void CutBackTo(PathBuilder& b, int32_t points) {
@@ -315,6 +394,9 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
       if (E(static_cast<uint16_t>(i)).flags & kEdgeCountUnit) DeleteEdge(static_cast<uint16_t>(i));
   int32_t total = std::max<int32_t>(engine.edgeCount, 1), consumed = 0;
   std::vector<int16_t> keptIndexes;
+  EdgeLanes lanes = LanesOfLiveEdges();
+  std::vector<uint8_t> visitedMark(engine.vertexCount, 0);
+  std::vector<uint16_t> visited;
   for (;;) {
     if (progress.shown) {
       int32_t percent = 65 + static_cast<int32_t>(25LL * consumed / total);
@@ -341,9 +423,28 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
     std::vector<bool> clean;
     uint16_t cur = edge;
     int depart = 0;
+    // Non-zero rules: the contour starts on the outermost lane of its first
+    // edge, which stays open until the contour closes on it.
+    const bool paired = mode <= 1;
+    const LaneEnd first{edge, 0, static_cast<uint8_t>(orientation < 0 ? lanes.Copies(edge) - 1 : 0)};
+    int lane = first.lane;
+    visited.clear();
+    if (paired) {
+      visitedMark[startVertex] = 1;
+      visited.push_back(startVertex);
+    }
+    auto consume = [&](uint16_t e, uint16_t flags) {
+      if (EdgeCount(flags) > 0) {
+        E(e).flags = static_cast<uint16_t>((flags - kEdgeCountUnit) | kEdgeSelected | kEdgeDone);
+        copiesUsed = true;
+      } else {
+        DeleteEdge(e);
+        ++consumed;
+      }
+    };
     for (;;) {
       uint16_t f = E(cur).flags;
-      if (f & kEdgeSelected) CutOutRevisitedLoop(b, hasCurves, &clean, &loops);
+      if (!paired && (f & kEdgeSelected)) CutOutRevisitedLoop(b, hasCurves, &clean, &loops);
       int arrive = 1 - depart;
       if (hasCurves && (!emit(E(cur).end[depart].control) || !emit(E(cur).end[arrive].control)))
         return fail(kMemoryFull);
@@ -352,30 +453,52 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
       bool closed = arrival == startVertex;
       uint16_t next = cur;
       int nextEnd = arrive;
-      if (closed) {
-        if (hasCurves) {
-          if (!emit(remembered)) return fail(kMemoryFull);
-          SubPathRecord* sp = Current(b);
-          SubPathPoints(sp)[0] = SubPathPoints(sp)[sp->pointCount - 3];
+      int nextLane = 0;
+      if (paired) {
+        LaneEnd out;
+        if (PairedDeparture({cur, static_cast<uint8_t>(arrive), static_cast<uint8_t>(lane)}, lanes, first, &out)) {
+          closed = out == first;
+          next = out.edge, nextEnd = out.end, nextLane = out.lane;
+        } else if (!closed) {
+          NextEdgeAtVertex(cur, arrive, mode, orientation, &next, &nextEnd);
+          while (nextLane + 1 < lanes.Copies(next) && lanes.Used(next, nextLane)) ++nextLane;
         }
-      } else {
+      } else if (!closed) {
         NextEdgeAtVertex(cur, arrive, mode, orientation, &next, &nextEnd);
       }
       // The first segment whose edge is consumed at its only traversal tests
       // the inside: its midpoint lies on no other contour.
       clean.push_back(EdgeCount(f) == 0 && !(f & kEdgeDone));
-      if (EdgeCount(f) > 0) {
-        E(cur).flags = static_cast<uint16_t>((f - kEdgeCountUnit) | kEdgeSelected | kEdgeDone);
-        copiesUsed = true;
+      if (paired) {
+        lanes.Use(cur, lane);
+        // The first edge is consumed when the contour ends.
+        if (cur != first.edge || depart != 0 || lane != first.lane) consume(cur, f);
+        // A vertex met again closes a loop of its own, cut out so that
+        // the contour stays simple.
+        if (visitedMark[arrival]) {
+          CutOutRevisitedLoop(b, hasCurves, &clean, &loops);
+        } else {
+          visitedMark[arrival] = 1;
+          visited.push_back(arrival);
+        }
       } else {
-        DeleteEdge(cur);
-        ++consumed;
+        consume(cur, f);
+      }
+      if (closed && hasCurves) {
+        if (!emit(remembered)) return fail(kMemoryFull);
+        SubPathRecord* sp = Current(b);
+        SubPathPoints(sp)[0] = SubPathPoints(sp)[sp->pointCount - 3];
       }
       if (closed) break;
       bool deadEnd = next == cur && nextEnd == arrive;
       if (deadEnd || E(next).flags == 0 || (mode <= 1 && nextEnd == 1)) break;
       cur = next;
       depart = nextEnd;
+      lane = nextLane;
+    }
+    if (paired) {
+      if (E(first.edge).flags != 0) consume(first.edge, E(first.edge).flags);
+      for (uint16_t v : visited) visitedMark[v] = 0;
     }
     auto firstClean = [](const std::vector<bool>& flags) {
       auto at = std::find(flags.begin(), flags.end(), true);

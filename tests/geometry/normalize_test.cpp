@@ -269,7 +269,7 @@ TEST(BezierRunCrossesPath, CrossingTouchingAndApart) {
 // its own, so one contour turns around the small triangle at (32.5, 40) and
 // another runs straight past it, and both fill it. Known to fail: the tracer
 // would have to keep the copies of a merged edge in consistent lanes.
-TEST(Normalize, DISABLED_CoincidentEdgesRunningTheSameWayFillOnce) {
+TEST(Normalize, CoincidentEdgesRunningTheSameWayFillOnce) {
   Handle path = Path({{{40, 10}, {50, 40}, {10, 40}, {50, 30}, {20, 50}, {60, 40}, {30, 40}, {30, 50}}});
   ASSERT_EQ(NormalizePath(&path, kNormalizeNonZero, false, true), 0);
   EXPECT_NEAR(Area(path), 463.415, 0.01);

@@ -210,8 +210,8 @@ double ReferenceFill(const std::vector<FixedPoint>& p, ClipperLib::PolyFillType 
   return std::fabs(total) * kRawToSquarePoints;
 }
 
-// Even-odd on grid polygons (coincident edges, shared vertices); both rules
-// on polygons of finer coordinates, whose edges do not coincide.
+// Both rules on grid polygons (coincident edges, shared vertices) and on
+// polygons of finer coordinates, whose edges do not coincide.
 TEST(NormalizeProperties, SelfCrossingPolygonsAgainstTheReference) {
   const unsigned seed = 1515;
   std::printf("normalisation property seed %u\n", seed);
@@ -226,6 +226,7 @@ TEST(NormalizeProperties, SelfCrossingPolygonsAgainstTheReference) {
       int16_t mode;
       ClipperLib::PolyFillType fill;
     } rules[] = {{&grid, kNormalizeEvenOdd, ClipperLib::pftEvenOdd},
+                 {&grid, kNormalizeNonZero, ClipperLib::pftNonZero},
                  {&free, kNormalizeEvenOdd, ClipperLib::pftEvenOdd},
                  {&free, kNormalizeNonZero, ClipperLib::pftNonZero}};
     for (auto rule : rules) {
