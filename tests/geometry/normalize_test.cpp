@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/clip/clip_engine.h"
@@ -274,6 +275,56 @@ TEST(Normalize, CoincidentEdgesRunningTheSameWayFillOnce) {
   ASSERT_EQ(NormalizePath(&path, kNormalizeNonZero, false, true), 0);
   EXPECT_NEAR(Area(path), 463.415, 0.01);
   FreeHandle(path);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<uint16_t> RingAt(uint16_t vertex) {
+  std::vector<uint16_t> ring;
+  const ClipVertex& v = ClipVertices()[vertex];
+  uint16_t e = v.firstEdge;
+  int end = v.firstEnd;
+  do {
+    ring.push_back(e);
+    const ClipEdgeEnd& x = ClipEdges()[e].end[end];
+    e = x.next;
+    end = x.nextEnd;
+  } while (ring.size() < 16 && !(e == v.firstEdge && end == v.firstEnd));
+  return ring;
+}
+
+// A direction that no gap of a fanned-out ring can hold: an edge whose far end
+// has collapsed onto the vertex, met by four arms a quarter turn apart. Every
+// gap answers "not here", so the ring order cannot be decided and the ring
+// keeps its arms untouched.
+TEST(ClipRing, DirectionNoGapHoldsIsUndecided) {
+  ClipEngineState& engine = ClipEngine();
+  engine.workBounds = {Pt(-20), Pt(-20), Pt(20), Pt(20)};
+  engine.vertexCount = 0;
+  engine.edgeCount = 0;
+  ASSERT_TRUE(AllocateClipTables(8));
+  auto vertex = [](int v, int h) { return static_cast<uint16_t>(FindOrAddVertex(false, {Pt(v), Pt(h)})); };
+  uint16_t centre = vertex(0, 0);
+  uint16_t arms[] = {vertex(0, 10), vertex(10, 0), vertex(0, -10), vertex(-10, 0)};
+  uint16_t collapsed = vertex(5, 5);
+  uint16_t edges[4], stray;
+  for (int i = 0; i < 4; ++i) ASSERT_EQ(AddLineEdge(kEdgeOfA, centre, arms[i], false, &edges[i]), 0);
+  ASSERT_EQ(AddLineEdge(kEdgeOfA, centre, collapsed, false, &stray), 0);
+  ClipVertices()[collapsed].point = ClipVertices()[centre].point;
+
+  EXPECT_EQ(LinkAllEdges(false), kClipRingUndecided);
+  std::vector<uint16_t> ring = RingAt(centre);
+  ASSERT_EQ(ring.size(), 4u);
+  EXPECT_EQ(std::count(ring.begin(), ring.end(), stray), 0);
+  for (uint16_t e : edges) EXPECT_EQ(std::count(ring.begin(), ring.end(), e), 1) << e;
+  // Still clockwise on the page: east, south, west, north.
+  auto first = std::find(edges, edges + 4, ring[0]) - edges;
+  for (int k = 1; k < 4; ++k) EXPECT_EQ(ring[k], edges[(first + k) % 4]) << k;
+  EXPECT_EQ(ClipVertices()[collapsed].firstEdge, kNoClipIndex);
+  engine.busy = 0;
+  ReleaseClipTables();
 }
 
 }  // namespace
