@@ -6,8 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "editing/text_undo.h"
+#include "model/document.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
 #include "text/current_format.h"
+#include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -134,6 +138,31 @@ std::uint8_t GetCharBeforeSpecialGroup(Handle story, std::int32_t offset) {
     std::int32_t at = FindSpecialRunBoundary(story, offset, 0, kGroupClosing);
     at = FindSpecialRunBoundary(story, at, 0, kGroupData);
     return at > 0 ? GetStyledCharAt(story, at - 1) : 0;
+}
+
+std::uint8_t GetRawCharBeforeGroup(Handle story, std::int32_t offset) {
+    std::int32_t at = FindSpecialRunBoundary(story, offset, 0, kGroupClosing);
+    at = FindSpecialRunBoundary(story, at, 0, kGroupData);
+    return at > 0 ? CharAt(story, at - 1) : 0;
+}
+
+bool SelectionIsOnlyAnchors(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s || s->selectionStart >= s->selectionEnd) return false;
+    bool any = false;
+    const std::int32_t end = s->selectionEnd;
+    for (std::int32_t at = s->selectionStart; at < end;) {
+        std::uint32_t word = 0;
+        if (!FindSpecialRun(story, &at, 1, 0, &word, end) && at < 0) break;
+        if (!OwnKind(word) || (word & 0xFF) != kSpecialAnchor) return false;
+        any = true;
+        at = std::max(at + 1, FindGroupEnd(story, at));
+    }
+    return any;
+}
+
+std::int32_t OffsetAfterCharacters(Handle story, std::int32_t start, std::int32_t count) {
+    return AdvanceSpecialGroups(story, start, count);
 }
 
 bool IsSelectionOnlyAnchoredItems(Handle story) {
@@ -317,8 +346,13 @@ std::int32_t ExtractStoryText(Handle story, std::int32_t start, std::int32_t len
         const bool marker = (word & (kSpecialOpening | kSpecialClosing)) != 0;
         const std::uint32_t kind = word & kSpecialKindMask;
         std::uint8_t replacement = kCharSpecial;
-        if (OwnKind(word) && IsPageNumberKind(kind) && (word & kSpecialFlagsMask) == 0)
+        if (OwnKind(word) && IsPageNumberKind(kind) && (word & kSpecialFlagsMask) == 0) {
             replacement = static_cast<std::uint8_t>(kind - 4);
+        } else {
+            SpecialKindCallbackRecord record = {{0, 0}, 0, kCharSpecial, story, static_cast<std::uint32_t>(at), word};
+            DispatchSpecialKindCallback(word, kCallbackSpecialExtract, &record);
+            replacement = static_cast<std::uint8_t>(record.output);
+        }
         if (keepOffsets) {
             if (groupEnd > end) return at;  // a group cut by the range's end ends the extraction
             for (std::int32_t i = at; i < groupEnd; i++) out[written++] = (i == at && !marker) ? replacement : ' ';
@@ -492,4 +526,228 @@ std::int32_t FindAnchorOffset(Handle story, const ItemRecord* item) {
         at = std::max(at + 1, FindGroupEnd(story, at));
     }
     return -1;
+}
+
+ItemRecord* FindStoryAnchoredItem(Handle story, std::int32_t offset) {
+    DocumentRecord* document = GetDocumentRecord(GetStoryDocument(story));
+    if (!document || GetAnchorIdAt(story, offset) == 0) return nullptr;
+    const std::int32_t spreads = GetHandleSize(document->spreadList) / static_cast<std::int32_t>(sizeof(ItemRef));
+    for (std::int32_t i = 0; i < spreads; i++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]);
+        for (ItemRecord* item = spread ? ItemAt(spread->next) : nullptr; item; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (!box || box->anchoredCount == 0 || GetBoxStory(box) != story) continue;
+            if (ItemRecord* found = FindAnchoredItemAt(story, offset, box)) return found;
+        }
+    }
+    return nullptr;
+}
+
+void DetachAnchoredItem(ItemRecord* item) {
+    if (!item) return;
+    if (TextBoxRecord* owner = AsTextBox(GetAnchorOwner(item)); owner && owner != item && owner->anchoredCount > 0)
+        owner->anchoredCount--;
+    item->anchorId = 0;
+    DisposeItem(item, false);
+}
+
+// --- Module kinds ---------------------------------------------------------------------
+
+bool DispatchSpecialKindCallback(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record) {
+    if (OwnKind(word)) return false;
+    return CallSpecialKindModules(word, callback, record);
+}
+
+bool IsSpecialCharacterHandled(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record) {
+    SpecialKindCallbackRecord own = {{0, 0}, 0, kCharSpecial, kNoHandle, 0, word};
+    return DispatchSpecialKindCallback(word, callback, record ? record : &own);
+}
+
+// --- Deleting special characters ---------------------------------------------------------
+
+namespace {
+
+// Further pieces of a saved group carry this in their upper 24 bits.
+constexpr std::uint32_t kSavedPieceMark = 0x87654300;
+
+struct SavedMarker {
+    std::int32_t offset;            // where its group stood
+    std::uint32_t word;             // the special-kind word, or the mark with the group's flags
+    CharAttributeSet attributes;    // of the piece's data
+    std::uint16_t style;
+    std::int32_t dataLength;
+    Handle data;
+};
+
+// Newest first, as the markers were removed.
+std::vector<SavedMarker> gSavedMarkers;
+
+bool IsFurtherPiece(const SavedMarker& m) { return (m.word & 0xFFFFFF00u) == kSavedPieceMark; }
+std::uint32_t MarkerFlags(std::uint32_t word) { return word & (kSpecialOpening | kSpecialClosing); }
+
+}  // namespace
+
+void FreeSavedMarkers() {
+    for (SavedMarker& m : gSavedMarkers) DisposeHandleAndClear(&m.data);
+    gSavedMarkers.clear();
+}
+
+std::int32_t CountSavedMarkers() { return static_cast<std::int32_t>(gSavedMarkers.size()); }
+
+bool RemoveMarkerGroup(Handle story, std::int32_t start, std::int32_t end, bool save, std::uint32_t word) {
+    if (!DerefStory(story) || start >= end) return false;
+    if (save) {
+        std::vector<SavedMarker> pieces;
+        const std::int16_t slot = GetStoryDocument(story);
+        bool failed = false;
+        for (const Run& run : RunsOf(story)) {
+            const std::int32_t from = std::max(start, run.start), to = std::min(end, run.end);
+            if (to <= from) continue;
+            CharFormatRecord format = {};
+            GetCharFormatRecord(slot, FindCharRunAt(story, from, nullptr, nullptr, true), &format);
+            const bool head = from == start;
+            // The head character is rebuilt from the word; a run that holds it and data keeps the data.
+            const std::int32_t dataFrom = head ? from + 1 : from;
+            SavedMarker m = {start, head ? word : kSavedPieceMark | (word & 0xFF), format.attributes, format.styleSheet,
+                             to - dataFrom, kNoHandle};
+            if (m.dataLength > 0) {
+                // Read first: reading pages may move handles.
+                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m.dataLength));
+                ReadStoryText(story, dataFrom, m.dataLength, bytes.data());
+                if (CopyBytesToNewHandle(bytes.data(), &m.data, m.dataLength) != 0 || !m.data) {
+                    failed = true;
+                    break;
+                }
+            }
+            if (head || m.dataLength > 0) pieces.push_back(m);
+        }
+        if (failed) {
+            for (SavedMarker& m : pieces) DisposeHandleAndClear(&m.data);
+            ReportTextStorageError(kMemoryFull);
+            return true;
+        }
+        // Newest first: the group's last piece leads.
+        gSavedMarkers.insert(gSavedMarkers.begin(), pieces.rbegin(), pieces.rend());
+    }
+    return DeleteStoryRange(story, start, end) != 0;
+}
+
+std::int32_t ReinsertSavedMarkers(Handle story, std::int32_t offset, bool atSavedOffsets) {
+    StoryRecord* s = DerefStory(story);
+    if (!s) return 0;
+    const CharAttributeSet insertion = s->insertionChar;
+    const std::uint16_t insertionStyle = s->insertionCharStyle;
+    std::int32_t inserted = 0;
+    auto put = [&](const SavedMarker& m, std::int32_t at) {
+        at = std::clamp(at, 0, DerefStory(story)->length);
+        if (m.dataLength > 0 && m.data) {
+            StoryRecord* r = DerefStory(story);
+            r->insertionChar = m.attributes;
+            r->insertionCharStyle = m.style;
+            const std::vector<std::uint8_t> bytes(DerefHandleAs<std::uint8_t>(m.data),
+                                                  DerefHandleAs<std::uint8_t>(m.data) + m.dataLength);
+            if (InsertStoryBytes(story, at, bytes.data(), m.dataLength) == 0) inserted += m.dataLength;
+        }
+        if (!IsFurtherPiece(m)) {
+            StoryRecord* r = DerefStory(story);
+            r->insertionChar = insertion;
+            r->insertionCharStyle = insertionStyle;
+            r->insertionChar.specialKind = m.word;
+            if (InsertStoryChar(story, at, kCharSpecial) == 0) inserted++;
+        }
+    };
+    if (atSavedOffsets) {
+        for (const SavedMarker& m : gSavedMarkers) put(m, m.offset);
+    } else {
+        for (const SavedMarker& m : gSavedMarkers)
+            if (MarkerFlags(m.word) != kSpecialOpening) put(m, offset);
+        const std::int32_t after = offset + inserted;
+        for (const SavedMarker& m : gSavedMarkers)
+            if (MarkerFlags(m.word) != kSpecialClosing) put(m, after);
+    }
+    s = DerefStory(story);
+    s->insertionChar = insertion;
+    s->insertionCharStyle = insertionStyle;
+    return inserted;
+}
+
+bool RemoveSpecialRunsInRange(Handle story, std::int32_t start, std::int32_t* end, bool save, bool notify) {
+    if (!DerefStory(story) || !end) return true;
+    if (save) FreeSavedMarkers();
+    for (std::int32_t at = start; at < *end;) {
+        std::uint32_t word = 0;
+        if (!FindSpecialRun(story, &at, 1, 0, &word, *end) && at < 0) break;
+        const std::int32_t groupEnd = std::max(at + 1, FindGroupEnd(story, at));
+        if (notify && OwnKind(word) && (word & 0xFF) == kSpecialAnchor) {
+            if (ItemRecord* item = FindStoryAnchoredItem(story, at)) DetachAnchoredItem(item);
+        }
+        const std::uint32_t flags = word & kSpecialFlagsMask;
+        bool unpaired = false;
+        if (flags == kSpecialOpening) {
+            std::int32_t partner = groupEnd;
+            unpaired = !FindMatchingMarker(story, &partner, 1, (word & ~kSpecialOpening) | kSpecialClosing, nullptr, *end);
+        } else if (flags == kSpecialClosing) {
+            std::int32_t partner = at;
+            unpaired = !FindMatchingMarker(story, &partner, 0, (word & ~kSpecialClosing) | kSpecialOpening, nullptr, start);
+        }
+        if (unpaired) {
+            if (RemoveMarkerGroup(story, at, groupEnd, save, word)) return true;
+            *end -= groupEnd - at;
+            continue;
+        }
+        at = groupEnd;
+    }
+    return false;
+}
+
+bool DeleteTextAndPlaceCaret(Handle story, std::int32_t start, std::int32_t end, bool withUndo, bool keepMarkers) {
+    StoryRecord* s = DerefStory(story);
+    if (!s) return true;
+    start = std::clamp(start, 0, s->length);
+    end = std::clamp(end, start, s->length);
+    if (withUndo && NoteTypingDeletion(story, start, end)) return true;
+    if (end <= start) return false;
+    if (RemoveSpecialRunsInRange(story, start, &end, keepMarkers, true)) return true;
+    s = DerefStory(story);
+    if (s->length > start) {
+        // What is typed next looks like what was deleted.
+        SetStorySelection(story, start, start + 1);
+        UpdateInsertionCharFormat(story);
+        DerefStory(story)->insertionChar.specialKind = 0;
+        if (DeleteStoryRange(story, start, end) != 0) return true;
+    }
+    std::int32_t caret = start;
+    if (keepMarkers && ReinsertSavedMarkers(story, start, false) > 0)
+        caret = FindSpecialRunBoundary(story, start, 1, kGroupClosing);
+    if (keepMarkers) FreeSavedMarkers();
+    SetStorySelection(story, caret, caret);
+    UpdateInsertionParaFormat(story);
+    return false;
+}
+
+void RemoveMarkerPairs(Handle story, std::int32_t* start, std::int32_t* end, std::uint32_t word) {
+    if (!DerefStory(story) || !start || !end) return;
+    const std::uint32_t opening = (word & ~kSpecialFlagsMask) | kSpecialOpening;
+    const std::uint32_t closing = (word & ~kSpecialFlagsMask) | kSpecialClosing;
+    auto removeGroup = [&](std::int32_t at) {
+        const std::int32_t groupEnd = std::max(at + 1, FindGroupEnd(story, at));
+        DeleteStoryRange(story, at, groupEnd);
+        return groupEnd - at;
+    };
+    bool inside = false;
+    std::int32_t before = *start;
+    if (FindMatchingMarker(story, &before, 0, opening, nullptr, 0)) {
+        const std::int32_t removed = removeGroup(before);
+        *start -= removed;
+        *end -= removed;
+        inside = true;
+    }
+    for (std::int32_t at = *start;;) {
+        if (!inside && at >= *end) break;
+        const std::int32_t length = DerefStory(story)->length;
+        if (!FindMatchingMarker(story, &at, 1, inside ? closing : opening, nullptr, inside ? length : *end)) break;
+        const std::int32_t removed = removeGroup(at);
+        if (at < *end) *end -= std::min(removed, *end - at);
+        inside = !inside;
+    }
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "text/special_kind_modules.h"
 #include "text/text_records.h"
 
 // Group masks of the boundary search.
@@ -34,8 +35,15 @@ std::int32_t AdvanceSpecialGroups(Handle story, std::int32_t offset, std::int32_
 // format made current.
 std::uint8_t GetCharAfterSpecialGroup(Handle story, std::int32_t offset);
 std::uint8_t GetCharBeforeSpecialGroup(Handle story, std::int32_t offset);
+// The same character without making its format current.
+std::uint8_t GetRawCharBeforeGroup(Handle story, std::int32_t offset);
 // True when every character run of the selection is of the anchored-item kind.
 bool IsSelectionOnlyAnchoredItems(Handle story);
+// True when every special group between the selection's ends is an anchor
+// (ordinary text between them does not matter).
+bool SelectionIsOnlyAnchors(Handle story);
+// The offset count units after start.
+std::int32_t OffsetAfterCharacters(Handle story, std::int32_t start, std::int32_t count);
 
 // Searches runs from *offset (direction 1 forward, 0 backward) up to limit
 // for a special run matching kind (0: any); *offset becomes its position and
@@ -65,9 +73,44 @@ void FindOrdinaryTextStretch(Handle story, std::int32_t* run, std::int32_t* star
 std::int16_t InsertSpecialRun(Handle story, std::int32_t offset, std::uint32_t word, std::int32_t dataLength,
                               const void* data, const CharAttributeSet* dataAttributes);
 
+// Gives a callback about a special character to the modules that own its
+// kind (none for the program's own kinds): true when one took it.
+bool DispatchSpecialKindCallback(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record);
+// True when a present module answers for the owner of the word.
+bool IsSpecialCharacterHandled(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record);
+
+// --- Deleting special characters ------------------------------------------------
+
+// Deletes [start, end) and leaves a caret there: with undo the deletion is
+// first noted for the typing undo; the special characters of the range go
+// through RemoveSpecialRunsInRange (anchored items are deleted with their
+// items); the insertion format becomes that of the first deleted
+// character. With keepMarkers the markers whose partner lies outside the
+// range come back at the start, closing ones before opening ones, and the
+// caret goes after the closing ones. True when it failed (nothing deleted
+// when the undo or the markers could not be saved).
+bool DeleteTextAndPlaceCaret(Handle story, std::int32_t start, std::int32_t end, bool withUndo, bool keepMarkers);
+// Visits the special characters of [start, *end): with notify an anchored
+// item is deleted with its item; a marker whose partner lies outside the
+// range is removed now (kept in the saved markers with save, which are
+// emptied first) and *end moves back by its length. True on failure.
+bool RemoveSpecialRunsInRange(Handle story, std::int32_t start, std::int32_t* end, bool save, bool notify);
+// Removes the group [start, end), keeping it piece by piece in the saved
+// markers first when save is set. True on failure (the group stays then).
+bool RemoveMarkerGroup(Handle story, std::int32_t start, std::int32_t end, bool save, std::uint32_t word);
+// Inserts the saved markers again at offset (closing markers, then opening
+// ones after them) or, with atSavedOffsets, each where it was; the number
+// of characters inserted.
+std::int32_t ReinsertSavedMarkers(Handle story, std::int32_t offset, bool atSavedOffsets);
+void FreeSavedMarkers();
+std::int32_t CountSavedMarkers();
+// Removes every pair of markers of the word's kind that overlaps
+// [*start, *end); both move back by what was removed before them.
+void RemoveMarkerPairs(Handle story, std::int32_t* start, std::int32_t* end, std::uint32_t word);
+
 // Copies [start, start + length) with special characters replaced: page
-// numbers 5, 6, 7 by bytes 1, 2, 3, other special characters by one byte 4 a
-// group, markers by nothing. With keepOffsets every story character keeps
+// numbers 5, 6, 7 by bytes 1, 2, 3, other special characters by one byte a
+// group (4, or the byte their module gives for it), markers by nothing. With keepOffsets every story character keeps
 // one byte (the group's byte then spaces) and the result is the offset
 // reached; otherwise the bytes written.
 std::int32_t ExtractStoryText(Handle story, std::int32_t start, std::int32_t length, void* buffer,
@@ -107,3 +150,9 @@ std::int16_t SetAnchorIdAt(Handle story, std::int32_t offset, std::uint16_t id);
 ItemRecord* FindAnchoredItemAt(Handle story, std::int32_t offset, TextBoxRecord* box);
 // The offset of the item's anchor character, -1 when the story has none.
 std::int32_t FindAnchorOffset(Handle story, const ItemRecord* item);
+// The item anchored at offset among the anchored items of every box that
+// shows the story, or null.
+ItemRecord* FindStoryAnchoredItem(Handle story, std::int32_t offset);
+// Takes an anchored item out of its box (the box's anchored count drops,
+// its id is cleared) and disposes of it.
+void DetachAnchoredItem(ItemRecord* item);

@@ -5,32 +5,44 @@
 #include <vector>
 
 #include "model/document.h"
+#include "editing/text_undo.h"
 #include "model/item_list.h"
+#include "model/spread.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 
-namespace {
-
-// A paragraph format of one document made ready for another: its tab list
-// is shared in the target's table (one use held by the caller).
-ParaFormatRecord RepoolTabs(std::int16_t sourceSlot, ParaFormatRecord record, std::int16_t targetSlot,
-                            std::int16_t* heldTabList) {
-    *heldTabList = -1;
-    if (record.attributes.tabList >= 0) {
-        const TabListEntry* entry = GetTabListEntry(sourceSlot, record.attributes.tabList);
-        if (entry && sourceSlot != targetSlot) {
-            *heldTabList = AddSharedTabListIn(targetSlot, DerefHandleAs<TabStop>(entry->stops), entry->stopCount);
-            record.attributes.tabList = *heldTabList;
-        } else if (!entry) {
-            record.attributes.tabList = -1;
-        }
+std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot) {
+    CharFormatRecord record;
+    if (!GetCharFormatRecord(sourceSlot, index, &record)) return -1;
+    if (sourceSlot == targetSlot) {
+        RetainCharFormatIn(targetSlot, index);
+        return index;
     }
-    return record;
+    record.useCount = 0;
+    return FindOrAddCharFormatIn(targetSlot, record, nullptr);
 }
 
-}  // namespace
+std::int32_t CopyParaFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot) {
+    ParaFormatRecord record;
+    if (!GetParaFormatRecord(sourceSlot, index, &record)) return -1;
+    if (sourceSlot == targetSlot) {
+        RetainParaFormatIn(targetSlot, index);
+        return index;
+    }
+    record.useCount = 0;
+    // The tab list is shared in the target's table; the pooled format holds its own use of it.
+    std::int16_t held = -1;
+    if (record.attributes.tabList >= 0) {
+        const TabListEntry* entry = GetTabListEntry(sourceSlot, record.attributes.tabList);
+        if (entry) held = AddSharedTabListIn(targetSlot, DerefHandleAs<TabStop>(entry->stops), entry->stopCount);
+        record.attributes.tabList = held;
+    }
+    const std::int32_t result = FindOrAddParaFormatIn(targetSlot, record, nullptr);
+    ReleaseSharedTabListIn(targetSlot, held);
+    return result;
+}
 
 std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source, std::int32_t start, std::int32_t end,
                               bool wholeLast) {
@@ -78,17 +90,11 @@ std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source,
         const bool last = i == s->paraRunCount - 1;
         const bool carried = (!last && paraEnd > start && paraEnd <= end) || (last && wholeLast && end == s->length);
         if (carried) {
-            ParaFormatRecord format;
-            if (GetParaFormatRecord(sourceSlot, run.format, &format)) {
-                std::int16_t held = -1;
-                format = RepoolTabs(sourceSlot, format, targetSlot, &held);
-                const std::int32_t index = FindOrAddParaFormatIn(targetSlot, format, nullptr);
-                if (index >= 0) {
-                    const std::int32_t position = offset + std::max(0, (last ? paraEnd : paraEnd - 1) - start);
-                    SetParaRunFormat(target, position, position, index);
-                    ReleaseParaFormatIn(targetSlot, index, false);
-                }
-                ReleaseSharedTabListIn(targetSlot, held);
+            const std::int32_t index = CopyParaFormatIntoDocument(sourceSlot, run.format, targetSlot);
+            if (index >= 0) {
+                const std::int32_t position = offset + std::max(0, (last ? paraEnd : paraEnd - 1) - start);
+                SetParaRunFormat(target, position, position, index);
+                ReleaseParaFormatIn(targetSlot, index, false);
             }
         }
         paraStart = paraEnd;
@@ -259,5 +265,95 @@ bool PasteTextFromHolderBox(TextBoxRecord* holder) {
     DeleteStoryRange(target, start, end);
     const std::int32_t after = start + DerefStory(source)->length;
     SetStorySelection(target, after, after);
+    return false;
+}
+
+// --- Holders by their spread ----------------------------------------------------------
+
+bool HolderDryRun = false;
+std::int32_t PastedTextCount = 0;
+
+TextBoxRecord* GetHolderTextBox(std::int16_t spread) {
+    DocumentRecord* clipboard = GetDocumentRecord(kClipboardDocumentSlot);
+    if (!clipboard || !clipboard->self || spread < 0) return nullptr;
+    const std::int32_t count = GetHandleSize(clipboard->spreadList) / static_cast<std::int32_t>(sizeof(ItemRef));
+    if (spread >= count) return nullptr;
+    SpreadRecord* record = SpreadAt(DerefHandleAs<ItemRef>(clipboard->spreadList)[spread]);
+    for (ItemRecord* item = record ? ItemAt(record->next) : nullptr; item; item = ItemAt(item->next))
+        if (TextBoxRecord* box = AsTextBox(item); box && item->anchorId == 0) return box;
+    return nullptr;
+}
+
+Handle GetHolderStory(std::int16_t spread) { return HolderStory(GetHolderTextBox(spread)); }
+
+bool CopyTextToHolder(std::int16_t spread) {
+    const StoryRecord* s = DerefStory(GetBoxStory(CurrentTextBox));
+    TextBoxRecord* holder = GetHolderTextBox(spread);
+    if (!s || !holder) return true;
+    if (HolderDryRun) return !CheckScratchSpace(-(s->selectionEnd - s->selectionStart));
+    return CopyTextToHolderBox(holder, false);
+}
+
+bool CutTextToHolder(std::int16_t, std::int16_t spread) {
+    const Handle story = GetBoxStory(CurrentTextBox);
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return true;
+    if (spread >= 0) {
+        TextBoxRecord* holder = GetHolderTextBox(spread);
+        if (!holder) return true;
+        if (HolderDryRun) return !CheckScratchSpace(-(s->selectionEnd - s->selectionStart));
+        return CutTextToHolderBox(holder);
+    }
+    if (HolderDryRun) return false;
+    const std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    if (DeleteStoryRange(story, start, end) != 0) return true;
+    SetStorySelection(story, start, start);
+    return false;
+}
+
+bool DeleteSelectedText(std::int16_t unused, std::int16_t spread) { return CutTextToHolder(unused, spread); }
+
+bool PasteTextFromHolder(std::int16_t spread) {
+    const Handle target = GetBoxStory(CurrentTextBox);
+    const Handle source = GetHolderStory(spread);
+    const StoryRecord* t = DerefStory(target);
+    const StoryRecord* s = DerefStory(source);
+    if (!t || !s) return true;
+    // While typing is recorded, the undo holder's context around the
+    // deleted characters stays where it is.
+    std::int32_t from = 0, to = s->length;
+    const bool typing = spread == kUndoTextHolder && UndoState.recorded == kUndoTyping;
+    if (typing) {
+        from = std::clamp(UndoState.contextBefore, 0, s->length);
+        to = std::clamp(s->length - UndoState.contextAfter, from, s->length);
+    }
+    if (!CheckScratchSpace(-(to - from))) return true;
+    if (HolderDryRun) return false;
+    const std::int32_t start = t->selectionStart, end = t->selectionEnd;
+    if (UndoState.recorded == kUndoPaste && spread != kUndoTextHolder && start < end && CopyTextToHolder(kUndoTextHolder))
+        return true;
+    // The holder's text goes in first, so a failure leaves the selection in place.
+    if (InsertStoryRange(target, end, source, from, to, false) != 0) return true;
+    DeleteStoryRange(target, start, end);
+    const std::int32_t after = start + (to - from);
+    SetStorySelection(target, after, after);
+    PastedTextCount = to - from;
+    if (UndoState.paragraphKept) {
+        const std::int16_t slot = GetStoryDocument(target);
+        const std::int32_t runs = DerefStory(target)->paraRunCount;
+        const std::int32_t run = std::clamp(UndoState.keptParagraphRun, 0, std::max(0, runs - 1));
+        ParaFormatRecord kept = UndoState.keptParagraph;
+        kept.useCount = 0;
+        const std::int32_t index = FindOrAddParaFormatIn(slot, kept, nullptr);
+        if (index >= 0) {
+            std::int32_t runStart = 0;
+            for (std::int32_t i = 0; i < run; i++) runStart += GetParaRuns(target)[i].length;
+            SetParaRunFormat(target, runStart, runStart, index);
+            ReleaseParaFormatIn(slot, index, false);
+        }
+        if (UndoState.keptParagraph.attributes.tabList >= 0)
+            ReleaseSharedTabListIn(slot, UndoState.keptParagraph.attributes.tabList);
+        UndoState.paragraphKept = false;
+    }
     return false;
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "text/text_records.h"
 
 // Copies [start, end) of the source story into the target story at offset:
 // text, character formats and special characters, pooled in the target's
@@ -33,6 +34,12 @@ std::int16_t CopyStoryIntoBox(std::int16_t sourceSlot, TextBoxRecord* sourceBox,
 ItemRecord* DuplicateAnchoredItem(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
                                   TextBoxRecord* targetBox);
 
+// A pooled format of one document made ready for another (its tab list
+// shared in the target): the target's index, with one use held for the
+// caller; -1 when the source has no such format or memory runs out.
+std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot);
+std::int32_t CopyParaFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot);
+
 // Clipboard holders, by their text box (the holder spreads of the clipboard
 // document hold one each: 0 undo, 2 clipboard, 3 redo): the current text
 // box's selection copied (appended) into the holder, cut into it, or
@@ -41,3 +48,27 @@ ItemRecord* DuplicateAnchoredItem(std::int16_t sourceSlot, ItemRecord* item, std
 bool CopyTextToHolderBox(TextBoxRecord* holder, bool append);
 bool CutTextToHolderBox(TextBoxRecord* holder);
 bool PasteTextFromHolderBox(TextBoxRecord* holder);
+
+// The holders by their spread in the clipboard document (0 undo text, 2 the
+// text clipboard, 3 redo text; the master spread is 0): its first text box,
+// and that box's story (made when it has none). Null when the clipboard
+// document has no such spread or box.
+TextBoxRecord* GetHolderTextBox(std::int16_t spread);
+Handle GetHolderStory(std::int16_t spread);
+// While set, the holder operations only check for room.
+extern bool HolderDryRun;
+// The number of characters PasteTextFromHolder put in last.
+extern std::int32_t PastedTextCount;
+// The selection of the current text box copied into the holder (emptied
+// first); true on failure (no room, no holder, no memory).
+bool CopyTextToHolder(std::int16_t spread);
+// The selection copied into the holder and deleted, the caret at its start;
+// with holder -1 only deleted. The first argument has no effect. True on failure.
+bool CutTextToHolder(std::int16_t unused, std::int16_t spread);
+bool DeleteSelectedText(std::int16_t unused, std::int16_t spread);
+// The selection replaced by the holder's text, the caret after it. Under a
+// recorded Paste a replaced selection goes into the undo holder first; while
+// a typing run is recorded, the undo holder gives only the characters the
+// typing deleted, and a paragraph format kept for undo is put back. True on
+// failure, changing nothing.
+bool PasteTextFromHolder(std::int16_t spread);

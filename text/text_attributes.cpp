@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editing/text_undo.h"
 #include "platform/byte_order.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -358,6 +359,9 @@ void SetBaselineShift(Handle story, Fixed points) {
         s->insertionChar.baselineShift = ratio(s->insertionChar.size);
         return;
     }
+    // The old shifts are kept for undo first; without room nothing changes.
+    if (story == GetBoxStory(CurrentTextBox) && !PrepareTextUndo(kUndoStyleChange)) return;
+    s = DerefStory(story);
     RestyleRuns(story, s->selectionStart, s->selectionEnd, true, [&](CharFormatRecord& record) {
         if (record.attributes.specialKind == kSpecialContinuation) return false;
         const Fixed shift = ratio(record.attributes.size);

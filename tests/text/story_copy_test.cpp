@@ -7,49 +7,7 @@
 
 namespace {
 
-class StoryCopyTest : public TextTest {
-protected:
-    TextBoxRecord* AddTextBox(std::int16_t slot) {
-        DocumentRecord* saved = CurrentDocument;
-        const std::int16_t savedSlot = CurrentDocumentSlot;
-        CurrentDocument = GetDocumentRecord(slot);
-        CurrentDocumentSlot = slot;
-        SpreadRecord* spread = GetSpreadByIndex(1);
-        ItemRecord* item = AllocItemRecord(kItemTextBox, true);
-        item->kind = kItemTextBox;
-        item->shape = kShapeRectangle;
-        item->geometry.box = {Pt(72), Pt(72), Pt(300), Pt(300)};
-        item->itemNumber = ++CurrentDocument->settings.itemCounter;
-        RelinkItemAfter(item, spread);
-        CurrentDocument = saved;
-        CurrentDocumentSlot = savedSlot;
-        boxes_.push_back(AsTextBox(item));
-        return AsTextBox(item);
-    }
-    // A box anchored in the text box with the given id, standing before it.
-    ItemRecord* AddAnchored(TextBoxRecord* box, std::uint16_t id) {
-        ItemRecord* item = AllocItemRecord(kItemPlain, true);
-        item->kind = kItemPlain;
-        item->shape = kShapeRectangle;
-        item->geometry.box = {0, 0, Pt(20), Pt(20 + id)};
-        item->anchorId = id;
-        ItemRecord* before = ItemAt(box->spread);
-        while (ItemAt(before->next) != box) before = ItemAt(before->next);
-        item->next = before->next;
-        before->next = RefOf(item);
-        item->spread = box->spread;
-        box->anchoredCount++;
-        return item;
-    }
-    void TearDown() override {
-        for (TextBoxRecord* box : boxes_) {
-            if (box->content) DisposeStory(box->content);
-            box->content = kNoHandle;
-        }
-        TextTest::TearDown();
-    }
-    std::vector<TextBoxRecord*> boxes_;
-};
+using StoryCopyTest = TextTest;
 
 TEST_F(StoryCopyTest, ACopyIntoAnotherDocumentIsRepooledWithItsAnchoredItems) {
     TextBoxRecord* source = AddTextBox(slot_);

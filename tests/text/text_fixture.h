@@ -14,7 +14,11 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
+#include "model/item_operations.h"
 #include "model/spread.h"
+#include "editing/text_undo.h"
+#include "text/special_text.h"
+#include "text/story_copy.h"
 #include "platform/file_manager.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
@@ -38,6 +42,18 @@ protected:
         ASSERT_GE(slot_, 0);
     }
     void TearDown() override {
+        for (TextBoxRecord* box : boxes_) {
+            if (box->content) DisposeStory(box->content);
+            box->content = kNoHandle;
+        }
+        CurrentTextBox = nullptr;
+        UndoState = {};
+        UndoState.documentSlot = -1;
+        TypedBefore = TypedAfter = 0;
+        HolderDryRun = false;
+        FreeSavedMarkers();
+        UnregisterAllSpecialKindModules();
+        SetScratchFreeSpaceSource(nullptr);
         for (Handle story : stories_) DisposeStory(story);
         ResetTextPageCache(false);
         CloseScratchFiles();
@@ -68,6 +84,53 @@ protected:
         return story;
     }
     void Forget(Handle story) { std::erase(stories_, story); }
+
+    // A text box on the first document spread of the document, and an item
+    // anchored in a box's text.
+    TextBoxRecord* AddTextBox(std::int16_t slot) {
+        DocumentRecord* saved = CurrentDocument;
+        const std::int16_t savedSlot = CurrentDocumentSlot;
+        CurrentDocument = GetDocumentRecord(slot);
+        CurrentDocumentSlot = slot;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ItemRecord* item = AllocItemRecord(kItemTextBox, true);
+        item->kind = kItemTextBox;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {Pt(72), Pt(72), Pt(300), Pt(300)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        CurrentDocument = saved;
+        CurrentDocumentSlot = savedSlot;
+        boxes_.push_back(AsTextBox(item));
+        return AsTextBox(item);
+    }
+    // A box anchored in the text box with the given id, standing before it.
+    ItemRecord* AddAnchored(TextBoxRecord* box, std::uint16_t id) {
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {0, 0, Pt(20), Pt(20 + id)};
+        item->anchorId = id;
+        ItemRecord* before = ItemAt(box->spread);
+        while (ItemAt(before->next) != box) before = ItemAt(before->next);
+        item->next = before->next;
+        before->next = RefOf(item);
+        item->spread = box->spread;
+        box->anchoredCount++;
+        return item;
+    }
+
+    // The clipboard document's holder spreads, each with its text box, as
+    // start-up makes them.
+    static void MakeHolders() {
+        DocumentRecord* saved = CurrentDocument;
+        const std::int16_t savedSlot = CurrentDocumentSlot;
+        CurrentDocument = GetDocumentRecord(kClipboardDocumentSlot);
+        CurrentDocumentSlot = kClipboardDocumentSlot;
+        ASSERT_TRUE(BuildInitialSpreads(7, true, 1, Pt(12), false));
+        CurrentDocument = saved;
+        CurrentDocumentSlot = savedSlot;
+    }
 
     static std::string Text(Handle story) {
         const StoryRecord* s = DerefStory(story);
@@ -160,4 +223,5 @@ protected:
     std::string temp_, oldTemp_;
     std::int16_t slot_ = -1;
     std::vector<Handle> stories_;
+    std::vector<TextBoxRecord*> boxes_;
 };

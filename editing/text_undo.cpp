@@ -1,0 +1,346 @@
+#include "editing/text_undo.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "model/document.h"
+#include "text/scratch_file.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/story_copy.h"
+#include "text/text_formats.h"
+
+UndoStateRecord UndoState = {0, 0, -1, kNoHandle, 0, 0, {}, 0, 0, {}, 0, 0, 0, 0, 0, false, 0, {}};
+std::int32_t TypedBefore = 0;
+std::int32_t TypedAfter = 0;
+
+namespace {
+
+constexpr std::int32_t kTokenLength = 8;
+constexpr std::int32_t kFormatRoomExtra = 256;
+constexpr std::int32_t kDeletionRoomExtra = 200;
+
+Handle CurrentStory() { return GetBoxStory(CurrentTextBox); }
+
+// The start of the unit that holds offset (a special character's data and
+// its markers belong to it).
+std::int32_t UnitStartAt(Handle story, std::int32_t offset) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s || offset <= 0) return 0;
+    if (offset >= s->length) return s->length;
+    std::int32_t at = offset;
+    if (GetSpecialKindAt(story, at) & kSpecialContinuation) at = FindGroupHead(story, at + 1);
+    if ((GetSpecialKindAt(story, at) & kSpecialFlagsMask) == kSpecialClosing) at = GetSpecialGroupStart(story, at);
+    return FindSpecialRunBoundary(story, std::max(0, at), 0, kGroupOpening);
+}
+
+void ForgetKeptParagraph() {
+    if (UndoState.paragraphKept && UndoState.keptParagraph.attributes.tabList >= 0)
+        ReleaseSharedTabListIn(UndoState.documentSlot, UndoState.keptParagraph.attributes.tabList);
+    UndoState.paragraphKept = false;
+}
+
+// Keeps the format of the paragraph holding offset for the holder paste.
+void SaveParagraphFormatForUndo(Handle story, std::int32_t offset) {
+    std::int32_t run = 0;
+    const std::int32_t format = FindParaRunAt(story, offset, &run, nullptr);
+    ParaFormatRecord record;
+    if (!GetParaFormatRecord(GetStoryDocument(story), format, &record)) return;
+    ForgetKeptParagraph();
+    if (record.attributes.tabList >= 0) RetainSharedTabListIn(GetStoryDocument(story), record.attributes.tabList);
+    UndoState.keptParagraph = record;
+    UndoState.keptParagraphRun = run;
+    UndoState.paragraphKept = true;
+}
+
+// Copies [start, end) of the story into the undo holder, before or after what it holds.
+bool CopyIntoUndoHolder(Handle story, std::int32_t start, std::int32_t end, bool before) {
+    const Handle holder = GetHolderStory(kUndoTextHolder);
+    if (!holder) return false;
+    if (!CheckScratchSpace(-(end - start))) return false;
+    const std::int32_t at = before ? 0 : DerefStory(holder)->length;
+    return InsertStoryRange(holder, at, story, start, end, false) == 0;
+}
+
+// More context for a typing run that deletes beyond what the holder keeps.
+void ExtendTypingUndoContext(Handle story, bool backwards, std::int32_t needed, std::int32_t* counter) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return;
+    const std::int32_t amount = std::max(needed, kTypingContext) - *counter;
+    if (amount <= 0) return;
+    const std::int32_t caret = s->selectionStart;
+    if (backwards) {
+        const std::int32_t contextStart = std::max(0, caret - TypedBefore - UndoState.contextBefore);
+        const std::int32_t from = std::max(0, contextStart - amount);
+        if (from < contextStart && CopyIntoUndoHolder(story, from, contextStart, true)) *counter += contextStart - from;
+    } else {
+        const std::int32_t contextEnd = std::min(s->length, caret + TypedAfter + UndoState.contextAfter);
+        const std::int32_t to = std::min(s->length, contextEnd + amount);
+        if (contextEnd < to && CopyIntoUndoHolder(story, contextEnd, to, false)) *counter += to - contextEnd;
+    }
+}
+
+void RecordTypingContext(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    const std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    const std::int32_t contextStart = start < kTypingContext ? 0 : UnitStartAt(story, start - kTypingContext);
+    const std::int32_t contextEnd =
+        end + kTypingContext >= s->length ? s->length : UnitStartAt(story, end + kTypingContext);
+    UndoState.contextBefore = start - contextStart;
+    UndoState.contextAfter = contextEnd - start;
+    UndoState.deletedBefore = UndoState.deletedAfter = 0;
+    UndoState.paragraphRuns = 0;
+    const Handle holder = GetHolderStory(kUndoTextHolder);
+    if (holder && ClearStory(holder) == 0) CopyIntoUndoHolder(story, contextStart, contextEnd, false);
+}
+
+// The range a format save or restore works on.
+void FormatRange(Handle story, std::int16_t mode, std::int32_t* start, std::int32_t* end) {
+    const StoryRecord* s = DerefStory(story);
+    *start = s->selectionStart;
+    *end = s->selectionEnd;
+    if (mode == 3) {
+        std::int32_t paraStart = 0;
+        FindParaRunAt(story, *start, nullptr, &paraStart);
+        *start = paraStart;
+    }
+}
+
+Handle FormatHolder() { return GetHolderStory(UndoState.undone == 0 ? kUndoTextHolder : kRedoTextHolder); }
+
+// A token of eight characters spelling a run length in hexadecimal, each
+// digit as 0x30 plus its value.
+void MakeToken(std::int32_t length, char* token) {
+    for (int i = 0; i < kTokenLength; i++)
+        token[i] = static_cast<char>(0x30 + ((static_cast<std::uint32_t>(length) >> (4 * (kTokenLength - 1 - i))) & 0xF));
+}
+
+std::int32_t ReadToken(const char* token) {
+    std::uint32_t length = 0;
+    for (int i = 0; i < kTokenLength; i++) length = length << 4 | ((static_cast<std::uint8_t>(token[i]) - 0x30) & 0xF);
+    return static_cast<std::int32_t>(length);
+}
+
+void SaveCharFormats(Handle story, Handle holder, std::int32_t start, std::int32_t end) {
+    const std::int16_t slot = GetStoryDocument(story);
+    char token[kTokenLength];
+    auto add = [&](const CharAttributeSet& attributes, std::uint16_t style, std::int32_t length) {
+        StoryRecord* h = DerefStory(holder);
+        h->insertionChar = attributes;
+        h->insertionCharStyle = style;
+        MakeToken(length, token);
+        InsertStoryBytes(holder, h->length, token, kTokenLength);
+    };
+    if (start >= end) {
+        const StoryRecord* s = DerefStory(story);
+        add(s->insertionChar, s->insertionCharStyle, 0);
+        return;
+    }
+    std::int32_t runStart = 0;
+    const std::int32_t runs = DerefStory(story)->charRunCount;
+    for (std::int32_t i = 0; i < runs; i++) {
+        const TextRunEntry run = GetCharRuns(story)[i];
+        const std::int32_t from = std::max(start, runStart), to = std::min(end, runStart + run.length);
+        runStart += run.length;
+        CharFormatRecord record;
+        if (to > from && GetCharFormatRecord(slot, run.format, &record)) add(record.attributes, record.styleSheet, to - from);
+    }
+}
+
+void SaveParaFormats(Handle story, Handle holder, std::int32_t start, std::int32_t end) {
+    const std::int16_t slot = GetStoryDocument(story);
+    std::int32_t runStart = 0;
+    const std::int32_t runs = DerefStory(story)->paraRunCount;
+    for (std::int32_t i = 0; i < runs; i++) {
+        const TextRunEntry run = GetParaRuns(story)[i];
+        const std::int32_t runEnd = runStart + run.length;
+        const bool touches = runEnd > start && runStart <= end;
+        if (touches || (i == runs - 1 && runStart <= end)) {
+            const std::uint8_t cr = kCharReturn;
+            const std::int32_t at = DerefStory(holder)->length;
+            const std::int32_t index = CopyParaFormatIntoDocument(slot, run.format, GetStoryDocument(holder));
+            if (InsertStoryBytes(holder, at, &cr, 1) == 0 && index >= 0) SetParaRunFormat(holder, at, at, index);
+            if (index >= 0) ReleaseParaFormatIn(GetStoryDocument(holder), index, false);
+        }
+        runStart = runEnd;
+        if (runStart > end) break;
+    }
+}
+
+bool FormatRoom(Handle story, std::int16_t kind) {
+    const StoryRecord* s = DerefStory(story);
+    std::int32_t runs = 0, at = 0;
+    const bool characters = kind != kUndoFormatChange;
+    const std::int32_t count = characters ? s->charRunCount : s->paraRunCount;
+    const TextRunEntry* entries = characters ? GetCharRuns(story) : GetParaRuns(story);
+    for (std::int32_t i = 0; i < count; i++) {
+        const std::int32_t end = at + entries[i].length;
+        if (end > s->selectionStart && at <= s->selectionEnd) runs++;
+        at = end;
+    }
+    return CheckScratchSpace((characters ? runs * kTokenLength : runs) + kFormatRoomExtra);
+}
+
+}  // namespace
+
+void PrepareUndo(std::int16_t kind) {
+    if (kind == kUndoNothing && CurrentDocumentSlot != UndoState.documentSlot && TypedBefore == 0 && TypedAfter == 0)
+        return;
+    TypedBefore = TypedAfter = 0;
+    if (UndoState.recorded == kUndoNothing && kind == kUndoNothing) return;
+    if (UndoState.undone != 0) UndoState.undone = UndoState.recorded = 0;
+    ForgetKeptParagraph();
+    UndoState.recorded = kind;
+    UndoState.story = kNoHandle;
+    if (kind == kUndoNothing) return;
+    UndoState.documentSlot = CurrentDocumentSlot;
+    const Handle story = CurrentStory();
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return;
+    UndoState.story = story;
+    UndoState.selectionStart = s->selectionStart;
+    UndoState.selectionEnd = s->selectionEnd;
+    UndoState.insertionChar = s->insertionChar;
+    UndoState.insertionCharStyle = s->insertionCharStyle;
+    UndoState.insertionPara = s->insertionPara;
+    UndoState.insertionParaStyle = s->insertionParaStyle;
+    switch (kind) {
+        case kUndoTyping: RecordTypingContext(story); break;
+        case kUndoFontChange:
+        case kUndoStyleChange: SaveTextFormatsForUndo(2); break;
+        case kUndoFormatChange: SaveTextFormatsForUndo(1); break;
+        default: break;
+    }
+}
+
+bool PrepareTextUndo(std::int16_t kind) {
+    const Handle story = CurrentStory();
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return true;
+    if (UndoState.recorded == kind && UndoState.story == story && UndoState.undone == 0) return true;
+    bool room = true;
+    switch (kind) {
+        case kUndoTyping: {
+            const std::int32_t from = std::max(0, s->selectionStart - kTypingContext);
+            const std::int32_t to = std::min(s->length, s->selectionEnd + kTypingContext);
+            room = CheckScratchSpace(-(to - from));
+            break;
+        }
+        case kUndoFontChange:
+        case kUndoStyleChange:
+        case kUndoFormatChange: room = FormatRoom(story, kind); break;
+        default: break;
+    }
+    if (!room) {
+        PrepareUndo(kUndoNothing);
+        return false;
+    }
+    PrepareUndo(kind);
+    return true;
+}
+
+bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
+    StoryRecord* s = DerefStory(story);
+    if (!s) return true;
+    if (UndoState.recorded != kUndoTyping || UndoState.story != story) {
+        if (story != CurrentStory() || !PrepareTextUndo(kUndoTyping)) return true;
+        // A break before a caret keeps the paragraph it ends, which joining would lose.
+        if (from == to && to > 0) {
+            std::uint8_t c = 0;
+            ReadStoryText(story, to - 1, 1, &c);
+            if (c == kCharNewLine || EndsParagraph(c)) SaveParagraphFormatForUndo(story, to - 1);
+        }
+    }
+    if (from == to) return false;
+    if (!CheckScratchSpace(to - from + kDeletionRoomExtra)) {
+        PrepareUndo(kUndoNothing);
+        return true;
+    }
+    s = DerefStory(story);
+    const std::int32_t caret = s->selectionStart;
+    std::int32_t before = std::max(0, caret - from);
+    const std::int32_t typedBefore = std::min(before, TypedBefore);
+    TypedBefore -= typedBefore;
+    before -= typedBefore;
+    if (before > 0) {
+        if (UndoState.contextBefore < before) ExtendTypingUndoContext(story, true, before, &UndoState.contextBefore);
+        UndoState.deletedBefore += before;
+        UndoState.contextBefore -= before;
+        if (!UndoState.paragraphKept) SaveParagraphFormatForUndo(story, from);
+    }
+    std::int32_t after = std::max(0, to - std::max(caret, from));
+    const std::int32_t typedAfter = std::min(after, TypedAfter);
+    TypedAfter -= typedAfter;
+    after -= typedAfter;
+    if (after > 0) {
+        if (UndoState.contextAfter < after) ExtendTypingUndoContext(story, false, after, &UndoState.contextAfter);
+        UndoState.contextAfter -= after;
+        UndoState.deletedAfter += after;
+        if (!UndoState.paragraphKept) SaveParagraphFormatForUndo(story, to);
+    }
+    std::int32_t firstRun = 0, lastRun = 0;
+    FindParaRunAt(story, from, &firstRun, nullptr);
+    FindParaRunAt(story, to, &lastRun, nullptr);
+    UndoState.paragraphRuns += lastRun - firstRun;
+    return false;
+}
+
+void SaveTextFormatsForUndo(std::int16_t mode) {
+    const Handle story = CurrentStory();
+    const Handle holder = FormatHolder();
+    if (!DerefStory(story) || !holder || ClearStory(holder) != 0) return;
+    std::int32_t start = 0, end = 0;
+    FormatRange(story, mode, &start, &end);
+    if (mode != 1) SaveCharFormats(story, holder, start, end);
+    if (mode != 2) SaveParaFormats(story, holder, start, end);
+    DropStoryChanges(holder);
+}
+
+void RestoreTextFormatsForUndo(std::int16_t mode) {
+    const Handle story = CurrentStory();
+    const Handle holder = FormatHolder();
+    const StoryRecord* h = DerefStory(holder);
+    if (!DerefStory(story) || !h) return;
+    const std::int16_t slot = GetStoryDocument(story), holderSlot = GetStoryDocument(holder);
+    std::int32_t start = 0, end = 0;
+    FormatRange(story, mode, &start, &end);
+    std::int32_t changedEnd = start;
+    // Character tokens first: eight characters each, up to the first return.
+    std::int32_t at = 0, position = start;
+    std::vector<char> token(kTokenLength);
+    while (mode != 1 && at + kTokenLength <= DerefStory(holder)->length) {
+        ReadStoryText(holder, at, kTokenLength, token.data());
+        if (token[0] == kCharReturn) break;
+        const std::int32_t length = ReadToken(token.data());
+        const std::int32_t index = CopyCharFormatIntoDocument(holderSlot, FindCharRunAt(holder, at, nullptr, nullptr, true), slot);
+        const std::int32_t storyLength = DerefStory(story)->length;
+        if (index >= 0 && length > 0 && position < storyLength)
+            SetCharRunFormat(story, position, std::min(storyLength, position + length), index);
+        if (index >= 0) ReleaseCharFormatIn(slot, index, false);
+        position += length;
+        at += kTokenLength;
+    }
+    changedEnd = std::max(changedEnd, position);
+    if (mode != 2) {
+        // Each saved return carries one paragraph's format, for the paragraphs from the start on.
+        std::int32_t paraStart = 0, run = 0;
+        FindParaRunAt(story, start, &run, &paraStart);
+        for (; at < DerefStory(holder)->length; at++) {
+            std::uint8_t c = 0;
+            ReadStoryText(holder, at, 1, &c);
+            if (c != kCharReturn) continue;
+            if (run >= DerefStory(story)->paraRunCount) break;
+            const std::int32_t index = CopyParaFormatIntoDocument(holderSlot, FindParaRunAt(holder, at, nullptr, nullptr), slot);
+            if (index >= 0) {
+                SetParaRunFormat(story, paraStart, paraStart, index);
+                ReleaseParaFormatIn(slot, index, false);
+            }
+            paraStart += GetParaRuns(story)[run].length;
+            run++;
+        }
+        changedEnd = std::max(changedEnd, paraStart);
+    }
+    NoteStoryChange(story, start, std::min(DerefStory(story)->length, std::max(end, changedEnd)));
+    CompactFormatPoolsIfDue(slot);
+}

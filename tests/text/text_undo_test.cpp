@@ -1,0 +1,123 @@
+// What text changes record for undo: the typing context kept in the undo
+// holder while a typing run deletes, the formats kept before a baseline
+// shift, refusal without scratch space; the holders by their spreads.
+#include "editing/text_undo.h"
+#include "text/scratch_file.h"
+#include "text/special_text.h"
+#include "text/story_copy.h"
+#include "text/text_attributes.h"
+#include "text_fixture.h"
+
+namespace {
+
+bool NoScratchRoom(std::int64_t* bytes) {
+    *bytes = 1024;
+    return true;
+}
+
+class TextUndoTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        MakeHolders();
+        box_ = AddTextBox(slot_);
+        box_->content = NewStory(slot_);
+        CurrentTextBox = box_;
+    }
+    Handle Story() const { return box_->content; }
+    // A story of count characters spelling their offsets' last digits.
+    void Fill(std::int32_t count) {
+        std::string text;
+        for (std::int32_t i = 0; i < count; i++) text += static_cast<char>('a' + i % 26);
+        ASSERT_EQ(InsertStoryBytes(Story(), 0, text.data(), count), 0);
+        original_ = text;
+    }
+    std::int32_t Caret() const { return DerefStory(Story())->selectionStart; }
+    TextBoxRecord* box_ = nullptr;
+    std::string original_;
+};
+
+TEST_F(TextUndoTest, ATypingRunThatDeletesKeepsEveryDeletedCharacterInTheUndoHolder) {
+    Fill(400);
+    SetStorySelection(Story(), 250, 250);
+    // Backspace 150 times, then forward delete 130 times: both beyond the
+    // first 100 characters of context on either side.
+    for (int i = 0; i < 150; i++) ASSERT_FALSE(DeleteTextAndPlaceCaret(Story(), Caret() - 1, Caret(), true, false));
+    for (int i = 0; i < 130; i++) ASSERT_FALSE(DeleteTextAndPlaceCaret(Story(), Caret(), Caret() + 1, true, false));
+    EXPECT_EQ(UndoState.recorded, kUndoTyping);
+    EXPECT_EQ(UndoState.deletedBefore, 150);
+    EXPECT_EQ(UndoState.deletedAfter, 130);
+    EXPECT_EQ(Text(Story()), original_.substr(0, 100) + original_.substr(380));
+    // The holder paste of a typing undo puts back just the deleted slice.
+    ASSERT_FALSE(PasteTextFromHolder(kUndoTextHolder));
+    EXPECT_EQ(PastedTextCount, 280);
+    EXPECT_EQ(Text(Story()), original_);
+    ExpectSound(Story());
+    ExpectSound(GetHolderStory(kUndoTextHolder));
+}
+
+TEST_F(TextUndoTest, ADeletionWithUndoIsRefusedWithoutScratchRoom) {
+    Fill(50);
+    SetStorySelection(Story(), 20, 30);
+    SetScratchFreeSpaceSource(NoScratchRoom);
+    EXPECT_TRUE(DeleteTextAndPlaceCaret(Story(), 20, 30, true, false));
+    EXPECT_EQ(Text(Story()), original_);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(TakeTextStorageError(), kErrorScratchSpace);
+    // Without undo the same deletion needs no room.
+    EXPECT_FALSE(DeleteTextAndPlaceCaret(Story(), 20, 30, false, false));
+    EXPECT_EQ(DerefStory(Story())->length, 40);
+}
+
+TEST_F(TextUndoTest, ABaselineShiftKeepsTheOldFormatsForUndo) {
+    Fill(30);
+    SetStorySelection(Story(), 10, 20);
+    SetCharAttribute(Story(), 3, Pt(20), nullptr, false);  // sizes 12 | 20 | 12
+    SetStorySelection(Story(), 5, 25);
+    SetBaselineShift(Story(), Pt(4));
+    EXPECT_EQ(UndoState.recorded, kUndoStyleChange);
+    EXPECT_NEAR(GetSelectionBaselineShift(Story()), Pt(4), 8) << "stored as a fraction of each size";
+    RestoreTextFormatsForUndo(2);
+    EXPECT_EQ(GetSelectionBaselineShift(Story()), 0);
+    SetStorySelection(Story(), 10, 20);
+    EXPECT_EQ(GetCharAttribute(Story(), 3, nullptr, false), Pt(20));
+    SetStorySelection(Story(), 5, 25);
+    EXPECT_EQ(GetCharAttribute(Story(), 3, nullptr, false), kMixedValue);
+    ExpectSound(Story());
+    // Without room for the saved formats the shift is not made.
+    PrepareUndo(kUndoNothing);
+    SetScratchFreeSpaceSource(NoScratchRoom);
+    SetBaselineShift(Story(), Pt(2));
+    EXPECT_EQ(GetSelectionBaselineShift(Story()), 0);
+}
+
+TEST_F(TextUndoTest, HoldersByTheirSpreads) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "one two three", 13), 0);
+    SetStorySelection(Story(), 4, 8);
+    ASSERT_FALSE(CutTextToHolder(0, kClipboardTextHolder));
+    EXPECT_EQ(Text(Story()), "one three");
+    EXPECT_EQ(Text(GetHolderStory(kClipboardTextHolder)), "two ");
+    // A paste recorded for undo keeps the text it replaces in the undo holder.
+    SetStorySelection(Story(), 0, 4);
+    PrepareUndo(kUndoPaste);
+    ASSERT_FALSE(PasteTextFromHolder(kClipboardTextHolder));
+    EXPECT_EQ(Text(Story()), "two three");
+    EXPECT_EQ(Text(GetHolderStory(kUndoTextHolder)), "one ");
+    EXPECT_EQ(PastedTextCount, 4);
+    // A dry run checks room and changes nothing.
+    HolderDryRun = true;
+    SetStorySelection(Story(), 0, 3);
+    EXPECT_FALSE(CopyTextToHolder(kRedoTextHolder));
+    EXPECT_EQ(Text(GetHolderStory(kRedoTextHolder)), "");
+    HolderDryRun = false;
+    EXPECT_FALSE(CopyTextToHolder(kRedoTextHolder));
+    EXPECT_EQ(Text(GetHolderStory(kRedoTextHolder)), "two");
+    // Holder -1 only deletes.
+    ASSERT_FALSE(DeleteSelectedText(0, -1));
+    EXPECT_EQ(Text(Story()), " three");
+    EXPECT_EQ(Caret(), 0);
+    EXPECT_TRUE(CopyTextToHolder(40)) << "no such holder";
+    ExpectSound(Story());
+}
+
+}  // namespace

@@ -1,0 +1,48 @@
+// The modules that answer for special characters of their own kinds.
+//
+// A special-kind word whose owner bits (8-31) are not the program's names a
+// module by the first three characters of its creator code. The plug-in host
+// registers here every loaded and enabled module that serves such kinds;
+// the list is empty until it does. Text storage asks them through
+// DispatchSpecialKindCallback (special_text.h). Called by the plug-in host
+// when modules load and unload.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+// Callbacks sent about special characters.
+constexpr std::int16_t kCallbackSpecialKindPresent = 177;  // does a module serve this owner?
+constexpr std::int16_t kCallbackSpecialExtract = 182;      // the byte that stands for a group in extracted text
+constexpr std::int16_t kCallbackSpecialHit = 183;          // the mouse pressed on a group
+
+// Flags of the record.
+constexpr std::uint16_t kSpecialCallbackPassOn = 0x0001;   // set by a module: ask the next one too
+constexpr std::uint16_t kSpecialCallbackTookPress = 0x0002;
+
+// The record callbacks 182 and 183 carry; the first two words are the dispatcher's.
+struct SpecialKindCallbackRecord {
+    std::uint32_t dispatch[2];
+    std::uint16_t flags;
+    std::uint16_t output;   // preset to 4
+    Handle story;
+    std::uint32_t offset;
+    std::uint32_t word;
+};
+static_assert(sizeof(SpecialKindCallbackRecord) == 24);
+
+using SpecialKindModuleProc = void (*)(std::int16_t callback, SpecialKindCallbackRecord* record, void* context);
+
+// A module by its four-character creator code (first character in the high
+// byte). Registering the same creator and procedure again changes nothing.
+// False when memory runs out.
+bool RegisterSpecialKindModule(std::uint32_t creator, SpecialKindModuleProc proc, void* context);
+void UnregisterSpecialKindModule(std::uint32_t creator, SpecialKindModuleProc proc);
+void UnregisterAllSpecialKindModules();
+
+// Gives the callback to each registered module whose creator code's first
+// three characters are the owner (bits 8-31 of the word), in the order they
+// registered, until one returns with the pass-on flag clear: then true. False when no
+// module took it.
+bool CallSpecialKindModules(std::uint32_t word, std::int16_t callback, SpecialKindCallbackRecord* record);
