@@ -1,0 +1,190 @@
+#include "geometry/stroke/path_offset.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "geometry/geometry_work.h"
+#include "geometry/paths/path_segments.h"
+#include "path_test_support.h"
+
+namespace {
+
+using Corners = std::vector<std::pair<int, int>>;  // {h, v} in points
+
+void AddContour(Handle path, const Corners& corners) {
+  int16_t index = PathAddSubPath(path, 0);
+  Corners closed = corners;
+  closed.push_back(corners.front());
+  for (auto [h, v] : closed) PathInsertPoint(path, index, -1, 0, 0, 0, Pt(v), Pt(h), 0, 0);
+}
+
+Handle Polygons(std::initializer_list<Corners> contours) {
+  Handle path = NewEmptyPath();
+  for (const Corners& c : contours) AddContour(path, c);
+  return path;
+}
+
+double Area(Handle path) { return static_cast<double>(PathSignedArea(path)) / 4294967296.0; }
+
+// Clockwise on the page (v grows downwards); the hole runs the other way.
+const Corners kL = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
+const Corners kSquare = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
+const Corners kHole = {{30, 30}, {30, 70}, {70, 70}, {70, 30}};
+
+TEST(PathOffset, SixteenUnitsChangeNothingSeventeenDo) {
+  struct Case {
+    Fixed distance;
+    bool changes;
+  } cases[] = {{16, false}, {-16, false}, {0, false}, {17, true}, {-17, true}};
+  for (bool rectangle : {true, false}) {
+    for (const Case& c : cases) {
+      Handle path = rectangle ? NewRectPath({0, 0, Pt(100), Pt(100)}) : Polygons({kL});
+      std::vector<uint8_t> before = PathBytes(path);
+      double area = Area(path);
+      EXPECT_EQ(PathOffset(path, c.distance, false, 0, false), 0);
+      if (c.changes)
+        EXPECT_NE(Area(path), area) << c.distance << (rectangle ? " rectangle" : " L");
+      else
+        EXPECT_EQ(PathBytes(path), before) << c.distance << (rectangle ? " rectangle" : " L");
+      FreeHandle(path);
+    }
+  }
+}
+
+TEST(PathOffset, RectangleIsInsetOnEverySide) {
+  Handle path = NewRectPath({0, 0, Pt(100), Pt(100)});
+  ASSERT_EQ(PathOffset(path, Pt(-10), false, 0, false), 0);
+  FixedRect r;
+  GetPathBounds(path, &r);
+  EXPECT_TRUE(IsPathRectangle(path));
+  EXPECT_EQ(r.top, Pt(-10));
+  EXPECT_EQ(r.left, Pt(-10));
+  EXPECT_EQ(r.bottom, Pt(110));
+  EXPECT_EQ(r.right, Pt(110));
+  FreeHandle(path);
+  // An inset of more than half its size leaves nothing.
+  path = NewRectPath({0, 0, Pt(100), Pt(100)});
+  ASSERT_EQ(PathOffset(path, Pt(60), false, 0, false), 0);
+  EXPECT_EQ(PathData(path)->subPathCount, 0);
+  FreeHandle(path);
+}
+
+struct PolygonCase {
+  const char* name;
+  std::initializer_list<Corners> contours;
+  int distance;  // points: positive insets
+  double area;
+  int subPaths;
+  bool inverts = false;  // the offset polygon turns inside out
+};
+
+// Mitred corners: the outset L is 120 square less its 50 square notch, the
+// inset L 80 square less the notch; a square with a hole moves both edges.
+const PolygonCase kPolygonCases[] = {
+    {"L outset", {kL}, -10, 120 * 120 - 50 * 50, 1},
+    {"L inset", {kL}, 10, 80 * 80 - 50 * 50, 1},
+    {"L inset past its arms", {kL}, 30, 0, 0, true},
+    {"holed square outset", {kSquare, kHole}, -10, 120 * 120 - 20 * 20, 2},
+    {"holed square inset", {kSquare, kHole}, 10, 80 * 80 - 60 * 60, 2},
+    {"holed square inset until the hole swallows it", {kSquare, kHole}, 20, 0, 0},
+};
+
+TEST(PathOffset, PolygonOutsetsAndInsets) {
+  for (int16_t version : {10, 9}) {
+    FileVersionScope scope(version);
+    for (bool exact : {false, true}) {
+      for (const PolygonCase& c : kPolygonCases) {
+        // Exact offsetting in older documents keeps an inverted polygon as
+        // it came, as those documents did.
+        if (c.inverts && exact && version < 10) continue;
+        Handle path = Polygons(c.contours);
+        ASSERT_EQ(PathOffset(path, Pt(c.distance), exact, 0, false), 0) << c.name;
+        EXPECT_NEAR(Area(path), c.area, 0.01) << c.name << " version " << version << " exact " << exact;
+        EXPECT_EQ(PathData(path)->subPathCount, c.subPaths) << c.name << " version " << version << " exact " << exact;
+        FreeHandle(path);
+      }
+    }
+  }
+}
+
+TEST(PathOffset, OlderDocumentsSweepContoursThatComeClose) {
+  FileVersionScope scope(9);
+  Handle path = Polygons({{{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {{45, 0}, {85, 0}, {85, 40}, {45, 40}}});
+  ASSERT_EQ(PathOffset(path, Pt(-10), false, 0, false), 0);
+  EXPECT_EQ(PathData(path)->subPathCount, 1);
+  // The 5-point gap is filled: 105 by 60 with its corners mitred.
+  EXPECT_NEAR(Area(path), 105.0 * 60.0, 0.5);
+  FreeHandle(path);
+}
+
+TEST(PathOffset, OpenSubPathsCloseOutAndBack) {
+  Handle path = NewOpenPath();
+  AddPolygonSubPath(path, {{0, 0}, {0, Pt(10)}, {Pt(10), Pt(10)}});
+  CloseOpenSubPaths(path);
+  ASSERT_EQ(PathData(path)->subPathCount, 1);
+  SubPathRecord* sp = PathSubPath(path, 0);
+  std::vector<FixedPoint> points(SubPathPoints(sp), SubPathPoints(sp) + sp->pointCount);
+  EXPECT_EQ(points, (std::vector<FixedPoint>{{0, 0}, {0, Pt(10)}, {Pt(10), Pt(10)}, {0, Pt(10)}, {0, 0}}));
+  FreeHandle(path);
+}
+
+// Paths too large to offset used to come back unchanged under a report of
+// success; they are refused with their own error, untouched.
+TEST(PathOffset, TooLargePathsAreRefusedUnchanged) {
+  Handle curves = NewEmptyPath();
+  int16_t index = PathAddSubPath(curves, kSubPathBezier);
+  for (int k = 0; k < 2667; ++k) {
+    Fixed h = Pt(k % 100), v = Pt(k / 100);
+    PathInsertPoint(curves, index, -1, 0, v, h, v, h + 0x8000, v, h + 0x10000);
+  }
+  ASSERT_GT(PathSubPath(curves, 0)->pointCount, kMostOffsetPoints);
+  Handle polygon = NewEmptyPath();
+  index = PathAddSubPath(polygon, 0);
+  for (int k = 0; k < 8200; ++k) PathInsertPoint(polygon, index, -1, 0, 0, 0, Pt(k % 2), Pt(k / 2), 0, 0);
+  PathInsertPoint(polygon, index, -1, 0, 0, 0, 0, 0, 0, 0);
+  for (Handle path : {curves, polygon}) {
+    std::vector<uint8_t> before = PathBytes(path);
+    EXPECT_EQ(PathOffset(path, Pt(-5), false, 0, false), kPathTooLargeToOffset);
+    EXPECT_EQ(PathBytes(path), before);
+    FreeHandle(path);
+  }
+}
+
+int g_calls = 0, g_interruptAt = 0;
+
+TEST(PathOffset, InterruptLeavesThePath) {
+  SetGeometryProgressHooks([] { return true; },
+                           [](int32_t, int32_t) -> int16_t { return ++g_calls == g_interruptAt ? kUserInterrupted : 0; });
+  for (g_interruptAt = 1; g_interruptAt <= 2; ++g_interruptAt) {
+    g_calls = 0;
+    Handle path = Polygons({kSquare, kHole});
+    std::vector<uint8_t> before = PathBytes(path);
+    EXPECT_EQ(PathOffset(path, Pt(10), false, 0, false), kUserInterrupted) << g_interruptAt;
+    EXPECT_EQ(PathBytes(path), before);
+    FreeHandle(path);
+  }
+  SetGeometryProgressHooks(nullptr, nullptr);
+}
+
+TEST(PathOffset, MemoryFailureLeavesThePath) {
+  int failures = 0;
+  for (int64_t step = 0;; ++step) {
+    Handle path = Polygons({kL, {{200, 0}, {300, 0}, {300, 100}}});
+    std::vector<uint8_t> before = PathBytes(path);
+    FailAllocationsAfter(step, 1);
+    int16_t answer = PathOffset(path, Pt(-10), false, 0, false);
+    StopFailingAllocations();
+    if (answer == 0) {
+      FreeHandle(path);
+      break;
+    }
+    ++failures;
+    EXPECT_EQ(answer, kMemoryFull) << step;
+    EXPECT_EQ(PathBytes(path), before) << step;
+    FreeHandle(path);
+  }
+  EXPECT_GE(failures, 3);
+}
+
+}  // namespace
