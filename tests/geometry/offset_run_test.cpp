@@ -1,0 +1,231 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "geometry/curves/bezier.h"
+#include "geometry/geometry_work.h"
+#include "geometry/stroke/offset_run.h"
+#include "path_test_support.h"
+
+namespace {
+
+// A chain of straight cubics through the corners (controls on their anchors).
+std::vector<FixedPoint> StraightChain(std::initializer_list<FixedPoint> corners) {
+  std::vector<FixedPoint> c(corners), chain;
+  for (size_t i = 0; i < c.size(); ++i) {
+    if (i > 0) chain.push_back(c[i]);
+    chain.push_back(c[i]);
+    if (i + 1 < c.size()) chain.push_back(c[i]);
+  }
+  return chain;
+}
+
+// A builder with one begun sub-path, freed with its path.
+struct RunFixture {
+  PathBuilder b{};
+  RunFixture() {
+    EXPECT_TRUE(PathBuilderCreate(&b, 1, 64));
+    EXPECT_EQ(PathBuilderBeginSubPath(&b, 64), 0);
+  }
+  ~RunFixture() {
+    PathBuilderFinish(&b);
+    FreeHandle(b.path);
+  }
+  int16_t Offset(const std::vector<FixedPoint>& run, Fixed distance, int16_t join, bool closed, bool reverse) {
+    return OffsetCurveRun(&b, run.data(), static_cast<int16_t>(run.size()), distance, join, closed, reverse);
+  }
+  std::vector<FixedPoint> Points() const {
+    SubPathRecord* sp = reinterpret_cast<SubPathRecord*>(b.current);
+    return std::vector<FixedPoint>(SubPathPoints(sp), SubPathPoints(sp) + sp->pointCount);
+  }
+};
+
+// Signed area of a closed chain, flattened finely; positive is clockwise on
+// the page (v grows downwards).
+double ChainArea(const std::vector<FixedPoint>& chain) {
+  double area = 0;
+  for (size_t i = 0; i + 3 < chain.size(); i += 3) {
+    BezierCurve c = {chain[i], chain[i + 1], chain[i + 2], chain[i + 3]};
+    for (int k = 0; k < 64; ++k) {
+      FixedPoint a = GetCurvePointAt(c, k * 1024), b = GetCurvePointAt(c, (k + 1) * 1024);
+      area += (FixedToDouble(a.h) * FixedToDouble(b.v) - FixedToDouble(b.h) * FixedToDouble(a.v)) / 2;
+    }
+  }
+  return area;
+}
+
+bool HasAnchor(const std::vector<FixedPoint>& chain, double v, double h) {
+  for (size_t i = 0; i < chain.size(); i += 3)
+    if (std::abs(FixedToDouble(chain[i].v) - v) < 0.001 && std::abs(FixedToDouble(chain[i].h) - h) < 0.001)
+      return true;
+  return false;
+}
+
+TEST(OffsetRunTest, TinyDistanceAppendsTheRunUnchanged) {
+  std::vector<FixedPoint> run = StraightChain({{0, 0}, {0, Pt(10)}, {Pt(10), Pt(10)}});
+  for (bool reverse : {false, true}) {
+    RunFixture f;
+    ASSERT_EQ(f.Offset(run, -15, kJoinMiter, false, reverse), 0);
+    std::vector<FixedPoint> out = f.Points();
+    ASSERT_EQ(out.size(), run.size());
+    for (size_t i = 0; i < run.size(); ++i) EXPECT_EQ(out[i], run[reverse ? run.size() - 1 - i : i]);
+  }
+}
+
+struct SquareCase {
+  const char* name;
+  int16_t join;
+  int distance;
+  double area;
+  std::vector<std::pair<double, double>> corners;  // anchors that must be there exactly
+};
+
+TEST(OffsetRunTest, ClosedSquareGetsMitersBevelsArcsOrInnerTrims) {
+  // Clockwise on the page: positive distances grow it, negative ones shrink it.
+  const std::vector<FixedPoint> square =
+      StraightChain({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}});
+  const double pi = 3.14159265358979;
+  const SquareCase cases[] = {
+      {"miter outward", kJoinMiter, 10, 120.0 * 120.0, {{-10, -10}, {-10, 110}, {110, 110}, {110, -10}}},
+      {"bevel outward", kJoinBevel, 10, 120.0 * 120.0 - 200, {{-10, 100}, {0, 110}, {100, 110}, {110, 100}}},
+      {"round outward", kJoinRound, 10, 100.0 * 100.0 + 4000 + pi * 100, {{-10, 100}, {0, 110}, {110, 0}}},
+      {"miter inward", kJoinMiter, -10, 80.0 * 80.0, {{10, 10}, {10, 90}, {90, 90}, {90, 10}}},
+      {"round inward", kJoinRound, -10, 80.0 * 80.0, {{10, 10}, {10, 90}, {90, 90}, {90, 10}}},
+  };
+  for (const SquareCase& c : cases) {
+    for (bool reverse : {false, true}) {
+      RunFixture f;
+      ASSERT_EQ(f.Offset(square, Pt(c.distance), c.join, true, reverse), 0) << c.name;
+      std::vector<FixedPoint> out = f.Points();
+      ASSERT_EQ((out.size() - 1) % 3, 0u) << c.name;
+      EXPECT_EQ(out.front(), out.back()) << c.name << ": a closed run ends on its first point";
+      // Only the reverse flag decides the direction, not the distance's sign.
+      double area = ChainArea(out);
+      EXPECT_NEAR(reverse ? -area : area, c.area, c.area * 0.0005) << c.name << (reverse ? " reversed" : "");
+      for (auto [v, h] : c.corners) EXPECT_TRUE(HasAnchor(out, v, h)) << c.name << " " << v << "," << h;
+    }
+  }
+}
+
+TEST(OffsetRunTest, RoundJoinsFollowArcsAboutTheSourceCorners) {
+  const std::vector<FixedPoint> square =
+      StraightChain({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}});
+  RunFixture f;
+  ASSERT_EQ(f.Offset(square, Pt(10), kJoinRound, true, false), 0);
+  std::vector<FixedPoint> out = f.Points();
+  // Every point of the outline lies 10 pt from the square (its sides or its corners).
+  for (size_t i = 0; i + 3 < out.size(); i += 3) {
+    BezierCurve c = {out[i], out[i + 1], out[i + 2], out[i + 3]};
+    for (Fixed t : {0x2000, 0x8000, 0xE000}) {
+      FixedPoint p = GetCurvePointAt(c, t);
+      double v = FixedToDouble(p.v), h = FixedToDouble(p.h);
+      double dv = std::max({0.0 - v, 0.0, v - 100}), dh = std::max({0.0 - h, 0.0, h - 100});
+      EXPECT_NEAR(std::hypot(dv, dh), 10.0, 0.01) << v << "," << h;
+    }
+  }
+}
+
+TEST(OffsetRunTest, InnerCornerThatDoesNotCrossIsWeldedOrBridged) {
+  // Right along h, then a short step up: on the left (inner) side the offset
+  // of the step is shorter than the distance, so the two offsets never cross.
+  struct Case {
+    const char* name;
+    Fixed distance;
+    size_t points;
+  } cases[] = {
+      {"within 6000 units: welded at the midpoint", 6000, 7},
+      {"wider: bridged by a straight segment", Pt(1), 10},
+  };
+  for (const Case& c : cases) {
+    std::vector<FixedPoint> run = StraightChain({{0, 0}, {0, Pt(100)}, {-c.distance / 2, Pt(100)}});
+    RunFixture f;
+    ASSERT_EQ(f.Offset(run, c.distance, kJoinMiter, false, false), 0) << c.name;
+    std::vector<FixedPoint> out = f.Points();
+    ASSERT_EQ(out.size(), c.points) << c.name;
+    if (c.points == 7) {
+      // The first offset's end (−d, 100) and the second's start (0, 100 − d) meet halfway.
+      EXPECT_EQ(out[3].v, -c.distance / 2);
+      EXPECT_EQ(out[3].h, Pt(100) - c.distance / 2);
+    } else {
+      EXPECT_EQ(out[3], (FixedPoint{-c.distance, Pt(100)}));
+      EXPECT_EQ(out[6], (FixedPoint{0, Pt(100) - c.distance}));
+    }
+  }
+}
+
+TEST(OffsetRunTest, ALoopInARunIsCutAtItsCrossing) {
+  // The third piece comes back across the first at h = 50.
+  std::vector<FixedPoint> run = StraightChain({{0, 0}, {0, Pt(100)}, {Pt(50), Pt(50)}, {-Pt(50), Pt(50)}});
+  int16_t count = static_cast<int16_t>(run.size()), remaining = 0;
+  bool found = false;
+  ASSERT_EQ(RemoveRunLoops(run.data(), &count, &found, &remaining), 0);
+  ASSERT_TRUE(found);
+  EXPECT_EQ(count, 7);
+  EXPECT_EQ(remaining, 4);
+  EXPECT_NEAR(FixedToDouble(run[3].v), 0.0, 0.01);
+  EXPECT_NEAR(FixedToDouble(run[3].h), 50.0, 0.01);
+  EXPECT_EQ(run[6], (FixedPoint{-Pt(50), Pt(50)}));
+
+  std::vector<FixedPoint> plain = StraightChain({{0, 0}, {0, Pt(100)}, {Pt(50), Pt(150)}});
+  count = static_cast<int16_t>(plain.size());
+  ASSERT_EQ(RemoveRunLoops(plain.data(), &count, &found, nullptr), 0);
+  EXPECT_FALSE(found);
+  EXPECT_EQ(count, 7);
+}
+
+TEST(OffsetRunTest, ABuilderThatCannotGrowStopsTheRunWithTheMemoryError) {
+  std::vector<FixedPoint> zigzag;
+  for (int i = 0; i < 200; ++i) zigzag.push_back({Pt(i % 2 ? 10 : 0), Pt(10 * i)});
+  std::vector<FixedPoint> run;
+  for (size_t i = 0; i < zigzag.size(); ++i) {
+    if (i > 0) run.push_back(zigzag[i]);
+    run.push_back(zigzag[i]);
+    if (i + 1 < zigzag.size()) run.push_back(zigzag[i]);
+  }
+  RunFixture f;
+  FailAllocationsAfter(0);
+  int16_t result = f.Offset(run, Pt(2), kJoinRound, false, false);
+  StopFailingAllocations();
+  EXPECT_EQ(result, kMemoryFull);
+  EXPECT_EQ(ValidatePathRecord(f.b.path), 0);
+}
+
+TEST(OffsetRunTest, SubPathsGetTheirOuterControls) {
+  Handle source = NewEmptyPath();
+  AddBezierSubPath(source,
+                   {{0, 0}, {0, 0}, {0, 0}, {0, Pt(100)}, {0, Pt(100)}, {0, Pt(100)},
+                    {Pt(100), Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {Pt(100), 0},
+                    {Pt(100), 0}, {0, 0}, {0, 0}, {0, 0}},
+                   false);
+  {
+    // Open: the first and last anchors are their own outer controls.
+    RunFixture f;
+    ASSERT_EQ(OffsetSubPathInto(&f.b, PathSubPath(source, 0), Pt(5), kJoinMiter, false, false), 0);
+    std::vector<FixedPoint> out = f.Points();
+    EXPECT_EQ(out[0], out[1]);
+    EXPECT_EQ(out[out.size() - 1], out[out.size() - 2]);
+    EXPECT_EQ(out[1], (FixedPoint{-Pt(5), 0}));
+  }
+  {
+    // Closed: the outer controls are the neighbours across the closing anchor.
+    RunFixture f;
+    ASSERT_EQ(OffsetSubPathInto(&f.b, PathSubPath(source, 0), Pt(5), kJoinMiter, true, false), 0);
+    std::vector<FixedPoint> out = f.Points();
+    ASSERT_GE(out.size(), 6u);
+    EXPECT_EQ(out[0], out[out.size() - 3]);
+    EXPECT_EQ(out[out.size() - 1], out[2]);
+    EXPECT_EQ(out[1], out[out.size() - 2]);
+    EXPECT_NEAR(ChainArea(std::vector<FixedPoint>(out.begin() + 1, out.end() - 1)), 110.0 * 110.0, 1.0);
+  }
+  {
+    // No distance: a copy with the source's own flags.
+    RunFixture f;
+    ASSERT_EQ(OffsetSubPathInto(&f.b, PathSubPath(source, 0), 0, kJoinMiter, true, false), 0);
+    EXPECT_EQ(f.Points().size(), 15u);
+    EXPECT_EQ(reinterpret_cast<SubPathRecord*>(f.b.current)->flags, PathSubPath(source, 0)->flags);
+  }
+  FreeHandle(source);
+}
+
+}  // namespace
