@@ -1,16 +1,23 @@
 #include "model/item_delete.h"
 
+#include <algorithm>
 #include <vector>
 
+#include "editing/model_services_editing.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/model_strings.h"
+#include "model/page_operations.h"
+#include "model/selection.h"
 #include "model/spread.h"
+#include "platform/settings.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
+
+Handle DeletionUndoRecord = kNoHandle;
 
 namespace {
 
@@ -20,22 +27,129 @@ struct DeleteCallbackRecord {
     std::uint8_t veto;
 };
 
-// The text boxes inside root whose chain links lead outside it.
-void CollectCrossingBoxes(ItemRecord* root, ItemRecord* item, std::vector<TextBoxRecord*>& out) {
-    if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = group->memberCount - 1; i >= 0; i--) CollectCrossingBoxes(root, GetGroupMember(group, i), out);
-        return;
+constexpr std::int32_t kLargestItemRecord = sizeof(PictureBoxRecord);
+constexpr std::uint16_t kUndoFlagBits = 0xFC00;
+
+// Modules are told of the deletion and may take over its animation.
+void NotifyDeletion(ItemRecord* item, bool confirmed) {
+    DeletionCallbackRecord record{};
+    record.confirmed = 1;
+    record.asked = confirmed ? 1 : 0;
+    record.item = item;
+    SendModuleCallback(kCallbackDeletionNotice, &record);
+    const std::uint16_t shredKeys = kModifierAlt | kModifierShift;
+    if (record.answer == 0 && (EventModifiers & shredKeys) == shredKeys &&
+        SettingsReadNumber(0, SettingName(kSettingPreferences), SettingName(kSettingHumour), kDefaultHumour) != 0) {
+        ShredItem(item);
     }
-    TextBoxRecord* box = AsTextBox(item);
-    if (!box) return;
+}
+
+// Where the deleted item stood, for the undo of the deletion.
+void FillUndoRecord(ItemRecord* item, std::uint16_t extraFlags) {
+    auto* record = DerefHandleAs<TextBoxRecord>(DeletionUndoRecord);
+    record->cacheFlags = static_cast<std::uint16_t>((record->cacheFlags & ~kUndoFlagBits) | extraFlags);
+    PageLocation location;
+    LocateItemPage(&location, item, true);
+    record->contentReference = location.pageNumber < kOnNoPage ? location.pageNumber : location.pageIndex;
+    ItemRecord* before = nullptr;
+    if (GroupRecord* group = AsGroup(item)) {
+        ItemRecord* front = GetFrontMember(group);
+        before = front ? GetPreviousItem(front, true) : nullptr;
+    } else {
+        before = GetPreviousItem(item, true);
+    }
+    record->next = RefOf(before);
+    record->group = item->group;
+    GroupRecord* parent = GroupAt(item->group);
+    if (parent) {
+        if (parent->groupFlags & kGroupConstrained) record->cacheFlags |= kUndoParentConstrained;
+        if (parent->memberCount == 2) {
+            // The parent will be dissolved: the member that remains stands for it.
+            ItemRecord* other = GetOtherMember(parent, item);
+            record->group = RefOf(other);
+            if (other && other->kind == kItemGroup) record->cacheFlags |= kUndoRemainingIsGroup;
+            if (parent->group != kNoItem) record->cacheFlags |= kUndoParentHasParent;
+        }
+    }
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        record->nextBox = box->nextBox;
+        record->previousBox = box->previousBox;
+    } else {
+        record->nextBox = record->previousBox = kNoItem;
+    }
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        record->geometry.ends[0] = item->geometry.ends[0];
+        record->geometry.ends[1] = item->geometry.ends[1];
+    } else {
+        GetItemShapeRect(item, &record->geometry.box, false);
+    }
+    record->itemNumber = item->itemNumber;
+    record->kind = item->kind;
+    record->shape = item->shape;
+}
+
+}  // namespace
+
+bool CheckChainsBeforeDelete(ItemRecord* root, ItemRecord* group, bool* asked) {
+    GroupRecord* g = AsGroup(group);
+    if (!g) return false;
     auto outside = [&](ItemRef ref) {
         ItemRecord* other = ItemAt(ref);
         return other && other != root && !IsItemInGroup(other, root);
     };
-    if (outside(box->previousBox) || outside(box->nextBox)) out.push_back(box);
+    auto confirm = [&]() {
+        if (*asked) return true;
+        if (!AlertWithWarningIcon(kAlertCaution, kQuestionList, kQuestionDeleteLinkedBoxes)) return false;
+        *asked = true;
+        return true;
+    };
+    for (std::int16_t i = static_cast<std::int16_t>(g->memberCount - 1); i >= 0; i--) {
+        ItemRecord* member = GetGroupMember(g, i);
+        if (!member) continue;
+        if (member->kind == kItemGroup) {
+            if (CheckChainsBeforeDelete(root, member, asked)) return true;
+            continue;
+        }
+        TextBoxRecord* box = AsTextBox(member);
+        if (!box) continue;
+        if (outside(box->previousBox)) {
+            if (!confirm()) return true;
+            UnlinkTextBox(box, 1, true);
+        }
+        if (outside(box->nextBox)) {
+            if (!confirm()) return true;
+            UnlinkTextBox(box, 2, true);
+        }
+    }
+    return false;
 }
 
-}  // namespace
+ShredPlan PlanShred(const ShortRect& area, std::uint32_t seed) {
+    ShredPlan plan;
+    const std::int32_t w = area.right - area.left, h = area.bottom - area.top;
+    plan.stripWidth = std::max<std::int32_t>(5, w / 20);
+    plan.lastOffset = std::max<std::int32_t>(0, w - plan.stripWidth);
+    plan.stripCount = std::max<std::int32_t>(600, h / 5);
+    plan.step = std::max<std::int32_t>(5, h / 20);
+    plan.firstStripLeft = 0;
+    seed = seed * 1103515245u + 12345u;
+    plan.firstStripLeft = area.left + static_cast<std::int32_t>((seed & 0xFFFF) % static_cast<std::uint32_t>(plan.lastOffset + 1));
+    return plan;
+}
+
+std::int32_t ShredCount = 0;
+
+void ShredItem(ItemRecord* item) {
+    // Without a document window to melt, the plan is made and counted; the
+    // strips and the sound belong to the window's drawing.
+    if (!item) return;
+    FixedRect bounds;
+    GetItemBounds(item, &bounds, false, 0);
+    const ShortRect area = {static_cast<std::int16_t>(bounds.left >> 16), static_cast<std::int16_t>(bounds.top >> 16),
+                            static_cast<std::int16_t>(bounds.right >> 16), static_cast<std::int16_t>(bounds.bottom >> 16)};
+    (void)PlanShred(area, 0);
+    ShredCount++;
+}
 
 bool DeleteItem(ItemRecord* item) {
     if (!item) return true;
@@ -47,25 +161,61 @@ bool DeleteItem(ItemRecord* item) {
     SendModuleCallback(kCallbackDeleteItemVeto, &record);
     if (record.veto != 0) return false;
     TextBoxRecord* box = AsTextBox(item);
-    const bool simple = item->kind != kItemGroup && item->group == kNoItem && !(box && box->anchoredCount > 0 &&
-                                                                                 box->previousBox == kNoItem &&
-                                                                                 box->nextBox == kNoItem);
-    if (!simple) {
-        // One question for the whole deletion, asked before any link is cut,
-        // so that Cancel leaves every chain as it was.
-        const int entry = item->group != kNoItem && item->kind != kItemGroup ? kQuestionDeleteFromGroup
-                                                                              : kQuestionDeleteLinkedBoxes;
-        if (!AlertWithWarningIcon(kAlertCaution, kQuestionList, static_cast<std::int16_t>(entry))) return false;
-        std::vector<TextBoxRecord*> crossing;
-        CollectCrossingBoxes(item, item, crossing);
-        for (TextBoxRecord* inside : crossing) {
-            ItemRecord* previous = ItemAt(inside->previousBox);
-            if (previous && previous != item && !IsItemInGroup(previous, item)) UnlinkTextBox(inside, 1, true);
-            ItemRecord* next = ItemAt(inside->nextBox);
-            if (next && next != item && !IsItemInGroup(next, item)) UnlinkTextBox(inside, 2, true);
-        }
+    const bool loneBoxWithAnchors = box && box->anchoredCount > 0 && box->previousBox == kNoItem && box->nextBox == kNoItem;
+    if (item->kind != kItemGroup && item->group == kNoItem && !loneBoxWithAnchors) {
+        NotifyDeletion(item, false);
+        if (item == CurrentItem) SetCurrentItem(nullptr);
+        DisposeItem(item, true);
+        return true;
     }
+    const std::int16_t entry = item->group != kNoItem && item->kind != kItemGroup ? kQuestionDeleteFromGroup
+                                                                                 : kQuestionDeleteLinkedBoxes;
+    const std::int16_t savedTool = CurrentTool;
+    std::uint16_t undoFlags = 0;
+    bool undoCopy = false;
+    bool asked = false;
+    if (UndoableDeletionsPreference) {
+        if (DeletionUndoRecord == kNoHandle || GetHandleSize(DeletionUndoRecord) != kLargestItemRecord) {
+            DeletionUndoRecord = AllocateHandleClear(kLargestItemRecord);
+        }
+        if ((item->itemFlags & kItemTableFlag) && CurrentTool != kToolItem) {
+            CurrentTool = kToolItem;
+            undoFlags |= kUndoToolSwitched;
+        } else if (CurrentTool == kToolContent && item->kind == kItemGroup) {
+            CurrentTool = kToolItem;
+            undoFlags |= kUndoToolSwitched;
+        }
+        ItemRecord* saved = CurrentItem;
+        if (item != CurrentItem) SetCurrentItem(item);
+        const bool quiet = QuietLinkCheck;
+        QuietLinkCheck = true;
+        undoCopy = CopyCurrentItemToScratchSpread(kClipboardDocumentSlot, kUndoDeletionSpread);
+        if (!undoCopy) {
+            // The links that the copy cannot carry are cut, after one
+            // question: Cancel leaves every chain as it was.
+            if (CheckChainsBeforeDelete(item, item, &asked)) {
+                QuietLinkCheck = quiet;
+                CurrentTool = savedTool;
+                if (saved != CurrentItem && (!saved || IsItemRecordInUse(saved))) SetCurrentItem(saved);
+                return false;
+            }
+            undoCopy = CopyCurrentItemToScratchSpread(kClipboardDocumentSlot, kUndoDeletionSpread);
+        }
+        QuietLinkCheck = quiet;
+    }
+    if (!undoCopy) {
+        // The question was asked already when links had to be cut for the copy.
+        if (!asked && !AlertWithWarningIcon(kAlertCaution, kQuestionList, entry)) {
+            CurrentTool = savedTool;
+            return false;
+        }
+        asked = true;
+        CheckChainsBeforeDelete(item, item, &asked);
+    }
+    NotifyDeletion(item, true);
+    if (undoCopy && DerefHandle(DeletionUndoRecord)) FillUndoRecord(item, undoFlags);
     if (item == CurrentItem || IsItemInGroup(CurrentItem, item)) SetCurrentItem(nullptr);
     DisposeItem(item, true);
+    CurrentTool = savedTool;
     return true;
 }

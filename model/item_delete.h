@@ -1,13 +1,60 @@
 // Item > Delete: deleting an item (a table cell stands for its table) after
-// the confirmation the deletion needs.
+// the confirmation the deletion needs, keeping an undo copy in the clipboard
+// document and a record of where the item stood.
 #pragma once
+
+#include <cstdint>
 
 #include "model/item.h"
 #include "platform/fixed.h"
 
 constexpr std::int16_t kCallbackDeleteItemVeto = 62;
+constexpr std::int16_t kCallbackDeletionNotice = 141;
 constexpr std::int16_t kAlertCaution = 513;
+// The clipboard document's spread that holds the undo copy of a deletion.
+constexpr std::int16_t kUndoDeletionSpread = 5;
+
+// Told to modules before an item is deleted; a non-zero answer takes over
+// (suppresses) the shredding.
+struct DeletionCallbackRecord {
+    std::uint32_t words[2];
+    std::uint16_t answer;
+    std::uint8_t confirmed;  // always 1
+    std::uint8_t asked;      // 0 for a simple deletion, 1 after the confirmation
+    ItemRecord* item;
+};
+
+// The undo record of the last deletion: an item record the size of the
+// largest, laid out as a text box record: contentReference the page number
+// (or the page index for the pasteboard), next the item before it, group the
+// parent (or the member that remains of a two-member parent), nextBox and
+// previousBox the chain links, geometry the rectangle (a line's two points),
+// itemNumber, kind and shape, and these bits of cacheFlags.
+constexpr std::uint16_t kUndoRemainingIsGroup = 0x0400;
+constexpr std::uint16_t kUndoParentHasParent = 0x0800;
+constexpr std::uint16_t kUndoToolSwitched = 0x1000;
+constexpr std::uint16_t kUndoParentConstrained = 0x2000;
+extern Handle DeletionUndoRecord;
 
 // true when the item was deleted; false when a module vetoed or the user
 // cancelled (nothing is changed then, chain links included).
 bool DeleteItem(ItemRecord* item);
+// Cuts the links of root's text boxes that lead outside it, after asking
+// once (unless *asked); true when the user cancelled before any cut.
+bool CheckChainsBeforeDelete(ItemRecord* root, ItemRecord* group, bool* asked);
+
+// The shredding of a deleted item's screen area: strips of stripWidth pixels
+// (a twentieth of the width, at least 5) scrolled down by step pixels (a
+// twentieth of the height, at least 5), stripCount of them (a fifth of the
+// height, at least 600), each at a pseudo-random left edge within
+// lastOffset of the area's left.
+struct ShredPlan {
+    std::int32_t stripWidth;
+    std::int32_t lastOffset;
+    std::int32_t stripCount;
+    std::int32_t step;
+    std::int32_t firstStripLeft;
+};
+ShredPlan PlanShred(const ShortRect& area, std::uint32_t seed);
+void ShredItem(ItemRecord* item);
+extern std::int32_t ShredCount;  // shreddings started, for tests

@@ -1,9 +1,13 @@
 #include "model/item_handles.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "platform/graphics_port.h"
+#include "platform/transform.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/master_links.h"
@@ -193,4 +197,151 @@ void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int
         }
     }
     if (item) InvalidateItemCaches(item, 0x8080);
+}
+
+namespace {
+
+double Degrees(double radians) { return radians * 180.0 / kPi; }
+
+// The item's own transform about its box centre: its skew, then its angle.
+FixedPoint OwnTransform(FixedPoint point, FixedPoint centre, Fixed angle, Fixed skew) {
+    if (skew != 0) {
+        const double dv = ToDouble(point.v - centre.v);
+        point.h += ToFixed(dv * std::tan(ToDouble(skew) * kPi / 180.0));
+    }
+    return angle != 0 ? Rotate(point, centre, angle) : point;
+}
+
+FixedPoint Through(FixedPoint point, const TransformRecord* transform) {
+    return transform ? TransformPoint(point.v, point.h, transform) : point;
+}
+
+double Length(double dh, double dv) { return std::sqrt(dh * dh + dv * dv); }
+
+Fixed NormaliseAngle(double degrees, double limit) {
+    while (degrees > limit) degrees -= 2 * limit;
+    while (degrees < -limit) degrees += 2 * limit;
+    return ToFixed(degrees);
+}
+
+void ScaleFrame(ItemRecord* item, double oldSize, double newSize, std::int16_t scaleMode) {
+    if (scaleMode < 1 || oldSize <= 0) return;
+    item->frameWidth = MulDivSaturated(item->frameWidth, ToFixed(newSize), ToFixed(oldSize));
+}
+
+}  // namespace
+
+void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, std::int16_t scaleMode, ItemRecord* group) {
+    if (!item) return;
+    if (GroupRecord* g = AsGroup(item)) {
+        for (std::int16_t i = 0; i < g->memberCount; i++) {
+            TransformItemGeometry(GetGroupMember(g, i), transform, scaleMode, group ? group : item);
+        }
+        // The group's own link is held off so that only this group is remade.
+        const ItemRef parent = g->group;
+        g->group = kNoItem;
+        UpdateGroupGeometry(g);
+        g->group = parent;
+        return;
+    }
+    if (scaleMode == 2 && item->kind != kItemTextBox && item->kind != kItemPictureBox) scaleMode = 1;
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+        const FixedPoint a = Through(item->geometry.ends[0], transform);
+        const FixedPoint b = Through(item->geometry.ends[1], transform);
+        const double oldLength = Length(ToDouble(item->geometry.ends[1].h - item->geometry.ends[0].h),
+                                        ToDouble(item->geometry.ends[1].v - item->geometry.ends[0].v));
+        const double dh = ToDouble(b.h - a.h), dv = ToDouble(b.v - a.v);
+        const double length = Length(dh, dv);
+        if (item->shape == kShapeOrthogonalLine) {
+            // Laid out vertically about the new centre, its direction kept as its angle.
+            const FixedPoint centre = {a.v + (b.v - a.v) / 2, a.h + (b.h - a.h) / 2};
+            const Fixed half = ToFixed(length / 2);
+            item->geometry.ends[0] = {centre.v - half, centre.h};
+            item->geometry.ends[1] = {centre.v + half, centre.h};
+            item->angle = NormaliseAngle(Degrees(std::atan2(-dv, dh)) - 90.0, 360.0);
+        } else {
+            item->geometry.ends[0] = a;
+            item->geometry.ends[1] = b;
+            item->angle = 0;
+        }
+        ScaleFrame(item, oldLength, length, scaleMode);
+        InvalidateItemCaches(item, 0x0180);
+        return;
+    }
+    FixedRect box;
+    GetItemShapeRect(item, &box, false);
+    const FixedPoint centre = BoxCentre(box);
+    auto corner = [&](Fixed v, Fixed h) { return Through(OwnTransform({v, h}, centre, item->angle, item->skew), transform); };
+    const FixedPoint topLeft = corner(box.top, box.left);
+    const FixedPoint topRight = corner(box.top, box.right);
+    const FixedPoint bottomLeft = corner(box.bottom, box.left);
+    const FixedPoint bottomRight = corner(box.bottom, box.right);
+    const double th = ToDouble(topRight.h - topLeft.h), tv = ToDouble(topRight.v - topLeft.v);
+    const double lh = ToDouble(bottomLeft.h - topLeft.h), lv = ToDouble(bottomLeft.v - topLeft.v);
+    const double width = Length(th, tv), height = Length(lh, lv);
+    const double angle = Degrees(std::atan2(-tv, th));
+    // The skew is the lean of the left edge from the perpendicular of the top edge.
+    double skew = 0;
+    if (width > 0 && height > 0) {
+        const double ph = -tv / width, pv = th / width;  // the top edge turned a quarter, downwards
+        skew = Degrees(std::atan2((lh * th + lv * tv) / width, lh * ph + lv * pv));
+    }
+    while (skew > 180) skew -= 360;
+    while (skew < -180) skew += 360;
+    skew = std::clamp(skew, -75.0, 75.0);
+    const FixedPoint newCentre = {topLeft.v + (bottomRight.v - topLeft.v) / 2, topLeft.h + (bottomRight.h - topLeft.h) / 2};
+    const FixedRect fresh = {newCentre.v - ToFixed(height / 2), newCentre.h - ToFixed(width / 2),
+                             newCentre.v + ToFixed(height / 2), newCentre.h + ToFixed(width / 2)};
+    const double oldSize = ToDouble(box.right - box.left) + ToDouble(box.bottom - box.top);
+    if (ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
+        MapPathRect(item->geometry.path, box, fresh);
+        InvalidateItemCaches(item, 0x8080);
+    } else {
+        item->geometry.box = fresh;
+    }
+    item->angle = NormaliseAngle(angle, 360.0);
+    item->skew = ToFixed(skew);
+    ScaleFrame(item, oldSize, width + height, scaleMode);
+    InvalidateItemCaches(item, 0x8080);
+}
+
+namespace {
+
+ShortPoint ToPixel(FixedPoint point, const TransformRecord* transform, std::uint16_t flags) {
+    point = Through(point, transform);
+    if (flags & kOutlineThroughView) {
+        // The view's mapping of a page point, less the 1.0 it adds.
+        const FixedRect rect = {point.v - kFixedOne, point.h - kFixedOne, point.v - kFixedOne, point.h - kFixedOne};
+        ShortRect view;
+        MapFixedRectToView(rect, view);
+        return {view.left, view.top};
+    }
+    return {static_cast<std::int16_t>((point.h + 0x8000) >> 16), static_cast<std::int16_t>((point.v + 0x8000) >> 16)};
+}
+
+}  // namespace
+
+void DrawPathOutline(Handle path, const TransformRecord* transform, std::uint16_t flags) {
+    if (path == kNoHandle || !PathData(path)) return;
+    Handle flat = path;
+    if (CloneHandleInPlace(&flat) != 0) return;
+    FlattenPathInPlace(flat);
+    for (std::int16_t i = 0; PathData(flat) && i < PathData(flat)->subPathCount; i++) {
+        const SubPathRecord* sub = PathSubPath(flat, i);
+        const FixedPoint* points = SubPathPoints(sub);
+        for (std::int32_t p = 0; p < sub->pointCount; p++) {
+            const ShortPoint pixel = ToPixel(points[p], transform, flags);
+            if (p == 0) MovePenTo(pixel.h, pixel.v);
+            else DrawLineTo(pixel.h, pixel.v);
+        }
+    }
+    FreeHandle(flat);
+}
+
+void DrawTransformedLine(Fixed v1, Fixed h1, Fixed v2, Fixed h2, const TransformRecord* transform, bool snap) {
+    const std::uint16_t flags = snap ? kOutlineThroughView : 0;
+    const ShortPoint a = ToPixel({v1, h1}, transform, flags);
+    const ShortPoint b = ToPixel({v2, h2}, transform, flags);
+    MovePenTo(a.h, a.v);
+    DrawLineTo(b.h, b.v);
 }

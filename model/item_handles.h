@@ -30,6 +30,18 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
 // Rotates the item to the absolute angle about the point; group members by
 // the same change about the same point.
 void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centreH, bool restoreFirst);
+struct TransformRecord;
+// Applies the transform to the item's defining points (a group's members
+// alike) and recomputes its box, angle and skew (at most 75 degrees); scale
+// modes 1 and 2 scale the frame width with the size.
+void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, std::int16_t scaleMode, ItemRecord* group);
+// Draws the path (curves flattened) as polylines in the current port, each
+// point through the transform and rounded to a pixel (with this flag through
+// the view's mapping instead).
+constexpr std::uint16_t kOutlineThroughView = 0x0001;
+constexpr std::uint16_t kOutlinePortPath = 0x0002;
+void DrawPathOutline(Handle path, const TransformRecord* transform, std::uint16_t flags);
+void DrawTransformedLine(Fixed v1, Fixed h1, Fixed v2, Fixed h2, const TransformRecord* transform, bool snap);
 // Moves one point of a path (its anchor with both control points for role
 // 2, or one control point) to the target.
 void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int16_t pointIndex, std::int8_t role,

@@ -14,6 +14,7 @@
 #include "model/master_compare.h"
 #include "model/master_links.h"
 #include "model/master_pages.h"
+#include "model/model_strings.h"
 #include "model/new_document.h"
 #include "model/page_numbering.h"
 #include "model/page_operations.h"
@@ -434,7 +435,63 @@ bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, Text
     return true;
 }
 
+// Where an item of the shown master stands: its master page (0 or 1), or
+// -1 on the pasteboard.
+std::int16_t ItemSideOf(ItemRecord* item) {
+    PageLocation location;
+    LocateItemPage(&location, item, false);
+    return location.pageNumber < kOnNoPage ? static_cast<std::int16_t>(location.pageIndex) : -1;
+}
+
+// The side every leaf member of a group stands on; -2 when they differ.
+std::int16_t GroupSide(GroupRecord* group) {
+    std::int16_t side = -3;
+    for (std::int16_t i = 0; i < group->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(group, i);
+        if (!member) continue;
+        const std::int16_t own = AsGroup(member) ? GroupSide(AsGroup(member)) : ItemSideOf(member);
+        if (own == -2 || (side != -3 && own != side)) return -2;
+        side = own;
+    }
+    return side;
+}
+
 }  // namespace
+
+std::int16_t ValidateMasterPage(bool showAlert) {
+    SpreadRecord* master = MasterSpread(CurrentDocument ? CurrentDocument->shownMasterPage : 0);
+    if (!master) return 0;
+    ItemRecord* offender = nullptr;
+    std::int16_t message = 0;
+    // Each master page's automatic text box stands on that page.
+    for (std::int16_t side = 0; side < CountSpreadPages(master) && !offender; side++) {
+        ItemRecord* box = AutomaticBoxOf(CurrentDocument->shownMasterPage, side);
+        if (box && ItemSideOf(box) != side) offender = box;
+    }
+    // A chain stays on one master page.
+    for (ItemRecord* item = ItemAt(master->next); item && !offender; item = ItemAt(item->next)) {
+        TextBoxRecord* head = AsTextBox(item);
+        if (!head || head->previousBox != kNoItem || head->nextBox == kNoItem) continue;
+        const std::int16_t side = ItemSideOf(head);
+        for (TextBoxRecord* box = head; box && !offender; box = TextBoxAt(box->nextBox)) {
+            if (side < 0 || ItemSideOf(box) != side) offender = box;
+        }
+    }
+    if (offender) message = kMessageLinkAcrossMasterPages;
+    // A group keeps its members on one master page.
+    for (ItemRecord* item = ItemAt(master->firstGroup); item && !offender; item = ItemAt(item->next)) {
+        GroupRecord* group = AsGroup(item);
+        if (group && group->group == kNoItem && GroupSide(group) == -2) {
+            offender = group;
+            message = kMessageGroupAcrossMasterPages;
+        }
+    }
+    if (!offender) return 0;
+    if (message == kMessageGroupAcrossMasterPages) SetCurrentItem(nullptr);
+    SetCurrentItem(message == kMessageGroupAcrossMasterPages ? GetOutermostGroup(offender) : offender);
+    if (showAlert) LastModelMessage = message;
+    return message;
+}
 
 void NumberMasterItems(SpreadRecord* master) {
     if (!master) return;
@@ -465,6 +522,8 @@ std::int16_t LeaveMasterView() {
     SpreadRecord* snapshot = Snapshot();
     SetCurrentItem(nullptr);
     NumberMasterItems(master);
+    // A master whose chains or groups straddle its pages stays in master view.
+    if (const std::int16_t message = ValidateMasterPage(true); message != 0) return message;
     CurrentDocument->masterView = 0;
     MasterPageItemsChanged = false;
     std::int16_t result = 0;

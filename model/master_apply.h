@@ -21,7 +21,13 @@ extern bool MasterPageItemsChanged;
 bool EnterMasterView(std::uint16_t master);
 // Numbers the master's new items and carries its changes to its pages; 0,
 // or -108 when scratch room ran out for a copy (pages already changed stay).
+// A master that does not validate stays shown and its message is returned.
 std::int16_t LeaveMasterView();
+// The shown master's automatic text boxes must stand on their own master
+// pages, its chains and groups each on one master page: 0, or message 49
+// (chains) or 50 (groups) with the offending item (a group's outermost
+// group) made current.
+std::int16_t ValidateMasterPage(bool showAlert);
 void NumberMasterItems(SpreadRecord* master);
 
 // Gives pages first..last the master (0: the blank master of each page's

@@ -8,6 +8,8 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/tagged_data.h"
+#include "geometry/paths/path_record.h"
+#include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
 #include "text/story_copy.h"
@@ -100,6 +102,25 @@ void WriteGuides(Handle guides, const GuideSet& set) {
     for (const GuideEntry& entry : set.horizontal) std::memcpy(GuideEntries(guides) + i++, &entry, sizeof entry);
 }
 
+// Two paths of equal size whose points agree once a's are moved by the
+// column offset (a's path is moved back afterwards).
+bool PathsEqualWithOffset(Handle a, Handle b, Fixed offset) {
+    if (a == kNoHandle || b == kNoHandle) return a == b;
+    if (GetHandleSize(a) != GetHandleSize(b)) return false;
+    if (offset == 0) return PathsHaveEqualPoints(a, b);
+    PathTranslate(a, offset, 0);
+    const bool equal = PathsHaveEqualPoints(a, b);
+    PathTranslate(a, -offset, 0);
+    return equal;
+}
+
+// Modules may declare a master item and its copy different.
+bool ModulesAgree(std::int16_t callback, ItemRecord* master, ItemRecord* copy) {
+    MasterEqualityCallbackRecord record{master, copy, 1};
+    SendModuleCallback(callback, &record);
+    return record.result != 0;
+}
+
 }  // namespace
 
 std::int32_t ItemPageColumn(ItemRecord* item) {
@@ -182,11 +203,11 @@ bool MasterAttributesEqual(ItemRecord* a, ItemRecord* b) {
             }
         }
     } else if (ShapeInMask(a->shape, kOwnPathShapeMask)) {
-        if (!HandlesEqual(a->geometry.path, b->geometry.path) && offset == 0) return false;
+        if (!PathsEqualWithOffset(a->geometry.path, b->geometry.path, offset)) return false;
     } else if (a->shape >= kShapeRoundedRect && a->shape <= kShapeBevelledRect && a->cornerRadius != b->cornerRadius) {
         return false;
     }
-    return true;
+    return ModulesAgree(kCallbackMasterAttributesEqual, a, b);
 }
 
 bool RunaroundEqual(const ItemRecord* a, const ItemRecord* b) {
@@ -215,7 +236,7 @@ bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool) {
     } else if (a->kind == kItemModule) {
         if (!HandlesEqual(a->content, b->content)) return false;
     }
-    return RunaroundEqual(a, b);
+    return RunaroundEqual(a, b) && ModulesAgree(kCallbackMasterContentEqual, a, b);
 }
 
 void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t copyColumn) {
@@ -347,53 +368,64 @@ void CopyMasterGuides(PageEntry* page, const PageEntry* master, Fixed columnOffs
 
 bool PageDataEqual(const PageEntry* page, const PageEntry* master) { return HandlesEqual(page->taggedData, master->taggedData); }
 
+namespace {
+
+struct TaggedEntryView {
+    std::int32_t at;
+    std::int32_t size;
+    std::uint32_t tag;
+};
+
+// The entries of a well-formed list; a malformed tail is ignored.
+std::vector<TaggedEntryView> ListEntries(Handle list) {
+    std::vector<TaggedEntryView> entries;
+    if (list == kNoHandle) return entries;
+    const std::int32_t size = GetHandleSize(list);
+    const auto* bytes = DerefHandleAs<std::uint8_t>(list);
+    for (std::int32_t at = 0; at + 12 <= size;) {
+        std::uint32_t length = 0, tag = 0;
+        std::memcpy(&length, bytes + at, 4);
+        std::memcpy(&tag, bytes + at + 4, 4);
+        // {data length, tag, 3, data padded to even}
+        if (length > static_cast<std::uint32_t>(size - at - 12)) break;
+        const std::int32_t entrySize = 12 + static_cast<std::int32_t>((length + 1) & ~1u);
+        if (at + entrySize > size) break;
+        entries.push_back({at, entrySize, tag});
+        at += entrySize;
+    }
+    return entries;
+}
+
+}  // namespace
+
 void CopyMasterPageData(PageEntry* page, const PageEntry* master) {
     if (master->taggedData == kNoHandle) return;
-    const std::int32_t size = GetHandleSize(master->taggedData);
-    const auto* bytes = DerefHandleAs<std::uint8_t>(master->taggedData);
-    for (std::int32_t at = 0; at + 12 <= size;) {
-        std::int32_t entrySize = 0;
-        std::uint32_t tag = 0;
-        std::memcpy(&entrySize, bytes + at, 4);
-        std::memcpy(&tag, bytes + at + 4, 4);
-        const std::int32_t dataSize = entrySize - 12;
-        if (dataSize < 0 || at + entrySize > size) break;
-        // The master's entry fills a missing tag, or replaces the page's
-        // own entry when its tag says so (bit 31).
-        bool present = false;
-        if (page->taggedData != kNoHandle) {
-            const std::int32_t pageSize = GetHandleSize(page->taggedData);
-            const auto* own = DerefHandleAs<std::uint8_t>(page->taggedData);
-            for (std::int32_t p = 0; p + 12 <= pageSize;) {
-                std::int32_t s = 0;
-                std::uint32_t t = 0;
-                std::memcpy(&s, own + p, 4);
-                std::memcpy(&t, own + p + 4, 4);
-                if (((t ^ tag) & ~kTagFlagBit) == 0) present = true;
-                if (s < 12) break;
-                p += s;
-            }
+    for (const TaggedEntryView& entry : ListEntries(master->taggedData)) {
+        // The master's entry fills a missing tag, or replaces the page's own
+        // entry when its tag says so (bit 31).
+        const std::vector<TaggedEntryView> own = ListEntries(page->taggedData);
+        const TaggedEntryView* present = nullptr;
+        for (const TaggedEntryView& mine : own) {
+            if (((mine.tag ^ entry.tag) & ~kTagFlagBit) == 0) present = &mine;
         }
-        if (!present || (tag & kTagFlagBit)) {
-            Handle data = kNoHandle;
-            if (CopyBytesToNewHandle(bytes + at + 12, &data, dataSize) == 0) {
-                // Entries live in the page's own list handle.
-                Handle list = page->taggedData;
-                (void)list;
-                std::vector<std::uint8_t> entry(bytes + at, bytes + at + entrySize);
-                if (page->taggedData == kNoHandle) {
-                    CopyBytesToNewHandle(entry.data(), &page->taggedData, entrySize);
-                } else if (!present) {
-                    const std::int32_t old = GetHandleSize(page->taggedData);
-                    if (ResizeHandle(page->taggedData, old + entrySize)) {
-                        std::memcpy(DerefHandleAs<std::uint8_t>(page->taggedData) + old, entry.data(),
-                                    static_cast<std::size_t>(entrySize));
-                    }
-                }
-                FreeHandle(data);
-            }
+        if (present && !(entry.tag & kTagFlagBit)) continue;
+        const std::vector<std::uint8_t> bytes(DerefHandleAs<std::uint8_t>(master->taggedData) + entry.at,
+                                              DerefHandleAs<std::uint8_t>(master->taggedData) + entry.at + entry.size);
+        if (page->taggedData == kNoHandle) {
+            if (CopyBytesToNewHandle(bytes.data(), &page->taggedData, entry.size) != 0) page->taggedData = kNoHandle;
+            continue;
         }
-        bytes = DerefHandleAs<std::uint8_t>(master->taggedData);
-        at += entrySize;
+        const std::int32_t old = GetHandleSize(page->taggedData);
+        const std::int32_t removed = present ? present->size : 0;
+        const std::int32_t grown = old - removed + entry.size;
+        if (grown > old && !ResizeHandle(page->taggedData, grown)) continue;  // the page keeps its own
+        auto* list = DerefHandleAs<std::uint8_t>(page->taggedData);
+        if (present) {
+            // The replaced entry goes; the master's value is stored at the end.
+            std::memmove(list + present->at, list + present->at + removed,
+                         static_cast<std::size_t>(old - present->at - removed));
+        }
+        std::memcpy(list + old - removed, bytes.data(), static_cast<std::size_t>(entry.size));
+        if (grown < old) ResizeHandle(page->taggedData, grown);
     }
 }

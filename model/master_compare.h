@@ -8,6 +8,16 @@
 
 #include "model/spread.h"
 
+// Modules are asked whether a master item and its page copy are equal in
+// content (148) and in attributes (149); result starts at 1 and 0 says no.
+constexpr std::int16_t kCallbackMasterContentEqual = 148;
+constexpr std::int16_t kCallbackMasterAttributesEqual = 149;
+struct MasterEqualityCallbackRecord {
+    ItemRecord* master;
+    ItemRecord* copy;
+    std::int16_t result;
+};
+
 // The copies stand at the master item's position moved by the column offset
 // (the difference of their pages' columns in page widths).
 bool MasterAttributesEqual(ItemRecord* master, ItemRecord* copy);

@@ -165,3 +165,14 @@ void OffsetLineEndPoints(ItemRecord* line, Fixed dh, Fixed dv) {
     }
     InvalidateItemCaches(line, 0x0100);
 }
+
+void GetLineViewRect(const ItemRecord* line, ShortPoint* topLeft, ShortPoint* bottomRight) {
+    if (!line) return;
+    const FixedRect rect = {line->geometry.ends[0].v, line->geometry.ends[0].h, line->geometry.ends[1].v,
+                            line->geometry.ends[1].h};
+    ShortRect view;
+    MapFixedRectToView(rect, view);
+    *topLeft = {view.left, view.top};
+    *bottomRight = {view.right, view.bottom};
+}
+

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "platform/fixed.h"
 
 // True when the page (0: the item's own page) exists and its left edge lies
 // right of the item's left edge (bounds moved 1 pt left and up first).
@@ -28,3 +29,5 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv);
 // the item (or, with descend, a spread's items or a group's members).
 std::int32_t EstimateItemDataSize(ItemRecord* item, bool wholePages, bool descend, bool continuingBoxes);
 void OffsetLineEndPoints(ItemRecord* line, Fixed dh, Fixed dv);
+// The line's end points mapped to the view.
+void GetLineViewRect(const ItemRecord* line, ShortPoint* topLeft, ShortPoint* bottomRight);

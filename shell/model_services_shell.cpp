@@ -198,6 +198,8 @@ std::int32_t& BeepCount() {
 }  // namespace
 
 std::int16_t CurrentTool = 0;
+std::uint16_t EventModifiers = 0;
+bool UndoableDeletionsPreference = true;
 
 void SendModuleCallback(std::int16_t callback, void* record) {
     if (CallbackHandler()) CallbackHandler()(callback, record);

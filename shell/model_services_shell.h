@@ -55,6 +55,13 @@ bool AlertWithWarningIcon(std::int16_t alert, std::int16_t list, std::int16_t en
 void SetAlertHandler(AlertHandler handler);
 // The current tool (0 Item, 1 Content, 2 Rotation, 30 and 31 linking).
 extern std::int16_t CurrentTool;
+// The modifier keys of the event record (4 Shift, 8 Control, 32 Alt).
+constexpr std::uint16_t kModifierShift = 0x04;
+constexpr std::uint16_t kModifierControl = 0x08;
+constexpr std::uint16_t kModifierAlt = 0x20;
+extern std::uint16_t EventModifiers;
+// The application preference that keeps deletions undoable (on by default).
+extern bool UndoableDeletionsPreference;
 // The system beep; counted so that callers' refusals can be seen.
 void SystemBeep();
 std::int32_t CountSystemBeeps();

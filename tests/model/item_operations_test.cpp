@@ -1,4 +1,9 @@
+#include "editing/model_services_editing.h"
+#include "geometry/model_services_geometry.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_delete.h"
+#include "model/item_handles.h"
+#include "platform/transform.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -26,6 +31,10 @@ protected:
         FailScratchWritesAfter(-1);
         FreeItemGeometrySnapshot();
         KeepGeometrySnapshotForUndo(false);
+        SetModuleCallbackHandler(nullptr);
+        SetAlertHandler(nullptr);
+        EventModifiers = 0;
+        UndoableDeletionsPreference = true;
         ModelTest::TearDown();
     }
     FixedRect OnPage(double left, double top = 100, double width = 50, double height = 50) {
@@ -413,9 +422,13 @@ TEST_F(ItemOperationsTest, DeletingOneCellOfATableDeletesTheWholeTable) {
     ItemRecord* outside = AddBox(spread, kItemPlain, OnPage(300));
     GroupRecord* table = Group({cells[0], cells[1], cells[2]});
     table->itemFlags |= kItemTableFlag;
-    const std::int32_t live = CountLiveItems();
     EXPECT_TRUE(DeleteItem(cells[1]));
-    EXPECT_EQ(CountLiveItems(), live - 4);
+    // The table and its three cells went; their undo copy is the clipboard's.
+    for (ItemRecord* cell : cells) EXPECT_FALSE(IsItemRecordInUse(cell));
+    EXPECT_FALSE(IsItemRecordInUse(table));
+    ItemRecord* copy = GetScratchSpreadItem(kClipboardDocumentSlot, kUndoDeletionSpread);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(CountGroupMembers(AsGroup(copy)), 3);
     EXPECT_TRUE(IsItemRecordInUse(outside));
     EXPECT_EQ(spread->firstGroup, kNoItem);
     ExpectConsistent();
@@ -684,6 +697,164 @@ TEST_F(ItemOperationsTest, AGroupTakesTheAngleMostOfItsMembersShare) {
         DissolveGroup(group);
         for (ItemRecord* item : items) DisposeItem(item, false);
     }
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// --- Deletion: undo record, notices and the shredding -----------------------
+
+TEST_F(ItemOperationsTest, DeletingAMemberOfATwoMemberGroupRecordsTheRemainingMemberForUndo) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    ItemRecord* behind = AddBox(spread, kItemPlain, OnPage(200), b);
+    (void)behind;
+    GroupRecord* group = Group({a, b});
+    group->groupFlags |= kGroupConstrained;
+    const std::uint32_t number = b->itemNumber;
+    ItemRecord* before = GetPreviousItem(b, true);
+    EXPECT_TRUE(DeleteItem(b));
+    EXPECT_EQ(a->group, kNoItem);
+    auto* record = DerefHandleAs<TextBoxRecord>(DeletionUndoRecord);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->itemNumber, number);
+    EXPECT_EQ(ItemAt(record->next), before);
+    EXPECT_EQ(ItemAt(record->group), a);
+    EXPECT_EQ(record->contentReference, 1);
+    EXPECT_EQ(record->geometry.box.left, pageLeft + Pt(60));
+    EXPECT_EQ(record->cacheFlags & 0xFC00, kUndoParentConstrained);
+    // The undo copy stands at the origin of the clipboard's undo spread.
+    ItemRecord* copy = GetScratchSpreadItem(kClipboardDocumentSlot, kUndoDeletionSpread);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->geometry.box.left, 0);
+    EXPECT_EQ(copy->geometry.box.top, 0);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ModulesAreToldOfADeletionAndAltShiftShredsUnlessAModuleAnswers) {
+    static std::vector<DeletionCallbackRecord> notices;
+    static std::uint16_t answer;
+    notices.clear();
+    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+        if (callback != kCallbackDeletionNotice) return;
+        auto* notice = static_cast<DeletionCallbackRecord*>(record);
+        notices.push_back(*notice);
+        notice->answer = answer;
+    });
+    struct Case {
+        bool grouped;
+        std::uint16_t modifiers;
+        std::uint16_t answer;
+        bool shreds;
+    } cases[] = {
+        {false, 0, 0, false},
+        {false, kModifierAlt | kModifierShift, 0, true},
+        {false, kModifierAlt | kModifierShift, 1, false},
+        {true, kModifierAlt | kModifierShift, 0, true},
+    };
+    for (const Case& c : cases) {
+        ItemRecord* item = AddBox(spread, kItemPlain, OnPage(0));
+        ItemRecord* target = item;
+        if (c.grouped) target = Group({item, AddBox(spread, kItemPlain, OnPage(60))});
+        EventModifiers = c.modifiers;
+        answer = c.answer;
+        const std::int32_t shreds = ShredCount;
+        notices.clear();
+        EXPECT_TRUE(DeleteItem(target));
+        ASSERT_EQ(notices.size(), 1u);
+        EXPECT_EQ(notices[0].item, target);
+        EXPECT_EQ(notices[0].confirmed, 1);
+        EXPECT_EQ(notices[0].asked, c.grouped ? 1 : 0);
+        EXPECT_EQ(ShredCount - shreds, c.shreds ? 1 : 0);
+        ExpectConsistent();
+    }
+    // 100 by 40 pixels: strips 5 wide, a step of 5, 600 strips.
+    const ShredPlan plan = PlanShred({0, 0, 100, 40}, 7);
+    EXPECT_EQ(plan.stripWidth, 5);
+    EXPECT_EQ(plan.step, 5);
+    EXPECT_EQ(plan.stripCount, 600);
+    EXPECT_EQ(plan.lastOffset, 95);
+    EXPECT_GE(plan.firstStripLeft, 0);
+    EXPECT_LE(plan.firstStripLeft, 95);
+}
+
+TEST_F(ItemOperationsTest, WithoutAnUndoCopyTheDeletionOfAGroupIsAskedAndMayBeCancelled) {
+    UndoableDeletionsPreference = false;
+    static int questions;
+    questions = 0;
+    SetAlertHandler([](std::int16_t, std::int16_t list, std::int16_t entry) {
+        questions++;
+        EXPECT_EQ(list, kQuestionList);
+        EXPECT_EQ(entry, kQuestionDeleteFromGroup);
+        return false;
+    });
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    Group({a, b});
+    EXPECT_FALSE(DeleteItem(a));
+    EXPECT_EQ(questions, 1);
+    EXPECT_TRUE(IsItemRecordInUse(a));
+    ExpectConsistent();
+}
+
+// --- Transforms --------------------------------------------------------------
+
+TEST_F(ItemOperationsTest, TransformingABoxRecomputesItsBoxAngleAndALimitedSkew) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(100, 100, 100, 50));
+    box->frameWidth = Pt(2);
+    const FixedRect before = box->geometry.box;
+    TransformRecord t;
+    // A quarter turn keeps the box's size and centre and turns it by 90 degrees.
+    MakeRotateTransform(Pt(90), &t);
+    const FixedPoint centre = {before.top + (before.bottom - before.top) / 2, before.left + (before.right - before.left) / 2};
+    TransformRecord toOrigin, back, turned, whole;
+    MakeTranslateTransform(-centre.h, -centre.v, &toOrigin);
+    MakeTranslateTransform(centre.h, centre.v, &back);
+    ConcatTransforms(&toOrigin, &t, &turned);
+    ConcatTransforms(&turned, &back, &whole);
+    TransformItemGeometry(box, &whole, 0, nullptr);
+    EXPECT_NEAR(box->geometry.box.right - box->geometry.box.left, Pt(100), 2);
+    EXPECT_NEAR(box->geometry.box.bottom - box->geometry.box.top, Pt(50), 2);
+    EXPECT_NEAR(box->geometry.box.left, before.left, 2);
+    EXPECT_NEAR(std::abs(box->angle), Pt(90), 2);
+    EXPECT_EQ(box->skew, 0);
+    // A shear beyond 75 degrees gives a skew of exactly 75.
+    box->angle = 0;
+    box->geometry.box = before;
+    MakeSkewTransform(Pt(80), 0, &t);
+    TransformItemGeometry(box, &t, 0, nullptr);
+    EXPECT_EQ(std::abs(box->skew), Pt(75));
+    // Doubling the size with scale mode 1 doubles the frame.
+    box->angle = box->skew = 0;
+    box->geometry.box = before;
+    MakeScaleTransform(Pt(2), Pt(2), &t);
+    TransformItemGeometry(box, &t, 1, nullptr);
+    EXPECT_NEAR(box->geometry.box.right - box->geometry.box.left, Pt(200), 2);
+    EXPECT_NEAR(box->frameWidth, Pt(4), 2);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, TransformingAGroupTransformsEachMemberAndRemakesTheGroup) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0, 100, 20, 20));
+    ItemRecord* line = AddBox(spread, kItemPlain, OnPage(40));
+    line->shape = kShapeOrthogonalLine;
+    line->geometry.ends[0] = {Pt(100), pageLeft + Pt(40)};
+    line->geometry.ends[1] = {Pt(100), pageLeft + Pt(80)};
+    GroupRecord* group = Group({a, line});
+    TransformRecord t;
+    MakeTranslateTransform(Pt(10), Pt(5), &t);
+    TransformItemGeometry(group, &t, 0, nullptr);
+    EXPECT_NEAR(a->geometry.box.left, pageLeft + Pt(10), 2);
+    EXPECT_NEAR(a->geometry.box.top, Pt(105), 2);
+    // The orthogonal line stands vertically about its new centre, its direction its angle.
+    EXPECT_EQ(line->geometry.ends[0].h, line->geometry.ends[1].h);
+    EXPECT_NEAR(line->geometry.ends[1].v - line->geometry.ends[0].v, Pt(40), 2);
+    EXPECT_NEAR(line->geometry.ends[0].h, pageLeft + Pt(70), 2);
+    FixedRect bounds;
+    GetItemShapeRect(group, &bounds, false);
+    EXPECT_LE(bounds.left, a->geometry.box.left);
     ExpectConsistent();
 }
 

@@ -4,6 +4,9 @@
 #include "model/master_apply.h"
 #include "model/master_compare.h"
 #include "model/master_pages.h"
+#include "model/model_strings.h"
+#include "model/tagged_data.h"
+#include "shell/model_services_shell.h"
 #include "model/page_operations.h"
 #include "model_fixture.h"
 #include "system/menu/menu.h"
@@ -370,6 +373,125 @@ TEST_F(MasterChainTest, LinkingExistingMasterBoxesLinksTheirUnchangedCopies) {
     ASSERT_NE(copyA, nullptr);
     ASSERT_NE(copyB, nullptr);
     EXPECT_EQ(TextBoxAt(copyA->nextBox), copyB);
+}
+
+}  // namespace
+
+namespace {
+
+class MasterValidationTest : public ModelTest {};
+
+// Chains and groups of a master that straddle its pages keep master view
+// open, with the offending item current and the message remembered.
+TEST_F(MasterValidationTest, ChainsAndGroupsAcrossMasterPagesKeepMasterViewOpen) {
+    ASSERT_EQ(NewDocument(true), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_EQ(CountSpreadPages(master), 2);
+    const FixedRect left = GetPageEntry(master, 0)->rect;
+    const FixedRect right = GetPageEntry(master, 1)->rect;
+    ASSERT_TRUE(EnterMasterView(3));
+    auto* a = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)}));
+    auto* b = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), right.left + Pt(40), Pt(90), right.left + Pt(90)}, a));
+    ASSERT_EQ(CreateBoxStory(a, 0), 0);
+    ASSERT_EQ(CreateBoxStory(b, 0), 0);
+    LinkTextBoxes(a, b);
+    LastModelMessage = 0;
+    EXPECT_EQ(LeaveMasterView(), kMessageLinkAcrossMasterPages);
+    EXPECT_EQ(LastModelMessage, kMessageLinkAcrossMasterPages);
+    EXPECT_EQ(CurrentDocument->masterView, 1);
+    EXPECT_EQ(CurrentItem, b);
+    UnlinkTextBox(a, 2, true);
+    // Two boxes, one on each page, grouped inside an outer group.
+    ItemRecord* c = AddBox(master, kItemPlain, {Pt(100), left.left + Pt(40), Pt(130), left.left + Pt(90)});
+    ItemRecord* d = AddBox(master, kItemPlain, {Pt(100), right.left + Pt(40), Pt(130), right.left + Pt(90)});
+    ItemRecord* e = AddBox(master, kItemPlain, {Pt(140), right.left + Pt(40), Pt(170), right.left + Pt(90)});
+    auto group = [&](std::initializer_list<ItemRecord*> members) {
+        SetCurrentItem(nullptr);
+        GroupRecord* g = NewGroupItem(master);
+        for (ItemRecord* member : members) AddItemToGroup(member, false);
+        g->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(g);
+        SetCurrentItem(nullptr);
+        return g;
+    };
+    GroupRecord* inner = group({c, d});
+    GroupRecord* outer = group({inner, e});
+    EXPECT_EQ(LeaveMasterView(), kMessageGroupAcrossMasterPages);
+    EXPECT_EQ(CurrentDocument->masterView, 1);
+    EXPECT_EQ(CurrentItem, outer);
+    // Once every group stands on one page the master is left.
+    SetCurrentItem(nullptr);
+    OffsetItem(d, left.left - right.left, 0, false);
+    OffsetItem(e, left.left - right.left, 0, false);
+    EXPECT_EQ(LeaveMasterView(), 0);
+    EXPECT_EQ(CurrentDocument->masterView, 0);
+    ExpectConsistent();
+}
+
+// A module that says no to equality makes every copy count as changed.
+TEST_F(MasterApplyTest, AModuleDenyingEqualityLeavesEveryCopyAlone) {
+    ItemRecord* box = AddMasterBox();
+    const std::uint16_t number = box->masterItemNumber;
+    static int asked[2];
+    asked[0] = asked[1] = 0;
+    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+        if (callback != kCallbackMasterAttributesEqual && callback != kCallbackMasterContentEqual) return;
+        asked[callback - kCallbackMasterContentEqual]++;
+        auto* equality = static_cast<MasterEqualityCallbackRecord*>(record);
+        EXPECT_EQ(equality->result, 1);
+        EXPECT_NE(equality->master, nullptr);
+        equality->result = 0;
+    });
+    ASSERT_TRUE(EnterMasterView(3));
+    box->backgroundColor = 5;
+    EXPECT_EQ(LeaveMasterView(), 0);
+    SetModuleCallbackHandler(nullptr);
+    EXPECT_GT(asked[1], 0);
+    for (std::int16_t p = 1; p <= 3; p++) EXPECT_EQ(CopyOnPage(p, number)->backgroundColor, 0) << p;
+    ExpectConsistent();
+}
+
+TEST_F(MasterApplyTest, MasterPageDataFillsMissingTagsAndReplacesOnlyFlaggedOnes) {
+    const std::uint32_t plain = MakeTag("Vabc"), flagged = MakeTag("Vxyz") | kTagFlagBit;
+    PageEntry* masterPage = GetPageEntry(master, 0);
+    auto store = [](std::int32_t page, std::uint32_t tag, std::uint32_t value) {
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&value, &data, 4), 0);
+        ASSERT_EQ(SetTaggedData(TaggedPage(page), kTaggedPage, tag, data), kTaggedDone);
+        FreeHandle(data);
+    };
+    // Page 1 holds its own values of both tags; the master holds others.
+    store(1, plain, 1);
+    store(1, flagged, 2);
+    store(1, MakeTag("Vown"), 3);
+    Handle masterData = kNoHandle;
+    {
+        PageEntry* one = DocumentPage(1);
+        std::swap(one->taggedData, masterData);
+        store(1, plain, 10);
+        store(1, flagged, 20);
+        std::swap(one->taggedData, masterData);
+        masterPage->taggedData = masterData;
+    }
+    CopyMasterPageData(DocumentPage(1), masterPage);
+    auto read = [](std::uint32_t tag) {
+        std::uint32_t value = 0;
+        ReadTaggedData(TaggedPage(1), kTaggedPage, tag, &value, 4);
+        return value;
+    };
+    EXPECT_EQ(read(plain), 1u);
+    EXPECT_EQ(read(flagged), 20u);
+    EXPECT_EQ(read(MakeTag("Vown")), 3u);
+    std::uint8_t bytes[256];
+    const std::int32_t size = GetHandleSize(DocumentPage(1)->taggedData);
+    std::memcpy(bytes, DerefHandle(DocumentPage(1)->taggedData), static_cast<std::size_t>(size));
+    EXPECT_TRUE(IsTaggedDataListWellFormed(bytes, size));
+    // A page without the tags takes them all.
+    CopyMasterPageData(DocumentPage(2), masterPage);
+    std::uint32_t value = 0;
+    ReadTaggedData(TaggedPage(2), kTaggedPage, plain, &value, 4);
+    EXPECT_EQ(value, 10u);
+    ExpectConsistent();
 }
 
 }  // namespace
