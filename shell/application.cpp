@@ -1,56 +1,320 @@
 #include "shell/application.h"
 
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "platform/settings.h"
 #include "platform/startup.h"
 #include "shell/busy_cursor.h"
+#include "shell/main_initialisation.h"
 #include "shell/message_loop.h"
 #include "shell/preferences_file.h"
+#include "shell/quit_cleanup.h"
+#include "shell/splash_window.h"
+#include "shell/startup_tables.h"
+#include "system/controls/controls.h"
+#include "system/draw/draw.h"
+#include "system/draw/text.h"
 #include "system/ipc/single_instance.h"
+#include "system/module/module.h"
 #include "system/window/messages.h"
-#include "system/window/window.h"
-#include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
+#include "ui/window_placement.h"
+
+std::uint8_t SystemFlags = 0;
 
 namespace {
 
-constexpr std::int16_t kMessageDamaged = 2;
+// The version the program's system profile reports (Windows NT 4.0).
+constexpr std::uint32_t kProfilePlatformId = 2;
+constexpr std::uint32_t kProfileMajor = 4;
+constexpr std::uint32_t kProfileMinor = 0;
+constexpr std::uint32_t kProfileBuild = 1381;
 
+constexpr FourCharCode kStartFolderType = MakeFourCharCode("FLDR");
+constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
+constexpr std::int32_t kStartFolderSize = 260;
+// The sender id of the program's own command line.
+constexpr sys::WParam kOwnSender = 0;
+
+Handle gKeyTable = kNoHandle;
+InterfaceResources gInterface{};
+sys::WindowHandle gFrame = 0;
+Handle gFramePlacement = kNoHandle;
+CommandLineHandler gCommandLineHandler = nullptr;
+FrameTickHandler gTickHandler = nullptr;
+
+std::uint32_t MakeFont(const sys::LogicalFont& description) { return sys::NewFontFromRecord(description); }
+
+void DeleteObject(std::uint32_t& object) {
+    if (object != 0) sys::DeleteDrawingObject(object);
+    object = 0;
+}
+
+// PAT 3 inverted and widened to a 16 x 16 one-bit bitmap.
+std::uint32_t MakeGreyPatternBrush() {
+    Handle pattern = LoadResourceByType(kPatternType, 3);
+    std::uint8_t rows[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+    if (pattern != kNoHandle && GetHandleSize(pattern) >= 8) std::memcpy(rows, DerefHandle(pattern), 8);
+    std::uint8_t bits[16 * 2];
+    for (int r = 0; r < 16; ++r) bits[2 * r] = bits[2 * r + 1] = static_cast<std::uint8_t>(~rows[r % 8]);
+    sys::DrawObject bitmap = sys::NewBitmap(16, 16, 1, 1, bits);
+    std::uint32_t brush = bitmap != 0 ? sys::NewPatternBrush(bitmap) : 0;
+    if (bitmap != 0) sys::DeleteDrawingObject(bitmap);
+    return brush;
+}
+
+void HandOver(sys::WParam sender, sys::LParam handle) {
+    std::u16string text;
+    if (!TakeHandOverText(handle, &text)) return;
+    if (gCommandLineHandler != nullptr) gCommandLineHandler(text, sender == kOwnSender);
+}
+
+// The frame's own handling until the frame window's full procedure takes
+// over: hand-overs, the splash, the timer, closing and destruction.
 sys::LResult FrameProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                             sys::LParam lParam) {
-    if (message == sys::kMessageCommandLineHandOver) {
-        // The listener has checked the sender; the text is ours to free.
-        if (lParam != 0) sys::CloseSharedMemory(static_cast<sys::SharedMemoryHandle>(lParam));
-        return 0;
-    }
-    if (message == sys::kMessageDestroy) {
-        sys::PostQuitMessage(0);
-        return 0;
+    switch (message) {
+        case sys::kMessageCommandLineHandOver: HandOver(wParam, lParam); return 0;
+        case kMessageCloseSplash: CloseSplashWindow(); return 0;
+        case sys::kMessageTimer:
+            if (wParam == kApplicationTimerId) {
+                if (gTickHandler != nullptr) gTickHandler();
+                return 0;
+            }
+            break;
+        case sys::kMessageClose: sys::DestroyWindow(window); return 0;
+        case sys::kMessageDestroy:
+            if (gFramePlacement != kNoHandle) RecordWindowPlacement(window, gFramePlacement);
+            QuitCleanup(0, 2);
+            sys::KillWindowTimer(window, kApplicationTimerId);
+            sys::PostQuitMessage(0);
+            gFrame = 0;
+            return 0;
+        default: break;
     }
     return sys::DefaultWindowProcedure(window, message, wParam, lParam);
 }
 
-sys::WindowHandle CreateFrameWindow() {
-    sys::WindowClass frameClass;
-    frameClass.name = kInstanceName;
-    frameClass.procedure = FrameProcedure;
-    frameClass.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
-    if (sys::RegisterWindowClass(frameClass) == 0) return 0;
-    std::string title = GetIndexedString(500, 397);
-    return sys::CreateWindowWithClass(0, kInstanceName, title.empty() ? "ZovakVennar Tessoran (tm)" : title,
-                                      sys::kStyleOverlapped | sys::kStyleVisible, 0, 0, 1024, 768, 0, 0, 0,
-                                      nullptr);
+// Step 11 of the start: the start folder of FLDR 1, made from the current
+// directory when the preferences file has none.
+void EnterStartFolder() {
+    Handle folder = LoadResourceByType(kStartFolderType, 1);
+    if (folder == kNoHandle && GetPreferencesFileReference() != 0) {
+        std::string here = std::filesystem::current_path().string();
+        folder = AllocateHandle(kStartFolderSize);
+        if (folder != kNoHandle) {
+            std::memset(DerefHandle(folder), 0, kStartFolderSize);
+            std::memcpy(DerefHandle(folder), here.c_str(), std::min<std::size_t>(here.size(), kStartFolderSize - 1));
+            std::int16_t current = GetCurrentResourceFile();
+            SetCurrentResourceFile(GetPreferencesFileReference());
+            AddResource(folder, kStartFolderType, 1, "");
+            if (GetResourceError() != kResourceOk) {
+                FreeHandle(folder);
+                folder = kNoHandle;
+            }
+            SetCurrentResourceFile(current);
+        }
+    }
+    if (folder == kNoHandle) return;
+    const char* path = DerefHandleAs<const char>(folder);
+    std::string text(path, strnlen(path, static_cast<std::size_t>(GetHandleSize(folder))));
+    std::error_code error;
+    if (!text.empty()) std::filesystem::current_path(text, error);
+}
+
+void DrainQueue() {
+    sys::QueuedMessage message;
+    while (sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) {
+        if (message.message == sys::kMessageCommandLineHandOver && message.lParam != 0)
+            sys::CloseSharedMemory(static_cast<sys::SharedMemoryHandle>(message.lParam));
+    }
 }
 
 }  // namespace
 
-bool CheckStartupStringCounts() {
-    struct { std::int16_t list; std::int16_t count; } lists[] = {{500, 527}, {501, 28}, {510, 17}};
-    bool right = true;
-    for (const auto& list : lists) right = right && CountIndexedStrings(list.list) == list.count;
-    if (!right) AlertErrorCode(kMessageDamaged);
-    return right;
+bool CheckSystemVersion(std::uint8_t* flags) {
+    const std::uint32_t platform = kProfilePlatformId, major = kProfileMajor, minor = kProfileMinor;
+    if (platform == 0) return false;
+    const bool nt = platform == 2;
+    if (nt) *flags |= kSystemNt;
+    if (major >= 4) *flags |= kSystemVersion4;
+    if (major >= 4 && (nt || (kProfileBuild & 0xFFFF) > 1000)) *flags |= kSystemNewShell;
+    return major >= 4 || (major == 3 && minor >= 51);
 }
 
+bool BuildKeyTable() {
+    FreeKeyTable();
+    gKeyTable = AllocateHandle(512);
+    if (gKeyTable == kNoHandle) return false;
+    LockHandle(gKeyTable);
+    auto* table = DerefHandleAs<std::uint8_t>(gKeyTable);
+    std::memset(table, 0, 512);
+    for (int c = 32; c <= 122; ++c) {
+        if (c >= 33 && c <= 47) continue;
+        int scan = sys::KeyScanForCharacter(static_cast<char16_t>(c));
+        if (scan == -1) continue;
+        int key = scan & 0xFF, shift = (scan >> 8) & 7;
+        if (shift == 1) table[2 * key + 1] = static_cast<std::uint8_t>(c);
+        else if (shift == 0) table[2 * key] = static_cast<std::uint8_t>(c);
+    }
+    return true;
+}
+
+void FreeKeyTable() {
+    if (gKeyTable == kNoHandle) return;
+    UnlockHandle(gKeyTable);
+    FreeHandle(gKeyTable);
+    gKeyTable = kNoHandle;
+}
+
+const std::uint8_t* GetKeyCharTable() {
+    return gKeyTable == kNoHandle ? nullptr : DerefHandleAs<const std::uint8_t>(gKeyTable);
+}
+
+bool CreateInterfaceResources(bool free) {
+    if (free) {
+        for (std::uint32_t* object : {&gInterface.dialogFont, &gInterface.dialogBoldFont, &gInterface.dialogItalicFont,
+                                      &gInterface.menuFont, &gInterface.menuItalicFont, &gInterface.smallFont,
+                                      &gInterface.smallBoldFont, &gInterface.greyPatternBrush})
+            DeleteObject(*object);
+        gInterface.lineHeight = 0;
+        return true;
+    }
+    gInterface.greyPatternBrush = MakeGreyPatternBrush();
+    sys::DrawObject stock = sys::GetStockDrawingObject(sys::kStockDefaultGuiFont);
+    sys::LogicalFont description{};
+    if (!sys::GetFontRecord(stock, &description)) description = sys::LogicalFont{};
+    // The stock font is shared: our own copy can be deleted at the end.
+    gInterface.dialogFont = MakeFont(description);
+    gInterface.menuFont = MakeFont(description);
+    sys::LogicalFont italic = description;
+    italic.italic = 1;
+    gInterface.menuItalicFont = MakeFont(italic);
+    gInterface.dialogItalicFont = MakeFont(italic);
+    sys::LogicalFont bold = description;
+    bold.weight = 700;
+    gInterface.dialogBoldFont = MakeFont(bold);
+    sys::LogicalFont small{};
+    small.weight = 400;
+    small.charSet = 0;
+    small.outPrecision = 6;  // raster
+    small.quality = 2;       // proof
+    small.pitchAndFamily = 2 | 0x20;  // variable pitch, Swiss
+    std::strncpy(small.faceName, "Small Fonts", sizeof small.faceName - 1);
+    gInterface.smallFont = MakeFont(small);
+    small.weight = 700;
+    gInterface.smallBoldFont = MakeFont(small);
+    sys::DeviceContext screen = sys::NewScreenInformationContext();
+    sys::DrawObject old = sys::SelectDrawingObject(screen, gInterface.dialogFont);
+    sys::TextMetrics metrics;
+    sys::GetContextTextMetrics(screen, &metrics);
+    sys::SelectDrawingObject(screen, old);
+    sys::DeleteContext(screen);
+    gInterface.lineHeight = static_cast<std::int16_t>(metrics.height + 2);
+    return true;
+}
+
+const InterfaceResources& GetInterfaceResources() { return gInterface; }
+
+bool RegisterShellWindowClasses(bool unregister) {
+    const std::uintptr_t instance = GetProgramInstance();
+    if (unregister) {
+        sys::UnregisterWindowClass(kClipboardWindowClass, instance);
+        sys::UnregisterWindowClass(kHiddenShellWindowClass, instance);
+        return true;
+    }
+    sys::WindowClass clipboard;
+    clipboard.name = kClipboardWindowClass;
+    clipboard.style = sys::kClassStyleOwnDc;
+    clipboard.procedure = sys::DefaultWindowProcedure;
+    clipboard.windowExtraBytes = 2;
+    clipboard.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
+    clipboard.instance = instance;
+    if (sys::RegisterWindowClass(clipboard) == 0) return false;
+    sys::WindowClass hidden;
+    hidden.name = kHiddenShellWindowClass;
+    hidden.style = sys::kClassStyleOwnDc;
+    hidden.procedure = sys::DefaultWindowProcedure;
+    hidden.windowExtraBytes = 2;
+    hidden.instance = instance;
+    return sys::RegisterWindowClass(hidden) != 0;
+}
+
+sys::WindowHandle CreateFrameWindow(const char* className) {
+    sys::WindowClass frameClass;
+    frameClass.name = className;
+    frameClass.procedure = FrameProcedure;
+    frameClass.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
+    frameClass.instance = GetProgramInstance();
+    if (sys::RegisterWindowClass(frameClass) == 0) return 0;
+    std::string title = GetIndexedString(500, 397);
+    const sys::Rect desktop = sys::GetWindowRect(sys::GetDesktopWindowHandle());
+    gFrame = sys::CreateWindowWithClass(0, className, title, sys::kStyleOverlappedWindow | sys::kStyleClipChildren, 0,
+                                        0, desktop.right - desktop.left, desktop.bottom - desktop.top, 0, 0, 0,
+                                        nullptr);
+    return gFrame;
+}
+
+void ShowFrameWindow(sys::WindowHandle frame, int showCommand) {
+    const sys::Rect client = sys::GetClientRect(frame);
+    const sys::Point topLeft = sys::ClientToScreen(frame, sys::Point{client.left, client.top});
+    const sys::Point bottomRight = sys::ClientToScreen(frame, sys::Point{client.right, client.bottom});
+    SetPlacementResourceFile(GetPreferencesFileReference());
+    gFramePlacement = LoadWindowPlacement(0, topLeft, bottomRight, 0, nullptr);
+    if (gFramePlacement != kNoHandle) PlaceSavedWindow(frame, gFramePlacement, 0, true);
+    int command = showCommand;
+    if (SettingsReadNumber(0, kSettingPreferences, kSettingMaximizeApp, kDefaultMaximizeApp) != 0)
+        command = showCommand == sys::kShowMinimized ? sys::kShowMinimized : sys::kShowMaximized;
+    sys::ShowWindow(frame, command);
+}
+
+sys::WindowHandle GetFrameWindow() { return gFrame; }
+
+bool ForwardCommandLine(sys::WindowHandle target, const std::u16string& commandLine) {
+    const std::size_t bytes = (commandLine.size() + 1) * 2;
+    sys::SharedMemoryHandle handle = sys::CreateSharedMemory(bytes);
+    if (handle != 0) {
+        std::uint8_t* view = sys::MapSharedMemory(handle, nullptr);
+        std::memcpy(view, commandLine.c_str(), bytes);
+    }
+    return sys::PostWindowMessage(target, sys::kMessageCommandLineHandOver, kOwnSender, handle);
+}
+
+bool TakeHandOverText(sys::LParam lParam, std::u16string* text) {
+    if (lParam == 0 || static_cast<std::uint64_t>(lParam) > 0xFFFFFFFFu) return false;
+    const auto handle = static_cast<sys::SharedMemoryHandle>(lParam);
+    std::size_t size = 0;
+    const std::uint8_t* view = sys::MapSharedMemory(handle, &size);
+    bool good = view != nullptr && size >= 2 && size % 2 == 0 && size <= kMaxHandOverBytes;
+    if (good) {
+        std::u16string received(size / 2, u'\0');
+        std::memcpy(received.data(), view, size);
+        // The text ends at its NUL, which must be the last character.
+        good = received.back() == u'\0' && received.find(u'\0') == received.size() - 1;
+        if (good) {
+            received.pop_back();
+            *text = std::move(received);
+        }
+    }
+    sys::CloseSharedMemory(handle);
+    return good;
+}
+
+void SetCommandLineHandler(CommandLineHandler handler) { gCommandLineHandler = handler; }
+void SetFrameTickHandler(FrameTickHandler handler) { gTickHandler = handler; }
+
 int RunApplication(const ApplicationArguments& arguments) {
+    if (!CheckSystemVersion(&SystemFlags)) return 0;
+    // A window of the old main class means the program runs already.
+    if (sys::WindowHandle old = sys::FindWindowByClass("VennarMain")) {
+        if (sys::IsIconic(old)) sys::ShowWindow(old, sys::kShowRestore);
+        sys::SetForegroundWindow(old);
+        return 0;
+    }
     bool existed = false;
     sys::SemaphoreHandle semaphore = sys::CreateNamedSemaphore(kInstanceName, &existed);
     if (existed) {
@@ -62,29 +326,47 @@ int RunApplication(const ApplicationArguments& arguments) {
         sys::HandOverCommandLine(kInstanceName, arguments.commandLine);
         return 0;
     }
+    sys::SetCursorShape(sys::LoadStandardCursor(sys::kCursorWait));
+    sys::RegisterStandardControls();
+    std::error_code error;
+    std::filesystem::current_path(sys::GetProgramFolder(), error);
+
     int exitCode = 0;
-    if (PlatformStartup(1, 30, 1)) {
-        CheckStartupStringCounts();
-        std::uint8_t isNew = 0, upgraded = 0;
-        if (OpenPreferencesFile(&isNew) == 0 && CheckPreferencesVersion(&upgraded) == 0) {
-            sys::WindowHandle frame = CreateFrameWindow();
-            if (frame != 0) {
-                sys::StartCommandLineListener(kInstanceName, frame);
-                MessageLoopTables tables;
-                tables.frame = frame;
-                SetMessageLoopTables(tables);
-                if (semaphore != 0) sys::ReleaseNamedSemaphore(semaphore);
-                if (arguments.quitAtOnce) sys::DestroyWindow(frame);
-                exitCode = RunMessageLoop();
-                sys::StopCommandLineListener(kInstanceName);
-                SetMessageLoopTables({});
-                if (sys::IsWindow(frame)) sys::DestroyWindow(frame);
-            }
-            ClosePreferencesFile(true);
+    const bool ownBlit = SettingsReadNumber(0, kSettingPreferences, kSettingZovakBlt, 0) != 0;
+    if (PlatformStartup(1, 30, ownBlit ? 1 : 0)) {
+        ReadScreenDevice();
+        bool started = BuildKeyTable() && CreateInterfaceResources(false) && RegisterShellWindowClasses(false) &&
+                       RegisterControlClasses(false) && CreateFrameWindow(kInstanceName) != 0 && AppStartup() == 0;
+        if (started) {
+            if (semaphore != 0) sys::ReleaseNamedSemaphore(semaphore);
+            sys::StartCommandLineListener(kInstanceName, gFrame);
+            EnterStartFolder();
+            CloseSplashWindow();
+            ShowFrameWindow(gFrame, arguments.showCommand);
+            ForwardCommandLine(gFrame, arguments.commandLine);
+            sys::SetWindowTimer(gFrame, kApplicationTimerId, kApplicationTimerMs);
+            if (arguments.quitAtOnce) sys::PostWindowMessage(gFrame, sys::kMessageClose, 0, 0);
+            exitCode = RunMessageLoop();
+            sys::StopCommandLineListener(kInstanceName);
         }
+        SetMessageLoopTables({});
+        // A failed start never showed the frame; its destruction runs no second clean-up.
+        if (gFrame != 0 && sys::IsWindow(gFrame)) sys::DestroyWindow(gFrame);
+        gFrame = 0;
+        gFramePlacement = kNoHandle;
+        sys::UnregisterWindowClass(kInstanceName, GetProgramInstance());
+        DrainQueue();
+        FreeKeyTable();
+        RegisterControlClasses(true);
+        RegisterShellWindowClasses(true);
+        CreateInterfaceResources(true);
         StopBusyTimer();
         PlatformShutdown();
+        ResetQuitCleanup();
     }
-    if (semaphore != 0) sys::CloseNamedSemaphore(semaphore);
+    if (semaphore != 0) {
+        sys::ReleaseNamedSemaphore(semaphore);
+        sys::CloseNamedSemaphore(semaphore);
+    }
     return exitCode;
 }

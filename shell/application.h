@@ -2,9 +2,19 @@
 // loop and shut-down. app/main.cpp turns argv into the arguments.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
+#include "system/window/window.h"
+
 constexpr const char* kInstanceName = "ZovakVennar";  // the semaphore's name and the frame's class
+constexpr const char* kClipboardWindowClass = "ZVP Clipboard";
+constexpr const char* kHiddenShellWindowClass = "ZVP Hidden";
+
+constexpr std::uint64_t kApplicationTimerId = 333;
+constexpr std::uint32_t kApplicationTimerMs = 200;
+// The hand-over text is a command line: anything longer is not one.
+constexpr std::size_t kMaxHandOverBytes = 64 * 1024;
 
 struct ApplicationArguments {
     std::u16string commandLine;  // the whole command line, handed over to a running instance
@@ -18,6 +28,47 @@ struct ApplicationArguments {
 // early or the command line went to a running instance.
 int RunApplication(const ApplicationArguments& arguments);
 
-// String lists whose counts start-up checks: a wrong count shows message 2
-// and start-up goes on. Answers whether all counts were right.
-bool CheckStartupStringCounts();
+// ---- System properties ---------------------------------------------------------
+constexpr std::uint8_t kSystemMouseWarp = 0x02;
+constexpr std::uint8_t kSystemNt = 0x08;
+constexpr std::uint8_t kSystemVersion4 = 0x10;
+constexpr std::uint8_t kSystemNewShell = 0x20;  // version 4 on NT, or a later build of the other family
+extern std::uint8_t SystemFlags;
+// True when the system may run the program; sets the bits above.
+bool CheckSystemVersion(std::uint8_t* flags);
+
+// ---- Process-wide interface resources ----------------------------------------------
+// 256 entries of two bytes by virtual key: the character without and with Shift.
+bool BuildKeyTable();
+void FreeKeyTable();
+const std::uint8_t* GetKeyCharTable();  // null when not built
+struct InterfaceResources {
+    std::uint32_t dialogFont, dialogBoldFont, dialogItalicFont;
+    std::uint32_t menuFont, menuItalicFont, smallFont, smallBoldFont;
+    std::uint32_t greyPatternBrush;
+    std::int16_t lineHeight;  // the dialog font's height on the screen plus 2
+};
+// free false creates them, true deletes them; always true.
+bool CreateInterfaceResources(bool free);
+const InterfaceResources& GetInterfaceResources();
+bool RegisterShellWindowClasses(bool unregister);
+
+// ---- The frame ---------------------------------------------------------------------
+sys::WindowHandle CreateFrameWindow(const char* className);
+void ShowFrameWindow(sys::WindowHandle frame, int showCommand);
+sys::WindowHandle GetFrameWindow();  // 0 before it exists and after it is destroyed
+// Posts the hand-over message to a frame with the command line in shared
+// memory (handle 0 when it cannot be made); whether the post was made.
+bool ForwardCommandLine(sys::WindowHandle target, const std::u16string& commandLine);
+// Checks a received hand-over and takes its text; the handle is closed in
+// every case. False for a handle that holds no NUL-terminated UTF-16 text of
+// at most kMaxHandOverBytes.
+bool TakeHandOverText(sys::LParam handle, std::u16string* text);
+
+// What the frame does with a command line (its own or a second start's)
+// and with each tick of the application timer; the command-line and frame
+// code install them. own: the program's own command line.
+using CommandLineHandler = void (*)(const std::u16string& commandLine, bool own);
+void SetCommandLineHandler(CommandLineHandler handler);
+using FrameTickHandler = void (*)();
+void SetFrameTickHandler(FrameTickHandler handler);

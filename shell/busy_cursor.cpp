@@ -1,11 +1,15 @@
 #include "shell/busy_cursor.h"
 
 #include <chrono>
+#include <cstring>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
 
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
 #include "system/window/messages.h"
+#include "ui/framework_errors.h"
 
 namespace {
 
@@ -52,7 +56,83 @@ void ShowWaitCursorFromTimer() {
     sys::SetCursorShape(sys::LoadStandardCursor(sys::kCursorWait));
 }
 
+// Slot by slot: a system cursor (negative: its standard id) or a program cursor resource.
+constexpr std::int32_t kCursorSources[kCursorTableSize] = {
+    -static_cast<std::int32_t>(sys::kCursorArrow), -static_cast<std::int32_t>(sys::kCursorIBeam),
+    -static_cast<std::int32_t>(sys::kCursorCross),
+    1001, 1002, 1004, 1005, 1008, 1009, 1006, 1007, 1003, 1010, 1011, 1012,
+    1029, 1013, 1014, 1015, 1016, 1017, 1018, 1025, 1019, 1020, 1022, 1023, 1024, 1026, 1027, 1028,
+    -static_cast<std::int32_t>(sys::kCursorWait),
+    1030, 1035, 1032, 1033, 1034,
+    -static_cast<std::int32_t>(sys::kCursorHelp),
+    1037, 1038, 1039, 1040, 1041, 1042, 1050, 1051, 1052};
+
+constexpr FourCharCode kCursorType = 1;
+constexpr FourCharCode kCursorGroupType = 12;
+
+sys::CursorHandle gCursorTable[kCursorTableSize] = {};
+bool gCursorLocked = false;
+
+// The first image of a cursor group of the resource chain.
+sys::CursorHandle LoadCursorResource(std::int16_t id) {
+    Handle group = LoadResourceByType(kCursorGroupType, id);
+    if (group == kNoHandle) return 0;
+    std::int16_t imageId = -1;
+    if (GetHandleSize(group) >= 6 + 14) {
+        std::uint16_t raw = 0;
+        std::memcpy(&raw, DerefHandleAs<const std::uint8_t>(group) + 6 + 12, 2);
+        imageId = static_cast<std::int16_t>(raw);
+    }
+    ReleaseResourceHandle(group);
+    Handle image = imageId < 0 ? kNoHandle : LoadResourceByType(kCursorType, imageId);
+    if (image == kNoHandle) return 0;
+    sys::CursorHandle cursor = sys::CreateCursorFromResource(DerefHandleAs<const std::uint8_t>(image),
+                                                             static_cast<std::size_t>(GetHandleSize(image)));
+    ReleaseResourceHandle(image);
+    return cursor;
+}
+
 }  // namespace
+
+void LoadCursorTable() {
+    FreeCursorTable();
+    for (int slot = 0; slot < kCursorTableSize; ++slot) {
+        std::int32_t source = kCursorSources[slot];
+        sys::CursorHandle cursor = source < 0 ? sys::LoadStandardCursor(static_cast<std::uint32_t>(-source))
+                                              : LoadCursorResource(static_cast<std::int16_t>(source));
+        gCursorTable[slot] = cursor != 0 ? cursor : sys::LoadStandardCursor(sys::kCursorArrow);
+    }
+}
+
+void FreeCursorTable() {
+    for (sys::CursorHandle& cursor : gCursorTable) {
+        if (cursor != 0) sys::DestroyCursorShape(cursor);  // standard cursors stay
+        cursor = 0;
+    }
+}
+
+sys::CursorHandle GetTableCursor(std::int16_t id) {
+    return id >= 0 && id < kCursorTableSize ? gCursorTable[id] : 0;
+}
+
+void SetCursorLock(bool locked) { gCursorLocked = locked; }
+bool IsCursorLocked() { return gCursorLocked; }
+
+void SetCursorById(std::int16_t id) {
+    if (gCursorLocked) return;
+    CursorRequestRecord request{id, 0};
+    DispatchModuleCallback(kCallbackCursorRequest, &request);
+    if (request.handled != 0) return;
+    id = request.cursorId;
+    if (id < 0) {
+        SetCursorHandle(0);
+        return;
+    }
+    sys::CursorHandle cursor = GetTableCursor(id);
+    // Before the table is loaded the first slots are the system's.
+    if (cursor == 0) cursor = sys::LoadStandardCursor(id == kCursorIdWait ? sys::kCursorWait : sys::kCursorArrow);
+    SetCursorHandle(cursor);
+}
 
 void SetBusyTimer(const BusyTimer& timer) {
     if (gPending && gTimer.cancel) gTimer.cancel();

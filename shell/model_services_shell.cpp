@@ -6,6 +6,7 @@
 
 #include "model/document.h"
 #include "model/document_dispose.h"
+#include "shell/preference_records.h"
 
 namespace {
 
@@ -106,7 +107,12 @@ std::uint16_t GetDocumentWindowWord(std::int16_t slot) {
 }
 
 void GetDefaultDocumentSettings(DocumentSettings* out) {
-    // The template of the default document preferences.
+    // The preferences file's default record once start-up has loaded it.
+    if (const DocumentPreferences* defaults = GetDefaultDocumentPreferences()) {
+        std::memcpy(out, defaults, sizeof *out);
+        return;
+    }
+    // Else the template of the default document preferences.
     std::memset(out, 0, sizeof *out);
     auto* b = reinterpret_cast<std::uint8_t*>(out);
     Put<std::uint16_t>(b, 0, 0x321D);

@@ -5,7 +5,11 @@
 #include "platform/file_manager.h"
 #include "platform/folders.h"
 #include "platform/memory.h"
+#include "platform/resource_install.h"
 #include "platform/resource_manager.h"
+#include "platform/settings.h"
+#include "shell/preference_records.h"
+#include "shell/splash_window.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
 
@@ -94,12 +98,59 @@ void SetPreferencesMessageHandler(PreferencesMessageHandler handler) { gHandler 
 std::int16_t GetPreferencesFileReference() { return gReference; }
 const std::string& GetPreferencesFilePath() { return gPath; }
 
+namespace {
+
+// The path of the "VennarPrefs" setting when it names a folder part; "" otherwise.
+std::string SettingPath() {
+    char buffer[1024] = {};
+    std::uint32_t size = sizeof buffer - 1;
+    if (SettingsRead(0, kSettingPreferences, kSettingVennarPrefs, buffer, &size) != 0) return "";
+    std::string path(buffer, strnlen(buffer, sizeof buffer));
+    return path.find('/') == std::string::npos ? "" : path;
+}
+
+bool IsFolder(const std::string& path) {
+    FileInfoRecord info{};
+    return !Exists(path) ? false : GetFileInfo(0, 0, (path + "/.").c_str(), &info) == 0;
+}
+
+// Creates and opens a new, empty file; 0 or the resource error.
+ResourceError CreateAndOpen(const std::string& path) {
+    ResourceError created = CreateResourceFileByName(path.c_str());
+    if (created != kResourceOk) return created;
+    std::int16_t reference = 0;
+    ResourceError opened = OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &reference);
+    if (opened == kResourceOk) gReference = reference;
+    return opened;
+}
+
+std::int16_t OpenFound() {
+    FileError error = ResetFileLock(0, 0, gPath.c_str());
+    if (IsReadOnlyError(error)) return Fail(kMessageReadOnlyDisk);
+    std::int16_t reference = 0;
+    ResourceError opened = OpenResourceFileWithRef(0, 0, gPath.c_str(), kPermissionReadWrite, &reference);
+    if (IsReadOnlyError(opened) || opened == kErrorFileLocked) return Fail(kMessageReadOnlyDisk);
+    if (opened != kResourceOk) return Fail(kMessagePreferencesAccess);
+    gReference = reference;
+    SetCurrentResourceFile(gReference);
+    return 0;
+}
+
+}  // namespace
+
 std::int16_t OpenPreferencesFile(std::uint8_t* outIsNew) {
     *outIsNew = 0;
     const std::string name = ListText(4, "Vennar Preferences");
     const std::string oldName = ListText(5, "Vennar.prf");
     const std::string folders[2] = {sys::GetProgramFolder(), GetConfigurationFolder()};
     gPath.clear();
+    // A path in the settings comes first: the file itself, or the file in that folder.
+    const std::string setting = SettingPath();
+    if (!setting.empty()) {
+        if (Exists(setting) && !IsFolder(setting)) gPath = setting;
+        else if (Exists(Join(setting, name))) gPath = Join(setting, name);
+        if (!gPath.empty()) return OpenFound();
+    }
     for (const std::string& folder : folders) {
         if (Exists(Join(folder, name))) {
             gPath = Join(folder, name);
@@ -116,27 +167,21 @@ std::int16_t OpenPreferencesFile(std::uint8_t* outIsNew) {
             break;
         }
     }
-    if (!gPath.empty()) {
-        FileError error = ResetFileLock(0, 0, gPath.c_str());
-        if (IsReadOnlyError(error)) return Fail(kMessageReadOnlyDisk);
-        std::int16_t reference = 0;
-        ResourceError opened = OpenResourceFileWithRef(0, 0, gPath.c_str(), kPermissionReadWrite, &reference);
-        if (IsReadOnlyError(opened) || opened == kErrorFileLocked) return Fail(kMessageReadOnlyDisk);
-        if (opened != kResourceOk) return Fail(kMessagePreferencesAccess);
-        gReference = reference;
-        SetCurrentResourceFile(gReference);
-        return 0;
-    }
-    // None anywhere: a new file in the configuration folder.
+    if (!gPath.empty()) return OpenFound();
+    // None anywhere: a new file at the setting's path, else in the configuration folder.
     *outIsNew = 1;
-    gPath = Join(folders[1], name);
-    ResourceError created = CreateResourceFileByName(gPath.c_str());
+    const std::string fallback = Join(folders[1], name);
+    gPath = setting.empty() ? fallback : setting;
+    ResourceError created = CreateAndOpen(gPath);
+    if (created != kResourceOk && !setting.empty() && !IsReadOnlyError(created)) {
+        SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(setting.c_str()),
+                         reinterpret_cast<std::intptr_t>(fallback.c_str()), 0);
+        Show(kMessageRegistryPathInvalid);
+        gPath = fallback;
+        created = CreateAndOpen(gPath);
+    }
     if (IsReadOnlyError(created)) return Fail(kMessageReadOnlyDisk);
     if (created != kResourceOk) return Fail(kMessagePreferencesAccess);
-    std::int16_t reference = 0;
-    if (OpenResourceFileWithRef(0, 0, gPath.c_str(), kPermissionReadWrite, &reference) != kResourceOk)
-        return Fail(kMessagePreferencesAccess);
-    gReference = reference;
     SetCurrentResourceFile(gReference);
     if (!AddEmptyKerning() || !AddVersionRecord(128) || !AddVersionRecord(129) ||
         UpdateResourceFile(gReference) != kResourceOk)
@@ -149,13 +194,23 @@ std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded) {
     if (gReference == 0) return -1;
     SetCurrentResourceFile(gReference);
     Handle record = LoadResourceFromCurrentFile(kVersType, 128);
-    if (record == 0 || GetHandleSize(record) < 4) return Fail(kMessagePreferencesIncompatible);
+    if (record == 0 || GetHandleSize(record) < 4) {
+        ForgetApplicationPreferences();
+        return Fail(kMessagePreferencesIncompatible);
+    }
     const std::uint8_t* bytes = static_cast<const std::uint8_t*>(DerefHandle(record));
     std::uint32_t version = (std::uint32_t(bytes[0]) << 24) | (bytes[1] << 16) | (bytes[2] << 8) | bytes[3];
     // A newer file is closed without a write so that it stays exactly as it was.
-    if (version > kProgramPreferencesVersion) return Fail(kMessagePreferencesIncompatible);
+    if (version > kProgramPreferencesVersion) {
+        ForgetApplicationPreferences();
+        return Fail(kMessagePreferencesIncompatible);
+    }
     if (version < kProgramPreferencesVersion) {
         *outUpgraded = 1;
+        Handle list = LoadResourceByType(kInstallListType, 129);
+        if (list != kNoHandle && InstallResources(list, GetProgramResourceFile(), gReference, GetProgramResourceFile()) != 0)
+            return Fail(kMessagePreferencesAccess);
+        SetCurrentResourceFile(gReference);
         for (std::int16_t id : {std::int16_t(128), std::int16_t(129)}) {
             Handle old = LoadResourceFromCurrentFile(kVersType, id);
             if (old != 0) RemoveResource(old);
@@ -166,9 +221,27 @@ std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded) {
     return 0;
 }
 
-std::int16_t SavePreferencesFile() {
+std::int16_t InstallDefaultResources() {
+    SetSplashStatus(ListText(279, "Creating Vennar Preferences file.").c_str());
+    std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    Handle list = LoadResourceFromCurrentFile(kInstallListType, 128);
+    std::int16_t error = list == kNoHandle ? kResourceNotFound
+                                           : InstallResources(list, GetProgramResourceFile(), gReference,
+                                                              GetProgramResourceFile());
+    SetCurrentResourceFile(current);
+    if (error != 0) {
+        Show(kMessagePreferencesAccess);
+        return -1;
+    }
+    return 0;
+}
+
+std::int16_t SavePreferencesFile(Handle changed) {
     if (gReference == 0) return -1;
+    if (changed != kNoHandle) MarkResourceChanged(changed);
     ResourceError error = UpdateResourceFile(gReference);
+    if (error == kResourceOk) error = FlushVolume(gPath.c_str(), 0);
     if (error != kResourceOk) Show(kMessagePreferencesAccess);
     return error;
 }

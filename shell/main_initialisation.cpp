@@ -1,0 +1,262 @@
+#include "shell/main_initialisation.h"
+
+#include <cstring>
+
+#include "model/document.h"
+#include "platform/dates.h"
+#include "platform/file_manager.h"
+#include "platform/font_table.h"
+#include "platform/keyed_table.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "platform/settings.h"
+#include "shell/application.h"
+#include "shell/busy_cursor.h"
+#include "shell/preference_records.h"
+#include "shell/preferences_file.h"
+#include "shell/quit_cleanup.h"
+#include "shell/splash_window.h"
+#include "shell/startup_services.h"
+#include "shell/startup_tables.h"
+#include "system/locale/locale.h"
+#include "system/window/messages.h"
+#include "text/scratch_file.h"
+#include "ui/cell_list.h"
+#include "ui/framework.h"
+#include "ui/pending_error.h"
+#include "ui/tool_tips.h"
+
+namespace {
+
+constexpr FourCharCode kLanguageType = MakeFourCharCode("LANG");
+constexpr std::int16_t kCallbackStartupDone = 113;
+constexpr std::int16_t kCallbackStartupLast = 114;
+constexpr std::uint32_t kHyphenationSignatureOffset = 112;
+constexpr std::uint32_t kTrackingSignatureOffset = 116;
+constexpr std::uint32_t kFrameSignatureOffset = 208;
+constexpr std::uint16_t kDefaultsUsedFlag = 0x0004;
+constexpr std::uint16_t kDecimalCommaFlag = 0x0001;
+
+std::int16_t gProgramLanguage = 0;
+std::int16_t gInterfaceLanguage = 0;
+std::uint32_t gStartupTime = 0;
+bool gMonochrome = false;
+Handle gKeyedTable = kNoHandle;
+
+struct StartupCallbackRecord {
+    std::uint32_t header[2];
+};
+
+bool BuildInstalledFontList() {
+    BuildFontTable(0, false, nullptr);
+    return CountFontFamilies() > 0;
+}
+FontListBuilder gFontListBuilder = BuildInstalledFontList;
+
+// Shows the message, runs the quit clean-up and ends start-up.
+std::int16_t Fail(std::int16_t code) {
+    AlertErrorCode(code);
+    QuitCleanup(0, 2);
+    return -1;
+}
+
+// The preferences file has shown its message already.
+std::int16_t QuitAfterPreferencesFailure(std::int16_t error) {
+    QuitCleanup(0, 2);
+    return error;
+}
+
+template <typename T>
+void PutAt(void* record, std::uint32_t offset, T value) {
+    std::memcpy(static_cast<std::uint8_t*>(record) + offset, &value, sizeof value);
+}
+
+void ReadProgramVersion() {
+    std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    Handle version = LoadResourceFromCurrentFile(kVersionType, 1);
+    if (version != kNoHandle && GetHandleSize(version) >= 6) {
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(version);
+        SetProgramVersionText(BuildVersionText(bytes));
+        std::memcpy(&gProgramLanguage, bytes + 4, 2);
+    }
+    SetCurrentResourceFile(current);
+}
+
+// The slow-machine defaults of live refresh and off-screen drawing, kept
+// where the user chose them himself.
+void ApplyDisplayDefaults(ApplicationPreferences* preferences) {
+    const bool userChoseBoth = (preferences->flags30 & (kAppFlagsOffscreenChosen | kAppFlagsDragDelayChosen)) ==
+                               (kAppFlagsOffscreenChosen | kAppFlagsDragDelayChosen);
+    if (userChoseBoth) return;
+    const bool slow = !(SystemFlags & kSystemNt) && sys::GetSystemMetric(73) != 0;
+    if (!(preferences->flags30 & kAppFlagsDragDelayChosen)) {
+        if (slow) preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+        else preferences->flags30 |= kAppFlagsLiveRefresh;
+    }
+    if (!(preferences->flags30 & kAppFlagsOffscreenChosen)) {
+        if (slow) preferences->flags26 &= static_cast<std::uint16_t>(~kAppFlagsOffscreenDrawing);
+        else preferences->flags26 |= kAppFlagsOffscreenDrawing;
+    }
+}
+
+void ApplyDecimalSeparator(DocumentPreferences* defaults) {
+    defaults->layoutFlags &= static_cast<std::uint16_t>(~kDecimalCommaFlag);
+    if (sys::GetUserLocale().decimalSeparator == ",") defaults->layoutFlags |= kDecimalCommaFlag;
+}
+
+}  // namespace
+
+void SetFontListBuilder(FontListBuilder builder) { gFontListBuilder = builder ? builder : BuildInstalledFontList; }
+
+std::int16_t GetInterfaceLanguage() { return gInterfaceLanguage; }
+std::int16_t GetProgramLanguage() { return gProgramLanguage; }
+std::uint32_t GetStartupTime() { return gStartupTime; }
+
+bool LoadStringTables() {
+    struct { std::int16_t list; std::int16_t count; } lists[] = {{500, 527}, {501, 28}, {510, 17}};
+    bool right = true;
+    for (const auto& list : lists) right = right && CountIndexedStrings(list.list) == list.count;
+    if (!right) AlertErrorCode(kMessageProgramDamaged);
+    return right;
+}
+
+void UpdateLanguagePreference() {
+    Handle language = LoadResourceByType(kLanguageType, 1);
+    if (language == kNoHandle || GetHandleSize(language) < 2) return;
+    std::int16_t stored = 0;
+    std::memcpy(&stored, DerefHandle(language), 2);
+    const std::int16_t preferences = GetPreferencesFileReference();
+    bool counted = true;
+    if (preferences != 0 && GetResourceHomeFile(language) != preferences) {
+        // The program's copy moves into the preferences file.
+        Handle copy = kNoHandle;
+        if (CopyBytesToNewHandle(DerefHandle(language), &copy, 2) != 0) return;
+        const std::uint16_t attributes = static_cast<std::uint16_t>(GetResourceAttributes(language));
+        std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(preferences);
+        AddResource(copy, kLanguageType, 1, "");
+        if (GetResourceError() == kResourceOk) SetResourceAttributes(copy, attributes);
+        SetCurrentResourceFile(current);
+        language = copy;
+        counted = false;
+    }
+    std::int16_t chosen = stored;
+    // No interface language modules are found, so the program serves every language.
+    if (chosen == -1 || GetLoadedModuleCount() == 0) chosen = gProgramLanguage;
+    if (chosen != stored || !counted) {
+        std::memcpy(DerefHandle(language), &chosen, 2);
+        SavePreferencesFile(language);
+    }
+    gInterfaceLanguage = chosen;
+}
+
+std::int16_t AppStartup() {
+    gMonochrome = IsMonochromeScreen();
+    std::uint32_t size = 4, value = 0;
+    if (SettingsRead(0, kSettingPreferences, kSettingShowFKeysInMenu, &value, &size) != 0 || size != 4)
+        SettingsWriteNumber(0, kSettingPreferences, kSettingShowFKeysInMenu, 1);
+    LoadApplicationPreferences();
+    ReadProgramVersion();
+    UpdateScreenColorMode();
+    SetSplashScreenDepth(GetScreenProperties().depth);
+    OpenSplashWindow();
+
+    LoadStringTables();
+    InitWindowDataTable();
+    InitCellLists();
+    ToolTipCreate(0, 0);
+    StartDialogFramework();
+    gKeyedTable = CreateKeyedTable(8, 0);
+    SetQuitKeyedTable(gKeyedTable);
+
+    LoadColorNameTables();
+    InitColorModelRegistry();
+    InitColorContextStack();
+    InitTrapStore();
+
+    std::uint8_t isNew = 0, upgraded = 0;
+    if (std::int16_t error = OpenPreferencesFile(&isNew)) return QuitAfterPreferencesFailure(error);
+    if (std::int16_t error = CheckPreferencesVersion(&upgraded)) return QuitAfterPreferencesFailure(error);
+    LoadApplicationPreferences();
+    if (ApplicationPreferences* preferences = GetApplicationPreferences()) {
+        SetToolTipsEnabled((preferences->flags30 & kAppFlagsShowToolTips) != 0);
+        ApplyDisplayDefaults(preferences);
+    }
+    OpenDocumentWindowCount = 0;
+    CurrentDocumentSlot = -1;
+
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    const Fixed stored = preferences ? preferences->displayFactor : 0;
+    SetDisplayFactor(stored != 0 ? stored : ScreenDisplayFactor(GetScreenProperties().pixelsPerInch));
+    if (SettingsReadNumber(0, kSettingPreferences, kSettingMouseWarp, 0) & 1) SystemFlags |= kSystemMouseWarp;
+    SetPictureMemoryBudget(ComputePictureMemoryBudget(
+        SettingsReadNumber(0, kSettingPreferences, kSettingMaxTempPicKB, 0), 0));
+    ReadProgramVersion();
+    UpdateLanguagePreference();
+
+    LoadDefaultDocumentPreferences();
+    Handle hyphenationMap = LoadResourceByType(kLanguageType, 2);
+    if (hyphenationMap != kNoHandle) SetHyphenationLanguageMap(DerefHandle(hyphenationMap), GetHandleSize(hyphenationMap));
+    LoadHyphenationDictionary();
+
+    if (std::int16_t error = CreateScratchFiles()) {
+        AlertErrorCode(error);
+        QuitCleanup(0, 2);
+        return error;
+    }
+    if (isNew && InstallDefaultResources() != 0) return -1;
+    if (isNew || upgraded) {
+        LoadApplicationPreferences();
+        LoadDefaultDocumentPreferences();
+        if (DocumentPreferences* defaults = GetDefaultDocumentPreferences();
+            defaults != nullptr && !(defaults->preferenceFlags & kDefaultsUsedFlag)) {
+            defaults->preferenceFlags |= kDefaultsUsedFlag;
+            SavePreferencesFile(GetDefaultDocumentPreferencesHandle());
+        }
+    }
+    BuildPsVocabularyTable();
+    gStartupTime = GetCurrentDateSeconds();
+
+    SetSplashStatus(GetIndexedString(500, 280).c_str());
+    if (!gFontListBuilder()) return Fail(kErrorOutOfMemory);
+
+    std::uint32_t enabledMethods[4] = {};
+    std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    const std::uint32_t hyphenationSignature = ComputeHyphenationSignature(upgraded != 0, enabledMethods);
+    const std::uint32_t frameSignature = ComputeFrameStyleSignature();
+    SetCurrentResourceFile(current);
+
+    DocumentPreferences* defaults = GetDefaultDocumentPreferences();
+    if (defaults != nullptr) {
+        if (upgraded) std::memcpy(reinterpret_cast<std::uint8_t*>(defaults) + 248, enabledMethods, 16);
+        defaults->documentVersion = 10;
+        ApplyDecimalSeparator(defaults);
+    }
+    LoadCursorTable();
+    LoadShadePatterns();
+
+    InitDocumentTable();
+    OpenDocumentWindowCount = 0;
+    CurrentDocumentSlot = -1;
+
+    LoadModules(FindModuleFiles(), (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
+    SendColorStartupCallbacks();
+    StartupCallbackRecord done{}, last{};
+    DispatchModuleCallback(kCallbackStartupDone, &done);
+    DispatchModuleCallback(kCallbackStartupLast, &last);
+    SetCursorById(-1);
+    FinishModuleLoading();
+    SetCursorById(kCursorIdArrow);
+    if (defaults != nullptr) {
+        PutAt<std::uint32_t>(defaults, kHyphenationSignatureOffset, hyphenationSignature);
+        PutAt<std::uint32_t>(defaults, kTrackingSignatureOffset, 0);
+        PutAt<std::uint32_t>(defaults, kFrameSignatureOffset, frameSignature);
+        MarkResourceChanged(GetDefaultDocumentPreferencesHandle());
+        WriteResourceData(GetDefaultDocumentPreferencesHandle());
+    }
+    FlushVolume(nullptr, 0);
+    UpdateResourceFile(GetPreferencesFileReference());
+    return 0;
+}

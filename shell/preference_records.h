@@ -1,0 +1,136 @@
+// The two preference records: the application's (UTIL 1, one per
+// installation) and the default document record (UTIL 2, which every new
+// document copies into its own record). Both are 512 bytes, little-endian,
+// stored in the preferences file with the program's templates as defaults.
+// Main initialisation loads them, the preference dialogs and the views read
+// and change them in place, and the quit clean-up writes the application
+// record back when it changed.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "model/document.h"
+#include "platform/fixed.h"
+#include "platform/four_char_code.h"
+#include "platform/memory.h"
+
+constexpr FourCharCode kPreferencesType = MakeFourCharCode("UTIL");
+constexpr std::int16_t kApplicationPreferencesId = 1;
+constexpr std::int16_t kDocumentPreferencesId = 2;
+
+struct PreferenceColour {
+    std::uint16_t red, green, blue;
+};
+static_assert(sizeof(PreferenceColour) == 6);
+
+// Flag bits the shell reads itself.
+constexpr std::uint16_t kAppFlagsShowToolTips = 0x0100;     // flags30
+constexpr std::uint16_t kAppFlagsLiveRefresh = 0x0020;      // flags30
+constexpr std::uint16_t kAppFlagsDragDelayChosen = 0x0010;  // flags30
+constexpr std::uint16_t kAppFlagsOffscreenChosen = 0x0080;  // flags30
+constexpr std::uint16_t kAppFlagsOffscreenDrawing = 0x0004; // flags26
+
+struct ApplicationPreferences {
+    Fixed angles[4];             // 0: carried from older records
+    Fixed oldOverprintLimit;     // 16: read only by the upgrade of the document record
+    Fixed oldTrapAmount;         // 20: likewise
+    std::uint16_t flags24;       // 24: palettes shown, grey TIFF levels, ...
+    std::uint16_t flags26;       // 26: live scroll, off-screen drawing, ...
+    std::uint16_t flags28;       // 28: smart quotes, speed scroll, ...
+    std::uint16_t flags30;       // 30: live refresh, tool tips, ...
+    std::uint8_t formatUnits[4]; // 32: measurement formats 108 to 111
+    std::int32_t pictureTypeValue;   // 36
+    std::uint8_t formatUnits2[2];    // 40: formats 112 and 113
+    std::int16_t outlineParameter;   // 42: rounded, concave, bevelled and oval outlines
+    std::uint8_t formatUnit117;      // 44
+    std::uint8_t quotesFormat;       // 45: row of the Quotes pop-up
+    std::uint16_t carried46;
+    Fixed pasteboardWidth;           // 48: 0 to 1.0
+    Fixed pageInsertValue;           // 52
+    Fixed carried56;
+    Fixed carried60;
+    std::uint16_t carried64;
+    std::uint8_t formatUnit114;      // 66
+    std::uint8_t nudgeScaled;        // 67
+    Fixed nudgeDistance;             // 68: points per arrow key
+    PreferenceColour colours[10];    // 72: ... 108 margin guides, 114 grid, 120 ruler guides, 126
+    std::int16_t pictureValues[2];   // 132
+    Fixed carried136;
+    std::uint8_t unused140[8];
+    std::uint16_t carried148;
+    std::int16_t scrollSpeed;        // 150: 1 slow to 144 fast
+    std::int16_t scrollRepeat;       // 152
+    std::int16_t scrollLargestStep;  // 154
+    std::int16_t printValues[2];     // 156
+    std::int16_t dragDelay;          // 160: ticks
+    std::uint8_t printSettings[2];   // 162
+    Fixed trapValue164;
+    std::uint8_t unused168[4];
+    std::uint8_t carried172[2];
+    std::uint16_t flags174;          // 174: Style Sheets, Colors, Trap Information palettes shown
+    Fixed displayFactor;             // 176: display resolution / 72; 0 the screen's own
+    Fixed carried180;
+    Fixed trapValue184;
+    std::uint8_t unused188[4];
+    Fixed trapValue192;
+    std::uint8_t unused196[4];
+    std::int32_t trapValues200[2];
+    Fixed psPictureValue;            // 208
+    std::int32_t carried212;
+    std::uint16_t flags216;          // 216: auto save, auto backup; high byte the revisions kept
+    std::int16_t colourTiffDepth;    // 218: 0 8-bit, 1 24-bit
+    Fixed autoSaveInterval;          // 220: minutes
+    std::uint16_t flags224;          // 224: tool palette layout options, ...
+    std::uint8_t unused226[2];
+    Fixed trapValue228;
+    std::uint16_t moduleManager[2];  // 232
+    std::uint8_t unused236[8];
+    Fixed bezierValue244;
+    std::int32_t bezierValue248;
+    std::uint8_t unused252[260];
+};
+static_assert(sizeof(ApplicationPreferences) == 512);
+static_assert(offsetof(ApplicationPreferences, colours) == 72);
+static_assert(offsetof(ApplicationPreferences, flags174) == 174);
+static_assert(offsetof(ApplicationPreferences, displayFactor) == 176);
+static_assert(offsetof(ApplicationPreferences, flags216) == 216);
+static_assert(offsetof(ApplicationPreferences, bezierValue248) == 248);
+
+// The document record's layout is the model's; the default record and every
+// document's copy share it.
+using DocumentPreferences = DocumentSettings;
+
+// The handles in use: the application record (the program's template until
+// the preferences file is open, then the file's) and the default document
+// record (locked). kNoHandle before start-up and after the quit clean-up.
+Handle GetApplicationPreferencesHandle();
+Handle GetDefaultDocumentPreferencesHandle();
+ApplicationPreferences* GetApplicationPreferences();  // null when none is loaded
+DocumentPreferences* GetDefaultDocumentPreferences(); // null when none is loaded
+// Takes UTIL 1 from the resource chain as the record in use, releasing the
+// previous one; false when the chain has none of 512 bytes.
+bool LoadApplicationPreferences();
+// Locks UTIL 2 of the chain as the default document record.
+bool LoadDefaultDocumentPreferences();
+// Forgets both records without writing them (the handles stay with the
+// resource map).
+void ForgetPreferenceRecords();
+// Forgets the application record only, so that the quit clean-up does not
+// write it back (a preferences file of a newer version).
+void ForgetApplicationPreferences();
+
+// The document record an edit goes to: the defaults while no document
+// window is open (the clipboard document always counts as one), else the
+// current document's copy.
+DocumentPreferences* GetEditedDocumentPreferences();
+
+// The display factor in use: the stored one, or the screen's resolution / 72
+// when 0 is stored.
+Fixed ScreenDisplayFactor(std::int16_t screenPixelsPerInch);
+
+// Points/Inch and Ciceros/cm are stored as factors.
+Fixed PointsPerInchToFactor(Fixed pointsPerInch);
+Fixed FactorToPointsPerInch(Fixed factor);
+Fixed CicerosPerCentimetreToFactor(Fixed ciceros);
+Fixed FactorToCicerosPerCentimetre(Fixed factor);

@@ -1,0 +1,97 @@
+#include "shell/quit_cleanup.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "model/document.h"
+#include "platform/resource_manager.h"
+#include "shell/busy_cursor.h"
+#include "shell/preference_records.h"
+#include "shell/preferences_file.h"
+#include "shell/startup_services.h"
+#include "shell/startup_tables.h"
+#include "text/scratch_file.h"
+#include "ui/cell_list.h"
+#include "ui/framework.h"
+#include "ui/tool_tips.h"
+
+namespace {
+
+constexpr FourCharCode kStartFolderType = MakeFourCharCode("FLDR");
+constexpr std::int32_t kStartFolderSize = 260;
+
+bool gQuitting = false;
+bool gDone = false;
+Handle gKeyedTable = kNoHandle;
+
+// The record in use is written only when it differs from the stored one.
+void WriteBackApplicationPreferences() {
+    ApplicationPreferences* inUse = GetApplicationPreferences();
+    if (inUse == nullptr) return;
+    const Fixed screen = ScreenDisplayFactor(GetScreenProperties().pixelsPerInch);
+    if (GetDisplayFactor() != screen) inUse->displayFactor = GetDisplayFactor();
+    Handle detached = GetApplicationPreferencesHandle();
+    DetachResourceHandle(detached);
+    ForgetApplicationPreferences();
+    Handle stored = LoadResourceByType(kPreferencesType, kApplicationPreferencesId);
+    if (stored != kNoHandle && GetHandleSize(stored) == 512 &&
+        std::memcmp(DerefHandle(stored), DerefHandle(detached), 512) != 0) {
+        std::memcpy(DerefHandle(stored), DerefHandle(detached), 512);
+        SavePreferencesFile(stored);
+    }
+    FreeHandle(detached);
+}
+
+void WriteStartFolder() {
+    Handle folder = LoadResourceByType(kStartFolderType, 1);
+    if (folder == kNoHandle) return;
+    ResizeHandle(folder, kStartFolderSize);
+    if (GetHandleSize(folder) != kStartFolderSize) return;
+    std::error_code error;
+    const std::string here = std::filesystem::current_path(error).string();
+    std::memset(DerefHandle(folder), 0, kStartFolderSize);
+    std::memcpy(DerefHandle(folder), here.c_str(), std::min<std::size_t>(here.size(), kStartFolderSize - 1));
+    MarkResourceChanged(folder);
+    WriteResourceData(folder);
+    ReleaseResourceHandle(folder);
+}
+
+}  // namespace
+
+bool IsQuitting() { return gQuitting; }
+void SetQuitKeyedTable(Handle table) { gKeyedTable = table; }
+
+void ResetQuitCleanup() {
+    gDone = false;
+    gQuitting = false;
+}
+
+bool QuitCleanup(std::int16_t, std::int16_t) {
+    if (gDone) return true;
+    gDone = true;
+    gQuitting = true;
+    WriteBackApplicationPreferences();
+    WriteStartFolder();
+    SetCursorById(-1);
+    ShutDownModules();
+    CloseScratchFiles();
+    if (gKeyedTable != kNoHandle) FreeHandle(gKeyedTable);
+    gKeyedTable = kNoHandle;
+    ShutDownDocumentTable();
+    ClosePreferencesFile(true);
+    ForgetPreferenceRecords();
+    FreePsVocabularyTable();
+    StopDialogFramework();
+    DisposeCellLists();
+    ToolTipDestroy();
+    DisposeWindowDataTable();
+    CloseTrapStore();
+    DisposeColorContextStack();
+    ShutDownColorModels();
+    FreeColorNameTables();
+    SetCursorById(kCursorIdArrow);
+    FreeCursorTable();
+    gQuitting = true;
+    return true;
+}

@@ -1,0 +1,209 @@
+#include "shell/startup_tables.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "platform/resource_manager.h"
+#include "system/draw/draw.h"
+
+namespace {
+
+VersionText gVersion{"", 0};
+ScreenProperties gScreen{32, 96, false};
+Fixed gDisplayFactor = 0;
+std::uint32_t gPictureBudget = 524288;
+Handle gPsVocabulary = kNoHandle;
+std::uint8_t gShades[7][8] = {};
+
+constexpr FourCharCode kHyphenationType = MakeFourCharCode("HYPH");
+constexpr FourCharCode kFrameType = MakeFourCharCode("FRME");
+constexpr FourCharCode kFrameWidthsType = MakeFourCharCode("FRAM");
+constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
+
+char Digit(unsigned nibble) { return static_cast<char>('0' + (nibble & 0xF)); }
+
+void AddHandleData(std::int16_t type, std::int16_t id, const void* data, std::int32_t size) {
+    Handle handle = AllocateHandle(size);
+    if (handle == kNoHandle) return;
+    if (size > 0) std::memcpy(DerefHandle(handle), data, static_cast<std::size_t>(size));
+    AddResource(handle, static_cast<FourCharCode>(type), id, "");
+    if (GetResourceError() != kResourceOk) FreeHandle(handle);
+    else WriteResourceData(handle);
+}
+
+}  // namespace
+
+VersionText BuildVersionText(const std::uint8_t version[4]) {
+    VersionText out{"", 0};
+    const unsigned major = version[0], minorRevision = version[1], stage = version[2], pre = version[3];
+    if ((major >> 4) != 0) out.text += Digit(major >> 4);
+    out.text += Digit(major);
+    out.text += '.';
+    out.text += Digit(minorRevision >> 4);
+    if ((minorRevision & 0xF) != 0) out.text += Digit(minorRevision);
+    if (stage < 0x80) {
+        switch (stage) {
+            case 0x20: out.text += " Development "; break;
+            case 0x40: out.text += " Alpha "; break;
+            case 0x60: out.text += " Beta "; break;
+            case 0x70: out.text += " Gamma "; break;
+            default: break;
+        }
+        if ((pre >> 4) != 0) out.text += Digit(pre >> 4);
+        out.text += Digit(pre);
+    } else {
+        out.patchLevel = static_cast<std::uint16_t>(pre);
+    }
+    return out;
+}
+
+const VersionText& GetProgramVersionText() { return gVersion; }
+void SetProgramVersionText(const VersionText& version) { gVersion = version; }
+
+void ReadScreenDevice() {
+    sys::DeviceContext screen = sys::NewScreenInformationContext();
+    if (screen == 0) return;
+    gScreen.depth = static_cast<std::int16_t>(sys::QueryDeviceCaps(screen, sys::kCapsBitsPixel) *
+                                              sys::QueryDeviceCaps(screen, sys::kCapsPlanes));
+    gScreen.pixelsPerInch = static_cast<std::int16_t>(sys::QueryDeviceCaps(screen, sys::kCapsLogPixelsX));
+    gScreen.paletteDevice = (sys::QueryDeviceCaps(screen, sys::kCapsRasterCaps) & 0x0100) != 0;
+    if (gScreen.pixelsPerInch <= 0) gScreen.pixelsPerInch = 96;
+    sys::DeleteContext(screen);
+}
+
+const ScreenProperties& GetScreenProperties() { return gScreen; }
+bool IsMonochromeScreen() { return gScreen.depth == 1; }
+
+Fixed GetDisplayFactor() { return gDisplayFactor; }
+void SetDisplayFactor(Fixed factor) { gDisplayFactor = factor; }
+
+std::uint32_t ComputePictureMemoryBudget(std::uint32_t setting, std::uint64_t physicalMemory) {
+    const std::int16_t v = static_cast<std::int16_t>(setting & 0xFFFF);
+    if (v > 100 && v != 8000) return static_cast<std::uint32_t>(v) * 1000u;
+    std::uint64_t budget = v < 0 ? physicalMemory : physicalMemory / 8;
+    budget = std::max<std::uint64_t>(budget, 524288);
+    return static_cast<std::uint32_t>(std::min<std::uint64_t>(budget, 0xFFFFFFFFu));
+}
+
+std::uint32_t GetPictureMemoryBudget() { return gPictureBudget; }
+void SetPictureMemoryBudget(std::uint32_t bytes) { gPictureBudget = bytes; }
+
+Handle BuildPsVocabularyTable() {
+    FreePsVocabularyTable();
+    std::vector<std::uint8_t> table(28, 0);
+    for (int group = 0; group < 7; ++group) {
+        const std::uint32_t start = static_cast<std::uint32_t>(table.size());
+        std::memcpy(table.data() + 4 * group, &start, 4);
+        const std::int16_t count = CountIndexedStrings(static_cast<std::int16_t>(800 + group));
+        std::vector<std::string> strings;
+        std::size_t dataSize = 2;
+        for (std::int16_t i = 1; i <= count; ++i) {
+            strings.push_back(GetIndexedString(static_cast<std::int16_t>(800 + group), i));
+            dataSize += strings.back().size() + 1;
+        }
+        const std::uint16_t n = static_cast<std::uint16_t>(strings.size());
+        table.insert(table.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)});
+        std::uint16_t at = static_cast<std::uint16_t>(2 + 2 * n);
+        for (const std::string& s : strings) {
+            table.insert(table.end(), {static_cast<std::uint8_t>(at), static_cast<std::uint8_t>(at >> 8)});
+            at = static_cast<std::uint16_t>(at + s.size() + 1);
+        }
+        for (const std::string& s : strings) table.insert(table.end(), s.c_str(), s.c_str() + s.size() + 1);
+        if (dataSize % 2 != 0) table.push_back(0);
+    }
+    gPsVocabulary = AllocateHandle(static_cast<std::int32_t>(table.size()));
+    if (gPsVocabulary != kNoHandle) std::memcpy(DerefHandle(gPsVocabulary), table.data(), table.size());
+    return gPsVocabulary;
+}
+
+Handle GetPsVocabularyTable() { return gPsVocabulary; }
+
+void FreePsVocabularyTable() {
+    if (gPsVocabulary != kNoHandle) FreeHandle(gPsVocabulary);
+    gPsVocabulary = kNoHandle;
+}
+
+std::uint32_t RotateAddSum(const std::uint8_t* bytes, std::size_t count) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum = ((sum << 1) | (sum >> 31)) + bytes[i];
+    return sum;
+}
+
+std::uint32_t RotateAddWords(const std::uint32_t* words, std::size_t count) {
+    std::uint32_t sum = 0;
+    for (std::size_t i = 0; i < count; ++i) sum = ((sum << 1) | (sum >> 31)) + words[i];
+    return sum;
+}
+
+std::uint32_t ComputeHyphenationSignature(bool upgraded, std::uint32_t enabledMethods[4]) {
+    std::uint32_t checksums[100] = {};
+    const std::int16_t program = GetProgramResourceFile();
+    const std::int16_t preferences = GetCurrentResourceFile();
+    for (std::int16_t n = 0; n < 100; ++n) {
+        Handle exceptions = LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(100 + n));
+        SetCurrentResourceFile(program);
+        const bool programHasStandard =
+            LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(300 + n)) != kNoHandle;
+        const bool programHasEnhanced =
+            LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(400 + n)) != kNoHandle;
+        Handle empty = programHasStandard && exceptions == kNoHandle
+                           ? LoadResourceFromCurrentFile(kHyphenationType, 2)
+                           : kNoHandle;
+        SetCurrentResourceFile(preferences);
+        if (empty != kNoHandle) {
+            AddHandleData(static_cast<std::int16_t>(kHyphenationType), static_cast<std::int16_t>(100 + n),
+                          DerefHandle(empty), GetHandleSize(empty));
+            exceptions = LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(100 + n));
+        }
+        Handle stored = LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(200 + n));
+        if (exceptions == kNoHandle) {
+            if (stored != kNoHandle && GetHandleSize(stored) >= 4) std::memcpy(&checksums[n], DerefHandle(stored), 4);
+        } else if (stored == kNoHandle) {
+            checksums[n] = RotateAddSum(DerefHandleAs<const std::uint8_t>(exceptions),
+                                        static_cast<std::size_t>(GetHandleSize(exceptions)));
+            AddHandleData(static_cast<std::int16_t>(kHyphenationType), static_cast<std::int16_t>(200 + n), &checksums[n], 4);
+        } else if (GetHandleSize(stored) >= 4) {
+            std::memcpy(&checksums[n], DerefHandle(stored), 4);
+        }
+        if (upgraded && programHasEnhanced && enabledMethods != nullptr) enabledMethods[n / 32] |= 1u << (n % 32);
+    }
+    std::uint32_t signature = 0;
+    for (int n = 99; n >= 0; --n) signature = ((signature << 1) | (signature >> 31)) + checksums[n];
+    return signature;
+}
+
+std::uint32_t ComputeFrameStyleSignature() {
+    std::uint32_t signature = 0;
+    for (FourCharCode type : {kFrameType, kFrameWidthsType}) {
+        const std::int16_t count = CountResourcesInCurrentFile(type);
+        for (std::int16_t i = 1; i <= count; ++i) {
+            Handle frame = GetNthResourceInCurrentFile(type, i);
+            if (frame == kNoHandle) continue;
+            const auto* bytes = DerefHandleAs<const std::uint8_t>(frame);
+            const std::size_t words = static_cast<std::size_t>(GetHandleSize(frame)) / 4;
+            std::vector<std::uint32_t> values(words);
+            for (std::size_t w = 0; w < words; ++w) {
+                const std::uint8_t* b = bytes + 4 * w;
+                // Stored big-endian: every 32-bit value swapped, and in the
+                // width tables every 16-bit value of the result as well.
+                values[w] = type == kFrameType
+                                ? (std::uint32_t(b[0]) << 24) | (b[1] << 16) | (b[2] << 8) | b[3]
+                                : (std::uint32_t(b[1]) << 24) | (b[0] << 16) | (b[3] << 8) | b[2];
+            }
+            signature += RotateAddWords(values.data(), values.size());
+            ReleaseResourceHandle(frame);
+        }
+    }
+    return signature;
+}
+
+const std::uint8_t (*GetShadePatterns())[8] { return gShades; }
+
+void LoadShadePatterns() {
+    const std::int16_t ids[7] = {5, 10, 4, 3, 2, 80, 1};
+    for (int i = 0; i < 7; ++i) {
+        Handle pattern = LoadResourceByType(kPatternType, ids[i]);
+        if (pattern != kNoHandle && GetHandleSize(pattern) >= 8) std::memcpy(gShades[i], DerefHandle(pattern), 8);
+    }
+}

@@ -1,0 +1,63 @@
+// Program-wide tables and values that main initialisation builds once and
+// the rest of the program reads for the whole run: the version text, the
+// screen's properties, the picture memory budget, the PostScript vocabulary
+// table, the hyphenation and frame style signatures and the shade patterns.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/fixed.h"
+#include "platform/memory.h"
+
+// ---- Version (vers 1: packed major, minor and revision, stage, pre-release) ----
+struct VersionText {
+    std::string text;         // "4.0", "4.0 Beta 12"
+    std::uint16_t patchLevel; // the pre-release byte of a release
+};
+VersionText BuildVersionText(const std::uint8_t version[4]);
+const VersionText& GetProgramVersionText();
+void SetProgramVersionText(const VersionText& version);
+
+// ---- The screen, read once at start-up ---------------------------------------------
+struct ScreenProperties {
+    std::int16_t depth;          // bits per pixel times planes
+    std::int16_t pixelsPerInch;  // horizontal
+    bool paletteDevice;
+};
+void ReadScreenDevice();
+const ScreenProperties& GetScreenProperties();
+bool IsMonochromeScreen();
+
+// The display factor in use (display resolution / 72).
+Fixed GetDisplayFactor();
+void SetDisplayFactor(Fixed factor);
+
+// ---- Picture memory budget ---------------------------------------------------------
+// From the low 16 bits of "MaxTempPicKB" (signed) and the machine's memory.
+std::uint32_t ComputePictureMemoryBudget(std::uint32_t setting, std::uint64_t physicalMemory);
+std::uint32_t GetPictureMemoryBudget();
+void SetPictureMemoryBudget(std::uint32_t bytes);
+
+// ---- PostScript vocabulary ---------------------------------------------------------
+// Seven 32-bit offsets to seven groups built from string lists 800 to 806;
+// each group: a 16-bit count, 16-bit offsets of its strings from the group's
+// start, the NUL-terminated strings, a pad byte when the list's data is odd.
+Handle BuildPsVocabularyTable();
+Handle GetPsVocabularyTable();
+void FreePsVocabularyTable();
+
+// ---- Signatures --------------------------------------------------------------------
+// Rotate the 32-bit sum left by one bit, then add the next value.
+std::uint32_t RotateAddSum(const std::uint8_t* bytes, std::size_t count);
+std::uint32_t RotateAddWords(const std::uint32_t* words, std::size_t count);
+// Of the preferences file (the current resource file): the checksums of the
+// hyphenation exception lists HYPH 100 + n, computed and stored as
+// HYPH 200 + n where missing, and their signature.
+std::uint32_t ComputeHyphenationSignature(bool upgraded, std::uint32_t enabledMethods[4]);
+// The FRME and FRAM resources of the current file.
+std::uint32_t ComputeFrameStyleSignature();
+
+// ---- Shade patterns: white to black, seven 8 x 8 patterns ------------------------
+const std::uint8_t (*GetShadePatterns())[8];
+void LoadShadePatterns();
