@@ -11,6 +11,7 @@
 #include "platform/resource_manager.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "ui/alert_answers.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
 
@@ -118,7 +119,9 @@ std::int16_t AnswerOfBox(int id) {
 
 // Shows a text as a message box (an alert in progress holds off nested ones
 // and the framework's timed work).
-std::int16_t ShowBox(const std::string& text, std::uint32_t type) {
+std::int16_t ShowBox(const std::string& text, std::uint32_t type, std::int16_t alertId, std::int16_t code) {
+    const std::int16_t answered = AnswerAlertWithoutScreen({alertId, code, text.c_str(), type & 0xF});
+    if (answered >= 0) return answered;
     if (gAlertUp) {
         sys::MessageBeep(0);
         return kAlertButtonCancel;
@@ -147,7 +150,7 @@ bool OfferToModules(std::int16_t message, std::int16_t alertId, std::int16_t* an
 void ShowMessageOfCode(std::int16_t code, std::int32_t item) {
     if (code == 0 || code == kNoPendingError) return;
     std::int16_t answer = 0;
-    if (!OfferToModules(code, 0, &answer)) ShowBox(GetErrorMessageText(code), sys::kMessageBoxIconExclamation);
+    if (!OfferToModules(code, 0, &answer)) ShowBox(GetErrorMessageText(code), sys::kMessageBoxIconExclamation, 0, code);
     if (item >= 0)
         if (sys::WindowHandle control = CurrentItemWindow(item))
             if (sys::IsWindowVisible(control)) {
@@ -397,9 +400,11 @@ std::int16_t RunAlert(std::int16_t iconKind, std::int16_t alertId, AlertFilter f
             case 517:
             case 608: buttons = sys::kMessageBoxYesNo; break;
         }
-        return ShowBox(ExpandMessageParams(text.c_str(), true), buttons | BoxIcon(iconKind));
+        return ShowBox(ExpandMessageParams(text.c_str(), true), buttons | BoxIcon(iconKind), alertId, 0);
     }
     // An alert without a text is a dialog of its own; its button is the answer.
+    const std::int16_t answered = AnswerAlertWithoutScreen({alertId, 0, "", kAlertOffersTemplate});
+    if (answered >= 0) return answered;
     if (gAlertUp) return kAlertButtonCancel;
     gAlertUp = true;
     void* block = LoadDialogTemplate(alertId);
@@ -426,5 +431,5 @@ std::int16_t ShowErrorAlert(std::int16_t alertId, std::int16_t iconKind, const c
     std::string shown = ExpandMessageParams(text ? text : "", true);
     if (number) shown += " [" + std::to_string(number) + "]";
     std::uint32_t buttons = alertId == 513 ? sys::kMessageBoxOkCancel : sys::kMessageBoxOk;
-    return ShowBox(shown, buttons | BoxIcon(iconKind));
+    return ShowBox(shown, buttons | BoxIcon(iconKind), alertId, 0);
 }

@@ -1,11 +1,14 @@
 // The pending error, the error reporter's texts and the measurement fields.
 #include "framework_support.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/fixed.h"
 #include "platform/measurement.h"
 #include "platform/message_parameters.h"
+#include "ui/alert_answers.h"
 
 namespace {
 
@@ -264,6 +267,70 @@ TEST_F(FrameworkTest, OkShowsTheFirstFieldErrorAndKeepsTheWindow) {
     CloseCurrentDialog(kCloseAccept, 0, &closed);
     EXPECT_TRUE(closed);
     PopCurrentWindow();
+}
+
+}  // namespace
+
+namespace {
+
+// Alerts answered without a screen: the hook first (it sees the alert, the
+// code and the text as shown), then the environment on the headless display;
+// an answer the alert does not offer becomes one it does.
+std::vector<AlertQuestion> gAsked;
+std::int16_t gHookAnswer = -1;
+std::int16_t RecordingAnswer(const AlertQuestion& q) {
+    gAsked.push_back({q.alertId, q.code, nullptr, q.offers});
+    if (q.text) Rec().boxes.push_back(std::string("hook: ") + q.text);
+    return gHookAnswer;
+}
+
+TEST_F(FrameworkTest, AlertsAreAnsweredByTheHookOrTheEnvironmentWithoutShowingThem) {
+    gAsked.clear();
+    SetAlertAnswerHook(RecordingAnswer);
+    struct Case {
+        std::int16_t hookAnswer;
+        std::int16_t alertId;
+        std::int16_t expected;
+    };
+    const Case cases[] = {
+        {kAlertButtonNo, 513, kAlertButtonCancel},  // OK and Cancel: No means Cancel
+        {kAlertButtonCancel, 517, kAlertButtonNo},  // Yes and No: Cancel means No
+        {kAlertButtonNo, 512, kAlertButtonOk},      // OK alone
+        {kAlertButtonOk, 517, kAlertButtonOk},
+    };
+    for (const Case& c : cases) {
+        gHookAnswer = c.hookAnswer;
+        EXPECT_EQ(RunAlert(kIconCaution, c.alertId, nullptr), c.expected) << c.alertId;
+    }
+    ASSERT_EQ(gAsked.size(), 4u);
+    EXPECT_EQ(gAsked[1].offers, kAlertOffersYesNo);
+    // The error reporter's messages carry their code and text.
+    Rec().boxes.clear();
+    gHookAnswer = kAlertButtonOk;
+    AlertErrorCode(-108);
+    EXPECT_EQ(gAsked.back().code, -108);
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"hook: Out of memory."});  // no box was shown
+
+    // A hook answering -1 leaves it to the environment.
+    gHookAnswer = -1;
+    const std::string log = ::testing::TempDir() + "alert_answers.log";
+    std::remove(log.c_str());
+    setenv("VENNAR_ALERT_ANSWER", "no", 1);
+    setenv("VENNAR_ALERT_LOG", log.c_str(), 1);
+    Rec().boxes.clear();
+    EXPECT_EQ(RunAlert(kIconCaution, 517, nullptr), kAlertButtonNo);
+    unsetenv("VENNAR_ALERT_ANSWER");
+    unsetenv("VENNAR_ALERT_LOG");
+    SetAlertAnswerHook(nullptr);
+    std::FILE* f = std::fopen(log.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    char line[512] = {};
+    ASSERT_NE(std::fgets(line, sizeof line, f), nullptr);
+    std::fclose(f);
+    EXPECT_EQ(std::string(line).rfind("alert 517 code 0 answer 3: Some disk files", 0), 0u) << line;
+    // Without either, the alert is shown (and the fixture presses its first button).
+    EXPECT_EQ(RunAlert(kIconCaution, 513, nullptr), kAlertButtonOk);
+    EXPECT_EQ(Rec().boxes.size(), 2u);  // the hook's record of 517 and the box shown now
 }
 
 }  // namespace
