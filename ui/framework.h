@@ -178,6 +178,6 @@ void RunFrameworkTimers();
 // The current window captures the mouse and hears events 5 and 7 until the button is released.
 std::uint32_t BeginWindowMouseTracking(std::intptr_t data);
 
-// Gives a queued message of a modeless framework window to its keyboard
-// handling (the Tab keys, Return, Escape, Control+Shift+Z); true when used.
+// The message loop's offer to the active modeless window: the same as
+// RouteModelessWindowMessage (ui/palette.h); true when taken.
 bool RouteFrameworkWindowMessage(const sys::QueuedMessage& message);

@@ -132,3 +132,6 @@ void SendControlEvent(std::uint32_t handler, std::uint32_t event, std::int32_t i
 // the registered classes (event 288, data1 the window class name, data2 the window).
 void OfferUnclaimedControls(FrameworkWindowRecord* record);
 std::size_t CurrentWindowStackDepth();
+// The framework's keyboard handling (its own keys, then the dialog-message
+// handling) for a message of a framework window or of one of its controls.
+bool HandleFrameworkWindowMessage(const sys::QueuedMessage& message);

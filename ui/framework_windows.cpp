@@ -9,6 +9,7 @@
 #include "system/controls/dialog_template.h"
 #include "ui/tab_control.h"
 #include "ui/framework_internal.h"
+#include "ui/palette.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -718,7 +719,9 @@ std::uint32_t BeginWindowMouseTracking(std::intptr_t data) {
 
 // ---- Queued messages for modeless framework windows --------------------------------------
 
-bool RouteFrameworkWindowMessage(const sys::QueuedMessage& m) {
+bool RouteFrameworkWindowMessage(const sys::QueuedMessage& m) { return RouteModelessWindowMessage(m); }
+
+bool HandleFrameworkWindowMessage(const sys::QueuedMessage& m) {
     FrameworkWindowRecord* record = RecordForSystemWindow(m.window);
     if (!record) return false;
     if (HandleFrameworkKey(record, m)) return true;

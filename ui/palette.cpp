@@ -3,6 +3,7 @@
 
 #include <map>
 
+#include "system/controls/dialog.h"
 #include "system/window/messages.h"
 #include "ui/framework.h"
 #include "ui/framework_internal.h"
@@ -18,6 +19,7 @@ std::map<sys::WindowHandle, PaletteState> gPalettes;
 std::uint16_t gPendingUpdates = 0;
 PaletteQuestionProc gQuestion = nullptr;
 bool gRegistered = false;
+sys::AcceleratorHandle gPaletteTable = 0;
 constexpr std::uint32_t kMessageReactivate = 0x7F8;  // posted to a palette that refused to let go
 
 sys::LResult Forward(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
@@ -150,6 +152,25 @@ void SendToPalettes(std::uint32_t message, sys::WParam wParam, sys::LParam lPara
         if (post) sys::PostWindowMessage(w, message, wParam, lParam);
         else sys::SendWindowMessage(w, message, wParam, lParam);
     }
+}
+
+void SetPaletteAcceleratorTable(sys::AcceleratorHandle table) { gPaletteTable = table; }
+sys::AcceleratorHandle GetPaletteAcceleratorTable() { return gPaletteTable; }
+
+bool RouteModelessWindowMessage(const sys::QueuedMessage& m) {
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    if (active == 0 || m.window == 0) return false;
+    if (m.window != active && !sys::IsChildWindow(active, m.window)) return false;
+    FrameworkWindowRecord* record = nullptr;
+    if (IsDialogFrameworkStarted())
+        if (const std::uint32_t id = FindWindowIdForSystemWindow(active)) record = FindRecord(id);
+    if (record && record->window != active) record = nullptr;
+    const bool modeless = record && (record->kind == kWindowModeless || record->kind == kWindowPalette);
+    const bool palette = IsFloatingPalette(active);
+    if (!palette && !modeless) return false;
+    if (palette && gPaletteTable && sys::TranslateAcceleratorMessage(active, gPaletteTable, m)) return true;
+    if (record) return HandleFrameworkWindowMessage(m);
+    return sys::HandleDialogMessage(active, m);
 }
 
 std::uint16_t QueueUpdateBroadcast(std::uint16_t flags) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "system/menu/accelerator.h"
 #include "system/window/window.h"
 
 constexpr const char* kPaletteClass = "ZFPalette";
@@ -42,6 +43,18 @@ void SetPaletteQuestionProc(PaletteQuestionProc procedure);
 // Sends the active palette WM_ACTIVATE (inactive); answers it, 0 when none.
 sys::WindowHandle DeactivateActivePalette();
 void SendToPalettes(std::uint32_t message, sys::WParam wParam, sys::LParam lParam, bool post);
+
+// The palette accelerator table (the 600 series), loaded by the shell with
+// its other tables; 0 none. The table stays the caller's.
+void SetPaletteAcceleratorTable(sys::AcceleratorHandle table);
+sys::AcceleratorHandle GetPaletteAcceleratorTable();
+// Offers a queued message to the active modeless window: when the active
+// window is a palette and the message is for it, the palette accelerator
+// table first (its commands go to the palette); then the active modeless
+// framework window or palette gets its dialog-message handling (Tab and
+// arrow keys, default buttons, the framework's own keys). True when taken.
+// Messages of windows that are not active are left alone.
+bool RouteModelessWindowMessage(const sys::QueuedMessage& message);
 
 // ORs flags into the pending set; answers the new set.
 std::uint16_t QueueUpdateBroadcast(std::uint16_t flags);

@@ -14,6 +14,7 @@ std::map<sys::WindowHandle, std::vector<Heard>> gHeard;
 std::map<sys::WindowHandle, sys::LResult> gCommitAnswer;
 
 sys::LResult RecordingProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    if (m == sys::kMessageCommand) gHeard[w].push_back({m, wp});
     if (m == kMessagePaletteCommit || m == kMessagePaletteRefresh) {
         gHeard[w].push_back({m, wp});
         return m == kMessagePaletteCommit ? gCommitAnswer[w] : 0;
@@ -113,6 +114,38 @@ TEST_F(PaletteTest, UpdateFlagsAreCombinedBroadcastOnceAndCleared) {
     QueueUpdateBroadcast(kUpdatePages);
     BroadcastPendingUpdates();
     EXPECT_EQ(gHeard[a_].back().wParam, static_cast<sys::WParam>(kUpdatePages)) << "small flags stay as they are";
+}
+
+// The palette that has the keyboard translates with the palette table and
+// hears its commands; a palette that is not active, and windows that are not
+// palettes, are left to the rest of the loop.
+TEST_F(PaletteTest, TheActivePaletteTranslatesWithThePaletteTable) {
+    sys::AcceleratorEntry f2;
+    f2.flags = sys::kAcceleratorVirtualKey;
+    f2.key = sys::kKeyF1 + 1;
+    f2.command = 650;
+    const sys::AcceleratorHandle table = sys::NewAcceleratorTable({f2});
+    SetPaletteAcceleratorTable(table);
+    auto key = [](sys::WindowHandle w) {
+        sys::QueuedMessage m{};
+        m.window = w;
+        m.message = sys::kMessageKeyDown;
+        m.wParam = sys::kKeyF1 + 1;
+        return m;
+    };
+    sys::SetActiveWindow(a_);
+    Drain();
+    gHeard.clear();
+    EXPECT_TRUE(RouteModelessWindowMessage(key(a_)));
+    ASSERT_EQ(Messages(a_), std::vector<std::uint32_t>{sys::kMessageCommand});
+    EXPECT_EQ(sys::LowWord(gHeard[a_][0].wParam), 650u);
+    EXPECT_FALSE(RouteModelessWindowMessage(key(b_)));  // not the active one
+    EXPECT_TRUE(Messages(b_).empty());
+    sys::SetActiveWindow(window_);
+    Drain();
+    EXPECT_FALSE(RouteModelessWindowMessage(key(window_)));  // not a palette
+    SetPaletteAcceleratorTable(0);
+    sys::DestroyAcceleratorTable(table);
 }
 
 }  // namespace
