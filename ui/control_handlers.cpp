@@ -11,6 +11,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "ui/framework_internal.h"
+#include "ui/list_control.h"
 
 namespace {
 
@@ -145,7 +146,6 @@ void OwnerDrawProc(ControlEventRecord* e) { e->result = 0; }
 void OwnerDrawTextProc(ControlEventRecord* e) { e->result = 0; }
 void ComboFieldProc(ControlEventRecord* e) { e->result = 0; }
 void EditFieldProc(ControlEventRecord* e) { e->result = 0; }
-void PopupListProc(ControlEventRecord* e) { e->result = 0; }
 void PopupMenuProc(ControlEventRecord* e) { e->result = 0; }
 void TabProc(ControlEventRecord* e) { e->result = 0; }
 void TabPageProc(ControlEventRecord* e) { e->result = 0; }
@@ -289,6 +289,33 @@ std::uint32_t GetControlHandlerData(std::uint32_t handler, std::uint32_t* outDat
         FrameworkWindowRecord* window = FindRecord(Handler(handler)->windowId);
         return GetContainerEntryPtr(window->container, dataId, outData);
     }
+    return 0;
+}
+
+std::uint32_t SetControlHandlerOwner(std::uint32_t handler, std::int32_t owner) {
+    ControlHandlerRecord* record = HandlerRecord(handler);
+    if (!record) return Fail(kFrameworkBadArgument);
+    record->owner = owner;
+    return 0;
+}
+
+std::uint32_t ResizeControlHandlerData(std::uint32_t handler, std::int32_t size) {
+    ControlHandlerRecord* record = HandlerRecord(handler);
+    if (!record || size < 0) return Fail(kFrameworkBadArgument);
+    FrameworkWindowRecord* window = FindRecord(Handler(handler)->windowId);
+    std::int32_t oldSize = 0;
+    if (std::uint32_t e = GetContainerEntrySize(window->container, record->dataId, &oldSize)) return e;
+    if (oldSize == ((size + 3) & ~3)) return 0;
+    std::uint32_t entry = 0;
+    if (std::uint32_t e = AllocContainerEntry(window->container, size, &entry, nullptr)) return e;
+    void* from = nullptr;
+    void* to = nullptr;
+    GetContainerEntryPtr(window->container, HandlerRecord(handler)->dataId, &from);
+    GetContainerEntryPtr(window->container, entry, &to);
+    std::memset(to, 0, static_cast<std::size_t>(size));
+    std::memcpy(to, from, static_cast<std::size_t>(std::min(oldSize, size)));
+    FreeContainerEntry(window->container, HandlerRecord(handler)->dataId);
+    HandlerRecord(handler)->dataId = entry;
     return 0;
 }
 
@@ -642,13 +669,13 @@ std::uint32_t UnregisterComboFieldClass() { return UnregisterControlClass(ComboF
 std::uint32_t RegisterEditFieldClass() { return RegisterFamily(EditFieldProc, 13803); }
 std::uint32_t UnregisterEditFieldClass() { return UnregisterControlClass(EditFieldProc); }
 std::uint32_t RegisterPopupListClasses() {
-    if (std::uint32_t e = RegisterFamily(PopupListProc, 713)) return e;
+    if (std::uint32_t e = RegisterFamily(ListControlClassProc, 713)) return e;
     if (std::uint32_t e = RegisterFamily(PopupMenuProc, 713)) return e;
     return RegisterControlTypes();
 }
 std::uint32_t UnregisterPopupListClasses() {
     UnregisterControlTypes();
-    UnregisterControlClass(PopupListProc);
+    UnregisterControlClass(ListControlClassProc);
     return UnregisterControlClass(PopupMenuProc);
 }
 std::uint32_t RegisterTabClass() {

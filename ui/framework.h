@@ -51,6 +51,7 @@ constexpr std::int32_t kHitPressed = 1;
 constexpr std::int32_t kHitDragStart = 2;
 constexpr std::int32_t kHitDragEnd = 3;
 constexpr std::int32_t kHitSelectionChanged = 21;
+constexpr std::int32_t kHitDoubleClick = 22;
 
 struct DialogEventRecord {
     std::uint32_t event;

@@ -10,6 +10,7 @@
 
 #include "platform/menus.h"
 #include "system/draw/draw.h"
+#include "system/draw/text.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/control_handlers.h"
@@ -24,6 +25,8 @@ enum class ListKind : std::uint8_t { kListBox, kList, kPopup };
 
 struct Row {
     std::vector<CellList> cells;  // one per column, kNoHandle when empty
+    std::uint32_t entry = 0;                // the row's record in the container, 0 until asked for
+    std::vector<std::uint32_t> cellEntries;  // the cells' records, 0 until asked for
     std::vector<std::uint8_t> data;
     std::int32_t value = 0;
     bool enabled = true;
@@ -35,6 +38,10 @@ struct Column {
     std::int32_t headerItem = 0;
     std::int32_t popupItem = 0;
     ListDrawProc draw = nullptr;
+    std::uint32_t cellProc = 0;  // index in the cell procedure registry, 0 the framework's
+    std::int16_t state = kControlEnabled;
+    std::int32_t left = 0;  // as laid out, client pixels of the list window
+    std::int32_t right = 0;
 };
 
 struct List {
@@ -47,24 +54,60 @@ struct List {
     bool suspended = false;
     bool allChanged = false;
     std::set<std::int32_t> changed;
+    std::uint32_t handler = 0;  // owns the control data with the column table
+    sys::WindowHandle window = 0;
+    sys::WindowProcedure previous = nullptr;  // the item window's own procedure
+    std::int32_t laidOutWidth = -1;          // the width the columns were laid out for
 };
 
 using Key = std::pair<std::uint32_t, std::int32_t>;  // window id, item
 std::map<Key, List> gLists;
+std::map<sys::WindowHandle, Key> gListWindows;
+std::vector<ListCellProc> gCellProcs;  // index - 1
+
+// The record a row entry holds.
+struct ListRowRecord {
+    std::uint32_t handler;  // the list's control handler
+    std::uint32_t reserved;
+};
 
 std::uint32_t Fail(std::uint32_t code) { return SetFrameworkError(code); }
 
-void DisposeRow(Row& row) {
+// container: where the row's records live, kNoHandle when it went with its window.
+void DisposeRow(Row& row, DataContainer container) {
     for (CellList c : row.cells)
         if (c != kNoHandle) DisposeCellList(c);
     row.cells.clear();
+    if (container != kNoHandle) {
+        LastErrorPair saved;
+        SaveFrameworkError(&saved);
+        for (std::uint32_t e : row.cellEntries)
+            if (e) FreeContainerEntry(container, e);
+        if (row.entry) FreeContainerEntry(container, row.entry);
+        RestoreFrameworkError(saved);
+    }
+    row.cellEntries.clear();
+    row.entry = 0;
+}
+
+DataContainer ContainerOf(std::uint32_t windowId) {
+    FrameworkWindowRecord* record = FindRecord(windowId);
+    return record ? record->container : kNoHandle;
+}
+
+void ForgetWindow(List& list) {
+    if (list.window == 0) return;
+    gListWindows.erase(list.window);
+    if (list.previous && sys::IsWindow(list.window)) sys::SetWindowProcedure(list.window, list.previous);
+    list.window = 0;
 }
 
 // Lists of windows that have gone.
 void Sweep() {
     for (auto it = gLists.begin(); it != gLists.end();) {
         if (FindRecord(it->first.first) == nullptr) {
-            for (Row& r : it->second.rows) DisposeRow(r);
+            for (Row& r : it->second.rows) DisposeRow(r, kNoHandle);
+            ForgetWindow(it->second);
             it = gLists.erase(it);
         } else {
             ++it;
@@ -134,20 +177,63 @@ void NotifySelection(std::int32_t item) {
     NotifyItemHit(item, kHitSelectionChanged, 0, &result);
 }
 
+sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp);
+
+// Writes the column table into the list's control data.
+std::uint32_t PublishColumns(std::int32_t item, const List& list) {
+    const std::int32_t count = static_cast<std::int32_t>(list.columns.size());
+    if (const std::uint32_t e = ResizeControlHandlerData(list.handler, kListColumnTableOffset + 20 * count)) return e;
+    void* data = nullptr;
+    if (const std::uint32_t e = GetControlHandlerData(list.handler, nullptr, &data)) return e;
+    auto* header = static_cast<ListControlHeader*>(data);
+    header->item = item;
+    header->flags = list.flags;
+    header->columnCount = count;
+    header->kind = static_cast<std::uint32_t>(list.kind);
+    auto* table = reinterpret_cast<ListColumnEntry*>(static_cast<std::uint8_t*>(data) + kListColumnTableOffset);
+    for (std::int32_t c = 0; c < count; ++c) {
+        const Column& column = list.columns[static_cast<std::size_t>(c)];
+        table[c] = ListColumnEntry{column.cellProc, column.flags, column.headerItem, column.popupItem, column.state,
+                                   static_cast<std::int16_t>(column.right - column.left)};
+    }
+    return kFrameworkOk;
+}
+
 std::uint32_t Create(std::int32_t item, ListKind kind, std::uint32_t flags, std::int32_t label, ListDrawProc draw) {
     ClearFrameworkError();
     if (item == -1) return Fail(kFrameworkBadArgument);
     FrameworkWindowRecord* record = CurrentRecord();
     if (record == nullptr) return Fail(kFrameworkNoWindow);
-    if (CurrentItemWindow(item) == 0) return Fail(kFrameworkNoControl);
+    const sys::WindowHandle window = CurrentItemWindow(item);
+    if (window == 0) return Fail(kFrameworkNoControl);
     Sweep();
-    List& list = gLists[{record->id, item}];
-    for (Row& r : list.rows) DisposeRow(r);
-    list = List{};
-    list.kind = kind;
-    list.flags = flags;
-    list.labelItem = label;
-    list.columns[0].draw = draw;
+    const Key key{record->id, item};
+    std::uint32_t handler = 0;
+    auto old = gLists.find(key);
+    if (old != gLists.end()) {
+        for (Row& r : old->second.rows) DisposeRow(r, record->container);
+        handler = old->second.handler;
+        ForgetWindow(old->second);
+        gLists.erase(old);
+    }
+    if (handler == 0) {
+        if (const std::uint32_t e = CreateControlHandler(ListControlClassProc, 0, &handler)) return e;
+        SetControlHandlerOwner(handler, static_cast<std::int32_t>(handler));
+    }
+    List fresh;
+    fresh.kind = kind;
+    fresh.flags = flags;
+    fresh.labelItem = label;
+    fresh.columns[0].draw = draw;
+    fresh.handler = handler;
+    if (const std::uint32_t e = PublishColumns(item, fresh)) return e;
+    if (const std::uint32_t e = BindDialogControl(handler, item)) return e;
+    List& list = gLists[key] = std::move(fresh);
+    // The item window paints the rows and takes the clicks.
+    list.window = window;
+    list.previous = sys::SetWindowProcedure(window, ListWindowProc);
+    gListWindows[window] = key;
+    sys::InvalidateWindowRect(window, nullptr, true);
     return kFrameworkOk;
 }
 
@@ -176,6 +262,12 @@ std::uint32_t SetColumnCells(std::int32_t item, std::int32_t row, std::int32_t c
         CellList& slot = r.cells[static_cast<std::size_t>(column)];
         if (slot != kNoHandle && slot != cells) DisposeCellList(slot);
         slot = cells;
+        // A cell record already handed out shows the new cells.
+        if (static_cast<std::size_t>(column) < r.cellEntries.size() && r.cellEntries[static_cast<std::size_t>(column)]) {
+            void* address = nullptr;
+            if (GetContainerEntryPtr(CurrentRecord()->container, r.cellEntries[static_cast<std::size_t>(column)], &address) == 0)
+                static_cast<ListCellRecord*>(address)->cells = cells;
+        }
         Repaint(item, list, row);
         return kFrameworkOk;
     });
@@ -208,6 +300,119 @@ std::int32_t FirstSelected(const List& list) {
     return -1;
 }
 
+// Lays the columns out for the list window's width; nothing when they are
+// laid out for that width already, unless forced.
+void Layout(std::int32_t item, List& list, bool force) {
+    const sys::WindowHandle w = list.window ? list.window : CurrentItemWindow(item);
+    const std::int32_t width = w ? sys::GetClientRect(w).Width() : 0;
+    if (!force && width == list.laidOutWidth) return;
+    list.laidOutWidth = width;
+    const std::size_t count = list.columns.size();
+    std::vector<std::int32_t> widths(count, -1);
+    std::int32_t fixed = 0, sharing = 0;
+    for (std::size_t c = 0; c < count; ++c) {
+        const Column& column = list.columns[c];
+        if (column.state == kControlHidden) {
+            widths[c] = 0;
+            continue;
+        }
+        const sys::WindowHandle header = column.headerItem ? CurrentItemWindow(column.headerItem) : 0;
+        if (header) {
+            widths[c] = sys::GetWindowRect(header).Width();
+            fixed += widths[c];
+        } else {
+            ++sharing;
+        }
+    }
+    const std::int32_t rest = std::max(0, width - fixed);
+    std::int32_t x = 0, shared = 0;
+    Column* last = nullptr;
+    for (std::size_t c = 0; c < count; ++c) {
+        Column& column = list.columns[c];
+        std::int32_t wc = widths[c];
+        if (wc < 0) {
+            wc = rest * (shared + 1) / sharing - rest * shared / sharing;
+            ++shared;
+        }
+        column.left = x;
+        column.right = x + wc;
+        x = column.right;
+        if (column.state != kControlHidden) last = &column;
+    }
+    if (last && last->right < width) last->right = width;
+    LastErrorPair saved;
+    SaveFrameworkError(&saved);
+    PublishColumns(item, list);
+    RestoreFrameworkError(saved);
+}
+
+// A click on a row: it becomes the selection (Control adds or removes it in a
+// list of several); a double click also reports item hit 22 with the row.
+void Click(std::int32_t item, List& list, std::int32_t y, bool twice, bool control) {
+    const std::int32_t row = list.topRow + y / kListRowHeight;
+    if (y < 0 || row >= static_cast<std::int32_t>(list.rows.size())) return;
+    if (!list.rows[static_cast<std::size_t>(row)].enabled) return;
+    if (control && (list.flags & kListMultipleSelection))
+        SelectListRowRange(item, row, 1, !list.rows[static_cast<std::size_t>(row)].selected);
+    else
+        SelectListRow(item, row);
+    if (twice) {
+        std::int32_t result = 0;
+        NotifyItemHit(item, kHitDoubleClick, row, &result);
+    }
+}
+
+sys::LResult ListWindowProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    auto found = gListWindows.find(w);
+    auto it = found == gListWindows.end() ? gLists.end() : gLists.find(found->second);
+    if (it == gLists.end()) return sys::DefaultWindowProcedure(w, m, wp, lp);
+    const Key key = it->first;
+    const sys::WindowProcedure previous = it->second.previous;
+    switch (m) {
+        case sys::kMessageEraseBackground: return 1;  // the rows cover everything
+        case sys::kMessagePaint: {
+            sys::PaintInfo paint;
+            const std::uintptr_t dc = sys::BeginPaint(w, &paint);
+            if (dc && PushDrawingWindow(key.first) == 0) {
+                DrawListRows(key.second, dc, paint.paint);
+                PopCurrentWindow();
+            }
+            sys::EndPaint(w, paint);
+            return 0;
+        }
+        case sys::kMessageLeftButtonDown:
+        case sys::kMessageLeftButtonDoubleClick:
+            if (PushDrawingWindow(key.first) == 0) {
+                Click(key.second, it->second, static_cast<std::int16_t>(sys::HighWord(lp)),
+                      m == sys::kMessageLeftButtonDoubleClick, (wp & sys::kMouseKeyControl) != 0);
+                PopCurrentWindow();
+            }
+            return 0;
+        case sys::kMessageNcDestroy:
+            gListWindows.erase(w);
+            it->second.window = 0;
+            break;
+    }
+    return previous ? sys::CallWindowProcedure(previous, w, m, wp, lp) : sys::DefaultWindowProcedure(w, m, wp, lp);
+}
+
+// The framework's own cell procedure: the text of the column's cells.
+void FrameworkCellProc(ListCellRequest* request) {
+    if (request->request != kCellRequestText) return;
+    void* address = nullptr;
+    if (GetContainerEntryPtr(request->container, request->cellEntry, &address) != 0) return;
+    const CellList cells = static_cast<ListCellRecord*>(address)->cells;
+    char text[kListCellTextSize] = "";
+    if (cells != kNoHandle) GetCellListText(cells, text, sizeof text);
+    const std::int32_t size = static_cast<std::int32_t>(std::strlen(text)) + 1;
+    std::uint32_t entry = 0;
+    void* to = nullptr;
+    if (AllocContainerEntry(request->container, size, &entry, &to) != 0) return;
+    std::memcpy(to, text, static_cast<std::size_t>(size));
+    FreeContainerEntry(request->container, request->textEntry);
+    request->textEntry = entry;
+}
+
 }  // namespace
 
 std::uint32_t CreateListBoxControl(std::int32_t item, std::uint32_t flags, ListDrawProc draw) {
@@ -229,7 +434,8 @@ std::uint32_t DisposeListControl(std::int32_t item) {
     if (record == nullptr) return Fail(kFrameworkNoWindow);
     auto it = gLists.find({record->id, item});
     if (it == gLists.end()) return Fail(kFrameworkNoControl);
-    for (Row& r : it->second.rows) DisposeRow(r);
+    for (Row& r : it->second.rows) DisposeRow(r, record->container);
+    ForgetWindow(it->second);
     gLists.erase(it);
     return kFrameworkOk;
 }
@@ -245,7 +451,17 @@ std::uint32_t AddListColumn(std::int32_t item, std::uint32_t flags, std::int32_t
     std::uint32_t e = 0;
     List* list = Find(item, &e);
     if (!list) return e;
-    list->columns.push_back({flags, headerItem, popupItem, draw});
+    Column column;
+    column.flags = flags;
+    column.headerItem = headerItem;
+    column.popupItem = popupItem;
+    column.draw = draw;
+    list->columns.push_back(column);
+    list->laidOutWidth = -1;
+    if (const std::uint32_t publish = PublishColumns(item, *list)) {
+        list->columns.pop_back();
+        return publish;
+    }
     if (outColumn) *outColumn = static_cast<std::int32_t>(list->columns.size()) - 1;
     return kFrameworkOk;
 }
@@ -289,7 +505,7 @@ std::uint32_t DeleteListRow(std::int32_t item, std::int32_t row) {
     ClearFrameworkError();
     return WithRow(item, row, [&](List& list, Row& r) -> std::uint32_t {
         const bool wasSelected = r.selected;
-        DisposeRow(r);
+        DisposeRow(r, ContainerOf(CurrentRecord()->id));
         list.rows.erase(list.rows.begin() + row);
         RepaintFrom(item, list, row);
         if (wasSelected) NotifySelection(item);
@@ -304,7 +520,7 @@ std::uint32_t DeleteAllListRows(std::int32_t item) {
     if (!list) return e;
     const bool hadSelection = FirstSelected(*list) >= 0;
     const std::int32_t count = static_cast<std::int32_t>(list->rows.size());
-    for (Row& r : list->rows) DisposeRow(r);
+    for (Row& r : list->rows) DisposeRow(r, ContainerOf(CurrentRecord()->id));
     list->rows.clear();
     list->topRow = 0;
     for (std::int32_t i = 0; i < count; ++i) Repaint(item, *list, i);
@@ -591,9 +807,8 @@ std::uint32_t DrawListRows(std::int32_t item, std::uintptr_t deviceContext, cons
     List* list = Find(item, &e);
     if (!list) return e;
     const auto dc = static_cast<sys::DeviceContext>(deviceContext);
-    // Columns share the item's width, not the repainted part's.
-    const sys::WindowHandle w = CurrentItemWindow(item);
-    const std::int32_t width = w ? sys::GetClientRect(w).Width() : area.right;
+    // Columns lie where they were laid out for the item's width, not the repainted part's.
+    Layout(item, *list, false);
     const std::int32_t columns = static_cast<std::int32_t>(list->columns.size());
     const std::int32_t first = std::max(list->topRow + area.top / kListRowHeight, list->topRow);
     const std::int32_t count = static_cast<std::int32_t>(list->rows.size());
@@ -611,9 +826,19 @@ std::uint32_t DrawListRows(std::int32_t item, std::uintptr_t deviceContext, cons
                                                                  : sys::kColorWindowText));
         for (std::int32_t c = 0; c < columns; ++c) {
             const Column& column = list->columns[static_cast<std::size_t>(c)];
-            sys::Rect cell{width * c / columns, top, width * (c + 1) / columns, top + kListRowHeight};
+            if (column.state == kControlHidden || column.right <= column.left) continue;
+            sys::Rect cell{column.left, top, column.right, top + kListRowHeight};
             if (column.draw) {
                 column.draw(item, r, deviceContext, &cell);
+            } else if (column.cellProc != 0) {
+                // The column's procedure gives the text; nothing is stored.
+                char text[kListCellTextSize];
+                if (GetListCellText(item, r, c, text) == 0) {
+                    const int clip = sys::SaveContext(dc);
+                    sys::IntersectClipRect(dc, cell.left, cell.top, cell.right, cell.bottom);
+                    sys::DrawTextOut(dc, cell.left + 2, cell.top + 1, text, static_cast<int>(std::strlen(text)));
+                    sys::RestoreContext(dc, clip);
+                }
             } else if (static_cast<std::size_t>(c) < row.cells.size() && row.cells[static_cast<std::size_t>(c)] != kNoHandle) {
                 DrawCellList(row.cells[static_cast<std::size_t>(c)], deviceContext, cell.left + 2, cell.top,
                              cell.right - 2, cell.bottom);
@@ -652,4 +877,206 @@ std::uint32_t FillPopupFromMenu(std::int32_t item, std::uint32_t menu, std::int1
     }
     if (loaded) sys::DestroyMenu(menu);
     return e;
+}
+
+// ---- Columns ----------------------------------------------------------------------------
+
+std::uint32_t LayoutListColumns(std::int32_t item) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    Layout(item, *list, true);
+    sys::Rect bounds{};
+    if (GetItemRectInWindow(item, &bounds) == 0)
+        for (const Column& column : list->columns) {
+            if (column.headerItem == 0 || column.state == kControlHidden) continue;
+            sys::Rect header{};
+            if (GetItemRectInWindow(column.headerItem, &header) != 0) continue;
+            const sys::Rect placed{bounds.left + column.left, bounds.top - header.Height(), bounds.left + column.right,
+                                   bounds.top};
+            SetControlBounds(column.headerItem, placed, true);
+        }
+    if (list->window) sys::InvalidateWindowRect(list->window, nullptr, true);
+    ClearFrameworkError();  // a missing header button is not the caller's fault
+    return kFrameworkOk;
+}
+
+std::uint32_t SetListColumnState(std::int32_t item, std::int32_t column, std::int16_t state) {
+    ClearFrameworkError();
+    if (state < kControlHidden || state > kControlEnabled) return Fail(kFrameworkOutOfRange);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
+    Column& c = list->columns[static_cast<std::size_t>(column)];
+    if (c.state == state) return kFrameworkOk;
+    c.state = state;
+    if (c.headerItem && CurrentItemWindow(c.headerItem)) SetControlState(c.headerItem, state);
+    return LayoutListColumns(item);
+}
+
+std::uint32_t GetListColumnValue(std::int32_t item, std::int32_t column, std::int32_t* outValue) {
+    ClearFrameworkError();
+    if (outValue == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
+    const Column c = list->columns[static_cast<std::size_t>(column)];
+    *outValue = 0;
+    std::int32_t row = -1;
+    if (c.popupItem && IsListControl(c.popupItem)) {
+        if (GetListSelection(c.popupItem, &row) == 0 && row >= 0) GetListRowValue(c.popupItem, row, outValue);
+    } else if (c.headerItem) {
+        std::int16_t value = 0;
+        if (GetCheckBoxValue(c.headerItem, &value) == 0) *outValue = value;
+    }
+    ClearFrameworkError();
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListColumnRect(std::int32_t item, std::int32_t column, sys::Rect* outRect) {
+    ClearFrameworkError();
+    if (outRect == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
+    Layout(item, *list, false);
+    const Column& c = list->columns[static_cast<std::size_t>(column)];
+    const sys::WindowHandle w = list->window;
+    const std::int32_t height = w ? sys::GetClientRect(w).Height() : 0;
+    *outRect = c.state == kControlHidden ? sys::Rect{} : sys::Rect{c.left, 0, c.right, height};
+    return kFrameworkOk;
+}
+
+// ---- Column cell procedures ----------------------------------------------------------------
+
+void ListControlClassProc(ControlEventRecord* event) { event->result = 0; }
+
+ListCellProc FindListCellProc(std::uint32_t index) {
+    if (index == 0) return FrameworkCellProc;
+    return index <= gCellProcs.size() ? gCellProcs[index - 1] : nullptr;
+}
+
+std::uint32_t SetListColumnCellProc(std::int32_t item, std::int32_t column, ListCellProc procedure) {
+    ClearFrameworkError();
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
+    std::uint32_t index = 0;
+    if (procedure) {
+        auto known = std::find(gCellProcs.begin(), gCellProcs.end(), procedure);
+        if (known == gCellProcs.end()) known = gCellProcs.insert(gCellProcs.end(), procedure);
+        index = static_cast<std::uint32_t>(known - gCellProcs.begin()) + 1;
+    }
+    list->columns[static_cast<std::size_t>(column)].cellProc = index;
+    if (const std::uint32_t publish = PublishColumns(item, *list)) return publish;
+    RepaintFrom(item, *list, 0);
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListRowLong(std::int32_t item, std::int32_t row, std::uint32_t* outHandler, std::int32_t,
+                             std::uint32_t* outData) {
+    ClearFrameworkError();
+    if (item == -1 || outData == nullptr) return Fail(kFrameworkBadArgument);
+    if (const FrameworkControl* control = CurrentControl(item))
+        if (control->kind == ControlKind::kComboField) return Fail(kFrameworkSystemList);
+    return WithRow(item, row, [&](List& list, Row& r) -> std::uint32_t {
+        if (r.entry == 0) {
+            std::uint32_t entry = 0;
+            void* address = nullptr;
+            if (const std::uint32_t e =
+                    AllocContainerEntry(CurrentRecord()->container, sizeof(ListRowRecord), &entry, &address))
+                return e;
+            *static_cast<ListRowRecord*>(address) = ListRowRecord{list.handler, 0};
+            r.entry = entry;
+        }
+        if (outHandler) *outHandler = list.handler;
+        *outData = r.entry;
+        return kFrameworkOk;
+    });
+}
+
+std::uint32_t GetListCellEntry(DataContainer container, std::uint32_t rowEntry, std::int32_t column,
+                               DataContainer* outContainer, std::uint32_t* outCellEntry) {
+    ClearFrameworkError();
+    if (outCellEntry == nullptr) return Fail(kFrameworkBadArgument);
+    std::int32_t size = 0;
+    if (const std::uint32_t e = GetContainerEntrySize(container, rowEntry, &size)) return e;
+    if (size < static_cast<std::int32_t>(sizeof(ListRowRecord))) return Fail(kFrameworkBadArgument);
+    void* address = nullptr;
+    GetContainerEntryPtr(container, rowEntry, &address);
+    const std::uint32_t handler = static_cast<ListRowRecord*>(address)->handler;
+    List* list = nullptr;
+    for (auto& [key, candidate] : gLists)
+        if (candidate.handler == handler && ContainerOf(key.first) == container) list = &candidate;
+    if (list == nullptr) return Fail(kFrameworkBadArgument);
+    std::int32_t index = -1;
+    for (std::size_t i = 0; i < list->rows.size(); ++i)
+        if (list->rows[i].entry == rowEntry) index = static_cast<std::int32_t>(i);
+    if (index < 0) return Fail(kFrameworkRowOutOfRange);
+    if (column < 0 || column >= static_cast<std::int32_t>(list->columns.size())) return Fail(kFrameworkIndexOutOfRange);
+    Row& row = list->rows[static_cast<std::size_t>(index)];
+    const std::size_t c = static_cast<std::size_t>(column);
+    if (row.cellEntries.size() <= c) row.cellEntries.resize(c + 1, 0);
+    if (row.cellEntries[c] == 0) {
+        std::uint32_t entry = 0;
+        if (const std::uint32_t e = AllocContainerEntry(container, sizeof(ListCellRecord), &entry, nullptr)) return e;
+        row.cellEntries[c] = entry;
+    }
+    // Rows move as others come and go: the record says where the cell is now.
+    GetContainerEntryPtr(container, row.cellEntries[c], &address);
+    *static_cast<ListCellRecord*>(address) =
+        ListCellRecord{c < row.cells.size() ? row.cells[c] : kNoHandle, index, column, rowEntry};
+    if (outContainer) *outContainer = container;
+    *outCellEntry = row.cellEntries[c];
+    return kFrameworkOk;
+}
+
+std::uint32_t GetListCellText(std::int32_t item, std::int32_t row, std::int32_t column, char* outText) {
+    ClearFrameworkError();
+    if (outText == nullptr) return Fail(kFrameworkBadArgument);
+    std::uint32_t handler = 0;
+    if (const std::uint32_t e = GetControlHandlerId(item, &handler)) return e;
+    std::int32_t owner = -1;
+    if (const std::uint32_t e = GetControlHandlerOwner(handler, &owner)) return e;
+    if (owner == -1) return Fail(kFrameworkNoWindow);
+    void* data = nullptr;
+    if (const std::uint32_t e = GetControlHandlerData(static_cast<std::uint32_t>(owner), nullptr, &data)) return e;
+    const auto* header = static_cast<const ListControlHeader*>(data);
+    if (column < 0 || column >= header->columnCount) return Fail(kFrameworkIndexOutOfRange);
+    std::uint32_t procedureIndex = 0;
+    std::memcpy(&procedureIndex, static_cast<const std::uint8_t*>(data) + kListColumnTableOffset + 20 * column,
+                sizeof procedureIndex);
+    const ListCellProc procedure = FindListCellProc(procedureIndex);
+    if (procedure == nullptr) return Fail(kFrameworkBadArgument);
+    ListCellRequest request{};
+    request.item = item;
+    request.request = kCellRequestText;
+    std::uint32_t rowEntry = 0;
+    if (const std::uint32_t e = GetListRowLong(item, row, nullptr, 0, &rowEntry)) return e;
+    const DataContainer container = CurrentRecord()->container;
+    if (const std::uint32_t e = GetListCellEntry(container, rowEntry, column, &request.container, &request.cellEntry))
+        return e;
+    // The procedure is never called without its text entry.
+    void* text = nullptr;
+    if (const std::uint32_t e = AllocContainerEntry(container, 1, &request.textEntry, &text)) return e;
+    *static_cast<char*>(text) = '\0';
+    procedure(&request);
+    ClearFrameworkError();  // what the procedure did on its way is not the caller's
+    std::int32_t size = 0;
+    if (GetContainerEntrySize(container, request.textEntry, &size) == 0 &&
+        GetContainerEntryPtr(container, request.textEntry, &text) == 0) {
+        const std::size_t n = strnlen(static_cast<const char*>(text),
+                                      static_cast<std::size_t>(std::min(size, kListCellTextSize - 1)));
+        std::memcpy(outText, text, n);
+        outText[n] = '\0';
+        FreeContainerEntry(container, request.textEntry);
+    } else {
+        outText[0] = '\0';
+    }
+    return GetLastFrameworkError().code;
 }

@@ -16,6 +16,8 @@
 
 #include "system/window/window.h"
 #include "ui/cell_list.h"
+#include "ui/control_handlers.h"
+#include "ui/data_container.h"
 
 constexpr std::uint32_t kListMultipleSelection = 0x00000001;
 constexpr std::uint32_t kListRowsWithCells = 0x40000003;
@@ -30,10 +32,25 @@ std::uint32_t CreatePopupControl(std::int32_t item, std::int32_t labelItem, std:
 std::uint32_t DisposeListControl(std::int32_t item);
 bool IsListControl(std::int32_t item);
 
-// Columns (column 0 exists from the start).
+// Columns (column 0 exists from the start). A column may have a header
+// button (headerItem) above the list and a pop-up (popupItem) that sets its
+// value; 0 for none.
 std::uint32_t AddListColumn(std::int32_t item, std::uint32_t flags, std::int32_t headerItem, std::int32_t popupItem,
                             ListDrawProc draw, std::int32_t* outColumn);
 std::uint32_t GetListColumnCount(std::int32_t item, std::int32_t* outCount);
+// Lays the columns out across the list: a column with a header button is as
+// wide as its button, the others share what is left (the last shown column
+// takes any rest); hidden columns take no room. The header buttons move onto
+// the strip just above the list, each over its column.
+std::uint32_t LayoutListColumns(std::int32_t item);
+// state: kControlHidden, kControlDisabled or kControlDimmed, kControlEnabled;
+// the header button follows, and the columns are laid out again.
+std::uint32_t SetListColumnState(std::int32_t item, std::int32_t column, std::int16_t state);
+// The column's value: its pop-up's selected row value, else its header
+// button's check value, else 0.
+std::uint32_t GetListColumnValue(std::int32_t item, std::int32_t column, std::int32_t* outValue);
+// Where the column lies, in the list window's client coordinates (empty when hidden).
+std::uint32_t GetListColumnRect(std::int32_t item, std::int32_t column, sys::Rect* outRect);
 
 // Rows. row: kPositionFirst (-2), kPositionLast (-3) or the index to insert before.
 std::uint32_t InsertListRow(std::int32_t item, std::int32_t row, std::int32_t* outRow);
@@ -82,6 +99,85 @@ std::uint32_t GetListRowRect(std::int32_t item, std::int32_t row, sys::Rect* out
 // (grey text for a disabled row). Space below the last row takes the window
 // colour.
 std::uint32_t DrawListRows(std::int32_t item, std::uintptr_t deviceContext, const sys::Rect& area);
+
+// ---- Column cell procedures ------------------------------------------------------------
+// A list's control data lies in its window's container, held by the list's
+// control handler (which owns it): a 44-byte header, then one 20-byte entry
+// per column whose first field is the column's cell procedure (an index of
+// the registry below; 0 is the framework's own, which answers with the text
+// of the column's cells). Rows and cells have records in the same container,
+// made when first asked for.
+struct ListControlHeader {
+    std::int32_t item;
+    std::uint32_t flags;
+    std::int32_t columnCount;
+    std::uint32_t kind;  // 0 list box, 1 list with columns, 2 pop-up
+    std::uint32_t reserved[7];
+};
+static_assert(sizeof(ListControlHeader) == 44);
+struct ListColumnEntry {
+    std::uint32_t cellProcedure;
+    std::uint32_t flags;
+    std::int32_t headerItem;
+    std::int32_t popupItem;
+    std::int16_t state;
+    std::int16_t width;  // as last laid out, pixels
+};
+static_assert(sizeof(ListColumnEntry) == 20);
+constexpr std::int32_t kListColumnTableOffset = 44;
+
+// What a cell entry holds.
+struct ListCellRecord {
+    CellList cells;  // the cell's cells, kNoHandle when empty
+    std::int32_t row;
+    std::int32_t column;
+    std::uint32_t rowEntry;
+};
+static_assert(sizeof(ListCellRecord) == 16);
+
+// The request a cell procedure receives (zero-filled before use).
+#pragma pack(push, 2)
+struct ListCellRequest {
+    std::uint32_t reserved0[2];
+    std::int32_t item;  // 8: the list's item id
+    std::uint16_t reserved12;
+    std::uint16_t request;  // 14
+    std::uint32_t field16;  // 16: 0
+    std::uint8_t reserved20[32];
+    DataContainer container;   // 52: where the cell records live
+    std::uint32_t cellEntry;   // 56: the cell's entry
+    std::uint32_t textEntry;   // 60: the text; the procedure may replace the entry
+    std::uint8_t reserved64[16];
+    std::uint32_t field80;  // 80: 0
+    std::uint32_t field84;  // 84: 0
+    std::uint32_t reserved88[2];
+};
+#pragma pack(pop)
+static_assert(sizeof(ListCellRequest) == 96);
+constexpr std::uint16_t kCellRequestText = 5;
+using ListCellProc = void (*)(ListCellRequest* request);
+
+// null: the framework's own procedure.
+std::uint32_t SetListColumnCellProc(std::int32_t item, std::int32_t column, ListCellProc procedure);
+// The procedure a column-table index names (the framework's own for 0, null when unknown).
+ListCellProc FindListCellProc(std::uint32_t index);
+
+// A row's data value by list kind: for the framework's lists the row's entry
+// in the container (made on first use), with the handler owning the list's
+// data; 0x5A000C10 for an editable pop-up, whose rows the system control keeps.
+std::uint32_t GetListRowLong(std::int32_t item, std::int32_t row, std::uint32_t* outHandler, std::int32_t reserved,
+                             std::uint32_t* outData);
+// The entry of a row's cell record for a column, made when missing; error 5
+// for a column below 0 or past the list's columns.
+std::uint32_t GetListCellEntry(DataContainer container, std::uint32_t rowEntry, std::int32_t column,
+                               DataContainer* outContainer, std::uint32_t* outCellEntry);
+// The text the column's cell procedure gives for the cell, copied into
+// outText: at most kListCellTextSize bytes with the NUL. Errors leave outText alone.
+constexpr std::int32_t kListCellTextSize = 256;
+std::uint32_t GetListCellText(std::int32_t item, std::int32_t row, std::int32_t column, char* outText);
+
+// The class procedure of the framework's lists (registered with the pop-up lists).
+void ListControlClassProc(ControlEventRecord* event);
 
 // Appends one row per text entry of a menu (the menu given, else the menu
 // resource), without mnemonics; each row's value is the entry's command id.
