@@ -84,7 +84,7 @@ bool CornersMeetRect(const Corner* corners, int count, const FixedRect& rect) {
 
 }  // namespace
 
-void GetItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer) {
+void GetModelItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer) {
     *out = {0, 0, 0, 0};
     if (!item) return;
     if (ShapeInMask(item->shape, kStraightLineMask)) {
@@ -100,7 +100,7 @@ void GetItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer) {
     }
 }
 
-void GetItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint16_t) {
+void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint16_t) {
     *out = {0, 0, 0, 0};
     if (!item) return;
     if (const GroupRecord* group = AsGroup(const_cast<ItemRecord*>(item)); group && group->memberCount > 0) {
@@ -109,7 +109,7 @@ void GetItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint16_t) 
             ItemRecord* member = GetGroupMember(group, i);
             if (!member) continue;
             FixedRect bounds;
-            GetItemBounds(member, &bounds, false, 0);
+            GetModelItemBounds(member, &bounds, false, 0);
             if (any) UnionFixedRects(*out, bounds, *out);
             else *out = bounds;
             any = true;
@@ -127,26 +127,6 @@ void GetItemBounds(const ItemRecord* item, FixedRect* out, bool, std::uint16_t) 
         maxV = std::max(maxV, corners[i].v);
     }
     *out = {ToFixed(minV), ToFixed(minH), ToFixed(maxV), ToFixed(maxH)};
-}
-
-bool IsItemTransformed(const ItemRecord* item) {
-    return item && (item->angle != 0 || item->skew != 0 ||
-                    (item->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) != 0);
-}
-
-void InvalidateItemCaches(ItemRecord* item, std::uint16_t flags) {
-    if (!item) return;
-    std::uint16_t clear = 0;
-    if (flags & 0x0109) clear |= kCachePicture;
-    if (flags & 0x0180) clear |= kCacheTransform | kCacheContentTransform | kCacheBounds;
-    item->cacheFlags &= static_cast<std::uint16_t>(~clear);
-    if (flags & 0x8000) {
-        if (GroupRecord* group = AsGroup(item)) {
-            for (std::int16_t i = 0; i < group->memberCount; i++) {
-                InvalidateItemCaches(GetGroupMember(group, i), flags);
-            }
-        }
-    }
 }
 
 bool HasTextBoxInFront(const ItemRecord*) { return false; }

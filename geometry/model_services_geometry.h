@@ -6,15 +6,18 @@
 
 #include <cstdint>
 
+#include "geometry/items/item_caches.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 
+// The model still keeps a box's stored rectangle as its geometric rectangle,
+// so it asks for bounds and shape rectangles in that convention; the item
+// geometry proper (item_bounds.h, item_outline.h) keeps the stored rectangle
+// 1 pt larger than the box.
 // Bounds {top, left, bottom, right}; groups give the union of their members.
-void GetItemBounds(const ItemRecord* item, FixedRect* out, bool exact, std::uint16_t flags);
+void GetModelItemBounds(const ItemRecord* item, FixedRect* out, bool exact, std::uint16_t flags);
 // The geometric rectangle by shape (lines their normalised end points).
-void GetItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer);
-bool IsItemTransformed(const ItemRecord* item);
-void InvalidateItemCaches(ItemRecord* item, std::uint16_t flags);
+void GetModelItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer);
 // True when a text box with runaround lies in front of the item.
 bool HasTextBoxInFront(const ItemRecord* item);
 // True when the item's outline meets the rectangle (rotation taken into

@@ -177,12 +177,12 @@ bool CanConstrainGroup(GroupRecord* group) {
         if (IsItemInGroup(cursor, group)) return false;
     }
     FixedRect inside;
-    GetItemShapeRect(box, &inside, false);
+    GetModelItemShapeRect(box, &inside, false);
     for (std::int16_t i = 0; i < group->memberCount; i++) {
         ItemRecord* member = GetGroupMember(group, i);
         if (!member || member == box) continue;
         FixedRect bounds;
-        GetItemBounds(member, &bounds, true, 0);
+        GetModelItemBounds(member, &bounds, true, 0);
         if (bounds.left < inside.left || bounds.right > inside.right || bounds.top < inside.top ||
             bounds.bottom > inside.bottom) {
             return false;
@@ -236,7 +236,7 @@ void UngroupSelection() {
         ItemRecord* member = GetGroupMember(group, i);
         if (!member) continue;
         FixedRect bounds;
-        GetItemBounds(member, &bounds, true, 0);
+        GetModelItemBounds(member, &bounds, true, 0);
         Fixed dh = 0;
         if (bounds.left > narrowRight && bounds.right > edge.right) dh = narrowRight - bounds.left;
         else if (bounds.right < narrowLeft && bounds.left < edge.left) dh = narrowLeft - bounds.right;
@@ -293,7 +293,7 @@ std::vector<Point2> OutlineOf(ItemRecord* item) {
         return corners;
     }
     FixedRect box;
-    GetItemShapeRect(item, &box, false);
+    GetModelItemShapeRect(item, &box, false);
     const Point2 centre = {(box.top + box.bottom) / 131072.0, (box.left + box.right) / 131072.0};
     for (const Point2 p : {Point2{box.top / 65536.0, box.left / 65536.0}, Point2{box.top / 65536.0, box.right / 65536.0},
                            Point2{box.bottom / 65536.0, box.right / 65536.0}, Point2{box.bottom / 65536.0, box.left / 65536.0}}) {
@@ -362,7 +362,7 @@ void RefitGroup(GroupRecord* group, bool members) {
             ItemRecord* member = GetGroupMember(group, i);
             if (!member) continue;
             FixedRect memberBounds;
-            GetItemBounds(member, &memberBounds, false, 0);
+            GetModelItemBounds(member, &memberBounds, false, 0);
             if (any) UnionFixedRects(bounds, memberBounds, bounds);
             else bounds = memberBounds;
             any = true;

@@ -85,7 +85,7 @@ FixedPoint GetItemHandlePoint(const HandleHit& hit) {
         return point ? *point : FixedPoint{0, 0};
     }
     FixedRect box;
-    GetItemShapeRect(item, &box, false);
+    GetModelItemShapeRect(item, &box, false);
     if (hit.handle == 0) return {box.top, box.left};
     const Fixed hs[3] = {box.left, box.left + (box.right - box.left) / 2, box.right};
     const Fixed vs[3] = {box.top, box.top + (box.bottom - box.top) / 2, box.bottom};
@@ -106,7 +106,7 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
         return;
     }
     FixedRect old;
-    GetItemShapeRect(item, &old, false);
+    GetModelItemShapeRect(item, &old, false);
     FixedPoint point = {v, h};
     // The point is followed in the item's own, unrotated coordinates.
     if (item->angle != 0 && item->kind != kItemGroup) point = Rotate(point, BoxCentre(old), -item->angle);
@@ -157,7 +157,7 @@ void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed ce
             return;
         }
         FixedRect box;
-        GetItemShapeRect(target, &box, false);
+        GetModelItemShapeRect(target, &box, false);
         const FixedPoint centre = ShapeInMask(target->shape, kStraightLineMask)
                                       ? FixedPoint{(target->geometry.ends[0].v + target->geometry.ends[1].v) / 2,
                                                    (target->geometry.ends[0].h + target->geometry.ends[1].h) / 2}

@@ -19,7 +19,7 @@ std::uint16_t Refusal(int message, std::uint8_t side) { return static_cast<std::
 // The inside of a box: its rectangle less its frame.
 FixedRect InnerRect(const ItemRecord* box) {
     FixedRect rect;
-    GetItemShapeRect(box, &rect, false);
+    GetModelItemShapeRect(box, &rect, false);
     InsetFixedRect(rect, box->frameWidth, box->frameWidth);
     return rect;
 }
@@ -76,7 +76,7 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
         check->limitRect = container->geometry.box;
         // An item may overhang the pasteboard while 10 pt of it stays on it.
         FixedRect bounds;
-        GetItemBounds(item, &bounds, true, 0);
+        GetModelItemBounds(item, &bounds, true, 0);
         const Fixed width = bounds.right - bounds.left;
         if (width > kTenPoints) {
             const Fixed slack = width - kTenPoints;
@@ -94,7 +94,7 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
             ItemRecord* member = GetGroupMember(parent, i);
             if (!member) continue;
             FixedRect bounds;
-            GetItemBounds(member, &bounds, true, 0);
+            GetModelItemBounds(member, &bounds, true, 0);
             if (any) UnionFixedRects(check->membersRect, bounds, check->membersRect);
             else check->membersRect = bounds;
             any = true;
@@ -123,7 +123,7 @@ std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool c
     const bool constrained = check->container->kind != kItemSpread;
     const int outside = constrained ? kMessageOutsideConstrainingBox : kMessageOffPasteboard;
     FixedRect bounds;
-    GetItemBounds(item, &bounds, true, 0);
+    GetModelItemBounds(item, &bounds, true, 0);
     std::uint16_t result = 0;
     if (SpreadRecord* spread = SpreadAt(item->spread)) {
         const FixedRect& edge = spread->geometry.box;

@@ -172,8 +172,8 @@ bool MasterAttributesEqual(ItemRecord* a, ItemRecord* b) {
     if (box) {
         if (a->anchorId == 0) {
             FixedRect ra, rb;
-            GetItemShapeRect(a, &ra, false);
-            GetItemShapeRect(b, &rb, false);
+            GetModelItemShapeRect(a, &ra, false);
+            GetModelItemShapeRect(b, &rb, false);
             OffsetFixedRect(ra, offset, 0);
             if (Grain(ra.top) != Grain(rb.top) || Grain(ra.left) != Grain(rb.left) ||
                 Grain(ra.bottom) != Grain(rb.bottom) || Grain(ra.right) != Grain(rb.right)) {

@@ -26,7 +26,7 @@ bool ItemReachesLeftOfPage(ItemRecord* item, std::uint16_t pageNumber) {
     }
     if (!page) return false;
     FixedRect bounds;
-    GetItemBounds(item, &bounds, false, 0);
+    GetModelItemBounds(item, &bounds, false, 0);
     OffsetFixedRect(bounds, -kFixedOne, -kFixedOne);
     return page->rect.left > bounds.left;
 }
@@ -70,7 +70,7 @@ bool IsItemOffPage(ItemRecord* item, std::uint16_t pageNumber) {
     }
     const PageEntry* page = GetPageEntry(SpreadAt(item->spread), location.pageIndex);
     FixedRect bounds;
-    GetItemBounds(item, &bounds, false, 0);
+    GetModelItemBounds(item, &bounds, false, 0);
     OffsetFixedRect(bounds, -kFixedOne, -kFixedOne);
     return !IntersectFixedRects(bounds, page->rect, nullptr);
 }

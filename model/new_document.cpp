@@ -74,7 +74,7 @@ void ApplyPageSizeChange(const PageSizeChange& change, Fixed oldPageWidth, Fixed
         for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) items.push_back(item);
         for (ItemRecord* item : items) {
             FixedRect bounds;
-            GetItemBounds(item, &bounds, false, 0);
+            GetModelItemBounds(item, &bounds, false, 0);
             std::int32_t pageIndex = -1;
             for (std::int32_t i = 0; i < pages && pageIndex < 0; i++) {
                 if (IntersectFixedRects(bounds, oldRects[static_cast<std::size_t>(i)], nullptr)) {
@@ -123,7 +123,7 @@ void ApplyPageSizeChange(const PageSizeChange& change, Fixed oldPageWidth, Fixed
             PageLocation location;
             LocateItemPage(&location, item, false);
             FixedRect bounds;
-            GetItemBounds(item, &bounds, true, 0);
+            GetModelItemBounds(item, &bounds, true, 0);
             if (location.pageNumber == kRightOfLastPage && bounds.left > right - kTenPoints && bounds.right > right) {
                 MoveItemWithGroup(item, right - kTenPoints - bounds.left, 0, true);
             } else if (location.pageNumber == kOnNoPage && bounds.right < kTenPoints && bounds.left < 0) {

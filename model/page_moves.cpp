@@ -172,7 +172,7 @@ void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool bulkRemov
                 LocateItemPage(&location, item, true);
                 if (location.pageNumber != kOnNoPage && location.pageNumber != kRightOfLastPage) continue;
                 FixedRect bounds;
-                GetItemBounds(item, &bounds, true, 0);
+                GetModelItemBounds(item, &bounds, true, 0);
                 if (location.pageNumber == kRightOfLastPage) {
                     const Fixed move = b - bounds.left + kTenPoints;
                     if (move > 0) MoveItemHorizontally(item, move);

@@ -205,7 +205,7 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
             LocateItemPage(&location, item, false);
             if (location.pageNumber != kOnNoPage && location.pageNumber != kRightOfLastPage) continue;
             FixedRect bounds;
-            GetItemBounds(item, &bounds, true, 0);
+            GetModelItemBounds(item, &bounds, true, 0);
             if (location.pageNumber == kRightOfLastPage && bounds.left > edge - kTenPoints && bounds.right > edge) {
                 MoveItemHorizontally(item, edge - kTenPoints - bounds.left);
             } else if (bounds.left < 0 && bounds.right < kTenPoints) {

@@ -171,8 +171,9 @@ TEST_F(PagesTest, ItemsOnThePasteboardAndRotatedItemsAreOnNoPage) {
                                  {page.top - Pt(32), page.left - Pt(130), page.top - Pt(28), page.left + Pt(70)});
     EXPECT_EQ(LocateItemPage(&location, rotated, true)->pageNumber, kOnNoPage);
     rotated->angle = IntToFixed(45);
+    InvalidateItemCaches(rotated, 0x100);
     FixedRect bounds;
-    GetItemBounds(rotated, &bounds, false, 0);
+    GetModelItemBounds(rotated, &bounds, false, 0);
     ASSERT_GT(bounds.right, page.left + Pt(2));
     ASSERT_GT(bounds.bottom, page.top + Pt(2));
     EXPECT_EQ(LocateItemPage(&location, rotated, true)->pageNumber, kOnNoPage);

@@ -1,0 +1,48 @@
+// Item bounds on the page (cached in the item), bounds grown by runaround,
+// text-path or clipping areas, bounds and shape rectangles in view pixels,
+// the content rectangles of boxes, and the test for items drawn as plain
+// rectangles. Every redraw, selection, hit test and placement check starts
+// here.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/fixed.h"
+
+// Flags of GetItemBounds.
+constexpr std::uint16_t kBoundsWithRunaround = 1;
+constexpr std::uint16_t kBoundsWithTextOrClip = 2;
+constexpr std::uint16_t kBoundsWithEditedPath = 4;
+
+void GetItemBounds(const ItemRecord* item, FixedRect* out, bool outer, std::uint16_t flags);
+void GetItemBoundsRounded(const ItemRecord* item, ShortRect* out, bool outer, std::uint16_t flags);
+void GetItemShapeRectRounded(const ItemRecord* item, ShortRect* out, bool outer);
+// Fills the bounds cache; false when an outline it needs could not be made
+// (the cache then stays invalid).
+bool ComputeItemBoundsCache(ItemRecord* item);
+// Mode 1 runaround, 2 text-path extent or picture clipping.
+void GetItemOutsetBounds(ItemRecord* item, FixedRect* inOut, std::int16_t mode);
+
+void GetItemScreenRect(ItemRecord* item, ShortRect* out, bool outset, std::uint16_t flags);
+void GetItemShapeScreenRect(ItemRecord* item, ShortRect* out, bool outset);
+void GetFirstSpreadScreenRect(ShortRect* out);
+
+void GetBoxContentRect(ItemRecord* item, FixedRect* out, bool withTextInset);
+void GetItemContentBounds(ItemRecord* item, FixedRect* out, bool withTextInset);
+void GetBoxContentShortRect(ItemRecord* item, ShortRect* out, bool withTextInset);
+void GetBoxContentScreenRect(ItemRecord* box, ShortRect* out, bool withTextInset);
+void GetBoxContentShapeScreenRect(ItemRecord* box, ShortRect* out, bool withTextInset);
+
+void GetTextPathContentRect(ItemRecord* box, FixedRect* out);
+Fixed GetTextPathBaselineOffset(ItemRecord* box);
+// The largest character size of the box's first line (the text subsystem
+// answers it; 0 until it does).
+Fixed GetFirstLineLargestSize(ItemRecord* box);
+
+bool IsSimpleLineOrRect(ItemRecord* item);
+
+// The frame width in whole pixels at the item view scale (0 without a frame).
+std::int32_t ItemFramePixelWidth(const ItemRecord* item);
+// Boxes of shape 5 and above that are not spreads or groups have a frame.
+bool HasBoxFrame(const ItemRecord* item);

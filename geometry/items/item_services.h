@@ -1,0 +1,71 @@
+// What item geometry needs of its neighbours: the program-wide output mode
+// of printing, the view scale of the current document, the hooks through
+// which text display, pictures and plug-in frames hear of or take part in
+// item geometry, and the stroke and offset of outlines. Where the neighbour
+// is not built yet, the least working behaviour stands here until it
+// installs its own.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/fixed.h"
+#include "platform/memory.h"
+#include "platform/transform.h"
+
+// The output mode word: 0 screen, -1 an offscreen buffer, -2 printing through
+// the system driver, 3 writing PostScript.
+constexpr std::int16_t kOutputScreen = 0;
+constexpr std::int16_t kOutputOffscreen = -1;
+constexpr std::int16_t kOutputSystemPrinting = -2;
+constexpr std::int16_t kOutputPostScript = 3;
+std::int16_t GetOutputMode();
+void SetOutputMode(std::int16_t mode);
+
+// The view scale items are drawn at: the current document's, or the one a
+// ScopedItemViewScale put in force.
+Fixed ItemViewScale();
+class ScopedItemViewScale {
+ public:
+  explicit ScopedItemViewScale(Fixed scale);
+  ~ScopedItemViewScale();
+  ScopedItemViewScale(const ScopedItemViewScale&) = delete;
+  ScopedItemViewScale& operator=(const ScopedItemViewScale&) = delete;
+
+ private:
+  Fixed saved_;
+  bool hadOverride_;
+  Fixed savedDocument_;
+};
+
+// The current document's bits read by item geometry (0 without a document).
+std::int16_t ItemFileVersion();
+ItemRecord* DocumentCurrentItem();
+std::uint16_t DocumentEditingModeBits();  // 0x20 shape, 0x40 runaround, 0x80 clipping
+
+// Hooks of subsystems that take part in item geometry; each has a default.
+struct ItemGeometryHooks {
+  // Text display forgets its cached line position when geometry changes.
+  void (*releaseTextLineOffscreen)();
+  // Pictures drop their own caches with the same change flags.
+  void (*invalidatePictureCaches)(ItemRecord* item, std::uint16_t flags);
+  // The placement on a text path at a distance along it.
+  void (*textPathTransform)(ItemRecord* box, Fixed distance, TransformRecord* out);
+  // The frame of a picture box's picture data; false when it has none.
+  bool (*pictureDataFrame)(ItemRecord* box, FixedRect* out);
+  // A plug-in module draws a frame it owns (callback 84).
+  void (*drawModuleFrame)(ItemRecord* item);
+  // The view's drawing area in page coordinates; false without a view.
+  bool (*docDrawRect)(FixedRect* out);
+};
+ItemGeometryHooks& GetItemGeometryHooks();
+
+// Stroking and offsetting of outlines. A centre path is stroked with a
+// width, cap (0 butt, 1 round, 2 projecting) and join, and the arrowhead
+// style of its line end bits, into a new path of closed outlines; 0 or an
+// error, with *out null on error.
+std::int16_t StrokeItemCentrePath(Handle centre, Fixed width, std::uint16_t cap, std::uint16_t join,
+                                  std::int16_t arrowheads, Handle* out);
+// A closed path offset by distance (positive insets), in place; false when
+// memory runs out (the path is then unchanged).
+bool OffsetItemPath(Handle path, Fixed distance, std::int16_t join);
