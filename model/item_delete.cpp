@@ -81,7 +81,7 @@ void FillUndoRecord(ItemRecord* item, std::uint16_t extraFlags) {
         record->geometry.ends[0] = item->geometry.ends[0];
         record->geometry.ends[1] = item->geometry.ends[1];
     } else {
-        GetItemShapeRect(item, &record->geometry.box, false);
+        GetModelItemShapeRect(item, &record->geometry.box, false);
     }
     record->itemNumber = item->itemNumber;
     record->kind = item->kind;
@@ -144,7 +144,7 @@ void ShredItem(ItemRecord* item) {
     // strips and the sound belong to the window's drawing.
     if (!item) return;
     FixedRect bounds;
-    GetItemBounds(item, &bounds, false, 0);
+    GetModelItemBounds(item, &bounds, false, 0);
     const ShortRect area = {static_cast<std::int16_t>(bounds.left >> 16), static_cast<std::int16_t>(bounds.top >> 16),
                             static_cast<std::int16_t>(bounds.right >> 16), static_cast<std::int16_t>(bounds.bottom >> 16)};
     (void)PlanShred(area, 0);

@@ -269,7 +269,7 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
         return;
     }
     FixedRect box;
-    GetItemShapeRect(item, &box, false);
+    GetModelItemShapeRect(item, &box, false);
     const FixedPoint centre = BoxCentre(box);
     auto corner = [&](Fixed v, Fixed h) { return Through(OwnTransform({v, h}, centre, item->angle, item->skew), transform); };
     const FixedPoint topLeft = corner(box.top, box.left);

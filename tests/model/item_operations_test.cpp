@@ -853,7 +853,7 @@ TEST_F(ItemOperationsTest, TransformingAGroupTransformsEachMemberAndRemakesTheGr
     EXPECT_NEAR(line->geometry.ends[1].v - line->geometry.ends[0].v, Pt(40), 2);
     EXPECT_NEAR(line->geometry.ends[0].h, pageLeft + Pt(70), 2);
     FixedRect bounds;
-    GetItemShapeRect(group, &bounds, false);
+    GetModelItemShapeRect(group, &bounds, false);
     EXPECT_LE(bounds.left, a->geometry.box.left);
     ExpectConsistent();
 }
