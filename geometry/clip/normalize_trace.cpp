@@ -133,41 +133,58 @@ void OrientationAtVertex(uint16_t edge, int end, uint16_t* startEdge, int8_t* or
   *orientation = undecided ? 0 : (bestEnd == 0 ? 1 : -1);
 }
 
+// The leftmost point of an edge (ties: topmost): the end it lies on, or -1
+// with its parameter when it lies inside a curve.
+FixedPoint LeftmostPointOf(uint16_t edge, int* end, Fixed* t) {
+  BezierCurve c;
+  ClipEdgeCurve(edge, &c);
+  auto before = [](const FixedPoint& a, const FixedPoint& b) { return a.h < b.h || (a.h == b.h && a.v < b.v); };
+  FixedPoint best = c.p0;
+  *end = 0;
+  *t = 0;
+  if (before(c.p3, best)) best = c.p3, *end = 1, *t = kOne;
+  if (!(E(edge).flags & kEdgeCurve)) return best;
+  Fixed t1 = kOne / 2, t2 = kOne / 2;
+  int n = FindCurveExtremaParams(c.p0.h, c.p1.h, c.p2.h, c.p3.h, &t1, &t2);
+  for (int k = 0; k < n; ++k) {
+    Fixed at = k == 0 ? t1 : t2;
+    FixedPoint p = GetCurvePointAt(c, at);
+    if (before(p, best)) best = p, *end = -1, *t = at;
+  }
+  return best;
+}
+
+// The contour to trace next starts at the leftmost point of the live edges
+// (ties: topmost), where its orientation shows.
 bool PickStartEdge(uint16_t* edge, int8_t* orientation, FixedPoint* start) {
   int32_t found = -1;
+  FixedPoint best{};
+  int bestEnd = 0;
+  Fixed bestT = 0;
   for (int16_t i = 0; i < ClipEngine().edgeCount; ++i) {
     const ClipEdge& e = E(static_cast<uint16_t>(i));
-    if (e.flags == 0) continue;
-    if (found < 0 || e.bounds.left < E(found).bounds.left ||
-        (e.bounds.left == E(found).bounds.left && e.bounds.top < E(found).bounds.top))
+    if (e.flags == 0 || (found >= 0 && e.bounds.left > best.h)) continue;
+    int end;
+    Fixed t;
+    FixedPoint p = LeftmostPointOf(static_cast<uint16_t>(i), &end, &t);
+    if (found < 0 || p.h < best.h || (p.h == best.h && p.v < best.v)) {
       found = i;
+      best = p;
+      bestEnd = end;
+      bestT = t;
+    }
   }
   if (found < 0) return false;
   uint16_t l = static_cast<uint16_t>(found);
-  const ClipEdge& e = E(l);
-  FixedPoint p0 = V(e.end[0].vertex).point, p1 = V(e.end[1].vertex).point;
-  if (p0.h == e.bounds.left || p1.h == e.bounds.left) {
-    int end;
-    if (p0.h != p1.h)
-      end = p0.h < p1.h ? 0 : 1;
-    else
-      end = p0.v < p1.v ? 0 : 1;
-    *start = end == 0 ? p0 : p1;
-    OrientationAtVertex(l, end, edge, orientation);
+  *start = best;
+  if (bestEnd >= 0) {
+    OrientationAtVertex(l, bestEnd, edge, orientation);
     return true;
   }
   BezierCurve c;
   ClipEdgeCurve(l, &c);
-  Fixed t1 = kOne / 2, t2 = kOne / 2;
-  int n = FindCurveExtremaParams(c.p0.h, c.p1.h, c.p2.h, c.p3.h, &t1, &t2);
-  Fixed t = t1;
-  if (n == 2) {
-    FixedPoint a = GetCurvePointAt(c, t1), b = GetCurvePointAt(c, t2);
-    if (b.h < a.h || (b.h == a.h && b.v <= a.v)) t = t2;
-  }
-  *start = GetCurvePointAt(c, t);
   *edge = l;
-  *orientation = static_cast<int8_t>(-CurveTurnAt(c, t));
+  *orientation = static_cast<int8_t>(-CurveTurnAt(c, bestT));
   return true;
 }
 

@@ -34,6 +34,10 @@ const Corners kCounterSquare = {{0, 0}, {10, 0}, {10, 10}, {0, 10}};        // c
 const Corners kInner = {{3, 3}, {3, 7}, {7, 7}, {7, 3}};                    // clockwise
 const Corners kInnerCounter = {{3, 3}, {7, 3}, {7, 7}, {3, 7}};
 const Corners kFigureEight = {{0, 0}, {10, 10}, {0, 10}, {10, 0}};          // two lobes crossing at (5, 5)
+// A self-crossing contour whose inner loop touches the outer one at the
+// loop's leftmost point, above the outer one's own leftmost point; its first
+// edges rise more steeply than anything at that point.
+const Corners kLoopTouchingItsOuter = {{50, 0}, {10, 40}, {20, 60}, {60, 0}, {30, 0}, {30, 0}, {30, 40}, {50, 10}};
 
 std::vector<FixedPoint> AllPoints(Handle path) {
   std::vector<FixedPoint> out;
@@ -75,6 +79,8 @@ TEST(Normalize, CasesByMode) {
       {"counter-clockwise square, even-odd clockwise: reversed", {kCounterSquare}, 3, false, 1, 100},
       {"square with a hole, non-zero", {kSquare, kInnerCounter}, 0, false, 2, 84},
       {"square with a hole, non-zero, keep outer only", {kSquare, kInnerCounter}, 0, true, 1, 100},
+      {"loop touching its outer contour, even-odd: a hole", {kLoopTouchingItsOuter}, 2, false, 2, 800},
+      {"loop touching its outer contour, non-zero: covered twice", {kLoopTouchingItsOuter}, 0, false, 1, 1100},
   };
   for (const ModeCase& c : cases) {
     Handle path = Path(c.input);
