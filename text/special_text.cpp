@@ -10,6 +10,7 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
@@ -66,6 +67,82 @@ std::uint8_t CharAt(Handle story, std::int32_t offset) {
 }
 
 bool OwnKind(std::uint32_t word) { return (word >> 8) == 0 || (word >> 8) == 1; }
+
+// The special-kind word at offset through the cached run lookup, which a
+// walk along the text keeps cheap.
+std::uint32_t KindAt(Handle story, std::int32_t offset) {
+    CharFormatRecord record;
+    if (!GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, offset, nullptr, nullptr, false), &record))
+        return 0;
+    return record.attributes.specialKind;
+}
+
+// How a story position takes part in a word: markers (and their data) are
+// passed over, other special characters end it; ordinary characters go by
+// the character tables.
+enum class WordPart { Word, Joiner, Passed, Delimiter };
+
+bool IsMarker(std::uint32_t word) { return (word & (kSpecialOpening | kSpecialClosing)) != 0; }
+
+WordPart WordPartAt(Handle story, std::int32_t at) {
+    if (at < 0 || at >= Length(story)) return WordPart::Delimiter;
+    if (const std::uint32_t word = KindAt(story, at); word != 0) {
+        if (IsMarker(word)) return WordPart::Passed;
+        if ((word & kSpecialFlagsMask) == kSpecialContinuation) {
+            const std::int32_t head = FindSpecialRunBoundary(story, at + 1, 0, kGroupData) - 1;
+            return head >= 0 && IsMarker(KindAt(story, head)) ? WordPart::Passed : WordPart::Delimiter;
+        }
+        return WordPart::Delimiter;
+    }
+    const std::uint8_t c = CharAt(story, at);
+    if (GetCharacterClassTable()[c] & kClassWordChar) return WordPart::Word;
+    return GetWordDelimiterTable()[c] == 0 ? WordPart::Joiner : WordPart::Delimiter;
+}
+
+// The word character next to at in the direction (1 forward, -1 back)
+// beyond passed positions, or -1.
+std::int32_t NextWordChar(Handle story, std::int32_t at, int step) {
+    for (;; at += step) {
+        const WordPart part = WordPartAt(story, at);
+        if (part == WordPart::Word) return at;
+        if (part != WordPart::Passed) return -1;
+    }
+}
+
+// One edge of the word holding the word character at: its first (step -1)
+// or last (step 1) word character.
+std::int32_t WordEdge(Handle story, std::int32_t at, int step) {
+    for (std::int32_t p = at + step;; p += step) {
+        const WordPart part = WordPartAt(story, p);
+        if (part == WordPart::Word) {
+            at = p;
+        } else if (part == WordPart::Joiner) {
+            const std::int32_t beyond = NextWordChar(story, p + step, step);
+            if (beyond < 0) return at;
+            at = p = beyond;
+        } else if (part != WordPart::Passed) {
+            return at;
+        }
+    }
+}
+
+// The word that holds offset or ends at it (with following, else the next
+// word after it): [*start, *end) from its first to after its last word
+// character. False when there is none.
+bool WordRange(Handle story, std::int32_t offset, bool following, std::int32_t* start, std::int32_t* end) {
+    const std::int32_t length = Length(story);
+    if (offset < 0 || offset > length || length == 0) return false;
+    std::int32_t q = WordPartAt(story, offset) == WordPart::Word ? offset : NextWordChar(story, offset - 1, -1);
+    if (q < 0 && WordPartAt(story, offset) == WordPart::Passed) q = NextWordChar(story, offset, 1);
+    if (q < 0 && following) {
+        for (std::int32_t p = offset; p < length && q < 0; p++)
+            if (WordPartAt(story, p) == WordPart::Word) q = p;
+    }
+    if (q < 0) return false;
+    *start = WordEdge(story, q, -1);
+    *end = WordEdge(story, q, 1) + 1;
+    return true;
+}
 
 }  // namespace
 
@@ -355,13 +432,33 @@ std::int32_t ExtractStoryText(Handle story, std::int32_t start, std::int32_t len
         }
         if (keepOffsets) {
             if (groupEnd > end) return at;  // a group cut by the range's end ends the extraction
+            std::int32_t wordStart = 0, wordEnd = 0;
+            const bool closing = (word & kSpecialFlagsMask) == kSpecialClosing;
+            if (marker && WordRange(story, closing ? groupEnd : at, false, &wordStart, &wordEnd) &&
+                wordStart >= start && wordEnd <= end && wordEnd > at) {
+                // A word with a marker in it is given whole, without the marker, so that spelling
+                // and hyphenation see it; spaces after it keep the positions it covers.
+                const std::int32_t from = std::min(at, wordStart);
+                written -= at - from;
+                const std::int32_t n = ExtractStoryText(story, from, wordEnd - from, out + written, false);
+                for (std::int32_t i = n; i < wordEnd - from; i++) out[written + i] = ' ';
+                written += wordEnd - from;
+                at = wordEnd;
+                continue;
+            }
             for (std::int32_t i = at; i < groupEnd; i++) out[written++] = (i == at && !marker) ? replacement : ' ';
         } else if (!marker) {
             out[written++] = replacement;
         }
         at = groupEnd;
     }
-    return keepOffsets ? end : written;
+    if (!keepOffsets) return written;
+    // A word running across the end is left for the next piece.
+    std::int32_t wordStart = 0, wordEnd = 0;
+    if (end < storyLength && WordRange(story, end, false, &wordStart, &wordEnd) && wordStart > start &&
+        wordStart < end && wordEnd > end)
+        return wordStart;
+    return end;
 }
 
 void ConvertTextForExport(std::uint8_t* buffer, std::int32_t* inOutCount) {
@@ -384,48 +481,29 @@ void ConvertTextForExport(std::uint8_t* buffer, std::int32_t* inOutCount) {
     *inOutCount = kept;
 }
 
-namespace {
-
-bool IsWordByte(std::uint8_t c) {
-    if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z')) return true;
-    if (c == 0x8A || c == 0x8C || c == 0x8E || c == 0x9A || c == 0x9C || c == 0x9E || c == 0x9F) return true;
-    return c >= 0xC0 && c != 0xD7 && c != 0xF7;
-}
-
-}  // namespace
-
 void GetWordAt(Handle story, std::int32_t* offset, std::int32_t* inOutLength, std::uint8_t* out) {
-    const std::int32_t length = Length(story);
     const std::int32_t room = inOutLength ? std::clamp(*inOutLength, 0, 255) : 255;
     if (out) out[0] = 0;
-    if (!offset || *offset < 0 || *offset > length) {
+    std::int32_t start = 0, end = 0;
+    if (!offset || !WordRange(story, *offset, true, &start, &end)) {
+        if (offset) *offset = std::clamp(*offset, 0, Length(story));
         if (inOutLength) *inOutLength = 0;
         return;
     }
-    auto isWord = [&](std::int32_t at) {
-        return at >= 0 && at < length && GetSpecialKindAt(story, at) == 0 && IsWordByte(CharAt(story, at));
-    };
-    // An apostrophe between letters belongs to the word.
-    auto inWord = [&](std::int32_t at) {
-        if (isWord(at)) return true;
-        const std::uint8_t c = at >= 0 && at < length ? CharAt(story, at) : 0;
-        return (c == '\'' || c == 0x92) && isWord(at - 1) && isWord(at + 1) && GetSpecialKindAt(story, at) == 0;
-    };
-    std::int32_t start = *offset;
-    if (!inWord(start) && inWord(start - 1)) start--;
-    if (!inWord(start)) {
-        if (inOutLength) *inOutLength = 0;
-        return;
-    }
-    while (inWord(start - 1)) start--;
-    std::int32_t end = start;
-    while (inWord(end)) end++;
     *offset = start;
     if (inOutLength) *inOutLength = end - start;
-    if (out) {
-        const std::int32_t n = std::min(room, end - start);
-        out[0] = static_cast<std::uint8_t>(ReadStoryText(story, start, n, out + 1));
+    if (!out) return;
+    std::vector<std::uint8_t> text(static_cast<std::size_t>(end - start));
+    const std::int32_t n = ExtractStoryText(story, start, end - start, text.data(), false);
+    std::int32_t kept = 0;
+    for (std::int32_t i = 0; i < n && kept < room; i++) {
+        std::uint8_t c = text[static_cast<std::size_t>(i)];
+        if (c == kCharNewLine || EndsParagraph(c)) c = kCharReturn;
+        else if (c == 0x0F || c == 0x10) c = ' ';
+        else if (c < 0x20) continue;
+        out[1 + kept++] = c;
     }
+    out[0] = static_cast<std::uint8_t>(kept);
 }
 
 namespace {

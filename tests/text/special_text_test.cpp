@@ -132,7 +132,8 @@ TEST_F(SpecialTextTest, ExtractionReplacesSpecialCharacters) {
     EXPECT_EQ(ExtractStoryText(story, 0, 10, out, false), 7);
     EXPECT_EQ(std::string(out, 7), std::string("ab\x04" "cd\x02" "e"));
     EXPECT_EQ(ExtractStoryText(story, 0, 10, out, true), 10);
-    EXPECT_EQ(std::string(out, 10), std::string(" ab\x04  cd\x02" "e"));
+    // The marker's word comes whole, the spaces after it keep the positions.
+    EXPECT_EQ(std::string(out, 10), std::string("ab \x04  cd\x02" "e"));
     EXPECT_EQ(ExtractStoryText(story, 0, 4, out, true), 3) << "the anchor group is cut by the end";
     std::uint8_t exported[] = {'a', 9, 7, 11, 12, 13, 2, 0x0F, 0x10, 1, 5, 'z'};
     std::int32_t count = sizeof exported;
@@ -160,7 +161,8 @@ TEST_F(SpecialTextTest, WordsAndPageNumberTexts) {
     struct Case {
         std::int32_t offset, start, length;
     };
-    const Case cases[] = {{0, 0, 0}, {3, 2, 5}, {7, 2, 5}, {8, 8, 5}, {13, 8, 5}, {14, 14, 0}};
+    // The word holding the offset, ending at it, or else the next one.
+    const Case cases[] = {{0, 2, 5}, {3, 2, 5}, {7, 2, 5}, {8, 8, 5}, {13, 8, 5}, {14, 14, 0}};
     for (const Case& c : cases) {
         std::int32_t offset = c.offset, length = 255;
         std::uint8_t word[256] = {};
@@ -171,6 +173,22 @@ TEST_F(SpecialTextTest, WordsAndPageNumberTexts) {
         }
         EXPECT_EQ(word[0], c.length) << c.offset;
     }
+    // A marker inside a word and a discretionary hyphen stay in it; an anchor ends it.
+    Handle marked = MakeStory("hy\x1Fphen de");
+    ASSERT_EQ(InsertSpecialRun(marked, 2, 0x41424360, 0, nullptr, nullptr), 0);  // hy [m] ^ phen
+    ASSERT_EQ(InsertAnchorGroup(marked, 10, nullptr), 0);                       // ... d [anchor] e
+    std::int32_t offset = 6, length = 255;
+    std::uint8_t word[256] = {};
+    GetWordAt(marked, &offset, &length, word);
+    EXPECT_EQ(offset, 0);
+    EXPECT_EQ(length, 8) << "the story positions the word covers";
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(word + 1), word[0]), "hyphen");
+    offset = 10;
+    length = 3;
+    GetWordAt(marked, &offset, &length, word);
+    EXPECT_EQ(offset, 9);
+    EXPECT_EQ(length, 1) << "d, up to the anchor";
+    EXPECT_EQ(word[0], 1);
     struct Number {
         const char* prefix;
         std::uint32_t number;

@@ -17,6 +17,7 @@
 #include "model/item_operations.h"
 #include "model/spread.h"
 #include "editing/text_undo.h"
+#include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
 #include "platform/file_manager.h"
@@ -53,6 +54,7 @@ protected:
         HolderDryRun = false;
         FreeSavedMarkers();
         UnregisterAllSpecialKindModules();
+        ResetCharacterTables();
         SetScratchFreeSpaceSource(nullptr);
         for (Handle story : stories_) DisposeStory(story);
         ResetTextPageCache(false);
