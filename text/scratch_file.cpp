@@ -314,13 +314,37 @@ bool CheckScratchSpace(std::int32_t amount) {
     return false;
 }
 
+namespace {
+
+std::string& TemporaryCopyOf(std::int16_t slot) {
+    static std::string copies[kDocumentSlotCount];
+    static std::string none;
+    none.clear();
+    return slot >= 0 && slot < kDocumentSlotCount ? copies[slot] : none;
+}
+
+}  // namespace
+
+void NoteTemporaryDocumentCopy(std::int16_t documentSlot, const std::string& path) {
+    TemporaryCopyOf(documentSlot) = path;
+}
+
+void ForgetTemporaryDocumentCopy(std::int16_t documentSlot) { TemporaryCopyOf(documentSlot).clear(); }
+
 void AbortOnFileError(std::int16_t error) {
     ReportTextStorageError(error);
     for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
         DocumentRecord* document = GetDocumentRecord(slot);
-        if (!document || !document->self || document->documentFileRef == 0) continue;
-        CloseFileReference(static_cast<std::int16_t>(document->documentFileRef));
+        if (!document || !document->self) continue;
+        if (document->documentFileRef != 0) CloseFileReference(static_cast<std::int16_t>(document->documentFileRef));
         document->documentFileRef = 0;
+        if (document->secondFileOpen && document->secondFileRef != 0)
+            CloseFileReference(static_cast<std::int16_t>(document->secondFileRef));
+        document->secondFileOpen = 0;
+        document->secondFileRef = 0;
+        std::string& copy = TemporaryCopyOf(slot);
+        if (!copy.empty()) std::remove(copy.c_str());
+        copy.clear();
     }
     CloseScratchFiles();
 }

@@ -88,8 +88,15 @@ bool CheckScratchSpace(std::int32_t amount);
 using ScratchFreeSpaceSource = bool (*)(std::int64_t* freeBytes);
 void SetScratchFreeSpaceSource(ScratchFreeSpaceSource source);
 
+// A document whose file is a temporary copy (a template opened as a new
+// document): the copy is deleted when the document has to give its file up.
+// The opening code notes it; closing the document forgets it.
+void NoteTemporaryDocumentCopy(std::int16_t documentSlot, const std::string& path);
+void ForgetTemporaryDocumentCopy(std::int16_t documentSlot);
+
 // A file error the text storage could not recover from: reported, every open
-// document's file closed and the scratch files closed.
+// document's files closed (temporary copies deleted) and the scratch files
+// closed.
 void AbortOnFileError(std::int16_t error);
 
 // The last error text storage reported (error 15, or a file error), for the

@@ -85,10 +85,26 @@ TEST_F(StoryEditTest, AFatalFileErrorClosesTheFilesAndIsReported) {
     std::int16_t reference = 0;
     ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionRead, &reference), kFileOk);
     GetDocumentRecord(slot_)->documentFileRef = static_cast<std::uint16_t>(reference);
+    // A second document opened from a template works on a temporary copy, and has a second file open.
+    const std::int16_t other = NewDocument();
+    ASSERT_GE(other, 0);
+    const std::string copy = temp_ + "/Document1";
+    std::filesystem::copy_file(path, copy);
+    std::int16_t copyReference = 0, secondReference = 0;
+    ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, copy.c_str(), kPermissionRead, &copyReference), kFileOk);
+    ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionRead, &secondReference), kFileOk);
+    GetDocumentRecord(other)->documentFileRef = static_cast<std::uint16_t>(copyReference);
+    GetDocumentRecord(other)->secondFileOpen = 1;
+    GetDocumentRecord(other)->secondFileRef = static_cast<std::uint16_t>(secondReference);
+    NoteTemporaryDocumentCopy(other, copy);
     AbortOnFileError(kErrorIO);
     EXPECT_EQ(TakeTextStorageError(), kErrorIO);
     EXPECT_EQ(GetDocumentRecord(slot_)->documentFileRef, 0);
     EXPECT_FALSE(IsFileReferenceOpen(reference, nullptr));
+    EXPECT_FALSE(IsFileReferenceOpen(copyReference, nullptr));
+    EXPECT_FALSE(IsFileReferenceOpen(secondReference, nullptr));
+    EXPECT_FALSE(std::filesystem::exists(copy)) << "the temporary copy is deleted";
+    EXPECT_TRUE(std::filesystem::exists(path)) << "a document's own file is kept";
     EXPECT_EQ(StoryScratchFile, 0);
 }
 
