@@ -11,6 +11,7 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "text/style_sheet_copy.h"
 #include "text/text_formats.h"
 
 std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot) {
@@ -21,6 +22,7 @@ std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t in
         return index;
     }
     record.useCount = 0;
+    record.styleSheet = MapCharStyleSheetForCopy(sourceSlot, targetSlot, record.styleSheet);
     return FindOrAddCharFormatIn(targetSlot, record, nullptr);
 }
 
@@ -32,6 +34,7 @@ std::int32_t CopyParaFormatIntoDocument(std::int16_t sourceSlot, std::int32_t in
         return index;
     }
     record.useCount = 0;
+    record.styleSheet = MapParaStyleSheetForCopy(sourceSlot, targetSlot, record.styleSheet);
     // The tab list is shared in the target's table; the pooled format holds its own use of it.
     std::int16_t held = -1;
     if (record.attributes.tabList >= 0) {
@@ -69,8 +72,10 @@ std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source,
         bytes.resize(static_cast<std::size_t>(to - from));
         ReadStoryText(source, from, to - from, bytes.data());
         t = DerefStory(target);
+        const std::uint16_t style = MapCharStyleSheetForCopy(sourceSlot, targetSlot, format.styleSheet);
+        t = DerefStory(target);
         t->insertionChar = format.attributes;
-        t->insertionCharStyle = format.styleSheet;
+        t->insertionCharStyle = style;
         error = InsertStoryBytes(target, at, bytes.data(), to - from);
         if (!error) at += to - from;
     }
@@ -192,11 +197,16 @@ std::int16_t CopyStoryIntoBox(std::int16_t sourceSlot, TextBoxRecord* sourceBox,
     }
     s = DerefStory(source);
     StoryRecord* c = DerefStory(copy);
+    const std::int16_t from = GetStoryDocument(source), to = GetStoryDocument(copy);
+    const std::uint16_t charStyle = MapCharStyleSheetForCopy(from, to, s->insertionCharStyle);
+    const std::uint16_t paraStyle = MapParaStyleSheetForCopy(from, to, s->insertionParaStyle);
+    s = DerefStory(source);
+    c = DerefStory(copy);
     c->insertionChar = s->insertionChar;
-    c->insertionCharStyle = s->insertionCharStyle;
+    c->insertionCharStyle = charStyle;
     c->insertionPara = s->insertionPara;
     c->insertionPara.tabList = -1;
-    c->insertionParaStyle = s->insertionParaStyle;
+    c->insertionParaStyle = paraStyle;
     c->selectionStart = s->selectionStart;
     c->selectionEnd = s->selectionEnd;
     c->flagsWord = s->flagsWord & static_cast<std::uint16_t>(~kStoryHiddenBySuppression);

@@ -286,14 +286,6 @@ const TabListEntry* GetTabListEntry(std::int16_t documentSlot, std::int16_t inde
 
 // --- Defaults --------------------------------------------------------------------
 
-namespace {
-constexpr std::int32_t kParaStyleRecordSize = 244;
-constexpr std::int32_t kCharStyleRecordSize = 140;
-constexpr std::int32_t kParaStyleAttributes = 96;
-constexpr std::int32_t kParaStyleCharStyle = 84;
-constexpr std::int32_t kParaStyleOwnChars = 188;
-constexpr std::int32_t kCharStyleAttributes = 84;
-}  // namespace
 
 void GetDefaultInsertionFormats(std::int16_t documentSlot, CharAttributeSet* character, std::uint16_t* charStyle,
                                 ParaAttributeSet* paragraph, std::uint16_t* paraStyle) {

@@ -56,6 +56,21 @@ void ReleaseSharedTabList(std::int16_t index);
 void ReleaseSharedTabListIn(std::int16_t documentSlot, std::int16_t index);
 const TabListEntry* GetTabListEntry(std::int16_t documentSlot, std::int16_t index);
 
+// Where the style sheet records of a document's tables keep what text reads.
+constexpr std::int32_t kParaStyleRecordSize = 244;
+constexpr std::int32_t kCharStyleRecordSize = 140;
+constexpr std::int32_t kStyleNameLength = 64;          // NUL-terminated, unique without regard to case
+constexpr std::int32_t kStyleKeyEquivalent = 64;       // 16-bit key, 8-bit modifiers, 8-bit scan code
+constexpr std::int32_t kStyleWorkingNumber = 68;
+constexpr std::int32_t kStyleBasedOn = 72;             // 1-based, 0 none
+constexpr std::int32_t kStyleNextStyle = 74;           // 1-based, -1 self
+constexpr std::int32_t kParaStyleCharStyle = 84;       // 1-based, -2 its own attributes at 188
+constexpr std::int32_t kParaStyleTabCount = 90;
+constexpr std::int32_t kParaStyleTabList = 92;         // handle of TabStop records
+constexpr std::int32_t kParaStyleAttributes = 96;
+constexpr std::int32_t kParaStyleOwnChars = 188;
+constexpr std::int32_t kCharStyleAttributes = 84;
+
 // The default attributes of a new story: the document's first paragraph and
 // character style sheets, else the program's "Normal" defaults.
 void GetDefaultInsertionFormats(std::int16_t documentSlot, CharAttributeSet* character, std::uint16_t* charStyle,

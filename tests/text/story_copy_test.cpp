@@ -3,6 +3,9 @@
 #include "text/special_text.h"
 #include "text/story_copy.h"
 #include "text/text_attributes.h"
+#include "text/text_formats.h"
+
+#include <cstring>
 #include "text_fixture.h"
 
 namespace {
@@ -63,6 +66,77 @@ TEST_F(StoryCopyTest, ACopyIntoAnotherDocumentIsRepooledWithItsAnchoredItems) {
     // The source is unchanged.
     EXPECT_EQ(FindAnchoredItemAt(story, 3, source), a);
     EXPECT_EQ(source->anchoredCount, 2);
+}
+
+// A style sheet table of named records: {name, based on, next, character style}.
+struct StyleRow {
+    const char* name;
+    std::int16_t basedOn, next, charStyle;
+};
+void SetStyleTable(Handle* table, std::int32_t size, std::initializer_list<StyleRow> rows) {
+    std::vector<std::uint8_t> bytes(rows.size() * static_cast<std::size_t>(size), 0);
+    std::size_t i = 0;
+    for (const StyleRow& row : rows) {
+        std::uint8_t* record = bytes.data() + i++ * static_cast<std::size_t>(size);
+        std::strncpy(reinterpret_cast<char*>(record), row.name, kStyleNameLength - 1);
+        std::memcpy(record + kStyleBasedOn, &row.basedOn, 2);
+        std::memcpy(record + kStyleNextStyle, &row.next, 2);
+        if (size == kParaStyleRecordSize) std::memcpy(record + kParaStyleCharStyle, &row.charStyle, 2);
+    }
+    DisposeHandleAndClear(table);
+    ASSERT_EQ(CopyBytesToNewHandle(bytes.data(), table, static_cast<std::int32_t>(bytes.size())), 0);
+}
+
+std::string StyleName(Handle table, std::int32_t size, std::uint16_t number) {
+    if (number == 0 || number * size > GetHandleSize(table)) return "?";
+    return reinterpret_cast<const char*>(DerefHandleAs<std::uint8_t>(table) + (number - 1) * size);
+}
+
+std::int16_t StyleWord(Handle table, std::int32_t size, std::uint16_t number, std::int32_t at) {
+    std::int16_t value = 0;
+    std::memcpy(&value, DerefHandleAs<std::uint8_t>(table) + (number - 1) * size + at, 2);
+    return value;
+}
+
+TEST_F(StoryCopyTest, CopiedTextKeepsItsStyleSheetsByName) {
+    const std::int16_t other = NewDocument();
+    ASSERT_GE(other, 0);
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    DocumentRecord* target = GetDocumentRecord(other);
+    SetStyleTable(&source->paragraphStyles, kParaStyleRecordSize,
+                  {{"Normal", 0, 1, 0}, {"Quote", 1, 3, 2}, {"Body", 1, 3, 0}});
+    SetStyleTable(&source->characterStyles, kCharStyleRecordSize, {{"Normal", 0, 1, 0}, {"Emphasis", 1, 2, 0}});
+    SetStyleTable(&target->paragraphStyles, kParaStyleRecordSize, {{"Normal", 0, 1, 0}, {"BODY", 1, 2, 0}});
+    SetStyleTable(&target->characterStyles, kCharStyleRecordSize, {{"Normal", 0, 1, 0}});
+    TextBoxRecord* from = AddTextBox(slot_);
+    from->content = NewStory(slot_);
+    Handle story = from->content;
+    ASSERT_EQ(InsertStoryBytes(story, 0, "quoted\rplain", 12), 0);
+    SetStorySelection(story, 0, 3);
+    SetParaAttribute(story, 55, 2, nullptr);  // "Quote"
+    SetCharAttribute(story, 20, 2, nullptr, false);  // "Emphasis"
+    TextBoxRecord* to = AddTextBox(other);
+    ASSERT_EQ(CopyStoryIntoBox(slot_, from, other, to), 0);
+    const Handle copy = to->content;
+    ParaFormatRecord para;
+    ASSERT_TRUE(GetParaFormatRecord(other, GetParaRuns(copy)[0].format, &para));
+    CharFormatRecord chars;
+    ASSERT_TRUE(GetCharFormatRecord(other, GetCharRuns(copy)[0].format, &chars));
+    const Handle paraTable = target->paragraphStyles, charTable = target->characterStyles;
+    EXPECT_EQ(StyleName(paraTable, kParaStyleRecordSize, para.styleSheet), "Quote");
+    EXPECT_EQ(StyleName(charTable, kCharStyleRecordSize, chars.styleSheet), "Emphasis");
+    // The added style sheet refers to the target's own records: based on
+    // Normal, next "BODY" (found by its name), its character style the added one.
+    EXPECT_EQ(StyleWord(paraTable, kParaStyleRecordSize, para.styleSheet, kStyleBasedOn), 1);
+    EXPECT_EQ(StyleWord(paraTable, kParaStyleRecordSize, para.styleSheet, kStyleNextStyle), 2);
+    EXPECT_EQ(StyleWord(paraTable, kParaStyleRecordSize, para.styleSheet, kParaStyleCharStyle), chars.styleSheet);
+    EXPECT_EQ(GetHandleSize(paraTable), 3 * kParaStyleRecordSize) << "Body was matched, not added";
+    // A second copy finds what the first added.
+    TextBoxRecord* again = AddTextBox(other);
+    ASSERT_EQ(CopyStoryIntoBox(slot_, from, other, again), 0);
+    EXPECT_EQ(GetHandleSize(target->paragraphStyles), 3 * kParaStyleRecordSize);
+    EXPECT_EQ(GetHandleSize(target->characterStyles), 2 * kCharStyleRecordSize);
+    ExpectSound(copy);
 }
 
 TEST_F(StoryCopyTest, CutAndPasteGoThroughAHolder) {
