@@ -267,7 +267,10 @@ bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
         if (UndoState.contextBefore < before) ExtendTypingUndoContext(story, true, before, &UndoState.contextBefore);
         UndoState.deletedBefore += before;
         UndoState.contextBefore -= before;
-        if (!UndoState.paragraphKept) SaveParagraphFormatForUndo(story, from);
+        // A paragraph whose start is deleted joins the one before and loses its format.
+        std::int32_t paraStart = 0;
+        FindParaRunAt(story, caret, nullptr, &paraStart);
+        if (!UndoState.paragraphKept && paraStart > from) SaveParagraphFormatForUndo(story, caret);
     }
     std::int32_t after = std::max(0, to - std::max(caret, from));
     const std::int32_t typedAfter = std::min(after, TypedAfter);

@@ -56,6 +56,23 @@ TEST_F(TextUndoTest, ATypingRunThatDeletesKeepsEveryDeletedCharacterInTheUndoHol
     ExpectSound(GetHolderStory(kUndoTextHolder));
 }
 
+TEST_F(TextUndoTest, BackspacingOverABreakKeepsTheFormatOfTheParagraphItJoins) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "one\rtwo", 7), 0);
+    SetStorySelection(Story(), 5, 5);
+    SetParaAttribute(Story(), 18, 1, nullptr);  // "two" centred
+    SetStorySelection(Story(), 4, 4);
+    ASSERT_FALSE(DeleteTextAndPlaceCaret(Story(), 3, 4, true, false));
+    EXPECT_EQ(Text(Story()), "onetwo");
+    EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 0) << "joined into the left-aligned paragraph";
+    ASSERT_FALSE(PasteTextFromHolder(kUndoTextHolder));
+    EXPECT_EQ(Text(Story()), "one\rtwo");
+    SetStorySelection(Story(), 5, 5);
+    EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 1) << "the kept format is put back";
+    SetStorySelection(Story(), 1, 1);
+    EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 0);
+    ExpectSound(Story());
+}
+
 TEST_F(TextUndoTest, ADeletionWithUndoIsRefusedWithoutScratchRoom) {
     Fill(50);
     SetStorySelection(Story(), 20, 30);
