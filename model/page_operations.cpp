@@ -114,6 +114,32 @@ bool OnPage(ItemRecord* item, SpreadRecord* spread, std::int16_t pageIndex) {
     return location.pageNumber < kOnNoPage && location.pageIndex == pageIndex && SpreadAt(item->spread) == spread;
 }
 
+// A range that stays in its spread is reordered there, page by page, with
+// no placeholder pages; false when the range or its new place lies in
+// another spread.
+bool MoveRangeWithinItsSpread(std::int16_t first, std::int16_t last, std::int16_t after, std::uint16_t flags) {
+    if (flags & kInsertNewSpreads) return false;
+    const PageRef a = LocateDocumentPage(first), b = LocateDocumentPage(last);
+    if (!a.spread || a.spread != b.spread) return false;
+    // The page the range goes after, or (before the spread's first page) its first page.
+    const std::int16_t anchorPage = after >= a.spread->firstPageNumber ? after : static_cast<std::int16_t>(after + 1);
+    if (LocateDocumentPage(anchorPage).spread != a.spread) return false;
+    const std::int16_t n = static_cast<std::int16_t>(last - first + 1);
+    const std::int16_t firstIndex = a.index;
+    const std::int16_t afterIndex = static_cast<std::int16_t>(after - a.spread->firstPageNumber);
+    for (std::int16_t k = 0; k < n; k++) {
+        // Moving right: the range's first page goes behind the anchor each time;
+        // moving left: each page in turn goes after the pages already moved.
+        const std::int16_t fromIndex = afterIndex > firstIndex ? firstIndex : static_cast<std::int16_t>(firstIndex + k);
+        const std::int16_t toIndex = afterIndex > firstIndex ? afterIndex : static_cast<std::int16_t>(afterIndex + 1 + k);
+        PageLocation from, to;
+        LocatePage(&from, static_cast<std::int16_t>(a.spread->firstPageNumber + fromIndex), true);
+        LocatePage(&to, static_cast<std::int16_t>(a.spread->firstPageNumber + toIndex), true);
+        MovePagesWithinSpread(a.spread, from, to, static_cast<std::uint16_t>(flags & kInsertLeftwards));
+    }
+    return true;
+}
+
 void FinishPageChange(std::uint16_t flags, bool repair) {
     RenumberPages();
     RelayoutPasteboard(0, 0, 0);
@@ -309,35 +335,48 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
         }
         const std::int32_t pages = CountSpreadPages(anchor.spread);
         const std::int32_t at = (flags & kInsertBefore) || anchorPage < 1 ? anchor.index : anchor.index + 1;
-        const std::int32_t firstColumn = PageColumn(GetPageEntry(anchor.spread, 0)->rect.left);
-        if (!RelayoutPasteboard(static_cast<std::int16_t>(std::max(GetSpreadColumnCount(), firstColumn + pages + n)),
-                                static_cast<std::uint16_t>(Settings().facing), 0) ||
+        const bool leftwards = (flags & kInsertLeftwards) != 0;
+        std::int32_t firstColumn = PageColumn(GetPageEntry(anchor.spread, 0)->rect.left);
+        // Growing leftwards past column 0 moves the spine right by the missing columns.
+        const std::int32_t missing = leftwards ? std::max<std::int32_t>(0, n - firstColumn) : 0;
+        const std::int32_t columns = leftwards ? missing + std::max<std::int32_t>(GetSpreadColumnCount(), firstColumn + pages)
+                                               : std::max<std::int32_t>(GetSpreadColumnCount(), firstColumn + pages + n);
+        if (!RelayoutPasteboard(static_cast<std::int16_t>(columns), static_cast<std::uint16_t>(Settings().facing + missing), 0) ||
             !ResizeHandle(anchor.spread->pageArray,
                           static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * (pages + n)))) {
             GiveFirstSectionStart(section);
             FinishPageChange(0, false);
             return false;
         }
+        firstColumn = PageColumn(GetPageEntry(anchor.spread, 0)->rect.left);
         const Fixed width = Settings().pageSize[0];
-        // Items and pages from the insertion point move right by n columns.
-        for (std::int32_t i = pages - 1; i >= at; i--) {
-            const std::int32_t number = anchor.spread->firstPageNumber + i;
-            for (ItemRecord* item = GetNextItem(anchor.spread, true); item; item = GetNextItem(item, true)) {
-                if (item->group == kNoItem && OnPage(item, anchor.spread, static_cast<std::int16_t>(i))) {
-                    MoveItemHorizontally(item, n * width);
-                }
+        // The pages on the side the new ones grow to move aside by n columns
+        // with their items: rightwards those from the insertion point on,
+        // leftwards those before it.
+        const std::int32_t moveFrom = leftwards ? 0 : at, moveTo = leftwards ? at : pages;
+        const Fixed shift = leftwards ? -n * width : n * width;
+        std::vector<ItemRecord*> moving;
+        for (ItemRecord* item = GetNextItem(anchor.spread, true); item; item = GetNextItem(item, true)) {
+            for (std::int32_t i = moveFrom; i < moveTo; i++) {
+                if (item->group == kNoItem && OnPage(item, anchor.spread, static_cast<std::int16_t>(i))) moving.push_back(item);
             }
-            (void)number;
+        }
+        for (ItemRecord* group = ItemAt(anchor.spread->firstGroup); group; group = ItemAt(group->next)) {
+            for (std::int32_t i = moveFrom; i < moveTo; i++) {
+                if (group->group == kNoItem && OnPage(group, anchor.spread, static_cast<std::int16_t>(i))) moving.push_back(group);
+            }
+        }
+        for (ItemRecord* item : moving) MoveItemHorizontally(item, shift);
+        for (std::int32_t i = moveFrom; i < moveTo; i++) {
+            PageEntry* page = GetPageEntry(anchor.spread, i);
+            OffsetFixedRect(page->rect, shift, 0);
+            OffsetGuideList(page->guides, shift);
         }
         auto* bytes = reinterpret_cast<std::uint8_t*>(GetPageArrayHeader(anchor.spread)) + sizeof(PageArrayHeader);
         std::memmove(bytes + (at + n) * sizeof(PageEntry), bytes + at * sizeof(PageEntry),
                      static_cast<std::size_t>(pages - at) * sizeof(PageEntry));
         GetPageArrayHeader(anchor.spread)->pageCount = static_cast<std::uint16_t>(pages + n);
-        for (std::int32_t i = at + n; i < pages + n; i++) {
-            PageEntry* page = GetPageEntry(anchor.spread, i);
-            OffsetFixedRect(page->rect, n * width, 0);
-            OffsetGuideList(page->guides, n * width);
-        }
+        if (leftwards) firstColumn -= n;
         const Fixed firstLeft = Settings().pageOffset[0] + firstColumn * width;
         for (std::int32_t i = at; i < at + n; i++) {
             PageEntry* page = GetPageEntry(anchor.spread, i);
@@ -515,6 +554,65 @@ void ReversePageEntries(SpreadRecord* spread, std::int16_t from, std::int16_t to
     }
 }
 
+void MovePagesWithinSpread(SpreadRecord* spread, const PageLocation& from, const PageLocation& to, std::uint16_t flags) {
+    if (!spread || from.pageIndex == to.pageIndex) return;
+    const PageEntry* moved = GetPageEntry(spread, from.pageIndex);
+    const PageEntry* target = GetPageEntry(spread, to.pageIndex);
+    if (!moved || !target) return;
+    const bool facing = IsFacingDocument();
+    const Fixed w = Settings().pageSize[0];
+    const std::int32_t s = from.column, t = to.column, a = (flags & kInsertBefore) ? 1 : 0;
+    const bool leftwards = (flags & kInsertLeftwards) != 0;
+    const bool leftHand = facing && s < Settings().facing;
+    Fixed d = target->rect.left - moved->rect.left;
+    if (facing && !leftwards && leftHand) d += w;
+    if (facing && leftwards && !leftHand) d -= w;
+    // Each page's distance by its column: the moved page d, the pages it
+    // passes one page width the other way.
+    auto distanceOf = [&](std::int32_t c) -> Fixed {
+        if (c == s) return d;
+        if (!facing || (!leftHand && !leftwards)) {
+            if (d >= 0) return s < c && c <= t ? -w : 0;
+            return t <= c && c < s ? w : 0;
+        }
+        if (!leftwards) return c < s || c > t ? w : 0;
+        if (!leftHand) return t - a <= c && c <= s ? 0 : -w;
+        if (d >= 0) return s < c && c <= t ? -w : 0;
+        return t - a <= c && c < s ? w : 0;
+    };
+    std::vector<Fixed> distances;
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+        distances.push_back(distanceOf(PageColumn(GetPageEntry(spread, i)->rect.left)));
+    }
+    // Items on no page stay where they are.
+    std::vector<std::pair<ItemRecord*, Fixed>> moves;
+    auto collect = [&](ItemRecord* item) {
+        if (item->group != kNoItem) return;
+        PageLocation where;
+        LocateItemPage(&where, item, true);
+        if (where.pageNumber < kOnNoPage && where.pageIndex < distances.size()) {
+            moves.push_back({item, distances[where.pageIndex]});
+        }
+    };
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) collect(item);
+    for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) collect(group);
+    for (const auto& [item, distance] : moves) MoveItemHorizontally(item, distance);
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+        PageEntry* page = GetPageEntry(spread, i);
+        OffsetGuideList(page->guides, distances[static_cast<std::size_t>(i)]);
+        if (facing) OffsetFixedRect(page->rect, distances[static_cast<std::size_t>(i)], 0);
+    }
+    const std::int16_t f = static_cast<std::int16_t>(from.pageIndex), g = static_cast<std::int16_t>(to.pageIndex);
+    if (g > f) {
+        ReversePageEntries(spread, f, g);
+        ReversePageEntries(spread, f, static_cast<std::int16_t>(g - 1));
+    } else {
+        ReversePageEntries(spread, g, static_cast<std::int16_t>(f - 1));
+        ReversePageEntries(spread, g, f);
+    }
+    RenumberPages();
+}
+
 bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::uint16_t flags) {
     if (!CurrentDocument) return false;
     const std::int32_t lastPage = GetViewLastPageNumber();
@@ -549,6 +647,8 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
             reverse(l + 1, t);
             reverse(f, t);
         }
+    } else if (MoveRangeWithinItsSpread(first, last, after, flags)) {
+        // The pages only changed places inside their spread.
     } else {
         const std::int16_t n = static_cast<std::int16_t>(last - first + 1);
         if (!InsertPages(after, static_cast<std::int16_t>(-n), kInsertNoRepair, nullptr)) {

@@ -64,6 +64,10 @@ bool GetWholeSpreadRange(std::int16_t first, std::int16_t last, std::uint16_t* f
 // unchanged).
 bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::uint16_t flags);
 void ReversePageEntries(SpreadRecord* spread, std::int16_t from, std::int16_t to);
+// Reorders pages inside one spread: the page at `from` takes the place of
+// the page at `to`, the pages between give way by one page width, and the
+// items on them move with their pages.
+void MovePagesWithinSpread(SpreadRecord* spread, const PageLocation& from, const PageLocation& to, std::uint16_t flags);
 
 // Copies the listed source pages (absolute numbers, in order) to follow the
 // destination page of the destination document. Text chains through the

@@ -274,3 +274,71 @@ TEST_F(PageOperationsTest, AUserMasterComesAlongOnceAndAnIdenticalOneIsReused) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageOperationsTest, PagesGrowingLeftwardsMoveTheSpineWhenTheyRunOutOfColumns) {
+    ASSERT_EQ(NewDocument(true, false, nullptr, Pt(300), Pt(400)), 0);
+    ItemRecord* onFirst = BoxOnPage(1);
+    const std::int32_t spine = CurrentDocument->settings.facing;
+    const FixedRect before = onFirst->geometry.box;
+    const std::uint16_t flags = kInsertIntoAnchorSpread | kInsertBefore | kInsertLeftwards | kInsertNoRepair;
+    // One page left of the right-hand page 1: it fills the left-hand column.
+    ASSERT_TRUE(InsertPages(0, 1, flags, nullptr));
+    ExpectConsistent();
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ASSERT_EQ(CountSpreadPages(spread), 2);
+    EXPECT_EQ(PageColumn(GetPageEntry(spread, 0)->rect.left), spine - 1);
+    EXPECT_EQ(PageColumn(GetPageEntry(spread, 1)->rect.left), spine);
+    EXPECT_EQ(onFirst->geometry.box.left, before.left);
+    EXPECT_EQ(PageOf(onFirst), 2);
+    // Two more at the left: no column is left of the first page, so the spine moves right.
+    ItemRecord* onNewFirst = BoxOnPage(1);
+    ASSERT_TRUE(InsertPages(0, 2, flags, nullptr));
+    ExpectConsistent();
+    ASSERT_EQ(CountSpreadPages(spread), 4);
+    const std::int32_t moved = CurrentDocument->settings.facing;
+    EXPECT_GT(moved, spine);
+    for (std::int16_t i = 0; i < 4; i++) {
+        EXPECT_EQ(PageColumn(GetPageEntry(spread, i)->rect.left), moved - 3 + i) << i;
+    }
+    EXPECT_EQ(PageOf(onNewFirst), 3);
+    EXPECT_EQ(PageOf(onFirst), 4);
+}
+
+TEST_F(PageOperationsTest, MovingPagesWithinTheirSpreadReordersThemWithoutPlaceholders) {
+    ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
+    ASSERT_TRUE(InsertPages(1, 3, kInsertIntoAnchorSpread, nullptr));  // one spread of pages 1 to 4
+    ItemRecord* boxes[4];
+    for (std::int16_t p = 1; p <= 4; p++) boxes[p - 1] = BoxOnPage(p);
+    const Fixed firstLeft = GetPageEntry(GetSpreadByIndex(1), 0)->rect.left;
+    ItemRecord* pasteboard =
+        AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(50), firstLeft - Pt(60), Pt(100), firstLeft - Pt(20)});
+    const FixedRect loose = pasteboard->geometry.box;
+    const Fixed w = CurrentDocument->settings.pageSize[0];
+    const Fixed left0 = boxes[0]->geometry.box.left;
+    const std::int32_t live = CountLiveItems();
+    // Page 1 after page 3: pages 2 and 3 give way by one page width.
+    ASSERT_TRUE(MovePages(1, 1, 3, 0));
+    ExpectConsistent();
+    EXPECT_EQ(CountViewSpreads(), 1);
+    EXPECT_EQ(CountLiveItems(), live);
+    EXPECT_EQ(PageOf(boxes[0]), 3);
+    EXPECT_EQ(PageOf(boxes[1]), 1);
+    EXPECT_EQ(PageOf(boxes[2]), 2);
+    EXPECT_EQ(PageOf(boxes[3]), 4);
+    EXPECT_EQ(boxes[0]->geometry.box.left, left0 + 2 * w);
+    EXPECT_EQ(boxes[1]->geometry.box.left, left0);
+    EXPECT_EQ(pasteboard->geometry.box.left, loose.left);
+    // Pages 3 and 4 (old 1 and 4) back to the front, in their order.
+    ASSERT_TRUE(MovePages(3, 4, 0, 0));
+    ExpectConsistent();
+    EXPECT_EQ(PageOf(boxes[0]), 1);
+    EXPECT_EQ(PageOf(boxes[3]), 2);
+    EXPECT_EQ(PageOf(boxes[1]), 3);
+    EXPECT_EQ(PageOf(boxes[2]), 4);
+    EXPECT_EQ(boxes[3]->geometry.box.left, left0 + w);
+    EXPECT_EQ(CountViewSpreads(), 1);
+}
+
+}  // namespace
