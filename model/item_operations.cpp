@@ -280,50 +280,65 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     callback.item = item;
     SendModuleCallback(kCallbackChangeKind, &callback);
     if (callback.cancel != 0) return item;
+    const std::uint8_t tool = GetToolForItemShape(newKind, item->shape);
+    if (tool == kNoTool) return item;  // no tool makes such an item (a picture box of a line shape)
     ItemRecord* fresh = AllocItemRecord(newKind, true);
     if (!fresh) return item;
     fresh->kind = newKind;
-    Handle story = kNoHandle;
-    if (TextBoxRecord* box = AsTextBox(fresh)) {
-        ApplyTextBoxToolDefaults(box);
-        if (CreateBoxStory(box, 0) != 0) {
+    InitItemFromToolDefaults(fresh, item->shape, tool);
+    fresh->kind = newKind;
+    if (TextBoxRecord* box = AsTextBox(fresh); box && CreateBoxStory(box, 0) != 0) {
+        FreeItemRecord(fresh);
+        return item;
+    }
+    Handle path = kNoHandle;
+    if (ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
+        path = item->geometry.path;
+        if (CloneHandleInPlace(&path) != 0) {
+            ReleaseBoxStory(AsTextBox(fresh));
             FreeItemRecord(fresh);
             return item;
         }
-        story = box->content;
+    }
+    // A custom runaround path does not outlive the kind change: the new
+    // item keeps the runaround settings with item runaround instead.
+    if (item->runaroundType == 6) {
+        DisposeHandleAndClear(&item->runaroundPath);
+        item->runaroundReference = 0;
+        item->runaroundType = 1;
     }
     const bool wasCurrent = item == CurrentItem;
     if (wasCurrent) SetCurrentItem(nullptr);
-    fresh->kind = newKind;
-    fresh->shape = item->shape;
-    // Runaround settings, frame, geometry and links carry over.
-    fresh->runaroundType = item->runaroundType;
-    std::memcpy(fresh->runaroundBytes, item->runaroundBytes, sizeof fresh->runaroundBytes);
-    fresh->runaroundWord = item->runaroundWord;
-    std::memcpy(fresh->runaroundOutsets, item->runaroundOutsets, sizeof fresh->runaroundOutsets);
-    fresh->runaroundWord2 = item->runaroundWord2;
+    // The runaround settings (from the word after the frame style up to the
+    // geometry), the frame, the geometry, the angles, the number, the flag
+    // words and the tagged data carry over.
+    constexpr std::size_t kRunaroundFrom = offsetof(ItemRecord, frameWord);
+    constexpr std::size_t kRunaroundTo = offsetof(ItemRecord, geometry);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(fresh) + kRunaroundFrom,
+                reinterpret_cast<const std::uint8_t*>(item) + kRunaroundFrom, kRunaroundTo - kRunaroundFrom);
+    fresh->runaroundPath = kNoHandle;
+    fresh->runaroundReference = 0;
+    if (item->runaroundType > 1 && item->runaroundPath != kNoHandle) {
+        Handle runaround = item->runaroundPath;
+        if (CloneHandleInPlace(&runaround) == 0) fresh->runaroundPath = runaround;
+        else fresh->runaroundType = 1;
+    }
     CopyItemFrame(fresh, item);
     fresh->lineFlags = item->lineFlags;
+    fresh->frameKind = item->frameKind;
     fresh->geometry = item->geometry;
+    if (path != kNoHandle) fresh->geometry.path = path;
     fresh->cornerRadius = item->cornerRadius;
     std::memcpy(fresh->geometryWords, item->geometryWords, 8);
-    if (ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle) {
-        Handle path = item->geometry.path;
-        if (CloneHandleInPlace(&path) != 0) path = kNoHandle;
-        fresh->geometry.path = path;
-    }
     fresh->angle = item->angle;
     fresh->skew = item->skew;
     fresh->itemNumber = item->itemNumber;
     fresh->flags = item->flags;
-    fresh->backgroundColor = item->backgroundColor;
-    fresh->backgroundShade = item->backgroundShade;
     fresh->itemFlags = item->itemFlags;
     fresh->masterItemNumber = item->masterItemNumber;
     fresh->taggedData = item->taggedData;
     item->taggedData = kNoHandle;
     item->itemFlags &= static_cast<std::uint16_t>(~kItemTableFlag);
-    if (story != kNoHandle) AsTextBox(fresh)->content = story;
     // In front of the old item, and in its place among its group's members.
     fresh->spread = item->spread;
     fresh->flags |= kItemFlagUnlinked;
@@ -337,12 +352,20 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
         fresh->group = item->group;
         item->group = kNoItem;
     }
+    ItemRecord* owner = nullptr;
     if (item->anchorId != 0) {
+        // The owner text box is made current and its text reflowed.
+        owner = GetAnchorOwner(item);
         fresh->anchorId = item->anchorId;
         item->anchorId = 0;
     }
     DisposeItem(item, true);
+    if (owner && owner != fresh) {
+        SetCurrentItem(owner);
+        MarkTextBoxForRecompose(AsTextBox(owner));
+    }
     InvalidateItem(fresh, 16, true);
+    ReflowChangedText(0);
     if (wasCurrent) SetCurrentItem(fresh);
     return fresh;
 }

@@ -184,6 +184,41 @@ void ApplyTextBoxToolDefaults(TextBoxRecord* box) {
     for (Fixed& outset : box->runaroundOutsets) outset = kFixedOne;
 }
 
+std::uint8_t GetToolForItemShape(std::uint8_t kind, std::uint8_t shape) {
+    const bool line = ShapeInMask(shape, kLineShapeMask);
+    switch (kind) {
+    case kItemTextBox: return line ? kToolTextPath : kToolTextBox;
+    case kItemPictureBox: return line ? kNoTool : kToolPictureBox;
+    case kItemPlain: return line ? kToolLine : kToolBox;
+    default: return kNoTool;
+    }
+}
+
+void InitItemFromToolDefaults(ItemRecord* item, std::uint8_t shape, std::uint8_t tool) {
+    if (!item) return;
+    // The least of the tool defaults: boxes white with item runaround and
+    // a point of outset, lines a point wide and black.
+    item->shape = shape;
+    item->backgroundColor = 1;
+    item->runaroundType = 1;
+    for (Fixed& outset : item->runaroundOutsets) outset = kFixedOne;
+    switch (tool) {
+    case kToolTextBox:
+    case kToolTextPath:
+        ApplyTextBoxToolDefaults(AsTextBox(item));
+        item->shape = shape;
+        break;
+    case kToolPictureBox: item->kind = kItemPictureBox; break;
+    case kToolLine:
+        item->kind = kItemPlain;
+        item->frameWidth = kFixedOne;
+        item->backgroundColor = 0;
+        break;
+    case kToolBox: item->kind = kItemPlain; break;
+    default: break;
+    }
+}
+
 namespace {
 
 ModuleCallbackHandler& CallbackHandler() {

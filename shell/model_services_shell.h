@@ -39,6 +39,16 @@ std::uint16_t GetShellDirectoryId();
 
 // Fills a new text box with the text box tool's defaults.
 void ApplyTextBoxToolDefaults(TextBoxRecord* box);
+// The item-creation tool that makes items of that kind and shape, 255 when
+// none; and a new record set up from that tool's default item.
+constexpr std::uint8_t kToolTextBox = 10;
+constexpr std::uint8_t kToolTextPath = 11;
+constexpr std::uint8_t kToolPictureBox = 12;
+constexpr std::uint8_t kToolLine = 13;
+constexpr std::uint8_t kToolBox = 14;
+constexpr std::uint8_t kNoTool = 255;
+std::uint8_t GetToolForItemShape(std::uint8_t kind, std::uint8_t shape);
+void InitItemFromToolDefaults(ItemRecord* item, std::uint8_t shape, std::uint8_t tool);
 
 // --- Plug-in callbacks and alerts, until the module host and the alerts exist ---
 // Sends a callback to every loaded module with its parameter record; a module

@@ -376,6 +376,9 @@ TEST_F(ItemOperationsTest, ChangingTheKindKeepsStackingGroupGeometryAndTaggedDat
     ASSERT_EQ(CreateBoxStory(AsTextBox(text), 0), 0);
     text->frameWidth = Pt(2);
     text->runaroundType = 1;
+    const Fixed outsets[4] = {Pt(2), Pt(4), Pt(2), Pt(4)};
+    std::memcpy(text->runaroundOutsets, outsets, sizeof outsets);
+    text->backgroundColor = 7;
     Handle tagged = kNoHandle;
     ASSERT_EQ(CopyBytesToNewHandle("abcd", &tagged, 4), 0);
     SetTaggedData(TaggedItem(text), kTaggedItem, MakeTag("Vtst"), tagged);
@@ -394,6 +397,20 @@ TEST_F(ItemOperationsTest, ChangingTheKindKeepsStackingGroupGeometryAndTaggedDat
     EXPECT_EQ(picture->frameWidth, Pt(2));
     EXPECT_EQ(picture->itemNumber, number);
     EXPECT_TRUE(HasTaggedData(TaggedItem(picture), kTaggedItem, MakeTag("Vtst")));
+    EXPECT_EQ(std::memcmp(picture->runaroundOutsets, outsets, sizeof outsets), 0);
+    EXPECT_EQ(picture->backgroundColor, 1);  // the picture box tool's
+    ExpectConsistent();
+    // Back to a text box: the text box tool's insets and a story of its own.
+    auto* again = AsTextBox(ChangeItemKind(picture, kItemTextBox));
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(DerefStory(again->content), nullptr);
+    EXPECT_EQ(again->textInsets[0], kFixedOne);
+    EXPECT_EQ(again->columnCount, 1);
+    EXPECT_EQ(GetGroupMember(group, 0), again);
+    // No tool makes a picture box of a line: the line stays.
+    ItemRecord* line = AddBox(spread, kItemPlain, OnPage(300));
+    line->shape = kShapeLine;
+    EXPECT_EQ(ChangeItemKind(line, kItemPictureBox), line);
     ExpectConsistent();
 }
 
