@@ -11,6 +11,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/master_chains.h"
 #include "model/master_compare.h"
 #include "model/master_links.h"
 #include "model/master_pages.h"
@@ -95,6 +96,7 @@ void RemoveCopy(ItemRecord* copy) {
 }
 
 SpreadRecord* Snapshot() { return SpreadAt(CurrentDocument->masterViewState); }
+ItemRecord* AutomaticBoxOf(std::uint16_t masterIndex, std::int16_t side);
 
 // A copy of a master spread and all its items, outside the spread list.
 SpreadRecord* CopyMasterSpread(SpreadRecord* master) {
@@ -108,24 +110,6 @@ SpreadRecord* CopyMasterSpread(SpreadRecord* master) {
     }
     RelinkCopiedChains(copies, CurrentDocumentSlot);
     return copy;
-}
-
-// Links a page's copy of a master text box to the copies of its master
-// neighbours on the same page, as the master chain runs.
-void LinkLikeMasterChain(TextBoxRecord* pageBox, TextBoxRecord* masterBox, const PageRef& page) {
-    if (!pageBox || !masterBox) return;
-    if (TextBoxRecord* next = TextBoxAt(masterBox->nextBox); next && next->masterItemNumber != 0) {
-        TextBoxRecord* copy = AsTextBox(FindItemByMasterNumber(page.spread, next->masterItemNumber, page.index, 0));
-        if (copy && copy->previousBox == kNoItem && pageBox->nextBox == kNoItem && copy != pageBox) {
-            LinkTextBoxes(pageBox, copy);
-        }
-    }
-    if (TextBoxRecord* previous = TextBoxAt(masterBox->previousBox); previous && previous->masterItemNumber != 0) {
-        TextBoxRecord* copy = AsTextBox(FindItemByMasterNumber(page.spread, previous->masterItemNumber, page.index, 0));
-        if (copy && copy->nextBox == kNoItem && pageBox->previousBox == kNoItem && copy != pageBox) {
-            LinkTextBoxes(copy, pageBox);
-        }
-    }
 }
 
 // The copies on the page of a master group's members join a copy of the
@@ -166,12 +150,70 @@ void CopyMasterGroupToPage(GroupRecord* master, const PageRef& page) {
     MasterPageItemsChanged = true;
 }
 
+// In a constrained group: the item has a constraining box, or it is the
+// constraining box (first member) of its constrained parent.
+bool InConstrainedGroup(ItemRecord* item) {
+    if (GetConstrainingBox(item)) return true;
+    GroupRecord* parent = GroupAt(item->group);
+    return parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == item;
+}
+
+bool IsConstrainingBoxOfParent(ItemRecord* item) {
+    GroupRecord* parent = GroupAt(item->group);
+    return parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == item;
+}
+
+// Every member still equals its old master item (member groups recursively).
+bool GroupMembersUnchanged(GroupRecord* group) {
+    for (std::int16_t i = 0; i < group->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(group, i);
+        if (!member) continue;
+        if (GroupRecord* inner = AsGroup(member)) {
+            if (!GroupMembersUnchanged(inner)) return false;
+        } else if (!HasMark(member, kMarkUnchanged)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The page copy of a constrained master group takes the master's new
+// geometry: members unchanged on the page take the master's attributes, the
+// others keep theirs and move with the box's bottom-right corner.
+void UpdateConstrainedGroupFromMaster(GroupRecord* pageGroup, GroupRecord* masterGroup, Fixed columnOffset, Fixed dh,
+                                      Fixed dv) {
+    for (std::int16_t i = 0; i < pageGroup->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(pageGroup, i);
+        if (!member) continue;
+        if (member->kind != kItemGroup && !HasMark(member, kMarkUnchanged)) {
+            OffsetItem(member, dh + columnOffset, dv, false);
+            continue;
+        }
+        ItemRecord* match = nullptr;
+        for (std::int16_t j = 0; j < masterGroup->memberCount && !match; j++) {
+            ItemRecord* candidate = GetGroupMember(masterGroup, j);
+            if (candidate && candidate->masterItemNumber == member->masterItemNumber) match = candidate;
+        }
+        if (match) {
+            if (GroupRecord* inner = AsGroup(member); inner && AsGroup(match)) {
+                UpdateConstrainedGroupFromMaster(inner, AsGroup(match), columnOffset, dh, dv);
+            } else {
+                CopyMasterAttributes(member, match, ItemPageColumn(member));
+                InvalidateItem(member, 16, true);
+            }
+        }
+        SetMark(member, kMarkUnchanged, false);
+    }
+}
+
 std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, SpreadRecord* snapshot,
                                  const std::vector<PageRef>& pages, std::uint16_t masterIndex) {
     if (!fresh || fresh->anchorId != 0) return 0;
     const std::uint16_t n = fresh->masterItemNumber;
     ItemRecord* old = FindItemByMasterNumber(snapshot, n, -1, 2);
-    const bool attributesSame = old && MasterAttributesEqual(old, fresh) && !GetConstrainingBox(fresh);
+    // A constrained member is always looked at: its group may have moved it.
+    const bool attributesSame = old && MasterAttributesEqual(old, fresh) && !InConstrainedGroup(fresh);
+    // A box that continues a chain holds no text of its own.
     const bool contentSame = (AsTextBox(fresh) && AsTextBox(fresh)->previousBox != kNoItem) ||
                              (old && MasterContentEqual(old, fresh, false));
     if (old && attributesSame && contentSame) return 0;
@@ -204,7 +246,10 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
             copy->spread = RefOf(page.spread);
             RelinkItemAfter(copy, last ? last : page.spread);
             OffsetItem(copy, ColumnOffset(page, master, side), 0, false);
-            LinkLikeMasterChain(AsTextBox(copy), AsTextBox(fresh), page);
+            if (TextBoxRecord* box = AsTextBox(copy)) {
+                SetMark(box, kMarkChainKept, false);
+                LinkLikeMasterChain(box, AsTextBox(fresh), false);
+            }
             MasterPageItemsChanged = true;
             continue;
         }
@@ -212,10 +257,26 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
         ItemRecord* copy = FindItemByMasterNumber(page.spread, n, page.index, 2);
         if (!copy) continue;
         if (!attributesSame) {
-            const bool unchanged = !InGroupWithLocalMembers(copy) && MasterAttributesEqual(old, copy);
+            bool unchanged = !InGroupWithLocalMembers(copy) && MasterAttributesEqual(old, copy);
+            if (InConstrainedGroup(copy)) {
+                SetMark(copy, kMarkUnchanged, unchanged);
+                // Only the constraining box carries its group along; the members
+                // wait for it with their marks.
+                unchanged = unchanged && IsConstrainingBoxOfParent(copy) && !GetConstrainingBox(copy);
+            }
             if (unchanged && side >= 0) {
-                CopyMasterAttributes(copy, fresh, page.column);
-                InvalidateItem(copy, 16, true);
+                if (IsConstrainingBoxOfParent(copy) && IsConstrainingBoxOfParent(fresh)) {
+                    FixedRect now, there;
+                    GetItemShapeRect(fresh, &now, true);
+                    GetItemShapeRect(copy, &there, true);
+                    GroupRecord* pageGroup = GroupAt(copy->group);
+                    UpdateConstrainedGroupFromMaster(pageGroup, GroupAt(fresh->group), ColumnOffset(page, master, side),
+                                                     now.right - there.right, now.bottom - there.bottom);
+                    UpdateGroupGeometry(pageGroup);
+                } else {
+                    CopyMasterAttributes(copy, fresh, page.column);
+                    InvalidateItem(copy, 16, true);
+                }
                 MasterPageItemsChanged = true;
             } else if (unchanged) {
                 RemoveCopy(copy);  // moved to the pasteboard of the master
@@ -224,7 +285,10 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
                 ClearMasterItemLink(copy);
             }
         }
-        if (!contentSame && MasterContentEqual(old, copy, true)) {
+        // A chain head cut for rebuilding takes the master's text at once.
+        TextBoxRecord* box = AsTextBox(copy);
+        const bool rebuilt = box && !HasMark(box, kMarkChainKept) && box->previousBox == kNoItem;
+        if (!contentSame && (rebuilt || MasterContentEqual(old, copy, true))) {
             CopyMasterContent(copy, fresh);
             InvalidateItemCaches(copy, 9);
             MasterPageItemsChanged = true;
@@ -237,16 +301,21 @@ void RemoveDeletedMasterItems(SpreadRecord* master, SpreadRecord* snapshot, cons
                               std::uint16_t masterIndex) {
     for (std::uint16_t n = 1; n <= master->masterItemCounter; n++) {
         ItemRecord* old = FindItemByMasterNumber(snapshot, n, -1, 2);
-        if (!old || old->anchorId != 0 || FindItemByMasterNumber(master, n, -1, 2)) continue;
+        if (!old || old->anchorId != 0) continue;
+        const bool gone = FindItemByMasterNumber(master, n, -1, 2) == nullptr;
+        SetMark(old, kMarkDeletedFromMaster, gone);
+        if (!gone) continue;
         const std::int16_t oldSide = MasterItemSide(old);
         for (const PageRef& page : pages) {
             if (EntryOf(page)->master != masterIndex) continue;
             if (CountSpreadPages(master) > 1 && oldSide >= 0 && oldSide != SideFor(master, page.column)) continue;
             ItemRecord* copy = FindItemByMasterNumber(page.spread, n, page.index, 2);
             if (!copy) continue;
+            // A box whose chain was given up for rebuilding goes with its master box.
+            const bool looseBox = AsTextBox(copy) && !HasMark(copy, kMarkChainKept);
             const bool unchanged = copy->kind == kItemGroup ||
-                                   (!InGroupWithLocalMembers(copy) && MasterContentEqual(old, copy, true) &&
-                                    MasterAttributesEqual(old, copy));
+                                   (!InGroupWithLocalMembers(copy) &&
+                                    (looseBox || (MasterContentEqual(old, copy, true) && MasterAttributesEqual(old, copy))));
             if (unchanged) RemoveCopy(copy);
             else ClearMasterItemLink(copy);
         }
@@ -305,30 +374,21 @@ void RestoreMasterStackingOrder(const PageRef& page, const std::vector<ItemRecor
     }
 }
 
-std::uint16_t NeighbourNumber(ItemRef ref) {
-    const ItemRecord* box = ItemAt(ref);
-    return box ? box->masterItemNumber : 0;
-}
-
-// Master boxes linked anew on the master are linked so on the pages whose
-// copies still stand as the old master had them.
-void RelinkPageChains(SpreadRecord* master, SpreadRecord* snapshot, const std::vector<PageRef>& pages,
-                      std::uint16_t masterIndex) {
-    for (ItemRecord* item = ItemAt(master->next); item; item = ItemAt(item->next)) {
-        TextBoxRecord* box = AsTextBox(item);
-        auto* old = AsTextBox(FindItemByMasterNumber(snapshot, item->masterItemNumber, -1, 0));
-        if (!box || !old) continue;
-        const std::uint16_t next = NeighbourNumber(box->nextBox), previous = NeighbourNumber(box->previousBox);
-        const std::uint16_t oldNext = NeighbourNumber(old->nextBox), oldPrevious = NeighbourNumber(old->previousBox);
-        if (next == oldNext && previous == oldPrevious) continue;
-        for (const PageRef& page : pages) {
-            if (EntryOf(page)->master != masterIndex) continue;
-            auto* copy = AsTextBox(FindItemByMasterNumber(page.spread, item->masterItemNumber, page.index, 0));
-            if (!copy || NeighbourNumber(copy->nextBox) != oldNext || NeighbourNumber(copy->previousBox) != oldPrevious) {
-                continue;
-            }
-            LinkLikeMasterChain(copy, box, page);
-        }
+// Before the items: each page's chains are kept or cut for rebuilding and
+// relinked like the master's, and its margins follow the master's where they
+// still were the old master's.
+void ApplyMasterMarginsAndChains(SpreadRecord* master, SpreadRecord* snapshot, const std::vector<PageRef>& pages,
+                                 std::uint16_t masterIndex) {
+    for (const PageRef& page : pages) {
+        PageEntry* entry = EntryOf(page);
+        if (entry->master != masterIndex) continue;
+        const std::int16_t side = SideFor(master, page.column);
+        DecideChainRebuild(master, snapshot, page.spread, page.index, side, AutomaticBoxOf(masterIndex, side));
+        RelinkPageChains(master, page.spread, page.index);
+        entry = EntryOf(page);
+        const PageEntry* now = GetPageEntry(master, side);
+        const PageEntry* before = GetPageEntry(snapshot, side);
+        if (!MarginsEqual(now, entry) && MarginsEqual(before, entry)) CopyMargins(entry, now);
     }
 }
 
@@ -341,7 +401,6 @@ void ApplyMasterPageSettings(SpreadRecord* master, SpreadRecord* snapshot, const
         const PageEntry* now = GetPageEntry(master, side);
         const PageEntry* before = GetPageEntry(snapshot, side);
         // Only what the page still has from the old master follows the new one.
-        if (!MarginsEqual(now, entry) && MarginsEqual(before, entry)) CopyMargins(entry, now);
         const Fixed offset = ColumnOffset(page, master, side);
         if (!MasterGuidesEqual(entry, now, offset) && MasterGuidesEqual(entry, before, offset)) {
             CopyMasterGuides(entry, now, offset);
@@ -528,7 +587,9 @@ std::int16_t LeaveMasterView() {
     MasterPageItemsChanged = false;
     std::int16_t result = 0;
     if (master && snapshot) {
+        MarkMasterTextBoxes(masterIndex);
         const std::vector<PageRef> pages = DocumentPages();
+        ApplyMasterMarginsAndChains(master, snapshot, pages, masterIndex);
         RemoveDeletedMasterItems(master, snapshot, pages, masterIndex);
         std::vector<ItemRecord*> items;
         for (ItemRecord* item = ItemAt(master->next); item; item = ItemAt(item->next)) items.push_back(item);
@@ -551,8 +612,13 @@ std::int16_t LeaveMasterView() {
             if (result != 0) break;
             result = PropagateMasterItem(group, master, snapshot, pages, masterIndex);
         }
-        RelinkPageChains(master, snapshot, pages, masterIndex);
         ApplyMasterPageSettings(master, snapshot, pages, masterIndex);
+    }
+    // The working marks end with the run.
+    for (std::int32_t k = 0; k < CountSpreadListEntries(); k++) {
+        for (ItemRecord* item = ItemAt(GetSpreadListEntry(k)->next); item; item = ItemAt(item->next)) {
+            SetMark(item, kMarkChainKept | kMarkDeletedFromMaster | kMarkUnchanged, false);
+        }
     }
     CurrentDocument->masterViewState = 0;
     CurrentDocument->shownMasterPage = 0;

@@ -495,3 +495,125 @@ TEST_F(MasterApplyTest, MasterPageDataFillsMissingTagsAndReplacesOnlyFlaggedOnes
 }
 
 }  // namespace
+
+namespace {
+
+class MasterRebuildTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+        master = GetSpreadListEntry(2);
+        page = GetPageEntry(master, 0)->rect;
+    }
+    ItemRecord* MasterBox(std::uint8_t kind, double left, double top = 60, double width = 40, double height = 30) {
+        ItemRecord* after = GetSpreadLastItem(master, 0);
+        return AddBox(master, kind, {Pt(top), page.left + Pt(left), Pt(top + height), page.left + Pt(left + width)}, after);
+    }
+    static ItemRecord* CopyOn(std::int16_t number, const ItemRecord* of) {
+        PageLocation location;
+        LocatePage(&location, number, true);
+        return FindItemByMasterNumber(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)),
+                                      of->masterItemNumber, static_cast<std::int16_t>(location.pageIndex), 2);
+    }
+    static GroupRecord* MakeGroup(SpreadRecord* spread, std::initializer_list<ItemRecord*> members) {
+        SetCurrentItem(nullptr);
+        GroupRecord* group = NewGroupItem(spread);
+        for (ItemRecord* member : members) AddItemToGroup(member, false);
+        group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(nullptr);
+        return group;
+    }
+    SpreadRecord* master = nullptr;
+    FixedRect page{};
+};
+
+// A constrained master group whose box widens by 10 pt: the unedited copies
+// follow the master, a member edited on its page keeps its colour and moves
+// with the box's right edge.
+TEST_F(MasterRebuildTest, AConstrainedGroupFollowsItsWidenedBoxAndSparesEditedMembers) {
+    ASSERT_TRUE(EnterMasterView(3));
+    ItemRecord* first = MasterBox(kItemPlain, 110, 110, 20, 20);
+    ItemRecord* second = MasterBox(kItemPlain, 150, 110, 20, 20);
+    ItemRecord* box = MasterBox(kItemPlain, 100, 100, 100, 60);  // the rearmost: the constraining box
+    GroupRecord* group = MakeGroup(master, {first, second, box});
+    ASSERT_TRUE(CanConstrainGroup(group));
+    ToggleGroupConstraint(group);
+    ASSERT_EQ(GetGroupMember(group, 0), box);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    for (std::int16_t p = 1; p <= 2; p++) {
+        ASSERT_NE(CopyOn(p, box), nullptr) << p;
+        ASSERT_NE(CopyOn(p, group), nullptr) << p;
+        EXPECT_TRUE(AsGroup(CopyOn(p, group))->groupFlags & kGroupConstrained) << p;
+    }
+    ItemRecord* edited = CopyOn(2, second);
+    edited->backgroundColor = 9;
+    const FixedRect editedBefore = edited->geometry.box;
+    ASSERT_TRUE(EnterMasterView(3));
+    box->geometry.box.right += Pt(10);
+    first->backgroundColor = 4;
+    second->backgroundColor = 4;
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    for (std::int16_t p = 1; p <= 2; p++) {
+        ItemRecord* copy = CopyOn(p, box);
+        EXPECT_EQ(copy->geometry.box.right - copy->geometry.box.left, Pt(110)) << p;
+        EXPECT_EQ(CopyOn(p, first)->backgroundColor, 4) << p;
+    }
+    EXPECT_EQ(CopyOn(1, second)->backgroundColor, 4);
+    EXPECT_EQ(edited->backgroundColor, 9);
+    EXPECT_EQ(edited->geometry.box.left, editedBefore.left + Pt(10));
+    EXPECT_EQ(edited->geometry.box.top, editedBefore.top);
+}
+
+// The master chain A-B-C relinked as A-C-B: an unchanged page chain is cut
+// and rebuilt like it; a page chain the user extended with a box of its own
+// keeps its links.
+TEST_F(MasterRebuildTest, PageChainsRunningAsTheOldMasterFollowItsNewLinks) {
+    ASSERT_TRUE(EnterMasterView(3));
+    TextBoxRecord* boxes[3];
+    for (int i = 0; i < 3; i++) {
+        boxes[i] = AsTextBox(MasterBox(kItemTextBox, 40 + 60 * i));
+        ASSERT_EQ(CreateBoxStory(boxes[i], 0), 0);
+    }
+    InsertStoryBytes(boxes[0]->content, 0, "master text", 11);
+    LinkTextBoxes(boxes[0], boxes[1]);
+    LinkTextBoxes(boxes[1], boxes[2]);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    auto copy = [&](std::int16_t p, int i) { return AsTextBox(CopyOn(p, boxes[i])); };
+    for (std::int16_t p = 1; p <= 2; p++) {
+        ASSERT_NE(copy(p, 0), nullptr);
+        ASSERT_EQ(TextBoxAt(copy(p, 0)->nextBox), copy(p, 1)) << p;
+        ASSERT_EQ(TextBoxAt(copy(p, 1)->nextBox), copy(p, 2)) << p;
+    }
+    // Page 2's chain gets a box of the user's own at its end.
+    PageLocation two;
+    LocatePage(&two, 2, true);
+    SpreadRecord* spread2 = GetSpreadByIndex(static_cast<std::int16_t>(two.spreadIndex));
+    const FixedRect page2 = GetPageEntry(spread2, two.pageIndex)->rect;
+    auto* local = AsTextBox(AddBox(spread2, kItemTextBox, {Pt(300), page2.left + Pt(40), Pt(340), page2.left + Pt(90)}));
+    ASSERT_EQ(CreateBoxStory(local, 0), 0);
+    LinkTextBoxes(copy(2, 2), local);
+    ASSERT_TRUE(EnterMasterView(3));
+    UnlinkTextBox(boxes[1], 2, true);
+    UnlinkTextBox(boxes[0], 2, true);
+    LinkTextBoxes(boxes[0], boxes[2]);
+    LinkTextBoxes(boxes[2], boxes[1]);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    EXPECT_EQ(TextBoxAt(copy(1, 0)->nextBox), copy(1, 2));
+    EXPECT_EQ(TextBoxAt(copy(1, 2)->nextBox), copy(1, 1));
+    EXPECT_EQ(copy(1, 1)->nextBox, kNoItem);
+    EXPECT_EQ(GetStoryLength(copy(1, 0)->content), 11);
+    EXPECT_EQ(copy(1, 1)->content, copy(1, 0)->content);
+    // The extended chain stays as the user made it.
+    EXPECT_EQ(TextBoxAt(copy(2, 0)->nextBox), copy(2, 1));
+    EXPECT_EQ(TextBoxAt(copy(2, 1)->nextBox), copy(2, 2));
+    EXPECT_EQ(TextBoxAt(copy(2, 2)->nextBox), local);
+}
+
+}  // namespace
