@@ -67,7 +67,7 @@ bool CopyCurrentItemToScratchSpread(std::int16_t slot, std::int16_t spreadIndex)
     if (!copy) return false;
     SetCurrentDocument(static_cast<std::int16_t>(slot | 0x100));
     FixedRect bounds;
-    GetItemBounds(copy, &bounds, true, 0);
+    GetModelItemBounds(copy, &bounds, true, 0);
     MoveItemWithGroup(copy, -bounds.left, -bounds.top, true);
     SetCurrentDocument(static_cast<std::int16_t>(source | 0x100));
     return true;

@@ -267,8 +267,8 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
             if (unchanged && side >= 0) {
                 if (IsConstrainingBoxOfParent(copy) && IsConstrainingBoxOfParent(fresh)) {
                     FixedRect now, there;
-                    GetItemShapeRect(fresh, &now, true);
-                    GetItemShapeRect(copy, &there, true);
+                    GetModelItemShapeRect(fresh, &now, true);
+                    GetModelItemShapeRect(copy, &there, true);
                     GroupRecord* pageGroup = GroupAt(copy->group);
                     UpdateConstrainedGroupFromMaster(pageGroup, GroupAt(fresh->group), ColumnOffset(page, master, side),
                                                      now.right - there.right, now.bottom - there.bottom);
