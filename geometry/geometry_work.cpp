@@ -25,3 +25,16 @@ bool GeometryProgressShown() { return g_progressShown && g_progressShown(); }
 int16_t GeometryCheckInterrupt(int32_t done, int32_t total) {
   return g_userInterrupt ? g_userInterrupt(done, total) : 0;
 }
+
+StrokeWorkState& StrokeWork() {
+  static StrokeWorkState state;
+  return state;
+}
+
+namespace {
+TrapDistanceProvider g_trapDistance = nullptr;
+}  // namespace
+
+void SetTrapDistanceProvider(TrapDistanceProvider provider) { g_trapDistance = provider; }
+
+Fixed GetTrapContextDistance(int16_t which) { return g_trapDistance ? g_trapDistance(which) : 0; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "platform/fixed.h"
+#include "platform/memory.h"
 
 // The point buffer of the work record: room for one flattened curve at scale
 // 1.0 (at most 513 points) with margin.
@@ -27,3 +28,25 @@ void SetGeometryProgressHooks(ProgressShownProc shown, UserInterruptProc check);
 bool GeometryProgressShown();
 int16_t GeometryCheckInterrupt(int32_t done, int32_t total);
 constexpr int16_t kUserInterrupted = -27;
+
+// The stroking state of the work record that drawing and trapping set around
+// their calls: the trapping outline mode (stripe bands give only their centre
+// lines), whether frame drawing has already inset the path by half the width,
+// the band number of every centre line produced in trapping mode (a handle of
+// 16-bit entries, owned and reset by the trapping code), and how many corner
+// dashes the last corner layout appended.
+constexpr uint32_t kTrapOutlineMode = 0x01;
+struct StrokeWorkState {
+  uint32_t modeFlags = 0;
+  uint32_t preInset = 0;
+  Handle bandIndexList = 0;
+  int32_t bandIndexCount = 0;
+  int16_t cornerDashCount = 0;
+};
+StrokeWorkState& StrokeWork();
+
+// The two distances of the current trapping context (which is 1 or 2); 0
+// without one. The trapping code installs the provider.
+using TrapDistanceProvider = Fixed (*)(int16_t which);
+void SetTrapDistanceProvider(TrapDistanceProvider provider);
+Fixed GetTrapContextDistance(int16_t which);

@@ -5,6 +5,7 @@
 
 #include "geometry/curves/curve_intersection.h"
 #include "geometry/items/fixed_geometry.h"
+#include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/dash_pattern.h"
 
@@ -388,6 +389,22 @@ int16_t AddSquareDot(Fixed v, Fixed h, Fixed half, Handle destination) {
   }
   FreeHandle(square);
   return result == 0 ? 0 : -1;
+}
+
+int16_t AddRoundDot(Fixed v, Fixed h, Fixed radius, Handle destination) {
+  const FixedPoint centre = {v, h};
+  const FixedPoint ends[5] = {{v + radius, h}, {v, h - radius}, {v - radius, h}, {v, h + radius}, {v + radius, h}};
+  FixedPoint stored[27];
+  FixedPoint* chain = stored + 1;
+  FixedPoint* at = chain;
+  for (int i = 0; i < 4; ++i) at = BuildRoundArc(at, centre, ends[i], ends[i + 1]) - 1;
+  int32_t n = static_cast<int32_t>(at - chain) + 1;
+  if (n != 25) return -1;
+  // The closing anchor's neighbours are the outer controls.
+  stored[0] = chain[n - 2];
+  stored[26] = chain[1];
+  constexpr uint16_t kCircleFlags = kSubPathOutermost | kSubPathBezier | kSubPathClassValid | kSubPathCrossingValid;
+  return PathAddSubPathWithPoints(destination, stored, 27, 27, 0, kCircleFlags) == 0 ? 0 : -1;
 }
 
 int16_t TrimRunsAtCrossing(FixedPoint* runA, FixedPoint* runB, int16_t countA, int16_t countB, bool* found,

@@ -58,6 +58,10 @@ int16_t JoinOffsetCurves(const BezierCurve& a, const BezierCurve& b, bool aStrai
 // bottom-left, the controls on their anchors. Answers 0,
 // or -1 with nothing appended when memory runs out.
 int16_t AddSquareDot(Fixed v, Fixed h, Fixed half, Handle destination);
+// Appends one closed circle of the radius about (v, h) to destination: four
+// quarter arcs clockwise from the bottom. Answers 0, or -1 with nothing
+// appended when memory runs out.
+int16_t AddRoundDot(Fixed v, Fixed h, Fixed radius, Handle destination);
 
 // Cuts two runs of cubics (3k + 1 points each) that overlap at an inner
 // corner at their first crossing, searching down A with B's first cubic and

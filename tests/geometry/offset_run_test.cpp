@@ -10,17 +10,6 @@
 
 namespace {
 
-// A chain of straight cubics through the corners (controls on their anchors).
-std::vector<FixedPoint> StraightChain(std::initializer_list<FixedPoint> corners) {
-  std::vector<FixedPoint> c(corners), chain;
-  for (size_t i = 0; i < c.size(); ++i) {
-    if (i > 0) chain.push_back(c[i]);
-    chain.push_back(c[i]);
-    if (i + 1 < c.size()) chain.push_back(c[i]);
-  }
-  return chain;
-}
-
 // A builder with one begun sub-path, freed with its path.
 struct RunFixture {
   PathBuilder b{};
@@ -40,20 +29,6 @@ struct RunFixture {
     return std::vector<FixedPoint>(SubPathPoints(sp), SubPathPoints(sp) + sp->pointCount);
   }
 };
-
-// Signed area of a closed chain, flattened finely; positive is clockwise on
-// the page (v grows downwards).
-double ChainArea(const std::vector<FixedPoint>& chain) {
-  double area = 0;
-  for (size_t i = 0; i + 3 < chain.size(); i += 3) {
-    BezierCurve c = {chain[i], chain[i + 1], chain[i + 2], chain[i + 3]};
-    for (int k = 0; k < 64; ++k) {
-      FixedPoint a = GetCurvePointAt(c, k * 1024), b = GetCurvePointAt(c, (k + 1) * 1024);
-      area += (FixedToDouble(a.h) * FixedToDouble(b.v) - FixedToDouble(b.h) * FixedToDouble(a.v)) / 2;
-    }
-  }
-  return area;
-}
 
 bool HasAnchor(const std::vector<FixedPoint>& chain, double v, double h) {
   for (size_t i = 0; i < chain.size(); i += 3)

@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "geometry/curves/bezier.h"
 #include "geometry/paths/path_record.h"
 
 constexpr Fixed Pt(int points) { return points * 0x10000; }
@@ -52,3 +53,35 @@ class FileVersionScope {
  private:
   static inline int16_t version_ = 10;
 };
+
+// A chain of straight cubics through the corners (controls on their anchors).
+inline std::vector<FixedPoint> StraightChain(std::initializer_list<FixedPoint> corners) {
+  std::vector<FixedPoint> c(corners), chain;
+  for (size_t i = 0; i < c.size(); ++i) {
+    if (i > 0) chain.push_back(c[i]);
+    chain.push_back(c[i]);
+    if (i + 1 < c.size()) chain.push_back(c[i]);
+  }
+  return chain;
+}
+
+// Signed area in square points of a closed chain of cubics, finely
+// flattened; positive is clockwise on the page (v grows downwards).
+inline double ChainArea(const std::vector<FixedPoint>& chain) {
+  double area = 0;
+  for (size_t i = 0; i + 3 < chain.size(); i += 3) {
+    BezierCurve c = {chain[i], chain[i + 1], chain[i + 2], chain[i + 3]};
+    for (int k = 0; k < 64; ++k) {
+      FixedPoint a = GetCurvePointAt(c, k * 1024), b = GetCurvePointAt(c, (k + 1) * 1024);
+      area += (FixedToDouble(a.h) * FixedToDouble(b.v) - FixedToDouble(b.h) * FixedToDouble(a.v)) / 2;
+    }
+  }
+  return area;
+}
+
+// The same for a stored Bezier sub-path (its outer controls left out).
+inline double SubPathArea(Handle path, int16_t index) {
+  SubPathRecord* sp = PathSubPath(path, index);
+  const FixedPoint* p = SubPathPoints(sp);
+  return ChainArea(std::vector<FixedPoint>(p + 1, p + sp->pointCount - 1));
+}
