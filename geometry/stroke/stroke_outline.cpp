@@ -296,3 +296,199 @@ int16_t StrokeSubPathOutline(Handle path, Fixed width, int32_t cap, int16_t join
   PathData(b->path)->flags &= ~kPathBoundsValid;
   return 0;
 }
+
+namespace {
+
+// One ink band across the width: its outer and inner edge offsets, the
+// segment index just after its ink segment, and whether it is the first or
+// the last band.
+struct Band {
+  Fixed outer, inner;
+  int16_t after;
+  bool first, last;
+};
+
+std::vector<Band> LayOutBands(const DashStyleRecord& r, Fixed width, Fixed firstEdge, bool outlineOnly) {
+  std::vector<Band> bands;
+  if (outlineOnly) {
+    // The whole stroke: from the first band's outer edge to the far side.
+    Fixed total = 0;
+    for (int16_t i = 0; i < r.count; ++i) total += FixedMultiply(r.segments[i], width);
+    bands.push_back({firstEdge, firstEdge - total, r.count, true, true});
+    return bands;
+  }
+  // A final gap draws nothing.
+  const int16_t bandCount = static_cast<int16_t>(r.count - (r.count % 2 == 0 ? 1 : 0));
+  Fixed edge = firstEdge;
+  for (int16_t i = 0; i < bandCount;) {
+    if (i > 0) edge -= FixedMultiply(r.segments[i++], width);
+    if (i >= bandCount) break;
+    Fixed outer = edge;
+    edge -= FixedMultiply(r.segments[i++], width);
+    bands.push_back({outer, edge, i, i == 1, i == bandCount});
+  }
+  return bands;
+}
+
+int16_t RecordBandIndex(int16_t band) {
+  StrokeWorkState& work = StrokeWork();
+  if (!work.bandIndexList) {
+    work.bandIndexList = AllocateHandle(8);
+    if (!work.bandIndexList) return kMemoryFull;
+    work.bandIndexCount = 0;
+  }
+  int32_t size = GetHandleSize(work.bandIndexList);
+  if (2 * (work.bandIndexCount + 1) > size && !ResizeHandle(work.bandIndexList, size + 8)) return kMemoryFull;
+  static_cast<int16_t*>(DerefHandle(work.bandIndexList))[work.bandIndexCount++] = band;
+  return 0;
+}
+
+// A band thinner than two device pixels cannot be filled reliably; on a
+// closed path the last band is widened to two pixels instead.
+bool IsHairlineBand(Band* band, bool closed, Fixed px2) {
+  if (closed && band->last && band->outer - band->inner < px2) band->inner = band->outer - px2;
+  return band->outer - band->inner < px2;
+}
+
+// The offset of the source sub-path as the builder's new sub-path.
+int16_t AddOffsetSubPath(PathBuilder* b, const SubPathRecord* source, Fixed distance, int16_t join, bool closed,
+                         bool reverse) {
+  int16_t error = BeginBezierSubPath(b, 2 * source->pointCount + 30);
+  if (error) return error;
+  error = OffsetSubPathInto(b, source, distance, join, closed, reverse);
+  if (error && PathData(b->path)->subPathCount > 0) PathBuilderForgetSubPath(b);
+  return error;
+}
+
+// Ends an open band: straight cuts across its two ends back to the start.
+int16_t FinishOpenBand(PathBuilder* b) {
+  FixedPoint first[3];
+  std::memcpy(first, Written(b), sizeof first);
+  int16_t error = PathBuilderAppendPoints(b, first, 3);
+  if (error) return error;
+  return FinishBuilderSubPath(b, 0, 0);
+}
+
+}  // namespace
+
+int16_t BuildStripeOutlines(Handle path, int16_t subPath, Fixed width, const DashStyleRecord& record, int16_t join,
+                            Handle inkPath, Handle hairlinePath, bool outlineOnly) {
+  DashStyleRecord r = record;
+  if (r.count <= 0) {
+    r.count = 1;
+    r.segments[0] = kFixedOne;
+  }
+  r.count = std::min<int16_t>(r.count, kDashStyleMaxSegments);
+  SubPathRecord* source = PathSubPath(path, subPath);
+  if (!source || !inkPath) return 0;
+  const Fixed scale = DocumentScale();
+  const Fixed px2 = FixedDivide(IntToFixed(2), scale);
+  const bool closed = PathData(path)->flags & kPathClosed;
+  // Open lines and frames already inset by half the width are stroked about
+  // the path; other closed paths inside it.
+  const bool centred = !closed || StrokeWork().preInset != 0;
+  // Round and bevel corners of inner bands stay concentric when every band
+  // is offset from its own centre line.
+  const bool twoStage = !centred && r.miterStyle != kMiterJoin;
+  const Fixed e = outlineOnly ? 0 : DisplayWidening(width, scale);
+  const bool trapping = StrokeWork().modeFlags & kTrapOutlineMode;
+  const int16_t lastTrapBand = static_cast<int16_t>(r.count % 2 == 0 ? r.count - 1 : r.count);
+
+  PathData(inkPath)->flags |= kPathHasCurves;
+  PathBuilder ink, hair;
+  PathBuilderAttach(&ink, inkPath);
+  if (hairlinePath) PathBuilderAttach(&hair, hairlinePath);
+  Handle centre = 0;
+  int16_t error = 0;
+  for (Band band : LayOutBands(r, width, centred ? width >> 1 : 0, outlineOnly)) {
+    Fixed middle = static_cast<Fixed>((int64_t{band.outer} + band.inner) >> 1);
+    if (trapping) {
+      Fixed t = band.first ? GetTrapContextDistance(1) : band.after == lastTrapBand ? GetTrapContextDistance(2) : 0;
+      int16_t before = PathData(inkPath)->subPathCount;
+      error = AddOffsetSubPath(&ink, source, middle - t, kJoinMiter, closed, false);
+      for (int16_t k = before; !error && k < PathData(inkPath)->subPathCount; ++k)
+        error = RecordBandIndex(static_cast<int16_t>(band.after - 1));
+      if (!error && !closed && PathData(inkPath)->subPathCount > before)
+        RemoveSmallJointLoops(inkPath, static_cast<int16_t>(PathData(inkPath)->subPathCount - 1), width);
+    } else if (hairlinePath && IsHairlineBand(&band, closed, px2)) {
+      // Too thin to fill on this device: a hairline along its middle.
+      error = AddOffsetSubPath(&hair, source, band.outer == 0 ? 0 : middle, join, closed, false);
+    } else if (twoStage) {
+      middle = static_cast<Fixed>((int64_t{band.outer} + band.inner) >> 1);  // the last band may have widened
+      if (!centre) centre = NewEmptyPath();
+      if (!centre) {
+        error = kMemoryFull;
+        break;
+      }
+      MakePathEmpty(centre);
+      PathBuilder cb;
+      PathBuilderAttach(&cb, centre);
+      error = AddOffsetSubPath(&cb, source, middle, kJoinMiter, closed, false);
+      PathBuilderFinish(&cb);
+      if (!error) ClassifyPath(centre);
+      for (int16_t k = static_cast<int16_t>(PathData(centre)->subPathCount - 1); !error && k >= 0; --k) {
+        const SubPathRecord* line = PathSubPath(centre, k);
+        bool hole = line->flags & kSubPathHole;
+        error = AddOffsetSubPath(&ink, line, band.outer - middle + (band.first ? e : 0), join, closed, hole);
+        if (!error)
+          error = AddOffsetSubPath(&ink, line, band.inner - (band.last ? e : 0) - middle, join, closed, !hole);
+      }
+    } else {
+      error = AddOffsetSubPath(&ink, source, band.outer + (band.first ? e : 0), join, closed, false);
+      if (!error && closed) error = AddOffsetSubPath(&ink, source, band.inner - (band.last ? e : 0), join, closed, true);
+      if (!error && !closed) {
+        error = OffsetSubPathInto(&ink, source, band.inner - (band.last ? e : 0), join, false, true);
+        if (!error) error = FinishOpenBand(&ink);
+        if (error && PathData(inkPath)->subPathCount > 0) PathBuilderForgetSubPath(&ink);
+      }
+    }
+    if (error) break;
+  }
+  PathBuilderFinish(&ink);
+  if (hairlinePath) PathBuilderFinish(&hair);
+  if (centre) FreeHandle(centre);
+  if (error) {
+    MakePathEmpty(inkPath);
+    if (hairlinePath) MakePathEmpty(hairlinePath);
+    return error;
+  }
+  PathData(inkPath)->flags &= ~kPathBoundsValid;
+  if (hairlinePath) {
+    PathData(hairlinePath)->flags &= ~kPathBoundsValid;
+    InvalidatePathCache(hairlinePath, -1);
+  }
+  return 0;
+}
+
+void RemoveSmallJointLoops(Handle path, int16_t subPath, Fixed size) {
+  if (!PathHasCurves(path)) return;
+  SubPathRecord* sp = PathSubPath(path, subPath);
+  if (!sp || !IsBezierSubPath(sp) || sp->pointCount < 9) return;
+  FixedPoint* p = SubPathPoints(sp) + 1;
+  const int cubics = (sp->pointCount - 3) / 3;
+  for (int c = 0; c + 1 < cubics; ++c) {
+    BezierCurve a = CubicAt(p + 3 * c), b = CubicAt(p + 3 * c + 3);
+    FixedRect ra, rb;
+    GetControlPolygonBounds(a, &ra);
+    GetControlPolygonBounds(b, &rb);
+    int16_t crossings = 0;
+    if (IntersectCurves(a, &ra, b, &rb, IntToFixed(1024), &crossings) != 0 || crossings < 1) continue;
+    const CurveIntersectionResults& r = CurveIntersectionBuffers();
+    FixedRect loop = kEmptyFixedRect;
+    auto grow = [&loop](const FixedPoint* piece) {
+      FixedRect box;
+      GetCurveBounds(CubicAt(piece), &box);
+      loop = {std::min(loop.top, box.top), std::min(loop.left, box.left), std::max(loop.bottom, box.bottom),
+              std::max(loop.right, box.right)};
+    };
+    for (int k = 1; k <= crossings; ++k) grow(r.piecesA + 3 * k);
+    for (int k = 0; k < crossings; ++k) grow(r.piecesB + 3 * k);
+    if (int64_t{loop.right} - loop.left >= size || int64_t{loop.bottom} - loop.top >= size) continue;
+    const FixedPoint* lastB = r.piecesB + 3 * crossings;
+    p[3 * c + 1] = r.piecesA[1];
+    p[3 * c + 2] = r.piecesA[2];
+    p[3 * c + 3] = r.piecesA[3];
+    p[3 * c + 4] = lastB[1];
+    p[3 * c + 5] = lastB[2];
+  }
+}

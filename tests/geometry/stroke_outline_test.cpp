@@ -110,7 +110,8 @@ TEST(StrokeOutlineTest, SplitAtACornerGivesTwoButtedStretchesAndAWedge) {
   EXPECT_NEAR(SubPathArea(split.path, 2), 1000, 0.05);
 }
 
-TEST(StrokeOutlineTest, ClosedSubPathGivesOuterAndInnerContours) {
+// A closed path of one clockwise 100-pt square.
+Handle ClosedSquare() {
   Handle square = NewEmptyPath();
   std::vector<FixedPoint> chain = StraightChain({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}});
   std::vector<FixedPoint> stored = {chain[chain.size() - 2]};
@@ -118,12 +119,85 @@ TEST(StrokeOutlineTest, ClosedSubPathGivesOuterAndInnerContours) {
   stored.push_back(chain[1]);
   PathAddSubPathWithPoints(square, stored.data(), static_cast<int16_t>(stored.size()),
                            static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
+  return square;
+}
+
+TEST(StrokeOutlineTest, ClosedSubPathGivesOuterAndInnerContours) {
+  Handle square = ClosedSquare();
   Stroked s(square, Pt(10), kButtedCap, kJoinMiter);
   ASSERT_EQ(s.error, 0);
   ASSERT_EQ(s.Count(), 2);
   EXPECT_NEAR(SubPathArea(s.path, 0), 110.0 * 110.0, 0.05);
   EXPECT_NEAR(SubPathArea(s.path, 1), -90.0 * 90.0, 0.05);
   FreeHandle(square);
+}
+
+DashStyleRecord DefaultStyle(uint16_t id) {
+  Handle list = NewDefaultDashStyleList();
+  DashStyleRecord r{};
+  EXPECT_TRUE(GetDashStyle(id, &r, list));
+  FreeHandle(list);
+  return r;
+}
+
+constexpr uint16_t kDouble = 5, kThinThick = 6;
+
+// The extent across a stroke of every outline, in points: the v range of an
+// open line along h, or the inset from the square's left side for a frame.
+struct StripeCase {
+  const char* name;
+  bool closed;
+  uint16_t style;
+  int width;
+  bool outlineOnly;
+  std::vector<std::pair<double, double>> ink;  // v ranges (open) or left edges (closed)
+  std::vector<double> hairlines;  // none: no hairline path is given
+};
+
+TEST(StrokeOutlineTest, StripeBands) {
+  const double e6 = 1 + 6.0 / 32, e3 = 1 + 3.0 / 32;  // display widening at scale 1.0
+  const StripeCase cases[] = {
+      {"Double on a 6-pt line: bands at -3 to -1 and 1 to 3", false, kDouble, 6, false,
+       {{-3 - e6, -1}, {1, 3 + e6}}, {}},
+      {"outline only: the whole width", false, kDouble, 6, true, {{-3, 3}}, {}},
+      {"a 1-pt band goes to the hairlines", false, kThinThick, 6, false, {{0, 3 + e6}}, {-2.5}},
+      // Frames are stroked inside: contours at 0 (+e), -2, -4 and -6 (-e) from the path.
+      {"Double on a frame", true, kDouble, 6, false, {{-e6, 0}, {2, 0}, {4, 0}, {6 + e6, 0}}, {}},
+      // On a frame the thin last band is widened to two pixels instead; a
+      // thin band starting on the path is drawn along the path itself.
+      {"thin frame bands", true, kDouble, 3, false, {{2, 0}, {4 + e3, 0}}, {0}},
+  };
+  for (const StripeCase& c : cases) {
+    Handle source = c.closed ? ClosedSquare() : OpenLine({{0, 0}, {0, Pt(100)}});
+    // Bands of "Double" on 6 pt are a hair under two pixels at scale 1.0.
+    Handle ink = NewEmptyPath(), hair = c.hairlines.empty() ? 0 : NewEmptyPath();
+    ASSERT_EQ(BuildStripeOutlines(source, 0, Pt(c.width), DefaultStyle(c.style), kJoinMiter, ink, hair, c.outlineOnly),
+              0)
+        << c.name;
+    ASSERT_EQ(PathData(ink)->subPathCount, static_cast<int16_t>(c.ink.size())) << c.name;
+    for (size_t i = 0; i < c.ink.size(); ++i) {
+      FixedRect r;
+      ComputeSubPathPointBounds(PathSubPath(ink, static_cast<int16_t>(i)), &r);
+      if (c.closed) {
+        EXPECT_NEAR(FixedToDouble(r.left), c.ink[i].first, 0.002) << c.name << " contour " << i;
+      } else {
+        EXPECT_NEAR(FixedToDouble(r.top), c.ink[i].first, 0.002) << c.name << " band " << i;
+        EXPECT_NEAR(FixedToDouble(r.bottom), c.ink[i].second, 0.002) << c.name << " band " << i;
+        EXPECT_GT(SubPathArea(ink, static_cast<int16_t>(i)), 0) << c.name << " band " << i;
+      }
+    }
+    if (hair) {
+      ASSERT_EQ(PathData(hair)->subPathCount, static_cast<int16_t>(c.hairlines.size())) << c.name;
+    }
+    for (size_t i = 0; i < c.hairlines.size(); ++i) {
+      FixedRect r;
+      ComputeSubPathPointBounds(PathSubPath(hair, static_cast<int16_t>(i)), &r);
+      EXPECT_NEAR(FixedToDouble(c.closed ? r.left : r.top), c.hairlines[i], 0.002) << c.name;
+    }
+    FreeHandle(ink);
+    if (hair) FreeHandle(hair);
+    FreeHandle(source);
+  }
 }
 
 }  // namespace
