@@ -66,7 +66,7 @@ std::uint8_t CharAt(Handle story, std::int32_t offset) {
     return c;
 }
 
-bool OwnKind(std::uint32_t word) { return (word >> 8) == 0 || (word >> 8) == 1; }
+bool OwnKind(std::uint32_t word) { return IsOwnSpecialKind(word); }
 
 // The special-kind word at offset through the cached run lookup, which a
 // walk along the text keeps cheap.

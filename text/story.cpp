@@ -373,8 +373,7 @@ void CutRuns(std::int16_t slot, StoryRecord* s, std::int32_t start, std::int32_t
         const std::int32_t runEnd = runStart + runs[i].length;
         const std::int32_t from = std::max(start, runStart), to = std::min(end, runEnd);
         if (to > from) {
-            if (!kParagraphs && pageNumberChars && IsPageNumberKind(SpecialKindOf(slot, runs[i].format) & kSpecialKindMask) &&
-                (SpecialKindOf(slot, runs[i].format) & kSpecialFlagsMask) == 0)
+            if (!kParagraphs && pageNumberChars && IsPageNumberWord(SpecialKindOf(slot, runs[i].format)))
                 *pageNumberChars += to - from;
             runs[i].length -= to - from;
         }
@@ -718,16 +717,37 @@ std::int16_t InsertStoryBytes(Handle story, std::int32_t offset, const void* byt
     InsertIntoCharRuns(slot, s, offset, count, f);
     InsertIntoParaRuns(slot, s, offset, text, count);
     s->length += count;
-    const std::uint32_t kind = s->insertionChar.specialKind;
-    if (IsPageNumberKind(kind & kSpecialKindMask) && (kind & kSpecialFlagsMask) == 0) {
-        for (std::int32_t j = 0; j < count; j++) s->pageNumberCharCount += text[j] == kCharSpecial ? 1 : 0;
-    }
+    if (s->insertionChar.specialKind != 0) CountInsertedPageNumberChars(story, offset, count, text);
+    s = DerefStory(story);
     MoveSelectionForInsert(s, offset, count);
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
     Edited(story);
     NoteStoryChange(story, offset, offset + count);
     return 0;
+}
+
+bool CountInsertedPageNumberChars(Handle story, std::int32_t, std::int32_t count, const void* text) {
+    StoryRecord* s = DerefStory(story);
+    if (!s || !text || !IsPageNumberWord(s->insertionChar.specialKind)) return true;
+    const auto* bytes = static_cast<const std::uint8_t*>(text);
+    std::int32_t found = 0;
+    for (std::int32_t j = 0; j < count; j++) found += bytes[j] == kCharSpecial ? 1 : 0;
+    s->pageNumberCharCount = static_cast<std::uint16_t>(std::min(0xFFFF, s->pageNumberCharCount + found));
+    return true;
+}
+
+std::int16_t AddInsertionCharFormat(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return -1;
+    const CharFormatRecord format = {0, s->insertionCharStyle, 0, s->insertionChar};
+    return static_cast<std::int16_t>(FindOrAddCharFormatIn(GetStoryDocument(story), format, nullptr));
+}
+
+std::int32_t ReadStoryTextString(Handle story, std::int32_t offset, std::int32_t count, std::uint8_t* out) {
+    if (!out) return 0;
+    out[0] = static_cast<std::uint8_t>(ReadStoryText(story, offset, std::clamp(count, 0, 255), out + 1));
+    return out[0];
 }
 
 std::int16_t InsertStoryChar(Handle story, std::int32_t offset, std::uint8_t character) {

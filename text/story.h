@@ -54,6 +54,8 @@ std::int16_t ClearStory(Handle story);
 
 // Copies up to count bytes from offset; the number copied.
 std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count, void* buffer);
+// The same into a length-prefixed string (at most 255 bytes).
+std::int32_t ReadStoryTextString(Handle story, std::int32_t offset, std::int32_t count, std::uint8_t* out);
 // Inserts bytes at offset with the story's insertion character format and
 // style (whose special-kind word is the insertion special kind): the text
 // joins the run before it when that run has the same ordinary format, else
@@ -62,6 +64,12 @@ std::int32_t ReadStoryText(Handle story, std::int32_t offset, std::int32_t count
 // moves too). Recorded for reflow.
 std::int16_t InsertStoryBytes(Handle story, std::int32_t offset, const void* bytes, std::int32_t count);
 std::int16_t InsertStoryChar(Handle story, std::int32_t offset, std::uint8_t character);
+// Counts the page-number characters of an insertion made with a page-number
+// insertion special kind into the story's count; true.
+bool CountInsertedPageNumberChars(Handle story, std::int32_t offset, std::int32_t count, const void* text);
+// The index of a pooled format of the story's insertion attributes and
+// style (found or added, one use counted); -1 when memory runs out.
+std::int16_t AddInsertionCharFormat(Handle story);
 // Removes [start, end) with its runs and pages; paragraphs whose break is
 // removed join the paragraph before them (which keeps its format).
 std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end);

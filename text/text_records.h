@@ -245,5 +245,11 @@ constexpr std::uint32_t kSpecialPrevBoxPage = 5;
 constexpr std::uint32_t kSpecialPageNumber = 6;
 constexpr std::uint32_t kSpecialNextBoxPage = 7;
 constexpr bool IsPageNumberKind(std::uint32_t kind) { return kind >= 5 && kind <= 7; }
+// The program's own kinds have owner 0 or 0x100; others belong to modules.
+constexpr bool IsOwnSpecialKind(std::uint32_t word) { return (word >> 8) == 0 || (word >> 8) == 1; }
+// A page-number character's own word: one of the three kinds, no flags.
+constexpr bool IsPageNumberWord(std::uint32_t word) {
+    return IsOwnSpecialKind(word) && IsPageNumberKind(word & kSpecialKindMask) && (word & kSpecialFlagsMask) == 0;
+}
 // Runs with any marker or continuation bit, or a kind, are special text.
 constexpr bool IsSpecialKind(std::uint32_t kind) { return kind != 0; }

@@ -42,6 +42,11 @@ TEST_F(SpecialTextTest, AnAnchorIsOneUnitOfThreeCharacters) {
     // Deleting the page number lowers the count.
     ASSERT_EQ(DeleteStoryRange(story, 7, 8), 0);
     EXPECT_EQ(DerefStory(story)->pageNumberCharCount, 0);
+    // A module's kind 6 is not a page number.
+    ASSERT_EQ(InsertSpecialRun(story, 0, 0x41424300 | kSpecialPageNumber, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(DerefStory(story)->pageNumberCharCount, 0);
+    ASSERT_EQ(DeleteStoryRange(story, 0, 1), 0);
+    EXPECT_EQ(DerefStory(story)->pageNumberCharCount, 0);
 }
 
 TEST_F(SpecialTextTest, CharactersAroundGroupsAndSelectionsOfAnchors) {
