@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "platform/control_resources.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "ui/framework_errors.h"
@@ -68,6 +69,8 @@ bool Run(bool save, sys::WindowHandle owner, std::uint32_t options, const char* 
         request.addedTemplate = childTemplate;
         request.flags |= sys::kFileEnableTemplate;
     }
+    // The hook's type-change notifications find the list here (SetDefaultExtFromFilter).
+    request.customData = reinterpret_cast<sys::LParam>(types);
     if (types && types->Count() > 0) {
         if (const auto* suffixes = types->FindSuffixes(types->At(0)->mainType); suffixes && !suffixes->empty())
             request.defaultExtension = suffixes->front();
@@ -314,6 +317,27 @@ void SetDefaultExtFromFilter(sys::WindowHandle dialog, const FileTypeList* list,
     if (suffixes == nullptr || suffixes->empty()) return;
     sys::SendWindowMessage(dialog, sys::kFileDialogSetDefaultExtension, 0,
                            reinterpret_cast<sys::LParam>(suffixes->front().c_str()));
+}
+
+void SetDefaultExtFromFilter(const sys::FileDialogNotify* notify) {
+    if (notify == nullptr || notify->request == nullptr) return;
+    const auto* list = reinterpret_cast<const FileTypeList*>(notify->request->customData);
+    const sys::WindowHandle dialog = notify->header.from;
+    const sys::LResult selected =
+        sys::SendWindowMessage(sys::GetDialogItem(dialog, sys::kFileTypeComboId), sys::kComboGetCurSel, 0, 0);
+    if (selected < 0) return;
+    SetDefaultExtFromFilter(dialog, list, static_cast<std::uint32_t>(selected) + 1);
+}
+
+bool LoadFileDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out) {
+    if (out == nullptr) return false;
+    void* block = LoadDialogTemplate(templateId);
+    if (block == nullptr) return false;
+    const bool parsed = sys::ParseDialogTemplate(static_cast<const std::uint8_t*>(block),
+                                                 static_cast<std::size_t>(GetPointerSize(block)),
+                                                 *out) == sys::DialogTemplateError::kNone;
+    FreePointer(block);
+    return parsed;
 }
 
 void MakeAutoSaveFileName(const char* name, char* destination, std::int32_t size) {

@@ -110,8 +110,19 @@ bool RunOpenFileDialog(sys::WindowHandle owner, std::uint32_t options, const cha
 bool RunSaveFileDialog(sys::WindowHandle owner, std::uint32_t options, const char* prompt, const FileTypeList* types,
                        sys::DialogProcedure hook, const sys::DialogTemplate* childTemplate, FileDialogReply* reply,
                        const char* allTypesLabel, const char* defaultName);
-// From a type-changed notification: the dialog's default suffix becomes the selected type's.
+// The dialog's default suffix becomes that of the type at filterIndex (1-based)
+// of the list; the "all types" entry changes nothing.
 void SetDefaultExtFromFilter(sys::WindowHandle dialog, const FileTypeList* list, std::uint32_t filterIndex);
+// The same from a hook's type-changed notification of a dialog run by
+// RunOpenFileDialog or RunSaveFileDialog: the type selected in its pop-up.
+void SetDefaultExtFromFilter(const sys::FileDialogNotify* notify);
+
+// The child template every Open dialog of the program adds below the file
+// list (the hook shows the selected file's kind and version in item 22).
+constexpr std::int16_t kOpenDialogTemplate = 170;
+constexpr std::int32_t kOpenDialogVersionItem = 22;
+// Reads a dialog template of the resource chain; false when it is missing or malformed.
+bool LoadFileDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out);
 
 // The name with its suffix (from the last ".", a leading "." not counting)
 // replaced by ".ASV", or ".ASV" appended. destination holds size bytes.

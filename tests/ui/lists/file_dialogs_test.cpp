@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/file_manager.h"
+#include "system/window/input.h"
+#include "tests/ui/lists/framework_fixture.h"
 #include "ui/file_dialogs.h"
 
 namespace {
@@ -108,6 +110,50 @@ TEST(FileDialogReplies, AutoSaveNames) {
         MakeAutoSaveFileName(in, buffer, sizeof buffer);
         EXPECT_STREQ(buffer, out) << in;
     }
+}
+
+// A hook that hands the type pop-up's changes to the framework.
+int gTypeChanges = 0;
+intptr_t SuffixHook(sys::WindowHandle, std::uint32_t message, sys::WParam, sys::LParam lParam) {
+    if (message == sys::kMessageInitDialog) return 1;
+    if (message != sys::kMessageNotify) return 0;
+    const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
+    if (notify->header.code == sys::kFileNotifyTypeChange) {
+        ++gTypeChanges;
+        SetDefaultExtFromFilter(notify);
+    }
+    return 1;
+}
+
+class FileDialogRunTest : public ListsFrameworkTest {};
+
+// The Save dialog with the program's Open page: choosing the second type in
+// the pop-up makes its suffix the one a bare name gets, and the reply takes
+// the type from it.
+TEST_F(FileDialogRunTest, TheChosenTypeGivesTheNameItsSuffix) {
+    sys::DialogTemplate page;
+    ASSERT_TRUE(LoadFileDialogTemplate(kOpenDialogTemplate, &page));
+    ASSERT_EQ(page.items.size(), 1u);
+    EXPECT_EQ(page.items[0].id, static_cast<std::uint32_t>(kOpenDialogVersionItem));
+    EXPECT_FALSE(LoadFileDialogTemplate(9999, &page));
+
+    FileTypeList list;
+    AddFileTypeEntries(&list, {"Document;ZVD;zvd", "Template;ZVT;zvt"});
+    char pattern[] = "/tmp/vennar_save_XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    gTypeChanges = 0;
+    sys::InjectKeyStroke(sys::kKeyTab);     // to the type pop-up
+    sys::InjectKeyStroke(sys::kKeyDown);    // Template
+    sys::InjectKeyStroke(sys::kKeyTab, 1);  // back to the name
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    FileDialogReply reply{};
+    ASSERT_TRUE(RunSaveFileDialog(0, sys::kFileNoChangeDir, "Save As", &list, SuffixHook, &page, &reply, nullptr,
+                                  (folder + "/report").c_str()));
+    EXPECT_EQ(gTypeChanges, 1);
+    EXPECT_EQ(std::string(reply.path), folder + "/report.zvt");
+    EXPECT_EQ(FourCharCodeToString(reply.fileType), "ZVT ");
+    rmdir(folder.c_str());
 }
 
 }  // namespace
