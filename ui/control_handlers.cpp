@@ -12,6 +12,7 @@
 #include "system/controls/dialog.h"
 #include "ui/framework_internal.h"
 #include "ui/list_control.h"
+#include "ui/tool_tips.h"
 
 namespace {
 
@@ -255,6 +256,10 @@ std::uint32_t BindDialogControl(std::uint32_t handler, std::int32_t item) {
     control.handler = handler;
     if (control.kind == ControlKind::kNone) control.kind = ControlKind::kCustom;
     sys::SetWindowProperty(w, "XDitemid", static_cast<std::uintptr_t>(item));
+    // The control's tip, when its window's template has one for it.
+    const auto templateId = static_cast<std::uint16_t>(CurrentRecord()->templateId);
+    if (LookupToolTip(templateId, static_cast<std::uint16_t>(item), kProgramModuleIndex))
+        AttachToolTip(w, templateId, static_cast<std::uint16_t>(item));
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "platform/resource_manager.h"
 #include "system/controls/control_messages.h"
 #include "ui/framework_errors.h"
+#include "ui/framework_internal.h"
 
 namespace {
 
@@ -204,4 +205,13 @@ void RemoveToolTips(sys::WindowHandle control) {
 const char* GetAttachedToolTip(sys::WindowHandle control) {
     auto it = gTips.attached.find(control);
     return it == gTips.attached.end() ? nullptr : it->second.c_str();
+}
+
+std::uint32_t SetControlToolTip(std::int32_t item, std::uint16_t dialogId, std::uint16_t key) {
+    ClearFrameworkError();
+    if (item < 0) return SetFrameworkError(kFrameworkBadArgument);
+    if (CurrentRecord() == nullptr) return SetFrameworkError(kFrameworkNoWindow);
+    const sys::WindowHandle control = CurrentItemWindow(item);
+    if (control == 0) return SetFrameworkError(kFrameworkNoControl);
+    return AttachToolTip(control, dialogId, key);
 }

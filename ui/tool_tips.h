@@ -38,5 +38,7 @@ std::int32_t CountToolTips();
 // Gives a control's window the tip of (list id, item id), removing it when there is none.
 std::uint32_t AttachToolTip(sys::WindowHandle control, std::uint16_t listId, std::uint16_t itemId);
 void RemoveToolTips(sys::WindowHandle control);
+// The same for a control of the current framework window, by item id.
+std::uint32_t SetControlToolTip(std::int32_t item, std::uint16_t dialogId, std::uint16_t key);
 // The tip attached to a control's window, or null.
 const char* GetAttachedToolTip(sys::WindowHandle control);

@@ -53,6 +53,11 @@ inline void ListsCallback(DialogEventRecord* e) {
 
 class ListsFrameworkTest : public ::testing::Test {
 protected:
+    // The fixture module's resource file.
+    static std::int16_t& FixtureFile() {
+        static std::int16_t file = 0;
+        return file;
+    }
     void SetUp() override {
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
@@ -61,7 +66,8 @@ protected:
         static bool resources = false;
         if (!resources) {
             ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-            ASSERT_GT(OpenResourceFileOnVolume(UI_LISTS_FIXTURE, 0, kPermissionRead), 0);
+            FixtureFile() = OpenResourceFileOnVolume(UI_LISTS_FIXTURE, 0, kPermissionRead);
+            ASSERT_GT(FixtureFile(), 0);
             resources = true;
         }
         Lists() = ListsWindow{};
