@@ -5,10 +5,10 @@
 #include <cctype>
 #include <cstring>
 
-#include "platform/control_resources.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "ui/framework_errors.h"
+#include "ui/plain_dialogs.h"
 
 namespace {
 
@@ -327,17 +327,6 @@ void SetDefaultExtFromFilter(const sys::FileDialogNotify* notify) {
         sys::SendWindowMessage(sys::GetDialogItem(dialog, sys::kFileTypeComboId), sys::kComboGetCurSel, 0, 0);
     if (selected < 0) return;
     SetDefaultExtFromFilter(dialog, list, static_cast<std::uint32_t>(selected) + 1);
-}
-
-bool LoadFileDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out) {
-    if (out == nullptr) return false;
-    void* block = LoadDialogTemplate(templateId);
-    if (block == nullptr) return false;
-    const bool parsed = sys::ParseDialogTemplate(static_cast<const std::uint8_t*>(block),
-                                                 static_cast<std::size_t>(GetPointerSize(block)),
-                                                 *out) == sys::DialogTemplateError::kNone;
-    FreePointer(block);
-    return parsed;
 }
 
 void MakeAutoSaveFileName(const char* name, char* destination, std::int32_t size) {

@@ -121,8 +121,7 @@ void SetDefaultExtFromFilter(const sys::FileDialogNotify* notify);
 // list (the hook shows the selected file's kind and version in item 22).
 constexpr std::int16_t kOpenDialogTemplate = 170;
 constexpr std::int32_t kOpenDialogVersionItem = 22;
-// Reads a dialog template of the resource chain; false when it is missing or malformed.
-bool LoadFileDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out);
+
 
 // The name with its suffix (from the last ".", a leading "." not counting)
 // replaced by ".ASV", or ".ASV" appended. destination holds size bytes.

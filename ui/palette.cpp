@@ -4,6 +4,8 @@
 #include <map>
 
 #include "system/controls/dialog.h"
+#include "system/controls/dialog_template.h"
+#include "ui/plain_dialogs.h"
 #include "system/window/messages.h"
 #include "ui/framework.h"
 #include "ui/framework_internal.h"
@@ -12,6 +14,7 @@ namespace {
 
 struct PaletteState {
     sys::WindowProcedure procedure = nullptr;
+    bool dialog = false;  // made from a template: its controls work as a dialog's
     bool committedByClick = false;  // the click already asked; the deactivation does not ask again
 };
 
@@ -20,11 +23,20 @@ std::uint16_t gPendingUpdates = 0;
 PaletteQuestionProc gQuestion = nullptr;
 bool gRegistered = false;
 sys::AcceleratorHandle gPaletteTable = 0;
+// The procedure of a palette being made, for the messages of its creation.
+sys::WindowProcedure gPendingProcedure = nullptr;
+bool gPendingDialog = false;
 constexpr std::uint32_t kMessageReactivate = 0x7F8;  // posted to a palette that refused to let go
 
 sys::LResult Forward(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
     auto it = gPalettes.find(w);
+    if (it == gPalettes.end() && (gPendingProcedure || gPendingDialog)) {
+        it = gPalettes.emplace(w, PaletteState{gPendingProcedure, gPendingDialog, false}).first;
+        gPendingProcedure = nullptr;
+        gPendingDialog = false;
+    }
     if (it != gPalettes.end() && it->second.procedure) return it->second.procedure(w, m, wp, lp);
+    if (it != gPalettes.end() && it->second.dialog) return sys::DefaultDialogProcedure(w, m, wp, lp);
     return sys::DefaultWindowProcedure(w, m, wp, lp);
 }
 
@@ -68,6 +80,8 @@ sys::LResult PaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, s
     }
     case sys::kMessageNcDestroy: {
         const sys::LResult result = Forward(w, m, wp, lp);
+        // A template palette's dialog data goes with it whatever its procedure did.
+        if (sys::IsDialogWindow(w)) sys::DefaultDialogProcedure(w, m, wp, lp);
         gPalettes.erase(w);
         return result;
     }
@@ -105,11 +119,29 @@ void UnregisterPaletteClass(std::uintptr_t instance) {
 sys::WindowHandle CreatePaletteWindow(std::uintptr_t instance, std::int32_t templateId, sys::WindowHandle parent,
                                       sys::WindowProcedure procedure, std::int32_t paletteId) {
     if (!RegisterPaletteClass(instance)) return 0;
-    (void)templateId;
-    // The procedure must be known before the creation messages arrive.
+    sys::DialogTemplate palette;
+    if (ReadDialogTemplate(static_cast<std::int16_t>(templateId), &palette)) {
+        // The template's caption, size and controls in a window of the palette class.
+        palette.windowClass = sys::NameOrOrdinal::Name(kPaletteClass);
+        palette.exStyle |= sys::kExStyleToolWindow;
+        palette.style = (palette.style & ~sys::kStyleChild) | sys::kStylePopup | sys::kStyleCaption;
+        gPendingProcedure = procedure;
+        gPendingDialog = true;
+        const sys::WindowHandle w = sys::CreateDialogFromTemplate(palette, parent, nullptr, 0, instance);
+        gPendingProcedure = nullptr;
+        gPendingDialog = false;
+        if (w == 0) return 0;
+        gPalettes[w].procedure = procedure;
+        gPalettes[w].dialog = true;
+        sys::SetWindowLongValue(w, sys::kLongId, paletteId);
+        return w;
+    }
+    // Without a template: an empty palette the caller fills.
+    gPendingProcedure = procedure;
     const sys::WindowHandle w = sys::CreateWindowWithClass(
         sys::kExStyleToolWindow, kPaletteClass, "", sys::kStylePopup | sys::kStyleCaption | sys::kStyleSysMenu,
         sys::kUseDefault, sys::kUseDefault, 200, 150, parent, 0, instance, nullptr);
+    gPendingProcedure = nullptr;
     if (w == 0) return 0;
     gPalettes[w].procedure = procedure;
     sys::SetWindowLongValue(w, sys::kLongId, paletteId);

@@ -29,8 +29,11 @@ constexpr std::uint16_t kUpdateLists = 8;
 bool RegisterPaletteClass(std::uintptr_t instance);
 void UnregisterPaletteClass(std::uintptr_t instance);
 // A palette window whose messages go to procedure (after the palette's own
-// handling); palettes are tool windows owned by parent. The template's
-// caption names the palette; paletteId is kept as the window's id.
+// handling); palettes are tool windows owned by parent. When the resource
+// chain has the template, the palette takes its caption, size and controls
+// and is a dialog: its procedure passes what it does not handle to
+// sys::DefaultDialogProcedure. Without one the palette is empty, for the
+// caller to fill. paletteId is kept as the window's id.
 sys::WindowHandle CreatePaletteWindow(std::uintptr_t instance, std::int32_t templateId, sys::WindowHandle parent,
                                       sys::WindowProcedure procedure, std::int32_t paletteId);
 // Turns a client rectangle into the palette's window rectangle.

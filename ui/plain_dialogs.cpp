@@ -172,3 +172,14 @@ void SetCustomControlProcedure(const char* className, sys::WindowProcedure proce
     for (auto& c : gCustomClasses)
         if (className && std::strcmp(c.name, className) == 0) c.procedure = procedure;
 }
+
+bool ReadDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out) {
+    if (out == nullptr) return false;
+    void* block = LoadDialogTemplate(templateId);
+    if (block == nullptr) return false;
+    const bool parsed = sys::ParseDialogTemplate(static_cast<const std::uint8_t*>(block),
+                                                 static_cast<std::size_t>(GetPointerSize(block)),
+                                                 *out) == sys::DialogTemplateError::kNone;
+    FreePointer(block);
+    return parsed;
+}

@@ -10,11 +10,14 @@
 
 #include "platform/fixed.h"
 #include "system/controls/dialog.h"
+#include "system/controls/dialog_template.h"
 
 // module: an open resource file to take the template from first (0: the chain);
 // owner 0: the active window. -1 when the template is missing or damaged.
 intptr_t RunModalDialog(std::int16_t module, sys::WindowHandle owner, sys::DialogProcedure procedure,
                         std::int16_t templateId, sys::LParam parameter);
+// Reads a dialog template of the resource chain; false when it is missing or malformed.
+bool ReadDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out);
 void SetDialogTextIfChanged(sys::WindowHandle dialog, std::int32_t item, const char* text);
 // At most 255 characters without control characters; a null buffer uses the
 // shared measurement text buffer. Answers the end of the text.

@@ -7,6 +7,7 @@
 #include "system/window/input.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/file_dialogs.h"
+#include "ui/plain_dialogs.h"
 
 namespace {
 
@@ -132,10 +133,10 @@ class FileDialogRunTest : public ListsFrameworkTest {};
 // the type from it.
 TEST_F(FileDialogRunTest, TheChosenTypeGivesTheNameItsSuffix) {
     sys::DialogTemplate page;
-    ASSERT_TRUE(LoadFileDialogTemplate(kOpenDialogTemplate, &page));
+    ASSERT_TRUE(ReadDialogTemplate(kOpenDialogTemplate, &page));
     ASSERT_EQ(page.items.size(), 1u);
     EXPECT_EQ(page.items[0].id, static_cast<std::uint32_t>(kOpenDialogVersionItem));
-    EXPECT_FALSE(LoadFileDialogTemplate(9999, &page));
+    EXPECT_FALSE(ReadDialogTemplate(9999, &page));
 
     FileTypeList list;
     AddFileTypeEntries(&list, {"Document;ZVD;zvd", "Template;ZVT;zvt"});

@@ -63,13 +63,11 @@ protected:
         sys::ResetWindowSystem();
         sys::UseManualClock(true);
         ASSERT_TRUE(sys::RegisterStandardControls());
-        static bool resources = false;
-        if (!resources) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-            FixtureFile() = OpenResourceFileOnVolume(UI_LISTS_FIXTURE, 0, kPermissionRead);
-            ASSERT_GT(FixtureFile(), 0);
-            resources = true;
-        }
+        // Fresh every time: other tests of the program close files of their own.
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        FixtureFile() = OpenResourceFileOnVolume(UI_LISTS_FIXTURE, 0, kPermissionRead);
+        ASSERT_GT(FixtureFile(), 0);
         Lists() = ListsWindow{};
         ClearPendingError();
         ASSERT_EQ(InitWindowDataTable(), 0u);

@@ -149,3 +149,53 @@ TEST_F(PaletteTest, TheActivePaletteTranslatesWithThePaletteTable) {
 }
 
 }  // namespace
+
+#include "system/controls/dialog.h"
+#include "tests/ui/lists/framework_fixture.h"
+
+namespace {
+
+sys::LResult TemplatePaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, sys::LParam lp) {
+    return sys::DefaultDialogProcedure(w, m, wp, lp);
+}
+
+class TemplatePaletteTest : public ListsFrameworkTest {};
+
+// A palette made from its template has the template's caption, size and
+// controls, and its controls take Tab like a dialog's while it is active.
+TEST_F(TemplatePaletteTest, APaletteTakesItsTemplatesControls) {
+    const sys::WindowHandle w = CreatePaletteWindow(0, 9105, 0, TemplatePaletteProc, 7);
+    ASSERT_NE(w, 0u);
+    EXPECT_EQ(sys::GetWindowClassName(w), kPaletteClass);
+    EXPECT_TRUE(IsFloatingPalette(w));
+    EXPECT_EQ(sys::GetWindowText(w), "Tools Palette");
+    EXPECT_EQ(sys::GetWindowLongValue(w, sys::kLongId), 7);
+    const sys::WindowHandle field = sys::GetDialogItem(w, 60), button = sys::GetDialogItem(w, 61);
+    ASSERT_NE(field, 0u);
+    ASSERT_NE(button, 0u);
+    EXPECT_EQ(sys::GetClientRect(w).Width(), sys::MapDialogRect(w, sys::Rect{0, 0, 90, 40}).Width());
+    // The frame rectangle around the client area is the window's.
+    const sys::Point origin = sys::ClientToScreen(w, {0, 0});
+    sys::Rect frame = sys::OffsetRect(sys::GetClientRect(w), origin.x, origin.y);
+    AdjustPaletteFrameRect(w, &frame);
+    EXPECT_EQ(frame, sys::GetWindowRect(w));
+
+    sys::ShowWindow(w, sys::kShowNormal);
+    sys::SetActiveWindow(w);
+    sys::SetFocusWindow(field);
+    sys::QueuedMessage tab{};
+    tab.window = field;
+    tab.message = sys::kMessageKeyDown;
+    tab.wParam = sys::kKeyTab;
+    EXPECT_TRUE(RouteModelessWindowMessage(tab));
+    EXPECT_EQ(sys::GetFocusWindow(), button);
+    sys::DestroyWindow(w);
+    EXPECT_FALSE(sys::IsDialogWindow(w));
+    // Without a template the palette is an empty one.
+    const sys::WindowHandle empty = CreatePaletteWindow(0, 9999, 0, TemplatePaletteProc, 8);
+    ASSERT_NE(empty, 0u);
+    EXPECT_TRUE(sys::GetChildWindows(empty).empty());
+    sys::DestroyWindow(empty);
+}
+
+}  // namespace
