@@ -184,6 +184,17 @@ void ApplyTextBoxToolDefaults(TextBoxRecord* box) {
     for (Fixed& outset : box->runaroundOutsets) outset = kFixedOne;
 }
 
+bool IsItemShown(const ItemRecord* item) {
+    if (!item) return false;
+    if (item->kind == kItemGroup) return true;
+    const bool marked = (item->flags & kItemFlagShowMode) != 0;
+    switch (CurrentDocument ? CurrentDocument->settings.showMode : 1) {
+    case 0: return !marked;
+    case 2: return marked;
+    default: return true;
+    }
+}
+
 std::uint8_t GetToolForItemShape(std::uint8_t kind, std::uint8_t shape) {
     const bool line = ShapeInMask(shape, kLineShapeMask);
     switch (kind) {

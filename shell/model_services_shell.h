@@ -63,6 +63,10 @@ void SetModuleCallbackHandler(ModuleCallbackHandler handler);
 using AlertHandler = bool (*)(std::int16_t alert, std::int16_t list, std::int16_t entry);
 bool AlertWithWarningIcon(std::int16_t alert, std::int16_t list, std::int16_t entry);
 void SetAlertHandler(AlertHandler handler);
+// Whether the item is drawn in the current document's show mode: groups
+// always; otherwise 0 shows the unmarked items, 1 all, 2 the marked ones
+// (flags bit 3).
+bool IsItemShown(const ItemRecord* item);
 // The current tool (0 Item, 1 Content, 2 Rotation, 30 and 31 linking).
 extern std::int16_t CurrentTool;
 // The modifier keys of the event record (4 Shift, 8 Control, 32 Alt).

@@ -1,0 +1,138 @@
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/paths/path_record.h"
+#include "model/group.h"
+#include "model/runaround.h"
+#include "model_fixture.h"
+
+namespace {
+
+class RunaroundTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+        left = GetPageEntry(spread, 0)->rect.left;
+    }
+    ItemRecord* Box(double x, double y, double w, double h) {
+        ItemRecord* item = AddBox(spread, kItemPlain, {Pt(y), left + Pt(x), Pt(y + h), left + Pt(x + w)});
+        item->runaroundType = kRunaroundItem;
+        return item;
+    }
+    static FixedRect PathBounds(const ShapeRegion& shape) {
+        FixedRect bounds{};
+        EXPECT_EQ(ShapeRegionKind(shape), kShapeRegionPath);
+        if (ShapeRegionKind(shape) == kShapeRegionPath) GetPathBounds(shape.handle, &bounds);
+        return bounds;
+    }
+    static void SetOutsets(ItemRecord* item, double top, double l, double bottom, double right) {
+        item->runaroundOutsets[0] = Pt(top);
+        item->runaroundOutsets[1] = Pt(l);
+        item->runaroundOutsets[2] = Pt(bottom);
+        item->runaroundOutsets[3] = Pt(right);
+        FreeRunaroundCache(item);
+    }
+    SpreadRecord* spread = nullptr;
+    Fixed left = 0;
+};
+
+TEST_F(RunaroundTest, NoRunaroundAndHiddenItemsGiveAnEmptyShape) {
+    ItemRecord* box = Box(10, 100, 50, 50);
+    box->runaroundType = kRunaroundNone;
+    ShapeRegion shape = MakeRunaroundShape(box, false, 0, kWantPath);
+    EXPECT_TRUE(IsShapeRegionEmpty(shape));
+    DisposeShapeRegion(&shape);
+    box->runaroundType = kRunaroundItem;
+    CurrentDocument->settings.showMode = 2;  // marked items only
+    shape = MakeRunaroundShape(box, false, 0, kWantPath);
+    EXPECT_TRUE(IsShapeRegionEmpty(shape));
+    DisposeShapeRegion(&shape);
+    CurrentDocument->settings.showMode = 0;
+    shape = MakeRunaroundShape(box, false, 0, kWantPath);
+    EXPECT_FALSE(IsShapeRegionEmpty(shape));
+    DisposeShapeRegion(&shape);
+}
+
+TEST_F(RunaroundTest, UnequalOutsetsGrowTheRectangleSideBySideAndEqualOnesGrowTheOutline) {
+    ItemRecord* box = Box(10, 100, 50, 50);
+    FixedRect rect;
+    GetItemShapeRect(box, &rect, false);
+    SetOutsets(box, 2, 4, 2, 4);
+    ShapeRegion shape = MakeRunaroundShape(box, false, 0, kWantPath);
+    const FixedRect grown = PathBounds(shape);
+    EXPECT_EQ(grown.bottom - grown.top, rect.bottom - rect.top + Pt(4));
+    EXPECT_EQ(grown.right - grown.left, rect.right - rect.left + Pt(8));
+    EXPECT_EQ(grown.left, rect.left - Pt(4));
+    DisposeShapeRegion(&shape);
+    SetOutsets(box, 3, 3, 3, 3);
+    Handle outline = MakeItemOutlinePath(box, 0, kOutlineTransformed, 0, false);
+    FixedRect plain;
+    GetPathBounds(outline, &plain);
+    FreeHandle(outline);
+    shape = MakeRunaroundShape(box, false, 0, kWantPath);
+    const FixedRect around = PathBounds(shape);
+    EXPECT_NEAR(around.left, plain.left - Pt(3), 64);
+    EXPECT_NEAR(around.bottom, plain.bottom + Pt(3), 64);
+    DisposeShapeRegion(&shape);
+    // As a region: the same area in whole points.
+    shape = MakeRunaroundShape(box, false, 0, kWantSystemRegion);
+    ASSERT_EQ(ShapeRegionKind(shape), kShapeRegionSystem);
+    ShortRect pixels{};
+    ASSERT_TRUE(GetShapeRegionBounds(shape, &pixels));
+    EXPECT_NEAR(pixels.right - pixels.left, (around.right - around.left) >> 16, 1);
+    DisposeShapeRegion(&shape);
+}
+
+TEST_F(RunaroundTest, ASecondRequestIsACopyOfTheCache) {
+    ItemRecord* box = Box(10, 100, 50, 50);
+    SetOutsets(box, 1, 1, 1, 1);
+    EXPECT_FALSE(HasCachedRunaround(box));
+    ShapeRegion first = MakeRunaroundShape(box, false, 0, kWantPath);
+    ASSERT_TRUE(HasCachedRunaround(box));
+    const Handle cached = HandleCachesOf(box)->runaroundPath;
+    ShapeRegion second = MakeRunaroundShape(box, false, 0, kWantPath);
+    EXPECT_EQ(HandleCachesOf(box)->runaroundPath, cached);  // not built again
+    EXPECT_NE(second.handle, cached);
+    EXPECT_NE(first.handle, second.handle);
+    EXPECT_TRUE(PathsHaveEqualPoints(first.handle, second.handle));
+    DisposeShapeRegion(&first);
+    DisposeShapeRegion(&second);
+    // A change of geometry frees the cache.
+    InvalidateItemCaches(box, kChangeAll);
+    FreeRunaroundCache(box);
+    EXPECT_FALSE(HasCachedRunaround(box));
+}
+
+TEST_F(RunaroundTest, AGroupRunsAroundItsMembersAndATableAroundItsFirstMember) {
+    ItemRecord* a = Box(10, 100, 50, 50);
+    ItemRecord* b = Box(200, 300, 50, 50);
+    SetOutsets(a, 2, 4, 2, 4);
+    SetOutsets(b, 2, 4, 2, 4);
+    GroupRecord* group = NewGroupItem(spread);
+    AddItemToGroup(a, false);
+    AddItemToGroup(b, false);
+    group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+    UpdateGroupGeometry(group);
+    SetCurrentItem(nullptr);
+    ShapeRegion ofA = MakeRunaroundShape(a, false, 0, kWantPath);
+    ShapeRegion ofB = MakeRunaroundShape(b, false, 0, kWantPath);
+    ShapeRegion all = MakeRunaroundShape(group, false, 0, kWantPath);
+    const FixedRect ra = PathBounds(ofA), rb = PathBounds(ofB), r = PathBounds(all);
+    EXPECT_EQ(r.left, ra.left);
+    EXPECT_EQ(r.top, ra.top);
+    EXPECT_EQ(r.right, rb.right);
+    EXPECT_EQ(r.bottom, rb.bottom);
+    DisposeShapeRegion(&all);
+    group->itemFlags |= kItemTableFlag;
+    all = MakeRunaroundShape(group, false, 0, kWantPath);
+    const FixedRect table = PathBounds(all);
+    EXPECT_EQ(table.left, ra.left);
+    EXPECT_EQ(table.right, ra.right);
+    DisposeShapeRegion(&all);
+    DisposeShapeRegion(&ofA);
+    DisposeShapeRegion(&ofB);
+    ExpectConsistent();
+}
+
+}  // namespace
