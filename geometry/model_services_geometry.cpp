@@ -1,12 +1,12 @@
 // Stand-in item geometry for the document model: boxes are rectangles
 // rotated about their centre, lines are segments, groups the union of their
-// members. Own-path shapes have no bounds here until the path engine reads
-// their paths.
+// members. Own-path shapes are the rectangle of their path's bounds.
 #include "geometry/model_services_geometry.h"
 
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/paths/path_record.h"
 #include "model/item_list.h"
 
 namespace {
@@ -23,6 +23,14 @@ bool IsBoxLike(const ItemRecord* item) {
     return item->kind == kItemSpread || item->kind == kItemGroup || ShapeInMask(item->shape, kBoxShapeMask);
 }
 
+// The rectangle that stands for an item's own path: its path's bounds.
+bool PathBox(const ItemRecord* item, FixedRect* out) {
+    if (!ShapeInMask(item->shape, kOwnPathShapeMask) || item->kind == kItemGroup || item->kind == kItemSpread) return false;
+    if (item->geometry.path == kNoHandle || ValidatePathRecord(item->geometry.path) != 0) return false;
+    GetPathBounds(item->geometry.path, out);
+    return out->left <= out->right && out->top <= out->bottom;
+}
+
 // The outline's corners: four for a box, two for a straight line.
 int OutlineCorners(const ItemRecord* item, Corner out[4]) {
     if (ShapeInMask(item->shape, kStraightLineMask)) {
@@ -30,8 +38,10 @@ int OutlineCorners(const ItemRecord* item, Corner out[4]) {
         out[1] = {ToDouble(item->geometry.ends[1].h), ToDouble(item->geometry.ends[1].v)};
         return 2;
     }
-    if (!IsBoxLike(item)) return 0;
-    const FixedRect& box = item->geometry.box;
+    FixedRect pathBox;
+    const bool ownPath = PathBox(item, &pathBox);
+    if (!IsBoxLike(item) && !ownPath) return 0;
+    const FixedRect& box = ownPath ? pathBox : item->geometry.box;
     out[0] = {ToDouble(box.left), ToDouble(box.top)};
     out[1] = {ToDouble(box.right), ToDouble(box.top)};
     out[2] = {ToDouble(box.right), ToDouble(box.bottom)};
@@ -93,6 +103,8 @@ void GetModelItemShapeRect(const ItemRecord* item, FixedRect* out, bool outer) {
         *out = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
     } else if (IsBoxLike(item)) {
         *out = item->geometry.box;
+    } else if (!PathBox(item, out)) {
+        *out = {0, 0, 0, 0};
     }
     if (outer && item->frameWidth > 0 && item->kind != kItemSpread) {
         const Fixed half = item->frameWidth / 2;
@@ -153,6 +165,8 @@ void OffsetItemGeometry(ItemRecord* item, Fixed dh, Fixed dv, bool recurse) {
         }
     } else if (IsBoxLike(item)) {
         OffsetFixedRect(item->geometry.box, dh, dv);
+    } else if (FixedRect box; PathBox(item, &box)) {
+        PathTranslate(item->geometry.path, dh, dv);
     }
     if (recurse) {
         if (GroupRecord* group = AsGroup(item)) {

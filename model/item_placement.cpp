@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -36,7 +39,54 @@ void MinimumInnerSize(ItemRecord* item, Fixed* width, Fixed* height) {
     *height = std::max<Fixed>(0, *height - 2 * item->frameWidth);
 }
 
+constexpr Fixed kCoordinateLimit = 3276 * kFixedOne;
+
+bool OwnPathWithPoints(const ItemRecord* item) {
+    return ShapeInMask(item->shape, kOwnPathShapeMask) && item->geometry.path != kNoHandle &&
+           PathData(item->geometry.path) != nullptr;
+}
+
+// Some point of the path that the test would look at is not selected: only
+// the points being moved are tested then.
+bool PathHasUnselectedPoints(Handle path) {
+    for (std::int16_t s = 0; s < PathData(path)->subPathCount; s++) {
+        const SubPathRecord* sub = PathSubPath(path, s);
+        if (!(sub->flags & kSubPathHasFlags)) return false;
+        std::int32_t anchors = SubPathAnchorCount(sub);
+        if (IsSubPathClosed(sub) && anchors > 1) anchors--;
+        for (std::int32_t i = 0; i < anchors; i++) {
+            if (!(PathGetPointFlags(path, s, static_cast<std::int16_t>(i)) & kSelectedPointFlag)) return true;
+        }
+    }
+    return false;
+}
+
+// The item's shape as a path region in page coordinates (inset > 0 inwards).
+ShapeRegion OutlineShape(ItemRecord* item, Fixed inset) {
+    Handle path = item->kind == kItemGroup ? MakeItemOutlineWithMembers(item, inset, 0)
+                                           : MakeItemOutlinePath(item, inset, kOutlineTransformed, 0, false);
+    return path != kNoHandle ? ShapeRegion{kShapeRegionPath, 0, path} : ShapeRegion{};
+}
+
+bool OutlineHasNoArea(const ShapeRegion& shape) {
+    if (ShapeRegionKind(shape) == kShapeRegionNone || IsShapeRegionEmpty(shape)) return true;
+    FixedRect bounds;
+    GetPathBounds(shape.handle, &bounds);
+    return bounds.right <= bounds.left || bounds.bottom <= bounds.top;
+}
+
 }  // namespace
+
+bool IsPathPointTested(Handle path, std::int16_t subPath, std::int16_t pointIndex) {
+    const SubPathRecord* sub = PathSubPath(path, subPath);
+    if (!sub) return false;
+    if (PathGetPointFlags(path, subPath, pointIndex) & kSelectedPointFlag) return true;
+    const std::int32_t anchors = SubPathAnchorCount(sub);
+    const std::int32_t next = pointIndex + 1 < anchors ? pointIndex + 1 : (IsSubPathClosed(sub) ? 0 : -1);
+    if (next < 0) return false;
+    const std::uint8_t flags = PathGetPointFlags(path, subPath, static_cast<std::int16_t>(next));
+    return (flags & kSelectedPointFlag) && (flags & (kSmoothPointFlag | kSymmetricalPointFlag));
+}
 
 bool IsSimpleLineOrRect(const ItemRecord* item) {
     if (!item) return false;
@@ -72,6 +122,10 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
         check->membersShapeTest = check->simpleItem ? 0 : 1;
     }
     check->minimumSizeTest = mode == kPlacementResize && !ShapeInMask(item->shape, kLineShapeMask) ? 1 : 0;
+    check->pointTest = mode == kPlacementReshape && OwnPathWithPoints(item) &&
+                               PathHasUnselectedPoints(item->geometry.path)
+                           ? 1
+                           : 0;
     if (container->kind == kItemSpread) {
         check->limitRect = container->geometry.box;
         // An item may overhang the pasteboard while 10 pt of it stays on it.
@@ -102,6 +156,44 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
         if (!any) check->membersRectTest = check->membersShapeTest = 0;
     }
     if (check->minimumSizeTest) MinimumInnerSize(item, &check->minimumWidth, &check->minimumHeight);
+    if (check->shapeTest) {
+        // Everything of the coordinate square that lies outside the
+        // container's inner shape.
+        ShapeRegion square = NewFixedRectShapeRegion({-kCoordinateLimit, -kCoordinateLimit, kCoordinateLimit, kCoordinateLimit},
+                                                     kWantPath);
+        ShapeRegion inner = OutlineShape(container, container->frameWidth);
+        ShapeRegion outside = NewShapeRegion(kWantPath);
+        if (ShapeRegionKind(square) && ShapeRegionKind(inner) && ShapeRegionKind(outside)) {
+            ShapeRegionSubtract(&square, &inner, &outside);
+            check->outsideRegion = outside;
+        } else {
+            DisposeShapeRegion(&outside);
+            check->shapeTest = 0;
+            check->rectTest = 1;  // judged by its rectangle when the shapes cannot be made
+        }
+        DisposeShapeRegion(&square);
+        DisposeShapeRegion(&inner);
+    }
+    if (check->membersShapeTest) {
+        ShapeRegion total{};
+        for (std::int16_t i = 1; i < parent->memberCount; i++) {
+            ItemRecord* member = GetGroupMember(parent, i);
+            if (!member) continue;
+            ShapeRegion part = OutlineShape(member, 0);
+            if (!ShapeRegionKind(part)) continue;
+            if (!ShapeRegionKind(total)) {
+                total = part;
+                continue;
+            }
+            ShapeRegion joined = NewShapeRegion(kWantPath);
+            ShapeRegionUnion(&total, &part, &joined);
+            DisposeShapeRegion(&total);
+            DisposeShapeRegion(&part);
+            total = joined;
+        }
+        check->membersShape = total;
+        if (!ShapeRegionKind(total)) check->membersShapeTest = 0;
+    }
 }
 
 std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool checkLines) {
@@ -147,16 +239,58 @@ std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool c
         if (inner.right - inner.left < check->minimumWidth) result = Refusal(kMessageValueAtLeast, kSideRight);
         else if (inner.bottom - inner.top < check->minimumHeight) result = Refusal(kMessageValueAtLeast, kSideBottom);
     }
-    if (result == 0 && (check->rectTest || check->shapeTest)) {
-        // Containers that are not plain rectangles are judged by their
-        // rectangle until shape regions exist.
+    const bool pointEditing = (item->itemFlags & kItemBusy) != 0;
+    if (result == 0 && checkLines && ShapeInMask(item->shape, kOwnPathShapeMask) && !pointEditing &&
+        CurrentDocument && CurrentDocument->settings.documentVersion > 9) {
+        ShapeRegion outline = OutlineShape(item, 0);
+        if (OutlineHasNoArea(outline)) result = Refusal(kMessageBoxTooSmall, 0);
+        DisposeShapeRegion(&outline);
+    }
+    if (result == 0 && check->shapeTest && ShapeRegionKind(check->outsideRegion)) {
+        if (pointEditing || ShapeRegionIntersectsFixedRect(bounds, check->outsideRegion)) {
+            if (check->simpleItem) {
+                result = Refusal(outside, 0);
+            } else if ((check->pointTest || pointEditing) && OwnPathWithPoints(item)) {
+                // Only the points being moved can have left the container.
+                Handle path = item->geometry.path;
+                const TransformRecord* transform = IsItemTransformed(item) ? GetItemTransform(item) : nullptr;
+                for (std::int16_t sp = 0; result == 0 && sp < PathData(path)->subPathCount; sp++) {
+                    const SubPathRecord* sub = PathSubPath(path, sp);
+                    for (std::int32_t i = 0; result == 0 && i < SubPathAnchorCount(sub); i++) {
+                        if (!IsPathPointTested(path, sp, static_cast<std::int16_t>(i))) continue;
+                        FixedPoint point = PathGetPoint(path, sp, static_cast<std::int16_t>(i));
+                        if (transform) point = TransformPoint(point.v, point.h, transform);
+                        if (ShapeRegionContainsPoint(point.v, point.h, check->outsideRegion)) result = Refusal(outside, 0);
+                    }
+                }
+            } else {
+                ShapeRegion shape = OutlineShape(item, 0);
+                if (ShapeRegionKind(shape) && ShapeRegionIntersect(&shape, &check->outsideRegion, nullptr)) {
+                    result = Refusal(outside, 0);
+                }
+                DisposeShapeRegion(&shape);
+            }
+        }
+    }
+    if (result == 0 && check->rectTest) {
         const FixedRect& limit = check->limitRect;
         if (bounds.left < limit.left) result = Refusal(outside, kSideLeft);
         if (bounds.right > limit.right) result = Refusal(outside, kSideRight);
         if (bounds.top < limit.top) result = Refusal(outside, kSideTop);
         if (bounds.bottom > limit.bottom) result = Refusal(outside, kSideBottom);
     }
-    if (result == 0 && (check->membersRectTest || check->membersShapeTest)) {
+    if (result == 0 && check->membersShapeTest) {
+        // The constrained items' shapes must lie wholly inside the box's inner shape.
+        ShapeRegion inner = OutlineShape(item, item->frameWidth);
+        ShapeRegion left = NewShapeRegion(kWantPath);
+        if (ShapeRegionKind(inner) && ShapeRegionKind(left) &&
+            ShapeRegionSubtract(&check->membersShape, &inner, &left) && !IsShapeRegionEmpty(left)) {
+            result = Refusal(kMessageMustContainConstrained, 0);
+        }
+        DisposeShapeRegion(&inner);
+        DisposeShapeRegion(&left);
+    }
+    if (result == 0 && check->membersRectTest) {
         const FixedRect inner = InnerRect(item);
         const FixedRect& members = check->membersRect;
         if (members.left < inner.left) result = Refusal(kMessageMustContainConstrained, kSideLeft);
@@ -168,5 +302,8 @@ std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool c
 }
 
 void EndPlacementCheck(PlacementCheck* check) {
-    if (check) check->container = nullptr;
+    if (!check) return;
+    DisposeShapeRegion(&check->outsideRegion);
+    DisposeShapeRegion(&check->membersShape);
+    check->container = nullptr;
 }

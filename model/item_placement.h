@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 
@@ -35,6 +36,8 @@ struct PlacementCheck {
     FixedRect membersRect;
     Fixed minimumWidth;
     Fixed minimumHeight;
+    ShapeRegion outsideRegion;  // the coordinate square less the container's inner shape
+    ShapeRegion membersShape;   // the union of the constrained items' shapes
     ItemRecord* container;   // the spread or the constraining box
     ItemRecord* base;
 };
@@ -45,5 +48,8 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
 std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool checkLines);
 void EndPlacementCheck(PlacementCheck* check);
 bool IsSimpleLineOrRect(const ItemRecord* item);
+// A point the shape test looks at: it is selected, or the next point is a
+// selected smooth or symmetrical point (whose control points it moves).
+bool IsPathPointTested(Handle path, std::int16_t subPath, std::int16_t pointIndex);
 inline std::uint8_t PlacementMessage(std::uint16_t result) { return static_cast<std::uint8_t>(result & 0xFF); }
 inline std::uint8_t PlacementSide(std::uint16_t result) { return static_cast<std::uint8_t>(result >> 8); }

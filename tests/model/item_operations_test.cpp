@@ -1,5 +1,7 @@
 #include "editing/model_services_editing.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_delete.h"
 #include "model/item_handles.h"
@@ -872,6 +874,87 @@ TEST_F(ItemOperationsTest, TransformingAGroupTransformsEachMemberAndRemakesTheGr
     FixedRect bounds;
     GetModelItemShapeRect(group, &bounds, false);
     EXPECT_LE(bounds.left, a->geometry.box.left);
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// --- Placement against shapes --------------------------------------------------
+
+class ShapedPlacementTest : public ItemOperationsTest {
+protected:
+    // An oval 100 pt across that constrains the item.
+    ItemRecord* OvalAround(ItemRecord* item) {
+        ItemRecord* oval = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100), item);
+        oval->shape = kShapeOval;
+        GroupRecord* group = Group({item, oval});
+        ToggleGroupConstraint(group);
+        EXPECT_EQ(GetConstrainingBox(item), oval);
+        return oval;
+    }
+    static std::uint16_t Judge(ItemRecord* item, std::uint8_t mode, bool checkLines = false) {
+        PlacementCheck check;
+        BeginPlacementCheck(item, mode, &check, nullptr);
+        const std::uint16_t result = CheckItemPlacement(item, &check, checkLines);
+        EndPlacementCheck(&check);
+        return result;
+    }
+};
+
+TEST_F(ShapedPlacementTest, AnItemInAnOvalIsJudgedByTheOvalNotItsRectangle) {
+    ItemRecord* inner = AddBox(spread, kItemPlain, OnPage(45, 145, 10, 10));
+    ItemRecord* oval = OvalAround(inner);
+    EXPECT_EQ(Judge(inner, kPlacementMove), 0);
+    // In the oval's corner: inside its rectangle, outside the oval.
+    OffsetItem(inner, Pt(-40), Pt(-40), false);
+    EXPECT_EQ(PlacementMessage(Judge(inner, kPlacementMove)), kMessageOutsideConstrainingBox);
+    OffsetItem(inner, Pt(75), Pt(40), false);  // right of the centre, still inside
+    EXPECT_EQ(Judge(inner, kPlacementMove), 0);
+    // The oval shrunk from the right no longer holds it.
+    oval->geometry.box.right = oval->geometry.box.left + Pt(70);
+    InvalidateItemCaches(oval, 0x81FF);
+    EXPECT_EQ(PlacementMessage(Judge(oval, kPlacementResize)), kMessageMustContainConstrained);
+    ExpectConsistent();
+}
+
+TEST_F(ShapedPlacementTest, AShapeWithoutAreaIsTooSmall) {
+    ItemRecord* flat = AddBox(spread, kItemPlain, OnPage(10, 100, 50, 50));
+    flat->shape = kShapePathBox;
+    // A closed polygon whose points all lie on one line.
+    flat->geometry.path = NewPolygonPath(4);
+    ASSERT_NE(flat->geometry.path, kNoHandle);
+    const double xs[4] = {10, 30, 60, 10};
+    for (std::int16_t i = 0; i < 4; i++) PathSetPoint(flat->geometry.path, 0, i, Pt(100), pageLeft + Pt(xs[i]));
+    UpdatePathBounds(flat->geometry.path);
+    EXPECT_EQ(Judge(flat, kPlacementReshape, true), kMessageBoxTooSmall);
+    EXPECT_EQ(Judge(flat, kPlacementReshape, false), 0);
+    DisposeItemPath(flat);
+    flat->geometry.path = NewRectPath({Pt(100), pageLeft + Pt(10), Pt(150), pageLeft + Pt(60)});
+    EXPECT_EQ(Judge(flat, kPlacementReshape, true), 0);
+    ExpectConsistent();
+}
+
+TEST_F(ShapedPlacementTest, WhileReshapingOnlyThePointsBeingMovedAreTested) {
+    ItemRecord* shape = AddBox(spread, kItemPlain, OnPage(40, 140, 20, 20));
+    shape->shape = kShapePathBox;
+    shape->geometry.path = NewRectPath(OnPage(40, 140, 20, 20));
+    ASSERT_NE(shape->geometry.path, kNoHandle);
+    DerivePointTypes(shape->geometry.path, true);
+    OvalAround(shape);
+    Handle path = shape->geometry.path;
+    const FixedPoint first = PathGetPoint(path, 0, 0);
+    // The selected point dragged into the oval's corner fails.
+    PathSetPointFlags(path, 0, 0, kSelectedPointFlag, kPointFlagsSet);
+    PathSetPoint(path, 0, 0, Pt(103), pageLeft + Pt(3));
+    InvalidatePathCache(path, -1);
+    EXPECT_EQ(PlacementMessage(Judge(shape, kPlacementReshape)), kMessageOutsideConstrainingBox);
+    EXPECT_TRUE(IsPathPointTested(path, 0, 0));
+    EXPECT_FALSE(IsPathPointTested(path, 0, 2));
+    PathSetPoint(path, 0, 0, first.v, first.h);
+    InvalidatePathCache(path, -1);
+    EXPECT_EQ(Judge(shape, kPlacementReshape), 0);
     ExpectConsistent();
 }
 
