@@ -1,14 +1,12 @@
 #include "geometry/regions/shape_region.h"
 
+#include "geometry/items/item_services.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/polygon_regions.h"
 #include "geometry/regions/region_transform.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
-
-// Path outset and inset, from the stroking code.
-std::int16_t PathOffset(Handle path, Fixed distance, bool exact, std::int16_t joinStyle, bool keepOuterOnly);
 
 namespace {
 
@@ -18,6 +16,13 @@ std::int16_t RoundToPixel(Fixed value) { return std::int16_t((static_cast<std::i
 
 ShapeRegion Made(std::uint16_t kind, std::uint32_t handle) {
     return handle ? ShapeRegion{kind, 0, handle} : ShapeRegion{};
+}
+
+// Paths are offset with join style 0; distances within the 17-unit
+// tolerance of the set operations leave them as they are.
+void InsetPath(Handle path, Fixed distance) {
+    if (distance > -17 && distance < 17) return;
+    OffsetItemPath(path, distance, 0);
 }
 
 OffscreenBuffer* MaskRecord(const ShapeRegion& shape) { return DerefHandleAs<OffscreenBuffer>(shape.handle); }
@@ -271,16 +276,16 @@ void ShapeRegionOffset(const ShapeRegion& shape, std::int16_t dh, std::int16_t d
     }
 }
 
-void ShapeRegionInset(const ShapeRegion& shape, std::int16_t distance, std::uint16_t options) {
+void ShapeRegionInset(const ShapeRegion& shape, std::int16_t distance, std::uint16_t /*exact*/) {
     if (ShapeRegionKind(shape) == kShapeRegionPath)
-        PathOffset(shape.handle, IntToFixed(distance), options != 0, 0, false);
+        InsetPath(shape.handle, IntToFixed(distance));
     else if (ShapeRegionKind(shape) == kShapeRegionSystem)
         InsetRegion(shape.handle, distance, distance);
 }
 
-void ShapeRegionInsetFixed(const ShapeRegion& shape, Fixed distance, std::uint16_t options) {
+void ShapeRegionInsetFixed(const ShapeRegion& shape, Fixed distance, std::uint16_t /*exact*/) {
     if (ShapeRegionKind(shape) == kShapeRegionPath) {
-        PathOffset(shape.handle, distance, options != 0, 0, false);
+        InsetPath(shape.handle, distance);
     } else if (ShapeRegionKind(shape) == kShapeRegionSystem) {
         const std::int16_t d = RoundToPixel(distance);
         InsetRegion(shape.handle, d, d);

@@ -1,0 +1,64 @@
+#include "geometry/regions/item_region_services.h"
+
+#include "editing/dash_stripe.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "model/document.h"
+#include "ui/framework_errors.h"
+
+namespace {
+
+constexpr std::uint16_t kItemHiddenInGroup = 0x0010;
+
+bool ShownInShowMode(const ItemRecord* item) {
+    if (!item) return false;
+    if (item->kind == kItemSpread) return true;
+    if ((item->itemFlags & kItemTableFlag) && (item->itemFlags & kItemHiddenInGroup)) return false;
+    if (!CurrentDocument) return true;
+    const std::uint8_t mode = CurrentDocument->settings.showMode;
+    const bool marked = item->flags & kItemFlagShowMode;
+    return mode == 1 || (mode == 0 ? !marked : marked);
+}
+
+// Until the frame editor says: frames of another kind, and dashed or
+// striped styles, need the extended drawing.
+bool StyledFrame(const ItemRecord* item) {
+    if (item->frameWidth == 0) return false;
+    if (item->frameKind != 0) return true;
+    DashStyleRecord style;
+    return GetItemStyleRecord(item, &style) && style.count > 1;
+}
+
+ShapeRegion NoPictureArea(ItemRecord*, std::uint16_t) { return {}; }
+PictureCacheState NoPictureCache(ItemRecord*) { return {}; }
+void PictureRectIsContentRect(ItemRecord* box, ShortRect* out) { GetBoxContentScreenRect(box, out, false); }
+
+// Modules answer callback 376 with the area of the frames they draw.
+struct ModuleFrameRecord {
+    ItemRecord* item;
+    std::uint16_t kindFlags;
+    ShapeRegion area;
+};
+ShapeRegion AskModulesForFrame(ItemRecord* item, std::uint16_t kindFlags) {
+    ModuleFrameRecord record{item, kindFlags, {}};
+    return DispatchModuleCallback(376, &record) ? record.area : ShapeRegion{};
+}
+
+ShapeRegion DrawRectShape(std::uint16_t kindFlags) {
+    FixedRect page;
+    if (!GetItemGeometryHooks().docDrawRect || !GetItemGeometryHooks().docDrawRect(&page)) return NewShapeRegion(kindFlags);
+    ShortRect view;
+    ItemRectToView(page, &view);
+    return NewRectShapeRegion(view, kindFlags);
+}
+
+std::uint8_t NoViewOptions() { return 0; }
+
+ItemRegionServices gServices = {ShownInShowMode, nullptr,      StyledFrame,
+                                NoPictureArea,   NoPictureCache,        PictureRectIsContentRect,
+                                AskModulesForFrame, DrawRectShape,      NoViewOptions};
+
+}  // namespace
+
+ItemRegionServices& GetItemRegionServices() { return gServices; }

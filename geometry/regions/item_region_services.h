@@ -1,0 +1,40 @@
+// What the item-region walks need of neighbouring subsystems: whether an item
+// is shown in the current show mode, runaround areas, frames that need the
+// extended drawing, a picture box's visible area and rendered cache, frames
+// drawn by plug-in modules and the view's drawing area. Each entry has a
+// least working default here; its owner installs the real one when it is
+// built.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/regions/shape_region.h"
+#include "model/item.h"
+
+// The rendered picture cache of a picture box, as the coverage tests read it.
+struct PictureCacheState {
+    bool present;
+    bool coversWhenSimplified;  // its flag byte has bit 0x01 set
+    ShapeRegion mask;           // in the cache's pixels; kind 0 when it holds none
+    ShortRect bounds;
+};
+
+struct ItemRegionServices {
+    bool (*isItemShown)(const ItemRecord* item);
+    // The runaround area (a new value owned by the caller); without one, the
+    // item's outline grown by its first outset.
+    ShapeRegion (*makeRunaroundShape)(ItemRecord* item, bool atViewScale, std::int16_t mode, std::uint16_t kindFlags);
+    bool (*isFrameComplex)(const ItemRecord* item);
+    // The picture's visible area at the view scale, owned by the box's caches.
+    ShapeRegion (*getPictureClipArea)(ItemRecord* box, std::uint16_t kindFlags);
+    PictureCacheState (*getPictureCache)(ItemRecord* box);
+    void (*getPictureScreenRect)(ItemRecord* box, ShortRect* out);
+    // The area of a frame drawn by a plug-in module (a new value).
+    ShapeRegion (*moduleFrameArea)(ItemRecord* item, std::uint16_t kindFlags);
+    // The drawable part of the view as a new value.
+    ShapeRegion (*makeDrawRectShape)(std::uint16_t kindFlags);
+    // The current document's view option byte: 0x40 the background outset is
+    // shown, 0x02 all pictures are simplified.
+    std::uint8_t (*documentViewOptions)();
+};
+ItemRegionServices& GetItemRegionServices();
