@@ -219,6 +219,23 @@ TEST_F(ShapeRegions, ScalingKeepsTheViewOriginInPlace) {
     EXPECT_EQ(b, (FixedRect{Pt(1), Pt(1), Pt(25), Pt(13)}));
 }
 
+TEST_F(ShapeRegions, InsetShrinksRegionsAndPathsBeyondTheTolerance) {
+    ShapeRegion* region = Region(0, 0, 20, 10);
+    ShapeRegionInset(*region, 2, 0);
+    EXPECT_EQ(BoxOf(region->handle), (ShortRect{2, 2, 18, 8}));
+    ShapeRegionInsetFixed(*region, -kFixedOne - 0x4000, 0);  // rounds to one pixel out
+    EXPECT_EQ(BoxOf(region->handle), (ShortRect{1, 1, 19, 9}));
+    ShapeRegion* path = Path(NewRectPath(FixedRect{0, 0, Pt(10), Pt(20)}));
+    const std::vector<std::uint8_t> before = PathBytes(path->handle);
+    ShapeRegionInset(*path, 0, 0);
+    ShapeRegionInsetFixed(*path, 16, 0);
+    EXPECT_EQ(PathBytes(path->handle), before);
+    ShapeRegionInset(*path, 2, 0);
+    ShortRect b{};
+    GetShapeRegionBounds(*path, &b);
+    EXPECT_EQ(b, (ShortRect{2, 2, 18, 8}));
+}
+
 TEST_F(ShapeRegions, OffsetMovesAMaskWithoutTouchingItsPixels) {
     ShapeRegion mask = Keep(NewRectShapeRegion(ShortRect{0, 0, 16, 4}, kWantMask));
     ShapeRegionOffset(mask, 10, -3);
