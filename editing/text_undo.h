@@ -53,7 +53,8 @@ struct UndoStateRecord {
 };
 extern UndoStateRecord UndoState;
 // Characters typed before and after the insertion point in the current
-// typing run that still stand; text insertion raises them.
+// typing run that still stand: the keystroke handler raises the first for
+// every typed character, deletions lower them, a new undo state clears them.
 extern std::int32_t TypedBefore;
 extern std::int32_t TypedAfter;
 

@@ -795,8 +795,11 @@ bool DeleteTextAndPlaceCaret(Handle story, std::int32_t start, std::int32_t end,
         if (DeleteStoryRange(story, start, end) != 0) return true;
     }
     std::int32_t caret = start;
-    if (keepMarkers && ReinsertSavedMarkers(story, start, false) > 0)
+    if (keepMarkers && ReinsertSavedMarkers(story, start, false) > 0) {
         caret = FindSpecialRunBoundary(story, start, 1, kGroupClosing);
+        // The markers the caret passes count as typed, so that undoing the typing takes them along.
+        TypedBefore += caret - start;
+    }
     if (keepMarkers) FreeSavedMarkers();
     SetStorySelection(story, caret, caret);
     UpdateInsertionParaFormat(story);

@@ -78,6 +78,7 @@ TEST_F(SpecialDeletionTest, MarkersWithDataComeBackWholeInTheirOrder) {
     EXPECT_EQ(format.attributes.size, Pt(7)) << "the data keeps its attributes";
     EXPECT_EQ(FindGroupEnd(story, 1), 4);
     EXPECT_EQ(DerefStory(story)->selectionStart, 4) << "after both closing markers";
+    EXPECT_EQ(TypedBefore, 4) << "the markers passed count as typed";
     ExpectSound(story);
 }
 
