@@ -60,7 +60,7 @@ bool CopyIntoUndoHolder(Handle story, std::int32_t start, std::int32_t end, bool
     if (!holder) return false;
     if (!CheckScratchSpace(-(end - start))) return false;
     const std::int32_t at = before ? 0 : DerefStory(holder)->length;
-    return InsertStoryRange(holder, at, story, start, end, false) == 0;
+    return InsertStoryRangeInBox(GetHolderTextBox(kUndoTextHolder), at, story, start, end, false) == 0;
 }
 
 // More context for a typing run that deletes beyond what the holder keeps.
@@ -92,7 +92,7 @@ void RecordTypingContext(Handle story) {
     UndoState.deletedBefore = UndoState.deletedAfter = 0;
     UndoState.paragraphRuns = 0;
     const Handle holder = GetHolderStory(kUndoTextHolder);
-    if (holder && ClearStory(holder) == 0) CopyIntoUndoHolder(story, contextStart, contextEnd, false);
+    if (holder && ClearStoryWithItems(holder) == 0) CopyIntoUndoHolder(story, contextStart, contextEnd, false);
 }
 
 // The range a format save or restore works on.
@@ -292,7 +292,7 @@ bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
 void SaveTextFormatsForUndo(std::int16_t mode) {
     const Handle story = CurrentStory();
     const Handle holder = FormatHolder();
-    if (!DerefStory(story) || !holder || ClearStory(holder) != 0) return;
+    if (!DerefStory(story) || !holder || ClearStoryWithItems(holder) != 0) return;
     std::int32_t start = 0, end = 0;
     FormatRange(story, mode, &start, &end);
     if (mode != 1) SaveCharFormats(story, holder, start, end);

@@ -182,7 +182,55 @@ ItemRecord* DuplicateAnchoredItem(std::int16_t, ItemRecord* item, std::int16_t t
     return copy;
 }
 
-std::int16_t CopyStoryIntoBox(std::int16_t sourceSlot, TextBoxRecord* sourceBox, std::int16_t targetSlot,
+namespace {
+
+// Each anchor copied into [targetStart, targetStart + length) of the box's
+// story from sourceStart on gets a copy of the source's item under a new id.
+std::int16_t CopyAnchoredItemsOfRange(Handle source, TextBoxRecord* sourceBox, std::int32_t sourceStart,
+                                      TextBoxRecord* targetBox, std::int32_t targetStart, std::int32_t length) {
+    const Handle target = GetBoxStory(targetBox);
+    std::int16_t error = 0;
+    const std::int32_t end = targetStart + length;
+    for (std::int32_t at = targetStart; at < end;) {
+        std::uint32_t word = 0;
+        if (!FindSpecialRun(target, &at, 1, kSpecialAnchor, &word, end)) break;
+        const std::int32_t from = sourceStart + (at - targetStart);
+        ItemRecord* item = sourceBox ? FindAnchoredItemAt(source, from, sourceBox) : nullptr;
+        if (!item) item = FindStoryAnchoredItem(source, from);
+        ItemRecord* duplicate =
+            item ? DuplicateAnchoredItem(GetStoryDocument(source), item, GetStoryDocument(target), targetBox) : nullptr;
+        if (item && !duplicate) error = kMemoryFull;
+        // An anchor without an item keeps no id that could name another item of the target.
+        SetAnchorIdAt(target, at, duplicate ? duplicate->anchorId : 0);
+        at = std::max(at + 1, FindGroupEnd(target, at));
+    }
+    return error;
+}
+
+}  // namespace
+
+std::int16_t InsertStoryRangeInBox(TextBoxRecord* targetBox, std::int32_t offset, Handle source, std::int32_t start,
+                                   std::int32_t end, bool wholeLast) {
+    const Handle target = GetBoxStory(targetBox);
+    const StoryRecord* s = DerefStory(source);
+    if (!target || !s) return kTextErrorBadArgument;
+    start = std::clamp(start, 0, s->length);
+    end = std::clamp(end, start, s->length);
+    const std::int16_t error = InsertStoryRange(target, offset, source, start, end, wholeLast);
+    if (error) return error;
+    return CopyAnchoredItemsOfRange(source, nullptr, start, targetBox, offset, end - start);
+}
+
+std::int16_t ClearStoryWithItems(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return kTextErrorBadArgument;
+    std::int32_t end = s->length;
+    if (RemoveSpecialRunsInRange(story, 0, &end, false, true)) return kMemoryFull;
+    return ClearStory(story);
+}
+
+// The source's document is the one its story belongs to; the slot is taken for the callers' sake.
+std::int16_t CopyStoryIntoBox(std::int16_t, TextBoxRecord* sourceBox, std::int16_t targetSlot,
                               TextBoxRecord* targetBox) {
     const Handle source = GetBoxStory(sourceBox);
     const StoryRecord* s = DerefStory(source);
@@ -215,17 +263,7 @@ std::int16_t CopyStoryIntoBox(std::int16_t sourceSlot, TextBoxRecord* sourceBox,
         DisposeStory(targetBox->content);
     targetBox->content = copy;
     // Each anchored item gets a copy of its own, under a new id.
-    const std::int32_t length = DerefStory(copy)->length;
-    for (std::int32_t at = 0; at < length;) {
-        std::uint32_t word = 0;
-        if (!FindSpecialRun(copy, &at, 1, kSpecialAnchor, &word, length)) break;
-        ItemRecord* item = FindAnchoredItemAt(source, at, sourceBox);
-        ItemRecord* duplicate = item ? DuplicateAnchoredItem(sourceSlot, item, targetSlot, targetBox) : nullptr;
-        if (item && !duplicate) error = kMemoryFull;
-        // An anchor without an item keeps no id that could name another item of the target.
-        SetAnchorIdAt(copy, at, duplicate ? duplicate->anchorId : 0);
-        at = std::max(at + 1, FindGroupEnd(copy, at));
-    }
+    error = CopyAnchoredItemsOfRange(source, sourceBox, 0, targetBox, 0, DerefStory(copy)->length);
     return error;
 }
 
@@ -248,8 +286,9 @@ bool CopyTextToHolderBox(TextBoxRecord* holder, bool append) {
     if (!s || !target) return true;
     const std::int32_t start = s->selectionStart, end = s->selectionEnd;
     if (!CheckScratchSpace(-(end - start))) return true;
-    if (!append && ClearStory(target) != 0) return true;
-    return InsertStoryRange(target, DerefStory(target)->length, source, start, end, false) != 0;
+    // The holder's own copies of anchored items go with its old text.
+    if (!append && ClearStoryWithItems(target) != 0) return true;
+    return InsertStoryRangeInBox(holder, DerefStory(target)->length, source, start, end, false) != 0;
 }
 
 bool CutTextToHolderBox(TextBoxRecord* holder) {
@@ -257,7 +296,8 @@ bool CutTextToHolderBox(TextBoxRecord* holder) {
     const StoryRecord* s = DerefStory(source);
     if (!s || CopyTextToHolderBox(holder, false)) return true;
     const std::int32_t start = s->selectionStart, end = s->selectionEnd;
-    if (DeleteStoryRange(source, start, end) != 0) return true;
+    // Anchored items go with their anchors; the holder keeps copies.
+    if (DeleteTextAndPlaceCaret(source, start, end, false, false)) return true;
     SetStorySelection(source, start, start);
     return false;
 }
@@ -271,8 +311,8 @@ bool PasteTextFromHolderBox(TextBoxRecord* holder) {
     if (!CheckScratchSpace(-s->length)) return true;
     const std::int32_t start = t->selectionStart, end = t->selectionEnd;
     // The holder's text goes in first, so a failure leaves the selection in place.
-    if (InsertStoryRange(target, end, source, 0, DerefStory(source)->length, false) != 0) return true;
-    DeleteStoryRange(target, start, end);
+    if (InsertStoryRangeInBox(CurrentTextBox, end, source, 0, DerefStory(source)->length, false) != 0) return true;
+    DeleteTextAndPlaceCaret(target, start, end, false, false);
     const std::int32_t after = start + DerefStory(source)->length;
     SetStorySelection(target, after, after);
     return false;
@@ -316,7 +356,7 @@ bool CutTextToHolder(std::int16_t, std::int16_t spread) {
     }
     if (HolderDryRun) return false;
     const std::int32_t start = s->selectionStart, end = s->selectionEnd;
-    if (DeleteStoryRange(story, start, end) != 0) return true;
+    if (DeleteTextAndPlaceCaret(story, start, end, false, false)) return true;
     SetStorySelection(story, start, start);
     return false;
 }
@@ -343,8 +383,8 @@ bool PasteTextFromHolder(std::int16_t spread) {
     if (UndoState.recorded == kUndoPaste && spread != kUndoTextHolder && start < end && CopyTextToHolder(kUndoTextHolder))
         return true;
     // The holder's text goes in first, so a failure leaves the selection in place.
-    if (InsertStoryRange(target, end, source, from, to, false) != 0) return true;
-    DeleteStoryRange(target, start, end);
+    if (InsertStoryRangeInBox(CurrentTextBox, end, source, from, to, false) != 0) return true;
+    DeleteTextAndPlaceCaret(target, start, end, false, false);
     const std::int32_t after = start + (to - from);
     SetStorySelection(target, after, after);
     PastedTextCount = to - from;

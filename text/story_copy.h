@@ -17,6 +17,15 @@
 std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source, std::int32_t start, std::int32_t end,
                               bool wholeLast);
 
+// InsertStoryRange into a box's story, with a copy of the item of every
+// anchor copied (the items of the source are found in the boxes that show
+// it). 0 or an error (an item that could not be copied leaves its anchor
+// without one).
+std::int16_t InsertStoryRangeInBox(TextBoxRecord* targetBox, std::int32_t offset, Handle source, std::int32_t start,
+                                   std::int32_t end, bool wholeLast);
+// Empties a story together with the items anchored in it.
+std::int16_t ClearStoryWithItems(Handle story);
+
 // Gives the target box (of the target document) a copy of the source box's
 // story: its text, formats, selection and insertion formats, and copies of
 // the items anchored in it, each with a new anchor id from the target story,

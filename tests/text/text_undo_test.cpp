@@ -137,4 +137,38 @@ TEST_F(TextUndoTest, HoldersByTheirSpreads) {
     ExpectSound(Story());
 }
 
+TEST_F(TextUndoTest, AnchoredItemsTravelWithTheirTextThroughAHolder) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "ab cd", 5), 0);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(Story(), 3, &id), 0);  // ab [anchor] cd
+    ItemRecord* item = AddAnchored(box_, id);
+    const FixedRect geometry = item->geometry.box;
+    SetStorySelection(Story(), 2, 6);
+    ASSERT_FALSE(CutTextToHolder(0, kClipboardTextHolder));
+    EXPECT_EQ(Text(Story()), "abcd");
+    EXPECT_EQ(box_->anchoredCount, 0) << "the item went with its anchor";
+    TextBoxRecord* holder = GetHolderTextBox(kClipboardTextHolder);
+    const Handle held = GetHolderStory(kClipboardTextHolder);
+    ItemRecord* kept = FindAnchoredItemAt(held, 1, holder);
+    ASSERT_NE(kept, nullptr) << "the holder keeps a copy";
+    EXPECT_EQ(kept->geometry.box, geometry);
+    // Pasted twice: each paste anchors an item of its own.
+    SetStorySelection(Story(), 4, 4);
+    ASSERT_FALSE(PasteTextFromHolder(kClipboardTextHolder));
+    ASSERT_FALSE(PasteTextFromHolder(kClipboardTextHolder));
+    EXPECT_EQ(box_->anchoredCount, 2);
+    ItemRecord* first = FindAnchoredItemAt(Story(), 5, box_);
+    ItemRecord* second = FindAnchoredItemAt(Story(), 9, box_);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(first, second);
+    EXPECT_EQ(first->geometry.box, geometry);
+    EXPECT_EQ(holder->anchoredCount, 1);
+    // Emptying the holder for a new copy lets its copy go.
+    SetStorySelection(Story(), 0, 1);
+    ASSERT_FALSE(CopyTextToHolder(kClipboardTextHolder));
+    EXPECT_EQ(holder->anchoredCount, 0);
+    ExpectSound(Story());
+}
+
 }  // namespace
