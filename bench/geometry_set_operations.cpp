@@ -1,10 +1,14 @@
-// Union and intersection of two wavy polygons of 5,000 points each.
+// Union and intersection of two wavy polygons of 5,000 points each, the
+// normalisation of one that crosses itself, and a polygon outset.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <vector>
 
+#include "geometry/clip/path_normalize.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_set_operations.h"
+#include "geometry/stroke/path_offset.h"
 
 namespace {
 
@@ -41,7 +45,38 @@ void Run(benchmark::State& state, bool (*operation)(Handle, Handle, Handle)) {
 void BM_UnionOfTwo5000PointPaths(benchmark::State& state) { Run(state, PathUnion); }
 void BM_IntersectionOfTwo5000PointPaths(benchmark::State& state) { Run(state, PathIntersect); }
 
+// Both ripples as one self-crossing path of two sub-paths, under the
+// non-zero rule.
+void BM_NormalizeTwoCrossing5000PointContours(benchmark::State& state) {
+  Handle a = Ripple(5000, 400, 400, 0), b = Ripple(5000, 420, 450, 1.3);
+  Handle both = NewEmptyPath();
+  ConcatenatePaths(a, b, both);
+  for (auto _ : state) {
+    Handle path = NewEmptyPath();
+    PathCopyInto(both, path);
+    PathData(path)->flags &= ~kPathSimplicityValid;
+    benchmark::DoNotOptimize(NormalizePath(&path, kNormalizeNonZero, false, true));
+    FreeHandle(path);
+  }
+  FreeHandle(a);
+  FreeHandle(b);
+  FreeHandle(both);
+}
+
+void BM_OutsetOf5000PointPolygon(benchmark::State& state) {
+  Handle a = Ripple(5000, 400, 400, 0);
+  for (auto _ : state) {
+    Handle path = NewEmptyPath();
+    PathCopyInto(a, path);
+    benchmark::DoNotOptimize(PathOffset(path, -5 * 65536, false, 0, false));
+    FreeHandle(path);
+  }
+  FreeHandle(a);
+}
+
 BENCHMARK(BM_UnionOfTwo5000PointPaths)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NormalizeTwoCrossing5000PointContours)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OutsetOf5000PointPolygon)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IntersectionOfTwo5000PointPaths)->Unit(benchmark::kMillisecond);
 
 }  // namespace
