@@ -15,6 +15,7 @@
 #include "geometry/paths/path_orientation.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
+#include "geometry/stroke/offset_run.h"
 #include "platform/resource_manager.h"
 #include "ui/progress.h"
 
@@ -77,12 +78,6 @@ std::vector<FixedPoint> PolygonPoints(Handle polygon) {
   return p;
 }
 
-// Offsets the run of cubics of one closed sub-path into the builder's current
-// sub-path. Pending: until the stroke engine offsets curve runs, a path with
-// curves is refused unchanged.
-int16_t OffsetCurveRunPending(PathBuilder* builder, const FixedPoint* points, int32_t count, Fixed distance,
-                              int16_t joinStyle);
-
 int16_t OffsetCurvePath(Handle path, Fixed distance, int16_t joinStyle, bool keepOuterOnly) {
   PathRecord* record = PathData(path);
   int16_t count = record->subPathCount;
@@ -126,7 +121,7 @@ int16_t OffsetCurvePath(Handle path, Fixed distance, int16_t joinStyle, bool kee
       PathBuilderForgetSubPath(&b);
       continue;
     }
-    if ((err = OffsetCurveRunPending(&b, run, runCount, -distance, joinStyle))) break;
+    if ((err = OffsetCurveRun(&b, run, static_cast<int16_t>(runCount), -distance, joinStyle, true, false))) break;
     // Anchor 0 takes the control before the closing anchor, and the closing
     // anchor the control after anchor 0: a closed Bezier sub-path.
     SubPathRecord* built = reinterpret_cast<SubPathRecord*>(b.current);
@@ -449,11 +444,3 @@ int16_t OffsetPathBySweep(Handle path, Fixed distance) {
   if (shown) progress = GeometryCheckInterrupt(20, 100);
   return progress;
 }
-
-namespace {
-
-int16_t OffsetCurveRunPending(PathBuilder*, const FixedPoint*, int32_t, Fixed, int16_t) {
-  return kPathTooLargeToOffset;
-}
-
-}  // namespace

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/geometry_work.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_segments.h"
 #include "path_test_support.h"
 
@@ -31,26 +32,6 @@ double Area(Handle path) { return static_cast<double>(PathSignedArea(path)) / 42
 const Corners kL = {{0, 0}, {100, 0}, {100, 50}, {50, 50}, {50, 100}, {0, 100}};
 const Corners kSquare = {{0, 0}, {100, 0}, {100, 100}, {0, 100}};
 const Corners kHole = {{30, 30}, {30, 70}, {70, 70}, {70, 30}};
-
-TEST(PathOffset, SixteenUnitsChangeNothingSeventeenDo) {
-  struct Case {
-    Fixed distance;
-    bool changes;
-  } cases[] = {{16, false}, {-16, false}, {0, false}, {17, true}, {-17, true}};
-  for (bool rectangle : {true, false}) {
-    for (const Case& c : cases) {
-      Handle path = rectangle ? NewRectPath({0, 0, Pt(100), Pt(100)}) : Polygons({kL});
-      std::vector<uint8_t> before = PathBytes(path);
-      double area = Area(path);
-      EXPECT_EQ(PathOffset(path, c.distance, false, 0, false), 0);
-      if (c.changes)
-        EXPECT_NE(Area(path), area) << c.distance << (rectangle ? " rectangle" : " L");
-      else
-        EXPECT_EQ(PathBytes(path), before) << c.distance << (rectangle ? " rectangle" : " L");
-      FreeHandle(path);
-    }
-  }
-}
 
 TEST(PathOffset, RectangleIsInsetOnEverySide) {
   Handle path = NewRectPath({0, 0, Pt(100), Pt(100)});
@@ -108,6 +89,78 @@ TEST(PathOffset, PolygonOutsetsAndInsets) {
   }
 }
 
+// A circle of four cubics, clockwise on the page, radius r about (c, c).
+void AddCircle(Handle path, int c, int r) {
+  Fixed k = FixedMultiply(Pt(r), 36195), o = Pt(c), R = Pt(r);
+  AddBezierSubPath(path,
+                   {{o - R, o - k}, {o - R, o}, {o - R, o + k},     // top, heading right
+                    {o - k, o + R}, {o, o + R}, {o + k, o + R},     // right, heading down
+                    {o + R, o + k}, {o + R, o}, {o + R, o - k},     // bottom, heading left
+                    {o + k, o - R}, {o, o - R}, {o - k, o - R},     // left, heading up
+                    {o - R, o - k}, {o - R, o}, {o - R, o + k}},
+                   false);
+}
+
+Handle Circle(int c, int r) {
+  Handle path = NewEmptyPath();
+  AddCircle(path, c, r);
+  return path;
+}
+
+// Two contours each, to be cut short between them.
+Handle TwoPolygons() { return Polygons({kSquare, kHole}); }
+Handle TwoCircles() {
+  Handle path = Circle(100, 50);
+  AddCircle(path, 300, 30);
+  return path;
+}
+
+TEST(PathOffset, SixteenUnitsChangeNothingSeventeenDo) {
+  struct Case {
+    Fixed distance;
+    bool changes;
+  } cases[] = {{16, false}, {-16, false}, {0, false}, {17, true}, {-17, true}};
+  struct Shape {
+    const char* name;
+    Handle (*make)();
+  } shapes[] = {{"rectangle", [] { return NewRectPath({0, 0, Pt(100), Pt(100)}); }},
+                {"L", [] { return Polygons({kL}); }},
+                {"circle", [] { return Circle(100, 50); }}};
+  for (const Shape& shape : shapes) {
+    for (const Case& c : cases) {
+      Handle path = shape.make();
+      std::vector<uint8_t> before = PathBytes(path);
+      EXPECT_EQ(PathOffset(path, c.distance, false, 0, false), 0);
+      if (c.changes)
+        EXPECT_NE(PathBytes(path), before) << c.distance << " " << shape.name;
+      else
+        EXPECT_EQ(PathBytes(path), before) << c.distance << " " << shape.name;
+      FreeHandle(path);
+    }
+  }
+}
+
+TEST(PathOffset, CurvesAreOffsetAsCurves) {
+  for (int distance : {-5, 5}) {
+    Handle path = Circle(100, 50);
+    ASSERT_EQ(PathOffset(path, Pt(distance), false, 1, false), 0) << distance;
+    ASSERT_EQ(PathData(path)->subPathCount, 1) << distance;
+    SubPathRecord* sp = PathSubPath(path, 0);
+    ASSERT_TRUE(IsBezierSubPath(sp));
+    const FixedPoint* p = SubPathPoints(sp);
+    int n = sp->pointCount;
+    // Anchor 0 and the closing anchor carry the same controls.
+    EXPECT_EQ(p[1], p[n - 2]);
+    EXPECT_EQ(p[0], p[n - 3]);
+    EXPECT_EQ(p[2], p[n - 1]);
+    // Flattened within 1% of the circle of the new radius.
+    double radius = 50 - distance, area = 3.14159265 * radius * radius;
+    FlattenPathInPlace(path);
+    EXPECT_NEAR(Area(path), area, 0.01 * area) << distance;
+    FreeHandle(path);
+  }
+}
+
 TEST(PathOffset, OlderDocumentsSweepContoursThatComeClose) {
   FileVersionScope scope(9);
   Handle path = Polygons({{{0, 0}, {40, 0}, {40, 40}, {0, 40}}, {{45, 0}, {85, 0}, {85, 40}, {45, 40}}});
@@ -156,35 +209,39 @@ int g_calls = 0, g_interruptAt = 0;
 TEST(PathOffset, InterruptLeavesThePath) {
   SetGeometryProgressHooks([] { return true; },
                            [](int32_t, int32_t) -> int16_t { return ++g_calls == g_interruptAt ? kUserInterrupted : 0; });
-  for (g_interruptAt = 1; g_interruptAt <= 2; ++g_interruptAt) {
-    g_calls = 0;
-    Handle path = Polygons({kSquare, kHole});
-    std::vector<uint8_t> before = PathBytes(path);
-    EXPECT_EQ(PathOffset(path, Pt(10), false, 0, false), kUserInterrupted) << g_interruptAt;
-    EXPECT_EQ(PathBytes(path), before);
-    FreeHandle(path);
+  for (Handle (*make)() : {TwoPolygons, TwoCircles}) {
+    for (g_interruptAt = 1; g_interruptAt <= 2; ++g_interruptAt) {
+      g_calls = 0;
+      Handle path = make();
+      std::vector<uint8_t> before = PathBytes(path);
+      EXPECT_EQ(PathOffset(path, Pt(10), false, 0, false), kUserInterrupted) << g_interruptAt;
+      EXPECT_EQ(PathBytes(path), before);
+      FreeHandle(path);
+    }
   }
   SetGeometryProgressHooks(nullptr, nullptr);
 }
 
 TEST(PathOffset, MemoryFailureLeavesThePath) {
-  int failures = 0;
-  for (int64_t step = 0;; ++step) {
-    Handle path = Polygons({kL, {{200, 0}, {300, 0}, {300, 100}}});
-    std::vector<uint8_t> before = PathBytes(path);
-    FailAllocationsAfter(step, 1);
-    int16_t answer = PathOffset(path, Pt(-10), false, 0, false);
-    StopFailingAllocations();
-    if (answer == 0) {
+  for (Handle (*make)() : {TwoPolygons, TwoCircles}) {
+    int failures = 0;
+    for (int64_t step = 0;; ++step) {
+      Handle path = make();
+      std::vector<uint8_t> before = PathBytes(path);
+      FailAllocationsAfter(step, 1);
+      int16_t answer = PathOffset(path, Pt(-10), false, 0, false);
+      StopFailingAllocations();
+      if (answer == 0) {
+        FreeHandle(path);
+        break;
+      }
+      ++failures;
+      EXPECT_EQ(answer, kMemoryFull) << step;
+      EXPECT_EQ(PathBytes(path), before) << step;
       FreeHandle(path);
-      break;
     }
-    ++failures;
-    EXPECT_EQ(answer, kMemoryFull) << step;
-    EXPECT_EQ(PathBytes(path), before) << step;
-    FreeHandle(path);
+    EXPECT_GE(failures, 3);
   }
-  EXPECT_GE(failures, 3);
 }
 
 }  // namespace
