@@ -35,6 +35,7 @@ std::int32_t CopyParaFormatIntoDocument(std::int16_t sourceSlot, std::int32_t in
     }
     record.useCount = 0;
     record.styleSheet = MapParaStyleSheetForCopy(sourceSlot, targetSlot, record.styleSheet);
+    record.attributes.hjIndex = MapHJIndexForCopy(sourceSlot, targetSlot, record.attributes.hjIndex);
     // The tab list is shared in the target's table; the pooled format holds its own use of it.
     std::int16_t held = -1;
     if (record.attributes.tabList >= 0) {
@@ -248,12 +249,14 @@ std::int16_t CopyStoryIntoBox(std::int16_t, TextBoxRecord* sourceBox, std::int16
     const std::int16_t from = GetStoryDocument(source), to = GetStoryDocument(copy);
     const std::uint16_t charStyle = MapCharStyleSheetForCopy(from, to, s->insertionCharStyle);
     const std::uint16_t paraStyle = MapParaStyleSheetForCopy(from, to, s->insertionParaStyle);
+    const std::int16_t hj = MapHJIndexForCopy(from, to, DerefStory(source)->insertionPara.hjIndex);
     s = DerefStory(source);
     c = DerefStory(copy);
     c->insertionChar = s->insertionChar;
     c->insertionCharStyle = charStyle;
     c->insertionPara = s->insertionPara;
     c->insertionPara.tabList = -1;
+    c->insertionPara.hjIndex = hj;
     c->insertionParaStyle = paraStyle;
     c->selectionStart = s->selectionStart;
     c->selectionEnd = s->selectionEnd;

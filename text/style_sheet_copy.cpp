@@ -49,6 +49,28 @@ bool SameName(const std::uint8_t* a, const std::uint8_t* b) {
     return true;
 }
 
+constexpr std::int32_t kHJRecordBytes = 112;
+constexpr std::int32_t kHJName = 48;
+
+std::int16_t MapHJ(DocumentRecord* source, DocumentRecord* target, std::int16_t index) {
+    if (index <= 0) return index;
+    const std::int32_t sourceCount = source->hjList ? GetHandleSize(source->hjList) / kHJRecordBytes : 0;
+    if (index >= sourceCount) return 0;
+    std::uint8_t record[kHJRecordBytes];
+    std::memcpy(record, DerefHandleAs<std::uint8_t>(source->hjList) + index * kHJRecordBytes, sizeof record);
+    const std::int32_t targetCount = target->hjList ? GetHandleSize(target->hjList) / kHJRecordBytes : 0;
+    for (std::int32_t i = 0; i < targetCount; i++) {
+        if (SameName(record + kHJName, DerefHandleAs<std::uint8_t>(target->hjList) + i * kHJRecordBytes + kHJName))
+            return static_cast<std::int16_t>(i);
+    }
+    if (targetCount >= kMostStyleSheets) return 0;
+    if (!target->hjList) target->hjList = AllocateEmptyHandle();
+    if (!target->hjList || !ResizeHandle(target->hjList, (targetCount + 1) * kHJRecordBytes)) return 0;
+    SetWord16(record, 0, 0);  // the working number of an edited copy
+    std::memcpy(DerefHandleAs<std::uint8_t>(target->hjList) + targetCount * kHJRecordBytes, record, sizeof record);
+    return static_cast<std::int16_t>(targetCount);
+}
+
 std::uint16_t Map(CopyMaps& maps, bool para, std::uint16_t number) {
     if (number == 0 || number >= kConvertedStyleSheet) return number;
     const std::int32_t size = RecordSize(para);
@@ -92,6 +114,10 @@ std::uint16_t Map(CopyMaps& maps, bool para, std::uint16_t number) {
             CopyBytesToNewHandle(DerefHandle(sourceStops), &stops, GetHandleSize(sourceStops));
         std::memcpy(record.data() + kParaStyleTabList, &stops, sizeof stops);
         if (!stops) SetWord16(record.data(), kParaStyleTabCount, 0);
+        ParaAttributeSet attributes;
+        std::memcpy(&attributes, record.data() + kParaStyleAttributes, sizeof attributes);
+        attributes.hjIndex = MapHJ(maps.source, maps.target, attributes.hjIndex);
+        std::memcpy(record.data() + kParaStyleAttributes, &attributes, sizeof attributes);
         const std::int16_t charStyle = Word16(record.data(), kParaStyleCharStyle);
         if (charStyle > 0) {
             const std::uint16_t mapped = Map(maps, false, static_cast<std::uint16_t>(charStyle));
@@ -130,4 +156,11 @@ std::uint16_t MapParaStyleSheetForCopy(std::int16_t sourceSlot, std::int16_t tar
 
 std::uint16_t MapCharStyleSheetForCopy(std::int16_t sourceSlot, std::int16_t targetSlot, std::uint16_t number) {
     return MapForCopy(sourceSlot, targetSlot, number, false);
+}
+
+std::int16_t MapHJIndexForCopy(std::int16_t sourceSlot, std::int16_t targetSlot, std::int16_t index) {
+    DocumentRecord* source = GetDocumentRecord(sourceSlot);
+    DocumentRecord* target = GetDocumentRecord(targetSlot);
+    if (sourceSlot == targetSlot || !source || !target) return index;
+    return MapHJ(source, target, index);
 }

@@ -108,12 +108,23 @@ TEST_F(StoryCopyTest, CopiedTextKeepsItsStyleSheetsByName) {
     SetStyleTable(&source->characterStyles, kCharStyleRecordSize, {{"Normal", 0, 1, 0}, {"Emphasis", 1, 2, 0}});
     SetStyleTable(&target->paragraphStyles, kParaStyleRecordSize, {{"Normal", 0, 1, 0}, {"BODY", 1, 2, 0}});
     SetStyleTable(&target->characterStyles, kCharStyleRecordSize, {{"Normal", 0, 1, 0}});
+    // H&Js by their names too: the source's second is "Tight", which the target lacks.
+    auto hjTable = [](Handle* table, std::initializer_list<const char*> names) {
+        std::vector<std::uint8_t> bytes(names.size() * 112, 0);
+        std::size_t i = 0;
+        for (const char* name : names) std::strncpy(reinterpret_cast<char*>(bytes.data() + i++ * 112 + 48), name, 63);
+        DisposeHandleAndClear(table);
+        CopyBytesToNewHandle(bytes.data(), table, static_cast<std::int32_t>(bytes.size()));
+    };
+    hjTable(&source->hjList, {"Standard", "Tight"});
+    hjTable(&target->hjList, {"Standard", "Loose"});
     TextBoxRecord* from = AddTextBox(slot_);
     from->content = NewStory(slot_);
     Handle story = from->content;
     ASSERT_EQ(InsertStoryBytes(story, 0, "quoted\rplain", 12), 0);
     SetStorySelection(story, 0, 3);
     SetParaAttribute(story, 55, 2, nullptr);  // "Quote"
+    SetParaAttribute(story, 24, 1, nullptr);  // "Tight"
     SetCharAttribute(story, 20, 2, nullptr, false);  // "Emphasis"
     TextBoxRecord* to = AddTextBox(other);
     ASSERT_EQ(CopyStoryIntoBox(slot_, from, other, to), 0);
@@ -131,6 +142,8 @@ TEST_F(StoryCopyTest, CopiedTextKeepsItsStyleSheetsByName) {
     EXPECT_EQ(StyleWord(paraTable, kParaStyleRecordSize, para.styleSheet, kStyleNextStyle), 2);
     EXPECT_EQ(StyleWord(paraTable, kParaStyleRecordSize, para.styleSheet, kParaStyleCharStyle), chars.styleSheet);
     EXPECT_EQ(GetHandleSize(paraTable), 3 * kParaStyleRecordSize) << "Body was matched, not added";
+    EXPECT_EQ(para.attributes.hjIndex, 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(DerefHandleAs<std::uint8_t>(target->hjList) + 2 * 112 + 48), "Tight");
     // A second copy finds what the first added.
     TextBoxRecord* again = AddTextBox(other);
     ASSERT_EQ(CopyStoryIntoBox(slot_, from, other, again), 0);
