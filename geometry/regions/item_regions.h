@@ -21,3 +21,6 @@ bool IsItemOpaque(ItemRecord* item);
 // Selection handles.
 void GetHandleScreenRect(const HandleHitRecord* hit, std::int16_t handleSize, ShortRect* out);
 void DrawHandle(const HandleHitRecord* hit);
+
+// Where a text link arrow leaves a box (atEnd false) or arrives at it.
+void GetItemLinkPoint(ItemRecord* box, bool atEnd, FixedPoint* out);

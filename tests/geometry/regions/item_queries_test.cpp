@@ -1,5 +1,8 @@
-// Opacity, text-wrap influence and handle rectangles of items in a real document.
+// Opacity, text-wrap influence, handle rectangles and link points of items
+// in a real document.
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "../../model/model_fixture.h"
 #include "geometry/items/item_caches.h"
@@ -9,7 +12,7 @@
 
 namespace {
 
-class ItemOpacityTest : public ModelTest {
+class ItemQueriesTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
@@ -26,7 +29,7 @@ protected:
     SpreadRecord* spread = nullptr;
 };
 
-TEST_F(ItemOpacityTest, WhatHidesEverythingBehindIt) {
+TEST_F(ItemQueriesTest, WhatHidesEverythingBehindIt) {
     struct Case {
         const char* what;
         std::uint8_t kind, shape;
@@ -59,7 +62,7 @@ TEST_F(ItemOpacityTest, WhatHidesEverythingBehindIt) {
     }
 }
 
-TEST_F(ItemOpacityTest, RunaroundMattersOnlyWithTextOnTheSpread) {
+TEST_F(ItemQueriesTest, RunaroundMattersOnlyWithTextOnTheSpread) {
     ItemRecord* picture = Box(kItemPictureBox);
     picture->runaroundType = 1;
     EXPECT_FALSE(AffectsTextWrap(picture));
@@ -78,7 +81,7 @@ TEST_F(ItemOpacityTest, RunaroundMattersOnlyWithTextOnTheSpread) {
     EXPECT_TRUE(AffectsTextWrap(drawn));
 }
 
-TEST_F(ItemOpacityTest, HandlesStandOutsideTheBoxAtEightPlaces) {
+TEST_F(ItemQueriesTest, HandlesStandOutsideTheBoxAtEightPlaces) {
     // The stored box is 1 pt larger than its shape rectangle {101, 101, 149, 199}.
     ItemRecord* box = Box(kItemPlain);
     struct Case {
@@ -106,6 +109,31 @@ TEST_F(ItemOpacityTest, HandlesStandOutsideTheBoxAtEightPlaces) {
     ShortRect r{};
     GetHandleScreenRect(&hit, 0, &r);
     EXPECT_EQ(r, (ShortRect{97, 97, 101, 101}));
+}
+
+TEST_F(ItemQueriesTest, LinkArrowsMeetBoxesOutsideTheirCorners) {
+    ItemRecord* box = Box(kItemTextBox);
+    FixedPoint start{}, end{};
+    GetItemLinkPoint(box, false, &start);
+    GetItemLinkPoint(box, true, &end);
+    EXPECT_EQ(start, (FixedPoint{Pt(92), Pt(92)}));
+    EXPECT_EQ(end, (FixedPoint{Pt(158), Pt(208)}));
+
+    ItemRecord* line = Box(kItemPlain, kShapeLine);
+    line->geometry.ends[0] = {Pt(10), Pt(20)};
+    line->geometry.ends[1] = {Pt(30), Pt(40)};
+    GetItemLinkPoint(line, true, &end);
+    EXPECT_EQ(end, (FixedPoint{Pt(30), Pt(40)}));
+
+    // An oval: beyond its top-left, a little more than 8 pt from its outline.
+    ItemRecord* oval = Box(kItemTextBox, kShapeOval, {Pt(100), Pt(100), Pt(200), Pt(200)});
+    GetItemLinkPoint(oval, false, &start);
+    const double dv = start.v / 65536.0 - 150, dh = start.h / 65536.0 - 150;
+    const double fromCentre = std::sqrt(dv * dv + dh * dh);
+    EXPECT_LT(dv, 0);
+    EXPECT_LT(dh, 0);
+    EXPECT_GT(fromCentre, 49 + 7.5);
+    EXPECT_LT(fromCentre, 49 + 9);
 }
 
 }  // namespace
