@@ -6,6 +6,8 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/regions/path_regions.h"
+#include "geometry/regions/shape_region.h"
 #include "model/item_list.h"
 #include "platform/offscreen.h"
 #include "system/draw/draw.h"
@@ -108,14 +110,14 @@ void FreeRunaroundCache(ItemRecord* item) {
 void FreeItemClipCaches(ItemRecord* item) {
   if (!item) return;
   ItemHandleCaches* c = HandleCachesOf(item);
-  DisposeHandleAndClear(&c->framePolygons);
-  if (c->frameRegionKind == 1) DeleteRegionAndClear(&c->frameRegion);
-  else if (c->frameRegionKind == 2) DisposeHandleAndClear(&c->frameRegion);
+  DisposeRegionList(&c->framePolygons);
+  ShapeRegion frame{c->frameRegionKind, 0, c->frameRegion};
+  DisposeShapeRegion(&frame);
   c->frameRegion = 0;
   c->frameRegionKind = 0;
   DisposeHandleAndClear(&c->dashFramePath);
   // A styled line's drawing follows its outline.
-  DisposeHandleAndClear(&c->styledLineRegions);
+  DisposeRegionList(&c->styledLineRegions);
   DisposeHandleAndClear(&c->hairlinePath);
   DeleteRegionAndClear(&c->lineRegion);
   c->lineRegionCached = 0;

@@ -348,6 +348,8 @@ Handle GetLineSpinePath(ItemRecord* item) {
       DisposeHandleAndClear(&path);
       return kNoHandle;
     }
+    // One open curve: nothing about it is known to be simple or closed.
+    PathData(path)->flags = kPathCreated | kPathHasCurves;
     UpdatePathBounds(path);
     return path;
   }
@@ -696,8 +698,16 @@ Handle MakeItemFramePath(ItemRecord* item, std::int16_t mode, Handle extra) {
     DisposeHandleAndClear(&result);
     return kNoHandle;
   }
-  PathData(result)->flags |= kPathClosed;
+  PathData(result)->flags = static_cast<std::uint16_t>(
+      (PathData(result)->flags | kPathClosed) & ~(kPathSimple | kPathSimplicityValid | kPathClassValid));
   UpdatePathBounds(result);
+  if (PathData(result)->subPathCount > 1) {
+    const std::int16_t error = NormalizePath(&result, kNormalizePositive, false, false);
+    if (error != 0 && error != 889 && error != 890 && error != 891) {
+      DisposeHandleAndClear(&result);
+      return kNoHandle;
+    }
+  }
   TransformForMode(item, result, mode);
   if (extra) TransformForMode(item, extra, mode);
   return result;

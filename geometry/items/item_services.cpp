@@ -1,5 +1,6 @@
 #include "geometry/items/item_services.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/clip/path_normalize.h"
@@ -9,7 +10,9 @@
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/stroke/path_offset.h"
 #include "model/document.h"
+#include "platform/graphics_port.h"
 
 namespace {
 
@@ -27,8 +30,20 @@ bool NoPictureFrame(ItemRecord*, FixedRect* out) {
 void NoModuleFrame(ItemRecord*) {}
 bool NoDrawRect(FixedRect*) { return false; }
 
+// Without the document's colour list: the program's first colours by id,
+// tinted by the shade.
+void BasicDrawingColor(std::uint16_t id, Fixed shade) {
+  static const RGBColor kColors[] = {{0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0},      {0xFFFF, 0, 0},
+                                     {0, 0xFFFF, 0},           {0, 0, 0xFFFF}, {0, 0xFFFF, 0xFFFF},
+                                     {0xFFFF, 0, 0xFFFF},      {0xFFFF, 0xFFFF, 0}};
+  RGBColor c = kColors[id < 8 ? id : 1];
+  const std::uint32_t s = static_cast<std::uint32_t>(std::clamp<Fixed>(shade, 0, kFixedOne));
+  auto tint = [s](std::uint16_t v) { return static_cast<std::uint16_t>(0xFFFF - ((0xFFFF - v) * s >> 16)); };
+  SetForeColorRGB(RGBColor{tint(c.red), tint(c.green), tint(c.blue)});
+}
+
 ItemGeometryHooks gHooks = {NoTextLineOffscreen, NoPictureCaches, IdentityTextPathTransform, NoPictureFrame,
-                            NoModuleFrame, NoDrawRect};
+                            NoModuleFrame, NoDrawRect, BasicDrawingColor};
 
 bool HaveDocument() { return CurrentDocument && CurrentDocumentSlot >= 0; }
 
@@ -189,7 +204,8 @@ std::int16_t StrokeItemCentrePath(Handle centre, Fixed width, std::uint16_t cap,
     DisposeHandleAndClear(&result);
     return -108;
   }
-  PathData(result)->flags |= kPathClosed;
+  PathData(result)->flags = static_cast<std::uint16_t>(
+      (PathData(result)->flags | kPathClosed) & ~(kPathSimple | kPathSimplicityValid | kPathClassValid));
   UpdatePathBounds(result);
   if (PathData(result)->subPathCount > 1 && NormalizePath(&result, kNormalizePositive, false, false) == -108) {
     DisposeHandleAndClear(&result);
@@ -199,34 +215,10 @@ std::int16_t StrokeItemCentrePath(Handle centre, Fixed width, std::uint16_t cap,
   return 0;
 }
 
-bool OffsetItemPath(Handle path, Fixed distance, std::int16_t /*join*/) {
-  if (distance == 0) return true;
-  Handle flat = NewEmptyPath();
-  if (!flat) return false;
-  PathCopyInto(path, flat);
-  FlattenPathInPlace(flat);
-  Handle result = NewEmptyPath();
-  bool ok = result != kNoHandle;
-  for (int16_t s = 0; ok && s < PathData(flat)->subPathCount; ++s) {
-    Handle polygon = SubPathToFixedPolygon(PathSubPath(flat, s));
-    Handle moved = polygon ? OffsetFixedPolygon(polygon, distance, true) : kNoHandle;
-    ok = moved != kNoHandle;
-    if (ok) {
-      int32_t n = FixedPolygonPointCount(moved);
-      std::vector<FixedPoint> pts(n);
-      for (int32_t i = 0; i < n; ++i) pts[i] = FixedPolygonPoint(moved, i);
-      if (n >= 4) ok = PathAddSubPathWithPoints(result, pts.data(), static_cast<int16_t>(n),
-                                                static_cast<int16_t>(n), 0, 0) == 0;
-    }
-    if (polygon) FreeHandle(polygon);
-    if (moved) FreeHandle(moved);
-  }
-  if (ok) {
-    PathData(result)->flags |= kPathClosed;
-    UpdatePathBounds(result);
-    PathCopyInto(result, path);
-  }
-  DisposeHandleAndClear(&flat);
-  DisposeHandleAndClear(&result);
-  return ok;
+bool OffsetItemPath(Handle path, Fixed distance, std::int16_t join) {
+  return PathOffset(path, distance, false, join, false) == 0;
 }
+
+void SetItemDrawingColor(std::uint16_t colorId, Fixed shade) { gHooks.setDrawingColor(colorId, shade); }
+
+void ResetItemDrawingColor() { SetForeColorRGB(RGBColor{0, 0, 0}); }

@@ -57,6 +57,8 @@ struct ItemGeometryHooks {
   void (*drawModuleFrame)(ItemRecord* item);
   // The view's drawing area in page coordinates; false without a view.
   bool (*docDrawRect)(FixedRect* out);
+  // Colours: the document's colour id at a shade becomes the drawing colour.
+  void (*setDrawingColor)(std::uint16_t colorId, Fixed shade);
 };
 ItemGeometryHooks& GetItemGeometryHooks();
 
@@ -67,5 +69,9 @@ ItemGeometryHooks& GetItemGeometryHooks();
 std::int16_t StrokeItemCentrePath(Handle centre, Fixed width, std::uint16_t cap, std::uint16_t join,
                                   std::int16_t arrowheads, Handle* out);
 // A closed path offset by distance (positive insets), in place; false when
-// memory runs out (the path is then unchanged).
+// it could not be offset (the path is then unchanged).
 bool OffsetItemPath(Handle path, Fixed distance, std::int16_t join);
+
+void SetItemDrawingColor(std::uint16_t colorId, Fixed shade);
+void ResetItemDrawingColor();
+

@@ -1,0 +1,308 @@
+#include "geometry/items/item_shapes.h"
+
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
+#include "geometry/regions/path_regions.h"
+#include "geometry/regions/polygon_regions.h"
+#include "model/item_handles.h"
+#include "platform/graphics_port.h"
+
+namespace {
+
+constexpr Fixed kOneOutside = -kFixedOne;
+
+sys::DrawObject EmptyRegion() { return sys::NewRectRegion(0, 0, 0, 0); }
+
+bool IsThinLine(const ItemRecord* item) {
+  return ShapeInMask(item->shape, kLineShapeMask) &&
+         FixedMultiply(item->frameWidth, ItemViewScale()) < 2 * kFixedOne;
+}
+
+Fixed InsideFrameInset(const ItemRecord* item) { return HasBoxFrame(item) ? item->frameWidth : 0; }
+
+// A region combined into a new one; the operands are kept.
+sys::DrawObject Combined(sys::DrawObject a, sys::DrawObject b, int mode) {
+  sys::DrawObject out = EmptyRegion();
+  if (!out) return 0;
+  if (sys::CombineRegions(out, a, b, mode) == sys::kRegionError) {
+    sys::DeleteDrawingObject(out);
+    return 0;
+  }
+  return out;
+}
+
+void LimitToDrawArea(sys::DrawObject region) {
+  FixedRect area;
+  if (!GetItemGeometryHooks().docDrawRect(&area)) return;
+  ShortRect pixels;
+  ItemRectToView(area, &pixels);
+  sys::DrawObject limit = sys::NewRectRegion(pixels.left, pixels.top, pixels.right, pixels.bottom);
+  if (!limit) return;
+  sys::CombineRegions(region, region, limit, sys::kCombineAnd);
+  sys::DeleteDrawingObject(limit);
+}
+
+// The ring between a region and its copy inset by the distance (pixels).
+sys::DrawObject Ring(sys::DrawObject region, std::int16_t inset) {
+  sys::DrawObject inner = Combined(region, 0, sys::kCombineCopy);
+  if (!inner) return 0;
+  InsetRegion(inner, inset, inset);
+  sys::DrawObject ring = inset >= 0 ? Combined(region, inner, sys::kCombineDiff) : Combined(inner, region, sys::kCombineDiff);
+  sys::DeleteDrawingObject(inner);
+  return ring;
+}
+
+void ApplyRectVerb(std::int16_t verb, const ShortRect& r) {
+  if (verb == kPaintVerb) PaintShortRect(r);
+  else if (verb == kEraseVerb) EraseShortRect(r);
+  else FrameShortRect(r);
+}
+
+void ApplyRegionVerb(std::int16_t verb, sys::DrawObject region) {
+  if (verb == kEraseVerb) EraseRegion(region);
+  else PaintRegion(region);
+}
+
+}  // namespace
+
+sys::DrawObject MakeItemViewRegion(ItemRecord* item, Fixed inset, std::uint16_t flags) {
+  if (!item) return 0;
+  sys::DrawObject region = 0;
+  const bool asDrawn = ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
+  if (IsThinLine(item) || asDrawn) {
+    if (ShapeInMask(item->shape, kStraightLineMask)) {
+      BuildLinePolygon(item);
+      Handle polygon = HandleCachesOf(item)->linePolygon;
+      region = polygon ? MakePolygonRecordRegion(polygon) : 0;
+    } else {
+      Handle outline = MakeItemOutlinePath(item, 0, kOutlineInView, 0, true);
+      region = outline ? CreatePathRegion(outline, nullptr, false) : EmptyRegion();
+      DisposeHandleAndClear(&outline);
+    }
+    if (region && inset == kOneOutside) InsetRegion(region, -1, -1);
+  } else if (item->shape == kShapeRectangle && !IsItemTransformed(item)) {
+    ShortRect r;
+    GetItemShapeScreenRect(item, &r, false);
+    const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(inset) + 0x8000) >> 16);
+    InsetShortRect(&r, by, by);
+    region = sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
+  } else {
+    const std::int16_t n = ComputeCurveSegmentCount(item, inset);
+    Handle outline = MakeItemOutlinePath(item, inset == kOneOutside ? 0 : inset, kOutlineInView, n, true);
+    if (!outline) return EmptyRegion();
+    region = CreatePathRegion(outline, nullptr, false);
+    DisposeHandleAndClear(&outline);
+    if (!region) return EmptyRegion();
+    if (inset == kOneOutside) InsetRegion(region, -1, -1);
+  }
+  if (region && (flags & kShapeClipToView)) LimitToDrawArea(region);
+  return region;
+}
+
+sys::DrawObject MakeItemRegion(ItemRecord* item, Fixed inset, std::uint16_t flags) {
+  if (!item) return 0;
+  if (GroupRecord* group = AsGroup(item)) {
+    if (CountGroupMembers(group) == 0) return 0;
+    sys::DrawObject sum = EmptyRegion();
+    for (std::int16_t i = static_cast<std::int16_t>(CountGroupMembers(group) - 1); sum && i >= 0; --i) {
+      sys::DrawObject member = MakeItemRegion(GetGroupMember(group, i), inset, flags);
+      if (!member) {
+        sys::DeleteDrawingObject(sum);
+        return 0;
+      }
+      sys::CombineRegions(sum, sum, member, sys::kCombineOr);
+      sys::DeleteDrawingObject(member);
+    }
+    return sum;
+  }
+  if (flags & kShapeAtViewScale) return MakeItemViewRegion(item, inset, flags);
+  ScopedItemViewScale atOne(kFixedOne);
+  return MakeItemViewRegion(item, inset, flags);
+}
+
+ShapeRegion MakeItemShape(ItemRecord* item, Fixed inset, std::uint16_t flags) {
+  ShapeRegion shape;
+  if (flags & kShapeWantRegion) {
+    if (sys::DrawObject region = MakeItemRegion(item, inset, flags)) {
+      shape.kind = kShapeRegionSystem;
+      shape.handle = region;
+      return shape;
+    }
+  }
+  if (flags & kShapeWantPath) {
+    if (Handle path = MakeItemOutlineWithMembers(item, inset, flags)) {
+      shape.kind = kShapeRegionPath;
+      shape.handle = path;
+    }
+  }
+  return shape;
+}
+
+ShapeRegion MakeItemShapeOutset(ItemRecord* item, bool oneOutside, std::uint16_t flags) {
+  return MakeItemShape(item, oneOutside ? kOneOutside : 0, flags);
+}
+
+ShapeRegion MakeItemViewShape(ItemRecord* item, bool oneOutside, std::uint16_t flags) {
+  return MakeItemShapeOutset(item, oneOutside, static_cast<std::uint16_t>(flags | kShapeAtViewScale));
+}
+
+ShapeRegion MakeItemInsideFrameShape(ItemRecord* item, std::uint16_t flags) {
+  const Fixed inset = HasBoxFrame(item) ? IntToFixed(ItemFramePixelWidth(item)) : 0;
+  return MakeItemShape(item, inset, static_cast<std::uint16_t>(flags | kShapeAtViewScale));
+}
+
+ShapeRegion GetItemInnerShape(ItemRecord* item, std::uint16_t flags) {
+  const Fixed inset = InsideFrameInset(item);
+  if (!(flags & kShapeWantPath)) return MakeItemShape(item, inset, flags);
+  ItemHandleCaches* caches = HandleCachesOf(item);
+  if (!caches->innerOutlinePath) {
+    ShapeRegion made = MakeItemShape(item, inset, kShapeWantPath);
+    if (ShapeRegionKind(made) != kShapeRegionPath) return ShapeRegion{};
+    caches->innerOutlinePath = made.handle;
+  }
+  ShapeRegion copy;
+  copy.kind = kShapeRegionPath;
+  copy.handle = NewEmptyPath();
+  if (!copy.handle) return ShapeRegion{};
+  PathCopyInto(caches->innerOutlinePath, copy.handle);
+  if (flags & kShapeClipToView) {
+    FixedRect area;
+    if (GetItemGeometryHooks().docDrawRect(&area)) {
+      Handle rect = NewRectPath(area);
+      if (rect) PathIntersect(copy.handle, rect, copy.handle);
+      DisposeHandleAndClear(&rect);
+    }
+  }
+  return copy;
+}
+
+sys::DrawObject MakeItemFrameRegion(ItemRecord* item, bool* cached) {
+  if (cached) *cached = false;
+  if (!item) return 0;
+  if (ShapeInMask(item->shape, kLineShapeMask)) {
+    Handle outline = MakeItemOutlinePath(item, 0, kOutlineInView, 0, true);
+    if (!outline) return 0;
+    sys::DrawObject region = CreatePathRegion(outline, nullptr, false);
+    DisposeHandleAndClear(&outline);
+    return region;
+  }
+  DashStyleRecord style{};
+  GetItemStyleRecord(item, &style);
+  if (item->frameKind == 0 && (style.miterStyle != 0 || style.kind == kStripeKind)) {
+    Handle stroked = MakeItemFramePath(item, kOutlineInView, kNoHandle);
+    if (!stroked) return 0;
+    sys::DrawObject region = CreatePathRegion(stroked, nullptr, false);
+    DisposeHandleAndClear(&stroked);
+    return region;
+  }
+  sys::DrawObject outer = MakeItemRegion(item, 0, kShapeWantRegion | kShapeAtViewScale);
+  sys::DrawObject inner =
+      MakeItemRegion(item, IntToFixed(ItemFramePixelWidth(item)), kShapeWantRegion | kShapeAtViewScale);
+  sys::DrawObject frame = outer && inner ? Combined(outer, inner, sys::kCombineDiff) : 0;
+  if (outer) sys::DeleteDrawingObject(outer);
+  if (inner) sys::DeleteDrawingObject(inner);
+  return frame;
+}
+
+void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth) {
+  if (!item) return;
+  if (ShapeInMask(item->shape, kStraightLineMask) && IsThinLine(item)) {
+    BuildLinePolygon(item);
+    if (Handle polygon = HandleCachesOf(item)->linePolygon) {
+      if (verb == kPaintVerb) PaintPolygon(polygon);
+      else if (verb == kEraseVerb) ErasePolygon(polygon);
+      else FramePolygon(polygon);
+    }
+    return;
+  }
+  if (item->shape == kShapeRectangle && !IsItemTransformed(item) && penWidth != kOneOutside) {
+    ShortRect r;
+    GetItemShapeScreenRect(item, &r, false);
+    const std::int16_t by = static_cast<std::int16_t>((static_cast<std::int64_t>(penWidth) + 0x8000) >> 16);
+    InsetShortRect(&r, by, by);
+    ApplyRectVerb(item->kind == kItemGroup ? kFrameVerb : verb, r);
+    return;
+  }
+  const bool asDrawn = ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn);
+  const std::int16_t n = ComputeCurveSegmentCount(item, asDrawn ? 0 : penWidth);
+  if (penWidth != kOneOutside) {
+    Handle outline = MakeItemOutlinePath(item, penWidth, kOutlineInView, n, true);
+    if (!outline) return;
+    if (verb == kFrameVerb && asDrawn) {
+      DrawPathOutline(outline, nullptr, 0);
+      DisposeHandleAndClear(&outline);
+      return;
+    }
+    sys::DrawObject region = CreatePathRegion(outline, nullptr, false);
+    DisposeHandleAndClear(&outline);
+    if (!region) return;
+    if (verb == kFrameVerb) {
+      const std::int16_t pen = CurrentPort() ? CurrentPort()->penSize.h : 1;
+      sys::DrawObject ring = Ring(region, pen >= 2 ? pen : 1);
+      if (ring) PaintRegion(ring), sys::DeleteDrawingObject(ring);
+    } else {
+      ApplyRegionVerb(verb, region);
+    }
+    sys::DeleteDrawingObject(region);
+    return;
+  }
+  if (IsSimpleLineOrRect(item)) {
+    ShortRect r;
+    GetItemScreenRect(item, &r, true, 0);
+    ApplyRectVerb(verb, r);
+    return;
+  }
+  Handle outline = MakeItemOutlinePath(item, 0, kOutlineInView, n, true);
+  if (!outline) return;
+  sys::DrawObject region = CreatePathRegion(outline, nullptr, false);
+  DisposeHandleAndClear(&outline);
+  if (!region) return;
+  if (verb == kFrameVerb) {
+    sys::DrawObject ring = Ring(region, -1);
+    if (ring) PaintRegion(ring), sys::DeleteDrawingObject(ring);
+  } else {
+    InsetRegion(region, -1, -1);
+    ApplyRegionVerb(verb, region);
+  }
+  sys::DeleteDrawingObject(region);
+}
+
+void DrawItemFrame(ItemRecord* item) {
+  if (!item || item->frameWidth <= 0) return;
+  if (item->frameKind == 2) {
+    GetItemGeometryHooks().drawModuleFrame(item);
+    return;
+  }
+  // While writing PostScript the output side draws frames with their traps.
+  if (GetOutputMode() == kOutputPostScript || item->frameKind == 1) return;
+  ItemHandleCaches* caches = HandleCachesOf(item);
+  DashStyleRecord style{};
+  GetItemStyleRecord(item, &style);
+  const bool dashed = style.kind == kDashKind && style.count >= 2;
+  if (!caches->frameRegion) {
+    sys::DrawObject region = MakeItemFrameRegion(item, nullptr);
+    if (!region) return;
+    caches->frameRegion = region;
+    caches->frameRegionKind = kShapeRegionSystem;
+  }
+  if (!dashed) {
+    SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+    PaintRegion(caches->frameRegion);
+    ResetItemDrawingColor();
+    return;
+  }
+  // A dashed frame: its pieces in the frame colour, kept as a region list.
+  if (!caches->framePolygons) {
+    Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
+    if (!pieces) return;
+    caches->framePolygons = PathToRegionList(pieces, nullptr, false, caches->frameRegion);
+    DisposeHandleAndClear(&pieces);
+  }
+  SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+  PaintRegionList(caches->framePolygons);
+  ResetItemDrawingColor();
+}

@@ -1,0 +1,30 @@
+// An item's area as a ShapeRegion (a system region in view pixels or a
+// path), at an inset, for single items and groups; the region of its frame;
+// and drawing its outline, area or frame on screen with the port verbs.
+// Clipping, update, hit tests, trapping and wrap work with these areas.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/regions/shape_region.h"
+#include "model/item.h"
+#include "platform/fixed.h"
+#include "system/draw/draw.h"
+
+// Kind flags: 0x0001 region, 0x0002 path, 0x0080 clip to the view's drawing
+// area, 0x0200 at the current view scale (item_outline.h names them).
+ShapeRegion MakeItemShape(ItemRecord* item, Fixed inset, std::uint16_t flags);
+ShapeRegion MakeItemShapeOutset(ItemRecord* item, bool oneOutside, std::uint16_t flags);
+ShapeRegion MakeItemViewShape(ItemRecord* item, bool oneOutside, std::uint16_t flags);
+ShapeRegion MakeItemInsideFrameShape(ItemRecord* item, std::uint16_t flags);
+ShapeRegion GetItemInnerShape(ItemRecord* item, std::uint16_t flags);
+
+// System regions; 0 on failure. The inset -1.0 means one pixel outside.
+sys::DrawObject MakeItemRegion(ItemRecord* item, Fixed inset, std::uint16_t flags);
+sys::DrawObject MakeItemViewRegion(ItemRecord* item, Fixed inset, std::uint16_t flags);
+// The area the frame covers on screen; *cached is cleared.
+sys::DrawObject MakeItemFrameRegion(ItemRecord* item, bool* cached);
+
+// verb 0 frame, 1 paint, 2 erase; penWidth -1.0 is just outside the item.
+void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth);
+void DrawItemFrame(ItemRecord* item);

@@ -1,0 +1,257 @@
+#include "geometry/stroke/line_drawing.h"
+
+#include <cstring>
+
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/lines/line_arrowheads.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
+#include "geometry/regions/path_regions.h"
+#include "geometry/stroke/dash_pattern.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_handles.h"
+#include "platform/graphics_port.h"
+
+namespace {
+
+constexpr Fixed kHairlineWidth = 16384;
+constexpr Fixed kGreyShade = 0x4CCC;  // 30 %
+constexpr std::uint16_t kGreyColor = 1;
+
+Fixed LineWidth(const ItemRecord* item) { return item->frameWidth < 1 ? kHairlineWidth : item->frameWidth; }
+
+std::int16_t Arrowheads(const ItemRecord* item) { return static_cast<std::int16_t>((item->lineFlags >> 2) & 0x0F); }
+
+bool IsPlain(const ItemRecord* item) {
+  if (item->lineFlags & kGapColorNone) return true;
+  if (GetLineCustomStyle(item) != 0) return false;
+  DashStyleRecord style{};
+  GetItemStyleRecord(item, &style);
+  return style.count < 2;
+}
+
+bool IsCurrent(ItemRecord* item) {
+  ItemRecord* current = DocumentCurrentItem();
+  return current && (current == item || (current->kind == kItemGroup && IsItemInGroup(item, current)));
+}
+
+// The record the centre path is dashed with: stripes are drawn solid here.
+DashStyleRecord CentreStyle(ItemRecord* item) {
+  DashStyleRecord style{};
+  GetItemStyleRecord(item, &style);
+  if (style.kind == kStripeKind) {
+    style = DashStyleRecord{};
+    style.kind = kDashKind;
+  }
+  AdjustDashesForCaps(&style, LineWidth(item));
+  const std::uint8_t corners = style.stretchToCorners;
+  style.stretchToCorners = 0;
+  FitDashStyleToPixels(&style, LineWidth(item), ItemViewScale());
+  style.stretchToCorners = corners;
+  return style;
+}
+
+void DrawWithColor(Handle path, const TransformRecord* transform, std::uint16_t color, Fixed shade) {
+  SetItemDrawingColor(color, shade);
+  DrawPathOutline(path, transform, 0);
+}
+
+}  // namespace
+
+std::uint16_t GetLineGapColor(const ItemRecord* item) {
+  std::uint16_t color;
+  std::memcpy(&color, item->frameExtra, 2);
+  return color;
+}
+
+Fixed GetLineGapShade(const ItemRecord* item) {
+  Fixed shade;
+  std::memcpy(&shade, item->frameExtra + 2, 4);
+  return shade;
+}
+
+void SetLineGapColor(ItemRecord* item, std::uint16_t color, Fixed shade) {
+  std::memcpy(item->frameExtra, &color, 2);
+  std::memcpy(item->frameExtra + 2, &shade, 4);
+}
+
+std::uint8_t GetLineCustomStyle(const ItemRecord* item) { return static_cast<std::uint8_t>(item->frameWord & 0xFF); }
+
+void AdjustDashesForCaps(DashStyleRecord* r, Fixed width) {
+  if (r->kind == kStripeKind || r->endcapStyle == kButtedCap || r->count < 2) return;
+  r->endcapStyle = kButtedCap;
+  const Fixed delta = r->proportional && r->patternLength != 0 ? FixedDivide(width, r->patternLength) : width;
+  auto remove = [r](int at, int n) {
+    std::memmove(&r->segments[at], &r->segments[at + n], sizeof(Fixed) * (kDashStyleMaxSegments - at - n));
+    std::memset(&r->segments[kDashStyleMaxSegments - n], 0, sizeof(Fixed) * n);
+    r->count = static_cast<std::int16_t>(r->count - n);
+  };
+  for (int i = 0; i < r->count - 1; i += 2) {
+    r->segments[i] += delta;
+    const Fixed gap = r->segments[i + 1];
+    if (delta < gap) {
+      r->segments[i + 1] -= delta;
+      continue;
+    }
+    const Fixed e = delta - gap;
+    if (i + 1 == r->count - 1) {
+      r->segments[i] -= e;
+      return;
+    }
+    r->segments[i] = r->segments[i] + gap + r->segments[i + 2];
+    remove(i + 1, 2);
+  }
+  if (r->count % 2 == 1 && r->count >= 3) {
+    const int last = r->count - 1;
+    if (delta < r->segments[last - 1]) {
+      r->segments[last] += delta;
+      r->segments[last - 1] -= delta;
+    } else {
+      r->segments[last - 2] += r->segments[last - 1] + r->segments[last];
+      remove(last - 1, 2);
+    }
+  }
+}
+
+std::int16_t DrawLineAsPath(ItemRecord* item, bool withStyle) {
+  TransformRecord transform;
+  MakeViewScaleTransform(ItemViewScale(), &transform);
+  ConcatTransforms(GetItemTransform(item), &transform, &transform);
+  const bool plain = IsPlain(item);
+  const bool gapOnly = withStyle && (item->lineFlags & kLineColorNone) && !plain;
+  const bool gapUnder = withStyle && !plain;
+  Handle centre = GetLineSpinePath(item);
+  if (!centre) return -108;
+  const Fixed width = LineWidth(item);
+  if (!gapOnly && Arrowheads(item) != 0) {
+    Handle arrows = NewEmptyPath();
+    Handle trimmed = arrows ? TrimLineEndsForArrowheads(centre, 0, Arrowheads(item), width, arrows) : kNoHandle;
+    if (arrows && PathData(arrows)->subPathCount > 0) {
+      if (sys::DrawObject region = CreatePathRegion(arrows, &transform, false)) {
+        PaintRegion(region);
+        sys::DeleteDrawingObject(region);
+      }
+    }
+    DisposeHandleAndClear(&arrows);
+    if (trimmed) {
+      DisposeHandleAndClear(&centre);
+      centre = trimmed;
+    }
+    if (PathData(centre)->subPathCount == 0) {
+      DisposeHandleAndClear(&centre);
+      return 0;
+    }
+  }
+  Handle dashes = kNoHandle;
+  if (withStyle) {
+    const DashStyleRecord style = CentreStyle(item);
+    if (style.count >= 2) {
+      dashes = NewEmptyPath();
+      if (dashes) {
+        PathBuilder builder;
+        PathBuilderAttach(&builder, dashes);
+        DashSubPath(centre, 0, width, style, &builder);
+        PathBuilderFinish(&builder);
+      }
+    }
+  }
+  if (gapOnly || gapUnder) {
+    // The gap colour along the whole centre line, the dashes over it.
+    DrawWithColor(centre, &transform, GetLineGapColor(item), GetLineGapShade(item));
+    if (!gapOnly && dashes) DrawWithColor(dashes, &transform, item->frameColor, static_cast<Fixed>(item->frameShade));
+  } else {
+    DrawPathOutline(dashes ? dashes : centre, &transform, 0);
+  }
+  DisposeHandleAndClear(&dashes);
+  DisposeHandleAndClear(&centre);
+  return 0;
+}
+
+void DrawLineItem(ItemRecord* item) {
+  if (!item || !ShapeInMask(item->shape, kLineShapeMask)) return;
+  const bool current = IsCurrent(item);
+  const bool plain = IsPlain(item);
+  const bool lineNone = item->lineFlags & kLineColorNone;
+  const bool invisible = plain && lineNone;
+  const bool grey = invisible && GetOutputMode() == kOutputScreen && current;
+  if (invisible && !grey) return;
+  const bool thin = FixedMultiply(item->frameWidth, ItemViewScale()) < 2 * kFixedOne;
+  ItemHandleCaches* caches = HandleCachesOf(item);
+  sys::DrawObject region = 0;
+  if (!thin && GetOutputMode() != kOutputPostScript) {
+    if (caches->lineRegionCached) {
+      region = caches->lineRegion;
+    } else {
+      region = MakeItemFrameRegion(item, nullptr);
+      caches->lineRegion = region;
+      caches->lineRegionCached = region ? 1 : 0;
+    }
+  }
+  if (grey || !plain) {
+    if (grey) SetItemDrawingColor(kGreyColor, kGreyShade);
+    else SetItemDrawingColor(GetLineGapColor(item), GetLineGapShade(item));
+    if (thin) {
+      DrawLineAsPath(item, !grey);
+    } else if (region) {
+      sys::DrawObject gaps = region;
+      sys::DrawObject owned = 0;
+      if (lineNone && !grey) {
+        Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);
+        sys::DrawObject ink = pieces ? CreatePathRegion(pieces, nullptr, false) : 0;
+        DisposeHandleAndClear(&pieces);
+        if (ink) {
+          owned = sys::NewRectRegion(0, 0, 0, 0);
+          if (owned) sys::CombineRegions(owned, region, ink, sys::kCombineDiff), gaps = owned;
+          sys::DeleteDrawingObject(ink);
+        }
+      }
+      PaintRegion(gaps);
+      if (owned) sys::DeleteDrawingObject(owned);
+    }
+    ResetItemDrawingColor();
+  }
+  if (lineNone) return;
+  SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+  if (thin) {
+    DrawLineAsPath(item, true);
+  } else if (region && item->frameStyle == 0 && GetLineCustomStyle(item) == 0) {
+    PaintRegion(region);
+  } else if (region) {
+    if (!caches->styledLineRegions) {
+      Handle hairlines = NewEmptyPath();
+      Handle styled = MakeItemFramePath(item, kOutlineInView, hairlines);
+      if (styled) caches->styledLineRegions = PathToRegionList(styled, nullptr, false, region);
+      DisposeHandleAndClear(&styled);
+      caches->hairlinePath = hairlines;
+    }
+    PaintRegionList(caches->styledLineRegions);
+  }
+  ResetItemDrawingColor();
+}
+
+void SetCurrentLineDashStyle(std::uint16_t id) {
+  ItemRecord* item = DocumentCurrentItem();
+  if (!item || !ShapeInMask(item->shape, kLineShapeMask) || item->frameStyle == id) return;
+  item->frameStyle = id;
+  // A styled line needs a colour to be seen.
+  if (id != 0 && (item->lineFlags & kLineColorNone)) item->lineFlags &= static_cast<std::uint8_t>(~kLineColorNone);
+  InvalidateItemCaches(item, 0x81FF);
+  MarkDocumentModified();
+}
+
+bool AreSelectedLinesSolid(ItemRecord* item) {
+  if (!item) return true;
+  if (GroupRecord* group = AsGroup(item)) {
+    for (std::int16_t i = 0; i < CountGroupMembers(group); ++i) {
+      ItemRecord* member = GetGroupMember(group, i);
+      if (member && ShapeInMask(member->shape, kLineShapeMask) && member->frameStyle != 0) return false;
+    }
+    return true;
+  }
+  return !ShapeInMask(item->shape, kLineShapeMask) || item->frameStyle == 0;
+}

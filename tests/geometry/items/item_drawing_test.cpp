@@ -1,0 +1,209 @@
+// Items drawn on the headless display at two view scales: boxes of every
+// shape with frames, lines with arrowheads and dashes, a selected item's
+// outline and handles. The images are saved as PNG for people to look at
+// and compared exactly with the golden images kept beside this test as runs
+// of equal pixels, one "count rrggbb" line each (set VENNAR_UPDATE_GOLDENS=1
+// to write them anew after a deliberate change).
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "../../model/model_fixture.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/stroke/line_drawing.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "system/display/display.h"
+#include "system/display/surface.h"
+#include "system/window/window.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 400;
+
+class ItemDrawingTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    ASSERT_EQ(NewDocument(false), 0);
+    spread = GetSpreadByIndex(1);
+    CurrentDocument->settings.documentVersion = 10;
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    sys::WindowClass wc;
+    wc.name = "VennarItems";
+    wc.procedure = sys::DefaultWindowProcedure;
+    wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+    sys::RegisterWindowClass(wc);
+    window = sys::CreateWindowWithClass(0, "VennarItems", "", sys::kStyleVisible, 0, 0, kWidth, kHeight, 0, 0, 0,
+                                        nullptr);
+    ASSERT_NE(window, 0u);
+    sys::UpdateWindow(window);
+    OpenWindowPort(&port, window);
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+  }
+  void TearDown() override {
+    SetCurrentPort(&port);
+    CloseGraphicsPort(&port);
+    sys::DestroyWindow(window);
+    sys::ResetWindowSystem();
+    ModelTest::TearDown();
+  }
+
+  ItemRecord* Box(std::uint8_t shape, double top, double left, double bottom, double right) {
+    ItemRecord* item = AddBox(spread, kItemPlain, {Pt(top - 1), Pt(left - 1), Pt(bottom + 1), Pt(right + 1)});
+    item->shape = shape;
+    item->frameWidth = Pt(2);
+    item->frameColor = 1;
+    item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    item->cornerRadius = Pt(14);
+    return item;
+  }
+  ItemRecord* Line(double v1, double h1, double v2, double h2, double width, int arrows, std::uint16_t style) {
+    ItemRecord* item = AddBox(spread, kItemPlain, {});
+    item->shape = kShapeLine;
+    item->geometry.ends[0] = {Pt(v1), Pt(h1)};
+    item->geometry.ends[1] = {Pt(v2), Pt(h2)};
+    item->frameWidth = Pt(width);
+    item->frameColor = 1;
+    item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    item->lineFlags = static_cast<std::uint8_t>(arrows << 2);
+    item->frameStyle = style;
+    return item;
+  }
+
+  // The page: boxes of every shape in a row, lines below, one selected.
+  void DrawPage() {
+    std::vector<ItemRecord*> boxes;
+    const std::uint8_t shapes[] = {kShapeRectangle, kShapeRoundedRect, kShapeConcaveRect, kShapeBevelledRect,
+                                   kShapeOval};
+    double left = 10;
+    for (std::uint8_t shape : shapes) {
+      boxes.push_back(Box(shape, 10, left, 50, left + 40));
+      left += 50;
+    }
+    ItemRecord* path = Box(kShapePathBox, 0, 0, 0, 0);
+    Handle own = NewEmptyPath();
+    const FixedPoint triangle[] = {{Pt(50), Pt(260)}, {Pt(10), Pt(280)}, {Pt(50), Pt(300)}, {Pt(50), Pt(260)}};
+    PathAddSubPathWithPoints(own, triangle, 4, 4, 0, 0);
+    PathData(own)->flags |= kPathClosed;
+    UpdatePathBounds(own);
+    SetItemPath(path, own);
+    boxes.push_back(path);
+    ItemRecord* rotated = Box(kShapeRectangle, 70, 20, 100, 80);
+    SetItemAngle(rotated, IntToFixed(20));
+    ItemRecord* striped = Box(kShapeRectangle, 70, 110, 100, 170);
+    striped->frameWidth = Pt(6);
+    striped->frameStyle = 5;  // Double
+    boxes.push_back(rotated);
+    boxes.push_back(striped);
+    for (ItemRecord* box : boxes) DrawItemFrame(box);
+
+    std::vector<ItemRecord*> lines = {
+        Line(120, 10, 120, 150, 2, 1, 0),   // arrowhead at the end
+        Line(135, 10, 135, 150, 0, 0, 0),   // hairline
+        Line(150, 10, 150, 150, 3, 5, 0),   // arrowheads at both ends
+        Line(165, 10, 185, 150, 2, 0, 3),   // Dash Dot
+        Line(180, 10, 180, 150, 1, 0, 1),   // Dotted, thin
+    };
+    for (ItemRecord* line : lines) DrawLineItem(line);
+
+    // The selected item: its outline just outside and its eight handles.
+    ItemRecord* selected = Box(kShapeOval, 120, 190, 180, 290);
+    DrawItemFrame(selected);
+    DrawItemShape(kFrameVerb, selected, -kFixedOne);
+    ShortRect r;
+    GetItemShapeScreenRect(selected, &r, false);
+    const std::int16_t hs[3] = {r.left, static_cast<std::int16_t>((r.left + r.right) / 2), r.right};
+    const std::int16_t vs[3] = {r.top, static_cast<std::int16_t>((r.top + r.bottom) / 2), r.bottom};
+    for (int row = 0; row < 3; ++row)
+      for (int column = 0; column < 3; ++column)
+        if (row != 1 || column != 1)
+          PaintShortRect(ShortRect{static_cast<std::int16_t>(hs[column] - 2), static_cast<std::int16_t>(vs[row] - 2),
+                                   static_cast<std::int16_t>(hs[column] + 3), static_cast<std::int16_t>(vs[row] + 3)});
+  }
+
+  std::vector<std::uint32_t> Pixels() {
+    std::vector<std::uint32_t> out;
+    out.reserve(kWidth * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+      for (int x = 0; x < kWidth; ++x) out.push_back(sys::GetSurfacePixel(window, x, y) & 0xFFFFFF);
+    return out;
+  }
+
+  // Saves the image for people and compares it with the golden one.
+  void CheckGolden(const std::string& name) {
+    const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "geometry_items";
+    std::filesystem::create_directories(out);
+    ASSERT_TRUE(sys::SaveWindowAsPng(window, (out / (name + ".png")).string()));
+    const std::vector<std::uint32_t> pixels = Pixels();
+    const std::filesystem::path golden = std::filesystem::path(VENNAR_TEST_FIXTURES_DIR) / (name + ".runs");
+    std::vector<std::pair<int, std::uint32_t>> runs;
+    for (std::uint32_t p : pixels) {
+      if (!runs.empty() && runs.back().second == p) runs.back().first++;
+      else runs.push_back({1, p});
+    }
+    if (std::getenv("VENNAR_UPDATE_GOLDENS")) {
+      std::ofstream file(golden);
+      char line[32];
+      for (const auto& [count, p] : runs) {
+        std::snprintf(line, sizeof line, "%d %06x\n", count, p);
+        file << line;
+      }
+      return;
+    }
+    std::ifstream file(golden);
+    ASSERT_TRUE(file) << "no golden image " << golden;
+    std::vector<std::uint32_t> expected;
+    int count = 0;
+    std::string colour;
+    while (file >> count >> colour) expected.insert(expected.end(), count, std::stoul(colour, nullptr, 16));
+    ASSERT_EQ(expected.size(), pixels.size());
+    int differing = 0, first = -1;
+    for (std::size_t i = 0; i < pixels.size(); ++i)
+      if (pixels[i] != expected[i]) {
+        if (first < 0) first = static_cast<int>(i);
+        ++differing;
+      }
+    EXPECT_EQ(differing, 0) << name << ": first difference at x " << first % kWidth << ", y " << first / kWidth;
+  }
+
+  SpreadRecord* spread = nullptr;
+  sys::WindowHandle window = 0;
+  GraphicsPort port{};
+};
+
+TEST_F(ItemDrawingTest, ShapesFramesLinesAndHandlesAtFullScale) {
+  ScopedItemViewScale scale(kFixedOne);
+  DrawPage();
+  // Spot checks that hold whatever the golden: a frame is drawn in black
+  // on the box's edge, the inside stays white.
+  EXPECT_EQ(sys::GetSurfacePixel(window, 30, 10), 0x000000u);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 30, 30), 0xFFFFFFu);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 80, 120), 0x000000u);  // the arrowed line's shaft
+  CheckGolden("items_scale_100");
+}
+
+TEST_F(ItemDrawingTest, TheSamePageAtTwiceTheScaleCoversTwiceTheSize) {
+  ScopedItemViewScale scale(2 * kFixedOne);
+  DrawPage();
+  // The rectangle's top edge at 10 pt lies at pixel 2 * (10 - 1) + 1 = 19.
+  EXPECT_EQ(sys::GetSurfacePixel(window, 50, 19), 0x000000u);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 50, 40), 0xFFFFFFu);
+  CheckGolden("items_scale_200");
+}
+
+}  // namespace
