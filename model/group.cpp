@@ -4,7 +4,11 @@
 #include <cmath>
 #include <vector>
 
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "model/master_links.h"
@@ -424,7 +428,31 @@ void OffsetItem(ItemRecord* item, Fixed dh, Fixed dv, bool spreadItems) {
         }
     }
     OffsetItemGeometry(item, dh, dv, false);
+    // The runaround cache moves along when the distance is whole points at
+    // full size (its region is in whole points); otherwise it is rebuilt.
+    ItemHandleCaches* caches = HandleCachesOf(item);
+    const Handle cachedPath = caches->runaroundPath;
+    const std::uint32_t cachedRegion = caches->runaroundRegion;
+    const bool wholePoints = (dh & 0xFFFF) == 0 && (dv & 0xFFFF) == 0 && ItemViewScale() == kFixedOne;
+    if (wholePoints) {
+        caches->runaroundPath = kNoHandle;
+        caches->runaroundRegion = 0;
+    }
+    if (item->runaroundType > 1 && item->runaroundPath != kNoHandle && item->kind != kItemSpread &&
+        item->kind != kItemGroup) {
+        PathTranslate(item->runaroundPath, dh, dv);
+    }
     InvalidateItemCaches(item, 0x0190);
+    FreeRunaroundCache(item);
+    if (wholePoints) {
+        if (cachedPath != kNoHandle) PathTranslate(cachedPath, dh, dv);
+        if (cachedRegion != 0) {
+            ShapeRegionOffset(ShapeRegion{kShapeRegionSystem, 0, cachedRegion}, static_cast<std::int16_t>(dh >> 16),
+                              static_cast<std::int16_t>(dv >> 16));
+        }
+        caches->runaroundPath = cachedPath;
+        caches->runaroundRegion = cachedRegion;
+    }
     if (spread && spreadItems) {
         for (ItemRecord* cursor = ItemAt(spread->next); cursor; cursor = ItemAt(cursor->next)) {
             OffsetItem(cursor, dh, dv, false);

@@ -136,3 +136,29 @@ TEST_F(RunaroundTest, AGroupRunsAroundItsMembersAndATableAroundItsFirstMember) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RunaroundTest, MovingByWholePointsMovesTheCacheAndByFractionsDropsIt) {
+    ItemRecord* box = Box(10, 100, 50, 50);
+    SetOutsets(box, 2, 2, 2, 2);
+    ShapeRegion shape = MakeRunaroundShape(box, false, 0, kWantPath);
+    FixedRect before;
+    GetPathBounds(shape.handle, &before);
+    DisposeShapeRegion(&shape);
+    OffsetItem(box, Pt(2), 0, false);
+    ASSERT_TRUE(HasCachedRunaround(box));
+    FixedRect moved;
+    GetPathBounds(HandleCachesOf(box)->runaroundPath, &moved);
+    EXPECT_EQ(moved.left, before.left + Pt(2));
+    OffsetItem(box, Pt(1.5), 0, false);
+    EXPECT_FALSE(HasCachedRunaround(box));
+    // Built again where the box now stands.
+    shape = MakeRunaroundShape(box, false, 0, kWantPath);
+    GetPathBounds(shape.handle, &moved);
+    EXPECT_NEAR(moved.left, before.left + Pt(3.5), 64);
+    DisposeShapeRegion(&shape);
+    ExpectConsistent();
+}
+
+}  // namespace
