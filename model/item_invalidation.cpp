@@ -1,12 +1,19 @@
 #include "model/item_invalidation.h"
 
+#include "geometry/items/item_caches.h"
+#include "geometry/model_services_geometry.h"
 #include "model/document.h"
+#include "model/group.h"
+#include "model/item_placement.h"
+#include "model/runaround.h"
+#include "shell/model_services_shell.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/spread.h"
 #include "text/model_services_text.h"
 
 bool DeferComposition = false;
+bool DisposingGroup = false;
 
 namespace {
 
@@ -44,6 +51,56 @@ void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose) {
 }
 
 bool InvalidateSpread(std::int16_t) { return false; }
+
+ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passedOnly, bool recomposeNow) {
+    if (!item || !region) return nullptr;
+    SpreadRecord* spread = SpreadAt(GetOutermostGroup(item)->spread);
+    if (!spread) return nullptr;
+    const bool wrapsAll = item->kind == kItemTextBox || item->kind == kItemGroup || passedOnly;
+    bool passed = !passedOnly;
+    ItemRecord* last = nullptr;
+    for (ItemRecord* cursor = GetNextItem(spread, true); cursor; cursor = GetNextItem(cursor, true)) {
+        if (IsShapeRegionEmpty(*region)) break;
+        last = cursor;
+        if (cursor == item || IsItemInGroup(cursor, item)) {
+            passed = true;
+            continue;
+        }
+        TextBoxRecord* box = AsTextBox(cursor);
+        const bool loneHead = box && box->previousBox == kNoItem && GetStoryLength(box->content) > 0;
+        if (box && (passed || (loneHead && wrapsAll))) {
+            FixedRect bounds;
+            GetModelItemBounds(box, &bounds, false, 0);
+            if (ShapeRegionIntersectsFixedRect(bounds, *region)) {
+                // Its text shape is made again from the new obstacles.
+                box->boxFlags &= static_cast<std::uint16_t>(~kTextBoxWrapCached);
+                DisposeHandleAndClear(&box->wrapAreaPath);
+                // Nothing composes lines yet: a box recomposed at once is
+                // marked like one left for the next reflow.
+                (void)recomposeNow;
+                MarkTextBoxForRecompose(box);
+            }
+        }
+        // Text behind a simple item with item runaround is hidden by it.
+        if (IsItemShown(cursor) && cursor->runaroundType == 1 && IsSimpleLineOrRect(cursor)) {
+            FixedRect bounds;
+            GetModelItemBounds(cursor, &bounds, false, 0);
+            if (!ShapeRegionIntersectsFixedRect(bounds, *region)) continue;
+            const std::uint16_t kind = ShapeRegionKind(*region) == kShapeRegionSystem ? kWantSystemRegion : kWantPath;
+            ShapeRegion area = MakeRunaroundShape(cursor, false, 0, kind);
+            ShapeRegion rest = NewShapeRegion(kind);
+            if (ShapeRegionKind(area) == ShapeRegionKind(*region) && ShapeRegionKind(rest) == ShapeRegionKind(*region)) {
+                ShapeRegionSubtract(region, &area, &rest);
+                DisposeShapeRegion(region);
+                *region = rest;
+            } else {
+                DisposeShapeRegion(&rest);
+            }
+            DisposeShapeRegion(&area);
+        }
+    }
+    return last;
+}
 
 void RecomposeAllText(bool now) {
     if (!CurrentDocument) return;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "geometry/regions/shape_region.h"
 #include "model/item.h"
 
 // While set, invalidating a lone text box does not compose it at once.
@@ -19,5 +20,12 @@ void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose);
 void MarkTextBoxForRecompose(TextBoxRecord* box);
 // Invalidates the whole spread when it is in view; false when it is not.
 bool InvalidateSpread(std::int16_t spreadIndex);
+// The text boxes behind the item (every box without passedOnly) whose text
+// meets the region lose their cached text shape and are marked for reflow;
+// shown simple items with item runaround on the way take their area out of
+// the region first. The last item looked at.
+ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passedOnly, bool recomposeNow);
+// Set while a group's members are disposed (lone boxes are then only marked).
+extern bool DisposingGroup;
 // Marks every text box of every spread for recomposition.
 void RecomposeAllText(bool now);

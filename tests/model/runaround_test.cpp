@@ -162,3 +162,49 @@ TEST_F(RunaroundTest, MovingByWholePointsMovesTheCacheAndByFractionsDropsIt) {
 }
 
 }  // namespace
+
+#include "model/item_invalidation.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+// Text behind a changed item is rewrapped where it meets the item's area,
+// except behind a simple item with item runaround that covers that area.
+TEST_F(RunaroundTest, TextBehindAnItemIsRewrappedWhereItMeetsItsArea) {
+    auto textBox = [&](double x, double y) {
+        auto* box = AsTextBox(AddBox(spread, kItemTextBox, {Pt(y), left + Pt(x), Pt(y + 60), left + Pt(x + 60)},
+                                     GetSpreadLastItem(spread, 0)));
+        EXPECT_EQ(CreateBoxStory(box, 0), 0);
+        box->boxFlags |= kTextBoxWrapCached;
+        box->recomposeState = 0;
+        return box;
+    };
+    TextBoxRecord* front = textBox(10, 100);
+    ItemRecord* mover = AddBox(spread, kItemPlain, {Pt(110), left + Pt(20), Pt(150), left + Pt(60)},
+                               GetSpreadLastItem(spread, 0));
+    mover->runaroundType = kRunaroundItem;
+    TextBoxRecord* behind = textBox(30, 120);
+    TextBoxRecord* aside = textBox(300, 400);
+    ShapeRegion area = MakeRunaroundShape(mover, false, 0, kWantPath);
+    ASSERT_FALSE(IsShapeRegionEmpty(area));
+    EXPECT_EQ(RewrapTextInRegion(mover, &area, true, false), aside);
+    DisposeShapeRegion(&area);
+    EXPECT_EQ(front->recomposeState, 0);
+    EXPECT_EQ(aside->recomposeState, 0);
+    EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
+    EXPECT_FALSE(behind->boxFlags & kTextBoxWrapCached);
+    // A plain box with item runaround between them covers the area.
+    behind->recomposeState = 0;
+    behind->boxFlags |= kTextBoxWrapCached;
+    ItemRecord* cover = AddBox(spread, kItemPlain, {Pt(90), left + Pt(0), Pt(200), left + Pt(100)}, mover);
+    cover->runaroundType = kRunaroundItem;
+    SetOutsets(cover, 1, 1, 1, 1);
+    area = MakeRunaroundShape(mover, false, 0, kWantPath);
+    RewrapTextInRegion(mover, &area, true, false);
+    DisposeShapeRegion(&area);
+    EXPECT_EQ(behind->recomposeState, 0);
+    EXPECT_TRUE(behind->boxFlags & kTextBoxWrapCached);
+    ExpectConsistent();
+}
+
+}  // namespace
