@@ -20,6 +20,9 @@
 #include "model/page_numbering.h"
 #include "model/page_operations.h"
 #include "model/spread_layout.h"
+#include "model/tagged_data.h"
+#include "shell/model_services_shell.h"
+#include "geometry/items/item_caches.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
 
@@ -423,7 +426,118 @@ ItemRecord* AutomaticBoxOf(std::uint16_t masterIndex, std::int16_t side) {
     return ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot]);
 }
 
-TextBoxRecord* RemoveMasterItemsFromPage(const PageRef& page, bool sideChanged) {
+constexpr std::uint16_t kAutomaticCopyFlag = 0x0004;
+// A module's item (kind 5) is about to lose its content.
+constexpr std::int16_t kCallbackModuleContentLost = 151;
+struct ItemCallbackRecord {
+    std::uint32_t words[2];
+    ItemRecord* item;
+};
+
+// The box, or a box its chain reaches without leaving the page, is the
+// page's copy of an automatic text box.
+bool ChainHasAutomaticBox(TextBoxRecord* box) {
+    if (!box) return false;
+    if (box->autoTextFlags & kAutomaticCopyFlag) return true;
+    PageLocation home;
+    LocateItemPage(&home, box, true);
+    auto samePage = [&](TextBoxRecord* other) {
+        PageLocation location;
+        LocateItemPage(&location, other, true);
+        return location.pageNumber == home.pageNumber;
+    };
+    for (TextBoxRecord* next = TextBoxAt(box->nextBox); next && samePage(next); next = TextBoxAt(next->nextBox)) {
+        if (next->autoTextFlags & kAutomaticCopyFlag) return true;
+    }
+    for (TextBoxRecord* previous = TextBoxAt(box->previousBox); previous && samePage(previous);
+         previous = TextBoxAt(previous->previousBox)) {
+        if (previous->autoTextFlags & kAutomaticCopyFlag) return true;
+    }
+    return false;
+}
+
+// The item's own data goes and its record waits, out of every list, to be
+// taken again for a copy of a master item of the same kind on the page.
+void StripItemForReuse(ItemRecord* item) {
+    item->anchorId = 0;
+    if (GroupRecord* group = GroupAt(item->group)) {
+        if (group->memberCount < 3 && group->group == kNoItem) {
+            DissolveGroup(group);
+        } else {
+            if (group->memberCount < 3) MergeGroupIntoParent(group);
+            if (GroupAt(item->group)) RemoveItemFromGroup(item, true);
+        }
+    }
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) {
+            if (ItemRecord* member = GetGroupMember(group, i)) member->group = kNoItem;
+        }
+        group->memberCount = 0;
+        ResizeHandle(group->content, 0);
+        group->groupFlags &= static_cast<std::uint16_t>(~kGroupConstrained);
+    } else if (TextBoxRecord* box = AsTextBox(item)) {
+        ReleaseBoxStory(box);
+        box->content = kNoHandle;
+        box->autoTextFlags &= static_cast<std::uint16_t>(~kAutomaticCopyFlag);
+        DisposeHandleAndClear(&box->lineTable);
+        box->lineCount = 0;
+    } else if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        DisposeHandleAndClear(&picture->content);
+        DisposeHandleAndClear(&picture->pictureRecord);
+        DisposeHandleAndClear(&picture->clippingPath);
+        DisposeHandleAndClear(&picture->contentTaggedData);
+        picture->runaroundType = 1;
+    } else if (item->kind == kItemModule) {
+        ItemCallbackRecord record{};
+        record.item = item;
+        SendModuleCallback(kCallbackModuleContentLost, &record);
+        DisposeHandleAndClear(&item->content);
+    }
+    InvalidateItemCaches(item, 0x81FF);
+    FreeRunaroundCache(item);
+    if (ShapeInMask(item->shape, kOwnPathShapeMask)) DisposeItemPath(item);
+    std::memset(&item->geometry, 0, sizeof item->geometry);
+    if (item->kind == kItemPictureBox) item->shape = kShapeRectangle;
+    SetTaggedData(TaggedItem(item), kTaggedItem, 0, kNoHandle);
+    item->itemNumber = ++Settings().itemCounter;
+    if (!(item->flags & kItemFlagUnlinked)) UnlinkItem(item);
+    item->flags |= kItemFlagUnlinked;
+    item->masterItemNumber = 0;
+    item->group = kNoItem;
+}
+
+// Records parked while a master is applied, by page.
+using ReuseEntry = std::vector<ItemRecord*>;
+
+void FreeParkedRecords(ReuseEntry& parked) {
+    for (ItemRecord* item : parked) {
+        if (item == CurrentItem) SetCurrentItem(nullptr);
+        FreeItemRecord(item);
+    }
+    parked.clear();
+}
+
+// A copy leaves its page: into the reuse table when there is one, else deleted.
+void RemovePageCopy(ItemRecord* copy, ReuseEntry* parked) {
+    if (TextBoxRecord* box = AsTextBox(copy); box && (box->autoTextFlags & kAutomaticCopyFlag)) {
+        // Its chain neighbours on the page take over as the automatic copy.
+        const std::uint16_t page = static_cast<std::uint16_t>(ItemPageColumn(box));
+        for (TextBoxRecord* other : {TextBoxAt(box->nextBox), TextBoxAt(box->previousBox)}) {
+            if (other && static_cast<std::uint16_t>(ItemPageColumn(other)) == page) other->autoTextFlags |= kAutomaticCopyFlag;
+        }
+    }
+    if (!parked || copy->kind == kItemGroup) {
+        RemoveCopy(copy);
+        return;
+    }
+    if (copy == CurrentItem) SetCurrentItem(nullptr);
+    InvalidateItem(copy, 16, true);
+    StripItemForReuse(copy);
+    parked->push_back(copy);
+    MasterPageItemsChanged = true;
+}
+
+TextBoxRecord* RemoveMasterItemsFromPage(const PageRef& page, bool sideChanged, ReuseEntry* parked) {
     const std::uint16_t oldIndex = EntryOf(page)->master;
     SpreadRecord* old = MasterSpread(oldIndex);
     if (!old || oldIndex < 1) return nullptr;
@@ -443,19 +557,47 @@ TextBoxRecord* RemoveMasterItemsFromPage(const PageRef& page, bool sideChanged) 
             // The automatic text box copy stays with its text.
             copy->masterItemNumber = 0;
             kept = AsTextBox(copy);
+            InvalidateItem(copy, 16, true);
             continue;
         }
-        if (!DeleteChanges() && !(equal && MasterContentEqual(item, copy, false))) {
+        if (!DeleteChanges() &&
+            !(equal && (ChainHasAutomaticBox(AsTextBox(copy)) || MasterContentEqual(item, copy, false)))) {
             ClearMasterItemLink(copy);  // changed on its page: it stays as a local item
             continue;
         }
-        RemoveCopy(copy);
+        RemovePageCopy(copy, parked);
     }
     DeferComposition = saved;
     return kept;
 }
 
-bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, TextBoxRecord* kept) {
+// A record of that kind from the page's parked records (the last first).
+ItemRecord* TakeParked(ReuseEntry* parked, std::uint8_t kind, ItemRecord* last) {
+    if (!parked) return nullptr;
+    for (std::size_t i = parked->size(); i-- > 0;) {
+        ItemRecord* candidate = (*parked)[i];
+        if (candidate->kind != kind || candidate == last) continue;
+        parked->erase(parked->begin() + static_cast<std::ptrdiff_t>(i));
+        return candidate;
+    }
+    return nullptr;
+}
+
+void PlaceMasterGroupOnPage(const PageRef& page, GroupRecord* masterGroup, SpreadRecord* master, std::int16_t side) {
+    for (std::int16_t i = 0; i < masterGroup->memberCount; i++) {
+        if (GroupRecord* inner = AsGroup(GetGroupMember(masterGroup, i))) PlaceMasterGroupOnPage(page, inner, master, side);
+    }
+    ItemRecord* record = nullptr;
+    if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, masterGroup, &record) != 0) return;
+    GroupRecord* copy = AsGroup(record);
+    OffsetItemGeometry(copy, EntryOf(page)->rect.left - GetPageEntry(master, side)->rect.left, 0, false);
+    copy->group = kNoItem;
+    copy->spread = RefOf(page.spread);
+    RelinkItemAfter(copy, page.spread);
+    CollectPageGroupMembers(copy, masterGroup, page);
+}
+
+bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, TextBoxRecord* kept, ReuseEntry* parked) {
     SpreadRecord* master = MasterSpread(targetIndex);
     if (!master) return false;
     const std::int16_t side = SideFor(master, page.column);
@@ -469,26 +611,68 @@ bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, Text
         }
         kept = nullptr;
     }
+    std::vector<ItemRecord*> items;
     std::int32_t needed = 0;
     for (ItemRecord* item = GetNextItem(master, true); item; item = GetNextItem(item, true)) {
-        if (MasterItemSide(item) == side) needed += EstimateItemDataSize(item, true, false, false);
+        if (MasterItemSide(item) != side) continue;
+        items.push_back(item);
+        needed += EstimateItemDataSize(item, true, false, false);
     }
     if (!CheckScratchSpace(needed)) return false;
-    const Fixed distance = GetPageEntry(page.spread, page.index)->rect.left - GetPageEntry(master, side)->rect.left;
-    std::map<ItemRecord*, ItemRecord*> copies;
-    if (!CopyPageItems(CurrentDocumentSlot, master, side, CurrentDocumentSlot, page.spread, distance, copies)) return false;
-    RelinkCopiedChains(copies, CurrentDocumentSlot);
-    if (kept && autoMaster) {
-        // The kept box takes the place of the fresh copy of the automatic box.
-        auto found = copies.find(autoMaster);
-        if (found != copies.end()) {
-            ItemRecord* fresh = found->second;
-            RelinkItemAfter(kept, fresh);
-            CopyMasterAttributes(kept, autoMaster, page.column);
-            kept->masterItemNumber = autoMaster->masterItemNumber;
-            kept->autoTextFlags = static_cast<std::uint16_t>((kept->autoTextFlags & 1) | 4);
-            DisposeItem(fresh, true);
+    const Fixed distance = EntryOf(page)->rect.left - GetPageEntry(master, side)->rect.left;
+    ItemRecord* last = GetSpreadLastItem(page.spread, 0);
+    if (!last) last = page.spread;
+    for (ItemRecord* item : items) {
+        ItemRecord* placed = nullptr;
+        bool reused = false;
+        if (item == autoMaster && kept) {
+            placed = kept;
+            if (placed != last) RelinkItemAfter(placed, last);
+            reused = true;
+        } else if ((placed = TakeParked(parked, item->kind, last)) != nullptr) {
+            placed->shape = item->shape;
+            if (TextBoxRecord* box = AsTextBox(placed)) CreateBoxStory(box, 0);
+            placed->spread = RefOf(page.spread);
+            RelinkItemAfter(placed, last);
+            reused = true;
+        } else {
+            if (DuplicateItemRecord(CurrentDocumentSlot, CurrentDocumentSlot, item, &placed) != 0) return false;
+            if (TextBoxRecord* box = AsTextBox(placed)) {
+                if (box->previousBox != kNoItem) {
+                    // Its text comes through the chain.
+                    box->content = kNoHandle;
+                    DisposeHandleAndClear(&box->lineTable);
+                    CreateBoxStory(box, 0);
+                }
+                box->previousBox = box->nextBox = kNoItem;
+            }
+            placed->spread = RefOf(page.spread);
+            RelinkItemAfter(placed, last);
+            OffsetItem(placed, distance, 0, false);
         }
+        placed->group = kNoItem;
+        placed->masterItemNumber = item->masterItemNumber;
+        last = placed;
+        if (reused) CopyMasterAttributes(placed, item, page.column);
+        if (TextBoxRecord* box = AsTextBox(placed)) {
+            SetMark(box, kMarkChainKept, false);
+            LinkLikeMasterChain(box, AsTextBox(item), placed == kept);
+            if (item != autoMaster) {
+                if (reused && box->previousBox == kNoItem) CopyMasterContent(box, item);
+            } else {
+                box->autoTextFlags |= kAutomaticCopyFlag;
+                if (box->previousBox == kNoItem && box->nextBox == kNoItem && GetStoryLength(box->content) == 0) {
+                    CopyMasterContent(box, item);
+                }
+            }
+        } else if (reused) {
+            CopyMasterContent(placed, item);
+            InvalidateItemCaches(placed, 9);
+        }
+        InvalidateItem(placed, 16, true);
+    }
+    for (ItemRecord* group = ItemAt(master->firstGroup); group; group = ItemAt(group->next)) {
+        if (group->group == kNoItem && MasterItemSide(group) == side) PlaceMasterGroupOnPage(page, AsGroup(group), master, side);
     }
     MasterPageItemsChanged = true;
     return true;
@@ -637,6 +821,7 @@ bool ApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_
     DeferComposition = !recompose;
     bool ok = true;
     std::int32_t firstMaster = -1;
+    ReuseEntry reuse;
     for (std::int16_t p = firstPage; p <= lastPage; p++) {
         PageRef page;
         for (const PageRef& ref : DocumentPages()) {
@@ -655,10 +840,11 @@ bool ApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_
             wanted = old;
         }
         TextBoxRecord* kept = nullptr;
-        if (old > kMasterBlankFacing || target == 0) kept = RemoveMasterItemsFromPage(page, reapply);
+        ReuseEntry* parked = target != 0 ? &reuse : nullptr;
+        if (old > kMasterBlankFacing || target == 0) kept = RemoveMasterItemsFromPage(page, reapply, parked);
         std::uint16_t now = wanted;
         if (target != 0) {
-            if (!PlaceMasterItemsOnPage(page, wanted, kept)) {
+            if (!PlaceMasterItemsOnPage(page, wanted, kept, parked)) {
                 now = old;
                 ok = false;  // no scratch room: the page keeps its master
             }
@@ -676,6 +862,8 @@ bool ApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_
         }
         entry->master = now;
         entry->pageFlags &= static_cast<std::uint16_t>(~kPageSideChanged);
+        // Records no copy took on this page are let go.
+        FreeParkedRecords(reuse);
     }
     UpdatePageSideFlags();
     DeferComposition = saved;

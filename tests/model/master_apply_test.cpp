@@ -617,3 +617,42 @@ TEST_F(MasterRebuildTest, PageChainsRunningAsTheOldMasterFollowItsNewLinks) {
 }
 
 }  // namespace
+
+namespace {
+
+// Applying the master again replaces each unchanged copy by a fresh one,
+// made in the record the old copy leaves behind.
+TEST_F(MasterApplyTest, ReapplyingAMasterRemakesUnchangedCopiesInTheirOwnRecords) {
+    ItemRecord* box = AddMasterBox();
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    auto* text = AsTextBox(AddBox(master, kItemTextBox, {page.top + Pt(200), page.left + Pt(40), page.top + Pt(260),
+                                                         page.left + Pt(140)}));
+    ASSERT_EQ(CreateBoxStory(text, 0), 0);
+    InsertStoryBytes(text->content, 0, "from the master", 15);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ItemRecord* copy = CopyOnPage(1, box->masterItemNumber);
+    auto* textCopy = AsTextBox(CopyOnPage(1, text->masterItemNumber));
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(textCopy, nullptr);
+    const std::uint32_t number = copy->itemNumber;
+    const FixedRect where = copy->geometry.box;
+    const std::int32_t live = CountLiveItems();
+    ASSERT_TRUE(ApplyMasterToPages(3, 1, 1, 1));
+    ExpectConsistent();
+    EXPECT_EQ(CountLiveItems(), live);
+    ItemRecord* again = CopyOnPage(1, box->masterItemNumber);
+    auto* textAgain = AsTextBox(CopyOnPage(1, text->masterItemNumber));
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(textAgain, nullptr);
+    EXPECT_NE(again->itemNumber, number);
+    EXPECT_EQ(again->geometry.box.left, where.left);
+    EXPECT_EQ(again->geometry.box.top, where.top);
+    EXPECT_EQ(GetStoryLength(textAgain->content), 15);
+    EXPECT_NE(textAgain->content, text->content);
+    // Both records were taken again, each by a master item of its kind.
+    EXPECT_EQ(again, copy);
+    EXPECT_EQ(textAgain, textCopy);
+}
+
+}  // namespace
