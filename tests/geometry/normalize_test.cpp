@@ -187,26 +187,23 @@ TEST(Normalize, InterruptAtEveryReportLeavesTheInput) {
 }
 
 TEST(Normalize, MemoryFailureLeavesTheInput) {
-  int failures = 0;
-  for (int64_t step = 0;; ++step) {
+  int failures = CountAllocationFailures([](auto arm) {
     ReleaseClipTables();
     Handle path = Path({kFigureEight});
     Handle original = path;
     std::vector<FixedPoint> before = AllPoints(path);
-    FailAllocationsAfter(step, 1);
+    arm();
     int16_t answer = NormalizePath(&path, kNormalizeNonZero, false, true);
     StopFailingAllocations();
-    if (answer == 0) {
-      FreeHandle(path);
-      break;
+    if (answer != 0) {
+      EXPECT_EQ(answer, kMemoryFull);
+      EXPECT_EQ(path, original);
+      EXPECT_EQ(AllPoints(path), before);
+      EXPECT_EQ(ClipEngine().busy, 0);
     }
-    ++failures;
-    EXPECT_EQ(answer, kMemoryFull) << step;
-    EXPECT_EQ(path, original);
-    EXPECT_EQ(AllPoints(path), before);
-    EXPECT_EQ(ClipEngine().busy, 0);
     FreeHandle(path);
-  }
+    return answer != 0;
+  });
   EXPECT_GT(failures, 0);
 }
 

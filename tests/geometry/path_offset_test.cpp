@@ -224,22 +224,19 @@ TEST(PathOffset, InterruptLeavesThePath) {
 
 TEST(PathOffset, MemoryFailureLeavesThePath) {
   for (Handle (*make)() : {TwoPolygons, TwoCircles}) {
-    int failures = 0;
-    for (int64_t step = 0;; ++step) {
+    int failures = CountAllocationFailures([&](auto arm) {
       Handle path = make();
       std::vector<uint8_t> before = PathBytes(path);
-      FailAllocationsAfter(step, 1);
+      arm();
       int16_t answer = PathOffset(path, Pt(-10), false, 0, false);
       StopFailingAllocations();
-      if (answer == 0) {
-        FreeHandle(path);
-        break;
+      if (answer != 0) {
+        EXPECT_EQ(answer, kMemoryFull);
+        EXPECT_EQ(PathBytes(path), before);
       }
-      ++failures;
-      EXPECT_EQ(answer, kMemoryFull) << step;
-      EXPECT_EQ(PathBytes(path), before) << step;
       FreeHandle(path);
-    }
+      return answer != 0;
+    });
     EXPECT_GE(failures, 3);
   }
 }

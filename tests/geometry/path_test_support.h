@@ -7,6 +7,7 @@
 
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_record.h"
+#include "platform/memory.h"
 
 constexpr Fixed Pt(int points) { return points * 0x10000; }
 
@@ -84,4 +85,19 @@ inline double SubPathArea(Handle path, int16_t index) {
   SubPathRecord* sp = PathSubPath(path, index);
   const FixedPoint* p = SubPathPoints(sp);
   return ChainArea(std::vector<FixedPoint>(p + 1, p + sp->pointCount - 1));
+}
+
+// Runs attempt once for each allocation it makes, that allocation failing:
+// attempt(arm) prepares its input, calls arm() just before the operation,
+// checks what the failure left and answers whether the operation failed.
+// The first run that succeeds ends it; answers the number of failed runs.
+template <typename Attempt>
+int CountAllocationFailures(Attempt attempt) {
+  int failures = 0;
+  for (int64_t step = 0;; ++step) {
+    bool failed = attempt([step] { FailAllocationsAfter(step, 1); });
+    StopFailingAllocations();
+    if (!failed) return failures;
+    ++failures;
+  }
 }
