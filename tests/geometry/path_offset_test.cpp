@@ -172,13 +172,23 @@ TEST(PathOffset, OlderDocumentsSweepContoursThatComeClose) {
 }
 
 TEST(PathOffset, OpenSubPathsCloseOutAndBack) {
+  const FixedPoint a{0, 0}, b{0, Pt(10)}, c{Pt(10), Pt(10)};
+  const FixedPoint a1{Pt(1), Pt(2)}, b0{Pt(3), Pt(4)}, b1{Pt(5), Pt(6)};  // controls
   Handle path = NewOpenPath();
-  AddPolygonSubPath(path, {{0, 0}, {0, Pt(10)}, {Pt(10), Pt(10)}});
+  AddPolygonSubPath(path, {a, b, c});
+  AddPolygonSubPath(path, {a, b, a});  // closed already
+  AddBezierSubPath(path, {a, a, a1, b0, b, b1}, false);
   CloseOpenSubPaths(path);
-  ASSERT_EQ(PathData(path)->subPathCount, 1);
-  SubPathRecord* sp = PathSubPath(path, 0);
-  std::vector<FixedPoint> points(SubPathPoints(sp), SubPathPoints(sp) + sp->pointCount);
-  EXPECT_EQ(points, (std::vector<FixedPoint>{{0, 0}, {0, Pt(10)}, {Pt(10), Pt(10)}, {0, Pt(10)}, {0, 0}}));
+  ASSERT_EQ(PathData(path)->subPathCount, 3);
+  auto points = [&](int16_t i) {
+    SubPathRecord* sp = PathSubPath(path, i);
+    return std::vector<FixedPoint>(SubPathPoints(sp), SubPathPoints(sp) + sp->pointCount);
+  };
+  EXPECT_EQ(points(0), (std::vector<FixedPoint>{a, b, c, b, a}));
+  EXPECT_EQ(points(1), (std::vector<FixedPoint>{a, b, a}));
+  // Back along the same curve: its controls in the other order.
+  EXPECT_EQ(points(2), (std::vector<FixedPoint>{a1, a, a1, b0, b, b0, a1, a, a1}));
+  for (int16_t i = 0; i < 3; ++i) EXPECT_TRUE(IsSubPathClosed(PathSubPath(path, i))) << i;
   FreeHandle(path);
 }
 
