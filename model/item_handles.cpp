@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
+#include "model/document.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "platform/graphics_port.h"
@@ -36,28 +38,12 @@ FixedPoint BoxCentre(const FixedRect& box) {
 int HandleColumn(int n) { return (n < 5 ? n - 1 : n) % 3; }
 int HandleRow(int n) { return n <= 3 ? 0 : n <= 5 ? 1 : 2; }
 
-void MapIntoRect(ItemRecord* item, const FixedRect& from, const FixedRect& to) {
-    auto mapH = [&](Fixed h) {
-        const Fixed width = from.right - from.left;
-        return width == 0 ? to.left
-                          : to.left + static_cast<Fixed>(static_cast<std::int64_t>(h - from.left) * (to.right - to.left) / width);
-    };
-    auto mapV = [&](Fixed v) {
-        const Fixed height = from.bottom - from.top;
-        return height == 0 ? to.top
-                           : to.top + static_cast<Fixed>(static_cast<std::int64_t>(v - from.top) * (to.bottom - to.top) / height);
-    };
-    if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = 0; i < group->memberCount; i++) MapIntoRect(GetGroupMember(group, i), from, to);
-        return;
+// size × numerator / denominator as documents of that version computed it.
+Fixed InProportion(Fixed size, Fixed numerator, Fixed denominator) {
+    if (CurrentDocument && CurrentDocument->settings.documentVersion < 7) {
+        return FixedMultiply(FixedDivide(numerator, denominator), size);
     }
-    if (ShapeInMask(item->shape, kStraightLineMask)) {
-        for (FixedPoint& end : item->geometry.ends) end = {mapV(end.v), mapH(end.h)};
-    } else if (ShapeInMask(item->shape, kBoxShapeMask)) {
-        FixedRect& box = item->geometry.box;
-        box = {mapV(box.top), mapH(box.left), mapV(box.bottom), mapH(box.right)};
-    }
-    InvalidateItemCaches(item, 0x8080);
+    return MulDivSaturated(size, numerator, denominator);
 }
 
 FixedPoint* PathPoint(Handle path, std::int16_t subPath, std::int16_t index, std::int8_t role, std::int32_t* count) {
@@ -93,7 +79,7 @@ FixedPoint GetItemHandlePoint(const HandleHit& hit) {
     return item->angle != 0 && item->kind != kItemGroup ? Rotate(point, BoxCentre(box), item->angle) : point;
 }
 
-void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint) {
+void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint, std::int16_t scaleMode, ItemRecord* group) {
     ItemRecord* item = hit.item;
     if (!item) return;
     if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
@@ -102,7 +88,7 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
         return;
     }
     if (hit.kind >= 2) {
-        MovePathPoint(item, hit.path, hit.subPath, hit.handle, hit.role, v, h);
+        MovePathPoint(item, hit.path, hit.subPath, hit.handle, 0, hit.role, v, h);
         return;
     }
     FixedRect old;
@@ -120,35 +106,41 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
         // A side handle sets the other dimension too, centred.
         if (row == 1) {
             const Fixed width = box.right - box.left;
-            const Fixed height = constraint == kConstrainSquare
-                                     ? width
-                                     : MulDivSaturated(width, old.bottom - old.top, old.right - old.left);
+            const Fixed height = constraint == kConstrainSquare ? width
+                                                                : InProportion(width, old.bottom - old.top, old.right - old.left);
             const Fixed centre = old.top + (old.bottom - old.top) / 2;
             box.top = centre - height / 2;
             box.bottom = box.top + height;
         } else {
             const Fixed height = box.bottom - box.top;
-            const Fixed width = constraint == kConstrainSquare
-                                    ? height
-                                    : MulDivSaturated(height, old.right - old.left, old.bottom - old.top);
+            const Fixed width = constraint == kConstrainSquare ? height
+                                                               : InProportion(height, old.right - old.left, old.bottom - old.top);
             const Fixed centre = old.left + (old.right - old.left) / 2;
             box.left = centre - width / 2;
             box.right = box.left + width;
         }
     }
-    if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = 0; i < group->memberCount; i++) MapIntoRect(GetGroupMember(group, i), old, box);
-        UpdateGroupGeometry(group);
+    if (AsGroup(item)) {
+        // Every member follows the mapping of the old rectangle onto the new.
+        TransformRecord mapping;
+        MakeRectMappingTransform(old, box, &mapping);
+        TransformItemGeometry(item, &mapping, scaleMode, group ? group : item);
         return;
     }
-    item->geometry.box = box;
+    if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
+        if (item->geometry.path != kNoHandle) MapPathRect(item->geometry.path, old, box);
+    } else {
+        item->geometry.box = box;
+    }
     InvalidateItemCaches(item, 0x8080);
 }
 
 void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centreH, bool restoreFirst) {
     if (!item) return;
     if (restoreFirst) RestoreItemGeometry();
-    const Fixed change = angle - item->angle;
+    // The angle is absolute: the change is taken from the angle the item
+    // shows, its own plus those of the boxes it is anchored in.
+    const Fixed change = angle - GetItemEffectiveAngle(item);
     const FixedPoint pivot = {centreV, centreH};
     auto rotateOne = [&](ItemRecord* target, auto& self) -> void {
         if (GroupRecord* group = AsGroup(target)) {
@@ -177,25 +169,39 @@ void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed ce
     rotateOne(item, rotateOne);
 }
 
-void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int16_t pointIndex, std::int8_t role,
-                   Fixed targetV, Fixed targetH) {
+void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int16_t pointIndex,
+                   std::int16_t multiplePoints, std::int8_t role, Fixed targetV, Fixed targetH) {
     std::int32_t count = 0;
     FixedPoint* point = PathPoint(path, subPath, pointIndex, role, &count);
     if (!point) return;
     const Fixed dv = targetV - point->v, dh = targetH - point->h;
-    point->v = targetV;
-    point->h = targetH;
-    SubPathRecord* record = PathSubPath(path, subPath);
-    if (role == 2 && IsBezierSubPath(record)) {
-        // The anchor carries its two control points along.
+    // Moves one anchor (with its control points on a curve) by the distance.
+    auto moveAnchor = [&](std::int16_t s, std::int32_t anchor) {
+        SubPathRecord* record = PathSubPath(path, s);
         FixedPoint* points = SubPathPoints(record);
-        for (const std::int32_t at : {pointIndex * 3, pointIndex * 3 + 2}) {
-            if (at < count) {
-                points[at].v += dv;
-                points[at].h += dh;
+        const bool curve = IsBezierSubPath(record);
+        const std::int32_t first = curve ? anchor * 3 : anchor, last = curve ? anchor * 3 + 2 : anchor;
+        for (std::int32_t at = first; at <= last && at < record->pointCount; at++) {
+            points[at].v += dv;
+            points[at].h += dh;
+        }
+    };
+    if (multiplePoints < 0 && role == 2) {
+        // Every selected point moves with its control points.
+        for (std::int16_t s = 0; s < PathData(path)->subPathCount; s++) {
+            const SubPathRecord* record = PathSubPath(path, s);
+            if (!(record->flags & kSubPathHasFlags)) continue;
+            for (std::int32_t a = 0; a < SubPathAnchorCount(record); a++) {
+                if (PathGetPointFlags(path, s, static_cast<std::int16_t>(a)) & kSelectedPointFlag) moveAnchor(s, a);
             }
         }
+    } else if (role == 2) {
+        moveAnchor(subPath, pointIndex);
+    } else {
+        point->v = targetV;
+        point->h = targetH;
     }
+    InvalidatePathCache(path, -1);
     if (item) InvalidateItemCaches(item, 0x8080);
 }
 

@@ -25,8 +25,11 @@ constexpr std::int16_t kConstrainSquare = 1;
 constexpr std::int16_t kConstrainProportional = 2;
 
 FixedPoint GetItemHandlePoint(const HandleHit& hit);
-// Reshapes the item so that the handle follows the point (v, h).
-void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint);
+// Reshapes the item so that the handle follows the point (v, h); a group's
+// members are transformed from its old rectangle to the new one with the
+// scale mode (1 scales frames, 2 also content).
+void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint, std::int16_t scaleMode = 0,
+                    ItemRecord* group = nullptr);
 // Rotates the item to the absolute angle about the point; group members by
 // the same change about the same point.
 void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centreH, bool restoreFirst);
@@ -43,6 +46,8 @@ constexpr std::uint16_t kOutlinePortPath = 0x0002;
 void DrawPathOutline(Handle path, const TransformRecord* transform, std::uint16_t flags);
 void DrawTransformedLine(Fixed v1, Fixed h1, Fixed v2, Fixed h2, const TransformRecord* transform, bool snap);
 // Moves one point of a path (its anchor with both control points for role
-// 2, or one control point) to the target.
-void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int16_t pointIndex, std::int8_t role,
-                   Fixed targetV, Fixed targetH);
+// 2, or one control point) to the target; with multiplePoints negative and
+// role 2 every selected point moves with its control points by the distance
+// from the given point to the target.
+void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int16_t pointIndex,
+                   std::int16_t multiplePoints, std::int8_t role, Fixed targetV, Fixed targetH);

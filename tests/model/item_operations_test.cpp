@@ -959,3 +959,50 @@ TEST_F(ShapedPlacementTest, WhileReshapingOnlyThePointsBeingMovedAreTested) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ItemOperationsTest, HandlesReshapePathsAndGroupsAndSelectedPointsMoveTogether) {
+    // A path box: its path is mapped into the dragged rectangle.
+    ItemRecord* shape = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 50));
+    shape->shape = kShapePathBox;
+    shape->geometry.path = NewRectPath(OnPage(0, 100, 100, 50));
+    ASSERT_NE(shape->geometry.path, kNoHandle);
+    HandleHit hit{shape, kNoHandle, 0, 8, 2, 0};
+    const FixedRect r = OnPage(0, 100, 100, 50);
+    MoveItemHandle(hit, r.bottom + Pt(50), r.right + Pt(100), kConstrainNone);
+    FixedRect bounds;
+    GetPathBounds(shape->geometry.path, &bounds);
+    EXPECT_EQ(bounds.left, r.left);
+    EXPECT_EQ(bounds.top, r.top);
+    EXPECT_EQ(bounds.right, r.right + Pt(100));
+    EXPECT_EQ(bounds.bottom, r.bottom + Pt(50));
+    // A group: the members follow its rectangle.
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(200, 100, 20, 20));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(280, 180, 20, 20));
+    a->frameWidth = Pt(1);
+    GroupRecord* group = Group({a, b});
+    FixedRect outer;
+    GetModelItemShapeRect(group, &outer, false);
+    hit = HandleHit{group, kNoHandle, 0, 8, 2, 0};
+    const Fixed width = outer.right - outer.left, height = outer.bottom - outer.top;
+    MoveItemHandle(hit, outer.top + 2 * height, outer.left + 2 * width, kConstrainNone, 1, nullptr);
+    EXPECT_NEAR(a->geometry.box.right - a->geometry.box.left, Pt(40), 4);
+    EXPECT_NEAR(b->geometry.box.left - outer.left, 2 * (OnPage(280).left - outer.left), 8);
+    EXPECT_NEAR(a->frameWidth, Pt(2), 4);  // scale mode 1 scales frames
+    // Two selected points of a path move together by the same distance.
+    Handle path = NewRectPath(OnPage(400, 100, 40, 40));
+    DerivePointTypes(path, true);
+    PathSetPointFlags(path, 0, 1, kSelectedPointFlag, kPointFlagsSet);
+    PathSetPointFlags(path, 0, 2, kSelectedPointFlag, kPointFlagsSet);
+    const FixedPoint p1 = PathGetPoint(path, 0, 1), p2 = PathGetPoint(path, 0, 2), p0 = PathGetPoint(path, 0, 0);
+    MovePathPoint(nullptr, path, 0, 1, -1, 2, p1.v + Pt(5), p1.h + Pt(7));
+    EXPECT_EQ(PathGetPoint(path, 0, 1).h, p1.h + Pt(7));
+    EXPECT_EQ(PathGetPoint(path, 0, 2).v, p2.v + Pt(5));
+    EXPECT_EQ(PathGetPoint(path, 0, 2).h, p2.h + Pt(7));
+    EXPECT_EQ(PathGetPoint(path, 0, 0).h, p0.h);
+    FreeHandle(path);
+    ExpectConsistent();
+}
+
+}  // namespace
