@@ -9,18 +9,6 @@
 
 namespace {
 
-constexpr std::uint16_t kItemHiddenInGroup = 0x0010;
-
-bool ShownInShowMode(const ItemRecord* item) {
-    if (!item) return false;
-    if (item->kind == kItemSpread) return true;
-    if ((item->itemFlags & kItemTableFlag) && (item->itemFlags & kItemHiddenInGroup)) return false;
-    if (!CurrentDocument) return true;
-    const std::uint8_t mode = CurrentDocument->settings.showMode;
-    const bool marked = item->flags & kItemFlagShowMode;
-    return mode == 1 || (mode == 0 ? !marked : marked);
-}
-
 // Until the frame editor says: frames of another kind, and dashed or
 // striped styles, need the extended drawing.
 bool StyledFrame(const ItemRecord* item) {
@@ -55,7 +43,7 @@ ShapeRegion DrawRectShape(std::uint16_t kindFlags) {
 
 std::uint8_t NoViewOptions() { return 0; }
 
-ItemRegionServices gServices = {ShownInShowMode, nullptr,      StyledFrame,
+ItemRegionServices gServices = {StyledFrame,
                                 NoPictureArea,   NoPictureCache,        PictureRectIsContentRect,
                                 AskModulesForFrame, DrawRectShape,      NoViewOptions};
 

@@ -1,6 +1,5 @@
-// What the item-region walks need of neighbouring subsystems: whether an item
-// is shown in the current show mode, runaround areas, frames that need the
-// extended drawing, a picture box's visible area and rendered cache, frames
+// What the item-region walks need of neighbouring subsystems not built yet:
+// frames that need the extended drawing, a picture box's visible area and rendered cache, frames
 // drawn by plug-in modules and the view's drawing area. Each entry has a
 // least working default here; its owner installs the real one when it is
 // built.
@@ -20,10 +19,6 @@ struct PictureCacheState {
 };
 
 struct ItemRegionServices {
-    bool (*isItemShown)(const ItemRecord* item);
-    // The runaround area (a new value owned by the caller); without one, the
-    // item's outline grown by its first outset.
-    ShapeRegion (*makeRunaroundShape)(ItemRecord* item, bool atViewScale, std::int16_t mode, std::uint16_t kindFlags);
     bool (*isFrameComplex)(const ItemRecord* item);
     // The picture's visible area at the view scale, owned by the box's caches.
     ShapeRegion (*getPictureClipArea)(ItemRecord* box, std::uint16_t kindFlags);
