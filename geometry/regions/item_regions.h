@@ -13,6 +13,32 @@
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
 
+// Flags of ClipShapeByItemsInFront.
+constexpr std::uint16_t kClipSkipConstrainingGroup = 0x0001;
+constexpr std::uint16_t kClipNoWalk = 0x0002;
+constexpr std::uint16_t kClipKeepRemovedPart = 0x0004;
+constexpr std::uint16_t kClipOwnPicture = 0x0020;
+constexpr std::uint16_t kClipPartlyOpaqueAsOpaque = 0x0040;
+constexpr std::uint16_t kClipOwnPictureAlways = 0x0080;
+constexpr std::uint16_t kClipThinLines = 0x0100;
+
+// Text wrap. The wrap area is in the box's text coordinates and owned by the
+// caller; boxes it does not apply to (and items that are not text boxes) get
+// an empty path. The obstacles are the runaround areas of the items in front,
+// each limited to the box's content rectangle, in page coordinates.
+ShapeRegion GetTextBoxWrapRegion(ItemRecord* textBox);
+ShapeRegion CollectWrapObstacles(ItemRecord* textBox);
+
+// Opacity and visibility on screen. The opaque region is what the item
+// hides, in view pixels (empty for items not shown or hidden; none when it
+// cannot be made). The visible area is the item less what opaque items in
+// front hide; ClipShapeByItemsInFront removes from a shape what the items in
+// front of an item (or all items of a spread) hide and answers whether that
+// was exact.
+sys::DrawObject GetItemOpaqueRegion(ItemRecord* item, std::uint16_t flag);
+ShapeRegion MakeItemVisibleArea(ItemRecord* item, bool insideFrame, std::uint16_t kindFlags);
+bool ClipShapeByItemsInFront(ShapeRegion* shape, ItemRecord* itemOrSpread, std::uint16_t flags);
+
 // Whether a change to the item can change the wrap of some text.
 bool AffectsTextWrap(ItemRecord* item);
 // Whether the item hides everything behind its area.

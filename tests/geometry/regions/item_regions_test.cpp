@@ -1,0 +1,147 @@
+// Wrap areas, opaque and visible areas of items in a real document.
+#include <gtest/gtest.h>
+
+#include "../../model/model_fixture.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "geometry/regions/item_regions.h"
+#include "geometry/regions/shape_region.h"
+#include "platform/graphics_port.h"
+
+namespace {
+
+constexpr std::uint16_t kWrapComputed = 0x0004, kWrapNotEmpty = 0x0008;
+
+class ItemRegionsTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+        CurrentDocument->settings.documentVersion = 10;
+    }
+    void TearDown() override {
+        for (ShapeRegion& s : made) DisposeShapeRegion(&s);
+        ModelTest::TearDown();
+    }
+    // Each new item stands in front of those made before it.
+    ItemRecord* Box(std::uint8_t kind, FixedRect stored, std::uint8_t shape = kShapeRectangle) {
+        ItemRecord* item = AddBox(spread, kind, stored);
+        item->shape = shape;
+        return item;
+    }
+    ShapeRegion Keep(ShapeRegion s) {
+        made.push_back(s);
+        return s;
+    }
+    static bool Inside(const ShapeRegion& s, double v, double h) {
+        return ShapeRegionContainsPoint(Fixed(v * 65536), Fixed(h * 65536), s);
+    }
+    SpreadRecord* spread = nullptr;
+    std::vector<ShapeRegion> made;
+};
+
+TEST_F(ItemRegionsTest, RectangleWithNothingInFrontHasAnEmptyCachedWrapArea) {
+    TextBoxRecord* text = AsTextBox(Box(kItemTextBox, {Pt(100), Pt(100), Pt(200), Pt(300)}));
+    ShapeRegion wrap = Keep(GetTextBoxWrapRegion(text));
+    EXPECT_EQ(wrap.kind, kShapeRegionPath);
+    EXPECT_TRUE(IsShapeRegionEmpty(wrap));
+    EXPECT_EQ(text->boxFlags & (kWrapComputed | kWrapNotEmpty), kWrapComputed);
+    EXPECT_EQ(text->wrapAreaPath, kNoHandle);
+    ShapeRegion again = Keep(GetTextBoxWrapRegion(text));
+    EXPECT_TRUE(IsShapeRegionEmpty(again));
+}
+
+TEST_F(ItemRegionsTest, OvalAvoidsTheOutsideOfItsTextArea) {
+    TextBoxRecord* text = AsTextBox(Box(kItemTextBox, {Pt(100), Pt(100), Pt(200), Pt(300)}, kShapeOval));
+    ShapeRegion wrap = Keep(GetTextBoxWrapRegion(text));
+    ASSERT_EQ(wrap.kind, kShapeRegionPath);
+    EXPECT_FALSE(Inside(wrap, 150, 200));  // the middle of the oval is free
+    EXPECT_TRUE(Inside(wrap, 102, 102));   // its corners are not
+    EXPECT_TRUE(Inside(wrap, 90, 90));     // nor is anything outside the box
+    EXPECT_EQ(text->boxFlags & (kWrapComputed | kWrapNotEmpty), kWrapComputed | kWrapNotEmpty);
+    ASSERT_NE(text->wrapAreaPath, kNoHandle);
+    EXPECT_NE(text->wrapAreaPath, wrap.handle);  // the cache keeps its own copy
+    ShapeRegion cached = Keep(GetTextBoxWrapRegion(text));
+    EXPECT_TRUE(ShapeRegionsEqual(cached, wrap));
+}
+
+TEST_F(ItemRegionsTest, ItemsInFrontContributeTheirPartInsideTheContentRect) {
+    ItemRecord* behind = Box(kItemPictureBox, {Pt(110), Pt(110), Pt(130), Pt(130)});
+    behind->runaroundType = 1;
+    TextBoxRecord* text = AsTextBox(Box(kItemTextBox, {Pt(100), Pt(100), Pt(200), Pt(300)}));
+    ItemRecord* overlapping = Box(kItemPictureBox, {Pt(150), Pt(250), Pt(250), Pt(400)});
+    overlapping->runaroundType = 1;
+    ItemRecord* away = Box(kItemPictureBox, {Pt(400), Pt(400), Pt(450), Pt(450)});
+    away->runaroundType = 1;
+    ShapeRegion wrap = Keep(GetTextBoxWrapRegion(text));
+    ASSERT_EQ(wrap.kind, kShapeRegionPath);
+    ShortRect b{};
+    GetShapeRegionBounds(wrap, &b);
+    EXPECT_EQ(b, (ShortRect{251, 151, 299, 199}));  // the content rectangle ends 1 pt inside the stored box
+    EXPECT_FALSE(Inside(wrap, 120, 120));            // behind the box: no obstacle
+    overlapping->runaroundType = 0;
+    InvalidateItemCaches(text, kChangeAll);
+    EXPECT_TRUE(IsShapeRegionEmpty(Keep(GetTextBoxWrapRegion(text))));
+}
+
+TEST_F(ItemRegionsTest, OnlyTextBoxesHaveAWrapArea) {
+    // Plug-in modules may ask for any item: others get an empty path and keep their records.
+    ItemRecord* picture = Box(kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(300)}, kShapeOval);
+    const ItemRecord before = *picture;
+    ShapeRegion wrap = Keep(GetTextBoxWrapRegion(picture));
+    EXPECT_EQ(wrap.kind, kShapeRegionPath);
+    EXPECT_TRUE(IsShapeRegionEmpty(wrap));
+    EXPECT_EQ(std::memcmp(&before, picture, sizeof before), 0);
+    EXPECT_EQ(GetTextBoxWrapRegion(nullptr).kind, kShapeRegionPath);
+}
+
+TEST_F(ItemRegionsTest, TransparentBoxInFrontRemovesOnlyItsFrame) {
+    ItemRecord* back = Box(kItemPlain, {Pt(100), Pt(100), Pt(200), Pt(200)});
+    ItemRecord* text = Box(kItemTextBox, {Pt(120), Pt(120), Pt(180), Pt(180)});
+    text->flags |= 0x0001;  // no background
+    text->frameWidth = Pt(4);
+    text->frameStyle = 1;  // a styled frame, drawn with the extended drawing
+    for (auto [flags, exact, centreCovered] : std::vector<std::tuple<std::uint16_t, bool, bool>>{
+             {0, false, false}, {kClipPartlyOpaqueAsOpaque, true, true}}) {
+        ShapeRegion area = Keep(NewRectShapeRegion(ShortRect{100, 100, 200, 200}, kWantSystemRegion));
+        EXPECT_EQ(ClipShapeByItemsInFront(&area, back, flags), exact) << flags;
+        EXPECT_EQ(!sys::PointInRegion(area.handle, 150, 150), centreCovered) << flags;
+        EXPECT_FALSE(sys::PointInRegion(area.handle, 121, 150)) << flags;  // the frame
+        EXPECT_TRUE(sys::PointInRegion(area.handle, 110, 110)) << flags;
+    }
+}
+
+TEST_F(ItemRegionsTest, KeepingTheRemovedPart) {
+    ItemRecord* back = Box(kItemPlain, {Pt(100), Pt(100), Pt(200), Pt(200)});
+    Box(kItemPlain, {Pt(90), Pt(90), Pt(150), Pt(150)});  // opaque, covers the top-left quarter
+    ShapeRegion area = Keep(NewRectShapeRegion(ShortRect{100, 100, 200, 200}, kWantSystemRegion));
+    EXPECT_TRUE(ClipShapeByItemsInFront(&area, back, kClipKeepRemovedPart));
+    ShortRect b{};
+    GetShapeRegionBounds(area, &b);
+    EXPECT_EQ(b, (ShortRect{100, 100, 149, 149}));
+
+    ItemRecord* glass = Box(kItemTextBox, {Pt(160), Pt(160), Pt(190), Pt(190)});
+    glass->flags |= 0x0001;
+    ShapeRegion whole = Keep(NewRectShapeRegion(ShortRect{100, 100, 200, 200}, kWantSystemRegion));
+    EXPECT_FALSE(ClipShapeByItemsInFront(&whole, back, kClipKeepRemovedPart));
+    GetShapeRegionBounds(whole, &b);
+    EXPECT_EQ(b, (ShortRect{100, 100, 200, 200}));  // left as it was on entry
+}
+
+TEST_F(ItemRegionsTest, VisibleAreaLosesWhatOpaqueItemsInFrontHide) {
+    ItemRecord* back = Box(kItemPlain, {Pt(100), Pt(100), Pt(200), Pt(200)});
+    ItemRecord* front = Box(kItemPlain, {Pt(140), Pt(90), Pt(160), Pt(210)});
+    ShapeRegion visible = Keep(MakeItemVisibleArea(back, false, kWantSystemRegion));
+    ASSERT_EQ(ShapeRegionKind(visible), kShapeRegionSystem);
+    EXPECT_EQ(visible.kind & kShapeRegionInexact, 0);
+    EXPECT_TRUE(sys::PointInRegion(visible.handle, 120, 120));
+    EXPECT_FALSE(sys::PointInRegion(visible.handle, 150, 150));
+    EXPECT_TRUE(sys::PointInRegion(visible.handle, 150, 170));
+    front->cacheFlags |= 0x0020;  // hidden items hide nothing
+    sys::DrawObject none = GetItemOpaqueRegion(front, 0);
+    EXPECT_TRUE(IsRegionEmpty(none));
+    sys::DeleteDrawingObject(none);
+}
+
+}  // namespace
