@@ -1,6 +1,8 @@
 // The modeless window slots.
 #include "ui/modeless_slots.h"
 
+#include "shell/preference_records.h"
+
 namespace {
 
 struct Slot {
@@ -75,3 +77,28 @@ std::uint32_t GetModelessSlotWindow(std::int32_t slot) {
 }
 
 bool IsModelessChangeBusy() { return gBusy > 0; }
+
+namespace {
+
+struct ShownBit {
+    std::size_t offset;
+    std::uint8_t bit;
+};
+constexpr ShownBit kShownBits[kStartupPaletteCount] = {{24, 0x10}, {24, 0x20}, {24, 0x80}, {174, 0x02},
+                                                       {174, 0x01}, {174, 0x04}, {30, 0x40}};
+StartupPaletteOpener gOpeners[kStartupPaletteCount] = {};
+
+}  // namespace
+
+void SetStartupPaletteOpener(StartupPalette palette, StartupPaletteOpener opener) {
+    if (palette >= 0 && palette < kStartupPaletteCount) gOpeners[palette] = opener;
+}
+
+void ShowStartupPalettes() {
+    for (std::int32_t p = 0; p < kStartupPaletteCount; ++p) {
+        // Read afresh: opening a palette may change the record.
+        const auto* record = reinterpret_cast<const std::uint8_t*>(GetApplicationPreferences());
+        if (record == nullptr) return;
+        if ((record[kShownBits[p].offset] & kShownBits[p].bit) && gOpeners[p]) gOpeners[p]();
+    }
+}

@@ -19,3 +19,24 @@ const std::uint32_t* GetModelessSlotTable();
 std::uint32_t GetModelessSlotWindow(std::int32_t slot);
 // True while a slot's window is being destroyed.
 bool IsModelessChangeBusy();
+
+// The palettes the application preferences can mark as shown, in the order
+// ShowStartupPalettes opens them, with the byte and bit of the record that
+// marks each.
+enum StartupPalette : std::int32_t {
+    kStartupToolPalette,        // byte 24, 0x10
+    kStartupMeasurements,       // byte 24, 0x20 (slot 3)
+    kStartupDocumentLayout,     // byte 24, 0x80 (slot 4)
+    kStartupColors,             // byte 174, 0x02 (slot 5)
+    kStartupStyleSheets,        // byte 174, 0x01
+    kStartupTrapInformation,    // byte 174, 0x04
+    kStartupLists,              // byte 30, 0x40
+    kStartupPaletteCount
+};
+// The owner of each palette installs the routine that opens it (and leaves
+// it alone when it is open already); null removes it.
+using StartupPaletteOpener = void (*)();
+void SetStartupPaletteOpener(StartupPalette palette, StartupPaletteOpener opener);
+// Opens every palette whose shown bit the application preferences set;
+// nothing without preferences.
+void ShowStartupPalettes();

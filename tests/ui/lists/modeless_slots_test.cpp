@@ -1,4 +1,5 @@
 #include "tests/ui/lists/framework_fixture.h"
+#include "shell/preference_records.h"
 #include "ui/modeless_slots.h"
 
 namespace {
@@ -33,6 +34,40 @@ TEST_F(ModelessSlotsTest, OpenToggleAndClose) {
     EXPECT_EQ(GetModelessSlotWindow(3), 0u);
     EXPECT_EQ(OpenModelessWindowSlot(5, SlotProc, 4242), -1) << "a template that does not exist";
     EXPECT_EQ(OpenModelessWindowSlot(9, SlotProc, 9101), -1);
+}
+
+std::vector<std::int32_t> gOpened;
+template <StartupPalette P>
+void RecordingOpener() {
+    gOpened.push_back(P);
+}
+void OpenMeasurements() {
+    gOpened.push_back(kStartupMeasurements);
+    if (GetModelessSlotWindow(3) == 0) OpenModelessWindowSlot(3, SlotProc, 9101);
+}
+
+// Only the palettes whose shown bits are set open, in their order; nothing
+// opens without preferences.
+TEST_F(ModelessSlotsTest, StartupOpensThePalettesThePreferencesShow) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    auto* record = reinterpret_cast<std::uint8_t*>(GetApplicationPreferences());
+    record[24] = static_cast<std::uint8_t>((record[24] & ~0xB0) | 0x20);  // Measurements only
+    record[174] = static_cast<std::uint8_t>((record[174] & ~0x07) | 0x04);  // trap information
+    record[30] = static_cast<std::uint8_t>(record[30] | 0x40);            // lists, without an opener
+    SetStartupPaletteOpener(kStartupToolPalette, RecordingOpener<kStartupToolPalette>);
+    SetStartupPaletteOpener(kStartupMeasurements, OpenMeasurements);
+    SetStartupPaletteOpener(kStartupColors, RecordingOpener<kStartupColors>);
+    SetStartupPaletteOpener(kStartupTrapInformation, RecordingOpener<kStartupTrapInformation>);
+    gOpened.clear();
+    ShowStartupPalettes();
+    EXPECT_EQ(gOpened, (std::vector<std::int32_t>{kStartupMeasurements, kStartupTrapInformation}));
+    EXPECT_NE(GetModelessSlotWindow(3), 0u);
+    ForgetPreferenceRecords();
+    gOpened.clear();
+    ShowStartupPalettes();
+    EXPECT_TRUE(gOpened.empty());
+    for (std::int32_t p = 0; p < kStartupPaletteCount; ++p) SetStartupPaletteOpener(static_cast<StartupPalette>(p), nullptr);
+    OpenModelessWindowSlot(3, nullptr, 0);
 }
 
 }  // namespace
