@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "platform/resource_manager.h"
+#include "system/controls/image_list.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "system/window/messages.h"
@@ -19,6 +20,7 @@ namespace {
 struct Image {
     Handle data = kNoHandle;
     std::int32_t references = 0;
+    sys::IconHandle icon = 0;  // made from the data when first drawn
 };
 
 struct CellStore {
@@ -103,6 +105,7 @@ void Release(std::uint32_t image) {
     auto it = images.find(image);
     if (it == images.end()) return;
     if (--it->second.references <= 0) {
+        if (it->second.icon) sys::DestroyIcon(it->second.icon);
         FreeHandle(it->second.data);
         images.erase(it);
     }
@@ -203,7 +206,7 @@ std::int32_t TextKind(CellDrawRequest* request) {
     return 1;
 }
 
-// Spaces and icons drawn at a size: their width and height.
+// Spaces and pictures drawn at a size: their width and height.
 std::int32_t SizedKind(CellDrawRequest* request) {
     if (request->event == kCellEventMeasure) {
         request->width = request->cell->width;
@@ -212,10 +215,55 @@ std::int32_t SizedKind(CellDrawRequest* request) {
     return 1;
 }
 
+// The icon of a shared image, made from its data the first time; 0 when the
+// data is no icon.
+sys::IconHandle IconOf(std::uint32_t image) {
+    auto it = Store().images.find(image);
+    if (it == Store().images.end()) return 0;
+    Image& i = it->second;
+    if (i.icon == 0 && i.data != kNoHandle)
+        i.icon = sys::NewIconFromResource(DerefHandleAs<const std::uint8_t>(i.data),
+                                          static_cast<std::size_t>(GetHandleSize(i.data)));
+    return i.icon;
+}
+
+// Icons: drawn from their top-left corner in the room their size gives.
+std::int32_t IconKind(CellDrawRequest* request) {
+    if (request->event == kCellEventMeasure) {
+        request->width = request->cell->width;
+        request->height = request->cell->height;
+        return 1;
+    }
+    if (request->deviceContext == 0) return 1;
+    if (const sys::IconHandle icon = IconOf(request->cell->image))
+        sys::DrawIconHandle(static_cast<sys::DeviceContext>(request->deviceContext), icon, request->left, request->top);
+    return 1;
+}
+
+SwatchColourResolver gSwatchColours = nullptr;
+
+// Swatches: a framed rectangle in the descriptor's colour (the frame alone
+// while no colour layer answers for it).
 std::int32_t SwatchKind(CellDrawRequest* request) {
     if (request->event == kCellEventMeasure) {
         request->width = 16;
         request->height = 12;
+        return 1;
+    }
+    if (request->deviceContext == 0) return 1;
+    const auto dc = static_cast<sys::DeviceContext>(request->deviceContext);
+    const sys::DrawRect outer{request->left + 1, request->top + 1, request->right - 1, request->bottom - 1};
+    if (outer.right <= outer.left || outer.bottom <= outer.top) return 1;
+    sys::ColorRef colour = 0;
+    if (gSwatchColours && gSwatchColours(request->data, &colour)) {
+        if (const sys::DrawObject fill = sys::NewSolidBrush(colour)) {
+            sys::FillRectWithBrush(dc, outer, fill);
+            sys::DeleteDrawingObject(fill);
+        }
+    }
+    if (const sys::DrawObject frame = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindowText))) {
+        sys::FrameRectWithBrush(dc, outer, frame);
+        sys::DeleteDrawingObject(frame);
     }
     return 1;
 }
@@ -223,8 +271,8 @@ std::int32_t SwatchKind(CellDrawRequest* request) {
 void RegisterStandardKinds(CellStore& store) {
     store.kinds[kCellText] = TextKind;
     store.kinds[kCellSpace] = SizedKind;
-    store.kinds[kCellColorIcon] = SizedKind;
-    store.kinds[kCellIcon] = SizedKind;
+    store.kinds[kCellColorIcon] = IconKind;
+    store.kinds[kCellIcon] = IconKind;
     store.kinds[kCellSwatch] = SwatchKind;
     store.kinds[kCellPicture] = SizedKind;
 }
@@ -281,6 +329,8 @@ CellKindProc FindCellKind(FourCharCode kind) {
     auto it = store.kinds.find(kind);
     return it == store.kinds.end() ? nullptr : it->second;
 }
+
+void SetSwatchColourResolver(SwatchColourResolver resolver) { gSwatchColours = resolver; }
 
 std::uintptr_t GetCellWindowBrush() { return gStore ? gStore->windowBrush : 0; }
 std::uintptr_t GetCellHighlightBrush() { return gStore ? gStore->highlightBrush : 0; }

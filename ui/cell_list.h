@@ -84,6 +84,10 @@ void DisposeCellLists();
 bool CellListsStarted();
 std::uint32_t RegisterCellKind(FourCharCode kind, CellKindProc procedure);
 CellKindProc FindCellKind(FourCharCode kind);
+// The colour layer answers the colour of a swatch descriptor (0x00BBGGRR);
+// without it swatches show their frame only.
+using SwatchColourResolver = bool (*)(const void* descriptor, std::uint32_t* outColour);
+void SetSwatchColourResolver(SwatchColourResolver resolver);
 // The store's brushes of the system's window and highlight colours (0 when stopped).
 std::uintptr_t GetCellWindowBrush();
 std::uintptr_t GetCellHighlightBrush();

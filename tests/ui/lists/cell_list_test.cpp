@@ -2,8 +2,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/memory.h"
+#include "system/draw/draw.h"
+#include "system/window/window.h"
 #include "ui/cell_list.h"
 #include "ui/framework_errors.h"
 
@@ -147,6 +150,55 @@ TEST(CellList, SwatchCellsAndRegisteredKinds) {
     std::int32_t width = 0, height = 0;
     MeasureCellList(list, 0, &width, &height);
     EXPECT_EQ(width, 40 + 16 + 6);
+    DisposeCellList(list);
+}
+
+// A 4 by 4 icon resource image of one colour (0x00RRGGBB), opaque.
+std::vector<std::uint8_t> IconImage(std::uint32_t rgb) {
+    std::vector<std::uint8_t> b(40 + 16 * 4 + 4 * 4, 0);
+    auto put32 = [&](std::size_t at, std::uint32_t v) { std::memcpy(&b[at], &v, 4); };
+    put32(0, 40);
+    put32(4, 4);
+    put32(8, 8);  // the image and its mask
+    b[12] = 1;
+    b[14] = 32;
+    for (int i = 0; i < 16; ++i) put32(40 + 4 * i, rgb);
+    return b;
+}
+
+bool GreenSwatches(const void*, std::uint32_t* colour) {
+    *colour = 0x0000FF00;
+    return true;
+}
+
+// Icons show their image, swatches a framed rectangle in the colour the
+// colour layer gives (the frame alone without it).
+TEST(CellList, IconsAndSwatchesPaintTheirPictures) {
+    CellList list = kNoHandle;
+    ASSERT_EQ(NewControlList(&list), 0u);
+    const std::vector<std::uint8_t> image = IconImage(0xFF0000);
+    Handle icon = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(image.data(), &icon, static_cast<std::int32_t>(image.size())), 0);
+    ASSERT_EQ(AddIconHandleCell(list, kPositionLast, 0, icon, 4, 4), 0u);
+    FreeHandle(icon);  // the store keeps its own copy
+    std::uint8_t descriptor[kSwatchDescriptorSize] = {};
+    ASSERT_EQ(AddSwatchCell(list, kPositionLast, 0, descriptor), 0u);
+    constexpr int kW = 40, kH = 16;
+    std::vector<std::uint32_t> pixels(kW * kH, 0x00FFFFFF);
+    sys::DeviceContext dc =
+        sys::NewSurfaceContext(sys::PixelSurface{reinterpret_cast<std::uint8_t*>(pixels.data()), kW, kH, kW * 4});
+    SetSwatchColourResolver(GreenSwatches);
+    ASSERT_EQ(DrawCellList(list, dc, 0, 0, kW, kH), 0u);
+    EXPECT_EQ(sys::GetPixelColor(dc, 1, 7), 0x000000FFu);   // the icon, 4 high, centred
+    EXPECT_EQ(sys::GetPixelColor(dc, 1, 4), 0x00FFFFFFu);   // above it
+    EXPECT_EQ(sys::GetPixelColor(dc, 5, 3), sys::GetSystemColor(sys::kColorWindowText));  // the frame
+    EXPECT_EQ(sys::GetPixelColor(dc, 10, 8), 0x0000FF00u);  // inside it
+    SetSwatchColourResolver(nullptr);
+    std::fill(pixels.begin(), pixels.end(), 0x00FFFFFF);
+    ASSERT_EQ(DrawCellList(list, dc, 0, 0, kW, kH), 0u);
+    EXPECT_EQ(sys::GetPixelColor(dc, 5, 3), sys::GetSystemColor(sys::kColorWindowText));
+    EXPECT_EQ(sys::GetPixelColor(dc, 10, 8), 0x00FFFFFFu);
+    sys::DeleteContext(dc);
     DisposeCellList(list);
 }
 
