@@ -50,6 +50,29 @@ ShortRect BoundsUnder(const ShortRect& s, const TransformRecord& transform) {
 
 bool Empty(const ShortRect& r) { return r.right <= r.left || r.bottom <= r.top; }
 
+std::int64_t FloorDiv(std::int64_t a, std::int64_t b) {
+    const std::int64_t q = a / b;
+    return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
+}
+
+// The columns i in [0, count) whose walked coordinate (base + i × step, in
+// Fixed) has its integer part in [from, to).
+std::pair<std::int64_t, std::int64_t> ColumnsWithin(std::int64_t base, std::int64_t step, std::int64_t from,
+                                                     std::int64_t to, std::int64_t count) {
+    const std::int64_t lower = from << 16, upper = to << 16;
+    std::int64_t lo = 0, hi = count;
+    if (step == 0) {
+        if (base < lower || base >= upper) return {0, 0};
+    } else if (step > 0) {
+        lo = -FloorDiv(base - lower, step);      // ceil((lower - base) / step)
+        hi = -FloorDiv(base - upper, step);      // ceil((upper - base) / step)
+    } else {
+        lo = FloorDiv(base - upper, -step) + 1;
+        hi = FloorDiv(base - lower, -step) + 1;
+    }
+    return {std::max<std::int64_t>(lo, 0), std::min(hi, count)};
+}
+
 // Collected rectangles in a relocatable buffer with the growth rule of the
 // region transformation: it starts at the smaller of a first estimate and
 // 32 KB, and grows by 32 KB up to that estimate.
@@ -102,23 +125,24 @@ sys::DrawObject TransformRegion(sys::DrawObject region, const ShortRect* source,
     if (clip && !IntersectShortRects(d, *clip, &d)) return sys::NewRectRegion(0, 0, 0, 0);
     if (Empty(d) || Empty(s)) return sys::NewRectRegion(0, 0, 0, 0);
 
-    // The region's spans by source row.
-    const std::vector<sys::DrawRect> rects = sys::RegionRectangles(region);
-    std::vector<std::pair<std::size_t, std::size_t>> rowSpans(std::size_t(s.bottom - s.top), {0, 0});
+    // The region's rectangles inside the source rectangle, by band.
+    std::vector<sys::DrawRect> rects;
+    for (sys::DrawRect r : sys::RegionRectangles(region)) {
+        r.left = std::max<std::int32_t>(r.left, s.left), r.right = std::min<std::int32_t>(r.right, s.right);
+        r.top = std::max<std::int32_t>(r.top, s.top), r.bottom = std::min<std::int32_t>(r.bottom, s.bottom);
+        if (!r.IsEmpty()) rects.push_back(r);
+    }
+    struct Band {
+        std::int32_t top, bottom;
+        std::size_t first, last;
+    };
+    std::vector<Band> bands;
     for (std::size_t i = 0; i < rects.size();) {
         std::size_t j = i;
         while (j < rects.size() && rects[j].top == rects[i].top) ++j;
-        for (std::int32_t y = std::max<std::int32_t>(rects[i].top, s.top); y < std::min<std::int32_t>(rects[i].bottom, s.bottom); ++y)
-            rowSpans[std::size_t(y - s.top)] = {i, j};
+        bands.push_back({rects[i].top, rects[i].bottom, i, j});
         i = j;
     }
-    auto inside = [&](std::int32_t x, std::int32_t y) {
-        if (!InsideRect(x, y, s)) return false;
-        const auto [from, to] = rowSpans[std::size_t(y - s.top)];
-        for (std::size_t k = from; k < to; ++k)
-            if (x >= rects[k].left && x < rects[k].right) return true;
-        return false;
-    };
 
     const std::int32_t width = d.right - d.left, height = d.bottom - d.top;
     const std::int32_t rowNeed = (width + 1) / 2 * 16;
@@ -127,18 +151,33 @@ sys::DrawObject TransformRegion(sys::DrawObject region, const ShortRect* source,
     const InverseWalk walk(d, inverse);
     std::vector<std::int32_t> row, previous;
     std::int32_t previousFirst = 0;
+    std::vector<std::pair<std::int64_t, std::int64_t>> runs;
     for (std::int32_t j = 0; j < height; ++j) {
+        // The destination columns whose source pixel falls in each rectangle
+        // follow from the linear walk along the row, without visiting pixels.
         row.clear();
-        std::int32_t runStart = -1;
-        for (std::int32_t i = 0; i <= width; ++i) {
-            std::int32_t x = 0, y = 0;
-            if (i < width) walk.At(i, j, &x, &y);
-            const bool in = i < width && inside(x, y);
-            if (in && runStart < 0) runStart = i;
-            if (!in && runStart >= 0) {
-                row.push_back(d.left + runStart);
-                row.push_back(d.left + i);
-                runStart = -1;
+        runs.clear();
+        const std::int64_t baseH = walk.startH + j * walk.rowH, baseV = walk.startV + j * walk.rowV;
+        const std::int64_t v0 = baseV >> 16, v1 = (baseV + (width - 1) * walk.colV) >> 16;
+        const std::int64_t low = std::min(v0, v1), high = std::max(v0, v1);
+        auto band = std::lower_bound(bands.begin(), bands.end(), low,
+                                     [](const Band& b, std::int64_t y) { return b.bottom <= y; });
+        for (; band != bands.end() && band->top <= high; ++band) {
+            const auto [vFrom, vTo] = ColumnsWithin(baseV, walk.colV, band->top, band->bottom, width);
+            if (vFrom >= vTo) continue;
+            for (std::size_t k = band->first; k < band->last; ++k) {
+                const auto [hFrom, hTo] = ColumnsWithin(baseH, walk.colH, rects[k].left, rects[k].right, width);
+                const std::int64_t from = std::max(vFrom, hFrom), to = std::min(vTo, hTo);
+                if (from < to) runs.push_back({from, to});
+            }
+        }
+        std::sort(runs.begin(), runs.end());
+        for (const auto& [from, to] : runs) {
+            if (!row.empty() && from <= row.back() - d.left) {
+                row.back() = std::max<std::int32_t>(row.back(), std::int32_t(d.left + to));
+            } else {
+                row.push_back(std::int32_t(d.left + from));
+                row.push_back(std::int32_t(d.left + to));
             }
         }
         const std::int32_t v = d.top + j;

@@ -79,6 +79,53 @@ TEST_F(RegionTransform, QuarterTurnCarriesEveryPixel) {
     sys::DeleteDrawingObject(empty);
 }
 
+// The destination pixels whose centres the inverse walk (start at the first
+// pixel centre, steps from the corners) puts inside the source region,
+// visited one by one.
+std::set<std::pair<int, int>> WalkPixelByPixel(sys::DrawObject region, const Transforms& t) {
+    const ShortRect s = BoxOf(region);
+    FixedRect f;
+    GetTransformedRectBounds(&f, Pt(s.top), Pt(s.left), Pt(s.bottom), Pt(s.right), &t.forward);
+    ShortRect d;
+    RoundFixedRectToShort(f, d);
+    const int w = d.right - d.left, h = d.bottom - d.top;
+    const FixedPoint o = TransformPoint(Pt(d.top), Pt(d.left), &t.inverse);
+    const FixedPoint r = TransformPoint(Pt(d.top), Pt(d.right), &t.inverse);
+    const FixedPoint b = TransformPoint(Pt(d.bottom), Pt(d.left), &t.inverse);
+    const FixedPoint c = TransformPoint(Pt(d.top) + kFixedHalf, Pt(d.left) + kFixedHalf, &t.inverse);
+    const std::int64_t colH = FixedDivide(r.h - o.h, Pt(w)), colV = FixedDivide(r.v - o.v, Pt(w));
+    const std::int64_t rowH = FixedDivide(b.h - o.h, Pt(h)), rowV = FixedDivide(b.v - o.v, Pt(h));
+    std::set<std::pair<int, int>> out;
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) {
+            const int x = int((c.h + i * colH + j * rowH) >> 16), y = int((c.v + i * colV + j * rowV) >> 16);
+            if (sys::PointInRegion(region, x, y)) out.insert({d.left + i, d.top + j});
+        }
+    return out;
+}
+
+TEST_F(RegionTransform, RowsFromRectanglesMatchAPixelWalk) {
+    // A ring with a notch and a detached block, under turns, shears, flips and scales.
+    sys::DrawRect rects[] = {{0, 0, 40, 6}, {0, 6, 6, 30}, {30, 6, 40, 30}, {0, 30, 18, 36}, {22, 30, 40, 36},
+                             {50, 10, 57, 13}};
+    sys::DrawObject shape = sys::NewRegionFromRects(rects, std::size(rects));
+    std::vector<Transforms> cases;
+    for (int degrees : {0, 17, 45, 90, 133, 180, 251, 300}) cases.push_back(Rotation(degrees));
+    cases.push_back(Scale(-kFixedOne, kFixedOne));
+    cases.push_back(Scale(3 * kFixedOne, kFixedHalf + 3));
+    Transforms shear;
+    MakeSkewTransform(30 * kFixedOne, 0, &shear.forward);
+    InvertTransform(&shear.forward, &shear.inverse);
+    cases.push_back(shear);
+    for (const Transforms& t : cases) {
+        sys::DrawObject out = TransformRegion(shape, nullptr, nullptr, t.forward, t.inverse);
+        EXPECT_EQ(PixelsOf(out), WalkPixelByPixel(shape, t)) << t.forward.a << " " << t.forward.b << " "
+                                                             << t.forward.c;
+        sys::DeleteDrawingObject(out);
+    }
+    sys::DeleteDrawingObject(shape);
+}
+
 TEST_F(RegionTransform, NoRegionWhenTheRowBufferCannotGrow) {
     // A checkerboard needs more rectangles than the first 32 KB of the buffer hold.
     std::vector<sys::DrawRect> cells;
