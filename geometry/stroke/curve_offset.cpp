@@ -403,8 +403,14 @@ int16_t AddRoundDot(Fixed v, Fixed h, Fixed radius, Handle destination) {
   // The closing anchor's neighbours are the outer controls.
   stored[0] = chain[n - 2];
   stored[26] = chain[1];
+  // Built in a temporary path and copied over whole, as the square is.
   constexpr uint16_t kCircleFlags = kSubPathOutermost | kSubPathBezier | kSubPathClassValid | kSubPathCrossingValid;
-  return PathAddSubPathWithPoints(destination, stored, 27, 27, 0, kCircleFlags) == 0 ? 0 : -1;
+  Handle circle = NewEmptyPath();
+  if (!circle) return -1;
+  int16_t result = PathAddSubPathWithPoints(circle, stored, 27, 27, 0, kCircleFlags);
+  if (result == 0) result = PathAppendSubPathCopy(destination, circle, 0);
+  FreeHandle(circle);
+  return result == 0 ? 0 : -1;
 }
 
 int16_t TrimRunsAtCrossing(FixedPoint* runA, FixedPoint* runB, int16_t countA, int16_t countB, bool* found,

@@ -9,34 +9,20 @@
 #include "geometry/curves/curve_intersection.h"
 #include "geometry/geometry_work.h"
 #include "geometry/paths/path_segments.h"
+#include "geometry/stroke/stroke_internal.h"
+
+using namespace stroke_internal;
 
 namespace {
 
 constexpr Fixed kWeldDistance = 6000;  // offset ends this close are welded, not bridged
 constexpr int16_t kMiterResult = 7;
 
-SubPathRecord* Current(PathBuilder* b) { return reinterpret_cast<SubPathRecord*>(b->current); }
-FixedPoint* Written(PathBuilder* b) { return SubPathPoints(Current(b)); }
-int32_t WrittenCount(PathBuilder* b) { return Current(b)->pointCount; }
-
-void SetWrittenCount(PathBuilder* b, int32_t n) {
-  Current(b)->pointCount = static_cast<int16_t>(n);
-  b->write = b->current + kSubPathHeaderSize + 8 * n;
-}
-
-FixedPoint Sub(const FixedPoint& a, const FixedPoint& b) { return {WrapSubtract(a.v, b.v), WrapSubtract(a.h, b.h)}; }
-FixedPoint Add(const FixedPoint& a, const FixedPoint& b) { return {WrapAdd(a.v, b.v), WrapAdd(a.h, b.h)}; }
 FixedPoint Mid(const FixedPoint& a, const FixedPoint& b) {
   return {static_cast<Fixed>((int64_t{a.v} + b.v) >> 1), static_cast<Fixed>((int64_t{a.h} + b.h) >> 1)};
 }
 bool Within(const FixedPoint& a, const FixedPoint& b, Fixed tolerance) {
   return std::llabs(int64_t{a.v} - b.v) <= tolerance && std::llabs(int64_t{a.h} - b.h) <= tolerance;
-}
-
-BezierCurve CubicAt(const FixedPoint* points) {
-  BezierCurve c;
-  std::memcpy(&c, points, sizeof c);
-  return c;
 }
 
 // Cubic k in walking order: backwards from the end for a negative distance,

@@ -12,43 +12,27 @@
 #include "geometry/paths/path_segments.h"
 #include "geometry/stroke/curve_offset.h"
 #include "geometry/stroke/offset_run.h"
+#include "geometry/stroke/stroke_internal.h"
+
+using namespace stroke_internal;
 
 namespace {
 
 constexpr Fixed kSqrt2 = 92682;
 constexpr Fixed kQuarterArcControl = 17380;  // the control factor of a 45-degree arc
 
-SubPathRecord* Current(PathBuilder* b) { return reinterpret_cast<SubPathRecord*>(b->current); }
-FixedPoint* Written(PathBuilder* b) { return SubPathPoints(Current(b)); }
-int32_t WrittenCount(PathBuilder* b) { return Current(b)->pointCount; }
 void DropLastPoint(PathBuilder* b) {
   --Current(b)->pointCount;
   b->write -= sizeof(FixedPoint);
 }
 
-FixedPoint Sub(const FixedPoint& a, const FixedPoint& b) { return {WrapSubtract(a.v, b.v), WrapSubtract(a.h, b.h)}; }
-FixedPoint Add(const FixedPoint& a, const FixedPoint& b) { return {WrapAdd(a.v, b.v), WrapAdd(a.h, b.h)}; }
 FixedPoint Scale(const FixedPoint& p, Fixed k) { return {FixedMultiply(p.v, k), FixedMultiply(p.h, k)}; }
 FixedPoint Divide(const FixedPoint& p, Fixed k) { return {FixedDivide(p.v, k), FixedDivide(p.h, k)}; }
 
-BezierCurve CubicAt(const FixedPoint* p) { return {p[0], p[1], p[2], p[3]}; }
-
-// The view scale the stroke is measured at: the document's while more than
-// one document window is open, else 1.0.
-Fixed DocumentScale() {
-  GeometrySettings settings = GetGeometrySettings();
-  return settings.openWindowCount > 1 && settings.viewScale > 0 ? settings.viewScale : kFixedOne;
-}
 
 // Display widening: strokes drawn on screen grow by about a pixel.
 Fixed DisplayWidening(Fixed width, Fixed scale) { return FixedDivide(kFixedOne + width / 32, scale); }
 
-// Re-reads the builder's positions after something else appended to its path.
-void Reattach(PathBuilder* b) {
-  bool wasLocked = b->wasLocked;
-  PathBuilderAttach(b, b->path);
-  b->wasLocked = wasLocked;
-}
 
 int16_t BeginBezierSubPath(PathBuilder* b, int32_t points) {
   int16_t error = PathBuilderBeginSubPath(b, points);

@@ -16,24 +16,15 @@
 #include "geometry/stroke/dash_pattern.h"
 #include "geometry/stroke/offset_run.h"
 #include "geometry/stroke/stroke_outline.h"
+#include "geometry/stroke/stroke_internal.h"
+
+using namespace stroke_internal;
 
 namespace {
 
 constexpr Fixed kOne = kFixedOne;
 
-int16_t MemoryErrorOr108() {
-  MemoryError error = GetMemoryError();
-  return error != kMemoryOk ? error : kMemoryFull;
-}
-
-Fixed DocumentScale() {
-  GeometrySettings settings = GetGeometrySettings();
-  return settings.openWindowCount > 1 && settings.viewScale > 0 ? settings.viewScale : kOne;
-}
-
 bool NormalisationOn() { return !(GeometryFlags() & kGeometrySuspendNormalize); }
-
-BezierCurve CubicAt(const FixedPoint* p) { return {p[0], p[1], p[2], p[3]}; }
 
 // Where an arc length falls on a chain of cubics: the cubic and its parameter.
 struct ChainCut {
@@ -103,13 +94,6 @@ std::vector<WidePoint> Widened(const std::vector<FixedPoint>& chain) {
   std::vector<WidePoint> wide(chain.size());
   for (size_t i = 0; i < chain.size(); ++i) WidenPoint(&wide[i], chain[i].v, chain[i].h);
   return wide;
-}
-
-// Runs a builder on a path that other code also appends to.
-void Reattach(PathBuilder* b) {
-  bool wasLocked = b->wasLocked;
-  PathBuilderAttach(b, b->path);
-  b->wasLocked = wasLocked;
 }
 
 }  // namespace

@@ -192,24 +192,38 @@ TEST(CurveOffsetTest, SquareDotIsAClosedSubPathFromTheBottomLeftCorner) {
   FreeHandle(path);
 }
 
-TEST(CurveOffsetTest, SquareDotAppendsNothingWhenMemoryRunsOut) {
+TEST(CurveOffsetTest, RoundDotIsAClockwiseCircle) {
+  Handle path = NewEmptyPath();
+  ASSERT_EQ(AddRoundDot(Pt(10), Pt(20), Pt(3), path), 0);
+  ASSERT_EQ(PathData(path)->subPathCount, 1);
+  ASSERT_EQ(SubPathAnchorCount(PathSubPath(path, 0)), 9);
+  EXPECT_EQ(PathGetPoint(path, 0, 0), (FixedPoint{Pt(13), Pt(20)}));  // from the bottom
+  EXPECT_EQ(PathGetPoint(path, 0, 8), (FixedPoint{Pt(13), Pt(20)}));
+  EXPECT_NEAR(SubPathArea(path, 0), 3.14159265 * 9, 0.01);
+  FreeHandle(path);
+}
+
+TEST(CurveOffsetTest, DotsAppendNothingWhenMemoryRunsOut) {
   // The temporary square and the copy can fail at any allocation; the
   // destination then keeps exactly what it had.
-  for (int64_t successes = 0; successes < 40; ++successes) {
-    Handle path = NewEmptyPath();
-    ASSERT_GE(AddSquareDot(0, 0, Pt(1), path), 0);
-    std::vector<uint8_t> before = PathBytes(path);
-    FailAllocationsAfter(successes);
-    int16_t result = AddSquareDot(Pt(10), Pt(10), Pt(1), path);
-    StopFailingAllocations();
-    if (result < 0) {
-      EXPECT_EQ(result, -1);
-      EXPECT_EQ(PathBytes(path), before) << successes;
-    } else {
-      EXPECT_EQ(result, 0);
-      EXPECT_EQ(PathData(path)->subPathCount, 2);
+  using DotMaker = int16_t (*)(Fixed, Fixed, Fixed, Handle);
+  for (DotMaker add : {DotMaker{AddSquareDot}, DotMaker{AddRoundDot}}) {
+    for (int64_t successes = 0; successes < 40; ++successes) {
+      Handle path = NewEmptyPath();
+      ASSERT_GE(add(0, 0, Pt(1), path), 0);
+      std::vector<uint8_t> before = PathBytes(path);
+      FailAllocationsAfter(successes);
+      int16_t result = add(Pt(10), Pt(10), Pt(1), path);
+      StopFailingAllocations();
+      if (result < 0) {
+        EXPECT_EQ(result, -1);
+        EXPECT_EQ(PathBytes(path), before) << successes;
+      } else {
+        EXPECT_EQ(result, 0);
+        EXPECT_EQ(PathData(path)->subPathCount, 2);
+      }
+      FreeHandle(path);
     }
-    FreeHandle(path);
   }
 }
 

@@ -3,9 +3,12 @@
 
 #include <cstring>
 #include <initializer_list>
+#include <gtest/gtest.h>
 #include <vector>
 
+#include "editing/dash_stripe.h"
 #include "geometry/curves/bezier.h"
+#include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
 #include "platform/memory.h"
 
@@ -100,4 +103,25 @@ int CountAllocationFailures(Attempt attempt) {
     if (!failed) return failures;
     ++failures;
   }
+}
+
+// A new open path of one Bezier sub-path of the chain (anchors and controls
+// from its first anchor to its last), its ends their own outer controls.
+inline Handle NewOpenChainPath(const std::vector<FixedPoint>& chain) {
+  Handle path = NewOpenPath();
+  std::vector<FixedPoint> stored = {chain.front()};
+  stored.insert(stored.end(), chain.begin(), chain.end());
+  stored.push_back(chain.back());
+  PathAddSubPathWithPoints(path, stored.data(), static_cast<int16_t>(stored.size()),
+                           static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
+  return path;
+}
+
+// A style of the program's default list.
+inline DashStyleRecord DefaultDashStyle(uint16_t id) {
+  Handle list = NewDefaultDashStyleList();
+  DashStyleRecord r{};
+  EXPECT_TRUE(GetDashStyle(id, &r, list));
+  FreeHandle(list);
+  return r;
 }

@@ -13,16 +13,7 @@ namespace {
 constexpr double kPi = 3.14159265358979;
 
 // A path of one open Bezier sub-path through the corners, straight between them.
-Handle OpenLine(std::initializer_list<FixedPoint> corners) {
-  Handle path = NewOpenPath();
-  std::vector<FixedPoint> chain = StraightChain(corners);
-  std::vector<FixedPoint> stored = {chain.front()};
-  stored.insert(stored.end(), chain.begin(), chain.end());
-  stored.push_back(chain.back());
-  PathAddSubPathWithPoints(path, stored.data(), static_cast<int16_t>(stored.size()),
-                           static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
-  return path;
-}
+Handle OpenLine(std::initializer_list<FixedPoint> corners) { return NewOpenChainPath(StraightChain(corners)); }
 
 // Strokes sub-path 0 into a new path.
 struct Stroked {
@@ -132,14 +123,6 @@ TEST(StrokeOutlineTest, ClosedSubPathGivesOuterAndInnerContours) {
   FreeHandle(square);
 }
 
-DashStyleRecord DefaultStyle(uint16_t id) {
-  Handle list = NewDefaultDashStyleList();
-  DashStyleRecord r{};
-  EXPECT_TRUE(GetDashStyle(id, &r, list));
-  FreeHandle(list);
-  return r;
-}
-
 constexpr uint16_t kDouble = 5, kThinThick = 6;
 
 // The extent across a stroke of every outline, in points: the v range of an
@@ -171,7 +154,7 @@ TEST(StrokeOutlineTest, StripeBands) {
     Handle source = c.closed ? ClosedSquare() : OpenLine({{0, 0}, {0, Pt(100)}});
     // Bands of "Double" on 6 pt are a hair under two pixels at scale 1.0.
     Handle ink = NewEmptyPath(), hair = c.hairlines.empty() ? 0 : NewEmptyPath();
-    ASSERT_EQ(BuildStripeOutlines(source, 0, Pt(c.width), DefaultStyle(c.style), kJoinMiter, ink, hair, c.outlineOnly),
+    ASSERT_EQ(BuildStripeOutlines(source, 0, Pt(c.width), DefaultDashStyle(c.style), kJoinMiter, ink, hair, c.outlineOnly),
               0)
         << c.name;
     ASSERT_EQ(PathData(ink)->subPathCount, static_cast<int16_t>(c.ink.size())) << c.name;

@@ -164,16 +164,9 @@ TEST(StrokeRasterTest, AgreesWithGhostscriptAlongTheEdges) {
        {{Pt(20), Pt(20)}, {Pt(60), Pt(60)}, {Pt(0), Pt(80)}, {Pt(60), Pt(110)}},
        2, kButtedCap, 0, true},
   };
-  Handle list = NewDefaultDashStyleList();
   for (const RasterCase& c : cases) {
-    Handle path = NewOpenPath();
-    std::vector<FixedPoint> stored = {c.chain.front()};
-    stored.insert(stored.end(), c.chain.begin(), c.chain.end());
-    stored.push_back(c.chain.back());
-    PathAddSubPathWithPoints(path, stored.data(), static_cast<int16_t>(stored.size()),
-                             static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
-    DashStyleRecord style{};
-    ASSERT_TRUE(GetDashStyle(c.dotted ? 1 : 0, &style, list));
+    Handle path = NewOpenChainPath(c.chain);
+    DashStyleRecord style = DefaultDashStyle(c.dotted ? 1 : 0);
     style.stretchToCorners = 0;
     Handle outline = NewEmptyPath();
     ASSERT_EQ(StrokePathWithStyle(path, 0, Pt(c.width), style, c.cap, static_cast<int16_t>(c.join), 0, outline, 0,
@@ -207,7 +200,6 @@ TEST(StrokeRasterTest, AgreesWithGhostscriptAlongTheEdges) {
     FreeHandle(outline);
     FreeHandle(path);
   }
-  FreeHandle(list);
   std::filesystem::remove_all(folder);
 }
 

@@ -4,30 +4,14 @@
 #include <vector>
 
 #include "geometry/geometry_work.h"
+#include "geometry/lines/line_outline.h"
 #include "geometry/stroke/offset_run.h"
 #include "geometry/stroke/stroke_style.h"
 #include "path_test_support.h"
 
 namespace {
 
-Handle OpenBezier(std::initializer_list<FixedPoint> corners) {
-  Handle path = NewOpenPath();
-  std::vector<FixedPoint> chain = StraightChain(corners);
-  std::vector<FixedPoint> stored = {chain.front()};
-  stored.insert(stored.end(), chain.begin(), chain.end());
-  stored.push_back(chain.back());
-  PathAddSubPathWithPoints(path, stored.data(), static_cast<int16_t>(stored.size()),
-                           static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
-  return path;
-}
-
-DashStyleRecord DefaultStyle(uint16_t id) {
-  Handle list = NewDefaultDashStyleList();
-  DashStyleRecord r{};
-  EXPECT_TRUE(GetDashStyle(id, &r, list));
-  FreeHandle(list);
-  return r;
-}
+Handle OpenBezier(std::initializer_list<FixedPoint> corners) { return NewOpenChainPath(StraightChain(corners)); }
 
 constexpr uint16_t kSolid = 0, kDotted = 1;
 
@@ -47,7 +31,7 @@ TEST(StrokeStyleTest, DashedStraightLine) {
     int16_t outlines;
   } cases[] = {{"dashed", false, 10}, {"widened for display: drawn solid", true, 1}};
   for (auto c : cases) {
-    DashStyleRecord dotted = DefaultStyle(kDotted);
+    DashStyleRecord dotted = DefaultDashStyle(kDotted);
     dotted.stretchToCorners = 0;
     Handle out = NewEmptyPath();
     ASSERT_EQ(StrokePathWithStyle(line, 0, Pt(2), dotted, kButtedCap, kJoinMiter, 0, out, 0, false, c.widen), 0);
@@ -67,7 +51,7 @@ TEST(StrokeStyleTest, PolygonStrokesLikeItsBezierForm) {
   Handle polygon = NewOpenPath();
   AddPolygonSubPath(polygon, {{0, 0}, {0, Pt(50)}, {Pt(40), Pt(80)}});
   Handle bezier = OpenBezier({{0, 0}, {0, Pt(50)}, {Pt(40), Pt(80)}});
-  DashStyleRecord solid = DefaultStyle(kSolid);
+  DashStyleRecord solid = DefaultDashStyle(kSolid);
   Handle a = NewEmptyPath(), b = NewEmptyPath();
   ASSERT_EQ(StrokePathWithStyle(polygon, 0, Pt(4), solid, kRoundCap, kJoinRound, 0, a, 0, false, false), 0);
   ASSERT_EQ(StrokePathWithStyle(bezier, 0, Pt(4), solid, kRoundCap, kJoinRound, 0, b, 0, false, false), 0);
@@ -78,7 +62,7 @@ TEST(StrokeStyleTest, PolygonStrokesLikeItsBezierForm) {
 
 TEST(StrokeStyleTest, CornerAlignedDashesCentreOnCorners) {
   // "Dotted" on a 2-pt line lays its 6-pt dashes out from corner to corner.
-  const DashStyleRecord dotted = DefaultStyle(kDotted);
+  const DashStyleRecord dotted = DefaultDashStyle(kDotted);
   ASSERT_EQ(dotted.stretchToCorners, 1);
   Handle bend = OpenBezier({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}});
   PathBuilder b;
@@ -159,6 +143,51 @@ TEST(StrokeStyleTest, StretchOffsetsAndBands) {
   ASSERT_NE(none, kNoHandle);
   EXPECT_EQ(PathData(none)->subPathCount, 0);
   for (Handle h : {line, curve, band, none}) FreeHandle(h);
+}
+
+TEST(StrokeStyleTest, ArrowheadLinesAreTrimmedAndTipped) {
+  Handle line = OpenBezier({{0, 0}, {0, Pt(100)}});
+  Handle out = NewEmptyPath();
+  ASSERT_EQ(StrokePathWithStyle(line, 0, Pt(2), DefaultDashStyle(kSolid), kButtedCap, kJoinMiter, kArrowAtEnd, out,
+                                0, false, false),
+            0);
+  const int16_t count = PathData(out)->subPathCount;
+  ASSERT_GE(count, 2);
+  // The head's tip lies on the end anchor; the stroke itself stops 7.5 pt short.
+  FixedRect head, stroke;
+  ComputeSubPathPointBounds(PathSubPath(out, 0), &head);
+  ComputeSubPathPointBounds(PathSubPath(out, static_cast<int16_t>(count - 1)), &stroke);
+  EXPECT_NEAR(FixedToDouble(head.right), 100.0, 0.01);
+  EXPECT_NEAR(FixedToDouble(stroke.right), 92.5, 0.01);
+  EXPECT_NEAR(FixedToDouble(stroke.left), 0.0, 0.01);
+  FreeHandle(out);
+  FreeHandle(line);
+}
+
+TEST(StrokeStyleTest, RunningOutOfMemoryIsReported) {
+  // Every allocation of a dashed, a striped and a corner-dashed stroke can
+  // fail; each failure is reported and leaves a well-formed path.
+  Handle bend = OpenBezier({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}});
+  DashStyleRecord plainDotted = DefaultDashStyle(kDotted);
+  plainDotted.stretchToCorners = 0;
+  const DashStyleRecord styles[] = {plainDotted, DefaultDashStyle(kDotted), DefaultDashStyle(5)};
+  for (const DashStyleRecord& style : styles) {
+    bool succeeded = false;
+    for (int64_t successes = 0; !succeeded && successes < 2000; ++successes) {
+      Handle out = NewEmptyPath();
+      FailAllocationsAfter(successes);
+      int16_t result = StrokePathWithStyle(bend, 0, Pt(2), style, kButtedCap, kJoinMiter, 0, out, 0, false, false);
+      StopFailingAllocations();
+      succeeded = result == 0;
+      if (!succeeded) {
+        EXPECT_EQ(result, kMemoryFull) << style.name << " after " << successes;
+      }
+      EXPECT_EQ(ValidatePathRecord(out), 0) << style.name << " after " << successes;
+      FreeHandle(out);
+    }
+    EXPECT_TRUE(succeeded) << style.name;
+  }
+  FreeHandle(bend);
 }
 
 }  // namespace
