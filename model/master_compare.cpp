@@ -56,9 +56,34 @@ bool HandlesEqual(Handle a, Handle b) {
     return sa == 0 || std::memcmp(DerefHandle(a), DerefHandle(b), static_cast<std::size_t>(sa)) == 0;
 }
 
+bool RunsEqual(Handle a, Handle b, std::int32_t count) {
+    if ((a == kNoHandle) != (b == kNoHandle)) return false;
+    if (a == kNoHandle || count == 0) return true;
+    const auto* ra = DerefHandleAs<TextRunEntry>(a);
+    const auto* rb = DerefHandleAs<TextRunEntry>(b);
+    if (!ra || !rb) return ra == rb;
+    return std::memcmp(ra, rb, static_cast<std::size_t>(count) * sizeof(TextRunEntry)) == 0;
+}
+
+// Equal text with equal formats: an empty story by its insertion formats,
+// any other by its character and paragraph runs and then its text.
 bool StoriesEqual(Handle a, Handle b) {
-    const std::int32_t la = GetStoryLength(a), lb = GetStoryLength(b);
-    if ((DerefStory(a) == nullptr) != (DerefStory(b) == nullptr) || la != lb) return false;
+    const StoryRecord* sa = DerefStory(a);
+    const StoryRecord* sb = DerefStory(b);
+    if (!sa || !sb) return sa == sb;
+    if (sa->length != sb->length || sa->charRunCount != sb->charRunCount) return false;
+    if (sa->length == 0) {
+        if (std::memcmp(&sa->insertionChar, &sb->insertionChar, sizeof sa->insertionChar) != 0 ||
+            sa->insertionCharStyle != sb->insertionCharStyle ||
+            std::memcmp(&sa->insertionPara, &sb->insertionPara, sizeof sa->insertionPara) != 0 ||
+            sa->insertionParaStyle != sb->insertionParaStyle) {
+            return false;
+        }
+    } else if (!RunsEqual(sa->charRuns, sb->charRuns, sa->charRunCount) || sa->paraRunCount != sb->paraRunCount ||
+               !RunsEqual(sa->paraRuns, sb->paraRuns, sa->paraRunCount)) {
+        return false;
+    }
+    const std::int32_t la = sa->length;
     char sliceA[256], sliceB[256];
     for (std::int32_t offset = 0; offset < la; offset += 256) {
         const std::int32_t n = ReadStoryText(a, offset, 256, sliceA);

@@ -12,6 +12,8 @@
 #include "system/menu/menu.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/text_records.h"
 
 namespace {
 
@@ -653,6 +655,34 @@ TEST_F(MasterApplyTest, ReapplyingAMasterRemakesUnchangedCopiesInTheirOwnRecords
     // Both records were taken again, each by a master item of its kind.
     EXPECT_EQ(again, copy);
     EXPECT_EQ(textAgain, textCopy);
+}
+
+}  // namespace
+
+namespace {
+
+// A copy whose text was only reformatted on its page still counts as
+// changed: the master's new text does not replace it.
+TEST_F(MasterRebuildTest, ACopyWhoseTextWasReformattedKeepsItsText) {
+    ASSERT_TRUE(EnterMasterView(3));
+    auto* text = AsTextBox(MasterBox(kItemTextBox, 40, 60, 200, 60));
+    ASSERT_EQ(CreateBoxStory(text, 0), 0);
+    InsertStoryBytes(text->content, 0, "master text", 11);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    auto* formatted = AsTextBox(CopyOn(2, text));
+    ASSERT_NE(formatted, nullptr);
+    StoryRecord* story = DerefStory(formatted->content);
+    ASSERT_NE(story, nullptr);
+    story->insertionChar.size = story->insertionChar.size + kFixedOne;  // a bigger size for the first word
+    const std::int32_t bigger = AddInsertionCharFormat(formatted->content);
+    ASSERT_GE(bigger, 0);
+    ASSERT_EQ(SetCharRunFormat(formatted->content, 0, 6, bigger), 0);
+    ASSERT_TRUE(EnterMasterView(3));
+    InsertStoryBytes(text->content, 0, "new ", 4);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    EXPECT_EQ(GetStoryLength(AsTextBox(CopyOn(1, text))->content), 15);
+    EXPECT_EQ(GetStoryLength(formatted->content), 11);
 }
 
 }  // namespace
