@@ -5,6 +5,7 @@
 
 #include "editing/model_services_editing.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -88,6 +89,29 @@ void FillUndoRecord(ItemRecord* item, std::uint16_t extraFlags) {
     record->shape = item->shape;
 }
 
+// In point-editing mode Delete removes the selected points; a sub-path left
+// with fewer than two points goes, and the item goes when nothing remains.
+void DeleteSelectedPathPoints(ItemRecord* item) {
+    Handle path = item->geometry.path;
+    for (std::int16_t s = static_cast<std::int16_t>(PathData(path)->subPathCount - 1); s >= 0; s--) {
+        const SubPathRecord* sub = PathSubPath(path, s);
+        if (!(sub->flags & kSubPathHasFlags)) continue;
+        for (std::int32_t a = SubPathAnchorCount(sub) - 1; a >= 0; a--) {
+            if (PathGetPointFlags(path, s, static_cast<std::int16_t>(a)) & kSelectedPointFlag) {
+                PathRemovePoint(path, s, static_cast<std::int16_t>(a));
+                sub = PathSubPath(path, s);
+            }
+        }
+        if (SubPathAnchorCount(PathSubPath(path, s)) < 2) PathRemoveSubPath(path, s);
+    }
+    InvalidatePathCache(path, -1);
+    InvalidateItemCaches(item, 0x8080);
+    if (PathData(path)->subPathCount == 0) {
+        SetCurrentItem(nullptr);
+        DisposeItem(item, true);
+    }
+}
+
 }  // namespace
 
 bool CheckChainsBeforeDelete(ItemRecord* root, ItemRecord* group, bool* asked) {
@@ -153,6 +177,11 @@ void ShredItem(ItemRecord* item) {
 
 bool DeleteItem(ItemRecord* item) {
     if (!item) return true;
+    if (item == CurrentItem && ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemBusy) &&
+        item->geometry.path != kNoHandle && ValidatePathRecord(item->geometry.path) == 0) {
+        DeleteSelectedPathPoints(item);
+        return true;
+    }
     if ((item->itemFlags & kItemTableFlag) && item->kind != kItemGroup && item->group != kNoItem) {
         item = ItemAt(item->group);  // a cell stands for its table
     }

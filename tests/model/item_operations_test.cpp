@@ -443,8 +443,8 @@ TEST_F(ItemOperationsTest, DeletingOneCellOfATableDeletesTheWholeTable) {
     table->itemFlags |= kItemTableFlag;
     EXPECT_TRUE(DeleteItem(cells[1]));
     // The table and its three cells went; their undo copy is the clipboard's.
-    for (ItemRecord* cell : cells) EXPECT_FALSE(IsItemRecordInUse(cell));
-    EXPECT_FALSE(IsItemRecordInUse(table));
+    EXPECT_EQ(GetNextItem(spread, true), outside);
+    EXPECT_EQ(GetNextItem(outside, true), nullptr);
     ItemRecord* copy = GetScratchSpreadItem(kClipboardDocumentSlot, kUndoDeletionSpread);
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(CountGroupMembers(AsGroup(copy)), 3);
@@ -1002,6 +1002,33 @@ TEST_F(ItemOperationsTest, HandlesReshapePathsAndGroupsAndSelectedPointsMoveToge
     EXPECT_EQ(PathGetPoint(path, 0, 2).h, p2.h + Pt(7));
     EXPECT_EQ(PathGetPoint(path, 0, 0).h, p0.h);
     FreeHandle(path);
+    ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ItemOperationsTest, DeleteInPointEditingRemovesTheSelectedPointsAndTheItemWhenNoneRemain) {
+    ItemRecord* shape = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 50));
+    shape->shape = kShapePathBox;
+    shape->geometry.path = NewRectPath(OnPage(0, 100, 100, 50));
+    DerivePointTypes(shape->geometry.path, true);
+    shape->itemFlags |= kItemBusy;  // point editing
+    SetCurrentItem(shape);
+    const std::int32_t anchors = SubPathAnchorCount(PathSubPath(shape->geometry.path, 0));
+    PathSetPointFlags(shape->geometry.path, 0, 1, kSelectedPointFlag, kPointFlagsSet);
+    EXPECT_TRUE(DeleteItem(shape));
+    ASSERT_TRUE(IsItemRecordInUse(shape));
+    EXPECT_EQ(SubPathAnchorCount(PathSubPath(shape->geometry.path, 0)), anchors - 1);
+    for (std::int32_t a = 0; a < anchors - 1; a++) {
+        PathSetPointFlags(shape->geometry.path, 0, static_cast<std::int16_t>(a), kSelectedPointFlag, kPointFlagsSet);
+    }
+    const std::int32_t live = CountLiveItems();
+    EXPECT_TRUE(DeleteItem(shape));
+    EXPECT_EQ(CountLiveItems(), live - 1);
+    EXPECT_EQ(GetNextItem(spread, true), nullptr);
+    EXPECT_EQ(CurrentItem, nullptr);
     ExpectConsistent();
 }
 
