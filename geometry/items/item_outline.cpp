@@ -244,13 +244,13 @@ Handle CopyPath(Handle source) {
   Handle copy = NewEmptyPath();
   if (!copy) return kNoHandle;
   PathCopyInto(source, copy);
-  if (GetHandleSize(copy) < GetHandleSize(source)) DisposeHandleAndClear(&copy);
+  // The copy is packed; it failed when it did not get the sub-paths.
+  if (PathData(copy)->subPathCount != PathData(source)->subPathCount) DisposeHandleAndClear(&copy);
   return copy;
 }
 
 // The line outline: the centre line stroked with the width and style.
 Handle StrokedLineOutline(ItemRecord* item, Fixed inset, bool useCache, bool inView) {
-  (void)inView;
   Handle spine = GetLineSpinePath(item);
   if (!spine) return kNoHandle;
   if (ShapeInMask(item->shape, kOwnPathShapeMask) && SubPathHasNoPoints(spine)) return spine;
@@ -266,11 +266,14 @@ Handle StrokedLineOutline(ItemRecord* item, Fixed inset, bool useCache, bool inV
     if (!spine) return kNoHandle;
   }
   Handle out = kNoHandle;
-  const std::int16_t error = StrokeItemCentrePath(spine, width, style.endcapStyle, style.miterStyle,
-                                                  static_cast<std::int16_t>((item->lineFlags >> 2) & 0x0F), &out);
+  const std::int16_t error = StrokeItemCentrePath(
+      spine, width, style, static_cast<std::int16_t>((item->lineFlags >> 2) & 0x0F), !inView, kNoHandle, &out);
   DisposeHandleAndClear(&spine);
   if (error != 0) return kNoHandle;
-  (void)useCache;
+  if (useCache && PathData(out)->subPathCount > 1) {
+    const std::int16_t normalized = NormalizePath(&out, kNormalizePositive, false, false);
+    if (normalized == -108 || normalized == -27) DisposeHandleAndClear(&out);
+  }
   return out;
 }
 
@@ -666,44 +669,19 @@ Handle MakeItemFramePath(ItemRecord* item, std::int16_t mode, Handle extra) {
   }
   if (!centre) return kNoHandle;
   const std::int16_t arrows = box ? 0 : static_cast<std::int16_t>((item->lineFlags >> 2) & 0x0F);
-  Handle result = NewEmptyPath();
-  bool ok = result != kNoHandle;
-  for (std::int16_t s = 0; ok && s < PathData(centre)->subPathCount; ++s) {
-    Handle pieces = NewEmptyPath();
-    ok = pieces != kNoHandle;
-    if (!ok) break;
-    if (style.kind == kDashKind && style.count >= 2) {
-      PathBuilder builder;
-      PathBuilderAttach(&builder, pieces);
-      DashSubPath(centre, s, width, style, &builder);
-      PathBuilderFinish(&builder);
-    } else {
-      PathAppendSubPathCopy(pieces, centre, s);
-    }
-    Handle stroked = kNoHandle;
-    if (PathData(pieces)->subPathCount > 0 &&
-        StrokeItemCentrePath(pieces, width, style.endcapStyle, style.miterStyle, arrows, &stroked) != 0)
-      ok = false;
-    if (stroked) {
-      for (std::int16_t k = 0; k < PathData(stroked)->subPathCount; ++k) {
-        PathAppendSubPathCopy(result, stroked, k);
-        if (extra) PathAppendSubPathCopy(extra, stroked, k);
-      }
-    }
-    DisposeHandleAndClear(&stroked);
-    DisposeHandleAndClear(&pieces);
-  }
+  Handle result = kNoHandle;
+  const std::int16_t error = StrokeItemCentrePath(centre, width, style, arrows, false, extra, &result);
+  const bool closedSingle = (PathData(centre)->flags & kPathClosed) && PathData(centre)->subPathCount == 1;
   DisposeHandleAndClear(&centre);
-  if (!ok) {
-    DisposeHandleAndClear(&result);
-    return kNoHandle;
-  }
-  PathData(result)->flags = static_cast<std::uint16_t>(
-      (PathData(result)->flags | kPathClosed) & ~(kPathSimple | kPathSimplicityValid | kPathClassValid));
+  if (error != 0) return kNoHandle;
+  PathData(result)->flags &= static_cast<std::uint16_t>(~kPathBoundsValid);
   UpdatePathBounds(result);
-  if (PathData(result)->subPathCount > 1) {
-    const std::int16_t error = NormalizePath(&result, kNormalizePositive, false, false);
-    if (error != 0 && error != 889 && error != 890 && error != 891) {
+  if (closedSingle && style.kind == kStripeKind) {
+    PathData(result)->flags |= 0x1040;
+  } else {
+    PathData(result)->flags &= static_cast<std::uint16_t>(~(kPathSimplicityValid | kPathSimple));
+    const std::int16_t normalized = NormalizePath(&result, kNormalizePositive, false, false);
+    if (normalized != 0 && normalized != 889 && normalized != 890 && normalized != 891) {
       DisposeHandleAndClear(&result);
       return kNoHandle;
     }

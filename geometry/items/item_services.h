@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "editing/dash_stripe.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
@@ -62,12 +63,12 @@ struct ItemGeometryHooks {
 };
 ItemGeometryHooks& GetItemGeometryHooks();
 
-// Stroking and offsetting of outlines. A centre path is stroked with a
-// width, cap (0 butt, 1 round, 2 projecting) and join, and the arrowhead
-// style of its line end bits, into a new path of closed outlines; 0 or an
+// Stroking of outlines: every sub-path of a centre path stroked with the
+// width and the style (its cap, join, dashes or stripes) and the arrowhead
+// style, into a new path; thin stripe bands go to extra when given. 0 or the
 // error, with *out null on error.
-std::int16_t StrokeItemCentrePath(Handle centre, Fixed width, std::uint16_t cap, std::uint16_t join,
-                                  std::int16_t arrowheads, Handle* out);
+std::int16_t StrokeItemCentrePath(Handle centre, Fixed width, const DashStyleRecord& style, std::int16_t arrowheads,
+                                  bool widen, Handle extra, Handle* out);
 // A closed path offset by distance (positive insets), in place; false when
 // it could not be offset (the path is then unchanged).
 bool OffsetItemPath(Handle path, Fixed distance, std::int16_t join);
