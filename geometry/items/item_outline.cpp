@@ -255,8 +255,12 @@ Handle StrokedLineOutline(ItemRecord* item, Fixed inset, bool useCache, bool inV
   if (!spine) return kNoHandle;
   if (ShapeInMask(item->shape, kOwnPathShapeMask) && SubPathHasNoPoints(spine)) return spine;
   if (item->itemFlags & kItemAsDrawn) return spine;
+  // The outline is the area the line covers, dashes and gaps alike: only
+  // the style's cap and join settings shape it.
   DashStyleRecord style{};
   GetItemStyleRecord(item, &style);
+  style.kind = kDashKind;
+  style.count = 0;
   Fixed width = item->frameWidth < 1 ? kHairlineWidth : item->frameWidth;
   width -= inset;
   RemoveDegenerateSegments(spine);

@@ -6,6 +6,7 @@
 // to write them anew after a deliberate change).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -204,6 +205,56 @@ TEST_F(ItemDrawingTest, TheSamePageAtTwiceTheScaleCoversTwiceTheSize) {
   EXPECT_EQ(sys::GetSurfacePixel(window, 50, 19), 0x000000u);
   EXPECT_EQ(sys::GetSurfacePixel(window, 50, 40), 0xFFFFFFu);
   CheckGolden("items_scale_200");
+}
+
+// Counts the pixels of a colour in a rectangle of the window.
+int CountPixels(sys::WindowHandle window, int left, int top, int right, int bottom, std::uint32_t colour) {
+  int n = 0;
+  for (int y = top; y < bottom; ++y)
+    for (int x = left; x < right; ++x) n += (sys::GetSurfacePixel(window, x, y) & 0xFFFFFF) == colour;
+  return n;
+}
+
+TEST_F(ItemDrawingTest, AnInvisibleLineShowsInGreyOnlyWhileSelected) {
+  ItemRecord* line = Line(20, 10, 20, 100, 0, 0, 0);
+  line->lineFlags |= kLineColorNone;
+  DrawLineItem(line);
+  EXPECT_EQ(CountPixels(window, 0, 10, 120, 30, 0xFFFFFF), 120 * 20);
+  CurrentDocument->currentItem = RefOf(line);
+  DrawLineItem(line);
+  const std::uint32_t grey = sys::GetSurfacePixel(window, 50, 20) & 0xFFFFFF;
+  EXPECT_NE(grey, 0xFFFFFFu);
+  EXPECT_NE(grey, 0x000000u);
+  EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);  // a grey
+}
+
+TEST_F(ItemDrawingTest, ADashedLineWithoutLineColourPaintsOnlyItsGaps) {
+  ItemRecord* line = Line(40, 10, 40, 200, 4, 0, 3);  // Dash Dot, 4 pt
+  line->lineFlags |= kLineColorNone;
+  SetLineGapColor(line, 2, kFixedOne);  // red
+  DrawLineItem(line);
+  EXPECT_GT(CountPixels(window, 0, 30, 220, 50, 0xFF0000), 100);
+  EXPECT_EQ(CountPixels(window, 0, 30, 220, 50, 0x000000), 0);
+  // Along the line's middle both the gaps (red) and the dashes (unpainted) occur.
+  EXPECT_GT(CountPixels(window, 10, 40, 200, 41, 0xFFFFFF), 20);
+}
+
+TEST_F(ItemDrawingTest, AOnePixelPenFramesARotatedBoxWithARingInsideItsOutline) {
+  ItemRecord* box = Box(kShapeRectangle, 50, 50, 150, 150);
+  box->frameWidth = 0;
+  SetItemAngle(box, IntToFixed(45));
+  DrawItemShape(kFrameVerb, box, 0);
+  // Along the row through the centre: two runs of black, each one or two
+  // pixels wide, with white between.
+  int runs = 0, longest = 0, length = 0;
+  for (int x = 0; x < 220; ++x) {
+    const bool black = (sys::GetSurfacePixel(window, x, 100) & 0xFFFFFF) == 0;
+    if (black) ++length;
+    if (!black && length) ++runs, longest = std::max(longest, length), length = 0;
+  }
+  EXPECT_EQ(runs, 2);
+  EXPECT_LE(longest, 2);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 100, 100) & 0xFFFFFF, 0xFFFFFFu);
 }
 
 }  // namespace

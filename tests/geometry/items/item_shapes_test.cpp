@@ -1,0 +1,177 @@
+// Item areas as regions and paths, frame regions, and the line style
+// helpers that need no drawing.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "../../model/model_fixture.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/group.h"
+#include "system/draw/draw.h"
+
+namespace {
+
+class ItemShapesTest : public ModelTest {
+ protected:
+  void SetUp() override {
+    ModelTest::SetUp();
+    ASSERT_EQ(NewDocument(false), 0);
+    spread = GetSpreadByIndex(1);
+    CurrentDocument->settings.documentVersion = 10;
+  }
+  // A box whose inner rectangle is the one given.
+  ItemRecord* Box(std::uint8_t shape, double top, double left, double bottom, double right) {
+    ItemRecord* item = AddBox(spread, kItemPlain, {Pt(top - 1), Pt(left - 1), Pt(bottom + 1), Pt(right + 1)});
+    item->shape = shape;
+    return item;
+  }
+  static sys::DrawRect Bounds(sys::DrawObject region) {
+    sys::DrawRect r{};
+    sys::GetRegionBounds(region, &r);
+    return r;
+  }
+  SpreadRecord* spread = nullptr;
+};
+
+bool operator==(const sys::DrawRect& a, const sys::DrawRect& b) {
+  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(ItemShapesTest, ARectangleAsARegionInPointsOrPixelsAndAsAPath) {
+  ItemRecord* box = Box(kShapeRectangle, 10, 10, 50, 100);
+  ScopedItemViewScale scale(2 * kFixedOne);
+  ShapeRegion points = MakeItemShape(box, 0, kShapeWantRegion | kShapeWantPath);
+  ASSERT_EQ(ShapeRegionKind(points), kShapeRegionSystem);
+  EXPECT_EQ(Bounds(points.handle), (sys::DrawRect{10, 10, 100, 50}));  // at 1.0 whatever the view
+  ShapeRegion pixels = MakeItemShape(box, 0, kShapeWantRegion | kShapeAtViewScale);
+  ASSERT_EQ(ShapeRegionKind(pixels), kShapeRegionSystem);
+  EXPECT_EQ(Bounds(pixels.handle), (sys::DrawRect{19, 19, 199, 99}));
+  SetItemAngle(box, IntToFixed(90));
+  ShapeRegion path = MakeItemShape(box, 0, kShapeWantPath);
+  ASSERT_EQ(ShapeRegionKind(path), kShapeRegionPath);
+  FixedRect r;
+  GetPathBounds(path.handle, &r);
+  EXPECT_NEAR(r.left, Pt(35), 8);  // the transformed outline, standing upright
+  EXPECT_NEAR(r.top, Pt(-15), 8);
+  DisposeShapeRegion(&points), DisposeShapeRegion(&pixels), DisposeShapeRegion(&path);
+}
+
+TEST_F(ItemShapesTest, OnePixelOutsideAGroupsUnionAndTheRingOfAFrame) {
+  ItemRecord* rotated = Box(kShapeRectangle, 100, 100, 140, 200);
+  SetItemAngle(rotated, IntToFixed(30));
+  sys::DrawObject exact = MakeItemRegion(rotated, 0, kShapeWantRegion);
+  sys::DrawObject outside = MakeItemRegion(rotated, -kFixedOne, kShapeWantRegion);
+  const sys::DrawRect a = Bounds(exact), b = Bounds(outside);
+  EXPECT_EQ(b.left, a.left - 1);
+  EXPECT_EQ(b.right, a.right + 1);
+  EXPECT_EQ(b.top, a.top - 1);
+  sys::DeleteDrawingObject(exact), sys::DeleteDrawingObject(outside);
+
+  ItemRecord* one = Box(kShapeRectangle, 10, 10, 20, 20);
+  ItemRecord* two = Box(kShapeOval, 10, 40, 30, 60);
+  ItemRecord* three = Box(kShapeBevelledRect, 50, 10, 60, 60);
+  GroupRecord* group = NewGroupItem(spread);
+  ASSERT_TRUE(AddItemToGroup(one, false));
+  ASSERT_TRUE(AddItemToGroup(two, false));
+  ASSERT_TRUE(AddItemToGroup(three, true));
+  sys::DrawObject all = MakeItemRegion(group, 0, kShapeWantRegion);
+  ASSERT_NE(all, 0u);
+  EXPECT_EQ(Bounds(all), (sys::DrawRect{10, 10, 60, 60}));
+  EXPECT_TRUE(sys::PointInRegion(all, 15, 15));
+  EXPECT_TRUE(sys::PointInRegion(all, 50, 20));
+  EXPECT_FALSE(sys::PointInRegion(all, 30, 40));
+  sys::DeleteDrawingObject(all);
+  GroupRecord empty{};
+  empty.kind = kItemGroup;
+  EXPECT_EQ(MakeItemRegion(&empty, 0, kShapeWantRegion), 0u);
+
+  ItemRecord* framed = Box(kShapeRectangle, 10, 100, 50, 200);
+  framed->frameWidth = Pt(2);
+  sys::DrawObject ring = MakeItemFrameRegion(framed, nullptr);
+  ASSERT_NE(ring, 0u);
+  EXPECT_TRUE(sys::PointInRegion(ring, 150, 10));
+  EXPECT_TRUE(sys::PointInRegion(ring, 150, 11));
+  EXPECT_FALSE(sys::PointInRegion(ring, 150, 12));
+  EXPECT_TRUE(sys::PointInRegion(ring, 101, 30));
+  EXPECT_FALSE(sys::PointInRegion(ring, 150, 30));
+  sys::DeleteDrawingObject(ring);
+}
+
+TEST_F(ItemShapesTest, HairlinesAtHalfScaleUseTheLinesScreenPolygon) {
+  ItemRecord* hairline = AddBox(spread, kItemPlain, {});
+  hairline->shape = kShapeLine;
+  hairline->geometry.ends[0] = {Pt(20), Pt(10)}, hairline->geometry.ends[1] = {Pt(20), Pt(110)};
+  ItemRecord* thick = AddBox(spread, kItemPlain, {});
+  thick->shape = kShapeLine;
+  thick->geometry.ends[0] = {Pt(40), Pt(10)}, thick->geometry.ends[1] = {Pt(40), Pt(110)};
+  thick->frameWidth = Pt(8);
+  ScopedItemViewScale half(kFixedHalf);
+  sys::DrawObject thin = MakeItemRegion(hairline, 0, kShapeWantRegion | kShapeAtViewScale);
+  sys::DrawObject wide = MakeItemRegion(thick, 0, kShapeWantRegion | kShapeAtViewScale);
+  EXPECT_NE(HandleCachesOf(hairline)->linePolygon, kNoHandle);
+  EXPECT_EQ(HandleCachesOf(thick)->linePolygon, kNoHandle);
+  EXPECT_NE(HandleCachesOf(thick)->outlinePath, kNoHandle);
+  const sys::DrawRect t = Bounds(thin), w = Bounds(wide);
+  EXPECT_EQ(t.left, 6);  // round(0.5 * 9) + 1 at half scale
+  EXPECT_LE(t.bottom - t.top, 2);
+  EXPECT_GE(w.bottom - w.top, 4);
+  sys::DeleteDrawingObject(thin), sys::DeleteDrawingObject(wide);
+}
+
+TEST_F(ItemShapesTest, CapsFoldIntoDashesAndGapsTooSmallMergeThem) {
+  struct Case {
+    std::uint16_t cap;
+    double width;
+    std::vector<double> in, out;
+  };
+  const Case cases[] = {
+      {kRoundCap, 1, {3, 2}, {4, 1}},
+      {kProjectingCap, 3, {3, 2}, {5, 2}},         // the last gap is used up: the dash gives it back
+      {kRoundCap, 2, {3, 1, 2, 4}, {8, 4}},        // the gap closes: three segments become one dash
+      {kRoundCap, 1, {3, 4, 1}, {4, 2, 2}},        // odd count: the last dash runs into the next repeat
+      {kRoundCap, 1, {3, 2, 1}, {6}},              // and merges when its gap is used up
+      {kButtedCap, 2, {3, 1}, {3, 1}},
+  };
+  for (const Case& c : cases) {
+    DashStyleRecord r{};
+    r.kind = kDashKind;
+    r.endcapStyle = c.cap;
+    r.count = static_cast<std::int16_t>(c.in.size());
+    for (std::size_t i = 0; i < c.in.size(); ++i) r.segments[i] = Pt(c.in[i]);
+    AdjustDashesForCaps(&r, Pt(c.width));
+    ASSERT_EQ(r.count, static_cast<std::int16_t>(c.out.size())) << c.cap << " " << c.width;
+    for (std::size_t i = 0; i < c.out.size(); ++i) EXPECT_EQ(r.segments[i], Pt(c.out[i])) << i;
+    EXPECT_EQ(r.endcapStyle, kButtedCap);
+  }
+  DashStyleRecord stripe{};
+  stripe.kind = kStripeKind;
+  stripe.endcapStyle = kRoundCap;
+  stripe.count = 2;
+  AdjustDashesForCaps(&stripe, Pt(2));
+  EXPECT_EQ(stripe.endcapStyle, kRoundCap);
+}
+
+TEST_F(ItemShapesTest, SelectedLinesAreSolidUnlessOneHasAStyle) {
+  ItemRecord* box = Box(kShapeRectangle, 10, 10, 20, 20);
+  ItemRecord* solid = AddBox(spread, kItemPlain, {});
+  solid->shape = kShapeLine;
+  ItemRecord* dashed = AddBox(spread, kItemPlain, {});
+  dashed->shape = kShapeLine;
+  dashed->frameStyle = 3;
+  EXPECT_TRUE(AreSelectedLinesSolid(box));
+  EXPECT_TRUE(AreSelectedLinesSolid(solid));
+  EXPECT_FALSE(AreSelectedLinesSolid(dashed));
+  GroupRecord* group = NewGroupItem(spread);
+  ASSERT_TRUE(AddItemToGroup(box, false));
+  ASSERT_TRUE(AddItemToGroup(solid, true));
+  EXPECT_TRUE(AreSelectedLinesSolid(group));
+  ASSERT_TRUE(AddItemToGroup(dashed, true));
+  EXPECT_FALSE(AreSelectedLinesSolid(group));
+}
+
+}  // namespace
