@@ -107,7 +107,7 @@ TEST_F(ItemRegionsTest, TransparentBoxInFrontRemovesOnlyItsFrame) {
         ShapeRegion area = Keep(NewRectShapeRegion(ShortRect{100, 100, 200, 200}, kWantSystemRegion));
         EXPECT_EQ(ClipShapeByItemsInFront(&area, back, flags), exact) << flags;
         EXPECT_EQ(!sys::PointInRegion(area.handle, 150, 150), centreCovered) << flags;
-        EXPECT_FALSE(sys::PointInRegion(area.handle, 121, 150)) << flags;  // the frame
+        EXPECT_FALSE(sys::PointInRegion(area.handle, 121, 140)) << flags;  // a dot of the frame
         EXPECT_TRUE(sys::PointInRegion(area.handle, 110, 110)) << flags;
     }
 }
