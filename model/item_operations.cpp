@@ -9,6 +9,7 @@
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/runaround.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "shell/model_services_shell.h"
@@ -136,6 +137,21 @@ bool DuplicateTextParts(TextBoxRecord* copy, TextBoxRecord* source, std::int16_t
     copy->pulledLineCount = 0;
     copy->lineTable = AllocateHandleClear(kContinuingLineTableSize);
     return copy->lineTable != kNoHandle;
+}
+
+// A text box behind the item whose bounds meet the item's.
+bool TextBoxBehind(ItemRecord* item) {
+    FixedRect bounds;
+    GetModelItemBounds(item, &bounds, false, 0);
+    for (ItemRecord* cursor = GetNextItem(item, true); cursor; cursor = GetNextItem(cursor, true)) {
+        if (cursor->kind != kItemTextBox) continue;
+        FixedRect other;
+        GetModelItemBounds(cursor, &other, false, 0);
+        if (other.left < bounds.right && bounds.left < other.right && other.top < bounds.bottom && bounds.top < other.bottom) {
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -394,6 +410,16 @@ void DisposeItem(ItemRecord* item, bool redraw) {
         item->group = kNoItem;
     }
     if (redraw && !DisposingDocument && item->kind != kItemSpread) InvalidateItem(item, 3, false);
+    // Text behind the item wrapped around it: its area is noted with the
+    // place in the stacking order, for rewrapping once the item is gone.
+    ShapeRegion wrapped{};
+    ItemRecord* wrapFrom = nullptr;
+    if (redraw && !DisposingDocument && item->kind != kItemSpread && item->kind != kItemGroup && item->runaroundType != 0 &&
+        !(item->flags & kItemFlagUnlinked) && TextBoxBehind(item)) {
+        wrapped = MakeRunaroundShape(item, false, 0, kWantPath);
+        ItemRecord* before = GetPreviousItem(item, true);
+        wrapFrom = before ? before : SpreadAt(item->spread);
+    }
     switch (item->kind) {
         case kItemSpread: {
             SpreadRecord* spread = AsSpread(item);
@@ -459,6 +485,13 @@ void DisposeItem(ItemRecord* item, bool redraw) {
     if (wasCurrent) {
         SetCurrentItem(nullptr);
         if (CurrentDocument) CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~0x0008);
+    }
+    if (ShapeRegionKind(wrapped) != kShapeRegionNone) {
+        if (wrapFrom) {
+            // From the front of the spread every box counts; else those behind the place.
+            RewrapTextInRegion(wrapFrom, &wrapped, wrapFrom->kind != kItemSpread, false);
+        }
+        DisposeShapeRegion(&wrapped);
     }
     if (!DisposingDocument && CurrentDocument) {
         ReflowChangedText(0);

@@ -631,7 +631,8 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
     const SectionStart section = (first == 1 || after == 0) ? TakeFirstSectionStart() : SectionStart{};
     std::uint16_t wholeFirst = 0, wholeLast = 0;
     const bool whole = GetWholeSpreadRange(first, last, &wholeFirst, &wholeLast);
-    if ((flags & kInsertNewSpreads) && whole) {
+    // On a one-column pasteboard every spread is one page: pages move as spreads.
+    if (((flags & kInsertNewSpreads) && whole) || (whole && !(flags & kInsertIntoAnchorSpread) && GetSpreadColumnCount() == 1)) {
         // Whole spreads only change their place in the list.
         PageLocation at;
         LocatePage(&at, std::max<std::int16_t>(1, after), true);
@@ -647,6 +648,7 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
             reverse(l + 1, t);
             reverse(f, t);
         }
+        RenumberPages();
     } else if (MoveRangeWithinItsSpread(first, last, after, flags)) {
         // The pages only changed places inside their spread.
     } else {

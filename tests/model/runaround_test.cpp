@@ -208,3 +208,24 @@ TEST_F(RunaroundTest, TextBehindAnItemIsRewrappedWhereItMeetsItsArea) {
 }
 
 }  // namespace
+
+#include "model/item_operations.h"
+
+namespace {
+
+TEST_F(RunaroundTest, DeletingAnItemRewrapsTheTextThatRanAroundIt) {
+    ItemRecord* obstacle = Box(20, 110, 40, 40);
+    auto* behind = AsTextBox(AddBox(spread, kItemTextBox, {Pt(100), left + Pt(10), Pt(200), left + Pt(110)}, obstacle));
+    ASSERT_EQ(CreateBoxStory(behind, 0), 0);
+    auto* apart = AsTextBox(AddBox(spread, kItemTextBox, {Pt(400), left + Pt(10), Pt(450), left + Pt(110)}, behind));
+    ASSERT_EQ(CreateBoxStory(apart, 0), 0);
+    behind->recomposeState = apart->recomposeState = 0;
+    behind->boxFlags |= kTextBoxWrapCached;
+    DisposeItem(obstacle, true);
+    EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
+    EXPECT_FALSE(behind->boxFlags & kTextBoxWrapCached);
+    EXPECT_EQ(apart->recomposeState, 0);
+    ExpectConsistent();
+}
+
+}  // namespace
