@@ -5,6 +5,7 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "model/document.h"
+#include "platform/graphics_port.h"
 #include "ui/framework_errors.h"
 
 namespace {
@@ -43,9 +44,13 @@ ShapeRegion DrawRectShape(std::uint16_t kindFlags) {
 
 std::uint8_t NoViewOptions() { return 0; }
 
+// Without an event record the mouse is nowhere near an item.
+std::uint32_t NoEventPoint() { return PackShortPoint(-32768, -32768); }
+
 ItemRegionServices gServices = {StyledFrame,
                                 NoPictureArea,   NoPictureCache,        PictureRectIsContentRect,
-                                AskModulesForFrame, DrawRectShape,      NoViewOptions};
+                                AskModulesForFrame, DrawRectShape,      NoEventPoint,
+                                NoViewOptions};
 
 }  // namespace
 

@@ -28,6 +28,9 @@ struct ItemRegionServices {
     ShapeRegion (*moduleFrameArea)(ItemRecord* item, std::uint16_t kindFlags);
     // The drawable part of the view as a new value.
     ShapeRegion (*makeDrawRectShape)(std::uint16_t kindFlags);
+    // The point of the current event (h in the low 16 bits, v in the high),
+    // in view pixels.
+    std::uint32_t (*currentEventPoint)();
     // The current document's view option byte: 0x40 the background outset is
     // shown, 0x02 all pictures are simplified.
     std::uint8_t (*documentViewOptions)();

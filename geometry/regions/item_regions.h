@@ -44,8 +44,15 @@ bool AffectsTextWrap(ItemRecord* item);
 // Whether the item hides everything behind its area.
 bool IsItemOpaque(ItemRecord* item);
 
-// Selection handles.
+// Selection handles of the current item: their screen rectangles, the test
+// of the current event's point against the handles and path points the
+// editing mode shows, and their drawing with the XOR pen (show, then remove
+// with the same call, around any change of the marked item). With a drag
+// record whose path is being edited, that path is traced instead.
 void GetHandleScreenRect(const HandleHitRecord* hit, std::int16_t handleSize, ShortRect* out);
+bool HitTestItemHandles(ItemRecord* item, HandleHitRecord* hit);
+bool HitTestPathPoint(HandleHitRecord* hit);
+void DrawItemHandles(const HandleHitRecord* drag, bool show);
 void DrawHandle(const HandleHitRecord* hit);
 
 // Where a text link arrow leaves a box (atEnd false) or arrives at it.

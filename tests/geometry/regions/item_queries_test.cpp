@@ -5,6 +5,8 @@
 #include <cmath>
 
 #include "../../model/model_fixture.h"
+#include "../../platform/port_fixture.h"
+#include "geometry/regions/item_region_services.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions.h"
@@ -134,6 +136,93 @@ TEST_F(ItemQueriesTest, LinkArrowsMeetBoxesOutsideTheirCorners) {
     EXPECT_LT(dh, 0);
     EXPECT_GT(fromCentre, 49 + 7.5);
     EXPECT_LT(fromCentre, 49 + 9);
+}
+
+// The mouse where a test puts it.
+std::uint32_t gMouse = 0;
+std::uint32_t TestMouse() { return gMouse; }
+
+class SelectionMarksTest : public ItemQueriesTest {
+protected:
+    void SetUp() override {
+        ItemQueriesTest::SetUp();
+        saved = GetItemRegionServices();
+        GetItemRegionServices().currentEventPoint = TestMouse;
+        CurrentDocument->settings.hitBytes[0] = 3;  // handles 10 pixels square
+        CurrentDocument->settings.hitBytes[1] = 4;
+        box = Box(kItemPlain);
+    }
+    void TearDown() override {
+        GetItemRegionServices() = saved;
+        ItemQueriesTest::TearDown();
+    }
+    // The handle the mouse at (h, v) takes, or 0.
+    std::int16_t HandleAt(std::int16_t h, std::int16_t v, ItemRecord* item) {
+        gMouse = PackShortPoint(h, v);
+        HandleHitRecord hit{};
+        return HitTestItemHandles(item, &hit) ? hit.pointIndex : 0;
+    }
+    ItemRegionServices saved{};
+    ItemRecord* box = nullptr;
+};
+
+TEST_F(SelectionMarksTest, BoxHandlesUnderTheMouse) {
+    struct Case {
+        std::int16_t h, v, handle;
+    } cases[] = {{100, 100, 1}, {96, 96, 1}, {104, 95, 1}, {105, 100, 0}, {150, 150, 7},
+                 {204, 125, 5}, {130, 130, 0}, {95, 125, 4}};
+    for (const Case& c : cases) EXPECT_EQ(HandleAt(c.h, c.v, box), c.handle) << c.h << "," << c.v;
+    box->itemFlags |= 0x0010;  // shows no marks
+    EXPECT_EQ(HandleAt(100, 100, box), 0);
+}
+
+TEST_F(SelectionMarksTest, APathBeingDrawnTakesOnlyItsEnds) {
+    ItemRecord* line = Box(kItemPlain, kShapePathLine);
+    Handle path = NewEmptyPath();
+    PathData(path)->flags &= std::uint16_t(~kPathClosed);
+    const std::int16_t sp = PathAddSubPath(path, kSubPathBezier);
+    for (auto [v, h] : {std::pair{Pt(20), Pt(20)}, {Pt(20), Pt(60)}, {Pt(50), Pt(60)}})
+        PathInsertPoint(path, sp, -1, 0, v, h, v, h, v, h);
+    UpdatePathBounds(path);
+    SetItemPath(line, path);
+    line->itemFlags |= kItemAsDrawn;
+    CurrentDocument->settings.preferenceFlags |= 0x0020;  // editing shapes
+    struct Case {
+        std::int16_t h, v;
+        std::int16_t point;
+        std::uint8_t part;
+    } cases[] = {{61, 51, 2, 2}, {22, 19, 0, 2}, {60, 20, 3, 1}, {200, 200, 3, 1}};
+    for (const Case& c : cases) {
+        gMouse = PackShortPoint(c.h, c.v);
+        HandleHitRecord hit{};
+        ASSERT_TRUE(HitTestItemHandles(line, &hit)) << c.h << "," << c.v;
+        EXPECT_EQ(hit.kind, 2);
+        EXPECT_EQ(hit.pointIndex, c.point) << c.h << "," << c.v;
+        EXPECT_EQ(hit.part, c.part) << c.h << "," << c.v;
+    }
+}
+
+TEST_F(SelectionMarksTest, MarksDrawnTwiceLeaveThePortAsItWas) {
+    TestMap surface(256, 256, 32);
+    surface.Fill(0xFFFFFF);
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    SetPortPixelMap(&surface.map);
+    SetCurrentItem(box);
+    auto changed = [&] {
+        int n = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) n += surface.Pixel(x, y) != 0xFFFFFF;
+        return n;
+    };
+    DrawItemHandles(nullptr, true);
+    EXPECT_EQ(changed(), 8 * 4 * 4);  // eight handles of four pixels square
+    EXPECT_NE(surface.Pixel(99, 99), 0xFFFFFFu);
+    EXPECT_NE(surface.Pixel(149, 149), 0xFFFFFFu);
+    DrawItemHandles(nullptr, false);
+    EXPECT_EQ(changed(), 0);
+    SetPortPixelMap(nullptr);
+    CloseGraphicsPort(&port);
 }
 
 }  // namespace
