@@ -413,6 +413,28 @@ int16_t AddRoundDot(Fixed v, Fixed h, Fixed radius, Handle destination) {
   return result == 0 ? 0 : -1;
 }
 
+bool GetWideSegment(Handle path, int16_t subPath, int16_t index, bool fromEnd, WideCurve* out) {
+  SubPathRecord* sp = PathSubPath(path, subPath);
+  if (!sp || !IsBezierSubPath(sp)) return false;
+  const int32_t cubics = SubPathAnchorCount(sp) - 1;
+  if (index < 0 || index >= cubics) return false;
+  const int32_t k = fromEnd ? cubics - 1 - index : index;
+  const FixedPoint* p = SubPathPoints(sp) + 1 + 3 * k;
+  WidePoint* w[4] = {&out->p0, &out->p1, &out->p2, &out->p3};
+  for (int i = 0; i < 4; ++i) {
+    const FixedPoint& q = p[fromEnd ? 3 - i : i];
+    WidenPoint(w[i], q.v, q.h);
+  }
+  return true;
+}
+
+void SplitOffWideCurveStart(WideCurve* curve, Fixed t, BezierCurve* out) {
+  WideCurve left, right;
+  SplitWideCurveAtCoarse(*curve, t, &left, &right);
+  *out = {NarrowWidePoint(left.p0), NarrowWidePoint(left.p1), NarrowWidePoint(left.p2), NarrowWidePoint(left.p3)};
+  *curve = right;
+}
+
 int16_t TrimRunsAtCrossing(FixedPoint* runA, FixedPoint* runB, int16_t countA, int16_t countB, bool* found,
                            int16_t* newCountA, int16_t* remainingB) {
   *found = false;

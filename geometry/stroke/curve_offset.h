@@ -63,6 +63,14 @@ int16_t AddSquareDot(Fixed v, Fixed h, Fixed half, Handle destination);
 // appended when memory runs out.
 int16_t AddRoundDot(Fixed v, Fixed h, Fixed radius, Handle destination);
 
+// Cubic number index of a Bezier sub-path, widened; with fromEnd counted
+// from the sub-path's end and its points in reverse order. False when the
+// sub-path has no such cubic.
+bool GetWideSegment(Handle path, int16_t subPath, int16_t index, bool fromEnd, WideCurve* out);
+// Splits the wide cubic at t: the first part narrowed into out, the second
+// left in its place.
+void SplitOffWideCurveStart(WideCurve* curve, Fixed t, BezierCurve* out);
+
 // Cuts two runs of cubics (3k + 1 points each) that overlap at an inner
 // corner at their first crossing, searching down A with B's first cubic and
 // then along B with A's last. On a crossing A ends at it after newCountA

@@ -227,6 +227,31 @@ TEST(CurveOffsetTest, DotsAppendNothingWhenMemoryRunsOut) {
   }
 }
 
+TEST(CurveOffsetTest, WideSegmentsFromEitherEnd) {
+  Handle path = NewOpenPath();
+  AddBezierSubPath(path,
+                   {{0, 0}, {0, 0}, {0, Pt(10)}, {Pt(10), Pt(20)}, {Pt(20), Pt(30)}, {Pt(30), Pt(40)},
+                    {Pt(50), Pt(60)}, {Pt(60), Pt(70)}, {Pt(60), Pt(70)}},
+                   false);
+  WideCurve first, last;
+  ASSERT_TRUE(GetWideSegment(path, 0, 0, false, &first));
+  ASSERT_TRUE(GetWideSegment(path, 0, 0, true, &last));
+  EXPECT_EQ(NarrowWidePoint(first.p0), (FixedPoint{0, 0}));
+  EXPECT_EQ(NarrowWidePoint(first.p3), (FixedPoint{Pt(20), Pt(30)}));
+  // Counted from the end, the last cubic comes back reversed.
+  EXPECT_EQ(NarrowWidePoint(last.p0), (FixedPoint{Pt(60), Pt(70)}));
+  EXPECT_EQ(NarrowWidePoint(last.p1), (FixedPoint{Pt(50), Pt(60)}));
+  EXPECT_EQ(NarrowWidePoint(last.p3), (FixedPoint{Pt(20), Pt(30)}));
+  EXPECT_FALSE(GetWideSegment(path, 0, 2, false, &first));
+
+  BezierCurve head;
+  SplitOffWideCurveStart(&last, 0x8000, &head);
+  EXPECT_EQ(head.p0, (FixedPoint{Pt(60), Pt(70)}));
+  EXPECT_EQ(head.p3, NarrowWidePoint(last.p0));
+  EXPECT_EQ(NarrowWidePoint(last.p3), (FixedPoint{Pt(20), Pt(30)}));
+  FreeHandle(path);
+}
+
 TEST(CurveOffsetTest, InnerCornerRunsAreCutAtTheirCrossing) {
   // A runs right along h in two straight cubics; B comes down across A's second one at h = 150.
   FixedPoint runA[7] = {{0, 0}, {0, 0}, {0, Pt(100)}, {0, Pt(100)}, {0, Pt(100)}, {0, Pt(200)}, {0, Pt(200)}};

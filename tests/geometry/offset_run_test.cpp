@@ -101,6 +101,26 @@ TEST(OffsetRunTest, RoundJoinsFollowArcsAboutTheSourceCorners) {
   }
 }
 
+TEST(OffsetRunTest, SmoothlyMeetingCubicsAreWeldedWithoutAJoin) {
+  // Two quarter circles of radius 50 meeting with a common tangent.
+  const Fixed r = Pt(50), k = static_cast<Fixed>(Pt(50) * 0.5523);
+  std::vector<FixedPoint> run = {{0, -r}, {-k, -r}, {-r, -k}, {-r, 0}, {-r, k}, {-k, r}, {0, r}};
+  RunFixture f;
+  ASSERT_EQ(f.Offset(run, Pt(10), kJoinMiter, false, false), 0);
+  std::vector<FixedPoint> out = f.Points();
+  ASSERT_EQ(out.size() % 3, 1u);
+  for (size_t i = 0; i < out.size(); i += 3)
+    EXPECT_NEAR(std::hypot(FixedToDouble(out[i].v), FixedToDouble(out[i].h)), 60.0, 0.05) << i;
+  // The welded anchor at the top has its two controls on one horizontal line.
+  size_t top = 0;
+  for (size_t i = 0; i < out.size(); i += 3)
+    if (out[i].v < out[top].v) top = i;
+  ASSERT_GT(top, 0u);
+  ASSERT_LT(top + 1, out.size());
+  EXPECT_NEAR(FixedToDouble(out[top - 1].v), FixedToDouble(out[top].v), 0.01);
+  EXPECT_NEAR(FixedToDouble(out[top + 1].v), FixedToDouble(out[top].v), 0.01);
+}
+
 TEST(OffsetRunTest, InnerCornerThatDoesNotCrossIsWeldedOrBridged) {
   // Right along h, then a short step up: on the left (inner) side the offset
   // of the step is shorter than the distance, so the two offsets never cross.

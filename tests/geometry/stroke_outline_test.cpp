@@ -135,6 +135,7 @@ struct StripeCase {
   bool outlineOnly;
   std::vector<std::pair<double, double>> ink;  // v ranges (open) or left edges (closed)
   std::vector<double> hairlines;  // none: no hairline path is given
+  uint16_t miter = kMiterJoin;    // round or bevel frames offset each band from its centre line
 };
 
 TEST(StrokeOutlineTest, StripeBands) {
@@ -146,6 +147,8 @@ TEST(StrokeOutlineTest, StripeBands) {
       {"a 1-pt band goes to the hairlines", false, kThinThick, 6, false, {{0, 3 + e6}}, {-2.5}},
       // Frames are stroked inside: contours at 0 (+e), -2, -4 and -6 (-e) from the path.
       {"Double on a frame", true, kDouble, 6, false, {{-e6, 0}, {2, 0}, {4, 0}, {6 + e6, 0}}, {}},
+      {"Double on a round-cornered frame", true, kDouble, 6, false, {{-e6, 0}, {2, 0}, {4, 0}, {6 + e6, 0}}, {},
+       kRoundJoin},
       // On a frame the thin last band is widened to two pixels instead; a
       // thin band starting on the path is drawn along the path itself.
       {"thin frame bands", true, kDouble, 3, false, {{2, 0}, {4 + e3, 0}}, {0}},
@@ -154,7 +157,10 @@ TEST(StrokeOutlineTest, StripeBands) {
     Handle source = c.closed ? ClosedSquare() : OpenLine({{0, 0}, {0, Pt(100)}});
     // Bands of "Double" on 6 pt are a hair under two pixels at scale 1.0.
     Handle ink = NewEmptyPath(), hair = c.hairlines.empty() ? 0 : NewEmptyPath();
-    ASSERT_EQ(BuildStripeOutlines(source, 0, Pt(c.width), DefaultDashStyle(c.style), kJoinMiter, ink, hair, c.outlineOnly),
+    DashStyleRecord style = DefaultDashStyle(c.style);
+    style.miterStyle = c.miter;
+    ASSERT_EQ(BuildStripeOutlines(source, 0, Pt(c.width), style, static_cast<int16_t>(c.miter), ink, hair,
+                                  c.outlineOnly),
               0)
         << c.name;
     ASSERT_EQ(PathData(ink)->subPathCount, static_cast<int16_t>(c.ink.size())) << c.name;
@@ -180,6 +186,56 @@ TEST(StrokeOutlineTest, StripeBands) {
     FreeHandle(ink);
     if (hair) FreeHandle(hair);
     FreeHandle(source);
+  }
+}
+
+TEST(StrokeOutlineTest, TrappingModeGivesBandCentreLines) {
+  Handle line = OpenLine({{0, 0}, {0, Pt(100)}});
+  Handle centres = NewEmptyPath();
+  StrokeWork().modeFlags = kTrapOutlineMode;
+  int16_t error = BuildStripeOutlines(line, 0, Pt(6), DefaultDashStyle(kDouble), kJoinMiter, centres, 0, false);
+  StrokeWork().modeFlags = 0;
+  ASSERT_EQ(error, 0);
+  ASSERT_EQ(PathData(centres)->subPathCount, 2);
+  for (int16_t i = 0; i < 2; ++i) {
+    FixedRect r;
+    ComputeSubPathPointBounds(PathSubPath(centres, i), &r);
+    EXPECT_NEAR(FixedToDouble(r.top), i == 0 ? -2.0 : 2.0, 0.002);
+    EXPECT_EQ(r.top, r.bottom);
+  }
+  // Each centre line is listed with its band's segment number.
+  StrokeWorkState& work = StrokeWork();
+  ASSERT_EQ(work.bandIndexCount, 2);
+  const int16_t* bands = static_cast<const int16_t*>(DerefHandle(work.bandIndexList));
+  EXPECT_EQ(bands[0], 0);
+  EXPECT_EQ(bands[1], 2);
+  FreeHandle(work.bandIndexList);
+  work.bandIndexList = 0;
+  work.bandIndexCount = 0;
+  FreeHandle(centres);
+  FreeHandle(line);
+}
+
+TEST(StrokeOutlineTest, SmallLoopsAtJointsAreCutOut) {
+  // The second cubic starts by running back over the end of the first and
+  // crosses it about half a point before the joint.
+  struct {
+    int size;
+    bool cut;
+  } cases[] = {{3, true}, {0, false}};
+  for (auto c : cases) {
+    Handle path = NewOpenChainPath({{0, 0}, {0, 0}, {0, Pt(10)}, {0, Pt(10)}, {-Pt(2), Pt(8)}, {Pt(2), Pt(9)}, {Pt(5), Pt(9)}});
+    PathData(path)->flags |= kPathHasCurves;
+    RemoveSmallJointLoops(path, 0, c.size == 0 ? 64 : Pt(c.size));
+    const FixedPoint* p = SubPathPoints(PathSubPath(path, 0)) + 1;
+    if (c.cut) {
+      EXPECT_LT(FixedToDouble(p[3].h), 9.8);
+      EXPECT_NEAR(FixedToDouble(p[3].v), 0.0, 0.01);
+    } else {
+      EXPECT_EQ(p[3], (FixedPoint{0, Pt(10)}));
+    }
+    EXPECT_EQ(p[6], (FixedPoint{Pt(5), Pt(9)}));
+    FreeHandle(path);
   }
 }
 

@@ -47,6 +47,29 @@ TEST(StrokeStyleTest, DashedStraightLine) {
   FreeHandle(line);
 }
 
+TEST(StrokeStyleTest, StripesWidenedForDisplayAreOneFullBand) {
+  Handle line = OpenBezier({{0, 0}, {0, Pt(100)}});
+  struct {
+    bool widen;
+    int16_t outlines;
+  } cases[] = {{false, 2}, {true, 1}};
+  for (auto c : cases) {
+    Handle out = NewEmptyPath();
+    ASSERT_EQ(StrokePathWithStyle(line, 0, Pt(6), DefaultDashStyle(5), kButtedCap, kJoinMiter, 0, out, 0, false,
+                                  c.widen),
+              0);
+    ASSERT_EQ(PathData(out)->subPathCount, c.outlines) << c.widen;
+    if (c.widen) {
+      FixedRect r;
+      ComputeSubPathPointBounds(PathSubPath(out, 0), &r);
+      EXPECT_NEAR(FixedToDouble(r.top), -3.0, 0.001);
+      EXPECT_NEAR(FixedToDouble(r.bottom), 3.0, 0.001);
+    }
+    FreeHandle(out);
+  }
+  FreeHandle(line);
+}
+
 TEST(StrokeStyleTest, PolygonStrokesLikeItsBezierForm) {
   Handle polygon = NewOpenPath();
   AddPolygonSubPath(polygon, {{0, 0}, {0, Pt(50)}, {Pt(40), Pt(80)}});
@@ -188,6 +211,53 @@ TEST(StrokeStyleTest, RunningOutOfMemoryIsReported) {
     EXPECT_TRUE(succeeded) << style.name;
   }
   FreeHandle(bend);
+}
+
+TEST(StrokeStyleTest, CornerAlignedDashesOnAClosedPathAndDots) {
+  // A closed square: half a dash on either side of every corner.
+  Handle square = NewEmptyPath();
+  {
+    std::vector<FixedPoint> chain = StraightChain({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}});
+    std::vector<FixedPoint> stored = {chain[chain.size() - 2]};
+    stored.insert(stored.end(), chain.begin(), chain.end());
+    stored.push_back(chain[1]);
+    PathAddSubPathWithPoints(square, stored.data(), static_cast<int16_t>(stored.size()),
+                             static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
+  }
+  Handle lines = NewEmptyPath();
+  PathBuilder b;
+  PathBuilderAttach(&b, lines);
+  ASSERT_EQ(DashSubPathAtCorners(square, 0, DefaultDashStyle(kDotted), Pt(2), false, &b, false), 0);
+  PathBuilderFinish(&b);
+  ASSERT_GE(PathData(lines)->subPathCount, 4);
+  const FixedPoint corners[4] = {{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}};
+  for (int16_t i = 0; i < 4; ++i) {
+    EXPECT_NEAR(Length(lines, i), 6.0, 0.05) << i;
+    SubPathRecord* sp = PathSubPath(lines, i);
+    bool throughCorner = false;
+    for (int16_t k = 1; k < sp->pointCount - 1; k += 3) throughCorner |= SubPathPoints(sp)[k] == corners[i];
+    EXPECT_TRUE(throughCorner) << i;
+  }
+
+  // "All Dots" asks for dashes far shorter than the line is wide: the
+  // corners get dots, squares under 4 pt and circles from 4 pt.
+  Handle bend = OpenBezier({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}});
+  for (int width : {2, 6}) {
+    Handle dots = NewEmptyPath();
+    PathBuilder db;
+    PathBuilderAttach(&db, dots);
+    ASSERT_EQ(DashSubPathAtCorners(bend, 0, DefaultDashStyle(4), Pt(width), false, &db, false), 0);
+    PathBuilderFinish(&db);
+    ASSERT_GE(PathData(dots)->subPathCount, 1);
+    // The first dot sits on the start, a closed contour of the line's width.
+    FixedRect r;
+    ComputeSubPathPointBounds(PathSubPath(dots, 0), &r);
+    EXPECT_NEAR(FixedToDouble(r.right - r.left), width, 0.01);
+    EXPECT_NEAR(FixedToDouble(r.left + r.right) / 2, 0.0, 0.01);
+    EXPECT_EQ(SubPathAnchorCount(PathSubPath(dots, 0)), width < 4 ? 5 : 9) << width;
+    FreeHandle(dots);
+  }
+  for (Handle h : {square, lines, bend}) FreeHandle(h);
 }
 
 }  // namespace
