@@ -1,0 +1,78 @@
+// Strings of any list-shaped resource, the keyboard's language from the
+// user's settings, and long path names.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/resource_file.h"
+#include "system/settings/settings.h"
+#include "tests/ui/lists/framework_fixture.h"
+#include "ui/system_queries.h"
+
+namespace {
+
+class SystemQueriesTest : public ListsFrameworkTest {
+protected:
+    void SetUp() override {
+        ListsFrameworkTest::SetUp();
+        char pattern[] = "/tmp/vennar-queries-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir_ = pattern;
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+    }
+    void TearDown() override {
+        unsetenv("XDG_CONFIG_HOME");
+        std::filesystem::remove_all(dir_);
+        ListsFrameworkTest::TearDown();
+    }
+    std::string dir_;
+};
+
+TEST_F(SystemQueriesTest, EntriesOfListShapedResourcesOfAnyType) {
+    constexpr FourCharCode kType = MakeFourCharCode("CLST");
+    struct Case {
+        std::int16_t id, index;
+        const char* text;
+    };
+    const Case cases[] = {{9130, 1, "one"}, {9130, 3, "three"}, {9130, 4, ""}, {9130, 0, ""},
+                          {9131, 1, "only"}, {9131, 2, ""},  // the second string has no end
+                          {9199, 1, ""}};
+    for (const Case& c : cases) {
+        char buffer[16] = "junk";
+        GetIndexedStringOfType(buffer, sizeof buffer, c.id, c.index, kType);
+        EXPECT_STREQ(buffer, c.text) << c.id << " " << c.index;
+    }
+    char buffer[16];
+    EXPECT_EQ(GetIndexedStringOfType(buffer, sizeof buffer, 9199, 1, kType), kResourceNotFound);
+    EXPECT_EQ(GetIndexedStringOfType(buffer, sizeof buffer, 9130, 2, kType), kResourceOk);
+    char small[3];
+    GetIndexedStringOfType(small, sizeof small, 9130, 3, kType);
+    EXPECT_STREQ(small, "th");
+}
+
+TEST_F(SystemQueriesTest, TheKeyboardLanguageComesFromThePreloadSetting) {
+    EXPECT_LT(GetKeyboardLanguageCode(), 0);  // nothing to read
+    EXPECT_EQ(GetKeyboardLanguageCode() & 0xFFFF, RegionCodeForLanguage(0x0409));
+    sys::SettingsKey key = 0;
+    ASSERT_EQ(sys::CreateSettingsKey(sys::kSettingsCurrentUser, "Keyboard Layout\\Preload", &key), sys::kSettingsOk);
+    const char* german = "00000407";
+    ASSERT_EQ(sys::SetSettingsValue(key, "", sys::kSettingString, german, 9), sys::kSettingsOk);
+    EXPECT_EQ(GetKeyboardLanguageCode(), RegionCodeForLanguage(0x0407));
+    const char* french = "0000040c";
+    ASSERT_EQ(sys::SetSettingsValue(key, "1", sys::kSettingString, french, 9), sys::kSettingsOk);
+    EXPECT_EQ(GetKeyboardLanguageCode(), RegionCodeForLanguage(0x040C));  // value 1 comes first
+    ASSERT_EQ(sys::SetSettingsValue(key, "1", sys::kSettingString, "n/a", 4), sys::kSettingsOk);
+    EXPECT_EQ(GetKeyboardLanguageCode(), RegionCodeForLanguage(0x0407));
+    sys::CloseSettingsKey(key);
+}
+
+TEST_F(SystemQueriesTest, PathComponentsTakeTheirNamesOnDisk) {
+    std::filesystem::create_directories(dir_ + "/Reports/March");
+    std::ofstream(dir_ + "/Reports/March/Summary.TXT") << "x";
+    EXPECT_EQ(ExpandToLongPathName(dir_ + "/reports/MARCH/summary.txt"), dir_ + "/Reports/March/Summary.TXT");
+    EXPECT_EQ(ExpandToLongPathName(dir_ + "/Reports/missing/summary.txt"), dir_ + "/Reports/missing/summary.txt");
+    EXPECT_EQ(ExpandToLongPathName(""), "");
+}
+
+}  // namespace

@@ -1,0 +1,119 @@
+// Resource strings of any type, the keyboard language, long path names.
+#include "ui/system_queries.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "platform/memory.h"
+#include "platform/resource_file.h"
+#include "system/settings/settings.h"
+
+namespace {
+
+// A settings value as text (strings as they are, numbers in hexadecimal).
+bool ReadSettingText(const char* keyPath, const char* valueName, std::string* out) {
+    sys::SettingsKey key = 0;
+    if (sys::OpenSettingsKey(sys::kSettingsCurrentUser, keyPath, false, &key) != sys::kSettingsOk) return false;
+    std::uint32_t type = 0, size = 0;
+    bool read = false;
+    if (sys::QuerySettingsValue(key, valueName, &type, nullptr, &size) == sys::kSettingsOk && size > 0 && size < 64) {
+        std::vector<char> data(size + 1, 0);
+        if (sys::QuerySettingsValue(key, valueName, &type, data.data(), &size) == sys::kSettingsOk) {
+            if (type == sys::kSettingNumber && size == 4) {
+                std::uint32_t v = 0;
+                std::memcpy(&v, data.data(), 4);
+                char hex[16];
+                std::snprintf(hex, sizeof hex, "%x", v);
+                *out = hex;
+                read = true;
+            } else if (type == sys::kSettingString) {
+                *out = std::string(data.data());
+                read = true;
+            }
+        }
+    }
+    sys::CloseSettingsKey(key);
+    return read;
+}
+
+bool ParseLanguageId(const std::string& text, std::uint16_t* language) {
+    if (text.empty() || text.size() > 8) return false;
+    for (char c : text)
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return false;
+    *language = static_cast<std::uint16_t>(std::strtoul(text.c_str(), nullptr, 16) & 0xFFFF);
+    return true;
+}
+
+constexpr std::uint16_t kDefaultLanguage = 0x0409;  // U.S. English
+
+}  // namespace
+
+ResourceError GetIndexedStringOfType(char* buffer, std::int32_t size, std::int16_t resourceId, std::int16_t index,
+                                     FourCharCode type) {
+    if (buffer == nullptr || size <= 0) return kResourceOk;
+    buffer[0] = '\0';
+    const Handle list = LoadResourceByType(type, resourceId);
+    const ResourceError error = GetResourceError();
+    const std::int32_t length = list == kNoHandle ? 0 : GetHandleSize(list);
+    if (length < 2 || index < 1) return list == kNoHandle ? (error ? error : kResourceNotFound) : error;
+    const auto* data = DerefHandleAs<const char>(list);
+    const std::uint16_t count = static_cast<std::uint16_t>(static_cast<std::uint8_t>(data[0]) |
+                                                           static_cast<std::uint8_t>(data[1]) << 8);
+    if (index > count) return error;
+    const char* at = data + 2;
+    const char* end = data + length;
+    for (std::int16_t i = 1; at < end; ++i) {
+        const char* nul = static_cast<const char*>(std::memchr(at, 0, static_cast<std::size_t>(end - at)));
+        if (nul == nullptr) break;  // a last string without its end is no string
+        if (i == index) {
+            const std::size_t n = std::min(static_cast<std::size_t>(nul - at), static_cast<std::size_t>(size - 1));
+            std::memcpy(buffer, at, n);
+            buffer[n] = '\0';
+            break;
+        }
+        at = nul + 1;
+    }
+    return error;
+}
+
+std::int32_t GetKeyboardLanguageCode() {
+    std::string text;
+    std::uint16_t language = 0;
+    if ((ReadSettingText("Keyboard Layout\\Preload", "1", &text) && ParseLanguageId(text, &language)) ||
+        (ReadSettingText("Keyboard Layout\\Preload", "", &text) && ParseLanguageId(text, &language)))
+        return RegionCodeForLanguage(language);
+    return static_cast<std::int32_t>(0x80000000u | RegionCodeForLanguage(kDefaultLanguage));
+}
+
+std::string ExpandToLongPathName(const std::string& path) {
+    namespace fs = std::filesystem;
+    if (path.empty()) return path;
+    fs::path result = path[0] == '/' ? fs::path("/") : fs::path();
+    std::error_code ec;
+    for (const fs::path& part : fs::path(path).relative_path()) {
+        const fs::path exact = result / part;
+        if (part == "." || part == ".." || fs::exists(exact, ec)) {
+            result = exact;
+            continue;
+        }
+        std::string found = part.string();
+        const std::string wanted = part.string();
+        const fs::path folder = result.empty() ? fs::path(".") : result;
+        for (const auto& entry : fs::directory_iterator(folder, ec)) {
+            const std::string name = entry.path().filename().string();
+            if (name.size() == wanted.size() && strncasecmp(name.c_str(), wanted.c_str(), name.size()) == 0) {
+                found = name;
+                break;
+            }
+        }
+        result /= found;
+    }
+    return result.string();
+}

@@ -1,0 +1,32 @@
+// Questions the program asks of its resources, the user's settings and the
+// file system: an entry of any string-list-shaped resource, the keyboard's
+// language, and the long form of a path.
+//
+// Used by the shell's main initialisation (the keyboard language), the
+// Colors dialog and the file commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/four_char_code.h"
+#include "platform/resource_manager.h"
+
+// Copies entry index (from 1) of the resource of that type and id, shaped
+// as a string list (a 16-bit count, then NUL-terminated strings), into
+// buffer (size bytes with the NUL); an empty string when the resource is
+// missing, malformed or has no such entry. Answers the resource error.
+ResourceError GetIndexedStringOfType(char* buffer, std::int32_t size, std::int16_t resourceId, std::int16_t index,
+                                     FourCharCode type);
+
+// The program's region code of the keyboard the user's settings name
+// ("Keyboard Layout\Preload", value "1", else the key's default value, as a
+// hexadecimal language id). When neither can be read: negative, with the
+// default language's region code in the low 16 bits.
+std::int32_t GetKeyboardLanguageCode();
+
+// The path with every component as the file system has it: a component
+// that does not exist as written takes the name of the entry of its folder
+// that matches it without regard to case. Components that match nothing
+// stay as written.
+std::string ExpandToLongPathName(const std::string& path);
