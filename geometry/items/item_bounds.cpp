@@ -8,6 +8,7 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/stroke/stroke_style.h"
 #include "model/spread.h"
 
 namespace {
@@ -446,7 +447,22 @@ void GetTextPathContentRect(ItemRecord* box, FixedRect* out) {
   if (ShapeInMask(box->shape, kStraightLineMask)) {
     length = ComputePointDistance(box->geometry.ends[0], box->geometry.ends[1]);
   } else if (Handle path = GetItemPath(box)) {
-    if (PathData(path)->subPathCount > 0 && PathSubPath(path, 0)->pointCount >= 6) length = GetPathLength(path);
+    if (PathData(path)->subPathCount > 0 && PathSubPath(path, 0)->pointCount >= 6) {
+      TextBoxRecord* text = AsTextBox(box);
+      Handle baseline = text ? text->cachedTextPath : kNoHandle;
+      if (!baseline) {
+        const Fixed offset = GetTextPathBaselineOffset(box);
+        baseline = MakeStretchOffsetPath(path, 0, (box->itemFlags & kItemFlipHorizontal) != 0, offset, 0, offset,
+                                         0x7FFFFFFF);
+        if (text && baseline) {
+          text->textPathBaseline = offset;
+          text->cachedTextPath = baseline;
+          text->glyphPlacementCount = 0;
+        }
+      }
+      if (baseline) length = GetPathLength(baseline);
+      if (!text) DisposeHandleAndClear(&baseline);
+    }
   }
   *out = {0, 0, 0x0FFFFFFF, length};
 }

@@ -341,4 +341,43 @@ TEST_F(ItemGeometryTest, OutlinesOfBoxesLinesAndEmptyPaths) {
   EXPECT_EQ(MakeItemOutlinePath(Box(kShapeModuleRect, {Pt(0), Pt(0), Pt(10), Pt(10)}), 0, 0, 0, true), kNoHandle);
 }
 
+TEST_F(ItemGeometryTest, MovesFlipsContentRectanglesAndUncomposedTextPaths) {
+  ItemRecord* box = Box(kShapeRectangle, {Pt(10), Pt(10), Pt(110), Pt(210)}, kItemTextBox);
+  Prime(box);
+  MoveItemGeometry(box, 0, 0, true);
+  EXPECT_TRUE(box->cacheFlags & kCacheBounds);
+  EXPECT_NE(HandleCachesOf(box)->outlinePath, kNoHandle);
+  MoveItemGeometry(box, Pt(5), Pt(-5), true);
+  EXPECT_FALSE(box->cacheFlags & kCacheBounds);
+  EXPECT_EQ(box->geometry.box, (FixedRect{Pt(5), Pt(15), Pt(105), Pt(215)}));
+
+  // A horizontal flip mirrors the text only when flips are asked for.
+  box->itemFlags |= kItemFlipHorizontal;
+  InvalidateItemCaches(box, 0x0008);
+  TransformRecord plain;
+  ComputeTextContentTransform(box, &plain, false);
+  EXPECT_EQ(plain, *GetItemTransform(box));
+  const FixedPoint mirrored = TransformPoint(Pt(50), Pt(16), GetTextContentTransform(box));
+  EXPECT_EQ(mirrored.h, Pt(214));  // about the centre at 115
+
+  auto* text = static_cast<TextBoxRecord*>(box);
+  box->frameWidth = Pt(2);
+  for (Fixed& inset : text->textInsets) inset = Pt(3);
+  FixedRect content;
+  GetBoxContentRect(box, &content, true);
+  EXPECT_EQ(content, (FixedRect{Pt(11), Pt(21), Pt(99), Pt(209)}));
+  GetBoxContentRect(box, &content, false);
+  EXPECT_EQ(content, (FixedRect{Pt(8), Pt(18), Pt(102), Pt(212)}));
+
+  ItemRecord* onPath = Box(kShapeLine, {}, kItemTextBox);
+  onPath->geometry.ends[0] = {Pt(100), Pt(100)}, onPath->geometry.ends[1] = {Pt(100), Pt(200)};
+  onPath->frameWidth = Pt(1);
+  FixedRect plainBounds, withText;
+  GetItemBounds(onPath, &plainBounds, true, 0);
+  GetItemBounds(onPath, &withText, true, kBoundsWithTextOrClip);
+  EXPECT_EQ(withText.top, plainBounds.top - Pt(36));
+  EXPECT_EQ(withText.right, plainBounds.right + Pt(36));
+  EXPECT_EQ(GetTextContentTransform(onPath), nullptr);
+}
+
 }  // namespace
