@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "../../model/model_fixture.h"
+#include "item_document_test.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -33,13 +33,10 @@ namespace {
 
 constexpr int kWidth = 640, kHeight = 400;
 
-class ItemDrawingTest : public ModelTest {
+class ItemDrawingTest : public ItemDocumentTest {
  protected:
   void SetUp() override {
-    ModelTest::SetUp();
-    ASSERT_EQ(NewDocument(false), 0);
-    spread = GetSpreadByIndex(1);
-    CurrentDocument->settings.documentVersion = 10;
+    ItemDocumentTest::SetUp();
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     sys::ResetWindowSystem();
     SetSimulatedScreenFormat(32, false);
@@ -61,7 +58,7 @@ class ItemDrawingTest : public ModelTest {
     CloseGraphicsPort(&port);
     sys::DestroyWindow(window);
     sys::ResetWindowSystem();
-    ModelTest::TearDown();
+    ItemDocumentTest::TearDown();
   }
 
   ItemRecord* Box(std::uint8_t shape, double top, double left, double bottom, double right) {
@@ -182,7 +179,6 @@ class ItemDrawingTest : public ModelTest {
     EXPECT_EQ(differing, 0) << name << ": first difference at x " << first % kWidth << ", y " << first / kWidth;
   }
 
-  SpreadRecord* spread = nullptr;
   sys::WindowHandle window = 0;
   GraphicsPort port{};
 };

@@ -2,7 +2,7 @@
 // document.
 #include <gtest/gtest.h>
 
-#include "../../model/model_fixture.h"
+#include "item_document_test.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -14,18 +14,12 @@
 
 namespace {
 
-class ItemGeometryTest : public ModelTest {
+class ItemGeometryTest : public ItemDocumentTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    ASSERT_EQ(NewDocument(false), 0);
-    spread = GetSpreadByIndex(1);
-    CurrentDocument->settings.documentVersion = 10;
-  }
   void TearDown() override {
     StopFailingAllocations();
     SetOutputMode(kOutputScreen);
-    ModelTest::TearDown();
+    ItemDocumentTest::TearDown();
   }
   ItemRecord* Box(std::uint8_t shape, FixedRect stored, std::uint8_t kind = kItemPlain) {
     ItemRecord* item = AddBox(spread, kind, stored);
@@ -42,7 +36,6 @@ class ItemGeometryTest : public ModelTest {
   static bool Inside(Handle path, double v, double h) {
     return PathContainsPoint(Pt(v), Pt(h), path, nullptr, nullptr, false);
   }
-  SpreadRecord* spread = nullptr;
 };
 
 TEST_F(ItemGeometryTest, InvalidationClearsWhatEachChangeGroupAffects) {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "../../model/model_fixture.h"
+#include "item_document_test.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
@@ -16,14 +16,8 @@
 
 namespace {
 
-class ItemShapesTest : public ModelTest {
+class ItemShapesTest : public ItemDocumentTest {
  protected:
-  void SetUp() override {
-    ModelTest::SetUp();
-    ASSERT_EQ(NewDocument(false), 0);
-    spread = GetSpreadByIndex(1);
-    CurrentDocument->settings.documentVersion = 10;
-  }
   // A box whose inner rectangle is the one given.
   ItemRecord* Box(std::uint8_t shape, double top, double left, double bottom, double right) {
     ItemRecord* item = AddBox(spread, kItemPlain, {Pt(top - 1), Pt(left - 1), Pt(bottom + 1), Pt(right + 1)});
@@ -35,7 +29,6 @@ class ItemShapesTest : public ModelTest {
     sys::GetRegionBounds(region, &r);
     return r;
   }
-  SpreadRecord* spread = nullptr;
 };
 
 bool operator==(const sys::DrawRect& a, const sys::DrawRect& b) {
