@@ -127,6 +127,19 @@ TEST_F(ItemQueriesTest, LinkArrowsMeetBoxesOutsideTheirCorners) {
     GetItemLinkPoint(line, true, &end);
     EXPECT_EQ(end, (FixedPoint{Pt(30), Pt(40)}));
 
+    // A rotated box: the points stand 8 pt out from its own corners, turned with it.
+    TextBoxRecord* turned = AsTextBox(Box(kItemTextBox, kShapeRectangle, {Pt(300), Pt(100), Pt(400), Pt(400)}));
+    turned->angle = IntToFixed(90);
+    InvalidateItemCaches(turned, kChangeAll);
+    GetItemLinkPoint(turned, true, &end);
+    const FixedPoint back = TransformPoint(end.v, end.h, GetItemInverseTransform(turned));
+    EXPECT_GT(back.h, Pt(399));
+    EXPECT_LT(back.h, Pt(410));
+    GetItemLinkPoint(turned, false, &start);
+    const FixedPoint startBack = TransformPoint(start.v, start.h, GetItemInverseTransform(turned));
+    EXPECT_LT(startBack.h, Pt(101));
+    EXPECT_GT(startBack.h, Pt(90));
+
     // An oval: beyond its top-left, a little more than 8 pt from its outline.
     ItemRecord* oval = Box(kItemTextBox, kShapeOval, {Pt(100), Pt(100), Pt(200), Pt(200)});
     GetItemLinkPoint(oval, false, &start);
