@@ -14,6 +14,7 @@
 #include "model/tagged_data.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
+#include "text/special_text.h"
 #include "text/story_copy.h"
 
 bool DisposingDocument = false;
@@ -178,6 +179,40 @@ Handle DuplicateStory(Handle story, std::int16_t targetSlot) {
         DerefStory(copy)->taggedData = tagged;
     }
     return copy;
+}
+
+std::vector<ItemRecord*> GetAnchoredItems(TextBoxRecord* box) {
+    std::vector<ItemRecord*> items;
+    if (!box) return items;
+    ItemRecord* cursor = GetPreviousItem(box, false);
+    for (int i = 0; i < box->anchoredCount && cursor && cursor->anchorId != 0; i++) {
+        items.push_back(cursor);
+        cursor = GetPreviousItem(cursor, false);
+    }
+    return items;
+}
+
+std::int16_t CopyAnchoredItemsInto(TextBoxRecord* copy, TextBoxRecord* source) {
+    if (!copy || !source || source->anchoredCount == 0 || copy->previousBox != kNoItem || !DerefStory(copy->content) ||
+        !DerefStory(source->content)) {
+        return 0;
+    }
+    // The copy's text is made again from the source's, now with a copy of
+    // every anchored item, each under its source's master item number.
+    std::int16_t error = ClearStoryWithItems(copy->content);
+    const std::int32_t length = GetStoryLength(source->content);
+    if (error == 0 && length > 0) error = InsertStoryRangeInBox(copy, 0, source->content, 0, length, true);
+    FixedRect from, to;
+    GetModelItemShapeRect(source, &from, false);
+    GetModelItemShapeRect(copy, &to, false);
+    for (ItemRecord* anchored : GetAnchoredItems(source)) {
+        const std::int32_t offset = FindAnchorOffset(source->content, anchored);
+        ItemRecord* twin = offset >= 0 ? FindAnchoredItemAt(copy->content, offset, copy) : nullptr;
+        if (!twin) continue;
+        twin->masterItemNumber = anchored->masterItemNumber;
+        OffsetItemGeometry(twin, to.left - from.left, to.top - from.top, true);
+    }
+    return error;
 }
 
 void DiscardItemCopies(std::vector<ItemRecord*>& copies) {

@@ -32,6 +32,12 @@ Handle LoadPictureData(PictureBoxRecord* box);
 // behind, last first; continuing boxes give up the story they share and
 // group copies their members first.
 void DiscardItemCopies(std::vector<ItemRecord*>& copies);
+// The items anchored in a text box, from the one just before it backwards.
+std::vector<ItemRecord*> GetAnchoredItems(TextBoxRecord* box);
+// A copied chain head whose source holds anchored items gets its text again
+// from the source with copies of those items (under their sources' master
+// item numbers, moved with the copy); 0 or an error.
+std::int16_t CopyAnchoredItemsInto(TextBoxRecord* copy, TextBoxRecord* source);
 // The frame fields (width, shade, colour, style) of one item given to another.
 void CopyItemFrame(ItemRecord* to, const ItemRecord* from);
 // Item > Content: the item (nullptr: the current item) becomes one of the

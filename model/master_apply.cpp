@@ -250,6 +250,7 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
             RelinkItemAfter(copy, last ? last : page.spread);
             OffsetItem(copy, ColumnOffset(page, master, side), 0, false);
             if (TextBoxRecord* box = AsTextBox(copy)) {
+                CopyAnchoredItemsInto(box, AsTextBox(fresh));
                 SetMark(box, kMarkChainKept, false);
                 LinkLikeMasterChain(box, AsTextBox(fresh), false);
             }
@@ -649,6 +650,7 @@ bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, Text
             placed->spread = RefOf(page.spread);
             RelinkItemAfter(placed, last);
             OffsetItem(placed, distance, 0, false);
+            CopyAnchoredItemsInto(AsTextBox(placed), AsTextBox(item));
         }
         placed->group = kNoItem;
         placed->masterItemNumber = item->masterItemNumber;

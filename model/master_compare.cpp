@@ -12,6 +12,7 @@
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/special_text.h"
 #include "text/story_copy.h"
 
 namespace {
@@ -139,6 +140,26 @@ bool PathsEqualWithOffset(Handle a, Handle b, Fixed offset) {
     return equal;
 }
 
+// Each item anchored in the master box has its copy anchored at the same
+// place of the page box's text, equal in attributes and content.
+bool AnchoredItemsEqual(TextBoxRecord* a, TextBoxRecord* b) {
+    SpreadRecord* spread = SpreadAt(b->spread);
+    for (ItemRecord* anchored : GetAnchoredItems(a)) {
+        if (anchored->masterItemNumber == 0) return false;
+        ItemRecord* partner = nullptr;
+        for (ItemRecord* cursor = spread ? ItemAt(spread->next) : nullptr; cursor && !partner; cursor = ItemAt(cursor->next)) {
+            if (cursor->anchorId != 0 && cursor->masterItemNumber == anchored->masterItemNumber &&
+                GetAnchorOwner(cursor) == b) {
+                partner = cursor;
+            }
+        }
+        if (!partner || !MasterAttributesEqual(anchored, partner) || !MasterContentEqual(anchored, partner, true)) return false;
+        if (FindAnchorOffset(a->content, anchored) != FindAnchorOffset(b->content, partner)) return false;
+        if ((anchored->itemFlags & 0x0004) != (partner->itemFlags & 0x0004)) return false;
+    }
+    return true;
+}
+
 // Modules may declare a master item and its copy different.
 bool ModulesAgree(std::int16_t callback, ItemRecord* master, ItemRecord* copy) {
     MasterEqualityCallbackRecord record{master, copy, 1};
@@ -195,7 +216,13 @@ bool MasterAttributesEqual(ItemRecord* a, ItemRecord* b) {
     const bool box = a->shape > 4 && a->kind != kItemSpread && a->kind != kItemGroup;
     if ((box || ShapeInMask(a->shape, kLineShapeMask)) && !FrameEqual(a, b)) return false;
     if (box) {
-        if (a->anchorId == 0) {
+        if (a->anchorId != 0) {
+            // Anchored items stand where their text puts them: only their size counts.
+            FixedRect ra, rb;
+            GetModelItemShapeRect(a, &ra, false);
+            GetModelItemShapeRect(b, &rb, false);
+            if (ra.right - ra.left != rb.right - rb.left || ra.bottom - ra.top != rb.bottom - rb.top) return false;
+        } else {
             FixedRect ra, rb;
             GetModelItemShapeRect(a, &ra, false);
             GetModelItemShapeRect(b, &rb, false);
@@ -253,6 +280,7 @@ bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool) {
         const Handle sa = ta->previousBox == kNoItem ? ta->content : kNoHandle;
         const Handle sb = tb->previousBox == kNoItem ? tb->content : kNoHandle;
         if (!StoriesEqual(sa, sb)) return false;
+        if (!AnchoredItemsEqual(ta, tb)) return false;
     } else if (PictureBoxRecord* pa = AsPictureBox(a)) {
         PictureBoxRecord* pb = AsPictureBox(b);
         if (!HandlesEqual(pa->pictureRecord, pb->pictureRecord)) return false;
@@ -300,9 +328,13 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
         if (text->previousBox != kNoItem || !DerefStory(text->content)) return;
         const std::int32_t length = GetStoryLength(source->content);
         if (!CheckScratchSpace(-length)) return;
-        const std::int32_t old = GetStoryLength(text->content);
-        if (old > 0) DeleteStoryRange(text->content, 0, old);
-        if (length > 0) InsertStoryRange(text->content, 0, source->content, 0, length, true);
+        if (source->anchoredCount > 0) {
+            CopyAnchoredItemsInto(text, source);
+        } else {
+            // The copy's own anchored items go with its old text.
+            ClearStoryWithItems(text->content);
+            if (length > 0) InsertStoryRange(text->content, 0, source->content, 0, length, true);
+        }
         text->lineCount = 0;
     } else if (PictureBoxRecord* picture = AsPictureBox(copy)) {
         PictureBoxRecord* from = AsPictureBox(master);

@@ -213,7 +213,10 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         }
         SetCurrentItem(saved);
     }
-    for (ItemRecord* item : items) OffsetItem(copies[item], distance, 0, false);
+    for (ItemRecord* item : items) {
+        OffsetItem(copies[item], distance, 0, false);
+        CopyAnchoredItemsInto(AsTextBox(copies[item]), AsTextBox(item));
+    }
     for (ItemRecord* group : groups) OffsetItem(copies[group], distance, 0, false);
     for (ItemRecord* group : groups) UpdateGroupGeometry(AsGroup(copies[group]));
     return true;

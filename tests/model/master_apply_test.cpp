@@ -686,3 +686,46 @@ TEST_F(MasterRebuildTest, ACopyWhoseTextWasReformattedKeepsItsText) {
 }
 
 }  // namespace
+
+#include "text/special_text.h"
+
+namespace {
+
+// A master text box's anchored item reaches every page with its text and
+// keeps the master anchored item's number there.
+TEST_F(MasterRebuildTest, AnchoredItemsTravelWithTheirTextBoxesText) {
+    ASSERT_TRUE(EnterMasterView(3));
+    auto* text = AsTextBox(MasterBox(kItemTextBox, 40, 60, 200, 60));
+    ASSERT_EQ(CreateBoxStory(text, 0), 0);
+    InsertStoryBytes(text->content, 0, "ab", 2);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(text->content, 1, &id), 0);
+    ItemRecord* anchored = AddAnchored(text, {Pt(70), page.left + Pt(50), Pt(80), page.left + Pt(60)});
+    anchored->anchorId = id;
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    ASSERT_NE(anchored->masterItemNumber, 0);
+    for (std::int16_t p = 1; p <= 2; p++) {
+        auto* copy = AsTextBox(CopyOn(p, text));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->anchoredCount, 1) << p;
+        ItemRecord* twin = FindAnchoredItemAt(copy->content, 1, copy);
+        ASSERT_NE(twin, nullptr) << p;
+        EXPECT_NE(twin, anchored);
+        EXPECT_EQ(twin->masterItemNumber, anchored->masterItemNumber);
+    }
+    // New master text before the anchor: the unchanged copies take it with
+    // their anchored copies in place.
+    ASSERT_TRUE(EnterMasterView(3));
+    InsertStoryBytes(text->content, 0, "new ", 4);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    auto* copy = AsTextBox(CopyOn(1, text));
+    EXPECT_EQ(GetStoryLength(copy->content), GetStoryLength(text->content));
+    EXPECT_EQ(copy->anchoredCount, 1);
+    ItemRecord* twin = FindAnchoredItemAt(copy->content, 5, copy);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->masterItemNumber, anchored->masterItemNumber);
+}
+
+}  // namespace
