@@ -271,6 +271,18 @@ void ComputePictureTransform(ItemRecord* item, TransformRecord* out, bool withFl
   FixedRect r;
   GetBoxContentRect(item, &r, false);
   const PicturePlacement p = ReadPlacement(box);
+  // A box without a picture that keeps a clipping path of its own places
+  // that path by the offsets alone.
+  const bool noPicture = !box->pictureRecord && !box->content;
+  const bool optionOne = (item->runaroundBytes[0] & 0x01) != 0;
+  const bool ownPath = item->runaroundType > 1 && (item->runaroundPath || item->runaroundReference) &&
+                       IsLineOrPlainKind(item) && optionOne;
+  const bool olderOwnPath = ItemFileVersion() < 10 && item->runaroundType == 5 && optionOne;
+  if (noPicture && (ownPath || olderOwnPath) && GetOutputMode() != kOutputSystemPrinting) {
+    MakeTranslateTransform(p.offsetH + r.left, p.offsetV + r.top, out);
+    ConcatTransforms(out, GetItemTransform(item), out);
+    return;
+  }
   FixedRect frame{};
   if (GetItemGeometryHooks().pictureDataFrame(item, &frame)) {
     if (ItemFileVersion() >= 8 && box->pictureRecord) {

@@ -15,6 +15,7 @@
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/stroke/curve_offset.h"
 #include "geometry/stroke/dash_pattern.h"
+#include "model/geometry_snapshot.h"
 #include "platform/graphics_port.h"
 
 namespace {
@@ -560,7 +561,8 @@ Handle MakeItemOutlinePath(ItemRecord* item, Fixed inset, std::int16_t mode, std
     GetItemStyleRecord(item, &style);
     const std::int16_t join = static_cast<std::int16_t>(style.miterStyle);
     bool ok;
-    if (useCache && (join == 0 || join == 3) && std::abs(inset) > 0x60000) {
+    // The scratch item of the tools is offset once: it is redrawn while dragging.
+    if (item != ToolScratchItem && useCache && (join == 0 || join == 3) && std::abs(inset) > 0x60000) {
       const Fixed half = inset >> 1;
       ok = OffsetItemPath(result, half, join) && OffsetItemPath(result, half, join);
     } else {

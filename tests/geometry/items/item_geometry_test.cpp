@@ -11,6 +11,8 @@
 #include "geometry/paths/path_set_operations.h"
 #include "model/group.h"
 #include "platform/memory.h"
+#include "text/story.h"
+#include "text/text_formats.h"
 
 namespace {
 
@@ -371,6 +373,34 @@ TEST_F(ItemGeometryTest, MovesFlipsContentRectanglesAndUncomposedTextPaths) {
   EXPECT_EQ(withText.top, plainBounds.top - Pt(36));
   EXPECT_EQ(withText.right, plainBounds.right + Pt(36));
   EXPECT_EQ(GetTextContentTransform(onPath), nullptr);
+}
+
+TEST_F(ItemGeometryTest, TheBaselineOfTextOnAPathFollowsItsFirstLinesLargestSize) {
+  auto* box = static_cast<TextBoxRecord*>(Box(kShapeLine, {}, kItemTextBox));
+  box->geometry.ends[0] = {Pt(100), Pt(100)}, box->geometry.ends[1] = {Pt(100), Pt(200)};
+  Handle story = NewStory(-1);
+  ASSERT_NE(story, kNoHandle);
+  box->content = story;
+  const char text[] = "Headline\rBody text";
+  ASSERT_EQ(InsertStoryBytes(story, 0, text, sizeof text - 1), 0);
+  auto formatOfSize = [&](Fixed size) {
+    StoryRecord* s = DerefStory(story);
+    CharFormatRecord record = {0, s->insertionCharStyle, 0, s->insertionChar};
+    record.attributes.size = size;
+    return FindOrAddCharFormatIn(CurrentDocumentSlot, record, nullptr);
+  };
+  ASSERT_EQ(SetCharRunFormat(story, 0, 4, formatOfSize(Pt(9))), 0);
+  ASSERT_EQ(SetCharRunFormat(story, 4, 8, formatOfSize(Pt(12))), 0);
+  ASSERT_EQ(SetCharRunFormat(story, 9, 18, formatOfSize(Pt(30))), 0);  // after the break
+  EXPECT_EQ(GetFirstLineLargestSize(box), Pt(12));
+  // Centred text (1) hanging below a 2-pt line (line alignment 2).
+  box->frameWidth = Pt(2);
+  box->textCache = 1 | (2 << 8);
+  EXPECT_EQ(GetTextPathBaselineOffset(box), -Pt(1));
+  box->firstCharOffset = 100;
+  EXPECT_EQ(GetFirstLineLargestSize(box), 0);
+  box->content = kNoHandle;
+  DisposeStory(story);
 }
 
 }  // namespace
