@@ -4,6 +4,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
+#include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "platform/graphics_port.h"
 #include "ui/framework_errors.h"
@@ -47,10 +48,12 @@ std::uint8_t NoViewOptions() { return 0; }
 // Without an event record the mouse is nowhere near an item.
 std::uint32_t NoEventPoint() { return PackShortPoint(-32768, -32768); }
 
+void DrawCurrentItemHandles(std::int16_t, bool show) { DrawItemHandles(nullptr, show); }
+
 ItemRegionServices gServices = {StyledFrame,
                                 NoPictureArea,   NoPictureCache,        PictureRectIsContentRect,
                                 AskModulesForFrame, DrawRectShape,      NoEventPoint,
-                                NoViewOptions};
+                                DrawCurrentItemHandles, NoViewOptions};
 
 }  // namespace
 

@@ -31,6 +31,9 @@ struct ItemRegionServices {
     // The point of the current event (h in the low 16 bits, v in the high),
     // in view pixels.
     std::uint32_t (*currentEventPoint)();
+    // The editing code's drawing of all selection marks (handles, links,
+    // path edit marks) in a mode; without it, the current item's handles.
+    void (*drawSelectionMarks)(std::int16_t mode, bool show);
     // The current document's view option byte: 0x40 the background outset is
     // shown, 0x02 all pictures are simplified.
     std::uint8_t (*documentViewOptions)();

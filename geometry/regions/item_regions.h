@@ -54,6 +54,10 @@ bool HitTestItemHandles(ItemRecord* item, HandleHitRecord* hit);
 bool HitTestPathPoint(HandleHitRecord* hit);
 void DrawItemHandles(const HandleHitRecord* drag, bool show);
 void DrawHandle(const HandleHitRecord* hit);
+// Draws the selection marks again in a mode; SelectionMarksRedrawing is set
+// while it runs so that the drawing knows the marks are being redrawn.
+void RedrawSelectionMarks(std::int16_t mode);
+extern bool SelectionMarksRedrawing;
 
 // Where a text link arrow leaves a box (atEnd false) or arrives at it.
 void GetItemLinkPoint(ItemRecord* box, bool atEnd, FixedPoint* out);

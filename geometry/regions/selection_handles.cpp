@@ -268,3 +268,11 @@ void DrawItemHandles(const HandleHitRecord* drag, bool /*show: the marks are dra
     sys::DeleteDrawingObject(savedClip);
     DisposeShapeRegion(&marksClip);
 }
+
+bool SelectionMarksRedrawing = false;
+
+void RedrawSelectionMarks(std::int16_t mode) {
+    SelectionMarksRedrawing = true;
+    Services().drawSelectionMarks(mode, true);
+    SelectionMarksRedrawing = false;
+}

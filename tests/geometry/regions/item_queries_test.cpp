@@ -215,6 +215,17 @@ TEST_F(SelectionMarksTest, APathBeingDrawnTakesOnlyItsEnds) {
     }
 }
 
+TEST_F(SelectionMarksTest, RedrawingSaysSoWhileTheMarksAreDrawn) {
+    static std::vector<std::pair<std::int16_t, bool>> calls;
+    calls.clear();
+    GetItemRegionServices().drawSelectionMarks = [](std::int16_t mode, bool) {
+        calls.push_back({mode, SelectionMarksRedrawing});
+    };
+    RedrawSelectionMarks(3);
+    EXPECT_EQ(calls, (std::vector<std::pair<std::int16_t, bool>>{{3, true}}));
+    EXPECT_FALSE(SelectionMarksRedrawing);
+}
+
 TEST_F(SelectionMarksTest, MarksDrawnTwiceLeaveThePortAsItWas) {
     TestMap surface(256, 256, 32);
     surface.Fill(0xFFFFFF);

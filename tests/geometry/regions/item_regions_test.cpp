@@ -66,6 +66,25 @@ TEST_F(ItemRegionsTest, OvalAvoidsTheOutsideOfItsTextArea) {
     EXPECT_TRUE(ShapeRegionsEqual(cached, wrap));
 }
 
+TEST_F(ItemRegionsTest, TheOutsideReachesFurtherForSteeplySkewedText) {
+    // The outside runs 1.5 times the box's larger side beyond it, and a
+    // quarter more for text skewed beyond 50 degrees.
+    struct Case {
+        int skew;
+        int reach;
+    } cases[] = {{30, 300}, {-60, 300}, {60, 375}};
+    for (const Case& c : cases) {
+        TextBoxRecord* text = AsTextBox(Box(kItemTextBox, {Pt(100), Pt(100), Pt(200), Pt(300)}));
+        text->textSkew = IntToFixed(c.skew);
+        ShapeRegion wrap = Keep(GetTextBoxWrapRegion(text));
+        ShortRect b{};
+        GetShapeRegionBounds(wrap, &b);
+        EXPECT_EQ(b, (ShortRect{std::int16_t(100 - c.reach), std::int16_t(100 - c.reach),
+                                std::int16_t(300 + c.reach), std::int16_t(200 + c.reach)}))
+            << c.skew;
+    }
+}
+
 TEST_F(ItemRegionsTest, ItemsInFrontContributeTheirPartInsideTheContentRect) {
     ItemRecord* behind = Box(kItemPictureBox, {Pt(110), Pt(110), Pt(130), Pt(130)});
     behind->runaroundType = 1;
