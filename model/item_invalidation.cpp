@@ -114,3 +114,44 @@ void RecomposeAllText(bool now) {
     if (now) MarkDocumentModified();
     else MarkDocumentChangedNoPrompt();
 }
+
+bool HasTextBoxBehind(ItemRecord* item) {
+    if (!item) return false;
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) {
+            if (HasTextBoxBehind(GetGroupMember(group, i))) return true;
+        }
+        return false;
+    }
+    if (item->kind == kItemSpread || (item->flags & kItemFlagUnlinked) || !SpreadAt(item->spread)) return false;
+    FixedRect bounds;
+    GetModelItemBounds(item, &bounds, false, 0);
+    for (ItemRecord* cursor = GetNextItem(item, true); cursor; cursor = GetNextItem(cursor, true)) {
+        if (cursor->kind != kItemTextBox) continue;
+        FixedRect other;
+        GetModelItemBounds(cursor, &other, false, 0);
+        if (other.left < bounds.right && bounds.left < other.right && other.top < bounds.bottom && bounds.top < other.bottom) {
+            return true;
+        }
+    }
+    return false;
+}
+
+ShapeRegion TakeWrapArea(ItemRecord* item) {
+    if (!item || item->runaroundType == 0 || !HasTextBoxBehind(item)) return {};
+    return MakeRunaroundShape(item, false, 0, kWantPath);
+}
+
+void InvalidateItemAndWrap(ItemRecord* item, ShapeRegion* oldArea) {
+    if (!item) return;
+    InvalidateItem(item, 16, true);
+    if (oldArea && ShapeRegionKind(*oldArea) != kShapeRegionNone) {
+        RewrapTextInRegion(item, oldArea, true, false);
+        DisposeShapeRegion(oldArea);
+    }
+    ShapeRegion now = TakeWrapArea(item);
+    if (ShapeRegionKind(now) != kShapeRegionNone) {
+        RewrapTextInRegion(item, &now, true, false);
+        DisposeShapeRegion(&now);
+    }
+}

@@ -140,20 +140,6 @@ bool DuplicateTextParts(TextBoxRecord* copy, TextBoxRecord* source, std::int16_t
     return copy->lineTable != kNoHandle;
 }
 
-// A text box behind the item whose bounds meet the item's.
-bool TextBoxBehind(ItemRecord* item) {
-    FixedRect bounds;
-    GetModelItemBounds(item, &bounds, false, 0);
-    for (ItemRecord* cursor = GetNextItem(item, true); cursor; cursor = GetNextItem(cursor, true)) {
-        if (cursor->kind != kItemTextBox) continue;
-        FixedRect other;
-        GetModelItemBounds(cursor, &other, false, 0);
-        if (other.left < bounds.right && bounds.left < other.right && other.top < bounds.bottom && bounds.top < other.bottom) {
-            return true;
-        }
-    }
-    return false;
-}
 
 }  // namespace
 
@@ -358,6 +344,8 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
         item->runaroundReference = 0;
         item->runaroundType = 1;
     }
+    // The text that ran around the old item is rewrapped around the new one.
+    ShapeRegion wrapped = TakeWrapArea(item);
     const bool wasCurrent = item == CurrentItem;
     if (wasCurrent) SetCurrentItem(nullptr);
     // The runaround settings (from the word after the frame style up to the
@@ -415,7 +403,7 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
         SetCurrentItem(owner);
         MarkTextBoxForRecompose(AsTextBox(owner));
     }
-    InvalidateItem(fresh, 16, true);
+    InvalidateItemAndWrap(fresh, &wrapped);
     ReflowChangedText(0);
     if (wasCurrent) SetCurrentItem(fresh);
     return fresh;
@@ -450,7 +438,7 @@ void DisposeItem(ItemRecord* item, bool redraw) {
     ShapeRegion wrapped{};
     ItemRecord* wrapFrom = nullptr;
     if (redraw && !DisposingDocument && item->kind != kItemSpread && item->kind != kItemGroup && item->runaroundType != 0 &&
-        !(item->flags & kItemFlagUnlinked) && TextBoxBehind(item)) {
+        HasTextBoxBehind(item)) {
         wrapped = MakeRunaroundShape(item, false, 0, kWantPath);
         ItemRecord* before = GetPreviousItem(item, true);
         wrapFrom = before ? before : SpreadAt(item->spread);

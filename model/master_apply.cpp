@@ -260,6 +260,8 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
         if (oldSide >= 0 && oldSide != pageSide) continue;
         ItemRecord* copy = FindItemByMasterNumber(page.spread, n, page.index, 2);
         if (!copy) continue;
+        // Text that wrapped around the copy's old shape is rewrapped at the end.
+        ShapeRegion wrapped = TakeWrapArea(copy);
         if (!attributesSame) {
             bool unchanged = !InGroupWithLocalMembers(copy) && MasterAttributesEqual(old, copy);
             if (InConstrainedGroup(copy)) {
@@ -283,6 +285,7 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
                 }
                 MasterPageItemsChanged = true;
             } else if (unchanged) {
+                DisposeShapeRegion(&wrapped);
                 RemoveCopy(copy);  // moved to the pasteboard of the master
                 continue;
             } else if (side < 0) {
@@ -297,6 +300,7 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
             InvalidateItemCaches(copy, 9);
             MasterPageItemsChanged = true;
         }
+        InvalidateItemAndWrap(copy, &wrapped);
     }
     return 0;
 }

@@ -105,6 +105,7 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     SaveItemGeometry(item, true);
     KeepGeometrySnapshotForUndo(true);
     FreeItemGeometrySnapshot();
+    ShapeRegion wrapped = TakeWrapArea(item);
     InvalidateItem(item, 3, false);
     MoveItemWithGroup(item, dh, dv, true);
     if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, dh, dv);
@@ -116,6 +117,7 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     } else {
         UpdateMasterItemEdgeFlag(outer, before.pageNumber);
     }
+    InvalidateItemAndWrap(item, &wrapped);
     MarkDocumentModified();
     return true;
 }

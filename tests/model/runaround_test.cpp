@@ -229,3 +229,23 @@ TEST_F(RunaroundTest, DeletingAnItemRewrapsTheTextThatRanAroundIt) {
 }
 
 }  // namespace
+
+#include "model/master_links.h"
+
+namespace {
+
+TEST_F(RunaroundTest, NudgingAnItemRewrapsTheTextItLeftAndTheTextItReaches) {
+    ItemRecord* obstacle = Box(20, 110, 40, 40);
+    auto* left_ = AsTextBox(AddBox(spread, kItemTextBox, {Pt(100), left + Pt(10), Pt(200), left + Pt(110)}, obstacle));
+    auto* right_ = AsTextBox(AddBox(spread, kItemTextBox, {Pt(100), left + Pt(300), Pt(200), left + Pt(400)}, left_));
+    ASSERT_EQ(CreateBoxStory(left_, 0), 0);
+    ASSERT_EQ(CreateBoxStory(right_, 0), 0);
+    left_->recomposeState = right_->recomposeState = 0;
+    SetCurrentItem(obstacle);
+    ASSERT_TRUE(NudgeCurrentItem(Pt(300), 0));
+    EXPECT_EQ(left_->recomposeState, kRecomposeWhole);
+    EXPECT_EQ(right_->recomposeState, kRecomposeWhole);
+    ExpectConsistent();
+}
+
+}  // namespace
