@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "../../model/model_fixture.h"
+#include "../items/item_document_test.h"
 #include "../../platform/port_fixture.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/items/item_caches.h"
@@ -14,21 +14,14 @@
 
 namespace {
 
-class ItemQueriesTest : public ModelTest {
+class ItemQueriesTest : public ItemDocumentTest {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_EQ(NewDocument(false), 0);
-        spread = GetSpreadByIndex(1);
-        CurrentDocument->settings.documentVersion = 10;
-    }
     ItemRecord* Box(std::uint8_t kind, std::uint8_t shape = kShapeRectangle,
                     FixedRect rect = {Pt(100), Pt(100), Pt(150), Pt(200)}) {
         ItemRecord* item = AddBox(spread, kind, rect);
         item->shape = shape;
         return item;
     }
-    SpreadRecord* spread = nullptr;
 };
 
 TEST_F(ItemQueriesTest, WhatHidesEverythingBehindIt) {

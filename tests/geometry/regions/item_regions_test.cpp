@@ -1,7 +1,7 @@
 // Wrap areas, opaque and visible areas of items in a real document.
 #include <gtest/gtest.h>
 
-#include "../../model/model_fixture.h"
+#include "../items/item_document_test.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions.h"
@@ -12,17 +12,11 @@ namespace {
 
 constexpr std::uint16_t kWrapComputed = 0x0004, kWrapNotEmpty = 0x0008;
 
-class ItemRegionsTest : public ModelTest {
+class ItemRegionsTest : public ItemDocumentTest {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_EQ(NewDocument(false), 0);
-        spread = GetSpreadByIndex(1);
-        CurrentDocument->settings.documentVersion = 10;
-    }
     void TearDown() override {
         for (ShapeRegion& s : made) DisposeShapeRegion(&s);
-        ModelTest::TearDown();
+        ItemDocumentTest::TearDown();
     }
     // Each new item stands in front of those made before it.
     ItemRecord* Box(std::uint8_t kind, FixedRect stored, std::uint8_t shape = kShapeRectangle) {
@@ -37,7 +31,6 @@ protected:
     static bool Inside(const ShapeRegion& s, double v, double h) {
         return ShapeRegionContainsPoint(Fixed(v * 65536), Fixed(h * 65536), s);
     }
-    SpreadRecord* spread = nullptr;
     std::vector<ShapeRegion> made;
 };
 
