@@ -3,6 +3,7 @@
 // slots are freed; it is released when its last slot is freed.
 #include "model/item.h"
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -61,6 +62,24 @@ BlockHeader* BlockOf(const ItemRecord* record, int* slotOut) {
     auto* header = tagAddress - sizeof(BlockHeader) - static_cast<std::size_t>(tag.slot) * SlotSize(tag.kind);
     if (slotOut) *slotOut = tag.slot;
     return reinterpret_cast<BlockHeader*>(const_cast<std::uint8_t*>(header));
+}
+
+// Callers may hand in a record that is already freed, and a block goes back
+// to the allocator with its last record, so this answers from the live blocks
+// alone and never reads the record's own bytes.
+BlockHeader* LiveBlockOf(const ItemRecord* record, int* slotOut) {
+    if (!record) return nullptr;
+    const auto address = reinterpret_cast<std::uintptr_t>(record);
+    for (BlockHeader* block : Pools().blocks) {
+        if (!block) continue;
+        const auto first = reinterpret_cast<std::uintptr_t>(SlotAddress(block, 0)) + sizeof(SlotTag);
+        const auto size = static_cast<std::uintptr_t>(SlotSize(static_cast<std::uint8_t>(block->kind)));
+        if (address < first || address >= first + kSlotsPerBlock * size) continue;
+        if ((address - first) % size != 0) return nullptr;
+        *slotOut = static_cast<int>((address - first) / size);
+        return block;
+    }
+    return nullptr;
 }
 
 void UnlinkBlock(PoolState& pools, BlockHeader* block) {
@@ -125,7 +144,7 @@ ItemRecord* AllocItemRecord(std::uint8_t kind, bool zeroFill) {
 void FreeItemRecord(ItemRecord* record) {
     if (!record) return;
     int slot = 0;
-    BlockHeader* block = BlockOf(record, &slot);
+    BlockHeader* block = LiveBlockOf(record, &slot);
     if (!block || (block->usedSlots & (1u << slot)) == 0) return;
     block->usedSlots &= ~(1u << slot);
     if (block->usedSlots != 0) return;
@@ -138,9 +157,8 @@ void FreeItemRecord(ItemRecord* record) {
 }
 
 bool IsItemRecordInUse(const ItemRecord* record) {
-    if (!record) return false;
     int slot = 0;
-    BlockHeader* block = BlockOf(record, &slot);
+    BlockHeader* block = LiveBlockOf(record, &slot);
     return block && (block->usedSlots & (1u << slot)) != 0;
 }
 

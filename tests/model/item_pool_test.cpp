@@ -59,6 +59,20 @@ TEST_F(ItemPoolTest, TheNinthRecordComesFromASecondBlockThatHeadsTheList) {
               static_cast<std::ptrdiff_t>(kItemRecordSize[kItemPictureBox] + 4));
 }
 
+// The block goes back to the allocator with its last record; asking about or
+// freeing its records again must not read or free that memory a second time.
+TEST_F(ItemPoolTest, RecordsOfAReleasedBlockAreNotInUseAndFreeingThemAgainChangesNothing) {
+    std::vector<ItemRecord*> block;
+    for (int i = 0; i < 8; i++) block.push_back(AllocItemRecord(kItemModule, true));
+    const std::int32_t full = CountPoolBlocks(kItemModule);
+    for (ItemRecord* record : block) FreeItemRecord(record);
+    EXPECT_EQ(CountPoolBlocks(kItemModule), full - 1);
+    for (ItemRecord* record : block) EXPECT_FALSE(IsItemRecordInUse(record));
+    for (ItemRecord* record : block) FreeItemRecord(record);
+    EXPECT_EQ(CountPoolBlocks(kItemModule), full - 1);
+    EXPECT_FALSE(IsItemRecordInUse(reinterpret_cast<ItemRecord*>(&block)));
+}
+
 TEST_F(ItemPoolTest, SlotsOfAFullBlockAreNotReusedUntilTheBlockIsReleased) {
     ASSERT_EQ(CountPoolListBlocks(kItemModule), 0);
     std::vector<ItemRecord*> block;
