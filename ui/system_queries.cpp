@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/resource_file.h"
 #include "system/settings/settings.h"
@@ -116,4 +117,41 @@ std::string ExpandToLongPathName(const std::string& path) {
         result /= found;
     }
     return result.string();
+}
+
+bool AddSearchFolders(Handle folderList, const char* text, std::uint16_t* outFirst, std::uint16_t* inOutLast) {
+    if (folderList == kNoHandle || GetHandleSize(folderList) < 4) return false;
+    std::int32_t count = 0;
+    std::memcpy(&count, DerefHandle(folderList), 4);
+    const std::int32_t size = GetHandleSize(folderList);
+    std::string all(DerefHandleAs<const char>(folderList) + 4, strnlen(DerefHandleAs<const char>(folderList) + 4,
+                                                                        static_cast<std::size_t>(size - 4)));
+    char program[1024];
+    MakeSpecialFolderPath(program, "", kFolderProgram);
+    std::string base = program;
+    while (base.size() > 1 && base.back() == '/') base.pop_back();
+    const std::int32_t before = count;
+    std::string rest = text ? text : "";
+    std::size_t at = 0;
+    while (at <= rest.size()) {
+        std::size_t end = rest.find_first_of("|;", at);
+        if (end == std::string::npos) end = rest.size();
+        std::string folder = rest.substr(at, end - at);
+        const std::size_t a = folder.find_first_not_of(" \t"), b = folder.find_last_not_of(" \t");
+        folder = a == std::string::npos ? std::string() : folder.substr(a, b - a + 1);
+        if (!folder.empty()) {
+            if (folder[0] != '/') folder = base + "/" + folder;
+            if (count > 0) all += '|';
+            all += folder;
+            ++count;
+        }
+        at = end + 1;
+    }
+    if (count == before) return true;
+    if (!ResizeHandle(folderList, static_cast<std::int32_t>(4 + all.size() + 1))) return false;
+    std::memcpy(DerefHandle(folderList), &count, 4);
+    std::memcpy(DerefHandleAs<char>(folderList) + 4, all.c_str(), all.size() + 1);
+    if (outFirst) *outFirst = static_cast<std::uint16_t>(before + 1);
+    if (inOutLast) *inOutLast = static_cast<std::uint16_t>(count);
+    return true;
 }

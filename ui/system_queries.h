@@ -1,6 +1,6 @@
 // Questions the program asks of its resources, the user's settings and the
 // file system: an entry of any string-list-shaped resource, the keyboard's
-// language, and the long form of a path.
+// language, the long form of a path, and search folders from a path text.
 //
 // Used by the shell's main initialisation (the keyboard language), the
 // Colors dialog and the file commands.
@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/four_char_code.h"
+#include "platform/memory.h"
 #include "platform/resource_manager.h"
 
 // Copies entry index (from 1) of the resource of that type and id, shaped
@@ -30,3 +31,11 @@ std::int32_t GetKeyboardLanguageCode();
 // that matches it without regard to case. Components that match nothing
 // stay as written.
 std::string ExpandToLongPathName(const std::string& path);
+
+// Adds the folders of a path text ("|" or ";" between them, blanks around
+// them ignored, relative ones taken from the program folder) to a folder
+// list (platform/folders.h) for CollectMatchingFiles. *outFirst is the
+// number (from 1) of the first folder added and *inOutLast that of the last;
+// both stay as they were when the text names none. False when the list
+// cannot grow.
+bool AddSearchFolders(Handle folderList, const char* text, std::uint16_t* outFirst, std::uint16_t* inOutLast);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <string>
 
+#include "platform/folders.h"
 #include "platform/resource_file.h"
 #include "system/settings/settings.h"
 #include "tests/ui/lists/framework_fixture.h"
@@ -73,6 +74,31 @@ TEST_F(SystemQueriesTest, PathComponentsTakeTheirNamesOnDisk) {
     EXPECT_EQ(ExpandToLongPathName(dir_ + "/reports/MARCH/summary.txt"), dir_ + "/Reports/March/Summary.TXT");
     EXPECT_EQ(ExpandToLongPathName(dir_ + "/Reports/missing/summary.txt"), dir_ + "/Reports/missing/summary.txt");
     EXPECT_EQ(ExpandToLongPathName(""), "");
+}
+
+// Folders of a path text join the list after those it has, numbered on.
+TEST_F(SystemQueriesTest, SearchFoldersJoinTheListNumberedOn) {
+    const char* first[] = {"/usr/share/fonts"};
+    Handle list = NewFolderList(first, 1);
+    ASSERT_NE(list, kNoHandle);
+    std::uint16_t from = 0, to = 9;
+    ASSERT_TRUE(AddSearchFolders(list, " /opt/filters | Plugins;;/tmp/more ", &from, &to));
+    EXPECT_EQ(from, 2);
+    EXPECT_EQ(to, 4);
+    ASSERT_EQ(CountFolderListEntries(list), 4);
+    char path[1024];
+    char program[1024];
+    MakeSpecialFolderPath(program, "Plugins", kFolderProgram);
+    ASSERT_TRUE(GetFolderListEntry(path, sizeof path, "x.so", list, 3));
+    EXPECT_EQ(std::string(path), std::string(program) + "/x.so");
+    ASSERT_TRUE(GetFolderListEntry(path, sizeof path, nullptr, list, 2));
+    EXPECT_EQ(std::string(path), "/opt/filters/");
+    from = 7;
+    ASSERT_TRUE(AddSearchFolders(list, " ; | ", &from, &to));  // names none: nothing changes
+    EXPECT_EQ(from, 7);
+    EXPECT_EQ(to, 4);
+    EXPECT_EQ(CountFolderListEntries(list), 4);
+    FreeHandle(list);
 }
 
 }  // namespace
