@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "platform/memory.h"
 #include "platform/resource_file.h"
+#include "system/module/module.h"
 #include "system/settings/settings.h"
 
 namespace {
@@ -154,4 +155,29 @@ bool AddSearchFolders(Handle folderList, const char* text, std::uint16_t* outFir
     if (outFirst) *outFirst = static_cast<std::uint16_t>(before + 1);
     if (inOutLast) *inOutLast = static_cast<std::uint16_t>(count);
     return true;
+}
+
+void GetFileDescription(char* path, std::int32_t size, bool appendName) {
+    if (path == nullptr || size <= 0) return;
+    const std::string file(path);
+    const std::size_t slash = file.rfind('/');
+    const std::string name = slash == std::string::npos ? file : file.substr(slash + 1);
+    std::string description;
+    std::vector<std::uint8_t> block;
+    if (sys::ReadModuleVersionInfo(file, block) && !block.empty()) {
+        // The first translation names the string table to read.
+        const std::uint8_t* value = nullptr;
+        std::uint32_t length = 0;
+        char table[16] = "040904E4";
+        if (sys::QueryVersionValue(block.data(), block.size(), "\\VarFileInfo\\Translation", value, length) &&
+            length >= 4)
+            std::snprintf(table, sizeof table, "%04X%04X", value[0] | value[1] << 8, value[2] | value[3] << 8);
+        sys::QueryVersionString(block.data(), block.size(), std::string("\\StringFileInfo\\") + table + "\\FileDescription",
+                                description);
+    }
+    std::string result = description.empty() ? name : description;
+    if (!description.empty() && appendName) result += " (" + name + ")";
+    const std::size_t n = std::min(result.size(), static_cast<std::size_t>(size - 1));
+    std::memcpy(path, result.data(), n);
+    path[n] = '\0';
 }

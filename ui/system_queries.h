@@ -39,3 +39,8 @@ std::string ExpandToLongPathName(const std::string& path);
 // both stay as they were when the text names none. False when the list
 // cannot grow.
 bool AddSearchFolders(Handle folderList, const char* text, std::uint16_t* outFirst, std::uint16_t* inOutLast);
+
+// Replaces a module's path (path holds size bytes) by the file description
+// of its version resource, followed by " (" the file name ")" when asked;
+// without a description, by the file name alone.
+void GetFileDescription(char* path, std::int32_t size, bool appendName);

@@ -101,4 +101,23 @@ TEST_F(SystemQueriesTest, SearchFoldersJoinTheListNumberedOn) {
     FreeHandle(list);
 }
 
+// A module with a version resource is named by its description; one without by its file name.
+TEST_F(SystemQueriesTest, ModulesAreNamedByTheirDescriptions) {
+    const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+    char path[256];
+    std::snprintf(path, sizeof path, "%s", lexopak.c_str());
+    GetFileDescription(path, sizeof path, true);
+    EXPECT_STREQ(path, "ZovakVennar Tessoran International English (Lexopak.so)");
+    std::snprintf(path, sizeof path, "%s", lexopak.c_str());
+    GetFileDescription(path, sizeof path, false);
+    EXPECT_STREQ(path, "ZovakVennar Tessoran International English");
+    std::snprintf(path, sizeof path, "%s", UI_LISTS_FIXTURE);
+    GetFileDescription(path, sizeof path, true);
+    EXPECT_STREQ(path, "ui_lists_fixture.so");
+    char small[8];
+    std::snprintf(small, sizeof small, "%s", "/a/b.so");
+    GetFileDescription(small, sizeof small, true);
+    EXPECT_STREQ(small, "b.so");
+}
+
 }  // namespace
