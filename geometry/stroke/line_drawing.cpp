@@ -14,6 +14,7 @@
 #include "geometry/stroke/dash_pattern.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/item_handles.h"
 #include "platform/graphics_port.h"
 
@@ -237,11 +238,72 @@ void DrawLineItem(ItemRecord* item) {
 void SetCurrentLineDashStyle(std::uint16_t id) {
   ItemRecord* item = DocumentCurrentItem();
   if (!item || !ShapeInMask(item->shape, kLineShapeMask) || item->frameStyle == id) return;
+  InvalidateItem(item, 0, true);
   item->frameStyle = id;
   // A styled line needs a colour to be seen.
   if (id != 0 && (item->lineFlags & kLineColorNone)) item->lineFlags &= static_cast<std::uint8_t>(~kLineColorNone);
   InvalidateItemCaches(item, 0x81FF);
+  InvalidateItem(item, 0, true);
   MarkDocumentModified();
+}
+
+namespace {
+
+std::int16_t NoKeyFunction() { return 0; }
+std::int16_t MenuWidthPresets(const Fixed** presets) {
+  static const Fixed kPresets[] = {0, 1 * kFixedOne, 2 * kFixedOne, 4 * kFixedOne, 6 * kFixedOne, 8 * kFixedOne,
+                                   12 * kFixedOne};
+  *presets = kPresets;
+  return static_cast<std::int16_t>(sizeof kPresets / sizeof kPresets[0]);
+}
+LineWidthKeyHooks gWidthHooks = {NoKeyFunction, MenuWidthPresets};
+
+}  // namespace
+
+LineWidthKeyHooks& GetLineWidthKeyHooks() { return gWidthHooks; }
+
+bool StepLineWidth(Fixed width, std::int16_t keyFunction, const Fixed* presets, std::int16_t count, Fixed* out) {
+  switch (keyFunction) {
+    case kWidthKeySmallerPreset: {
+      bool found = false;
+      for (std::int16_t i = 0; i < count; ++i)
+        if (presets[i] < width && (!found || presets[i] > *out)) *out = presets[i], found = true;
+      return found;
+    }
+    case kWidthKeyLargerPreset: {
+      bool found = false;
+      for (std::int16_t i = 0; i < count; ++i)
+        if (presets[i] > width && (!found || presets[i] < *out)) *out = presets[i], found = true;
+      return found;
+    }
+    case kWidthKeyPointLess:
+      if (width < kFixedOne) return false;
+      *out = (width & ~0xFFFF) == width ? width - kFixedOne : (width & ~0xFFFF) - kFixedOne;
+      return true;
+    case kWidthKeyPointMore: {
+      const Fixed more = (width & ~0xFFFF) + kFixedOne;
+      if (more > kLargestLineWidth) return false;
+      *out = more;
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool StepCurrentLineWidth() {
+  ItemRecord* item = DocumentCurrentItem();
+  if (!item || !ShapeInMask(item->shape, kLineShapeMask)) return false;
+  const Fixed* presets = nullptr;
+  const std::int16_t count = gWidthHooks.widthPresets(&presets);
+  Fixed width = 0;
+  if (!StepLineWidth(item->frameWidth, gWidthHooks.currentKeyFunction(), presets, count, &width)) return false;
+  InvalidateItem(item, 0, true);
+  item->frameWidth = width;
+  InvalidateItemCaches(item, 0x81FF);
+  InvalidateItem(item, 0, true);
+  MarkDocumentModified();
+  return true;
 }
 
 bool AreSelectedLinesSolid(ItemRecord* item) {

@@ -27,4 +27,24 @@ std::int16_t DrawLineAsPath(ItemRecord* item, bool withStyle);
 void AdjustDashesForCaps(DashStyleRecord* record, Fixed width);
 // Gives the current line another dash or stripe style.
 void SetCurrentLineDashStyle(std::uint16_t id);
+
+// Key functions of the width keys (key table 500).
+constexpr std::int16_t kWidthKeySmallerPreset = 1;
+constexpr std::int16_t kWidthKeyLargerPreset = 2;
+constexpr std::int16_t kWidthKeyPointLess = 3;
+constexpr std::int16_t kWidthKeyPointMore = 4;
+constexpr Fixed kLargestLineWidth = 864 * kFixedOne;
+// The width a key function steps to from width; false when it does not
+// step (no preset beyond, under a point, above 864 points).
+bool StepLineWidth(Fixed width, std::int16_t keyFunction, const Fixed* presets, std::int16_t presetCount, Fixed* out);
+// Handles the width keys for the current line; true when a width was set.
+bool StepCurrentLineWidth();
+// What the width keys need of the shell and the editing tools: the key
+// function of the current event and the Width menu's presets (Hairline 0,
+// 1, 2, 4, 6, 8 and 12 points until the shell installs its own).
+struct LineWidthKeyHooks {
+  std::int16_t (*currentKeyFunction)();
+  std::int16_t (*widthPresets)(const Fixed** presets);
+};
+LineWidthKeyHooks& GetLineWidthKeyHooks();
 bool AreSelectedLinesSolid(ItemRecord* item);

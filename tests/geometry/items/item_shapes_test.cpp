@@ -167,4 +167,38 @@ TEST_F(ItemShapesTest, SelectedLinesAreSolidUnlessOneHasAStyle) {
   EXPECT_FALSE(AreSelectedLinesSolid(group));
 }
 
+TEST_F(ItemShapesTest, WidthKeysStepThroughPresetsAndWholePoints) {
+  const Fixed presets[] = {0, Pt(1), Pt(2), Pt(4), Pt(6), Pt(8), Pt(12)};
+  struct Case {
+    double width;
+    std::int16_t key;
+    bool steps;
+    double result;
+  };
+  const Case cases[] = {
+      {3, kWidthKeySmallerPreset, true, 2},   {0, kWidthKeySmallerPreset, false, 0},
+      {3, kWidthKeyLargerPreset, true, 4},    {12, kWidthKeyLargerPreset, false, 0},
+      {2.5, kWidthKeyPointLess, true, 1},     {3, kWidthKeyPointLess, true, 2},
+      {0.5, kWidthKeyPointLess, false, 0},    {1, kWidthKeyPointLess, true, 0},
+      {2.5, kWidthKeyPointMore, true, 3},     {863.5, kWidthKeyPointMore, true, 864},
+      {864, kWidthKeyPointMore, false, 0},
+  };
+  for (const Case& c : cases) {
+    Fixed out = 0;
+    EXPECT_EQ(StepLineWidth(Pt(c.width), c.key, presets, 7, &out), c.steps) << c.width << " key " << c.key;
+    if (c.steps) EXPECT_EQ(out, Pt(c.result)) << c.width << " key " << c.key;
+  }
+  ItemRecord* line = AddBox(spread, kItemPlain, {});
+  line->shape = kShapeLine;
+  line->frameWidth = Pt(2);
+  CurrentDocument->currentItem = RefOf(line);
+  GetLineWidthKeyHooks().currentKeyFunction = [] { return kWidthKeyLargerPreset; };
+  EXPECT_TRUE(StepCurrentLineWidth());
+  EXPECT_EQ(line->frameWidth, Pt(4));
+  GetLineWidthKeyHooks().currentKeyFunction = [] { return std::int16_t{0}; };
+  EXPECT_FALSE(StepCurrentLineWidth());
+  SetCurrentLineDashStyle(3);
+  EXPECT_EQ(line->frameStyle, 3);
+}
+
 }  // namespace
