@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "geometry/items/item_services.h"
+#include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
@@ -207,6 +208,60 @@ void ScanBand(Fixed t, Fixed h, Fixed effLeft, Fixed effRight, Fixed w, BandResu
   if (result->nextTop == kFixedMax) result->nextTop = gWrap.obstacleBounds.bottom > t ? gWrap.obstacleBounds.bottom : kFixedMax;
 }
 
+// Indents follow the box's shape: each run of the shape's contours that
+// keeps its vertical direction gets a band of the indent's width inside it,
+// on the left side for the left indent and the right side for the right one.
+void AddIndentBands(Handle inside, Fixed leftIndent, Fixed rightIndent, Handle obstacles) {
+  for (std::int16_t s = 0; s < PathData(inside)->subPathCount; ++s) {
+    SubPathRecord* sub = PathSubPath(inside, s);
+    std::vector<FixedPoint> points;
+    const FixedPoint* p = SubPathPoints(sub);
+    for (std::int16_t k = 0; k < sub->pointCount; ++k)
+      if (points.empty() || !(points.back() == p[k])) points.push_back(p[k]);
+    if (points.size() > 1 && points.back() == points.front()) points.pop_back();
+    if (points.size() < 2) continue;
+    // Clockwise outer contours go down their right side; holes the other way.
+    const bool clockwise = SubPathHoleTest(PathSubPath(inside, s)) <= 0;
+    const std::size_t n = points.size();
+    std::size_t start = 0;
+    while (start < n) {
+      int direction = 0;
+      std::size_t end = start;
+      while (end + 1 <= n) {
+        const FixedPoint& a = points[end % n];
+        const FixedPoint& b = points[(end + 1) % n];
+        const int d = b.v > a.v ? 1 : b.v < a.v ? -1 : 0;
+        if (direction != 0 && d != 0 && d != direction) break;
+        if (d != 0) direction = d;
+        ++end;
+        if (end == n) break;
+      }
+      if (direction != 0 && end > start) {
+        const bool rightSide = (direction > 0) == clockwise;
+        const Fixed shift = rightSide ? -rightIndent : leftIndent;
+        if (shift != 0) {
+          std::vector<FixedPoint> band;
+          for (std::size_t k = start; k <= end; ++k) band.push_back(points[k % n]);
+          for (std::size_t k = end + 1; k-- > start;) band.push_back({points[k % n].v, points[k % n].h + shift});
+          band.push_back(band.front());
+          if (band.size() > 4) {
+            Handle piece = NewEmptyPath();
+            if (piece && PathAddSubPathWithPoints(piece, band.data(), static_cast<std::int16_t>(band.size()),
+                                                  static_cast<std::int16_t>(band.size()), 0, 0) == 0) {
+              PathData(piece)->flags = kPathCreated | kPathClosed;
+              UpdatePathBounds(piece);
+              if (PathData(obstacles)->subPathCount == 0) PathCopyInto(piece, obstacles);
+              else PathUnion(obstacles, piece, obstacles);
+            }
+            DisposeHandleAndClear(&piece);
+          }
+        }
+      }
+      start = end > start ? end : start + 1;
+    }
+  }
+}
+
 void RecordSpans(const std::vector<Stretch>& free, Fixed t, Fixed h) {
   if (!gWrap.spans) return;
   for (const Stretch& s : free) {
@@ -262,12 +317,17 @@ void BuildWrapEdges(std::uint16_t runaroundKind, Handle runaround, Fixed columnL
   if (shape) {
     // The parts of the column outside the box's shape are obstacles too.
     Handle outside = NewEmptyPath();
-    if (outside) {
+    Handle inside = NewEmptyPath();
+    if (outside && inside) {
       PathSubtract(column, shape, outside);
       if (PathData(obstacles)->subPathCount == 0) PathCopyInto(outside, obstacles);
       else if (PathData(outside)->subPathCount > 0) PathUnion(obstacles, outside, obstacles);
+      PathIntersect(column, shape, inside);
+      FlattenPathInPlace(inside);
+      if (leftIndent != 0 || rightIndent != 0) AddIndentBands(inside, leftIndent, rightIndent, obstacles);
     }
     DisposeHandleAndClear(&outside);
+    DisposeHandleAndClear(&inside);
   }
   DisposeHandleAndClear(&column);
   FlattenPathInPlace(obstacles);

@@ -123,4 +123,19 @@ TEST_F(WrapSpansTest, OlderDocumentsIgnoreHorizontalEdges) {
   }
 }
 
+TEST_F(WrapSpansTest, IndentsFollowTheShapeOfTheBox) {
+  // A box shaped as a rectangle from 20 to 180 inside the column.
+  Handle shape = NewEmptyPath();
+  std::vector<FixedPoint> r = Rect(0, 20, 400, 180);
+  r.push_back(r.front());
+  PathAddSubPathWithPoints(shape, r.data(), 5, 5, 0, 0);
+  PathData(shape)->flags = kPathCreated | kPathClosed;
+  UpdatePathBounds(shape);
+  BuildWrapEdges(0, kNoHandle, 0, Pt(200), Pt(500), shape, Pt(10), Pt(5), false);
+  const Found f = Query(100, 12, 50);
+  EXPECT_EQ(f.left, Pt(30));
+  EXPECT_EQ(f.width, Pt(145));
+  DisposeHandleAndClear(&shape);
+}
+
 }  // namespace
