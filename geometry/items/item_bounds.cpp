@@ -8,7 +8,9 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/stroke/path_offset.h"
 #include "geometry/stroke/stroke_style.h"
+#include "model/master_links.h"
 #include "model/spread.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -74,7 +76,7 @@ bool RectangleForm(ItemRecord* item, const Fixed outsets[4], bool everyShape, Fi
     if (outsets[0] == 0) return false;
     Handle outline = MakeItemOutlinePath(item, 0, kOutlineUntransformed, 0, true);
     if (!outline) return false;
-    const bool ok = OffsetItemPath(outline, -outsets[0], 3);
+    const bool ok = PathOffset(outline, -outsets[0], false, 3, true) == 0;
     if (ok) GetPathBounds(outline, out);
     DisposeHandleAndClear(&outline);
     if (!ok) return false;
@@ -100,14 +102,6 @@ const Fixed* ClipOutsets(PictureBoxRecord* box) {
 
 bool HasBoxFrame(const ItemRecord* item) {
   return item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
-}
-
-std::int32_t ItemFramePixelWidth(const ItemRecord* item) {
-  if (!item || item->frameWidth <= 0) return 0;
-  const Fixed scale = ItemViewScale();
-  const std::int64_t width =
-      scale == kFixedOne ? item->frameWidth : (static_cast<std::int64_t>(item->frameWidth) * scale) >> 16;
-  return static_cast<std::int32_t>((width + kFixedHalf) >> 16);
 }
 
 bool ComputeItemBoundsCache(ItemRecord* item) {
@@ -412,7 +406,7 @@ void GetBoxContentShortRect(ItemRecord* item, ShortRect* out, bool withTextInset
 void GetBoxContentScreenRect(ItemRecord* box, ShortRect* out, bool withTextInset) {
   GetItemScreenRect(box, out, false, 0);
   if (!HasBoxFrame(box)) return;
-  std::int16_t f = static_cast<std::int16_t>(ItemFramePixelWidth(box));
+  std::int16_t f = static_cast<std::int16_t>(GetFramePixelWidth(box));
   if (withTextInset && AsTextBox(box)) {
     if (IsItemTransformed(box)) {
       const Fixed smallest = box->shape == kShapeRectangle ? std::min({TextInset(box, 0), TextInset(box, 1),
@@ -432,7 +426,7 @@ void GetBoxContentScreenRect(ItemRecord* box, ShortRect* out, bool withTextInset
 
 void GetBoxContentShapeScreenRect(ItemRecord* box, ShortRect* out, bool withTextInset) {
   GetItemShapeScreenRect(box, out, false);
-  const std::int16_t f = static_cast<std::int16_t>(ItemFramePixelWidth(box));
+  const std::int16_t f = static_cast<std::int16_t>(GetFramePixelWidth(box));
   if (withTextInset && AsTextBox(box)) {
     out->top = static_cast<std::int16_t>(out->top + f + ScaledInsetPixels(TextInset(box, kInsetTop)));
     out->left = static_cast<std::int16_t>(out->left + f + ScaledInsetPixels(TextInset(box, kInsetLeft)));

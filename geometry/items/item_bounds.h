@@ -42,7 +42,5 @@ Fixed GetFirstLineLargestSize(ItemRecord* box);
 
 bool IsSimpleLineOrRect(ItemRecord* item);
 
-// The frame width in whole pixels at the item view scale (0 without a frame).
-std::int32_t ItemFramePixelWidth(const ItemRecord* item);
 // Boxes of shape 5 and above that are not spreads or groups have a frame.
 bool HasBoxFrame(const ItemRecord* item);

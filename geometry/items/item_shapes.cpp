@@ -9,6 +9,7 @@
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/polygon_regions.h"
 #include "model/item_handles.h"
+#include "model/master_links.h"
 #include "platform/graphics_port.h"
 
 namespace {
@@ -35,15 +36,23 @@ sys::DrawObject Combined(sys::DrawObject a, sys::DrawObject b, int mode) {
   return out;
 }
 
+// The view's drawing area, then the port's clip.
 void LimitToDrawArea(sys::DrawObject region) {
   FixedRect area;
-  if (!GetItemGeometryHooks().docDrawRect(&area)) return;
-  ShortRect pixels;
-  ItemRectToView(area, &pixels);
-  sys::DrawObject limit = sys::NewRectRegion(pixels.left, pixels.top, pixels.right, pixels.bottom);
-  if (!limit) return;
-  sys::CombineRegions(region, region, limit, sys::kCombineAnd);
-  sys::DeleteDrawingObject(limit);
+  if (GetItemGeometryHooks().docDrawRect(&area)) {
+    ShortRect pixels;
+    ItemRectToView(area, &pixels);
+    if (sys::DrawObject limit = sys::NewRectRegion(pixels.left, pixels.top, pixels.right, pixels.bottom)) {
+      sys::CombineRegions(region, region, limit, sys::kCombineAnd);
+      sys::DeleteDrawingObject(limit);
+    }
+  }
+  if (!CurrentPort()) return;
+  if (sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0)) {
+    GetClipRegion(clip);
+    if (!IsRegionEmpty(clip)) sys::CombineRegions(region, region, clip, sys::kCombineAnd);
+    sys::DeleteDrawingObject(clip);
+  }
 }
 
 // The ring between a region and its copy inset by the distance (pixels).
@@ -151,7 +160,7 @@ ShapeRegion MakeItemViewShape(ItemRecord* item, bool oneOutside, std::uint16_t f
 }
 
 ShapeRegion MakeItemInsideFrameShape(ItemRecord* item, std::uint16_t flags) {
-  const Fixed inset = HasBoxFrame(item) ? IntToFixed(ItemFramePixelWidth(item)) : 0;
+  const Fixed inset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
   return MakeItemShape(item, inset, static_cast<std::uint16_t>(flags | kShapeAtViewScale));
 }
 
@@ -201,7 +210,7 @@ sys::DrawObject MakeItemFrameRegion(ItemRecord* item, bool* cached) {
   }
   sys::DrawObject outer = MakeItemRegion(item, 0, kShapeWantRegion | kShapeAtViewScale);
   sys::DrawObject inner =
-      MakeItemRegion(item, IntToFixed(ItemFramePixelWidth(item)), kShapeWantRegion | kShapeAtViewScale);
+      MakeItemRegion(item, IntToFixed(GetFramePixelWidth(item)), kShapeWantRegion | kShapeAtViewScale);
   sys::DrawObject frame = outer && inner ? Combined(outer, inner, sys::kCombineDiff) : 0;
   if (outer) sys::DeleteDrawingObject(outer);
   if (inner) sys::DeleteDrawingObject(inner);
