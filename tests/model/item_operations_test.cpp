@@ -42,14 +42,7 @@ protected:
     FixedRect OnPage(double left, double top = 100, double width = 50, double height = 50) {
         return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
     }
-    GroupRecord* Group(std::initializer_list<ItemRecord*> members) {
-        GroupRecord* group = NewGroupItem(spread);
-        for (ItemRecord* member : members) AddItemToGroup(member, false);
-        group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
-        UpdateGroupGeometry(group);
-        SetCurrentItem(nullptr);
-        return group;
-    }
+    GroupRecord* Group(std::initializer_list<ItemRecord*> members) { return MakePermanentGroup(spread, members); }
     SpreadRecord* spread = nullptr;
     Fixed pageLeft = 0;
 };
@@ -680,9 +673,6 @@ TEST_F(ItemOperationsTest, RotatingAGroupTurnsEachMemberAboutTheSameCentre) {
     ExpectConsistent();
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(ItemOperationsTest, AGroupTakesTheAngleMostOfItsMembersShare) {
     struct Case {
@@ -719,9 +709,6 @@ TEST_F(ItemOperationsTest, AGroupTakesTheAngleMostOfItsMembersShare) {
     ExpectConsistent();
 }
 
-}  // namespace
-
-namespace {
 
 // --- Deletion: undo record, notices and the shredding -----------------------
 
@@ -877,9 +864,6 @@ TEST_F(ItemOperationsTest, TransformingAGroupTransformsEachMemberAndRemakesTheGr
     ExpectConsistent();
 }
 
-}  // namespace
-
-namespace {
 
 // --- Placement against shapes --------------------------------------------------
 
@@ -920,9 +904,9 @@ TEST_F(ShapedPlacementTest, AnItemInAnOvalIsJudgedByTheOvalNotItsRectangle) {
 }
 
 TEST_F(ShapedPlacementTest, AShapeWithoutAreaIsTooSmall) {
-    ItemRecord* flat = AddBox(spread, kItemPlain, OnPage(10, 100, 50, 50));
-    flat->shape = kShapePathBox;
+    ItemRecord* flat = AddPathBox(spread, OnPage(10, 100, 50, 50));
     // A closed polygon whose points all lie on one line.
+    DisposeItemPath(flat);
     flat->geometry.path = NewPolygonPath(4);
     ASSERT_NE(flat->geometry.path, kNoHandle);
     const double xs[4] = {10, 30, 60, 10};
@@ -937,9 +921,7 @@ TEST_F(ShapedPlacementTest, AShapeWithoutAreaIsTooSmall) {
 }
 
 TEST_F(ShapedPlacementTest, WhileReshapingOnlyThePointsBeingMovedAreTested) {
-    ItemRecord* shape = AddBox(spread, kItemPlain, OnPage(40, 140, 20, 20));
-    shape->shape = kShapePathBox;
-    shape->geometry.path = NewRectPath(OnPage(40, 140, 20, 20));
+    ItemRecord* shape = AddPathBox(spread, OnPage(40, 140, 20, 20));
     ASSERT_NE(shape->geometry.path, kNoHandle);
     DerivePointTypes(shape->geometry.path, true);
     OvalAround(shape);
@@ -958,15 +940,10 @@ TEST_F(ShapedPlacementTest, WhileReshapingOnlyThePointsBeingMovedAreTested) {
     ExpectConsistent();
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(ItemOperationsTest, HandlesReshapePathsAndGroupsAndSelectedPointsMoveTogether) {
     // A path box: its path is mapped into the dragged rectangle.
-    ItemRecord* shape = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 50));
-    shape->shape = kShapePathBox;
-    shape->geometry.path = NewRectPath(OnPage(0, 100, 100, 50));
+    ItemRecord* shape = AddPathBox(spread, OnPage(0, 100, 100, 50));
     ASSERT_NE(shape->geometry.path, kNoHandle);
     HandleHit hit{shape, kNoHandle, 0, 8, 2, 0};
     const FixedRect r = OnPage(0, 100, 100, 50);
@@ -1005,14 +982,9 @@ TEST_F(ItemOperationsTest, HandlesReshapePathsAndGroupsAndSelectedPointsMoveToge
     ExpectConsistent();
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(ItemOperationsTest, DeleteInPointEditingRemovesTheSelectedPointsAndTheItemWhenNoneRemain) {
-    ItemRecord* shape = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 50));
-    shape->shape = kShapePathBox;
-    shape->geometry.path = NewRectPath(OnPage(0, 100, 100, 50));
+    ItemRecord* shape = AddPathBox(spread, OnPage(0, 100, 100, 50));
     DerivePointTypes(shape->geometry.path, true);
     shape->itemFlags |= kItemBusy;  // point editing
     SetCurrentItem(shape);

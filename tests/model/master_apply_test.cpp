@@ -12,6 +12,7 @@
 #include "system/menu/menu.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_records.h"
 
@@ -182,9 +183,6 @@ TEST_F(MasterApplyTest, TheDisplayMenuListsTheUserMastersInOrderWithAmpersandsDo
     sys::DestroyMenu(menu);
 }
 
-}  // namespace
-
-namespace {
 
 class FacingMasterTest : public ModelTest {};
 
@@ -218,9 +216,6 @@ TEST_F(FacingMasterTest, APageThatChangesSidesTakesTheOtherMasterPagesItems) {
     EXPECT_EQ(copyOn(4, rightItem), nullptr);
 }
 
-}  // namespace
-
-namespace {
 
 class MasterContentTest : public ModelTest {};
 
@@ -246,9 +241,6 @@ TEST_F(MasterContentTest, WithoutScratchRoomACopysTextIsKeptNotDeletedFirst) {
     ExpectConsistent();
 }
 
-}  // namespace
-
-namespace {
 
 class MasterGroupTest : public ModelTest {};
 
@@ -283,9 +275,6 @@ TEST_F(MasterGroupTest, ANewMasterGroupGroupsTheCopiesOfItsMembersOnEachPage) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 class MasterOrderTest : public ModelTest {};
 
@@ -318,9 +307,6 @@ TEST_F(MasterOrderTest, UnchangedPagesTakeTheMastersNewStackingOrderAndReordered
     EXPECT_EQ(GetNextItem(back2, true), front2);  // page 2 already stood so
 }
 
-}  // namespace
-
-namespace {
 
 class MasterChainTest : public ModelTest {};
 
@@ -351,9 +337,6 @@ TEST_F(MasterChainTest, NewlyLinkedMasterBoxesAreLinkedTheSameWayOnEveryPage) {
     }
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(MasterChainTest, LinkingExistingMasterBoxesLinksTheirUnchangedCopies) {
     ASSERT_EQ(NewDocument(false), 0);
@@ -377,9 +360,6 @@ TEST_F(MasterChainTest, LinkingExistingMasterBoxesLinksTheirUnchangedCopies) {
     EXPECT_EQ(TextBoxAt(copyA->nextBox), copyB);
 }
 
-}  // namespace
-
-namespace {
 
 class MasterValidationTest : public ModelTest {};
 
@@ -407,17 +387,8 @@ TEST_F(MasterValidationTest, ChainsAndGroupsAcrossMasterPagesKeepMasterViewOpen)
     ItemRecord* c = AddBox(master, kItemPlain, {Pt(100), left.left + Pt(40), Pt(130), left.left + Pt(90)});
     ItemRecord* d = AddBox(master, kItemPlain, {Pt(100), right.left + Pt(40), Pt(130), right.left + Pt(90)});
     ItemRecord* e = AddBox(master, kItemPlain, {Pt(140), right.left + Pt(40), Pt(170), right.left + Pt(90)});
-    auto group = [&](std::initializer_list<ItemRecord*> members) {
-        SetCurrentItem(nullptr);
-        GroupRecord* g = NewGroupItem(master);
-        for (ItemRecord* member : members) AddItemToGroup(member, false);
-        g->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
-        UpdateGroupGeometry(g);
-        SetCurrentItem(nullptr);
-        return g;
-    };
-    GroupRecord* inner = group({c, d});
-    GroupRecord* outer = group({inner, e});
+    GroupRecord* inner = MakePermanentGroup(master, {c, d});
+    GroupRecord* outer = MakePermanentGroup(master, {inner, e});
     EXPECT_EQ(LeaveMasterView(), kMessageGroupAcrossMasterPages);
     EXPECT_EQ(CurrentDocument->masterView, 1);
     EXPECT_EQ(CurrentItem, outer);
@@ -496,9 +467,6 @@ TEST_F(MasterApplyTest, MasterPageDataFillsMissingTagsAndReplacesOnlyFlaggedOnes
     ExpectConsistent();
 }
 
-}  // namespace
-
-namespace {
 
 class MasterRebuildTest : public ModelTest {
 protected:
@@ -519,14 +487,12 @@ protected:
         return FindItemByMasterNumber(GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex)),
                                       of->masterItemNumber, static_cast<std::int16_t>(location.pageIndex), 2);
     }
-    static GroupRecord* MakeGroup(SpreadRecord* spread, std::initializer_list<ItemRecord*> members) {
-        SetCurrentItem(nullptr);
-        GroupRecord* group = NewGroupItem(spread);
-        for (ItemRecord* member : members) AddItemToGroup(member, false);
-        group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
-        UpdateGroupGeometry(group);
-        SetCurrentItem(nullptr);
-        return group;
+    // A master text box with a story of the text.
+    TextBoxRecord* MasterText(double left, const char* text) {
+        auto* box = AsTextBox(MasterBox(kItemTextBox, left, 60, 200, 60));
+        EXPECT_EQ(CreateBoxStory(box, 0), 0);
+        InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text)));
+        return box;
     }
     SpreadRecord* master = nullptr;
     FixedRect page{};
@@ -540,7 +506,7 @@ TEST_F(MasterRebuildTest, AConstrainedGroupFollowsItsWidenedBoxAndSparesEditedMe
     ItemRecord* first = MasterBox(kItemPlain, 110, 110, 20, 20);
     ItemRecord* second = MasterBox(kItemPlain, 150, 110, 20, 20);
     ItemRecord* box = MasterBox(kItemPlain, 100, 100, 100, 60);  // the rearmost: the constraining box
-    GroupRecord* group = MakeGroup(master, {first, second, box});
+    GroupRecord* group = MakePermanentGroup(master, {first, second, box});
     ASSERT_TRUE(CanConstrainGroup(group));
     ToggleGroupConstraint(group);
     ASSERT_EQ(GetGroupMember(group, 0), box);
@@ -618,9 +584,6 @@ TEST_F(MasterRebuildTest, PageChainsRunningAsTheOldMasterFollowItsNewLinks) {
     EXPECT_EQ(TextBoxAt(copy(2, 2)->nextBox), local);
 }
 
-}  // namespace
-
-namespace {
 
 // Applying the master again replaces each unchanged copy by a fresh one,
 // made in the record the old copy leaves behind.
@@ -657,17 +620,12 @@ TEST_F(MasterApplyTest, ReapplyingAMasterRemakesUnchangedCopiesInTheirOwnRecords
     EXPECT_EQ(textAgain, textCopy);
 }
 
-}  // namespace
-
-namespace {
 
 // A copy whose text was only reformatted on its page still counts as
 // changed: the master's new text does not replace it.
 TEST_F(MasterRebuildTest, ACopyWhoseTextWasReformattedKeepsItsText) {
     ASSERT_TRUE(EnterMasterView(3));
-    auto* text = AsTextBox(MasterBox(kItemTextBox, 40, 60, 200, 60));
-    ASSERT_EQ(CreateBoxStory(text, 0), 0);
-    InsertStoryBytes(text->content, 0, "master text", 11);
+    TextBoxRecord* text = MasterText(40, "master text");
     ASSERT_EQ(LeaveMasterView(), 0);
     auto* formatted = AsTextBox(CopyOn(2, text));
     ASSERT_NE(formatted, nullptr);
@@ -685,19 +643,12 @@ TEST_F(MasterRebuildTest, ACopyWhoseTextWasReformattedKeepsItsText) {
     EXPECT_EQ(GetStoryLength(formatted->content), 11);
 }
 
-}  // namespace
-
-#include "text/special_text.h"
-
-namespace {
 
 // A master text box's anchored item reaches every page with its text and
 // keeps the master anchored item's number there.
 TEST_F(MasterRebuildTest, AnchoredItemsTravelWithTheirTextBoxesText) {
     ASSERT_TRUE(EnterMasterView(3));
-    auto* text = AsTextBox(MasterBox(kItemTextBox, 40, 60, 200, 60));
-    ASSERT_EQ(CreateBoxStory(text, 0), 0);
-    InsertStoryBytes(text->content, 0, "ab", 2);
+    TextBoxRecord* text = MasterText(40, "ab");
     std::uint16_t id = 0;
     ASSERT_EQ(InsertAnchorGroup(text->content, 1, &id), 0);
     ItemRecord* anchored = AddAnchored(text, {Pt(70), page.left + Pt(50), Pt(80), page.left + Pt(60)});

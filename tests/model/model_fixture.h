@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <initializer_list>
 
 #include "model/document.h"
 #include "model/model_check.h"
@@ -99,4 +100,27 @@ inline void StartSection(std::int16_t page, const char* prefix, std::int8_t form
     entry->sectionNumber = start;
     entry->pageFlags |= kPageBookChapterStart;
     RenumberPages();
+}
+
+#include "model/group.h"
+
+// A permanent group of the items on the spread, nothing left current.
+inline GroupRecord* MakePermanentGroup(SpreadRecord* spread, std::initializer_list<ItemRecord*> members) {
+    SetCurrentItem(nullptr);
+    GroupRecord* group = NewGroupItem(spread);
+    for (ItemRecord* member : members) AddItemToGroup(member, false);
+    group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+    UpdateGroupGeometry(group);
+    SetCurrentItem(nullptr);
+    return group;
+}
+
+#include "geometry/paths/path_record.h"
+
+// A path box whose path is the rectangle.
+inline ItemRecord* AddPathBox(SpreadRecord* spread, FixedRect rect) {
+    ItemRecord* item = AddBox(spread, kItemPlain, rect);
+    item->shape = kShapePathBox;
+    item->geometry.path = NewRectPath(rect);
+    return item;
 }

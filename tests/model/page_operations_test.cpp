@@ -217,9 +217,6 @@ TEST_F(PageOperationsTest, ACopyThatCannotBeMadeLeavesNoPlaceholderPages) {
     EXPECT_TRUE(failedOnce);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(PageOperationsTest, NewPagesWithTheMasterChainTheirAutomaticBoxesBehindTheGivenBox) {
     ASSERT_EQ(NewDocument(false, true), 0);
@@ -273,9 +270,6 @@ TEST_F(PageOperationsTest, AUserMasterComesAlongOnceAndAnIdenticalOneIsReused) {
     EXPECT_EQ(DocumentPage(3)->master, 4);
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(PageOperationsTest, PagesGrowingLeftwardsMoveTheSpineWhenTheyRunOutOfColumns) {
     ASSERT_EQ(NewDocument(true, false, nullptr, Pt(300), Pt(400)), 0);

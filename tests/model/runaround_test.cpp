@@ -2,8 +2,12 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_operations.h"
+#include "model/master_links.h"
 #include "model/runaround.h"
 #include "model_fixture.h"
+#include "text/model_services_text.h"
 
 namespace {
 
@@ -19,6 +23,13 @@ protected:
         ItemRecord* item = AddBox(spread, kItemPlain, {Pt(y), left + Pt(x), Pt(y + h), left + Pt(x + w)});
         item->runaroundType = kRunaroundItem;
         return item;
+    }
+    // A text box with a story, behind `after`, waiting for no reflow.
+    TextBoxRecord* TextBox(double x, double y, double w, double h, ItemRecord* after) {
+        auto* box = AsTextBox(AddBox(spread, kItemTextBox, {Pt(y), left + Pt(x), Pt(y + h), left + Pt(x + w)}, after));
+        EXPECT_EQ(CreateBoxStory(box, 0), 0);
+        box->recomposeState = 0;
+        return box;
     }
     static FixedRect PathBounds(const ShapeRegion& shape) {
         FixedRect bounds{};
@@ -109,12 +120,7 @@ TEST_F(RunaroundTest, AGroupRunsAroundItsMembersAndATableAroundItsFirstMember) {
     ItemRecord* b = Box(200, 300, 50, 50);
     SetOutsets(a, 2, 4, 2, 4);
     SetOutsets(b, 2, 4, 2, 4);
-    GroupRecord* group = NewGroupItem(spread);
-    AddItemToGroup(a, false);
-    AddItemToGroup(b, false);
-    group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
-    UpdateGroupGeometry(group);
-    SetCurrentItem(nullptr);
+    GroupRecord* group = MakePermanentGroup(spread, {a, b});
     ShapeRegion ofA = MakeRunaroundShape(a, false, 0, kWantPath);
     ShapeRegion ofB = MakeRunaroundShape(b, false, 0, kWantPath);
     ShapeRegion all = MakeRunaroundShape(group, false, 0, kWantPath);
@@ -135,9 +141,6 @@ TEST_F(RunaroundTest, AGroupRunsAroundItsMembersAndATableAroundItsFirstMember) {
     ExpectConsistent();
 }
 
-}  // namespace
-
-namespace {
 
 TEST_F(RunaroundTest, MovingByWholePointsMovesTheCacheAndByFractionsDropsIt) {
     ItemRecord* box = Box(10, 100, 50, 50);
@@ -161,22 +164,13 @@ TEST_F(RunaroundTest, MovingByWholePointsMovesTheCacheAndByFractionsDropsIt) {
     ExpectConsistent();
 }
 
-}  // namespace
-
-#include "model/item_invalidation.h"
-#include "text/model_services_text.h"
-
-namespace {
 
 // Text behind a changed item is rewrapped where it meets the item's area,
 // except behind a simple item with item runaround that covers that area.
 TEST_F(RunaroundTest, TextBehindAnItemIsRewrappedWhereItMeetsItsArea) {
     auto textBox = [&](double x, double y) {
-        auto* box = AsTextBox(AddBox(spread, kItemTextBox, {Pt(y), left + Pt(x), Pt(y + 60), left + Pt(x + 60)},
-                                     GetSpreadLastItem(spread, 0)));
-        EXPECT_EQ(CreateBoxStory(box, 0), 0);
+        TextBoxRecord* box = TextBox(x, y, 60, 60, GetSpreadLastItem(spread, 0));
         box->boxFlags |= kTextBoxWrapCached;
-        box->recomposeState = 0;
         return box;
     };
     TextBoxRecord* front = textBox(10, 100);
@@ -207,19 +201,11 @@ TEST_F(RunaroundTest, TextBehindAnItemIsRewrappedWhereItMeetsItsArea) {
     ExpectConsistent();
 }
 
-}  // namespace
-
-#include "model/item_operations.h"
-
-namespace {
 
 TEST_F(RunaroundTest, DeletingAnItemRewrapsTheTextThatRanAroundIt) {
     ItemRecord* obstacle = Box(20, 110, 40, 40);
-    auto* behind = AsTextBox(AddBox(spread, kItemTextBox, {Pt(100), left + Pt(10), Pt(200), left + Pt(110)}, obstacle));
-    ASSERT_EQ(CreateBoxStory(behind, 0), 0);
-    auto* apart = AsTextBox(AddBox(spread, kItemTextBox, {Pt(400), left + Pt(10), Pt(450), left + Pt(110)}, behind));
-    ASSERT_EQ(CreateBoxStory(apart, 0), 0);
-    behind->recomposeState = apart->recomposeState = 0;
+    TextBoxRecord* behind = TextBox(10, 100, 100, 100, obstacle);
+    TextBoxRecord* apart = TextBox(10, 400, 100, 50, behind);
     behind->boxFlags |= kTextBoxWrapCached;
     DisposeItem(obstacle, true);
     EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
@@ -228,19 +214,11 @@ TEST_F(RunaroundTest, DeletingAnItemRewrapsTheTextThatRanAroundIt) {
     ExpectConsistent();
 }
 
-}  // namespace
-
-#include "model/master_links.h"
-
-namespace {
 
 TEST_F(RunaroundTest, NudgingAnItemRewrapsTheTextItLeftAndTheTextItReaches) {
     ItemRecord* obstacle = Box(20, 110, 40, 40);
-    auto* left_ = AsTextBox(AddBox(spread, kItemTextBox, {Pt(100), left + Pt(10), Pt(200), left + Pt(110)}, obstacle));
-    auto* right_ = AsTextBox(AddBox(spread, kItemTextBox, {Pt(100), left + Pt(300), Pt(200), left + Pt(400)}, left_));
-    ASSERT_EQ(CreateBoxStory(left_, 0), 0);
-    ASSERT_EQ(CreateBoxStory(right_, 0), 0);
-    left_->recomposeState = right_->recomposeState = 0;
+    TextBoxRecord* left_ = TextBox(10, 100, 100, 100, obstacle);
+    TextBoxRecord* right_ = TextBox(300, 100, 100, 100, left_);
     SetCurrentItem(obstacle);
     ASSERT_TRUE(NudgeCurrentItem(Pt(300), 0));
     EXPECT_EQ(left_->recomposeState, kRecomposeWhole);
