@@ -160,6 +160,8 @@ std::int16_t AppStartup() {
     ReadProgramVersion();
     UpdateScreenColorMode();
     SetSplashScreenDepth(GetScreenProperties().depth);
+    // The splash is a framework window: the framework starts first.
+    StartDialogFramework();
     OpenSplashWindow();
 
     LoadStringTables();
@@ -218,7 +220,6 @@ std::int16_t AppStartup() {
     BuildPsVocabularyTable();
     gStartupTime = GetCurrentDateSeconds();
 
-    SetSplashStatus(GetIndexedString(500, 280).c_str());
     if (!gFontListBuilder()) return Fail(kErrorOutOfMemory);
 
     std::uint32_t enabledMethods[4] = {};

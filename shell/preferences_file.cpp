@@ -21,6 +21,10 @@ constexpr FourCharCode kKernFontsType = MakeFourCharCode("KTFN");
 constexpr FourCharCode kTrackingType = MakeFourCharCode("KTRK");
 constexpr std::uint16_t kPurgeableAttribute = 32;
 
+std::int16_t ResetLockOf(const char* path) { return ResetFileLock(0, 0, path); }
+std::int16_t CreateFileAt(const char* path) { return CreateResourceFileByName(path); }
+PreferencesFileOperations gOperations{ResetLockOf, CreateFileAt};
+
 std::int16_t gReference = 0;
 std::string gPath;
 PreferencesMessageHandler gHandler = nullptr;
@@ -95,6 +99,11 @@ std::int16_t Fail(std::int16_t message) {
 }  // namespace
 
 void SetPreferencesMessageHandler(PreferencesMessageHandler handler) { gHandler = handler; }
+
+void SetPreferencesFileOperations(const PreferencesFileOperations& operations) {
+    gOperations = {operations.resetLock ? operations.resetLock : ResetLockOf,
+                   operations.create ? operations.create : CreateFileAt};
+}
 std::int16_t GetPreferencesFileReference() { return gReference; }
 const std::string& GetPreferencesFilePath() { return gPath; }
 
@@ -116,7 +125,7 @@ bool IsFolder(const std::string& path) {
 
 // Creates and opens a new, empty file; 0 or the resource error.
 ResourceError CreateAndOpen(const std::string& path) {
-    ResourceError created = CreateResourceFileByName(path.c_str());
+    ResourceError created = gOperations.create(path.c_str());
     if (created != kResourceOk) return created;
     std::int16_t reference = 0;
     ResourceError opened = OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &reference);
@@ -125,7 +134,7 @@ ResourceError CreateAndOpen(const std::string& path) {
 }
 
 std::int16_t OpenFound() {
-    FileError error = ResetFileLock(0, 0, gPath.c_str());
+    FileError error = gOperations.resetLock(gPath.c_str());
     if (IsReadOnlyError(error)) return Fail(kMessageReadOnlyDisk);
     std::int16_t reference = 0;
     ResourceError opened = OpenResourceFileWithRef(0, 0, gPath.c_str(), kPermissionReadWrite, &reference);

@@ -23,6 +23,15 @@ constexpr std::uint32_t kProgramPreferencesVersion = 0x04008000;
 using PreferencesMessageHandler = void (*)(std::int16_t message);
 void SetPreferencesMessageHandler(PreferencesMessageHandler handler);
 
+// The two file operations whose failures mean a read-only disk or folder:
+// clearing a found file's read-only attribute and creating a new file. Tests
+// install their own; an empty record restores the file layer's.
+struct PreferencesFileOperations {
+    std::int16_t (*resetLock)(const char* path) = nullptr;
+    std::int16_t (*create)(const char* path) = nullptr;
+};
+void SetPreferencesFileOperations(const PreferencesFileOperations& operations);
+
 // Looks at the path of the "VennarPrefs" setting when it has a folder part
 // (the file itself, or the file inside that folder), then in the program
 // folder and the configuration folder; renames a file of the older name,

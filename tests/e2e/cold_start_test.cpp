@@ -1,46 +1,94 @@
-// The real program in-process on the headless backend: a cold start makes
-// the preferences file, a second start reads the one the first wrote.
-#include <gtest/gtest.h>
+// A cold start makes the preferences file with the default resources, shows
+// the splash while it starts, then the frame, hands the program its own
+// command line, runs the application timer and the loop; quitting writes the
+// preferences back and removes the scratch files; a second start reads them.
+#include "program_fixture.h"
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <string>
+#include <cstring>
 
-#include "shell/application.h"
+#include "platform/font_table.h"
+#include "platform/resource_manager.h"
+#include "shell/preference_records.h"
+#include "shell/splash_window.h"
+#include "text/scratch_file.h"
 
-namespace fs = std::filesystem;
-
+namespace e2e {
 namespace {
 
-std::string ReadAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
+struct SplashSeen {
+    bool open = false, visible = false, picture = false;
+    std::string status;
+};
+SplashSeen gSplash;
+
+// The font list is built while the splash is up: look at it then.
+bool WatchSplashThenBuildFonts() {
+    sys::WindowHandle splash = GetSplashWindow();
+    gSplash.open = splash != 0;
+    gSplash.visible = splash != 0 && sys::IsWindowVisible(splash);
+    gSplash.picture = splash != 0 && GetSplashPicture(splash) != 0;
+    gSplash.status = splash != 0 ? sys::GetWindowText(splash) : "";
+    BuildFontTable(0, false, nullptr);
+    return CountFontFamilies() > 0;
 }
 
-TEST(ColdStart, MakesThePreferencesFileAndASecondStartKeepsIt) {
-    char pattern[] = "/tmp/vennar-cold-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    fs::path root = pattern;
-    fs::create_directories(root / "run");
-    fs::permissions(root / "run", fs::perms::owner_all);
-    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (root / "run").c_str(), 1);
-    setenv("VENNAR_DISPLAY", "headless", 1);
-    const fs::path preferences = root / "vennar" / "Vennar Preferences";
+bool HasPreference(FourCharCode type, std::int16_t id) {
+    std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    Handle found = LoadResourceFromCurrentFile(type, id);
+    SetCurrentResourceFile(current);
+    return found != kNoHandle;
+}
 
-    ApplicationArguments arguments;
-    arguments.commandLine = u"vennar --quit";
-    arguments.quitAtOnce = true;
-    EXPECT_EQ(RunApplication(arguments), 0);
-    ASSERT_TRUE(fs::exists(preferences));
-    std::string written = ReadAll(preferences);
-    EXPECT_GT(written.size(), 158u);
+using ColdStart = ProgramTest;
 
-    EXPECT_EQ(RunApplication(arguments), 0);
-    EXPECT_EQ(ReadAll(preferences), written) << "an unchanged file is read, not made again";
-    fs::remove_all(root);
+TEST_F(ColdStart, StartsRunsQuitsAndASecondStartReadsWhatItWrote) {
+    SetFontListBuilder(WatchSplashThenBuildFonts);
+    struct During {
+        bool splashClosed = false, frameVisible = false, scratchFiles = false;
+        bool defaults[6] = {};
+    } during;
+    Rec().onTick = [&](int) {
+        during.splashClosed = GetSplashWindow() == 0;
+        during.frameVisible = sys::IsWindowVisible(GetFrameWindow());
+        during.scratchFiles = StoryScratchFile != 0 && TemporaryResourceFile > 0;
+        const FourCharCode types[6] = {MakeFourCharCode("UTIL"), MakeFourCharCode("vers"), MakeFourCharCode("KTFN"),
+                                       MakeFourCharCode("LANG"), MakeFourCharCode("CEST"), MakeFourCharCode("FLDR")};
+        const std::int16_t ids[6] = {1, 128, 0, 1, 1000, 1};
+        for (int i = 0; i < 6; ++i) during.defaults[i] = HasPreference(types[i], ids[i]);
+        GetApplicationPreferences()->scrollSpeed = 77;  // a preference changed during the run
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    EXPECT_EQ(Run(u"vennar first.zvd"), 0);
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+    EXPECT_TRUE(gSplash.open && gSplash.visible && gSplash.picture);
+    EXPECT_EQ(gSplash.status, "Creating Vennar Preferences file.");
+    EXPECT_TRUE(during.splashClosed);
+    EXPECT_TRUE(during.frameVisible);
+    EXPECT_TRUE(during.scratchFiles);
+    for (bool present : during.defaults) EXPECT_TRUE(present);
+    ASSERT_EQ(Rec().lines.size(), 1u) << "the own command line arrives once, before the first tick";
+    EXPECT_EQ(Rec().lines[0], u"vennar first.zvd");
+    EXPECT_TRUE(Rec().own[0]);
+    EXPECT_EQ(Rec().ticks, 1);
+    EXPECT_EQ(StoryScratchFile, 0) << "the scratch files are closed at quit";
+    EXPECT_TRUE(ScratchFolderEmpty()) << "and gone";
+    ASSERT_TRUE(fs::exists(PreferencesPath()));
+
+    // The second start finds the file, with the changed preference.
+    const std::string written = ReadAll(PreferencesPath());
+    gSplash = {};
+    Rec() = Recorded{};
+    std::int16_t speed = 0;
+    Rec().onTick = [&](int) {
+        speed = GetApplicationPreferences()->scrollSpeed;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(speed, 77);
+    EXPECT_NE(gSplash.status, "Creating Vennar Preferences file.");
+    EXPECT_TRUE(ReadAll(PreferencesPath()) == written) << "nothing changed, so nothing new is written";
 }
 
 }  // namespace
+}  // namespace e2e
