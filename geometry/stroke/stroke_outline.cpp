@@ -177,7 +177,11 @@ int16_t StrokeSubPathOutline(Handle path, Fixed width, int32_t cap, int16_t join
   const int n = chain.empty() ? 0 : static_cast<int>(chain.size() - 1) / 3;
   if (n < 1) return 0;
 
-  if (cap == kRoundCap || cap == kStretchToCornersCap) {
+  // The anchors' distances are a lower bound of the length: a line that is
+  // plainly long enough is not measured.
+  int64_t chords = 0;
+  for (int i = 0; i < n && chords <= width / 4; ++i) chords += ComputePointDistance(chain[3 * i], chain[3 * i + 3]);
+  if ((cap == kRoundCap || cap == kStretchToCornersCap) && chords <= width / 4) {
     Fixed length = GetCurveChainLength(chain.data(), static_cast<int32_t>(chain.size()));
     if (length <= width / 4 && FixedMultiply(length, pageScale) < IntToFixed(2)) {
       // Too short to show a line: a dot of the line's width.

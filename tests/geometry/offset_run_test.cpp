@@ -121,6 +121,27 @@ TEST(OffsetRunTest, SmoothlyMeetingCubicsAreWeldedWithoutAJoin) {
   EXPECT_NEAR(FixedToDouble(out[top + 1].v), FixedToDouble(out[top].v), 0.01);
 }
 
+TEST(OffsetRunTest, ClosedCircleGrowsAndShrinks) {
+  const Fixed r = Pt(50), k = static_cast<Fixed>(Pt(50) * 0.5523);
+  // Clockwise on the page from the left middle.
+  const std::vector<FixedPoint> circle = {{0, -r}, {-k, -r}, {-r, -k}, {-r, 0}, {-r, k}, {-k, r}, {0, r},
+                                          {k, r},  {r, k},   {r, 0},   {r, -k}, {k, -r}, {0, -r}};
+  for (int d : {10, -10, -30}) {
+    RunFixture f;
+    ASSERT_EQ(f.Offset(circle, Pt(d), kJoinMiter, true, false), 0) << d;
+    std::vector<FixedPoint> out = f.Points();
+    EXPECT_EQ(out.front(), out.back()) << d;
+    for (size_t i = 0; i + 3 < out.size(); i += 3) {
+      BezierCurve c = {out[i], out[i + 1], out[i + 2], out[i + 3]};
+      for (Fixed t : {0, 0x4000, 0x8000, 0xC000}) {
+        FixedPoint p = GetCurvePointAt(c, t);
+        EXPECT_NEAR(std::hypot(FixedToDouble(p.v), FixedToDouble(p.h)), 50.0 + d, 0.1) << d;
+      }
+    }
+    EXPECT_GT(ChainArea(out), 0) << d;
+  }
+}
+
 TEST(OffsetRunTest, InnerCornerThatDoesNotCrossIsWeldedOrBridged) {
   // Right along h, then a short step up: on the left (inner) side the offset
   // of the step is shorter than the distance, so the two offsets never cross.
@@ -212,6 +233,16 @@ TEST(OffsetRunTest, SubPathsGetTheirOuterControls) {
     EXPECT_EQ(out[out.size() - 1], out[2]);
     EXPECT_EQ(out[1], out[out.size() - 2]);
     EXPECT_NEAR(ChainArea(std::vector<FixedPoint>(out.begin() + 1, out.end() - 1)), 110.0 * 110.0, 1.0);
+  }
+  {
+    // A polygon is offset as the chain whose controls lie on its anchors.
+    Handle polygon = NewEmptyPath();
+    AddPolygonSubPath(polygon, {{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}});
+    RunFixture f, g;
+    ASSERT_EQ(OffsetSubPathInto(&f.b, PathSubPath(polygon, 0), Pt(5), kJoinMiter, true, false), 0);
+    ASSERT_EQ(OffsetSubPathInto(&g.b, PathSubPath(source, 0), Pt(5), kJoinMiter, true, false), 0);
+    EXPECT_EQ(f.Points(), g.Points());
+    FreeHandle(polygon);
   }
   {
     // No distance: a copy with the source's own flags.
