@@ -37,6 +37,16 @@ void ClearSelection() {
     else SetCurrentItem(nullptr);
 }
 
+bool IsTextPath(const ItemRecord* item) {
+    return item && item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask);
+}
+
+void NotifyTextPath(std::int16_t callback, ItemRecord* item) {
+    TextPathCallbackRecord record{};
+    record.item = item;
+    SendModuleCallback(callback, &record);
+}
+
 }  // namespace
 
 bool SelectItem(ItemRecord* item) {
@@ -52,9 +62,12 @@ bool SelectItem(ItemRecord* item) {
                 break;
         }
     }
+    // Modules hear when a text path stops or starts being edited with the Content tool.
+    if (IsTextPath(CurrentItem) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathDeselected, CurrentItem);
     ClearSelection();
     if (chosen && CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(chosen);
     SetCurrentItem(chosen);
+    if (IsTextPath(chosen) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathSelected, chosen);
     return true;
 }
 
@@ -91,7 +104,7 @@ void SelectAllItems(std::int16_t spreadIndex) {
     CurrentDocument->currentSpread = spreadIndex;
     std::vector<ItemRecord*> chosen;
     for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
-        if (item->group == kNoItem) chosen.push_back(item);
+        if (item->group == kNoItem && IsItemShown(item)) chosen.push_back(item);
     }
     for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) {
         if (group->group == kNoItem && !IsTemporaryGroup(group)) chosen.push_back(group);
@@ -105,7 +118,7 @@ void SelectItemsInRect(std::int16_t spreadIndex, const FixedRect& rect) {
     ClearSelection();
     std::vector<ItemRecord*> chosen;
     for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
-        if (!ItemShapeMeetsRect(item, rect)) continue;
+        if (!IsItemShown(item) || !ItemShapeMeetsRect(item, rect)) continue;
         if (InPermanentGroup(item)) {
             // A member marks its outermost permanent group instead.
             AsGroup(GetOutermostGroup(item))->groupFlags |= kGroupMarqueeMark;
@@ -136,12 +149,21 @@ void GetSelectionKinds(ItemRecord* item, bool* allBoxes, bool* allLines, std::ui
         members.push_back(item);
     }
     if (members.empty()) return;
-    *allBoxes = *allLines = true;
+    auto isBox = [](const ItemRecord* member) {
+        return member->shape >= kShapeRectangle && member->kind != kItemSpread && member->kind != kItemGroup;
+    };
+    *allLines = ShapeInMask(members[0]->shape, kLineShapeMask);
+    *allBoxes = isBox(members[0]);
     *commonKind = members[0]->kind;
-    for (ItemRecord* member : members) {
+    for (std::size_t i = 1; i < members.size(); i++) {
+        ItemRecord* member = members[i];
         if (member->kind != *commonKind) *commonKind = 0;
-        if (!ShapeInMask(member->shape, kLineShapeMask)) *allLines = false;
-        if (member->shape < kShapeRectangle || member->kind == kItemSpread || member->kind == kItemGroup) *allBoxes = false;
+        if (*allLines && !ShapeInMask(member->shape, kLineShapeMask)) {
+            // A text path and a text box are not of one kind.
+            *allLines = false;
+            if (*commonKind == kItemTextBox) *commonKind = 0;
+        }
+        if (!isBox(member)) *allBoxes = false;
     }
 }
 

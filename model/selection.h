@@ -13,6 +13,16 @@ constexpr std::int16_t kToolItem = 0;
 constexpr std::int16_t kToolContent = 1;
 constexpr std::int16_t kToolRotation = 2;
 
+// Modules are told when a text path becomes (154) or stops being (155) the
+// current item under the Content tool; the third field is the item.
+constexpr std::int16_t kCallbackTextPathSelected = 154;
+constexpr std::int16_t kCallbackTextPathDeselected = 155;
+struct TextPathCallbackRecord {
+    std::uint32_t words[2];
+    ItemRecord* item;
+    std::uint32_t rest[2];
+};
+
 // false when the current tool refuses the item (a group under a creation tool).
 bool SelectItem(ItemRecord* item);
 // Toggles the item in the multiple selection.

@@ -619,6 +619,44 @@ TEST_F(ItemOperationsTest, TheItemToolSelectsTheOutermostGroupAndCreationToolsNo
     EXPECT_EQ(GetFrontMember(group), b);
 }
 
+TEST_F(ItemOperationsTest, TextPathsAreToldOfContentEditingAndAreNoTextBoxesInASelection) {
+    ItemRecord* path = AddBox(spread, kItemTextBox, OnPage(0));
+    path->shape = kShapeLine;
+    path->geometry.ends[0] = {Pt(100), pageLeft};
+    path->geometry.ends[1] = {Pt(100), pageLeft + Pt(50)};
+    ItemRecord* box = AddBox(spread, kItemTextBox, OnPage(100));
+    static std::vector<std::pair<std::int16_t, ItemRecord*>> heard;
+    heard.clear();
+    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+        if (callback == kCallbackTextPathSelected || callback == kCallbackTextPathDeselected) {
+            heard.push_back({callback, static_cast<TextPathCallbackRecord*>(record)->item});
+        }
+    });
+    CurrentTool = kToolContent;
+    ASSERT_TRUE(SelectItem(path));
+    ASSERT_TRUE(SelectItem(box));
+    CurrentTool = kToolItem;
+    ASSERT_EQ(heard.size(), 2u);
+    EXPECT_EQ(heard[0], std::make_pair(kCallbackTextPathSelected, path));
+    EXPECT_EQ(heard[1], std::make_pair(kCallbackTextPathDeselected, path));
+    SelectItem(nullptr);
+    GroupRecord* both = Group({path, box});
+    bool boxes = true, lines = true;
+    std::uint8_t kind = 9;
+    GetSelectionKinds(both, &boxes, &lines, &kind);
+    EXPECT_FALSE(lines);
+    EXPECT_FALSE(boxes);
+    EXPECT_EQ(kind, 0);
+    // Items hidden in the show mode are not selected by Select All.
+    DissolveGroup(both);
+    CurrentDocument->settings.showMode = 2;
+    box->flags |= kItemFlagShowMode;
+    SelectAllItems(1);
+    EXPECT_EQ(CurrentItem, box);
+    CurrentDocument->settings.showMode = 0;
+    ExpectConsistent();
+}
+
 }  // namespace
 
 #include "model/item_handles.h"
