@@ -57,6 +57,26 @@ DashStyleRecord CentreStyle(ItemRecord* item) {
   return style;
 }
 
+// The gaps of a dash pattern along a Bezier sub-path: the pattern turned by
+// one segment, so that its inks are the gaps, walked from the first dash.
+Handle DashGaps(Handle centre, const DashStyleRecord& style, Fixed width) {
+  DashStyleRecord turned = style;
+  for (int i = 0; i + 1 < style.count; ++i) turned.segments[i] = style.segments[i + 1];
+  turned.segments[style.count - 1] = style.segments[0];
+  WidePoint* chain = nullptr;
+  const std::int16_t count = WidenSubPathPoints(centre, 0, &chain);
+  if (count <= 0) return kNoHandle;
+  Handle gaps = NewEmptyPath();
+  if (gaps) {
+    PathBuilder builder;
+    PathBuilderAttach(&builder, gaps);
+    DashCurveChain(chain, count, turned, width, static_cast<std::int16_t>(turned.count - 1), &builder, false);
+    PathBuilderFinish(&builder);
+  }
+  FreePointer(chain);
+  return gaps;
+}
+
 void DrawWithColor(Handle path, const TransformRecord* transform, std::uint16_t color, Fixed shade) {
   SetItemDrawingColor(color, shade);
   DrawPathOutline(path, transform, 0);
@@ -151,6 +171,14 @@ std::int16_t DrawLineAsPath(ItemRecord* item, bool withStyle) {
   Handle dashes = kNoHandle;
   if (withStyle) {
     const DashStyleRecord style = CentreStyle(item);
+    if (gapOnly && style.count >= 2) {
+      // Only the gaps are painted: what lies under the dashes shows through.
+      Handle gaps = DashGaps(centre, style, width);
+      if (gaps) DrawWithColor(gaps, &transform, GetLineGapColor(item), GetLineGapShade(item));
+      DisposeHandleAndClear(&gaps);
+      DisposeHandleAndClear(&centre);
+      return 0;
+    }
     if (style.count >= 2) {
       dashes = NewEmptyPath();
       if (dashes) {

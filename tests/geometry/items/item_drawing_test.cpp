@@ -233,6 +233,14 @@ TEST_F(ItemDrawingTest, ADashedLineWithoutLineColourPaintsOnlyItsGaps) {
   EXPECT_EQ(CountPixels(window, 0, 30, 220, 50, 0x000000), 0);
   // Along the line's middle both the gaps (red) and the dashes (unpainted) occur.
   EXPECT_GT(CountPixels(window, 10, 40, 200, 41, 0xFFFFFF), 20);
+  // Thin, it is traced with the pen along the gaps alone.
+  ItemRecord* thin = Line(80, 10, 80, 200, 1, 0, 3);
+  thin->lineFlags |= kLineColorNone;
+  SetLineGapColor(thin, 2, kFixedOne);
+  DrawLineItem(thin);
+  EXPECT_GT(CountPixels(window, 10, 80, 200, 81, 0xFF0000), 20);
+  EXPECT_GT(CountPixels(window, 10, 80, 200, 81, 0xFFFFFF), 20);
+  EXPECT_EQ(CountPixels(window, 0, 70, 220, 90, 0x000000), 0);
 }
 
 TEST_F(ItemDrawingTest, AOnePixelPenFramesARotatedBoxWithARingInsideItsOutline) {
