@@ -73,7 +73,7 @@ ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passe
             GetModelItemBounds(box, &bounds, false, 0);
             if (ShapeRegionIntersectsFixedRect(bounds, *region)) {
                 // Its text shape is made again from the new obstacles.
-                box->boxFlags &= static_cast<std::uint16_t>(~kTextBoxWrapCached);
+                box->wrapAreaFlags[kWrapAreaComputed] = 0;
                 DisposeHandleAndClear(&box->wrapAreaPath);
                 // Nothing composes lines yet: a box recomposed at once is
                 // marked like one left for the next reflow.

@@ -152,8 +152,8 @@ void InvalidateItemCaches(ItemRecord* item, std::uint16_t flags) {
     item->cacheFlags &= static_cast<std::uint16_t>(~(kCacheContentTransform | kCachePicture));
     if (item->runaroundType >= 2) FreeRunaroundCache(item);
     if (text) {
-      if (text->boxFlags & kTextBoxWrapCached) {
-        text->boxFlags &= static_cast<std::uint16_t>(~kTextBoxWrapCached);
+      if (text->wrapAreaFlags[kWrapAreaComputed]) {
+        text->wrapAreaFlags[kWrapAreaComputed] = 0;
         DisposeHandleAndClear(&text->wrapAreaPath);
       }
       if (textPath) {

@@ -63,8 +63,10 @@ constexpr std::uint16_t kCacheGroupGeometry = 0x0180;
 constexpr std::uint16_t kItemAsDrawn = 0x0800;
 // A group that stands for its first member.
 constexpr std::uint16_t kItemGroupAsOne = 0x2000;
-// Text box flag word: the wrap area is cached.
-constexpr std::uint16_t kTextBoxWrapCached = 0x0004;
+// A text box's wrap area keeps its two flags beside its cache, apart from the
+// box flag word, whose bit 2 marks an automatic text box.
+constexpr int kWrapAreaComputed = 0;  // wrapAreaFlags index: the cached area is valid
+constexpr int kWrapAreaNotEmpty = 1;  // wrapAreaFlags index: the cached area has something in it
 
 void InvalidateItemCaches(ItemRecord* item, std::uint16_t flags);
 void FreeRunaroundCache(ItemRecord* item);

@@ -115,8 +115,8 @@ ShapeRegion GetTextBoxWrapRegion(ItemRecord* item) {
     TextBoxRecord* box = AsTextBox(item);
     if (!box || !IsItemShown(box) || IsLineShape(box) || (box->itemFlags & kNoWrapAreaFlag))
         return NewShapeRegion(kWantPath);
-    if (box->boxFlags & kTextBoxWrapCached) {
-        if (!(box->boxFlags & kWrapAreaNotEmpty)) return NewShapeRegion(kWantPath);
+    if (box->wrapAreaFlags[kWrapAreaComputed]) {
+        if (!box->wrapAreaFlags[kWrapAreaNotEmpty]) return NewShapeRegion(kWantPath);
         if (box->wrapAreaPath) {
             ShapeRegion copy = ShapeRegionFromPath(box->wrapAreaPath);
             ReplaceShapeRegionWithCopy(&copy);
@@ -148,12 +148,12 @@ ShapeRegion GetTextBoxWrapRegion(ItemRecord* item) {
         DisposeShapeRegion(&outside);
     }
 
-    box->boxFlags |= kTextBoxWrapCached;
+    box->wrapAreaFlags[kWrapAreaComputed] = 1;
     if (IsShapeRegionEmpty(area)) {
-        box->boxFlags &= std::uint16_t(~kWrapAreaNotEmpty);
+        box->wrapAreaFlags[kWrapAreaNotEmpty] = 0;
         DisposeHandleAndClear(&box->wrapAreaPath);
     } else {
-        box->boxFlags |= kWrapAreaNotEmpty;
+        box->wrapAreaFlags[kWrapAreaNotEmpty] = 1;
         ShapeRegion kept = area;
         ReplaceShapeRegionWithCopy(&kept);
         DisposeHandleAndClear(&box->wrapAreaPath);

@@ -15,7 +15,6 @@ constexpr std::uint16_t kHiddenCacheFlag = 0x0020;        // cache flags: not dr
 constexpr std::uint16_t kNoBackgroundFlag = 0x0001;       // flags: the box has no background colour
 constexpr std::uint16_t kNoWrapAreaFlag = 0x0040;         // item flags of a text box
 constexpr std::uint16_t kNoBackgroundOutsetFlag = 0x0020;  // item flags
-constexpr std::uint16_t kWrapAreaNotEmpty = 0x0008;       // text box flag word
 constexpr std::uint8_t kShowBackgroundOutset = 0x40;
 constexpr std::uint8_t kSimplifiedPictures = 0x02;
 

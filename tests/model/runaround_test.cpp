@@ -170,7 +170,7 @@ TEST_F(RunaroundTest, MovingByWholePointsMovesTheCacheAndByFractionsDropsIt) {
 TEST_F(RunaroundTest, TextBehindAnItemIsRewrappedWhereItMeetsItsArea) {
     auto textBox = [&](double x, double y) {
         TextBoxRecord* box = TextBox(x, y, 60, 60, GetSpreadLastItem(spread, 0));
-        box->boxFlags |= kTextBoxWrapCached;
+        box->wrapAreaFlags[kWrapAreaComputed] = 1;
         return box;
     };
     TextBoxRecord* front = textBox(10, 100);
@@ -186,10 +186,10 @@ TEST_F(RunaroundTest, TextBehindAnItemIsRewrappedWhereItMeetsItsArea) {
     EXPECT_EQ(front->recomposeState, 0);
     EXPECT_EQ(aside->recomposeState, 0);
     EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
-    EXPECT_FALSE(behind->boxFlags & kTextBoxWrapCached);
+    EXPECT_FALSE(behind->wrapAreaFlags[kWrapAreaComputed]);
     // A plain box with item runaround between them covers the area.
     behind->recomposeState = 0;
-    behind->boxFlags |= kTextBoxWrapCached;
+    behind->wrapAreaFlags[kWrapAreaComputed] = 1;
     ItemRecord* cover = AddBox(spread, kItemPlain, {Pt(90), left + Pt(0), Pt(200), left + Pt(100)}, mover);
     cover->runaroundType = kRunaroundItem;
     SetOutsets(cover, 1, 1, 1, 1);
@@ -197,7 +197,7 @@ TEST_F(RunaroundTest, TextBehindAnItemIsRewrappedWhereItMeetsItsArea) {
     RewrapTextInRegion(mover, &area, true, false);
     DisposeShapeRegion(&area);
     EXPECT_EQ(behind->recomposeState, 0);
-    EXPECT_TRUE(behind->boxFlags & kTextBoxWrapCached);
+    EXPECT_TRUE(behind->wrapAreaFlags[kWrapAreaComputed]);
     ExpectConsistent();
 }
 
@@ -206,10 +206,10 @@ TEST_F(RunaroundTest, DeletingAnItemRewrapsTheTextThatRanAroundIt) {
     ItemRecord* obstacle = Box(20, 110, 40, 40);
     TextBoxRecord* behind = TextBox(10, 100, 100, 100, obstacle);
     TextBoxRecord* apart = TextBox(10, 400, 100, 50, behind);
-    behind->boxFlags |= kTextBoxWrapCached;
+    behind->wrapAreaFlags[kWrapAreaComputed] = 1;
     DisposeItem(obstacle, true);
     EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
-    EXPECT_FALSE(behind->boxFlags & kTextBoxWrapCached);
+    EXPECT_FALSE(behind->wrapAreaFlags[kWrapAreaComputed]);
     EXPECT_EQ(apart->recomposeState, 0);
     ExpectConsistent();
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr std::uint16_t kWrapComputed = 0x0004, kWrapNotEmpty = 0x0008;
 
 class ItemRegionsTest : public ItemDocumentTest {
 protected:
@@ -39,10 +38,27 @@ TEST_F(ItemRegionsTest, RectangleWithNothingInFrontHasAnEmptyCachedWrapArea) {
     ShapeRegion wrap = Keep(GetTextBoxWrapRegion(text));
     EXPECT_EQ(wrap.kind, kShapeRegionPath);
     EXPECT_TRUE(IsShapeRegionEmpty(wrap));
-    EXPECT_EQ(text->boxFlags & (kWrapComputed | kWrapNotEmpty), kWrapComputed);
+    EXPECT_TRUE(text->wrapAreaFlags[kWrapAreaComputed]);
+    EXPECT_FALSE(text->wrapAreaFlags[kWrapAreaNotEmpty]);
     EXPECT_EQ(text->wrapAreaPath, kNoHandle);
     ShapeRegion again = Keep(GetTextBoxWrapRegion(text));
     EXPECT_TRUE(IsShapeRegionEmpty(again));
+}
+
+// The wrap cache's flags must not share bits with the box flag word: an
+// automatic text box stays automatic, and its options stay as they were,
+// through computing and dropping its wrap area.
+TEST_F(ItemRegionsTest, WrapCacheLeavesTheBoxFlagWordAlone) {
+    for (std::uint16_t flags : {std::uint16_t(0x0000), std::uint16_t(0x0004), std::uint16_t(0x001C), std::uint16_t(0x00FC)}) {
+        TextBoxRecord* text = AsTextBox(Box(kItemTextBox, {Pt(100), Pt(100), Pt(200), Pt(300)}, kShapeOval));
+        text->boxFlags = flags;
+        ShapeRegion wrap = Keep(GetTextBoxWrapRegion(text));
+        EXPECT_FALSE(IsShapeRegionEmpty(wrap)) << flags;  // computed, not taken for an empty cache
+        EXPECT_EQ(text->boxFlags, flags);
+        InvalidateItemCaches(text, 0x0109);
+        EXPECT_FALSE(text->wrapAreaFlags[kWrapAreaComputed]);
+        EXPECT_EQ(text->boxFlags, flags);
+    }
 }
 
 TEST_F(ItemRegionsTest, OvalAvoidsTheOutsideOfItsTextArea) {
@@ -52,7 +68,8 @@ TEST_F(ItemRegionsTest, OvalAvoidsTheOutsideOfItsTextArea) {
     EXPECT_FALSE(Inside(wrap, 150, 200));  // the middle of the oval is free
     EXPECT_TRUE(Inside(wrap, 102, 102));   // its corners are not
     EXPECT_TRUE(Inside(wrap, 90, 90));     // nor is anything outside the box
-    EXPECT_EQ(text->boxFlags & (kWrapComputed | kWrapNotEmpty), kWrapComputed | kWrapNotEmpty);
+    EXPECT_TRUE(text->wrapAreaFlags[kWrapAreaComputed]);
+    EXPECT_TRUE(text->wrapAreaFlags[kWrapAreaNotEmpty]);
     ASSERT_NE(text->wrapAreaPath, kNoHandle);
     EXPECT_NE(text->wrapAreaPath, wrap.handle);  // the cache keeps its own copy
     ShapeRegion cached = Keep(GetTextBoxWrapRegion(text));
