@@ -20,6 +20,7 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
+#include "geometry/regions/item_regions.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/line_drawing.h"
@@ -119,19 +120,12 @@ class ItemDrawingTest : public ItemDocumentTest {
     };
     for (ItemRecord* line : lines) DrawLineItem(line);
 
-    // The selected item: its outline just outside and its eight handles.
+    // The selected item with its handles.
     ItemRecord* selected = Box(kShapeOval, 120, 190, 180, 290);
     DrawItemFrame(selected);
-    DrawItemShape(kFrameVerb, selected, -kFixedOne);
-    ShortRect r;
-    GetItemShapeScreenRect(selected, &r, false);
-    const std::int16_t hs[3] = {r.left, static_cast<std::int16_t>((r.left + r.right) / 2), r.right};
-    const std::int16_t vs[3] = {r.top, static_cast<std::int16_t>((r.top + r.bottom) / 2), r.bottom};
-    for (int row = 0; row < 3; ++row)
-      for (int column = 0; column < 3; ++column)
-        if (row != 1 || column != 1)
-          PaintShortRect(ShortRect{static_cast<std::int16_t>(hs[column] - 2), static_cast<std::int16_t>(vs[row] - 2),
-                                   static_cast<std::int16_t>(hs[column] + 3), static_cast<std::int16_t>(vs[row] + 3)});
+    CurrentDocument->currentItem = RefOf(selected);
+    CurrentDocument->settings.hitBytes[0] = 6;  // handle size in pixels
+    DrawItemHandles(nullptr, true);
   }
 
   std::vector<std::uint32_t> Pixels() {
