@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "platform/menus.h"
+#include "shell/message_loop.h"
+#include "system/menu/menu.h"
+#include "system/menu/menu_tracking.h"
 #include "system/draw/draw.h"
 #include "system/draw/text.h"
 #include "system/window/messages.h"
@@ -1079,4 +1082,74 @@ std::uint32_t GetListCellText(std::int32_t item, std::int32_t row, std::int32_t 
         outText[0] = '\0';
     }
     return GetLastFrameworkError().code;
+}
+
+// ---- Pop-up menus -------------------------------------------------------------------------
+
+std::uint32_t CreatePopupMenuControl(std::int32_t* inOutItem, std::uint32_t flags, ListDrawProc draw) {
+    ClearFrameworkError();
+    if (inOutItem == nullptr) return Fail(kFrameworkBadArgument);
+    FrameworkWindowRecord* record = CurrentRecord();
+    if (record == nullptr) return Fail(kFrameworkNoWindow);
+    std::int32_t item = *inOutItem;
+    if (item <= 0 || CurrentItemWindow(item) != 0 || record->controls.count(item))
+        if (const std::uint32_t e = NewControlItemId(&item)) return e;
+    if (const std::uint32_t e = CreateDialogControl(0, item, kDialogControlStatic, sys::Rect{0, 0, 1, 1})) return e;
+    if (const sys::WindowHandle w = CurrentItemWindow(item)) sys::ShowWindow(w, sys::kShowHide);
+    if (const std::uint32_t e = Create(item, ListKind::kPopup, flags & ~kListMultipleSelection, 0, draw)) {
+        DisposeControl(item);
+        return e;
+    }
+    *inOutItem = item;
+    return kFrameworkOk;
+}
+
+std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::int32_t* outRow) {
+    ClearFrameworkError();
+    if (outRow == nullptr) return Fail(kFrameworkBadArgument);
+    *outRow = -1;
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    const sys::MenuHandle menu = sys::NewPopupMenu();
+    if (menu == 0) return Fail(kFrameworkMemoryShort);
+    const std::int32_t selected = FirstSelected(*list);
+    for (std::size_t r = 0; r < list->rows.size(); ++r) {
+        char text[kListCellTextSize] = "";
+        if (!list->rows[r].cells.empty() && list->rows[r].cells[0] != kNoHandle)
+            GetCellListText(list->rows[r].cells[0], text, sizeof text);
+        std::uint32_t entryFlags = 0;
+        if (!list->rows[r].enabled) entryFlags |= sys::kMenuGrayed;
+        if (static_cast<std::int32_t>(r) == selected) entryFlags |= sys::kMenuChecked;
+        sys::AppendMenuItem(menu, entryFlags, r + 1, ConvertMenuAmpersands(text, false));
+    }
+    FrameworkWindowRecord* record = CurrentRecord();
+    const std::int32_t chosen =
+        sys::TrackPopupMenu(menu, sys::kTrackReturnCommand | sys::kTrackNoNotify, screen.x, screen.y, record->window);
+    sys::DestroyMenu(menu);
+    ClearFrameworkError();
+    if (chosen <= 0) return kFrameworkOk;
+    *outRow = chosen - 1;
+    if (Find(item, &e) == nullptr) return e;  // gone while the menu was up
+    SelectListRow(item, *outRow);
+    std::int32_t result = 0;
+    NotifyItemHit(item, kHitPopupMenuChoice, *outRow, &result);
+    return kFrameworkOk;
+}
+
+std::uint32_t IsListRowHit(std::int32_t item, std::int32_t row, bool* outHit) {
+    ClearFrameworkError();
+    if (outHit == nullptr) return Fail(kFrameworkBadArgument);
+    *outHit = false;
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return e;
+    if (!RowOf(list, row, &e)) return e;
+    const sys::WindowHandle w = CurrentItemWindow(item);
+    if (w == 0) return kFrameworkOk;
+    const QueueEventRecord& event = GetCurrentEvent();
+    const sys::Point p = sys::ScreenToClient(w, {event.h, event.v});
+    const sys::Rect r = RowRect(item, *list, row);
+    *outHit = p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
+    return kFrameworkOk;
 }

@@ -29,6 +29,15 @@ using ListDrawProc = void (*)(std::int32_t item, std::int32_t row, std::uintptr_
 std::uint32_t CreateListBoxControl(std::int32_t item, std::uint32_t flags, ListDrawProc draw);
 std::uint32_t CreateListControl(std::int32_t item, std::uint32_t flags);
 std::uint32_t CreatePopupControl(std::int32_t item, std::int32_t labelItem, std::uint32_t flags, ListDrawProc draw);
+// A free-standing pop-up menu: rows kept by a hidden control of its own.
+// *inOutItem names the control: a free item id, or 0 (or a taken one) for a
+// new one; it is then set to the control's item id.
+std::uint32_t CreatePopupMenuControl(std::int32_t* inOutItem, std::uint32_t flags, ListDrawProc draw);
+// Shows the rows of a pop-up menu control (or any list) as a menu at a
+// screen point; a choice becomes the selection, and the window hears item
+// hit 7 with the row. *outRow is the row chosen, -1 when none.
+constexpr std::int32_t kHitPopupMenuChoice = 7;
+std::uint32_t ShowPopupMenuControl(std::int32_t item, sys::Point screen, std::int32_t* outRow);
 std::uint32_t DisposeListControl(std::int32_t item);
 bool IsListControl(std::int32_t item);
 
@@ -91,6 +100,8 @@ std::uint32_t GetListTopRow(std::int32_t item, std::int32_t* outRow);
 std::uint32_t GetListRowHeight(std::int32_t item, std::int32_t row, std::int32_t* outHeight);
 // The row's rectangle in the item window's client coordinates (empty when scrolled out).
 std::uint32_t GetListRowRect(std::int32_t item, std::int32_t row, sys::Rect* outRect);
+// Whether the current event's point (screen pixels) lies on the row as it is shown.
+std::uint32_t IsListRowHit(std::int32_t item, std::int32_t row, bool* outHit);
 
 // Paints the rows that meet area (client coordinates of the item's window)
 // into deviceContext: each row's background (the highlight colour when

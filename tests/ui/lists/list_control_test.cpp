@@ -6,6 +6,8 @@
 #include "system/menu/menu.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "shell/message_loop.h"
+#include "system/window/input.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/list_control.h"
 
@@ -222,6 +224,51 @@ TEST_F(ListControlTest, RowsPaintTheirBackgroundAndCells) {
     EXPECT_NE(DrawListRows(kList, 0, sys::Rect{0, 0, kW, kH}), 0u);
     EXPECT_NE(DrawListRows(kList + 1, dc, sys::Rect{0, 0, kW, kH}), 0u);
     sys::DeleteContext(dc);
+}
+
+// A free-standing pop-up menu gets an item of its own; a choice from its
+// menu becomes the selection and is reported as hit 7.
+TEST_F(ListControlTest, PopupMenusShowTheirRowsAndReportTheChoice) {
+    std::int32_t item = 0;
+    ASSERT_EQ(CreatePopupMenuControl(&item, 0, nullptr), 0u);
+    EXPECT_GE(item, 1000);
+    std::int32_t again = item;
+    ASSERT_EQ(CreatePopupMenuControl(&again, 0, nullptr), 0u);
+    EXPECT_NE(again, item);  // a taken id gives a new one
+    for (const char* text : {"Small", "Large"}) ASSERT_EQ(InsertListRowWithText(item, kPositionLast, -1, text), 0u);
+    Lists().events.clear();
+    sys::InjectKeyStroke(sys::kKeyDown);
+    sys::InjectKeyStroke(sys::kKeyDown);
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    std::int32_t row = -5;
+    ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
+    EXPECT_EQ(row, 1);
+    std::int32_t selected = -1;
+    ASSERT_EQ(GetListSelection(item, &selected), 0u);
+    EXPECT_EQ(selected, 1);
+    EXPECT_EQ(Hits(item), (std::vector<std::intptr_t>{kHitSelectionChanged, kHitPopupMenuChoice}));
+    sys::InjectKeyStroke(sys::kKeyEscape);
+    ASSERT_EQ(ShowPopupMenuControl(item, {60, 60}, &row), 0u);
+    EXPECT_EQ(row, -1);
+    EXPECT_EQ(ShowPopupMenuControl(item + 100, {60, 60}, &row), kFrameworkNoControl);
+}
+
+// The current event's point is on a row as the list shows it, or not.
+TEST_F(ListControlTest, RowHitsFollowTheCurrentEventsPoint) {
+    Fill(0, 3);
+    sys::Rect r{};
+    ASSERT_EQ(GetListRowRect(kList, 1, &r), 0u);
+    sys::WindowHandle w = 0;
+    ASSERT_EQ(GetControlWindow(kList, &w), 0u);
+    const sys::Point p = sys::ClientToScreen(w, {r.left + 3, r.top + 3});
+    GetCurrentEvent().h = static_cast<std::int16_t>(p.x);
+    GetCurrentEvent().v = static_cast<std::int16_t>(p.y);
+    bool hit = false;
+    ASSERT_EQ(IsListRowHit(kList, 1, &hit), 0u);
+    EXPECT_TRUE(hit);
+    ASSERT_EQ(IsListRowHit(kList, 0, &hit), 0u);
+    EXPECT_FALSE(hit);
+    EXPECT_EQ(IsListRowHit(kList, 7, &hit), kFrameworkRowOutOfRange);
 }
 
 }  // namespace
