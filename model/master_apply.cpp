@@ -153,32 +153,14 @@ void CopyMasterGroupToPage(GroupRecord* master, const PageRef& page) {
     MasterPageItemsChanged = true;
 }
 
-// In a constrained group: the item has a constraining box, or it is the
-// constraining box (first member) of its constrained parent.
-bool InConstrainedGroup(ItemRecord* item) {
-    if (GetConstrainingBox(item)) return true;
-    GroupRecord* parent = GroupAt(item->group);
-    return parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == item;
-}
-
 bool IsConstrainingBoxOfParent(ItemRecord* item) {
     GroupRecord* parent = GroupAt(item->group);
     return parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == item;
 }
 
-// Every member still equals its old master item (member groups recursively).
-bool GroupMembersUnchanged(GroupRecord* group) {
-    for (std::int16_t i = 0; i < group->memberCount; i++) {
-        ItemRecord* member = GetGroupMember(group, i);
-        if (!member) continue;
-        if (GroupRecord* inner = AsGroup(member)) {
-            if (!GroupMembersUnchanged(inner)) return false;
-        } else if (!HasMark(member, kMarkUnchanged)) {
-            return false;
-        }
-    }
-    return true;
-}
+// In a constrained group: the item has a constraining box, or it is the
+// constraining box (first member) of its constrained parent.
+bool InConstrainedGroup(ItemRecord* item) { return GetConstrainingBox(item) || IsConstrainingBoxOfParent(item); }
 
 // The page copy of a constrained master group takes the master's new
 // geometry: members unchanged on the page take the master's attributes, the
