@@ -500,6 +500,17 @@ void DisposeItem(ItemRecord* item, bool redraw) {
             DisposeHandleAndClear(&picture->pictureRecord);
             break;
         }
+        case kItemModule: {
+            // The module lets go of what it keeps for the item; its data goes
+            // from memory and from the scratch file.
+            ModuleItemCallbackRecord record{};
+            record.item = item;
+            SendModuleCallback(kCallbackModuleContentLost, &record);
+            if (item->contentReference < 0) FreeScratchCopy(item->contentReference);
+            item->contentReference = 0;
+            DisposeHandleAndClear(&item->content);
+            break;
+        }
         default: break;
     }
     if (!(item->flags & kItemFlagUnlinked)) UnlinkItem(item);

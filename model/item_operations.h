@@ -10,6 +10,17 @@
 
 #include "model/item.h"
 
+// Module items (kind 5): about to lose their content (151), with the item;
+// asked for their smallest size (174), which the module writes into the record.
+constexpr std::int16_t kCallbackModuleContentLost = 151;
+constexpr std::int16_t kCallbackModuleMinimumSize = 174;
+struct ModuleItemCallbackRecord {
+    std::uint32_t words[2];
+    ItemRecord* item;
+    Fixed minimumWidth;
+    Fixed minimumHeight;
+};
+
 // Set while all items of a document are disposed, and while a group's
 // members are disposed with it.
 extern bool DisposingDocument;

@@ -9,7 +9,9 @@
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "model/item_operations.h"
 #include "model/model_strings.h"
+#include "shell/model_services_shell.h"
 
 namespace {
 
@@ -34,6 +36,13 @@ void MinimumInnerSize(ItemRecord* item, Fixed* width, Fixed* height) {
         const std::int32_t columns = std::max<std::int32_t>(1, box->columnCount);
         *width = box->textInsets[1] + box->textInsets[2] + (columns - 1) * box->gutter;
         *height = box->textInsets[0] + box->textInsets[3];
+    } else if (item->kind == kItemModule) {
+        // A module's own item is as small as its module says.
+        ModuleItemCallbackRecord record{};
+        record.item = item;
+        SendModuleCallback(kCallbackModuleMinimumSize, &record);
+        *width = record.minimumWidth;
+        *height = record.minimumHeight;
     }
     *width = std::max<Fixed>(0, *width - 2 * item->frameWidth);
     *height = std::max<Fixed>(0, *height - 2 * item->frameWidth);

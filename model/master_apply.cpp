@@ -414,12 +414,6 @@ ItemRecord* AutomaticBoxOf(std::uint16_t masterIndex, std::int16_t side) {
 }
 
 constexpr std::uint16_t kAutomaticCopyFlag = 0x0004;
-// A module's item (kind 5) is about to lose its content.
-constexpr std::int16_t kCallbackModuleContentLost = 151;
-struct ItemCallbackRecord {
-    std::uint32_t words[2];
-    ItemRecord* item;
-};
 
 // The box, or a box its chain reaches without leaving the page, is the
 // page's copy of an automatic text box.
@@ -475,7 +469,7 @@ void StripItemForReuse(ItemRecord* item) {
         DisposeHandleAndClear(&picture->contentTaggedData);
         picture->runaroundType = 1;
     } else if (item->kind == kItemModule) {
-        ItemCallbackRecord record{};
+        ModuleItemCallbackRecord record{};
         record.item = item;
         SendModuleCallback(kCallbackModuleContentLost, &record);
         DisposeHandleAndClear(&item->content);

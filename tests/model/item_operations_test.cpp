@@ -619,6 +619,33 @@ TEST_F(ItemOperationsTest, TheItemToolSelectsTheOutermostGroupAndCreationToolsNo
     EXPECT_EQ(GetFrontMember(group), b);
 }
 
+TEST_F(ItemOperationsTest, AModuleItemIsAsSmallAsItsModuleSaysAndItsModuleHearsOfItsEnd) {
+    static std::vector<std::int16_t> heard;
+    heard.clear();
+    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+        auto* about = static_cast<ModuleItemCallbackRecord*>(record);
+        if (callback == kCallbackModuleMinimumSize) {
+            about->minimumWidth = Pt(40);
+            about->minimumHeight = Pt(10);
+        }
+        if (callback == kCallbackModuleMinimumSize || callback == kCallbackModuleContentLost) heard.push_back(callback);
+    });
+    ItemRecord* item = AddBox(spread, kItemModule, OnPage(0, 100, 30, 30));
+    ASSERT_EQ(CopyBytesToNewHandle("data", &item->content, 4), 0);
+    PlacementCheck check;
+    BeginPlacementCheck(item, kPlacementResize, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(item, &check, false), kSideRight << 8 | kMessageValueAtLeast);
+    EndPlacementCheck(&check);
+    item->geometry.box.right = item->geometry.box.left + Pt(50);
+    BeginPlacementCheck(item, kPlacementResize, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(item, &check, false), 0);
+    EndPlacementCheck(&check);
+    DisposeItem(item, true);
+    ASSERT_EQ(heard.size(), 3u);
+    EXPECT_EQ(heard[2], kCallbackModuleContentLost);
+    ExpectConsistent();
+}
+
 TEST_F(ItemOperationsTest, TextPathsAreToldOfContentEditingAndAreNoTextBoxesInASelection) {
     ItemRecord* path = AddBox(spread, kItemTextBox, OnPage(0));
     path->shape = kShapeLine;
