@@ -134,3 +134,19 @@ Fixed PointsPerInchToFactor(Fixed pointsPerInch);
 Fixed FactorToPointsPerInch(Fixed factor);
 Fixed CicerosPerCentimetreToFactor(Fixed ciceros);
 Fixed FactorToCicerosPerCentimetre(Fixed factor);
+
+// ---- Records written by older versions --------------------------------------------
+// The layout groups of an older record, by the file's version (the first 16
+// bits of its vers 128) and the old record's size; kNoGroup when none fits.
+enum class RecordGroup { kNone, kA, kB, kC };
+RecordGroup ApplicationRecordGroup(std::uint16_t version, std::int32_t oldSize);
+RecordGroup DocumentRecordGroup(std::uint16_t version, std::int32_t oldSize);
+// Builds the current records from the templates and the old records' fields.
+// The document record takes its trap settings from the old application record.
+void UpgradeApplicationRecord(const std::uint8_t* old, std::int32_t oldSize, std::uint16_t version,
+                              std::uint8_t* record);
+void UpgradeDocumentRecord(const std::uint8_t* old, std::int32_t oldSize, const std::uint8_t* oldApplication,
+                           std::int32_t oldApplicationSize, std::uint16_t version, std::uint8_t* record);
+// Upgrades UTIL 1 and UTIL 2 of the current resource file (the preferences
+// file) from the program's templates, in place, and writes them.
+void UpgradePreferenceRecords(std::uint16_t version);

@@ -216,6 +216,9 @@ std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded) {
     }
     if (version < kProgramPreferencesVersion) {
         *outUpgraded = 1;
+        const std::uint16_t older = static_cast<std::uint16_t>(version >> 16);
+        if (older < 0x0400) UpgradePreferenceRecords(older);
+        SetCurrentResourceFile(gReference);
         Handle list = LoadResourceByType(kInstallListType, 129);
         if (list != kNoHandle && InstallResources(list, GetProgramResourceFile(), gReference, GetProgramResourceFile()) != 0)
             return Fail(kMessagePreferencesAccess);

@@ -1,7 +1,10 @@
 // The busy cursor shows only when the work outlasts the timer.
 #include <gtest/gtest.h>
 
+#include "platform/resource_manager.h"
 #include "shell/busy_cursor.h"
+#include "system/module/module.h"
+#include "ui/framework_errors.h"
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -70,3 +73,79 @@ TEST(BusyCursorThread, TheDefaultTimerIsCancelledByAnyCursor) {
 }
 
 }  // namespace
+
+// ---- Cursors by id ---------------------------------------------------------------
+
+namespace cursors {
+
+std::int16_t gReplaceWith = -100;  // -100: modules leave the request alone
+bool gHandled = false;
+
+bool CursorModules(std::int16_t callback, void* record) {
+    if (callback != kCallbackCursorRequest || gReplaceWith == -100) return false;
+    auto* request = static_cast<CursorRequestRecord*>(record);
+    request->cursorId = gReplaceWith;
+    request->handled = gHandled ? 1 : 0;
+    return true;
+}
+
+class CursorTableTest : public BusyCursorTest {
+protected:
+    void SetUp() override {
+        BusyCursorTest::SetUp();
+        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        LoadCursorTable();
+        SetModuleCallbackDispatcher(CursorModules);
+        gReplaceWith = -100;
+        gHandled = false;
+    }
+    void TearDown() override {
+        SetModuleCallbackDispatcher(nullptr);
+        SetCursorLock(false);
+        FreeCursorTable();
+        BusyCursorTest::TearDown();
+    }
+    std::uint32_t ShownStandardId() const { return sys::GetCursorImage(sys::GetCursorShape())->standardId; }
+};
+
+TEST_F(CursorTableTest, SlotsHoldTheSystemAndTheProgramsCursors) {
+    struct { std::int16_t id; std::uint32_t standard; } cases[] = {
+        {0, sys::kCursorArrow}, {1, sys::kCursorIBeam}, {2, sys::kCursorCross},
+        {kCursorIdWait, sys::kCursorWait}, {kCursorIdHelp, sys::kCursorHelp},
+        {3, 0}, {15, 0}, {46, 0},  // program cursors 1001, 1029, 1052
+    };
+    for (const auto& c : cases) {
+        SetCursorById(c.id);
+        EXPECT_EQ(ShownStandardId(), c.standard) << c.id;
+    }
+    EXPECT_NE(GetTableCursor(3), GetTableCursor(4));
+    EXPECT_EQ(GetTableCursor(kCursorTableSize), 0u);
+}
+
+TEST_F(CursorTableTest, ANegativeIdIsTheBusyCursorAndTheLockStopsRequestsById) {
+    SetCursorById(-1);
+    EXPECT_TRUE(IsBusyTimerPending());
+    SetCursorById(kCursorIdArrow);
+    EXPECT_FALSE(IsBusyTimerPending());
+    SetCursorLock(true);
+    SetCursorById(2);
+    EXPECT_EQ(ShownStandardId(), sys::kCursorArrow) << "locked";
+    SetCursorHandle(GetTableCursor(1));
+    EXPECT_EQ(ShownStandardId(), sys::kCursorIBeam) << "handles still work";
+}
+
+TEST_F(CursorTableTest, AModuleMayReplaceOrTakeOverTheRequest) {
+    gReplaceWith = 2;
+    SetCursorById(0);
+    EXPECT_EQ(ShownStandardId(), sys::kCursorCross);
+    gReplaceWith = -1;
+    SetCursorById(0);
+    EXPECT_TRUE(IsBusyTimerPending()) << "even the busy cursor";
+    SetCursorHandle(GetTableCursor(0));
+    gHandled = true;
+    gReplaceWith = 2;
+    SetCursorById(1);
+    EXPECT_EQ(ShownStandardId(), sys::kCursorArrow) << "a module that handled it set its own";
+}
+
+}  // namespace cursors

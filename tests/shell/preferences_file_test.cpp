@@ -2,6 +2,7 @@
 // configuration folder for each test.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "platform/settings.h"
+#include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "system/module/module.h"
 
@@ -30,11 +33,7 @@ std::string ReadAll(const fs::path& path) {
 class PreferencesFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool resources = false;
-        if (!resources) {
-            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-            resources = true;
-        }
+        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
         char pattern[] = "/tmp/vennar-prefs-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;
@@ -129,6 +128,86 @@ TEST_F(PreferencesFileTest, AFileThatIsNotAResourceFileShowsMessage12) {
     std::ofstream(folder / "Vennar Preferences") << "not a resource file";
     std::uint8_t isNew = 0;
     EXPECT_EQ(OpenPreferencesFile(&isNew), -1);
+    EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessagePreferencesAccess});
+}
+
+void SetPreferencesSetting(const std::string& path) {
+    ASSERT_EQ(SettingsWrite(0, kSettingPreferences, kSettingVennarPrefs, path.c_str(),
+                            static_cast<std::uint32_t>(path.size() + 1), 1),
+              0);
+}
+
+TEST_F(PreferencesFileTest, TheSettingsPathComesFirstAndABadOneFallsBackWithMessage108) {
+    // A folder in the setting: the file is looked for, and created, inside it... when it can be.
+    const fs::path elsewhere = root / "elsewhere";
+    fs::create_directories(elsewhere);
+    std::uint8_t isNew = 0, upgraded = 0;
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    ClosePreferencesFile(true);
+    fs::rename(folder / "Vennar Preferences", elsewhere / "Vennar Preferences");
+    SetPreferencesSetting(elsewhere.string());
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    EXPECT_EQ(isNew, 0);
+    EXPECT_EQ(GetPreferencesFilePath(), (elsewhere / "Vennar Preferences").string());
+    ClosePreferencesFile(false);
+
+    // A path that cannot be made: message 108, then the usual place.
+    SetPreferencesSetting((root / "missing" / "folder" / "Prefs").string());
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    EXPECT_EQ(isNew, 1);
+    EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageRegistryPathInvalid});
+    EXPECT_EQ(GetPreferencesFilePath(), (folder / "Vennar Preferences").string());
+    SettingsDeleteKey(0, kSettingPreferences);
+}
+
+TEST_F(PreferencesFileTest, ANewFileReceivesTheDefaultsOfTheInstallList) {
+    std::uint8_t isNew = 0, upgraded = 0;
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    ASSERT_EQ(InstallDefaultResources(), 0);
+    for (FourCharCode type : {MakeFourCharCode("UTIL"), MakeFourCharCode("LANG"), MakeFourCharCode("CEST"),
+                              MakeFourCharCode("DAUX"), MakeFourCharCode("HJHL"), MakeFourCharCode("PJOB"),
+                              MakeFourCharCode("STYP"), MakeFourCharCode("STYT"), MakeFourCharCode("LNDF")})
+        EXPECT_GT(CountResourcesInCurrentFile(type), 0) << type;
+    Handle application = LoadResourceFromCurrentFile(kPreferencesType, kApplicationPreferencesId);
+    ASSERT_NE(application, 0u);
+    EXPECT_EQ(GetHandleSize(application), 512);
+    EXPECT_TRUE(gMessages.empty());
+}
+
+TEST_F(PreferencesFileTest, AnOlderFilesRecordsAreRebuiltFromTheTemplates) {
+    std::uint8_t isNew = 0, upgraded = 0;
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    // A 3.1 application record of 236 bytes: scrolling speed at 148, grid colour at 110.
+    std::vector<std::uint8_t> old(236, 0);
+    old[148] = 99;
+    old[110] = 0x12;
+    old[158] = 30;
+    Handle record = 0;
+    ASSERT_EQ(CopyBytesToNewHandle(old.data(), &record, 236), 0);
+    AddResource(record, kPreferencesType, kApplicationPreferencesId, "");
+    ASSERT_EQ(GetResourceError(), kResourceOk);
+    ClosePreferencesFile(true);
+    SetFileVersion(0x03108000);
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    EXPECT_EQ(upgraded, 1);
+    Handle upgradedRecord = LoadResourceFromCurrentFile(kPreferencesType, kApplicationPreferencesId);
+    ASSERT_NE(upgradedRecord, 0u);
+    ASSERT_EQ(GetHandleSize(upgradedRecord), 512);
+    const auto* preferences = DerefHandleAs<const ApplicationPreferences>(upgradedRecord);
+    EXPECT_EQ(preferences->scrollSpeed, 99);
+    EXPECT_EQ(preferences->colours[7].red, 0x12) << "the grid colour moved from 110 to 114";
+    EXPECT_EQ(preferences->dragDelay, 30);
+    EXPECT_EQ(preferences->autoSaveInterval, IntToFixed(5)) << "what 3.1 did not have keeps its default";
+}
+
+TEST_F(PreferencesFileTest, AWriteThatFailsIsReportedNotDropped) {
+    std::uint8_t isNew = 0, upgraded = 0;
+    ASSERT_EQ(Start(&isNew, &upgraded), 0);
+    Handle kerning = LoadResourceFromCurrentFile(MakeFourCharCode("KTFN"), 0);
+    ASSERT_NE(kerning, 0u);
+    FailFileTransfersAfter(0, 100, EIO);
+    EXPECT_NE(SavePreferencesFile(kerning), 0);
+    FailFileTransfersAfter(0, 0, 0);
     EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessagePreferencesAccess});
 }
 

@@ -1,0 +1,75 @@
+// Tables start-up builds: the version text, the picture memory budget, the
+// signatures and the PostScript vocabulary table's layout.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "platform/resource_manager.h"
+#include "shell/startup_tables.h"
+#include "system/module/module.h"
+
+namespace {
+
+TEST(VersionText, DigitsStagesAndPatchLevel) {
+    struct { std::uint8_t bytes[4]; const char* text; std::uint16_t patch; } cases[] = {
+        {{0x04, 0x00, 0x80, 0x03}, "4.0", 3},
+        {{0x04, 0x00, 0x60, 0x12}, "4.0 Beta 12", 0},
+        {{0x03, 0x32, 0x80, 0x00}, "3.32", 0},
+        {{0x10, 0x10, 0x40, 0x05}, "10.1 Alpha 5", 0},
+        {{0x04, 0x00, 0x20, 0x00}, "4.0 Development 0", 0},
+        {{0x04, 0x00, 0x10, 0x07}, "4.07", 0},  // a stage without a word
+    };
+    for (const auto& c : cases) {
+        VersionText version = BuildVersionText(c.bytes);
+        EXPECT_EQ(version.text, c.text);
+        EXPECT_EQ(version.patchLevel, c.patch) << c.text;
+    }
+}
+
+TEST(PictureBudget, FromTheSettingOrTheMachinesMemory) {
+    const std::uint64_t memory = 64ull << 20;
+    struct { std::uint32_t setting; std::uint32_t budget; } cases[] = {
+        {0, (64u << 20) / 8},
+        {2000, 2000000},
+        {100, (64u << 20) / 8},   // 100 and below: the memory rule
+        {8000, (64u << 20) / 8},  // 8000 is the old default: the memory rule
+        {0xFFFF, 64u << 20},      // negative: all of it
+        {0x10000 | 500, 500000},  // only the low 16 bits count
+    };
+    for (const auto& c : cases) EXPECT_EQ(ComputePictureMemoryBudget(c.setting, memory), c.budget) << c.setting;
+    EXPECT_EQ(ComputePictureMemoryBudget(0, 1 << 20), 524288u) << "never below 512 KB";
+}
+
+TEST(Signatures, RotateLeftThenAdd) {
+    const std::uint8_t bytes[] = {1, 2, 3};
+    EXPECT_EQ(RotateAddSum(bytes, 3), ((1u << 1) + 2) * 2 + 3);
+    const std::uint32_t words[] = {0x80000000u, 1};
+    EXPECT_EQ(RotateAddWords(words, 2), 1u + 1u) << "the top bit comes round";
+}
+
+TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
+    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    Handle table = BuildPsVocabularyTable();
+    ASSERT_NE(table, kNoHandle);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(table);
+    const std::int32_t size = GetHandleSize(table);
+    std::uint32_t offsets[7];
+    std::memcpy(offsets, bytes, 28);
+    EXPECT_EQ(offsets[0], 28u);
+    for (int group = 0; group < 7; ++group) {
+        ASSERT_LE(offsets[group] + 2, static_cast<std::uint32_t>(size));
+        std::uint16_t count;
+        std::memcpy(&count, bytes + offsets[group], 2);
+        EXPECT_EQ(count, CountIndexedStrings(static_cast<std::int16_t>(800 + group)));
+        for (std::uint16_t i = 0; i < count; ++i) {
+            std::uint16_t at;
+            std::memcpy(&at, bytes + offsets[group] + 2 + 2 * i, 2);
+            const char* text = reinterpret_cast<const char*>(bytes + offsets[group] + at);
+            EXPECT_EQ(std::string(text), GetIndexedString(static_cast<std::int16_t>(800 + group), i + 1));
+        }
+        if (group < 6) EXPECT_EQ((offsets[group + 1] - offsets[group]) % 2, 0u) << "groups stay even";
+    }
+    FreePsVocabularyTable();
+}
+
+}  // namespace
