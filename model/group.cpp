@@ -5,12 +5,14 @@
 #include <vector>
 
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/item_operations.h"
+#include "model/item_placement.h"
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "model/spread_layout.h"
@@ -182,17 +184,44 @@ bool CanConstrainGroup(GroupRecord* group) {
     }
     FixedRect inside;
     GetModelItemShapeRect(box, &inside, false);
-    for (std::int16_t i = 0; i < group->memberCount; i++) {
-        ItemRecord* member = GetGroupMember(group, i);
-        if (!member || member == box) continue;
-        FixedRect bounds;
-        GetModelItemBounds(member, &bounds, true, 0);
-        if (bounds.left < inside.left || bounds.right > inside.right || bounds.top < inside.top ||
-            bounds.bottom > inside.bottom) {
+    const bool plainBox = IsSimpleLineOrRect(box);
+    ShapeRegion outside{};
+    if (!plainBox) {
+        // What lies outside a box that is no plain rectangle: the coordinate
+        // square with the box's shape cut out.
+        constexpr Fixed kLimit = 3276 * kFixedOne;
+        ShapeRegion square = NewFixedRectShapeRegion({-kLimit, -kLimit, kLimit, kLimit}, kWantPath);
+        Handle shape = MakeItemOutlinePath(box, 0, kOutlineTransformed, 0, false);
+        ShapeRegion boxShape = shape != kNoHandle ? ShapeRegion{kShapeRegionPath, 0, shape} : ShapeRegion{};
+        outside = NewShapeRegion(kWantPath);
+        const bool made = ShapeRegionKind(square) && ShapeRegionKind(boxShape) && ShapeRegionKind(outside);
+        if (made) ShapeRegionSubtract(&square, &boxShape, &outside);
+        DisposeShapeRegion(&square);
+        DisposeShapeRegion(&boxShape);
+        if (!made) {
+            DisposeShapeRegion(&outside);
             return false;
         }
     }
-    return true;
+    bool inBox = true;
+    for (std::int16_t i = 0; inBox && i < group->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(group, i);
+        if (!member || member == box) continue;
+        if (plainBox) {
+            FixedRect bounds;
+            GetModelItemBounds(member, &bounds, true, 0);
+            inBox = bounds.left >= inside.left && bounds.right <= inside.right && bounds.top >= inside.top &&
+                    bounds.bottom <= inside.bottom;
+            continue;
+        }
+        Handle outline = member->kind == kItemGroup ? MakeItemOutlineWithMembers(member, 0, 0)
+                                                    : MakeItemOutlinePath(member, 0, kOutlineTransformed, 0, false);
+        ShapeRegion memberShape = outline != kNoHandle ? ShapeRegion{kShapeRegionPath, 0, outline} : ShapeRegion{};
+        inBox = ShapeRegionKind(memberShape) && !ShapeRegionIntersect(&memberShape, &outside, nullptr);
+        DisposeShapeRegion(&memberShape);
+    }
+    DisposeShapeRegion(&outside);
+    return inBox;
 }
 
 void ToggleGroupConstraint(GroupRecord* group) {

@@ -968,6 +968,17 @@ TEST_F(ShapedPlacementTest, AnItemInAnOvalIsJudgedByTheOvalNotItsRectangle) {
     ExpectConsistent();
 }
 
+TEST_F(ShapedPlacementTest, AnOvalConstrainsOnlyWhatLiesInsideItsShape) {
+    ItemRecord* inner = AddBox(spread, kItemPlain, OnPage(45, 145, 10, 10));
+    ItemRecord* oval = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100), inner);
+    oval->shape = kShapeOval;
+    GroupRecord* group = Group({inner, oval});
+    EXPECT_TRUE(CanConstrainGroup(group));
+    OffsetItem(inner, Pt(-40), Pt(-40), false);  // into the corner outside the oval
+    EXPECT_FALSE(CanConstrainGroup(group));
+    ExpectConsistent();
+}
+
 TEST_F(ShapedPlacementTest, AShapeWithoutAreaIsTooSmall) {
     ItemRecord* flat = AddPathBox(spread, OnPage(10, 100, 50, 50));
     // A closed polygon whose points all lie on one line.
