@@ -2,7 +2,10 @@
 
 #include <vector>
 
+#include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/regions/shape_region.h"
+#include "model/item_placement.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -45,6 +48,19 @@ void NotifyTextPath(std::int16_t callback, ItemRecord* item) {
     TextPathCallbackRecord record{};
     record.item = item;
     SendModuleCallback(callback, &record);
+}
+
+// A simple line or rectangle by its outline's corners, any other item by
+// its shape.
+bool MarqueeTouches(ItemRecord* item, const FixedRect& rect) {
+    if (!ItemShapeMeetsRect(item, rect)) return false;
+    if (IsSimpleLineOrRect(item) || item->kind == kItemGroup) return true;
+    Handle outline = MakeItemOutlinePath(item, 0, kOutlineTransformed, 0, false);
+    if (outline == kNoHandle) return true;
+    ShapeRegion shape{kShapeRegionPath, 0, outline};
+    const bool meets = ShapeRegionIntersectsFixedRect(rect, shape);
+    DisposeShapeRegion(&shape);
+    return meets;
 }
 
 }  // namespace
@@ -118,7 +134,7 @@ void SelectItemsInRect(std::int16_t spreadIndex, const FixedRect& rect) {
     ClearSelection();
     std::vector<ItemRecord*> chosen;
     for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
-        if (!IsItemShown(item) || !ItemShapeMeetsRect(item, rect)) continue;
+        if (!IsItemShown(item) || !MarqueeTouches(item, rect)) continue;
         if (InPermanentGroup(item)) {
             // A member marks its outermost permanent group instead.
             AsGroup(GetOutermostGroup(item))->groupFlags |= kGroupMarqueeMark;

@@ -979,6 +979,16 @@ TEST_F(ShapedPlacementTest, AnOvalConstrainsOnlyWhatLiesInsideItsShape) {
     ExpectConsistent();
 }
 
+TEST_F(ShapedPlacementTest, AMarqueeSelectsAnOvalOnlyWhenItTouchesTheOval) {
+    ItemRecord* oval = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100));
+    oval->shape = kShapeOval;
+    SelectItemsInRect(1, OnPage(-5, 95, 15, 15));  // over the corner of its rectangle only
+    EXPECT_EQ(CurrentItem, nullptr);
+    SelectItemsInRect(1, OnPage(40, 95, 20, 20));  // over the top of the oval
+    EXPECT_EQ(CurrentItem, oval);
+    ExpectConsistent();
+}
+
 TEST_F(ShapedPlacementTest, AShapeWithoutAreaIsTooSmall) {
     ItemRecord* flat = AddPathBox(spread, OnPage(10, 100, 50, 50));
     // A closed polygon whose points all lie on one line.
