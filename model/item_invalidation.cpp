@@ -35,19 +35,34 @@ void MarkTextBoxForRecompose(TextBoxRecord* box) {
     MarkForReflow(box);
 }
 
-void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose) {
-    if (!item) return;
-    // No document window shows the spreads yet, so only the reflow marks
-    // have an effect.
+namespace {
+
+// An item, or each member of a group (the last first, member groups
+// likewise); table cells other than a table's first stand for nothing.
+void InvalidateOne(ItemRecord* item, std::uint16_t flags, bool recompose) {
     if (GroupRecord* group = AsGroup(item)) {
-        for (std::int16_t i = group->memberCount - 1; i >= 0; i--) {
+        for (std::int16_t i = static_cast<std::int16_t>(group->memberCount - 1); i >= 0; i--) {
             ItemRecord* member = GetGroupMember(group, i);
             if (!member || ((member->itemFlags & kItemTableFlag) && i != 0 && member->kind != kItemGroup)) continue;
-            InvalidateItem(member, flags, recompose);
+            InvalidateOne(member, flags, recompose);
         }
         return;
     }
     if (recompose) MarkTextBoxForRecompose(AsTextBox(item));
+}
+
+}  // namespace
+
+void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose) {
+    if (!item) return;
+    // No document window shows the spreads yet, so only the reflow marks
+    // have an effect.
+    if (GroupRecord* parent = GroupAt(item->group); (flags & 1) && !(item->flags & 1) && parent &&
+                                                     (parent->groupFlags & kGroupConstrained) &&
+                                                     GetGroupMember(parent, 0) == item) {
+        item = parent;  // a constraining box stands for its whole constrained group
+    }
+    InvalidateOne(item, flags, recompose);
 }
 
 bool InvalidateSpread(std::int16_t) { return false; }

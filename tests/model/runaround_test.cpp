@@ -226,4 +226,17 @@ TEST_F(RunaroundTest, NudgingAnItemRewrapsTheTextItLeftAndTheTextItReaches) {
     ExpectConsistent();
 }
 
+TEST_F(RunaroundTest, AConstrainingBoxInvalidatedWithItsGroupMarksTheTextInsideForReflow) {
+    TextBoxRecord* inside = TextBox(20, 120, 30, 30, nullptr);
+    ItemRecord* box = AddBox(spread, kItemPlain, {Pt(100), left + Pt(10), Pt(200), left + Pt(110)}, inside);
+    GroupRecord* group = MakePermanentGroup(spread, {inside, box});
+    ToggleGroupConstraint(group);
+    ASSERT_EQ(GetGroupMember(group, 0), box);
+    InvalidateItem(box, 0, true);
+    EXPECT_EQ(inside->recomposeState, 0);
+    InvalidateItem(box, 1, true);
+    EXPECT_EQ(inside->recomposeState, kRecomposeWhole);
+    ExpectConsistent();
+}
+
 }  // namespace
