@@ -21,6 +21,7 @@
 #include "system/ipc/single_instance.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
+#include "ui/menu_utilities.h"
 #include "ui/plain_dialogs.h"
 #include "ui/window_placement.h"
 
@@ -256,6 +257,8 @@ sys::WindowHandle CreateFrameWindow(const char* className) {
     gFrame = sys::CreateWindowWithClass(0, className, title, sys::kStyleOverlappedWindow | sys::kStyleClipChildren, 0,
                                         0, desktop.right - desktop.left, desktop.bottom - desktop.top, 0, 0, 0,
                                         nullptr);
+    // Commands of 100 and up are looked up in the frame's menu bar.
+    if (gFrame != 0) SetMainMenuBar(sys::GetWindowMenu(gFrame));
     return gFrame;
 }
 

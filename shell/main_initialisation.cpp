@@ -171,6 +171,7 @@ std::int16_t AppStartup() {
     StartDialogFramework();
     gKeyedTable = CreateKeyedTable(8, 0);
     SetQuitKeyedTable(gKeyedTable);
+    BuildCharacterTables();
 
     LoadColorNameTables();
     InitColorModelRegistry();

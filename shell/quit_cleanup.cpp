@@ -82,6 +82,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     ClosePreferencesFile(true);
     ForgetPreferenceRecords();
     FreePsVocabularyTable();
+    FreeCharacterTables();
     StopDialogFramework();
     DisposeCellLists();
     ToolTipDestroy();

@@ -207,3 +207,120 @@ void LoadShadePatterns() {
         if (pattern != kNoHandle && GetHandleSize(pattern) >= 8) std::memcpy(gShades[i], DerefHandle(pattern), 8);
     }
 }
+
+// ---- Character tables ----------------------------------------------------------------
+
+namespace {
+
+constexpr FourCharCode kConversionType = MakeFourCharCode("CONV");
+constexpr FourCharCode kDelimiterType = MakeFourCharCode("DLMT");
+constexpr FourCharCode kLanguageDelimiterType = MakeFourCharCode("TMLD");
+constexpr int kLanguages = 100;
+constexpr int kLists = 6;
+
+std::vector<Handle> gLockedTables;
+std::vector<std::uint8_t> gCharacterBlock;
+std::vector<std::vector<std::uint8_t>> gClassTables;  // one per language that has its own
+const std::uint8_t* gLanguageLists[kLists][kLanguages] = {};
+
+// A 256-byte table of the chain, locked for the run; null when missing or short.
+std::uint8_t* LockedTable(FourCharCode type, std::int16_t id) {
+    Handle table = LoadResourceByType(type, id);
+    if (table == kNoHandle || GetHandleSize(table) < 256) return nullptr;
+    LockHandle(table);
+    gLockedTables.push_back(table);
+    return DerefHandleAs<std::uint8_t>(table);
+}
+
+void FillIdentity(std::uint8_t* table) {
+    for (int c = 0; c < 256; ++c)
+        if (table[c] == 0) table[c] = static_cast<std::uint8_t>(c);
+}
+
+// Classes from the raw tables, before their 0 entries are filled.
+void Classify(const std::uint8_t* lower, std::uint8_t* classes) {
+    for (int c = 0; c < 256; ++c) {
+        std::uint8_t bits = 0;
+        if (c >= '0' && c <= '9') bits |= kCharDigit;
+        if (lower != nullptr && lower[c] != 0) bits |= kCharLetter;
+        if (bits & (kCharDigit | kCharLetter)) bits |= kCharAlphanumeric;
+        if (lower != nullptr && lower[c] == c) bits |= kCharLowerCase;
+        classes[c] = bits;
+    }
+}
+
+void MarkUpperCase(const std::uint8_t* upper, const std::uint8_t* alternative, std::uint8_t* classes) {
+    for (int c = 0; c < 256; ++c)
+        if ((upper != nullptr && upper[c] == c) || (alternative != nullptr && alternative[c] == c))
+            classes[c] |= kCharUpperCase;
+}
+
+}  // namespace
+
+void BuildCharacterTables() {
+    FreeCharacterTables();
+    std::uint8_t* lower = LockedTable(kConversionType, 1);
+    std::uint8_t* upper = LockedTable(kConversionType, 13);
+    std::uint8_t* second = LockedTable(kConversionType, 12);
+    std::uint8_t* third = LockedTable(kConversionType, 2);
+    LockedTable(kConversionType, 3);
+    gCharacterBlock.assign(1280, 0);
+    std::uint8_t* classes = gCharacterBlock.data();
+    Classify(lower, classes);
+    MarkUpperCase(upper, nullptr, classes);
+    for (std::uint8_t* table : {lower, upper, second, third})
+        if (table != nullptr) FillIdentity(table);
+    for (int c = 0; c < 256; ++c) {
+        gCharacterBlock[256 + c] = gCharacterBlock[512 + c] = lower ? lower[c] : static_cast<std::uint8_t>(c);
+        gCharacterBlock[768 + c] = gCharacterBlock[1024 + c] = static_cast<std::uint8_t>(c);
+    }
+    gLanguageLists[0][0] = lower;
+    gLanguageLists[1][0] = upper;
+    gLanguageLists[2][0] = second;
+    gLanguageLists[3][0] = third;
+    gLanguageLists[4][0] = classes;
+    gLanguageLists[5][0] = LockedTable(kDelimiterType, 0);
+
+    gClassTables.reserve(kLanguages);
+    for (int language = 1; language < kLanguages; ++language) {
+        std::uint8_t* own = LockedTable(kConversionType, static_cast<std::int16_t>(100 + language));
+        std::uint8_t* secondOwn = LockedTable(kConversionType, static_cast<std::int16_t>(200 + language));
+        std::uint8_t* thirdOwn = LockedTable(kConversionType, static_cast<std::int16_t>(300 + language));
+        std::uint8_t* fourthOwn = LockedTable(kConversionType, static_cast<std::int16_t>(400 + language));
+        if (own != nullptr) {
+            gClassTables.emplace_back(256, 0);
+            std::uint8_t* languageClasses = gClassTables.back().data();
+            Classify(own, languageClasses);
+            MarkUpperCase(secondOwn, thirdOwn, languageClasses);
+            gLanguageLists[4][language] = languageClasses;
+            FillIdentity(own);
+        }
+        for (std::uint8_t* table : {secondOwn, thirdOwn, fourthOwn})
+            if (table != nullptr) FillIdentity(table);
+        gLanguageLists[0][language] = own;
+        gLanguageLists[1][language] = secondOwn;
+        gLanguageLists[2][language] = thirdOwn;
+        gLanguageLists[3][language] = fourthOwn;
+        gLanguageLists[5][language] = LockedTable(kLanguageDelimiterType, static_cast<std::int16_t>(100 + language));
+    }
+}
+
+void FreeCharacterTables() {
+    for (Handle table : gLockedTables) {
+        UnlockHandle(table);
+        ReleaseResourceHandle(table);
+    }
+    gLockedTables.clear();
+    gCharacterBlock.clear();
+    gClassTables.clear();
+    for (auto& list : gLanguageLists)
+        for (auto& slot : list) slot = nullptr;
+}
+
+const std::uint8_t* GetCharacterTableBlock() { return gCharacterBlock.empty() ? nullptr : gCharacterBlock.data(); }
+
+const std::uint8_t* GetLanguageTable(LanguageTable table, int language) {
+    const int list = static_cast<int>(table);
+    if (language < 0 || language >= kLanguages) language = 0;
+    return gLanguageLists[list][language] != nullptr ? gLanguageLists[list][language] : gLanguageLists[list][0];
+}

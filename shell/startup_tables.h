@@ -61,3 +61,22 @@ std::uint32_t ComputeFrameStyleSignature();
 // ---- Shade patterns: white to black, seven 8 x 8 patterns ------------------------
 const std::uint8_t (*GetShadePatterns())[8];
 void LoadShadePatterns();
+
+// ---- Character tables ----------------------------------------------------------------
+// Class bits of a character.
+constexpr std::uint8_t kCharDigit = 0x02;
+constexpr std::uint8_t kCharLetter = 0x04;      // CONV 1 maps it to something
+constexpr std::uint8_t kCharAlphanumeric = 0x08;
+constexpr std::uint8_t kCharLowerCase = 0x10;   // CONV 1 maps it to itself
+constexpr std::uint8_t kCharUpperCase = 0x20;   // CONV 13 maps it to itself
+// The per-language lists, indexed by language code 0 to 99.
+enum class LanguageTable { kUpperCase, kSecond, kThird, kFourth, kClasses, kDelimiters };
+// From CONV 1, 13, 12, 2, 3 and DLMT 0 (language 0) and CONV 100 to 499 + L
+// of the other languages; the conversion tables' 0 entries become identity.
+void BuildCharacterTables();
+void FreeCharacterTables();
+// The 1,280-byte block: classes, two copies of CONV 1, two identity tables.
+const std::uint8_t* GetCharacterTableBlock();
+// A language's table, or language 0's where the language has none; null
+// before the tables are built.
+const std::uint8_t* GetLanguageTable(LanguageTable table, int language);

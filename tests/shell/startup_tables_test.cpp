@@ -72,4 +72,34 @@ TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
     FreePsVocabularyTable();
 }
 
+TEST(CharacterTables, ClassesAndTheLanguageZeroFallBack) {
+    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    BuildCharacterTables();
+    const std::uint8_t* classes = GetCharacterTableBlock();
+    ASSERT_NE(classes, nullptr);
+    struct { unsigned char c; std::uint8_t bits; } cases[] = {
+        {'a', kCharLetter | kCharAlphanumeric | kCharLowerCase},
+        {'A', kCharLetter | kCharAlphanumeric | kCharUpperCase},
+        {'5', kCharDigit | kCharAlphanumeric},
+        {' ', 0},
+        {0xE9, kCharLetter | kCharAlphanumeric | kCharLowerCase},  // e acute
+        {0xC9, kCharLetter | kCharAlphanumeric | kCharUpperCase},  // E acute
+    };
+    for (const auto& c : cases) EXPECT_EQ(classes[c.c], c.bits) << int(c.c);
+    const std::uint8_t* lower = GetLanguageTable(LanguageTable::kUpperCase, 0);
+    ASSERT_NE(lower, nullptr);
+    EXPECT_EQ(lower['A'], 'a');
+    EXPECT_EQ(lower['1'], '1') << "what is not a letter maps to itself";
+    EXPECT_EQ(classes[256 + 'A'], 'a') << "the block's copy of the table";
+    EXPECT_EQ(classes[1024 + 200], 200) << "and its identity table";
+    EXPECT_EQ(GetLanguageTable(LanguageTable::kUpperCase, 42), lower) << "a language without its own uses language 0's";
+    EXPECT_EQ(GetLanguageTable(LanguageTable::kClasses, 42), classes);
+    const std::uint8_t* delimiters = GetLanguageTable(LanguageTable::kDelimiters, 0);
+    ASSERT_NE(delimiters, nullptr);
+    EXPECT_EQ(delimiters[' '], 1);
+    EXPECT_EQ(delimiters['x'], 0);
+    FreeCharacterTables();
+    EXPECT_EQ(GetCharacterTableBlock(), nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,68 @@
+// The process-wide interface resources the entry routine prepares: the key
+// table, the fonts and the grey brush, and the About box.
+#include <gtest/gtest.h>
+
+#include "platform/resource_manager.h"
+#include "shell/application.h"
+#include "shell/splash_window.h"
+#include "system/controls/controls.h"
+#include "system/display/display.h"
+#include "system/module/module.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "ui/framework.h"
+
+namespace {
+
+TEST(KeyTable, CharactersWithAndWithoutShift) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();  // loads the keyboard layout
+    ASSERT_TRUE(BuildKeyTable());
+    const std::uint8_t* table = GetKeyCharTable();
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table[2 * 'A'], 'a');
+    EXPECT_EQ(table[2 * 'A' + 1], 'A');
+    EXPECT_EQ(table[2 * '1'], '1');
+    EXPECT_EQ(table[2 * '1' + 1], 0) << "no entries for \"!\" to \"/\"";
+    EXPECT_EQ(table[2 * sys::kKeySpace], ' ');
+    FreeKeyTable();
+    EXPECT_EQ(GetKeyCharTable(), nullptr);
+}
+
+TEST(InterfaceResources, MadeAndFreedWithTheLineHeight) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(CreateInterfaceResources(false));
+    const InterfaceResources& made = GetInterfaceResources();
+    EXPECT_NE(made.dialogFont, 0u);
+    EXPECT_NE(made.dialogBoldFont, 0u);
+    EXPECT_NE(made.smallFont, 0u);
+    EXPECT_NE(made.greyPatternBrush, 0u);
+    EXPECT_GT(made.lineHeight, 2);
+    ASSERT_TRUE(CreateInterfaceResources(true));
+    EXPECT_EQ(GetInterfaceResources().dialogFont, 0u);
+    EXPECT_EQ(GetInterfaceResources().lineHeight, 0);
+}
+
+TEST(AboutBox, RunsModallyAndEndsOnAKey) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    ASSERT_TRUE(sys::RegisterStandardControls());
+    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    CreateInterfaceResources(false);
+    static bool keyed = false;
+    keyed = false;
+    sys::SetIdleHook([](void*) {
+        sys::WindowHandle about = sys::GetActiveWindow();
+        if (keyed || about == 0) return;
+        keyed = true;
+        sys::PostWindowMessage(about, sys::kMessageKeyDown, 'X', 0);
+    }, nullptr);
+    EXPECT_EQ(RunAboutBox(0), 1);
+    EXPECT_TRUE(keyed);
+    sys::SetIdleHook(nullptr, nullptr);
+    CreateInterfaceResources(true);
+    sys::ResetWindowSystem();
+}
+
+}  // namespace
