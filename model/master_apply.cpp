@@ -348,19 +348,50 @@ bool PageHoldsMasterItemsInOrder(const PageRef& page, const std::vector<ItemReco
     return true;
 }
 
-// The page's copies take the master's order among themselves.
-void RestoreMasterStackingOrder(const PageRef& page, const std::vector<ItemRecord*>& order) {
-    ItemRecord* after = page.spread;
-    for (ItemRecord* item : order) {
-        ItemRecord* copy = FindItemByMasterNumber(page.spread, item->masterItemNumber, page.index, 0);
-        if (!copy) continue;
-        if (after == page.spread) {
-            // The first copy keeps its place behind the page's own items before it.
-            after = copy;
-            continue;
+bool CountsOnPage(ItemRecord* item, std::int16_t pageIndex) {
+    return item->anchorId == 0 && item->masterItemNumber != 0 && OnPageIndex(item, pageIndex);
+}
+
+// How many numbered items of the page stand from the front of the list up
+// to and including the item.
+std::int32_t MasterItemOrdinal(ItemRecord* item, std::int16_t pageIndex) {
+    std::int32_t ordinal = 0;
+    for (ItemRecord* cursor = GetNextItem(SpreadAt(item->spread), true); cursor; cursor = GetNextItem(cursor, true)) {
+        if (CountsOnPage(cursor, pageIndex)) ordinal++;
+        if (cursor == item) break;
+    }
+    return ordinal;
+}
+
+// The item in front of the page's ordinal-th numbered item (the spread when
+// that one stands first).
+ItemRecord* ItemBeforeMasterOrdinal(std::int32_t ordinal, ItemRecord* item, std::int16_t pageIndex) {
+    SpreadRecord* spread = SpreadAt(item->spread);
+    std::int32_t seen = 0;
+    for (ItemRecord* cursor = GetNextItem(spread, true); cursor; cursor = GetNextItem(cursor, true)) {
+        if (CountsOnPage(cursor, pageIndex) && ++seen == ordinal) {
+            ItemRecord* before = GetPreviousItem(cursor, true);
+            return before ? before : spread;
         }
-        if (GetPreviousItem(copy, true) != after) RelinkItemAfter(copy, after);
-        after = copy;
+    }
+    return nullptr;
+}
+
+// The page's copies take the master's order among the page's numbered
+// items: the n-th master item's copy goes where the n-th numbered item stands.
+void RestoreMasterStackingOrder(const PageRef& page, SpreadRecord* master) {
+    std::int32_t counter = 1;
+    for (ItemRecord* item = GetNextItem(master, true); item; item = GetNextItem(item, true)) {
+        ItemRecord* copy = FindItemByMasterNumber(page.spread, item->masterItemNumber, page.index, 0);
+        if (!copy || copy->anchorId != 0) continue;
+        if (MasterItemOrdinal(copy, page.index) != counter) {
+            ItemRecord* after = ItemBeforeMasterOrdinal(counter, copy, page.index);
+            if (after && after != copy) {
+                RelinkItemAfter(copy, after);
+                InvalidateItem(copy, 16, true);
+            }
+        }
+        counter++;
     }
 }
 
@@ -399,7 +430,7 @@ void ApplyMasterPageSettings(SpreadRecord* master, SpreadRecord* snapshot, const
         // The master's new stacking order, where the page kept the old one.
         const std::vector<ItemRecord*> order = SideItems(master, side, nullptr);
         if (!PageHoldsMasterItemsInOrder(page, order) && PageHoldsMasterItemsInOrder(page, SideItems(snapshot, side, master))) {
-            RestoreMasterStackingOrder(page, order);
+            RestoreMasterStackingOrder(page, master);
             MasterPageItemsChanged = true;
         }
     }
