@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/startup.h"
 #include "shell/busy_cursor.h"
+#include "shell/frame_window.h"
 #include "shell/main_initialisation.h"
 #include "shell/message_loop.h"
 #include "shell/preferences_file.h"
@@ -47,6 +48,7 @@ sys::WindowHandle gFrame = 0;
 Handle gFramePlacement = kNoHandle;
 CommandLineHandler gCommandLineHandler = nullptr;
 FrameTickHandler gTickHandler = nullptr;
+FrameMessageHandler gFrameHandler = nullptr;
 
 std::uint32_t MakeFont(const sys::LogicalFont& description) { return sys::NewFontFromRecord(description); }
 
@@ -78,6 +80,8 @@ void HandOver(sys::WParam sender, sys::LParam handle) {
 // over: hand-overs, the splash, the timer, closing and destruction.
 sys::LResult FrameProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
                             sys::LParam lParam) {
+    sys::LResult result = 0;
+    if (gFrameHandler != nullptr && gFrameHandler(window, message, wParam, lParam, &result)) return result;
     switch (message) {
         case sys::kMessageCommandLineHandOver: HandOver(wParam, lParam); return 0;
         case kMessageCloseSplash: CloseSplashWindow(); return 0;
@@ -309,6 +313,7 @@ bool TakeHandOverText(sys::LParam lParam, std::u16string* text) {
 
 void SetCommandLineHandler(CommandLineHandler handler) { gCommandLineHandler = handler; }
 void SetFrameTickHandler(FrameTickHandler handler) { gTickHandler = handler; }
+void SetFrameMessageHandler(FrameMessageHandler handler) { gFrameHandler = handler; }
 
 int RunApplication(const ApplicationArguments& arguments) {
     if (!CheckSystemVersion(&SystemFlags)) return 0;
@@ -330,6 +335,7 @@ int RunApplication(const ApplicationArguments& arguments) {
         return 0;
     }
     sys::SetCursorShape(sys::LoadStandardCursor(sys::kCursorWait));
+    InstallFrameWindow();
     sys::RegisterStandardControls();
     std::error_code error;
     std::filesystem::current_path(sys::GetProgramFolder(), error);

@@ -72,3 +72,8 @@ using CommandLineHandler = void (*)(const std::u16string& commandLine, bool own)
 void SetCommandLineHandler(CommandLineHandler handler);
 using FrameTickHandler = void (*)();
 void SetFrameTickHandler(FrameTickHandler handler);
+// The frame window's own procedure, which sees every message of the frame
+// first; true when it answered the message in *result.
+using FrameMessageHandler = bool (*)(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam,
+                                     sys::LParam lParam, sys::LResult* result);
+void SetFrameMessageHandler(FrameMessageHandler handler);

@@ -6,6 +6,8 @@
 
 #include "model/document.h"
 #include "model/document_dispose.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
 #include "shell/preference_records.h"
 
 namespace {
@@ -61,6 +63,12 @@ std::int16_t CreateDocumentWindow(const char* name) {
         // Without real windows, a document window and a hidden one claim
         // their slot the same way.
         if (CreateHiddenDocumentWindow(slot, name) != 0) {
+            DisposeDocument(GetDocumentRecord(slot));
+            return -1;
+        }
+        // With a frame, the slot gets its real window, hidden until the
+        // document is ready.
+        if (!HiddenDocumentMode && GetMdiClientWindow() != 0 && CreateDocumentMdiChild(slot, name) == 0) {
             DisposeDocument(GetDocumentRecord(slot));
             return -1;
         }

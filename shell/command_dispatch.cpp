@@ -1,0 +1,129 @@
+#include "shell/command_dispatch.h"
+
+#include <vector>
+
+#include "model/document.h"
+#include "shell/application.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
+#include "shell/message_loop.h"
+#include "shell/new_document_dialog.h"
+#include "system/window/mdi.h"
+#include "system/window/messages.h"
+#include "ui/menu_utilities.h"
+#include "ui/palette.h"
+#include "ui/pending_error.h"
+
+bool AcceleratorCommand = false;
+
+// Of the shell's module services; their header's modifier names clash with
+// the event record's, which this file reads.
+void SendModuleCallback(std::int16_t callback, void* record);
+
+namespace {
+
+struct CommandEntry {
+    std::uint16_t first, last;
+    CommandHandler handler;
+    bool adjust, update;
+};
+
+MenuAdjustment gMenuAdjustment = nullptr;
+DocumentWriter gWriter;
+
+// Reported when no document writer is installed: the save did not happen.
+constexpr std::int16_t kMessageCannotComplete = 136;
+
+void CloseActiveDocument(std::uint16_t, CommandOutcome*) {
+    const sys::WindowHandle client = GetMdiClientWindow();
+    if (client == 0) return;
+    const auto active = static_cast<sys::WindowHandle>(sys::SendWindowMessage(client, sys::kMessageMdiGetActive));
+    if (active != 0) sys::SendWindowMessage(active, sys::kMessageClose);
+}
+
+void Save(std::uint16_t, CommandOutcome*) { SaveCurrentDocument(); }
+
+void SaveAs(std::uint16_t, CommandOutcome*) {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return;
+    const std::int16_t result = gWriter.saveDocumentAs ? gWriter.saveDocumentAs() : kMessageCannotComplete;
+    if (result != 0) AlertErrorCode(result);
+}
+
+void Exit(std::uint16_t, CommandOutcome*) {
+    if (sys::WindowHandle frame = GetFrameWindow()) sys::SendWindowMessage(frame, sys::kMessageClose);
+}
+
+void CloseAll(std::uint16_t, CommandOutcome*) { CloseAllDocumentWindows(0); }
+
+void NewDocument(std::uint16_t, CommandOutcome*) { RunNewDocumentDialog(); }
+
+std::vector<CommandEntry>& Table() {
+    static std::vector<CommandEntry> table = {
+        {kCommandNewDocument, kCommandNewDocument, NewDocument, true, true},
+        {kCommandClose, kCommandClose, CloseActiveDocument, true, true},
+        {kCommandSave, kCommandSave, Save, false, true},
+        {kCommandSaveAs, kCommandSaveAs, SaveAs, false, true},
+        {kCommandExit, kCommandExit, Exit, false, false},
+        {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
+    };
+    return table;
+}
+
+const CommandEntry* FindEntry(std::uint16_t command) {
+    const std::vector<CommandEntry>& table = Table();
+    for (auto entry = table.rbegin(); entry != table.rend(); ++entry)
+        if (command >= entry->first && command <= entry->last) return &*entry;
+    return nullptr;
+}
+
+}  // namespace
+
+void RegisterCommandHandler(std::uint16_t first, std::uint16_t last, CommandHandler handler, bool adjust,
+                            bool update) {
+    if (handler && first <= last) Table().push_back({first, last, handler, adjust, update});
+}
+
+void SetMenuAdjustment(MenuAdjustment adjustment) { gMenuAdjustment = adjustment; }
+
+void AdjustMenus(std::int16_t mode) {
+    if (gMenuAdjustment) gMenuAdjustment(mode);
+}
+
+void SetDocumentWriter(const DocumentWriter& writer) { gWriter = writer; }
+
+std::int16_t SaveCurrentDocument() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot)
+        return kMessageCannotComplete;
+    const std::int16_t result = gWriter.saveDocument ? gWriter.saveDocument() : kMessageCannotComplete;
+    if (result != 0) AlertErrorCode(result);
+    return result;
+}
+
+void DispatchMenuCommand(std::uint16_t command) {
+    const sys::WindowHandle frame = GetFrameWindow();
+    const std::int32_t flags = GetMenuEntryFlags(GetMainMenuBar(), command, false);
+    if (flags != -1 && !IsMenuEntryAvailable(flags)) return;
+    if (flags == -1 && frame != 0 && sys::IsIconic(frame)) return;
+
+    const QueueEventRecord& event = GetCurrentEvent();
+    AcceleratorCommand = event.message == sys::kMessageCommand && ((event.wParam >> 16) & 0xFFFF) == 1;
+
+    CommandRequestRecord request{kCallbackCommand, 0, command, 0, 0};
+    SendModuleCallback(kCallbackCommand, &request);
+    if (request.handled != 0) return;
+    command = request.command;
+
+    CommandOutcome outcome;
+    if (const CommandEntry* entry = FindEntry(command)) {
+        outcome.adjustMenus = entry->adjust;
+        outcome.updateBroadcast = entry->update;
+        entry->handler(command, &outcome);
+    } else {
+        // Window-menu entries activate their documents; others do nothing.
+        if (frame != 0)
+            sys::DefaultFrameProcedure(frame, GetMdiClientWindow(), sys::kMessageCommand, command, 0);
+        outcome.updateBroadcast = false;
+    }
+    if (outcome.adjustMenus) AdjustMenus(0);
+    if (outcome.updateBroadcast) QueueUpdateBroadcast(1);
+}

@@ -1,0 +1,283 @@
+#include "shell/document_window.h"
+
+#include <vector>
+
+#include "model/document.h"
+#include "platform/message_parameters.h"
+#include "platform/settings.h"
+#include "platform/startup.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/spread_drawing.h"
+#include "system/window/mdi.h"
+#include "system/window/messages.h"
+#include "ui/palette.h"
+#include "ui/pending_error.h"
+
+std::int16_t OutputDestination = 0;
+
+namespace {
+
+sys::WindowHandle gWindows[kDocumentSlotCount] = {};
+std::int16_t gCreatingSlot = -1;
+bool gLastClosedMaximized = false;
+
+std::int16_t SlotOfWindow(sys::WindowHandle window) {
+    const std::uint16_t word = sys::GetWindowWordValue(window, 0);
+    if ((word & kDocumentWindowWordBit) == 0) return -1;
+    const std::int16_t slot = static_cast<std::int16_t>(word & 0xFF);
+    return slot < kDocumentSlotCount ? slot : -1;
+}
+
+// The messages for which the window's document is current while they run.
+bool TakesDocument(std::uint32_t message) {
+    switch (message) {
+        case sys::kMessageSize: case sys::kMessageDestroy: case sys::kMessageSetCursor: case sys::kMessagePaint:
+        case sys::kMessageClose: case sys::kMessageNcActivate: case sys::kMessageKeyDown: case sys::kMessageChar:
+        case sys::kMessageSysKeyDown: case sys::kMessageTimer: case sys::kMessageHScroll:
+        case sys::kMessageVScroll: case sys::kMessageMouseMove: case sys::kMessageLeftButtonDown:
+        case sys::kMessageLeftButtonUp:
+            return true;
+        default: return false;
+    }
+}
+
+sys::LResult ValidateWithoutDrawing(sys::WindowHandle window) {
+    sys::PaintInfo info;
+    sys::BeginPaint(window, &info);
+    sys::EndPaint(window, info);
+    sys::Rect left{};
+    return sys::GetUpdateRect(window, &left, false) ? 1 : 0;
+}
+
+// Asks whether to save a changed document; true when the window may close.
+bool MayClose(sys::WindowHandle window, std::int16_t slot) {
+    const DocumentRecord* record = GetDocumentRecord(slot);
+    if (!record || (record->changeFlags & kChangedPrompt) != kChangedPrompt) return true;
+    if (sys::IsIconic(window)) {
+        if (sys::WindowHandle client = GetMdiClientWindow())
+            sys::SendWindowMessage(client, sys::kMessageMdiRestore, window, 0);
+    }
+    std::string title = sys::GetWindowText(window);
+    if (title.size() > 256) title.resize(256);
+    SetMessageParameters(title.c_str(), "", "", "");
+    const bool neverSaved = (record->documentFlags & kDocumentFlagNoFile) != 0;
+    switch (AlertWithWarningIcon(neverSaved ? kAlertSaveNewDocument : kAlertSaveChanges, nullptr)) {
+        case kAlertButtonOk:
+            // A save that failed reports itself and leaves the document open:
+            // closing now would lose the changes it could not write.
+            return SaveCurrentDocument() == 0;
+        case kAlertButtonNo: return true;
+        default: return false;
+    }
+}
+
+sys::LResult Close(sys::WindowHandle window, std::int16_t slot) {
+    if (!MayClose(window, slot)) return 1;
+    gLastClosedMaximized = sys::IsZoomed(window);
+    if (sys::WindowHandle client = GetMdiClientWindow())
+        sys::SendWindowMessage(client, sys::kMessageMdiDestroy, window, 0);
+    else
+        sys::DestroyWindow(window);
+    return 0;
+}
+
+void Destroy(sys::WindowHandle window, std::int16_t slot, std::int16_t* restoreSlot) {
+    if (GetActiveDocumentWindow() == 0 || GetActiveDocumentWindow() == window)
+        SettingsWriteNumber(0, kSettingPreferences, kSettingMaximizeDoc, gLastClosedMaximized ? 1 : 0);
+    if (DocumentRecord* record = GetDocumentRecord(slot); record && record->self != 0) DisposeDocument(record);
+    gWindows[slot] = 0;
+    if (*restoreSlot == slot) *restoreSlot = -1;
+    AdjustMenus(0);
+    QueueUpdateBroadcast(1);
+}
+
+}  // namespace
+
+void RegisterDocumentWindowClass() {
+    sys::WindowClass windowClass;
+    if (sys::GetWindowClassInfo(kDocumentWindowClass, &windowClass)) return;
+    windowClass = sys::WindowClass{};
+    windowClass.name = kDocumentWindowClass;
+    windowClass.style = sys::kClassStyleOwnDc;
+    windowClass.procedure = HandleDocumentWindowMessage;
+    windowClass.windowExtraBytes = 2;
+    windowClass.instance = GetProgramInstance();
+    windowClass.background = sys::ClassBackground::Color(0xFFFFFF);
+    sys::RegisterWindowClass(windowClass);
+}
+
+sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title) {
+    const sys::WindowHandle client = GetMdiClientWindow();
+    if (client == 0 || slot < 0 || slot >= kClipboardDocumentSlot) return 0;
+    RegisterDocumentWindowClass();
+    // Cascade: each untitled window one caption lower and further right,
+    // wrapping after as many positions as a third of the client holds.
+    const sys::Rect area = sys::GetClientRect(client);
+    const int dy = sys::GetSystemMetric(sys::kMetricFrameHeight) + sys::GetSystemMetric(sys::kMetricCaptionHeight) - 1;
+    const int dx = sys::GetSystemMetric(sys::kMetricFrameWidth) + sys::GetSystemMetric(sys::kMetricCaptionHeight) - 1;
+    const int height = area.bottom - area.top, width = area.right - area.left;
+    const int positions = dy > 0 ? height / 3 / dy + 1 : 1;
+    const int k = NewDocumentCounter > 1 ? (NewDocumentCounter - 2) % positions : 0;
+    sys::MdiCreateInfo info;
+    info.className = kDocumentWindowClass;
+    info.title = title ? title : "";
+    info.instance = GetProgramInstance();
+    info.x = dx * k;
+    info.y = dy * k;
+    info.width = width - info.x + 5 * (k - positions + 1);
+    info.height = height - info.y + 5 * (k - positions + 1);
+    info.style = sys::kStyleClipSiblings | sys::kStyleClipChildren;
+    const sys::WindowHandle active = GetActiveDocumentWindow();
+    if (active != 0 ? sys::IsZoomed(active)
+                    : SettingsReadNumber(0, kSettingPreferences, kSettingMaximizeDoc, 0) != 0)
+        info.style |= sys::kStyleMaximize;
+    gCreatingSlot = slot;
+    const auto window =
+        static_cast<sys::WindowHandle>(sys::SendWindowMessage(client, sys::kMessageMdiCreate, 0, reinterpret_cast<sys::LParam>(&info)));
+    gCreatingSlot = -1;
+    if (window == 0) return 0;
+    sys::ShowWindow(window, sys::kShowHide);
+    if (active != 0 && (info.style & sys::kStyleMaximize) == 0) sys::SendWindowMessage(active, sys::kMessageNcActivate, 0, 0);
+    return window;
+}
+
+sys::WindowHandle GetDocumentWindowHandle(std::int16_t slot) {
+    if (slot < 0 || slot >= kDocumentSlotCount) return 0;
+    return gWindows[slot] != 0 && sys::IsWindow(gWindows[slot]) ? gWindows[slot] : 0;
+}
+
+std::string GetDocumentWindowTitle(std::int16_t slot) {
+    if (sys::WindowHandle window = GetDocumentWindowHandle(slot)) return sys::GetWindowText(window);
+    return GetDocumentWindowName(slot);
+}
+
+void FocusDocumentWindow(std::int16_t slot) {
+    const sys::WindowHandle window = GetDocumentWindowHandle(slot);
+    if (window == 0) return;
+    if (sys::WindowHandle client = GetMdiClientWindow())
+        sys::SendWindowMessage(client, sys::kMessageMdiActivate, window, 0);
+    sys::SetFocusWindow(window);
+}
+
+void ShowDocumentWindow(std::int16_t slot) {
+    const sys::WindowHandle window = GetDocumentWindowHandle(slot);
+    if (window == 0) return;
+    sys::ShowWindow(window, sys::IsZoomed(window) ? sys::kShowMaximized : sys::kShowNormal);
+    FocusDocumentWindow(slot);
+}
+
+bool IsDocumentWindow(sys::WindowHandle window) {
+    if (window == 0 || sys::GetWindowClassName(window) != kDocumentWindowClass) return false;
+    return !(ClipboardDocument && SlotOfWindow(window) == kClipboardDocumentSlot);
+}
+
+sys::LResult CloseDocWindow(sys::WindowHandle window, std::uint16_t code) {
+    return sys::SendWindowMessage(window, sys::kMessageClose, static_cast<sys::WParam>(code) << 16, 0);
+}
+
+bool CloseAllDocumentWindows(std::uint16_t flags) {
+    const sys::WindowHandle client = GetMdiClientWindow();
+    if (client == 0) return true;
+    for (sys::WindowHandle child : sys::GetChildWindows(client)) {
+        if (!sys::IsWindow(child) || sys::GetOwnerWindow(child) != 0) continue;
+        if (sys::SendWindowMessage(child, sys::kMessageClose, static_cast<sys::WParam>(flags) << 16, 0) != 0)
+            return false;
+    }
+    return true;
+}
+
+sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                         sys::LParam lParam) {
+    if (OutputDestination > 0 || OutputDestination == -2) {
+        if (message == sys::kMessagePaint) return ValidateWithoutDrawing(window);
+        return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
+    }
+    std::int16_t restoreSlot = CurrentDocumentSlot;
+    DocumentRecord* restoreDocument = CurrentDocument;
+    ItemRecord* restoreItem = CurrentItem;
+    const std::int16_t slot = message == sys::kMessageCreate ? gCreatingSlot : SlotOfWindow(window);
+    if (slot >= 0 && TakesDocument(message)) SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+
+    bool finished = false;
+    sys::LResult result = 0;
+    switch (message) {
+        case sys::kMessageCreate:
+            if (slot >= 0) {
+                sys::SetWindowWordValue(window, 0, static_cast<std::uint16_t>(slot | kDocumentWindowWordBit));
+                gWindows[slot] = window;
+                SetCurrentDocument(slot);
+                // The new document stays current after the message.
+                restoreSlot = slot;
+                restoreDocument = CurrentDocument;
+                restoreItem = CurrentItem;
+            }
+            break;
+        case sys::kMessageClose:
+            if (slot >= 0) result = Close(window, slot);
+            finished = true;
+            break;
+        case sys::kMessageDestroy:
+            if (slot >= 0) Destroy(window, slot, &restoreSlot);
+            if (restoreSlot < 0) {
+                // What disposing left current (the clipboard document) stays.
+                restoreSlot = CurrentDocumentSlot;
+                restoreDocument = CurrentDocument;
+                restoreItem = CurrentItem;
+            }
+            break;
+        case sys::kMessagePaint:
+            result = PaintDocumentWindow(window);
+            finished = true;
+            break;
+        case sys::kMessageEraseBackground:
+            // Painting covers the whole update area itself.
+            result = 1;
+            finished = true;
+            break;
+        case sys::kMessageNcActivate:
+            if (wParam != 0 && slot >= 0 && sys::IsWindowVisible(window)) {
+                if (!sys::IsIconic(window)) {
+                    restoreSlot = slot;
+                    SetCurrentDocument(slot);
+                    restoreDocument = CurrentDocument;
+                    restoreItem = CurrentItem;
+                } else {
+                    restoreSlot = -1;
+                    restoreDocument = nullptr;
+                    restoreItem = nullptr;
+                }
+                AdjustMenus(0);
+                QueueUpdateBroadcast(1);
+            }
+            break;
+        case sys::kMessageSize:
+            if (wParam == sys::kSizeMinimized) {
+                restoreSlot = -1;
+                restoreDocument = nullptr;
+                restoreItem = nullptr;
+                AdjustMenus(0);
+                QueueUpdateBroadcast(1);
+            } else if (sys::IsWindowVisible(window) && restoreSlot < 0 && slot >= 0) {
+                restoreSlot = slot;
+                restoreDocument = CurrentDocument;
+                restoreItem = CurrentItem;
+                AdjustMenus(0);
+                QueueUpdateBroadcast(1);
+            }
+            break;
+        case sys::kMessageTimer:
+            finished = true;
+            break;
+        default: break;
+    }
+    if (CurrentDocumentSlot != restoreSlot || CurrentDocument != restoreDocument) {
+        if (restoreSlot >= 0) SetCurrentDocument(static_cast<std::int16_t>(restoreSlot | kDocumentWindowWordBit));
+        else CurrentDocumentSlot = -1;
+        CurrentDocument = restoreDocument;
+        CurrentItem = restoreItem;
+    }
+    if (finished) return result;
+    return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
+}

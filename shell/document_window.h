@@ -1,0 +1,49 @@
+// Document windows: every open document shows in an MDI child of the class
+// VennarMDIClient. The window procedure makes the window's document current
+// while it handles a message, paints the visible spreads (through an
+// off-screen buffer, discarded when the user interrupts the drawing), asks
+// before a changed document closes and disposes of the document with its
+// window.
+//
+// The document model creates the windows (CreateDocumentWindow of the
+// shell's model services), the frame forwards its tick to the active one,
+// and the command line and the dispatcher find and close them here.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "system/window/window.h"
+
+constexpr const char* kDocumentWindowClass = "VennarMDIClient";
+
+// Alerts asked before a changed document closes.
+constexpr std::int16_t kAlertSaveChanges = 514;
+constexpr std::int16_t kAlertSaveNewDocument = 515;
+
+// Output destination: 0 the screen, positive while printing or exporting,
+// -2 while a print job is prepared. Paints are only validated while it is
+// not the screen.
+extern std::int16_t OutputDestination;
+
+void RegisterDocumentWindowClass();
+// A hidden MDI child for a claimed slot (the opening code shows it when the
+// document is ready); 0 when there is no MDI client.
+sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title);
+sys::WindowHandle GetDocumentWindowHandle(std::int16_t slot);  // 0 when the slot has none
+// The window's title, or the name the slot was opened under.
+std::string GetDocumentWindowTitle(std::int16_t slot);
+void FocusDocumentWindow(std::int16_t slot);
+// Shows and activates the window of a document that is ready.
+void ShowDocumentWindow(std::int16_t slot);
+// True for a document window that is not the clipboard's.
+bool IsDocumentWindow(sys::WindowHandle window);
+
+// Sends WM_CLOSE with the code in the high word; the window's answer.
+sys::LResult CloseDocWindow(sys::WindowHandle window, std::uint16_t code);
+// Close All: each document window in turn until one refuses; true when
+// every one closed.
+bool CloseAllDocumentWindows(std::uint16_t flags);
+
+sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                         sys::LParam lParam);

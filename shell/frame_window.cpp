@@ -1,0 +1,158 @@
+#include "shell/frame_window.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/menus.h"
+#include "platform/startup.h"
+#include "shell/application.h"
+#include "shell/command_dispatch.h"
+#include "shell/command_line.h"
+#include "shell/document_window.h"
+#include "shell/message_loop.h"
+#include "shell/splash_window.h"
+#include "system/dragdrop/dropped_files.h"
+#include "system/menu/menu.h"
+#include "system/window/mdi.h"
+#include "system/window/messages.h"
+#include "ui/menu_utilities.h"
+#include "ui/modeless_slots.h"
+#include "ui/palette.h"
+
+bool FrameClosing = false;
+bool DrawingInterrupted = false;
+
+namespace {
+
+constexpr std::int16_t kMenuBarResource = 1;
+constexpr int kWindowMenuPosition = 7;
+constexpr std::uint32_t kMdiClientId = 1;
+constexpr std::uint32_t kFirstDocumentChildId = 2706;
+constexpr std::uint32_t kMessageUpdateBroadcast = 0x7EA;
+
+sys::WindowHandle gMdiClient = 0;
+sys::MenuHandle gMenuBar = 0;
+
+void CreateMdiClient(sys::WindowHandle frame) {
+    gMenuBar = LoadMenuResource(kMenuBarResource);
+    if (gMenuBar != 0) {
+        sys::SetWindowMenu(frame, gMenuBar);
+        SetMainMenuBar(gMenuBar);
+    }
+    sys::ClientCreateInfo info;
+    info.windowMenu = gMenuBar != 0 ? sys::GetSubMenu(gMenuBar, kWindowMenuPosition) : 0;
+    info.firstChildId = kFirstDocumentChildId;
+    const sys::Rect client = sys::GetClientRect(frame);
+    gMdiClient = sys::CreateWindowWithClass(
+        sys::kExStyleClientEdge, sys::kMdiClientClassName, "",
+        sys::kStyleChild | sys::kStyleVisible | sys::kStyleClipChildren | sys::kStyleVScroll | sys::kStyleHScroll,
+        0, 0, client.right, client.bottom, frame, kMdiClientId, GetProgramInstance(), &info);
+    MessageLoopTables tables = GetMessageLoopTables();
+    tables.frame = frame;
+    tables.mdiClient = gMdiClient;
+    SetMessageLoopTables(tables);
+    sys::AcceptDroppedFiles(frame, true);
+}
+
+void DestroyMdiClient() {
+    if (gMdiClient != 0 && sys::IsWindow(gMdiClient)) sys::DestroyWindow(gMdiClient);
+    gMdiClient = 0;
+    MessageLoopTables tables = GetMessageLoopTables();
+    tables.mdiClient = 0;
+    SetMessageLoopTables(tables);
+    if (GetMainMenuBar() == gMenuBar) SetMainMenuBar(0);
+    gMenuBar = 0;
+}
+
+void Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
+    const std::uint16_t command = static_cast<std::uint16_t>(wParam & 0xFFFF);
+    // The first command while the splash shows closes it; only Close All
+    // and Exit leave the palettes unopened.
+    if (GetModelessSlotWindow(0) != 0)
+        sys::SendWindowMessage(frame, kMessageCloseSplash,
+                               command == kCommandCloseAll || command == kCommandExit ? 1 : 0, 0);
+    QueueEventRecord& event = GetCurrentEvent();
+    event.window = static_cast<std::uint32_t>(frame);
+    event.message = static_cast<std::uint16_t>(sys::kMessageCommand);
+    event.wParam = static_cast<std::uint32_t>(wParam);
+    event.lParam = static_cast<std::uint32_t>(lParam);
+    DispatchMenuCommand(command);
+}
+
+// Close All, then the frame goes only when no window refused.
+bool CloseFrame(sys::WindowHandle frame) {
+    FrameClosing = true;
+    sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandCloseAll, 0);
+    if (gMdiClient == 0 || sys::GetChildWindows(gMdiClient).empty()) {
+        sys::DestroyWindow(frame);
+        return true;
+    }
+    FrameClosing = false;
+    return false;
+}
+
+void DropFiles(sys::WParam wParam) {
+    const auto drop = static_cast<sys::DropHandle>(wParam);
+    std::vector<std::string> names;
+    for (std::uint32_t i = 0, n = sys::GetDroppedFileCount(drop); i < n; i++)
+        names.push_back(sys::GetDroppedFileName(drop, i));
+    const std::string list = BuildDroppedFileList(names);
+    ProcessCommandLine(list.c_str(), kDroppedFilesMode);
+    sys::FinishDrop(drop);
+}
+
+void ForwardTick(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
+    DrawingInterrupted = false;
+    if (sys::GetActiveWindow() != frame) return;
+    if (sys::WindowHandle active = GetActiveDocumentWindow())
+        sys::SendWindowMessage(active, sys::kMessageTimer, wParam, lParam);
+}
+
+}  // namespace
+
+bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam,
+                   sys::LResult* result) {
+    *result = 0;
+    switch (message) {
+        case sys::kMessageCreate: CreateMdiClient(frame); return true;
+        case sys::kMessageDestroy:
+            DestroyMdiClient();
+            return false;  // the start-up side saves the placement, cleans up and quits
+        case sys::kMessageClose: CloseFrame(frame); return true;
+        case sys::kMessageQueryEndSession: *result = CloseFrame(frame) ? 1 : 0; return true;
+        case sys::kMessageCommand: Command(frame, wParam, lParam); return true;
+        case sys::kMessageInitMenu: AdjustMenus(0); return true;
+        case sys::kMessageDropFiles: DropFiles(wParam); break;
+        case sys::kMessageTimer:
+            if (wParam == kApplicationTimerId) ForwardTick(frame, wParam, lParam);
+            return false;
+        case kMessageUpdateBroadcast: QueueUpdateBroadcast(wParam == 0 ? 1 : static_cast<std::uint16_t>(wParam)); break;
+        case sys::kMessageCommandLineHandOver:
+            if (sys::IsIconic(frame)) sys::ShowWindow(frame, sys::kShowRestore);
+            return false;
+        case kMessageCloseSplash: return false;
+        default: break;
+    }
+    *result = sys::DefaultFrameProcedure(frame, gMdiClient, message, wParam, lParam);
+    return true;
+}
+
+sys::WindowHandle GetMdiClientWindow() { return gMdiClient; }
+
+sys::WindowHandle GetActiveDocumentWindow() {
+    if (gMdiClient == 0) return 0;
+    return static_cast<sys::WindowHandle>(sys::SendWindowMessage(gMdiClient, sys::kMessageMdiGetActive));
+}
+
+void BroadcastToDocumentWindows(std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    if (gMdiClient == 0) return;
+    std::vector<sys::WindowHandle> children = sys::GetChildWindows(gMdiClient);
+    for (auto child = children.rbegin(); child != children.rend(); ++child)
+        if (sys::IsWindow(*child)) sys::SendWindowMessage(*child, message, wParam, lParam);
+}
+
+void InstallFrameWindow() {
+    SetFrameMessageHandler(MainFrameProc);
+    InstallCommandLineHandler();
+    RegisterDocumentWindowClass();
+}
