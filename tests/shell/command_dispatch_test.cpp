@@ -1,0 +1,95 @@
+// The dispatcher: greyed entries do nothing, modules may take or change a
+// command, and the handler's outcome decides the menu adjustment and the
+// update broadcast that follow it.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "shell/command_dispatch.h"
+#include "shell/model_services_shell.h"
+#include "system/menu/menu.h"
+#include "ui/menu_utilities.h"
+#include "ui/palette.h"
+
+namespace {
+
+constexpr std::uint16_t kEnabled = 501, kGreyed = 502, kNoAdjust = 503;
+
+std::vector<std::uint16_t> gRun;
+int gAdjusted = 0;
+std::uint16_t gModuleTakes = 0, gModuleFrom = 0, gModuleTo = 0;
+
+void Record(std::uint16_t command, CommandOutcome*) { gRun.push_back(command); }
+void CountAdjustment(std::int16_t) { gAdjusted++; }
+void Modules(std::int16_t callback, void* record) {
+    if (callback != kCallbackCommand) return;
+    auto* request = static_cast<CommandRequestRecord*>(record);
+    if (request->command == gModuleTakes) request->handled = 1;
+    if (request->command == gModuleFrom) request->command = gModuleTo;
+}
+
+class DispatchTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        bar = sys::NewMenuBar();
+        sys::MenuHandle item = sys::NewPopupMenu();
+        sys::AppendMenuItem(item, sys::kMenuString, kEnabled, "&Modify...");
+        sys::AppendMenuItem(item, sys::kMenuString | sys::kMenuGrayed, kGreyed, "&Frame...");
+        sys::AppendMenuItem(item, sys::kMenuString, kNoAdjust, "R&unaround...");
+        sys::AppendMenuItem(bar, sys::kMenuPopup, item, "&Item");
+        SetMainMenuBar(bar);
+        RegisterCommandHandler(kEnabled, kGreyed, Record, true, false);
+        RegisterCommandHandler(kNoAdjust, kNoAdjust, Record, false, true);
+        SetMenuAdjustment(CountAdjustment);
+        SetModuleCallbackHandler(Modules);
+        gRun.clear();
+        gAdjusted = 0;
+        gModuleTakes = gModuleFrom = gModuleTo = 0;
+        BroadcastPendingUpdates();
+    }
+    void TearDown() override {
+        SetModuleCallbackHandler(nullptr);
+        SetMenuAdjustment(nullptr);
+        SetMainMenuBar(0);
+        sys::DestroyMenu(bar);
+        BroadcastPendingUpdates();
+    }
+    sys::MenuHandle bar = 0;
+};
+
+TEST_F(DispatchTest, AGreyedCommandIsIgnored) {
+    DispatchMenuCommand(kGreyed);
+    EXPECT_TRUE(gRun.empty());
+    EXPECT_EQ(gAdjusted, 0);
+    EXPECT_EQ(GetPendingUpdates(), 0);
+    EnableMenuEntry(bar, kGreyed, true);
+    DispatchMenuCommand(kGreyed);
+    EXPECT_EQ(gRun, std::vector<std::uint16_t>{kGreyed});
+}
+
+TEST_F(DispatchTest, TheHandlersOutcomeAdjustsTheMenusOrQueuesTheUpdate) {
+    DispatchMenuCommand(kEnabled);
+    EXPECT_EQ(gRun, std::vector<std::uint16_t>{kEnabled});
+    EXPECT_EQ(gAdjusted, 1);
+    EXPECT_EQ(GetPendingUpdates(), 0);
+    DispatchMenuCommand(kNoAdjust);
+    EXPECT_EQ(gAdjusted, 1);
+    EXPECT_EQ(GetPendingUpdates(), 1);
+}
+
+TEST_F(DispatchTest, AModuleCanTakeOrChangeACommand) {
+    gModuleTakes = kEnabled;
+    DispatchMenuCommand(kEnabled);
+    EXPECT_TRUE(gRun.empty());
+    EXPECT_EQ(gAdjusted, 0) << "a command a module took has no after-effects";
+
+    // The changed id runs without a second look at its menu state.
+    gModuleTakes = 0;
+    gModuleFrom = kNoAdjust;
+    gModuleTo = kGreyed;
+    DispatchMenuCommand(kNoAdjust);
+    EXPECT_EQ(gRun, std::vector<std::uint16_t>{kGreyed});
+    EXPECT_EQ(gAdjusted, 1);
+}
+
+}  // namespace
