@@ -312,6 +312,7 @@ bool TakeHandOverText(sys::LParam lParam, std::u16string* text) {
 }
 
 void SetCommandLineHandler(CommandLineHandler handler) { gCommandLineHandler = handler; }
+CommandLineHandler GetCommandLineHandler() { return gCommandLineHandler; }
 void SetFrameTickHandler(FrameTickHandler handler) { gTickHandler = handler; }
 void SetFrameMessageHandler(FrameMessageHandler handler) { gFrameHandler = handler; }
 

@@ -70,6 +70,7 @@ bool TakeHandOverText(sys::LParam handle, std::u16string* text);
 // code install them. own: the program's own command line.
 using CommandLineHandler = void (*)(const std::u16string& commandLine, bool own);
 void SetCommandLineHandler(CommandLineHandler handler);
+CommandLineHandler GetCommandLineHandler();
 using FrameTickHandler = void (*)();
 void SetFrameTickHandler(FrameTickHandler handler);
 // The frame window's own procedure, which sees every message of the frame

@@ -153,6 +153,7 @@ void BroadcastToDocumentWindows(std::uint32_t message, sys::WParam wParam, sys::
 
 void InstallFrameWindow() {
     SetFrameMessageHandler(MainFrameProc);
-    InstallCommandLineHandler();
+    // A harness that watches the command lines keeps its own entry.
+    if (GetCommandLineHandler() == nullptr) InstallCommandLineHandler();
     RegisterDocumentWindowClass();
 }
