@@ -36,9 +36,7 @@ constexpr std::uint32_t kProfileMajor = 4;
 constexpr std::uint32_t kProfileMinor = 0;
 constexpr std::uint32_t kProfileBuild = 1381;
 
-constexpr FourCharCode kStartFolderType = MakeFourCharCode("FLDR");
 constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
-constexpr std::int32_t kStartFolderSize = 260;
 // The sender id of the program's own command line.
 constexpr sys::WParam kOwnSender = 0;
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/four_char_code.h"
 #include "system/window/window.h"
 
 constexpr const char* kInstanceName = "ZovakVennar";  // the semaphore's name and the frame's class
@@ -13,6 +14,10 @@ constexpr const char* kHiddenShellWindowClass = "ZVP Hidden";
 
 constexpr std::uint64_t kApplicationTimerId = 333;
 constexpr std::uint32_t kApplicationTimerMs = 200;
+// The start folder, FLDR 1 of the preferences file: made at the first start,
+// entered at every start, rewritten with the current directory at quit.
+constexpr FourCharCode kStartFolderType = MakeFourCharCode("FLDR");
+constexpr std::int32_t kStartFolderSize = 260;
 // The hand-over text is a command line: anything longer is not one.
 constexpr std::size_t kMaxHandOverBytes = 64 * 1024;
 

@@ -12,6 +12,7 @@
 #include "platform/settings.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
+#include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
@@ -242,6 +243,7 @@ std::int16_t AppStartup() {
     InitDocumentTable();
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;
+    CurrentTool = 1;  // the Content tool
 
     LoadModules(FindModuleFiles(), (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
     SendColorStartupCallbacks();

@@ -6,6 +6,7 @@
 
 #include "model/document.h"
 #include "platform/resource_manager.h"
+#include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
@@ -18,8 +19,6 @@
 
 namespace {
 
-constexpr FourCharCode kStartFolderType = MakeFourCharCode("FLDR");
-constexpr std::int32_t kStartFolderSize = 260;
 
 bool gQuitting = false;
 bool gDone = false;

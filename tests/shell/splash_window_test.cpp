@@ -6,7 +6,11 @@
 #include "shell/application.h"
 #include "shell/splash_window.h"
 #include "system/controls/controls.h"
+#include <filesystem>
+#include <vector>
+
 #include "system/display/display.h"
+#include "system/display/png_writer.h"
 #include "system/draw/draw.h"
 #include "system/module/module.h"
 #include "system/window/input.h"
@@ -72,6 +76,20 @@ TEST_F(SplashTest, OpensAtThePicturesSizeAndAShorterStatusClearsTheLongerOne) {
     const sys::Rect outer = sys::GetWindowRect(splash);
     EXPECT_EQ(outer.right - outer.left, 475 + 2 * sys::GetSystemMetric(sys::kMetricDialogFrameWidth) + 1);
 
+    // For people to look at: the splash as it paints.
+    {
+        sys::DeviceContext window = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(splash));
+        std::vector<std::uint8_t> rgb;
+        for (int y = 0; y < 297; ++y)
+            for (int x = 0; x < 475; ++x) {
+                sys::ColorRef c = sys::GetPixelColor(window, x, y);
+                rgb.insert(rgb.end(), {sys::ColorRed(c), sys::ColorGreen(c), sys::ColorBlue(c)});
+            }
+        sys::ReleaseWindowDeviceContext(splash, window);
+        const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "splash";
+        std::filesystem::create_directories(out);
+        sys::WritePngRgb((out / "splash.png").string(), rgb.data(), 475, 297);
+    }
     SetSplashStatus("Reading the installed fonts of this machine");
     EXPECT_GT(StatusPixelsOverPicture(splash, 100, 200), 0) << "the long text reaches past x = 100";
     SetSplashStatus("Ok");
