@@ -401,25 +401,36 @@ bool MasterGuidesEqual(const PageEntry* page, const PageEntry* master, Fixed col
 
 void CopyMasterGuides(PageEntry* page, const PageEntry* master, Fixed columnOffset) {
     if (page->guides == kNoHandle) page->guides = NewGuideList();
-    GuideSet own = ReadGuides(page->guides, false);
+    const GuideSet own = ReadGuides(page->guides, false);
     const GuideSet from = ReadGuides(master->guides, false);
-    // The page's own guides stay; its master guides become the master page's.
+    // The page's master guides are overwritten in place by the master's,
+    // in order; those the master no longer has go, its further ones are
+    // added after the page's guides of their direction. The page's own
+    // guides keep their places.
+    auto merge = [](const std::vector<GuideEntry>& mine, const std::vector<GuideEntry>& masters, Fixed offset) {
+        std::vector<GuideEntry> result;
+        std::size_t next = 0;
+        for (const GuideEntry& entry : mine) {
+            if (!(entry.flags & kMasterGuideFlag)) {
+                result.push_back(entry);
+            } else if (next < masters.size()) {
+                GuideEntry taken = masters[next++];
+                taken.position += offset;
+                taken.flags |= kMasterGuideFlag;
+                result.push_back(taken);
+            }
+        }
+        for (; next < masters.size(); next++) {
+            GuideEntry taken = masters[next];
+            taken.position += offset;
+            taken.flags |= kMasterGuideFlag;
+            result.push_back(taken);
+        }
+        return result;
+    };
     GuideSet result;
-    for (const GuideEntry& entry : own.vertical) {
-        if (!(entry.flags & kMasterGuideFlag)) result.vertical.push_back(entry);
-    }
-    for (const GuideEntry& entry : own.horizontal) {
-        if (!(entry.flags & kMasterGuideFlag)) result.horizontal.push_back(entry);
-    }
-    for (GuideEntry entry : from.vertical) {
-        entry.position += columnOffset;
-        entry.flags |= kMasterGuideFlag;
-        result.vertical.push_back(entry);
-    }
-    for (GuideEntry entry : from.horizontal) {
-        entry.flags |= kMasterGuideFlag;
-        result.horizontal.push_back(entry);
-    }
+    result.vertical = merge(own.vertical, from.vertical, columnOffset);
+    result.horizontal = merge(own.horizontal, from.horizontal, 0);
     WriteGuides(page->guides, result);
 }
 

@@ -680,3 +680,54 @@ TEST_F(MasterRebuildTest, AnchoredItemsTravelWithTheirTextBoxesText) {
 }
 
 }  // namespace
+
+namespace {
+
+// Guide lists of vertical guides at the positions; a negative position is
+// a guide of the page's own, the others master guides.
+Handle VerticalGuides(std::initializer_list<double> positions) {
+    Handle guides = AllocateHandleClear(static_cast<std::int32_t>(sizeof(GuideListHeader) + 14 * positions.size()));
+    auto* bytes = DerefHandleAs<std::uint8_t>(guides);
+    GuideListHeader header{static_cast<std::int16_t>(positions.size()), 0};
+    std::memcpy(bytes, &header, sizeof header);
+    std::size_t i = 0;
+    for (double position : positions) {
+        GuideEntry entry{};
+        entry.position = Pt(position < 0 ? -position : position);
+        entry.flags = position < 0 ? 0 : 0x0004;
+        std::memcpy(bytes + sizeof header + 14 * i++, &entry, 14);
+    }
+    return guides;
+}
+
+std::vector<std::pair<double, bool>> ReadVertical(Handle guides) {
+    std::vector<std::pair<double, bool>> out;
+    const auto* bytes = DerefHandleAs<std::uint8_t>(guides);
+    GuideListHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    for (std::int16_t i = 0; i < header.verticalCount; i++) {
+        GuideEntry entry;
+        std::memcpy(&entry, bytes + sizeof header + 14 * i, 14);
+        out.push_back({entry.position / 65536.0, (entry.flags & 0x0004) != 0});
+    }
+    return out;
+}
+
+TEST_F(MasterApplyTest, MasterGuidesAreReplacedInPlaceAndThePagesOwnGuidesKeepTheirs) {
+    PageEntry* page = DocumentPage(1);
+    PageEntry masterPage = *GetPageEntry(master, 0);
+    DisposeHandleAndClear(&page->guides);
+    page->guides = VerticalGuides({100, -150, 200});
+    masterPage.guides = VerticalGuides({110, 210, 300});
+    CopyMasterGuides(page, &masterPage, 0);
+    using G = std::vector<std::pair<double, bool>>;
+    EXPECT_EQ(ReadVertical(page->guides), (G{{110, true}, {150, false}, {210, true}, {300, true}}));
+    FreeHandle(masterPage.guides);
+    masterPage.guides = VerticalGuides({120});
+    CopyMasterGuides(page, &masterPage, Pt(10));
+    EXPECT_EQ(ReadVertical(page->guides), (G{{130, true}, {150, false}}));
+    FreeHandle(masterPage.guides);
+    ExpectConsistent();
+}
+
+}  // namespace
