@@ -316,10 +316,8 @@ TEST_F(MasterChainTest, NewlyLinkedMasterBoxesAreLinkedTheSameWayOnEveryPage) {
     SpreadRecord* master = GetSpreadListEntry(2);
     const FixedRect page = GetPageEntry(master, 0)->rect;
     ASSERT_TRUE(EnterMasterView(3));
-    auto* a = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)}));
-    auto* b = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)}, a));
-    ASSERT_EQ(CreateBoxStory(a, 0), 0);
-    ASSERT_EQ(CreateBoxStory(b, 0), 0);
+    TextBoxRecord* a = AddStoryBox(master, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
+    TextBoxRecord* b = AddStoryBox(master, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)}, a);
     LinkTextBoxes(a, b);
     ASSERT_EQ(LeaveMasterView(), 0);
     ExpectConsistent();
@@ -372,10 +370,8 @@ TEST_F(MasterValidationTest, ChainsAndGroupsAcrossMasterPagesKeepMasterViewOpen)
     const FixedRect left = GetPageEntry(master, 0)->rect;
     const FixedRect right = GetPageEntry(master, 1)->rect;
     ASSERT_TRUE(EnterMasterView(3));
-    auto* a = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)}));
-    auto* b = AsTextBox(AddBox(master, kItemTextBox, {Pt(60), right.left + Pt(40), Pt(90), right.left + Pt(90)}, a));
-    ASSERT_EQ(CreateBoxStory(a, 0), 0);
-    ASSERT_EQ(CreateBoxStory(b, 0), 0);
+    TextBoxRecord* a = AddStoryBox(master, {Pt(60), left.left + Pt(40), Pt(90), left.left + Pt(90)});
+    TextBoxRecord* b = AddStoryBox(master, {Pt(60), right.left + Pt(40), Pt(90), right.left + Pt(90)}, a);
     LinkTextBoxes(a, b);
     LastModelMessage = 0;
     EXPECT_EQ(LeaveMasterView(), kMessageLinkAcrossMasterPages);

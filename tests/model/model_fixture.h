@@ -54,6 +54,15 @@ inline ItemRecord* AddBox(SpreadRecord* spread, std::uint8_t kind, FixedRect rec
     return item;
 }
 
+#include "text/model_services_text.h"
+
+// A text box with a story of its own, at the front of the spread (or behind `after`).
+inline TextBoxRecord* AddStoryBox(SpreadRecord* spread, FixedRect rect, ItemRecord* after = nullptr) {
+    auto* box = AsTextBox(AddBox(spread, kItemTextBox, rect, after));
+    if (box && CreateBoxStory(box, 0) != 0) ADD_FAILURE() << "no story";
+    return box;
+}
+
 // A box anchored in a text box: it stands directly before the box.
 inline ItemRecord* AddAnchored(TextBoxRecord* box, FixedRect rect) {
     ItemRecord* before = GetPreviousItem(box, true);
