@@ -1,9 +1,10 @@
-// Fitting texts to widths, focus frames and the zoom animation.
+// Fitting texts to widths, focus frames, the zoom animation and bitmaps in transfer modes.
 #include "ui/text_utilities.h"
 
 #include <cstring>
 #include <string>
 
+#include "platform/graphics_port.h"
 #include "system/controls/control_support.h"
 #include "system/draw/text.h"
 #include "ui/framework_errors.h"
@@ -116,4 +117,25 @@ void InsetRectBy(sys::Rect* rect, std::int32_t dx, std::int32_t dy) {
     rect->right -= dx;
     rect->top += dy;
     rect->bottom -= dy;
+}
+
+sys::DrawObject DrawBitmapInRect(const sys::Rect& rect, sys::DrawObject bitmap, std::int16_t mode) {
+    GraphicsPort* port = CurrentPort();
+    sys::BitmapInfo info;
+    if (port == nullptr || port->dc == 0 || bitmap == 0 || !sys::GetBitmapInfo(bitmap, &info)) return bitmap;
+    // Black pixels are the drawn ones, as the transfer modes count them.
+    std::uint32_t rop = sys::kRopSourceCopy;
+    switch (mode) {
+        case kTransferOr: rop = sys::kRopSourceAnd; break;
+        case kTransferXor: rop = sys::kRopNotSourceXorDest; break;
+        case kTransferBic: rop = sys::kRopMergePaint; break;
+    }
+    const sys::DeviceContext source = sys::NewMemoryContext(port->dc);
+    if (source == 0) return bitmap;
+    const sys::DrawObject previous = sys::SelectDrawingObject(source, bitmap);
+    sys::StretchBlock(port->dc, rect.left, rect.top, rect.Width(), rect.Height(), source, 0, 0, info.width,
+                      info.height, rop);
+    sys::SelectDrawingObject(source, previous);
+    sys::DeleteContext(source);
+    return bitmap;
 }

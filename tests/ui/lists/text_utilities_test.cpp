@@ -1,6 +1,8 @@
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "platform/graphics_port.h"
 #include "tests/ui/lists/window_fixture.h"
 #include "ui/text_utilities.h"
 
@@ -110,6 +112,45 @@ TEST(RectangleUtilities, OffsetAndInset) {
     sys::Rect rect{0, 0, 100, 50};
     InsetRectBy(&rect, 10, 5);
     EXPECT_EQ(rect, (sys::Rect{10, 5, 90, 45}));
+}
+
+// A bitmap of four black and four white pixels drawn in each transfer mode
+// over a background: what each pixel becomes.
+TEST_F(TextUtilitiesTest, BitmapsDrawInTheirTransferModes) {
+    const std::uint8_t bits[2] = {0x0F, 0x00};  // black, black, black, black, white, ...
+    const sys::DrawObject bitmap = sys::NewBitmap(8, 1, 1, 1, bits);
+    ASSERT_NE(bitmap, 0u);
+    constexpr sys::ColorRef kBlack = 0x000000, kWhite = 0xFFFFFF, kRed = 0x0000FF;
+    struct Case {
+        std::int16_t mode;
+        sys::ColorRef background, black, white;
+    };
+    const Case cases[] = {{kTransferCopy, kRed, kBlack, kWhite},
+                          {kTransferOr, kRed, kBlack, kRed},
+                          {kTransferXor, kWhite, kBlack, kWhite},
+                          {kTransferBic, kBlack, kWhite, kBlack}};
+    GraphicsPort* previous = CurrentPort();
+    for (const Case& c : cases) {
+        std::vector<std::uint32_t> pixels(8, 0);
+        sys::DeviceContext dc =
+            sys::NewSurfaceContext(sys::PixelSurface{reinterpret_cast<std::uint8_t*>(pixels.data()), 8, 1, 32});
+        const sys::DrawObject brush = sys::NewSolidBrush(c.background);
+        sys::FillRectWithBrush(dc, {0, 0, 8, 1}, brush);
+        sys::DeleteDrawingObject(brush);
+        GraphicsPort port{};
+        port.dc = dc;
+        SetCurrentPort(&port);
+        EXPECT_EQ(DrawBitmapInRect(sys::Rect{0, 0, 8, 1}, bitmap, c.mode), bitmap);
+        EXPECT_EQ(sys::GetPixelColor(dc, 1, 0), c.black) << c.mode;
+        EXPECT_EQ(sys::GetPixelColor(dc, 6, 0), c.white) << c.mode;
+        if (c.mode == kTransferXor) {
+            DrawBitmapInRect(sys::Rect{0, 0, 8, 1}, bitmap, c.mode);  // drawn again: gone
+            EXPECT_EQ(sys::GetPixelColor(dc, 1, 0), kWhite);
+        }
+        SetCurrentPort(previous);
+        sys::DeleteContext(dc);
+    }
+    sys::DeleteDrawingObject(bitmap);
 }
 
 }  // namespace
