@@ -10,6 +10,7 @@
 
 #include "platform/menus.h"
 #include "shell/message_loop.h"
+#include "ui/event_polling.h"
 #include "system/menu/menu.h"
 #include "system/menu/menu_tracking.h"
 #include "system/draw/draw.h"
@@ -1152,4 +1153,27 @@ std::uint32_t IsListRowHit(std::int32_t item, std::int32_t row, bool* outHit) {
     const sys::Rect r = RowRect(item, *list, row);
     *outHit = p.x >= r.left && p.x < r.right && p.y >= r.top && p.y < r.bottom;
     return kFrameworkOk;
+}
+
+std::uint32_t GetListRowDisplayText(std::int32_t item, std::int32_t row, char* outText) {
+    return GetListCellText(item, row, 0, outText);
+}
+
+bool GetCompareSelection(std::int32_t item, std::int32_t* outFirst, std::int32_t* outSecond) {
+    ClearFrameworkError();
+    if ((ModifierWord() & kModifierAlt) == 0) return false;
+    std::uint32_t e = 0;
+    List* list = Find(item, &e);
+    if (!list) return false;
+    std::int32_t rows[2] = {-1, -1};
+    std::int32_t count = 0;
+    for (std::size_t i = 0; i < list->rows.size(); ++i)
+        if (list->rows[i].selected) {
+            if (count < 2) rows[count] = static_cast<std::int32_t>(i);
+            ++count;
+        }
+    if (count != 2) return false;
+    if (outFirst) *outFirst = rows[0];
+    if (outSecond) *outSecond = rows[1];
+    return true;
 }

@@ -186,6 +186,11 @@ std::uint32_t GetListCellEntry(DataContainer container, std::uint32_t rowEntry, 
 // outText: at most kListCellTextSize bytes with the NUL. Errors leave outText alone.
 constexpr std::int32_t kListCellTextSize = 256;
 std::uint32_t GetListCellText(std::int32_t item, std::int32_t row, std::int32_t column, char* outText);
+// The text a row shows in its first column (kListCellTextSize bytes).
+std::uint32_t GetListRowDisplayText(std::int32_t item, std::int32_t row, char* outText);
+// True when the modifier word holds Alt (the compare modifier) and exactly
+// two rows of the list are selected; *outFirst and *outSecond are those rows.
+bool GetCompareSelection(std::int32_t item, std::int32_t* outFirst, std::int32_t* outSecond);
 
 // The class procedure of the framework's lists (registered with the pop-up lists).
 void ListControlClassProc(ControlEventRecord* event);

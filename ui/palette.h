@@ -36,6 +36,12 @@ void UnregisterPaletteClass(std::uintptr_t instance);
 // caller to fill. paletteId is kept as the window's id.
 sys::WindowHandle CreatePaletteWindow(std::uintptr_t instance, std::int32_t templateId, sys::WindowHandle parent,
                                       sys::WindowProcedure procedure, std::int32_t paletteId);
+// The same operation by the name the shell's start-up uses.
+inline sys::WindowHandle CreatePaletteFromTemplate(std::uintptr_t instance, std::int32_t templateId,
+                                                   sys::WindowHandle parent, sys::WindowProcedure procedure,
+                                                   std::int32_t paletteId) {
+    return CreatePaletteWindow(instance, templateId, parent, procedure, paletteId);
+}
 // Turns a client rectangle into the palette's window rectangle.
 void AdjustPaletteFrameRect(sys::WindowHandle window, sys::Rect* rect);
 // A "ZFPalette" window or a framework window of the palette kind; a module

@@ -1,10 +1,13 @@
 #include "ui/plain_dialogs.h"
 
+#include <strings.h>
+
 #include <algorithm>
 #include <cstring>
 #include <string>
 
 #include "platform/control_resources.h"
+#include "platform/font_table.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "system/controls/control_messages.h"
@@ -182,4 +185,39 @@ bool ReadDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out) {
                                                  *out) == sys::DialogTemplateError::kNone;
     FreePointer(block);
     return parsed;
+}
+
+void FillFontComboBox(sys::WindowHandle combo, std::int32_t width, std::uint32_t flags) {
+    if (combo == 0 || (flags & 1)) return;
+    // From the last number to the first, each at the top: the list ends in number order.
+    for (std::int16_t number = CountFontFamilies(); number >= 1; --number) {
+        char name[kFontFamilyNameSize] = {};
+        GetFontNameByNumber(number, name);
+        if (name[0] == '\0') continue;
+        const sys::LResult row =
+            sys::SendWindowMessage(combo, sys::kComboInsertString, 0, reinterpret_cast<sys::LParam>(name));
+        if (row < 0) continue;
+        const std::uint16_t technology = GetFontTechnology(static_cast<std::uint16_t>(number | 0x8000));
+        sys::SendWindowMessage(combo, sys::kComboSetItemData, static_cast<sys::WParam>(row), technology);
+    }
+    if (width > 0) sys::SendWindowMessage(combo, sys::kComboSetDroppedWidth, static_cast<sys::WParam>(width), 0);
+}
+
+bool CompleteComboText(sys::WindowHandle dialog, std::int32_t comboId, const char* text, std::int32_t) {
+    const sys::WindowHandle combo = sys::GetDialogItem(dialog, static_cast<std::uint32_t>(comboId));
+    if (combo == 0 || text == nullptr || *text == '\0') return false;
+    const std::size_t typed = std::strlen(text);
+    const auto count = static_cast<std::int32_t>(sys::SendWindowMessage(combo, sys::kComboGetCount, 0, 0));
+    for (std::int32_t row = 0; row < count; ++row) {
+        const sys::LResult length = sys::SendWindowMessage(combo, sys::kComboGetListTextLength, static_cast<sys::WParam>(row), 0);
+        if (length < static_cast<sys::LResult>(typed) || length > 255) continue;
+        char entry[256] = {};
+        sys::SendWindowMessage(combo, sys::kComboGetListText, static_cast<sys::WParam>(row), reinterpret_cast<sys::LParam>(entry));
+        if (strncasecmp(entry, text, typed) != 0) continue;
+        sys::SetWindowText(combo, entry);
+        sys::SendWindowMessage(combo, sys::kComboSetEditSel, 0,
+                               sys::MakeLong(static_cast<std::uint32_t>(typed), static_cast<std::uint32_t>(length)));
+        return true;
+    }
+    return false;
 }

@@ -16,6 +16,15 @@
 // owner 0: the active window. -1 when the template is missing or damaged.
 intptr_t RunModalDialog(std::int16_t module, sys::WindowHandle owner, sys::DialogProcedure procedure,
                         std::int16_t templateId, sys::LParam parameter);
+// Fills a combo box with the family name of every font of the font table,
+// each with its technology (top-bit form) as the row's data, in font-number
+// order; flags kFillFonts (0x8000). width > 0 sets the width of the dropped list.
+constexpr std::uint32_t kFillFonts = 0x8000;
+void FillFontComboBox(sys::WindowHandle combo, std::int32_t width, std::uint32_t flags);
+// Completes the text typed into an editable combo box from its entries: the
+// first entry that starts with it (ignoring case) replaces it, the part
+// added selected so that typing goes on over it. True when one was found.
+bool CompleteComboText(sys::WindowHandle dialog, std::int32_t comboId, const char* text, std::int32_t flag);
 // Reads a dialog template of the resource chain; false when it is missing or malformed.
 bool ReadDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out);
 void SetDialogTextIfChanged(sys::WindowHandle dialog, std::int32_t item, const char* text);

@@ -22,6 +22,9 @@ std::uint32_t AddTabPage(std::int32_t tabItem, DialogEventCallback callback, std
 std::uint32_t SelectTabPage(std::int32_t tabItem, std::int32_t page);
 // The page's framework window id, 0 before the page was created.
 std::uint32_t GetTabPageWindow(std::int32_t tabItem, std::int32_t page, std::uint32_t* outWindow);
+inline std::uint32_t GetShownTabPageWindow(std::int32_t tabItem, std::int32_t page, std::uint32_t* outWindow) {
+    return GetTabPageWindow(tabItem, page, outWindow);
+}
 std::uint32_t GetCurrentTabPage(std::int32_t tabItem, std::int32_t* outPage, std::uint32_t* outWindow);
 std::uint32_t GetTabPageCount(std::int32_t tabItem, std::int32_t* outCount);
 // The page's title (its template's caption).

@@ -8,6 +8,7 @@
 #include "system/window/window.h"
 #include "shell/message_loop.h"
 #include "system/window/input.h"
+#include "ui/event_polling.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/list_control.h"
 
@@ -269,6 +270,27 @@ TEST_F(ListControlTest, RowHitsFollowTheCurrentEventsPoint) {
     ASSERT_EQ(IsListRowHit(kList, 0, &hit), 0u);
     EXPECT_FALSE(hit);
     EXPECT_EQ(IsListRowHit(kList, 7, &hit), kFrameworkRowOutOfRange);
+}
+
+// Two rows selected with Alt held ask for a comparison; other selections do not.
+TEST_F(ListControlTest, ComparingNeedsAltAndExactlyTwoRows) {
+    Fill(kListMultipleSelection, 3);
+    char shown[kListCellTextSize];
+    ASSERT_EQ(GetListRowDisplayText(kList, 1, shown), 0u);
+    EXPECT_STREQ(shown, "Row 1");
+    ASSERT_EQ(SelectListRowRange(kList, 0, 1, true), 0u);
+    ASSERT_EQ(SelectListRowRange(kList, 2, 1, true), 0u);
+    const std::uint16_t saved = ModifierWord();
+    std::int32_t first = -1, second = -1;
+    ModifierWord() = 0;
+    EXPECT_FALSE(GetCompareSelection(kList, &first, &second));
+    ModifierWord() = kModifierAlt;
+    EXPECT_TRUE(GetCompareSelection(kList, &first, &second));
+    EXPECT_EQ(first, 0);
+    EXPECT_EQ(second, 2);
+    ASSERT_EQ(SelectListRowRange(kList, 1, 1, true), 0u);
+    EXPECT_FALSE(GetCompareSelection(kList, &first, &second));
+    ModifierWord() = saved;
 }
 
 }  // namespace
