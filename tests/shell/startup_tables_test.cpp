@@ -56,11 +56,12 @@ TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
     std::uint32_t offsets[7];
     std::memcpy(offsets, bytes, 28);
     EXPECT_EQ(offsets[0], 28u);
+    const std::uint16_t counts[7] = {154, 98, 42, 40, 15, 22, 4};
     for (int group = 0; group < 7; ++group) {
         ASSERT_LE(offsets[group] + 2, static_cast<std::uint32_t>(size));
         std::uint16_t count;
         std::memcpy(&count, bytes + offsets[group], 2);
-        EXPECT_EQ(count, CountIndexedStrings(static_cast<std::int16_t>(800 + group)));
+        EXPECT_EQ(count, counts[group]);
         for (std::uint16_t i = 0; i < count; ++i) {
             std::uint16_t at;
             std::memcpy(&at, bytes + offsets[group] + 2 + 2 * i, 2);
@@ -69,6 +70,9 @@ TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
         }
         if (group < 6) EXPECT_EQ((offsets[group + 1] - offsets[group]) % 2, 0u) << "groups stay even";
     }
+    std::uint16_t at;
+    std::memcpy(&at, bytes + offsets[1] + 2 + 2 * 36, 2);
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes + offsets[1] + at), "image\n") << "801/37 ends in a line feed";
     FreePsVocabularyTable();
 }
 
