@@ -727,3 +727,33 @@ TEST_F(MasterApplyTest, MasterGuidesAreReplacedInPlaceAndThePagesOwnGuidesKeepTh
 }
 
 }  // namespace
+
+namespace {
+
+// A copy one column to the right of its master item is equal when its path
+// stands one page width further right, point for point.
+TEST_F(FacingMasterTest, PathsOfCopiesOnOtherColumnsAreComparedPointForPoint) {
+    ASSERT_EQ(NewDocument(true), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect left = GetPageEntry(master, 0)->rect;
+    PageLocation one;
+    LocatePage(&one, 1, true);  // page 1 stands right of the spine
+    SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(one.spreadIndex));
+    const FixedRect right = GetPageEntry(spread, one.pageIndex)->rect;
+    const Fixed width = CurrentDocument->settings.pageSize[0];
+    ASSERT_EQ(PageColumn(right.left) - PageColumn(left.left), 1);
+    const FixedRect at = {Pt(100), left.left + Pt(50), Pt(150), left.left + Pt(90)};
+    ItemRecord* onMaster = AddPathBox(master, at);
+    ItemRecord* onPage = AddPathBox(spread, {at.top, at.left + width, at.bottom, at.right + width});
+    EXPECT_TRUE(MasterAttributesEqual(onMaster, onPage));
+    const FixedPoint first = PathGetPoint(onPage->geometry.path, 0, 0);
+    PathSetPoint(onPage->geometry.path, 0, 0, first.v + Pt(5), first.h);
+    EXPECT_FALSE(MasterAttributesEqual(onMaster, onPage));
+    // The master's path is left where it was.
+    FixedRect bounds;
+    GetPathBounds(onMaster->geometry.path, &bounds);
+    EXPECT_EQ(bounds.left, at.left);
+    ExpectConsistent();
+}
+
+}  // namespace

@@ -336,3 +336,21 @@ TEST_F(PageOperationsTest, MovingPagesWithinTheirSpreadReordersThemWithoutPlaceh
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PageOperationsTest, GroupsMoveWithTheirPageWhenPagesJoinItsSpreadBeforeIt) {
+    ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
+    ItemRecord* a = BoxOnPage(1);
+    ItemRecord* b = BoxOnPage(1);
+    GroupRecord* group = MakePermanentGroup(GetSpreadByIndex(1), {a, b});
+    ItemRecord* loose = BoxOnPage(1);
+    ASSERT_TRUE(InsertPages(0, 1, kInsertIntoAnchorSpread | kInsertBefore, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(PageOf(loose), 2);
+    EXPECT_EQ(PageOf(a), 2);
+    EXPECT_EQ(PageOf(b), 2);
+    EXPECT_EQ(PageOf(group), 2);
+}
+
+}  // namespace
