@@ -55,6 +55,21 @@ bool ParseLanguageId(const std::string& text, std::uint16_t* language) {
 
 constexpr std::uint16_t kDefaultLanguage = 0x0409;  // U.S. English
 
+struct DisplayCompatibility {
+    std::uint16_t brushRopsToBitBlt = 0;
+    std::uint16_t colorDepth = 0;
+    std::uint16_t brushRops = 0;
+};
+DisplayCompatibility gDisplay;
+
+std::uint16_t ReadDisplayNumber(sys::SettingsKey key, const char* name) {
+    std::uint32_t type = 0, value = 0, size = sizeof value;
+    if (sys::QuerySettingsValue(key, name, &type, &value, &size) != sys::kSettingsOk || type != sys::kSettingNumber ||
+        size != sizeof value)
+        return 0;
+    return static_cast<std::uint16_t>(value);
+}
+
 }  // namespace
 
 ResourceError GetIndexedStringOfType(char* buffer, std::int32_t size, std::int16_t resourceId, std::int16_t index,
@@ -181,3 +196,18 @@ void GetFileDescription(char* path, std::int32_t size, bool appendName) {
     std::memcpy(path, result.data(), n);
     path[n] = '\0';
 }
+
+void ReadDisplayCompatibility() {
+    gDisplay = DisplayCompatibility{};
+    sys::SettingsKey key = 0;
+    if (sys::OpenSettingsKey(sys::kSettingsLocalMachine, kDisplayDeviceKey, false, &key) != sys::kSettingsOk) return;
+    gDisplay.brushRopsToBitBlt = ReadDisplayNumber(key, "Brush ROPs to BitBlt");
+    gDisplay.colorDepth = ReadDisplayNumber(key, "Color Depth");
+    gDisplay.brushRops = ReadDisplayNumber(key, "Brush ROPS");
+    sys::CloseSettingsKey(key);
+}
+
+std::uint16_t GetDisplayCompatibilityValue() { return gDisplay.brushRopsToBitBlt; }
+std::uint16_t GetDisplayColorDepthSetting() { return gDisplay.colorDepth; }
+std::uint16_t GetDisplayBrushRopsSetting() { return gDisplay.brushRops; }
+std::int32_t CloseDisplayCompatibility() { return 0; }

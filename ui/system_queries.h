@@ -44,3 +44,15 @@ bool AddSearchFolders(Handle folderList, const char* text, std::uint16_t* outFir
 // of its version resource, followed by " (" the file name ")" when asked;
 // without a description, by the file name alone.
 void GetFileDescription(char* path, std::int32_t size, bool appendName);
+
+// The display device's compatibility settings, read at start-up from its
+// key of the machine's settings (kDisplayDeviceKey): "Brush ROPs to BitBlt",
+// "Color Depth" and "Brush ROPS", each 0 when missing.
+constexpr const char* kDisplayDeviceKey = "Hardware\\Display\\Device0";
+void ReadDisplayCompatibility();
+// The "Brush ROPs to BitBlt" value, which glyph painting reads.
+std::uint16_t GetDisplayCompatibilityValue();
+std::uint16_t GetDisplayColorDepthSetting();
+std::uint16_t GetDisplayBrushRopsSetting();
+// Nothing is held open: answers 0.
+std::int32_t CloseDisplayCompatibility();

@@ -120,4 +120,23 @@ TEST_F(SystemQueriesTest, ModulesAreNamedByTheirDescriptions) {
     EXPECT_STREQ(small, "b.so");
 }
 
+// The display settings are read afresh each time: missing ones are 0.
+TEST_F(SystemQueriesTest, DisplayCompatibilityComesFromTheDeviceKey) {
+    sys::SettingsKey key = 0;
+    ASSERT_EQ(sys::CreateSettingsKey(sys::kSettingsLocalMachine, kDisplayDeviceKey, &key), sys::kSettingsOk);
+    const std::uint32_t rops = 3, depth = 24;
+    ASSERT_EQ(sys::SetSettingsValue(key, "Brush ROPs to BitBlt", sys::kSettingNumber, &rops, 4), sys::kSettingsOk);
+    ASSERT_EQ(sys::SetSettingsValue(key, "Color Depth", sys::kSettingNumber, &depth, 4), sys::kSettingsOk);
+    ReadDisplayCompatibility();
+    EXPECT_EQ(GetDisplayCompatibilityValue(), 3);
+    EXPECT_EQ(GetDisplayColorDepthSetting(), 24);
+    EXPECT_EQ(GetDisplayBrushRopsSetting(), 0);
+    ASSERT_EQ(sys::DeleteSettingsValue(key, "Brush ROPs to BitBlt"), sys::kSettingsOk);
+    sys::CloseSettingsKey(key);
+    ReadDisplayCompatibility();
+    EXPECT_EQ(GetDisplayCompatibilityValue(), 0);
+    EXPECT_EQ(GetDisplayColorDepthSetting(), 24);
+    EXPECT_EQ(CloseDisplayCompatibility(), 0);
+}
+
 }  // namespace
