@@ -7,6 +7,7 @@
 #include "model/document.h"
 #include "model/new_document.h"
 #include "platform/measurement.h"
+#include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
@@ -14,6 +15,7 @@
 #include "shell/preferences_file.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
+#include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "ui/menu_utilities.h"
@@ -44,7 +46,7 @@ struct DialogState {
     Fixed gutter = 0;
     Fixed margins[4] = {};  // top, bottom, left (inside), right (outside)
     bool customShown = false;
-    int ignoreChanges = 0;
+    bool writingSize = false;  // the dialog itself rewrites the size fields
 };
 DialogState gState;
 bool gAutomaticTextBox = true;  // the last choice, offered again
@@ -55,9 +57,10 @@ std::string CustomText() {
 }
 
 void SetPageSizeFields(sys::WindowHandle dialog, Fixed width, Fixed height) {
-    gState.ignoreChanges = 2;
+    gState.writingSize = true;
     SetDialogMeasurement(dialog, kWidthField, kUnit, 0, width);
     SetDialogMeasurement(dialog, kHeightField, kUnit, 1, height);
+    gState.writingSize = false;
 }
 
 void SelectSizeEntry(sys::WindowHandle dialog) {
@@ -101,7 +104,12 @@ void Open(sys::WindowHandle dialog) {
     for (int i = 0; i < 4; i++) gState.margins[i] = defaults.margins[i] - kHalfPoint;
     gState.automaticTextBox = gAutomaticTextBox;
 
-    FillComboBoxFromMenu(dialog, kSizePopup, kPageSizeMenu, 1, kStandardPageSizeCount, false);
+    // The sizes are the entries of the menu's one pop-up.
+    if (sys::MenuHandle menu = LoadMenuResource(kPageSizeMenu)) {
+        const sys::MenuHandle sizes = sys::GetSubMenu(menu, 0);
+        FillComboBoxFromMenu(dialog, kSizePopup, sizes != 0 ? sizes : menu, 1, kStandardPageSizeCount, true);
+        sys::DestroyMenu(menu);
+    }
     SelectSizeEntry(dialog);
     SetOrientationButtons(dialog);
     SetPageSizeFields(dialog, gState.width, gState.height);
@@ -115,10 +123,7 @@ void Open(sys::WindowHandle dialog) {
 }
 
 void SizeTyped(sys::WindowHandle dialog) {
-    if (gState.ignoreChanges > 0) {
-        gState.ignoreChanges--;
-        return;
-    }
+    if (gState.writingSize) return;
     Fixed width = gState.width, height = gState.height;
     if (GetDialogMeasurement(dialog, kWidthField, kUnit, 0, &width) == kMeasureUnreadable) width = 0;
     if (GetDialogMeasurement(dialog, kHeightField, kUnit, 1, &height) == kMeasureUnreadable) height = 0;

@@ -21,7 +21,8 @@ constexpr sys::ColorRef kShadowGrey = sys::MakeColorRef(128, 128, 128);
 constexpr sys::ColorRef kPasteboard = sys::MakeColorRef(255, 255, 255);
 // The ruler mouse marks' XOR colour.
 constexpr sys::ColorRef kMarkGrey = sys::MakeColorRef(128, 128, 128);
-constexpr int kMarginGuideColour = 6;  // of the application preferences' colours
+constexpr int kMarginGuideColour = 6;
+constexpr std::uint16_t kGuidesInFront = 0x0008;  // of the first preference word  // of the application preferences' colours
 
 DocumentViewState gViews[kDocumentSlotCount + 1];
 struct RulerMark {
@@ -233,13 +234,15 @@ void DrawSpread(sys::DeviceContext dc, sys::WindowHandle window, std::int16_t in
     }
     if (CurrentDocumentSlot != kClipboardDocumentSlot) DrawPageShadows(dc, spread);
     FramePages(dc, spread);
-    if (guides) DrawPageGuides(dc, spread);
+    const bool guidesInFront = (Settings().preferenceFlags & kGuidesInFront) != 0;
+    if (guides && !guidesInFront) DrawPageGuides(dc, spread);
     std::vector<ItemRecord*> items;
     for (ItemRecord* item = GetSpreadFirstItem(index, true); item; item = GetNextItem(item, true)) items.push_back(item);
     for (auto item = items.rbegin(); item != items.rend(); ++item) {
         if (CheckDrawingInterrupt()) return;
         DrawItemBox(dc, *item, guides);
     }
+    if (guides && guidesInFront) DrawPageGuides(dc, spread);
 }
 
 bool CheckDrawingInterrupt() {

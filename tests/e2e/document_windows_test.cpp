@@ -1,0 +1,293 @@
+// The real program on the headless backend: File > New > Document opens a
+// window whose first spread is drawn, closing a changed document asks, and
+// the paints of a document window: interrupted, during printing, and the
+// XOR marks of the rulers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "program_fixture.h"
+#include "shell/command_dispatch.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
+#include "shell/spread_drawing.h"
+#include "system/display/headless_display.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+#include "ui/alert_answers.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::uint32_t kBlack = 0x000000, kGrey = 0x808080, kWhite = 0xFFFFFF;
+
+// Runs one step of the script at each tick of the application timer (also
+// while a modal dialog is up), then closes the frame.
+class DocumentWindowTest : public ProgramTest {
+protected:
+    void RunScript(std::vector<std::function<void()>> steps) {
+        script = std::move(steps);
+        // Room for a whole page at 100 %.
+        sys::SetHeadlessScreenSize(1800, 1600);
+        Rec().onTick = [this](int tick) {
+            if (static_cast<std::size_t>(tick) <= script.size()) script[static_cast<std::size_t>(tick) - 1]();
+            else if (static_cast<std::size_t>(tick) == script.size() + 1)
+                sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+        };
+        EXPECT_EQ(Run(), 0);
+        Rec().onTick = nullptr;
+    }
+    // File > New > Document, then OK in the dialog: two steps.
+    void NewDocumentSteps(std::vector<std::function<void()>>& steps,
+                          std::function<void(sys::WindowHandle)> inDialog = nullptr) {
+        steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandNewDocument, 0); });
+        steps.push_back([inDialog] {
+            const sys::WindowHandle dialog = sys::GetActiveWindow();
+            ASSERT_TRUE(sys::IsDialogWindow(dialog));
+            EXPECT_EQ(sys::GetWindowText(dialog), "New Document");
+            if (inDialog) inDialog(dialog);
+            sys::InjectKeyStroke(sys::kKeyReturn);
+        });
+    }
+    static std::uint32_t Pixel(sys::WindowHandle window, int x, int y) {
+        sys::WindowSurface surface;
+        sys::Point origin{};
+        if (!sys::GetWindowSurface(window, &surface, &origin)) return 0xFFFFFFFF;
+        return sys::GetSurfacePixel(sys::GetTopLevelWindow(window), origin.x + x, origin.y + y);
+    }
+    static std::string OutputPath(const char* name) {
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "document_windows";
+        fs::create_directories(folder);
+        return (folder / name).string();
+    }
+    std::vector<std::function<void()>> script;
+};
+
+struct PageEdges {
+    int left = -1, right = -1, top = -1, bottom = -1;
+};
+
+// The page's black edges found along the middle of the view.
+PageEdges FindPage(sys::WindowHandle window, const sys::Rect& view, std::uint32_t (*pixel)(sys::WindowHandle, int, int)) {
+    PageEdges page;
+    const int y = (view.top + view.bottom) / 2;
+    for (int x = view.left; x < view.right; x++) {
+        if (pixel(window, x, y) != kBlack) continue;
+        if (page.left < 0) page.left = x;
+        page.right = x;
+    }
+    const int x = (page.left + page.right) / 2;
+    for (int v = view.top; v < view.bottom && page.left >= 0; v++) {
+        if (pixel(window, x, v) != kBlack) continue;
+        if (page.top < 0) page.top = v;
+        page.bottom = v;
+    }
+    return page;
+}
+
+TEST_F(DocumentWindowTest, NewDocumentsOpenTitledInTurnWithTheirFirstSpreadDrawn) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(sys::GetWindowText(window), "Document1");
+        EXPECT_TRUE(sys::IsWindowVisible(window));
+        sys::UpdateWindow(window);
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("document1.png"));
+
+        const sys::Rect view = GetDocViewRect(window);
+        const PageEdges page = FindPage(window, view, Pixel);
+        ASSERT_GE(page.left, view.left);
+        ASSERT_GT(page.right, page.left + 100);
+        ASSERT_GT(page.bottom, page.top + 100) << "the page's top and bottom edges are in view";
+        const int midY = (page.top + page.bottom) / 2, midX = (page.left + page.right) / 2;
+        for (int d = 1; d <= 3; d++) {
+            EXPECT_EQ(Pixel(window, page.right + d, midY), kGrey) << "the right-most page's right shadow";
+            EXPECT_EQ(Pixel(window, midX, page.bottom + d), kGrey) << "the bottom shadow";
+            EXPECT_NE(Pixel(window, page.left - d, midY), kGrey) << "no shadow on the left";
+        }
+        EXPECT_NE(Pixel(window, page.right + 1, page.top + 1), kGrey) << "the right shadow starts 3 pixels down";
+        // The margin guides lie inside the page edges, in their own colour.
+        int guides = 0;
+        for (int x = page.left + 1; x < page.right; x++) {
+            const std::uint32_t p = Pixel(window, x, midY);
+            if (p != kWhite && p != kBlack && p != kGrey) guides++;
+        }
+        EXPECT_GE(guides, 2) << "a left and a right margin guide";
+    });
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        EXPECT_EQ(sys::GetWindowText(window), "Document2");
+        EXPECT_EQ(sys::GetChildWindows(GetMdiClientWindow()).size(), 2u);
+    });
+    RunScript(std::move(steps));
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+}
+
+TEST_F(DocumentWindowTest, LandscapeSwapsTheStandardPageSize) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        constexpr std::uint32_t kPopup = 39, kWidth = 9, kHeight = 10, kPortrait = 36, kLandscape = 37;
+        sys::SendDialogItemMessage(dialog, kPopup, sys::kComboSetCurSel, 0);
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kPopup, sys::kComboSelChange),
+                               sys::GetDialogItem(dialog, kPopup));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kWidth), "612 pt");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kHeight), "792 pt");
+        // A typed size that is no standard one shows "Custom" first.
+        sys::SetDialogItemText(dialog, kWidth, "600 pt");
+        EXPECT_EQ(sys::SendDialogItemMessage(dialog, kPopup, sys::kComboGetCurSel), 0);
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, kPopup)), "Custom");
+        sys::SetDialogItemText(dialog, kWidth, "792 pt");
+        sys::SetDialogItemText(dialog, kHeight, "612 pt");
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, kPopup)), "US Letter") << "either way round";
+        EXPECT_NE(sys::IsDialogButtonChecked(dialog, kLandscape), 0u) << "and the orientation follows";
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kPortrait, sys::kButtonClicked),
+                               sys::GetDialogItem(dialog, kPortrait));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kWidth), "612 pt");
+
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kLandscape, sys::kButtonClicked),
+                               sys::GetDialogItem(dialog, kLandscape));
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kWidth), "792 pt");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kHeight), "612 pt");
+        EXPECT_NE(sys::IsDialogButtonChecked(dialog, kLandscape), 0u);
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(dialog, kPopup)), "US Letter");
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentDocument, nullptr);
+        EXPECT_EQ(CurrentDocument->settings.pageSize[0], IntToFixed(792));
+        EXPECT_EQ(CurrentDocument->settings.pageSize[1], IntToFixed(612));
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("landscape.png"));
+    });
+    RunScript(std::move(steps));
+}
+
+std::vector<std::string> gAsked;
+std::int16_t gSaveAnswer = 1, gSaveResult = 0;
+int gSaves = 0;
+std::int16_t AnswerSave(const AlertQuestion& question) {
+    gAsked.push_back(question.text ? question.text : "");
+    return question.alertId == kAlertSaveChanges || question.alertId == kAlertSaveNewDocument ? gSaveAnswer : 1;
+}
+std::int16_t Save() {
+    gSaves++;
+    return gSaveResult;
+}
+
+TEST_F(DocumentWindowTest, ClosingAChangedDocumentAsksAndAFailedSaveKeepsItOpen) {
+    struct Case {
+        std::int16_t answer, saveResult;
+        bool neverSaved, staysOpen;
+        int saves;
+    };
+    const Case cases[] = {
+        {1, 70, true, true, 1},   // Yes, but the save fails: the changes are not lost
+        {1, 0, true, false, 1},   // Yes, saved
+        {2, 0, false, true, 0},   // Cancel
+        {3, 0, false, false, 0},  // No
+    };
+    const AlertAnswerHook previous = SetAlertAnswerHook(AnswerSave);
+    SetDocumentWriter({Save, nullptr});
+    std::vector<std::function<void()>> steps;
+    for (const Case& c : cases) {
+        NewDocumentSteps(steps);
+        steps.push_back([c] {
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            ASSERT_NE(window, 0u);
+            const std::string title = sys::GetWindowText(window);
+            MarkDocumentModified();
+            if (!c.neverSaved) CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kDocumentFlagNoFile);
+            gAsked.clear();
+            gSaves = 0;
+            gSaveAnswer = c.answer;
+            gSaveResult = c.saveResult;
+            DispatchMenuCommand(kCommandClose);
+            ASSERT_GE(gAsked.size(), 1u);
+            EXPECT_EQ(gAsked[0], (c.neverSaved ? "Save the new document \"" : "Save changes to the document \"") +
+                                     title + "\"?");
+            EXPECT_EQ(gSaves, c.saves);
+            EXPECT_EQ(sys::IsWindow(window), c.staysOpen) << "answer " << c.answer << " save " << c.saveResult;
+            if (c.saveResult != 0) {
+                EXPECT_EQ(gAsked.size(), 2u) << "the failed save is reported";
+            }
+            if (c.staysOpen) CurrentDocument->changeFlags = 0;
+        });
+    }
+    // A document changed for Save only (a moved window) closes without a question.
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        MarkDocumentChangedNoPrompt();
+        gAsked.clear();
+        DispatchMenuCommand(kCommandClose);
+        EXPECT_TRUE(gAsked.empty());
+        EXPECT_FALSE(sys::IsWindow(window));
+    });
+    RunScript(std::move(steps));
+    SetDocumentWriter({});
+    SetAlertAnswerHook(previous);
+}
+
+TEST_F(DocumentWindowTest, PaintsInterruptedDuringPrintingAndRulerMarks) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        sys::UpdateWindow(window);
+        const sys::Rect view = GetDocViewRect(window);
+        const PageEdges page = FindPage(window, view, Pixel);
+        ASSERT_GE(page.left, 0);
+        const int y = (page.top + page.bottom) / 2;
+        const sys::Rect client = sys::GetClientRect(window);
+        const sys::Rect area{0, 0, client.right, client.bottom};
+        constexpr std::uint32_t kRedBgr = 0x0000FF;
+        sys::Rect left{};
+
+        // While printing, a paint is validated and draws nothing.
+        sys::FillWindowRects(window, {area}, kRedBgr);
+        OutputDestination = 1;
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::UpdateWindow(window);
+        OutputDestination = 0;
+        EXPECT_EQ(Pixel(window, page.left, y), 0xFF0000u);
+        EXPECT_FALSE(sys::GetUpdateRect(window, &left, false));
+
+        // A key press waiting interrupts the paint: nothing half drawn
+        // shows, and the window is to be painted again.
+        // (The paint is sent as the queue would deliver it.)
+        sys::PostWindowMessage(window, sys::kMessageKeyDown, 'A', 0);
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::SendWindowMessage(window, sys::kMessagePaint);
+        EXPECT_EQ(Pixel(window, page.left, y), 0xFF0000u);
+        EXPECT_TRUE(sys::GetUpdateRect(window, &left, false));
+        sys::QueuedMessage key;
+        EXPECT_TRUE(sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove));
+        sys::SendWindowMessage(window, sys::kMessagePaint);
+        EXPECT_EQ(Pixel(window, page.left, y), kBlack);
+        EXPECT_FALSE(sys::GetUpdateRect(window, &left, false));
+
+        // The ruler marks are XOR marks: removing them restores the rulers.
+        ASSERT_NE(CurrentDocument->settings.displayFlags & kViewRulersShown, 0);
+        const int ruler = sys::GetSystemMetric(sys::kMetricMenuHeight);
+        std::vector<std::uint32_t> before;
+        for (int i = 0; i < ruler; i++) before.push_back(Pixel(window, 60, i)), before.push_back(Pixel(window, i, 70));
+        DrawRulerMouseMarks(window, 2, {60, 70});
+        EXPECT_NE(Pixel(window, 60, 2), before[4]) << "the mark shows in the horizontal ruler";
+        DrawRulerMouseMarks(window, 2, {60, 70});  // the same point: nothing drawn again
+        EXPECT_NE(Pixel(window, 60, 2), before[4]);
+        DrawRulerMouseMarks(window, 0, {});
+        std::vector<std::uint32_t> after;
+        for (int i = 0; i < ruler; i++) after.push_back(Pixel(window, 60, i)), after.push_back(Pixel(window, i, 70));
+        EXPECT_EQ(after, before);
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
