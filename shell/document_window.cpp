@@ -1,15 +1,20 @@
 #include "shell/document_window.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "model/document.h"
 #include "platform/message_parameters.h"
+#include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/startup.h"
+#include "shell/application.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_drawing.h"
+#include "system/controls/control_messages.h"
+#include "system/draw/text.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
 #include "ui/palette.h"
@@ -22,6 +27,25 @@ namespace {
 sys::WindowHandle gWindows[kDocumentSlotCount] = {};
 std::int16_t gCreatingSlot = -1;
 bool gLastClosedMaximized = false;
+
+constexpr std::uint32_t kHorizontalBarId = 1, kVerticalBarId = 2, kSizeBoxId = 3, kViewFieldId = 4, kBottomBarId = 5,
+                        kPageLabelId = 6, kPageFieldId = 7;
+
+// The label's text extent in its font.
+sys::Rect LabelExtent(sys::WindowHandle label) {
+    const std::uintptr_t dc = sys::GetWindowDeviceContext(label);
+    sys::Rect extent{};
+    if (dc == 0) return extent;
+    const auto context = static_cast<sys::DeviceContext>(dc);
+    const auto font = static_cast<sys::DrawObject>(sys::SendWindowMessage(label, sys::kMessageGetFont));
+    const sys::DrawObject old = font != 0 ? sys::SelectDrawingObject(context, font) : 0;
+    const std::string text = sys::GetWindowText(label);
+    sys::DrawSize size{};
+    if (sys::GetTextExtentOf(context, text.c_str(), static_cast<int>(text.size()), &size)) extent = {0, 0, size.cx, size.cy};
+    if (old != 0) sys::SelectDrawingObject(context, old);
+    sys::ReleaseWindowDeviceContext(label, dc);
+    return extent;
+}
 
 std::int16_t SlotOfWindow(sys::WindowHandle window) {
     const std::uint16_t word = sys::GetWindowWordValue(window, 0);
@@ -41,6 +65,76 @@ bool TakesDocument(std::uint32_t message) {
             return true;
         default: return false;
     }
+}
+
+// The bar at the bottom left holds the view-percentage field, the page
+// label and the page field; the scroll bars and the size box take the rest
+// of the edges.
+void CreateChildControls(sys::WindowHandle window) {
+    const std::uintptr_t instance = GetProgramInstance();
+    auto make = [&](sys::WindowHandle parent, std::uint32_t exStyle, const char* className, const char* text,
+                    std::uint32_t style, std::uint32_t id) {
+        return sys::CreateWindowWithClass(exStyle, className, text, sys::kStyleChild | sys::kStyleVisible | style, 0,
+                                          0, 0, 0, parent, id, instance, nullptr);
+    };
+    make(window, 0, sys::kScrollBarClass, "", sys::kScrollBarHorizontal | sys::kScrollBarBottomAlign,
+         kHorizontalBarId);
+    make(window, 0, sys::kScrollBarClass, "", sys::kScrollBarVertical | sys::kScrollBarBottomAlign, kVerticalBarId);
+    make(window, 0, sys::kScrollBarClass, "", sys::kScrollBarSizeBox, kSizeBoxId);
+    const sys::WindowHandle bar = make(window, 0, sys::kStaticClass, "", 0, kBottomBarId);
+    const InterfaceResources& fonts = GetInterfaceResources();
+    const sys::WindowHandle view = make(bar, sys::kExStyleClientEdge, sys::kEditClass, "",
+                                        sys::kStyleBorder | sys::kEditCenter | sys::kEditMultiLine, kViewFieldId);
+    std::string label = GetIndexedString(500, 286);
+    if (!label.empty()) label.pop_back();
+    label += ":";
+    const sys::WindowHandle pageLabel = make(bar, 0, sys::kStaticClass, label.c_str(), sys::kStaticRight, kPageLabelId);
+    const sys::WindowHandle page =
+        make(bar, sys::kExStyleClientEdge, sys::kEditClass, "",
+             sys::kStyleClipChildren | sys::kStyleBorder | sys::kEditAutoHScroll | sys::kEditMultiLine, kPageFieldId);
+    for (sys::WindowHandle field : {view, page})
+        if (field != 0) sys::SendWindowMessage(field, sys::kMessageSetFont, fonts.smallFont, 0);
+    if (pageLabel != 0) sys::SendWindowMessage(pageLabel, sys::kMessageSetFont, fonts.dialogFont, 0);
+}
+
+// Places the controls for a client of width w and height t.
+void LayOutChildControls(sys::WindowHandle window, int w, int t) {
+    const int h = sys::GetSystemMetric(sys::kMetricHScrollHeight), v = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+    const int f = GetInterfaceResources().lineHeight;
+    const int barWidth = h * 200 / 15, viewWidth = h * 60 / 15;
+    auto place = [](sys::WindowHandle control, int left, int top, int width, int height) {
+        if (control != 0) sys::MoveWindow(control, left, top, std::max(width, 0), std::max(height, 0), true);
+    };
+    place(sys::GetDialogItemWindow(window, kHorizontalBarId), barWidth, t - h, w - barWidth - v, h);
+    place(sys::GetDialogItemWindow(window, kVerticalBarId), w - v, 0, v, t - h);
+    const sys::WindowHandle sizeBox = sys::GetDialogItemWindow(window, kSizeBoxId);
+    place(sizeBox, w - v, t - h, v, h);
+    if (sizeBox != 0) {
+        // A maximized window cannot be sized from its corner.
+        const std::int64_t style = sys::GetWindowLongValue(sizeBox, sys::kLongStyle);
+        const std::int64_t grip = sys::IsZoomed(window) ? style & ~static_cast<std::int64_t>(sys::kScrollBarSizeGrip)
+                                                        : style | sys::kScrollBarSizeGrip;
+        if (grip != style) sys::SetWindowLongValue(sizeBox, sys::kLongStyle, grip);
+    }
+    const sys::WindowHandle bar = sys::GetDialogItemWindow(window, kBottomBarId);
+    place(bar, 0, t - h, barWidth, h + 1);
+    if (bar == 0) return;
+    place(sys::GetDialogItemWindow(bar, kViewFieldId), 0, (h - f - 3) / 2, viewWidth + 1, f + 4);
+    const sys::WindowHandle label = sys::GetDialogItemWindow(bar, kPageLabelId);
+    const sys::Rect labelRect = label != 0 ? LabelExtent(label) : sys::Rect{};
+    const int labelWidth = labelRect.right, labelHeight = labelRect.bottom;
+    place(label, viewWidth + 3, (h - labelHeight + 1) / 2 - 1, labelWidth, labelHeight);
+    place(sys::GetDialogItemWindow(bar, kPageFieldId), viewWidth + labelWidth + 3, (h - f - 3) / 2,
+          barWidth - viewWidth - labelWidth - 6, f + 4);
+}
+
+// The minimum tracking size: room for the bottom bar and the vertical bar.
+void SetMinimumWindowSize(sys::WindowHandle window, sys::MinMaxInfo* info) {
+    if (!info) return;
+    const int h = sys::GetSystemMetric(sys::kMetricHScrollHeight), v = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+    const sys::Rect outer = sys::GetWindowRect(window), inner = sys::GetClientRect(window);
+    const int frameWidth = (outer.right - outer.left) - inner.right, frameHeight = (outer.bottom - outer.top) - inner.bottom;
+    info->minTrackSize = {h * 200 / 15 + v * 4 + frameWidth, h * 4 + frameHeight};
 }
 
 sys::LResult ValidateWithoutDrawing(sys::WindowHandle window) {
@@ -208,6 +302,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 sys::SetWindowWordValue(window, 0, static_cast<std::uint16_t>(slot | kDocumentWindowWordBit));
                 gWindows[slot] = window;
                 SetCurrentDocument(slot);
+                CreateChildControls(window);
                 // The new document stays current after the message.
                 restoreSlot = slot;
                 restoreDocument = CurrentDocument;
@@ -252,7 +347,12 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 QueueUpdateBroadcast(1);
             }
             break;
+        case sys::kMessageGetMinMaxInfo:
+            SetMinimumWindowSize(window, reinterpret_cast<sys::MinMaxInfo*>(lParam));
+            break;
         case sys::kMessageSize:
+            if (wParam == sys::kSizeRestored || wParam == sys::kSizeMaximized)
+                LayOutChildControls(window, static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
             if (wParam == sys::kSizeMinimized) {
                 restoreSlot = -1;
                 restoreDocument = nullptr;

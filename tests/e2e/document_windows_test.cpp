@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "system/controls/control_messages.h"
 #include "program_fixture.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
@@ -285,6 +286,47 @@ TEST_F(DocumentWindowTest, PaintsInterruptedDuringPrintingAndRulerMarks) {
         std::vector<std::uint32_t> after;
         for (int i = 0; i < ruler; i++) after.push_back(Pixel(window, 60, i)), after.push_back(Pixel(window, i, 70));
         EXPECT_EQ(after, before);
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(DocumentWindowTest, TheScrollBarsAndTheBottomBarFollowTheWindowSize) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        const int h = sys::GetSystemMetric(sys::kMetricHScrollHeight), v = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+        auto check = [&](const char* when) {
+            const sys::Rect client = sys::GetClientRect(window);
+            auto placed = [&](std::uint32_t id) {
+                const sys::Rect r = sys::GetWindowRect(sys::GetDialogItemWindow(window, id));
+                const sys::Point p = sys::ScreenToClient(window, {r.left, r.top});
+                return sys::Rect{p.x, p.y, p.x + r.right - r.left, p.y + r.bottom - r.top};
+            };
+            const sys::Rect horizontal = placed(1), vertical = placed(2), sizeBox = placed(3), bar = placed(5);
+            EXPECT_EQ(horizontal.left, h * 200 / 15) << when;
+            EXPECT_EQ(horizontal.right, client.right - v) << when << ": room for the vertical bar";
+            EXPECT_EQ(horizontal.top, client.bottom - h) << when;
+            EXPECT_EQ(vertical.left, client.right - v) << when;
+            EXPECT_EQ(vertical.bottom, client.bottom - h) << when;
+            EXPECT_EQ(sizeBox.left, client.right - v) << when;
+            EXPECT_EQ(bar.right, horizontal.left) << when;
+            const std::int64_t style = sys::GetWindowLongValue(sys::GetDialogItemWindow(window, 3), sys::kLongStyle);
+            EXPECT_EQ((style & sys::kScrollBarSizeGrip) != 0, !sys::IsZoomed(window)) << when;
+        };
+        check("restored");
+        sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiMaximize, window, 0);
+        ASSERT_TRUE(sys::IsZoomed(window));
+        check("maximized");
+        sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiRestore, window, 0);
+        check("restored again");
+
+        sys::MinMaxInfo info{};
+        sys::SendWindowMessage(window, sys::kMessageGetMinMaxInfo, 0, reinterpret_cast<sys::LParam>(&info));
+        EXPECT_GE(info.minTrackSize.x, h * 200 / 15 + v * 4);
+        EXPECT_GE(info.minTrackSize.y, h * 4);
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItemWindow(sys::GetDialogItemWindow(window, 5), 6)), "Page:");
     });
     RunScript(std::move(steps));
 }
