@@ -114,13 +114,18 @@ Handle ClosedSquare() {
 }
 
 TEST(StrokeOutlineTest, ClosedSubPathGivesOuterAndInnerContours) {
-  Handle square = ClosedSquare();
-  Stroked s(square, Pt(10), kButtedCap, kJoinMiter);
-  ASSERT_EQ(s.error, 0);
-  ASSERT_EQ(s.Count(), 2);
-  EXPECT_NEAR(SubPathArea(s.path, 0), 110.0 * 110.0, 0.05);
-  EXPECT_NEAR(SubPathArea(s.path, 1), -90.0 * 90.0, 0.05);
-  FreeHandle(square);
+  // Either way round, a ring half the width either side of the path.
+  for (bool counterClockwise : {false, true}) {
+    Handle square = ClosedSquare();
+    if (counterClockwise) ReverseSubPath(square, 0);
+    Stroked s(square, Pt(10), kButtedCap, kJoinMiter);
+    ASSERT_EQ(s.error, 0);
+    ASSERT_EQ(s.Count(), 2) << counterClockwise;
+    double a = SubPathArea(s.path, 0), b = SubPathArea(s.path, 1);
+    EXPECT_NEAR(std::max(a, b), 110.0 * 110.0, 0.05) << counterClockwise;
+    EXPECT_NEAR(std::min(a, b), -90.0 * 90.0, 0.05) << counterClockwise;
+    FreeHandle(square);
+  }
 }
 
 constexpr uint16_t kDouble = 5, kThinThick = 6;
