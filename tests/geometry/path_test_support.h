@@ -117,6 +117,18 @@ inline Handle NewOpenChainPath(const std::vector<FixedPoint>& chain) {
   return path;
 }
 
+// A new closed path of one Bezier sub-path of the closed chain (its last
+// anchor repeats its first), the outer controls its neighbours across it.
+inline Handle NewClosedChainPath(const std::vector<FixedPoint>& chain) {
+  Handle path = NewEmptyPath();
+  std::vector<FixedPoint> stored = {chain[chain.size() - 2]};
+  stored.insert(stored.end(), chain.begin(), chain.end());
+  stored.push_back(chain[1]);
+  PathAddSubPathWithPoints(path, stored.data(), static_cast<int16_t>(stored.size()),
+                           static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
+  return path;
+}
+
 // A style of the program's default list.
 inline DashStyleRecord DefaultDashStyle(uint16_t id) {
   Handle list = NewDefaultDashStyleList();

@@ -103,14 +103,7 @@ TEST(StrokeOutlineTest, SplitAtACornerGivesTwoButtedStretchesAndAWedge) {
 
 // A closed path of one clockwise 100-pt square.
 Handle ClosedSquare() {
-  Handle square = NewEmptyPath();
-  std::vector<FixedPoint> chain = StraightChain({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}});
-  std::vector<FixedPoint> stored = {chain[chain.size() - 2]};
-  stored.insert(stored.end(), chain.begin(), chain.end());
-  stored.push_back(chain[1]);
-  PathAddSubPathWithPoints(square, stored.data(), static_cast<int16_t>(stored.size()),
-                           static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
-  return square;
+  return NewClosedChainPath(StraightChain({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}}));
 }
 
 TEST(StrokeOutlineTest, ClosedSubPathGivesOuterAndInnerContours) {

@@ -215,15 +215,8 @@ TEST(StrokeStyleTest, RunningOutOfMemoryIsReported) {
 
 TEST(StrokeStyleTest, CornerAlignedDashesOnAClosedPathAndDots) {
   // A closed square: half a dash on either side of every corner.
-  Handle square = NewEmptyPath();
-  {
-    std::vector<FixedPoint> chain = StraightChain({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}});
-    std::vector<FixedPoint> stored = {chain[chain.size() - 2]};
-    stored.insert(stored.end(), chain.begin(), chain.end());
-    stored.push_back(chain[1]);
-    PathAddSubPathWithPoints(square, stored.data(), static_cast<int16_t>(stored.size()),
-                             static_cast<int16_t>(stored.size()), 0, kSubPathBezier);
-  }
+  Handle square =
+      NewClosedChainPath(StraightChain({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}, {Pt(100), 0}, {0, 0}}));
   Handle lines = NewEmptyPath();
   PathBuilder b;
   PathBuilderAttach(&b, lines);
