@@ -10,15 +10,12 @@
 #include "shell/new_document_dialog.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
+#include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 
 bool AcceleratorCommand = false;
-
-// Of the shell's module services; their header's modifier names clash with
-// the event record's, which this file reads.
-void SendModuleCallback(std::int16_t callback, void* record);
 
 namespace {
 
@@ -57,6 +54,17 @@ void CloseAll(std::uint16_t, CommandOutcome*) { CloseAllDocumentWindows(0); }
 
 void NewDocument(std::uint16_t, CommandOutcome*) { RunNewDocumentDialog(); }
 
+void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
+    const sys::WindowHandle client = GetMdiClientWindow();
+    if (client == 0) return;
+    switch (command) {
+        case kCommandTileHorizontally: sys::SendWindowMessage(client, sys::kMessageMdiTile, 1, 0); break;
+        case kCommandTileVertically: sys::SendWindowMessage(client, sys::kMessageMdiTile, 0, 0); break;
+        case kCommandCascade: sys::SendWindowMessage(client, sys::kMessageMdiCascade, 0, 0); break;
+        default: sys::SendWindowMessage(client, sys::kMessageMdiIconArrange, 0, 0); break;
+    }
+}
+
 std::vector<CommandEntry>& Table() {
     static std::vector<CommandEntry> table = {
         {kCommandNewDocument, kCommandNewDocument, NewDocument, true, true},
@@ -65,6 +73,8 @@ std::vector<CommandEntry>& Table() {
         {kCommandSaveAs, kCommandSaveAs, SaveAs, false, true},
         {kCommandExit, kCommandExit, Exit, false, false},
         {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
+        {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
+        {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
     };
     return table;
 }
@@ -109,7 +119,7 @@ void DispatchMenuCommand(std::uint16_t command) {
     AcceleratorCommand = event.message == sys::kMessageCommand && ((event.wParam >> 16) & 0xFFFF) == 1;
 
     CommandRequestRecord request{kCallbackCommand, 0, command, 0, 0};
-    SendModuleCallback(kCallbackCommand, &request);
+    DispatchModuleCallback(kCallbackCommand, &request);
     if (request.handled != 0) return;
     command = request.command;
 

@@ -20,6 +20,10 @@ constexpr std::uint16_t kCommandExit = 119;
 constexpr std::uint16_t kCommandNewDocument = 2301;
 constexpr std::uint16_t kCommandHelpTopics = 2600;
 constexpr std::uint16_t kCommandWhatsThis = 2601;
+constexpr std::uint16_t kCommandTileHorizontally = 2701;
+constexpr std::uint16_t kCommandTileVertically = 2702;
+constexpr std::uint16_t kCommandCascade = 2703;
+constexpr std::uint16_t kCommandArrangeIcons = 2704;
 constexpr std::uint16_t kCommandCloseAll = 2705;
 constexpr std::uint16_t kFirstWindowListCommand = 2706;
 

@@ -15,6 +15,7 @@
 #include "system/menu/menu.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
+#include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/modeless_slots.h"
 #include "ui/palette.h"
@@ -29,6 +30,15 @@ constexpr int kWindowMenuPosition = 7;
 constexpr std::uint32_t kMdiClientId = 1;
 constexpr std::uint32_t kFirstDocumentChildId = 2706;
 constexpr std::uint32_t kMessageUpdateBroadcast = 0x7EA;
+constexpr std::uint32_t kMessageFrameMoved = 0x7F0;
+constexpr std::uint32_t kMessageFrameSized = 0x7F1;
+constexpr std::int16_t kCallbackDeactivated = 11;
+constexpr std::int16_t kCallbackActivated = 12;
+
+struct PlainCallbackRecord {
+    std::int32_t callback;
+    std::int32_t result;
+};
 
 sys::WindowHandle gMdiClient = 0;
 sys::MenuHandle gMenuBar = 0;
@@ -108,6 +118,27 @@ void ForwardTick(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam
         sys::SendWindowMessage(active, sys::kMessageTimer, wParam, lParam);
 }
 
+void EnablePalettes(bool enable) {
+    for (sys::WindowHandle window : sys::GetTopLevelWindows())
+        if (IsFloatingPalette(window)) sys::EnableWindow(window, enable);
+}
+
+void ActivateApp(sys::WindowHandle frame, bool active) {
+    if (!sys::IsWindowVisible(frame)) return;
+    PlainCallbackRecord record{active ? kCallbackActivated : kCallbackDeactivated, 0};
+    DispatchModuleCallback(record.callback, &record);
+}
+
+void EnterIdle(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    QueueEventRecord& event = GetCurrentEvent();
+    event.window = static_cast<std::uint32_t>(frame);
+    event.message = static_cast<std::uint16_t>(message);
+    event.wParam = static_cast<std::uint32_t>(wParam);
+    event.lParam = static_cast<std::uint32_t>(lParam);
+    ModuleEventRecord record{kCallbackEvent, 0, &event};
+    DispatchModuleCallback(kCallbackEvent, &record);
+}
+
 }  // namespace
 
 bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam,
@@ -123,6 +154,11 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
         case sys::kMessageCommand: Command(frame, wParam, lParam); return true;
         case sys::kMessageInitMenu: AdjustMenus(0); return true;
         case sys::kMessageDropFiles: DropFiles(wParam); break;
+        case sys::kMessageMove: SendToPalettes(kMessageFrameMoved, wParam, lParam, false); break;
+        case sys::kMessageSize: SendToPalettes(kMessageFrameSized, wParam, lParam, false); break;
+        case sys::kMessageEnable: EnablePalettes(wParam != 0); break;
+        case sys::kMessageActivateApp: ActivateApp(frame, wParam != 0); break;
+        case sys::kMessageEnterIdle: EnterIdle(frame, message, wParam, lParam); break;
         case sys::kMessageTimer:
             if (wParam == kApplicationTimerId) ForwardTick(frame, wParam, lParam);
             return false;

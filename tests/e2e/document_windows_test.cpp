@@ -19,6 +19,7 @@
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "ui/alert_answers.h"
+#include "ui/framework_errors.h"
 
 namespace e2e {
 namespace {
@@ -329,6 +330,34 @@ TEST_F(DocumentWindowTest, TheScrollBarsAndTheBottomBarFollowTheWindowSize) {
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItemWindow(sys::GetDialogItemWindow(window, 5), 6)), "Page:");
     });
     RunScript(std::move(steps));
+}
+
+std::vector<std::int16_t> gCallbacks;
+bool RecordCallbacks(std::int16_t callback, void*) {
+    if (callback != 10) gCallbacks.push_back(callback);
+    return false;
+}
+
+TEST_F(DocumentWindowTest, TheWindowMenuArrangesAndModulesHearOfActivation) {
+    SetModuleCallbackDispatcher(RecordCallbacks);
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const std::vector<sys::WindowHandle> windows = sys::GetChildWindows(GetMdiClientWindow());
+        ASSERT_EQ(windows.size(), 2u);
+        DispatchMenuCommand(kCommandTileVertically);
+        const sys::Rect a = sys::GetWindowRect(windows[0]), b = sys::GetWindowRect(windows[1]);
+        EXPECT_EQ(a.top, b.top) << "side by side";
+        EXPECT_TRUE(a.right <= b.left || b.right <= a.left) << "without overlapping";
+
+        gCallbacks.clear();
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageActivateApp, 0, 0);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageActivateApp, 1, 0);
+        EXPECT_EQ(gCallbacks, (std::vector<std::int16_t>{11, 12}));
+    });
+    RunScript(std::move(steps));
+    SetModuleCallbackDispatcher(nullptr);
 }
 
 }  // namespace

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "shell/command_dispatch.h"
-#include "shell/model_services_shell.h"
+#include "ui/framework_errors.h"
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
@@ -21,11 +21,12 @@ std::uint16_t gModuleTakes = 0, gModuleFrom = 0, gModuleTo = 0;
 
 void Record(std::uint16_t command, CommandOutcome*) { gRun.push_back(command); }
 void CountAdjustment(std::int16_t) { gAdjusted++; }
-void Modules(std::int16_t callback, void* record) {
-    if (callback != kCallbackCommand) return;
+bool Modules(std::int16_t callback, void* record) {
+    if (callback != kCallbackCommand) return false;
     auto* request = static_cast<CommandRequestRecord*>(record);
     if (request->command == gModuleTakes) request->handled = 1;
     if (request->command == gModuleFrom) request->command = gModuleTo;
+    return true;
 }
 
 class DispatchTest : public ::testing::Test {
@@ -41,14 +42,14 @@ protected:
         RegisterCommandHandler(kEnabled, kGreyed, Record, true, false);
         RegisterCommandHandler(kNoAdjust, kNoAdjust, Record, false, true);
         SetMenuAdjustment(CountAdjustment);
-        SetModuleCallbackHandler(Modules);
+        SetModuleCallbackDispatcher(Modules);
         gRun.clear();
         gAdjusted = 0;
         gModuleTakes = gModuleFrom = gModuleTo = 0;
         BroadcastPendingUpdates();
     }
     void TearDown() override {
-        SetModuleCallbackHandler(nullptr);
+        SetModuleCallbackDispatcher(nullptr);
         SetMenuAdjustment(nullptr);
         SetMainMenuBar(0);
         sys::DestroyMenu(bar);
