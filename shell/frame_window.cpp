@@ -74,6 +74,16 @@ void DestroyMdiClient() {
     gMenuBar = 0;
 }
 
+// The event record of a message the frame passes on.
+QueueEventRecord& FillEvent(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    QueueEventRecord& event = GetCurrentEvent();
+    event.window = static_cast<std::uint32_t>(frame);
+    event.message = static_cast<std::uint16_t>(message);
+    event.wParam = static_cast<std::uint32_t>(wParam);
+    event.lParam = static_cast<std::uint32_t>(lParam);
+    return event;
+}
+
 void Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
     const std::uint16_t command = static_cast<std::uint16_t>(wParam & 0xFFFF);
     // The first command while the splash shows closes it; only Close All
@@ -81,11 +91,7 @@ void Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
     if (GetModelessSlotWindow(0) != 0)
         sys::SendWindowMessage(frame, kMessageCloseSplash,
                                command == kCommandCloseAll || command == kCommandExit ? 1 : 0, 0);
-    QueueEventRecord& event = GetCurrentEvent();
-    event.window = static_cast<std::uint32_t>(frame);
-    event.message = static_cast<std::uint16_t>(sys::kMessageCommand);
-    event.wParam = static_cast<std::uint32_t>(wParam);
-    event.lParam = static_cast<std::uint32_t>(lParam);
+    FillEvent(frame, sys::kMessageCommand, wParam, lParam);
     DispatchMenuCommand(command);
 }
 
@@ -130,12 +136,7 @@ void ActivateApp(sys::WindowHandle frame, bool active) {
 }
 
 void EnterIdle(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
-    QueueEventRecord& event = GetCurrentEvent();
-    event.window = static_cast<std::uint32_t>(frame);
-    event.message = static_cast<std::uint16_t>(message);
-    event.wParam = static_cast<std::uint32_t>(wParam);
-    event.lParam = static_cast<std::uint32_t>(lParam);
-    ModuleEventRecord record{kCallbackEvent, 0, &event};
+    ModuleEventRecord record{kCallbackEvent, 0, &FillEvent(frame, message, wParam, lParam)};
     DispatchModuleCallback(kCallbackEvent, &record);
 }
 
