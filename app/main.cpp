@@ -4,16 +4,21 @@
 #include <string>
 
 #include "shell/application.h"
+#include "system/controls/dialog_template.h"
 
 int main(int argc, char** argv) {
     ApplicationArguments arguments;
     std::string line;
     for (int i = 0; i < argc; ++i) {
         if (i > 0) line += ' ';
+        // A word with a space stays one name for the command line's tokens.
+        const bool quote = std::strchr(argv[i], ' ') != nullptr && std::strchr(argv[i], '"') == nullptr;
+        if (quote) line += '"';
         line += argv[i];
+        if (quote) line += '"';
         if (i > 0 && std::strcmp(argv[i], "--quit") == 0) arguments.quitAtOnce = true;
     }
-    arguments.commandLine.assign(line.begin(), line.end());
+    arguments.commandLine = sys::Utf8ToUtf16(line);
     const char* quit = std::getenv("VENNAR_QUIT_AT_ONCE");
     if (quit != nullptr && std::strcmp(quit, "1") == 0) arguments.quitAtOnce = true;
     return RunApplication(arguments);

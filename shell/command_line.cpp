@@ -11,6 +11,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/splash_window.h"
+#include "system/controls/dialog_template.h"
 #include "system/window/window.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
@@ -220,11 +221,8 @@ std::string BuildDroppedFileList(const std::vector<std::string>& paths) {
 namespace {
 
 void HandOverToProcessing(const std::u16string& commandLine, bool own) {
-    std::string text;
-    text.reserve(commandLine.size());
-    // The code page of the program's files: characters it cannot hold
-    // cannot name a file it opens either.
-    for (char16_t c : commandLine) text += c < 0x100 ? static_cast<char>(c) : '?';
+    // File names on this system are UTF-8.
+    const std::string text = sys::Utf16ToUtf8(commandLine);
     const sys::WindowHandle frame = GetFrameWindow();
     if (frame != 0 && (!sys::IsWindowVisible(frame) || !sys::IsWindowEnabled(frame))) {
         sys::MessageBeep(0x30);

@@ -10,8 +10,10 @@
 
 #include "model/document.h"
 #include "system/controls/control_messages.h"
+#include "system/controls/dialog_template.h"
 #include "program_fixture.h"
 #include "shell/command_dispatch.h"
+#include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/spread_drawing.h"
@@ -358,6 +360,40 @@ TEST_F(DocumentWindowTest, TheWindowMenuArrangesAndModulesHearOfActivation) {
     });
     RunScript(std::move(steps));
     SetModuleCallbackDispatcher(nullptr);
+}
+
+std::vector<std::string> gPrintedFiles;
+std::string gLastOpened;
+std::int16_t CheckAny(const FileDialogReply&) { return 0; }
+std::int16_t OpenByName(const FileDialogReply& request, std::int16_t) {
+    gLastOpened = fs::path(request.path).filename().string();
+    return 0;
+}
+void PrintOpened() { gPrintedFiles.push_back(gLastOpened); }
+
+TEST_F(DocumentWindowTest, TheProgramsOwnCommandLineWithPrintModeQuitsAfterPrinting) {
+    SetCommandLineHandler(nullptr);  // the program's own processing, not the recording fixture's
+    CommandLineServices services;
+    services.checkDocumentFile = CheckAny;
+    services.openDocumentWindow = OpenByName;
+    services.printCurrentDocument = PrintOpened;
+    SetCommandLineServices(services);
+    std::ofstream(root / "a.qxd") << "x";
+    std::ofstream(root / "r\u00e9 sum\u00e9.qxd") << "x";
+    gPrintedFiles.clear();
+    bool quitByFallback = false;
+    Rec().onTick = [&](int tick) {
+        if (tick < 20) return;
+        quitByFallback = true;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    // A quoted name with a space and letters beyond ASCII is one file.
+    const std::string line =
+        "vennar /P " + (root / "a.qxd").string() + " \"" + (root / "r\u00e9 sum\u00e9.qxd").string() + "\"";
+    EXPECT_EQ(Run(sys::Utf8ToUtf16(line)), 0);
+    EXPECT_EQ(gPrintedFiles, (std::vector<std::string>{"a.qxd", "r\u00e9 sum\u00e9.qxd"}));
+    EXPECT_FALSE(quitByFallback) << "the program quits by itself after printing its own command line";
+    SetCommandLineServices({});
 }
 
 }  // namespace
