@@ -302,6 +302,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 sys::SetWindowWordValue(window, 0, static_cast<std::uint16_t>(slot | kDocumentWindowWordBit));
                 gWindows[slot] = window;
                 SetCurrentDocument(slot);
+                ResetDocumentViewState();
                 CreateChildControls(window);
                 // The new document stays current after the message.
                 restoreSlot = slot;

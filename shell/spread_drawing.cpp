@@ -148,6 +148,12 @@ DocumentViewState& GetDocumentViewState() {
     return gViews[slot >= 0 && slot < kDocumentSlotCount ? slot : kDocumentSlotCount];
 }
 
+void ResetDocumentViewState() {
+    GetDocumentViewState() = DocumentViewState{};
+    const std::int16_t slot = CurrentDocumentSlot;
+    gRulerMarks[slot >= 0 && slot < kDocumentSlotCount ? slot : kDocumentSlotCount] = RulerMark{};
+}
+
 Fixed GetScreenRatio() { return GetScreenPixelsPerPoint(); }
 
 void SetDocViewScale(Fixed scale) {

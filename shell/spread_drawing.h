@@ -35,6 +35,8 @@ struct DocumentViewState {
     sys::Point spreadOrigin{};      // pixel origin of the spread being drawn
 };
 DocumentViewState& GetDocumentViewState();  // the current document's
+// A new window starts from a fresh view (its slot may have held another document).
+void ResetDocumentViewState();
 
 // The screen's pixels per point at 100 %.
 Fixed GetScreenRatio();
