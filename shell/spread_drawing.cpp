@@ -21,8 +21,8 @@ constexpr sys::ColorRef kShadowGrey = sys::MakeColorRef(128, 128, 128);
 constexpr sys::ColorRef kPasteboard = sys::MakeColorRef(255, 255, 255);
 // The ruler mouse marks' XOR colour.
 constexpr sys::ColorRef kMarkGrey = sys::MakeColorRef(128, 128, 128);
-constexpr int kMarginGuideColour = 6;
-constexpr std::uint16_t kGuidesInFront = 0x0008;  // of the first preference word  // of the application preferences' colours
+constexpr int kMarginGuideColour = 6;  // of the application preferences' colours
+constexpr std::uint16_t kGuidesInFront = 0x0008;  // of the first preference word
 
 DocumentViewState gViews[kDocumentSlotCount + 1];
 struct RulerMark {
@@ -318,6 +318,25 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
     if (interrupted) sys::InvalidateWindowRect(window, &box, false);
     sys::Rect left{};
     return sys::GetUpdateRect(window, &left, false) ? 1 : 0;
+}
+
+bool IsItemLocked(const ItemRecord* item) { return item && (item->flags & kItemFlagLocked) != 0; }
+
+bool IsInSameTextChain(const ItemRecord* box, const ItemRecord* other) {
+    if (!box || !other || box->kind != kItemTextBox || other->kind != kItemTextBox) return false;
+    if (box == other) return true;
+    // A chain is finite, but a damaged one may loop: stop once every box could have been seen.
+    constexpr int kLongestChain = 1 << 16;
+    const auto* start = static_cast<const TextBoxRecord*>(box);
+    int steps = 0;
+    for (auto* b = static_cast<const TextBoxRecord*>(ItemAt(start->nextBox)); b && steps < kLongestChain;
+         b = static_cast<const TextBoxRecord*>(ItemAt(b->nextBox)), steps++)
+        if (b == other) return true;
+    steps = 0;
+    for (auto* b = static_cast<const TextBoxRecord*>(ItemAt(start->previousBox)); b && steps < kLongestChain;
+         b = static_cast<const TextBoxRecord*>(ItemAt(b->previousBox)), steps++)
+        if (b == other) return true;
+    return false;
 }
 
 void DrawRulerMouseMarks(sys::WindowHandle window, std::int16_t mode, sys::Point point) {

@@ -58,6 +58,13 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window);
 // True, and DrawingInterrupted set, when a key or button press waits.
 bool CheckDrawingInterrupt();
 
+struct ItemRecord;
+// Presses and keystrokes do not move or resize a locked item.
+bool IsItemLocked(const ItemRecord* item);
+// Both are text boxes and other is box itself or lies on box's chain,
+// following the links forwards or backwards.
+bool IsInSameTextChain(const ItemRecord* box, const ItemRecord* other);
+
 // The ruler marks at the mouse: mode 0 removes them, 1 draws them at the
 // stored position, 2 moves them to a window point. They are XOR marks:
 // drawing twice leaves the rulers as they were.

@@ -396,5 +396,36 @@ TEST_F(DocumentWindowTest, TheProgramsOwnCommandLineWithPrintModeQuitsAfterPrint
     SetCommandLineServices({});
 }
 
+TEST_F(DocumentWindowTest, ACommandLineHandedOverWhileADialogIsUpOpensNothing) {
+    SetCommandLineHandler(nullptr);
+    CommandLineServices services;
+    services.checkDocumentFile = CheckAny;
+    services.openDocumentWindow = OpenByName;
+    SetCommandLineServices(services);
+    std::ofstream(root / "a.qxd") << "x";
+    gLastOpened.clear();
+    std::uint32_t beeps = 0;
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandNewDocument, 0); });
+    steps.push_back([&] {
+        ASSERT_TRUE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        beeps = sys::GetMessageBeepCount();
+        const std::string line = "vennar " + (root / "a.qxd").string();
+        ForwardCommandLine(GetFrameWindow(), sys::Utf8ToUtf16(line));
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(gLastOpened.empty());
+        EXPECT_GT(sys::GetMessageBeepCount(), beeps) << "refused with the exclamation beep";
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([&] {
+        const std::string line = "vennar " + (root / "a.qxd").string();
+        ForwardCommandLine(GetFrameWindow(), sys::Utf8ToUtf16(line));
+    });
+    steps.push_back([] { EXPECT_EQ(gLastOpened, "a.qxd") << "once the dialog is gone it opens"; });
+    RunScript(std::move(steps));
+    SetCommandLineServices({});
+}
+
 }  // namespace
 }  // namespace e2e
