@@ -194,7 +194,7 @@ void ApplyTextBoxToolDefaults(TextBoxRecord* box) {
 
 bool IsItemShown(const ItemRecord* item) {
     if (!item) return false;
-    if (item->kind == kItemGroup) return true;
+    if (item->kind == kItemGroup || item->kind == kItemSpread) return true;
     const bool marked = (item->flags & kItemFlagShowMode) != 0;
     switch (CurrentDocument ? CurrentDocument->settings.showMode : 1) {
     case 0: return !marked;

@@ -63,7 +63,7 @@ void SetModuleCallbackHandler(ModuleCallbackHandler handler);
 using AlertHandler = bool (*)(std::int16_t alert, std::int16_t list, std::int16_t entry);
 bool AlertWithWarningIcon(std::int16_t alert, std::int16_t list, std::int16_t entry);
 void SetAlertHandler(AlertHandler handler);
-// Whether the item is drawn in the current document's show mode: groups
+// Whether the item is drawn in the current document's show mode: spreads and groups
 // always; otherwise 0 shows the unmarked items, 1 all, 2 the marked ones
 // (flags bit 3).
 bool IsItemShown(const ItemRecord* item);

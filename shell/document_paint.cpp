@@ -1,0 +1,134 @@
+#include "shell/document_paint.h"
+
+#include <vector>
+
+#include "geometry/items/item_services.h"
+#include "model/document.h"
+#include "platform/graphics_port.h"
+#include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "system/window/messages.h"
+
+bool DrawingDocumentView = false;
+
+bool IsOutputJobDrawing() {
+    const std::int16_t mode = GetOutputMode();
+    return mode > 0 || mode == kOutputSystemPrinting;
+}
+
+bool UseOffscreenPainting() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return preferences && (preferences->flags26 & kAppFlagsOffscreenDrawing) != 0;
+}
+
+namespace {
+
+// While a job draws, the paint is only taken off the window's update area.
+sys::LResult ValidateOnly(sys::WindowHandle window) {
+    sys::PaintInfo info;
+    sys::BeginPaint(window, &info);
+    sys::EndPaint(window, info);
+    sys::Rect left;
+    return sys::GetUpdateRect(window, &left, false) ? 1 : 0;
+}
+
+sys::DrawObject RegionOfRects(const std::vector<sys::Rect>& rects, std::int16_t dh, std::int16_t dv) {
+    sys::DrawObject region = sys::NewRectRegion(0, 0, 0, 0);
+    for (const sys::Rect& r : rects) {
+        sys::DrawObject part = sys::NewRectRegion(r.left + dh, r.top + dv, r.right + dh, r.bottom + dv);
+        sys::CombineRegions(region, region, part, sys::kCombineOr);
+        sys::DeleteDrawingObject(part);
+    }
+    return region;
+}
+
+// The ruler strips, with the origin reset: (0, 0) is the window's corner.
+void PaintRulerStrips(sys::DrawObject update, bool offscreen) {
+    if (!AreRulersShown()) return;
+    const GraphicsPort* port = CurrentPort();
+    const std::int16_t ruler = GetRulerWidth();
+    const std::int16_t right = static_cast<std::int16_t>(port->portRect.right - sys::GetSystemMetric(sys::kMetricVScrollWidth));
+    const std::int16_t bottom =
+        static_cast<std::int16_t>(port->portRect.bottom - sys::GetSystemMetric(sys::kMetricHScrollHeight));
+    const ShortRect horizontal{port->portRect.left, port->portRect.top, right, static_cast<std::int16_t>(port->portRect.top + ruler)};
+    const ShortRect vertical{port->portRect.left, port->portRect.top, static_cast<std::int16_t>(port->portRect.left + ruler), bottom};
+    if (!IsShortRectInRegion(horizontal, update) && !IsShortRectInRegion(vertical, update)) return;
+    if (!offscreen) {
+        EraseShortRect(horizontal);
+        EraseShortRect(vertical);
+    }
+    DrawRulerMouseMarks(kRulerMarksDraw, FixedPoint{0, 0});
+}
+
+}  // namespace
+
+sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
+    if (IsOutputJobDrawing() || !CurrentDocument) return ValidateOnly(window);
+    GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot);
+    if (!port) port = OpenDocumentPort(CurrentDocumentSlot, window);
+    if (!port) return ValidateOnly(window);
+    GraphicsPort* previousPort = CurrentPort();
+    SetCurrentPort(port);
+    // The port follows the window's present size.
+    AttachPortToWindow(port, window);
+
+    sys::DrawObject savedClip = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(savedClip);
+    const std::vector<sys::Rect> rects = sys::GetUpdateRects(window);
+    sys::PaintInfo info;
+    sys::BeginPaint(window, &info);
+    if (info.paint.right <= info.paint.left || info.paint.bottom <= info.paint.top || rects.empty()) {
+        sys::EndPaint(window, info);
+        sys::DeleteDrawingObject(savedClip);
+        SetCurrentPort(previousPort);
+        return 0;
+    }
+    // The update area in port coordinates.
+    sys::DrawObject update = RegionOfRects(rects, port->portRect.left, port->portRect.top);
+    SetClipRegion(update);
+
+    const bool offscreen = UseOffscreenPainting() && PixelMapRowBytes(*port->pixelMap) == 0 && BeginOffscreenPaint(0);
+    DrawingInterrupted = false;
+    if (!IsRegionEmpty(update)) {
+        ViewStateRecord state;
+        SaveViewState(&state);
+        const ShortRect before = port->portRect;
+        ResetViewOrigin();
+        sys::OffsetRegion(update, port->portRect.left - before.left, port->portRect.top - before.top);
+        PaintRulerStrips(update, offscreen);
+
+        ShortRect view;
+        GetDocViewRect(&view);
+        sys::DrawObject viewRegion = sys::NewRectRegion(ToDrawRect(view));
+        sys::CombineRegions(update, update, viewRegion, sys::kCombineAnd);
+        sys::DeleteDrawingObject(viewRegion);
+        SetClipRegion(update);
+        UpdateVisibleSpreads();
+        DrawingDocumentView = true;
+        InterruptibleDrawing = true;
+        if (!offscreen) EraseViewBackground();
+        const DocumentViewState viewState = GetDocumentViewState(CurrentDocument);
+        for (std::int16_t spread = viewState.firstVisibleSpread; spread <= viewState.lastVisibleSpread; spread++) {
+            SetSpreadOrigin(spread);
+            DrawSpread(spread);
+            if (DrawingInterrupted) break;
+        }
+        InterruptibleDrawing = false;
+        DrawingDocumentView = false;
+        RestoreViewState(state);
+    }
+    const bool interrupted = DrawingInterrupted;
+    // An interrupted paint is thrown away rather than shown half done.
+    if (offscreen) BeginOffscreenPaint(interrupted ? 2 : 1);
+    sys::EndPaint(window, info);
+    sys::DeleteDrawingObject(update);
+    SetClipRegion(savedClip);
+    sys::DeleteDrawingObject(savedClip);
+    // What the user interrupted is painted again once the input is handled.
+    if (interrupted) sys::InvalidateWindowRects(window, rects, false);
+    SetCurrentPort(previousPort);
+    sys::Rect left;
+    return sys::GetUpdateRect(window, &left, false) ? 1 : 0;
+}

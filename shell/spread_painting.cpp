@@ -1,0 +1,589 @@
+#include "shell/spread_painting.h"
+
+#include <vector>
+
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/regions/item_region_services.h"
+#include "geometry/regions/item_regions.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/master_links.h"
+#include "model/spread.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+ItemRecord* NotedCurrentItem = nullptr;
+bool NotedLinkingFlag = false;
+bool NotedContentFlag = false;
+bool LineRedrawPending = false;
+bool InterruptibleDrawing = false;
+
+namespace {
+
+constexpr std::int16_t kToolContent = 1;
+constexpr std::int16_t kToolLinking = 30;
+constexpr std::int16_t kToolUnlinking = 31;
+constexpr std::uint16_t kItemFlagTransparent = 0x0001;
+constexpr std::uint16_t kItemHideOutline = 0x0020;
+constexpr std::uint16_t kItemConstrainedMember = 0x2000;
+constexpr std::uint16_t kPageSelectedInThumbnails = 0x0080;
+constexpr std::uint8_t kRunaroundItem = 1;
+// Pen mode 12 draws the pattern inverted: the guide look of box outlines.
+constexpr std::uint16_t kPenNotCopy = 12;
+constexpr std::uint16_t kPenCopy = 8;
+
+// Colours of the application preferences: page edges (black) and shadows
+// (50 % grey).
+constexpr int kPageEdgeColour = 4;
+constexpr int kShadowColour = 5;
+constexpr int kMarginGuideColour = 6;
+
+DrawItemProc gDrawItemProc = nullptr;
+
+DocumentSettings& Settings() { return CurrentDocument->settings; }
+
+bool IsStraightLine(const ItemRecord* item) { return ShapeInMask(item->shape, kStraightLineMask); }
+bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
+
+bool GuidesShown() { return (Settings().displayFlags & kViewGuidesShown) != 0; }
+bool GuidesInFront() { return (Settings().preferenceFlags & kPreferenceGuidesInFront) != 0; }
+bool GuidesOrGridShown() { return (Settings().displayFlags & (kViewGuidesShown | kViewBaselineGrid)) != 0; }
+
+RGBColor PreferenceRGB(int index, RGBColor fallback) {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (!preferences) return fallback;
+    const ::PreferenceColour& c = preferences->colours[index];
+    return {c.red, c.green, c.blue};
+}
+
+bool IsBlack(const RGBColor& c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
+bool ColourScreen() { return GetScreenDepth() >= 4; }
+
+// The pen of a page edge or shadow: the colour on colour screens, and the
+// 50 % grey pattern where a colour cannot give the look.
+void SetShadePen(int colourIndex, RGBColor fallback, bool greyWhenBlack) {
+    const RGBColor colour = PreferenceRGB(colourIndex, fallback);
+    const bool colour_ = ColourScreen();
+    SetForeColorRGB(colour_ ? colour : RGBColor{0, 0, 0});
+    const bool grey = greyWhenBlack && (!colour_ || IsBlack(colour));
+    SetPenPattern(StandardPatternBits(grey ? StandardPattern::Grey : StandardPattern::Black));
+}
+
+sys::DrawObject NewEmptyRegion() { return sys::NewRectRegion(0, 0, 0, 0); }
+
+sys::DrawObject CopyRegion(sys::DrawObject region) {
+    sys::DrawObject copy = NewEmptyRegion();
+    sys::CombineRegions(copy, region, 0, sys::kCombineCopy);
+    return copy;
+}
+
+sys::DrawObject CurrentClip() {
+    sys::DrawObject clip = NewEmptyRegion();
+    GetClipRegion(clip);
+    return clip;
+}
+
+sys::DrawObject DrawRectAndClip() {
+    ShortRect draw;
+    GetDocDrawRect(&draw);
+    sys::DrawObject region = sys::NewRectRegion(ToDrawRect(draw));
+    sys::DrawObject clip = CurrentClip();
+    sys::CombineRegions(region, region, clip, sys::kCombineAnd);
+    sys::DeleteDrawingObject(clip);
+    return region;
+}
+
+bool SharesNotedStory(const ItemRecord* item) {
+    return NotedCurrentItem && item->kind == kItemTextBox && NotedCurrentItem->kind == kItemTextBox &&
+           item->content != kNoHandle && item->content == NotedCurrentItem->content;
+}
+
+bool InNotedGroup(const ItemRecord* item) {
+    if (!NotedCurrentItem || item->group == kNoItem) return false;
+    return item->group == RefOf(NotedCurrentItem) ||
+           (NotedCurrentItem->group != kNoItem && item->group == NotedCurrentItem->group);
+}
+
+bool OutlineShown(ItemRecord* item) {
+    if (item->kind == kItemSpread || IsStraightLine(item)) return false;
+    return (GuidesShown() && !(item->itemFlags & kItemHideOutline)) || item == NotedCurrentItem ||
+           InNotedGroup(item) || ((NotedLinkingFlag || NotedContentFlag) && SharesNotedStory(item));
+}
+
+bool SelectedLook(ItemRecord* item) {
+    if (!NotedCurrentItem) return false;
+    if (NotedLinkingFlag || NotedContentFlag) return SharesNotedStory(item);
+    return item == NotedCurrentItem || GetOutermostGroup(item) == NotedCurrentItem;
+}
+
+// The greatest runaround outset that still lets an item hide what is
+// behind it.
+Fixed OutsetThreshold(const ItemRecord* item) {
+    return GuidesShown() && !(item->itemFlags & kItemHideOutline) ? kFixedOne : 0;
+}
+
+bool OutsetsWithin(const ItemRecord* item, Fixed threshold) {
+    for (Fixed outset : item->runaroundOutsets)
+        if (outset > threshold) return false;
+    return true;
+}
+
+bool FrameIsComplex(ItemRecord* item) {
+    auto check = GetItemRegionServices().isFrameComplex;
+    return check && check(item);
+}
+
+// A run of see-through items put aside while a spread's opaque items are
+// drawn: how many still wait, and the region they were visible in.
+struct DeferredRun {
+    std::int32_t count;
+    sys::DrawObject region;
+};
+
+// The screen's own item drawing: enough to see every item at its place
+// until the full item drawing is installed.
+void DrawPageGuides(SpreadRecord* spread);
+
+void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
+    if (item->kind == kItemSpread) {
+        FramePages(item);
+        if (GuidesShown()) DrawPageGuides(AsSpread(item));
+        ResetPen();
+        return;
+    }
+    if (InterruptibleDrawing) {
+        if (DrawingInterrupted) return;
+        sys::QueuedMessage key;
+        if (sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
+            key.wParam == sys::kKeyEscape) {
+            sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove);
+            DrawingInterrupted = true;
+            return;
+        }
+    }
+    if (!IsItemShown(item) || item->kind == kItemGroup) return;
+    if (IsLine(item)) {
+        DrawLineItem(item);
+        return;
+    }
+    PenState pen;
+    GetPenState(&pen);
+    if (GuidesShown() && !(item->itemFlags & kItemHideOutline)) {
+        ResetPen();
+        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+        SetPenMode(selectedLook ? kPenCopy : kPenNotCopy);
+        DrawItemShape(kFrameVerb, item, 0);
+    }
+    if (!(item->flags & kItemFlagTransparent)) {
+        SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+        ResetPen();
+        DrawItemShape(kPaintVerb, item, HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0);
+        ResetItemDrawingColor();
+    }
+    if (HasBoxFrame(item) && item->frameWidth > 0) DrawItemFrame(item);
+    SetPenState(&pen);
+}
+
+// Margin and column guides of every page, in the margin guide colour.
+void DrawPageGuides(SpreadRecord* spread) {
+    if (!spread) return;
+    const RGBColor colour = PreferenceRGB(kMarginGuideColour, RGBColor{0, 0, 0xFFFF});
+    const bool plain = ColourScreen() && !IsBlack(colour) &&
+                       !(colour.red == 0xFFFF && colour.green == 0xFFFF && colour.blue == 0xFFFF);
+    ResetPen();
+    SetForeColorRGB(plain ? colour : RGBColor{0, 0, 0});
+    SetPenPattern(StandardPatternBits(plain ? StandardPattern::Black : StandardPattern::Grey));
+    const Fixed scale = Settings().viewScale;
+    auto px = [scale](Fixed c) { return static_cast<std::int16_t>(FixedRoundToInt(FixedMultiply(c, scale))); };
+    const std::int16_t index = GetItemSpreadIndex(spread);
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+        const PageEntry* page = GetPageEntry(spread, i);
+        PageLocation location{static_cast<std::uint16_t>(index), static_cast<std::uint16_t>(PageColumn(page->rect.left)),
+                              static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(spread->firstPageNumber + i), 0};
+        FixedRect margin;
+        GetPageMarginRect(spread, &margin, location);
+        const std::int16_t pageLeft = px(page->rect.left), pageRight = px(page->rect.right);
+        const std::int16_t pageTop = px(page->rect.top), pageBottom = px(page->rect.bottom);
+        const std::int16_t left = static_cast<std::int16_t>(px(margin.left) + 1);
+        const std::int16_t right = static_cast<std::int16_t>(px(margin.right) + 1);
+        const std::int16_t top = static_cast<std::int16_t>(px(margin.top) + 1);
+        const std::int16_t bottom = static_cast<std::int16_t>(px(margin.bottom) + 1);
+        for (std::int16_t v : {top, bottom}) {
+            MovePenTo(static_cast<std::int16_t>(pageLeft + 1), v);
+            DrawLineTo(pageRight, v);
+        }
+        for (std::int16_t h : {left, right}) {
+            MovePenTo(h, static_cast<std::int16_t>(pageTop + 1));
+            DrawLineTo(h, pageBottom);
+        }
+        // Column guides: each gutter a line at either side, the second
+        // only when the gutter is wider than 3 points on screen.
+        const std::int32_t columns = page->columns;
+        if (columns < 2) continue;
+        const Fixed column = static_cast<Fixed>(
+            (static_cast<std::int64_t>(1 - columns) * page->gutter - margin.left + margin.right) / columns);
+        const bool twoLines = FixedMultiply(page->gutter, scale) > IntToFixed(3);
+        Fixed x = margin.left;
+        for (std::int32_t c = 1; c < columns; c++) {
+            x += column;
+            std::int16_t h = static_cast<std::int16_t>(px(x) + 1);
+            MovePenTo(h, static_cast<std::int16_t>(pageTop + 1));
+            DrawLineTo(h, pageBottom);
+            x += page->gutter;
+            if (twoLines) {
+                h = static_cast<std::int16_t>(px(x) + 1);
+                MovePenTo(h, static_cast<std::int16_t>(pageTop + 1));
+                DrawLineTo(h, pageBottom);
+            }
+        }
+    }
+    SetForeColorRGB(RGBColor{0, 0, 0});
+}
+
+// A page's pixel rectangle in spread pixels.
+ShortRect PageRect(SpreadRecord* spread, std::int32_t index) {
+    ShortRect r;
+    GetPageViewRect(static_cast<std::int16_t>(spread->firstPageNumber + index), &r);
+    return r;
+}
+
+}  // namespace
+
+void SetDrawItemProc(DrawItemProc proc) { gDrawItemProc = proc; }
+
+void DrawItem(ItemRecord* item, bool selectedLook, std::int16_t flag) {
+    if (!item) return;
+    (gDrawItemProc ? gDrawItemProc : ScreenDrawItem)(item, selectedLook, flag);
+}
+
+void NoteCurrentTextItem() {
+    NotedCurrentItem = nullptr;
+    NotedLinkingFlag = NotedContentFlag = false;
+    ItemRecord* item = CurrentItem;
+    if (!item || IsStraightLine(item) || (item->cacheFlags & kCacheHiddenWhileDragged)) return;
+    NotedCurrentItem = item;
+    if (item->kind == kItemTextBox) {
+        NotedLinkingFlag = CurrentTool == kToolLinking || CurrentTool == kToolUnlinking;
+        NotedContentFlag = CurrentTool == kToolContent;
+    }
+}
+
+bool IsItemSeeThrough(ItemRecord* item) {
+    if (!item) return true;
+    if ((item->flags & kItemFlagTransparent) || IsLine(item) || item->runaroundType != kRunaroundItem ||
+        item->anchorId != 0 || FrameIsComplex(item))
+        return true;
+    const bool outsetKinds = item->kind == kItemPlain || item->kind == kItemTextBox || item->kind == kItemPictureBox ||
+                             item->kind == kItemModule;
+    if (outsetKinds && !OutsetsWithin(item, OutsetThreshold(item))) return true;
+    if (item->kind == kItemPictureBox) {
+        const auto* box = static_cast<const PictureBoxRecord*>(item);
+        if (box->clippingType >= 2 && (box->clippingPath != kNoHandle || item->runaroundPath != kNoHandle) &&
+            (box->clipOptions & 0x04))
+            return true;
+    }
+    return item->kind == kItemSpread || item->kind == kItemGroup;
+}
+
+void FramePages(ItemRecord* item) {
+    SpreadRecord* spread = AsSpread(item);
+    if (!spread) return;
+    PenState pen;
+    GetPenState(&pen);
+    ResetPen();
+    SetShadePen(kPageEdgeColour, RGBColor{0, 0, 0}, false);
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) FrameShortRect(PageRect(spread, i));
+    SetForeColorRGB(RGBColor{0, 0, 0});
+    SetPenState(&pen);
+}
+
+void DrawPageShadows(ItemRecord* item) {
+    SpreadRecord* spread = AsSpread(item);
+    if (!spread) return;
+    PenState pen;
+    GetPenState(&pen);
+    ResetPen();
+    SetShadePen(kShadowColour, RGBColor{0x8000, 0x8000, 0x8000}, true);
+    SetPenSize(3, 3);
+    const std::int32_t count = CountSpreadPages(spread);
+    for (std::int32_t i = 0; i < count; i++) {
+        const ShortRect r = PageRect(spread, i);
+        MovePenTo(static_cast<std::int16_t>(r.left + 3), r.bottom);
+        DrawLineTo(r.right, r.bottom);
+        // Only the right-most page has a shadow up its right edge.
+        if (i == count - 1) DrawLineTo(r.right, static_cast<std::int16_t>(r.top + 3));
+    }
+    SetForeColorRGB(RGBColor{0, 0, 0});
+    SetPenState(&pen);
+}
+
+void DrawSpread(std::int16_t index) {
+    SpreadRecord* spread = GetSpreadByIndex(index);
+    if (!spread || !CurrentDocument) return;
+    DocumentViewState view = GetDocumentViewState(CurrentDocument);
+    ShortRect draw;
+    GetDocDrawRect(&draw);
+    view.savedDrawRect[0] = static_cast<std::uint16_t>(draw.left);
+    view.savedDrawRect[1] = static_cast<std::uint16_t>(draw.top);
+    view.savedDrawRect[2] = static_cast<std::uint16_t>(draw.right);
+    view.savedDrawRect[3] = static_cast<std::uint16_t>(draw.bottom);
+    DrawingSpread = true;
+    sys::DrawObject clip = CurrentClip();
+    NoteCurrentTextItem();
+
+    sys::DrawObject region = DrawRectAndClip();
+    SetClipRegion(region);
+    // With guides in front the spread's own drawing waits for the end, so
+    // the page edges come now.
+    if (GuidesInFront()) FramePages(spread);
+
+    PenState pen;
+    GetPenState(&pen);
+    ResetPen();
+    ShortRect board;
+    GetItemScreenRect(spread, &board, true, 0);
+    InsetShortRect(&board, -1, -1);
+    SetShadePen(kShadowColour, RGBColor{0x8000, 0x8000, 0x8000}, true);
+    FrameShortRect(board);
+    SetForeColorRGB(RGBColor{0, 0, 0});
+    SetPenState(&pen);
+
+    SetClipRegion(clip);
+    DrawItemTree(spread, region);
+
+    if (Settings().displayFlags & kViewThumbnails) {
+        sys::DrawObject limit = DrawRectAndClip();
+        SetClipRegion(limit);
+        sys::DeleteDrawingObject(limit);
+        ShortPoint origin;
+        GetSpreadOrigin(index, &origin);
+        ResetViewOrigin();
+        for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+            if (!(GetPageEntry(spread, i)->pageFlags & kPageSelectedInThumbnails)) continue;
+            ShortRect r = PageRect(spread, i);
+            OffsetShortRect(&r, origin.h, origin.v);
+            InvertShortRect(r);
+        }
+        SetSpreadOrigin(index);
+    }
+    if (GuidesOrGridShown() && GuidesInFront()) {
+        sys::DrawObject limit = DrawRectAndClip();
+        SetClipRegion(limit);
+        sys::DeleteDrawingObject(limit);
+        DrawItem(spread, false, 0);
+    }
+    SetClipRegion(clip);
+    sys::DeleteDrawingObject(clip);
+    sys::DeleteDrawingObject(region);
+    DrawingSpread = false;
+}
+
+void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
+    if (!item || !region || !CurrentDocument) return;
+    const bool outline = OutlineShown(item);
+    ShortRect rect;
+    GetItemScreenRect(item, &rect, outline, 0);
+    if (IsLine(item)) InsetShortRect(&rect, -1, -1);
+    if (!IsShortRectInRegion(rect, region)) return;
+
+    const bool opaque = !IsItemSeeThrough(item) && !(item->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(item);
+    ShapeRegion shape;
+    if (opaque) {
+        shape = MakeItemViewShape(item, outline, kShapeWantRegion);
+        if (ShapeRegionKind(shape) != kShapeRegionSystem) {
+            DisposeShapeRegion(&shape);
+        } else {
+            sys::DrawObject visible = CopyRegion(shape.handle);
+            sys::CombineRegions(visible, visible, region, sys::kCombineAnd);
+            const bool empty = IsRegionEmpty(visible);
+            sys::DeleteDrawingObject(visible);
+            if (empty) {
+                DisposeShapeRegion(&shape);
+                return;
+            }
+        }
+    }
+
+    const bool isSpread = item->kind == kItemSpread;
+    std::vector<DeferredRun> runs;
+    if (isSpread) {
+        const std::int16_t index = GetItemSpreadIndex(item);
+        for (ItemRecord* child = GetSpreadFirstItem(index, true); child && !DrawingInterrupted;
+             child = GetNextItem(child, true)) {
+            if (!IsItemSeeThrough(child) && !(child->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(child)) {
+                DrawItemTree(child, region);
+                continue;
+            }
+            if (runs.empty() || !sys::RegionsEqual(runs.back().region, region))
+                runs.push_back({0, CopyRegion(region)});
+            runs.back().count++;
+        }
+    }
+
+    sys::DrawObject clip = CurrentClip();
+    if (!IsRegionEmpty(region)) {
+        SetClipRegion(region);
+        bool draw = true;
+        if (isSpread) {
+            if (CurrentDocumentSlot != kClipboardDocumentSlot) DrawPageShadows(item);
+            draw = !GuidesInFront();
+        }
+        if (draw) {
+            const bool seeThroughOrAnchored = !opaque || item->anchorId != 0;
+            const std::int16_t flag = seeThroughOrAnchored && !(item->flags & kItemFlagTransparent) ? 1 : 0;
+            DrawItem(item, SelectedLook(item), flag);
+        }
+        SetClipRegion(clip);
+    }
+    if (ShapeRegionKind(shape) == kShapeRegionSystem) {
+        sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
+        DisposeShapeRegion(&shape);
+    }
+    if (!runs.empty()) {
+        const std::int16_t index = GetItemSpreadIndex(item);
+        for (ItemRecord* child = GetSpreadLastItem(AsSpread(item), index); child && !runs.empty();
+             child = GetPreviousItem(child, true)) {
+            if (child == item) break;
+            if (!IsItemSeeThrough(child) && !(child->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(child))
+                continue;
+            DeferredRun& run = runs.back();
+            DrawItemTree(child, run.region);
+            if (--run.count == 0) {
+                SetClipRegion(clip);
+                sys::DeleteDrawingObject(run.region);
+                runs.pop_back();
+            }
+        }
+        for (DeferredRun& run : runs) sys::DeleteDrawingObject(run.region);
+    }
+    sys::DeleteDrawingObject(clip);
+}
+
+void DrawItemOutline(bool highlight, ItemRecord* item) {
+    if (!item || !CurrentDocument) return;
+    if (GroupRecord* group = AsGroup(item); group && !(item->itemFlags & kItemConstrainedMember)) {
+        for (std::int16_t i = 0; i < CountGroupMembers(group); i++) DrawItemOutline(highlight, GetGroupMember(group, i));
+        return;
+    }
+    if (IsLine(item)) {
+        // Dashes and stripes are drawn whole again rather than outlined.
+        if (item->frameStyle != 0) {
+            LineRedrawPending = true;
+            InvalidateItem(item, 0, false);
+        }
+        return;
+    }
+    if (!IsItemShown(item) || (item->cacheFlags & kCacheHiddenWhileDragged)) return;
+    bool drawn = false;
+    if ((GuidesShown() && !(item->itemFlags & kItemHideOutline)) || highlight) {
+        ShapeRegion area = MakeItemViewShape(item, true, kShapeWantRegion | kShapeClipToView);
+        if (!(item->itemFlags & kItemConstrainedMember)) ClipShapeByItemsInFront(&area, item, kClipOwnPicture);
+        if (ShapeRegionKind(area) == kShapeRegionSystem && !IsShapeRegionEmpty(area)) {
+            sys::DrawObject clip = CurrentClip();
+            SetClipRegion(area.handle);
+            PenState pen;
+            GetPenState(&pen);
+            ResetPen();
+            if (!highlight) {
+                SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+                SetPenMode(kPenNotCopy);
+            }
+            DrawItemShape(kFrameVerb, item, 0);
+            SetPenState(&pen);
+            SetClipRegion(clip);
+            sys::DeleteDrawingObject(clip);
+            RedrawPageOfItemIfNeeded(item);
+            drawn = true;
+        }
+        DisposeShapeRegion(&area);
+    }
+    if (drawn) return;
+    // Not drawn: the ring just inside the outline is repainted, which takes
+    // the outline away.
+    ShapeRegion outer = MakeItemViewShape(item, false, kShapeWantRegion);
+    if (ShapeRegionKind(outer) == kShapeRegionSystem) {
+        sys::DrawObject inner = CopyRegion(outer.handle);
+        InsetRegion(inner, 1, 1);
+        sys::CombineRegions(outer.handle, outer.handle, inner, sys::kCombineDiff);
+        sys::DeleteDrawingObject(inner);
+        ClipShapeByItemsInFront(&outer, item, kClipOwnPicture);
+        if (ShapeRegionKind(outer) == kShapeRegionSystem) InvalidatePortRegion(outer.handle);
+    }
+    DisposeShapeRegion(&outer);
+}
+
+void DrawChainOutlines(bool highlight) {
+    auto* current = CurrentItem && CurrentItem->kind == kItemTextBox ? static_cast<TextBoxRecord*>(CurrentItem) : nullptr;
+    if (!current) return;
+    TextBoxRecord* box = current;
+    while (auto* previous = static_cast<TextBoxRecord*>(ItemAt(box->previousBox))) box = previous;
+    ViewStateRecord saved;
+    SaveViewState(&saved);
+    for (; box; box = static_cast<TextBoxRecord*>(ItemAt(box->nextBox))) {
+        if (box == current) continue;
+        const std::int16_t spread = GetItemSpreadIndex(box);
+        if (!IsSpreadInView(spread)) continue;
+        SetSpreadOrigin(spread);
+        DrawItemOutline(highlight, box);
+    }
+    RestoreViewState(saved);
+}
+
+void RedrawPageOfItemIfNeeded(ItemRecord* item) {
+    if (!item || !CurrentDocument || !GuidesOrGridShown() || !GuidesInFront()) return;
+    if (SpreadRecord* spread = SpreadAt(item->spread)) DrawItem(spread, false, 0);
+}
+
+void EraseViewBackground() {
+    if (!CurrentDocument) return;
+    ResetViewOrigin();
+    sys::DrawObject region = CurrentClip();
+    UpdateVisibleSpreads();
+    DocumentViewState view = GetDocumentViewState(CurrentDocument);
+    const bool dragging = sys::GetCaptureWindow() != 0;
+    for (std::int16_t s = view.firstVisibleSpread; s <= view.lastVisibleSpread && !IsRegionEmpty(region); s++) {
+        ShortPoint origin;
+        GetSpreadOrigin(s, &origin);
+        for (ItemRecord* item = GetSpreadFirstItem(s, true); item && !IsRegionEmpty(region);
+             item = GetNextItem(item, true)) {
+            if ((item->cacheFlags & kCacheHiddenWhileDragged) || (item->flags & kItemFlagTransparent)) continue;
+            if (IsSimpleLineOrRect(item) && !IsItemTransformed(item)) {
+                ShortRect r;
+                if (FrameIsComplex(item)) {
+                    GetBoxContentScreenRect(item, &r, false);
+                } else {
+                    GetItemShapeScreenRect(item, &r, OutlineShown(item));
+                }
+                OffsetShortRect(&r, origin.h, origin.v);
+                sys::DrawObject cut = sys::NewRectRegion(ToDrawRect(r));
+                sys::CombineRegions(region, region, cut, sys::kCombineDiff);
+                sys::DeleteDrawingObject(cut);
+                continue;
+            }
+            if (!dragging) continue;
+            const bool thickLine = IsStraightLine(item) && item->kind != kItemTextBox && GetFramePixelWidth(item) >= 2;
+            if (IsLine(item) && !thickLine) continue;
+            ShapeRegion shape = MakeItemViewShape(item, false, kShapeWantRegion);
+            if (ShapeRegionKind(shape) == kShapeRegionSystem) {
+                sys::OffsetRegion(shape.handle, origin.h, origin.v);
+                sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
+            }
+            DisposeShapeRegion(&shape);
+        }
+    }
+    ResetViewOrigin();
+    if (!IsRegionEmpty(region)) EraseRegion(region);
+    sys::DeleteDrawingObject(region);
+}

@@ -1,0 +1,421 @@
+// The view of a document in a window on the headless display: the view
+// geometry (scale, row height, origins, visible spreads, rectangles), the
+// painting of the first spreads (page edges and shadows, margin and column
+// guides, the pasteboard, opaque boxes hiding what lies behind them), an
+// interrupted paint, a paint while printing, and the XOR ruler marks. The
+// painted windows are saved as PNG for people to look at.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../model/model_fixture.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_services.h"
+#include "model/geometry_snapshot.h"
+#include "model/page_operations.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "shell/document_paint.h"
+#include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/display/surface.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+constexpr int kWidth = 760, kHeight = 560;
+constexpr std::uint32_t kWhite = 0xFFFFFF, kBlack = 0x000000, kGrey = 0x808080, kBlue = 0x0000FF, kRed = 0xFF0000;
+
+sys::LResult TestDocumentWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
+    if (message == sys::kMessageEraseBackground) return 1;
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+class DocumentViewTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        ASSERT_TRUE(LoadApplicationPreferences());
+        sys::WindowClass wc;
+        wc.name = "VennarViewTest";
+        wc.procedure = TestDocumentWindowProcedure;
+        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+        sys::RegisterWindowClass(wc);
+        // A facing document of small pages in two columns: spreads 1 | 2-3.
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        MasterGuidesMode = true;
+        slot = ApplyDocumentSetup(true, nullptr, Pt(360), Pt(288), margins, true, 2, Pt(12), false, 1);
+        MasterGuidesMode = false;
+        ASSERT_EQ(slot, 0);
+        ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+        CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+        window = sys::CreateWindowWithClass(0, "VennarViewTest", "Document1", sys::kStyleVisible, 0, 0, kWidth, kHeight,
+                                            0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetDocViewScale(kFixedHalf);
+    }
+    void TearDown() override {
+        SetOutputMode(kOutputScreen);
+        CloseDocumentPort(slot);
+        sys::DestroyWindow(window);
+        sys::ResetWindowSystem();
+        ForgetPreferenceRecords();
+        ModelTest::TearDown();
+    }
+
+    std::uint32_t Pixel(int x, int y) const { return sys::GetSurfacePixel(window, x, y); }
+
+    void Paint() {
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::UpdateWindow(window);
+    }
+
+    void Save(const std::string& name) const {
+        const std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/document_view";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(sys::SaveWindowAsPng(window, dir + "/" + name + ".png"));
+    }
+
+    // A page's frame in window pixels (its right and bottom edges included).
+    ShortRect PageInWindow(std::int16_t spread, std::int16_t pageNumber) {
+        ShortRect r;
+        GetPageViewRect(pageNumber, &r);
+        ShortPoint origin;
+        GetSpreadOrigin(spread, &origin);
+        OffsetShortRect(&r, origin.h, origin.v);
+        return r;
+    }
+
+    int CountAlongRow(int y, int from, int to, std::uint32_t colour) const {
+        int n = 0;
+        for (int x = from; x < to; x++) n += Pixel(x, y) == colour;
+        return n;
+    }
+    int CountAlongColumn(int x, int from, int to, std::uint32_t colour) const {
+        int n = 0;
+        for (int y = from; y < to; y++) n += Pixel(x, y) == colour;
+        return n;
+    }
+
+    std::int16_t slot = -1;
+    sys::WindowHandle window = 0;
+};
+
+// --- Geometry ------------------------------------------------------------------
+
+TEST_F(DocumentViewTest, RowHeightFollowsTheScaleWithAFixedGap) {
+    const Fixed rowPoints = CurrentDocument->settings.spreadHeight;
+    struct Case {
+        Fixed scale;
+        std::int32_t expected;
+    } cases[] = {
+        {kFixedOne, (rowPoints + kFixedOne) >> 16},
+        {kFixedHalf, (FixedMultiply(rowPoints - 0x28000, kFixedHalf) + 0x38000) >> 16},
+        {2 * kFixedOne, (FixedMultiply(rowPoints - 0x28000, 2 * kFixedOne) + 0x38000) >> 16},
+    };
+    DocumentViewState view = GetDocumentViewState(CurrentDocument);
+    for (const Case& c : cases) {
+        SetDocViewScale(c.scale);
+        EXPECT_EQ(view.spreadRowHeight, c.expected) << c.scale;
+        EXPECT_EQ(CurrentDocument->settings.viewScale, c.scale);
+        EXPECT_EQ(GetDisplayScale(CurrentDocument), FixedDivide(c.scale, GetScreenRatio()));
+    }
+    // The same scale again changes nothing, even a row height set meanwhile.
+    view.spreadRowHeight = 7;
+    SetDocViewScale(2 * kFixedOne);
+    EXPECT_EQ(view.spreadRowHeight, 7);
+}
+
+TEST_F(DocumentViewTest, SpreadOriginsFollowScrollRulersAndRows) {
+    DocumentViewState view = GetDocumentViewState(CurrentDocument);
+    const std::int16_t row = view.spreadRowHeight;
+    const std::int16_t ruler = GetRulerWidth();
+    CurrentDocument->scrollH = 30;
+    CurrentDocument->scrollV = 10;
+    struct Case {
+        bool rulers;
+        std::int16_t spread;
+        ShortPoint expected;
+    } cases[] = {
+        {false, 1, {-30, -10}},
+        {false, 2, {-30, static_cast<std::int16_t>(row - 10)}},
+        {true, 2, {static_cast<std::int16_t>(ruler - 30), static_cast<std::int16_t>(row - 10 + ruler)}},
+        {false, 9, {0, static_cast<std::int16_t>(8 * row - 10)}},  // beyond the spread count: h is 0
+    };
+    for (const Case& c : cases) {
+        std::uint16_t& flags = CurrentDocument->settings.displayFlags;
+        flags = static_cast<std::uint16_t>(c.rulers ? flags | kViewRulersShown : flags & ~kViewRulersShown);
+        ShortPoint origin;
+        GetSpreadOrigin(c.spread, &origin);
+        EXPECT_EQ(origin, c.expected) << c.spread << (c.rulers ? " with rulers" : "");
+    }
+    // A spread far below the window is put far above it.
+    CurrentDocument->scrollV = -40000;
+    ShortPoint far;
+    GetSpreadOrigin(1, &far);
+    EXPECT_EQ(far.v, kFarSpreadOrigin);
+
+    // After SetSpreadOrigin spread pixels are port coordinates.
+    CurrentDocument->scrollV = 10;
+    SetSpreadOrigin(2);
+    ShortPoint origin;
+    GetSpreadOrigin(2, &origin);
+    EXPECT_EQ(CurrentPort()->portRect.left, -origin.h);
+    EXPECT_EQ(CurrentPort()->portRect.top, -origin.v);
+    EXPECT_EQ(GetCurrentSpreadOrigin(), PackShortPoint(static_cast<std::int16_t>(-origin.h), static_cast<std::int16_t>(-origin.v)));
+    ResetViewOrigin();
+    EXPECT_EQ(CurrentPort()->portRect.left, 0);
+    EXPECT_EQ(CurrentPort()->portRect.top, 0);
+    EXPECT_EQ(GetCurrentSpreadOrigin(), 0u);
+}
+
+TEST_F(DocumentViewTest, ViewRectanglesAndVisibleSpreads) {
+    const int hBar = sys::GetSystemMetric(sys::kMetricHScrollHeight), vBar = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+    ShortRect view;
+    GetDocViewRect(&view);
+    const sys::Rect client = sys::GetClientRect(window);
+    EXPECT_EQ(view, (ShortRect{0, 0, static_cast<std::int16_t>(client.right - vBar), static_cast<std::int16_t>(client.bottom - hBar)}));
+    CurrentDocument->settings.displayFlags |= kViewRulersShown;
+    ShortRect withRulers;
+    GetDocViewRect(&withRulers);
+    EXPECT_EQ(withRulers.left, GetRulerWidth());
+    EXPECT_EQ(withRulers.top, GetRulerWidth());
+    // A print job sees the whole port, and clipping only tests for emptiness.
+    SetOutputMode(kOutputSystemPrinting);
+    ShortRect printing;
+    GetDocViewRect(&printing);
+    EXPECT_EQ(printing, CurrentPort()->portRect);
+    ShortRect outside{-500, -500, -400, -400};
+    EXPECT_TRUE(ClipRectToDocView(&outside));
+    SetOutputMode(kOutputScreen);
+    EXPECT_FALSE(ClipRectToDocView(&outside));
+
+    // Two spreads fit the window at 50 %; scrolling past the first leaves the second.
+    UpdateVisibleSpreads();
+    DocumentViewState state = GetDocumentViewState(CurrentDocument);
+    EXPECT_EQ(state.firstVisibleSpread, 1);
+    EXPECT_EQ(state.lastVisibleSpread, 2);
+    EXPECT_TRUE(IsSpreadInView(2));
+    EXPECT_FALSE(IsSpreadInView(3));
+    CurrentDocument->scrollV = state.spreadRowHeight + 5;
+    UpdateVisibleSpreads();
+    EXPECT_EQ(state.firstVisibleSpread, 2);
+    EXPECT_FALSE(IsSpreadInView(1));
+    EXPECT_EQ(GetCurrentPageIndex(), 2);
+    CurrentDocument->scrollH = 2000;
+    EXPECT_EQ(GetCurrentPageIndex(), 3) << "no page reaches the position: the spread's last";
+
+    // An empty document view shows no spread.
+    CurrentDocument->settings.documentSpreadCount = 0;
+    UpdateVisibleSpreads();
+    EXPECT_EQ(state.firstVisibleSpread, 1);
+    EXPECT_EQ(state.lastVisibleSpread, 0);
+    EXPECT_FALSE(IsSpreadInView(1));
+    CurrentDocument->settings.documentSpreadCount = 2;
+}
+
+TEST_F(DocumentViewTest, SavedViewStateComesBack) {
+    SetSpreadOrigin(2);
+    ViewStateRecord saved;
+    SaveViewState(&saved);
+    const ShortRect port = CurrentPort()->portRect;
+    ResetViewOrigin();
+    SetDocViewScale(2 * kFixedOne);
+    CurrentDocument->settings.displayFlags |= kViewThumbnails;
+    RestoreViewState(saved);
+    EXPECT_EQ(CurrentPort()->portRect, port);
+    EXPECT_EQ(CurrentDocument->settings.viewScale, kFixedHalf);
+    EXPECT_EQ(CurrentDocument->settings.displayFlags & kViewThumbnails, 0);
+    EXPECT_EQ(SpreadOriginPair, (ShortPoint{port.left, port.top}));
+
+    const FixedPoint a{Pt(10), Pt(20)}, b{Pt(30), Pt(60)};
+    EXPECT_EQ(InterpolateFixedPoint(a, b, kFixedHalf), (FixedPoint{Pt(20), Pt(40)}));
+    EXPECT_EQ(InterpolateFixedPoint(a, b, 0), a);
+}
+
+// --- Painting ------------------------------------------------------------------------
+
+TEST_F(DocumentViewTest, FirstSpreadsDrawnWithShadowsGuidesAndPasteboard) {
+    // An opaque red box over page 2's top-left margin corner.
+    SpreadRecord* second = GetSpreadByIndex(2);
+    const FixedRect pageRect = GetPageEntry(second, 0)->rect;
+    ItemRecord* box = AddBox(second, kItemPlain, {pageRect.top + Pt(20), pageRect.left + Pt(20), pageRect.top + Pt(90),
+                                                  pageRect.left + Pt(110)});
+    box->runaroundType = 1;
+    for (Fixed& outset : box->runaroundOutsets) outset = 0;
+    box->backgroundColor = 2;  // red
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    Paint();
+    Save("first_spreads");
+
+    // Page 1 stands alone on spread 1; pages 2 and 3 share spread 2.
+    const ShortRect p1 = PageInWindow(1, 1), p2 = PageInWindow(2, 2), p3 = PageInWindow(2, 3);
+    for (const ShortRect& p : {p1, p2, p3}) {
+        const int midY = (p.top + p.bottom) / 2;
+        EXPECT_EQ(Pixel(p.left, midY), kBlack) << "page edge";
+        EXPECT_EQ(Pixel((p.left + p.right) / 2, p.bottom + 1), kGrey) << "every page has a bottom shadow";
+        // Margins and the two lines of the gutter between the columns.
+        EXPECT_EQ(CountAlongRow(p.bottom - 30, p.left, p.right, kBlue), 4);
+    }
+    EXPECT_EQ(Pixel(p1.right + 1, (p1.top + p1.bottom) / 2), kGrey) << "the right-most page's right shadow";
+    EXPECT_EQ(Pixel(p3.right + 1, (p3.top + p3.bottom) / 2), kGrey);
+    EXPECT_NE(Pixel(p2.right + 1, (p2.top + p2.bottom) / 2), kGrey) << "no right shadow inside a spread";
+    EXPECT_EQ(CountAlongColumn(p3.right + 1, p3.top, p3.top + 3, kGrey), 0) << "the right shadow starts 3 pixels down";
+
+    // The pasteboard around the spreads is framed in the shadow colour.
+    ShortRect board;
+    GetItemScreenRect(GetSpreadByIndex(1), &board, true, 0);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    EXPECT_GT(CountAlongRow(origin.v + board.bottom, 0, kWidth, kGrey), 100);
+
+    // The box hides the guides behind it.
+    ShortRect r;
+    GetItemScreenRect(box, &r, false, 0);
+    GetSpreadOrigin(2, &origin);
+    OffsetShortRect(&r, origin.h, origin.v);
+    EXPECT_EQ(Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), kRed);
+    EXPECT_EQ(CountAlongRow((r.top + r.bottom) / 2, r.left + 2, r.right - 2, kBlue), 0);
+    EXPECT_EQ(CountAlongColumn((r.left + r.right) / 2, r.top + 2, r.bottom - 2, kBlue), 0);
+}
+
+TEST_F(DocumentViewTest, InterruptedPaintIsDiscardedAndDoneAgain) {
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    preferences->flags26 |= kAppFlagsOffscreenDrawing;
+    AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(50), Pt(50), Pt(80), Pt(80)});
+    const ShortRect p1 = PageInWindow(1, 1);
+    ASSERT_EQ(Pixel(p1.left, (p1.top + p1.bottom) / 2), kWhite);
+
+    // Escape waits in the queue: the paint stops and shows nothing of itself.
+    sys::PostWindowMessage(window, sys::kMessageKeyDown, sys::kKeyEscape, 0);
+    sys::InvalidateWindowRect(window, nullptr, false);
+    EXPECT_NE(sys::SendWindowMessage(window, sys::kMessagePaint, 0, 0), 0) << "parts remain to be painted";
+    EXPECT_TRUE(DrawingInterrupted);
+    EXPECT_EQ(Pixel(p1.left, (p1.top + p1.bottom) / 2), kWhite) << "nothing half drawn reaches the window";
+    sys::Rect left;
+    EXPECT_TRUE(sys::GetUpdateRect(window, &left, false));
+    sys::QueuedMessage key;
+    EXPECT_FALSE(sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove))
+        << "the Escape press is taken";
+
+    // The repaint that follows draws it all.
+    EXPECT_EQ(sys::SendWindowMessage(window, sys::kMessagePaint, 0, 0), 0);
+    EXPECT_FALSE(DrawingInterrupted);
+    EXPECT_EQ(Pixel(p1.left, (p1.top + p1.bottom) / 2), kBlack);
+    EXPECT_FALSE(sys::GetUpdateRect(window, &left, false));
+    Save("after_interrupted_paint");
+}
+
+TEST_F(DocumentViewTest, PaintWhilePrintingIsOnlyValidated) {
+    const ShortRect p1 = PageInWindow(1, 1);
+    for (std::int16_t mode : {kOutputSystemPrinting, kOutputPostScript}) {
+        SetOutputMode(mode);
+        sys::InvalidateWindowRect(window, nullptr, false);
+        EXPECT_EQ(sys::SendWindowMessage(window, sys::kMessagePaint, 0, 0), 0) << mode;
+        sys::Rect left;
+        EXPECT_FALSE(sys::GetUpdateRect(window, &left, false)) << mode;
+        EXPECT_EQ(Pixel(p1.left, (p1.top + p1.bottom) / 2), kWhite) << mode;
+    }
+    SetOutputMode(kOutputScreen);
+    Paint();
+    EXPECT_EQ(Pixel(p1.left, (p1.top + p1.bottom) / 2), kBlack);
+}
+
+// --- Ruler marks ----------------------------------------------------------------------
+
+// The pixels of the ruler strips in the window's top-left quarter.
+std::vector<std::uint32_t> Rulers(sys::WindowHandle window) {
+    std::vector<std::uint32_t> pixels;
+    const int ruler = GetRulerWidth();
+    for (int y = 0; y < kHeight / 2; y++)
+        for (int x = 0; x < kWidth / 2; x++)
+            if (x < ruler || y < ruler) pixels.push_back(sys::GetSurfacePixel(window, x, y));
+    return pixels;
+}
+
+TEST_F(DocumentViewTest, XorRulerMarksDrawnTwiceLeaveTheRulers) {
+    CurrentDocument->settings.displayFlags |= kViewRulersShown;
+    Paint();
+    const std::vector<std::uint32_t> before = Rulers(window);
+
+    SetSpreadOrigin(1);
+    DrawRulerMouseMarks(kRulerMarksMove, FixedPoint{Pt(100), Pt(120)});
+    const ShortPoint at = GetRulerMousePosition();
+    EXPECT_NE(at.h, -1);
+    EXPECT_NE(Rulers(window), before) << "the marks show";
+    Save("ruler_mouse_marks");
+    DrawRulerMouseMarks(kRulerMarksDraw, {});
+    EXPECT_EQ(Rulers(window), before) << "drawn twice, they are gone";
+    DrawRulerMouseMarks(kRulerMarksDraw, {});
+    // Moving by less than a pixel draws nothing again.
+    const std::vector<std::uint32_t> shown = Rulers(window);
+    DrawRulerMouseMarks(kRulerMarksMove, FixedPoint{Pt(100) + 0x1000, Pt(120) + 0x1000});
+    EXPECT_EQ(Rulers(window), shown);
+    DrawRulerMouseMarks(kRulerMarksRemove, {});
+    EXPECT_EQ(Rulers(window), before);
+    EXPECT_EQ(GetRulerMousePosition().h, -1);
+
+    // The scratch item's extent marks toggle the same way.
+    ItemRecord* scratch = AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(40), Pt(60), Pt(140), Pt(200)});
+    ToolScratchItem = scratch;
+    DrawRulerItemMarks();
+    EXPECT_NE(Rulers(window), before);
+    DrawRulerItemMarks();
+    EXPECT_EQ(Rulers(window), before);
+    ToolScratchItem = nullptr;
+
+    // Without rulers no marks are drawn at all.
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
+    Paint();
+    const std::vector<std::uint32_t> plain = Rulers(window);
+    DrawRulerMouseMarks(kRulerMarksMove, FixedPoint{Pt(100), Pt(120)});
+    EXPECT_EQ(Rulers(window), plain);
+    ResetViewOrigin();
+}
+
+TEST_F(DocumentViewTest, ItemTests) {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ItemRecord* box = AddBox(spread, kItemPlain, {Pt(10), Pt(10), Pt(20), Pt(20)});
+    EXPECT_FALSE(IsItemLocked(nullptr));
+    EXPECT_FALSE(IsItemLocked(box));
+    box->flags |= kItemFlagLocked;
+    EXPECT_TRUE(IsItemLocked(box));
+    EXPECT_FALSE(IsInSameTextChain(box, box)) << "not a text box";
+    box->kind = kItemTextBox;
+    EXPECT_TRUE(IsInSameTextChain(box, box));
+    EXPECT_TRUE(IsItemShown(spread));
+
+    // The ruler region is both strips less the corner square.
+    sys::DrawObject region = GetRulerRegion();
+    const std::int16_t w = GetRulerWidth();
+    EXPECT_FALSE(sys::PointInRegion(region, 1, 1));
+    EXPECT_TRUE(sys::PointInRegion(region, w + 5, 1));
+    EXPECT_TRUE(sys::PointInRegion(region, 1, w + 5));
+    sys::DeleteDrawingObject(region);
+}
+
+TEST_F(DocumentViewTest, OffscreenPaintNeedsSomethingToPaint) {
+    ClipToShortRect(ShortRect{0, 0, 0, 0});
+    EXPECT_FALSE(BeginOffscreenPaint(0)) << "an empty clip starts no buffer";
+    EXPECT_TRUE(BeginOffscreenPaint(2)) << "ending without a buffer";
+    ClipToShortRect(ShortRect{10, 10, 60, 40});
+    EXPECT_TRUE(BeginOffscreenPaint(0));
+    EXPECT_TRUE(BeginOffscreenPaint(2));
+    ClipToPortRect(CurrentPort());
+}
+
+}  // namespace
