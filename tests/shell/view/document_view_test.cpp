@@ -18,7 +18,10 @@
 #include "model/page_operations.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 #include "shell/document_paint.h"
+#include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
@@ -47,6 +50,8 @@ protected:
         sys::ResetWindowSystem();
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
         ASSERT_TRUE(LoadApplicationPreferences());
         sys::WindowClass wc;
         wc.name = "VennarViewTest";
@@ -74,6 +79,7 @@ protected:
         sys::DestroyWindow(window);
         sys::ResetWindowSystem();
         ForgetPreferenceRecords();
+        CloseAllResourceFiles();
         ModelTest::TearDown();
     }
 
@@ -185,6 +191,7 @@ TEST_F(DocumentViewTest, SpreadOriginsFollowScrollRulersAndRows) {
 
 TEST_F(DocumentViewTest, ViewRectanglesAndVisibleSpreads) {
     const int hBar = sys::GetSystemMetric(sys::kMetricHScrollHeight), vBar = sys::GetSystemMetric(sys::kMetricVScrollWidth);
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
     ShortRect view;
     GetDocViewRect(&view);
     const sys::Rect client = sys::GetClientRect(window);
@@ -259,6 +266,7 @@ TEST_F(DocumentViewTest, FirstSpreadsDrawnWithShadowsGuidesAndPasteboard) {
     for (Fixed& outset : box->runaroundOutsets) outset = 0;
     box->backgroundColor = 2;  // red
     box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    EXPECT_FALSE(IsItemSeeThrough(box));
     Paint();
     Save("first_spreads");
 
@@ -283,14 +291,25 @@ TEST_F(DocumentViewTest, FirstSpreadsDrawnWithShadowsGuidesAndPasteboard) {
     GetSpreadOrigin(1, &origin);
     EXPECT_GT(CountAlongRow(origin.v + board.bottom, 0, kWidth, kGrey), 100);
 
-    // The box hides the guides behind it.
+    // New documents keep the guides in front: they cross the box.
     ShortRect r;
     GetItemScreenRect(box, &r, false, 0);
     GetSpreadOrigin(2, &origin);
     OffsetShortRect(&r, origin.h, origin.v);
-    EXPECT_EQ(Pixel((r.left + r.right) / 2, (r.top + r.bottom) / 2), kRed);
-    EXPECT_EQ(CountAlongRow((r.top + r.bottom) / 2, r.left + 2, r.right - 2, kBlue), 0);
-    EXPECT_EQ(CountAlongColumn((r.left + r.right) / 2, r.top + 2, r.bottom - 2, kBlue), 0);
+    const int midX = (r.left + r.right) / 2, midY = (r.top + r.bottom) / 2;
+    ASSERT_NE(CurrentDocument->settings.preferenceFlags & kPreferenceGuidesInFront, 0);
+    EXPECT_EQ(Pixel(midX, midY), kRed);
+    EXPECT_EQ(CountAlongRow(midY, r.left + 2, r.right - 2, kBlue), 1);
+    EXPECT_EQ(CountAlongColumn(midX, r.top + 2, r.bottom - 2, kBlue), 1);
+
+    // Guides behind: the opaque box hides them.
+    CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kPreferenceGuidesInFront);
+    Paint();
+    Save("first_spreads_guides_behind");
+    EXPECT_EQ(Pixel(midX, midY), kRed);
+    EXPECT_EQ(CountAlongRow(midY, r.left + 2, r.right - 2, kBlue), 0);
+    EXPECT_EQ(CountAlongColumn(midX, r.top + 2, r.bottom - 2, kBlue), 0);
+    EXPECT_EQ(CountAlongRow(p2.bottom - 30, p2.left, p2.right, kBlue), 4) << "and shows them elsewhere";
 }
 
 TEST_F(DocumentViewTest, InterruptedPaintIsDiscardedAndDoneAgain) {
@@ -298,6 +317,7 @@ TEST_F(DocumentViewTest, InterruptedPaintIsDiscardedAndDoneAgain) {
     preferences->flags26 |= kAppFlagsOffscreenDrawing;
     AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(50), Pt(50), Pt(80), Pt(80)});
     const ShortRect p1 = PageInWindow(1, 1);
+    sys::FillWindowRects(window, {sys::GetClientRect(window)}, 0x00FFFFFF);
     ASSERT_EQ(Pixel(p1.left, (p1.top + p1.bottom) / 2), kWhite);
 
     // Escape waits in the queue: the paint stops and shows nothing of itself.
@@ -322,6 +342,7 @@ TEST_F(DocumentViewTest, InterruptedPaintIsDiscardedAndDoneAgain) {
 
 TEST_F(DocumentViewTest, PaintWhilePrintingIsOnlyValidated) {
     const ShortRect p1 = PageInWindow(1, 1);
+    sys::FillWindowRects(window, {sys::GetClientRect(window)}, 0x00FFFFFF);
     for (std::int16_t mode : {kOutputSystemPrinting, kOutputPostScript}) {
         SetOutputMode(mode);
         sys::InvalidateWindowRect(window, nullptr, false);
