@@ -5,6 +5,7 @@
 #include "geometry/items/item_services.h"
 #include "model/document.h"
 #include "platform/graphics_port.h"
+#include "shell/frame_window.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
@@ -67,7 +68,8 @@ void PaintRulerStrips(sys::DrawObject update, bool offscreen) {
 sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
     if (IsOutputJobDrawing() || !CurrentDocument) return ValidateOnly(window);
     GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot);
-    if (!port) port = OpenDocumentPort(CurrentDocumentSlot, window);
+    // A slot's port follows the slot into its next window.
+    if (!port || port->window != window) port = OpenDocumentPort(CurrentDocumentSlot, window);
     if (!port) return ValidateOnly(window);
     GraphicsPort* previousPort = CurrentPort();
     SetCurrentPort(port);

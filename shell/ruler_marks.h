@@ -17,7 +17,9 @@
 extern HandleHitRecord DragHandleHit;
 
 bool IsItemLocked(const ItemRecord* item);
-bool IsInSameTextChain(ItemRecord* box, ItemRecord* other);
+// Both are text boxes and other is box itself or lies on box's chain,
+// following the links forwards or backwards.
+bool IsInSameTextChain(const ItemRecord* box, const ItemRecord* other);
 // The rulers' area of the window (both strips without their corner square);
 // a new system region that the caller deletes.
 sys::DrawObject GetRulerRegion();

@@ -18,6 +18,7 @@
 #include "model/spread.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"

@@ -11,7 +11,6 @@
 ShortPoint SpreadOriginPair{0, 0};
 bool DrawingSpread = false;
 bool UseVisibleSpreadRange = false;
-bool DrawingInterrupted = false;
 
 namespace {
 

@@ -74,9 +74,6 @@ extern ShortPoint SpreadOriginPair;
 extern bool DrawingSpread;
 // When set, IsSpreadInView answers from the stored visible range.
 extern bool UseVisibleSpreadRange;
-// Set by drawing when the user presses a key or the mouse during a redraw;
-// the paint is then discarded and done again. Each timer tick clears it.
-extern bool DrawingInterrupted;
 
 // The screen's pixels per point: the view scale that shows a page at 100 %.
 Fixed GetScreenRatio();

@@ -16,7 +16,9 @@
 #include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
-#include "shell/spread_drawing.h"
+#include "shell/document_paint.h"
+#include "shell/ruler_marks.h"
+#include "shell/view_state.h"
 #include "system/display/headless_display.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
@@ -70,6 +72,16 @@ protected:
     std::vector<std::function<void()>> script;
 };
 
+// The current document's view rectangle in window coordinates.
+sys::Rect ViewRectOfCurrentDocument() {
+    ShortRect r{0, 0, 0, 0};
+    if (UseCurrentDocumentPort()) {
+        ResetViewOrigin();
+        GetDocViewRect(&r);
+    }
+    return {r.left, r.top, r.right, r.bottom};
+}
+
 struct PageEdges {
     int left = -1, right = -1, top = -1, bottom = -1;
 };
@@ -103,7 +115,7 @@ TEST_F(DocumentWindowTest, NewDocumentsOpenTitledInTurnWithTheirFirstSpreadDrawn
         sys::UpdateWindow(window);
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("document1.png"));
 
-        const sys::Rect view = GetDocViewRect(window);
+        const sys::Rect view = ViewRectOfCurrentDocument();
         const PageEdges page = FindPage(window, view, Pixel);
         ASSERT_GE(page.left, view.left);
         ASSERT_GT(page.right, page.left + 100);
@@ -244,7 +256,7 @@ TEST_F(DocumentWindowTest, PaintsInterruptedDuringPrintingAndRulerMarks) {
         const sys::WindowHandle window = GetActiveDocumentWindow();
         ASSERT_NE(window, 0u);
         sys::UpdateWindow(window);
-        const sys::Rect view = GetDocViewRect(window);
+        const sys::Rect view = ViewRectOfCurrentDocument();
         const PageEdges page = FindPage(window, view, Pixel);
         ASSERT_GE(page.left, 0);
         const int y = (page.top + page.bottom) / 2;
@@ -262,16 +274,17 @@ TEST_F(DocumentWindowTest, PaintsInterruptedDuringPrintingAndRulerMarks) {
         EXPECT_EQ(Pixel(window, page.left, y), 0xFF0000u);
         EXPECT_FALSE(sys::GetUpdateRect(window, &left, false));
 
-        // A key press waiting interrupts the paint: nothing half drawn
-        // shows, and the window is to be painted again.
-        // (The paint is sent as the queue would deliver it.)
-        sys::PostWindowMessage(window, sys::kMessageKeyDown, 'A', 0);
+        // Escape waiting interrupts the paint: nothing half drawn shows, and
+        // the window is to be painted again. (The paint is sent as the queue
+        // would deliver it.)
+        sys::PostWindowMessage(window, sys::kMessageKeyDown, sys::kKeyEscape, 0);
         sys::InvalidateWindowRect(window, nullptr, false);
         sys::SendWindowMessage(window, sys::kMessagePaint);
         EXPECT_EQ(Pixel(window, page.left, y), 0xFF0000u);
         EXPECT_TRUE(sys::GetUpdateRect(window, &left, false));
         sys::QueuedMessage key;
-        EXPECT_TRUE(sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove));
+        EXPECT_FALSE(sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove))
+            << "the drawing took the Escape press";
         sys::SendWindowMessage(window, sys::kMessagePaint);
         EXPECT_EQ(Pixel(window, page.left, y), kBlack);
         EXPECT_FALSE(sys::GetUpdateRect(window, &left, false));
@@ -281,11 +294,16 @@ TEST_F(DocumentWindowTest, PaintsInterruptedDuringPrintingAndRulerMarks) {
         const int ruler = sys::GetSystemMetric(sys::kMetricMenuHeight);
         std::vector<std::uint32_t> before;
         for (int i = 0; i < ruler; i++) before.push_back(Pixel(window, 60, i)), before.push_back(Pixel(window, i, 70));
-        DrawRulerMouseMarks(window, 2, {60, 70});
+        // The document point that lies at (60, 70) of the window.
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ResetViewOrigin();
+        const Fixed scale = CurrentDocument->settings.viewScale;
+        const FixedPoint point{FixedDivide(IntToFixed(69), scale) + kFixedOne, FixedDivide(IntToFixed(59), scale) + kFixedOne};
+        DrawRulerMouseMarks(kRulerMarksMove, point);
         EXPECT_NE(Pixel(window, 60, 2), before[4]) << "the mark shows in the horizontal ruler";
-        DrawRulerMouseMarks(window, 2, {60, 70});  // the same point: nothing drawn again
+        DrawRulerMouseMarks(kRulerMarksMove, point);  // the same point: nothing drawn again
         EXPECT_NE(Pixel(window, 60, 2), before[4]);
-        DrawRulerMouseMarks(window, 0, {});
+        DrawRulerMouseMarks(kRulerMarksRemove, {});
         std::vector<std::uint32_t> after;
         for (int i = 0; i < ruler; i++) after.push_back(Pixel(window, 60, i)), after.push_back(Pixel(window, i, 70));
         EXPECT_EQ(after, before);

@@ -21,6 +21,7 @@
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "shell/document_paint.h"
+#include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
