@@ -9,6 +9,7 @@
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/preference_records.h"
+#include "shell/view_state.h"
 
 namespace {
 
@@ -84,6 +85,7 @@ void DisposeDocument(DocumentRecord* record) {
     const std::int16_t previousSlot = CurrentDocumentSlot;
     CurrentDocument = record;
     DisposeDocumentData(record);
+    CloseDocumentPort(slot);
     record->self = 0;
     if (slot >= 0) {
         Window(slot).name.clear();
