@@ -151,6 +151,8 @@ sys::DrawObject GetRulerRegion() {
 
 ShortPoint GetRulerMousePosition() { return StoredMousePosition(); }
 
+void ForgetRulerMousePosition() { StoredMousePosition() = {-1, -1}; }
+
 void DrawRulerMouseMarks(std::int16_t mode, FixedPoint documentPoint) {
     if (!CurrentDocument || !CurrentPort()) return;
     ShortPoint& stored = StoredMousePosition();

@@ -33,6 +33,8 @@ constexpr std::int16_t kRulerMarksMove = 2;
 void DrawRulerMouseMarks(std::int16_t mode, FixedPoint documentPoint);
 // The stored mark position (window coordinates); h is -1 when none is shown.
 ShortPoint GetRulerMousePosition();
+// The current document's window shows no marks (without drawing).
+void ForgetRulerMousePosition();
 // Toggles the extent marks of the scratch item in the rulers.
 void DrawRulerItemMarks();
 

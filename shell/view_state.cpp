@@ -6,6 +6,7 @@
 #include "geometry/items/item_services.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
 #include "system/window/messages.h"
 
 ShortPoint SpreadOriginPair{0, 0};
@@ -57,6 +58,18 @@ DocumentViewState GetDocumentViewState(DocumentRecord* document) {
                              document->drawingWords,
                              document->reserved4,
                              reinterpret_cast<std::int16_t&>(document->viewWord)};
+}
+
+void ResetDocumentViewState() {
+    if (!CurrentDocument) return;
+    DocumentViewState view = GetDocumentViewState(CurrentDocument);
+    view.firstVisibleSpread = 1;
+    view.lastVisibleSpread = 0;
+    view.spreadRowHeight = 0;
+    for (std::uint16_t& word : view.savedDrawRect) word = 0;
+    view.verticalScrollShift = 0;
+    view.topInset = 0;
+    ForgetRulerMousePosition();
 }
 
 Fixed GetDisplayScale(const DocumentRecord* document) { return static_cast<Fixed>(document->pixelScale); }

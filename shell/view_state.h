@@ -50,6 +50,9 @@ struct DocumentViewState {
     std::int16_t& topInset;               // pixels taken off the top of the content area
 };
 DocumentViewState GetDocumentViewState(DocumentRecord* document);
+// A new window starts from a fresh view: its slot may have held another
+// document.
+void ResetDocumentViewState();
 // The scale as the user sees it: view scale / screen ratio, 1.0 is 100 %.
 Fixed GetDisplayScale(const DocumentRecord* document);
 
