@@ -13,6 +13,7 @@
 #include "shell/document_paint.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
+#include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/draw/text.h"
 #include "system/window/mdi.h"
