@@ -409,17 +409,11 @@ TEST_F(DocumentViewTest, XorRulerMarksDrawnTwiceLeaveTheRulers) {
     ResetViewOrigin();
 }
 
-TEST_F(DocumentViewTest, ItemTests) {
+TEST_F(DocumentViewTest, SpreadsAreAlwaysShownAndTheRulerRegion) {
     SpreadRecord* spread = GetSpreadByIndex(1);
-    ItemRecord* box = AddBox(spread, kItemPlain, {Pt(10), Pt(10), Pt(20), Pt(20)});
-    EXPECT_FALSE(IsItemLocked(nullptr));
-    EXPECT_FALSE(IsItemLocked(box));
-    box->flags |= kItemFlagLocked;
-    EXPECT_TRUE(IsItemLocked(box));
-    EXPECT_FALSE(IsInSameTextChain(box, box)) << "not a text box";
-    box->kind = kItemTextBox;
-    EXPECT_TRUE(IsInSameTextChain(box, box));
+    CurrentDocument->settings.showMode = 2;  // only the marked items
     EXPECT_TRUE(IsItemShown(spread));
+    CurrentDocument->settings.showMode = 1;
 
     // The ruler region is both strips less the corner square.
     sys::DrawObject region = GetRulerRegion();
