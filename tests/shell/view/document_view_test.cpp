@@ -313,6 +313,63 @@ TEST_F(DocumentViewTest, FirstSpreadsDrawnWithShadowsGuidesAndPasteboard) {
     EXPECT_EQ(CountAlongRow(p2.bottom - 30, p2.left, p2.right, kBlue), 4) << "and shows them elsewhere";
 }
 
+// Boxes in stacking order along one row of page 1: an opaque green box at
+// the back, a see-through yellow one, an opaque red one in front.
+TEST_F(DocumentViewTest, OpaqueBoxesHideWhatLiesBehindAndSeeThroughOnesComeLast) {
+    CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kPreferenceGuidesInFront);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto box = [&](double left, double right, std::uint16_t colour, bool opaque) {
+        ItemRecord* item = AddBox(spread, kItemPlain, {page.top + Pt(100), page.left + Pt(left), page.top + Pt(160),
+                                                      page.left + Pt(right)});
+        item->runaroundType = opaque ? 1 : 0;
+        for (Fixed& outset : item->runaroundOutsets) outset = 0;
+        item->backgroundColor = colour;
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        item->itemFlags |= 0x0020;  // no outline: only the backgrounds show
+        return item;
+    };
+    ItemRecord* back = box(40, 160, 3, true);
+    ItemRecord* middle = box(100, 220, 7, false);
+    box(130, 250, 2, true);
+    EXPECT_FALSE(IsItemSeeThrough(back));
+    EXPECT_TRUE(IsItemSeeThrough(middle));
+    Paint();
+    Save("stacking");
+
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    auto x = [&](double points) { return origin.h + FixedRoundToInt(FixedMultiply(page.left + Pt(points), scale)); };
+    const int y = origin.v + FixedRoundToInt(FixedMultiply(page.top + Pt(130), scale));
+    constexpr std::uint32_t kGreen = 0x00FF00, kYellow = 0xFFFF00;
+    struct Case {
+        double at;
+        std::uint32_t colour;
+        const char* what;
+    } cases[] = {
+        {60, kGreen, "the back box alone"},
+        {115, kYellow, "the see-through box over the back one"},
+        {145, kRed, "the front box over both"},
+        {235, kRed, "the front box over the see-through one"},
+        {245, kRed, "the front box alone"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Pixel(x(c.at), y), c.colour) << c.what;
+}
+
+// With guides hidden an outline is not drawn: its ring is painted again.
+TEST_F(DocumentViewTest, HiddenGuidesTurnAnOutlineIntoARepaint) {
+    ItemRecord* box = AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(40), Pt(60), Pt(140), Pt(200)});
+    Paint();
+    sys::Rect update;
+    ASSERT_FALSE(sys::GetUpdateRect(window, &update, false));
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewGuidesShown);
+    SetSpreadOrigin(1);
+    DrawItemOutline(false, box);
+    EXPECT_TRUE(sys::GetUpdateRect(window, &update, false));
+    ResetViewOrigin();
+}
+
 TEST_F(DocumentViewTest, InterruptedPaintIsDiscardedAndDoneAgain) {
     ApplicationPreferences* preferences = GetApplicationPreferences();
     preferences->flags26 |= kAppFlagsOffscreenDrawing;
