@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "geometry/items/item_services.h"
+#include "geometry/regions/item_region_services.h"
 #include "model/document.h"
 #include "platform/graphics_port.h"
 #include "shell/frame_window.h"
@@ -116,6 +117,9 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
             SetSpreadOrigin(spread);
             DrawSpread(spread);
             if (DrawingInterrupted) break;
+            // The selected item's handles go on top of its freshly drawn spread.
+            if (CurrentItem && GetOutputMode() == kOutputScreen && spread == CurrentDocument->currentSpread)
+                if (auto draw = GetItemRegionServices().drawSelectionMarks) draw(0, true);
         }
         InterruptibleDrawing = false;
         DrawingDocumentView = false;

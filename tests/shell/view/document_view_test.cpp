@@ -15,6 +15,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_services.h"
 #include "model/geometry_snapshot.h"
+#include "model/group.h"
 #include "model/page_operations.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -355,6 +356,29 @@ TEST_F(DocumentViewTest, OpaqueBoxesHideWhatLiesBehindAndSeeThroughOnesComeLast)
         {245, kRed, "the front box alone"},
     };
     for (const Case& c : cases) EXPECT_EQ(Pixel(x(c.at), y), c.colour) << c.what;
+}
+
+// The selected item's handles are drawn over its spread.
+TEST_F(DocumentViewTest, TheSelectedItemShowsItsHandles) {
+    ItemRecord* box = AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(100), Pt(400), Pt(200), Pt(520)});
+    ShortRect r;
+    GetItemScreenRect(box, &r, false, 0);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    OffsetShortRect(&r, origin.h, origin.v);
+    auto aroundCorner = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = r.top - 5; y <= r.top + 5; y++)
+            for (int x = r.left - 5; x <= r.left + 5; x++) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    Paint();
+    const std::vector<std::uint32_t> plain = aroundCorner();
+    SetCurrentItem(box);
+    CurrentDocument->currentSpread = 1;
+    Paint();
+    Save("selected_item");
+    EXPECT_NE(aroundCorner(), plain) << "a handle at the corner";
 }
 
 // With guides hidden an outline is not drawn: its ring is painted again.
