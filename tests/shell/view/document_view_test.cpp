@@ -237,6 +237,37 @@ TEST_F(DocumentViewTest, ViewRectanglesAndVisibleSpreads) {
     CurrentDocument->settings.documentSpreadCount = 2;
 }
 
+TEST_F(DocumentViewTest, PagesAndItemsInViewFollowTheScrollPosition) {
+    ResetViewOrigin();
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
+    SpreadRecord* second = GetSpreadByIndex(2);
+    const FixedRect page3 = GetPageEntry(second, 1)->rect;
+    ItemRecord* box = AddBox(second, kItemPlain, {page3.top + Pt(10), page3.left + Pt(10), page3.top + Pt(40),
+                                                  page3.left + Pt(40)});
+    const std::int16_t column3 = static_cast<std::int16_t>(PageColumn(page3.left));
+    ShortRect view;
+    GetDocViewRect(&view);
+    struct Case {
+        std::int16_t scrollH;
+        std::int32_t scrollV;
+        bool page3InView, boxVisible;
+    } cases[] = {
+        {0, 0, true, true},
+        {3000, 0, false, false},    // scrolled far to the right of every page
+        {0, 100000, false, false},  // below the last spread
+    };
+    for (const Case& c : cases) {
+        CurrentDocument->scrollH = c.scrollH;
+        CurrentDocument->scrollV = c.scrollV;
+        EXPECT_EQ(IsPageInView(2, column3, 3), c.page3InView) << c.scrollH << "," << c.scrollV;
+        EXPECT_EQ(IsItemVisible(box), c.boxVisible) << c.scrollH << "," << c.scrollV;
+    }
+    CurrentDocument->scrollH = 0;
+    CurrentDocument->scrollV = 0;
+    EXPECT_FALSE(IsPageInView(3, 0, 1)) << "a spread the document does not have";
+    EXPECT_FALSE(IsItemVisible(nullptr));
+}
+
 TEST_F(DocumentViewTest, SavedViewStateComesBack) {
     SetSpreadOrigin(2);
     ViewStateRecord saved;
