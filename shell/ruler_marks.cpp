@@ -6,6 +6,7 @@
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/item_handles.h"
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "platform/graphics_device.h"
@@ -204,6 +205,13 @@ void DrawRulerItemMarks() {
                 GetBoxContentScreenRect(item, &inside, false);
                 RectRulerMarks(inside, view);
             }
+        } else if (DragHandleHit.parameter < 0) {
+            // A path point: one mark in each ruler where it lies.
+            const HandleHit hit{item, DragHandleHit.path, DragHandleHit.subPath, DragHandleHit.pointIndex,
+                                static_cast<std::int8_t>(DragHandleHit.part), static_cast<std::int8_t>(DragHandleHit.kind)};
+            const FixedPoint point = GetItemHandlePoint(hit);
+            HorizontalRulerMark(static_cast<std::int16_t>(MapFixedToView(point.h) - 1), view);
+            VerticalRulerMark(static_cast<std::int16_t>(MapFixedToView(point.v) - 1), view);
         }
     } else {
         const ShortPoint a = RoundToPixel(ScalePointToView(item->geometry.ends[0].v, item->geometry.ends[0].h));
