@@ -19,6 +19,7 @@ namespace {
 struct ControlClassEntry {
     ControlHandlerProc procedure;
     std::uint32_t classId;
+    std::intptr_t classData = 0;
 };
 std::vector<ControlClassEntry> gClasses;
 
@@ -207,6 +208,28 @@ std::uint32_t RegisterControlClass(ControlHandlerProc procedure, std::uint32_t c
         if (c.procedure == procedure) return 0;
     gClasses.push_back({procedure, classId});
     return 0;
+}
+
+std::uint32_t GetControlClassData(ControlHandlerProc procedure, std::intptr_t* outData) {
+    ClearFrameworkError();
+    if (!procedure || !outData) return Fail(kFrameworkBadArgument);
+    for (const auto& c : gClasses)
+        if (c.procedure == procedure) {
+            *outData = c.classData;
+            return 0;
+        }
+    return Fail(kFrameworkNoHandler);
+}
+
+std::uint32_t SetControlClassData(ControlHandlerProc procedure, std::intptr_t data) {
+    ClearFrameworkError();
+    if (!procedure) return Fail(kFrameworkBadArgument);
+    for (auto& c : gClasses)
+        if (c.procedure == procedure) {
+            c.classData = data;
+            return 0;
+        }
+    return Fail(kFrameworkNoHandler);
 }
 
 std::uint32_t UnregisterControlClass(ControlHandlerProc procedure) {
@@ -491,6 +514,24 @@ std::uint32_t MoveControlTo(std::int32_t item, std::int32_t left, std::int32_t t
     sys::Rect r;
     if (std::uint32_t e = GetItemRectInWindow(item, &r)) return e;
     return SetControlBounds(item, sys::OffsetRect(r, left - r.left, top - r.top), redraw);
+}
+
+std::uint32_t ResetControlPlacement(std::int32_t item, std::int32_t dh, std::int32_t dv) {
+    sys::Rect r;
+    if (std::uint32_t e = GetItemRectInWindow(item, &r)) return e;
+    if (dh == 0 && dv == 0) return 0;
+    return SetControlBounds(item, sys::OffsetRect(r, dh, dv), true);
+}
+
+std::uint32_t PlaceControlAfter(std::int32_t item, std::int32_t previous, std::int32_t dv, std::int16_t gapKind) {
+    static constexpr std::int32_t kGaps[] = {0, 4, 8};
+    ClearFrameworkError();
+    if (gapKind < kGapNone || gapKind > kGapGroup || item == previous) return Fail(kFrameworkBadArgument);
+    sys::Rect before, r;
+    if (std::uint32_t e = GetItemRectInWindow(previous, &before)) return e;
+    if (std::uint32_t e = GetItemRectInWindow(item, &r)) return e;
+    return SetControlBounds(item, sys::OffsetRect(r, before.right + kGaps[gapKind] - r.left, before.top + dv - r.top),
+                            true);
 }
 
 std::uint32_t GetItemClientRect(std::int32_t item, sys::Rect* out) {

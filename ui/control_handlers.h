@@ -47,6 +47,10 @@ using ControlHandlerProc = void (*)(ControlEventRecord* event);
 std::uint32_t RegisterControlClass(ControlHandlerProc procedure, std::uint32_t classId);
 std::uint32_t UnregisterControlClass(ControlHandlerProc procedure);
 bool IsControlClassRegistered(ControlHandlerProc procedure);
+// One value shared by every control of a registered class (0 until set);
+// kFrameworkNoHandler for a class that is not registered.
+std::uint32_t GetControlClassData(ControlHandlerProc procedure, std::intptr_t* outData);
+std::uint32_t SetControlClassData(ControlHandlerProc procedure, std::intptr_t data);
 std::uint32_t CreateControlHandler(ControlHandlerProc procedure, std::intptr_t userData, std::uint32_t* outHandler);
 std::uint32_t BindDialogControl(std::uint32_t handler, std::int32_t item);
 std::uint32_t CompleteControlSetup(std::int32_t item);
@@ -90,6 +94,14 @@ std::uint32_t RedrawControlNow(std::int32_t item);
 std::uint32_t GetControlBounds(std::int32_t item, sys::Rect* out);  // in the window's client coordinates
 std::uint32_t SetControlBounds(std::int32_t item, const sys::Rect& bounds, bool redraw);
 std::uint32_t MoveControlTo(std::int32_t item, std::int32_t left, std::int32_t top, bool redraw);
+// Lining controls up in a row: the row starts at the item, moved by (dh, dv)
+// from where it lies ((0, 0) keeps it); each next control goes right of the
+// previous one with its top dv lower and the gap of the kind between them.
+constexpr std::int16_t kGapNone = 0;     // touching
+constexpr std::int16_t kGapRelated = 1;  // 4 pixels, buttons of one group
+constexpr std::int16_t kGapGroup = 2;    // 8 pixels, between groups
+std::uint32_t ResetControlPlacement(std::int32_t item, std::int32_t dh, std::int32_t dv);
+std::uint32_t PlaceControlAfter(std::int32_t item, std::int32_t previous, std::int32_t dv, std::int16_t gapKind);
 std::uint32_t GetItemClientRect(std::int32_t item, sys::Rect* out);
 std::uint32_t GetItemRectInWindow(std::int32_t item, sys::Rect* out);
 std::uint32_t GetItemLocalRect(std::int32_t item, sys::Rect* out);  // moved to the origin

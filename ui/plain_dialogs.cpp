@@ -188,7 +188,18 @@ bool ReadDialogTemplate(std::int16_t templateId, sys::DialogTemplate* out) {
 }
 
 void FillFontComboBox(sys::WindowHandle combo, std::int32_t width, std::uint32_t flags) {
-    if (combo == 0 || (flags & 1)) return;
+    if (combo == 0) return;
+    if (flags & 1) {
+        for (const std::int16_t size : kStandardFontSizes) {
+            const std::string text = std::to_string(size);
+            const sys::LResult row =
+                sys::SendWindowMessage(combo, sys::kComboInsertString, static_cast<sys::WParam>(-1),
+                                       reinterpret_cast<sys::LParam>(text.c_str()));
+            if (row >= 0) sys::SendWindowMessage(combo, sys::kComboSetItemData, static_cast<sys::WParam>(row), size);
+        }
+        if (width > 0) sys::SendWindowMessage(combo, sys::kComboSetDroppedWidth, static_cast<sys::WParam>(width), 0);
+        return;
+    }
     // From the last number to the first, each at the top: the list ends in number order.
     for (std::int16_t number = CountFontFamilies(); number >= 1; --number) {
         char name[kFontFamilyNameSize] = {};

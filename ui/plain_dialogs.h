@@ -18,8 +18,13 @@ intptr_t RunModalDialog(std::int16_t module, sys::WindowHandle owner, sys::Dialo
                         std::int16_t templateId, sys::LParam parameter);
 // Fills a combo box with the family name of every font of the font table,
 // each with its technology (top-bit form) as the row's data, in font-number
-// order; flags kFillFonts (0x8000). width > 0 sets the width of the dropped list.
+// order; flags kFillFonts (0x8000). With flag 1 (kFillSizes, 0x8001) it
+// appends the standard point sizes instead, the size in points as each row's
+// data. width > 0 sets the width of the dropped list.
 constexpr std::uint32_t kFillFonts = 0x8000;
+constexpr std::uint32_t kFillSizes = 0x8001;
+// The sizes of the Size menu, in points.
+constexpr std::int16_t kStandardFontSizes[] = {7, 9, 10, 12, 14, 18, 24, 36, 48, 60, 72};
 void FillFontComboBox(sys::WindowHandle combo, std::int32_t width, std::uint32_t flags);
 // Completes the text typed into an editable combo box from its entries: the
 // first entry that starts with it (ignoring case) replaces it, the part

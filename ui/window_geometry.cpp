@@ -123,6 +123,41 @@ std::uint32_t FindWindowItemAtScreenPoint(sys::Point screen, std::uint32_t* outW
 
 bool FitRectOnScreen(sys::Rect* rect) { return rect != nullptr && KeepRectInside(rect, GetWorkArea()); }
 
+namespace {
+ClientAreaHook gClientAreaHook = nullptr;
+
+// The shift that brings [low, high) to overlap [areaLow, areaHigh) by at least `need`.
+std::int32_t ShiftToOverlap(std::int32_t low, std::int32_t high, std::int32_t areaLow, std::int32_t areaHigh,
+                            std::int32_t need) {
+    if (high < areaLow + need) return areaLow + need - high;
+    if (low > areaHigh - need) return areaHigh - need - low;
+    return 0;
+}
+}  // namespace
+
+void SetClientAreaHook(ClientAreaHook hook) { gClientAreaHook = hook; }
+
+bool FitRectToClientArea(ShortRect* rect, std::int16_t move, const ShortRect* testStrip, std::int16_t lessScrollBars) {
+    constexpr std::int32_t kVisible = 5;
+    sys::Rect area;
+    if (rect == nullptr || gClientAreaHook == nullptr || !gClientAreaHook(&area)) return false;
+    if (lessScrollBars) {
+        area.right -= sys::GetSystemMetric(sys::kMetricVScrollWidth);
+        area.bottom -= sys::GetSystemMetric(sys::kMetricHScrollHeight);
+    }
+    const ShortRect strip = testStrip ? *testStrip : *rect;
+    const std::int32_t dx = ShiftToOverlap(strip.left, strip.right, area.left, area.right, kVisible);
+    const std::int32_t dy = ShiftToOverlap(strip.top, strip.bottom, area.top, area.bottom, kVisible);
+    if (dx == 0 && dy == 0) return false;
+    if (move) {
+        rect->left = static_cast<std::int16_t>(rect->left + dx);
+        rect->right = static_cast<std::int16_t>(rect->right + dx);
+        rect->top = static_cast<std::int16_t>(rect->top + dy);
+        rect->bottom = static_cast<std::int16_t>(rect->bottom + dy);
+    }
+    return true;
+}
+
 void SetDropCursor(std::int16_t kind) {
     static constexpr std::int16_t kCursors[10] = {0, 30, 7, 22, 24, 25, 28, 29, 21, 23};
     if (kind < 0 || kind > 9) return;

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 
+#include "platform/fixed.h"
 #include "system/window/window.h"
 
 // The current window's client rectangle at the origin.
@@ -35,6 +36,19 @@ std::uint32_t FindWindowItemAtScreenPoint(sys::Point screen, std::uint32_t* outW
                                           std::uint32_t flags);
 // Moves rect inside the work area (the task bar left out); true when it had to.
 bool FitRectOnScreen(sys::Rect* rect);
+
+// The rule for document windows in the MDI client: at least 5 pixels of the
+// test strip (the window's caption strip; null: the rectangle itself) lie
+// inside the client area in each direction. With move 1 a rectangle that
+// breaks it is moved (strip and rectangle alike) until it holds; with
+// lessScrollBars 1 the area leaves out the system's scroll-bar sizes at the
+// right and bottom. Rectangles are in the client area's coordinates. True
+// when the rule had to move it (whether or not move was asked).
+bool FitRectToClientArea(ShortRect* rect, std::int16_t move, const ShortRect* testStrip, std::int16_t lessScrollBars);
+// The client area the rule uses; the frame installs it (without it the
+// rectangle is left alone and nothing moved).
+using ClientAreaHook = bool (*)(sys::Rect* area);
+void SetClientAreaHook(ClientAreaHook hook);
 
 // The cursor of a drop feedback kind (0 to 9); other kinds change nothing.
 void SetDropCursor(std::int16_t kind);

@@ -50,4 +50,19 @@ TEST_F(FontComboTest, FontNamesInNumberOrderAndTypedTextCompleted) {
     FreeFontTable();
 }
 
+TEST_F(FontComboTest, SizeListsTakeTheStandardSizes) {
+    Lists().templateId = 9104;
+    const sys::WindowHandle combo = sys::GetDialogItem(GetFrameworkSystemWindow(Open()), 53);
+    ASSERT_NE(combo, 0u);
+    FillFontComboBox(combo, 0, kFillSizes);
+    const char* texts[] = {"7", "9", "10", "12", "14", "18", "24", "36", "48", "60", "72"};
+    ASSERT_EQ(sys::SendWindowMessage(combo, sys::kComboGetCount, 0, 0), 11);
+    for (int row = 0; row < 11; ++row) {
+        char text[16] = {};
+        sys::SendWindowMessage(combo, sys::kComboGetListText, row, reinterpret_cast<sys::LParam>(text));
+        EXPECT_STREQ(text, texts[row]);
+        EXPECT_EQ(sys::SendWindowMessage(combo, sys::kComboGetItemData, row, 0), std::stoi(texts[row]));
+    }
+}
+
 }  // namespace
