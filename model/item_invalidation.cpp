@@ -1,6 +1,12 @@
 #include "model/item_invalidation.h"
 
+#include <algorithm>
+
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "geometry/paths/path_record.h"
+#include "system/window/window.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -16,6 +22,29 @@ bool DeferComposition = false;
 bool DisposingGroup = false;
 
 namespace {
+
+ScreenInvalidationHooks Hooks;
+
+// The spread index of an item whose spread is shown, 0 otherwise.
+std::int16_t VisibleSpreadOf(ItemRecord* item) {
+    if (!item || !Hooks.isSpreadInView || !Hooks.invalidateArea) return 0;
+    const std::int16_t index = GetItemSpreadIndex(item->kind == kItemSpread ? item : GetOutermostGroup(item));
+    return index > 0 && Hooks.isSpreadInView(index) ? index : 0;
+}
+
+void Invalidate(std::int16_t spread, const ShortRect& area) {
+    if (spread > 0 && area.left < area.right && area.top < area.bottom) Hooks.invalidateArea(spread, area);
+}
+
+// The document's editing modes: runaround or clipping path handles shown.
+constexpr std::uint16_t kShowRunaroundHandles = 0x0040;
+constexpr std::uint16_t kShowClippingHandles = 0x0080;
+std::uint16_t PathHandleDisplay() { return DocumentEditingModeBits(); }
+
+bool PathHasSelection(Handle path) {
+    const auto* record = path != kNoHandle ? DerefHandleAs<PathRecord>(path) : nullptr;
+    return record && (record->flags & kPathHasSelection);
+}
 
 void MarkForReflow(TextBoxRecord* box) {
     if (!box) return;
@@ -48,15 +77,108 @@ void InvalidateOne(ItemRecord* item, std::uint16_t flags, bool recompose) {
         }
         return;
     }
+    InvalidateItemRegion(item, flags);
+    InvalidateItemPathHandles(item);
     if (recompose) MarkTextBoxForRecompose(AsTextBox(item));
+}
+
+bool HasClippingPath(ItemRecord* item) {
+    PictureBoxRecord* picture = AsPictureBox(item);
+    return picture && picture->clippingType > 1 && picture->clippingPath != kNoHandle;
 }
 
 }  // namespace
 
+void SetScreenInvalidationHooks(const ScreenInvalidationHooks& hooks) { Hooks = hooks; }
+
+void InvalidateItemRegion(ItemRecord* item, std::uint16_t) {
+    const std::int16_t spread = VisibleSpreadOf(item);
+    if (!spread) return;
+    ShortRect area;
+    GetItemScreenRect(item, &area, true, kBoundsWithTextOrClip);
+    Invalidate(spread, area);
+}
+
+void InvalidateItemPathHandles(ItemRecord* item) {
+    const std::int16_t spread = VisibleSpreadOf(item);
+    if (!spread) return;
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) {
+            ItemRecord* member = GetGroupMember(group, i);
+            if (member && ShapeInMask(member->shape, kOwnPathShapeMask) && PathHasSelection(member->geometry.path)) {
+                ShortRect area;
+                GetItemScreenRect(member, &area, true, kBoundsWithEditedPath);
+                Invalidate(spread, area);
+            }
+        }
+        return;
+    }
+    ShortRect area;
+    const std::uint16_t shown = PathHandleDisplay();
+    const bool current = item == CurrentItem;
+    if (current && (shown & kShowClippingHandles) && HasClippingPath(item)) {
+        GetItemScreenRect(item, &area, true, kBoundsWithTextOrClip | kBoundsWithEditedPath);
+        Invalidate(spread, area);
+    } else if (current && (shown & kShowRunaroundHandles) && item->runaroundType > 1 &&
+               item->runaroundPath != kNoHandle &&
+               (ShapeInMask(item->shape, kLineShapeMask) || item->kind == kItemPlain || item->kind == kItemTextBox ||
+                item->kind == kItemPictureBox || item->kind == kItemModule)) {
+        GetItemScreenRect(item, &area, true, kBoundsWithRunaround | kBoundsWithEditedPath);
+        Invalidate(spread, area);
+    }
+    // The picture's visible area follows its clipping path.
+    if (HasClippingPath(item) && !(current && (shown & kShowClippingHandles))) {
+        GetItemScreenRect(item, &area, false, kBoundsWithTextOrClip);
+        Invalidate(spread, area);
+    }
+    if (ShapeInMask(item->shape, kOwnPathShapeMask) && PathHasSelection(item->geometry.path)) {
+        GetItemScreenRect(item, &area, true, kBoundsWithEditedPath);
+        Invalidate(spread, area);
+    }
+}
+
+void InvalidateItemFrame(ItemRecord* item) {
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) InvalidateItemFrame(GetGroupMember(group, i));
+        return;
+    }
+    const std::int16_t spread = VisibleSpreadOf(item);
+    if (!spread || !HasBoxFrame(item) || item->frameWidth <= 0) return;
+    ShortRect outer, inner;
+    GetItemScreenRect(item, &outer, true, 0);
+    if (!IsSimpleLineOrRect(item)) {
+        // The band of any other shape lies within its bounds.
+        Invalidate(spread, outer);
+        return;
+    }
+    // A plain rectangle: the four bands between its outline and the inside of its frame.
+    GetBoxContentScreenRect(item, &inner, false);
+    Invalidate(spread, {outer.left, outer.top, outer.right, inner.top});
+    Invalidate(spread, {outer.left, inner.bottom, outer.right, outer.bottom});
+    Invalidate(spread, {outer.left, inner.top, inner.left, inner.bottom});
+    Invalidate(spread, {inner.right, inner.top, outer.right, inner.bottom});
+}
+
+void InvalidateOverlapsBehind(ItemRecord* item) {
+    const std::int16_t spread = VisibleSpreadOf(item);
+    if (!spread) return;
+    const std::uint16_t shown = PathHandleDisplay();
+    const bool editing = item == CurrentItem && (shown & (kShowRunaroundHandles | kShowClippingHandles));
+    ShortRect front;
+    GetItemScreenRect(item, &front, true, editing ? kBoundsWithRunaround | kBoundsWithTextOrClip | kBoundsWithEditedPath
+                                                  : kBoundsWithTextOrClip);
+    // The stacking list runs from the front to the back.
+    for (ItemRecord* behind = GetNextItem(item, true); behind; behind = GetNextItem(behind, true)) {
+        ShortRect back;
+        GetItemScreenRect(behind, &back, true, kBoundsWithTextOrClip);
+        const ShortRect overlap{std::max(front.left, back.left), std::max(front.top, back.top),
+                                std::min(front.right, back.right), std::min(front.bottom, back.bottom)};
+        Invalidate(spread, overlap);
+    }
+}
+
 void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose) {
     if (!item) return;
-    // No document window shows the spreads yet, so only the reflow marks
-    // have an effect.
     if (GroupRecord* parent = GroupAt(item->group); (flags & 1) && !(item->flags & 1) && parent &&
                                                      (parent->groupFlags & kGroupConstrained) &&
                                                      GetGroupMember(parent, 0) == item) {
@@ -65,7 +187,20 @@ void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose) {
     InvalidateOne(item, flags, recompose);
 }
 
-bool InvalidateSpread(std::int16_t) { return false; }
+bool InvalidateSpread(std::int16_t spreadIndex) {
+    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+    if (!spread || !Hooks.isSpreadInView || !Hooks.invalidateArea || !Hooks.isSpreadInView(spreadIndex)) return false;
+    ShortRect area;
+    GetItemScreenRect(spread, &area, false, 0);
+    area = {static_cast<std::int16_t>(area.left - 2), static_cast<std::int16_t>(area.top - 2),
+            static_cast<std::int16_t>(area.right + 2), static_cast<std::int16_t>(area.bottom + 2)};
+    // With rulers shown the band under the vertical ruler is repainted too.
+    if (CurrentDocument->settings.displayFlags & 0x0004) {
+        area.left = static_cast<std::int16_t>(area.left - sys::GetSystemMetric(sys::kMetricMenuHeight));
+    }
+    Invalidate(spreadIndex, area);
+    return true;
+}
 
 ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passedOnly, bool recomposeNow) {
     if (!item || !region) return nullptr;

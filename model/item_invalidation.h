@@ -16,7 +16,27 @@ extern bool DeferComposition;
 constexpr std::uint8_t kRecomposeContinuing = 3;
 constexpr std::uint8_t kRecomposeWhole = 4;
 
+// The document window that shows the spreads installs these: it answers
+// which spreads are in view and takes the areas to repaint, in view pixels
+// relative to the spread's own origin (the item coordinates at the view
+// scale). Without them no spread is in view and only reflow marks are made.
+struct ScreenInvalidationHooks {
+    bool (*isSpreadInView)(std::int16_t spreadIndex) = nullptr;
+    void (*invalidateArea)(std::int16_t spreadIndex, const ShortRect& area) = nullptr;
+};
+void SetScreenInvalidationHooks(const ScreenInvalidationHooks& hooks);
+
 void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose);
+// The area the item covers on screen (with its text-path or clipping extent).
+void InvalidateItemRegion(ItemRecord* item, std::uint16_t flags);
+// For the current item: the handles of the path being edited (clipping or
+// runaround path, the item's own path with selected points) and a clipped
+// picture's visible area.
+void InvalidateItemPathHandles(ItemRecord* item);
+// Only the frame band of an item (each member of a group).
+void InvalidateItemFrame(ItemRecord* item);
+// Where the items behind the item overlap its screen rectangle.
+void InvalidateOverlapsBehind(ItemRecord* item);
 void MarkTextBoxForRecompose(TextBoxRecord* box);
 // Invalidates the whole spread when it is in view; false when it is not.
 bool InvalidateSpread(std::int16_t spreadIndex);

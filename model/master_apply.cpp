@@ -468,11 +468,34 @@ bool ChainHasAutomaticBox(TextBoxRecord* box) {
     return false;
 }
 
+// Before a master copy leaves its group, the group's members are pushed
+// against an edge of the item's page: those that start inside the page (a
+// point of slack) to just inside its right edge, the others to just inside
+// its left edge, so that what stays of the group still stands on that page.
+void PushGroupMembersToPageEdges(GroupRecord* group, ItemRecord* item) {
+    PageLocation location;
+    LocateItemPage(&location, item, true);
+    SpreadRecord* spread = SpreadAt(GetOutermostGroup(item)->spread);
+    const PageEntry* page = spread && location.pageNumber < kOnNoPage ? GetPageEntry(spread, location.pageIndex) : nullptr;
+    if (!page) return;
+    for (std::int16_t i = 0; i < group->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(group, i);
+        if (!member) continue;
+        InvalidateItem(member, 16, true);
+        FixedRect bounds;
+        GetModelItemBounds(member, &bounds, false, 0);
+        const Fixed target = bounds.left - kFixedOne > page->rect.left ? page->rect.right - kFixedOne - 1
+                                                                        : page->rect.left + 1;
+        MoveItemWithGroup(member, target - bounds.left, 0, true);
+    }
+}
+
 // The item's own data goes and its record waits, out of every list, to be
 // taken again for a copy of a master item of the same kind on the page.
 void StripItemForReuse(ItemRecord* item) {
     item->anchorId = 0;
     if (GroupRecord* group = GroupAt(item->group)) {
+        if (DeleteChanges()) PushGroupMembersToPageEdges(group, item);
         if (group->memberCount < 3 && group->group == kNoItem) {
             DissolveGroup(group);
         } else {

@@ -1,3 +1,4 @@
+#include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -754,6 +755,56 @@ TEST_F(FacingMasterTest, PathsOfCopiesOnOtherColumnsAreComparedPointForPoint) {
     GetPathBounds(onMaster->geometry.path, &bounds);
     EXPECT_EQ(bounds.left, at.left);
     ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(MasterGroupTest, UnderDeleteChangesALocalMemberOfAMasterGroupIsPushedAgainstItsPageEdge) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect masterPage = GetPageEntry(master, 0)->rect;
+    ASSERT_TRUE(EnterMasterView(3));
+    ItemRecord* a = AddBox(master, kItemPlain, {Pt(60), masterPage.left + Pt(40), Pt(90), masterPage.left + Pt(90)});
+    ItemRecord* b = AddBox(master, kItemPlain, {Pt(60), masterPage.left + Pt(140), Pt(90), masterPage.left + Pt(190)});
+    MakePermanentGroup(master, {a, b});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    CurrentDocument->settings.preferenceFlags |= kPreferenceDeleteChanges;
+
+    // Page 1's copy of the group gets a member of its own in mid-page; page 2's
+    // one right at the page's left edge.
+    struct Case {
+        std::int16_t page;
+        double x;
+        bool toRightEdge;
+    };
+    for (const Case c : {Case{1, 200, true}, Case{2, 0.5, false}}) {
+        PageLocation location;
+        LocatePage(&location, c.page, true);
+        SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+        const FixedRect page = GetPageEntry(spread, location.pageIndex)->rect;
+        ItemRecord* copyA = FindItemByMasterNumber(spread, a->masterItemNumber, location.pageIndex, 0);
+        ASSERT_NE(copyA, nullptr);
+        GroupRecord* copyGroup = GroupAt(copyA->group);
+        ASSERT_NE(copyGroup, nullptr);
+        ItemRecord* local = AddBox(spread, kItemPlain, {Pt(300), page.left + Pt(c.x), Pt(320), page.left + Pt(c.x + 20)});
+        SetCurrentItem(copyGroup);
+        ASSERT_TRUE(AddItemToGroup(local, true));
+        SetCurrentItem(nullptr);
+        ASSERT_EQ(copyGroup->memberCount, 3);
+
+        ASSERT_TRUE(ApplyMasterToPages(1, c.page, c.page, 1));
+        ExpectConsistent();
+        ASSERT_TRUE(IsItemRecordInUse(local));
+        EXPECT_EQ(local->group, kNoItem);  // the group went with the master's members
+        FixedRect bounds;
+        GetModelItemBounds(local, &bounds, false, 0);
+        EXPECT_EQ(bounds.left, c.toRightEdge ? page.right - kFixedOne - 1 : page.left + 1) << c.page;
+        EXPECT_EQ(bounds.right - bounds.left, Pt(20));
+        EXPECT_EQ(bounds.top, Pt(300));
+    }
 }
 
 }  // namespace
