@@ -14,6 +14,8 @@ std::int16_t RunaroundShapeMode = 0;
 
 namespace {
 
+PictureRunaroundHook PictureRunaround = nullptr;
+
 constexpr Fixed kOnePoint = kFixedOne;
 
 std::uint16_t DocumentVersion() { return CurrentDocument ? CurrentDocument->settings.documentVersion : 10; }
@@ -155,7 +157,27 @@ ShapeRegion UnionInto(ShapeRegion total, ShapeRegion part) {
     return result;
 }
 
+// The picture's own area of its type, at the scale and of the kind asked;
+// kind 0 when the picture code gives none.
+ShapeRegion PictureAreaRunaround(PictureBoxRecord* box, std::uint8_t type, bool atViewScale, std::uint16_t kindFlags) {
+    if (!PictureRunaround) return {};
+    ShapeRegion area = PictureRunaround(box, type);
+    if (ShapeRegionKind(area) != kShapeRegionPath) {
+        DisposeShapeRegion(&area);
+        return {};
+    }
+    if ((kindFlags & kWantSystemRegion) || !(kindFlags & kWantPath)) {
+        sys::DrawObject region = (kindFlags & kWantSystemRegion) ? ConvertPathToRegion(area.handle, nullptr, atViewScale) : 0;
+        DisposeShapeRegion(&area);
+        return region ? ShapeRegion{kShapeRegionSystem, 0, region} : ShapeRegion{};
+    }
+    if (atViewScale) ScalePathToView(area.handle);
+    return area;
+}
+
 }  // namespace
+
+void SetPictureRunaroundHook(PictureRunaroundHook hook) { PictureRunaround = hook; }
 
 bool HasCachedRunaround(ItemRecord* item) {
     if (!item) return false;
@@ -230,11 +252,11 @@ ShapeRegion MakeRunaroundShape(ItemRecord* item, bool atViewScale, std::int16_t 
             if (ShapeRegionKind(cached) != kShapeRegionNone) return cached;
             FreeRunaroundCache(item);
         }
-        // The areas a picture computes from its content are the picture
-        // code's; until it gives them, such types run around the item.
         ShapeRegion shape = type == kRunaroundCustomPath ? CustomRunaround(item, atViewScale, kindFlags)
                                                          : ItemRunaround(item, atViewScale, kindFlags);
         return cacheable ? Cache(item, shape) : shape;
     }
+    ShapeRegion area = PictureAreaRunaround(AsPictureBox(item), type, atViewScale, kindFlags);
+    if (ShapeRegionKind(area) != kShapeRegionNone) return area;
     return ItemRunaround(item, atViewScale, kindFlags);
 }

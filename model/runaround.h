@@ -19,6 +19,12 @@ constexpr std::uint8_t kRunaroundCustomPath = 6;
 // The mode of the call being served, read by the outline makers.
 extern std::int16_t RunaroundShapeMode;
 
+// The picture code gives the area of the types it computes from the picture
+// (2 to 5 and 7 to 9) as a path at document scale, kind 0 when it has none.
+// Until it installs this hook, those types run around the item itself.
+using PictureRunaroundHook = ShapeRegion (*)(PictureBoxRecord* box, std::uint8_t runaroundType);
+void SetPictureRunaroundHook(PictureRunaroundHook hook);
+
 // kindFlags: kWantSystemRegion, kWantPath, kWantMask (a mask only when a
 // line's region cannot be made). Kind 0 when nothing could be made.
 ShapeRegion MakeRunaroundShape(ItemRecord* item, bool atViewScale, std::int16_t mode, std::uint16_t kindFlags);

@@ -1,5 +1,6 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
@@ -237,6 +238,54 @@ TEST_F(RunaroundTest, AConstrainingBoxInvalidatedWithItsGroupMarksTheTextInsideF
     InvalidateItem(box, 1, true);
     EXPECT_EQ(inside->recomposeState, kRecomposeWhole);
     ExpectConsistent();
+}
+
+}  // namespace
+
+namespace {
+
+// The picture code's area: a 30 pt square at the box's top left corner, for
+// the types it computes; none for type 9.
+ShapeRegion SquareOfThePicture(PictureBoxRecord* box, std::uint8_t type) {
+    if (type == 9) return {};
+    return {kShapeRegionPath, 0,
+            NewRectPath({box->geometry.box.top, box->geometry.box.left, box->geometry.box.top + Pt(30),
+                         box->geometry.box.left + Pt(30)})};
+}
+
+TEST_F(RunaroundTest, PictureTypesTakeThePicturesAreaAtEitherScaleAndFallBackToTheItem) {
+    auto* picture = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(100), left + Pt(10), Pt(200), left + Pt(110)}));
+    SetPictureRunaroundHook(SquareOfThePicture);
+    for (const std::uint8_t type : {2, 5, 8}) {
+        picture->runaroundType = type;
+        ShapeRegion shape = MakeRunaroundShape(picture, false, 0, kWantPath);
+        const FixedRect bounds = PathBounds(shape);
+        EXPECT_EQ(bounds.right - bounds.left, Pt(30)) << int(type);
+        EXPECT_EQ(bounds.top, Pt(100));
+        DisposeShapeRegion(&shape);
+    }
+    {
+        ScopedItemViewScale twice(2 * kFixedOne);
+        ShapeRegion shape = MakeRunaroundShape(picture, true, 0, kWantPath);
+        const FixedRect bounds = PathBounds(shape);
+        EXPECT_NEAR(bounds.right - bounds.left, Pt(60), Pt(2));
+        DisposeShapeRegion(&shape);
+        shape = MakeRunaroundShape(picture, true, 0, kWantSystemRegion);
+        ShortRect pixels{};
+        ASSERT_TRUE(GetShapeRegionBounds(shape, &pixels));
+        EXPECT_NEAR(pixels.right - pixels.left, 60, 2);
+        DisposeShapeRegion(&shape);
+    }
+    // No area from the picture: the box itself (its outline, not the 30 pt square).
+    picture->runaroundType = 9;
+    ShapeRegion shape = MakeRunaroundShape(picture, false, 0, kWantPath);
+    EXPECT_NEAR(PathBounds(shape).right - PathBounds(shape).left, Pt(100), Pt(3));
+    DisposeShapeRegion(&shape);
+    SetPictureRunaroundHook(nullptr);
+    picture->runaroundType = 3;
+    shape = MakeRunaroundShape(picture, false, 0, kWantPath);
+    EXPECT_NEAR(PathBounds(shape).right - PathBounds(shape).left, Pt(100), Pt(3));
+    DisposeShapeRegion(&shape);
 }
 
 }  // namespace
