@@ -243,16 +243,25 @@ TEST_F(MasterContentTest, WithoutScratchRoomACopysTextIsKeptNotDeletedFirst) {
 }
 
 
-class MasterGroupTest : public ModelTest {};
+// Two pages on master A, which gets two boxes side by side (master view left open).
+class MasterGroupTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+        master = GetSpreadListEntry(2);
+        const FixedRect page = GetPageEntry(master, 0)->rect;
+        ASSERT_TRUE(EnterMasterView(3));
+        a = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
+        b = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)});
+    }
+    SpreadRecord* master = nullptr;
+    ItemRecord* a = nullptr;
+    ItemRecord* b = nullptr;
+};
 
 TEST_F(MasterGroupTest, ANewMasterGroupGroupsTheCopiesOfItsMembersOnEachPage) {
-    ASSERT_EQ(NewDocument(false), 0);
-    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
-    SpreadRecord* master = GetSpreadListEntry(2);
-    const FixedRect page = GetPageEntry(master, 0)->rect;
-    ASSERT_TRUE(EnterMasterView(3));
-    ItemRecord* a = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
-    ItemRecord* b = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)});
     ASSERT_EQ(LeaveMasterView(), 0);
     ASSERT_TRUE(EnterMasterView(3));
     GroupRecord* group = NewGroupItem(master);
@@ -762,13 +771,6 @@ TEST_F(FacingMasterTest, PathsOfCopiesOnOtherColumnsAreComparedPointForPoint) {
 namespace {
 
 TEST_F(MasterGroupTest, UnderDeleteChangesALocalMemberOfAMasterGroupIsPushedAgainstItsPageEdge) {
-    ASSERT_EQ(NewDocument(false), 0);
-    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
-    SpreadRecord* master = GetSpreadListEntry(2);
-    const FixedRect masterPage = GetPageEntry(master, 0)->rect;
-    ASSERT_TRUE(EnterMasterView(3));
-    ItemRecord* a = AddBox(master, kItemPlain, {Pt(60), masterPage.left + Pt(40), Pt(90), masterPage.left + Pt(90)});
-    ItemRecord* b = AddBox(master, kItemPlain, {Pt(60), masterPage.left + Pt(140), Pt(90), masterPage.left + Pt(190)});
     MakePermanentGroup(master, {a, b});
     ASSERT_EQ(LeaveMasterView(), 0);
     CurrentDocument->settings.preferenceFlags |= kPreferenceDeleteChanges;
