@@ -1,6 +1,7 @@
 #include "model/master_compare.h"
 
 #include <cstring>
+#include <iterator>
 #include <vector>
 
 #include "geometry/model_services_geometry.h"
@@ -160,6 +161,12 @@ bool AnchoredItemsEqual(TextBoxRecord* a, TextBoxRecord* b) {
     return true;
 }
 
+// The clipping settings and, from clipping type 2 on, the clipping path.
+bool ClippingEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
+    if (a->clippingType != b->clippingType || a->clipOptions != b->clipOptions) return false;
+    return a->clippingType < 2 || HandlesEqual(a->clippingPath, b->clippingPath);
+}
+
 // Modules may declare a master item and its copy different.
 bool ModulesAgree(std::int16_t callback, ItemRecord* master, ItemRecord* copy) {
     MasterEqualityCallbackRecord record{master, copy, 1};
@@ -286,6 +293,7 @@ bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool) {
         if (!HandlesEqual(pa->pictureRecord, pb->pictureRecord)) return false;
         if (!HandlesEqual(LoadPictureData(pa), LoadPictureData(pb))) return false;
         if (std::memcmp(pa->pictureSettings, pb->pictureSettings, sizeof pa->pictureSettings) != 0) return false;
+        if (!ClippingEqual(pa, pb)) return false;
     } else if (a->kind == kItemModule) {
         if (!HandlesEqual(a->content, b->content)) return false;
     }
@@ -339,11 +347,30 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
     } else if (PictureBoxRecord* picture = AsPictureBox(copy)) {
         PictureBoxRecord* from = AsPictureBox(master);
         Handle data = LoadPictureData(from);
-        Handle duplicate = data;
-        if (data != kNoHandle && CloneHandleInPlace(&duplicate) != 0) return;  // left as it was
+        // Every copy is made before anything of the copy's own goes, so that
+        // a lack of memory leaves it as it was.
+        Handle duplicate = data, record = from->pictureRecord, tags = from->contentTaggedData;
+        Handle clip = from->clippingType >= 2 ? from->clippingPath : kNoHandle;
+        Handle* copies[] = {&duplicate, &record, &tags, &clip};
+        for (std::size_t i = 0; i < std::size(copies); i++) {
+            if (*copies[i] != kNoHandle && CloneHandleInPlace(copies[i]) != 0) {
+                *copies[i] = kNoHandle;
+                for (std::size_t j = 0; j < i; j++) DisposeHandleAndClear(copies[j]);
+                return;
+            }
+        }
         DisposeHandleAndClear(&picture->content);
-        picture->content = data != kNoHandle ? duplicate : kNoHandle;
+        picture->content = duplicate;
         std::memcpy(picture->pictureSettings, from->pictureSettings, sizeof picture->pictureSettings);
+        DisposeHandleAndClear(&picture->pictureRecord);
+        picture->pictureRecord = record;
+        DisposeHandleAndClear(&picture->contentTaggedData);
+        picture->contentTaggedData = tags;
+        DisposeHandleAndClear(&picture->clippingPath);
+        picture->clippingPath = clip;
+        picture->clippingType = from->clippingType;
+        picture->clipOptions = from->clipOptions;
+        picture->clippingReference = 0;
     }
     copy->runaroundType = master->runaroundType;
     std::memcpy(copy->runaroundOutsets, master->runaroundOutsets, sizeof copy->runaroundOutsets);

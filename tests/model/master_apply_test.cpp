@@ -1,4 +1,5 @@
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -242,6 +243,34 @@ TEST_F(MasterContentTest, WithoutScratchRoomACopysTextIsKeptNotDeletedFirst) {
     ExpectConsistent();
 }
 
+TEST_F(MasterContentTest, APictureCopyDiffersByItsClippingAndTakesTheMastersClippingAndRecord) {
+    ASSERT_EQ(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    auto* master = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(10), Pt(10), Pt(50), Pt(50)}));
+    auto* copy = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(10), Pt(60), Pt(50), Pt(100)}));
+    const char record[] = "picture record";
+    ASSERT_EQ(CopyBytesToNewHandle(record, &master->pictureRecord, sizeof record), 0);
+    master->clippingType = 3;
+    master->clippingPath = NewRectPath({Pt(12), Pt(12), Pt(48), Pt(48)});
+    EXPECT_FALSE(MasterContentEqual(master, copy, false));  // no record, no clipping
+
+    CopyMasterContent(copy, master);
+    EXPECT_TRUE(MasterContentEqual(master, copy, false));
+    ASSERT_NE(copy->clippingPath, kNoHandle);
+    EXPECT_NE(copy->clippingPath, master->clippingPath);  // a copy of its own
+    ASSERT_NE(copy->pictureRecord, kNoHandle);
+    EXPECT_NE(copy->pictureRecord, master->pictureRecord);
+    EXPECT_STREQ(DerefHandleAs<char>(copy->pictureRecord), record);
+
+    // A clipping path reshaped on the page makes the copy a changed one.
+    FreeHandle(copy->clippingPath);
+    copy->clippingPath = NewRectPath({Pt(14), Pt(12), Pt(48), Pt(48)});
+    EXPECT_FALSE(MasterContentEqual(master, copy, false));
+    // Below type 2 the path plays no part.
+    master->clippingType = copy->clippingType = 1;
+    EXPECT_TRUE(MasterContentEqual(master, copy, false));
+    ExpectConsistent();
+}
 
 // Two pages on master A, which gets two boxes side by side (master view left open).
 class MasterGroupTest : public ModelTest {
