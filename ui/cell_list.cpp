@@ -240,6 +240,29 @@ std::int32_t IconKind(CellDrawRequest* request) {
     return 1;
 }
 
+CellPictureDrawer gPictureDrawer = nullptr;
+
+// Pictures: drawn by the picture layer into their room, else a framed
+// placeholder of their size.
+std::int32_t PictureKind(CellDrawRequest* request) {
+    if (request->event == kCellEventMeasure) return SizedKind(request);
+    if (request->deviceContext == 0) return 1;
+    const std::int32_t right = std::min(request->left + request->cell->width, request->right);
+    const std::int32_t bottom = std::min(request->top + request->cell->height, request->bottom);
+    if (right <= request->left || bottom <= request->top) return 1;
+    auto it = Store().images.find(request->cell->image);
+    const Handle picture = it != Store().images.end() ? it->second.data : kNoHandle;
+    if (gPictureDrawer && picture != kNoHandle &&
+        gPictureDrawer(picture, request->deviceContext, request->left, request->top, right, bottom))
+        return 1;
+    if (const sys::DrawObject frame = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindowText))) {
+        sys::FrameRectWithBrush(static_cast<sys::DeviceContext>(request->deviceContext),
+                                sys::DrawRect{request->left, request->top, right, bottom}, frame);
+        sys::DeleteDrawingObject(frame);
+    }
+    return 1;
+}
+
 SwatchColourResolver gSwatchColours = nullptr;
 
 // Swatches: a framed rectangle in the descriptor's colour (the frame alone
@@ -274,7 +297,7 @@ void RegisterStandardKinds(CellStore& store) {
     store.kinds[kCellColorIcon] = IconKind;
     store.kinds[kCellIcon] = IconKind;
     store.kinds[kCellSwatch] = SwatchKind;
-    store.kinds[kCellPicture] = SizedKind;
+    store.kinds[kCellPicture] = PictureKind;
 }
 
 }  // namespace
@@ -452,6 +475,24 @@ std::uint32_t AddIconHandleCell(CellList list, std::int32_t position, std::uint1
     if (e != kFrameworkOk) Release(image);
     return e;
 }
+
+std::uint32_t AddPictureCell(CellList list, std::int32_t position, std::uint16_t flags, Handle picture,
+                             std::int16_t width, std::int16_t height) {
+    ClearFrameworkError();
+    if (!IsCellList(list) || picture == kNoHandle || GetHandleSize(picture) <= 0 || width < 0 || height < 0)
+        return Fail(kFrameworkBadArgument);
+    const std::uint32_t image = NewImage(picture);
+    if (image == 0) return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+    CellRecord r = MakeRecord(kCellPicture, flags);
+    r.image = image;
+    r.width = width;
+    r.height = height;
+    const std::uint32_t e = InsertCell(list, position, r, nullptr, 0);
+    if (e != kFrameworkOk) Release(image);
+    return e;
+}
+
+void SetCellPictureDrawer(CellPictureDrawer drawer) { gPictureDrawer = drawer; }
 
 std::uint32_t AddSpaceCell(CellList list, std::int32_t position, std::uint16_t flags, std::int16_t width,
                            std::int16_t height) {

@@ -112,6 +112,14 @@ std::uint32_t AddIconCell(CellList list, std::int32_t position, std::uint16_t fl
 // A colour icon already loaded (the store keeps its own copy), drawn at width by height.
 std::uint32_t AddIconHandleCell(CellList list, std::int32_t position, std::uint16_t flags, Handle icon,
                                 std::int16_t width, std::int16_t height);
+// A picture (the store keeps its own copy) shown at width by height. The
+// picture layer draws it through the drawer; without one, or when it
+// declines, the cell shows a framed placeholder of that size.
+std::uint32_t AddPictureCell(CellList list, std::int32_t position, std::uint16_t flags, Handle picture,
+                             std::int16_t width, std::int16_t height);
+using CellPictureDrawer = bool (*)(Handle picture, std::uintptr_t deviceContext, std::int32_t left, std::int32_t top,
+                                   std::int32_t right, std::int32_t bottom);
+void SetCellPictureDrawer(CellPictureDrawer drawer);
 std::uint32_t AddSpaceCell(CellList list, std::int32_t position, std::uint16_t flags, std::int16_t width,
                            std::int16_t height);
 std::uint32_t AddSwatchCell(CellList list, std::int32_t position, std::uint16_t flags, const void* descriptor);

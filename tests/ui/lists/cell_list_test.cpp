@@ -202,4 +202,53 @@ TEST(CellList, IconsAndSwatchesPaintTheirPictures) {
     DisposeCellList(list);
 }
 
+std::vector<std::uint8_t> gDrawnPicture;
+bool BluePictures(Handle picture, std::uintptr_t dc, std::int32_t left, std::int32_t top, std::int32_t right,
+                  std::int32_t bottom) {
+    gDrawnPicture.assign(DerefHandleAs<std::uint8_t>(picture), DerefHandleAs<std::uint8_t>(picture) + GetHandleSize(picture));
+    if (const sys::DrawObject fill = sys::NewSolidBrush(0x00FF0000)) {
+        sys::FillRectWithBrush(static_cast<sys::DeviceContext>(dc), sys::DrawRect{left, top, right, bottom}, fill);
+        sys::DeleteDrawingObject(fill);
+    }
+    return true;
+}
+
+// Pictures take their size; the picture layer draws them, else a frame
+// stands in; a duplicate keeps the picture after the original goes.
+TEST(CellList, PictureCellsDrawnOrFramed) {
+    CellList list = kNoHandle, copy = kNoHandle;
+    ASSERT_EQ(NewControlList(&list), 0u);
+    const std::uint8_t bytes[] = {'P', 'I', 'C', 'T'};
+    Handle picture = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(bytes, &picture, 4), 0);
+    ASSERT_EQ(AddPictureCell(list, kPositionLast, 0, picture, 12, 8), 0u);
+    FreeHandle(picture);
+    EXPECT_EQ(AddPictureCell(list, kPositionLast, 0, kNoHandle, 12, 8), kFrameworkBadArgument);
+    std::int32_t width = 0, height = 0;
+    ASSERT_EQ(MeasureCellList(list, 0, &width, &height), 0u);
+    EXPECT_EQ(width, 12);
+    EXPECT_EQ(height, 8);
+    ASSERT_EQ(DuplicateCellList(list, &copy), 0u);
+    DisposeCellList(list);
+
+    constexpr int kW = 20, kH = 8;
+    std::vector<std::uint32_t> pixels(kW * kH, 0x00FFFFFF);
+    sys::DeviceContext dc =
+        sys::NewSurfaceContext(sys::PixelSurface{reinterpret_cast<std::uint8_t*>(pixels.data()), kW, kH, kW * 4});
+    ASSERT_EQ(DrawCellList(copy, dc, 0, 0, kW, kH), 0u);
+    EXPECT_EQ(sys::GetPixelColor(dc, 0, 3), sys::GetSystemColor(sys::kColorWindowText));   // the frame's left edge
+    EXPECT_EQ(sys::GetPixelColor(dc, 11, 3), sys::GetSystemColor(sys::kColorWindowText));  // its right edge
+    EXPECT_EQ(sys::GetPixelColor(dc, 5, 3), 0x00FFFFFFu);
+    EXPECT_EQ(sys::GetPixelColor(dc, 14, 3), 0x00FFFFFFu);  // nothing past its width
+
+    SetCellPictureDrawer(BluePictures);
+    ASSERT_EQ(DrawCellList(copy, dc, 0, 0, kW, kH), 0u);
+    SetCellPictureDrawer(nullptr);
+    EXPECT_EQ(gDrawnPicture, std::vector<std::uint8_t>(bytes, bytes + 4));
+    EXPECT_EQ(sys::GetPixelColor(dc, 5, 3), 0x00FF0000u);
+    EXPECT_EQ(sys::GetPixelColor(dc, 14, 3), 0x00FFFFFFu);
+    sys::DeleteContext(dc);
+    DisposeCellList(copy);
+}
+
 }  // namespace
