@@ -461,13 +461,16 @@ std::uint32_t AddIconCell(CellList list, std::int32_t position, std::uint16_t fl
     return AddIconHandleCell(list, position, flags, icon, 16, 16);
 }
 
-std::uint32_t AddIconHandleCell(CellList list, std::int32_t position, std::uint16_t flags, Handle icon,
-                                std::int16_t width, std::int16_t height) {
+namespace {
+
+// A cell showing a copy of the data as one of the store's shared images.
+std::uint32_t AddImageCell(CellList list, std::int32_t position, FourCharCode kind, std::uint16_t flags, Handle data,
+                           std::int16_t width, std::int16_t height) {
     ClearFrameworkError();
-    if (!IsCellList(list) || icon == kNoHandle || GetHandleSize(icon) <= 0) return Fail(kFrameworkBadArgument);
-    const std::uint32_t image = NewImage(icon);
+    if (!IsCellList(list) || data == kNoHandle || GetHandleSize(data) <= 0) return Fail(kFrameworkBadArgument);
+    const std::uint32_t image = NewImage(data);
     if (image == 0) return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
-    CellRecord r = MakeRecord(kCellColorIcon, flags);
+    CellRecord r = MakeRecord(kind, flags);
     r.image = image;
     r.width = width;
     r.height = height;
@@ -476,20 +479,20 @@ std::uint32_t AddIconHandleCell(CellList list, std::int32_t position, std::uint1
     return e;
 }
 
+}  // namespace
+
+std::uint32_t AddIconHandleCell(CellList list, std::int32_t position, std::uint16_t flags, Handle icon,
+                                std::int16_t width, std::int16_t height) {
+    return AddImageCell(list, position, kCellColorIcon, flags, icon, width, height);
+}
+
 std::uint32_t AddPictureCell(CellList list, std::int32_t position, std::uint16_t flags, Handle picture,
                              std::int16_t width, std::int16_t height) {
-    ClearFrameworkError();
-    if (!IsCellList(list) || picture == kNoHandle || GetHandleSize(picture) <= 0 || width < 0 || height < 0)
+    if (width < 0 || height < 0) {
+        ClearFrameworkError();
         return Fail(kFrameworkBadArgument);
-    const std::uint32_t image = NewImage(picture);
-    if (image == 0) return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
-    CellRecord r = MakeRecord(kCellPicture, flags);
-    r.image = image;
-    r.width = width;
-    r.height = height;
-    const std::uint32_t e = InsertCell(list, position, r, nullptr, 0);
-    if (e != kFrameworkOk) Release(image);
-    return e;
+    }
+    return AddImageCell(list, position, kCellPicture, flags, picture, width, height);
 }
 
 void SetCellPictureDrawer(CellPictureDrawer drawer) { gPictureDrawer = drawer; }
