@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/startup.h"
 #include "shell/busy_cursor.h"
+#include "shell/clipboard_window.h"
 #include "shell/frame_window.h"
 #include "shell/main_initialisation.h"
 #include "shell/message_loop.h"
@@ -233,7 +234,7 @@ bool RegisterShellWindowClasses(bool unregister) {
     sys::WindowClass clipboard;
     clipboard.name = kClipboardWindowClass;
     clipboard.style = sys::kClassStyleOwnDc;
-    clipboard.procedure = sys::DefaultWindowProcedure;
+    clipboard.procedure = ClipboardWindowProc;
     clipboard.windowExtraBytes = 2;
     clipboard.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
     clipboard.instance = instance;

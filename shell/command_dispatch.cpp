@@ -4,6 +4,7 @@
 
 #include "model/document.h"
 #include "shell/application.h"
+#include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/message_loop.h"
@@ -54,6 +55,8 @@ void CloseAll(std::uint16_t, CommandOutcome*) { CloseAllDocumentWindows(0); }
 
 void NewDocument(std::uint16_t, CommandOutcome*) { RunNewDocumentDialog(); }
 
+void ShowClipboard(std::uint16_t, CommandOutcome*) { ShowClipboardWindow(); }
+
 void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
     const sys::WindowHandle client = GetMdiClientWindow();
     if (client == 0) return;
@@ -73,6 +76,7 @@ std::vector<CommandEntry>& Table() {
         {kCommandSaveAs, kCommandSaveAs, SaveAs, false, true},
         {kCommandExit, kCommandExit, Exit, false, false},
         {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
+        {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
         {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
     };

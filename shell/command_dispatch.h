@@ -17,6 +17,7 @@ constexpr std::uint16_t kCommandClose = 104;
 constexpr std::uint16_t kCommandSave = 105;
 constexpr std::uint16_t kCommandSaveAs = 106;
 constexpr std::uint16_t kCommandExit = 119;
+constexpr std::uint16_t kCommandShowClipboard = 214;
 constexpr std::uint16_t kCommandNewDocument = 2301;
 constexpr std::uint16_t kCommandHelpTopics = 2600;
 constexpr std::uint16_t kCommandWhatsThis = 2601;

@@ -6,6 +6,7 @@
 #include "platform/menus.h"
 #include "platform/startup.h"
 #include "shell/application.h"
+#include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
@@ -148,6 +149,7 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
     switch (message) {
         case sys::kMessageCreate: CreateMdiClient(frame); return true;
         case sys::kMessageDestroy:
+            DestroyClipboardDocumentWindow();
             DestroyMdiClient();
             return false;  // the start-up side saves the placement, cleans up and quits
         case sys::kMessageClose: CloseFrame(frame); return true;

@@ -248,12 +248,15 @@ LResult DispatchWindowMessage(const QueuedMessage& message) {
         return 0;
     }
     if (message.window == 0) return 0;
+    WindowRecord* before = message.message == kMessagePaint ? Find(message.window) : nullptr;
+    const uint32_t begunBefore = before ? before->paintsBegun : 0;
     LResult r = SendWindowMessage(message.window, message.message, message.wParam, message.lParam);
     if (message.message == kMessagePaint) {
-        // A window that did not validate itself is validated here, so that
-        // it does not get the same paint forever.
+        // A window that did not paint is validated here, so that it does not
+        // get the same paint forever; what a real paint left pending was
+        // invalidated during it and waits for the next paint.
         if (WindowRecord* w = Find(message.window)) {
-            if (!w->update.empty()) {
+            if (w->paintsBegun == begunBefore && !w->update.empty()) {
                 w->update.clear();
                 w->erasePending = false;
             }

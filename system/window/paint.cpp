@@ -203,8 +203,16 @@ bool UpdateWindow(WindowHandle window) {
     WindowRecord* w = Find(window);
     if (!w) return false;
     if (w->frameDirty && IsWindowVisible(window)) DrawWindowFrame(*w);
-    if (!w->update.empty() && IsWindowVisible(window)) SendWindowMessage(window, kMessagePaint, 0, 0);
-    if ((w = Find(window)) && !w->update.empty()) {
+    bool painted = false;
+    if (!w->update.empty() && IsWindowVisible(window)) {
+        const uint32_t begunBefore = w->paintsBegun;
+        SendWindowMessage(window, kMessagePaint, 0, 0);
+        painted = (w = Find(window)) && w->paintsBegun != begunBefore;
+    }
+    // A procedure that never began a paint leaves its area pending: it counts
+    // as painted so the window does not loop. After a real paint, whatever is
+    // pending was invalidated during it and must stay for the next paint.
+    if (!painted && (w = Find(window)) && !w->update.empty()) {
         w->update.clear();
         w->erasePending = false;
     }
@@ -252,6 +260,7 @@ uintptr_t BeginPaint(WindowHandle window, PaintInfo* out) {
     w->erasePending = false;
     w->painting = rects;
     w->inPaint = true;
+    w->paintsBegun++;
     info.rects = rects;
     info.paint = BoundsOf(rects);
     if (s.drawingHooks.acquire) info.deviceContext = s.drawingHooks.acquire(window, false, rects);

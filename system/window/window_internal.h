@@ -66,6 +66,9 @@ struct WindowRecord {
     // While BeginPaint..EndPaint: what is being painted (client coordinates).
     RectList painting;
     bool inPaint = false;
+    // Counts BeginPaint calls, so UpdateWindow can tell whether its paint
+    // message was answered with a real paint.
+    uint32_t paintsBegun = 0;
 };
 
 struct TimerRecord {

@@ -12,6 +12,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog_template.h"
 #include "program_fixture.h"
+#include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
@@ -20,6 +21,7 @@
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/display/headless_display.h"
+#include "system/clipboard/clipboard.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "ui/alert_answers.h"
@@ -378,6 +380,72 @@ TEST_F(DocumentWindowTest, TheWindowMenuArrangesAndModulesHearOfActivation) {
     });
     RunScript(std::move(steps));
     SetModuleCallbackDispatcher(nullptr);
+}
+
+// The clipboard document's window: hidden until Show Clipboard, an MDI child
+// in the viewer chain while shown (another program's copy redraws it and
+// clears the program's own state), and hidden again by a second Show
+// Clipboard while it is in front.
+TEST_F(DocumentWindowTest, TheClipboardWindowFollowsTheSystemClipboard) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        const sys::WindowHandle hidden = GetClipboardHiddenWindow();
+        ASSERT_NE(hidden, 0u);
+        EXPECT_EQ(sys::GetWindowClassName(hidden), "ZVP Hidden");
+        EXPECT_FALSE(sys::IsWindowVisible(hidden));
+        EXPECT_EQ(sys::GetWindowWordValue(hidden, 0), 0x119);
+
+        ClipboardContentState = 2;  // the program's own items
+        DispatchMenuCommand(kCommandShowClipboard);
+        const sys::WindowHandle shown = GetClipboardWindow();
+        ASSERT_NE(shown, 0u);
+        EXPECT_EQ(sys::GetWindowClassName(shown), "ZVP Clipboard");
+        EXPECT_EQ(sys::GetWindowText(shown), "Clipboard");
+        EXPECT_EQ(sys::GetParentWindow(shown), GetMdiClientWindow());
+        EXPECT_EQ(sys::GetWindowWordValue(shown, 0), 0x119);
+        EXPECT_FALSE(sys::IsWindow(hidden)) << "the slot has one window";
+        EXPECT_EQ(ClipboardContentState, 2) << "joining the viewer chain is no change of the clipboard";
+        const sys::Rect client = sys::GetClientRect(GetMdiClientWindow());
+        const sys::Rect placed = sys::GetWindowRect(shown);
+        const sys::Point topLeft = sys::ScreenToClient(GetMdiClientWindow(), {placed.left, placed.top});
+        EXPECT_EQ(topLeft.y, client.bottom * 2 / 3 + 2) << "first shown across the lower third";
+
+        // Another program copies text.
+        sys::UpdateWindow(shown);
+        ASSERT_TRUE(sys::OpenClipboard(0));
+        sys::EmptyClipboard();
+        const char text[] = "Copied elsewhere";
+        sys::SetClipboardData(sys::kClipboardText, text, sizeof text);
+        sys::CloseClipboard();
+        EXPECT_EQ(ClipboardContentState, 0);
+        EXPECT_FALSE(sys::GetUpdateRects(shown).empty()) << "the new content is drawn";
+        sys::UpdateWindow(shown);
+        int inked = 0;
+        for (int y = 2; y < 22; y++)
+            for (int x = 2; x < 150; x++) inked += Pixel(shown, x, y) != kWhite;
+        EXPECT_GT(inked, 20) << "the text is drawn at the top left";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("clipboard_window.png"));
+    });
+    steps.push_back([] {
+        const sys::WindowHandle shown = GetClipboardWindow();
+        ASSERT_NE(shown, 0u);
+        const sys::Rect before = sys::GetWindowRect(shown);
+        DispatchMenuCommand(kCommandShowClipboard);
+        EXPECT_FALSE(sys::IsWindow(shown)) << "a second Show Clipboard hides it while it is in front";
+        EXPECT_EQ(GetClipboardWindow(), 0u);
+        EXPECT_EQ(GetNextClipboardViewer(), 0u);
+        const sys::WindowHandle hidden = GetClipboardHiddenWindow();
+        ASSERT_NE(hidden, 0u);
+        EXPECT_EQ(sys::GetWindowWordValue(hidden, 0), 0x119);
+        const sys::Rect r = sys::GetWindowRect(hidden);
+        EXPECT_EQ(r.right - r.left, 1);
+        EXPECT_EQ(r.bottom - r.top, 1);
+        // Shown again where it was.
+        DispatchMenuCommand(kCommandShowClipboard);
+        ASSERT_NE(GetClipboardWindow(), 0u);
+        EXPECT_EQ(sys::GetWindowRect(GetClipboardWindow()), before);
+    });
+    RunScript(std::move(steps));
 }
 
 std::vector<std::string> gPrintedFiles;

@@ -173,3 +173,66 @@ TEST_F(WindowTest, AFlashedCaptionShowsTheOtherStateUntilTheFlashEnds) {
     EXPECT_EQ(captionPixel(), inactive) << "a later repaint draws the caption's own state";
     EXPECT_FALSE(FlashWindowCaption(0, true));
 }
+
+namespace {
+
+// Paints, and invalidates a strip again in its first paint, as a paint that
+// stops early for user input does.
+int gPaintsSeen = 0;
+LResult ReinvalidatingProc(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
+    if (m != kMessagePaint) return DefaultWindowProcedure(w, m, wp, lp);
+    PaintInfo info;
+    BeginPaint(w, &info);
+    if (gPaintsSeen++ == 0) {
+        Rect strip{0, 0, 40, 5};
+        InvalidateWindowRect(w, &strip, false);
+    }
+    EndPaint(w, info);
+    return 0;
+}
+
+}  // namespace
+
+TEST_F(WindowTest, AreaInvalidatedDuringAPaintSurvivesThePaint) {
+    WindowClass c;
+    c.name = "Reinvalidating";
+    c.procedure = ReinvalidatingProc;
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    for (bool throughUpdateWindow : {true, false}) {
+        SCOPED_TRACE(throughUpdateWindow ? "UpdateWindow" : "the queue's paint");
+        WindowHandle w = CreateWindowWithClass(0, "Reinvalidating", "", kStyleOverlapped | kStyleVisible, 0, 0, 60, 40,
+                                               0, 0, 0, nullptr);
+        Pump();
+        gPaintsSeen = 0;
+        InvalidateWindowRect(w, nullptr, false);
+        if (throughUpdateWindow)
+            UpdateWindow(w);
+        else
+            Pump();
+        ASSERT_GE(gPaintsSeen, 1);
+        if (throughUpdateWindow) {
+            EXPECT_EQ(gPaintsSeen, 1);
+            EXPECT_EQ(GetUpdateRects(w), (std::vector<Rect>{Rect{0, 0, 40, 5}}));
+        }
+        Pump();
+        EXPECT_EQ(gPaintsSeen, 2) << "the strip is painted by the next paint";
+        EXPECT_TRUE(GetUpdateRects(w).empty());
+        DestroyWindow(w);
+    }
+}
+
+TEST_F(WindowTest, APaintMessageLeftUnansweredIsValidated) {
+    WindowClass c;
+    c.name = "IgnoresPaint";
+    c.procedure = [](WindowHandle w, uint32_t m, WParam wp, LParam lp) -> LResult {
+        return m == kMessagePaint ? 0 : DefaultWindowProcedure(w, m, wp, lp);
+    };
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    WindowHandle w =
+        CreateWindowWithClass(0, "IgnoresPaint", "", kStyleOverlapped | kStyleVisible, 0, 0, 60, 40, 0, 0, 0, nullptr);
+    Pump();
+    EXPECT_TRUE(GetUpdateRects(w).empty());
+    InvalidateWindowRect(w, nullptr, false);
+    UpdateWindow(w);
+    EXPECT_TRUE(GetUpdateRects(w).empty());
+}

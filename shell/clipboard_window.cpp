@@ -1,0 +1,303 @@
+#include "shell/clipboard_window.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "platform/resource_manager.h"
+#include "platform/startup.h"
+#include "platform/graphics_port.h"
+#include "shell/application.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "system/clipboard/clipboard.h"
+#include "system/draw/draw.h"
+#include "system/draw/text.h"
+#include "system/window/mdi.h"
+#include "system/window/messages.h"
+#include "ui/palette.h"
+
+std::int16_t ClipboardContentState = 0;
+
+namespace {
+
+constexpr std::uint16_t kClipboardWindowWord = kClipboardDocumentSlot | kDocumentWindowWordBit;
+
+sys::WindowHandle gShown = 0;
+sys::WindowHandle gHidden = 0;
+sys::WindowHandle gNextViewer = 0;
+// Set while the window joins the viewer chain: the draw-clipboard message
+// sent during the call is not a change of the clipboard.
+bool gJoining = false;
+// Where the window was last, in MDI client coordinates; empty before it was
+// ever shown.
+sys::Rect gRemembered{};
+
+bool IsClipboardDocumentReady() {
+    const DocumentRecord* record = GetDocumentRecord(kClipboardDocumentSlot);
+    return record && record->self != 0;
+}
+
+void MakeHiddenWindow() {
+    if (gHidden != 0 && sys::IsWindow(gHidden)) return;
+    gHidden = sys::CreateWindowWithClass(0, kHiddenShellWindowClass, "", sys::kStylePopup, 0, 0, 1, 1, 0, 0,
+                                         GetProgramInstance(), nullptr);
+    if (gHidden == 0) return;
+    sys::SetWindowWordValue(gHidden, 0, kClipboardWindowWord);
+    if (IsClipboardDocumentReady()) OpenDocumentPort(kClipboardDocumentSlot, gHidden);
+}
+
+void RememberRectangle(sys::WindowHandle window) {
+    const sys::WindowHandle client = GetMdiClientWindow();
+    const sys::Rect r = sys::GetWindowRect(window);
+    const sys::Point topLeft = sys::ScreenToClient(client, sys::Point{r.left, r.top});
+    gRemembered = {topLeft.x, topLeft.y, topLeft.x + (r.right - r.left), topLeft.y + (r.bottom - r.top)};
+}
+
+// The foreign clipboard's text, lines broken only at line ends, from 2, 2.
+void DrawForeignText(sys::DeviceContext dc) {
+    std::vector<std::uint8_t> bytes;
+    if (!sys::OpenClipboard(GetFrameWindow())) return;
+    const bool read = sys::GetClipboardData(sys::kClipboardText, &bytes);
+    sys::CloseClipboard();
+    if (!read) return;
+    std::string text(bytes.begin(), bytes.end());
+    if (const std::size_t end = text.find('\0'); end != std::string::npos) text.resize(end);
+    sys::LogicalFont font{};
+    const double ratio = static_cast<double>(GetScreenRatio()) / 65536.0;
+    font.height = -static_cast<std::int32_t>(std::lround(12.0 * (ratio > 0 ? ratio : 1.0)));
+    font.weight = 400;
+    const sys::DrawObject made = sys::NewFontFromRecord(font);
+    const sys::DrawObject old = made != 0 ? sys::SelectDrawingObject(dc, made) : 0;
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    sys::TextMetrics metrics{};
+    sys::GetContextTextMetrics(dc, &metrics);
+    const int lineHeight = metrics.height > 0 ? metrics.height : 16;
+    int y = 2;
+    std::size_t start = 0;
+    while (start <= text.size()) {
+        std::size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::size_t stop = end;
+        if (stop > start && text[stop - 1] == '\r') stop--;
+        if (stop > start) sys::DrawTextOut(dc, 2, y, text.data() + start, static_cast<int>(stop - start));
+        y += lineHeight;
+        start = end + 1;
+    }
+    if (old != 0) sys::SelectDrawingObject(dc, old);
+    if (made != 0) sys::DeleteDrawingObject(made);
+}
+
+sys::LResult Paint(sys::WindowHandle window) {
+    sys::PaintInfo info;
+    const std::uintptr_t dc = sys::BeginPaint(window, &info);
+    if (dc != 0 && !info.paint.IsEmpty()) {
+        const auto context = static_cast<sys::DeviceContext>(dc);
+        if (!info.erase) {
+            const sys::DrawObject white = sys::NewSolidBrush(0xFFFFFF);
+            sys::FillRectWithBrush(context, {info.paint.left, info.paint.top, info.paint.right, info.paint.bottom},
+                                   white);
+            sys::DeleteDrawingObject(white);
+        }
+        if (ClipboardContentState == 0) {
+            if (sys::IsClipboardFormatAvailable(sys::kClipboardText)) DrawForeignText(context);
+        } else if (UseCurrentDocumentPort() && CountSpreadListEntries() > 0) {
+            // The program's own copy: the items of the clipboard document.
+            ResetViewOrigin();
+            DrawSpread(0);
+            ResetViewOrigin();
+        }
+    }
+    sys::EndPaint(window, info);
+    return 0;
+}
+
+void Create(sys::WindowHandle window) {
+    if (gHidden != 0) {
+        CloseDocumentPort(kClipboardDocumentSlot);
+        sys::DestroyWindow(gHidden);
+        gHidden = 0;
+    }
+    gShown = window;
+    sys::SetWindowWordValue(window, 0, kClipboardWindowWord);
+    if (IsClipboardDocumentReady()) {
+        SetCurrentDocument(kClipboardDocumentSlot);
+        OpenDocumentPort(kClipboardDocumentSlot, window);
+    }
+    sys::SetFocusWindow(window);
+    gJoining = true;
+    gNextViewer = sys::SetClipboardViewer(window);
+    gJoining = false;
+}
+
+void Destroy(sys::WindowHandle window) {
+    sys::ChangeClipboardChain(window, gNextViewer);
+    gNextViewer = 0;
+    CloseDocumentPort(kClipboardDocumentSlot);
+    gShown = 0;
+    MakeHiddenWindow();
+}
+
+void NoDocumentCurrent(std::int16_t* restoreSlot) {
+    *restoreSlot = -1;
+    AdjustMenus(0);
+    QueueUpdateBroadcast(1);
+}
+
+}  // namespace
+
+sys::LResult ClipboardWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                 sys::LParam lParam) {
+    std::int16_t restoreSlot = CurrentDocumentSlot;
+    DocumentRecord* restoreDocument = CurrentDocument;
+    ItemRecord* restoreItem = CurrentItem;
+    switch (message) {
+        case sys::kMessagePaint: case sys::kMessageClose: case sys::kMessageDestroy: case sys::kMessageActivate:
+        case sys::kMessageSize:
+            if (IsClipboardDocumentReady()) SetCurrentDocument(kClipboardDocumentSlot);
+            break;
+        default: break;
+    }
+    bool finished = false;
+    sys::LResult result = 0;
+    switch (message) {
+        case sys::kMessageNcCreate:
+            sys::SetWindowLongValue(window, sys::kLongExStyle,
+                                    sys::GetWindowLongValue(window, sys::kLongExStyle) | sys::kExStyleClientEdge);
+            break;
+        case sys::kMessageCreate:
+            Create(window);
+            // The clipboard document stays current after the message.
+            restoreSlot = CurrentDocumentSlot;
+            restoreDocument = CurrentDocument;
+            restoreItem = CurrentItem;
+            break;
+        case sys::kMessageDestroy:
+            if (restoreSlot == kClipboardDocumentSlot) restoreSlot = -1;
+            Destroy(window);
+            result = 1;
+            finished = true;
+            break;
+        case sys::kMessageMove:
+            RememberRectangle(window);
+            break;
+        case sys::kMessageSize:
+            if (wParam == sys::kSizeMinimized) {
+                NoDocumentCurrent(&restoreSlot);
+            } else if (wParam == sys::kSizeRestored || wParam == sys::kSizeMaximized) {
+                if (IsClipboardDocumentReady() && UseCurrentDocumentPort())
+                    SetPortSize(static_cast<std::int16_t>(lParam & 0xFFFF), static_cast<std::int16_t>((lParam >> 16) & 0xFFFF));
+                RememberRectangle(window);
+            }
+            break;
+        case sys::kMessageActivate:
+            if ((wParam & 0xFFFF) != 0) NoDocumentCurrent(&restoreSlot);
+            finished = true;
+            break;
+        case sys::kMessagePaint:
+            result = Paint(window);
+            finished = true;
+            break;
+        case sys::kMessageDrawClipboard:
+            if (gNextViewer != 0) sys::SendWindowMessage(gNextViewer, message, wParam, lParam);
+            sys::InvalidateWindowRect(window, nullptr, true);
+            if (!gJoining) ClipboardContentState = 0;
+            finished = true;
+            break;
+        case sys::kMessageChangeClipboardChain:
+            if (static_cast<sys::WindowHandle>(wParam) == gNextViewer) gNextViewer = static_cast<sys::WindowHandle>(lParam);
+            else if (gNextViewer != 0) sys::SendWindowMessage(gNextViewer, message, wParam, lParam);
+            finished = true;
+            break;
+        case sys::kMessageQueryNewPalette:
+            sys::InvalidateWindowRect(window, nullptr, false);
+            result = 1;
+            finished = true;
+            break;
+        case sys::kMessagePaletteChanged:
+            if (static_cast<sys::WindowHandle>(wParam) != window && !sys::IsIconic(window))
+                sys::InvalidateWindowRect(window, nullptr, false);
+            finished = true;
+            break;
+        default: break;
+    }
+    if (CurrentDocumentSlot != restoreSlot || CurrentDocument != restoreDocument) {
+        if (restoreSlot >= 0) SetCurrentDocument(static_cast<std::int16_t>(restoreSlot | kDocumentWindowWordBit));
+        else CurrentDocumentSlot = -1;
+        CurrentDocument = restoreDocument;
+        CurrentItem = restoreItem;
+    }
+    if (finished) return result;
+    return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
+}
+
+sys::WindowHandle ShowClipboardWindow() {
+    const sys::WindowHandle client = GetMdiClientWindow();
+    if (client == 0) return 0;
+    const auto topmost = static_cast<sys::WindowHandle>(sys::SendWindowMessage(client, sys::kMessageMdiGetActive));
+    if (gShown != 0 && sys::IsWindow(gShown) && sys::IsWindowVisible(gShown)) {
+        // A second Show Clipboard hides the window when it is in front.
+        if (topmost == gShown) {
+            sys::SendWindowMessage(client, sys::kMessageMdiDestroy, gShown, 0);
+            return 0;
+        }
+        if (sys::IsIconic(gShown))
+            sys::SendWindowMessage(client, sys::kMessageMdiRestore, gShown, 0);
+        else
+            sys::SendWindowMessage(client, sys::kMessageMdiActivate, gShown, 0);
+        return gShown;
+    }
+    sys::MdiCreateInfo info;
+    info.className = kClipboardWindowClass;
+    const std::string title = GetIndexedString(500, 280);
+    info.title = title.c_str();
+    info.instance = GetProgramInstance();
+    if (topmost != 0 && sys::IsZoomed(topmost)) info.style |= sys::kStyleMaximize;
+    if (gRemembered.right > gRemembered.left && gRemembered.bottom > gRemembered.top) {
+        info.x = gRemembered.left;
+        info.y = gRemembered.top;
+        info.width = gRemembered.right - gRemembered.left;
+        info.height = gRemembered.bottom - gRemembered.top;
+    } else {
+        // The lower third of the client, across its width.
+        const sys::Rect area = sys::GetClientRect(client);
+        const int width = area.right - area.left, height = area.bottom - area.top;
+        info.x = 2;
+        info.y = height * 2 / 3 + 2;
+        info.width = std::max(width - 4, 171) + 2;
+        info.height = std::max(height / 3 - 4, 80);
+    }
+    return static_cast<sys::WindowHandle>(
+        sys::SendWindowMessage(client, sys::kMessageMdiCreate, 0, reinterpret_cast<sys::LParam>(&info)));
+}
+
+sys::WindowHandle GetClipboardWindow() { return gShown != 0 && sys::IsWindow(gShown) ? gShown : 0; }
+
+sys::WindowHandle GetClipboardHiddenWindow() {
+    if (GetClipboardWindow() != 0) return 0;
+    MakeHiddenWindow();
+    return gHidden;
+}
+
+sys::WindowHandle GetNextClipboardViewer() { return gNextViewer; }
+
+void DestroyClipboardDocumentWindow() {
+    if (gShown != 0 && sys::IsWindow(gShown)) {
+        const sys::WindowHandle shown = gShown;
+        sys::ChangeClipboardChain(shown, gNextViewer);
+        gNextViewer = 0;
+        gShown = 0;
+        CloseDocumentPort(kClipboardDocumentSlot);
+        sys::DestroyWindow(shown);
+    }
+    if (gHidden != 0) {
+        CloseDocumentPort(kClipboardDocumentSlot);
+        if (sys::IsWindow(gHidden)) sys::DestroyWindow(gHidden);
+        gHidden = 0;
+    }
+}
