@@ -141,8 +141,9 @@ bool ParseFileTypeEntry(const std::string& text, std::string* name, FourCharCode
     const std::string display = Trim(parts[0]);
     const std::string typeText = parts[1];
     if (display.empty() || display.size() > 29 || typeText.empty() || typeText.size() > 4) return false;
-    // Types shorter than four characters are padded with blanks ("TXT" is "TXT ").
-    char code[5] = {' ', ' ', ' ', ' ', 0};
+    // Types shorter than four characters end in zero bytes ("TXT" is "TXT\0"),
+    // as the file layer names the types of name suffixes.
+    char code[5] = {0, 0, 0, 0, 0};
     std::memcpy(code, typeText.data(), typeText.size());
     std::uint32_t value = 0;
     if (parts.size() == 4) {

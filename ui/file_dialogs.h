@@ -32,17 +32,21 @@ static_assert(offsetof(FileDialogReply, fileType) == 2);
 static_assert(offsetof(FileDialogReply, folder) == 6);
 static_assert(offsetof(FileDialogReply, path) == 10);
 
+// Modules read these entries: packed, as published.
+#pragma pack(push, 1)
 struct FileTypeFilterEntry {
     char name[30];
     std::uint16_t furtherTypeCount;
     FourCharCode mainType;
     std::int16_t moduleIndex;  // -1 the host
-    std::uint16_t reserved;
     FourCharCode creator;
     std::uint32_t flags;
     std::uint32_t furtherTypes;  // the first further type (others in the list's own table)
 };
-static_assert(sizeof(FileTypeFilterEntry) == 52);
+#pragma pack(pop)
+static_assert(sizeof(FileTypeFilterEntry) == 50);
+static_assert(offsetof(FileTypeFilterEntry, creator) == 38);
+static_assert(offsetof(FileTypeFilterEntry, furtherTypes) == 46);
 
 // A file-type list: entries in order, as a null-terminated array of entry
 // pointers, with the suffixes each type is known by.

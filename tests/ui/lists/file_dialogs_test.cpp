@@ -11,6 +11,13 @@
 
 namespace {
 
+// A type written with fewer than four characters ends in zero bytes.
+FourCharCode TypeOf(const char* text) {
+    char code[5] = {};
+    std::strncpy(code, text, 4);
+    return MakeFourCharCode(code);
+}
+
 TEST(FileTypeLists, EntriesFromTheirStrings) {
     struct Case {
         const char* text;
@@ -23,7 +30,7 @@ TEST(FileTypeLists, EntriesFromTheirStrings) {
     const Case cases[] = {
         {"Plain Text;TEXT;txt", true, "Plain Text", "TEXT", "txt", 0},
         {"Rich Text Format;RTF ;.rtf;0x36", true, "Rich Text Format", "RTF ", "rtf", 0x36},
-        {"Word processor;TXT;doc;7", true, "Word processor", "TXT ", "doc", 7},
+        {"Word processor;TXT;doc;7", true, "Word processor", "TXT", "doc", 7},  // "TXT\0"
         {"No suffix;LIBR;", true, "No suffix", "LIBR", "", 0},
         {"Too few;TEXT", false, "", "", "", 0},
         {";TEXT;txt", false, "", "", "", 0},
@@ -39,7 +46,7 @@ TEST(FileTypeLists, EntriesFromTheirStrings) {
         ASSERT_EQ(ParseFileTypeEntry(c.text, &name, &type, &suffix, &flags), c.ok) << c.text;
         if (!c.ok) continue;
         EXPECT_EQ(name, c.name) << c.text;
-        EXPECT_EQ(FourCharCodeToString(type), c.type) << c.text;
+        EXPECT_EQ(type, TypeOf(c.type)) << c.text;
         EXPECT_EQ(suffix, c.suffix) << c.text;
         EXPECT_EQ(flags, c.flags) << c.text;
     }
@@ -153,7 +160,7 @@ TEST_F(FileDialogRunTest, TheChosenTypeGivesTheNameItsSuffix) {
                                   (folder + "/report").c_str()));
     EXPECT_EQ(gTypeChanges, 1);
     EXPECT_EQ(std::string(reply.path), folder + "/report.zvt");
-    EXPECT_EQ(FourCharCodeToString(reply.fileType), "ZVT ");
+    EXPECT_EQ(reply.fileType, MakeFourCharCode("ZVT\0"));  // as the file layer names it
     rmdir(folder.c_str());
 }
 

@@ -28,8 +28,8 @@ protected:
         gCaller = {module, kind};
         gHasCaller = true;
     }
-    const FourCharCode kTxt = MakeFourCharCode("TXT ");
-    const FourCharCode kRtf = MakeFourCharCode("RTF ");
+    const FourCharCode kTxt = MakeFourCharCode("TXT\0");
+    const FourCharCode kRtf = MakeFourCharCode("RTF\0");
     const FourCharCode kWord = MakeFourCharCode("DOC ");
 };
 
