@@ -6,12 +6,14 @@
 #include "platform/menus.h"
 #include "platform/startup.h"
 #include "shell/application.h"
+#include "shell/busy_cursor.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
 #include "shell/splash_window.h"
+#include "system/controls/control_messages.h"
 #include "system/dragdrop/dropped_files.h"
 #include "system/menu/menu.h"
 #include "system/window/mdi.h"
@@ -20,6 +22,7 @@
 #include "ui/menu_utilities.h"
 #include "ui/modeless_slots.h"
 #include "ui/palette.h"
+#include "ui/window_geometry.h"
 
 bool FrameClosing = false;
 bool DrawingInterrupted = false;
@@ -85,8 +88,55 @@ QueueEventRecord& FillEvent(sys::WindowHandle frame, std::uint32_t message, sys:
     return event;
 }
 
-void Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
+// "What's This?": while the mode is on the mouse is the frame's, the
+// cursor is the help cursor and the next menu command asks for help on its
+// entry instead of running.
+bool gContextHelpMode = false;
+sys::MenuHandle gHelpMenu = 0;
+std::uint32_t gHelpItem = 0;
+
+void ToggleContextHelpMode(sys::WindowHandle frame, std::uint16_t command, sys::WParam wParam) {
+    gContextHelpMode = !gContextHelpMode;
+    if (gContextHelpMode) {
+        DeactivateActivePalette();
+        sys::SetCaptureWindow(frame);
+        SetCursorById(kCursorIdHelp);
+    } else {
+        sys::ReleaseCaptureWindow();
+        RefreshCursorUnderMouse();
+    }
+    if (command == kCommandWhatsThis || ((wParam >> 16) & 0xFFFF) != 0) return;
+    sys::HelpInfo info;
+    info.contextType = sys::kHelpContextMenuItem;
+    info.controlId = static_cast<std::int32_t>(gHelpItem);
+    info.item = gHelpMenu;
+    info.mousePosition = sys::GetMessagePosition();
+    sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
+}
+
+// A click in help mode asks about the window under it and ends the mode.
+void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
+    const sys::Point client{static_cast<std::int16_t>(lParam & 0xFFFF), static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
+    const sys::Point screen = sys::ClientToScreen(frame, client);
+    sys::ReleaseCaptureWindow();
+    gContextHelpMode = false;
+    RefreshCursorUnderMouse();
+    const sys::WindowHandle under = sys::WindowFromPoint(screen);
+    if (under == 0) return;
+    sys::HelpInfo info;
+    info.contextType = sys::kHelpContextWindow;
+    info.controlId = static_cast<std::int32_t>(sys::GetWindowId(under));
+    info.item = under;
+    info.mousePosition = screen;
+    sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
+}
+
+sys::LResult Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
     const std::uint16_t command = static_cast<std::uint16_t>(wParam & 0xFFFF);
+    if (gContextHelpMode || command == kCommandWhatsThis) {
+        ToggleContextHelpMode(frame, command, wParam);
+        return 1;
+    }
     // The first command while the splash shows closes it; only Close All
     // and Exit leave the palettes unopened.
     if (GetModelessSlotWindow(0) != 0)
@@ -94,6 +144,7 @@ void Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
                                command == kCommandCloseAll || command == kCommandExit ? 1 : 0, 0);
     FillEvent(frame, sys::kMessageCommand, wParam, lParam);
     DispatchMenuCommand(command);
+    return 0;
 }
 
 // Close All, then the frame goes only when no window refused.
@@ -147,14 +198,30 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
                    sys::LResult* result) {
     *result = 0;
     switch (message) {
-        case sys::kMessageCreate: CreateMdiClient(frame); return true;
+        case sys::kMessageCreate:
+            gContextHelpMode = false;
+            CreateMdiClient(frame);
+            return true;
         case sys::kMessageDestroy:
             DestroyClipboardDocumentWindow();
             DestroyMdiClient();
             return false;  // the start-up side saves the placement, cleans up and quits
         case sys::kMessageClose: CloseFrame(frame); return true;
         case sys::kMessageQueryEndSession: *result = CloseFrame(frame) ? 1 : 0; return true;
-        case sys::kMessageCommand: Command(frame, wParam, lParam); return true;
+        case sys::kMessageCommand: *result = Command(frame, wParam, lParam); return true;
+        case sys::kMessageMouseMove:
+            if (gContextHelpMode) SetCursorById(kCursorIdHelp);
+            break;
+        case sys::kMessageLeftButtonDown:
+            if (!gContextHelpMode) break;
+            HelpModeClick(frame, lParam);
+            return true;
+        case sys::kMessageMenuSelect:
+            if (gContextHelpMode && lParam != 0) {
+                gHelpMenu = static_cast<sys::MenuHandle>(lParam);
+                gHelpItem = static_cast<std::uint32_t>(wParam & 0xFFFF);
+            }
+            break;
         case sys::kMessageInitMenu: AdjustMenus(0); return true;
         case sys::kMessageDropFiles: DropFiles(wParam); break;
         case sys::kMessageMove: SendToPalettes(kMessageFrameMoved, wParam, lParam, false); break;
@@ -177,6 +244,8 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
 }
 
 sys::WindowHandle GetMdiClientWindow() { return gMdiClient; }
+
+bool IsContextHelpMode() { return gContextHelpMode; }
 
 sys::WindowHandle GetActiveDocumentWindow() {
     if (gMdiClient == 0) return 0;

@@ -27,6 +27,9 @@ sys::WindowHandle GetActiveDocumentWindow();
 // Sends the message to every child of the MDI client, first to last.
 void BroadcastToDocumentWindows(std::uint32_t message, sys::WParam wParam, sys::LParam lParam);
 
+// True while What's This? waits for the command to explain.
+bool IsContextHelpMode();
+
 // Set while the frame closes every window (also WM_QUERYENDSESSION's answer).
 extern bool FrameClosing;
 // Set by drawing that stopped early for user input; each tick clears it.

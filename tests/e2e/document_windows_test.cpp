@@ -448,6 +448,32 @@ TEST_F(DocumentWindowTest, TheClipboardWindowFollowsTheSystemClipboard) {
     RunScript(std::move(steps));
 }
 
+// What's This?: the mode holds the mouse, and the next menu command asks
+// for help on its entry instead of running; a click ends the mode too.
+TEST_F(DocumentWindowTest, WhatsThisModeExplainsTheNextCommandInsteadOfRunningIt) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandWhatsThis, 0);
+        EXPECT_TRUE(IsContextHelpMode());
+        EXPECT_EQ(sys::GetCaptureWindow(), frame);
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandShowClipboard, 0);
+        EXPECT_FALSE(IsContextHelpMode());
+        EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+        EXPECT_EQ(GetClipboardWindow(), 0u) << "the command is explained, not run";
+
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandWhatsThis, 0);
+        ASSERT_TRUE(IsContextHelpMode());
+        sys::SendWindowMessage(frame, sys::kMessageLeftButtonDown, 0, (200 << 16) | 200);
+        EXPECT_FALSE(IsContextHelpMode());
+        EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandShowClipboard, 0);
+        EXPECT_NE(GetClipboardWindow(), 0u) << "out of the mode commands run again";
+    });
+    RunScript(std::move(steps));
+}
+
 std::vector<std::string> gPrintedFiles;
 std::string gLastOpened;
 std::int16_t CheckAny(const FileDialogReply&) { return 0; }
