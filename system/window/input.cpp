@@ -16,16 +16,7 @@ struct LayoutKey {
     char16_t shifted = 0;
 };
 
-std::array<LayoutKey, 256>& Layout() {
-    static std::array<LayoutKey, 256> layout = [] {
-        std::array<LayoutKey, 256> l{};
-        return l;
-    }();
-    return layout;
-}
-
-void LoadUsLayout() {
-    auto& l = Layout();
+void FillUsLayout(std::array<LayoutKey, 256>& l) {
     l.fill(LayoutKey{});
     const char* shiftedDigits = ")!@#$%^&*(";
     for (int d = 0; d < 10; ++d) l['0' + d] = {static_cast<char16_t>('0' + d), static_cast<char16_t>(shiftedDigits[d])};
@@ -43,6 +34,19 @@ void LoadUsLayout() {
     l[kKeyOem6] = {']', '}'};
     l[kKeyOem7] = {'\'', '"'};
 }
+
+// The US layout is in place from the first look-up, so a program that never resets the window
+// system still maps characters to keys.
+std::array<LayoutKey, 256>& Layout() {
+    static std::array<LayoutKey, 256> layout = [] {
+        std::array<LayoutKey, 256> l{};
+        FillUsLayout(l);
+        return l;
+    }();
+    return layout;
+}
+
+void LoadUsLayout() { FillUsLayout(Layout()); }
 
 struct ScanEntry {
     uint8_t key;

@@ -29,6 +29,22 @@ TEST(KeyTable, CharactersWithAndWithoutShift) {
     EXPECT_EQ(GetKeyCharTable(), nullptr);
 }
 
+// The program never resets the window system, so the layout must be there from the start: the
+// check runs in a fresh copy of this test program where nothing has touched the window system.
+TEST(KeyTable, BuiltInAFreshProcessWithoutAWindowSystemReset) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            sys::SelectDisplay("headless");
+            bool built = BuildKeyTable();
+            const std::uint8_t* table = GetKeyCharTable();
+            bool filled = built && table && table[2 * 'Q'] == 'q' && table[2 * 'Q' + 1] == 'Q' &&
+                          table[2 * sys::kKeyOem1] == ';' && sys::KeyScanForCharacter(u'z') != -1;
+            std::_Exit(filled ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
+}
+
 TEST(InterfaceResources, MadeAndFreedWithTheLineHeight) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
