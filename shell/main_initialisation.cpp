@@ -5,6 +5,7 @@
 #include "model/document.h"
 #include "platform/dates.h"
 #include "platform/file_manager.h"
+#include "platform/fixed.h"
 #include "platform/font_table.h"
 #include "platform/keyed_table.h"
 #include "platform/memory.h"
@@ -12,14 +13,17 @@
 #include "platform/settings.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
+#include "shell/language_modules.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
 #include "shell/splash_window.h"
+#include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "system/locale/locale.h"
+#include "system/machine/machine.h"
 #include "system/window/messages.h"
 #include "text/scratch_file.h"
 #include "ui/cell_list.h"
@@ -108,6 +112,25 @@ void ApplyDecimalSeparator(DocumentPreferences* defaults) {
 
 }  // namespace
 
+void SwitchInterfaceLanguage(std::int16_t language) {
+    SetCursorById(-1);
+    const bool first = GetInterfaceLanguageResourceFile() == 0;
+    const bool fromModule = !first || language != gProgramLanguage;
+    if (fromModule)
+        for (std::int16_t list : {500, 501, 502, 510}) ReleaseResourceHandle(LoadResourceByType(kStringListType, list));
+    if (language != gInterfaceLanguage) {
+        gInterfaceLanguage = language;
+        Handle stored = LoadResourceByType(kLanguageType, 1);
+        if (stored != kNoHandle && GetHandleSize(stored) >= 2) {
+            std::memcpy(DerefHandle(stored), &language, 2);
+            SavePreferencesFile(stored);
+        }
+    }
+    LoadInterfaceLanguageModule(language);
+    if (fromModule) LoadStringTables();
+    SetCursorById(kCursorIdArrow);
+}
+
 void SetFontListBuilder(FontListBuilder builder) { gFontListBuilder = builder ? builder : BuildInstalledFontList; }
 
 std::int16_t GetInterfaceLanguage() { return gInterfaceLanguage; }
@@ -143,8 +166,13 @@ void UpdateLanguagePreference() {
         counted = false;
     }
     std::int16_t chosen = stored;
-    // No interface language modules are found, so the program serves every language.
-    if (chosen == -1 || GetLoadedModuleCount() == 0) chosen = gProgramLanguage;
+    if (chosen == -1) {
+        InternationalSettings international{};
+        BuildInternationalSettings(&international);
+        chosen = static_cast<std::int16_t>(international.region >> 8);
+        if (chosen < 0 || chosen > 101) chosen = gProgramLanguage;
+    }
+    if (GetLanguageModuleIndex(chosen) == 0) chosen = gProgramLanguage;
     if (chosen != stored || !counted) {
         std::memcpy(DerefHandle(language), &chosen, 2);
         SavePreferencesFile(language);
@@ -160,6 +188,8 @@ std::int16_t AppStartup() {
     LoadApplicationPreferences();
     ReadProgramVersion();
     UpdateScreenColorMode();
+    AllocateStartupRecords();
+    OpenScratchGraphics();
     SetSplashScreenDepth(GetScreenProperties().depth);
     // The splash is a framework window: the framework starts first.
     StartDialogFramework();
@@ -189,20 +219,26 @@ std::int16_t AppStartup() {
     }
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;
+    if (Handle candidates = CollectLanguageModuleFiles(); candidates != kNoHandle) {
+        RegisterLanguageModules(candidates);
+        FreeHandle(candidates);
+    }
 
     ApplicationPreferences* preferences = GetApplicationPreferences();
     const Fixed stored = preferences ? preferences->displayFactor : 0;
     SetDisplayFactor(stored != 0 ? stored : ScreenDisplayFactor(GetScreenProperties().pixelsPerInch));
     if (SettingsReadNumber(0, kSettingPreferences, kSettingMouseWarp, 0) & 1) SystemFlags |= kSystemMouseWarp;
     SetPictureMemoryBudget(ComputePictureMemoryBudget(
-        SettingsReadNumber(0, kSettingPreferences, kSettingMaxTempPicKB, 0), 0));
+        SettingsReadNumber(0, kSettingPreferences, kSettingMaxTempPicKB, 0), sys::GetPhysicalMemoryBytes()));
     ReadProgramVersion();
+    AdjustLanguageModuleList(gProgramLanguage);
     UpdateLanguagePreference();
 
     LoadDefaultDocumentPreferences();
     Handle hyphenationMap = LoadResourceByType(kLanguageType, 2);
     if (hyphenationMap != kNoHandle) SetHyphenationLanguageMap(DerefHandle(hyphenationMap), GetHandleSize(hyphenationMap));
     LoadHyphenationDictionary();
+    SwitchInterfaceLanguage(gInterfaceLanguage);
 
     if (std::int16_t error = CreateScratchFiles()) {
         AlertErrorCode(error);
@@ -237,10 +273,12 @@ std::int16_t AppStartup() {
         defaults->documentVersion = 10;
         ApplyDecimalSeparator(defaults);
     }
+    AllocateGeometryRecords(gMonochrome);
     LoadCursorTable();
     LoadShadePatterns();
 
     InitDocumentTable();
+    InitSharedDrawingRecords();
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;
     CurrentTool = 1;  // the Content tool
@@ -260,6 +298,9 @@ std::int16_t AppStartup() {
         MarkResourceChanged(GetDefaultDocumentPreferencesHandle());
         WriteResourceData(GetDefaultDocumentPreferencesHandle());
     }
+    // The square-root and sine tables fill on first use: use them once now.
+    SquareRoot64(65536);
+    FixedSine(0x19220);
     FlushVolume(nullptr, 0);
     UpdateResourceFile(GetPreferencesFileReference());
     return 0;

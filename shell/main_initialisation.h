@@ -23,6 +23,10 @@ bool LoadStringTables();
 // the system's language, and a language without a module the program's.
 void UpdateLanguagePreference();
 std::int16_t GetInterfaceLanguage();
+// Makes the language the interface language: stored in LANG 1 when it
+// changes, its module (if any) opened before the program's own resources, and
+// the string lists taken again from it.
+void SwitchInterfaceLanguage(std::int16_t language);
 std::int16_t GetProgramLanguage();
 
 // Start-up time, seconds since 1 January 1904.

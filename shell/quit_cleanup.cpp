@@ -8,8 +8,10 @@
 #include "platform/resource_manager.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
+#include "shell/language_modules.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
+#include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "text/scratch_file.h"
@@ -80,6 +82,10 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     ShutDownDocumentTable();
     ClosePreferencesFile(true);
     ForgetPreferenceRecords();
+    FreeStartupRecords();
+    FreeSharedRegions();
+    FreeGeometryBuffers();
+    FreeLanguageModules();
     FreePsVocabularyTable();
     FreeCharacterTables();
     StopDialogFramework();

@@ -1,0 +1,57 @@
+// What start-up sets up for the rest of the run and the quit clean-up takes
+// down again: the work records, the scratch graphics, the geometry and drawing
+// records, and the picture memory budget from the machine's memory.
+#include "program_fixture.h"
+
+#include "platform/settings.h"
+#include "shell/startup_records.h"
+#include "shell/startup_tables.h"
+#include "system/machine/machine.h"
+
+namespace e2e {
+namespace {
+
+using StartupRecordsRun = ProgramTest;
+
+TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
+    struct Seen {
+        bool block = false, textRecords = false, eps = false, port = false, devices = false;
+        bool markers = false, regions = false;
+        std::uint32_t budget = 0;
+    } seen;
+    Rec().onTick = [&](int) {
+        seen.block = GetLanguageTableBlock() != nullptr;
+        seen.textRecords = GetFirstTextDrawWorkRecord() != nullptr;
+        seen.eps = GetEpsExportRecord() != kNoHandle;
+        seen.port = GetScratchPort() != nullptr;
+        seen.devices = GetScratchDevice(0) && GetScratchDevice(1) && GetScratchDevice(2);
+        seen.markers = GetMarkerPolygon(kMarkerTriangle) != kNoHandle && GetGeometryWorkBuffer() != nullptr;
+        seen.regions = GetSharedRegion(2) != 0 && GetGeometryRegion() != 0;
+        seen.budget = GetPictureMemoryBudget();
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(seen.block && seen.textRecords && seen.eps);
+    EXPECT_TRUE(seen.port && seen.devices);
+    EXPECT_TRUE(seen.markers && seen.regions);
+    const std::uint64_t memory = sys::GetPhysicalMemoryBytes();
+    ASSERT_GT(memory / 8, 524288u);
+    EXPECT_EQ(seen.budget, ComputePictureMemoryBudget(0, memory)) << "an eighth of the machine's memory";
+
+    EXPECT_EQ(GetLanguageTableBlock(), nullptr);
+    EXPECT_EQ(GetFirstTextDrawWorkRecord(), nullptr);
+    EXPECT_EQ(GetScratchPort(), nullptr);
+    EXPECT_EQ(GetMarkerPolygon(kMarkerTriangle), kNoHandle);
+    EXPECT_EQ(GetSharedRegion(0), 0u);
+}
+
+TEST_F(StartupRecordsRun, PictureBudgetSetInTheSettings) {
+    // Named as text: the program's string table is not loaded before it runs.
+    SettingsWriteNumber(0, "Preferences", "MaxTempPicKB", 500);
+    ASSERT_EQ(SettingsReadNumber(0, "Preferences", "MaxTempPicKB", 0), 500u);
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(GetPictureMemoryBudget(), 500000u);
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,122 @@
+// Registering interface language modules: build range, one module per
+// language, the program's own language among the choices, and loading the
+// chosen module ahead of the program's resources.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/resource_manager.h"
+#include "shell/language_modules.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kLexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+constexpr std::int16_t kInternationalEnglish = 2;
+constexpr std::int16_t kUsEnglish = 0;
+
+Handle NameList(const std::vector<std::string>& names) {
+    std::vector<char> bytes(4, 0);
+    const std::uint32_t count = static_cast<std::uint32_t>(names.size());
+    std::memcpy(bytes.data(), &count, 4);
+    for (const std::string& name : names) bytes.insert(bytes.end(), name.c_str(), name.c_str() + name.size() + 1);
+    Handle list = kNoHandle;
+    EXPECT_EQ(CopyBytesToNewHandle(bytes.data(), &list, static_cast<std::int32_t>(bytes.size())), 0);
+    return list;
+}
+
+class LanguageModules : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(fs::exists(kLexopak));
+        folder = fs::temp_directory_path() / ("vennar-languages-" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        ResetLanguageModules();
+    }
+    void TearDown() override {
+        ResetLanguageModules();
+        fs::remove_all(folder);
+    }
+    void Register(const std::vector<std::string>& names) {
+        Handle list = NameList(names);
+        RegisterLanguageModules(list);
+        FreeHandle(list);
+    }
+    // A copy of the module whose build numbers read `build`.
+    std::string WithBuild(std::int16_t build) {
+        std::ifstream in(kLexopak, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), {});
+        const std::string tag = std::string("VNPE") + "VNAR";
+        int patched = 0;
+        for (std::size_t at = bytes.find(tag); at != std::string::npos; at = bytes.find(tag, at + 1)) {
+            std::memcpy(&bytes[at + tag.size()], &build, 2);
+            ++patched;
+        }
+        EXPECT_GT(patched, 0);
+        const fs::path path = folder / ("Build" + std::to_string(build) + ".so");
+        std::ofstream(path, std::ios::binary) << bytes;
+        return path.string();
+    }
+    fs::path folder;
+};
+
+TEST_F(LanguageModules, FirstOfALanguageWinsAndTheProgramsLanguageJoins) {
+    const std::string copy = (folder / "Second.so").string();
+    fs::copy_file(kLexopak, copy);
+    Register({(folder / "Missing.so").string(), kLexopak, copy});
+    ASSERT_EQ(GetLanguageModuleCount(), 1);
+    EXPECT_EQ(GetLanguageModuleIndex(kInternationalEnglish), 2) << "the unopenable candidate is skipped, not counted";
+    EXPECT_EQ(GetLanguageModulePath(kInternationalEnglish), kLexopak);
+    AdjustLanguageModuleList(kUsEnglish);
+    EXPECT_EQ(GetLanguageModuleCount(), 2);
+    EXPECT_EQ(GetLanguageCodeList(), (std::vector<std::uint8_t>{2, 0}));
+    EXPECT_EQ(GetLanguageModuleIndex(kUsEnglish), 0) << "the program's own texts serve it";
+}
+
+TEST_F(LanguageModules, ALoneModuleOfTheProgramsLanguageOffersNoChoice) {
+    Register({kLexopak});
+    AdjustLanguageModuleList(kInternationalEnglish);
+    EXPECT_EQ(GetLanguageModuleCount(), 0);
+    EXPECT_TRUE(GetLanguageModulePath(kInternationalEnglish).empty());
+}
+
+TEST_F(LanguageModules, AcceptedBuildsAreTheProgramsRangeInclusive) {
+    struct Case {
+        std::int16_t build;
+        bool accepted;
+    } cases[] = {{147, false}, {148, true}, {149, false}};
+    for (const Case& c : cases) {
+        Register({WithBuild(c.build)});
+        EXPECT_EQ(GetLanguageModuleCount(), c.accepted ? 1 : 0) << c.build;
+    }
+}
+
+TEST_F(LanguageModules, TheChosenModuleIsOpenedAheadOfTheProgramAndFreedAgain) {
+    Register({kLexopak});
+    AdjustLanguageModuleList(kUsEnglish);
+    LoadInterfaceLanguageModule(kUsEnglish);
+    EXPECT_EQ(GetInterfaceLanguageResourceFile(), -1) << "the program's own resources serve its language";
+
+    LoadInterfaceLanguageModule(kInternationalEnglish);
+    const std::int16_t file = GetInterfaceLanguageResourceFile();
+    ASSERT_GT(file, 0);
+    EXPECT_EQ(GetCurrentResourceFile(), file) << "the newest resource file";
+    Handle version = LoadResourceByType(kVersionType, 1);
+    ASSERT_NE(version, kNoHandle);
+    EXPECT_EQ(GetResourceHomeFile(version), file) << "found in the module before the program";
+
+    FreeLanguageModules();
+    EXPECT_EQ(FindResourceMapByRef(file), nullptr) << "its resource file is closed";
+    EXPECT_EQ(GetInterfaceLanguageModule(), nullptr);
+}
+
+}  // namespace
