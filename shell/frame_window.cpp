@@ -13,6 +13,7 @@
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
 #include "shell/splash_window.h"
+#include "shell/startup_tables.h"
 #include "system/controls/control_messages.h"
 #include "system/dragdrop/dropped_files.h"
 #include "system/menu/menu.h"
@@ -114,6 +115,20 @@ void ToggleContextHelpMode(sys::WindowHandle frame, std::uint16_t command, sys::
     sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
 }
 
+// The system's settings changed: the interface fonts are made again, the
+// screen is read again, and every top-level window takes its own size again
+// so that changed window metrics show.
+void SettingsChanged() {
+    CreateInterfaceResources(true);
+    CreateInterfaceResources(false);
+    ReadScreenDevice();
+    for (sys::WindowHandle window : sys::GetTopLevelWindows()) {
+        const sys::Rect r = sys::GetWindowRect(window);
+        sys::SetWindowPosition(window, 0, 0, 0, r.right - r.left, r.bottom - r.top,
+                               sys::kPosNoMove | sys::kPosNoActivate | sys::kPosNoZOrder | sys::kPosFrameChanged);
+    }
+}
+
 // A click in help mode asks about the window under it and ends the mode.
 void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
     const sys::Point client{static_cast<std::int16_t>(lParam & 0xFFFF), static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
@@ -209,6 +224,7 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
         case sys::kMessageClose: CloseFrame(frame); return true;
         case sys::kMessageQueryEndSession: *result = CloseFrame(frame) ? 1 : 0; return true;
         case sys::kMessageCommand: *result = Command(frame, wParam, lParam); return true;
+        case sys::kMessageSettingChange: SettingsChanged(); return true;
         case sys::kMessageMouseMove:
             if (gContextHelpMode) SetCursorById(kCursorIdHelp);
             break;

@@ -12,6 +12,7 @@
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog_template.h"
 #include "program_fixture.h"
+#include "shell/application.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
@@ -470,6 +471,28 @@ TEST_F(DocumentWindowTest, WhatsThisModeExplainsTheNextCommandInsteadOfRunningIt
 
         sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandShowClipboard, 0);
         EXPECT_NE(GetClipboardWindow(), 0u) << "out of the mode commands run again";
+    });
+    RunScript(std::move(steps));
+}
+
+// A change of the system's settings makes the interface fonts again; the
+// open document window still paints with them.
+TEST_F(DocumentWindowTest, ASettingsChangeMakesTheInterfaceFontsAgain) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        const int before = GetInterfaceResources().lineHeight;
+        EXPECT_EQ(sys::SendWindowMessage(GetFrameWindow(), sys::kMessageSettingChange, 0, 0), 0);
+        const InterfaceResources& fonts = GetInterfaceResources();
+        sys::LogicalFont record{};
+        EXPECT_TRUE(sys::GetFontRecord(fonts.dialogFont, &record)) << "a live font";
+        EXPECT_TRUE(sys::GetFontRecord(fonts.smallFont, &record));
+        EXPECT_EQ(fonts.lineHeight, before);
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+        EXPECT_TRUE(sys::GetUpdateRects(window).empty());
     });
     RunScript(std::move(steps));
 }
