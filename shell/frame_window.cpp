@@ -17,8 +17,10 @@
 #include "system/controls/control_messages.h"
 #include "system/dragdrop/dropped_files.h"
 #include "system/menu/menu.h"
+#include "system/module/module.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
+#include "ui/context_help.h"
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/modeless_slots.h"
@@ -146,6 +148,31 @@ void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
     sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
 }
 
+constexpr const char* kHelpFileName = "Vennar.hlp";
+
+bool KeyDown(int key) { return (sys::GetKeyState(key) & 0x8000) != 0; }
+
+// F1 and the help mode's requests: Shift+F1 on one of the program's windows
+// enters the mode, F1 on a window outside the mode opens the help topics,
+// anything else is the context help of what was asked about.
+void Help(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
+    const auto* info = reinterpret_cast<const sys::HelpInfo*>(lParam);
+    if (info == nullptr || KeyDown(sys::kKeyControl) || KeyDown(sys::kKeyMenu)) return;
+    const bool aboutWindow = info->contextType == sys::kHelpContextWindow;
+    const auto asked = static_cast<sys::WindowHandle>(info->item);
+    if (KeyDown(sys::kKeyShift) && aboutWindow && asked != 0 && (asked == frame || sys::IsChildWindow(frame, asked))) {
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandWhatsThis | (1u << 16), 0);
+        return;
+    }
+    if (!gContextHelpMode && aboutWindow && sys::GetActiveWindow() == frame) {
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandHelpTopics | (1u << 16), 0);
+        return;
+    }
+    const std::string file = sys::GetProgramFolder() + "/" + kHelpFileName;
+    const ContextHelpRequest request{file.c_str(), frame, info};
+    if (!ShowContextHelp(request)) sys::DefaultFrameProcedure(frame, gMdiClient, sys::kMessageHelp, wParam, lParam);
+}
+
 sys::LResult Command(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
     const std::uint16_t command = static_cast<std::uint16_t>(wParam & 0xFFFF);
     if (gContextHelpMode || command == kCommandWhatsThis) {
@@ -225,6 +252,10 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
         case sys::kMessageQueryEndSession: *result = CloseFrame(frame) ? 1 : 0; return true;
         case sys::kMessageCommand: *result = Command(frame, wParam, lParam); return true;
         case sys::kMessageSettingChange: SettingsChanged(); return true;
+        case sys::kMessageHelp:
+            Help(frame, wParam, lParam);
+            *result = 1;
+            return true;
         case sys::kMessageMouseMove:
             if (gContextHelpMode) SetCursorById(kCursorIdHelp);
             break;

@@ -475,6 +475,31 @@ TEST_F(DocumentWindowTest, WhatsThisModeExplainsTheNextCommandInsteadOfRunningIt
     RunScript(std::move(steps));
 }
 
+// F1 on one of the program's windows with Shift held enters What's This?;
+// without Shift it does not.
+TEST_F(DocumentWindowTest, ShiftF1OnAWindowEntersWhatsThisMode) {
+    auto askAbout = [](sys::WindowHandle window) {
+        sys::HelpInfo info;
+        info.contextType = sys::kHelpContextWindow;
+        info.item = window;
+        return sys::SendWindowMessage(GetFrameWindow(), sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
+    };
+    std::vector<std::function<void()>> steps;
+    steps.push_back([askAbout] {
+        EXPECT_EQ(askAbout(GetMdiClientWindow()), 1);
+        EXPECT_FALSE(IsContextHelpMode());
+        sys::InjectKey(sys::kKeyShift, true);
+    });
+    steps.push_back([askAbout] {
+        EXPECT_EQ(askAbout(GetMdiClientWindow()), 1);
+        EXPECT_TRUE(IsContextHelpMode());
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandWhatsThis, 0);
+        EXPECT_FALSE(IsContextHelpMode());
+        sys::InjectKey(sys::kKeyShift, false);
+    });
+    RunScript(std::move(steps));
+}
+
 // A change of the system's settings makes the interface fonts again; the
 // open document window still paints with them.
 TEST_F(DocumentWindowTest, ASettingsChangeMakesTheInterfaceFontsAgain) {
