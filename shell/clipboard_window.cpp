@@ -11,6 +11,7 @@
 #include "platform/graphics_port.h"
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
+#include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
@@ -226,12 +227,7 @@ sys::LResult ClipboardWindowProc(sys::WindowHandle window, std::uint32_t message
             break;
         default: break;
     }
-    if (CurrentDocumentSlot != restoreSlot || CurrentDocument != restoreDocument) {
-        if (restoreSlot >= 0) SetCurrentDocument(static_cast<std::int16_t>(restoreSlot | kDocumentWindowWordBit));
-        else CurrentDocumentSlot = -1;
-        CurrentDocument = restoreDocument;
-        CurrentItem = restoreItem;
-    }
+    RestoreCurrentDocument(restoreSlot, restoreDocument, restoreItem);
     if (finished) return result;
     return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
 }

@@ -203,6 +203,14 @@ void RegisterDocumentWindowClass() {
     sys::RegisterWindowClass(windowClass);
 }
 
+void RestoreCurrentDocument(std::int16_t slot, DocumentRecord* document, ItemRecord* item) {
+    if (CurrentDocumentSlot == slot && CurrentDocument == document) return;
+    if (slot >= 0) SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+    else CurrentDocumentSlot = -1;
+    CurrentDocument = document;
+    CurrentItem = item;
+}
+
 sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title) {
     const sys::WindowHandle client = GetMdiClientWindow();
     if (client == 0 || slot < 0 || slot >= kClipboardDocumentSlot) return 0;
@@ -374,12 +382,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             break;
         default: break;
     }
-    if (CurrentDocumentSlot != restoreSlot || CurrentDocument != restoreDocument) {
-        if (restoreSlot >= 0) SetCurrentDocument(static_cast<std::int16_t>(restoreSlot | kDocumentWindowWordBit));
-        else CurrentDocumentSlot = -1;
-        CurrentDocument = restoreDocument;
-        CurrentItem = restoreItem;
-    }
+    RestoreCurrentDocument(restoreSlot, restoreDocument, restoreItem);
     if (finished) return result;
     return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
 }

@@ -26,7 +26,14 @@ constexpr std::int16_t kAlertSaveNewDocument = 515;
 // not the screen.
 extern std::int16_t OutputDestination;
 
+struct DocumentRecord;
+struct ItemRecord;
+
 void RegisterDocumentWindowClass();
+// The end of a document window's message: the slot, document and item that
+// were current when it arrived become current again if it changed them (the
+// quick switch; a slot below 0 leaves none current).
+void RestoreCurrentDocument(std::int16_t slot, DocumentRecord* document, ItemRecord* item);
 // A hidden MDI child for a claimed slot (the opening code shows it when the
 // document is ready); 0 when there is no MDI client.
 sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title);
