@@ -148,6 +148,25 @@ void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
     sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
 }
 
+// Palettes realised by other programs since the document windows last
+// realised theirs again.
+std::uint16_t gPaletteChangesPending = 0;
+
+sys::LResult PaletteMessage(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    if (message == sys::kMessageQueryNewPalette) {
+        if (gPaletteChangesPending == 0 || sys::IsIconic(frame)) return 0;
+        BroadcastToDocumentWindows(message, wParam, lParam);
+        gPaletteChangesPending = 0;
+        return 1;
+    }
+    // Our own windows share one palette: only another program's change counts.
+    const auto realised = static_cast<sys::WindowHandle>(wParam);
+    if (!sys::IsIconic(frame) && (realised == frame || sys::IsWindow(realised))) return 0;
+    gPaletteChangesPending++;
+    if (!sys::IsIconic(frame)) BroadcastToDocumentWindows(message, wParam, lParam);
+    return 0;
+}
+
 constexpr const char* kHelpFileName = "Vennar.hlp";
 
 bool KeyDown(int key) { return (sys::GetKeyState(key) & 0x8000) != 0; }
@@ -242,6 +261,7 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
     switch (message) {
         case sys::kMessageCreate:
             gContextHelpMode = false;
+            gPaletteChangesPending = 0;
             CreateMdiClient(frame);
             return true;
         case sys::kMessageDestroy:
@@ -272,7 +292,16 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
         case sys::kMessageInitMenu: AdjustMenus(0); return true;
         case sys::kMessageDropFiles: DropFiles(wParam); break;
         case sys::kMessageMove: SendToPalettes(kMessageFrameMoved, wParam, lParam, false); break;
-        case sys::kMessageSize: SendToPalettes(kMessageFrameSized, wParam, lParam, false); break;
+        case sys::kMessageSize:
+            if (gPaletteChangesPending != 0 && wParam != sys::kSizeMinimized) {
+                BroadcastToDocumentWindows(sys::kMessageQueryNewPalette, 0, 0);
+                gPaletteChangesPending = 0;
+            }
+            SendToPalettes(kMessageFrameSized, wParam, lParam, false);
+            break;
+        case sys::kMessageQueryNewPalette: case sys::kMessagePaletteChanged:
+            *result = PaletteMessage(frame, message, wParam, lParam);
+            return true;
         case sys::kMessageEnable: EnablePalettes(wParam != 0); break;
         case sys::kMessageActivateApp: ActivateApp(frame, wParam != 0); break;
         case sys::kMessageEnterIdle: EnterIdle(frame, message, wParam, lParam); break;

@@ -500,6 +500,31 @@ TEST_F(DocumentWindowTest, ShiftF1OnAWindowEntersWhatsThisMode) {
     RunScript(std::move(steps));
 }
 
+// Another program's palette reaches the document windows at once and again
+// when the program asks to realise its own; the program's own windows do
+// not count as a change.
+TEST_F(DocumentWindowTest, PaletteChangesOfOtherProgramsReachTheDocumentWindows) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        const sys::WindowHandle shown = ShowClipboardWindow();
+        ASSERT_NE(shown, 0u);
+        sys::UpdateWindow(shown);
+        EXPECT_EQ(sys::SendWindowMessage(frame, sys::kMessagePaletteChanged, frame, 0), 0);
+        EXPECT_TRUE(sys::GetUpdateRects(shown).empty()) << "the frame's own palette is no change";
+        EXPECT_EQ(sys::SendWindowMessage(frame, sys::kMessageQueryNewPalette, 0, 0), 0);
+
+        const sys::WindowHandle elsewhere = 0x7FFFFFF0;  // another program's window
+        EXPECT_EQ(sys::SendWindowMessage(frame, sys::kMessagePaletteChanged, elsewhere, 0), 0);
+        EXPECT_FALSE(sys::GetUpdateRects(shown).empty()) << "passed to the document windows";
+        sys::UpdateWindow(shown);
+        EXPECT_EQ(sys::SendWindowMessage(frame, sys::kMessageQueryNewPalette, 0, 0), 1);
+        EXPECT_FALSE(sys::GetUpdateRects(shown).empty());
+        EXPECT_EQ(sys::SendWindowMessage(frame, sys::kMessageQueryNewPalette, 0, 0), 0) << "the change was passed on";
+    });
+    RunScript(std::move(steps));
+}
+
 // A change of the system's settings makes the interface fonts again; the
 // open document window still paints with them.
 TEST_F(DocumentWindowTest, ASettingsChangeMakesTheInterfaceFontsAgain) {
