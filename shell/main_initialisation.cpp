@@ -1,6 +1,7 @@
 #include "shell/main_initialisation.h"
 
 #include <cstring>
+#include <string>
 
 #include "model/document.h"
 #include "platform/dates.h"
@@ -13,6 +14,8 @@
 #include "platform/settings.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
+#include "shell/command_dispatch.h"
+#include "shell/file_type_lists.h"
 #include "shell/language_modules.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -29,6 +32,7 @@
 #include "ui/cell_list.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
+#include "ui/system_queries.h"
 #include "ui/tool_tips.h"
 
 namespace {
@@ -47,6 +51,12 @@ std::int16_t gInterfaceLanguage = 0;
 std::uint32_t gStartupTime = 0;
 bool gMonochrome = false;
 Handle gKeyedTable = kNoHandle;
+std::int32_t gKeyboardLanguage = 0;
+struct DirectoryRef {
+    std::string path;
+    std::int16_t volume = 0;
+    std::int32_t directoryId = 0;
+} gProgramDirectory;
 
 struct StartupCallbackRecord {
     std::uint32_t header[2];
@@ -127,7 +137,10 @@ void SwitchInterfaceLanguage(std::int16_t language) {
         }
     }
     LoadInterfaceLanguageModule(language);
-    if (fromModule) LoadStringTables();
+    if (fromModule) {
+        LoadStringTables();
+        BuildFileTypeLists();
+    }
     SetCursorById(kCursorIdArrow);
 }
 
@@ -135,6 +148,7 @@ void SetFontListBuilder(FontListBuilder builder) { gFontListBuilder = builder ? 
 
 std::int16_t GetInterfaceLanguage() { return gInterfaceLanguage; }
 std::int16_t GetProgramLanguage() { return gProgramLanguage; }
+std::int32_t GetKeyboardLanguage() { return gKeyboardLanguage; }
 std::uint32_t GetStartupTime() { return gStartupTime; }
 
 bool LoadStringTables() {
@@ -191,6 +205,8 @@ std::int16_t AppStartup() {
     AllocateStartupRecords();
     OpenScratchGraphics();
     SetSplashScreenDepth(GetScreenProperties().depth);
+    // The program folder is the current directory until a file dialog moves it.
+    GetCurrentDirectoryRef(&gProgramDirectory.path, &gProgramDirectory.volume, &gProgramDirectory.directoryId);
     // The splash is a framework window: the framework starts first.
     StartDialogFramework();
     OpenSplashWindow();
@@ -203,6 +219,7 @@ std::int16_t AppStartup() {
     gKeyedTable = CreateKeyedTable(8, 0);
     SetQuitKeyedTable(gKeyedTable);
     BuildCharacterTables();
+    BuildFileTypeLists();
 
     LoadColorNameTables();
     InitColorModelRegistry();
@@ -238,6 +255,7 @@ std::int16_t AppStartup() {
     Handle hyphenationMap = LoadResourceByType(kLanguageType, 2);
     if (hyphenationMap != kNoHandle) SetHyphenationLanguageMap(DerefHandle(hyphenationMap), GetHandleSize(hyphenationMap));
     LoadHyphenationDictionary();
+    gKeyboardLanguage = GetKeyboardLanguageCode();
     SwitchInterfaceLanguage(gInterfaceLanguage);
 
     if (std::int16_t error = CreateScratchFiles()) {
@@ -282,6 +300,8 @@ std::int16_t AppStartup() {
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;
     CurrentTool = 1;  // the Content tool
+    AdjustMenus(1);
+    SetPurgeProcedure(PurgeMemory);
 
     LoadModules(FindModuleFiles(), (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
     SendColorStartupCallbacks();

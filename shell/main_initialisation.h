@@ -28,6 +28,8 @@ std::int16_t GetInterfaceLanguage();
 // the string lists taken again from it.
 void SwitchInterfaceLanguage(std::int16_t language);
 std::int16_t GetProgramLanguage();
+// The language of the keyboard layout, which chooses the accelerator and key tables.
+std::int32_t GetKeyboardLanguage();
 
 // Start-up time, seconds since 1 January 1904.
 std::uint32_t GetStartupTime();

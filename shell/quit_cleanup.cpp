@@ -8,6 +8,7 @@
 #include "platform/resource_manager.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
+#include "shell/file_type_lists.h"
 #include "shell/language_modules.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
@@ -83,9 +84,11 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     ClosePreferencesFile(true);
     ForgetPreferenceRecords();
     FreeStartupRecords();
+    PurgeGlyphCache(true);
     FreeSharedRegions();
     FreeGeometryBuffers();
     FreeLanguageModules();
+    FreeFileTypeLists();
     FreePsVocabularyTable();
     FreeCharacterTables();
     StopDialogFramework();

@@ -99,3 +99,7 @@ void ShutDownModules() {
 }
 
 std::int16_t GetLoadedModuleCount() { return gModuleCount; }
+
+std::int32_t PurgeGlyphCache(bool) { return 0; }
+
+std::int32_t PurgeMemory(std::int32_t) { return PurgeGlyphCache(true); }

@@ -34,3 +34,10 @@ std::int16_t LoadModules(const std::vector<std::string>& files, bool spaceBarHel
 void FinishModuleLoading();
 void ShutDownModules();  // callbacks 3 and 4
 std::int16_t GetLoadedModuleCount();
+
+// Text display: the glyph-bitmap cache. With purge set its memory is freed;
+// the bytes it held either way. No glyphs are cached by this stand-in.
+std::int32_t PurgeGlyphCache(bool purge);
+// The memory layer's purge procedure: frees what can be rebuilt on demand and
+// answers the bytes freed.
+std::int32_t PurgeMemory(std::int32_t needed);

@@ -3,7 +3,12 @@
 // records, and the picture memory budget from the machine's memory.
 #include "program_fixture.h"
 
+#include <iterator>
+#include <vector>
+
 #include "platform/settings.h"
+#include "platform/memory.h"
+#include "shell/file_type_lists.h"
 #include "shell/startup_records.h"
 #include "shell/startup_tables.h"
 #include "system/machine/machine.h"
@@ -16,8 +21,10 @@ using StartupRecordsRun = ProgramTest;
 TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
     struct Seen {
         bool block = false, textRecords = false, eps = false, port = false, devices = false;
-        bool markers = false, regions = false;
+        bool markers = false, regions = false, purge = false;
         std::uint32_t budget = 0;
+        std::vector<FourCharCode> openTypes;
+        int listsBuilt = 0;
     } seen;
     Rec().onTick = [&](int) {
         seen.block = GetLanguageTableBlock() != nullptr;
@@ -28,12 +35,21 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         seen.markers = GetMarkerPolygon(kMarkerTriangle) != kNoHandle && GetGeometryWorkBuffer() != nullptr;
         seen.regions = GetSharedRegion(2) != 0 && GetGeometryRegion() != 0;
         seen.budget = GetPictureMemoryBudget();
+        seen.purge = GetPurgeProcedure() != nullptr;
+        if (FileTypeList* open = GetFileTypeList(610))
+            for (std::int32_t i = 0; i < open->Count(); ++i) seen.openTypes.push_back(open->At(i)->mainType);
+        for (std::int16_t id : kFileTypeListIds) seen.listsBuilt += GetFileTypeList(id) && GetFileTypeList(id)->Count() > 0;
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
     };
     ASSERT_EQ(Run(), 0);
     EXPECT_TRUE(seen.block && seen.textRecords && seen.eps);
     EXPECT_TRUE(seen.port && seen.devices);
     EXPECT_TRUE(seen.markers && seen.regions);
+    EXPECT_TRUE(seen.purge);
+    EXPECT_EQ(seen.listsBuilt, static_cast<int>(std::size(kFileTypeListIds))) << "no file dialog meets an empty list";
+    const FourCharCode kOpenTypes[] = {MakeFourCharCode("ZVD\0"), MakeFourCharCode("ZVT\0"), MakeFourCharCode("ZVL\0"),
+                                       MakeFourCharCode("ZVB\0"), MakeFourCharCode("ASV\0")};
+    EXPECT_EQ(seen.openTypes, std::vector<FourCharCode>(std::begin(kOpenTypes), std::end(kOpenTypes)));
     const std::uint64_t memory = sys::GetPhysicalMemoryBytes();
     ASSERT_GT(memory / 8, 524288u);
     EXPECT_EQ(seen.budget, ComputePictureMemoryBudget(0, memory)) << "an eighth of the machine's memory";
@@ -43,6 +59,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
     EXPECT_EQ(GetScratchPort(), nullptr);
     EXPECT_EQ(GetMarkerPolygon(kMarkerTriangle), kNoHandle);
     EXPECT_EQ(GetSharedRegion(0), 0u);
+    EXPECT_EQ(GetFileTypeList(610), nullptr);
 }
 
 TEST_F(StartupRecordsRun, PictureBudgetSetInTheSettings) {
