@@ -276,6 +276,22 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
             Help(frame, wParam, lParam);
             *result = 1;
             return true;
+        case sys::kMessageSysCommand: {
+            const std::uint32_t command = static_cast<std::uint32_t>(wParam & 0xFFF0);
+            if (!gContextHelpMode) {
+                DeactivateActivePalette();
+                break;
+            }
+            // In help mode a system command is explained, not carried out;
+            // opening the system menu still works.
+            if (command == sys::kSysCommandKeyMenu || command == sys::kSysCommandMouseMenu) break;
+            sys::HelpInfo info;
+            info.contextType = sys::kHelpContextMenuItem;
+            info.controlId = static_cast<std::int32_t>(command);
+            info.mousePosition = sys::GetMessagePosition();
+            sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
+            return true;
+        }
         case sys::kMessageMouseMove:
             if (gContextHelpMode) SetCursorById(kCursorIdHelp);
             break;

@@ -469,6 +469,14 @@ TEST_F(DocumentWindowTest, WhatsThisModeExplainsTheNextCommandInsteadOfRunningIt
         EXPECT_FALSE(IsContextHelpMode());
         EXPECT_EQ(sys::GetCaptureWindow(), 0u);
 
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandWhatsThis, 0);
+        const sys::Rect before = sys::GetWindowRect(frame);
+        sys::SendWindowMessage(frame, sys::kMessageSysCommand, sys::kSysCommandMinimize, 0);
+        EXPECT_FALSE(sys::IsIconic(frame)) << "a system command is explained, not carried out";
+        EXPECT_EQ(sys::GetWindowRect(frame), before);
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandWhatsThis, 0);
+        EXPECT_FALSE(IsContextHelpMode());
+
         sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandShowClipboard, 0);
         EXPECT_NE(GetClipboardWindow(), 0u) << "out of the mode commands run again";
     });
