@@ -302,6 +302,7 @@ std::int16_t AppStartup() {
     CurrentTool = 1;  // the Content tool
     AdjustMenus(1);
     SetPurgeProcedure(PurgeMemory);
+    AllocatePrintRecords();
 
     LoadModules(FindModuleFiles(), (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
     SendColorStartupCallbacks();

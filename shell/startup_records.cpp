@@ -11,6 +11,9 @@ namespace {
 Handle gEpsExport = kNoHandle;
 Handle gLanguageBlock = kNoHandle;
 Handle gTextDrawWork = kNoHandle;
+Handle gPrintSettings = kNoHandle;
+Handle gPrintWork = kNoHandle;
+Handle gEpsJob = kNoHandle;
 
 GraphicsPort* gScratchPort = nullptr;
 Handle gScratchDevices[kScratchDeviceCount] = {};
@@ -119,7 +122,19 @@ Handle GetScratchDevice(int index) {
     return index >= 0 && index < kScratchDeviceCount ? gScratchDevices[index] : kNoHandle;
 }
 
+void AllocatePrintRecords() {
+    for (Handle* record : {&gPrintSettings, &gPrintWork, &gEpsJob}) DisposeHandleAndClear(record);
+    gPrintSettings = AllocateHandleClear(kPrintSettingsRecordSize);
+    gPrintWork = AllocateHandleClear(kPrintWorkRecordSize);
+    gEpsJob = AllocateHandleClear(kEpsJobRecordSize);
+}
+
+Handle GetPrintSettingsRecord() { return gPrintSettings; }
+Handle GetPrintWorkRecord() { return gPrintWork; }
+Handle GetEpsJobRecord() { return gEpsJob; }
+
 void FreeStartupRecords() {
+    for (Handle* record : {&gPrintSettings, &gPrintWork, &gEpsJob}) DisposeHandleAndClear(record);
     DisposeHandleAndClear(&gEpsExport);
     DisposeLocked(&gLanguageBlock);
     DisposeLocked(&gTextDrawWork);

@@ -85,3 +85,13 @@ sys::DrawObject GetSharedRegion(int index);  // 0 to 2
 // What the quit clean-up frees of all the above (the block, the work records, the
 // scratch port and devices); the regions and geometry buffers go separately.
 void FreeStartupRecords();
+
+// ---- Print records: the print settings (672 bytes), a print work record (24)
+// and the EPS job record (800), zero-filled ------------------------------------------
+constexpr std::int32_t kPrintSettingsRecordSize = 672;
+constexpr std::int32_t kPrintWorkRecordSize = 24;
+constexpr std::int32_t kEpsJobRecordSize = 800;
+void AllocatePrintRecords();
+Handle GetPrintSettingsRecord();
+Handle GetPrintWorkRecord();
+Handle GetEpsJobRecord();

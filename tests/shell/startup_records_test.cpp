@@ -42,6 +42,23 @@ TEST(StartupRecords, AllocatedWithTheirSettingsAndFreed) {
     EXPECT_EQ(GetFirstTextDrawWorkRecord(), nullptr);
 }
 
+TEST(StartupRecords, PrintRecordsZeroFilledAtTheirSizes) {
+    AllocatePrintRecords();
+    const struct {
+        Handle record;
+        std::int32_t size;
+    } records[] = {{GetPrintSettingsRecord(), kPrintSettingsRecordSize},
+                   {GetPrintWorkRecord(), kPrintWorkRecordSize},
+                   {GetEpsJobRecord(), kEpsJobRecordSize}};
+    for (const auto& r : records) {
+        ASSERT_EQ(GetHandleSize(r.record), r.size);
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(r.record);
+        for (std::int32_t i = 0; i < r.size; ++i) ASSERT_EQ(bytes[i], 0) << r.size << " at " << i;
+    }
+    FreeStartupRecords();
+    EXPECT_EQ(GetPrintSettingsRecord(), kNoHandle);
+}
+
 TEST(StartupRecords, ScratchPortAndOffscreenDevices) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     ASSERT_TRUE(OpenScratchGraphics());
