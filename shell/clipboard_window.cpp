@@ -99,12 +99,10 @@ sys::LResult Paint(sys::WindowHandle window) {
     const std::uintptr_t dc = sys::BeginPaint(window, &info);
     if (dc != 0 && !info.paint.IsEmpty()) {
         const auto context = static_cast<sys::DeviceContext>(dc);
-        if (!info.erase) {
-            const sys::DrawObject white = sys::NewSolidBrush(0xFFFFFF);
-            sys::FillRectWithBrush(context, {info.paint.left, info.paint.top, info.paint.right, info.paint.bottom},
-                                   white);
-            sys::DeleteDrawingObject(white);
-        }
+        // The class has no background of its own: the paint fills it.
+        const sys::DrawObject white = sys::NewSolidBrush(0xFFFFFF);
+        sys::FillRectWithBrush(context, {info.paint.left, info.paint.top, info.paint.right, info.paint.bottom}, white);
+        sys::DeleteDrawingObject(white);
         if (ClipboardContentState == 0) {
             if (sys::IsClipboardFormatAvailable(sys::kClipboardText)) DrawForeignText(context);
         } else if (UseCurrentDocumentPort() && CountSpreadListEntries() > 0) {

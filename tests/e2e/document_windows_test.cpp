@@ -425,6 +425,7 @@ TEST_F(DocumentWindowTest, TheClipboardWindowFollowsTheSystemClipboard) {
         for (int y = 2; y < 22; y++)
             for (int x = 2; x < 150; x++) inked += Pixel(shown, x, y) != kWhite;
         EXPECT_GT(inked, 20) << "the text is drawn at the top left";
+        EXPECT_EQ(Pixel(shown, 300, 60), kWhite) << "on the window's white";
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("clipboard_window.png"));
     });
     steps.push_back([] {
