@@ -32,6 +32,7 @@
 #include "ui/cell_list.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
+#include "ui/quote_style.h"
 #include "ui/system_queries.h"
 #include "ui/tool_tips.h"
 
@@ -219,6 +220,7 @@ std::int16_t AppStartup() {
     gKeyedTable = CreateKeyedTable(8, 0);
     SetQuitKeyedTable(gKeyedTable);
     BuildCharacterTables();
+    InstallQuoteTables(const_cast<std::uint8_t*>(GetCharacterTableBlock()));
     BuildFileTypeLists();
 
     LoadColorNameTables();
@@ -233,6 +235,7 @@ std::int16_t AppStartup() {
     if (ApplicationPreferences* preferences = GetApplicationPreferences()) {
         SetToolTipsEnabled((preferences->flags30 & kAppFlagsShowToolTips) != 0);
         ApplyDisplayDefaults(preferences);
+        SetQuoteStyle(preferences->quotesFormat);
     }
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;

@@ -18,6 +18,7 @@
 #include "text/scratch_file.h"
 #include "ui/cell_list.h"
 #include "ui/framework.h"
+#include "ui/quote_style.h"
 #include "ui/tool_tips.h"
 
 namespace {
@@ -90,6 +91,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     FreeLanguageModules();
     FreeFileTypeLists();
     FreePsVocabularyTable();
+    InstallQuoteTables(nullptr);
     FreeCharacterTables();
     StopDialogFramework();
     DisposeCellLists();

@@ -10,6 +10,7 @@
 #include "platform/memory.h"
 #include "shell/file_type_lists.h"
 #include "shell/startup_records.h"
+#include "ui/quote_style.h"
 #include "shell/startup_tables.h"
 #include "system/machine/machine.h"
 
@@ -25,6 +26,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         std::uint32_t budget = 0;
         std::vector<FourCharCode> openTypes;
         int listsBuilt = 0;
+        std::int16_t quoteStyle = -1;
     } seen;
     Rec().onTick = [&](int) {
         seen.block = GetLanguageTableBlock() != nullptr;
@@ -36,6 +38,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         seen.regions = GetSharedRegion(2) != 0 && GetGeometryRegion() != 0;
         seen.budget = GetPictureMemoryBudget();
         seen.purge = GetPurgeProcedure() != nullptr;
+        seen.quoteStyle = GetQuoteStyle();
         if (FileTypeList* open = GetFileTypeList(610))
             for (std::int32_t i = 0; i < open->Count(); ++i) seen.openTypes.push_back(open->At(i)->mainType);
         for (std::int16_t id : kFileTypeListIds) seen.listsBuilt += GetFileTypeList(id) && GetFileTypeList(id)->Count() > 0;
@@ -46,6 +49,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
     EXPECT_TRUE(seen.port && seen.devices);
     EXPECT_TRUE(seen.markers && seen.regions);
     EXPECT_TRUE(seen.purge);
+    EXPECT_EQ(seen.quoteStyle, 0) << "the preferences' quote style is installed";
     EXPECT_EQ(seen.listsBuilt, static_cast<int>(std::size(kFileTypeListIds))) << "no file dialog meets an empty list";
     const FourCharCode kOpenTypes[] = {MakeFourCharCode("ZVD\0"), MakeFourCharCode("ZVT\0"), MakeFourCharCode("ZVL\0"),
                                        MakeFourCharCode("ZVB\0"), MakeFourCharCode("ASV\0")};
