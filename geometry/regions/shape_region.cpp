@@ -5,6 +5,7 @@
 #include "geometry/regions/path_regions.h"
 #include "geometry/regions/polygon_regions.h"
 #include "geometry/regions/region_transform.h"
+#include "geometry/stroke/path_offset.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 
@@ -18,11 +19,11 @@ ShapeRegion Made(std::uint16_t kind, std::uint32_t handle) {
     return handle ? ShapeRegion{kind, 0, handle} : ShapeRegion{};
 }
 
-// Paths are offset with join style 0; distances within the 17-unit
-// tolerance of the set operations leave them as they are.
-void InsetPath(Handle path, Fixed distance) {
-    if (distance > -17 && distance < 17) return;
-    OffsetItemPath(path, distance, 0);
+// Paths are offset with join style 0, keeping inner contours; the option
+// word asks for the exact offset of older documents' polygons (no swept-band
+// fallback). Distances within the offset's tolerance leave them as they are.
+void InsetPath(Handle path, Fixed distance, std::uint16_t exact) {
+    PathOffset(path, distance, exact != 0, 0, false);
 }
 
 OffscreenBuffer* MaskRecord(const ShapeRegion& shape) { return DerefHandleAs<OffscreenBuffer>(shape.handle); }
@@ -276,16 +277,16 @@ void ShapeRegionOffset(const ShapeRegion& shape, std::int16_t dh, std::int16_t d
     }
 }
 
-void ShapeRegionInset(const ShapeRegion& shape, std::int16_t distance, std::uint16_t /*exact*/) {
+void ShapeRegionInset(const ShapeRegion& shape, std::int16_t distance, std::uint16_t exact) {
     if (ShapeRegionKind(shape) == kShapeRegionPath)
-        InsetPath(shape.handle, IntToFixed(distance));
+        InsetPath(shape.handle, IntToFixed(distance), exact);
     else if (ShapeRegionKind(shape) == kShapeRegionSystem)
         InsetRegion(shape.handle, distance, distance);
 }
 
-void ShapeRegionInsetFixed(const ShapeRegion& shape, Fixed distance, std::uint16_t /*exact*/) {
+void ShapeRegionInsetFixed(const ShapeRegion& shape, Fixed distance, std::uint16_t exact) {
     if (ShapeRegionKind(shape) == kShapeRegionPath) {
-        InsetPath(shape.handle, distance);
+        InsetPath(shape.handle, distance, exact);
     } else if (ShapeRegionKind(shape) == kShapeRegionSystem) {
         const std::int16_t d = RoundToPixel(distance);
         InsetRegion(shape.handle, d, d);

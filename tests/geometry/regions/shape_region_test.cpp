@@ -5,6 +5,7 @@
 
 #include "../../platform/port_fixture.h"
 #include "geometry/regions/shape_region.h"
+#include "geometry/stroke/path_offset.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
 #include "region_test_support.h"
@@ -234,6 +235,32 @@ TEST_F(ShapeRegions, InsetShrinksRegionsAndPathsBeyondTheTolerance) {
     ShortRect b{};
     GetShapeRegionBounds(*path, &b);
     EXPECT_EQ(b, (ShortRect{2, 2, 18, 8}));
+}
+
+// Older documents offset polygons contour by contour only when asked for
+// the exact offset; otherwise contours whose offsets meet go through the
+// swept band. The option word of both insets is that choice.
+TEST_F(ShapeRegions, InsetOptionWordIsTheExactOffsetOfOlderDocuments) {
+    FileVersionScope older(9);
+    auto twoTriangles = [] {
+        return PolygonPath({{P(0, 0), P(20, 10), P(0, 20), P(0, 0)}, {P(0, 23), P(20, 33), P(0, 43), P(0, 23)}});
+    };
+    for (std::uint16_t exact : {0, 1}) {
+        Handle expected = twoTriangles();
+        ASSERT_EQ(PathOffset(expected, -Pt(3), exact != 0, 0, false), 0);
+        ShapeRegion* fixed = Path(twoTriangles());
+        ShapeRegionInsetFixed(*fixed, -Pt(3), exact);
+        ShapeRegion* whole = Path(twoTriangles());
+        ShapeRegionInset(*whole, -3, exact);
+        EXPECT_EQ(PathBytes(fixed->handle), PathBytes(expected)) << "exact " << exact;
+        EXPECT_EQ(PathBytes(whole->handle), PathBytes(expected)) << "exact " << exact;
+        DisposeHandleAndClear(&expected);
+    }
+    ShapeRegion* swept = Path(twoTriangles());
+    ShapeRegion* exact = Path(twoTriangles());
+    ShapeRegionInset(*swept, -3, 0);
+    ShapeRegionInset(*exact, -3, 1);
+    EXPECT_NE(PathBytes(swept->handle), PathBytes(exact->handle));
 }
 
 TEST_F(ShapeRegions, OffsetMovesAMaskWithoutTouchingItsPixels) {
