@@ -97,7 +97,8 @@ struct DocumentSettings {
     Fixed pageZeroPoint[2];              // 140: vertical, horizontal
     std::uint8_t typography3[116];       // 148
     std::uint16_t editFlags;             // 264
-    std::uint8_t preferences2[42];       // 266
+    std::uint8_t compatibilityFlags;     // 266: kept from older documents, see below
+    std::uint8_t preferences2[41];       // 267
     std::uint32_t itemCounter;           // 308
     std::uint8_t preferences3[200];      // 312
 };
@@ -108,7 +109,13 @@ static_assert(offsetof(DocumentSettings, documentVersion) == 110);
 static_assert(offsetof(DocumentSettings, pageOffset) == 124);
 static_assert(offsetof(DocumentSettings, pageZeroPoint) == 140);
 static_assert(offsetof(DocumentSettings, editFlags) == 264);
+static_assert(offsetof(DocumentSettings, compatibilityFlags) == 266);
 static_assert(offsetof(DocumentSettings, itemCounter) == 308);
+
+// compatibilityFlags: an older document (file version 8 and earlier) that
+// keeps the horizontal edges of runaround areas in its wrap spans and the
+// newer width rules.
+constexpr std::uint8_t kCompatibilityNewerWrapEdges = 0x40;
 
 constexpr std::uint16_t kLayoutFacingPages = 0x0008;
 constexpr std::uint16_t kDisplaySpreadRulers = 0x0100;

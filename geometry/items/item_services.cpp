@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/path_offset.h"
 #include "geometry/stroke/stroke_style.h"
@@ -38,7 +39,7 @@ void BasicDrawingColor(std::uint16_t id, Fixed shade) {
 }
 
 ItemGeometryHooks gHooks = {NoTextLineOffscreen, NoPictureCaches, IdentityTextPathTransform, NoPictureFrame,
-                            NoModuleFrame, NoDrawRect, BasicDrawingColor};
+                            NoModuleFrame, NoDrawRect, BasicDrawingColor, PaintItemFrameRing};
 
 bool HaveDocument() { return CurrentDocument && CurrentDocumentSlot >= 0; }
 
@@ -74,6 +75,12 @@ ItemRecord* DocumentCurrentItem() { return HaveDocument() ? ItemAt(CurrentDocume
 
 std::uint16_t DocumentEditingModeBits() {
   return HaveDocument() ? static_cast<std::uint16_t>(CurrentDocument->settings.preferenceFlags & 0xE0) : 0;
+}
+
+std::uint16_t DocumentViewFlags() { return HaveDocument() ? CurrentDocument->settings.displayFlags : 0; }
+
+bool DocumentKeepsHorizontalWrapEdges() {
+  return HaveDocument() && (CurrentDocument->settings.compatibilityFlags & kCompatibilityNewerWrapEdges);
 }
 
 ItemGeometryHooks& GetItemGeometryHooks() { return gHooks; }

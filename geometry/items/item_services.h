@@ -43,6 +43,12 @@ class ScopedItemViewScale {
 std::int16_t ItemFileVersion();
 ItemRecord* DocumentCurrentItem();
 std::uint16_t DocumentEditingModeBits();  // 0x20 shape, 0x40 runaround, 0x80 clipping
+// The current document's view flags word (0 without a document); with the
+// guides shown, box outlines and invisible lines are drawn as well.
+constexpr std::uint16_t kViewGuidesShown = 0x0040;
+std::uint16_t DocumentViewFlags();
+// Whether an older document asked to keep horizontal edges in wrap spans.
+bool DocumentKeepsHorizontalWrapEdges();
 
 // Hooks of subsystems that take part in item geometry; each has a default.
 struct ItemGeometryHooks {
@@ -60,6 +66,9 @@ struct ItemGeometryHooks {
   bool (*docDrawRect)(FixedRect* out);
   // Colours: the document's colour id at a shade becomes the drawing colour.
   void (*setDrawingColor)(std::uint16_t colorId, Fixed shade);
+  // The frame editor draws a frame from its frame bitmap set; until it does,
+  // the frame's ring in the frame colour.
+  void (*drawBitmapFrame)(ItemRecord* item);
 };
 ItemGeometryHooks& GetItemGeometryHooks();
 

@@ -280,6 +280,28 @@ void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth) {
   sys::DeleteDrawingObject(region);
 }
 
+namespace {
+
+// The frame region, made once and kept in the item; false when it cannot be made.
+bool FrameRegionCached(ItemRecord* item) {
+  ItemHandleCaches* caches = HandleCachesOf(item);
+  if (caches->frameRegion) return true;
+  const sys::DrawObject region = MakeItemFrameRegion(item, nullptr);
+  if (!region) return false;
+  caches->frameRegion = region;
+  caches->frameRegionKind = kShapeRegionSystem;
+  return true;
+}
+
+}  // namespace
+
+void PaintItemFrameRing(ItemRecord* item) {
+  if (!item || item->frameWidth <= 0 || !FrameRegionCached(item)) return;
+  SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+  PaintRegion(HandleCachesOf(item)->frameRegion);
+  ResetItemDrawingColor();
+}
+
 void DrawItemFrame(ItemRecord* item) {
   if (!item || item->frameWidth <= 0) return;
   if (item->frameKind == 2) {
@@ -287,23 +309,19 @@ void DrawItemFrame(ItemRecord* item) {
     return;
   }
   // While writing PostScript the output side draws frames with their traps.
-  if (GetOutputMode() == kOutputPostScript || item->frameKind == 1) return;
-  ItemHandleCaches* caches = HandleCachesOf(item);
-  DashStyleRecord style{};
-  GetItemStyleRecord(item, &style);
-  const bool dashed = style.kind == kDashKind && style.count >= 2;
-  if (!caches->frameRegion) {
-    sys::DrawObject region = MakeItemFrameRegion(item, nullptr);
-    if (!region) return;
-    caches->frameRegion = region;
-    caches->frameRegionKind = kShapeRegionSystem;
-  }
-  if (!dashed) {
-    SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
-    PaintRegion(caches->frameRegion);
-    ResetItemDrawingColor();
+  if (GetOutputMode() == kOutputPostScript) return;
+  if (item->frameKind == 1) {
+    GetItemGeometryHooks().drawBitmapFrame(item);
     return;
   }
+  DashStyleRecord style{};
+  GetItemStyleRecord(item, &style);
+  if (style.kind != kDashKind || style.count < 2) {
+    PaintItemFrameRing(item);
+    return;
+  }
+  ItemHandleCaches* caches = HandleCachesOf(item);
+  if (!FrameRegionCached(item)) return;
   // A dashed frame: its pieces in the frame colour, kept as a region list.
   if (!caches->framePolygons) {
     Handle pieces = MakeItemFramePath(item, kOutlineInView, kNoHandle);

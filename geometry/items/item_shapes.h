@@ -28,3 +28,6 @@ sys::DrawObject MakeItemFrameRegion(ItemRecord* item, bool* cached);
 // verb 0 frame, 1 paint, 2 erase; penWidth -1.0 is just outside the item.
 void DrawItemShape(std::int16_t verb, ItemRecord* item, Fixed penWidth);
 void DrawItemFrame(ItemRecord* item);
+// The frame's ring painted in the frame colour and shade; the region is
+// kept in the item's frame caches.
+void PaintItemFrameRing(ItemRecord* item);

@@ -84,7 +84,7 @@ void BuildEdgeTable() {
   gWrap.cursor = 0;
   Handle path = gWrap.obstacles;
   if (!path) return;
-  const bool keepHorizontal = ItemFileVersion() > 8;
+  const bool keepHorizontal = ItemFileVersion() > 8 || DocumentKeepsHorizontalWrapEdges();
   for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
     SubPathRecord* sub = PathSubPath(path, s);
     const FixedPoint* p = SubPathPoints(sub);

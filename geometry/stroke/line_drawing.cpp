@@ -207,7 +207,12 @@ void DrawLineItem(ItemRecord* item) {
   const bool plain = IsPlain(item);
   const bool lineNone = item->lineFlags & kLineColorNone;
   const bool invisible = plain && lineNone;
-  const bool grey = invisible && GetOutputMode() == kOutputScreen && current;
+  const bool onScreen = GetOutputMode() == kOutputScreen;
+  // Unselected, an invisible line is outlined in grey while the guides are
+  // shown, unless it is kept outside the stacking lists (a scratch copy).
+  const bool greyByView = invisible && onScreen && !current && (DocumentViewFlags() & kViewGuidesShown) &&
+                          !(item->flags & kItemFlagUnlinked);
+  const bool grey = invisible && onScreen && (current || greyByView);
   if (invisible && !grey) return;
   const bool thin = FixedMultiply(item->frameWidth, ItemViewScale()) < 2 * kFixedOne;
   ItemHandleCaches* caches = HandleCachesOf(item);
@@ -226,6 +231,8 @@ void DrawLineItem(ItemRecord* item) {
     else SetItemDrawingColor(GetLineGapColor(item), GetLineGapShade(item));
     if (thin) {
       DrawLineAsPath(item, !grey);
+    } else if (greyByView) {
+      if (region) FrameRegion(region);
     } else if (region) {
       sys::DrawObject gaps = region;
       sys::DrawObject owned = 0;
@@ -263,15 +270,31 @@ void DrawLineItem(ItemRecord* item) {
   ResetItemDrawingColor();
 }
 
+namespace {
+
+void NoToolState(std::int16_t) {}
+LineStyleCommandHooks gStyleHooks = {NoToolState, TakeWrapArea};
+
+}  // namespace
+
+LineStyleCommandHooks& GetLineStyleCommandHooks() { return gStyleHooks; }
+
 void SetCurrentLineDashStyle(std::uint16_t id) {
   ItemRecord* item = DocumentCurrentItem();
   if (!item || !ShapeInMask(item->shape, kLineShapeMask) || item->frameStyle == id) return;
+  gStyleHooks.endToolState(8);
+  ShapeRegion before = gStyleHooks.itemUpdateRegion(item);
   InvalidateItem(item, 0, true);
   item->frameStyle = id;
   // A styled line needs a colour to be seen.
   if (id != 0 && (item->lineFlags & kLineColorNone)) item->lineFlags &= static_cast<std::uint8_t>(~kLineColorNone);
   InvalidateItemCaches(item, 0x81FF);
   InvalidateItem(item, 0, true);
+  InvalidateItemAndWrap(item, &before);
+  DisposeShapeRegion(&before);
+  ItemHandleCaches* caches = HandleCachesOf(item);
+  DisposeRegionList(&caches->styledLineRegions);
+  DisposeHandleAndClear(&caches->hairlinePath);
   MarkDocumentModified();
 }
 

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "editing/dash_stripe.h"
+#include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 
@@ -25,8 +26,18 @@ std::uint8_t GetLineCustomStyle(const ItemRecord* item);
 void DrawLineItem(ItemRecord* item);
 std::int16_t DrawLineAsPath(ItemRecord* item, bool withStyle);
 void AdjustDashesForCaps(DashStyleRecord* record, Fixed width);
-// Gives the current line another dash or stripe style.
+// Gives the current line another dash or stripe style: the tool state is
+// ended first, and the text around the line's old and new areas rewrapped.
 void SetCurrentLineDashStyle(std::uint16_t id);
+// What the dash style command needs of the editing tools: ending the current
+// tool or text-editing state, and the area the item covers before a change
+// (a new value; the area its runaround holds until the tools install the
+// screen update region).
+struct LineStyleCommandHooks {
+  void (*endToolState)(std::int16_t mode);
+  ShapeRegion (*itemUpdateRegion)(ItemRecord* item);
+};
+LineStyleCommandHooks& GetLineStyleCommandHooks();
 
 // Key functions of the width keys (key table 500).
 constexpr std::int16_t kWidthKeySmallerPreset = 1;

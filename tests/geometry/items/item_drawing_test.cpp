@@ -205,17 +205,47 @@ int CountPixels(sys::WindowHandle window, int left, int top, int right, int bott
   return n;
 }
 
-TEST_F(ItemDrawingTest, AnInvisibleLineShowsInGreyOnlyWhileSelected) {
+bool IsGrey(std::uint32_t pixel) {
+  pixel &= 0xFFFFFF;
+  return pixel != 0xFFFFFF && pixel != 0 && (pixel & 0xFF) == ((pixel >> 8) & 0xFF);
+}
+
+TEST_F(ItemDrawingTest, AnInvisibleLineShowsInGreyWhileSelectedOrWhileTheGuidesAreShown) {
   ItemRecord* line = Line(20, 10, 20, 100, 0, 0, 0);
   line->lineFlags |= kLineColorNone;
-  DrawLineItem(line);
-  EXPECT_EQ(CountPixels(window, 0, 10, 120, 30, 0xFFFFFF), 120 * 20);
-  CurrentDocument->currentItem = RefOf(line);
-  DrawLineItem(line);
-  const std::uint32_t grey = sys::GetSurfacePixel(window, 50, 20) & 0xFFFFFF;
-  EXPECT_NE(grey, 0xFFFFFFu);
-  EXPECT_NE(grey, 0x000000u);
-  EXPECT_EQ(grey & 0xFF, (grey >> 8) & 0xFF);  // a grey
+  struct Case {
+    bool selected, guides, keptOutside, shown;
+  };
+  const Case cases[] = {
+      {false, false, false, false}, {true, false, false, true}, {false, true, false, true},
+      {false, true, true, false},   {true, true, true, true},
+  };
+  for (const Case& c : cases) {
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    CurrentDocument->currentItem = c.selected ? RefOf(line) : 0;
+    CurrentDocument->settings.displayFlags = c.guides ? kViewGuidesShown : 0;
+    line->flags = c.keptOutside ? kItemFlagUnlinked : 0;
+    DrawLineItem(line);
+    const std::string name = std::string(c.selected ? "selected" : "unselected") + (c.guides ? ", guides" : "") +
+                             (c.keptOutside ? ", kept outside" : "");
+    if (c.shown) EXPECT_TRUE(IsGrey(sys::GetSurfacePixel(window, 50, 20))) << name;
+    else EXPECT_EQ(CountPixels(window, 0, 10, 120, 30, 0xFFFFFF), 120 * 20) << name;
+  }
+  // Wide: with the guides it is outlined, while selected it is filled.
+  ItemRecord* wide = Line(60, 10, 60, 100, 8, 0, 0);
+  wide->lineFlags |= kLineColorNone;
+  CurrentDocument->currentItem = 0;
+  CurrentDocument->settings.displayFlags = kViewGuidesShown;
+  EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+  DrawLineItem(wide);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 50, 60) & 0xFFFFFF, 0xFFFFFFu);
+  int greyInColumn = 0;
+  for (int y = 50; y < 70; ++y) greyInColumn += IsGrey(sys::GetSurfacePixel(window, 50, y));
+  EXPECT_GE(greyInColumn, 2);
+  EXPECT_LE(greyInColumn, 4);
+  CurrentDocument->currentItem = RefOf(wide);
+  DrawLineItem(wide);
+  EXPECT_TRUE(IsGrey(sys::GetSurfacePixel(window, 50, 60)));
 }
 
 TEST_F(ItemDrawingTest, ADashedLineWithoutLineColourPaintsOnlyItsGaps) {
@@ -235,6 +265,27 @@ TEST_F(ItemDrawingTest, ADashedLineWithoutLineColourPaintsOnlyItsGaps) {
   EXPECT_GT(CountPixels(window, 10, 80, 200, 81, 0xFF0000), 20);
   EXPECT_GT(CountPixels(window, 10, 80, 200, 81, 0xFFFFFF), 20);
   EXPECT_EQ(CountPixels(window, 0, 70, 220, 90, 0x000000), 0);
+}
+
+TEST_F(ItemDrawingTest, ABitmapFrameIsDrawnByTheFrameEditorOrAsItsRing) {
+  ItemRecord* box = Box(kShapeRectangle, 20, 20, 80, 120);
+  box->frameKind = 1;
+  box->frameWidth = Pt(4);
+  box->frameColor = 2;  // red
+  DrawItemFrame(box);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 70, 21) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 21, 50) & 0xFFFFFF, 0xFF0000u);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 70, 50) & 0xFFFFFF, 0xFFFFFFu);
+  EXPECT_EQ(CountPixels(window, 0, 0, 140, 100, 0xFF0000), 100 * 60 - 92 * 52);
+  // The frame editor's drawing takes its place once installed.
+  static ItemRecord* drawn = nullptr;
+  const ItemGeometryHooks saved = GetItemGeometryHooks();
+  GetItemGeometryHooks().drawBitmapFrame = [](ItemRecord* item) { drawn = item; };
+  EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+  DrawItemFrame(box);
+  GetItemGeometryHooks() = saved;
+  EXPECT_EQ(drawn, box);
+  EXPECT_EQ(CountPixels(window, 0, 0, 140, 100, 0xFF0000), 0);
 }
 
 TEST_F(ItemDrawingTest, AOnePixelPenFramesARotatedBoxWithARingInsideItsOutline) {

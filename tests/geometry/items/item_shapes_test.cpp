@@ -12,6 +12,9 @@
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/runaround.h"
+#include "text/model_services_text.h"
 #include "system/draw/draw.h"
 
 namespace {
@@ -199,6 +202,51 @@ TEST_F(ItemShapesTest, WidthKeysStepThroughPresetsAndWholePoints) {
   EXPECT_FALSE(StepCurrentLineWidth());
   SetCurrentLineDashStyle(3);
   EXPECT_EQ(line->frameStyle, 3);
+}
+
+
+TEST_F(ItemShapesTest, TheDashStyleCommandEndsTheToolStateAndRewrapsTheTextAroundTheLine) {
+  ItemRecord* line = AddBox(spread, kItemPlain, {});
+  line->shape = kShapeLine;
+  line->geometry.ends[0] = {Pt(50), Pt(20)};
+  line->geometry.ends[1] = {Pt(50), Pt(180)};
+  line->frameWidth = Pt(4);
+  line->runaroundType = kRunaroundItem;
+  line->lineFlags = kLineColorNone;
+  auto* behind = AsTextBox(AddBox(spread, kItemTextBox, {Pt(0), Pt(0), Pt(100), Pt(200)}, line));
+  ASSERT_EQ(CreateBoxStory(behind, 0), 0);
+  auto* apart = AsTextBox(AddBox(spread, kItemTextBox, {Pt(300), Pt(0), Pt(400), Pt(200)}, behind));
+  ASSERT_EQ(CreateBoxStory(apart, 0), 0);
+  CurrentDocument->currentItem = RefOf(line);
+  HandleCachesOf(line)->hairlinePath = NewEmptyPath();
+
+  static std::vector<std::int16_t> modes;
+  static std::vector<std::uint16_t> styleWhenTaken;
+  modes.clear();
+  styleWhenTaken.clear();
+  const LineStyleCommandHooks saved = GetLineStyleCommandHooks();
+  GetLineStyleCommandHooks().endToolState = [](std::int16_t mode) { modes.push_back(mode); };
+  GetLineStyleCommandHooks().itemUpdateRegion = [](ItemRecord* item) {
+    styleWhenTaken.push_back(item->frameStyle);
+    return TakeWrapArea(item);
+  };
+  for (int pass = 0; pass < 2; ++pass) {
+    behind->recomposeState = 0;
+    apart->recomposeState = 0;
+    SetCurrentLineDashStyle(3);  // the second time the line has it already
+  }
+  GetLineStyleCommandHooks() = saved;
+  EXPECT_EQ(modes, std::vector<std::int16_t>{8});
+  EXPECT_EQ(styleWhenTaken, std::vector<std::uint16_t>{0});
+  EXPECT_EQ(line->frameStyle, 3);
+  EXPECT_FALSE(line->lineFlags & kLineColorNone);
+  EXPECT_EQ(HandleCachesOf(line)->hairlinePath, kNoHandle);
+  // Only the first call rewrapped, and only the text the line runs over.
+  EXPECT_EQ(behind->recomposeState, 0);
+  behind->recomposeState = 0;
+  SetCurrentLineDashStyle(1);
+  EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
+  EXPECT_EQ(apart->recomposeState, 0);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "item_document_test.h"
 #include "geometry/items/wrap_spans.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
@@ -10,14 +11,14 @@
 
 namespace {
 
-constexpr Fixed Pt(double p) { return static_cast<Fixed>(p * 65536.0 + (p < 0 ? -0.5 : 0.5)); }
 
 std::int16_t gVersion = 10;
 GeometrySettings Settings() { return {gVersion, kFixedOne, 0}; }
 
-class WrapSpansTest : public ::testing::Test {
+class WrapSpansTest : public ItemDocumentTest {
  protected:
   void SetUp() override {
+    ItemDocumentTest::SetUp();
     gVersion = 10;
     SetGeometrySettingsReader(Settings);
   }
@@ -26,6 +27,7 @@ class WrapSpansTest : public ::testing::Test {
     DisposeWrapSpanList();
     DisposeHandleAndClear(&area);
     SetGeometrySettingsReader(nullptr);
+    ItemDocumentTest::TearDown();
   }
   // Obstacles as closed polygons {v, h}.
   void Obstacles(const std::vector<std::vector<FixedPoint>>& polygons) {
@@ -106,20 +108,24 @@ TEST_F(WrapSpansTest, ADiagonalEdgeGivesTheTopWhereTheGapFirstReachesTheMinimum)
   EXPECT_GE(f.width, Pt(150) - 4);
 }
 
-TEST_F(WrapSpansTest, OlderDocumentsIgnoreHorizontalEdges) {
+TEST_F(WrapSpansTest, OlderDocumentsIgnoreHorizontalEdgesUnlessTheyKeepThem) {
   // A thin obstacle wholly inside the band: only its horizontal edges keep
   // the text out of it.
   Obstacles({Rect(50, 80, 52, 120), Rect(300, 0, 310, 10)});
+  // The document option keeps them in older documents.
   struct Case {
     std::int16_t version;
+    bool option;
     std::size_t spans;
   };
-  for (const Case& c : {Case{10, 2}, Case{9, 2}, Case{8, 3}}) {
+  for (const Case& c : {Case{10, false, 2}, Case{9, false, 2}, Case{8, false, 3}, Case{8, true, 2},
+                        Case{5, true, 2}, Case{10, true, 2}}) {
     gVersion = c.version;
+    CurrentDocument->settings.compatibilityFlags = c.option ? kCompatibilityNewerWrapEdges : 0;
     DisposeWrapEdges();
     BuildWrapEdges(2, area, 0, Pt(200), Pt(500), kNoHandle, 0, 0, true);
     ASSERT_GT(Query(45, 12, 30).width, 0);
-    EXPECT_EQ(Spans().size(), c.spans) << "version " << c.version;
+    EXPECT_EQ(Spans().size(), c.spans) << "version " << c.version << " option " << c.option;
   }
 }
 
