@@ -43,9 +43,8 @@ class ScopedItemViewScale {
 std::int16_t ItemFileVersion();
 ItemRecord* DocumentCurrentItem();
 std::uint16_t DocumentEditingModeBits();  // 0x20 shape, 0x40 runaround, 0x80 clipping
-// The current document's view flags word (0 without a document); with the
-// guides shown, box outlines and invisible lines are drawn as well.
-constexpr std::uint16_t kViewGuidesShown = 0x0040;
+// The current document's view flags word (0 without a document; its bits
+// are named in shell/view_state.h).
 std::uint16_t DocumentViewFlags();
 // Whether an older document asked to keep horizontal edges in wrap spans.
 bool DocumentKeepsHorizontalWrapEdges();

@@ -17,6 +17,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_handles.h"
 #include "platform/graphics_port.h"
+#include "shell/view_state.h"
 
 namespace {
 
