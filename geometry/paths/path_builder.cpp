@@ -179,17 +179,8 @@ void PathBuilderFinish(PathBuilder* b) {
 int16_t PathAddSubPathWithPoints(Handle path, const FixedPoint* points, int16_t total, int16_t count,
                                  int16_t start, uint16_t subPathFlags) {
   if (total < 0 || count < 0 || start < 0 || start + count > total) return -1;
-  int16_t index = PathAddSubPath(path, subPathFlags);
+  int16_t index = PathAddSubPathWithRoom(path, subPathFlags, 8 * int32_t{total});
   if (index < 0) return GetPathError() == kMemoryFull ? kMemoryFull : -1;
-  bool locked = IsHandleLocked(path);
-  if (locked) UnlockHandle(path);
-  int32_t size = GetHandleSize(path) + 8 * total;
-  bool ok = ResizeHandle(path, size) && GetHandleSize(path) == size;
-  if (locked) LockHandle(path);
-  if (!ok) {
-    PathRemoveSubPath(path, index);
-    return kMemoryFull;
-  }
   SubPathRecord* sp = PathSubPath(path, index);
   sp->pointCount = total;
   if (count) std::memcpy(SubPathPoints(sp) + start, points, 8 * static_cast<size_t>(count));

@@ -379,21 +379,25 @@ int32_t PathByteSize(Handle path) {
 // ---------------------------------------------------------------------------
 // Sub-paths
 
-int16_t PathAddSubPath(Handle path, uint16_t subPathFlags) {
+int16_t PathAddSubPath(Handle path, uint16_t subPathFlags) { return PathAddSubPathWithRoom(path, subPathFlags, 0); }
+
+int16_t PathAddSubPathWithRoom(Handle path, uint16_t subPathFlags, int32_t extraBytes) {
   ClearError();
-  if (!Usable(path) || PathData(path)->subPathCount == INT16_MAX) {
+  if (!Usable(path) || PathData(path)->subPathCount == INT16_MAX || extraBytes < 0) {
     SetError(kPathIndexOutOfRange);
     return -1;
   }
-  if (subPathFlags & kSubPathBezier) PathData(path)->flags |= kPathHasCurves;
   int16_t count = PathData(path)->subPathCount;
   int32_t tableEnd = SubPathEnd(path, -1);
   int32_t lastEnd = count ? SubPathEnd(path, count - 1) : 0;
-  if (!ResizeExactly(path, GetHandleSize(path) + 24)) {
+  // Nothing is written before the handle has grown: a failure leaves the path untouched.
+  int64_t size = int64_t{GetHandleSize(path)} + 24 + extraBytes;
+  if (size > INT32_MAX || !ResizeExactly(path, static_cast<int32_t>(size))) {
     SetError(kMemoryFull);
     return -1;
   }
   PathRecord* record = PathData(path);
+  if (subPathFlags & kSubPathBezier) record->flags |= kPathHasCurves;
   uint32_t* offsets = PathOffsets(record);
   uint32_t offset;
   if (count == 0) {

@@ -122,6 +122,9 @@ int32_t PathByteSize(Handle path);
 
 // Sub-paths.
 int16_t PathAddSubPath(Handle path, uint16_t subPathFlags);
+// PathAddSubPath that also makes room for extraBytes after the new sub-path's
+// header in the same growth, so that a failure leaves the path as it was.
+int16_t PathAddSubPathWithRoom(Handle path, uint16_t subPathFlags, int32_t extraBytes);
 void PathRemoveSubPath(Handle path, int16_t index);
 int16_t PathAppendSubPathCopy(Handle destination, Handle source, int16_t index);
 void CopySubPathInto(Handle path, int16_t index, void* destination);

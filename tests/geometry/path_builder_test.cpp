@@ -66,6 +66,31 @@ TEST(PathBuilder, FailedReserveLeavesTheBuilder) {
   FreeHandle(b.path);
 }
 
+TEST(PathBuilder, FailedSubPathAppendLeavesThePathByteIdentical) {
+  // The new sub-path's slot and header fit in the handle's block, its points
+  // do not: the growth that fails is the one for the points.
+  std::vector<FixedPoint> points(99, FixedPoint{Pt(1), Pt(2)});
+  for (bool withSubPaths : {false, true}) {
+    Handle path = NewOpenPath();
+    if (withSubPaths) {
+      AddPolygonSubPath(path, {{0, 0}, {Pt(1), Pt(1)}});
+      AddPolygonSubPath(path, {{0, 0}, {Pt(2), Pt(1)}});
+    }
+    while (HandleBlockSize(GetHandleSize(path)) - kHandleBlockHeader - GetHandleSize(path) < 24)
+      PathInsertPoint(path, 0, -1, 0, 0, 0, 1, 1, 0, 0);
+    std::vector<uint8_t> before = PathBytes(path);
+    FailAllocationsAfter(0);
+    int16_t error = PathAddSubPathWithPoints(path, points.data(), 99, 99, 0, kSubPathBezier);
+    StopFailingAllocations();
+    EXPECT_EQ(error, kMemoryFull) << withSubPaths;
+    EXPECT_EQ(PathBytes(path), before) << withSubPaths;
+    ASSERT_EQ(PathAddSubPathWithPoints(path, points.data(), 99, 99, 0, kSubPathBezier), 0);
+    EXPECT_EQ(ValidatePathRecord(path), 0);
+    EXPECT_EQ(SubPathPoints(PathSubPath(path, static_cast<int16_t>(PathData(path)->subPathCount - 1)))[98], points[98]);
+    FreeHandle(path);
+  }
+}
+
 TEST(PathReversal, FlagBytesAndRectangles) {
   Handle path = NewOpenPath();
   FixedPoint a{0, 0}, m{0, Pt(5)}, z{0, Pt(9)};
