@@ -90,6 +90,19 @@ int16_t AppendOpenChain(PathBuilder* b, const std::vector<FixedPoint>& chain) {
   return error;
 }
 
+// The end anchor of an open chain moved by distance along its end tangent,
+// into the line.
+FixedPoint StepIntoLine(const std::vector<FixedPoint>& chain, bool atStart, Fixed distance) {
+  const BezierCurve c = CubicAt(&chain[atStart ? 0 : chain.size() - 4]);
+  const FixedPoint end = atStart ? c.p0 : c.p3;
+  FixedPoint tangent;
+  if (!GetCurveEndDirectionPoint(c, atStart, &tangent)) return end;
+  const FixedPoint u = Sub(tangent, end);
+  const Fixed length = ComputeVectorLength(u.h, u.v);
+  if (length <= 0) return end;
+  return Add(end, {MulDivSaturated(u.v, distance, length), MulDivSaturated(u.h, distance, length)});
+}
+
 std::vector<WidePoint> Widened(const std::vector<FixedPoint>& chain) {
   std::vector<WidePoint> wide(chain.size());
   for (size_t i = 0; i < chain.size(); ++i) WidenPoint(&wide[i], chain[i].v, chain[i].h);
@@ -224,6 +237,9 @@ int16_t DashSubPathAtCorners(Handle path, int16_t subPath, const DashStyleRecord
       for (Fixed s : {d.from, d.to}) {
         ChainCut cut = CutAtLength(chain, s < 0 ? s + total : (s > total ? s - total : s));
         FixedPoint c = GetCurvePointAt(CubicAt(&chain[3 * cut.cubic]), cut.t);
+        // Stretched to the corners, the dots at the line's own ends sit
+        // inside it, flush with its ends.
+        if (cap == kStretchToCornersCap && !closed && (s <= 0 || s >= total)) c = StepIntoLine(chain, s <= 0, width / 2);
         PathBuilderFinish(&b);
         int16_t r = squareDots ? AddSquareDot(c.v, c.h, width / 2, pieces) : AddRoundDot(c.v, c.h, width / 2, pieces);
         Reattach(&b);

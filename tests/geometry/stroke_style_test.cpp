@@ -253,4 +253,42 @@ TEST(StrokeStyleTest, CornerAlignedDashesOnAClosedPathAndDots) {
   for (Handle h : {square, lines, bend}) FreeHandle(h);
 }
 
+TEST(StrokeStyleTest, DotsStretchedToCornersSitInsideTheLineEnds) {
+  // "All Dots" on a 6-pt bend: with round caps the end dots are centred on
+  // the end anchors; stretched to the corners they move half the width in
+  // along the end tangents, flush with the ends. The corner dot stays put.
+  Handle bend = OpenBezier({{0, 0}, {0, Pt(100)}, {Pt(100), Pt(100)}});
+  struct {
+    uint16_t cap;
+    double inset;
+  } cases[] = {{kRoundCap, 0}, {kStretchToCornersCap, 3}};
+  auto centre = [](Handle path, int16_t index) {
+    FixedRect r;
+    ComputeSubPathPointBounds(PathSubPath(path, index), &r);
+    return std::pair<double, double>{FixedToDouble(r.top + r.bottom) / 2, FixedToDouble(r.left + r.right) / 2};
+  };
+  for (auto c : cases) {
+    DashStyleRecord style = DefaultDashStyle(4);
+    style.endcapStyle = c.cap;
+    Handle dots = NewEmptyPath();
+    PathBuilder b;
+    PathBuilderAttach(&b, dots);
+    ASSERT_EQ(DashSubPathAtCorners(bend, 0, style, Pt(6), false, &b, false), 0);
+    PathBuilderFinish(&b);
+    // Two dots for each end and two over the corner, in that order.
+    ASSERT_GE(PathData(dots)->subPathCount, 6) << c.cap;
+    const struct {
+      int16_t index;
+      double v, h;
+    } expected[] = {{0, 0, c.inset}, {2, 0, 100}, {5, 100 - c.inset, 100}};
+    for (auto e : expected) {
+      auto [v, h] = centre(dots, e.index);
+      EXPECT_NEAR(v, e.v, 0.01) << c.cap << " dot " << e.index;
+      EXPECT_NEAR(h, e.h, 0.01) << c.cap << " dot " << e.index;
+    }
+    FreeHandle(dots);
+  }
+  FreeHandle(bend);
+}
+
 }  // namespace
