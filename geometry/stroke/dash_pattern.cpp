@@ -1,7 +1,9 @@
 #include "geometry/stroke/dash_pattern.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace {
 
@@ -36,6 +38,18 @@ int16_t BeginPiece(PathBuilder* builder, int16_t remaining) {
 
 }  // namespace
 
+namespace {
+
+// The length of one wide cubic as the search measures it: the sum over its
+// flat pieces.
+WideValue FlatSumLength(const WidePoint* p) {
+  WideValue length = 0;
+  FindCurveParamAtLength(WideCurve{p[0], p[1], p[2], p[3]}, INT64_MAX, &length, 0, kOne);
+  return length;
+}
+
+}  // namespace
+
 Fixed FindCurveParamAtLength(const WideCurve& c, WideValue target, WideValue* accumulated, Fixed t0, Fixed t1) {
   WideValue d01 = WideDistance(c.p0, c.p1), d12 = WideDistance(c.p1, c.p2), d23 = WideDistance(c.p2, c.p3);
   WideValue polygon = d01 + d12 + d23, chord = WideDistance(c.p0, c.p3);
@@ -52,6 +66,9 @@ Fixed FindCurveParamAtLength(const WideCurve& c, WideValue target, WideValue* ac
     *accumulated += flat;
     return -kOne;
   }
+  // A target already reached (the end of the piece before was taken for it)
+  // lies at this piece's start.
+  if (*accumulated >= target) return t0;
   Fixed r = Upper(target - *accumulated);
   Fixed a = Upper(d01), ab = Upper(d01 + d12), total = Upper(polygon);
   Fixed lo = 0, hi = kOne, t = -kOne, len = total;
@@ -126,17 +143,36 @@ void DashCurveChain(WidePoint* chain, int16_t count, const DashStyleRecord& reco
   int16_t remaining = count;
   bool lastWasDash = false;
   Fixed walked = 0, nominal = 0;
+  // Every walk stops within the search tolerance of its length. So that those
+  // misses do not add up along a long line, each gap ends at the absolute
+  // distance from the chain's start where the next dash belongs; a dash keeps
+  // its own length, so that the shortest dashes are never squeezed away.
+  // Where the walk stands is the chain's length less what is left of it, so
+  // that no walk's own estimate of its length is summed either. These lengths
+  // keep 16 bits below a unit, enough room for any chain.
+  const int32_t cubics = (count - 1) / 3;
+  std::vector<int64_t> after(static_cast<size_t>(std::max(cubics, 0)) + 1, 0);  // the cubics from k on
+  for (int32_t k = cubics - 1; k >= 0; --k) after[k] = after[k + 1] + (FlatSumLength(chain + 3 * k) >> 16);
+  auto position = [&] {
+    if (remaining <= 3) return after[0];
+    int32_t k = static_cast<int32_t>((cursor - chain) / 3);
+    return after[0] - (FlatSumLength(cursor) >> 16) - after[k + 1];
+  };
+  int64_t goal = 0;
   auto advance = [&] { index = (index + 1) % record.count; };
   while (remaining > 3) {
     if (index % 2 == 0) {
       nominal = GetDashSegmentLength(record, index, width);
       walked = TakeLengthAlongCurves(nominal, &cursor, &remaining, builder);
+      goal += int64_t{nominal} << 16;
       advance();
       lastWasDash = true;
       if (index % 2 == 0) continue;
     }
     if (remaining > 3) {
-      TakeLengthAlongCurves(GetDashSegmentLength(record, index, width), &cursor, &remaining, nullptr);
+      goal += int64_t{GetDashSegmentLength(record, index, width)} << 16;
+      const int64_t gap = std::min<int64_t>((goal - position()) >> 16, INT32_MAX);
+      if (gap >= 65) TakeLengthAlongCurves(static_cast<Fixed>(gap), &cursor, &remaining, nullptr);
       advance();
       lastWasDash = false;
     }

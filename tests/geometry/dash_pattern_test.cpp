@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/stroke/dash_pattern.h"
 #include "path_test_support.h"
@@ -51,7 +55,7 @@ TEST(DashPattern, DottedGivesThreeWidthDashesAndTwoWidthGaps) {
   ASSERT_EQ(pieces.size(), 10u);
   // Each walk stops within 0.1 point of its length.
   for (size_t i = 0; i < pieces.size(); ++i) {
-    EXPECT_NEAR(pieces[i].first.h, Pt(10 * static_cast<int>(i)), 6554 * (2 * i + 1)) << i;
+    EXPECT_NEAR(pieces[i].first.h, Pt(10 * static_cast<int>(i)), 6554) << i;
     EXPECT_NEAR(pieces[i].last.h - pieces[i].first.h, Pt(6), 6554) << i;
     EXPECT_TRUE(IsBezierSubPath(PathSubPath(dashes, static_cast<int16_t>(i))));
   }
@@ -76,6 +80,76 @@ TEST(DashPattern, DashesFollowACurveByArcLength) {
   }
   FreeHandle(path);
   FreeHandle(dashes);
+}
+
+// Arc length from the chain's start to the point of the chain nearest q,
+// found on a fine flattening in doubles near the expected length.
+class ArcLengths {
+ public:
+  explicit ArcLengths(const std::vector<FixedPoint>& chain) {
+    for (size_t c = 0; c + 3 < chain.size(); c += 3) {
+      const FixedPoint* p = &chain[c];
+      for (int k = c == 0 ? 0 : 1; k <= kSteps; ++k) {
+        double t = static_cast<double>(k) / kSteps, s = 1 - t;
+        double b[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+        double v = 0, h = 0;
+        for (int i = 0; i < 4; ++i) v += b[i] * FixedToDouble(p[i].v), h += b[i] * FixedToDouble(p[i].h);
+        if (!v_.empty()) length_.push_back(length_.back() + std::hypot(v - v_.back(), h - h_.back()));
+        else length_.push_back(0);
+        v_.push_back(v);
+        h_.push_back(h);
+      }
+    }
+  }
+  double Total() const { return length_.back(); }
+  double At(FixedPoint q, double expected) const {
+    size_t from = std::lower_bound(length_.begin(), length_.end(), expected - 2) - length_.begin();
+    size_t to = std::lower_bound(length_.begin(), length_.end(), expected + 2) - length_.begin();
+    // The nearest point of the flattening's segments.
+    double qv = FixedToDouble(q.v), qh = FixedToDouble(q.h), best = 1e300, at = -1;
+    for (size_t i = std::max<size_t>(from, 1); i < to && i < length_.size(); ++i) {
+      double dv = v_[i] - v_[i - 1], dh = h_[i] - h_[i - 1], span = dv * dv + dh * dh;
+      double f = span > 0 ? std::clamp(((qv - v_[i - 1]) * dv + (qh - h_[i - 1]) * dh) / span, 0.0, 1.0) : 0;
+      double d = std::hypot(v_[i - 1] + f * dv - qv, h_[i - 1] + f * dh - qh);
+      if (d < best) best = d, at = length_[i - 1] + f * (length_[i] - length_[i - 1]);
+    }
+    return at;
+  }
+
+ private:
+  static constexpr int kSteps = 20000;
+  std::vector<double> v_, h_, length_;
+};
+
+TEST(DashPattern, DashesKeepTheirPlaceAlongALongLine) {
+  // "Dotted" on a 1-pt line repeats every 5 pt: the n-th dash starts n × 5 pt
+  // from the start however far along the line it lies.
+  std::vector<FixedPoint> wave;
+  for (int arch = 0; arch < 10; ++arch) {
+    Fixed h = Pt(100 * arch), bulge = arch % 2 ? -Pt(60) : Pt(60);
+    if (arch == 0) wave.push_back({0, 0});
+    wave.insert(wave.end(), {{bulge, h + Pt(25)}, {bulge, h + Pt(75)}, {0, h + Pt(100)}});
+  }
+  struct {
+    const char* name;
+    std::vector<FixedPoint> chain;
+  } cases[] = {{"straight", StraightChain({{0, 0}, {0, Pt(1010)}})}, {"curved", wave}};
+  for (const auto& c : cases) {
+    Handle line = NewOpenChainPath(c.chain);
+    Handle dashes = DashInto(line, Dotted(), Pt(1));
+    ArcLengths lengths(c.chain);
+    std::vector<Piece> pieces = Pieces(dashes);
+    ASSERT_GT(lengths.Total(), 1005) << c.name;
+    ASSERT_GE(pieces.size(), 201u) << c.name;
+    double worst = 0;
+    for (size_t n = 1; n <= 200; ++n) {
+      double expected = 5.0 * static_cast<double>(n);
+      worst = std::max(worst, std::abs(lengths.At(pieces[n].first, expected) - expected));
+    }
+    EXPECT_LE(worst, 0.102) << c.name;  // the search tolerance, and the reference's own flattening
+    FreeHandle(line);
+    FreeHandle(dashes);
+  }
 }
 
 TEST(DashPattern, FinalDashShorterThanAnEighthIsDropped) {

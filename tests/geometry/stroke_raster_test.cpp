@@ -12,7 +12,6 @@
 #include <vector>
 
 #include "geometry/curves/bezier.h"
-#include "geometry/stroke/dash_pattern.h"
 #include "geometry/stroke/offset_run.h"
 #include "geometry/stroke/stroke_style.h"
 #include "path_test_support.h"
@@ -178,18 +177,8 @@ TEST(StrokeRasterTest, AgreesWithGhostscriptAlongTheEdges) {
     double lineWidth = c.dotted ? c.width + 2 * (1 + c.width / 32.0) : c.width;
     std::ostringstream ps;
     ps << lineWidth << " setlinewidth " << c.cap << " setlinecap " << c.join << " setlinejoin 20 setmiterlimit ";
-    // Dashes are placed by arc length to within a tenth of a point each,
-    // which no flattening reproduces; Ghostscript strokes our dash pieces.
-    Handle centre = path;
-    if (c.dotted) {
-      centre = NewOpenPath();
-      PathBuilder b;
-      PathBuilderAttach(&b, centre);
-      DashSubPath(path, 0, Pt(c.width), style, &b);
-      PathBuilderFinish(&b);
-    }
-    ps << PostScriptPath(centre) << " stroke";
-    if (centre != path) FreeHandle(centre);
+    if (c.dotted) ps << "[" << 3 * c.width << " " << 2 * c.width << "] 0 setdash ";
+    ps << PostScriptPath(path) << " stroke";
     Image theirs = RenderWithGhostscript(folder, c.name, ps.str());
     SaveForPeople(ours, theirs, c.name);
     int inked = 0;
