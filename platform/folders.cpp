@@ -339,14 +339,14 @@ FileError CollectMatchingFiles(Handle searchSpecs, Handle folderList) {
     std::memcpy(&count, DerefHandle(searchSpecs), 4);
     if (count < 0 || 4 + static_cast<std::int64_t>(count) * static_cast<std::int64_t>(sizeof(FileSearchSpec)) > size)
         return Keep(kErrorBadParameter);
-    auto spec = [&](std::int32_t i) {
+    auto searchAt = [&](std::int32_t i) {
         return reinterpret_cast<FileSearchSpec*>(DerefHandleAs<std::uint8_t>(searchSpecs) + 4) + i;
     };
-    for (std::int32_t i = 0; i < count; ++i) spec(i)->flags &= static_cast<std::uint16_t>(~kSearchFound);
+    for (std::int32_t i = 0; i < count; ++i) searchAt(i)->flags &= static_cast<std::uint16_t>(~kSearchFound);
     std::vector<std::string> folders = FolderListEntries(folderList);
 
     for (std::int32_t i = count - 1; i >= 0; --i) {
-        FileSearchSpec s = *spec(i);
+        FileSearchSpec s = *searchAt(i);
         std::string pattern(s.pattern, strnlen(s.pattern, sizeof s.pattern));
         bool dated = (s.flags & kSearchWithDates) != 0;
         Handle result = s.result != kNoHandle ? s.result : AllocateHandle(0);
@@ -386,14 +386,14 @@ FileError CollectMatchingFiles(Handle searchSpecs, Handle folderList) {
                     dated ? &DerefHandleAs<DatedResultHeader>(result)->count : DerefHandleAs<std::uint32_t>(result);
                 ++*countWord;
                 if (s.flags & kSearchFirstOnly) {
-                    spec(i)->flags |= kSearchFound;
+                    searchAt(i)->flags |= kSearchFound;
                     stop = true;
                     break;
                 }
             }
         }
         if (dated && ok) DerefHandleAs<DatedResultHeader>(result)->totalSize = static_cast<std::uint32_t>(GetHandleSize(result));
-        spec(i)->result = result;
+        searchAt(i)->result = result;
         if (!ok) return Keep(GetMemoryError());
     }
     return Keep(kFileOk);

@@ -26,10 +26,10 @@ bool MergeWithStaticColors(Handle source, Handle destination) {
     sys::GetPaletteEntries(sys::GetStockDrawingObject(sys::kStockDefaultPalette), 0, 20, stat);
     PixelColorTable* d = ColorTableRecord(destination);
     d->count = 255;
-    auto spec = [](const sys::PaletteEntry& e) {
+    auto entryOf = [](const sys::PaletteEntry& e) {
         return ColorSpec{0, std::uint16_t(e.red << 8), std::uint16_t(e.green << 8), std::uint16_t(e.blue << 8)};
     };
-    for (int i = 0; i < 10; ++i) d->entries[i] = spec(stat[i]), d->entries[246 + i] = spec(stat[10 + i]);
+    for (int i = 0; i < 10; ++i) d->entries[i] = entryOf(stat[i]), d->entries[246 + i] = entryOf(stat[10 + i]);
     const int count = ColorTableCount(source);
     const PixelColorTable* s = ColorTableRecord(source);
     int place = 10;

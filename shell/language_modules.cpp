@@ -61,10 +61,10 @@ Handle CollectLanguageModuleFiles() {
     if (specs == kNoHandle) return kNoHandle;
     const std::uint32_t one = 1;
     std::memcpy(DerefHandle(specs), &one, 4);
-    FileSearchSpec spec{};
-    std::memcpy(spec.pattern, "so", 3);  // the system's library suffix
-    spec.flags = kSearchKeepFolder;
-    std::memcpy(DerefHandleAs<std::uint8_t>(specs) + 4, &spec, sizeof spec);
+    FileSearchSpec search{};
+    std::memcpy(search.pattern, "so", 3);  // the system's library suffix
+    search.flags = kSearchKeepFolder;
+    std::memcpy(DerefHandleAs<std::uint8_t>(specs) + 4, &search, sizeof search);
     Handle result = kNoHandle;
     if (CollectMatchingFiles(specs, kNoHandle) == 0)
         std::memcpy(&result, DerefHandleAs<std::uint8_t>(specs) + 4 + offsetof(FileSearchSpec, result), sizeof result);
