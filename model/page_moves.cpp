@@ -128,21 +128,26 @@ void RemovePageFromSpread(SpreadRecord* source, std::int16_t from) {
     DisposeHandleAndClear(&vacated->taggedData);
     if (pages <= 1) return;  // the caller deletes the spread
     const bool leftPage = IsFacingDocument() && PageColumn(vacated->rect.left) < Settings().facing;
+    // Close the gap towards the spine: left-hand pages move right, the
+    // pages after a right-hand page move left. Their items are found while
+    // the entries still stand where the items lie.
+    const std::int32_t start = leftPage ? 0 : from + 1;
+    const std::int32_t end = leftPage ? from : pages;
+    const Fixed shift = leftPage ? pageWidth : -pageWidth;
+    std::vector<ItemRecord*> moving;
+    for (std::int32_t i = start; i < end; i++) {
+        for (bool groups : {false, true}) {
+            for (ItemRecord* item : TopLevelItemsOnPage(source, source->firstPageNumber + i, groups)) moving.push_back(item);
+        }
+    }
     auto* bytes = reinterpret_cast<std::uint8_t*>(GetPageArrayHeader(source)) + sizeof(PageArrayHeader);
     std::memmove(bytes + from * sizeof(PageEntry), bytes + (from + 1) * sizeof(PageEntry),
                  static_cast<std::size_t>(pages - from - 1) * sizeof(PageEntry));
     GetPageArrayHeader(source)->pageCount = static_cast<std::uint16_t>(pages - 1);
     ResizeHandle(source->pageArray, static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * (pages - 1)));
-    // Close the gap towards the spine: left-hand pages move right, the
-    // pages after a right-hand page move left.
-    const std::int32_t start = leftPage ? 0 : from;
-    const std::int32_t end = leftPage ? from : pages - 1;
-    const Fixed shift = leftPage ? pageWidth : -pageWidth;
-    for (std::int32_t i = start; i < end; i++) {
+    for (ItemRecord* item : moving) MoveItemHorizontally(item, shift);
+    for (std::int32_t i = leftPage ? 0 : from; i < (leftPage ? from : pages - 1); i++) {
         PageEntry* page = GetPageEntry(source, i);
-        const std::int32_t pageNumber = source->firstPageNumber + i + (i >= from ? 1 : 0);
-        for (ItemRecord* item : TopLevelItemsOnPage(source, pageNumber, false)) MoveItemHorizontally(item, shift);
-        for (ItemRecord* group : TopLevelItemsOnPage(source, pageNumber, true)) MoveItemHorizontally(group, shift);
         OffsetFixedRect(page->rect, shift, 0);
         OffsetGuideList(page->guides, shift);
     }
@@ -214,6 +219,13 @@ bool SplitSpread(const PageLocation& location, SpreadRecord* spread, bool keep) 
     if (index == 0) return false;
     SpreadRecord* added = InsertEmptySpread(static_cast<std::int16_t>(index));
     if (!added) return false;
+    // The new spread's page array is grown first, so that no page move
+    // below can fail half-way.
+    if (!ResizeHandle(added->pageArray,
+                      static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * (pages - firstMoved)))) {
+        RehomePasteboardItems(static_cast<std::int16_t>(index + 1), static_cast<std::int16_t>(index + 1), true);
+        return false;
+    }
     for (std::int32_t i = pages - 1; i >= firstMoved; i--) {
         if (!MovePageToSpread(spread, added, static_cast<std::int16_t>(i), static_cast<std::int16_t>(i - firstMoved))) {
             return false;

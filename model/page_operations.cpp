@@ -140,6 +140,9 @@ bool MoveRangeWithinItsSpread(std::int16_t first, std::int16_t last, std::int16_
     return true;
 }
 
+// Deletes pages first..last with their items (no module is asked).
+void RemovePageRange(std::int16_t first, std::int16_t last);
+
 void FinishPageChange(std::uint16_t flags, bool repair) {
     RenumberPages();
     RelayoutPasteboard(0, 0, 0);
@@ -147,6 +150,13 @@ void FinishPageChange(std::uint16_t flags, bool repair) {
     if (flags & kInsertNumberGroups) NumberSpreadGroups();
     ReflowChangedText(0);
     MarkDocumentModified();
+}
+
+// A move that cannot make its placeholder pages moves nothing more.
+bool RefuseMove(const SectionStart& section, std::uint16_t flags) {
+    GiveFirstSectionStart(section);
+    FinishPageChange(flags, false);
+    return false;
 }
 
 }  // namespace
@@ -309,6 +319,250 @@ bool ApplyMasterToNewPage(SpreadRecord* master, SpreadRecord* spread, std::int16
     return true;
 }
 
+namespace {
+
+// The top-level items and groups standing on a page of the spread.
+std::vector<ItemRecord*> ObjectsOnPage(SpreadRecord* spread, std::int16_t pageIndex) {
+    std::vector<ItemRecord*> found;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+        if (item->group == kNoItem && OnPage(item, spread, pageIndex)) found.push_back(item);
+    }
+    for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) {
+        if (group->group == kNoItem && OnPage(group, spread, pageIndex)) found.push_back(group);
+    }
+    return found;
+}
+
+FixedRect PageRectAtColumn(std::int32_t column) {
+    const Fixed width = Settings().pageSize[0];
+    const Fixed left = Settings().pageOffset[0] + column * width;
+    return {Settings().pageOffset[1], left, Settings().pageOffset[1] + Settings().pageSize[1], left + width};
+}
+
+// n empty guide lists for new pages, made before anything changes; none
+// when memory is out.
+std::vector<Handle> NewGuideLists(std::int32_t n) {
+    std::vector<Handle> lists;
+    for (std::int32_t i = 0; i < n; i++) {
+        Handle list = NewGuideList();
+        if (list == kNoHandle) {
+            for (Handle made : lists) FreeHandle(made);
+            return {};
+        }
+        lists.push_back(list);
+    }
+    return lists;
+}
+
+// A fresh page entry (the guide list given, the document's margins) at the
+// column; the slot's old handles go first.
+void WriteNewPage(SpreadRecord* spread, std::int32_t index, std::int32_t column, std::uint16_t group, Handle guides) {
+    PageEntry* page = GetPageEntry(spread, index);
+    DisposeHandleAndClear(&page->guides);
+    DisposeHandleAndClear(&page->taggedData);
+    FillNewPageEntry(page, BlankMasterFor(Settings().newPageMaster));
+    DisposeHandleAndClear(&page->guides);
+    page->guides = guides;
+    page->spreadGroup = group;
+    page->rect = PageRectAtColumn(column);
+}
+
+bool GrowPageArray(SpreadRecord* spread, std::int32_t count) {
+    return ResizeHandle(spread->pageArray, static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * count));
+}
+
+// All new pages join the anchor's spread at index `at`: the pages on the
+// side they grow to (rightwards those from `at` on, leftwards those before
+// it) move aside by n columns with their items, widening the pasteboard
+// when the spread needs more columns.
+bool InsertIntoSpread(SpreadRecord* spread, std::int32_t at, std::int32_t n, std::uint16_t flags,
+                      std::vector<PageRef>& fresh) {
+    const std::int32_t pages = CountSpreadPages(spread);
+    const bool leftwards = (flags & kInsertLeftwards) != 0;
+    std::int32_t firstColumn = PageColumn(GetPageEntry(spread, 0)->rect.left);
+    // Growing leftwards past column 0 moves the spine right by the missing columns.
+    const std::int32_t missing = leftwards ? std::max<std::int32_t>(0, n - firstColumn) : 0;
+    const std::int32_t columns = leftwards ? missing + std::max<std::int32_t>(GetSpreadColumnCount(), firstColumn + pages)
+                                           : std::max<std::int32_t>(GetSpreadColumnCount(), firstColumn + pages + n);
+    if (columns > GetSpreadColumnCount() || missing > 0) {
+        if (!RelayoutPasteboard(static_cast<std::int16_t>(columns), static_cast<std::uint16_t>(Settings().facing + missing), 0)) {
+            return false;
+        }
+    }
+    std::vector<Handle> guides = NewGuideLists(n);
+    if (guides.empty() || !GrowPageArray(spread, pages + n)) {
+        for (Handle made : guides) FreeHandle(made);
+        return false;
+    }
+    firstColumn = PageColumn(GetPageEntry(spread, 0)->rect.left);
+    const Fixed width = Settings().pageSize[0];
+    const std::int32_t moveFrom = leftwards ? 0 : at, moveTo = leftwards ? at : pages;
+    const Fixed shift = leftwards ? -n * width : n * width;
+    std::vector<ItemRecord*> moving;
+    for (std::int32_t i = moveFrom; i < moveTo; i++) {
+        for (ItemRecord* item : ObjectsOnPage(spread, static_cast<std::int16_t>(i))) moving.push_back(item);
+    }
+    for (ItemRecord* item : moving) MoveItemHorizontally(item, shift);
+    for (std::int32_t i = moveFrom; i < moveTo; i++) {
+        PageEntry* page = GetPageEntry(spread, i);
+        OffsetFixedRect(page->rect, shift, 0);
+        OffsetGuideList(page->guides, shift);
+    }
+    auto* bytes = reinterpret_cast<std::uint8_t*>(GetPageArrayHeader(spread)) + sizeof(PageArrayHeader);
+    std::memmove(bytes + (at + n) * sizeof(PageEntry), bytes + at * sizeof(PageEntry),
+                 static_cast<std::size_t>(pages - at) * sizeof(PageEntry));
+    std::memset(bytes + at * sizeof(PageEntry), 0, static_cast<std::size_t>(n) * sizeof(PageEntry));
+    GetPageArrayHeader(spread)->pageCount = static_cast<std::uint16_t>(pages + n);
+    if (leftwards) firstColumn -= n;
+    for (std::int32_t i = at; i < at + n; i++) {
+        WriteNewPage(spread, i, firstColumn + i, kSpreadGroupBlock, guides[static_cast<std::size_t>(i - at)]);
+        fresh.push_back({spread, static_cast<std::int16_t>(i)});
+    }
+    RenumberPages();
+    return true;
+}
+
+struct PageSlot {
+    SpreadRecord* spread;
+    std::int32_t index;
+    std::int32_t column;
+};
+
+// The new pages need more room than the anchor's spread has: ceil(r / p)
+// new spreads follow it, and the pages of the anchor's spread after the
+// insertion point (the tail) are carried past the new pages, each moving
+// on by n places through the anchor's free columns and the new spreads.
+// The new pages take the places left free, in order. Nothing is changed
+// when the new spreads or page entries cannot be had.
+bool InsertCarryingTail(SpreadRecord* anchor, std::int32_t at, std::int32_t n, std::int32_t room, std::int32_t p,
+                        std::vector<PageRef>& fresh) {
+    const std::int32_t pages = CountSpreadPages(anchor);
+    const std::int32_t tail = pages - at;
+    const std::int32_t spreads = (n - room + p - 1) / p;
+    const std::int32_t anchorIndex = DocumentIndexOf(anchor);
+    if (anchorIndex == 0 || !InsertEmptySpreads(static_cast<std::int16_t>(anchorIndex), static_cast<std::int16_t>(spreads))) {
+        return false;
+    }
+    // The places in order: the anchor's from the insertion point up to its
+    // free columns, then those of each new spread (beside the spine in a
+    // facing document).
+    std::vector<PageSlot> slots;
+    const std::int32_t firstColumn = PageColumn(GetPageEntry(anchor, 0)->rect.left);
+    for (std::int32_t i = at; i < pages + room; i++) slots.push_back({anchor, i, firstColumn + i});
+    const std::int32_t newColumn = IsFacingDocument() && p <= 2 ? Settings().facing - 1 : 0;
+    for (std::int32_t s = 0; s < spreads; s++) {
+        SpreadRecord* spread = DocumentSpread(anchorIndex + 1 + s);
+        for (std::int32_t j = 0; j < p; j++) slots.push_back({spread, j, newColumn + j});
+    }
+    slots.resize(static_cast<std::size_t>(n + tail));
+    std::map<SpreadRecord*, std::int32_t> used;
+    for (const PageSlot& slot : slots) used[slot.spread] = std::max(used[slot.spread], slot.index + 1);
+    used[anchor] = std::max(used[anchor], pages);
+    std::vector<Handle> guides = NewGuideLists(n);
+    bool grown = !guides.empty();
+    for (const auto& [spread, count] : used) grown = grown && GrowPageArray(spread, count);
+    if (!grown) {
+        for (Handle made : guides) FreeHandle(made);
+        RemoveDocumentSpreads(anchorIndex, spreads);
+        return false;
+    }
+    // The constructor's page of each new spread makes way: every place is written once below.
+    for (const auto& [spread, count] : used) {
+        const std::int32_t had = CountSpreadPages(spread);
+        for (std::int32_t i = spread == anchor ? had : 0; i < count; i++) {
+            PageEntry* page = reinterpret_cast<PageEntry*>(reinterpret_cast<std::uint8_t*>(GetPageArrayHeader(spread)) +
+                                                           sizeof(PageArrayHeader)) + i;
+            if (i < had) {
+                DisposeHandleAndClear(&page->guides);
+                DisposeHandleAndClear(&page->taggedData);
+            }
+            std::memset(page, 0, sizeof *page);
+        }
+        GetPageArrayHeader(spread)->pageCount = static_cast<std::uint16_t>(count);
+    }
+    std::vector<std::vector<ItemRecord*>> carried;
+    for (std::int32_t j = 0; j < tail; j++) carried.push_back(ObjectsOnPage(anchor, static_cast<std::int16_t>(at + j)));
+    for (std::int32_t j = tail - 1; j >= 0; j--) {
+        const PageSlot& to = slots[static_cast<std::size_t>(n + j)];
+        PageEntry* source = GetPageEntry(anchor, at + j);
+        PageEntry* destination = GetPageEntry(to.spread, to.index);
+        const Fixed distance = PageRectAtColumn(to.column).left - source->rect.left;
+        // The entry moves whole, its guide list and tagged data with it.
+        *destination = *source;
+        std::memset(source, 0, sizeof *source);
+        OffsetFixedRect(destination->rect, distance, 0);
+        OffsetGuideList(destination->guides, distance);
+        for (ItemRecord* item : carried[static_cast<std::size_t>(j)]) {
+            if (item == CurrentItem || IsItemInGroup(CurrentItem, item)) SetCurrentItem(nullptr);
+            MoveItemHorizontally(item, distance);
+            if (to.spread == anchor) continue;
+            if (item->kind == kItemGroup) {
+                RelinkItemAfter(item, to.spread);
+            } else {
+                ItemRecord* last = GetSpreadLastItem(to.spread, 0);
+                RelinkItemAfter(item, last ? last : to.spread);
+            }
+        }
+    }
+    for (std::int32_t i = 0; i < n; i++) {
+        const PageSlot& slot = slots[static_cast<std::size_t>(i)];
+        WriteNewPage(slot.spread, slot.index, slot.column, 0, guides[static_cast<std::size_t>(i)]);
+        fresh.push_back({slot.spread, static_cast<std::int16_t>(slot.index)});
+    }
+    RenumberPages();
+    RelayoutPasteboard(0, 0, 0);
+    return true;
+}
+
+// The pages go into new spreads of their own after the page at position
+// (its spread is split there); in a facing document they are paired, the
+// first standing alone as a right-hand page unless pairing starts from it.
+bool InsertIntoNewSpreads(std::int16_t position, std::int32_t n, std::uint16_t flags, std::vector<PageRef>& fresh) {
+    std::int32_t after = 0;
+    PageLocation location{};
+    SpreadRecord* split = nullptr;
+    if (position >= 1) {
+        LocatePage(&location, position, true);
+        after = location.spreadIndex;
+        SpreadRecord* spread = DocumentSpread(after);
+        if (location.pageIndex + 1 < CountSpreadPages(spread)) split = spread;
+    }
+    if (!InsertEmptySpreads(static_cast<std::int16_t>(after), static_cast<std::int16_t>(n))) return false;
+    if (split) {
+        // The pages after position leave for a spread of their own, which
+        // then stands after the new ones.
+        if (!SplitSpread(location, split, true)) {
+            RemoveDocumentSpreads(after, n);
+            return false;
+        }
+        auto* list = DerefHandleAs<ItemRef>(CurrentDocument->spreadList) + MasterCount() + after;
+        std::rotate(list, list + 1, list + 1 + n);
+        RenumberPages();
+    }
+    for (std::int32_t i = 0; i < n; i++) {
+        SpreadRecord* spread = DocumentSpread(after + 1 + i);
+        GetPageEntry(spread, 0)->spreadGroup = kSpreadGroupBlock;
+        fresh.push_back({spread, 0});
+    }
+    if (!IsFacingDocument()) return true;
+    std::int32_t i = (flags & kInsertPairFromFirst) ? 0 : 1;
+    if (i == 1) {
+        PageLocation location;
+        LocatePage(&location, static_cast<std::int16_t>(fresh[0].spread->firstPageNumber), true);
+        ShiftSpreadItems(fresh[0].spread, location, Settings().pageSize[0], 1, 1);
+    }
+    for (; i + 1 < n; i += 2) {
+        SpreadRecord* left = fresh[static_cast<std::size_t>(i)].spread;
+        SpreadRecord* right = fresh[static_cast<std::size_t>(i + 1)].spread;
+        MovePageToSpread(right, left, 0, 1);
+        RemoveDocumentSpreads(DocumentIndexOf(right) - 1, 1);
+        fresh[static_cast<std::size_t>(i + 1)] = {left, 1};
+    }
+    return true;
+}
+
+}  // namespace
+
 bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags, TextBoxRecord* textBox) {
     if (!CurrentDocument) return false;
     const std::int32_t n = count < 0 ? -count : count;
@@ -328,107 +582,38 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
     const SectionStart section = position == 0 ? TakeFirstSectionStart() : SectionStart{};
     std::vector<PageRef> fresh;
     bool ok = true;
-    if (flags & kInsertIntoAnchorSpread) {
-        // All pages join the anchor's spread, widening the pasteboard.
-        const std::int16_t anchorPage = static_cast<std::int16_t>((flags & kInsertBefore) ? position + 1 : position);
-        PageRef anchor = LocateDocumentPage(std::max<std::int16_t>(1, anchorPage));
-        if (!anchor.spread) {
-            GiveFirstSectionStart(section);
-            return false;
-        }
-        const std::int32_t pages = CountSpreadPages(anchor.spread);
-        const std::int32_t at = (flags & kInsertBefore) || anchorPage < 1 ? anchor.index : anchor.index + 1;
-        const bool leftwards = (flags & kInsertLeftwards) != 0;
-        std::int32_t firstColumn = PageColumn(GetPageEntry(anchor.spread, 0)->rect.left);
-        // Growing leftwards past column 0 moves the spine right by the missing columns.
-        const std::int32_t missing = leftwards ? std::max<std::int32_t>(0, n - firstColumn) : 0;
-        const std::int32_t columns = leftwards ? missing + std::max<std::int32_t>(GetSpreadColumnCount(), firstColumn + pages)
-                                               : std::max<std::int32_t>(GetSpreadColumnCount(), firstColumn + pages + n);
-        if (!RelayoutPasteboard(static_cast<std::int16_t>(columns), static_cast<std::uint16_t>(Settings().facing + missing), 0) ||
-            !ResizeHandle(anchor.spread->pageArray,
-                          static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * (pages + n)))) {
-            GiveFirstSectionStart(section);
-            FinishPageChange(0, false);
-            return false;
-        }
-        firstColumn = PageColumn(GetPageEntry(anchor.spread, 0)->rect.left);
-        const Fixed width = Settings().pageSize[0];
-        // The pages on the side the new ones grow to move aside by n columns
-        // with their items: rightwards those from the insertion point on,
-        // leftwards those before it.
-        const std::int32_t moveFrom = leftwards ? 0 : at, moveTo = leftwards ? at : pages;
-        const Fixed shift = leftwards ? -n * width : n * width;
-        std::vector<ItemRecord*> moving;
-        for (ItemRecord* item = GetNextItem(anchor.spread, true); item; item = GetNextItem(item, true)) {
-            for (std::int32_t i = moveFrom; i < moveTo; i++) {
-                if (item->group == kNoItem && OnPage(item, anchor.spread, static_cast<std::int16_t>(i))) moving.push_back(item);
-            }
-        }
-        for (ItemRecord* group = ItemAt(anchor.spread->firstGroup); group; group = ItemAt(group->next)) {
-            for (std::int32_t i = moveFrom; i < moveTo; i++) {
-                if (group->group == kNoItem && OnPage(group, anchor.spread, static_cast<std::int16_t>(i))) moving.push_back(group);
-            }
-        }
-        for (ItemRecord* item : moving) MoveItemHorizontally(item, shift);
-        for (std::int32_t i = moveFrom; i < moveTo; i++) {
-            PageEntry* page = GetPageEntry(anchor.spread, i);
-            OffsetFixedRect(page->rect, shift, 0);
-            OffsetGuideList(page->guides, shift);
-        }
-        auto* bytes = reinterpret_cast<std::uint8_t*>(GetPageArrayHeader(anchor.spread)) + sizeof(PageArrayHeader);
-        std::memmove(bytes + (at + n) * sizeof(PageEntry), bytes + at * sizeof(PageEntry),
-                     static_cast<std::size_t>(pages - at) * sizeof(PageEntry));
-        GetPageArrayHeader(anchor.spread)->pageCount = static_cast<std::uint16_t>(pages + n);
-        if (leftwards) firstColumn -= n;
-        const Fixed firstLeft = Settings().pageOffset[0] + firstColumn * width;
-        for (std::int32_t i = at; i < at + n; i++) {
-            PageEntry* page = GetPageEntry(anchor.spread, i);
-            FillNewPageEntry(page, BlankMasterFor(Settings().newPageMaster));
-            page->spreadGroup = kSpreadGroupBlock;
-            const Fixed left = firstLeft + i * width;
-            page->rect = {Settings().pageOffset[1], left, Settings().pageOffset[1] + Settings().pageSize[1], left + width};
-            fresh.push_back({anchor.spread, static_cast<std::int16_t>(i)});
-        }
-        RenumberPages();
+    if (flags & kInsertNewSpreads) {
+        ok = InsertIntoNewSpreads(position, n, flags, fresh);
     } else {
-        // The pages after the insertion point leave their spread for one
-        // of their own; the new pages stand in one-page spreads between.
-        std::int32_t after = 0;
-        if (position >= 1) {
-            PageLocation location;
-            LocatePage(&location, position, true);
-            SpreadRecord* spread = DocumentSpread(location.spreadIndex);
-            after = location.spreadIndex;
-            if (location.pageIndex + 1 < CountSpreadPages(spread) && !SplitSpread(location, spread, true)) ok = false;
-        }
-        if (ok) ok = InsertEmptySpreads(static_cast<std::int16_t>(after), static_cast<std::int16_t>(n));
-        if (!ok) {
-            GiveFirstSectionStart(section);
-            FinishPageChange(0, !(flags & kInsertNoRepair));
-            return false;
-        }
-        for (std::int32_t i = 0; i < n; i++) {
-            SpreadRecord* spread = DocumentSpread(after + 1 + i);
-            GetPageEntry(spread, 0)->spreadGroup = (flags & kInsertNewSpreads) ? kSpreadGroupBlock : 0;
-            fresh.push_back({spread, 0});
-        }
-        if ((flags & kInsertNewSpreads) && IsFacingDocument()) {
-            // New spreads in pairs: the first holds one right-hand page
-            // unless pairing starts from the first.
-            std::int32_t i = (flags & kInsertPairFromFirst) ? 0 : 1;
-            if (i == 1) {
-                PageLocation location;
-                LocatePage(&location, static_cast<std::int16_t>(fresh[0].spread->firstPageNumber), true);
-                ShiftSpreadItems(fresh[0].spread, location, Settings().pageSize[0], 1, 1);
+        // The anchor: page position + 1 with the pages going before it, else page position.
+        const std::int16_t anchorPage = static_cast<std::int16_t>((flags & kInsertBefore) ? position + 1 : position);
+        const PageRef anchor = LocateDocumentPage(std::max<std::int16_t>(1, anchorPage));
+        ok = anchor.spread != nullptr;
+        const std::int32_t at = (flags & kInsertBefore) || anchorPage < 1 ? anchor.index : anchor.index + 1;
+        if (ok && (flags & kInsertIntoAnchorSpread)) {
+            ok = InsertIntoSpread(anchor.spread, at, n, flags, fresh);
+        } else if (ok) {
+            // How many pages a spread may hold, and how many more the anchor's can take.
+            const std::int32_t pages = CountSpreadPages(anchor.spread);
+            const bool facing = IsFacingDocument();
+            const std::int32_t p = facing && pages <= 2 ? 2 : std::max<std::int32_t>(1, GetSpreadColumnCount());
+            const std::int32_t lastColumn = PageColumn(GetPageEntry(anchor.spread, pages - 1)->rect.left);
+            std::int32_t room = 0;
+            if (facing && pages == 1) {
+                room = lastColumn != Settings().facing ? 1 : 0;  // a left-hand page alone
+            } else if (pages < p) {
+                room = std::clamp<std::int32_t>(GetSpreadColumnCount() - lastColumn - 1, 0, p - pages);
             }
-            for (; i + 1 < n; i += 2) {
-                SpreadRecord* left = fresh[static_cast<std::size_t>(i)].spread;
-                SpreadRecord* right = fresh[static_cast<std::size_t>(i + 1)].spread;
-                MovePageToSpread(right, left, 0, 1);
-                RemoveDocumentSpreads(DocumentIndexOf(right) - 1, 1);
-                fresh[static_cast<std::size_t>(i + 1)] = {left, 1};
-            }
+            ok = room >= n ? InsertIntoSpread(anchor.spread, at, n, static_cast<std::uint16_t>(flags & ~kInsertLeftwards), fresh)
+                           : InsertCarryingTail(anchor.spread, at, n, room, p, fresh);
         }
+    }
+    if (!ok) {
+        // Nothing half-made stays: the pages made so far go again.
+        if (!fresh.empty()) RemovePageRange(static_cast<std::int16_t>(position + 1), static_cast<std::int16_t>(position + n));
+        GiveFirstSectionStart(section);
+        FinishPageChange(0, false);
+        return false;
     }
     // The master's items and the chain of automatic text boxes.
     bool mastersOk = true;
@@ -516,6 +701,19 @@ bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags) {
     SendModuleCallback(kCallbackDeletePages, &record);
     if (record.cancel != 0) return false;
     const SectionStart section = first == 1 ? TakeFirstSectionStart() : SectionStart{};
+    RemovePageRange(first, last);
+    if (section.kept) {
+        SectionStart given = section;
+        given.format = static_cast<std::int8_t>(section.format < 0 ? -section.format : section.format);
+        GiveFirstSectionStart(given);
+    }
+    FinishPageChange(flags, !(flags & kInsertNoRepair));
+    return true;
+}
+
+namespace {
+
+void RemovePageRange(std::int16_t first, std::int16_t last) {
     std::uint16_t wholeFirst = 0, wholeLast = 0;
     GetWholeSpreadRange(first, last, &wholeFirst, &wholeLast);
     std::int16_t page = last;
@@ -535,14 +733,9 @@ bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags) {
         page = static_cast<std::int16_t>(low - 1);
     }
     if (wholeFirst != 0) RehomePasteboardItems(static_cast<std::int16_t>(wholeFirst), static_cast<std::int16_t>(wholeLast), true);
-    if (section.kept) {
-        SectionStart given = section;
-        given.format = static_cast<std::int8_t>(section.format < 0 ? -section.format : section.format);
-        GiveFirstSectionStart(given);
-    }
-    FinishPageChange(flags, !(flags & kInsertNoRepair));
-    return true;
 }
+
+}  // namespace
 
 void ReversePageEntries(SpreadRecord* spread, std::int16_t from, std::int16_t to) {
     const bool single = !IsFacingDocument();
@@ -655,27 +848,55 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
     } else if (MoveRangeWithinItsSpread(first, last, after, flags)) {
         // The pages only changed places inside their spread.
     } else {
-        const std::int16_t n = static_cast<std::int16_t>(last - first + 1);
-        if (!InsertPages(after, static_cast<std::int16_t>(-n), kInsertNoRepair, nullptr)) {
-            GiveFirstSectionStart(section);
-            FinishPageChange(numberGroups, false);
-            return false;
+        std::int16_t from = first, to = last, behind = after;
+        // How to put back pages reordered inside the target's spread.
+        std::int16_t undoFirst = 0, undoLast = 0, undoAfter = 0;
+        // Pages of the range that stand in the target's spread are first
+        // reordered there; the rest follow them (or, when the range ends in
+        // that spread, go before them).
+        const auto targetPage = static_cast<std::int16_t>((flags & kInsertBefore) ? after + 1 : after);
+        const PageRef targetRef = LocateDocumentPage(targetPage);
+        if (!(flags & kInsertNewSpreads) && targetRef.spread) {
+            const auto spreadFirst = static_cast<std::int16_t>(targetRef.spread->firstPageNumber);
+            const auto spreadLast = static_cast<std::int16_t>(spreadFirst + CountSpreadPages(targetRef.spread) - 1);
+            if (first >= spreadFirst && first <= spreadLast) {
+                const std::int16_t inside = static_cast<std::int16_t>(spreadLast - first + 1);
+                if (GetViewLastPageNumber() + (last - spreadLast) > kMaxDocumentPages) return RefuseMove(section, numberGroups);
+                MoveRangeWithinItsSpread(first, spreadLast, after, flags);
+                from = static_cast<std::int16_t>(spreadLast + 1);
+                behind = static_cast<std::int16_t>(after + inside);
+                undoFirst = static_cast<std::int16_t>(after + 1);
+                undoLast = behind;
+                undoAfter = spreadLast;
+            } else if (last >= spreadFirst && last <= spreadLast) {
+                const std::int16_t inside = static_cast<std::int16_t>(last - spreadFirst + 1);
+                if (GetViewLastPageNumber() + (spreadFirst - first) > kMaxDocumentPages) return RefuseMove(section, numberGroups);
+                MoveRangeWithinItsSpread(spreadFirst, last, after, flags);
+                to = static_cast<std::int16_t>(spreadFirst - 1);
+                behind = static_cast<std::int16_t>(after - inside);
+                undoFirst = static_cast<std::int16_t>(behind + 1);
+                undoLast = after;
+                undoAfter = static_cast<std::int16_t>(spreadFirst - 1);
+            }
         }
-        // Placeholders are one-page spreads of their own and sources leave
-        // their spreads from the last page down, so the places found now
-        // stay valid while the pages move.
-        const bool sourcesShift = first > after;
-        std::vector<PageRef> sources, placeholders;
-        for (std::int16_t k = 0; k < n; k++) {
-            sources.push_back(LocateDocumentPage(static_cast<std::int16_t>(first + k + (sourcesShift ? n : 0))));
-            placeholders.push_back(LocateDocumentPage(static_cast<std::int16_t>(after + 1 + k)));
+        const std::int16_t n = static_cast<std::int16_t>(to - from + 1);
+        if (!InsertPages(behind, static_cast<std::int16_t>(-n), static_cast<std::uint16_t>(flags | kInsertNoRepair), nullptr)) {
+            if (undoFirst != 0) MoveRangeWithinItsSpread(undoFirst, undoLast, undoAfter, flags);
+            return RefuseMove(section, numberGroups);
         }
-        for (std::int16_t k = n - 1; k >= 0; k--) {
-            const PageRef source = sources[static_cast<std::size_t>(k)];
-            const PageRef placeholder = placeholders[static_cast<std::size_t>(k)];
+        // From the last page down, each page fills its placeholder. Pages
+        // that move backwards stand after every placeholder, so their
+        // numbers hold; pages that move forwards stand before them, and
+        // each page that leaves takes one off the placeholders' numbers.
+        const bool backwards = from > behind;
+        for (std::int16_t k = static_cast<std::int16_t>(n - 1); k >= 0; k--) {
+            const std::int16_t moved = static_cast<std::int16_t>(n - 1 - k);
+            const PageRef source = LocateDocumentPage(static_cast<std::int16_t>(from + k + (backwards ? n : 0)));
+            const PageRef placeholder =
+                LocateDocumentPage(static_cast<std::int16_t>(behind + 1 + k - (backwards ? 0 : moved)));
             if (!source.spread || !placeholder.spread) continue;
             const bool emptiesSource = CountSpreadPages(source.spread) == 1;
-            MovePageToSpread(source.spread, placeholder.spread, source.index, placeholder.index);
+            if (!MovePageToSpread(source.spread, placeholder.spread, source.index, placeholder.index)) continue;
             GetPageEntry(placeholder.spread, placeholder.index)->spreadGroup =
                 (flags & (kInsertIntoAnchorSpread | kInsertNewSpreads)) ? kSpreadGroupBlock : 0;
             if (emptiesSource) RemoveDocumentSpreads(DocumentIndexOf(source.spread) - 1, 1);

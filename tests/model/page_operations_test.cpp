@@ -75,17 +75,96 @@ TEST_F(PageOperationsTest, FacingPagesArePairedAfterAnInsertion) {
 
 TEST_F(PageOperationsTest, TwoThousandPagesAreAcceptedAndTheNextOneIsRefusedWithNothingChanged) {
     ASSERT_EQ(NewDocument(false), 0);
-    ASSERT_TRUE(InsertPages(1, 1999, kInsertIntoAnchorSpread, nullptr) || InsertPages(1, 1999, 0, nullptr));
-    ASSERT_EQ(Pages(), 2000);
+    ASSERT_TRUE(InsertPages(1, 1998, 0, nullptr));
+    ASSERT_EQ(Pages(), 1999);
+    ItemRecord* last = BoxOnPage(1999);
+    // Two more would make 2001: refused before anything changes.
     const std::int16_t spreads = CountViewSpreads();
     const std::int32_t handles = CountLiveHandles();
-    EXPECT_FALSE(InsertPages(2000, 1, 0, nullptr));
-    EXPECT_EQ(LastModelMessage, kMessageTooManyPages);
+    const std::int32_t items = CountLiveItems();
+    const FixedRect where = last->geometry.box;
+    struct Refused {
+        std::int16_t position, count;
+        std::uint16_t flags;
+    };
+    for (const Refused& refused : {Refused{1999, 2, 0}, Refused{0, 2, kInsertBefore}, Refused{1000, -2, 0},
+                                   Refused{1, 2, kInsertIntoAnchorSpread}, Refused{1, 2, kInsertNewSpreads}}) {
+        LastModelMessage = 0;
+        EXPECT_FALSE(InsertPages(refused.position, refused.count, refused.flags, nullptr)) << refused.position;
+        EXPECT_EQ(LastModelMessage, kMessageTooManyPages);
+        EXPECT_EQ(Pages(), 1999);
+        EXPECT_EQ(CountViewSpreads(), spreads);
+        EXPECT_EQ(CountLiveHandles(), handles);
+        EXPECT_EQ(CountLiveItems(), items);
+        EXPECT_EQ(std::memcmp(&last->geometry.box, &where, sizeof where), 0);
+    }
     EXPECT_STREQ(GetModelMessage(kMessageList, kMessageTooManyPages), "A document cannot be longer than 2,000 pages.");
+    // The 2000th page is accepted.
+    ASSERT_TRUE(InsertPages(1999, 1, 0, nullptr));
     EXPECT_EQ(Pages(), 2000);
-    EXPECT_EQ(CountViewSpreads(), spreads);
-    EXPECT_EQ(CountLiveHandles(), handles);
+    EXPECT_EQ(PageOf(last), 1999);
+    EXPECT_FALSE(InsertPages(2000, 1, 0, nullptr));
+    EXPECT_EQ(Pages(), 2000);
     ExpectConsistent();
+}
+
+// How many pages each spread holds, as "3,1,2".
+std::string SpreadShape() {
+    std::string shape;
+    for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+        if (!shape.empty()) shape += ',';
+        shape += std::to_string(CountSpreadPages(GetSpreadByIndex(s)));
+    }
+    return shape;
+}
+
+TEST_F(PageOperationsTest, NewPagesFillTheRoomOfTheAnchorSpreadAndCarryItsFollowingPagesOn) {
+    // Pages of 300 pt: a spread of three pages fits the widest pasteboard.
+    ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertIntoAnchorSpread, nullptr));
+    ASSERT_EQ(GetSpreadColumnCount(), 3);
+    ItemRecord* second = BoxOnPage(2);
+    ItemRecord* third = BoxOnPage(3);
+    const Fixed w = CurrentDocument->settings.pageSize[0];
+    const Fixed secondLeft = second->geometry.box.left, thirdLeft = third->geometry.box.left;
+    // The spread is full: a new page after page 1 carries pages 2 and 3 on by
+    // one place, page 3 into a new spread of its own.
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(SpreadShape(), "3,1");
+    EXPECT_EQ(PageOf(second), 3);
+    EXPECT_EQ(second->geometry.box.left, secondLeft + w);
+    EXPECT_EQ(PageOf(third), 4);
+    EXPECT_EQ(third->spread, RefOf(GetSpreadByIndex(2)));
+    EXPECT_EQ(third->geometry.box.left, thirdLeft - 2 * w);
+    // A one-page spread has two free columns: one page joins it.
+    ASSERT_TRUE(InsertPages(4, 1, 0, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(SpreadShape(), "3,2");
+    // Three more: one fills the last free column, two make a new spread.
+    ASSERT_TRUE(InsertPages(5, 3, 0, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(SpreadShape(), "3,3,2");
+    EXPECT_EQ(PageOf(third), 4);
+    EXPECT_EQ(Pages(), 8);
+}
+
+TEST_F(PageOperationsTest, PagesAfterALeftHandPageAloneFillItsRightHandPlaceFirst) {
+    ASSERT_EQ(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));  // 1 | 2-3 | 4-5
+    ItemRecord* fourth = BoxOnPage(4);
+    ItemRecord* fifth = BoxOnPage(5);
+    ASSERT_TRUE(DeletePages(3, 3, kInsertNoRepair));  // 1 | 2 | 3-4, page 2 a left-hand page alone
+    ASSERT_EQ(SpreadShape(), "1,1,2");
+    const std::int32_t spine = CurrentDocument->settings.facing;
+    ASSERT_EQ(PageColumn(GetPageEntry(GetSpreadByIndex(2), 0)->rect.left), spine - 1);
+    ASSERT_TRUE(InsertPages(2, 3, kInsertNoRepair, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(SpreadShape(), "1,2,2,2");
+    EXPECT_EQ(PageColumn(GetPageEntry(GetSpreadByIndex(2), 1)->rect.left), spine);
+    EXPECT_EQ(PageOf(fourth), 6);
+    EXPECT_EQ(PageOf(fifth), 7);
+    EXPECT_EQ(fourth->spread, RefOf(GetSpreadByIndex(4)));
 }
 
 TEST_F(PageOperationsTest, DeletingARangeRehomesThePasteboardItemsOfWholeSpreads) {
@@ -351,6 +430,82 @@ TEST_F(PageOperationsTest, GroupsMoveWithTheirPageWhenPagesJoinItsSpreadBeforeIt
     EXPECT_EQ(PageOf(a), 2);
     EXPECT_EQ(PageOf(b), 2);
     EXPECT_EQ(PageOf(group), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PageOperationsTest, PagesOfTheRangeInTheTargetSpreadAreReorderedThereAndTheRestFollow) {
+    ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertIntoAnchorSpread, nullptr));
+    ASSERT_TRUE(InsertPages(3, 3, 0, nullptr));  // [1 2 3] [4 5 6]
+    ASSERT_EQ(SpreadShape(), "3,3");
+    ItemRecord* box[7] = {};
+    for (std::int16_t p = 1; p <= 6; p++) box[p] = BoxOnPage(p);
+    const std::int32_t live = CountLiveItems();
+    auto order = [&] {
+        std::string text;
+        for (std::int16_t p = 1; p <= 6; p++) text += std::to_string(PageOf(box[p]));
+        return text;
+    };
+    // Pages 3 and 4 after page 1: 3 stays in its spread, 4 follows it.
+    ASSERT_TRUE(MovePages(3, 4, 1, 0));
+    ExpectConsistent();
+    EXPECT_EQ(order(), "142356");  // page of box 1, box 2, ...
+    EXPECT_EQ(Pages(), 6);
+    EXPECT_EQ(CountLiveItems() - CountViewSpreads(), live - 2);
+    // Now 1 3 4 2 5 6: pages 4 and 5 (boxes 2 and 5) after page 6 (box 6),
+    // the range ending in the target's spread.
+    ASSERT_TRUE(MovePages(4, 5, 6, 0));
+    ExpectConsistent();
+    EXPECT_EQ(order(), "152364");
+    EXPECT_EQ(Pages(), 6);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever allocation fails, an insertion or a move that reports failure
+// leaves no placeholder pages and no page out of its order.
+TEST_F(PageOperationsTest, InsertionsAndMovesThatRunOutOfMemoryLeaveNoPagesBehind) {
+    struct Step {
+        const char* name;
+        bool (*run)();
+    };
+    const Step steps[] = {
+        {"insert carrying pages on", [] { return InsertPages(1, 2, 0, nullptr); }},
+        {"insert into new spreads", [] { return InsertPages(1, 3, kInsertNewSpreads, nullptr); }},
+        {"move to another spread", [] { return MovePages(4, 4, 1, 0); }},
+        {"move partly within the target spread", [] { return MovePages(3, 4, 1, 0); }},
+    };
+    for (const Step& step : steps) {
+        // [1 2 3] [4], a box on each page.
+        ASSERT_GE(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
+        ASSERT_TRUE(InsertPages(1, 2, kInsertIntoAnchorSpread, nullptr));
+        ASSERT_TRUE(InsertPages(3, 1, 0, nullptr));
+        ItemRecord* box[5] = {};
+        for (std::int16_t p = 1; p <= 4; p++) box[p] = BoxOnPage(p);
+        auto order = [&] {
+            std::string text;
+            for (std::int16_t p = 1; p <= 4; p++) text += std::to_string(PageOf(box[p]));
+            return text + "/" + SpreadShape();
+        };
+        const std::string before = order();
+        ASSERT_EQ(before, "1234/3,1");
+        bool failedOnce = false;
+        for (int successes = 0; successes < 300; successes++) {
+            FailAllocationsAfter(successes, -1);
+            const bool done = step.run();
+            FailAllocationsAfter(0, 0);
+            ExpectConsistent();
+            if (done) break;
+            failedOnce = true;
+            ASSERT_EQ(order(), before) << step.name << " after " << successes << " allocations";
+        }
+        EXPECT_TRUE(failedOnce) << step.name;
+    }
 }
 
 }  // namespace
