@@ -1,6 +1,9 @@
-// Which part of a path lies under a point: the nearest place on a segment and
-// its curve parameter. Distances are in the path's own coordinates; callers
-// bring the point and tolerance into them.
+// Which part of a path lies under a point: an anchor, a control point shown
+// for a selected anchor, or the nearest place on a segment with its curve
+// parameter. Distances are in the path's own coordinates; callers bring the
+// point and tolerance into them (the handle size over the view scale).
+// Called by the item handle tests for point editing, the near-path test and
+// the placing of text along a path.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +40,24 @@ void HitTestSegment(Fixed v, Fixed h, const BezierCurve& curve, Fixed tol, Handl
 // Takes the record's path; the record's path is none afterwards when no
 // segment came within 1.5 tolerances.
 void HitTestPathSegments(HandleHitRecord* record, Fixed v, Fixed h, Fixed tol);
+
+// The whole search: anchors, the control points of selected anchors, then
+// (when no point is within tol) the segments. Fill in the record's path
+// first; a hit is a recorded distance at or below tol, with part 2 and
+// parameter -1.0 for an anchor, 0 or 1 for the control point before or
+// after it, part 2 and a parameter in [0, 1.0] for a segment (point index
+// is then the segment's first anchor). With Control and Shift held a press
+// on an anchor answers the nearer of its control points instead, and no
+// segment is searched. When the current tool is neither the item nor the
+// content tool, only a path item being drawn (the current item) is searched.
+// Retracted control points (closer to their anchor than tol) are found at
+// tol from the anchor, towards the neighbouring control point.
+void HitTestPathPart(HandleHitRecord* record, Fixed v, Fixed h, Fixed tol);
+// One candidate: part 0 control before, 1 control after, 2 anchor. Control
+// points count only beside a selected anchor and off straight segments; the
+// record takes the candidate when it is strictly nearer.
+void TestHitCandidate(uint8_t part, FixedPoint point, FixedPoint mouse, Handle path, int16_t subPath,
+                      int16_t anchor, HandleHitRecord* record);
+// Point bounds, grown to take in the control points of selected anchors.
+void GetSubPathEditBounds(Handle path, int16_t subPath, FixedRect* out);
+void GetPathEditBounds(Handle path, FixedRect* out);

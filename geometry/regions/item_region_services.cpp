@@ -7,6 +7,8 @@
 #include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "platform/graphics_port.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
 #include "ui/framework_errors.h"
 
 namespace {
@@ -48,12 +50,18 @@ std::uint8_t NoViewOptions() { return 0; }
 // Without an event record the mouse is nowhere near an item.
 std::uint32_t NoEventPoint() { return PackShortPoint(-32768, -32768); }
 
+// A document without a window (hidden, or no frame yet) counts as active
+// while no document window is.
+bool CurrentDocumentWindowIsActive() {
+    return GetDocumentWindowHandle(CurrentDocumentSlot) == GetActiveDocumentWindow();
+}
+
 void DrawCurrentItemHandles(std::int16_t, bool show) { DrawItemHandles(nullptr, show); }
 
 ItemRegionServices gServices = {StyledFrame,
                                 NoPictureArea,   NoPictureCache,        PictureRectIsContentRect,
                                 AskModulesForFrame, DrawRectShape,      NoEventPoint,
-                                DrawCurrentItemHandles, NoViewOptions};
+                                DrawCurrentItemHandles, NoViewOptions, CurrentDocumentWindowIsActive};
 
 }  // namespace
 

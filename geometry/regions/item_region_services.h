@@ -37,5 +37,8 @@ struct ItemRegionServices {
     // The current document's view option byte: 0x40 the background outset is
     // shown, 0x02 all pictures are simplified.
     std::uint8_t (*documentViewOptions)();
+    // Whether the current document is the one whose window is active;
+    // handles of other documents are not hit.
+    bool (*isCurrentDocumentActive)();
 };
 ItemRegionServices& GetItemRegionServices();

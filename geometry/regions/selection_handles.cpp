@@ -1,6 +1,7 @@
 #include "geometry/regions/item_regions.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -88,6 +89,7 @@ constexpr std::uint16_t kItemNoHandles = 0x0010;   // item flags: the item shows
 constexpr std::uint16_t kBoxHandlesBit = 0x0010;   // preference word: box handles while editing shapes
 constexpr std::uint16_t kEditShapes = 0x0020, kEditRunaround = 0x0040, kEditClipping = 0x0080;
 constexpr std::uint8_t kHitBox = 1, kHitOwnPath = 2, kHitRunaround = 4, kHitClipping = 8;
+constexpr int kPictureResolutionOffset = 24;  // in the picture settings, after angle, skew, offsets and scales
 
 std::int16_t DocumentHandleSize() { return CurrentDocument ? CurrentDocument->settings.hitBytes[0] : 0; }
 std::int16_t DocumentPathHitDistance() { return CurrentDocument ? CurrentDocument->settings.hitBytes[1] : 0; }
@@ -131,6 +133,16 @@ const TransformRecord* PathInverseTransform(ItemRecord* item, std::uint8_t kind)
                                                         : GetItemInverseTransform(item);
 }
 
+// The horizontal resolution factor of a picture box's placement (0 when
+// never set, which means full resolution).
+Fixed PictureResolutionFactor(ItemRecord* item) {
+    const PictureBoxRecord* box = AsPictureBox(item);
+    if (!box) return kFixedOne;
+    Fixed factor;
+    std::memcpy(&factor, box->pictureSettings + kPictureResolutionOffset, sizeof factor);
+    return factor;
+}
+
 std::int16_t BoxHandleCount(const ItemRecord* item) { return ShapeInMask(item->shape, kStraightLineMask) ? 2 : 8; }
 
 }  // namespace
@@ -167,16 +179,21 @@ bool HitTestPathPoint(HandleHitRecord* hit) {
         }
         return hit->distance <= tolerance;
     }
-    const Fixed tolerance = FixedDivide(IntToFixed(DocumentHandleSize()), scale);
-    // Anchors and control points wait for the path-part search; segments are searched.
-    HitTestPathSegments(hit, p.v, p.h, tolerance);
+    Fixed tolerance = FixedDivide(IntToFixed(DocumentHandleSize()), scale);
+    if (hit->kind == kHitRunaround || hit->kind == kHitClipping) {
+        // The picture's own coordinates are finer by its resolution factor.
+        const Fixed resolution = PictureResolutionFactor(item);
+        if (resolution > kFixedOne) tolerance = FixedMultiply(tolerance, resolution);
+    }
+    HitTestPathPart(hit, p.v, p.h, tolerance);
     return hit->path != kNoHandle && hit->distance <= tolerance;
 }
 
 bool HitTestItemHandles(ItemRecord* item, HandleHitRecord* hit) {
     if (!hit) return false;
     InitHitRecord(hit, item);
-    if (!item || !CurrentDocument || (item->itemFlags & kItemNoHandles)) return false;
+    if (!item || !CurrentDocument || !Services().isCurrentDocumentActive() || (item->itemFlags & kItemNoHandles))
+        return false;
     if (item->kind != kItemGroup)
         if (GroupRecord* group = AsOneGroupOf(item)) item = group;
     hit->item = RefOf(item);

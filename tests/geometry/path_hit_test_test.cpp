@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "geometry/paths/path_hit_test.h"
 #include "geometry/paths/path_set_operations.h"
 #include "path_test_support.h"
+#include "shell/model_services_shell.h"
 
 namespace {
 
@@ -94,6 +97,144 @@ TEST(PathHitTest, NearestPointOnACurveOfOnePoint) {
 TEST(PathHitTest, EmptyPathHasNothingNear) {
   Handle path = NewEmptyPath();
   EXPECT_FALSE(IsPointNearPath(0, 0, Pt(5), path, 0));
+  FreeHandle(path);
+}
+
+
+// An open curve through three anchors on v = 0 at h = 0, 100 and 200,
+// curved and corner everywhere; the middle anchor is selected.
+class PathPartSearch : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    savedTool = CurrentTool;
+    savedModifiers = EventModifiers;
+    CurrentTool = 0;
+    EventModifiers = 0;
+    path = NewOpenPath();
+    AddBezierSubPath(path,
+                     {{Pt(0), Pt(0)}, {Pt(0), Pt(0)}, {Pt(-20), Pt(30)},
+                      {Pt(-20), Pt(70)}, {Pt(0), Pt(100)}, {Pt(20), Pt(130)},
+                      {Pt(20), Pt(170)}, {Pt(0), Pt(200)}, {Pt(0), Pt(200)}},
+                     true);
+    for (int16_t k = 0; k < 3; ++k) PathSetPointFlags(path, 0, k, 0, kPointFlagsAssign);
+    PathSetPointFlags(path, 0, 1, kSelectedPointFlag, kPointFlagsAssign);
+    UpdatePathBounds(path);
+  }
+  void TearDown() override {
+    FreeHandle(path);
+    CurrentTool = savedTool;
+    EventModifiers = savedModifiers;
+  }
+  HandleHitRecord Search(double v, double h) {
+    HandleHitRecord record{};
+    record.path = path;
+    HitTestPathPart(&record, static_cast<Fixed>(v * 65536), static_cast<Fixed>(h * 65536), tol);
+    return record;
+  }
+  Handle path = kNoHandle;
+  Fixed tol = Pt(2);
+  int16_t savedTool = 0;
+  uint16_t savedModifiers = 0;
+};
+
+TEST_F(PathPartSearch, AnchorsControlPointsAndSegments) {
+  struct Case {
+    const char* what;
+    double v, h;
+    bool hit;
+    int16_t point;
+    uint8_t part;
+    bool segment;
+  } cases[] = {
+      {"on the selected anchor", 0, 100, true, 1, 2, false},
+      {"on an unselected anchor", 0.5, 199.5, true, 2, 2, false},
+      {"its control after", 20, 130, true, 1, 1, false},
+      {"its control before", -20, 70, true, 1, 0, false},
+      {"a control after of an unselected anchor", -20, 30, false, 0, 0, false},
+      {"the middle of the first curve", -15, 50, true, 0, 2, true},
+      {"far from everything", 40, 100, false, 0, 0, false},
+  };
+  for (const Case& c : cases) {
+    HandleHitRecord r = Search(c.v, c.h);
+    EXPECT_EQ(r.path != kNoHandle && r.distance <= tol, c.hit) << c.what;
+    if (!c.hit) continue;
+    EXPECT_EQ(r.pointIndex, c.point) << c.what;
+    EXPECT_EQ(r.part, c.part) << c.what;
+    if (c.segment) EXPECT_NEAR(r.parameter, 0x8000, 0x800) << c.what;
+    else EXPECT_EQ(r.parameter, kNoHitParameter) << c.what;
+  }
+  HandleHitRecord exact = Search(0, 100);
+  EXPECT_EQ(exact.distance, 0);
+  EXPECT_EQ(exact.subPath, 0);
+}
+
+TEST_F(PathPartSearch, AStraightSegmentHidesItsControlPoint) {
+  PathSetPointFlags(path, 0, 1, kStraightSegmentFlag, kPointFlagsSet);
+  HandleHitRecord r = Search(20, 130);
+  EXPECT_FALSE(r.part == 1 && r.distance <= tol);
+  EXPECT_EQ(Search(-20, 70).part, 0);  // the curve into the anchor keeps its control
+}
+
+TEST_F(PathPartSearch, RetractedControlPointsStandOutTowardsTheirNeighbours) {
+  PathSetControlAfter(path, 0, 1, 0, Pt(100));
+  PathSetControlBefore(path, 0, 1, 0, Pt(100));
+  // Towards the next anchor's control before (20, 170), and the previous
+  // anchor's control after (-20, 30), each 2 pt out.
+  const double reach = 2 / std::sqrt(20.0 * 20 + 70 * 70);
+  HandleHitRecord after = Search(20 * reach, 100 + 70 * reach);
+  EXPECT_EQ(after.part, 1);
+  EXPECT_LT(after.distance, 0x1000);
+  HandleHitRecord before = Search(-20 * reach, 100 - 70 * reach);
+  EXPECT_EQ(before.part, 0);
+  EXPECT_LT(before.distance, 0x1000);
+}
+
+TEST_F(PathPartSearch, ControlAndShiftPullAControlPointOutOfAnAnchor) {
+  EventModifiers = kModifierControl | kModifierShift;
+  // The last anchor's control after lies on it: it is pulled out opposite
+  // its control before, so the two display positions face each other.
+  struct Case {
+    double v, h;
+    uint8_t part;
+  } cases[] = {{0, 200, 1}, {0.5, 199.5, 0}, {-0.5, 200.5, 1}};
+  for (const Case& c : cases) {
+    HandleHitRecord r = Search(c.v, c.h);
+    EXPECT_LE(r.distance, tol) << c.v << "," << c.h;
+    EXPECT_EQ(r.pointIndex, 2);
+    EXPECT_EQ(r.part, c.part) << c.v << "," << c.h;
+  }
+  // No segment is searched in this mode.
+  EXPECT_GT(Search(-15, 50).distance, tol);
+}
+
+TEST_F(PathPartSearch, OtherToolsSearchOnlyAPathBeingDrawn) {
+  CurrentTool = 2;
+  HandleHitRecord r = Search(0, 100);
+  EXPECT_EQ(r.subPath, -1);
+  EXPECT_EQ(r.distance, tol * 3 / 2);
+}
+
+TEST_F(PathPartSearch, EditBoundsTakeInTheControlsOfSelectedAnchors) {
+  FixedRect plain, edit;
+  ComputeSubPathPointBounds(PathSubPath(path, 0), &plain);
+  GetSubPathEditBounds(path, 0, &edit);
+  EXPECT_EQ(edit.top, Pt(-20));
+  EXPECT_EQ(edit.bottom, Pt(20));
+  EXPECT_LE(edit.left, plain.left);
+  GetPathEditBounds(path, &edit);
+  EXPECT_EQ(edit.top, Pt(-20));
+}
+
+TEST(PathPartSearchTies, TheFirstOfTwoEqualCandidatesStays) {
+  Handle path = NewOpenPath();
+  AddPolygonSubPath(path, {{Pt(0), Pt(0)}, {Pt(0), Pt(4)}});
+  UpdatePathBounds(path);
+  HandleHitRecord r{};
+  r.path = path;
+  HitTestPathPart(&r, 0, Pt(2), Pt(3));
+  EXPECT_EQ(r.pointIndex, 0);
+  EXPECT_EQ(r.part, 2);
+  EXPECT_EQ(r.distance, Pt(2));
   FreeHandle(path);
 }
 

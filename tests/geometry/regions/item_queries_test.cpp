@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 
 #include "../items/item_document_test.h"
 #include "../../platform/port_fixture.h"
+#include "../path_test_support.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
@@ -206,6 +208,36 @@ TEST_F(SelectionMarksTest, APathBeingDrawnTakesOnlyItsEnds) {
         EXPECT_EQ(hit.pointIndex, c.point) << c.h << "," << c.v;
         EXPECT_EQ(hit.part, c.part) << c.h << "," << c.v;
     }
+}
+
+TEST_F(SelectionMarksTest, NothingIsHitInADocumentThatIsNotActive) {
+    EXPECT_EQ(HandleAt(100, 100, box), 1);
+    GetItemRegionServices().isCurrentDocumentActive = [] { return false; };
+    EXPECT_EQ(HandleAt(100, 100, box), 0);
+}
+
+TEST_F(SelectionMarksTest, RunaroundPointsOfFinePicturesAreEasierToTake) {
+    // A picture whose data is twice as fine as the page: its runaround points
+    // are taken within twice the handle size (3 pt here).
+    PictureBoxRecord* picture = AsPictureBox(Box(kItemPictureBox));
+    picture->runaroundType = 2;
+    Handle path = NewEmptyPath();
+    PathData(path)->flags &= std::uint16_t(~kPathClosed);
+    AddPolygonSubPath(path, {{Pt(10), Pt(10)}, {Pt(30), Pt(30)}});
+    UpdatePathBounds(path);
+    picture->runaroundPath = path;
+    CurrentDocument->settings.preferenceFlags |= 0x0040;  // editing runaround paths
+    const FixedPoint anchor = TransformPoint(Pt(10), Pt(10), GetPictureTransform(picture));
+    const std::int16_t h = std::int16_t(FixedRoundToInt(anchor.h) - 5), v = std::int16_t(FixedRoundToInt(anchor.v));
+    auto hitsPoint = [&] {
+        gMouse = PackShortPoint(h, v);
+        HandleHitRecord hit{};
+        return HitTestItemHandles(picture, &hit) && hit.kind == 4 && hit.pointIndex == 0;
+    };
+    EXPECT_FALSE(hitsPoint());
+    const Fixed resolution = 2 * kFixedOne;
+    std::memcpy(picture->pictureSettings + 24, &resolution, sizeof resolution);
+    EXPECT_TRUE(hitsPoint());
 }
 
 TEST_F(SelectionMarksTest, RedrawingSaysSoWhileTheMarksAreDrawn) {
