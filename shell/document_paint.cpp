@@ -2,13 +2,18 @@
 
 #include <vector>
 
+#include "editing/chain_link_arrows.h"
+#include "editing/drag_feedback.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_region_services.h"
 #include "model/document.h"
 #include "platform/graphics_port.h"
+#include "shell/busy_cursor.h"
 #include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
+#include "shell/rulers.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
@@ -61,6 +66,7 @@ void PaintRulerStrips(sys::DrawObject update, bool offscreen) {
         EraseShortRect(horizontal);
         EraseShortRect(vertical);
     }
+    DrawRulers();
     DrawRulerMouseMarks(kRulerMarksDraw, FixedPoint{0, 0});
 }
 
@@ -94,7 +100,12 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
 
     const bool offscreen = UseOffscreenPainting() && PixelMapRowBytes(*port->pixelMap) == 0 && BeginOffscreenPaint(0);
     DrawingInterrupted = false;
+    // The chain arrows are drawn anew with every paint.
+    ChainLinksSuppressed = false;
     if (!IsRegionEmpty(update)) {
+        // The wait cursor shows only when the paint takes longer than 2 seconds.
+        const sys::CursorHandle cursor = sys::GetCursorShape();
+        SetCursorById(-1);
         ViewStateRecord state;
         SaveViewState(&state);
         const ShortRect before = port->portRect;
@@ -113,17 +124,26 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
         InterruptibleDrawing = true;
         if (!offscreen) EraseViewBackground();
         const DocumentViewState viewState = GetDocumentViewState(CurrentDocument);
+        const bool dragShown = DragFeedbackState == 1 || DragFeedbackState == 2;
         for (std::int16_t spread = viewState.firstVisibleSpread; spread <= viewState.lastVisibleSpread; spread++) {
             SetSpreadOrigin(spread);
             DrawSpread(spread);
+            // A drag's XOR feedback was painted over: it is drawn again so that it stays on show.
+            if (dragShown && spread == DragFeedbackSpread) RedrawDragFeedback();
             if (DrawingInterrupted) break;
             // The selected item's handles go on top of its freshly drawn spread.
-            if (CurrentItem && GetOutputMode() == kOutputScreen && spread == CurrentDocument->currentSpread)
+            if (CurrentItem && GetOutputMode() == kOutputScreen && spread == CurrentDocument->currentSpread && !dragShown)
                 if (auto draw = GetItemRegionServices().drawSelectionMarks) draw(0, true);
         }
         InterruptibleDrawing = false;
         DrawingDocumentView = false;
+        ItemRecord* selected = ItemAt(CurrentDocument->currentItem);
+        const bool outlineShown = (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) != 0;
+        if ((CurrentTool == kToolLinking || CurrentTool == kToolUnlinking) && !DrawingInterrupted &&
+            ((selected && selected->kind == kItemTextBox) || (CurrentDocument->masterView && outlineShown)))
+            DrawTextChainLinks(selected);
         RestoreViewState(state);
+        SetCursorHandle(cursor != 0 ? cursor : GetTableCursor(kCursorIdArrow));
     }
     const bool interrupted = DrawingInterrupted;
     // An interrupted paint is thrown away rather than shown half done.

@@ -1,5 +1,6 @@
 #include "shell/ruler_marks.h"
 
+#include "editing/drag_feedback.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_shapes.h"
@@ -23,7 +24,6 @@ namespace {
 
 // Pattern XOR: every mark drawn twice is gone again.
 constexpr std::uint16_t kPenPatternXor = 10;
-constexpr std::uint16_t kWindowFlagMarchingOutline = 0x0008;
 constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
 constexpr std::int16_t kMarchingPatternBase = 200;
 
@@ -90,20 +90,15 @@ ShortPoint RoundToPixel(FixedPoint p) {
     return {static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
 }
 
+// The pattern of the present phase; the grey pattern stands in when the
+// resources lack it, so that the outline still shows.
 void SetMarchingPattern() {
     const std::int16_t id = static_cast<std::int16_t>(kMarchingPatternBase + gMarchingPhase);
     Handle resource = LoadResourceByType(kPatternType, id);
-    if (resource != kNoHandle && GetHandleSize(resource) >= 8) {
+    if (resource != kNoHandle && GetHandleSize(resource) >= 8)
         SetPenPattern(DerefHandleAs<std::uint8_t>(resource));
-        return;
-    }
-    // Diagonal dashes that move by two pixels a step.
-    std::uint8_t bits[8];
-    for (int row = 0; row < 8; row++) {
-        const int shift = (row + gMarchingPhase - 1) & 7;
-        bits[row] = static_cast<std::uint8_t>((0xF0u >> shift) | (0xF0u << (8 - shift)));
-    }
-    SetPenPattern(bits);
+    else
+        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
 }
 
 }  // namespace
@@ -289,6 +284,27 @@ void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
             DisposeShapeRegion(&area);
         }
     }
+    SetPenState(&pen);
+}
+
+void RedrawDragFeedback() {
+    if ((DragFeedbackState != 1 && DragFeedbackState != 2) || !CurrentPort()) return;
+    PenState pen;
+    GetPenState(&pen);
+    sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(saved);
+    sys::DrawObject area = sys::NewRectRegion(0, 0, 0, 0);
+    ShapeRegion drawable = MakeDrawRectShape(kWantSystemRegion);
+    if (ShapeRegionKind(drawable) == kShapeRegionSystem) sys::CombineRegions(area, drawable.handle, saved, sys::kCombineAnd);
+    DisposeShapeRegion(&drawable);
+    SetClipRegion(area);
+    sys::DrawObject rulers = GetRulerRegion();
+    sys::CombineRegions(rulers, rulers, saved, sys::kCombineAnd);
+    DrawDragFeedback(area, rulers, DragFeedbackImage);
+    SetClipRegion(saved);
+    sys::DeleteDrawingObject(area);
+    sys::DeleteDrawingObject(rulers);
+    sys::DeleteDrawingObject(saved);
     SetPenState(&pen);
 }
 

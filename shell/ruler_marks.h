@@ -38,6 +38,9 @@ void ForgetRulerMousePosition();
 // Toggles the extent marks of the scratch item in the rulers.
 void DrawRulerItemMarks();
 
+// The document's window flag that the marching outline is shown.
+constexpr std::uint16_t kWindowFlagMarchingOutline = 0x0008;
+
 // The Linking tool's outline: draw starts it, animate steps it (at most every
 // 2 ticks), neither removes it. Without an item the automatic text box icon
 // of the outlined page is outlined.
@@ -46,6 +49,11 @@ std::int16_t GetMarchingPhase();
 // Where the marching outline is: the outlined item (null for the icon), the
 // page whose icon is outlined and its spread; the icon's rectangle in points.
 void SetMarchingOutlineTarget(ItemRecord* item, std::int16_t page, std::int16_t spread, const ShortRect& iconRect);
+
+// Draws the feedback of an item drag again over a freshly painted spread,
+// clipped to the drawable view and, for its ruler marks, to the rulers; only
+// while a drag shows feedback.
+void RedrawDragFeedback();
 
 // Off-screen painting: mode 0 starts drawing the port's clip area into a
 // buffer, 1 copies it to the window and ends, 2 ends without copying. True

@@ -33,9 +33,6 @@ bool InterruptibleDrawing = false;
 
 namespace {
 
-constexpr std::int16_t kToolContent = 1;
-constexpr std::int16_t kToolLinking = 30;
-constexpr std::int16_t kToolUnlinking = 31;
 constexpr std::uint16_t kItemFlagTransparent = 0x0001;
 constexpr std::uint16_t kItemHideOutline = 0x0020;
 constexpr std::uint16_t kItemConstrainedMember = 0x2000;

@@ -27,6 +27,11 @@ extern bool LineRedrawPending;
 
 constexpr std::uint16_t kCacheHiddenWhileDragged = 0x0020;
 
+// The tools whose outlines and arrows the drawing shows (CurrentTool).
+constexpr std::int16_t kToolContent = 1;
+constexpr std::int16_t kToolLinking = 30;
+constexpr std::int16_t kToolUnlinking = 31;
+
 // Draws one spread; the caller has set the spread origin and clipped the
 // port to the update area.
 void DrawSpread(std::int16_t spread);

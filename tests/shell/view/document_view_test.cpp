@@ -21,11 +21,13 @@
 #include "platform/graphics_port.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "shell/busy_cursor.h"
 #include "shell/document_paint.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
+#include "shell/rulers.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
@@ -76,6 +78,7 @@ protected:
         SetDocViewScale(kFixedHalf);
     }
     void TearDown() override {
+        StopBusyTimer();  // every paint asks for the busy cursor
         SetOutputMode(kOutputScreen);
         CloseDocumentPort(slot);
         sys::DestroyWindow(window);
@@ -544,6 +547,120 @@ TEST_F(DocumentViewTest, OffscreenPaintNeedsSomethingToPaint) {
     EXPECT_TRUE(BeginOffscreenPaint(0));
     EXPECT_TRUE(BeginOffscreenPaint(2));
     ClipToPortRect(CurrentPort());
+}
+
+// --- Rulers --------------------------------------------------------------------------
+
+TEST_F(DocumentViewTest, RulerDivisionsTicksAndLabelsFollowUnitAndScale) {
+    struct Case {
+        std::uint8_t unit;
+        std::int16_t ruler;
+        Fixed scale;
+        Fixed division;
+        Fixed labelStep;
+        std::int16_t ticks;
+        const char* what;
+    } cases[] = {
+        {kUnitInches, kHorizontalRuler, kFixedOne, IntToFixed(72), kFixedOne, 16, "inches at 72 pixels an inch"},
+        {kUnitInches, kHorizontalRuler, kFixedOne / 4, IntToFixed(36), IntToFixed(2), 8, "too narrow: doubled"},
+        {kUnitInches, kVerticalRuler, 4 * kFixedOne, IntToFixed(144), kFixedHalf, 16, "zoomed: halves"},
+        {kUnitInchesDecimal, kHorizontalRuler, 2 * kFixedOne, IntToFixed(72), kFixedHalf, 10, "decimal inches zoomed"},
+        {kUnitPoints, kHorizontalRuler, kFixedOne, IntToFixed(72), IntToFixed(72), 12, "points"},
+        {2, kHorizontalRuler, kFixedOne, IntToFixed(72), IntToFixed(6), 12, "code 2 across is picas"},
+        {2, kVerticalRuler, kFixedOne, IntToFixed(72), kFixedOne, 16, "code 2 down is inches"},
+        {kUnitAgates, kHorizontalRuler, 2 * kFixedOne, IntToFixed(144), IntToFixed(14), 28, "agates zoom later"},
+    };
+    for (const Case& c : cases) {
+        CurrentDocument->settings.measures[c.ruler] = c.unit;
+        RulerScale scale{};
+        ComputeRulerScale(c.ruler, c.scale, &scale);
+        EXPECT_EQ(scale.division, c.division) << c.what;
+        EXPECT_EQ(scale.labelStep, c.labelStep) << c.what;
+        EXPECT_EQ(scale.tickCount, c.ticks) << c.what;
+        EXPECT_EQ(scale.tickSpacing, c.division / c.ticks) << c.what;
+        EXPECT_EQ(scale.tickPattern[0], 0) << "the division tick runs the full height: " << c.what;
+    }
+    // Millimetres are labelled by centimetres, widened until four digits fit.
+    const int room = (9 * GetRulerWidth() / 15) * 4 + 8;
+    CurrentDocument->settings.measures[0] = kUnitMillimetres;
+    RulerScale mm{};
+    ComputeRulerScale(kHorizontalRuler, kFixedOne, &mm);
+    EXPECT_GE(mm.division >> 16, room);
+    EXPECT_LT((mm.division / 2) >> 16, room);
+    EXPECT_EQ(mm.labelStep, IntToFixed(10) * (mm.division / 1857713));
+    // The tab ruler's own unit.
+    ProgramRulerUnit = kUnitPoints;
+    ComputeRulerScale(kProgramUnitRuler, kFixedOne, &mm);
+    EXPECT_EQ(mm.labelStep, IntToFixed(72));
+    ProgramRulerUnit = kUnitInches;
+}
+
+// Pixels of the rulers at two scales, in inches: division ticks run the full
+// height of a ruler, at each page's left edge (rulers restart per page) or
+// counted from the pasteboard's edge (rulers across the spread); the short
+// ticks stay near the inner edge; the labels stand left of their division.
+TEST_F(DocumentViewTest, RulersDrawnInTheViewUnitAndScale) {
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags |= kViewRulersShown;
+    s.measures[0] = s.measures[1] = kUnitInches;
+    const int m = GetRulerWidth();
+    auto fullTick = [&](int x) { return Pixel(x, 1) == kBlack && Pixel(x, m - 3) == kBlack; };
+    auto fullRowTick = [&](int y) { return Pixel(1, y) == kBlack && Pixel(m - 3, y) == kBlack; };
+    auto inkIn = [&](int left, int top, int right, int bottom) {
+        int n = 0;
+        for (int y = top; y < bottom; y++)
+            for (int x = left; x < right; x++) n += Pixel(x, y) != kWhite;
+        return n;
+    };
+    for (const Fixed scale : {kFixedHalf, 2 * kFixedOne}) {
+        SetDocViewScale(scale);
+        s.displayFlags &= static_cast<std::uint16_t>(~kViewSpreadRulers);
+        // Scrolled so that page 2's left edge and the next division are in view.
+        CurrentDocument->scrollH = 0;
+        CurrentDocument->scrollH = static_cast<std::int16_t>(std::max(0, PageInWindow(2, 2).left - 2 * m));
+        Paint();
+        Save(scale == kFixedHalf ? "rulers_50" : "rulers_200");
+        RulerScale hs{};
+        ComputeRulerScale(kHorizontalRuler, scale, &hs);
+        const int division = FixedRoundToInt(hs.division), spacing = FixedRoundToInt(hs.tickSpacing);
+        // Spread 2 holds pages 2 and 3 side by side; the columns line up on every spread.
+        const ShortRect p1 = PageInWindow(1, 1), p2 = PageInWindow(2, 2), p3 = PageInWindow(2, 3);
+        ASSERT_LT(p2.left + division, kWidth - 20);
+        for (const int left : {int(p2.left), int(p3.left)}) {
+            if (left + division >= kWidth - 20) continue;
+            EXPECT_TRUE(fullTick(left)) << "a ruler starts at " << left << " scale " << scale;
+            const int next = left + division;
+            EXPECT_TRUE(fullTick(next)) << "the next division at " << next;
+            EXPECT_FALSE(fullTick(left + spacing));
+            EXPECT_EQ(Pixel(left + spacing, m - 3), kBlack) << "a short tick at the inner edge";
+            EXPECT_GT(inkIn(next - division / 2, 1, next, m / 2), 0) << "the label 1";
+            EXPECT_EQ(inkIn(next + 1, 1, next + spacing, m / 2), 0) << "nothing right of it";
+        }
+        EXPECT_EQ(Pixel(m + 3, m - 1), kBlack) << "the horizontal ruler's inner edge";
+        EXPECT_EQ(Pixel(m - 1, m + 3), kBlack) << "the vertical ruler's inner edge";
+        // The vertical ruler restarts at the top of each spread's pages.
+        RulerScale vs{};
+        ComputeRulerScale(kVerticalRuler, scale, &vs);
+        EXPECT_TRUE(fullRowTick(p1.top));
+        EXPECT_TRUE(fullRowTick(p1.top + FixedRoundToInt(vs.division)));
+        EXPECT_FALSE(fullRowTick(p1.top + FixedRoundToInt(vs.tickSpacing)));
+        if (p2.top < kHeight - 20) {
+            EXPECT_TRUE(fullRowTick(p2.top));
+        }
+
+        // Across the spread the divisions count from the pasteboard's left edge.
+        s.displayFlags |= kViewSpreadRulers;
+        Paint();
+        Save(scale == kFixedHalf ? "rulers_50_spread" : "rulers_200_spread");
+        const int x0 = m - CurrentDocument->scrollH + 1;
+        const int firstTick = x0 + division * ((m - x0) / division + 1);
+        EXPECT_TRUE(fullTick(firstTick)) << "divisions counted from the pasteboard";
+        if ((p3.left - x0) % division > 2) {
+            EXPECT_FALSE(fullTick(p3.left));
+        }
+    }
+    s.displayFlags &= static_cast<std::uint16_t>(~(kViewSpreadRulers | kViewRulersShown));
+    CurrentDocument->scrollH = 0;
 }
 
 }  // namespace

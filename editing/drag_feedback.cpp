@@ -1,0 +1,83 @@
+#include "editing/drag_feedback.h"
+
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_shapes.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "platform/pixel_map.h"
+#include "platform/resource_manager.h"
+#include "model/geometry_snapshot.h"
+#include "shell/ruler_marks.h"
+
+std::int16_t DragFeedbackState = 0;
+std::int16_t DragFeedbackSpread = 0;
+Handle DragFeedbackImage = kNoHandle;
+bool ShowContentsTracking = false;
+bool ViewScrolling = false;
+
+namespace {
+
+constexpr std::uint16_t kPenPatternXor = 10;
+constexpr std::int16_t kTransferXor = 2;
+constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
+constexpr std::int16_t kSolidPattern = 1, kGreyPattern = 3, kBandsPattern = 104, kBarsPattern = 105,
+                       kDottedPattern = 110;
+
+void SetPatternResource(std::int16_t id) {
+    Handle resource = LoadResourceByType(kPatternType, id);
+    if (resource != kNoHandle && GetHandleSize(resource) >= 8)
+        SetPenPattern(DerefHandleAs<std::uint8_t>(resource));
+    else
+        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+}
+
+
+}  // namespace
+
+void DrawDragOutline(ItemRecord* item) {
+    if (item) DrawItemShape(0, item, -kFixedOne);
+}
+
+void DrawGroupDragOutline(ItemRecord* group) {
+    if (!group) return;
+    // Bands read well on upright groups, bars on turned ones.
+    const Fixed angle = GetItemEffectiveAngle(group) + kFixedHalf;
+    const std::int32_t r = (angle >> 16) % 90;
+    SetPatternResource(r < 23 || r > 68 ? kBandsPattern : kBarsPattern);
+    DrawItemShape(0, group, -kFixedOne);
+}
+
+void DrawDragFeedback(sys::DrawObject areaClip, sys::DrawObject rulerClip, Handle image) {
+    GraphicsPort* port = CurrentPort();
+    ItemRecord* scratch = ToolScratchItem;
+    if (!port) return;
+    PenState pen;
+    GetPenState(&pen);
+    sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(saved);
+    if (areaClip) SetClipRegion(areaClip);
+    if (image == kNoHandle) {
+        if (scratch) {
+            SetPenMode(kPenPatternXor);
+            SetPenSize(1, 1);
+            if (scratch->kind == kItemGroup && !(scratch->itemFlags & kItemTableFlag)) {
+                DrawGroupDragOutline(scratch);
+            } else {
+                if ((ShapeInMask(scratch->shape, kOwnPathShapeMask) && (scratch->itemFlags & kItemBusy)) || ShowContentsTracking)
+                    SetPatternResource(kSolidPattern);
+                else
+                    SetPatternResource(ShapeInMask(scratch->shape, kLineShapeMask) ? kDottedPattern : kGreyPattern);
+                DrawDragOutline(scratch);
+            }
+        }
+    } else if (PixelMapRecord* map = LockOffscreenBuffer(image)) {
+        CopyPixelRect(map, port->pixelMap, map->bounds, map->bounds, kTransferXor, 0);
+        UnlockOffscreenBuffer(image);
+    }
+    if (rulerClip) SetClipRegion(rulerClip);
+    if (!ViewScrolling) DrawRulerItemMarks();
+    SetClipRegion(saved);
+    sys::DeleteDrawingObject(saved);
+    SetPenState(&pen);
+}
