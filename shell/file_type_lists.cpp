@@ -2,6 +2,10 @@
 
 #include <iterator>
 #include <memory>
+#include <string>
+
+#include "platform/resource_manager.h"
+#include "ui/filter_registry.h"
 
 namespace {
 
@@ -12,6 +16,9 @@ std::unique_ptr<FileTypeList> gLists[kListCount];
 
 void BuildFileTypeLists() {
     for (std::size_t i = 0; i < kListCount; ++i) gLists[i] = BuildFileTypeList(kFileTypeListIds[i]);
+    // The built-in text filters are the first two text import types, in the interface language.
+    const std::string text = GetIndexedString(620, 1), richText = GetIndexedString(620, 2);
+    ResetFilterLists(text.c_str(), richText.c_str());
 }
 
 void FreeFileTypeLists() {

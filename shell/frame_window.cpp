@@ -50,6 +50,13 @@ struct PlainCallbackRecord {
 sys::WindowHandle gMdiClient = 0;
 sys::MenuHandle gMenuBar = 0;
 
+// Document windows are kept inside the MDI client's area.
+bool MdiClientArea(sys::Rect* area) {
+    if (gMdiClient == 0 || !sys::IsWindow(gMdiClient)) return false;
+    *area = sys::GetClientRect(gMdiClient);
+    return true;
+}
+
 void CreateMdiClient(sys::WindowHandle frame) {
     gMenuBar = LoadMenuResource(kMenuBarResource);
     if (gMenuBar != 0) {
@@ -68,10 +75,12 @@ void CreateMdiClient(sys::WindowHandle frame) {
     tables.frame = frame;
     tables.mdiClient = gMdiClient;
     SetMessageLoopTables(tables);
+    SetClientAreaHook(MdiClientArea);
     sys::AcceptDroppedFiles(frame, true);
 }
 
 void DestroyMdiClient() {
+    SetClientAreaHook(nullptr);
     if (gMdiClient != 0 && sys::IsWindow(gMdiClient)) sys::DestroyWindow(gMdiClient);
     gMdiClient = 0;
     MessageLoopTables tables = GetMessageLoopTables();

@@ -30,6 +30,7 @@
 #include "system/window/messages.h"
 #include "text/scratch_file.h"
 #include "ui/cell_list.h"
+#include "ui/display_factor.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
 #include "ui/quote_style.h"
@@ -114,6 +115,20 @@ void ApplyDisplayDefaults(ApplicationPreferences* preferences) {
         if (slow) preferences->flags26 &= static_cast<std::uint16_t>(~kAppFlagsOffscreenDrawing);
         else preferences->flags26 |= kAppFlagsOffscreenDrawing;
     }
+}
+
+// The methods modules registered against the preferences file's lists; the
+// enabled set lives at byte 248 of the default document record.
+void ReconcileHyphenationMethods(DocumentPreferences* defaults) {
+    constexpr std::size_t kEnabledMethodsOffset = 248;
+    std::uint32_t enabled[4] = {};
+    auto* bytes = reinterpret_cast<std::uint8_t*>(defaults);
+    if (defaults != nullptr) std::memcpy(enabled, bytes + kEnabledMethodsOffset, sizeof enabled);
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    ReconcileModuleHyphenationMethods(enabled);
+    SetCurrentResourceFile(current);
+    if (defaults != nullptr) std::memcpy(bytes + kEnabledMethodsOffset, enabled, sizeof enabled);
 }
 
 void ApplyDecimalSeparator(DocumentPreferences* defaults) {
@@ -227,6 +242,7 @@ std::int16_t AppStartup() {
     InitColorModelRegistry();
     InitColorContextStack();
     InitTrapStore();
+    OpenModuleLanguageFiles(-1, &GetModuleLanguageFiles(), "VTA");
 
     std::uint8_t isNew = 0, upgraded = 0;
     if (std::int16_t error = OpenPreferencesFile(&isNew)) return QuitAfterPreferencesFailure(error);
@@ -246,7 +262,8 @@ std::int16_t AppStartup() {
 
     ApplicationPreferences* preferences = GetApplicationPreferences();
     const Fixed stored = preferences ? preferences->displayFactor : 0;
-    SetDisplayFactor(stored != 0 ? stored : ScreenDisplayFactor(GetScreenProperties().pixelsPerInch));
+    InstallDisplayFactorHooks();
+    SetDisplayFactor(stored != 0 ? stored : ScreenDisplayFactor(GetScreenProperties().pixelsPerInch), 1);
     if (SettingsReadNumber(0, kSettingPreferences, kSettingMouseWarp, 0) & 1) SystemFlags |= kSystemMouseWarp;
     SetPictureMemoryBudget(ComputePictureMemoryBudget(
         SettingsReadNumber(0, kSettingPreferences, kSettingMaxTempPicKB, 0), sys::GetPhysicalMemoryBytes()));
@@ -267,6 +284,8 @@ std::int16_t AppStartup() {
         return error;
     }
     if (isNew && InstallDefaultResources() != 0) return -1;
+    InitMasterPageLists();
+    InitAttachmentList();
     if (isNew || upgraded) {
         LoadApplicationPreferences();
         LoadDefaultDocumentPreferences();
@@ -306,12 +325,14 @@ std::int16_t AppStartup() {
     AdjustMenus(1);
     SetPurgeProcedure(PurgeMemory);
     AllocatePrintRecords();
+    InitPrintState();
 
     LoadModules(FindModuleFiles(), (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
     SendColorStartupCallbacks();
     StartupCallbackRecord done{}, last{};
     DispatchModuleCallback(kCallbackStartupDone, &done);
     DispatchModuleCallback(kCallbackStartupLast, &last);
+    ReconcileHyphenationMethods(defaults);
     SetCursorById(-1);
     FinishModuleLoading();
     SetCursorById(kCursorIdArrow);

@@ -9,6 +9,7 @@
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "shell/preference_records.h"
+#include "shell/preferences_upgrade.h"
 #include "shell/splash_window.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
@@ -216,12 +217,7 @@ std::int16_t CheckPreferencesVersion(std::uint8_t* outUpgraded) {
     }
     if (version < kProgramPreferencesVersion) {
         *outUpgraded = 1;
-        const std::uint16_t older = static_cast<std::uint16_t>(version >> 16);
-        if (older < 0x0400) UpgradePreferenceRecords(older);
-        SetCurrentResourceFile(gReference);
-        Handle list = LoadResourceByType(kInstallListType, 129);
-        if (list != kNoHandle && InstallResources(list, GetProgramResourceFile(), gReference, GetProgramResourceFile()) != 0)
-            return Fail(kMessagePreferencesAccess);
+        if (UpgradePreferencesFile(static_cast<std::uint16_t>(version >> 16)) != 0) return Fail(kMessagePreferencesAccess);
         SetCurrentResourceFile(gReference);
         for (std::int16_t id : {std::int16_t(128), std::int16_t(129)}) {
             Handle old = LoadResourceFromCurrentFile(kVersType, id);

@@ -9,7 +9,9 @@
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/file_type_lists.h"
+#include "shell/key_function_tables.h"
 #include "shell/language_modules.h"
+#include "shell/menu_handle_table.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "shell/startup_records.h"
@@ -86,9 +88,13 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     ForgetPreferenceRecords();
     FreeStartupRecords();
     PurgeGlyphCache(true);
+    FreeStyleMenus();
     FreeSharedRegions();
     FreeGeometryBuffers();
     FreeLanguageModules();
+    FreeKeyFunctionTables();
+    FreeMasterPageLists();
+    FreeAttachmentList();
     FreeFileTypeLists();
     FreePsVocabularyTable();
     InstallQuoteTables(nullptr);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "ui/framework_errors.h"
 
@@ -13,6 +14,14 @@ std::uint8_t gHyphenationMap[100];
 bool gHyphenationMapSet = false;
 bool gColorModelsUp = false;
 std::int16_t gModuleCount = 0;
+std::vector<std::int16_t> gModuleLanguageFiles;
+std::vector<RegisteredHyphenationMethod> gHyphenationMethods;
+MethodNumberSets gMethodNumbers{};
+Handle gMasterPageLists[2] = {};
+std::int16_t gMasterPageListIndex = -1;
+Handle gOpenBooks = kNoHandle;
+bool gPrinterDescriptionRead = false;
+constexpr char kOpenChapterMark[5] = "VZBO";
 
 constexpr std::int16_t kCallbackQuit = 3;
 constexpr std::int16_t kCallbackQuitLast = 4;
@@ -95,8 +104,84 @@ void ShutDownModules() {
     PlainCallbackRecord record{};
     DispatchModuleCallback(kCallbackQuit, &record);
     DispatchModuleCallback(kCallbackQuitLast, &record);
+    OpenModuleLanguageFiles(-1, &gModuleLanguageFiles, nullptr);
+    gHyphenationMethods.clear();
+    gMethodNumbers = MethodNumberSets{};
     gModuleCount = 0;
 }
+
+// No module is loaded by the stand-in host, so there are no module files to
+// open; the files of the previous language are still closed.
+void OpenModuleLanguageFiles(std::int16_t, std::vector<std::int16_t>* openFiles, const char*) {
+    if (openFiles == nullptr) return;
+    for (std::int16_t reference : *openFiles)
+        if (reference != 0) CloseResourceFile(reference);
+    openFiles->clear();
+}
+
+std::vector<std::int16_t>& GetModuleLanguageFiles() { return gModuleLanguageFiles; }
+
+namespace {
+// Byte and bit of a method number in the set: bits 64 to 127 come first.
+void MethodBit(int number, int* byte, std::uint8_t* bit) {
+    const int half = number >= 64 ? 0 : 8;
+    const int inHalf = number % 64;
+    *byte = half + inHalf / 8;
+    *bit = static_cast<std::uint8_t>(1u << (inHalf % 8));
+}
+}  // namespace
+
+bool HasMethodNumber(const RegisteredHyphenationMethod& method, int number) {
+    if (number < 0 || number > 127) return false;
+    int byte = 0;
+    std::uint8_t bit = 0;
+    MethodBit(number, &byte, &bit);
+    return (method.methodNumbers[byte] & bit) != 0;
+}
+
+void SetMethodNumber(RegisteredHyphenationMethod* method, int number) {
+    if (method == nullptr || number < 0 || number > 127) return;
+    int byte = 0;
+    std::uint8_t bit = 0;
+    MethodBit(number, &byte, &bit);
+    method->methodNumbers[byte] |= bit;
+}
+
+std::vector<RegisteredHyphenationMethod>& RegisteredHyphenationMethods() { return gHyphenationMethods; }
+MethodNumberSets& ModuleMethodNumbers() { return gMethodNumbers; }
+
+// The per-tool defaults that the old record converts into are not built:
+// the old record stays in the file untouched.
+void ConvertOldToolDefaults(std::uint16_t, Handle) {}
+// A colour table that is not a colour list is replaced by the default
+// colours when the colour lists read it; nothing is rewritten here.
+void UpgradeColorTable(Handle, bool) {}
+
+void InitMasterPageLists() {
+    FreeMasterPageLists();
+    for (Handle& list : gMasterPageLists) list = AllocateHandle(0);
+    gMasterPageListIndex = -1;
+}
+
+Handle GetMasterPageList(int which) { return which == 0 || which == 1 ? gMasterPageLists[which] : kNoHandle; }
+std::int16_t GetMasterPageListIndex() { return gMasterPageListIndex; }
+
+void FreeMasterPageLists() {
+    for (Handle& list : gMasterPageLists) DisposeHandleAndClear(&list);
+    gMasterPageListIndex = -1;
+}
+
+void InitAttachmentList() {
+    FreeAttachmentList();
+    gOpenBooks = AllocateHandle(0);
+}
+
+Handle GetOpenBookList() { return gOpenBooks; }
+const char* GetOpenChapterMark() { return kOpenChapterMark; }
+void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }
+
+void InitPrintState() { gPrinterDescriptionRead = false; }
+bool IsPrinterDescriptionRead() { return gPrinterDescriptionRead; }
 
 std::int16_t GetLoadedModuleCount() { return gModuleCount; }
 

@@ -1,5 +1,6 @@
 // Start-up and shut-down entries of subsystems that are not built yet:
-// hyphenation, colour models and trapping, and the plug-in host. Each does
+// hyphenation, colour models and trapping, the plug-in host, the master-page
+// code, books and the printer descriptions. Each does
 // the least that the shell's start-up and quit need of it and succeeds, so
 // that the start-up order stays whole; the subsystems replace them.
 #pragma once
@@ -7,6 +8,8 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "platform/memory.h"
 
 // Hyphenation: the language map of LANG 2 (100 bytes, one hyphenation
 // language per language code) and the word dictionary's buckets.
@@ -34,6 +37,60 @@ std::int16_t LoadModules(const std::vector<std::string>& files, bool spaceBarHel
 void FinishModuleLoading();
 void ShutDownModules();  // callbacks 3 and 4
 std::int16_t GetLoadedModuleCount();
+
+// The modules' language resource files: those opened for the previous
+// language are closed, then the files of the loaded modules that match the
+// pattern ("VTA" at start-up, "VTB" on a language switch) are opened for the
+// language (-1 the interface language). The references are kept in the list.
+void OpenModuleLanguageFiles(std::int16_t language, std::vector<std::int16_t>* openFiles, const char* pattern);
+std::vector<std::int16_t>& GetModuleLanguageFiles();  // the program-wide list
+
+// Hyphenation methods that modules register: a 32-bit method id, the lowest
+// and highest version they serve, and the method numbers as a 128-bit set
+// (bytes 44 to 59: bits 64 to 127, then bits 0 to 63, each half a
+// little-endian 64-bit word).
+struct RegisteredHyphenationMethod {
+    std::uint32_t methodId;
+    std::uint16_t lowestVersion;
+    std::uint16_t highestVersion;
+    std::uint8_t description[36];
+    std::uint8_t methodNumbers[16];
+};
+static_assert(sizeof(RegisteredHyphenationMethod) == 60);
+bool HasMethodNumber(const RegisteredHyphenationMethod& method, int number);
+void SetMethodNumber(RegisteredHyphenationMethod* method, int number);
+// In registration order; the module interface appends, quit empties.
+std::vector<RegisteredHyphenationMethod>& RegisteredHyphenationMethods();
+// The two sets of method numbers filled while modules start: the first by the
+// hyphenation preferences, the second by method registration.
+struct MethodNumberSets {
+    bool fromPreferences[100];
+    bool fromModules[100];
+};
+MethodNumberSets& ModuleMethodNumbers();
+
+// Older preferences: the tool defaults record TLDF 1 (with no handle, the
+// preferences file's) and the default colour table (CEST 1000) are kept as
+// they are until the tools and the colour lists can convert them.
+void ConvertOldToolDefaults(std::uint16_t version, Handle oldRecord);
+void UpgradeColorTable(Handle table, bool isResource);
+
+// The master-page and item code's lists: two empty handles and no index.
+void InitMasterPageLists();
+Handle GetMasterPageList(int which);  // 0 or 1
+std::int16_t GetMasterPageListIndex();  // -1 none
+void FreeMasterPageLists();
+
+// Books: the list of open books (empty) and the four bytes of the mark an
+// open chapter carries.
+void InitAttachmentList();
+Handle GetOpenBookList();
+const char* GetOpenChapterMark();  // "VZBO"
+void FreeAttachmentList();
+
+// Printing: the printer-description state (no description read yet).
+void InitPrintState();
+bool IsPrinterDescriptionRead();
 
 // Text display: the glyph-bitmap cache. With purge set its memory is freed;
 // the bytes it held either way. No glyphs are cached by this stand-in.

@@ -4,7 +4,12 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
+#include "model/document.h"
+#include "shell/model_services_shell.h"
+#include "shell/startup_services.h"
+#include "ui/display_factor.h"
 #include "system/draw/draw.h"
 
 namespace {
@@ -23,11 +28,11 @@ constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
 
 char Digit(unsigned nibble) { return static_cast<char>('0' + (nibble & 0xF)); }
 
-void AddHandleData(std::int16_t type, std::int16_t id, const void* data, std::int32_t size) {
+void AddHandleData(FourCharCode type, std::int16_t id, const void* data, std::int32_t size) {
     Handle handle = AllocateHandle(size);
     if (handle == kNoHandle) return;
     if (size > 0) std::memcpy(DerefHandle(handle), data, static_cast<std::size_t>(size));
-    AddResource(handle, static_cast<FourCharCode>(type), id, "");
+    AddResource(handle, type, id, "");
     if (GetResourceError() != kResourceOk) FreeHandle(handle);
     else WriteResourceData(handle);
 }
@@ -77,6 +82,28 @@ bool IsMonochromeScreen() { return gScreen.depth == 1; }
 
 Fixed GetDisplayFactor() { return gDisplayFactor; }
 void SetDisplayFactor(Fixed factor) { gDisplayFactor = factor; }
+
+namespace {
+// The clipboard document counts as one open window; libraries have no windows yet.
+std::int32_t OpenViewCount() { return std::max<std::int32_t>(0, OpenDocumentWindowCount - 1); }
+std::int16_t CurrentViewSlot() { return CurrentDocumentSlot; }
+// The clipboard document (slot 25) has no view of its own.
+bool MakeViewCurrent(std::int16_t slot) {
+    if (slot < 0 || slot >= kDocumentSlotCount - 1 || !IsDocumentSlotInUse(slot)) return false;
+    SetCurrentDocument(slot);
+    return true;
+}
+}  // namespace
+
+void InstallDisplayFactorHooks() {
+    DisplayFactorHooks hooks{};
+    hooks.current = GetDisplayFactor;
+    hooks.store = static_cast<void (*)(Fixed)>(SetDisplayFactor);
+    hooks.openCount = OpenViewCount;
+    hooks.currentSlot = CurrentViewSlot;
+    hooks.makeCurrent = MakeViewCurrent;
+    SetDisplayFactorHooks(hooks);
+}
 
 std::uint32_t ComputePictureMemoryBudget(std::uint32_t setting, std::uint64_t physicalMemory) {
     const std::int16_t v = static_cast<std::int16_t>(setting & 0xFFFF);
@@ -152,8 +179,8 @@ std::uint32_t ComputeHyphenationSignature(bool upgraded, std::uint32_t enabledMe
                            : kNoHandle;
         SetCurrentResourceFile(preferences);
         if (empty != kNoHandle) {
-            AddHandleData(static_cast<std::int16_t>(kHyphenationType), static_cast<std::int16_t>(100 + n),
-                          DerefHandle(empty), GetHandleSize(empty));
+            AddHandleData(kHyphenationType, static_cast<std::int16_t>(100 + n), DerefHandle(empty),
+                          GetHandleSize(empty));
             exceptions = LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(100 + n));
         }
         Handle stored = LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(200 + n));
@@ -162,7 +189,7 @@ std::uint32_t ComputeHyphenationSignature(bool upgraded, std::uint32_t enabledMe
         } else if (stored == kNoHandle) {
             checksums[n] = RotateAddSum(DerefHandleAs<const std::uint8_t>(exceptions),
                                         static_cast<std::size_t>(GetHandleSize(exceptions)));
-            AddHandleData(static_cast<std::int16_t>(kHyphenationType), static_cast<std::int16_t>(200 + n), &checksums[n], 4);
+            AddHandleData(kHyphenationType, static_cast<std::int16_t>(200 + n), &checksums[n], 4);
         } else if (GetHandleSize(stored) >= 4) {
             std::memcpy(&checksums[n], DerefHandle(stored), 4);
         }
@@ -171,6 +198,139 @@ std::uint32_t ComputeHyphenationSignature(bool upgraded, std::uint32_t enabledMe
     std::uint32_t signature = 0;
     for (int n = 99; n >= 0; --n) signature = ((signature << 1) | (signature >> 31)) + checksums[n];
     return signature;
+}
+
+namespace {
+
+constexpr std::int16_t kModuleMethodList = 500;
+constexpr std::int32_t kModuleMethodEntrySize = 44;
+
+bool ProgramHasHyphenation(std::int16_t id) {
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    const bool found = LoadResourceFromCurrentFile(kHyphenationType, id) != kNoHandle;
+    SetCurrentResourceFile(current);
+    return found;
+}
+
+// An empty exception list where the method has none, and a stored checksum of 0.
+void GiveMethodEmptyList(int n) {
+    const std::int16_t preferences = GetCurrentResourceFile();
+    if (LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(100 + n)) == kNoHandle) {
+        SetCurrentResourceFile(GetProgramResourceFile());
+        Handle empty = LoadResourceFromCurrentFile(kHyphenationType, 2);
+        SetCurrentResourceFile(preferences);
+        if (empty != kNoHandle)
+            AddHandleData(kHyphenationType, static_cast<std::int16_t>(100 + n), DerefHandle(empty), GetHandleSize(empty));
+    }
+    const std::uint32_t zero = 0;
+    Handle stored = LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(200 + n));
+    if (stored == kNoHandle) {
+        AddHandleData(kHyphenationType, static_cast<std::int16_t>(200 + n), &zero, 4);
+    } else if (ResizeHandle(stored, 4)) {
+        std::memcpy(DerefHandle(stored), &zero, 4);
+        MarkResourceChanged(stored);
+        WriteResourceData(stored);
+    }
+    FlushVolume(nullptr, 0);
+}
+
+struct MethodEntry {
+    std::uint32_t methodId;
+    std::uint16_t number;
+    std::uint16_t version;
+};
+
+MethodEntry ReadMethodEntry(const std::uint8_t* bytes) {
+    MethodEntry entry{};
+    std::memcpy(&entry.methodId, bytes, 4);
+    std::memcpy(&entry.number, bytes + 4, 2);
+    std::memcpy(&entry.version, bytes + 6, 2);
+    return entry;
+}
+
+void SetEnabledMethod(std::uint32_t enabled[4], int n, bool on) {
+    if (enabled == nullptr || n < 0 || n > 127) return;
+    if (on) enabled[n / 32] |= 1u << (n % 32);
+    else enabled[n / 32] &= ~(1u << (n % 32));
+}
+
+void SaveMethodList(Handle list) {
+    MarkResourceChanged(list);
+    WriteResourceData(list);
+}
+
+}  // namespace
+
+void ReconcileModuleHyphenationMethods(std::uint32_t enabledMethods[4]) {
+    const MethodNumberSets& sets = ModuleMethodNumbers();
+    for (int n = 0; n < 100; ++n) {
+        if (!sets.fromPreferences[n]) continue;
+        GiveMethodEmptyList(n);
+        break;  // only the lowest of the first set
+    }
+    for (int n = 0; n < 100; ++n)
+        if (sets.fromModules[n]) GiveMethodEmptyList(n);
+
+    const std::vector<RegisteredHyphenationMethod>& methods = RegisteredHyphenationMethods();
+    Handle list = LoadResourceFromCurrentFile(kHyphenationType, kModuleMethodList);
+    if (list != kNoHandle) {
+        const std::int32_t before = GetHandleSize(list);
+        std::vector<std::uint8_t> bytes(DerefHandleAs<const std::uint8_t>(list),
+                                        DerefHandleAs<const std::uint8_t>(list) + before);
+        bytes.resize(bytes.size() - bytes.size() % kModuleMethodEntrySize);
+        bool corrected = false;
+        if (methods.empty()) bytes.clear();
+        for (std::size_t at = 0; at < bytes.size();) {
+            const MethodEntry entry = ReadMethodEntry(bytes.data() + at);
+            const RegisteredHyphenationMethod* match = nullptr;
+            for (auto it = methods.rbegin(); it != methods.rend() && match == nullptr; ++it)
+                if (it->methodId == entry.methodId && HasMethodNumber(*it, entry.number)) match = &*it;
+            if (match == nullptr) {
+                SetEnabledMethod(enabledMethods, entry.number,
+                                 ProgramHasHyphenation(static_cast<std::int16_t>(400 + entry.number)));
+                bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
+                            bytes.begin() + static_cast<std::ptrdiff_t>(at + kModuleMethodEntrySize));
+                continue;
+            }
+            if (entry.version < match->lowestVersion || entry.version > match->highestVersion) {
+                std::memcpy(bytes.data() + at + 6, &match->highestVersion, 2);
+                corrected = true;
+            }
+            at += kModuleMethodEntrySize;
+        }
+        if (static_cast<std::int32_t>(bytes.size()) != before || corrected) {
+            if (ResizeHandle(list, static_cast<std::int32_t>(bytes.size()))) {
+                if (!bytes.empty()) std::memcpy(DerefHandle(list), bytes.data(), bytes.size());
+                SaveMethodList(list);
+            }
+        }
+    }
+
+    for (auto it = methods.rbegin(); it != methods.rend(); ++it) {
+        int n = 0;
+        while (n < 100 && !HasMethodNumber(*it, n)) ++n;
+        if (n == 100) continue;
+        if (ProgramHasHyphenation(static_cast<std::int16_t>(300 + n)) ||
+            ProgramHasHyphenation(static_cast<std::int16_t>(400 + n)))
+            continue;
+        list = LoadResourceFromCurrentFile(kHyphenationType, kModuleMethodList);
+        const std::int32_t size = list != kNoHandle ? GetHandleSize(list) : 0;
+        bool listed = false;
+        for (std::int32_t at = 0; list != kNoHandle && at + kModuleMethodEntrySize <= size; at += kModuleMethodEntrySize)
+            listed = listed || ReadMethodEntry(DerefHandleAs<const std::uint8_t>(list) + at).number == n;
+        if (listed) continue;
+        std::uint8_t entry[kModuleMethodEntrySize];
+        std::memcpy(entry, &*it, kModuleMethodEntrySize);
+        const std::uint16_t number = static_cast<std::uint16_t>(n);
+        std::memcpy(entry + 4, &number, 2);
+        if (list == kNoHandle) {
+            AddHandleData(kHyphenationType, kModuleMethodList, entry, kModuleMethodEntrySize);
+        } else if (ResizeHandle(list, size + kModuleMethodEntrySize)) {
+            std::memcpy(DerefHandleAs<std::uint8_t>(list) + size, entry, kModuleMethodEntrySize);
+            SaveMethodList(list);
+        }
+    }
 }
 
 std::uint32_t ComputeFrameStyleSignature() {

@@ -32,6 +32,9 @@ bool IsMonochromeScreen();
 // The display factor in use (display resolution / 72).
 Fixed GetDisplayFactor();
 void SetDisplayFactor(Fixed factor);
+// Lets the framework's two-argument SetDisplayFactor store the factor here
+// and walk the open document windows (each made current in turn).
+void InstallDisplayFactorHooks();
 
 // ---- Picture memory budget ---------------------------------------------------------
 // From the low 16 bits of "MaxTempPicKB" (signed) and the machine's memory.
@@ -55,6 +58,14 @@ std::uint32_t RotateAddWords(const std::uint32_t* words, std::size_t count);
 // hyphenation exception lists HYPH 100 + n, computed and stored as
 // HYPH 200 + n where missing, and their signature.
 std::uint32_t ComputeHyphenationSignature(bool upgraded, std::uint32_t enabledMethods[4]);
+// After the modules started (the preferences file is the current resource
+// file): the methods modules registered get exception lists where they lack
+// them, with checksum 0; HYPH 500, the list of module methods in use, loses
+// the entries no module serves any more (clearing or, where the program has
+// its own patterns, setting the method's bit of the enabled set), has
+// versions outside a method's range corrected, and gains an entry for each
+// registered method the program cannot serve itself.
+void ReconcileModuleHyphenationMethods(std::uint32_t enabledMethods[4]);
 // The FRME and FRAM resources of the current file.
 std::uint32_t ComputeFrameStyleSignature();
 

@@ -11,7 +11,11 @@
 #include "shell/file_type_lists.h"
 #include "shell/startup_records.h"
 #include "ui/quote_style.h"
+#include "shell/preference_records.h"
+#include "shell/startup_services.h"
 #include "shell/startup_tables.h"
+#include "ui/filter_registry.h"
+#include "ui/window_geometry.h"
 #include "system/machine/machine.h"
 
 namespace e2e {
@@ -72,6 +76,43 @@ TEST_F(StartupRecordsRun, PictureBudgetSetInTheSettings) {
     ASSERT_EQ(SettingsReadNumber(0, "Preferences", "MaxTempPicKB", 0), 500u);
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(GetPictureMemoryBudget(), 500000u);
+}
+
+TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
+    struct Seen {
+        bool masterLists = false, books = false, windowsKeptInside = false;
+        std::int16_t masterIndex = 0;
+        std::size_t moduleFiles = 1;
+        std::vector<std::string> textFilters;
+        Fixed factor = 0;
+    } seen;
+    Rec().onTick = [&](int) {
+        seen.masterLists = GetMasterPageList(0) != kNoHandle && GetMasterPageList(1) != kNoHandle;
+        seen.masterIndex = GetMasterPageListIndex();
+        seen.books = GetOpenBookList() != kNoHandle && GetHandleSize(GetOpenBookList()) == 0;
+        seen.moduleFiles = GetModuleLanguageFiles().size();
+        for (std::int32_t i = 0; i < TextImportFilterList().Count(); ++i)
+            seen.textFilters.push_back(TextImportFilterList().At(i)->name);
+        // A document window placed far off is brought back inside the MDI client.
+        ShortRect far{5000, 5000, 5200, 5300};
+        seen.windowsKeptInside = FitRectToClientArea(&far, 1, nullptr, 0) && far.top < 5000 && far.left < 5000;
+        seen.factor = GetDisplayFactor();
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_TRUE(seen.masterLists);
+    EXPECT_EQ(seen.masterIndex, -1);
+    EXPECT_TRUE(seen.books);
+    EXPECT_EQ(seen.moduleFiles, 0u) << "no module, no module language file";
+    EXPECT_EQ(seen.textFilters, (std::vector<std::string>{"ASCII Text", "Rich Text Format"}));
+    EXPECT_TRUE(seen.windowsKeptInside);
+    EXPECT_EQ(seen.factor, ScreenDisplayFactor(GetScreenProperties().pixelsPerInch))
+        << "a stored 0 means the screen's own resolution";
+
+    EXPECT_EQ(GetMasterPageList(0), kNoHandle);
+    EXPECT_EQ(GetOpenBookList(), kNoHandle);
+    ShortRect far{5000, 5000, 5200, 5300};
+    EXPECT_FALSE(FitRectToClientArea(&far, 1, nullptr, 0)) << "no client area once the frame is gone";
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+// Records that older versions stored in other layouts, converted to the
+// current ones: style sheet lists of published records into paragraph and
+// character style sheets, H&J lists of variable records into 112-byte H&J
+// records, and hyphenation exception tables with 16-bit offsets into tables
+// with 32-bit offsets. The document reader and the preferences upgrade call
+// them. Each works on handles in place and answers 0 or the memory error; a
+// malformed old record changes nothing and answers -1.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+
+constexpr std::int32_t kHJRecordSize = 112;
+constexpr std::int32_t kEmptyExceptionTableSize = 116;
+
+// *list: an old style sheet list (published records of 306 bytes plus a
+// NUL-terminated name, each padded to even) becomes the list of paragraph
+// style sheets, one per old record; *characterStyles receives a list of one
+// character style sheet made from the first old record. The first paragraph
+// style takes that character style (1); the others keep their own
+// attributes. An empty list gives empty lists.
+std::int16_t ConvertOldStyleSheets(Handle* list, Handle* characterStyles);
+
+// *list: old H&J records (48 bytes of settings, the name NUL-terminated, each
+// padded to even) become 112-byte H&J records with the name at 48.
+std::int16_t ConvertOldHJs(Handle* list);
+
+// *table: an old exception table (a 32-bit count, 28 16-bit offsets of the
+// word-length blocks for lengths 5 to 32, each block starting with 26
+// big-endian 16-bit offsets of its letter groups) becomes the current table
+// (32-bit block offsets, 32-bit big-endian group offsets). A table without
+// words becomes 116 zero bytes.
+std::int16_t WidenExceptionOffsets(Handle* table);
