@@ -70,26 +70,31 @@ void ApplyPageSizeChange(const PageSizeChange& change, Fixed oldPageWidth, Fixed
         // Old page rectangles decide which page an item moves with.
         std::vector<FixedRect> oldRects;
         for (std::int32_t i = 0; i < pages; i++) oldRects.push_back(GetPageEntry(spread, i)->rect);
+        // A page moves by its column times the change of width (the first
+        // page of a facing spread may stand right of the spine), and its
+        // items move with it.
+        const Fixed firstLeft = pages > 0 ? oldRects[0].left : oldHOffset;
+        const std::int32_t firstColumn =
+            oldPageWidth > 0 ? std::max<std::int32_t>(0, FixedDivide(firstLeft - oldHOffset, oldPageWidth) >> 16) : 0;
         std::vector<ItemRecord*> items;
         for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) items.push_back(item);
         for (ItemRecord* item : items) {
             FixedRect bounds;
             GetModelItemBounds(item, &bounds, false, 0);
-            std::int32_t pageIndex = -1;
-            for (std::int32_t i = 0; i < pages && pageIndex < 0; i++) {
+            std::int32_t column = -1;
+            for (std::int32_t i = 0; i < pages && column < 0; i++) {
                 if (IntersectFixedRects(bounds, oldRects[static_cast<std::size_t>(i)], nullptr)) {
-                    pageIndex = i;
+                    column = firstColumn + i;
                     if ((item->flags & kItemFlagMasterLeftEdge) && item->masterItemNumber != 0 &&
                         (item->group != kNoItem || item->anchorId != 0) && i + 1 < pages) {
-                        pageIndex = i + 1;
+                        column = firstColumn + i + 1;
                     }
                 }
             }
-            if (pageIndex < 0 && oldPageWidth > 0) {
-                const Fixed firstLeft = pages > 0 ? oldRects[0].left : oldHOffset;
-                pageIndex = std::max<std::int32_t>(0, FixedDivide(bounds.left - firstLeft, oldPageWidth) >> 16);
-            }
-            Fixed dh = pageIndex * change.width + change.hOffset;
+            // An item on no page moves with the column under it.
+            if (column < 0 && oldPageWidth > 0)
+                column = std::max<std::int32_t>(0, FixedDivide(bounds.left - oldHOffset, oldPageWidth) >> 16);
+            Fixed dh = std::max<std::int32_t>(column, 0) * change.width + change.hOffset;
             if (change.width > 0 && bounds.right + dh > width - kTenPoints && bounds.right <= width) {
                 dh = std::min(dh, width - kTenPoints - bounds.right);
             }
@@ -98,9 +103,6 @@ void ApplyPageSizeChange(const PageSizeChange& change, Fixed oldPageWidth, Fixed
         for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) {
             UpdateGroupGeometry(AsGroup(group));
         }
-        const Fixed firstLeft = pages > 0 ? oldRects[0].left : oldHOffset;
-        const std::int32_t firstColumn =
-            oldPageWidth > 0 ? std::max<std::int32_t>(0, FixedDivide(firstLeft - oldHOffset, oldPageWidth) >> 16) : 0;
         for (std::int32_t i = 0; i < pages; i++) {
             PageEntry* page = GetPageEntry(spread, i);
             const Fixed left = h + (firstColumn + i) * pageWidth;
@@ -269,6 +271,9 @@ bool BuildInitialSpreads(std::int16_t documentSpreads, bool automaticTextBox, st
         if (boxes != kNoHandle) FreeHandle(boxes);
         return false;
     }
+    // The record's empty tables give way to the full ones.
+    if (CurrentDocument->spreadList != kNoHandle) FreeHandle(CurrentDocument->spreadList);
+    if (CurrentDocument->masterTextBoxes != kNoHandle) FreeHandle(CurrentDocument->masterTextBoxes);
     CurrentDocument->spreadList = list;
     CurrentDocument->masterTextBoxes = boxes;
     Settings().documentSpreadCount = 0;

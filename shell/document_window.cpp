@@ -13,6 +13,7 @@
 #include "shell/document_paint.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
+#include "shell/screen_invalidation.h"
 #include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/draw/text.h"
@@ -312,6 +313,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 gWindows[slot] = window;
                 SetCurrentDocument(slot);
                 ResetDocumentViewState();
+                InstallScreenInvalidationHooks();
                 CreateChildControls(window);
                 // The new document stays current after the message.
                 restoreSlot = slot;

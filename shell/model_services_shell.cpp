@@ -41,17 +41,6 @@ void SetCurrentDocument(std::int16_t slot) {
     CurrentItem = ItemAt(CurrentDocument->currentItem);
 }
 
-std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
-    if (!record) return kNilHandle;
-    GetDefaultDocumentSettings(&record->settings);
-    record->windowWord1 = -1;
-    record->formatRevision = 65;
-    record->printHandle = AllocateHandle(0);
-    record->spareList = AllocateHandle(0);
-    if (record->printHandle == kNoHandle || record->spareList == kNoHandle) return kMemoryFull;
-    return 0;
-}
-
 void AttachDocumentWindow(std::int16_t slot, const char* name) {
     if (slot < 0 || slot >= kDocumentSlotCount) return;
     Window(slot).name = name ? name : "";

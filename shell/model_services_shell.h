@@ -13,8 +13,10 @@
 // Makes a slot current and takes CurrentItem from its record; -1 for none.
 // With bit 0x100 the slot is made current without flushing the previous one.
 void SetCurrentDocument(std::int16_t slot);
-// Fills a claimed record: empty handles for the print data and the spare
-// list, the window words, the auto-save times. 0 on success.
+// Fills a claimed record with the default document data (document_defaults):
+// the default settings and view, empty tables, private copies of the
+// default style sheets, H&J, dashes, lists and font tables, the default
+// print settings and the auto-save times. 0, or -108 when memory is out.
 std::int16_t LoadDocumentDefaults(DocumentRecord* record);
 // Creates the window of a new document (hidden under HiddenDocumentMode),
 // which claims the lowest free slot 0 to 24 and makes it current; -1 when

@@ -38,6 +38,7 @@ DocumentPreferences* GetDefaultDocumentPreferences() {
 bool LoadApplicationPreferences() {
     if (gApplication != kNoHandle) ReleaseResourceHandle(gApplication);
     gApplication = LoadResourceByType(kPreferencesType, kApplicationPreferencesId);
+    InstallPreferenceMeasurementReader();
     if (gApplication != kNoHandle && GetHandleSize(gApplication) == 512) return true;
     gApplication = kNoHandle;
     return false;
@@ -54,6 +55,7 @@ bool LoadDefaultDocumentPreferences() {
         return false;
     }
     LockHandle(gDocument);
+    InstallPreferenceMeasurementReader();
     return true;
 }
 
@@ -69,6 +71,51 @@ DocumentPreferences* GetEditedDocumentPreferences() {
         return GetDefaultDocumentPreferences();
     return &CurrentDocument->settings;
 }
+
+namespace {
+
+template <typename T>
+T ReadAt(const void* record, std::size_t offset) {
+    T value;
+    std::memcpy(&value, static_cast<const std::uint8_t*>(record) + offset, sizeof value);
+    return value;
+}
+
+// A factor of 0 (a damaged record) would divide by zero: it counts as 1.0.
+Fixed FactorOrOne(Fixed factor) { return factor > 0 ? factor : kFixedOne; }
+
+constexpr std::size_t kPointsPerInchFactorOffset = 88;
+constexpr std::size_t kCicerosFactorOffset = 92;
+constexpr std::size_t kAgateFactorOffset = 304;
+
+}  // namespace
+
+MeasurementSettings ReadPreferenceMeasurementSettings() {
+    MeasurementSettings settings{};
+    settings.horizontalUnit = settings.verticalUnit = kUnitInches;
+    settings.pointsPerInchRatio = settings.cicerosRatio = settings.agateRatio = kFixedOne;
+    for (auto& unit : settings.fieldUnits) unit = kUnitInches;
+    if (const DocumentPreferences* document = GetEditedDocumentPreferences()) {
+        settings.horizontalUnit = document->measures[0];
+        settings.verticalUnit = document->measures[1];
+        settings.pointsPerInchRatio = FactorOrOne(ReadAt<Fixed>(document, kPointsPerInchFactorOffset));
+        settings.cicerosRatio = FactorOrOne(ReadAt<Fixed>(document, kCicerosFactorOffset));
+        settings.agateRatio = FactorOrOne(ReadAt<Fixed>(document, kAgateFactorOffset));
+    }
+    // Codes 115 and 116 are the document's own units.
+    settings.fieldUnits[115 - kUnitFieldFirst] = settings.horizontalUnit;
+    settings.fieldUnits[116 - kUnitFieldFirst] = settings.verticalUnit;
+    if (const ApplicationPreferences* application = GetApplicationPreferences()) {
+        for (int i = 0; i < 4; i++) settings.fieldUnits[i] = application->formatUnits[i];
+        settings.fieldUnits[112 - kUnitFieldFirst] = application->formatUnits2[0];
+        settings.fieldUnits[113 - kUnitFieldFirst] = application->formatUnits2[1];
+        settings.fieldUnits[114 - kUnitFieldFirst] = application->formatUnit114;
+        settings.fieldUnits[117 - kUnitFieldFirst] = application->formatUnit117;
+    }
+    return settings;
+}
+
+void InstallPreferenceMeasurementReader() { SetMeasurementSettingsReader(ReadPreferenceMeasurementSettings); }
 
 Fixed ScreenDisplayFactor(std::int16_t screenPixelsPerInch) { return FixedRatio(screenPixelsPerInch, 72); }
 

@@ -13,6 +13,7 @@
 #include "model/document.h"
 #include "platform/fixed.h"
 #include "platform/four_char_code.h"
+#include "platform/measurement.h"
 #include "platform/memory.h"
 
 constexpr FourCharCode kPreferencesType = MakeFourCharCode("UTIL");
@@ -124,6 +125,15 @@ void ForgetApplicationPreferences();
 // window is open (the clipboard document always counts as one), else the
 // current document's copy.
 DocumentPreferences* GetEditedDocumentPreferences();
+
+// Measurements are shown and typed in the units of the document record being
+// edited (GetEditedDocumentPreferences: its horizontal and vertical measures
+// and its points-per-inch, ciceros-per-centimetre and agate factors) and in
+// the field units of the application record. Installed as the measurement
+// reader whenever a record is loaded; without records it answers the
+// measurement layer's own defaults.
+MeasurementSettings ReadPreferenceMeasurementSettings();
+void InstallPreferenceMeasurementReader();
 
 // The display factor in use: the stored one, or the screen's resolution / 72
 // when 0 is stored.

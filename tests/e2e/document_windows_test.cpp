@@ -156,8 +156,8 @@ TEST_F(DocumentWindowTest, LandscapeSwapsTheStandardPageSize) {
         sys::SendDialogItemMessage(dialog, kPopup, sys::kComboSetCurSel, 0);
         sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(kPopup, sys::kComboSelChange),
                                sys::GetDialogItem(dialog, kPopup));
-        EXPECT_EQ(sys::GetDialogItemText(dialog, kWidth), "612 pt");
-        EXPECT_EQ(sys::GetDialogItemText(dialog, kHeight), "792 pt");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kWidth), "215.9 mm");
+        EXPECT_EQ(sys::GetDialogItemText(dialog, kHeight), "279.4 mm");
         // A typed size that is no standard one shows "Custom" first.
         sys::SetDialogItemText(dialog, kWidth, "600 pt");
         EXPECT_EQ(sys::SendDialogItemMessage(dialog, kPopup, sys::kComboGetCurSel), 0);

@@ -1,0 +1,136 @@
+// The default document data a claimed document record starts from.
+#include <cstring>
+
+#include "model/document.h"
+#include "platform/four_char_code.h"
+#include "platform/memory.h"
+#include "platform/message_parameters.h"
+#include "platform/resource_manager.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+
+namespace {
+
+constexpr std::int32_t kPrintJobHeaderSize = 4;
+constexpr std::int32_t kPrintJobRecordSize = 440;
+constexpr std::int32_t kPrintSettingsSize = 372;
+constexpr std::int32_t kOutputRecordSize = 82;
+constexpr std::uint8_t kPrintJobDefaultBit = 0x04;  // byte 5 of a printer record
+constexpr std::uint8_t kPrintSettingsChosenBit = 0x04;  // byte 1 of the settings copy
+constexpr std::int16_t kNewDocumentFileVersion = 10;
+
+Handle LoadResource(const char (&type)[5], std::int16_t id) { return LoadResourceByType(MakeFourCharCode(type), id); }
+
+// A private copy of a resource's data: an empty handle when the resource
+// holds nothing; kNoHandle when it is missing or memory is out.
+Handle CopyOfResource(const char (&type)[5], std::int16_t id) {
+    const Handle resource = LoadResource(type, id);
+    if (resource == kNoHandle) return kNoHandle;
+    const std::int32_t size = GetHandleSize(resource);
+    if (size <= 0) return AllocateHandle(0);
+    Handle copy = kNoHandle;
+    CopyBytesToNewHandle(DerefHandle(resource), &copy, size);
+    return copy;
+}
+
+// The auxiliary dictionary named by DAUX 2, when DAUX 1 asks for one.
+Handle AuxiliaryDictionary() {
+    const Handle wanted = LoadResource("DAUX", 1);
+    if (GetHandleSize(wanted) < 1 || *DerefHandleAs<const std::uint8_t>(wanted) == 0) return kNoHandle;
+    return CopyOfResource("DAUX", 2);
+}
+
+// The print settings of the first printer record of PJOB 1 marked as the
+// default, as a document keeps them (not yet chosen in a Print dialog, no
+// printer picked); a blank record when PJOB 1 has none.
+Handle DefaultPrintSettings() {
+    Handle settings = AllocateHandleClear(kPrintSettingsSize);
+    if (settings == kNoHandle) return kNoHandle;
+    const Handle jobs = LoadResource("PJOB", 1);
+    const std::int32_t size = GetHandleSize(jobs);
+    if (size < kPrintJobHeaderSize) return settings;
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(jobs);
+    std::uint16_t count;
+    std::memcpy(&count, bytes + 2, sizeof count);
+    for (std::int32_t i = 0; i < count; i++) {
+        const std::int32_t at = kPrintJobHeaderSize + i * kPrintJobRecordSize;
+        if (at + kPrintJobRecordSize > size) break;
+        if ((bytes[at + 5] & kPrintJobDefaultBit) == 0) continue;
+        auto* copy = DerefHandleAs<std::uint8_t>(settings);
+        std::memcpy(copy, bytes + at + 4, kPrintSettingsSize);
+        copy[1] = static_cast<std::uint8_t>(copy[1] & ~kPrintSettingsChosenBit);
+        const std::uint16_t noPrinter = 0xFFFF;
+        std::memcpy(copy + 4, &noPrinter, sizeof noPrinter);
+        break;
+    }
+    return settings;
+}
+
+}  // namespace
+
+std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
+    if (!record) return kNilHandle;
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    std::memcpy(&record->settings, &defaults, sizeof defaults);
+    DocumentSettings& settings = record->settings;
+
+    record->textPageMap = AllocateHandle(0);
+    record->auxiliaryDictionary = AuxiliaryDictionary();
+    record->printHandle = AllocateHandle(0);
+    record->spareList = AllocateHandle(0);
+    record->hyphenationExceptions = kNoHandle;
+
+    // The view starts as the defaults ask: fitted or thumbnails, at the
+    // default scale on this screen.
+    constexpr std::uint16_t kCarriedViewBits = kViewFitInWindow | kViewThumbnails;
+    settings.displayFlags =
+        static_cast<std::uint16_t>((settings.displayFlags & ~kCarriedViewBits) | (defaults.displayFlags & kCarriedViewBits));
+    settings.optionFlags |= 1;
+    settings.viewScale = FixedMultiply(defaults.viewScale, GetScreenPixelsPerPoint());
+    record->scrollH = record->scrollHMax = 0;
+    record->scrollV = record->scrollVMax = 0;
+    record->currentItem = record->editItem = kNoItem;
+    record->currentSpread = 1;
+    record->changeFlags = 0;
+    record->masterView = 0;
+    record->masterViewState = 0;
+    record->shownMasterPage = 0;
+    record->secondFileOpen = 0;
+    record->secondFileRef = 0;
+    const std::uint32_t now = GetTickCount60();
+    record->autoSaveState[0] = record->autoSaveState[1] = now;
+    record->autoSaveState[2] = 0;
+
+    record->printSettings = DefaultPrintSettings();
+    record->outputRecord = AllocateHandleClear(kOutputRecordSize);
+    record->fontNameTables[0] = CopyOfResource("FHDL", 1);
+    record->fontNameTables[1] = CopyOfResource("FHDL", 2);
+    record->paragraphStyles = CopyOfResource("STYP", 1);
+    record->characterStyles = CopyOfResource("STYT", 1);
+    record->hjList = CopyOfResource("HJHL", 1);
+    record->dashStyles = CopyOfResource("LNDF", 1);
+    record->listStyles = CopyOfResource("LIST", 1);
+    record->charFormatPool = AllocateHandle(0);
+    record->tabLists = AllocateHandle(0);
+    record->paraFormatPool = AllocateHandle(0);
+    record->charFormatFreeCount = record->paraFormatFreeCount = 0;
+    record->cacheFlags = 0;
+    record->documentFileRef = 0;
+    record->windowWord1 = -1;  // no ruler mark drawn yet
+    record->documentFlags |= kDocumentFlagNoFile;
+    record->spreadList = AllocateHandle(0);
+    record->masterTextBoxes = AllocateHandle(0);
+    record->formatRevision = 65;
+    settings.documentVersion = kNewDocumentFileVersion;
+    settings.newPageMaster = 3;
+    settings.masterPageCount = 1;
+    settings.documentSpreadCount = static_cast<std::int16_t>(-settings.masterSpreadCount);
+    record->textHandle = kNoHandle;
+
+    for (Handle needed : {record->textPageMap, record->printHandle, record->spareList, record->printSettings,
+                          record->outputRecord, record->charFormatPool, record->tabLists, record->paraFormatPool,
+                          record->spreadList, record->masterTextBoxes})
+        if (needed == kNoHandle) return kMemoryFull;
+    return 0;
+}
