@@ -1,5 +1,6 @@
 #include "shell/preference_records.h"
 
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 
 #include <cstring>

@@ -13,7 +13,6 @@
 #include "model/document.h"
 #include "platform/fixed.h"
 #include "platform/four_char_code.h"
-#include "platform/measurement.h"
 #include "platform/memory.h"
 
 constexpr FourCharCode kPreferencesType = MakeFourCharCode("UTIL");
@@ -132,6 +131,7 @@ DocumentPreferences* GetEditedDocumentPreferences();
 // the field units of the application record. Installed as the measurement
 // reader whenever a record is loaded; without records it answers the
 // measurement layer's own defaults.
+struct MeasurementSettings;
 MeasurementSettings ReadPreferenceMeasurementSettings();
 void InstallPreferenceMeasurementReader();
 
