@@ -21,6 +21,7 @@
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "shell/quit_cleanup.h"
+#include "shell/resource_tables.h"
 #include "shell/splash_window.h"
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
@@ -295,7 +296,9 @@ std::int16_t AppStartup() {
             SavePreferencesFile(GetDefaultDocumentPreferencesHandle());
         }
     }
+    TakeTextResourceTables();
     BuildPsVocabularyTable();
+    TakeHyphenationResourceTables();
     gStartupTime = GetCurrentDateSeconds();
 
     if (!gFontListBuilder()) return Fail(kErrorOutOfMemory);

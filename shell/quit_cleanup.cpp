@@ -14,6 +14,7 @@
 #include "shell/menu_handle_table.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
+#include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
@@ -87,6 +88,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     ClosePreferencesFile(true);
     ForgetPreferenceRecords();
     FreeStartupRecords();
+    ForgetResourceTables();
     PurgeGlyphCache(true);
     FreeStyleMenus();
     FreeSharedRegions();

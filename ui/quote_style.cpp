@@ -9,10 +9,10 @@
 
 namespace {
 
-constexpr std::int32_t kClasses = 0;
-constexpr std::int32_t kCaseFolding = 256;       // the first, left as it is
-constexpr std::int32_t kQuoteCaseFolding = 512;  // the second
-constexpr std::int32_t kQuoteExact = 1024;       // the second exact table
+constexpr std::int32_t kClasses = kCharacterClassTable;
+constexpr std::int32_t kCaseFolding = kPlainCaseFoldingTable;
+constexpr std::int32_t kQuoteCaseFolding = kQuoteCaseFoldingTable;
+constexpr std::int32_t kQuoteExact = kQuoteExactTable;
 
 std::uint8_t* gBlock = nullptr;
 std::uint8_t gOwnClasses[256];

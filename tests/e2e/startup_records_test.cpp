@@ -9,6 +9,7 @@
 #include "platform/settings.h"
 #include "platform/memory.h"
 #include "shell/file_type_lists.h"
+#include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "ui/quote_style.h"
 #include "shell/preference_records.h"
@@ -26,7 +27,7 @@ using StartupRecordsRun = ProgramTest;
 TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
     struct Seen {
         bool block = false, textRecords = false, eps = false, port = false, devices = false;
-        bool markers = false, regions = false, purge = false;
+        bool markers = false, regions = false, purge = false, tables = false;
         std::uint32_t budget = 0;
         std::vector<FourCharCode> openTypes;
         int listsBuilt = 0;
@@ -43,6 +44,10 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         seen.budget = GetPictureMemoryBudget();
         seen.purge = GetPurgeProcedure() != nullptr;
         seen.quoteStyle = GetQuoteStyle();
+        seen.tables = GetEscapeCodes() != nullptr && GetPageSizeTablePart(1) != nullptr &&
+                      GetCompositionAdjustments() != nullptr && GetBitCountTable() != nullptr &&
+                      GetLineTemplate(kLineTemplateCount - 1) != kNoHandle &&
+                      LoadHyphenationTable(HyphenationTable::kConversion, 0) != kNoHandle;
         if (FileTypeList* open = GetFileTypeList(610))
             for (std::int32_t i = 0; i < open->Count(); ++i) seen.openTypes.push_back(open->At(i)->mainType);
         for (std::int16_t id : kFileTypeListIds) seen.listsBuilt += GetFileTypeList(id) && GetFileTypeList(id)->Count() > 0;
@@ -53,6 +58,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
     EXPECT_TRUE(seen.port && seen.devices);
     EXPECT_TRUE(seen.markers && seen.regions);
     EXPECT_TRUE(seen.purge);
+    EXPECT_TRUE(seen.tables) << "the text, line and hyphenation tables are taken";
     EXPECT_EQ(seen.quoteStyle, 0) << "the preferences' quote style is installed";
     EXPECT_EQ(seen.listsBuilt, static_cast<int>(std::size(kFileTypeListIds))) << "no file dialog meets an empty list";
     const FourCharCode kOpenTypes[] = {MakeFourCharCode("ZVD\0"), MakeFourCharCode("ZVT\0"), MakeFourCharCode("ZVL\0"),

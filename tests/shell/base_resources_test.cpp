@@ -104,8 +104,17 @@ TEST_F(BaseResources, PatternsAndAboutLayout) {
         EXPECT_EQ(std::memcmp(data.data(), layout, 24), 0);
         ASSERT_TRUE(module->Data(sys::ResourceKey::Name("UTIL"), 5, data));
         ASSERT_EQ(data.size(), 16u);
+        EXPECT_EQ(data[9], '?');
+        EXPECT_EQ(data[10], '/');
         EXPECT_EQ(data[11], '\\');
+        EXPECT_EQ(data[12], 1) << "the Utilities menu carries the spelling entries";
     }
+    // Find/Change's escape keys: one table in both, one key per escape letter.
+    std::vector<std::uint8_t> programKeys, moduleKeys;
+    ASSERT_TRUE(program.Data(sys::ResourceKey::Name("UTIL"), 10, programKeys));
+    ASSERT_TRUE(lexopak.Data(sys::ResourceKey::Name("UTIL"), 10, moduleKeys));
+    EXPECT_EQ(programKeys.size(), 13u);
+    EXPECT_EQ(programKeys, moduleKeys);
 }
 
 TEST_F(BaseResources, EveryCursorOfTheCursorTableIsPresent) {

@@ -25,10 +25,12 @@ protected:
         InstallQuoteTables(nullptr);
         ListsFrameworkTest::TearDown();
     }
-    // Class, second case-folding and second exact entry of a character.
-    std::vector<int> Entry(int c) const { return {block_[c], block_[512 + c], block_[1024 + c]}; }
+    // Class, quote case-folding and quote exact entry of a character.
+    std::vector<int> Entry(int c) const {
+        return {block_[kCharacterClassTable + c], block_[kQuoteCaseFoldingTable + c], block_[kQuoteExactTable + c]};
+    }
     std::vector<int> Folded(int straight) const { return {original_[straight], straight, straight}; }
-    std::vector<int> Own(int c) const { return {original_[c], original_[512 + c], c}; }
+    std::vector<int> Own(int c) const { return {original_[c], original_[kQuoteCaseFoldingTable + c], c}; }
     std::vector<std::uint8_t> block_, original_;
 };
 
@@ -48,10 +50,10 @@ TEST_F(QuoteStyleTest, AStyleFoldsItsQuotesAndTheNextGivesThemBack) {
     EXPECT_EQ(Entry(0x92), Folded('\''));  // shared by both styles: still folded
     EXPECT_EQ(GetQuoteStyle(), 3);
     EXPECT_EQ(GetQuoteCharacters().openDouble, 0xAB);
-    // The first case-folding and exact tables are never touched.
+    // The plain pair, the second case-folding and exact tables, is never touched.
     for (int c = 0; c < 256; ++c) {
-        ASSERT_EQ(block_[256 + c], original_[256 + c]) << c;
-        ASSERT_EQ(block_[768 + c], original_[768 + c]) << c;
+        ASSERT_EQ(block_[kPlainCaseFoldingTable + c], original_[kPlainCaseFoldingTable + c]) << c;
+        ASSERT_EQ(block_[kPlainExactTable + c], original_[kPlainExactTable + c]) << c;
     }
 
     const std::vector<std::uint8_t> before = block_;
