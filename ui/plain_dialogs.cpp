@@ -125,7 +125,9 @@ std::int16_t ParseMeasurementIfChanged(std::int16_t unit, std::int16_t vertical,
     bool blank = t.find_first_not_of(" \t") == std::string::npos;
     Fixed current = inOutValue ? *inOutValue : 0;
     if (blank && current == kMixedValue) return kMeasureUnchanged;
-    if (!blank && t == MeasurementText(unit, current)) return kMeasureUnchanged;
+    // Compared as SetDialogMeasurement wrote it: a vertical field in the vertical unit.
+    const std::int16_t shownUnit = vertical ? static_cast<std::int16_t>(unit | kUnitVertical) : unit;
+    if (!blank && t == MeasurementText(shownUnit, current)) return kMeasureUnchanged;
     Fixed value = 0;
     if (blank || !TextToMeasurement(unit, vertical ? kMeasureVertical : 0, &value, t.c_str())) return kMeasureUnreadable;
     if (value == current) return kMeasureSameValue;

@@ -359,6 +359,22 @@ TEST_F(FrameworkTest, PlainModalDialogsAndTheirMeasurementItems) {
         EXPECT_EQ(ParseMeasurementIfChanged(kUnitPoints, 0, &value, c.text), c.result) << c.text;
         EXPECT_EQ(value, c.after) << c.text;
     }
+    // A vertical field shown in the vertical unit (inches beside millimetres)
+    // keeps its value when its text stands, however the text rounds it.
+    SetMeasurementSettingsReader([] {
+        MeasurementSettings settings{};
+        settings.horizontalUnit = kUnitMillimetres;
+        settings.verticalUnit = kUnitInches;
+        settings.pointsPerInchRatio = settings.cicerosRatio = settings.agateRatio = kFixedOne;
+        return settings;
+    });
+    const Fixed a4Width = 0x0253468D;
+    char vertical[kMeasurementTextSize];
+    MeasurementToText(static_cast<std::int16_t>(kUnitDocument | kUnitVertical), a4Width, vertical);
+    Fixed kept = a4Width;
+    EXPECT_EQ(ParseMeasurementIfChanged(kUnitDocument, 1, &kept, vertical), kMeasureUnchanged) << vertical;
+    EXPECT_EQ(kept, a4Width);
+    SetMeasurementSettingsReader(nullptr);
     EXPECT_TRUE(RegisterControlClasses(false));
     sys::WindowClass info;
     EXPECT_TRUE(sys::GetWindowClassInfo("LAYOUTCONTROL", &info));
