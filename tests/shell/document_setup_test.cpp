@@ -349,6 +349,35 @@ TEST_F(MasterGuidesTest, ColumnsThatDoNotFitAreRefusedAtTheFieldToMend) {
     }
 }
 
+// On a facing master the margins are inside and outside: the left page's
+// automatic box has the outside margin on its left.
+TEST_F(DocumentSetupTest, FacingMastersTakeInsideAndOutsideMargins) {
+    PointsDocument(true, true);
+    ASSERT_TRUE(EnterMasterView(3));
+    std::string inside, outside;
+    gSteps = {[&](sys::WindowHandle dialog) {
+        inside = Text(dialog, 28);
+        outside = Text(dialog, 29);
+        sys::SetDialogItemText(dialog, kLeft, "50");
+        sys::SetDialogItemText(dialog, kRight, "20");
+        PressOk(dialog);
+    }};
+    ASSERT_TRUE(RunMasterGuidesDialog());
+    EXPECT_EQ(inside, "&Inside:");
+    EXPECT_EQ(outside, "O&utside:");
+    const auto* boxes = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes);
+    for (int pageIndex = 0; pageIndex < 2; pageIndex++) {
+        SCOPED_TRACE(pageIndex == 0 ? "left page" : "right page");
+        const FixedRect page = GetPageEntry(MasterA(), pageIndex)->rect;
+        const TextBoxRecord* box = TextBoxAt(boxes[3 + pageIndex]);
+        ASSERT_NE(box, nullptr);
+        const Fixed leftMargin = pageIndex == 0 ? Pt(20) : Pt(50), rightMargin = pageIndex == 0 ? Pt(50) : Pt(20);
+        EXPECT_EQ(box->geometry.box.left, page.left + leftMargin + Pt(1));
+        EXPECT_EQ(box->geometry.box.right, page.right - rightMargin + Pt(1));
+    }
+    LeaveMasterView();
+}
+
 // The fields show the document's units, and a text left as shown keeps its
 // value exactly.
 TEST_F(DocumentSetupTest, FieldsShowAndReadTheDocumentsUnits) {
