@@ -50,11 +50,21 @@ FourCharCode UpperType(FourCharCode type) {
     return upper;
 }
 
+// A module names its types without padding: its "PAT" is the type "PAT ".
+FourCharCode WithoutTrailingSpaces(FourCharCode type) {
+    for (int i = 3; i >= 0 && static_cast<std::uint8_t>(type >> (8 * i)) == ' '; --i)
+        type &= ~(FourCharCode{0xFF} << (8 * i));
+    return type;
+}
+
 // Module resource types are stored as the module spelt them, often in upper case.
 bool TypeMatches(const ResourceMap& map, const ResourceTypeEntry& entry, FourCharCode type) {
     if (entry.type == type) return true;
-    FourCharCode upper = UpperType(type);
-    return map.IsModule() && upper != type && entry.type == upper;
+    if (!map.IsModule()) return false;
+    const FourCharCode upper = UpperType(type);
+    if (upper != type && entry.type == upper) return true;
+    const FourCharCode trimmed = WithoutTrailingSpaces(type);
+    return trimmed != type && (entry.type == trimmed || entry.type == WithoutTrailingSpaces(upper));
 }
 
 bool NamesMatch(const ResourceMap& map, const ResourceRefEntry& ref, const char* name) {

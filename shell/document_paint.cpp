@@ -68,6 +68,13 @@ void PaintRulerStrips(sys::DrawObject update, bool offscreen) {
     }
     DrawRulers();
     DrawRulerMouseMarks(kRulerMarksDraw, FixedPoint{0, 0});
+    // A drag's extent marks were painted over with the rulers: they are
+    // drawn again, so that the drag's next erase takes them away.
+    if ((DragFeedbackState == 1 || DragFeedbackState == 2) && !ViewScrolling) {
+        SetSpreadOrigin(DragFeedbackSpread);
+        DrawRulerItemMarks();
+        ResetViewOrigin();
+    }
 }
 
 }  // namespace

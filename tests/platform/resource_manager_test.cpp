@@ -470,6 +470,8 @@ TEST_F(ResourceTest, FixtureModuleIsReadAsResourceFile) {
     GetResourceInfo(plain, &id, nullptr, nullptr);
     EXPECT_GE(id, 128);
     EXPECT_NE(LoadResourceByType(MakeFourCharCode("ABC\0"), 1), kNoHandle);  // three characters
+    EXPECT_EQ(LoadResourceByType(MakeFourCharCode("ABC "), 1), LoadResourceByType(MakeFourCharCode("ABC\0"), 1))
+        << "a four-character code padded with spaces names the short type";
     EXPECT_NE(LoadResourceByType(7, 1), kNoHandle);                          // numbered types keep their number
     EXPECT_EQ(LoadResourceByType(300, 1), kNoHandle);                        // too large for a type
     EXPECT_EQ(LoadResourceByType(MakeFourCharCode("test"), 128), numbered);  // upper-case module types

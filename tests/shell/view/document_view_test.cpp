@@ -19,8 +19,11 @@
 #include "model/page_operations.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
+#include "editing/chain_link_arrows.h"
+#include "editing/drag_feedback.h"
 #include "shell/busy_cursor.h"
 #include "shell/document_paint.h"
 #include "shell/frame_window.h"
@@ -661,6 +664,167 @@ TEST_F(DocumentViewTest, RulersDrawnInTheViewUnitAndScale) {
     }
     s.displayFlags &= static_cast<std::uint16_t>(~(kViewSpreadRulers | kViewRulersShown));
     CurrentDocument->scrollH = 0;
+}
+
+// --- Linking and drag feedback ----------------------------------------------------
+
+// The pixels of a rectangle of the window.
+std::vector<std::uint32_t> Area(sys::WindowHandle window, const ShortRect& r) {
+    std::vector<std::uint32_t> pixels;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) pixels.push_back(sys::GetSurfacePixel(window, x, y));
+    return pixels;
+}
+
+// The outline marches by two pixels a step, at most every 2 ticks, through
+// the phases 1, 3, 5 and 7 and their patterns.
+TEST_F(DocumentViewTest, MarchingOutlineStepsThroughItsPhases) {
+    ItemRecord* box = AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(40), Pt(60), Pt(140), Pt(200)});
+    box->itemFlags |= 0x0020;  // no guide outline of its own
+    Paint();
+    ShortRect r;
+    GetItemScreenRect(box, &r, false, 0);
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    OffsetShortRect(&r, origin.h, origin.v);
+    const ShortRect topEdge{static_cast<std::int16_t>(r.left + 8), static_cast<std::int16_t>(r.top - 2),
+                            static_cast<std::int16_t>(r.left + 40), static_cast<std::int16_t>(r.top + 3)};
+    auto inkAlongTop = [&] {
+        int n = 0;
+        for (int x = topEdge.left; x < topEdge.right; x++)
+            for (int y = topEdge.top; y < topEdge.bottom; y++) n += Pixel(x, y) == kBlack;
+        return n;
+    };
+
+    DrawMarchingOutline(true, false, box);
+    EXPECT_EQ(GetMarchingPhase(), 1);
+    EXPECT_NE(CurrentDocument->documentFlags & kWindowFlagMarchingOutline, 0);
+    // Dashes four pixels on, four off: half the edge is inked.
+    const int ink = inkAlongTop();
+    EXPECT_GE(ink, 12);
+    EXPECT_LE(ink, 20);
+    const std::vector<std::uint32_t> phase1 = Area(window, topEdge);
+    Save("marching_outline");
+
+    std::vector<std::int16_t> phases;
+    for (int step = 0; step < 4; step++) {
+        const std::uint32_t before = GetTickCount60();
+        DrawMarchingOutline(true, true, box);
+        phases.push_back(GetMarchingPhase());
+        DrawMarchingOutline(true, true, box);
+        // Only when the clock did not reach two ticks in between can the step be refused.
+        if (GetTickCount60() - before < 2) {
+            EXPECT_EQ(GetMarchingPhase(), phases.back()) << "too soon";
+        }
+        const std::uint32_t start = GetTickCount60();
+        while (GetTickCount60() - start < 3) {
+        }
+        if (step == 0) {
+            EXPECT_NE(Area(window, topEdge), phase1) << "the dashes moved " << inkAlongTop();
+        }
+    }
+    EXPECT_EQ(phases, (std::vector<std::int16_t>{3, 5, 7, 1}));
+
+    // Removing it gives the box back its normal look (no outline at all here).
+    DrawMarchingOutline(false, false, box);
+    EXPECT_EQ(CurrentDocument->documentFlags & kWindowFlagMarchingOutline, 0);
+    Paint();
+    EXPECT_EQ(inkAlongTop(), 0);
+}
+
+// A drag's XOR outline survives a repaint of its spread, and its marks a
+// repaint of the rulers: the paint draws them again, so that the next XOR
+// (the drag's own erase) removes them cleanly.
+TEST_F(DocumentViewTest, DragFeedbackIsDrawnAgainOverAPaintedSpread) {
+    CurrentDocument->settings.displayFlags |= kViewRulersShown;
+    ItemRecord* scratch = AddBox(GetSpreadByIndex(1), kItemPlain, {Pt(60), Pt(80), Pt(150), Pt(220)});
+    UnlinkItem(scratch);
+    ToolScratchItem = scratch;
+    Paint();
+    const ShortRect whole{0, 0, kWidth / 2, kHeight / 2};
+    const std::vector<std::uint32_t> plain = Area(window, whole);
+
+    DragFeedbackState = 1;
+    DragFeedbackSpread = 1;
+    Paint();
+    Save("drag_feedback");
+    EXPECT_NE(Area(window, whole), plain) << "the outline and its ruler marks show";
+    // The drag erases its feedback by drawing it once more.
+    SetSpreadOrigin(1);
+    sys::DrawObject area = sys::NewRectRegion(0, 0, kWidth, kHeight);
+    sys::DrawObject rulers = GetRulerRegion();
+    DrawDragFeedback(area, rulers, kNoHandle);
+    sys::DeleteDrawingObject(area);
+    sys::DeleteDrawingObject(rulers);
+    ResetViewOrigin();
+    EXPECT_EQ(Area(window, whole), plain);
+
+    // Feedback on another spread is left to that spread's paint.
+    DragFeedbackSpread = 2;
+    Paint();
+    const std::int16_t m = GetRulerWidth();
+    const ShortRect firstSpread{m, m, kWidth / 2, static_cast<std::int16_t>(PageInWindow(1, 1).bottom)};
+    Paint();
+    DragFeedbackState = 0;
+    const std::vector<std::uint32_t> without = Area(window, firstSpread);
+    DragFeedbackState = 1;
+    Paint();
+    EXPECT_EQ(Area(window, firstSpread), without);
+    DragFeedbackState = 0;
+    ToolScratchItem = nullptr;
+    FreeItemRecord(scratch);
+}
+
+// With a linking tool, the selected box's chain shows its arrows, drawn in
+// XOR: a second drawing removes them; a drag suppresses them until the next paint.
+TEST_F(DocumentViewTest, LinkingToolsShowTheArrowsOfTheChain) {
+    SpreadRecord* spread = GetSpreadByIndex(2);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto* a = AsTextBox(AddBox(spread, kItemTextBox, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(120),
+                                                       page.left + Pt(120)}));
+    auto* b = AsTextBox(AddBox(spread, kItemTextBox, {page.top + Pt(200), page.left + Pt(200), page.top + Pt(280),
+                                                       page.left + Pt(300)}));
+    a->nextBox = RefOf(b);
+    b->previousBox = RefOf(a);
+    CurrentDocument->scrollV = GetDocumentViewState(CurrentDocument).spreadRowHeight;  // spread 2 in view
+    CurrentDocument->currentSpread = 2;
+    Paint();
+    // Between the two boxes, where only the arrow can be.
+    ShortPoint origin;
+    GetSpreadOrigin(2, &origin);
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    auto at = [&](Fixed c, int o) { return o + FixedRoundToInt(FixedMultiply(c, scale)); };
+    const ShortRect between{static_cast<std::int16_t>(at(page.left + Pt(125), origin.h)),
+                            static_cast<std::int16_t>(at(page.top + Pt(125), origin.v)),
+                            static_cast<std::int16_t>(at(page.left + Pt(195), origin.h)),
+                            static_cast<std::int16_t>(at(page.top + Pt(195), origin.v))};
+    const std::vector<std::uint32_t> plain = Area(window, between);
+
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolLinking;
+    CurrentDocument->currentItem = RefOf(a);
+    Paint();
+    Save("chain_arrows");
+    const std::vector<std::uint32_t> arrows = Area(window, between);
+    EXPECT_NE(arrows, plain) << "an arrow from the first box to the second";
+    DrawTextChainLinks(a);
+    EXPECT_EQ(Area(window, between), plain) << "drawn twice, it is gone";
+    DrawTextChainLinks(b);  // the chain is the same from any of its boxes
+    EXPECT_EQ(Area(window, between), arrows);
+    DrawTextChainLinks(b);
+
+    ChainLinksSuppressed = true;
+    DrawTextChainLinks(a);
+    EXPECT_EQ(Area(window, between), plain);
+    Paint();
+    EXPECT_FALSE(ChainLinksSuppressed) << "a paint clears the suppression";
+    EXPECT_EQ(Area(window, between), arrows);
+
+    // Other tools show no arrows.
+    CurrentTool = tool;
+    Paint();
+    EXPECT_EQ(Area(window, between), plain);
+    CurrentDocument->currentItem = {};
 }
 
 }  // namespace
