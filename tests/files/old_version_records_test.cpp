@@ -1,0 +1,138 @@
+// Converters of records that older versions stored: exception tables with
+// 16-bit offsets, variable-length H&J records and published style sheet
+// lists. Malformed input changes nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "files/old_version_records.h"
+#include "platform/memory.h"
+#include "plugins/published_text_records.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Handle HandleOf(const Bytes& bytes) {
+    Handle handle = kNoHandle;
+    EXPECT_EQ(CopyBytesToNewHandle(bytes.data(), &handle, static_cast<std::int32_t>(bytes.size())), 0);
+    return handle;
+}
+
+Bytes BytesOf(Handle handle) {
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(handle);
+    return Bytes(bytes, bytes + GetHandleSize(handle));
+}
+
+std::uint32_t Little32(const Bytes& bytes, std::size_t at) {
+    std::uint32_t value = 0;
+    std::memcpy(&value, bytes.data() + at, 4);
+    return value;
+}
+
+std::uint32_t Big32(const Bytes& bytes, std::size_t at) {
+    return (std::uint32_t(bytes[at]) << 24) | (bytes[at + 1] << 16) | (bytes[at + 2] << 8) | bytes[at + 3];
+}
+
+TEST(ExceptionTables, BlocksMoveInTheirStoredOrderAndEmptyGroupsStayEmpty) {
+    // Words of 7 letters stored before words of 5: the header's order is not the blocks' order.
+    Bytes old(60, 0);
+    old[0] = 2;
+    const std::uint16_t sevenAt = 60, fiveAt = 60 + 52 + 11;
+    std::memcpy(&old[4 + 2 * 2], &sevenAt, 2);
+    std::memcpy(&old[4 + 2 * 0], &fiveAt, 2);
+    Bytes seven(52, 0);
+    seven[2 * 0 + 1] = 52;  // group of a
+    seven.insert(seven.end(), {'a', 'b', 'c', 'd', 'e', 'f', 'g', 0, 0, 0, 0x80});
+    Bytes five(52, 0);
+    five[2 * 25 + 1] = 52;  // group of z
+    five.insert(five.end(), {'z', 'e', 'b', 'r', 'a', 0, 0, 0, 0x80});
+    old.insert(old.end(), seven.begin(), seven.end());
+    old.insert(old.end(), five.begin(), five.end());
+    Handle table = HandleOf(old);
+    ASSERT_EQ(WidenExceptionOffsets(&table), 0);
+    const Bytes widened = BytesOf(table);
+    ASSERT_EQ(widened.size(), old.size() + 2 * 52 + 56);
+    EXPECT_EQ(Little32(widened, 4 + 4 * 2), 116u) << "seven letters first, as stored";
+    EXPECT_EQ(Little32(widened, 4 + 4 * 0), 116u + 104 + 11);
+    EXPECT_EQ(Big32(widened, 116), 104u);
+    EXPECT_EQ(Big32(widened, 116 + 4), 0u) << "no group of b";
+    EXPECT_EQ(Big32(widened, 116 + 104 + 11 + 4 * 25), 104u);
+    EXPECT_EQ(std::string(widened.begin() + 116 + 104 + 11 + 104, widened.begin() + 116 + 104 + 11 + 109), "zebra");
+    FreeHandle(table);
+}
+
+TEST(ExceptionTables, EmptyAndMalformedTables) {
+    Handle empty = HandleOf(Bytes(60, 0));
+    ASSERT_EQ(WidenExceptionOffsets(&empty), 0);
+    EXPECT_EQ(BytesOf(empty), Bytes(kEmptyExceptionTableSize, 0)) << "no words: the empty table";
+    FreeHandle(empty);
+
+    struct { Bytes table; const char* what; } cases[] = {
+        {Bytes{1, 0, 0, 0}, "shorter than its header"},
+        {[] { Bytes b(60, 0); b[0] = 1; b[4] = 250; return b; }(), "a block past the end"},
+        {[] { Bytes b(112, 0); b[0] = 1; b[4] = 60; b[5] = 0; b[6] = 61; b[60 + 1] = 52; return b; }(),
+         "two blocks overlapping"},
+        {[] { Bytes b(112, 0); b[0] = 1; b[4] = 60; b[60 + 1] = 200; return b; }(), "a group outside its block"},
+    };
+    for (const auto& c : cases) {
+        Handle table = HandleOf(c.table);
+        EXPECT_EQ(WidenExceptionOffsets(&table), -1) << c.what;
+        EXPECT_EQ(BytesOf(table), c.table) << c.what;
+        FreeHandle(table);
+    }
+}
+
+TEST(OldHJs, SettingsMoveAndALongNameIsCut) {
+    Bytes old(48, 0);
+    old[0] = 9;
+    old[1] = 0x05;
+    old[2] = 1;
+    old[3] = 1;
+    old[20] = 0x44;
+    const std::string name(80, 'n');
+    old.insert(old.end(), name.begin(), name.end());
+    old.push_back(0);
+    old.push_back(0);  // padded to even
+    Handle list = HandleOf(old);
+    ASSERT_EQ(ConvertOldHJs(&list), 0);
+    const Bytes converted = BytesOf(list);
+    ASSERT_EQ(converted.size(), static_cast<std::size_t>(kHJRecordSize));
+    EXPECT_EQ(converted[0], 9);
+    EXPECT_EQ(converted[1], 0);
+    EXPECT_EQ(converted[3], 0x05);
+    EXPECT_EQ(converted[14], 1);
+    EXPECT_EQ(converted[15], 1);
+    EXPECT_EQ(converted[20], 0x44) << "the other settings keep their places";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(converted.data() + 48)), std::string(63, 'n'));
+    FreeHandle(list);
+}
+
+TEST(OldStyleSheets, AnEmptyListAndARecordCutShort) {
+    Handle list = HandleOf(Bytes{});
+    Handle characters = kNoHandle;
+    ASSERT_EQ(ConvertOldStyleSheets(&list, &characters), 0);
+    EXPECT_EQ(GetHandleSize(list), 0);
+    EXPECT_EQ(GetHandleSize(characters), 0);
+    FreeHandle(list);
+    FreeHandle(characters);
+
+    const Bytes cut(300, 1);
+    list = HandleOf(cut);
+    characters = kNoHandle;
+    EXPECT_EQ(ConvertOldStyleSheets(&list, &characters), -1);
+    EXPECT_EQ(BytesOf(list), cut);
+    EXPECT_EQ(characters, kNoHandle);
+    FreeHandle(list);
+}
+
+TEST(PublishedStyles, FlagsAndFontScripts) {
+    EXPECT_EQ(StyleFlagsFromPublished(0xFF05, false, 0x0012), 0x1F12) << "bits 8-12 taken, 13-15 not";
+    EXPECT_EQ(StyleFlagsFromPublished(0x0005, true, 0), kStyleFlagCharacter);
+    struct { std::int16_t font; std::uint8_t script; } cases[] = {{-3, 0}, {0x3FFF, 0}, {0x4000, 1}, {0x41FF, 1}, {0x4200, 2}};
+    for (const auto& c : cases) EXPECT_EQ(FontScriptOfFontId(c.font), c.script) << c.font;
+}
+
+}  // namespace
