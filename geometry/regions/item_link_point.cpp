@@ -1,8 +1,10 @@
 #include <cstdint>
 
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
+#include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/item_regions.h"
 
@@ -26,6 +28,44 @@ bool ExtremeAnchor(Handle path, bool towardsEnd, bool flipH, bool flipV, FixedPo
         }
     }
     return found;
+}
+
+// The untransformed rectangle of the column a link meets in a rectangle box
+// of several columns: the first (at the left, or at the right when the box
+// is flipped) for the start, the last for the end. It keeps the box's outer
+// edge on its side and ends at the column's inner edge.
+bool ColumnRect(ItemRecord* box, bool atEnd, bool flipH, FixedRect* out) {
+    const TextBoxRecord* text = AsTextBox(box);
+    if (!text || box->shape != kShapeRectangle || text->columnCount < 2) return false;
+    FixedRect content;
+    GetBoxContentRect(box, &content, true);
+    GetItemShapeRect(box, out, false);
+    const std::int64_t n = text->columnCount;
+    const std::int64_t width = (std::int64_t{content.right} - content.left - (n - 1) * text->gutter) / n;
+    if (width <= 0) return false;
+    if (atEnd == flipH) out->right = static_cast<Fixed>(content.left + width);
+    else out->left = static_cast<Fixed>(content.right - width);
+    return true;
+}
+
+// A copy of the outline grown by d on every side. A flip carried into text
+// coordinates reverses the outline's direction, which the offset does not
+// take, so such a copy is turned back first.
+Handle GrownOutline(Handle outline, Fixed d) {
+    FixedRect before;
+    GetPathBounds(outline, &before);
+    for (const bool reversed : {false, true}) {
+        Handle grown = outline;
+        if (CloneHandleInPlace(&grown) != kMemoryOk) return kNoHandle;
+        if (reversed) ReversePath(grown);
+        FixedRect after;
+        if (OffsetItemPath(grown, -d, 0)) {
+            GetPathBounds(grown, &after);
+            if (after.right - after.left > before.right - before.left) return grown;
+        }
+        FreeHandle(grown);
+    }
+    return kNoHandle;
 }
 
 }  // namespace
@@ -62,8 +102,13 @@ void GetItemLinkPoint(ItemRecord* box, bool atEnd, FixedPoint* out) {
         *out = TransformPoint(corner.v, corner.h, text);
         return;
     }
-    // The outline in text coordinates, grown until its extreme anchor clears it.
-    Handle outline = MakeItemOutlinePath(box, 0, kOutlineUntransformed, 0, false);
+    const bool flipH = box->itemFlags & kItemFlipHorizontal, flipV = box->itemFlags & kItemFlipVertical;
+    // The outline in text coordinates, grown until its extreme anchor clears
+    // it. Text of several columns enters its first column and leaves its
+    // last, so a link meets that column.
+    FixedRect column;
+    Handle outline = ColumnRect(box, atEnd, flipH, &column) ? NewRectPath(column)
+                                                           : MakeItemOutlinePath(box, 0, kOutlineUntransformed, 0, false);
     if (!outline) {
         *out = TransformPoint(corner.v, corner.h, itemTransform);
         return;
@@ -73,19 +118,17 @@ void GetItemLinkPoint(ItemRecord* box, bool atEnd, FixedPoint* out) {
         TransformRecord inverse;
         if (InvertTransform(text, &inverse)) TransformPath(outline, &inverse);
     }
-    const bool flipH = box->itemFlags & kItemFlipHorizontal, flipV = box->itemFlags & kItemFlipVertical;
     FixedPoint best = corner;
     bool found = false;
     for (Fixed d = kLinkClearance; d >= kFinestClearance && !found; d /= 2) {
-        Handle grown = outline;
-        if (CloneHandleInPlace(&grown) != kMemoryOk) break;
+        Handle grown = GrownOutline(outline, d);
         FixedPoint p;
-        if (OffsetItemPath(grown, -d, 0) && ExtremeAnchor(grown, atEnd, flipH, flipV, &p) &&
+        if (grown && ExtremeAnchor(grown, atEnd, flipH, flipV, &p) &&
             !PathContainsPoint(p.v, p.h, outline, nullptr, nullptr, false)) {
             best = p;
             found = true;
         }
-        FreeHandle(grown);
+        if (grown) FreeHandle(grown);
     }
     if (!found) ExtremeAnchor(outline, atEnd, flipH, flipV, &best);
     FreeHandle(outline);

@@ -146,6 +146,34 @@ TEST_F(ItemQueriesTest, LinkArrowsMeetBoxesOutsideTheirCorners) {
     EXPECT_LT(fromCentre, 49 + 9);
 }
 
+TEST_F(ItemQueriesTest, LinkArrowsMeetTheColumnTextEntersOrLeaves) {
+    // A turned box {101, 101, 199, 299} of two 89-pt columns with a 10-pt
+    // gutter (the content starts 1 pt inside the shape). Points are read back
+    // in the box's own coordinates. A flipped box has its first column on the
+    // right; a flipped outline is offset outwards like any other.
+    struct Case {
+        std::uint8_t columns;
+        bool flip, atEnd;
+        double h, v;
+    } cases[] = {{1, false, false, 93, 93},  {1, false, true, 307, 207}, {2, false, false, 93, 93},
+                 {2, false, true, 307, 207}, {1, true, false, 93, 93},   {1, true, true, 307, 207},
+                 {2, true, false, 197, 93},  {2, true, true, 203, 207}};
+    for (const Case& c : cases) {
+        TextBoxRecord* box = AsTextBox(Box(kItemTextBox, kShapeRectangle, {Pt(100), Pt(100), Pt(200), Pt(300)}));
+        box->columnCount = c.columns;
+        box->gutter = Pt(10);
+        if (c.flip) box->itemFlags |= kItemFlipHorizontal;
+        box->angle = IntToFixed(30);
+        InvalidateItemCaches(box, kChangeAll);
+        FixedPoint p{};
+        GetItemLinkPoint(box, c.atEnd, &p);
+        const FixedPoint back = TransformPoint(p.v, p.h, GetItemInverseTransform(box));
+        const auto what = ::testing::Message() << int(c.columns) << " columns, flip " << c.flip << ", end " << c.atEnd;
+        EXPECT_NEAR(back.h / 65536.0, c.h, 0.05) << what;
+        EXPECT_NEAR(back.v / 65536.0, c.v, 0.05) << what;
+    }
+}
+
 // The mouse where a test puts it.
 std::uint32_t gMouse = 0;
 std::uint32_t TestMouse() { return gMouse; }
