@@ -10,6 +10,11 @@ uint8_t& GeometryFlags() {
   return flags;
 }
 
+int16_t& EditRecaptureCounter() {
+  static int16_t counter = 0;
+  return counter;
+}
+
 namespace {
 ProgressShownProc g_progressShown = nullptr;
 UserInterruptProc g_userInterrupt = nullptr;

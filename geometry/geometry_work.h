@@ -19,6 +19,11 @@ constexpr uint8_t kGeometrySuspendNormalize = 0x01;
 constexpr uint8_t kGeometryNothingChanged = 0x02;
 uint8_t& GeometryFlags();
 
+// The recapture counter of the point-editing edit buffer: raised by events
+// that change what the view shows under the marks (Backspace while an item
+// is drawn among them); a capture copies the view again while it is nonzero.
+int16_t& EditRecaptureCounter();
+
 // Progress and cancellation of long path operations. The framework installs
 // its progress display's test and its interrupt check (done, total) -> 0 or
 // -27; without them no progress is shown and nothing can be cancelled.

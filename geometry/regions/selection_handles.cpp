@@ -8,6 +8,7 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions_internal.h"
+#include "geometry/regions/path_point_marks.h"
 #include "geometry/items/fixed_geometry.h"
 #include "model/document.h"
 #include "model/item_handles.h"
@@ -63,6 +64,10 @@ void DrawHandle(const HandleHitRecord* hit) {
     if (hit->kind > 1 && hit->path) {
         const SubPathRecord* sp = PathSubPath(hit->path, hit->subPath);
         if (!sp) return;
+        if (PathGetPointFlags(hit->path, hit->subPath, hit->pointIndex) & kSelectedPointFlag) {
+            DrawPointMarks(hit);
+            return;
+        }
         if (ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn)) {
             std::int32_t anchors = SubPathAnchorCount(sp);
             if ((PathData(hit->path)->flags & kPathClosed) && IsSubPathClosed(sp)) --anchors;
@@ -257,14 +262,22 @@ void DrawItemHandles(const HandleHitRecord* drag, bool /*show: the marks are dra
         const TransformRecord* t = drag->kind == kHitRunaround || drag->kind == kHitClipping
                                        ? GetPictureTransform(item)
                                        : GetItemTransform(item);
+        GraphicsPort* port = CurrentPort();
+        const RGBColor fore = port->foreColor;
+        SetForeColorRGB(PathMarksColor());
         DrawPathOutline(drag->path, t, kOutlineThroughView);
+        SetForeColorRGB(fore);
     } else if (kind != 0 && path) {
         hit.path = path;
         hit.kind = kind;
         hit.part = 2;
         for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
             hit.subPath = s;
-            for (std::int32_t a = 0; a < SubPathAnchorCount(PathSubPath(path, s)); ++a) {
+            // The closing repeat of a closed sub-path would XOR its first anchor away.
+            const SubPathRecord* sp = PathSubPath(path, s);
+            std::int32_t anchors = SubPathAnchorCount(sp);
+            if (anchors > 0 && (PathData(path)->flags & kPathClosed) && IsSubPathClosed(sp)) --anchors;
+            for (std::int32_t a = 0; a < anchors; ++a) {
                 hit.pointIndex = std::int16_t(a);
                 DrawHandle(&hit);
             }

@@ -12,6 +12,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_regions.h"
+#include "geometry/regions/path_point_marks.h"
 #include "model/group.h"
 
 namespace {
@@ -300,6 +301,146 @@ TEST_F(SelectionMarksTest, MarksDrawnTwiceLeaveThePortAsItWas) {
     EXPECT_EQ(changed(), 0);
     SetPortPixelMap(nullptr);
     CloseGraphicsPort(&port);
+}
+
+// Marks of a path being edited, drawn on a white surface at 100 %: a path
+// line of three curved anchors at (h, v) = (40, 40), (100, 40), (160, 40),
+// each with controls 20 pt before and after it along v = 40 +- 10.
+class PointMarksTest : public SelectionMarksTest {
+protected:
+    void SetUp() override {
+        SelectionMarksTest::SetUp();
+        line = Box(kItemPlain, kShapePathLine);
+        path = NewEmptyPath();
+        PathData(path)->flags &= std::uint16_t(~kPathClosed);
+        const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
+        for (int h : {40, 100, 160})
+            PathInsertPoint(path, sp, -1, 0, Pt(30), Pt(h - 20), Pt(40), Pt(h), Pt(50), Pt(h + 20));
+        UpdatePathBounds(path);
+        SetItemPath(line, path);
+        surface.Fill(0xFFFFFF);
+        OpenGraphicsPort(&port);
+        SetPortPixelMap(&surface.map);
+        savedDirect = PathMarksDirectMode();
+    }
+    void TearDown() override {
+        PathMarksDirectMode() = savedDirect;
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        SelectionMarksTest::TearDown();
+    }
+    HandleHitRecord Anchor(std::int16_t index) {
+        HandleHitRecord hit{};
+        hit.item = RefOf(line);
+        hit.path = path;
+        hit.subPath = 0;
+        hit.pointIndex = index;
+        hit.kind = 2;
+        hit.parameter = kNoHitParameter;
+        return hit;
+    }
+    bool Set(int h, int v) { return surface.Pixel(h, v) != 0xFFFFFF; }
+    int Changed() {
+        int n = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int x = 0; x < 256; ++x) n += Set(x, y);
+        return n;
+    }
+    ItemRecord* line = nullptr;
+    Handle path = kNoHandle;
+    TestMap surface{256, 256, 32};
+    GraphicsPort port{};
+    bool savedDirect = true;
+};
+
+TEST_F(PointMarksTest, EachPointTypeHasItsShape) {
+    PathMarksDirectMode() = false;
+    struct Case {
+        const char* what;
+        std::uint8_t type;
+        bool rightTip, topRightCorner;  // (h + 3, v) is the diamond's tip; (h + 2, v - 2) a square's corner
+    } cases[] = {{"symmetrical: square", kSymmetricalPointFlag, false, true},
+                 {"smooth: diamond", kSmoothPointFlag, true, false},
+                 {"corner: triangle", 0, false, false}};
+    for (const Case& c : cases) {
+        surface.Fill(0xFFFFFF);
+        PathSetPointFlags(path, 0, 1, std::uint8_t(kSelectedPointFlag | c.type), kPointFlagsAssign);
+        const HandleHitRecord hit = Anchor(1);
+        DrawPointMarks(&hit);
+        EXPECT_EQ(Set(103, 40), c.rightTip) << c.what;
+        EXPECT_EQ(Set(102, 38), c.topRightCorner) << c.what;
+        EXPECT_FALSE(Set(100, 40)) << c.what << ": outlines on white";
+        // Control before (80, 30): a diamond; control after (120, 50): a square; lines to both.
+        EXPECT_TRUE(Set(83, 30)) << c.what;
+        EXPECT_TRUE(Set(122, 48)) << c.what;
+        EXPECT_TRUE(Set(90, 35)) << c.what;
+        EXPECT_TRUE(Set(110, 45)) << c.what;
+    }
+    // An unselected anchor is a filled square and shows no control points.
+    surface.Fill(0xFFFFFF);
+    const HandleHitRecord plain = Anchor(0);
+    DrawPointMark(&plain, kMarkAnchor);
+    EXPECT_TRUE(Set(40, 40));
+    EXPECT_EQ(Changed(), 4 * 4);  // a polygon's fill leaves its right and bottom edges
+}
+
+TEST_F(PointMarksTest, StraightSegmentsAndRetractedControlsShowNoHandle) {
+    PathMarksDirectMode() = false;
+    PathSetPointFlags(path, 0, 1, std::uint8_t(kSelectedPointFlag | kStraightSegmentFlag), kPointFlagsAssign);
+    PathSetControlBefore(path, 0, 1, Pt(40), Pt(100));
+    const HandleHitRecord hit = Anchor(1);
+    DrawPointMarks(&hit);
+    EXPECT_FALSE(Set(122, 48));  // the segment leaving it is straight
+    EXPECT_FALSE(Set(90, 40));   // its control before lies on it
+    EXPECT_TRUE(Set(103, 43));   // the triangle still shows
+}
+
+TEST_F(PointMarksTest, DirectModeDrawsSquaresThatASecondDrawingErases) {
+    PathMarksDirectMode() = true;
+    PathSetPointFlags(path, 0, 1, std::uint8_t(kSelectedPointFlag | kSmoothPointFlag), kPointFlagsAssign);
+    const HandleHitRecord hit = Anchor(1);
+    DrawPointMarks(&hit);
+    EXPECT_TRUE(Set(102, 38));  // a 5 x 5 square outline whatever the type
+    EXPECT_TRUE(Set(82, 28));
+    DrawPointMarks(&hit);
+    EXPECT_EQ(Changed(), 0);
+}
+
+TEST_F(PointMarksTest, SelectedPointsOfTheCurrentItemShowTheirControls) {
+    PathMarksDirectMode() = true;
+    // Editing shapes, without the box handles.
+    CurrentDocument->settings.preferenceFlags = std::uint16_t((CurrentDocument->settings.preferenceFlags | 0x0020) & ~0x0010);
+    PathSetPointFlags(path, 0, 1, kSelectedPointFlag, kPointFlagsAssign);
+    SetCurrentItem(line);
+    DrawItemHandles(nullptr, true);
+
+    EXPECT_TRUE(Set(122, 48));  // the square at the selected anchor's control after
+    EXPECT_TRUE(Set(40, 40));   // the other anchors as small squares
+    DrawItemHandles(nullptr, false);
+    EXPECT_EQ(Changed(), 0);
+    // A dragged path is traced instead of its marks.
+    HandleHitRecord drag = Anchor(1);
+    DrawItemHandles(&drag, true);
+    EXPECT_GT(Changed(), 60);
+    EXPECT_FALSE(Set(122, 48));
+    DrawItemHandles(&drag, false);
+    EXPECT_EQ(Changed(), 0);
+}
+
+TEST_F(PointMarksTest, AMovedPointRedrawsTheSegmentBeyondASmoothNeighbour) {
+    // Anchor 0 leaves by a straight segment into a smooth anchor 1: moving
+    // anchor 0 turns anchor 1's other handle, so anchor 2's side counts too.
+    PathSetPointFlags(path, 0, 0, kStraightSegmentFlag, kPointFlagsAssign);
+    PathSetPointFlags(path, 0, 1, kSmoothPointFlag, kPointFlagsAssign);
+    const HandleHitRecord hit = Anchor(0);
+    FixedRect area = kEmptyFixedRect;
+    GetPointEditBounds(&hit, &area);
+    EXPECT_EQ(area.right, Pt(160));
+    PathSetPointFlags(path, 0, 1, 0, kPointFlagsAssign);  // a corner turns nothing
+    area = kEmptyFixedRect;
+    GetPointEditBounds(&hit, &area);
+    EXPECT_EQ(area.right, Pt(100));
+    EXPECT_EQ(area.left, Pt(20));
 }
 
 }  // namespace
