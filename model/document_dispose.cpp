@@ -1,8 +1,10 @@
 #include "model/document_dispose.h"
 
+#include <cstring>
 #include <vector>
 
 #include "model/spread.h"
+#include "plugins/published_text_records.h"
 #include "text/model_services_text.h"
 
 void FreeItemAndData(ItemRecord* item) {
@@ -66,6 +68,13 @@ void DisposeDocumentData(DocumentRecord* record) {
     release(record->spareList);
     release(record->spreadList);
     release(record->masterTextBoxes);
+    // Each paragraph style sheet owns its tab list.
+    for (std::int32_t i = 0; i < GetHandleSize(record->paragraphStyles) / kParaStyleRecordSize; i++) {
+        Handle tabs = kNoHandle;
+        std::memcpy(&tabs, DerefHandleAs<std::uint8_t>(record->paragraphStyles) + i * kParaStyleRecordSize + kStyleTabList,
+                    sizeof tabs);
+        release(tabs);
+    }
     release(record->paragraphStyles);
     release(record->characterStyles);
     release(record->hjList);

@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
+#include "plugins/published_text_records.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 
@@ -66,6 +67,28 @@ Handle DefaultPrintSettings() {
     return settings;
 }
 
+// The default paragraph style sheets with their tab lists, the document's
+// own: copies, so that the defaults (which may hold unsaved changes) stay
+// as they are. Each record's tab list resource becomes a handle of its own.
+Handle DefaultParagraphStyles() {
+    const Handle styles = CopyOfResource("STYP", 1);
+    if (styles == kNoHandle) return AllocateHandle(0);
+    for (std::int32_t i = 0; i < GetHandleSize(styles) / kParaStyleRecordSize; i++) {
+        std::uint8_t* record = DerefHandleAs<std::uint8_t>(styles) + i * kParaStyleRecordSize;
+        std::int16_t id;
+        std::memcpy(&id, record + kStyleTabResource, sizeof id);
+        if (id == 0) continue;
+        const Handle tabs = CopyOfResource("PTAB", id);
+        const std::uint16_t count = static_cast<std::uint16_t>(tabs != kNoHandle ? GetHandleSize(tabs) / 8 : 0);
+        record = DerefHandleAs<std::uint8_t>(styles) + i * kParaStyleRecordSize;
+        std::memcpy(record + kStyleTabList, &tabs, sizeof tabs);
+        std::memcpy(record + kStyleTabCount, &count, sizeof count);
+        const std::int16_t none = 0;
+        std::memcpy(record + kStyleTabResource, &none, sizeof none);
+    }
+    return styles;
+}
+
 }  // namespace
 
 std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
@@ -106,7 +129,7 @@ std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
     record->outputRecord = AllocateHandleClear(kOutputRecordSize);
     record->fontNameTables[0] = CopyOfResource("FHDL", 1);
     record->fontNameTables[1] = CopyOfResource("FHDL", 2);
-    record->paragraphStyles = CopyOfResource("STYP", 1);
+    record->paragraphStyles = DefaultParagraphStyles();
     record->characterStyles = CopyOfResource("STYT", 1);
     record->hjList = CopyOfResource("HJHL", 1);
     record->dashStyles = CopyOfResource("LNDF", 1);

@@ -4,6 +4,8 @@
 // and the default data a new document record starts from.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -15,6 +17,8 @@
 #include "model/page_operations.h"
 #include "platform/graphics_device.h"
 #include "platform/measurement.h"
+#include "platform/file_manager.h"
+#include "plugins/published_text_records.h"
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
 #include "shell/new_document_dialog.h"
@@ -458,6 +462,53 @@ TEST_F(DocumentSetupTest, ANewDocumentStartsFromTheDefaultDocumentData) {
     EXPECT_NE(record->autoSaveState[0], 0u);
     EXPECT_EQ(record->autoSaveState[0], record->autoSaveState[1]);
     ExpectConsistent();
+}
+
+// Default paragraph style sheets whose tab list lies in a resource of its
+// own: every new document gets the records with a tab list of its own, and
+// the defaults stay as they were for the next one.
+TEST_F(DocumentSetupTest, NewDocumentsTakeTheDefaultStyleSheetsWithTheirTabs) {
+    char pattern[] = "/tmp/vennar-setup-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string path = std::string(pattern) + "/defaults.rsrc";
+    ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &reference), kResourceOk);
+    std::vector<std::uint8_t> style(kParaStyleRecordSize, 0);
+    const std::int16_t tabId = 128;
+    std::memcpy(style.data() + kStyleTabResource, &tabId, sizeof tabId);
+    Handle styles = kNoHandle, tabs = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(style.data(), &styles, kParaStyleRecordSize), 0);
+    const std::uint8_t tabBytes[16] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    ASSERT_EQ(CopyBytesToNewHandle(tabBytes, &tabs, sizeof tabBytes), 0);
+    AddResource(styles, MakeFourCharCode("STYP"), 1, "");
+    AddResource(tabs, MakeFourCharCode("PTAB"), tabId, "");
+
+    std::vector<Handle> tabLists;
+    for (int i = 0; i < 2; i++) {
+        const std::int16_t slot = NewDocument(false);
+        ASSERT_GE(slot, 0);
+        const Handle own = GetDocumentRecord(slot)->paragraphStyles;
+        ASSERT_EQ(GetHandleSize(own), kParaStyleRecordSize);
+        const auto* record = DerefHandleAs<const std::uint8_t>(own);
+        Handle list = kNoHandle;
+        std::memcpy(&list, record + kStyleTabList, sizeof list);
+        std::uint16_t count = 0;
+        std::memcpy(&count, record + kStyleTabCount, sizeof count);
+        EXPECT_EQ(count, 2);
+        ASSERT_EQ(GetHandleSize(list), 16);
+        EXPECT_EQ(std::memcmp(DerefHandle(list), tabBytes, sizeof tabBytes), 0);
+        tabLists.push_back(list);
+    }
+    EXPECT_NE(tabLists[0], tabLists[1]) << "each document owns its tab list";
+    const Handle defaults = LoadResourceByType(MakeFourCharCode("STYP"), 1);
+    std::int16_t idNow = 0;
+    std::memcpy(&idNow, DerefHandleAs<const std::uint8_t>(defaults) + kStyleTabResource, sizeof idNow);
+    EXPECT_EQ(idNow, tabId) << "the defaults keep their tab resource";
+    ShutDownDocumentTable();
+    EXPECT_EQ(GetHandleSize(tabLists[0]), 0) << "the tab lists go with their documents";
+    InitDocumentTable();
+    std::filesystem::remove_all(pattern);
 }
 
 }  // namespace
