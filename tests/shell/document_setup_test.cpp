@@ -147,6 +147,16 @@ TEST_F(DocumentSetupTest, DocumentSetupTakesTheChosenSizeAndMovesItemsWithTheirP
     EXPECT_EQ(page->rect.right - page->rect.left, a4Height);
     EXPECT_NE(page->rect.left, offsetBefore) << "a wider page has a wider pasteboard";
     EXPECT_EQ(box->geometry.box.left - page->rect.left, boxBefore) << "the item moved with its page";
+    // The page's automatic text box covers the margin area of the new page.
+    PageLocation location;
+    LocatePage(&location, 1, false);
+    FixedRect margins;
+    GetPageMarginRect(FirstSpread(), &margins, location);
+    OffsetFixedRect(margins, Pt(1), Pt(1));
+    bool found = false;
+    for (ItemRecord* item = ItemAt(FirstSpread()->next); item; item = ItemAt(item->next))
+        found = found || (item->kind == kItemTextBox && EqualFixedRects(item->geometry.box, margins));
+    EXPECT_TRUE(found);
     ExpectConsistent();
 }
 
