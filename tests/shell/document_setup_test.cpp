@@ -263,6 +263,25 @@ TEST_F(DocumentSetupTest, ShrinkingAPageThatWouldLoseItemsOffThePasteboardIsRefu
     }
 }
 
+// A narrower master page must not leave grouped items beyond its right edge.
+TEST_F(DocumentSetupTest, GroupedMasterItemsPastTheNarrowerPageAreRefused) {
+    PointsDocument(false);
+    const FixedRect page = GetPageEntry(MasterA(), 0)->rect;
+    ItemRecord* near = AddBox(MasterA(), kItemPictureBox, {page.top + Pt(50), page.left + Pt(20), page.top + Pt(90), page.left + Pt(60)});
+    ItemRecord* far = AddBox(MasterA(), kItemPictureBox,
+                             {page.top + Pt(50), page.left + Pt(450), page.top + Pt(90), page.left + Pt(500)});
+    ASSERT_NE(MakePermanentGroup(MasterA(), {near, far}), nullptr);
+    const FixedRect farBefore = far->geometry.box;
+    gSteps = {Type({{kWidth, "400 pt"}})};
+    EXPECT_FALSE(RunDocumentSetupDialog());
+    ASSERT_EQ(gAlerts.size(), 1u);
+    EXPECT_EQ(gAlerts[0],
+              "This page size would cause grouped or linked text items on master page A-Master A to be positioned "
+              "off the page.");
+    EXPECT_EQ(CurrentDocument->settings.pageSize[0], Pt(612));
+    EXPECT_TRUE(EqualFixedRects(far->geometry.box, farBefore));
+}
+
 TEST_F(DocumentSetupTest, FacingPagesStayWhileAUserMasterHasTwoPages) {
     PointsDocument(true);
     gSteps = {[](sys::WindowHandle dialog) {
