@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "model/document.h"
+#include "pictures/metafile_import.h"
+#include "platform/metafile_playback.h"
 #include "platform/resource_manager.h"
 #include "platform/startup.h"
 #include "platform/graphics_port.h"
@@ -94,6 +98,92 @@ void DrawForeignText(sys::DeviceContext dc) {
     if (made != 0) sys::DeleteDrawingObject(made);
 }
 
+// What another program left on the clipboard, by the first format it offers
+// that the window can show: 1 text, 2 a picture, 0 nothing.
+std::int16_t ForeignClipboardKind() {
+    if (!sys::OpenClipboard(GetFrameWindow())) return 0;
+    std::int16_t kind = 0;
+    for (std::uint32_t format = sys::EnumClipboardFormats(0); format != 0 && kind == 0;
+         format = sys::EnumClipboardFormats(format)) {
+        if (format == sys::kClipboardText || format == sys::kClipboardUnicodeText) kind = 1;
+        else if (format == sys::kClipboardMetafilePicture || format == sys::kClipboardDib ||
+                 format == sys::kClipboardBitmap)
+            kind = 2;
+    }
+    sys::CloseClipboard();
+    return kind;
+}
+
+// A metafile picture at 2, 2, its extents turned into screen pixels.
+void DrawMetafilePicture(sys::WindowHandle window, const std::vector<std::uint8_t>& data) {
+    if (data.size() <= sizeof(ClipboardMetafilePicture) || !UseCurrentDocumentPort()) return;
+    // The port follows the window's present size.
+    AttachPortToWindow(CurrentPort(), window);
+    ClipboardMetafilePicture head;
+    std::memcpy(&head, data.data(), sizeof head);
+    std::int32_t width = head.width, height = head.height;
+    const std::int32_t units = MetafileUnitsPerInch(head.mappingMode, &width, &height);
+    if (units <= 0 || width <= 0 || height <= 0) return;
+    Handle picture = ImportMetafilePicture(data.data() + sizeof head, data.size() - sizeof head, units, width, height);
+    if (picture == kNoHandle) return;
+    const double resolution = static_cast<double>(GetScreenRatio()) / 65536.0 * 72.0;
+    auto pixels = [&](std::int32_t extent) {
+        return static_cast<std::int16_t>(std::clamp<double>(std::lround(extent * resolution / units), 1, 32000));
+    };
+    ResetViewOrigin();
+    DrawPictureData(picture, ShortRect{2, 2, static_cast<std::int16_t>(2 + pixels(width)),
+                                       static_cast<std::int16_t>(2 + pixels(height))});
+    FreeHandle(picture);
+}
+
+// A packed device-independent bitmap at 2, 2 at its own size.
+void DrawPackedBitmap(sys::DeviceContext dc, const std::vector<std::uint8_t>& data) {
+    sys::DibDescription dib;
+    std::size_t consumed = 0;
+    if (!sys::ReadDibDescription(data.data(), data.size(), dib, &consumed) || consumed > data.size()) return;
+    const std::int32_t height = std::abs(dib.header.height);
+    // A bitmap whose pixels are not all there is not drawn in part.
+    const std::size_t available = data.size() - consumed;
+    const bool packed = dib.header.compression == sys::kCompressionRle8 || dib.header.compression == sys::kCompressionRle4;
+    const std::uint64_t needed = packed ? dib.header.sizeImage
+                                        : std::uint64_t(sys::DibRowBytes(dib.header.width, dib.header.bitCount)) * height;
+    if (dib.header.width <= 0 || height == 0 || needed == 0 || needed > available) return;
+    sys::SetDibPixelsToDevice(dc, 2, 2, dib.header.width, height, 0, 0, 0, static_cast<std::uint32_t>(height),
+                              data.data() + consumed, data.size() - consumed, dib, 0);
+}
+
+// A bitmap copied at 0, 0 at its own size.
+void DrawBitmapHandle(sys::DeviceContext dc, const std::vector<std::uint8_t>& data) {
+    sys::DrawObject bitmap = 0;
+    if (data.size() < sizeof bitmap) return;
+    std::memcpy(&bitmap, data.data(), sizeof bitmap);
+    sys::BitmapInfo info;
+    if (!sys::GetBitmapInfo(bitmap, &info)) return;
+    sys::DeviceContext source = sys::NewMemoryContext(dc);
+    if (!source) return;
+    const sys::DrawObject previous = sys::SelectDrawingObject(source, bitmap);
+    sys::TransferBlock(dc, 0, 0, info.width, info.height, source, 0, 0, sys::kRopSourceCopy);
+    sys::SelectDrawingObject(source, previous);
+    sys::DeleteContext(source);
+}
+
+// Another program's picture: the first of metafile, packed bitmap and
+// bitmap that the clipboard offers. Data that cannot be read draws nothing.
+void DrawForeignPicture(sys::WindowHandle window, sys::DeviceContext dc) {
+    if (!sys::OpenClipboard(GetFrameWindow())) return;
+    std::vector<std::uint8_t> data;
+    for (const std::uint32_t format : {sys::kClipboardMetafilePicture, sys::kClipboardDib, sys::kClipboardBitmap}) {
+        if (!sys::IsClipboardFormatAvailable(format)) continue;
+        if (sys::GetClipboardData(format, &data)) {
+            if (format == sys::kClipboardMetafilePicture) DrawMetafilePicture(window, data);
+            else if (format == sys::kClipboardDib) DrawPackedBitmap(dc, data);
+            else DrawBitmapHandle(dc, data);
+        }
+        break;
+    }
+    sys::CloseClipboard();
+}
+
 sys::LResult Paint(sys::WindowHandle window) {
     sys::PaintInfo info;
     const std::uintptr_t dc = sys::BeginPaint(window, &info);
@@ -104,7 +194,9 @@ sys::LResult Paint(sys::WindowHandle window) {
         sys::FillRectWithBrush(context, {info.paint.left, info.paint.top, info.paint.right, info.paint.bottom}, white);
         sys::DeleteDrawingObject(white);
         if (ClipboardContentState == 0) {
-            if (sys::IsClipboardFormatAvailable(sys::kClipboardText)) DrawForeignText(context);
+            const std::int16_t kind = ForeignClipboardKind();
+            if (kind == 1) DrawForeignText(context);
+            else if (kind == 2) DrawForeignPicture(window, context);
         } else if (UseCurrentDocumentPort() && CountSpreadListEntries() > 0) {
             // The program's own copy: the items of the clipboard document.
             ResetViewOrigin();

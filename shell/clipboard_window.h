@@ -14,6 +14,17 @@
 
 #include "system/window/window.h"
 
+// The data of the clipboard's metafile-picture format: this record, then
+// the metafile itself (its header and records).
+struct ClipboardMetafilePicture {
+    std::int32_t mappingMode;
+    std::int32_t width;   // extents in the mapping mode's units
+    std::int32_t height;
+    std::uint32_t reserved;
+};
+static_assert(sizeof(ClipboardMetafilePicture) == 16);
+// The clipboard's bitmap format holds the handle of a bitmap (4 bytes).
+
 // 0 when the system clipboard holds something else than the program's own
 // copy, 1 when the clipboard document holds copied text, any other value
 // when it holds copied items.
