@@ -5,25 +5,13 @@
 
 namespace {
 
-template <typename T>
-T Get(const std::uint8_t* bytes, std::int32_t offset) {
-    T value;
-    std::memcpy(&value, bytes + offset, sizeof value);
-    return value;
-}
-
-template <typename T>
-void Put(std::uint8_t* bytes, std::int32_t offset, T value) {
-    std::memcpy(bytes + offset, &value, sizeof value);
-}
-
 // A rule's line style from its published one-byte code.
 std::uint16_t LineStyleFromCode(std::uint8_t code) { return code < 128 ? code : static_cast<std::uint16_t>(code - 123); }
 
 // Published stops up to the first with a negative position, at most 20.
 int CountPublishedStops(const std::uint8_t* stops) {
     int count = 0;
-    while (count < kPublishedTabStops && Get<std::int32_t>(stops, count * 8 + 4) >= 0) ++count;
+    while (count < kPublishedTabStops && ReadRecordField<std::int32_t>(stops, count * 8 + 4) >= 0) ++count;
     return count;
 }
 
@@ -37,28 +25,28 @@ std::uint8_t FontScriptOfFontId(std::int16_t fontId) {
 void CharAttributesFromPublished(const std::uint8_t* published, std::uint8_t* attributes) {
     std::memset(attributes, 0, kCharAttributesSize);
     std::memcpy(attributes, published, 12);  // font id, type style, size, attribute A
-    Put<std::uint16_t>(attributes, 12, published[12]);
+    WriteRecordField<std::uint16_t>(attributes, 12, published[12]);
     const std::uint8_t shade = published[13];
-    Put<std::uint16_t>(attributes, 14, static_cast<std::uint16_t>((shade & 0x03) | ((shade >> 5) << 2)));
+    WriteRecordField<std::uint16_t>(attributes, 14, static_cast<std::uint16_t>((shade & 0x03) | ((shade >> 5) << 2)));
     std::memcpy(attributes + 16, published + 14, 24);  // attributes B to G
-    attributes[42] = FontScriptOfFontId(Get<std::int16_t>(published, 0));
+    attributes[42] = FontScriptOfFontId(ReadRecordField<std::int16_t>(published, 0));
 }
 
 void ParaAttributesFromPublished(const std::uint8_t* published, std::uint8_t* attributes) {
     std::memset(attributes, 0, kParaAttributesSize);
     std::memcpy(attributes, published, 8);
-    Put<std::int16_t>(attributes, 8, static_cast<std::int8_t>(published[10]));
+    WriteRecordField<std::int16_t>(attributes, 8, static_cast<std::int8_t>(published[10]));
     attributes[11] = published[11];  // language
     std::memcpy(attributes + 12, published + 12, 24);  // S1 to S6
-    Put<std::int32_t>(attributes, 36, -1);             // T
+    WriteRecordField<std::int32_t>(attributes, 36, -1);             // T
     std::memcpy(attributes + 40, published + 36, 4);   // U
-    Put<std::uint16_t>(attributes, 44, LineStyleFromCode(published[40]));
-    Put<std::uint16_t>(attributes, 46, published[41]);
+    WriteRecordField<std::uint16_t>(attributes, 44, LineStyleFromCode(published[40]));
+    WriteRecordField<std::uint16_t>(attributes, 46, published[41]);
     std::memcpy(attributes + 48, published + 42, 20);
-    Put<std::uint16_t>(attributes, 68, LineStyleFromCode(published[62]));
-    Put<std::uint16_t>(attributes, 70, published[63]);
+    WriteRecordField<std::uint16_t>(attributes, 68, LineStyleFromCode(published[62]));
+    WriteRecordField<std::uint16_t>(attributes, 70, published[63]);
     std::memcpy(attributes + 72, published + 64, 16);
-    Put<std::uint16_t>(attributes, 88, 0xFFFF);
+    WriteRecordField<std::uint16_t>(attributes, 88, 0xFFFF);
 }
 
 std::uint16_t StyleFlagsFromPublished(std::uint16_t publishedFlags, bool characterStyle, std::uint16_t flags) {
@@ -69,7 +57,7 @@ std::uint16_t StyleFlagsFromPublished(std::uint16_t publishedFlags, bool charact
 std::int16_t StyleRecordFromPublished(const std::uint8_t* published, std::int32_t size, std::uint8_t* paraStyle,
                                       std::uint8_t* characterStyle, bool fresh) {
     if (size < kPublishedStyleFixedSize) return -1;
-    const std::uint16_t flagsWord = Get<std::uint16_t>(published, 0);
+    const std::uint16_t flagsWord = ReadRecordField<std::uint16_t>(published, 0);
     char name[64] = {};
     const std::int32_t nameRoom = std::min<std::int32_t>(63, size - kPublishedStyleFixedSize);
     std::memcpy(name, published + kPublishedStyleFixedSize, static_cast<std::size_t>(nameRoom));
@@ -79,41 +67,41 @@ std::int16_t StyleRecordFromPublished(const std::uint8_t* published, std::int32_
     std::memcpy(paraStyle + kStyleName, name, std::strlen(name));
     std::memcpy(paraStyle + kStyleKeyCode, published + 288, 2);
     std::memcpy(paraStyle + kStyleKeyModifiers, published + 290, 2);
-    Put<std::uint16_t>(paraStyle, kStyleNumber, flagsWord & 0xFF);
-    Put<std::uint16_t>(paraStyle, kStyleFlags,
-                       StyleFlagsFromPublished(flagsWord, false, Get<std::uint16_t>(paraStyle, kStyleFlags)));
+    WriteRecordField<std::uint16_t>(paraStyle, kStyleNumber, flagsWord & 0xFF);
+    WriteRecordField<std::uint16_t>(paraStyle, kStyleFlags,
+                       StyleFlagsFromPublished(flagsWord, false, ReadRecordField<std::uint16_t>(paraStyle, kStyleFlags)));
     std::memcpy(paraStyle + kStyleBasedOn, published + 292, 2);
     std::memcpy(paraStyle + kStyleSequence, published + 298, 2);
     std::memcpy(paraStyle + kStyleWordW4, published + 300, 2);
-    Put<std::uint16_t>(paraStyle, kStyleWordAfterW4, 0);
+    WriteRecordField<std::uint16_t>(paraStyle, kStyleWordAfterW4, 0);
 
     if (characterStyle != nullptr) {
         std::memset(characterStyle + kStyleName, 0, 64);
         std::memcpy(characterStyle + kStyleName, name, std::strlen(name));
-        Put<std::uint16_t>(characterStyle, kStyleKeyCode, 0);
-        Put<std::uint16_t>(characterStyle, kStyleKeyModifiers, 0);
-        Put<std::uint16_t>(characterStyle, kStyleBasedOn, 0);
-        Put<std::uint16_t>(characterStyle, kStyleNumber, flagsWord & 0xFF);
-        Put<std::uint16_t>(characterStyle, kStyleFlags,
-                           StyleFlagsFromPublished(flagsWord, true, Get<std::uint16_t>(characterStyle, kStyleFlags)));
-        Put<std::uint16_t>(characterStyle, kStyleSequence, flagsWord & 0xFF);
-        Put<std::uint16_t>(characterStyle, kStyleWordW4, 0);
-        Put<std::uint16_t>(characterStyle, kStyleWordAfterW4, 0);
-        if (fresh) Put<std::uint32_t>(characterStyle, kStyleCarried, 0);
+        WriteRecordField<std::uint16_t>(characterStyle, kStyleKeyCode, 0);
+        WriteRecordField<std::uint16_t>(characterStyle, kStyleKeyModifiers, 0);
+        WriteRecordField<std::uint16_t>(characterStyle, kStyleBasedOn, 0);
+        WriteRecordField<std::uint16_t>(characterStyle, kStyleNumber, flagsWord & 0xFF);
+        WriteRecordField<std::uint16_t>(characterStyle, kStyleFlags,
+                           StyleFlagsFromPublished(flagsWord, true, ReadRecordField<std::uint16_t>(characterStyle, kStyleFlags)));
+        WriteRecordField<std::uint16_t>(characterStyle, kStyleSequence, flagsWord & 0xFF);
+        WriteRecordField<std::uint16_t>(characterStyle, kStyleWordW4, 0);
+        WriteRecordField<std::uint16_t>(characterStyle, kStyleWordAfterW4, 0);
+        if (fresh) WriteRecordField<std::uint32_t>(characterStyle, kStyleCarried, 0);
         CharAttributesFromPublished(published + 2, characterStyle + kCharStyleAttributes);
     } else if (fresh) {
-        Put<std::uint16_t>(paraStyle, kStyleCharStyle, kOwnCharacterAttributes);
+        WriteRecordField<std::uint16_t>(paraStyle, kStyleCharStyle, kOwnCharacterAttributes);
     }
 
     ParaAttributesFromPublished(published + 40, paraStyle + kStyleParaAttributes);
     if ((flagsWord & 0xFF) != 1) CharAttributesFromPublished(published + 2, paraStyle + kStyleOwnCharAttributes);
 
-    if (fresh) Put<std::uint32_t>(paraStyle, kStyleCarried, 0);
-    Put<std::uint16_t>(paraStyle, kStyleTabResource, 0);
+    if (fresh) WriteRecordField<std::uint32_t>(paraStyle, kStyleCarried, 0);
+    WriteRecordField<std::uint16_t>(paraStyle, kStyleTabResource, 0);
     const std::uint8_t* stops = published + 40 + 88;
     const int count = CountPublishedStops(stops);
-    Put<std::uint16_t>(paraStyle, kStyleTabCount, static_cast<std::uint16_t>(count));
-    Handle tabs = fresh ? kNoHandle : Get<Handle>(paraStyle, kStyleTabList);
+    WriteRecordField<std::uint16_t>(paraStyle, kStyleTabCount, static_cast<std::uint16_t>(count));
+    Handle tabs = fresh ? kNoHandle : ReadRecordField<Handle>(paraStyle, kStyleTabList);
     if (count == 0) {
         if (!fresh && tabs != kNoHandle) FreeHandle(tabs);
         tabs = kNoHandle;
@@ -123,6 +111,6 @@ std::int16_t StyleRecordFromPublished(const std::uint8_t* published, std::int32_
     } else if (CopyBytesToNewHandle(stops, &tabs, count * 8) != 0) {
         return GetMemoryError();
     }
-    Put<Handle>(paraStyle, kStyleTabList, tabs);
+    WriteRecordField<Handle>(paraStyle, kStyleTabList, tabs);
     return 0;
 }

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "platform/memory.h"
 
@@ -43,6 +44,18 @@ enum StyleRecordOffset : std::int32_t {
     kStyleParaAttributes = 96,
     kStyleOwnCharAttributes = 188,
 };
+
+// A field of these records, which are not aligned.
+template <typename T>
+T ReadRecordField(const std::uint8_t* record, std::int32_t offset) {
+    T value;
+    std::memcpy(&value, record + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void WriteRecordField(std::uint8_t* record, std::int32_t offset, T value) {
+    std::memcpy(record + offset, &value, sizeof value);
+}
 
 // The font script byte that goes with a font id.
 std::uint8_t FontScriptOfFontId(std::int16_t fontId);

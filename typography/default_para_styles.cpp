@@ -12,18 +12,6 @@ namespace {
 constexpr FourCharCode kParaStyleType = MakeFourCharCode("STYP");
 constexpr FourCharCode kTabListType = MakeFourCharCode("PTAB");
 
-template <typename T>
-T Get(const std::uint8_t* record, std::int32_t offset) {
-    T value;
-    std::memcpy(&value, record + offset, sizeof value);
-    return value;
-}
-
-template <typename T>
-void Put(std::uint8_t* record, std::int32_t offset, T value) {
-    std::memcpy(record + offset, &value, sizeof value);
-}
-
 std::int32_t RecordCount(Handle table) { return GetHandleSize(table) / kParaStyleRecordSize; }
 std::uint8_t* RecordAt(Handle table, std::int32_t i) {
     return DerefHandleAs<std::uint8_t>(table) + i * kParaStyleRecordSize;
@@ -37,7 +25,7 @@ void AddTabList(std::uint8_t* record, Handle tabs) {
     const bool free = GetResourceError() == kResourceOk && id >= kFirstTabListId;
     if (free) AddResource(tabs, kTabListType, id, "");
     if (free && GetResourceError() == kResourceOk) {
-        Put<std::int16_t>(record, kStyleTabResource, id);
+        WriteRecordField<std::int16_t>(record, kStyleTabResource, id);
         WriteResourceData(tabs);
         ReleaseResourceHandle(tabs);
     } else {
@@ -47,8 +35,8 @@ void AddTabList(std::uint8_t* record, Handle tabs) {
 }
 
 void UpdateTabList(std::uint8_t* record, Handle tabs) {
-    Handle stored = LoadResourceByType(kTabListType, Get<std::int16_t>(record, kStyleTabResource));
-    const std::int32_t size = Get<std::uint16_t>(record, kStyleTabCount) * 8;
+    Handle stored = LoadResourceByType(kTabListType, ReadRecordField<std::int16_t>(record, kStyleTabResource));
+    const std::int32_t size = ReadRecordField<std::uint16_t>(record, kStyleTabCount) * 8;
     if (stored != kNoHandle &&
         (GetHandleSize(stored) != size || std::memcmp(DerefHandle(stored), DerefHandle(tabs), size) != 0) &&
         ResizeHandle(stored, size)) {
@@ -61,12 +49,12 @@ void UpdateTabList(std::uint8_t* record, Handle tabs) {
 }
 
 void RemoveTabList(std::uint8_t* record) {
-    Handle stored = LoadResourceByType(kTabListType, Get<std::int16_t>(record, kStyleTabResource));
+    Handle stored = LoadResourceByType(kTabListType, ReadRecordField<std::int16_t>(record, kStyleTabResource));
     if (stored != kNoHandle) {
         RemoveResource(stored);
         FreeHandle(stored);
     }
-    Put<std::int16_t>(record, kStyleTabResource, 0);
+    WriteRecordField<std::int16_t>(record, kStyleTabResource, 0);
 }
 
 }  // namespace
@@ -76,17 +64,17 @@ Handle LoadDefaultParaStyles(bool loadTabs, bool clearIds) {
     if (table == kNoHandle || (!loadTabs && !clearIds)) return table;
     for (std::int32_t i = 0; i < RecordCount(table); ++i) {
         std::uint8_t* record = RecordAt(table, i);
-        const std::int16_t id = Get<std::int16_t>(record, kStyleTabResource);
+        const std::int16_t id = ReadRecordField<std::int16_t>(record, kStyleTabResource);
         if (id == 0) continue;
         if (loadTabs) {
             Handle tabs = LoadResourceByType(kTabListType, id);
             if (tabs != kNoHandle) DetachResourceHandle(tabs);
             record = RecordAt(table, i);
-            Put<Handle>(record, kStyleTabList, tabs);
-            Put<std::uint16_t>(record, kStyleTabCount,
+            WriteRecordField<Handle>(record, kStyleTabList, tabs);
+            WriteRecordField<std::uint16_t>(record, kStyleTabCount,
                                static_cast<std::uint16_t>(tabs != kNoHandle ? GetHandleSize(tabs) / 8 : 0));
         }
-        if (clearIds) Put<std::int16_t>(record, kStyleTabResource, 0);
+        if (clearIds) WriteRecordField<std::int16_t>(record, kStyleTabResource, 0);
     }
     return table;
 }
@@ -95,8 +83,8 @@ void ReleaseDefaultParaStyles(Handle table, bool writeBack, bool withTabs) {
     if (table == kNoHandle) return;
     for (std::int32_t i = 0; i < RecordCount(table); ++i) {
         std::uint8_t* record = RecordAt(table, i);
-        const Handle tabs = Get<Handle>(record, kStyleTabList);
-        const std::int16_t id = Get<std::int16_t>(record, kStyleTabResource);
+        const Handle tabs = ReadRecordField<Handle>(record, kStyleTabList);
+        const std::int16_t id = ReadRecordField<std::int16_t>(record, kStyleTabResource);
         if (writeBack && withTabs) {
             if (id == 0 && tabs != kNoHandle) AddTabList(record, tabs);
             else if (id != 0 && tabs != kNoHandle) UpdateTabList(record, tabs);
@@ -106,8 +94,8 @@ void ReleaseDefaultParaStyles(Handle table, bool writeBack, bool withTabs) {
         }
         record = RecordAt(table, i);
         if (writeBack) {
-            Put<std::uint16_t>(record, kStyleTabCount, 0);
-            Put<Handle>(record, kStyleTabList, kNoHandle);
+            WriteRecordField<std::uint16_t>(record, kStyleTabCount, 0);
+            WriteRecordField<Handle>(record, kStyleTabList, kNoHandle);
         }
     }
     if (writeBack) SavePreferencesFile(table);
