@@ -29,7 +29,9 @@
 #include "system/locale/locale.h"
 #include "system/machine/machine.h"
 #include "system/window/messages.h"
+#include "plugins/published_text_records.h"
 #include "text/scratch_file.h"
+#include "typography/default_para_styles.h"
 #include "ui/cell_list.h"
 #include "ui/display_factor.h"
 #include "ui/framework.h"
@@ -211,6 +213,21 @@ void UpdateLanguagePreference() {
     gInterfaceLanguage = chosen;
 }
 
+void SetDefaultStyleLanguages() {
+    constexpr std::int32_t kLanguageByte = kStyleParaAttributes + 11;
+    constexpr std::uint8_t kNoLanguage = 0xFF;
+    Handle styles = LoadDefaultParaStyles(false, false);
+    if (styles == kNoHandle) return;
+    bool changed = false;
+    for (std::int32_t i = 0; i < GetHandleSize(styles) / kParaStyleRecordSize; ++i) {
+        std::uint8_t& language = DerefHandleAs<std::uint8_t>(styles)[i * kParaStyleRecordSize + kLanguageByte];
+        if (language != kNoLanguage) continue;
+        language = static_cast<std::uint8_t>(gInterfaceLanguage);
+        changed = true;
+    }
+    ReleaseDefaultParaStyles(styles, changed, false);
+}
+
 std::int16_t AppStartup() {
     gMonochrome = IsMonochromeScreen();
     std::uint32_t size = 4, value = 0;
@@ -285,6 +302,7 @@ std::int16_t AppStartup() {
         return error;
     }
     if (isNew && InstallDefaultResources() != 0) return -1;
+    SetDefaultStyleLanguages();
     InitMasterPageLists();
     InitAttachmentList();
     if (isNew || upgraded) {

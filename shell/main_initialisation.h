@@ -22,6 +22,9 @@ bool LoadStringTables();
 // Keeps LANG 1 in the preferences file and valid: -1 (none chosen) becomes
 // the system's language, and a language without a module the program's.
 void UpdateLanguagePreference();
+// Gives each default paragraph style sheet without a language (0xFF) the
+// interface language, writing the defaults back when one changed.
+void SetDefaultStyleLanguages();
 std::int16_t GetInterfaceLanguage();
 // Makes the language the interface language: stored in LANG 1 when it
 // changes, its module (if any) opened before the program's own resources, and

@@ -61,9 +61,11 @@ void RemoveTabList(std::uint8_t* record) {
 
 Handle LoadDefaultParaStyles(bool loadTabs, bool clearIds) {
     Handle table = LoadResourceByType(kParaStyleType, 1);
-    if (table == kNoHandle || (!loadTabs && !clearIds)) return table;
+    if (table == kNoHandle) return table;
     for (std::int32_t i = 0; i < RecordCount(table); ++i) {
         std::uint8_t* record = RecordAt(table, i);
+        // The stored handle word means nothing; releasing the table frees what is there.
+        WriteRecordField<Handle>(record, kStyleTabList, kNoHandle);
         const std::int16_t id = ReadRecordField<std::int16_t>(record, kStyleTabResource);
         if (id == 0) continue;
         if (loadTabs) {

@@ -13,7 +13,8 @@ constexpr std::int16_t kFirstTabListId = 128;
 
 // STYP 1 (a resource handle, null when there is none). With loadTabs each
 // record's PTAB list is loaded into a handle of its own (offsets 90 and 92);
-// with clearIds the PTAB ids are set to 0.
+// with clearIds the PTAB ids are set to 0. Without loadTabs no record holds a
+// tab handle (whatever the file stored there).
 Handle LoadDefaultParaStyles(bool loadTabs, bool clearIds);
 // Frees the records' tab handles and releases the table. With writeBack the
 // table is written to the preferences file; with withTabs as well, each

@@ -14,7 +14,10 @@
 #include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "plugins/published_text_records.h"
 #include "shell/file_type_lists.h"
+#include "shell/main_initialisation.h"
+#include "shell/preferences_file.h"
 #include "shell/key_function_tables.h"
 #include "shell/menu_handle_table.h"
 #include "shell/startup_services.h"
@@ -269,6 +272,40 @@ TEST_F(ModuleHyphenation, StoredChecksumsAreFoundAgainOnTheNextStart) {
     const std::int16_t count = CountResourcesInCurrentFile(kHyph);
     EXPECT_EQ(ComputeHyphenationSignature(false, nullptr), first);
     EXPECT_EQ(CountResourcesInCurrentFile(kHyph), count) << "nothing is added twice";
+}
+
+// ---- Default style sheets without a language ------------------------------------------
+
+using DefaultStyles = ScratchResourceFile;
+
+TEST_F(DefaultStyles, WithoutALanguageTheyTakeTheInterfaceLanguage) {
+    // The preferences file of a fresh configuration, with three default paragraph styles.
+    CloseResourceFile(reference);
+    reference = 0;
+    std::uint8_t isNew = 0, upgraded = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    ASSERT_EQ(CheckPreferencesVersion(&upgraded), 0);
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    const Handle unrelated = AllocateHandleClear(8);
+    std::vector<std::uint8_t> styles(3 * kParaStyleRecordSize, 0);
+    const std::uint8_t languages[3] = {0xFF, 5, 0xFF};
+    for (int i = 0; i < 3; ++i) styles[i * kParaStyleRecordSize + kStyleParaAttributes + 11] = languages[i];
+    // A stored handle word is not a handle of this run.
+    std::memcpy(&styles[2 * kParaStyleRecordSize + kStyleTabList], &unrelated, 4);
+    Add(MakeFourCharCode("STYP"), 1, styles.data(), static_cast<std::int32_t>(styles.size()));
+
+    SetDefaultStyleLanguages();
+    EXPECT_NE(DerefHandle(unrelated), nullptr) << "the stored handle word was not freed";
+    ClosePreferencesFile(true);
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    const std::vector<std::uint8_t> stored = Read(MakeFourCharCode("STYP"), 1);
+    ASSERT_EQ(stored.size(), styles.size());
+    const std::uint8_t expected[3] = {static_cast<std::uint8_t>(GetInterfaceLanguage()), 5,
+                                      static_cast<std::uint8_t>(GetInterfaceLanguage())};
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(stored[i * kParaStyleRecordSize + kStyleParaAttributes + 11], expected[i]) << i;
+    ClosePreferencesFile(false);
+    FreeHandle(unrelated);
 }
 
 // ---- Display factor and filter lists ----------------------------------------------
