@@ -221,6 +221,12 @@ void GetItemOutsetBounds(ItemRecord* item, FixedRect* inOut, std::int16_t mode) 
       InsetFixedRect(*inOut, -kTextPathUncomposedOutset, -kTextPathUncomposedOutset);
     } else if (item->cacheFlags & kCachePicture) {
       *inOut = caches->outsetBounds;
+    } else if (FixedRect strip; ComposedTextPathBounds(item, &strip)) {
+      *inOut = strip;
+      caches->outsetBounds = strip;
+      item->cacheFlags |= kCachePicture;
+    } else {
+      InsetFixedRect(*inOut, -kFixedOne, -kFixedOne);  // no text to set
     }
   }
   const bool runaround = mode == 1 && UsesRunaround(item);

@@ -9,6 +9,7 @@
 
 #include "model/item.h"
 #include "platform/fixed.h"
+#include "platform/transform.h"
 
 // Flags of GetItemBounds.
 constexpr std::uint16_t kBoundsWithRunaround = 1;
@@ -35,6 +36,13 @@ void GetBoxContentScreenRect(ItemRecord* box, ShortRect* out, bool withTextInset
 void GetBoxContentShapeScreenRect(ItemRecord* box, ShortRect* out, bool withTextInset);
 
 void GetTextPathContentRect(ItemRecord* box, FixedRect* out);
+// The placement at a distance along a text path's baseline: text
+// coordinates (h along the path, v across it from the baseline) near
+// h = distance to the page. The text-path hook's default.
+void PlaceOnTextPathBaseline(ItemRecord* box, Fixed distance, TransformRecord* out);
+// The page bounds of the composed first line's strip along a text path,
+// placed through the text-path hook; false when the story is empty.
+bool ComposedTextPathBounds(ItemRecord* box, FixedRect* out);
 Fixed GetTextPathBaselineOffset(ItemRecord* box);
 // The largest character size of the box's first line (the text subsystem
 // answers it; 0 until it does).

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/path_offset.h"
@@ -18,7 +19,6 @@ Fixed gScaleOverride = kFixedOne;
 
 void NoTextLineOffscreen() {}
 void NoPictureCaches(ItemRecord*, std::uint16_t) {}
-void IdentityTextPathTransform(ItemRecord*, Fixed, TransformRecord* out) { SetIdentityTransform(out); }
 bool NoPictureFrame(ItemRecord*, FixedRect* out) {
   *out = {0, 0, 0, 0};
   return false;
@@ -38,7 +38,7 @@ void BasicDrawingColor(std::uint16_t id, Fixed shade) {
   SetForeColorRGB(RGBColor{tint(c.red), tint(c.green), tint(c.blue)});
 }
 
-ItemGeometryHooks gHooks = {NoTextLineOffscreen, NoPictureCaches, IdentityTextPathTransform, NoPictureFrame,
+ItemGeometryHooks gHooks = {NoTextLineOffscreen, NoPictureCaches, PlaceOnTextPathBaseline, NoPictureFrame,
                             NoModuleFrame, NoDrawRect, BasicDrawingColor, PaintItemFrameRing};
 
 bool HaveDocument() { return CurrentDocument && CurrentDocumentSlot >= 0; }

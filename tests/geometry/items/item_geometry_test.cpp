@@ -403,4 +403,54 @@ TEST_F(ItemGeometryTest, TheBaselineOfTextOnAPathFollowsItsFirstLinesLargestSize
   DisposeStory(story);
 }
 
+int gPlacements = 0;
+void PlaceFarRight(ItemRecord*, Fixed distance, TransformRecord* out) {
+  ++gPlacements;
+  MakeTranslateTransform(Pt(1000), 0, out);
+  (void)distance;
+}
+
+TEST_F(ItemGeometryTest, ComposedTextOnAPathBoundsItsLineAlongThePath) {
+  auto* box = static_cast<TextBoxRecord*>(Box(kShapeLine, {}, kItemTextBox));
+  box->geometry.ends[0] = {Pt(100), Pt(100)}, box->geometry.ends[1] = {Pt(100), Pt(200)};
+  box->compositionFlags = 0x0001;  // composed, nothing pending
+  FixedRect bounds;
+  // No text: a point of room.
+  FixedRect plain;
+  GetItemBounds(box, &plain, true, 0);
+  GetItemBounds(box, &bounds, true, kBoundsWithTextOrClip);
+  EXPECT_EQ(bounds.top, plain.top - Pt(1));
+
+  Handle story = NewStory(-1);
+  ASSERT_NE(story, kNoHandle);
+  box->content = story;
+  ASSERT_EQ(InsertStoryBytes(story, 0, "Along", 5), 0);
+  StoryRecord* s = DerefStory(story);
+  CharFormatRecord record = {0, s->insertionCharStyle, 0, s->insertionChar};
+  record.attributes.size = Pt(16);
+  ASSERT_EQ(SetCharRunFormat(story, 0, 5, FindOrAddCharFormatIn(CurrentDocumentSlot, record, nullptr)), 0);
+  InvalidateItemCaches(box, kChangeAll);
+  // 16-pt text: 12 above the line and 4 below, and a margin of 16/8 + 2.
+  GetItemBounds(box, &bounds, true, kBoundsWithTextOrClip);
+  EXPECT_NEAR(bounds.top, Pt(100 - 12 - 4), 0x100);
+  EXPECT_NEAR(bounds.bottom, Pt(100 + 4 + 4), 0x100);
+  EXPECT_NEAR(bounds.left, Pt(96), 0x100);
+  EXPECT_NEAR(bounds.right, Pt(204), 0x100);
+
+  // The placement comes from the text-path hook, and its answer is kept.
+  const ItemGeometryHooks saved = GetItemGeometryHooks();
+  GetItemGeometryHooks().textPathTransform = PlaceFarRight;
+  gPlacements = 0;
+  InvalidateItemCaches(box, kChangeAll);
+  GetItemBounds(box, &bounds, true, kBoundsWithTextOrClip);
+  EXPECT_GT(gPlacements, 0);
+  EXPECT_NEAR(bounds.right, Pt(1000 + 100 + 4), 0x100);  // the strip runs 100 pt along
+  const int placed = gPlacements;
+  GetItemBounds(box, &bounds, true, kBoundsWithTextOrClip);
+  EXPECT_EQ(gPlacements, placed);
+  GetItemGeometryHooks() = saved;
+  box->content = kNoHandle;
+  DisposeStory(story);
+}
+
 }  // namespace
