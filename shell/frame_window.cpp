@@ -86,7 +86,7 @@ void DestroyMdiClient() {
     MessageLoopTables tables = GetMessageLoopTables();
     tables.mdiClient = 0;
     SetMessageLoopTables(tables);
-    if (GetMainMenuBar() == gMenuBar) SetMainMenuBar(0);
+    SetMainMenuBar(0);  // the frame's bar, whichever the language switches made it
     gMenuBar = 0;
 }
 

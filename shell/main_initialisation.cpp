@@ -17,6 +17,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/file_type_lists.h"
 #include "shell/language_modules.h"
+#include "shell/language_switch.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
@@ -141,27 +142,7 @@ void ApplyDecimalSeparator(DocumentPreferences* defaults) {
 
 }  // namespace
 
-void SwitchInterfaceLanguage(std::int16_t language) {
-    SetCursorById(-1);
-    const bool first = GetInterfaceLanguageResourceFile() == 0;
-    const bool fromModule = !first || language != gProgramLanguage;
-    if (fromModule)
-        for (std::int16_t list : {500, 501, 502, 510}) ReleaseResourceHandle(LoadResourceByType(kStringListType, list));
-    if (language != gInterfaceLanguage) {
-        gInterfaceLanguage = language;
-        Handle stored = LoadResourceByType(kLanguageType, 1);
-        if (stored != kNoHandle && GetHandleSize(stored) >= 2) {
-            std::memcpy(DerefHandle(stored), &language, 2);
-            SavePreferencesFile(stored);
-        }
-    }
-    LoadInterfaceLanguageModule(language);
-    if (fromModule) {
-        LoadStringTables();
-        BuildFileTypeLists();
-    }
-    SetCursorById(kCursorIdArrow);
-}
+void SetInterfaceLanguageCode(std::int16_t language) { gInterfaceLanguage = language; }
 
 void SetFontListBuilder(FontListBuilder builder) { gFontListBuilder = builder ? builder : BuildInstalledFontList; }
 
@@ -294,7 +275,7 @@ std::int16_t AppStartup() {
     if (hyphenationMap != kNoHandle) SetHyphenationLanguageMap(DerefHandle(hyphenationMap), GetHandleSize(hyphenationMap));
     LoadHyphenationDictionary();
     gKeyboardLanguage = GetKeyboardLanguageCode();
-    SwitchInterfaceLanguage(gInterfaceLanguage);
+    SwitchInterfaceLanguage(gInterfaceLanguage, !isNew);
 
     if (std::int16_t error = CreateScratchFiles()) {
         AlertErrorCode(error);

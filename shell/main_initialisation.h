@@ -26,10 +26,8 @@ void UpdateLanguagePreference();
 // interface language, writing the defaults back when one changed.
 void SetDefaultStyleLanguages();
 std::int16_t GetInterfaceLanguage();
-// Makes the language the interface language: stored in LANG 1 when it
-// changes, its module (if any) opened before the program's own resources, and
-// the string lists taken again from it.
-void SwitchInterfaceLanguage(std::int16_t language);
+// The interface language code in use; the language switch sets it.
+void SetInterfaceLanguageCode(std::int16_t language);
 std::int16_t GetProgramLanguage();
 // The language of the keyboard layout, which chooses the accelerator and key tables.
 std::int32_t GetKeyboardLanguage();

@@ -11,6 +11,7 @@
 #include "shell/file_type_lists.h"
 #include "shell/key_function_tables.h"
 #include "shell/language_modules.h"
+#include "shell/language_switch.h"
 #include "shell/menu_handle_table.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
@@ -89,6 +90,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     ForgetPreferenceRecords();
     FreeStartupRecords();
     ForgetResourceTables();
+    ResetLanguageSwitch();
     PurgeGlyphCache(true);
     FreeStyleMenus();
     FreeSharedRegions();

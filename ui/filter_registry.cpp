@@ -19,7 +19,7 @@ std::int32_t IndexOfType(const FileTypeList& list, FourCharCode type) {
 
 void Rename(FileTypeFilterEntry* entry, const char* name) {
     std::memset(entry->name, 0, sizeof entry->name);
-    std::strncpy(entry->name, name, sizeof entry->name - 1);
+    std::memcpy(entry->name, name, strnlen(name, sizeof entry->name - 1));
 }
 
 bool Caller(FilterCaller* caller) { return gCallerHook != nullptr && gCallerHook(caller); }
@@ -75,6 +75,19 @@ void ResetFilterLists(const char* textEntry, const char* richTextEntry) {
     gOpenable = FileTypeList{};
     for (FileTypeList* list : {&gTextImport, &gTextExport})
         AddFileTypeEntries(list, {textEntry ? textEntry : "", richTextEntry ? richTextEntry : ""});
+}
+
+void RenameBuiltInFilters(const char* textEntry, const char* richTextEntry) {
+    FileTypeList names;
+    AddFileTypeEntries(&names, {textEntry ? textEntry : "", richTextEntry ? richTextEntry : ""});
+    for (FileTypeList* list : {&gTextImport, &gTextExport})
+        for (std::int32_t i = 0; i < 2 && i < names.Count(); ++i) {
+            const FileTypeFilterEntry* name = names.At(i);
+            FileTypeFilterEntry* entry = list->At(i);
+            // The entry keeps its place by type: a list that lost or reordered
+            // its built-in entries is left alone.
+            if (entry != nullptr && name != nullptr && entry->mainType == name->mainType) Rename(entry, name->name);
+        }
 }
 
 void SetFilterCallerHook(FilterCallerHook hook) { gCallerHook = hook; }

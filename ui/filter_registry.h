@@ -22,6 +22,10 @@ FileTypeList& OpenableFileTypeList();
 // the two "name;TYPE;suffix" strings (at start-up and on a language switch,
 // whose names the strings carry).
 void ResetFilterLists(const char* textEntry, const char* richTextEntry);
+// Gives the two built-in entries of both text lists the names of the two
+// strings, keeping every entry modules registered and who serves each one
+// (a language switch after the modules are loaded).
+void RenameBuiltInFilters(const char* textEntry, const char* richTextEntry);
 
 // The module making a host call: its index in the module table and its kind
 // (kCurrentInterfaceModuleKind for modules of the current interface, lower

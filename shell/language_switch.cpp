@@ -1,0 +1,265 @@
+#include "shell/language_switch.h"
+
+#include <cstring>
+
+#include "platform/folders.h"
+#include "platform/menus.h"
+#include "platform/resource_manager.h"
+#include "platform/settings.h"
+#include "shell/application.h"
+#include "shell/busy_cursor.h"
+#include "shell/clipboard_window.h"
+#include "shell/command_dispatch.h"
+#include "shell/file_type_lists.h"
+#include "shell/frame_window.h"
+#include "shell/language_modules.h"
+#include "shell/main_initialisation.h"
+#include "shell/menu_handle_table.h"
+#include "shell/preference_records.h"
+#include "shell/preferences_file.h"
+#include "shell/startup_services.h"
+#include "system/menu/menu_tracking.h"
+#include "system/window/messages.h"
+#include "ui/framework_errors.h"
+#include "ui/menu_utilities.h"
+#include "ui/tool_tips.h"
+
+namespace {
+
+constexpr FourCharCode kLanguageType = MakeFourCharCode("LANG");
+constexpr FourCharCode kUtilityType = MakeFourCharCode("UTIL");
+constexpr std::int16_t kMenuBarResource = 1;
+constexpr std::int16_t kStylePopupsResource = 2;
+constexpr int kBarWindowMenu = 7;
+constexpr int kUtilitiesSplitPosition = 12;
+constexpr std::int16_t kInterfaceWords = 500;
+constexpr std::int16_t kHelpFileString = 3;
+constexpr std::int16_t kClipboardTitleString = 280;
+
+Handle gCharacterRecord = kNoHandle;
+std::string gHelpFile;
+bool gMenuBarBuilt = false;
+
+// The palettes a switch closes before it and reopens after it, in that
+// order: their View command and their shown bit in the application preferences.
+struct ShownPalette {
+    std::uint16_t command;
+    std::uint16_t ApplicationPreferences::*word;
+    std::uint16_t bit;
+};
+constexpr ShownPalette kShownPalettes[] = {
+    {715, &ApplicationPreferences::flags24, 0x20},   // Measurements
+    {716, &ApplicationPreferences::flags24, 0x80},   // Document Layout
+    {717, &ApplicationPreferences::flags174, 0x01},  // Style Sheets
+    {718, &ApplicationPreferences::flags174, 0x02},  // Colors
+    {714, &ApplicationPreferences::flags24, 0x10},   // Tools
+    {719, &ApplicationPreferences::flags174, 0x04},  // Trap Information
+    {720, &ApplicationPreferences::flags30, 0x40},   // Lists
+};
+
+bool Shown(const ShownPalette& palette) {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return preferences != nullptr && (preferences->*palette.word & palette.bit) != 0;
+}
+
+void MarkShown(const ShownPalette& palette, bool shown) {
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (preferences == nullptr) return;
+    std::uint16_t& word = preferences->*palette.word;
+    word = static_cast<std::uint16_t>(shown ? word | palette.bit : word & ~palette.bit);
+}
+
+// The palettes close through their own View commands (which clear their
+// shown bits); the bits are set again so that the reopening finds them.
+void ClosePalettes(bool reopen[std::size(kShownPalettes)]) {
+    for (std::size_t i = 0; i < std::size(kShownPalettes); ++i) {
+        reopen[i] = Shown(kShownPalettes[i]);
+        if (!reopen[i]) continue;
+        DispatchMenuCommand(kShownPalettes[i].command);
+        MarkShown(kShownPalettes[i], true);
+    }
+}
+
+void ReopenPalettes(const bool reopen[std::size(kShownPalettes)]) {
+    for (std::size_t i = 0; i < std::size(kShownPalettes); ++i) {
+        if (!reopen[i] || !Shown(kShownPalettes[i])) continue;
+        MarkShown(kShownPalettes[i], false);
+        DispatchMenuCommand(kShownPalettes[i].command);
+        // A palette nobody reopened stays marked as shown: the user's choice
+        // is kept for the next start.
+        if (!Shown(kShownPalettes[i])) MarkShown(kShownPalettes[i], true);
+    }
+}
+
+void StoreLanguage(std::int16_t language) {
+    Handle stored = LoadResourceByType(kLanguageType, 1);
+    if (stored == kNoHandle || GetHandleSize(stored) < 2) return;
+    std::memcpy(DerefHandle(stored), &language, 2);
+    MarkResourceChanged(stored);
+    SavePreferencesFile(stored);
+}
+
+void TakeCharacterRecord() {
+    if (gCharacterRecord != kNoHandle) UnlockHandle(gCharacterRecord);
+    gCharacterRecord = LoadResourceByType(kUtilityType, 5);
+    if (gCharacterRecord != kNoHandle) LockHandle(gCharacterRecord);
+}
+
+std::uint32_t LoadedModuleId() {
+    // Modules only compare it with 0 (the program's own resources serve) and
+    // with what they were given before: the module's resource file stands for it.
+    const std::int16_t file = GetInterfaceLanguageResourceFile();
+    return GetInterfaceLanguageModule() != nullptr && file > 0 ? static_cast<std::uint32_t>(file) : 0;
+}
+
+// Callback 7 around a separator at the end of the Utilities menu: when the
+// modules added nothing below it the separator goes again, otherwise a menu
+// too tall for the screen is split into columns.
+void SendMenusRebuilt() {
+    const sys::MenuHandle utilities = GetMenuSlot(kMenuSlotUtilities);
+    int before = -1;
+    if (utilities != 0) {
+        sys::AppendMenuItem(utilities, sys::kMenuSeparator, 0, "");
+        before = sys::GetMenuItemCount(utilities);
+    }
+    MenusRebuiltRecord record{};
+    record.utilities = utilities;
+    record.typeStyle = GetMenuSlot(kMenuSlotTypeStyle);
+    record.view = GetMenuSlot(kMenuSlotView);
+    record.page = GetMenuSlot(kMenuSlotPage);
+    record.preferences = GetMenuSlot(kMenuSlotPreferences);
+    record.style = GetMenuSlot(kMenuSlotTextStyle);
+    record.color = GetMenuSlot(kMenuSlotColor);
+    record.shade = GetMenuSlot(kMenuSlotShade);
+    record.size = GetMenuSlot(kMenuSlotSize);
+    record.item = GetMenuSlot(kMenuSlotItem);
+    record.pictureStyle = GetMenuSlot(kMenuSlotPictureStyle);
+    record.lineStyle = GetMenuSlot(kMenuSlotLineStyle);
+    record.newMenu = GetMenuSlot(kMenuSlotNew);
+    record.edit = GetMenuSlot(kMenuSlotEdit);
+    record.file = GetMenuSlot(kMenuSlotFile);
+    record.font = GetMenuSlot(kMenuSlotFont);
+    record.help = GetMenuSlot(kMenuSlotHelp);
+    record.window = GetMenuSlot(kMenuSlotWindow);
+    DispatchModuleCallback(kCallbackMenusRebuilt, &record);
+    if (utilities == 0) return;
+    const int count = sys::GetMenuItemCount(utilities);
+    const int last = count - 1;
+    sys::MenuItemInfo info;
+    info.mask = sys::kMenuInfoType;
+    const bool separatorLast = last >= 0 && sys::GetMenuItemInfo(utilities, static_cast<std::uint32_t>(last), true, info) &&
+                               (info.type & sys::kMenuSeparator) != 0;
+    if (count == before && separatorLast)
+        sys::DeleteMenuItem(utilities, static_cast<std::uint32_t>(last), sys::kMenuByPosition);
+    else
+        SplitOverlongMenu(utilities, kUtilitiesSplitPosition);
+}
+
+}  // namespace
+
+void BuildMenuBar() {
+    const sys::WindowHandle frame = GetFrameWindow();
+    const bool first = !gMenuBarBuilt;
+    gMenuBarBuilt = true;
+    // The frame was made with the program's own menu 1: the first build in
+    // the program's own language keeps it.
+    const bool keep = first && GetInterfaceLanguageResourceFile() <= 0;
+    if (!keep && frame != 0) {
+        FreeStyleMenus();
+        if (const sys::MenuHandle bar = LoadMenuResource(kMenuBarResource); bar != 0) {
+            const sys::MenuHandle old = sys::GetWindowMenu(frame);
+            sys::SetWindowMenu(frame, bar);
+            if (const sys::WindowHandle client = GetMdiClientWindow(); client != 0)
+                sys::SendWindowMessage(client, sys::kMessageMdiSetMenu, bar,
+                                       static_cast<sys::LParam>(sys::GetSubMenu(bar, kBarWindowMenu)));
+            SetMainMenuBar(bar);
+            if (old != 0 && old != bar) sys::DestroyMenu(old);
+        }
+    }
+    const sys::MenuHandle bar = GetMainMenuBar();
+    if (bar == 0) return;
+    if (GetMenuSlot(kMenuSlotStylePopups) == 0)
+        if (const sys::MenuHandle popups = LoadMenuResource(kStylePopupsResource); popups != 0) {
+            SetMenuSlot(popups, -1, kMenuSlotStylePopups);
+            SetMenuSlot(popups, 0, kMenuSlotPictureStyle);
+            SetMenuSlot(popups, 1, kMenuSlotLineStyle);
+        }
+    for (int slot = kMenuSlotFile; slot <= kMenuSlotHelp; ++slot) SetMenuSlot(bar, slot - kMenuSlotFile, slot);
+    struct { int slot, parent, position; } subMenus[] = {
+        {kMenuSlotNew, kMenuSlotFile, 0},          {kMenuSlotPreferences, kMenuSlotEdit, 16},
+        {kMenuSlotProgramLanguage, kMenuSlotEdit, 24}, {kMenuSlotFont, kMenuSlotTextStyle, 0},
+        {kMenuSlotColor, kMenuSlotTextStyle, 3},   {kMenuSlotShade, kMenuSlotTextStyle, 4},
+        {kMenuSlotSize, kMenuSlotTextStyle, 1},    {kMenuSlotTypeStyle, kMenuSlotTextStyle, 2},
+        {kMenuSlotAlignment, kMenuSlotTextStyle, 12}, {kMenuSlotCharacterStyleSheet, kMenuSlotTextStyle, 9},
+        {kMenuSlotParagraphStyleSheet, kMenuSlotTextStyle, 17}, {kMenuSlotWidth, kMenuSlotLineStyle, 2},
+        {kMenuSlotArrowheads, kMenuSlotLineStyle, 1}, {kMenuSlotLineStyleList, kMenuSlotLineStyle, 0},
+        {kMenuSlotShape, kMenuSlotItem, 22},       {kMenuSlotItemEdit, kMenuSlotItem, 24},
+        {kMenuSlotMerge, kMenuSlotItem, 13},       {kMenuSlotSplit, kMenuSlotItem, 14},
+        {kMenuSlotPointSegmentType, kMenuSlotItem, 26}, {kMenuSlotContent, kMenuSlotItem, 23},
+        {kMenuSlotDisplay, kMenuSlotPage, 13},     {kMenuSlotCheckSpelling, kMenuSlotUtilities, 0},
+    };
+    for (const auto& sub : subMenus) {
+        const sys::MenuHandle parent = GetMenuSlot(sub.parent);
+        const sys::MenuHandle menu = parent != 0 ? sys::GetSubMenu(parent, sub.position) : 0;
+        SetMenuSlot(menu, -1, sub.slot);
+    }
+    if (frame != 0) sys::DrawMenuBar(frame);
+}
+
+void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
+    (void)renameDefaults;  // the built-in default names have no translations to take yet
+    SetCursorById(-1);
+    const bool first = GetInterfaceLanguageResourceFile() == 0;
+    if (!first) {
+        char path[1024];
+        MakeSpecialFolderPath(path, GetIndexedString(kInterfaceWords, kHelpFileString).c_str(), kFolderProgram);
+        gHelpFile = path;
+    }
+    const bool reloadStrings = !first || language != GetProgramLanguage();
+    if (reloadStrings)
+        for (std::int16_t list : {500, 501, 502, 510}) ReleaseResourceHandle(LoadResourceByType(kStringListType, list));
+    bool reopen[std::size(kShownPalettes)] = {};
+    if (!first) ClosePalettes(reopen);
+    if (language != GetInterfaceLanguage()) {
+        SetInterfaceLanguageCode(language);
+        StoreLanguage(language);
+    }
+    OpenModuleLanguageFiles(language, &GetModuleLanguageFiles(), "VTB");
+    LoadInterfaceLanguageModule(language);
+    TakeCharacterRecord();
+    if (reloadStrings) {
+        LoadStringTables();
+        BuildFileTypeLists();
+    }
+    BuildMenuBar();
+    if (!first) {
+        SettingsWriteNumber(0, kSettingPreferences, kSettingProgLanguageID, static_cast<std::uint16_t>(language));
+        const std::int16_t file = GetInterfaceLanguageResourceFile();
+        SetToolTipProgramFile(file > 0 ? file : -1);
+        LookupToolTip(0, 0, 0);
+        LanguageChangedRecord changed{};
+        changed.language = static_cast<std::uint16_t>(language);
+        changed.module = LoadedModuleId();
+        DispatchModuleCallback(kCallbackLanguageChanged, &changed);
+        SendMenusRebuilt();
+        AdjustMenus(1);
+        if (const sys::WindowHandle clipboard = GetClipboardWindow(); clipboard != 0)
+            sys::SetWindowText(clipboard, GetIndexedString(kInterfaceWords, kClipboardTitleString));
+        ReopenPalettes(reopen);
+    }
+    SetCursorById(kCursorIdArrow);
+}
+
+const std::uint8_t* GetLanguageCharacterRecord() {
+    return gCharacterRecord != kNoHandle && GetHandleSize(gCharacterRecord) >= 16
+               ? DerefHandleAs<const std::uint8_t>(gCharacterRecord)
+               : nullptr;
+}
+
+const std::string& GetHelpFilePath() { return gHelpFile; }
+
+void ResetLanguageSwitch() {
+    gCharacterRecord = kNoHandle;
+    gHelpFile.clear();
+    gMenuBarBuilt = false;
+}

@@ -1,0 +1,53 @@
+// Switching the interface language: the module of the language becomes the
+// newest resource file, and the string tables, the file-type lists, the menu
+// bar and the palettes are rebuilt from it; modules hear of it through
+// callbacks 6 (language changed) and 7 (menus rebuilt). The first switch,
+// during start-up, loads the initial language the same way.
+//
+// Called by main initialisation and by the Program Language commands.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "system/menu/menu.h"
+
+constexpr std::int16_t kCallbackLanguageChanged = 6;
+constexpr std::int16_t kCallbackMenusRebuilt = 7;
+
+// Callback 6: the new language and the loaded module (0 while the program's
+// own resources serve).
+struct LanguageChangedRecord {
+    std::uint32_t header[2];
+    std::uint16_t language;
+    std::uint16_t reserved;
+    std::uint32_t module;
+    std::uint32_t unused;
+};
+static_assert(sizeof(LanguageChangedRecord) == 20);
+
+// Callback 7: the handles of the program's menus, for modules to put their
+// entries back into.
+struct MenusRebuiltRecord {
+    std::uint32_t header[2];
+    sys::MenuHandle utilities, typeStyle, view, page, preferences, style, color, shade, size, item;
+    sys::MenuHandle pictureStyle, lineStyle, newMenu, edit, file, reserved, font, help, window;
+};
+static_assert(sizeof(MenusRebuiltRecord) == 84);
+
+// Makes the language current. With renameDefaults the built-in default names
+// take the language's words as well.
+void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults = false);
+
+// Builds the frame's menu bar from menu 1 of the interface language, gives the
+// MDI client its Window menu and files the menus in the menu handle table.
+// The first build in the program's own language keeps the frame's menu 1.
+void BuildMenuBar();
+
+// UTIL 5 of the current language (16 bytes, held locked); null before the
+// first switch. Byte 12 tells whether its Utilities menu has the spelling entries.
+const std::uint8_t* GetLanguageCharacterRecord();
+// The help file of the current language, in the program folder.
+const std::string& GetHelpFilePath();
+// Forgets what the switches held (the quit clean-up).
+void ResetLanguageSwitch();

@@ -1,0 +1,185 @@
+// Switching the interface language while the program runs: to the
+// International English module and back, the menus, a shown palette and the
+// string lists follow the language, modules hear callbacks 6 and 7, the
+// choice is stored, and the text filters modules registered survive.
+#include "program_fixture.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/resource_manager.h"
+#include "platform/settings.h"
+#include "platform/startup.h"
+#include "shell/command_dispatch.h"
+#include "shell/language_modules.h"
+#include "shell/language_switch.h"
+#include "shell/preference_records.h"
+#include "system/menu/menu.h"
+#include "ui/filter_registry.h"
+#include "ui/framework_errors.h"
+#include "ui/menu_utilities.h"
+#include "ui/palette.h"
+
+namespace e2e {
+namespace {
+
+constexpr std::uint16_t kShowColors = 718;
+constexpr std::uint16_t kColorsShownBit = 0x02;
+constexpr std::uint16_t kColorsCommand = 219;
+constexpr std::int16_t kInternationalEnglish = 2;
+
+struct Heard {
+    std::int16_t callback;
+    std::uint16_t language = 0;
+    std::uint32_t module = 0;
+    sys::MenuHandle utilities = 0, edit = 0, window = 0;
+};
+std::vector<Heard> gHeard;
+
+bool RecordCallbacks(std::int16_t callback, void* record) {
+    Heard heard{callback};
+    if (callback == kCallbackLanguageChanged) {
+        const auto* changed = static_cast<const LanguageChangedRecord*>(record);
+        heard.language = changed->language;
+        heard.module = changed->module;
+    } else if (callback == kCallbackMenusRebuilt) {
+        const auto* menus = static_cast<const MenusRebuiltRecord*>(record);
+        heard.utilities = menus->utilities;
+        heard.edit = menus->edit;
+        heard.window = menus->window;
+    } else {
+        return false;
+    }
+    gHeard.push_back(heard);
+    return false;
+}
+
+// A Colors palette stand-in: its View command opens or closes it, its title
+// comes from the interface language, and it keeps its shown bit as palettes do.
+sys::WindowHandle gColors = 0;
+int gColorsOpened = 0;
+sys::LResult ColorsProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+void ToggleColors(std::uint16_t, CommandOutcome*) {
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (gColors != 0) {
+        sys::DestroyWindow(gColors);
+        gColors = 0;
+        preferences->flags174 &= static_cast<std::uint16_t>(~kColorsShownBit);
+        return;
+    }
+    gColors = CreatePaletteWindow(GetProgramInstance(), 0, GetFrameWindow(), ColorsProc, kShowColors);
+    sys::SetWindowText(gColors, GetIndexedString(500, 226));
+    preferences->flags174 |= kColorsShownBit;
+    ++gColorsOpened;
+}
+
+bool ModuleCalling(FilterCaller* caller) {
+    *caller = FilterCaller{1, kCurrentInterfaceModuleKind};
+    return true;
+}
+
+struct Seen {
+    std::string menuText, paletteTitle, colourWord, clipboardTitle;
+    std::int16_t storedLanguage = -1;
+    std::uint32_t registryLanguage = 99;
+    std::int32_t importFilters = 0;
+    std::string firstFilter;
+    bool spellingEntries = false;
+};
+
+Seen Look() {
+    Seen seen;
+    seen.menuText = sys::GetMenuString(GetMainMenuBar(), kColorsCommand, 0);
+    seen.paletteTitle = gColors != 0 ? sys::GetWindowText(gColors) : "";
+    seen.colourWord = GetIndexedString(500, 226);
+    if (Handle stored = LoadResourceByType(MakeFourCharCode("LANG"), 1); stored != kNoHandle)
+        std::memcpy(&seen.storedLanguage, DerefHandle(stored), 2);
+    seen.registryLanguage = SettingsReadNumber(0, kSettingPreferences, kSettingProgLanguageID, 99);
+    seen.importFilters = TextImportFilterList().Count();
+    if (seen.importFilters > 0) seen.firstFilter = TextImportFilterList().At(0)->name;
+    const std::uint8_t* characters = GetLanguageCharacterRecord();
+    seen.spellingEntries = characters != nullptr && characters[12] == 1;
+    return seen;
+}
+
+using LanguageSwitchRun = ProgramTest;
+
+TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
+    gHeard.clear();
+    Seen before, english, back;
+    sys::WindowHandle paletteBefore = 0;
+    Rec().onTick = [&](int) {
+        // The module is registered as start-up would find it beside the program.
+        const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+        std::vector<char> names(4, 0);
+        names[0] = 1;
+        names.insert(names.end(), lexopak.c_str(), lexopak.c_str() + lexopak.size() + 1);
+        Handle list = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
+        RegisterLanguageModules(list);
+        FreeHandle(list);
+        AdjustLanguageModuleList(0);
+        ASSERT_NE(GetLanguageModuleIndex(kInternationalEnglish), 0);
+
+        ASSERT_TRUE(RegisterPaletteClass(GetProgramInstance()));
+        RegisterCommandHandler(kShowColors, kShowColors, ToggleColors, false, false);
+        DispatchMenuCommand(kShowColors);
+        paletteBefore = gColors;
+        SetFilterCallerHook(ModuleCalling);
+        RegisterTextImportFilter(MakeFourCharCode("WRD "), "Word Processor", 0);
+        SetFilterCallerHook(nullptr);
+        SetModuleCallbackDispatcher(RecordCallbacks);
+        before = Look();
+
+        SwitchInterfaceLanguage(kInternationalEnglish);
+        english = Look();
+        SwitchInterfaceLanguage(0);
+        back = Look();
+
+        SetModuleCallbackDispatcher(nullptr);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+
+    EXPECT_EQ(before.menuText, "C&olors...");
+    EXPECT_EQ(english.menuText, "C&olours...") << "the menu bar comes from the module";
+    EXPECT_EQ(back.menuText, "C&olors...");
+    EXPECT_EQ(before.paletteTitle, "Colors");
+    EXPECT_EQ(english.paletteTitle, "Colours") << "the shown palette is closed and reopened in the new language";
+    EXPECT_EQ(back.paletteTitle, "Colors");
+    EXPECT_EQ(gColorsOpened, 3);
+    EXPECT_NE(paletteBefore, 0u);
+    EXPECT_EQ(english.colourWord, "Colours");
+    EXPECT_EQ(back.colourWord, "Colors");
+
+    EXPECT_EQ(english.storedLanguage, kInternationalEnglish);
+    EXPECT_EQ(english.registryLanguage, static_cast<std::uint32_t>(kInternationalEnglish));
+    EXPECT_EQ(back.storedLanguage, 0);
+    EXPECT_EQ(back.registryLanguage, 0u);
+    EXPECT_TRUE(english.spellingEntries && back.spellingEntries);
+
+    // Both switches: the language first, then the rebuilt menus.
+    ASSERT_EQ(gHeard.size(), 4u);
+    EXPECT_EQ(gHeard[0].callback, kCallbackLanguageChanged);
+    EXPECT_EQ(gHeard[0].language, kInternationalEnglish);
+    EXPECT_NE(gHeard[0].module, 0u) << "the module is loaded";
+    EXPECT_EQ(gHeard[1].callback, kCallbackMenusRebuilt);
+    EXPECT_NE(gHeard[1].utilities, 0u);
+    EXPECT_NE(gHeard[1].edit, 0u);
+    EXPECT_NE(gHeard[1].window, 0u);
+    EXPECT_EQ(gHeard[2].language, 0);
+    EXPECT_EQ(gHeard[2].module, 0u) << "the program's own resources serve";
+    EXPECT_EQ(gHeard[3].callback, kCallbackMenusRebuilt);
+
+    // The module's filter outlives the switches; the built-in ones keep their names.
+    EXPECT_EQ(before.importFilters, 3);
+    EXPECT_EQ(english.importFilters, 3);
+    EXPECT_EQ(back.importFilters, 3);
+    EXPECT_EQ(english.firstFilter, "ASCII Text");
+}
+
+}  // namespace
+}  // namespace e2e
