@@ -198,10 +198,17 @@ sys::LResult Paint(sys::WindowHandle window) {
             if (kind == 1) DrawForeignText(context);
             else if (kind == 2) DrawForeignPicture(window, context);
         } else if (UseCurrentDocumentPort() && CountSpreadListEntries() > 0) {
-            // The program's own copy: the items of the clipboard document.
+            // The program's own copy: the items of the clipboard document's
+            // one spread, 2 pixels in from the corner less its 8-pixel margin.
+            AttachPortToWindow(CurrentPort(), window);
+            ViewStateRecord state;
+            SaveViewState(&state);
             ResetViewOrigin();
-            DrawSpread(0);
+            const ShortRect port = CurrentPort()->portRect;
+            SetPortOrigin(static_cast<std::int16_t>(port.left - 2 + 8), static_cast<std::int16_t>(port.top - 2 + 8));
+            DrawSpread(1);
             ResetViewOrigin();
+            RestoreViewState(state);
         }
     }
     sys::EndPaint(window, info);

@@ -15,6 +15,7 @@
 #include "platform/message_parameters.h"
 #include "platform/offscreen.h"
 #include "platform/resource_manager.h"
+#include "platform/transform.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 
@@ -209,8 +210,14 @@ void DrawRulerItemMarks() {
             VerticalRulerMark(static_cast<std::int16_t>(MapFixedToView(point.v) - 1), view);
         }
     } else {
-        const ShortPoint a = RoundToPixel(ScalePointToView(item->geometry.ends[0].v, item->geometry.ends[0].h));
-        const ShortPoint b = RoundToPixel(ScalePointToView(item->geometry.ends[1].v, item->geometry.ends[1].h));
+        // A turned line's ends lie where its transform takes them.
+        const TransformRecord* transform = IsItemTransformed(item) ? GetItemTransform(item) : nullptr;
+        auto end = [&](const FixedPoint& p) {
+            const FixedPoint at = transform ? TransformPoint(p.v, p.h, transform) : p;
+            return RoundToPixel(ScalePointToView(at.v, at.h));
+        };
+        const ShortPoint a = end(item->geometry.ends[0]);
+        const ShortPoint b = end(item->geometry.ends[1]);
         HorizontalRulerMark(a.h, view);
         if (b.h != a.h) HorizontalRulerMark(b.h, view);
         VerticalRulerMark(a.v, view);

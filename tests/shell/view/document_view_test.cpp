@@ -13,6 +13,7 @@
 
 #include "../../model/model_fixture.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -825,6 +826,48 @@ TEST_F(DocumentViewTest, LinkingToolsShowTheArrowsOfTheChain) {
     Paint();
     EXPECT_EQ(Area(window, between), plain);
     CurrentDocument->currentItem = {};
+}
+
+// A straight line's extent marks sit at its ends; turned, at the ends its
+// transform takes them to.
+TEST_F(DocumentViewTest, RulerMarksOfALineFollowItsTurn) {
+    CurrentDocument->settings.displayFlags |= kViewRulersShown;
+    Paint();
+    const int m = GetRulerWidth();
+    ItemRecord* line = AddBox(GetSpreadByIndex(1), kItemPlain, {});
+    UnlinkItem(line);
+    line->shape = kShapeLine;
+    line->geometry.ends[0] = {Pt(100), Pt(100)};
+    line->geometry.ends[1] = {Pt(100), Pt(200)};
+    ToolScratchItem = line;
+    // Rows of the vertical ruler and columns of the horizontal one that a mark crosses.
+    auto marked = [&] {
+        SetSpreadOrigin(1);
+        const std::vector<std::uint32_t> before = Area(window, {0, 0, kWidth, kHeight});
+        DrawRulerItemMarks();
+        const std::vector<std::uint32_t> after = Area(window, {0, 0, kWidth, kHeight});
+        DrawRulerItemMarks();
+        ResetViewOrigin();
+        int rows = 0, columns = 0;
+        for (int y = m; y < kHeight; y++) {
+            bool changed = false;
+            for (int x = 0; x < m - 2; x++) changed |= before[y * kWidth + x] != after[y * kWidth + x];
+            rows += changed;
+        }
+        for (int x = m; x < kWidth; x++) {
+            bool changed = false;
+            for (int y = 0; y < m - 2; y++) changed |= before[y * kWidth + x] != after[y * kWidth + x];
+            columns += changed;
+        }
+        return std::pair<int, int>{columns, rows};
+    };
+    EXPECT_EQ(marked(), (std::pair<int, int>{2, 1})) << "level: both ends across, one height";
+    line->angle = IntToFixed(90);
+    InvalidateItemCaches(line, 0xFFFF);
+    ASSERT_TRUE(IsItemTransformed(line));
+    EXPECT_EQ(marked(), (std::pair<int, int>{1, 2})) << "upright: one place across, two heights";
+    ToolScratchItem = nullptr;
+    FreeItemRecord(line);
 }
 
 }  // namespace
