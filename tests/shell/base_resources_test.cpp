@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <algorithm>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "system/menu/menu.h"
 #include "system/module/module.h"
 
 namespace {
@@ -126,6 +129,87 @@ TEST_F(BaseResources, EveryCursorOfTheCursorTableIsPresent) {
         std::vector<std::uint8_t> data;
         EXPECT_TRUE(program.Data(sys::ResourceKey::Id(sys::kResourceTypeGroupCursor), id, data)) << id;
     }
+}
+
+// The module carries every interface resource of the program that a language
+// module holds: string lists, dialogs, menus, string-table blocks, accelerator
+// and key tables, and UTIL 5 and 10. Those without texts of their own are the
+// program's bytes exactly; the program's own lists, templates, menus and blocks
+// that no module carries stay out.
+TEST_F(BaseResources, TheModuleCarriesTheProgramsInterfaceResources) {
+    struct Kind {
+        sys::ResourceKey type;
+        std::vector<std::pair<int, int>> programOnly;  // id ranges, inclusive
+        std::vector<int> ownTexts;
+    };
+    const Kind kinds[] = {
+        {sys::ResourceKey::Name("STRZ"),
+         {{503, 503}, {511, 511}, {516, 517}, {520, 520}, {546, 548}, {550, 550}, {800, 806}, {998, 999}, {1042, 1042}},
+         {391, 392, 393, 395, 495, 500, 502, 504, 507, 510, 513, 519, 530, 538, 544, 545, 701, 702, 707, 716, 717}},
+        {sys::ResourceKey::Id(sys::kResourceTypeDialog), {{241, 242}},
+         {134, 154, 162, 169, 195, 226, 231, 247, 248, 266, 292, 294, 295, 299, 300, 304, 404, 524, 1131, 1133, 1134,
+          1136}},
+        {sys::ResourceKey::Id(sys::kResourceTypeMenu), {{502, 504}},
+         {1, 2, 4, 20, 62, 63, 72, 73, 83, 131, 138, 200, 390, 512}},
+        {sys::ResourceKey::Id(sys::kResourceTypeString), {{9, 11}}, {}},
+        {sys::ResourceKey::Id(sys::kResourceTypeAccelerator), {{111, 111}, {211, 211}, {311, 311}, {411, 411},
+                                                               {511, 511}, {611, 611}, {1111, 1111}}, {}},
+        {sys::ResourceKey::Name("KFNC"), {{211, 211}, {411, 411}, {511, 511}}, {}},
+        {sys::ResourceKey::Name("TTIP"), {}, {}},
+        {sys::ResourceKey::Name("HELP"), {}, {}},
+    };
+    int compared = 0;
+    for (const Kind& kind : kinds)
+        for (const sys::ModuleResourceEntry& entry : program.table.entries) {
+            if (!entry.type.Matches(kind.type) || entry.name.isName) continue;
+            const int id = entry.name.id;
+            bool programOnly = false;
+            for (const auto& range : kind.programOnly) programOnly = programOnly || (id >= range.first && id <= range.second);
+            std::vector<std::uint8_t> mine, theirs;
+            const bool carried = lexopak.Data(kind.type, static_cast<std::uint16_t>(id), theirs);
+            EXPECT_EQ(carried, !programOnly) << kind.type.ToString() << " " << id;
+            if (!carried || programOnly) continue;
+            if (std::find(kind.ownTexts.begin(), kind.ownTexts.end(), id) != kind.ownTexts.end()) continue;
+            ASSERT_TRUE(program.Data(kind.type, static_cast<std::uint16_t>(id), mine));
+            EXPECT_EQ(mine, theirs) << kind.type.ToString() << " " << id << " differs from the program's";
+            ++compared;
+        }
+    EXPECT_GT(compared, 20);
+    for (std::uint16_t id : {5, 10}) {
+        std::vector<std::uint8_t> mine, theirs;
+        ASSERT_TRUE(program.Data(sys::ResourceKey::Name("UTIL"), id, mine));
+        ASSERT_TRUE(lexopak.Data(sys::ResourceKey::Name("UTIL"), id, theirs)) << id;
+        EXPECT_EQ(mine, theirs) << "UTIL " << id;
+    }
+}
+
+// The module's menu bar is the program's with the language's spellings: the
+// same entries, ids and pop-ups in the same places.
+TEST_F(BaseResources, TheModulesMenuBarMatchesTheProgramsEntryForEntry) {
+    std::vector<std::uint8_t> mine, theirs;
+    ASSERT_TRUE(program.Data(sys::ResourceKey::Id(sys::kResourceTypeMenu), 1, mine));
+    ASSERT_TRUE(lexopak.Data(sys::ResourceKey::Id(sys::kResourceTypeMenu), 1, theirs));
+    const sys::MenuHandle a = sys::LoadMenuFromTemplate(mine.data(), mine.size());
+    const sys::MenuHandle b = sys::LoadMenuFromTemplate(theirs.data(), theirs.size());
+    ASSERT_NE(a, 0u);
+    ASSERT_NE(b, 0u);
+    std::vector<std::string> differing;
+    std::function<void(sys::MenuHandle, sys::MenuHandle)> walk = [&](sys::MenuHandle x, sys::MenuHandle y) {
+        ASSERT_EQ(sys::GetMenuItemCount(x), sys::GetMenuItemCount(y));
+        for (int i = 0; i < sys::GetMenuItemCount(x); ++i) {
+            EXPECT_EQ(sys::GetMenuItemId(x, i), sys::GetMenuItemId(y, i));
+            const std::string left = sys::GetMenuString(x, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+            const std::string right = sys::GetMenuString(y, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+            if (left != right) differing.push_back(left + " / " + right);
+            const sys::MenuHandle subX = sys::GetSubMenu(x, i), subY = sys::GetSubMenu(y, i);
+            ASSERT_EQ(subX != 0, subY != 0);
+            if (subX != 0) walk(subX, subY);
+        }
+    };
+    walk(a, b);
+    EXPECT_EQ(differing, (std::vector<std::string>{"C&olors... / C&olours..."}));
+    sys::DestroyMenu(a);
+    sys::DestroyMenu(b);
 }
 
 }  // namespace
