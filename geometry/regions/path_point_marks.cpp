@@ -136,6 +136,14 @@ HandleHitRecord AtAnchor(const HandleHitRecord* hit, std::int32_t anchor) {
     return other;
 }
 
+// The view the edit buffer copies: the port's rectangle, as far as the
+// pixel map it draws into reaches.
+ShortRect ViewArea(const GraphicsPort* port) {
+    ShortRect r = port->portRect;
+    if (port->pixelMap && !IntersectShortRects(r, port->pixelMap->bounds, &r)) r = {0, 0, 0, 0};
+    return r;
+}
+
 // Marks' bounds in view pixels, grown by the marks' outset (5 pixels, more
 // above 100 %).
 std::int16_t MarkOutset() {
@@ -367,6 +375,17 @@ void DrawPathPointMarks(const HandleHitRecord* hit, bool withNeighbours, bool co
     };
     if (buffer) forEachSelected([](const HandleHitRecord& at) { GetPointEditBounds(&at, &gEditBounds); });
     if (!gMarksOn && buffer && !coloured) return;
+    GraphicsPort* port = CurrentPort();
+    if (buffer && port->pixelMap && gEditBounds.top <= gEditBounds.bottom) {
+        // The page without marks comes back from the buffer under the
+        // gathered area before the marks are drawn on it.
+        ShortRect area = MarksToViewRect(gEditBounds);
+        if (IntersectShortRects(area, ViewArea(port), &area)) {
+            PixelMapRecord* map = LockOffscreenBuffer(buffer);
+            CopyPixelRect(map, port->pixelMap, area, area, kCopyMode, 0);
+            UnlockOffscreenBuffer(buffer);
+        }
+    }
     SavedPen saved;
     ResetPen();
     if (!buffer && !coloured) {
@@ -409,8 +428,17 @@ void DrawPathPointMarks(const HandleHitRecord* hit, bool withNeighbours, bool co
 }
 
 void InvalidatePathEditMarks(const HandleHitRecord* hit) {
+    if (!CurrentPort()) return;
+    const sys::DrawObject area = MakePathEditMarksRegion(hit);
+    if (area) {
+        InvalidatePortRegion(area);
+        sys::DeleteDrawingObject(area);
+    }
+}
+
+sys::DrawObject MakePathEditMarksRegion(const HandleHitRecord* hit) {
     ItemRecord* item = ItemOf(hit);
-    if (!item || !hit->path || !CurrentPort()) return;
+    if (!item || !hit->path) return 0;
     const ApplicationPreferences* prefs = GetApplicationPreferences();
     if (prefs && (prefs->flags26 & kAppFlagsOffscreenDrawing)) {
         // The quick form: the bounds of the path under the marks' transform.
@@ -418,8 +446,8 @@ void InvalidatePathEditMarks(const HandleHitRecord* hit) {
         GetPathBounds(hit->path, &bounds);
         FixedRect marks;
         GetTransformedRectBounds(&marks, bounds.top, bounds.left, bounds.bottom, bounds.right, MarksTransform(hit));
-        InvalidatePortRect(MarksToViewRect(marks));
-        return;
+        const ShortRect r = MarksToViewRect(marks);
+        return sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
     }
     const Fixed scale = ItemViewScale();
     sys::DrawObject area = 0;
@@ -469,8 +497,7 @@ void InvalidatePathEditMarks(const HandleHitRecord* hit) {
             }
         }
     }
-    InvalidatePortRegion(area);
-    sys::DeleteDrawingObject(area);
+    return area;
 }
 
 Handle GetEditOffscreen() { return gEditBuffer; }
@@ -496,7 +523,7 @@ bool MakeViewSizedBuffer() {
     GraphicsPort* port = CurrentPort();
     if (!port) return false;
     if (gEditBuffer) DisposeOffscreenBuffer(gEditBuffer);
-    const ShortRect& r = port->portRect;
+    const ShortRect r = ViewArea(port);
     gEditBuffer = NewOffscreenBuffer(kFormatMarked, PackPoint(r.left, r.top), PackPoint(r.right, r.bottom), 1, kNoHandle,
                                      true, 0, &kWhite);
     gDirectMode = gEditBuffer == kNoHandle;
@@ -524,7 +551,7 @@ Handle CaptureEditOffscreen(const HandleHitRecord* hit, bool force) {
     if (!gEditBuffer) return kNoHandle;
     if ((fresh || force || counter != 0 || drawnWithControl) && port->pixelMap) {
         PixelMapRecord* map = LockOffscreenBuffer(gEditBuffer);
-        CopyPixelRect(port->pixelMap, map, port->portRect, port->portRect, 0, 0);
+        CopyPixelRect(port->pixelMap, map, ViewArea(port), ViewArea(port), kCopyMode, 0);
         UnlockOffscreenBuffer(gEditBuffer);
         SaveBufferClip();
     }

@@ -68,6 +68,10 @@ void DrawPointMarks(const HandleHitRecord* hit);
 void DrawPathPointMarks(const HandleHitRecord* hit, bool withNeighbours, bool coloured);
 // Invalidates the screen area of the edited path and of its marks.
 void InvalidatePathEditMarks(const HandleHitRecord* hit);
+// That area as a new region in view pixels (the path grown by the marks'
+// outset, the marks of selected anchors and the lines to their control
+// points); 0 without a path.
+sys::DrawObject MakePathEditMarksRegion(const HandleHitRecord* hit);
 
 // The edit buffer. Prepare makes one of the current document window's size
 // when none fits its clip region; Capture copies the view into it (when

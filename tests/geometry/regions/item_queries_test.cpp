@@ -443,4 +443,45 @@ TEST_F(PointMarksTest, AMovedPointRedrawsTheSegmentBeyondASmoothNeighbour) {
     EXPECT_EQ(area.left, Pt(20));
 }
 
+TEST_F(PointMarksTest, MarksMoveOverTheEditBufferWithoutLeavingTraces) {
+    // Something on the page under the marks, kept in the buffer.
+    for (int y = 20; y < 80; ++y)
+        for (int x = 90; x < 110; ++x) std::memset(surface.bits + y * surface.stride + 4 * x, 0x80, 3);
+    PathSetPointFlags(path, 0, 1, kSelectedPointFlag, kPointFlagsAssign);
+    HandleHitRecord hit = Anchor(1);
+    ASSERT_NE(CaptureEditOffscreen(&hit, true), kNoHandle);
+    EXPECT_FALSE(PathMarksDirectMode());
+    DrawPathPointMarks(&hit, true, false);
+    EXPECT_TRUE(Set(103, 43));  // the corner anchor's triangle, framed on white
+    EXPECT_EQ(surface.Pixel(100, 40), 0xFFFFFFu);
+    // The point moves 30 pt down: its old area and the new are redrawn.
+    GetPointEditBounds(&hit, &PathEditBounds());
+    PathSetPoint(path, 0, 1, Pt(70), Pt(100));
+    PathSetControlBefore(path, 0, 1, Pt(60), Pt(80));
+    PathSetControlAfter(path, 0, 1, Pt(80), Pt(120));
+    DrawPathPointMarks(&hit, true, false);
+    EXPECT_EQ(surface.Pixel(100, 40), 0x808080u);  // the page again where the mark was
+    EXPECT_EQ(surface.Pixel(103, 43), 0x808080u);
+    EXPECT_EQ(surface.Pixel(100, 70), 0xFFFFFFu);  // the mark at its new place
+    EXPECT_TRUE(PathEditBounds().top > PathEditBounds().bottom);  // gathered areas are used up
+    ReleaseEditOffscreen();
+    EXPECT_EQ(GetEditOffscreen(), kNoHandle);
+    EXPECT_TRUE(PathMarksDirectMode());
+}
+
+TEST_F(PointMarksTest, AnEditInvalidatesThePathAndItsMarks) {
+    PathSetPointFlags(path, 0, 1, kSelectedPointFlag, kPointFlagsAssign);
+    const HandleHitRecord hit = Anchor(1);
+    const sys::DrawObject area = MakePathEditMarksRegion(&hit);
+    ASSERT_NE(area, 0u);
+    struct Case {
+        int h, v;
+        bool inside;
+    } cases[] = {{40, 40, true},  {44, 44, true},   {160, 40, true},  // the path, grown by 5 pixels
+                 {80, 30, true},  {120, 50, true},  {90, 35, true},   // the selected anchor's controls and line
+                 {100, 10, false}, {200, 40, false}, {40, 60, false}};
+    for (const Case& c : cases) EXPECT_EQ(sys::PointInRegion(area, c.h, c.v), c.inside) << c.h << "," << c.v;
+    sys::DeleteDrawingObject(area);
+}
+
 }  // namespace
