@@ -77,6 +77,16 @@ TEST_F(BaseResources, TextsAtTheirIndexes) {
          "OK to delete the existing clipping for this picture?"},
         {510, 1, "Overprint", "Overprint"},
         {510, 17, "Multi-color range", "Multi-colour range"},
+        {393, 15, "4.0 Optimized", "4.0 Optimised"},
+        {392, 29, "Vennmods software has an invalid Vennmod library version (vtlibver).",
+         "Vennmods software has an invalid Vennmod library version (vtlibver)."},
+        {504, 84, "Style: ^1, Level: ^2, Number: ^3, Format As: ^4", "Style: ^1, Level: ^2, Number: ^3, Format As: ^4"},
+        {538, 1, "Gray", "Grey"},
+        {600, 2, "All ZovakVennar Files", "All ZovakVennar Files"},
+        {700, 12, "B\xe9zier Picture Box tool", "B\xe9zier Picture Box tool"},
+        {702, 2, "Center Tab", "Centre Tab"},
+        {7000, 9, "Registration", "Registration"},
+        {7001, 11, "Triple", "Triple"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> p = program.Strings(c.id), m = lexopak.Strings(c.id);
@@ -175,6 +185,17 @@ TEST_F(BaseResources, TheModuleCarriesTheProgramsInterfaceResources) {
             ++compared;
         }
     EXPECT_GT(compared, 20);
+    // The module's 64 string lists.
+    std::vector<int> lists, expected;
+    for (const sys::ModuleResourceEntry& entry : lexopak.table.entries)
+        if (entry.type.Matches(sys::ResourceKey::Name("STRZ")) && !entry.name.isName) lists.push_back(entry.name.id);
+    std::sort(lists.begin(), lists.end());
+    for (const auto& range : std::vector<std::pair<int, int>>{
+             {390, 395}, {495, 502}, {504, 507}, {510, 510}, {513, 513}, {518, 519}, {530, 538}, {544, 545},
+             {551, 551}, {600, 600}, {605, 605}, {610, 610}, {615, 622}, {625, 625}, {627, 628}, {630, 630},
+             {635, 635}, {640, 641}, {700, 707}, {716, 717}, {7000, 7001}})
+        for (int id = range.first; id <= range.second; ++id) expected.push_back(id);
+    EXPECT_EQ(lists, expected);
     for (std::uint16_t id : {5, 10}) {
         std::vector<std::uint8_t> mine, theirs;
         ASSERT_TRUE(program.Data(sys::ResourceKey::Name("UTIL"), id, mine));
