@@ -21,6 +21,7 @@
 #include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/regions/item_regions.h"
+#include "geometry/regions/path_point_marks.h"
 #include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/line_drawing.h"
@@ -305,6 +306,39 @@ TEST_F(ItemDrawingTest, AOnePixelPenFramesARotatedBoxWithARingInsideItsOutline) 
   EXPECT_EQ(runs, 2);
   EXPECT_LE(longest, 2);
   EXPECT_EQ(sys::GetSurfacePixel(window, 100, 100) & 0xFFFFFF, 0xFFFFFFu);
+}
+
+// A path being edited: a symmetrical, a smooth and a corner anchor
+// selected between unselected ones, drawn with the segments beside them,
+// their control points and lines, in the marks colour on white.
+TEST_F(ItemDrawingTest, PathPointMarksOfEveryPointType) {
+  ScopedItemViewScale scale(kFixedOne);
+  ItemRecord* line = AddBox(spread, kItemPlain, {});
+  line->shape = kShapePathLine;
+  Handle path = NewEmptyPath();
+  PathData(path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
+  const std::int16_t sp = PathAddSubPath(path, kSubPathBezier | kSubPathHasFlags);
+  const std::uint8_t flags[] = {0, kSelectedPointFlag | kSymmetricalPointFlag, kSelectedPointFlag | kSmoothPointFlag,
+                                kSelectedPointFlag, 0};
+  for (int k = 0; k < 5; ++k) {
+    const double h = 40 + 100 * k, v = k % 2 ? 220 : 300, lean = k % 2 ? 25 : -25;
+    PathInsertPoint(path, sp, -1, flags[k], Pt(v - lean), Pt(h - 30), Pt(v), Pt(h), Pt(v + lean), Pt(h + 30));
+  }
+  UpdatePathBounds(path);
+  SetItemPath(line, path);
+  const bool direct = PathMarksDirectMode();
+  PathMarksDirectMode() = false;
+  HandleHitRecord hit{};
+  hit.item = RefOf(line);
+  hit.path = path;
+  hit.kind = 2;
+  hit.parameter = kNoHitParameter;
+  DrawPathPointMarks(&hit, true, true);
+  PathMarksDirectMode() = direct;
+  // The symmetrical anchor's square is an outline on white.
+  EXPECT_EQ(sys::GetSurfacePixel(window, 138, 218), 0x000000u);
+  EXPECT_EQ(sys::GetSurfacePixel(window, 139, 219), 0xFFFFFFu);
+  CheckGolden("path_point_marks");
 }
 
 }  // namespace
