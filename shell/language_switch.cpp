@@ -1,6 +1,10 @@
 #include "shell/language_switch.h"
 
+#include <strings.h>
+
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "platform/folders.h"
 #include "platform/menus.h"
@@ -12,11 +16,13 @@
 #include "shell/command_dispatch.h"
 #include "shell/file_type_lists.h"
 #include "shell/frame_window.h"
+#include "shell/key_function_tables.h"
 #include "shell/language_modules.h"
 #include "shell/main_initialisation.h"
 #include "shell/menu_handle_table.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
+#include "shell/resource_tables.h"
 #include "shell/startup_services.h"
 #include "system/menu/menu_tracking.h"
 #include "system/window/messages.h"
@@ -232,10 +238,12 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         BuildFileTypeLists();
     }
     BuildMenuBar();
+    const std::int16_t interfaceFile = GetInterfaceLanguageResourceFile();
+    SetToolTipProgramFile(interfaceFile > 0 ? interfaceFile : -1);
+    // The keyboard tables follow the keyboard layout, not later switches.
+    if (first) LoadKeyFunctionTables();
     if (!first) {
         SettingsWriteNumber(0, kSettingPreferences, kSettingProgLanguageID, static_cast<std::uint16_t>(language));
-        const std::int16_t file = GetInterfaceLanguageResourceFile();
-        SetToolTipProgramFile(file > 0 ? file : -1);
         LookupToolTip(0, 0, 0);
         LanguageChangedRecord changed{};
         changed.language = static_cast<std::uint16_t>(language);
@@ -248,6 +256,38 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         ReopenPalettes(reopen);
     }
     SetCursorById(kCursorIdArrow);
+}
+
+int BuildLanguagePopup(sys::MenuHandle menu, std::int16_t codes[kLanguagePopupCodes], bool findCurrent) {
+    constexpr std::int16_t kLanguageNames = 499;
+    std::vector<std::string> names;  // of the entries inserted so far, by position
+    for (int i = 0; i < kLanguagePopupCodes; ++i) codes[i] = -1;
+    for (int code = 0; code < kHyphenationLanguageCount; ++code) {
+        bool offered = GetHyphenationTable(HyphenationTable::kStandardPatterns, code) != kNoHandle ||
+                       GetHyphenationTable(HyphenationTable::kEnhancedPatterns, code) != kNoHandle;
+        for (const RegisteredHyphenationMethod& method : RegisteredHyphenationMethods())
+            offered = offered || HasMethodNumber(method, code);
+        if (!offered) continue;
+        const std::string name = GetIndexedString(kLanguageNames, static_cast<std::int16_t>(code + 1));
+        std::size_t at = 0;
+        while (at < names.size() && strcasecmp(names[at].c_str(), name.c_str()) <= 0) ++at;
+        sys::InsertMenuItem(menu, static_cast<std::uint32_t>(at), sys::kMenuByPosition, static_cast<std::uint64_t>(code + 1),
+                            name);
+        names.insert(names.begin() + static_cast<std::ptrdiff_t>(at), name);
+        for (std::size_t i = names.size() - 1; i > at; --i) codes[i] = codes[i - 1];
+        codes[at] = static_cast<std::int16_t>(code);
+    }
+    if (names.empty()) {
+        const std::int16_t current = GetInterfaceLanguage();
+        sys::AppendMenuItem(menu, sys::kMenuGrayed, 1,
+                            GetIndexedString(kLanguageNames, static_cast<std::int16_t>(current + 1)));
+        return 1;
+    }
+    if (!findCurrent) return 1;
+    for (std::int16_t wanted : {GetInterfaceLanguage(), std::int16_t{0}})
+        for (std::size_t i = 0; i < names.size(); ++i)
+            if (codes[i] == wanted) return static_cast<int>(i) + 1;
+    return 1;
 }
 
 const std::uint8_t* GetLanguageCharacterRecord() {

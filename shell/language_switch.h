@@ -44,6 +44,15 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults = false)
 // The first build in the program's own language keeps the frame's menu 1.
 void BuildMenuBar();
 
+// Fills the pop-up menu with the languages that can be hyphenated (patterns
+// held, or a method registered for them), alphabetically by name, command id
+// code + 1; codes gets each entry's language by position and -1 after the
+// last (100 entries). Without any, the interface language stands in, greyed.
+// The answer is the 1-based position to select: with findCurrent the
+// interface language's, else U.S. English's, else 1.
+constexpr int kLanguagePopupCodes = 100;
+int BuildLanguagePopup(sys::MenuHandle menu, std::int16_t codes[kLanguagePopupCodes], bool findCurrent);
+
 // UTIL 5 of the current language (16 bytes, held locked); null before the
 // first switch. Byte 12 tells whether its Utilities menu has the spelling entries.
 const std::uint8_t* GetLanguageCharacterRecord();
