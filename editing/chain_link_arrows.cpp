@@ -24,6 +24,9 @@ constexpr std::int16_t kArrowPattern = 102;
 constexpr double kFarEnd = 16000.0;
 constexpr double kBandMargin = 100.0;
 
+// The automatic text link icon: 32 points square, 5 points in from a master page's corner.
+constexpr std::int32_t kIconInset = 5, kIconSize = 32;
+
 Handle gArrow = kNoHandle;
 
 struct Point2 {
@@ -79,6 +82,26 @@ void GetSpreadRowOffset(std::int16_t spread, std::int16_t* h, std::int32_t* v) {
     *v = (r.bottom - r.top + 1) * (index - 1);
 }
 
+bool BuildChainLinkArrowFromIcon(std::int16_t side, ItemRecord* to, std::int16_t spread) {
+    if ((side != 1 && side != 2) || !to || !CurrentDocument || !CurrentDocument->masterView) return false;
+    SpreadRecord* master = GetSpreadListEntry(CurrentDocument->shownMasterPage - 1);
+    if (!master) return false;
+    // A box standing where the icon is, so that the arrow leaves it as it leaves any box.
+    auto* icon = static_cast<TextBoxRecord*>(AllocItemRecord(kItemTextBox, true));
+    if (!icon) return false;
+    const DocumentSettings& s = CurrentDocument->settings;
+    const Fixed left = (side - 1) * s.pageSize[0] + s.pageOffset[0], top = s.pageOffset[1];
+    icon->kind = kItemTextBox;
+    icon->shape = kShapeRectangle;
+    icon->frameWidth = 0;
+    icon->spread = RefOf(master);
+    icon->geometry.box = {top + IntToFixed(kIconInset), left + IntToFixed(kIconInset), top + IntToFixed(kIconInset + kIconSize),
+                          left + IntToFixed(kIconInset + kIconSize)};
+    const bool built = BuildChainLinkArrow(icon, to, spread);
+    FreeItemRecord(icon);
+    return built;
+}
+
 bool BuildChainLinkArrow(ItemRecord* from, ItemRecord* to, std::int16_t spread) {
     if (!from || !to || !CurrentDocument) return false;
     const Handle pattern = LoadResourceByType(kPatternType, kArrowPattern);
@@ -122,6 +145,14 @@ bool BuildChainLinkArrow(ItemRecord* from, ItemRecord* to, std::int16_t spread) 
 void DrawTextChainLinks(ItemRecord* box) {
     if (ChainLinksSuppressed || !CurrentDocument || !CurrentPort()) return;
     TextBoxRecord* start = AsTextBox(box);
+    if (box && !start) return;
+    // In master page view without a box, the chain of the page's automatic text box.
+    if (!start && CurrentDocument->masterView) {
+        SpreadRecord* master = GetSpreadListEntry(CurrentDocument->shownMasterPage - 1);
+        const std::int32_t count = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
+        const std::int32_t page = master ? master->firstPageNumber : 0;
+        if (page >= 1 && page <= count) start = AsTextBox(ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[page - 1]));
+    }
     if (!start) return;
     // Clipped to the view, origins and pen restored afterwards.
     ShortRect view;
@@ -141,6 +172,11 @@ void DrawTextChainLinks(ItemRecord* box) {
     TextBoxRecord* head = start;
     for (int n = 0; AsTextBox(ItemAt(head->previousBox)) && n < kLongestChain; n++)
         head = AsTextBox(ItemAt(head->previousBox));
+    // The automatic text link of a master page leads to its chain's head.
+    PageLocation where{};
+    if (CurrentDocument->masterView && IsMasterSpreadShown(head, &where) && where.pageNumber != 0 && where.pageNumber < kOnNoPage &&
+        BuildChainLinkArrowFromIcon(static_cast<std::int16_t>(where.pageIndex + 1), head, 0))
+        PaintPolygon(gArrow);
     int n = 0;
     for (TextBoxRecord* b = head; b && n < kLongestChain; n++) {
         TextBoxRecord* next = AsTextBox(ItemAt(b->nextBox));

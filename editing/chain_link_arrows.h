@@ -15,14 +15,19 @@
 // of a document window clears it.
 extern bool ChainLinksSuppressed;
 
-// Draws (XOR) the arrows of the whole chain of box; nothing when box is not
-// a text box.
+// Draws (XOR) the arrows of the whole chain of box, in master page view
+// with the arrow from the automatic text link icon to the chain's head;
+// without a box, in master page view, the chain of the page's automatic
+// text box. Nothing when box is not a text box.
 void DrawTextChainLinks(ItemRecord* box);
 // Builds the arrow from one box to the next as the arrow polygon, in the
 // coordinates of a reference spread (0: the target's spread when in view,
 // else the source's, else the current one), whose origin it sets. False
 // when the arrow lies wholly above or below the band around the view.
 bool BuildChainLinkArrow(ItemRecord* from, ItemRecord* to, std::int16_t spread);
+// The same from the automatic text link icon of the left (1) or right (2)
+// master page of the master spread shown.
+bool BuildChainLinkArrowFromIcon(std::int16_t side, ItemRecord* to, std::int16_t spread);
 // The polygon the last BuildChainLinkArrow made (kNoHandle before).
 Handle GetChainArrowPolygon();
 // The pixel offset of a spread's row in the view: h is 0, v is (the height

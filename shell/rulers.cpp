@@ -321,7 +321,9 @@ void DrawRulers() {
     GetClipRegion(clip);
     const Fixed viewScale = s.viewScale > 0 ? s.viewScale : kFixedOne;
     const bool acrossSpread = (s.displayFlags & kViewSpreadRulers) != 0;
-    ItemRecord* firstSpread = GetSpreadByIndex(1);
+    // The rulers measure the first spread, in master view the master shown.
+    ItemRecord* firstSpread =
+        document.masterView ? GetSpreadListEntry(document.shownMasterPage - 1) : GetSpreadByIndex(1);
     FixedRect spreadBounds{};
     if (firstSpread) GetItemBounds(firstSpread, &spreadBounds, true, 0);
 
@@ -378,7 +380,7 @@ void DrawRulers() {
         const std::int32_t position = std::max<std::int32_t>(document.scrollV, 0);
         const std::int32_t first = position >= rowHeight ? position / rowHeight : 0;
         const std::int32_t remainder = position - first * rowHeight;
-        const std::int32_t rows = CountViewSpreads();
+        const std::int32_t rows = document.masterView ? 1 : CountViewSpreads();
         const Fixed zero = acrossSpread ? s.zeroPoint[0] : s.pageOffset[1] + s.pageZeroPoint[0];
         for (std::int32_t j = 0; j < rows - first; j++) {
             const std::int32_t t = top + m + rowHeight * j - remainder + 1;

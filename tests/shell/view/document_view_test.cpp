@@ -17,6 +17,7 @@
 #include "geometry/items/item_services.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "model/new_document.h"
 #include "model/page_operations.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -868,6 +869,45 @@ TEST_F(DocumentViewTest, RulerMarksOfALineFollowItsTurn) {
     EXPECT_EQ(marked(), (std::pair<int, int>{1, 2})) << "upright: one place across, two heights";
     ToolScratchItem = nullptr;
     FreeItemRecord(line);
+}
+
+// In master page view the automatic text link shows as an arrow from the
+// icon at the master page's corner to the head of the page's chain.
+TEST_F(DocumentViewTest, MasterPagesLinkTheirIconToTheAutomaticTextBox) {
+    SpreadRecord* master = GetSpreadListEntry(0);
+    ASSERT_NE(master, nullptr);
+    ASSERT_GE(MakeAutomaticTextBox(master, master->firstPageNumber, 0, 0, true, 1, Pt(12)), 0);
+    auto* box = AsTextBox(ItemAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[master->firstPageNumber - 1]));
+    ASSERT_NE(box, nullptr);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    box->geometry.box = {page.top + Pt(150), page.left + Pt(150), page.top + Pt(250), page.left + Pt(250)};
+    InvalidateItemCaches(box, 0xFFFF);
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = 1;
+    CurrentDocument->scrollV = 0;
+    Paint();
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    auto at = [&](Fixed c, int o) { return static_cast<std::int16_t>(o + FixedRoundToInt(FixedMultiply(c, scale))); };
+    const ShortRect between{at(page.left + Pt(60), origin.h), at(page.top + Pt(60), origin.v), at(page.left + Pt(140), origin.h),
+                            at(page.top + Pt(140), origin.v)};
+    const std::vector<std::uint32_t> plain = Area(window, between);
+    DrawTextChainLinks(nullptr);
+    Save("master_link_arrow");
+    EXPECT_NE(Area(window, between), plain) << "the arrow from the icon to the box";
+    // The vertical ruler has the master spread's one row.
+    const int m = GetRulerWidth();
+    const int rowEnd = PageInWindow(1, 1).bottom + 20;
+    int marks = 0;
+    for (int y = rowEnd; y < kHeight - 20; y++) marks += Pixel(m - 3, y) == kBlack;
+    EXPECT_EQ(marks, 0) << "no ruler below the one spread";
+    DrawTextChainLinks(box);
+    EXPECT_EQ(Area(window, between), plain) << "the same chain from its box: drawn twice, gone";
+    CurrentDocument->masterView = 0;
+    DrawTextChainLinks(nullptr);
+    EXPECT_EQ(Area(window, between), plain) << "without a box nothing outside master view";
+    CurrentDocument->shownMasterPage = 0;
 }
 
 }  // namespace
