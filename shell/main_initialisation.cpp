@@ -315,6 +315,7 @@ std::int16_t AppStartup() {
         defaults->documentVersion = 10;
         ApplyDecimalSeparator(defaults);
     }
+    TakeCommandResourceTables();
     AllocateGeometryRecords(gMonochrome);
     LoadCursorTable();
     LoadShadePatterns();

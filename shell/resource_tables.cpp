@@ -19,6 +19,7 @@ constexpr std::int32_t kPageSizePartOffsets[4] = {0, 20, 40, 52};
 struct Tables {
     Handle escapeLetters = kNoHandle, escapeCodes = kNoHandle, pageSizes = kNoHandle, adjustments = kNoHandle;
     Handle bitCounts = kNoHandle;
+    Handle specialCharacters = kNoHandle, selectionValues = kNoHandle;
     Handle lineTemplates[kLineTemplateCount] = {};
 };
 Tables gTables;
@@ -81,6 +82,29 @@ std::int32_t GetCompositionAdjustmentsSize() {
 }
 
 TextDrawingRange& GetTextDrawingRange() { return gDrawingRange; }
+
+void TakeCommandResourceTables() {
+    gTables.specialCharacters = TakeLocked(kUtilityType, 11);
+    gTables.selectionValues = TakeLocked(kUtilityType, 3);
+}
+
+const std::uint8_t* GetSpecialCharacterCommands() {
+    return DataOfAtLeast(gTables.specialCharacters, kSpecialCharacterCount);
+}
+
+std::uint16_t GetSelectionValueCount() {
+    const std::uint8_t* data = DataOfAtLeast(gTables.selectionValues, 2);
+    if (data == nullptr) return 0;
+    std::uint16_t count;
+    std::memcpy(&count, data, 2);
+    const auto held = static_cast<std::uint16_t>((GetHandleSize(gTables.selectionValues) - 2) / 2);
+    return count < held ? count : held;
+}
+
+const std::uint16_t* GetSelectionValues() {
+    const std::uint8_t* data = DataOfAtLeast(gTables.selectionValues, 2);
+    return data == nullptr ? nullptr : reinterpret_cast<const std::uint16_t*>(data + 2);
+}
 
 void TakeHyphenationResourceTables() {
     const bool autoLoad = GetResourceAutoLoad();

@@ -36,6 +36,16 @@ struct TextDrawingRange {
 constexpr std::int32_t kNoDrawingLimit = static_cast<std::int32_t>(0x80000000u);
 TextDrawingRange& GetTextDrawingRange();
 
+// ---- Command and selection tables (UTIL 11 and UTIL 3, locked) -----------------------
+constexpr std::int32_t kSpecialCharacterCount = 11;
+void TakeCommandResourceTables();
+// The characters of the keyboard-only commands 29007 to 29017; null when missing or short.
+const std::uint8_t* GetSpecialCharacterCommands();
+// UTIL 3's count and the values after it; 0 and null when missing. The count
+// never reaches past the resource.
+std::uint16_t GetSelectionValueCount();
+const std::uint16_t* GetSelectionValues();
+
 // ---- Hyphenation and item tables --------------------------------------------------------
 // With resource loading off, slot n (0 to 99) of the language block's arrays
 // takes HYPH 300 + n, HYPH 400 + n, HYSP 1000 + n and HCNV 300 + n, their data

@@ -45,6 +45,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         seen.purge = GetPurgeProcedure() != nullptr;
         seen.quoteStyle = GetQuoteStyle();
         seen.tables = GetEscapeCodes() != nullptr && GetPageSizeTablePart(1) != nullptr &&
+                      GetSpecialCharacterCommands() != nullptr &&
                       GetCompositionAdjustments() != nullptr && GetBitCountTable() != nullptr &&
                       GetLineTemplate(kLineTemplateCount - 1) != kNoHandle &&
                       LoadHyphenationTable(HyphenationTable::kConversion, 0) != kNoHandle;

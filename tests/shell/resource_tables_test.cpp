@@ -29,6 +29,7 @@ protected:
         AllocateStartupRecords();
         TakeTextResourceTables();
         TakeHyphenationResourceTables();
+        TakeCommandResourceTables();
     }
     void TearDown() override {
         ForgetResourceTables();
@@ -68,6 +69,15 @@ TEST_F(ResourceTables, PageSizesAndNoPartPastTheTable) {
     ASSERT_NE(GetCompositionAdjustments(), nullptr);
     EXPECT_EQ(GetCompositionAdjustmentsSize(), 256);
     EXPECT_EQ(GetTextDrawingRange().lowLimit, kNoDrawingLimit);
+}
+
+TEST_F(ResourceTables, SpecialCharactersOfTheKeyboardCommands) {
+    const std::uint8_t* characters = GetSpecialCharacterCommands();
+    ASSERT_NE(characters, nullptr);
+    const std::vector<std::uint8_t> expected = {0x91, 0x92, 0x93, 0x94, 0x95, 0xB6, 0xA7, 0x99, 0x86, 0xAE, 0xA9};
+    EXPECT_EQ(std::vector<std::uint8_t>(characters, characters + kSpecialCharacterCount), expected);
+    EXPECT_EQ(GetSelectionValueCount(), 0);
+    EXPECT_NE(GetSelectionValues(), nullptr);
 }
 
 TEST_F(ResourceTables, BitCountsOfEveryByte) {
