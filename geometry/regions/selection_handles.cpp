@@ -133,9 +133,14 @@ Handle EditedPath(ItemRecord* item, std::uint16_t mode, std::uint8_t* kind) {
     return kNoHandle;
 }
 
+// The runaround and clipping paths of a picture box live in its picture's
+// coordinates; every other path (a line's or a box's runaround too) in the
+// item's.
+bool InPictureCoordinates(ItemRecord* item, std::uint8_t kind) {
+    return (kind == kHitRunaround || kind == kHitClipping) && AsPictureBox(item);
+}
 const TransformRecord* PathInverseTransform(ItemRecord* item, std::uint8_t kind) {
-    return kind == kHitRunaround || kind == kHitClipping ? GetPictureInverseTransform(item)
-                                                        : GetItemInverseTransform(item);
+    return InPictureCoordinates(item, kind) ? GetPictureInverseTransform(item) : GetItemInverseTransform(item);
 }
 
 // The horizontal resolution factor of a picture box's placement (0 when
@@ -259,9 +264,8 @@ void DrawItemHandles(const HandleHitRecord* drag, bool /*show: the marks are dra
     HandleHitRecord hit{};
     InitHitRecord(&hit, item);
     if (drag && drag->path) {
-        const TransformRecord* t = drag->kind == kHitRunaround || drag->kind == kHitClipping
-                                       ? GetPictureTransform(item)
-                                       : GetItemTransform(item);
+        const TransformRecord* t = InPictureCoordinates(item, drag->kind) ? GetPictureTransform(item)
+                                                                          : GetItemTransform(item);
         GraphicsPort* port = CurrentPort();
         const RGBColor fore = port->foreColor;
         SetForeColorRGB(PathMarksColor());

@@ -269,6 +269,28 @@ TEST_F(SelectionMarksTest, RunaroundPointsOfFinePicturesAreEasierToTake) {
     EXPECT_TRUE(hitsPoint());
 }
 
+TEST_F(SelectionMarksTest, TheRunaroundPathOfATurnedBoxTurnsWithIt) {
+    // A plain box's runaround path is in the box's own coordinates, not a
+    // picture's: its points are found where the item transform puts them.
+    ItemRecord* turned = Box(kItemPlain, kShapeRectangle, {Pt(100), Pt(100), Pt(200), Pt(300)});
+    turned->angle = IntToFixed(90);
+    InvalidateItemCaches(turned, kChangeAll);
+    turned->runaroundType = 2;
+    Handle path = NewEmptyPath();
+    PathData(path)->flags &= std::uint16_t(~kPathClosed);
+    AddPolygonSubPath(path, {{Pt(110), Pt(110)}, {Pt(190), Pt(290)}});
+    UpdatePathBounds(path);
+    turned->runaroundPath = path;
+    CurrentDocument->settings.preferenceFlags |= 0x0040;  // editing runaround paths
+    const FixedPoint page = TransformPoint(Pt(110), Pt(110), GetItemTransform(turned));
+    ASSERT_NE(page, (FixedPoint{Pt(110), Pt(110)}));
+    gMouse = PackShortPoint(std::int16_t(FixedRoundToInt(page.h)), std::int16_t(FixedRoundToInt(page.v)));
+    HandleHitRecord hit{};
+    ASSERT_TRUE(HitTestItemHandles(turned, &hit));
+    EXPECT_EQ(hit.kind, 4);
+    EXPECT_EQ(hit.pointIndex, 0);
+}
+
 TEST_F(SelectionMarksTest, RedrawingSaysSoWhileTheMarksAreDrawn) {
     static std::vector<std::pair<std::int16_t, bool>> calls;
     calls.clear();
