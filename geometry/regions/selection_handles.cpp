@@ -272,6 +272,11 @@ void DrawItemHandles(const HandleHitRecord* drag, bool /*show: the marks are dra
         DrawPathOutline(drag->path, t, kOutlineThroughView);
         SetForeColorRGB(fore);
     } else if (kind != 0 && path) {
+        // A runaround or clipping path is not drawn with the item: its
+        // outline shows with its points.
+        if (kind != kHitOwnPath)
+            DrawPathOutline(path, InPictureCoordinates(item, kind) ? GetPictureTransform(item) : GetItemTransform(item),
+                            kOutlineThroughView);
         hit.path = path;
         hit.kind = kind;
         hit.part = 2;

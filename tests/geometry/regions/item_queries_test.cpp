@@ -291,6 +291,31 @@ TEST_F(SelectionMarksTest, TheRunaroundPathOfATurnedBoxTurnsWithIt) {
     EXPECT_EQ(hit.pointIndex, 0);
 }
 
+TEST_F(SelectionMarksTest, RunaroundEditingShowsThePathWithItsPoints) {
+    TestMap surface(256, 256, 32);
+    surface.Fill(0xFFFFFF);
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    SetPortPixelMap(&surface.map);
+    box->runaroundType = 2;
+    Handle path = NewEmptyPath();
+    PathData(path)->flags &= std::uint16_t(~kPathClosed);
+    AddPolygonSubPath(path, {{Pt(60), Pt(20)}, {Pt(60), Pt(220)}});
+    UpdatePathBounds(path);
+    box->runaroundPath = path;
+    CurrentDocument->settings.preferenceFlags |= 0x0040;  // editing runaround paths
+    SetCurrentItem(box);
+    DrawItemHandles(nullptr, true);
+    EXPECT_NE(surface.Pixel(120, 59), 0xFFFFFFu);  // along the path, far from its points
+    EXPECT_NE(surface.Pixel(20, 60), 0xFFFFFFu);   // at a point
+    EXPECT_EQ(surface.Pixel(100, 100), 0xFFFFFFu);  // no box handles
+    DrawItemHandles(nullptr, false);
+    for (int y = 0; y < 256; ++y)
+        for (int x = 0; x < 256; ++x) ASSERT_EQ(surface.Pixel(x, y), 0xFFFFFFu) << x << "," << y;
+    SetPortPixelMap(nullptr);
+    CloseGraphicsPort(&port);
+}
+
 TEST_F(SelectionMarksTest, RedrawingSaysSoWhileTheMarksAreDrawn) {
     static std::vector<std::pair<std::int16_t, bool>> calls;
     calls.clear();
