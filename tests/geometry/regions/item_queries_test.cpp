@@ -524,7 +524,8 @@ TEST_F(PointMarksTest, AnEditInvalidatesThePathAndItsMarks) {
     struct Case {
         int h, v;
         bool inside;
-    } cases[] = {{40, 40, true},  {44, 44, true},   {160, 40, true},  // the path, grown by 5 pixels
+    } cases[] = {{40, 40, true},  {44, 44, true},   {160, 40, true}, {70, 40, true}, {130, 40, true},  // the path, grown by 5 pixels
+                 {70, 56, false},
                  {80, 30, true},  {120, 50, true},  {90, 35, true},   // the selected anchor's controls and line
                  {100, 10, false}, {200, 40, false}, {40, 60, false}};
     for (const Case& c : cases) EXPECT_EQ(sys::PointInRegion(area, c.h, c.v), c.inside) << c.h << "," << c.v;
