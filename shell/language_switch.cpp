@@ -13,6 +13,7 @@
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/clipboard_window.h"
+#include "shell/default_names.h"
 #include "shell/command_dispatch.h"
 #include "shell/file_type_lists.h"
 #include "shell/frame_window.h"
@@ -213,7 +214,6 @@ void BuildMenuBar() {
 }
 
 void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
-    (void)renameDefaults;  // the built-in default names have no translations to take yet
     SetCursorById(-1);
     const bool first = GetInterfaceLanguageResourceFile() == 0;
     if (!first) {
@@ -242,6 +242,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
     SetToolTipProgramFile(interfaceFile > 0 ? interfaceFile : -1);
     // The keyboard tables follow the keyboard layout, not later switches.
     if (first) LoadKeyFunctionTables();
+    if (renameDefaults) RelocaliseDefaultNames();
     if (!first) {
         SettingsWriteNumber(0, kSettingPreferences, kSettingProgLanguageID, static_cast<std::uint16_t>(language));
         LookupToolTip(0, 0, 0);
@@ -253,6 +254,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         AdjustMenus(1);
         if (const sys::WindowHandle clipboard = GetClipboardWindow(); clipboard != 0)
             sys::SetWindowText(clipboard, GetIndexedString(kInterfaceWords, kClipboardTitleString));
+        RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
         ReopenPalettes(reopen);
     }
     SetCursorById(kCursorIdArrow);

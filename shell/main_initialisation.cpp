@@ -15,6 +15,7 @@
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
+#include "shell/default_names.h"
 #include "shell/file_type_lists.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
@@ -282,7 +283,10 @@ std::int16_t AppStartup() {
         QuitCleanup(0, 2);
         return error;
     }
-    if (isNew && InstallDefaultResources() != 0) return -1;
+    if (isNew) {
+        if (InstallDefaultResources() != 0) return -1;
+        RelocaliseDefaultNames();
+    }
     SetDefaultStyleLanguages();
     InitMasterPageLists();
     InitAttachmentList();
@@ -322,6 +326,7 @@ std::int16_t AppStartup() {
 
     InitDocumentTable();
     InitSharedDrawingRecords();
+    RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;
     CurrentTool = 1;  // the Content tool

@@ -111,6 +111,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     gHeard.clear();
     Seen before, english, back;
     sys::WindowHandle paletteBefore = 0;
+    std::string printStyle;
     Rec().onTick = [&](int) {
         // The module is registered as start-up would find it beside the program.
         const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
@@ -134,8 +135,13 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
         SetModuleCallbackDispatcher(RecordCallbacks);
         before = Look();
 
-        SwitchInterfaceLanguage(kInternationalEnglish);
+        // A default print style named in another language takes this one's word.
+        Handle styles = LoadResourceByType(MakeFourCharCode("PJOB"), 1);
+        ASSERT_EQ(GetHandleSize(styles), 444);
+        std::strcpy(DerefHandleAs<char>(styles) + 4 + 376, "Vorgabe");
+        SwitchInterfaceLanguage(kInternationalEnglish, true);
         english = Look();
+        printStyle = DerefHandleAs<const char>(LoadResourceByType(MakeFourCharCode("PJOB"), 1)) + 4 + 376;
         SwitchInterfaceLanguage(0);
         back = Look();
 
@@ -153,6 +159,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     EXPECT_EQ(gColorsOpened, 3);
     EXPECT_NE(paletteBefore, 0u);
     EXPECT_EQ(english.colourWord, "Colours");
+    EXPECT_EQ(printStyle, "Default");
     EXPECT_EQ(back.colourWord, "Colors");
 
     EXPECT_EQ(english.storedLanguage, kInternationalEnglish);

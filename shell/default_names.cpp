@@ -1,0 +1,159 @@
+#include "shell/default_names.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "editing/dash_stripe.h"
+#include "platform/four_char_code.h"
+#include "platform/resource_manager.h"
+#include "shell/preferences_file.h"
+#include "typography/default_para_styles.h"
+
+namespace {
+
+constexpr std::int16_t kInterfaceWords = 500;
+constexpr std::int16_t kStandardName = 329;
+constexpr std::int16_t kNormalName = 328;
+constexpr std::int16_t kDefaultName = 330;
+constexpr std::int16_t kLineStyleNames = 7001;
+
+constexpr std::int32_t kNameSize = 64;
+constexpr std::int32_t kHjRecordSize = 112;
+constexpr std::int32_t kHjNameOffset = 48;
+constexpr std::int32_t kParaStyleRecordSize = 244;
+constexpr std::int32_t kCharStyleRecordSize = 140;
+constexpr std::int32_t kStyleFlagsOffset = 70;
+constexpr std::uint16_t kStyleUndeletable = 0x0200;
+constexpr std::uint16_t kStyleNameFixed = 0x0400;
+
+constexpr std::int32_t kPrintStyleListHeader = 4;
+constexpr std::int32_t kPrintStyleRecordSize = 440;
+constexpr std::int32_t kPrintStyleNameOffset = 376;
+constexpr std::uint16_t kDefaultPrintStyleFlag = 0x08;
+
+// A name field of the records: NUL-terminated, at most size - 1 characters.
+bool SetName(std::uint8_t* field, std::int32_t size, const std::string& name) {
+    const std::size_t length = std::min<std::size_t>(name.size(), static_cast<std::size_t>(size - 1));
+    if (strnlen(reinterpret_cast<const char*>(field), static_cast<std::size_t>(size)) == length &&
+        std::memcmp(field, name.data(), length) == 0)
+        return false;
+    std::memset(field, 0, static_cast<std::size_t>(size));
+    std::memcpy(field, name.data(), length);
+    return true;
+}
+
+bool NameIs(const std::uint8_t* field, std::int32_t size, const std::string& name) {
+    const std::string held(reinterpret_cast<const char*>(field), strnlen(reinterpret_cast<const char*>(field), size));
+    return strcasecmp(held.c_str(), name.c_str()) == 0;
+}
+
+// Defaults are renamed only where they are the preferences file's own copies:
+// the program's resources stay as they were built.
+Handle PreferenceResource(FourCharCode type, std::int16_t id) {
+    const std::int16_t preferences = GetPreferencesFileReference();
+    if (preferences == 0) return kNoHandle;
+    Handle handle = LoadResourceByType(type, id);
+    return handle != kNoHandle && GetResourceHomeFile(handle) == preferences ? handle : kNoHandle;
+}
+
+void WriteBack(Handle resource) {
+    MarkResourceChanged(resource);
+    SavePreferencesFile(resource);
+}
+
+// The normal style sheet is the first record, undeletable with a fixed name.
+bool RenameNormalStyle(Handle table, std::int32_t recordSize) {
+    if (table == kNoHandle) return false;
+    const std::int32_t count = GetHandleSize(table) / recordSize;
+    if (count < 1) return false;
+    auto* records = DerefHandleAs<std::uint8_t>(table);
+    std::uint16_t flags;
+    std::memcpy(&flags, records + kStyleFlagsOffset, 2);
+    if ((flags & (kStyleUndeletable | kStyleNameFixed)) != (kStyleUndeletable | kStyleNameFixed)) return false;
+    const std::string normal = GetIndexedString(kInterfaceWords, kNormalName);
+    if (normal.empty() || NameIs(records, kNameSize, normal)) return false;
+    for (std::int32_t i = 1; i < count; ++i)
+        if (NameIs(records + i * recordSize, kNameSize, normal)) return false;
+    return SetName(records, kNameSize, normal);
+}
+
+bool RenameStandardHj(Handle table) {
+    if (table == kNoHandle) return false;
+    const std::int32_t count = GetHandleSize(table) / kHjRecordSize;
+    const std::string standard = GetIndexedString(kInterfaceWords, kStandardName);
+    if (count < 1 || standard.empty()) return false;
+    auto* records = DerefHandleAs<std::uint8_t>(table);
+    for (std::int32_t i = 0; i < count; ++i)
+        if (NameIs(records + i * kHjRecordSize + kHjNameOffset, kNameSize, standard)) return false;
+    return SetName(records + kHjNameOffset, kNameSize, standard);
+}
+
+}  // namespace
+
+bool RelocaliseLineStyleNames(Handle list) {
+    const bool defaults = list == kNoHandle;
+    if (defaults) list = PreferenceResource(MakeFourCharCode("LNDF"), 1);
+    const std::int16_t names = CountIndexedStrings(kLineStyleNames);
+    if (list == kNoHandle || names <= 0) return false;
+    bool changed = false;
+    for (std::int16_t i = 0; i < names; ++i) {
+        DashStyleRecord* record = FindDashStyleById(list, static_cast<std::uint16_t>(i));
+        if (record == nullptr || record->added != 0) continue;
+        changed |= SetName(reinterpret_cast<std::uint8_t*>(record->name), kNameSize,
+                           GetIndexedString(kLineStyleNames, static_cast<std::int16_t>(i + 1)));
+    }
+    if (changed && defaults) WriteBack(list);
+    return changed;
+}
+
+bool RelocalisePrintStyleName() {
+    Handle list = PreferenceResource(MakeFourCharCode("PJOB"), 1);
+    if (list == kNoHandle || GetHandleSize(list) < kPrintStyleListHeader) return false;
+    auto* bytes = DerefHandleAs<std::uint8_t>(list);
+    std::uint16_t count;
+    std::memcpy(&count, bytes + 2, 2);
+    const std::string name = GetIndexedString(kInterfaceWords, kDefaultName);
+    for (std::int32_t i = 0; i < count && !name.empty(); ++i) {
+        const std::int32_t at = kPrintStyleListHeader + i * kPrintStyleRecordSize;
+        if (at + kPrintStyleRecordSize > GetHandleSize(list)) break;
+        std::uint16_t flags;
+        std::memcpy(&flags, bytes + at, 2);
+        if (!(flags & kDefaultPrintStyleFlag)) continue;
+        if (!SetName(bytes + at + kPrintStyleNameOffset, kNameSize, name)) return false;
+        WriteBack(list);
+        return true;
+    }
+    return false;
+}
+
+void RelocaliseStyleNames(Handle paragraphStyles, Handle characterStyles, Handle hjs) {
+    if (hjs != kNoHandle) {
+        RenameStandardHj(hjs);
+    } else if (Handle defaults = PreferenceResource(MakeFourCharCode("HJHL"), 1); RenameStandardHj(defaults)) {
+        WriteBack(defaults);
+    }
+    if (paragraphStyles != kNoHandle) {
+        RenameNormalStyle(paragraphStyles, kParaStyleRecordSize);
+    } else if (GetPreferencesFileReference() != 0) {
+        Handle defaults = LoadDefaultParaStyles(false, false);
+        const bool own = defaults != kNoHandle && GetResourceHomeFile(defaults) == GetPreferencesFileReference();
+        const bool changed = own && RenameNormalStyle(defaults, kParaStyleRecordSize);
+        if (defaults != kNoHandle) ReleaseDefaultParaStyles(defaults, changed, false);
+    }
+    if (characterStyles != kNoHandle) {
+        RenameNormalStyle(characterStyles, kCharStyleRecordSize);
+    } else if (Handle defaults = PreferenceResource(MakeFourCharCode("STYT"), 1); RenameNormalStyle(defaults, kCharStyleRecordSize)) {
+        WriteBack(defaults);
+    }
+}
+
+void RelocaliseDefaultNames() {
+    // The default colours are renamed by the colour code's own list, which it
+    // keeps with the colour models.
+    RelocaliseLineStyleNames(kNoHandle);
+    RelocalisePrintStyleName();
+}
