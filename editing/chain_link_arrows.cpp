@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/drag_feedback.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "model/spread.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
-#include "platform/resource_manager.h"
 #include "shell/view_state.h"
 
 bool ChainLinksSuppressed = false;
@@ -17,7 +17,6 @@ bool ChainLinksSuppressed = false;
 namespace {
 
 constexpr std::uint16_t kPenPatternXor = 10;
-constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
 constexpr std::int16_t kArrowPattern = 102;
 // Ends further away than this are brought to the band's edge, so that the
 // polygon's coordinates stay within 16 bits.
@@ -104,11 +103,7 @@ bool BuildChainLinkArrowFromIcon(std::int16_t side, ItemRecord* to, std::int16_t
 
 bool BuildChainLinkArrow(ItemRecord* from, ItemRecord* to, std::int16_t spread) {
     if (!from || !to || !CurrentDocument) return false;
-    const Handle pattern = LoadResourceByType(kPatternType, kArrowPattern);
-    if (pattern != kNoHandle && GetHandleSize(pattern) >= 8)
-        SetPenPattern(DerefHandleAs<std::uint8_t>(pattern));
-    else
-        SetPenPattern(StandardPatternBits(StandardPattern::Black));
+    SetPenPatternResource(kArrowPattern, true);
     SetPenMode(kPenPatternXor);
     Point2 a = LinkPointInView(from, true), b = LinkPointInView(to, false);
     if (spread == 0) {

@@ -24,16 +24,15 @@ constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
 constexpr std::int16_t kSolidPattern = 1, kGreyPattern = 3, kBandsPattern = 104, kBarsPattern = 105,
                        kDottedPattern = 110;
 
-void SetPatternResource(std::int16_t id) {
+}  // namespace
+
+void SetPenPatternResource(std::int16_t id, bool blackWhenMissing) {
     Handle resource = LoadResourceByType(kPatternType, id);
     if (resource != kNoHandle && GetHandleSize(resource) >= 8)
         SetPenPattern(DerefHandleAs<std::uint8_t>(resource));
     else
-        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+        SetPenPattern(StandardPatternBits(blackWhenMissing ? StandardPattern::Black : StandardPattern::Grey));
 }
-
-
-}  // namespace
 
 void DrawDragOutline(ItemRecord* item) {
     if (item) DrawItemShape(0, item, -kFixedOne);
@@ -44,7 +43,7 @@ void DrawGroupDragOutline(ItemRecord* group) {
     // Bands read well on upright groups, bars on turned ones.
     const Fixed angle = GetItemEffectiveAngle(group) + kFixedHalf;
     const std::int32_t r = (angle >> 16) % 90;
-    SetPatternResource(r < 23 || r > 68 ? kBandsPattern : kBarsPattern);
+    SetPenPatternResource(r < 23 || r > 68 ? kBandsPattern : kBarsPattern);
     DrawItemShape(0, group, -kFixedOne);
 }
 
@@ -65,9 +64,9 @@ void DrawDragFeedback(sys::DrawObject areaClip, sys::DrawObject rulerClip, Handl
                 DrawGroupDragOutline(scratch);
             } else {
                 if ((ShapeInMask(scratch->shape, kOwnPathShapeMask) && (scratch->itemFlags & kItemBusy)) || ShowContentsTracking)
-                    SetPatternResource(kSolidPattern);
+                    SetPenPatternResource(kSolidPattern);
                 else
-                    SetPatternResource(ShapeInMask(scratch->shape, kLineShapeMask) ? kDottedPattern : kGreyPattern);
+                    SetPenPatternResource(ShapeInMask(scratch->shape, kLineShapeMask) ? kDottedPattern : kGreyPattern);
                 DrawDragOutline(scratch);
             }
         }

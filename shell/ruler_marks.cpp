@@ -2,6 +2,7 @@
 
 #include "editing/drag_feedback.h"
 #include "geometry/items/item_bounds.h"
+#include "geometry/regions/item_region_services.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/items/view_scale.h"
@@ -14,7 +15,6 @@
 #include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
 #include "platform/offscreen.h"
-#include "platform/resource_manager.h"
 #include "platform/transform.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
@@ -25,7 +25,6 @@ namespace {
 
 // Pattern XOR: every mark drawn twice is gone again.
 constexpr std::uint16_t kPenPatternXor = 10;
-constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
 constexpr std::int16_t kMarchingPatternBase = 200;
 
 ShortPoint gMousePositions[kDocumentSlotCount];
@@ -89,17 +88,6 @@ void RectRulerMarks(const ShortRect& r, const ShortRect& view) {
 
 ShortPoint RoundToPixel(FixedPoint p) {
     return {static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-}
-
-// The pattern of the present phase; the grey pattern stands in when the
-// resources lack it, so that the outline still shows.
-void SetMarchingPattern() {
-    const std::int16_t id = static_cast<std::int16_t>(kMarchingPatternBase + gMarchingPhase);
-    Handle resource = LoadResourceByType(kPatternType, id);
-    if (resource != kNoHandle && GetHandleSize(resource) >= 8)
-        SetPenPattern(DerefHandleAs<std::uint8_t>(resource));
-    else
-        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
 }
 
 }  // namespace
@@ -270,11 +258,15 @@ void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
             InvalidatePortRect(icon);
         } else if (IsSpreadInView(spread)) {
             SetSpreadOrigin(spread);
+            // The current item's handles stay on top of its outline.
+            auto marks = item == CurrentItem ? GetItemRegionServices().drawSelectionMarks : nullptr;
+            if (marks) marks(0, false);
             DrawItemOutline(IsInSameTextChain(item, CurrentItem), item);
+            if (marks) marks(0, true);
         }
     } else {
         CurrentDocument->documentFlags = static_cast<std::uint16_t>(CurrentDocument->documentFlags | kWindowFlagMarchingOutline);
-        SetMarchingPattern();
+        SetPenPatternResource(static_cast<std::int16_t>(kMarchingPatternBase + gMarchingPhase));
         if (IsSpreadInView(spread)) {
             SetSpreadOrigin(spread);
             sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);

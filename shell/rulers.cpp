@@ -208,7 +208,30 @@ void ComputeRulerScale(std::int16_t ruler, Fixed viewScale, RulerScale* out) {
     out->tickSpacing = division / count;
 }
 
-void DrawHorizontalRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t origin, Fixed start) {
+namespace {
+
+// A horizontal ruler's label ends at its division, on the line 8m/15 down.
+void DrawLabelBefore(const char* digits, std::int32_t h, const ShortRect& rect, std::int16_t m) {
+    MovePenTo(static_cast<std::int16_t>(h - MeasureStringWidth(digits)), static_cast<std::int16_t>(rect.top + 8 * m / 15));
+    DrawCString(digits);
+}
+
+// A vertical ruler's label stands upward from its division, one character a
+// line; a point takes half a line.
+void DrawLabelAbove(const char* digits, std::int32_t v, const ShortRect& rect, std::int16_t m) {
+    const std::int16_t step = static_cast<std::int16_t>(9 * m / 15);
+    std::int32_t line = v - m / 15;
+    for (int i = static_cast<int>(std::strlen(digits)) - 1; i >= 0 && line > rect.top; i--) {
+        const bool dot = digits[i] == '.';
+        MovePenTo(static_cast<std::int16_t>(rect.left + 2 * m / 15 + (dot ? 1 : 0)), static_cast<std::int16_t>(line - (dot ? 1 : 0)));
+        DrawCharacter(digits[i]);
+        line -= dot ? (step + 1) / 2 : step;
+    }
+}
+
+// One segment of either ruler: from the division before the segment's start
+// to 36 pixels past the clip, each division's label and ticks.
+void DrawRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t origin, Fixed start, bool vertical) {
     if (!CurrentPort() || scale.division <= 0) return;
     const SavedText text = SaveText();
     UseRulerFont();
@@ -216,25 +239,32 @@ void DrawHorizontalRulerTicks(const RulerScale& scale, const ShortRect& rect, st
     sys::DrawRect clip{};
     if (ClipToSegment(rect, saved, &clip)) {
         const std::int16_t m = Metric();
+        const std::int32_t first = vertical ? rect.top : rect.left;
+        const std::int32_t last = vertical ? clip.bottom : clip.right;
         Fixed label = 0, p = start;
-        while (rect.left <= Round(p) + origin) {
+        while (first <= Round(p) + origin) {
             p -= scale.division;
             label -= scale.labelStep;
         }
         const std::int32_t divisionPixels = scale.division >> 16;
-        for (std::int32_t h = Round(p) + origin; h < clip.right + 36; h = Round(p) + origin) {
-            if (h >= rect.left - divisionPixels - 1) {
+        for (std::int32_t at = Round(p) + origin; at < last + 36; at = Round(p) + origin) {
+            if (at >= first - divisionPixels - 1) {
                 char digits[16];
                 FormatLabel(label, digits, sizeof digits);
-                MovePenTo(static_cast<std::int16_t>(h - MeasureStringWidth(digits)),
-                          static_cast<std::int16_t>(rect.top + 8 * m / 15));
-                DrawCString(digits);
+                if (vertical) DrawLabelAbove(digits, at, rect, m);
+                else DrawLabelBefore(digits, at, rect, m);
             }
             for (std::int16_t k = 0; k < scale.tickCount; k++) {
-                const std::int32_t t = Round(p + k * scale.tickSpacing) + origin;
-                if (t > clip.right) break;
-                MovePenTo(static_cast<std::int16_t>(t), static_cast<std::int16_t>(rect.top + scale.tickPattern[k] * m / 15));
-                DrawLineTo(static_cast<std::int16_t>(t), static_cast<std::int16_t>(rect.top + m - 2));
+                const auto t = static_cast<std::int16_t>(Round(p + k * scale.tickSpacing) + origin);
+                if (t > last) break;
+                const auto from = static_cast<std::int16_t>(scale.tickPattern[k] * m / 15), to = static_cast<std::int16_t>(m - 2);
+                if (vertical) {
+                    MovePenTo(static_cast<std::int16_t>(rect.left + from), t);
+                    DrawLineTo(static_cast<std::int16_t>(rect.left + to), t);
+                } else {
+                    MovePenTo(t, static_cast<std::int16_t>(rect.top + from));
+                    DrawLineTo(t, static_cast<std::int16_t>(rect.top + to));
+                }
             }
             p += scale.division;
             label += scale.labelStep;
@@ -245,48 +275,14 @@ void DrawHorizontalRulerTicks(const RulerScale& scale, const ShortRect& rect, st
     RestoreText(text);
 }
 
+}  // namespace
+
+void DrawHorizontalRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t origin, Fixed start) {
+    DrawRulerTicks(scale, rect, origin, start, false);
+}
+
 void DrawVerticalRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t origin, Fixed start) {
-    if (!CurrentPort() || scale.division <= 0) return;
-    const SavedText text = SaveText();
-    UseRulerFont();
-    sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
-    sys::DrawRect clip{};
-    if (ClipToSegment(rect, saved, &clip)) {
-        const std::int16_t m = Metric();
-        const std::int16_t step = static_cast<std::int16_t>(9 * m / 15);
-        Fixed label = 0, p = start;
-        while (rect.top <= Round(p) + origin) {
-            p -= scale.division;
-            label -= scale.labelStep;
-        }
-        const std::int32_t divisionPixels = scale.division >> 16;
-        for (std::int32_t v = Round(p) + origin; v < clip.bottom + 36; v = Round(p) + origin) {
-            if (v >= rect.top - divisionPixels - 1) {
-                // The label stands upward from the division, one character a line.
-                char digits[16];
-                FormatLabel(label, digits, sizeof digits);
-                std::int32_t line = v - m / 15;
-                for (int i = static_cast<int>(std::strlen(digits)) - 1; i >= 0 && line > rect.top; i--) {
-                    const bool dot = digits[i] == '.';
-                    MovePenTo(static_cast<std::int16_t>(rect.left + 2 * m / 15 + (dot ? 1 : 0)),
-                              static_cast<std::int16_t>(line - (dot ? 1 : 0)));
-                    DrawCharacter(digits[i]);
-                    line -= dot ? (step + 1) / 2 : step;
-                }
-            }
-            for (std::int16_t k = 0; k < scale.tickCount; k++) {
-                const std::int32_t t = Round(p + k * scale.tickSpacing) + origin;
-                if (t > clip.bottom) break;
-                MovePenTo(static_cast<std::int16_t>(rect.left + scale.tickPattern[k] * m / 15), static_cast<std::int16_t>(t));
-                DrawLineTo(static_cast<std::int16_t>(rect.left + m - 2), static_cast<std::int16_t>(t));
-            }
-            p += scale.division;
-            label += scale.labelStep;
-        }
-        SetClipRegion(saved);
-    }
-    sys::DeleteDrawingObject(saved);
-    RestoreText(text);
+    DrawRulerTicks(scale, rect, origin, start, true);
 }
 
 void DrawRulers() {
