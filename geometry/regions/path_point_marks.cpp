@@ -358,72 +358,107 @@ void DrawPointMarks(const HandleHitRecord* hit) {
     }
 }
 
-void DrawPathPointMarks(const HandleHitRecord* hit, bool withNeighbours, bool coloured) {
-    if (!ItemOf(hit) || !hit->path || !CurrentPort()) return;
-    const Handle buffer = GetEditOffscreen();
+namespace {
+
+// The marks of every selected anchor, with the pen as the caller set it.
+void DrawSelectedMarks(const HandleHitRecord* hit, bool withNeighbours) {
     const Handle path = hit->path;
-    auto forEachSelected = [&](auto&& visit) {
-        for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
-            HandleHitRecord at = *hit;
-            at.subPath = s;
-            const std::int32_t anchors = DistinctAnchors(&at);
-            for (std::int32_t k = 0; k < anchors; ++k) {
-                at.pointIndex = static_cast<std::int16_t>(k);
-                if (FlagsOf(&at, at.pointIndex) & kSelectedPointFlag) visit(at);
+    for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
+        HandleHitRecord at = *hit;
+        at.subPath = s;
+        const std::int32_t anchors = DistinctAnchors(&at);
+        for (std::int32_t i = 0; i < anchors; ++i) {
+            at.pointIndex = static_cast<std::int16_t>(i);
+            if (!(FlagsOf(&at, at.pointIndex) & kSelectedPointFlag)) continue;
+            if (withNeighbours && HasPrevious(&at, i) && (!IsBeingDrawn(&at) || DistinctAnchors(&at) > 1) &&
+                !(FlagsOf(&at, static_cast<std::int16_t>(i - 1)) & kSelectedPointFlag)) {
+                const HandleHitRecord previous = AtAnchor(&at, i - 1);
+                DrawSegmentFeedback(&previous);
+                DrawPointMark(&previous, kMarkAnchor);
+                const std::uint8_t flags = FlagsOf(&previous, previous.pointIndex);
+                if ((flags & kStraightSegmentFlag) && (flags & kSmoothPointFlag) && HasPrevious(&previous, i - 1)) {
+                    const HandleHitRecord before = AtAnchor(&at, i - 2);
+                    DrawSegmentFeedback(&before);
+                    DrawPointMark(&previous, kMarkControlBefore);
+                }
+                if (hit->distance == kNoPointCoordinate) DrawPointMark(&previous, kMarkAnchor);
             }
+            if (withNeighbours && !IsLastOfOpen(&at, i)) {
+                DrawSegmentFeedback(&at);
+                const std::uint8_t next = FlagsOf(&at, static_cast<std::int16_t>(i + 1));
+                if ((FlagsOf(&at, at.pointIndex) & kStraightSegmentFlag) && !(next & kSelectedPointFlag) &&
+                    (next & kSmoothPointFlag) && !IsLastOfOpen(&at, i + 1)) {
+                    const HandleHitRecord after = AtAnchor(&at, i + 1);
+                    DrawSegmentFeedback(&after);
+                    DrawPointMark(&after, kMarkControlAfter);
+                }
+            }
+            DrawPointMarks(&at);
         }
-    };
-    if (buffer) forEachSelected([](const HandleHitRecord& at) { GetPointEditBounds(&at, &gEditBounds); });
+    }
+}
+
+void GatherSelectedAreas(const HandleHitRecord* hit) {
+    const Handle path = hit->path;
+    for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
+        HandleHitRecord at = *hit;
+        at.subPath = s;
+        const std::int32_t anchors = DistinctAnchors(&at);
+        for (std::int32_t k = 0; k < anchors; ++k) {
+            at.pointIndex = static_cast<std::int16_t>(k);
+            if (FlagsOf(&at, at.pointIndex) & kSelectedPointFlag) GetPointEditBounds(&at, &gEditBounds);
+        }
+    }
+}
+
+}  // namespace
+
+void DrawPathPointMarks(const HandleHitRecord* hit, bool withNeighbours, bool coloured) {
+    GraphicsPort* screen = CurrentPort();
+    if (!ItemOf(hit) || !hit->path || !screen) return;
+    const Handle buffer = GetEditOffscreen();
+    if (buffer) GatherSelectedAreas(hit);
     if (!gMarksOn && buffer && !coloured) return;
-    GraphicsPort* port = CurrentPort();
-    if (buffer && port->pixelMap && gEditBounds.top <= gEditBounds.bottom) {
-        // The page without marks comes back from the buffer under the
-        // gathered area before the marks are drawn on it.
-        ShortRect area = MarksToViewRect(gEditBounds);
-        if (IntersectShortRects(area, ViewArea(port), &area)) {
-            PixelMapRecord* map = LockOffscreenBuffer(buffer);
-            CopyPixelRect(map, port->pixelMap, area, area, kCopyMode, 0);
+    // Over an edit buffer the gathered area is composed offscreen: the page
+    // from the buffer, then the marks, and copied onto the screen at once.
+    ShortRect area{0, 0, 0, 0};
+    Handle composed = kNoHandle;
+    if (buffer && screen->pixelMap && gEditBounds.top <= gEditBounds.bottom &&
+        IntersectShortRects(MarksToViewRect(gEditBounds), ViewArea(screen), &area)) {
+        composed = BeginOffscreenPort(kFormatMarked, kNoHandle, PackPoint(area.left, area.top),
+                                      PackPoint(area.right, area.bottom), 1, &kWhite);
+        if (composed) {
+            PixelMapRecord* target = SelectOffscreenBuffer(composed);
+            PixelMapRecord* page = LockOffscreenBuffer(buffer);
+            CopyPixelRect(page, target, area, area, kCopyMode, 0);
+            UnlockOffscreenBuffer(buffer);
+        } else {
+            // No room for the composition: restore the page in place.
+            PixelMapRecord* page = LockOffscreenBuffer(buffer);
+            CopyPixelRect(page, screen->pixelMap, area, area, kCopyMode, 0);
             UnlockOffscreenBuffer(buffer);
         }
     }
-    SavedPen saved;
-    ResetPen();
-    if (!buffer && !coloured) {
-        SetPenMode(10);
-    } else {
-        SetForeColorRGB(PreferenceColor(kMarksColour));
-        SetBackColorRGB(kWhite);
+    {
+        SavedPen saved;
+        ResetPen();
+        if (!composed && !buffer && !coloured) {
+            SetPenMode(10);
+        } else {
+            SetForeColorRGB(PreferenceColor(kMarksColour));
+            SetBackColorRGB(kWhite);
+        }
+        const bool wasDirect = gDirectMode;
+        if (coloured) gDirectMode = false;
+        DrawSelectedMarks(hit, withNeighbours);
+        gDirectMode = wasDirect;
     }
-    const bool wasDirect = gDirectMode;
-    if (coloured) gDirectMode = false;
-    forEachSelected([&](const HandleHitRecord& at) {
-        const std::int32_t i = at.pointIndex;
-        if (withNeighbours && HasPrevious(&at, i) && (!IsBeingDrawn(&at) || DistinctAnchors(&at) > 1) &&
-            !(FlagsOf(&at, static_cast<std::int16_t>(i - 1)) & kSelectedPointFlag)) {
-            const HandleHitRecord previous = AtAnchor(&at, i - 1);
-            DrawSegmentFeedback(&previous);
-            DrawPointMark(&previous, kMarkAnchor);
-            const std::uint8_t flags = FlagsOf(&previous, previous.pointIndex);
-            if ((flags & kStraightSegmentFlag) && (flags & kSmoothPointFlag) && HasPrevious(&previous, i - 1)) {
-                const HandleHitRecord before = AtAnchor(&at, i - 2);
-                DrawSegmentFeedback(&before);
-                DrawPointMark(&previous, kMarkControlBefore);
-            }
-            if (hit->distance == kNoPointCoordinate) DrawPointMark(&previous, kMarkAnchor);
-        }
-        if (withNeighbours && !IsLastOfOpen(&at, i)) {
-            DrawSegmentFeedback(&at);
-            const std::uint8_t next = FlagsOf(&at, static_cast<std::int16_t>(i + 1));
-            if ((FlagsOf(&at, at.pointIndex) & kStraightSegmentFlag) && !(next & kSelectedPointFlag) &&
-                (next & kSmoothPointFlag) && !IsLastOfOpen(&at, i + 1)) {
-                const HandleHitRecord after = AtAnchor(&at, i + 1);
-                DrawSegmentFeedback(&after);
-                DrawPointMark(&after, kMarkControlAfter);
-            }
-        }
-        DrawPointMarks(&at);
-    });
-    gDirectMode = wasDirect;
+    if (composed) {
+        EndOffscreenPort();
+        PixelMapRecord* marks = LockOffscreenBuffer(composed);
+        CopyPixelRect(marks, screen->pixelMap, area, area, kCopyMode, 0);
+        DisposeOffscreenBuffer(composed);
+    }
     gEditBounds = kEmptyFixedRect;
 }
 
