@@ -42,10 +42,17 @@ constexpr int kUtilitiesSplitPosition = 12;
 constexpr std::int16_t kInterfaceWords = 500;
 constexpr std::int16_t kHelpFileString = 3;
 constexpr std::int16_t kClipboardTitleString = 280;
+constexpr std::int16_t kLanguageNames = 499;
+constexpr int kProgramLanguagePosition = 24;  // in the Edit menu
+constexpr std::uint16_t kFirstLanguageCommand = 225;
 
 Handle gCharacterRecord = kNoHandle;
 std::string gHelpFile;
 bool gMenuBarBuilt = false;
+// The language of each Program Language entry by position, and the 1-based
+// position of each language's entry (0: not offered).
+std::vector<std::uint8_t> gLanguageMenuCodes;
+std::uint8_t gLanguageMenuPosition[kMaxLanguageModules] = {};
 
 // The palettes a switch closes before it and reopens after it, in that
 // order: their View command and their shown bit in the application preferences.
@@ -162,6 +169,44 @@ void SendMenusRebuilt() {
         SplitOverlongMenu(utilities, kUtilitiesSplitPosition);
 }
 
+// The Program Language entries: one per registered language, alphabetically,
+// command 225 + the language's registration index. Without modules there is
+// no choice to offer and the entry goes.
+void BuildProgramLanguageMenu(sys::MenuHandle edit) {
+    gLanguageMenuCodes.clear();
+    std::memset(gLanguageMenuPosition, 0, sizeof gLanguageMenuPosition);
+    const sys::MenuHandle menu = GetMenuSlot(kMenuSlotProgramLanguage);
+    if (menu == 0) return;
+    if (GetLanguageModuleCount() == 0) {
+        sys::DeleteMenuItem(edit, kProgramLanguagePosition, sys::kMenuByPosition);
+        SetMenuSlot(0, -1, kMenuSlotProgramLanguage);
+        return;
+    }
+    while (sys::GetMenuItemCount(menu) > 0) sys::DeleteMenuItem(menu, 0, sys::kMenuByPosition);
+    std::vector<std::string> names;
+    const std::vector<std::uint8_t>& codes = GetLanguageCodeList();
+    for (std::size_t i = 0; i < codes.size(); ++i) {
+        const std::string name = GetIndexedString(kLanguageNames, static_cast<std::int16_t>(codes[i] + 1));
+        std::size_t at = 0;
+        while (at < names.size() && strcasecmp(names[at].c_str(), name.c_str()) <= 0) ++at;
+        sys::InsertMenuItem(menu, static_cast<std::uint32_t>(at), sys::kMenuByPosition, kFirstLanguageCommand + i, name);
+        names.insert(names.begin() + static_cast<std::ptrdiff_t>(at), name);
+        gLanguageMenuCodes.insert(gLanguageMenuCodes.begin() + static_cast<std::ptrdiff_t>(at), codes[i]);
+    }
+    for (std::size_t at = 0; at < gLanguageMenuCodes.size(); ++at)
+        if (gLanguageMenuCodes[at] < kMaxLanguageModules)
+            gLanguageMenuPosition[gLanguageMenuCodes[at]] = static_cast<std::uint8_t>(at + 1);
+}
+
+// Edit > Program Language > (a language): the entry's place gives the code.
+void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome* outcome) {
+    const std::size_t index = command - kFirstLanguageCommand;
+    const std::vector<std::uint8_t>& codes = GetLanguageCodeList();
+    outcome->updateBroadcast = false;
+    if (index >= codes.size() || codes[index] == GetInterfaceLanguage()) return;
+    SwitchInterfaceLanguage(codes[index], true);
+}
+
 }  // namespace
 
 void BuildMenuBar() {
@@ -210,7 +255,15 @@ void BuildMenuBar() {
         const sys::MenuHandle menu = parent != 0 ? sys::GetSubMenu(parent, sub.position) : 0;
         SetMenuSlot(menu, -1, sub.slot);
     }
+    BuildProgramLanguageMenu(GetMenuSlot(kMenuSlotEdit));
+    if (first)
+        RegisterCommandHandler(kFirstLanguageCommand, kFirstLanguageCommand + kMaxLanguageModules - 1,
+                               SwitchToChosenLanguage, false, false);
     if (frame != 0) sys::DrawMenuBar(frame);
+}
+
+std::uint8_t GetLanguageMenuPosition(std::int16_t language) {
+    return language >= 0 && language < kMaxLanguageModules ? gLanguageMenuPosition[language] : 0;
 }
 
 void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
@@ -304,4 +357,6 @@ void ResetLanguageSwitch() {
     gCharacterRecord = kNoHandle;
     gHelpFile.clear();
     gMenuBarBuilt = false;
+    gLanguageMenuCodes.clear();
+    std::memset(gLanguageMenuPosition, 0, sizeof gLanguageMenuPosition);
 }

@@ -43,6 +43,10 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults = false)
 // MDI client its Window menu and files the menus in the menu handle table.
 // The first build in the program's own language keeps the frame's menu 1.
 void BuildMenuBar();
+// The 1-based position of the language's entry in Edit > Program Language, 0
+// when it is not offered; its commands (225 + the registration index) switch
+// to their language.
+std::uint8_t GetLanguageMenuPosition(std::int16_t language);
 
 // Fills the pop-up menu with the languages that can be hyphenated (patterns
 // held, or a method registered for them), alphabetically by name, command id

@@ -1,5 +1,5 @@
 // Switching the interface language while the program runs: to the
-// International English module and back, the menus, a shown palette and the
+// International English module and back through Edit > Program Language, the menus, a shown palette and the
 // string lists follow the language, modules hear callbacks 6 and 7, the
 // choice is stored, and the text filters modules registered survive.
 #include "program_fixture.h"
@@ -88,6 +88,8 @@ struct Seen {
     std::int32_t importFilters = 0;
     std::string firstFilter;
     bool spellingEntries = false;
+    std::vector<std::string> languages;  // Edit > Program Language
+    bool languageEntry = false;
 };
 
 Seen Look() {
@@ -102,6 +104,11 @@ Seen Look() {
     if (seen.importFilters > 0) seen.firstFilter = TextImportFilterList().At(0)->name;
     const std::uint8_t* characters = GetLanguageCharacterRecord();
     seen.spellingEntries = characters != nullptr && characters[12] == 1;
+    sys::MenuHandle owner = 0;
+    int position = -1;
+    seen.languageEntry = sys::FindMenuItem(GetMainMenuBar(), 225, 0, &owner, &position);
+    for (int i = 0; owner != 0 && i < sys::GetMenuItemCount(owner); ++i)
+        seen.languages.push_back(sys::GetMenuString(owner, static_cast<std::uint32_t>(i), sys::kMenuByPosition));
     return seen;
 }
 
@@ -112,6 +119,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     Seen before, english, back;
     sys::WindowHandle paletteBefore = 0;
     std::string printStyle;
+    int englishPosition = 0, usPosition = 0;
     Rec().onTick = [&](int) {
         // The module is registered as start-up would find it beside the program.
         const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
@@ -142,7 +150,9 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
         SwitchInterfaceLanguage(kInternationalEnglish, true);
         english = Look();
         printStyle = DerefHandleAs<const char>(LoadResourceByType(MakeFourCharCode("PJOB"), 1)) + 4 + 376;
-        SwitchInterfaceLanguage(0);
+        englishPosition = GetLanguageMenuPosition(kInternationalEnglish);
+        usPosition = GetLanguageMenuPosition(0);
+        DispatchMenuCommand(226);  // Edit > Program Language > U.S. English
         back = Look();
 
         SetModuleCallbackDispatcher(nullptr);
@@ -162,6 +172,11 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     EXPECT_EQ(printStyle, "Default");
     EXPECT_EQ(back.colourWord, "Colors");
 
+    EXPECT_FALSE(before.languageEntry) << "started without modules: no Program Language entry";
+    EXPECT_EQ(english.languages, (std::vector<std::string>{"International English", "U.S. English"}));
+    EXPECT_EQ(englishPosition, 1);
+    EXPECT_EQ(usPosition, 2);
+    EXPECT_EQ(back.languages, english.languages);
     EXPECT_EQ(english.storedLanguage, kInternationalEnglish);
     EXPECT_EQ(english.registryLanguage, static_cast<std::uint32_t>(kInternationalEnglish));
     EXPECT_EQ(back.storedLanguage, 0);

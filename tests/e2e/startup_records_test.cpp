@@ -49,6 +49,9 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
                       GetCompositionAdjustments() != nullptr && GetBitCountTable() != nullptr &&
                       GetLineTemplate(kLineTemplateCount - 1) != kNoHandle &&
                       LoadHyphenationTable(HyphenationTable::kConversion, 0) != kNoHandle;
+        // The hyphenation language map of LANG 2: the English variants as U.S. English.
+        const std::uint8_t* map = GetHyphenationLanguageMap();
+        seen.tables = seen.tables && map != nullptr && map[2] == 0 && map[15] == 0 && map[18] == 1 && map[3] == 3;
         if (FileTypeList* open = GetFileTypeList(610))
             for (std::int32_t i = 0; i < open->Count(); ++i) seen.openTypes.push_back(open->At(i)->mainType);
         for (std::int16_t id : kFileTypeListIds) seen.listsBuilt += GetFileTypeList(id) && GetFileTypeList(id)->Count() > 0;
