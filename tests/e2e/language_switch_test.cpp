@@ -203,5 +203,41 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     EXPECT_EQ(english.firstFilter, "ASCII Text");
 }
 
+// A module that went missing after start-up registered it: the switch goes on
+// with the program's own resources and tells the modules so.
+TEST_F(LanguageSwitchRun, AModuleThatCannotBeLoadedLeavesTheProgramsResources) {
+    gHeard.clear();
+    Seen seen;
+    std::int16_t resourceFile = 0;
+    Rec().onTick = [&](int) {
+        const fs::path copy = root / "Gone.so";
+        fs::copy_file(std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so", copy);
+        const std::string path = copy.string();
+        std::vector<char> names(4, 0);
+        names[0] = 1;
+        names.insert(names.end(), path.c_str(), path.c_str() + path.size() + 1);
+        Handle list = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
+        RegisterLanguageModules(list);
+        FreeHandle(list);
+        AdjustLanguageModuleList(0);
+        fs::remove(copy);
+        SetModuleCallbackDispatcher(RecordCallbacks);
+        SwitchInterfaceLanguage(kInternationalEnglish);
+        SetModuleCallbackDispatcher(nullptr);
+        seen = Look();
+        resourceFile = GetInterfaceLanguageResourceFile();
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(resourceFile, -1);
+    EXPECT_EQ(seen.menuText, "C&olors...");
+    EXPECT_EQ(seen.colourWord, "Colors");
+    EXPECT_EQ(seen.storedLanguage, kInternationalEnglish) << "the choice is kept for when the module is back";
+    ASSERT_FALSE(gHeard.empty());
+    EXPECT_EQ(gHeard[0].language, kInternationalEnglish);
+    EXPECT_EQ(gHeard[0].module, 0u);
+}
+
 }  // namespace
 }  // namespace e2e
