@@ -10,6 +10,7 @@
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
+#include "plugins/add_on_files.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/clipboard_window.h"
@@ -283,7 +284,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         SetInterfaceLanguageCode(language);
         StoreLanguage(language);
     }
-    OpenModuleLanguageFiles(language, &GetModuleLanguageFiles(), "VTB");
+    OpenAddOnResourceFiles(static_cast<std::uint16_t>(language), AddOnFilesOfTheLanguage(), "VTB");
     LoadInterfaceLanguageModule(language);
     TakeCharacterRecord();
     if (reloadStrings) {

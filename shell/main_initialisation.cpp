@@ -31,6 +31,7 @@
 #include "system/locale/locale.h"
 #include "system/machine/machine.h"
 #include "system/window/messages.h"
+#include "plugins/add_on_files.h"
 #include "plugins/published_text_records.h"
 #include "text/scratch_file.h"
 #include "typography/default_para_styles.h"
@@ -242,7 +243,7 @@ std::int16_t AppStartup() {
     InitColorModelRegistry();
     InitColorContextStack();
     InitTrapStore();
-    OpenModuleLanguageFiles(-1, &GetModuleLanguageFiles(), "VTA");
+    OpenAddOnResourceFiles(kEveryLanguage, AddOnFilesOfEveryLanguage(), "VTA");
 
     std::uint8_t isNew = 0, upgraded = 0;
     if (std::int16_t error = OpenPreferencesFile(&isNew)) return QuitAfterPreferencesFailure(error);

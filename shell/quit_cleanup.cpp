@@ -6,6 +6,7 @@
 
 #include "model/document.h"
 #include "platform/resource_manager.h"
+#include "plugins/add_on_files.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/file_type_lists.h"
@@ -82,6 +83,8 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     WriteStartFolder();
     SetCursorById(-1);
     ShutDownModules();
+    CloseAddOnResourceFiles(AddOnFilesOfTheLanguage());
+    CloseAddOnResourceFiles(AddOnFilesOfEveryLanguage());
     CloseScratchFiles();
     if (gKeyedTable != kNoHandle) FreeHandle(gKeyedTable);
     gKeyedTable = kNoHandle;

@@ -14,7 +14,6 @@ std::uint8_t gHyphenationMap[100];
 bool gHyphenationMapSet = false;
 bool gColorModelsUp = false;
 std::int16_t gModuleCount = 0;
-std::vector<std::int16_t> gModuleLanguageFiles;
 std::vector<RegisteredHyphenationMethod> gHyphenationMethods;
 MethodNumberSets gMethodNumbers{};
 Handle gMasterPageLists[2] = {};
@@ -104,22 +103,10 @@ void ShutDownModules() {
     PlainCallbackRecord record{};
     DispatchModuleCallback(kCallbackQuit, &record);
     DispatchModuleCallback(kCallbackQuitLast, &record);
-    OpenModuleLanguageFiles(-1, &gModuleLanguageFiles, nullptr);
     gHyphenationMethods.clear();
     gMethodNumbers = MethodNumberSets{};
     gModuleCount = 0;
 }
-
-// No module is loaded by the stand-in host, so there are no module files to
-// open; the files of the previous language are still closed.
-void OpenModuleLanguageFiles(std::int16_t, std::vector<std::int16_t>* openFiles, const char*) {
-    if (openFiles == nullptr) return;
-    for (std::int16_t reference : *openFiles)
-        if (reference != 0) CloseResourceFile(reference);
-    openFiles->clear();
-}
-
-std::vector<std::int16_t>& GetModuleLanguageFiles() { return gModuleLanguageFiles; }
 
 namespace {
 // Byte and bit of a method number in the set: bits 64 to 127 come first.

@@ -38,13 +38,6 @@ void FinishModuleLoading();
 void ShutDownModules();  // callbacks 3 and 4
 std::int16_t GetLoadedModuleCount();
 
-// The modules' language resource files: those opened for the previous
-// language are closed, then the files of the loaded modules that match the
-// pattern ("VTA" at start-up, "VTB" on a language switch) are opened for the
-// language (-1 the interface language). The references are kept in the list.
-void OpenModuleLanguageFiles(std::int16_t language, std::vector<std::int16_t>* openFiles, const char* pattern);
-std::vector<std::int16_t>& GetModuleLanguageFiles();  // the program-wide list
-
 // Hyphenation methods that modules register: a 32-bit method id, the lowest
 // and highest version they serve, and the method numbers as a 128-bit set
 // (bytes 44 to 59: bits 64 to 127, then bits 0 to 63, each half a

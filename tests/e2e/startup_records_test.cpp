@@ -12,6 +12,7 @@
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "ui/quote_style.h"
+#include "plugins/add_on_files.h"
 #include "shell/preference_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
@@ -100,7 +101,7 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         seen.masterLists = GetMasterPageList(0) != kNoHandle && GetMasterPageList(1) != kNoHandle;
         seen.masterIndex = GetMasterPageListIndex();
         seen.books = GetOpenBookList() != kNoHandle && GetHandleSize(GetOpenBookList()) == 0;
-        seen.moduleFiles = GetModuleLanguageFiles().size();
+        seen.moduleFiles = *AddOnFilesOfEveryLanguage() == kNoHandle ? 0 : 1;
         for (std::int32_t i = 0; i < TextImportFilterList().Count(); ++i)
             seen.textFilters.push_back(TextImportFilterList().At(i)->name);
         // A document window placed far off is brought back inside the MDI client.
@@ -113,7 +114,7 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
     EXPECT_TRUE(seen.masterLists);
     EXPECT_EQ(seen.masterIndex, -1);
     EXPECT_TRUE(seen.books);
-    EXPECT_EQ(seen.moduleFiles, 0u) << "no module, no module language file";
+    EXPECT_EQ(seen.moduleFiles, 0u) << "no add-on file in the program folder";
     EXPECT_EQ(seen.textFilters, (std::vector<std::string>{"ASCII Text", "Rich Text Format"}));
     EXPECT_TRUE(seen.windowsKeptInside);
     EXPECT_EQ(seen.factor, ScreenDisplayFactor(GetScreenProperties().pixelsPerInch))
