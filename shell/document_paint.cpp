@@ -150,7 +150,10 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
             ((selected && selected->kind == kItemTextBox) || (CurrentDocument->masterView && outlineShown)))
             DrawTextChainLinks(selected);
         RestoreViewState(state);
-        SetCursorHandle(cursor != 0 ? cursor : GetTableCursor(kCursorIdArrow));
+        // A real cursor disarms the busy request: the arrow stands in for none.
+        sys::CursorHandle back = cursor != 0 ? cursor : GetTableCursor(kCursorIdArrow);
+        if (back == 0) back = sys::LoadStandardCursor(sys::kCursorArrow);
+        SetCursorHandle(back);
     }
     const bool interrupted = DrawingInterrupted;
     // An interrupted paint is thrown away rather than shown half done.

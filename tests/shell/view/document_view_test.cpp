@@ -83,7 +83,6 @@ protected:
         SetDocViewScale(kFixedHalf);
     }
     void TearDown() override {
-        StopBusyTimer();  // every paint asks for the busy cursor
         SetOutputMode(kOutputScreen);
         CloseDocumentPort(slot);
         sys::DestroyWindow(window);
@@ -310,6 +309,7 @@ TEST_F(DocumentViewTest, FirstSpreadsDrawnWithShadowsGuidesAndPasteboard) {
     EXPECT_FALSE(IsItemSeeThrough(box));
     Paint();
     Save("first_spreads");
+    EXPECT_FALSE(IsBusyTimerPending()) << "a paint done in time leaves no wait cursor armed";
 
     // Page 1 stands alone on spread 1; pages 2 and 3 share spread 2.
     const ShortRect p1 = PageInWindow(1, 1), p2 = PageInWindow(2, 2), p3 = PageInWindow(2, 3);
@@ -664,6 +664,17 @@ TEST_F(DocumentViewTest, RulersDrawnInTheViewUnitAndScale) {
             EXPECT_FALSE(fullTick(p3.left));
         }
     }
+    // A moved zero point repaints one ruler, not the view.
+    for (const bool horizontal : {true, false}) {
+        sys::ValidateWindowRect(window, nullptr);
+        InvalidateRuler(horizontal);
+        sys::Rect update;
+        ASSERT_TRUE(sys::GetUpdateRect(window, &update, false));
+        EXPECT_EQ(horizontal ? update.bottom : update.right, m - 1);
+        EXPECT_EQ(horizontal ? update.left : update.top, m);
+        EXPECT_GT(horizontal ? update.right : update.bottom, 300);
+    }
+    sys::ValidateWindowRect(window, nullptr);
     s.displayFlags &= static_cast<std::uint16_t>(~(kViewSpreadRulers | kViewRulersShown));
     CurrentDocument->scrollH = 0;
 }
