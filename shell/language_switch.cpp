@@ -108,7 +108,10 @@ void ReopenPalettes(const bool reopen[std::size(kShownPalettes)]) {
 
 void StoreLanguage(std::int16_t language) {
     Handle stored = LoadResourceByType(kLanguageType, 1);
-    if (stored == kNoHandle || GetHandleSize(stored) < 2) return;
+    // Only the preferences file's copy is the user's choice; start-up moved it there.
+    if (stored == kNoHandle || GetHandleSize(stored) < 2 || GetPreferencesFileReference() == 0 ||
+        GetResourceHomeFile(stored) != GetPreferencesFileReference())
+        return;
     std::memcpy(DerefHandle(stored), &language, 2);
     MarkResourceChanged(stored);
     SavePreferencesFile(stored);
@@ -279,7 +282,12 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
     if (reloadStrings)
         for (std::int16_t list : {500, 501, 502, 510}) ReleaseResourceHandle(LoadResourceByType(kStringListType, list));
     bool reopen[std::size(kShownPalettes)] = {};
-    if (!first) ClosePalettes(reopen);
+    if (!first) {
+        ClosePalettes(reopen);
+        // The previous module goes before anything is stored, so that no
+        // look-up finds its copies any more.
+        FreeLanguageModules();
+    }
     if (language != GetInterfaceLanguage()) {
         SetInterfaceLanguageCode(language);
         StoreLanguage(language);
