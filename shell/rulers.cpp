@@ -112,7 +112,10 @@ std::int16_t Metric() { return std::max<std::int16_t>(GetRulerWidth(), 2); }
 std::int16_t Round(Fixed value) { return static_cast<std::int16_t>(FixedRoundToInt(value)); }
 
 void UseRulerFont() {
-    if (RulerFontNumber == 0) {
+    // Looked for once: without the family the port's own fallback serves.
+    static bool searched = false;
+    if (RulerFontNumber == 0 && !searched) {
+        searched = true;
         std::int16_t number = 0;
         FindFontNumberByName("Arial", &number);
         if (number == 0) number = AddFontFamilyByName("Arial");
