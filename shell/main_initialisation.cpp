@@ -239,6 +239,7 @@ std::int16_t AppStartup() {
     InstallQuoteTables(const_cast<std::uint8_t*>(GetCharacterTableBlock()));
     BuildFileTypeLists();
 
+    ReadDisplayCompatibility();
     LoadColorNameTables();
     InitColorModelRegistry();
     InitColorContextStack();
@@ -337,6 +338,7 @@ std::int16_t AppStartup() {
     InitPrintState();
 
     LoadModules(FindModuleFiles(), (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
+    LookupToolTip(0, 0, 0);
     SendColorStartupCallbacks();
     StartupCallbackRecord done{}, last{};
     DispatchModuleCallback(kCallbackStartupDone, &done);

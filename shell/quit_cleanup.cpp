@@ -24,6 +24,7 @@
 #include "ui/cell_list.h"
 #include "ui/framework.h"
 #include "ui/quote_style.h"
+#include "ui/system_queries.h"
 #include "ui/tool_tips.h"
 
 namespace {
@@ -114,6 +115,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     DisposeColorContextStack();
     ShutDownColorModels();
     FreeColorNameTables();
+    CloseDisplayCompatibility();
     SetCursorById(kCursorIdArrow);
     FreeCursorTable();
     gQuitting = true;

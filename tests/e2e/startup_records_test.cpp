@@ -16,7 +16,9 @@
 #include "shell/preference_records.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
+#include "system/settings/settings.h"
 #include "ui/filter_registry.h"
+#include "ui/system_queries.h"
 #include "ui/window_geometry.h"
 #include "system/machine/machine.h"
 
@@ -96,7 +98,14 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         std::size_t moduleFiles = 1;
         std::vector<std::string> textFilters;
         Fixed factor = 0;
+        std::uint16_t displayCompatibility = 0;
     } seen;
+    // The display device's compatibility value in the machine's settings.
+    sys::SettingsKey key = 0;
+    ASSERT_EQ(sys::CreateSettingsKey(sys::kSettingsLocalMachine, kDisplayDeviceKey, &key), sys::kSettingsOk);
+    const std::uint32_t rops = 1;
+    ASSERT_EQ(sys::SetSettingsValue(key, "Brush ROPs to BitBlt", sys::kSettingNumber, &rops, 4), sys::kSettingsOk);
+    sys::CloseSettingsKey(key);
     Rec().onTick = [&](int) {
         seen.masterLists = GetMasterPageList(0) != kNoHandle && GetMasterPageList(1) != kNoHandle;
         seen.masterIndex = GetMasterPageListIndex();
@@ -108,6 +117,7 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         ShortRect far{5000, 5000, 5200, 5300};
         seen.windowsKeptInside = FitRectToClientArea(&far, 1, nullptr, 0) && far.top < 5000 && far.left < 5000;
         seen.factor = GetDisplayFactor();
+        seen.displayCompatibility = GetDisplayCompatibilityValue();
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
     };
     ASSERT_EQ(Run(), 0);
@@ -119,6 +129,7 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
     EXPECT_TRUE(seen.windowsKeptInside);
     EXPECT_EQ(seen.factor, ScreenDisplayFactor(GetScreenProperties().pixelsPerInch))
         << "a stored 0 means the screen's own resolution";
+    EXPECT_EQ(seen.displayCompatibility, 1) << "read at start-up";
 
     EXPECT_EQ(GetMasterPageList(0), kNoHandle);
     EXPECT_EQ(GetOpenBookList(), kNoHandle);
