@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "model/document.h"
 #include "platform/folders.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
@@ -202,6 +203,21 @@ void BuildProgramLanguageMenu(sys::MenuHandle edit) {
             gLanguageMenuPosition[gLanguageMenuCodes[at]] = static_cast<std::uint8_t>(at + 1);
 }
 
+// Every open document's built-in line styles, normal style sheets and
+// standard H&J take the new language's names; a table a document lacks is
+// left out rather than standing for the defaults.
+void RelocaliseOpenDocuments() {
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; ++slot) {
+        if (!IsDocumentSlotInUse(slot)) continue;
+        DocumentRecord* document = GetDocumentRecord(slot);
+        if (document == nullptr) continue;
+        if (document->dashStyles != kNoHandle) RelocaliseLineStyleNames(document->dashStyles);
+        if (document->paragraphStyles != kNoHandle && document->characterStyles != kNoHandle &&
+            document->hjList != kNoHandle)
+            RelocaliseStyleNames(document->paragraphStyles, document->characterStyles, document->hjList);
+    }
+}
+
 // Edit > Program Language > (a language): the entry's place gives the code.
 void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome* outcome) {
     const std::size_t index = command - kFirstLanguageCommand;
@@ -317,6 +333,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         if (const sys::WindowHandle clipboard = GetClipboardWindow(); clipboard != 0)
             sys::SetWindowText(clipboard, GetIndexedString(kInterfaceWords, kClipboardTitleString));
         RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
+        RelocaliseOpenDocuments();
         ReopenPalettes(reopen);
     }
     SetCursorById(kCursorIdArrow);

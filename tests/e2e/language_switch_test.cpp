@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "editing/dash_stripe.h"
+#include "model/document.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
 #include "platform/startup.h"
@@ -16,6 +18,7 @@
 #include "shell/language_switch.h"
 #include "shell/preference_records.h"
 #include "system/menu/menu.h"
+#include "system/window/input.h"
 #include "ui/filter_registry.h"
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
@@ -237,6 +240,59 @@ TEST_F(LanguageSwitchRun, AModuleThatCannotBeLoadedLeavesTheProgramsResources) {
     ASSERT_FALSE(gHeard.empty());
     EXPECT_EQ(gHeard[0].language, kInternationalEnglish);
     EXPECT_EQ(gHeard[0].module, 0u);
+}
+
+// An open document's built-in names follow the switch too: its built-in
+// line styles and its first H&J.
+TEST_F(LanguageSwitchRun, OpenDocumentsTakeTheNewNames) {
+    std::string dotted, own, hj;
+    bool opened = false;
+    Rec().onTick = [&](int tick) {
+        if (tick == 1) {
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandNewDocument, 0);
+            return;
+        }
+        if (tick == 2) {
+            sys::InjectKeyStroke(sys::kKeyReturn);  // OK in the New Document dialog
+            return;
+        }
+        DocumentRecord* document = IsDocumentSlotInUse(0) ? GetDocumentRecord(0) : nullptr;
+        opened = document != nullptr;
+        if (document != nullptr) {
+            Handle dashes = NewDefaultDashStyleList();
+            std::strcpy(FindDashStyleById(dashes, 1)->name, "Gepunktet");
+            FindDashStyleById(dashes, 3)->added = 1;
+            std::strcpy(FindDashStyleById(dashes, 3)->name, "Mine");
+            if (document->dashStyles != kNoHandle) FreeHandle(document->dashStyles);
+            document->dashStyles = dashes;
+            Handle hjs = AllocateHandleClear(112);
+            std::strcpy(DerefHandleAs<char>(hjs) + 48, "Standaard");
+            if (document->hjList != kNoHandle) FreeHandle(document->hjList);
+            document->hjList = hjs;
+            if (document->paragraphStyles == kNoHandle) document->paragraphStyles = AllocateHandle(0);
+            if (document->characterStyles == kNoHandle) document->characterStyles = AllocateHandle(0);
+
+            const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+            std::vector<char> names(4, 0);
+            names[0] = 1;
+            names.insert(names.end(), lexopak.c_str(), lexopak.c_str() + lexopak.size() + 1);
+            Handle list = kNoHandle;
+            ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
+            RegisterLanguageModules(list);
+            FreeHandle(list);
+            AdjustLanguageModuleList(0);
+            SwitchInterfaceLanguage(kInternationalEnglish);
+            dotted = FindDashStyleById(document->dashStyles, 1)->name;
+            own = FindDashStyleById(document->dashStyles, 3)->name;
+            hj = DerefHandleAs<const char>(document->hjList) + 48;
+        }
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    ASSERT_TRUE(opened);
+    EXPECT_EQ(dotted, "Dotted");
+    EXPECT_EQ(own, "Mine") << "the user's own style keeps its name";
+    EXPECT_EQ(hj, "Standard");
 }
 
 }  // namespace
