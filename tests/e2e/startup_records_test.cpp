@@ -35,6 +35,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         std::vector<FourCharCode> openTypes;
         int listsBuilt = 0;
         std::int16_t quoteStyle = -1;
+        std::vector<int> quoteFolding;
     } seen;
     Rec().onTick = [&](int) {
         seen.block = GetLanguageTableBlock() != nullptr;
@@ -47,6 +48,9 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         seen.budget = GetPictureMemoryBudget();
         seen.purge = GetPurgeProcedure() != nullptr;
         seen.quoteStyle = GetQuoteStyle();
+        if (const std::uint8_t* block = GetCharacterTableBlock())
+            seen.quoteFolding = {block[kQuoteCaseFoldingTable + 0x93], block[kQuoteExactTable + 0x94],
+                                 block[kPlainCaseFoldingTable + 0x93], block[kPlainExactTable + 0x94]};
         seen.tables = GetEscapeCodes() != nullptr && GetPageSizeTablePart(1) != nullptr &&
                       GetSpecialCharacterCommands() != nullptr &&
                       GetCompositionAdjustments() != nullptr && GetBitCountTable() != nullptr &&
@@ -67,6 +71,8 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
     EXPECT_TRUE(seen.purge);
     EXPECT_TRUE(seen.tables) << "the text, line and hyphenation tables are taken";
     EXPECT_EQ(seen.quoteStyle, 0) << "the preferences' quote style is installed";
+    EXPECT_EQ(seen.quoteFolding, (std::vector<int>{'"', '"', 0x93, 0x94}))
+        << "its curly quotes fold in the first case-folding and exact tables only";
     EXPECT_EQ(seen.listsBuilt, static_cast<int>(std::size(kFileTypeListIds))) << "no file dialog meets an empty list";
     const FourCharCode kOpenTypes[] = {MakeFourCharCode("ZVD\0"), MakeFourCharCode("ZVT\0"), MakeFourCharCode("ZVL\0"),
                                        MakeFourCharCode("ZVB\0"), MakeFourCharCode("ASV\0")};
