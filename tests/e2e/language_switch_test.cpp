@@ -115,6 +115,20 @@ Seen Look() {
     return seen;
 }
 
+// Registers the module file as start-up would find it beside the program.
+void RegisterModuleFile(const std::string& path) {
+    std::vector<char> names(4, 0);
+    names[0] = 1;
+    names.insert(names.end(), path.c_str(), path.c_str() + path.size() + 1);
+    Handle list = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
+    RegisterLanguageModules(list);
+    FreeHandle(list);
+    AdjustLanguageModuleList(0);
+}
+
+const std::string kLexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+
 using LanguageSwitchRun = ProgramTest;
 
 TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
@@ -124,16 +138,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     std::string printStyle;
     int englishPosition = 0, usPosition = 0;
     Rec().onTick = [&](int) {
-        // The module is registered as start-up would find it beside the program.
-        const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
-        std::vector<char> names(4, 0);
-        names[0] = 1;
-        names.insert(names.end(), lexopak.c_str(), lexopak.c_str() + lexopak.size() + 1);
-        Handle list = kNoHandle;
-        ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
-        RegisterLanguageModules(list);
-        FreeHandle(list);
-        AdjustLanguageModuleList(0);
+        RegisterModuleFile(kLexopak);
         ASSERT_NE(GetLanguageModuleIndex(kInternationalEnglish), 0);
 
         ASSERT_TRUE(RegisterPaletteClass(GetProgramInstance()));
@@ -214,16 +219,8 @@ TEST_F(LanguageSwitchRun, AModuleThatCannotBeLoadedLeavesTheProgramsResources) {
     std::int16_t resourceFile = 0;
     Rec().onTick = [&](int) {
         const fs::path copy = root / "Gone.so";
-        fs::copy_file(std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so", copy);
-        const std::string path = copy.string();
-        std::vector<char> names(4, 0);
-        names[0] = 1;
-        names.insert(names.end(), path.c_str(), path.c_str() + path.size() + 1);
-        Handle list = kNoHandle;
-        ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
-        RegisterLanguageModules(list);
-        FreeHandle(list);
-        AdjustLanguageModuleList(0);
+        fs::copy_file(kLexopak, copy);
+        RegisterModuleFile(copy.string());
         fs::remove(copy);
         SetModuleCallbackDispatcher(RecordCallbacks);
         SwitchInterfaceLanguage(kInternationalEnglish);
@@ -272,15 +269,7 @@ TEST_F(LanguageSwitchRun, OpenDocumentsTakeTheNewNames) {
             if (document->paragraphStyles == kNoHandle) document->paragraphStyles = AllocateHandle(0);
             if (document->characterStyles == kNoHandle) document->characterStyles = AllocateHandle(0);
 
-            const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
-            std::vector<char> names(4, 0);
-            names[0] = 1;
-            names.insert(names.end(), lexopak.c_str(), lexopak.c_str() + lexopak.size() + 1);
-            Handle list = kNoHandle;
-            ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
-            RegisterLanguageModules(list);
-            FreeHandle(list);
-            AdjustLanguageModuleList(0);
+            RegisterModuleFile(kLexopak);
             SwitchInterfaceLanguage(kInternationalEnglish);
             dotted = FindDashStyleById(document->dashStyles, 1)->name;
             own = FindDashStyleById(document->dashStyles, 3)->name;
