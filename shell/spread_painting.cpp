@@ -143,6 +143,40 @@ bool FrameIsComplex(ItemRecord* item) {
     return check && check(item);
 }
 
+// A picture box whose picture, clipped to a path of its own, reaches past
+// the box: what it hides is the picture, not the box.
+bool IsClippedPictureBeyondBox(ItemRecord* item) {
+    if (item->kind != kItemPictureBox) return false;
+    const auto* box = static_cast<const PictureBoxRecord*>(item);
+    return box->clippingType >= 2 && (box->clippingPath != kNoHandle || item->runaroundPath != kNoHandle) &&
+           (box->clipOptions & 0x04);
+}
+
+// The area an item hides on screen: its view shape, or for a clipped
+// picture reaching past its box the picture's visible area; empty when the
+// item is not shown in this view.
+ShapeRegion MakeItemCoverRegion(ItemRecord* item, bool outline) {
+    if (!IsItemShown(item)) return ShapeRegion{};
+    if (IsClippedPictureBeyondBox(item)) {
+        auto area = GetItemRegionServices().getPictureClipArea;
+        ShapeRegion visible = area ? area(item, kShapeWantRegion) : ShapeRegion{};
+        // The box's caches own the area: the caller gets a copy.
+        if (ShapeRegionKind(visible) != kShapeRegionSystem) return ShapeRegion{};
+        ShapeRegion copy = NewShapeRegion(kShapeWantRegion);
+        if (ShapeRegionKind(copy) == kShapeRegionSystem) sys::CombineRegions(copy.handle, visible.handle, visible.handle, sys::kCombineCopy);
+        return copy;
+    }
+    return MakeItemViewShape(item, outline, kShapeWantRegion);
+}
+
+// A see-through item that still hides what is behind it where it covers:
+// an item runaround, not a line, not transparent, a plain frame and small
+// outsets.
+bool CoversWhileSeeThrough(ItemRecord* item) {
+    return item->runaroundType == kRunaroundItem && !IsLine(item) && !(item->flags & kItemFlagTransparent) &&
+           !FrameIsComplex(item) && OutsetsWithin(item, OutsetThreshold(item));
+}
+
 // A run of see-through items put aside while a spread's opaque items are
 // drawn: how many still wait, and the region they were visible in.
 struct DeferredRun {
@@ -286,12 +320,7 @@ bool IsItemSeeThrough(ItemRecord* item) {
     const bool outsetKinds = item->kind == kItemPlain || item->kind == kItemTextBox || item->kind == kItemPictureBox ||
                              item->kind == kItemModule;
     if (outsetKinds && !OutsetsWithin(item, OutsetThreshold(item))) return true;
-    if (item->kind == kItemPictureBox) {
-        const auto* box = static_cast<const PictureBoxRecord*>(item);
-        if (box->clippingType >= 2 && (box->clippingPath != kNoHandle || item->runaroundPath != kNoHandle) &&
-            (box->clipOptions & 0x04))
-            return true;
-    }
+    if (IsClippedPictureBeyondBox(item)) return true;
     return item->kind == kItemSpread || item->kind == kItemGroup;
 }
 
@@ -427,6 +456,12 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
             if (runs.empty() || !sys::RegionsEqual(runs.back().region, region))
                 runs.push_back({0, CopyRegion(region)});
             runs.back().count++;
+            if (CoversWhileSeeThrough(child)) {
+                ShapeRegion cover = MakeItemCoverRegion(child, OutlineShown(child));
+                if (ShapeRegionKind(cover) == kShapeRegionSystem)
+                    sys::CombineRegions(region, region, cover.handle, sys::kCombineDiff);
+                DisposeShapeRegion(&cover);
+            }
         }
     }
 

@@ -15,6 +15,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
+#include "geometry/regions/item_region_services.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/new_document.h"
@@ -919,6 +920,72 @@ TEST_F(DocumentViewTest, MasterPagesLinkTheirIconToTheAutomaticTextBox) {
     DrawTextChainLinks(nullptr);
     EXPECT_EQ(Area(window, between), plain) << "without a box nothing outside master view";
     CurrentDocument->shownMasterPage = 0;
+}
+
+// A picture clipped to its own path and reaching past its box is drawn with
+// the see-through items, yet what lies behind it is not drawn where the
+// picture covers: the item behind is drawn clipped around the picture.
+sys::DrawObject gPictureArea = 0;
+ItemRecord* gBehind = nullptr;
+std::vector<ShortPoint> gProbes;
+std::vector<bool> gProbesInClip;
+ShapeRegion PictureAreaForTest(ItemRecord*, std::uint16_t) {
+    ShapeRegion area;
+    area.kind = kShapeRegionSystem;
+    area.handle = gPictureArea;
+    return area;
+}
+void RecordClipOfBehind(ItemRecord* item, bool, std::int16_t) {
+    if (item != gBehind) return;
+    sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(clip);
+    gProbesInClip.clear();
+    for (const ShortPoint& p : gProbes) gProbesInClip.push_back(sys::PointInRegion(clip, p.h, p.v));
+    sys::DeleteDrawingObject(clip);
+}
+
+TEST_F(DocumentViewTest, AClippedPictureHidesWhatItCoversBehindIt) {
+    CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kPreferenceGuidesInFront);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    const FixedRect area{page.top + Pt(100), page.left + Pt(40), page.top + Pt(160), page.left + Pt(200)};
+    gBehind = AddBox(spread, kItemPlain, area);
+    gBehind->runaroundType = 1;
+    for (Fixed& outset : gBehind->runaroundOutsets) outset = 0;
+    auto* picture = static_cast<PictureBoxRecord*>(AddBox(spread, kItemPictureBox, area));
+    picture->runaroundType = 1;
+    for (Fixed& outset : picture->runaroundOutsets) outset = 0;
+    picture->itemFlags |= 0x0020;
+    picture->clippingType = 2;
+    picture->clipOptions = 0x04;
+    picture->clippingPath = AllocateHandle(8);
+    ASSERT_TRUE(IsItemSeeThrough(picture));
+
+    // The picture's visible area: the left half of the box, in spread pixels.
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    auto px = [&](Fixed c) { return static_cast<std::int16_t>(FixedRoundToInt(FixedMultiply(c, scale))); };
+    gPictureArea = sys::NewRectRegion(px(area.left), px(area.top), px(area.left + Pt(80)), px(area.bottom));
+    gProbes = {{px(area.left + Pt(40)), px(area.top + Pt(30))}, {px(area.left + Pt(120)), px(area.top + Pt(30))}};
+    auto& services = GetItemRegionServices();
+    const auto saved = services.getPictureClipArea;
+    services.getPictureClipArea = PictureAreaForTest;
+    SetDrawItemProc(RecordClipOfBehind);
+    Paint();
+    SetDrawItemProc(nullptr);
+    EXPECT_EQ(gProbesInClip, (std::vector<bool>{false, true})) << "drawn beside the picture only";
+
+    // A picture kept within its box covers nothing of its own: the box behind is drawn whole.
+    picture->clipOptions = 0;
+    picture->flags |= 0x0001;  // and transparent, so that it does not hide the box either
+    SetDrawItemProc(RecordClipOfBehind);
+    Paint();
+    SetDrawItemProc(nullptr);
+    EXPECT_EQ(gProbesInClip, (std::vector<bool>{true, true}));
+    services.getPictureClipArea = saved;
+    sys::DeleteDrawingObject(gPictureArea);
+    FreeHandle(picture->clippingPath);
+    picture->clippingPath = kNoHandle;
+    gBehind = nullptr;
 }
 
 }  // namespace
