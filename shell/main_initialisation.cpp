@@ -12,6 +12,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
+#include "platform/window_offscreen.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
@@ -229,6 +230,8 @@ std::int16_t AppStartup() {
     OpenSplashWindow();
 
     LoadStringTables();
+    // The drawing-state store: the cached contexts and bitmaps of offscreen drawing.
+    InitWindowOffscreen();
     InitWindowDataTable();
     InitCellLists();
     ToolTipCreate(0, 0);

@@ -6,6 +6,7 @@
 
 #include "model/document.h"
 #include "platform/resource_manager.h"
+#include "platform/window_offscreen.h"
 #include "plugins/add_on_files.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
@@ -111,6 +112,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     DisposeCellLists();
     ToolTipDestroy();
     DisposeWindowDataTable();
+    ShutdownWindowOffscreen();
     CloseTrapStore();
     DisposeColorContextStack();
     ShutDownColorModels();

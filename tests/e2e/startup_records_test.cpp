@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/settings.h"
+#include "platform/window_offscreen.h"
 #include "platform/memory.h"
 #include "shell/file_type_lists.h"
 #include "shell/resource_tables.h"
@@ -105,6 +106,7 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         std::vector<std::string> textFilters;
         Fixed factor = 0;
         std::uint16_t displayCompatibility = 0;
+        int offscreenContexts = 0;
     } seen;
     // The display device's compatibility value in the machine's settings.
     sys::SettingsKey key = 0;
@@ -124,6 +126,7 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         seen.windowsKeptInside = FitRectToClientArea(&far, 1, nullptr, 0) && far.top < 5000 && far.left < 5000;
         seen.factor = GetDisplayFactor();
         seen.displayCompatibility = GetDisplayCompatibilityValue();
+        seen.offscreenContexts = CountOffscreenContextSlots();
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
     };
     ASSERT_EQ(Run(), 0);
@@ -136,9 +139,11 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
     EXPECT_EQ(seen.factor, ScreenDisplayFactor(GetScreenProperties().pixelsPerInch))
         << "a stored 0 means the screen's own resolution";
     EXPECT_EQ(seen.displayCompatibility, 1) << "read at start-up";
+    EXPECT_EQ(seen.offscreenContexts, 3) << "the drawing-state store's context slots";
 
     EXPECT_EQ(GetMasterPageList(0), kNoHandle);
     EXPECT_EQ(GetOpenBookList(), kNoHandle);
+    EXPECT_EQ(CountOffscreenContextSlots(), 0);
     ShortRect far{5000, 5000, 5200, 5300};
     EXPECT_FALSE(FitRectToClientArea(&far, 1, nullptr, 0)) << "no client area once the frame is gone";
 }
