@@ -107,16 +107,6 @@ void ReopenPalettes(const bool reopen[std::size(kShownPalettes)]) {
     }
 }
 
-void StoreLanguage(std::int16_t language) {
-    Handle stored = LoadResourceByType(kLanguageType, 1);
-    // Only the preferences file's copy is the user's choice; start-up moved it there.
-    if (stored == kNoHandle || GetHandleSize(stored) < 2 || GetPreferencesFileReference() == 0 ||
-        GetResourceHomeFile(stored) != GetPreferencesFileReference())
-        return;
-    std::memcpy(DerefHandle(stored), &language, 2);
-    MarkResourceChanged(stored);
-    SavePreferencesFile(stored);
-}
 
 void TakeCharacterRecord() {
     if (gCharacterRecord != kNoHandle) UnlockHandle(gCharacterRecord);
@@ -229,6 +219,17 @@ void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome* outcome) {
 
 }  // namespace
 
+void StoreInterfaceLanguage(std::int16_t language) {
+    Handle stored = LoadResourceByType(kLanguageType, 1);
+    // Only the preferences file's copy is the user's choice; start-up moved it there.
+    if (stored == kNoHandle || GetHandleSize(stored) < 2 || GetPreferencesFileReference() == 0 ||
+        GetResourceHomeFile(stored) != GetPreferencesFileReference())
+        return;
+    std::memcpy(DerefHandle(stored), &language, 2);
+    MarkResourceChanged(stored);
+    SavePreferencesFile(stored);
+}
+
 void BuildMenuBar() {
     const sys::WindowHandle frame = GetFrameWindow();
     const bool first = !gMenuBarBuilt;
@@ -306,7 +307,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
     }
     if (language != GetInterfaceLanguage()) {
         SetInterfaceLanguageCode(language);
-        StoreLanguage(language);
+        StoreInterfaceLanguage(language);
     }
     OpenAddOnResourceFiles(static_cast<std::uint16_t>(language), AddOnFilesOfTheLanguage(), "VTB");
     LoadInterfaceLanguageModule(language);

@@ -39,6 +39,9 @@ static_assert(sizeof(MenusRebuiltRecord) == 84);
 // take the language's words as well.
 void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults = false);
 
+// Stores the language as the user's choice, LANG 1 of the preferences file.
+void StoreInterfaceLanguage(std::int16_t language);
+
 // Builds the frame's menu bar from menu 1 of the interface language, gives the
 // MDI client its Window menu and files the menus in the menu handle table.
 // The first build in the program's own language keeps the frame's menu 1.

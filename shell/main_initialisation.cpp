@@ -290,6 +290,8 @@ std::int16_t AppStartup() {
     }
     if (isNew) {
         if (InstallDefaultResources() != 0) return -1;
+        // The defaults brought the program's LANG 1 along: the language in use is the choice.
+        StoreInterfaceLanguage(gInterfaceLanguage);
         RelocaliseDefaultNames();
     }
     SetDefaultStyleLanguages();

@@ -180,6 +180,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     EXPECT_EQ(printStyle, "Default");
     EXPECT_EQ(back.colourWord, "Colors");
 
+    EXPECT_EQ(before.storedLanguage, 0) << "none chosen: the system's language has no module, the program's serves";
     EXPECT_FALSE(before.languageEntry) << "started without modules: no Program Language entry";
     EXPECT_EQ(english.languages, (std::vector<std::string>{"International English", "U.S. English"}));
     EXPECT_EQ(englishPosition, 1);
