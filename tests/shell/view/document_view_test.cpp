@@ -665,6 +665,26 @@ TEST_F(DocumentViewTest, RulersDrawnInTheViewUnitAndScale) {
             EXPECT_FALSE(fullTick(p3.left));
         }
     }
+    // A dragged zero point moves the divisions: half an inch at 50 % is 18 pixels.
+    SetDocViewScale(kFixedHalf);
+    CurrentDocument->scrollH = 0;
+    s.displayFlags |= kViewSpreadRulers;
+    s.zeroPoint[1] = Pt(36);
+    Paint();
+    Save("rulers_50_zero_moved");
+    const int x0 = m + 1;
+    EXPECT_TRUE(fullTick(x0 + 18 + 36));
+    EXPECT_FALSE(fullTick(x0 + 36));
+    s.zeroPoint[1] = 0;
+    // Per page, the page offset moves each page's zero the same way.
+    s.displayFlags &= static_cast<std::uint16_t>(~kViewSpreadRulers);
+    s.pageZeroPoint[1] = Pt(36);
+    Paint();
+    const int left = PageInWindow(2, 2).left;
+    EXPECT_TRUE(fullTick(left + 18));
+    EXPECT_FALSE(fullTick(left));
+    s.pageZeroPoint[1] = 0;
+
     // A moved zero point repaints one ruler, not the view.
     for (const bool horizontal : {true, false}) {
         sys::ValidateWindowRect(window, nullptr);
