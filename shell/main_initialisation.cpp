@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "editing/track_record.h"
 #include "model/document.h"
 #include "platform/dates.h"
 #include "platform/file_manager.h"
@@ -223,6 +224,7 @@ std::int16_t AppStartup() {
     AllocateStartupRecords();
     OpenScratchGraphics();
     SetSplashScreenDepth(GetScreenProperties().depth);
+    InitTrackRecord(&CurrentTrackRecord());
     // The program folder is the current directory until a file dialog moves it.
     GetCurrentDirectoryRef(&gProgramDirectory.path, &gProgramDirectory.volume, &gProgramDirectory.directoryId);
     // The splash is a framework window: the framework starts first.

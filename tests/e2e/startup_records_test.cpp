@@ -6,6 +6,7 @@
 #include <iterator>
 #include <vector>
 
+#include "editing/track_record.h"
 #include "platform/settings.h"
 #include "platform/window_offscreen.h"
 #include "platform/memory.h"
@@ -107,6 +108,7 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         Fixed factor = 0;
         std::uint16_t displayCompatibility = 0;
         int offscreenContexts = 0;
+        HandleHitRecord track{};
     } seen;
     // The display device's compatibility value in the machine's settings.
     sys::SettingsKey key = 0;
@@ -127,6 +129,7 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         seen.factor = GetDisplayFactor();
         seen.displayCompatibility = GetDisplayCompatibilityValue();
         seen.offscreenContexts = CountOffscreenContextSlots();
+        seen.track = CurrentTrackRecord();
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
     };
     ASSERT_EQ(Run(), 0);
@@ -140,6 +143,10 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         << "a stored 0 means the screen's own resolution";
     EXPECT_EQ(seen.displayCompatibility, 1) << "read at start-up";
     EXPECT_EQ(seen.offscreenContexts, 3) << "the drawing-state store's context slots";
+    EXPECT_EQ(seen.track.subPath, -1) << "the mouse-tracking record starts on nothing";
+    EXPECT_EQ(seen.track.pointIndex, -1);
+    EXPECT_EQ(seen.track.part, 2);
+    EXPECT_EQ(seen.track.item, kNoHandle);
 
     EXPECT_EQ(GetMasterPageList(0), kNoHandle);
     EXPECT_EQ(GetOpenBookList(), kNoHandle);
