@@ -109,7 +109,11 @@ Fixed FactorOf(UnitFactor factor) {
 
 std::int16_t Metric() { return std::max<std::int16_t>(GetRulerWidth(), 2); }
 
-std::int16_t Round(Fixed value) { return static_cast<std::int16_t>(FixedRoundToInt(value)); }
+// Positions along a ruler are summed in 64 bits: far zero points at high
+// scales reach past what a 16.16 value holds.
+std::int32_t Round(std::int64_t value) {
+    return static_cast<std::int32_t>(std::clamp<std::int64_t>((value + 0x8000) >> 16, -1000000, 1000000));
+}
 
 void UseRulerFont() {
     // Looked for once: without the family the port's own fallback serves.
@@ -128,8 +132,8 @@ void UseRulerFont() {
 }
 
 // The label of a division: its whole part without a sign, ".5" for a half.
-void FormatLabel(Fixed label, char* out, std::size_t size) {
-    const std::int64_t magnitude = std::llabs(static_cast<std::int64_t>(label));
+void FormatLabel(std::int64_t label, char* out, std::size_t size) {
+    const std::int64_t magnitude = std::llabs(label);
     const bool half = (magnitude & 0xFFFF) != 0;
     std::snprintf(out, size, half ? "%lld.5" : "%lld", static_cast<long long>(magnitude >> 16));
 }
@@ -244,7 +248,7 @@ void DrawRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t
         const std::int16_t m = Metric();
         const std::int32_t first = vertical ? rect.top : rect.left;
         const std::int32_t last = vertical ? clip.bottom : clip.right;
-        Fixed label = 0, p = start;
+        std::int64_t label = 0, p = start;
         while (first <= Round(p) + origin) {
             p -= scale.division;
             label -= scale.labelStep;
@@ -258,8 +262,9 @@ void DrawRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t
                 else DrawLabelBefore(digits, at, rect, m);
             }
             for (std::int16_t k = 0; k < scale.tickCount; k++) {
-                const auto t = static_cast<std::int16_t>(Round(p + k * scale.tickSpacing) + origin);
-                if (t > last) break;
+                const std::int32_t tick = Round(p + std::int64_t(k) * scale.tickSpacing) + origin;
+                if (tick > last) break;
+                const auto t = static_cast<std::int16_t>(tick);
                 const auto from = static_cast<std::int16_t>(scale.tickPattern[k] * m / 15), to = static_cast<std::int16_t>(m - 2);
                 if (vertical) {
                     MovePenTo(static_cast<std::int16_t>(rect.left + from), t);
