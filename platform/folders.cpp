@@ -424,3 +424,19 @@ bool AppendDescriptionItem(Handle text, std::int32_t* length, const char* label,
     *length = needed;
     return true;
 }
+
+Handle CollectProgramFolderFiles(const char* pattern, std::uint16_t flags) {
+    Handle specs = AllocateHandleClear(4 + sizeof(FileSearchSpec));
+    if (specs == kNoHandle) return kNoHandle;
+    const std::uint32_t one = 1;
+    std::memcpy(DerefHandle(specs), &one, 4);
+    FileSearchSpec search{};
+    std::strncpy(search.pattern, pattern, sizeof search.pattern - 1);
+    search.flags = flags;
+    std::memcpy(DerefHandleAs<std::uint8_t>(specs) + 4, &search, sizeof search);
+    Handle result = kNoHandle;
+    if (CollectMatchingFiles(specs, kNoHandle) == 0)
+        std::memcpy(&result, DerefHandleAs<std::uint8_t>(specs) + 4 + offsetof(FileSearchSpec, result), sizeof result);
+    FreeHandle(specs);
+    return result;
+}

@@ -96,6 +96,9 @@ bool GetFolderListEntry(char* path, std::int32_t size, const char* fileName, Han
 // Fills each spec's result (a new handle: a 32-bit count and the names, or
 // with dates the header, the folder list copy and the dated entries).
 FileError CollectMatchingFiles(Handle searchSpecs, Handle folderList);
+// One search of the program folder: the result handle of a single spec with
+// the pattern and flags (a 32-bit count and the names), 0 when the search failed.
+Handle CollectProgramFolderFiles(const char* pattern, std::uint16_t flags);
 
 // Appends ";   " (or a line break), the label, a space and the value; when
 // not forced and the text would pass the handle's size, "..." ends it and

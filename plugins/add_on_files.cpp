@@ -18,18 +18,7 @@ constexpr std::int16_t kTextCannotOpen = 24;
 // The program folder's files ending in the suffix, with their folders.
 std::vector<std::string> FindFiles(const char* suffix) {
     std::vector<std::string> names;
-    Handle specs = AllocateHandleClear(4 + sizeof(FileSearchSpec));
-    if (specs == kNoHandle) return names;
-    const std::uint32_t one = 1;
-    std::memcpy(DerefHandle(specs), &one, 4);
-    FileSearchSpec search{};
-    std::strncpy(search.pattern, suffix, sizeof search.pattern - 1);
-    search.flags = kSearchKeepFolder;
-    std::memcpy(DerefHandleAs<std::uint8_t>(specs) + 4, &search, sizeof search);
-    Handle result = kNoHandle;
-    if (CollectMatchingFiles(specs, kNoHandle) == 0)
-        std::memcpy(&result, DerefHandleAs<std::uint8_t>(specs) + 4 + offsetof(FileSearchSpec, result), sizeof result);
-    FreeHandle(specs);
+    const Handle result = CollectProgramFolderFiles(suffix, kSearchKeepFolder);
     if (result == kNoHandle) return names;
     const auto* bytes = DerefHandleAs<const char>(result);
     const std::int32_t size = GetHandleSize(result);

@@ -57,19 +57,7 @@ void CloseInterfaceModule() {
 }  // namespace
 
 Handle CollectLanguageModuleFiles() {
-    Handle specs = AllocateHandleClear(4 + sizeof(FileSearchSpec));
-    if (specs == kNoHandle) return kNoHandle;
-    const std::uint32_t one = 1;
-    std::memcpy(DerefHandle(specs), &one, 4);
-    FileSearchSpec search{};
-    std::memcpy(search.pattern, "so", 3);  // the system's library suffix
-    search.flags = kSearchKeepFolder;
-    std::memcpy(DerefHandleAs<std::uint8_t>(specs) + 4, &search, sizeof search);
-    Handle result = kNoHandle;
-    if (CollectMatchingFiles(specs, kNoHandle) == 0)
-        std::memcpy(&result, DerefHandleAs<std::uint8_t>(specs) + 4 + offsetof(FileSearchSpec, result), sizeof result);
-    FreeHandle(specs);
-    return result;
+    return CollectProgramFolderFiles("so", kSearchKeepFolder);  // the system's library suffix
 }
 
 void ResetLanguageModules() {
