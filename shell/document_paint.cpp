@@ -81,6 +81,10 @@ void PaintRulerStrips(sys::DrawObject update, bool offscreen) {
 
 sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
     if (IsOutputJobDrawing() || !CurrentDocument) return ValidateOnly(window);
+    // The scroll bars and the size box (the window's children 1 to 3) are
+    // brought up to date first, so that they show while a long paint runs.
+    for (std::uint32_t child = 1; child <= 3; child++)
+        if (const sys::WindowHandle control = sys::GetDialogItemWindow(window, child)) sys::UpdateWindow(control);
     GraphicsPort* port = GetDocumentPort(CurrentDocumentSlot);
     // A slot's port follows the slot into its next window.
     if (!port || port->window != window) port = OpenDocumentPort(CurrentDocumentSlot, window);
