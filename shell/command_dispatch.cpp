@@ -9,6 +9,7 @@
 #include "shell/frame_window.h"
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
+#include "shell/palette_shortcuts.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"
@@ -126,6 +127,12 @@ void DispatchMenuCommand(std::uint16_t command) {
     DispatchModuleCallback(kCallbackCommand, &request);
     if (request.handled != 0) return;
     command = request.command;
+
+    // The palette shortcuts come before the table; only the broadcast follows them.
+    if (const std::int32_t shortcut = HandlePaletteShortcut(command); shortcut != kShortcutNotHandled) {
+        if (shortcut & kShortcutUpdate) QueueUpdateBroadcast(1);
+        return;
+    }
 
     CommandOutcome outcome;
     if (const CommandEntry* entry = FindEntry(command)) {

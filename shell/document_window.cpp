@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/selection.h"
+#include "platform/graphics_port.h"
 #include "platform/message_parameters.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
@@ -13,12 +15,14 @@
 #include "shell/document_paint.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
 #include "shell/screen_invalidation.h"
 #include "shell/view_state.h"
 #include "system/controls/control_messages.h"
 #include "system/draw/text.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
+#include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 
@@ -139,6 +143,102 @@ void SetMinimumWindowSize(sys::WindowHandle window, sys::MinMaxInfo* info) {
     info->minTrackSize = {h * 200 / 15 + v * 4 + frameWidth, h * 4 + frameHeight};
 }
 
+// Callback 313 to the first subscribed module that takes it; false when a
+// module cleared the go-on flag.
+bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter) {
+    if (IsCallbackSubscribed(kCallbackDocumentWindow) <= 0) return true;
+    DocumentWindowCallbackRecord record{kCallbackDocumentWindow, 0, kind, 1, 0, window, parameter};
+    DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackDocumentWindow, &record);
+    return record.goOn != 0;
+}
+
+void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
+    ModuleItemCallbackRecord record{callback, 0, item, {0, 0}};
+    DispatchModuleCallbackTo(kCallbackTargetAll, callback, &record);
+}
+
+bool IsModuleItem(const ItemRecord* item) { return item && item->kind == kItemModule; }
+
+// The tools from 4 up that create items (the linking tools do not).
+constexpr std::int16_t kFirstCreationTool = 4;
+constexpr std::int16_t kToolLinking = 30;
+constexpr std::int16_t kToolUnlinking = 31;
+bool IsCreationTool(std::int16_t tool) {
+    return tool >= kFirstCreationTool && tool != kToolLinking && tool != kToolUnlinking;
+}
+
+// The view-percentage field and the page field keep the keyboard (and the
+// tick leaves them alone) while one of them has the focus.
+bool ViewFieldHasFocus(sys::WindowHandle window) {
+    const sys::WindowHandle focus = sys::GetFocusWindow();
+    if (focus == 0) return false;
+    const sys::WindowHandle bar = sys::GetDialogItemWindow(window, kBottomBarId);
+    return bar != 0 && (focus == sys::GetDialogItemWindow(bar, kViewFieldId) ||
+                        focus == sys::GetDialogItemWindow(bar, kPageFieldId));
+}
+
+// Draws into the window's document port for the time of a message part.
+class DocumentPortScope {
+public:
+    explicit DocumentPortScope(std::int16_t slot) : previous_(CurrentPort()), port_(GetDocumentPort(slot)) {
+        if (port_) SetCurrentPort(port_);
+    }
+    ~DocumentPortScope() {
+        if (port_) SetCurrentPort(previous_);
+    }
+    bool open() const { return port_ != nullptr; }
+
+private:
+    GraphicsPort* previous_;
+    GraphicsPort* port_;
+};
+
+// The 200 ms tick the frame forwards to its active document window: modules
+// may stop it; then the ruler marks leave the rulers when a creation tool's
+// mouse is outside the view, the Linking tool's outline marches on and a
+// module's selected item hears the tick. False when it ended early.
+bool Tick(sys::WindowHandle window, std::int16_t slot) {
+    if (!SendDocumentWindowEvent(kWindowEventTick, window, 0)) return false;
+    if (ViewFieldHasFocus(window) || !CurrentDocument) return false;
+    const DocumentPortScope port(slot);
+    if (port.open()) {
+        ResetViewOrigin();
+        if (IsCreationTool(CurrentTool)) {
+            const sys::Point mouse = sys::GetCursorPosition();
+            ShortPoint at{static_cast<std::int16_t>(mouse.x), static_cast<std::int16_t>(mouse.y)};
+            ScreenPointToPort(&at);
+            ShortRect view;
+            GetDocViewRect(&view);
+            const bool inView = at.h >= view.left && at.h < view.right && at.v >= view.top && at.v < view.bottom;
+            const sys::Point client = sys::ScreenToClient(window, mouse);
+            const auto dc = static_cast<sys::DeviceContext>(CurrentPort()->dc);
+            if (!inView || !sys::IsPointVisible(dc, client.x, client.y))
+                DrawRulerMouseMarks(kRulerMarksRemove, FixedPoint{0, 0});
+        }
+        if (CurrentDocument->documentFlags & kWindowFlagMarchingOutline)
+            DrawMarchingOutline(true, true, GetMarchingOutlineItem());
+        ResetViewOrigin();
+    }
+    if (IsModuleItem(CurrentItem)) SendModuleItemEvent(kCallbackModuleItemTick, CurrentItem);
+    return true;
+}
+
+// The selection display follows the activation: a module's item under the
+// Content tool hears that its window became active (154) or inactive (155);
+// an inactive window loses its ruler marks.
+void ShowSelectionOnActivation(std::int16_t slot, bool active) {
+    const DocumentPortScope port(slot);
+    if (port.open()) {
+        ResetViewOrigin();
+        if (!active) DrawRulerMouseMarks(kRulerMarksRemove, FixedPoint{0, 0});
+    }
+    if (CurrentDocument && CurrentItem && CurrentTool == kToolContent && IsModuleItem(CurrentItem)) {
+        if (port.open()) SetCurrentSpreadOrigin();
+        SendModuleItemEvent(active ? kCallbackModuleItemActivated : kCallbackModuleItemDeactivated, CurrentItem);
+    }
+    if (port.open()) ResetViewOrigin();
+}
+
 sys::LResult ValidateWithoutDrawing(sys::WindowHandle window) {
     sys::PaintInfo info;
     sys::BeginPaint(window, &info);
@@ -171,6 +271,7 @@ bool MayClose(sys::WindowHandle window, std::int16_t slot) {
 
 sys::LResult Close(sys::WindowHandle window, std::int16_t slot) {
     if (!MayClose(window, slot)) return 1;
+    SendDocumentWindowEvent(kWindowEventClose, window, 0);
     gLastClosedMaximized = sys::IsZoomed(window);
     if (sys::WindowHandle client = GetMdiClientWindow())
         sys::SendWindowMessage(client, sys::kMessageMdiDestroy, window, 0);
@@ -335,6 +436,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             }
             break;
         case sys::kMessagePaint:
+            SendDocumentWindowEvent(kWindowEventPaint, window, 0);
             result = PaintDocumentWindow(window);
             finished = true;
             break;
@@ -344,7 +446,12 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             finished = true;
             break;
         case sys::kMessageNcActivate:
+            if (wParam == 0 && slot >= 0 && sys::IsWindowVisible(window))
+                ShowSelectionOnActivation(slot, false);
             if (wParam != 0 && slot >= 0 && sys::IsWindowVisible(window)) {
+                SendDocumentWindowEvent(kWindowEventActivated, window, 0);
+                ShowSelectionOnActivation(slot, true);
+                SendDocumentWindowEvent(kWindowEventAfterActivation, window, 0);
                 if (!sys::IsIconic(window)) {
                     restoreSlot = slot;
                     SetCurrentDocument(slot);
@@ -361,8 +468,10 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             break;
         case sys::kMessageGetMinMaxInfo:
             SetMinimumWindowSize(window, reinterpret_cast<sys::MinMaxInfo*>(lParam));
+            SendDocumentWindowEvent(kWindowEventMinimumSize, window, static_cast<std::intptr_t>(lParam));
             break;
         case sys::kMessageSize:
+            SendDocumentWindowEvent(kWindowEventSize, window, static_cast<std::intptr_t>(wParam));
             if (wParam == sys::kSizeRestored || wParam == sys::kSizeMaximized)
                 LayOutChildControls(window, static_cast<int>(lParam & 0xFFFF), static_cast<int>((lParam >> 16) & 0xFFFF));
             if (wParam == sys::kSizeMinimized) {
@@ -380,7 +489,8 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             }
             break;
         case sys::kMessageTimer:
-            finished = true;
+            // A tick that ends early goes on to the default procedure.
+            finished = slot >= 0 && Tick(window, slot);
             break;
         default: break;
     }

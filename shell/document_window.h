@@ -26,8 +26,48 @@ constexpr std::int16_t kAlertSaveNewDocument = 515;
 // not the screen.
 extern std::int16_t OutputDestination;
 
+// The window flags word of the document record: set when the installed
+// fonts changed, so that the document checks its fonts at its next activation.
+constexpr std::uint16_t kWindowFlagVerifyFonts = 0x0400;
+
 struct DocumentRecord;
 struct ItemRecord;
+
+// Modules subscribed to callback 313 hear what happens to document windows;
+// the first module that takes it ends the round. Only a tick can be
+// stopped: a module clears goOn.
+constexpr std::int16_t kCallbackDocumentWindow = 313;
+constexpr std::int16_t kWindowEventPaint = 0;
+constexpr std::int16_t kWindowEventActivated = 1;
+constexpr std::int16_t kWindowEventAfterActivation = 2;
+constexpr std::int16_t kWindowEventClose = 3;
+constexpr std::int16_t kWindowEventTick = 4;
+constexpr std::int16_t kWindowEventSize = 6;         // parameter: the size type
+constexpr std::int16_t kWindowEventMinimumSize = 8;  // parameter: the sys::MinMaxInfo being filled
+struct DocumentWindowCallbackRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    std::int16_t kind;
+    std::uint8_t goOn;
+    std::uint8_t reserved;
+    sys::WindowHandle window;
+    std::intptr_t parameter;
+};
+static_assert(sizeof(DocumentWindowCallbackRecord) == 24);
+
+// Every module hears when the window holding its selected item is
+// activated (154) or deactivated (155) under the Content tool, and each
+// tick while it is selected (156).
+constexpr std::int16_t kCallbackModuleItemActivated = 154;
+constexpr std::int16_t kCallbackModuleItemDeactivated = 155;
+constexpr std::int16_t kCallbackModuleItemTick = 156;
+struct ModuleItemCallbackRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    ItemRecord* item;
+    std::uint32_t reserved[2];
+};
+static_assert(sizeof(ModuleItemCallbackRecord) == 24);
 
 void RegisterDocumentWindowClass();
 // The end of a document window's message: the slot, document and item that

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "model/document.h"
+#include "platform/font_table.h"
 #include "platform/menus.h"
 #include "platform/startup.h"
 #include "shell/application.h"
@@ -13,6 +15,7 @@
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
 #include "shell/splash_window.h"
+#include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "system/controls/control_messages.h"
 #include "system/dragdrop/dropped_files.h"
@@ -140,11 +143,23 @@ void SettingsChanged() {
     }
 }
 
-// A click in help mode asks about the window under it and ends the mode.
+// A click in help mode on the menu bar opens the menu, so that the entry
+// chosen there is explained; anywhere else it asks about the window under
+// it and ends the mode.
 void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
     const sys::Point client{static_cast<std::int16_t>(lParam & 0xFFFF), static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
     const sys::Point screen = sys::ClientToScreen(frame, client);
+    const sys::LParam packed = static_cast<sys::LParam>((static_cast<std::uint32_t>(screen.y & 0xFFFF) << 16) |
+                                                        static_cast<std::uint32_t>(screen.x & 0xFFFF));
+    const auto hit = sys::SendWindowMessage(frame, sys::kMessageNcHitTest, 0, packed);
     sys::ReleaseCaptureWindow();
+    if (hit == sys::kHitMenu) {
+        // The menu runs its own loop; a command chosen in it arrives while
+        // the mode is still on and is explained instead of run.
+        sys::DefaultFrameProcedure(frame, gMdiClient, sys::kMessageNcLeftButtonDown, sys::kHitMenu, packed);
+        if (gContextHelpMode) sys::SetCaptureWindow(frame);
+        return;
+    }
     gContextHelpMode = false;
     RefreshCursorUnderMouse();
     const sys::WindowHandle under = sys::WindowFromPoint(screen);
@@ -155,6 +170,37 @@ void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
     info.item = under;
     info.mousePosition = screen;
     sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
+}
+
+// The installed fonts changed. Applied at once while the program is in
+// front; otherwise when the frame is next activated or painted, so that a
+// run of changes made elsewhere costs one rebuild.
+bool gFontChangePending = false;
+
+// The font table is read again (further queued changes are the same news)
+// and the palettes hear of it.
+void RefreshFontList(sys::WindowHandle frame) {
+    sys::QueuedMessage queued;
+    while (sys::PeekWindowMessage(&queued, frame, sys::kMessageFontChange, sys::kMessageFontChange, sys::kPeekRemove)) {
+    }
+    BuildFontTable(0, false, nullptr);
+    SendToPalettes(sys::kMessageFontChange, 0, 0, false);
+}
+
+// Every open document checks its fonts again when its window is next
+// activated: a font it uses may have gone.
+void MarkDocumentsToVerifyFonts() {
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
+        if (DocumentRecord* record = GetDocumentRecord(slot); record && IsDocumentSlotInUse(slot))
+            record->documentFlags = static_cast<std::uint16_t>(record->documentFlags | kWindowFlagVerifyFonts);
+}
+
+void ApplyFontChange(sys::WindowHandle frame) {
+    gFontChangePending = false;
+    SetCursorById(-1);
+    RefreshFontList(frame);
+    MarkDocumentsToVerifyFonts();
+    RefreshCursorUnderMouse();
 }
 
 // Palettes realised by other programs since the document windows last
@@ -271,6 +317,7 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
         case sys::kMessageCreate:
             gContextHelpMode = false;
             gPaletteChangesPending = 0;
+            gFontChangePending = false;
             CreateMdiClient(frame);
             return true;
         case sys::kMessageDestroy:
@@ -281,6 +328,22 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
         case sys::kMessageQueryEndSession: *result = CloseFrame(frame) ? 1 : 0; return true;
         case sys::kMessageCommand: *result = Command(frame, wParam, lParam); return true;
         case sys::kMessageSettingChange: SettingsChanged(); return true;
+        case sys::kMessageFontChange:
+            gFontChangePending = true;
+            if (sys::GetActiveWindow() == frame) ApplyFontChange(frame);
+            break;
+        case sys::kMessageActivate:
+            if ((wParam & 0xFFFF) != 0 && gFontChangePending) ApplyFontChange(frame);
+            break;
+        case sys::kMessagePaint:
+            if (gFontChangePending) ApplyFontChange(frame);
+            break;
+        case sys::kMessageDisplayChange:
+            // Another depth or resolution: the screen records and the colour
+            // display mode follow it.
+            ReadScreenDevice();
+            UpdateScreenColorMode();
+            break;
         case sys::kMessageHelp:
             Help(frame, wParam, lParam);
             *result = 1;

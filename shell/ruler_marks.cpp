@@ -223,6 +223,8 @@ void SetMarchingOutlineTarget(ItemRecord* item, std::int16_t page, std::int16_t 
 
 std::int16_t GetMarchingPhase() { return gMarchingPhase; }
 
+ItemRecord* GetMarchingOutlineItem() { return gOutlinedItem; }
+
 void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
     if (!CurrentDocument) return;
     if (animate) {

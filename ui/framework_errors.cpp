@@ -5,6 +5,8 @@ namespace {
 LastErrorPair gPair{};
 bool gNotifying = false;
 ModuleCallbackDispatcher gDispatcher = nullptr;
+TargetedCallbackDispatcher gTargetedDispatcher = nullptr;
+CallbackSubscriptionCount gSubscriptionCount = nullptr;
 
 }  // namespace
 
@@ -12,6 +14,20 @@ void SetModuleCallbackDispatcher(ModuleCallbackDispatcher dispatcher) { gDispatc
 
 bool DispatchModuleCallback(std::int16_t callback, void* record) {
     return gDispatcher ? gDispatcher(callback, record) : false;
+}
+
+void SetModuleCallbackRouting(TargetedCallbackDispatcher dispatcher, CallbackSubscriptionCount count) {
+    gTargetedDispatcher = dispatcher;
+    gSubscriptionCount = count;
+}
+
+bool DispatchModuleCallbackTo(std::int16_t target, std::int16_t callback, void* record) {
+    if (gTargetedDispatcher) return gTargetedDispatcher(target, callback, record);
+    return DispatchModuleCallback(callback, record);
+}
+
+std::int32_t IsCallbackSubscribed(std::int16_t callback) {
+    return gSubscriptionCount ? gSubscriptionCount(callback) : 0;
 }
 
 LastErrorPair GetLastFrameworkError() { return gPair; }

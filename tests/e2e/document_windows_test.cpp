@@ -11,7 +11,7 @@
 #include "model/document.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog_template.h"
-#include "program_fixture.h"
+#include "scripted_program.h"
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
@@ -33,46 +33,13 @@ namespace {
 
 constexpr std::uint32_t kBlack = 0x000000, kGrey = 0x808080, kWhite = 0xFFFFFF;
 
-// Runs one step of the script at each tick of the application timer (also
-// while a modal dialog is up), then closes the frame.
-class DocumentWindowTest : public ProgramTest {
+class DocumentWindowTest : public ScriptedProgramTest {
 protected:
-    void RunScript(std::vector<std::function<void()>> steps) {
-        script = std::move(steps);
-        // Room for a whole page at 100 %.
-        sys::SetHeadlessScreenSize(1800, 1600);
-        Rec().onTick = [this](int tick) {
-            if (static_cast<std::size_t>(tick) <= script.size()) script[static_cast<std::size_t>(tick) - 1]();
-            else if (static_cast<std::size_t>(tick) == script.size() + 1)
-                sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
-        };
-        EXPECT_EQ(Run(), 0);
-        Rec().onTick = nullptr;
-    }
-    // File > New > Document, then OK in the dialog: two steps.
-    void NewDocumentSteps(std::vector<std::function<void()>>& steps,
-                          std::function<void(sys::WindowHandle)> inDialog = nullptr) {
-        steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandNewDocument, 0); });
-        steps.push_back([inDialog] {
-            const sys::WindowHandle dialog = sys::GetActiveWindow();
-            ASSERT_TRUE(sys::IsDialogWindow(dialog));
-            EXPECT_EQ(sys::GetWindowText(dialog), "New Document");
-            if (inDialog) inDialog(dialog);
-            sys::InjectKeyStroke(sys::kKeyReturn);
-        });
-    }
-    static std::uint32_t Pixel(sys::WindowHandle window, int x, int y) {
-        sys::WindowSurface surface;
-        sys::Point origin{};
-        if (!sys::GetWindowSurface(window, &surface, &origin)) return 0xFFFFFFFF;
-        return sys::GetSurfacePixel(sys::GetTopLevelWindow(window), origin.x + x, origin.y + y);
-    }
     static std::string OutputPath(const char* name) {
         const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "document_windows";
         fs::create_directories(folder);
         return (folder / name).string();
     }
-    std::vector<std::function<void()>> script;
 };
 
 // The current document's view rectangle in window coordinates.

@@ -5,7 +5,10 @@
 
 #include <vector>
 
+#include "model/selection.h"
 #include "shell/command_dispatch.h"
+#include "shell/model_services_shell.h"
+#include "shell/palette_shortcuts.h"
 #include "ui/framework_errors.h"
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
@@ -91,6 +94,24 @@ TEST_F(DispatchTest, AModuleCanTakeOrChangeACommand) {
     DispatchMenuCommand(kNoAdjust);
     EXPECT_EQ(gRun, std::vector<std::uint16_t>{kGreyed});
     EXPECT_EQ(gAdjusted, 1);
+}
+
+// The palette shortcuts are served before the table and only queue the
+// update broadcast; a module still sees them first.
+TEST_F(DispatchTest, PaletteShortcutsComeBeforeTheTable) {
+    RegisterCommandHandler(kCommandItemOrContentTool, kCommandItemOrContentTool, Record, true, true);
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolContent;
+    DispatchMenuCommand(kCommandItemOrContentTool);
+    EXPECT_TRUE(gRun.empty());
+    EXPECT_EQ(CurrentTool, kToolItem);
+    EXPECT_EQ(gAdjusted, 0);
+    EXPECT_EQ(GetPendingUpdates(), 1);
+
+    gModuleTakes = kCommandItemOrContentTool;
+    DispatchMenuCommand(kCommandItemOrContentTool);
+    EXPECT_EQ(CurrentTool, kToolItem) << "the module took it";
+    CurrentTool = tool;
 }
 
 }  // namespace

@@ -1,0 +1,151 @@
+#include "shell/palette_shortcuts.h"
+
+#include <cstddef>
+
+#include "model/document.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "ui/modeless_slots.h"
+
+namespace {
+
+struct ShownBit {
+    std::size_t offset;  // byte of the application preferences record
+    std::uint8_t bit;
+};
+// The dialogs have no shown bit: they count as shown while they are open.
+constexpr ShownBit kShownBits[kShortcutWindowCount] = {{24, 0x10}, {174, 0x01}, {174, 0x04}, {30, 0x40}, {0, 0}, {0, 0}};
+
+DialogEventCallback gCallbacks[kShortcutWindowCount] = {};
+std::uint32_t gWindowIds[kShortcutWindowCount] = {};
+
+bool IsOpen(ShortcutWindow window) { return GetShortcutWindowId(window) != 0; }
+
+bool IsShown(ShortcutWindow window) {
+    const ShownBit shown = kShownBits[window];
+    if (shown.bit == 0) return IsOpen(window);
+    const auto* record = reinterpret_cast<const std::uint8_t*>(GetApplicationPreferences());
+    return record != nullptr && (record[shown.offset] & shown.bit) != 0;
+}
+
+void Open(ShortcutWindow window) {
+    if (IsOpen(window) || gCallbacks[window] == nullptr) return;
+    std::uint32_t id = 0;
+    if (OpenDialogFromCallback(gCallbacks[window], 0, &id) == kFrameworkOk) gWindowIds[window] = id;
+}
+
+// The window's callback hears the close request (and clears its shown bit)
+// before the framework closes it.
+void Close(ShortcutWindow window) {
+    const std::uint32_t id = GetShortcutWindowId(window);
+    if (id == 0 || PushCurrentWindow(id) != kFrameworkOk) return;
+    bool closed = false;
+    CloseCurrentDialog(kCloseCancel, 0, &closed);
+    PopCurrentWindow();
+    if (closed) gWindowIds[window] = 0;
+}
+
+void Toggle(ShortcutWindow window, bool show) {
+    if (!show) Close(window);
+    else if (!IsShown(window)) Open(window);
+}
+
+void SendToWindow(ShortcutWindow window, std::uint32_t event, std::intptr_t data1) {
+    if (const std::uint32_t id = GetShortcutWindowId(window)) SendDialogEvent(id, event, -1, data1, 0, nullptr);
+}
+
+// The start-up opens the palettes the preferences show through the same
+// callbacks, so that their windows are known here.
+template <ShortcutWindow W>
+void OpenAtStartup() {
+    Open(W);
+}
+
+constexpr StartupPalette StartupPaletteOf(ShortcutWindow window) {
+    switch (window) {
+        case kShortcutToolPalette: return kStartupToolPalette;
+        case kShortcutStyleSheetsPalette: return kStartupStyleSheets;
+        case kShortcutTrapInfoPalette: return kStartupTrapInformation;
+        case kShortcutListsPalette: return kStartupLists;
+        default: return kStartupPaletteCount;
+    }
+}
+
+constexpr StartupPaletteOpener kStartupOpeners[kShortcutWindowCount] = {
+    OpenAtStartup<kShortcutToolPalette>, OpenAtStartup<kShortcutStyleSheetsPalette>,
+    OpenAtStartup<kShortcutTrapInfoPalette>, OpenAtStartup<kShortcutListsPalette>, nullptr, nullptr};
+
+// The tool palette is shown; the next press steps through its tools.
+std::int32_t StepTool(bool previous) {
+    if (!IsOpen(kShortcutToolPalette)) {
+        ToggleToolPalette(true);
+        return 0;
+    }
+    SendToWindow(kShortcutToolPalette, kEventBringForward, previous ? 1 : 0);
+    return kShortcutUpdate;
+}
+
+// F2 and Shift+F2: the Usage dialog on that tab (the dialog closes itself
+// when it shows that tab already).
+void UsageTab(std::int32_t tab) {
+    if (!CurrentDocument || CurrentDocumentSlot < 0) return;
+    Open(kShortcutUsageDialog);
+    SendToWindow(kShortcutUsageDialog, kEventTabRequest, tab);
+}
+
+}  // namespace
+
+void SetShortcutWindowCallback(ShortcutWindow window, DialogEventCallback callback) {
+    if (window < 0 || window >= kShortcutWindowCount) return;
+    gCallbacks[window] = callback;
+    const StartupPalette palette = StartupPaletteOf(window);
+    if (palette != kStartupPaletteCount) SetStartupPaletteOpener(palette, callback ? kStartupOpeners[window] : nullptr);
+}
+
+std::uint32_t GetShortcutWindowId(ShortcutWindow window) {
+    if (window < 0 || window >= kShortcutWindowCount) return 0;
+    std::uint32_t& id = gWindowIds[window];
+    std::int32_t exists = -1;
+    if (id != 0 && (WindowExists(id, &exists) != kFrameworkOk || exists != static_cast<std::int32_t>(id))) id = 0;
+    return id;
+}
+
+void ToggleToolPalette(bool show) { Toggle(kShortcutToolPalette, show); }
+void ToggleStyleSheetsPalette(bool show) { Toggle(kShortcutStyleSheetsPalette, show); }
+void ToggleTrapInfoPalette(bool show) { Toggle(kShortcutTrapInfoPalette, show); }
+void ToggleListsPalette(bool show) { Toggle(kShortcutListsPalette, show); }
+
+void ShowFindChange(std::int16_t mode) {
+    if (mode < 0) {
+        Close(kShortcutFindChangeDialog);
+        return;
+    }
+    if (mode > 0) Open(kShortcutFindChangeDialog);
+    SendToWindow(kShortcutFindChangeDialog, kEventBringForward, 0);
+}
+
+std::int32_t HandlePaletteShortcut(std::uint16_t command) {
+    switch (command) {
+        case kCommandToolPalette:
+            ToggleToolPalette(!IsShown(kShortcutToolPalette));
+            return 0;
+        case kCommandTrapInfoPalette:
+            ToggleTrapInfoPalette(!IsShown(kShortcutTrapInfoPalette));
+            return 0;
+        case kCommandNextTool: return StepTool(false);
+        case kCommandPreviousTool: return StepTool(true);
+        case kCommandItemOrContentTool:
+            CurrentTool = CurrentTool == kToolContent ? kToolItem : kToolContent;
+            ToggleToolPalette(true);
+            return kShortcutUpdate;
+        case kCommandSelectAllPoints:
+            // Selecting every point needs a path being edited; the path
+            // editor that keeps one is not part of the program yet.
+            return kShortcutUpdate;
+        case kCommandUsageSecondTab: UsageTab(1); return kShortcutUpdate;
+        case kCommandUsageFirstTab: UsageTab(0); return kShortcutUpdate;
+        case kCommandCloseFindChange: ShowFindChange(-1); return kShortcutUpdate;
+        default: return kShortcutNotHandled;
+    }
+}

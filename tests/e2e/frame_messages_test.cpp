@@ -1,0 +1,148 @@
+// The frame's answers to changes around the program: installed fonts that
+// change (at once while the program is in front, otherwise once when it is
+// activated or painted), a display change, and a click on the menu bar in
+// What's This? mode, which opens the menu so that its entry is explained.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/document.h"
+#include "platform/startup.h"
+#include "scripted_program.h"
+#include "shell/clipboard_window.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
+#include "shell/startup_tables.h"
+#include "system/draw/draw.h"
+#include "system/menu/menu_tracking.h"
+#include "ui/palette.h"
+
+namespace e2e {
+namespace {
+
+int gPaletteFontChanges = 0;
+sys::LResult CountingPalette(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    if (message == sys::kMessageFontChange) gPaletteFontChanges++;
+    return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+bool FontChangeQueued(sys::WindowHandle frame) {
+    sys::QueuedMessage m;
+    return sys::PeekWindowMessage(&m, frame, sys::kMessageFontChange, sys::kMessageFontChange, sys::kPeekNoRemove);
+}
+
+std::uint16_t DocumentFlags() {
+    const sys::WindowHandle window = GetActiveDocumentWindow();
+    const DocumentRecord* record =
+        GetDocumentRecord(static_cast<std::int16_t>(sys::GetWindowWordValue(window, 0) & 0xFF));
+    return record ? record->documentFlags : 0;
+}
+
+void ClearVerifyFonts() {
+    const sys::WindowHandle window = GetActiveDocumentWindow();
+    if (DocumentRecord* record = GetDocumentRecord(static_cast<std::int16_t>(sys::GetWindowWordValue(window, 0) & 0xFF)))
+        record->documentFlags = static_cast<std::uint16_t>(record->documentFlags & ~kWindowFlagVerifyFonts);
+}
+
+class FrameMessageTest : public ScriptedProgramTest {};
+
+TEST_F(FrameMessageTest, AFontChangeIsAppliedOnceWhileTheProgramIsInFront) {
+    sys::WindowHandle palette = 0, elsewhere = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        palette = CreatePaletteWindow(GetProgramInstance(), 0, frame, CountingPalette, 1);
+        ASSERT_NE(palette, 0u);
+        sys::SetActiveWindow(frame);
+        ASSERT_EQ(sys::GetActiveWindow(), frame);
+        gPaletteFontChanges = 0;
+        ClearVerifyFonts();
+
+        // In front: applied at once, and the changes already queued are the same news.
+        sys::PostWindowMessage(frame, sys::kMessageFontChange, 0, 0);
+        sys::PostWindowMessage(frame, sys::kMessageFontChange, 0, 0);
+        sys::SendWindowMessage(frame, sys::kMessageFontChange, 0, 0);
+        EXPECT_EQ(gPaletteFontChanges, 1);
+        EXPECT_FALSE(FontChangeQueued(frame));
+        EXPECT_TRUE(DocumentFlags() & kWindowFlagVerifyFonts) << "the document checks its fonts when next activated";
+
+        // Another program in front: nothing until the frame is activated again.
+        elsewhere = sys::CreateWindowWithClass(0, kPaletteClass, "Elsewhere", sys::kStylePopup | sys::kStyleVisible,
+                                               0, 0, 50, 50, 0, 0, GetProgramInstance(), nullptr);
+        ASSERT_NE(elsewhere, 0u);
+        sys::SetActiveWindow(elsewhere);
+        ASSERT_NE(sys::GetActiveWindow(), frame);
+        gPaletteFontChanges = 0;
+        ClearVerifyFonts();
+        sys::SendWindowMessage(frame, sys::kMessageFontChange, 0, 0);
+        sys::SendWindowMessage(frame, sys::kMessageFontChange, 0, 0);
+        EXPECT_EQ(gPaletteFontChanges, 0);
+        EXPECT_FALSE(DocumentFlags() & kWindowFlagVerifyFonts);
+        sys::SendWindowMessage(frame, sys::kMessageActivate, 1, 0);
+        EXPECT_EQ(gPaletteFontChanges, 1) << "two changes, one rebuild";
+        EXPECT_TRUE(DocumentFlags() & kWindowFlagVerifyFonts);
+        sys::SendWindowMessage(frame, sys::kMessageActivate, 1, 0);
+        EXPECT_EQ(gPaletteFontChanges, 1) << "nothing is pending any more";
+
+        // A paint applies a pending change as well.
+        sys::SetActiveWindow(elsewhere);
+        ASSERT_NE(sys::GetActiveWindow(), frame);
+        sys::SendWindowMessage(frame, sys::kMessageFontChange, 0, 0);
+        EXPECT_EQ(gPaletteFontChanges, 1);
+        sys::InvalidateWindowRect(frame, nullptr, false);
+        sys::UpdateWindow(frame);
+        EXPECT_EQ(gPaletteFontChanges, 2);
+        sys::DestroyWindow(elsewhere);
+        sys::DestroyWindow(palette);
+        sys::SetActiveWindow(frame);
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(FrameMessageTest, ADisplayChangeReadsTheScreenAgain) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        const sys::DeviceContext screen = sys::NewScreenInformationContext();
+        const int dpi = sys::QueryDeviceCaps(screen, sys::kCapsLogPixelsX);
+        sys::DeleteContext(screen);
+        ASSERT_EQ(GetScreenProperties().pixelsPerInch, dpi);
+        sys::SetScreenProperties(0, 0, dpi + 24);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageDisplayChange, 32, 0);
+        EXPECT_EQ(GetScreenProperties().pixelsPerInch, dpi + 24);
+        sys::SetScreenProperties(0, 0, dpi);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageDisplayChange, 32, 0);
+        EXPECT_EQ(GetScreenProperties().pixelsPerInch, dpi);
+    });
+    RunScript(std::move(steps));
+}
+
+// In help mode a click on the menu bar opens the menu and the mode goes on;
+// the entry chosen there is explained, not run.
+TEST_F(FrameMessageTest, AMenuBarClickInWhatsThisModeOpensTheMenu) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandWhatsThis, 0);
+        ASSERT_TRUE(IsContextHelpMode());
+        sys::Rect edit{};
+        ASSERT_TRUE(sys::GetMenuBarItemRect(frame, 1, &edit));
+        const sys::Point screen{(edit.left + edit.right) / 2, (edit.top + edit.bottom) / 2};
+        const sys::Point client = sys::ScreenToClient(frame, screen);
+        // Show Clip&board, typed once the menu is open.
+        sys::InjectKeyStroke('B');
+        sys::SendWindowMessage(frame, sys::kMessageLeftButtonDown, 0,
+                               (static_cast<std::uint32_t>(client.y & 0xFFFF) << 16) | (client.x & 0xFFFF));
+        EXPECT_TRUE(IsContextHelpMode()) << "the menu opened and the mode goes on";
+        EXPECT_EQ(sys::GetCaptureWindow(), frame);
+    });
+    steps.push_back([] {
+        EXPECT_FALSE(IsContextHelpMode()) << "the chosen entry ended the mode";
+        EXPECT_EQ(GetClipboardWindow(), 0u) << "and was explained, not run";
+        EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,174 @@
+// What modules hear of a document window: a module subscribed to the
+// document-window callback is told of paints, activation, sizing, the
+// minimum-size query, ticks (which it may stop) and closing, as the first
+// module that takes it; the module owning the selected item hears of
+// activation, deactivation and ticks. Nothing of the first kind is sent
+// while no module subscribes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "model/document.h"
+#include "model/item.h"
+#include "model/selection.h"
+#include "scripted_program.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "ui/framework_errors.h"
+
+namespace e2e {
+namespace {
+
+struct Heard {
+    std::int16_t target;
+    std::int16_t callback;
+    std::int16_t kind;            // the window event; -1 for the item callbacks
+    sys::WindowHandle window;
+    std::intptr_t parameter;
+    ItemRecord* item;
+    bool operator==(const Heard&) const = default;
+};
+
+std::vector<Heard> gHeard;
+bool gSubscribed = true;
+bool gStopTicks = false;
+
+std::int32_t Subscriptions(std::int16_t callback) { return callback == kCallbackDocumentWindow && gSubscribed ? 1 : 0; }
+
+bool Module(std::int16_t target, std::int16_t callback, void* record) {
+    if (callback == kCallbackDocumentWindow) {
+        auto* r = static_cast<DocumentWindowCallbackRecord*>(record);
+        EXPECT_EQ(r->callback, kCallbackDocumentWindow);
+        EXPECT_EQ(r->goOn, 1);
+        gHeard.push_back({target, callback, r->kind, r->window, r->parameter, nullptr});
+        if (r->kind == kWindowEventTick && gStopTicks) r->goOn = 0;
+        return true;
+    }
+    if (callback >= kCallbackModuleItemActivated && callback <= kCallbackModuleItemTick) {
+        auto* r = static_cast<ModuleItemCallbackRecord*>(record);
+        gHeard.push_back({target, callback, -1, 0, 0, r->item});
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::int16_t> Kinds(std::int16_t callback = kCallbackDocumentWindow) {
+    std::vector<std::int16_t> kinds;
+    for (const Heard& h : gHeard)
+        if (h.callback == callback) kinds.push_back(h.kind);
+    return kinds;
+}
+std::vector<std::int16_t> Callbacks() {
+    std::vector<std::int16_t> callbacks;
+    for (const Heard& h : gHeard) callbacks.push_back(h.callback);
+    return callbacks;
+}
+
+class WindowCallbackTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        gHeard.clear();
+        gSubscribed = true;
+        gStopTicks = false;
+        SetModuleCallbackRouting(Module, Subscriptions);
+    }
+    void TearDown() override {
+        SetModuleCallbackRouting(nullptr, nullptr);
+        ScriptedProgramTest::TearDown();
+    }
+};
+
+TEST_F(WindowCallbackTest, ASubscribedModuleHearsTheWindowsEventsAndMayStopATick) {
+    sys::WindowHandle window = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&window] {
+        window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        gHeard.clear();
+        const sys::Rect client = sys::GetClientRect(window);
+        sys::SendWindowMessage(window, sys::kMessageSize, sys::kSizeRestored, (client.bottom << 16) | client.right);
+        sys::MinMaxInfo info{};
+        sys::SendWindowMessage(window, sys::kMessageGetMinMaxInfo, 0, reinterpret_cast<sys::LParam>(&info));
+        EXPECT_GT(info.minTrackSize.x, 0) << "the window's own minimum comes first";
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::UpdateWindow(window);
+        sys::SendWindowMessage(window, sys::kMessageNcActivate, 1, 0);
+        const std::vector<Heard> expected{
+            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventSize, window, sys::kSizeRestored, nullptr},
+            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventMinimumSize, window,
+             reinterpret_cast<std::intptr_t>(&info), nullptr},
+            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventPaint, window, 0, nullptr},
+            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventActivated, window, 0, nullptr},
+            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventAfterActivation, window, 0, nullptr}};
+        EXPECT_EQ(gHeard, expected);
+        gHeard.clear();
+    });
+    // The frame forwards its tick to the active document window.
+    steps.push_back([&window] {
+        EXPECT_EQ(Kinds(), std::vector<std::int16_t>{kWindowEventTick});
+        ASSERT_FALSE(gHeard.empty());
+        EXPECT_EQ(gHeard[0].window, window);
+
+        // A stopped tick goes no further: the selected module item hears nothing.
+        ItemRecord* item = AllocItemRecord(kItemModule, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemModule;
+        DocumentRecord* document = GetDocumentRecord(static_cast<std::int16_t>(sys::GetWindowWordValue(window, 0) & 0xFF));
+        ASSERT_NE(document, nullptr);
+        document->currentItem = RefOf(item);
+        gHeard.clear();
+        sys::SendWindowMessage(window, sys::kMessageTimer, kApplicationTimerId, 0);
+        EXPECT_EQ(Callbacks(), (std::vector<std::int16_t>{kCallbackDocumentWindow, kCallbackModuleItemTick}));
+        EXPECT_EQ(gHeard.back().item, item);
+        EXPECT_EQ(gHeard.back().target, kCallbackTargetAll) << "every module hears of its item";
+        gStopTicks = true;
+        gHeard.clear();
+        sys::SendWindowMessage(window, sys::kMessageTimer, kApplicationTimerId, 0);
+        EXPECT_EQ(Callbacks(), std::vector<std::int16_t>{kCallbackDocumentWindow});
+        gStopTicks = false;
+
+        // Without subscribers the window events are not sent; the item's still are.
+        gSubscribed = false;
+        gHeard.clear();
+        sys::SendWindowMessage(window, sys::kMessageTimer, kApplicationTimerId, 0);
+        EXPECT_EQ(Callbacks(), std::vector<std::int16_t>{kCallbackModuleItemTick});
+        gSubscribed = true;
+
+        // Activation under the Content tool tells the item's module; under the Item tool not.
+        struct Case {
+            std::int16_t tool;
+            sys::WParam active;
+            std::vector<std::int16_t> callbacks;
+        };
+        const Case cases[] = {
+            {kToolContent, 0, {kCallbackModuleItemDeactivated}},
+            {kToolContent, 1,
+             {kCallbackDocumentWindow, kCallbackModuleItemActivated, kCallbackDocumentWindow}},
+            {kToolItem, 0, {}},
+            {kToolItem, 1, {kCallbackDocumentWindow, kCallbackDocumentWindow}},
+        };
+        const std::int16_t tool = CurrentTool;
+        for (const Case& c : cases) {
+            CurrentTool = c.tool;
+            gHeard.clear();
+            sys::SendWindowMessage(window, sys::kMessageNcActivate, c.active, 0);
+            EXPECT_EQ(Callbacks(), c.callbacks) << "tool " << c.tool << " active " << c.active;
+        }
+        CurrentTool = tool;
+        document->currentItem = kNoItem;
+        if (CurrentItem == item) CurrentItem = nullptr;
+        FreeItemRecord(item);
+
+        gHeard.clear();
+        DispatchMenuCommand(kCommandClose);
+        EXPECT_FALSE(sys::IsWindow(window));
+        EXPECT_EQ(Kinds(), std::vector<std::int16_t>{kWindowEventClose});
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
