@@ -50,8 +50,6 @@ std::int16_t GetMarchingPhase();
 // page whose icon is outlined and its spread; the icon's rectangle in points.
 void SetMarchingOutlineTarget(ItemRecord* item, std::int16_t page, std::int16_t spread, const ShortRect& iconRect);
 ItemRecord* GetMarchingOutlineItem();
-// The window flag of the document record that says the outline is shown.
-constexpr std::uint16_t kWindowFlagMarchingOutline = 0x0008;
 
 // Draws the feedback of an item drag again over a freshly painted spread,
 // clipped to the drawable view and, for its ruler marks, to the rulers; only
