@@ -128,14 +128,7 @@ void HitTestSegment(Fixed v, Fixed h, const BezierCurve& curve, Fixed tol, Handl
   if (!FlattenedCurveComesNear(curve, v, h, tol, limit)) return;
   Fixed t, d;
   NearestParamOnCurve(curve, v, h, tol, &t, &d, 14);
-  if (d < record->distance) {
-    record->parameter = t;
-    record->distance = d;
-    record->path = path;
-    record->subPath = subPath;
-    record->pointIndex = segment;
-    record->part = 2;
-  }
+  RecordHitIfNearer(record, path, subPath, segment, 2, t, d);
 }
 
 void HitTestPathSegments(HandleHitRecord* record, Fixed v, Fixed h, Fixed tol) {

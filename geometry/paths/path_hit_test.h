@@ -29,6 +29,19 @@ static_assert(sizeof(HandleHitRecord) == 24);
 constexpr Fixed kNoHitParameter = -0x10000;
 constexpr Fixed kNoHitDistance = 0x7FFFFFFF;
 
+// A candidate replaces the recorded hit only when it is strictly nearer, so
+// that of equal candidates the first one tested stays.
+inline void RecordHitIfNearer(HandleHitRecord* record, Handle path, int16_t subPath, int16_t index, uint8_t part,
+                              Fixed parameter, Fixed distance) {
+  if (distance >= record->distance) return;
+  record->path = path;
+  record->subPath = subPath;
+  record->pointIndex = index;
+  record->part = part;
+  record->parameter = parameter;
+  record->distance = distance;
+}
+
 // 1 above the top, else 2 below the bottom; plus 4 left, else 8 right.
 uint8_t PointOutcode(const FixedRect& rect, Fixed v, Fixed h);
 // Bounded bisection towards the nearest point of the cubic; t = -1.0 and the

@@ -17,14 +17,6 @@ bool IsClosed(Handle path) { return PathData(path)->flags & kPathClosed; }
 bool IsSelected(uint8_t flags) { return flags & kSelectedPointFlag; }
 bool IsStraight(uint8_t flags) { return flags & kStraightSegmentFlag; }
 
-// The anchors a search visits: a closed sub-path of a closed path repeats
-// its first anchor at the end, which is not visited twice.
-int32_t DistinctAnchors(Handle path, const SubPathRecord* sp) {
-  int32_t n = SubPathAnchorCount(sp);
-  if (n > 0 && IsClosed(path) && IsSubPathClosed(sp)) --n;
-  return n;
-}
-
 Fixed Clamp(int64_t value) {
   return static_cast<Fixed>(value > INT32_MAX ? INT32_MAX : value < INT32_MIN ? INT32_MIN : value);
 }
@@ -127,15 +119,8 @@ void TestHitCandidate(uint8_t part, FixedPoint point, FixedPoint mouse, Handle p
     if (!IsSelected(PathGetPointFlags(path, subPath, anchor)) && !IsSelected(previous)) return;
     if (IsStraight(previous)) return;
   }
-  const Fixed d = ApproximateDistance(point.v, point.h, mouse.v, mouse.h, false);
-  if (d < record->distance) {
-    record->path = path;
-    record->subPath = subPath;
-    record->pointIndex = anchor;
-    record->part = part;
-    record->parameter = kNoHitParameter;
-    record->distance = d;
-  }
+  RecordHitIfNearer(record, path, subPath, anchor, part, kNoHitParameter,
+                    ApproximateDistance(point.v, point.h, mouse.v, mouse.h, false));
 }
 
 void GetSubPathEditBounds(Handle path, int16_t subPath, FixedRect* out) {
@@ -146,7 +131,7 @@ void GetSubPathEditBounds(Handle path, int16_t subPath, FixedRect* out) {
   }
   ComputeSubPathPointBounds(sp, out);
   if (!(PathData(path)->flags & kPathHasSelection) || !IsBezierSubPath(sp) || !(sp->flags & kSubPathHasFlags)) return;
-  const int32_t anchors = DistinctAnchors(path, sp);
+  const int32_t anchors = CountDistinctAnchors(path, subPath);
   for (int32_t k = 0; k < anchors; ++k) {
     const int16_t anchor = static_cast<int16_t>(k);
     if (!IsSelected(PathGetPointFlags(path, subPath, anchor))) continue;
@@ -191,7 +176,7 @@ void HitTestPathPart(HandleHitRecord* record, Fixed v, Fixed h, Fixed tol) {
       }
       continue;
     }
-    const int32_t tested = DistinctAnchors(path, sp);
+    const int32_t tested = CountDistinctAnchors(path, s);
     for (int32_t k = 0; k < tested; ++k)
       SearchBezierAnchor(record, path, s, static_cast<int16_t>(k), tested, mouse, tol, pullOut);
   }

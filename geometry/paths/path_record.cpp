@@ -450,6 +450,11 @@ bool IsSubPathClosed(const SubPathRecord* sp) {
   return n >= 2 && p[n - 1].v == p[0].v && p[n - 1].h == p[0].h;
 }
 
+int32_t CountDistinctAnchors(Handle path, int16_t subPath) {
+  SubPathRecord* sp = Usable(path) ? PathSubPath(path, subPath) : nullptr;
+  return sp ? DistinctAnchors(path, sp) : 0;
+}
+
 bool AreAllSubPathsClosed(Handle path) {
   if (!Usable(path)) return true;
   for (int16_t i = 0; i < PathData(path)->subPathCount; ++i)

@@ -129,6 +129,10 @@ void PathRemoveSubPath(Handle path, int16_t index);
 int16_t PathAppendSubPathCopy(Handle destination, Handle source, int16_t index);
 void CopySubPathInto(Handle path, int16_t index, void* destination);
 bool IsSubPathClosed(const SubPathRecord* subPath);
+// The anchors of a sub-path without the repeat of its first anchor that
+// closes it in a closed path (0 for an index out of range); the anchors that
+// point editing visits and marks.
+int32_t CountDistinctAnchors(Handle path, int16_t subPath);
 bool AreAllSubPathsClosed(Handle path);
 
 // Points. Anchor indexes count anchors, not stored points.

@@ -113,13 +113,7 @@ std::uint8_t FlagsOf(const HandleHitRecord* hit, std::int16_t anchor) {
 bool IsClosedPath(const HandleHitRecord* hit) { return PathData(hit->path)->flags & kPathClosed; }
 
 // The anchors of the record's sub-path, the repeated closing one not counted.
-std::int32_t DistinctAnchors(const HandleHitRecord* hit) {
-    const SubPathRecord* sp = PathSubPath(hit->path, hit->subPath);
-    if (!sp) return 0;
-    std::int32_t n = SubPathAnchorCount(sp);
-    if (n > 0 && IsClosedPath(hit) && IsSubPathClosed(sp)) --n;
-    return n;
-}
+std::int32_t DistinctAnchors(const HandleHitRecord* hit) { return CountDistinctAnchors(hit->path, hit->subPath); }
 
 bool IsLastOfOpen(const HandleHitRecord* hit, std::int32_t anchor) {
     return !IsClosedPath(hit) && anchor >= DistinctAnchors(hit) - 1;

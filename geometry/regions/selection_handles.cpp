@@ -69,9 +69,7 @@ void DrawHandle(const HandleHitRecord* hit) {
             return;
         }
         if (ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemAsDrawn)) {
-            std::int32_t anchors = SubPathAnchorCount(sp);
-            if ((PathData(hit->path)->flags & kPathClosed) && IsSubPathClosed(sp)) --anchors;
-            if (hit->pointIndex < anchors) return;
+            if (hit->pointIndex < CountDistinctAnchors(hit->path, hit->subPath)) return;
         }
     }
     ShortRect r;
@@ -283,9 +281,7 @@ void DrawItemHandles(const HandleHitRecord* drag, bool /*show: the marks are dra
         for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
             hit.subPath = s;
             // The closing repeat of a closed sub-path would XOR its first anchor away.
-            const SubPathRecord* sp = PathSubPath(path, s);
-            std::int32_t anchors = SubPathAnchorCount(sp);
-            if (anchors > 0 && (PathData(path)->flags & kPathClosed) && IsSubPathClosed(sp)) --anchors;
+            const std::int32_t anchors = CountDistinctAnchors(path, s);
             for (std::int32_t a = 0; a < anchors; ++a) {
                 hit.pointIndex = std::int16_t(a);
                 DrawHandle(&hit);
