@@ -225,6 +225,34 @@ TEST_F(PathPartSearch, EditBoundsTakeInTheControlsOfSelectedAnchors) {
   EXPECT_EQ(edit.top, Pt(-20));
 }
 
+TEST_F(PathPartSearch, AClosedPathWrapsToItsLastAnchorBeforeTheFirst) {
+  // A closed triangle of curves whose last anchor repeats the first: anchor
+  // 0's control before belongs to the curve from anchor 2, whose straight
+  // bit hides it.
+  Handle closed = NewEmptyPath();
+  AddBezierSubPath(closed,
+                   {{Pt(-20), Pt(-10)}, {Pt(0), Pt(0)}, {Pt(-20), Pt(10)},
+                    {Pt(-10), Pt(90)}, {Pt(0), Pt(100)}, {Pt(10), Pt(110)},
+                    {Pt(90), Pt(60)}, {Pt(100), Pt(50)}, {Pt(90), Pt(40)},
+                    {Pt(-20), Pt(-10)}, {Pt(0), Pt(0)}, {Pt(-20), Pt(10)}},
+                   true);
+  for (int16_t k = 0; k < 4; ++k) PathSetPointFlags(closed, 0, k, 0, kPointFlagsAssign);
+  PathSetPointFlags(closed, 0, 0, kSelectedPointFlag, kPointFlagsAssign);
+  UpdatePathBounds(closed);
+  HandleHitRecord r{};
+  r.path = closed;
+  HitTestPathPart(&r, Pt(-20), Pt(-10), tol);
+  EXPECT_EQ(r.pointIndex, 0);
+  EXPECT_EQ(r.part, 0);
+  EXPECT_LE(r.distance, tol);
+  PathSetPointFlags(closed, 0, 2, kStraightSegmentFlag, kPointFlagsAssign);
+  r = HandleHitRecord{};
+  r.path = closed;
+  HitTestPathPart(&r, Pt(-20), Pt(-10), tol);
+  EXPECT_FALSE(r.part == 0 && r.distance <= tol);
+  FreeHandle(closed);
+}
+
 TEST(PathPartSearchTies, TheFirstOfTwoEqualCandidatesStays) {
   Handle path = NewOpenPath();
   AddPolygonSubPath(path, {{Pt(0), Pt(0)}, {Pt(0), Pt(4)}});
