@@ -15,6 +15,7 @@
 #include "shell/document_paint.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
 #include "shell/screen_invalidation.h"
 #include "shell/view_state.h"
@@ -238,6 +239,21 @@ void ShowSelectionOnActivation(std::int16_t slot, bool active) {
     }
     if (port.open()) ResetViewOrigin();
 }
+
+// Where a window sits is saved with its document when the default
+// document preferences ask for it: moving or sizing the window offers Save
+// without making closing ask. The window's own document is marked, whichever
+// is current.
+constexpr std::uint16_t kSaveDocumentPosition = 0x000C;
+void NoteWindowPlaceChanged(sys::WindowHandle window, std::int16_t slot) {
+    const DocumentPreferences* defaults = GetDefaultDocumentPreferences();
+    if (!defaults || (defaults->editFlags & kSaveDocumentPosition) == 0 || !sys::IsWindowVisible(window)) return;
+    if (DocumentRecord* record = GetDocumentRecord(slot); record && record->self != 0)
+        record->changeFlags |= kChangedNoPrompt;
+}
+
+// The screen palette changed: the whole view is drawn again in it.
+void RedrawForPalette(sys::WindowHandle window) { sys::InvalidateWindowRect(window, nullptr, false); }
 
 sys::LResult ValidateWithoutDrawing(sys::WindowHandle window) {
     sys::PaintInfo info;
@@ -466,7 +482,29 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 QueueUpdateBroadcast(1);
             }
             break;
+        case sys::kMessageMove:
+            if (slot >= 0) NoteWindowPlaceChanged(window, slot);
+            break;
+        case sys::kMessageNcCreate:
+            // The sunken edge of the system's own document windows.
+            sys::SetWindowLongValue(window, sys::kLongExStyle,
+                                    sys::GetWindowLongValue(window, sys::kLongExStyle) | sys::kExStyleClientEdge);
+            break;
+        case sys::kMessageMouseActivate:
+            // A click in the window takes the keyboard back from a palette.
+            if (sys::GetFocusWindow() == window) DeactivateActivePalette();
+            result = sys::kMouseActivate;
+            finished = true;
+            break;
+        case sys::kMessageSetCursor:
+            if ((lParam & 0xFFFF) == sys::kHitClient && ((lParam >> 16) & 0xFFFF) != 0) SetCursorHidden(false);
+            break;
+        case sys::kMessageQueryNewPalette: RedrawForPalette(window); break;
+        case sys::kMessagePaletteChanged:
+            if (static_cast<sys::WindowHandle>(wParam) != window && !sys::IsIconic(window)) RedrawForPalette(window);
+            break;
         case sys::kMessageGetMinMaxInfo:
+            if (slot >= 0) NoteWindowPlaceChanged(window, slot);
             SetMinimumWindowSize(window, reinterpret_cast<sys::MinMaxInfo*>(lParam));
             SendDocumentWindowEvent(kWindowEventMinimumSize, window, static_cast<std::intptr_t>(lParam));
             break;

@@ -27,7 +27,9 @@
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/modeless_slots.h"
+#include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
+#include "ui/pending_error.h"
 #include "ui/window_geometry.h"
 
 bool FrameClosing = false;
@@ -285,11 +287,74 @@ void DropFiles(sys::WParam wParam) {
     sys::FinishDrop(drop);
 }
 
-void ForwardTick(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
+// A document read with other fonts or older runaround is reflowed with
+// this system's once it is current and on screen: the user is told, its
+// window is drawn again and Save is offered.
+constexpr std::uint16_t kLayoutReflowForSystemFonts = 0x0020;
+constexpr std::int16_t kMessageReflowForSystemFonts = 20;
+
+void ReflowForSystemFonts() {
+    if (OutputDestination != 0 || !CurrentDocument || CurrentDocumentSlot < 0 ||
+        CurrentDocumentSlot >= kClipboardDocumentSlot)
+        return;
+    DocumentSettings& settings = CurrentDocument->settings;
+    if ((settings.layoutFlags & kLayoutReflowForSystemFonts) == 0) return;
+    SetCursorById(kCursorIdArrow);
+    settings.layoutFlags = static_cast<std::uint16_t>(settings.layoutFlags & ~kLayoutReflowForSystemFonts);
+    AlertErrorCode(kMessageReflowForSystemFonts);
+    SetCursorById(-1);
+    if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot))
+        sys::InvalidateWindowRect(window, nullptr, false);
+    MarkDocumentChangedNoPrompt();
+}
+
+// The 200 ms tick. Nothing runs while an alert or a modeless window is
+// being opened or closed; the palettes get their pending updates unless a
+// modal dialog holds the program; the active document window gets its own
+// tick; the cursor is set again, which drops a busy cursor that work asked
+// for and no longer needs.
+void FrameTick(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) {
     DrawingInterrupted = false;
-    if (sys::GetActiveWindow() != frame) return;
-    if (sys::WindowHandle active = GetActiveDocumentWindow())
-        sys::SendWindowMessage(active, sys::kMessageTimer, wParam, lParam);
+    if (IsAlertInProgress() || IsModelessChangeBusy()) return;
+    if (sys::IsWindowEnabled(frame)) BroadcastPendingUpdates();
+    if (sys::GetActiveWindow() == frame)
+        if (sys::WindowHandle active = GetActiveDocumentWindow())
+            sys::SendWindowMessage(active, sys::kMessageTimer, wParam, lParam);
+    ReflowForSystemFonts();
+    if (const sys::CursorHandle cursor = sys::GetCursorShape()) SetCursorHandle(cursor);
+}
+
+// Menu entries drawn by the program: fonts in their own face, pictures of
+// arrowheads and shapes, and entries with an icon beside their text.
+OwnerDrawRoutine MenuDrawingRoutine(std::uint32_t id) {
+    const auto fonts = static_cast<std::uint32_t>(CountFontFamilies());
+    if (id >= kFontMenuFirstId && id < kFontMenuFirstId + fonts) return DrawFontMenuItem;
+    if ((id >= 2500 && id <= 2505) || (id >= 1301 && id <= 1309)) return DrawBitmapMenuItem;
+    if (id >= 2800 && id <= 11329 && !(id >= 7000 && id <= 9000) && !(id >= 9100 && id <= 11100))
+        return DrawIconTextMenuItem;
+    return nullptr;
+}
+
+bool OwnerDrawnMenuItem(std::uint32_t message, sys::LParam lParam) {
+    void* record = reinterpret_cast<void*>(lParam);
+    if (record == nullptr) return false;
+    const bool measure = message == sys::kMessageMeasureItem;
+    const std::uint32_t type = measure ? static_cast<sys::MeasureItemRecord*>(record)->controlType
+                                       : static_cast<sys::DrawItemRecord*>(record)->controlType;
+    if (type != sys::kOwnerDrawMenu) return false;
+    const std::uint32_t id = measure ? static_cast<sys::MeasureItemRecord*>(record)->itemId
+                                     : static_cast<sys::DrawItemRecord*>(record)->itemId;
+    HandleOwnerDrawItem(record, 0, measure, MenuDrawingRoutine(id));
+    return true;
+}
+
+// Before a menu opens: the cursor is the one the mouse is over (the help
+// cursor in help mode) and is shown, and the entries are adjusted.
+void InitMenu() {
+    RefreshCursorUnderMouse();
+    SetCursorHidden(false);
+    if (gContextHelpMode) SetCursorById(kCursorIdHelp);
+    AdjustMenus(0);
 }
 
 void EnablePalettes(bool enable) {
@@ -298,6 +363,9 @@ void EnablePalettes(bool enable) {
 }
 
 void ActivateApp(sys::WindowHandle frame, bool active) {
+    // Another program comes in front: the frame's caption goes inactive
+    // even though one of its document windows keeps its state.
+    if (!active && OpenDocumentWindowCount > 1) sys::SendWindowMessage(frame, sys::kMessageNcActivate, 0, 0);
     if (!sys::IsWindowVisible(frame)) return;
     PlainCallbackRecord record{active ? kCallbackActivated : kCallbackDeactivated, 0};
     DispatchModuleCallback(record.callback, &record);
@@ -377,7 +445,20 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
                 gHelpItem = static_cast<std::uint32_t>(wParam & 0xFFFF);
             }
             break;
-        case sys::kMessageInitMenu: AdjustMenus(0); return true;
+        case sys::kMessageInitMenu: InitMenu(); return true;
+        case sys::kMessageDrawItem: case sys::kMessageMeasureItem:
+            if (!OwnerDrawnMenuItem(message, lParam)) break;
+            *result = 1;
+            return true;
+        case sys::kMessageNcActivate:
+            SetCursorHidden(false);
+            // Clicking one of the program's palettes leaves the frame's caption active.
+            if (wParam == 0 && IsFloatingPalette(static_cast<sys::WindowHandle>(lParam))) wParam = 1;
+            break;
+        case sys::kMessageSetCursor:
+            if (((lParam >> 16) & 0xFFFF) != 0) SetCursorHidden(false);
+            break;
+        case sys::kMessageMouseActivate: DeactivateActivePalette(); break;
         case sys::kMessageDropFiles: DropFiles(wParam); break;
         case sys::kMessageMove: SendToPalettes(kMessageFrameMoved, wParam, lParam, false); break;
         case sys::kMessageSize:
@@ -390,11 +471,15 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
         case sys::kMessageQueryNewPalette: case sys::kMessagePaletteChanged:
             *result = PaletteMessage(frame, message, wParam, lParam);
             return true;
-        case sys::kMessageEnable: EnablePalettes(wParam != 0); break;
+        case sys::kMessageEnable:
+            EnablePalettes(wParam != 0);
+            // Files dropped while a modal dialog is up would be lost.
+            sys::AcceptDroppedFiles(frame, wParam != 0);
+            break;
         case sys::kMessageActivateApp: ActivateApp(frame, wParam != 0); break;
         case sys::kMessageEnterIdle: EnterIdle(frame, message, wParam, lParam); break;
         case sys::kMessageTimer:
-            if (wParam == kApplicationTimerId) ForwardTick(frame, wParam, lParam);
+            if (wParam == kApplicationTimerId) FrameTick(frame, wParam, lParam);
             return false;
         case kMessageUpdateBroadcast: QueueUpdateBroadcast(wParam == 0 ? 1 : static_cast<std::uint16_t>(wParam)); break;
         case sys::kMessageCommandLineHandOver:

@@ -29,10 +29,22 @@ bool IsShown(ShortcutWindow window) {
     return record != nullptr && (record[shown.offset] & shown.bit) != 0;
 }
 
+// The window runs the owner's callback through this one, which forgets its
+// id when it ends: a later window may be given the same id.
+template <ShortcutWindow W>
+void Forward(DialogEventRecord* event) {
+    if (gCallbacks[W]) gCallbacks[W](event);
+    if (event->event == kEventWindowEnds) gWindowIds[W] = 0;
+}
+
+constexpr DialogEventCallback kForwarders[kShortcutWindowCount] = {
+    Forward<kShortcutToolPalette>,  Forward<kShortcutStyleSheetsPalette>, Forward<kShortcutTrapInfoPalette>,
+    Forward<kShortcutListsPalette>, Forward<kShortcutUsageDialog>,        Forward<kShortcutFindChangeDialog>};
+
 void Open(ShortcutWindow window) {
     if (IsOpen(window) || gCallbacks[window] == nullptr) return;
     std::uint32_t id = 0;
-    if (OpenDialogFromCallback(gCallbacks[window], 0, &id) == kFrameworkOk) gWindowIds[window] = id;
+    if (OpenDialogFromCallback(kForwarders[window], 0, &id) == kFrameworkOk) gWindowIds[window] = id;
 }
 
 // The window's callback hears the close request (and clears its shown bit)

@@ -1,7 +1,9 @@
 // The frame's answers to changes around the program: installed fonts that
 // change (at once while the program is in front, otherwise once when it is
 // activated or painted), a display change, and a click on the menu bar in
-// What's This? mode, which opens the menu so that its entry is explained.
+// What's This? mode, which opens the menu so that its entry is explained;
+// the work of its tick, the menu entries it draws, and what moving a
+// document window changes.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -12,9 +14,11 @@
 #include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/preference_records.h"
 #include "shell/startup_tables.h"
 #include "system/draw/draw.h"
 #include "system/menu/menu_tracking.h"
+#include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 
 namespace e2e {
@@ -42,6 +46,12 @@ void ClearVerifyFonts() {
     const sys::WindowHandle window = GetActiveDocumentWindow();
     if (DocumentRecord* record = GetDocumentRecord(static_cast<std::int16_t>(sys::GetWindowWordValue(window, 0) & 0xFF)))
         record->documentFlags = static_cast<std::uint16_t>(record->documentFlags & ~kWindowFlagVerifyFonts);
+}
+
+DocumentRecord* ActiveDocument() {
+    const sys::WindowHandle window = GetActiveDocumentWindow();
+    if (window == 0) return nullptr;
+    return GetDocumentRecord(static_cast<std::int16_t>(sys::GetWindowWordValue(window, 0) & 0xFF));
 }
 
 class FrameMessageTest : public ScriptedProgramTest {};
@@ -140,6 +150,95 @@ TEST_F(FrameMessageTest, AMenuBarClickInWhatsThisModeOpensTheMenu) {
         EXPECT_FALSE(IsContextHelpMode()) << "the chosen entry ended the mode";
         EXPECT_EQ(GetClipboardWindow(), 0u) << "and was explained, not run";
         EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+    });
+    RunScript(std::move(steps));
+}
+
+// Each tick sends the palettes their pending updates unless a modal dialog
+// holds the program, and reflows a document read with other fonts once,
+// telling the user and offering Save.
+TEST_F(FrameMessageTest, TheTickBroadcastsUpdatesAndReflowsADocumentOfOtherFonts) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        QueueUpdateBroadcast(kUpdateStyleSheets);
+        sys::EnableWindow(GetFrameWindow(), false);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(GetPendingUpdates(), kUpdateStyleSheets) << "a modal dialog holds the updates back";
+        sys::EnableWindow(GetFrameWindow(), true);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(GetPendingUpdates(), 0);
+        DocumentRecord* record = ActiveDocument();
+        ASSERT_NE(record, nullptr);
+        record->changeFlags = 0;
+        record->settings.layoutFlags |= 0x0020;
+        Rec().boxes.clear();
+    });
+    steps.push_back([] {
+        DocumentRecord* record = ActiveDocument();
+        ASSERT_NE(record, nullptr);
+        EXPECT_EQ(record->settings.layoutFlags & 0x0020, 0);
+        ASSERT_EQ(Rec().boxes.size(), 1u);
+        EXPECT_NE(Rec().boxes[0].find("reflowed using this system's fonts"), std::string::npos) << Rec().boxes[0];
+        EXPECT_EQ(record->changeFlags, kChangedNoPrompt) << "Save is offered; closing does not ask";
+        EXPECT_FALSE(sys::GetUpdateRects(GetActiveDocumentWindow()).empty()) << "the window is drawn again";
+    });
+    steps.push_back([] { EXPECT_EQ(Rec().boxes.size(), 1u) << "once"; });
+    RunScript(std::move(steps));
+}
+
+// The menu entries the program draws itself: a font in its own face, an
+// entry of no known kind left alone, and other controls' entries not taken.
+TEST_F(FrameMessageTest, OwnerDrawnMenuEntriesAreMeasuredByTheirKind) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        sys::MeasureItemRecord font{};
+        font.controlType = sys::kOwnerDrawMenu;
+        font.itemId = kFontMenuFirstId;
+        EXPECT_EQ(sys::SendWindowMessage(frame, sys::kMessageMeasureItem, 0, reinterpret_cast<sys::LParam>(&font)), 1);
+        EXPECT_GT(font.itemHeight, 0u);
+        EXPECT_GT(font.itemWidth, 0u);
+        sys::MeasureItemRecord unknown{};
+        unknown.controlType = sys::kOwnerDrawMenu;
+        unknown.itemId = 105;
+        EXPECT_EQ(sys::SendWindowMessage(frame, sys::kMessageMeasureItem, 0, reinterpret_cast<sys::LParam>(&unknown)), 1);
+        EXPECT_EQ(unknown.itemHeight, 0u);
+        sys::MeasureItemRecord list{};
+        list.controlType = sys::kOwnerDrawMenu + 1;
+        list.itemId = kFontMenuFirstId;
+        EXPECT_EQ(sys::SendWindowMessage(frame, sys::kMessageMeasureItem, 0, reinterpret_cast<sys::LParam>(&list)), 0);
+        EXPECT_EQ(list.itemHeight, 0u);
+    });
+    RunScript(std::move(steps));
+}
+
+// Moving a window offers Save only when the default preferences keep the
+// windows' places with their documents.
+TEST_F(FrameMessageTest, MovingAWindowOffersSaveWhenPlacesAreKept) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        DocumentRecord* record = ActiveDocument();
+        DocumentPreferences* defaults = GetDefaultDocumentPreferences();
+        ASSERT_TRUE(record && defaults);
+        EXPECT_TRUE(sys::GetWindowLongValue(window, sys::kLongExStyle) & sys::kExStyleClientEdge);
+        const std::uint16_t saved = defaults->editFlags;
+        for (std::uint16_t bits : {0x0000, 0x0004, 0x0008}) {
+            defaults->editFlags = static_cast<std::uint16_t>((saved & ~0x000C) | bits);
+            record->changeFlags = 0;
+            sys::SendWindowMessage(window, sys::kMessageMove, 0, (40 << 16) | 30);
+            EXPECT_EQ(record->changeFlags, bits ? kChangedNoPrompt : 0) << bits;
+        }
+        defaults->editFlags = saved;
+        record->changeFlags = 0;
+
+        sys::UpdateWindow(window);
+        sys::SendWindowMessage(window, sys::kMessageQueryNewPalette, 0, 0);
+        EXPECT_FALSE(sys::GetUpdateRects(window).empty()) << "drawn again in the new palette";
     });
     RunScript(std::move(steps));
 }

@@ -78,6 +78,9 @@ TEST_F(PaletteShortcutTest, TheToolPaletteIsShownHiddenAndSteppedOnlyOnceShown) 
     std::vector<std::function<void()>> steps;
     steps.push_back([] {
         ASSERT_NE(GetApplicationPreferences(), nullptr);
+        // The preferences may have opened it at start-up.
+        ToggleToolPalette(false);
+        gHeard.clear();
         ToolsShownByte() &= static_cast<std::uint8_t>(~kToolsShown);
         BroadcastPendingUpdates();
 
