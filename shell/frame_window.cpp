@@ -19,6 +19,7 @@
 #include "shell/startup_tables.h"
 #include "system/controls/control_messages.h"
 #include "system/dragdrop/dropped_files.h"
+#include "system/ipc/single_instance.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "system/window/mdi.h"
@@ -357,6 +358,24 @@ void InitMenu() {
     AdjustMenus(0);
 }
 
+constexpr std::uint32_t kExclamationBeep = 0x30;
+
+// A command line handed over by a second instance brings the program
+// forward; while a modal dialog is up (or the frame is hidden) it is
+// refused with a beep, and its mapping is closed here. False leaves the
+// reading of the text to the start-up side.
+bool HandOver(sys::WindowHandle frame, sys::LParam lParam) {
+    if (sys::IsIconic(frame)) sys::ShowWindow(frame, sys::kShowRestore);
+    const sys::WindowHandle focus = sys::GetFocusWindow();
+    sys::SetFocusWindow(focus != 0 ? focus : frame);
+    if (lParam == 0) return true;
+    if (sys::IsWindowVisible(frame) && sys::IsWindowEnabled(frame)) return false;
+    sys::MessageBeep(kExclamationBeep);
+    if (static_cast<std::uint64_t>(lParam) <= 0xFFFFFFFFu)
+        sys::CloseSharedMemory(static_cast<sys::SharedMemoryHandle>(lParam));
+    return true;
+}
+
 void EnablePalettes(bool enable) {
     for (sys::WindowHandle window : sys::GetTopLevelWindows())
         if (IsFloatingPalette(window)) sys::EnableWindow(window, enable);
@@ -483,9 +502,17 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
             return false;
         case kMessageUpdateBroadcast: QueueUpdateBroadcast(wParam == 0 ? 1 : static_cast<std::uint16_t>(wParam)); break;
         case sys::kMessageCommandLineHandOver:
-            if (sys::IsIconic(frame)) sys::ShowWindow(frame, sys::kShowRestore);
-            return false;
-        case kMessageCloseSplash: return false;
+            return HandOver(frame, lParam);
+        case kMessageCloseSplash:
+            // The first command or command line: the splash goes and, unless
+            // the program is about to close, the palettes the user keeps
+            // shown open.
+            if (GetModelessSlotWindow(0) != 0) OpenModelessWindowSlot(0, nullptr, 0);
+            if (wParam == 0) {
+                if (sys::IsIconic(frame)) sys::ShowWindow(frame, sys::kShowRestore);
+                ShowStartupPalettes();
+            }
+            return true;
         default: break;
     }
     *result = sys::DefaultFrameProcedure(frame, gMdiClient, message, wParam, lParam);

@@ -1,7 +1,8 @@
 // The palette shortcuts in the running program: the tool palette shown and
 // hidden by its command, stepped through by Ctrl+Alt+Tab only once shown,
 // Shift+F8 between the Item and Content tools, the Usage dialog's tabs and
-// the key that closes Find/Change. The windows are stand-in palettes built
+// the key that closes Find/Change, and the palettes the preferences show
+// opened when the splash closes. The windows are stand-in palettes built
 // from a template of the program.
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include "scripted_program.h"
 #include "shell/model_services_shell.h"
 #include "shell/palette_shortcuts.h"
+#include "shell/splash_window.h"
 #include "shell/preference_records.h"
 #include "ui/framework.h"
 #include "ui/palette.h"
@@ -151,6 +153,25 @@ TEST_F(PaletteShortcutTest, TheUsageTabsNeedADocumentAndFindChangeCloses) {
         DispatchMenuCommand(kCommandUsageSecondTab);
         EXPECT_EQ(gHeard, (std::vector<Heard>{{kShortcutUsageDialog, {kEventTabRequest, 0}},
                                               {kShortcutUsageDialog, {kEventTabRequest, 1}}}));
+    });
+    RunScript(std::move(steps));
+}
+
+// The first command (or command line) closes the splash; unless it is Exit
+// or Close All, the palettes the preferences show open too, with an iconic
+// frame restored.
+TEST_F(PaletteShortcutTest, ClosingTheSplashOpensThePalettesThePreferencesShow) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        ToggleToolPalette(false);
+        ToolsShownByte() |= kToolsShown;
+        sys::SendWindowMessage(frame, kMessageCloseSplash, 1, 0);
+        EXPECT_EQ(GetShortcutWindowId(kShortcutToolPalette), 0u) << "not on the way out";
+        sys::ShowWindow(frame, sys::kShowMinimize);
+        sys::SendWindowMessage(frame, kMessageCloseSplash, 0, 0);
+        EXPECT_NE(GetShortcutWindowId(kShortcutToolPalette), 0u);
+        EXPECT_FALSE(sys::IsIconic(frame));
     });
     RunScript(std::move(steps));
 }
