@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
 #include "model/document.h"
 #include "platform/dates.h"
@@ -139,6 +140,13 @@ void ReconcileHyphenationMethods(DocumentPreferences* defaults) {
     if (defaults != nullptr) std::memcpy(bytes + kEnabledMethodsOffset, enabled, sizeof enabled);
 }
 
+void TakeFrameworkLanguageValue() {
+    std::int16_t value = 0;
+    Handle language = LoadResourceByType(kLanguageType, 10);
+    if (language != kNoHandle && GetHandleSize(language) >= 2) std::memcpy(&value, DerefHandle(language), 2);
+    SetFrameworkLanguageValue(value);
+}
+
 void ApplyDecimalSeparator(DocumentPreferences* defaults) {
     defaults->layoutFlags &= static_cast<std::uint16_t>(~kDecimalCommaFlag);
     if (sys::GetUserLocale().decimalSeparator == ",") defaults->layoutFlags |= kDecimalCommaFlag;
@@ -236,6 +244,7 @@ std::int16_t AppStartup() {
     InitWindowOffscreen();
     InitWindowDataTable();
     InitCellLists();
+    RegisterMarkerGlyphCells();
     ToolTipCreate(0, 0);
     StartDialogFramework();
     gKeyedTable = CreateKeyedTable(8, 0);
@@ -260,6 +269,7 @@ std::int16_t AppStartup() {
         ApplyDisplayDefaults(preferences);
         SetQuoteStyle(preferences->quotesFormat);
     }
+    TakeFrameworkLanguageValue();
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;
     if (Handle candidates = CollectLanguageModuleFiles(); candidates != kNoHandle) {
@@ -312,6 +322,7 @@ std::int16_t AppStartup() {
     BuildPsVocabularyTable();
     TakeHyphenationResourceTables();
     gStartupTime = GetCurrentDateSeconds();
+    ResetLanguageScratchArea();
 
     if (!gFontListBuilder()) return Fail(kErrorOutOfMemory);
 
@@ -336,6 +347,9 @@ std::int16_t AppStartup() {
     InitDocumentTable();
     InitSharedDrawingRecords();
     RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
+    if (ApplicationPreferences* app = GetApplicationPreferences())
+        SetFrameworkPreferenceSwitch((app->flags24 & kAppFlagsFrameworkSwitch) != 0);
+    ResetFindChangeTexts();
     OpenDocumentWindowCount = 0;
     CurrentDocumentSlot = -1;
     CurrentTool = 1;  // the Content tool

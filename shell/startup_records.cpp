@@ -4,7 +4,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "platform/four_char_code.h"
 #include "platform/offscreen.h"
+#include "platform/resource_manager.h"
 
 namespace {
 
@@ -14,6 +16,9 @@ Handle gTextDrawWork = kNoHandle;
 Handle gPrintSettings = kNoHandle;
 Handle gPrintWork = kNoHandle;
 Handle gEpsJob = kNoHandle;
+Handle gEmptyString = kNoHandle;
+std::int16_t gScratchFontCodes[2] = {};
+std::uint8_t gAuxiliaryDictionary = 0;
 
 GraphicsPort* gScratchPort = nullptr;
 Handle gScratchDevices[kScratchDeviceCount] = {};
@@ -76,6 +81,29 @@ void DisposeLocked(Handle* handle) {
 }  // namespace
 
 Handle GetEpsExportRecord() { return gEpsExport; }
+
+void ResetLanguageScratchArea() {
+    if (std::uint8_t* block = GetLanguageTableBlock()) std::memset(block + kBlockScratchArea, 0, 256);
+    DisposeHandleAndClear(&gEmptyString);
+    gEmptyString = AllocateHandleClear(1);
+    gScratchFontCodes[0] = gScratchFontCodes[1] = 0;
+}
+
+Handle GetEmptyOneByteString() { return gEmptyString; }
+std::int16_t GetScratchFontCode(int index) { return index == 0 || index == 1 ? gScratchFontCodes[index] : 0; }
+
+void ResetFindChangeTexts() {
+    if (std::uint8_t* block = GetLanguageTableBlock()) {
+        block[kBlockFindText] = 0;
+        block[kBlockChangeText] = 0;
+    }
+    gAuxiliaryDictionary = 0;
+    const Handle dictionary = LoadResourceByType(MakeFourCharCode("DAUX"), 1);
+    if (dictionary != kNoHandle && GetHandleSize(dictionary) >= 1)
+        gAuxiliaryDictionary = *DerefHandleAs<const std::uint8_t>(dictionary);
+}
+
+std::uint8_t GetAuxiliaryDictionarySetting() { return gAuxiliaryDictionary; }
 std::uint8_t* GetLanguageTableBlock() { return DerefHandleAs<std::uint8_t>(gLanguageBlock); }
 std::uint8_t* GetFirstTextDrawWorkRecord() { return DerefHandleAs<std::uint8_t>(gTextDrawWork); }
 
@@ -137,6 +165,9 @@ void FreeStartupRecords() {
     for (Handle* record : {&gPrintSettings, &gPrintWork, &gEpsJob}) DisposeHandleAndClear(record);
     DisposeHandleAndClear(&gEpsExport);
     DisposeLocked(&gLanguageBlock);
+    DisposeHandleAndClear(&gEmptyString);
+    gScratchFontCodes[0] = gScratchFontCodes[1] = 0;
+    gAuxiliaryDictionary = 0;
     DisposeLocked(&gTextDrawWork);
     if (gScratchPort != nullptr) {
         if (CurrentPort() == gScratchPort) SetCurrentPort(nullptr);

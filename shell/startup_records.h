@@ -42,6 +42,16 @@ enum LanguageBlockOffset : std::int32_t {
 };
 std::uint8_t* GetLanguageTableBlock();  // null before start-up and after quit
 
+// Late in start-up the block's scratch area is cleared again, with the empty
+// one-byte string and the two font codes that go with it; the Find/Change
+// text buffers are emptied and DAUX 1's first byte taken as the auxiliary
+// dictionary setting.
+void ResetLanguageScratchArea();
+Handle GetEmptyOneByteString();             // one zero byte; kNoHandle outside a run
+std::int16_t GetScratchFontCode(int index);  // 0 or 1
+void ResetFindChangeTexts();
+std::uint8_t GetAuxiliaryDictionarySetting();
+
 // ---- Text-drawing work records: 16 of 2,002 bytes, each starting with the
 // address of the next (the last with 0) --------------------------------------------------
 constexpr int kTextDrawWorkRecordCount = 16;

@@ -519,6 +519,16 @@ std::uint32_t AddCustomCell(CellList list, std::int32_t position, FourCharCode k
     return InsertCell(list, position, MakeRecord(kind, flags), data, size);
 }
 
+std::uint32_t SetCustomCellData(CellList list, std::int32_t index, const void* data, std::int32_t size) {
+    ClearFrameworkError();
+    if (size < 0 || (size > 0 && data == nullptr)) return Fail(kFrameworkBadArgument);
+    CellRecord* cell = nullptr;
+    if (const std::uint32_t e = FindCell(list, index, &cell)) return e;
+    if (static_cast<std::uint32_t>(size) > cell->size - sizeof(CellRecord)) return Fail(kFrameworkBadArgument);
+    if (size > 0) std::memcpy(cell + 1, data, static_cast<std::size_t>(size));
+    return kFrameworkOk;
+}
+
 std::uint32_t GetTextCell(CellList list, std::int32_t index, std::int32_t size, std::uint16_t* outTag,
                           char* buffer) {
     ClearFrameworkError();

@@ -127,6 +127,10 @@ std::uint32_t AddSwatchCell(CellList list, std::int32_t position, std::uint16_t 
 std::uint32_t AddCustomCell(CellList list, std::int32_t position, FourCharCode kind, std::uint16_t flags,
                             const void* data, std::int32_t size);
 
+// Overwrites the first size data bytes of a cell of a registered kind; the
+// cell keeps its size, so size may not exceed the data it was made with.
+std::uint32_t SetCustomCellData(CellList list, std::int32_t index, const void* data, std::int32_t size);
+
 // Copies the text (at most size - 1 bytes and a NUL) and the tag.
 std::uint32_t GetTextCell(CellList list, std::int32_t index, std::int32_t size, std::uint16_t* outTag,
                           char* buffer);

@@ -105,6 +105,13 @@ struct TimerEventData {
 std::uint32_t StartDialogFramework();
 std::uint32_t StopDialogFramework();
 bool IsDialogFrameworkStarted();
+// Two values the program hands the framework at start-up: the switch of the
+// application preferences' flags (bit 1 of the word at byte 24) and the
+// 16-bit value of LANG 10.
+void SetFrameworkPreferenceSwitch(bool on);
+bool GetFrameworkPreferenceSwitch();
+void SetFrameworkLanguageValue(std::int16_t value);
+std::int16_t GetFrameworkLanguageValue();
 std::uint32_t InitWindowDataTable();
 void DisposeWindowDataTable();
 // The window data table's 4-byte records by key (a window id, a template id).

@@ -103,6 +103,16 @@ void ForgetState() {
 
 bool IsDialogFrameworkStarted() { return gState != kNoHandle; }
 
+namespace {
+bool gPreferenceSwitch = false;
+std::int16_t gLanguageValue = 0;
+}  // namespace
+
+void SetFrameworkPreferenceSwitch(bool on) { gPreferenceSwitch = on; }
+bool GetFrameworkPreferenceSwitch() { return gPreferenceSwitch; }
+void SetFrameworkLanguageValue(std::int16_t value) { gLanguageValue = value; }
+std::int16_t GetFrameworkLanguageValue() { return gLanguageValue; }
+
 std::uint32_t StartDialogFramework() {
     ClearFrameworkError();
     if (gState != kNoHandle) return 0;

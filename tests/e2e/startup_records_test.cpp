@@ -6,7 +6,11 @@
 #include <iterator>
 #include <vector>
 
+#include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
+#include "platform/resource_manager.h"
+#include "ui/cell_list.h"
+#include "ui/framework.h"
 #include "platform/settings.h"
 #include "platform/window_offscreen.h"
 #include "platform/memory.h"
@@ -109,6 +113,9 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         std::uint16_t displayCompatibility = 0;
         int offscreenContexts = 0;
         HandleHitRecord track{};
+        bool lineSampleCells = false, emptyString = false, findChangeEmpty = false, frameworkSwitch = false;
+        std::uint8_t dictionary = 0xFF, dictionaryResource = 0;
+        bool dictionaryFound = false;
     } seen;
     // The display device's compatibility value in the machine's settings.
     sys::SettingsKey key = 0;
@@ -130,6 +137,15 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
         seen.displayCompatibility = GetDisplayCompatibilityValue();
         seen.offscreenContexts = CountOffscreenContextSlots();
         seen.track = CurrentTrackRecord();
+        seen.lineSampleCells = FindCellKind(kCellLineSample) == &MarkerGlyphCellProc;
+        const Handle empty = GetEmptyOneByteString();
+        seen.emptyString = empty != kNoHandle && GetHandleSize(empty) == 1 && *DerefHandleAs<std::uint8_t>(empty) == 0;
+        const std::uint8_t* block = GetLanguageTableBlock();
+        seen.findChangeEmpty = block != nullptr && block[kBlockFindText] == 0 && block[kBlockChangeText] == 0;
+        seen.dictionary = GetAuxiliaryDictionarySetting();
+        if (const Handle daux = LoadResourceByType(MakeFourCharCode("DAUX"), 1); daux != kNoHandle)
+            seen.dictionaryFound = true, seen.dictionaryResource = *DerefHandleAs<std::uint8_t>(daux);
+        seen.frameworkSwitch = GetFrameworkPreferenceSwitch();
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
     };
     ASSERT_EQ(Run(), 0);
@@ -147,6 +163,13 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
     EXPECT_EQ(seen.track.pointIndex, -1);
     EXPECT_EQ(seen.track.part, 2);
     EXPECT_EQ(seen.track.item, kNoHandle);
+    EXPECT_TRUE(seen.lineSampleCells) << "list cells of kind tarr draw marker glyphs";
+    EXPECT_TRUE(seen.emptyString);
+    EXPECT_TRUE(seen.findChangeEmpty);
+    ASSERT_TRUE(seen.dictionaryFound) << "DAUX 1 is there while the program runs";
+    EXPECT_EQ(seen.dictionary, seen.dictionaryResource) << "DAUX 1's first byte";
+    EXPECT_TRUE(seen.frameworkSwitch) << "bit 1 of the default preferences' word at byte 24 (0x033F)";
+    EXPECT_EQ(GetEmptyOneByteString(), kNoHandle) << "freed at quit";
 
     EXPECT_EQ(GetMasterPageList(0), kNoHandle);
     EXPECT_EQ(GetOpenBookList(), kNoHandle);

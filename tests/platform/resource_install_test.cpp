@@ -173,11 +173,24 @@ TEST_F(InstallTest, TheProgramListsAreWellFormed) {
         std::memcpy(&count, DerefHandle(list), 4);
         EXPECT_EQ(count, id == 128 ? 23u : 16u);
         EXPECT_EQ(GetHandleSize(list), static_cast<std::int32_t>(4 + 24 * count));
-        InstallListEntry last;
+        InstallListEntry first, last;
+        std::memcpy(&first, DerefHandleAs<std::uint8_t>(list) + 4, 24);
         std::memcpy(&last, DerefHandleAs<std::uint8_t>(list) + 4 + 24 * (count - 1), 24);
-        EXPECT_EQ(last.type, MakeFourCharCode(id == 128 ? "BKPR" : "WLOC"));
-        EXPECT_EQ(last.flags, id == 128 ? 0 : kInstallReplace);
+        // The entries run in their published order: an older file's obsolete
+        // records go before the ones that replace them.
+        EXPECT_EQ(first.type, MakeFourCharCode(id == 128 ? "CEST" : "BKPR"));
+        EXPECT_EQ(last.type, MakeFourCharCode(id == 128 ? "LIST" : "WLOC"));
+        EXPECT_EQ(last.flags, id == 128 ? kInstallCreateEmpty | kInstallKeep : kInstallReplace);
         EXPECT_EQ(last.maskId, -1);
+        if (id == 129) {
+            InstallListEntry fourth, fifth;
+            std::memcpy(&fourth, DerefHandleAs<std::uint8_t>(list) + 4 + 24 * 3, 24);
+            std::memcpy(&fifth, DerefHandleAs<std::uint8_t>(list) + 4 + 24 * 4, 24);
+            EXPECT_EQ(fourth.type, MakeFourCharCode("LASR"));
+            EXPECT_EQ(fourth.flags, kInstallRemove);
+            EXPECT_EQ(fifth.type, MakeFourCharCode("LASR"));
+            EXPECT_EQ(fifth.flags, kInstallReplace);
+        }
     }
 }
 
