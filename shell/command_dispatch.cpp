@@ -56,6 +56,14 @@ void CloseAll(std::uint16_t, CommandOutcome*) { CloseAllDocumentWindows(0); }
 
 void NewDocument(std::uint16_t, CommandOutcome*) { RunNewDocumentDialog(); }
 
+void DocumentSetup(std::uint16_t, CommandOutcome*) {
+    if (CurrentDocument) RunDocumentSetupDialog();
+}
+
+void MasterGuides(std::uint16_t, CommandOutcome*) {
+    if (CurrentDocument) RunMasterGuidesDialog();
+}
+
 void ShowClipboard(std::uint16_t, CommandOutcome*) { ShowClipboardWindow(); }
 
 void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
@@ -76,6 +84,8 @@ std::vector<CommandEntry>& Table() {
         {kCommandSave, kCommandSave, Save, false, true},
         {kCommandSaveAs, kCommandSaveAs, SaveAs, false, true},
         {kCommandExit, kCommandExit, Exit, false, false},
+        {kCommandDocumentSetup, kCommandDocumentSetup, DocumentSetup, false, true},
+        {kCommandMasterGuides, kCommandMasterGuides, MasterGuides, false, true},
         {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},

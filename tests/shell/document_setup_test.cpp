@@ -20,6 +20,7 @@
 #include "platform/file_manager.h"
 #include "plugins/published_text_records.h"
 #include "platform/resource_manager.h"
+#include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
 #include "shell/new_document_dialog.h"
 #include "shell/preference_records.h"
@@ -541,3 +542,34 @@ TEST_F(DocumentSetupTest, NewDocumentsTakeTheDefaultStyleSheetsWithTheirTabs) {
 }
 
 }  // namespace
+
+namespace {
+
+std::function<void(sys::WindowHandle)> NoteTitleAndCancel(std::string* title) {
+    return [title](sys::WindowHandle dialog) {
+        *title = sys::GetWindowText(dialog);
+        sys::PostWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+    };
+}
+
+}  // namespace
+
+TEST_F(MasterGuidesTest, TheMenuCommandsOpenTheirDialogs) {
+    struct Case {
+        std::uint16_t command;
+        const char* title;
+    };
+    for (const Case& c : {Case{kCommandDocumentSetup, "Document Setup"}, Case{kCommandMasterGuides, "Master Guides"}}) {
+        std::string title;
+        gSteps = {NoteTitleAndCancel(&title)};
+        gNextStep = 0;
+        DispatchMenuCommand(c.command);
+        EXPECT_EQ(title, c.title) << c.command;
+    }
+    LeaveMasterView();
+    std::string title = "none";
+    gSteps = {NoteTitleAndCancel(&title)};
+    gNextStep = 0;
+    DispatchMenuCommand(kCommandMasterGuides);
+    EXPECT_EQ(title, "none") << "Master Guides belongs to master view";
+}
