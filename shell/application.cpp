@@ -92,7 +92,10 @@ sys::LResult FrameProcedure(sys::WindowHandle window, std::uint32_t message, sys
             break;
         case sys::kMessageClose: sys::DestroyWindow(window); return 0;
         case sys::kMessageDestroy:
-            if (gFramePlacement != kNoHandle) RecordWindowPlacement(window, gFramePlacement);
+            if (gFramePlacement != kNoHandle) {
+                RecordWindowPlacement(window, gFramePlacement);
+                SaveWindowPlacement(gFramePlacement);
+            }
             QuitCleanup(0, 2);
             sys::KillWindowTimer(window, kApplicationTimerId);
             sys::PostQuitMessage(0);

@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "platform/font_table.h"
 #include "platform/menus.h"
+#include "platform/settings.h"
 #include "platform/startup.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
@@ -408,8 +409,14 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
             CreateMdiClient(frame);
             return true;
         case sys::kMessageDestroy:
+            // The palettes go first, so that nothing shows over a frame
+            // that is going away.
+            for (sys::WindowHandle window : sys::GetTopLevelWindows())
+                if (IsFloatingPalette(window)) sys::ShowWindow(window, sys::kShowHide);
             DestroyClipboardDocumentWindow();
             DestroyMdiClient();
+            sys::AcceptDroppedFiles(frame, false);
+            SettingsWriteNumber(0, kSettingPreferences, kSettingMaximizeApp, sys::IsZoomed(frame) ? 1 : 0);
             return false;  // the start-up side saves the placement, cleans up and quits
         case sys::kMessageClose: CloseFrame(frame); return true;
         case sys::kMessageQueryEndSession: *result = CloseFrame(frame) ? 1 : 0; return true;

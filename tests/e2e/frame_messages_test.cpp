@@ -243,5 +243,24 @@ TEST_F(FrameMessageTest, MovingAWindowOffersSaveWhenPlacesAreKept) {
     RunScript(std::move(steps));
 }
 
+// The frame keeps its place and whether it was maximised from one run to
+// the next.
+TEST_F(FrameMessageTest, TheFrameComesBackWhereItWasLeft) {
+    sys::Rect placed{};
+    RunScript({[&placed] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        sys::ShowWindow(frame, sys::kShowNormal);
+        sys::SetWindowPosition(frame, 0, 40, 30, 900, 700, sys::kPosNoZOrder | sys::kPosNoActivate);
+        placed = sys::GetWindowRect(frame);
+    }});
+    RunScript({[&placed] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        EXPECT_FALSE(sys::IsZoomed(frame));
+        EXPECT_EQ(sys::GetWindowRect(frame), placed);
+        sys::ShowWindow(frame, sys::kShowMaximized);
+    }});
+    RunScript({[] { EXPECT_TRUE(sys::IsZoomed(GetFrameWindow())) << "maximised again"; }});
+}
+
 }  // namespace
 }  // namespace e2e

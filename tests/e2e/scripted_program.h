@@ -21,6 +21,7 @@ class ScriptedProgramTest : public ProgramTest {
 protected:
     void RunScript(std::vector<std::function<void()>> steps) {
         script = std::move(steps);
+        Rec().ticks = 0;  // each run counts its own ticks
         // Room for a whole page at 100 %.
         sys::SetHeadlessScreenSize(1800, 1600);
         Rec().onTick = [this](int tick) {
