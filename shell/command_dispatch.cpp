@@ -66,6 +66,11 @@ void MasterGuides(std::uint16_t, CommandOutcome*) {
 
 void ShowClipboard(std::uint16_t, CommandOutcome*) { ShowClipboardWindow(); }
 
+// Find/Change opens, or comes forward when it is open already.
+void FindChange(std::uint16_t, CommandOutcome*) {
+    ShowFindChange(GetShortcutWindowId(kShortcutFindChangeDialog) == 0 ? 1 : 0);
+}
+
 void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
     const sys::WindowHandle client = GetMdiClientWindow();
     if (client == 0) return;
@@ -88,6 +93,7 @@ std::vector<CommandEntry>& Table() {
         {kCommandMasterGuides, kCommandMasterGuides, MasterGuides, false, true},
         {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
+        {kCommandFindChange, kCommandFindChange, FindChange, false, true},
         {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
         {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
     };

@@ -136,11 +136,16 @@ TEST_F(PaletteShortcutTest, TheUsageTabsNeedADocumentAndFindChangeCloses) {
         EXPECT_EQ(GetShortcutWindowId(kShortcutUsageDialog), 0u) << "no document, no Usage dialog";
         EXPECT_TRUE(gHeard.empty());
 
-        ShowFindChange(1);
+        // Edit > Find/Change opens the dialog, then only brings it forward.
+        DispatchMenuCommand(kCommandFindChange);
         ASSERT_NE(GetShortcutWindowId(kShortcutFindChangeDialog), 0u);
+        const std::uint32_t open = GetShortcutWindowId(kShortcutFindChangeDialog);
+        DispatchMenuCommand(kCommandFindChange);
+        EXPECT_EQ(GetShortcutWindowId(kShortcutFindChangeDialog), open);
         DispatchMenuCommand(kCommandCloseFindChange);
         EXPECT_EQ(GetShortcutWindowId(kShortcutFindChangeDialog), 0u);
         EXPECT_EQ(gHeard, (std::vector<Heard>{{kShortcutFindChangeDialog, {kEventBringForward, 0}},
+                                              {kShortcutFindChangeDialog, {kEventBringForward, 0}},
                                               {kShortcutFindChangeDialog, {kEventCloseRequest, 0}}}));
         ShowFindChange(0);
         EXPECT_EQ(GetShortcutWindowId(kShortcutFindChangeDialog), 0u) << "mode 0 opens nothing";
