@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "platform/font_table.h"
 #include "platform/menus.h"
+#include "platform/printer_access.h"
 #include "platform/settings.h"
 #include "platform/startup.h"
 #include "shell/application.h"
@@ -134,12 +135,14 @@ void ToggleContextHelpMode(sys::WindowHandle frame, std::uint16_t command, sys::
 }
 
 // The system's settings changed: the interface fonts are made again, the
-// screen is read again, and every top-level window takes its own size again
-// so that changed window metrics show.
+// screen and the printers are read again, and every top-level window takes
+// its own size again so that changed window metrics show.
 void SettingsChanged() {
     CreateInterfaceResources(true);
     CreateInterfaceResources(false);
     ReadScreenDevice();
+    // Printers may have come or gone: the table is read again before its next use.
+    MarkPrinterTableStale();
     for (sys::WindowHandle window : sys::GetTopLevelWindows()) {
         const sys::Rect r = sys::GetWindowRect(window);
         sys::SetWindowPosition(window, 0, 0, 0, r.right - r.left, r.bottom - r.top,

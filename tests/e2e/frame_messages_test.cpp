@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "model/document.h"
+#include "platform/memory.h"
+#include "platform/printer_access.h"
 #include "platform/startup.h"
 #include "scripted_program.h"
 #include "shell/clipboard_window.h"
@@ -108,6 +110,21 @@ TEST_F(FrameMessageTest, AFontChangeIsAppliedOnceWhileTheProgramIsInFront) {
         sys::SetActiveWindow(frame);
     });
     RunScript(std::move(steps));
+}
+
+// Printers may have changed with the system's settings: the printer table
+// is read again before its next use.
+TEST_F(FrameMessageTest, ASettingsChangeReadsThePrintersAgainBeforeTheirNextUse) {
+    RunScript({[] {
+        OpenPrintSession();
+        ClosePrintSession();
+        const Handle table = GetPrinterTable();
+        if (table == kNoHandle) GTEST_SKIP() << "no printer table on this machine";
+        ASSERT_EQ(DerefHandleAs<PrinterTableHeader>(table)->stale, 0);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageSettingChange, 0, 0);
+        ASSERT_EQ(GetPrinterTable(), table);
+        EXPECT_EQ(DerefHandleAs<PrinterTableHeader>(table)->stale, 1);
+    }});
 }
 
 TEST_F(FrameMessageTest, ADisplayChangeReadsTheScreenAgain) {
