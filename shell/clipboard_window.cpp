@@ -380,6 +380,8 @@ sys::WindowHandle GetClipboardHiddenWindow() {
 sys::WindowHandle GetNextClipboardViewer() { return gNextViewer; }
 
 void DestroyClipboardDocumentWindow() {
+    // The place is remembered for the run: the next run shows it first again.
+    gRemembered = {};
     if (gShown != 0 && sys::IsWindow(gShown)) {
         const sys::WindowHandle shown = gShown;
         sys::ChangeClipboardChain(shown, gNextViewer);
