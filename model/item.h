@@ -111,7 +111,12 @@ struct ItemRecord {
     Fixed runaroundOutsets[4];           // 76: top, left, bottom, right
     std::uint32_t runaroundWord2;        // 92
     Handle runaroundPath;                // 96
-    std::uint16_t runaroundWords[2];     // 100
+    // 3-bit item trap codes (0 default, 1 overprint, 2 knockout, 3 and 4
+    // auto amount, 5 custom, 6 and 7 asked of modules): bits 6-8 the
+    // background (a line's line), 3-5 the frame inside, 0-2 the frame
+    // outside, 9-11 the gap inside (a line's gap), 12-14 the gap outside.
+    std::uint16_t trapWord;              // 100
+    std::uint16_t secondTrapWord;        // 102: bits 0-2 the frame (line) middle
     std::uint32_t runaroundLong;         // 104
     std::int32_t runaroundReference;     // 108
     ItemGeometry geometry;               // 112
@@ -130,6 +135,7 @@ static_assert(offsetof(ItemRecord, shape) == 43);
 static_assert(offsetof(ItemRecord, geometry) == 112);
 static_assert(offsetof(ItemRecord, spread) == 148);
 static_assert(offsetof(ItemRecord, cacheFlags) == 240);
+static_assert(offsetof(ItemRecord, trapWord) == 100);
 
 // Spread (kind 1): 324 bytes in memory, 298 stored.
 struct SpreadRecord : ItemRecord {
@@ -201,7 +207,11 @@ static_assert(sizeof(TextBoxRecord) == 408);
 // Picture box (kind 4): 452 in memory, 420 stored.
 struct PictureBoxRecord : ItemRecord {
     Handle pictureRecord;                // 296
-    std::uint8_t pictureSettings[96];    // 300: placement, scales, resolution, display
+    std::uint8_t pictureSettings[88];    // 300: placement, scales, resolution, display
+    // Which picture the box shows: the size and modification date of its
+    // data as last read, compared when two boxes are asked to be equal.
+    std::uint32_t pictureFileSize;       // 388
+    std::uint32_t pictureFileDate;       // 392
     std::uint8_t clippingType;           // 396
     std::uint8_t clipOptions;            // 397
     std::uint8_t pictureDisplay[2];      // 398
@@ -209,7 +219,8 @@ struct PictureBoxRecord : ItemRecord {
     std::int32_t clippingReference;      // 404
     Handle contentTaggedData;            // 408
     std::uint16_t pictureFlags;          // 412
-    std::uint16_t reserved1;             // 414
+    std::uint8_t pictureTrapCode;        // 414: the picture's 3-bit item trap code
+    std::uint8_t pictureStorageKind;     // 415: 0-2 kept with a file of its own, 3 and up held in the document
     std::uint32_t reserved2;             // 416
     // purge list links and the cached screen rendering
     ItemRef purgeNext;                   // 420

@@ -702,6 +702,7 @@ bool PlaceMasterItemsOnPage(const PageRef& page, std::uint16_t targetIndex, Text
                 }
             }
         } else if (reused) {
+            PictureDiffers = true;  // a record reused from another item holds another picture
             CopyMasterContent(placed, item);
             InvalidateItemCaches(placed, 9);
         }

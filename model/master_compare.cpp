@@ -8,6 +8,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/master_chains.h"
 #include "model/tagged_data.h"
 #include "geometry/paths/path_record.h"
 #include "shell/model_services_shell.h"
@@ -15,6 +16,8 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
+
+bool PictureDiffers = false;
 
 namespace {
 
@@ -49,6 +52,56 @@ void CopyTextSettings(TextBoxRecord* to, const TextBoxRecord* from) {
     to->verticalAlignment = from->verticalAlignment;
     to->interParagraphMax = from->interParagraphMax;
     to->firstBaselineOffset = from->firstBaselineOffset;
+}
+
+// The trap parts whose codes the general attributes hold: 2 the
+// background (a line's line), 3 the frame inside, 4 the frame outside, each
+// a 3-bit field of the trap word with its custom amount under its own tag.
+constexpr std::uint16_t kTrapCodeBits = 0x01FF;
+constexpr std::uint8_t kTrapCustom = 5;
+struct TrapPart {
+    int shift;
+    std::uint32_t tag;
+};
+constexpr TrapPart kTrapParts[] = {{0, MakeTag("VPT3")}, {3, MakeTag("VPT2")}, {6, MakeTag("VPT1")}};
+
+std::uint8_t TrapCode(const ItemRecord* item, const TrapPart& part) { return (item->trapWord >> part.shift) & 7; }
+
+// The first 32-bit value of the tagged data, or 0 when there is none.
+std::uint32_t TaggedWord(ItemRecord* item, std::int16_t kind, std::uint32_t tag) {
+    std::uint32_t value = 0;
+    if (ReadTaggedData(TaggedItem(item), kind, tag, &value, sizeof value) < 0) return 0;
+    return value;
+}
+
+// Equal custom amounts for every part that a has set to custom.
+bool CustomTrapAmountsEqual(ItemRecord* a, ItemRecord* b) {
+    for (const TrapPart& part : kTrapParts) {
+        if (TrapCode(a, part) == kTrapCustom &&
+            TaggedWord(a, kTaggedItem, part.tag) != TaggedWord(b, kTaggedItem, part.tag)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+bool HandlesEqual(Handle a, Handle b);
+
+// Both absent, or of equal size and bytes.
+bool TaggedEntriesEqual(ItemRecord* a, ItemRecord* b, std::int16_t kind, std::uint32_t tag) {
+    Handle da = GetTaggedData(TaggedItem(a), kind, tag);
+    Handle db = GetTaggedData(TaggedItem(b), kind, tag);
+    const bool equal = HandlesEqual(da, db);
+    if (da != kNoHandle) FreeHandle(da);
+    if (db != kNoHandle) FreeHandle(db);
+    return equal;
+}
+
+// The copy takes the master's entry under the tag, or loses its own when the master has none.
+void CopyTaggedEntry(ItemRecord* copy, ItemRecord* master, std::uint32_t tag) {
+    Handle data = GetTaggedData(TaggedItem(master), kTaggedItem, tag);
+    SetTaggedData(TaggedItem(copy), kTaggedItem, tag, data);
+    if (data != kNoHandle) FreeHandle(data);
 }
 
 bool HandlesEqual(Handle a, Handle b) {
@@ -167,6 +220,42 @@ bool ClippingEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
     return a->clippingType < 2 || HandlesEqual(a->clippingPath, b->clippingPath);
 }
 
+// The settings that place and show a picture in its box.
+bool PictureSettingsEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
+    return std::memcmp(a->pictureSettings, b->pictureSettings, sizeof a->pictureSettings) == 0 &&
+           a->pictureTrapCode == b->pictureTrapCode;
+}
+
+// The same picture: equal picture records and file identity when both have
+// one; pictures kept with files of their own are then equal without
+// reading their data, others are compared by their bytes (unless b is
+// known to be equal already). With markPicture an equal b is marked.
+bool PicturesEqual(PictureBoxRecord* a, PictureBoxRecord* b, bool markPicture) {
+    if ((a->pictureRecord == kNoHandle) != (b->pictureRecord == kNoHandle)) return false;
+    if (a->pictureRecord != kNoHandle) {
+        if (!HandlesEqual(a->pictureRecord, b->pictureRecord) || a->pictureTrapCode != b->pictureTrapCode ||
+            a->pictureFileSize != b->pictureFileSize || a->pictureFileDate != b->pictureFileDate) {
+            return false;
+        }
+        const bool aFiled = a->pictureStorageKind <= 2, bFiled = b->pictureStorageKind <= 2;
+        if (aFiled != bFiled) return false;
+        if (aFiled) {
+            if (markPicture) SetMark(b, kMarkPictureKnownEqual, true);
+            return true;
+        }
+    }
+    Handle da = LoadPictureData(a);
+    Handle db = LoadPictureData(b);
+    const std::int32_t sa = da == kNoHandle ? 0 : GetHandleSize(da);
+    const std::int32_t sb = db == kNoHandle ? 0 : GetHandleSize(db);
+    if (sa != sb) return false;
+    if (da != kNoHandle && db != kNoHandle && !HasMark(b, kMarkPictureKnownEqual)) {
+        if (std::memcmp(DerefHandle(da), DerefHandle(db), static_cast<std::size_t>(sa)) != 0) return false;
+        if (markPicture) SetMark(b, kMarkPictureKnownEqual, true);
+    }
+    return true;
+}
+
 // Modules may declare a master item and its copy different.
 bool ModulesAgree(std::int16_t callback, ItemRecord* master, ItemRecord* copy) {
     MasterEqualityCallbackRecord record{master, copy, 1};
@@ -215,7 +304,8 @@ bool MasterAttributesEqual(ItemRecord* a, ItemRecord* b) {
     if (a->kind != kItemGroup) {
         if ((a->flags & kGeneralFlagBits) != (b->flags & kGeneralFlagBits) || a->angle != b->angle ||
             a->skew != b->skew || a->backgroundColor != b->backgroundColor ||
-            a->backgroundShade != b->backgroundShade) {
+            a->backgroundShade != b->backgroundShade || (a->trapWord & kTrapCodeBits) != (b->trapWord & kTrapCodeBits) ||
+            !CustomTrapAmountsEqual(a, b)) {
             return false;
         }
     }
@@ -239,10 +329,7 @@ bool MasterAttributesEqual(ItemRecord* a, ItemRecord* b) {
                 return false;
             }
         }
-        if (!HandlesEqual(GetTaggedData(TaggedItem(a), kTaggedItem, MakeTag("VZBK")),
-                          GetTaggedData(TaggedItem(b), kTaggedItem, MakeTag("VZBK")))) {
-            return false;
-        }
+        if (!TaggedEntriesEqual(a, b, kTaggedItem, MakeTag("VZBK"))) return false;
     }
     if (GroupRecord* ga = AsGroup(a)) {
         GroupRecord* gb = AsGroup(b);
@@ -279,7 +366,7 @@ bool RunaroundEqual(const ItemRecord* a, const ItemRecord* b) {
     return HandlesEqual(a->runaroundPath, b->runaroundPath);
 }
 
-bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool) {
+bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool markPicture) {
     if (!a || !b || a->kind != b->kind) return false;
     if (TextBoxRecord* ta = AsTextBox(a)) {
         TextBoxRecord* tb = AsTextBox(b);
@@ -290,10 +377,12 @@ bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool) {
         if (!AnchoredItemsEqual(ta, tb)) return false;
     } else if (PictureBoxRecord* pa = AsPictureBox(a)) {
         PictureBoxRecord* pb = AsPictureBox(b);
-        if (!HandlesEqual(pa->pictureRecord, pb->pictureRecord)) return false;
-        if (!HandlesEqual(LoadPictureData(pa), LoadPictureData(pb))) return false;
-        if (std::memcmp(pa->pictureSettings, pb->pictureSettings, sizeof pa->pictureSettings) != 0) return false;
-        if (!ClippingEqual(pa, pb)) return false;
+        if (!markPicture) PictureDiffers = false;
+        if (!PicturesEqual(pa, pb, markPicture)) {
+            if (!markPicture) PictureDiffers = true;
+            return false;
+        }
+        if (!PictureSettingsEqual(pa, pb) || !ClippingEqual(pa, pb)) return false;
     } else if (a->kind == kItemModule) {
         if (!HandlesEqual(a->content, b->content)) return false;
     }
@@ -309,6 +398,12 @@ void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t cop
         copy->skew = master->skew;
         copy->backgroundColor = master->backgroundColor;
         copy->backgroundShade = master->backgroundShade;
+        copy->trapWord = static_cast<std::uint16_t>((copy->trapWord & ~kTrapCodeBits) | (master->trapWord & kTrapCodeBits));
+        // A custom trap code brings its amount along.
+        for (const TrapPart& part : kTrapParts) {
+            if (TrapCode(master, part) == kTrapCustom) CopyTaggedEntry(copy, master, part.tag);
+        }
+        if (!ShapeInMask(master->shape, kLineShapeMask)) CopyTaggedEntry(copy, master, MakeTag("VZBK"));
     }
     InvalidateItemCaches(copy, 0x81FF);
     CopyItemFrame(copy, master);
@@ -329,6 +424,68 @@ void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t cop
                                              (master->flags & kItemFlagMasterLeftEdge));
 }
 
+namespace {
+
+// The copy takes the master's picture settings, record, content tagged data
+// and clipping, and, when the pictures differ, its picture data. Every copy
+// is made before anything of the copy's own goes; false, with the copy as it
+// was, when memory or scratch room is short.
+bool CopyMasterPicture(PictureBoxRecord* picture, PictureBoxRecord* from) {
+    Handle data = picture->content;
+    bool handOver = false;
+    if (PictureDiffers) {
+        data = LoadPictureData(from);
+        if (data != kNoHandle) {
+            // The master keeps a scratch copy to reload its data from, so
+            // that it may hand its own data over when no copy can be had;
+            // when that copy cannot be written the master keeps its data.
+            const bool reloadable = from->contentReference < 0 || WritePictureDataToScratch(from) == 0;
+            if (!CheckScratchSpace(GetHandleSize(data)) || CloneHandleInPlace(&data) != 0) {
+                if (!reloadable) return false;
+                data = from->content;
+                handOver = true;
+            }
+        }
+    }
+    Handle record = from->pictureRecord, tags = from->contentTaggedData;
+    Handle clip = from->clippingType >= 2 ? from->clippingPath : kNoHandle;
+    Handle* copies[] = {&record, &tags, &clip};
+    for (std::size_t i = 0; i < std::size(copies); i++) {
+        if (*copies[i] != kNoHandle && CloneHandleInPlace(copies[i]) != 0) {
+            *copies[i] = kNoHandle;
+            for (std::size_t j = 0; j < i; j++) DisposeHandleAndClear(copies[j]);
+            if (PictureDiffers && !handOver && data != kNoHandle) FreeHandle(data);
+            return false;
+        }
+    }
+    if (PictureDiffers) {
+        if (picture->content != data) DisposeHandleAndClear(&picture->content);
+        picture->content = data;
+        // The scratch copy of the old data would be read back for the new.
+        if (picture->contentReference < 0) FreeScratchCopy(picture->contentReference);
+        picture->contentReference = 0;
+        if (handOver) from->content = kNoHandle;
+    }
+    SetMark(picture, kMarkPictureKnownEqual, true);
+    std::memcpy(picture->pictureSettings, from->pictureSettings, sizeof picture->pictureSettings);
+    picture->pictureFileSize = from->pictureFileSize;
+    picture->pictureFileDate = from->pictureFileDate;
+    picture->pictureTrapCode = from->pictureTrapCode;
+    picture->pictureStorageKind = from->pictureStorageKind;
+    DisposeHandleAndClear(&picture->pictureRecord);
+    picture->pictureRecord = record;
+    DisposeHandleAndClear(&picture->contentTaggedData);
+    picture->contentTaggedData = tags;
+    DisposeHandleAndClear(&picture->clippingPath);
+    picture->clippingPath = clip;
+    picture->clippingType = from->clippingType;
+    picture->clipOptions = from->clipOptions;
+    picture->clippingReference = 0;
+    return true;
+}
+
+}  // namespace
+
 void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
     if (!copy || !master || copy->kind != master->kind) return;
     if (TextBoxRecord* text = AsTextBox(copy)) {
@@ -345,32 +502,7 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
         }
         text->lineCount = 0;
     } else if (PictureBoxRecord* picture = AsPictureBox(copy)) {
-        PictureBoxRecord* from = AsPictureBox(master);
-        Handle data = LoadPictureData(from);
-        // Every copy is made before anything of the copy's own goes, so that
-        // a lack of memory leaves it as it was.
-        Handle duplicate = data, record = from->pictureRecord, tags = from->contentTaggedData;
-        Handle clip = from->clippingType >= 2 ? from->clippingPath : kNoHandle;
-        Handle* copies[] = {&duplicate, &record, &tags, &clip};
-        for (std::size_t i = 0; i < std::size(copies); i++) {
-            if (*copies[i] != kNoHandle && CloneHandleInPlace(copies[i]) != 0) {
-                *copies[i] = kNoHandle;
-                for (std::size_t j = 0; j < i; j++) DisposeHandleAndClear(copies[j]);
-                return;
-            }
-        }
-        DisposeHandleAndClear(&picture->content);
-        picture->content = duplicate;
-        std::memcpy(picture->pictureSettings, from->pictureSettings, sizeof picture->pictureSettings);
-        DisposeHandleAndClear(&picture->pictureRecord);
-        picture->pictureRecord = record;
-        DisposeHandleAndClear(&picture->contentTaggedData);
-        picture->contentTaggedData = tags;
-        DisposeHandleAndClear(&picture->clippingPath);
-        picture->clippingPath = clip;
-        picture->clippingType = from->clippingType;
-        picture->clipOptions = from->clipOptions;
-        picture->clippingReference = 0;
+        if (!CopyMasterPicture(picture, AsPictureBox(master))) return;
     }
     copy->runaroundType = master->runaroundType;
     std::memcpy(copy->runaroundOutsets, master->runaroundOutsets, sizeof copy->runaroundOutsets);
@@ -383,12 +515,16 @@ bool MasterSpreadsEqual(SpreadRecord* a, SpreadRecord* b) {
     }
     ItemRecord* x = ItemAt(a->next);
     ItemRecord* y = ItemAt(b->next);
-    for (; x && y; x = ItemAt(x->next), y = ItemAt(y->next)) {
-        if (x->masterItemNumber != y->masterItemNumber || !MasterAttributesEqual(x, y) || !MasterContentEqual(x, y, true)) {
-            return false;
-        }
+    bool equal = true;
+    for (; x && y && equal; x = ItemAt(x->next), y = ItemAt(y->next)) {
+        equal = x->masterItemNumber == y->masterItemNumber && MasterAttributesEqual(x, y) &&
+                MasterContentEqual(x, y, true) && SameChainLinks(x, y);
     }
-    if (x || y) return false;
+    // The known-equal marks mean something only within one comparison.
+    for (ItemRecord* item = ItemAt(b->next); item; item = ItemAt(item->next)) {
+        if (AsPictureBox(item)) SetMark(item, kMarkPictureKnownEqual, false);
+    }
+    if (!equal || x || y) return false;
     for (std::int32_t i = 0; i < CountSpreadPages(a); i++) {
         if (!MarginsEqual(GetPageEntry(a, i), GetPageEntry(b, i)) ||
             !MasterGuidesEqual(GetPageEntry(b, i), GetPageEntry(a, i), 0)) {

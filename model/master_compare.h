@@ -18,6 +18,13 @@ struct MasterEqualityCallbackRecord {
     std::int16_t result;
 };
 
+// Set by MasterContentEqual (not marking) when two picture boxes differ in
+// their picture; CopyMasterContent copies picture data only while it is set.
+extern bool PictureDiffers;
+// On a picture box the chain-kept working mark says that its picture is
+// known to equal its master's, so that its bytes need no comparing again.
+constexpr std::uint16_t kMarkPictureKnownEqual = 0x0100;
+
 // The copies stand at the master item's position moved by the column offset
 // (the difference of their pages' columns in page widths).
 bool MasterAttributesEqual(ItemRecord* master, ItemRecord* copy);

@@ -1,0 +1,198 @@
+#include <cstring>
+#include <string>
+
+#include "model/item_operations.h"
+#include "model/master_compare.h"
+#include "model/tagged_data.h"
+#include "model_fixture.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+
+namespace {
+
+class MasterCompareTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+    }
+    void TearDown() override {
+        FailScratchWritesAfter(-1);
+        SetScratchFreeSpaceSource(nullptr);
+        PictureDiffers = false;
+        ModelTest::TearDown();
+    }
+    // A master item and its copy standing at the same place.
+    ItemRecord* Box(std::uint8_t kind = kItemPlain) { return AddBox(spread, kind, {Pt(10), Pt(10), Pt(50), Pt(50)}); }
+    static void SetAmount(ItemRecord* item, const char (&tag)[5], std::uint32_t amount) {
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&amount, &data, sizeof amount), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(item), kTaggedItem, MakeTag(tag), data), kTaggedDone);
+        FreeHandle(data);
+    }
+    static void SetData(PictureBoxRecord* box, const std::string& bytes) {
+        DisposeHandleAndClear(&box->content);
+        ASSERT_EQ(CopyBytesToNewHandle(bytes.data(), &box->content, static_cast<std::int32_t>(bytes.size())), 0);
+    }
+    static std::string DataOf(PictureBoxRecord* box) {
+        Handle data = LoadPictureData(box);
+        if (data == kNoHandle) return "";
+        return std::string(DerefHandleAs<char>(data), static_cast<std::size_t>(GetHandleSize(data)));
+    }
+    // Two picture boxes with equal picture records, kept as the kind says.
+    std::pair<PictureBoxRecord*, PictureBoxRecord*> Pictures(std::uint8_t masterKind, std::uint8_t copyKind) {
+        auto* a = AsPictureBox(Box(kItemPictureBox));
+        auto* b = AsPictureBox(Box(kItemPictureBox));
+        for (PictureBoxRecord* box : {a, b}) {
+            EXPECT_EQ(CopyBytesToNewHandle("record", &box->pictureRecord, 6), 0);
+            box->pictureFileSize = 1234;
+            box->pictureFileDate = 99;
+        }
+        a->pictureStorageKind = masterKind;
+        b->pictureStorageKind = copyKind;
+        return {a, b};
+    }
+    SpreadRecord* spread = nullptr;
+};
+
+// Trap codes of parts 2 to 4 (bits 0-8) count; a custom code (5) counts
+// with its amount.
+TEST_F(MasterCompareTest, TrapCodesAndCustomTrapAmountsDecideAttributeEquality) {
+    struct Case {
+        const char* name;
+        std::uint16_t masterWord, copyWord;
+        std::uint32_t masterAmount, copyAmount;  // under VPT2 (frame inside), 0 = none
+        bool equal;
+    };
+    const Case cases[] = {
+        {"same codes", 0x0049, 0x0049, 0, 0, true},
+        {"background differs", 0x0040, 0x0080, 0, 0, false},
+        {"frame outside differs", 0x0001, 0x0002, 0, 0, false},
+        {"gap codes are not general attributes", 0x0200, 0x0400, 0, 0, true},
+        {"custom amounts equal", 5 << 3, 5 << 3, 0x20000, 0x20000, true},
+        {"custom amounts differ", 5 << 3, 5 << 3, 0x20000, 0x30000, false},
+        {"the copy has no amount", 5 << 3, 5 << 3, 0x20000, 0, false},
+        {"amounts of a code that is not custom", 3 << 3, 3 << 3, 0x20000, 0x30000, true},
+    };
+    for (const Case& c : cases) {
+        ItemRecord* master = Box();
+        ItemRecord* copy = Box();
+        master->trapWord = c.masterWord;
+        copy->trapWord = c.copyWord;
+        if (c.masterAmount) SetAmount(master, "VPT2", c.masterAmount);
+        if (c.copyAmount) SetAmount(copy, "VPT2", c.copyAmount);
+        EXPECT_EQ(MasterAttributesEqual(master, copy), c.equal) << c.name;
+        if (!c.equal) {
+            CopyMasterAttributes(copy, master, ItemPageColumn(copy));
+            EXPECT_TRUE(MasterAttributesEqual(master, copy)) << c.name << ", after the copy";
+        }
+    }
+    ExpectConsistent();
+}
+
+TEST_F(MasterCompareTest, ComparingAttributesLeavesNoCopiesOfTaggedDataBehind) {
+    ItemRecord* master = Box();
+    ItemRecord* copy = Box();
+    SetAmount(master, "VZBK", 7);
+    SetAmount(copy, "VZBK", 7);
+    const std::int32_t handles = CountLiveHandles();
+    EXPECT_TRUE(MasterAttributesEqual(master, copy));
+    EXPECT_EQ(CountLiveHandles(), handles);
+}
+
+TEST_F(MasterCompareTest, PicturesKeptWithTheirFilesAreEqualByRecordAndOthersByTheirBytes) {
+    struct Case {
+        const char* name;
+        std::uint8_t masterKind, copyKind;
+        const char *masterBytes, *copyBytes;
+        bool equal, marked;
+    };
+    const Case cases[] = {
+        {"filed pictures: the data are not read", 1, 2, "abc", "xyz", true, true},
+        {"held pictures with equal bytes", 3, 4, "abc", "abc", true, true},
+        {"held pictures with other bytes", 3, 3, "abc", "abd", false, false},
+        {"held pictures of other sizes", 3, 3, "abc", "abcd", false, false},
+        {"a filed and a held picture", 2, 3, "abc", "abc", false, false},
+    };
+    for (const Case& c : cases) {
+        auto [master, copy] = Pictures(c.masterKind, c.copyKind);
+        SetData(master, c.masterBytes);
+        SetData(copy, c.copyBytes);
+        PictureDiffers = c.equal;  // the opposite of the answer: the comparison must set it
+        EXPECT_EQ(MasterContentEqual(master, copy, false), c.equal) << c.name;
+        EXPECT_EQ(PictureDiffers, !c.equal) << c.name;
+        EXPECT_EQ((copy->cacheFlags & kMarkPictureKnownEqual) != 0, false) << c.name << ": marked without being asked";
+        EXPECT_EQ(MasterContentEqual(master, copy, true), c.equal) << c.name;
+        EXPECT_EQ((copy->cacheFlags & kMarkPictureKnownEqual) != 0, c.marked) << c.name;
+    }
+    // A picture known to be equal is not read again byte by byte.
+    auto [master, copy] = Pictures(3, 3);
+    SetData(master, "abc");
+    SetData(copy, "abc");
+    ASSERT_TRUE(MasterContentEqual(master, copy, true));
+    SetData(copy, "abd");
+    EXPECT_TRUE(MasterContentEqual(master, copy, true));
+    // Another file behind the same record makes them differ.
+    copy->pictureFileDate = 100;
+    EXPECT_FALSE(MasterContentEqual(master, copy, false));
+    EXPECT_TRUE(PictureDiffers);
+}
+
+TEST_F(MasterCompareTest, PictureDataAreCopiedOnlyWhenThePicturesDiffer) {
+    auto [master, copy] = Pictures(3, 3);
+    SetData(master, "master picture");
+    SetData(copy, "page picture");
+    master->pictureTrapCode = 2;
+    PictureDiffers = false;
+    CopyMasterContent(copy, master);
+    EXPECT_EQ(DataOf(copy), "page picture");
+    EXPECT_EQ(copy->pictureTrapCode, 2);
+    ASSERT_FALSE(MasterContentEqual(master, copy, false));
+    ASSERT_TRUE(PictureDiffers);
+    CopyMasterContent(copy, master);
+    EXPECT_EQ(DataOf(copy), "master picture");
+    EXPECT_NE(copy->content, master->content);
+    EXPECT_NE(copy->cacheFlags & kMarkPictureKnownEqual, 0);
+    EXPECT_TRUE(MasterContentEqual(master, copy, false));
+    ExpectConsistent();
+}
+
+TEST_F(MasterCompareTest, WithoutRoomForACopyTheMasterHandsItsDataOverOnlyWhenItCanReadThemBack) {
+    auto noRoom = [](std::int64_t* bytes) {
+        *bytes = 0;
+        return true;
+    };
+    // The master's scratch copy is written: the copy takes the data itself,
+    // and the master reads them back when next needed.
+    {
+        auto [master, copy] = Pictures(3, 3);
+        SetData(master, "master picture");
+        SetData(copy, "page picture");
+        SetScratchFreeSpaceSource(noRoom);
+        PictureDiffers = true;
+        CopyMasterContent(copy, master);
+        SetScratchFreeSpaceSource(nullptr);
+        EXPECT_EQ(DataOf(copy), "master picture");
+        EXPECT_EQ(DataOf(master), "master picture");
+    }
+    // The scratch copy cannot be written: the master keeps its data and the
+    // copy is left as it was.
+    {
+        auto [master, copy] = Pictures(3, 3);
+        SetData(master, "master picture");
+        SetData(copy, "page picture");
+        SetScratchFreeSpaceSource(noRoom);
+        FailScratchWritesAfter(0);
+        PictureDiffers = true;
+        CopyMasterContent(copy, master);
+        FailScratchWritesAfter(-1);
+        SetScratchFreeSpaceSource(nullptr);
+        EXPECT_EQ(DataOf(master), "master picture");
+        EXPECT_EQ(DataOf(copy), "page picture");
+        EXPECT_EQ(copy->cacheFlags & kMarkPictureKnownEqual, 0);
+    }
+    ExpectConsistent();
+}
+
+}  // namespace
