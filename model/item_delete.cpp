@@ -1,6 +1,8 @@
 #include "model/item_delete.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "editing/model_services_editing.h"
@@ -14,7 +16,13 @@
 #include "model/page_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "geometry/items/item_bounds.h"
+#include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
 #include "platform/settings.h"
+#include "shell/view_state.h"
+#include "system/sound/sound.h"
+#include "system/window/window.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 
@@ -29,6 +37,9 @@ struct DeleteCallbackRecord {
 };
 
 constexpr std::int32_t kLargestItemRecord = sizeof(PictureBoxRecord);
+// The shredder's sound: resource "SND" 128, a PCM wave.
+constexpr FourCharCode kShredSoundType = 'S' | 'N' << 8 | 'D' << 16;
+constexpr std::int16_t kShredSoundId = 128;
 constexpr std::uint16_t kUndoFlagBits = 0xFC00;
 
 // Modules are told of the deletion and may take over its animation.
@@ -148,6 +159,11 @@ bool CheckChainsBeforeDelete(ItemRecord* root, ItemRecord* group, bool* asked) {
     return false;
 }
 
+std::int32_t NextShredStripLeft(std::uint32_t* seed, const ShortRect& area, const ShredPlan& plan) {
+    *seed = *seed * 1103515245u + 12345u;
+    return area.left + static_cast<std::int32_t>((*seed & 0xFFFF) % static_cast<std::uint32_t>(plan.lastOffset + 1));
+}
+
 ShredPlan PlanShred(const ShortRect& area, std::uint32_t seed) {
     ShredPlan plan;
     const std::int32_t w = area.right - area.left, h = area.bottom - area.top;
@@ -155,24 +171,103 @@ ShredPlan PlanShred(const ShortRect& area, std::uint32_t seed) {
     plan.lastOffset = std::max<std::int32_t>(0, w - plan.stripWidth);
     plan.stripCount = std::max<std::int32_t>(600, h / 5);
     plan.step = std::max<std::int32_t>(5, h / 20);
-    plan.firstStripLeft = 0;
-    seed = seed * 1103515245u + 12345u;
-    plan.firstStripLeft = area.left + static_cast<std::int32_t>((seed & 0xFFFF) % static_cast<std::uint32_t>(plan.lastOffset + 1));
+    plan.firstStripLeft = NextShredStripLeft(&seed, area, plan);
     return plan;
+}
+
+bool GetShredArea(ItemRecord* item, ShortRect* out) {
+    if (!item || !CurrentDocument || !GetDocumentPort(CurrentDocumentSlot)) return false;
+    GetItemScreenRect(item, out, false, 0);
+    ShortPoint origin;
+    GetSpreadOrigin(GetItemSpreadIndex(item), &origin);
+    OffsetShortRect(out, origin.h, origin.v);
+    return ClipRectToDocView(out) && out->right > out->left && out->bottom > out->top;
 }
 
 std::int32_t ShredCount = 0;
 
+namespace {
+
+// The shredder's sound, looping while the strips fall and switched off and
+// on again at random moments; without audio output there is none.
+class ShredSound {
+public:
+    ShredSound() {
+        if (sys::CountWaveOutputDevices() == 0) return;
+        resource_ = LoadResourceByType(kShredSoundType, kShredSoundId);
+        if (resource_ == kNoHandle) return;
+        LockHandle(resource_);
+        synchronous_ = (sys::GetWaveOutputCapabilities(0) & sys::kWaveCapsSynchronous) != 0;
+        playing_ = Play();
+    }
+    ~ShredSound() {
+        if (playing_) sys::StopWaveSound();
+        if (resource_ != kNoHandle) {
+            UnlockHandle(resource_);
+            ReleaseResourceHandle(resource_);
+        }
+    }
+    void Toggle(std::uint32_t seed) {
+        if (resource_ == kNoHandle) return;
+        const std::uint32_t now = sys::GetTickCount();
+        if (static_cast<std::int32_t>(now - nextToggle_) < 0) return;
+        if (playing_) {
+            sys::StopWaveSound();
+            playing_ = false;
+        } else {
+            playing_ = Play();
+        }
+        nextToggle_ = now + 200 + seed % (synchronous_ ? 1500u : 500u);
+    }
+
+private:
+    bool Play() {
+        return sys::PlayWaveSound(DerefHandle(resource_), static_cast<std::size_t>(GetHandleSize(resource_)), true);
+    }
+    Handle resource_ = kNoHandle;
+    bool playing_ = false;
+    bool synchronous_ = false;
+    std::uint32_t nextToggle_ = 0;
+};
+
+}  // namespace
+
 void ShredItem(ItemRecord* item) {
-    // Without a document window to melt, the plan is made and counted; the
-    // strips and the sound belong to the window's drawing.
-    if (!item) return;
-    FixedRect bounds;
-    GetModelItemBounds(item, &bounds, false, 0);
-    const ShortRect area = {static_cast<std::int16_t>(bounds.left >> 16), static_cast<std::int16_t>(bounds.top >> 16),
-                            static_cast<std::int16_t>(bounds.right >> 16), static_cast<std::int16_t>(bounds.bottom >> 16)};
-    (void)PlanShred(area, 0);
     ShredCount++;
+    ShortRect area;
+    // Without a document window there is nothing to melt.
+    if (!GetShredArea(item, &area)) return;
+    GraphicsPort* savedPort = CurrentPort();
+    if (!UseCurrentDocumentPort()) return;
+    ResetViewOrigin();
+    const ShredPlan plan = PlanShred(area, 0);
+    std::uint32_t seed = sys::GetTickCount();
+    ShredSound sound;
+    const auto speed = static_cast<std::int32_t>(
+        SettingsReadNumber(0, SettingName(kSettingPreferences), SettingName(kSettingMeltSpeed), kDefaultMeltSpeed));
+    const std::int32_t batch = speed < 0 ? plan.stripCount : std::max<std::int32_t>(1, speed);
+    GraphicsPort* port = CurrentPort();
+    const RGBColor savedColour = port->foreColor;
+    SetForeColorRGB({0xFFFF, 0xFFFF, 0xFFFF});
+    for (std::int32_t done = 0; done < plan.stripCount;) {
+        const std::uint32_t batchStart = sys::GetTickCount();
+        for (std::int32_t i = 0; i < batch && done < plan.stripCount; i++, done++) {
+            const std::int32_t left = NextShredStripLeft(&seed, area, plan);
+            const ShortRect strip = {static_cast<std::int16_t>(left), area.top,
+                                     static_cast<std::int16_t>(std::min<std::int32_t>(left + plan.stripWidth, area.right)),
+                                     area.bottom};
+            ScrollPortRect(strip, 0, static_cast<std::int16_t>(plan.step), 0);
+            PaintShortRect({strip.left, strip.top, strip.right,
+                            static_cast<std::int16_t>(std::min<std::int32_t>(strip.top + plan.step, strip.bottom))});
+            sound.Toggle(seed);
+        }
+        if (speed >= 0) {
+            while (sys::GetTickCount() - batchStart < 10) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    }
+    SetForeColorRGB(savedColour);
+    InvalidatePortRect(area);
+    if (savedPort) SetCurrentPort(savedPort);
 }
 
 bool DeleteItem(ItemRecord* item) {

@@ -56,5 +56,13 @@ struct ShredPlan {
     std::int32_t firstStripLeft;
 };
 ShredPlan PlanShred(const ShortRect& area, std::uint32_t seed);
+// The left edge of the next strip, from the seed it advances.
+std::int32_t NextShredStripLeft(std::uint32_t* seed, const ShortRect& area, const ShredPlan& plan);
+// The item's area in the document window's port, clipped to the view;
+// false when the document has no window or the item is out of view.
+bool GetShredArea(ItemRecord* item, ShortRect* out);
+// Melts the item's area away strip by strip in the document window, with
+// the shredder's sound when there is audio output; the area is then
+// invalidated, to be painted without the item.
 void ShredItem(ItemRecord* item);
 extern std::int32_t ShredCount;  // shreddings started, for tests
