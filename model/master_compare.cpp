@@ -405,6 +405,16 @@ void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t cop
         }
         if (!ShapeInMask(master->shape, kLineShapeMask)) CopyTaggedEntry(copy, master, MakeTag("VZBK"));
     }
+    // A named copy takes the master's whole tagged-data list and keeps its name.
+    if (Handle name = GetTaggedData(TaggedItem(copy), kTaggedItem, MakeTag("Vnam")); name != kNoHandle) {
+        Handle list = master->taggedData;
+        if (list == kNoHandle || CloneHandleInPlace(&list) == 0) {
+            DisposeHandleAndClear(&copy->taggedData);
+            copy->taggedData = list;
+            SetTaggedData(TaggedItem(copy), kTaggedItem, MakeTag("Vnam"), name);
+        }
+        FreeHandle(name);
+    }
     InvalidateItemCaches(copy, 0x81FF);
     CopyItemFrame(copy, master);
     if (ShapeInMask(copy->shape, kOwnPathShapeMask)) DisposeItemPath(copy);

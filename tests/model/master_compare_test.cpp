@@ -91,6 +91,31 @@ TEST_F(MasterCompareTest, TrapCodesAndCustomTrapAmountsDecideAttributeEquality) 
     ExpectConsistent();
 }
 
+TEST_F(MasterCompareTest, ANamedCopyTakesTheMastersTaggedDataAndKeepsItsName) {
+    ItemRecord* master = Box();
+    ItemRecord* named = Box();
+    ItemRecord* plain = Box();
+    SetAmount(master, "VZBK", 7);
+    SetAmount(master, "Vxyz", 8);
+    SetAmount(named, "Vnam", 1);
+    SetAmount(named, "Vown", 2);
+    SetAmount(plain, "Vown", 2);
+    for (ItemRecord* copy : {named, plain}) CopyMasterAttributes(copy, master, ItemPageColumn(copy));
+    auto word = [](ItemRecord* item, const char (&tag)[5]) {
+        std::uint32_t value = 0;
+        return ReadTaggedData(TaggedItem(item), kTaggedItem, MakeTag(tag), &value, sizeof value) == 4 ? value : 0u;
+    };
+    EXPECT_EQ(word(named, "Vnam"), 1u);
+    EXPECT_EQ(word(named, "Vxyz"), 8u);
+    EXPECT_EQ(word(named, "VZBK"), 7u);
+    EXPECT_EQ(word(named, "Vown"), 0u);
+    // Without a name the copy keeps its own list, the blend apart.
+    EXPECT_EQ(word(plain, "Vown"), 2u);
+    EXPECT_EQ(word(plain, "VZBK"), 7u);
+    EXPECT_EQ(word(plain, "Vxyz"), 0u);
+    ExpectConsistent();
+}
+
 TEST_F(MasterCompareTest, ComparingAttributesLeavesNoCopiesOfTaggedDataBehind) {
     ItemRecord* master = Box();
     ItemRecord* copy = Box();
