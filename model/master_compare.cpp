@@ -334,6 +334,12 @@ bool MasterAttributesEqual(ItemRecord* a, ItemRecord* b) {
     if (GroupRecord* ga = AsGroup(a)) {
         GroupRecord* gb = AsGroup(b);
         if ((ga->groupFlags & kGroupConstrained) != (gb->groupFlags & kGroupConstrained)) return false;
+        // Constrained alike: by boxes that copy the same master item.
+        if (ga->groupFlags & kGroupConstrained) {
+            const ItemRecord* boxA = GetGroupMember(ga, 0);
+            const ItemRecord* boxB = GetGroupMember(gb, 0);
+            if (!boxA || !boxB || boxA->masterItemNumber != boxB->masterItemNumber) return false;
+        }
     }
     if (TextBoxRecord* ta = AsTextBox(a)) {
         if (!TextSettingsEqual(ta, AsTextBox(b))) return false;

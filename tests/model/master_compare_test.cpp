@@ -116,6 +116,24 @@ TEST_F(MasterCompareTest, ANamedCopyTakesTheMastersTaggedDataAndKeepsItsName) {
     ExpectConsistent();
 }
 
+TEST_F(MasterCompareTest, ConstrainedGroupsAreEqualOnlyWhenTheirBoxesCopyTheSameMasterItem) {
+    ItemRecord* masterBox = Box();
+    ItemRecord* masterMember = AddBox(spread, kItemPlain, {Pt(20), Pt(20), Pt(30), Pt(30)});
+    ItemRecord* copyBox = Box();
+    ItemRecord* copyMember = AddBox(spread, kItemPlain, {Pt(20), Pt(20), Pt(30), Pt(30)});
+    masterBox->masterItemNumber = copyBox->masterItemNumber = 4;
+    masterMember->masterItemNumber = copyMember->masterItemNumber = 5;
+    GroupRecord* master = MakePermanentGroup(spread, {masterBox, masterMember});
+    GroupRecord* copy = MakePermanentGroup(spread, {copyBox, copyMember});
+    master->groupFlags |= kGroupConstrained;
+    copy->groupFlags |= kGroupConstrained;
+    EXPECT_TRUE(MasterAttributesEqual(master, copy));
+    copyBox->masterItemNumber = 6;
+    EXPECT_FALSE(MasterAttributesEqual(master, copy));
+    copy->groupFlags &= static_cast<std::uint16_t>(~kGroupConstrained);
+    EXPECT_FALSE(MasterAttributesEqual(master, copy));
+}
+
 TEST_F(MasterCompareTest, ComparingAttributesLeavesNoCopiesOfTaggedDataBehind) {
     ItemRecord* master = Box();
     ItemRecord* copy = Box();
