@@ -332,6 +332,10 @@ void DrawPathOutline(Handle path, const TransformRecord* transform, std::uint16_
     Handle flat = path;
     if (CloneHandleInPlace(&flat) != 0) return;
     FlattenPathInPlace(flat);
+    // As one port path the trace paints each pixel once, so an XOR outline
+    // keeps its corners.
+    const bool asPortPath = flags & kOutlinePortPath;
+    if (asPortPath) BeginPortPath();
     for (std::int16_t i = 0; PathData(flat) && i < PathData(flat)->subPathCount; i++) {
         const SubPathRecord* sub = PathSubPath(flat, i);
         const FixedPoint* points = SubPathPoints(sub);
@@ -340,6 +344,10 @@ void DrawPathOutline(Handle path, const TransformRecord* transform, std::uint16_
             if (p == 0) MovePenTo(pixel.h, pixel.v);
             else DrawLineTo(pixel.h, pixel.v);
         }
+    }
+    if (asPortPath) {
+        EndPortPath();
+        StrokePortPath();
     }
     FreeHandle(flat);
 }

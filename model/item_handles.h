@@ -39,8 +39,9 @@ struct TransformRecord;
 // modes 1 and 2 scale the frame width with the size.
 void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, std::int16_t scaleMode, ItemRecord* group);
 // Draws the path (curves flattened) as polylines in the current port, each
-// point through the transform and rounded to a pixel (with this flag through
-// the view's mapping instead).
+// point through the transform and rounded to a pixel (with kOutlineThroughView
+// through the view's mapping instead; with kOutlinePortPath stroked as one
+// port path, each pixel once).
 constexpr std::uint16_t kOutlineThroughView = 0x0001;
 constexpr std::uint16_t kOutlinePortPath = 0x0002;
 void DrawPathOutline(Handle path, const TransformRecord* transform, std::uint16_t flags);

@@ -66,6 +66,16 @@ RegionRecord* Recording(const GraphicsPort* port) {
 
 bool Visible(const GraphicsPort* port) { return port->penVisibility >= 0; }
 
+// A line of the port path: a pen wider than a pixel hangs below and right
+// of its point, as drawn lines do; a pen move starts a new figure.
+void RecordPathLine(GraphicsPort* port, ShortPoint from, ShortPoint to) {
+    const int shift = port->penSize.h >= 2 ? port->penSize.h / 2 : 0;
+    sys::DrawPoint at;
+    sys::GetCurrentPosition(port->dc, &at);
+    if (at.x != from.h + shift || at.y != from.v + shift) sys::MoveTo(port->dc, from.h + shift, from.v + shift, nullptr);
+    sys::LineTo(port->dc, to.h + shift, to.v + shift);
+}
+
 // The brush of a pattern record, made when stale (without selecting it).
 sys::DrawObject BrushOf(GraphicsPort* port, Handle record) {
     PatternRecord* p = PatternRecordOf(record);
@@ -343,6 +353,10 @@ void DefaultLineProc(std::uint32_t point) {
     }
     if (RegionRecord* r = Recording(port)) sys::LineTo(r->dc, to.h, to.v);
     if (!Visible(port)) return;
+    if (port->flags & kPortPathOpen) {
+        RecordPathLine(port, from, to);
+        return;
+    }
     const int dh = to.h - from.h, dv = to.v - from.v;
     const int pw = port->penSize.h, ph = port->penSize.v;
     if ((dh == 0 || dv == 0) && !(port->flags & kPortSolidPen)) {
@@ -755,4 +769,41 @@ void EndRegionRecording(sys::DrawObject region) {
     FreeHandle(port->regionRecording);
     port->regionRecording = kNoHandle;
     ++port->penVisibility;
+}
+
+void BeginPortPath() {
+    GraphicsPort* port = CurrentPort();
+    if (!port || (port->flags & kPortPathOpen)) return;
+    if (!sys::BeginContextPath(port->dc)) return;
+    port->flags |= kPortPathOpen;
+    // The first line starts its figure at the pen, wherever the DC last drew.
+    sys::MoveTo(port->dc, -32768, -32768, nullptr);
+}
+
+void EndPortPath() {
+    GraphicsPort* port = CurrentPort();
+    if (!port || !(port->flags & kPortPathOpen)) return;
+    port->flags &= ~kPortPathOpen;
+    sys::EndContextPath(port->dc);
+}
+
+void StrokePortPath() {
+    if (GraphicsPort* port = CurrentPort()) sys::StrokeContextPath(port->dc);
+}
+
+void FillPortPath() {
+    if (GraphicsPort* port = CurrentPort()) sys::FillContextPath(port->dc);
+}
+
+sys::DrawObject PortPathToRegion() {
+    GraphicsPort* port = CurrentPort();
+    if (!port) return 0;
+    const sys::DrawObject region = sys::PathToRegion(port->dc);
+    if (region && !(port->flags & kPortZeroOrigin)) {
+        // The path holds device points; the port's are offset by its origin.
+        sys::DrawPoint o;
+        sys::GetWindowOrigin(port->dc, &o);
+        sys::OffsetRegion(region, o.x, o.y);
+    }
+    return region;
 }

@@ -125,6 +125,7 @@ constexpr std::uint32_t kPortZeroOrigin = 0x200;
 constexpr std::uint32_t kPortRectClip = 0x400;
 constexpr std::uint32_t kPortForeExact = 0x800;
 constexpr std::uint32_t kPortBackExact = 0x1000;
+constexpr std::uint32_t kPortPathOpen = 0x10000;  // lines go into the port path
 
 struct GraphicsPort {
     sys::DeviceContext dc;
@@ -349,6 +350,16 @@ void EndPolygon();
 void OffsetPolygon(Handle polygon, std::int16_t dh, std::int16_t dv);
 void BeginRegionRecording();
 void EndRegionRecording(sys::DrawObject region);
+// The port path: the lines drawn between BeginPortPath and EndPortPath are
+// kept as one path instead of drawn; the finished path is then stroked with
+// the pen (every pixel it covers painted once, so an XOR trace leaves no
+// gaps at its joints), filled with the pen pattern, or made a region in
+// port coordinates (0 when there is none). Each of the three consumes it.
+void BeginPortPath();
+void EndPortPath();
+void StrokePortPath();
+void FillPortPath();
+sys::DrawObject PortPathToRegion();
 
 // ---------------------------------------------------------------------------
 // Regions and 16-bit rectangles

@@ -611,13 +611,18 @@ DrawObject GetContextBitmap(DeviceContext dc);
 bool GetPixelValue(DeviceContext dc, int32_t x, int32_t y, uint32_t* value);
 
 // ---------------------------------------------------------------------------
-// Paths (for region recording): figures traced by the drawing calls between
-// BeginContextPath and EndContextPath become a region.
+// Paths: figures traced by the drawing calls between BeginContextPath and
+// EndContextPath are recorded instead of drawn, then become a region, are
+// stroked or are filled.
 
 bool BeginContextPath(DeviceContext dc);
 bool EndContextPath(DeviceContext dc);
 bool CloseContextFigure(DeviceContext dc);
 DrawObject PathToRegion(DeviceContext dc);  // consumes the path; 0 when none
+// Paint the finished path with the pen (as one outline) or fill its closed
+// figures with the brush; both consume it.
+bool StrokeContextPath(DeviceContext dc);
+bool FillContextPath(DeviceContext dc);
 bool AbortContextPath(DeviceContext dc);
 
 }  // namespace sys

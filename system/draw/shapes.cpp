@@ -798,4 +798,44 @@ DrawObject PathToRegion(DeviceContext dc) {
     return NewRegionObject(std::move(r));
 }
 
+bool StrokeContextPath(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c || !c->pathDone) return false;
+    std::vector<PathFigure> figures = std::move(c->path);
+    c->path.clear();
+    c->pathDone = false;
+    Bitmap* t = Target(*c);
+    if (!t) return true;
+    // The whole path is one outline, so that every pixel it covers is
+    // painted once, joints and crossings included.
+    const DrawPoint o = TargetOffset(*c);
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    for (const auto& f : figures) {
+        const size_t n = f.points.size();
+        for (size_t i = 1; i < n; ++i)
+            ob.Segment({f.points[i - 1].x + o.x, f.points[i - 1].y + o.y}, {f.points[i].x + o.x, f.points[i].y + o.y});
+        if (f.closed && n > 2) ob.Segment({f.points[n - 1].x + o.x, f.points[n - 1].y + o.y}, {f.points[0].x + o.x, f.points[0].y + o.y});
+    }
+    PaintOutline(*c, ob);
+    return true;
+}
+
+bool FillContextPath(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c || !c->pathDone) return false;
+    const DrawPoint o = TargetOffset(*c);
+    std::vector<DrawPoint> pts;
+    std::vector<int> counts;
+    for (const auto& f : c->path) {
+        if (f.points.size() < 3) continue;
+        for (const auto& p : f.points) pts.push_back({p.x + o.x, p.y + o.y});
+        counts.push_back(int(f.points.size()));
+    }
+    c->path.clear();
+    c->pathDone = false;
+    if (counts.empty()) return true;
+    PaintFigure(*c, ScanPolygons(pts.data(), counts.data(), int(counts.size()), c->state.fillMode), RegionData{}, PenInfo{});
+    return true;
+}
+
 }  // namespace sys

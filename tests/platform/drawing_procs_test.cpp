@@ -153,6 +153,61 @@ TEST_F(PortTest, RecordedRegionIsTheUnionOfWhatWasDrawn) {
     for (auto r : {extra, result, want, lines}) sys::DeleteDrawingObject(r);
 }
 
+namespace {
+
+void TraceSquare(std::int16_t left, std::int16_t top, std::int16_t size) {
+    MovePenTo(left, top);
+    DrawLineTo(std::int16_t(left + size), top);
+    DrawLineTo(std::int16_t(left + size), std::int16_t(top + size));
+    DrawLineTo(left, std::int16_t(top + size));
+    DrawLineTo(left, top);
+}
+
+}  // namespace
+
+TEST_F(PortTest, AStrokedPortPathInvertsEveryPixelOfAnXorTraceOnce) {
+    SetPenMode(10);
+    TraceSquare(4, 4, 10);  // each line drawn alone inverts its corners twice
+    EXPECT_EQ(Pixel(4, 4), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(14, 14), 0xFFFFFFu);
+    EXPECT_EQ(CountPixels(0), 40 - 4);
+    surface->Fill(0xFFFFFF);
+    BeginPortPath();
+    TraceSquare(4, 4, 10);
+    EndPortPath();
+    EXPECT_EQ(CountPixels(0), 0);  // recorded, not drawn
+    StrokePortPath();
+    EXPECT_EQ(CountPixels(0), 40);
+    EXPECT_EQ(Pixel(4, 4), 0u);
+    EXPECT_EQ(Pixel(14, 14), 0u);
+    EXPECT_EQ(port.penLocation, (ShortPoint{4, 4}));
+    StrokePortPath();  // the path was consumed
+    EXPECT_EQ(CountPixels(0), 40);
+}
+
+TEST_F(PortTest, APortPathFillsWithThePenPatternAndBecomesARegionInPortCoordinates) {
+    SetPortOrigin(100, 50);
+    BeginPortPath();
+    TraceSquare(110, 60, 10);
+    EndPortPath();
+    sys::DrawObject region = PortPathToRegion();
+    ASSERT_NE(region, 0u);
+    sys::DrawRect box;
+    sys::GetRegionBounds(region, &box);
+    EXPECT_EQ(box, (sys::DrawRect{110, 60, 120, 70}));
+    sys::DeleteDrawingObject(region);
+    EXPECT_EQ(PortPathToRegion(), 0u);
+    SetPortOrigin(0, 0);
+    SetForeColorFromCode(205);
+    BeginPortPath();
+    TraceSquare(20, 20, 8);
+    EndPortPath();
+    FillPortPath();
+    EXPECT_EQ(Pixel(24, 24), 0xFF0000u);
+    EXPECT_EQ(Pixel(19, 24), 0xFFFFFFu);
+    EXPECT_EQ(CountPixels(0xFF0000), 64);
+}
+
 TEST(RegionOps, InsetMapAndBuild) {
     sys::DrawObject r = sys::NewRectRegion(0, 0, 10, 10);
     InsetRegion(r, 2, 2);

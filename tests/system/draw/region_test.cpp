@@ -175,3 +175,58 @@ TEST(Paths, RecordedFiguresBecomeARegion) {
 }
 
 }  // namespace
+
+namespace {
+
+// An L of two wide XOR segments, drawn as separate lines or as one path.
+std::string XorCorner(bool asPath) {
+    Canvas cv(16, 16);
+    DrawObject pen = NewPen(kPenSolid, 3, kWhite);  // white XOR white is black
+    DrawObject old = SelectDrawingObject(cv.dc, pen);
+    SetRop2(cv.dc, kRop2XorPen);
+    if (asPath) BeginContextPath(cv.dc);
+    MoveTo(cv.dc, 3, 3);
+    LineTo(cv.dc, 12, 3);
+    LineTo(cv.dc, 12, 12);
+    if (asPath) {
+        EndContextPath(cv.dc);
+        EXPECT_EQ(cv.At(8, 3), kWhite);  // nothing drawn while recording
+        EXPECT_TRUE(StrokeContextPath(cv.dc));
+        EXPECT_FALSE(StrokeContextPath(cv.dc));  // consumed
+    }
+    SelectDrawingObject(cv.dc, old);
+    DeleteDrawingObject(pen);
+    return cv.Art();
+}
+
+}  // namespace
+
+TEST(Paths, AStrokedPathPaintsEachPixelOnceWhereSeparateLinesCancelAtTheJoint) {
+    const std::string lines = XorCorner(false), path = XorCorner(true);
+    const size_t joint = 3 * 17 + 12;  // (12, 3): rows of 16 pixels and a newline
+    EXPECT_EQ(lines[joint], '.') << lines;  // inverted twice
+    EXPECT_EQ(path[joint], '#') << path;
+    // Away from the joint both paint the same pixels.
+    EXPECT_EQ(lines[3 * 17 + 7], '#');
+    EXPECT_EQ(path[3 * 17 + 7], '#');
+    EXPECT_EQ(path[8 * 17 + 12], '#');
+}
+
+TEST(Paths, AFilledPathPaintsItsClosedFiguresWithTheBrush) {
+    Canvas cv(12, 12);
+    DrawObject brush = NewSolidBrush(kRed);
+    DrawObject old = SelectDrawingObject(cv.dc, brush);
+    BeginContextPath(cv.dc);
+    MoveTo(cv.dc, 2, 2);
+    LineTo(cv.dc, 10, 2);
+    LineTo(cv.dc, 10, 10);
+    LineTo(cv.dc, 2, 10);
+    CloseContextFigure(cv.dc);
+    EndContextPath(cv.dc);
+    EXPECT_TRUE(FillContextPath(cv.dc));
+    EXPECT_EQ(cv.At(5, 5), kRed);
+    EXPECT_EQ(cv.At(1, 5), kWhite);
+    EXPECT_FALSE(FillContextPath(cv.dc));
+    SelectDrawingObject(cv.dc, old);
+    DeleteDrawingObject(brush);
+}
