@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "editing/model_services_editing.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
@@ -235,6 +236,14 @@ void ScaleFrame(ItemRecord* item, double oldSize, double newSize, std::int16_t s
     item->frameWidth = MulDivSaturated(item->frameWidth, ToFixed(newSize), ToFixed(oldSize));
 }
 
+// Scales the content from its copy in the same ratio as the frame, then
+// lets the copy go.
+void ScaleContent(ItemRecord* item, Handle copy, double oldSize, double newSize) {
+    if (copy == kNoHandle) return;
+    if (oldSize > 0) ScaleItemContentSettings(item, copy, ToFixed(newSize), ToFixed(oldSize));
+    DisposeItemContentSettings(copy);
+}
+
 }  // namespace
 
 void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, std::int16_t scaleMode, ItemRecord* group) {
@@ -250,7 +259,10 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
         g->group = parent;
         return;
     }
-    if (scaleMode == 2 && item->kind != kItemTextBox && item->kind != kItemPictureBox) scaleMode = 1;
+    // Text scales with its box from a copy of its sizes taken before the
+    // change; an item without content to scale takes mode 2 as 1.
+    const Handle content = scaleMode == 2 ? CopyItemContentSettings(item) : kNoHandle;
+    if (scaleMode == 2 && content == kNoHandle) scaleMode = 1;
     if (ShapeInMask(item->shape, kStraightLineMask)) {
         const FixedPoint a = Through(item->geometry.ends[0], transform);
         const FixedPoint b = Through(item->geometry.ends[1], transform);
@@ -271,6 +283,7 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
             item->angle = 0;
         }
         ScaleFrame(item, oldLength, length, scaleMode);
+        ScaleContent(item, content, oldLength, length);
         InvalidateItemCaches(item, 0x0180);
         return;
     }
@@ -308,6 +321,7 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
     item->angle = NormaliseAngle(angle, 360.0);
     item->skew = ToFixed(skew);
     ScaleFrame(item, oldSize, width + height, scaleMode);
+    ScaleContent(item, content, oldSize, width + height);
     InvalidateItemCaches(item, 0x8080);
 }
 

@@ -17,6 +17,8 @@
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
+#include "text/story.h"
+#include "text/text_formats.h"
 
 namespace {
 
@@ -926,6 +928,36 @@ TEST_F(ItemOperationsTest, TransformingAGroupTransformsEachMemberAndRemakesTheGr
     FixedRect bounds;
     GetModelItemShapeRect(group, &bounds, false);
     EXPECT_LE(bounds.left, a->geometry.box.left);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ScalingWithContentScalesATextBoxsTextFromItsSizesBefore) {
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(100, 100, 100, 50));
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "hello", 5), 0);
+    auto size = [&] {
+        CharFormatRecord record{};
+        GetCharFormatRecord(GetStoryDocument(box->content), GetCharRuns(box->content)[0].format, &record);
+        return record.attributes.size;
+    };
+    const Fixed before = size();
+    ASSERT_GT(before, 0);
+    TransformRecord t;
+    MakeScaleTransform(Pt(2), Pt(2), &t);
+    TransformItemGeometry(box, &t, 1, nullptr);  // the frame alone
+    EXPECT_EQ(size(), before);
+    MakeScaleTransform(Pt(0.5), Pt(0.5), &t);
+    TransformItemGeometry(box, &t, 2, nullptr);  // back to its size, and its text at half
+    EXPECT_NEAR(size(), before / 2, 2);
+    EXPECT_NEAR(DerefStory(box->content)->insertionChar.size, before / 2, 2);
+    // A group resized with its content scales each member's text.
+    ItemRecord* other = AddBox(spread, kItemPlain, OnPage(220, 100, 30, 50));
+    GroupRecord* group = Group({box, other});
+    FixedRect bounds;
+    GetModelItemShapeRect(group, &bounds, false);
+    const HandleHit corner{group, kNoHandle, -1, 8, 0, 1};
+    MoveItemHandle(corner, bounds.top + 2 * (bounds.bottom - bounds.top), bounds.left + 2 * (bounds.right - bounds.left),
+                   kConstrainNone, 2, nullptr);
+    EXPECT_NEAR(size(), before, 4);
     ExpectConsistent();
 }
 

@@ -2,7 +2,21 @@
 // display, and the outline tracing its feedback uses.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "../platform/port_fixture.h"
+#include "geometry/model_services_geometry.h"
+#include "model/click_selection.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/selection.h"
+#include "press_event_support.h"
+#include "shell/model_services_shell.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 #include "geometry/paths/path_record.h"
 #include "model/item_handles.h"
 #include "model_fixture.h"
@@ -50,6 +64,178 @@ TEST_F(PortDrawingTest, AnOutlineTracedAsAPortPathKeepsItsCornersInXor) {
     DrawPathOutline(path, nullptr, kOutlinePortPath);  // the same trace takes it away
     EXPECT_EQ(Marked(), 0);
     FreeHandle(path);
+}
+
+// --- Selection by the mouse ----------------------------------------------------
+
+class ClickSelectTest : public PortDrawingTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        sys::UseManualClock(true);
+        sys::WindowClass c;
+        c.name = "ClickSelectWindow";
+        c.procedure = sys::DefaultWindowProcedure;
+        ASSERT_NE(sys::RegisterWindowClass(c), 0);
+        window = sys::CreateWindowWithClass(0, "ClickSelectWindow", "view", sys::kStylePopup | sys::kStyleVisible,
+                                            0, 0, 700, 500, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        PortDrawingTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        CurrentDocument->settings.viewScale = kFixedOne;
+        CurrentDocument->settings.hitBytes[0] = 3;  // handles 10 pixels square
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+        // The port shows the page's top-left corner at (0, 0) of the screen.
+        SetPortOrigin(std::int16_t(FixedRoundToInt(pageLeft)), 0);
+        CurrentTool = kToolItem;
+        Drain();
+    }
+    void TearDown() override {
+        GetClickSelectionServices() = saved;
+        FreeItemGeometrySnapshot();
+        KeepGeometrySnapshotForUndo(false);
+        ClearPressEvent();
+        CurrentTool = kToolItem;
+        PortDrawingTest::TearDown();
+        sys::ResetWindowSystem();
+    }
+    void Drain() {
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+    }
+    FixedRect OnPage(double left, double top, double width = 50, double height = 50) {
+        return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
+    }
+    ItemRecord* Box(FixedRect rect) { return AddBox(spread, kItemPlain, rect); }
+    // A press at (h, v) on the page (screen pixels at 100 %), the mouse
+    // moved through the points given, and released at the last.
+    void Press(int h, int v, std::initializer_list<std::pair<int, int>> path = {}, std::uint16_t modifiers = 0,
+               bool extend = false) {
+        SetPressEvent(std::int16_t(h), std::int16_t(v), modifiers);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
+        sys::Point last{h, v};
+        for (auto [mh, mv] : path) {
+            last = {mh, mv};
+            sys::InjectMouseMove(last);
+        }
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, last);
+        ClickSelect(extend);
+        Drain();
+        ExpectConsistent();
+    }
+    std::vector<ItemRecord*> Selected() const {
+        std::vector<ItemRecord*> items;
+        if (GroupRecord* group = AsGroup(CurrentItem); group && (group->groupFlags & kGroupTemporary)) {
+            for (std::int16_t i = 0; i < group->memberCount; i++) items.push_back(GetGroupMember(group, i));
+        } else if (CurrentItem) {
+            items.push_back(CurrentItem);
+        }
+        return items;
+    }
+    sys::WindowHandle window = 0;
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0;
+    ClickSelectionServices saved = GetClickSelectionServices();
+};
+
+TEST_F(ClickSelectTest, AClickSelectsShiftClicksAddAndRemoveAndAClickOnNothingClears) {
+    ItemRecord* a = Box(OnPage(10, 10));
+    ItemRecord* b = Box(OnPage(100, 10));
+    Press(30, 30);
+    EXPECT_EQ(Selected(), std::vector<ItemRecord*>{a});
+    Press(120, 30, {}, kModifierShift, true);
+    EXPECT_EQ(Selected(), (std::vector<ItemRecord*>{a, b}));
+    Press(30, 30, {}, kModifierShift, true);  // a selected member leaves; b stands alone
+    EXPECT_EQ(CurrentItem, b);
+    Press(300, 300);
+    EXPECT_EQ(CurrentItem, nullptr);
+}
+
+TEST_F(ClickSelectTest, AMarqueeFromAPressOnNothingSelectsAGroupOnceAndLeavesNoFeedback) {
+    ItemRecord* a = Box(OnPage(10, 10, 20, 20));
+    ItemRecord* b = Box(OnPage(40, 10, 20, 20));
+    ItemRecord* loose = Box(OnPage(70, 10, 20, 20));
+    Box(OnPage(200, 200, 20, 20));
+    GroupRecord* group = MakePermanentGroup(spread, {a, b});
+    Press(5, 5, {{20, 15}, {50, 25}, {80, 35}});
+    const std::vector<ItemRecord*> selected = Selected();
+    EXPECT_EQ(selected.size(), 2u);
+    EXPECT_EQ(std::count(selected.begin(), selected.end(), group), 1);
+    EXPECT_EQ(std::count(selected.begin(), selected.end(), loose), 1);
+    EXPECT_EQ(Marked(), 0);  // the marquee's XOR frame is gone
+}
+
+TEST_F(ClickSelectTest, DraggingAHandleReshapesOnReleaseAndTheOldShapeIsTheUndoState) {
+    ItemRecord* box = Box(OnPage(10, 10, 50, 40));
+    SelectItem(box);
+    // Handle 8 stands a point beyond the bottom-right corner.
+    Press(61, 51, {{70, 60}, {81, 66}});
+    EXPECT_EQ(box->geometry.box, OnPage(10, 10, 70, 55));
+    EXPECT_EQ(CurrentItem, box);
+    EXPECT_EQ(Marked(), 0);  // the XOR outline of the drag is gone
+    UndoItemGeometryChange();
+    EXPECT_EQ(box->geometry.box, OnPage(10, 10, 50, 40));
+}
+
+TEST_F(ClickSelectTest, AReshapeThatCannotStandBeepsAndALockedItemKeepsItsShape) {
+    ItemRecord* box = Box(OnPage(10, 10, 50, 40));
+    SelectItem(box);
+    const std::int32_t beeps = CountSystemBeeps();
+    Press(61, 51, {{40, 30}, {5, 40}});  // the right edge crosses the left: no box left
+    EXPECT_EQ(box->geometry.box, OnPage(10, 10, 50, 40));
+    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    box->flags |= kItemFlagLocked;
+    Press(61, 51, {{90, 90}});
+    EXPECT_EQ(box->geometry.box, OnPage(10, 10, 50, 40));
+}
+
+TEST_F(ClickSelectTest, DraggingTheSelectionMovesItByTheMouseDistance) {
+    ItemRecord* box = Box(OnPage(10, 10, 50, 40));
+    Press(30, 30, {{35, 32}, {45, 38}});
+    EXPECT_EQ(CurrentItem, box);
+    EXPECT_EQ(box->geometry.box, OnPage(25, 18, 50, 40));
+    EXPECT_EQ(Marked(), 0);
+}
+
+TEST_F(ClickSelectTest, AMemberOfTheSelectionIsReshapedAloneAndTheSelectionFollows) {
+    ItemRecord* a = Box(OnPage(10, 10, 50, 40));
+    ItemRecord* b = Box(OnPage(100, 10, 50, 40));
+    SelectItem(a);
+    AddToSelection(b);
+    GroupRecord* selection = AsGroup(CurrentItem);
+    ASSERT_NE(selection, nullptr);
+    Press(151, 51, {{171, 81}});  // b's handle 8
+    EXPECT_EQ(b->geometry.box, OnPage(100, 10, 70, 70));
+    EXPECT_EQ(a->geometry.box, OnPage(10, 10, 50, 40));
+    EXPECT_EQ(CurrentItem, selection);
+    FixedRect bounds;
+    GetModelItemBounds(selection, &bounds, false, 0);
+    EXPECT_GE(bounds.bottom, Pt(80));
+}
+
+TEST_F(ClickSelectTest, ExtendingOnAnotherSpreadOrFromAnAnchoredItemBeeps) {
+    ItemRecord* a = Box(OnPage(10, 10));
+    SelectItem(a);
+    GetClickSelectionServices().locateSpreadUnderMouse = [] { return std::int16_t(2); };
+    const std::int32_t beeps = CountSystemBeeps();
+    Press(30, 30, {}, kModifierShift, true);
+    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    EXPECT_EQ(CurrentItem, a);
+}
+
+TEST_F(ClickSelectTest, ShiftControlAltClicksWalkBehindTheCurrentItem) {
+    ItemRecord* back = Box(OnPage(10, 10, 60, 60));
+    ItemRecord* middle = Box(OnPage(20, 20, 60, 60));
+    ItemRecord* front = Box(OnPage(30, 30, 60, 60));
+    const std::uint16_t all = kModifierShift | kModifierControl | kModifierAlt;
+    Press(40, 40);
+    EXPECT_EQ(CurrentItem, front);
+    Press(40, 40, {}, all);
+    EXPECT_EQ(CurrentItem, middle);
+    Press(40, 40, {}, all);
+    EXPECT_EQ(CurrentItem, back);
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#include "editing/mouse_drag.h"
+
+#include <cstdlib>
+
+#include "geometry/items/item_caches.h"
+#include "geometry/model_services_geometry.h"
+#include "geometry/items/item_outline.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_handles.h"
+#include "model/item_invalidation.h"
+#include "model/item_placement.h"
+#include "model/item_list.h"
+#include "model/master_links.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "shell/model_services_shell.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+ShortPoint PointOf(const sys::QueuedMessage& m) { return {std::int16_t(m.point.x), std::int16_t(m.point.y)}; }
+
+bool Held(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
+
+// The next mouse move or button message; false when the button went up
+// without one (the release was taken elsewhere).
+bool NextMouseMessage(sys::QueuedMessage* m) {
+    for (;;) {
+        if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
+        if (!Held(sys::kKeyLeftButton)) return false;
+        sys::WaitForQueueEvent(sys::kQueueMouse, 50);
+    }
+}
+
+// An item's outline traced with the XOR pen: the same call removes it.
+class XorOutline {
+public:
+    ~XorOutline() { Hide(); }
+    void Show(ItemRecord* item) {
+        Hide();
+        if (!CurrentPort()) return;
+        path_ = MakeItemOutlinePath(item, 0, kOutlineTransformed, 0, false);
+        Trace();
+    }
+    void Hide() {
+        if (path_ == kNoHandle) return;
+        Trace();
+        FreeHandle(path_);
+        path_ = kNoHandle;
+    }
+
+private:
+    void Trace() {
+        PenState pen;
+        GetPenState(&pen);
+        SetPenMode(10);
+        DrawPathOutline(path_, nullptr, kOutlineThroughView | kOutlinePortPath);
+        SetPenState(&pen);
+    }
+    Handle path_ = kNoHandle;
+};
+
+// How a side handle is constrained: Shift squares it, Alt with Shift keeps
+// its proportions.
+std::int16_t HandleConstraint() {
+    if (!Held(sys::kKeyShift)) return kConstrainNone;
+    return Held(sys::kKeyMenu) ? kConstrainProportional : kConstrainSquare;
+}
+
+bool Placeable(ItemRecord* item, std::uint8_t mode) {
+    PlacementCheck check;
+    BeginPlacementCheck(item, mode, &check, nullptr);
+    const std::uint16_t result = CheckItemPlacement(item, &check, true);
+    EndPlacementCheck(&check);
+    return result == 0;
+}
+
+}  // namespace
+
+bool WaitForDragStart(ShortPoint press) {
+    sys::QueuedMessage m;
+    while (NextMouseMessage(&m)) {
+        if (m.message == sys::kMessageLeftButtonUp) return false;
+        const ShortPoint at = PointOf(m);
+        if (std::abs(at.h - press.h) >= kDragDistance || std::abs(at.v - press.v) >= kDragDistance) return true;
+    }
+    return false;
+}
+
+ShortPoint FollowMouseUntilRelease(ShortPoint press, const std::function<void(ShortPoint)>& step) {
+    ShortPoint last = press;
+    sys::QueuedMessage m;
+    while (NextMouseMessage(&m)) {
+        last = PointOf(m);
+        if (m.message == sys::kMessageLeftButtonUp) break;
+        step(last);
+    }
+    return last;
+}
+
+FixedPoint ScreenPointToPage(ShortPoint screen) {
+    if (CurrentPort()) ScreenPointToPort(&screen);
+    return ScalePointFromView(IntToFixed(screen.v), IntToFixed(screen.h));
+}
+
+bool DragItemHandle(const HandleHitRecord& record, ShortPoint press) {
+    ItemRecord* item = ItemAt(record.item);
+    if (!item) return false;
+    const HandleHit hit{item, record.path, record.subPath, record.pointIndex, std::int8_t(record.part),
+                        std::int8_t(record.kind)};
+    // The handle keeps its offset from the mouse, so a press beside it does not jump.
+    const FixedPoint start = GetItemHandlePoint(hit);
+    const FixedPoint pressed = ScreenPointToPage(press);
+    const Fixed dv = start.v - pressed.v, dh = start.h - pressed.h;
+    SaveItemGeometry(item, true);
+    XorOutline feedback;
+    auto reshape = [&](ShortPoint screen) {
+        const FixedPoint p = ScreenPointToPage(screen);
+        RestoreItemGeometry();
+        MoveItemHandle(hit, p.v + dv, p.h + dh, HandleConstraint(), 1);
+    };
+    const ShortPoint release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
+        reshape(screen);
+        feedback.Show(item);
+    });
+    feedback.Hide();
+    RestoreItemGeometry();
+    if (release.h == press.h && release.v == press.v) {
+        FreeItemGeometrySnapshot();
+        return false;
+    }
+    PageLocation before;
+    LocateItemPage(&before, item, true);
+    InvalidateItem(item, 3, false);
+    reshape(release);
+    const std::uint8_t mode = record.kind >= 2 ? kPlacementReshape : kPlacementResize;
+    if (!Placeable(item, mode)) {
+        RestoreItemGeometry();
+        FreeItemGeometrySnapshot();
+        SystemBeep();
+        return false;
+    }
+    // The snapshot holds the old shape: it becomes the undo state.
+    KeepGeometrySnapshotForUndo(true);
+    FreeItemGeometrySnapshot();
+    PageLocation after;
+    LocateItemPage(&after, item, true);
+    ItemRecord* outer = GetOutermostGroup(item);
+    if (after.pageNumber != before.pageNumber && IsItemOffPage(outer, before.pageNumber)) {
+        ClearMasterItemLink(outer);
+    } else {
+        UpdateMasterItemEdgeFlag(outer, before.pageNumber);
+    }
+    InvalidateItem(item, 3, true);
+    return true;
+}
+
+bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
+    if (!item || item != CurrentItem) return false;
+    const FixedPoint from = ScreenPointToPage(press);
+    SaveItemGeometry(item, true);
+    XorOutline feedback;
+    FixedPoint moved = from;
+    auto moveTo = [&](ShortPoint screen) {
+        const FixedPoint p = ScreenPointToPage(screen);
+        OffsetItemGeometry(item, p.h - moved.h, p.v - moved.v, true);
+        moved = p;
+    };
+    const ShortPoint release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
+        moveTo(screen);
+        feedback.Show(item);
+    });
+    feedback.Hide();
+    RestoreItemGeometry();
+    FreeItemGeometrySnapshot();
+    const FixedPoint to = ScreenPointToPage(release);
+    if (to.h == from.h && to.v == from.v) return false;
+    return NudgeCurrentItem(to.h - from.h, to.v - from.v);
+}

@@ -1,0 +1,335 @@
+#include "model/click_selection.h"
+
+#include <algorithm>
+
+#include "editing/mouse_drag.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_set_operations.h"
+#include "geometry/regions/item_region_services.h"
+#include "geometry/regions/item_regions.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/item_placement.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+
+namespace {
+
+std::int16_t CurrentSpreadUnderMouse() { return CurrentDocument ? CurrentDocument->currentSpread : 0; }
+
+ClickSelectionServices gServices = {CurrentSpreadUnderMouse, FindItemAtPressPoint};
+
+// The spread of the press being handled.
+std::int16_t gPressSpread = 0;
+
+ShortPoint PressPoint() { return CurrentPressPoint(); }
+std::uint16_t PressModifiers() { return CurrentPressModifiers() & (kModifierShift | kModifierControl | kModifierAlt); }
+bool AllThreeHeld() { return PressModifiers() == (kModifierShift | kModifierControl | kModifierAlt); }
+bool ControlAlone() { return PressModifiers() == kModifierControl; }
+
+// The press point in the port's pixels, for the handle hit tests.
+ShortPoint PressPortPoint() {
+    ShortPoint point = PressPoint();
+    if (CurrentPort()) ScreenPointToPort(&point);
+    return point;
+}
+std::uint32_t PressPointForHitTests() {
+    const ShortPoint point = PressPortPoint();
+    return PackShortPoint(point.h, point.v);
+}
+
+// While a press is handled the handle hit tests read its point, and the
+// modifier keys are the press's.
+class PressScope {
+public:
+    PressScope() : savedPoint_(GetItemRegionServices().currentEventPoint), savedModifiers_(EventModifiers) {
+        GetItemRegionServices().currentEventPoint = PressPointForHitTests;
+        EventModifiers = PressModifiers();
+    }
+    ~PressScope() {
+        GetItemRegionServices().currentEventPoint = savedPoint_;
+        EventModifiers = savedModifiers_;
+    }
+    PressScope(const PressScope&) = delete;
+    PressScope& operator=(const PressScope&) = delete;
+
+private:
+    std::uint32_t (*savedPoint_)();
+    std::uint16_t savedModifiers_;
+};
+
+bool IsTemporaryGroup(const ItemRecord* item) {
+    return item && item->kind == kItemGroup && (static_cast<const GroupRecord*>(item)->groupFlags & kGroupTemporary);
+}
+bool IsPermanentGroup(const ItemRecord* item) { return item && item->kind == kItemGroup && !IsTemporaryGroup(item); }
+bool IsLocked(const ItemRecord* item) { return item && (item->flags & kItemFlagLocked); }
+
+// The outermost enclosing group of the item below a selection group.
+ItemRecord* OutermostBelowSelection(ItemRecord* item) {
+    if (!item) return nullptr;
+    while (GroupRecord* parent = GroupAt(item->group)) {
+        if (parent->groupFlags & kGroupTemporary) break;
+        item = parent;
+    }
+    return item;
+}
+
+// The member of the selection group that holds the item (itself or one of
+// its enclosing groups).
+ItemRecord* SelectionMemberOf(ItemRecord* item, GroupRecord* selection) {
+    for (ItemRecord* at = item; at; at = GroupAt(at->group)) {
+        if (at->group == RefOf(selection)) return at;
+    }
+    return nullptr;
+}
+
+// The handle of the current item under the press: a member's, when the
+// current item is the selection group.
+bool HitCurrentItemHandles(HandleHitRecord* hit) {
+    if (!CurrentItem) return false;
+    if (GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr) {
+        for (std::int16_t i = 0; i < selection->memberCount; i++) {
+            if (HitTestItemHandles(GetGroupMember(selection, i), hit)) return true;
+        }
+        return false;
+    }
+    return HitTestItemHandles(CurrentItem, hit);
+}
+
+bool MayDragHandle(const HandleHitRecord& hit) { return !IsLocked(ItemAt(hit.item)); }
+
+bool ShapeHoldsPoint(ItemRecord* item, FixedPoint p, Fixed tolerance) {
+    Handle outline = MakeItemOutlinePath(item, 0, kOutlineTransformed, 0, false);
+    if (outline == kNoHandle) return false;
+    bool hit = PathContainsPoint(p.v, p.h, outline, nullptr, nullptr, false);
+    if (!hit && tolerance > 0) hit = IsPointNearPath(p.v, p.h, tolerance, outline, 0);
+    FreeHandle(outline);
+    return hit;
+}
+
+bool BoundsHold(const ItemRecord* item, FixedPoint p, Fixed grow) {
+    FixedRect b;
+    GetModelItemBounds(item, &b, false, 0);
+    return p.v >= b.top - grow && p.v <= b.bottom + grow && p.h >= b.left - grow && p.h <= b.right + grow;
+}
+
+bool BoundsMeet(const ItemRecord* a, const ItemRecord* b) {
+    FixedRect ra, rb;
+    GetModelItemBounds(a, &ra, false, 0);
+    GetModelItemBounds(b, &rb, false, 0);
+    return ra.left <= rb.right && rb.left <= ra.right && ra.top <= rb.bottom && rb.top <= ra.bottom;
+}
+
+bool IsItemHit(ItemRecord* item, FixedPoint p) {
+    const bool line = ShapeInMask(item->shape, kLineShapeMask);
+    // Lines are taken from a little beyond their frame.
+    const Fixed tolerance = line ? std::max<Fixed>(0, kLineHitTolerance - std::max<Fixed>(item->frameWidth, kFixedOne)) : 0;
+    if (!BoundsHold(item, p, tolerance) || !IsItemShown(item)) return false;
+    if (!line && IsSimpleLineOrRect(item)) return true;
+    return ShapeHoldsPoint(item, p, line ? std::max<Fixed>(tolerance, item->frameWidth / 2 + kFixedOne / 2) : 0);
+}
+
+FixedPoint PressPagePoint() { return ScreenPointToPage(PressPoint()); }
+
+void ClearSelection() {
+    if (IsTemporaryGroup(CurrentItem)) DissolveCurrentSelection();
+    else SelectItem(nullptr);
+}
+
+// A marquee from the press: its rectangle is traced with the XOR pen while
+// the mouse moves; an empty one selects nothing.
+bool TrackMarquee(FixedRect* out) {
+    const ShortPoint press = PressPoint();
+    ShortRect shown{0, 0, 0, 0};
+    auto trace = [](const ShortRect& r) {
+        if (!CurrentPort() || r.right <= r.left || r.bottom <= r.top) return;
+        PenState pen;
+        GetPenState(&pen);
+        SetPenMode(10);
+        FrameShortRect(r);
+        SetPenState(&pen);
+    };
+    const ShortPoint pressInPort = PressPortPoint();
+    auto portRect = [&](ShortPoint screen) {
+        if (CurrentPort()) ScreenPointToPort(&screen);
+        ShortRect r;
+        ShortPointsToRect(PackShortPoint(pressInPort.h, pressInPort.v), PackShortPoint(screen.h, screen.v), &r);
+        return r;
+    };
+    const ShortPoint release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
+        trace(shown);
+        shown = portRect(screen);
+        trace(shown);
+    });
+    trace(shown);
+    const FixedPoint a = ScreenPointToPage(press), b = ScreenPointToPage(release);
+    *out = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
+    return out->right > out->left || out->bottom > out->top;
+}
+
+}  // namespace
+
+ClickSelectionServices& GetClickSelectionServices() { return gServices; }
+
+ItemRecord* FindItemAtPressPoint(ItemRecord* start, bool select) {
+    if (!CurrentDocument) return nullptr;
+    const FixedPoint p = PressPagePoint();
+    SpreadRecord* spread = GetSpreadByIndex(gPressSpread ? gPressSpread : CurrentDocument->currentSpread);
+    if (!spread) return nullptr;
+    auto outermost = [&](ItemRecord* item) {
+        const bool itemTool = CurrentTool == kToolItem && !ControlAlone();
+        const bool rotationTool = CurrentTool == kToolRotation &&
+                                  (PressModifiers() & (kModifierShift | kModifierControl)) == (kModifierShift | kModifierControl);
+        return select && (itemTool || rotationTool) ? OutermostBelowSelection(item) : item;
+    };
+    if (select && AllThreeHeld() && CurrentItem) {
+        // The next item behind the current one that overlaps it.
+        ItemRecord* current = CurrentItem;
+        ItemRecord* from = current;
+        if (IsPermanentGroup(current)) {
+            for (from = GetNextItem(spread, true); from && !IsItemInGroup(from, current);) from = GetNextItem(from, true);
+        }
+        for (ItemRecord* item = from ? GetNextItem(from, true) : nullptr; item; item = GetNextItem(item, true)) {
+            if (IsItemInGroup(item, current) || !BoundsMeet(item, current) || !BoundsHold(item, p, 0)) continue;
+            return outermost(item);
+        }
+    }
+    if (!select && !CurrentItem) return nullptr;
+    if (start && start->kind == kItemGroup) return nullptr;
+    TextBoxRecord* chainOf = AsTextBox(CurrentItem);
+    for (ItemRecord* item = GetNextItem(start ? start : spread, false); item; item = GetNextItem(item, false)) {
+        if (item->anchorId != 0 && (item->flags & 0x0002)) continue;
+        if (!select) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (!box || !chainOf || box->content != chainOf->content || box == chainOf) continue;
+        }
+        if (!IsItemHit(item, p)) continue;
+        // A line that a box constrains is not taken alone.
+        GroupRecord* parent = GroupAt(item->group);
+        if (ShapeInMask(item->shape, kLineShapeMask) && parent && (parent->groupFlags & kGroupConstrained)) return nullptr;
+        return outermost(item);
+    }
+    return nullptr;
+}
+
+void TrackSelectionHandle(const HandleHitRecord& hit) {
+    ItemRecord* hitItem = ItemAt(hit.item);
+    if (!hitItem) return;
+    if (GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr) {
+        // The member is reshaped alone; the selection then takes its new bounds.
+        SetCurrentItem(hitItem);
+        TrackSelectionHandle(hit);
+        SetCurrentItem(selection);
+        UpdateGroupGeometry(selection);
+        return;
+    }
+    DragItemHandle(hit, PressPoint());
+    if (CurrentTool != kToolItem) {
+        if (GroupRecord* parent = GroupAt(hitItem->group)) UpdateGroupGeometry(parent);
+    }
+}
+
+void SelectAllOrMarquee(bool selectAll) {
+    if (!CurrentDocument) return;
+    if (selectAll) {
+        PageLocation location{};
+        const std::int16_t page = GetCurrentPageIndex();
+        std::int16_t spread = CurrentDocument->currentSpread;
+        if (page > 0 && LocatePage(&location, page, false)) spread = static_cast<std::int16_t>(location.spreadIndex);
+        SelectAllItems(spread);
+        return;
+    }
+    FixedRect rect;
+    if (!TrackMarquee(&rect)) return;
+    SelectItemsInRect(gPressSpread ? gPressSpread : CurrentDocument->currentSpread, rect);
+}
+
+void ClickSelectItem(bool extend, ItemRecord* hit) {
+    if (!CurrentDocument) return;
+    PressScope scope;
+    if (hit && hit->kind == kItemSpread) hit = nullptr;
+    if (extend && ((CurrentItem && CurrentItem->anchorId != 0) || (hit && hit->anchorId != 0))) {
+        SystemBeep();
+        return;
+    }
+    const std::int16_t pressSpread = gPressSpread ? gPressSpread : CurrentDocument->currentSpread;
+    const bool onCurrentSpread = pressSpread == CurrentDocument->currentSpread;
+    bool dragSelection = false;
+    if (hit && CurrentItem && GetOutermostGroup(hit) == CurrentItem && onCurrentSpread && !AllThreeHeld()) {
+        if (!extend) {
+            dragSelection = true;
+        } else if (GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr) {
+            // A selected member leaves the selection; one left stands alone.
+            if (ItemRecord* member = SelectionMemberOf(hit, selection)) RemoveItemFromGroup(member, true);
+            return;
+        } else {
+            ClearSelection();
+            return;
+        }
+    }
+    if (!dragSelection) {
+        if (!extend) {
+            ClearSelection();
+            CurrentDocument->currentSpread = pressSpread;
+        }
+        if (!hit) {
+            if (WaitForDragStart(PressPoint())) SelectAllOrMarquee(false);
+            return;
+        }
+        ItemRecord* chosen = CurrentTool == kToolItem && ControlAlone() ? OutermostBelowSelection(hit) : hit;
+        if (extend && CurrentItem) {
+            AddToSelection(chosen);
+        } else if (!SelectItem(chosen)) {
+            return;
+        }
+        HandleHitRecord handle{};
+        if (HitCurrentItemHandles(&handle)) {
+            if (MayDragHandle(handle)) TrackSelectionHandle(handle);
+            return;
+        }
+    }
+    ItemRecord* current = CurrentItem;
+    if (!current || !(CurrentTool == kToolItem || current->kind == kItemGroup)) return;
+    if (IsLocked(current) || current->anchorId != 0) {
+        // Held fast: the press is absorbed until the button comes up.
+        FollowMouseUntilRelease(PressPoint(), [](ShortPoint) {});
+        return;
+    }
+    if (WaitForDragStart(PressPoint())) DragSelectedItems(current, PressPoint());
+}
+
+void ClickSelect(bool extend) {
+    if (!CurrentDocument) return;
+    PressScope scope;
+    gPressSpread = gServices.locateSpreadUnderMouse();
+    HandleHitRecord handle{};
+    const bool controlWithoutAlt = (PressModifiers() & kModifierControl) && !(PressModifiers() & kModifierAlt);
+    if (!controlWithoutAlt && HitCurrentItemHandles(&handle)) {
+        if (MayDragHandle(handle)) TrackSelectionHandle(handle);
+        gPressSpread = 0;
+        return;
+    }
+    if (extend && gPressSpread != CurrentDocument->currentSpread) {
+        SystemBeep();
+        gPressSpread = 0;
+        return;
+    }
+    ItemRecord* hit = gServices.findItemAtPoint(nullptr, true);
+    if (extend && CurrentTool == kToolContent && hit) {
+        hit = OutermostBelowSelection(hit);
+        if (CurrentItem && IsPermanentGroup(GroupAt(CurrentItem->group))) {
+            SelectItem(GroupAt(CurrentItem->group));
+            if (CurrentItem == hit) {
+                gPressSpread = 0;
+                return;
+            }
+        }
+    }
+    ClickSelectItem(extend, hit);
+    gPressSpread = 0;
+}

@@ -1,0 +1,45 @@
+// Selection by the mouse in a document window: a press on a selection
+// handle drags it, a press on an item selects it (Shift adds it to or takes
+// it from the selection), a press on nothing starts a marquee, and a press
+// on the selection drags it. The press is the current event; its point is
+// read in the current port, whose origin is the spread's under the mouse.
+// Called by the document window for presses of the Item, Content and
+// Rotation tools.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/paths/path_hit_test.h"
+#include "model/item.h"
+#include "platform/fixed.h"
+
+// What selection by the mouse asks of the view; each has a least default
+// that the view replaces when it is built.
+struct ClickSelectionServices {
+    // The spread under the current event's point (0 for none), with the
+    // current port's origin set to it; by default the document's current
+    // spread.
+    std::int16_t (*locateSpreadUnderMouse)();
+    // The item a press at the current event's point selects, front to back
+    // on the spread of the press (with select clear, only another box of
+    // the current item's chain), starting after start when given.
+    ItemRecord* (*findItemAtPoint)(ItemRecord* start, bool select);
+};
+ClickSelectionServices& GetClickSelectionServices();
+
+// How near a line's frame a press must come, in points, beyond its width.
+constexpr Fixed kLineHitTolerance = 2 << 16;
+
+// The least item finder: the first shown item whose shape holds the point
+// (lines within the tolerance), with the Item tool its outermost group below
+// the selection, and with Shift, Control and Alt held the next item behind
+// the current one that overlaps it.
+ItemRecord* FindItemAtPressPoint(ItemRecord* start, bool select);
+
+void ClickSelect(bool extend);
+void ClickSelectItem(bool extend, ItemRecord* hit);
+// Drags the hit handle of the current item (of a member, when the current
+// item is the selection group).
+void TrackSelectionHandle(const HandleHitRecord& hit);
+// Select All on the spread of the page in view, or a marquee from the press.
+void SelectAllOrMarquee(bool selectAll);
