@@ -109,6 +109,8 @@ FixedPoint ScreenPointToPage(ShortPoint screen) {
 bool DragItemHandle(const HandleHitRecord& record, ShortPoint press) {
     ItemRecord* item = ItemAt(record.item);
     if (!item) return false;
+    // A press on a segment between points names no point to move.
+    if (record.kind >= 2 && record.parameter != kNoHitParameter) return false;
     const HandleHit hit{item, record.path, record.subPath, record.pointIndex, std::int8_t(record.part),
                         std::int8_t(record.kind)};
     // The handle keeps its offset from the mouse, so a press beside it does not jump.
@@ -146,14 +148,7 @@ bool DragItemHandle(const HandleHitRecord& record, ShortPoint press) {
     // The snapshot holds the old shape: it becomes the undo state.
     KeepGeometrySnapshotForUndo(true);
     FreeItemGeometrySnapshot();
-    PageLocation after;
-    LocateItemPage(&after, item, true);
-    ItemRecord* outer = GetOutermostGroup(item);
-    if (after.pageNumber != before.pageNumber && IsItemOffPage(outer, before.pageNumber)) {
-        ClearMasterItemLink(outer);
-    } else {
-        UpdateMasterItemEdgeFlag(outer, before.pageNumber);
-    }
+    FollowMasterLinkAfterChange(item, before.pageNumber);
     InvalidateItem(item, 3, true);
     return true;
 }

@@ -109,14 +109,7 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     InvalidateItem(item, 3, false);
     MoveItemWithGroup(item, dh, dv, true);
     if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, dh, dv);
-    PageLocation after;
-    LocateItemPage(&after, item, true);
-    ItemRecord* outer = GetOutermostGroup(item);
-    if (after.pageNumber != before.pageNumber && IsItemOffPage(outer, before.pageNumber)) {
-        ClearMasterItemLink(outer);
-    } else {
-        UpdateMasterItemEdgeFlag(outer, before.pageNumber);
-    }
+    FollowMasterLinkAfterChange(item, before.pageNumber);
     InvalidateItemAndWrap(item, &wrapped);
     MarkDocumentModified();
     return true;
@@ -178,3 +171,13 @@ void GetLineViewRect(const ItemRecord* line, ShortPoint* topLeft, ShortPoint* bo
     *bottomRight = {view.right, view.bottom};
 }
 
+void FollowMasterLinkAfterChange(ItemRecord* item, std::uint16_t pageBefore) {
+    PageLocation after;
+    LocateItemPage(&after, item, true);
+    ItemRecord* outer = GetOutermostGroup(item);
+    if (after.pageNumber != pageBefore && IsItemOffPage(outer, pageBefore)) {
+        ClearMasterItemLink(outer);
+    } else {
+        UpdateMasterItemEdgeFlag(outer, pageBefore);
+    }
+}

@@ -25,6 +25,10 @@ std::int32_t GetFramePixelWidth(const ItemRecord* item);
 // Moves the current item by the distances when the placement check lets
 // it stand there; otherwise beeps and changes nothing. true when it moved.
 bool NudgeCurrentItem(Fixed dh, Fixed dv);
+// After a change of an item that was on the page: its outermost group
+// loses its master link when the change took it off that page, else its
+// master edge flag follows.
+void FollowMasterLinkAfterChange(ItemRecord* item, std::uint16_t pageBefore);
 // The bytes the pictures and stories of the items need when written out:
 // the item (or, with descend, a spread's items or a group's members).
 std::int32_t EstimateItemDataSize(ItemRecord* item, bool wholePages, bool descend, bool continuingBoxes);

@@ -238,4 +238,49 @@ TEST_F(ClickSelectTest, ShiftControlAltClicksWalkBehindTheCurrentItem) {
     EXPECT_EQ(CurrentItem, back);
 }
 
+TEST_F(ClickSelectTest, AThinLineIsTakenOnItsFrameButNotFromFartherAway) {
+    ItemRecord* line = Box(OnPage(0, 0));
+    line->shape = kShapeLine;
+    line->frameWidth = Pt(1);
+    line->geometry.ends[0] = {Pt(40), pageLeft + Pt(20)};
+    line->geometry.ends[1] = {Pt(40), pageLeft + Pt(120)};
+    const struct {
+        int h, v;
+        bool taken;
+    } cases[] = {{70, 40, true}, {20, 40, true}, {70, 43, false}, {70, 37, false}, {125, 40, false}};
+    for (const auto& c : cases) {
+        SelectItem(nullptr);
+        Press(c.h, c.v);
+        EXPECT_EQ(CurrentItem == line, c.taken) << "at " << c.h << "," << c.v;
+    }
+}
+
+TEST_F(ClickSelectTest, InShapeEditingAPressOnAnAnchorDragsThatPointAlone) {
+    ItemRecord* shape = AddPathBox(spread, OnPage(10, 10, 60, 40));
+    CurrentDocument->settings.preferenceFlags |= 0x0020;  // editing shapes
+    SelectItem(shape);
+    Handle path = shape->geometry.path;
+    const FixedPoint corner = {Pt(10), pageLeft + Pt(10)};
+    std::int16_t anchor = -1;
+    for (std::int16_t i = 0; i < SubPathAnchorCount(PathSubPath(path, 0)); i++) {
+        if (PathGetPoint(path, 0, i).v == corner.v && PathGetPoint(path, 0, i).h == corner.h) anchor = i;
+    }
+    ASSERT_GE(anchor, 0);
+    Press(10, 10, {{15, 12}, {20, 16}});
+    EXPECT_EQ(PathGetPoint(path, 0, anchor).v, Pt(16));
+    EXPECT_EQ(PathGetPoint(path, 0, anchor).h, pageLeft + Pt(20));
+    // The other corners stay.
+    for (std::int16_t i = 0; i < SubPathAnchorCount(PathSubPath(path, 0)); i++) {
+        if (i == anchor) continue;
+        const FixedPoint p = PathGetPoint(path, 0, i);
+        EXPECT_TRUE(p.v == Pt(10) || p.v == Pt(50)) << i;
+        EXPECT_TRUE(p.h == pageLeft + Pt(10) || p.h == pageLeft + Pt(70)) << i;
+    }
+    // A press on a segment is no point to drag: the path keeps its points.
+    const FixedPoint before = PathGetPoint(path, 0, anchor);
+    Press(40, 50, {{40, 70}});
+    EXPECT_EQ(PathGetPoint(path, 0, anchor).v, before.v);
+    EXPECT_EQ(CurrentItem, shape);
+}
+
 }  // namespace
