@@ -395,6 +395,30 @@ bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool markPicture) {
     return RunaroundEqual(a, b) && ModulesAgree(kCallbackMasterContentEqual, a, b);
 }
 
+namespace {
+
+constexpr std::uint16_t kAutomaticCopyFlag = 0x0004;     // the text box's autoTextFlags
+constexpr std::uint16_t kAutomaticTextBoxFlag = 0x0004;  // the text box's boxFlags
+
+// A group copy follows its master's constraint. An unconstrained copy is
+// constrained only when its would-be constraining box copies the same master
+// item as the master's, so that its members are not tied to a foreign box.
+void CopyGroupConstraint(GroupRecord* group, GroupRecord* from) {
+    const bool constrained = (group->groupFlags & kGroupConstrained) != 0;
+    const bool masterConstrained = (from->groupFlags & kGroupConstrained) != 0;
+    if (!constrained && !(masterConstrained && CanConstrainGroup(group))) return;
+    if (!constrained) {
+        const ItemRecord* box = GetGroupMember(group, 0);
+        const ItemRecord* masterBox = GetGroupMember(from, 0);
+        if (box && masterBox && box->masterItemNumber == masterBox->masterItemNumber) ToggleGroupConstraint(group);
+        return;
+    }
+    group->groupFlags = static_cast<std::uint16_t>((group->groupFlags & ~kGroupConstrained) |
+                                                   (masterConstrained ? kGroupConstrained : 0));
+}
+
+}  // namespace
+
 void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t copyColumn) {
     if (!copy || !master) return;
     const std::int32_t masterColumn = ItemPageColumn(master);
@@ -431,7 +455,15 @@ void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t cop
         CloneHandleInPlace(&copy->geometry.path) != 0) {
         copy->geometry.path = kNoHandle;
     }
-    if (TextBoxRecord* text = AsTextBox(copy); text && AsTextBox(master)) CopyTextSettings(text, AsTextBox(master));
+    if (TextBoxRecord* text = AsTextBox(copy); text && AsTextBox(master)) {
+        CopyTextSettings(text, AsTextBox(master));
+        // The copy of the master's automatic text box is the page's automatic copy.
+        text->autoTextFlags = static_cast<std::uint16_t>((text->autoTextFlags & ~kAutomaticCopyFlag) |
+                                                         ((AsTextBox(master)->boxFlags & kAutomaticTextBoxFlag)
+                                                              ? kAutomaticCopyFlag
+                                                              : 0));
+    }
+    if (GroupRecord* group = AsGroup(copy), *from = AsGroup(master); group && from) CopyGroupConstraint(group, from);
     OffsetItem(copy, (copyColumn - masterColumn) * PageWidth(), 0, false);
     if (GroupRecord* parent = GroupAt(copy->group)) UpdateGroupGeometry(parent);
     const std::uint16_t kept = kItemFlipHorizontal | kItemFlipVertical;

@@ -239,3 +239,44 @@ TEST_F(MasterCompareTest, WithoutRoomForACopyTheMasterHandsItsDataOverOnlyWhenIt
 }
 
 }  // namespace
+
+TEST_F(MasterCompareTest, CopiesFollowTheMastersConstraintAndAutomaticTextBox) {
+    struct Case {
+        bool masterConstrained, copyConstrained;
+        std::uint16_t copyBoxNumber;  // the master's box copies master item 4
+        bool expected;
+    };
+    const Case cases[] = {
+        {true, false, 4, true},    // the same master box: constrained like its master
+        {true, false, 6, false},   // a foreign box: left free
+        {false, true, 4, false},   // the master let go: so does the copy
+        {true, true, 6, true},
+    };
+    for (const Case& c : cases) {
+        ItemRecord* masterBox = Box();
+        ItemRecord* masterMember = AddBox(spread, kItemPlain, {Pt(20), Pt(20), Pt(30), Pt(30)});
+        ItemRecord* copyBox = Box();
+        ItemRecord* copyMember = AddBox(spread, kItemPlain, {Pt(20), Pt(20), Pt(30), Pt(30)});
+        masterBox->masterItemNumber = 4;
+        copyBox->masterItemNumber = c.copyBoxNumber;
+        GroupRecord* master = MakePermanentGroup(spread, {masterBox, masterMember});
+        GroupRecord* copy = MakePermanentGroup(spread, {copyBox, copyMember});
+        if (c.masterConstrained) master->groupFlags |= kGroupConstrained;
+        if (c.copyConstrained) copy->groupFlags |= kGroupConstrained;
+        CopyMasterAttributes(copy, master, ItemPageColumn(master));
+        EXPECT_EQ((copy->groupFlags & kGroupConstrained) != 0, c.expected)
+            << c.masterConstrained << c.copyConstrained << c.copyBoxNumber;
+        ExpectConsistent();
+    }
+
+    TextBoxRecord* automatic = AsTextBox(Box(kItemTextBox));
+    TextBoxRecord* copy = AsTextBox(Box(kItemTextBox));
+    ASSERT_NE(automatic, nullptr);
+    ASSERT_NE(copy, nullptr);
+    automatic->boxFlags |= 0x0004;
+    CopyMasterAttributes(copy, automatic, ItemPageColumn(automatic));
+    EXPECT_NE(copy->autoTextFlags & 0x0004, 0) << "the copy of the automatic text box is the automatic copy";
+    automatic->boxFlags &= static_cast<std::uint16_t>(~0x0004);
+    CopyMasterAttributes(copy, automatic, ItemPageColumn(automatic));
+    EXPECT_EQ(copy->autoTextFlags & 0x0004, 0);
+}
