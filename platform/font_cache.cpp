@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr FourCharCode kFontFamilyResource = MakeFourCharCode("FOND");
 
 Handle gCache = kNoHandle;   // Handle[24], most recently used first
 Handle gHeldFamilyData = kNoHandle;

@@ -93,7 +93,7 @@ class CursorTableTest : public BusyCursorTest {
 protected:
     void SetUp() override {
         BusyCursorTest::SetUp();
-        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
         LoadCursorTable();
         SetModuleCallbackDispatcher(CursorModules);
         gReplaceWith = -100;

@@ -47,7 +47,7 @@ TEST(HandOver, OnlyATerminatedTextOfACommandLinesSizeIsTaken) {
         ASSERT_NE(handle, 0u) << c.what;
         std::u16string text = u"untouched";
         EXPECT_EQ(TakeHandOverText(handle, &text), c.taken) << c.what;
-        if (!c.taken) EXPECT_EQ(text, u"untouched") << c.what;
+        if (!c.taken) { EXPECT_EQ(text, u"untouched") << c.what; }
         EXPECT_EQ(sys::MapSharedMemory(handle, nullptr), nullptr) << c.what << ": the handle is freed";
     }
     std::u16string text;

@@ -47,7 +47,7 @@ TEST(KeyTable, BuiltInAFreshProcessWithoutAWindowSystemReset) {
 
 TEST(InterfaceResources, MadeAndFreedWithTheLineHeight) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
-    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
     ASSERT_TRUE(CreateInterfaceResources(false));
     const InterfaceResources& made = GetInterfaceResources();
     EXPECT_NE(made.dialogFont, 0u);
@@ -64,7 +64,7 @@ TEST(AboutBox, RunsModallyAndEndsOnAKey) {
     ASSERT_TRUE(sys::SelectDisplay("headless"));
     sys::ResetWindowSystem();
     ASSERT_TRUE(sys::RegisterStandardControls());
-    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
     CreateInterfaceResources(false);
     static bool keyed = false;
     keyed = false;

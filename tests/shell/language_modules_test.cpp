@@ -36,7 +36,7 @@ Handle NameList(const std::vector<std::string>& names) {
 class LanguageModules : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
         ASSERT_TRUE(fs::exists(kLexopak));
         folder = fs::temp_directory_path() / ("vennar-languages-" + std::to_string(getpid()));
         fs::create_directories(folder);

@@ -33,7 +33,7 @@ std::string ReadAll(const fs::path& path) {
 class PreferencesFileTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
         char pattern[] = "/tmp/vennar-prefs-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         root = pattern;

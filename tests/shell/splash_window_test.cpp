@@ -25,7 +25,7 @@ protected:
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
         ASSERT_TRUE(sys::RegisterStandardControls());
-        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
         ASSERT_EQ(InitWindowDataTable(), 0u);
         ASSERT_EQ(StartDialogFramework(), 0u);
         CreateInterfaceResources(false);

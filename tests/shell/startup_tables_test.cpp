@@ -48,7 +48,7 @@ TEST(Signatures, RotateLeftThenAdd) {
 }
 
 TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
-    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
     Handle table = BuildPsVocabularyTable();
     ASSERT_NE(table, kNoHandle);
     const auto* bytes = DerefHandleAs<const std::uint8_t>(table);
@@ -68,7 +68,7 @@ TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
             const char* text = reinterpret_cast<const char*>(bytes + offsets[group] + at);
             EXPECT_EQ(std::string(text), GetIndexedString(static_cast<std::int16_t>(800 + group), i + 1));
         }
-        if (group < 6) EXPECT_EQ((offsets[group + 1] - offsets[group]) % 2, 0u) << "groups stay even";
+        if (group < 6) { EXPECT_EQ((offsets[group + 1] - offsets[group]) % 2, 0u) << "groups stay even"; }
     }
     std::uint16_t at;
     std::memcpy(&at, bytes + offsets[1] + 2 + 2 * 36, 2);
@@ -77,7 +77,7 @@ TEST(PsVocabulary, SevenGroupsOfCountOffsetsAndStrings) {
 }
 
 TEST(CharacterTables, ClassesAndTheLanguageZeroFallBack) {
-    if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
     BuildCharacterTables();
     const std::uint8_t* classes = GetCharacterTableBlock();
     ASSERT_NE(classes, nullptr);

@@ -67,10 +67,9 @@ bool BuildResourceSection(const std::vector<CompiledResource>& resources, std::v
 
     // Sizes of the parts, in the order they are written.
     size_t directories = 16 + 8 * tree.size();
-    size_t nameCount = 0, leafCount = 0;
+    size_t leafCount = 0;
     for (auto& [t, names] : tree) {
         directories += 16 + 8 * names.size();
-        nameCount += names.size();
         for (auto& [n, langs] : names) {
             directories += 16 + 8 * langs.size();
             leafCount += langs.size();

@@ -34,10 +34,6 @@ class ItemShapesTest : public ItemDocumentTest {
   }
 };
 
-bool operator==(const sys::DrawRect& a, const sys::DrawRect& b) {
-  return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-
 TEST_F(ItemShapesTest, ARectangleAsARegionInPointsOrPixelsAndAsAPath) {
   ItemRecord* box = Box(kShapeRectangle, 10, 10, 50, 100);
   ScopedItemViewScale scale(2 * kFixedOne);
@@ -189,7 +185,7 @@ TEST_F(ItemShapesTest, WidthKeysStepThroughPresetsAndWholePoints) {
   for (const Case& c : cases) {
     Fixed out = 0;
     EXPECT_EQ(StepLineWidth(Pt(c.width), c.key, presets, 7, &out), c.steps) << c.width << " key " << c.key;
-    if (c.steps) EXPECT_EQ(out, Pt(c.result)) << c.width << " key " << c.key;
+    if (c.steps) { EXPECT_EQ(out, Pt(c.result)) << c.width << " key " << c.key; }
   }
   ItemRecord* line = AddBox(spread, kItemPlain, {});
   line->shape = kShapeLine;
