@@ -15,6 +15,7 @@
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
+#include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -175,3 +176,10 @@ bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
     if (to.h == from.h && to.v == from.v) return false;
     return NudgeCurrentItem(to.h - from.h, to.v - from.v);
 }
+
+ShortPoint CurrentPressPoint() {
+    const QueueEventRecord& event = GetCurrentEvent();
+    return {event.h, event.v};
+}
+
+std::uint16_t CurrentPressModifiers() { return GetCurrentEvent().modifiers; }

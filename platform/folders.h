@@ -93,11 +93,12 @@ Handle NewFolderList(const char* const* folders, std::int32_t count);
 std::int32_t CountFolderListEntries(Handle folderList);
 // The index-th folder (1-based), "/" and the file name; false when absent.
 bool GetFolderListEntry(char* path, std::int32_t size, const char* fileName, Handle folderList, std::int32_t index);
-// Fills each spec's result (a new handle: a 32-bit count and the names, or
-// with dates the header, the folder list copy and the dated entries).
+// Fills each search record's result (a new handle: a 32-bit count and the
+// names, or with dates the header, the folder list copy and the dated entries).
 FileError CollectMatchingFiles(Handle searchSpecs, Handle folderList);
-// One search of the program folder: the result handle of a single spec with
-// the pattern and flags (a 32-bit count and the names), 0 when the search failed.
+// One search of the program folder: the result handle of a single search
+// record with the pattern and flags (a 32-bit count and the names), 0 when
+// the search failed.
 Handle CollectProgramFolderFiles(const char* pattern, std::uint16_t flags);
 
 // Appends ";   " (or a line break), the label, a space and the value; when

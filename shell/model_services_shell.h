@@ -9,6 +9,7 @@
 
 #include "model/document.h"
 #include "model/spread.h"
+#include "ui/event_polling.h"
 
 // Makes a slot current and takes CurrentItem from its record; -1 for none.
 // With bit 0x100 the slot is made current without flushing the previous one.
@@ -71,10 +72,8 @@ void SetAlertHandler(AlertHandler handler);
 bool IsItemShown(const ItemRecord* item);
 // The current tool (0 Item, 1 Content, 2 Rotation, 30 and 31 linking).
 extern std::int16_t CurrentTool;
-// The modifier keys of the event record (4 Shift, 8 Control, 32 Alt).
-constexpr std::uint16_t kModifierShift = 0x04;
-constexpr std::uint16_t kModifierControl = 0x08;
-constexpr std::uint16_t kModifierAlt = 0x20;
+// The modifier keys (kModifierShift, kModifierControl, kModifierAlt of the
+// event record).
 extern std::uint16_t EventModifiers;
 // The application preference that keeps deletions undoable (on by default).
 extern bool UndoableDeletionsPreference;

@@ -11,7 +11,7 @@
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/selection.h"
-#include "press_event_support.h"
+#include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
@@ -22,6 +22,18 @@
 #include "model_fixture.h"
 
 namespace {
+
+// The program's current event as a left-button press.
+void SetPressEvent(std::int16_t h, std::int16_t v, std::uint16_t modifiers) {
+    QueueEventRecord& event = GetCurrentEvent();
+    event = QueueEventRecord{};
+    event.message = 513;
+    event.h = h;
+    event.v = v;
+    event.modifiers = modifiers;
+}
+
+void ClearPressEvent() { GetCurrentEvent() = QueueEventRecord{}; }
 
 class PortDrawingTest : public ModelTest {
 protected:
