@@ -219,7 +219,9 @@ struct PictureBoxRecord : ItemRecord {
     std::int32_t clippingReference;      // 404
     Handle contentTaggedData;            // 408
     std::uint16_t pictureFlags;          // 412
-    std::uint8_t pictureTrapCode;        // 414: the picture's 3-bit item trap code
+    // The picture's colour class: 0 not a raster picture, 1 one-bit,
+    // 2 greyscale, 3 indexed colour, 4 and 5 direct colour.
+    std::uint8_t pictureContentType;     // 414
     std::uint8_t pictureStorageKind;     // 415: 0-2 kept with a file of its own, 3 and up held in the document
     std::uint32_t reserved2;             // 416
     // purge list links and the cached screen rendering
@@ -232,9 +234,15 @@ struct PictureBoxRecord : ItemRecord {
 };
 static_assert(sizeof(PictureBoxRecord) == 452);
 
-// Item of a plug-in module (kind 5): 308 in memory, 304 stored.
+// Item of a plug-in module (kind 5): 308 in memory, 304 stored. The
+// module's settings (a long, a word and a byte) are what a page copy of a
+// master module item takes from its master and is compared on.
 struct ModuleItemRecord : ItemRecord {
-    std::uint32_t moduleWords[3];        // 296
+    std::uint32_t moduleItemIndex;       // 296: which module's item kind
+    std::uint32_t moduleSettingLong;     // 300
+    std::int16_t moduleSettingWord;      // 304: negative for an item without module content
+    std::uint8_t moduleSettingByte;      // 306
+    std::uint8_t moduleSpare;            // 307
 };
 static_assert(sizeof(ModuleItemRecord) == 308);
 
@@ -272,6 +280,9 @@ inline TextBoxRecord* AsTextBox(ItemRecord* item) {
 }
 inline PictureBoxRecord* AsPictureBox(ItemRecord* item) {
     return item && item->kind == kItemPictureBox ? static_cast<PictureBoxRecord*>(item) : nullptr;
+}
+inline ModuleItemRecord* AsModuleItem(ItemRecord* item) {
+    return item && item->kind == kItemModule ? static_cast<ModuleItemRecord*>(item) : nullptr;
 }
 inline SpreadRecord* SpreadAt(ItemRef ref) { return AsSpread(ItemAt(ref)); }
 inline GroupRecord* GroupAt(ItemRef ref) { return AsGroup(ItemAt(ref)); }

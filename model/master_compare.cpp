@@ -87,6 +87,19 @@ bool CustomTrapAmountsEqual(ItemRecord* a, ItemRecord* b) {
 
 bool HandlesEqual(Handle a, Handle b);
 
+constexpr std::uint8_t kDirectColourContent = 5;
+
+bool ModuleSettingsEqual(const ModuleItemRecord* a, const ModuleItemRecord* b) {
+    return a->moduleSettingLong == b->moduleSettingLong && a->moduleSettingWord == b->moduleSettingWord &&
+           a->moduleSettingByte == b->moduleSettingByte;
+}
+
+void CopyModuleSettings(ModuleItemRecord* copy, const ModuleItemRecord* master) {
+    copy->moduleSettingLong = master->moduleSettingLong;
+    copy->moduleSettingWord = master->moduleSettingWord;
+    copy->moduleSettingByte = master->moduleSettingByte;
+}
+
 // Both absent, or of equal size and bytes.
 bool TaggedEntriesEqual(ItemRecord* a, ItemRecord* b, std::int16_t kind, std::uint32_t tag) {
     Handle da = GetTaggedData(TaggedItem(a), kind, tag);
@@ -223,7 +236,7 @@ bool ClippingEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
 // The settings that place and show a picture in its box.
 bool PictureSettingsEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
     return std::memcmp(a->pictureSettings, b->pictureSettings, sizeof a->pictureSettings) == 0 &&
-           a->pictureTrapCode == b->pictureTrapCode;
+           a->pictureContentType == b->pictureContentType;
 }
 
 // The same picture: equal picture records and file identity when both have
@@ -233,7 +246,7 @@ bool PictureSettingsEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) 
 bool PicturesEqual(PictureBoxRecord* a, PictureBoxRecord* b, bool markPicture) {
     if ((a->pictureRecord == kNoHandle) != (b->pictureRecord == kNoHandle)) return false;
     if (a->pictureRecord != kNoHandle) {
-        if (!HandlesEqual(a->pictureRecord, b->pictureRecord) || a->pictureTrapCode != b->pictureTrapCode ||
+        if (!HandlesEqual(a->pictureRecord, b->pictureRecord) || a->pictureContentType != b->pictureContentType ||
             a->pictureFileSize != b->pictureFileSize || a->pictureFileDate != b->pictureFileDate) {
             return false;
         }
@@ -348,6 +361,10 @@ bool MasterAttributesEqual(ItemRecord* a, ItemRecord* b) {
         const std::uint16_t flips = kItemFlipHorizontal | kItemFlipVertical;
         if ((a->itemFlags & flips) != (b->itemFlags & flips)) return false;
     }
+    if (PictureBoxRecord* pa = AsPictureBox(a); pa && pa->pictureContentType != AsPictureBox(b)->pictureContentType) {
+        return false;
+    }
+    if (ModuleItemRecord* ma = AsModuleItem(a); ma && !ModuleSettingsEqual(ma, AsModuleItem(b))) return false;
     if (ShapeInMask(a->shape, kStraightLineMask)) {
         for (int i = 0; i < 2; i++) {
             if (a->geometry.ends[i].h + offset != b->geometry.ends[i].h || a->geometry.ends[i].v != b->geometry.ends[i].v) {
@@ -389,6 +406,11 @@ bool MasterContentEqual(ItemRecord* a, ItemRecord* b, bool markPicture) {
             return false;
         }
         if (!PictureSettingsEqual(pa, pb) || !ClippingEqual(pa, pb)) return false;
+        // A direct-colour picture keeps a custom amount with its content.
+        if (pa->pictureContentType == kDirectColourContent &&
+            TaggedWord(pa, kTaggedContent, MakeTag("VPT1")) != TaggedWord(pb, kTaggedContent, MakeTag("VPT1"))) {
+            return false;
+        }
     } else if (a->kind == kItemModule) {
         if (!HandlesEqual(a->content, b->content)) return false;
     }
@@ -464,6 +486,9 @@ void CopyMasterAttributes(ItemRecord* copy, ItemRecord* master, std::int32_t cop
                                                               : 0));
     }
     if (GroupRecord* group = AsGroup(copy), *from = AsGroup(master); group && from) CopyGroupConstraint(group, from);
+    if (ModuleItemRecord* module = AsModuleItem(copy), *from = AsModuleItem(master); module && from) {
+        CopyModuleSettings(module, from);
+    }
     OffsetItem(copy, (copyColumn - masterColumn) * PageWidth(), 0, false);
     if (GroupRecord* parent = GroupAt(copy->group)) UpdateGroupGeometry(parent);
     const std::uint16_t kept = kItemFlipHorizontal | kItemFlipVertical;
@@ -518,7 +543,7 @@ bool CopyMasterPicture(PictureBoxRecord* picture, PictureBoxRecord* from) {
     std::memcpy(picture->pictureSettings, from->pictureSettings, sizeof picture->pictureSettings);
     picture->pictureFileSize = from->pictureFileSize;
     picture->pictureFileDate = from->pictureFileDate;
-    picture->pictureTrapCode = from->pictureTrapCode;
+    picture->pictureContentType = from->pictureContentType;
     picture->pictureStorageKind = from->pictureStorageKind;
     DisposeHandleAndClear(&picture->pictureRecord);
     picture->pictureRecord = record;
@@ -538,20 +563,43 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
     if (!copy || !master || copy->kind != master->kind) return;
     if (TextBoxRecord* text = AsTextBox(copy)) {
         TextBoxRecord* source = AsTextBox(master);
-        if (text->previousBox != kNoItem || !DerefStory(text->content)) return;
-        const std::int32_t length = GetStoryLength(source->content);
-        if (!CheckScratchSpace(-length)) return;
-        if (source->anchoredCount > 0) {
-            CopyAnchoredItemsInto(text, source);
-        } else {
-            // The copy's own anchored items go with its old text.
-            ClearStoryWithItems(text->content);
-            if (length > 0) InsertStoryRange(text->content, 0, source->content, 0, length, true);
+        // A box that continues a chain holds no text of its own, but its
+        // runaround still follows the master's.
+        if (text->previousBox == kNoItem && DerefStory(text->content)) {
+            const std::int32_t length = GetStoryLength(source->content);
+            if (!CheckScratchSpace(-length)) return;
+            if (source->anchoredCount > 0) {
+                CopyAnchoredItemsInto(text, source);
+            } else {
+                // The copy's own anchored items go with its old text.
+                ClearStoryWithItems(text->content);
+                if (length > 0) InsertStoryRange(text->content, 0, source->content, 0, length, true);
+            }
+            text->lineCount = 0;
         }
-        text->lineCount = 0;
     } else if (PictureBoxRecord* picture = AsPictureBox(copy)) {
         if (!CopyMasterPicture(picture, AsPictureBox(master))) return;
+    } else if (copy->kind == kItemModule) {
+        // The module lets go of the copy's content before it takes the master's.
+        Handle content = master->content;
+        if (content != kNoHandle && CloneHandleInPlace(&content) != 0) return;
+        ModuleItemCallbackRecord record{};
+        record.item = copy;
+        SendModuleCallback(kCallbackModuleContentLost, &record);
+        if (copy->contentReference < 0) FreeScratchCopy(copy->contentReference);
+        copy->contentReference = 0;
+        DisposeHandleAndClear(&copy->content);
+        copy->content = content;
     }
+    const bool runsAround = ShapeInMask(copy->shape, kLineShapeMask) || copy->kind == kItemPlain ||
+                            copy->kind == kItemTextBox || copy->kind == kItemPictureBox || copy->kind == kItemModule;
+    if (!runsAround) return;
+    Handle path = master->runaroundPath;
+    if (path != kNoHandle && CloneHandleInPlace(&path) != 0) return;
+    DisposeHandleAndClear(&copy->runaroundPath);
+    copy->runaroundPath = path;
+    if (copy->runaroundReference < 0) FreeScratchCopy(copy->runaroundReference);
+    copy->runaroundReference = 0;
     copy->runaroundType = master->runaroundType;
     std::memcpy(copy->runaroundOutsets, master->runaroundOutsets, sizeof copy->runaroundOutsets);
     copy->runaroundWord = master->runaroundWord;

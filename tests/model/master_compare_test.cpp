@@ -1,10 +1,13 @@
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "model/item_operations.h"
 #include "model/master_compare.h"
 #include "model/tagged_data.h"
 #include "model_fixture.h"
+#include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
 
@@ -186,11 +189,11 @@ TEST_F(MasterCompareTest, PictureDataAreCopiedOnlyWhenThePicturesDiffer) {
     auto [master, copy] = Pictures(3, 3);
     SetData(master, "master picture");
     SetData(copy, "page picture");
-    master->pictureTrapCode = 2;
+    master->pictureContentType = 2;
     PictureDiffers = false;
     CopyMasterContent(copy, master);
     EXPECT_EQ(DataOf(copy), "page picture");
-    EXPECT_EQ(copy->pictureTrapCode, 2);
+    EXPECT_EQ(copy->pictureContentType, 2);
     ASSERT_FALSE(MasterContentEqual(master, copy, false));
     ASSERT_TRUE(PictureDiffers);
     CopyMasterContent(copy, master);
@@ -279,4 +282,99 @@ TEST_F(MasterCompareTest, CopiesFollowTheMastersConstraintAndAutomaticTextBox) {
     automatic->boxFlags &= static_cast<std::uint16_t>(~0x0004);
     CopyMasterAttributes(copy, automatic, ItemPageColumn(automatic));
     EXPECT_EQ(copy->autoTextFlags & 0x0004, 0);
+}
+
+namespace {
+
+std::vector<std::pair<std::int16_t, ItemRecord*>> gContentLost;
+
+}  // namespace
+
+// A module item's copy is compared on the module's settings (attributes)
+// and its content bytes, and takes both from its master; the module hears
+// that the copy's old content goes before it is replaced.
+TEST_F(MasterCompareTest, ModuleItemsCompareAndCopyTheirSettingsAndContent) {
+    auto* master = AsModuleItem(Box(kItemModule));
+    auto* copy = AsModuleItem(Box(kItemModule));
+    ASSERT_TRUE(master && copy);
+    ASSERT_EQ(CopyBytesToNewHandle("module data", &master->content, 11), 0);
+    ASSERT_EQ(CopyBytesToNewHandle("old", &copy->content, 3), 0);
+    struct Case {
+        const char* name;
+        void (*change)(ModuleItemRecord*);
+    };
+    const Case cases[] = {
+        {"long", [](ModuleItemRecord* m) { m->moduleSettingLong = 7; }},
+        {"word", [](ModuleItemRecord* m) { m->moduleSettingWord = -1; }},
+        {"byte", [](ModuleItemRecord* m) { m->moduleSettingByte = 3; }},
+    };
+    ASSERT_TRUE(MasterAttributesEqual(master, copy));
+    for (const Case& c : cases) {
+        c.change(master);
+        EXPECT_FALSE(MasterAttributesEqual(master, copy)) << c.name;
+        CopyMasterAttributes(copy, master, ItemPageColumn(copy));
+        EXPECT_TRUE(MasterAttributesEqual(master, copy)) << c.name << ", after the copy";
+    }
+    // The item index says which module owns the item; it is not a setting.
+    copy->moduleItemIndex = 9;
+    EXPECT_TRUE(MasterAttributesEqual(master, copy));
+
+    ASSERT_FALSE(MasterContentEqual(master, copy, true));
+    gContentLost.clear();
+    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+        auto* item = static_cast<ModuleItemCallbackRecord*>(record)->item;
+        gContentLost.emplace_back(callback, item);
+        // The module still sees the old content when it is told.
+        EXPECT_EQ(GetHandleSize(item->content), 3);
+    });
+    CopyMasterContent(copy, master);
+    SetModuleCallbackHandler(nullptr);
+    ASSERT_EQ(gContentLost.size(), 1u);
+    EXPECT_EQ(gContentLost[0].first, kCallbackModuleContentLost);
+    EXPECT_EQ(gContentLost[0].second, copy);
+    EXPECT_NE(copy->content, master->content);
+    EXPECT_TRUE(MasterContentEqual(master, copy, true));
+    ExpectConsistent();
+}
+
+// The picture's colour class is an attribute; a direct-colour picture also
+// compares the custom amount kept with its content.
+TEST_F(MasterCompareTest, DirectColourPicturesCompareTheAmountKeptWithTheirContent) {
+    auto [master, copy] = Pictures(0, 0);
+    master->pictureContentType = 4;
+    EXPECT_FALSE(MasterAttributesEqual(master, copy));
+    copy->pictureContentType = 4;
+    EXPECT_TRUE(MasterAttributesEqual(master, copy));
+    auto setContentAmount = [](PictureBoxRecord* box, std::uint32_t amount) {
+        Handle data = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(&amount, &data, sizeof amount), 0);
+        ASSERT_EQ(SetTaggedData(TaggedItem(box), kTaggedContent, MakeTag("VPT1"), data), kTaggedDone);
+        FreeHandle(data);
+    };
+    setContentAmount(master, 0x10000);
+    setContentAmount(copy, 0x20000);
+    // Another colour class keeps no amount there.
+    EXPECT_TRUE(MasterContentEqual(master, copy, true));
+    master->pictureContentType = copy->pictureContentType = 5;
+    EXPECT_FALSE(MasterContentEqual(master, copy, true));
+    CopyMasterContent(copy, master);
+    EXPECT_TRUE(MasterContentEqual(master, copy, true));
+    ExpectConsistent();
+}
+
+// The copy gets a runaround path of its own, also when it is a text box
+// that has no text of its own to take.
+TEST_F(MasterCompareTest, TheCopyGetsItsOwnCopyOfTheMastersRunaroundPath) {
+    ItemRecord* master = Box(kItemTextBox);
+    ItemRecord* copy = Box(kItemTextBox);
+    master->runaroundType = copy->runaroundType = 2;
+    ASSERT_EQ(CopyBytesToNewHandle("master path", &master->runaroundPath, 11), 0);
+    ASSERT_EQ(CopyBytesToNewHandle("old", &copy->runaroundPath, 3), 0);
+    EXPECT_FALSE(MasterContentEqual(master, copy, true));
+    CopyMasterContent(copy, master);
+    ASSERT_NE(copy->runaroundPath, kNoHandle);
+    EXPECT_NE(copy->runaroundPath, master->runaroundPath);
+    EXPECT_EQ(copy->runaroundReference, 0);
+    EXPECT_TRUE(MasterContentEqual(master, copy, true));
+    ExpectConsistent();
 }
