@@ -33,6 +33,7 @@ std::vector<std::string> CheckDocumentStructure() {
     if (settings.spreadWidth - kSpreadSlack > kMaxSpreadWidth) {
         problems.push_back(Describe("spread width exceeds the limit:", settings.spreadWidth));
     }
+    const std::int32_t columns = pageWidth > 0 ? GetSpreadColumnCount() : 0;
     for (std::int32_t k = 0; k < entries; k++) {
         SpreadRecord* spread = GetSpreadListEntry(k);
         if (!spread) {
@@ -62,6 +63,12 @@ std::vector<std::string> CheckDocumentStructure() {
             }
             if (i > 0 && page->rect.left < GetPageEntry(spread, i - 1)->rect.right) {
                 problems.push_back(where + Describe(" page", i) + " overlaps the page before it");
+            }
+            // Document pages stand in whole columns of the pasteboard.
+            const Fixed fromOffset = page->rect.left - settings.pageOffset[0];
+            if (!master && pageWidth > 0 &&
+                (fromOffset < 0 || fromOffset % pageWidth != 0 || fromOffset / pageWidth >= columns)) {
+                problems.push_back(where + Describe(" page", i) + Describe(" stands off the columns, at", fromOffset));
             }
             if (master != (page->master == kMasterSpreadPage)) {
                 problems.push_back(where + Describe(" page", i) + " has the wrong kind of master");

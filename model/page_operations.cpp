@@ -371,39 +371,50 @@ bool GrowPageArray(SpreadRecord* spread, std::int32_t count) {
     return ResizeHandle(spread->pageArray, static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * count));
 }
 
-// All new pages join the anchor's spread at index `at`: the pages on the
-// side they grow to (rightwards those from `at` on, leftwards those before
-// it) move aside by n columns with their items, widening the pasteboard
-// when the spread needs more columns.
+// The spread group word of new pages: pages placed as a block (into the
+// anchor's spread or into new spreads by request) are marked so.
+std::uint16_t NewPageGroup(std::uint16_t flags) {
+    return (flags & (kInsertIntoAnchorSpread | kInsertNewSpreads)) ? kSpreadGroupBlock : 0;
+}
+
+// All new pages join the anchor's spread at index `at`, beside the anchor
+// page (after it, or before it with kInsertBefore). Rightwards the anchor's
+// following pages (from `at` on) and the items in their columns move right
+// by n columns; leftwards (facing documents only) the pages up to `at` and
+// the items in their columns move left, the spine moving right first when
+// the first page would pass column 0. The pasteboard widens when the spread
+// needs more columns.
 bool InsertIntoSpread(SpreadRecord* spread, std::int32_t at, std::int32_t n, std::uint16_t flags,
                       std::vector<PageRef>& fresh) {
     const std::int32_t pages = CountSpreadPages(spread);
-    const bool leftwards = (flags & kInsertLeftwards) != 0;
-    std::int32_t firstColumn = PageColumn(GetPageEntry(spread, 0)->rect.left);
-    // Growing leftwards past column 0 moves the spine right by the missing columns.
-    const std::int32_t missing = leftwards ? std::max<std::int32_t>(0, n - firstColumn) : 0;
-    const std::int32_t columns = leftwards ? missing + std::max<std::int32_t>(GetSpreadColumnCount(), firstColumn + pages)
-                                           : std::max<std::int32_t>(GetSpreadColumnCount(), firstColumn + pages + n);
-    if (columns > GetSpreadColumnCount() || missing > 0) {
-        if (!RelayoutPasteboard(static_cast<std::int16_t>(columns), static_cast<std::uint16_t>(Settings().facing + missing), 0)) {
-            return false;
-        }
+    const bool leftwards = (flags & kInsertLeftwards) && IsFacingDocument();
+    const bool before = at == 0 || (flags & kInsertBefore);
+    const std::int32_t anchorIndex = before ? at : at - 1;
+    auto columnOf = [&](std::int32_t i) { return static_cast<std::int32_t>(PageColumn(GetPageEntry(spread, i)->rect.left)); };
+    const std::int32_t missing = leftwards ? std::max<std::int32_t>(0, n - columnOf(0)) : 0;
+    const std::int32_t columns = leftwards ? missing + GetSpreadColumnCount() : columnOf(pages - 1) + n + 1;
+    if (columns > GetSpreadColumnCount() &&
+        !RelayoutPasteboard(static_cast<std::int16_t>(columns), static_cast<std::uint16_t>(Settings().facing + missing), 0)) {
+        return false;
     }
     std::vector<Handle> guides = NewGuideLists(n);
     if (guides.empty() || !GrowPageArray(spread, pages + n)) {
         for (Handle made : guides) FreeHandle(made);
         return false;
     }
-    firstColumn = PageColumn(GetPageEntry(spread, 0)->rect.left);
+    // The side that gives way: its items (placed while the pages still
+    // stand where they lie), then its pages.
     const Fixed width = Settings().pageSize[0];
-    const std::int32_t moveFrom = leftwards ? 0 : at, moveTo = leftwards ? at : pages;
+    const std::int32_t anchorColumn = columnOf(anchorIndex);
+    const std::int32_t k = before ? 0 : 1;
+    const std::int32_t firstNewColumn = leftwards ? anchorColumn + k - n : anchorColumn + k;
     const Fixed shift = leftwards ? -n * width : n * width;
-    std::vector<ItemRecord*> moving;
-    for (std::int32_t i = moveFrom; i < moveTo; i++) {
-        for (ItemRecord* item : ObjectsOnPage(spread, static_cast<std::int16_t>(i))) moving.push_back(item);
+    if (leftwards) {
+        MoveItemsInColumns(spread, INT32_MIN, anchorColumn + k - 1, shift);
+    } else {
+        MoveItemsInColumns(spread, anchorColumn + k, INT32_MAX, shift);
     }
-    for (ItemRecord* item : moving) MoveItemHorizontally(item, shift);
-    for (std::int32_t i = moveFrom; i < moveTo; i++) {
+    for (std::int32_t i = leftwards ? 0 : at; i < (leftwards ? at : pages); i++) {
         PageEntry* page = GetPageEntry(spread, i);
         OffsetFixedRect(page->rect, shift, 0);
         OffsetGuideList(page->guides, shift);
@@ -413,10 +424,9 @@ bool InsertIntoSpread(SpreadRecord* spread, std::int32_t at, std::int32_t n, std
                  static_cast<std::size_t>(pages - at) * sizeof(PageEntry));
     std::memset(bytes + at * sizeof(PageEntry), 0, static_cast<std::size_t>(n) * sizeof(PageEntry));
     GetPageArrayHeader(spread)->pageCount = static_cast<std::uint16_t>(pages + n);
-    if (leftwards) firstColumn -= n;
-    for (std::int32_t i = at; i < at + n; i++) {
-        WriteNewPage(spread, i, firstColumn + i, kSpreadGroupBlock, guides[static_cast<std::size_t>(i - at)]);
-        fresh.push_back({spread, static_cast<std::int16_t>(i)});
+    for (std::int32_t i = 0; i < n; i++) {
+        WriteNewPage(spread, at + i, firstNewColumn + i, NewPageGroup(flags), guides[static_cast<std::size_t>(i)]);
+        fresh.push_back({spread, static_cast<std::int16_t>(at + i)});
     }
     RenumberPages();
     return true;
@@ -428,31 +438,57 @@ struct PageSlot {
     std::int32_t column;
 };
 
-// The new pages need more room than the anchor's spread has: ceil(r / p)
-// new spreads follow it, and the pages of the anchor's spread after the
-// insertion point (the tail) are carried past the new pages, each moving
-// on by n places through the anchor's free columns and the new spreads.
-// The new pages take the places left free, in order. Nothing is changed
-// when the new spreads or page entries cannot be had.
+// A facing spread's pages touch the spine when its first page stands at or
+// left of column facing and its last at or right of column facing - 1; the
+// distance that makes them.
+Fixed DistanceToSpine(SpreadRecord* spread) {
+    const std::int32_t spine = Settings().facing;
+    const std::int32_t first = PageColumn(GetPageEntry(spread, 0)->rect.left);
+    const std::int32_t last = PageColumn(GetPageEntry(spread, CountSpreadPages(spread) - 1)->rect.left);
+    const Fixed width = Settings().pageSize[0];
+    if (first > spine) return (spine - first) * width;
+    if (last < spine - 1) return (spine - 1 - last) * width;
+    return 0;
+}
+
+// The new pages need more room than the anchor's spread has: new spreads
+// follow it, and the pages of the anchor's spread after the insertion
+// point (the tail) are carried past the new pages, each moving on by n
+// places through the anchor's free columns and then the new spreads. A
+// new spread's places start at column 0 in a single-sided document, and
+// beside the spine (column facing - 1) in a facing one, unless the anchor's
+// spread is not a plain facing spread and more than two pages are carried
+// or inserted; a spread holds p pages, and no places past the last column.
+// The new pages take the places left free, in order. In a facing document
+// whose anchor spread is not plain, the spreads that kept or received tail
+// pages are then moved sideways until their pages touch the spine. Nothing
+// is changed when the new spreads or page entries cannot be had.
 bool InsertCarryingTail(SpreadRecord* anchor, std::int32_t at, std::int32_t n, std::int32_t room, std::int32_t p,
                         std::vector<PageRef>& fresh) {
     const std::int32_t pages = CountSpreadPages(anchor);
     const std::int32_t tail = pages - at;
-    const std::int32_t spreads = (n - room + p - 1) / p;
+    const bool facing = IsFacingDocument();
+    const std::int32_t spine = Settings().facing;
+    const bool plain = !facing || IsPlainFacingSpread(static_cast<std::int16_t>(anchor->firstPageNumber));
+    const std::int32_t startColumn = !facing || (!plain && (tail > 2 || n > 2)) ? 0 : spine - 1;
+    auto fits = [&](std::int32_t column) { return facing && p == 2 ? column <= spine : column < p; };
+    std::int32_t perSpread = 0;
+    while (perSpread < p && fits(startColumn + perSpread)) perSpread++;
+    perSpread = std::max<std::int32_t>(1, perSpread);
+    const std::int32_t spreads = (n - room + perSpread - 1) / perSpread;
     const std::int32_t anchorIndex = DocumentIndexOf(anchor);
     if (anchorIndex == 0 || !InsertEmptySpreads(static_cast<std::int16_t>(anchorIndex), static_cast<std::int16_t>(spreads))) {
         return false;
     }
-    // The places in order: the anchor's from the insertion point up to its
-    // free columns, then those of each new spread (beside the spine in a
-    // facing document).
+    // The places in order: the anchor's from the insertion point through
+    // its free columns, then those of each new spread.
     std::vector<PageSlot> slots;
-    const std::int32_t firstColumn = PageColumn(GetPageEntry(anchor, 0)->rect.left);
-    for (std::int32_t i = at; i < pages + room; i++) slots.push_back({anchor, i, firstColumn + i});
-    const std::int32_t newColumn = IsFacingDocument() && p <= 2 ? Settings().facing - 1 : 0;
+    const std::int32_t atColumn = at > 0 ? PageColumn(GetPageEntry(anchor, at - 1)->rect.left) + 1
+                                         : PageColumn(GetPageEntry(anchor, 0)->rect.left);
+    for (std::int32_t i = at; i < pages + room; i++) slots.push_back({anchor, i, atColumn + i - at});
     for (std::int32_t s = 0; s < spreads; s++) {
         SpreadRecord* spread = DocumentSpread(anchorIndex + 1 + s);
-        for (std::int32_t j = 0; j < p; j++) slots.push_back({spread, j, newColumn + j});
+        for (std::int32_t j = 0; j < perSpread; j++) slots.push_back({spread, j, startColumn + j});
     }
     slots.resize(static_cast<std::size_t>(n + tail));
     std::map<SpreadRecord*, std::int32_t> used;
@@ -510,6 +546,22 @@ bool InsertCarryingTail(SpreadRecord* anchor, std::int32_t at, std::int32_t n, s
         fresh.push_back({slot.spread, static_cast<std::int16_t>(slot.index)});
     }
     RenumberPages();
+    if (!plain) {
+        std::vector<SpreadRecord*> carriedInto;
+        for (std::int32_t j = 0; j < tail; j++) {
+            SpreadRecord* spread = slots[static_cast<std::size_t>(n + j)].spread;
+            if (std::find(carriedInto.begin(), carriedInto.end(), spread) == carriedInto.end()) carriedInto.push_back(spread);
+        }
+        // Each shift may move the spine (the pasteboard is re-laid), so the
+        // distance is taken afresh for every spread.
+        for (SpreadRecord* spread : carriedInto) {
+            const Fixed distance = DistanceToSpine(spread);
+            if (distance == 0) continue;
+            PageLocation first;
+            LocatePage(&first, static_cast<std::int16_t>(spread->firstPageNumber), true);
+            ShiftSpreadItems(spread, first, distance, 1, 1);
+        }
+    }
     RelayoutPasteboard(0, 0, 0);
     return true;
 }

@@ -276,23 +276,26 @@ void ShiftSpreadItems(SpreadRecord* spread, const PageLocation& location, Fixed 
         firstPage = 0;
         lastPage = location.pageIndex + k - 1;
     }
-    std::vector<ItemRecord*> moving;
-    for (ItemRecord* item : TopLevelObjects(spread)) {
-        if (mode == 1) {
-            moving.push_back(item);
-            continue;
-        }
-        PageLocation where;
-        LocateItemPage(&where, item, false);
-        if (where.column < c0 + k) moving.push_back(item);
-    }
-    for (ItemRecord* item : moving) MoveItemHorizontally(item, distance);
+    MoveItemsInColumns(spread, INT32_MIN, mode == 1 ? INT32_MAX : c0 + k - 1, distance);
     for (std::int32_t i = firstPage; i <= lastPage && i < pages; i++) {
         PageEntry* page = GetPageEntry(spread, i);
         OffsetFixedRect(page->rect, distance, 0);
         OffsetGuideList(page->guides, distance);
     }
     RelayoutPasteboard(0, 0, 0);
+}
+
+void MoveItemsInColumns(SpreadRecord* spread, std::int32_t from, std::int32_t to, Fixed distance) {
+    if (!spread || distance == 0) return;
+    // Every item is placed before any moves: its column depends on the pages it meets.
+    std::vector<ItemRecord*> moving;
+    for (ItemRecord* item : TopLevelObjects(spread)) {
+        PageLocation where;
+        LocateItemPage(&where, item, false);
+        const std::int32_t column = static_cast<std::int16_t>(where.column);
+        if (column >= from && column <= to) moving.push_back(item);
+    }
+    for (ItemRecord* item : moving) MoveItemHorizontally(item, distance);
 }
 
 bool IsPlainFacingSpread(std::int16_t pageNumber) {

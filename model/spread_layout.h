@@ -19,6 +19,11 @@ void ShiftPagesInSpread(SpreadRecord* spread, const PageLocation& location, std:
                         std::uint16_t after, std::uint16_t facingMode);
 void ShiftSpreadItems(SpreadRecord* spread, const PageLocation& location, Fixed distance, std::int16_t k,
                       std::uint16_t mode);
+// Moves the spread's top-level items and groups whose column (the column of
+// their page, or the one under their left edge when they lie on no page) is
+// from..to by the distance; the pages stay. For callers that move the pages
+// themselves without re-laying the pasteboard in between.
+void MoveItemsInColumns(SpreadRecord* spread, std::int32_t from, std::int32_t to, Fixed distance);
 bool IsPlainFacingSpread(std::int16_t pageNumber);
 void UpdatePageSideFlags();
 void NumberSpreadGroups();
