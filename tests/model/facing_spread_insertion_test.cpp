@@ -1,0 +1,158 @@
+#include <string>
+#include <vector>
+
+#include "model/item_list.h"
+#include "model/page_operations.h"
+#include "model_fixture.h"
+#include "shell/model_services_shell.h"
+
+namespace {
+
+constexpr std::uint16_t kJoin = kInsertIntoAnchorSpread | kInsertNoRepair;
+
+class FacingSpreadInsertionTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        SetModuleCallbackHandler(nullptr);
+    }
+
+    // Pages of 300 pt, so that a spread of three pages fits: pages 1 to 3
+    // in one spread at columns 0, 1 and 2, page 4 alone in the next, left
+    // of the spine. The spine stands at column 1 or, with the first two
+    // pages left of it, at column 2.
+    void MakeThreePageSpread(std::int32_t spine) {
+        ASSERT_EQ(NewDocument(true, false, nullptr, Pt(300), Pt(400)), 0);
+        ASSERT_TRUE(InsertPages(0, 1, kJoin | kInsertBefore | kInsertLeftwards, nullptr));
+        if (spine == 1) {
+            ASSERT_TRUE(InsertPages(2, 1, kJoin, nullptr));
+        } else {
+            ASSERT_TRUE(InsertPages(0, 1, kJoin | kInsertBefore | kInsertLeftwards, nullptr));
+        }
+        ASSERT_TRUE(InsertPages(3, 1, kInsertNoRepair, nullptr));
+        ASSERT_EQ(CurrentDocument->settings.facing, spine);
+        ASSERT_EQ(Layout(), spine == 1 ? "0,1,2|0" : "0,1,2|1");
+        ExpectConsistent();
+    }
+
+    // The columns of every spread's pages, as "0,1,2|1".
+    static std::string Layout() {
+        std::string text;
+        for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+            if (s > 1) text += '|';
+            SpreadRecord* spread = GetSpreadByIndex(s);
+            for (std::int16_t i = 0; i < CountSpreadPages(spread); i++) {
+                if (i > 0) text += ',';
+                text += std::to_string(PageColumn(GetPageEntry(spread, i)->rect.left));
+            }
+        }
+        return text;
+    }
+
+    // A box on each page, 40 pt into it.
+    static std::vector<ItemRecord*> BoxOnEveryPage() {
+        std::vector<ItemRecord*> boxes;
+        for (std::int16_t p = 1; p <= GetLastPageNumber(); p++) {
+            PageLocation location;
+            LocatePage(&location, p, true);
+            SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+            const FixedRect& page = GetPageEntry(spread, location.pageIndex)->rect;
+            boxes.push_back(AddBox(spread, kItemPlain,
+                                   {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90), page.left + Pt(90)}));
+        }
+        return boxes;
+    }
+
+    static std::int32_t PageOf(ItemRecord* item) {
+        PageLocation location;
+        LocateItemPage(&location, item, true);
+        return location.pageNumber;
+    }
+};
+
+TEST_F(FacingSpreadInsertionTest, PagesInsertedIntoSpreadsOfThreePagesKeepTheirOrderAndTouchTheSpine) {
+    struct Case {
+        std::int32_t spine;
+        std::int16_t position, count;
+        std::uint16_t flags;
+        const char* layout;
+    } const cases[] = {
+        // After a left-hand page, after a right-hand page, before the first page.
+        {1, 1, 1, 0, "0,1,2|0|0"},
+        {1, 2, 1, 0, "0,1,2|0|0"},
+        {1, 0, 1, kInsertBefore, "0,1,2|0|0"},
+        {2, 1, 1, 0, "0,1,2|1|1"},
+        {2, 2, 1, 0, "0,1,2|1|1"},
+        {2, 3, 1, 0, "0,1,2|1|1"},
+        // The carried page would stand left of the spine's left column: its spread moves right.
+        {2, 0, 1, kInsertBefore, "0,1,2|1|1"},
+        // Counts that overflow into several new spreads.
+        {1, 1, 4, 0, "0,1,2|0,1,2|0|0"},
+        {2, 1, 4, 0, "0,1,2|0,1,2|1|1"},
+        {2, 0, 5, kInsertBefore, "0,1,2|0,1,2|0,1|1"},
+        // A left-hand page alone has room for one more; the rest pair beside the spine.
+        {1, 4, 1, 0, "0,1,2|0,1"},
+        {1, 4, 3, 0, "0,1,2|0,1|0,1"},
+        {2, 4, 2, 0, "0,1,2|1,2|1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.spine) + ": " + std::to_string(c.count) + " at " + std::to_string(c.position));
+        MakeThreePageSpread(c.spine);
+        if (HasFatalFailure()) return;
+        const std::vector<ItemRecord*> boxes = BoxOnEveryPage();
+        std::vector<Fixed> intoPage;
+        for (ItemRecord* box : boxes) intoPage.push_back(box->geometry.box.left - DocumentPage(PageOf(box))->rect.left);
+        ASSERT_TRUE(InsertPages(c.position, c.count, c.flags | kInsertNoRepair, nullptr));
+        ExpectConsistent();
+        EXPECT_EQ(Layout(), c.layout);
+        // Every old page follows the new ones with its box, at its place on the page.
+        for (std::size_t q = 0; q < boxes.size(); q++) {
+            const auto old = static_cast<std::int32_t>(q + 1);
+            const std::int32_t now = old > c.position ? old + c.count : old;
+            EXPECT_EQ(PageOf(boxes[q]), now) << "page " << old;
+            EXPECT_EQ(boxes[q]->geometry.box.left - DocumentPage(static_cast<std::int16_t>(now))->rect.left, intoPage[q]);
+        }
+        // The new pages are the empty ones, ordinary pages of no block.
+        for (std::int16_t p = static_cast<std::int16_t>(c.position + 1); p <= c.position + c.count; p++) {
+            EXPECT_EQ(DocumentPage(p)->spreadGroup, 0) << p;
+            for (ItemRecord* box : boxes) EXPECT_NE(PageOf(box), p);
+        }
+        const std::int32_t spine = CurrentDocument->settings.facing;
+        for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+            SpreadRecord* spread = GetSpreadByIndex(s);
+            EXPECT_LE(PageColumn(GetPageEntry(spread, 0)->rect.left), spine) << "spread " << s;
+            EXPECT_GE(PageColumn(GetPageEntry(spread, CountSpreadPages(spread) - 1)->rect.left), spine - 1) << "spread " << s;
+        }
+        ShutDownDocumentTable();
+        InitDocumentTable();
+    }
+}
+
+TEST_F(FacingSpreadInsertionTest, PasteboardItemsBesideTheMovingPagesMoveWithThem) {
+    MakeThreePageSpread(1);
+    if (HasFatalFailure()) return;
+    SpreadRecord* spread = GetSpreadByIndex(2);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    // Left of page 4 and right of it, on the pasteboard.
+    ItemRecord* left = AddBox(spread, kItemPlain, {Pt(50), page.left - Pt(60), Pt(90), page.left - Pt(20)});
+    ItemRecord* right = AddBox(spread, kItemPlain, {Pt(50), page.right + Pt(20), Pt(90), page.right + Pt(60)});
+    const Fixed width = CurrentDocument->settings.pageSize[0];
+    const Fixed leftBefore = left->geometry.box.left, rightBefore = right->geometry.box.left;
+    // A page before page 4 pushes it right; the item right of it goes along, the one left of it stays.
+    ASSERT_TRUE(InsertPages(3, 1, kJoin | kInsertBefore, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(Layout(), "0,1,2|0,1");
+    EXPECT_EQ(left->geometry.box.left, leftBefore);
+    EXPECT_EQ(right->geometry.box.left, rightBefore + width);
+    EXPECT_EQ(PageOf(right), kRightOfLastPage);
+    // Growing leftwards from page 5 moves page 4, new page 4 and the left item left.
+    ASSERT_TRUE(InsertPages(4, 1, kJoin | kInsertLeftwards, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(GetSpreadByIndex(2), spread);
+    EXPECT_EQ(CountSpreadPages(spread), 3);
+    EXPECT_EQ(left->geometry.box.right, GetPageEntry(spread, 0)->rect.left - Pt(20));
+    EXPECT_EQ(PageOf(right), kRightOfLastPage);
+    EXPECT_EQ(DocumentPage(5)->spreadGroup, kSpreadGroupBlock);
+}
+
+}  // namespace
