@@ -932,7 +932,9 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
             }
         }
         const std::int16_t n = static_cast<std::int16_t>(to - from + 1);
-        if (!InsertPages(behind, static_cast<std::int16_t>(-n), static_cast<std::uint16_t>(flags | kInsertNoRepair), nullptr)) {
+        // The placeholders stay empty: each takes a page that brings its own items.
+        const auto placeholderFlags = static_cast<std::uint16_t>((flags | kInsertNoRepair) & ~kInsertApplyMaster);
+        if (!InsertPages(behind, static_cast<std::int16_t>(-n), placeholderFlags, nullptr)) {
             if (undoFirst != 0) MoveRangeWithinItsSpread(undoFirst, undoLast, undoAfter, flags);
             return RefuseMove(section, numberGroups);
         }
@@ -1060,7 +1062,9 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
     if (!CheckScratchSpace(needed)) return false;
     const auto n = static_cast<std::int16_t>(sourcePages.size());
     SetCurrentDocument(destinationSlot);
-    if (!InsertPages(destinationPage, static_cast<std::int16_t>(-n), flags, nullptr)) {
+    // Empty pages: the copies bring the items, the master's among them.
+    if (!InsertPages(destinationPage, static_cast<std::int16_t>(-n), static_cast<std::uint16_t>(flags & ~kInsertApplyMaster),
+                     nullptr)) {
         SetCurrentDocument(sourceSlot);
         return false;
     }

@@ -509,3 +509,39 @@ TEST_F(PageOperationsTest, InsertionsAndMovesThatRunOutOfMemoryLeaveNoPagesBehin
 }
 
 }  // namespace
+
+namespace {
+
+// The top-level items standing on a page.
+std::int32_t CountItemsOnPage(std::int16_t pageNumber) {
+    std::int32_t count = 0;
+    for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+        for (ItemRecord* item = GetNextItem(GetSpreadByIndex(s), true); item; item = GetNextItem(item, true)) {
+            PageLocation location;
+            LocateItemPage(&location, item, true);
+            if (item->group == kNoItem && location.pageNumber == pageNumber) count++;
+        }
+    }
+    return count;
+}
+
+// Moved and copied pages bring their own items: the empty pages made for
+// them take no master items, whatever insertion flags the caller passes.
+TEST_F(PageOperationsTest, PagesMovedOrCopiedWithTheMasterFlagGetNoSecondSetOfMasterItems) {
+    ASSERT_EQ(NewDocument(false, true), 0);
+    ASSERT_TRUE(InsertPages(1, 3, kInsertApplyMaster, nullptr));
+    BoxOnPage(4);
+    const std::int32_t onFourth = CountItemsOnPage(4);
+    ASSERT_GE(onFourth, 2);  // the master's automatic text box and the box
+    ASSERT_TRUE(MovePages(4, 4, 1, kInsertIntoAnchorSpread | kInsertApplyMaster));  // page by page
+    ExpectConsistent();
+    EXPECT_EQ(CountItemsOnPage(2), onFourth);
+    const std::int16_t source = CurrentDocumentSlot;
+    const std::int16_t target = NewDocument(false, true);
+    ASSERT_TRUE(CopyPagesToDocument(source, target, {2}, 1, kInsertApplyMaster));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    EXPECT_EQ(CountItemsOnPage(2), onFourth);
+}
+
+}  // namespace
