@@ -16,13 +16,21 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
 #include "shell/view_state.h"
 
 namespace {
 
-std::int16_t CurrentSpreadUnderMouse() { return CurrentDocument ? CurrentDocument->currentSpread : 0; }
+// The spread under the press, located on the spread itself (not its whole
+// row), with the port's origin set to it.
+std::int16_t SpreadUnderPress() {
+    if (!LocateSpreadUnderMouse(false)) return 0;
+    const auto spread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
+    SetSpreadOrigin(spread);
+    return spread;
+}
 
-ClickSelectionServices gServices = {CurrentSpreadUnderMouse, FindItemAtPressPoint};
+ClickSelectionServices gServices = {SpreadUnderPress, FindItemAtPoint};
 
 // The spread of the press being handled.
 std::int16_t gPressSpread = 0;
@@ -103,39 +111,6 @@ bool HitCurrentItemHandles(HandleHitRecord* hit) {
 
 bool MayDragHandle(const HandleHitRecord& hit) { return !IsLocked(ItemAt(hit.item)); }
 
-bool ShapeHoldsPoint(ItemRecord* item, FixedPoint p, Fixed tolerance) {
-    Handle outline = MakeItemOutlinePath(item, 0, kOutlineTransformed, 0, false);
-    if (outline == kNoHandle) return false;
-    bool hit = PathContainsPoint(p.v, p.h, outline, nullptr, nullptr, false);
-    if (!hit && tolerance > 0) hit = IsPointNearPath(p.v, p.h, tolerance, outline, 0);
-    FreeHandle(outline);
-    return hit;
-}
-
-bool BoundsHold(const ItemRecord* item, FixedPoint p, Fixed grow) {
-    FixedRect b;
-    GetModelItemBounds(item, &b, false, 0);
-    return p.v >= b.top - grow && p.v <= b.bottom + grow && p.h >= b.left - grow && p.h <= b.right + grow;
-}
-
-bool BoundsMeet(const ItemRecord* a, const ItemRecord* b) {
-    FixedRect ra, rb;
-    GetModelItemBounds(a, &ra, false, 0);
-    GetModelItemBounds(b, &rb, false, 0);
-    return ra.left <= rb.right && rb.left <= ra.right && ra.top <= rb.bottom && rb.top <= ra.bottom;
-}
-
-bool IsItemHit(ItemRecord* item, FixedPoint p) {
-    const bool line = ShapeInMask(item->shape, kLineShapeMask);
-    // Lines are taken from a little beyond their frame.
-    const Fixed tolerance = line ? std::max<Fixed>(0, kLineHitTolerance - std::max<Fixed>(item->frameWidth, kFixedOne)) : 0;
-    if (!BoundsHold(item, p, tolerance) || !IsItemShown(item)) return false;
-    if (!line && IsSimpleLineOrRect(item)) return true;
-    return ShapeHoldsPoint(item, p, line ? std::max<Fixed>(tolerance, item->frameWidth / 2 + kFixedOne / 2) : 0);
-}
-
-FixedPoint PressPagePoint() { return ScreenPointToPage(PressPoint()); }
-
 void ClearSelection() {
     if (IsTemporaryGroup(CurrentItem)) DissolveCurrentSelection();
     else SelectItem(nullptr);
@@ -175,47 +150,6 @@ bool TrackMarquee(FixedRect* out) {
 }  // namespace
 
 ClickSelectionServices& GetClickSelectionServices() { return gServices; }
-
-ItemRecord* FindItemAtPressPoint(ItemRecord* start, bool select) {
-    if (!CurrentDocument) return nullptr;
-    const FixedPoint p = PressPagePoint();
-    SpreadRecord* spread = GetSpreadByIndex(gPressSpread ? gPressSpread : CurrentDocument->currentSpread);
-    if (!spread) return nullptr;
-    auto outermost = [&](ItemRecord* item) {
-        const bool itemTool = CurrentTool == kToolItem && !ControlAlone();
-        const bool rotationTool = CurrentTool == kToolRotation &&
-                                  (PressModifiers() & (kModifierShift | kModifierControl)) == (kModifierShift | kModifierControl);
-        return select && (itemTool || rotationTool) ? OutermostBelowSelection(item) : item;
-    };
-    if (select && AllThreeHeld() && CurrentItem) {
-        // The next item behind the current one that overlaps it.
-        ItemRecord* current = CurrentItem;
-        ItemRecord* from = current;
-        if (IsPermanentGroup(current)) {
-            for (from = GetNextItem(spread, true); from && !IsItemInGroup(from, current);) from = GetNextItem(from, true);
-        }
-        for (ItemRecord* item = from ? GetNextItem(from, true) : nullptr; item; item = GetNextItem(item, true)) {
-            if (IsItemInGroup(item, current) || !BoundsMeet(item, current) || !BoundsHold(item, p, 0)) continue;
-            return outermost(item);
-        }
-    }
-    if (!select && !CurrentItem) return nullptr;
-    if (start && start->kind == kItemGroup) return nullptr;
-    TextBoxRecord* chainOf = AsTextBox(CurrentItem);
-    for (ItemRecord* item = GetNextItem(start ? start : spread, false); item; item = GetNextItem(item, false)) {
-        if (item->anchorId != 0 && (item->flags & 0x0002)) continue;
-        if (!select) {
-            TextBoxRecord* box = AsTextBox(item);
-            if (!box || !chainOf || box->content != chainOf->content || box == chainOf) continue;
-        }
-        if (!IsItemHit(item, p)) continue;
-        // A line that a box constrains is not taken alone.
-        GroupRecord* parent = GroupAt(item->group);
-        if (ShapeInMask(item->shape, kLineShapeMask) && parent && (parent->groupFlags & kGroupConstrained)) return nullptr;
-        return outermost(item);
-    }
-    return nullptr;
-}
 
 void TrackSelectionHandle(const HandleHitRecord& hit) {
     ItemRecord* hitItem = ItemAt(hit.item);

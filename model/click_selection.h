@@ -13,12 +13,12 @@
 #include "model/item.h"
 #include "platform/fixed.h"
 
-// What selection by the mouse asks of the view; each has a least default
-// that the view replaces when it is built.
+// What selection by the mouse asks of the view: by default the shell's
+// location of spreads and items under the mouse (shell/mouse_location.h);
+// tests put their own in.
 struct ClickSelectionServices {
     // The spread under the current event's point (0 for none), with the
-    // current port's origin set to it; by default the document's current
-    // spread.
+    // current port's origin set to it.
     std::int16_t (*locateSpreadUnderMouse)();
     // The item a press at the current event's point selects, front to back
     // on the spread of the press (with select clear, only another box of
@@ -26,15 +26,6 @@ struct ClickSelectionServices {
     ItemRecord* (*findItemAtPoint)(ItemRecord* start, bool select);
 };
 ClickSelectionServices& GetClickSelectionServices();
-
-// How near a line's frame a press must come, in points, beyond its width.
-constexpr Fixed kLineHitTolerance = 2 << 16;
-
-// The least item finder: the first shown item whose shape holds the point
-// (lines within the tolerance), with the Item tool its outermost group below
-// the selection, and with Shift, Control and Alt held the next item behind
-// the current one that overlaps it.
-ItemRecord* FindItemAtPressPoint(ItemRecord* start, bool select);
 
 void ClickSelect(bool extend);
 void ClickSelectItem(bool extend, ItemRecord* hit);

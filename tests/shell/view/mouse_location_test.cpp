@@ -1,0 +1,491 @@
+// What lies under the mouse in a document window on the headless display:
+// the spread and page under a press on single-sided and facing spreads, the
+// shape tests of one item, and the item a press finds (front to back,
+// behind the current item, through see-through pictures, the Content
+// tool's preference for the current text box, groups and constrained lines).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "../../model/model_fixture.h"
+#include "geometry/items/fixed_geometry.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/regions/item_region_services.h"
+#include "geometry/paths/path_builder.h"
+#include "model/group.h"
+#include "model/page_operations.h"
+#include "model/selection.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/window/window.h"
+#include "ui/framework_errors.h"
+
+namespace {
+
+constexpr std::uint16_t kAllThree = kModifierShift | kModifierControl | kModifierAlt;
+
+class MouseLocationTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        sys::WindowClass c;
+        c.name = "MouseLocationWindow";
+        c.procedure = sys::DefaultWindowProcedure;
+        ASSERT_NE(sys::RegisterWindowClass(c), 0);
+        window = sys::CreateWindowWithClass(0, "MouseLocationWindow", "view", sys::kStylePopup | sys::kStyleVisible, 0,
+                                            0, 800, 600, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+    }
+    void TearDown() override {
+        GetCurrentEvent() = QueueEventRecord{};
+        CurrentTool = kToolItem;
+        SetModuleCallbackRouting(nullptr, nullptr);
+        if (slot >= 0) CloseDocumentPort(slot);
+        sys::DestroyWindow(window);
+        sys::ResetWindowSystem();
+        ModelTest::TearDown();
+    }
+
+    // Small pages (360 by 288 points) on spreads 1, 2 (single-sided) or
+    // 1 | 2-3 (facing), seen at 100 % without rulers from the top left.
+    void Open(bool facing) {
+        slot = NewDocument(facing, false, nullptr, Pt(360), Pt(288));
+        ASSERT_EQ(slot, 0);
+        ASSERT_TRUE(InsertPages(1, facing ? 2 : 1, kInsertApplyMaster, nullptr));
+        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        CurrentDocument->settings.displayFlags &= ~kViewRulersShown;
+        SetDocViewScale(kFixedOne);
+        CurrentDocument->scrollH = 0;
+        CurrentDocument->scrollV = 0;
+        ResetViewOrigin();
+        spread = GetSpreadByIndex(1);
+        page = GetPageEntry(spread, 0)->rect;
+    }
+
+    // The screen pixel of a point of a spread.
+    ShortPoint ScreenAt(std::int16_t spreadIndex, FixedPoint p) const {
+        ShortPoint origin;
+        GetSpreadOrigin(spreadIndex, &origin);
+        return {std::int16_t(origin.h + FixedRoundToInt(p.h)), std::int16_t(origin.v + FixedRoundToInt(p.v))};
+    }
+    static void PressAt(ShortPoint screen, std::uint16_t modifiers = 0) {
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = screen.h;
+        event.v = screen.v;
+        event.modifiers = modifiers;
+    }
+    // A press at a point of spread 1, as a document window hands it on.
+    ItemRecord* FindAt(FixedPoint p, std::uint16_t modifiers = 0, bool select = true) {
+        PressAt(ScreenAt(1, p), modifiers);
+        EXPECT_TRUE(LocateSpreadUnderMouse(false));
+        SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+        ItemRecord* found = FindItemAtPoint(nullptr, select);
+        ResetViewOrigin();
+        return found;
+    }
+    FixedPoint OnPage(double h, double v) const { return {page.top + Pt(v), page.left + Pt(h)}; }
+    FixedRect PageRect(double left, double top, double width, double height) const {
+        return {page.top + Pt(top), page.left + Pt(left), page.top + Pt(top + height), page.left + Pt(left + width)};
+    }
+    ItemRecord* Box(FixedRect r, std::uint8_t kind = kItemPlain, std::uint8_t shape = kShapeRectangle) {
+        ItemRecord* item = AddBox(spread, kind, r);
+        item->shape = shape;
+        item->runaroundType = 1;
+        SetItemBoxRect(item, r, false);
+        return item;
+    }
+    ItemRecord* Line(FixedPoint a, FixedPoint b, Fixed width, std::uint8_t shape = kShapeLine) {
+        ItemRecord* item = AddBox(spread, kItemPlain, {0, 0, 0, 0});
+        item->shape = shape;
+        item->frameWidth = width;
+        item->geometry.ends[0] = a;
+        item->geometry.ends[1] = b;
+        InvalidateItemCaches(item, kChangeAll);
+        return item;
+    }
+
+    std::int16_t slot = -1;
+    sys::WindowHandle window = 0;
+    SpreadRecord* spread = nullptr;
+    FixedRect page{};
+};
+
+// --- Pages under the mouse ------------------------------------------------------
+
+TEST_F(MouseLocationTest, PagesUnderTheMouseOnSingleSidedAndFacingSpreads) {
+    for (const bool facing : {false, true}) {
+        SCOPED_TRACE(facing ? "facing" : "single-sided");
+        Open(facing);
+        SpreadRecord* second = GetSpreadByIndex(2);
+        const FixedRect p1 = GetPageEntry(spread, 0)->rect;
+        const FixedRect last = GetPageEntry(second, CountSpreadPages(second) - 1)->rect;
+        auto middle = [](const FixedRect& r) { return FixedPoint{(r.top + r.bottom) / 2, (r.left + r.right) / 2}; };
+        struct Case {
+            const char* what;
+            std::int16_t spread;
+            FixedPoint point;
+            std::uint16_t pageNumber, pageIndex;
+        } cases[] = {
+            {"first page", 1, middle(p1), 1, 0},
+            {"last page", 2, middle(last), std::uint16_t(facing ? 3 : 2), std::uint16_t(facing ? 1 : 0)},
+            {"a point left of the page", 1, {middle(p1).v, p1.left - kFixedOne}, 1, 0},
+            {"pasteboard above the page", 1, {p1.top - Pt(4), middle(p1).h}, kOnNoPage, kOnNoPage},
+            {"pasteboard beside the page", 1, {middle(p1).v, p1.left - Pt(20)}, kOnNoPage, kOnNoPage},
+        };
+        for (const Case& c : cases) {
+            PressAt(ScreenAt(c.spread, c.point));
+            for (const bool inSpread : {false, true}) {
+                PageLocation at;
+                if (inSpread) LocatePageInSpreadAtMouse(&at);
+                else LocatePageAtMouse(&at);
+                EXPECT_EQ(at.spreadIndex, c.spread) << c.what;
+                EXPECT_EQ(at.pageNumber, c.pageNumber) << c.what;
+                EXPECT_EQ(at.pageIndex, c.pageIndex) << c.what;
+                if (c.pageNumber == kOnNoPage) {
+                    EXPECT_EQ(at.column, kOnNoPage) << c.what;
+                    continue;
+                }
+                const PageEntry* entry = GetPageEntry(GetSpreadByIndex(c.spread), c.pageIndex);
+                if (IsPointInFixedRect(c.point.v, c.point.h, entry->rect)) {
+                    EXPECT_EQ(at.column, PageColumn(entry->rect.left + kFixedOne)) << c.what;
+                }
+                EXPECT_EQ(at.sectionNumber, entry->master) << c.what;  // the applied master
+            }
+        }
+        // The page of a facing spread's right page stands in the second column.
+        if (facing) {
+            PressAt(ScreenAt(2, middle(last)));
+            PageLocation at;
+            LocatePageAtMouse(&at);
+            EXPECT_EQ(at.column, PageColumn(GetPageEntry(second, 0)->rect.left + kFixedOne) + 1);
+        }
+        // Locating leaves the port's origin where it was.
+        EXPECT_EQ(CurrentPort()->portRect.left, 0);
+        EXPECT_EQ(CurrentPort()->portRect.top, 0);
+        CloseDocumentPort(slot);
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        slot = -1;
+    }
+}
+
+TEST_F(MouseLocationTest, BelowTheLastSpreadAndBesideItsPasteboard) {
+    Open(true);
+    const std::int16_t count = CountViewSpreads();
+    ShortRect first;
+    GetFirstSpreadScreenRect(&first);
+    ShortPoint lastOrigin;
+    GetSpreadOrigin(count, &lastOrigin);
+    const std::int16_t row = GetDocumentViewState(CurrentDocument).spreadRowHeight;
+    struct Case {
+        const char* what;
+        ShortPoint screen;
+        std::uint16_t wholeRow, inSpread;
+    } cases[] = {
+        {"far below the last row", {std::int16_t(lastOrigin.h + 50), std::int16_t(lastOrigin.v + 3 * row)},
+         std::uint16_t(count), std::uint16_t(count + 1)},
+        {"right of the first spread's pasteboard", {std::int16_t(first.right + 10), std::int16_t(first.top + 20)}, 1,
+         std::uint16_t(count + 1)},
+    };
+    for (const Case& c : cases) {
+        PressAt(c.screen);
+        PageLocation whole, within;
+        LocatePageAtMouse(&whole);
+        LocatePageInSpreadAtMouse(&within);
+        EXPECT_EQ(whole.spreadIndex, c.wholeRow) << c.what;
+        EXPECT_EQ(within.spreadIndex, c.inSpread) << c.what;
+        EXPECT_EQ(within.pageNumber, kOnNoPage) << c.what;
+    }
+
+    // The spread under the mouse is remembered only while nothing is current.
+    LastClickedSpread = 0;
+    PressAt({std::int16_t(first.right + 10), std::int16_t(first.top + 20)});
+    EXPECT_FALSE(LocateSpreadUnderMouse(false));
+    EXPECT_EQ(MousePageLocation.spreadIndex, count + 1);
+    EXPECT_EQ(LastClickedSpread, 0);
+    PressAt(ScreenAt(2, {page.top + Pt(10), page.left + Pt(10)}));
+    ItemRecord* box = Box(PageRect(10, 10, 50, 50));
+    SetCurrentItem(box);
+    EXPECT_TRUE(LocateSpreadUnderMouse(true));
+    EXPECT_EQ(MousePageLocation.spreadIndex, 2);
+    EXPECT_EQ(LastClickedSpread, 0);
+    SetCurrentItem(nullptr);
+    EXPECT_TRUE(LocateSpreadUnderMouse(true));
+    EXPECT_EQ(LastClickedSpread, 2);
+}
+
+// --- Shape tests ----------------------------------------------------------------
+
+TEST_F(MouseLocationTest, ShapeTestsOfOneItem) {
+    Open(false);
+    const Fixed x = page.left, y = page.top;
+    auto at = [&](double h, double v) { return FixedPoint{y + Pt(v), x + Pt(h)}; };
+    auto box = [&](std::uint8_t shape, double radius = 0) {
+        ItemRecord* item = Box({y + Pt(100), x + Pt(100), y + Pt(200), x + Pt(200)}, kItemPlain, shape);
+        item->cornerRadius = Pt(radius);
+        return item;
+    };
+    auto diagonal = [&](std::uint8_t arrows, std::uint16_t style) {
+        ItemRecord* item = Line(at(100, 100), at(200, 200), Pt(2));
+        item->lineFlags = static_cast<std::uint8_t>(arrows << 2);
+        item->frameStyle = style;
+        return item;
+    };
+    auto triangle = [&] {
+        ItemRecord* item = Box({y + Pt(100), x + Pt(100), y + Pt(200), x + Pt(200)}, kItemPlain, kShapePathBox);
+        const FixedPoint points[] = {at(100, 200), at(150, 100), at(200, 200), at(100, 200)};
+        Handle path = NewEmptyPath();
+        PathAddSubPathWithPoints(path, points, 4, 4, 0, 0);
+        PathData(path)->flags |= kPathClosed;
+        item->geometry.path = path;
+        InvalidateItemCaches(item, kChangeAll);
+        return item;
+    };
+    auto rotated = [&] {
+        // 100 by 20 turned a quarter about its centre (150, 110): it stands upright.
+        ItemRecord* item = Box({y + Pt(100), x + Pt(100), y + Pt(120), x + Pt(200)});
+        item->angle = IntToFixed(90);
+        InvalidateItemCaches(item, kChangeAll);
+        return item;
+    };
+    constexpr std::int16_t kAny = -1;
+    struct Case {
+        const char* what;
+        std::function<ItemRecord*()> make;
+        FixedPoint point;
+        Fixed tolerance;
+        std::int16_t quick;
+        bool hit;
+    } cases[] = {
+        {"on a diagonal line", [&] { return diagonal(0, 0); }, at(150, 150), 0, kQuickHit, true},
+        {"beside a diagonal line", [&] { return diagonal(0, 0); }, at(150, 153), 0, kQuickMiss, false},
+        {"beside it within the tolerance", [&] { return diagonal(0, 0); }, at(150, 153), Pt(2), kQuickHit, true},
+        {"past its end", [&] { return diagonal(0, 0); }, at(203, 203), 0, kQuickMiss, false},
+        {"a line with arrowheads", [&] { return diagonal(1, 0); }, at(150, 150), 0, kQuickUndecided, true},
+        {"beside a line with arrowheads", [&] { return diagonal(1, 0); }, at(150, 160), 0, kQuickUndecided, false},
+        {"a dashed line", [&] { return diagonal(0, 3); }, at(150, 150), 0, kQuickUndecided, true},
+        {"on an orthogonal line", [&] { return Line(at(100, 50), at(300, 50), Pt(4), kShapeOrthogonalLine); },
+         at(250, 51.5), 0, kQuickHit, true},
+        {"off an orthogonal line", [&] { return Line(at(100, 50), at(300, 50), Pt(4), kShapeOrthogonalLine); },
+         at(250, 53), 0, kQuickMiss, false},
+        {"in a rectangle", [&] { return box(kShapeRectangle); }, at(101, 199), 0, kQuickHit, true},
+        {"outside a rectangle", [&] { return box(kShapeRectangle); }, at(99, 150), 0, kQuickMiss, false},
+        {"near a rectangle", [&] { return box(kShapeRectangle); }, at(99, 150), Pt(2), kQuickHit, true},
+        {"a rounded corner's tip", [&] { return box(kShapeRoundedRect, 40); }, at(198, 102), 0, kQuickMiss, false},
+        {"along a rounded top edge", [&] { return box(kShapeRoundedRect, 40); }, at(180, 101), 0, kQuickHit, true},
+        {"a reflected rounded corner", [&] { return box(kShapeRoundedRect, 40); }, at(102, 198), 0, kQuickMiss, false},
+        {"a concave corner's tip", [&] { return box(kShapeConcaveRect, 40); }, at(198, 102), 0, kQuickMiss, false},
+        {"beyond a concave corner", [&] { return box(kShapeConcaveRect, 40); }, at(175, 125), 0, kQuickHit, true},
+        {"a bevelled corner's tip", [&] { return box(kShapeBevelledRect, 40); }, at(196, 104), 0, kQuickMiss, false},
+        {"inside a bevel", [&] { return box(kShapeBevelledRect, 40); }, at(188, 112), 0, kQuickHit, true},
+        {"an oval's middle", [&] { return box(kShapeOval); }, at(150, 150), 0, kQuickHit, true},
+        {"an oval's corner", [&] { return box(kShapeOval); }, at(104, 104), 0, kQuickMiss, false},
+        {"inside a triangle", triangle, at(150, 180), 0, kQuickUndecided, true},
+        {"beside a triangle's slope", triangle, at(110, 120), 0, kQuickUndecided, false},
+        {"near a triangle's slope", triangle, at(123, 150), Pt(3), kQuickUndecided, true},
+        {"the upright part of a turned box", rotated, at(150, 150), 0, kAny, true},
+        {"where it lay before it turned", rotated, at(190, 110), 0, kAny, false},
+    };
+    for (const Case& c : cases) {
+        ItemRecord* item = c.make();
+        if (c.quick != kAny) {
+            EXPECT_EQ(HitTestShapeQuick(item, c.point, c.tolerance), c.quick) << c.what;
+        }
+        EXPECT_EQ(HitTestItemShape(item, c.point, c.tolerance), c.hit) << c.what;
+    }
+    FixedRect band;
+    MakeLineBandRect(at(0, 10), at(0, 40), Pt(2), Pt(1), &band);
+    EXPECT_EQ(band, (FixedRect{y + Pt(9), x - Pt(2), y + Pt(41), x + Pt(2)}));
+}
+
+// --- The item under the mouse --------------------------------------------------------
+
+TEST_F(MouseLocationTest, APressFindsTheFrontmostItemUnderIt) {
+    Open(false);
+    ItemRecord* back = Box(PageRect(10, 10, 60, 60));
+    ItemRecord* middle = Box(PageRect(20, 20, 60, 60));
+    ItemRecord* front = Box(PageRect(30, 30, 60, 60));
+    CurrentDocument->settings.displayFlags &= ~kViewGuidesShown;
+    struct Case {
+        FixedPoint point;
+        ItemRecord* expected;
+    } cases[] = {
+        {OnPage(40, 40), front}, {OnPage(25, 25), middle}, {OnPage(15, 15), back}, {OnPage(150, 150), nullptr},
+    };
+    for (const Case& c : cases) EXPECT_EQ(FindAt(c.point), c.expected);
+    // An item hidden in the show mode is passed by.
+    front->flags |= kItemFlagShowMode;
+    CurrentDocument->settings.showMode = 0;
+    EXPECT_EQ(FindAt(OnPage(40, 40)), middle);
+    CurrentDocument->settings.showMode = 1;
+    // Shown box outlines take a press a point outside the frame.
+    EXPECT_EQ(FindAt(OnPage(90.5, 60)), nullptr);
+    CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+    EXPECT_EQ(FindAt(OnPage(90.5, 60)), front);
+}
+
+TEST_F(MouseLocationTest, ShiftControlAltFindsTheNextOverlappingItemBehindTheCurrentOne) {
+    Open(false);
+    ItemRecord* back = Box(PageRect(10, 10, 60, 60));
+    ItemRecord* apart = Box(PageRect(200, 200, 60, 60));
+    ItemRecord* middle = Box(PageRect(20, 20, 60, 60));
+    ItemRecord* front = Box(PageRect(30, 30, 60, 60));
+    (void)apart;
+    SetCurrentItem(front);
+    EXPECT_EQ(FindAt(OnPage(40, 40), kAllThree), middle);
+    SetCurrentItem(middle);
+    EXPECT_EQ(FindAt(OnPage(40, 40), kAllThree), back);
+    // Nothing behind the back one: the search starts again at the front.
+    SetCurrentItem(back);
+    EXPECT_EQ(FindAt(OnPage(40, 40), kAllThree), front);
+    // Without the three keys the frontmost item is found whatever is current.
+    SetCurrentItem(front);
+    EXPECT_EQ(FindAt(OnPage(40, 40), kModifierShift | kModifierControl), front);
+}
+
+ShapeRegion gPictureArea;
+ShapeRegion PictureAreaForTest(ItemRecord*, std::uint16_t kindFlags) {
+    return kindFlags & kWantSystemRegion ? gPictureArea : ShapeRegion{};
+}
+
+TEST_F(MouseLocationTest, ASeeThroughPictureLetsThePressReachTheItemBehind) {
+    Open(false);
+    ItemRecord* behind = Box(PageRect(10, 10, 200, 100));
+    ItemRecord* picture = Box(PageRect(0, 0, 120, 120), kItemPictureBox);
+    picture->runaroundType = 0;
+    auto* record = static_cast<PictureBoxRecord*>(picture);
+    record->pictureRecord = AllocateHandleClear(16);
+    // The picture shows in the left half of its box only (view pixels).
+    ShortPoint topLeft = ScreenAt(1, OnPage(0, 0));
+    gPictureArea = NewRectShapeRegion({topLeft.h, topLeft.v, std::int16_t(topLeft.h + 60), std::int16_t(topLeft.v + 120)},
+                                      kWantSystemRegion);
+    auto& services = GetItemRegionServices();
+    const auto saved = services.getPictureClipArea;
+    services.getPictureClipArea = PictureAreaForTest;
+    EXPECT_EQ(FindAt(OnPage(30, 50)), picture);
+    EXPECT_EQ(FindAt(OnPage(90, 50)), behind);
+    EXPECT_EQ(FindAt(OnPage(90, 115)), nullptr);  // nothing behind there
+    // With an item runaround it hides what is behind it.
+    picture->runaroundType = 1;
+    EXPECT_EQ(FindAt(OnPage(90, 50)), picture);
+    services.getPictureClipArea = saved;
+    DisposeShapeRegion(&gPictureArea);
+}
+
+TEST_F(MouseLocationTest, TheContentToolKeepsTheCurrentTextBoxUnderAnItemWithoutRunaround) {
+    Open(false);
+    TextBoxRecord* text = AddStoryBox(spread, PageRect(10, 10, 200, 100));
+    ItemRecord* over = Box(PageRect(50, 50, 60, 30));
+    over->runaroundType = 0;
+    SetCurrentItem(text);
+    CurrentTool = kToolContent;
+    EXPECT_EQ(FindAt(OnPage(60, 60)), text);
+    // All three keys reach the item itself; so do the Item tool and an item runaround.
+    EXPECT_EQ(FindAt(OnPage(60, 60), kAllThree), over);
+    over->runaroundType = 1;
+    EXPECT_EQ(FindAt(OnPage(60, 60)), over);
+    over->runaroundType = 0;
+    CurrentTool = kToolItem;
+    EXPECT_EQ(FindAt(OnPage(60, 60)), over);
+    // Without a current text box there is nothing to keep.
+    CurrentTool = kToolContent;
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(FindAt(OnPage(60, 60)), over);
+}
+
+TEST_F(MouseLocationTest, TheItemToolFindsTheOutermostGroup) {
+    Open(false);
+    ItemRecord* a = Box(PageRect(10, 10, 40, 40));
+    ItemRecord* b = Box(PageRect(100, 10, 40, 40));
+    ItemRecord* c = Box(PageRect(200, 10, 40, 40));
+    GroupRecord* inner = MakePermanentGroup(spread, {a, b});
+    GroupRecord* outer = MakePermanentGroup(spread, {inner, c});
+    struct Case {
+        std::int16_t tool;
+        std::uint16_t modifiers;
+        ItemRecord* expected;
+    } cases[] = {
+        {kToolItem, 0, outer},
+        {kToolItem, kModifierControl, a},  // Control alone reaches into the group
+        {kToolContent, 0, a},
+        {kToolRotation, 0, a},
+        {kToolRotation, kModifierShift | kModifierControl, outer},
+    };
+    for (const Case& k : cases) {
+        CurrentTool = k.tool;
+        EXPECT_EQ(FindAt(OnPage(20, 20), k.modifiers), k.expected) << k.tool << " " << k.modifiers;
+    }
+}
+
+std::vector<ItemRecord*> gTold;
+bool RecordConstrainedLine(std::int16_t target, std::int16_t callback, void* record) {
+    EXPECT_EQ(target, kCallbackTargetFirstTaker);
+    if (callback == kCallbackConstrainedLineHit) gTold.push_back(static_cast<ConstrainedLineCallbackRecord*>(record)->item);
+    return true;
+}
+std::int32_t SubscribedTo319(std::int16_t callback) { return callback == kCallbackConstrainedLineHit ? 1 : 0; }
+
+TEST_F(MouseLocationTest, ALineInAConstrainedGroupIsNeverFoundAlone) {
+    Open(false);
+    ItemRecord* frame = Box(PageRect(10, 10, 200, 200));
+    ItemRecord* line = Line(OnPage(20, 100), OnPage(180, 100), Pt(2), kShapeOrthogonalLine);
+    GroupRecord* group = MakePermanentGroup(spread, {frame, line});
+    group->groupFlags |= kGroupConstrained;
+    gTold.clear();
+    CurrentTool = kToolContent;
+    EXPECT_EQ(FindAt(OnPage(100, 100)), nullptr);
+    EXPECT_TRUE(gTold.empty());  // no module is subscribed
+    SetModuleCallbackRouting(RecordConstrainedLine, SubscribedTo319);
+    EXPECT_EQ(FindAt(OnPage(100, 100)), nullptr);
+    EXPECT_EQ(gTold, std::vector<ItemRecord*>{line});
+    // The box itself, and the group with the Item tool, are found.
+    EXPECT_EQ(FindAt(OnPage(100, 60)), frame);
+    CurrentTool = kToolItem;
+    EXPECT_EQ(FindAt(OnPage(100, 100)), group);
+}
+
+TEST_F(MouseLocationTest, WhileLinkingOnlyAnotherBoxOfTheStoryIsFound) {
+    Open(false);
+    TextBoxRecord* first = AddStoryBox(spread, PageRect(10, 10, 100, 100));
+    TextBoxRecord* other = AddStoryBox(spread, PageRect(200, 10, 100, 100));
+    ItemRecord* plain = Box(PageRect(200, 150, 100, 100));
+    (void)plain;
+    EXPECT_EQ(FindAt(OnPage(250, 50), 0, false), nullptr);  // nothing current
+    SetCurrentItem(first);
+    EXPECT_EQ(FindAt(OnPage(250, 200), 0, false), nullptr);
+    EXPECT_EQ(FindAt(OnPage(50, 50), 0, false), nullptr);  // the current box itself
+    EXPECT_EQ(FindAt(OnPage(250, 50), 0, false), nullptr);  // a box of another story
+    const Handle own = other->content;
+    other->content = first->content;
+    EXPECT_EQ(FindAt(OnPage(250, 50), 0, false), other);
+    other->content = own;
+}
+
+TEST_F(MouseLocationTest, AnItemInPointEditingIsFoundWhereverThePressIs) {
+    Open(false);
+    ItemRecord* shape = AddPathBox(spread, PageRect(10, 10, 40, 40));
+    Box(PageRect(200, 200, 40, 40));
+    SetCurrentItem(shape);
+    shape->itemFlags |= kItemBusy;
+    EXPECT_EQ(FindAt(OnPage(220, 220)), shape);
+    shape->itemFlags &= ~kItemBusy;
+    EXPECT_NE(FindAt(OnPage(220, 220)), shape);
+}
+
+}  // namespace
