@@ -36,6 +36,16 @@ int OutlineCorners(const ItemRecord* item, Corner out[4]) {
     if (ShapeInMask(item->shape, kStraightLineMask)) {
         out[0] = {ToDouble(item->geometry.ends[0].h), ToDouble(item->geometry.ends[0].v)};
         out[1] = {ToDouble(item->geometry.ends[1].h), ToDouble(item->geometry.ends[1].v)};
+        if (item->angle != 0) {
+            // A turned line turns about the middle of its ends, as its transform does.
+            const double radians = ToDouble(item->angle) * 3.14159265358979323846 / 180.0;
+            const double c = std::cos(radians), s = std::sin(radians);
+            const double ch = (out[0].h + out[1].h) / 2, cv = (out[0].v + out[1].v) / 2;
+            for (int i = 0; i < 2; i++) {
+                const double dh = out[i].h - ch, dv = out[i].v - cv;
+                out[i] = {ch + dh * c + dv * s, cv - dh * s + dv * c};
+            }
+        }
         return 2;
     }
     FixedRect pathBox;

@@ -64,7 +64,9 @@ FixedPoint GetItemHandlePoint(const HandleHit& hit) {
     ItemRecord* item = hit.item;
     if (!item) return {0, 0};
     if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
-        return hit.handle == 2 ? item->geometry.ends[1] : item->geometry.ends[0];
+        if (hit.handle != 2) return item->geometry.ends[0];
+        const FixedPoint end = item->geometry.ends[1];
+        return IsItemTransformed(item) ? TransformPoint(end.v, end.h, GetItemTransform(item)) : end;
     }
     if (hit.kind >= 2 && hit.path != kNoHandle) {
         std::int32_t count = 0;
@@ -84,7 +86,9 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
     ItemRecord* item = hit.item;
     if (!item) return;
     if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
-        item->geometry.ends[hit.handle == 2 ? 1 : 0] = {v, h};
+        // A turned line's ends are stored unturned.
+        const FixedPoint point = IsItemTransformed(item) ? TransformPoint(v, h, GetItemInverseTransform(item)) : FixedPoint{v, h};
+        item->geometry.ends[hit.handle == 2 ? 1 : 0] = point;
         InvalidateItemCaches(item, 0x0180);
         return;
     }
@@ -159,7 +163,7 @@ void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed ce
         const FixedPoint moved = Rotate(centre, pivot, change);
         OffsetItemGeometry(target, moved.h - centre.h, moved.v - centre.v, false);
         if (TextBoxRecord* text = AsTextBox(target)) MoveAnchoredItems(text, moved.h - centre.h, moved.v - centre.v);
-        if (!ShapeInMask(target->shape, kStraightLineMask)) target->angle += change;
+        target->angle += change;
         InvalidateItemCaches(target, 0x0180);
     };
     if (item->kind == kItemGroup) {
@@ -264,8 +268,11 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
     const Handle content = scaleMode == 2 ? CopyItemContentSettings(item) : kNoHandle;
     if (scaleMode == 2 && content == kNoHandle) scaleMode = 1;
     if (ShapeInMask(item->shape, kStraightLineMask)) {
-        const FixedPoint a = Through(item->geometry.ends[0], transform);
-        const FixedPoint b = Through(item->geometry.ends[1], transform);
+        // The ends as they stand on the page (a turned line's through its own
+        // transform), then through the given one.
+        const TransformRecord* own = IsItemTransformed(item) ? GetItemTransform(item) : nullptr;
+        const FixedPoint a = Through(Through(item->geometry.ends[0], own), transform);
+        const FixedPoint b = Through(Through(item->geometry.ends[1], own), transform);
         const double oldLength = Length(ToDouble(item->geometry.ends[1].h - item->geometry.ends[0].h),
                                         ToDouble(item->geometry.ends[1].v - item->geometry.ends[0].v));
         const double dh = ToDouble(b.h - a.h), dv = ToDouble(b.v - a.v);
@@ -276,7 +283,9 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
             const Fixed half = ToFixed(length / 2);
             item->geometry.ends[0] = {centre.v - half, centre.h};
             item->geometry.ends[1] = {centre.v + half, centre.h};
-            item->angle = NormaliseAngle(Degrees(std::atan2(-dv, dh)) - 90.0, 360.0);
+            // Its ends run downwards, a direction of -90 degrees: the angle
+            // turns that into the transformed direction.
+            item->angle = NormaliseAngle(Degrees(std::atan2(-dv, dh)) + 90.0, 360.0);
         } else {
             item->geometry.ends[0] = a;
             item->geometry.ends[1] = b;

@@ -228,8 +228,14 @@ std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool c
     std::uint16_t result = 0;
     if (SpreadRecord* spread = SpreadAt(item->spread)) {
         const FixedRect& edge = spread->geometry.box;
-        if (bounds.left > edge.right - kTenPoints) result = Refusal(kMessageOffPasteboard, kSideLeft);
-        if (bounds.right < edge.left + kTenPoints) result = Refusal(kMessageOffPasteboard, kSideRight);
+        // Less than 10 pt left over the pasteboard, and some of it beyond the
+        // edge: an item narrower than that may stand anywhere on the spread.
+        if (bounds.left > edge.right - kTenPoints && bounds.right > edge.right) {
+            result = Refusal(kMessageOffPasteboard, kSideLeft);
+        }
+        if (bounds.right < edge.left + kTenPoints && bounds.left < edge.left) {
+            result = Refusal(kMessageOffPasteboard, kSideRight);
+        }
         if (bounds.right - bounds.left > kMaxSpreadWidth + kTwoPoints ||
             bounds.bottom - bounds.top > kMaxSpreadWidth + kTwoPoints) {
             result = Refusal(kMessageOffPasteboard, 0);
@@ -241,12 +247,12 @@ std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool c
         const Fixed dh = item->geometry.ends[1].h - item->geometry.ends[0].h;
         const Fixed dv = item->geometry.ends[1].v - item->geometry.ends[0].v;
         if (std::abs(dh) < kOnePoint && std::abs(dv) < kOnePoint) result = Refusal(kMessageLineTooShort, 0);
-        else if (item->shape == kShapeOrthogonalLine && dh != 0 && dv != 0) result = Refusal(kMessageBadOrthogonalLine, 0);
+        if (item->shape == kShapeOrthogonalLine && dh != 0 && dv != 0) result = Refusal(kMessageBadOrthogonalLine, 0);
     }
     if (result == 0 && check->minimumSizeTest) {
         const FixedRect inner = InnerRect(item);
         if (inner.right - inner.left < check->minimumWidth) result = Refusal(kMessageValueAtLeast, kSideRight);
-        else if (inner.bottom - inner.top < check->minimumHeight) result = Refusal(kMessageValueAtLeast, kSideBottom);
+        if (inner.bottom - inner.top < check->minimumHeight) result = Refusal(kMessageValueAtLeast, kSideBottom);
     }
     const bool pointEditing = (item->itemFlags & kItemBusy) != 0;
     if (result == 0 && checkLines && ShapeInMask(item->shape, kOwnPathShapeMask) && !pointEditing &&

@@ -12,6 +12,7 @@
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/story_copy.h"
 
 namespace {
 
@@ -61,6 +62,10 @@ ItemRecord* CopyGroup(std::int16_t sourceSlot, GroupRecord* root, std::int16_t t
         SetCurrentItem(saved);
     }
     RelinkCopiedChains(copies, targetSlot);
+    // The items anchored in a chain's text travel with the copy of its first box.
+    for (const auto& [item, copy] : copies) {
+        if (AsTextBox(item) && AsTextBox(item)->anchoredCount > 0) CopyAnchoredItemsInto(AsTextBox(copy), AsTextBox(item));
+    }
     for (ItemRecord* group : groups) UpdateGroupGeometry(AsGroup(copies[group]));
     return copies[root];
 }
@@ -106,7 +111,12 @@ ItemRecord* CopyItemToDocument(std::int16_t sourceSlot, ItemRecord* item, std::i
         if (error == 0) {
             copy->spread = RefOf(spread);
             RelinkItemAfter(copy, target);
-            if (TextBoxRecord* copyBox = AsTextBox(copy); copyBox && previous != kNoItem && offset > 0) {
+            TextBoxRecord* copyBox = AsTextBox(copy);
+            if (copyBox && previous == kNoItem && anchored > 0) {
+                // Its text comes again with copies of the items anchored in it.
+                CopyStoryIntoBox(sourceSlot, box, targetSlot, copyBox);
+            }
+            if (copyBox && previous != kNoItem && offset > 0) {
                 // Its story starts where its part of the text did.
                 SetCurrentDocument(static_cast<std::int16_t>(targetSlot | 0x100));
                 DeleteStoryRange(copyBox->content, 0, offset);

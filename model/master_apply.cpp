@@ -775,6 +775,17 @@ std::int16_t ValidateMasterPage(bool showAlert) {
 
 void NumberMasterItems(SpreadRecord* master) {
     if (!master) return;
+    // A selection of several items is no group of the master: it goes
+    // before it could be numbered and carried to the pages.
+    for (ItemRecord* group = ItemAt(master->firstGroup); group;) {
+        ItemRecord* next = ItemAt(group->next);
+        if (AsGroup(group)->groupFlags & kGroupTemporary) {
+            if (group == CurrentItem) SetCurrentItem(nullptr);
+            DissolveGroup(AsGroup(group));
+            next = ItemAt(master->firstGroup);  // the list may have changed ahead of us
+        }
+        group = next;
+    }
     for (ItemRecord* item = ItemAt(master->next); item; item = ItemAt(item->next)) {
         if (item->masterItemNumber == 0) item->masterItemNumber = ++master->masterItemCounter;
     }

@@ -314,6 +314,27 @@ TEST_F(MasterGroupTest, ANewMasterGroupGroupsTheCopiesOfItsMembersOnEachPage) {
     }
 }
 
+TEST_F(MasterGroupTest, ASelectionOfSeveralMasterItemsIsNoMasterGroup) {
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ASSERT_TRUE(EnterMasterView(3));
+    NewGroupItem(master);  // the selection of both boxes, left as it is
+    AddItemToGroup(a, false);
+    AddItemToGroup(b, false);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    EXPECT_EQ(master->firstGroup, kNoItem);
+    EXPECT_EQ(a->group, kNoItem);
+    for (std::int16_t p = 1; p <= 2; p++) {
+        PageLocation location;
+        LocatePage(&location, p, true);
+        SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+        ItemRecord* copyA = FindItemByMasterNumber(spread, a->masterItemNumber, 0, 0);
+        ASSERT_NE(copyA, nullptr) << p;
+        EXPECT_EQ(copyA->group, kNoItem) << p;
+        EXPECT_EQ(spread->firstGroup, kNoItem) << p;
+    }
+}
+
 
 class MasterOrderTest : public ModelTest {};
 

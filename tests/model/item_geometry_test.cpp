@@ -1,0 +1,195 @@
+#include <cmath>
+
+#include "geometry/items/item_caches.h"
+#include "geometry/model_services_geometry.h"
+#include "model/group.h"
+#include "model/item_handles.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/item_placement.h"
+#include "model/item_transfer.h"
+#include "model/model_strings.h"
+#include "model_fixture.h"
+#include "platform/transform.h"
+#include "text/model_services_text.h"
+#include "text/special_text.h"
+#include "text/story.h"
+
+namespace {
+
+class ItemGeometryTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+    }
+    FixedRect OnPage(double left, double top = 100, double width = 50, double height = 50) const {
+        return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
+    }
+    ItemRecord* AddLine(std::uint8_t shape, FixedPoint from, FixedPoint to) {
+        ItemRecord* line = AddBox(spread, kItemPlain, OnPage(0));
+        line->shape = shape;
+        line->geometry.ends[0] = from;
+        line->geometry.ends[1] = to;
+        return line;
+    }
+    // Where the line's ends stand on the page, through its own transform.
+    static void VisibleEnds(ItemRecord* line, FixedPoint* a, FixedPoint* b) {
+        const TransformRecord* own = IsItemTransformed(line) ? GetItemTransform(line) : nullptr;
+        *a = TransformPoint(line->geometry.ends[0].v, line->geometry.ends[0].h, own);
+        *b = TransformPoint(line->geometry.ends[1].v, line->geometry.ends[1].h, own);
+    }
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0;
+};
+
+// --- Placement at the pasteboard's edges -------------------------------------
+
+TEST_F(ItemGeometryTest, AnItemNarrowerThanTenPointsMayStandAnywhereOnThePasteboard) {
+    const FixedRect edge = spread->geometry.box;
+    struct Case {
+        const char* name;
+        Fixed left;  // of a 5 pt wide box
+        std::uint16_t expected;
+    };
+    const Case cases[] = {
+        {"inside at the right edge", edge.right - Pt(6), 0},
+        {"inside at the left edge", edge.left + Pt(1), 0},
+        {"over the right edge", edge.right - Pt(3), static_cast<std::uint16_t>(kSideLeft << 8 | kMessageOffPasteboard)},
+        {"over the left edge", edge.left - Pt(2), static_cast<std::uint16_t>(kSideRight << 8 | kMessageOffPasteboard)},
+    };
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 5, 5));
+    for (const Case& c : cases) {
+        box->geometry.box.left = c.left;
+        box->geometry.box.right = c.left + Pt(5);
+        InvalidateItemCaches(box, 0x0180);
+        PlacementCheck check;
+        BeginPlacementCheck(box, kPlacementMove, &check, nullptr);
+        EXPECT_EQ(CheckItemPlacement(box, &check, false), c.expected) << c.name;
+        EndPlacementCheck(&check);
+    }
+}
+
+TEST_F(ItemGeometryTest, TheLaterFailingTestOfAStepDecidesTheRefusal) {
+    // A text box too small both ways is refused at its bottom.
+    auto* text = AsTextBox(AddBox(spread, kItemTextBox, OnPage(0, 100, 4, 4)));
+    text->textInsets[0] = text->textInsets[1] = text->textInsets[2] = text->textInsets[3] = Pt(4);
+    PlacementCheck check;
+    BeginPlacementCheck(text, kPlacementResize, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(text, &check, false), kSideBottom << 8 | kMessageValueAtLeast);
+    EndPlacementCheck(&check);
+    // A tiny orthogonal line that is also slanted is badly formed.
+    ItemRecord* line = AddLine(kShapeOrthogonalLine, {Pt(100), pageLeft}, {Pt(100.5), pageLeft + Pt(0.5)});
+    BeginPlacementCheck(line, kPlacementReshape, &check, nullptr);
+    EXPECT_EQ(CheckItemPlacement(line, &check, true), kMessageBadOrthogonalLine);
+    EndPlacementCheck(&check);
+}
+
+// --- Turned lines --------------------------------------------------------------
+
+TEST_F(ItemGeometryTest, RotatingALineTurnsItAndItsFarHandleFollows) {
+    ItemRecord* line = AddLine(kShapeLine, {Pt(100), pageLeft + Pt(100)}, {Pt(100), pageLeft + Pt(200)});
+    RotateItemAboutPoint(line, Pt(90), Pt(100), pageLeft + Pt(150), false);
+    EXPECT_EQ(line->angle, Pt(90));
+    FixedPoint a, b;
+    VisibleEnds(line, &a, &b);
+    EXPECT_NEAR(a.h, pageLeft + Pt(150), 2);
+    EXPECT_NEAR(b.h, pageLeft + Pt(150), 2);
+    EXPECT_NEAR(std::abs(b.v - a.v), Pt(100), 2);
+    FixedRect bounds;
+    GetModelItemBounds(line, &bounds, true, 0);
+    EXPECT_LT(bounds.right - bounds.left, Pt(10));
+    EXPECT_GT(bounds.bottom - bounds.top, Pt(90));
+    HandleHit hit{line, kNoHandle, 0, 2, 2, 0};
+    const FixedPoint handle = GetItemHandlePoint(hit);
+    EXPECT_NEAR(handle.v, b.v, 2);
+    EXPECT_NEAR(handle.h, b.h, 2);
+    // Dragging that handle to where it stands leaves the line as it is.
+    MoveItemHandle(hit, handle.v, handle.h, kConstrainNone);
+    FixedPoint a2, b2;
+    VisibleEnds(line, &a2, &b2);
+    EXPECT_NEAR(b2.v, b.v, 2);
+    EXPECT_NEAR(b2.h, b.h, 2);
+    ExpectConsistent();
+}
+
+TEST_F(ItemGeometryTest, TransformingTurnedLinesStartsFromWhereTheyStand) {
+    struct Case {
+        const char* name;
+        std::uint8_t shape;
+    };
+    for (const Case& c : {Case{"straight", kShapeLine}, Case{"orthogonal", kShapeOrthogonalLine}}) {
+        // Stored downwards, turned a quarter: it runs from left to right on the page.
+        ItemRecord* line = AddLine(c.shape, {Pt(100), pageLeft + Pt(100)}, {Pt(200), pageLeft + Pt(100)});
+        line->angle = Pt(90);
+        InvalidateItemCaches(line, 0x0180);
+        FixedPoint a, b;
+        VisibleEnds(line, &a, &b);
+        ASSERT_LT(a.h, b.h) << c.name;
+        TransformRecord t;
+        MakeScaleTransform(Pt(2), Pt(1), &t);
+        const FixedPoint wantA = TransformPoint(a.v, a.h, &t), wantB = TransformPoint(b.v, b.h, &t);
+        TransformItemGeometry(line, &t, 0, nullptr);
+        FixedPoint gotA, gotB;
+        VisibleEnds(line, &gotA, &gotB);
+        EXPECT_NEAR(gotA.h, wantA.h, 4) << c.name;
+        EXPECT_NEAR(gotA.v, wantA.v, 4) << c.name;
+        EXPECT_NEAR(gotB.h, wantB.h, 4) << c.name;
+        EXPECT_NEAR(gotB.v, wantB.v, 4) << c.name;
+    }
+    ExpectConsistent();
+}
+
+// --- Copies of boxes with anchored items ---------------------------------------
+
+class AnchoredCopyTest : public ItemGeometryTest {
+protected:
+    void SetUp() override {
+        ItemGeometryTest::SetUp();
+        text = AddStoryBox(spread, OnPage(300, 300, 100, 100));
+        ASSERT_EQ(InsertStoryBytes(text->content, 0, "abc", 3), 0);
+        std::uint16_t id = 0;
+        ASSERT_EQ(InsertAnchorGroup(text->content, 1, &id), 0);
+        anchored = AddAnchored(text, OnPage(310, 310, 10, 10));
+        anchored->anchorId = id;
+        ExpectConsistent();
+    }
+    // The copy holds its own copy of the anchored item at the same place in its text.
+    void ExpectOwnAnchoredItem(ItemRecord* copy) const {
+        auto* box = AsTextBox(copy);
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->anchoredCount, 1);
+        const std::int32_t offset = FindAnchorOffset(text->content, anchored);
+        ASSERT_GE(offset, 0);
+        ItemRecord* twin = FindAnchoredItemAt(box->content, offset, box);
+        ASSERT_NE(twin, nullptr);
+        EXPECT_NE(twin, anchored);
+    }
+    TextBoxRecord* text = nullptr;
+    ItemRecord* anchored = nullptr;
+};
+
+TEST_F(AnchoredCopyTest, ACopiedTextBoxTakesCopiesOfItsAnchoredItems) {
+    ItemRecord* copy = CopyItemToDocument(0, text, 0, spread);
+    ASSERT_NE(copy, nullptr);
+    ExpectOwnAnchoredItem(copy);
+    EXPECT_EQ(text->anchoredCount, 1);
+    ExpectConsistent();
+}
+
+TEST_F(AnchoredCopyTest, ACopiedGroupTakesCopiesOfItsBoxesAnchoredItems) {
+    ItemRecord* other = AddBox(spread, kItemPlain, OnPage(450, 300, 20, 20));
+    GroupRecord* group = MakePermanentGroup(spread, {text, other});
+    auto* copy = AsGroup(CopyItemToDocument(0, group, 0, spread));
+    ASSERT_NE(copy, nullptr);
+    ItemRecord* copiedText = nullptr;
+    for (std::int16_t i = 0; i < copy->memberCount; i++) {
+        if (AsTextBox(GetGroupMember(copy, i))) copiedText = GetGroupMember(copy, i);
+    }
+    ExpectOwnAnchoredItem(copiedText);
+    ExpectConsistent();
+}
+
+}  // namespace
