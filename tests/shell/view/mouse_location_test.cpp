@@ -27,6 +27,7 @@
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/window/window.h"
+#include "text/story.h"
 #include "ui/framework_errors.h"
 
 namespace {
@@ -400,6 +401,9 @@ TEST_F(MouseLocationTest, TheContentToolKeepsTheCurrentTextBoxUnderAnItemWithout
     EXPECT_EQ(FindAt(OnPage(60, 60), kAllThree), over);
     over->runaroundType = 1;
     EXPECT_EQ(FindAt(OnPage(60, 60)), over);
+    // A runaround of its own that the press lies in keeps the item too.
+    over->runaroundType = 2;
+    EXPECT_EQ(FindAt(OnPage(60, 60)), over);
     over->runaroundType = 0;
     CurrentTool = kToolItem;
     EXPECT_EQ(FindAt(OnPage(60, 60)), over);
@@ -475,6 +479,32 @@ TEST_F(MouseLocationTest, WhileLinkingOnlyAnotherBoxOfTheStoryIsFound) {
     other->content = first->content;
     EXPECT_EQ(FindAt(OnPage(250, 50), 0, false), other);
     other->content = own;
+}
+
+TEST_F(MouseLocationTest, ATextPathOfTheCurrentStoryIsFoundOnItsText) {
+    Open(false);
+    TextBoxRecord* path = AddStoryBox(spread, PageRect(0, 0, 0, 0));
+    path->shape = kShapeLine;
+    path->frameWidth = Pt(1);
+    path->geometry.ends[0] = OnPage(50, 100);
+    path->geometry.ends[1] = OnPage(250, 100);
+    ASSERT_EQ(InsertStoryBytes(path->content, 0, "Along the line", 14), 0);
+    InvalidateItemCaches(path, kChangeAll);
+    // Above the line, beyond the tolerance, where its text stands.
+    EXPECT_EQ(FindAt(OnPage(150, 94)), nullptr);
+    SetCurrentItem(path);
+    EXPECT_EQ(FindAt(OnPage(150, 94)), path);
+    EXPECT_EQ(FindAt(OnPage(150, 70)), nullptr);  // above the text
+    // The text's area is made once and kept until the path changes.
+    const Handle area = HandleCachesOf(path)->innerOutlinePath;
+    EXPECT_NE(area, kNoHandle);
+    EXPECT_EQ(FindAt(OnPage(150, 94)), path);
+    EXPECT_EQ(HandleCachesOf(path)->innerOutlinePath, area);
+    path->geometry.ends[0].v = path->geometry.ends[1].v = OnPage(0, 60).v;
+    InvalidateItemCaches(path, kChangeAll);
+    EXPECT_EQ(HandleCachesOf(path)->innerOutlinePath, kNoHandle);
+    EXPECT_EQ(FindAt(OnPage(150, 94)), nullptr);
+    EXPECT_EQ(FindAt(OnPage(150, 54)), path);
 }
 
 TEST_F(MouseLocationTest, AnItemInPointEditingIsFoundWhereverThePressIs) {
