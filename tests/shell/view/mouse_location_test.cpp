@@ -214,6 +214,15 @@ TEST_F(MouseLocationTest, BelowTheLastSpreadAndBesideItsPasteboard) {
         EXPECT_EQ(within.pageNumber, kOnNoPage) << c.what;
     }
 
+    // In master view the row is the master spread shown.
+    CurrentDocument->masterView = 1;
+    CurrentDocument->shownMasterPage = 2;
+    PressAt({50, std::int16_t(3 * row)});
+    PageLocation master;
+    LocatePageAtMouse(&master);
+    EXPECT_EQ(master.spreadIndex, 2);
+    CurrentDocument->masterView = 0;
+
     // The spread under the mouse is remembered only while nothing is current.
     LastClickedSpread = 0;
     PressAt({std::int16_t(first.right + 10), std::int16_t(first.top + 20)});
@@ -344,10 +353,9 @@ TEST_F(MouseLocationTest, APressFindsTheFrontmostItemUnderIt) {
 TEST_F(MouseLocationTest, ShiftControlAltFindsTheNextOverlappingItemBehindTheCurrentOne) {
     Open(false);
     ItemRecord* back = Box(PageRect(10, 10, 60, 60));
-    ItemRecord* apart = Box(PageRect(200, 200, 60, 60));
+    Box(PageRect(200, 200, 60, 60));  // behind the middle one, apart from it
     ItemRecord* middle = Box(PageRect(20, 20, 60, 60));
     ItemRecord* front = Box(PageRect(30, 30, 60, 60));
-    (void)apart;
     SetCurrentItem(front);
     EXPECT_EQ(FindAt(OnPage(40, 40), kAllThree), middle);
     SetCurrentItem(middle);
@@ -468,8 +476,7 @@ TEST_F(MouseLocationTest, WhileLinkingOnlyAnotherBoxOfTheStoryIsFound) {
     Open(false);
     TextBoxRecord* first = AddStoryBox(spread, PageRect(10, 10, 100, 100));
     TextBoxRecord* other = AddStoryBox(spread, PageRect(200, 10, 100, 100));
-    ItemRecord* plain = Box(PageRect(200, 150, 100, 100));
-    (void)plain;
+    Box(PageRect(200, 150, 100, 100));
     EXPECT_EQ(FindAt(OnPage(250, 50), 0, false), nullptr);  // nothing current
     SetCurrentItem(first);
     EXPECT_EQ(FindAt(OnPage(250, 200), 0, false), nullptr);
