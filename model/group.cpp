@@ -23,6 +23,26 @@ ItemRef* MemberTable(GroupRecord* group) { return DerefHandleAs<ItemRef>(group->
 
 void MoveItemAndMembersFor(ItemRecord* item, Fixed dh);
 
+// A member of a group is handled whole: none of its path points stays selected.
+void DeselectPathPoints(ItemRecord* item) {
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) DeselectPathPoints(GetGroupMember(group, i));
+        return;
+    }
+    if (!item || !ShapeInMask(item->shape, kOwnPathShapeMask) || item->geometry.path == kNoHandle) return;
+    Handle path = item->geometry.path;
+    const PathRecord* record = PathData(path);
+    if (!record || !(record->flags & kPathHasSelection)) return;
+    for (std::int16_t s = 0; s < PathData(path)->subPathCount; s++) {
+        const SubPathRecord* sub = PathSubPath(path, s);
+        if (!sub || !(sub->flags & kSubPathHasFlags)) continue;
+        const std::int32_t anchors = SubPathAnchorCount(sub);
+        for (std::int32_t a = 0; a < anchors; a++) {
+            PathSetPointFlags(path, s, static_cast<std::int16_t>(a), kSelectedPointFlag, kPointFlagsClear);
+        }
+    }
+}
+
 }  // namespace
 
 void SetCurrentItem(ItemRecord* item) {
@@ -58,6 +78,7 @@ bool AddItemToGroup(ItemRecord* item, bool update) {
     if (!item || !group || item == group) return false;
     const std::int32_t size = (group->memberCount + 1) * static_cast<std::int32_t>(sizeof(ItemRef));
     if (!ResizeHandle(group->content, size)) return false;
+    DeselectPathPoints(item);
     MemberTable(group)[group->memberCount++] = RefOf(item);
     item->group = RefOf(group);
     if (item->flags & kItemFlagLocked) group->flags |= kItemFlagLocked;
@@ -251,6 +272,7 @@ void GroupSelection() {
     if (!CurrentDocument->masterView) {
         for (std::int16_t i = 0; i < group->memberCount; i++) ClearMasterItemLink(GetGroupMember(group, i));
     }
+    DeselectPathPoints(group);
     group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
     MarkDocumentChangedNoPrompt();
 }

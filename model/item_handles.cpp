@@ -162,6 +162,10 @@ void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed ce
         // The centre turns about the pivot as the outline turns about the centre.
         const FixedPoint moved = Rotate(centre, pivot, change);
         OffsetItemGeometry(target, moved.h - centre.h, moved.v - centre.v, false);
+        // A custom runaround path goes where its item goes.
+        if (target->runaroundType > 1 && target->runaroundPath != kNoHandle) {
+            PathTranslate(target->runaroundPath, moved.h - centre.h, moved.v - centre.v);
+        }
         if (TextBoxRecord* text = AsTextBox(target)) MoveAnchoredItems(text, moved.h - centre.h, moved.v - centre.v);
         target->angle += change;
         InvalidateItemCaches(target, 0x0180);

@@ -2,6 +2,8 @@
 
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_record.h"
 #include "model/group.h"
 #include "model/item_handles.h"
 #include "model/item_list.h"
@@ -139,6 +141,37 @@ TEST_F(ItemGeometryTest, TransformingTurnedLinesStartsFromWhereTheyStand) {
         EXPECT_NEAR(gotB.h, wantB.h, 4) << c.name;
         EXPECT_NEAR(gotB.v, wantB.v, 4) << c.name;
     }
+    ExpectConsistent();
+}
+
+TEST_F(ItemGeometryTest, ABoxTurnedAboutAPointTakesItsRunaroundPathAlong) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(100, 100, 40, 20));
+    box->runaroundType = 6;
+    box->runaroundPath = NewRectPath(OnPage(95, 95, 50, 30));
+    // A quarter turn about a point 100 pt to the left of the box's centre.
+    const FixedPoint pivot = {Pt(110), pageLeft + Pt(20)};
+    RotateItemAboutPoint(box, Pt(90), pivot.v, pivot.h, false);
+    FixedRect shape, around;
+    GetModelItemShapeRect(box, &shape, false);
+    GetPathBounds(box->runaroundPath, &around);
+    EXPECT_NEAR((around.left + around.right) / 2, (shape.left + shape.right) / 2, 2);
+    EXPECT_NEAR((around.top + around.bottom) / 2, (shape.top + shape.bottom) / 2, 2);
+    EXPECT_NEAR((shape.left + shape.right) / 2, pivot.h, 2);  // the centre turned onto the pivot's vertical
+    ExpectConsistent();
+}
+
+// --- Groups ------------------------------------------------------------------
+
+TEST_F(ItemGeometryTest, AnItemJoiningAGroupKeepsNoSelectedPathPoints) {
+    ItemRecord* shape = AddPathBox(spread, OnPage(0, 100, 40, 40));
+    ItemRecord* other = AddBox(spread, kItemPlain, OnPage(100));
+    Handle path = shape->geometry.path;
+    DerivePointTypes(path, true);
+    PathSetPointFlags(path, 0, 1, kSelectedPointFlag, kPointFlagsSet);
+    ASSERT_TRUE(PathData(path)->flags & kPathHasSelection);
+    MakePermanentGroup(spread, {shape, other});
+    EXPECT_FALSE(PathGetPointFlags(path, 0, 1) & kSelectedPointFlag);
+    EXPECT_FALSE(PathData(path)->flags & kPathHasSelection);
     ExpectConsistent();
 }
 
