@@ -1,5 +1,9 @@
 #include "editing/mouse_drag.h"
 
+#include "editing/box_tracking.h"
+#include "editing/line_tracking.h"
+#include "editing/track_record.h"
+
 #include <cstdlib>
 
 #include "geometry/items/item_caches.h"
@@ -110,6 +114,11 @@ FixedPoint ScreenPointToPage(ShortPoint screen) {
 bool DragItemHandle(const HandleHitRecord& record, ShortPoint press) {
     ItemRecord* item = ItemAt(record.item);
     if (!item) return false;
+    // Line ends and box handles have tracks of their own, on the current item.
+    HandleHitRecord tracked = record;
+    if (CurrentItem && ShapeInMask(CurrentItem->shape, kStraightLineMask) && record.kind != kTrackHitRunaround)
+        return TrackLineEnd(&tracked, false);
+    if (record.kind <= kTrackHitBox) return TrackBoxHandle(&tracked, false);
     // A press on a segment between points names no point to move.
     if (record.kind >= 2 && record.parameter != kNoHitParameter) return false;
     const HandleHit hit{item, record.path, record.subPath, record.pointIndex, std::int8_t(record.part),

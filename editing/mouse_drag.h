@@ -33,11 +33,11 @@ ShortPoint FollowMouseUntilRelease(ShortPoint press, const std::function<void(Sh
 // origin is the spread's, its scale the view's).
 FixedPoint ScreenPointToPage(ShortPoint screen);
 
-// Drags a box handle or a line end of the hit's item from the press: the
-// item follows the mouse (Shift keeps a side handle's proportions) with its
-// outline traced in XOR, and keeps its new shape on release when it may
-// stand there; a refused shape beeps and the old one comes back. True when
-// the item changed.
+// Drags the hit's handle from the press: line ends and box handles of the
+// current item through their tracks (line_tracking.h, box_tracking.h);
+// a path point follows the mouse with its item's outline traced in XOR and
+// keeps its new place on release when the item may stand there (a refused
+// shape beeps and the old one comes back). True when the item changed.
 bool DragItemHandle(const HandleHitRecord& hit, ShortPoint press);
 // Drags the current item (with its members) by the mouse's distance from
 // the press; a move the placement check refuses beeps and changes nothing.

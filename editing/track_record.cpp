@@ -1,7 +1,40 @@
 #include "editing/track_record.h"
 
+#include <cstdlib>
+#include <cstring>
+
+#include "editing/text_undo.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/regions/shape_region.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/item_invalidation.h"
+#include "platform/graphics_port.h"
+#include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
+#include "shell/view_state.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "platform/message_parameters.h"
+#include "ui/event_polling.h"
+
 namespace {
+
 HandleHitRecord gCurrent{};
+
+// Whether this record's data is the copy's own (and is freed with it).
+void CloneOwned(Handle* handle) {
+    if (*handle != kNoHandle && CloneHandleInPlace(handle) != 0) *handle = kNoHandle;
+}
+
+void DisposeOwned(ItemRecord* copy) {
+    if (ShapeInMask(copy->shape, kOwnPathShapeMask)) DisposeHandleAndClear(&copy->geometry.path);
+    DisposeHandleAndClear(&copy->runaroundPath);
+    if (PictureBoxRecord* box = AsPictureBox(copy)) DisposeHandleAndClear(&box->clippingPath);
+}
+
+bool Held(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
+
 }  // namespace
 
 void InitTrackRecord(HandleHitRecord* record) {
@@ -13,3 +46,191 @@ void InitTrackRecord(HandleHitRecord* record) {
 }
 
 HandleHitRecord& CurrentTrackRecord() { return gCurrent; }
+
+void MakeBoxHandleHit(HandleHitRecord* record, ItemRecord* item, std::int16_t index) {
+    if (record == nullptr) return;
+    record->subPath = -1;
+    record->item = RefOf(item);
+    record->path = kNoHandle;
+    record->pointIndex = index;
+    record->parameter = 0;
+    record->part = 2;
+    record->kind = kTrackHitBox;
+}
+
+HandleHit ToHandleHit(const HandleHitRecord& record) {
+    return {ItemAt(record.item), record.path, record.subPath, record.pointIndex, static_cast<std::int8_t>(record.part),
+            static_cast<std::int8_t>(record.kind)};
+}
+
+bool CanAutoScrollAt(ShortPoint point) {
+    if (!CurrentDocument) return false;
+    ShortRect view;
+    GetDocViewRect(&view);
+    const DocumentRecord& d = *CurrentDocument;
+    return (point.h < view.left && d.scrollH >= 1) || (point.h >= view.right && d.scrollH < d.scrollHMax) ||
+           (point.v < view.top && d.scrollV >= 1) || (point.v >= view.bottom && d.scrollV < d.scrollVMax);
+}
+
+// --- The scratch item ----------------------------------------------------------
+
+ItemRecord* CopyItemRecord(ItemRecord* item) {
+    if (!item || item->kind >= kItemKindCount) return nullptr;
+    if (ToolScratchItem && ToolScratchItem->kind != item->kind) DisposeItemCopy();
+    if (ToolScratchItem) DisposeOwned(ToolScratchItem);
+    ItemRecord* copy = ToolScratchItem ? ToolScratchItem : AllocItemRecord(item->kind, true);
+    if (!copy) return nullptr;
+    std::memcpy(static_cast<void*>(copy), item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
+    // The caches stay the real item's: the copy builds its own as it is drawn.
+    std::memset(copy->caches, 0, sizeof copy->caches);
+    copy->cacheFlags = 0;
+    if (TextBoxRecord* box = AsTextBox(copy)) {
+        box->wrapAreaPath = kNoHandle;
+        std::memset(box->wrapAreaFlags, 0, sizeof box->wrapAreaFlags);
+        box->cachedTextPath = kNoHandle;
+        box->glyphPlacementCount = 0;
+        box->savedLines = kNoHandle;
+        box->savedLineCount = 0;
+    }
+    if (PictureBoxRecord* box = AsPictureBox(copy)) {
+        box->purgeNext = box->purgePrevious = kNoItem;
+        box->renderPath = kNoHandle;
+        box->renderRegion = box->renderOffscreen = 0;
+        std::memset(box->visibleCaches, 0, sizeof box->visibleCaches);
+        CloneOwned(&box->clippingPath);
+    }
+    if (ShapeInMask(copy->shape, kOwnPathShapeMask)) CloneOwned(&copy->geometry.path);
+    CloneOwned(&copy->runaroundPath);
+    ToolScratchItem = copy;
+    return copy;
+}
+
+void DisposeItemCopy() {
+    ItemRecord* copy = ToolScratchItem;
+    if (!copy) return;
+    ToolScratchItem = nullptr;
+    FreeItemShapeCaches(copy);
+    FreeRunaroundCache(copy);
+    DisposeOwned(copy);
+    std::memset(copy->caches, 0, sizeof copy->caches);
+    FreeItemRecord(copy);
+}
+
+// --- The hold test and the modes ---------------------------------------------
+
+HoldResult RunHoldTest(ShortPoint press) {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (!preferences) return HoldResult::kMoved;
+    const std::uint32_t delay = static_cast<std::uint16_t>(preferences->dragDelay);
+    const std::uint32_t start = TicksNow();
+    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
+    const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
+    while (TicksNow() - start < delay) {
+        QueueEventRecord event{};
+        const bool released = PollEventQueue(kMaskLeftUp, &event);
+        if (std::abs(event.h - press.h) >= width || std::abs(event.v - press.v) >= height) return HoldResult::kMoved;
+        if (released && event.message == sys::kMessageLeftButtonUp) return HoldResult::kReleased;
+        // A release taken elsewhere ends the wait as well.
+        if (!released && !Held(sys::kKeyLeftButton)) return HoldResult::kReleased;
+        sys::WaitForQueueEvent(sys::kQueueMouse, 1);
+    }
+    return HoldResult::kHeld;
+}
+
+bool IsLiveRefreshPreferred() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return preferences && (preferences->flags30 & kAppFlagsLiveRefresh);
+}
+
+// The palette does not exist yet: it is never shown.
+bool IsMeasurementsPaletteShown() { return false; }
+
+std::int16_t ConstrainModeFor(std::uint16_t modifiers) {
+    if (!(modifiers & kModifierShift)) return kConstrainNone;
+    return (modifiers & kModifierAlt) ? kConstrainProportional : kConstrainSquare;
+}
+
+std::uint16_t HeldModifiers() {
+    std::uint16_t modifiers = 0;
+    if (Held(sys::kKeyShift)) modifiers |= kModifierShift;
+    if (Held(sys::kKeyControl)) modifiers |= kModifierControl;
+    if (Held(sys::kKeyMenu)) modifiers |= kModifierAlt;
+    return modifiers;
+}
+
+// --- Clip and pacing -----------------------------------------------------------
+
+TrackClip::TrackClip() {
+    if (!CurrentPort()) return;
+    kept_ = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(kept_);
+    ruler_ = GetRulerRegion();
+    sys::CombineRegions(ruler_, ruler_, kept_, sys::kCombineAnd);
+    view_ = sys::NewRectRegion(0, 0, 0, 0);
+    ShapeRegion view = MakeViewRectShape(kWantSystemRegion);
+    if (ShapeRegionKind(view) == kShapeRegionSystem) sys::CombineRegions(view_, view.handle, kept_, sys::kCombineAnd);
+    DisposeShapeRegion(&view);
+    SetClipRegion(view_);
+}
+
+TrackClip::~TrackClip() {
+    if (!kept_) return;
+    SetClipRegion(kept_);
+    sys::DeleteDrawingObject(ruler_);
+    sys::DeleteDrawingObject(view_);
+    sys::DeleteDrawingObject(kept_);
+}
+
+bool NextTrackEvent(TrackEvent* event) {
+    sys::QueuedMessage m;
+    for (;;) {
+        if (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) {
+            if (m.message != sys::kMessageMouseMove && m.message != sys::kMessageLeftButtonUp) continue;
+            event->point = {static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
+            event->release = m.message == sys::kMessageLeftButtonUp;
+            return true;
+        }
+        if (!Held(sys::kKeyLeftButton)) return false;
+        sys::WaitForQueueEvent(sys::kQueueMouse, 50);
+    }
+}
+
+void PaceTrackStep(bool palette) {
+    if (palette && IsMeasurementsPaletteShown()) return;
+    sys::WaitForQueueEvent(sys::kQueueMouse, static_cast<int>(TicksToMilliseconds(2)));
+}
+
+// --- Applying a track ------------------------------------------------------------
+
+std::int16_t ItemChangeSubKind = 0;
+
+void KeepUndoGeometryOf(ItemRecord* item) {
+    const Handle working = GeometrySnapshot;
+    const std::int32_t cursor = GeometrySnapshotCursor;
+    GeometrySnapshot = kNoHandle;
+    SaveItemGeometry(item, true);
+    KeepGeometrySnapshotForUndo(true);
+    FreeItemGeometrySnapshot();
+    GeometrySnapshot = working;
+    GeometrySnapshotCursor = cursor;
+}
+
+void LiveReshapeStep(ItemRecord* item, bool firstStep) {
+    ItemRecord* scratch = ToolScratchItem;
+    if (!item || !scratch || item->shape != scratch->shape) return;
+    if (firstStep) {
+        PrepareUndo(kUndoItemChange);
+        KeepUndoGeometryOf(item);
+    }
+    InvalidateItem(item, 0, false);
+    item->angle = scratch->angle;
+    item->skew = scratch->skew;
+    if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
+        if (item->geometry.path != kNoHandle && scratch->geometry.path != kNoHandle)
+            CopyHandleData(scratch->geometry.path, item->geometry.path);
+    } else {
+        item->geometry = scratch->geometry;
+    }
+    InvalidateItemCaches(item, 0x8180);
+    InvalidateItem(item, 0, item->kind == kItemTextBox);
+}

@@ -1,11 +1,116 @@
-// The mouse-tracking record of item editing: what part of which item's path
-// the mouse last found (the current edit reference). Start-up and the end of
-// each drag reset it; the handle tests and point editing read and fill it.
+// The mouse-tracking record of item editing and what every tracking loop of
+// the item tools shares: the record of what a press grabbed (the current
+// edit reference, reset at start-up and after each drag), the scratch item
+// the loops reshape while the real item stays untouched, the hold test that
+// picks the delayed modes, the clip regions around a track, auto-scroll at
+// the view's edges, the pacing of the steps and the modifier keys.
+//
+// Called by the line-end and box-handle tracks, the drag of the selection,
+// the path tools and the hit tests that fill a record.
 #pragma once
 
+#include <cstdint>
+
 #include "geometry/paths/path_hit_test.h"
+#include "model/item.h"
+#include "model/item_handles.h"
+#include "platform/fixed.h"
+#include "system/draw/draw.h"
 
 // No sub-path and no point (-1), the anchor-or-segment part (2), no item,
 // no path, no hit kind; everything else 0.
 void InitTrackRecord(HandleHitRecord* record);
 HandleHitRecord& CurrentTrackRecord();
+// A hit of box handle index (1 to 8; 0 the whole item) of the item: hit
+// kind 1, no path, part 2. The distance is left as it was.
+void MakeBoxHandleHit(HandleHitRecord* record, ItemRecord* item, std::int16_t index);
+// The record as the model's handle operations take it.
+HandleHit ToHandleHit(const HandleHitRecord& record);
+
+// Hit kinds of the record.
+constexpr std::uint8_t kTrackHitNone = 0;
+constexpr std::uint8_t kTrackHitBox = 1;
+constexpr std::uint8_t kTrackHitOwnPath = 2;
+constexpr std::uint8_t kTrackHitRunaround = 4;
+constexpr std::uint8_t kTrackHitClipping = 8;
+
+// True when the view can still scroll towards a window point (port
+// pixels) that lies beyond an edge of the document view.
+bool CanAutoScrollAt(ShortPoint point);
+
+// --- The scratch item ----------------------------------------------------------
+
+// Copies the item into the program-wide scratch item (ToolScratchItem, made
+// when there is none; a record of the item's kind) with copies of the data
+// the item owns (its path, runaround and clipping paths) and empty caches.
+// nullptr when memory is out.
+ItemRecord* CopyItemRecord(ItemRecord* item);
+// Frees the scratch item and the data its copy owns; what it shares with
+// the real item (story, picture, members) stays.
+void DisposeItemCopy();
+
+// --- The hold test and the modes ---------------------------------------------
+
+enum class HoldResult : std::uint8_t { kMoved, kReleased, kHeld };
+// Right after a press (screen pixels): kHeld when the mouse stays within
+// the double-click distance with the button down for the preference delay;
+// kHeld at once when the delay is 0. Without application preferences the
+// delayed modes are off and the answer is kMoved.
+HoldResult RunHoldTest(ShortPoint press);
+
+enum class TrackMode : std::uint8_t { kNormal, kShowContents, kLiveRefresh };
+bool IsLiveRefreshPreferred();
+// The Measurements palette, when it is shown, takes each step's values.
+bool IsMeasurementsPaletteShown();
+
+// Shift gives mode 1 (square, or 45-degree lines), Shift with Alt mode 2
+// (proportions or the line's angle kept), anything else 0.
+std::int16_t ConstrainModeFor(std::uint16_t modifiers);
+// The modifier keys held now (kModifierShift, kModifierControl, kModifierAlt).
+std::uint16_t HeldModifiers();
+
+// The clip regions around a track: the port's clip is kept, the view
+// region (the document view within it) installed, and the ruler region
+// kept for the ruler marks; everything goes back when the track ends.
+class TrackClip {
+public:
+    TrackClip();
+    ~TrackClip();
+    TrackClip(const TrackClip&) = delete;
+    TrackClip& operator=(const TrackClip&) = delete;
+    sys::DrawObject ViewRegion() const { return view_; }
+    sys::DrawObject RulerRegion() const { return ruler_; }
+
+private:
+    sys::DrawObject kept_ = 0;
+    sys::DrawObject view_ = 0;
+    sys::DrawObject ruler_ = 0;
+};
+
+// One step's input: the pointer (screen pixels) of the next mouse move or
+// of the release. False when the button came up without a message (the
+// release was taken elsewhere).
+struct TrackEvent {
+    ShortPoint point;
+    bool release;
+};
+bool NextTrackEvent(TrackEvent* event);
+
+// After a step was drawn: the Measurements palette takes the scratch
+// item's values when shown; otherwise the step waits up to 2 ticks for
+// the next input, so that fast mice do not flood the screen.
+void PaceTrackStep(bool palette);
+
+// --- Applying a track ------------------------------------------------------------
+
+// The undo kind of an item change, and what the change touched (group
+// member attributes -2, a box's text -3; 0 the geometry alone).
+constexpr std::int16_t kUndoItemChange = 8;
+extern std::int16_t ItemChangeSubKind;
+// Records the item's present geometry (with its members and anchored
+// items) as the undo state of an item change; the track's own snapshot
+// stays as it was.
+void KeepUndoGeometryOf(ItemRecord* item);
+// Live Refresh: the real item takes the scratch item's geometry and is
+// redrawn; the first step records the undo state first.
+void LiveReshapeStep(ItemRecord* item, bool firstStep);

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 
+#include "editing/box_tracking.h"
+#include "editing/line_tracking.h"
 #include "editing/mouse_drag.h"
+#include "editing/track_record.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_set_operations.h"
@@ -162,7 +165,14 @@ void TrackSelectionHandle(const HandleHitRecord& hit) {
         UpdateGroupGeometry(selection);
         return;
     }
-    DragItemHandle(hit, PressPoint());
+    HandleHitRecord tracked = hit;
+    if (CurrentItem && ShapeInMask(CurrentItem->shape, kStraightLineMask) && hit.kind != kTrackHitRunaround) {
+        TrackLineEnd(&tracked, false);
+    } else if (hit.kind <= kTrackHitBox) {
+        TrackBoxHandle(&tracked, false);
+    } else {
+        DragItemHandle(hit, PressPoint());
+    }
     if (CurrentTool != kToolItem) {
         if (GroupRecord* parent = GroupAt(hitItem->group)) UpdateGroupGeometry(parent);
     }

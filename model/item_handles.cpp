@@ -58,6 +58,34 @@ FixedPoint* PathPoint(Handle path, std::int16_t subPath, std::int16_t index, std
     return at >= 0 && at < *count ? points + at : nullptr;
 }
 
+// Where a line end goes for the point: an orthogonal line stays level or
+// upright; Shift (constraint 1) keeps to 0, 45, 90 or 135 degrees, Shift
+// with Alt (2) to the line's own direction; the end is the point's
+// projection on the direction taken.
+FixedPoint ConstrainLineEnd(const ItemRecord* line, FixedPoint other, FixedPoint point, std::int16_t constraint) {
+    const double dh = ToDouble(point.h - other.h), dv = ToDouble(point.v - other.v);
+    double uh = 0, uv = 0;
+    if (constraint == kConstrainProportional) {
+        const int moved = line->geometry.ends[0].v == other.v && line->geometry.ends[0].h == other.h ? 1 : 0;
+        uh = ToDouble(line->geometry.ends[moved].h - other.h);
+        uv = ToDouble(line->geometry.ends[moved].v - other.v);
+    }
+    const bool orthogonal = line->shape == kShapeOrthogonalLine;
+    if (orthogonal || constraint == kConstrainSquare || (constraint == kConstrainProportional && uh == 0 && uv == 0)) {
+        const double step = orthogonal ? 90.0 : 45.0;
+        const double angle = std::round(std::atan2(dv, dh) * 180.0 / kPi / step) * step * kPi / 180.0;
+        uh = std::cos(angle);
+        uv = std::sin(angle);
+        // Level and upright directions are exact.
+        if (std::abs(uh) < 1e-9) uh = 0;
+        if (std::abs(uv) < 1e-9) uv = 0;
+    } else if (constraint != kConstrainProportional) {
+        return point;
+    }
+    const double t = (dh * uh + dv * uv) / (uh * uh + uv * uv);
+    return {other.v + ToFixed(t * uv), other.h + ToFixed(t * uh)};
+}
+
 }  // namespace
 
 FixedPoint GetItemHandlePoint(const HandleHit& hit) {
@@ -88,12 +116,19 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
     if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
         // A turned line's ends are stored unturned.
         const FixedPoint point = IsItemTransformed(item) ? TransformPoint(v, h, GetItemInverseTransform(item)) : FixedPoint{v, h};
-        item->geometry.ends[hit.handle == 2 ? 1 : 0] = point;
+        const int moved = hit.handle == 2 ? 1 : 0;
+        item->geometry.ends[moved] = ConstrainLineEnd(item, item->geometry.ends[1 - moved], point, constraint);
         InvalidateItemCaches(item, 0x0180);
         return;
     }
     if (hit.kind >= 2) {
         MovePathPoint(item, hit.path, hit.subPath, hit.handle, 0, hit.role, v, h);
+        return;
+    }
+    if (hit.handle == 0) {
+        // The whole item: its origin goes to the point, members alike.
+        const FixedPoint origin = GetItemHandlePoint(hit);
+        OffsetItemGeometry(item, h - origin.h, v - origin.v, true);
         return;
     }
     FixedRect old;
@@ -107,6 +142,23 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
     if (row == 2) box.bottom = point.v;
     if (column == 0) box.left = point.h;
     if (column == 2) box.right = point.h;
+    if (constraint != kConstrainNone && row != 1 && column != 1) {
+        // A corner moves along the diagonal from the opposite corner: at 45
+        // degrees for a square, through the old corner for the proportions.
+        const Fixed fixedH = column == 0 ? old.right : old.left, fixedV = row == 0 ? old.bottom : old.top;
+        const double signH = column == 0 ? -1.0 : 1.0, signV = row == 0 ? -1.0 : 1.0;
+        double uh = signH, uv = signV;
+        if (constraint == kConstrainProportional && old.right > old.left && old.bottom > old.top) {
+            uh = signH * ToDouble(old.right - old.left);
+            uv = signV * ToDouble(old.bottom - old.top);
+        }
+        const double t = (ToDouble(point.h - fixedH) * uh + ToDouble(point.v - fixedV) * uv) / (uh * uh + uv * uv);
+        const Fixed cornerH = fixedH + ToFixed(t * uh), cornerV = fixedV + ToFixed(t * uv);
+        if (column == 0) box.left = cornerH;
+        else box.right = cornerH;
+        if (row == 0) box.top = cornerV;
+        else box.bottom = cornerV;
+    }
     if (constraint != kConstrainNone && (row == 1 || column == 1)) {
         // A side handle sets the other dimension too, centred.
         if (row == 1) {
@@ -125,19 +177,30 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
             box.right = box.left + width;
         }
     }
-    if (AsGroup(item)) {
+    if (AsGroup(item) && AsGroup(item)->memberCount > 0) {
         // Every member follows the mapping of the old rectangle onto the new.
         TransformRecord mapping;
         MakeRectMappingTransform(old, box, &mapping);
         TransformItemGeometry(item, &mapping, scaleMode, group ? group : item);
         return;
     }
+    // A turned box turns about its new centre: the opposite handle is kept
+    // where it stood on the page.
+    const HandleHit opposite = {item, hit.path, hit.subPath, static_cast<std::int16_t>(9 - hit.handle), hit.role, hit.kind};
+    const FixedPoint anchor = GetItemHandlePoint(opposite);
     if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
         if (item->geometry.path != kNoHandle) MapPathRect(item->geometry.path, old, box);
     } else {
         item->geometry.box = box;
     }
     InvalidateItemCaches(item, 0x8080);
+    if (item->angle != 0) {
+        const FixedPoint moved = GetItemHandlePoint(opposite);
+        if (moved.h != anchor.h || moved.v != anchor.v) {
+            OffsetItemGeometry(item, anchor.h - moved.h, anchor.v - moved.v, false);
+            InvalidateItemCaches(item, 0x8080);
+        }
+    }
 }
 
 void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centreH, bool restoreFirst) {

@@ -1,0 +1,297 @@
+#include "editing/box_tracking.h"
+
+#include "editing/drag_feedback.h"
+#include "editing/handle_search.h"
+#include "editing/model_services_editing.h"
+#include "editing/mouse_drag.h"
+#include "editing/text_undo.h"
+#include "editing/track_record.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/model_services_geometry.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_handles.h"
+#include "model/item_invalidation.h"
+#include "model/master_links.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "shell/busy_cursor.h"
+#include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
+#include "text/model_services_text.h"
+#include "ui/event_polling.h"
+
+namespace {
+
+constexpr std::int16_t kCursorResize = 4;
+constexpr std::int16_t kCursorLiveReshape = 44;
+
+FixedRect ShapeRect(const ItemRecord* item) {
+    FixedRect r;
+    GetModelItemShapeRect(item, &r, false);
+    return r;
+}
+
+ShortPoint ToPort(ShortPoint screen) {
+    if (CurrentPort()) ScreenPointToPort(&screen);
+    return screen;
+}
+
+// The item a resize changes: a table's cells are resized through the
+// grid's constraining box.
+ItemRecord* ResizedItem(ItemRecord* current) {
+    if (!current || !(current->itemFlags & kItemTableFlag)) return current;
+    GroupRecord* grid = current->kind == kItemGroup ? AsGroup(current) : GroupAt(current->group);
+    ItemRecord* box = grid ? GetGroupMember(grid, 0) : nullptr;
+    return box ? box : current;
+}
+
+// A text box with no other box in its chain: its text can scale with it.
+bool IsUnlinkedTextBox(ItemRecord* item) {
+    TextBoxRecord* box = AsTextBox(item);
+    return box && box->previousBox == kNoItem && box->nextBox == kNoItem && !ShapeInMask(item->shape, kLineShapeMask);
+}
+
+bool HoldsAnchoredItems(ItemRecord* item) {
+    TextBoxRecord* box = AsTextBox(item);
+    return box && box->anchoredCount > 0;
+}
+
+Fixed SizeOf(const FixedRect& r) { return (r.right - r.left) + (r.bottom - r.top); }
+
+// Puts the resize on the real item: undo first, then the handle moved as
+// the scratch item's was, the text scaled with Control, and the page kept.
+void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, std::int16_t mode, bool controlNow,
+                 bool textScalable, const PageLocation& startPage) {
+    ItemRecord* current = CurrentItem;
+    const bool group = current && current->kind == kItemGroup;
+    ItemChangeSubKind = group ? -2 : (textScalable && controlNow ? -3 : 0);
+    PrepareUndo(kUndoItemChange);
+    ItemRecord* recorded = target;
+    if (GroupRecord* parent = GroupAt(target->group);
+        parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == target) {
+        recorded = parent;
+    }
+    KeepUndoGeometryOf(group ? current : recorded);
+    const bool recompose = target->kind == kItemTextBox;
+    InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
+    const Handle content = textScalable && controlNow ? CopyItemContentSettings(target) : kNoHandle;
+    const Fixed before = SizeOf(ShapeRect(target));
+    HandleHit real = ToHandleHit(hit);
+    real.item = target;
+    MoveItemHandle(real, p.v, p.h, mode, controlNow ? 2 : 0);
+    if (content != kNoHandle) {
+        ScaleItemContentSettings(target, content, SizeOf(ShapeRect(target)), before);
+        DisposeItemContentSettings(content);
+        // Anchored items cannot follow a scaled text back.
+        if (HoldsAnchoredItems(target)) {
+            PrepareUndo(kUndoNothing);
+            KeepGeometrySnapshotForUndo(false);
+        }
+        InvalidateItemCaches(target, 0x8180);
+    }
+    if (group && controlNow) {
+        PrepareUndo(kUndoNothing);
+        KeepGeometrySnapshotForUndo(false);
+    }
+    FollowMasterLinkAfterChange(target, startPage.pageNumber);
+    FreeRunaroundCache(target);
+    FreePictureRenderCache(target);
+    InvalidateItem(target, 0, recompose || target->kind == kItemGroup);
+    if (recompose) ReflowChangedText(0);
+    MarkDocumentModified();
+}
+
+}  // namespace
+
+void FlipNewBoxHandle(FixedPoint pointer, HandleHitRecord* hit, PlacementCheck* check) {
+    ItemRecord* item = ItemAt(hit->item);
+    if (!item) return;
+    if (GroupRecord* parent = GroupAt(item->group)) {
+        pointer = TransformPoint(pointer.v, pointer.h, GetItemInverseTransform(parent));
+    }
+    const Fixed minWidth = check->minimumWidth + 2 * item->frameWidth;
+    const Fixed minHeight = check->minimumHeight + 2 * item->frameWidth;
+    const FixedRect entry = ShapeRect(item);
+    FixedRect box = entry;
+    std::int16_t handle = hit->pointIndex;
+    auto tryBox = [&](const FixedRect& candidate) {
+        const FixedRect keep = item->geometry.box;
+        item->geometry.box = candidate;
+        InvalidateItemCaches(item, 0x0180);
+        const bool ok = CheckItemPlacement(item, check, false) == 0;
+        item->geometry.box = keep;
+        InvalidateItemCaches(item, 0x0180);
+        return ok;
+    };
+    if (pointer.h < box.left && (handle == 3 || handle == 8)) {
+        const FixedRect flipped = {box.top, box.left - minWidth, box.bottom, box.left};
+        if (tryBox(flipped)) box = flipped, handle = handle == 3 ? 1 : 6;
+    } else if (pointer.h > box.right && (handle == 1 || handle == 6)) {
+        const FixedRect flipped = {box.top, box.right, box.bottom, box.right + minWidth};
+        if (tryBox(flipped)) box = flipped, handle = handle == 1 ? 3 : 8;
+    }
+    if (pointer.v < box.top && (handle == 6 || handle == 8)) {
+        const FixedRect flipped = {box.top - minHeight, box.left, box.top, box.right};
+        if (tryBox(flipped)) box = flipped, handle = handle == 6 ? 1 : 3;
+    } else if (pointer.v > box.bottom && (handle == 1 || handle == 3)) {
+        const FixedRect flipped = {box.bottom, box.left, box.bottom + minHeight, box.right};
+        if (tryBox(flipped)) box = flipped, handle = handle == 1 ? 6 : 8;
+    }
+    hit->pointIndex = handle;
+    DragHandleHit.pointIndex = handle;
+    if (box == entry) return;
+    item->geometry.box = box;
+    InvalidateItemCaches(item, 0x0180);
+    // The turned box is where every later step starts from.
+    SaveItemGeometry(item, true);
+}
+
+bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
+    ItemRecord* current = CurrentItem;
+    ItemRecord* target = creating ? current : ResizedItem(current);
+    if (!creating && !target) return false;
+    const ShortPoint press = CurrentPressPoint();
+    DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
+    ItemRecord* scratch = creating ? ToolScratchItem : CopyItemRecord(target);
+    if (!scratch) return false;
+    const bool marquee = creating && scratch->kind == kItemGroup;
+    PageLocation startPage{};
+    startPage.pageNumber = 0xFFFF;
+    if (!creating) LocateItemPage(&startPage, target, true);
+    hit->item = RefOf(scratch);
+    SaveItemGeometry(scratch, true);
+    const FixedRect startRect = ShapeRect(scratch);
+
+    PlacementCheck check;
+    BeginPlacementCheck(scratch, kPlacementResize, &check, creating && !marquee ? target : nullptr);
+    FixedPoint grab{0, 0};
+    if (!creating) {
+        const FixedPoint handle = GetItemHandlePoint(ToHandleHit(*hit));
+        const FixedPoint pressed = ScreenPointToPage(press);
+        grab = {handle.v - pressed.v, handle.h - pressed.h};
+    }
+    TrackClip clip;
+    DragHandleHit = *hit;
+    DragFeedbackSpread = CurrentDocument ? CurrentDocument->currentSpread : 0;
+
+    const bool textContent = !creating && IsUnlinkedTextBox(target);
+    const bool textScalable = textContent;
+    TrackMode mode = TrackMode::kNormal;
+    if (!creating && IsLiveRefreshPreferred() && current->kind != kItemGroup && target->anchorId == 0 &&
+        (!textContent || !HoldsAnchoredItems(current))) {
+        if (RunHoldTest(press) == HoldResult::kHeld) mode = TrackMode::kLiveRefresh;
+    }
+    if (!creating) SetCursorById(mode == TrackMode::kLiveRefresh ? kCursorLiveReshape : kCursorResize);
+
+    bool drawn = false, controlNow = (CurrentPressModifiers() & kModifierControl) != 0, firstLive = true;
+    FixedPoint lastP{0, 0};
+    FixedRect lastR = startRect;
+    std::int16_t lastMode = kConstrainNone;
+    std::uint16_t modifiers = 0;
+    ShortPoint release = press;
+    auto eraseFeedback = [&] {
+        if (mode == TrackMode::kLiveRefresh) DrawRulerItemMarks();
+        else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        DragFeedbackState = 0;
+    };
+    TrackEvent event{};
+    while (NextTrackEvent(&event)) {
+        const bool controlBefore = controlNow;
+        modifiers = HeldModifiers();
+        const FixedPoint pointer = ScreenPointToPage(event.point);
+        FixedPoint p = {pointer.v + grab.v, pointer.h + grab.h};
+        const bool atEdge = !event.release && CanAutoScrollAt(ToPort(event.point));
+        controlNow = (modifiers & kModifierControl) != 0;
+        RestoreItemGeometry();
+        if (creating) {
+            FlipNewBoxHandle(p, hit, &check);
+            modifiers &= static_cast<std::uint16_t>(~kModifierAlt);
+        }
+        const std::int16_t constrain = marquee ? kConstrainNone : ConstrainModeFor(modifiers);
+        const HandleHit onScratch = ToHandleHit(*hit);
+        if (drawn && mode != TrackMode::kLiveRefresh) {
+            // The search starts from the last valid geometry.
+            MoveItemHandle(onScratch, lastP.v, lastP.h, lastMode, controlBefore ? 1 : 0);
+            if (CheckItemPlacement(scratch, &check, true) != 0) RestoreItemGeometry();
+        }
+        SearchHandlePosition(&p, *hit, &check, constrain, controlNow);
+        const FixedRect r = ShapeRect(scratch);
+        if (drawn && (r != lastR || atEdge || controlNow != controlBefore)) {
+            RestoreItemGeometry();
+            if (lastR != startRect) MoveItemHandle(onScratch, lastP.v, lastP.h, lastMode, controlBefore ? 1 : 0);
+            eraseFeedback();
+            drawn = false;
+        }
+        if (!drawn) {
+            RestoreItemGeometry();
+            if (r != startRect) MoveItemHandle(onScratch, p.v, p.h, constrain, controlNow ? 1 : 0);
+            lastP = p;
+            lastR = r;
+            lastMode = constrain;
+            drawn = true;
+            if (mode == TrackMode::kLiveRefresh) {
+                LiveReshapeStep(target, firstLive);
+                firstLive = false;
+                DrawRulerItemMarks();
+            } else {
+                DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+                DragFeedbackState = 1;
+            }
+            PaceTrackStep(!marquee && mode != TrackMode::kLiveRefresh);
+        }
+        if (event.release) {
+            release = event.point;
+            break;
+        }
+    }
+    if (drawn) eraseFeedback();
+    EndPlacementCheck(&check);
+    hit->item = RefOf(current);
+    InitTrackRecord(&DragHandleHit);
+    const FixedRect finalRect = ShapeRect(scratch);
+    // A group's members moved with the scratch group: they go back first.
+    if (!creating) RestoreItemGeometry();
+    bool changed = false;
+    if (mode == TrackMode::kLiveRefresh) {
+        changed = !firstLive;
+        if (changed) MarkDocumentModified();
+    } else if (creating) {
+        // The caller takes the new box or the marquee from the scratch item.
+    } else if (!(modifiers & kModifierShift) && ((release.h == press.h && release.v == press.v) || finalRect == startRect)) {
+        // A plain click, or a drag back to the start, changes nothing.
+    } else {
+        ApplyResize(target, *hit, lastP, lastMode, controlNow, textScalable, startPage);
+        changed = true;
+    }
+    if (!creating) DisposeItemCopy();
+    FreeItemGeometrySnapshot();
+    ShowContentsTracking = false;
+    if (changed && current && current != target && (current->itemFlags & kItemTableFlag)) {
+        GroupRecord* grid = current->kind == kItemGroup ? AsGroup(current) : GroupAt(current->group);
+        if (grid) SetItemBoxRect(grid, target->geometry.box, true);
+    }
+    return changed;
+}
+
+bool TrackMarqueeRect(FixedRect* out) {
+    if (!CurrentDocument) return false;
+    ItemRecord* group = AllocItemRecord(kItemGroup, true);
+    if (!group) return false;
+    const FixedPoint at = ScreenPointToPage(CurrentPressPoint());
+    group->kind = kItemGroup;
+    group->shape = kShapeRectangle;
+    group->geometry.box = {at.v, at.h, at.v, at.h};
+    if (SpreadRecord* spread = GetSpreadByIndex(CurrentDocument->currentSpread)) group->spread = RefOf(spread);
+    ItemRecord* savedScratch = ToolScratchItem;
+    ToolScratchItem = group;
+    HandleHitRecord hit{};
+    InitTrackRecord(&hit);
+    MakeBoxHandleHit(&hit, group, 8);
+    TrackBoxHandle(&hit, true);
+    *out = ShapeRect(group);
+    ToolScratchItem = savedScratch;
+    FreeItemRecord(group);
+    return out->right > out->left || out->bottom > out->top;
+}

@@ -1,0 +1,31 @@
+// Dragging one of the eight handles of a box (or group): the scratch item
+// follows the mouse, bounded at every step by the placement check, with an
+// XOR outline as feedback (or, with the Live Refresh preference after a
+// held press, the real item reshaped at every step); on release the real
+// item takes the new shape with its undo state recorded. The same loop
+// drags out the marquee.
+//
+// Called by selection by the mouse for box-handle presses, with the press
+// as the current event.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/paths/path_hit_test.h"
+#include "model/item.h"
+#include "model/item_placement.h"
+#include "platform/fixed.h"
+
+// Follows the mouse from the press while the hit's handle is dragged; on
+// return the hit names the current item again. True when the item was
+// resized. creating: the scratch item was built by the caller (a new box
+// or the marquee's blank group) and is left in the scratch item.
+bool TrackBoxHandle(HandleHitRecord* hit, bool creating);
+// While creating: when the pointer crosses the box's fixed edge, the box
+// turns over to that side (at the placement check's minimum size) and the
+// handle with it, unless it could not stand there.
+void FlipNewBoxHandle(FixedPoint pointer, HandleHitRecord* hit, PlacementCheck* check);
+// The marquee from the press: a blank group dragged out from the press
+// point; the rectangle it covers (page coordinates). False when the drag
+// covered nothing.
+bool TrackMarqueeRect(FixedRect* out);

@@ -1,0 +1,131 @@
+#include "editing/line_tracking.h"
+
+#include "editing/drag_feedback.h"
+#include "editing/handle_search.h"
+#include "editing/mouse_drag.h"
+#include "editing/text_undo.h"
+#include "editing/track_record.h"
+#include "geometry/items/item_caches.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/item_handles.h"
+#include "model/item_invalidation.h"
+#include "model/item_placement.h"
+#include "model/master_links.h"
+#include "model/spread.h"
+#include "shell/busy_cursor.h"
+#include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
+#include "ui/event_polling.h"
+
+namespace {
+
+constexpr std::int16_t kCursorLiveReshape = 44;
+constexpr std::uint8_t kArrowheadBits = 0x3C;
+
+void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocation& startPage) {
+    PrepareUndo(kUndoItemChange);
+    KeepUndoGeometryOf(line);
+    InvalidateItem(line, 0, false);
+    line->lineFlags = static_cast<std::uint8_t>((line->lineFlags & ~kArrowheadBits) | (scratch->lineFlags & kArrowheadBits));
+    SetItemBoundPoints(line, scratch->geometry.ends[0], scratch->geometry.ends[1], true);
+    FollowMasterLinkAfterChange(line, startPage.pageNumber);
+    InvalidateItem(line, 0, line->kind == kItemTextBox);
+    MarkDocumentModified();
+}
+
+}  // namespace
+
+bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
+    ItemRecord* current = CurrentItem;
+    if (!creating && (!current || !ShapeInMask(current->shape, kStraightLineMask))) return false;
+    const ShortPoint press = CurrentPressPoint();
+    DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
+    ItemRecord* scratch = creating ? ToolScratchItem : CopyItemRecord(current);
+    if (!scratch) return false;
+    PageLocation startPage{};
+    startPage.pageNumber = 0xFFFF;
+    if (!creating) LocateItemPage(&startPage, current, true);
+    hit->item = RefOf(scratch);
+    SaveItemGeometry(scratch, true);
+    PlacementCheck check;
+    BeginPlacementCheck(scratch, kPlacementResize, &check, creating ? current : nullptr);
+    const FixedPoint start = GetItemHandlePoint(ToHandleHit(*hit));
+    FixedPoint grab{0, 0};
+    if (!creating) {
+        const FixedPoint pressed = ScreenPointToPage(press);
+        grab = {start.v - pressed.v, start.h - pressed.h};
+    }
+    TrackClip clip;
+    DragHandleHit = *hit;
+    DragFeedbackSpread = CurrentDocument ? CurrentDocument->currentSpread : 0;
+
+    TrackMode mode = TrackMode::kNormal;
+    if (!creating && RunHoldTest(press) == HoldResult::kHeld) {
+        mode = IsLiveRefreshPreferred() ? TrackMode::kLiveRefresh : TrackMode::kShowContents;
+        if (mode == TrackMode::kLiveRefresh) SetCursorById(kCursorLiveReshape);
+    }
+    if (mode == TrackMode::kShowContents) {
+        // The page is drawn without the line, which the feedback then shows.
+        ShowContentsTracking = true;
+        InvalidateItem(current, 0, false);
+    }
+
+    bool drawn = false, firstLive = true;
+    FixedPoint last = start;
+    auto eraseFeedback = [&] {
+        if (mode == TrackMode::kLiveRefresh) DrawRulerItemMarks();
+        else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        DragFeedbackState = 0;
+    };
+    const HandleHit onScratch = ToHandleHit(*hit);
+    TrackEvent event{};
+    while (NextTrackEvent(&event)) {
+        const FixedPoint pointer = ScreenPointToPage(event.point);
+        FixedPoint p = {pointer.v + grab.v, pointer.h + grab.h};
+        std::uint16_t modifiers = HeldModifiers();
+        if (creating) modifiers &= static_cast<std::uint16_t>(~kModifierAlt);
+        if (scratch->shape == kShapeOrthogonalLine) modifiers |= kModifierShift;
+        SearchLineEndPosition(&p, *hit, &check, modifiers);
+        if (!drawn || p != last) {
+            if (drawn) {
+                MoveItemHandle(onScratch, last.v, last.h, kConstrainNone);
+                eraseFeedback();
+            }
+            last = p;
+            drawn = true;
+            MoveItemHandle(onScratch, p.v, p.h, kConstrainNone);
+            if (mode == TrackMode::kLiveRefresh) {
+                LiveReshapeStep(current, firstLive);
+                firstLive = false;
+                DrawRulerItemMarks();
+            } else {
+                DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+                DragFeedbackState = 1;
+            }
+            PaceTrackStep(true);
+        }
+        if (event.release) break;
+    }
+    if (drawn) eraseFeedback();
+    EndPlacementCheck(&check);
+    hit->item = RefOf(current);
+    InitTrackRecord(&DragHandleHit);
+    bool changed = false;
+    if (mode == TrackMode::kLiveRefresh) {
+        changed = !firstLive;
+        if (changed) MarkDocumentModified();
+    } else if (creating) {
+        // The caller places the new line from the scratch item.
+    } else if (last == start) {
+        // Back where it started: nothing to record.
+        if (mode == TrackMode::kShowContents) InvalidateItem(current, 0, false);
+    } else {
+        ApplyLineEnds(current, scratch, startPage);
+        changed = true;
+    }
+    if (!creating) DisposeItemCopy();
+    FreeItemGeometrySnapshot();
+    ShowContentsTracking = false;
+    return changed;
+}

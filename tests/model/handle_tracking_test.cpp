@@ -1,0 +1,190 @@
+// Dragging box handles and line ends with synthetic mouse events on the
+// headless display: the shapes the drags give, the limits that stop them,
+// and what they leave behind (undo state, master links, no feedback).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "../platform/port_fixture.h"
+#include "editing/track_record.h"
+#include "geometry/model_services_geometry.h"
+#include "model/click_selection.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_handles.h"
+#include "model/item_operations.h"
+#include "model/selection.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "model_fixture.h"
+
+namespace {
+
+constexpr int kWidth = 320, kHeight = 240;
+
+class HandleTrackingTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        sys::UseManualClock(true);
+        sys::WindowClass c;
+        c.name = "HandleTrackingWindow";
+        c.procedure = sys::DefaultWindowProcedure;
+        ASSERT_NE(sys::RegisterWindowClass(c), 0);
+        window = sys::CreateWindowWithClass(0, "HandleTrackingWindow", "view", sys::kStylePopup | sys::kStyleVisible, 0,
+                                            0, 700, 500, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        ModelTest::SetUp();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        OpenGraphicsPort(&port);
+        surface = std::make_unique<TestMap>(kWidth, kHeight, 32);
+        surface->Fill(0xFFFFFF);
+        SetPortPixelMap(&surface->map);
+        ASSERT_EQ(NewDocument(false), 0);
+        CurrentDocument->settings.viewScale = kFixedOne;
+        CurrentDocument->settings.hitBytes[0] = 3;  // handles 10 pixels square
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+        // The port shows the page's top-left corner at (0, 0) of the screen.
+        SetPortOrigin(std::int16_t(FixedRoundToInt(pageLeft)), 0);
+        CurrentTool = kToolItem;
+        Drain();
+    }
+    void TearDown() override {
+        FreeItemGeometrySnapshot();
+        KeepGeometrySnapshotForUndo(false);
+        GetCurrentEvent() = QueueEventRecord{};
+        CurrentTool = kToolItem;
+        SetCurrentPort(&port);
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        surface.reset();
+        ModelTest::TearDown();
+        sys::ResetWindowSystem();
+    }
+    void Drain() {
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+    }
+    FixedRect OnPage(double left, double top, double width, double height) const {
+        return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
+    }
+    FixedPoint PagePoint(double h, double v) const { return {Pt(v), pageLeft + Pt(h)}; }
+    ItemRecord* Box(FixedRect rect) { return AddBox(spread, kItemPlain, rect); }
+    ItemRecord* Line(double h1, double v1, double h2, double v2, std::uint8_t shape = kShapeLine) {
+        ItemRecord* line = Box(OnPage(0, 0, 1, 1));
+        line->shape = shape;
+        line->frameWidth = Pt(1);
+        line->geometry.ends[0] = PagePoint(h1, v1);
+        line->geometry.ends[1] = PagePoint(h2, v2);
+        return line;
+    }
+    // A press on the current item at (h, v) of the page (pixels at 100 %),
+    // dragged to `to` with the keys held (kModifierShift, kModifierAlt).
+    void Drag(int h, int v, std::pair<int, int> to, std::uint16_t keys = 0) {
+        const std::int32_t live = CountLiveItems();
+        if (keys & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
+        if (keys & kModifierAlt) sys::InjectKey(sys::kKeyMenu, true);
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = std::int16_t(h);
+        event.v = std::int16_t(v);
+        event.modifiers = keys;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
+        if (to.first != h || to.second != v) sys::InjectMouseMove({to.first, to.second});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {to.first, to.second});
+        ClickSelect(false);
+        if (keys & kModifierAlt) sys::InjectKey(sys::kKeyMenu, false);
+        if (keys & kModifierShift) sys::InjectKey(sys::kKeyShift, false);
+        Drain();
+        ExpectConsistent();
+        // Every track ends with no scratch item, no handle in the record
+        // and no feedback on the screen.
+        EXPECT_EQ(ToolScratchItem, nullptr);
+        EXPECT_EQ(CountLiveItems(), live);
+        EXPECT_EQ(DragHandleHit.kind, 0);
+        EXPECT_EQ(DragHandleHit.pointIndex, -1);
+        EXPECT_EQ(Marked(), 0);
+    }
+    int Marked() const {
+        int n = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) n += surface->Pixel(x, y) != 0xFFFFFF;
+        return n;
+    }
+    static FixedPoint HandlePoint(ItemRecord* item, std::int16_t handle) {
+        return GetItemHandlePoint({item, kNoHandle, -1, handle, 2, 1});
+    }
+    GraphicsPort port{};
+    std::unique_ptr<TestMap> surface;
+    sys::WindowHandle window = 0;
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0;
+};
+
+// left, top, right, bottom in page points
+struct Rect {
+    double left, top, right, bottom;
+};
+
+TEST_F(HandleTrackingTest, EachBoxHandleMovesItsEdgesAndShiftSquaresOrKeepsTheProportions) {
+    // The box spans (100, 100) to (180, 140); every handle is pulled 20
+    // right and 10 down, or to the given point.
+    const struct {
+        std::int16_t handle;
+        std::uint16_t keys;
+        std::pair<int, int> to;
+        Rect expected;
+    } cases[] = {
+        {1, 0, {120, 110}, {120, 110, 180, 140}},
+        {2, 0, {160, 110}, {100, 110, 180, 140}},
+        {3, 0, {200, 110}, {100, 110, 200, 140}},
+        {4, 0, {120, 130}, {120, 100, 180, 140}},
+        {5, 0, {200, 130}, {100, 100, 200, 140}},
+        {6, 0, {120, 150}, {120, 100, 180, 150}},
+        {7, 0, {160, 150}, {100, 100, 180, 150}},
+        {8, 0, {200, 150}, {100, 100, 200, 150}},
+        // Shift: corners along the 45-degree diagonal from the opposite
+        // corner; sides give the other side the same length, centred.
+        {1, kModifierShift, {120, 110}, {135, 95, 180, 140}},
+        {2, kModifierShift, {160, 110}, {125, 110, 155, 140}},
+        {3, kModifierShift, {200, 110}, {100, 75, 165, 140}},
+        {4, kModifierShift, {120, 130}, {120, 90, 180, 150}},
+        {5, kModifierShift, {200, 130}, {100, 70, 200, 170}},
+        {6, kModifierShift, {120, 150}, {125, 100, 180, 155}},
+        {7, kModifierShift, {160, 150}, {115, 100, 165, 150}},
+        {8, kModifierShift, {200, 150}, {100, 100, 175, 175}},
+        // Shift with Alt: the box keeps its 2:1 proportions.
+        {8, kModifierShift | kModifierAlt, {200, 140}, {100, 100, 196, 148}},
+        {5, kModifierShift | kModifierAlt, {200, 130}, {100, 95, 200, 145}},
+    };
+    for (const auto& c : cases) {
+        ItemRecord* box = Box(OnPage(100, 100, 80, 40));
+        SelectItem(box);
+        const FixedPoint at = HandlePoint(box, c.handle);
+        const int h = FixedRoundToInt(at.h - pageLeft), v = FixedRoundToInt(at.v);
+        Drag(h, v, c.to, c.keys);
+        const FixedRect r = box->geometry.box;
+        const FixedRect want = OnPage(c.expected.left, c.expected.top, c.expected.right - c.expected.left,
+                                      c.expected.bottom - c.expected.top);
+        const Fixed tolerance = 2;
+        EXPECT_NEAR(r.left, want.left, tolerance) << "handle " << c.handle << " keys " << c.keys;
+        EXPECT_NEAR(r.top, want.top, tolerance) << "handle " << c.handle << " keys " << c.keys;
+        EXPECT_NEAR(r.right, want.right, tolerance) << "handle " << c.handle << " keys " << c.keys;
+        EXPECT_NEAR(r.bottom, want.bottom, tolerance) << "handle " << c.handle << " keys " << c.keys;
+        EXPECT_EQ(CurrentItem, box);
+        SelectItem(nullptr);
+        DisposeItem(box, false);
+    }
+}
+
+}  // namespace
