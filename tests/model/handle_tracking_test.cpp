@@ -187,4 +187,99 @@ TEST_F(HandleTrackingTest, EachBoxHandleMovesItsEdgesAndShiftSquaresOrKeepsThePr
     }
 }
 
+TEST_F(HandleTrackingTest, ATurnedBoxKeepsItsOppositeCornerWhereItStood) {
+    ItemRecord* box = Box(OnPage(100, 100, 80, 40));
+    box->angle = 30 << 16;
+    SelectItem(box);
+    const FixedPoint opposite = HandlePoint(box, 1);
+    const FixedPoint corner = HandlePoint(box, 8);
+    const int h = FixedRoundToInt(corner.h - pageLeft), v = FixedRoundToInt(corner.v);
+    Drag(h, v, {h + 12, v + 20});
+    const FixedPoint movedOpposite = HandlePoint(box, 1);
+    const FixedPoint movedCorner = HandlePoint(box, 8);
+    EXPECT_NEAR(movedOpposite.h, opposite.h, 4);
+    EXPECT_NEAR(movedOpposite.v, opposite.v, 4);
+    EXPECT_NEAR(movedCorner.h, corner.h + Pt(12), 4);
+    EXPECT_NEAR(movedCorner.v, corner.v + Pt(20), 4);
+    EXPECT_EQ(box->angle, 30 << 16);
+}
+
+TEST_F(HandleTrackingTest, AResizeStopsAtTheLimitThePlacementCheckSets) {
+    // A text box is no narrower than its insets; a box inside a
+    // constraining box reaches no farther than the box's inside.
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(20, 20, 80, 40));
+    text->textInsets[1] = text->textInsets[2] = Pt(10);
+    SelectItem(text);
+    Drag(100, 40, {5, 40});  // handle 5 dragged across the left edge
+    EXPECT_NEAR(text->geometry.box.right - text->geometry.box.left, Pt(20), 2);
+    EXPECT_EQ(text->geometry.box.left, OnPage(20, 20, 80, 40).left);
+
+    ItemRecord* frame = Box(OnPage(150, 20, 100, 100));
+    frame->frameWidth = Pt(2);
+    ItemRecord* inner = Box(OnPage(170, 40, 40, 40));
+    GroupRecord* group = MakePermanentGroup(spread, {inner, frame});
+    ASSERT_TRUE(CanConstrainGroup(group));
+    ToggleGroupConstraint(group);
+    CurrentTool = kToolContent;
+    SelectItem(inner);
+    ASSERT_EQ(CurrentItem, inner);
+    Drag(210, 80, {300, 200});  // handle 8 far beyond the frame's inside
+    EXPECT_NEAR(inner->geometry.box.right, OnPage(150, 20, 98, 98).right, 2);
+    EXPECT_NEAR(inner->geometry.box.bottom, OnPage(150, 20, 98, 98).bottom, 2);
+    EXPECT_EQ(inner->geometry.box.left, OnPage(170, 40, 40, 40).left);
+}
+
+TEST_F(HandleTrackingTest, AClickChangesNothingAShiftClickSquaresAndAResizeKeepsItsUndoState) {
+    ItemRecord* box = Box(OnPage(100, 100, 80, 40));
+    SelectItem(box);
+    Drag(180, 140, {180, 140});
+    EXPECT_EQ(box->geometry.box, OnPage(100, 100, 80, 40));
+    EXPECT_EQ(UndoGeometrySnapshot, kNoHandle);
+    Drag(180, 140, {180, 140}, kModifierShift);
+    EXPECT_EQ(box->geometry.box, OnPage(100, 100, 60, 60));
+    UndoItemGeometryChange();
+    EXPECT_EQ(box->geometry.box, OnPage(100, 100, 80, 40));
+}
+
+TEST_F(HandleTrackingTest, AMasterItemsCopyKeepsItsLinkWhileItTouchesItsPage) {
+    // The page ends at 612 pt; the box reaches over its right edge.
+    ItemRecord* box = Box(OnPage(580, 100, 60, 40));
+    box->masterItemNumber = 7;
+    SelectItem(box);
+    Drag(640, 140, {660, 150});
+    EXPECT_EQ(box->masterItemNumber, 7);
+    Drag(580, 120, {630, 120});  // its left edge leaves the page
+    EXPECT_EQ(box->geometry.box.left, OnPage(630, 0, 1, 1).left);
+    EXPECT_EQ(box->masterItemNumber, 0);
+}
+
+TEST_F(HandleTrackingTest, ALineEndFollowsTheMouseInFortyFiveDegreeStepsOrKeepsItsAngle) {
+    const struct {
+        std::uint8_t shape;
+        std::uint16_t keys;
+        std::pair<int, int> to;
+        double h, v;  // where the second end ends
+    } cases[] = {
+        {kShapeLine, 0, {180, 160}, 180, 160},
+        {kShapeLine, kModifierShift, {180, 160}, 170, 170},
+        {kShapeLine, kModifierShift, {240, 110}, 240, 100},
+        {kShapeLine, kModifierShift | kModifierAlt, {250, 140}, 250, 100},
+        {kShapeOrthogonalLine, 0, {150, 180}, 100, 180},
+        // Onto the other end: it stops where the line is still long enough.
+        {kShapeLine, 0, {100, 100}, 101, 100},
+    };
+    for (const auto& c : cases) {
+        ItemRecord* line = Line(100, 100, 200, 100, c.shape);
+        SelectItem(line);
+        Drag(200, 100, c.to, c.keys);
+        EXPECT_NEAR(line->geometry.ends[1].h, pageLeft + Pt(c.h), Pt(0.02)) << c.to.first << "," << c.to.second;
+        EXPECT_NEAR(line->geometry.ends[1].v, Pt(c.v), Pt(0.02)) << c.to.first << "," << c.to.second;
+        EXPECT_EQ(line->geometry.ends[0], PagePoint(100, 100));
+        UndoItemGeometryChange();
+        EXPECT_EQ(line->geometry.ends[1], PagePoint(200, 100));
+        SelectItem(nullptr);
+        DisposeItem(line, false);
+    }
+}
+
 }  // namespace

@@ -196,13 +196,15 @@ TEST_F(ClickSelectTest, DraggingAHandleReshapesOnReleaseAndTheOldShapeIsTheUndoS
     EXPECT_EQ(box->geometry.box, OnPage(10, 10, 50, 40));
 }
 
-TEST_F(ClickSelectTest, AReshapeThatCannotStandBeepsAndALockedItemKeepsItsShape) {
+TEST_F(ClickSelectTest, AReshapeStopsWhereItCanStillStandAndALockedItemKeepsItsShape) {
     ItemRecord* box = Box(OnPage(10, 10, 50, 40));
     SelectItem(box);
     const std::int32_t beeps = CountSystemBeeps();
-    Press(61, 51, {{40, 30}, {5, 40}});  // the right edge crosses the left: no box left
-    EXPECT_EQ(box->geometry.box, OnPage(10, 10, 50, 40));
-    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    Press(61, 51, {{40, 30}, {5, 40}});  // the right edge stops on the left one
+    EXPECT_NEAR(box->geometry.box.right, box->geometry.box.left, 1);
+    EXPECT_EQ(box->geometry.box.bottom, Pt(39));
+    EXPECT_EQ(CountSystemBeeps(), beeps);
+    box->geometry.box = OnPage(10, 10, 50, 40);
     box->flags |= kItemFlagLocked;
     Press(61, 51, {{90, 90}});
     EXPECT_EQ(box->geometry.box, OnPage(10, 10, 50, 40));
