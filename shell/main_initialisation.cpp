@@ -5,6 +5,7 @@
 
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
+#include "shell/ruler_marks.h"
 #include "model/document.h"
 #include "platform/dates.h"
 #include "platform/file_manager.h"
@@ -233,6 +234,7 @@ std::int16_t AppStartup() {
     OpenScratchGraphics();
     SetSplashScreenDepth(GetScreenProperties().depth);
     InitTrackRecord(&CurrentTrackRecord());
+    InitTrackRecord(&DragHandleHit);
     // The program folder is the current directory until a file dialog moves it.
     GetCurrentDirectoryRef(&gProgramDirectory.path, &gProgramDirectory.volume, &gProgramDirectory.directoryId);
     // The splash is a framework window: the framework starts first.

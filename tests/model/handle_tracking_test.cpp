@@ -18,6 +18,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
+#include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
@@ -53,8 +54,12 @@ protected:
         CurrentDocument->settings.hitBytes[0] = 3;  // handles 10 pixels square
         spread = GetSpreadByIndex(1);
         pageLeft = GetPageEntry(spread, 0)->rect.left;
-        // The port shows the page's top-left corner at (0, 0) of the screen.
-        SetPortOrigin(std::int16_t(FixedRoundToInt(pageLeft)), 0);
+        // The view is scrolled so that the port shows the page's top-left
+        // corner at (0, 0) of the screen.
+        CurrentDocument->settings.displayFlags &= ~kViewRulersShown;
+        CurrentDocument->scrollH = std::int16_t(FixedRoundToInt(pageLeft));
+        CurrentDocument->scrollV = 0;
+        SetSpreadOrigin(1);
         CurrentTool = kToolItem;
         Drain();
     }
