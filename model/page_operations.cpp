@@ -20,10 +20,12 @@
 #include "model/new_document.h"
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
+#include "model/page_refresh.h"
 #include "model/spread_layout.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "ui/palette.h"
 
 bool QuietLinkCheck = false;
 std::int16_t LastModelMessage = 0;
@@ -143,19 +145,32 @@ bool MoveRangeWithinItsSpread(std::int16_t first, std::int16_t last, std::int16_
 // Deletes pages first..last with their items (no module is asked).
 void RemovePageRange(std::int16_t first, std::int16_t last);
 
-void FinishPageChange(std::uint16_t flags, bool repair) {
+// How a page operation ends.
+struct PageChangeEnd {
+    std::uint16_t flags = 0;  // kInsertNumberGroups numbers the spread groups
+    bool repair = false;      // re-pair facing pages
+    bool chained = false;     // a text chain was involved (the linking tools show it)
+    bool quiet = false;       // the view refresh is left to the caller
+    bool reflowText = true;
+    bool succeeded = true;
+};
+
+void FinishPageChange(const PageChangeEnd& end) {
     RenumberPages();
     RelayoutPasteboard(0, 0, 0);
-    if (repair) ReflowPagesIntoSpreads();
-    if (flags & kInsertNumberGroups) NumberSpreadGroups();
-    ReflowChangedText(0);
+    RedrawViewForChains(end.chained);
+    if (end.repair) ReflowPagesIntoSpreads();
+    if (!end.quiet) RefreshViewAfterPageChange(end.reflowText);
+    if (end.flags & kInsertNumberGroups) NumberSpreadGroups();
+    RefreshMenusAndLayoutPalette();
     MarkDocumentModified();
+    if (end.succeeded) QueueUpdateBroadcast(kUpdatePages);
 }
 
 // A move that cannot make its placeholder pages moves nothing more.
-bool RefuseMove(const SectionStart& section, std::uint16_t flags) {
+bool RefuseMove(const SectionStart& section, std::uint16_t flags, bool chained) {
     GiveFirstSectionStart(section);
-    FinishPageChange(flags, false);
+    FinishPageChange({.flags = flags, .chained = chained, .succeeded = false});
     return false;
 }
 
@@ -632,6 +647,7 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
     record.textBox = textBox;
     SendModuleCallback(kCallbackInsertPages, &record);
     const SectionStart section = position == 0 ? TakeFirstSectionStart() : SectionStart{};
+    const bool chained = textBox != nullptr || IsCurrentItemChained();
     std::vector<PageRef> fresh;
     bool ok = true;
     if (flags & kInsertNewSpreads) {
@@ -664,7 +680,7 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
         // Nothing half-made stays: the pages made so far go again.
         if (!fresh.empty()) RemovePageRange(static_cast<std::int16_t>(position + 1), static_cast<std::int16_t>(position + n));
         GiveFirstSectionStart(section);
-        FinishPageChange(0, false);
+        FinishPageChange({.chained = chained, .quiet = count < 0, .succeeded = false});
         return false;
     }
     // The master's items and the chain of automatic text boxes.
@@ -690,7 +706,10 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
         }
     }
     GiveFirstSectionStart(section);
-    FinishPageChange(flags, !(flags & (kInsertNoRepair | kInsertNewSpreads)));
+    FinishPageChange({.flags = flags,
+                      .repair = !(flags & (kInsertNoRepair | kInsertNewSpreads)),
+                      .chained = chained,
+                      .quiet = count < 0});
     return ok && mastersOk;
 }
 
@@ -753,13 +772,17 @@ bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags) {
     SendModuleCallback(kCallbackDeletePages, &record);
     if (record.cancel != 0) return false;
     const SectionStart section = first == 1 ? TakeFirstSectionStart() : SectionStart{};
+    const bool chained = IsCurrentItemChained();
     RemovePageRange(first, last);
     if (section.kept) {
         SectionStart given = section;
         given.format = static_cast<std::int8_t>(section.format < 0 ? -section.format : section.format);
         GiveFirstSectionStart(given);
     }
-    FinishPageChange(flags, !(flags & kInsertNoRepair));
+    FinishPageChange({.flags = flags,
+                      .repair = !(flags & kInsertNoRepair),
+                      .chained = chained,
+                      .reflowText = !(flags & kDeleteNoReflow)});
     return true;
 }
 
@@ -877,6 +900,7 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
     const std::uint16_t numberGroups = flags & kInsertNumberGroups;
     flags &= static_cast<std::uint16_t>(~kInsertNumberGroups);
     const SectionStart section = (first == 1 || after == 0) ? TakeFirstSectionStart() : SectionStart{};
+    const bool chained = IsCurrentItemChained();
     std::uint16_t wholeFirst = 0, wholeLast = 0;
     const bool whole = GetWholeSpreadRange(first, last, &wholeFirst, &wholeLast);
     // On a one-column pasteboard every spread is one page: pages move as spreads.
@@ -913,7 +937,7 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
             const auto spreadLast = static_cast<std::int16_t>(spreadFirst + CountSpreadPages(targetRef.spread) - 1);
             if (first >= spreadFirst && first <= spreadLast) {
                 const std::int16_t inside = static_cast<std::int16_t>(spreadLast - first + 1);
-                if (GetViewLastPageNumber() + (last - spreadLast) > kMaxDocumentPages) return RefuseMove(section, numberGroups);
+                if (GetViewLastPageNumber() + (last - spreadLast) > kMaxDocumentPages) return RefuseMove(section, numberGroups, chained);
                 MoveRangeWithinItsSpread(first, spreadLast, after, flags);
                 from = static_cast<std::int16_t>(spreadLast + 1);
                 behind = static_cast<std::int16_t>(after + inside);
@@ -922,7 +946,7 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
                 undoAfter = spreadLast;
             } else if (last >= spreadFirst && last <= spreadLast) {
                 const std::int16_t inside = static_cast<std::int16_t>(last - spreadFirst + 1);
-                if (GetViewLastPageNumber() + (spreadFirst - first) > kMaxDocumentPages) return RefuseMove(section, numberGroups);
+                if (GetViewLastPageNumber() + (spreadFirst - first) > kMaxDocumentPages) return RefuseMove(section, numberGroups, chained);
                 MoveRangeWithinItsSpread(spreadFirst, last, after, flags);
                 to = static_cast<std::int16_t>(spreadFirst - 1);
                 behind = static_cast<std::int16_t>(after - inside);
@@ -936,7 +960,7 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
         const auto placeholderFlags = static_cast<std::uint16_t>((flags | kInsertNoRepair) & ~kInsertApplyMaster);
         if (!InsertPages(behind, static_cast<std::int16_t>(-n), placeholderFlags, nullptr)) {
             if (undoFirst != 0) MoveRangeWithinItsSpread(undoFirst, undoLast, undoAfter, flags);
-            return RefuseMove(section, numberGroups);
+            return RefuseMove(section, numberGroups, chained);
         }
         // From the last page down, each page fills its placeholder. Pages
         // that move backwards stand after every placeholder, so their
@@ -957,7 +981,7 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
         }
     }
     GiveFirstSectionStart(section);
-    FinishPageChange(numberGroups, !(flags & kInsertNoRepair));
+    FinishPageChange({.flags = numberGroups, .repair = !(flags & kInsertNoRepair), .chained = chained});
     return true;
 }
 
@@ -1133,7 +1157,7 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         DiscardItemCopies(made);
         DeletePages(static_cast<std::int16_t>(destinationPage + 1), static_cast<std::int16_t>(destinationPage + n),
                     kInsertNoRepair);
-        FinishPageChange(0, true);
+        FinishPageChange({.repair = true, .succeeded = false});
         SetCurrentDocument(sourceSlot);
         return false;
     }
@@ -1148,7 +1172,7 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
             if (!page || page->master <= kMasterBlankFacing) copy->masterItemNumber = 0;
         }
     }
-    FinishPageChange(flags, true);
+    FinishPageChange({.flags = flags, .repair = true});
     NumberSpreadGroups();
     SetCurrentDocument(sourceSlot);
     return true;

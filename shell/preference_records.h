@@ -31,6 +31,7 @@ constexpr std::uint16_t kAppFlagsDragDelayChosen = 0x0010;  // flags30
 constexpr std::uint16_t kAppFlagsOffscreenChosen = 0x0080;  // flags30
 constexpr std::uint16_t kAppFlagsOffscreenDrawing = 0x0004; // flags26
 constexpr std::uint16_t kAppFlagsFrameworkSwitch = 0x0002;  // flags24: handed to the dialog framework
+constexpr std::uint16_t kAppFlagsLayoutPaletteShown = 0x0080; // flags24: kept up to date after page changes
 
 struct ApplicationPreferences {
     Fixed angles[4];             // 0: carried from older records

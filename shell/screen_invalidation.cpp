@@ -2,6 +2,7 @@
 
 #include "model/document.h"
 #include "model/item_invalidation.h"
+#include "model/page_refresh.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "shell/view_state.h"
@@ -58,9 +59,17 @@ void InvalidateSpreadAreaInWindow(std::int16_t spreadIndex, const ShortRect& are
     sys::InvalidateWindowRect(window, &rect, false);
 }
 
+void InvalidateCurrentDocumentView() {
+    const sys::WindowHandle window = CurrentDocumentWindow();
+    if (window != 0) sys::InvalidateWindowRect(window, nullptr, false);
+}
+
 void InstallScreenInvalidationHooks() {
     ScreenInvalidationHooks hooks;
     hooks.isSpreadInView = IsSpreadInCurrentWindowView;
     hooks.invalidateArea = InvalidateSpreadAreaInWindow;
     SetScreenInvalidationHooks(hooks);
+    PageRefreshHooks pageHooks = GetPageRefreshHooks();
+    pageHooks.invalidateView = InvalidateCurrentDocumentView;
+    SetPageRefreshHooks(pageHooks);
 }

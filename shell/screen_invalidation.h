@@ -14,3 +14,6 @@ void InstallScreenInvalidationHooks();
 // while it has none (hidden documents, the clipboard document).
 bool IsSpreadInCurrentWindowView(std::int16_t spreadIndex);
 void InvalidateSpreadAreaInWindow(std::int16_t spreadIndex, const ShortRect& area);
+// The whole view of the current document's window (after page changes
+// that move the chains the linking tools show).
+void InvalidateCurrentDocumentView();

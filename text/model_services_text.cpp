@@ -9,6 +9,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "shell/view_state.h"
 #include "text/story_copy.h"
 
 namespace {
@@ -114,6 +115,11 @@ const char* FormatPageNumber(const PageEntry* page) {
 }
 
 void ReflowChangedText(std::uint8_t) {}
+
+void ReflowAllSpreads() {
+    ResetViewOrigin();
+    ReflowChangedText(0);
+}
 
 void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv) {
     if (!box) return;

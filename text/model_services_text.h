@@ -26,6 +26,9 @@ void ReleaseBoxStory(TextBoxRecord* box);
 const char* FormatPageNumber(const PageEntry* page);
 
 void ReflowChangedText(std::uint8_t flag);
+// After a page change: the text of every document spread is recomposed
+// from the window's origin (the pending changes, until stories are composed).
+void ReflowAllSpreads();
 void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv);
 
 // --- Chains, until the chain services exist --------------------------------------

@@ -1,0 +1,46 @@
+#include "model/page_refresh.h"
+
+#include "model/document.h"
+#include "model/item.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+PageRefreshHooks Hooks;
+
+}  // namespace
+
+PageRefreshHooks GetPageRefreshHooks() { return Hooks; }
+void SetPageRefreshHooks(const PageRefreshHooks& hooks) { Hooks = hooks; }
+
+bool IsCurrentItemChained() {
+    const TextBoxRecord* box = AsTextBox(CurrentItem);
+    return box && (box->previousBox != kNoItem || box->nextBox != kNoItem);
+}
+
+void RedrawViewForChains(bool chained) {
+    if (!CurrentDocument || !chained || (CurrentTool != kToolLinking && CurrentTool != kToolUnlinking)) return;
+    if (CurrentDocument->settings.displayFlags & kViewThumbnails) return;
+    if (Hooks.invalidateView) Hooks.invalidateView();
+}
+
+void RefreshViewAfterPageChange(bool reflowText) {
+    if (!CurrentDocument) return;
+    if (Hooks.reshowAnchoredSelection && CurrentItem && CurrentItem->anchorId != 0) Hooks.reshowAnchoredSelection(0);
+    if (reflowText) ReflowAllSpreads();
+    if (Hooks.updateScrollBars) Hooks.updateScrollBars();
+    if (Hooks.updatePageField) Hooks.updatePageField(0);
+    if (!CurrentItem && Hooks.forgetSelectionRange) Hooks.forgetSelectionRange();
+}
+
+void RefreshMenusAndLayoutPalette() {
+    if (Hooks.computeItemMenuState) Hooks.computeItemMenuState();
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (preferences && (preferences->flags24 & kAppFlagsLayoutPaletteShown) && Hooks.invalidateLayoutPalette) {
+        Hooks.invalidateLayoutPalette();
+    }
+}

@@ -1,0 +1,131 @@
+#include <string>
+
+#include "model/page_operations.h"
+#include "model/page_refresh.h"
+#include "model_fixture.h"
+#include "platform/resource_manager.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "system/module/module.h"
+#include "text/model_services_text.h"
+#include "ui/palette.h"
+
+namespace {
+
+constexpr std::int16_t kItemTool = 0;
+
+// What the refresh asked of the view, the editing code, the menus and the palette.
+struct Calls {
+    int view = 0, reshow = 0, scrollBars = 0, pageField = 0, forget = 0, itemMenu = 0, palette = 0;
+    std::string Text() const {
+        return std::to_string(view) + std::to_string(reshow) + std::to_string(scrollBars) + std::to_string(pageField) +
+               std::to_string(forget) + std::to_string(itemMenu) + std::to_string(palette);
+    }
+};
+Calls Seen;
+
+class PageRefreshTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        SetModuleCallbackHandler(nullptr);
+        saved = GetPageRefreshHooks();
+        PageRefreshHooks hooks;
+        hooks.invalidateView = [] { Seen.view++; };
+        hooks.reshowAnchoredSelection = [](std::uint8_t) { Seen.reshow++; };
+        hooks.updateScrollBars = [] { Seen.scrollBars++; };
+        hooks.updatePageField = [](std::uint16_t) { Seen.pageField++; };
+        hooks.forgetSelectionRange = [] { Seen.forget++; };
+        hooks.computeItemMenuState = [] { Seen.itemMenu++; };
+        hooks.invalidateLayoutPalette = [] { Seen.palette++; };
+        SetPageRefreshHooks(hooks);
+        Seen = {};
+        CurrentTool = kItemTool;
+    }
+    void TearDown() override {
+        SetPageRefreshHooks(saved);
+        CurrentTool = kItemTool;
+        ModelTest::TearDown();
+    }
+    // A chain of two text boxes on page 1, the first current.
+    static TextBoxRecord* ChainOnPageOne() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        TextBoxRecord* first = AddStoryBox(spread, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90), page.left + Pt(200)});
+        TextBoxRecord* second = AddStoryBox(spread, {page.top + Pt(100), page.left + Pt(40), page.top + Pt(150), page.left + Pt(200)});
+        LinkTextBoxes(first, second);
+        SetCurrentItem(first);
+        return first;
+    }
+    PageRefreshHooks saved;
+};
+
+TEST_F(PageRefreshTest, AQuietInsertionLeavesTheViewRefreshToItsCaller) {
+    ASSERT_EQ(NewDocument(false), 0);
+    BroadcastPendingUpdates();  // none pending before
+    ASSERT_EQ(GetPendingUpdates(), 0);
+    // view, reshow, scroll bars, page field, forget range, Item menu, palette
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    EXPECT_EQ(Seen.Text(), "0011110");
+    EXPECT_EQ(GetPendingUpdates(), kUpdatePages);
+    BroadcastPendingUpdates();
+    Seen = {};
+    ASSERT_TRUE(InsertPages(1, -1, 0, nullptr));
+    EXPECT_EQ(Seen.Text(), "0000010");
+    EXPECT_EQ(GetLastPageNumber(), 3);
+    // Deleting and moving refresh the same way.
+    Seen = {};
+    ASSERT_TRUE(DeletePages(2, 2, 0));
+    EXPECT_EQ(Seen.Text(), "0011110");
+    Seen = {};
+    ASSERT_TRUE(MovePages(2, 2, 0, kInsertBefore));
+    EXPECT_EQ(Seen.Text(), "0011110");
+    ExpectConsistent();
+}
+
+TEST_F(PageRefreshTest, TheLinkingToolsRedrawTheWholeViewWhenAChainWasInvolved) {
+    struct Case {
+        std::int16_t tool;
+        bool thumbnails, chain;
+        int views;
+    } const cases[] = {
+        {kToolLinking, false, true, 1}, {kToolUnlinking, false, true, 1}, {kToolLinking, true, true, 0},
+        {kToolLinking, false, false, 0}, {kToolContent, false, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.tool) + (c.thumbnails ? " thumbnails" : "") + (c.chain ? " chain" : ""));
+        ASSERT_EQ(NewDocument(false), 0);
+        if (c.chain) ChainOnPageOne();
+        if (c.thumbnails) CurrentDocument->settings.displayFlags |= kViewThumbnails;
+        CurrentTool = c.tool;
+        Seen = {};
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        EXPECT_EQ(Seen.view, c.views);
+        // A current item keeps the remembered selection range.
+        EXPECT_EQ(Seen.forget, c.chain ? 0 : 1);
+        ShutDownDocumentTable();
+        InitDocumentTable();
+    }
+}
+
+TEST_F(PageRefreshTest, TheLayoutPaletteIsRedrawnOnlyWhileThePreferenceKeepsItUpToDate) {
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    ASSERT_NE(preferences, nullptr);
+    ASSERT_EQ(NewDocument(true), 0);
+    preferences->flags24 &= static_cast<std::uint16_t>(~kAppFlagsLayoutPaletteShown);
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    EXPECT_EQ(Seen.palette, 0);
+    preferences->flags24 |= kAppFlagsLayoutPaletteShown;
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    ASSERT_TRUE(DeletePages(2, 2, 0));
+    EXPECT_EQ(Seen.palette, 2);
+    ForgetPreferenceRecords();
+    CloseAllResourceFiles();
+}
+
+}  // namespace
