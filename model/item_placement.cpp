@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
@@ -99,9 +100,10 @@ bool IsPathPointTested(Handle path, std::int16_t subPath, std::int16_t pointInde
 
 bool IsSimpleLineOrRect(const ItemRecord* item) {
     if (!item) return false;
+    // A spread contains what stands on it as a plain rectangle does.
     if (item->kind == kItemSpread) return true;
-    if (ShapeInMask(item->shape, kStraightLineMask)) return true;
-    return item->shape == kShapeRectangle && !IsItemTransformed(item);
+    // Lines with arrowheads, styles or a slant are not plain rectangles.
+    return ::IsSimpleLineOrRect(const_cast<ItemRecord*>(item));
 }
 
 void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* check, ItemRecord* box) {

@@ -47,6 +47,9 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
 // the low byte and the side at fault in the high byte.
 std::uint16_t CheckItemPlacement(ItemRecord* item, PlacementCheck* check, bool checkLines);
 void EndPlacementCheck(PlacementCheck* check);
+// A plain rectangle to test by its bounds: a spread, a straight line without
+// arrowheads or style that runs horizontally or vertically, or an unturned
+// rectangle box.
 bool IsSimpleLineOrRect(const ItemRecord* item);
 // A point the shape test looks at: it is selected, or the next point is a
 // selected smooth or symmetrical point (whose control points it moves).

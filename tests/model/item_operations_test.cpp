@@ -1000,6 +1000,23 @@ TEST_F(ShapedPlacementTest, AnItemInAnOvalIsJudgedByTheOvalNotItsRectangle) {
     ExpectConsistent();
 }
 
+// A slanting line is judged by its shape, not by its bounds, whose corner
+// here lies outside the oval though the line runs inside it.
+TEST_F(ShapedPlacementTest, ASlantingLineInAnOvalIsJudgedByTheLineNotItsBounds) {
+    ItemRecord* line = AddBox(spread, kItemPlain, OnPage(45, 145, 10, 10));
+    line->shape = kShapeLine;
+    line->frameWidth = Pt(1);
+    line->geometry.ends[0] = {Pt(110), pageLeft + Pt(50)};
+    line->geometry.ends[1] = {Pt(150), pageLeft + Pt(90)};
+    InvalidateItemCaches(line, 0x81FF);
+    OvalAround(line);
+    EXPECT_EQ(Judge(line, kPlacementMove), 0);
+    // Moved up and right its end leaves the oval.
+    OffsetItem(line, Pt(12), Pt(-12), false);
+    EXPECT_EQ(PlacementMessage(Judge(line, kPlacementMove)), kMessageOutsideConstrainingBox);
+    ExpectConsistent();
+}
+
 TEST_F(ShapedPlacementTest, AnOvalConstrainsOnlyWhatLiesInsideItsShape) {
     ItemRecord* inner = AddBox(spread, kItemPlain, OnPage(45, 145, 10, 10));
     ItemRecord* oval = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 100), inner);
