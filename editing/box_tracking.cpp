@@ -165,7 +165,9 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     const FixedRect startRect = ShapeRect(scratch);
 
     PlacementCheck check;
-    BeginPlacementCheck(scratch, kPlacementResize, &check, creating && !marquee ? target : nullptr);
+    // A marquee is bounded by its spread alone, whatever is selected.
+    ItemRecord* container = marquee ? ItemAt(scratch->spread) : creating ? target : nullptr;
+    BeginPlacementCheck(scratch, kPlacementResize, &check, container);
     FixedPoint grab{0, 0};
     if (!creating) {
         const FixedPoint handle = GetItemHandlePoint(ToHandleHit(*hit));
@@ -275,15 +277,16 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     return changed;
 }
 
-bool TrackMarqueeRect(FixedRect* out) {
-    if (!CurrentDocument) return false;
+bool TrackMarqueeRect(std::int16_t spreadIndex, FixedRect* out) {
+    SpreadRecord* spread = CurrentDocument ? GetSpreadByIndex(spreadIndex) : nullptr;
+    if (!spread) return false;
     ItemRecord* group = AllocItemRecord(kItemGroup, true);
     if (!group) return false;
     const FixedPoint at = ScreenPointToPage(CurrentPressPoint());
     group->kind = kItemGroup;
     group->shape = kShapeRectangle;
     group->geometry.box = {at.v, at.h, at.v, at.h};
-    if (SpreadRecord* spread = GetSpreadByIndex(CurrentDocument->currentSpread)) group->spread = RefOf(spread);
+    group->spread = RefOf(spread);
     ItemRecord* savedScratch = ToolScratchItem;
     ToolScratchItem = group;
     HandleHitRecord hit{};

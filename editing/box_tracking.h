@@ -25,7 +25,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating);
 // turns over to that side (at the placement check's minimum size) and the
 // handle with it, unless it could not stand there.
 void FlipNewBoxHandle(FixedPoint pointer, HandleHitRecord* hit, PlacementCheck* check);
-// The marquee from the press: a blank group dragged out from the press
-// point; the rectangle it covers (page coordinates). False when the drag
-// covered nothing.
-bool TrackMarqueeRect(FixedRect* out);
+// The marquee from the press on the spread: a blank group dragged out
+// from the press point; the rectangle it covers (page coordinates). False
+// when the drag covered nothing.
+bool TrackMarqueeRect(std::int16_t spread, FixedRect* out);

@@ -119,37 +119,6 @@ void ClearSelection() {
     else SelectItem(nullptr);
 }
 
-// A marquee from the press: its rectangle is traced with the XOR pen while
-// the mouse moves; an empty one selects nothing.
-bool TrackMarquee(FixedRect* out) {
-    const ShortPoint press = PressPoint();
-    ShortRect shown{0, 0, 0, 0};
-    auto trace = [](const ShortRect& r) {
-        if (!CurrentPort() || r.right <= r.left || r.bottom <= r.top) return;
-        PenState pen;
-        GetPenState(&pen);
-        SetPenMode(10);
-        FrameShortRect(r);
-        SetPenState(&pen);
-    };
-    const ShortPoint pressInPort = PressPortPoint();
-    auto portRect = [&](ShortPoint screen) {
-        if (CurrentPort()) ScreenPointToPort(&screen);
-        ShortRect r;
-        ShortPointsToRect(PackShortPoint(pressInPort.h, pressInPort.v), PackShortPoint(screen.h, screen.v), &r);
-        return r;
-    };
-    const ShortPoint release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
-        trace(shown);
-        shown = portRect(screen);
-        trace(shown);
-    });
-    trace(shown);
-    const FixedPoint a = ScreenPointToPage(press), b = ScreenPointToPage(release);
-    *out = {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
-    return out->right > out->left || out->bottom > out->top;
-}
-
 }  // namespace
 
 ClickSelectionServices& GetClickSelectionServices() { return gServices; }
@@ -189,8 +158,9 @@ void SelectAllOrMarquee(bool selectAll) {
         return;
     }
     FixedRect rect;
-    if (!TrackMarquee(&rect)) return;
-    SelectItemsInRect(gPressSpread ? gPressSpread : CurrentDocument->currentSpread, rect);
+    const std::int16_t spread = gPressSpread ? gPressSpread : CurrentDocument->currentSpread;
+    if (!TrackMarqueeRect(spread, &rect)) return;
+    SelectItemsInRect(spread, rect);
 }
 
 void ClickSelectItem(bool extend, ItemRecord* hit) {

@@ -93,8 +93,9 @@ protected:
         return line;
     }
     // A press on the current item at (h, v) of the page (pixels at 100 %),
-    // dragged to `to` with the keys held (kModifierShift, kModifierAlt).
-    void Drag(int h, int v, std::pair<int, int> to, std::uint16_t keys = 0) {
+    // dragged to `to` with the keys held (kModifierShift, kModifierAlt);
+    // itemsMade counts the items it leaves (a selection group).
+    void Drag(int h, int v, std::pair<int, int> to, std::uint16_t keys = 0, std::int32_t itemsMade = 0) {
         const std::int32_t live = CountLiveItems();
         if (keys & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         if (keys & kModifierAlt) sys::InjectKey(sys::kKeyMenu, true);
@@ -115,7 +116,7 @@ protected:
         // Every track ends with no scratch item, no handle in the record
         // and no feedback on the screen.
         EXPECT_EQ(ToolScratchItem, nullptr);
-        EXPECT_EQ(CountLiveItems(), live);
+        EXPECT_EQ(CountLiveItems(), live + itemsMade);
         EXPECT_EQ(DragHandleHit.kind, 0);
         EXPECT_EQ(DragHandleHit.pointIndex, -1);
         EXPECT_EQ(Marked(), 0);
@@ -285,6 +286,35 @@ TEST_F(HandleTrackingTest, ALineEndFollowsTheMouseInFortyFiveDegreeStepsOrKeepsI
         SelectItem(nullptr);
         DisposeItem(line, false);
     }
+}
+
+TEST_F(HandleTrackingTest, AGroupsMembersFollowItsHandleAndComeBackWithUndo) {
+    ItemRecord* a = Box(OnPage(100, 100, 40, 40));
+    ItemRecord* b = Box(OnPage(160, 100, 40, 40));
+    GroupRecord* group = MakePermanentGroup(spread, {a, b});
+    SelectItem(group);
+    ASSERT_EQ(CurrentItem, group);
+    const FixedPoint corner = HandlePoint(group, 8);
+    const int h = FixedRoundToInt(corner.h - pageLeft), v = FixedRoundToInt(corner.v);
+    Drag(h, v, {h + 100, v + 40});  // twice as wide, twice as high
+    EXPECT_NEAR(a->geometry.box.right - a->geometry.box.left, Pt(80), Pt(3));
+    EXPECT_NEAR(b->geometry.box.bottom - b->geometry.box.top, Pt(80), Pt(3));
+    EXPECT_GT(b->geometry.box.left, Pt(200) + pageLeft);
+    UndoItemGeometryChange();
+    EXPECT_EQ(a->geometry.box, OnPage(100, 100, 40, 40));
+    EXPECT_EQ(b->geometry.box, OnPage(160, 100, 40, 40));
+}
+
+TEST_F(HandleTrackingTest, AMarqueeDrawnUpAndLeftSelectsWhatItCovers) {
+    ItemRecord* a = Box(OnPage(20, 20, 20, 20));
+    ItemRecord* b = Box(OnPage(60, 20, 20, 20));
+    Box(OnPage(150, 150, 20, 20));
+    Drag(100, 60, {10, 10}, 0, 1);  // the selection group
+    ASSERT_NE(AsGroup(CurrentItem), nullptr);
+    GroupRecord* selection = AsGroup(CurrentItem);
+    ASSERT_EQ(selection->memberCount, 2);
+    EXPECT_TRUE((GetGroupMember(selection, 0) == a && GetGroupMember(selection, 1) == b) ||
+                (GetGroupMember(selection, 0) == b && GetGroupMember(selection, 1) == a));
 }
 
 }  // namespace
