@@ -118,6 +118,9 @@ SpreadRecord* CopyMasterSpread(SpreadRecord* master) {
 // The copies on the page of a master group's members join a copy of the
 // group, as the group's members on the master.
 void CollectPageGroupMembers(GroupRecord* copy, GroupRecord* master, const PageRef& page) {
+    for (std::int16_t i = 0; i < copy->memberCount; i++) {
+        if (ItemRecord* member = GetGroupMember(copy, i); member && member->group == RefOf(copy)) member->group = kNoItem;
+    }
     copy->memberCount = 0;
     ResizeHandle(copy->content, 0);
     ItemRecord* saved = CurrentItem;
@@ -125,7 +128,8 @@ void CollectPageGroupMembers(GroupRecord* copy, GroupRecord* master, const PageR
     for (std::int16_t i = 0; i < master->memberCount; i++) {
         ItemRecord* member = GetGroupMember(master, i);
         ItemRecord* found = member ? FindItemByMasterNumber(page.spread, member->masterItemNumber, page.index, 2) : nullptr;
-        if (found && found != copy) AddItemToGroup(found, false);
+        // A copy the user grouped on the page stays in that group.
+        if (found && found != copy && found->group == kNoItem) AddItemToGroup(found, false);
     }
     SetCurrentItem(saved);
     const bool constrain = (master->groupFlags & kGroupConstrained) != 0;

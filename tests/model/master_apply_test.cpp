@@ -335,6 +335,31 @@ TEST_F(MasterGroupTest, ASelectionOfSeveralMasterItemsIsNoMasterGroup) {
     }
 }
 
+TEST_F(MasterGroupTest, ANewMasterGroupTakesNoMemberOfAGroupMadeOnThePage) {
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ItemRecord* c = AddBox(master, kItemPlain, {Pt(200), page.left + Pt(40), Pt(230), page.left + Pt(90)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    // On page 1 the copy of c is grouped with a box of the page's own.
+    PageLocation location;
+    LocatePage(&location, 1, true);
+    SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+    ItemRecord* copyC = FindItemByMasterNumber(spread, c->masterItemNumber, 0, 0);
+    ASSERT_NE(copyC, nullptr);
+    const FixedRect pageRect = DocumentPage(1)->rect;
+    ItemRecord* local = AddBox(spread, kItemPlain, {Pt(300), pageRect.left + Pt(40), Pt(330), pageRect.left + Pt(90)});
+    GroupRecord* userGroup = MakePermanentGroup(spread, {copyC, local});
+    ASSERT_TRUE(EnterMasterView(3));
+    GroupRecord* group = MakePermanentGroup(master, {a, b, c});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    EXPECT_EQ(copyC->group, RefOf(userGroup));
+    EXPECT_EQ(userGroup->memberCount, 2);
+    GroupRecord* copyGroup = GroupAt(FindItemByMasterNumber(spread, a->masterItemNumber, 0, 0)->group);
+    ASSERT_NE(copyGroup, nullptr);
+    EXPECT_EQ(copyGroup->masterItemNumber, group->masterItemNumber);
+    EXPECT_EQ(copyGroup->memberCount, 2);
+}
+
 
 class MasterOrderTest : public ModelTest {};
 
