@@ -3,12 +3,21 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/items/item_caches.h"
 #include "model/spread.h"
 #include "plugins/published_text_records.h"
 #include "text/model_services_text.h"
 
 void FreeItemAndData(ItemRecord* item) {
     if (!item) return;
+    // What was worked out from the item's geometry goes with it.
+    FreeItemShapeCaches(item);
+    FreeRunaroundCache(item);
+    FreePictureRenderCache(item);
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        DisposeHandleAndClear(&box->wrapAreaPath);
+        DisposeHandleAndClear(&box->cachedTextPath);
+    }
     if (ShapeInMask(item->shape, kOwnPathShapeMask)) DisposeItemPath(item);
     DisposeHandleAndClear(&item->taggedData);
     DisposeHandleAndClear(&item->runaroundPath);

@@ -2,6 +2,7 @@
 
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/items/item_outline.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
@@ -10,6 +11,8 @@
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/item_transfer.h"
+#include "model/runaround.h"
+#include "platform/memory.h"
 #include "model/model_strings.h"
 #include "model_fixture.h"
 #include "platform/transform.h"
@@ -158,6 +161,26 @@ TEST_F(ItemGeometryTest, ABoxTurnedAboutAPointTakesItsRunaroundPathAlong) {
     EXPECT_NEAR((around.top + around.bottom) / 2, (shape.top + shape.bottom) / 2, 2);
     EXPECT_NEAR((shape.left + shape.right) / 2, pivot.h, 2);  // the centre turned onto the pivot's vertical
     ExpectConsistent();
+}
+
+TEST_F(ItemGeometryTest, ADeletedItemLeavesNoneOfItsCachedShapesBehind) {
+    struct Case {
+        const char* name;
+        std::uint8_t kind;
+    };
+    for (const Case& c : {Case{"box", kItemPlain}, Case{"text box", kItemTextBox}, Case{"picture box", kItemPictureBox}}) {
+        const std::int32_t before = CountLiveHandles();
+        ItemRecord* item = AddBox(spread, c.kind, OnPage(100, 100, 40, 20));
+        item->runaroundType = 1;
+        ShapeRegion area = MakeRunaroundShape(item, false, 0, kWantPath);
+        DisposeShapeRegion(&area);
+        FixedRect bounds;
+        GetModelItemBounds(item, &bounds, true, 0);
+        Handle outline = MakeItemOutlinePath(item, 0, kOutlineTransformed, 0, false);
+        if (outline != kNoHandle) FreeHandle(outline);
+        DisposeItem(item, true);
+        EXPECT_EQ(CountLiveHandles(), before) << c.name;
+    }
 }
 
 // --- Groups ------------------------------------------------------------------
