@@ -10,6 +10,7 @@
 #include "geometry/model_services_geometry.h"
 #include "model/document_dispose.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/master_apply.h"
@@ -83,6 +84,12 @@ SpreadRecord* MakeOnePageSpread(std::int32_t position) {
     PageEntry* page = GetPageEntry(spread, 0);
     page->master = BlankMasterFor(Settings().newPageMaster);
     return spread;
+}
+
+// The document spreads first..last are redrawn where the view shows them.
+void RedrawDocumentSpreads(std::int32_t first, std::int32_t last) {
+    if (CurrentDocument->masterView) return;
+    for (std::int32_t s = std::max<std::int32_t>(1, first); s <= last; s++) InvalidateSpread(static_cast<std::int16_t>(s));
 }
 
 // Takes the document spreads index+1 .. index+count out of the list and frees them.
@@ -281,7 +288,15 @@ void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::i
 bool InsertEmptySpreads(std::int16_t index, std::int16_t count) {
     const std::int32_t n = count < 0 ? -count : count;
     if (!CurrentDocument || index < 0 || index > Settings().documentSpreadCount) return false;
-    if (!CheckScratchSpace(n * 460)) return false;
+    // Room for the items of the master new pages take, once per spread.
+    std::int32_t masterData = 0;
+    if (const auto master = static_cast<std::uint16_t>(Settings().newPageMaster); master >= 1 && master <= MasterCount()) {
+        SpreadRecord* spread = GetSpreadListEntry(master - 1);
+        for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+            masterData += EstimateItemDataSize(item, true, false, false);
+        }
+    }
+    if (!CheckScratchSpace(masterData * n)) return false;
     std::vector<SpreadRecord*> made;
     for (std::int32_t i = 0; i < n; i++) {
         SpreadRecord* spread = MakeOnePageSpread(MasterCount() + index + i);
@@ -300,6 +315,8 @@ bool InsertEmptySpreads(std::int16_t index, std::int16_t count) {
     for (std::int32_t i = 0; i < n; i++) list[at + i] = RefOf(made[static_cast<std::size_t>(i)]);
     Settings().documentSpreadCount = static_cast<std::int16_t>(Settings().documentSpreadCount + n);
     RenumberPages();
+    // Every spread from the first new one on now shows something else.
+    if (count > 0) RedrawDocumentSpreads(index + 1, Settings().documentSpreadCount);
     return true;
 }
 
@@ -444,6 +461,8 @@ bool InsertIntoSpread(SpreadRecord* spread, std::int32_t at, std::int32_t n, std
         fresh.push_back({spread, static_cast<std::int16_t>(at + i)});
     }
     RenumberPages();
+    const std::int32_t index = DocumentIndexOf(spread);
+    RedrawDocumentSpreads(index, index);
     return true;
 }
 
@@ -561,6 +580,7 @@ bool InsertCarryingTail(SpreadRecord* anchor, std::int32_t at, std::int32_t n, s
         fresh.push_back({slot.spread, static_cast<std::int16_t>(slot.index)});
     }
     RenumberPages();
+    if (tail > 0 || room > 0) RedrawDocumentSpreads(anchorIndex, anchorIndex);
     if (!plain) {
         std::vector<SpreadRecord*> carriedInto;
         for (std::int32_t j = 0; j < tail; j++) {

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "model/item_invalidation.h"
 #include "model/page_operations.h"
 #include "model/page_refresh.h"
 #include "model_fixture.h"
@@ -126,6 +127,32 @@ TEST_F(PageRefreshTest, TheLayoutPaletteIsRedrawnOnlyWhileThePreferenceKeepsItUp
     EXPECT_EQ(Seen.palette, 2);
     ForgetPreferenceRecords();
     CloseAllResourceFiles();
+}
+
+std::string Redrawn;
+
+TEST_F(PageRefreshTest, SpreadsThatShowOtherPagesAreRedrawn) {
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t spread, const ShortRect&) {
+        if (Redrawn.find(std::to_string(spread)) == std::string::npos) Redrawn += std::to_string(spread);
+    };
+    SetScreenInvalidationHooks(hooks);
+    ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
+    ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
+    // One page after page 1: a new spread 2, the old 2 and 3 move down.
+    Redrawn.clear();
+    ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+    EXPECT_EQ(Redrawn, "234");
+    // A page joining spread 3 redraws it alone.
+    Redrawn.clear();
+    ASSERT_TRUE(InsertPages(3, 1, kInsertIntoAnchorSpread, nullptr));
+    EXPECT_EQ(Redrawn, "3");
+    // Quiet insertions redraw the spreads too.
+    Redrawn.clear();
+    ASSERT_TRUE(InsertPages(4, -1, 0, nullptr));
+    EXPECT_EQ(Redrawn, "45");
+    SetScreenInvalidationHooks({});
 }
 
 }  // namespace
