@@ -121,7 +121,10 @@ void DisposeItemCopy() {
 HoldResult RunHoldTest(ShortPoint press) {
     const ApplicationPreferences* preferences = GetApplicationPreferences();
     if (!preferences) return HoldResult::kMoved;
-    const std::uint32_t delay = static_cast<std::uint16_t>(preferences->dragDelay);
+    return RunHoldTestFor(press, static_cast<std::uint16_t>(preferences->dragDelay));
+}
+
+HoldResult RunHoldTestFor(ShortPoint press, std::uint32_t delay) {
     const std::uint32_t start = TicksNow();
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
@@ -132,7 +135,8 @@ HoldResult RunHoldTest(ShortPoint press) {
         if (released && event.message == sys::kMessageLeftButtonUp) return HoldResult::kReleased;
         // A release taken elsewhere ends the wait as well.
         if (!released && !Held(sys::kKeyLeftButton)) return HoldResult::kReleased;
-        sys::WaitForQueueEvent(sys::kQueueMouse, 1);
+        // A millisecond's pause (no event kind ends it early).
+        sys::WaitForQueueEvent(0, 1);
     }
     return HoldResult::kHeld;
 }

@@ -57,6 +57,8 @@ enum class HoldResult : std::uint8_t { kMoved, kReleased, kHeld };
 // kHeld at once when the delay is 0. Without application preferences the
 // delayed modes are off and the answer is kMoved.
 HoldResult RunHoldTest(ShortPoint press);
+// The same with the delay given, in ticks.
+HoldResult RunHoldTestFor(ShortPoint press, std::uint32_t delay);
 
 enum class TrackMode : std::uint8_t { kNormal, kShowContents, kLiveRefresh };
 bool IsLiveRefreshPreferred();

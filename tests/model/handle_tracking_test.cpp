@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "../platform/port_fixture.h"
+#include "editing/handle_search.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
 #include "model/click_selection.h"
@@ -315,6 +316,118 @@ TEST_F(HandleTrackingTest, AMarqueeDrawnUpAndLeftSelectsWhatItCovers) {
     ASSERT_EQ(selection->memberCount, 2);
     EXPECT_TRUE((GetGroupMember(selection, 0) == a && GetGroupMember(selection, 1) == b) ||
                 (GetGroupMember(selection, 0) == b && GetGroupMember(selection, 1) == a));
+}
+
+// --- The conventions and the searches the tracks share ------------------------
+
+TEST_F(HandleTrackingTest, TheHoldTestTellsAHoldFromAMoveAndARelease) {
+    const struct {
+        std::uint32_t delay;
+        std::pair<int, int> to;  // the mouse after the press
+        bool release;
+        HoldResult expected;
+    } cases[] = {
+        {0, {50, 50}, false, HoldResult::kHeld},
+        {45, {50, 50}, false, HoldResult::kHeld},
+        {45, {51, 50}, true, HoldResult::kReleased},
+        {45, {70, 50}, false, HoldResult::kMoved},
+    };
+    for (const auto& c : cases) {
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {50, 50});
+        if (c.to.first != 50 || c.to.second != 50) sys::InjectMouseMove({c.to.first, c.to.second});
+        if (c.release) sys::InjectMouseButton(sys::MouseButton::kLeft, false, {c.to.first, c.to.second});
+        EXPECT_EQ(RunHoldTestFor({50, 50}, c.delay), c.expected) << c.delay << " to " << c.to.first;
+        if (!c.release) sys::InjectMouseButton(sys::MouseButton::kLeft, false, {c.to.first, c.to.second});
+        Drain();
+    }
+}
+
+TEST_F(HandleTrackingTest, AutoScrollIsOfferedOnlyTowardsWhereTheViewCanStillGo) {
+    ShortRect view;
+    GetDocViewRect(&view);
+    CurrentDocument->scrollHMax = 500;
+    CurrentDocument->scrollVMax = 500;
+    const std::int16_t midH = std::int16_t((view.left + view.right) / 2), midV = std::int16_t((view.top + view.bottom) / 2);
+    const struct {
+        std::int16_t scrollH, scrollV;
+        ShortPoint at;
+        bool expected;
+    } cases[] = {
+        {0, 0, {std::int16_t(view.left - 1), midV}, false},
+        {1, 0, {std::int16_t(view.left - 1), midV}, true},
+        {500, 0, {view.right, midV}, false},
+        {499, 0, {view.right, midV}, true},
+        {0, 0, {midH, std::int16_t(view.top - 1)}, false},
+        {0, 500, {midH, view.bottom}, false},
+        {0, 20, {midH, view.bottom}, true},
+        {20, 20, {midH, midV}, false},
+    };
+    for (const auto& c : cases) {
+        CurrentDocument->scrollH = c.scrollH;
+        CurrentDocument->scrollV = c.scrollV;
+        EXPECT_EQ(CanAutoScrollAt(c.at), c.expected) << c.at.h << "," << c.at.v << " at " << c.scrollH << "," << c.scrollV;
+    }
+}
+
+TEST_F(HandleTrackingTest, TheHandleSearchKeepsValidPositionsSlidesWholeItemsAndGivesUpOnLostCauses) {
+    ItemRecord* frame = Box(OnPage(100, 100, 100, 100));
+    ItemRecord* inner = Box(OnPage(120, 120, 40, 40));
+    GroupRecord* group = MakePermanentGroup(spread, {inner, frame});
+    ToggleGroupConstraint(group);
+    HandleHitRecord hit{};
+    PlacementCheck check;
+
+    // A valid request is taken as it stands.
+    MakeBoxHandleHit(&hit, inner, 8);
+    SaveItemGeometry(inner, true);
+    BeginPlacementCheck(inner, kPlacementResize, &check, nullptr);
+    FixedPoint at = PagePoint(170, 175);
+    SearchHandlePosition(&at, hit, &check, kConstrainNone, false);
+    EXPECT_EQ(at, PagePoint(170, 175));
+    EXPECT_EQ(inner->geometry.box, OnPage(120, 120, 50, 55));
+    EndPlacementCheck(&check);
+    RestoreItemGeometry();
+
+    // The whole item pushed past the right edge slides along it.
+    MakeBoxHandleHit(&hit, inner, 0);
+    BeginPlacementCheck(inner, kPlacementMove, &check, nullptr);
+    at = PagePoint(190, 130);
+    SearchHandlePosition(&at, hit, &check, kConstrainNone, false);
+    EXPECT_EQ(inner->geometry.box, OnPage(160, 130, 40, 40));
+    EndPlacementCheck(&check);
+    RestoreItemGeometry();
+    FreeItemGeometrySnapshot();
+
+    // A text box already narrower than its insets cannot be mended by a
+    // little: its start geometry comes back.
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(300, 100, 10, 40));
+    text->textInsets[1] = text->textInsets[2] = Pt(15);
+    MakeBoxHandleHit(&hit, text, 5);
+    SaveItemGeometry(text, true);
+    BeginPlacementCheck(text, kPlacementResize, &check, nullptr);
+    at = PagePoint(305, 120);
+    SearchHandlePosition(&at, hit, &check, kConstrainNone, false);
+    EXPECT_EQ(text->geometry.box, OnPage(300, 100, 10, 40));
+    EndPlacementCheck(&check);
+    FreeItemGeometrySnapshot();
+}
+
+TEST_F(HandleTrackingTest, ALineEndDraggedOffThePasteboardStopsOnItsEdge) {
+    ItemRecord* line = Line(100, 100, 200, 100);
+    HandleHitRecord hit{};
+    MakeBoxHandleHit(&hit, line, 2);
+    PlacementCheck check;
+    SaveItemGeometry(line, true);
+    BeginPlacementCheck(line, kPlacementResize, &check, nullptr);
+    const FixedRect edge = spread->geometry.box;
+    FixedPoint at = {Pt(100), edge.right + Pt(500)};
+    const FixedPoint result = SearchLineEndPosition(&at, hit, &check, 0);
+    EXPECT_EQ(result, at);
+    EXPECT_EQ(line->geometry.ends[1].v, Pt(100));
+    EXPECT_NEAR(line->geometry.ends[1].h, check.limitRect.right, 1);
+    EXPECT_EQ(CheckItemPlacement(line, &check, true), 0);
+    EndPlacementCheck(&check);
+    FreeItemGeometrySnapshot();
 }
 
 }  // namespace
