@@ -344,7 +344,13 @@ double Degrees(Fixed angle) { return angle / 65536.0; }
 std::vector<Point2> OutlineOf(ItemRecord* item) {
     std::vector<Point2> corners;
     if (ShapeInMask(item->shape, kStraightLineMask)) {
-        for (const FixedPoint& end : item->geometry.ends) corners.push_back({end.v / 65536.0, end.h / 65536.0});
+        // A turned line turns about the middle of its ends.
+        const FixedPoint* ends = item->geometry.ends;
+        const Point2 middle = {(ends[0].v + ends[1].v) / 131072.0, (ends[0].h + ends[1].h) / 131072.0};
+        for (const FixedPoint& end : item->geometry.ends) {
+            const Point2 p = {end.v / 65536.0, end.h / 65536.0};
+            corners.push_back(item->angle != 0 ? Turn(p, middle, Degrees(item->angle)) : p);
+        }
         return corners;
     }
     FixedRect box;

@@ -185,6 +185,32 @@ TEST_F(ItemGeometryTest, ADeletedItemLeavesNoneOfItsCachedShapesBehind) {
 
 // --- Groups ------------------------------------------------------------------
 
+TEST_F(ItemGeometryTest, ATurnedGroupHoldsItsTurnedLinesWhereTheyStand) {
+    // Two boxes turned a quarter give the group their angle; the line, stored
+    // across, stands upright and reaches 100 pt below the boxes.
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(100, 100, 40, 20));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(160, 100, 40, 20));
+    a->angle = b->angle = Pt(90);
+    ItemRecord* line = AddLine(kShapeLine, {Pt(200), pageLeft + Pt(80)}, {Pt(200), pageLeft + Pt(280)});
+    line->angle = Pt(90);
+    GroupRecord* group = MakePermanentGroup(spread, {a, b, line});
+    UpdateGroupGeometry(group);
+    ASSERT_EQ(group->angle, Pt(90));
+    FixedPoint ends[2];
+    VisibleEnds(line, &ends[0], &ends[1]);
+    const FixedRect box = group->geometry.box;
+    const double cv = (box.top + box.bottom) / 131072.0, ch = (box.left + box.right) / 131072.0;
+    for (const FixedPoint& end : ends) {
+        // Into the group's own, unturned frame.
+        const double dh = end.h / 65536.0 - ch, dv = end.v / 65536.0 - cv;
+        const double h = ch + dv, v = cv - dh;  // turned back a quarter
+        EXPECT_GE(h, box.left / 65536.0 - 0.01);
+        EXPECT_LE(h, box.right / 65536.0 + 0.01);
+        EXPECT_GE(v, box.top / 65536.0 - 0.01);
+        EXPECT_LE(v, box.bottom / 65536.0 + 0.01);
+    }
+}
+
 TEST_F(ItemGeometryTest, AnItemJoiningAGroupKeepsNoSelectedPathPoints) {
     ItemRecord* shape = AddPathBox(spread, OnPage(0, 100, 40, 40));
     ItemRecord* other = AddBox(spread, kItemPlain, OnPage(100));
