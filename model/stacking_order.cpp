@@ -6,6 +6,9 @@
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
+#include "model/runaround.h"
+#include "geometry/items/item_caches.h"
+#include "text/model_services_text.h"
 
 namespace {
 
@@ -18,8 +21,21 @@ ItemRecord* Before(ItemRecord* item) {
 
 void Move(ItemRecord* item, ItemRecord* after) {
     if (!after || after == item) return;
+    // Text that ran around the item, and text that now must, wraps anew:
+    // every box its area meets, in front of it or behind.
+    ShapeRegion area = item->runaroundType != 0 ? MakeRunaroundShape(item, false, 0, kWantPath) : ShapeRegion{};
     InvalidateItem(item, 37, false);
     RelinkItemAfter(item, after);
+    if (ShapeRegionKind(area) != kShapeRegionNone) {
+        if (!IsShapeRegionEmpty(area)) RewrapTextInRegion(item, &area, false, false);
+        DisposeShapeRegion(&area);
+    }
+    // A text box runs around other items now.
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        box->wrapAreaFlags[kWrapAreaComputed] = 0;
+        DisposeHandleAndClear(&box->wrapAreaPath);
+        MarkTextBoxForRecompose(box);
+    }
 }
 
 // The target of a command: a cell stands for its table; member 0 of a
@@ -98,6 +114,7 @@ void BringForwardOrToFront(bool oneStep) {
         std::vector<ItemRecord*> members = MembersInOrder(target);
         for (auto it = members.rbegin(); it != members.rend(); ++it) BringItemToFront(*it);
     }
+    ReflowChangedText(0);
     MarkDocumentChangedNoPrompt();
 }
 
@@ -119,5 +136,6 @@ void SendBackwardOrToBack(bool oneStep) {
             if (last && last != member) Move(member, last);
         }
     }
+    ReflowChangedText(0);
     MarkDocumentChangedNoPrompt();
 }

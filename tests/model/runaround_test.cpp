@@ -7,6 +7,7 @@
 #include "model/item_operations.h"
 #include "model/master_links.h"
 #include "model/runaround.h"
+#include "model/stacking_order.h"
 #include "model_fixture.h"
 #include "text/model_services_text.h"
 
@@ -215,6 +216,29 @@ TEST_F(RunaroundTest, DeletingAnItemRewrapsTheTextThatRanAroundIt) {
     ExpectConsistent();
 }
 
+
+TEST_F(RunaroundTest, ChangingTheStackingOrderRewrapsTheTextTheItemNowCoversOrUncovers) {
+    TextBoxRecord* text = TextBox(10, 100, 100, 100, nullptr);
+    ItemRecord* obstacle = Box(20, 110, 40, 40);
+    RelinkItemAfter(obstacle, text);  // behind the text: no wrap yet
+    TextBoxRecord* apart = TextBox(10, 400, 100, 50, obstacle);
+    text->wrapAreaFlags[kWrapAreaComputed] = 1;
+    BringItemToFront(obstacle);
+    EXPECT_EQ(text->recomposeState, kRecomposeWhole);
+    EXPECT_FALSE(text->wrapAreaFlags[kWrapAreaComputed]);
+    EXPECT_EQ(apart->recomposeState, 0);
+    // Sent behind it again, the text no longer runs around it.
+    text->recomposeState = 0;
+    text->wrapAreaFlags[kWrapAreaComputed] = 1;
+    SendItemBackward(obstacle);
+    EXPECT_EQ(text->recomposeState, kRecomposeWhole);
+    // A text box that moves runs around other items.
+    text->recomposeState = 0;
+    BringItemToFront(text);
+    EXPECT_EQ(text->recomposeState, kRecomposeWhole);
+    EXPECT_EQ(apart->recomposeState, 0);
+    ExpectConsistent();
+}
 
 TEST_F(RunaroundTest, NudgingAnItemRewrapsTheTextItLeftAndTheTextItReaches) {
     ItemRecord* obstacle = Box(20, 110, 40, 40);
