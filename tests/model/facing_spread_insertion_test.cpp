@@ -155,4 +155,25 @@ TEST_F(FacingSpreadInsertionTest, PasteboardItemsBesideTheMovingPagesMoveWithThe
     EXPECT_EQ(DocumentPage(5)->spreadGroup, kSpreadGroupBlock);
 }
 
+TEST_F(FacingSpreadInsertionTest, MovedAndCopiedPagesFillPlaceholdersInsideAThreePageSpread) {
+    MakeThreePageSpread(1);
+    if (HasFatalFailure()) return;
+    std::vector<ItemRecord*> boxes = BoxOnEveryPage();
+    // Page 4 after page 1: a placeholder joins the spread, pages 2 and 3 move on.
+    ASSERT_TRUE(MovePages(4, 4, 1, kInsertNoRepair));
+    ExpectConsistent();
+    EXPECT_EQ(Layout(), "0,1,2|0");
+    EXPECT_EQ(PageOf(boxes[3]), 2);
+    EXPECT_EQ(PageOf(boxes[1]), 3);
+    EXPECT_EQ(PageOf(boxes[2]), 4);
+    EXPECT_EQ(boxes[3]->geometry.box.left - DocumentPage(2)->rect.left, Pt(40));
+    // A copy of page 4 after page 1: its copy stands on page 2, the page itself on page 5.
+    const std::int32_t items = CountLiveItems();
+    ASSERT_TRUE(CopyPagesToDocument(CurrentDocumentSlot, CurrentDocumentSlot, {4}, 1, kInsertNoRepair));
+    ExpectConsistent();
+    EXPECT_EQ(GetLastPageNumber(), 5);
+    EXPECT_EQ(PageOf(boxes[2]), 5);
+    EXPECT_EQ(CountLiveItems(), items + 1 + (CountViewSpreads() - 2));
+}
+
 }  // namespace
