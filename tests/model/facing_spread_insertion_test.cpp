@@ -3,6 +3,7 @@
 
 #include "model/item_list.h"
 #include "model/page_operations.h"
+#include "platform/memory.h"
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
 
@@ -174,6 +175,31 @@ TEST_F(FacingSpreadInsertionTest, MovedAndCopiedPagesFillPlaceholdersInsideAThre
     EXPECT_EQ(GetLastPageNumber(), 5);
     EXPECT_EQ(PageOf(boxes[2]), 5);
     EXPECT_EQ(CountLiveItems(), items + 1 + (CountViewSpreads() - 2));
+}
+
+// Whatever allocation fails, an insertion that carries pages on and moves
+// their spread to the spine either completes or leaves every page in place.
+TEST_F(FacingSpreadInsertionTest, CarryingPagesOnWithoutMemoryLeavesTheSpreadsAsTheyWere) {
+    bool failedOnce = false;
+    for (int successes = 0; successes < 200; successes++) {
+        MakeThreePageSpread(2);
+        if (HasFatalFailure()) return;
+        const std::vector<ItemRecord*> boxes = BoxOnEveryPage();
+        FailAllocationsAfter(successes, -1);
+        const bool done = InsertPages(0, 1, kInsertBefore | kInsertNoRepair, nullptr);
+        FailAllocationsAfter(0, 0);
+        ExpectConsistent();
+        if (done) {
+            EXPECT_EQ(Layout(), "0,1,2|1|1");
+            break;
+        }
+        failedOnce = true;
+        ASSERT_EQ(Layout(), "0,1,2|1") << successes;
+        for (std::size_t q = 0; q < boxes.size(); q++) ASSERT_EQ(PageOf(boxes[q]), static_cast<std::int32_t>(q + 1));
+        ShutDownDocumentTable();
+        InitDocumentTable();
+    }
+    EXPECT_TRUE(failedOnce);
 }
 
 }  // namespace
