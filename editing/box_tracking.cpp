@@ -153,7 +153,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     ItemRecord* target = creating ? current : ResizedItem(current);
     if (!creating && !target) return false;
     const ShortPoint press = CurrentPressPoint();
-    DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
+    const std::int16_t dragSpread = StartTrackView();
     ItemRecord* scratch = creating ? ToolScratchItem : CopyItemRecord(target);
     if (!scratch) return false;
     const bool marquee = creating && scratch->kind == kItemGroup;
@@ -176,7 +176,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     }
     TrackClip clip;
     DragHandleHit = *hit;
-    DragFeedbackSpread = CurrentDocument ? CurrentDocument->currentSpread : 0;
+    DragFeedbackSpread = dragSpread;
 
     const bool textContent = !creating && IsUnlinkedTextBox(target);
     const bool textScalable = textContent;
@@ -258,7 +258,10 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
         changed = !firstLive;
-        if (changed) MarkDocumentModified();
+        if (changed) {
+            FollowMasterLinkAfterChange(target, startPage.pageNumber);
+            MarkDocumentModified();
+        }
     } else if (creating) {
         // The caller takes the new box or the marquee from the scratch item.
     } else if (!(modifiers & kModifierShift) && ((release.h == press.h && release.v == press.v) || finalRect == startRect)) {

@@ -40,7 +40,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     ItemRecord* current = CurrentItem;
     if (!creating && (!current || !ShapeInMask(current->shape, kStraightLineMask))) return false;
     const ShortPoint press = CurrentPressPoint();
-    DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
+    const std::int16_t dragSpread = StartTrackView();
     ItemRecord* scratch = creating ? ToolScratchItem : CopyItemRecord(current);
     if (!scratch) return false;
     PageLocation startPage{};
@@ -58,7 +58,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     }
     TrackClip clip;
     DragHandleHit = *hit;
-    DragFeedbackSpread = CurrentDocument ? CurrentDocument->currentSpread : 0;
+    DragFeedbackSpread = dragSpread;
 
     TrackMode mode = TrackMode::kNormal;
     if (!creating && RunHoldTest(press) == HoldResult::kHeld) {
@@ -114,7 +114,10 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
         changed = !firstLive;
-        if (changed) MarkDocumentModified();
+        if (changed) {
+            FollowMasterLinkAfterChange(current, startPage.pageNumber);
+            MarkDocumentModified();
+        }
     } else if (creating) {
         // The caller places the new line from the scratch item.
     } else if (last == start) {

@@ -185,6 +185,14 @@ TrackClip::~TrackClip() {
     sys::DeleteDrawingObject(kept_);
 }
 
+std::int16_t StartTrackView() {
+    DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
+    if (!CurrentDocument) return 0;
+    SetCurrentSpreadOrigin();
+    if (GraphicsPort* port = CurrentPort(); port && port->window) sys::UpdateWindow(port->window);
+    return CurrentDocument->currentSpread;
+}
+
 bool NextTrackEvent(TrackEvent* event) {
     sys::QueuedMessage m;
     for (;;) {

@@ -98,6 +98,11 @@ struct TrackEvent {
 };
 bool NextTrackEvent(TrackEvent* event);
 
+// Before a track: the pointer marks leave the rulers, the current spread's
+// origin is set and the window brought up to date; answers that spread,
+// the spread of the drag.
+std::int16_t StartTrackView();
+
 // After a step was drawn: the Measurements palette takes the scratch
 // item's values when shown; otherwise the step waits up to 2 ticks for
 // the next input, so that fast mice do not flood the screen.

@@ -16,7 +16,11 @@
 #include "model/item_handles.h"
 #include "model/item_operations.h"
 #include "model/selection.h"
+#include "editing/drag_feedback.h"
+#include "platform/resource_manager.h"
 #include "shell/message_loop.h"
+#include "shell/preference_records.h"
+#include "system/module/module.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"
@@ -428,6 +432,30 @@ TEST_F(HandleTrackingTest, ALineEndDraggedOffThePasteboardStopsOnItsEdge) {
     EXPECT_EQ(CheckItemPlacement(line, &check, true), 0);
     EndPlacementCheck(&check);
     FreeItemGeometrySnapshot();
+}
+
+TEST_F(HandleTrackingTest, AHeldPressReshapesLiveOrShowsTheLineByItsFeedbackAlone) {
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    ASSERT_TRUE(LoadApplicationPreferences());
+    ApplicationPreferences* preferences = GetApplicationPreferences();
+    preferences->dragDelay = 0;  // every press is held at once
+    preferences->flags30 |= kAppFlagsLiveRefresh;
+    ItemRecord* box = Box(OnPage(100, 100, 80, 40));
+    SelectItem(box);
+    Drag(180, 140, {200, 150});
+    EXPECT_EQ(box->geometry.box, OnPage(100, 100, 100, 50));
+    UndoItemGeometryChange();
+    EXPECT_EQ(box->geometry.box, OnPage(100, 100, 80, 40));
+
+    preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+    ItemRecord* line = Line(100, 200, 200, 200);
+    SelectItem(line);
+    Drag(200, 200, {220, 210});
+    EXPECT_EQ(line->geometry.ends[1], PagePoint(220, 210));
+    EXPECT_FALSE(ShowContentsTracking);
+    ForgetPreferenceRecords();
+    CloseAllResourceFiles();
 }
 
 }  // namespace
