@@ -231,7 +231,7 @@ void ShiftPagesInSpread(SpreadRecord* spread, const PageLocation& location, std:
         for (ItemRecord* item : TopLevelObjects(spread)) {
             PageLocation where;
             LocateItemPage(&where, item, false);
-            const std::int32_t c = where.column;
+            const std::int32_t c = static_cast<std::int16_t>(where.column);  // left of the pages: negative
             bool moves;
             if (facingMode && distance < 0 && leftOfSpine) moves = c <= c0;
             else if (facingMode) moves = leftOfSpine ? c < c0 : c > c0;

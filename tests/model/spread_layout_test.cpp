@@ -121,4 +121,24 @@ TEST_F(SpreadLayoutTest, AnItemFarOnThePasteboardIsPulledBackWhenItNarrows) {
     ExpectConsistent();
 }
 
+// An item left of a spread's first page stands in a column below 0: pages
+// making room to the right leave it where it is, pages closing a gap
+// towards the spine from the left take it along.
+TEST_F(SpreadLayoutTest, ItemsLeftOfTheFirstPageFollowOnlyTheLeftmostPages) {
+    ASSERT_EQ(NewDocument(true), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* left = AddBox(spread, kItemPlain, {Pt(100), page.left - Pt(700), Pt(150), page.left - Pt(640)});
+    const Fixed before = left->geometry.box.left;
+    PageLocation first;
+    LocatePage(&first, 1, true);
+    ShiftPagesInSpread(spread, first, 0, Pt(50), 1, 0);  // items in columns from page 1's on
+    EXPECT_EQ(left->geometry.box.left, before);
+    ShiftPagesInSpread(spread, first, 0, Pt(50), 0, 1);  // facing: items on the far side of page 1
+    EXPECT_EQ(left->geometry.box.left, before);
+    first.column = 0;  // a left-hand page: what lies further left goes with it
+    ShiftPagesInSpread(spread, first, 0, Pt(50), 0, 1);
+    EXPECT_EQ(left->geometry.box.left, before + Pt(50));
+}
+
 }  // namespace
