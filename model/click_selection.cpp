@@ -8,6 +8,7 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_edit_tracking.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"
@@ -140,7 +141,7 @@ void TrackSelectionHandle(const HandleHitRecord& hit) {
     } else if (hit.kind <= kTrackHitBox) {
         TrackBoxHandle(&tracked, false);
     } else {
-        DragItemHandle(hit, PressPoint());
+        TrackPathEdit(hit);
     }
     if (CurrentTool != kToolItem) {
         if (GroupRecord* parent = GroupAt(hitItem->group)) UpdateGroupGeometry(parent);

@@ -286,6 +286,7 @@ TEST_F(ClickSelectTest, InShapeEditingAPressOnAnAnchorDragsThatPointAlone) {
     }
     ASSERT_GE(anchor, 0);
     Press(10, 10, {{15, 12}, {20, 16}});
+    path = shape->geometry.path;  // the edited path took the old one's place
     EXPECT_EQ(PathGetPoint(path, 0, anchor).v, Pt(16));
     EXPECT_EQ(PathGetPoint(path, 0, anchor).h, pageLeft + Pt(20));
     // The other corners stay.
@@ -295,10 +296,14 @@ TEST_F(ClickSelectTest, InShapeEditingAPressOnAnAnchorDragsThatPointAlone) {
         EXPECT_TRUE(p.v == Pt(10) || p.v == Pt(50)) << i;
         EXPECT_TRUE(p.h == pageLeft + Pt(10) || p.h == pageLeft + Pt(70)) << i;
     }
-    // A press on a segment is no point to drag: the path keeps its points.
+    // A press on a segment drags the segment: its two anchors, not the others.
     const FixedPoint before = PathGetPoint(path, 0, anchor);
     Press(40, 50, {{40, 70}});
+    path = shape->geometry.path;
     EXPECT_EQ(PathGetPoint(path, 0, anchor).v, before.v);
+    int lowered = 0;
+    for (std::int16_t i = 0; i < CountDistinctAnchors(path, 0); i++) lowered += PathGetPoint(path, 0, i).v == Pt(70);
+    EXPECT_EQ(lowered, 2);
     EXPECT_EQ(CurrentItem, shape);
 }
 

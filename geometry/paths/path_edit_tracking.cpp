@@ -1,0 +1,391 @@
+#include "geometry/paths/path_edit_tracking.h"
+
+#include <cstdlib>
+
+#include "editing/drag_feedback.h"
+#include "editing/mouse_drag.h"
+#include "editing/track_record.h"
+#include "geometry/items/fixed_geometry.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_services.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_point_editing.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_segments.h"
+#include "geometry/regions/path_point_marks.h"
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/master_links.h"
+#include "model/geometry_snapshot.h"
+#include "model/item_handles.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "shell/busy_cursor.h"
+#include "shell/item_copy.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/path_services.h"
+
+namespace {
+
+constexpr std::int16_t kCursorDragging = 4, kCursorLiveReshaping = 0x2C, kCursorArrow = 0;
+constexpr std::uint16_t kAppFlagsLiveMeasurements = 0x0020;  // flags24
+constexpr int kHalvingsBeforeMouseCheck = 7;
+constexpr int kMouseSlackPixels = 3;
+
+bool IsDrawn(const ItemRecord* item) { return item && (item->itemFlags & kItemAsDrawn); }
+bool IsLine(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
+bool Held(std::uint16_t keys) { return (EventModifiers & keys) == keys; }
+bool ShiftHeldNow() { return (sys::GetAsyncKeyState(sys::kKeyShift) & 0x8000) != 0; }
+bool LeftButtonHeld() { return (sys::GetAsyncKeyState(sys::kKeyLeftButton) & 0x8000) != 0; }
+
+bool Same(FixedPoint a, FixedPoint b) { return a.v == b.v && a.h == b.h; }
+
+Handle PathOfKind(ItemRecord* item, std::uint8_t kind) {
+    switch (kind) {
+        case kEditOwnPath: return GetItemPath(item);
+        case kEditRunaroundPath: return item->runaroundPath;
+        case kEditClippingPath: return AsPictureBox(item) ? AsPictureBox(item)->clippingPath : kNoHandle;
+        default: return kNoHandle;
+    }
+}
+
+HandleHit HandleOf(const HandleHitRecord* record) {
+    return {ItemAt(record->item), record->path, record->subPath, record->pointIndex, std::int8_t(record->part),
+            std::int8_t(record->kind)};
+}
+
+// Page points are carried into the path's own coordinates by the inverse
+// transform taken at the press, so that the item's transform changing with
+// its shape during the drag does not make the point drift.
+FixedPoint IntoPath(FixedPoint page, const TransformRecord& inverse) { return TransformPoint(page.v, page.h, &inverse); }
+
+// Moves one anchor (with its control points) by the distance.
+void OffsetAnchor(Handle path, std::int16_t s, std::int16_t k, Fixed dv, Fixed dh) {
+    const FixedPoint a = PathGetPoint(path, s, k), before = PathGetControlBefore(path, s, k),
+                     after = PathGetControlAfter(path, s, k);
+    PathSetPoint(path, s, k, a.v + dv, a.h + dh);
+    PathSetControlBefore(path, s, k, before.v + dv, before.h + dh);
+    PathSetControlAfter(path, s, k, after.v + dv, after.h + dh);
+}
+
+// Smooth neighbours of a moved anchor turn their control points with it.
+void AdjustNeighbours(Handle path, std::int16_t s, std::int32_t k) {
+    const std::int32_t anchors = CountDistinctAnchors(path, s);
+    const bool closed = PathData(path)->flags & kPathClosed;
+    for (std::int32_t j : {k - 1, k + 1}) {
+        if (closed) j = (j + anchors) % anchors;
+        if (j < 0 || j >= anchors) continue;
+        AdjustControlBefore(path, s, static_cast<std::int16_t>(j));
+        AdjustControlAfter(path, s, static_cast<std::int16_t>(j));
+    }
+}
+
+// What the record names follows to the point: an anchor takes every
+// selected anchor along when it is selected itself; a control point keeps
+// its anchor's type.
+void MoveEditedHandle(const HandleHitRecord* record, FixedPoint to) {
+    const Handle path = record->path;
+    const std::int16_t s = record->subPath, k = record->pointIndex;
+    if (!PathData(path)) return;
+    if (record->part == 2) {
+        const FixedPoint from = PathGetPoint(path, s, k);
+        const Fixed dv = to.v - from.v, dh = to.h - from.h;
+        if (!(PathGetPointFlags(path, s, k) & kSelectedPointFlag)) {
+            OffsetAnchor(path, s, k, dv, dh);
+            AdjustNeighbours(path, s, k);
+        } else {
+            for (std::int16_t sub = 0; sub < PathData(path)->subPathCount; ++sub) {
+                const std::int32_t anchors = CountDistinctAnchors(path, sub);
+                for (std::int32_t a = 0; a < anchors; ++a) {
+                    if (!(PathGetPointFlags(path, sub, static_cast<std::int16_t>(a)) & kSelectedPointFlag)) continue;
+                    OffsetAnchor(path, sub, static_cast<std::int16_t>(a), dv, dh);
+                }
+                for (std::int32_t a = 0; a < anchors; ++a) {
+                    if (PathGetPointFlags(path, sub, static_cast<std::int16_t>(a)) & kSelectedPointFlag)
+                        AdjustNeighbours(path, sub, a);
+                }
+            }
+        }
+    } else if (record->part == 0) {
+        SetControlBeforeSmooth(path, s, k, to.v, to.h);
+    } else {
+        SetControlAfterSmooth(path, s, k, to.v, to.h);
+    }
+    InvalidatePathCache(path, -1);
+    InvalidateItemCaches(ItemAt(record->item), kChangeReachMembers | kChangePoints);
+}
+
+bool Placeable(const HandleHitRecord* record, PlacementCheck* placement) {
+    return record->kind != kEditOwnPath || CheckItemPlacement(ItemAt(record->item), placement, true) == 0;
+}
+
+// The edit reference redirected to the real item after the commit, for the
+// marks' area there.
+HandleHitRecord OnItem(const HandleHitRecord& record, ItemRecord* item) {
+    HandleHitRecord real = record;
+    real.item = RefOf(item);
+    real.path = PathOfKind(item, record.kind);
+    return real;
+}
+
+sys::DrawObject MarksRegion(const HandleHitRecord& record) {
+    return CurrentPort() && record.path ? MakePathEditMarksRegion(&record) : 0;
+}
+
+}  // namespace
+
+void InitHandleHitRecord(HandleHitRecord* out, ItemRecord* item, std::int16_t subPath, std::int16_t index,
+                         std::uint8_t part, std::uint8_t kind) {
+    if (!out) return;
+    out->item = RefOf(item);
+    if (item && (kind == kEditOwnPath || kind == kEditRunaroundPath || kind == kEditClippingPath))
+        out->path = PathOfKind(item, kind);
+    out->subPath = subPath;
+    out->pointIndex = index;
+    out->part = part;
+    out->kind = kind;
+    out->parameter = kNoHitParameter;
+    out->distance = kNoHitDistance;
+}
+
+void SetCurrentEditReference(const HandleHitRecord& record) {
+    HandleHitRecord& current = CurrentTrackRecord();
+    current = record;
+    ItemRecord* scratch = ToolScratchItem;
+    current.item = RefOf(scratch);
+    if (scratch && (record.kind == kEditOwnPath || record.kind == kEditRunaroundPath || record.kind == kEditClippingPath))
+        current.path = PathOfKind(scratch, record.kind);
+}
+
+void WaitForPointDrag(Handle* image, bool* colouredPicture, bool* livePicture, bool* liveReshaping) {
+    *image = kNoHandle;
+    *colouredPicture = false;
+    *livePicture = false;
+    *liveReshaping = false;
+    const ApplicationPreferences* prefs = GetApplicationPreferences();
+    if (!prefs) return;
+    const std::uint32_t start = TicksNow();
+    const ShortPoint press = CurrentPressPoint();
+    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
+    const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
+    for (;;) {
+        if (TicksNow() - start >= static_cast<std::uint32_t>(prefs->dragDelay)) {
+            *liveReshaping = (prefs->flags30 & kAppFlagsLiveRefresh) != 0;
+            return;
+        }
+        // The moves that end the wait, and the release, stay queued for the drag.
+        sys::QueuedMessage m;
+        if (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekNoRemove | sys::kPeekNoYield)) {
+            if (m.message != sys::kMessageMouseMove) return;
+            if (std::abs(m.point.x - press.h) >= width || std::abs(m.point.y - press.v) >= height) return;
+            sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageMouseMove, sys::kPeekRemove | sys::kPeekNoYield);
+            continue;
+        }
+        if (!LeftButtonHeld()) return;
+        sys::WaitForQueueEvent(sys::kQueueMouseMove | sys::kQueueMouseButton, 50);
+    }
+}
+
+void KeepPointPlaceable(FixedPoint* point, FixedPoint /*reference: read by no mover here*/, const HandleHitRecord* record,
+                        PlacementCheck* placement) {
+    const sys::Point mouse = sys::GetCursorPosition();
+    const HandleHit handle = HandleOf(record);
+    FixedPoint good = GetItemHandlePoint(handle);
+    MoveEditedHandle(record, *point);
+    if (!Placeable(record, placement)) {
+        FixedPoint bad = *point;
+        for (int halvings = 1;; ++halvings) {
+            const FixedPoint middle = {static_cast<Fixed>((std::int64_t{bad.v} + good.v) >> 1),
+                                       static_cast<Fixed>((std::int64_t{bad.h} + good.h) >> 1)};
+            MoveEditedHandle(record, middle);
+            if (!Same(middle, good) && Placeable(record, placement)) good = middle;
+            else bad = middle;
+            if (halvings < kHalvingsBeforeMouseCheck) continue;
+            // Further halving stops once the mouse moves on or the search
+            // can narrow no more.
+            const sys::Point now = sys::GetCursorPosition();
+            const bool mouseMoved = std::abs(now.x - mouse.x) > kMouseSlackPixels || std::abs(now.y - mouse.y) > kMouseSlackPixels;
+            const bool narrowest = std::abs(std::int64_t{bad.v} - good.v) <= 1 && std::abs(std::int64_t{bad.h} - good.h) <= 1;
+            if (mouseMoved || narrowest) break;
+        }
+        MoveEditedHandle(record, good);
+    }
+    *point = GetItemHandlePoint(handle);
+}
+
+void TrackPathEdit(const HandleHitRecord& hit) {
+    ItemRecord* item = ItemAt(hit.item);
+    if (!item || item != CurrentItem || !CurrentDocument) return;
+    const bool drawn = IsDrawn(item);
+    if (drawn && Held(kModifierControl) && hit.distance == kNewPointDistance) {
+        SystemBeep();
+        return;
+    }
+    ApplicationPreferences* prefs = GetApplicationPreferences();
+    const std::uint16_t savedQuickRedraw = prefs ? (prefs->flags26 & kAppFlagsOffscreenDrawing) : 0;
+    const std::uint16_t pressModifiers = EventModifiers;
+    const bool controlShift = !drawn && Held(kModifierControl | kModifierShift);
+    const ShortPoint pressScreen = CurrentPressPoint();
+
+    if (!CopyItemRecord(item, nullptr)) {
+        SystemBeep();
+        return;
+    }
+    ItemRecord* scratch = ToolScratchItem;
+    SetCurrentEditReference(hit);
+    HandleHitRecord& record = CurrentTrackRecord();
+    if (record.path == kNoHandle || ConvertPathToBezier(record.path, true) != 0) {
+        DisposeItemCopy(nullptr);
+        InitTrackRecord(&record);
+        return;
+    }
+    // The area the text around the item wraps in, and the marks shown, before the edit.
+    ShapeRegion wrapArea{};
+    if (!drawn && (hit.kind != kEditClippingPath || item->runaroundType == 7)) wrapArea = TakeWrapArea(item);
+    sys::DrawObject marksBefore = MarksRegion(OnItem(record, item));
+    PageLocation pageBefore;
+    LocateItemPage(&pageBefore, item, true);
+    const TransformRecord inverse = *GetItemInverseTransform(scratch);
+    TransformRecord pathInverse = inverse;
+    if ((hit.kind == kEditRunaroundPath || hit.kind == kEditClippingPath) && AsPictureBox(scratch))
+        pathInverse = *GetPictureInverseTransform(scratch);
+
+    Handle image = kNoHandle;
+    bool colouredPicture = false, livePicture = false, liveReshaping = false;
+    if (!drawn) WaitForPointDrag(&image, &colouredPicture, &livePicture, &liveReshaping);
+    FixedRect shapeRect = {0, 0, 0, 0};
+    if (PictureBoxRecord* picture = AsPictureBox(scratch);
+        picture && (picture->pictureRecord || picture->content) && hit.kind == kEditOwnPath)
+        GetItemShapeRect(scratch, &shapeRect, false);
+    RenewPathEditSnapshot(&record);
+    FixedRect pressArea = kEmptyFixedRect;
+    if (!IsDrawn(scratch) || (drawn && Held(kModifierControl))) AddPathEditArea(&record, &pressArea, true, true);
+    // The feedback is traced with the XOR pen straight onto the view.
+    ReleaseEditOffscreen();
+    PlacementCheck placement;
+    BeginPlacementCheck(scratch, kPlacementReshape, &placement, nullptr);
+
+    const FixedPoint pressPoint = IntoPath(ScreenPointToPage(pressScreen), pathInverse);
+    bool drag = false, finished = false;
+    std::int16_t action = kPathActionNone;
+    PressOnPathPart(pressPoint, &record, &placement, &drag, &action, &finished, &pressArea);
+
+    bool moved = false;
+    bool shown = false;
+    if (CurrentItem) {
+        const FixedPoint start = drag ? GetItemHandlePoint(HandleOf(&record)) : pressPoint;
+        const Fixed offsetV = start.v - pressPoint.v, offsetH = start.h - pressPoint.h;
+        if (drag) UpdatePointSelectionOnPress(&record, &drag);
+        PreviousPathPress() = GetCurrentEvent();
+        RenewPathEditSnapshot(&record);
+        if (IsLine(scratch) && !drawn) InvalidatePathEditMarks(&record);
+        SetCursorById(!drag ? kCursorArrow : liveReshaping ? kCursorLiveReshaping : kCursorDragging);
+        const sys::WindowHandle view = GetCurrentEvent().window;
+        if (view) sys::SetCaptureWindow(view);
+
+        const Fixed scale = ItemViewScale() > 0 ? ItemViewScale() : kFixedOne;
+        const Fixed threshold = prefs ? FixedDivide(prefs->bezierValue244, scale) : 0;
+        const std::uint32_t thresholdTicks = prefs ? static_cast<std::uint32_t>(prefs->bezierValue248) : 0;
+        const std::uint32_t loopStart = TicksNow();
+        FixedPoint last = start;
+        bool lastShift = Held(kModifierShift);
+        auto step = [&](ShortPoint screen) {
+            if (!drag) return;
+            const FixedPoint mouse = IntoPath(ScreenPointToPage(screen), pathInverse);
+            FixedPoint p = {mouse.v + offsetV, mouse.h + offsetH};
+            if (ApproximateDistance(p.v, p.h, start.v, start.h, false) < threshold && TicksNow() - loopStart < thresholdTicks)
+                p = start;
+            // The Shift constraint follows the key as it is now.
+            EventModifiers = static_cast<std::uint16_t>((EventModifiers & ~kModifierShift) | (ShiftHeldNow() ? kModifierShift : 0));
+            const bool shift = Held(kModifierShift) && !controlShift;
+            if (Same(p, last) && shift == lastShift) return;
+            lastShift = shift;
+            if (shown) DrawDragFeedback(0, 0, kNoHandle);
+            shown = false;
+            FixedPoint reference = start;
+            if (record.kind != kEditOwnPath) {
+                reference = last;
+                ConstrainToAngle(&record, &reference, start);
+            }
+            ConstrainToAngle(&record, &p, start);
+            KeepPointPlaceable(&p, reference, &record, &placement);
+            GetPointEditBounds(&record, &PathEditBounds());
+            if (liveReshaping) {
+                // The item itself shows the shape at every step.
+                InvalidateItem(item, 3, false);
+                CommitEditedPath(true);
+                InvalidateItemCaches(item, kChangeReachMembers | kChangeAll);
+                InvalidateItem(item, 3, false);
+            } else {
+                DrawDragFeedback(0, 0, kNoHandle);
+                shown = true;
+            }
+            last = p;
+            moved = moved || !Same(p, start);
+            if (prefs && (prefs->flags24 & kAppFlagsLiveMeasurements)) InvalidateItemPathHandles(item);
+        };
+        const ShortPoint release = FollowMouseUntilRelease(pressScreen, step);
+        step(release);
+        if (view) sys::ReleaseCaptureWindow();
+        EventModifiers = pressModifiers;
+
+        // A point made symmetrical by the press comes out of its drag smooth.
+        if ((record.distance == kNewPointDistance || controlShift) && drag && record.path &&
+            (PathGetPointFlags(record.path, record.subPath, record.pointIndex) & kSymmetricalPointFlag))
+            PathSetPointFlags(record.path, record.subPath, record.pointIndex, kSmoothPointFlag, kPointFlagsSet);
+        if (shown) DrawDragFeedback(0, 0, kNoHandle);
+        if (!IsLine(scratch) && !drawn && IsPathAreaNegligible(record.path)) {
+            SystemBeep();
+            InvalidatePathEditMarks(&record);
+            RestorePathEditSnapshot(&record);
+            moved = false;
+        }
+        const bool changed = moved || action != kPathActionNone;
+        if (!liveReshaping) {
+            if (changed && record.kind == kEditOwnPath) {
+                // The item's shape before the edit becomes the undo state.
+                FreePathEditSnapshot();
+                SaveItemGeometry(item, true);
+                KeepGeometrySnapshotForUndo(true);
+                FreeItemGeometrySnapshot();
+            }
+            if (changed) InvalidateItem(item, 3, false);
+            CommitEditedPath(false);
+            FinishPathEdit(&record, &wrapArea, shapeRect, livePicture, drag && moved, action);
+        } else {
+            DisposeShapeRegion(&wrapArea);
+        }
+        FollowMasterLinkAfterChange(item, pageBefore.pageNumber);
+        if ((record.kind == kEditRunaroundPath || record.kind == kEditClippingPath) &&
+            (moved || action != kPathActionNone || livePicture || liveReshaping)) {
+            // A traced runaround or clipping path that the user changed is
+            // no longer recomputed from the picture.
+            if (record.kind == kEditRunaroundPath) item->runaroundBytes[0] |= 0x01;
+            else if (PictureBoxRecord* picture = AsPictureBox(item)) picture->clipOptions |= 0x01;
+        }
+        if (!liveReshaping && !(drawn && !Held(kModifierControl)) && (finished || moved) && drag) {
+            const HandleHitRecord real = OnItem(record, item);
+            if (marksBefore) InvalidatePortRegion(marksBefore);
+            if (CurrentPort() && real.path) InvalidatePathEditMarks(&real);
+            PathEditBounds() = kEmptyFixedRect;
+        } else {
+            PathEditBounds() = pressArea;
+        }
+    } else {
+        DisposeShapeRegion(&wrapArea);
+    }
+
+    EndPlacementCheck(&placement);
+    DisposeItemCopy(nullptr);
+    InitTrackRecord(&record);
+    if (marksBefore) sys::DeleteDrawingObject(marksBefore);
+    FreePathEditSnapshot();
+    ReleaseEditOffscreen();
+    if (image != kNoHandle) FreeHandle(image);
+    if (prefs) prefs->flags26 = static_cast<std::uint16_t>((prefs->flags26 & ~kAppFlagsOffscreenDrawing) | savedQuickRedraw);
+}

@@ -1,0 +1,69 @@
+// What a press of the point-editing tool does to a path: dragging what was
+// hit, splitting a segment, removing an anchor, changing a point's type,
+// the point selection, the Shift constraint, and, when the button comes up,
+// handing the edited path from the scratch item back to the item.
+//
+// Called by the point-editing tracker (path_edit_tracking.h) with the
+// current edit reference, whose item is the scratch item and whose path is
+// the scratch item's path of the record's kind; "the current item" is the
+// item being edited. The press's modifier keys are EventModifiers.
+#pragma once
+
+#include <cstdint>
+
+#include "geometry/paths/path_hit_test.h"
+#include "geometry/regions/shape_region.h"
+#include "model/item.h"
+#include "model/item_placement.h"
+#include "platform/fixed.h"
+#include "ui/event_polling.h"
+
+// Hit kinds of a press on a path.
+constexpr std::uint8_t kEditOwnPath = 2;
+constexpr std::uint8_t kEditRunaroundPath = 4;
+constexpr std::uint8_t kEditClippingPath = 8;
+
+// The record's distance when it names a new point to append while an item
+// is drawn.
+constexpr Fixed kNewPointDistance = static_cast<Fixed>(0x80000000);
+
+// What a press changed.
+constexpr std::int16_t kPathActionNone = 0;
+constexpr std::int16_t kPathActionSplit = 1;
+constexpr std::int16_t kPathActionPointChanged = 2;
+
+// The previous press handled by the tool (its time in ticks and its
+// position), for double clicks.
+QueueEventRecord& PreviousPathPress();
+// Whether the current event is a double click of the previous press.
+bool IsDoubleClickOfPreviousPress();
+
+// Decides what the press at point (the path's coordinates) does and does
+// it: drag says that what the record names follows the mouse. area gathers
+// the screen area the edit can change.
+void PressOnPathPart(FixedPoint point, HandleHitRecord* record, PlacementCheck* placement, bool* drag,
+                     std::int16_t* action, bool* finished, FixedRect* area);
+// Changes the selected points for the press; a Shift-click that deselects
+// its anchor clears drag (when given).
+void UpdatePointSelectionOnPress(HandleHitRecord* record, bool* drag);
+// With Shift held, puts the point on the horizontal, the vertical or a
+// diagonal through the reference (or the record's anchor).
+void ConstrainToAngle(const HandleHitRecord* record, FixedPoint* point, FixedPoint reference);
+// Hands the scratch item's edited path of the current edit reference's kind
+// to the current item: a copy with copyOnly, else the handle itself.
+void CommitEditedPath(bool copyOnly);
+// After a commit: caches, text wrap and the document's modified state.
+// wrapArea is the wrap area taken at the press (disposed here).
+void FinishPathEdit(const HandleHitRecord* record, ShapeRegion* wrapArea, const FixedRect& shapeRect, bool livePicture,
+                    bool drag, std::int16_t action);
+// Clears the selection of every distinct anchor of every sub-path.
+void DeselectAllPathPoints(Handle path);
+
+// The area a move of the record's point (with withPoint) and of every
+// selected anchor (with withSelected) can change, joined into area.
+void AddPathEditArea(const HandleHitRecord* record, FixedRect* area, bool withPoint, bool withSelected);
+// The snapshot a refused edit goes back to: the scratch item's geometry and
+// the record's path. Renewing it takes the present state.
+void RenewPathEditSnapshot(const HandleHitRecord* record);
+void RestorePathEditSnapshot(const HandleHitRecord* record);
+void FreePathEditSnapshot();

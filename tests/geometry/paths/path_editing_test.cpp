@@ -1,0 +1,349 @@
+// Editing the points of a finished path with the mouse, driven by synthetic
+// mouse events on the headless display through selection by the mouse.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../../model/model_fixture.h"
+#include "../../platform/port_fixture.h"
+#include "editing/track_record.h"
+#include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_point_editing.h"
+#include "geometry/paths/path_record.h"
+#include "model/click_selection.h"
+#include "model/geometry_snapshot.h"
+#include "model/item_placement.h"
+#include "model/selection.h"
+#include "platform/resource_manager.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "system/display/display.h"
+#include "system/module/module.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+class PathEditTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        sys::UseManualClock(true);
+        sys::WindowClass c;
+        c.name = "PathEditWindow";
+        c.procedure = sys::DefaultWindowProcedure;
+        ASSERT_NE(sys::RegisterWindowClass(c), 0);
+        window = sys::CreateWindowWithClass(0, "PathEditWindow", "view", sys::kStylePopup | sys::kStyleVisible, 0, 0,
+                                            700, 500, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        ModelTest::SetUp();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        OpenGraphicsPort(&port);
+        surface = std::make_unique<TestMap>(64, 64, 32);
+        SetPortPixelMap(&surface->map);
+        ASSERT_EQ(NewDocument(false), 0);
+        CurrentDocument->settings.viewScale = kFixedOne;
+        CurrentDocument->settings.hitBytes[0] = 3;
+        CurrentDocument->settings.preferenceFlags |= 0x0020;  // editing shapes
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+        pageTop = GetPageEntry(spread, 0)->rect.top;
+        // The port shows the page's top-left corner at (0, 0) of the screen.
+        SetPortOrigin(std::int16_t(FixedRoundToInt(pageLeft)), std::int16_t(FixedRoundToInt(pageTop)));
+        CurrentTool = kToolItem;
+        // No hysteresis and no hold delay unless a test asks for them.
+        config = std::filesystem::temp_directory_path() / ("vennar_pathedit_" + std::to_string(getpid()));
+        std::filesystem::create_directories(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(LoadApplicationPreferences());
+        prefs = GetApplicationPreferences();
+        prefs->bezierValue244 = 0;
+        prefs->bezierValue248 = 0;
+        prefs->flags30 &= static_cast<std::uint16_t>(~0x0020);
+    }
+    void TearDown() override {
+        EXPECT_EQ(CurrentTrackRecord().item, kNoItem);
+        FreeItemGeometrySnapshot();
+        KeepGeometrySnapshotForUndo(false);
+        GetCurrentEvent() = QueueEventRecord{};
+        EventModifiers = 0;
+        ForgetPreferenceRecords();
+        CloseAllResourceFiles();
+        std::filesystem::remove_all(config);
+        SetCurrentPort(&port);
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        surface.reset();
+        ModelTest::TearDown();
+        sys::ResetWindowSystem();
+    }
+    FixedRect OnPage(double left, double top, double width, double height) const {
+        return {pageTop + Pt(top), pageLeft + Pt(left), pageTop + Pt(top + height), pageLeft + Pt(left + width)};
+    }
+    FixedPoint At(double h, double v) const { return {pageTop + Pt(v), pageLeft + Pt(h)}; }
+    ItemRecord* Polygon(FixedRect rect) {
+        ItemRecord* box = AddPathBox(spread, rect);
+        SelectItem(box);
+        return box;
+    }
+    // A press at (h, v) of the screen (the page at 100 %), the mouse moved
+    // through the points given and released at the last.
+    void Press(int h, int v, std::initializer_list<std::pair<int, int>> moves = {}, std::uint16_t modifiers = 0) {
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.window = window;  // the drag captures the mouse for it
+        event.h = std::int16_t(h);
+        event.v = std::int16_t(v);
+        event.modifiers = modifiers;
+        event.time = pressTime += 1000;  // never a double click of the press before
+        if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
+        sys::Point last{h, v};
+        for (auto [mh, mv] : moves) {
+            last = {mh, mv};
+            sys::InjectMouseMove(last);
+        }
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, last);
+        const std::int32_t live = CountLiveItems();
+        ClickSelect(false);
+        EXPECT_EQ(CountLiveItems(), live) << "the scratch copy is gone after the press";
+        if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, false);
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+        ExpectConsistent();
+    }
+    static std::vector<FixedPoint> Anchors(const ItemRecord* item) {
+        std::vector<FixedPoint> points;
+        for (std::int16_t i = 0; i < CountDistinctAnchors(item->geometry.path, 0); i++)
+            points.push_back(PathGetPoint(item->geometry.path, 0, i));
+        return points;
+    }
+    static std::int16_t AnchorAt(const ItemRecord* item, FixedPoint p) {
+        const std::vector<FixedPoint> points = Anchors(item);
+        for (std::size_t i = 0; i < points.size(); i++)
+            if (points[i].v == p.v && points[i].h == p.h) return std::int16_t(i);
+        return -1;
+    }
+
+    sys::WindowHandle window = 0;
+    GraphicsPort port{};
+    std::unique_ptr<TestMap> surface;
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0, pageTop = 0;
+    ApplicationPreferences* prefs = nullptr;
+    std::filesystem::path config;
+    std::uint32_t pressTime = 0;
+};
+
+TEST_F(PathEditTest, DraggingAnAnchorMovesThatAnchorAloneAndTheOldShapeIsTheUndoState) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    const std::vector<FixedPoint> before = Anchors(box);
+    Press(10, 10, {{15, 12}, {20, 16}});
+    std::vector<FixedPoint> expected = before;
+    for (std::size_t i = 0; i < before.size(); i++) {
+        if (before[i] == At(10, 10)) expected[i] = At(20, 16);
+    }
+    EXPECT_EQ(Anchors(box), expected);
+    EXPECT_EQ(CurrentItem, box);
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+    UndoItemGeometryChange();
+    EXPECT_EQ(Anchors(box), before);
+}
+
+TEST_F(PathEditTest, APressAndReleaseWithinTheHysteresisMovesNothing) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    prefs->bezierValue244 = Pt(6);
+    prefs->bezierValue248 = 60;
+    const std::vector<FixedPoint> before = Anchors(box);
+    Press(10, 10, {{13, 12}, {14, 13}});
+    EXPECT_EQ(Anchors(box), before);
+    Press(10, 10, {{14, 13}, {18, 10}});  // beyond the distance
+    EXPECT_NE(AnchorAt(box, At(18, 10)), -1);
+}
+
+TEST_F(PathEditTest, ADragTowardAnUnplaceablePositionStopsWhereTheHalvingLeavesIt) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    const std::int16_t corner = AnchorAt(box, At(10, 10));
+    ASSERT_GE(corner, 0);
+    PlacementCheck check;
+    BeginPlacementCheck(box, kPlacementReshape, &check, nullptr);
+    Press(10, 10, {{-200, 10}, {-3000, 10}});  // far beyond the pasteboard
+    const FixedPoint stopped = PathGetPoint(box->geometry.path, 0, corner);
+    EXPECT_EQ(stopped.v, pageTop + Pt(10));
+    EXPECT_LT(stopped.h, pageLeft - Pt(10));
+    EXPECT_EQ(CheckItemPlacement(box, &check, true), 0) << "it stands where it stopped";
+    PathSetPoint(box->geometry.path, 0, corner, stopped.v, stopped.h - Pt(0.01));
+    InvalidateItemCaches(box, 0x81FF);
+    EXPECT_NE(CheckItemPlacement(box, &check, true), 0) << "a hundredth of a point further it would not";
+    PathSetPoint(box->geometry.path, 0, corner, stopped.v, stopped.h);
+    InvalidateItemCaches(box, 0x81FF);
+    EndPlacementCheck(&check);
+}
+
+TEST_F(PathEditTest, ShiftKeepsTheDraggedAnchorOnTheHorizontalVerticalOrDiagonal) {
+    const struct {
+        int h, v;
+        double expectH, expectV;
+    } cases[] = {{40, 14, 40, 10}, {13, 45, 10, 45}, {30, 31, -1, -1}};
+    for (const auto& c : cases) {
+        ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+        const std::int16_t corner = AnchorAt(box, At(10, 10));
+        Press(10, 10, {{c.h, c.v}}, kModifierShift);
+        const FixedPoint p = PathGetPoint(box->geometry.path, 0, corner);
+        if (c.expectH >= 0) {
+            EXPECT_EQ(p, At(c.expectH, c.expectV)) << c.h << "," << c.v;
+        } else {
+            // 45 degrees, as far from the start as the mouse went.
+            const double dh = (p.h - At(10, 10).h) / 65536.0, dv = (p.v - At(10, 10).v) / 65536.0;
+            EXPECT_EQ(p.h - At(10, 10).h, p.v - At(10, 10).v);
+            EXPECT_NEAR(std::hypot(dh, dv), std::hypot(20.0, 21.0), 0.01);
+        }
+        SelectItem(nullptr);
+    }
+}
+
+TEST_F(PathEditTest, TheShiftConstraintPicksTheStrictlyNearestLineAndTiesGoToTheDiagonal) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    HandleHitRecord record{};
+    record.item = RefOf(box);
+    record.path = box->geometry.path;
+    record.part = 2;
+    record.kind = kEditOwnPath;
+    EventModifiers = kModifierShift;
+    const FixedPoint r = {Pt(100), Pt(100)};
+    const struct {
+        double dh, dv;
+        const char* expected;
+    } cases[] = {{30, 5, "horizontal"}, {-30, -5, "horizontal"}, {4, -30, "vertical"}, {20, 20, "diagonal"},
+                 {-20, 18, "diagonal"}, {10, 10, "diagonal"}};
+    for (const auto& c : cases) {
+        FixedPoint p = {r.v + Pt(c.dv), r.h + Pt(c.dh)};
+        ConstrainToAngle(&record, &p, r);
+        const char* got = p.v == r.v ? "horizontal" : p.h == r.h ? "vertical" : "diagonal";
+        EXPECT_STREQ(got, c.expected) << c.dh << "," << c.dv;
+        if (std::string(got) == "diagonal") {
+            EXPECT_EQ(std::abs(p.v - r.v), std::abs(p.h - r.h));
+            EXPECT_EQ(p.h > r.h, c.dh > 0);
+            EXPECT_EQ(p.v > r.v, c.dv > 0);
+        }
+    }
+    EventModifiers = kModifierShift | kModifierControl;  // Ctrl+Shift changes point types instead
+    FixedPoint p = {r.v + Pt(5), r.h + Pt(30)};
+    ConstrainToAngle(&record, &p, r);
+    EXPECT_EQ(p.v, r.v + Pt(5));
+}
+
+TEST_F(PathEditTest, AltOnASegmentAddsAnAnchorAndAltOnAnAnchorRemovesIt) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    const std::size_t count = Anchors(box).size();
+    Press(40, 10, {}, kModifierAlt);  // the middle of the top edge
+    ASSERT_EQ(Anchors(box).size(), count + 1);
+    const std::int16_t added = AnchorAt(box, At(40, 10));
+    ASSERT_GE(added, 0);
+    const std::uint8_t flags = PathGetPointFlags(box->geometry.path, 0, added);
+    EXPECT_FALSE(flags & (kSmoothPointFlag | kSymmetricalPointFlag)) << "a corner on a straight edge";
+    EXPECT_TRUE(flags & kStraightSegmentFlag);
+    EXPECT_EQ(PathGetControlBefore(box->geometry.path, 0, added), At(40, 10));
+
+    Press(10, 50, {}, kModifierAlt);  // the bottom-left corner goes
+    EXPECT_EQ(Anchors(box).size(), count);
+    EXPECT_EQ(AnchorAt(box, At(10, 50)), -1);
+    EXPECT_NE(AnchorAt(box, At(40, 10)), -1);
+}
+
+TEST_F(PathEditTest, AltOnACurveSplitsItAtTheHitWithoutChangingItsShape) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    Handle path = box->geometry.path;
+    ASSERT_EQ(ConvertPathToBezier(path, true), 0);
+    // The top edge sags into the box: a curve from the corner at (10, 10).
+    const std::int16_t corner = AnchorAt(box, At(10, 10));
+    const std::int16_t next = std::int16_t((corner + 1) % CountDistinctAnchors(path, 0));
+    const FixedPoint end = PathGetPoint(path, 0, next);
+    ASSERT_EQ(end, At(70, 10));
+    PathSetPointFlags(path, 0, corner, kStraightSegmentFlag, kPointFlagsClear);
+    PathSetControlAfter(path, 0, corner, At(30, 30).v, At(30, 30).h);
+    PathSetControlBefore(path, 0, next, At(50, 30).v, At(50, 30).h);
+    const BezierCurve original = {At(10, 10), At(30, 30), At(50, 30), At(70, 10)};
+    // The curve's middle lies at (40, 25).
+    Press(40, 25, {}, kModifierAlt);
+    path = box->geometry.path;
+    const std::int16_t added = std::int16_t(corner + 1);
+    ASSERT_EQ(Anchors(box).size(), 5u);
+    const FixedPoint p = PathGetPoint(path, 0, added);
+    EXPECT_NEAR(p.h / 65536.0, (pageLeft + Pt(40)) / 65536.0, 1.0);
+    EXPECT_NEAR(p.v / 65536.0, (pageTop + Pt(25)) / 65536.0, 0.1);
+    EXPECT_TRUE(PathGetPointFlags(path, 0, added) & kSmoothPointFlag);
+    // Both halves lie on the original curve.
+    for (std::int16_t half : {corner, added}) {
+        const FixedPoint* s = PathGetSegment(path, 0, half);
+        ASSERT_NE(s, nullptr);
+        const BezierCurve piece = {s[0], s[1], s[2], s[3]};
+        for (double t : {0.25, 0.5, 0.75}) {
+            const FixedPoint q = GetCurvePointAt(piece, Fixed(t * 65536));
+            double nearest = 1e9;
+            for (int i = 0; i <= 400; i++) {
+                const FixedPoint o = GetCurvePointAt(original, Fixed(i * 65536 / 400));
+                nearest = std::min(nearest, std::hypot((o.h - q.h) / 65536.0, (o.v - q.v) / 65536.0));
+            }
+            EXPECT_LT(nearest, 0.1) << "half " << half << " at " << t;
+        }
+    }
+}
+
+TEST_F(PathEditTest, RemovingAnAnchorOfTheOnlySubPathWithTooFewAnchorsBeeps) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    Press(10, 50, {}, kModifierAlt);
+    ASSERT_EQ(Anchors(box).size(), 3u);
+    const std::int32_t beeps = CountSystemBeeps();
+    const std::vector<FixedPoint> before = Anchors(box);
+    Press(10, 10, {}, kModifierAlt);
+    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    EXPECT_EQ(Anchors(box), before);
+}
+
+TEST_F(PathEditTest, AnEditThatLeavesNoAreaBeepsAndTheShapeComesBack) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    // Both top corners selected: they move together onto the bottom edge.
+    ASSERT_EQ(ConvertPathToBezier(box->geometry.path, true), 0);
+    for (FixedPoint corner : {At(10, 10), At(70, 10)})
+        PathSetPointFlags(box->geometry.path, 0, AnchorAt(box, corner), kSelectedPointFlag, kPointFlagsSet);
+    const std::vector<FixedPoint> before = Anchors(box);
+    const std::int32_t beeps = CountSystemBeeps();
+    Press(10, 10, {{10, 30}, {10, 50}});
+    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    EXPECT_EQ(Anchors(box), before);
+}
+
+TEST_F(PathEditTest, APointMovedOffItsPageTakesAMasterCopyOutOfItsMaster) {
+    const struct {
+        int toH;
+        bool keepsLink;
+    } cases[] = {{30, true}, {-100, false}};
+    for (const auto& c : cases) {
+        ItemRecord* box = Polygon(OnPage(10, 10, 20, 20));
+        box->masterItemNumber = 1;
+        ASSERT_EQ(ConvertPathToBezier(box->geometry.path, true), 0);
+        for (std::int16_t i = 0; i < CountDistinctAnchors(box->geometry.path, 0); i++)
+            PathSetPointFlags(box->geometry.path, 0, i, kSelectedPointFlag, kPointFlagsSet);
+        Press(10, 10, {{c.toH, 10}});
+        EXPECT_EQ(PathGetPoint(box->geometry.path, 0, AnchorAt(box, At(c.toH, 10))), At(c.toH, 10));
+        EXPECT_EQ(box->masterItemNumber != 0, c.keepsLink) << c.toH;
+        SelectItem(nullptr);
+    }
+}
+
+}  // namespace
