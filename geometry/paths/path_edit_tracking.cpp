@@ -4,6 +4,7 @@
 
 #include "editing/drag_feedback.h"
 #include "editing/mouse_drag.h"
+#include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
@@ -22,7 +23,6 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "shell/busy_cursor.h"
-#include "shell/item_copy.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -40,16 +40,14 @@ constexpr int kMouseSlackPixels = 3;
 bool IsDrawn(const ItemRecord* item) { return item && (item->itemFlags & kItemAsDrawn); }
 bool IsLine(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
 bool Held(std::uint16_t keys) { return (EventModifiers & keys) == keys; }
-bool ShiftHeldNow() { return (sys::GetAsyncKeyState(sys::kKeyShift) & 0x8000) != 0; }
-bool LeftButtonHeld() { return (sys::GetAsyncKeyState(sys::kKeyLeftButton) & 0x8000) != 0; }
 
 bool Same(FixedPoint a, FixedPoint b) { return a.v == b.v && a.h == b.h; }
 
 Handle PathOfKind(ItemRecord* item, std::uint8_t kind) {
     switch (kind) {
-        case kEditOwnPath: return GetItemPath(item);
-        case kEditRunaroundPath: return item->runaroundPath;
-        case kEditClippingPath: return AsPictureBox(item) ? AsPictureBox(item)->clippingPath : kNoHandle;
+        case kTrackHitOwnPath: return GetItemPath(item);
+        case kTrackHitRunaround: return item->runaroundPath;
+        case kTrackHitClipping: return AsPictureBox(item) ? AsPictureBox(item)->clippingPath : kNoHandle;
         default: return kNoHandle;
     }
 }
@@ -121,7 +119,7 @@ void MoveEditedHandle(const HandleHitRecord* record, FixedPoint to) {
 }
 
 bool Placeable(const HandleHitRecord* record, PlacementCheck* placement) {
-    return record->kind != kEditOwnPath || CheckItemPlacement(ItemAt(record->item), placement, true) == 0;
+    return record->kind != kTrackHitOwnPath || CheckItemPlacement(ItemAt(record->item), placement, true) == 0;
 }
 
 // The edit reference redirected to the real item after the commit, for the
@@ -143,7 +141,7 @@ void InitHandleHitRecord(HandleHitRecord* out, ItemRecord* item, std::int16_t su
                          std::uint8_t part, std::uint8_t kind) {
     if (!out) return;
     out->item = RefOf(item);
-    if (item && (kind == kEditOwnPath || kind == kEditRunaroundPath || kind == kEditClippingPath))
+    if (item && (kind == kTrackHitOwnPath || kind == kTrackHitRunaround || kind == kTrackHitClipping))
         out->path = PathOfKind(item, kind);
     out->subPath = subPath;
     out->pointIndex = index;
@@ -158,7 +156,7 @@ void SetCurrentEditReference(const HandleHitRecord& record) {
     current = record;
     ItemRecord* scratch = ToolScratchItem;
     current.item = RefOf(scratch);
-    if (scratch && (record.kind == kEditOwnPath || record.kind == kEditRunaroundPath || record.kind == kEditClippingPath))
+    if (scratch && (record.kind == kTrackHitOwnPath || record.kind == kTrackHitRunaround || record.kind == kTrackHitClipping))
         current.path = PathOfKind(scratch, record.kind);
 }
 
@@ -166,29 +164,7 @@ void WaitForPointDrag(Handle* image, bool* colouredPicture, bool* livePicture, b
     *image = kNoHandle;
     *colouredPicture = false;
     *livePicture = false;
-    *liveReshaping = false;
-    const ApplicationPreferences* prefs = GetApplicationPreferences();
-    if (!prefs) return;
-    const std::uint32_t start = TicksNow();
-    const ShortPoint press = CurrentPressPoint();
-    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
-    const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
-    for (;;) {
-        if (TicksNow() - start >= static_cast<std::uint32_t>(prefs->dragDelay)) {
-            *liveReshaping = (prefs->flags30 & kAppFlagsLiveRefresh) != 0;
-            return;
-        }
-        // The moves that end the wait, and the release, stay queued for the drag.
-        sys::QueuedMessage m;
-        if (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekNoRemove | sys::kPeekNoYield)) {
-            if (m.message != sys::kMessageMouseMove) return;
-            if (std::abs(m.point.x - press.h) >= width || std::abs(m.point.y - press.v) >= height) return;
-            sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageMouseMove, sys::kPeekRemove | sys::kPeekNoYield);
-            continue;
-        }
-        if (!LeftButtonHeld()) return;
-        sys::WaitForQueueEvent(sys::kQueueMouseMove | sys::kQueueMouseButton, 50);
-    }
+    *liveReshaping = RunHoldTest(CurrentPressPoint()) == HoldResult::kHeld && IsLiveRefreshPreferred();
 }
 
 void KeepPointPlaceable(FixedPoint* point, FixedPoint /*reference: read by no mover here*/, const HandleHitRecord* record,
@@ -232,7 +208,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     const bool controlShift = !drawn && Held(kModifierControl | kModifierShift);
     const ShortPoint pressScreen = CurrentPressPoint();
 
-    if (!CopyItemRecord(item, nullptr)) {
+    if (!CopyItemRecord(item)) {
         SystemBeep();
         return;
     }
@@ -240,19 +216,19 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     SetCurrentEditReference(hit);
     HandleHitRecord& record = CurrentTrackRecord();
     if (record.path == kNoHandle || ConvertPathToBezier(record.path, true) != 0) {
-        DisposeItemCopy(nullptr);
+        DisposeItemCopy();
         InitTrackRecord(&record);
         return;
     }
     // The area the text around the item wraps in, and the marks shown, before the edit.
     ShapeRegion wrapArea{};
-    if (!drawn && (hit.kind != kEditClippingPath || item->runaroundType == 7)) wrapArea = TakeWrapArea(item);
+    if (!drawn && (hit.kind != kTrackHitClipping || item->runaroundType == 7)) wrapArea = TakeWrapArea(item);
     sys::DrawObject marksBefore = MarksRegion(OnItem(record, item));
     PageLocation pageBefore;
     LocateItemPage(&pageBefore, item, true);
     const TransformRecord inverse = *GetItemInverseTransform(scratch);
     TransformRecord pathInverse = inverse;
-    if ((hit.kind == kEditRunaroundPath || hit.kind == kEditClippingPath) && AsPictureBox(scratch))
+    if ((hit.kind == kTrackHitRunaround || hit.kind == kTrackHitClipping) && AsPictureBox(scratch))
         pathInverse = *GetPictureInverseTransform(scratch);
 
     Handle image = kNoHandle;
@@ -260,7 +236,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     if (!drawn) WaitForPointDrag(&image, &colouredPicture, &livePicture, &liveReshaping);
     FixedRect shapeRect = {0, 0, 0, 0};
     if (PictureBoxRecord* picture = AsPictureBox(scratch);
-        picture && (picture->pictureRecord || picture->content) && hit.kind == kEditOwnPath)
+        picture && (picture->pictureRecord || picture->content) && hit.kind == kTrackHitOwnPath)
         GetItemShapeRect(scratch, &shapeRect, false);
     RenewPathEditSnapshot(&record);
     FixedRect pressArea = kEmptyFixedRect;
@@ -294,6 +270,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         const std::uint32_t loopStart = TicksNow();
         FixedPoint last = start;
         bool lastShift = Held(kModifierShift);
+        bool liveStepped = false;
         auto step = [&](ShortPoint screen) {
             if (!drag) return;
             const FixedPoint mouse = IntoPath(ScreenPointToPage(screen), pathInverse);
@@ -301,14 +278,14 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             if (ApproximateDistance(p.v, p.h, start.v, start.h, false) < threshold && TicksNow() - loopStart < thresholdTicks)
                 p = start;
             // The Shift constraint follows the key as it is now.
-            EventModifiers = static_cast<std::uint16_t>((EventModifiers & ~kModifierShift) | (ShiftHeldNow() ? kModifierShift : 0));
+            EventModifiers = static_cast<std::uint16_t>((EventModifiers & ~kModifierShift) | (HeldModifiers() & kModifierShift));
             const bool shift = Held(kModifierShift) && !controlShift;
             if (Same(p, last) && shift == lastShift) return;
             lastShift = shift;
             if (shown) DrawDragFeedback(0, 0, kNoHandle);
             shown = false;
             FixedPoint reference = start;
-            if (record.kind != kEditOwnPath) {
+            if (record.kind != kTrackHitOwnPath) {
                 reference = last;
                 ConstrainToAngle(&record, &reference, start);
             }
@@ -317,10 +294,15 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             GetPointEditBounds(&record, &PathEditBounds());
             if (liveReshaping) {
                 // The item itself shows the shape at every step.
-                InvalidateItem(item, 3, false);
-                CommitEditedPath(true);
-                InvalidateItemCaches(item, kChangeReachMembers | kChangeAll);
-                InvalidateItem(item, 3, false);
+                if (record.kind == kTrackHitOwnPath) {
+                    LiveReshapeStep(item, !liveStepped);
+                } else {
+                    InvalidateItem(item, 3, false);
+                    CommitEditedPath(true);
+                    InvalidateItemCaches(item, kChangeReachMembers | kChangeAll);
+                    InvalidateItem(item, 3, false);
+                }
+                liveStepped = true;
             } else {
                 DrawDragFeedback(0, 0, kNoHandle);
                 shown = true;
@@ -347,12 +329,10 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         }
         const bool changed = moved || action != kPathActionNone;
         if (!liveReshaping) {
-            if (changed && record.kind == kEditOwnPath) {
+            if (changed && record.kind == kTrackHitOwnPath) {
                 // The item's shape before the edit becomes the undo state.
-                FreePathEditSnapshot();
-                SaveItemGeometry(item, true);
-                KeepGeometrySnapshotForUndo(true);
-                FreeItemGeometrySnapshot();
+                PrepareUndo(kUndoItemChange);
+                KeepUndoGeometryOf(item);
             }
             if (changed) InvalidateItem(item, 3, false);
             CommitEditedPath(false);
@@ -361,11 +341,11 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             DisposeShapeRegion(&wrapArea);
         }
         FollowMasterLinkAfterChange(item, pageBefore.pageNumber);
-        if ((record.kind == kEditRunaroundPath || record.kind == kEditClippingPath) &&
+        if ((record.kind == kTrackHitRunaround || record.kind == kTrackHitClipping) &&
             (moved || action != kPathActionNone || livePicture || liveReshaping)) {
             // A traced runaround or clipping path that the user changed is
             // no longer recomputed from the picture.
-            if (record.kind == kEditRunaroundPath) item->runaroundBytes[0] |= 0x01;
+            if (record.kind == kTrackHitRunaround) item->runaroundBytes[0] |= 0x01;
             else if (PictureBoxRecord* picture = AsPictureBox(item)) picture->clipOptions |= 0x01;
         }
         if (!liveReshaping && !(drawn && !Held(kModifierControl)) && (finished || moved) && drag) {
@@ -381,7 +361,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     }
 
     EndPlacementCheck(&placement);
-    DisposeItemCopy(nullptr);
+    DisposeItemCopy();
     InitTrackRecord(&record);
     if (marksBefore) sys::DeleteDrawingObject(marksBefore);
     FreePathEditSnapshot();

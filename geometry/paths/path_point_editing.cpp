@@ -52,7 +52,7 @@ HandleHitRecord AtAnchor(const HandleHitRecord* record, std::int16_t subPath, st
 // of picture boxes, else the item's.
 const TransformRecord* PathTransform(const HandleHitRecord* record) {
     ItemRecord* item = ItemOf(record);
-    if ((record->kind == kEditRunaroundPath || record->kind == kEditClippingPath) && AsPictureBox(item))
+    if ((record->kind == kTrackHitRunaround || record->kind == kTrackHitClipping) && AsPictureBox(item))
         return GetPictureTransform(item);
     return GetItemTransform(item);
 }
@@ -134,7 +134,7 @@ void RemoveAnchor(HandleHitRecord* record) {
         return;
     }
     ItemRecord* item = ItemOf(record);
-    const bool keepOpposite = record->kind == kEditOwnPath && IsItemTransformed(item);
+    const bool keepOpposite = record->kind == kTrackHitOwnPath && IsItemTransformed(item);
     std::int16_t opposite = static_cast<std::int16_t>((n / 2 + k) % n);
     const FixedPoint before = keepOpposite ? PagePosition(record, opposite) : FixedPoint{0, 0};
     PathRemovePoint(path, s, k);
@@ -183,7 +183,7 @@ void ChangePointType(HandleHitRecord* record, FixedPoint point) {
 bool KeepEditIfPlaceable(HandleHitRecord* record, const HandleHitRecord& before, PlacementCheck* placement,
                          std::int16_t* action) {
     ItemRecord* scratch = ItemOf(record);
-    const bool refused = record->kind == kEditOwnPath && CheckItemPlacement(scratch, placement, true) != 0;
+    const bool refused = record->kind == kTrackHitOwnPath && CheckItemPlacement(scratch, placement, true) != 0;
     const bool negligible = !refused && IsBox(scratch) && !IsDrawn(scratch) && IsPathAreaNegligible(record->path);
     if (refused || negligible) {
         SystemBeep();
@@ -197,7 +197,7 @@ bool KeepEditIfPlaceable(HandleHitRecord* record, const HandleHitRecord& before,
     InvalidatePathCache(record->path, -1);
     InvalidateItemCaches(scratch, kChangeReachMembers | kChangeAll);
     RenewPathEditSnapshot(record);
-    if (ShapeInMask(scratch->shape, kLineShapeMask) && record->kind == kEditOwnPath) InvalidateItem(CurrentItem, 0, false);
+    if (ShapeInMask(scratch->shape, kLineShapeMask) && record->kind == kTrackHitOwnPath) InvalidateItem(CurrentItem, 0, false);
     else InvalidatePathEditMarks(record);
     return true;
 }
@@ -244,7 +244,7 @@ void AddPathEditArea(const HandleHitRecord* record, FixedRect* area, bool withPo
 void RenewPathEditSnapshot(const HandleHitRecord* record) {
     FreeItemGeometrySnapshot();
     SaveItemGeometry(ItemOf(record), true);
-    if (record->kind == kEditOwnPath) return;
+    if (record->kind == kTrackHitOwnPath) return;
     // The geometry snapshot keeps an item's own path only.
     if (gPathBackup == kNoHandle) gPathBackup = NewEmptyPath();
     if (gPathBackup != kNoHandle && record->path != kNoHandle) PathCopyInto(record->path, gPathBackup);
@@ -252,7 +252,7 @@ void RenewPathEditSnapshot(const HandleHitRecord* record) {
 
 void RestorePathEditSnapshot(const HandleHitRecord* record) {
     RestoreItemGeometry();
-    if (record->kind != kEditOwnPath && gPathBackup != kNoHandle && record->path != kNoHandle)
+    if (record->kind != kTrackHitOwnPath && gPathBackup != kNoHandle && record->path != kNoHandle)
         PathCopyInto(gPathBackup, record->path);
 }
 
@@ -413,13 +413,13 @@ void CommitEditedPath(bool copyOnly) {
         *from = kNoHandle;
     };
     switch (record.kind) {
-        case kEditOwnPath:
+        case kTrackHitOwnPath:
             if (ShapeInMask(item->shape, kOwnPathShapeMask)) hand(&scratch->geometry.path, &item->geometry.path);
             break;
-        case kEditRunaroundPath:
+        case kTrackHitRunaround:
             hand(&scratch->runaroundPath, &item->runaroundPath);
             break;
-        case kEditClippingPath:
+        case kTrackHitClipping:
             if (PictureBoxRecord* box = AsPictureBox(item)) {
                 if (item->runaroundType == 7) FreeRunaroundCache(item);
                 hand(&AsPictureBox(scratch)->clippingPath, &box->clippingPath);
@@ -438,7 +438,7 @@ void FinishPathEdit(const HandleHitRecord* record, ShapeRegion* wrapArea, const 
         return;
     }
     if (record && record->path != kNoHandle) InvalidatePathCache(record->path, -1);
-    if (record && record->kind == kEditOwnPath && ShapeInMask(item->shape, kOwnPathShapeMask))
+    if (record && record->kind == kTrackHitOwnPath && ShapeInMask(item->shape, kOwnPathShapeMask))
         InvalidatePathCache(item->geometry.path, -1);
     InvalidateItemCaches(item, kChangeReachMembers | kChangeAll);
     const bool unchanged = (!drag && action != kPathActionPointChanged) || IsDrawn(item);
@@ -450,7 +450,7 @@ void FinishPathEdit(const HandleHitRecord* record, ShapeRegion* wrapArea, const 
     // Text in a box whose shape changed is composed again.
     InvalidateItem(item, 3, AsTextBox(item) != nullptr);
     PictureBoxRecord* picture = AsPictureBox(item);
-    if (picture && (picture->pictureRecord || picture->content) && record && record->kind == kEditOwnPath &&
+    if (picture && (picture->pictureRecord || picture->content) && record && record->kind == kTrackHitOwnPath &&
         shapeRect.right > shapeRect.left && shapeRect.bottom > shapeRect.top) {
         // The picture stays where it stood on the page while the box's shape
         // rectangle moves.
@@ -469,7 +469,7 @@ void FinishPathEdit(const HandleHitRecord* record, ShapeRegion* wrapArea, const 
     SetCursorById(kCursorIdArrow);
     FreeRunaroundCache(item);
     if (picture) FreePictureRenderCache(item);
-    const bool clippingOnly = record && record->kind == kEditClippingPath && item->runaroundType != 7;
+    const bool clippingOnly = record && record->kind == kTrackHitClipping && item->runaroundType != 7;
     if (AffectsTextWrap(item) && !clippingOnly && wrapArea) {
         InvalidateItemAndWrap(item, wrapArea);
     } else if (wrapArea) {

@@ -11,17 +11,13 @@
 
 #include <cstdint>
 
+#include "editing/track_record.h"
 #include "geometry/paths/path_hit_test.h"
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "model/item_placement.h"
 #include "platform/fixed.h"
 #include "ui/event_polling.h"
-
-// Hit kinds of a press on a path.
-constexpr std::uint8_t kEditOwnPath = 2;
-constexpr std::uint8_t kEditRunaroundPath = 4;
-constexpr std::uint8_t kEditClippingPath = 8;
 
 // The record's distance when it names a new point to append while an item
 // is drawn.

@@ -25,6 +25,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
 #include "system/window/input.h"
@@ -59,8 +60,12 @@ protected:
         spread = GetSpreadByIndex(1);
         pageLeft = GetPageEntry(spread, 0)->rect.left;
         pageTop = GetPageEntry(spread, 0)->rect.top;
-        // The port shows the page's top-left corner at (0, 0) of the screen.
-        SetPortOrigin(std::int16_t(FixedRoundToInt(pageLeft)), std::int16_t(FixedRoundToInt(pageTop)));
+        // The view is scrolled so that the port shows the page's top-left
+        // corner at (0, 0) of the screen.
+        CurrentDocument->settings.displayFlags &= ~kViewRulersShown;
+        CurrentDocument->scrollH = std::int16_t(FixedRoundToInt(pageLeft));
+        CurrentDocument->scrollV = std::int16_t(FixedRoundToInt(pageTop));
+        SetSpreadOrigin(1);
         CurrentTool = kToolItem;
         // No hysteresis and no hold delay unless a test asks for them.
         config = std::filesystem::temp_directory_path() / ("vennar_pathedit_" + std::to_string(getpid()));
@@ -222,7 +227,7 @@ TEST_F(PathEditTest, TheShiftConstraintPicksTheStrictlyNearestLineAndTiesGoToThe
     record.item = RefOf(box);
     record.path = box->geometry.path;
     record.part = 2;
-    record.kind = kEditOwnPath;
+    record.kind = kTrackHitOwnPath;
     EventModifiers = kModifierShift;
     const FixedPoint r = {Pt(100), Pt(100)};
     const struct {
