@@ -58,7 +58,9 @@ bool HoldsAnchoredItems(ItemRecord* item) {
     return box && box->anchoredCount > 0;
 }
 
-Fixed SizeOf(const FixedRect& r) { return (r.right - r.left) + (r.bottom - r.top); }
+// Type sizes follow the box's height; its width alone would only change
+// the text's horizontal scale.
+Fixed HeightOf(const FixedRect& r) { return r.bottom - r.top; }
 
 // Puts the resize on the real item: undo first, then the handle moved as
 // the scratch item's was, the text scaled with Control, and the page kept.
@@ -77,12 +79,12 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     const bool recompose = target->kind == kItemTextBox;
     InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
     const Handle content = textScalable && controlNow ? CopyItemContentSettings(target) : kNoHandle;
-    const Fixed before = SizeOf(ShapeRect(target));
+    const Fixed before = HeightOf(ShapeRect(target));
     HandleHit real = ToHandleHit(hit);
     real.item = target;
     MoveItemHandle(real, p.v, p.h, mode, controlNow ? 2 : 0);
     if (content != kNoHandle) {
-        ScaleItemContentSettings(target, content, SizeOf(ShapeRect(target)), before);
+        ScaleItemContentSettings(target, content, HeightOf(ShapeRect(target)), before);
         DisposeItemContentSettings(content);
         // Anchored items cannot follow a scaled text back.
         if (HoldsAnchoredItems(target)) {

@@ -20,6 +20,8 @@
 #include "platform/resource_manager.h"
 #include "shell/message_loop.h"
 #include "shell/preference_records.h"
+#include "text/story.h"
+#include "text/text_formats.h"
 #include "system/module/module.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
@@ -98,22 +100,27 @@ protected:
         return line;
     }
     // A press on the current item at (h, v) of the page (pixels at 100 %),
-    // dragged to `to` with the keys held (kModifierShift, kModifierAlt);
+    // dragged to `to` with the keys held (kModifierShift, kModifierAlt,
+    // kModifierControl);
     // itemsMade counts the items it leaves (a selection group).
     void Drag(int h, int v, std::pair<int, int> to, std::uint16_t keys = 0, std::int32_t itemsMade = 0) {
         const std::int32_t live = CountLiveItems();
         if (keys & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         if (keys & kModifierAlt) sys::InjectKey(sys::kKeyMenu, true);
+        if (keys & kModifierControl) sys::InjectKey(sys::kKeyControl, true);
         QueueEventRecord& event = GetCurrentEvent();
         event = QueueEventRecord{};
         event.message = 513;
         event.h = std::int16_t(h);
         event.v = std::int16_t(v);
-        event.modifiers = keys;
+        // Control is pressed once the drag is under way (held at the
+        // press it would take the press past the handles).
+        event.modifiers = keys & ~kModifierControl;
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
         if (to.first != h || to.second != v) sys::InjectMouseMove({to.first, to.second});
         sys::InjectMouseButton(sys::MouseButton::kLeft, false, {to.first, to.second});
         ClickSelect(false);
+        if (keys & kModifierControl) sys::InjectKey(sys::kKeyControl, false);
         if (keys & kModifierAlt) sys::InjectKey(sys::kKeyMenu, false);
         if (keys & kModifierShift) sys::InjectKey(sys::kKeyShift, false);
         Drain();
@@ -456,6 +463,25 @@ TEST_F(HandleTrackingTest, AHeldPressReshapesLiveOrShowsTheLineByItsFeedbackAlon
     EXPECT_FALSE(ShowContentsTracking);
     ForgetPreferenceRecords();
     CloseAllResourceFiles();
+}
+
+TEST_F(HandleTrackingTest, WithControlATextBoxsTypeSizesFollowItsHeight) {
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(100, 100, 100, 50));
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "hello", 5), 0);
+    auto size = [&] {
+        CharFormatRecord record{};
+        GetCharFormatRecord(GetStoryDocument(box->content), GetCharRuns(box->content)[0].format, &record);
+        return record.attributes.size;
+    };
+    const Fixed before = size();
+    SelectItem(box);
+    Drag(200, 150, {250, 150}, kModifierControl);  // wider only
+    EXPECT_EQ(box->geometry.box, OnPage(100, 100, 150, 50));
+    EXPECT_EQ(size(), before);
+    Drag(250, 150, {250, 200}, kModifierControl);  // twice as high
+    EXPECT_NEAR(size(), 2 * before, 2);
+    Drag(250, 200, {250, 250});  // without Control the text keeps its size
+    EXPECT_NEAR(size(), 2 * before, 2);
 }
 
 }  // namespace
