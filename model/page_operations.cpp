@@ -667,6 +667,7 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
     record.textBox = textBox;
     SendModuleCallback(kCallbackInsertPages, &record);
     const SectionStart section = position == 0 ? TakeFirstSectionStart() : SectionStart{};
+    ShowPageWorkCursor();
     const bool chained = textBox != nullptr || IsCurrentItemChained();
     std::vector<PageRef> fresh;
     bool ok = true;
@@ -792,6 +793,7 @@ bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags) {
     SendModuleCallback(kCallbackDeletePages, &record);
     if (record.cancel != 0) return false;
     const SectionStart section = first == 1 ? TakeFirstSectionStart() : SectionStart{};
+    ShowPageWorkCursor();
     const bool chained = IsCurrentItemChained();
     RemovePageRange(first, last);
     if (section.kept) {
@@ -920,6 +922,7 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
     const std::uint16_t numberGroups = flags & kInsertNumberGroups;
     flags &= static_cast<std::uint16_t>(~kInsertNumberGroups);
     const SectionStart section = (first == 1 || after == 0) ? TakeFirstSectionStart() : SectionStart{};
+    ShowPageWorkCursor();
     const bool chained = IsCurrentItemChained();
     std::uint16_t wholeFirst = 0, wholeLast = 0;
     const bool whole = GetWholeSpreadRange(first, last, &wholeFirst, &wholeLast);

@@ -17,6 +17,10 @@ PageRefreshHooks Hooks;
 PageRefreshHooks GetPageRefreshHooks() { return Hooks; }
 void SetPageRefreshHooks(const PageRefreshHooks& hooks) { Hooks = hooks; }
 
+void ShowPageWorkCursor() {
+    if (Hooks.showBusyCursor) Hooks.showBusyCursor();
+}
+
 bool IsCurrentItemChained() {
     const TextBoxRecord* box = AsTextBox(CurrentItem);
     return box && (box->previousBox != kNoItem || box->nextBox != kNoItem);

@@ -1,5 +1,5 @@
-// The refresh that ends a page operation (insertion, deletion, move, copy):
-// the whole view repainted while a linking tool shows chains that moved,
+// What a page operation (insertion, deletion, move, copy) asks of the rest
+// of the program: the busy cursor as it starts and, as it ends, the whole view repainted while a linking tool shows chains that moved,
 // the selection of an anchored current item shown again, the text of every
 // document spread reflowed, the scroll bars and the page field, the Item
 // menu and the Document Layout palette brought up to date. The model decides
@@ -11,6 +11,7 @@
 #include <cstdint>
 
 struct PageRefreshHooks {
+    void (*showBusyCursor)() = nullptr;                           // as the work starts
     void (*invalidateView)() = nullptr;                           // the whole document view
     void (*reshowAnchoredSelection)(std::uint8_t flag) = nullptr;  // anchored current item
     void (*updateScrollBars)() = nullptr;
@@ -23,6 +24,9 @@ struct PageRefreshHooks {
 PageRefreshHooks GetPageRefreshHooks();
 void SetPageRefreshHooks(const PageRefreshHooks& hooks);
 
+// The busy cursor, shown when a page operation starts (it appears only
+// when the work lasts).
+void ShowPageWorkCursor();
 // Whether the current item is a text box in a chain (the linking tools then
 // show the chains, which a page change can move).
 bool IsCurrentItemChained();

@@ -4,6 +4,7 @@
 #include "model/item_invalidation.h"
 #include "model/page_refresh.h"
 #include "platform/graphics_port.h"
+#include "shell/busy_cursor.h"
 #include "shell/document_window.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"
@@ -71,5 +72,6 @@ void InstallScreenInvalidationHooks() {
     SetScreenInvalidationHooks(hooks);
     PageRefreshHooks pageHooks = GetPageRefreshHooks();
     pageHooks.invalidateView = InvalidateCurrentDocumentView;
+    pageHooks.showBusyCursor = [] { SetCursorById(-1); };
     SetPageRefreshHooks(pageHooks);
 }

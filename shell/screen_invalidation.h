@@ -2,7 +2,8 @@
 // covered, in view pixels relative to its spread's origin, and the current
 // document's window repaints that area when the spread is in its view.
 //
-// Installed by the document window when it is created.
+// Installed by the document window when it is created, together with the
+// page operations' busy cursor and whole-view repaint.
 #pragma once
 
 #include <cstdint>

@@ -19,7 +19,7 @@ constexpr std::int16_t kItemTool = 0;
 
 // What the refresh asked of the view, the editing code, the menus and the palette.
 struct Calls {
-    int view = 0, reshow = 0, scrollBars = 0, pageField = 0, forget = 0, itemMenu = 0, palette = 0;
+    int busy = 0, view = 0, reshow = 0, scrollBars = 0, pageField = 0, forget = 0, itemMenu = 0, palette = 0;
     std::string Text() const {
         return std::to_string(view) + std::to_string(reshow) + std::to_string(scrollBars) + std::to_string(pageField) +
                std::to_string(forget) + std::to_string(itemMenu) + std::to_string(palette);
@@ -34,6 +34,7 @@ protected:
         SetModuleCallbackHandler(nullptr);
         saved = GetPageRefreshHooks();
         PageRefreshHooks hooks;
+        hooks.showBusyCursor = [] { Seen.busy++; };
         hooks.invalidateView = [] { Seen.view++; };
         hooks.reshowAnchoredSelection = [](std::uint8_t) { Seen.reshow++; };
         hooks.updateScrollBars = [] { Seen.scrollBars++; };
@@ -70,6 +71,7 @@ TEST_F(PageRefreshTest, AQuietInsertionLeavesTheViewRefreshToItsCaller) {
     // view, reshow, scroll bars, page field, forget range, Item menu, palette
     ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
     EXPECT_EQ(Seen.Text(), "0011110");
+    EXPECT_EQ(Seen.busy, 1);
     EXPECT_EQ(GetPendingUpdates(), kUpdatePages);
     BroadcastPendingUpdates();
     Seen = {};
@@ -83,6 +85,7 @@ TEST_F(PageRefreshTest, AQuietInsertionLeavesTheViewRefreshToItsCaller) {
     Seen = {};
     ASSERT_TRUE(MovePages(2, 2, 0, kInsertBefore));
     EXPECT_EQ(Seen.Text(), "0011110");
+    EXPECT_EQ(Seen.busy, 1);
     ExpectConsistent();
 }
 
