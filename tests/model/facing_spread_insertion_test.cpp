@@ -202,4 +202,23 @@ TEST_F(FacingSpreadInsertionTest, CarryingPagesOnWithoutMemoryLeavesTheSpreadsAs
     EXPECT_TRUE(failedOnce);
 }
 
+TEST_F(FacingSpreadInsertionTest, FreeColumnsOfAWideDocumentAreFilledBeforeTheTailMovesOn) {
+    MakeThreePageSpread(2);
+    if (HasFatalFailure()) return;
+    // Page 4's spread grows to four pages: the pasteboard has five columns.
+    ASSERT_TRUE(InsertPages(4, 3, kJoin, nullptr));
+    ASSERT_EQ(Layout(), "0,1,2|1,2,3,4");
+    ASSERT_EQ(GetSpreadColumnCount(), 5);
+    const std::vector<ItemRecord*> boxes = BoxOnEveryPage();
+    // Three pages after page 1: two free columns, so page 2 stays in its
+    // spread and page 3 moves on into a new spread beside the spine.
+    ASSERT_TRUE(InsertPages(1, 3, kInsertNoRepair, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(Layout(), "0,1,2,3,4|1|1,2,3,4");
+    EXPECT_EQ(PageOf(boxes[1]), 5);
+    EXPECT_EQ(PageOf(boxes[2]), 6);
+    EXPECT_EQ(boxes[2]->spread, RefOf(GetSpreadByIndex(2)));
+    EXPECT_EQ(boxes[2]->geometry.box.left - DocumentPage(6)->rect.left, Pt(40));
+}
+
 }  // namespace
