@@ -33,7 +33,6 @@
 namespace {
 
 constexpr std::int16_t kCursorDragging = 4, kCursorLiveReshaping = 0x2C, kCursorArrow = 0;
-constexpr std::uint16_t kAppFlagsLiveMeasurements = 0x0020;  // flags24
 constexpr int kHalvingsBeforeMouseCheck = 7;
 constexpr int kMouseSlackPixels = 3;
 
@@ -309,7 +308,6 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             }
             last = p;
             moved = moved || !Same(p, start);
-            if (prefs && (prefs->flags24 & kAppFlagsLiveMeasurements)) InvalidateItemPathHandles(item);
         };
         const ShortPoint release = FollowMouseUntilRelease(pressScreen, step);
         step(release);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_conversions.h"
+#include "geometry/paths/path_edit_tracking.h"
 #include "geometry/paths/path_point_editing.h"
 #include "geometry/paths/path_record.h"
 #include "model/click_selection.h"
@@ -106,7 +108,10 @@ protected:
     }
     // A press at (h, v) of the screen (the page at 100 %), the mouse moved
     // through the points given and released at the last.
-    void Press(int h, int v, std::initializer_list<std::pair<int, int>> moves = {}, std::uint16_t modifiers = 0) {
+    // A press comes long after the one before, unless soon asks for a
+    // double click.
+    void Press(int h, int v, std::initializer_list<std::pair<int, int>> moves = {}, std::uint16_t modifiers = 0,
+               bool soon = false) {
         QueueEventRecord& event = GetCurrentEvent();
         event = QueueEventRecord{};
         event.message = 513;
@@ -114,7 +119,7 @@ protected:
         event.h = std::int16_t(h);
         event.v = std::int16_t(v);
         event.modifiers = modifiers;
-        event.time = pressTime += 1000;  // never a double click of the press before
+        event.time = pressTime += soon ? 5 : 1000;
         if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
         sys::Point last{h, v};
@@ -131,12 +136,12 @@ protected:
         while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
         ExpectConsistent();
     }
-    static std::vector<FixedPoint> Anchors(const ItemRecord* item) {
+    static std::vector<FixedPoint> AnchorsOf(Handle path) {
         std::vector<FixedPoint> points;
-        for (std::int16_t i = 0; i < CountDistinctAnchors(item->geometry.path, 0); i++)
-            points.push_back(PathGetPoint(item->geometry.path, 0, i));
+        for (std::int16_t i = 0; i < CountDistinctAnchors(path, 0); i++) points.push_back(PathGetPoint(path, 0, i));
         return points;
     }
+    static std::vector<FixedPoint> Anchors(const ItemRecord* item) { return AnchorsOf(item->geometry.path); }
     static std::int16_t AnchorAt(const ItemRecord* item, FixedPoint p) {
         const std::vector<FixedPoint> points = Anchors(item);
         for (std::size_t i = 0; i < points.size(); i++)
@@ -349,6 +354,76 @@ TEST_F(PathEditTest, APointMovedOffItsPageTakesAMasterCopyOutOfItsMaster) {
         EXPECT_EQ(box->masterItemNumber != 0, c.keepsLink) << c.toH;
         SelectItem(nullptr);
     }
+}
+
+static int CountSelected(Handle path, std::int16_t subPath) {
+    int n = 0;
+    for (std::int16_t i = 0; i < CountDistinctAnchors(path, subPath); i++)
+        n += (PathGetPointFlags(path, subPath, i) & kSelectedPointFlag) != 0;
+    return n;
+}
+
+TEST_F(PathEditTest, DoubleClicksSelectTheSubPathThenEverySubPathThenLetTheSubPathGo) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    Handle inner = NewRectPath(OnPage(30, 20, 10, 10));
+    ASSERT_GE(PathAppendSubPathCopy(box->geometry.path, inner, 0), 0);
+    FreeHandle(inner);
+    const struct {
+        int outer, inner;
+    } expected[] = {{1, 0}, {4, 0}, {4, 4}, {0, 4}};
+    bool soon = false;
+    for (const auto& e : expected) {
+        Press(10, 10, {}, 0, soon);
+        soon = true;
+        EXPECT_EQ(CountSelected(box->geometry.path, 0), e.outer);
+        EXPECT_EQ(CountSelected(box->geometry.path, 1), e.inner);
+    }
+}
+
+TEST_F(PathEditTest, ARunaroundPathEditedByHandIsMarkedSoAndTheBoxKeepsItsShape) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10, 10, 60, 40));
+    box->runaroundType = 5;
+    box->runaroundPath = NewRectPath(OnPage(5, 5, 70, 50));
+    CurrentDocument->settings.preferenceFlags =
+        static_cast<std::uint16_t>((CurrentDocument->settings.preferenceFlags & ~0x0020) | 0x0040);
+    SelectItem(box);
+    Press(5, 5, {{0, 2}});
+    const std::vector<FixedPoint> runaround = AnchorsOf(box->runaroundPath);
+    EXPECT_EQ(std::count(runaround.begin(), runaround.end(), At(0, 2)), 1);
+    EXPECT_EQ(std::count(runaround.begin(), runaround.end(), At(5, 5)), 0);
+    EXPECT_TRUE(box->runaroundBytes[0] & 0x01);
+    EXPECT_EQ(box->geometry.box, OnPage(10, 10, 60, 40));
+}
+
+TEST_F(PathEditTest, ControlShiftOnARetractedControlPointPullsOutASmoothPoint) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    const std::int16_t corner = AnchorAt(box, At(10, 10));
+    HandleHitRecord hit{};
+    InitHandleHitRecord(&hit, box, 0, corner, 1, kTrackHitOwnPath);
+    hit.distance = 0;
+    QueueEventRecord& event = GetCurrentEvent();
+    event = QueueEventRecord{};
+    event.message = 513;
+    event.window = window;
+    event.h = 10;
+    event.v = 10;
+    EventModifiers = kModifierControl | kModifierShift;
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, {10, 10});
+    sys::InjectMouseMove({25, 18});
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, {25, 18});
+    TrackPathEdit(hit);
+    EventModifiers = 0;
+    ExpectConsistent();
+    const Handle path = box->geometry.path;
+    EXPECT_EQ(PathGetPoint(path, 0, corner), At(10, 10));
+    EXPECT_EQ(PathGetControlAfter(path, 0, corner), At(25, 18));
+    // The other side mirrors it.
+    const FixedPoint before = PathGetControlBefore(path, 0, corner), mirrored = At(-5, 2);
+    EXPECT_NEAR(before.h / 65536.0, mirrored.h / 65536.0, 0.01);
+    EXPECT_NEAR(before.v / 65536.0, mirrored.v / 65536.0, 0.01);
+    const std::uint8_t flags = PathGetPointFlags(path, 0, corner);
+    EXPECT_TRUE(flags & kSmoothPointFlag) << "symmetrical while dragged, smooth afterwards";
+    EXPECT_FALSE(flags & (kSymmetricalPointFlag | kStraightSegmentFlag));
 }
 
 }  // namespace
