@@ -86,6 +86,15 @@ FixedPoint ConstrainLineEnd(const ItemRecord* line, FixedPoint other, FixedPoint
     return {other.v + ToFixed(t * uv), other.h + ToFixed(t * uh)};
 }
 
+// Where a path's points stand on the page: an item's own path through the
+// item's transform; a picture box's clipping and runaround paths through its
+// picture's; other runaround paths through the item's. Null when untransformed.
+const TransformRecord* PathPointTransform(ItemRecord* item, std::int8_t kind, bool inverse) {
+    if (kind != 2 && AsPictureBox(item)) return inverse ? GetPictureInverseTransform(item) : GetPictureTransform(item);
+    if (!IsItemTransformed(item)) return nullptr;
+    return inverse ? GetItemInverseTransform(item) : GetItemTransform(item);
+}
+
 }  // namespace
 
 FixedPoint GetItemHandlePoint(const HandleHit& hit) {
@@ -99,7 +108,9 @@ FixedPoint GetItemHandlePoint(const HandleHit& hit) {
     if (hit.kind >= 2 && hit.path != kNoHandle) {
         std::int32_t count = 0;
         const FixedPoint* point = PathPoint(hit.path, hit.subPath, hit.handle, hit.role, &count);
-        return point ? *point : FixedPoint{0, 0};
+        if (!point) return {0, 0};
+        const TransformRecord* transform = PathPointTransform(item, hit.kind, false);
+        return transform ? TransformPoint(point->v, point->h, transform) : *point;
     }
     FixedRect box;
     GetModelItemShapeRect(item, &box, false);
@@ -122,7 +133,12 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
         return;
     }
     if (hit.kind >= 2) {
-        MovePathPoint(item, hit.path, hit.subPath, hit.handle, 0, hit.role, v, h);
+        // The tracked point in the path's own coordinates.
+        FixedPoint target = {v, h};
+        if (const TransformRecord* inverse = PathPointTransform(item, hit.kind, true)) {
+            target = TransformPoint(v, h, inverse);
+        }
+        MovePathPoint(item, hit.path, hit.subPath, hit.handle, 0, hit.role, target.v, target.h);
         return;
     }
     if (hit.handle == 0) {

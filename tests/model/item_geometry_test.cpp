@@ -183,6 +183,28 @@ TEST_F(ItemGeometryTest, ADeletedItemLeavesNoneOfItsCachedShapesBehind) {
     }
 }
 
+TEST_F(ItemGeometryTest, ThePointsOfATurnedPathAreHandledWhereTheyStand) {
+    ItemRecord* shape = AddPathBox(spread, OnPage(100, 100, 60, 30));
+    shape->angle = Pt(90);
+    InvalidateItemCaches(shape, 0x8080);
+    Handle path = shape->geometry.path;
+    const FixedPoint stored = PathGetPoint(path, 0, 0);
+    const FixedPoint onPage = TransformPoint(stored.v, stored.h, GetItemTransform(shape));
+    ASSERT_GT(std::abs(onPage.h - stored.h) + std::abs(onPage.v - stored.v), Pt(5));
+    HandleHit hit{shape, path, 0, 0, 2, 2};
+    const FixedPoint handle = GetItemHandlePoint(hit);
+    EXPECT_NEAR(handle.v, onPage.v, 2);
+    EXPECT_NEAR(handle.h, onPage.h, 2);
+    // Dragged 10 pt to the right on the page, the point is stored where that
+    // place lies in the path's own, unturned coordinates.
+    const FixedPoint want = TransformPoint(handle.v, handle.h + Pt(10), GetItemInverseTransform(shape));
+    MoveItemHandle(hit, handle.v, handle.h + Pt(10), kConstrainNone);
+    const FixedPoint after = PathGetPoint(path, 0, 0);
+    EXPECT_NEAR(after.v, want.v, 4);
+    EXPECT_NEAR(after.h, want.h, 4);
+    EXPECT_NEAR(std::abs(after.v - stored.v) + std::abs(after.h - stored.h), Pt(10), 4);
+}
+
 // --- Groups ------------------------------------------------------------------
 
 TEST_F(ItemGeometryTest, ATurnedGroupHoldsItsTurnedLinesWhereTheyStand) {
