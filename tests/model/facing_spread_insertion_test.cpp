@@ -95,6 +95,8 @@ TEST_F(FacingSpreadInsertionTest, PagesInsertedIntoSpreadsOfThreePagesKeepTheirO
         {1, 4, 1, 0, "0,1,2|0,1"},
         {1, 4, 3, 0, "0,1,2|0,1|0,1"},
         {2, 4, 2, 0, "0,1,2|1,2|1"},
+        // New spreads of their own split the spread after the anchor, the first a right-hand page.
+        {1, 1, 2, kInsertNewSpreads, "0|1|0|0,1|0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.spine) + ": " + std::to_string(c.count) + " at " + std::to_string(c.position));
@@ -113,9 +115,10 @@ TEST_F(FacingSpreadInsertionTest, PagesInsertedIntoSpreadsOfThreePagesKeepTheirO
             EXPECT_EQ(PageOf(boxes[q]), now) << "page " << old;
             EXPECT_EQ(boxes[q]->geometry.box.left - DocumentPage(static_cast<std::int16_t>(now))->rect.left, intoPage[q]);
         }
-        // The new pages are the empty ones, ordinary pages of no block.
+        // The new pages are the empty ones, of a block only when placed as one.
+        const std::uint16_t group = (c.flags & kInsertNewSpreads) ? kSpreadGroupBlock : 0;
         for (std::int16_t p = static_cast<std::int16_t>(c.position + 1); p <= c.position + c.count; p++) {
-            EXPECT_EQ(DocumentPage(p)->spreadGroup, 0) << p;
+            EXPECT_EQ(DocumentPage(p)->spreadGroup, group) << p;
             for (ItemRecord* box : boxes) EXPECT_NE(PageOf(box), p);
         }
         const std::int32_t spine = CurrentDocument->settings.facing;
