@@ -26,6 +26,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/path_services.h"
@@ -270,6 +271,16 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         FixedPoint last = start;
         bool lastShift = Held(kModifierShift);
         bool liveStepped = false;
+        TrackClip clip;
+        // The outline traced in XOR goes with the same call; under live
+        // reshaping only the rulers' marks are traced.
+        auto eraseFeedback = [&] {
+            if (!shown) return;
+            if (liveReshaping) DrawRulerItemMarks();
+            else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+            DragFeedbackState = 0;
+            shown = false;
+        };
         auto step = [&](ShortPoint screen) {
             if (!drag) return;
             const FixedPoint mouse = IntoPath(ScreenPointToPage(screen), pathInverse);
@@ -281,8 +292,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             const bool shift = Held(kModifierShift) && !controlShift;
             if (Same(p, last) && shift == lastShift) return;
             lastShift = shift;
-            if (shown) DrawDragFeedback(0, 0, kNoHandle);
-            shown = false;
+            eraseFeedback();
             FixedPoint reference = start;
             if (record.kind != kTrackHitOwnPath) {
                 reference = last;
@@ -302,15 +312,21 @@ void TrackPathEdit(const HandleHitRecord& hit) {
                     InvalidateItem(item, 3, false);
                 }
                 liveStepped = true;
+                DrawRulerItemMarks();
             } else {
-                DrawDragFeedback(0, 0, kNoHandle);
-                shown = true;
+                DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+                DragFeedbackState = 1;
             }
+            shown = true;
             last = p;
             moved = moved || !Same(p, start);
         };
-        const ShortPoint release = FollowMouseUntilRelease(pressScreen, step);
-        step(release);
+        TrackEvent event{};
+        while (NextTrackEvent(&event)) {
+            step(event.point);
+            if (event.release) break;
+        }
+        eraseFeedback();
         if (view) sys::ReleaseCaptureWindow();
         EventModifiers = pressModifiers;
 
@@ -318,7 +334,6 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         if ((record.distance == kNewPointDistance || controlShift) && drag && record.path &&
             (PathGetPointFlags(record.path, record.subPath, record.pointIndex) & kSymmetricalPointFlag))
             PathSetPointFlags(record.path, record.subPath, record.pointIndex, kSmoothPointFlag, kPointFlagsSet);
-        if (shown) DrawDragFeedback(0, 0, kNoHandle);
         if (!IsLine(scratch) && !drawn && IsPathAreaNegligible(record.path)) {
             SystemBeep();
             InvalidatePathEditMarks(&record);
@@ -337,6 +352,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             FinishPathEdit(&record, &wrapArea, shapeRect, livePicture, drag && moved, action);
         } else {
             DisposeShapeRegion(&wrapArea);
+            if (changed) MarkDocumentModified();
         }
         FollowMasterLinkAfterChange(item, pageBefore.pageNumber);
         if ((record.kind == kTrackHitRunaround || record.kind == kTrackHitClipping) &&
