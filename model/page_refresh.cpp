@@ -3,6 +3,7 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
@@ -38,7 +39,7 @@ void RefreshViewAfterPageChange(bool reflowText) {
     if (reflowText) ReflowAllSpreads();
     if (Hooks.updateScrollBars) Hooks.updateScrollBars();
     if (Hooks.updatePageField) Hooks.updatePageField(0);
-    if (!CurrentItem && Hooks.forgetSelectionRange) Hooks.forgetSelectionRange();
+    if (!CurrentItem) LastClickedSpread = -1;
 }
 
 void RefreshMenusAndLayoutPalette() {

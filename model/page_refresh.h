@@ -16,7 +16,6 @@ struct PageRefreshHooks {
     void (*reshowAnchoredSelection)(std::uint8_t flag) = nullptr;  // anchored current item
     void (*updateScrollBars)() = nullptr;
     void (*updatePageField)(std::uint16_t code) = nullptr;        // 0: the current page
-    void (*forgetSelectionRange)() = nullptr;                     // while no item is current
     void (*computeItemMenuState)() = nullptr;
     void (*invalidateLayoutPalette)() = nullptr;
 };
@@ -35,7 +34,8 @@ bool IsCurrentItemChained();
 void RedrawViewForChains(bool chained);
 // What a quiet operation leaves to its caller: the anchored selection, the
 // text of all document spreads (with reflowText), the scroll bars and the
-// page field, and the remembered selection range when no item is current.
+// page field, and the spread last clicked when no item is current (its
+// index may name another spread now).
 void RefreshViewAfterPageChange(bool reflowText);
 // The Item-menu state, and the Document Layout palette's page icons when the
 // palette is shown (the application preference that keeps it up to date).

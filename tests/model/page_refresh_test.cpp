@@ -6,6 +6,7 @@
 #include "model_fixture.h"
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
@@ -19,10 +20,10 @@ constexpr std::int16_t kItemTool = 0;
 
 // What the refresh asked of the view, the editing code, the menus and the palette.
 struct Calls {
-    int busy = 0, view = 0, reshow = 0, scrollBars = 0, pageField = 0, forget = 0, itemMenu = 0, palette = 0;
+    int busy = 0, view = 0, reshow = 0, scrollBars = 0, pageField = 0, itemMenu = 0, palette = 0;
     std::string Text() const {
         return std::to_string(view) + std::to_string(reshow) + std::to_string(scrollBars) + std::to_string(pageField) +
-               std::to_string(forget) + std::to_string(itemMenu) + std::to_string(palette);
+               std::to_string(itemMenu) + std::to_string(palette);
     }
 };
 Calls Seen;
@@ -39,7 +40,6 @@ protected:
         hooks.reshowAnchoredSelection = [](std::uint8_t) { Seen.reshow++; };
         hooks.updateScrollBars = [] { Seen.scrollBars++; };
         hooks.updatePageField = [](std::uint16_t) { Seen.pageField++; };
-        hooks.forgetSelectionRange = [] { Seen.forget++; };
         hooks.computeItemMenuState = [] { Seen.itemMenu++; };
         hooks.invalidateLayoutPalette = [] { Seen.palette++; };
         SetPageRefreshHooks(hooks);
@@ -49,6 +49,7 @@ protected:
     void TearDown() override {
         SetPageRefreshHooks(saved);
         CurrentTool = kItemTool;
+        LastClickedSpread = 0;
         ModelTest::TearDown();
     }
     // A chain of two text boxes on page 1, the first current.
@@ -68,23 +69,23 @@ TEST_F(PageRefreshTest, AQuietInsertionLeavesTheViewRefreshToItsCaller) {
     ASSERT_EQ(NewDocument(false), 0);
     BroadcastPendingUpdates();  // none pending before
     ASSERT_EQ(GetPendingUpdates(), 0);
-    // view, reshow, scroll bars, page field, forget range, Item menu, palette
+    // view, reshow, scroll bars, page field, Item menu, palette
     ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
-    EXPECT_EQ(Seen.Text(), "0011110");
+    EXPECT_EQ(Seen.Text(), "001110");
     EXPECT_EQ(Seen.busy, 1);
     EXPECT_EQ(GetPendingUpdates(), kUpdatePages);
     BroadcastPendingUpdates();
     Seen = {};
     ASSERT_TRUE(InsertPages(1, -1, 0, nullptr));
-    EXPECT_EQ(Seen.Text(), "0000010");
+    EXPECT_EQ(Seen.Text(), "000010");
     EXPECT_EQ(GetLastPageNumber(), 3);
     // Deleting and moving refresh the same way.
     Seen = {};
     ASSERT_TRUE(DeletePages(2, 2, 0));
-    EXPECT_EQ(Seen.Text(), "0011110");
+    EXPECT_EQ(Seen.Text(), "001110");
     Seen = {};
     ASSERT_TRUE(MovePages(2, 2, 0, kInsertBefore));
-    EXPECT_EQ(Seen.Text(), "0011110");
+    EXPECT_EQ(Seen.Text(), "001110");
     EXPECT_EQ(Seen.busy, 1);
     ExpectConsistent();
 }
@@ -105,10 +106,11 @@ TEST_F(PageRefreshTest, TheLinkingToolsRedrawTheWholeViewWhenAChainWasInvolved) 
         if (c.thumbnails) CurrentDocument->settings.displayFlags |= kViewThumbnails;
         CurrentTool = c.tool;
         Seen = {};
+        LastClickedSpread = 1;
         ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
         EXPECT_EQ(Seen.view, c.views);
-        // A current item keeps the remembered selection range.
-        EXPECT_EQ(Seen.forget, c.chain ? 0 : 1);
+        // The spread last clicked is forgotten unless an item is current.
+        EXPECT_EQ(LastClickedSpread, c.chain ? 1 : -1);
         ShutDownDocumentTable();
         InitDocumentTable();
     }
