@@ -1,5 +1,7 @@
 #include "editing/box_tracking.h"
 
+#include <optional>
+
 #include "editing/drag_feedback.h"
 #include "editing/handle_search.h"
 #include "editing/model_services_editing.h"
@@ -200,6 +202,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
         DragFeedbackState = 0;
     };
+    std::optional<TrackCapture> capture(std::in_place);
     TrackEvent event{};
     while (NextTrackEvent(&event)) {
         const bool controlBefore = controlNow;
@@ -250,6 +253,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             break;
         }
     }
+    capture.reset();
     if (drawn) eraseFeedback();
     EndPlacementCheck(&check);
     hit->item = RefOf(current);

@@ -1,5 +1,7 @@
 #include "editing/line_tracking.h"
 
+#include <optional>
+
 #include "editing/drag_feedback.h"
 #include "editing/handle_search.h"
 #include "editing/mouse_drag.h"
@@ -79,6 +81,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
         DragFeedbackState = 0;
     };
     const HandleHit onScratch = ToHandleHit(*hit);
+    std::optional<TrackCapture> capture(std::in_place);
     TrackEvent event{};
     while (NextTrackEvent(&event)) {
         const FixedPoint pointer = ScreenPointToPage(event.point);
@@ -107,6 +110,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
         }
         if (event.release) break;
     }
+    capture.reset();
     if (drawn) eraseFeedback();
     EndPlacementCheck(&check);
     hit->item = RefOf(current);

@@ -185,6 +185,17 @@ TrackClip::~TrackClip() {
     sys::DeleteDrawingObject(kept_);
 }
 
+TrackCapture::TrackCapture() {
+    if (GraphicsPort* port = CurrentPort(); port && port->window) {
+        sys::SetCaptureWindow(port->window);
+        captured_ = true;
+    }
+}
+
+TrackCapture::~TrackCapture() {
+    if (captured_) sys::ReleaseCaptureWindow();
+}
+
 std::int16_t StartTrackView() {
     DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
     if (!CurrentDocument) return 0;

@@ -103,6 +103,19 @@ bool NextTrackEvent(TrackEvent* event);
 // the spread of the drag.
 std::int16_t StartTrackView();
 
+// The mouse captured for the document window while a track runs, so that
+// the track follows it beyond the window.
+class TrackCapture {
+public:
+    TrackCapture();
+    ~TrackCapture();
+    TrackCapture(const TrackCapture&) = delete;
+    TrackCapture& operator=(const TrackCapture&) = delete;
+
+private:
+    bool captured_ = false;
+};
+
 // After a step was drawn: the Measurements palette takes the scratch
 // item's values when shown; otherwise the step waits up to 2 ticks for
 // the next input, so that fast mice do not flood the screen.
