@@ -118,7 +118,7 @@ FixedPoint GetItemHandlePoint(const HandleHit& hit) {
     const Fixed hs[3] = {box.left, box.left + (box.right - box.left) / 2, box.right};
     const Fixed vs[3] = {box.top, box.top + (box.bottom - box.top) / 2, box.bottom};
     const FixedPoint point = {vs[HandleRow(hit.handle)], hs[HandleColumn(hit.handle)]};
-    return item->angle != 0 && item->kind != kItemGroup ? Rotate(point, BoxCentre(box), item->angle) : point;
+    return item->angle != 0 ? Rotate(point, BoxCentre(box), item->angle) : point;
 }
 
 void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint, std::int16_t scaleMode, ItemRecord* group) {
@@ -151,7 +151,7 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
     GetModelItemShapeRect(item, &old, false);
     FixedPoint point = {v, h};
     // The point is followed in the item's own, unrotated coordinates.
-    if (item->angle != 0 && item->kind != kItemGroup) point = Rotate(point, BoxCentre(old), -item->angle);
+    if (item->angle != 0) point = Rotate(point, BoxCentre(old), -item->angle);
     FixedRect box = old;
     const int row = HandleRow(hit.handle), column = HandleColumn(hit.handle);
     if (row == 0) box.top = point.v;
@@ -197,6 +197,14 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
         // Every member follows the mapping of the old rectangle onto the new.
         TransformRecord mapping;
         MakeRectMappingTransform(old, box, &mapping);
+        if (IsItemTransformed(item)) {
+            // A turned group is resized in its own, unturned frame: its members
+            // are turned back, mapped, and turned again.
+            const TransformRecord forward = *GetItemTransform(item);
+            const TransformRecord inverse = *GetItemInverseTransform(item);
+            ConcatTransforms(&inverse, &mapping, &mapping);
+            ConcatTransforms(&mapping, &forward, &mapping);
+        }
         TransformItemGeometry(item, &mapping, scaleMode, group ? group : item);
         return;
     }

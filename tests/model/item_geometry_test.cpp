@@ -233,6 +233,33 @@ TEST_F(ItemGeometryTest, ATurnedGroupHoldsItsTurnedLinesWhereTheyStand) {
     }
 }
 
+TEST_F(ItemGeometryTest, ATurnedGroupIsResizedAlongItsOwnSides) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(100, 100, 40, 20));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(160, 100, 40, 20));
+    GroupRecord* group = MakePermanentGroup(spread, {a, b});
+    UpdateGroupGeometry(group);
+    FixedRect before;
+    GetModelItemShapeRect(group, &before, false);
+    RotateItemAboutPoint(group, Pt(90), (before.top + before.bottom) / 2, (before.left + before.right) / 2, false);
+    UpdateGroupGeometry(group);
+    ASSERT_EQ(group->angle, Pt(90));
+    auto handle = [&](std::int16_t n) { return GetItemHandlePoint(HandleHit{group, kNoHandle, 0, n, 2, 0}); };
+    auto distance = [](FixedPoint p, FixedPoint q) { return std::hypot((p.h - q.h) / 65536.0, (p.v - q.v) / 65536.0); };
+    // The handles stand on the turned outline: the group's width runs upright on the page.
+    const FixedPoint left = handle(4), right = handle(5), top = handle(2), bottom = handle(7);
+    EXPECT_NEAR(left.h, right.h, 2);
+    const double width = distance(left, right), height = distance(top, bottom);
+    // The right-hand handle dragged 20 pt further out along the group's width.
+    const double ux = (right.h - left.h) / 65536.0 / width, uy = (right.v - left.v) / 65536.0 / width;
+    MoveItemHandle(HandleHit{group, kNoHandle, 0, 5, 2, 0}, right.v + Pt(20 * uy), right.h + Pt(20 * ux), kConstrainNone);
+    UpdateGroupGeometry(group);
+    EXPECT_NEAR(distance(handle(4), handle(5)), width + 20, 0.1);
+    EXPECT_NEAR(distance(handle(2), handle(7)), height, 0.1);
+    EXPECT_NEAR(handle(4).v, left.v, Pt(0.1));
+    EXPECT_NEAR(handle(4).h, left.h, Pt(0.1));
+    ExpectConsistent();
+}
+
 TEST_F(ItemGeometryTest, AnItemJoiningAGroupKeepsNoSelectedPathPoints) {
     ItemRecord* shape = AddPathBox(spread, OnPage(0, 100, 40, 40));
     ItemRecord* other = AddBox(spread, kItemPlain, OnPage(100));
