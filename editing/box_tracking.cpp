@@ -60,6 +60,28 @@ bool HoldsAnchoredItems(ItemRecord* item) {
     return box && box->anchoredCount > 0;
 }
 
+// The notice a module's own item gets after a handle resized it; a table
+// cell no module answered for is offered to the table's module.
+constexpr std::int16_t kCallbackModuleItemResized = 152;
+constexpr std::int16_t kCallbackModuleCellResized = 328;
+struct ModuleResizeRecord {
+    std::uint32_t words[2];
+    ItemRecord* item;
+    std::uint32_t answered;
+    std::uint32_t spare;
+};
+
+void NotifyModuleOfResize(ItemRecord* target) {
+    ModuleResizeRecord record{};
+    record.item = target;
+    SendModuleCallback(kCallbackModuleItemResized, &record);
+    if (record.answered == 0 && (target->itemFlags & kItemTableFlag)) {
+        ModuleResizeRecord cell{};
+        cell.item = target;
+        SendModuleCallback(kCallbackModuleCellResized, &cell);
+    }
+}
+
 // Type sizes follow the box's height; its width alone would only change
 // the text's horizontal scale.
 Fixed HeightOf(const FixedRect& r) { return r.bottom - r.top; }
@@ -100,6 +122,7 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
         KeepGeometrySnapshotForUndo(false);
     }
     FollowMasterLinkAfterChange(target, startPage.pageNumber);
+    if (target->kind == kItemModule) NotifyModuleOfResize(target);
     FreeRunaroundCache(target);
     FreePictureRenderCache(target);
     InvalidateItem(target, 0, recompose || target->kind == kItemGroup);

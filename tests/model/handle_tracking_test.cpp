@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "../platform/port_fixture.h"
 #include "editing/handle_search.h"
@@ -482,6 +483,21 @@ TEST_F(HandleTrackingTest, WithControlATextBoxsTypeSizesFollowItsHeight) {
     EXPECT_NEAR(size(), 2 * before, 2);
     Drag(250, 200, {250, 250});  // without Control the text keeps its size
     EXPECT_NEAR(size(), 2 * before, 2);
+}
+
+TEST_F(HandleTrackingTest, AModulesItemHearsOfItsResize) {
+    static std::vector<std::pair<std::int16_t, ItemRecord*>> heard;
+    heard.clear();
+    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+        if (callback == 152 || callback == 328) heard.push_back({callback, static_cast<ItemRecord**>(record)[1]});
+    });
+    ItemRecord* item = AddBox(spread, kItemModule, OnPage(100, 100, 80, 40));
+    SelectItem(item);
+    Drag(180, 140, {200, 150});
+    SetModuleCallbackHandler(nullptr);
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0].first, 152);
+    EXPECT_EQ(heard[0].second, item);
 }
 
 }  // namespace
