@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -424,6 +425,50 @@ TEST_F(PathEditTest, ControlShiftOnARetractedControlPointPullsOutASmoothPoint) {
     const std::uint8_t flags = PathGetPointFlags(path, 0, corner);
     EXPECT_TRUE(flags & kSmoothPointFlag) << "symmetrical while dragged, smooth afterwards";
     EXPECT_FALSE(flags & (kSymmetricalPointFlag | kStraightSegmentFlag));
+}
+
+TEST_F(PathEditTest, RemovingAnAnchorOfATurnedItemKeepsTheOppositeAnchorWhereItStood) {
+    ItemRecord* box = Polygon(OnPage(100, 100, 60, 40));
+    Handle path = box->geometry.path;
+    ASSERT_EQ(ConvertPathToBezier(path, true), 0);
+    // A peak above the top edge, so that taking it away moves the centre
+    // the item turns about.
+    const std::int16_t removed = std::int16_t(AnchorAt(box, At(100, 100)) + 1);
+    const FixedPoint peak = At(130, 90);
+    ASSERT_GE(PathInsertPoint(path, 0, removed, kStraightSegmentFlag, peak.v, peak.h, peak.v, peak.h, peak.v, peak.h), 0);
+    box->angle = IntToFixed(30);
+    InvalidateItemCaches(box, 0x81FF);
+    const std::int16_t n = std::int16_t(CountDistinctAnchors(path, 0)), opposite = std::int16_t((n / 2 + removed) % n);
+    auto onPage = [&](std::int16_t anchor) {
+        const FixedPoint p = PathGetPoint(box->geometry.path, 0, anchor);
+        return TransformPoint(p.v, p.h, GetItemTransform(box));
+    };
+    const FixedPoint pressed = onPage(removed), kept = onPage(opposite);
+    Press(FixedRoundToInt(pressed.h - pageLeft), FixedRoundToInt(pressed.v - pageTop), {}, kModifierAlt);
+    ASSERT_EQ(Anchors(box).size(), std::size_t(n - 1));
+    const FixedPoint now = onPage(std::int16_t(opposite > removed ? opposite - 1 : opposite));
+    EXPECT_NEAR(now.h / 65536.0, kept.h / 65536.0, 0.01);
+    EXPECT_NEAR(now.v / 65536.0, kept.v / 65536.0, 0.01);
+}
+
+TEST_F(PathEditTest, APictureKeepsItsPlaceOnThePageWhileItsBoxIsReshaped) {
+    ItemRecord* item = AddBox(spread, kItemPictureBox, OnPage(10, 10, 60, 40));
+    item->shape = kShapePathBox;
+    item->geometry.path = NewRectPath(OnPage(10, 10, 60, 40));
+    PictureBoxRecord* box = AsPictureBox(item);
+    box->pictureRecord = AllocateHandleClear(16);  // stands for a picture
+    SelectItem(item);
+    Fixed offsets[2];
+    std::memcpy(offsets, box->pictureSettings + 8, sizeof offsets);
+    // The top-left corner goes 10 pt left and 5 pt up: so does the box's
+    // shape rectangle, and the picture moves back by as much within it.
+    Press(10, 10, {{0, 5}});
+    Fixed moved[2];
+    std::memcpy(moved, box->pictureSettings + 8, sizeof moved);
+    EXPECT_EQ(moved[0] - offsets[0], Pt(10));
+    EXPECT_EQ(moved[1] - offsets[1], Pt(5));
+    FreeHandle(box->pictureRecord);
+    box->pictureRecord = kNoHandle;
 }
 
 }  // namespace
