@@ -101,6 +101,8 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     }
     KeepUndoGeometryOf(group ? current : recorded);
     const bool recompose = target->kind == kItemTextBox;
+    // The text that ran around the old shape is rewrapped with the new one.
+    ShapeRegion oldWrap = TakeWrapArea(target);
     InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
     const Handle content = textScalable && controlNow ? CopyItemContentSettings(target) : kNoHandle;
     const Fixed before = HeightOf(ShapeRect(target));
@@ -126,7 +128,8 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     FreeRunaroundCache(target);
     FreePictureRenderCache(target);
     InvalidateItem(target, 0, recompose || target->kind == kItemGroup);
-    if (recompose) ReflowChangedText(0);
+    InvalidateItemAndWrap(target, &oldWrap);
+    ReflowChangedText(0);
     MarkDocumentModified();
 }
 

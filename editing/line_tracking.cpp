@@ -18,6 +18,7 @@
 #include "shell/busy_cursor.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
+#include "text/model_services_text.h"
 #include "ui/event_polling.h"
 
 namespace {
@@ -28,11 +29,14 @@ constexpr std::uint8_t kArrowheadBits = 0x3C;
 void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocation& startPage) {
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(line);
+    ShapeRegion oldWrap = TakeWrapArea(line);
     InvalidateItem(line, 0, false);
     line->lineFlags = static_cast<std::uint8_t>((line->lineFlags & ~kArrowheadBits) | (scratch->lineFlags & kArrowheadBits));
     SetItemBoundPoints(line, scratch->geometry.ends[0], scratch->geometry.ends[1], true);
     FollowMasterLinkAfterChange(line, startPage.pageNumber);
     InvalidateItem(line, 0, line->kind == kItemTextBox);
+    InvalidateItemAndWrap(line, &oldWrap);
+    ReflowChangedText(0);
     MarkDocumentModified();
 }
 

@@ -16,6 +16,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "platform/message_parameters.h"
+#include "text/model_services_text.h"
 #include "ui/event_polling.h"
 
 namespace {
@@ -245,6 +246,7 @@ void LiveReshapeStep(ItemRecord* item, bool firstStep) {
         PrepareUndo(kUndoItemChange);
         KeepUndoGeometryOf(item);
     }
+    ShapeRegion oldWrap = TakeWrapArea(item);
     InvalidateItem(item, 0, false);
     item->angle = scratch->angle;
     item->skew = scratch->skew;
@@ -256,4 +258,6 @@ void LiveReshapeStep(ItemRecord* item, bool firstStep) {
     }
     InvalidateItemCaches(item, 0x8180);
     InvalidateItem(item, 0, item->kind == kItemTextBox);
+    InvalidateItemAndWrap(item, &oldWrap);
+    ReflowChangedText(0);
 }

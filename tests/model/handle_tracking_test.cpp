@@ -21,6 +21,8 @@
 #include "platform/resource_manager.h"
 #include "shell/message_loop.h"
 #include "shell/preference_records.h"
+#include "geometry/items/item_caches.h"
+#include "model/item_invalidation.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "system/module/module.h"
@@ -498,6 +500,18 @@ TEST_F(HandleTrackingTest, AModulesItemHearsOfItsResize) {
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].first, 152);
     EXPECT_EQ(heard[0].second, item);
+}
+
+TEST_F(HandleTrackingTest, TextBehindAResizedItemIsRewrapped) {
+    TextBoxRecord* behind = AddStoryBox(spread, OnPage(20, 20, 200, 200));
+    ItemRecord* box = Box(OnPage(40, 40, 40, 40));
+    box->runaroundType = 1;  // the text runs around the item
+    ASSERT_EQ(GetNextItem(spread, false), box);
+    behind->wrapAreaFlags[kWrapAreaComputed] = 1;
+    SelectItem(box);
+    Drag(80, 80, {120, 100});
+    EXPECT_EQ(box->geometry.box, OnPage(40, 40, 80, 60));
+    EXPECT_FALSE(behind->wrapAreaFlags[kWrapAreaComputed]);
 }
 
 }  // namespace
