@@ -272,12 +272,16 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         bool lastShift = Held(kModifierShift);
         bool liveStepped = false;
         TrackClip clip;
-        // The outline traced in XOR goes with the same call; under live
-        // reshaping only the rulers' marks are traced.
+        // Everything is traced in XOR, so the same calls take it away: the
+        // moved points' segments and marks (under live reshaping the item
+        // itself shows the shape) and the item's extent in the rulers.
+        auto traceFeedback = [&] {
+            if (!liveReshaping) DrawPathPointMarks(&record, true, false);
+            DrawRulerItemMarks();
+        };
         auto eraseFeedback = [&] {
             if (!shown) return;
-            if (liveReshaping) DrawRulerItemMarks();
-            else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+            traceFeedback();
             DragFeedbackState = 0;
             shown = false;
         };
@@ -312,11 +316,9 @@ void TrackPathEdit(const HandleHitRecord& hit) {
                     InvalidateItem(item, 3, false);
                 }
                 liveStepped = true;
-                DrawRulerItemMarks();
-            } else {
-                DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
-                DragFeedbackState = 1;
             }
+            traceFeedback();
+            DragFeedbackState = 1;
             shown = true;
             last = p;
             moved = moved || !Same(p, start);
@@ -362,10 +364,12 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             if (record.kind == kTrackHitRunaround) item->runaroundBytes[0] |= 0x01;
             else if (PictureBoxRecord* picture = AsPictureBox(item)) picture->clipOptions |= 0x01;
         }
+        // The marks are drawn again where the points stood and stand now
+        // (the selection may have changed even when nothing moved).
+        const HandleHitRecord real = OnItem(record, item);
+        if (marksBefore) InvalidatePortRegion(marksBefore);
+        if (CurrentPort() && real.path) InvalidatePathEditMarks(&real);
         if (!liveReshaping && !(drawn && !Held(kModifierControl)) && (finished || moved) && drag) {
-            const HandleHitRecord real = OnItem(record, item);
-            if (marksBefore) InvalidatePortRegion(marksBefore);
-            if (CurrentPort() && real.path) InvalidatePathEditMarks(&real);
             PathEditBounds() = kEmptyFixedRect;
         } else {
             PathEditBounds() = pressArea;

@@ -54,7 +54,8 @@ protected:
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
         OpenGraphicsPort(&port);
-        surface = std::make_unique<TestMap>(64, 64, 32);
+        surface = std::make_unique<TestMap>(200, 200, 32);
+        surface->Fill(0xFFFFFF);
         SetPortPixelMap(&surface->map);
         ASSERT_EQ(NewDocument(false), 0);
         CurrentDocument->settings.viewScale = kFixedOne;
@@ -137,6 +138,12 @@ protected:
         while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
         ExpectConsistent();
     }
+    int MarkedPixels() const {
+        int n = 0;
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) n += surface->Pixel(x, y) != 0xFFFFFF;
+        return n;
+    }
     static std::vector<FixedPoint> AnchorsOf(Handle path) {
         std::vector<FixedPoint> points;
         for (std::int16_t i = 0; i < CountDistinctAnchors(path, 0); i++) points.push_back(PathGetPoint(path, 0, i));
@@ -171,6 +178,7 @@ TEST_F(PathEditTest, DraggingAnAnchorMovesThatAnchorAloneAndTheOldShapeIsTheUndo
     EXPECT_EQ(Anchors(box), expected);
     EXPECT_EQ(CurrentItem, box);
     EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+    EXPECT_EQ(MarkedPixels(), 0) << "the feedback traced in XOR is gone";
     UndoItemGeometryChange();
     EXPECT_EQ(Anchors(box), before);
 }
