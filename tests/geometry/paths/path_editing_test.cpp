@@ -479,4 +479,34 @@ TEST_F(PathEditTest, APictureKeepsItsPlaceOnThePageWhileItsBoxIsReshaped) {
     box->pictureRecord = kNoHandle;
 }
 
+TEST_F(PathEditTest, AltOnAControlPointMakesItsAnchorACornerWithThatHandleRetracted) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    const Handle path = box->geometry.path;
+    ASSERT_EQ(ConvertPathToBezier(path, true), 0);
+    const std::int16_t corner = AnchorAt(box, At(10, 10));
+    PathSetPointFlags(path, 0, corner, kStraightSegmentFlag, kPointFlagsClear);
+    PathSetPointFlags(path, 0, corner, kSmoothPointFlag, kPointFlagsSet);
+    PathSetPointFlags(path, 0, corner, kSelectedPointFlag, kPointFlagsSet);
+    PathSetControlAfter(path, 0, corner, At(30, 30).v, At(30, 30).h);
+    Press(30, 30, {}, kModifierAlt);
+    const Handle edited = box->geometry.path;
+    EXPECT_EQ(PathGetControlAfter(edited, 0, corner), At(10, 10));
+    EXPECT_FALSE(PathGetPointFlags(edited, 0, corner) & (kSmoothPointFlag | kSymmetricalPointFlag));
+    EXPECT_EQ(Anchors(box).size(), 4u);
+}
+
+TEST_F(PathEditTest, UnderLiveReshapingTheItemFollowsEachStepAndTheOldShapeIsTheUndoState) {
+    ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
+    prefs->flags30 |= 0x0020;
+    prefs->dragDelay = 0;  // held long enough at once
+    const Handle path = box->geometry.path;
+    const std::vector<FixedPoint> before = Anchors(box);
+    Press(10, 10, {{25, 20}});
+    EXPECT_EQ(box->geometry.path, path) << "the steps drew into the item's own path";
+    EXPECT_NE(AnchorAt(box, At(25, 20)), -1);
+    EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
+    UndoItemGeometryChange();
+    EXPECT_EQ(Anchors(box), before);
+}
+
 }  // namespace
