@@ -257,11 +257,7 @@ void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed ce
         target->angle += change;
         InvalidateItemCaches(target, 0x0180);
     };
-    if (item->kind == kItemGroup) {
-        rotateOne(item, rotateOne);
-        item->angle = angle;
-        return;
-    }
+    // A group takes the angle its turned members give it, with the box to match.
     rotateOne(item, rotateOne);
 }
 

@@ -207,6 +207,26 @@ TEST_F(ItemGeometryTest, ThePointsOfATurnedPathAreHandledWhereTheyStand) {
 
 // --- Groups ------------------------------------------------------------------
 
+// The points lie on or inside the group's outline (its box turned by its
+// angle), and the outline is no larger than they need.
+void ExpectGroupOutlineFits(const GroupRecord* group, std::initializer_list<FixedPoint> points) {
+    const FixedRect box = group->geometry.box;
+    const double cv = (box.top + box.bottom) / 131072.0, ch = (box.left + box.right) / 131072.0;
+    const double radians = -group->angle / 65536.0 * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    double left = 1e9, right = -1e9, top = 1e9, bottom = -1e9;
+    for (const FixedPoint& point : points) {
+        // Into the group's own, unturned frame.
+        const double dh = point.h / 65536.0 - ch, dv = point.v / 65536.0 - cv;
+        const double h = ch + dh * c + dv * s, v = cv - dh * s + dv * c;
+        left = std::min(left, h), right = std::max(right, h), top = std::min(top, v), bottom = std::max(bottom, v);
+    }
+    EXPECT_NEAR(left, box.left / 65536.0, 0.05);
+    EXPECT_NEAR(right, box.right / 65536.0, 0.05);
+    EXPECT_NEAR(top, box.top / 65536.0, 0.05);
+    EXPECT_NEAR(bottom, box.bottom / 65536.0, 0.05);
+}
+
 TEST_F(ItemGeometryTest, ATurnedGroupHoldsItsTurnedLinesWhereTheyStand) {
     // Two boxes turned a quarter give the group their angle; the line, stored
     // across, stands upright and reaches 100 pt below the boxes.
@@ -220,17 +240,23 @@ TEST_F(ItemGeometryTest, ATurnedGroupHoldsItsTurnedLinesWhereTheyStand) {
     ASSERT_EQ(group->angle, Pt(90));
     FixedPoint ends[2];
     VisibleEnds(line, &ends[0], &ends[1]);
-    const FixedRect box = group->geometry.box;
-    const double cv = (box.top + box.bottom) / 131072.0, ch = (box.left + box.right) / 131072.0;
-    for (const FixedPoint& end : ends) {
-        // Into the group's own, unturned frame.
-        const double dh = end.h / 65536.0 - ch, dv = end.v / 65536.0 - cv;
-        const double h = ch + dv, v = cv - dh;  // turned back a quarter
-        EXPECT_GE(h, box.left / 65536.0 - 0.01);
-        EXPECT_LE(h, box.right / 65536.0 + 0.01);
-        EXPECT_GE(v, box.top / 65536.0 - 0.01);
-        EXPECT_LE(v, box.bottom / 65536.0 + 0.01);
-    }
+    FixedRect boxes;
+    GetModelItemBounds(a, &boxes, true, 0);
+    FixedRect other;
+    GetModelItemBounds(b, &other, true, 0);
+    UnionFixedRects(boxes, other, boxes);
+    ExpectGroupOutlineFits(group, {ends[0], ends[1], {boxes.top, boxes.left}, {boxes.bottom, boxes.right}});
+    // A group of lines alone, turned by 30 degrees, still holds them.
+    ItemRecord* first = AddLine(kShapeLine, {Pt(400), pageLeft + Pt(100)}, {Pt(400), pageLeft + Pt(200)});
+    ItemRecord* second = AddLine(kShapeLine, {Pt(450), pageLeft + Pt(100)}, {Pt(450), pageLeft + Pt(200)});
+    GroupRecord* lines = MakePermanentGroup(spread, {first, second});
+    UpdateGroupGeometry(lines);
+    RotateItemAboutPoint(lines, Pt(30), Pt(425), pageLeft + Pt(150), false);
+    FixedPoint more[2];
+    VisibleEnds(first, &ends[0], &ends[1]);
+    VisibleEnds(second, &more[0], &more[1]);
+    ExpectGroupOutlineFits(lines, {ends[0], ends[1], more[0], more[1]});
+    ExpectConsistent();
 }
 
 TEST_F(ItemGeometryTest, ATurnedGroupIsResizedAlongItsOwnSides) {
