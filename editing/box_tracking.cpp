@@ -289,7 +289,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     if (!creating) RestoreItemGeometry();
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
-        changed = !firstLive;
+        changed = !firstLive && finalRect != startRect;
         if (changed) {
             FollowMasterLinkAfterChange(target, startPage.pageNumber);
             MarkDocumentModified();

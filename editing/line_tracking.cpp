@@ -121,7 +121,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     InitTrackRecord(&DragHandleHit);
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
-        changed = !firstLive;
+        changed = !firstLive && last != start;
         if (changed) {
             FollowMasterLinkAfterChange(current, startPage.pageNumber);
             MarkDocumentModified();
