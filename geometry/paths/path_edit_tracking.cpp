@@ -74,6 +74,7 @@ void OffsetAnchor(Handle path, std::int16_t s, std::int16_t k, Fixed dv, Fixed d
 // Smooth neighbours of a moved anchor turn their control points with it.
 void AdjustNeighbours(Handle path, std::int16_t s, std::int32_t k) {
     const std::int32_t anchors = CountDistinctAnchors(path, s);
+    if (anchors <= 0) return;
     const bool closed = PathData(path)->flags & kPathClosed;
     for (std::int32_t j : {k - 1, k + 1}) {
         if (closed) j = (j + anchors) % anchors;
