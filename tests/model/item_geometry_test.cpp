@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "editing/model_services_editing.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/items/item_outline.h"
@@ -16,6 +17,7 @@
 #include "model/model_strings.h"
 #include "model_fixture.h"
 #include "platform/transform.h"
+#include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -333,6 +335,17 @@ TEST_F(AnchoredCopyTest, ACopiedTextBoxTakesCopiesOfItsAnchoredItems) {
     ASSERT_NE(copy, nullptr);
     ExpectOwnAnchoredItem(copy);
     EXPECT_EQ(text->anchoredCount, 1);
+    ExpectConsistent();
+}
+
+TEST_F(AnchoredCopyTest, AnotherDocumentsCopyTakesItsOwnAnchoredItemsToo) {
+    SetCurrentItem(text);
+    ASSERT_TRUE(CopyCurrentItemToScratchSpread(kClipboardDocumentSlot, 1));
+    SetCurrentDocument(static_cast<std::int16_t>(kClipboardDocumentSlot | 0x100));
+    ItemRecord* copy = GetScratchSpreadItem(kClipboardDocumentSlot, 1);
+    ASSERT_NE(copy, nullptr);
+    ExpectOwnAnchoredItem(copy);
+    SetCurrentDocument(static_cast<std::int16_t>(0 | 0x100));
     ExpectConsistent();
 }
 
