@@ -103,6 +103,7 @@ ItemRecord* CopyItemRecord(ItemRecord* item) {
     if (ShapeInMask(copy->shape, kOwnPathShapeMask)) CloneOwned(&copy->geometry.path);
     CloneOwned(&copy->runaroundPath);
     ToolScratchItem = copy;
+    ToolScratchSource = item;
     return copy;
 }
 
@@ -110,6 +111,7 @@ void DisposeItemCopy() {
     ItemRecord* copy = ToolScratchItem;
     if (!copy) return;
     ToolScratchItem = nullptr;
+    ToolScratchSource = nullptr;
     FreeItemShapeCaches(copy);
     FreeRunaroundCache(copy);
     DisposeOwned(copy);

@@ -10,6 +10,7 @@ Handle GeometrySnapshot = kNoHandle;
 std::int32_t GeometrySnapshotCursor = 0;
 Handle UndoGeometrySnapshot = kNoHandle;
 ItemRecord* ToolScratchItem = nullptr;
+ItemRecord* ToolScratchSource = nullptr;
 
 namespace {
 

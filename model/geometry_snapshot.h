@@ -31,6 +31,9 @@ extern Handle UndoGeometrySnapshot;      // the kept list
 // The program-wide scratch item of the item tools, recorded with a
 // constraining box whose group it points at.
 extern ItemRecord* ToolScratchItem;
+// The item the scratch item is a copy of (none while it holds a new item):
+// placement rules judge the copy in the original's place.
+extern ItemRecord* ToolScratchSource;
 
 void SaveItemGeometry(ItemRecord* item, bool first);
 void FillGeometrySnapshotEntry(ItemRecord* item, GeometrySnapshotEntry* entry);

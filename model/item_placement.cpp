@@ -114,7 +114,11 @@ void BeginPlacementCheck(ItemRecord* item, std::uint8_t mode, PlacementCheck* ch
     if ((item->itemFlags & kItemTableFlag) && item->kind != kItemGroup && item->group != kNoItem) {
         base = ItemAt(item->group);
     }
-    if (item == ToolScratchItem && CurrentItem) base = CurrentItem;
+    if (item == ToolScratchItem) {
+        // A copy stands where its original stands; a new item in the current item.
+        if (ToolScratchSource) base = ToolScratchSource;
+        else if (CurrentItem) base = CurrentItem;
+    }
     check->base = base;
     ItemRecord* container = box;
     if (!container && base->group != kNoItem) container = GetConstrainingBox(base);

@@ -514,4 +514,25 @@ TEST_F(HandleTrackingTest, TextBehindAResizedItemIsRewrapped) {
     EXPECT_FALSE(behind->wrapAreaFlags[kWrapAreaComputed]);
 }
 
+TEST_F(HandleTrackingTest, ACellsHandleResizesItsTablesBoxAndTheTableFollows) {
+    ItemRecord* table = Box(OnPage(100, 100, 100, 60));
+    ItemRecord* cell = Box(OnPage(100, 100, 50, 30));
+    table->itemFlags |= kItemTableFlag;
+    cell->itemFlags |= kItemTableFlag;
+    GroupRecord* grid = MakePermanentGroup(spread, {cell, table});
+    ASSERT_TRUE(CanConstrainGroup(grid));
+    ToggleGroupConstraint(grid);
+    ASSERT_EQ(GetGroupMember(grid, 0), table);
+    CurrentTool = kToolContent;
+    SelectItem(cell);
+    ASSERT_EQ(CurrentItem, cell);
+    // A cell shows the table's handles; its corner is pulled 30 right, 20 down.
+    const FixedPoint corner = HandlePoint(grid, 8);
+    const int h = FixedRoundToInt(corner.h - pageLeft), v = FixedRoundToInt(corner.v);
+    Drag(h, v, {h + 30, v + 20});
+    EXPECT_EQ(table->geometry.box, OnPage(100, 100, 130, 80));
+    EXPECT_EQ(cell->geometry.box, OnPage(100, 100, 50, 30));
+    EXPECT_EQ(grid->geometry.box, table->geometry.box);
+}
+
 }  // namespace
