@@ -20,6 +20,7 @@
 #include "model/page_numbering.h"
 #include "model/page_operations.h"
 #include "model/spread_layout.h"
+#include "model/stacking_order.h"
 #include "model/tagged_data.h"
 #include "shell/model_services_shell.h"
 #include "geometry/items/item_caches.h"
@@ -391,7 +392,7 @@ void RestoreMasterStackingOrder(const PageRef& page, SpreadRecord* master) {
         if (MasterItemOrdinal(copy, page.index) != counter) {
             ItemRecord* after = ItemBeforeMasterOrdinal(counter, copy, page.index);
             if (after && after != copy) {
-                RelinkItemAfter(copy, after);
+                RestackItemAfter(copy, after);
                 InvalidateItem(copy, 16, true);
             }
         }

@@ -19,8 +19,10 @@ ItemRecord* Before(ItemRecord* item) {
     return previous ? previous : SpreadAt(item->spread);
 }
 
-void Move(ItemRecord* item, ItemRecord* after) {
-    if (!after || after == item) return;
+}  // namespace
+
+void RestackItemAfter(ItemRecord* item, ItemRecord* after) {
+    if (!item || !after || after == item) return;
     // Text that ran around the item, and text that now must, wraps anew:
     // every box its area meets, in front of it or behind.
     ShapeRegion area = item->runaroundType != 0 ? MakeRunaroundShape(item, false, 0, kWantPath) : ShapeRegion{};
@@ -37,6 +39,10 @@ void Move(ItemRecord* item, ItemRecord* after) {
         MarkTextBoxForRecompose(box);
     }
 }
+
+namespace {
+
+void Move(ItemRecord* item, ItemRecord* after) { RestackItemAfter(item, after); }
 
 // The target of a command: a cell stands for its table; member 0 of a
 // constrained group stands for the group.

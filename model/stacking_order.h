@@ -7,6 +7,10 @@
 
 #include "model/item.h"
 
+// Moves the item (with the items anchored before it) to stand behind
+// `after`, repainting it and rewrapping the text whose wrap around it, or
+// its own wrap, changes with the move.
+void RestackItemAfter(ItemRecord* item, ItemRecord* after);
 void BringItemForward(ItemRecord* item);
 void SendItemBackward(ItemRecord* item);
 void BringItemToFront(ItemRecord* item);

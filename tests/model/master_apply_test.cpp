@@ -1,3 +1,4 @@
+#include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
@@ -390,6 +391,32 @@ TEST_F(MasterOrderTest, UnchangedPagesTakeTheMastersNewStackingOrderAndReordered
     auto [front1, back1] = copies(1);
     EXPECT_EQ(GetNextItem(back1, true), front1);  // page 1 follows the master
     EXPECT_EQ(GetNextItem(back2, true), front2);  // page 2 already stood so
+}
+
+TEST_F(MasterOrderTest, APageCopyTakingTheMastersOrderRewrapsTheTextItNowCovers) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ASSERT_TRUE(EnterMasterView(3));
+    ItemRecord* obstacle = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
+    obstacle->runaroundType = 1;
+    TextBoxRecord* text = AddStoryBox(master, {Pt(50), page.left + Pt(30), Pt(200), page.left + Pt(200)});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    PageLocation location;
+    LocatePage(&location, 1, true);
+    SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+    auto* textCopy = AsTextBox(FindItemByMasterNumber(spread, text->masterItemNumber, 0, 0));
+    ASSERT_NE(textCopy, nullptr);
+    ASSERT_EQ(GetNextItem(textCopy, true), FindItemByMasterNumber(spread, obstacle->masterItemNumber, 0, 0));
+    // On the master the obstacle comes in front of the text.
+    ASSERT_TRUE(EnterMasterView(3));
+    RelinkItemAfter(obstacle, master);
+    textCopy->wrapAreaFlags[kWrapAreaComputed] = 1;
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    EXPECT_EQ(GetNextItem(FindItemByMasterNumber(spread, obstacle->masterItemNumber, 0, 0), true), textCopy);
+    EXPECT_FALSE(textCopy->wrapAreaFlags[kWrapAreaComputed]);
 }
 
 
