@@ -62,15 +62,13 @@ FixedPoint* PathPoint(Handle path, std::int16_t subPath, std::int16_t index, std
 // upright; Shift (constraint 1) keeps to 0, 45, 90 or 135 degrees, Shift
 // with Alt (2) to the line's own direction; the end is the point's
 // projection on the direction taken.
-FixedPoint ConstrainLineEnd(const ItemRecord* line, FixedPoint other, FixedPoint point, std::int16_t constraint) {
+FixedPoint ConstrainLineEnd(bool orthogonal, FixedPoint other, FixedPoint end, FixedPoint point, std::int16_t constraint) {
     const double dh = ToDouble(point.h - other.h), dv = ToDouble(point.v - other.v);
     double uh = 0, uv = 0;
     if (constraint == kConstrainProportional) {
-        const int moved = line->geometry.ends[0].v == other.v && line->geometry.ends[0].h == other.h ? 1 : 0;
-        uh = ToDouble(line->geometry.ends[moved].h - other.h);
-        uv = ToDouble(line->geometry.ends[moved].v - other.v);
+        uh = ToDouble(end.h - other.h);
+        uv = ToDouble(end.v - other.v);
     }
-    const bool orthogonal = line->shape == kShapeOrthogonalLine;
     if (orthogonal || constraint == kConstrainSquare || (constraint == kConstrainProportional && uh == 0 && uv == 0)) {
         const double step = orthogonal ? 90.0 : 45.0;
         const double angle = std::round(std::atan2(dv, dh) * 180.0 / kPi / step) * step * kPi / 180.0;
@@ -101,8 +99,10 @@ FixedPoint GetItemHandlePoint(const HandleHit& hit) {
     ItemRecord* item = hit.item;
     if (!item) return {0, 0};
     if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
-        if (hit.handle != 2) return item->geometry.ends[0];
-        const FixedPoint end = item->geometry.ends[1];
+        // Handle 0 is the line's own origin; the two ends show where the
+        // line's turn takes them.
+        if (hit.handle == 0) return item->geometry.ends[0];
+        const FixedPoint end = item->geometry.ends[hit.handle == 2 ? 1 : 0];
         return IsItemTransformed(item) ? TransformPoint(end.v, end.h, GetItemTransform(item)) : end;
     }
     if (hit.kind >= 2 && hit.path != kNoHandle) {
@@ -125,11 +125,37 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
     ItemRecord* item = hit.item;
     if (!item) return;
     if (ShapeInMask(item->shape, kStraightLineMask) && hit.kind <= 1) {
-        // A turned line's ends are stored unturned.
-        const FixedPoint point = IsItemTransformed(item) ? TransformPoint(v, h, GetItemInverseTransform(item)) : FixedPoint{v, h};
+        // A turned line's ends are stored unturned. Shift's steps and the
+        // kept angle are the page's, except that an orthogonal line stays
+        // level or upright in its own coordinates.
         const int moved = hit.handle == 2 ? 1 : 0;
-        item->geometry.ends[moved] = ConstrainLineEnd(item, item->geometry.ends[1 - moved], point, constraint);
+        const bool orthogonal = item->shape == kShapeOrthogonalLine;
+        FixedPoint& end = item->geometry.ends[moved];
+        FixedPoint& other = item->geometry.ends[1 - moved];
+        if (!IsItemTransformed(item)) {
+            end = ConstrainLineEnd(orthogonal, other, end, {v, h}, constraint);
+            InvalidateItemCaches(item, 0x0180);
+            return;
+        }
+        const TransformRecord forward = *GetItemTransform(item);
+        const FixedPoint anchor = TransformPoint(other.v, other.h, &forward);
+        if (orthogonal) {
+            end = ConstrainLineEnd(true, other, end, TransformPoint(v, h, GetItemInverseTransform(item)), constraint);
+        } else {
+            const FixedPoint shown =
+                ConstrainLineEnd(false, anchor, TransformPoint(end.v, end.h, &forward), {v, h}, constraint);
+            end = TransformPoint(shown.v, shown.h, GetItemInverseTransform(item));
+        }
         InvalidateItemCaches(item, 0x0180);
+        // The line turns about its new centre: the other end is kept where
+        // it stood on the page.
+        const FixedPoint now = TransformPoint(other.v, other.h, GetItemTransform(item));
+        const Fixed dv = anchor.v - now.v, dh = anchor.h - now.h;
+        if (dv != 0 || dh != 0) {
+            other = {other.v + dv, other.h + dh};
+            end = {end.v + dv, end.h + dh};
+            InvalidateItemCaches(item, 0x0180);
+        }
         return;
     }
     if (hit.kind >= 2) {

@@ -11,6 +11,7 @@
 #include "editing/handle_search.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
+#include "platform/transform.h"
 #include "model/click_selection.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -533,6 +534,36 @@ TEST_F(HandleTrackingTest, ACellsHandleResizesItsTablesBoxAndTheTableFollows) {
     EXPECT_EQ(table->geometry.box, OnPage(100, 100, 130, 80));
     EXPECT_EQ(cell->geometry.box, OnPage(100, 100, 50, 30));
     EXPECT_EQ(grid->geometry.box, table->geometry.box);
+}
+
+TEST_F(HandleTrackingTest, ShiftKeepsATurnedLinesEndToFortyFiveDegreeStepsOnThePage) {
+    ItemRecord* line = Line(100, 100, 200, 100);
+    line->angle = 30 << 16;
+    InvalidateItemCaches(line, 0x0180);
+    SelectItem(line);
+    auto shown = [&](int end) {
+        const FixedPoint p = line->geometry.ends[end];
+        return TransformPoint(p.v, p.h, GetItemTransform(line));
+    };
+    const FixedPoint first = shown(0), second = HandlePoint(line, 2);
+    ASSERT_EQ(second, shown(1));
+    const int h = FixedRoundToInt(second.h - pageLeft), v = FixedRoundToInt(second.v);
+    // Towards 40 degrees below the level from the first end: Shift takes 45.
+    const int toH = int(std::lround(FixedToDouble(first.h - pageLeft) + 120 * std::cos(40 * M_PI / 180)));
+    const int toV = int(std::lround(FixedToDouble(first.v) + 120 * std::sin(40 * M_PI / 180)));
+    Drag(h, v, {toH, toV}, kModifierShift);
+    const FixedPoint start = shown(0), end = shown(1);
+    EXPECT_NEAR(start.h, first.h, 4);
+    EXPECT_NEAR(start.v, first.v, 4);
+    const double angle = std::atan2(FixedToDouble(end.v - start.v), FixedToDouble(end.h - start.h)) * 180 / M_PI;
+    EXPECT_NEAR(angle, 45.0, 0.05);
+    // The first end follows the mouse from where it shows, the second stays.
+    const int fromH = FixedRoundToInt(start.h - pageLeft), fromV = FixedRoundToInt(start.v);
+    Drag(fromH, fromV, {fromH - 20, fromV + 10});
+    EXPECT_NEAR(shown(0).h, start.h - Pt(20), Pt(0.01));
+    EXPECT_NEAR(shown(0).v, start.v + Pt(10), Pt(0.01));
+    EXPECT_NEAR(shown(1).h, end.h, Pt(0.01));
+    EXPECT_NEAR(shown(1).v, end.v, Pt(0.01));
 }
 
 }  // namespace
