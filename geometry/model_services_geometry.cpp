@@ -31,21 +31,24 @@ bool PathBox(const ItemRecord* item, FixedRect* out) {
     return out->left <= out->right && out->top <= out->bottom;
 }
 
+// Turns the corners about their middle (the first and the one at `far`) by
+// the angle, as the item's transform does.
+void TurnCorners(Corner* out, int count, int far, Fixed angle) {
+    const double radians = ToDouble(angle) * 3.14159265358979323846 / 180.0;
+    const double c = std::cos(radians), s = std::sin(radians);
+    const double ch = (out[0].h + out[far].h) / 2, cv = (out[0].v + out[far].v) / 2;
+    for (int i = 0; i < count; i++) {
+        const double dh = out[i].h - ch, dv = out[i].v - cv;
+        out[i] = {ch + dh * c + dv * s, cv - dh * s + dv * c};
+    }
+}
+
 // The outline's corners: four for a box, two for a straight line.
 int OutlineCorners(const ItemRecord* item, Corner out[4]) {
     if (ShapeInMask(item->shape, kStraightLineMask)) {
         out[0] = {ToDouble(item->geometry.ends[0].h), ToDouble(item->geometry.ends[0].v)};
         out[1] = {ToDouble(item->geometry.ends[1].h), ToDouble(item->geometry.ends[1].v)};
-        if (item->angle != 0) {
-            // A turned line turns about the middle of its ends, as its transform does.
-            const double radians = ToDouble(item->angle) * 3.14159265358979323846 / 180.0;
-            const double c = std::cos(radians), s = std::sin(radians);
-            const double ch = (out[0].h + out[1].h) / 2, cv = (out[0].v + out[1].v) / 2;
-            for (int i = 0; i < 2; i++) {
-                const double dh = out[i].h - ch, dv = out[i].v - cv;
-                out[i] = {ch + dh * c + dv * s, cv - dh * s + dv * c};
-            }
-        }
+        if (item->angle != 0) TurnCorners(out, 2, 1, item->angle);
         return 2;
     }
     FixedRect pathBox;
@@ -56,15 +59,7 @@ int OutlineCorners(const ItemRecord* item, Corner out[4]) {
     out[1] = {ToDouble(box.right), ToDouble(box.top)};
     out[2] = {ToDouble(box.right), ToDouble(box.bottom)};
     out[3] = {ToDouble(box.left), ToDouble(box.bottom)};
-    if (item->angle != 0 && item->kind != kItemSpread && item->kind != kItemGroup) {
-        const double radians = ToDouble(item->angle) * 3.14159265358979323846 / 180.0;
-        const double c = std::cos(radians), s = std::sin(radians);
-        const double ch = (out[0].h + out[2].h) / 2, cv = (out[0].v + out[2].v) / 2;
-        for (int i = 0; i < 4; i++) {
-            const double dh = out[i].h - ch, dv = out[i].v - cv;
-            out[i] = {ch + dh * c + dv * s, cv - dh * s + dv * c};
-        }
-    }
+    if (item->angle != 0 && item->kind != kItemSpread && item->kind != kItemGroup) TurnCorners(out, 4, 2, item->angle);
     return 4;
 }
 

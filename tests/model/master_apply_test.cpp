@@ -362,14 +362,22 @@ TEST_F(MasterGroupTest, ANewMasterGroupTakesNoMemberOfAGroupMadeOnThePage) {
 }
 
 
-class MasterOrderTest : public ModelTest {};
+class MasterOrderTest : public ModelTest {
+protected:
+    // Two pages on master A, shown for editing.
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_EQ(NewDocument(false), 0);
+        ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
+        master = GetSpreadListEntry(2);
+        page = GetPageEntry(master, 0)->rect;
+        ASSERT_TRUE(EnterMasterView(3));
+    }
+    SpreadRecord* master = nullptr;
+    FixedRect page{};
+};
 
 TEST_F(MasterOrderTest, UnchangedPagesTakeTheMastersNewStackingOrderAndReorderedPagesKeepTheirs) {
-    ASSERT_EQ(NewDocument(false), 0);
-    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
-    SpreadRecord* master = GetSpreadListEntry(2);
-    const FixedRect page = GetPageEntry(master, 0)->rect;
-    ASSERT_TRUE(EnterMasterView(3));
     ItemRecord* back = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
     ItemRecord* front = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(140), Pt(90), page.left + Pt(190)});
     ASSERT_EQ(LeaveMasterView(), 0);
@@ -394,11 +402,6 @@ TEST_F(MasterOrderTest, UnchangedPagesTakeTheMastersNewStackingOrderAndReordered
 }
 
 TEST_F(MasterOrderTest, APageCopyTakingTheMastersOrderRewrapsTheTextItNowCovers) {
-    ASSERT_EQ(NewDocument(false), 0);
-    ASSERT_TRUE(InsertPages(1, 1, kInsertApplyMaster, nullptr));
-    SpreadRecord* master = GetSpreadListEntry(2);
-    const FixedRect page = GetPageEntry(master, 0)->rect;
-    ASSERT_TRUE(EnterMasterView(3));
     ItemRecord* obstacle = AddBox(master, kItemPlain, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)});
     obstacle->runaroundType = 1;
     TextBoxRecord* text = AddStoryBox(master, {Pt(50), page.left + Pt(30), Pt(200), page.left + Pt(200)});
