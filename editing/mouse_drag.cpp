@@ -1,8 +1,5 @@
 #include "editing/mouse_drag.h"
 
-#include "editing/box_tracking.h"
-#include "editing/line_tracking.h"
-#include "editing/track_record.h"
 
 #include <cstdlib>
 
@@ -68,21 +65,6 @@ private:
     Handle path_ = kNoHandle;
 };
 
-// How a side handle is constrained: Shift squares it, Alt with Shift keeps
-// its proportions.
-std::int16_t HandleConstraint() {
-    if (!Held(sys::kKeyShift)) return kConstrainNone;
-    return Held(sys::kKeyMenu) ? kConstrainProportional : kConstrainSquare;
-}
-
-bool Placeable(ItemRecord* item, std::uint8_t mode) {
-    PlacementCheck check;
-    BeginPlacementCheck(item, mode, &check, nullptr);
-    const std::uint16_t result = CheckItemPlacement(item, &check, true);
-    EndPlacementCheck(&check);
-    return result == 0;
-}
-
 }  // namespace
 
 bool WaitForDragStart(ShortPoint press) {
@@ -109,58 +91,6 @@ ShortPoint FollowMouseUntilRelease(ShortPoint press, const std::function<void(Sh
 FixedPoint ScreenPointToPage(ShortPoint screen) {
     if (CurrentPort()) ScreenPointToPort(&screen);
     return ScalePointFromView(IntToFixed(screen.v), IntToFixed(screen.h));
-}
-
-bool DragItemHandle(const HandleHitRecord& record, ShortPoint press) {
-    ItemRecord* item = ItemAt(record.item);
-    if (!item) return false;
-    // Line ends and box handles have tracks of their own, on the current item.
-    HandleHitRecord tracked = record;
-    if (CurrentItem && ShapeInMask(CurrentItem->shape, kStraightLineMask) && record.kind != kTrackHitRunaround)
-        return TrackLineEnd(&tracked, false);
-    if (record.kind <= kTrackHitBox) return TrackBoxHandle(&tracked, false);
-    // A press on a segment between points names no point to move.
-    if (record.kind >= 2 && record.parameter != kNoHitParameter) return false;
-    const HandleHit hit{item, record.path, record.subPath, record.pointIndex, std::int8_t(record.part),
-                        std::int8_t(record.kind)};
-    // The handle keeps its offset from the mouse, so a press beside it does not jump.
-    const FixedPoint start = GetItemHandlePoint(hit);
-    const FixedPoint pressed = ScreenPointToPage(press);
-    const Fixed dv = start.v - pressed.v, dh = start.h - pressed.h;
-    SaveItemGeometry(item, true);
-    XorOutline feedback;
-    auto reshape = [&](ShortPoint screen) {
-        const FixedPoint p = ScreenPointToPage(screen);
-        RestoreItemGeometry();
-        MoveItemHandle(hit, p.v + dv, p.h + dh, HandleConstraint(), 1);
-    };
-    const ShortPoint release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
-        reshape(screen);
-        feedback.Show(item);
-    });
-    feedback.Hide();
-    RestoreItemGeometry();
-    if (release.h == press.h && release.v == press.v) {
-        FreeItemGeometrySnapshot();
-        return false;
-    }
-    PageLocation before;
-    LocateItemPage(&before, item, true);
-    InvalidateItem(item, 3, false);
-    reshape(release);
-    const std::uint8_t mode = record.kind >= 2 ? kPlacementReshape : kPlacementResize;
-    if (!Placeable(item, mode)) {
-        RestoreItemGeometry();
-        FreeItemGeometrySnapshot();
-        SystemBeep();
-        return false;
-    }
-    // The snapshot holds the old shape: it becomes the undo state.
-    KeepGeometrySnapshotForUndo(true);
-    FreeItemGeometrySnapshot();
-    FollowMasterLinkAfterChange(item, before.pageNumber);
-    InvalidateItem(item, 3, true);
-    return true;
 }
 
 bool DragSelectedItems(ItemRecord* item, ShortPoint press) {

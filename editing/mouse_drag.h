@@ -1,8 +1,9 @@
 // The least of the editing tools' mouse tracking that selection by the
 // mouse needs until the editing subsystem provides it: waiting for a press
 // to become a drag, following the mouse until the button comes up, and the
-// two drags a press on the selection starts (a selection handle reshapes
-// its item with an XOR outline as feedback; the selection itself moves).
+// drag of the selection (with an XOR outline as feedback). Handles have
+// tracks of their own (box_tracking.h, line_tracking.h and the path edit
+// tracking).
 // The mouse is read from the system's queue, so that synthetic input drives
 // it exactly as the hardware does.
 #pragma once
@@ -33,12 +34,6 @@ ShortPoint FollowMouseUntilRelease(ShortPoint press, const std::function<void(Sh
 // origin is the spread's, its scale the view's).
 FixedPoint ScreenPointToPage(ShortPoint screen);
 
-// Drags the hit's handle from the press: line ends and box handles of the
-// current item through their tracks (line_tracking.h, box_tracking.h);
-// a path point follows the mouse with its item's outline traced in XOR and
-// keeps its new place on release when the item may stand there (a refused
-// shape beeps and the old one comes back). True when the item changed.
-bool DragItemHandle(const HandleHitRecord& hit, ShortPoint press);
 // Drags the current item (with its members) by the mouse's distance from
 // the press; a move the placement check refuses beeps and changes nothing.
 // True when it moved.
