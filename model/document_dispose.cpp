@@ -4,12 +4,14 @@
 #include <vector>
 
 #include "geometry/items/item_caches.h"
+#include "model/geometry_snapshot.h"
 #include "model/spread.h"
 #include "plugins/published_text_records.h"
 #include "text/model_services_text.h"
 
 void FreeItemAndData(ItemRecord* item) {
     if (!item) return;
+    ForgetItemGeometryForUndo(item);
     // What was worked out from the item's geometry goes with it.
     FreeItemShapeCaches(item);
     FreeRunaroundCache(item);

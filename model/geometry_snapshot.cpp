@@ -209,3 +209,14 @@ void UndoItemGeometryChange() {
     UndoGeometrySnapshot = present;
     FreeItemGeometrySnapshot();
 }
+
+void ForgetItemGeometryForUndo(const ItemRecord* item) {
+    if (!item || UndoGeometrySnapshot == kNoHandle) return;
+    const std::int32_t count = CountSnapshotEntries(UndoGeometrySnapshot);
+    for (std::int32_t i = 0; i < count; i++) {
+        if (Entries(UndoGeometrySnapshot)[i].item == RefOf(item)) {
+            KeepGeometrySnapshotForUndo(false);
+            return;
+        }
+    }
+}

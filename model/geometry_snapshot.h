@@ -46,3 +46,6 @@ std::int32_t CountSnapshotEntries(Handle list);
 // Undo of an item change: saves the present geometry of the items the kept
 // list names, exchanges the lists and writes the old geometry back.
 void UndoItemGeometryChange();
+// The kept list goes when it names the item (which is about to be deleted),
+// so that an undo can never write into a record reused by another item.
+void ForgetItemGeometryForUndo(const ItemRecord* item);

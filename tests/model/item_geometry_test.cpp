@@ -7,6 +7,8 @@
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "model/group.h"
+#include "model/master_links.h"
+#include "model/geometry_snapshot.h"
 #include "model/item_handles.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -205,6 +207,23 @@ TEST_F(ItemGeometryTest, ThePointsOfATurnedPathAreHandledWhereTheyStand) {
     EXPECT_NEAR(after.v, want.v, 4);
     EXPECT_NEAR(after.h, want.h, 4);
     EXPECT_NEAR(std::abs(after.v - stored.v) + std::abs(after.h - stored.h), Pt(10), 4);
+}
+
+TEST_F(ItemGeometryTest, TheUndoOfAMoveNeverReachesARecordReusedAfterADeletion) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(100, 100, 40, 20));
+    SetCurrentItem(box);
+    ASSERT_TRUE(NudgeCurrentItem(Pt(5), 0));
+    ASSERT_NE(UndoGeometrySnapshot, kNoHandle);
+    SetCurrentItem(nullptr);
+    DisposeItem(box, true);
+    EXPECT_EQ(UndoGeometrySnapshot, kNoHandle);
+    // A new item may take the freed record; the undo leaves it where it stands.
+    ItemRecord* fresh = AddBox(spread, kItemPlain, OnPage(300, 300, 10, 10));
+    const FixedRect placed = fresh->geometry.box;
+    UndoItemGeometryChange();
+    EXPECT_EQ(fresh->geometry.box.left, placed.left);
+    EXPECT_EQ(fresh->geometry.box.top, placed.top);
+    ExpectConsistent();
 }
 
 // --- Groups ------------------------------------------------------------------
