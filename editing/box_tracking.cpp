@@ -100,6 +100,7 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
         recorded = parent;
     }
     KeepUndoGeometryOf(group ? current : recorded);
+    ToggleChainLinksOf(target);
     const bool recompose = target->kind == kItemTextBox;
     // The text that ran around the old shape is rewrapped with the new one.
     ShapeRegion oldWrap = TakeWrapArea(target);
@@ -131,6 +132,7 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     InvalidateItemAndWrap(target, &oldWrap);
     ReflowChangedText(0);
     MarkDocumentModified();
+    ToggleChainLinksOf(target);
 }
 
 }  // namespace
@@ -289,6 +291,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     if (!creating) RestoreItemGeometry();
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
+        if (!firstLive) ToggleChainLinksOf(target);
         changed = !firstLive && finalRect != startRect;
         if (changed) {
             FollowMasterLinkAfterChange(target, startPage.pageNumber);

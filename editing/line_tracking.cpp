@@ -29,6 +29,7 @@ constexpr std::uint8_t kArrowheadBits = 0x3C;
 void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocation& startPage) {
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(line);
+    ToggleChainLinksOf(line);
     ShapeRegion oldWrap = TakeWrapArea(line);
     InvalidateItem(line, 0, false);
     line->lineFlags = static_cast<std::uint8_t>((line->lineFlags & ~kArrowheadBits) | (scratch->lineFlags & kArrowheadBits));
@@ -38,6 +39,7 @@ void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocati
     InvalidateItemAndWrap(line, &oldWrap);
     ReflowChangedText(0);
     MarkDocumentModified();
+    ToggleChainLinksOf(line);
 }
 
 }  // namespace
@@ -121,6 +123,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     InitTrackRecord(&DragHandleHit);
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
+        if (!firstLive) ToggleChainLinksOf(current);
         changed = !firstLive && last != start;
         if (changed) {
             FollowMasterLinkAfterChange(current, startPage.pageNumber);

@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editing/chain_link_arrows.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/regions/shape_region.h"
@@ -11,7 +12,9 @@
 #include "model/item_invalidation.h"
 #include "platform/graphics_port.h"
 #include "shell/preference_records.h"
+#include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
+#include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -241,12 +244,18 @@ void KeepUndoGeometryOf(ItemRecord* item) {
     GeometrySnapshotCursor = cursor;
 }
 
+void ToggleChainLinksOf(ItemRecord* item) {
+    if ((CurrentTool == kToolLinking || CurrentTool == kToolUnlinking) && AsTextBox(item)) DrawTextChainLinks(item);
+}
+
 void LiveReshapeStep(ItemRecord* item, bool firstStep) {
     ItemRecord* scratch = ToolScratchItem;
     if (!item || !scratch || item->shape != scratch->shape) return;
     if (firstStep) {
         PrepareUndo(kUndoItemChange);
         KeepUndoGeometryOf(item);
+        // The chain's arrows come back when the track ends.
+        ToggleChainLinksOf(item);
     }
     ShapeRegion oldWrap = TakeWrapArea(item);
     InvalidateItem(item, 0, false);

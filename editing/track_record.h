@@ -131,6 +131,11 @@ extern std::int16_t ItemChangeSubKind;
 // items) as the undo state of an item change; the track's own snapshot
 // stays as it was.
 void KeepUndoGeometryOf(ItemRecord* item);
+// With a linking tool current, the arrows of a text box's chain are drawn
+// (XOR) around a change of the box: once to take them away, once to show
+// them where the box now stands.
+void ToggleChainLinksOf(ItemRecord* item);
+
 // Live Refresh: the real item takes the scratch item's geometry and is
 // redrawn; the first step records the undo state first.
 void LiveReshapeStep(ItemRecord* item, bool firstStep);
