@@ -39,6 +39,23 @@ ItemRecord* NewBox(FixedRect rect, ItemRecord* after) {
     return item;
 }
 
+// Every step of a track starts from the saved start geometry and judges
+// its probes with one prepared check.
+struct SearchStep {
+    SearchStep(ItemRecord* item, std::int16_t handle) {
+        MakeBoxHandleHit(&hit, item, handle);
+        SaveItemGeometry(item, true);
+        BeginPlacementCheck(item, kPlacementResize, &check, nullptr);
+    }
+    ~SearchStep() {
+        EndPlacementCheck(&check);
+        RestoreItemGeometry();
+        FreeItemGeometrySnapshot();
+    }
+    HandleHitRecord hit{};
+    PlacementCheck check{};
+};
+
 void BM_BoxHandleAgainstItsConstrainingBox(benchmark::State& state) {
     SpreadRecord* spread = Spread();
     const Fixed left = GetPageEntry(spread, 0)->rect.left;
@@ -48,20 +65,13 @@ void BM_BoxHandleAgainstItsConstrainingBox(benchmark::State& state) {
     AddItemToGroup(inner, false);
     AddItemToGroup(frame, false);
     ToggleGroupConstraint(group);
-    HandleHitRecord hit{};
-    MakeBoxHandleHit(&hit, inner, 8);
-    SaveItemGeometry(inner, true);
-    PlacementCheck check;
-    BeginPlacementCheck(inner, kPlacementResize, &check, nullptr);
+    SearchStep step(inner, 8);
     for (auto _ : state) {
         RestoreItemGeometry();
         FixedPoint at = {IntToFixed(500), left + IntToFixed(450)};
-        SearchHandlePosition(&at, hit, &check, 0, false);
+        SearchHandlePosition(&at, step.hit, &step.check, 0, false);
         benchmark::DoNotOptimize(at);
     }
-    EndPlacementCheck(&check);
-    RestoreItemGeometry();
-    FreeItemGeometrySnapshot();
 }
 BENCHMARK(BM_BoxHandleAgainstItsConstrainingBox);
 
@@ -73,19 +83,12 @@ void BM_LineEndOffThePasteboard(benchmark::State& state) {
     line->frameWidth = IntToFixed(1);
     line->geometry.ends[0] = {IntToFixed(100), left + IntToFixed(100)};
     line->geometry.ends[1] = {IntToFixed(100), left + IntToFixed(200)};
-    HandleHitRecord hit{};
-    MakeBoxHandleHit(&hit, line, 2);
-    SaveItemGeometry(line, true);
-    PlacementCheck check;
-    BeginPlacementCheck(line, kPlacementResize, &check, nullptr);
+    SearchStep step(line, 2);
     for (auto _ : state) {
         RestoreItemGeometry();
         FixedPoint at = {IntToFixed(-4000), spread->geometry.box.right + IntToFixed(2000)};
-        benchmark::DoNotOptimize(SearchLineEndPosition(&at, hit, &check, 0));
+        benchmark::DoNotOptimize(SearchLineEndPosition(&at, step.hit, &step.check, 0));
     }
-    EndPlacementCheck(&check);
-    RestoreItemGeometry();
-    FreeItemGeometrySnapshot();
 }
 BENCHMARK(BM_LineEndOffThePasteboard);
 
