@@ -11,6 +11,7 @@
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
+#include "text/story.h"
 
 bool ItemReachesLeftOfPage(ItemRecord* item, std::uint16_t pageNumber) {
     if (!item || !CurrentDocument) return false;
@@ -124,8 +125,13 @@ std::int32_t ItemDataSize(ItemRecord* item, bool wholePages, bool continuingBoxe
     }
     if (TextBoxRecord* box = AsTextBox(item)) {
         if (box->previousBox != kNoItem && !continuingBoxes) return 0;
-        const std::int32_t length = GetStoryLength(box->content);
-        return wholePages ? (length + 255) / 256 * 256 : (length + 251) / 252 * 256;
+        const StoryRecord* story = DerefStory(box->content);
+        if (!story) return 0;
+        // The text, as whole pages of the file or as the story's own pages,
+        // and its character and paragraph runs.
+        const std::int32_t text = wholePages ? (story->length + kTextPageSize - 1) / kTextPageSize * kTextPageSize
+                                             : story->pageCount * kTextPageSize;
+        return text + GetHandleSize(story->charRuns) + GetHandleSize(story->paraRuns);
     }
     if (GroupRecord* group = AsGroup(item)) {
         std::int32_t total = 0;

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <string>
 
 #include "editing/model_services_editing.h"
 #include "geometry/items/item_caches.h"
@@ -224,6 +225,18 @@ TEST_F(ItemGeometryTest, TheUndoOfAMoveNeverReachesARecordReusedAfterADeletion) 
     EXPECT_EQ(fresh->geometry.box.left, placed.left);
     EXPECT_EQ(fresh->geometry.box.top, placed.top);
     ExpectConsistent();
+}
+
+TEST_F(ItemGeometryTest, AStorysEstimateCountsItsTextPagesAndItsRuns) {
+    auto* text = AddStoryBox(spread, OnPage(0, 100, 100, 100));
+    std::string words(300, 'x');
+    ASSERT_EQ(InsertStoryBytes(text->content, 0, words.data(), 300), 0);
+    const StoryRecord* story = DerefStory(text->content);
+    const std::int32_t runs = GetHandleSize(story->charRuns) + GetHandleSize(story->paraRuns);
+    ASSERT_GT(runs, 0);
+    EXPECT_EQ(EstimateItemDataSize(text, true, false, false), 512 + runs);  // whole 256-byte pages of the file
+    EXPECT_EQ(EstimateItemDataSize(text, false, false, false), story->pageCount * 256 + runs);
+    EXPECT_GE(story->pageCount * 256, 300);
 }
 
 // --- Groups ------------------------------------------------------------------
