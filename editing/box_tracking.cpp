@@ -1,5 +1,6 @@
 #include "editing/box_tracking.h"
 
+#include <cstring>
 #include <optional>
 
 #include "editing/drag_feedback.h"
@@ -18,6 +19,7 @@
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
+#include "platform/transform.h"
 #include "shell/busy_cursor.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
@@ -58,6 +60,39 @@ bool IsUnlinkedTextBox(ItemRecord* item) {
 bool HoldsAnchoredItems(ItemRecord* item) {
     TextBoxRecord* box = AsTextBox(item);
     return box && box->anchoredCount > 0;
+}
+
+// The picture stays where the reference's picture stood on the page: the
+// difference of the two pictures' origins, taken in the box's unturned
+// coordinates, goes to the box's picture offsets.
+constexpr int kPictureOffsetAcross = 8;  // Fixed offsets in the picture settings
+constexpr int kPictureOffsetDown = 12;
+
+bool HoldsPicture(ItemRecord* item) {
+    PictureBoxRecord* box = AsPictureBox(item);
+    return box && (box->pictureRecord != kNoHandle || box->content != kNoHandle);
+}
+
+FixedPoint PictureOrigin(ItemRecord* reference, ItemRecord* box) {
+    TransformRecord placement;
+    ComputePictureTransform(reference, &placement, false);
+    const FixedPoint origin = TransformPoint(0, 0, &placement);
+    return IsItemTransformed(box) ? TransformPoint(origin.v, origin.h, GetItemInverseTransform(box)) : origin;
+}
+
+void KeepPictureInPlace(ItemRecord* reference, ItemRecord* box) {
+    PictureBoxRecord* picture = AsPictureBox(box);
+    if (!picture || !AsPictureBox(reference) || reference == box) return;
+    const FixedPoint was = PictureOrigin(reference, box), is = PictureOrigin(box, box);
+    Fixed across, down;
+    std::memcpy(&across, picture->pictureSettings + kPictureOffsetAcross, sizeof across);
+    std::memcpy(&down, picture->pictureSettings + kPictureOffsetDown, sizeof down);
+    across += was.h - is.h;
+    down += was.v - is.v;
+    std::memcpy(picture->pictureSettings + kPictureOffsetAcross, &across, sizeof across);
+    std::memcpy(picture->pictureSettings + kPictureOffsetDown, &down, sizeof down);
+    box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    FreePictureRenderCache(box);
 }
 
 // The notice a module's own item gets after a handle resized it; a table
@@ -110,6 +145,8 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     HandleHit real = ToHandleHit(hit);
     real.item = target;
     MoveItemHandle(real, p.v, p.h, mode, controlNow ? 2 : 0);
+    // The scratch item, back at the start, is the box as it was.
+    if (!controlNow && HoldsPicture(target)) KeepPictureInPlace(ToolScratchItem, target);
     if (content != kNoHandle) {
         ScaleItemContentSettings(target, content, HeightOf(ShapeRect(target)), before);
         DisposeItemContentSettings(content);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -564,6 +565,26 @@ TEST_F(HandleTrackingTest, ShiftKeepsATurnedLinesEndToFortyFiveDegreeStepsOnTheP
     EXPECT_NEAR(shown(0).v, start.v + Pt(10), Pt(0.01));
     EXPECT_NEAR(shown(1).h, end.h, Pt(0.01));
     EXPECT_NEAR(shown(1).v, end.v, Pt(0.01));
+}
+
+TEST_F(HandleTrackingTest, APictureStaysWhereItIsOnThePageWhileItsBoxIsResized) {
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(100, 100, 80, 60)));
+    ASSERT_NE(box, nullptr);
+    box->pictureRecord = AllocateHandleClear(16);  // the box holds a picture
+    auto offsets = [&] {
+        Fixed o[2];
+        std::memcpy(o, box->pictureSettings + 8, sizeof o);
+        return std::pair<Fixed, Fixed>{o[0], o[1]};
+    };
+    SelectItem(box);
+    Drag(100, 130, {120, 130});  // handle 4: the left edge 20 points right
+    EXPECT_EQ(box->geometry.box, OnPage(120, 100, 60, 60));
+    EXPECT_EQ(offsets(), (std::pair<Fixed, Fixed>{-Pt(20), 0}));
+    Drag(180, 160, {200, 180});  // handle 8 moves no edge the picture hangs from
+    EXPECT_EQ(box->geometry.box, OnPage(120, 100, 80, 80));
+    EXPECT_EQ(offsets(), (std::pair<Fixed, Fixed>{-Pt(20), 0}));
+    FreeHandle(box->pictureRecord);
+    box->pictureRecord = kNoHandle;
 }
 
 }  // namespace
