@@ -317,10 +317,11 @@ void RemoveDeletedMasterItems(SpreadRecord* master, SpreadRecord* snapshot, cons
     }
 }
 
+// On that page of its spread; with -1 on any of them.
 bool OnPageIndex(ItemRecord* item, std::int16_t pageIndex) {
     PageLocation location;
     LocateItemPage(&location, item, true);
-    return location.pageNumber < kOnNoPage && location.pageIndex == pageIndex;
+    return location.pageNumber < kOnNoPage && (pageIndex < 0 || location.pageIndex == pageIndex);
 }
 
 // The master items of the side, front first (anchored ones travel with their text).
@@ -420,7 +421,10 @@ void ApplyMasterMarginsAndChains(SpreadRecord* master, SpreadRecord* snapshot, c
 
 void ApplyMasterPageSettings(SpreadRecord* master, SpreadRecord* snapshot, const std::vector<PageRef>& pages,
                              std::uint16_t masterIndex) {
-    for (const PageRef& page : pages) {
+    const bool facingMaster = CountSpreadPages(master) > 1;
+    bool pairDone = false;
+    for (std::size_t i = 0; i < pages.size(); i++) {
+        const PageRef& page = pages[i];
         PageEntry* entry = EntryOf(page);
         if (entry->master != masterIndex) continue;
         const std::int16_t side = SideFor(master, page.column);
@@ -433,9 +437,24 @@ void ApplyMasterPageSettings(SpreadRecord* master, SpreadRecord* snapshot, const
         }
         if (!PageDataEqual(entry, now) && PageDataEqual(entry, before)) CopyMasterPageData(entry, now);
         // The master's new stacking order, where the page kept the old one.
+        if (pairDone) {
+            pairDone = false;  // reordered with the left page before it
+            continue;
+        }
         const std::vector<ItemRecord*> order = SideItems(master, side, nullptr);
         if (!PageHoldsMasterItemsInOrder(page, order) && PageHoldsMasterItemsInOrder(page, SideItems(snapshot, side, master))) {
-            RestoreMasterStackingOrder(page, master);
+            // The left page beside the spine and its right-hand neighbour on
+            // the same master are put in order together, as one spread.
+            PageRef whole = page;
+            if (facingMaster && page.column == Settings().facing - 1 && i + 1 < pages.size()) {
+                const PageRef& next = pages[i + 1];
+                if (next.spread == page.spread && EntryOf(next)->master == masterIndex &&
+                    PageHoldsMasterItemsInOrder(next, SideItems(snapshot, SideFor(master, next.column), master))) {
+                    whole.index = -1;
+                    pairDone = true;
+                }
+            }
+            RestoreMasterStackingOrder(whole, master);
             MasterPageItemsChanged = true;
         }
     }

@@ -219,6 +219,41 @@ TEST_F(FacingMasterTest, APageThatChangesSidesTakesTheOtherMasterPagesItems) {
     EXPECT_EQ(copyOn(4, rightItem), nullptr);
 }
 
+TEST_F(FacingMasterTest, BothPagesOfASpreadTakeTheMastersNewOrderAsOne) {
+    ASSERT_EQ(NewDocument(true), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));  // 1 | 2-3
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect left = GetPageEntry(master, 0)->rect;
+    const FixedRect right = GetPageEntry(master, 1)->rect;
+    auto box = [&](const FixedRect& page, double top) {
+        return AddBox(master, kItemPlain, {Pt(top), page.left + Pt(40), Pt(top + 30), page.left + Pt(90)});
+    };
+    ItemRecord* l2 = box(left, 200);
+    ItemRecord* r2 = box(right, 200);
+    ItemRecord* l1 = box(left, 60);
+    ItemRecord* r1 = box(right, 60);  // front to back: r1, l1, r2, l2
+    ASSERT_EQ(LeaveMasterView(), 0);
+    // The master's order turns round: l2, r2, l1, r1.
+    ASSERT_TRUE(EnterMasterView(3));
+    RelinkItemAfter(l2, master);
+    RelinkItemAfter(r2, l2);
+    RelinkItemAfter(l1, r2);
+    RelinkItemAfter(r1, l1);
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+    PageLocation location;
+    LocatePage(&location, 2, true);
+    SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+    std::vector<std::uint16_t> order;
+    for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+        if (item->masterItemNumber != 0) order.push_back(item->masterItemNumber);
+    }
+    const std::vector<std::uint16_t> wanted = {l2->masterItemNumber, r2->masterItemNumber, l1->masterItemNumber,
+                                               r1->masterItemNumber};
+    EXPECT_EQ(order, wanted);
+}
+
 
 class MasterContentTest : public ModelTest {};
 
