@@ -154,7 +154,7 @@ bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::i
 }
 
 void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
-    ModuleItemCallbackRecord record{callback, 0, item, {0, 0}};
+    ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
     DispatchModuleCallbackTo(kCallbackTargetAll, callback, &record);
 }
 

@@ -61,13 +61,13 @@ static_assert(sizeof(DocumentWindowCallbackRecord) == 24);
 constexpr std::int16_t kCallbackModuleItemActivated = 154;
 constexpr std::int16_t kCallbackModuleItemDeactivated = 155;
 constexpr std::int16_t kCallbackModuleItemTick = 156;
-struct ModuleItemCallbackRecord {
+struct ModuleItemWindowRecord {
     std::int32_t callback;
     std::int32_t result;
     ItemRecord* item;
     std::uint32_t reserved[2];
 };
-static_assert(sizeof(ModuleItemCallbackRecord) == 24);
+static_assert(sizeof(ModuleItemWindowRecord) == 24);
 
 void RegisterDocumentWindowClass();
 // The end of a document window's message: the slot, document and item that

@@ -46,7 +46,7 @@ bool Module(std::int16_t target, std::int16_t callback, void* record) {
         return true;
     }
     if (callback >= kCallbackModuleItemActivated && callback <= kCallbackModuleItemTick) {
-        auto* r = static_cast<ModuleItemCallbackRecord*>(record);
+        auto* r = static_cast<ModuleItemWindowRecord*>(record);
         gHeard.push_back({target, callback, -1, 0, 0, r->item});
         return true;
     }
