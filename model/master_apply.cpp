@@ -929,7 +929,10 @@ bool ApplyMasterToPages(std::int16_t master, std::int16_t firstPage, std::int16_
             const std::int16_t side = SideFor(spread, page.column);
             const PageEntry* masterPage = GetPageEntry(spread, side);
             CopyMasterGuides(entry, masterPage, ColumnOffset(page, spread, side));
-            if (!MarginsEqual(entry, masterPage)) CopyMargins(entry, masterPage);
+            if (!MarginsEqual(entry, masterPage)) {
+                CopyMargins(entry, masterPage);
+                InvalidateSpread(GetItemSpreadIndex(page.spread));  // its margin guides move
+            }
             CopyMasterPageData(entry, masterPage);
         }
         entry->master = now;
@@ -1001,6 +1004,7 @@ bool AddMasterPage(bool withAutomaticTextBox) {
             MakeAutomaticTextBox(spread, spread->firstPageNumber, static_cast<std::int16_t>(position), side, facing,
                                  Settings().columns, Settings().gutter);
         }
+        ReflowChangedText(0);
     }
     FillMasterPageMenu(-1);
     if (CurrentItem && CurrentDocument->currentSpread <= 0) {
