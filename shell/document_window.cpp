@@ -13,6 +13,7 @@
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_paint.h"
+#include "shell/document_press.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -68,7 +69,7 @@ bool TakesDocument(std::uint32_t message) {
         case sys::kMessageClose: case sys::kMessageNcActivate: case sys::kMessageKeyDown: case sys::kMessageChar:
         case sys::kMessageSysKeyDown: case sys::kMessageTimer: case sys::kMessageHScroll:
         case sys::kMessageVScroll: case sys::kMessageMouseMove: case sys::kMessageLeftButtonDown:
-        case sys::kMessageLeftButtonUp:
+        case sys::kMessageLeftButtonUp: case sys::kMessageContextMenu:
             return true;
         default: return false;
     }
@@ -170,13 +171,15 @@ bool IsCreationTool(std::int16_t tool) {
 
 // The view-percentage field and the page field keep the keyboard (and the
 // tick leaves them alone) while one of them has the focus.
-bool ViewFieldHasFocus(sys::WindowHandle window) {
+sys::WindowHandle FocusedViewField(sys::WindowHandle window) {
     const sys::WindowHandle focus = sys::GetFocusWindow();
-    if (focus == 0) return false;
+    if (focus == 0) return 0;
     const sys::WindowHandle bar = sys::GetDialogItemWindow(window, kBottomBarId);
-    return bar != 0 && (focus == sys::GetDialogItemWindow(bar, kViewFieldId) ||
-                        focus == sys::GetDialogItemWindow(bar, kPageFieldId));
+    const bool field = bar != 0 && (focus == sys::GetDialogItemWindow(bar, kViewFieldId) ||
+                                    focus == sys::GetDialogItemWindow(bar, kPageFieldId));
+    return field ? focus : 0;
 }
+bool ViewFieldHasFocus(sys::WindowHandle window) { return FocusedViewField(window) != 0; }
 
 // Draws into the window's document port for the time of a message part.
 class DocumentPortScope {
@@ -525,6 +528,24 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 AdjustMenus(0);
                 QueueUpdateBroadcast(1);
             }
+            break;
+        case sys::kMessageLeftButtonDown:
+            if (slot < 0) break;
+            // A press while a view field is being typed in applies what was typed.
+            if (const sys::WindowHandle field = FocusedViewField(window))
+                sys::SendWindowMessage(field, sys::kMessageKeyDown, sys::kKeyReturn, 0);
+            else
+                HandleDocumentPress(window, slot);
+            finished = true;
+            break;
+        case sys::kMessageContextMenu:
+            if (slot < 0) break;
+            ShowDocumentContextMenu(window, slot, {sys::PointXOf(lParam), sys::PointYOf(lParam)});
+            // The window's document stays current after its menu.
+            restoreSlot = slot;
+            restoreDocument = CurrentDocument;
+            restoreItem = CurrentItem;
+            finished = true;
             break;
         case sys::kMessageTimer:
             // A tick that ends early goes on to the default procedure.

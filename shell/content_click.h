@@ -1,0 +1,19 @@
+// A left-button press inside the view of a document window, routed by tool
+// and modifier keys: the Item, Content and Rotation tools (and Control with
+// any tool but Zoom) select by the mouse, drag handles, drag the selection
+// and start marquees; tools whose work is not built here refuse the press
+// with a beep.
+//
+// Called by the document window's press handling once the spread under
+// the mouse is known and its origin set; the press is the current event and
+// the document is current.
+#pragma once
+
+#include <cstdint>
+
+constexpr std::int16_t kToolZoom = 3;
+
+void HandleContentClick(std::int16_t tool);
+
+// True when the document may not be edited: modules hold its editing lock.
+bool IsDocumentEditingLocked();

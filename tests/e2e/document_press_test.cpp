@@ -1,0 +1,225 @@
+// Presses of the mouse in a document window of the real program: a press
+// selects the item under it, Shift adds a second one, a press on nothing
+// clears, a press on the selection drags it and one on a handle reshapes,
+// a press beside every spread changes nothing, and the context menu selects
+// before it offers the view and edit commands.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "geometry/items/view_scale.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/document_press.h"
+#include "shell/frame_window.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
+#include "shell/view_state.h"
+#include "system/menu/menu_tracking.h"
+#include "system/window/input.h"
+#include "ui/event_polling.h"
+#include "ui/menu_utilities.h"
+
+namespace e2e {
+namespace {
+
+class DocumentPressTest : public ScriptedProgramTest {
+protected:
+    // Two 100-point boxes side by side on the first page.
+    void AddBoxes() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        for (int i = 0; i < 2; i++) {
+            ItemRecord* item = AllocItemRecord(kItemPlain, true);
+            ASSERT_NE(item, nullptr);
+            item->kind = kItemPlain;
+            item->shape = kShapeRectangle;
+            const Fixed left = page.left + IntToFixed(72 + 150 * i), top = page.top + IntToFixed(72);
+            item->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(100)};
+            item->itemNumber = ++CurrentDocument->settings.itemCounter;
+            RelinkItemAfter(item, i == 0 ? static_cast<ItemRecord*>(spread) : boxes[0]);
+            boxes[i] = item;
+        }
+        sys::UpdateWindow(GetActiveDocumentWindow());
+    }
+    // The screen pixel of a point of the box, (0, 0) its top-left corner.
+    static sys::Point ScreenOf(const ItemRecord* box, int h, int v) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedPoint p = ScalePointToView(box->geometry.box.top + IntToFixed(v), box->geometry.box.left + IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    static void Press(sys::Point at, std::vector<sys::Point> path = {}) {
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::Point last = at;
+        for (sys::Point p : path) sys::InjectMouseMove(last = p);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, last);
+    }
+    static void ShiftPress(sys::Point at) {
+        sys::InjectKey(sys::kKeyShift, true);
+        Press(at);
+        sys::InjectKey(sys::kKeyShift, false);
+    }
+    static std::vector<ItemRecord*> Selected() {
+        std::vector<ItemRecord*> items;
+        if (GroupRecord* group = AsGroup(CurrentItem); group && (group->groupFlags & kGroupTemporary)) {
+            for (std::int16_t i = 0; i < group->memberCount; i++) items.push_back(GetGroupMember(group, i));
+        } else if (CurrentItem) {
+            items.push_back(CurrentItem);
+        }
+        return items;
+    }
+    // A screen point in the view below the spread, where no spread lies.
+    static bool FindPointBesideSpreads(const ItemRecord* box, sys::Point* out) {
+        const sys::Point column = ScreenOf(box, 50, 50);
+        QueueEventRecord& event = GetCurrentEvent();
+        const QueueEventRecord saved = event;
+        bool found = false;
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        ShortRect view;
+        ResetViewOrigin();
+        GetDocViewRect(&view);
+        ShortPoint bottom{view.left, static_cast<std::int16_t>(view.bottom - 2)};
+        PortPointToScreen(&bottom);
+        for (int v = column.y; v < bottom.v && !found; v += 4) {
+            event.h = static_cast<std::int16_t>(column.x);
+            event.v = static_cast<std::int16_t>(v);
+            if (!LocateSpreadUnderMouse(false)) {
+                *out = {column.x, v};
+                found = true;
+            }
+        }
+        event = saved;
+        ResetViewOrigin();
+        return found;
+    }
+    ItemRecord* boxes[2] = {};
+};
+
+TEST_F(DocumentPressTest, PressesSelectExtendClearDragAndReshape) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    FixedRect moved{}, reshaped{};
+    steps.push_back([this] {
+        AddBoxes();
+        CurrentTool = kToolItem;
+        Press(ScreenOf(boxes[0], 50, 50));
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(Selected(), std::vector<ItemRecord*>{boxes[0]});
+        ShiftPress(ScreenOf(boxes[1], 50, 50));
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(Selected(), (std::vector<ItemRecord*>{boxes[0], boxes[1]})) << "Shift adds the second box";
+        Press(ScreenOf(boxes[0], -150, 50));  // the pasteboard beside the page
+    });
+    steps.push_back([this, &moved] {
+        EXPECT_EQ(CurrentItem, nullptr) << "a press on nothing clears";
+        moved = boxes[0]->geometry.box;
+        const sys::Point from = ScreenOf(boxes[0], 50, 50);
+        Press(from, {{from.x + 10, from.y + 5}, {from.x + 40, from.y + 20}});
+    });
+    steps.push_back([this, &moved, &reshaped] {
+        EXPECT_EQ(CurrentItem, boxes[0]);
+        const FixedRect now = boxes[0]->geometry.box;
+        EXPECT_GT(now.left, moved.left) << "the drag moved the box right";
+        EXPECT_GT(now.top, moved.top) << "and down";
+        EXPECT_EQ(now.right - now.left, moved.right - moved.left);
+        reshaped = now;
+        // The bottom-right handle, a point beyond the corner.
+        const sys::Point corner = ScreenOf(boxes[0], 101, 101);
+        Press(corner, {{corner.x + 10, corner.y + 10}, {corner.x + 30, corner.y + 30}});
+    });
+    steps.push_back([this, &reshaped] {
+        EXPECT_EQ(CurrentItem, boxes[0]);
+        const FixedRect now = boxes[0]->geometry.box;
+        EXPECT_EQ(now.left, reshaped.left);
+        EXPECT_GT(now.right - now.left, reshaped.right - reshaped.left) << "the handle drag widened the box";
+        sys::Point beside{};
+        ASSERT_TRUE(FindPointBesideSpreads(boxes[0], &beside));
+        Press(beside);
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(CurrentItem, boxes[0]) << "a press beside every spread changes nothing";
+        CurrentDocument->changeFlags = 0;  // closes without asking to save the moves
+    });
+    RunScript(std::move(steps));
+}
+
+struct MenuEntry {
+    std::uint32_t id;
+    bool separator, greyed;
+    std::string text;
+};
+std::vector<MenuEntry> EntriesOf(sys::MenuHandle menu) {
+    std::vector<MenuEntry> entries;
+    for (int i = 0; i < sys::GetMenuItemCount(menu); i++) {
+        const std::int32_t state = sys::GetMenuState(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+        entries.push_back({static_cast<std::uint32_t>(sys::GetMenuItemId(menu, i)), (state & sys::kMenuSeparator) != 0,
+                           (state & sys::kMenuGrayed) != 0,
+                           sys::GetMenuString(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition)});
+    }
+    return entries;
+}
+
+TEST_F(DocumentPressTest, TheContextMenuSelectsUnderTheMouseAndOffersTenEntries) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::vector<MenuEntry> onItem, onNothing;
+    auto rightClick = [](sys::Point at) {
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kRight, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kRight, false, at);
+    };
+    auto takeMenu = [](std::vector<MenuEntry>* into) {
+        ASSERT_TRUE(sys::IsTrackingMenu());
+        ASSERT_NE(GetPendingContextMenu(), 0u);
+        *into = EntriesOf(GetPendingContextMenu());
+        sys::EndMenuTracking();
+    };
+    steps.push_back([this, rightClick] {
+        AddBoxes();
+        rightClick(ScreenOf(boxes[1], 50, 50));
+    });
+    steps.push_back([takeMenu, &onItem] { takeMenu(&onItem); });
+    steps.push_back([this, rightClick] {
+        EXPECT_EQ(CurrentItem, boxes[1]) << "the right click selected the box";
+        rightClick(ScreenOf(boxes[0], -150, 50));
+    });
+    steps.push_back([takeMenu, &onNothing] { takeMenu(&onNothing); });
+    steps.push_back([this] {
+        EXPECT_EQ(CurrentItem, boxes[1]) << "a right click on nothing keeps the selection";
+        EXPECT_EQ(GetPendingContextMenu(), 0u) << "the menu is gone once it closed";
+    });
+    RunScript(std::move(steps));
+
+    const std::vector<std::string> texts = {"&Fit in Window", "&Actual Size", "T&humbnails", "", "&Modify...", "",
+                                            "Cu&t",           "&Copy",        "&Paste",      "Cle&ar"};
+    ASSERT_EQ(onItem.size(), 10u);
+    ASSERT_EQ(onNothing.size(), 10u);
+    for (std::size_t i = 0; i < 10; i++) {
+        EXPECT_EQ(onItem[i].separator, i == 3 || i == 5) << i;
+        if (onItem[i].separator) continue;
+        EXPECT_EQ(onItem[i].id, kContextMenuCommands[i]);
+        EXPECT_EQ(onItem[i].text, texts[i]);
+    }
+    EXPECT_FALSE(onItem[4].greyed) << "Modify is offered for the item hit";
+    EXPECT_TRUE(onNothing[4].greyed) << "and greyed when nothing was hit";
+}
+
+}  // namespace
+}  // namespace e2e
