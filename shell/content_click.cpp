@@ -1,13 +1,23 @@
 #include "shell/content_click.h"
 
+#include <cstdlib>
+
+#include "editing/mouse_drag.h"
+#include "geometry/regions/item_regions.h"
 #include "model/click_selection.h"
 #include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
 #include "model/selection.h"
+#include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
+#include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
+#include "ui/menu_utilities.h"
 
 namespace {
 
@@ -28,11 +38,56 @@ private:
 
 bool SelectsByMouse(std::int16_t tool) { return tool == kToolItem || tool == kToolContent || tool == kToolRotation; }
 
+// The previous Item-tool press, for double clicks; time 0 is none.
+std::uint32_t gPreviousPressTime = 0;
+ShortPoint gPreviousPressPoint{0, 0};
+
+void RememberPress(const QueueEventRecord& event) {
+    gPreviousPressTime = event.time;
+    gPreviousPressPoint = {event.h, event.v};
+}
+
+constexpr std::uint16_t kAllModifiers = kModifierShift | kModifierControl | kModifierAlt;
+
+// A press that keeps the selection as it is: on the current item (or a
+// member of the selection) on the current spread, without Shift and
+// without all three modifiers held.
+bool PressKeepsSelection(std::uint16_t keys) {
+    if (!CurrentItem || (keys & kModifierShift) || keys == kAllModifiers) return false;
+    if (MousePageLocation.spreadIndex != CurrentDocument->currentSpread) return false;
+    ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    return hit && hit->kind != kItemSpread && GetOutermostGroup(hit) == CurrentItem;
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
 
 }  // namespace
+
+bool HandleItemDoubleClick(bool reset) {
+    if (reset) {
+        gPreviousPressTime = 0;
+        return false;
+    }
+    const std::uint32_t start = TicksNow();
+    QueueEventRecord& event = GetCurrentEvent();
+    CopyModifiersToEvent(&event);
+    const std::uint32_t limit = MillisecondsToTicks(sys::GetDoubleClickTime());
+    const ShortPoint at{event.h, event.v};
+    const bool completes =
+        gPreviousPressTime != 0 && event.time - gPreviousPressTime < limit && !WaitForDragStart(at) &&
+        (event.modifiers & kAllModifiers) != kAllModifiers && TicksNow() - start < limit &&
+        std::abs(at.h - gPreviousPressPoint.h) < sys::GetSystemMetric(sys::kMetricDoubleClickWidth) &&
+        std::abs(at.v - gPreviousPressPoint.v) < sys::GetSystemMetric(sys::kMetricDoubleClickHeight) &&
+        IsMenuEntryAvailable(GetMenuEntryFlags(GetMainMenuBar(), kCommandModifyItem, false));
+    if (completes) {
+        DispatchMenuCommand(kCommandModifyItem);
+        return true;
+    }
+    RememberPress(event);
+    return false;
+}
 
 bool IsDocumentEditingLocked() { return CurrentDocument && (CurrentDocument->settings.optionFlags & kEditingLockBit); }
 
@@ -51,7 +106,18 @@ void HandleContentClick(std::int16_t tool) {
     const std::int16_t routing = controlAlone && tool != kToolZoom ? kToolItem : tool;
     if (SelectsByMouse(routing)) {
         const RoutingToolScope scope(routing);
+        // A second press on the selection opens Item > Modify; a handle
+        // of the selection takes the press first.
+        HandleHitRecord handle{};
+        const bool second =
+            routing == kToolItem && PressKeepsSelection(keys) && !HitTestItemHandles(CurrentItem, &handle);
+        if (second && HandleItemDoubleClick(false)) {
+            UpdateCurrentDocumentWindow();
+            return;
+        }
         ClickSelect(shiftAlone && CurrentItem != nullptr);
+        // A press that selected is the first of a possible double click.
+        if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
     } else {
         // Zooming by marquee, item creation and the linking tools are not
         // available here: the press is refused audibly.

@@ -13,7 +13,12 @@
 
 constexpr std::int16_t kToolZoom = 3;
 
+constexpr std::uint16_t kCommandModifyItem = 501;
+
 void HandleContentClick(std::int16_t tool);
+// True when the press completed a double click with the Item tool and ran
+// Item > Modify; with reset it only forgets the previous press.
+bool HandleItemDoubleClick(bool reset);
 
 // True when the document may not be edited: modules hold its editing lock.
 bool IsDocumentEditingLocked();

@@ -18,6 +18,8 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
+#include "shell/command_dispatch.h"
+#include "shell/content_click.h"
 #include "shell/document_press.h"
 #include "shell/frame_window.h"
 #include "shell/message_loop.h"
@@ -156,6 +158,41 @@ TEST_F(DocumentPressTest, PressesSelectExtendClearDragAndReshape) {
     steps.push_back([this] {
         EXPECT_EQ(CurrentItem, boxes[0]) << "a press beside every spread changes nothing";
         CurrentDocument->changeFlags = 0;  // closes without asking to save the moves
+    });
+    RunScript(std::move(steps));
+}
+
+int gModifyCommands = 0;
+
+TEST_F(DocumentPressTest, ASecondPressOnTheSelectionOpensModifyUnlessAllModifiersAreHeld) {
+    RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
+                           [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
+    gModifyCommands = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        AddBoxes();
+        CurrentTool = kToolItem;
+        Press(ScreenOf(boxes[0], 50, 50));
+        Press(ScreenOf(boxes[0], 51, 50));
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(CurrentItem, boxes[0]);
+        EXPECT_EQ(gModifyCommands, 1) << "the double click ran Item > Modify";
+        for (int key : {sys::kKeyShift, sys::kKeyControl, sys::kKeyMenu}) sys::InjectKey(key, true);
+        Press(ScreenOf(boxes[0], 50, 50));
+        Press(ScreenOf(boxes[0], 50, 50));
+        for (int key : {sys::kKeyShift, sys::kKeyControl, sys::kKeyMenu}) sys::InjectKey(key, false);
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(gModifyCommands, 1) << "Shift, Control and Alt together make no double click";
+        // Under the modules' editing lock a press changes nothing.
+        CurrentDocument->settings.optionFlags |= 0x0080;
+        Press(ScreenOf(boxes[1], 50, 50));
+    });
+    steps.push_back([this] {
+        EXPECT_NE(CurrentItem, boxes[1]);
+        CurrentDocument->settings.optionFlags &= ~0x0080u;
     });
     RunScript(std::move(steps));
 }
