@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editing/mouse_drag.h"
+#include "editing/track_record.h"
 #include "geometry/regions/item_regions.h"
 #include "model/click_selection.h"
 #include "model/document.h"
@@ -59,6 +60,11 @@ bool PressKeepsSelection(std::uint16_t keys) {
     return hit && hit->kind != kItemSpread && GetOutermostGroup(hit) == CurrentItem;
 }
 
+bool HitsPathPoint() {
+    HandleHitRecord handle{};
+    return CurrentItem && HitTestItemHandles(CurrentItem, &handle) && handle.kind > kTrackHitBox;
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -99,8 +105,9 @@ void HandleContentClick(std::int16_t tool) {
     const bool shiftAlone = keys == kModifierShift;
     const bool controlAlone = (keys & kModifierControl) && !(keys & kModifierAlt);
     if (tool != kToolZoom) {
-        // An Alt press zooms, not selects; a locked document takes no press.
-        if ((keys & kModifierAlt) && !(keys & kModifierShift)) return;
+        // An Alt press zooms, not selects, unless it takes a path point of
+        // the current item; a locked document takes no press.
+        if ((keys & kModifierAlt) && !(keys & kModifierShift) && !HitsPathPoint()) return;
         if (IsDocumentEditingLocked()) return;
     }
     const std::int16_t routing = controlAlone && tool != kToolZoom ? kToolItem : tool;

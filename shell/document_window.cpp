@@ -532,9 +532,11 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
         case sys::kMessageLeftButtonDown:
             if (slot < 0) break;
             // A press while a view field is being typed in applies what was typed.
-            if (const sys::WindowHandle field = FocusedViewField(window))
+            if (const sys::WindowHandle field = FocusedViewField(window)) {
                 sys::SendWindowMessage(field, sys::kMessageKeyDown, sys::kKeyReturn, 0);
-            else
+                // A field that kept the focus would swallow every later press.
+                if (sys::GetFocusWindow() == field) sys::SetFocusWindow(window);
+            } else
                 HandleDocumentPress(window, slot);
             finished = true;
             break;

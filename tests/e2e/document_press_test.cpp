@@ -164,7 +164,7 @@ TEST_F(DocumentPressTest, PressesSelectExtendClearDragAndReshape) {
 
 int gModifyCommands = 0;
 
-TEST_F(DocumentPressTest, ASecondPressOnTheSelectionOpensModifyUnlessAllModifiersAreHeld) {
+TEST_F(DocumentPressTest, ASecondPressOpensModifyAndLockedViewFieldAndAltPressesDoNotSelect) {
     RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
                            [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
     gModifyCommands = 0;
@@ -183,6 +183,7 @@ TEST_F(DocumentPressTest, ASecondPressOnTheSelectionOpensModifyUnlessAllModifier
         Press(ScreenOf(boxes[0], 50, 50));
         Press(ScreenOf(boxes[0], 50, 50));
         for (int key : {sys::kKeyShift, sys::kKeyControl, sys::kKeyMenu}) sys::InjectKey(key, false);
+        sys::InjectKeyStroke(sys::kKeyEscape);  // the menu bar that Alt's release opens
     });
     steps.push_back([this] {
         EXPECT_EQ(gModifyCommands, 1) << "Shift, Control and Alt together make no double click";
@@ -193,7 +194,26 @@ TEST_F(DocumentPressTest, ASecondPressOnTheSelectionOpensModifyUnlessAllModifier
     steps.push_back([this] {
         EXPECT_NE(CurrentItem, boxes[1]);
         CurrentDocument->settings.optionFlags &= ~0x0080u;
+        // A press while the page field is typed in only applies the field.
+        const sys::WindowHandle bar = sys::GetDialogItemWindow(GetActiveDocumentWindow(), 5);
+        const sys::WindowHandle pageField = sys::GetDialogItemWindow(bar, 7);
+        ASSERT_NE(pageField, 0u);
+        sys::SetFocusWindow(pageField);
+        Press(ScreenOf(boxes[1], 50, 50));
     });
+    steps.push_back([this] {
+        EXPECT_NE(CurrentItem, boxes[1]);
+        // An Alt press is a zoom, not a selection.
+        sys::InjectKey(sys::kKeyMenu, true);
+        Press(ScreenOf(boxes[1], 50, 50));
+        sys::InjectKey(sys::kKeyMenu, false);
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this] {
+        EXPECT_NE(CurrentItem, boxes[1]);
+        Press(ScreenOf(boxes[1], 50, 50));
+    });
+    steps.push_back([this] { EXPECT_EQ(CurrentItem, boxes[1]) << "a plain press selects again"; });
     RunScript(std::move(steps));
 }
 
