@@ -110,7 +110,10 @@ void HandleContentClick(std::int16_t tool) {
         if ((keys & kModifierAlt) && !(keys & kModifierShift) && !HitsPathPoint()) return;
         if (IsDocumentEditingLocked()) return;
     }
-    const std::int16_t routing = controlAlone && tool != kToolZoom ? kToolItem : tool;
+    std::int16_t routing = controlAlone && tool != kToolZoom ? kToolItem : tool;
+    // The Content tool moves a selected box that has no content to work on,
+    // as the Item tool would.
+    if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
     if (SelectsByMouse(routing)) {
         const RoutingToolScope scope(routing);
         // A second press on the selection opens Item > Modify; a handle

@@ -162,6 +162,35 @@ TEST_F(DocumentPressTest, PressesSelectExtendClearDragAndReshape) {
     RunScript(std::move(steps));
 }
 
+TEST_F(DocumentPressTest, TheContentToolMovesAnEmptyBoxOnlyOnceItIsSelected) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    FixedRect before{};
+    auto drag = [this](std::vector<std::function<void()>>& into, FixedRect* from) {
+        into.push_back([this, from] {
+            *from = boxes[0]->geometry.box;
+            const sys::Point at = ScreenOf(boxes[0], 50, 50);
+            Press(at, {{at.x + 10, at.y}, {at.x + 30, at.y}});
+        });
+    };
+    steps.push_back([this] {
+        AddBoxes();
+        CurrentTool = kToolContent;
+    });
+    drag(steps, &before);
+    steps.push_back([this, &before] {
+        EXPECT_EQ(CurrentItem, boxes[0]);
+        EXPECT_EQ(boxes[0]->geometry.box, before) << "the press that selects does not move";
+    });
+    drag(steps, &before);
+    steps.push_back([this, &before] {
+        EXPECT_GT(boxes[0]->geometry.box.left, before.left) << "a press on the selected empty box drags it";
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
 int gModifyCommands = 0;
 
 TEST_F(DocumentPressTest, ASecondPressOpensModifyAndLockedViewFieldAndAltPressesDoNotSelect) {
@@ -258,9 +287,18 @@ TEST_F(DocumentPressTest, TheContextMenuSelectsUnderTheMouseAndOffersTenEntries)
         rightClick(ScreenOf(boxes[0], -150, 50));
     });
     steps.push_back([takeMenu, &onNothing] { takeMenu(&onNothing); });
-    steps.push_back([this] {
+    steps.push_back([this, rightClick] {
         EXPECT_EQ(CurrentItem, boxes[1]) << "a right click on nothing keeps the selection";
         EXPECT_EQ(GetPendingContextMenu(), 0u) << "the menu is gone once it closed";
+        // With the Item tool and Shift the item joins the selection.
+        CurrentTool = kToolItem;
+        sys::InjectKey(sys::kKeyShift, true);
+        rightClick(ScreenOf(boxes[0], 50, 50));
+    });
+    steps.push_back([](){ sys::EndMenuTracking(); });
+    steps.push_back([this] {
+        sys::InjectKey(sys::kKeyShift, false);
+        EXPECT_EQ(Selected(), (std::vector<ItemRecord*>{boxes[1], boxes[0]}));
     });
     RunScript(std::move(steps));
 
