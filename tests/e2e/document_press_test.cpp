@@ -191,6 +191,37 @@ TEST_F(DocumentPressTest, TheContentToolMovesAnEmptyBoxOnlyOnceItIsSelected) {
     RunScript(std::move(steps));
 }
 
+TEST_F(DocumentPressTest, ControlRoutesAContentToolPressAsTheItemToolsChoosingTheWholeGroup) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    GroupRecord* group = nullptr;
+    steps.push_back([this, &group] {
+        AddBoxes();
+        SetCurrentItem(nullptr);
+        group = NewGroupItem(GetSpreadByIndex(1));
+        ASSERT_NE(group, nullptr);
+        for (ItemRecord* box : boxes) AddItemToGroup(box, false);
+        group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+        UpdateGroupGeometry(group);
+        SetCurrentItem(nullptr);
+        CurrentTool = kToolContent;
+        Press(ScreenOf(boxes[0], 50, 50));
+    });
+    steps.push_back([this] {
+        EXPECT_EQ(CurrentItem, boxes[0]) << "the Content tool takes the member";
+        Press(ScreenOf(boxes[0], -150, 50));
+        sys::InjectKey(sys::kKeyControl, true);
+        Press(ScreenOf(boxes[0], 50, 50));
+        sys::InjectKey(sys::kKeyControl, false);
+    });
+    steps.push_back([&group] {
+        EXPECT_EQ(CurrentItem, group) << "with Control the press selects as the Item tool";
+        EXPECT_EQ(CurrentTool, kToolContent) << "and the tool stays";
+        CurrentTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
 int gModifyCommands = 0;
 
 TEST_F(DocumentPressTest, ASecondPressOpensModifyAndLockedViewFieldAndAltPressesDoNotSelect) {
