@@ -247,6 +247,8 @@ static bool BuildMessage(const RawInput& r, QueuedMessage* out, MouseTarget* tar
         case RawKind::kButton: {
             bool dbl = false;
             if (r.down) {
+                // A click while Alt is held (Alt-click) makes Alt's release no lone Alt.
+                s.loneAlt = false;
                 WindowRecord* w = Find(t.window);
                 bool classWants = !client || (w->windowClass->info.style & kClassStyleDoubleClicks);
                 dbl = classWants && IsDoubleClick(s.lastClick, t.window, r.button, r.time, r.point);

@@ -114,7 +114,7 @@ struct WindowState {
     WindowHandle nextHandle = 0x00010002;
     uint16_t nextAtom = 0xC000;
     WindowHandle desktop = 0x00010000;
-    bool loneAlt = false;  // Alt went down with no other key since
+    bool loneAlt = false;  // Alt went down with no other key or click since
     WindowHandle active = 0;
     WindowHandle lastActive = 0;
     WindowHandle focus = 0;

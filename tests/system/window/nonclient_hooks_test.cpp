@@ -110,6 +110,29 @@ TEST_F(NonClientHooksTest, ClicksAndKeysOpenTheMenuBar) {
     }
 }
 
+// Alt held for a click (as tools use Alt-click) does not open the menu bar
+// when it is released.
+TEST_F(NonClientHooksTest, AnAltClickLeavesTheMenuBarClosed) {
+    WindowHandle top = MakeTop();
+    ASSERT_TRUE(SetWindowMenu(top, 1));
+    Pump();
+    Rect r = GetWindowRect(top);
+    Point inside{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    ASSERT_EQ(SendWindowMessage(top, kMessageNcHitTest, 0, PackPoint(inside.x, inside.y)), kHitClient);
+    Calls().clear();
+    InjectKey(kKeyMenu, true);
+    InjectMouseButton(MouseButton::kLeft, true, inside);
+    InjectMouseButton(MouseButton::kLeft, false, inside);
+    InjectKey(kKeyMenu, false);
+    Pump();
+    EXPECT_EQ(Seen(), std::vector<std::string>{});
+    // Alt alone afterwards still opens it.
+    InjectKey(kKeyMenu, true);
+    InjectKey(kKeyMenu, false);
+    Pump();
+    EXPECT_EQ(Seen(), std::vector<std::string>{"track menu 1:0"});
+}
+
 TEST_F(NonClientHooksTest, ScrollBarClicksReachTheirOwner) {
     WindowHandle top = MakeTop();
     WindowHandle doc = CreateWindowWithClass(0, "Recorder", "doc", kStyleChild | kStyleVisible | kStyleVScroll, 10, 10,
