@@ -3,6 +3,7 @@
 
 #include <cstdlib>
 
+#include "editing/selection_marks.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/items/item_outline.h"
@@ -65,6 +66,15 @@ private:
     Handle path_ = kNoHandle;
 };
 
+// Takes the selection marks away for its lifetime.
+class MarksAside {
+public:
+    MarksAside() { DrawSelectionMarks(nullptr, 0); }
+    ~MarksAside() { DrawSelectionMarks(nullptr, 1); }
+    MarksAside(const MarksAside&) = delete;
+    MarksAside& operator=(const MarksAside&) = delete;
+};
+
 }  // namespace
 
 bool WaitForDragStart(ShortPoint press) {
@@ -97,6 +107,7 @@ bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
     if (!item || item != CurrentItem) return false;
     const FixedPoint from = ScreenPointToPage(press);
     SaveItemGeometry(item, true);
+    MarksAside marks;
     XorOutline feedback;
     FixedPoint moved = from;
     auto moveTo = [&](ShortPoint screen) {

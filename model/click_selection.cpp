@@ -5,6 +5,7 @@
 #include "editing/box_tracking.h"
 #include "editing/line_tracking.h"
 #include "editing/mouse_drag.h"
+#include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/model_services_geometry.h"
@@ -102,23 +103,19 @@ ItemRecord* SelectionMemberOf(ItemRecord* item, GroupRecord* selection) {
 
 // The handle of the current item under the press: a member's, when the
 // current item is the selection group.
-bool HitCurrentItemHandles(HandleHitRecord* hit) {
-    if (!CurrentItem) return false;
-    if (GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr) {
-        for (std::int16_t i = 0; i < selection->memberCount; i++) {
-            if (HitTestItemHandles(GetGroupMember(selection, i), hit)) return true;
-        }
-        return false;
+bool HitCurrentItemHandles(HandleHitRecord* hit) { return HitTestSelectionHandles(CurrentItem, hit); }
+
+// The highlight and marks of the selection's members but one.
+void MarkOtherMembers(GroupRecord* selection, ItemRecord* except, bool show) {
+    for (std::int16_t i = 0; i < selection->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(selection, i);
+        if (member && member != except) MarkSelectedItem(member, show);
     }
-    return HitTestItemHandles(CurrentItem, hit);
 }
 
 bool MayDragHandle(const HandleHitRecord& hit) { return !IsLocked(ItemAt(hit.item)); }
 
-void ClearSelection() {
-    if (IsTemporaryGroup(CurrentItem)) DissolveCurrentSelection();
-    else SelectItem(nullptr);
-}
+void ClearSelection() { SelectItem(nullptr); }
 
 }  // namespace
 
@@ -128,10 +125,13 @@ void TrackSelectionHandle(const HandleHitRecord& hit) {
     ItemRecord* hitItem = ItemAt(hit.item);
     if (!hitItem) return;
     if (GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr) {
-        // The member is reshaped alone; the selection then takes its new bounds.
+        // The member is reshaped alone, its track showing its marks; the
+        // others' marks come back after it and the selection takes its new bounds.
+        MarkOtherMembers(selection, hitItem, false);
         SetCurrentItem(hitItem);
         TrackSelectionHandle(hit);
         SetCurrentItem(selection);
+        MarkOtherMembers(selection, hitItem, true);
         UpdateGroupGeometry(selection);
         return;
     }
@@ -180,7 +180,7 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
             dragSelection = true;
         } else if (GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr) {
             // A selected member leaves the selection; one left stands alone.
-            if (ItemRecord* member = SelectionMemberOf(hit, selection)) RemoveItemFromGroup(member, true);
+            if (ItemRecord* member = SelectionMemberOf(hit, selection)) RemoveFromSelection(member);
             return;
         } else {
             ClearSelection();

@@ -159,7 +159,9 @@ struct GroupRecord : ItemRecord {
     std::int16_t memberCount;            // 296
     std::uint16_t groupFlags;            // 298
     std::uint32_t groupWord;             // 300
-    std::uint32_t groupCache;            // 304
+    // In memory only: the member of a temporary selection whose handle was
+    // hit last (its handle is the one drawn for a hit record).
+    ItemRef activeMember;                // 304
 };
 static_assert(sizeof(GroupRecord) == 308);
 

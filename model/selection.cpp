@@ -10,7 +10,16 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "editing/chain_link_arrows.h"
+#include "editing/current_tool.h"
+#include "editing/selection_marks.h"
+#include "model/item_invalidation.h"
+#include "platform/graphics_port.h"
 #include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "text/story.h"
 
 namespace {
 
@@ -23,22 +32,53 @@ bool InPermanentGroup(const ItemRecord* item) {
     return parent && !(parent->groupFlags & kGroupTemporary);
 }
 
-void Choose(std::vector<ItemRecord*>& chosen, SpreadRecord* spread) {
-    if (chosen.empty()) return;
-    if (chosen.size() == 1) {
-        SetCurrentItem(chosen[0]);
-        return;
-    }
-    GroupRecord* selection = NewGroupItem(spread);
-    if (!selection) return;
-    for (ItemRecord* item : chosen) AddItemToGroup(item, false);
-    UpdateGroupGeometry(selection);
+// Both cells (or grids) of one table grid: changing between them leaves the
+// selection marks alone.
+bool InSameTable(const ItemRecord* a, const ItemRecord* b) {
+    if (!a || !b || !(a->itemFlags & kItemTableFlag) || !(b->itemFlags & kItemTableFlag)) return false;
+    auto table = [](const ItemRecord* item) { return item->kind == kItemGroup ? RefOf(item) : item->group; };
+    return table(a) == table(b);
 }
 
-void ClearSelection() {
-    if (IsTemporaryGroup(CurrentItem)) DissolveCurrentSelection();
-    else SetCurrentItem(nullptr);
+// Whether the display steps of a selection change can draw: there is a
+// port to draw in (model operations also select without a window).
+bool CanDraw() { return CurrentPort() != nullptr && CurrentDocument != nullptr; }
+
+constexpr std::uint8_t kPictureDisplayGreeked = 0x10;  // the box shows its picture simplified
+
+// Greeked pictures are shown in full while their box is selected: the box is
+// drawn again when it gains or loses the selection.
+bool ShowsPictureWhenSelected(const ItemRecord* item) {
+    const PictureBoxRecord* box = item && item->kind == kItemPictureBox ? static_cast<const PictureBoxRecord*>(item) : nullptr;
+    if (!box || !CurrentDocument) return false;
+    return (box->pictureDisplay[0] & kPictureDisplayGreeked) || (CurrentDocument->settings.displayFlags & kViewGreekPictures);
 }
+
+Handle StoryOf(const ItemRecord* item) { return item && item->kind == kItemTextBox ? GetBoxStory(item) : kNoHandle; }
+
+// The text display of a newly selected text box under the Content tool.
+void ShowTextState(ItemRecord* item) {
+    if (!CanDraw() || CurrentTool != kToolContent || !item || item->kind != kItemTextBox) return;
+    GetToolDisplayServices().showTextSelection(item, true);
+    DrawChainOutlines(true);
+}
+
+void Choose(std::vector<ItemRecord*>& chosen, SpreadRecord* spread) {
+    if (chosen.empty()) return;
+    for (ItemRecord* item : chosen) MarkSelectedItem(item, true);
+    if (chosen.size() == 1) {
+        SetCurrentItem(chosen[0]);
+    } else {
+        GroupRecord* selection = NewGroupItem(spread);
+        if (!selection) return;
+        for (ItemRecord* item : chosen) AddItemToGroup(item, false);
+        UpdateGroupGeometry(selection);
+    }
+    if (ShowsPictureWhenSelected(CurrentItem)) InvalidateItem(CurrentItem, 16, false);
+    ShowTextState(CurrentItem);
+}
+
+void ClearSelection() { SelectItem(nullptr); }
 
 bool IsTextPath(const ItemRecord* item) {
     return item && item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask);
@@ -66,24 +106,58 @@ bool MarqueeTouches(ItemRecord* item, const FixedRect& rect) {
 }  // namespace
 
 bool SelectItem(ItemRecord* item) {
+    UseCurrentDocumentPort();
     if (item == CurrentItem) return true;
-    ItemRecord* chosen = item;
+    ItemRecord* old = CurrentItem;
+    const bool sameTable = InSameTable(item, old);
+    const bool draws = CanDraw();
+    const bool linking = CurrentTool == kToolLinking || CurrentTool == kToolUnlinking;
+    const bool textTool = CurrentTool == kToolContent || linking;
+    const Handle oldStory = StoryOf(old);
+    const Handle newStory = StoryOf(item);
+    if (old) {
+        const bool otherStory = old->kind == kItemTextBox && oldStory != newStory;
+        if (draws && linking && otherStory) DrawTextChainLinks(old);
+        if (draws && !sameTable) DrawSelectionMarks(nullptr, 0);
+        DeselectItemPathPoints(old);
+        if (draws && otherStory && CurrentTool == kToolContent) {
+            GetToolDisplayServices().showTextSelection(old, false);
+            DrawChainOutlines(false);
+        }
+        // Modules hear when a text path stops or starts being edited with the Content tool.
+        if (IsTextPath(old) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathDeselected, old);
+        if (ShowsPictureWhenSelected(old)) InvalidateItem(old, 16, false);
+        if (draws && !(CurrentTool == kToolContent && newStory != kNoHandle && newStory == oldStory)) DrawItemOutline(false, old);
+        SetCurrentItem(nullptr);
+        if (draws && (CurrentDocument->documentFlags & kWindowFlagMarchingOutline))
+            DrawMarchingOutline(false, false, GetMarchingOutlineItem());
+        if (IsTemporaryGroup(old)) DissolveGroup(AsGroup(old));
+    }
     if (item) {
+        DeselectItemPathPoints(item);
+        ItemRecord* chosen = item;
         switch (CurrentTool) {
             case kToolItem: chosen = GetOutermostGroup(item); break;
             case kToolContent: chosen = item->kind == kItemGroup ? GetOutermostGroup(item) : item; break;
             case kToolRotation: break;
             default:
-                if (item->kind == kItemGroup) return false;
+                if (item->kind == kItemGroup) {
+                    GetToolDisplayServices().computeItemMenuState();
+                    return false;
+                }
                 break;
         }
+        if (CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(chosen);
+        SetCurrentItem(chosen);
+        if (draws) DrawItemOutline(true, chosen);
+        if (ShowsPictureWhenSelected(chosen)) InvalidateItem(chosen, 16, false);
+        const bool otherStory = chosen->kind == kItemTextBox && StoryOf(chosen) != oldStory;
+        if (textTool && otherStory) ShowTextState(chosen);
+        if (IsTextPath(chosen) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathSelected, chosen);
+        if (draws && !sameTable) DrawSelectionMarks(nullptr, 1);
+        if (draws && linking && otherStory) DrawTextChainLinks(chosen);
     }
-    // Modules hear when a text path stops or starts being edited with the Content tool.
-    if (IsTextPath(CurrentItem) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathDeselected, CurrentItem);
-    ClearSelection();
-    if (chosen && CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(chosen);
-    SetCurrentItem(chosen);
-    if (IsTextPath(chosen) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathSelected, chosen);
+    GetToolDisplayServices().computeItemMenuState();
     return true;
 }
 
@@ -93,24 +167,57 @@ void AddToSelection(ItemRecord* item) {
     }
     GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr;
     if (selection && item->group == RefOf(selection)) {
-        RemoveItemFromGroup(item, true);  // a selection of one becomes that item
+        RemoveFromSelection(item);
         return;
     }
     if (item == CurrentItem) {
+        MarkSelectedItem(item, false);
         SetCurrentItem(nullptr);
         return;
     }
+    MarkSelectedItem(item, true);
     if (!CurrentItem) {
         SetCurrentItem(item);
         return;
     }
     if (!selection) {
         ItemRecord* old = CurrentItem;
+        // The item joins a selection of several: its text or picture state goes.
+        if (CanDraw() && CurrentTool == kToolContent && old->kind == kItemTextBox) {
+            GetToolDisplayServices().showTextSelection(old, false);
+            DrawChainOutlines(false);
+        }
+        if (ShowsPictureWhenSelected(old)) InvalidateItem(old, 16, false);
         selection = NewGroupItem(SpreadAt(old->spread));
         if (!selection) return;
         AddItemToGroup(old, false);
     }
     AddItemToGroup(item, true);
+}
+
+void RemoveFromSelection(ItemRecord* member) {
+    GroupRecord* selection = IsTemporaryGroup(CurrentItem) ? AsGroup(CurrentItem) : nullptr;
+    if (!member || !selection || member->group != RefOf(selection)) return;
+    MarkSelectedItem(member, false);
+    RemoveItemFromGroup(member, true);  // a selection of one becomes that item
+    if (CurrentItem && !IsTemporaryGroup(CurrentItem)) {
+        if (ShowsPictureWhenSelected(CurrentItem)) InvalidateItem(CurrentItem, 16, false);
+        ShowTextState(CurrentItem);
+    }
+}
+
+void MarkSelectedItem(ItemRecord* item, bool show) {
+    if (!CanDraw() || !item) return;
+    const ItemRef selected = CurrentDocument->currentItem;
+    CurrentDocument->currentItem = RefOf(item);
+    if (show) {
+        DrawItemOutline(true, item);
+        DrawSelectionMarks(nullptr, 1);
+    } else {
+        DrawSelectionMarks(nullptr, 0);
+        DrawItemOutline(false, item);
+    }
+    CurrentDocument->currentItem = selected;
 }
 
 void SelectAllItems(std::int16_t spreadIndex) {

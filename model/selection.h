@@ -23,10 +23,20 @@ struct TextPathCallbackRecord {
     std::uint32_t rest[2];
 };
 
-// false when the current tool refuses the item (a group under a creation tool).
+// Makes the item (nullptr: none) the current and selected item with the
+// display of the change: the old item's marks, highlight, chain arrows and
+// text selection go, the new one's come (each by the current tool). False
+// when the current tool refuses the item (a group under a creation tool);
+// the old item is deselected all the same.
 bool SelectItem(ItemRecord* item);
 // Toggles the item in the multiple selection.
 void AddToSelection(ItemRecord* item);
+// Takes a member out of the selection of several items with its marks; an
+// item left alone shows its text or picture state again.
+void RemoveFromSelection(ItemRecord* member);
+// Draws (show) or removes the item's highlight and selection marks as if it
+// were the selected item: a member of a selection of several is marked alone.
+void MarkSelectedItem(ItemRecord* item, bool show);
 // Select All on the spread (every shown top-level item).
 void SelectAllItems(std::int16_t spreadIndex);
 // Selects what the rectangle touches; a permanent group once, however many

@@ -249,6 +249,7 @@ std::int32_t& BeepCount() {
 }  // namespace
 
 std::int16_t CurrentTool = 0;
+std::int16_t ReturnTool = 0;
 std::uint16_t EventModifiers = 0;
 bool UndoableDeletionsPreference = true;
 

@@ -72,6 +72,9 @@ void SetAlertHandler(AlertHandler handler);
 bool IsItemShown(const ItemRecord* item);
 // The current tool (0 Item, 1 Content, 2 Rotation, 30 and 31 linking).
 extern std::int16_t CurrentTool;
+// The tool that item creation and several commands go back to afterwards
+// (SetCurrentTool keeps it).
+extern std::int16_t ReturnTool;
 // The modifier keys (kModifierShift, kModifierControl, kModifierAlt of the
 // event record).
 extern std::uint16_t EventModifiers;

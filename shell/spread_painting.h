@@ -13,6 +13,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "model/selection.h"
 #include "system/draw/draw.h"
 
 // The current item when it is neither a line nor hidden while dragged; set
@@ -27,8 +28,8 @@ extern bool LineRedrawPending;
 
 constexpr std::uint16_t kCacheHiddenWhileDragged = 0x0020;
 
-// The tools whose outlines and arrows the drawing shows (CurrentTool).
-constexpr std::int16_t kToolContent = 1;
+// The tools whose outlines and arrows the drawing shows (CurrentTool; the
+// Content tool's id is the selection's).
 constexpr std::int16_t kToolLinking = 30;
 constexpr std::int16_t kToolUnlinking = 31;
 

@@ -1,6 +1,7 @@
 #include "geometry/regions/item_region_services.h"
 
 #include "editing/dash_stripe.h"
+#include "editing/selection_marks.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
@@ -56,7 +57,7 @@ bool CurrentDocumentWindowIsActive() {
     return GetDocumentWindowHandle(CurrentDocumentSlot) == GetActiveDocumentWindow();
 }
 
-void DrawCurrentItemHandles(std::int16_t, bool show) { DrawItemHandles(nullptr, show); }
+void DrawCurrentItemHandles(std::int16_t, bool show) { DrawSelectionMarks(nullptr, show ? 1 : 0); }
 
 ItemRegionServices gServices = {StyledFrame,
                                 NoPictureArea,   NoPictureCache,        PictureRectIsContentRect,

@@ -11,6 +11,7 @@
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/selection.h"
+#include "editing/selection_marks.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
@@ -60,6 +61,8 @@ protected:
             for (int x = 0; x < 64; ++x) n += surface->Pixel(x, y) != 0xFFFFFF;
         return n;
     }
+    std::vector<std::uint8_t> Canvas() const { return {surface->bits, surface->bits + surface->stride * 64}; }
+    void PutCanvas(const std::vector<std::uint8_t>& canvas) { std::copy(canvas.begin(), canvas.end(), surface->bits); }
     GraphicsPort port{};
     std::unique_ptr<TestMap> surface;
 };
@@ -142,6 +145,22 @@ protected:
         Drain();
         ExpectConsistent();
     }
+    // What the marks of the selection alone leave on a blank canvas.
+    std::vector<std::uint8_t> SelectionMarkedAlone() {
+        const std::vector<std::uint8_t> kept = Canvas();
+        surface->Fill(0xFFFFFF);
+        for (ItemRecord* item : Selected()) MarkSelectedItem(item, true);
+        const std::vector<std::uint8_t> alone = Canvas();
+        PutCanvas(kept);
+        return alone;
+    }
+    // The canvas with the selection marks taken away, and the marks put back.
+    std::vector<std::uint8_t> CanvasWithoutMarks() {
+        DrawSelectionMarks(nullptr, 0);
+        const std::vector<std::uint8_t> without = Canvas();
+        DrawSelectionMarks(nullptr, 1);
+        return without;
+    }
     std::vector<ItemRecord*> Selected() const {
         std::vector<ItemRecord*> items;
         if (GroupRecord* group = AsGroup(CurrentItem); group && (group->groupFlags & kGroupTemporary)) {
@@ -181,17 +200,22 @@ TEST_F(ClickSelectTest, AMarqueeFromAPressOnNothingSelectsAGroupOnceAndLeavesNoF
     EXPECT_EQ(selected.size(), 2u);
     EXPECT_EQ(std::count(selected.begin(), selected.end(), group), 1);
     EXPECT_EQ(std::count(selected.begin(), selected.end(), loose), 1);
-    EXPECT_EQ(Marked(), 0);  // the marquee's XOR frame is gone
+    // The marquee's XOR frame is gone: only the selection's marks are left.
+    EXPECT_GT(Marked(), 0);
+    EXPECT_TRUE(Canvas() == SelectionMarkedAlone());
 }
 
 TEST_F(ClickSelectTest, DraggingAHandleReshapesOnReleaseAndTheOldShapeIsTheUndoState) {
     ItemRecord* box = Box(OnPage(10, 10, 50, 40));
     SelectItem(box);
+    const std::vector<std::uint8_t> highlightOnly = CanvasWithoutMarks();
     // Handle 8 stands a point beyond the bottom-right corner.
     Press(61, 51, {{70, 60}, {81, 66}});
     EXPECT_EQ(box->geometry.box, OnPage(10, 10, 70, 55));
     EXPECT_EQ(CurrentItem, box);
-    EXPECT_EQ(Marked(), 0);  // the XOR outline of the drag is gone
+    // The XOR outline of the drag is gone, and the marks stand once, at the new shape.
+    DrawSelectionMarks(nullptr, 0);
+    EXPECT_TRUE(Canvas() == highlightOnly);
     UndoItemGeometryChange();
     EXPECT_EQ(box->geometry.box, OnPage(10, 10, 50, 40));
 }
@@ -212,10 +236,13 @@ TEST_F(ClickSelectTest, AReshapeStopsWhereItCanStillStandAndALockedItemKeepsItsS
 
 TEST_F(ClickSelectTest, DraggingTheSelectionMovesItByTheMouseDistance) {
     ItemRecord* box = Box(OnPage(10, 10, 50, 40));
-    Press(30, 30, {{35, 32}, {45, 38}});
+    Press(30, 30);
     EXPECT_EQ(CurrentItem, box);
+    const std::vector<std::uint8_t> highlightOnly = CanvasWithoutMarks();
+    Press(30, 30, {{35, 32}, {45, 38}});
     EXPECT_EQ(box->geometry.box, OnPage(25, 18, 50, 40));
-    EXPECT_EQ(Marked(), 0);
+    DrawSelectionMarks(nullptr, 0);
+    EXPECT_TRUE(Canvas() == highlightOnly);
 }
 
 TEST_F(ClickSelectTest, AMemberOfTheSelectionIsReshapedAloneAndTheSelectionFollows) {

@@ -1,0 +1,196 @@
+#include "editing/current_tool.h"
+
+#include "editing/chain_link_arrows.h"
+#include "editing/selection_marks.h"
+#include "editing/text_undo.h"
+#include "geometry/items/item_caches.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/selection.h"
+#include "platform/graphics_port.h"
+#include "shell/command_dispatch.h"
+#include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "text/story.h"
+#include "text/text_records.h"
+#include "system/window/window.h"
+
+namespace {
+
+void CountTextSelectionDisplay(ItemRecord* box, bool show) {
+    StoryRecord* story = DerefStory(GetBoxStory(box));
+    if (!story) return;
+    if (show) {
+        if (story->selectionDisplayCount < 0xFF) story->selectionDisplayCount++;
+    } else if (story->selectionDisplayCount > 0) {
+        story->selectionDisplayCount--;
+    }
+}
+
+void TakePathAsDrawn(ItemRecord* item) {
+    if (item) item->itemFlags = static_cast<std::uint16_t>(item->itemFlags & ~kItemAsDrawn);
+}
+
+void NoMenuState() {}
+void NoDrawingBuffer() {}
+void NoTextScroll(ItemRecord*, std::int32_t, std::int32_t) {}
+ItemRecord* SameBox(ItemRecord* box, std::int32_t) { return box; }
+
+ToolDisplayServices gServices = {CountTextSelectionDisplay, TakePathAsDrawn, NoMenuState,
+                                 NoDrawingBuffer,           NoTextScroll,    SameBox};
+
+bool IsPathUnderConstruction(const ItemRecord* item) { return item && (item->itemFlags & kItemAsDrawn); }
+
+void FinishPathOfCurrentItem() {
+    if (IsPathUnderConstruction(CurrentItem)) gServices.finishPathDrawing(CurrentItem);
+}
+
+bool IsCreationTool(std::int32_t tool) { return tool >= kToolRectangleTextBox && !IsLinkingTool(tool); }
+
+void UpdateReturnTool(std::int32_t tool) {
+    if (tool == kToolItem || tool == kToolContent || tool == kToolZoom || (EventModifiers & kModifierAlt)) {
+        ReturnTool = static_cast<std::int16_t>(tool);
+    } else if ((tool >= kToolFirstUserBox && tool <= kToolLastUserBox)) {
+        // The user box tools keep the tool to return to.
+    } else if (ReturnTool != kToolItem && ReturnTool != kToolContent) {
+        ReturnTool = kToolContent;
+    }
+}
+
+void NotifyModuleItem(std::int16_t callback, ItemRecord* item) {
+    TextPathCallbackRecord record{};
+    record.item = item;
+    SendModuleCallback(callback, &record);
+}
+
+// The outline and marks of a text box whose chain arrows come or go: the
+// marks stay on top of the outline.
+void OutlineBetweenMarks(ItemRecord* box) {
+    SetCurrentSpreadOrigin();
+    DrawSelectionMarks(nullptr, 0);
+    DrawItemOutline(true, box);
+    DrawSelectionMarks(nullptr, 1);
+}
+
+// Takes the displays of tool `from` off the current text box and puts those
+// of tool `to` on, each while CurrentTool shows the tool whose display moves.
+void MoveTextBoxDisplays(ItemRecord* box, std::int16_t from, std::int16_t to) {
+    CurrentTool = from;
+    if (from == kToolContent) {
+        gServices.showTextSelection(box, false);
+        DrawChainOutlines(false);
+        SetCurrentSpreadOrigin();
+    } else if (IsLinkingTool(from) && !IsLinkingTool(to)) {
+        ChainLinksSuppressed = false;
+        DrawTextChainLinks(box);
+        OutlineBetweenMarks(box);
+        DrawChainOutlines(false);
+        SetCurrentSpreadOrigin();
+    }
+    CurrentTool = to;
+    if (to == kToolContent) {
+        gServices.showTextSelection(box, true);
+        DrawChainOutlines(true);
+        UpdateDocumentWindowNow();
+    } else if (IsLinkingTool(to) && !IsLinkingTool(from)) {
+        DrawChainOutlines(true);
+        OutlineBetweenMarks(box);
+        ChainLinksSuppressed = false;
+        DrawTextChainLinks(box);
+        SetCurrentSpreadOrigin();
+        UpdateDocumentWindowNow();
+    }
+}
+
+void MoveToolDisplays(std::int16_t from, std::int16_t to) {
+    ItemRecord* item = CurrentItem;
+    switch (item->kind) {
+        case kItemGroup: {
+            if (to == kToolItem || to == kToolContent || to == kToolRotation) break;
+            // A group cannot stay selected under a creation tool.
+            const GroupRecord* group = AsGroup(item);
+            if (group->groupFlags & kGroupTemporary) PrepareUndo(0);
+            if (item->itemFlags & kItemTableFlag) SendModuleCallback(kCallbackTableGridDeselected, nullptr);
+            SelectItem(nullptr);
+            break;
+        }
+        case kItemTextBox: MoveTextBoxDisplays(item, from, to); break;
+        case kItemModule:
+            if (from == kToolContent) NotifyModuleItem(kCallbackTextPathDeselected, item);
+            if (to == kToolContent) {
+                NotifyModuleItem(kCallbackTextPathSelected, item);
+                UpdateDocumentWindowNow();
+            }
+            break;
+        default: break;
+    }
+}
+
+// With the Item tool a group is selected, not one of its members.
+void SelectGroupForItemTool(std::int16_t from) {
+    ItemRecord* item = CurrentItem;
+    if (!item) return;
+    if (CurrentTool == kToolItem && from == kToolContent && (item->itemFlags & kItemTableFlag) &&
+        item->kind != kItemGroup) {
+        GroupRecord* parent = GroupAt(item->group);
+        if (parent && GroupAt(parent->group)) SetCurrentItem(parent);
+    }
+    if (CurrentTool == kToolItem && CurrentItem) {
+        if (GroupRecord* parent = GroupAt(CurrentItem->group)) SelectItem(parent);
+    }
+}
+
+}  // namespace
+
+ToolDisplayServices& GetToolDisplayServices() { return gServices; }
+
+bool TextCaretShown = false;
+
+bool IsLinkingTool(std::int32_t tool) { return tool == kToolLinking || tool == kToolUnlinking; }
+
+void UpdateDocumentWindowNow() {
+    if (GraphicsPort* port = CurrentPort(); port && port->window) sys::UpdateWindow(port->window);
+}
+
+void SetCurrentTool(std::int32_t tool, std::int16_t linkMarkFlag) {
+    const std::int16_t from = CurrentTool;
+    const std::int16_t to = static_cast<std::int16_t>(tool);
+    if (!CurrentDocument) SetCurrentDocument(kClipboardDocumentSlot);
+    UseCurrentDocumentPort();
+    FinishPathOfCurrentItem();
+    CurrentTool = to;
+    UpdateReturnTool(tool);
+    if (OpenDocumentWindowCount > 1 && CurrentDocument) {
+        std::uint16_t& flags = CurrentDocument->documentFlags;
+        flags = static_cast<std::uint16_t>(linkMarkFlag ? flags | kWindowFlagMarchingOutline
+                                                        : flags & ~kWindowFlagMarchingOutline);
+        if (linkMarkFlag && IsLinkingTool(from)) {
+            DrawMarchingOutline(false, false, GetMarchingOutlineItem());
+            ResetViewOrigin();
+            if (!CurrentItem) DrawTextChainLinks(nullptr);
+            flags = static_cast<std::uint16_t>(flags & ~kWindowFlagMarchingOutline);
+        }
+    }
+    if (IsCreationTool(from) && (to == kToolItem || to == kToolContent || to == kToolZoom || IsLinkingTool(to))) {
+        DrawRulerMouseMarks(kRulerMarksRemove, FixedPoint{0, 0});
+    }
+    if (to != from) {
+        if (!CurrentItem) {
+            if (to == kToolPolygonPictureBox || to == kToolPolygonTextBox || to == kToolPolyline ||
+                to == kToolPolylineTextPath)
+                gServices.prepareDrawingBuffer();
+            return;
+        }
+        SetCurrentSpreadOrigin();
+        MoveToolDisplays(from, to);
+        SelectGroupForItemTool(from);
+        ResetViewOrigin();
+        gServices.computeItemMenuState();
+        AdjustMenus(0);
+    }
+    FinishPathOfCurrentItem();
+    if (to == kToolPolygonPictureBox || to == kToolPolygonTextBox || to == kToolPolyline || to == kToolPolylineTextPath)
+        gServices.prepareDrawingBuffer();
+}
