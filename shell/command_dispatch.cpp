@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "editing/selection_marks.h"
 #include "model/document.h"
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
@@ -82,6 +83,10 @@ void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
     }
 }
 
+void LockCurrentItem(std::uint16_t, CommandOutcome*) {
+    if (CurrentItem) ToggleItemLock(CurrentItem, (CurrentItem->flags & kItemFlagLocked) ? 0 : 1);
+}
+
 std::vector<CommandEntry>& Table() {
     static std::vector<CommandEntry> table = {
         {kCommandNewDocument, kCommandNewDocument, NewDocument, true, true},
@@ -96,6 +101,7 @@ std::vector<CommandEntry>& Table() {
         {kCommandFindChange, kCommandFindChange, FindChange, false, true},
         {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
         {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
+        {kCommandLock, kCommandLock, LockCurrentItem, true, true},
     };
     return table;
 }

@@ -20,6 +20,8 @@ constexpr std::uint16_t kCommandDocumentSetup = 115;
 constexpr std::uint16_t kCommandExit = 119;
 constexpr std::uint16_t kCommandMasterGuides = 605;
 constexpr std::uint16_t kCommandShowClipboard = 214;
+// Item > Lock: locks the current item, or unlocks it when it is locked.
+constexpr std::uint16_t kCommandLock = 513;
 constexpr std::uint16_t kCommandFindChange = 216;
 constexpr std::uint16_t kCommandNewDocument = 2301;
 constexpr std::uint16_t kCommandHelpTopics = 2600;
