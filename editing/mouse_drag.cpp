@@ -107,6 +107,7 @@ bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
     if (!item || item != CurrentItem) return false;
     const FixedPoint from = ScreenPointToPage(press);
     SaveItemGeometry(item, true);
+    // The marks stand aside while the item moves, and come back where it stands.
     MarksAside marks;
     XorOutline feedback;
     FixedPoint moved = from;

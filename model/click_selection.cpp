@@ -135,6 +135,8 @@ void TrackSelectionHandle(const HandleHitRecord& hit) {
         UpdateGroupGeometry(selection);
         return;
     }
+    // The marks stand aside while the item changes and come back where it ends.
+    DrawSelectionMarks(nullptr, 0);
     HandleHitRecord tracked = hit;
     if (CurrentItem && ShapeInMask(CurrentItem->shape, kStraightLineMask) && hit.kind != kTrackHitRunaround) {
         TrackLineEnd(&tracked, false);
@@ -143,6 +145,7 @@ void TrackSelectionHandle(const HandleHitRecord& hit) {
     } else {
         TrackPathEdit(hit);
     }
+    DrawSelectionMarks(nullptr, 1);
     if (CurrentTool != kToolItem) {
         if (GroupRecord* parent = GroupAt(hitItem->group)) UpdateGroupGeometry(parent);
     }

@@ -10,6 +10,7 @@
 
 #include "../platform/port_fixture.h"
 #include "editing/handle_search.h"
+#include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
 #include "platform/transform.h"
@@ -110,6 +111,7 @@ protected:
     // itemsMade counts the items it leaves (a selection group).
     void Drag(int h, int v, std::pair<int, int> to, std::uint16_t keys = 0, std::int32_t itemsMade = 0) {
         const std::int32_t live = CountLiveItems();
+        const std::vector<std::uint8_t> unmarked = CanvasWithoutMarks();
         if (keys & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         if (keys & kModifierAlt) sys::InjectKey(sys::kKeyMenu, true);
         if (keys & kModifierControl) sys::InjectKey(sys::kKeyControl, true);
@@ -131,12 +133,19 @@ protected:
         Drain();
         ExpectConsistent();
         // Every track ends with no scratch item, no handle in the record
-        // and no feedback on the screen.
+        // and no feedback on the screen: only the selection marks, once.
         EXPECT_EQ(ToolScratchItem, nullptr);
         EXPECT_EQ(CountLiveItems(), live + itemsMade);
         EXPECT_EQ(DragHandleHit.kind, 0);
         EXPECT_EQ(DragHandleHit.pointIndex, -1);
-        EXPECT_EQ(Marked(), 0);
+        EXPECT_TRUE(CanvasWithoutMarks() == unmarked);
+    }
+    // The canvas with the selection marks taken away (they are put back).
+    std::vector<std::uint8_t> CanvasWithoutMarks() {
+        DrawSelectionMarks(nullptr, 0);
+        std::vector<std::uint8_t> canvas(surface->bits, surface->bits + surface->stride * kHeight);
+        DrawSelectionMarks(nullptr, 1);
+        return canvas;
     }
     int Marked() const {
         int n = 0;
