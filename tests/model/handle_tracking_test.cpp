@@ -112,6 +112,7 @@ protected:
     void Drag(int h, int v, std::pair<int, int> to, std::uint16_t keys = 0, std::int32_t itemsMade = 0) {
         const std::int32_t live = CountLiveItems();
         const std::vector<std::uint8_t> unmarked = CanvasWithoutMarks();
+        const bool selectedBefore = CurrentItem != nullptr;
         if (keys & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
         if (keys & kModifierAlt) sys::InjectKey(sys::kKeyMenu, true);
         if (keys & kModifierControl) sys::InjectKey(sys::kKeyControl, true);
@@ -138,12 +139,28 @@ protected:
         EXPECT_EQ(CountLiveItems(), live + itemsMade);
         EXPECT_EQ(DragHandleHit.kind, 0);
         EXPECT_EQ(DragHandleHit.pointIndex, -1);
-        EXPECT_TRUE(CanvasWithoutMarks() == unmarked);
+        if (!selectedBefore && CurrentItem) {
+            // A marquee from nothing: the new selection's highlight and marks show.
+            const std::vector<std::uint8_t> now = Canvas();
+            PutCanvas(unmarked);
+            GroupRecord* selection = AsGroup(CurrentItem);
+            if (selection && (selection->groupFlags & kGroupTemporary)) {
+                for (std::int16_t i = 0; i < selection->memberCount; i++) MarkSelectedItem(GetGroupMember(selection, i), true);
+            } else {
+                MarkSelectedItem(CurrentItem, true);
+            }
+            EXPECT_TRUE(Canvas() == now);
+            PutCanvas(now);
+        } else {
+            EXPECT_TRUE(CanvasWithoutMarks() == unmarked);
+        }
     }
+    std::vector<std::uint8_t> Canvas() const { return {surface->bits, surface->bits + surface->stride * kHeight}; }
+    void PutCanvas(const std::vector<std::uint8_t>& canvas) { std::copy(canvas.begin(), canvas.end(), surface->bits); }
     // The canvas with the selection marks taken away (they are put back).
     std::vector<std::uint8_t> CanvasWithoutMarks() {
         DrawSelectionMarks(nullptr, 0);
-        std::vector<std::uint8_t> canvas(surface->bits, surface->bits + surface->stride * kHeight);
+        std::vector<std::uint8_t> canvas = Canvas();
         DrawSelectionMarks(nullptr, 1);
         return canvas;
     }
