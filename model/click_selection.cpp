@@ -135,17 +135,17 @@ void TrackSelectionHandle(const HandleHitRecord& hit) {
         UpdateGroupGeometry(selection);
         return;
     }
-    // The marks stand aside while the item changes and come back where it ends.
-    DrawSelectionMarks(nullptr, 0);
     HandleHitRecord tracked = hit;
-    if (CurrentItem && ShapeInMask(CurrentItem->shape, kStraightLineMask) && hit.kind != kTrackHitRunaround) {
-        TrackLineEnd(&tracked, false);
-    } else if (hit.kind <= kTrackHitBox) {
-        TrackBoxHandle(&tracked, false);
+    const bool lineEnd = CurrentItem && ShapeInMask(CurrentItem->shape, kStraightLineMask) && hit.kind != kTrackHitRunaround;
+    if (lineEnd || hit.kind <= kTrackHitBox) {
+        // The marks stand aside while the item changes and come back where it ends.
+        DrawSelectionMarks(nullptr, 0);
+        if (lineEnd) TrackLineEnd(&tracked, false);
+        else TrackBoxHandle(&tracked, false);
+        DrawSelectionMarks(nullptr, 1);
     } else {
         TrackPathEdit(hit);
     }
-    DrawSelectionMarks(nullptr, 1);
     if (CurrentTool != kToolItem) {
         if (GroupRecord* parent = GroupAt(hitItem->group)) UpdateGroupGeometry(parent);
     }
