@@ -138,11 +138,13 @@ protected:
         while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
         ExpectConsistent();
     }
-    int MarkedPixels() const {
-        int n = 0;
+    // The port's pixels (the selection's highlight and marks are on them
+    // from the moment the item is selected).
+    std::vector<std::uint32_t> Pixels() const {
+        std::vector<std::uint32_t> pixels;
         for (int y = 0; y < 200; ++y)
-            for (int x = 0; x < 200; ++x) n += surface->Pixel(x, y) != 0xFFFFFF;
-        return n;
+            for (int x = 0; x < 200; ++x) pixels.push_back(surface->Pixel(x, y));
+        return pixels;
     }
     static std::vector<FixedPoint> AnchorsOf(Handle path) {
         std::vector<FixedPoint> points;
@@ -170,6 +172,7 @@ protected:
 TEST_F(PathEditTest, DraggingAnAnchorMovesThatAnchorAloneAndTheOldShapeIsTheUndoState) {
     ItemRecord* box = Polygon(OnPage(10, 10, 60, 40));
     const std::vector<FixedPoint> before = Anchors(box);
+    const std::vector<std::uint32_t> pixels = Pixels();
     Press(10, 10, {{15, 12}, {20, 16}});
     std::vector<FixedPoint> expected = before;
     for (std::size_t i = 0; i < before.size(); i++) {
@@ -178,7 +181,8 @@ TEST_F(PathEditTest, DraggingAnAnchorMovesThatAnchorAloneAndTheOldShapeIsTheUndo
     EXPECT_EQ(Anchors(box), expected);
     EXPECT_EQ(CurrentItem, box);
     EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
-    EXPECT_EQ(MarkedPixels(), 0) << "the feedback traced in XOR is gone";
+    // The marks go and come by repainting; the feedback traced in XOR is gone.
+    EXPECT_TRUE(Pixels() == pixels);
     UndoItemGeometryChange();
     EXPECT_EQ(Anchors(box), before);
 }
