@@ -1,0 +1,166 @@
+// Selection marks in a painted document window on the headless display: a
+// clicked item shows its handles over the painted page, and deselecting it
+// gives back exactly the picture the window had before.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../model/model_fixture.h"
+#include "editing/selection_marks.h"
+#include "geometry/items/item_bounds.h"
+#include "model/click_selection.h"
+#include "model/group.h"
+#include "model/new_document.h"
+#include "model/page_operations.h"
+#include "model/selection.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
+#include "shell/document_paint.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/display/surface.h"
+#include "system/module/module.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+constexpr int kWidth = 640, kHeight = 480;
+
+sys::LResult PaintingWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
+    if (message == sys::kMessageEraseBackground) return 1;
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+class SelectionDisplayTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        sys::UseManualClock(true);
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(LoadApplicationPreferences());
+        sys::WindowClass wc;
+        wc.name = "VennarSelectionDisplay";
+        wc.procedure = PaintingWindowProcedure;
+        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+        sys::RegisterWindowClass(wc);
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        MasterGuidesMode = true;
+        slot = ApplyDocumentSetup(true, nullptr, Pt(360), Pt(288), margins, false, 1, Pt(12), false, 1);
+        MasterGuidesMode = false;
+        ASSERT_EQ(slot, 0);
+        window = sys::CreateWindowWithClass(0, "VennarSelectionDisplay", "Document1", sys::kStyleVisible, 0, 0, kWidth,
+                                            kHeight, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        ASSERT_NE(OpenDocumentPort(slot, window), nullptr);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        SetDocViewScale(GetScreenRatio());
+        CurrentDocument->settings.hitBytes[0] = 3;
+        CurrentTool = kToolItem;
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+    }
+    void TearDown() override {
+        GetCurrentEvent() = QueueEventRecord{};
+        CurrentTool = kToolItem;
+        CloseDocumentPort(slot);
+        sys::DestroyWindow(window);
+        sys::ResetWindowSystem();
+        ForgetPreferenceRecords();
+        CloseAllResourceFiles();
+        ModelTest::TearDown();
+    }
+    void Paint() {
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::UpdateWindow(window);
+    }
+    std::vector<std::uint32_t> Pixels() const {
+        std::vector<std::uint32_t> pixels;
+        pixels.reserve(kWidth * kHeight);
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++) pixels.push_back(sys::GetSurfacePixel(window, x, y));
+        return pixels;
+    }
+    void Save(const std::string& name) const {
+        const std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/selection_display";
+        std::filesystem::create_directories(dir);
+        EXPECT_TRUE(sys::SaveWindowAsPng(window, dir + "/" + name + ".png"));
+    }
+    // The item's rectangle in window pixels.
+    ShortRect InWindow(ItemRecord* item) {
+        SetSpreadOrigin(GetItemSpreadIndex(item));
+        ShortRect r;
+        GetItemScreenRect(item, &r, false, 0);
+        ShortPoint topLeft{r.left, r.top}, bottomRight{r.right, r.bottom};
+        PortPointToScreen(&topLeft);
+        PortPointToScreen(&bottomRight);
+        ResetViewOrigin();
+        return {topLeft.h, topLeft.v, bottomRight.h, bottomRight.v};
+    }
+    void Click(int h, int v) {
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = std::int16_t(h);
+        event.v = std::int16_t(v);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {h, v});
+        ClickSelect(false);
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+        sys::UpdateWindow(window);
+    }
+    int ChangedIn(const std::vector<std::uint32_t>& before, const ShortRect& r) const {
+        int n = 0;
+        for (int y = std::max<int>(r.top, 0); y < std::min<int>(r.bottom, kHeight); y++)
+            for (int x = std::max<int>(r.left, 0); x < std::min<int>(r.right, kWidth); x++)
+                n += sys::GetSurfacePixel(window, x, y) != before[y * kWidth + x];
+        return n;
+    }
+
+    std::int16_t slot = -1;
+    sys::WindowHandle window = 0;
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0;
+};
+
+TEST_F(SelectionDisplayTest, AClickedItemShowsItsHandlesAndDeselectingRestoresTheWindow) {
+    ItemRecord* box = AddBox(spread, kItemPlain, {Pt(60), pageLeft + Pt(60), Pt(140), pageLeft + Pt(180)});
+    // Guides hidden: the highlight is taken away by painting its ring again.
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewGuidesShown);
+    Paint();
+    Save("before");
+    const std::vector<std::uint32_t> before = Pixels();
+    const ShortRect r = InWindow(box);
+    ASSERT_GT(r.right - r.left, 20);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_EQ(CurrentItem, box);
+    Save("selected");
+    // A handle square at each corner, just outside the box.
+    const ShortRect corners[] = {{std::int16_t(r.left - 8), std::int16_t(r.top - 8), r.left, r.top},
+                                 {r.right, std::int16_t(r.top - 8), std::int16_t(r.right + 8), r.top},
+                                 {std::int16_t(r.left - 8), r.bottom, r.left, std::int16_t(r.bottom + 8)},
+                                 {r.right, r.bottom, std::int16_t(r.right + 8), std::int16_t(r.bottom + 8)}};
+    for (const ShortRect& corner : corners) EXPECT_GT(ChangedIn(before, corner), 8) << corner.left << "," << corner.top;
+    // A click on the empty pasteboard beside the page deselects.
+    Click(r.right + 200 < kWidth ? r.right + 200 : 5, r.bottom + 150 < kHeight ? r.bottom + 150 : kHeight - 5);
+    EXPECT_EQ(CurrentItem, nullptr);
+    Save("deselected");
+    const ShortRect everything{0, 0, std::int16_t(kWidth), std::int16_t(kHeight)};
+    EXPECT_EQ(ChangedIn(before, everything), 0);
+}
+
+}  // namespace
