@@ -44,6 +44,27 @@ bool InSameTable(const ItemRecord* a, const ItemRecord* b) {
 // port to draw in (model operations also select without a window).
 bool CanDraw() { return CurrentPort() != nullptr && CurrentDocument != nullptr; }
 
+// Draws in the coordinates of the item's spread while it lives, when the
+// document's own port is the one drawn in (others keep the origin they set).
+class ItemSpreadOrigin {
+public:
+    explicit ItemSpreadOrigin(const ItemRecord* item)
+        : set_(item && CurrentDocumentSlot >= 0 && GetDocumentPort(CurrentDocumentSlot) == CurrentPort()) {
+        if (!set_) return;
+        SaveViewState(&saved_);
+        SetSpreadOrigin(GetItemSpreadIndex(item));
+    }
+    ~ItemSpreadOrigin() {
+        if (set_) RestoreViewState(saved_);
+    }
+    ItemSpreadOrigin(const ItemSpreadOrigin&) = delete;
+    ItemSpreadOrigin& operator=(const ItemSpreadOrigin&) = delete;
+
+private:
+    bool set_;
+    ViewStateRecord saved_{};
+};
+
 constexpr std::uint8_t kPictureDisplayGreeked = 0x10;  // the box shows its picture simplified
 
 // Greeked pictures are shown in full while their box is selected: the box is
@@ -116,6 +137,7 @@ bool SelectItem(ItemRecord* item) {
     const Handle oldStory = StoryOf(old);
     const Handle newStory = StoryOf(item);
     if (old) {
+        ItemSpreadOrigin origin(old);
         const bool otherStory = old->kind == kItemTextBox && oldStory != newStory;
         if (draws && linking && otherStory) DrawTextChainLinks(old);
         if (draws && !sameTable) DrawSelectionMarks(nullptr, 0);
@@ -149,6 +171,7 @@ bool SelectItem(ItemRecord* item) {
         }
         if (CurrentDocument) CurrentDocument->currentSpread = GetItemSpreadIndex(chosen);
         SetCurrentItem(chosen);
+        ItemSpreadOrigin origin(chosen);
         if (draws) DrawItemOutline(true, chosen);
         if (ShowsPictureWhenSelected(chosen)) InvalidateItem(chosen, 16, false);
         const bool otherStory = chosen->kind == kItemTextBox && StoryOf(chosen) != oldStory;
@@ -210,6 +233,7 @@ void MarkSelectedItem(ItemRecord* item, bool show) {
     if (!CanDraw() || !item) return;
     const ItemRef selected = CurrentDocument->currentItem;
     CurrentDocument->currentItem = RefOf(item);
+    ItemSpreadOrigin origin(item);
     if (show) {
         DrawItemOutline(true, item);
         DrawSelectionMarks(nullptr, 1);

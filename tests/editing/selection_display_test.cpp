@@ -22,6 +22,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
@@ -159,6 +160,28 @@ TEST_F(SelectionDisplayTest, AClickedItemShowsItsHandlesAndDeselectingRestoresTh
     Click(r.right + 200 < kWidth ? r.right + 200 : 5, r.bottom + 150 < kHeight ? r.bottom + 150 : kHeight - 5);
     EXPECT_EQ(CurrentItem, nullptr);
     Save("deselected");
+    const ShortRect everything{0, 0, std::int16_t(kWidth), std::int16_t(kHeight)};
+    EXPECT_EQ(ChangedIn(before, everything), 0);
+}
+
+TEST_F(SelectionDisplayTest, TheLinkingToolShowsTheChainsArrowsWhileABoxIsSelected) {
+    TextBoxRecord* first = AddStoryBox(spread, {Pt(40), pageLeft + Pt(40), Pt(100), pageLeft + Pt(120)});
+    TextBoxRecord* second = AddStoryBox(spread, {Pt(200), pageLeft + Pt(120), Pt(260), pageLeft + Pt(220)});
+    first->nextBox = RefOf(second);
+    second->previousBox = RefOf(first);
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewGuidesShown);
+    CurrentTool = kToolLinking;
+    Paint();
+    const std::vector<std::uint32_t> before = Pixels();
+    SelectItem(first);
+    sys::UpdateWindow(window);
+    Save("linking");
+    // The arrow runs between the boxes, in the gap where nothing else is drawn.
+    const ShortRect a = InWindow(first), b = InWindow(second);
+    const ShortRect gap{std::int16_t(std::min(a.right, b.left) - 2), a.bottom, std::int16_t(std::max(a.right, b.left) + 2), b.top};
+    EXPECT_GT(ChangedIn(before, gap), 10);
+    SelectItem(nullptr);
+    sys::UpdateWindow(window);
     const ShortRect everything{0, 0, std::int16_t(kWidth), std::int16_t(kHeight)};
     EXPECT_EQ(ChangedIn(before, everything), 0);
 }
