@@ -157,7 +157,7 @@ void UpdateDocumentWindowNow() {
 void SetCurrentTool(std::int32_t tool, std::int16_t linkMarkFlag) {
     const std::int16_t from = CurrentTool;
     const std::int16_t to = static_cast<std::int16_t>(tool);
-    if (!CurrentDocument) SetCurrentDocument(kClipboardDocumentSlot);
+    if (!CurrentDocument && IsDocumentSlotInUse(kClipboardDocumentSlot)) SetCurrentDocument(kClipboardDocumentSlot);
     UseCurrentDocumentPort();
     FinishPathOfCurrentItem();
     CurrentTool = to;

@@ -257,6 +257,7 @@ void SelectAllItems(std::int16_t spreadIndex) {
         if (group->group == kNoItem && !IsTemporaryGroup(group)) chosen.push_back(group);
     }
     Choose(chosen, spread);
+    GetToolDisplayServices().computeItemMenuState();
 }
 
 void SelectItemsInRect(std::int16_t spreadIndex, const FixedRect& rect) {

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 
+#include "editing/current_tool.h"
 #include "model/document.h"
 #include "model/selection.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/ruler_marks.h"
 #include "ui/modeless_slots.h"
 
 namespace {
@@ -147,10 +149,13 @@ std::int32_t HandlePaletteShortcut(std::uint16_t command) {
             return 0;
         case kCommandNextTool: return StepTool(false);
         case kCommandPreviousTool: return StepTool(true);
-        case kCommandItemOrContentTool:
-            CurrentTool = CurrentTool == kToolContent ? kToolItem : kToolContent;
+        case kCommandItemOrContentTool: {
+            // The tool's displays on the selection move with it; the link mark stays as it is.
+            const bool linkMarked = CurrentDocument && (CurrentDocument->documentFlags & kWindowFlagMarchingOutline);
+            SetCurrentTool(CurrentTool == kToolContent ? kToolItem : kToolContent, linkMarked ? 1 : 0);
             ToggleToolPalette(true);
             return kShortcutUpdate;
+        }
         case kCommandSelectAllPoints:
             // Selecting every point needs a path being edited; the path
             // editor that keeps one is not part of the program yet.
