@@ -82,16 +82,6 @@ bool IsTemporaryGroup(const ItemRecord* item) {
 bool IsPermanentGroup(const ItemRecord* item) { return item && item->kind == kItemGroup && !IsTemporaryGroup(item); }
 bool IsLocked(const ItemRecord* item) { return item && (item->flags & kItemFlagLocked); }
 
-// The outermost enclosing group of the item below a selection group.
-ItemRecord* OutermostBelowSelection(ItemRecord* item) {
-    if (!item) return nullptr;
-    while (GroupRecord* parent = GroupAt(item->group)) {
-        if (parent->groupFlags & kGroupTemporary) break;
-        item = parent;
-    }
-    return item;
-}
-
 // The member of the selection group that holds the item (itself or one of
 // its enclosing groups).
 ItemRecord* SelectionMemberOf(ItemRecord* item, GroupRecord* selection) {
@@ -199,7 +189,7 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
             if (WaitForDragStart(PressPoint())) SelectAllOrMarquee(false);
             return;
         }
-        ItemRecord* chosen = CurrentTool == kToolItem && ControlAlone() ? OutermostBelowSelection(hit) : hit;
+        ItemRecord* chosen = CurrentTool == kToolItem && ControlAlone() ? GetOutermostGroupBelowSelection(hit) : hit;
         if (extend && CurrentItem) {
             AddToSelection(chosen);
         } else if (!SelectItem(chosen)) {
@@ -239,7 +229,7 @@ void ClickSelect(bool extend) {
     }
     ItemRecord* hit = gServices.findItemAtPoint(nullptr, true);
     if (extend && CurrentTool == kToolContent && hit) {
-        hit = OutermostBelowSelection(hit);
+        hit = GetOutermostGroupBelowSelection(hit);
         if (CurrentItem && IsPermanentGroup(GroupAt(CurrentItem->group))) {
             SelectItem(GroupAt(CurrentItem->group));
             if (CurrentItem == hit) {

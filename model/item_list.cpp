@@ -182,6 +182,15 @@ ItemRecord* GetOutermostGroup(ItemRecord* item) {
     return item;
 }
 
+ItemRecord* GetOutermostGroupBelowSelection(ItemRecord* item) {
+    if (!item) return nullptr;
+    while (GroupRecord* parent = GroupAt(item->group)) {
+        if (parent->groupFlags & kGroupTemporary) break;
+        item = parent;
+    }
+    return item;
+}
+
 ItemRecord* GetAnchorOwner(ItemRecord* item) { return AnchorOwnerOf(item); }
 
 void RelinkItemAfter(ItemRecord* item, ItemRecord* after) {

@@ -18,6 +18,9 @@ ItemRecord* GetSpreadFirstItem(std::int16_t spreadIndex, bool skipAnchored);
 ItemRecord* GetSpreadFirstObject(std::int16_t spreadIndex);
 ItemRecord* GetSpreadLastItem(SpreadRecord* spread, std::int16_t spreadIndex);
 ItemRecord* GetOutermostGroup(ItemRecord* item);
+// The outermost group that holds the item, stopping below a selection of
+// several items (a temporary group); the item itself when it is in none.
+ItemRecord* GetOutermostGroupBelowSelection(ItemRecord* item);
 // The text box whose text holds an anchored item; the item itself when it
 // is not anchored.
 ItemRecord* GetAnchorOwner(ItemRecord* item);

@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-constexpr std::int16_t kToolZoom = 3;
+#include "editing/current_tool.h"  // the tool ids
 
 constexpr std::uint16_t kCommandModifyItem = 501;
 

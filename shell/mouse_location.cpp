@@ -75,16 +75,6 @@ bool InCurrentGroup(const ItemRecord* item) {
     return CurrentItem && CurrentItem->kind == kItemGroup && IsItemInGroup(item, CurrentItem);
 }
 
-// The outermost group that holds the item, below a selection group.
-ItemRecord* OutermostBelowSelection(ItemRecord* item) {
-    if (!item) return nullptr;
-    while (GroupRecord* parent = GroupAt(item->group)) {
-        if (parent->groupFlags & kGroupTemporary) break;
-        item = parent;
-    }
-    return item;
-}
-
 Fixed ViewScale() { return Settings().viewScale > 0 ? Settings().viewScale : kFixedOne; }
 
 // The document's hit tolerance: a signed byte of whole points.
@@ -534,7 +524,7 @@ ItemRecord* FindItemBehindCurrent(const Press& press) {
         if (fromGroup && IsItemInGroup(item, current)) continue;
         const FixedRect b = BoundsOf(item);
         if (!Meet(b, currentBounds) || !IsPointInFixedRect(press.point.v, press.point.h, b)) continue;
-        return CurrentTool == kToolItem ? OutermostBelowSelection(item) : item;
+        return CurrentTool == kToolItem ? GetOutermostGroupBelowSelection(item) : item;
     }
     return nullptr;
 }
@@ -560,7 +550,7 @@ ItemRecord* FindItemAtPoint(ItemRecord* start, bool select) {
         const bool shiftControl =
             (press.modifiers & (kModifierShift | kModifierControl)) == (kModifierShift | kModifierControl);
         if (select && ((CurrentTool == kToolItem && !controlAlone) || (CurrentTool == kToolRotation && shiftControl)))
-            found = OutermostBelowSelection(found);
+            found = GetOutermostGroupBelowSelection(found);
     }
     if (found && IsLine(found) && ConstrainedParent(found)) {
         // A line that a box constrains is taken with its group or not at all.
