@@ -93,7 +93,11 @@ TEST_F(ItemShredTest, TheItemsAreaMeltsAwayStripByStripAndNothingAroundItChanges
     PaintShortRect(around);
     ASSERT_EQ(CountInRect(area, kBlack), (area.right - area.left) * (area.bottom - area.top));
 
+    // The strips fall at places drawn from the clock: a still clock makes
+    // them the same on every run.
+    sys::UseManualClock(true);
     ShredItem(box);
+    sys::UseManualClock(false);
     const std::string dir = std::string(VENNAR_TEST_OUTPUT_DIR) + "/item_shred";
     std::filesystem::create_directories(dir);
     EXPECT_TRUE(sys::SaveWindowAsPng(window, dir + "/shredded.png"));
