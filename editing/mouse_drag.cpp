@@ -107,21 +107,25 @@ bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
     if (!item || item != CurrentItem) return false;
     const FixedPoint from = ScreenPointToPage(press);
     SaveItemGeometry(item, true);
-    // The marks stand aside while the item moves, and come back where it stands.
-    MarksAside marks;
-    XorOutline feedback;
-    FixedPoint moved = from;
-    auto moveTo = [&](ShortPoint screen) {
-        const FixedPoint p = ScreenPointToPage(screen);
-        OffsetItemGeometry(item, p.h - moved.h, p.v - moved.v, true);
-        moved = p;
-    };
-    const ShortPoint release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
-        moveTo(screen);
-        feedback.Show(item);
-    });
-    feedback.Hide();
-    RestoreItemGeometry();
+    ShortPoint release;
+    {
+        // The marks stand aside while the outline follows the mouse; the
+        // move itself takes them from the old place to the new one.
+        MarksAside marks;
+        XorOutline feedback;
+        FixedPoint moved = from;
+        auto moveTo = [&](ShortPoint screen) {
+            const FixedPoint p = ScreenPointToPage(screen);
+            OffsetItemGeometry(item, p.h - moved.h, p.v - moved.v, true);
+            moved = p;
+        };
+        release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
+            moveTo(screen);
+            feedback.Show(item);
+        });
+        feedback.Hide();
+        RestoreItemGeometry();
+    }
     FreeItemGeometrySnapshot();
     const FixedPoint to = ScreenPointToPage(release);
     if (to.h == from.h && to.v == from.v) return false;

@@ -8,6 +8,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
 #include "model/item_placement.h"
+#include "model/selection.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
@@ -107,11 +108,15 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     KeepGeometrySnapshotForUndo(true);
     FreeItemGeometrySnapshot();
     ShapeRegion wrapped = TakeWrapArea(item);
+    // The highlight and marks are taken away where the item stood and
+    // drawn where it goes.
+    MarkSelectedItem(item, false);
     InvalidateItem(item, 3, false);
     MoveItemWithGroup(item, dh, dv, true);
     if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, dh, dv);
     FollowMasterLinkAfterChange(item, before.pageNumber);
     InvalidateItemAndWrap(item, &wrapped);
+    MarkSelectedItem(item, true);
     MarkDocumentModified();
     return true;
 }

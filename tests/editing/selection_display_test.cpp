@@ -12,6 +12,7 @@
 #include "geometry/items/item_bounds.h"
 #include "model/click_selection.h"
 #include "model/group.h"
+#include "model/master_links.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
 #include "model/selection.h"
@@ -184,6 +185,46 @@ TEST_F(SelectionDisplayTest, TheLinkingToolShowsTheChainsArrowsWhileABoxIsSelect
     sys::UpdateWindow(window);
     const ShortRect everything{0, 0, std::int16_t(kWidth), std::int16_t(kHeight)};
     EXPECT_EQ(ChangedIn(before, everything), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// A nudged item's highlight and handles go with it: nothing is left where
+// it stood.
+TEST_F(SelectionDisplayTest, ANudgedItemTakesItsHandlesAlong) {
+    ItemRecord* box = AddBox(spread, kItemPlain, {Pt(60), pageLeft + Pt(60), Pt(140), pageLeft + Pt(180)});
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewGuidesShown);
+    Paint();
+    const std::vector<std::uint32_t> before = Pixels();
+    const ShortRect r = InWindow(box);
+    Click((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    ASSERT_EQ(CurrentItem, box);
+    ASSERT_TRUE(NudgeCurrentItem(Pt(40), Pt(40)));
+    sys::QueuedMessage m;
+    while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+    sys::UpdateWindow(window);
+    Save("nudged");
+    const ShortRect moved = InWindow(box);
+    auto cornerOf = [](const ShortRect& q, bool right, bool bottom) {
+        const std::int16_t h = right ? q.right : std::int16_t(q.left - 8);
+        const std::int16_t v = bottom ? q.bottom : std::int16_t(q.top - 8);
+        return ShortRect{h, v, std::int16_t(h + 8), std::int16_t(v + 8)};
+    };
+    // The old place, but for what the moved item now covers of it.
+    const ShortRect oldRing{std::int16_t(r.left - 8), std::int16_t(r.top - 8), std::int16_t(moved.left - 8),
+                            std::int16_t(r.bottom + 8)};
+    EXPECT_EQ(ChangedIn(before, oldRing), 0);
+    const ShortRect oldTop{std::int16_t(r.left - 8), std::int16_t(r.top - 8), std::int16_t(r.right + 8),
+                           std::int16_t(moved.top - 8)};
+    EXPECT_EQ(ChangedIn(before, oldTop), 0);
+    for (bool right : {false, true}) {
+        for (bool bottom : {false, true}) {
+            EXPECT_EQ(ChangedIn(before, cornerOf(r, right, bottom)), 0) << "where it stood " << right << bottom;
+            EXPECT_GT(ChangedIn(before, cornerOf(moved, right, bottom)), 8) << "where it stands " << right << bottom;
+        }
+    }
 }
 
 }  // namespace
