@@ -62,12 +62,6 @@ bool HoldsAnchoredItems(ItemRecord* item) {
     return box && box->anchoredCount > 0;
 }
 
-// The picture stays where the reference's picture stood on the page: the
-// difference of the two pictures' origins, taken in the box's unturned
-// coordinates, goes to the box's picture offsets.
-constexpr int kPictureOffsetAcross = 8;  // Fixed offsets in the picture settings
-constexpr int kPictureOffsetDown = 12;
-
 bool HoldsPicture(ItemRecord* item) {
     PictureBoxRecord* box = AsPictureBox(item);
     return box && (box->pictureRecord != kNoHandle || box->content != kNoHandle);
@@ -80,17 +74,14 @@ FixedPoint PictureOrigin(ItemRecord* reference, ItemRecord* box) {
     return IsItemTransformed(box) ? TransformPoint(origin.v, origin.h, GetItemInverseTransform(box)) : origin;
 }
 
+// The picture stays where the reference's picture stood on the page: the
+// difference of the two pictures' origins, taken in the box's unturned
+// coordinates, goes to the box's picture offsets.
 void KeepPictureInPlace(ItemRecord* reference, ItemRecord* box) {
     PictureBoxRecord* picture = AsPictureBox(box);
     if (!picture || !AsPictureBox(reference) || reference == box) return;
     const FixedPoint was = PictureOrigin(reference, box), is = PictureOrigin(box, box);
-    Fixed across, down;
-    std::memcpy(&across, picture->pictureSettings + kPictureOffsetAcross, sizeof across);
-    std::memcpy(&down, picture->pictureSettings + kPictureOffsetDown, sizeof down);
-    across += was.h - is.h;
-    down += was.v - is.v;
-    std::memcpy(picture->pictureSettings + kPictureOffsetAcross, &across, sizeof across);
-    std::memcpy(picture->pictureSettings + kPictureOffsetDown, &down, sizeof down);
+    OffsetPictureInBox(picture, was.h - is.h, was.v - is.v);
     box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
     FreePictureRenderCache(box);
 }

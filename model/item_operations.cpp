@@ -409,6 +409,16 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     return fresh;
 }
 
+void ReleaseModuleContent(ItemRecord* item) {
+    if (!item) return;
+    ModuleItemCallbackRecord record{};
+    record.item = item;
+    SendModuleCallback(kCallbackModuleContentLost, &record);
+    if (item->contentReference < 0) FreeScratchCopy(item->contentReference);
+    item->contentReference = 0;
+    DisposeHandleAndClear(&item->content);
+}
+
 void DisposeItem(ItemRecord* item, bool redraw) {
     if (!item || item->anchorId != 0) return;
     ItemCallbackRecord callback{};
@@ -500,17 +510,7 @@ void DisposeItem(ItemRecord* item, bool redraw) {
             DisposeHandleAndClear(&picture->pictureRecord);
             break;
         }
-        case kItemModule: {
-            // The module lets go of what it keeps for the item; its data goes
-            // from memory and from the scratch file.
-            ModuleItemCallbackRecord record{};
-            record.item = item;
-            SendModuleCallback(kCallbackModuleContentLost, &record);
-            if (item->contentReference < 0) FreeScratchCopy(item->contentReference);
-            item->contentReference = 0;
-            DisposeHandleAndClear(&item->content);
-            break;
-        }
+        case kItemModule: ReleaseModuleContent(item); break;
         default: break;
     }
     if (!(item->flags & kItemFlagUnlinked)) UnlinkItem(item);

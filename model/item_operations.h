@@ -62,3 +62,6 @@ Handle DuplicateStory(Handle story, std::int16_t targetSlot);
 // Deletes the item with everything it owns; a group left with one member
 // is dissolved.
 void DisposeItem(ItemRecord* item, bool redraw);
+// A module item lets go of its content: its module is told (151), then the
+// data goes from memory and from the scratch file.
+void ReleaseModuleContent(ItemRecord* item);

@@ -547,10 +547,7 @@ void StripItemForReuse(ItemRecord* item) {
         DisposeHandleAndClear(&picture->contentTaggedData);
         picture->runaroundType = 1;
     } else if (item->kind == kItemModule) {
-        ModuleItemCallbackRecord record{};
-        record.item = item;
-        SendModuleCallback(kCallbackModuleContentLost, &record);
-        DisposeHandleAndClear(&item->content);
+        ReleaseModuleContent(item);
     }
     InvalidateItemCaches(item, 0x81FF);
     FreeRunaroundCache(item);

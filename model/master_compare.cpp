@@ -583,12 +583,7 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
         // The module lets go of the copy's content before it takes the master's.
         Handle content = master->content;
         if (content != kNoHandle && CloneHandleInPlace(&content) != 0) return;
-        ModuleItemCallbackRecord record{};
-        record.item = copy;
-        SendModuleCallback(kCallbackModuleContentLost, &record);
-        if (copy->contentReference < 0) FreeScratchCopy(copy->contentReference);
-        copy->contentReference = 0;
-        DisposeHandleAndClear(&copy->content);
+        ReleaseModuleContent(copy);
         copy->content = content;
     }
     const bool runsAround = ShapeInMask(copy->shape, kLineShapeMask) || copy->kind == kItemPlain ||

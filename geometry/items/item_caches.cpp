@@ -1,5 +1,6 @@
 #include "geometry/items/item_caches.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "geometry/items/item_bounds.h"
@@ -89,6 +90,21 @@ PicturePlacement ReadPlacement(const PictureBoxRecord* box) {
   if (p.resolutionV == 0) p.resolutionV = kFixedOne;
   return p;
 }
+
+}  // namespace
+
+void OffsetPictureInBox(PictureBoxRecord* box, Fixed dh, Fixed dv) {
+  if (!box) return;
+  Fixed h, v;
+  std::memcpy(&h, box->pictureSettings + offsetof(PicturePlacement, offsetH), sizeof h);
+  std::memcpy(&v, box->pictureSettings + offsetof(PicturePlacement, offsetV), sizeof v);
+  h += dh;
+  v += dv;
+  std::memcpy(box->pictureSettings + offsetof(PicturePlacement, offsetH), &h, sizeof h);
+  std::memcpy(box->pictureSettings + offsetof(PicturePlacement, offsetV), &v, sizeof v);
+}
+
+namespace {
 
 void InvalidateAnchoredItems(ItemRecord* box) {
   for (ItemRecord* current = GetPreviousItem(box, false); current && current->anchorId != 0;) {

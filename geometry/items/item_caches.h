@@ -87,6 +87,9 @@ void ComputeTextContentTransform(ItemRecord* box, TransformRecord* out, bool wit
 const TransformRecord* GetPictureTransform(ItemRecord* item);
 const TransformRecord* GetPictureInverseTransform(ItemRecord* item);
 void ComputePictureTransform(ItemRecord* box, TransformRecord* out, bool withFlips);
+// Moves the picture within its box by (dh, dv): its placement offsets
+// change, its caches are the caller's to invalidate.
+void OffsetPictureInBox(PictureBoxRecord* box, Fixed dh, Fixed dv);
 
 // Angles in (-360, 360): the item's own angle plus those of the boxes it is
 // anchored in.

@@ -28,7 +28,6 @@ QueueEventRecord gPreviousPress{};
 Handle gPathBackup = kNoHandle;  // the record's path for runaround and clipping edits
 
 constexpr std::uint16_t kModifierKeys = kModifierShift | kModifierControl | kModifierAlt;
-constexpr int kPictureOffsetH = 8, kPictureOffsetV = 12;  // in a picture box's placement settings
 
 std::uint16_t Modifiers() { return EventModifiers & kModifierKeys; }
 bool Held(std::uint16_t keys) { return (Modifiers() & keys) == keys; }
@@ -456,13 +455,7 @@ void FinishPathEdit(const HandleHitRecord* record, ShapeRegion* wrapArea, const 
         // rectangle moves.
         FixedRect now;
         GetItemShapeRect(item, &now, false);
-        Fixed offsetH, offsetV;
-        std::memcpy(&offsetH, picture->pictureSettings + kPictureOffsetH, sizeof offsetH);
-        std::memcpy(&offsetV, picture->pictureSettings + kPictureOffsetV, sizeof offsetV);
-        offsetH += shapeRect.left - now.left;
-        offsetV += shapeRect.top - now.top;
-        std::memcpy(picture->pictureSettings + kPictureOffsetH, &offsetH, sizeof offsetH);
-        std::memcpy(picture->pictureSettings + kPictureOffsetV, &offsetV, sizeof offsetV);
+        OffsetPictureInBox(picture, shapeRect.left - now.left, shapeRect.top - now.top);
         InvalidateItemCaches(item, kChangeContent);
     }
     // Back to the plain cursor (a negative id here would ask for the busy one).

@@ -9,6 +9,7 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "text/scratch_file.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/master_links.h"
@@ -645,6 +646,28 @@ TEST_F(ItemOperationsTest, AModuleItemIsAsSmallAsItsModuleSaysAndItsModuleHearsO
     DisposeItem(item, true);
     ASSERT_EQ(heard.size(), 3u);
     EXPECT_EQ(heard[2], kCallbackModuleContentLost);
+    ExpectConsistent();
+}
+
+// However a module item loses its content (deleted, stripped for reuse by a
+// master, or replaced by its master's), the module hears of it first and
+// the content's scratch copy goes with it.
+TEST_F(ItemOperationsTest, AModuleItemsContentGoesWithItsScratchCopy) {
+    static int told;
+    told = 0;
+    SetModuleCallbackHandler([](std::int16_t callback, void*) { told += callback == kCallbackModuleContentLost; });
+    ItemRecord* item = AddBox(spread, kItemModule, OnPage(0, 100, 30, 30));
+    ASSERT_EQ(CopyBytesToNewHandle("data", &item->content, 4), 0);
+    const std::int32_t copies = CountScratchCopies();
+    ASSERT_EQ(WriteScratchCopy(item->content, &item->contentReference), 0);
+    ASSERT_LT(item->contentReference, 0);
+    ASSERT_EQ(CountScratchCopies(), copies + 1);
+    ReleaseModuleContent(item);
+    EXPECT_EQ(told, 1);
+    EXPECT_EQ(item->content, kNoHandle);
+    EXPECT_EQ(item->contentReference, 0);
+    EXPECT_EQ(CountScratchCopies(), copies);
+    DisposeItem(item, false);
     ExpectConsistent();
 }
 
