@@ -24,6 +24,7 @@
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "shell/model_services_shell.h"
+#include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
@@ -33,16 +34,13 @@ std::int16_t LastClickedSpread = 0;
 
 namespace {
 
-constexpr std::int16_t kLinkingTool = 30;
-constexpr std::int16_t kUnlinkingTool = 31;
 constexpr std::uint16_t kAllThree = kModifierShift | kModifierControl | kModifierAlt;
 
-// Flag bits read here: the background is None (flags), the outline is not
-// drawn with the guides and the box is hidden while it is dragged.
+// Flag bits read here: the background is None (flags) and the outline is
+// not drawn with the guides.
 constexpr std::uint16_t kNoBackground = 0x0001;
 constexpr std::uint16_t kAnchoredApart = 0x0002;
 constexpr std::uint16_t kOutlineHidden = 0x0020;
-constexpr std::uint16_t kHiddenWhileDragged = 0x0020;
 // Clipping flag: the clipping path may reach beyond the box.
 constexpr std::uint8_t kClipBeyondBox = 0x04;
 // A text box's runaround flag of older documents (kind 5 runaround).
@@ -298,10 +296,10 @@ bool HitTestItemShape(ItemRecord* item, FixedPoint p, Fixed t) {
 bool IsItemOutlineShown(ItemRecord* item) {
     if (!item || !CurrentDocument || item->kind == kItemSpread || IsLine(item)) return false;
     if (GroupRecord* parent = ConstrainedParent(item); parent && GetGroupMember(parent, 0) != item) return false;
-    if (item->cacheFlags & kHiddenWhileDragged) return false;
+    if (item->cacheFlags & kCacheHiddenWhileDragged) return false;
     if ((Settings().displayFlags & kViewGuidesShown) && !(item->itemFlags & kOutlineHidden)) return true;
     if (item == CurrentItem || InCurrentGroup(item)) return true;
-    const bool textTool = CurrentTool == kToolContent || CurrentTool == kLinkingTool || CurrentTool == kUnlinkingTool;
+    const bool textTool = CurrentTool == kToolContent || CurrentTool == kToolLinking || CurrentTool == kToolUnlinking;
     return textTool && SameStory(item, CurrentItem);
 }
 
