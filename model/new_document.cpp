@@ -13,6 +13,7 @@
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "shell/model_services_shell.h"
+#include "shell/view_scrolling.h"
 #include "text/model_services_text.h"
 
 bool MasterGuidesMode = false;
@@ -396,6 +397,9 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
         SetCurrentDocument(slot);
         record->changeFlags = 0;
         ReflowChangedText(0);
+        // The window opens on the first page's top-left corner, wherever
+        // the pasteboard puts it.
+        ScrollToPage(1);
         return slot;
     }
 

@@ -155,7 +155,9 @@ void OpenFromDefaults() {
     gState.facing = (defaults.layoutFlags & kLayoutFacingPages) != 0;
     gState.columns = defaults.columns > 0 ? defaults.columns : 1;
     gState.gutter = defaults.gutter;
-    for (int i = 0; i < 4; i++) gState.margins[i] = defaults.margins[i] - kHalfPoint;
+    // The defaults hold the margins as entered: only a document's copy and
+    // its pages keep them half a point larger.
+    for (int i = 0; i < 4; i++) gState.margins[i] = defaults.margins[i];
     gState.automaticTextBox = gAutomaticTextBox;
 }
 
@@ -460,7 +462,7 @@ void KeepAsDefaults() {
                                                                       : settings->layoutFlags & ~kLayoutFacingPages);
     settings->columns = gState.columns;
     settings->gutter = gState.gutter;
-    for (int i = 0; i < 4; i++) settings->margins[i] = gState.margins[i] + kHalfPoint;
+    for (int i = 0; i < 4; i++) settings->margins[i] = gState.margins[i];
     settings->spreadHeight = gState.height;
     settings->spreadWidth = gState.width;
     SavePreferencesFile(GetDefaultDocumentPreferencesHandle());

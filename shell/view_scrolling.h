@@ -1,0 +1,23 @@
+// Scrolling a document window's view and bringing a page into it. The view
+// keeps its scroll positions in the document record (scrollH, scrollV, in
+// pixels of the column of spreads at the current scale).
+//
+// ScrollDocView is the one place that moves the view; ScrollToPage is used
+// when a document is set up or opened and by page navigation. Both work on
+// CurrentDocument and its window's port.
+#pragma once
+
+#include <cstdint>
+
+// Scrolls by pixel distances: positive dh moves the content right (the
+// horizontal position decreases), positive dv moves it down. A distance
+// beyond 10000 pixels counts as 10000: every pixel leaves the view. The
+// view and its rulers are repainted.
+void ScrollDocView(std::int32_t dh, std::int32_t dv);
+// ScrollDocView to the positions given.
+void ScrollViewTo(std::int32_t h, std::int32_t v);
+
+// Brings the page's top-left corner to the view's top-left corner; a
+// negative number is an absolute page number. False when the page's spread
+// is not in the current view.
+bool ScrollToPage(std::int16_t page);
