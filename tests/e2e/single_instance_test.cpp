@@ -89,5 +89,40 @@ TEST_F(SingleInstance, ASecondStartHandsOverAndEnds) {
     EXPECT_TRUE(fs::exists(PreferencesPath()));
 }
 
+// "--quit" is an option of the start it is given to: alone it quits at once
+// without taking itself for a document; with an instance running it is not
+// handed over.
+TEST_F(SingleInstance, OptionsAreNeverDocumentNames) {
+    const std::string program = std::string(VENNAR_PROGRAM_DIR) + "/vennar";
+    const fs::path log = root / "alerts.log";
+    setenv("VENNAR_ALERT_ANSWER", "ok", 1);
+    setenv("VENNAR_ALERT_LOG", log.c_str(), 1);
+    int status = 0;
+    {
+        Child alone;
+        Spawn(alone, program, "--quit");
+        ASSERT_EQ(waitpid(alone.pid, &status, 0), alone.pid);
+        alone.pid = -1;
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_FALSE(fs::exists(log)) << ReadAll(log);
+        EXPECT_TRUE(fs::exists(PreferencesPath())) << "it started and wrote its preferences";
+    }
+    Child first, second;
+    Spawn(first, VENNAR_E2E_PROGRAM, nullptr);
+    bool listening = false;
+    for (int i = 0; i < 2000 && !listening; ++i) {
+        listening = sys::IsInstanceListening(kInstanceName);
+        if (!listening) usleep(5000);
+    }
+    ASSERT_TRUE(listening);
+    Spawn(second, program, "--quit");
+    ASSERT_EQ(waitpid(second.pid, &status, 0), second.pid);
+    second.pid = -1;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_EQ(ReadUntil(first.output, "handed over"), "own: vennar\nhanded over: " + program + "\n");
+    unsetenv("VENNAR_ALERT_ANSWER");
+    unsetenv("VENNAR_ALERT_LOG");
+}
+
 }  // namespace
 }  // namespace e2e
