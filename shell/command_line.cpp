@@ -156,8 +156,16 @@ bool ProcessCommandLine(const char* text, std::int16_t mode) {
             break;
         }
         const std::string path = ExpandToLongPathName(token);
+        // A name that names no file is reported as such, not as a file of
+        // the wrong kind; it is not processed further.
+        FileSpec spec{};
+        const FileError made = MakeFileSpec(0, 0, path.c_str(), &spec);
+        if (made == kErrorFileNotFound) {
+            AlertErrorCode(kErrorFileNotFound);
+            continue;
+        }
         FileDialogReply request{};
-        if (!FillFileDialogReply(&request, path.c_str(), nullptr)) continue;
+        if (made != kFileOk || !FillFileDialogReply(&request, path.c_str(), nullptr)) continue;
         request.fileType = GetFileTypeFromName(path.c_str());
         const std::string name = std::filesystem::path(path).filename().string();
 

@@ -33,9 +33,10 @@ constexpr std::int16_t kMessageNoBoxActive = 132;
 constexpr std::int16_t kMessageNoOpenDocument = 133;
 constexpr std::int16_t kAlertPictureIntoTextBox = 9135;
 
-constexpr FourCharCode kFileTypeLibrary = MakeFourCharCode("ZVL ");
-constexpr FourCharCode kFileTypeBook = MakeFourCharCode("ZVB ");
-constexpr FourCharCode kFileTypeDocument = MakeFourCharCode("ZVD ");
+// Three-letter types end in a zero byte, as the file-type lists register them.
+constexpr FourCharCode kFileTypeLibrary = MakeFourCharCode("ZVL\0");
+constexpr FourCharCode kFileTypeBook = MakeFourCharCode("ZVB\0");
+constexpr FourCharCode kFileTypeDocument = MakeFourCharCode("ZVD\0");
 constexpr FourCharCode kUnknownPictureType = MakeFourCharCode("????");
 
 // The book state the frame's tick reads; 3 asks for a status refresh.

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::string> gOpened, gPrinted, gImported;
+std::vector<std::string> gOpened, gPrinted, gImported, gLibraries, gBooks;
 std::vector<std::int16_t> gAlerts;  // message codes, or alert ids
 std::int16_t gAlertAnswer = 1;
 
@@ -39,6 +39,8 @@ std::int16_t ImportRecording(const std::string& path) {
     gImported.push_back(fs::path(path).filename().string());
     return 0;
 }
+void OpenLibraryRecording(const FileDialogReply& request) { gLibraries.push_back(Base(request)); }
+void OpenBookRecording(const FileDialogReply& request) { gBooks.push_back(Base(request)); }
 FourCharCode PictureByName(const std::string& path) {
     return fs::path(path).extension() == ".tif" ? MakeFourCharCode("TIFF") : kUnknownPictureType;
 }
@@ -54,6 +56,8 @@ protected:
         gOpened.clear();
         gPrinted.clear();
         gImported.clear();
+        gLibraries.clear();
+        gBooks.clear();
         gAlerts.clear();
         gAlertAnswer = 1;
         previousHook = SetAlertAnswerHook(RecordAlert);
@@ -63,11 +67,14 @@ protected:
         services.printCurrentDocument = PrintRecording;
         services.importFileIntoBox = ImportRecording;
         services.pictureTypeOfFile = PictureByName;
+        services.openLibraryFile = OpenLibraryRecording;
+        services.openBookFile = OpenBookRecording;
         SetCommandLineServices(services);
         char pattern[] = "/tmp/vennar-cmdline-XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         folder = pattern;
-        for (const char* name : {"doc1.qxd", "doc2.qxd", "doc with space.qxd", "notes.txt", "photo.tif"})
+        for (const char* name : {"doc1.qxd", "doc2.qxd", "doc with space.qxd", "notes.txt", "photo.tif", "shapes.zvl",
+                                 "chapters.zvb"})
             std::ofstream(folder / name) << "x";
     }
     void TearDown() override {
@@ -120,6 +127,9 @@ TEST_F(CommandLineTest, OpensPrintsAndStopsAsTheSwitchesSay) {
         {"prog \"" + spaced + "\"", false, {"doc with space.qxd"}, {}, {}},
         {"prog " + d1 + " \"" + spaced, false, {"doc1.qxd"}, {}, {}},
         {"prog " + Path("notes.txt") + " " + d2, false, {"doc2.qxd"}, {}, {kMessageNotValidFile}},
+        // A name that names no file is told apart from a file of another kind.
+        {"prog " + Path("missing.qxd") + " " + d2, false, {"doc2.qxd"}, {}, {kErrorFileNotFound}},
+        {"prog /P " + Path("missing.qxd"), true, {}, {}, {kErrorFileNotFound}},
     };
     for (const Case& c : cases) {
         gOpened.clear();
@@ -130,6 +140,24 @@ TEST_F(CommandLineTest, OpensPrintsAndStopsAsTheSwitchesSay) {
         EXPECT_EQ(gPrinted, c.printed) << c.line;
         EXPECT_EQ(gAlerts, c.alerts) << c.line;
     }
+}
+
+// Libraries and books are known by the types the file-type lists register
+// for their endings.
+TEST_F(CommandLineTest, LibrariesAndBooksOpenByTheTypesOfTheirEndings) {
+    RegisterFileExtension("zvl", MakeFourCharCode("ZVL\0"), false);
+    RegisterFileExtension("zvb", MakeFourCharCode("ZVB\0"), false);
+    const std::string line = "prog " + Path("shapes.zvl") + " " + Path("chapters.zvb");
+    EXPECT_FALSE(ProcessCommandLine(line.c_str(), kCommandLineMode));
+    EXPECT_EQ(gLibraries, std::vector<std::string>{"shapes.zvl"});
+    EXPECT_EQ(gBooks, std::vector<std::string>{"chapters.zvb"});
+    EXPECT_TRUE(gAlerts.empty());
+    // Not in print mode.
+    gLibraries.clear();
+    EXPECT_TRUE(ProcessCommandLine(("prog /P " + Path("shapes.zvl")).c_str(), kCommandLineMode));
+    EXPECT_TRUE(gLibraries.empty());
+    RegisterFileExtension("zvl", MakeFourCharCode("ZVL\0"), true);
+    RegisterFileExtension("zvb", MakeFourCharCode("ZVB\0"), true);
 }
 
 TEST_F(CommandLineTest, ADocumentOpenAlreadyIsOnlyBroughtToTheFront) {
