@@ -16,7 +16,10 @@ string(REGEX REPLACE "\n[^\n]*// 527\n" "\n" damaged_text "${strings_text}")
 if(damaged_text STREQUAL strings_text)
   message(FATAL_ERROR "string 527 of list 500 not found in ${strings_source}")
 endif()
-file(WRITE ${damaged_dir}/startup_strings.vrs "${damaged_text}")
+# Written through a copy that changes the file only when its text changes:
+# a file rewritten by every configure would rebuild the damaged program each time.
+file(WRITE ${damaged_dir}/startup_strings.vrs.new "${damaged_text}")
+configure_file(${damaged_dir}/startup_strings.vrs.new ${damaged_dir}/startup_strings.vrs COPYONLY)
 file(GLOB damaged_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/resources/*.vrs)
 list(REMOVE_ITEM damaged_sources ${strings_source})
 list(APPEND damaged_sources ${damaged_dir}/startup_strings.vrs)
