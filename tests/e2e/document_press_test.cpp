@@ -127,7 +127,7 @@ TEST_F(DocumentPressTest, PressesSelectExtendClearDragAndReshape) {
     });
     steps.push_back([this] {
         EXPECT_EQ(Selected(), (std::vector<ItemRecord*>{boxes[0], boxes[1]})) << "Shift adds the second box";
-        Press(ScreenOf(boxes[0], -150, 50));  // the pasteboard beside the page
+        Press(ScreenOf(boxes[1], 400, 50));  // the pasteboard right of the page
     });
     steps.push_back([this, &moved] {
         EXPECT_EQ(CurrentItem, nullptr) << "a press on nothing clears";
@@ -209,7 +209,7 @@ TEST_F(DocumentPressTest, ControlRoutesAContentToolPressAsTheItemToolsChoosingTh
     });
     steps.push_back([this] {
         EXPECT_EQ(CurrentItem, boxes[0]) << "the Content tool takes the member";
-        Press(ScreenOf(boxes[0], -150, 50));
+        Press(ScreenOf(boxes[1], 400, 50));  // the pasteboard right of the page
         sys::InjectKey(sys::kKeyControl, true);
         Press(ScreenOf(boxes[0], 50, 50));
         sys::InjectKey(sys::kKeyControl, false);
@@ -315,7 +315,7 @@ TEST_F(DocumentPressTest, TheContextMenuSelectsUnderTheMouseAndOffersTenEntries)
     steps.push_back([takeMenu, &onItem] { takeMenu(&onItem); });
     steps.push_back([this, rightClick] {
         EXPECT_EQ(CurrentItem, boxes[1]) << "the right click selected the box";
-        rightClick(ScreenOf(boxes[0], -150, 50));
+        rightClick(ScreenOf(boxes[1], 400, 50));  // the pasteboard right of the page
     });
     steps.push_back([takeMenu, &onNothing] { takeMenu(&onNothing); });
     steps.push_back([this, rightClick] {
