@@ -1,22 +1,30 @@
 // The file layer over POSIX files.
 //
 // Sharing between processes: every open description takes open-file-
-// description locks on two bytes far beyond any real data. Writers hold a
-// shared lock on the write-access byte; openers that let others only read
-// hold a shared lock on the deny-write byte. A writer fails when another
-// description holds the deny-write byte, and an opener that denies writing
-// fails when another holds the write-access byte; the checks see locks of
+// description locks on bytes far beyond any real data. Every opening holds a
+// shared lock on the open byte; writers hold one on the write-access byte;
+// openers that let others only read hold one on the deny-write byte. A writer
+// fails when another description holds the deny-write byte, and an opener
+// that denies writing fails when another holds the write-access byte; a file
+// whose open byte is held is not deleted or renamed. The checks see locks of
 // other processes and of this one alike.
+//
+// Attributes the file system has no place for are kept in extended
+// attributes: the creation date that SetFileDates gives (GetFileDates reads
+// it back before the system's birth time) and the invisible flag that
+// SetFileInfo gives (a name that starts with a dot is invisible as well).
 #include "platform/file_manager.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <utime.h>
 #include <vector>
@@ -25,6 +33,10 @@ namespace {
 
 constexpr off_t kWriteAccessByte = 0x7FFFFFFFFFFFFF00;
 constexpr off_t kDenyWriteByte = 0x7FFFFFFFFFFFFF01;
+constexpr off_t kOpenByte = 0x7FFFFFFFFFFFFF02;
+
+constexpr char kCreationAttribute[] = "user.vennar.creation";  // seconds since 1970, decimal
+constexpr char kInvisibleAttribute[] = "user.vennar.invisible";
 
 struct Node {
     std::int16_t number;
@@ -180,23 +192,38 @@ OpenResult TryOpen(const std::string& path, bool write, bool shareWrite, int& fd
         return OpenResult::kFailed;
     }
     bool conflict = (write && OthersHoldLock(fd, kDenyWriteByte)) || (!shareWrite && OthersHoldLock(fd, kWriteAccessByte));
-    if (conflict || (write && !HoldLock(fd, kWriteAccessByte)) || (!shareWrite && !HoldLock(fd, kDenyWriteByte))) {
+    if (conflict || !HoldLock(fd, kOpenByte) || (write && !HoldLock(fd, kWriteAccessByte)) ||
+        (!shareWrite && !HoldLock(fd, kDenyWriteByte))) {
         close(fd);
         return OpenResult::kSharingViolation;
     }
     return OpenResult::kOpened;
 }
 
-// The open reference of this layer for the file at path, if any.
-Node* HeldOpen(const std::string& path, bool writableOnly) {
+// The open reference of this layer for the file at path, if any: a writer
+// when there is one, else a reader.
+Node* HeldOpen(const std::string& path) {
     struct stat target;
     if (stat(path.c_str(), &target) != 0) return nullptr;
+    Node* reader = nullptr;
     for (Node& node : State().nodes) {
-        if (node.fd < 0 || (writableOnly && !node.writable)) continue;
+        if (node.fd < 0) continue;
         struct stat info;
-        if (fstat(node.fd, &info) == 0 && info.st_dev == target.st_dev && info.st_ino == target.st_ino) return &node;
+        if (fstat(node.fd, &info) != 0 || info.st_dev != target.st_dev || info.st_ino != target.st_ino) continue;
+        if (node.writable) return &node;
+        if (!reader) reader = &node;
     }
-    return nullptr;
+    return reader;
+}
+
+// Whether any opening, of this process or another, holds the file at path.
+bool IsOpenAnywhere(const std::string& path) {
+    if (HeldOpen(path)) return true;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) return false;  // unreadable: only this layer's own openings are known
+    bool held = OthersHoldLock(fd, kOpenByte);
+    close(fd);
+    return held;
 }
 
 bool TransferFails(int& error) {
@@ -459,18 +486,23 @@ FileError OpenFileReference(std::int16_t volume, std::int32_t directoryId, const
             return ErrnoCode(systemError);
         }
         // A sharing violation.
-        Node* held = HeldOpen(path, true);
-        if (write) {
-            if (held) {
+        if (Node* held = HeldOpen(path)) {
+            // This layer holds the file: a writer is handed the open
+            // reference, a reader retries letting others write.
+            if (write) {
                 if (reference) *reference = held->number;
                 return kErrorOpenForWriting;
             }
-            if (permission != kPermissionDefault) return kErrorPermission;
+            if (shareWrite) return kErrorPermission;
+            shareWrite = true;
+            continue;
+        }
+        // Another process holds it: only permission 0 tries once more, read only.
+        if (write && permission == kPermissionDefault) {
             write = false;
             continue;
         }
-        if (shareWrite) return kErrorPermission;
-        shareWrite = true;  // a reader retries letting others write
+        return kErrorPermission;
     }
     std::int16_t root = 0;
     std::int16_t number = RegisterPath(path, fd, &root, false);
@@ -643,6 +675,8 @@ FileError DeleteFileByName(std::int16_t volume, std::int32_t directoryId, const 
     std::string path;
     FileError error = ResolvePath(volume, directoryId, name, path);
     if (error) return error;
+    // An open file is not pulled from under whoever holds it.
+    if (IsOpenAnywhere(path)) return kErrorFileBusy;
     if (unlink(path.c_str()) == 0) return kFileOk;
     if (errno == EACCES || errno == EPERM || errno == EBUSY) return kErrorFileBusy;
     return ErrnoCode(errno);
@@ -654,6 +688,7 @@ FileError RenameFile(std::int16_t volume, std::int32_t directoryId, const char* 
     FileError error = ResolvePath(volume, directoryId, oldName, from);
     if (error) return error;
     std::string to = FolderOf(from) + "/" + newName;
+    if (IsOpenAnywhere(from)) return MapSystemErrorCode(32);  // a sharing violation
     if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return kFileOk;
     if (errno == EEXIST) return kErrorFileExists;
     return ErrnoCode(errno);
@@ -679,6 +714,40 @@ FileError ResetFileLock(std::int16_t volume, std::int32_t directoryId, const cha
     return ChangeWriteBits(volume, directoryId, name, false);
 }
 
+namespace {
+
+// The creation date kept in the file's attribute, in seconds since 1970.
+bool StoredCreation(const std::string& path, std::time_t* when) {
+    char text[32] = {};
+    ssize_t n = getxattr(path.c_str(), kCreationAttribute, text, sizeof text - 1);
+    if (n <= 0) return false;
+    char* end = nullptr;
+    long long value = std::strtoll(text, &end, 10);
+    if (end == text || *end != 0) return false;
+    *when = static_cast<std::time_t>(value);
+    return true;
+}
+
+// The system's birth time where the file system keeps one.
+bool BirthTime(const std::string& path, std::time_t* when) {
+    struct statx info {};
+    if (statx(AT_FDCWD, path.c_str(), 0, STATX_BTIME, &info) != 0 || !(info.stx_mask & STATX_BTIME)) return false;
+    *when = static_cast<std::time_t>(info.stx_btime.tv_sec);
+    return true;
+}
+
+bool HasInvisibleAttribute(const std::string& path) {
+    char value = 0;
+    return getxattr(path.c_str(), kInvisibleAttribute, &value, 1) == 1 && value == '1';
+}
+
+bool NameIsHidden(const std::string& path) {
+    std::size_t slash = path.find_last_of('/');
+    return path.compare(slash == std::string::npos ? 0 : slash + 1, 1, ".") == 0;
+}
+
+}  // namespace
+
 FileError GetFileInfo(std::int16_t volume, std::int32_t directoryId, const char* name, FileInfoRecord* info) {
     std::string path;
     FileError error = ResolvePath(volume, directoryId, name, path);
@@ -688,20 +757,29 @@ FileError GetFileInfo(std::int16_t volume, std::int32_t directoryId, const char*
     if (info) {
         *info = FileInfoRecord{};
         info->fileType = GetFileTypeFromName(path.c_str());
-        // Hidden files are those whose names start with a dot.
-        std::size_t slash = path.find_last_of('/');
-        if (path.compare(slash == std::string::npos ? 0 : slash + 1, 1, ".") == 0) info->flags = kFileInvisible;
+        if (NameIsHidden(path) || HasInvisibleAttribute(path)) info->flags = kFileInvisible;
     }
     return kFileOk;
 }
 
-FileError SetFileInfo(std::int16_t volume, std::int32_t directoryId, const char* name, const FileInfoRecord&) {
-    // Visibility is part of a file's name here, so there is no attribute to set.
+FileError SetFileInfo(std::int16_t volume, std::int32_t directoryId, const char* name, const FileInfoRecord& info) {
     std::string path;
     FileError error = ResolvePath(volume, directoryId, name, path);
     if (error) return error;
     struct stat st;
-    return stat(path.c_str(), &st) == 0 ? kFileOk : ErrnoCode(errno);
+    if (stat(path.c_str(), &st) != 0) return ErrnoCode(errno);
+    // Only the invisible flag is applied. A name that starts with a dot stays
+    // invisible whatever the flag says: the name is not changed behind the
+    // caller's back.
+    if (info.flags & kFileInvisible) {
+        if (NameIsHidden(path)) return kFileOk;
+        const char value = '1';
+        if (setxattr(path.c_str(), kInvisibleAttribute, &value, 1, 0) != 0) return ErrnoCode(errno);
+        return kFileOk;
+    }
+    if (removexattr(path.c_str(), kInvisibleAttribute) != 0 && errno != ENODATA && errno != ENOTSUP)
+        return ErrnoCode(errno);
+    return kFileOk;
 }
 
 FileError GetFileDates(std::int16_t volume, std::int32_t directoryId, const char* name, std::uint32_t* creation,
@@ -711,8 +789,14 @@ FileError GetFileDates(std::int16_t volume, std::int32_t directoryId, const char
     if (error) return error;
     struct stat st;
     if (stat(path.c_str(), &st) != 0) return ErrnoCode(errno);
-    // The earlier of the status change and modification stands in for creation.
-    if (creation) *creation = To1904(st.st_ctime < st.st_mtime ? st.st_ctime : st.st_mtime);
+    if (creation) {
+        // A date given to SetFileDates, else the system's birth time, else the
+        // earlier of the status change and the modification.
+        std::time_t created = 0;
+        if (!StoredCreation(path, &created) && !BirthTime(path, &created))
+            created = st.st_ctime < st.st_mtime ? st.st_ctime : st.st_mtime;
+        *creation = To1904(created);
+    }
     if (lastAccess) *lastAccess = To1904(st.st_atime);
     if (lastModification) *lastModification = To1904(st.st_mtime);
     if (size) *size = st.st_size;
@@ -722,7 +806,6 @@ FileError GetFileDates(std::int16_t volume, std::int32_t directoryId, const char
 FileError SetFileDates(std::int16_t volume, std::int32_t directoryId, const char* name,
                        const std::uint32_t* creation, const std::uint32_t* lastAccess,
                        const std::uint32_t* lastModification) {
-    (void)creation;  // the file system keeps no settable creation date
     std::string path;
     FileError error = ResolvePath(volume, directoryId, name, path);
     if (error) return error;
@@ -731,9 +814,17 @@ FileError SetFileDates(std::int16_t volume, std::int32_t directoryId, const char
     times[0].tv_sec = lastAccess ? From1904(*lastAccess) : 0;
     times[1].tv_nsec = lastModification ? 0 : UTIME_OMIT;
     times[1].tv_sec = lastModification ? From1904(*lastModification) : 0;
-    Node* held = HeldOpen(path, false);
+    Node* held = HeldOpen(path);
     int result = held ? futimens(held->fd, times) : utimensat(AT_FDCWD, path.c_str(), times, 0);
-    return result == 0 ? kFileOk : ErrnoCode(errno);
+    if (result != 0) return ErrnoCode(errno);
+    if (creation) {
+        // The system has no settable creation date: it is kept beside the file.
+        const std::string text = std::to_string(static_cast<long long>(From1904(*creation)));
+        result = held ? fsetxattr(held->fd, kCreationAttribute, text.data(), text.size(), 0)
+                      : setxattr(path.c_str(), kCreationAttribute, text.data(), text.size(), 0);
+        if (result != 0) return ErrnoCode(errno);
+    }
+    return kFileOk;
 }
 
 std::uint32_t SetFileCreateFlags(std::uint32_t flags) {
@@ -908,6 +999,7 @@ FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary) {
     int newFd = copy->fd;
     dup2(newFd, node->fd);
     close(newFd);
+    HoldLock(node->fd, kOpenByte);
     if (node->writable) HoldLock(node->fd, kWriteAccessByte);
     if (node->denyWrite) HoldLock(node->fd, kDenyWriteByte);
     lseek(node->fd, position, SEEK_SET);

@@ -179,6 +179,15 @@ TEST_F(FileManagerTest, OpeningTwiceAndSharingWithinTheProcess) {
     CloseFileReference(reader);
     CloseFileReference(writer);
 
+    // A reader of this layer denies writing: a writer is handed the reader's reference.
+    reader = Open("doc", kPermissionRead);
+    for (std::int16_t permission : {kPermissionDefault, kPermissionReadWrite, kPermissionExclusive}) {
+        other = 0;
+        EXPECT_EQ(OpenFileReference(volume_, folder_, "doc", permission, &other), kErrorOpenForWriting) << permission;
+        EXPECT_EQ(other, reader) << permission;
+    }
+    CloseFileReference(reader);
+
     // Shared writers.
     std::int16_t shared1 = Open("doc", kPermissionSharedWrite);
     std::int16_t shared2 = Open("doc", kPermissionSharedWrite);
@@ -226,17 +235,42 @@ TEST_F(FileManagerTest, SharingModesHoldBetweenProcesses) {
     std::int16_t ref = 0;
     EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionReadWrite, &ref), kErrorPermission);
     EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionExclusive, &ref), kErrorPermission);
-    EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionDefault, &ref), kFileOk);
-    EXPECT_FALSE(IsFileReferenceWritable(ref));  // permission 0 retried read only
-    CloseFileReference(ref);
-    EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionRead, &ref), kFileOk);
-    CloseFileReference(ref);
+    // Reading is refused too: the other process lets others only read, and
+    // permission 0's retry read only meets the same refusal.
+    EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionDefault, &ref), kErrorPermission);
+    EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionRead, &ref), kErrorPermission);
+    EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionSharedWrite, &ref), kErrorPermission);
+    // Nor is the file deleted or renamed under its writer.
+    EXPECT_EQ(DeleteFileByName(volume_, folder_, "shared"), kErrorFileBusy);
+    EXPECT_EQ(RenameFile(volume_, folder_, "shared", "moved"), kErrorPermission);
+    struct stat st;
+    EXPECT_EQ(stat((dir_ + "/shared").c_str(), &st), 0);
     ASSERT_EQ(write(done[1], "x", 1), 1);
     int status = 0;
     waitpid(child, &status, 0);
     // Once the other process is gone, writing is possible again.
     EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionReadWrite, &ref), kFileOk);
+    CloseFileReference(ref);
+    EXPECT_EQ(OpenFileReference(volume_, folder_, "shared", kPermissionRead, &ref), kFileOk);
     for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+}
+
+// An open file, whatever its permission, is neither deleted nor renamed: the
+// holder would lose what it writes.
+TEST_F(FileManagerTest, OpenFilesAreNotDeletedOrRenamed) {
+    for (std::int16_t permission : {kPermissionRead, kPermissionReadWrite, kPermissionSharedWrite}) {
+        Write("open.txt", "kept");
+        std::int16_t ref = Open("open.txt", permission);
+        EXPECT_EQ(DeleteFileByName(volume_, folder_, "open.txt"), kErrorFileBusy) << permission;
+        EXPECT_EQ(RenameFile(volume_, folder_, "open.txt", "other.txt"), kErrorPermission) << permission;
+        struct stat st;
+        EXPECT_EQ(stat((dir_ + "/open.txt").c_str(), &st), 0) << permission;
+        EXPECT_NE(stat((dir_ + "/other.txt").c_str(), &st), 0) << permission;
+        CloseFileReference(ref);
+    }
+    // Closed, it goes.
+    EXPECT_EQ(RenameFile(volume_, folder_, "open.txt", "other.txt"), kFileOk);
+    EXPECT_EQ(DeleteFileByName(volume_, folder_, "other.txt"), kFileOk);
 }
 
 TEST_F(FileManagerTest, FilesByName) {
@@ -258,11 +292,39 @@ TEST_F(FileManagerTest, FilesByName) {
     EXPECT_EQ(GetFileDates(volume_, folder_, "b.txt", nullptr, nullptr, &modified, nullptr), kFileOk);
     EXPECT_EQ(modified, date);
 
+    // The creation date is kept: set by name, and through the open reference
+    // when this layer holds the file.
+    std::uint32_t created = 0, creation = 2900000000u;  // 1995
+    EXPECT_EQ(SetFileDates(volume_, folder_, "b.txt", &creation, nullptr, nullptr), kFileOk);
+    EXPECT_EQ(GetFileDates(volume_, folder_, "b.txt", &created, nullptr, &modified, nullptr), kFileOk);
+    EXPECT_EQ(created, creation);
+    EXPECT_EQ(modified, date);  // untouched when not given
+    std::int16_t held = Open("b.txt", kPermissionRead);
+    creation = 2800000000u;
+    EXPECT_EQ(SetFileDates(volume_, folder_, "b.txt", &creation, nullptr, nullptr), kFileOk);
+    EXPECT_EQ(GetFileDates(volume_, folder_, "b.txt", &created, nullptr, nullptr, nullptr), kFileOk);
+    EXPECT_EQ(created, creation);
+    CloseFileReference(held);
+
     Write(".hidden", "");
     FileInfoRecord info;
     EXPECT_EQ(GetFileInfo(volume_, folder_, ".hidden", &info), kFileOk);
     EXPECT_EQ(info.flags, kFileInvisible);
     EXPECT_EQ(GetFileInfo(volume_, folder_, "nothing", &info), kErrorFileNotFound);
+    // The invisible flag is applied and read back; nothing else of the record is.
+    EXPECT_EQ(GetFileInfo(volume_, folder_, "b.txt", &info), kFileOk);
+    EXPECT_EQ(info.flags, 0);
+    info.flags = kFileInvisible;
+    info.locationV = 7;
+    EXPECT_EQ(SetFileInfo(volume_, folder_, "b.txt", info), kFileOk);
+    EXPECT_EQ(GetFileInfo(volume_, folder_, "b.txt", &info), kFileOk);
+    EXPECT_EQ(info.flags, kFileInvisible);
+    EXPECT_EQ(info.locationV, 0);
+    info.flags = 0;
+    EXPECT_EQ(SetFileInfo(volume_, folder_, "b.txt", info), kFileOk);
+    EXPECT_EQ(GetFileInfo(volume_, folder_, "b.txt", &info), kFileOk);
+    EXPECT_EQ(info.flags, 0);
+    EXPECT_EQ(SetFileInfo(volume_, folder_, "nothing", info), kErrorFileNotFound);
 
     SetFileCreateFlags(kCreateTemporary | kCreateDeleteOnClose);
     Write("scratch", "");
