@@ -338,4 +338,34 @@ TEST(FilterLists, BuildingTheFileTypesResetsThemToTheBuiltInTextFilters) {
     FreeFileTypeLists();
 }
 
+// The file layer learns the types of the name suffixes from the lists, so
+// that a file's type follows from its name from start-up on.
+TEST(FilterLists, BuildingTheFileTypesFillsTheExtensionTable) {
+    if (GetProgramResourceFile() == 0) {
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    const struct {
+        const char* name;
+        FourCharCode type;
+    } cases[] = {
+        {"/home/a/Report.ZvD", MakeFourCharCode("ZVD\0")}, {"t.zvt", MakeFourCharCode("ZVT\0")},
+        {"l.zvl", MakeFourCharCode("ZVL\0")},              {"b.zvb", MakeFourCharCode("ZVB\0")},
+        {"s.asv", MakeFourCharCode("ASV\0")},              {"d.zdt", MakeFourCharCode("ZDT\0")},
+        {"p.zpj", MakeFourCharCode("ZPJ\0")},              {"n.TXT", MakeFourCharCode("TXT\0")},
+        {"r.rtf", MakeFourCharCode("RTF\0")},              {"g.vtg", MakeFourCharCode("VTG\0")},
+        {"photo.tif", MakeFourCharCode("TIFF")},            {"nodot", 0},
+    };
+    // The table starts without them (other files of the run may have open references).
+    for (const char* extension : {"zvd", "zvt", "zvl", "zvb", "asv", "zdt", "zpj", "txt", "rtf", "vtg", "tif"})
+        RegisterFileExtension(extension, 0, true);
+    EXPECT_EQ(GetFileTypeFromName("/home/a/Report.ZvD"), 0u);
+    BuildFileTypeLists();
+    for (const auto& c : cases) EXPECT_EQ(GetFileTypeFromName(c.name), c.type) << c.name;
+    EXPECT_STREQ(GetPrimaryExtension(MakeFourCharCode("ZVD\0")), "zvd");
+    // A second build (a language switch) keeps the table as it is.
+    BuildFileTypeLists();
+    EXPECT_EQ(GetFileTypeFromName("a.zvd"), MakeFourCharCode("ZVD\0"));
+    FreeFileTypeLists();
+}
+
 }  // namespace
