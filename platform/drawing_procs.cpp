@@ -624,11 +624,13 @@ void DefaultCommentProc(std::int16_t kind, std::int16_t size, Handle data) {
     GraphicsPort* port = CurrentPort();
     if (!port || port->commentsOff || !EscapeProc()) return;
     if (kind == 100) {
+        // The count and the block's length word say what the block holds:
+        // no more than the handle gives, so the escape never reads past it.
         const int n = std::max<int>(0, std::min<int>(size, data ? GetHandleSize(data) : 0));
         std::vector<std::uint8_t> block(2 + n);
-        block[0] = std::uint8_t(size), block[1] = std::uint8_t(size >> 8);
+        block[0] = std::uint8_t(n), block[1] = std::uint8_t(n >> 8);
         if (n) std::memcpy(block.data() + 2, DerefHandle(data), n);
-        EscapeProc()(port->dc, 19, size, block.data());
+        EscapeProc()(port->dc, 19, n, block.data());
         return;
     }
     if (kind != 192 || size <= 0 || !data) return;
@@ -652,7 +654,17 @@ void DefaultCommentProc(std::int16_t kind, std::int16_t size, Handle data) {
 
 void DefaultTextProc(std::int16_t count, const char* text, ShortPoint, ShortPoint) {
     GraphicsPort* port = CurrentPort();
-    if (!port || !text || count <= 0 || !Visible(port)) return;
+    if (!port || !text || count <= 0) return;
+    if (!Visible(port)) {
+        // Nothing is drawn, but the pen moves on as if the text had been.
+        const sys::DrawObject oldFont = SelectPortFont(port);
+        sys::DrawSize size{};
+        sys::GetTextExtentOf(port->dc, text, count, &size);
+        const sys::DrawObject font = sys::SelectDrawingObject(port->dc, oldFont);
+        if (font && font != oldFont) sys::DeleteDrawingObject(font);
+        port->penLocation.h = std::int16_t(port->penLocation.h + size.cx);
+        return;
+    }
     sys::MoveTo(port->dc, port->penLocation.h, port->penLocation.v);
     const std::uint32_t align = sys::SetTextAlign(port->dc, sys::kAlignBaseline | sys::kAlignUpdateCp);
     const sys::DrawObject oldFont = SelectPortFont(port);

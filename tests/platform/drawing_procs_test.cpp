@@ -292,6 +292,59 @@ int RecordEscape(sys::DeviceContext, int escape, int count, const void*) {
     return 1;
 }
 
+struct PassThrough {
+    int count;
+    std::uint16_t lengthWord;
+};
+std::vector<PassThrough>& PassThroughs() {
+    static std::vector<PassThrough> p;
+    return p;
+}
+int RecordPassThrough(sys::DeviceContext, int escape, int count, const void* data) {
+    if (escape == 19) {
+        const auto* bytes = static_cast<const std::uint8_t*>(data);
+        PassThroughs().push_back({count, std::uint16_t(bytes[0] | bytes[1] << 8)});
+    }
+    return 1;
+}
+
+// The pass-through block never claims more than the handle holds: the escape
+// reads the count it is given.
+TEST_F(PortTest, PassThroughCommentsCountWhatTheyCarry) {
+    const PrinterEscapeProc previous = SetPrinterEscapeProc(RecordPassThrough);
+    PassThroughs().clear();
+    Handle data = AllocateHandleClear(6);
+    SendPictureComment(100, 6, data);
+    SendPictureComment(100, 4, data);
+    SendPictureComment(100, 1000, data);  // more than the handle holds
+    SendPictureComment(100, -5, data);
+    ASSERT_EQ(PassThroughs().size(), 4u);
+    const int expected[] = {6, 4, 6, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(PassThroughs()[i].count, expected[i]) << i;
+        EXPECT_EQ(PassThroughs()[i].lengthWord, expected[i]) << i;
+    }
+    SetPrinterEscapeProc(previous);
+    FreeHandle(data);
+}
+
+// A hidden pen draws no text but moves on by the text's width, so that what
+// follows it lands where it would have.
+TEST_F(PortTest, HiddenTextMovesThePenWithoutDrawing) {
+    MovePenTo(4, 30);
+    DrawCString("Wide text");
+    const ShortPoint drawn = port.penLocation;
+    ASSERT_GT(drawn.h, 4);
+    ASSERT_LT(CountPixels(0xFFFFFF), 64 * 64) << "visible text draws";
+    surface->Fill(0xFFFFFF);
+    MovePenTo(4, 30);
+    --port.penVisibility;
+    DrawCString("Wide text");
+    ++port.penVisibility;
+    EXPECT_EQ(port.penLocation, drawn);
+    EXPECT_EQ(CountPixels(0xFFFFFF), 64 * 64);
+}
+
 TEST_F(PortTest, PostScriptCommentsGoOutInPieces) {
     const PrinterEscapeProc previous = SetPrinterEscapeProc(RecordEscape);
     Escapes().clear();

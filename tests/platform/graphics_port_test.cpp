@@ -277,6 +277,7 @@ int CountingEscape(sys::DeviceContext, int, int, const void*) { return ++gEscape
 
 TEST_F(PortTest, PrintSessionsFreeTheCommentBufferAndReportItsFailure) {
     const PrinterEscapeProc previous = SetPrinterEscapeProc(CountingEscape);
+    gEscapes = 0;
     Handle data = kNoHandle;
     const char postscript[] = "0 0 moveto\n";
     CopyBytesToNewHandle(postscript, &data, sizeof postscript - 1);

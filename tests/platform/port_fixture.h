@@ -74,6 +74,9 @@ protected:
         SetSimulatedScreenFormat(32, false);
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
         SetColorDithering(false);
+        // The comment buffer outlives a test: each starts without it, as a
+        // print session does, so that no test depends on what ran before.
+        ReleaseCommentBuffer();
         OpenGraphicsPort(&port);
         surface = std::make_unique<TestMap>(64, 64, 32);
         surface->Fill(0xFFFFFF);
@@ -83,6 +86,7 @@ protected:
         SetCurrentPort(&port);
         SetPortPixelMap(nullptr);
         CloseGraphicsPort(&port);
+        ReleaseCommentBuffer();
         surface.reset();
         SetWorkBitmapByteLimit(0);
         SetSimulatedScreenFormat(32, false);
