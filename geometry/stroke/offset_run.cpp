@@ -17,6 +17,7 @@ namespace {
 
 constexpr Fixed kWeldDistance = 6000;  // offset ends this close are welded, not bridged
 constexpr int16_t kMiterResult = 7;
+constexpr size_t kLongestOffsetSubPath = 30000;  // points of the run, controls included
 
 FixedPoint Mid(const FixedPoint& a, const FixedPoint& b) {
   return {static_cast<Fixed>((int64_t{a.v} + b.v) >> 1), static_cast<Fixed>((int64_t{a.h} + b.h) >> 1)};
@@ -295,7 +296,10 @@ int16_t OffsetSubPathInto(PathBuilder* b, const SubPathRecord* subPath, Fixed di
   } else {
     for (int32_t i = 0; i < storedCount; ++i) source.insert(source.end(), 3, stored[i]);
   }
-  if (source.size() < 3 || source.size() > 3 * 10000) return 0;
+  if (source.size() < 3) return 0;
+  // A run's point count is 16-bit: a longer sub-path cannot be offset, and
+  // saying so lets the caller drop the sub-path it began.
+  if (source.size() > kLongestOffsetSubPath) return MemoryErrorOr108();
   const int32_t s = WrittenCount(b);
   int16_t error = PathBuilderAddPoint(b, {0, 0});
   if (error) return error;

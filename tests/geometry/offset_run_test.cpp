@@ -245,6 +245,19 @@ TEST(OffsetRunTest, SubPathsGetTheirOuterControls) {
     FreeHandle(polygon);
   }
   {
+    // A polygon whose chain would pass 30,000 points cannot be offset: that is
+    // an error, not an empty success.
+    Handle polygon = NewEmptyPath();
+    std::vector<FixedPoint> zigzag;
+    for (int i = 0; i < 10001; ++i) zigzag.push_back({Pt(i % 2), Pt(i)});
+    zigzag.push_back(zigzag.front());
+    const auto n = static_cast<int16_t>(zigzag.size());
+    ASSERT_EQ(PathAddSubPathWithPoints(polygon, zigzag.data(), n, n, 0, 0), 0);
+    RunFixture f;
+    EXPECT_EQ(OffsetSubPathInto(&f.b, PathSubPath(polygon, 0), Pt(5), kJoinMiter, true, false), kMemoryFull);
+    FreeHandle(polygon);
+  }
+  {
     // No distance: a copy with the source's own flags.
     RunFixture f;
     ASSERT_EQ(OffsetSubPathInto(&f.b, PathSubPath(source, 0), 0, kJoinMiter, true, false), 0);
