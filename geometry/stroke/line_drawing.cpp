@@ -8,10 +8,12 @@
 #include "geometry/items/item_shapes.h"
 #include "geometry/lines/line_arrowheads.h"
 #include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/path_regions.h"
 #include "geometry/stroke/dash_pattern.h"
+#include "geometry/stroke/stroke_style.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
@@ -125,7 +127,9 @@ void AdjustDashesForCaps(DashStyleRecord* r, Fixed width) {
       r->segments[i] -= e;
       return;
     }
-    r->segments[i] = r->segments[i] + gap + r->segments[i + 2];
+    // The grown dash swallows the gap and the next dash: what the gap could not
+    // take of the growth comes off the next dash.
+    r->segments[i] = r->segments[i] + r->segments[i + 2] - e;
     remove(i + 1, 2);
   }
   if (r->count % 2 == 1 && r->count >= 3) {
@@ -185,7 +189,14 @@ std::int16_t DrawLineAsPath(ItemRecord* item, bool withStyle) {
       if (dashes) {
         PathBuilder builder;
         PathBuilderAttach(&builder, dashes);
-        DashSubPath(centre, 0, width, style, &builder);
+        if (style.stretchToCorners) {
+          // Dashes centred on the corners need the corners found anew on
+          // the (possibly trimmed) centre path.
+          DerivePointTypes(centre, true);
+          DashSubPathAtCorners(centre, 0, style, width, false, &builder, false);
+        } else {
+          DashSubPath(centre, 0, width, style, &builder);
+        }
         PathBuilderFinish(&builder);
       }
     }
@@ -267,6 +278,9 @@ void DrawLineItem(ItemRecord* item) {
       caches->hairlinePath = hairlines;
     }
     PaintRegionList(caches->styledLineRegions);
+    // Bands too thin to fill on this device are traced with the pen.
+    if (caches->hairlinePath && PathData(caches->hairlinePath)->subPathCount > 0)
+      DrawPathOutline(caches->hairlinePath, nullptr, 0);
   }
   ResetItemDrawingColor();
 }

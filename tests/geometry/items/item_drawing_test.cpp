@@ -269,6 +269,36 @@ TEST_F(ItemDrawingTest, ADashedLineWithoutLineColourPaintsOnlyItsGaps) {
   EXPECT_EQ(CountPixels(window, 0, 70, 220, 90, 0x000000), 0);
 }
 
+// Stripes too thin to fill on the screen are traced as hairlines: a 4 pt
+// "Double" line shows both of its bands.
+TEST_F(ItemDrawingTest, AStripedLineTracesItsHairlineBands) {
+  ItemRecord* line = Line(40, 10, 40, 200, 4, 0, 5);  // Double
+  DrawLineItem(line);
+  int inked = 0;
+  for (int y = 36; y < 45; ++y) inked += (sys::GetSurfacePixel(window, 100, y) & 0xFFFFFF) == 0;
+  EXPECT_GE(inked, 2) << "both bands";
+  EXPECT_EQ(sys::GetSurfacePixel(window, 100, 40) & 0xFFFFFF, 0xFFFFFFu) << "the middle stripe is a gap";
+  // Drawn again from the item's cache, the same.
+  EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+  DrawLineItem(line);
+  int again = 0;
+  for (int y = 36; y < 45; ++y) again += (sys::GetSurfacePixel(window, 100, y) & 0xFFFFFF) == 0;
+  EXPECT_EQ(again, inked);
+}
+
+// A thin line whose style lays its dashes from corner to corner ends in a
+// dash at both ends, however long it is.
+TEST_F(ItemDrawingTest, AThinCornerDashedLineEndsInDashes) {
+  for (int length : {180, 181, 182, 183, 184}) {
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    ItemRecord* line = Line(40, 10, 40, 10 + length, 1, 0, 1);  // Dotted, corner to corner
+    DrawLineItem(line);
+    auto inked = [&](int x) { return (sys::GetSurfacePixel(window, x, 40) & 0xFFFFFF) == 0; };
+    EXPECT_TRUE(inked(10) && inked(11)) << length;
+    EXPECT_TRUE(inked(9 + length) && inked(10 + length)) << length;
+  }
+}
+
 TEST_F(ItemDrawingTest, ABitmapFrameIsDrawnByTheFrameEditorOrAsItsRing) {
   ItemRecord* box = Box(kShapeRectangle, 20, 20, 80, 120);
   box->frameKind = 1;

@@ -124,7 +124,7 @@ TEST_F(ItemShapesTest, CapsFoldIntoDashesAndGapsTooSmallMergeThem) {
   const Case cases[] = {
       {kRoundCap, 1, {3, 2}, {4, 1}},
       {kProjectingCap, 3, {3, 2}, {5, 2}},         // the last gap is used up: the dash gives it back
-      {kRoundCap, 2, {3, 1, 2, 4}, {8, 4}},        // the gap closes: three segments become one dash
+      {kRoundCap, 2, {3, 1, 2, 4}, {6, 4}},        // the gap closes: dash + gap + next dash
       {kRoundCap, 1, {3, 4, 1}, {4, 2, 2}},        // odd count: the last dash runs into the next repeat
       {kRoundCap, 1, {3, 2, 1}, {6}},              // and merges when its gap is used up
       {kButtedCap, 2, {3, 1}, {3, 1}},
