@@ -375,6 +375,13 @@ bool FindPathNode(std::int16_t number, std::string* component, int* systemHandle
 
 bool GetNodePath(std::int16_t number, std::string& path) { return NodePath(number, path); }
 
+bool AppendNodePath(std::int16_t number, std::string& buffer, bool, bool) {
+    std::string path;
+    if (!NodePath(number, path)) return false;
+    buffer += path;
+    return true;
+}
+
 void SplitPath(const std::string& path, std::string* root, std::string* directory, std::string* name,
                std::string* extension) {
     std::size_t slash = path.find_last_of('/');

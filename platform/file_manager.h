@@ -84,6 +84,11 @@ std::int16_t RegisterPath(const std::string& path, int systemHandle, std::int16_
 bool FindPathNode(std::int16_t number, std::string* component, int* systemHandle);
 // The full path of a node (its parents first).
 bool GetNodePath(std::int16_t number, std::string& path);
+// Appends the node's path, parents first, to the buffer. The root here is
+// the separator itself, so leaving it out (includeRoot clear) still starts
+// the path with one; nested is accepted for the callers' sake and changes
+// nothing. False for an unknown node.
+bool AppendNodePath(std::int16_t number, std::string& buffer, bool includeRoot, bool nested);
 void SplitPath(const std::string& path, std::string* root, std::string* directory, std::string* name,
                std::string* extension);
 FileError MakeFileSpec(std::int16_t volume, std::int32_t directoryId, const char* name, FileSpec* spec);

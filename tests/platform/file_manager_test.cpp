@@ -80,6 +80,11 @@ TEST_F(FileManagerTest, PathsAndNumbers) {
     symlink("Sub", (dir_ + "/SUB").c_str());
     EXPECT_EQ(RegisterPath(dir_ + "/SUB", -1, nullptr, false), sub);
 
+    std::string appended = "at ";
+    EXPECT_TRUE(AppendNodePath(sub, appended, false, false));
+    EXPECT_EQ(appended, "at " + dir_ + "/Sub");
+    EXPECT_FALSE(AppendNodePath(30000, appended, true, false));
+
     std::string root, folder, name, extension;
     SplitPath("/home/user/report.final.zvd", &root, &folder, &name, &extension);
     EXPECT_EQ(root, "/");
