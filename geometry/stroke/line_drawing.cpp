@@ -1,6 +1,7 @@
 #include "geometry/stroke/line_drawing.h"
 
 #include <cstring>
+#include <optional>
 
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -26,6 +27,7 @@ namespace {
 constexpr Fixed kHairlineWidth = 16384;
 constexpr Fixed kGreyShade = 0x4CCC;  // 30 %
 constexpr std::uint16_t kGreyColor = 1;
+constexpr std::uint16_t kStyledLineColor = 1;  // what a styled line without colour gets
 
 Fixed LineWidth(const ItemRecord* item) { return item->frameWidth < 1 ? kHairlineWidth : item->frameWidth; }
 
@@ -213,6 +215,61 @@ std::int16_t DrawLineAsPath(ItemRecord* item, bool withStyle) {
   return 0;
 }
 
+namespace {
+
+// The region a wide line is painted from: the item's cached one, or a fresh
+// one that lasts for this drawing only. While a fresh region is used the port
+// clip (when there is one) is narrowed to it, and put back at the end.
+class LineRegion {
+ public:
+  explicit LineRegion(ItemRecord* item) {
+    ItemHandleCaches* caches = HandleCachesOf(item);
+    if (caches->lineRegionCached) {
+      region_ = caches->lineRegion;
+      return;
+    }
+    bool lasting = false;
+    region_ = MakeItemFrameRegion(item, &lasting);
+    if (!region_) return;
+    if (lasting) {
+      caches->lineRegion = region_;
+      caches->lineRegionCached = 1;
+      return;
+    }
+    fresh_ = true;
+    GraphicsPort* port = CurrentPort();
+    sys::DrawObject probe = port ? sys::NewRectRegion(0, 0, 0, 0) : 0;
+    if (probe && sys::GetClipRegion(port->dc, probe) == 1) {
+      savedClip_ = sys::NewRectRegion(0, 0, 0, 0);
+      sys::DrawObject narrowed = sys::NewRectRegion(0, 0, 0, 0);
+      if (savedClip_ && narrowed) {
+        GetClipRegion(savedClip_);
+        sys::CombineRegions(narrowed, savedClip_, region_, sys::kCombineAnd);
+        SetClipRegion(narrowed);
+      }
+      if (narrowed) sys::DeleteDrawingObject(narrowed);
+    }
+    if (probe) sys::DeleteDrawingObject(probe);
+  }
+  ~LineRegion() {
+    if (savedClip_) {
+      SetClipRegion(savedClip_);
+      sys::DeleteDrawingObject(savedClip_);
+    }
+    if (fresh_) sys::DeleteDrawingObject(region_);
+  }
+  LineRegion(const LineRegion&) = delete;
+  LineRegion& operator=(const LineRegion&) = delete;
+  sys::DrawObject get() const { return region_; }
+
+ private:
+  sys::DrawObject region_ = 0;
+  sys::DrawObject savedClip_ = 0;
+  bool fresh_ = false;
+};
+
+}  // namespace
+
 void DrawLineItem(ItemRecord* item) {
   if (!item || !ShapeInMask(item->shape, kLineShapeMask)) return;
   const bool current = IsCurrent(item);
@@ -220,6 +277,7 @@ void DrawLineItem(ItemRecord* item) {
   const bool lineNone = item->lineFlags & kLineColorNone;
   const bool invisible = plain && lineNone;
   const bool onScreen = GetOutputMode() == kOutputScreen;
+  const bool postScript = GetOutputMode() == kOutputPostScript;
   // Unselected, an invisible line is outlined in grey while the guides are
   // shown, unless it is kept outside the stacking lists (a scratch copy).
   const bool greyByView = invisible && onScreen && !current && (DocumentViewFlags() & kViewGuidesShown) &&
@@ -228,17 +286,12 @@ void DrawLineItem(ItemRecord* item) {
   if (invisible && !grey) return;
   const bool thin = FixedMultiply(item->frameWidth, ItemViewScale()) < 2 * kFixedOne;
   ItemHandleCaches* caches = HandleCachesOf(item);
-  sys::DrawObject region = 0;
-  if (!thin && GetOutputMode() != kOutputPostScript) {
-    if (caches->lineRegionCached) {
-      region = caches->lineRegion;
-    } else {
-      region = MakeItemFrameRegion(item, nullptr);
-      caches->lineRegion = region;
-      caches->lineRegionCached = region ? 1 : 0;
-    }
-  }
-  if (grey || !plain) {
+  std::optional<LineRegion> held;
+  if (!thin && !postScript) held.emplace(item);
+  const sys::DrawObject region = held ? held->get() : 0;
+  // A line in its colour with style id 0 is solid: it has no gaps to paint.
+  const bool gapPass = grey || (!postScript && !plain && !(!lineNone && item->frameStyle == 0));
+  if (gapPass) {
     if (grey) SetItemDrawingColor(kGreyColor, kGreyShade);
     else SetItemDrawingColor(GetLineGapColor(item), GetLineGapShade(item));
     if (thin) {
@@ -267,12 +320,14 @@ void DrawLineItem(ItemRecord* item) {
   SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
   if (thin) {
     DrawLineAsPath(item, true);
-  } else if (region && item->frameStyle == 0 && GetLineCustomStyle(item) == 0) {
+  } else if (region && item->frameStyle == 0) {
     PaintRegion(region);
   } else if (region) {
     if (!caches->styledLineRegions) {
       Handle hairlines = NewEmptyPath();
       Handle styled = MakeItemFramePath(item, kOutlineInView, hairlines);
+      // Clipped by the line's own area whether or not the port has a clip:
+      // the pieces' caps never show beyond the line.
       if (styled) caches->styledLineRegions = PathToRegionList(styled, nullptr, false, region);
       DisposeHandleAndClear(&styled);
       caches->hairlinePath = hairlines;
@@ -301,8 +356,11 @@ void SetCurrentLineDashStyle(std::uint16_t id) {
   ShapeRegion before = gStyleHooks.itemUpdateRegion(item);
   InvalidateItem(item, 0, true);
   item->frameStyle = id;
-  // A styled line needs a colour to be seen.
-  if (id != 0 && (item->lineFlags & kLineColorNone)) item->lineFlags &= static_cast<std::uint8_t>(~kLineColorNone);
+  // A styled line needs a colour to be seen: it gets colour 1 again.
+  if (id != 0 && (item->lineFlags & kLineColorNone)) {
+    item->lineFlags &= static_cast<std::uint8_t>(~kLineColorNone);
+    item->frameColor = kStyledLineColor;
+  }
   InvalidateItemCaches(item, 0x81FF);
   InvalidateItem(item, 0, true);
   InvalidateItemAndWrap(item, &before);

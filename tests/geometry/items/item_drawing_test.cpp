@@ -286,6 +286,24 @@ TEST_F(ItemDrawingTest, AStripedLineTracesItsHairlineBands) {
   EXPECT_EQ(again, inked);
 }
 
+// A wide line's region is made for each drawing: after a change of the view
+// scale the line is painted where the new scale puts it.
+TEST_F(ItemDrawingTest, AWideLineFollowsTheViewScale) {
+  ItemRecord* line = Line(40, 10, 40, 100, 6, 0, 0);
+  {
+    ScopedItemViewScale scale(kFixedOne);
+    DrawLineItem(line);
+    EXPECT_EQ(sys::GetSurfacePixel(window, 50, 40) & 0xFFFFFF, 0u);
+  }
+  EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+  {
+    ScopedItemViewScale scale(2 * kFixedOne);
+    DrawLineItem(line);
+  }
+  EXPECT_EQ(sys::GetSurfacePixel(window, 150, 79) & 0xFFFFFF, 0u) << "at twice the scale";
+  EXPECT_EQ(CountPixels(window, 0, 30, 120, 50, 0), 0) << "nothing where the first scale put it";
+}
+
 // A thin line whose style lays its dashes from corner to corner ends in a
 // dash at both ends, however long it is.
 TEST_F(ItemDrawingTest, AThinCornerDashedLineEndsInDashes) {

@@ -209,6 +209,7 @@ TEST_F(ItemShapesTest, TheDashStyleCommandEndsTheToolStateAndRewrapsTheTextAroun
   line->frameWidth = Pt(4);
   line->runaroundType = kRunaroundItem;
   line->lineFlags = kLineColorNone;
+  line->frameColor = 0;
   auto* behind = AsTextBox(AddBox(spread, kItemTextBox, {Pt(0), Pt(0), Pt(100), Pt(200)}, line));
   ASSERT_EQ(CreateBoxStory(behind, 0), 0);
   auto* apart = AsTextBox(AddBox(spread, kItemTextBox, {Pt(300), Pt(0), Pt(400), Pt(200)}, behind));
@@ -236,6 +237,7 @@ TEST_F(ItemShapesTest, TheDashStyleCommandEndsTheToolStateAndRewrapsTheTextAroun
   EXPECT_EQ(styleWhenTaken, std::vector<std::uint16_t>{0});
   EXPECT_EQ(line->frameStyle, 3);
   EXPECT_FALSE(line->lineFlags & kLineColorNone);
+  EXPECT_EQ(line->frameColor, 1) << "the line is given colour 1";
   EXPECT_EQ(HandleCachesOf(line)->hairlinePath, kNoHandle);
   // Only the first call rewrapped, and only the text the line runs over.
   EXPECT_EQ(behind->recomposeState, 0);
