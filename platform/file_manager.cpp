@@ -685,7 +685,8 @@ FileError DeleteFileByName(std::int16_t volume, std::int32_t directoryId, const 
     // An open file is not pulled from under whoever holds it.
     if (IsOpenAnywhere(path)) return kErrorFileBusy;
     if (unlink(path.c_str()) == 0) return kFileOk;
-    if (errno == EACCES || errno == EPERM || errno == EBUSY) return kErrorFileBusy;
+    // Refusals of the file itself (a folder is refused the same way).
+    if (errno == EACCES || errno == EPERM || errno == EBUSY || errno == EISDIR) return kErrorFileBusy;
     return ErrnoCode(errno);
 }
 

@@ -287,6 +287,8 @@ TEST_F(FileManagerTest, FilesByName) {
     EXPECT_EQ(RenameFile(volume_, folder_, "a.txt", "c.txt"), kFileOk);
     EXPECT_EQ(DeleteFileByName(volume_, folder_, "c.txt"), kFileOk);
     EXPECT_EQ(DeleteFileByName(volume_, folder_, "c.txt"), kErrorFileNotFound);
+    mkdir((dir_ + "/folder").c_str(), 0755);
+    EXPECT_EQ(DeleteFileByName(volume_, folder_, "folder"), kErrorFileBusy);  // refused as access is
 
     std::uint32_t modified = 0;
     std::int64_t size = 0;
