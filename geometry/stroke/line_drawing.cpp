@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
@@ -159,6 +160,9 @@ std::int16_t DrawLineAsPath(ItemRecord* item, bool withStyle) {
   if (!gapOnly && Arrowheads(item) != 0) {
     Handle arrows = NewEmptyPath();
     Handle trimmed = arrows ? TrimLineEndsForArrowheads(centre, 0, Arrowheads(item), width, arrows) : kNoHandle;
+    // Two heads are merged into one shape first, so that where they meet
+    // nothing is painted twice or left out.
+    if (arrows && PathData(arrows)->subPathCount > 1) NormalizePath(&arrows, 1, false, false);
     if (arrows && PathData(arrows)->subPathCount > 0) {
       if (sys::DrawObject region = CreatePathRegion(arrows, &transform, false)) {
         PaintRegion(region);
