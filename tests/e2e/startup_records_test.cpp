@@ -8,6 +8,7 @@
 
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "ui/cell_list.h"
 #include "ui/framework.h"
@@ -39,6 +40,7 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         bool markers = false, regions = false, purge = false, tables = false;
         std::uint32_t budget = 0;
         std::vector<FourCharCode> openTypes;
+        FourCharCode documentByName = 0, textByName = 0;
         int listsBuilt = 0;
         std::int16_t quoteStyle = -1;
         std::vector<int> quoteFolding;
@@ -68,6 +70,8 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
         if (FileTypeList* open = GetFileTypeList(610))
             for (std::int32_t i = 0; i < open->Count(); ++i) seen.openTypes.push_back(open->At(i)->mainType);
         for (std::int16_t id : kFileTypeListIds) seen.listsBuilt += GetFileTypeList(id) && GetFileTypeList(id)->Count() > 0;
+        seen.documentByName = GetFileTypeFromName("/tmp/Report.ZVD");
+        seen.textByName = GetFileTypeFromName("notes.txt");
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
     };
     ASSERT_EQ(Run(), 0);
@@ -83,6 +87,8 @@ TEST_F(StartupRecordsRun, PresentWhileRunningAndGoneAfterQuit) {
     const FourCharCode kOpenTypes[] = {MakeFourCharCode("ZVD\0"), MakeFourCharCode("ZVT\0"), MakeFourCharCode("ZVL\0"),
                                        MakeFourCharCode("ZVB\0"), MakeFourCharCode("ASV\0")};
     EXPECT_EQ(seen.openTypes, std::vector<FourCharCode>(std::begin(kOpenTypes), std::end(kOpenTypes)));
+    EXPECT_EQ(seen.documentByName, MakeFourCharCode("ZVD\0")) << "a file's type follows from its name";
+    EXPECT_EQ(seen.textByName, MakeFourCharCode("TXT\0"));
     const std::uint64_t memory = sys::GetPhysicalMemoryBytes();
     ASSERT_GT(memory / 8, 524288u);
     EXPECT_EQ(seen.budget, ComputePictureMemoryBudget(0, memory)) << "an eighth of the machine's memory";
