@@ -217,7 +217,10 @@ Node* HeldOpen(const std::string& path) {
 }
 
 // Whether any opening, of this process or another, holds the file at path.
+// A symbolic link is only a name: removing or renaming it leaves the file.
 bool IsOpenAnywhere(const std::string& path) {
+    struct stat link;
+    if (lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode)) return false;
     if (HeldOpen(path)) return true;
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;  // unreadable: only this layer's own openings are known

@@ -273,6 +273,11 @@ TEST_F(FileManagerTest, OpenFilesAreNotDeletedOrRenamed) {
         EXPECT_NE(stat((dir_ + "/other.txt").c_str(), &st), 0) << permission;
         CloseFileReference(ref);
     }
+    // A link to an open file is only a name: it goes.
+    std::int16_t ref = Open("open.txt", kPermissionReadWrite);
+    ASSERT_EQ(symlink("open.txt", (dir_ + "/link").c_str()), 0);
+    EXPECT_EQ(DeleteFileByName(volume_, folder_, "link"), kFileOk);
+    CloseFileReference(ref);
     // Closed, it goes.
     EXPECT_EQ(RenameFile(volume_, folder_, "open.txt", "other.txt"), kFileOk);
     EXPECT_EQ(DeleteFileByName(volume_, folder_, "other.txt"), kFileOk);
