@@ -64,21 +64,31 @@ bool CopyIntoUndoHolder(Handle story, std::int32_t start, std::int32_t end, bool
 }
 
 // More context for a typing run that deletes beyond what the holder keeps.
-void ExtendTypingUndoContext(Handle story, bool backwards, std::int32_t needed, std::int32_t* counter) {
+// typedAhead: typed characters still standing between the context and the
+// caret that the deletion takes (no longer counted in TypedBefore or
+// TypedAfter, but not deleted yet). False when the wider context could not
+// be kept.
+bool ExtendTypingUndoContext(Handle story, bool backwards, std::int32_t needed, std::int32_t* counter,
+                             std::int32_t typedAhead) {
     const StoryRecord* s = DerefStory(story);
-    if (!s) return;
+    if (!s) return false;
     const std::int32_t amount = std::max(needed, kTypingContext) - *counter;
-    if (amount <= 0) return;
+    if (amount <= 0) return true;
     const std::int32_t caret = s->selectionStart;
     if (backwards) {
-        const std::int32_t contextStart = std::max(0, caret - TypedBefore - UndoState.contextBefore);
+        const std::int32_t contextStart = std::max(0, caret - TypedBefore - typedAhead - UndoState.contextBefore);
         const std::int32_t from = std::max(0, contextStart - amount);
-        if (from < contextStart && CopyIntoUndoHolder(story, from, contextStart, true)) *counter += contextStart - from;
+        if (from == contextStart) return true;
+        if (!CopyIntoUndoHolder(story, from, contextStart, true)) return false;
+        *counter += contextStart - from;
     } else {
-        const std::int32_t contextEnd = std::min(s->length, caret + TypedAfter + UndoState.contextAfter);
+        const std::int32_t contextEnd = std::min(s->length, caret + TypedAfter + typedAhead + UndoState.contextAfter);
         const std::int32_t to = std::min(s->length, contextEnd + amount);
-        if (contextEnd < to && CopyIntoUndoHolder(story, contextEnd, to, false)) *counter += to - contextEnd;
+        if (to == contextEnd) return true;
+        if (!CopyIntoUndoHolder(story, contextEnd, to, false)) return false;
+        *counter += to - contextEnd;
     }
+    return true;
 }
 
 void RecordTypingContext(Handle story) {
@@ -264,7 +274,11 @@ bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
     TypedBefore -= typedBefore;
     before -= typedBefore;
     if (before > 0) {
-        if (UndoState.contextBefore < before) ExtendTypingUndoContext(story, true, before, &UndoState.contextBefore);
+        if (UndoState.contextBefore < before &&
+            !ExtendTypingUndoContext(story, true, before, &UndoState.contextBefore, typedBefore)) {
+            PrepareUndo(kUndoNothing);
+            return true;
+        }
         UndoState.deletedBefore += before;
         UndoState.contextBefore -= before;
         // A paragraph whose start is deleted joins the one before and loses its format.
@@ -277,7 +291,11 @@ bool NoteTypingDeletion(Handle story, std::int32_t from, std::int32_t to) {
     TypedAfter -= typedAfter;
     after -= typedAfter;
     if (after > 0) {
-        if (UndoState.contextAfter < after) ExtendTypingUndoContext(story, false, after, &UndoState.contextAfter);
+        if (UndoState.contextAfter < after &&
+            !ExtendTypingUndoContext(story, false, after, &UndoState.contextAfter, typedAfter)) {
+            PrepareUndo(kUndoNothing);
+            return true;
+        }
         UndoState.contextAfter -= after;
         UndoState.deletedAfter += after;
         if (!UndoState.paragraphKept) SaveParagraphFormatForUndo(story, to);

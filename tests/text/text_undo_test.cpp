@@ -56,6 +56,53 @@ TEST_F(TextUndoTest, ATypingRunThatDeletesKeepsEveryDeletedCharacterInTheUndoHol
     ExpectSound(GetHolderStory(kUndoTextHolder));
 }
 
+// Characters typed in the run stand between the kept context and the
+// caret: a deletion that takes them and reaches past the context widens it
+// from where the context really starts.
+TEST_F(TextUndoTest, DeletingTypedAndOlderTextBeyondTheContextKeepsEachCharacterOnce) {
+    Fill(400);
+    SetStorySelection(Story(), 250, 250);
+    ASSERT_TRUE(PrepareTextUndo(kUndoTyping));  // context 150..350
+    ASSERT_EQ(InsertStoryBytes(Story(), 250, "VWXYZ", 5), 0);
+    SetStorySelection(Story(), 255, 255);
+    TypedBefore = 5;
+    // The five typed characters and 105 older ones, 5 more than the context keeps.
+    ASSERT_FALSE(DeleteTextAndPlaceCaret(Story(), 145, 255, true, false));
+    EXPECT_EQ(UndoState.recorded, kUndoTyping);
+    EXPECT_EQ(UndoState.deletedBefore, 105);
+    EXPECT_EQ(TypedBefore, 0);
+    EXPECT_EQ(Text(Story()), original_.substr(0, 145) + original_.substr(250));
+    ASSERT_FALSE(PasteTextFromHolder(kUndoTextHolder));
+    EXPECT_EQ(Text(Story()), original_);
+    ExpectSound(GetHolderStory(kUndoTextHolder));
+}
+
+}  // namespace
+
+namespace {
+
+int gRoomyChecks = 0;
+// Room for the first checks, then none.
+bool RoomForAFewChecks(std::int64_t* bytes) {
+    *bytes = gRoomyChecks-- > 0 ? 1 << 30 : 1024;
+    return true;
+}
+
+// When the wider context cannot be kept, the deletion is refused and the
+// typing state dropped: an undo one character short would lose text.
+TEST_F(TextUndoTest, ADeletionWhoseWiderContextCannotBeKeptIsRefused) {
+    Fill(400);
+    SetStorySelection(Story(), 250, 250);
+    ASSERT_TRUE(PrepareTextUndo(kUndoTyping));
+    gRoomyChecks = 1;  // the deletion's own check passes, the widening's fails
+    SetScratchFreeSpaceSource(RoomForAFewChecks);
+    EXPECT_TRUE(DeleteTextAndPlaceCaret(Story(), 140, 250, true, false));
+    SetScratchFreeSpaceSource(nullptr);
+    EXPECT_EQ(Text(Story()), original_);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(TakeTextStorageError(), kErrorScratchSpace);
+}
+
 TEST_F(TextUndoTest, BackspacingOverABreakKeepsTheFormatOfTheParagraphItJoins) {
     ASSERT_EQ(InsertStoryBytes(Story(), 0, "one\rtwo", 7), 0);
     SetStorySelection(Story(), 5, 5);
