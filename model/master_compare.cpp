@@ -644,13 +644,23 @@ bool MasterGuidesEqual(const PageEntry* page, const PageEntry* master, Fixed col
     const GuideSet own = ReadGuides(page->guides, true);
     const GuideSet wanted = ReadGuides(master->guides, false);
     if (own.vertical.size() != wanted.vertical.size() || own.horizontal.size() != wanted.horizontal.size()) return false;
-    for (std::size_t i = 0; i < own.vertical.size(); i++) {
-        if (own.vertical[i].position != wanted.vertical[i].position + columnOffset) return false;
-    }
-    for (std::size_t i = 0; i < own.horizontal.size(); i++) {
-        if (own.horizontal[i].position != wanted.horizontal[i].position) return false;
-    }
-    return true;
+    // Every master guide has its page guide: the same flags and further
+    // fields, at its position (vertical guides moved with the page's column).
+    auto matched = [](const std::vector<GuideEntry>& mine, const std::vector<GuideEntry>& masters, Fixed offset) {
+        for (const GuideEntry& guide : masters) {
+            bool found = false;
+            for (const GuideEntry& entry : mine) {
+                if (entry.flags == guide.flags && entry.viewWords[0] == guide.viewWords[0] &&
+                    entry.viewWords[1] == guide.viewWords[1] && entry.position == guide.position + offset) {
+                    found = true;
+                    break;
+                }
+            }
+            if (!found) return false;
+        }
+        return true;
+    };
+    return matched(own.vertical, wanted.vertical, columnOffset) && matched(own.horizontal, wanted.horizontal, 0);
 }
 
 void CopyMasterGuides(PageEntry* page, const PageEntry* master, Fixed columnOffset) {

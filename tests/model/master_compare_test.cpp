@@ -378,3 +378,64 @@ TEST_F(MasterCompareTest, TheCopyGetsItsOwnCopyOfTheMastersRunaroundPath) {
     EXPECT_TRUE(MasterContentEqual(master, copy, true));
     ExpectConsistent();
 }
+
+namespace {
+
+// A guide list of vertical guides, each {position, flags, first word, second word}.
+struct GuideCase {
+    double position;
+    std::uint16_t flags;
+    std::uint32_t words[2];
+};
+Handle MakeVerticalGuides(const std::vector<GuideCase>& guides) {
+    Handle list = NewGuideList();
+    const auto size = static_cast<std::int32_t>(sizeof(GuideListHeader) + 14 * guides.size());
+    if (!ResizeHandle(list, size)) return list;
+    auto* bytes = DerefHandleAs<std::uint8_t>(list);
+    GuideListHeader header{};
+    header.verticalCount = static_cast<std::int16_t>(guides.size());
+    std::memcpy(bytes, &header, sizeof header);
+    for (std::size_t i = 0; i < guides.size(); i++) {
+        GuideEntry entry{};
+        entry.position = Pt(guides[i].position);
+        entry.flags = guides[i].flags;
+        entry.viewWords[0] = guides[i].words[0];
+        entry.viewWords[1] = guides[i].words[1];
+        std::memcpy(bytes + sizeof header + 14 * i, &entry, 14);
+    }
+    return list;
+}
+
+// A page's master guides equal the master page's only when each matches in
+// flags and in both further fields as well as in position; a master guide
+// whose lock or view threshold changed must reach the page.
+TEST_F(MasterCompareTest, MasterGuidesMatchInFlagsAndFurtherFieldsAsWellAsPosition) {
+    const GuideCase master = {100, 0x0004, {7, 0x8000}};
+    struct {
+        const char* what;
+        GuideCase page;
+        Fixed offset;
+        bool equal;
+    } cases[] = {
+        {"identical", master, 0, true},
+        {"moved with its column", {110, 0x0004, {7, 0x8000}}, Pt(10), true},
+        {"another position", {101, 0x0004, {7, 0x8000}}, 0, false},
+        {"locked on the master only", {100, 0x0005, {7, 0x8000}}, 0, false},
+        {"another colour", {100, 0x0004, {8, 0x8000}}, 0, false},
+        {"another view threshold", {100, 0x0004, {7, 0x4000}}, 0, false},
+    };
+    for (const auto& c : cases) {
+        PageEntry masterPage{}, page{};
+        masterPage.guides = MakeVerticalGuides({master});
+        page.guides = MakeVerticalGuides({c.page});
+        EXPECT_EQ(MasterGuidesEqual(&page, &masterPage, c.offset), c.equal) << c.what;
+        if (!c.equal) {
+            CopyMasterGuides(&page, &masterPage, c.offset);
+            EXPECT_TRUE(MasterGuidesEqual(&page, &masterPage, c.offset)) << c.what;
+        }
+        FreeHandle(masterPage.guides);
+        FreeHandle(page.guides);
+    }
+}
+
+}  // namespace
