@@ -4,15 +4,24 @@
 #include <vector>
 
 #include "geometry/model_services_geometry.h"
+#include "editing/selection_marks.h"
+#include "geometry/regions/shape_region.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/master_apply.h"
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
+#include "model/page_refresh.h"
 #include "shell/model_services_shell.h"
+#include "shell/rulers.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
 #include "text/model_services_text.h"
 
 namespace {
+
+SpreadLayoutHooks Hooks;
 
 constexpr Fixed kTenPoints = IntToFixed(10);
 constexpr Fixed kSpreadSlack = kFixedOne * 5 / 2;
@@ -46,6 +55,19 @@ std::vector<ItemRecord*> TopLevelObjects(SpreadRecord* spread) {
     return objects;
 }
 
+// The top-level objects whose column is from..to. Every one is placed
+// before any moves: its column depends on the pages it meets.
+std::vector<ItemRecord*> ItemsInColumns(SpreadRecord* spread, std::int32_t from, std::int32_t to) {
+    std::vector<ItemRecord*> found;
+    for (ItemRecord* item : TopLevelObjects(spread)) {
+        PageLocation where;
+        LocateItemPage(&where, item, false);
+        const std::int32_t column = static_cast<std::int16_t>(where.column);  // left of the pages: negative
+        if (column >= from && column <= to) found.push_back(item);
+    }
+    return found;
+}
+
 void SetSpreadBox(SpreadRecord* spread, Fixed width) {
     spread->geometry.box = {0, 0, Settings().spreadHeight - kHalfPoint, width - kHalfPoint};
 }
@@ -67,7 +89,43 @@ std::int32_t LeftColumnsOf(SpreadRecord* spread) {
     return count;
 }
 
+// The rulers' zero point set again; without the rulers' own setter it is
+// stored as it is.
+void SetRulerZeroPoint(Fixed point[2]) {
+    if (Hooks.setRulerZeroPoint) {
+        Hooks.setRulerZeroPoint(point);
+        return;
+    }
+    Settings().zeroPoint[0] = std::max<Fixed>(point[0], 0);
+    Settings().zeroPoint[1] = std::max<Fixed>(point[1], 0);
+}
+
+// The spread the view shows: the master of master view, otherwise the
+// document spread whose row stands at the vertical scroll position.
+std::int32_t SpreadInView() {
+    if (CurrentDocument->masterView) return -1;
+    const std::int16_t row = GetDocumentViewState(CurrentDocument).spreadRowHeight;
+    const std::int32_t at = row > 0 ? CurrentDocument->scrollV / row + 1 : 1;
+    return std::min<std::int32_t>(at, DocumentSpreadCount());
+}
+
+// The view follows a move of the spread it shows.
+void FollowSpreadInView(Fixed moved) {
+    if (moved == 0) return;
+    const Fixed pixels = FixedMultiply(moved, Settings().viewScale) + kFixedHalf;
+    const std::int32_t scroll = CurrentDocument->scrollH + (pixels >> 16);
+    CurrentDocument->scrollH = static_cast<std::int16_t>(std::clamp<std::int32_t>(scroll, 0, INT16_MAX));
+    if (auto invalidateView = GetPageRefreshHooks().invalidateView) invalidateView();
+}
+
+void InvalidateDocumentSpreads() {
+    for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) InvalidateSpread(static_cast<std::int16_t>(s));
+}
+
 }  // namespace
+
+SpreadLayoutHooks GetSpreadLayoutHooks() { return Hooks; }
+void SetSpreadLayoutHooks(const SpreadLayoutHooks& hooks) { Hooks = hooks; }
 
 bool IsFacingDocument() {
     return CurrentDocument && (Settings().layoutFlags & kLayoutFacingPages) != 0;
@@ -115,8 +173,15 @@ void CopyPageEntry(SpreadRecord* source, SpreadRecord* destination, std::int16_t
 
 void MoveItemHorizontally(ItemRecord* item, Fixed distance) {
     if (!item || distance == 0) return;
+    if (item == CurrentItem) DrawSelectionMarks(nullptr, 0);
+    InvalidateItem(item, 0, false);
+    // The text that runs around the item is rewrapped where it stood.
+    ShapeRegion wrapped = TakeWrapArea(item);
+    const bool wraps = ShapeRegionKind(wrapped) != kShapeRegionNone;
     MoveItemWithGroup(item, distance, 0, true);
     if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, distance, 0);
+    if (wraps) InvalidateItemAndWrap(item, &wrapped);
+    InvalidateItem(item, 0, true);
 }
 
 bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::int16_t keptSpread) {
@@ -162,10 +227,13 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
     const Fixed dH = oldH - h;
     Settings().pageOffset[0] = h;
     if ((Settings().displayFlags & kDisplaySpreadRulers) && Settings().zeroPoint[1] == oldH) {
-        Settings().zeroPoint[1] = h;
+        Fixed point[2] = {Settings().zeroPoint[0], h};
+        SetRulerZeroPoint(point);
     }
     if (newLeft != oldFacing || dH != 0) {
         const Fixed delta = (newLeft - oldFacing) * pageWidth - dH;
+        const std::int32_t inView = SpreadInView();
+        Fixed viewMoved = 0;
         for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) {
             SpreadRecord* spread = DocumentSpread(s);
             const Fixed move = s == keptSpread ? -dH : delta;
@@ -173,6 +241,8 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
             const FixedRect box = spread->geometry.box;
             OffsetItem(spread, move, 0, true);
             spread->geometry.box = box;
+            InvalidateSpread(static_cast<std::int16_t>(s));
+            if (s == inView) viewMoved = move;
         }
         if (dH != 0) {
             for (std::int32_t m = 0; m < MasterCount(); m++) {
@@ -181,13 +251,19 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
                 OffsetItem(spread, -dH, 0, true);
                 spread->geometry.box = box;
             }
+            if (inView < 0) viewMoved = -dH;
         }
+        FollowSpreadInView(viewMoved);
     }
     Settings().facing = static_cast<std::int8_t>(newLeft);
     const Fixed newSpreadWidth = static_cast<Fixed>(fullWidth) + kSpreadSlack;
     if (newSpreadWidth != Settings().spreadWidth) {
+        // The spreads are repainted where they will be no more, or where they now reach.
+        const bool narrows = newSpreadWidth < Settings().spreadWidth;
+        if (narrows) InvalidateDocumentSpreads();
         Settings().spreadWidth = newSpreadWidth;
         for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) SetSpreadBox(DocumentSpread(s), newSpreadWidth);
+        if (!narrows) InvalidateDocumentSpreads();
     }
     if (dH != 0) {
         for (std::int32_t m = 0; m < MasterCount(); m++) {
@@ -215,6 +291,11 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
     }
     if (GroupRecord* selection = AsGroup(CurrentItem); selection && (selection->groupFlags & kGroupTemporary)) {
         UpdateGroupGeometry(selection);
+    }
+    if (AreRulersShown()) {
+        ResetViewOrigin();
+        InvalidateRuler(true);
+        InvalidateRuler(false);
     }
     return true;
 }
@@ -262,9 +343,9 @@ void ShiftPagesInSpread(SpreadRecord* spread, const PageLocation& location, std:
     }
 }
 
-void ShiftSpreadItems(SpreadRecord* spread, const PageLocation& location, Fixed distance, std::int16_t k,
+bool ShiftSpreadItems(SpreadRecord* spread, const PageLocation& location, Fixed distance, std::int16_t k,
                       std::uint16_t mode) {
-    if (!spread) return;
+    if (!spread) return false;
     const std::int32_t c0 = location.column;
     const std::int32_t pages = CountSpreadPages(spread);
     std::int32_t firstPage;
@@ -276,26 +357,36 @@ void ShiftSpreadItems(SpreadRecord* spread, const PageLocation& location, Fixed 
         firstPage = 0;
         lastPage = location.pageIndex + k - 1;
     }
-    MoveItemsInColumns(spread, INT32_MIN, mode == 1 ? INT32_MAX : c0 + k - 1, distance);
-    for (std::int32_t i = firstPage; i <= lastPage && i < pages; i++) {
-        PageEntry* page = GetPageEntry(spread, i);
-        OffsetFixedRect(page->rect, distance, 0);
-        OffsetGuideList(page->guides, distance);
+    lastPage = std::min(lastPage, pages - 1);
+    const std::vector<ItemRecord*> items = ItemsInColumns(spread, INT32_MIN, mode == 1 ? INT32_MAX : c0 + k - 1);
+    auto move = [&](Fixed by) {
+        if (by != 0) {
+            for (ItemRecord* item : items) MoveItemHorizontally(item, by);
+        }
+        for (std::int32_t i = firstPage; i <= lastPage; i++) {
+            PageEntry* page = GetPageEntry(spread, i);
+            OffsetFixedRect(page->rect, by, 0);
+            OffsetGuideList(page->guides, by);
+        }
+    };
+    move(distance);
+    if (!RelayoutPasteboard(0, 0, 0)) {
+        // The pasteboard cannot take the pages there: everything goes back.
+        move(-distance);
+        return false;
     }
-    RelayoutPasteboard(0, 0, 0);
+    const bool linking = CurrentTool == kToolLinking || CurrentTool == kToolUnlinking;
+    if (linking && !(Settings().displayFlags & kViewThumbnails) && IsCurrentItemChained()) {
+        if (auto invalidateView = GetPageRefreshHooks().invalidateView) invalidateView();
+    } else {
+        InvalidateSpread(GetItemSpreadIndex(spread));
+    }
+    return true;
 }
 
 void MoveItemsInColumns(SpreadRecord* spread, std::int32_t from, std::int32_t to, Fixed distance) {
     if (!spread || distance == 0) return;
-    // Every item is placed before any moves: its column depends on the pages it meets.
-    std::vector<ItemRecord*> moving;
-    for (ItemRecord* item : TopLevelObjects(spread)) {
-        PageLocation where;
-        LocateItemPage(&where, item, false);
-        const std::int32_t column = static_cast<std::int16_t>(where.column);
-        if (column >= from && column <= to) moving.push_back(item);
-    }
-    for (ItemRecord* item : moving) MoveItemHorizontally(item, distance);
+    for (ItemRecord* item : ItemsInColumns(spread, from, to)) MoveItemHorizontally(item, distance);
 }
 
 bool IsPlainFacingSpread(std::int16_t pageNumber) {
@@ -349,6 +440,7 @@ void NumberSpreadGroups() {
 
 void ReflowPagesIntoSpreads() {
     if (!IsFacingDocument() || CurrentDocument == ClipboardDocument || CurrentDocument->masterView) return;
+    if (Hooks.isLibrarySlot && Hooks.isLibrarySlot(CurrentDocumentSlot)) return;
     const std::int32_t facing = Settings().facing;
     const Fixed pageWidth = PageWidth();
     std::int32_t group = -2;
@@ -368,10 +460,13 @@ void ReflowPagesIntoSpreads() {
                 page->spreadGroup = next->spreadGroup;
             }
         }
-        if (page->spreadGroup == group) {
+        // The group word is signed: pages placed as a block (-1) join no
+        // spread before them.
+        const std::int32_t pageGroup = static_cast<std::int16_t>(page->spreadGroup);
+        if (pageGroup == group) {
             run++;
         } else {
-            group = page->spreadGroup;
+            group = pageGroup;
             run = 1;
         }
         const bool sectionStart = page->numberFormat > 0;
@@ -414,7 +509,7 @@ void ReflowPagesIntoSpreads() {
         if (nextIndex > DocumentSpreadCount() || group < 0 || column != facing - 1) continue;
         SpreadRecord* next = DocumentSpread(nextIndex);
         PageEntry* partner = GetPageEntry(next, 0);
-        if (CountSpreadPages(next) > 2 || !partner || partner->spreadGroup != group) continue;
+        if (CountSpreadPages(next) > 2 || !partner || static_cast<std::int16_t>(partner->spreadGroup) != group) continue;
         if (partner->numberFormat > 0 && (partner->sectionNumber & 1) == 0) continue;
         const bool emptiesNext = CountSpreadPages(next) == 1;
         if (!MovePageToSpread(next, spread, 0, 1)) continue;

@@ -149,10 +149,11 @@ TEST_F(PageRefreshTest, SpreadsThatShowOtherPagesAreRedrawn) {
     Redrawn.clear();
     ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
     EXPECT_EQ(Redrawn, "234");
-    // A page joining spread 3 redraws it alone.
+    // A page joining spread 3 widens the pasteboard, and every spread is
+    // redrawn in its wider box.
     Redrawn.clear();
     ASSERT_TRUE(InsertPages(3, 1, kInsertIntoAnchorSpread, nullptr));
-    EXPECT_EQ(Redrawn, "3");
+    EXPECT_EQ(Redrawn, "1234");
     // Quiet insertions redraw the spreads too.
     Redrawn.clear();
     ASSERT_TRUE(InsertPages(4, -1, 0, nullptr));

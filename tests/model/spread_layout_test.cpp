@@ -142,3 +142,114 @@ TEST_F(SpreadLayoutTest, ItemsLeftOfTheFirstPageFollowOnlyTheLeftmostPages) {
 }
 
 }  // namespace
+
+#include "model/item_invalidation.h"
+#include "model/page_refresh.h"
+
+namespace {
+
+// Text that runs around an item is recomposed when the item moves sideways
+// with its page, where it stood and where it goes.
+TEST_F(SpreadLayoutTest, MovingARunaroundItemSidewaysRewrapsTheTextBehindIt) {
+    ASSERT_EQ(NewDocument(false), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* item = AddBox(spread, kItemPlain, {Pt(100), page.left + Pt(50), Pt(150), page.left + Pt(100)});
+    item->runaroundType = 1;
+    TextBoxRecord* behind = AddStoryBox(spread, {Pt(80), page.left + Pt(20), Pt(300), page.left + Pt(300)}, item);
+    behind->recomposeState = 0;
+    MoveItemHorizontally(item, Pt(30));
+    EXPECT_EQ(item->geometry.box.left, page.left + Pt(80));
+    EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
+    ExpectConsistent();
+}
+
+// Pages placed as a block carry the group word 0xFFFF: the first of them
+// never joins the spread before it.
+TEST_F(SpreadLayoutTest, PagesPlacedAsABlockAreNotPairedWithTheSpreadBefore) {
+    MakeFacingPages(3);
+    DocumentPage(2)->spreadGroup = 0xFFFF;
+    DocumentPage(3)->spreadGroup = 0xFFFF;
+    ReflowPagesIntoSpreads();
+    EXPECT_EQ(CurrentDocument->settings.documentSpreadCount, 3);
+    EXPECT_NE(SpreadOf(2), SpreadOf(3));
+    ExpectConsistent();
+}
+
+bool EveryDocumentIsALibrary(std::int16_t) { return true; }
+
+TEST_F(SpreadLayoutTest, ALibraryIsNeverRepaired) {
+    MakeFacingPages(3);
+    const SpreadLayoutHooks saved = GetSpreadLayoutHooks();
+    SpreadLayoutHooks hooks = saved;
+    hooks.isLibrarySlot = EveryDocumentIsALibrary;
+    SetSpreadLayoutHooks(hooks);
+    ReflowPagesIntoSpreads();
+    SetSpreadLayoutHooks(saved);
+    EXPECT_EQ(CurrentDocument->settings.documentSpreadCount, 3);
+    EXPECT_EQ(SpreadOf(3), 3);
+    ReflowPagesIntoSpreads();
+    EXPECT_EQ(SpreadOf(3), SpreadOf(2));
+}
+
+// Pages of 612 pt fit five columns: moving page 1 five columns further right
+// is refused and leaves the page and its items where they were.
+TEST_F(SpreadLayoutTest, AShiftThePasteboardCannotTakeMovesNothing) {
+    ASSERT_EQ(NewDocument(true), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* item = AddBox(spread, kItemPlain, {Pt(100), page.left + Pt(20), Pt(150), page.left + Pt(80)});
+    const Fixed width = CurrentDocument->settings.spreadWidth;
+    PageLocation location;
+    LocatePage(&location, 1, true);
+    const bool moved = ShiftSpreadItems(spread, location, 5 * Pt(612), 1, 1);
+    EXPECT_EQ(GetPageEntry(spread, 0)->rect.left, page.left);
+    EXPECT_EQ(item->geometry.box.left, page.left + Pt(20));
+    EXPECT_EQ(CurrentDocument->settings.spreadWidth, width);
+    EXPECT_FALSE(moved);
+    ExpectConsistent();
+}
+
+Fixed gZeroPointSet[2] = {-1, -1};
+void NoteZeroPoint(Fixed point[2]) {
+    gZeroPointSet[0] = point[0];
+    gZeroPointSet[1] = point[1];
+}
+int gViewRedraws = 0;
+
+// A narrower horizontal offset moves every spread's contents left: a
+// zero point that stood at the old offset follows it through the rulers'
+// setter, and the view scrolls with the spread it shows and is redrawn.
+TEST_F(SpreadLayoutTest, ANewOffsetCarriesTheZeroPointAndTheViewAlong) {
+    ASSERT_EQ(NewDocument(false), 0);
+    DocumentSettings& settings = CurrentDocument->settings;
+    const Fixed h = settings.pageOffset[0];
+    settings.pageOffset[0] = h + Pt(50);  // the offset the pages were laid out for
+    settings.displayFlags |= kDisplaySpreadRulers;
+    settings.zeroPoint[0] = Pt(7);
+    settings.zeroPoint[1] = h + Pt(50);
+    settings.viewScale = kFixedOne;
+    CurrentDocument->scrollH = 200;
+    const Fixed pageLeft = GetPageEntry(GetSpreadByIndex(1), 0)->rect.left;
+    const SpreadLayoutHooks saved = GetSpreadLayoutHooks();
+    SpreadLayoutHooks hooks = saved;
+    hooks.setRulerZeroPoint = NoteZeroPoint;
+    SetSpreadLayoutHooks(hooks);
+    const PageRefreshHooks savedRefresh = GetPageRefreshHooks();
+    PageRefreshHooks refresh = savedRefresh;
+    refresh.invalidateView = [] { gViewRedraws++; };
+    SetPageRefreshHooks(refresh);
+    gViewRedraws = 0;
+    const bool laid = RelayoutPasteboard(0, 0, 0);
+    SetSpreadLayoutHooks(saved);
+    SetPageRefreshHooks(savedRefresh);
+    ASSERT_TRUE(laid);
+    EXPECT_EQ(settings.pageOffset[0], h);
+    EXPECT_EQ(GetPageEntry(GetSpreadByIndex(1), 0)->rect.left, pageLeft - Pt(50));
+    EXPECT_EQ(gZeroPointSet[0], Pt(7));
+    EXPECT_EQ(gZeroPointSet[1], h);
+    EXPECT_EQ(CurrentDocument->scrollH, 150);
+    EXPECT_EQ(gViewRedraws, 1);
+}
+
+}  // namespace
