@@ -58,8 +58,10 @@ struct AutoRepeat {
 AutoRepeat gRepeat;
 constexpr std::uint32_t kAutoRepeatMs = 83;
 
-std::uint32_t (*gGroupBoxStart)() = nullptr;
-std::uint32_t (*gGroupBoxStop)() = nullptr;
+// The framework buttons' cell list (one icon cell) and the window
+// property that keeps a subclassed control's previous procedure.
+CellList gButtonCells = kNoHandle;
+std::uint32_t gButtonProcedureProperty = 0;
 
 std::uint32_t Fail(std::uint32_t code, std::uint16_t detail = 0) { return SetFrameworkError(code, detail); }
 
@@ -686,22 +688,31 @@ void StopControlAutoRepeat() { gRepeat = AutoRepeat{}; }
 
 // ---- Families -------------------------------------------------------------------------
 
-void SetGroupBoxFamily(std::uint32_t (*start)(), std::uint32_t (*stop)()) {
-    gGroupBoxStart = start;
-    gGroupBoxStop = stop;
-}
-std::uint32_t RegisterGroupBoxFamily() {
-    ClearFrameworkError();
-    return gGroupBoxStart ? gGroupBoxStart() : 0;
-}
-std::uint32_t UnregisterGroupBoxFamily() {
-    ClearFrameworkError();
-    return gGroupBoxStop ? gGroupBoxStop() : 0;
-}
 std::uint32_t RegisterSystemButtonClass() { return RegisterFamily(SystemButtonProc, 2013); }
 std::uint32_t UnregisterSystemButtonClass() { return UnregisterControlClass(SystemButtonProc); }
-std::uint32_t RegisterButtonClass() { return RegisterFamily(ButtonProc, 637); }
-std::uint32_t UnregisterButtonClass() { return UnregisterControlClass(ButtonProc); }
+std::uint32_t RegisterButtonClass() {
+    if (std::uint32_t e = RegisterFamily(ButtonProc, 637)) return e;
+    if (gButtonCells == kNoHandle) {
+        CellList cells = kNoHandle;
+        if (std::uint32_t e = NewControlList(&cells)) return e;
+        // The icon cell holds no image until a button shows one.
+        if (AddCustomCell(cells, kPositionLast, kCellColorIcon, 0, nullptr, 0) != 0) {
+            DisposeCellList(cells);
+            return Fail(kFrameworkMemoryShort, static_cast<std::uint16_t>(GetMemoryError()));
+        }
+        gButtonCells = cells;
+    }
+    if (gButtonProcedureProperty == 0) gButtonProcedureProperty = sys::RegisterWindowMessage("XDbuttonprevproc");
+    return 0;
+}
+std::uint32_t UnregisterButtonClass() {
+    if (gButtonCells != kNoHandle) DisposeCellList(gButtonCells);
+    gButtonCells = kNoHandle;
+    gButtonProcedureProperty = 0;
+    return UnregisterControlClass(ButtonProc);
+}
+CellList GetButtonCellList() { return gButtonCells; }
+std::uint32_t GetButtonProcedureProperty() { return gButtonProcedureProperty; }
 std::uint32_t RegisterOwnerDrawClasses() {
     if (std::uint32_t e = RegisterFamily(OwnerDrawProc, 904)) return e;
     return RegisterFamily(OwnerDrawTextProc, 505);

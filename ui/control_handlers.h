@@ -223,14 +223,16 @@ std::uint32_t SetProgressBarItem(std::int32_t item, std::int32_t total, std::int
 std::uint32_t GetProgressBarItem(std::int32_t item, std::int32_t* outPercent);
 
 // ---- Families (started and stopped by the framework) -------------------------------------
-std::uint32_t RegisterGroupBoxFamily();
-std::uint32_t UnregisterGroupBoxFamily();
-// The group box family lives with the shell: it installs its start and stop here.
-void SetGroupBoxFamily(std::uint32_t (*start)(), std::uint32_t (*stop)());
+// The group box family is the shell's (shell/group_box_class.h).
 std::uint32_t RegisterSystemButtonClass();
 std::uint32_t UnregisterSystemButtonClass();
+// Also makes the buttons' cell list (one icon cell) and the window-property
+// atom for the previous procedure of subclassed controls; error 1 when
+// memory is short. Stopping disposes of the list.
 std::uint32_t RegisterButtonClass();
 std::uint32_t UnregisterButtonClass();
+CellList GetButtonCellList();                // kNoHandle while the family is stopped
+std::uint32_t GetButtonProcedureProperty();  // 0 while the family is stopped
 std::uint32_t RegisterOwnerDrawClasses();
 std::uint32_t UnregisterOwnerDrawClasses();
 std::uint32_t RegisterComboFieldClass();

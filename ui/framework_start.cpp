@@ -5,12 +5,14 @@
 #include <cstring>
 
 #include "platform/keyed_table.h"
+#include "shell/group_box_class.h"
 #include "system/controls/control_messages.h"
 #include "system/menu/accelerator.h"
 #include "system/window/cursor.h"
 #include "ui/control_handlers.h"
 #include "ui/button_face.h"
 #include "ui/framework_internal.h"
+#include "ui/palette.h"
 #include "ui/pending_error.h"
 
 void SetFrameworkWindowsStarted(bool started);
@@ -78,7 +80,7 @@ sys::LResult FrameworkWindowProcEntry(sys::WindowHandle w, std::uint32_t m, sys:
 using FamilyRoutine = std::uint32_t (*)();
 
 const FamilyRoutine kStartOrder[] = {
-    RegisterGroupBoxFamily,    RegisterSystemButtonClass, RegisterButtonClass,       RegisterOwnerDrawClasses,
+    RegisterGroupBoxClass,     RegisterSystemButtonClass, RegisterButtonClass,       RegisterOwnerDrawClasses,
     RegisterComboFieldClass,   RegisterEditFieldClass,    RegisterPopupListClasses,  RegisterTabClass,
     RegisterScrollBarClass,    RegisterSliderClass,       RegisterSplitterBarClass,  StartFrameworkExtras,
     RegisterScrollPaneClass,
@@ -87,7 +89,7 @@ const FamilyRoutine kStartOrder[] = {
 const FamilyRoutine kStopOrder[] = {
     UnregisterSystemButtonClass, UnregisterButtonClass,      UnregisterOwnerDrawClasses, UnregisterEditFieldClass,
     UnregisterPopupListClasses,  UnregisterComboFieldClass,  UnregisterTabClass,         UnregisterScrollBarClass,
-    UnregisterSliderClass,       UnregisterSplitterBarClass, UnregisterScrollPaneClass,  UnregisterGroupBoxFamily,
+    UnregisterSliderClass,       UnregisterSplitterBarClass, UnregisterScrollPaneClass,  UnregisterGroupBoxClass,
     StopFrameworkExtras,
 };
 
@@ -186,6 +188,7 @@ std::uint32_t StartDialogFramework() {
         std::uint32_t e = start();
         if (e && !familyError) familyError = e;
     }
+    SetPaletteQuestionProc(AskModulesWhetherPalette);
     if (familyError) RestoreFrameworkError({familyError, 0, 0});
     return familyError;
 }
@@ -198,9 +201,7 @@ std::uint32_t StopDialogFramework() {
     sys::SetMessageFilter(gPreviousFilter);
     gPreviousFilter = nullptr;
     StopControlAutoRepeat();
-    while (PopCurrentWindow() == 0) {
-    }
-    ClearFrameworkError();
+    while (CurrentWindowStackDepth() > 0) PopCurrentWindow();
     // First pass: each window is asked to cancel, the walk starting again
     // after every close. A window that refuses is passed over (asking it
     // again would loop for ever); the second pass destroys what is left.
@@ -246,6 +247,7 @@ std::uint32_t StopDialogFramework() {
     }
     DisposeAllWindowRecords();
     for (FamilyRoutine stop : kStopOrder) stop();
+    SetPaletteQuestionProc(nullptr);
     ResetControlRegistry();
     SetFrameworkWindowsStarted(false);
     sys::UnregisterWindowClass(kFrameworkControlClass, 0);

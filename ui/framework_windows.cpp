@@ -304,7 +304,9 @@ std::uint32_t OpenDialogFromCallback(DialogEventCallback callback, std::intptr_t
     dialog.style &= ~sys::kStyleVisible;
     if (answer.kind == kWindowPalette) dialog.exStyle |= sys::kExStyleToolWindow;
     s.pending = record;
-    sys::WindowHandle w = sys::CreateDialogFromTemplate(dialog, ownerWindow, FrameworkDialogProc, 0);
+    sys::WindowHandle w = answer.kind == kWindowPalette
+                              ? CreatePaletteDialog(dialog, ownerWindow, FrameworkDialogProc)
+                              : sys::CreateDialogFromTemplate(dialog, ownerWindow, FrameworkDialogProc, 0);
     s.pending = nullptr;
     if (!w || !(record = FindRecord(id)) || record->window != w) {
         if (w) sys::DestroyWindow(w);

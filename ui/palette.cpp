@@ -116,6 +116,19 @@ void UnregisterPaletteClass(std::uintptr_t instance) {
     gRegistered = false;
 }
 
+sys::WindowHandle CreatePaletteDialog(sys::DialogTemplate& dialog, sys::WindowHandle owner,
+                                      sys::DialogProcedure procedure) {
+    if (dialog.windowClass.IsNone()) {
+        if (!RegisterPaletteClass(0)) return 0;
+        dialog.windowClass = sys::NameOrOrdinal::Name(kPaletteClass);
+    }
+    gPendingDialog = true;
+    const sys::WindowHandle w = sys::CreateDialogFromTemplate(dialog, owner, procedure, 0);
+    gPendingDialog = false;
+    if (w != 0 && sys::GetWindowClassName(w) == kPaletteClass) gPalettes[w].dialog = true;
+    return w;
+}
+
 sys::WindowHandle CreatePaletteWindow(std::uintptr_t instance, std::int32_t templateId, sys::WindowHandle parent,
                                       sys::WindowProcedure procedure, std::int32_t paletteId) {
     if (!RegisterPaletteClass(instance)) return 0;
@@ -161,16 +174,17 @@ void AdjustPaletteFrameRect(sys::WindowHandle window, sys::Rect* rect) {
 
 bool IsFloatingPalette(sys::WindowHandle window) {
     if (window == 0 || !sys::IsWindow(window)) return false;
-    bool answer = sys::GetWindowClassName(window) == kPaletteClass;
-    if (!answer && IsDialogFrameworkStarted()) {
-        const std::uint32_t id = FindWindowIdForSystemWindow(window);
-        FrameworkWindowRecord* record = id ? FindRecord(id) : nullptr;
-        answer = record && record->window == window && record->kind == kWindowPalette;
-    }
+    const bool answer = sys::GetWindowClassName(window) == kPaletteClass;
     return gQuestion ? gQuestion(window, answer) : answer;
 }
 
 void SetPaletteQuestionProc(PaletteQuestionProc procedure) { gQuestion = procedure; }
+
+bool AskModulesWhetherPalette(sys::WindowHandle window, bool answer) {
+    PaletteQuestionCallbackRecord record{window, static_cast<std::int16_t>(answer ? 1 : 0)};
+    DispatchModuleCallback(kCallbackPaletteQuestion, &record);
+    return record.answer != 0;
+}
 
 sys::WindowHandle DeactivateActivePalette() {
     const sys::WindowHandle active = sys::GetActiveWindow();

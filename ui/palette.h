@@ -13,6 +13,8 @@
 
 #include <cstdint>
 
+#include "system/controls/dialog.h"
+#include "system/controls/dialog_template.h"
 #include "system/menu/accelerator.h"
 #include "system/window/window.h"
 
@@ -42,13 +44,28 @@ inline sys::WindowHandle CreatePaletteFromTemplate(std::uintptr_t instance, std:
                                                    std::int32_t paletteId) {
     return CreatePaletteWindow(instance, templateId, parent, procedure, paletteId);
 }
+// A framework window of the palette kind: the dialog made from the template
+// in a window of the palette class (unless the template names a class of its
+// own), its messages going to the dialog procedure after the palette's own
+// handling.
+sys::WindowHandle CreatePaletteDialog(sys::DialogTemplate& dialog, sys::WindowHandle owner,
+                                      sys::DialogProcedure procedure);
 // Turns a client rectangle into the palette's window rectangle.
 void AdjustPaletteFrameRect(sys::WindowHandle window, sys::Rect* rect);
-// A "ZFPalette" window or a framework window of the palette kind; a module
-// registered for the palette question may change the answer.
+// A window of the floating-palette class "ZFPalette"; the palette question
+// (installed by the framework's start) may change the answer.
 bool IsFloatingPalette(sys::WindowHandle window);
 using PaletteQuestionProc = bool (*)(sys::WindowHandle window, bool answer);
 void SetPaletteQuestionProc(PaletteQuestionProc procedure);
+// The palette question as modules hear it: the window and the answer so
+// far (1 a palette, 0 not), which a module may change.
+constexpr std::int16_t kCallbackPaletteQuestion = 316;
+struct PaletteQuestionCallbackRecord {
+    sys::WindowHandle window;
+    std::int16_t answer;
+};
+// Offers the question to the modules registered for callback 316.
+bool AskModulesWhetherPalette(sys::WindowHandle window, bool answer);
 // Sends the active palette WM_ACTIVATE (inactive); answers it, 0 when none.
 sys::WindowHandle DeactivateActivePalette();
 void SendToPalettes(std::uint32_t message, sys::WParam wParam, sys::LParam lParam, bool post);

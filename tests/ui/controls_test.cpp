@@ -1,5 +1,6 @@
 // Control handlers and the framework's simple controls, driven through the
 // system's windows with injected clicks and keys.
+#include "shell/group_box_class.h"
 #include "framework_support.h"
 
 #include <algorithm>
@@ -207,40 +208,35 @@ TEST_F(FrameworkTest, ACustomControlPaintsAndRepeatsThroughItsHandler) {
     PopCurrentWindow();
 }
 
-std::vector<std::int32_t> gClaimed;
-int gOffered = 0;
-void GroupBoxClass(ControlEventRecord* e) {
-    if (e->event == kControlClassQuery) e->result = 1;
-    if (e->event != kControlUnclaimedChild) return;
-    ++gOffered;
-    auto w = static_cast<sys::WindowHandle>(e->data2);
-    if (std::string(reinterpret_cast<const char*>(e->data1)) == sys::kButtonClass &&
-        (sys::GetWindowStyle(w) & sys::kButtonTypeMask) == sys::kButtonGroupBox) {
-        gClaimed.push_back(e->item);
-        e->result = 1;
-    }
-}
-std::uint32_t StartGroupBoxes() { return RegisterControlClass(GroupBoxClass, 392); }
-std::uint32_t StopGroupBoxes() { return UnregisterControlClass(GroupBoxClass); }
-
-TEST_F(FrameworkTest, TheGroupBoxFamilyClaimsAnUnclaimedGroupBox) {
-    StopDialogFramework();
-    SetGroupBoxFamily(StartGroupBoxes, StopGroupBoxes);
-    ASSERT_EQ(StartDialogFramework(), 0u);
-    EXPECT_TRUE(IsControlClassRegistered(GroupBoxClass));
-    gClaimed.clear();
-    gOffered = 0;
+// The group box class the framework starts claims every group box of the
+// button class that no other class has claimed, and binds it with a record
+// of its own; other buttons stay unclaimed by it.
+TEST_F(FrameworkTest, TheGroupBoxClassClaimsAnUnclaimedGroupBox) {
     Rec().answer = [](DialogEventRecord* e) {
         if (e->event == kEventCreateControls) CreateCheckBox(12, 0);  // claimed by the framework already
         return -1;
     };
-    OpenModeless();
-    EXPECT_EQ(gClaimed, std::vector<std::int32_t>{21});
-    EXPECT_GT(gOffered, 1);
-    StopDialogFramework();
-    EXPECT_FALSE(IsControlClassRegistered(GroupBoxClass));
-    SetGroupBoxFamily(nullptr, nullptr);
-    StartDialogFramework();
+    const std::uint32_t id = OpenModeless();
+    ASSERT_EQ(PushCurrentWindow(id), 0u);
+    std::uint32_t handler = 0;
+    EXPECT_EQ(GetControlHandlerId(21, &handler), 0u);
+    EXPECT_NE(handler, static_cast<std::uint32_t>(-1));
+    EXPECT_NE(handler, 0u);
+    // A group box bound by hand to another item takes the list control made for it.
+    EXPECT_EQ(SetupDialogItemPairEx(40, 7, 0, sys::Rect{2, 2, 60, 40}), 0u);
+    sys::WindowHandle list = 0;
+    EXPECT_EQ(GetControlWindow(40, &list), 0u);
+    EXPECT_EQ(sys::GetWindowClassName(list), sys::kListBoxClass);
+    // No such item: the framework's error comes back unchanged.
+    EXPECT_EQ(SetupDialogItemPair(4711, -1, 0), kFrameworkNoControl);
+    PopCurrentWindow();
+    // Events other than the two it answers are left alone.
+    ControlEventRecord other{kControlPaint, 0, 21, 0, 0, 0};
+    EXPECT_EQ(GroupBoxClassHandler(&other), 0u);
+    EXPECT_EQ(other.result, 0);
+    ControlEventRecord query{kControlClassQuery, 0, -1, 0, 0, 0};
+    GroupBoxClassHandler(&query);
+    EXPECT_EQ(query.result, 1);
 }
 
 TEST_F(FrameworkTest, ASplitterBarReportsItsStartStepsAndEnd) {
