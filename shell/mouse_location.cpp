@@ -135,6 +135,7 @@ void FindPageUnderMouse(std::int16_t row, PageLocation* out) {
 }  // namespace
 
 void SetItemBlendTest(ItemBlendTest test) { gBlendTest = test ? test : NoBlend; }
+bool IsItemBlendActive(ItemRecord* item) { return item && gBlendTest(item); }
 
 // --- Spreads and pages ------------------------------------------------------------
 

@@ -67,3 +67,4 @@ static_assert(sizeof(ConstrainedLineCallbackRecord) == 16);
 // belong to the colour code; until it installs its test, none is.
 using ItemBlendTest = bool (*)(ItemRecord* item);
 void SetItemBlendTest(ItemBlendTest test);
+bool IsItemBlendActive(ItemRecord* item);

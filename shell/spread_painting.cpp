@@ -9,6 +9,7 @@
 #include "geometry/items/item_shapes.h"
 #include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"
+#include "editing/dash_stripe.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -20,12 +21,14 @@
 #include "platform/graphics_port.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
 ItemRecord* NotedCurrentItem = nullptr;
+ItemRecord* NotedAnchorOwner = nullptr;
 bool NotedLinkingFlag = false;
 bool NotedContentFlag = false;
 bool LineRedrawPending = false;
@@ -34,6 +37,7 @@ bool InterruptibleDrawing = false;
 namespace {
 
 constexpr std::uint16_t kItemFlagTransparent = 0x0001;
+constexpr std::uint16_t kItemFlagAnchorOutline = 0x0002;
 constexpr std::uint16_t kItemHideOutline = 0x0020;
 constexpr std::uint16_t kItemConstrainedMember = 0x2000;
 constexpr std::uint16_t kPageSelectedInThumbnails = 0x0080;
@@ -114,16 +118,34 @@ bool InNotedGroup(const ItemRecord* item) {
            (NotedCurrentItem->group != kNoItem && item->group == NotedCurrentItem->group);
 }
 
+// The constrained group an item is a member of, or null.
+GroupRecord* ConstrainedGroupOf(const ItemRecord* item) {
+    GroupRecord* group = item ? GroupAt(item->group) : nullptr;
+    return group && (group->groupFlags & kGroupConstrained) ? group : nullptr;
+}
+
 bool OutlineShown(ItemRecord* item) {
     if (item->kind == kItemSpread || IsStraightLine(item)) return false;
-    return (GuidesShown() && !(item->itemFlags & kItemHideOutline)) || item == NotedCurrentItem ||
-           InNotedGroup(item) || ((NotedLinkingFlag || NotedContentFlag) && SharesNotedStory(item));
+    const bool shown = (GuidesShown() && !(item->itemFlags & kItemHideOutline)) || item == NotedCurrentItem ||
+                       InNotedGroup(item) || ((NotedLinkingFlag || NotedContentFlag) && SharesNotedStory(item));
+    // A constrained group shows one outline: its constraining box's.
+    if (shown) {
+        if (GroupRecord* group = ConstrainedGroupOf(item)) return GetGroupMember(group, 0) == item;
+    }
+    return shown;
 }
 
 bool SelectedLook(ItemRecord* item) {
     if (!NotedCurrentItem) return false;
-    if (NotedLinkingFlag || NotedContentFlag) return SharesNotedStory(item);
-    return item == NotedCurrentItem || GetOutermostGroup(item) == NotedCurrentItem;
+    bool selected = (NotedLinkingFlag || NotedContentFlag)
+                        ? SharesNotedStory(item)
+                        : item == NotedCurrentItem || GetOutermostGroup(item) == NotedCurrentItem;
+    // The members of a constrained group look selected together.
+    if (!selected) {
+        GroupRecord* group = ConstrainedGroupOf(item);
+        selected = group && ConstrainedGroupOf(NotedCurrentItem) == group && GetGroupMember(group, 0) != nullptr;
+    }
+    return selected;
 }
 
 // The greatest runaround outset that still lets an item hide what is
@@ -465,6 +487,10 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
         }
     }
 
+    const bool selected = SelectedLook(item);
+    // The text box that holds a noted anchored item, for the drawing of its text.
+    NotedAnchorOwner = NotedCurrentItem && NotedCurrentItem->anchorId != 0 ? GetAnchorOwner(NotedCurrentItem) : nullptr;
+
     sys::DrawObject clip = CurrentClip();
     if (!IsRegionEmpty(region)) {
         SetClipRegion(region);
@@ -474,9 +500,14 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
             draw = !GuidesInFront();
         }
         if (draw) {
+            // A see-through or anchored item, unless transparent, filled in
+            // both header fields after its flags or with a blend behind it.
             const bool seeThroughOrAnchored = !opaque || item->anchorId != 0;
-            const std::int16_t flag = seeThroughOrAnchored && !(item->flags & kItemFlagTransparent) ? 1 : 0;
-            DrawItem(item, SelectedLook(item), flag);
+            const bool filled = item->backgroundColor != 0 && item->backgroundShade != 0;
+            const std::int16_t flag =
+                seeThroughOrAnchored && !(item->flags & kItemFlagTransparent) && !filled && !IsItemBlendActive(item) ? 1
+                                                                                                                   : 0;
+            DrawItem(item, selected, flag);
         }
         SetClipRegion(clip);
     }
@@ -513,12 +544,17 @@ void DrawItemOutline(bool highlight, ItemRecord* item) {
     if (IsLine(item)) {
         // Dashes and stripes are drawn whole again rather than outlined.
         if (item->frameStyle != 0) {
-            LineRedrawPending = true;
-            InvalidateItem(item, 0, false);
+            DashStyleRecord style;
+            if (GetDashStyle(item->frameStyle, &style, kNoHandle) && style.kind < 2) {
+                LineRedrawPending = true;
+                InvalidateItem(item, 0, false);
+            }
         }
         return;
     }
     if (!IsItemShown(item) || (item->cacheFlags & kCacheHiddenWhileDragged)) return;
+    // An anchored item that its text draws keeps the outline its text gives it.
+    if (item->anchorId != 0 && (item->flags & kItemFlagAnchorOutline)) return;
     bool drawn = false;
     if ((GuidesShown() && !(item->itemFlags & kItemHideOutline)) || highlight) {
         ShapeRegion area = MakeItemViewShape(item, true, kShapeWantRegion | kShapeClipToView);
@@ -592,6 +628,8 @@ void EraseViewBackground() {
         for (ItemRecord* item = GetSpreadFirstItem(s, true); item && !IsRegionEmpty(region);
              item = GetNextItem(item, true)) {
             if ((item->cacheFlags & kCacheHiddenWhileDragged) || (item->flags & kItemFlagTransparent)) continue;
+            // What this view does not show covers nothing: its area is erased.
+            if (!IsItemShown(item)) continue;
             if (IsSimpleLineOrRect(item) && !IsItemTransformed(item)) {
                 ShortRect r;
                 if (FrameIsComplex(item)) {

@@ -19,6 +19,9 @@
 // The current item when it is neither a line nor hidden while dragged; set
 // by NoteCurrentTextItem at the start of every spread drawing.
 extern ItemRecord* NotedCurrentItem;
+// When the noted item is anchored in text, the text box that holds it
+// (located as each item is drawn, for the drawing of that box's text).
+extern ItemRecord* NotedAnchorOwner;
 // The noted item is a text box and the Linking or Unlinking tool is current.
 extern bool NotedLinkingFlag;
 // The noted item is a text box and the Content tool is current.

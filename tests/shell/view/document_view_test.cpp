@@ -1009,3 +1009,109 @@ TEST_F(DocumentViewTest, AClippedPictureHidesWhatItCoversBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// A box switched to not shown in this view covers nothing any more: the
+// background erase takes its area with the rest.
+TEST_F(DocumentViewTest, ABoxThisViewDoesNotShowIsErasedWithTheBackground) {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(100), page.left + Pt(40), page.top + Pt(160),
+                                                 page.left + Pt(160)});
+    box->runaroundType = 1;
+    box->backgroundColor = 2;  // red
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    Paint();
+    ShortPoint origin;
+    GetSpreadOrigin(1, &origin);
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    const int x = origin.h + FixedRoundToInt(FixedMultiply(page.left + Pt(100), scale));
+    const int y = origin.v + FixedRoundToInt(FixedMultiply(page.top + Pt(130), scale));
+    ASSERT_EQ(Pixel(x, y), kRed);
+    CurrentDocument->settings.showMode = 0;  // items marked for the other view are not shown
+    box->flags |= kItemFlagShowMode;
+    EraseViewBackground();
+    EXPECT_EQ(Pixel(x, y), kWhite);
+}
+
+struct DrawnItem {
+    ItemRecord* item;
+    bool selected;
+    std::int16_t flag;
+};
+std::vector<DrawnItem> gDrawn;
+void RecordDrawnItem(ItemRecord* item, bool selected, std::int16_t flag) { gDrawn.push_back({item, selected, flag}); }
+const DrawnItem* DrawnOf(const ItemRecord* item) {
+    for (const DrawnItem& d : gDrawn)
+        if (d.item == item) return &d;
+    return nullptr;
+}
+
+// The members of a constrained group look selected together; a see-through
+// item that is filled is drawn without the see-through flag.
+TEST_F(DocumentViewTest, ConstrainedMembersLookSelectedTogetherAndFilledItemsTakeNoSeeThroughFlag) {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto add = [&](double left, double right) {
+        ItemRecord* item = AddBox(spread, kItemPlain, {page.top + Pt(40), page.left + Pt(left), page.top + Pt(200),
+                                                      page.left + Pt(right)});
+        item->runaroundType = 0;  // see-through
+        return item;
+    };
+    ItemRecord* constraining = add(20, 200);
+    ItemRecord* member = add(40, 100);
+    ItemRecord* other = add(210, 250);
+    ConstrainItemInBox(member, constraining);
+    constraining->backgroundColor = 3;
+    constraining->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    member->backgroundColor = 0;
+    SetCurrentItem(member);
+    gDrawn.clear();
+    SetDrawItemProc(RecordDrawnItem);
+    Paint();
+    SetDrawItemProc(nullptr);
+    SetCurrentItem(nullptr);
+    ASSERT_NE(DrawnOf(constraining), nullptr);
+    ASSERT_NE(DrawnOf(member), nullptr);
+    ASSERT_NE(DrawnOf(other), nullptr);
+    EXPECT_TRUE(DrawnOf(member)->selected);
+    EXPECT_TRUE(DrawnOf(constraining)->selected);
+    EXPECT_FALSE(DrawnOf(other)->selected);
+    EXPECT_EQ(DrawnOf(member)->flag, 1);
+    EXPECT_EQ(DrawnOf(constraining)->flag, 0) << "filled in both header fields";
+}
+
+// An anchored box whose outline its text keeps (flag bit 1) is neither
+// outlined nor repainted; a line whose style is unknown is not redrawn.
+TEST_F(DocumentViewTest, OutlinesLeaveAnchoredBoxesTheirTextKeepsAndLinesOfUnknownStyles) {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(40), Pt(60), Pt(240), Pt(300)});
+    ItemRecord* anchored = AddAnchored(text, {Pt(60), Pt(80), Pt(100), Pt(140)});
+    ASSERT_NE(anchored, nullptr);
+    anchored->flags |= 0x0002;
+    Paint();
+    sys::Rect update;
+    ASSERT_FALSE(sys::GetUpdateRect(window, &update, false));
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewGuidesShown);
+    SetSpreadOrigin(1);
+    DrawItemOutline(false, anchored);
+    EXPECT_FALSE(sys::GetUpdateRect(window, &update, false));
+
+    ItemRecord* line = AddBox(spread, kItemPlain, {});
+    line->shape = kShapeLine;
+    line->geometry.ends[0] = {Pt(300), Pt(60)};
+    line->geometry.ends[1] = {Pt(300), Pt(200)};
+    line->frameWidth = Pt(2);
+    LineRedrawPending = false;
+    line->frameStyle = 4711;
+    DrawItemOutline(false, line);
+    EXPECT_FALSE(LineRedrawPending);
+    line->frameStyle = 3;
+    DrawItemOutline(false, line);
+    EXPECT_TRUE(LineRedrawPending);
+    LineRedrawPending = false;
+    ResetViewOrigin();
+}
+
+}  // namespace
