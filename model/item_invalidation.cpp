@@ -187,6 +187,11 @@ void InvalidateItem(ItemRecord* item, std::uint16_t flags, bool recompose) {
     InvalidateOne(item, flags, recompose);
 }
 
+void InvalidateSpreadArea(std::int16_t spreadIndex, const ShortRect& area) {
+    if (!Hooks.isSpreadInView || !Hooks.invalidateArea || !Hooks.isSpreadInView(spreadIndex)) return;
+    Invalidate(spreadIndex, area);
+}
+
 bool InvalidateSpread(std::int16_t spreadIndex) {
     SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
     if (!spread || !Hooks.isSpreadInView || !Hooks.invalidateArea || !Hooks.isSpreadInView(spreadIndex)) return false;

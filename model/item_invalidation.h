@@ -40,6 +40,8 @@ void InvalidateOverlapsBehind(ItemRecord* item);
 void MarkTextBoxForRecompose(TextBoxRecord* box);
 // Invalidates the whole spread when it is in view; false when it is not.
 bool InvalidateSpread(std::int16_t spreadIndex);
+// Invalidates an area of the spread (view pixels from its origin) when it is in view.
+void InvalidateSpreadArea(std::int16_t spreadIndex, const ShortRect& area);
 // The text boxes behind the item (every box without passedOnly) whose text
 // meets the region lose their cached text shape and are marked for reflow;
 // shown simple items with item runaround on the way take their area out of

@@ -55,6 +55,25 @@ std::vector<ItemRecord*> TopLevelObjects(SpreadRecord* spread) {
     return objects;
 }
 
+// Repaints the pages from one to another of a spread (moved by the
+// distance), with their edges and shadows.
+void InvalidatePagesFrom(SpreadRecord* spread, std::int32_t from, std::int32_t to, Fixed distance) {
+    if (CountSpreadPages(spread) <= 0) return;
+    const PageEntry* a = GetPageEntry(spread, std::clamp<std::int32_t>(from, 0, CountSpreadPages(spread) - 1));
+    const PageEntry* b = GetPageEntry(spread, std::clamp<std::int32_t>(to, 0, CountSpreadPages(spread) - 1));
+    if (!a || !b) return;
+    FixedRect area = {std::min(a->rect.top, b->rect.top), std::min(a->rect.left, b->rect.left),
+                      std::max(a->rect.bottom, b->rect.bottom), std::max(a->rect.right, b->rect.right)};
+    OffsetFixedRect(area, distance, 0);
+    const Fixed scale = Settings().viewScale;
+    auto pixels = [scale](Fixed c) { return static_cast<std::int16_t>(FixedMultiply(c, scale) >> 16); };
+    ShortRect r = {pixels(area.left), pixels(area.top), static_cast<std::int16_t>(pixels(area.right) + 1),
+                   static_cast<std::int16_t>(pixels(area.bottom) + 1)};
+    r = {static_cast<std::int16_t>(r.left + 1), static_cast<std::int16_t>(r.top + 1),
+         static_cast<std::int16_t>(r.right + 1 + 3), static_cast<std::int16_t>(r.bottom + 1 + 3)};
+    InvalidateSpreadArea(GetItemSpreadIndex(spread), r);
+}
+
 // The top-level objects whose column is from..to. Every one is placed
 // before any moves: its column depends on the pages it meets.
 std::vector<ItemRecord*> ItemsInColumns(SpreadRecord* spread, std::int32_t from, std::int32_t to) {
@@ -164,9 +183,11 @@ void CopyPageEntry(SpreadRecord* source, SpreadRecord* destination, std::int16_t
         OffsetFixedRect(from->rect, PageWidth() * (sourceIndex - destinationIndex), 0);
     }
     if (to != from) {
-        // Source and destination each own their guides and tagged data.
-        if (to->guides != kNoHandle) CloneHandleInPlace(&to->guides);
-        if (to->taggedData != kNoHandle) CloneHandleInPlace(&to->taggedData);
+        // Source and destination each own their guides and tagged data; a
+        // copy that cannot be had leaves the destination without, never
+        // sharing the source's.
+        if (to->guides != kNoHandle && CloneHandleInPlace(&to->guides) != 0) to->guides = kNoHandle;
+        if (to->taggedData != kNoHandle && CloneHandleInPlace(&to->taggedData) != 0) to->taggedData = kNoHandle;
     }
     OffsetGuideList(to->guides, distance);
 }
@@ -325,8 +346,9 @@ void ShiftPagesInSpread(SpreadRecord* spread, const PageLocation& location, std:
         i = i0;
     } else {
         i = distance >= 0 ? i0 - static_cast<std::int32_t>(after) + 1 : i0 - static_cast<std::int32_t>(after);
-        if (i < 0) return;
     }
+    InvalidatePagesFrom(spread, i0, facingMode && leftOfSpine ? 0 : pages - 1, facingMode ? 0 : distance);
+    if (!facingMode && i < 0) return;
     auto copy = [&](std::int32_t from, std::int32_t to, Fixed move) {
         CopyPageEntry(spread, spread, static_cast<std::int16_t>(from), static_cast<std::int16_t>(to), move);
     };
@@ -514,12 +536,16 @@ void ReflowPagesIntoSpreads() {
         const bool emptiesNext = CountSpreadPages(next) == 1;
         if (!MovePageToSpread(next, spread, 0, 1)) continue;
         p++;
-        // A spread left without pages is deleted, its pasteboard items kept.
-        if (emptiesNext) RehomePasteboardItems(static_cast<std::int16_t>(nextIndex), static_cast<std::int16_t>(nextIndex), true);
+        // A spread left without pages is deleted, its pasteboard items kept;
+        // the spreads after it come up a row.
+        if (emptiesNext) {
+            RehomePasteboardItems(static_cast<std::int16_t>(nextIndex), static_cast<std::int16_t>(nextIndex), true);
+            for (std::int32_t s = nextIndex; s <= DocumentSpreadCount(); s++) InvalidateSpread(static_cast<std::int16_t>(s));
+        }
     }
     // Pages whose side no longer matches their column take their master's
     // other side when masters are applied again.
-    bool sideChanged = false;
+    std::int32_t firstChanged = 0, lastChanged = 0, changed = 0;
     for (std::int32_t s = 1; s <= DocumentSpreadCount(); s++) {
         SpreadRecord* spread = DocumentSpread(s);
         for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
@@ -529,11 +555,16 @@ void ReflowPagesIntoSpreads() {
             const bool flagged = (page->pageFlags & kPageRightMaster) != 0;
             if (right != flagged) {
                 page->pageFlags = static_cast<std::uint16_t>(page->pageFlags | kPageSideChanged);
-                sideChanged = true;
+                const std::int32_t number = spread->firstPageNumber + i;
+                if (changed++ == 0) firstChanged = number;
+                lastChanged = number;
             }
         }
     }
     // A page that changed sides takes its master's other master page.
-    if (sideChanged) ApplyMasterToPages(1, 1, static_cast<std::int16_t>(GetLastPageNumber()), -1);
+    if (changed > 0) {
+        ApplyMasterToPages(1, static_cast<std::int16_t>(firstChanged), static_cast<std::int16_t>(lastChanged),
+                           static_cast<std::int16_t>(-changed));
+    }
     UpdatePageSideFlags();
 }

@@ -253,3 +253,49 @@ TEST_F(SpreadLayoutTest, ANewOffsetCarriesTheZeroPointAndTheViewAlong) {
 }
 
 }  // namespace
+
+namespace {
+
+// A copied page entry owns its guide list; when no copy can be had it goes
+// without rather than share the source's (which both would free).
+TEST_F(SpreadLayoutTest, ACopiedPageEntryNeverSharesTheSourcesGuides) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_NE(AppendDocumentSpread(), nullptr);
+    PageEntry* source = DocumentPage(1);
+    ASSERT_NE(source->guides, kNoHandle);
+    FailAllocationsAfter(0);
+    CopyPageEntry(GetSpreadByIndex(1), GetSpreadByIndex(2), 0, 0, 0);
+    StopFailingAllocations();
+    EXPECT_NE(DocumentPage(2)->guides, source->guides);
+    CopyPageEntry(GetSpreadByIndex(1), GetSpreadByIndex(2), 0, 0, 0);
+    EXPECT_NE(DocumentPage(2)->guides, kNoHandle);
+    EXPECT_NE(DocumentPage(2)->guides, source->guides);
+}
+
+std::vector<ShortRect> gAreas;
+
+// Pages that make room repaint from the located page to the spread's last
+// page, where they will stand, with their edges and shadows.
+TEST_F(SpreadLayoutTest, PagesThatMakeRoomRepaintWhereTheyGo) {
+    ASSERT_EQ(NewDocument(false), 0);
+    CurrentDocument->settings.viewScale = kFixedOne;
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect& area) { gAreas.push_back(area); };
+    SetScreenInvalidationHooks(hooks);
+    gAreas.clear();
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    PageLocation first;
+    LocatePage(&first, 1, true);
+    ShiftPagesInSpread(spread, first, 0, Pt(50), 1, 0);
+    SetScreenInvalidationHooks({});
+    ASSERT_EQ(gAreas.size(), 1u);
+    const ShortRect r = gAreas[0];
+    EXPECT_EQ(r.left, ((page.left + Pt(50)) >> 16) + 1);
+    EXPECT_EQ(r.top, ((page.top) >> 16) + 1);
+    EXPECT_EQ(r.right, ((page.right + Pt(50)) >> 16) + 1 + 1 + 3);
+    EXPECT_EQ(r.bottom, ((page.bottom) >> 16) + 1 + 1 + 3);
+}
+
+}  // namespace
