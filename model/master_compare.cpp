@@ -1,5 +1,6 @@
 #include "model/master_compare.h"
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 #include <vector>
@@ -151,11 +152,15 @@ bool StoriesEqual(Handle a, Handle b) {
                !RunsEqual(sa->paraRuns, sb->paraRuns, sa->paraRunCount)) {
         return false;
     }
+    // Special characters compare by what they stand for: two anchors of the
+    // same place may carry different ids in their two stories.
     const std::int32_t la = sa->length;
     char sliceA[256], sliceB[256];
     for (std::int32_t offset = 0; offset < la; offset += 256) {
-        const std::int32_t n = ReadStoryText(a, offset, 256, sliceA);
-        if (ReadStoryText(b, offset, 256, sliceB) != n || std::memcmp(sliceA, sliceB, static_cast<std::size_t>(n)) != 0) {
+        const std::int32_t count = std::min<std::int32_t>(256, la - offset);
+        const std::int32_t n = ExtractStoryText(a, offset, count, sliceA, false);
+        if (ExtractStoryText(b, offset, count, sliceB, false) != n ||
+            std::memcmp(sliceA, sliceB, static_cast<std::size_t>(std::max(n, 0))) != 0) {
             return false;
         }
     }

@@ -439,3 +439,31 @@ TEST_F(MasterCompareTest, MasterGuidesMatchInFlagsAndFurtherFieldsAsWellAsPositi
 }
 
 }  // namespace
+
+#include "text/special_text.h"
+
+namespace {
+
+// Text compares by what its special characters stand for: a copy whose
+// anchor at the same place carries another id equals its master.
+TEST_F(MasterCompareTest, AnchorsOfTheSamePlaceCompareEqualWhateverTheirIds) {
+    auto box = [&](std::uint16_t id) {
+        TextBoxRecord* text = AddStoryBox(spread, {Pt(10), Pt(10), Pt(200), Pt(200)});
+        EXPECT_EQ(InsertStoryBytes(text->content, 0, "ab", 2), 0);
+        std::uint16_t made = 0;
+        EXPECT_EQ(InsertAnchorGroup(text->content, 1, &made), 0);
+        if (id != made) {
+            EXPECT_EQ(SetAnchorIdAt(text->content, 1, id), 0);
+        }
+        ItemRecord* anchored = AddAnchored(text, {Pt(20), Pt(20), Pt(30), Pt(40)});
+        anchored->anchorId = id;
+        anchored->masterItemNumber = 5;
+        return text;
+    };
+    TextBoxRecord* master = box(1);
+    TextBoxRecord* copy = box(9);
+    EXPECT_TRUE(MasterContentEqual(master, copy, true));
+    ExpectConsistent();
+}
+
+}  // namespace
