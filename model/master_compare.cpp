@@ -239,8 +239,12 @@ bool ClippingEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
 }
 
 // The settings that place and show a picture in its box.
+// The picture flags that are settings: bits 0 to 10 and 12 (bit 11 is not).
+constexpr std::uint16_t kPictureSettingFlags = 0x17FF;
+
 bool PictureSettingsEqual(const PictureBoxRecord* a, const PictureBoxRecord* b) {
     return std::memcmp(a->pictureSettings, b->pictureSettings, sizeof a->pictureSettings) == 0 &&
+           (a->pictureFlags & kPictureSettingFlags) == (b->pictureFlags & kPictureSettingFlags) &&
            a->pictureContentType == b->pictureContentType;
 }
 
@@ -546,6 +550,8 @@ bool CopyMasterPicture(PictureBoxRecord* picture, PictureBoxRecord* from) {
     }
     SetMark(picture, kMarkPictureKnownEqual, true);
     std::memcpy(picture->pictureSettings, from->pictureSettings, sizeof picture->pictureSettings);
+    picture->pictureFlags = static_cast<std::uint16_t>((picture->pictureFlags & ~kPictureSettingFlags) |
+                                                       (from->pictureFlags & kPictureSettingFlags));
     picture->pictureFileSize = from->pictureFileSize;
     picture->pictureFileDate = from->pictureFileDate;
     picture->pictureContentType = from->pictureContentType;

@@ -467,3 +467,20 @@ TEST_F(MasterCompareTest, AnchorsOfTheSamePlaceCompareEqualWhateverTheirIds) {
 }
 
 }  // namespace
+
+namespace {
+
+// The picture flags that are settings (bits 0 to 10 and 12) count and are
+// copied; bit 11 is the copy's own.
+TEST_F(MasterCompareTest, PictureSettingFlagsCountAndAreCopied) {
+    auto [master, copy] = Pictures(1, 1);
+    master->pictureFlags = 0x0001;
+    copy->pictureFlags = 0x0800;
+    EXPECT_FALSE(MasterContentEqual(master, copy, true));
+    CopyMasterContent(copy, master);
+    EXPECT_EQ(copy->pictureFlags, 0x0801);
+    EXPECT_TRUE(MasterContentEqual(master, copy, true));
+    ExpectConsistent();
+}
+
+}  // namespace
