@@ -7,6 +7,7 @@
 
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/master_chains.h"
@@ -674,6 +675,38 @@ bool MasterGuidesEqual(const PageEntry* page, const PageEntry* master, Fixed col
     return matched(own.vertical, wanted.vertical, columnOffset) && matched(own.horizontal, wanted.horizontal, 0);
 }
 
+namespace {
+
+// Where guides changed the page is repainted, with the guide pixels along
+// its edges (a guide stands a pixel or so right of or below its position).
+void InvalidatePageGuides(const PageEntry* page) {
+    if (!CurrentDocument) return;
+    for (std::int32_t k = 0; k < CountSpreadListEntries(); k++) {
+        SpreadRecord* spread = GetSpreadListEntry(k);
+        for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+            if (GetPageEntry(spread, i) != page) continue;
+            const Fixed scale = CurrentDocument->settings.viewScale;
+            auto pixels = [scale](Fixed c) { return static_cast<std::int16_t>(FixedMultiply(c, scale) >> 16); };
+            const ShortRect area = {static_cast<std::int16_t>(pixels(page->rect.left) - 1),
+                                    static_cast<std::int16_t>(pixels(page->rect.top) - 1),
+                                    static_cast<std::int16_t>(pixels(page->rect.right) + 3),
+                                    static_cast<std::int16_t>(pixels(page->rect.bottom) + 3)};
+            InvalidateSpreadArea(GetItemSpreadIndex(spread), area);
+            return;
+        }
+    }
+}
+
+bool SameGuides(const GuideSet& a, const GuideSet& b) {
+    auto same = [](const std::vector<GuideEntry>& x, const std::vector<GuideEntry>& y) {
+        return x.size() == y.size() &&
+               (x.empty() || std::memcmp(x.data(), y.data(), x.size() * sizeof(GuideEntry)) == 0);
+    };
+    return same(a.vertical, b.vertical) && same(a.horizontal, b.horizontal);
+}
+
+}  // namespace
+
 void CopyMasterGuides(PageEntry* page, const PageEntry* master, Fixed columnOffset) {
     if (page->guides == kNoHandle) page->guides = NewGuideList();
     const GuideSet own = ReadGuides(page->guides, false);
@@ -706,7 +739,9 @@ void CopyMasterGuides(PageEntry* page, const PageEntry* master, Fixed columnOffs
     GuideSet result;
     result.vertical = merge(own.vertical, from.vertical, columnOffset);
     result.horizontal = merge(own.horizontal, from.horizontal, 0);
+    if (SameGuides(own, result)) return;
     WriteGuides(page->guides, result);
+    InvalidatePageGuides(page);
 }
 
 bool PageDataEqual(const PageEntry* page, const PageEntry* master) { return HandlesEqual(page->taggedData, master->taggedData); }

@@ -484,3 +484,31 @@ TEST_F(MasterCompareTest, PictureSettingFlagsCountAndAreCopied) {
 }
 
 }  // namespace
+
+#include "model/item_invalidation.h"
+
+namespace {
+
+int gPageRepaints = 0;
+
+// Master guides written onto a page repaint it; guides that already match
+// repaint nothing.
+TEST_F(MasterCompareTest, CopiedMasterGuidesRepaintTheirPage) {
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect&) { gPageRepaints++; };
+    SetScreenInvalidationHooks(hooks);
+    PageEntry* page = GetPageEntry(spread, 0);
+    PageEntry masterPage{};
+    masterPage.guides = MakeVerticalGuides({{100, 0x0004, {0, 0}}});
+    gPageRepaints = 0;
+    CopyMasterGuides(page, &masterPage, 0);
+    EXPECT_EQ(gPageRepaints, 1);
+    CopyMasterGuides(page, &masterPage, 0);
+    EXPECT_EQ(gPageRepaints, 1);
+    SetScreenInvalidationHooks({});
+    FreeHandle(masterPage.guides);
+    ExpectConsistent();
+}
+
+}  // namespace
