@@ -39,7 +39,6 @@ namespace {
 constexpr std::uint16_t kItemFlagTransparent = 0x0001;
 constexpr std::uint16_t kItemFlagAnchorOutline = 0x0002;
 constexpr std::uint16_t kItemHideOutline = 0x0020;
-constexpr std::uint16_t kItemConstrainedMember = 0x2000;
 constexpr std::uint16_t kPageSelectedInThumbnails = 0x0080;
 constexpr std::uint8_t kRunaroundItem = 1;
 // Pen mode 12 draws the pattern inverted: the guide look of box outlines.
@@ -537,7 +536,7 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
 
 void DrawItemOutline(bool highlight, ItemRecord* item) {
     if (!item || !CurrentDocument) return;
-    if (GroupRecord* group = AsGroup(item); group && !(item->itemFlags & kItemConstrainedMember)) {
+    if (GroupRecord* group = AsGroup(item); group && !ConstrainedGroupOf(item)) {
         for (std::int16_t i = 0; i < CountGroupMembers(group); i++) DrawItemOutline(highlight, GetGroupMember(group, i));
         return;
     }
@@ -558,7 +557,7 @@ void DrawItemOutline(bool highlight, ItemRecord* item) {
     bool drawn = false;
     if ((GuidesShown() && !(item->itemFlags & kItemHideOutline)) || highlight) {
         ShapeRegion area = MakeItemViewShape(item, true, kShapeWantRegion | kShapeClipToView);
-        if (!(item->itemFlags & kItemConstrainedMember)) ClipShapeByItemsInFront(&area, item, kClipOwnPicture);
+        if (!ConstrainedGroupOf(item)) ClipShapeByItemsInFront(&area, item, kClipOwnPicture);
         if (ShapeRegionKind(area) == kShapeRegionSystem && !IsShapeRegionEmpty(area)) {
             sys::DrawObject clip = CurrentClip();
             SetClipRegion(area.handle);
