@@ -11,6 +11,7 @@
 #include "model/item_list.h"
 #include "model/item_operations.h"
 #include "model/master_chains.h"
+#include "model/master_links.h"
 #include "model/tagged_data.h"
 #include "geometry/paths/path_record.h"
 #include "shell/model_services_shell.h"
@@ -579,7 +580,11 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
         // runaround still follows the master's.
         if (text->previousBox == kNoItem && DerefStory(text->content)) {
             const std::int32_t length = GetStoryLength(source->content);
-            if (!CheckScratchSpace(-length)) return;
+            // Room for the text and for the data of the items anchored in it.
+            std::int64_t bytes = static_cast<std::int64_t>(length + kCharactersPerScratchPage - 1) /
+                                 kCharactersPerScratchPage * kTextPageSize;
+            for (ItemRecord* anchored : GetAnchoredItems(source)) bytes += EstimateItemDataSize(anchored, true, true, false);
+            if (!CheckScratchSpace(static_cast<std::int32_t>(std::min<std::int64_t>(bytes, INT32_MAX)))) return;
             if (source->anchoredCount > 0) {
                 CopyAnchoredItemsInto(text, source);
             } else {

@@ -512,3 +512,40 @@ TEST_F(MasterCompareTest, CopiedMasterGuidesRepaintTheirPage) {
 }
 
 }  // namespace
+
+#include "text/text_pages.h"
+
+namespace {
+
+std::int64_t gFreeBytes = 0;
+
+// A master text's copy needs room for the data of the items anchored in
+// it as well: without it the copy keeps the text it had.
+TEST_F(MasterCompareTest, ATextCopyNeedsRoomForItsAnchoredItemsToo) {
+    auto box = [&](const char* text) {
+        TextBoxRecord* made = AddStoryBox(spread, {Pt(10), Pt(10), Pt(200), Pt(200)});
+        EXPECT_EQ(InsertStoryBytes(made->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+        return made;
+    };
+    TextBoxRecord* master = box("ab");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(master->content, 1, &id), 0);
+    auto* picture = AsPictureBox(AddAnchored(master, {Pt(20), Pt(20), Pt(30), Pt(40)}, kItemPictureBox));
+    ASSERT_NE(picture, nullptr);
+    picture->anchorId = id;
+    picture->masterItemNumber = 5;
+    SetData(picture, std::string(100000, 'p'));
+    TextBoxRecord* copy = box("old");
+    gFreeBytes = 5120 + 20000 + static_cast<std::int64_t>(CountDirtyTextPages()) * kTextPageSize;
+    SetScratchFreeSpaceSource([](std::int64_t* bytes) {
+        *bytes = gFreeBytes;
+        return true;
+    });
+    CopyMasterContent(copy, master);
+    SetScratchFreeSpaceSource(nullptr);
+    EXPECT_EQ(GetStoryLength(copy->content), 3);
+    EXPECT_EQ(copy->anchoredCount, 0);
+    ExpectConsistent();
+}
+
+}  // namespace

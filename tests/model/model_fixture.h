@@ -64,11 +64,11 @@ inline TextBoxRecord* AddStoryBox(SpreadRecord* spread, FixedRect rect, ItemReco
 }
 
 // A box anchored in a text box: it stands directly before the box.
-inline ItemRecord* AddAnchored(TextBoxRecord* box, FixedRect rect) {
+inline ItemRecord* AddAnchored(TextBoxRecord* box, FixedRect rect, std::uint8_t kind = kItemPlain) {
     ItemRecord* before = GetPreviousItem(box, true);
     SpreadRecord* spread = SpreadAt(box->spread);
-    ItemRecord* item = AllocItemRecord(kItemPlain, true);
-    item->kind = kItemPlain;
+    ItemRecord* item = AllocItemRecord(kind, true);
+    item->kind = kind;
     item->shape = kShapeRectangle;
     item->geometry.box = rect;
     item->anchorId = static_cast<std::uint16_t>(box->anchoredCount + 1);
