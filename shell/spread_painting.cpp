@@ -323,6 +323,7 @@ void DrawItem(ItemRecord* item, bool selectedLook, std::int16_t flag) {
 
 void NoteCurrentTextItem() {
     NotedCurrentItem = nullptr;
+    NotedAnchorOwner = nullptr;
     NotedLinkingFlag = NotedContentFlag = false;
     ItemRecord* item = CurrentItem;
     if (!item || IsStraightLine(item) || (item->cacheFlags & kCacheHiddenWhileDragged)) return;
