@@ -1115,3 +1115,37 @@ TEST_F(DocumentViewTest, OutlinesLeaveAnchoredBoxesTheirTextKeepsAndLinesOfUnkno
 }
 
 }  // namespace
+
+namespace {
+
+// A constrained group shows its constraining box's outline only: a member
+// in front hides what lies behind it without the outline's extra pixel.
+TEST_F(DocumentViewTest, OnlyTheConstrainingBoxOfAConstrainedGroupShowsAnOutline) {
+    CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kPreferenceGuidesInFront);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* constraining = AddBox(spread, kItemPlain, {page.top + Pt(40), page.left + Pt(20), page.top + Pt(200),
+                                                          page.left + Pt(200)});
+    constraining->runaroundType = 0;  // see-through: it hides nothing
+    ItemRecord* member = AddBox(spread, kItemPlain, {page.top + Pt(60), page.left + Pt(40), page.top + Pt(120),
+                                                    page.left + Pt(100)});
+    member->runaroundType = 1;
+    for (Fixed& outset : member->runaroundOutsets) outset = 0;
+    ConstrainItemInBox(member, constraining);
+    ASSERT_FALSE(IsItemSeeThrough(member));
+    SetSpreadOrigin(1);
+    ShortRect plain, outlined;
+    GetItemScreenRect(member, &plain, false, 0);
+    GetItemScreenRect(member, &outlined, true, 0);
+    sys::DrawObject region = sys::NewRectRegion(-2000, -2000, 2000, 2000);
+    NoteCurrentTextItem();
+    DrawItemTree(spread, region);
+    const int y = (plain.top + plain.bottom) / 2;
+    ASSERT_LT(outlined.right, 2000);
+    EXPECT_FALSE(sys::PointInRegion(region, plain.right - 1, y)) << "the member hides what is behind it";
+    EXPECT_TRUE(sys::PointInRegion(region, plain.right, y)) << "but not with an outline's pixel";
+    sys::DeleteDrawingObject(region);
+    ResetViewOrigin();
+}
+
+}  // namespace
