@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "platform/resource_manager.h"
 #include <unistd.h>
 #include "system/dialogs/folder_dialog.h"
 #include "system/module/module.h"
@@ -332,7 +333,9 @@ bool GetFolderListEntry(char* path, std::int32_t size, const char* fileName, Han
     return true;
 }
 
-FileError CollectMatchingFiles(Handle searchSpecs, Handle folderList) {
+namespace {
+
+FileError CollectFiles(Handle searchSpecs, Handle folderList) {
     std::int32_t size = GetHandleSize(searchSpecs);
     if (size < 4) return Keep(kErrorBadParameter);
     std::int32_t count;
@@ -397,6 +400,15 @@ FileError CollectMatchingFiles(Handle searchSpecs, Handle folderList) {
         if (!ok) return Keep(GetMemoryError());
     }
     return Keep(kFileOk);
+}
+
+}  // namespace
+
+FileError CollectMatchingFiles(Handle searchSpecs, Handle folderList) {
+    FileError error = CollectFiles(searchSpecs, folderList);
+    // Whatever the caller had set, the search leaves resource auto-loading on.
+    SetResourceAutoLoad(true);
+    return error;
 }
 
 bool AppendDescriptionItem(Handle text, std::int32_t* length, const char* label, const char* value, bool forced,

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "platform/resource_manager.h"
 #include "system/module/module.h"
 
 namespace {
@@ -232,7 +233,9 @@ TEST_F(Folders, CollectMatchingFilesByPatternFolderAndFlags) {
         s.flags = specs[i].flags | kSearchFound;  // cleared first
         std::memcpy(DerefHandleAs<std::uint8_t>(handle) + 4 + i * sizeof s, &s, sizeof s);
     }
+    SetResourceAutoLoad(false);  // a caller that loaded only headers while searching
     ASSERT_EQ(CollectMatchingFiles(handle, list), kFileOk);
+    EXPECT_TRUE(GetResourceAutoLoad());
     auto spec = [&](int i) {
         FileSearchSpec s;
         std::memcpy(&s, DerefHandleAs<std::uint8_t>(handle) + 4 + i * sizeof s, sizeof s);

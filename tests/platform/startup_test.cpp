@@ -18,6 +18,8 @@
 #include "platform/resource_manager.h"
 #include "system/draw/draw.h"
 #include "system/window/cursor.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
 
 namespace {
 
@@ -86,10 +88,25 @@ TEST(PlatformStartup, CursorHiddenChangesTheShowCountOnce) {
     sys::ShowCursorCount(false);
 }
 
-TEST(PlatformStartup, MouseButtonIsUpWithoutInput) {
+void DrainMessages() {
+    sys::QueuedMessage message;
+    while (sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) {
+    }
+}
+
+TEST(PlatformStartup, MouseButtonIsStillDownOnlyWhileNoButtonMessageWaits) {
     EXPECT_FALSE(IsMouseButtonStillDown());
-    std::uint32_t point = GetMouseScreenPoint();
-    (void)point;
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, {7, 9});
+    DrainMessages();
+    EXPECT_TRUE(IsMouseButtonStillDown());
+    EXPECT_EQ(GetMouseScreenPoint(), (9u << 16) | 7u);
+    sys::PostWindowMessage(0, sys::kMessageLeftButtonUp);  // the button is still physically down
+    EXPECT_FALSE(IsMouseButtonStillDown());
+    EXPECT_FALSE(IsMouseButtonStillDown()) << "the waiting message is only looked at, not taken";
+    DrainMessages();
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, {7, 9});
+    DrainMessages();
+    EXPECT_FALSE(IsMouseButtonStillDown());
 }
 
 }  // namespace
