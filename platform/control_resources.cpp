@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <vector>
 
+#include "platform/graphics_device.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/controls/control_messages.h"
@@ -18,8 +19,6 @@ constexpr FourCharCode kBitmapType = 2;
 constexpr FourCharCode kIconType = 3;
 constexpr FourCharCode kDialogType = 5;
 constexpr FourCharCode kIconGroupType = 14;
-
-int gScreenDepth = 32;
 
 // One entry of an icon group resource (a 6-byte header, then 14-byte entries).
 #pragma pack(push, 1)
@@ -76,10 +75,6 @@ int Depth(const IconGroupEntry& e) {
 
 }  // namespace
 
-void SetImageScreenDepth(int bitsPerPixel) {
-    if (bitsPerPixel > 0) gScreenDepth = bitsPerPixel;
-}
-
 sys::DrawObject LoadBitmapFromResource(std::int16_t id) {
     Handle resource = LoadResourceByType(kBitmapType, id);
     if (resource == kNoHandle) return 0;
@@ -118,9 +113,10 @@ sys::ImageListHandle LoadIconImageList(std::int16_t id) {
     if (group == kNoHandle) return 0;
     std::vector<IconGroupEntry> entries = GroupEntries(group);
     ReleaseResourceHandle(group);
+    const int screenDepth = GetScreenDepth();
     const IconGroupEntry* chosen = nullptr;
     for (const IconGroupEntry& e : entries)
-        if (Depth(e) <= gScreenDepth && (!chosen || Depth(e) > Depth(*chosen))) chosen = &e;
+        if (Depth(e) <= screenDepth && (!chosen || Depth(e) > Depth(*chosen))) chosen = &e;
     if (!chosen) return 0;
     const IconGroupEntry* mono = nullptr;
     if (Depth(*chosen) != 1)

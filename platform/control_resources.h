@@ -15,8 +15,9 @@
 
 sys::DrawObject LoadBitmapFromResource(std::int16_t id);  // 0 when missing
 sys::IconHandle LoadIconFromResource(std::int16_t id);    // the system's icon of that id when missing
-// The icon group's deepest entry that the screen shows, with its one-bit
-// entry of the same size as a second image; 0 when none suits.
+// The icon group's deepest entry that the screen (as the graphics devices
+// describe it) shows, with its one-bit entry of the same size as a second
+// image; 0 when none suits.
 sys::ImageListHandle LoadIconImageList(std::int16_t id);
 void DestroyImageList(sys::ImageListHandle list);
 // Image 0 at the rectangle's top-left.
@@ -31,5 +32,3 @@ std::int32_t AccessScrollBarRange(sys::WindowHandle scrollBar, std::int32_t valu
 std::int32_t GetControlValue(sys::WindowHandle control);
 void SetControlValue(sys::WindowHandle control, std::int32_t value);
 void SelectDialogItemText(sys::WindowHandle dialog, std::int16_t item, std::int32_t start, std::int32_t end);
-// The screen depth the icon lists are chosen for.
-void SetImageScreenDepth(int bitsPerPixel);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "platform/file_manager.h"
+#include "platform/graphics_device.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/controls/control_messages.h"
@@ -54,11 +55,6 @@ TEST_F(InterfaceResources, PicturesAndTemplates) {
     ASSERT_NE(list, 0u);
     EXPECT_EQ(sys::GetImageCount(list), 1) << "the entry is already a one-bit image";
     DestroyImageList(list);
-    SetImageScreenDepth(1);
-    list = LoadIconImageList(710);
-    EXPECT_NE(list, 0u) << "a one-bit screen shows the one-bit entry";
-    DestroyImageList(list);
-    SetImageScreenDepth(32);
     EXPECT_EQ(LoadIconImageList(711), 0u);
 
     void* dialog = LoadDialogTemplate(720);
@@ -68,6 +64,48 @@ TEST_F(InterfaceResources, PicturesAndTemplates) {
     EXPECT_EQ(std::memcmp(dialog, DerefHandle(resource), static_cast<std::size_t>(GetHandleSize(resource))), 0);
     FreePointer(dialog);
     EXPECT_EQ(LoadDialogTemplate(721), nullptr);
+}
+
+// The colour at the middle of a list's image 0.
+sys::ColorRef FirstImageColor(sys::ImageListHandle list) {
+    sys::DeviceContext screen = sys::NewScreenInformationContext();
+    sys::DeviceContext mem = sys::NewMemoryContext(screen);
+    sys::DrawObject bitmap = sys::NewCompatibleBitmap(screen, 16, 16);
+    sys::DrawObject old = sys::SelectDrawingObject(mem, bitmap);
+    sys::DrawImageListImage(list, 0, mem, 0, 0, sys::kImageDrawNormal);
+    sys::ColorRef color = sys::GetPixelColor(mem, 8, 8);
+    sys::SelectDrawingObject(mem, old);
+    sys::DeleteDrawingObject(bitmap);
+    sys::DeleteContext(mem);
+    sys::DeleteContext(screen);
+    return color;
+}
+
+TEST_F(InterfaceResources, IconListsFollowTheScreenDepthOfTheDevices) {
+    // Group 716 holds 16 x 16 images at 1 bit (red), 4 bits (green) and 8 bits (blue).
+    struct Case {
+        int depth;
+        int images;
+        sys::ColorRef first;
+    } cases[] = {
+        {4, 2, sys::MakeColorRef(0, 255, 0)},
+        {8, 2, sys::MakeColorRef(0, 0, 255)},
+        {32, 2, sys::MakeColorRef(0, 0, 255)},
+        {1, 1, sys::MakeColorRef(255, 0, 0)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        SetSimulatedScreenFormat(c.depth, false);
+        sys::ImageListHandle list = LoadIconImageList(716);
+        ASSERT_NE(list, 0u);
+        EXPECT_EQ(sys::GetImageCount(list), c.images);
+        std::int32_t w = 0, h = 0;
+        EXPECT_TRUE(sys::GetImageSize(list, &w, &h));
+        EXPECT_EQ(w, 16);
+        EXPECT_EQ(FirstImageColor(list), c.first);
+        DestroyImageList(list);
+    }
+    SetSimulatedScreenFormat(32, false);
 }
 
 class ControlValues : public ::testing::Test {
