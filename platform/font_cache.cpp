@@ -8,6 +8,7 @@
 
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
+#include "system/draw/text.h"
 #include "system/font/font.h"
 
 namespace {
@@ -128,15 +129,23 @@ Handle FamilyDataResource(std::int32_t id, const char* name) {
     return BuildFontFamilyData(number);
 }
 
-void FillWidths(SystemFontCacheEntry& e, std::int16_t number) {
+// The system's widths of the entry's font in whole pixels, as 16.16 values
+// (0 outside the font's first to last character), and its average width.
+std::int32_t FillWidths(SystemFontCacheEntry& e, sys::DrawObject font) {
     std::memset(e.widths, 0, sizeof e.widths);
-    std::shared_ptr<sys::FontFace> face = OpenFace(number, e.face & 3);
-    if (!face || !face->Metrics().unitsPerEm) return;
-    std::int64_t em = face->Metrics().unitsPerEm;
-    for (int c = 0; c < 256; ++c) {
-        std::int64_t advance = face->AdvanceUnits(static_cast<std::uint8_t>(c));
-        e.widths[c] = static_cast<Fixed>(advance * e.size * 65536 / em);
+    sys::DeviceContext screen = sys::NewScreenInformationContext();
+    sys::DrawObject previous = sys::SelectDrawingObject(screen, font);
+    sys::TextMetrics metrics;
+    std::int32_t pixels[256] = {};
+    std::int32_t average = 0;
+    if (previous && sys::GetContextTextMetrics(screen, &metrics) && sys::GetCharWidthsOf(screen, 0, 255, pixels)) {
+        for (int c = metrics.firstChar; c <= metrics.lastChar; ++c)
+            e.widths[c] = static_cast<Fixed>(std::clamp(pixels[c], 0, 32767) << 16);
+        average = metrics.aveCharWidth;
     }
+    if (previous) sys::SelectDrawingObject(screen, previous);
+    sys::DeleteContext(screen);
+    return average;
 }
 
 }  // namespace
@@ -227,21 +236,19 @@ sys::DrawObject AddCachedSystemFont(const sys::LogicalFont& font, std::int16_t n
         if (data) CopyBytesToNewHandle(DerefHandle(data), &copy, GetHandleSize(data));
         Entry(0)->familyData = copy;
     }
-    FillWidths(*Entry(0), number);
-    sys::LogicalFont made = font;
-    if (scale != kFixedOne && scale != 0) {
-        // A horizontally scaled font: the average width times the scale.
-        std::int64_t sum = 0;
-        int counted = 0;
-        for (Fixed w : Entry(0)->widths)
-            if (w) {
-                sum += w;
-                ++counted;
-            }
-        Fixed average = counted ? static_cast<Fixed>(sum / counted) : 0;
-        made.width = (FixedMultiply(average, scale) + kFixedHalf) >> 16;
+    sys::DrawObject made = sys::NewFontFromRecord(font);
+    std::int32_t average = made ? FillWidths(*Entry(0), made) : 0;
+    if (made && scale != kFixedOne && scale != 0) {
+        // Horizontally scaled: made again at the average width times the
+        // scale; the widths stay those of the unscaled font.
+        sys::LogicalFont scaled = font;
+        scaled.width = FixedRoundToInt(FixedMultiply(average << 16, scale));
+        if (scaled.width != 0) {
+            sys::DeleteDrawingObject(made);
+            made = sys::NewFontFromRecord(scaled);
+        }
     }
-    Entry(0)->font = sys::NewFontFromRecord(made);
+    Entry(0)->font = made;
     return Entry(0)->font;
 }
 

@@ -21,7 +21,7 @@ constexpr std::int16_t kFaceBold = 1;
 constexpr std::int16_t kFaceItalic = 2;
 
 struct SystemFontCacheEntry {
-    Fixed widths[256];        // 16.16 pixels; 0 outside the font's characters
+    Fixed widths[256];        // whole pixels of the unscaled font as 16.16; 0 outside its characters
     sys::DrawObject font;
     std::int16_t fontNumber;
     std::int16_t face;        // kFaceBold, kFaceItalic

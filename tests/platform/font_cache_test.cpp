@@ -7,6 +7,7 @@
 
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
+#include "system/draw/text.h"
 #include "system/font/font.h"
 
 namespace {
@@ -49,9 +50,32 @@ TEST_F(FontCache, TheTwentyFifthFontEvictsTheLeastRecentlyUsed) {
     SystemFontCacheEntry e;
     ASSERT_TRUE(GetFontCacheEntry(0, &e));
     EXPECT_NE(e.familyData, kNoHandle) << "each entry holds its own copy";
-    // Widths are 16.16 pixels of the unscaled font: "M" of a 1 px font is below 1.
-    EXPECT_GT(e.widths['M'], 0);
-    EXPECT_LT(e.widths['M'], kFixedOne);
+}
+
+TEST_F(FontCache, WidthsAreTheSystemsPixelWidthsAndAScaleNarrowsTheFont) {
+    // The system's widths of the unscaled font, in whole pixels.
+    sys::DrawObject unscaled = SelectFontIntoDC(dc_, sans_, 0, 40, 0);
+    std::int32_t pixels[256] = {};
+    ASSERT_TRUE(sys::GetCharWidthsOf(dc_, 0, 255, pixels));
+    sys::TextMetrics metrics;
+    ASSERT_TRUE(sys::GetContextTextMetrics(dc_, &metrics));
+    sys::SelectDrawingObject(dc_, unscaled);
+
+    SelectFontIntoDC(dc_, sans_, 0, 40, kFixedHalf);
+    std::int32_t narrow[256] = {};
+    ASSERT_TRUE(sys::GetCharWidthsOf(dc_, 0, 255, narrow));
+    sys::TextMetrics narrowMetrics;
+    ASSERT_TRUE(sys::GetContextTextMetrics(dc_, &narrowMetrics));
+    SystemFontCacheEntry e;
+    ASSERT_TRUE(GetFontCacheEntry(0, &e));
+    EXPECT_EQ(e.scale, kFixedHalf);
+    for (int c : {'M', 'a', 'i', ' '}) {
+        SCOPED_TRACE(c);
+        EXPECT_EQ(e.widths[c], pixels[c] << 16) << "the unscaled font's widths";
+        EXPECT_NEAR(narrow[c], pixels[c] / 2.0, 1.0) << "the font drawn at half width";
+    }
+    EXPECT_EQ(e.widths[0x1F], 0) << "below the font's first character";
+    EXPECT_EQ(narrowMetrics.aveCharWidth, (metrics.aveCharWidth + 1) / 2);
 }
 
 TEST_F(FontCache, FamilyDataHoldsWidthsAndSortedKerningPairsInEmFractions) {
