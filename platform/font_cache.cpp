@@ -323,10 +323,20 @@ std::int16_t GetFontScriptCode(std::int16_t number) {
 std::int32_t GetScriptSystemInfo(std::int16_t script, std::int16_t selector) {
     if (selector == 4) return script == 0 ? 255 : 0;  // no East Asian writing system is installed here
     if (selector == 12 || selector == 14) {
-        if (script != 0) return 0;
-        std::int16_t number = FontNumberOfName("Arial");
-        if (!number) number = FontNumberOfName(sys::ResolveFontFamily("Arial").c_str());
-        return number ? number : GetDefaultFontNumber();
+        if (script == 0) {
+            std::int16_t number = FontNumberOfName("Arial");
+            if (!number) number = FontNumberOfName(sys::ResolveFontFamily("Arial").c_str());
+            return number ? number : GetDefaultFontNumber();
+        }
+        if (script != 1 && script != 2 && script != 3 && script != 25) return 0;
+        // The first horizontal family of the script, else the default font.
+        for (std::int16_t number = 1; number <= CountFontFamilies(); ++number) {
+            FontFamilyRecord record{};
+            if (GetFontFamilyRecord(number, &record) && record.familyName[0] != '@' &&
+                ScriptOfCharacterSet(static_cast<std::uint8_t>(record.bits >> kFontCharSetShift)) == script)
+                return number;
+        }
+        return GetDefaultFontNumber();
     }
     return 0;
 }

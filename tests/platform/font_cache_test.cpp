@@ -126,6 +126,12 @@ TEST_F(FontCache, ScriptCodesAndEmFractions) {
     EXPECT_EQ(GetScriptSystemInfo(0, 4), 255);
     EXPECT_EQ(GetScriptSystemInfo(1, 4), 0);
     EXPECT_EQ(GetScriptSystemInfo(0, 12), FontNumberOfName("Liberation Sans")) << "Arial's installed equivalent";
+    // Without far-eastern families the far-eastern scripts answer the default font.
+    for (std::int16_t script : {1, 2, 3, 25})
+        for (std::int16_t selector : {12, 14})
+            EXPECT_EQ(GetScriptSystemInfo(script, selector), GetDefaultFontNumber()) << script << " " << selector;
+    EXPECT_EQ(GetScriptSystemInfo(6, 12), 0) << "any other script";
+    EXPECT_EQ(GetScriptSystemInfo(0, 13), 0) << "any other selector";
     EXPECT_EQ(EmFraction(1024, 2048), 2048);  // half an em in 4.12
     EXPECT_EQ(EmFraction(-1, 2048), -2) << "truncated toward zero, then an arithmetic shift";
     EXPECT_EQ(EmFraction(5, 0), 0);
