@@ -353,6 +353,13 @@ void SetPortPixelMap(PixelMapRecord* map) {
             sys::SelectDrawingObject(port->dc, sys::GetStockDrawingObject(sys::kStockBlackBrush));
             sys::SelectDrawingObject(sub, pen);
             sys::SelectDrawingObject(sub, brush);
+            // A device bitmap on a palette screen holds palette indexes: the
+            // substitute maps colours through the program palette.
+            const GraphicsDevice* device = DeviceRecord(GetCurrentDevice());
+            if (!map->baseAddress && device && device->type == kIndexedWithPalette) {
+                sys::SelectContextPalette(sub, GetProgramPalette(), true);
+                sys::RealizeContextPalette(sub);
+            }
             port->ownDC = port->dc;
             port->dc = sub;
             port->savedBitmap = sys::SelectDrawingObject(sub, map->systemBitmap);

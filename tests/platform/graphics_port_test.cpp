@@ -251,6 +251,30 @@ TEST_F(WindowPortTest, PixelMapOnAWindowPortDrawsThroughASubstituteContext) {
     sys::DestroyWindow(window);
 }
 
+TEST_F(WindowPortTest, ASubstituteContextOnAPaletteScreenTakesTheProgramPalette) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    SetSimulatedScreenFormat(8, true);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    sys::WindowClass wc;
+    wc.name = "VennarPortTest3";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarPortTest3", "", sys::kStyleVisible, 0, 0, 64, 64, 0, 0, 0, nullptr);
+    GraphicsPort port{};
+    OpenWindowPort(&port, window);
+    TestMap bitmap(16, 16, 8);
+    bitmap.map.baseAddress = nullptr;  // a device bitmap: its pixels are the system's
+    SetPortPixelMap(&bitmap.map);
+    ASSERT_NE(port.ownDC, 0u);
+    EXPECT_EQ(sys::GetCurrentDrawingObject(port.dc, sys::kObjectPalette), GetProgramPalette());
+    SetPortPixelMap(nullptr);
+    CloseGraphicsPort(&port);
+    sys::DestroyWindow(window);
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 namespace {
