@@ -6,6 +6,7 @@
 
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
+#include "platform/resource_manager.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -38,6 +39,9 @@ GraphicsState& G() {
     static GraphicsState g;
     return g;
 }
+
+constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
+constexpr FourCharCode kPaletteSourceType = MakeFourCharCode("CLUT");
 
 constexpr std::uint8_t kPatternBits[5][8] = {
     {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF},  // black
@@ -145,8 +149,22 @@ void InitGraphics() {
     GraphicsState& g = G();
     if (g.started) return;
     g.started = true;
-    for (int i = 0; i < 5; ++i) std::memcpy(g.patterns[i], kPatternBits[i], 8);
-    g.paletteSource = BuildDefaultPaletteSource();
+    // The standard patterns and the palette source come from the resource
+    // chain (a language module may replace them); the built-in tables stand
+    // in while no resource file holds them.
+    for (int i = 4; i >= 0; --i) {
+        std::memcpy(g.patterns[i], kPatternBits[i], 8);
+        Handle pattern = LoadResourceByType(kPatternType, std::int16_t(i + 1));
+        if (pattern && GetHandleSize(pattern) >= 8) std::memcpy(g.patterns[i], DerefHandle(pattern), 8);
+        if (pattern) ReleaseResourceHandle(pattern);
+    }
+    g.paletteSource = LoadResourceByType(kPaletteSourceType, 256);
+    if (g.paletteSource && GetHandleSize(g.paletteSource) >= 4) {
+        DetachResourceHandle(g.paletteSource);
+    } else {
+        if (g.paletteSource) ReleaseResourceHandle(g.paletteSource);
+        g.paletteSource = BuildDefaultPaletteSource();
+    }
     BuildProgramPalette();
     BuildStandardTables();
     g.mainDevice = NewGraphicsDevice(0, 0);

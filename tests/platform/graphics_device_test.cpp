@@ -1,5 +1,7 @@
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +117,35 @@ TEST(Devices, WindowPaletteBecomesThePaletteSource) {
     std::memcpy(DerefHandle(now), saved.data(), saved.size());
     RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
     EXPECT_NE(GetStandardColorTable(8, nullptr)[10], odd);
+}
+
+
+TEST(Devices, PatternsAndThePaletteSourceComeFromTheResourceChain) {
+    ShutdownGraphics();
+    CloseAllResourceFiles();
+    InitFileManager();
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, PLATFORM_MENU_MODULE, kPermissionRead, &reference), kResourceOk);
+    InitGraphics();
+    const std::uint8_t grey[8] = {0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33, 0xCC, 0x33};
+    EXPECT_EQ(std::memcmp(StandardPatternBits(StandardPattern::Grey), grey, 8), 0);
+    EXPECT_EQ(std::memcmp(PatternRecordOf(SharedPatternRecord(StandardPattern::Grey))->bits, grey, 8), 0);
+    EXPECT_EQ(StandardPatternBits(StandardPattern::Black)[0], 0xFF) << "the chain's own PAT 1";
+    ASSERT_EQ(GetHandleSize(GetPaletteSource()), 4 + 2 * 4);
+    sys::PaletteEntry e{};
+    ASSERT_EQ(sys::GetPaletteEntries(GetProgramPalette(), 10, 1, &e), 1);
+    EXPECT_EQ(e.red, 10);
+    EXPECT_EQ(e.blue, 30);
+    ASSERT_EQ(sys::GetPaletteEntries(GetProgramPalette(), 11, 1, &e), 1);
+    EXPECT_EQ(e.green, 50);
+    CloseAllResourceFiles();
+    EXPECT_EQ(GetHandleSize(GetPaletteSource()), 4 + 2 * 4) << "detached from the file";
+    // Without the resources the built-in tables stand in.
+    ShutdownGraphics();
+    InitGraphics();
+    EXPECT_EQ(StandardPatternBits(StandardPattern::Grey)[0], 0xAA);
+    EXPECT_EQ(GetHandleSize(GetPaletteSource()), 4 + 256 * 4);
+    CloseAllFiles();
 }
 
 }  // namespace
