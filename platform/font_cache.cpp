@@ -41,6 +41,39 @@ std::shared_ptr<sys::FontFace> OpenFace(std::int16_t number, int style) {
     return sys::OpenFontFace(record.familyName, style & 1, style & 2);
 }
 
+// A style's widths as the system gives them, measured at the em (at most
+// the largest size the system makes).
+struct StyleWidths {
+    bool ok = false;
+    std::int32_t size = 0;
+    std::int32_t widths[256] = {};
+    std::int32_t average = 0;
+};
+
+StyleWidths MeasureStyle(const FontFamilyRecord& record, int style, std::int32_t em, int first, int last) {
+    StyleWidths out;
+    sys::LogicalFont logical;
+    std::memcpy(logical.faceName, record.familyName, sys::kFaceNameSize - 1);
+    logical.charSet = static_cast<std::uint8_t>(record.bits >> kFontCharSetShift);
+    out.size = std::clamp<std::int32_t>(em, 1, 4096);
+    logical.height = -out.size;
+    logical.weight = (style & 1) ? 700 : 400;
+    logical.italic = (style & 2) ? 1 : 0;
+    sys::DrawObject font = sys::NewFontFromRecord(logical);
+    if (!font) return out;
+    sys::DeviceContext screen = sys::NewScreenInformationContext();
+    sys::DrawObject previous = sys::SelectDrawingObject(screen, font);
+    sys::TextMetrics metrics;
+    out.ok = previous && sys::GetContextTextMetrics(screen, &metrics) &&
+             sys::GetCharWidthsOf(screen, static_cast<std::uint32_t>(first), static_cast<std::uint32_t>(last),
+                                  out.widths + first);
+    out.average = out.ok ? metrics.aveCharWidth : 0;
+    if (previous) sys::SelectDrawingObject(screen, previous);
+    sys::DeleteContext(screen);
+    sys::DeleteDrawingObject(font);
+    return out;
+}
+
 Handle MakeFamilyData(std::int16_t number) {
     FontFamilyRecord record{};
     if (!GetFontFamilyRecord(number, &record)) return kNoHandle;
@@ -73,18 +106,23 @@ Handle MakeFamilyData(std::int16_t number) {
         if (!face) face = regular;
         std::int32_t faceEm = face->Metrics().unitsPerEm ? face->Metrics().unitsPerEm : em;
         put16(s);
-        std::int64_t sum = 0;
-        int counted = 0;
+        StyleWidths measured = MeasureStyle(record, s, em, first, last);
         for (int c = first; c <= last; ++c) {
-            std::int32_t advance = face->AdvanceUnits(static_cast<std::uint8_t>(c));
-            widest = std::max(widest, advance * em / faceEm);
-            if (advance) {
-                sum += advance;
-                ++counted;
+            std::int32_t advance;
+            std::int32_t unitsPerEm = em;
+            if (measured.ok) {
+                advance = measured.widths[c];
+                unitsPerEm = measured.size;
+            } else {
+                advance = face->AdvanceUnits(static_cast<std::uint8_t>(c));
+                unitsPerEm = faceEm;
             }
-            put16(EmFraction(advance, faceEm));
+            widest = std::max(widest, static_cast<std::int32_t>(std::int64_t(advance) * em / unitsPerEm));
+            put16(EmFraction(advance, unitsPerEm));
         }
-        put16(EmFraction(counted ? static_cast<std::int32_t>(sum / counted) : 0, faceEm));  // for missing characters
+        // The width the system gives missing characters.
+        if (measured.ok) put16(EmFraction(measured.average, measured.size));
+        else put16(EmFraction(face->Metrics().averageWidth, faceEm));
         put16(0);
         std::vector<sys::FontFace::KernPair> pairs = face->KerningPairs();
         for (auto& p : pairs) p.amount = p.amount * em / faceEm;

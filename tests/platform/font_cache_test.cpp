@@ -98,7 +98,15 @@ TEST_F(FontCache, FamilyDataHoldsWidthsAndSortedKerningPairsInEmFractions) {
     ASSERT_TRUE(face);
     std::int16_t width;
     std::memcpy(&width, bytes + 24 + 2 + 2 + 2 * ('a' - header.firstChar), 2);
-    EXPECT_EQ(width, EmFraction(face->AdvanceUnits('a'), face->Metrics().unitsPerEm));
+    const std::int32_t em = face->Metrics().unitsPerEm;
+    EXPECT_EQ(width, EmFraction(face->AdvanceUnits('a'), em));
+    // A character the face lacks is as wide as the system draws it (its
+    // default width), and the style's average follows the regular face's.
+    ASSERT_FALSE(face->HasChar(0x81));
+    std::memcpy(&width, bytes + 24 + 2 + 2 + 2 * (0x81 - header.firstChar), 2);
+    EXPECT_EQ(width, EmFraction(face->Metrics().averageWidth, em));
+    std::memcpy(&width, bytes + 24 + 2 + 2 + 2 * (header.lastChar - header.firstChar + 1), 2);
+    EXPECT_EQ(width, EmFraction(face->Metrics().averageWidth, em)) << "the average width";
     if (header.kerningTableOffset) {
         const std::uint8_t* k = bytes + header.kerningTableOffset;
         std::uint16_t count;
