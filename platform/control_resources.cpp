@@ -1,6 +1,7 @@
 #include "platform/control_resources.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <vector>
@@ -98,11 +99,20 @@ sys::IconHandle LoadIconFromResource(std::int16_t id) {
     if (group != kNoHandle) {
         std::vector<IconGroupEntry> entries = GroupEntries(group);
         ReleaseResourceHandle(group);
-        // The default icon size (32 × 32) in the most colours, else the first.
+        // The size nearest the default icon size (32 x 32); of that size the
+        // most colours the screen shows, else the fewest.
+        const int screenDepth = GetScreenDepth();
+        auto distance = [](const IconGroupEntry& e) { return std::abs((e.width ? e.width : 256) - 32); };
+        auto better = [&](const IconGroupEntry& a, const IconGroupEntry& b) {  // a before b
+            if (distance(a) != distance(b)) return distance(a) < distance(b);
+            const int da = Depth(a), db = Depth(b);
+            const bool fitsA = da <= screenDepth, fitsB = db <= screenDepth;
+            if (fitsA != fitsB) return fitsA;
+            return fitsA ? da > db : da < db;
+        };
         const IconGroupEntry* best = nullptr;
         for (const IconGroupEntry& e : entries)
-            if ((e.width == 32 || e.width == 0) && (!best || Depth(e) > Depth(*best))) best = &e;
-        if (!best && !entries.empty()) best = &entries[0];
+            if (!best || better(e, *best)) best = &e;
         if (best) icon = IconFromEntry(*best);
     }
     return icon ? icon : sys::LoadStandardIcon(static_cast<std::uint16_t>(id));

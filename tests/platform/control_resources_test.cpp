@@ -108,6 +108,34 @@ TEST_F(InterfaceResources, IconListsFollowTheScreenDepthOfTheDevices) {
     SetSimulatedScreenFormat(32, false);
 }
 
+TEST_F(InterfaceResources, IconsTakeTheNearestSizeInTheColoursTheScreenShows) {
+    struct Case {
+        int depth;
+        sys::ColorRef color;
+    } cases[] = {{32, sys::MakeColorRef(0, 0, 255)}, {4, sys::MakeColorRef(0, 255, 0)}, {1, sys::MakeColorRef(255, 0, 0)}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.depth);
+        SetSimulatedScreenFormat(c.depth, false);
+        sys::IconHandle icon = LoadIconFromResource(716);
+        ASSERT_NE(icon, 0u);
+        std::int32_t w = 0, h = 0;
+        EXPECT_TRUE(sys::GetIconSize(icon, &w, &h));
+        EXPECT_EQ(w, 16);
+        sys::DeviceContext screen = sys::NewScreenInformationContext();
+        sys::DeviceContext mem = sys::NewMemoryContext(screen);
+        sys::DrawObject bitmap = sys::NewCompatibleBitmap(screen, 16, 16);
+        sys::DrawObject old = sys::SelectDrawingObject(mem, bitmap);
+        sys::DrawIconHandle(mem, icon, 0, 0);
+        EXPECT_EQ(sys::GetPixelColor(mem, 8, 8), c.color);
+        sys::SelectDrawingObject(mem, old);
+        sys::DeleteDrawingObject(bitmap);
+        sys::DeleteContext(mem);
+        sys::DeleteContext(screen);
+        sys::DestroyIcon(icon);
+    }
+    SetSimulatedScreenFormat(32, false);
+}
+
 class ControlValues : public ::testing::Test {
 protected:
     void SetUp() override {
