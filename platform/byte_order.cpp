@@ -318,31 +318,47 @@ std::int16_t SwapIndexedTableHandle(Handle handle) {
     std::int32_t size = GetHandleSize(handle);
     if (size <= 0) return 1;
     auto* data = DerefHandleAs<std::uint8_t>(handle);
-    // Check the whole structure before changing anything (counts read in file order).
+    // Check the whole structure before changing anything (counts read in file
+    // order), and keep the offsets and counts read here: an entry that shared
+    // bytes with the header, the offsets or another entry would be swapped
+    // twice and its offsets read back as garbage, so such a table is refused.
     auto bigEndian16 = [data](std::int64_t at) { return __builtin_bswap16(Read16(data + at)); };
     auto bigEndian32 = [data](std::int64_t at) { return __builtin_bswap32(Read32(data + at)); };
     if (size < 20) return 0;
     std::int64_t entries = bigEndian16(2);
     if (20 + 4 * entries > size) return 0;
+    std::vector<bool> reached(static_cast<std::size_t>(size));
+    auto claim = [&reached](std::int64_t at, std::int64_t length) {
+        for (std::int64_t i = at; i < at + length; ++i) {
+            if (reached[static_cast<std::size_t>(i)]) return false;
+            reached[static_cast<std::size_t>(i)] = true;
+        }
+        return true;
+    };
+    claim(0, 20 + 4 * entries);
+    struct Entry {
+        std::int64_t at, records;
+    };
+    std::vector<Entry> list;
     for (std::int64_t i = 0; i < entries; ++i) {
         std::int64_t at = bigEndian32(20 + 4 * i);
         if (at < 0 || at + 20 > size) return 0;
         std::int64_t records = bigEndian16(at + 2);
-        if (at + 20 + 8 * records > size) return 0;
+        if (at + 20 + 8 * records > size || !claim(at, 20 + 8 * records)) return 0;
+        list.push_back(Entry{at, records});
     }
     Swap16At(data);
     Swap16At(data + 2);
     for (int i = 0; i < 4; ++i) Swap32At(data + 4 + 4 * i);
     for (std::int64_t i = 0; i < entries; ++i) {
         Swap32At(data + 20 + 4 * i);
-        std::int64_t at = Read32(data + 20 + 4 * i);
-        Swap16At(data + at);
-        Swap16At(data + at + 2);
-        std::int64_t records = Read16(data + at + 2);
-        for (int k = 0; k < 4; ++k) Swap32At(data + at + 4 + 4 * k);
-        for (std::int64_t r = 0; r < records; ++r) {
-            Swap32At(data + at + 20 + 8 * r);
-            Swap32At(data + at + 24 + 8 * r);
+        const Entry& entry = list[static_cast<std::size_t>(i)];
+        Swap16At(data + entry.at);
+        Swap16At(data + entry.at + 2);
+        for (int k = 0; k < 4; ++k) Swap32At(data + entry.at + 4 + 4 * k);
+        for (std::int64_t r = 0; r < entry.records; ++r) {
+            Swap32At(data + entry.at + 20 + 8 * r);
+            Swap32At(data + entry.at + 24 + 8 * r);
         }
     }
     return 1;

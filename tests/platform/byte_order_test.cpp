@@ -204,6 +204,55 @@ TEST_F(ByteOrder, DamagedSizesAreRefusedUnchanged) {
     FreeHandle(indexed);
 }
 
+// An indexed table: {16-bit, count n, 16 bytes, n offsets}; at each offset
+// {16-bit, count m, 16 bytes, m pairs of 32-bit values}; all big-endian.
+std::vector<std::uint8_t> IndexedTable(std::vector<std::uint32_t> offsets, std::vector<std::uint16_t> counts,
+                                       std::size_t size) {
+    std::vector<std::uint8_t> t(size);
+    auto put16 = [&](std::size_t at, std::uint16_t v) { t[at] = v >> 8, t[at + 1] = v & 0xFF; };
+    auto put32 = [&](std::size_t at, std::uint32_t v) { put16(at, v >> 16), put16(at + 2, v & 0xFFFF); };
+    put16(0, 0x0102);
+    put16(2, static_cast<std::uint16_t>(offsets.size()));
+    for (int k = 0; k < 4; ++k) put32(4 + 4 * k, 0x11223344u + k);
+    for (std::size_t i = 0; i < offsets.size(); ++i) {
+        put32(20 + 4 * i, offsets[i]);
+        if (offsets[i] + 4 > size) continue;
+        put16(offsets[i], 0x0A0B);
+        put16(offsets[i] + 2, counts[i]);
+    }
+    return t;
+}
+
+TEST_F(ByteOrder, IndexedTablesSwapEachEntryOnce) {
+    std::vector<std::uint8_t> table = IndexedTable({28, 56}, {1, 0}, 76);
+    table[48] = 0xAA, table[51] = 0xBB;  // the first record's first value: 0xAA0000BB
+    Handle h = HandleOf(table);
+    ASSERT_EQ(SwapIndexedTableHandle(h), 1);
+    std::vector<std::uint8_t> native = BytesOf(h);
+    auto get16 = [&](std::size_t at) { return static_cast<std::uint16_t>(native[at] | native[at + 1] << 8); };
+    auto get32 = [&](std::size_t at) { return static_cast<std::uint32_t>(get16(at) | get16(at + 2) << 16); };
+    EXPECT_EQ(get16(0), 0x0102);
+    EXPECT_EQ(get16(2), 2);
+    EXPECT_EQ(get32(4), 0x11223344u);
+    EXPECT_EQ(get32(20), 28u);
+    EXPECT_EQ(get32(24), 56u);
+    EXPECT_EQ(get16(28), 0x0A0B);
+    EXPECT_EQ(get16(30), 1);
+    EXPECT_EQ(get32(48), 0xAA0000BBu);
+    EXPECT_EQ(get16(58), 0);
+    FreeHandle(h);
+
+    // Entries that overlap the header, the offsets or each other would be
+    // swapped twice and then read as garbage offsets: refused untouched.
+    for (auto damaged : {IndexedTable({16, 56}, {0, 0}, 76), IndexedTable({28, 28}, {1, 1}, 76),
+                         IndexedTable({28, 40}, {1, 0}, 76)}) {
+        Handle bad = HandleOf(damaged);
+        EXPECT_EQ(SwapIndexedTableHandle(bad), 0);
+        EXPECT_EQ(BytesOf(bad), damaged);
+        FreeHandle(bad);
+    }
+}
+
 TEST_F(ByteOrder, KerningAndStringTables) {
     // One group (count - 1 = 0): id 7, two pairs.
     Handle kerning = HandleOf(Bytes({0, 0, 0, 7, 0, 2, 0x8A, 'b', 0, 5, 'c', 'd', 0xFF, 0xFE}));
