@@ -113,6 +113,26 @@ TEST_F(ByteOrder, TemplateIds) {
     RemoveSwapTemplate(900);
 }
 
+TEST_F(ByteOrder, ProgramTemplates) {
+    struct Case {
+        std::int16_t id;
+        std::vector<std::uint8_t> in, out;
+    } cases[] = {
+        {15, Bytes({1, 2, 3, 4, 5, 6, 7}), Bytes({2, 1, 4, 3, 6, 5, 7})},
+        {12, Bytes({1, 2, 3, 4, 5, 6, 7, 8}), Bytes({4, 3, 2, 1, 8, 7, 6, 5})},
+        {35, Bytes({1, 2, 3, 4, 5, 6, 7, 8}), Bytes({2, 1, 4, 3, 6, 5, 8, 7})},
+        {3, Bytes({1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 2, 3, 4, 1, 0x8A, 9, 8}),
+         Bytes({2, 1, 4, 3, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 4, 3, 2, 1, 1, 0xE4, 8, 9})},
+    };
+    for (auto& c : cases) {
+        std::vector<std::uint8_t> record = c.in;
+        EXPECT_EQ(SwapRecordByTemplate(record.data(), c.id, static_cast<std::int32_t>(record.size()), kFromFileForm),
+                  1)
+            << c.id;
+        EXPECT_EQ(record, c.out) << c.id;
+    }
+}
+
 TEST_F(ByteOrder, CharsetTablesAreInversePermutations) {
     const std::uint8_t* from = GetConversionTable(kTableFromMacRoman);
     const std::uint8_t* to = GetConversionTable(kTableToMacRoman);
