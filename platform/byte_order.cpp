@@ -124,7 +124,11 @@ bool FindSwapTemplate(std::int16_t id, std::vector<std::int8_t>& codes) {
 
 bool IsSwapTemplateWellFormed(const std::int8_t* codes, std::int32_t count) {
     if (!codes || count <= 0) return false;
-    bool progress = false;  // some code consumes record bytes on every pass
+    // Some code consumes record bytes on every pass. A pass ends at the first
+    // 99 (the walk starts again from the first code), so only the codes before
+    // it count: a template whose first pass moves nothing would never end.
+    bool progress = false;
+    bool reached = true;
     for (std::int32_t i = 0; i < count; ++i) {
         std::int8_t code = codes[i];
         if (!KnownCode(code)) return false;
@@ -132,9 +136,11 @@ bool IsSwapTemplateWellFormed(const std::int8_t* codes, std::int32_t count) {
             if (i + 1 >= count) return false;
             std::int8_t operand = codes[i + 1];
             if (code == 3 && operand < 0) return false;
-            if (code == 3 || operand != 0) progress = true;
+            if (reached && (code == 3 || operand != 0)) progress = true;
             if (code != 3) ++i;  // 3's operand is read again as a code
-        } else if (code != 99) {
+        } else if (code == 99) {
+            reached = false;
+        } else if (reached) {
             progress = true;
         }
     }

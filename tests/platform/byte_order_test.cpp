@@ -88,8 +88,11 @@ TEST_F(ByteOrder, BitFieldsMoveBetweenTopFirstAndBottomFirst) {
 TEST_F(ByteOrder, MalformedTemplatesAreRefusedUntouched) {
     std::vector<std::vector<std::int8_t>> bad = {
         {99}, {}, {5}, {3}, {-17}, {static_cast<std::int8_t>(-128)}, {3, -1}, {5, 0, 99}, {6, 0},
+        // The walk starts again at every 99, so codes after it are never reached.
+        {99, 2}, {6, 0, 99, 1}, {5, 0, 99, 4, 4},
     };
     for (auto& codes : bad) {
+        ASSERT_FALSE(IsSwapTemplateWellFormed(codes.data(), static_cast<std::int32_t>(codes.size()))) << codes.size();
         std::vector<std::uint8_t> record = Bytes({1, 2, 3, 4});
         EXPECT_EQ(Walk(record, codes, kFromFileForm), 0) << codes.size();
         EXPECT_EQ(record, Bytes({1, 2, 3, 4}));
