@@ -249,6 +249,10 @@ LResult ButtonProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             Redraw(w);
             return r;
         }
+        case kMessageNcHitTest:
+            // A group box frames other controls: the mouse goes through it to them.
+            if (type == kButtonGroupBox) return kHitTransparent;
+            return DefaultWindowProcedure(w, m, wp, lp);
         case kMessageGetDialogCode:
             if (type == kButtonGroupBox) return kDialogCodeStatic;
             if (IsRadioType(type)) return kDialogCodeButton | kDialogCodeRadioButton;

@@ -100,6 +100,7 @@ public:
         }
         if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(w);
         if (IsIconic(h) && !(SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w);
+        if (h == GetActiveWindow()) TakeKeyboard(w);
         dirty_[h] = true;
     }
     void WindowDestroyed(WindowHandle h) override {
@@ -176,6 +177,17 @@ public:
     }
 
 private:
+    // The active window gets the desktop's keyboard while the keyboard is
+    // ours or nobody's. Without a window manager nobody else hands it over,
+    // and the keys would go nowhere once the window that had them is gone.
+    void TakeKeyboard(SDL_Window* w) {
+        SDL_Window* holder = SDL_GetKeyboardFocus();
+        if (holder == w || (holder && !Owner(SDL_GetWindowID(holder)))) return;
+        if (IsIconic(Owner(SDL_GetWindowID(w)))) return;
+        SDL_RaiseWindow(w);
+        SDL_SetWindowInputFocus(w);
+    }
+
     SDL_Cursor* MakeCursor(CursorHandle cursor) {
         const CursorImage* image = GetCursorImage(cursor);
         if (!image) return nullptr;

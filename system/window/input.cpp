@@ -198,6 +198,20 @@ static uint32_t ButtonMessage(MouseButton b, bool down, bool doubleClick, bool c
     return m;
 }
 
+// Key messages name a modifier by its generic code (Shift, Control, Alt),
+// whichever of its two keys it was; the key state keeps the sides apart.
+static int MessageKey(int key) {
+    switch (key) {
+        case kKeyLeftShift:
+        case kKeyRightShift: return kKeyShift;
+        case kKeyLeftControl:
+        case kKeyRightControl: return kKeyControl;
+        case kKeyLeftMenu:
+        case kKeyRightMenu: return kKeyMenu;
+    }
+    return key;
+}
+
 static bool IsDoubleClick(const ClickRecord& last, WindowHandle window, MouseButton button, uint32_t time, Point p) {
     auto& s = State();
     if (!last.valid || last.window != window || last.button != button) return false;
@@ -220,10 +234,10 @@ static bool BuildMessage(const RawInput& r, QueuedMessage* out, MouseTarget* tar
         ApplyKey(keys, r.key, r.down);
         bool alt = IsDown(keys, kKeyMenu), ctrl = IsDown(keys, kKeyControl);
         // Alt's own release is a system key too, so that Alt alone can open the menu bar.
-        bool sys = !s.focus || (alt && !ctrl) || r.key == kKeyF10 || r.key == kKeyMenu;
+        bool sys = !s.focus || (alt && !ctrl) || r.key == kKeyF10 || MessageKey(r.key) == kKeyMenu;
         out->window = to;
         out->message = r.down ? (sys ? kMessageSysKeyDown : kMessageKeyDown) : (sys ? kMessageSysKeyUp : kMessageKeyUp);
-        out->wParam = static_cast<WParam>(r.key);
+        out->wParam = static_cast<WParam>(MessageKey(r.key));
         uint32_t data = 1 | ((r.scan & 0xFF) << 16);
         if (r.extended) data |= kKeyDataExtended;
         if (alt) data |= kKeyDataAltDown;

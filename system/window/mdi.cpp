@@ -90,10 +90,12 @@ void Activate(WindowHandle client, WindowHandle child) {
     if (child) {
         if (IsIconic(child)) ShowWindow(child, kShowRestore);
         SendWindowMessage(child, kMessageNcActivate, 1, old);
-        SendWindowMessage(child, kMessageMdiActivate, old, child);
+        // The focus is in the new document window by the time it hears of
+        // its activation.
         WindowHandle frame = GetTopLevelWindow(client);
         if (GetActiveWindow() == frame && !(GetFocusWindow() == child || IsChildWindow(child, GetFocusWindow())))
             SetFocusWindow(child);
+        if (IsWindow(child)) SendWindowMessage(child, kMessageMdiActivate, old, child);
     } else if (GetFocusWindow() && IsChildWindow(client, GetFocusWindow())) {
         SetFocusWindow(client);
     }

@@ -268,8 +268,11 @@ WindowHandle CreateWindowWithClass(uint32_t exStyle, std::string_view className,
     w.normalRect = w.rect;
     WindowHandle h = w.handle;
     s.windows[h] = std::move(rec);
+    // A new child goes below its siblings, so that children made one after
+    // another (a dialog's controls) keep the order they were made in, the
+    // tab order; a new top-level window goes on top.
     if (child)
-        Find(parent)->children.insert(Find(parent)->children.begin(), h);
+        Find(parent)->children.push_back(h);
     else
         s.topLevels.insert(s.topLevels.begin(), h);
     ResizeSurface(*Find(h));
@@ -376,11 +379,15 @@ bool DestroyWindow(WindowHandle window) {
     w = Find(window);
     if (!w) return false;
     if (w->style & kStyleVisible) {
-        w->style &= ~kStyleVisible;
-        if (IsChild(*w))
-            InvalidateArea(Find(w->parent), w->rect);
-        else
+        if (IsChild(*w)) {
+            // Hidden as ShowWindow hides it: told so, its place repainted,
+            // the focus it held passed to its parent.
+            ShowWindow(window, kShowHide);
+            if (!(w = Find(window))) return true;
+        } else {
+            w->style &= ~kStyleVisible;
             CurrentDisplay().WindowChanged(window);
+        }
     }
     if (s.capture && (s.capture == window || IsChildWindow(window, s.capture))) ReleaseCaptureWindow();
     if (s.focus && (s.focus == window || IsChildWindow(window, s.focus))) {
@@ -898,11 +905,16 @@ static WindowHandle DeepestAt(WindowHandle h, Point screen) {
     Rect c = ClientRectOf(*w);
     Rect clientScreen{o.x, o.y, o.x + c.Width(), o.y + c.Height()};
     if (!clientScreen.Contains(screen)) return h;
-    for (WindowHandle k : w->children) {
+    const std::vector<WindowHandle> kids = w->children;  // the hit-test questions may change the tree
+    for (WindowHandle k : kids) {
         WindowRecord* cw = Find(k);
-        if (!(cw->style & kStyleVisible) || (cw->exStyle & kExStyleTransparent)) continue;
+        if (!cw || !(cw->style & kStyleVisible) || (cw->exStyle & kExStyleTransparent)) continue;
         Rect r = GetWindowRect(k);
-        if (r.Contains(screen)) return DeepestAt(k, screen);
+        if (!r.Contains(screen)) continue;
+        // A window that calls itself transparent (a group box, a label) lets
+        // the mouse through to what lies below it.
+        if (SendWindowMessage(k, kMessageNcHitTest, 0, PackPoint(screen.x, screen.y)) == kHitTransparent) continue;
+        if (Find(k)) return DeepestAt(k, screen);
     }
     return h;
 }

@@ -277,3 +277,62 @@ TEST_F(DialogTest, F1AsksForHelpAboutTheFocusedControl) {
     EXPECT_EQ(LastHelp().contextId, 4242u);
     EXPECT_EQ(LastHelp().item, GetDialogItem(d, 10));
 }
+
+// A dialog whose check box sits inside a group box made before it, as
+// dialogs are laid out: the frame first, then what it frames.
+static DialogTemplate FramedTemplate() {
+    DialogTemplate t;
+    t.style = kStylePopup | kStyleCaption | kStyleVisible;
+    t.title = "Framed";
+    t.cx = 160;
+    t.cy = 80;
+    auto item = [&](uint32_t id, const char* text, uint32_t style, int16_t x, int16_t y, int16_t cx, int16_t cy) {
+        DialogItemTemplate i;
+        i.windowClass = NameOrOrdinal::Ordinal(kClassAtomButton);
+        i.style = kStyleChild | kStyleVisible | style;
+        i.x = x;
+        i.y = y;
+        i.cx = cx;
+        i.cy = cy;
+        i.id = id;
+        i.text = NameOrOrdinal::Name(text);
+        t.items.push_back(i);
+    };
+    item(30, "Group", kButtonGroupBox, 4, 4, 150, 40);
+    item(31, "Inside", kStyleTabStop | kButtonAutoCheckBox, 12, 18, 80, 10);
+    item(kIdOk, "OK", kStyleTabStop | kButtonDefaultPush, 100, 56, 50, 14);
+    return t;
+}
+
+TEST_F(DialogTest, ClicksReachControlsInsideAGroupBoxAndReturnStillPressesTheDefault) {
+    WindowHandle d = CreateDialogFromTemplate(FramedTemplate(), 0, RecordingDialogProc, 0);
+    ASSERT_NE(d, 0u);
+    SetActiveWindow(d);
+    Pump(d);
+    WindowHandle box = GetDialogItem(d, 31);
+    Rect r = GetWindowRect(box);
+    EXPECT_EQ(WindowFromPoint(Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}), box);
+    Click(box);
+    Pump(d);
+    EXPECT_EQ(IsDialogButtonChecked(d, 31), kCheckChecked);
+    EXPECT_EQ(GetFocusWindow(), box);
+    // The group box itself takes no clicks: they go to the dialog.
+    Rect frame = GetWindowRect(GetDialogItem(d, 30));
+    EXPECT_EQ(WindowFromPoint(Point{frame.right - 4, frame.bottom - 4}), d);
+    // Return with the focus on the check box presses OK and leaves the box alone.
+    Key(kKeyReturn);
+    Pump(d);
+    EXPECT_EQ(LastClicked(), kIdOk);
+    EXPECT_EQ(IsDialogButtonChecked(d, 31), kCheckChecked);
+}
+
+TEST_F(DialogTest, AControlAddedLaterComesLastInTheTabOrder) {
+    WindowHandle d = CreateDialogFromTemplate(FramedTemplate(), 0, RecordingDialogProc, 0);
+    ASSERT_NE(d, 0u);
+    WindowHandle added = CreateWindowWithClass(0, "Button", "Added", kStyleChild | kStyleVisible | kStyleTabStop, 10,
+                                               60, 60, 20, d, 40, 0, nullptr);
+    ASSERT_NE(added, 0u);
+    EXPECT_EQ(GetNextDialogTabItem(d, 0, false), GetDialogItem(d, 31));
+    EXPECT_EQ(GetNextDialogTabItem(d, GetDialogItem(d, kIdOk), false), added);
+    EXPECT_EQ(GetNextDialogTabItem(d, added, false), GetDialogItem(d, 31));
+}

@@ -89,9 +89,10 @@ TEST_F(MdiTest, ActivationOrderOfMessages) {
         if (l.message == kMessageNcActivate || l.message == kMessageMdiActivate || l.message == kMessageSetFocus ||
             l.message == kMessageKillFocus)
             seen.push_back({l.window, l.message});
+    // The focus is in the new document window before it hears of its activation.
     std::vector<std::pair<WindowHandle, uint32_t>> expected = {{b, kMessageNcActivate}, {b, kMessageMdiActivate},
-                                                               {a, kMessageNcActivate}, {a, kMessageMdiActivate},
-                                                               {b, kMessageKillFocus},  {a, kMessageSetFocus}};
+                                                               {a, kMessageNcActivate}, {b, kMessageKillFocus},
+                                                               {a, kMessageSetFocus},   {a, kMessageMdiActivate}};
     EXPECT_EQ(seen, expected);
     // WM_MDIACTIVATE: wParam the window losing activation, lParam the one gaining it.
     for (const Logged& l : Log())

@@ -93,6 +93,10 @@ TEST_F(NonClientHooksTest, ClicksAndKeysOpenTheMenuBar) {
         {"click on the bar", {}, true, {"track menu 0:0"}},
         {"F10", {{kKeyF10, true}, {kKeyF10, false}}, false, {"track menu 1:0"}},
         {"Alt alone", {{kKeyMenu, true}, {kKeyMenu, false}}, false, {"track menu 1:0"}},
+        // A keyboard reports which Alt key it was.
+        {"left Alt alone", {{kKeyLeftMenu, true}, {kKeyLeftMenu, false}}, false, {"track menu 1:0"}},
+        {"right Alt and a mnemonic", {{kKeyRightMenu, true}, {'F', true}, {'F', false}, {kKeyRightMenu, false}}, false,
+         {"track menu 1:102"}},
         {"Alt and a mnemonic", {{kKeyMenu, true}, {'F', true}, {'F', false}, {kKeyMenu, false}}, false,
          {"track menu 1:102"}},
         {"Alt with a click between is not alone", {{kKeyMenu, true}, {'X', true}, {'X', false}, {kKeyMenu, false}},

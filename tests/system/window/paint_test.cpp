@@ -69,10 +69,11 @@ TEST_F(WindowTest, EraseFillsTheClassBackgroundIntoTheTopLevelSurface) {
 TEST_F(WindowTest, VisibleRectsRespectClipSiblingsAndChildren) {
     WindowHandle top = CreateWindowWithClass(0, "Recorder", "", kStyleOverlapped | kStyleVisible | kStyleClipChildren, 0,
                                              0, 100, 100, 0, 0, 0, nullptr);
-    WindowHandle low = CreateWindowWithClass(0, "Recorder", "", kStyleChild | kStyleVisible | kStyleClipSiblings, 0, 0,
-                                             50, 50, top, 1, 0, nullptr);
+    // A child made later lies below the ones made before it.
     WindowHandle high = CreateWindowWithClass(0, "Recorder", "", kStyleChild | kStyleVisible | kStyleClipSiblings, 25, 25,
                                               50, 50, top, 2, 0, nullptr);
+    WindowHandle low = CreateWindowWithClass(0, "Recorder", "", kStyleChild | kStyleVisible | kStyleClipSiblings, 0, 0,
+                                             50, 50, top, 1, 0, nullptr);
     int area = 0;
     for (const Rect& r : GetVisibleRects(low, false)) area += r.Width() * r.Height();
     EXPECT_EQ(area, 50 * 50 - 25 * 25);

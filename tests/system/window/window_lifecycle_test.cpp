@@ -214,3 +214,27 @@ TEST_F(WindowTest, DisabledWindowLosesFocusAndTakesNoMouse) {
     EXPECT_TRUE(Messages(child, {kMessageLeftButtonDown}).empty());
     EXPECT_EQ(Messages(top, {kMessageLeftButtonDown}).size(), 1u) << "the enabled parent takes it";
 }
+
+TEST_F(WindowTest, NewChildrenGoBelowTheirSiblingsAndAVisibleChildIsHiddenBeforeItGoes) {
+    WindowHandle top = MakeTop();
+    WindowHandle first = MakeChild(top, 10, 10, 60, 60, 1);
+    WindowHandle second = MakeChild(top, 40, 40, 60, 60, 2);
+    EXPECT_EQ(GetChildWindows(top), (std::vector<WindowHandle>{first, second}));
+    EXPECT_EQ(GetRelatedWindow(top, kRelationChild), first);
+    EXPECT_EQ(WindowFromPoint(ClientToScreen(top, Point{50, 50})), first) << "the older child lies on top";
+
+    SetFocusWindow(second);
+    Log().clear();
+    ASSERT_TRUE(DestroyWindow(second));
+    std::vector<std::pair<uint32_t, WParam>> seen;
+    for (const Logged& l : Log())
+        if (l.window == second && (l.message == kMessageShowWindow || l.message == kMessageKillFocus ||
+                                   l.message == kMessageDestroy || l.message == kMessageNcDestroy))
+            seen.push_back({l.message, l.message == kMessageShowWindow ? l.wParam : 0});
+    std::vector<std::pair<uint32_t, WParam>> expected = {
+        {kMessageShowWindow, 0}, {kMessageKillFocus, 0}, {kMessageDestroy, 0}, {kMessageNcDestroy, 0}};
+    EXPECT_EQ(seen, expected);
+    // The focus it had goes to its parent, as when a focused child is hidden.
+    EXPECT_EQ(GetFocusWindow(), top);
+    EXPECT_EQ(GetChildWindows(top), (std::vector<WindowHandle>{first}));
+}
