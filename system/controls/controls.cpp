@@ -2,11 +2,32 @@
 
 #include "system/controls/control_classes.h"
 #include "system/controls/control_messages.h"
+#include "system/controls/control_support.h"
 #include "system/controls/scroll_bars.h"
 #include "system/menu/menu_tracking.h"
 #include "system/window/cursor.h"
 
 namespace sys {
+
+namespace {
+
+using namespace controls;
+
+// A caption's title: bold, in the caption's text colour, cut short with an
+// ellipsis when the bar is too narrow.
+void PaintCaptionTitle(WindowHandle window, const Rect& caption, bool active) {
+    DeviceContext dc = static_cast<DeviceContext>(GetWholeWindowDeviceContext(window));
+    if (!dc) return;
+    DrawObject old = SelectDrawingObject(dc, InterfaceFont("MS Sans Serif", 8, 700, false));
+    SetBackgroundMode(dc, kBackgroundTransparent);
+    SetTextColor(dc, SystemColor(active ? kColorCaptionText : kColorInactiveCaptionText));
+    Rect text{caption.left + 4, caption.top, caption.right - 4, caption.bottom};
+    DrawLabel(dc, GetWindowText(window), text, kLabelSingleLine | kLabelVCenter | kLabelNoPrefix | kLabelEndEllipsis);
+    SelectDrawingObject(dc, old);
+    ReleaseWindowDeviceContext(window, dc);
+}
+
+}  // namespace
 
 bool RegisterStandardControls() {
     struct Entry {
@@ -56,6 +77,7 @@ bool RegisterStandardControls() {
     hooks.clickScrollBar = [](WindowHandle w, bool vertical, Point screen) {
         TrackWindowScrollBar(w, vertical ? kHitVScroll : kHitHScroll, screen);
     };
+    hooks.paintCaption = PaintCaptionTitle;
     SetNonClientHooks(hooks);
     return ok;
 }

@@ -119,6 +119,7 @@ void DrawWindowFrame(WindowRecord& w) {
         int capHeight = (w.exStyle & kExStyleToolWindow) ? 14 : GetSystemMetric(kMetricCaptionHeight);
         Rect caption{b, b, whole.right - b, b + capHeight - 1};
         FillWindowRects(w.handle, {caption}, GetSystemColor(active ? kColorActiveCaption : kColorInactiveCaption), true);
+        if (auto paint = GetNonClientHooks().paintCaption) paint(w.handle, caption, active);
     }
     if (!IsChild(w) && w.menu) {
         int mh = GetSystemMetric(kMetricMenuHeight);

@@ -297,6 +297,9 @@ struct NonClientHooks {
     void (*trackMenuBar)(WindowHandle window, int how, Point screen, uint32_t key) = nullptr;
     void (*paintScrollBar)(WindowHandle window, bool vertical, const Rect& bar) = nullptr;
     void (*clickScrollBar)(WindowHandle window, bool vertical, Point screen) = nullptr;
+    // The title in a child window's caption bar, once the bar is filled
+    // (whole-window coordinates).
+    void (*paintCaption)(WindowHandle window, const Rect& caption, bool active) = nullptr;
 };
 void SetNonClientHooks(const NonClientHooks& hooks);
 uintptr_t GetWindowDeviceContext(WindowHandle window);  // client area, clipped to what is visible

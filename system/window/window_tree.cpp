@@ -906,16 +906,21 @@ static WindowHandle DeepestAt(WindowHandle h, Point screen) {
     Rect clientScreen{o.x, o.y, o.x + c.Width(), o.y + c.Height()};
     if (!clientScreen.Contains(screen)) return h;
     const std::vector<WindowHandle> kids = w->children;  // the hit-test questions may change the tree
+    WindowHandle seeThrough = 0;
     for (WindowHandle k : kids) {
         WindowRecord* cw = Find(k);
         if (!cw || !(cw->style & kStyleVisible) || (cw->exStyle & kExStyleTransparent)) continue;
         Rect r = GetWindowRect(k);
         if (!r.Contains(screen)) continue;
-        // A window that calls itself transparent (a group box, a label) lets
-        // the mouse through to what lies below it.
-        if (SendWindowMessage(k, kMessageNcHitTest, 0, PackPoint(screen.x, screen.y)) == kHitTransparent) continue;
+        // A window that calls itself transparent (a group box) lets the mouse
+        // through to a sibling below it; over nothing else it takes it.
+        if (SendWindowMessage(k, kMessageNcHitTest, 0, PackPoint(screen.x, screen.y)) == kHitTransparent) {
+            if (!seeThrough) seeThrough = k;
+            continue;
+        }
         if (Find(k)) return DeepestAt(k, screen);
     }
+    if (seeThrough && Find(seeThrough)) return DeepestAt(seeThrough, screen);
     return h;
 }
 

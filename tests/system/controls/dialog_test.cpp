@@ -316,9 +316,9 @@ TEST_F(DialogTest, ClicksReachControlsInsideAGroupBoxAndReturnStillPressesTheDef
     Pump(d);
     EXPECT_EQ(IsDialogButtonChecked(d, 31), kCheckChecked);
     EXPECT_EQ(GetFocusWindow(), box);
-    // The group box itself takes no clicks: they go to the dialog.
+    // Over nothing but the frame, the group box is what the mouse finds.
     Rect frame = GetWindowRect(GetDialogItem(d, 30));
-    EXPECT_EQ(WindowFromPoint(Point{frame.right - 4, frame.bottom - 4}), d);
+    EXPECT_EQ(WindowFromPoint(Point{frame.right - 4, frame.bottom - 4}), GetDialogItem(d, 30));
     // Return with the focus on the check box presses OK and leaves the box alone.
     Key(kKeyReturn);
     Pump(d);
