@@ -52,12 +52,21 @@ void Release(WindowHandle, uintptr_t deviceContext) {
     if (!lent.bounds.IsEmpty()) MarkSurfaceChanged(lent.topLevel, lent.bounds);
 }
 
+// A context kept open (a window's port) draws outside any paint: what it
+// drew is shown when the queue next waits, not when it is given back.
+void Flush() {
+    for (auto& [dc, lent] : LentContexts())
+        if (TakeSurfaceTouched(static_cast<DeviceContext>(dc)) && !lent.bounds.IsEmpty())
+            MarkSurfaceChanged(lent.topLevel, lent.bounds);
+}
+
 }  // namespace
 
 void InstallWindowDrawing() {
     WindowDrawingHooks hooks;
     hooks.acquire = Acquire;
     hooks.release = Release;
+    hooks.flush = Flush;
     SetWindowDrawingHooks(hooks);
 }
 

@@ -101,7 +101,9 @@ Bitmap* Target(Context& c) {
     if (c.drawsNothing) return nullptr;
     if (c.kind == ContextKind::Memory) return FindBitmap(c.bitmap);
     Bitmap* b = c.surfaceBitmap.get();
-    return (b && b->width > 0 && b->height > 0) ? b : nullptr;
+    if (!b || b->width <= 0 || b->height <= 0) return nullptr;
+    c.surfaceTouched = true;
+    return b;
 }
 
 DrawPoint TargetOffset(const Context& c) { return c.kind == ContextKind::Surface ? c.origin : DrawPoint{}; }
@@ -183,6 +185,14 @@ DrawRect DeviceBounds(Context& c) {
 
 namespace sys {
 using namespace draw;
+
+bool TakeSurfaceTouched(DeviceContext dc) {
+    Context* c = FindContext(dc);
+    if (!c || c->kind != ContextKind::Surface) return false;
+    const bool touched = c->surfaceTouched;
+    c->surfaceTouched = false;
+    return touched;
+}
 
 void SetScreenProperties(int32_t width, int32_t height, int32_t dpi) {
     if (width > 0) ScreenProps().width = width;

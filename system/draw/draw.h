@@ -462,6 +462,9 @@ bool DecodeDibRle(const BitmapInfoHeader& header, const uint8_t* data, size_t si
 // `origin` in the surface, limited to `visible` (surface coordinates; none =
 // the whole surface). The surface must outlive the context.
 DeviceContext NewSurfaceContext(const PixelSurface& surface, DrawPoint origin = {}, DrawObject visible = 0);
+// Whether a surface context may have changed its pixels since the last call
+// (the display shows what contexts kept open drew).
+bool TakeSurfaceTouched(DeviceContext dc);
 // Moves a surface context to a new origin and visible region (after the
 // window moved or was uncovered).
 bool SetSurfaceContextPlacement(DeviceContext dc, DrawPoint origin, DrawObject visible);

@@ -126,6 +126,7 @@ struct Context {
     ContextKind kind = ContextKind::Memory;
     PixelSurface surface;
     std::unique_ptr<Bitmap> surfaceBitmap;  // wraps the surface
+    bool surfaceTouched = false;            // its pixels were reached since TakeSurfaceTouched
     DrawObject bitmap = 0;                  // memory contexts: the selected bitmap
     DrawPoint origin;                       // surface contexts: client origin in the surface
     std::optional<RegionData> visible;      // surface coordinates

@@ -160,9 +160,15 @@ static void RunWaitSources(const std::vector<pollfd>& fds) {
     }
 }
 
+// Whatever was drawn outside a paint goes to the screen before the loop waits.
+static void FlushDrawing() {
+    if (auto flush = State().drawingHooks.flush) flush();
+}
+
 // One wait: for native input, the wake descriptor or a wait source.
 static void BlockOnce(int timeoutMs) {
     auto& s = State();
+    FlushDrawing();
     std::vector<int> fds{WakeDescriptor()};
     for (const WaitSource& w : s.waitSources) fds.push_back(w.fd);
     CurrentDisplay().WaitForInput(timeoutMs, fds);
@@ -234,6 +240,7 @@ int GetWindowMessage(QueuedMessage* out, WindowHandle filter, uint32_t first, ui
         if (Take(&again, filter, first, last, false)) continue;
         int64_t delay = NextTimerDelay();
         if (s.manualClock && delay >= 0) {
+            FlushDrawing();
             s.manualNow += static_cast<uint64_t>(delay);
             continue;
         }

@@ -284,6 +284,8 @@ void EndPaint(WindowHandle window, const PaintInfo& info);
 struct WindowDrawingHooks {
     uintptr_t (*acquire)(WindowHandle window, bool wholeWindow, const std::vector<Rect>& clip) = nullptr;
     void (*release)(WindowHandle window, uintptr_t deviceContext) = nullptr;
+    // Before the queue waits: what contexts still lent out drew is shown.
+    void (*flush)() = nullptr;
 };
 void SetWindowDrawingHooks(const WindowDrawingHooks& hooks);
 // The menu and control code own two parts of a window's frame: the menu bar

@@ -16,6 +16,7 @@
 
 #include "system/display/display.h"
 #include "system/display/png_writer.h"
+#include "system/draw/draw.h"
 #include "system/window/window.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -107,6 +108,16 @@ protected:
             }
         }
     }
+    // The screen's pixel at a point, 0x00RRGGBB.
+    uint32_t ScreenPixel(Point p) {
+        Display* x = XOpenDisplay(display.c_str());
+        if (!x) return 0xFFFFFFFF;
+        XImage* image = XGetImage(x, DefaultRootWindow(x), p.x, p.y, 1, 1, AllPlanes, ZPixmap);
+        uint32_t px = image ? static_cast<uint32_t>(XGetPixel(image, 0, 0) & 0xFFFFFF) : 0xFFFFFFFF;
+        if (image) XDestroyImage(image);
+        XCloseDisplay(x);
+        return px;
+    }
     pid_t server = 0;
     std::string display;
 };
@@ -181,4 +192,38 @@ TEST_F(SdlDisplayTest, WindowShowsItsPixelsAndTakesInput) {
     ASSERT_EQ(system(mk.c_str()), 0);
     EXPECT_TRUE(WritePngRgb(dir + "/sdl_screenshot.png", rgb.data(), 640, 480));
     EXPECT_EQ(inside & 0xFFFFFF, 0x00C000u) << "screen pixel at the frame's centre";
+}
+
+// A context kept open (as a document window's port keeps one) draws outside
+// any paint: what it draws reaches the screen when the loop next waits.
+TEST_F(SdlDisplayTest, DrawingOutsideAPaintReachesTheScreenWhenTheLoopWaits) {
+    WindowClass c;
+    c.name = "ZovakVennar";
+    c.procedure = FrameProc;
+    c.background = ClassBackground::Color(0x0000C000);
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    WindowHandle frame = CreateWindowWithClass(0, "ZovakVennar", "Frame", kStyleOverlappedWindow | kStyleVisible, 40, 30,
+                                               200, 150, 0, 0, 0, nullptr);
+    ASSERT_NE(frame, 0u);
+    Serve(10);
+    const Point spot = ClientToScreen(frame, Point{30, 30});
+    ASSERT_EQ(ScreenPixel(spot), 0x00C000u);
+    DeviceContext dc = static_cast<DeviceContext>(GetWindowDeviceContext(frame));
+    ASSERT_NE(dc, 0u);
+    DrawObject red = NewSolidBrush(0x000000FF);
+    struct Step {
+        const char* what;
+        DrawObject brush;
+        uint32_t expect;
+    } steps[] = {{"drawn", red, 0xFF0000u}, {"drawn over again", 0, 0x00C000u}};
+    DrawObject green = NewSolidBrush(0x0000C000);
+    steps[1].brush = green;
+    for (const Step& step : steps) {
+        FillRectWithBrush(dc, DrawRect{20, 20, 60, 60}, step.brush);
+        Serve(3);
+        EXPECT_EQ(ScreenPixel(spot), step.expect) << step.what;
+    }
+    ReleaseWindowDeviceContext(frame, dc);
+    DeleteDrawingObject(red);
+    DeleteDrawingObject(green);
 }
