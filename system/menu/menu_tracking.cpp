@@ -43,6 +43,7 @@ struct Tracker {
     bool chose = false;
     uint32_t chosen = 0;
     bool notify = true;
+    Point mouse;  // where the mouse was last seen: only a move from there counts
 };
 
 Tracker*& Current() {
@@ -613,6 +614,11 @@ void HandleKey(Tracker& t, uint32_t key) {
 }
 
 void HandleMouse(Tracker& t, const QueuedMessage& m) {
+    // A menu that opens under a resting mouse (from the keyboard) keeps its
+    // highlight until the mouse really moves.
+    bool move = m.message == kMessageMouseMove || m.message == kMessageNcMouseMove;
+    if (move && m.point == t.mouse) return;
+    t.mouse = m.point;
     int index = -1;
     int level = HitLevel(t, m.point, &index);
     bool down = m.message == kMessageLeftButtonDown || m.message == kMessageRightButtonDown ||
@@ -650,6 +656,7 @@ bool IsMouseMessage(uint32_t m) {
 void RunLoop(Tracker& t) {
     WindowHandle captureWindow = t.barMode ? t.barWindow : (t.levels.empty() ? 0 : t.levels[0].window);
     if (captureWindow) SetCaptureWindow(captureWindow);
+    t.mouse = GetMessagePosition();  // where the mouse was as the menu was asked for
     bool quit = false;
     int quitCode = 0;
     while (!t.ended) {

@@ -29,3 +29,7 @@ vennar_add_resources(vennar_damaged_start ${damaged_sources})
 set_target_properties(vennar_damaged_start PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests)
 add_dependencies(${TEST_TARGET} vennar_damaged_start)
 target_compile_definitions(${TEST_TARGET} PRIVATE VENNAR_DAMAGED_PROGRAM="$<TARGET_FILE:vennar_damaged_start>")
+
+# The screen tests type through an X server of their own (XTEST) and read its screen back.
+pkg_check_modules(E2E_X11 REQUIRED IMPORTED_TARGET x11 xtst)
+target_link_libraries(${TEST_TARGET} PRIVATE PkgConfig::E2E_X11)

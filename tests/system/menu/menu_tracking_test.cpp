@@ -347,3 +347,28 @@ TEST_F(MenuTrackingTest, MenusTallerThanTheScreenGoOnInFurtherColumns) {
     EXPECT_LT(s.Height(), 2 * MenuItemHeight() + 2);
     EXPECT_GT(r.Width(), s.Width());
 }
+
+// A menu opened from the keyboard under a resting mouse keeps its first
+// entry highlighted: only a move of the mouse highlights what it is over.
+TEST_F(MenuTrackingTest, AMenuOpenedUnderARestingMouseWaitsForItToMove) {
+    Rect box;
+    ASSERT_TRUE(GetMenuBarItemRect(frame_, 0, &box));
+    const int h = MenuItemHeight();
+    const Point overExit{box.left + 30, box.bottom + 2 + 3 * h + 8 + h / 2};
+    InjectMouseMove(overExit);
+    Pump();
+    ASSERT_EQ(GetCursorPosition(), overExit);
+    // The desktop reports the mouse again where it rests as the menu appears.
+    InjectMouseMove(overExit);
+    InjectKeyStroke(kKeyReturn);
+    EXPECT_TRUE(TrackMenuBarKey(frame_, 'f'));
+    Pump();
+    EXPECT_EQ(H().commands, (std::vector<uint32_t>{102}));
+    // Moved onto Exit, the mouse chooses it.
+    H().commands.clear();
+    InjectMouseMove(Point{overExit.x + 1, overExit.y});
+    InjectKeyStroke(kKeyReturn);
+    EXPECT_TRUE(TrackMenuBarKey(frame_, 'f'));
+    Pump();
+    EXPECT_EQ(H().commands, (std::vector<uint32_t>{119}));
+}

@@ -1,0 +1,409 @@
+// The real program on an X server of its own (Xvfb) with the SDL backend,
+// driven as a person drives it: keys and clicks typed through the X server
+// (XTEST), and what the person sees read back from the server's screen.
+// Each case keeps pictures of the screens it checks in the test output
+// folder (e2e_screens). Skipped where Xvfb is not installed.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "program_fixture.h"
+#include "shell/frame_window.h"
+#include "system/display/png_writer.h"
+#include "system/menu/menu_tracking.h"
+
+// X's headers last: their macros clash with ordinary names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+extern char** environ;
+
+namespace e2e {
+namespace {
+
+constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
+constexpr std::uint32_t kFacingBox = 11, kWidthField = 9;
+
+std::string FindProgram(const char* name) {
+    const char* path = std::getenv("PATH");
+    const std::string folders = path ? path : "/usr/bin:/bin";
+    for (std::size_t start = 0; start <= folders.size();) {
+        std::size_t end = folders.find(':', start);
+        if (end == std::string::npos) end = folders.size();
+        const std::string candidate = folders.substr(start, end - start) + "/" + name;
+        if (access(candidate.c_str(), X_OK) == 0) return candidate;
+        start = end + 1;
+    }
+    return {};
+}
+
+// What the X server shows: 0x00RRGGBB pixels, rows top first.
+struct Screen {
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const {
+        if (x < 0 || y < 0 || x >= kScreenWidth || y >= kScreenHeight) return 0xFFFFFFFF;
+        return pixels[static_cast<std::size_t>(y) * kScreenWidth + x];
+    }
+    // Pixels of a rectangle that have the colour.
+    int Count(const sys::Rect& r, std::uint32_t color) const {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += At(x, y) == color;
+        return n;
+    }
+    // Pixels of a rectangle that differ from another screen's.
+    int Differences(const Screen& other, const sys::Rect& r) const {
+        int n = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) n += At(x, y) != other.At(x, y);
+        return n;
+    }
+};
+
+// One step of a scenario: what the person does, then what must show before
+// the next step (asked at every tick until it holds).
+struct Step {
+    std::string what;
+    std::function<void()> act;
+    std::function<bool()> shows;
+};
+
+class XtestScreen : public ProgramTest {
+protected:
+    void SetUp() override {
+        ProgramTest::SetUp();
+        const std::string xvfb = FindProgram("Xvfb");
+        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        std::string fd = std::to_string(fds[1]);
+        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
+        std::vector<std::string> args{xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addclose(&actions, fds[0]);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+        ASSERT_EQ(posix_spawn(&server_, xvfb.c_str(), &actions, nullptr, argv.data(), environ), 0);
+        posix_spawn_file_actions_destroy(&actions);
+        close(fds[1]);
+        std::string number;
+        pollfd p{fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
+        display_ = ":" + number;
+        setenv("DISPLAY", display_.c_str(), 1);
+        unsetenv("WAYLAND_DISPLAY");
+        setenv("SDL_VIDEODRIVER", "x11", 1);
+        setenv("VENNAR_DISPLAY", "sdl", 1);
+        x_ = XOpenDisplay(display_.c_str());
+        ASSERT_NE(x_, nullptr);
+        int eventBase, errorBase, major, minor;
+        ASSERT_TRUE(XTestQueryExtension(x_, &eventBase, &errorBase, &major, &minor)) << "no XTEST on the server";
+        ASSERT_TRUE(sys::SelectDisplay("sdl")) << "SDL cannot reach the X server";
+        // The pointer starts out of the way, over nothing of the program's.
+        Move(kScreenWidth - 2, kScreenHeight - 2);
+    }
+    void TearDown() override {
+        sys::SelectDisplay("headless");
+        if (x_) XCloseDisplay(x_);
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+        }
+        ProgramTest::TearDown();
+    }
+
+    // ---- The person's hands ----
+    void Move(int x, int y) {
+        XTestFakeMotionEvent(x_, -1, x, y, CurrentTime);
+        XSync(x_, False);
+    }
+    void Click(sys::Point p) {
+        Move(p.x, p.y);
+        XTestFakeButtonEvent(x_, 1, True, CurrentTime);
+        XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+    }
+    void Key(KeySym key, bool alt = false) {
+        const KeyCode altKey = XKeysymToKeycode(x_, XK_Alt_L), code = XKeysymToKeycode(x_, key);
+        if (alt) XTestFakeKeyEvent(x_, altKey, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, True, CurrentTime);
+        XTestFakeKeyEvent(x_, code, False, CurrentTime);
+        if (alt) XTestFakeKeyEvent(x_, altKey, False, CurrentTime);
+        XSync(x_, False);
+    }
+
+    // ---- The person's eyes ----
+    Screen Look() {
+        Screen s;
+        s.pixels.assign(static_cast<std::size_t>(kScreenWidth) * kScreenHeight, 0);
+        XImage* image = XGetImage(x_, DefaultRootWindow(x_), 0, 0, kScreenWidth, kScreenHeight, AllPlanes, ZPixmap);
+        if (!image) return s;
+        for (int y = 0; y < kScreenHeight; ++y)
+            for (int x = 0; x < kScreenWidth; ++x)
+                s.pixels[static_cast<std::size_t>(y) * kScreenWidth + x] =
+                    static_cast<std::uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+        XDestroyImage(image);
+        return s;
+    }
+    // Keeps a part of the screen for a person to look at.
+    void Keep(const Screen& s, const char* name, sys::Rect r) {
+        r = sys::IntersectRects(r, sys::Rect{0, 0, kScreenWidth, kScreenHeight});
+        std::vector<std::uint8_t> rgb;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = s.At(x, y);
+                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+                rgb.push_back(static_cast<std::uint8_t>(p));
+            }
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_screens";
+        fs::create_directories(folder);
+        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), r.Width(), r.Height()));
+    }
+
+    // Runs the program through the steps, then closes it.
+    void Play(std::vector<Step> steps) {
+        std::size_t at = 0;
+        bool acted = false;
+        int waited = 0;
+        bool closing = false;
+        Rec().onTick = [&](int) {
+            if (closing) return;
+            // The X server and SDL deliver what was typed a moment later.
+            usleep(4000);
+            if (at < steps.size()) {
+                Step& step = steps[at];
+                if (!acted) {
+                    acted = true;
+                    waited = 0;
+                    if (step.act) step.act();
+                    return;
+                }
+                if (step.shows && !step.shows()) {
+                    if (++waited < 600) return;
+                    ADD_FAILURE() << "after \"" << step.what << "\" the screen did not show what it should";
+                    Keep(Look(), (::testing::UnitTest::GetInstance()->current_test_info()->name() + std::string("_failed.png")).c_str(),
+                         sys::Rect{0, 0, kScreenWidth, kScreenHeight});
+                    at = steps.size();
+                } else {
+                    ++at;
+                    acted = false;
+                    return;
+                }
+            }
+            closing = true;
+            sys::EndMenuTracking();
+            const sys::WindowHandle active = sys::GetActiveWindow();
+            if (active && sys::IsDialogWindow(active))
+                sys::PostWindowMessage(active, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+        };
+        EXPECT_EQ(Run(), 0);
+        Rec().onTick = nullptr;
+    }
+
+    // The active dialog with the title, 0 for none.
+    static sys::WindowHandle DialogTitled(const char* title) {
+        const sys::WindowHandle active = sys::GetActiveWindow();
+        return active && sys::IsDialogWindow(active) && sys::GetWindowText(active) == title ? active : 0;
+    }
+    static sys::Point Centre(sys::WindowHandle w) {
+        const sys::Rect r = sys::GetWindowRect(w);
+        return sys::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    }
+    // File > New > Document with the keys, as a person finds it in the menus.
+    std::vector<Step> NewDocumentByKeys() {
+        return {
+            {"Alt+F", [this] { Key(XK_f, true); }, [] { return sys::IsTrackingMenu(); }},
+            {"N", [this] { Key(XK_n); }, nullptr},
+            {"D", [this] { Key(XK_d); }, [] { return DialogTitled("New Document") != 0; }},
+        };
+    }
+
+    pid_t server_ = 0;
+    std::string display_;
+    Display* x_ = nullptr;
+};
+
+// Controls inside a group box take clicks, Return presses OK wherever the
+// focus is but on a push button, and the new document window's caption
+// shows its title.
+TEST_F(XtestScreen, NewDocumentTakesClicksInGroupBoxesAndReturnOpensTheDocument) {
+    Screen unchecked;
+    sys::Rect facingRect{}, dialogRect{};
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"look at the dialog", [&] {
+                         const sys::WindowHandle d = DialogTitled("New Document");
+                         facingRect = sys::GetWindowRect(sys::GetDialogItem(d, kFacingBox));
+                         dialogRect = sys::GetWindowRect(d);
+                         unchecked = Look();
+                     },
+                     nullptr});
+    steps.push_back({"click Facing Pages, inside the Margin Guides box",
+                     [&] { Click(sys::Point{facingRect.left + 6, (facingRect.top + facingRect.bottom) / 2}); }, [&] {
+                         const sys::WindowHandle d = DialogTitled("New Document");
+                         return d && sys::IsDialogButtonChecked(d, kFacingBox) == sys::kCheckChecked &&
+                                Look().Differences(unchecked, facingRect) > 10;
+                     }});
+    steps.push_back({"keep the dialog",
+                     [&] {
+                         const Screen s = Look();
+                         Keep(s, "new_document_facing_clicked.png", dialogRect);
+                         // The tick of the check box shows in the window text colour.
+                         EXPECT_GT(s.Count(sys::Rect{facingRect.left, facingRect.top, facingRect.left + 14,
+                                                     facingRect.bottom},
+                                           0x000000),
+                                   unchecked.Count(sys::Rect{facingRect.left, facingRect.top, facingRect.left + 14,
+                                                             facingRect.bottom},
+                                                   0x000000));
+                     },
+                     nullptr});
+    steps.push_back({"click the Width field, inside the Page box",
+                     [&] { Click(Centre(sys::GetDialogItem(DialogTitled("New Document"), kWidthField))); }, [&] {
+                         const sys::WindowHandle d = DialogTitled("New Document");
+                         return d && sys::GetFocusWindow() == sys::GetDialogItem(d, kWidthField);
+                     }});
+    steps.push_back({"click Facing Pages again",
+                     [&] { Click(sys::Point{facingRect.left + 6, (facingRect.top + facingRect.bottom) / 2}); },
+                     [&] {
+                         const sys::WindowHandle d = DialogTitled("New Document");
+                         return d && sys::GetFocusWindow() == sys::GetDialogItem(d, kFacingBox) &&
+                                sys::IsDialogButtonChecked(d, kFacingBox) == sys::kCheckUnchecked;
+                     }});
+    int facing = -1;
+    steps.push_back({"Return with the focus on Facing Pages", [&] { Key(XK_Return); }, [&] {
+                         const sys::WindowHandle w = GetActiveDocumentWindow();
+                         if (DialogTitled("New Document") != 0 || w == 0 || !sys::IsWindowVisible(w) || !CurrentDocument)
+                             return false;
+                         facing = (CurrentDocument->settings.layoutFlags & kLayoutFacingPages) != 0;
+                         return true;
+                     }});
+    steps.push_back({"the caption shows the title", nullptr, [&] {
+                         const sys::WindowHandle w = GetActiveDocumentWindow();
+                         const sys::Rect r = sys::GetWindowRect(w);
+                         const sys::Point client = sys::ClientToScreen(w, sys::Point{0, 0});
+                         const sys::Rect caption{r.left + 4, r.top + 4, r.left + 200, client.y - 2};
+                         const Screen s = Look();
+                         // White letters on the active caption's blue.
+                         if (s.Count(caption, 0xFFFFFF) < 30 || s.Count(caption, 0x000080) < 200) return false;
+                         Keep(s, "document_caption.png", sys::Rect{r.left, r.top, r.left + 400, client.y + 40});
+                         return true;
+                     }});
+    Play(std::move(steps));
+    EXPECT_EQ(facing, 0) << "the document opened single-sided: Return pressed OK and left Facing Pages alone";
+}
+
+// The visible pop-up menus, first opened first.
+std::vector<sys::WindowHandle> OpenMenus() {
+    std::vector<sys::WindowHandle> open;
+    for (sys::WindowHandle w : sys::GetTopLevelWindows())
+        if (sys::GetWindowClassName(w) == sys::kMenuWindowClass && sys::IsWindowVisible(w)) open.insert(open.begin(), w);
+    return open;
+}
+
+// The screen shows a pop-up menu where its window is: its background fills
+// most of it.
+bool ShowsMenu(const Screen& s, sys::WindowHandle menu) {
+    const sys::Rect r = sys::GetWindowRect(menu);
+    return s.Count(r, 0xF0F0F0) > r.Width() * r.Height() / 2;
+}
+
+// With a menu open the mouse opens the others along the bar and the
+// sub-menus it rests on; Alt and a letter open a menu and Alt closes it;
+// the keys keep reaching the program after its dialogs close, so Escape
+// closes Document Setup.
+TEST_F(XtestScreen, MenusFollowTheMouseAndTheKeys) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    auto entry = [](int position) {
+        sys::Rect r{};
+        sys::GetMenuBarItemRect(GetFrameWindow(), position, &r);
+        return sys::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    };
+    steps.push_back({"click File", [&] { Click(entry(0)); }, [] { return OpenMenus().size() == 1; }});
+    steps.push_back({"move over Edit on the bar", [&] { Move(entry(1).x, entry(1).y); }, [&] {
+                         const std::vector<sys::WindowHandle> open = OpenMenus();
+                         sys::Rect edit{};
+                         sys::GetMenuBarItemRect(GetFrameWindow(), 1, &edit);
+                         return open.size() == 1 && sys::GetWindowRect(open[0]).left == edit.left && ShowsMenu(Look(), open[0]);
+                     }});
+    steps.push_back({"rest on Preferences, an entry with a sub-menu",
+                     [&] {
+                         // The first entry of the Edit menu with a sub-menu, found row by row
+                         // (text entries one menu row high, separators 8 pixels).
+                         const sys::Rect menu = sys::GetWindowRect(OpenMenus()[0]);
+                         const sys::MenuHandle edit =
+                             sys::GetSubMenu(static_cast<sys::MenuHandle>(sys::GetWindowMenu(GetFrameWindow())), 1);
+                         int y = menu.top + 2;
+                         for (int i = 0; i < sys::GetMenuItemCount(edit); ++i) {
+                             const std::int32_t state =
+                                 sys::GetMenuState(edit, static_cast<std::uint32_t>(i), sys::kMenuByPosition);
+                             const int height = (state & sys::kMenuSeparator) ? 8 : sys::MenuItemHeight();
+                             if (sys::GetSubMenu(edit, i)) {
+                                 Move(menu.left + 30, y + height / 2);
+                                 return;
+                             }
+                             y += height;
+                         }
+                         ADD_FAILURE() << "the Edit menu has no sub-menu";
+                     },
+                     [&] {
+                         const std::vector<sys::WindowHandle> open = OpenMenus();
+                         if (open.size() != 2) return false;
+                         const Screen s = Look();
+                         if (!ShowsMenu(s, open[1])) return false;
+                         const sys::Rect a = sys::GetWindowRect(open[0]), b = sys::GetWindowRect(open[1]);
+                         Keep(s, "menu_sub_menu_by_hover.png", sys::Rect{0, 0, std::max(a.right, b.right) + 20, std::max(a.bottom, b.bottom) + 20});
+                         return true;
+                     }});
+    steps.push_back({"Escape, Escape, Escape", [&] {
+                         Key(XK_Escape);
+                         Key(XK_Escape);
+                         Key(XK_Escape);
+                     },
+                     [] { return !sys::IsTrackingMenu(); }});
+    steps.push_back({"Alt+E", [&] { Key(XK_e, true); }, [&] {
+                         const std::vector<sys::WindowHandle> open = OpenMenus();
+                         return open.size() == 1 && ShowsMenu(Look(), open[0]);
+                     }});
+    sys::Rect shown{};
+    steps.push_back({"Alt",
+                     [&] {
+                         shown = sys::GetWindowRect(OpenMenus()[0]);
+                         Key(XK_Alt_L);
+                     },
+                     [&] {
+                         // Closed: the document shows again where the menu was.
+                         return !sys::IsTrackingMenu() && OpenMenus().empty() &&
+                                Look().Count(shown, 0xF0F0F0) < shown.Width() * shown.Height() / 4;
+                     }});
+    steps.push_back({"Alt+F, U: Document Setup", [&] {
+                         Key(XK_f, true);
+                         Key(XK_u);
+                     },
+                     [] { return DialogTitled("Document Setup") != 0; }});
+    steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return DialogTitled("Document Setup") == 0 && !sys::IsTrackingMenu(); }});
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
