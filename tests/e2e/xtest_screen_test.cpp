@@ -21,6 +21,7 @@
 #include "program_fixture.h"
 #include "shell/frame_window.h"
 #include "system/display/png_writer.h"
+#include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -402,6 +403,56 @@ TEST_F(XtestScreen, MenusFollowTheMouseAndTheKeys) {
                      },
                      [] { return DialogTitled("Document Setup") != 0; }});
     steps.push_back({"Escape", [&] { Key(XK_Escape); }, [] { return DialogTitled("Document Setup") == 0 && !sys::IsTrackingMenu(); }});
+    Play(std::move(steps));
+}
+
+// Selecting an item draws its handles outside any paint: they reach the
+// screen at once, and deselecting gives the screen back as it was.
+TEST_F(XtestScreen, SelectionHandlesComeAndGoOnTheScreen) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    Screen before;
+    sys::Rect around{};
+    sys::Point inBox{}, onPasteboard{};
+    steps.push_back({"find the page", nullptr, [&] {
+                         // Along the middle of the view: the page's black left edge, then
+                         // the blue margin guide where the automatic text box begins.
+                         const sys::WindowHandle w = GetActiveDocumentWindow();
+                         const sys::Point o = sys::ClientToScreen(w, sys::Point{0, 0});
+                         const sys::Rect c = sys::GetClientRect(w);
+                         before = Look();
+                         const int y = o.y + c.bottom / 3;
+                         int edge = -1, guide = -1;
+                         for (int x = o.x + 30; x < o.x + c.right - 30 && guide < 0; ++x) {
+                             const std::uint32_t p = before.At(x, y);
+                             if (edge < 0 && p == 0x000000) edge = x;
+                             else if (edge >= 0 && x > edge + 3 && (p & 0xFFFF00) == 0 && (p & 0xFF) > 0x80) guide = x;
+                         }
+                         if (edge < 0 || guide < 0 || edge < o.x + 60) return false;
+                         inBox = sys::Point{guide + 30, y};
+                         onPasteboard = sys::Point{edge - 30, y};
+                         around = sys::Rect{edge - 20, o.y + 25, std::min(edge + 500, o.x + c.right - 20), y + 100};
+                         return true;
+                     }});
+    Screen selected;
+    steps.push_back({"click in the text box", [&] { Click(inBox); }, [&] {
+                         selected = Look();
+                         if (selected.Differences(before, around) < 20) return false;
+                         Keep(selected, "selection_handles.png", around);
+                         return true;
+                     }});
+    steps.push_back({"click on the pasteboard", [&] { Click(onPasteboard); }, [&] {
+                         // The handles leave the screen, which shows what the window holds.
+                         const Screen s = Look();
+                         if (s.Differences(selected, around) < 20) return false;
+                         const sys::Rect frame = sys::GetWindowRect(GetFrameWindow());
+                         for (int y = around.top; y < around.bottom; ++y)
+                             for (int x = around.left; x < around.right; ++x)
+                                 if (s.At(x, y) != sys::GetSurfacePixel(GetFrameWindow(), x - frame.left, y - frame.top))
+                                     return false;
+                         Keep(s, "selection_cleared.png", around);
+                         return true;
+                     }});
     Play(std::move(steps));
 }
 
