@@ -384,7 +384,12 @@ TEST_F(XtestScreen, MenusFollowTheMouseAndTheKeys) {
                      [] { return !sys::IsTrackingMenu(); }});
     steps.push_back({"Alt+E", [&] { Key(XK_e, true); }, [&] {
                          const std::vector<sys::WindowHandle> open = OpenMenus();
-                         return open.size() == 1 && ShowsMenu(Look(), open[0]);
+                         if (open.size() != 1) return false;
+                         const Screen s = Look();
+                         if (!ShowsMenu(s, open[0])) return false;
+                         const sys::Rect r = sys::GetWindowRect(open[0]);
+                         Keep(s, "menu_by_alt_letter.png", sys::Rect{0, 0, r.right + 20, r.bottom + 20});
+                         return true;
                      }});
     sys::Rect shown{};
     steps.push_back({"Alt",

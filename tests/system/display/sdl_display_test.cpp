@@ -227,3 +227,38 @@ TEST_F(SdlDisplayTest, DrawingOutsideAPaintReachesTheScreenWhenTheLoopWaits) {
     DeleteDrawingObject(red);
     DeleteDrawingObject(green);
 }
+
+// Without a window manager nobody hands the keyboard over: the active window
+// takes it, also back from a dialog that closes, wherever the mouse is.
+TEST_F(SdlDisplayTest, TheActiveWindowHasTheKeyboardAfterADialogCloses) {
+    WindowClass c;
+    c.name = "ZovakVennar";
+    c.procedure = FrameProc;
+    c.background = ClassBackground::Color(0x0000C000);
+    ASSERT_NE(RegisterWindowClass(c), 0);
+    WindowHandle frame = CreateWindowWithClass(0, "ZovakVennar", "Frame", kStyleOverlappedWindow | kStyleVisible, 40, 30,
+                                               200, 150, 0, 0, 0, nullptr);
+    ASSERT_NE(frame, 0u);
+    Serve(5);
+    WindowHandle dialog = CreateWindowWithClass(0, "ZovakVennar", "Dialog", kStylePopup | kStyleCaption | kStyleVisible,
+                                                300, 200, 120, 80, frame, 0, 0, nullptr);
+    ASSERT_NE(dialog, 0u);
+    Serve(5);
+    EXPECT_EQ(GetActiveWindow(), dialog);
+    DestroyWindow(dialog);
+    Serve(5);
+    ASSERT_EQ(GetActiveWindow(), frame);
+    Display* input = XOpenDisplay(display.c_str());
+    ASSERT_NE(input, nullptr);
+    XTestFakeMotionEvent(input, -1, 630, 470, CurrentTime);  // over none of the windows
+    KeyCode b = XKeysymToKeycode(input, XK_b);
+    XTestFakeKeyEvent(input, b, True, CurrentTime);
+    XTestFakeKeyEvent(input, b, False, CurrentTime);
+    XSync(input, False);
+    XCloseDisplay(input);
+    Serve(10);
+    bool typed = false;
+    for (const QueuedMessage& m : Seen())
+        if (m.window == frame && m.message == kMessageKeyDown && m.wParam == 'B') typed = true;
+    EXPECT_TRUE(typed) << "the key reached the frame";
+}
