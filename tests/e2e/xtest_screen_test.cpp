@@ -110,6 +110,8 @@ protected:
         close(fds[0]);
         ASSERT_FALSE(number.empty()) << "Xvfb did not start";
         display_ = ":" + number;
+        const char* before = std::getenv("DISPLAY");
+        savedDisplay_ = before ? before : "";
         setenv("DISPLAY", display_.c_str(), 1);
         unsetenv("WAYLAND_DISPLAY");
         setenv("SDL_VIDEODRIVER", "x11", 1);
@@ -128,6 +130,9 @@ protected:
         if (server_ > 0) {
             kill(server_, SIGTERM);
             waitpid(server_, nullptr, 0);
+            if (savedDisplay_.empty()) unsetenv("DISPLAY");
+            else setenv("DISPLAY", savedDisplay_.c_str(), 1);
+            unsetenv("SDL_VIDEODRIVER");
         }
         ProgramTest::TearDown();
     }
@@ -241,7 +246,7 @@ protected:
     }
 
     pid_t server_ = 0;
-    std::string display_;
+    std::string display_, savedDisplay_;
     Display* x_ = nullptr;
 };
 
@@ -420,30 +425,37 @@ TEST_F(XtestScreen, SelectionHandlesComeAndGoOnTheScreen) {
     sys::Rect around{};
     sys::Point inBox{}, onPasteboard{};
     steps.push_back({"find the page", nullptr, [&] {
-                         // Along the middle of the view: the page's black left edge, then
-                         // the blue margin guide where the automatic text box begins.
+                         // Along a row of the view: the blue margin guide where the
+                         // automatic text box begins, and the page's black edges.
                          const sys::WindowHandle w = GetActiveDocumentWindow();
                          const sys::Point o = sys::ClientToScreen(w, sys::Point{0, 0});
                          const sys::Rect c = sys::GetClientRect(w);
                          before = Look();
-                         const int y = o.y + c.bottom / 3;
-                         int edge = -1, guide = -1;
-                         for (int x = o.x + 30; x < o.x + c.right - 30 && guide < 0; ++x) {
+                         const int y = o.y + c.bottom / 3, left = o.x + 24, right = o.x + c.right - 24;
+                         int guide = -1, firstBlack = -1, lastBlack = -1;
+                         for (int x = left; x < right; ++x) {
                              const std::uint32_t p = before.At(x, y);
-                             if (edge < 0 && p == 0x000000) edge = x;
-                             else if (edge >= 0 && x > edge + 3 && (p & 0xFFFF00) == 0 && (p & 0xFF) > 0x80) guide = x;
+                             if (p == 0x000000) {
+                                 if (firstBlack < 0) firstBlack = x;
+                                 lastBlack = x;
+                             }
+                             if (guide < 0 && (p & 0xFFFF00) == 0 && (p & 0xFF) > 0x80) guide = x;
                          }
-                         if (edge < 0 || guide < 0 || edge < o.x + 60) return false;
+                         if (guide < 0 || lastBlack < 0) return false;
                          inBox = sys::Point{guide + 30, y};
-                         onPasteboard = sys::Point{edge - 30, y};
-                         around = sys::Rect{edge - 20, o.y + 25, std::min(edge + 500, o.x + c.right - 20), y + 100};
+                         if (lastBlack > guide && lastBlack + 30 < right) onPasteboard = sys::Point{lastBlack + 30, y};
+                         else if (firstBlack >= 0 && firstBlack < guide && firstBlack - 15 > left)
+                             onPasteboard = sys::Point{firstBlack - 15, y};
+                         else return false;
+                         around = sys::IntersectRects(sys::Rect{guide - 40, o.y + 25, guide + 460, y + 100},
+                                                      sys::Rect{left, o.y + 20, right, o.y + c.bottom - 20});
                          return true;
                      }});
     Screen selected;
     steps.push_back({"click in the text box", [&] { Click(inBox); }, [&] {
                          selected = Look();
                          if (selected.Differences(before, around) < 20) return false;
-                         Keep(selected, "selection_handles.png", around);
+                         Keep(selected, "selection_handles.png", sys::GetWindowRect(GetActiveDocumentWindow()));
                          return true;
                      }});
     steps.push_back({"click on the pasteboard", [&] { Click(onPasteboard); }, [&] {
@@ -455,7 +467,7 @@ TEST_F(XtestScreen, SelectionHandlesComeAndGoOnTheScreen) {
                              for (int x = around.left; x < around.right; ++x)
                                  if (s.At(x, y) != sys::GetSurfacePixel(GetFrameWindow(), x - frame.left, y - frame.top))
                                      return false;
-                         Keep(s, "selection_cleared.png", around);
+                         Keep(s, "selection_cleared.png", sys::GetWindowRect(GetActiveDocumentWindow()));
                          return true;
                      }});
     Play(std::move(steps));
