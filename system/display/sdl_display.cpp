@@ -58,6 +58,9 @@ class SdlDisplay : public DisplayBackend {
 public:
     ~SdlDisplay() override { Shutdown(); }
     bool Start() {
+        // Interrupt and terminate end the program as they do without SDL:
+        // SDL would turn them into a quit event that nothing here asks for.
+        SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
         if (SDL_WasInit(SDL_INIT_VIDEO) == 0 && SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return false;
         SDL_EventState(SDL_DROPFILE, SDL_ENABLE);
         started_ = true;

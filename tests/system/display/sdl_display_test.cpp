@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <signal.h>
 #include <fcntl.h>
 #include <cstdlib>
 #include <poll.h>
@@ -261,4 +262,13 @@ TEST_F(SdlDisplayTest, TheActiveWindowHasTheKeyboardAfterADialogCloses) {
     for (const QueuedMessage& m : Seen())
         if (m.window == frame && m.message == kMessageKeyDown && m.wParam == 'B') typed = true;
     EXPECT_TRUE(typed) << "the key reached the frame";
+}
+
+// Ctrl+C and kill stop the program under SDL as they do without it.
+TEST_F(SdlDisplayTest, InterruptAndTerminateKeepTheirUsualEffect) {
+    for (int signal : {SIGINT, SIGTERM}) {
+        struct sigaction now {};
+        ASSERT_EQ(sigaction(signal, nullptr, &now), 0);
+        EXPECT_TRUE(now.sa_handler == SIG_DFL || now.sa_handler == SIG_IGN) << "signal " << signal;
+    }
 }
