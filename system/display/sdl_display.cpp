@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <map>
+#include <set>
 #include <poll.h>
 
 #include "system/clipboard/clipboard.h"
@@ -78,7 +79,10 @@ public:
         auto it = windows_.find(h);
         Rect r = GetWindowRect(h);
         if (!visible) {
-            if (it != windows_.end()) SDL_HideWindow(it->second);
+            if (it != windows_.end() && (SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN)) {
+                SDL_HideWindow(it->second);
+                KeyboardBackToActive();
+            }
             return;
         }
         SDL_Window* w = it == windows_.end() ? nullptr : it->second;
@@ -101,9 +105,21 @@ public:
             if (x != r.left || y != r.top) SDL_SetWindowPosition(w, r.left, r.top);
             if (cw != r.Width() || ch != r.Height()) SDL_SetWindowSize(w, std::max(1, r.Width()), std::max(1, r.Height()));
         }
-        if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(w);
+        bool shownNow = false;
+        if (!(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN)) {
+            SDL_ShowWindow(w);
+            shownNow = true;
+        }
         if (IsIconic(h) && !(SDL_GetWindowFlags(w) & SDL_WINDOW_MINIMIZED)) SDL_MinimizeWindow(w);
-        if (h == GetActiveWindow()) TakeKeyboard(w);
+        if (h == GetActiveWindow()) {
+            shownInactive_.erase(h);
+            if (SDL_GetKeyboardFocus() != w) GiveKeyboard(w, true);
+        } else if (shownNow) {
+            // Without a window manager SDL hands every window it shows the
+            // keyboard: a window shown inactive (a menu, a palette) that gets
+            // it so gives it back and stays inactive.
+            shownInactive_.insert(h);
+        }
         dirty_[h] = true;
     }
     void WindowDestroyed(WindowHandle h) override {
@@ -113,6 +129,9 @@ public:
         SDL_DestroyWindow(it->second);
         windows_.erase(it);
         dirty_.erase(h);
+        shownInactive_.erase(h);
+        // The keyboard the window may have had goes back to the active one.
+        KeyboardBackToActive();
     }
     void SurfaceChanged(WindowHandle h, const Rect&) override { dirty_[h] = true; }
     void PollInput() override {
@@ -181,14 +200,19 @@ public:
 
 private:
     // The active window gets the desktop's keyboard while the keyboard is
-    // ours or nobody's. Without a window manager nobody else hands it over,
-    // and the keys would go nowhere once the window that had them is gone.
-    void TakeKeyboard(SDL_Window* w) {
+    // ours, or nobody's while the program is active. Without a window
+    // manager nobody else hands it over, and the keys would go nowhere once
+    // the window that had them is gone.
+    void GiveKeyboard(SDL_Window* w, bool raise) {
         SDL_Window* holder = SDL_GetKeyboardFocus();
-        if (holder == w || (holder && !Owner(SDL_GetWindowID(holder)))) return;
+        if (holder ? !Owner(SDL_GetWindowID(holder)) : !IsApplicationActive()) return;
         if (IsIconic(Owner(SDL_GetWindowID(w)))) return;
-        SDL_RaiseWindow(w);
+        if (raise) SDL_RaiseWindow(w);
         SDL_SetWindowInputFocus(w);
+    }
+    void KeyboardBackToActive() {
+        auto it = windows_.find(GetActiveWindow());
+        if (it != windows_.end() && (SDL_GetWindowFlags(it->second) & SDL_WINDOW_SHOWN)) GiveKeyboard(it->second, false);
     }
 
     SDL_Cursor* MakeCursor(CursorHandle cursor) {
@@ -332,6 +356,10 @@ private:
         switch (w.event) {
             case SDL_WINDOWEVENT_CLOSE: PostWindowMessage(h, kMessageSysCommand, kSysCommandClose, 0); break;
             case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (shownInactive_.erase(h) && h != GetActiveWindow()) {
+                    KeyboardBackToActive();
+                    break;
+                }
                 SetApplicationActive(true);
                 SetActiveWindow(h);
                 break;
@@ -369,6 +397,7 @@ private:
     std::map<WindowHandle, SDL_Window*> windows_;
     std::map<uint32_t, WindowHandle> ids_;
     std::map<WindowHandle, bool> dirty_;
+    std::set<WindowHandle> shownInactive_;  // shown without activation, its keyboard focus not yet seen
     std::map<CursorHandle, SDL_Cursor*> cursors_;
     std::vector<std::string> dropped_;
 };

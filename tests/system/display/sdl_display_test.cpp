@@ -249,19 +249,31 @@ TEST_F(SdlDisplayTest, TheActiveWindowHasTheKeyboardAfterADialogCloses) {
     DestroyWindow(dialog);
     Serve(5);
     ASSERT_EQ(GetActiveWindow(), frame);
-    Display* input = XOpenDisplay(display.c_str());
-    ASSERT_NE(input, nullptr);
-    XTestFakeMotionEvent(input, -1, 630, 470, CurrentTime);  // over none of the windows
-    KeyCode b = XKeysymToKeycode(input, XK_b);
-    XTestFakeKeyEvent(input, b, True, CurrentTime);
-    XTestFakeKeyEvent(input, b, False, CurrentTime);
-    XSync(input, False);
-    XCloseDisplay(input);
-    Serve(10);
-    bool typed = false;
-    for (const QueuedMessage& m : Seen())
-        if (m.window == frame && m.message == kMessageKeyDown && m.wParam == 'B') typed = true;
-    EXPECT_TRUE(typed) << "the key reached the frame";
+    auto typeReachesFrame = [&](KeySym key, WParam expect) {
+        Display* input = XOpenDisplay(display.c_str());
+        if (!input) return false;
+        XTestFakeMotionEvent(input, -1, 630, 470, CurrentTime);  // over none of the windows
+        KeyCode code = XKeysymToKeycode(input, key);
+        XTestFakeKeyEvent(input, code, True, CurrentTime);
+        XTestFakeKeyEvent(input, code, False, CurrentTime);
+        XSync(input, False);
+        XCloseDisplay(input);
+        Serve(10);
+        for (const QueuedMessage& m : Seen())
+            if (m.window == frame && m.message == kMessageKeyDown && m.wParam == expect) return true;
+        return false;
+    };
+    EXPECT_TRUE(typeReachesFrame(XK_b, 'B')) << "after the dialog closed";
+    // A pop-up shown without activation (a menu) and gone again.
+    WindowHandle menu = CreateWindowWithClass(kExStyleTopmost | kExStyleToolWindow, "ZovakVennar", "", kStylePopup, 60, 60,
+                                              80, 100, frame, 0, 0, nullptr);
+    ASSERT_NE(menu, 0u);
+    SetWindowPosition(menu, kInsertTopmost, 0, 0, 0, 0, kPosNoMove | kPosNoSize | kPosNoActivate | kPosShowWindow);
+    Serve(5);
+    EXPECT_EQ(GetActiveWindow(), frame);
+    DestroyWindow(menu);
+    Serve(5);
+    EXPECT_TRUE(typeReachesFrame(XK_c, 'C')) << "after the pop-up went";
 }
 
 // Ctrl+C and kill stop the program under SDL as they do without it.
