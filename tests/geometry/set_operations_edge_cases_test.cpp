@@ -1,0 +1,442 @@
+// Set operations and normalisation at the edges of the arithmetic: operands
+// that nearly coincide, edges within the slope tolerance of each other, thin
+// wedges and spikes, pieces touching at a vertex, large coordinates. Each
+// result is checked against the inclusion-exclusion identities and against an
+// independent polygon clipper.
+#include <gtest/gtest.h>
+
+#include <polyclipping/clipper.hpp>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "geometry/clip/path_normalize.h"
+#include "geometry/curves/bezier.h"
+#include "geometry/paths/path_orientation.h"
+#include "geometry/paths/path_segments.h"
+#include "geometry/paths/path_set_operations.h"
+#include "path_test_support.h"
+
+namespace {
+
+using Points = std::vector<FixedPoint>;
+
+constexpr double kSquarePoint = 4294967296.0;  // raw units² in a square point
+
+Handle ToPath(const std::vector<Points>& contours) {
+  Handle path = NewEmptyPath();
+  PathData(path)->flags &= ~kPathClosed;
+  for (const Points& pts : contours) {
+    int16_t index = PathAddSubPath(path, 0);
+    for (const FixedPoint& q : pts) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+    PathInsertPoint(path, index, -1, 0, 0, 0, pts[0].v, pts[0].h, 0, 0);
+  }
+  PathData(path)->flags |= kPathClosed;
+  return path;
+}
+
+Handle ToPath(const Points& pts) { return ToPath(std::vector<Points>{pts}); }
+
+ClipperLib::Paths ToClipper(const std::vector<Points>& contours) {
+  ClipperLib::Paths out;
+  for (const Points& pts : contours) {
+    ClipperLib::Path p;
+    for (const FixedPoint& q : pts) p.push_back({q.h, q.v});
+    out.push_back(p);
+  }
+  return out;
+}
+
+// The contours of a path (polygon sub-paths, closing point left off).
+std::vector<Points> Contours(Handle path) {
+  std::vector<Points> out;
+  for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) {
+    const SubPathRecord* sp = PathSubPath(path, i);
+    const FixedPoint* p = SubPathPoints(sp);
+    out.emplace_back(p, p + std::max(0, sp->pointCount - 1));
+  }
+  return out;
+}
+
+double ClipperArea(const ClipperLib::Paths& solution) {
+  double total = 0;
+  for (const auto& p : solution) total += ClipperLib::Area(p);
+  return std::fabs(total) / kSquarePoint;
+}
+
+double Reference(const std::vector<Points>& a, const std::vector<Points>& b, ClipperLib::ClipType type) {
+  ClipperLib::Clipper c;
+  c.AddPaths(ToClipper(a), ClipperLib::ptSubject, true);
+  c.AddPaths(ToClipper(b), ClipperLib::ptClip, true);
+  ClipperLib::Paths solution;
+  c.Execute(type, solution, ClipperLib::pftNonZero, ClipperLib::pftNonZero);
+  return ClipperArea(solution);
+}
+
+double Fill(const std::vector<Points>& contours, ClipperLib::PolyFillType fill) {
+  ClipperLib::Clipper c;
+  c.AddPaths(ToClipper(contours), ClipperLib::ptSubject, true);
+  ClipperLib::Paths solution;
+  c.Execute(ClipperLib::ctUnion, solution, fill, fill);
+  return ClipperArea(solution);
+}
+
+double Area(Handle path) { return static_cast<double>(PathSignedArea(path)) / kSquarePoint; }
+
+double Perimeter(const Points& p) {
+  double total = 0;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const FixedPoint &a = p[i], &b = p[(i + 1) % p.size()];
+    total += std::hypot(double(a.v) - b.v, double(a.h) - b.h) / 65536;
+  }
+  return total;
+}
+
+FixedPoint P(double v, double h) { return {static_cast<Fixed>(std::lround(v * 65536)), static_cast<Fixed>(std::lround(h * 65536))}; }
+
+// A copy turned by angle (radians) about (cv, ch) and moved by (dv, dh) raw units.
+Points Moved(const Points& p, double angle, double cv, double ch, double dv, double dh) {
+  Points out;
+  double c = std::cos(angle), s = std::sin(angle);
+  for (const FixedPoint& q : p) {
+    double v = q.v / 65536.0 - cv, h = q.h / 65536.0 - ch;
+    out.push_back({static_cast<Fixed>(std::lround((cv + v * c + h * s) * 65536 + dv)),
+                   static_cast<Fixed>(std::lround((ch - v * s + h * c) * 65536 + dh))});
+  }
+  return out;
+}
+
+// The result of a set operation must bound exactly the area it claims: its
+// contours, filled even-odd, cover as much as their signed area says, and
+// read as a non-zero fill too (holes inside outers, running the other way).
+void ExpectConsistentContours(Handle result, double tolerance, const std::string& what) {
+  std::vector<Points> c = Contours(result);
+  double signedArea = Area(result);
+  EXPECT_NEAR(Fill(c, ClipperLib::pftEvenOdd), signedArea, tolerance) << what << ": even-odd coverage";
+  EXPECT_NEAR(Fill(c, ClipperLib::pftPositive), signedArea, tolerance) << what << ": positive coverage";
+}
+
+struct PairCase {
+  const char* name;
+  Points a, b;
+  double clipperTolerance;  // how far the slope tolerance may move the answer
+};
+
+// U >= max(A, B), I <= min(A, B), U + I = A + B, and the reference areas.
+void CheckPair(const PairCase& c) {
+  Handle a = ToPath(c.a), b = ToPath(c.b), r = NewEmptyPath();
+  double areaA = Area(a), areaB = Area(b);
+  // Snapping within 16 units may move each edge by that much.
+  double band = 0.01 + 16.0 / 65536 * (Perimeter(c.a) + Perimeter(c.b));
+  PathUnion(a, b, r);
+  double u = Area(r);
+  ExpectConsistentContours(r, band, std::string(c.name) + " union");
+  PathIntersect(a, b, r);
+  double i = Area(r);
+  ExpectConsistentContours(r, band, std::string(c.name) + " intersection");
+  PathExclusiveOr(a, b, r);
+  double x = Area(r);
+  ExpectConsistentContours(r, band, std::string(c.name) + " exclusive or");
+  EXPECT_GE(u, std::max(areaA, areaB) - band) << c.name;
+  EXPECT_LE(i, std::min(areaA, areaB) + band) << c.name;
+  EXPECT_NEAR(u + i, areaA + areaB, band) << c.name;
+  EXPECT_NEAR(x, u - i, band) << c.name;
+  std::vector<Points> pa{c.a}, pb{c.b};
+  double tolerance = band + c.clipperTolerance;
+  EXPECT_NEAR(u, Reference(pa, pb, ClipperLib::ctUnion), tolerance) << c.name;
+  EXPECT_NEAR(i, Reference(pa, pb, ClipperLib::ctIntersection), tolerance) << c.name;
+  EXPECT_NEAR(x, Reference(pa, pb, ClipperLib::ctXor), tolerance) << c.name;
+  FreeHandle(a);
+  FreeHandle(b);
+  FreeHandle(r);
+}
+
+Points Square(double top, double left, double size) {
+  return {P(top, left), P(top, left + size), P(top + size, left + size), P(top + size, left)};
+}
+
+// An irregular clockwise heptagon.
+Points Heptagon(double cv, double ch, double r) {
+  Points p;
+  const double radii[7] = {1.0, 0.8, 0.95, 0.7, 1.0, 0.85, 0.9};
+  for (int i = 0; i < 7; ++i) {
+    double a = 2 * M_PI * i / 7 + 0.3;
+    p.push_back(P(cv + r * radii[i] * std::sin(a), ch + r * radii[i] * std::cos(a)));
+  }
+  return p;
+}
+
+// The slope tolerance may take a crossing of edges of length L within the
+// angle for a touch: at most about L² × angle / 2 of area moves.
+double SlopeBand(double length, double angle) { return length * length * std::min(angle, 0.0031) / 2 + 0.05; }
+
+TEST(SetOperationEdgeCases, NearlyCoincidentOperands) {
+  Points sq = Square(100, 100, 100), hept = Heptagon(300, 300, 80);
+  std::vector<PairCase> cases;
+  for (double d : {20.0, 64.0, 300.0, 2000.0}) {
+    cases.push_back({"square moved across", sq, Moved(sq, 0, 0, 0, 0, d), 0});
+    cases.push_back({"square moved down and across", sq, Moved(sq, 0, 0, 0, d, d), 0});
+    cases.push_back({"heptagon moved", hept, Moved(hept, 0, 0, 0, d, -d / 2), 0});
+  }
+  for (double angle : {3e-6, 3e-5, 3e-4, 3e-3}) {
+    cases.push_back({"square turned", sq, Moved(sq, angle, 150, 150, 0, 0), SlopeBand(100, angle)});
+    cases.push_back({"square turned about a corner", sq, Moved(sq, angle, 100, 100, 0, 0), SlopeBand(100, angle)});
+    cases.push_back({"heptagon turned", hept, Moved(hept, angle, 300, 300, 0, 0), SlopeBand(80, angle)});
+    cases.push_back({"heptagon turned and moved", hept, Moved(hept, angle, 300, 300, 200, 100), SlopeBand(80, angle)});
+  }
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    CheckPair(cases[k]);
+  }
+}
+
+TEST(SetOperationEdgeCases, NearlyParallelEdges) {
+  // Long thin bars whose long sides cross at angles inside the slope
+  // tolerance, and wedges sharing a corner.
+  std::vector<PairCase> cases;
+  for (double rise : {0.01, 0.05, 0.2, 0.5}) {
+    double angle = rise / 300;
+    Points bar = {P(100, 100), P(100, 400), P(110, 400), P(110, 100)};
+    Points tilted = {P(105 - rise, 150), P(105 + rise, 450), P(115 + rise, 450), P(115 - rise, 150)};
+    cases.push_back({"bars", bar, tilted, SlopeBand(300, angle)});
+    Points wedge = {P(100, 100), P(100, 400), P(100 + 3 * rise, 400)};
+    Points other = {P(100, 100), P(100 + 2 * rise, 400), P(100 + 6 * rise, 400)};
+    cases.push_back({"wedges sharing a corner", wedge, other, SlopeBand(300, angle)});
+  }
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    CheckPair(cases[k]);
+  }
+}
+
+// Random convex-ish operands and a copy turned and moved by the amounts at
+// which the slope and vertex tolerances decide.
+TEST(SetOperationEdgeCases, NearCopiesAgainstTheReference) {
+  const unsigned seed = 4646;
+  std::printf("near-copy seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_real_distribution<double> radius(20, 120), logAngle(std::log(3e-6), std::log(3e-3)),
+      logMove(std::log(20.0), std::log(2000.0)), unit(0, 1);
+  for (int round = 0; round < 150; ++round) {
+    int n = 3 + static_cast<int>(unit(rng) * 6);
+    Points p;
+    double r = radius(rng);
+    for (int i = 0; i < n; ++i) {
+      double a = 2 * M_PI * (i + 0.4 * unit(rng)) / n;
+      p.push_back(P(300 + r * std::sin(a), 300 + r * std::cos(a)));
+    }
+    double angle = std::exp(logAngle(rng)) * (unit(rng) < 0.5 ? -1 : 1);
+    double move = unit(rng) < 0.5 ? 0 : std::exp(logMove(rng));
+    double pivotV = unit(rng) < 0.5 ? 300 : p[0].v / 65536.0, pivotH = unit(rng) < 0.5 ? 300 : p[0].h / 65536.0;
+    Points q = Moved(p, angle, pivotV, pivotH, move * (unit(rng) - 0.5), move * (unit(rng) - 0.5));
+    SCOPED_TRACE("round " + std::to_string(round));
+    CheckPair({"near copy", p, q, SlopeBand(2 * r, std::fabs(angle))});
+    if (testing::Test::HasFailure()) break;
+  }
+}
+
+TEST(SetOperationEdgeCases, PiecesTouchingAtAVertex) {
+  // The exclusive or of overlapping squares is two L shapes touching at two
+  // corners; of a square and its diagonal neighbours, a chequerboard.
+  std::vector<PairCase> cases = {
+      {"overlapping squares", Square(0, 0, 20), Square(10, 10, 20), 0},
+      {"square and a diamond on its corners",
+       Square(0, 0, 40),
+       {P(-20, 20), P(20, 60), P(60, 20), P(20, -20)},
+       0},
+      {"square and a frame touching its corners", Square(10, 10, 20),
+       {P(0, 0), P(0, 40), P(40, 40), P(40, 0), P(10, 0), P(10, 10), P(30, 10), P(30, 30), P(10, 30), P(10, 0)}, 0},
+  };
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    CheckPair(cases[k]);
+  }
+  // Two holes punched into a square so that they touch at one corner.
+  Handle outer = ToPath(Square(0, 0, 100));
+  Handle holes = ToPath(std::vector<Points>{Square(20, 20, 30), Square(50, 50, 30)});
+  Handle r = NewEmptyPath();
+  PathExclusiveOr(outer, holes, r);
+  EXPECT_NEAR(Area(r), 10000 - 1800, 0.01);
+  ExpectConsistentContours(r, 0.01, "holes touching at a corner");
+  FreeHandle(outer);
+  FreeHandle(holes);
+  FreeHandle(r);
+}
+
+TEST(SetOperationEdgeCases, CoordinatesPast16384Points) {
+  for (double at : {16000.0, 16384.0, 20000.0, 30000.0}) {
+    SCOPED_TRACE(at);
+    Points a = Square(at, at, 100), b = Square(at + 50, at + 30, 100);
+    CheckPair({"far squares", a, b, 0});
+    Handle path = ToPath(a);
+    // Doubled coordinates: the point at the square's centre.
+    EXPECT_TRUE(PathContainsPoint(2 * P(at + 50, 0).v, 2 * P(0, at + 50).h, path, nullptr, nullptr, true) ||
+                2.0 * (at + 50) * 65536 > 2147483647.0);
+    FreeHandle(path);
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Normalisation
+
+struct NormalizeCase {
+  const char* name;
+  std::vector<Points> contours;
+  int16_t mode;
+};
+
+ClipperLib::PolyFillType FillOfMode(int16_t mode) {
+  switch (mode) {
+    case kNormalizeNonZero: return ClipperLib::pftNonZero;
+    case kNormalizePositive: return ClipperLib::pftPositive;
+    default: return ClipperLib::pftEvenOdd;
+  }
+}
+
+// The normalised path covers what the fill rule says, its contours nest
+// consistently, and an intersection with a rectangle around it gives it back whole.
+void CheckNormalized(const NormalizeCase& c) {
+  Handle path = ToPath(c.contours);
+  double perimeter = 0;
+  for (const Points& p : c.contours) perimeter += Perimeter(p);
+  double band = 0.01 + 16.0 / 65536 * perimeter;
+  ASSERT_EQ(NormalizePath(&path, c.mode, false, true), 0) << c.name;
+  double area = Area(path);
+  EXPECT_NEAR(area, Fill(c.contours, FillOfMode(c.mode)), band) << c.name << " mode " << c.mode;
+  ExpectConsistentContours(path, band, std::string(c.name) + " normalised");
+  FixedRect b;
+  GetPathBounds(path, &b);
+  Handle box = ToPath({{b.top - Pt(10), b.left - Pt(10)},
+                       {b.top - Pt(10), b.right + Pt(10)},
+                       {b.bottom + Pt(10), b.right + Pt(10)},
+                       {b.bottom + Pt(10), b.left - Pt(10)}});
+  Handle r = NewEmptyPath();
+  PathIntersect(path, box, r);
+  EXPECT_NEAR(Area(r), area, band) << c.name << " intersected with its box, mode " << c.mode;
+  FreeHandle(r);
+  FreeHandle(box);
+  FreeHandle(path);
+}
+
+TEST(NormalizeEdgeCases, ThinWedgesAndSpikes) {
+  // A 780 pt spike off a square, its tip well inside 0.18 degrees; a 22,000 by
+  // 38 pt triangle; the same shapes crossed by a bar so that they go through
+  // the engine.
+  Points spiky = {P(1000, 1000), P(1000, 1100), P(1100, 1100), P(1100, 1000), P(1051, 1000), P(1050.5, 220),
+                  P(1050, 1000)};
+  Points sliver = {P(100, 100), P(100, 22100), P(138, 100)};
+  Points wedge = {P(100, 100), P(130, 22100), P(138, 22100)};
+  Points bar = {P(1040, 600), P(1040, 700), P(1060, 700), P(1060, 600)};
+  Points post = {P(50, 5000), P(50, 5010), P(200, 5010), P(200, 5000)};
+  std::vector<NormalizeCase> cases;
+  for (int16_t mode : {kNormalizeNonZero, kNormalizePositive, kNormalizeEvenOdd}) {
+    cases.push_back({"square with a spike", {spiky}, mode});
+    cases.push_back({"long thin triangle", {sliver}, mode});
+    cases.push_back({"long thin wedge", {wedge}, mode});
+    cases.push_back({"spike crossed by a bar", {spiky, bar}, mode});
+    cases.push_back({"thin triangle crossed by a post", {sliver, post}, mode});
+  }
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    CheckNormalized(cases[k]);
+  }
+}
+
+TEST(NormalizeEdgeCases, LobesAndSharedEdgesUnderTheNonZeroRules) {
+  std::vector<NormalizeCase> cases;
+  // A figure eight, a contour wound twice, a bow tie sharing a side with a
+  // square, two squares sharing a side run the same way and opposite ways.
+  Points eight = {P(0, 0), P(0, 20), P(40, 0), P(40, 20)};
+  Points twice = {P(0, 0), P(0, 40), P(40, 40), P(40, 0), P(10, 0), P(10, 30), P(30, 30), P(30, 10), P(0, 10)};
+  Points left = Square(0, 0, 20), right = Square(0, 20, 20);
+  Points rightReversed(right.rbegin(), right.rend());
+  Points bow = {P(0, 0), P(0, 20), P(20, 0), P(20, 20)};
+  for (int16_t mode : {kNormalizeNonZero, kNormalizePositive, kNormalizeEvenOdd}) {
+    cases.push_back({"figure eight", {eight}, mode});
+    cases.push_back({"wound twice", {twice}, mode});
+    cases.push_back({"squares sharing a side", {left, right}, mode});
+    cases.push_back({"squares sharing a side, one reversed", {left, rightReversed}, mode});
+    cases.push_back({"bow tie on a square", {bow, Square(0, 20, 20)}, mode});
+  }
+  for (size_t k = 0; k < cases.size(); ++k) {
+    SCOPED_TRACE("case " + std::to_string(k));
+    CheckNormalized(cases[k]);
+  }
+}
+
+TEST(NormalizeEdgeCases, RandomSelfCrossingPolygonsUnderEveryRule) {
+  const unsigned seed = 4647;
+  std::printf("normalisation seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> count(4, 9), grid(0, 6), fine(0, 60 * 256);
+  for (int round = 0; round < 200; ++round) {
+    Points p;
+    bool onGrid = round % 2 == 0;
+    for (int i = count(rng); i > 0; --i)
+      p.push_back(onGrid ? FixedPoint{Pt(10 * grid(rng)), Pt(10 * grid(rng))} : FixedPoint{fine(rng) * 256, fine(rng) * 256});
+    for (int16_t mode : {kNormalizeNonZero, kNormalizePositive, kNormalizeEvenOdd}) {
+      SCOPED_TRACE("round " + std::to_string(round));
+      CheckNormalized({"random", {p}, mode});
+    }
+    if (testing::Test::HasFailure()) break;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Curves
+
+TEST(CurveExtremaEdgeCases, NearlyQuadraticCubicKeepsItsRoot) {
+  // The derivative 1·t² + 200000·t − 100000 has its root at 0.49999...; the
+  // textbook formula loses it to cancellation.
+  Fixed t1 = -1, t2 = -1;
+  ASSERT_EQ(FindCurveExtremaParams(0, -100000, -100000, 1, &t1, &t2), 1);
+  EXPECT_NEAR(t1, 32768, 2);
+  // Mirrored: the root must stay where it is.
+  ASSERT_EQ(FindCurveExtremaParams(0, 100000, 100000, -1, &t1, &t2), 1);
+  EXPECT_NEAR(t1, 32768, 2);
+  // Both roots inside, in the order of the formula: −(B + r) / 2A first.
+  ASSERT_EQ(FindCurveExtremaParams(0, 0x30000, -0x20000, 0x10000, &t1, &t2), 2);
+  BezierCurve c{{0, 0}, {0, 0x30000}, {0, -0x20000}, {0, 0x10000}};
+  for (Fixed t : {t1, t2}) {
+    // The h velocity vanishes there: neighbours on both sides lie on one side.
+    Fixed here = GetCurvePointAt(c, t).h, before = GetCurvePointAt(c, t - 300).h, after = GetCurvePointAt(c, t + 300).h;
+    EXPECT_EQ(before > here, after > here) << t;
+  }
+  EXPECT_LT(t1, t2);
+}
+
+TEST(CurveExtremaEdgeCases, ContourWithANearlyQuadraticSideHasAnOrientation) {
+  // A square whose left side is one cubic bulging far to the left with nearly
+  // equal control offsets: its leftmost point is that curve's interior
+  // extreme, at t = 0.5.
+  const Fixed k = 100000;
+  FixedPoint a0{Pt(10), Pt(10) + 1}, a1{Pt(10), Pt(30)}, a2{Pt(0), Pt(30)}, a3{Pt(0), Pt(10)};
+  for (bool reversed : {false, true}) {
+    std::vector<FixedPoint> anchors = {a3, a2, a1, a0};
+    if (reversed) std::reverse(anchors.begin(), anchors.end());
+    std::vector<FixedPoint> pts;
+    for (size_t i = 0; i <= anchors.size(); ++i) {
+      FixedPoint q = anchors[i % anchors.size()];
+      FixedPoint before = q, after = q;
+      // The side between a0 and a3 bulges to the left.
+      if (q.v == a3.v && q.h == a3.h) (reversed ? before : after).h -= k;
+      if (q.v == a0.v && q.h == a0.h) (reversed ? after : before).h = Pt(10) - k;
+      pts.push_back(before);
+      pts.push_back(q);
+      pts.push_back(after);
+    }
+    std::vector<FixedPoint> polygon = anchors;
+    polygon.push_back(anchors[0]);
+    FixedPoint extreme, ignored;
+    int8_t expected = SubPathOrientation(polygon.data(), static_cast<int32_t>(polygon.size()), false, &ignored);
+    ASSERT_NE(expected, 0);
+    EXPECT_EQ(SubPathOrientation(pts.data(), static_cast<int32_t>(pts.size()), true, &extreme), expected) << reversed;
+    EXPECT_LT(extreme.h, Pt(10) - k / 2) << reversed;
+  }
+}
+
+}  // namespace
