@@ -91,6 +91,23 @@ FixedPoint GetCurveTangentAt(const BezierCurve& c, Fixed t) {
   return {FixedDivide(d.v, length), FixedDivide(d.h, length)};
 }
 
+namespace {
+
+// n / d as a Fixed, to the nearest unit (halves away from zero) like
+// FixedDivide, saturating; for operands wider than 32 bits.
+Fixed DivideToFixed(int64_t n, int64_t d) {
+  if (n == 0) return 0;
+  if (d == 0) return n < 0 ? kFixedMin : kFixedMax;
+  __int128 num = static_cast<__int128>(n) * 65536, den = d;
+  if (den < 0) num = -num, den = -den;
+  __int128 q = num >= 0 ? (num + den / 2) / den : (num - den / 2) / den;
+  if (q > kFixedMax) return kFixedMax;
+  if (q < kFixedMin) return kFixedMin;
+  return static_cast<Fixed>(q);
+}
+
+}  // namespace
+
 int FindCurveExtremaParams(Fixed c0, Fixed c1, Fixed c2, Fixed c3, Fixed* t1, Fixed* t2) {
   Fixed a = 3 * (c1 - c2) + (c3 - c0);
   Fixed cc = c1 - c0;
@@ -100,12 +117,18 @@ int FindCurveExtremaParams(Fixed c0, Fixed c1, Fixed c2, Fixed c3, Fixed* t1, Fi
     int64_t disc = int64_t{b} * b - int64_t{cc} * (4 * int64_t{a});
     if (disc < 0) return 0;
     if (disc == 0) {
-      *t1 = FixedDivide(-b, 2 * a);
+      *t1 = DivideToFixed(-int64_t{b}, 2 * int64_t{a});
       return inside(*t1) ? 1 : 0;
     }
-    Fixed r = static_cast<Fixed>(SquareRoot64(disc));
-    *t1 = FixedDivide(-(b + r), 2 * a);
-    *t2 = FixedDivide(r - b, 2 * a);
+    int64_t r = SquareRoot64(disc);
+    // The root that adds magnitudes comes from q / 2A, the other from
+    // 2C / q (their product is C / A), so that neither subtracts nearly
+    // equal numbers when A is small beside B.
+    int64_t q = b >= 0 ? -(int64_t{b} + r) : r - int64_t{b};
+    Fixed far = DivideToFixed(q, 2 * int64_t{a});
+    Fixed near = DivideToFixed(2 * int64_t{cc}, q);
+    *t1 = b >= 0 ? far : near;  // -(B + r) / 2A
+    *t2 = b >= 0 ? near : far;  // (r - B) / 2A
     if (inside(*t1)) return inside(*t2) ? 2 : 1;
     *t1 = *t2;
     return inside(*t2) ? 1 : 0;

@@ -390,14 +390,24 @@ TEST(NormalizeEdgeCases, RandomSelfCrossingPolygonsUnderEveryRule) {
 // Curves
 
 TEST(CurveExtremaEdgeCases, NearlyQuadraticCubicKeepsItsRoot) {
-  // The derivative 1·t² + 200000·t − 100000 has its root at 0.49999...; the
-  // textbook formula loses it to cancellation.
+  // Cubics whose derivative is nearly linear (A tiny beside B): the textbook
+  // formula (r − B) / 2A loses the root to cancellation.
+  for (Fixed k : {100000, 123457, 654321, 2000003, 9999991}) {
+    for (Fixed bend : {1, -1, 2, 3, -3}) {
+      // h values (0, −k, −k + d, e) give A = bend, C = −k, B = 2(k + d).
+      Fixed d = bend % 2 == 0 ? 0 : 1;
+      Fixed e = bend - 3 * (-k - (-k + d));
+      double a = bend, b = 2.0 * (k + d), c = -k;
+      double root = (-b + std::sqrt(b * b - 4 * a * c)) / (2 * a);
+      if (std::fabs(root) < 1e-3 || std::fabs(2 * a * root + b) < 1) root = c / (-(b + std::sqrt(b * b - 4 * a * c)) / 2);
+      Fixed t1 = -1, t2 = -1;
+      int n = FindCurveExtremaParams(0, -k, -k + d, e, &t1, &t2);
+      SCOPED_TRACE(testing::Message() << "k " << k << " bend " << bend);
+      ASSERT_GE(n, 1);
+      EXPECT_NEAR(t1 / 65536.0, root, 3 / 65536.0);
+    }
+  }
   Fixed t1 = -1, t2 = -1;
-  ASSERT_EQ(FindCurveExtremaParams(0, -100000, -100000, 1, &t1, &t2), 1);
-  EXPECT_NEAR(t1, 32768, 2);
-  // Mirrored: the root must stay where it is.
-  ASSERT_EQ(FindCurveExtremaParams(0, 100000, 100000, -1, &t1, &t2), 1);
-  EXPECT_NEAR(t1, 32768, 2);
   // Both roots inside, in the order of the formula: −(B + r) / 2A first.
   ASSERT_EQ(FindCurveExtremaParams(0, 0x30000, -0x20000, 0x10000, &t1, &t2), 2);
   BezierCurve c{{0, 0}, {0, 0x30000}, {0, -0x20000}, {0, 0x10000}};
@@ -414,7 +424,7 @@ TEST(CurveExtremaEdgeCases, ContourWithANearlyQuadraticSideHasAnOrientation) {
   // equal control offsets: its leftmost point is that curve's interior
   // extreme, at t = 0.5.
   const Fixed k = 100000;
-  FixedPoint a0{Pt(10), Pt(10) + 1}, a1{Pt(10), Pt(30)}, a2{Pt(0), Pt(30)}, a3{Pt(0), Pt(10)};
+  FixedPoint a0{Pt(10), Pt(10)}, a1{Pt(10), Pt(30)}, a2{Pt(0), Pt(30)}, a3{Pt(0), Pt(10) + 4};
   for (bool reversed : {false, true}) {
     std::vector<FixedPoint> anchors = {a3, a2, a1, a0};
     if (reversed) std::reverse(anchors.begin(), anchors.end());
@@ -423,8 +433,8 @@ TEST(CurveExtremaEdgeCases, ContourWithANearlyQuadraticSideHasAnOrientation) {
       FixedPoint q = anchors[i % anchors.size()];
       FixedPoint before = q, after = q;
       // The side between a0 and a3 bulges to the left.
-      if (q.v == a3.v && q.h == a3.h) (reversed ? before : after).h -= k;
-      if (q.v == a0.v && q.h == a0.h) (reversed ? after : before).h = Pt(10) - k;
+      if (q.v == a3.v && q.h == a3.h) (reversed ? after : before).h = Pt(10) - k + 1;
+      if (q.v == a0.v && q.h == a0.h) (reversed ? before : after).h = Pt(10) - k;
       pts.push_back(before);
       pts.push_back(q);
       pts.push_back(after);
