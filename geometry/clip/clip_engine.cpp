@@ -1117,17 +1117,17 @@ void ClassifyEdgeChain(uint16_t edge) {
   if (e.flags == 0 || (e.flags & kEdgeDone)) return;
   uint16_t set = SetBits(e.flags);
   if (set == 0 || set == 3) return;
-  FixedPoint mid;
+  DoubledPoint mid;
   if (e.flags & kEdgeCurve) {
     BezierCurve c;
     ClipEdgeCurve(edge, &c);
-    GetCurveMidpoint(c, &mid, true);
+    GetCurveMidpointDoubled64(c, &mid.v, &mid.h);
   } else {
     const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
-    mid = {WrapAdd(p.v, q.v), WrapAdd(p.h, q.h)};
+    mid = {int64_t{p.v} + q.v, int64_t{p.h} + q.h};
   }
   Handle other = set == kEdgeOfA ? g_engine.pathB : g_engine.pathA;
-  if (PathContainsPoint(mid.v, mid.h, other, nullptr, nullptr, true))
+  if (PathContainsDoubledPoint(mid.v, mid.h, other, nullptr, nullptr))
     e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
   e.flags |= kEdgeDone;
   uint16_t flags = e.flags;

@@ -333,12 +333,12 @@ bool ContourClosed(const SubPathRecord* sp, bool bezier) {
   return n >= 4 && p[n - 1] == p[0];
 }
 
-FixedPoint SegmentMidpointDoubled(const SubPathRecord* sp, int32_t segment, bool bezier) {
+DoubledPoint SegmentMidpointDoubled(const SubPathRecord* sp, int32_t segment, bool bezier) {
   const FixedPoint* p = SubPathPoints(sp);
-  if (!bezier) return {WrapAdd(p[segment].v, p[segment + 1].v), WrapAdd(p[segment].h, p[segment + 1].h)};
-  FixedPoint m;
+  if (!bezier) return {int64_t{p[segment].v} + p[segment + 1].v, int64_t{p[segment].h} + p[segment + 1].h};
+  DoubledPoint m;
   BezierCurve c{p[3 * segment + 1], p[3 * segment + 2], p[3 * segment + 3], p[3 * segment + 4]};
-  GetCurveMidpoint(c, &m, true);
+  GetCurveMidpointDoubled64(c, &m.v, &m.h);
   return m;
 }
 
@@ -523,7 +523,7 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
     };
     entry.testSegment = firstClean(clean);
     SubPathRecord* sp = Current(b);
-    FixedPoint testPoint{};
+    DoubledPoint testPoint{};
     if (entry.testSegment != kNoTestSegment) testPoint = SegmentMidpointDoubled(sp, entry.testSegment, hasCurves);
     bool keep = ContourClosed(sp, hasCurves);
     if (keep) {
@@ -533,7 +533,7 @@ int16_t TraceNormalizedContours(bool hasCurves, bool keepOuterOnly, int16_t mode
     }
     if (keep && keepOuterOnly && entry.testSegment != kNoTestSegment) {
       for (int16_t k : keptIndexes)
-        if (SubPathContainsPoint(testPoint.v, testPoint.h, b.path, k, true)) keep = false;
+        if (SubPathContainsDoubledPoint(testPoint.v, testPoint.h, b.path, k)) keep = false;
     }
     if (!keep) {
       PathBuilderForgetSubPath(&b);

@@ -77,11 +77,12 @@ bool HasDegenerateSegment(const SubPathRecord* sp) {
   return false;
 }
 
-FixedPoint DoubledMidpoint(const SubPathRecord* sp, int32_t segment) {
+DoubledPoint DoubledMidpoint(const SubPathRecord* sp, int32_t segment) {
   const FixedPoint* p = SubPathPoints(sp);
-  if (!IsBezierSubPath(sp)) return {WrapAdd(p[segment].v, p[segment + 1].v), WrapAdd(p[segment].h, p[segment + 1].h)};
-  FixedPoint m;
-  GetCurveMidpoint(SegmentOf(sp, segment), &m, true);
+  if (!IsBezierSubPath(sp))
+    return {int64_t{p[segment].v} + p[segment + 1].v, int64_t{p[segment].h} + p[segment + 1].h};
+  DoubledPoint m;
+  GetCurveMidpointDoubled64(SegmentOf(sp, segment), &m.v, &m.h);
   return m;
 }
 
@@ -99,8 +100,8 @@ bool NestingIsInconsistent(Handle path) {
   for (int32_t i = 0; !inconsistent && i < SubPathOrderCount(table); ++i) {
     SubPathOrderEntry e = Entries(table)[i];
     SubPathRecord* sp = PathSubPath(path, static_cast<int16_t>(e.subPath));
-    FixedPoint m = DoubledMidpoint(sp, 0);
-    bool outside = !PathContainsPoint(m.v, m.h, work, nullptr, nullptr, true);
+    DoubledPoint m = DoubledMidpoint(sp, 0);
+    bool outside = !PathContainsDoubledPoint(m.v, m.h, work, nullptr, nullptr);
     if (e.orientation == 0 || (e.orientation == 1) != outside) inconsistent = true;
     else if (PathAppendSubPathCopy(work, path, static_cast<int16_t>(e.subPath)) != 0) inconsistent = true;
   }
@@ -440,9 +441,9 @@ bool OrientSubPathsEvenOdd(Handle* variable, Handle given) {
     }
     int16_t index = static_cast<int16_t>(e.subPath);
     SubPathRecord* sp = PathSubPath(path, index);
-    FixedPoint m = DoubledMidpoint(sp, e.testSegment);
+    DoubledPoint m = DoubledMidpoint(sp, e.testSegment);
     bool any = false;
-    bool inside = PathContainsPoint(m.v, m.h, accepted, nullptr, &any, true);
+    bool inside = PathContainsDoubledPoint(m.v, m.h, accepted, nullptr, &any);
     if ((e.orientation == 1) == inside) {
       ReverseSubPath(path, index);
       sp = PathSubPath(path, index);
@@ -532,9 +533,9 @@ bool OrientSubPathsNonZero(Handle* variable, Handle given, bool reverseAllowed, 
     SubPathRecord* sp = PathSubPath(path, index);
     bool usable = e.orientation != 0 && e.testSegment != kNoTestSegment;
     if (usable) {
-      FixedPoint m = DoubledMidpoint(sp, e.testSegment);
+      DoubledPoint m = DoubledMidpoint(sp, e.testSegment);
       int16_t j = -1;
-      PathContainsPoint(m.v, m.h, copied, &j, nullptr, true);
+      PathContainsDoubledPoint(m.v, m.h, copied, &j, nullptr);
       if (j < 0) {
         depth[i] = e.orientation;
         if (e.orientation == 1) {

@@ -192,6 +192,15 @@ void GetCurveMidpoint(const BezierCurve& c, FixedPoint* out, bool doubled) {
     *out = Half(l2, r1);
 }
 
+void GetCurveMidpointDoubled64(const BezierCurve& c, int64_t* v, int64_t* h) {
+  auto mid2 = [](int64_t p0, int64_t p1, int64_t p2, int64_t p3) {
+    int64_t q01 = (p0 + p1) >> 1, q12 = (p1 + p2) >> 1, q23 = (p2 + p3) >> 1;
+    return ((q01 + q12) >> 1) + ((q12 + q23) >> 1);
+  };
+  *v = mid2(c.p0.v, c.p1.v, c.p2.v, c.p3.v);
+  *h = mid2(c.p0.h, c.p1.h, c.p2.h, c.p3.h);
+}
+
 Fixed GetVectorSine(const FixedPoint& a, const FixedPoint& b, Fixed* lengthA, Fixed* lengthB) {
   Fixed la = ComputeVectorLength(a.h, a.v), lb = ComputeVectorLength(b.h, b.v);
   if (lengthA) *lengthA = la;

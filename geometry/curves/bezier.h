@@ -38,6 +38,9 @@ Fixed GetCurveLength(const BezierCurve& curve);
 // The chain p0 c1 c2 p1 c1 c2 p2 …: segments start at points 0, 3, 6 …
 Fixed GetCurveChainLength(const FixedPoint* points, int32_t count);
 void GetCurveMidpoint(const BezierCurve& curve, FixedPoint* out, bool doubled);
+// The doubled midpoint in 64 bits: the same sums, without wrapping for
+// coordinates of 16,384 points and more.
+void GetCurveMidpointDoubled64(const BezierCurve& curve, int64_t* v, int64_t* h);
 // The sine of the angle from vector a to vector b (cross product over the
 // product of the lengths); the lengths are handed back when asked for.
 Fixed GetVectorSine(const FixedPoint& a, const FixedPoint& b, Fixed* lengthA = nullptr,

@@ -94,14 +94,23 @@ FixedPoint Doubled(const FixedPoint& p, bool doubled) {
   return doubled ? FixedPoint{WrapAdd(p.v, p.v), WrapAdd(p.h, p.h)} : p;
 }
 
-bool InRect(Fixed v, Fixed h, const FixedRect& r, bool doubled) {
+bool FitsDoubled(const FixedPoint* q) {
+  for (int i = 0; i < 4; ++i)
+    if (q[i].v < kFixedMin / 2 || q[i].v > kFixedMax / 2 || q[i].h < kFixedMin / 2 || q[i].h > kFixedMax / 2)
+      return false;
+  return true;
+}
+
+bool InRect(int64_t v, int64_t h, const FixedRect& r, bool doubled) {
   int64_t k = doubled ? 2 : 1;
   return v >= k * r.top && v <= k * r.bottom && h >= k * r.left && h <= k * r.right;
 }
 
 }  // namespace
 
-bool SubPathContainsPoint(Fixed v, Fixed h, Handle path, int16_t index, bool doubled) {
+namespace {
+
+bool SubPathContains(int64_t v, int64_t h, Handle path, int16_t index, bool doubled) {
   if (!path || !PathData(path) || index < 0 || index >= PathData(path)->subPathCount) return false;
   const SubPathRecord* sp = PathSubPath(path, index);
   const FixedPoint* p = SubPathPoints(sp);
@@ -118,13 +127,21 @@ bool SubPathContainsPoint(Fixed v, Fixed h, Handle path, int16_t index, bool dou
   }
   for (int32_t a = SubPathAnchorCount(sp) - 2; a >= 0; --a) {
     const FixedPoint* q = p + 3 * a + 1;
-    BezierCurve c{Doubled(q[0], doubled), Doubled(q[1], doubled), Doubled(q[2], doubled), Doubled(q[3], doubled)};
-    if (CurveCrossingCount(v, h, c) & 1) inside = !inside;
+    int count;
+    if (!doubled || FitsDoubled(q)) {
+      BezierCurve c{Doubled(q[0], doubled), Doubled(q[1], doubled), Doubled(q[2], doubled), Doubled(q[3], doubled)};
+      count = CurveCrossingCount(v, h, c);
+    } else {
+      // Doubling would overflow: test the point at half scale (the lost half
+      // unit is below the curves' own precision).
+      count = CurveCrossingCount(v >> 1, h >> 1, BezierCurve{q[0], q[1], q[2], q[3]});
+    }
+    if (count & 1) inside = !inside;
   }
   return inside;
 }
 
-bool PathContainsPoint(Fixed v, Fixed h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled) {
+bool PathContains(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled) {
   if (subPathIndex) *subPathIndex = -1;
   if (anyInside) *anyInside = false;
   if (!path || !PathData(path) || GetHandleSize(path) < kPathHeaderSize) return false;
@@ -135,7 +152,7 @@ bool PathContainsPoint(Fixed v, Fixed h, Handle path, int16_t* subPathIndex, boo
   for (int16_t i = static_cast<int16_t>(PathData(path)->subPathCount - 1); i >= 0; --i) {
     const SubPathRecord* sp = PathSubPath(path, i);
     if (!InRect(v, h, sp->bounds, doubled)) continue;
-    if (SubPathContainsPoint(v, h, path, i, doubled)) inside = !inside;
+    if (SubPathContains(v, h, path, i, doubled)) inside = !inside;
     if (inside) {
       any = true;
       if (subPathIndex) {
@@ -147,4 +164,22 @@ bool PathContainsPoint(Fixed v, Fixed h, Handle path, int16_t* subPathIndex, boo
   }
   if (anyInside) *anyInside = any;
   return inside;
+}
+
+}  // namespace
+
+bool SubPathContainsPoint(Fixed v, Fixed h, Handle path, int16_t index, bool doubled) {
+  return SubPathContains(v, h, path, index, doubled);
+}
+
+bool PathContainsPoint(Fixed v, Fixed h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled) {
+  return PathContains(v, h, path, subPathIndex, anyInside, doubled);
+}
+
+bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t index) {
+  return SubPathContains(v, h, path, index, true);
+}
+
+bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside) {
+  return PathContains(v, h, path, subPathIndex, anyInside, true);
 }

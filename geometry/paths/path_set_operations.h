@@ -27,6 +27,13 @@ bool PathIntersectsRect(const FixedRect& rect, Handle path);
 // last) that makes the parity odd and names it.
 bool PathContainsPoint(Fixed v, Fixed h, Handle path, int16_t* subPathIndex, bool* anyInside, bool doubled);
 bool SubPathContainsPoint(Fixed v, Fixed h, Handle path, int16_t index, bool doubled);
+struct DoubledPoint {
+  int64_t v, h;
+};
+// The same tests for a doubled point given in 64 bits: the sum of two points
+// of 16,384 points or more does not fit a Fixed.
+bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside);
+bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t index);
 
 // True when some segment of the path passes nearer than tolerance to the
 // point. The mode is accepted for callers that pass one; the nearest-point
