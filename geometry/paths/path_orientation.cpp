@@ -64,7 +64,10 @@ bool AdvanceReference(Side* s) {
   return true;
 }
 
-int8_t CompareEdgeSlopes(const FixedPoint& corner, Side a, Side b) {
+// With exactTies, two straight sides whose slopes lie within the tolerance
+// are told apart by the exact cross product of their directions: a wedge
+// thinner than the tolerance still has an inside, however long it is.
+int8_t CompareEdgeSlopes(const FixedPoint& corner, Side a, Side b, bool exactTies = false) {
   Fixed tolerance = (!a.isCurve && !b.isCurve) ? 200 : 3200;
   for (int round = 0; round < 64; ++round) {
     bool aLeft = a.reference.h < corner.h, bLeft = b.reference.h < corner.h;
@@ -74,6 +77,12 @@ int8_t CompareEdgeSlopes(const FixedPoint& corner, Side a, Side b) {
       bool extreme = sa == INT32_MAX || sa == INT32_MIN || sb == INT32_MAX || sb == INT32_MIN;
       int64_t diff = int64_t{sb} - sa;
       if ((extreme && sa != sb) || diff > tolerance || diff < -tolerance) return sb > sa ? 1 : -1;
+      if (exactTies && !a.isCurve && !b.isCurve) {
+        int64_t dva = int64_t{a.reference.v} - corner.v, dha = int64_t{a.reference.h} - corner.h;
+        int64_t dvb = int64_t{b.reference.v} - corner.v, dhb = int64_t{b.reference.h} - corner.h;
+        __int128 cross = static_cast<__int128>(dva) * dhb - static_cast<__int128>(dvb) * dha;
+        return static_cast<int8_t>((cross > 0) - (cross < 0));
+      }
     }
     bool moved = AdvanceReference(&a);
     moved = AdvanceReference(&b) || moved;
@@ -105,7 +114,7 @@ int8_t CompareSideSlopes(const FixedPoint& corner, const BezierCurve& a, bool aC
                          bool bCurve) {
   Side sa = aCurve ? CurveSide(a) : StraightSide(corner, a.p3);
   Side sb = bCurve ? CurveSide(b) : StraightSide(corner, b.p3);
-  return CompareEdgeSlopes(corner, sa, sb);
+  return CompareEdgeSlopes(corner, sa, sb, true);
 }
 
 int8_t CurveTurnAt(const BezierCurve& c, Fixed t) { return CurveTurnAtParameter(c, t); }
@@ -120,6 +129,27 @@ BezierCurve Segment(const FixedPoint* p, int32_t anchor) {
 
 BezierCurve Reversed(const BezierCurve& c) { return {c.p3, c.p2, c.p1, c.p0}; }
 
+// A wedge whose tip is the leftmost point may be thinner than the slope
+// tolerance however long it is; its area still tells which way it runs.
+// Undecided only when the area is within 16 units of the outline's length
+// (a fold of no width).
+int8_t OrientationByArea(const FixedPoint* p, int32_t count) {
+  __int128 twice = 0;
+  int64_t length = 0;
+  for (int32_t i = 0; i + 1 < count; ++i) {
+    twice += static_cast<__int128>(int64_t{p[i].h} - p[i + 1].h) * (int64_t{p[i].v} + p[i + 1].v);
+    length += std::abs(int64_t{p[i + 1].h} - p[i].h) + std::abs(int64_t{p[i + 1].v} - p[i].v);
+  }
+  if (p[count - 1] != p[0]) {
+    twice += static_cast<__int128>(int64_t{p[count - 1].h} - p[0].h) * (int64_t{p[count - 1].v} + p[0].v);
+    length += std::abs(int64_t{p[0].h} - p[count - 1].h) + std::abs(int64_t{p[0].v} - p[count - 1].v);
+  }
+  __int128 negligible = static_cast<__int128>(32) * length;
+  if (twice > negligible) return 1;
+  if (twice < -negligible) return -1;
+  return 0;
+}
+
 }  // namespace
 
 int8_t SubPathOrientation(const FixedPoint* p, int32_t count, bool isBezier, FixedPoint* extreme) {
@@ -131,7 +161,8 @@ int8_t SubPathOrientation(const FixedPoint* p, int32_t count, bool isBezier, Fix
     if (extreme) *extreme = p[best];
     int32_t prev = best == 0 ? count - 2 : best - 1;
     int32_t next = best == count - 1 ? 1 : best + 1;
-    return CompareEdgeSlopes(p[best], StraightSide(p[best], p[prev]), StraightSide(p[best], p[next]));
+    int8_t turn = CompareEdgeSlopes(p[best], StraightSide(p[best], p[prev]), StraightSide(p[best], p[next]), true);
+    return turn != 0 ? turn : OrientationByArea(p, count);
   }
   int32_t anchors = count / 3;
   int32_t segments = anchors - 1;
@@ -169,7 +200,7 @@ int8_t SubPathOrientation(const FixedPoint* p, int32_t count, bool isBezier, Fix
   int32_t anchor = bestAnchor >= segments ? 0 : bestAnchor;
   int32_t incoming = anchor == 0 ? segments - 1 : anchor - 1;
   return CompareEdgeSlopes(p[3 * anchor + 1], CurveSide(Reversed(Segment(p, incoming))),
-                           CurveSide(Segment(p, anchor)));
+                           CurveSide(Segment(p, anchor)), true);
 }
 
 namespace {
