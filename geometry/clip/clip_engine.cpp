@@ -785,6 +785,83 @@ int16_t LineOverlap(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts
 
 }  // namespace
 
+namespace {
+
+using Int128 = __int128;
+
+// Whether p lies within 16 units of the line through q0 and q1.
+bool NearLine(const FixedPoint& p, const FixedPoint& q0, const FixedPoint& q1) {
+  int64_t dh = int64_t{q1.h} - q0.h, dv = int64_t{q1.v} - q0.v;
+  Int128 cross = Int128(dh) * (int64_t{p.v} - q0.v) - Int128(dv) * (int64_t{p.h} - q0.h);
+  if (cross < 0) cross = -cross;
+  // |cross| / length <= 16, compared squared; cross² can pass 128 bits only
+  // when the distance is far beyond the tolerance.
+  Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
+  if (cross >= (Int128(1) << 62)) return cross / 16 <= length2 / (cross / 16 + 1);
+  return cross * cross <= Int128(256) * length2;
+}
+
+// Whether p projects onto the segment q0 -> q1 (its ends included).
+bool ProjectsOnto(const FixedPoint& p, const FixedPoint& q0, const FixedPoint& q1) {
+  int64_t dh = int64_t{q1.h} - q0.h, dv = int64_t{q1.v} - q0.v;
+  Int128 dot = Int128(dh) * (int64_t{p.h} - q0.h) + Int128(dv) * (int64_t{p.v} - q0.v);
+  return dot >= 0 && dot <= Int128(dh) * dh + Int128(dv) * dv;
+}
+
+// The exact crossing of two segments that are not parallel, rounded to the
+// nearest unit; 0 when the crossing lies beyond either segment.
+int ExactCrossing(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0, const FixedPoint& b1,
+                  FixedPoint* out) {
+  int64_t dah = int64_t{a1.h} - a0.h, dav = int64_t{a1.v} - a0.v;
+  int64_t dbh = int64_t{b1.h} - b0.h, dbv = int64_t{b1.v} - b0.v;
+  int64_t wh = int64_t{a0.h} - b0.h, wv = int64_t{a0.v} - b0.v;
+  Int128 d = Int128(dah) * dbv - Int128(dav) * dbh;
+  if (d == 0) return 0;
+  if (d < 0) d = -d, wh = -wh, wv = -wv;
+  Int128 na = Int128(dbh) * wv - Int128(dbv) * wh, nb = Int128(dah) * wv - Int128(dav) * wh;
+  if (na < 0 || na > d || nb < 0 || nb > d) return 0;
+  auto along = [&](int64_t base, int64_t delta) {
+    // base + delta·na/d to the nearest unit; |delta·na| < 2^33 · |d|.
+    Int128 num = Int128(delta) * na;
+    Int128 q = num >= 0 ? (num + d / 2) / d : (num - d / 2) / d;
+    return static_cast<Fixed>(base + static_cast<int64_t>(q));
+  };
+  *out = {along(a0.v, dav), along(a0.h, dah)};
+  return 1;
+}
+
+// Segments within the slope tolerance of each other are answered as parallel
+// by IntersectSegments: a crossing at the centre of the boxes' overlap, or a
+// collinear overlap when one end lies near the other line. Cutting both edges
+// at a point off them, or merging edges that part by more than the vertex
+// tolerance, would move the operands' outlines and change their areas; such
+// answers become the exact crossing (or none).
+int KeepOutlines(int answer, const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0, const FixedPoint& b1,
+                 FixedPoint* p) {
+  if (answer == 1) {
+    if (NearLine(*p, a0, a1) && NearLine(*p, b0, b1)) return 1;
+    FixedPoint exact;
+    if (!ExactCrossing(a0, a1, b0, b1, &exact)) {
+      // Parallel for the arithmetic too: keep the answer.
+      Int128 d = Int128(int64_t{a1.h} - a0.h) * (int64_t{b1.v} - b0.v) -
+                 Int128(int64_t{a1.v} - a0.v) * (int64_t{b1.h} - b0.h);
+      return d == 0 ? 1 : 0;
+    }
+    *p = exact;
+    return 1;
+  }
+  if (answer != 2) return answer;
+  bool faithful = true;
+  for (const FixedPoint* q : {&b0, &b1})
+    if (ProjectsOnto(*q, a0, a1) && !NearLine(*q, a0, a1)) faithful = false;
+  for (const FixedPoint* q : {&a0, &a1})
+    if (ProjectsOnto(*q, b0, b1) && !NearLine(*q, b0, b1)) faithful = false;
+  if (faithful) return 2;
+  return ExactCrossing(a0, a1, b0, b1, p);
+}
+
+}  // namespace
+
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
   *touch = false;
   OrderOperands(&a, &b);
@@ -793,6 +870,7 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
   FixedPoint p;
   int r = IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
+  if (r != 0) r = KeepOutlines(r, a0, a1, b0, b1, &p);
   if (r == 0) return 0;
   if (r == 2) {
     bool changed = false;
