@@ -450,3 +450,36 @@ TEST(CurveExtremaEdgeCases, ContourWithANearlyQuadraticSideHasAnOrientation) {
 }
 
 }  // namespace
+
+namespace {
+
+// Exclusive or of grid polygons, whose pieces often touch at vertices: the
+// contours must fill even-odd what their signed area says.
+TEST(SetOperationEdgeCases, ExclusiveOrOfGridPolygonsFillsConsistently) {
+  const unsigned seed = 4648;
+  std::printf("exclusive or seed %u\n", seed);
+  std::mt19937 rng(seed);
+  std::uniform_int_distribution<int> grid(0, 6);
+  for (int round = 0; round < 300; ++round) {
+    std::vector<Points> operands(2);
+    for (Points& p : operands)
+      for (int i = 0; i < 5; ++i) p.push_back({Pt(10 * grid(rng)), Pt(10 * grid(rng))});
+    Handle a = ToPath(operands[0]), b = ToPath(operands[1]), r = NewEmptyPath();
+    ASSERT_EQ(NormalizePath(&a, kNormalizeEvenOdd, false, true), 0);
+    ASSERT_EQ(NormalizePath(&b, kNormalizeEvenOdd, false, true), 0);
+    SCOPED_TRACE("round " + std::to_string(round));
+    PathExclusiveOr(a, b, r);
+    ExpectConsistentContours(r, 0.01, "exclusive or");
+    EXPECT_NEAR(Area(r), Reference(Contours(a), Contours(b), ClipperLib::ctXor), 0.01);
+    PathUnion(a, b, r);
+    ExpectConsistentContours(r, 0.01, "union");
+    PathIntersect(a, b, r);
+    ExpectConsistentContours(r, 0.01, "intersection");
+    FreeHandle(a);
+    FreeHandle(b);
+    FreeHandle(r);
+    if (testing::Test::HasFailure()) break;
+  }
+}
+
+}  // namespace
