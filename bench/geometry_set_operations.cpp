@@ -1,8 +1,19 @@
-// Union and intersection of two wavy polygons of 5,000 points each, the
-// normalisation of one that crosses itself, and a polygon outset.
+// Set operations against an independent polygon clipper on the same inputs in
+// the same run: union and intersection of two circles and of two rippled
+// rings at 10, 200 and 5,000 vertices. Each Vennar benchmark also times the
+// clipper and reports clipper_ratio (Vennar's operations per second over the
+// clipper's; 1.0 or more is as fast). The last entry prints the growth
+// exponents fitted over the sizes. Also: the normalisation of two crossing
+// 5,000-point contours and a polygon outset.
 #include <benchmark/benchmark.h>
 
+#include <polyclipping/clipper.hpp>
+
+#include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
 #include <vector>
 
 #include "geometry/clip/path_normalize.h"
@@ -12,43 +23,166 @@
 
 namespace {
 
-// A closed star-like contour, clockwise on the page, with a ripple so that
-// the two operands cross many times.
-Handle Ripple(int points, double centreV, double centreH, double phase) {
-  Handle path = NewEmptyPath();
-  int16_t index = PathAddSubPath(path, 0);
-  PathData(path)->flags &= ~kPathClosed;
-  std::vector<FixedPoint> p;
-  for (int i = 0; i < points - 1; ++i) {
-    double a = 2 * M_PI * i / (points - 1);
-    double r = 200 + 20 * std::sin(37 * a + phase);
-    p.push_back({static_cast<Fixed>((centreV + r * std::sin(a)) * 65536), static_cast<Fixed>((centreH + r * std::cos(a)) * 65536)});
+using Contour = std::vector<FixedPoint>;
+
+FixedPoint At(double v, double h) { return {static_cast<Fixed>(v * 65536), static_cast<Fixed>(h * 65536)}; }
+
+// Clockwise on the page (v grows downwards); ripples give many crossings.
+Contour RippledContour(int points, double centreV, double centreH, double radius, double ripple, double phase,
+                       bool clockwise) {
+  Contour p;
+  for (int i = 0; i < points; ++i) {
+    double a = 2 * M_PI * i / points * (clockwise ? 1 : -1);
+    double r = radius + ripple * std::sin(37 * a + phase);
+    p.push_back(At(centreV + r * std::sin(a), centreH + r * std::cos(a)));
   }
-  p.push_back(p.front());
-  for (const FixedPoint& q : p) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+  return p;
+}
+
+// Two operands of `vertices` corners each.
+struct Operands {
+  std::vector<Contour> a, b;
+};
+
+Operands Circles(int vertices) {
+  return {{RippledContour(vertices, 400, 400, 200, 0, 0, true)}, {RippledContour(vertices, 420, 500, 200, 0, 0.7, true)}};
+}
+
+// A ring: a rippled outline around a rippled hole, half the corners each.
+std::vector<Contour> Ring(int vertices, double v, double h, double phase) {
+  int outer = std::max(3, vertices / 2), inner = std::max(3, vertices - outer);
+  return {RippledContour(outer, v, h, 200, vertices >= 100 ? 20 : 0, phase, true),
+          RippledContour(inner, v, h, 120, vertices >= 100 ? 12 : 0, phase + 0.5, false)};
+}
+
+Operands Rings(int vertices) { return {Ring(vertices, 400, 400, 0), Ring(vertices, 430, 470, 1.3)}; }
+
+Handle ToPath(const std::vector<Contour>& contours) {
+  Handle path = NewEmptyPath();
+  PathData(path)->flags &= ~kPathClosed;
+  for (const Contour& c : contours) {
+    int16_t index = PathAddSubPath(path, 0);
+    for (const FixedPoint& q : c) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+    PathInsertPoint(path, index, -1, 0, 0, 0, c[0].v, c[0].h, 0, 0);
+  }
   PathData(path)->flags |= kPathClosed;
+  // Simple operands, as the set operations are given them.
+  NormalizePath(&path, kNormalizeEvenOdd, false, true);
   return path;
 }
 
-void Run(benchmark::State& state, bool (*operation)(Handle, Handle, Handle)) {
-  Handle a = Ripple(5000, 400, 400, 0), b = Ripple(5000, 420, 450, 1.3);
-  Handle result = NewEmptyPath();
+ClipperLib::Paths ToClipper(const std::vector<Contour>& contours) {
+  ClipperLib::Paths out;
+  for (const Contour& c : contours) {
+    ClipperLib::Path p;
+    for (const FixedPoint& q : c) p.push_back({q.h, q.v});
+    out.push_back(p);
+  }
+  return out;
+}
+
+// Seconds per operation of the clipper on the same operands.
+double ClipperSecondsPerOperation(const Operands& in, ClipperLib::ClipType type) {
+  ClipperLib::Paths a = ToClipper(in.a), b = ToClipper(in.b), solution;
+  auto run = [&] {
+    ClipperLib::Clipper c;
+    c.AddPaths(a, ClipperLib::ptSubject, true);
+    c.AddPaths(b, ClipperLib::ptClip, true);
+    c.Execute(type, solution, ClipperLib::pftEvenOdd, ClipperLib::pftEvenOdd);
+    benchmark::DoNotOptimize(solution.size());
+  };
+  int64_t n = 0;
+  auto start = std::chrono::steady_clock::now();
+  double elapsed = 0;
+  while (elapsed < 0.2 || n < 5) {
+    run();
+    ++n;
+    elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  }
+  return elapsed / static_cast<double>(n);
+}
+
+struct Timing {
+  double vennar, clipper;  // seconds per operation
+};
+std::map<std::string, std::map<int, Timing>>& Timings() {
+  static std::map<std::string, std::map<int, Timing>> timings;
+  return timings;
+}
+
+void Compare(benchmark::State& state, Operands (*make)(int), bool (*operation)(Handle, Handle, Handle),
+             ClipperLib::ClipType type, const char* name) {
+  int vertices = static_cast<int>(state.range(0));
+  Operands in = make(vertices);
+  Handle a = ToPath(in.a), b = ToPath(in.b), result = NewEmptyPath();
+  auto start = std::chrono::steady_clock::now();
+  int64_t n = 0;
   for (auto _ : state) {
     operation(a, b, result);
     benchmark::DoNotOptimize(PathData(result)->subPathCount);
+    ++n;
   }
+  double vennar = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / std::max<int64_t>(n, 1);
+  double clipper = ClipperSecondsPerOperation(in, type);
+  state.counters["clipper_ratio"] = clipper / vennar;
+  state.counters["vertices"] = vertices;
+  Timings()[name][vertices] = {vennar, clipper};
   FreeHandle(a);
   FreeHandle(b);
   FreeHandle(result);
 }
 
-void BM_UnionOfTwo5000PointPaths(benchmark::State& state) { Run(state, PathUnion); }
-void BM_IntersectionOfTwo5000PointPaths(benchmark::State& state) { Run(state, PathIntersect); }
+void BM_UnionOfCircles(benchmark::State& s) { Compare(s, Circles, PathUnion, ClipperLib::ctUnion, "union of circles"); }
+void BM_IntersectionOfCircles(benchmark::State& s) {
+  Compare(s, Circles, PathIntersect, ClipperLib::ctIntersection, "intersection of circles");
+}
+void BM_UnionOfRippledRings(benchmark::State& s) { Compare(s, Rings, PathUnion, ClipperLib::ctUnion, "union of rings"); }
+void BM_IntersectionOfRippledRings(benchmark::State& s) {
+  Compare(s, Rings, PathIntersect, ClipperLib::ctIntersection, "intersection of rings");
+}
+
+// Least-squares slope of log(time) over log(vertices).
+double GrowthExponent(const std::map<int, Timing>& t, bool clipper) {
+  double sx = 0, sy = 0, sxx = 0, sxy = 0;
+  int n = 0;
+  for (const auto& [vertices, timing] : t) {
+    double x = std::log(vertices), y = std::log(clipper ? timing.clipper : timing.vennar);
+    sx += x, sy += y, sxx += x * x, sxy += x * y, ++n;
+  }
+  if (n < 2) return 0;
+  return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+}
+
+void BM_GrowthSummary(benchmark::State& state) {
+  for (auto _ : state) benchmark::DoNotOptimize(Timings().size());
+  for (const auto& [name, t] : Timings()) {
+    std::printf("%-24s", name.c_str());
+    for (const auto& [vertices, timing] : t) std::printf("  n=%d ratio %.2f", vertices, timing.clipper / timing.vennar);
+    std::printf("  growth exponent: Vennar %.2f, clipper %.2f\n", GrowthExponent(t, false), GrowthExponent(t, true));
+  }
+}
+
+BENCHMARK(BM_UnionOfCircles)->Arg(10)->Arg(200)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntersectionOfCircles)->Arg(10)->Arg(200)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_UnionOfRippledRings)->Arg(10)->Arg(200)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IntersectionOfRippledRings)->Arg(10)->Arg(200)->Arg(5000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GrowthSummary)->Iterations(1);
 
 // Both ripples as one self-crossing path of two sub-paths, under the
 // non-zero rule.
+Handle RawRipple(int points, double v, double h, double phase) {
+  Contour c = RippledContour(points - 1, v, h, 200, 20, phase, true);
+  Handle path = NewEmptyPath();
+  PathData(path)->flags &= ~kPathClosed;
+  int16_t index = PathAddSubPath(path, 0);
+  for (const FixedPoint& q : c) PathInsertPoint(path, index, -1, 0, 0, 0, q.v, q.h, 0, 0);
+  PathInsertPoint(path, index, -1, 0, 0, 0, c[0].v, c[0].h, 0, 0);
+  PathData(path)->flags |= kPathClosed;
+  return path;
+}
+
 void BM_NormalizeTwoCrossing5000PointContours(benchmark::State& state) {
-  Handle a = Ripple(5000, 400, 400, 0), b = Ripple(5000, 420, 450, 1.3);
+  Handle a = RawRipple(5000, 400, 400, 0), b = RawRipple(5000, 420, 450, 1.3);
   Handle both = NewEmptyPath();
   ConcatenatePaths(a, b, both);
   for (auto _ : state) {
@@ -64,7 +198,7 @@ void BM_NormalizeTwoCrossing5000PointContours(benchmark::State& state) {
 }
 
 void BM_OutsetOf5000PointPolygon(benchmark::State& state) {
-  Handle a = Ripple(5000, 400, 400, 0);
+  Handle a = RawRipple(5000, 400, 400, 0);
   for (auto _ : state) {
     Handle path = NewEmptyPath();
     PathCopyInto(a, path);
@@ -74,9 +208,7 @@ void BM_OutsetOf5000PointPolygon(benchmark::State& state) {
   FreeHandle(a);
 }
 
-BENCHMARK(BM_UnionOfTwo5000PointPaths)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NormalizeTwoCrossing5000PointContours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OutsetOf5000PointPolygon)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_IntersectionOfTwo5000PointPaths)->Unit(benchmark::kMillisecond);
 
 }  // namespace
