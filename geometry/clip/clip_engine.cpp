@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "geometry/curves/curve_intersection.h"
 #include "geometry/geometry_internal.h"
@@ -26,11 +28,125 @@ struct ClipStrip {
 
 ClipEngineState g_engine{};
 
-ClipStrip* Strips() { return DerefHandleAs<ClipStrip>(g_engine.strips); }
-uint16_t* CellMap() { return DerefHandleAs<uint16_t>(g_engine.cellMap); }
+// The tables' data, looked up once: a handle's data moves only when that
+// handle grows, and the engine's tables grow only here, where the addresses
+// are read again.
+struct TableAddresses {
+  ClipEdge* edges = nullptr;
+  ClipVertex* vertices = nullptr;
+  uint16_t* heads = nullptr;
+  uint16_t* cells = nullptr;
+  ClipStrip* strips = nullptr;
+} g_tables;
 
-ClipEdge& E(uint16_t i) { return ClipEdges()[i]; }
-ClipVertex& V(uint16_t i) { return ClipVertices()[i]; }
+void RefreshTableAddresses() {
+  const ClipEngineState& s = g_engine;
+  g_tables.edges = s.edges ? DerefHandleAs<ClipEdge>(s.edges) : nullptr;
+  g_tables.vertices = s.vertices ? DerefHandleAs<ClipVertex>(s.vertices) : nullptr;
+  g_tables.heads = s.bucketHeads ? DerefHandleAs<uint16_t>(s.bucketHeads) : nullptr;
+  g_tables.cells = s.cellMap ? DerefHandleAs<uint16_t>(s.cellMap) : nullptr;
+  g_tables.strips = s.strips ? DerefHandleAs<ClipStrip>(s.strips) : nullptr;
+}
+
+ClipStrip* Strips() { return g_tables.strips; }
+uint16_t* CellMap() { return g_tables.cells; }
+
+ClipEdge& E(uint16_t i) { return g_tables.edges[i]; }
+ClipVertex& V(uint16_t i) { return g_tables.vertices[i]; }
+
+// Beside the bucket lists: each edge's filing stamp (the lists hold their
+// edges in falling stamp order, as each filing goes to the head), its
+// predecessor in its list, and a grid of the edges' boxes sized to the edge
+// count, through which an edge finds the edges that may meet it without
+// walking its whole list.
+struct EdgeIndex {
+  struct Entry {
+    uint16_t edge;
+    uint32_t stamp;
+    int32_t next;
+  };
+  bool ok = false;  // false: the lists are walked whole
+  int64_t left = 0, top = 0, cellWidth = 1, cellHeight = 1;
+  int32_t columns = 1, rows = 1;
+  std::vector<int32_t> heads;
+  std::vector<Entry> pool;
+  std::vector<Entry> wide;  // edges whose boxes cover many cells
+  std::vector<uint32_t> stamp;
+  std::vector<uint16_t> prev;
+  std::vector<uint32_t> mark;
+  uint32_t counter = 0, query = 0;
+} g_index;
+
+constexpr int32_t kWideCells = 64;
+
+bool ReserveEdgeSlots(int32_t capacity) {
+  try {
+    if (static_cast<int32_t>(g_index.stamp.size()) < capacity) {
+      g_index.stamp.resize(capacity, 0);
+      g_index.prev.resize(capacity, kNoClipIndex);
+      g_index.mark.resize(capacity, 0);
+    }
+    return true;
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+}
+
+void ResetEdgeIndex(int32_t anchors) {
+  EdgeIndex& x = g_index;
+  const FixedRect& w = g_engine.workBounds;
+  x.ok = true;
+  x.counter = 0;
+  x.query = 0;
+  int64_t width = int64_t{w.right} - w.left, height = int64_t{w.bottom} - w.top;
+  int32_t side = 1;
+  while (side < 256 && int64_t{side} * side < 2 * int64_t{anchors}) ++side;
+  if (width <= 0 || height <= 0) side = 1;
+  x.columns = x.rows = side;
+  x.left = width > 0 ? w.left : 0;
+  x.top = height > 0 ? w.top : 0;
+  x.cellWidth = std::max<int64_t>(1, (std::max<int64_t>(width, 1) + side - 1) / side);
+  x.cellHeight = std::max<int64_t>(1, (std::max<int64_t>(height, 1) + side - 1) / side);
+  try {
+    x.heads.assign(static_cast<size_t>(side) * side, -1);
+    x.pool.clear();
+    x.wide.clear();
+    std::fill(x.stamp.begin(), x.stamp.end(), 0);
+    std::fill(x.mark.begin(), x.mark.end(), 0);
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
+  if (!ReserveEdgeSlots(g_engine.edgeCapacity)) x.ok = false;
+}
+
+int32_t IndexColumn(int64_t h) {
+  return static_cast<int32_t>(std::clamp<int64_t>((h - g_index.left) / g_index.cellWidth, 0, g_index.columns - 1));
+}
+int32_t IndexRow(int64_t v) {
+  return static_cast<int32_t>(std::clamp<int64_t>((v - g_index.top) / g_index.cellHeight, 0, g_index.rows - 1));
+}
+
+void RegisterEdge(uint16_t edge) {
+  EdgeIndex& x = g_index;
+  if (!x.ok) return;
+  const FixedRect& r = E(edge).bounds;
+  int32_t c0 = IndexColumn(r.left), c1 = IndexColumn(r.right), r0 = IndexRow(r.top), r1 = IndexRow(r.bottom);
+  uint32_t stamp = x.stamp[edge];
+  try {
+    if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
+      x.wide.push_back({edge, stamp, -1});
+      return;
+    }
+    for (int32_t row = r0; row <= r1; ++row)
+      for (int32_t col = c0; col <= c1; ++col) {
+        int32_t cell = col + row * x.columns;
+        x.pool.push_back({edge, stamp, x.heads[cell]});
+        x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
+      }
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+  }
+}
 
 bool Grow(Handle handle, int32_t bytes) {
   return ResizeHandle(handle, bytes) && GetHandleSize(handle) == bytes;
@@ -51,9 +167,19 @@ void RemoveFromBucket(uint16_t edge) {
   ClipEdge& e = E(edge);
   if (e.bucket == kNoClipIndex) return;
   uint16_t* heads = ClipBucketHeads();
-  uint16_t* link = &heads[e.bucket];
-  while (*link != kNoClipIndex && *link != edge) link = &E(*link).link;
-  if (*link == edge) *link = e.link;
+  if (g_index.ok) {
+    uint16_t before = g_index.prev[edge];
+    if (before == kNoClipIndex)
+      heads[e.bucket] = e.link;
+    else
+      E(before).link = e.link;
+    if (e.link != kNoClipIndex) g_index.prev[e.link] = before;
+    g_index.stamp[edge] = 0;
+  } else {
+    uint16_t* link = &heads[e.bucket];
+    while (*link != kNoClipIndex && *link != edge) link = &E(*link).link;
+    if (*link == edge) *link = e.link;
+  }
   e.bucket = kNoClipIndex;
   e.link = kNoClipIndex;
 }
@@ -109,9 +235,9 @@ bool AdvanceCurveReference(const BezierCurve& c, int end, FixedPoint* point, Fix
   *point = GetCurvePointAt(c, next);
   return true;
 }
-ClipEdge* ClipEdges() { return DerefHandleAs<ClipEdge>(g_engine.edges); }
-ClipVertex* ClipVertices() { return DerefHandleAs<ClipVertex>(g_engine.vertices); }
-uint16_t* ClipBucketHeads() { return DerefHandleAs<uint16_t>(g_engine.bucketHeads); }
+ClipEdge* ClipEdges() { return g_tables.edges; }
+ClipVertex* ClipVertices() { return g_tables.vertices; }
+uint16_t* ClipBucketHeads() { return g_tables.heads; }
 
 int16_t EdgeCount(uint16_t flags) { return static_cast<int16_t>(flags >> 9); }
 
@@ -128,6 +254,8 @@ void ReleaseClipTables() {
   s = ClipEngineState{};
   s.pathA = a;
   s.pathB = b;
+  g_tables = TableAddresses{};
+  g_index = EdgeIndex{};
 }
 
 int32_t ClipTablesSize() {
@@ -170,11 +298,13 @@ bool AllocateClipTables(int32_t anchors) {
     } else if (s.stripCapacity < s.stripCount) {
       ok = Grow(s.strips, s.stripCount * int32_t{sizeof(ClipStrip)});
       if (ok) {
+        RefreshTableAddresses();
         std::memset(Strips() + s.stripCapacity, 0, (s.stripCount - s.stripCapacity) * sizeof(ClipStrip));
         s.stripCapacity = s.stripCount;
       }
     }
   }
+  RefreshTableAddresses();
   if (!ok) {
     ReleaseClipTables();
     return false;
@@ -191,6 +321,7 @@ bool AllocateClipTables(int32_t anchors) {
   int64_t hgt = ((int64_t{s.workBounds.bottom} >> 2) - (int64_t{s.workBounds.top} >> 2)) >> 16;
   s.bucketWidth = static_cast<int16_t>(std::clamp<int64_t>(w, 1, INT16_MAX));
   s.bucketHeight = static_cast<int16_t>(std::clamp<int64_t>(hgt, 1, INT16_MAX));
+  ResetEdgeIndex(anchors);
   return true;
 }
 
@@ -226,6 +357,7 @@ int32_t FindOrAddVertex(bool large, FixedPoint p) {
   if (s.vertexCount >= s.vertexCapacity) {
     int32_t capacity = std::min<int32_t>(s.vertexCount + 200, 0xFFFE);
     if (!Grow(s.vertices, capacity * int32_t{sizeof(ClipVertex)})) return -1;
+    RefreshTableAddresses();
     s.vertexCapacity = capacity;
   }
   uint16_t index = s.vertexCount;
@@ -243,7 +375,9 @@ int16_t NewEdgeSlot(uint16_t* out) {
   if (s.edgeCount >= s.edgeCapacity) {
     int32_t capacity = std::min<int32_t>(s.edgeCount + 100, 0x7FFF);
     if (!Grow(s.edges, capacity * int32_t{sizeof(ClipEdge)})) return kMemoryFull;
+    RefreshTableAddresses();
     s.edgeCapacity = capacity;
+    if (g_index.ok && !ReserveEdgeSlots(capacity)) g_index.ok = false;
   }
   *out = static_cast<uint16_t>(s.edgeCount++);
   return 0;
@@ -285,6 +419,12 @@ void InsertEdgeInBucket(uint16_t edge) {
   e.bucket = list;
   e.link = ClipBucketHeads()[list];
   ClipBucketHeads()[list] = edge;
+  if (g_index.ok) {
+    g_index.prev[edge] = kNoClipIndex;
+    if (e.link != kNoClipIndex) g_index.prev[e.link] = edge;
+    g_index.stamp[edge] = ++g_index.counter;
+    RegisterEdge(edge);
+  }
 }
 
 int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
@@ -1154,12 +1294,83 @@ int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
 
 bool InSharedCell(uint16_t bucket) { return bucket == kSpanBoth || (bucket < 16 && CellMap()[bucket] == 3); }
 
+// The edges of list `list` filed before `below` (so lying after the walk's
+// position) whose boxes meet `box`, in list order.
+void GatherCandidates(uint16_t list, uint32_t below, const FixedRect& box, std::vector<uint16_t>* out) {
+  EdgeIndex& x = g_index;
+  out->clear();
+  if (++x.query == 0) {
+    std::fill(x.mark.begin(), x.mark.end(), 0);
+    x.query = 1;
+  }
+  auto consider = [&](const EdgeIndex::Entry& entry) {
+    uint16_t f = entry.edge;
+    if (x.mark[f] == x.query || entry.stamp != x.stamp[f] || entry.stamp >= below || E(f).bucket != list) return;
+    x.mark[f] = x.query;
+    try {
+      out->push_back(f);
+    } catch (const std::bad_alloc&) {
+      x.ok = false;
+    }
+  };
+  for (const EdgeIndex::Entry& entry : x.wide) consider(entry);
+  int32_t c0 = IndexColumn(box.left), c1 = IndexColumn(box.right), r0 = IndexRow(box.top), r1 = IndexRow(box.bottom);
+  for (int32_t row = r0; row <= r1; ++row)
+    for (int32_t col = c0; col <= c1; ++col)
+      for (int32_t k = x.heads[col + row * x.columns]; k >= 0; k = x.pool[k].next) consider(x.pool[k]);
+  std::sort(out->begin(), out->end(), [&](uint16_t p, uint16_t q) { return x.stamp[p] > x.stamp[q]; });
+}
+
+// How far beyond an edge's box the gathered edges reach: cuts move an edge's
+// ends by up to the vertex tolerance, and the boxes are compared with a margin
+// of 16; past this the edges are gathered again.
+constexpr Fixed kGatherMargin = 16 + 4 * 64;
+
+FixedRect Grown(const FixedRect& r, int64_t by) {
+  auto clamp = [](int64_t x) { return static_cast<Fixed>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
+  return {clamp(r.top - by), clamp(r.left - by), clamp(r.bottom + by), clamp(r.right + by)};
+}
+
+bool Contains(const FixedRect& outer, const FixedRect& inner) {
+  return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
+         inner.right <= outer.right;
+}
+
 // Intersects every live edge with the edges of its list and of the shared list;
 // `other` picks the partners (an edge of the other set for the set
 // operations). Stops early when `stopAtTouch` and a touch was seen.
+//
+// Each list is walked in its own order from the head, as a linked walk would
+// go: an edge filed meanwhile (at a head) is not met, and when the edge that
+// followed the partner in the list is e itself and e was filed again, the
+// walk goes on from e's new place. Only the edges whose boxes can meet e's are
+// visited, found through the grid.
 template <typename Partner, typename Progress>
 int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* touchOut, Partner partner,
                           Progress progress, bool onlySharedCells, int32_t firstEdge) {
+  auto meet = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+    bool touch = false;
+    bool straight = !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve);
+    int16_t err = straight ? IntersectLineEdges(e, f, false, keepCounts, large, &touch)
+                           : IntersectCurveEdges(e, f, false, keepCounts, &touch);
+    if (err) return err;
+    if (touch && touchOut) *touchOut = true;
+    *stop = stopAtTouch && touch;
+    return 0;
+  };
+  auto walkFrom = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+    while (f != kNoClipIndex) {
+      if (E(e).flags == 0) break;
+      uint16_t nextF = E(f).link;
+      if (f != e && E(f).flags != 0 && partner(e, f) && ClipEdgesMayMeet(e, f)) {
+        if (int16_t err = meet(e, f, stop)) return err;
+        if (*stop) return 0;
+      }
+      f = nextF;
+    }
+    return 0;
+  };
+  std::vector<uint16_t> candidates;
   for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
     uint16_t e = static_cast<uint16_t>(ei);
     if (int16_t err = progress(ei)) return err;
@@ -1170,20 +1381,55 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (pass == 0 && own == kSpanBoth) continue;
       uint16_t list = pass == 0 ? own : kSpanBoth;
       if (list == kNoClipIndex) continue;
-      uint16_t f = ClipBucketHeads()[list];
-      while (f != kNoClipIndex) {
+      if (!g_index.ok) {
+        bool stop = false;
+        if (int16_t err = walkFrom(e, ClipBucketHeads()[list], &stop)) return err;
+        if (stop) return 0;
+        continue;
+      }
+      uint32_t below = g_index.counter + 1;
+      FixedRect box = Grown(E(e).bounds, kGatherMargin);
+      GatherCandidates(list, below, box, &candidates);
+      size_t next = 0;
+      for (;;) {
         if (E(e).flags == 0) break;
-        uint16_t nextF = E(f).link;
-        if (f != e && E(f).flags != 0 && partner(e, f) && ClipEdgesMayMeet(e, f)) {
-          bool touch = false;
-          bool straight = !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve);
-          int16_t err = straight ? IntersectLineEdges(e, f, false, keepCounts, large, &touch)
-                                 : IntersectCurveEdges(e, f, false, keepCounts, &touch);
-          if (err) return err;
-          if (touch && touchOut) *touchOut = true;
-          if (stopAtTouch && touch) return 0;
+        if (!Contains(box, Grown(E(e).bounds, 16))) {
+          box = Grown(E(e).bounds, kGatherMargin);
+          GatherCandidates(list, below, box, &candidates);
+          next = 0;
         }
-        f = nextF;
+        if (!g_index.ok) {
+          // Out of memory while gathering: the list is walked link by link
+          // (pairs met already share their crossing and change nothing).
+          bool stop = false;
+          if (int16_t err = walkFrom(e, ClipBucketHeads()[list], &stop)) return err;
+          if (stop) return 0;
+          break;
+        }
+        if (next >= candidates.size()) break;
+        uint16_t f = candidates[next++];
+        if (E(f).bucket != list || g_index.stamp[f] >= below) continue;  // left the list meanwhile
+        below = g_index.stamp[f];
+        if (f == e || E(f).flags == 0 || !partner(e, f) || !ClipEdgesMayMeet(e, f)) continue;
+        uint16_t nextF = E(f).link;
+        uint32_t filed = g_index.stamp[e];
+        bool stop = false;
+        if (int16_t err = meet(e, f, &stop)) return err;
+        if (stop) return 0;
+        bool moved = nextF == e && E(e).flags != 0 && g_index.stamp[e] != filed;
+        if (!g_index.ok) {
+          // The grid ran out of memory: the rest of the list is walked link by link.
+          if (int16_t err = walkFrom(e, moved ? E(e).link : nextF, &stop)) return err;
+          if (stop) return 0;
+          break;
+        }
+        if (moved) {
+          list = E(e).bucket;
+          below = g_index.stamp[e];
+          box = Grown(E(e).bounds, kGatherMargin);
+          GatherCandidates(list, below, box, &candidates);
+          next = 0;
+        }
       }
     }
   }
