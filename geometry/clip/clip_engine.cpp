@@ -66,6 +66,7 @@ struct EdgeIndex {
     int32_t next;
   };
   bool ok = false;  // false: the lists are walked whole
+  bool built = false;  // the grid is laid out when the first search needs it
   int64_t left = 0, top = 0, cellWidth = 1, cellHeight = 1;
   int32_t columns = 1, rows = 1;
   std::vector<int32_t> heads;
@@ -92,30 +93,16 @@ bool ReserveEdgeSlots(int32_t capacity) {
   }
 }
 
-void ResetEdgeIndex(int32_t anchors) {
+void ResetEdgeIndex() {
   EdgeIndex& x = g_index;
-  const FixedRect& w = g_engine.workBounds;
   x.ok = true;
+  x.built = false;
   x.counter = 0;
   x.query = 0;
-  int64_t width = int64_t{w.right} - w.left, height = int64_t{w.bottom} - w.top;
-  int32_t side = 1;
-  while (side < 256 && int64_t{side} * side < 2 * int64_t{anchors}) ++side;
-  if (width <= 0 || height <= 0) side = 1;
-  x.columns = x.rows = side;
-  x.left = width > 0 ? w.left : 0;
-  x.top = height > 0 ? w.top : 0;
-  x.cellWidth = std::max<int64_t>(1, (std::max<int64_t>(width, 1) + side - 1) / side);
-  x.cellHeight = std::max<int64_t>(1, (std::max<int64_t>(height, 1) + side - 1) / side);
-  try {
-    x.heads.assign(static_cast<size_t>(side) * side, -1);
-    x.pool.clear();
-    x.wide.clear();
-    std::fill(x.stamp.begin(), x.stamp.end(), 0);
-    std::fill(x.mark.begin(), x.mark.end(), 0);
-  } catch (const std::bad_alloc&) {
-    x.ok = false;
-  }
+  x.pool.clear();
+  x.wide.clear();
+  std::fill(x.stamp.begin(), x.stamp.end(), 0);
+  std::fill(x.mark.begin(), x.mark.end(), 0);
   if (!ReserveEdgeSlots(g_engine.edgeCapacity)) x.ok = false;
 }
 
@@ -128,7 +115,7 @@ int32_t IndexRow(int64_t v) {
 
 void RegisterEdge(uint16_t edge) {
   EdgeIndex& x = g_index;
-  if (!x.ok) return;
+  if (!x.ok || !x.built) return;
   const FixedRect& r = E(edge).bounds;
   int32_t c0 = IndexColumn(r.left), c1 = IndexColumn(r.right), r0 = IndexRow(r.top), r1 = IndexRow(r.bottom);
   uint32_t stamp = x.stamp[edge];
@@ -161,6 +148,44 @@ uint16_t BucketOfPoint(const FixedPoint& p) {
   col = std::clamp<int64_t>(col, 0, 3);
   row = std::clamp<int64_t>(row, 0, 3);
   return static_cast<uint16_t>(col + 4 * row);
+}
+
+// Lays the grid over the filed edges: cells about twice an edge's usual
+// extent, so that a search looks at a few cells of a few edges each, and no
+// more cells than a small multiple of the edges.
+void BuildEdgeIndex() {
+  EdgeIndex& x = g_index;
+  if (!x.ok || x.built) return;
+  int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN, extent = 0, filed = 0;
+  for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
+    if (x.stamp[i] == 0) continue;
+    const FixedRect& r = E(static_cast<uint16_t>(i)).bounds;
+    left = std::min<int64_t>(left, r.left), top = std::min<int64_t>(top, r.top);
+    right = std::max<int64_t>(right, r.right), bottom = std::max<int64_t>(bottom, r.bottom);
+    extent += std::max(int64_t{r.right} - r.left, int64_t{r.bottom} - r.top);
+    ++filed;
+  }
+  x.built = true;
+  if (filed == 0) left = top = 0, right = bottom = 1;
+  int64_t width = std::max<int64_t>(right - left, 1), height = std::max<int64_t>(bottom - top, 1);
+  int64_t cell = std::max<int64_t>(2 * extent / std::max<int64_t>(filed, 1), 1);
+  int64_t limit = std::max<int64_t>(16, 16 * filed);
+  auto count = [&](int64_t size) { return (width + size - 1) / size; };
+  while (count(cell) * ((height + cell - 1) / cell) > limit || count(cell) > 4096 || (height + cell - 1) / cell > 4096)
+    cell += cell / 2 + 1;
+  x.left = left;
+  x.top = top;
+  x.cellWidth = x.cellHeight = cell;
+  x.columns = static_cast<int32_t>(count(cell));
+  x.rows = static_cast<int32_t>((height + cell - 1) / cell);
+  try {
+    x.heads.assign(static_cast<size_t>(x.columns) * x.rows, -1);
+  } catch (const std::bad_alloc&) {
+    x.ok = false;
+    return;
+  }
+  for (int32_t i = 0; i < g_engine.edgeCount; ++i)
+    if (x.stamp[i] != 0) RegisterEdge(static_cast<uint16_t>(i));
 }
 
 void RemoveFromBucket(uint16_t edge) {
@@ -321,7 +346,7 @@ bool AllocateClipTables(int32_t anchors) {
   int64_t hgt = ((int64_t{s.workBounds.bottom} >> 2) - (int64_t{s.workBounds.top} >> 2)) >> 16;
   s.bucketWidth = static_cast<int16_t>(std::clamp<int64_t>(w, 1, INT16_MAX));
   s.bucketHeight = static_cast<int16_t>(std::clamp<int64_t>(hgt, 1, INT16_MAX));
-  ResetEdgeIndex(anchors);
+  ResetEdgeIndex();
   return true;
 }
 
@@ -1296,19 +1321,25 @@ bool InSharedCell(uint16_t bucket) { return bucket == kSpanBoth || (bucket < 16 
 
 // The edges of list `list` filed before `below` (so lying after the walk's
 // position) whose boxes meet `box`, in list order.
-void GatherCandidates(uint16_t list, uint32_t below, const FixedRect& box, std::vector<uint16_t>* out) {
+void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const FixedRect& box, std::vector<uint16_t>* out,
+                      std::vector<uint16_t>* secondOut) {
   EdgeIndex& x = g_index;
   out->clear();
+  secondOut->clear();
   if (++x.query == 0) {
     std::fill(x.mark.begin(), x.mark.end(), 0);
     x.query = 1;
   }
   auto consider = [&](const EdgeIndex::Entry& entry) {
     uint16_t f = entry.edge;
-    if (x.mark[f] == x.query || entry.stamp != x.stamp[f] || entry.stamp >= below || E(f).bucket != list) return;
+    if (x.mark[f] == x.query || entry.stamp != x.stamp[f] || entry.stamp >= below) return;
+    uint16_t in = E(f).bucket;
+    if (in != list && in != second) return;
+    const FixedRect& r = E(f).bounds;
+    if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return;
     x.mark[f] = x.query;
     try {
-      out->push_back(f);
+      (in == list ? out : secondOut)->push_back(f);
     } catch (const std::bad_alloc&) {
       x.ok = false;
     }
@@ -1318,7 +1349,9 @@ void GatherCandidates(uint16_t list, uint32_t below, const FixedRect& box, std::
   for (int32_t row = r0; row <= r1; ++row)
     for (int32_t col = c0; col <= c1; ++col)
       for (int32_t k = x.heads[col + row * x.columns]; k >= 0; k = x.pool[k].next) consider(x.pool[k]);
-  std::sort(out->begin(), out->end(), [&](uint16_t p, uint16_t q) { return x.stamp[p] > x.stamp[q]; });
+  auto newestFirst = [&](uint16_t p, uint16_t q) { return x.stamp[p] > x.stamp[q]; };
+  std::sort(out->begin(), out->end(), newestFirst);
+  std::sort(secondOut->begin(), secondOut->end(), newestFirst);
 }
 
 // How far beyond an edge's box the gathered edges reach: cuts move an edge's
@@ -1370,13 +1403,23 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     }
     return 0;
   };
-  std::vector<uint16_t> candidates;
+  std::vector<uint16_t> candidates, shared, unused;
+  BuildEdgeIndex();
   for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
     uint16_t e = static_cast<uint16_t>(ei);
     if (int16_t err = progress(ei)) return err;
     if (E(e).flags == 0) continue;
     uint16_t own = E(e).bucket;
     if (onlySharedCells && !InSharedCell(own)) continue;
+    // Both lists' partners in one search; the shared list's stand while
+    // nothing was filed meanwhile.
+    uint32_t gatheredAt = 0;
+    if (g_index.ok) {
+      gatheredAt = g_index.counter;
+      GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1,
+                       Grown(E(e).bounds, kGatherMargin), &candidates, &shared);
+    }
+    FixedRect gatheredBox = Grown(E(e).bounds, kGatherMargin);
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 0 && own == kSpanBoth) continue;
       uint16_t list = pass == 0 ? own : kSpanBoth;
@@ -1388,14 +1431,21 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         continue;
       }
       uint32_t below = g_index.counter + 1;
-      FixedRect box = Grown(E(e).bounds, kGatherMargin);
-      GatherCandidates(list, below, box, &candidates);
+      FixedRect box = gatheredBox;
+      if (pass == 1) {
+        if (g_index.counter == gatheredAt && Contains(box, Grown(E(e).bounds, 16))) {
+          candidates.swap(shared);
+        } else {
+          box = Grown(E(e).bounds, kGatherMargin);
+          GatherCandidates(list, kNoClipIndex, below, box, &candidates, &unused);
+        }
+      }
       size_t next = 0;
       for (;;) {
         if (E(e).flags == 0) break;
         if (!Contains(box, Grown(E(e).bounds, 16))) {
           box = Grown(E(e).bounds, kGatherMargin);
-          GatherCandidates(list, below, box, &candidates);
+          GatherCandidates(list, kNoClipIndex, below, box, &candidates, &unused);
           next = 0;
         }
         if (!g_index.ok) {
@@ -1427,7 +1477,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
           list = E(e).bucket;
           below = g_index.stamp[e];
           box = Grown(E(e).bounds, kGatherMargin);
-          GatherCandidates(list, below, box, &candidates);
+          GatherCandidates(list, kNoClipIndex, below, box, &candidates, &unused);
           next = 0;
         }
       }
