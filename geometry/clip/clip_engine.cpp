@@ -70,11 +70,13 @@ struct EdgeIndex {
   int64_t left = 0, top = 0, cellWidth = 1, cellHeight = 1;
   int32_t columns = 1, rows = 1;
   std::vector<int32_t> heads;
+  std::vector<uint8_t> sets;  // per cell: the set bits of the edges filed there
   std::vector<Entry> pool;
   std::vector<Entry> wide;  // edges whose boxes cover many cells
   std::vector<uint32_t> stamp;
   std::vector<uint16_t> prev;
   std::vector<uint32_t> mark;
+  std::vector<uint16_t> candidates, shared, unused;  // kept for their capacity
   uint32_t counter = 0, query = 0;
 } g_index;
 
@@ -124,11 +126,13 @@ void RegisterEdge(uint16_t edge) {
       x.wide.push_back({edge, stamp, -1});
       return;
     }
+    uint8_t set = static_cast<uint8_t>(E(edge).flags & 3);
     for (int32_t row = r0; row <= r1; ++row)
       for (int32_t col = c0; col <= c1; ++col) {
         int32_t cell = col + row * x.columns;
         x.pool.push_back({edge, stamp, x.heads[cell]});
         x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
+        x.sets[cell] |= set;
       }
   } catch (const std::bad_alloc&) {
     x.ok = false;
@@ -180,6 +184,7 @@ void BuildEdgeIndex() {
   x.rows = static_cast<int32_t>((height + cell - 1) / cell);
   try {
     x.heads.assign(static_cast<size_t>(x.columns) * x.rows, -1);
+    x.sets.assign(static_cast<size_t>(x.columns) * x.rows, 0);
   } catch (const std::bad_alloc&) {
     x.ok = false;
     return;
@@ -1321,8 +1326,9 @@ bool InSharedCell(uint16_t bucket) { return bucket == kSpanBoth || (bucket < 16 
 
 // The edges of list `list` filed before `below` (so lying after the walk's
 // position) whose boxes meet `box`, in list order.
-void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const FixedRect& box, std::vector<uint16_t>* out,
-                      std::vector<uint16_t>* secondOut) {
+// Cells none of whose edges carries a set bit of `wanted` are passed over.
+void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const FixedRect& box, uint8_t wanted,
+                      std::vector<uint16_t>* out, std::vector<uint16_t>* secondOut) {
   EdgeIndex& x = g_index;
   out->clear();
   secondOut->clear();
@@ -1347,8 +1353,11 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
   for (const EdgeIndex::Entry& entry : x.wide) consider(entry);
   int32_t c0 = IndexColumn(box.left), c1 = IndexColumn(box.right), r0 = IndexRow(box.top), r1 = IndexRow(box.bottom);
   for (int32_t row = r0; row <= r1; ++row)
-    for (int32_t col = c0; col <= c1; ++col)
-      for (int32_t k = x.heads[col + row * x.columns]; k >= 0; k = x.pool[k].next) consider(x.pool[k]);
+    for (int32_t col = c0; col <= c1; ++col) {
+      int32_t cell = col + row * x.columns;
+      if (!(x.sets[cell] & wanted)) continue;
+      for (int32_t k = x.heads[cell]; k >= 0; k = x.pool[k].next) consider(x.pool[k]);
+    }
   auto newestFirst = [&](uint16_t p, uint16_t q) { return x.stamp[p] > x.stamp[q]; };
   std::sort(out->begin(), out->end(), newestFirst);
   std::sort(secondOut->begin(), secondOut->end(), newestFirst);
@@ -1378,9 +1387,10 @@ bool Contains(const FixedRect& outer, const FixedRect& inner) {
 // followed the partner in the list is e itself and e was filed again, the
 // walk goes on from e's new place. Only the edges whose boxes can meet e's are
 // visited, found through the grid.
-template <typename Partner, typename Progress>
+// partnerSets(e): the set bits of which a partner of e carries at least one.
+template <typename Partner, typename PartnerSets, typename Progress>
 int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* touchOut, Partner partner,
-                          Progress progress, bool onlySharedCells, int32_t firstEdge) {
+                          PartnerSets partnerSets, Progress progress, bool onlySharedCells, int32_t firstEdge) {
   auto meet = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
     bool touch = false;
     bool straight = !(E(e).flags & kEdgeCurve) && !(E(f).flags & kEdgeCurve);
@@ -1403,7 +1413,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     }
     return 0;
   };
-  std::vector<uint16_t> candidates, shared, unused;
+  std::vector<uint16_t>&candidates = g_index.candidates, &shared = g_index.shared, &unused = g_index.unused;
   BuildEdgeIndex();
   for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
     uint16_t e = static_cast<uint16_t>(ei);
@@ -1414,10 +1424,12 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     // Both lists' partners in one search; the shared list's stand while
     // nothing was filed meanwhile.
     uint32_t gatheredAt = 0;
+    uint8_t wanted = 3;
     if (g_index.ok) {
       gatheredAt = g_index.counter;
+      wanted = partnerSets(e);
       GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1,
-                       Grown(E(e).bounds, kGatherMargin), &candidates, &shared);
+                       Grown(E(e).bounds, kGatherMargin), wanted, &candidates, &shared);
     }
     FixedRect gatheredBox = Grown(E(e).bounds, kGatherMargin);
     for (int pass = 0; pass < 2; ++pass) {
@@ -1437,7 +1449,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
           candidates.swap(shared);
         } else {
           box = Grown(E(e).bounds, kGatherMargin);
-          GatherCandidates(list, kNoClipIndex, below, box, &candidates, &unused);
+          GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
         }
       }
       size_t next = 0;
@@ -1445,7 +1457,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         if (E(e).flags == 0) break;
         if (!Contains(box, Grown(E(e).bounds, 16))) {
           box = Grown(E(e).bounds, kGatherMargin);
-          GatherCandidates(list, kNoClipIndex, below, box, &candidates, &unused);
+          GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
           next = 0;
         }
         if (!g_index.ok) {
@@ -1477,7 +1489,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
           list = E(e).bucket;
           below = g_index.stamp[e];
           box = Grown(E(e).bounds, kGatherMargin);
-          GatherCandidates(list, kNoClipIndex, below, box, &candidates, &unused);
+          GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
           next = 0;
         }
       }
@@ -1566,6 +1578,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
     err = IntersectAllEdges(
         large, false, s.queryMode == kClipTestTouch, touch,
         [](uint16_t e, uint16_t f) { return (SetBits(E(e).flags) & SetBits(E(f).flags)) == 0; },
+        [](uint16_t e) { return static_cast<uint8_t>(3 & ~SetBits(E(e).flags)); },
         [](int32_t) -> int16_t { return 0; }, true, 0);
   if (err) return err;
   if (s.queryMode == kClipTestTouch && *touch) return 0;
@@ -1585,5 +1598,8 @@ int16_t IntersectEdgesForNormalize(bool large, int16_t (*progress)(int32_t), boo
     if (se != set) return false;
     return E(f).bucket == kSpanBoth ? (sf & set) != 0 : sf == se;
   };
-  return IntersectAllEdges(large, true, false, nullptr, partner, progress, false, firstEdge);
+  // Normalisation moves edges between the sets without filing them again, so
+  // the cells' set bits say nothing here.
+  return IntersectAllEdges(
+      large, true, false, nullptr, partner, [](uint16_t) -> uint8_t { return 3; }, progress, false, firstEdge);
 }
