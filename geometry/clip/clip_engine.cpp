@@ -61,6 +61,7 @@ ClipVertex& V(uint16_t i) { return g_tables.vertices[i]; }
 // walking its whole list.
 struct EdgeIndex {
   struct Entry {
+    FixedRect box;  // the edge's box when it was filed
     uint16_t edge;
     uint32_t stamp;
     int32_t next;
@@ -123,14 +124,14 @@ void RegisterEdge(uint16_t edge) {
   uint32_t stamp = x.stamp[edge];
   try {
     if (int64_t{c1 - c0 + 1} * (r1 - r0 + 1) > kWideCells) {
-      x.wide.push_back({edge, stamp, -1});
+      x.wide.push_back({r, edge, stamp, -1});
       return;
     }
     uint8_t set = static_cast<uint8_t>(E(edge).flags & 3);
     for (int32_t row = r0; row <= r1; ++row)
       for (int32_t col = c0; col <= c1; ++col) {
         int32_t cell = col + row * x.columns;
-        x.pool.push_back({edge, stamp, x.heads[cell]});
+        x.pool.push_back({r, edge, stamp, x.heads[cell]});
         x.heads[cell] = static_cast<int32_t>(x.pool.size() - 1);
         x.sets[cell] |= set;
       }
@@ -1337,12 +1338,13 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
     x.query = 1;
   }
   auto consider = [&](const EdgeIndex::Entry& entry) {
+    // The entry's own copy of the box first: it stands while the stamp does.
+    const FixedRect& r = entry.box;
+    if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return;
     uint16_t f = entry.edge;
-    if (x.mark[f] == x.query || entry.stamp != x.stamp[f] || entry.stamp >= below) return;
+    if (entry.stamp >= below || entry.stamp != x.stamp[f] || x.mark[f] == x.query) return;
     uint16_t in = E(f).bucket;
     if (in != list && in != second) return;
-    const FixedRect& r = E(f).bounds;
-    if (r.left > box.right || r.right < box.left || r.top > box.bottom || r.bottom < box.top) return;
     x.mark[f] = x.query;
     try {
       (in == list ? out : secondOut)->push_back(f);
@@ -1414,7 +1416,10 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     return 0;
   };
   std::vector<uint16_t>&candidates = g_index.candidates, &shared = g_index.shared, &unused = g_index.unused;
-  BuildEdgeIndex();
+  // A few edges are quicker walked whole than searched.
+  constexpr int32_t kFewEdges = 48;
+  bool few = g_engine.edgeCount <= kFewEdges;
+  if (!few) BuildEdgeIndex();
   for (int32_t ei = firstEdge; ei < g_engine.edgeCount; ++ei) {
     uint16_t e = static_cast<uint16_t>(ei);
     if (int16_t err = progress(ei)) return err;
@@ -1425,7 +1430,8 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     // nothing was filed meanwhile.
     uint32_t gatheredAt = 0;
     uint8_t wanted = 3;
-    if (g_index.ok) {
+    bool searched = g_index.ok && g_index.built && !few;
+    if (searched) {
       gatheredAt = g_index.counter;
       wanted = partnerSets(e);
       GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1,
@@ -1436,7 +1442,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       if (pass == 0 && own == kSpanBoth) continue;
       uint16_t list = pass == 0 ? own : kSpanBoth;
       if (list == kNoClipIndex) continue;
-      if (!g_index.ok) {
+      if (!searched || !g_index.ok) {
         bool stop = false;
         if (int16_t err = walkFrom(e, ClipBucketHeads()[list], &stop)) return err;
         if (stop) return 0;
