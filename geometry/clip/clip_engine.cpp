@@ -68,7 +68,8 @@ struct EdgeIndex {
   };
   bool ok = false;  // false: the lists are walked whole
   bool built = false;  // the grid is laid out when the first search needs it
-  int64_t left = 0, top = 0, cellWidth = 1, cellHeight = 1;
+  int64_t left = 0, top = 0;
+  int cellShift = 0;  // cells are 2^cellShift units square
   int32_t columns = 1, rows = 1;
   std::vector<int32_t> heads;
   std::vector<uint8_t> sets;  // per cell: the set bits of the edges filed there
@@ -110,10 +111,10 @@ void ResetEdgeIndex() {
 }
 
 int32_t IndexColumn(int64_t h) {
-  return static_cast<int32_t>(std::clamp<int64_t>((h - g_index.left) / g_index.cellWidth, 0, g_index.columns - 1));
+  return static_cast<int32_t>(std::clamp<int64_t>((h - g_index.left) >> g_index.cellShift, 0, g_index.columns - 1));
 }
 int32_t IndexRow(int64_t v) {
-  return static_cast<int32_t>(std::clamp<int64_t>((v - g_index.top) / g_index.cellHeight, 0, g_index.rows - 1));
+  return static_cast<int32_t>(std::clamp<int64_t>((v - g_index.top) >> g_index.cellShift, 0, g_index.rows - 1));
 }
 
 void RegisterEdge(uint16_t edge) {
@@ -173,16 +174,17 @@ void BuildEdgeIndex() {
   x.built = true;
   if (filed == 0) left = top = 0, right = bottom = 1;
   int64_t width = std::max<int64_t>(right - left, 1), height = std::max<int64_t>(bottom - top, 1);
-  int64_t cell = std::max<int64_t>(2 * extent / std::max<int64_t>(filed, 1), 1);
-  int64_t limit = std::max<int64_t>(16, 16 * filed);
-  auto count = [&](int64_t size) { return (width + size - 1) / size; };
-  while (count(cell) * ((height + cell - 1) / cell) > limit || count(cell) > 4096 || (height + cell - 1) / cell > 4096)
-    cell += cell / 2 + 1;
+  int64_t wanted = std::max<int64_t>(2 * extent / std::max<int64_t>(filed, 1), 1);
+  int64_t limit = std::max<int64_t>(16, 4 * filed);
+  int shift = 0;
+  while ((int64_t{1} << shift) < wanted) ++shift;
+  auto across = [&](int64_t size) { return (size + (int64_t{1} << shift) - 1) >> shift; };
+  while (across(width) * across(height) > limit || across(width) > 4096 || across(height) > 4096) ++shift;
   x.left = left;
   x.top = top;
-  x.cellWidth = x.cellHeight = cell;
-  x.columns = static_cast<int32_t>(count(cell));
-  x.rows = static_cast<int32_t>((height + cell - 1) / cell);
+  x.cellShift = shift;
+  x.columns = static_cast<int32_t>(across(width));
+  x.rows = static_cast<int32_t>(across(height));
   try {
     x.heads.assign(static_cast<size_t>(x.columns) * x.rows, -1);
     x.sets.assign(static_cast<size_t>(x.columns) * x.rows, 0);
@@ -1308,8 +1310,8 @@ int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
     int32_t v = FindOrAddVertex(bezier || large, bezier ? p[1] : p[0]);
     if (v == -1) return kMemoryFull;
     uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
+    // The path is locked for the whole operation: its points stay put.
     for (int32_t k = 1; k < anchors; ++k) {
-      p = SubPathPoints(PathSubPath(path, i));
       FixedPoint at = bezier ? p[3 * k + 1] : p[k];
       v = FindOrAddVertex(bezier || large, at);
       if (v == -1) return kMemoryFull;
