@@ -1033,6 +1033,28 @@ int KeepOutlines(int answer, const FixedPoint& a0, const FixedPoint& a1, const F
   return ExactCrossing(a0, a1, b0, b1, p);
 }
 
+// True when each segment lies wholly on one side of the other's line, more
+// than 32 units from it (by the L1 length, so at least that far): then the
+// segments neither cross nor come within the parallel tolerance, and
+// IntersectSegments would answer 0 after its longer tests.
+bool ClearlyApart(const FixedPoint& a0, const FixedPoint& a1, const FixedPoint& b0, const FixedPoint& b1) {
+  constexpr int64_t kReach = int64_t{1} << 30;
+  auto side = [](const FixedPoint& p, const FixedPoint& q, int64_t dh, int64_t dv, int64_t margin) {
+    int64_t cross = dh * (int64_t{q.v} - p.v) - dv * (int64_t{q.h} - p.h);
+    return cross > margin ? 1 : (cross < -margin ? -1 : 0);
+  };
+  int64_t adh = int64_t{a1.h} - a0.h, adv = int64_t{a1.v} - a0.v;
+  int64_t bdh = int64_t{b1.h} - b0.h, bdv = int64_t{b1.v} - b0.v;
+  for (int64_t d : {adh, adv, bdh, bdv, int64_t{b0.h} - a0.h, int64_t{b0.v} - a0.v, int64_t{b1.h} - a0.h,
+                    int64_t{b1.v} - a0.v, int64_t{a1.h} - b0.h, int64_t{a1.v} - b0.v})
+    if (d >= kReach || d <= -kReach) return false;
+  int64_t marginA = 32 * (std::abs(adh) + std::abs(adv)), marginB = 32 * (std::abs(bdh) + std::abs(bdv));
+  int s0 = side(a0, b0, adh, adv, marginA), s1 = side(a0, b1, adh, adv, marginA);
+  if (s0 == 0 || s0 != s1) return false;
+  int t0 = side(b0, a0, bdh, bdv, marginB), t1 = side(b0, a1, bdh, bdv, marginB);
+  return t0 != 0 && t0 == t1;
+}
+
 }  // namespace
 
 int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool keepCounts, bool large, bool* touch) {
@@ -1042,6 +1064,7 @@ int16_t IntersectLineEdges(uint16_t a, uint16_t b, bool noOverlapMerge, bool kee
   FixedPoint a0 = V(ea.end[0].vertex).point, a1 = V(ea.end[1].vertex).point;
   FixedPoint b0 = V(eb.end[0].vertex).point, b1 = V(eb.end[1].vertex).point;
   FixedPoint p;
+  if (ClearlyApart(a0, a1, b0, b1)) return 0;
   int r = IntersectSegments(a0.v, a0.h, a1.v, a1.h, b0.v, b0.h, b1.v, b1.h, &p);
   if (r != 0) r = KeepOutlines(r, a0, a1, b0, b1, &p);
   if (r == 0) return 0;
