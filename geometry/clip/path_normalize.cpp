@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "geometry/clip/clip_engine.h"
@@ -195,8 +196,77 @@ Handle BuildSubPathOrderTable(Handle path) {
 // ---------------------------------------------------------------------------
 // Simplicity
 
+namespace {
+
+// Two long polygons: the segments of b are filed in a grid of their boxes, so
+// that each segment of a is tested only against the segments of b whose boxes
+// meet its own (the others lie beyond one side of it and are skipped by the
+// plain scan too). The answer is the plain scan's: whether any pair meets.
+bool PolygonsTouchOrCross(const SubPathRecord* a, const SubPathRecord* b) {
+  static std::vector<FixedRect> boxes;
+  static std::vector<int32_t> heads, next, cellOf, mark;
+  const FixedPoint* pb = SubPathPoints(b);
+  int32_t nb = Segments(b);
+  boxes.resize(nb);
+  int64_t left = INT64_MAX, top = INT64_MAX, right = INT64_MIN, bottom = INT64_MIN, extent = 0;
+  for (int32_t j = 0; j < nb; ++j) {
+    FixedRect& r = boxes[j];
+    r = {std::min(pb[j].v, pb[j + 1].v), std::min(pb[j].h, pb[j + 1].h), std::max(pb[j].v, pb[j + 1].v),
+         std::max(pb[j].h, pb[j + 1].h)};
+    left = std::min<int64_t>(left, r.left), top = std::min<int64_t>(top, r.top);
+    right = std::max<int64_t>(right, r.right), bottom = std::max<int64_t>(bottom, r.bottom);
+    extent += std::max(int64_t{r.right} - r.left, int64_t{r.bottom} - r.top);
+  }
+  int64_t width = right - left + 1, height = bottom - top + 1;
+  int shift = 0;
+  while ((int64_t{1} << shift) < std::max<int64_t>(extent / nb, 1)) ++shift;
+  auto across = [&](int64_t size) { return (size + (int64_t{1} << shift) - 1) >> shift; };
+  while (across(width) * across(height) > 4 * int64_t{nb} + 16) ++shift;
+  int32_t columns = static_cast<int32_t>(across(width)), rows = static_cast<int32_t>(across(height));
+  auto column = [&](int64_t h) { return static_cast<int32_t>(std::clamp<int64_t>((h - left) >> shift, 0, columns - 1)); };
+  auto row = [&](int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>((v - top) >> shift, 0, rows - 1)); };
+  heads.assign(static_cast<size_t>(columns) * rows, -1);
+  next.clear();
+  cellOf.clear();
+  mark.assign(nb, -1);
+  for (int32_t j = 0; j < nb; ++j) {
+    const FixedRect& r = boxes[j];
+    for (int32_t y = row(r.top); y <= row(r.bottom); ++y)
+      for (int32_t x = column(r.left); x <= column(r.right); ++x) {
+        int32_t cell = x + y * columns;
+        next.push_back(heads[cell]);
+        cellOf.push_back(j);
+        heads[cell] = static_cast<int32_t>(next.size() - 1);
+      }
+  }
+  for (int32_t i = 0; i < Segments(a); ++i) {
+    BezierCurve ca = SegmentOf(a, i);
+    FixedRect box = GrownRect(SegmentBox(ca), 16);
+    for (int32_t y = row(box.top); y <= row(box.bottom); ++y)
+      for (int32_t x = column(box.left); x <= column(box.right); ++x)
+        for (int32_t k = heads[x + y * columns]; k >= 0; k = next[k]) {
+          int32_t j = cellOf[k];
+          if (mark[j] == i) continue;
+          mark[j] = i;
+          BezierCurve cb = SegmentOf(b, j);
+          if (CurveLiesBeyond(cb, box)) continue;
+          if (SegmentsMeet(ca, true, cb, true)) return true;
+        }
+  }
+  return false;
+}
+
+}  // namespace
+
 bool SubPathsTouchOrCross(SubPathRecord* a, SubPathRecord* b) {
   bool pa = !IsBezierSubPath(a), pb = !IsBezierSubPath(b);
+  if (pa && pb && int64_t{Segments(a)} * Segments(b) > 4096) {
+    try {
+      return PolygonsTouchOrCross(a, b);
+    } catch (const std::bad_alloc&) {
+      // Out of memory for the grid: the plain scan below gives the same answer.
+    }
+  }
   for (int32_t i = 0; i < Segments(a); ++i) {
     BezierCurve ca = SegmentOf(a, i);
     FixedRect box = GrownRect(SegmentBox(ca), 16);
