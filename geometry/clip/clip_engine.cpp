@@ -1529,6 +1529,20 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   return 0;
 }
 
+// Point tests against an operand with many edges go through an index of its
+// edges, built at the operand's first test in an operation.
+DoubledPointIndex g_insideA, g_insideB;
+
+bool OperandContains(Handle path, const DoubledPoint& p) {
+  DoubledPointIndex& index = path == g_engine.pathA ? g_insideA : g_insideB;
+  if (index.path() != path) {
+    int32_t points = 0;
+    for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) points += PathSubPath(path, i)->pointCount;
+    if (points < 64 || !index.Build(path)) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
+  }
+  return index.Contains(p.v, p.h);
+}
+
 void ClassifyEdgeChain(uint16_t edge) {
   ClipEdge& e = E(edge);
   if (e.flags == 0 || (e.flags & kEdgeDone)) return;
@@ -1544,7 +1558,7 @@ void ClassifyEdgeChain(uint16_t edge) {
     mid = {int64_t{p.v} + q.v, int64_t{p.h} + q.h};
   }
   Handle other = set == kEdgeOfA ? g_engine.pathB : g_engine.pathA;
-  if (PathContainsDoubledPoint(mid.v, mid.h, other, nullptr, nullptr))
+  if (OperandContains(other, mid))
     e.flags |= set == kEdgeOfA ? kEdgeAInsideB : kEdgeBInsideA;
   e.flags |= kEdgeDone;
   uint16_t flags = e.flags;
@@ -1574,6 +1588,8 @@ void ClearCrossingBits(Handle path) {
 
 int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   ClipEngineState& s = g_engine;
+  g_insideA.Clear();
+  g_insideB.Clear();
   s.pathA = a;
   s.pathB = b;
   *touch = false;

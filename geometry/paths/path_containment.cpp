@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <new>
 
 #include "geometry/curves/bezier.h"
 #include "geometry/geometry_internal.h"
@@ -182,4 +183,83 @@ bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t inde
 
 bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside) {
   return PathContains(v, h, path, subPathIndex, anyInside, true);
+}
+
+bool DoubledPointIndex::Build(Handle path) {
+  path_ = kNoHandle;
+  if (!path || !PathData(path) || GetHandleSize(path) < kPathHeaderSize) return false;
+  try {
+    GetPathHullBounds(path, &hull_);
+    int16_t count = PathData(path)->subPathCount;
+    bounds_.assign(count, FixedRect{});
+    curved_.assign(count, false);
+    parity_.assign(count, 0);
+    int64_t edges = 0;
+    for (int16_t i = 0; i < count; ++i) {
+      const SubPathRecord* sp = PathSubPath(path, i);
+      bounds_[i] = sp->bounds;
+      curved_[i] = IsBezierSubPath(sp);
+      if (!curved_[i]) edges += std::max(sp->pointCount - 1, 0);
+    }
+    top_ = 2 * int64_t{hull_.top};
+    int64_t range = std::max<int64_t>(2 * int64_t{hull_.bottom} - top_, 1);
+    int64_t strips = std::clamp<int64_t>(edges / 2, 1, 1 << 16);
+    shift_ = 0;
+    while ((range >> shift_) + 1 > strips) ++shift_;
+    int32_t stripCount = static_cast<int32_t>((range >> shift_) + 1);
+    auto strip = [&](int64_t v) {
+      return static_cast<int32_t>(std::clamp<int64_t>((v - top_) >> shift_, 0, stripCount - 1));
+    };
+    // Two passes: count each strip's edges, then file them.
+    stripStart_.assign(stripCount + 1, 0);
+    for (int pass = 0; pass < 2; ++pass) {
+      std::vector<int32_t> fill;
+      if (pass == 1) {
+        for (int32_t k = 0; k < stripCount; ++k) stripStart_[k + 1] += stripStart_[k];
+        edges_.resize(stripStart_[stripCount]);
+        fill.assign(stripStart_.begin(), stripStart_.end() - 1);
+      }
+      for (int16_t i = 0; i < count; ++i) {
+        if (curved_[i]) continue;
+        const SubPathRecord* sp = PathSubPath(path, i);
+        const FixedPoint* p = SubPathPoints(sp);
+        for (int32_t k = 0; k + 1 < sp->pointCount; ++k) {
+          int64_t lo = 2 * int64_t{std::min(p[k].v, p[k + 1].v)}, hi = 2 * int64_t{std::max(p[k].v, p[k + 1].v)};
+          if (lo == hi) continue;  // a level edge never counts
+          for (int32_t s = strip(lo); s <= strip(hi); ++s) {
+            if (pass == 0)
+              ++stripStart_[s + 1];
+            else
+              edges_[fill[s]++] = {i, k};
+          }
+        }
+      }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  path_ = path;
+  return true;
+}
+
+bool DoubledPointIndex::Contains(int64_t v, int64_t h) const {
+  if (!path_ || !InRect(v, h, hull_, true)) return false;
+  int16_t count = static_cast<int16_t>(bounds_.size());
+  if (count == 0) return false;
+  int32_t stripCount = static_cast<int32_t>(stripStart_.size()) - 1;
+  int32_t s = static_cast<int32_t>(std::clamp<int64_t>((v - top_) >> shift_, 0, stripCount - 1));
+  std::fill(parity_.begin(), parity_.end(), 0);
+  for (int32_t k = stripStart_[s]; k < stripStart_[s + 1]; ++k) {
+    const Edge& e = edges_[k];
+    const FixedPoint* p = SubPathPoints(PathSubPath(path_, static_cast<int16_t>(e.subPath))) + e.point;
+    if (EdgeCounts(v, h, {2 * int64_t{p[0].v}, 2 * int64_t{p[0].h}}, {2 * int64_t{p[1].v}, 2 * int64_t{p[1].h}}))
+      parity_[e.subPath] ^= 1;
+  }
+  bool inside = false;
+  for (int16_t i = static_cast<int16_t>(count - 1); i >= 0; --i) {
+    if (!InRect(v, h, bounds_[i], true)) continue;
+    bool odd = curved_[i] ? SubPathContains(v, h, path_, i, true) : parity_[i] != 0;
+    if (odd) inside = !inside;
+  }
+  return inside;
 }

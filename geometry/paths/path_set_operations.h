@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "geometry/paths/path_record.h"
 
@@ -34,6 +35,33 @@ struct DoubledPoint {
 // of 16,384 points or more does not fit a Fixed.
 bool PathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t* subPathIndex, bool* anyInside);
 bool SubPathContainsDoubledPoint(int64_t v, int64_t h, Handle path, int16_t index);
+
+// Many doubled-point questions about one path that does not change meanwhile:
+// its polygon edges filed by their vertical ranges, so that a question looks
+// only at the edges level with the point. Contains gives the answer of
+// PathContainsDoubledPoint(v, h, path, nullptr, nullptr). Build answers false
+// (and the index stays unused) when memory runs out.
+class DoubledPointIndex {
+ public:
+  bool Build(Handle path);
+  bool Contains(int64_t v, int64_t h) const;
+  Handle path() const { return path_; }
+  void Clear() { path_ = kNoHandle; }
+
+ private:
+  struct Edge {
+    int32_t subPath, point;
+  };
+  Handle path_ = kNoHandle;
+  FixedRect hull_{};
+  int64_t top_ = 0;
+  int shift_ = 0;
+  std::vector<FixedRect> bounds_;
+  std::vector<bool> curved_;
+  std::vector<int32_t> stripStart_;
+  std::vector<Edge> edges_;
+  mutable std::vector<uint8_t> parity_;
+};
 
 // True when some segment of the path passes nearer than tolerance to the
 // point. The mode is accepted for callers that pass one; the nearest-point
