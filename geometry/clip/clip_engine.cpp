@@ -1530,12 +1530,16 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
 }
 
 // Point tests against an operand with many edges go through an index of its
-// edges, built at the operand's first test in an operation.
+// edges, built once an operation has asked about that operand a few times.
 DoubledPointIndex g_insideA, g_insideB;
+int32_t g_testsA, g_testsB;
 
 bool OperandContains(Handle path, const DoubledPoint& p) {
-  DoubledPointIndex& index = path == g_engine.pathA ? g_insideA : g_insideB;
+  bool isA = path == g_engine.pathA;
+  DoubledPointIndex& index = isA ? g_insideA : g_insideB;
   if (index.path() != path) {
+    int32_t& tests = isA ? g_testsA : g_testsB;
+    if (++tests <= 8) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
     int32_t points = 0;
     for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) points += PathSubPath(path, i)->pointCount;
     if (points < 64 || !index.Build(path)) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
@@ -1590,6 +1594,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
   ClipEngineState& s = g_engine;
   g_insideA.Clear();
   g_insideB.Clear();
+  g_testsA = g_testsB = 0;
   s.pathA = a;
   s.pathB = b;
   *touch = false;

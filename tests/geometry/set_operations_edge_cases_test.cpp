@@ -483,3 +483,31 @@ TEST(SetOperationEdgeCases, ExclusiveOrOfGridPolygonsFillsConsistently) {
 }
 
 }  // namespace
+
+namespace {
+
+// The index of a path's edges answers every doubled point as the plain test.
+TEST(DoubledPointIndexTest, AgreesWithThePlainTest) {
+  std::mt19937 rng(4649);
+  std::uniform_int_distribution<int> coordinate(0, 40), fine(0, 40 * 65536);
+  for (int round = 0; round < 40; ++round) {
+    std::vector<Points> contours(1 + round % 3);
+    for (Points& p : contours)
+      for (int i = 0; i < 30; ++i) p.push_back({Pt(coordinate(rng)), Pt(coordinate(rng))});
+    Handle path = ToPath(contours);
+    FixedRect bounds;
+    GetPathBounds(path, &bounds);
+    DoubledPointIndex index;
+    ASSERT_TRUE(index.Build(path));
+    for (int k = 0; k < 300; ++k) {
+      // Points on the grid (on edges and vertices) and between it.
+      int64_t v = k % 2 ? 2 * int64_t{Pt(coordinate(rng))} : 2 * int64_t{fine(rng)} + 1;
+      int64_t h = k % 3 ? 2 * int64_t{Pt(coordinate(rng))} : 2 * int64_t{fine(rng)};
+      ASSERT_EQ(index.Contains(v, h), PathContainsDoubledPoint(v, h, path, nullptr, nullptr))
+          << "round " << round << " point " << v << " " << h;
+    }
+    FreeHandle(path);
+  }
+}
+
+}  // namespace
