@@ -80,6 +80,7 @@ struct EdgeIndex {
   std::vector<uint32_t> mark;
   std::vector<uint16_t> candidates, shared, unused;  // kept for their capacity
   uint32_t counter = 0, query = 0;
+  int32_t used = 0;  // edge slots filed since the last reset
 } g_index;
 
 constexpr int32_t kWideCells = 64;
@@ -102,11 +103,12 @@ void ResetEdgeIndex() {
   x.ok = true;
   x.built = false;
   x.counter = 0;
-  x.query = 0;
   x.pool.clear();
   x.wide.clear();
-  std::fill(x.stamp.begin(), x.stamp.end(), 0);
-  std::fill(x.mark.begin(), x.mark.end(), 0);
+  // Only the slots of the last operation hold stamps; the marks stay valid
+  // as the search numbers go on rising.
+  std::fill(x.stamp.begin(), x.stamp.begin() + std::min<size_t>(x.used, x.stamp.size()), 0);
+  x.used = 0;
   if (!ReserveEdgeSlots(g_engine.edgeCapacity)) x.ok = false;
 }
 
@@ -345,7 +347,9 @@ bool AllocateClipTables(int32_t anchors) {
   s.busy = 1;
   s.vertexCount = 0;
   s.edgeCount = 0;
-  for (int32_t i = 0; i < s.stripCapacity; ++i) Strips()[i].count = 0;
+  // Strips past the work area's are never searched; a later operation that
+  // uses them clears them then.
+  for (int32_t i = 0; i < s.stripCount; ++i) Strips()[i].count = 0;
   for (int i = 0; i < kBuckets; ++i) {
     ClipBucketHeads()[i] = kNoClipIndex;
     CellMap()[i] = 3;
@@ -456,6 +460,7 @@ void InsertEdgeInBucket(uint16_t edge) {
     g_index.prev[edge] = kNoClipIndex;
     if (e.link != kNoClipIndex) g_index.prev[e.link] = edge;
     g_index.stamp[edge] = ++g_index.counter;
+    g_index.used = std::max<int32_t>(g_index.used, edge + 1);
     RegisterEdge(edge);
   }
 }
