@@ -1534,6 +1534,77 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
   return 0;
 }
 
+// A vertex of one operand may lie on an edge of the other within rounding
+// without a crossing having been found there: the edge was tested while it
+// was longer, and the cut that shortened it moved its line by a fraction of a
+// unit. Such an edge is cut at the vertex, so that every chain of edges
+// between two vertices lies on one side of the other operand's outline.
+int16_t SplitEdgesAtTouchingVertices() {
+  EdgeIndex& x = g_index;
+  BuildEdgeIndex();
+  if (!x.ok) return 0;
+  constexpr int64_t kOnEdge = 2;
+  std::vector<uint8_t> sets;
+  try {
+    sets.assign(g_engine.vertexCount, 0);
+  } catch (const std::bad_alloc&) {
+    return 0;
+  }
+  for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
+    const ClipEdge& e = E(static_cast<uint16_t>(i));
+    if (e.flags == 0) continue;
+    sets[e.end[0].vertex] |= static_cast<uint8_t>(e.flags & 3);
+    sets[e.end[1].vertex] |= static_cast<uint8_t>(e.flags & 3);
+  }
+  for (int32_t vi = 0; vi < static_cast<int32_t>(sets.size()); ++vi) {
+    if (sets[vi] == 0 || sets[vi] == 3) continue;
+    const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
+    if (++x.query == 0) {
+      std::fill(x.mark.begin(), x.mark.end(), 0);
+      x.query = 1;
+    }
+    auto visit = [&](const EdgeIndex::Entry& entry) -> int16_t {
+      const FixedRect& r = entry.box;
+      if (p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge || p.h < int64_t{r.left} - kOnEdge ||
+          p.h > int64_t{r.right} + kOnEdge)
+        return 0;
+      uint16_t f = entry.edge;
+      if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
+      x.mark[f] = x.query;
+      ClipEdge& e = E(f);
+      if (e.flags == 0 || (e.flags & kEdgeCurve) || (e.flags & 3 & sets[vi]) || e.end[0].vertex == vi ||
+          e.end[1].vertex == vi)
+        return 0;
+      FixedPoint a = V(e.end[0].vertex).point, b = V(e.end[1].vertex).point;
+      int64_t dh = int64_t{b.h} - a.h, dv = int64_t{b.v} - a.v;
+      Int128 cross = Int128(dh) * (int64_t{p.v} - a.v) - Int128(dv) * (int64_t{p.h} - a.h);
+      Int128 dot = Int128(dh) * (int64_t{p.h} - a.h) + Int128(dv) * (int64_t{p.v} - a.v);
+      Int128 length2 = Int128(dh) * dh + Int128(dv) * dv;
+      if (dot <= 0 || dot >= length2) return 0;
+      if (cross < 0) cross = -cross;
+      // Within kOnEdge of the line: cross² <= kOnEdge² × length².
+      if (cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
+      uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
+      ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
+      if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
+      ClearFlagsBit1();
+      return 0;
+    };
+    for (const EdgeIndex::Entry& entry : std::vector<EdgeIndex::Entry>(x.wide))
+      if (int16_t err = visit(entry)) return err;
+    // The entries of the cell can grow while it is walked: walk by index.
+    for (int32_t r = IndexRow(int64_t{p.v} - kOnEdge); r <= IndexRow(int64_t{p.v} + kOnEdge); ++r)
+      for (int32_t c = IndexColumn(int64_t{p.h} - kOnEdge); c <= IndexColumn(int64_t{p.h} + kOnEdge); ++c) {
+        for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
+          EdgeIndex::Entry entry = x.pool[k];
+          if (int16_t err = visit(entry)) return err;
+          k = entry.next;
+        }
+      }
+  }
+  return 0;
+}
+
 // Point tests against an operand with many edges go through an index of its
 // edges, built once an operation has asked about that operand a few times.
 DoubledPointIndex g_insideA, g_insideB;
@@ -1639,6 +1710,7 @@ int16_t BuildClipArrangement(Handle a, Handle b, bool* touch) {
         [](int32_t) -> int16_t { return 0; }, true, 0);
   if (err) return err;
   if (s.queryMode == kClipTestTouch && *touch) return 0;
+  if (s.queryMode != kClipTestTouch && (err = SplitEdgesAtTouchingVertices())) return err;
   if ((err = LinkAllEdges(false))) return err;
   for (int16_t i = 0; i < s.edgeCount; ++i) ClassifyEdgeChain(static_cast<uint16_t>(i));
   for (int16_t i = 0; i < s.edgeCount; ++i) E(static_cast<uint16_t>(i)).flags &= ~kEdgeDone;

@@ -267,6 +267,32 @@ TEST(SetOperationEdgeCases, PiecesTouchingAtAVertex) {
   FreeHandle(r);
 }
 
+TEST(SetOperationEdgeCases, VertexOnAnEdgeCutMeanwhile) {
+  // A corner of a (15, 20) lies within a unit of the side of b's hole, which
+  // another crossing cuts first; the shortened side must still be cut there.
+  std::vector<Points> a = {{{1884160, 1310720}, {1966080, 1310720}, {2621440, 327680}},
+                           {{983040, 1310720}, {1092266, 1310720}, {655360, 983040}},
+                           {{1092266, 1310720}, {1966080, 1966080}, {1638400, 1638400}, {1884160, 1310720}}};
+  std::vector<Points> b = {{{1102196, 1131985}, {655360, 983040}, {0, 655360}, {532480, 1986560}, {327680, 2293760},
+                            {327680, 2621440}, {2293760, 1966080}, {2621440, 1638400}, {1217098, 1170285}, {1638400, 327680}},
+                           {{532480, 1986560}, {1102196, 1131985}, {1217098, 1170285}, {655360, 2293760}}};
+  Handle pa = ToPath(a), pb = ToPath(b), r = NewEmptyPath();
+  PathData(pa)->flags |= kPathSimple | kPathSimplicityValid;
+  PathData(pb)->flags |= kPathSimple | kPathSimplicityValid;
+  double areaA = Area(pa), areaB = Area(pb);
+  PathUnion(pa, pb, r);
+  double u = Area(r);
+  ExpectConsistentContours(r, 0.01, "union");
+  PathIntersect(pa, pb, r);
+  double i = Area(r);
+  EXPECT_NEAR(u + i, areaA + areaB, 0.01);
+  EXPECT_NEAR(u, Reference(a, b, ClipperLib::ctUnion), 0.01);
+  EXPECT_NEAR(i, Reference(a, b, ClipperLib::ctIntersection), 0.01);
+  FreeHandle(pa);
+  FreeHandle(pb);
+  FreeHandle(r);
+}
+
 TEST(SetOperationEdgeCases, CoordinatesPast16384Points) {
   for (double at : {16000.0, 16384.0, 20000.0, 30000.0}) {
     SCOPED_TRACE(at);
