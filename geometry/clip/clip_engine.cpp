@@ -1590,11 +1590,15 @@ int16_t SplitEdgesAtTouchingVertices() {
       ClearFlagsBit1();
       return 0;
     };
-    for (const EdgeIndex::Entry& entry : std::vector<EdgeIndex::Entry>(x.wide))
+    uint8_t other = static_cast<uint8_t>(3 & ~sets[vi]);
+    for (size_t k = 0; k < x.wide.size(); ++k) {
+      EdgeIndex::Entry entry = x.wide[k];
       if (int16_t err = visit(entry)) return err;
+    }
     // The entries of the cell can grow while it is walked: walk by index.
     for (int32_t r = IndexRow(int64_t{p.v} - kOnEdge); r <= IndexRow(int64_t{p.v} + kOnEdge); ++r)
       for (int32_t c = IndexColumn(int64_t{p.h} - kOnEdge); c <= IndexColumn(int64_t{p.h} + kOnEdge); ++c) {
+        if (!(x.sets[c + r * x.columns] & other)) continue;
         for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
           EdgeIndex::Entry entry = x.pool[k];
           if (int16_t err = visit(entry)) return err;
