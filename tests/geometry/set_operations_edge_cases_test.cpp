@@ -479,28 +479,35 @@ TEST(CurveExtremaEdgeCases, ContourWithANearlyQuadraticSideHasAnOrientation) {
 
 namespace {
 
-// Exclusive or of grid polygons, whose pieces often touch at vertices: the
-// contours must fill even-odd what their signed area says.
-TEST(SetOperationEdgeCases, ExclusiveOrOfGridPolygonsFillsConsistently) {
-  const unsigned seed = 4648;
-  std::printf("exclusive or seed %u\n", seed);
-  std::mt19937 rng(seed);
-  std::uniform_int_distribution<int> grid(0, 6);
-  for (int round = 0; round < 300; ++round) {
+// Grid polygons, normalised: their contours and the pieces of their results
+// often touch at vertices, and vertices often lie on the other's edges. The
+// results must fill even-odd what their signed area says and agree with the
+// reference (each round has its own fixed seed).
+TEST(SetOperationEdgeCases, GridPolygonsTouchingEverywhere) {
+  for (unsigned seed = 1; seed <= 9000; ++seed) {
+    std::mt19937 rng(seed);
+    std::uniform_int_distribution<int> grid(0, seed % 3 ? 8 : 4), count(3, 8);
     std::vector<Points> operands(2);
     for (Points& p : operands)
-      for (int i = 0; i < 5; ++i) p.push_back({Pt(10 * grid(rng)), Pt(10 * grid(rng))});
+      for (int i = count(rng); i > 0; --i) p.push_back({Pt(5 * grid(rng)), Pt(5 * grid(rng))});
     Handle a = ToPath(operands[0]), b = ToPath(operands[1]), r = NewEmptyPath();
     ASSERT_EQ(NormalizePath(&a, kNormalizeEvenOdd, false, true), 0);
     ASSERT_EQ(NormalizePath(&b, kNormalizeEvenOdd, false, true), 0);
-    SCOPED_TRACE("round " + std::to_string(round));
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    std::vector<Points> ca = Contours(a), cb = Contours(b);
+    PathUnion(a, b, r);
+    double u = Area(r);
+    ExpectConsistentContours(r, 0.01, "union");
+    EXPECT_NEAR(u, Reference(ca, cb, ClipperLib::ctUnion), 0.01);
+    PathIntersect(a, b, r);
+    double i = Area(r);
+    ExpectConsistentContours(r, 0.01, "intersection");
+    EXPECT_NEAR(i, Reference(ca, cb, ClipperLib::ctIntersection), 0.01);
     PathExclusiveOr(a, b, r);
     ExpectConsistentContours(r, 0.01, "exclusive or");
-    EXPECT_NEAR(Area(r), Reference(Contours(a), Contours(b), ClipperLib::ctXor), 0.01);
-    PathUnion(a, b, r);
-    ExpectConsistentContours(r, 0.01, "union");
-    PathIntersect(a, b, r);
-    ExpectConsistentContours(r, 0.01, "intersection");
+    // The reference's own exclusive or is unreliable where its operands'
+    // contours touch; U - I is the area to match.
+    EXPECT_NEAR(Area(r), u - i, 0.01);
     FreeHandle(a);
     FreeHandle(b);
     FreeHandle(r);
