@@ -151,10 +151,13 @@ Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 
 
 uint16_t BucketOfPoint(const FixedPoint& p) {
   const ClipEngineState& s = g_engine;
-  int64_t col = ((int64_t{p.h} - s.workBounds.left) >> 16) / s.bucketWidth;
-  int64_t row = ((int64_t{p.v} - s.workBounds.top) >> 16) / s.bucketHeight;
-  col = std::clamp<int64_t>(col, 0, 3);
-  row = std::clamp<int64_t>(row, 0, 3);
+  // The quotient clamped to 0 ... 3, found by comparison (a quotient below 1,
+  // negative ones included, clamps to 0).
+  auto quarter = [](int64_t x, int64_t size) -> int64_t {
+    return x < size ? 0 : x < 2 * size ? 1 : x < 3 * size ? 2 : 3;
+  };
+  int64_t col = quarter((int64_t{p.h} - s.workBounds.left) >> 16, s.bucketWidth);
+  int64_t row = quarter((int64_t{p.v} - s.workBounds.top) >> 16, s.bucketHeight);
   return static_cast<uint16_t>(col + 4 * row);
 }
 
