@@ -1544,7 +1544,8 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
 // between two vertices lies on one side of the other operand's outline.
 int16_t SplitEdgesAtTouchingVertices() {
   EdgeIndex& x = g_index;
-  BuildEdgeIndex();
+  bool few = g_engine.edgeCount <= 48;  // quicker looked at whole than through the grid
+  if (!few) BuildEdgeIndex();
   if (!x.ok) return 0;
   constexpr int64_t kOnEdge = 2;
   std::vector<uint8_t> sets;
@@ -1593,6 +1594,14 @@ int16_t SplitEdgesAtTouchingVertices() {
       ClearFlagsBit1();
       return 0;
     };
+    if (few) {
+      for (int32_t f = 0; f < g_engine.edgeCount; ++f) {
+        uint16_t edge = static_cast<uint16_t>(f);
+        if (E(edge).flags == 0 || x.stamp[edge] == 0) continue;
+        if (int16_t err = visit({E(edge).bounds, edge, x.stamp[edge], -1})) return err;
+      }
+      continue;
+    }
     uint8_t other = static_cast<uint8_t>(3 & ~sets[vi]);
     for (size_t k = 0; k < x.wide.size(); ++k) {
       EdgeIndex::Entry entry = x.wide[k];
