@@ -46,7 +46,8 @@ struct SectionStart {
 };
 
 // Page 1's section start is set aside while pages before it change and
-// given to whichever page is page 1 afterwards.
+// given to whichever page is page 1 afterwards, unless that page starts a
+// section of its own (the user's settings there are kept).
 SectionStart TakeFirstSectionStart() {
     SectionStart start;
     PageEntry* first = FindPageEntry(1, true);
@@ -64,7 +65,7 @@ SectionStart TakeFirstSectionStart() {
 void GiveFirstSectionStart(const SectionStart& start) {
     if (!start.kept) return;
     PageEntry* first = FindPageEntry(1, true);
-    if (!first) return;
+    if (!first || first->numberFormat > 0) return;
     std::memcpy(first->sectionPrefix, start.prefix, 4);
     first->sectionNumber = start.number;
     first->numberFormat = start.format;

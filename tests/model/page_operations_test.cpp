@@ -222,6 +222,27 @@ TEST_F(PageOperationsTest, PageOnesSectionStartSurvivesInsertMoveAndDelete) {
     EXPECT_EQ(GetPageNumberText(2), "AV");
 }
 
+// Page 1's section start goes back to the new first page only when that
+// page is no section start of its own.
+TEST_F(PageOperationsTest, ANewFirstPageThatStartsASectionKeepsItsOwnSection) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+    StartSection(1, "A", 2, 4);
+    StartSection(3, "C", 1, 7);
+    ASSERT_EQ(GetPageNumberText(3), "C7");
+    ASSERT_TRUE(MovePages(3, 3, 0, kInsertBefore));
+    ExpectConsistent();
+    EXPECT_EQ(GetPageNumberText(1), "C7");
+    EXPECT_EQ(GetPageNumberText(2), "C8");
+
+    StartSection(1, "A", 2, 4);
+    StartSection(3, "D", 1, 20);
+    ASSERT_TRUE(DeletePages(1, 2, 0));
+    ExpectConsistent();
+    EXPECT_EQ(GetPageNumberText(1), "D20");
+    EXPECT_EQ(GetPageNumberText(2), "D21");
+}
+
 TEST_F(PageOperationsTest, MovingPagesCarriesTheirItems) {
     ASSERT_EQ(NewDocument(false), 0);
     ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
