@@ -33,6 +33,9 @@ std::int16_t LastModelMessage = 0;
 
 namespace {
 
+// A text box's automatic-text bits: bit 2 the box that ends an automatic chain.
+constexpr std::uint16_t kAutomaticChainEnd = 0x0004;
+
 DocumentSettings& Settings() { return CurrentDocument->settings; }
 std::int32_t MasterCount() { return Settings().masterSpreadCount; }
 SpreadRecord* DocumentSpread(std::int32_t index) { return GetSpreadListEntry(MasterCount() + index - 1); }
@@ -231,7 +234,7 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         made.push_back(copy);
         copies[item] = copy;
         if (TextBoxRecord* box = AsTextBox(copy); box && (box->autoTextFlags & 0x0002)) {
-            box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & 1) | 0x0004);
+            box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & 1) | kAutomaticChainEnd);
         }
     }
     // Members in their sources' order (a constrained group's box stays first).
@@ -721,9 +724,21 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
                 continue;
             }
             GetPageEntry(ref.spread, ref.index)->master = newMaster;
-            if (autoBox && textBox) {
-                LinkTextBoxes(textBox, autoBox);
-                textBox = autoBox;
+            if (!autoBox) continue;
+            // The master's automatic box may run on into further boxes of
+            // its page: the next page's chain continues from the last one.
+            std::vector<TextBoxRecord*> boxes{autoBox};
+            while (boxes.size() < 0x10000) {
+                TextBoxRecord* next = TextBoxAt(boxes.back()->nextBox);
+                if (!next) break;
+                boxes.push_back(next);
+            }
+            boxes.back()->autoTextFlags |= kAutomaticChainEnd;
+            if (!textBox) continue;
+            // Box by box, so that the copy's chain stays whole behind the given box.
+            for (TextBoxRecord* box : boxes) {
+                LinkTextBoxes(textBox, box);
+                textBox = box;
             }
         }
     }

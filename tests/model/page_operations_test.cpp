@@ -340,6 +340,39 @@ TEST_F(PageOperationsTest, NewPagesWithTheMasterChainTheirAutomaticBoxesBehindTh
     EXPECT_EQ(DocumentPage(2)->master, 3);
 }
 
+// A master whose automatic text box runs on into a second box of its page:
+// each new page's chain continues from the last box of the page before.
+TEST_F(PageOperationsTest, NewPagesChainOnFromTheLastBoxOfTheMastersAutomaticChain) {
+    ASSERT_EQ(NewDocument(false, true), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    TextBoxRecord* automatic = nullptr;
+    for (ItemRecord* item = GetNextItem(master, true); item; item = GetNextItem(item, true)) {
+        if (AsTextBox(item)) automatic = AsTextBox(item);
+    }
+    ASSERT_NE(automatic, nullptr);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    TextBoxRecord* more = AddStoryBox(master, {page.top + Pt(700), page.left + Pt(40), page.top + Pt(740), page.left + Pt(90)},
+                                      GetSpreadLastItem(master, 0));
+    LinkTextBoxes(automatic, more);
+    TextBoxRecord* first = nullptr;
+    for (ItemRecord* item = GetSpreadFirstItem(1, true); item; item = GetNextItem(item, true)) {
+        if (AsTextBox(item) && AsTextBox(item)->previousBox == kNoItem) first = AsTextBox(item);
+    }
+    ASSERT_NE(first, nullptr);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, first));
+    ExpectConsistent();
+    // first, then two boxes on each new page, every link agreeing both ways.
+    std::vector<std::int32_t> pages;
+    for (TextBoxRecord* box = first; box; box = TextBoxAt(box->nextBox)) {
+        if (TextBoxRecord* next = TextBoxAt(box->nextBox)) {
+            EXPECT_EQ(TextBoxAt(next->previousBox), box);
+        }
+        pages.push_back(PageOf(box));
+        if (pages.size() > 8) break;
+    }
+    EXPECT_EQ(pages, (std::vector<std::int32_t>{1, 2, 2, 3, 3}));
+}
+
 }  // namespace
 
 #include "model/master_apply.h"
