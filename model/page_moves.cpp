@@ -154,13 +154,13 @@ void RemovePageFromSpread(SpreadRecord* source, std::int16_t from) {
     RenumberPages();
 }
 
-void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool bulkRemove) {
+void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool keep) {
     const std::int32_t count = Settings().documentSpreadCount;
     if (first < 1 || last < first || last > count) return;
     std::int32_t neighbourIndex = last < count ? last + 1 : first - 1;
     if (neighbourIndex < 1) neighbourIndex = 1;
     SpreadRecord* neighbour = neighbourIndex >= first && neighbourIndex <= last ? nullptr : DocumentSpread(neighbourIndex);
-    if (neighbour && CountSpreadPages(neighbour) > 0) {
+    if (keep && neighbour && CountSpreadPages(neighbour) > 0) {
         const Fixed a = GetPageEntry(neighbour, 0)->rect.left;
         const Fixed b = GetPageEntry(neighbour, CountSpreadPages(neighbour) - 1)->rect.right;
         for (std::int32_t s = first; s <= last; s++) {
@@ -194,7 +194,6 @@ void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool bulkRemov
             }
         }
     }
-    if (!bulkRemove) return;
     std::vector<SpreadRecord*> removed;
     for (std::int32_t s = first; s <= last; s++) removed.push_back(DocumentSpread(s));
     auto* list = DerefHandleAs<ItemRef>(CurrentDocument->spreadList);

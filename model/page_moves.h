@@ -15,9 +15,9 @@ bool MovePageToSpread(SpreadRecord* source, SpreadRecord* destination, std::int1
 // Removes a page entry (its items must be gone or moved first), closing the
 // gap towards the spine; a spread's only page is only emptied.
 void RemovePageFromSpread(SpreadRecord* spread, std::int16_t index);
-// Moves the pasteboard items of document spreads first..last to the
-// neighbouring spread and, with bulkRemove, disposes of the spreads.
-void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool bulkRemove);
+// Disposes of document spreads first..last with everything on them; with
+// keep, their pasteboard items first move to the neighbouring spread.
+void RehomePasteboardItems(std::int16_t first, std::int16_t last, bool keep);
 // Moves the pages right of the located page (keep) or from it (not keep)
 // into a new spread after its spread.
 bool SplitSpread(const PageLocation& location, SpreadRecord* spread, bool keep);

@@ -85,8 +85,19 @@ TEST_F(SpreadLayoutTest, SplittingAndRehomingKeepEveryItemOnOneSpread) {
     EXPECT_EQ(CurrentDocument->settings.documentSpreadCount, 3);
     EXPECT_EQ(SpreadOf(3), 3);
     ExpectConsistent();
+    const std::int32_t live = CountLiveItems();
+    RehomePasteboardItems(2, 2, true);
+    EXPECT_EQ(CurrentDocument->settings.documentSpreadCount, 2);
+    EXPECT_EQ(pasteboard->spread, RefOf(GetSpreadByIndex(2)));
+    EXPECT_EQ(CountLiveItems(), live - 1) << "only the spread goes";
+    ExpectConsistent();
+    // Without keep, the pasteboard items go with their spread.
+    ItemRecord* doomed = AddBox(GetSpreadByIndex(2), kItemPlain, {Pt(100), Pt(5), Pt(150), Pt(40)});
+    ASSERT_NE(doomed, nullptr);
+    const std::int32_t before = CountLiveItems();
     RehomePasteboardItems(2, 2, false);
-    EXPECT_EQ(pasteboard->spread, RefOf(GetSpreadByIndex(3)));
+    EXPECT_EQ(CurrentDocument->settings.documentSpreadCount, 1);
+    EXPECT_EQ(CountLiveItems(), before - 3) << "the spread, the box rehomed onto it before and the new box";
     ExpectConsistent();
 }
 
