@@ -74,8 +74,19 @@ bool MovePageToSpread(SpreadRecord* source, SpreadRecord* destination, std::int1
     const std::int32_t destinationPages = CountSpreadPages(destination);
     if (to >= destinationPages) {
         const std::int32_t grown = to + 1;
+        // Every entry added before the target is a new page with a guide
+        // list of its own (the target takes the moved page's); the lists
+        // are made before anything changes.
+        std::vector<Handle> guides;
+        for (std::int32_t i = destinationPages; i < to; i++) {
+            guides.push_back(NewGuideList());
+            if (guides.back() != kNoHandle) continue;
+            for (Handle made : guides) FreeHandle(made);
+            return false;
+        }
         if (!ResizeHandle(destination->pageArray,
                           static_cast<std::int32_t>(sizeof(PageArrayHeader) + sizeof(PageEntry) * grown))) {
+            for (Handle made : guides) FreeHandle(made);
             return false;
         }
         GetPageArrayHeader(destination)->pageCount = static_cast<std::uint16_t>(grown);
@@ -89,8 +100,9 @@ bool MovePageToSpread(SpreadRecord* source, SpreadRecord* destination, std::int1
         }
         for (std::int32_t i = destinationPages; i < grown; i++) {
             PageEntry* page = GetPageEntry(destination, i);
-            std::memset(page, 0, sizeof *page);
-            page->master = Settings().newPageMaster;
+            FillNewPageEntry(page, Settings().newPageMaster);
+            DisposeHandleAndClear(&page->guides);
+            if (i < to) page->guides = guides[static_cast<std::size_t>(i - destinationPages)];
             page->rect = firstRect;
             OffsetFixedRect(page->rect, i * pageWidth, 0);
         }
@@ -227,6 +239,10 @@ bool SplitSpread(const PageLocation& location, SpreadRecord* spread, bool keep) 
     }
     for (std::int32_t i = pages - 1; i >= firstMoved; i--) {
         if (!MovePageToSpread(spread, added, static_cast<std::int16_t>(i), static_cast<std::int16_t>(i - firstMoved))) {
+            // Only the first move grows the new spread, so nothing has moved yet.
+            if (i == pages - 1) {
+                RehomePasteboardItems(static_cast<std::int16_t>(index + 1), static_cast<std::int16_t>(index + 1), true);
+            }
             return false;
         }
     }

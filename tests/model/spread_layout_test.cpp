@@ -101,6 +101,22 @@ TEST_F(SpreadLayoutTest, SplittingAndRehomingKeepEveryItemOnOneSpread) {
     ExpectConsistent();
 }
 
+// A page moved past a spread's end leaves new pages between, not blanks.
+TEST_F(SpreadLayoutTest, EntriesAddedBeforeAMovedPageAreNewPages) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_NE(AppendDocumentSpread(), nullptr);
+    ASSERT_TRUE(MovePageToSpread(GetSpreadByIndex(2), GetSpreadByIndex(1), 0, 2));
+    const PageEntry* between = GetPageEntry(GetSpreadByIndex(1), 1);
+    ASSERT_NE(between, nullptr);
+    const DocumentSettings& settings = CurrentDocument->settings;
+    EXPECT_NE(between->guides, kNoHandle);
+    EXPECT_EQ(between->topMargin, settings.margins[0]);
+    EXPECT_EQ(between->outsideMargin, settings.margins[3]);
+    EXPECT_EQ(between->columns, settings.columns);
+    EXPECT_EQ(between->gutter, settings.gutter);
+    EXPECT_EQ(between->rect.left, GetPageEntry(GetSpreadByIndex(1), 0)->rect.left + settings.pageSize[0]);
+}
+
 TEST_F(SpreadLayoutTest, TurningFacingPagesOnAndOffRelaysTheSpreads) {
     ASSERT_EQ(NewDocument(false), 0);
     for (int i = 0; i < 2; i++) ASSERT_NE(AppendDocumentSpread(), nullptr);
