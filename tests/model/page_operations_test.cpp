@@ -173,6 +173,7 @@ TEST_F(PageOperationsTest, DeletingARangeRehomesThePasteboardItemsOfWholeSpreads
     SpreadRecord* third = GetSpreadByIndex(3);
     const FixedRect page = GetPageEntry(third, 0)->rect;
     ItemRecord* aside = AddBox(third, kItemPlain, {Pt(50), page.left - Pt(60), Pt(90), page.left - Pt(20)});
+    ItemRecord* near = AddBox(third, kItemPlain, {Pt(100), page.left - Pt(30), Pt(140), page.left - Pt(5)});
     ItemRecord* onPage = BoxOnPage(3);
     const std::int32_t live = CountLiveItems();
     ASSERT_TRUE(DeletePages(2, 3, 0));
@@ -181,6 +182,10 @@ TEST_F(PageOperationsTest, DeletingARangeRehomesThePasteboardItemsOfWholeSpreads
     EXPECT_EQ(CountLiveItems(), live - 1 - 2);  // the page's item and two spreads
     EXPECT_TRUE(IsItemRecordInUse(aside));
     EXPECT_EQ(aside->spread, RefOf(GetSpreadByIndex(2)));
+    // At least 10 pt beside the neighbour's pages: the far one stays, the near one moves out.
+    const Fixed neighbourLeft = GetPageEntry(GetSpreadByIndex(2), 0)->rect.left;
+    EXPECT_EQ(aside->geometry.box.right, page.left - Pt(20));
+    EXPECT_EQ(near->geometry.box.right, neighbourLeft - Pt(10));
     (void)onPage;
 }
 
