@@ -179,6 +179,29 @@ TEST_F(PagesTest, ItemsOnThePasteboardAndRotatedItemsAreOnNoPage) {
     EXPECT_EQ(LocateItemPage(&location, rotated, true)->pageNumber, kOnNoPage);
 }
 
+// A master item across the spine that is flagged as reaching left of its
+// page belongs to the right-hand page; unflagged, or no master item, to the left.
+TEST_F(PagesTest, AFlaggedMasterItemAcrossTheSpineBelongsToTheRightHandPage) {
+    ASSERT_EQ(NewDocument(true), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_EQ(CountSpreadPages(master), 2);
+    const FixedRect right = GetPageEntry(master, 1)->rect;
+    ItemRecord* across = AddBox(master, kItemPlain, {Pt(100), right.left - Pt(50), Pt(200), right.left + Pt(100)});
+    const struct {
+        std::uint16_t masterNumber;
+        std::uint16_t flags;
+        std::uint16_t page;
+    } cases[] = {{1, kItemFlagMasterLeftEdge, 1}, {1, 0, 0}, {0, kItemFlagMasterLeftEdge, 0}};
+    for (const auto& c : cases) {
+        across->masterItemNumber = c.masterNumber;
+        across->flags = c.flags;
+        PageLocation location;
+        LocateItemPage(&location, across, true);
+        EXPECT_EQ(location.pageIndex, c.page) << c.masterNumber << " " << c.flags;
+        EXPECT_EQ(location.pageNumber, master->firstPageNumber + c.page);
+    }
+}
+
 TEST_F(PagesTest, PasteboardOfVeryWidePages) {
     Fixed width = Pt(2000), height = Pt(100), h = 0, v = 0;
     ComputePasteboardSize(&width, &height, &h, &v, true);
