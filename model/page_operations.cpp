@@ -107,10 +107,12 @@ struct PageRef {
     std::int16_t index;
 };
 
+// The spread and index of a document page; none for page 0 (the place
+// before page 1), which no spread holds.
 PageRef LocateDocumentPage(std::int16_t pageNumber) {
     PageLocation location;
     LocatePage(&location, pageNumber, true);
-    if (location.pageNumber != pageNumber) return {nullptr, 0};
+    if (pageNumber < 1 || location.pageNumber != pageNumber) return {nullptr, 0};
     return {DocumentSpread(location.spreadIndex), static_cast<std::int16_t>(location.pageIndex)};
 }
 

@@ -263,6 +263,26 @@ TEST_F(PageOperationsTest, MovingPagesCarriesTheirItems) {
     EXPECT_EQ(Pages(), 5);
 }
 
+// After page 0 and before page 1 are the same place, in either kind of
+// document: no master spread is taken for the target's spread.
+TEST_F(PageOperationsTest, MovingPagesAfterPageZeroPutsThemFirst) {
+    for (const bool facing : {false, true}) {
+        for (const std::uint16_t flags : {std::uint16_t{0}, kInsertBefore}) {
+            ShutDownDocumentTable();
+            InitDocumentTable();
+            ASSERT_EQ(NewDocument(facing), 0);
+            ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+            ItemRecord* first = BoxOnPage(1);
+            ItemRecord* fourth = BoxOnPage(4);
+            ASSERT_TRUE(MovePages(4, 4, 0, flags));
+            ExpectConsistent();
+            EXPECT_EQ(Pages(), 4) << facing << " " << flags;
+            EXPECT_EQ(PageOf(fourth), 1) << facing << " " << flags;
+            EXPECT_EQ(PageOf(first), 2) << facing << " " << flags;
+        }
+    }
+}
+
 TEST_F(PageOperationsTest, CopyingPagesOfALinkedChainGivesTheCopiesAChainWithTheWholeStory) {
     ASSERT_EQ(NewDocument(false), 0);
     ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
