@@ -53,7 +53,9 @@ std::vector<std::string> CheckDocumentStructure() {
         }
         expected += pages;
         if (master) masterPages += pages;
-        if (spread->geometry.box.right - spread->geometry.box.left > kMaxSpreadWidth) {
+        // The limit holds for the pages and their pasteboard; the spread's
+        // box is 2 pt wider (its width is stored 2.5 pt larger, less 0.5 pt).
+        if (spread->geometry.box.right - spread->geometry.box.left - 2 * kFixedOne > kMaxSpreadWidth) {
             problems.push_back(where + " is wider than the limit");
         }
         for (std::int32_t i = 0; i < pages; i++) {

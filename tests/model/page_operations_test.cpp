@@ -189,6 +189,15 @@ TEST_F(PageOperationsTest, DeletingARangeRehomesThePasteboardItemsOfWholeSpreads
     (void)onPage;
 }
 
+// A spread filled to the widest the pasteboard allows is still a sound one.
+TEST_F(PageOperationsTest, ASpreadMayGrowToTheWidthLimit) {
+    ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
+    ASSERT_TRUE(InsertPages(1, 9, kInsertIntoAnchorSpread, nullptr));
+    EXPECT_EQ(CountSpreadPages(GetSpreadByIndex(1)), 10);
+    EXPECT_LE(CurrentDocument->settings.spreadWidth - Pt(2.5), kMaxSpreadWidth);
+    ExpectConsistent();
+}
+
 TEST_F(PageOperationsTest, DeletingEveryPageIsRefusedWhoeverAsks) {
     ASSERT_EQ(NewDocument(false), 0);
     ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
