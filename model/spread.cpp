@@ -275,6 +275,9 @@ void GetPageViewRect(std::int16_t pageNumber, ShortRect* out) {
 
 bool IsMasterSpreadShown(ItemRecord* item, PageLocation* out) {
     if (!CurrentDocument || !CurrentDocument->masterView || !item) return false;
+    // The item's own page first; the shown master's box then reports the
+    // page it belongs to, wherever on the spread it has been put.
+    if (out) LocateItemPage(out, item, true);
     const std::uint16_t shown = CurrentDocument->shownMasterPage;
     SpreadRecord* spread = GetSpreadListEntry(shown - 1);
     if (!spread) return false;
@@ -290,12 +293,9 @@ bool IsMasterSpreadShown(ItemRecord* item, PageLocation* out) {
     }
     if (side < 0) return false;
     if (out) {
-        LocateItemPage(out, item, true);
-        if (out->pageNumber != 0 && out->pageNumber < kOnNoPage) {
-            out->spreadIndex = static_cast<std::uint16_t>(Settings().masterSpreadCount + spread->spreadNumber);
-            out->column = out->pageIndex = static_cast<std::uint16_t>(side);
-            out->pageNumber = out->sectionNumber = static_cast<std::uint16_t>(first + side);
-        }
+        out->spreadIndex = static_cast<std::uint16_t>(Settings().masterSpreadCount + spread->spreadNumber);
+        out->column = out->pageIndex = static_cast<std::uint16_t>(side);
+        out->pageNumber = out->sectionNumber = static_cast<std::uint16_t>(first + side);
     }
     return true;
 }

@@ -275,6 +275,16 @@ TEST_F(PagesTest, TheShownMasterBoxAndPageViewRectangles) {
     EXPECT_EQ(location.spreadIndex, 3);
     EXPECT_TRUE(IsMasterSpreadShown(leftBox, nullptr));
     EXPECT_FALSE(IsMasterSpreadShown(GetSpreadByIndex(3), nullptr));
+    // Moved onto the pasteboard, the box still answers for its page; any
+    // other item gets the page it lies on.
+    const FixedRect kept = rightBox->geometry.box;
+    OffsetFixedRect(rightBox->geometry.box, CurrentDocument->settings.pageSize[0] * 3, 0);
+    EXPECT_TRUE(IsMasterSpreadShown(rightBox, &location));
+    EXPECT_EQ(location.pageIndex, 1);
+    EXPECT_EQ(location.pageNumber, 5);
+    rightBox->geometry.box = kept;
+    EXPECT_FALSE(IsMasterSpreadShown(GetSpreadByIndex(1), &location));
+    EXPECT_EQ(location.pageNumber, GetSpreadByIndex(1)->firstPageNumber) << "filled by the page locator";
     CurrentDocument->masterView = 0;
     // The view rectangle of page 1 at scale 1.0.
     ShortRect rect;
