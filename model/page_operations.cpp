@@ -588,9 +588,14 @@ bool InsertCarryingTail(SpreadRecord* anchor, std::int32_t at, std::int32_t n, s
     RenumberPages();
     if (tail > 0 || room > 0) RedrawDocumentSpreads(anchorIndex, anchorIndex);
     if (!plain) {
+        // The spreads that kept or received tail pages, and the new spreads
+        // that hold only new pages: placed from column 0, these too must
+        // reach the spine, or a later re-layout would push them off the
+        // pasteboard's columns.
         std::vector<SpreadRecord*> carriedInto;
-        for (std::int32_t j = 0; j < tail; j++) {
-            SpreadRecord* spread = slots[static_cast<std::size_t>(n + j)].spread;
+        for (std::size_t j = 0; j < slots.size(); j++) {
+            SpreadRecord* spread = slots[j].spread;
+            if (j < static_cast<std::size_t>(n) && spread == anchor) continue;
             if (std::find(carriedInto.begin(), carriedInto.end(), spread) == carriedInto.end()) carriedInto.push_back(spread);
         }
         // Each shift may move the spine (the pasteboard is re-laid), so the

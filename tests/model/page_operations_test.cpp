@@ -4,6 +4,7 @@
 #include "model/item_operations.h"
 #include "model/model_strings.h"
 #include "model/page_operations.h"
+#include "model/spread_layout.h"
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
@@ -465,6 +466,32 @@ TEST_F(PageOperationsTest, PagesGrowingLeftwardsMoveTheSpineWhenTheyRunOutOfColu
     }
     EXPECT_EQ(PageOf(onNewFirst), 3);
     EXPECT_EQ(PageOf(onFirst), 4);
+}
+
+// New pages that need a spread of their own after a wide facing spread
+// reach the spine like every other spread, and stay on the pasteboard's
+// columns when it is re-laid.
+TEST_F(PageOperationsTest, NewSpreadsAfterAWideFacingSpreadReachTheSpine) {
+    ASSERT_EQ(NewDocument(true, false, nullptr, Pt(300), Pt(400)), 0);
+    ASSERT_TRUE(InsertPages(1, 4, kInsertIntoAnchorSpread | kInsertLeftwards, nullptr));
+    ASSERT_EQ(CurrentDocument->settings.facing, 4);  // four left-hand pages, page 5 on the right
+    ASSERT_TRUE(InsertPages(5, 3, kInsertNoRepair, nullptr));
+    ExpectConsistent();
+    auto expectAtTheSpine = [](const char* when) {
+        const std::int32_t facing = CurrentDocument->settings.facing;
+        for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+            SpreadRecord* spread = GetSpreadByIndex(s);
+            const std::int32_t first = PageColumn(GetPageEntry(spread, 0)->rect.left);
+            const std::int32_t last = PageColumn(GetPageEntry(spread, CountSpreadPages(spread) - 1)->rect.left);
+            EXPECT_GE(first, 0) << when << " spread " << s;
+            EXPECT_LE(first, facing) << when << " spread " << s;
+            EXPECT_GE(last, facing - 1) << when << " spread " << s;
+        }
+    };
+    expectAtTheSpine("inserted");
+    ASSERT_TRUE(RelayoutPasteboard(0, 0, 0));
+    expectAtTheSpine("re-laid");
+    ExpectConsistent();
 }
 
 TEST_F(PageOperationsTest, MovingPagesWithinTheirSpreadReordersThemWithoutPlaceholders) {
