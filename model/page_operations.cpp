@@ -880,14 +880,19 @@ void MovePagesWithinSpread(SpreadRecord* spread, const PageLocation& from, const
     const std::int32_t s = from.column, t = to.column, a = (flags & kInsertBefore) ? 1 : 0;
     const bool leftwards = (flags & kInsertLeftwards) != 0;
     const bool leftHand = facing && s < Settings().facing;
+    // A left-hand page moving left, or (growing leftwards) a right-hand
+    // page moving right, stays on its side of the spine: the pages it
+    // passes give way by one page width, as in a single-sided spread. The
+    // spine rules below would put two pages into one column.
+    const bool sameSide = facing && ((!leftwards && leftHand && t < s) || (leftwards && !leftHand && t > s));
     Fixed d = target->rect.left - moved->rect.left;
-    if (facing && !leftwards && leftHand) d += w;
-    if (facing && leftwards && !leftHand) d -= w;
+    if (facing && !sameSide && !leftwards && leftHand) d += w;
+    if (facing && !sameSide && leftwards && !leftHand) d -= w;
     // Each page's distance by its column: the moved page d, the pages it
     // passes one page width the other way.
     auto distanceOf = [&](std::int32_t c) -> Fixed {
         if (c == s) return d;
-        if (!facing || (!leftHand && !leftwards)) {
+        if (!facing || sameSide || (!leftHand && !leftwards)) {
             if (d >= 0) return s < c && c <= t ? -w : 0;
             return t <= c && c < s ? w : 0;
         }

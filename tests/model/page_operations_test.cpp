@@ -494,6 +494,33 @@ TEST_F(PageOperationsTest, NewSpreadsAfterAWideFacingSpreadReachTheSpine) {
     ExpectConsistent();
 }
 
+// Within a facing spread a page that stays on its side of the spine is only
+// reordered: a left-hand page moved left, a right-hand one moved right while
+// pages grow leftwards.
+TEST_F(PageOperationsTest, APageReorderedOnItsSideOfTheSpineTakesNoOtherPagesColumn) {
+    ASSERT_EQ(NewDocument(true, false, nullptr, Pt(300), Pt(400)), 0);
+    ASSERT_TRUE(InsertPages(1, 3, kInsertIntoAnchorSpread | kInsertLeftwards, nullptr));
+    ASSERT_EQ(CurrentDocument->settings.facing, 3);  // pages 1 to 3 left of the spine, 4 right
+    ItemRecord* box[5] = {};
+    for (std::int16_t p = 1; p <= 4; p++) box[p] = BoxOnPage(p);
+    ASSERT_TRUE(MovePages(3, 3, 0, kInsertNoRepair));
+    ExpectConsistent();
+    EXPECT_EQ(PageOf(box[3]), 1);
+    EXPECT_EQ(PageOf(box[1]), 2);
+    EXPECT_EQ(PageOf(box[2]), 3);
+    EXPECT_EQ(PageOf(box[4]), 4);
+    EXPECT_EQ(CurrentDocument->settings.facing, 3);
+
+    ASSERT_EQ(NewDocument(true, false, nullptr, Pt(300), Pt(400)), 1);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertIntoAnchorSpread, nullptr));  // three right-hand pages
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    PageLocation from, to;
+    LocatePage(&from, 2, true);
+    LocatePage(&to, 3, true);
+    MovePagesWithinSpread(spread, from, to, kInsertLeftwards);
+    ExpectConsistent();
+}
+
 TEST_F(PageOperationsTest, MovingPagesWithinTheirSpreadReordersThemWithoutPlaceholders) {
     ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
     ASSERT_TRUE(InsertPages(1, 3, kInsertIntoAnchorSpread, nullptr));  // one spread of pages 1 to 4
