@@ -633,6 +633,22 @@ bool InsertIntoNewSpreads(std::int16_t position, std::int32_t n, std::uint16_t f
             RemoveDocumentSpreads(after, n);
             return false;
         }
+        if (IsFacingDocument()) {
+            // The pages that left start beside the spine; many of them (from
+            // a wide spread) would run past the pasteboard's last column, so
+            // they move left as far as that needs while still reaching it.
+            SpreadRecord* rest = DocumentSpread(after + 1);
+            const std::int32_t spine = Settings().facing;
+            const std::int32_t columns = GetSpreadColumnCount();
+            const std::int32_t count = CountSpreadPages(rest);
+            const std::int32_t column = PageColumn(GetPageEntry(rest, 0)->rect.left);
+            const std::int32_t wanted = std::max<std::int32_t>(0, columns - count);
+            if (column + count > columns && wanted < column && wanted + count - 1 >= spine - 1) {
+                PageLocation first;
+                LocatePage(&first, static_cast<std::int16_t>(rest->firstPageNumber), true);
+                ShiftSpreadItems(rest, first, (wanted - column) * Settings().pageSize[0], 1, 1);
+            }
+        }
         auto* list = DerefHandleAs<ItemRef>(CurrentDocument->spreadList) + MasterCount() + after;
         std::rotate(list, list + 1, list + 1 + n);
         RenumberPages();

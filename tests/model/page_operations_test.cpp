@@ -521,6 +521,38 @@ TEST_F(PageOperationsTest, APageReorderedOnItsSideOfTheSpineTakesNoOtherPagesCol
     ExpectConsistent();
 }
 
+// New spreads of their own after a page inside a wide facing spread: the
+// pages after it leave for a spread that still fits the pasteboard.
+TEST_F(PageOperationsTest, TheRestOfAWideSpreadSplitForNewSpreadsStaysOnThePasteboard) {
+    ASSERT_EQ(NewDocument(true, false, nullptr, Pt(300), Pt(400)), 0);
+    // [1-7 | 8] keeps the spine at column 7; then [9-15 | 16 17].
+    ASSERT_TRUE(InsertPages(1, 7, kInsertIntoAnchorSpread | kInsertLeftwards, nullptr));
+    ASSERT_TRUE(InsertPages(8, 1, kInsertNewSpreads | kInsertNoRepair, nullptr));
+    ASSERT_TRUE(InsertPages(9, 1, kInsertIntoAnchorSpread | kInsertNoRepair, nullptr));
+    ASSERT_TRUE(InsertPages(8, 7, kInsertIntoAnchorSpread | kInsertLeftwards | kInsertBefore | kInsertNoRepair, nullptr));
+    auto layout = [] {
+        std::string text;
+        for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+            SpreadRecord* spread = GetSpreadByIndex(s);
+            if (s > 1) text += "|";
+            for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
+                text += (i ? "," : "") + std::to_string(PageColumn(GetPageEntry(spread, i)->rect.left));
+            }
+        }
+        return text + " spine " + std::to_string(CurrentDocument->settings.facing);
+    };
+    ASSERT_EQ(layout(), "0,1,2,3,4,5,6,7|0,1,2,3,4,5,6,7,8 spine 7");
+    ItemRecord* last = BoxOnPage(17);
+    ASSERT_TRUE(InsertPages(10, 2, kInsertNewSpreads | kInsertNoRepair, nullptr));
+    ExpectConsistent();
+    EXPECT_EQ(PageOf(last), 19);
+    const std::int32_t columns = GetSpreadColumnCount();
+    for (std::int16_t s = 1; s <= CountViewSpreads(); s++) {
+        SpreadRecord* spread = GetSpreadByIndex(s);
+        EXPECT_LT(PageColumn(GetPageEntry(spread, CountSpreadPages(spread) - 1)->rect.left), columns) << layout();
+    }
+}
+
 TEST_F(PageOperationsTest, MovingPagesWithinTheirSpreadReordersThemWithoutPlaceholders) {
     ASSERT_EQ(NewDocument(false, false, nullptr, Pt(300), Pt(400)), 0);
     ASSERT_TRUE(InsertPages(1, 3, kInsertIntoAnchorSpread, nullptr));  // one spread of pages 1 to 4
