@@ -9,7 +9,10 @@
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
+#include "model/document.h"
 #include "model/group.h"
+#include "model/master_apply.h"
+#include "model/spread.h"
 #include "platform/memory.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -451,6 +454,35 @@ TEST_F(ItemGeometryTest, ComposedTextOnAPathBoundsItsLineAlongThePath) {
   GetItemGeometryHooks() = saved;
   box->content = kNoHandle;
   DisposeStory(story);
+}
+
+// In master view the view shows the master being edited, whatever master
+// spreads come before it in the list.
+class MasterViewGeometryTest : public ModelTest {};
+
+TEST_F(MasterViewGeometryTest, TheSpreadOfTheViewIsTheShownMaster) {
+  ASSERT_EQ(NewDocument(true), 0);
+  const std::uint16_t master = CurrentDocument->settings.masterSpreadCount;
+  ASSERT_TRUE(IsFacingMasterSpread(master));
+  ASSERT_FALSE(IsFacingMasterSpread(1));
+  ASSERT_TRUE(EnterMasterView(master));
+  ItemRecord* shown = GetSpreadByIndex(static_cast<std::int16_t>(master));
+  // Spreads share their extent; a shown master of its own extent tells them apart.
+  shown->geometry.box.right += Pt(300);
+  FixedRect bounds;
+  GetItemBounds(shown, &bounds, true, 0);
+  ShortRect expected, r;
+  RoundFixedRectToShort(bounds, expected);
+  GetFirstSpreadScreenRect(&r);
+  EXPECT_EQ(r, expected);
+  ShortRect ofNull, ofShown;
+  GetItemScreenRect(nullptr, &ofNull, true, 0);
+  GetItemScreenRect(shown, &ofShown, true, 0);
+  EXPECT_EQ(ofNull, ofShown);
+  GetItemShapeScreenRect(nullptr, &ofNull, false);
+  GetItemShapeScreenRect(shown, &ofShown, false);
+  EXPECT_EQ(ofNull, ofShown);
+  EXPECT_EQ(LeaveMasterView(), 0);
 }
 
 }  // namespace
