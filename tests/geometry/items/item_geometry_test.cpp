@@ -135,6 +135,31 @@ TEST_F(ItemGeometryTest, EffectiveAnglesStayWithinAFullTurn) {
   EXPECT_EQ(anchored->angle, IntToFixed(30));
 }
 
+TEST_F(ItemGeometryTest, SkewComesBeforeRotationAndFlipsMirrorOnlyTheText) {
+  // Inner box (10, 10) to (110, 210), centre (60, 110).
+  ItemRecord* box = Box(kShapeRectangle, {Pt(9), Pt(9), Pt(111), Pt(211)}, kItemTextBox);
+  box->angle = IntToFixed(90);
+  box->skew = IntToFixed(45);
+  const TransformRecord* t = GetItemTransform(box);
+  // The top middle is skewed 50 pt to the right, then turned a quarter.
+  FixedPoint p = TransformPoint(Pt(10), Pt(110), t);
+  EXPECT_NEAR(p.v, Pt(10), 8);
+  EXPECT_NEAR(p.h, Pt(60), 8);
+  p = TransformPoint(Pt(60), Pt(210), t);
+  EXPECT_NEAR(p.v, Pt(-40), 8);
+  EXPECT_NEAR(p.h, Pt(110), 8);
+
+  box->angle = box->skew = 0;
+  box->itemFlags |= kItemFlipHorizontal;
+  InvalidateItemCaches(box, kChangeShape);
+  TransformRecord plain;
+  ComputeTextContentTransform(box, &plain, false);
+  EXPECT_EQ(plain.kind, GetItemTransform(box)->kind);
+  p = TransformPoint(Pt(20), Pt(20), GetTextContentTransform(box));
+  EXPECT_EQ(p.v, Pt(20));
+  EXPECT_EQ(p.h, Pt(200));  // mirrored about the centre
+}
+
 TEST_F(ItemGeometryTest, BoundsInnerAndOuterRotatedGroupedAndOnScreen) {
   ItemRecord* box = Box(kShapeRectangle, {Pt(10), Pt(10), Pt(110), Pt(210)});
   FixedRect r;
