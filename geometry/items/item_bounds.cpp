@@ -10,6 +10,7 @@
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/path_offset.h"
 #include "geometry/stroke/stroke_style.h"
+#include "model/document.h"
 #include "model/master_links.h"
 #include "model/spread.h"
 #include "text/story.h"
@@ -313,6 +314,8 @@ namespace {
 
 ItemRecord* DefaultSpread() {
   // In master view the current master spread; otherwise the first spread.
+  if (CurrentDocument && CurrentDocument->masterView)
+    return GetSpreadByIndex(static_cast<std::int16_t>(CurrentDocument->shownMasterPage));
   return GetSpreadByIndex(1);
 }
 

@@ -1,9 +1,12 @@
 #include "geometry/items/item_shapes.h"
 
+#include <vector>
+
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
+#include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/path_regions.h"
@@ -11,6 +14,7 @@
 #include "model/item_handles.h"
 #include "model/master_links.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
 
 namespace {
 
@@ -65,6 +69,64 @@ sys::DrawObject Ring(sys::DrawObject region, std::int16_t inset) {
   return ring;
 }
 
+// The first sub-path of a path item's own path drawn as one-pixel lines at
+// the view scale, as a region grown by one pixel: a stroke thinner than a
+// pixel has no area of its own to fill. Without a buffer to draw in, the
+// path's pixel bounds stand for it.
+sys::DrawObject ThinPathRegion(ItemRecord* item) {
+  Handle work = GetItemPath(item);
+  if (!work || PathData(work)->subPathCount == 0 || PathSubPath(work, 0)->pointCount == 0) return EmptyRegion();
+  if (CloneHandleInPlace(&work) != kMemoryOk) return 0;
+  TransformRecord view;
+  MakeViewScaleTransform(ItemViewScale(), &view);
+  if (IsItemTransformed(item)) ConcatTransforms(GetItemTransform(item), &view, &view);
+  TransformPath(work, &view);
+  FlattenPathInPlace(work);
+  sys::DrawObject region = 0;
+  if (PathData(work)->subPathCount > 0 && PathSubPath(work, 0)->pointCount > 0) {
+    const SubPathRecord* sp = PathSubPath(work, 0);
+    FixedRect fixedBounds;
+    ComputeSubPathPointBounds(PathSubPath(work, 0), &fixedBounds);
+    ShortRect b;
+    RoundFixedRectToShort(fixedBounds, b);
+    InsetShortRect(&b, -2, -2);
+    region = sys::NewRectRegion(b.left, b.top, b.right, b.bottom);
+    Handle mask = NewOffscreenBuffer(0x1041, PackPoint(b.left, b.top), PackPoint(b.right, b.bottom), 3, kNoHandle,
+                                     false, -1, nullptr);
+    PixelMapRecord* map = mask ? LockOffscreenBuffer(mask) : nullptr;
+    if (region && map) {
+      std::vector<sys::DrawPoint> points;
+      const FixedPoint* p = SubPathPoints(sp);
+      for (std::int16_t k = 0; k < sp->pointCount; ++k)
+        points.push_back({static_cast<std::int32_t>((static_cast<std::int64_t>(p[k].h) + 0x8000) >> 16),
+                          static_cast<std::int32_t>((static_cast<std::int64_t>(p[k].v) + 0x8000) >> 16)});
+      if (points.size() == 1) points.push_back(points.front());
+      const sys::DeviceContext dc = sys::NewMemoryContext(0);
+      const sys::DrawObject old = sys::SelectDrawingObject(dc, map->systemBitmap);
+      sys::PatternFill(dc, 0, 0, b.right - b.left, b.bottom - b.top, sys::kRopWhiteness);
+      sys::SelectDrawingObject(dc, sys::GetStockDrawingObject(sys::kStockBlackPen));
+      sys::SetWindowOrigin(dc, b.left, b.top);
+      sys::DrawPolyline(dc, points.data(), static_cast<int>(points.size()));
+      // The end point itself, which a line leaves out.
+      sys::MoveTo(dc, points.back().x, points.back().y);
+      sys::LineTo(dc, points.back().x + 1, points.back().y);
+      sys::SelectDrawingObject(dc, old);
+      sys::DeleteContext(dc);
+      sys::DrawObject traced = EmptyRegion();
+      if (traced && BitMapToRegion(traced, map) == 0 && !IsRegionEmpty(traced))
+        sys::CombineRegions(region, traced, 0, sys::kCombineCopy);
+      if (traced) sys::DeleteDrawingObject(traced);
+    }
+    if (map) UnlockOffscreenBuffer(mask);
+    if (mask) DisposeOffscreenBuffer(mask);
+    if (region) InsetRegion(region, -1, -1);
+  } else {
+    region = EmptyRegion();
+  }
+  FreeHandle(work);
+  return region;
+}
+
 void ApplyRectVerb(std::int16_t verb, const ShortRect& r) {
   if (verb == kPaintVerb) PaintShortRect(r);
   else if (verb == kEraseVerb) EraseShortRect(r);
@@ -88,9 +150,7 @@ sys::DrawObject MakeItemViewRegion(ItemRecord* item, Fixed inset, std::uint16_t 
       Handle polygon = HandleCachesOf(item)->linePolygon;
       region = polygon ? MakePolygonRecordRegion(polygon) : 0;
     } else {
-      Handle outline = MakeItemOutlinePath(item, 0, kOutlineInView, 0, true);
-      region = outline ? CreatePathRegion(outline, nullptr, false) : EmptyRegion();
-      DisposeHandleAndClear(&outline);
+      region = ThinPathRegion(item);
     }
     if (region && inset == kOneOutside) InsetRegion(region, -1, -1);
   } else if (item->shape == kShapeRectangle && !IsItemTransformed(item)) {

@@ -9,7 +9,10 @@
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/paths/path_set_operations.h"
+#include "model/document.h"
 #include "model/group.h"
+#include "model/master_apply.h"
+#include "model/spread.h"
 #include "platform/memory.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -130,6 +133,31 @@ TEST_F(ItemGeometryTest, EffectiveAnglesStayWithinAFullTurn) {
   EXPECT_EQ(GetItemEffectiveAngle(anchored), IntToFixed(40));
   SetItemAngle(anchored, IntToFixed(40));
   EXPECT_EQ(anchored->angle, IntToFixed(30));
+}
+
+TEST_F(ItemGeometryTest, SkewComesBeforeRotationAndFlipsMirrorOnlyTheText) {
+  // Inner box (10, 10) to (110, 210), centre (60, 110).
+  ItemRecord* box = Box(kShapeRectangle, {Pt(9), Pt(9), Pt(111), Pt(211)}, kItemTextBox);
+  box->angle = IntToFixed(90);
+  box->skew = IntToFixed(45);
+  const TransformRecord* t = GetItemTransform(box);
+  // The top middle is skewed 50 pt to the right, then turned a quarter.
+  FixedPoint p = TransformPoint(Pt(10), Pt(110), t);
+  EXPECT_NEAR(p.v, Pt(10), 8);
+  EXPECT_NEAR(p.h, Pt(60), 8);
+  p = TransformPoint(Pt(60), Pt(210), t);
+  EXPECT_NEAR(p.v, Pt(-40), 8);
+  EXPECT_NEAR(p.h, Pt(110), 8);
+
+  box->angle = box->skew = 0;
+  box->itemFlags |= kItemFlipHorizontal;
+  InvalidateItemCaches(box, kChangeShape);
+  TransformRecord plain;
+  ComputeTextContentTransform(box, &plain, false);
+  EXPECT_EQ(plain.kind, GetItemTransform(box)->kind);
+  p = TransformPoint(Pt(20), Pt(20), GetTextContentTransform(box));
+  EXPECT_EQ(p.v, Pt(20));
+  EXPECT_EQ(p.h, Pt(200));  // mirrored about the centre
 }
 
 TEST_F(ItemGeometryTest, BoundsInnerAndOuterRotatedGroupedAndOnScreen) {
@@ -451,6 +479,35 @@ TEST_F(ItemGeometryTest, ComposedTextOnAPathBoundsItsLineAlongThePath) {
   GetItemGeometryHooks() = saved;
   box->content = kNoHandle;
   DisposeStory(story);
+}
+
+// In master view the view shows the master being edited, whatever master
+// spreads come before it in the list.
+class MasterViewGeometryTest : public ModelTest {};
+
+TEST_F(MasterViewGeometryTest, TheSpreadOfTheViewIsTheShownMaster) {
+  ASSERT_EQ(NewDocument(true), 0);
+  const std::uint16_t master = CurrentDocument->settings.masterSpreadCount;
+  ASSERT_TRUE(IsFacingMasterSpread(master));
+  ASSERT_FALSE(IsFacingMasterSpread(1));
+  ASSERT_TRUE(EnterMasterView(master));
+  ItemRecord* shown = GetSpreadByIndex(static_cast<std::int16_t>(master));
+  // Spreads share their extent; a shown master of its own extent tells them apart.
+  shown->geometry.box.right += Pt(300);
+  FixedRect bounds;
+  GetItemBounds(shown, &bounds, true, 0);
+  ShortRect expected, r;
+  RoundFixedRectToShort(bounds, expected);
+  GetFirstSpreadScreenRect(&r);
+  EXPECT_EQ(r, expected);
+  ShortRect ofNull, ofShown;
+  GetItemScreenRect(nullptr, &ofNull, true, 0);
+  GetItemScreenRect(shown, &ofShown, true, 0);
+  EXPECT_EQ(ofNull, ofShown);
+  GetItemShapeScreenRect(nullptr, &ofNull, false);
+  GetItemShapeScreenRect(shown, &ofShown, false);
+  EXPECT_EQ(ofNull, ofShown);
+  EXPECT_EQ(LeaveMasterView(), 0);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
 #include "geometry/items/item_shapes.h"
+#include "geometry/paths/path_builder.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/stroke/line_drawing.h"
 #include "model/group.h"
@@ -113,6 +114,34 @@ TEST_F(ItemShapesTest, HairlinesAtHalfScaleUseTheLinesScreenPolygon) {
   EXPECT_LE(t.bottom - t.top, 2);
   EXPECT_GE(w.bottom - w.top, 4);
   sys::DeleteDrawingObject(thin), sys::DeleteDrawingObject(wide);
+}
+
+TEST_F(ItemShapesTest, ThinPathLinesAreTheirPolylinesOnScreen) {
+  ItemRecord* line = AddBox(spread, kItemPlain, {});
+  line->shape = kShapePathLine;
+  Handle path = NewEmptyPath();
+  const FixedPoint points[] = {{Pt(100), Pt(100)}, {Pt(130), Pt(200)}, {Pt(100), Pt(300)}};
+  ASSERT_EQ(PathAddSubPathWithPoints(path, points, 3, 3, 0, 0), 0);
+  PathData(path)->flags &= ~kPathClosed;
+  UpdatePathBounds(path);
+  SetItemPath(line, path);
+  // A hairline and a line of one point: neither is as wide as two pixels.
+  for (double width : {0.0, 1.0}) {
+    line->frameWidth = Pt(width);
+    InvalidateItemCaches(line, kChangeAll);
+    sys::DrawObject region = MakeItemRegion(line, 0, kShapeWantRegion | kShapeAtViewScale);
+    ASSERT_NE(region, 0u);
+    SCOPED_TRACE(width);
+    EXPECT_EQ(Bounds(region), (sys::DrawRect{99, 99, 302, 132}));
+    for (const sys::DrawPoint& on : {sys::DrawPoint{100, 100}, sys::DrawPoint{150, 115}, sys::DrawPoint{200, 130},
+                                     sys::DrawPoint{299, 100}})
+      EXPECT_TRUE(sys::PointInRegion(region, on.x, on.y)) << on.x << "," << on.y;
+    EXPECT_FALSE(sys::PointInRegion(region, 200, 110));  // between the two legs
+    sys::DeleteDrawingObject(region);
+    sys::DrawObject outside = MakeItemRegion(line, -kFixedOne, kShapeWantRegion | kShapeAtViewScale);
+    EXPECT_EQ(Bounds(outside), (sys::DrawRect{98, 98, 303, 133}));
+    sys::DeleteDrawingObject(outside);
+  }
 }
 
 TEST_F(ItemShapesTest, CapsFoldIntoDashesAndGapsTooSmallMergeThem) {
