@@ -24,6 +24,7 @@
 #include "system/draw/text.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
+#include "ui/event_polling.h"
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
@@ -418,6 +419,10 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
         if (message == sys::kMessagePaint) return ValidateWithoutDrawing(window);
         return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
     }
+    // A tracking loop that dispatches what it waits past has taken this
+    // message into its event record already: it is not handled twice. A
+    // paint is still drawn, since the update area it leaves is dropped.
+    if (message != sys::kMessagePaint && message == GetMessageBeingDispatched()) return 0;
     std::int16_t restoreSlot = CurrentDocumentSlot;
     DocumentRecord* restoreDocument = CurrentDocument;
     ItemRecord* restoreItem = CurrentItem;
