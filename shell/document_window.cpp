@@ -146,14 +146,6 @@ void SetMinimumWindowSize(sys::WindowHandle window, sys::MinMaxInfo* info) {
     info->minTrackSize = {h * 200 / 15 + v * 4 + frameWidth, h * 4 + frameHeight};
 }
 
-// Callback 313 to the first subscribed module that takes it; false when a
-// module cleared the go-on flag.
-bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter) {
-    if (IsCallbackSubscribed(kCallbackDocumentWindow) <= 0) return true;
-    DocumentWindowCallbackRecord record{kCallbackDocumentWindow, 0, kind, 1, 0, window, parameter};
-    DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackDocumentWindow, &record);
-    return record.goOn != 0;
-}
 
 void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
     ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
@@ -312,6 +304,13 @@ void Destroy(sys::WindowHandle window, std::int16_t slot, std::int16_t* restoreS
 
 }  // namespace
 
+bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter) {
+    if (IsCallbackSubscribed(kCallbackDocumentWindow) <= 0) return true;
+    DocumentWindowCallbackRecord record{kCallbackDocumentWindow, 0, kind, 1, 0, window, parameter};
+    DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackDocumentWindow, &record);
+    return record.goOn != 0;
+}
+
 void RegisterDocumentWindowClass() {
     sys::WindowClass windowClass;
     if (sys::GetWindowClassInfo(kDocumentWindowClass, &windowClass)) return;
@@ -460,7 +459,6 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             }
             break;
         case sys::kMessagePaint:
-            SendDocumentWindowEvent(kWindowEventPaint, window, 0);
             result = PaintDocumentWindow(window);
             finished = true;
             break;
