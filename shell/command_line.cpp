@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "model/document.h"
+#include "model/item.h"
 #include "platform/file_manager.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
@@ -54,6 +55,19 @@ void AfterFileToken() {
     BroadcastPendingUpdates();
 }
 
+constexpr std::uint16_t kAutomaticTextBoxFlag = 0x0004;  // of a text box's boxFlags
+constexpr std::int16_t kMessageAutomaticBoxTakesNoText = 40;
+
+// The automatic text box of the master page being shown holds no text of
+// its own: it is refused with its message.
+bool RefuseMasterAutoTextBox() {
+    if (!CurrentDocument || CurrentDocument->masterView == 0) return false;
+    const TextBoxRecord* box = AsTextBox(CurrentItem);
+    if (!box || (box->boxFlags & kAutomaticTextBoxFlag) == 0) return false;
+    AlertErrorCode(kMessageAutomaticBoxTakesNoText);
+    return true;
+}
+
 // Mode 2: a file that is no document goes into the current box.
 void ImportDroppedFile(const FileDialogReply& request, const std::string& path) {
     if (request.fileType == kFileTypeDocument) {
@@ -77,6 +91,7 @@ void ImportDroppedFile(const FileDialogReply& request, const std::string& path) 
             return;
         }
     } else if (CurrentItem->kind == kItemTextBox) {
+        if (RefuseMasterAutoTextBox()) return;
         if (isPicture) {
             if (AlertWithWarningIcon(kAlertPictureIntoTextBox, nullptr) != kAlertButtonOk) return;
         }

@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "platform/graphics_port.h"
 #include "shell/busy_cursor.h"
+#include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -110,6 +111,7 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
     SetClipRegion(update);
 
     const bool offscreen = UseOffscreenPainting() && PixelMapRowBytes(*port->pixelMap) == 0 && BeginOffscreenPaint(0);
+    SendDocumentWindowEvent(kWindowEventPaint, window, 0);
     DrawingInterrupted = false;
     // The chain arrows are drawn anew with every paint.
     ChainLinksSuppressed = false;

@@ -24,6 +24,7 @@
 #include "system/draw/text.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
+#include "ui/event_polling.h"
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
@@ -145,14 +146,6 @@ void SetMinimumWindowSize(sys::WindowHandle window, sys::MinMaxInfo* info) {
     info->minTrackSize = {h * 200 / 15 + v * 4 + frameWidth, h * 4 + frameHeight};
 }
 
-// Callback 313 to the first subscribed module that takes it; false when a
-// module cleared the go-on flag.
-bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter) {
-    if (IsCallbackSubscribed(kCallbackDocumentWindow) <= 0) return true;
-    DocumentWindowCallbackRecord record{kCallbackDocumentWindow, 0, kind, 1, 0, window, parameter};
-    DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackDocumentWindow, &record);
-    return record.goOn != 0;
-}
 
 void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
     ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
@@ -311,6 +304,13 @@ void Destroy(sys::WindowHandle window, std::int16_t slot, std::int16_t* restoreS
 
 }  // namespace
 
+bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter) {
+    if (IsCallbackSubscribed(kCallbackDocumentWindow) <= 0) return true;
+    DocumentWindowCallbackRecord record{kCallbackDocumentWindow, 0, kind, 1, 0, window, parameter};
+    DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackDocumentWindow, &record);
+    return record.goOn != 0;
+}
+
 void RegisterDocumentWindowClass() {
     sys::WindowClass windowClass;
     if (sys::GetWindowClassInfo(kDocumentWindowClass, &windowClass)) return;
@@ -418,6 +418,10 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
         if (message == sys::kMessagePaint) return ValidateWithoutDrawing(window);
         return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
     }
+    // A tracking loop that dispatches what it waits past has taken this
+    // message into its event record already: it is not handled twice. A
+    // paint is still drawn, since the update area it leaves is dropped.
+    if (message != sys::kMessagePaint && message == GetMessageBeingDispatched()) return 0;
     std::int16_t restoreSlot = CurrentDocumentSlot;
     DocumentRecord* restoreDocument = CurrentDocument;
     ItemRecord* restoreItem = CurrentItem;
@@ -455,7 +459,6 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             }
             break;
         case sys::kMessagePaint:
-            SendDocumentWindowEvent(kWindowEventPaint, window, 0);
             result = PaintDocumentWindow(window);
             finished = true;
             break;

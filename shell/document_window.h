@@ -54,6 +54,10 @@ struct DocumentWindowCallbackRecord {
     std::intptr_t parameter;
 };
 static_assert(sizeof(DocumentWindowCallbackRecord) == 24);
+// Callback 313 to the first subscribed module that takes it; false when a
+// module cleared the go-on flag. The paint is told once its drawing has
+// begun, so that what a module draws goes where the view is drawn.
+bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter);
 
 // Every module hears when the window holding its selected item is
 // activated (154) or deactivated (155) under the Content tool, and each

@@ -522,8 +522,8 @@ bool CanEditCurrentDocument() {
 bool GetStandardPageSize(std::int16_t index, Fixed* width, Fixed* height) {
     if (index < 0 || index >= kStandardPageSizeCount) return false;
     static const Fixed kFallback[2 * kStandardPageSizeCount] = {
-        IntToFixed(612), IntToFixed(612), 0x0253468D, 0x01F2E5C9, IntToFixed(792),
-        IntToFixed(792), IntToFixed(1008), 0x0349E3C8, 0x02C4A95F, IntToFixed(1224)};
+        IntToFixed(612), IntToFixed(612), 0x0253468E, 0x01F2E5C9, IntToFixed(792),
+        IntToFixed(792), IntToFixed(1008), 0x0349E3CA, 0x02C4A952, IntToFixed(1224)};
     const Fixed* sizes = kFallback;
     Handle resource = LoadResourceByType(kUtilType, kPageSizesResource);
     if (resource != kNoHandle && GetHandleSize(resource) >= static_cast<std::int32_t>(sizeof kFallback))

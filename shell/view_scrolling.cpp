@@ -1,6 +1,7 @@
 #include "shell/view_scrolling.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 
 #include "model/document.h"
@@ -12,17 +13,10 @@
 
 namespace {
 
-// Farther than any view is wide or high: everything is repainted.
-constexpr std::int32_t kLargestPixelScroll = 10000;
-
-std::int32_t Limited(std::int32_t distance) {
-    return std::clamp(distance, -kLargestPixelScroll, kLargestPixelScroll);
-}
-
 // Positions are never negative; the horizontal one is 16-bit.
-void SetPositions(std::int32_t h, std::int32_t v) {
-    CurrentDocument->scrollH = static_cast<std::int16_t>(std::clamp<std::int32_t>(h, 0, 32767));
-    CurrentDocument->scrollV = std::max<std::int32_t>(0, v);
+void SetPositions(std::int64_t h, std::int64_t v) {
+    CurrentDocument->scrollH = static_cast<std::int16_t>(std::clamp<std::int64_t>(h, 0, 32767));
+    CurrentDocument->scrollV = static_cast<std::int32_t>(std::clamp<std::int64_t>(v, 0, INT32_MAX));
 }
 
 // The content area with its rulers: what a scroll changes.
@@ -39,8 +33,10 @@ void InvalidateViewAndRulers() {
 // In the document's port, whose origin is reset.
 void ScrollInPort(std::int32_t dh, std::int32_t dv) {
     if (dh == 0 && dv == 0) return;
-    SetPositions(CurrentDocument->scrollH - Limited(dh), CurrentDocument->scrollV - Limited(dv));
-    // The pixels are drawn again rather than moved.
+    // The positions move by the whole distance; the pixels are drawn again
+    // rather than moved, so a long scroll needs no limit of its own.
+    SetPositions(CurrentDocument->scrollH - static_cast<std::int64_t>(dh),
+                 CurrentDocument->scrollV - static_cast<std::int64_t>(dv));
     InvalidateViewAndRulers();
     UpdateVisibleSpreads();
     if (const GraphicsPort* port = CurrentPort(); port && port->window != 0) sys::UpdateWindow(port->window);

@@ -10,9 +10,9 @@
 #include <cstdint>
 
 // Scrolls by pixel distances: positive dh moves the content right (the
-// horizontal position decreases), positive dv moves it down. A distance
-// beyond 10000 pixels counts as 10000: every pixel leaves the view. The
-// view and its rulers are repainted.
+// horizontal position decreases), positive dv moves it down; the positions
+// move by the whole distance and never below 0. The view and its rulers are
+// repainted.
 void ScrollDocView(std::int32_t dh, std::int32_t dv);
 // ScrollDocView to the positions given.
 void ScrollViewTo(std::int32_t h, std::int32_t v);

@@ -140,22 +140,28 @@ bool ParseFileTypeEntry(const std::string& text, std::string* name, FourCharCode
     if (parts.size() < 3 || parts.size() > 4) return false;
     const std::string display = Trim(parts[0]);
     const std::string typeText = parts[1];
-    if (display.empty() || display.size() > 29 || typeText.empty() || typeText.size() > 4) return false;
-    // Types shorter than four characters end in zero bytes ("TXT" is "TXT\0"),
-    // as the file layer names the types of name suffixes.
+    // A name of up to 31 characters is taken; the entry keeps as much of it
+    // as its name field holds.
+    if (display.empty() || display.size() > 31 || typeText.empty() || typeText.size() > 4) return false;
+    // Types are upper case; shorter than four characters they end in zero
+    // bytes ("txt" is "TXT\0"), as the file layer names the types of name suffixes.
     char code[5] = {0, 0, 0, 0, 0};
-    std::memcpy(code, typeText.data(), typeText.size());
+    for (std::size_t i = 0; i < typeText.size(); ++i)
+        code[i] = static_cast<char>(std::toupper(static_cast<unsigned char>(typeText[i])));
     std::uint32_t value = 0;
     if (parts.size() == 4) {
         const std::string f = Trim(parts[3]);
         if (f.empty()) return false;
         char* end = nullptr;
-        const unsigned long v = std::strtoul(f.c_str(), &end, 0);
-        if (*end != '\0' || v > 0xFFFFFFFFul) return false;
+        // Decimal: "010" is ten, and "0x36" is no number.
+        const unsigned long v = std::strtoul(f.c_str(), &end, 10);
+        if (*end != '\0' || f[0] == '-' || v > 0xFFFFFFFFul) return false;
         value = static_cast<std::uint32_t>(v);
     }
     const std::string s = NormalSuffix(parts[2].c_str());
     if (s.empty() && !Trim(parts[2]).empty()) return false;
+    // The suffix of a list's entry has at most four characters.
+    if (s.size() > 4) return false;
     if (name) *name = display;
     if (type) *type = MakeFourCharCode(code);
     if (suffix) *suffix = s;

@@ -26,6 +26,7 @@
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "ui/alert_answers.h"
+#include "ui/event_polling.h"
 #include "ui/framework_errors.h"
 
 namespace e2e {
@@ -277,6 +278,40 @@ TEST_F(DocumentWindowTest, PaintsInterruptedDuringPrintingAndRulerMarks) {
         std::vector<std::uint32_t> after;
         for (int i = 0; i < ruler; i++) after.push_back(Pixel(window, 60, i)), after.push_back(Pixel(window, i, 70));
         EXPECT_EQ(after, before);
+    });
+    RunScript(std::move(steps));
+}
+
+// A tracking loop that waits for a key dispatches what comes before it; what
+// it dispatches to a document window is answered with 0 and does nothing
+// there, while a paint is still drawn.
+TEST_F(DocumentWindowTest, WhatATrackingLoopDispatchesIsNotHandledAgain) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        sys::UpdateWindow(window);
+        const sys::Rect view = ViewRectOfCurrentDocument();
+        const PageEdges page = FindPage(window, view, Pixel);
+        ASSERT_GE(page.left, 0);
+        const int y = (page.top + page.bottom) / 2;
+        const sys::Rect client = sys::GetClientRect(window);
+        sys::FillWindowRects(window, {sys::Rect{0, 0, client.right, client.bottom}}, 0x0000FF);
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::PostWindowMessage(window, sys::kMessageClose, 0, 0);
+        // The key comes after the paint: a timer posts it once the queue is empty.
+        sys::SetWindowTimer(window, 77, 1, [](sys::WindowHandle w, std::uint32_t, std::uint64_t id, std::uint32_t) {
+            sys::KillWindowTimer(w, id);
+            sys::PostWindowMessage(w, sys::kMessageKeyDown, 'A', 0);
+        });
+        QueueEventRecord event{};
+        ASSERT_TRUE(WaitForEvent(kMaskKeyDown, &event));
+        EXPECT_TRUE(sys::IsWindow(window)) << "the close the loop dispatched closed the window";
+        EXPECT_EQ(Pixel(window, page.left, y), kBlack) << "the paint was drawn";
+        // Outside a tracking loop the same close closes the unchanged document.
+        sys::SendWindowMessage(window, sys::kMessageClose, 0, 0);
+        EXPECT_FALSE(sys::IsWindow(window));
     });
     RunScript(std::move(steps));
 }

@@ -33,6 +33,7 @@ struct Heard {
 std::vector<Heard> gHeard;
 bool gSubscribed = true;
 bool gStopTicks = false;
+bool gPaintBegun = false;
 
 std::int32_t Subscriptions(std::int16_t callback) { return callback == kCallbackDocumentWindow && gSubscribed ? 1 : 0; }
 
@@ -43,6 +44,9 @@ bool Module(std::int16_t target, std::int16_t callback, void* record) {
         EXPECT_EQ(r->goOn, 1);
         gHeard.push_back({target, callback, r->kind, r->window, r->parameter, nullptr});
         if (r->kind == kWindowEventTick && gStopTicks) r->goOn = 0;
+        // The paint is told once its drawing has begun: the window's update area is taken.
+        sys::Rect left{};
+        if (r->kind == kWindowEventPaint) gPaintBegun = !sys::GetUpdateRect(r->window, &left, false);
         return true;
     }
     if (callback >= kCallbackModuleItemActivated && callback <= kCallbackModuleItemTick) {
@@ -94,7 +98,9 @@ TEST_F(WindowCallbackTest, ASubscribedModuleHearsTheWindowsEventsAndMayStopATick
         sys::SendWindowMessage(window, sys::kMessageGetMinMaxInfo, 0, reinterpret_cast<sys::LParam>(&info));
         EXPECT_GT(info.minTrackSize.x, 0) << "the window's own minimum comes first";
         sys::InvalidateWindowRect(window, nullptr, false);
+        gPaintBegun = false;
         sys::UpdateWindow(window);
+        EXPECT_TRUE(gPaintBegun);
         sys::SendWindowMessage(window, sys::kMessageNcActivate, 1, 0);
         const std::vector<Heard> expected{
             {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventSize, window, sys::kSizeRestored, nullptr},

@@ -221,6 +221,19 @@ TEST_F(CommandLineTest, DroppedFilesThatAreNoDocumentsGoIntoTheCurrentBox) {
     gAlertAnswer = 1;  // Import as ASCII
     drop(picture);
     EXPECT_EQ(gImported, std::vector<std::string>{"photo.tif"});
+
+    // The automatic text box of the master page shown takes no file.
+    textBox.boxFlags = 0x0004;
+    CurrentDocument->masterView = 1;
+    for (const std::string& path : {text, picture}) {
+        drop(path);
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{40}) << path;
+        EXPECT_TRUE(gImported.empty()) << path;
+    }
+    // In the document view such a box is the master's copy on a page: it takes text.
+    CurrentDocument->masterView = 0;
+    drop(text);
+    EXPECT_EQ(gImported, std::vector<std::string>{"notes.txt"});
     CurrentItem = nullptr;
 }
 

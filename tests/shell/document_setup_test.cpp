@@ -119,6 +119,21 @@ protected:
     AlertAnswerHook previousHook = nullptr;
 };
 
+// Without the resource the program's own table gives the same sizes, so a
+// typed standard size is still recognised.
+TEST(StandardPageSizes, TheBuiltInTableMatchesTheResource) {
+    CloseAllResourceFiles();
+    struct Case {
+        double width, height;
+    } cases[] = {{612, 792}, {612, 1008}, {595.2756, 841.8898}, {498.8976, 708.6614}, {792, 1224}};
+    for (std::int16_t i = 0; i < 5; i++) {
+        Fixed width = 0, height = 0;
+        ASSERT_TRUE(GetStandardPageSize(i, &width, &height));
+        EXPECT_NEAR(width, cases[i].width * 65536, 1) << i;
+        EXPECT_NEAR(height, cases[i].height * 65536, 1) << i;
+    }
+}
+
 TEST_F(DocumentSetupTest, DocumentSetupTakesTheChosenSizeAndMovesItemsWithTheirPage) {
     PointsDocument(false);
     ItemRecord* box = AddBox(FirstSpread(), kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)});

@@ -35,6 +35,7 @@
 #include "shell/ruler_marks.h"
 #include "shell/rulers.h"
 #include "shell/spread_painting.h"
+#include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/display/surface.h"
@@ -293,6 +294,33 @@ TEST_F(DocumentViewTest, SavedViewStateComesBack) {
     const FixedPoint a{Pt(10), Pt(20)}, b{Pt(30), Pt(60)};
     EXPECT_EQ(InterpolateFixedPoint(a, b, kFixedHalf), (FixedPoint{Pt(20), Pt(40)}));
     EXPECT_EQ(InterpolateFixedPoint(a, b, 0), a);
+}
+
+// A long scroll moves the position by all of its distance, and a page far
+// from the view is reached in one step.
+TEST_F(DocumentViewTest, LongScrollsMoveByTheirWholeDistance) {
+    CurrentDocument->scrollH = 0;
+    CurrentDocument->scrollV = 0;
+    ScrollDocView(0, -20000);
+    EXPECT_EQ(CurrentDocument->scrollV, 20000);
+    ScrollDocView(-15000, 0);
+    EXPECT_EQ(CurrentDocument->scrollH, 15000);
+    ScrollViewTo(0, 0);
+    EXPECT_EQ(CurrentDocument->scrollH, 0);
+    EXPECT_EQ(CurrentDocument->scrollV, 0);
+    ScrollDocView(40, 40);  // never before the start
+    EXPECT_EQ(CurrentDocument->scrollH, 0);
+    EXPECT_EQ(CurrentDocument->scrollV, 0);
+
+    // Page 2 begins the second spread: its top-left corner comes to the view's.
+    ShortRect page;
+    GetPageViewRect(2, &page);
+    const std::int32_t row = GetDocumentViewState(CurrentDocument).spreadRowHeight;
+    ScrollViewTo(25000, 60000);
+    ASSERT_TRUE(ScrollToPage(2));
+    EXPECT_EQ(CurrentDocument->scrollH, page.left);
+    EXPECT_EQ(CurrentDocument->scrollV, row + page.top);
+    EXPECT_FALSE(ScrollToPage(9)) << "a page the document does not have";
 }
 
 // --- Painting ------------------------------------------------------------------------

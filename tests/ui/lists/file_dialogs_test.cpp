@@ -29,7 +29,16 @@ TEST(FileTypeLists, EntriesFromTheirStrings) {
     };
     const Case cases[] = {
         {"Plain Text;TEXT;txt", true, "Plain Text", "TEXT", "txt", 0},
-        {"Rich Text Format;RTF ;.rtf;0x36", true, "Rich Text Format", "RTF ", "rtf", 0x36},
+        {"Rich Text Format;RTF ;.rtf;54", true, "Rich Text Format", "RTF ", "rtf", 54},
+        // The type is upper case; the number is decimal.
+        {"Tagged;vtg;vtg;010", true, "Tagged", "VTG", "vtg", 10},
+        {"Hex flags;TEXT;txt;0x36", false, "", "", "", 0},
+        {"Negative;TEXT;txt;-1", false, "", "", "", 0},
+        // Names up to 31 characters, suffixes up to four.
+        {"A name of thirty-one characters;TEXT;txt", true, "A name of thirty-one characters", "TEXT", "txt", 0},
+        {"A name of thirty-two characters.;TEXT;txt", false, "", "", "", 0},
+        {"Four;JPEG;jpeg", true, "Four", "JPEG", "jpeg", 0},
+        {"Five;TEXT;jpegs", false, "", "", "", 0},
         {"Word processor;TXT;doc;7", true, "Word processor", "TXT", "doc", 7},  // "TXT\0"
         {"No suffix;LIBR;", true, "No suffix", "LIBR", "", 0},
         {"Too few;TEXT", false, "", "", "", 0},
@@ -54,14 +63,14 @@ TEST(FileTypeLists, EntriesFromTheirStrings) {
 
 TEST(FileTypeLists, ListFieldsFiltersAndRegistration) {
     FileTypeList list;
-    AddFileTypeEntries(&list, {"Plain Text;TEXT;txt", "broken", "Rich Text;RTF ;rtf;0x36"});
+    AddFileTypeEntries(&list, {"Plain Text;TEXT;txt", "broken", "Rich Text;RTF ;rtf;54"});
     ASSERT_EQ(list.Count(), 2);
     const FileTypeFilterEntry* rtf = list.Entries()[1];
     EXPECT_EQ(list.Entries()[2], nullptr);
     EXPECT_STREQ(rtf->name, "Rich Text");
     EXPECT_EQ(rtf->mainType, MakeFourCharCode("RTF "));
     EXPECT_EQ(rtf->moduleIndex, -1);
-    EXPECT_EQ(rtf->flags, 0x36u);
+    EXPECT_EQ(rtf->flags, 54u);
     EXPECT_EQ(rtf->furtherTypeCount, 0);
 
     EXPECT_EQ(RegisterFileTypeExtension(&list, MakeFourCharCode("TEXT"), "asc"), 1);
