@@ -67,7 +67,7 @@ def resource_seeds(build):
     program = entries(os.path.join(build, "resources/vennar_program_resources_rsrc/vennar_program_resources.rsrc"))
     lexopak_path = os.path.join(build, "resources/lexopak_rsrc/lexopak.rsrc")
     lexopak = entries(lexopak_path)
-    interface = entries(os.path.join(build, "tests/platform_fixture_module_rsrc/platform_fixture_module.rsrc"))
+    interface = entries(os.path.join(build, "tests/platform_menu_module_rsrc/platform_menu_module.rsrc"))
 
     # String tables: blocks of 16 counted UTF-16 strings, and STRZ lists.
     blocks = [(n, d) for t, n, _l, d in program + lexopak if t == 6]
@@ -252,6 +252,30 @@ def text_seeds():
     put("import_stream", "one_long_record", bytes([1, 1, 2, 255]) + readme.replace(b"\r", b" ")[:1500])
 
 
+# --- names from outside ---
+
+def name_seeds():
+    def utf16(text):
+        return text.encode("utf-16-le") + b"\0\0"
+
+    # A second start's message as the sender writes it: magic "NVHO", its
+    # process id and the text's length in bytes, then the UTF-16 text.
+    def hand_over(text):
+        body = utf16(text)
+        return struct.pack("<III", 0x4F48564E, 4242, len(body)) + body
+
+    d = "/tmp/vennar-fuzz-names/"  # the folder the target makes
+    put("command_line", "hand_over_socket", b"\x00" + hand_over("vennar %sdoc1.qxd %snotes.txt" % (d, d)))
+    put("command_line", "hand_over_print", b"\x00" + hand_over('"/usr/bin/vennar" /P "%sdoc with space.qxd"' % d))
+    put("command_line", "shared_text", b"\x01" + utf16('vennar "%ssub folder/doc2.qxd" %sphoto.tif /D ignored' % (d, d)))
+    put("command_line", "command_line", ("\x02vennar %sdoc1.qxd %snotes.txt missing.qxd /p" % (d, d)).encode())
+    put("command_line", "dropped_list", ('\x06%sphoto.tif "%sdoc with space.qxd" %snotes.txt ' % (d, d, d)).encode())
+    put("command_line", "dropped_names", ("\x03%sdoc1.qxd\n%sphoto.tif\n%ssub folder/doc2.qxd\nnotes.txt" % (d, d, d)).encode())
+    put("clipboard_text", "lines", b"Plain text copied from an editor\r\nsecond line\r\n")
+    put("clipboard_text", "accents", "Caf\u00e9 cr\u00e8me \u2014 \u201cquoted\u201d \u20ac5\n\u00c5ngstr\u00f6m".encode("utf-8"))
+    put("clipboard_text", "wide", "\u65e5\u672c\u8a9e \U0001F600 \tTab\n".encode("utf-8"))
+
+
 def main():
     build = sys.argv[1]
     os.makedirs(os.path.join(CORPUS, "wave_sound"), exist_ok=True)
@@ -261,6 +285,7 @@ def main():
     font_seeds()
     bitmap_seeds()
     text_seeds()
+    name_seeds()
 
 
 if __name__ == "__main__":
