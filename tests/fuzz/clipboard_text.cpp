@@ -33,6 +33,10 @@ sys::WindowHandle MakeWindow(bool* desktop) {
 
 }  // namespace
 
+// Drawing the text loads fontconfig's configuration, which it keeps for the
+// life of the process: not a leak of the program's. Nothing else is let pass.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libfontconfig.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool desktop = false;
     static const sys::WindowHandle window = MakeWindow(&desktop);
