@@ -58,8 +58,9 @@ sys::IconHandle IconFromEntry(const IconGroupEntry& entry) {
 
 // Planes × bits per pixel; a group entry that leaves them 0 takes them from
 // the image's own header.
-int Depth(const IconGroupEntry& e) {
-    int planes = e.planes, bits = e.bitCount;
+// Wide enough for any product of the two 16-bit fields a file gives.
+std::int64_t Depth(const IconGroupEntry& e) {
+    std::int64_t planes = e.planes, bits = e.bitCount;
     if (bits == 0) {
         Handle icon = LoadResourceByType(kIconType, static_cast<std::int16_t>(e.id));
         if (GetHandleSize(icon) >= 16) {
@@ -71,7 +72,7 @@ int Depth(const IconGroupEntry& e) {
         }
         if (icon) ReleaseResourceHandle(icon);
     }
-    return std::max(planes, 1) * bits;
+    return std::max<std::int64_t>(planes, 1) * bits;
 }
 
 }  // namespace
@@ -105,7 +106,7 @@ sys::IconHandle LoadIconFromResource(std::int16_t id) {
         auto distance = [](const IconGroupEntry& e) { return std::abs((e.width ? e.width : 256) - 32); };
         auto better = [&](const IconGroupEntry& a, const IconGroupEntry& b) {  // a before b
             if (distance(a) != distance(b)) return distance(a) < distance(b);
-            const int da = Depth(a), db = Depth(b);
+            const std::int64_t da = Depth(a), db = Depth(b);
             const bool fitsA = da <= screenDepth, fitsB = db <= screenDepth;
             if (fitsA != fitsB) return fitsA;
             return fitsA ? da > db : da < db;

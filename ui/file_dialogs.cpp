@@ -185,7 +185,9 @@ std::unique_ptr<FileTypeList> BuildFileTypeList(std::int16_t stringListId) {
     auto list = std::make_unique<FileTypeList>();
     std::vector<std::string> entries;
     const std::int16_t count = CountIndexedStrings(stringListId);
-    for (std::int16_t i = 1; i <= count; ++i) entries.push_back(GetIndexedString(stringListId, i));
+    // A wider index: a count of 32767 must not wrap it round.
+    for (std::int32_t i = 1; i <= count; ++i)
+        entries.push_back(GetIndexedString(stringListId, static_cast<std::int16_t>(i)));
     AddFileTypeEntries(list.get(), entries);
     return list;
 }

@@ -274,7 +274,7 @@ bool ReadDibDescription(const uint8_t* data, size_t size, DibDescription& out, s
     if (h.bitCount > 8 && colors > 256) colors = 256;
     if (size < offset + size_t(colors) * 4) return false;
     out.colors.resize(colors);
-    std::memcpy(out.colors.data(), data + offset, size_t(colors) * 4);
+    if (colors) std::memcpy(out.colors.data(), data + offset, size_t(colors) * 4);  // no table: no storage
     offset += size_t(colors) * 4;
     if (consumed) *consumed = offset;
     return true;

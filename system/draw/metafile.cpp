@@ -357,7 +357,7 @@ bool ForEachMetafileRecord(const uint8_t* data, size_t size, const std::function
     size_t words = (size - sizeof h) / 2;
     if (h.size > 9 && size_t(h.size - 9) < words) words = h.size - 9;
     std::vector<uint16_t> buf(words);
-    std::memcpy(buf.data(), data + sizeof h, words * 2);
+    if (words) std::memcpy(buf.data(), data + sizeof h, words * 2);  // a header alone has no storage
     size_t at = 0;
     while (at + 3 <= words) {
         MetafileRecord r;

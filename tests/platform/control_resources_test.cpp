@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <unistd.h>
+#include <vector>
 
 #include "platform/file_manager.h"
 #include "platform/graphics_device.h"
@@ -134,6 +137,32 @@ TEST_F(InterfaceResources, IconsTakeTheNearestSizeInTheColoursTheScreenShows) {
         sys::DestroyIcon(icon);
     }
     SetSimulatedScreenFormat(32, false);
+}
+
+// A group entry's planes and bits come from the file: a depth no screen has
+// (their product past 32 bits) is never the one shown.
+TEST_F(InterfaceResources, AnIconGroupOfAnImpossibleDepthGivesNoImageList) {
+    char path[] = "/tmp/vennar-icon-group-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    unlink(path);
+    ASSERT_EQ(CreateResourceFileByName(path), kResourceOk);
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, path, kPermissionReadWrite, &reference), kResourceOk);
+    // The fixture's group with its entry claiming planes 65407 and bits 65279.
+    Handle fixture = LoadResourceByType(14, 710);
+    ASSERT_GE(GetHandleSize(fixture), 6 + 14);
+    std::vector<std::uint8_t> group(DerefHandleAs<std::uint8_t>(fixture), DerefHandleAs<std::uint8_t>(fixture) + 6 + 14);
+    const std::uint8_t impossible[4] = {0x7F, 0xFF, 0xFF, 0xFE};
+    std::memcpy(group.data() + 6 + 4, impossible, 4);
+    Handle handle = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(group.data(), &handle, static_cast<std::int32_t>(group.size())), 0);
+    AddResource(handle, 14, 712, "");
+    ASSERT_EQ(GetResourceError(), kResourceOk);
+    EXPECT_EQ(LoadIconImageList(712), 0u);
+    CloseResourceFile(reference);
+    unlink(path);
 }
 
 class ControlValues : public ::testing::Test {

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <unistd.h>
 
 #include "platform/file_manager.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
 #include "system/window/input.h"
 #include "tests/ui/lists/framework_fixture.h"
 #include "ui/file_dialogs.h"
@@ -59,6 +64,30 @@ TEST(FileTypeLists, EntriesFromTheirStrings) {
         EXPECT_EQ(suffix, c.suffix) << c.text;
         EXPECT_EQ(flags, c.flags) << c.text;
     }
+}
+
+// A string list from a resource file may claim up to 32767 strings; the
+// list is built from those that are there.
+TEST(FileTypeLists, AListClaimingTheMostStringsIsBuiltFromThoseThere) {
+    InitFileManager();
+    char path[] = "/tmp/vennar-type-list-XXXXXX";
+    const int fd = mkstemp(path);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    unlink(path);
+    ASSERT_EQ(CreateResourceFileByName(path), kResourceOk);
+    std::int16_t reference = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, path, kPermissionReadWrite, &reference), kResourceOk);
+    const char list[] = "\xFF\x7F" "Plain Text;TEXT;txt\0" "Rich Text;RTF ;rtf";
+    Handle handle = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(list, &handle, sizeof list), 0);
+    AddResource(handle, kStringListType, 30500, "");
+    ASSERT_EQ(GetResourceError(), kResourceOk);
+    const std::unique_ptr<FileTypeList> types = BuildFileTypeList(30500);
+    ASSERT_NE(types, nullptr);
+    EXPECT_EQ(types->Count(), 2);
+    CloseResourceFile(reference);
+    unlink(path);
 }
 
 TEST(FileTypeLists, ListFieldsFiltersAndRegistration) {

@@ -1,0 +1,80 @@
+// Small helpers the fuzz targets share: the program's resources opened once,
+// a scratch resource file at the head of the chain whose resources take the
+// fuzzer's bytes, and scratch files.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+
+#include "platform/file_manager.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
+
+namespace fuzz {
+
+// A scratch file's path, made once per name for the run of the process.
+inline std::string ScratchPath(const char* tag) {
+    std::string pattern = std::string("/tmp/vennar-fuzz-") + tag + "-XXXXXX";
+    const int fd = mkstemp(pattern.data());
+    if (fd >= 0) close(fd);
+    return pattern;
+}
+
+inline bool WriteFile(const std::string& path, const std::uint8_t* data, std::size_t size) {
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file) return false;
+    const bool ok = size == 0 || std::fwrite(data, 1, size, file) == size;
+    return std::fclose(file) == 0 && ok;
+}
+
+inline bool OpenProgramResources() {
+    static const bool open = GetProgramResourceFile() > 0 ||
+                             InitResourceManager(sys::GetProgramModulePath().c_str()) > 0;
+    return open;
+}
+
+// A resource file of the program's own format, opened after the program's
+// resources so that its resources are found first. Set() gives a resource
+// the fuzzer's bytes in memory; the file itself is never written again.
+class OverlayResources {
+public:
+    OverlayResources() {
+        OpenProgramResources();
+        const std::string path = ScratchPath("overlay");
+        unlink(path.c_str());
+        if (CreateResourceFileByName(path.c_str()) != kResourceOk) return;
+        if (OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &reference_) != kResourceOk) reference_ = 0;
+    }
+    std::int16_t Reference() const { return reference_; }
+    // The resource of that type and id holds exactly the bytes given.
+    bool Set(FourCharCode type, std::int16_t id, const std::uint8_t* data, std::size_t size) {
+        if (reference_ <= 0) return false;
+        const std::int16_t previous = GetCurrentResourceFile();
+        SetCurrentResourceFile(reference_);
+        Handle handle = LoadResourceFromCurrentFile(type, id);
+        bool ok = true;
+        if (handle == kNoHandle) {
+            handle = AllocateHandle(static_cast<std::int32_t>(size ? size : 1));
+            ok = handle != kNoHandle;
+            if (ok) {
+                AddResource(handle, type, id, "");
+                ok = GetResourceError() == kResourceOk;
+            }
+        }
+        ok = ok && ResizeHandle(handle, static_cast<std::int32_t>(size));
+        if (ok && size) std::memcpy(DerefHandle(handle), data, size);
+        SetCurrentResourceFile(previous);
+        return ok;
+    }
+
+private:
+    std::int16_t reference_ = 0;
+};
+
+}  // namespace fuzz
