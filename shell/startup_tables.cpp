@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/file_manager.h"
@@ -125,9 +126,15 @@ Handle BuildPsVocabularyTable() {
         const std::int16_t count = CountIndexedStrings(static_cast<std::int16_t>(800 + group));
         std::vector<std::string> strings;
         std::size_t dataSize = 2;
-        for (std::int16_t i = 1; i <= count; ++i) {
-            strings.push_back(GetIndexedString(static_cast<std::int16_t>(800 + group), i));
-            dataSize += strings.back().size() + 1;
+        // A group's offsets are 16-bit: a list too long for them keeps the strings that fit,
+        // and the count runs in a wider type so that a list of 32767 strings still ends.
+        std::size_t groupSize = 2;
+        for (int i = 1; i <= count; ++i) {
+            std::string s = GetIndexedString(static_cast<std::int16_t>(800 + group), static_cast<std::int16_t>(i));
+            if (groupSize + 2 + s.size() + 1 > 0xFFFF) break;
+            groupSize += 2 + s.size() + 1;
+            dataSize += s.size() + 1;
+            strings.push_back(std::move(s));
         }
         const std::uint16_t n = static_cast<std::uint16_t>(strings.size());
         table.insert(table.end(), {static_cast<std::uint8_t>(n), static_cast<std::uint8_t>(n >> 8)});

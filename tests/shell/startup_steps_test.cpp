@@ -368,4 +368,51 @@ TEST(FilterLists, BuildingTheFileTypesFillsTheExtensionTable) {
     FreeFileTypeLists();
 }
 
+// ---- PostScript vocabulary from a list that claims too much ------------------------
+
+using PsVocabularyLists = ScratchResourceFile;
+
+TEST_F(PsVocabularyLists, AListOfTheMostStringsEndsAndKeepsItsOffsetsInSixteenBits) {
+    // A list that claims 32767 strings, of which two long ones are there: building the
+    // table ends, and the group keeps what its 16-bit offsets can reach.
+    std::vector<std::uint8_t> list = {0xFF, 0x7F};
+    for (int s = 0; s < 2; ++s) {
+        list.insert(list.end(), 40000, static_cast<std::uint8_t>('a' + s));
+        list.push_back(0);
+    }
+    Add(kStringListType, 800, list.data(), static_cast<std::int32_t>(list.size()));
+    Handle table = BuildPsVocabularyTable();
+    ASSERT_NE(table, kNoHandle);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(table);
+    const std::int32_t size = GetHandleSize(table);
+    std::uint32_t first = 0, second = 0;
+    std::memcpy(&first, bytes, 4);
+    std::memcpy(&second, bytes + 4, 4);
+    std::uint16_t count = 0, at = 0;
+    std::memcpy(&count, bytes + first, 2);
+    std::memcpy(&at, bytes + first + 2, 2);
+    EXPECT_EQ(count, 1) << "the second long string would need an offset past 16 bits";
+    ASSERT_LT(first + at + 40000u, static_cast<std::uint32_t>(size));
+    EXPECT_EQ(bytes[first + at], 'a');
+    EXPECT_EQ(bytes[first + at + 40000], 0);
+    EXPECT_LE(second - first, 0xFFFFu + 1) << "the group fits its offsets";
+    std::memcpy(&count, bytes + second, 2);
+    EXPECT_GT(count, 0) << "the next group is built from the program's own list";
+    FreePsVocabularyTable();
+}
+
+TEST_F(PsVocabularyLists, AListClaimingTheMostEmptyStringsEnds) {
+    const std::uint8_t list[] = {0xFF, 0x7F};
+    Add(kStringListType, 800, list, sizeof list);
+    Handle table = BuildPsVocabularyTable();
+    ASSERT_NE(table, kNoHandle);
+    std::uint32_t first = 0;
+    std::memcpy(&first, DerefHandleAs<const std::uint8_t>(table), 4);
+    std::uint16_t count = 0;
+    std::memcpy(&count, DerefHandleAs<const std::uint8_t>(table) + first, 2);
+    EXPECT_GT(count, 0);
+    EXPECT_LE(2u + 3u * count, 0xFFFFu);
+    FreePsVocabularyTable();
+}
+
 }  // namespace
