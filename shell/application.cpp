@@ -275,10 +275,15 @@ void ShowFrameWindow(sys::WindowHandle frame, int showCommand) {
     SetPlacementResourceFile(GetPreferencesFileReference());
     gFramePlacement = LoadWindowPlacement(0, topLeft, bottomRight, 0, nullptr);
     if (gFramePlacement != kNoHandle) PlaceSavedWindow(frame, gFramePlacement, 0, true);
-    int command = showCommand;
-    if (SettingsReadNumber(0, kSettingPreferences, kSettingMaximizeApp, kDefaultMaximizeApp) != 0)
-        command = showCommand == sys::kShowMinimized ? sys::kShowMinimized : sys::kShowMaximized;
-    sys::ShowWindow(frame, command);
+    sys::WindowPlacementInfo placement;
+    sys::GetWindowPlacementInfo(frame, &placement);
+    placement.showCommand = showCommand;
+    if (SettingsReadNumber(0, kSettingPreferences, kSettingMaximizeApp, kDefaultMaximizeApp) != 0) {
+        // A minimised start stays minimised, to come back maximised.
+        if (showCommand == sys::kShowMinimized) placement.restoreToMaximized = true;
+        else placement.showCommand = sys::kShowMaximized;
+    }
+    sys::SetWindowPlacementInfo(frame, placement);
 }
 
 sys::WindowHandle GetFrameWindow() { return gFrame; }
