@@ -240,6 +240,7 @@ bool RegisterShellWindowClasses(bool unregister) {
     clipboard.procedure = ClipboardWindowProc;
     clipboard.windowExtraBytes = 2;
     clipboard.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
+    clipboard.background = sys::ClassBackground::System(sys::kColorWindow);
     clipboard.instance = instance;
     if (sys::RegisterWindowClass(clipboard) == 0) return false;
     sys::WindowClass hidden;
@@ -256,6 +257,7 @@ sys::WindowHandle CreateFrameWindow(const char* className) {
     frameClass.name = className;
     frameClass.procedure = FrameProcedure;
     frameClass.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
+    frameClass.background = sys::ClassBackground::System(sys::kColorAppWorkspace);
     frameClass.instance = GetProgramInstance();
     if (sys::RegisterWindowClass(frameClass) == 0) return 0;
     std::string title = GetIndexedString(500, 397);

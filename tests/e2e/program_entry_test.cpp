@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "program_fixture.h"
+#include "shell/clipboard_window.h"
 
 namespace e2e {
 namespace {
@@ -24,6 +25,40 @@ TEST_F(ProgramEntry, AMinimisedStartIsRestoredMaximised) {
     EXPECT_EQ(RunApplication(arguments), 0);
     EXPECT_FALSE(iconic) << "the own command line restores the frame";
     EXPECT_TRUE(zoomed) << "to its maximised state";
+}
+
+// The classes the entry routine registers, as the running program has them.
+TEST_F(ProgramEntry, TheShellsWindowClasses) {
+    struct Case {
+        const char* name;
+        std::uint32_t style;
+        int extraBytes;
+        sys::ClassBackground::Kind background;
+        std::uint32_t colour;
+    };
+    const Case cases[] = {
+        {kInstanceName, 0, 0, sys::ClassBackground::kSystemColor, sys::kColorAppWorkspace},
+        {kClipboardWindowClass, sys::kClassStyleOwnDc, 2, sys::ClassBackground::kSystemColor, sys::kColorWindow},
+        {kHiddenShellWindowClass, sys::kClassStyleOwnDc, 2, sys::ClassBackground::kNone, 0},
+    };
+    std::vector<sys::WindowClass> seen(std::size(cases));
+    std::vector<bool> found(std::size(cases));
+    Rec().onTick = [&](int) {
+        for (std::size_t i = 0; i < std::size(cases); ++i) found[i] = sys::GetWindowClassInfo(cases[i].name, &seen[i]);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    EXPECT_EQ(Run(), 0);
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        ASSERT_TRUE(found[i]) << c.name;
+        EXPECT_EQ(seen[i].style, c.style) << c.name;
+        EXPECT_EQ(seen[i].windowExtraBytes, c.extraBytes) << c.name;
+        EXPECT_EQ(seen[i].background.kind, c.background) << c.name;
+        EXPECT_EQ(seen[i].background.value, c.colour) << c.name;
+        EXPECT_NE(seen[i].cursor == 0, c.background != sys::ClassBackground::kNone) << c.name << ": arrow cursor";
+    }
+    sys::WindowClass after;
+    for (const Case& c : cases) EXPECT_FALSE(sys::GetWindowClassInfo(c.name, &after)) << c.name << " is gone after the run";
 }
 
 }  // namespace
