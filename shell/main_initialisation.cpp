@@ -50,6 +50,7 @@
 namespace {
 
 constexpr FourCharCode kLanguageType = MakeFourCharCode("LANG");
+constexpr FourCharCode kUtilityType = MakeFourCharCode("UTIL");
 constexpr std::int16_t kCallbackStartupDone = 113;
 constexpr std::int16_t kCallbackStartupLast = 114;
 constexpr std::uint32_t kHyphenationSignatureOffset = 112;
@@ -148,9 +149,17 @@ void TakeFrameworkLanguageValue() {
     SetFrameworkLanguageValue(value);
 }
 
+// The system's decimal separator, period or comma, becomes the one the
+// measurements are written with (byte 5 of the number format UTIL 5, held
+// loaded by the language switch); the defaults record a comma.
 void ApplyDecimalSeparator(DocumentPreferences* defaults) {
+    constexpr std::int32_t kSeparatorByte = 5;
+    const bool comma = sys::GetUserLocale().decimalSeparator == ",";
     defaults->layoutFlags &= static_cast<std::uint16_t>(~kDecimalCommaFlag);
-    if (sys::GetUserLocale().decimalSeparator == ",") defaults->layoutFlags |= kDecimalCommaFlag;
+    if (comma) defaults->layoutFlags |= kDecimalCommaFlag;
+    Handle numberFormat = LoadResourceByType(kUtilityType, 5);
+    if (numberFormat != kNoHandle && GetHandleSize(numberFormat) > kSeparatorByte)
+        DerefHandleAs<char>(numberFormat)[kSeparatorByte] = comma ? ',' : '.';
 }
 
 }  // namespace

@@ -15,6 +15,9 @@
 #include "platform/settings.h"
 #include "platform/window_offscreen.h"
 #include "platform/memory.h"
+#include "platform/measurement.h"
+#include "shell/language_switch.h"
+#include "system/locale/locale.h"
 #include "shell/file_type_lists.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
@@ -182,6 +185,36 @@ TEST_F(StartupRecordsRun, SubsystemListsAndFrameworkHooksWhileRunning) {
     EXPECT_EQ(CountOffscreenContextSlots(), 0);
     ShortRect far{5000, 5000, 5200, 5300};
     EXPECT_FALSE(FitRectToClientArea(&far, 1, nullptr, 0)) << "no client area once the frame is gone";
+}
+
+// A system number format with the decimal comma: measurements are written with
+// the comma, and the default document preferences record it; the period again
+// under a locale of the period.
+TEST_F(StartupRecordsRun, TheSystemsDecimalSeparatorIsTheMeasurementsOne) {
+    setenv("LOCPATH", VENNAR_BINARY_DIR "/test-locales", 1);
+    struct Case { const char* locale; char separator; bool commaFlag; };
+    const Case cases[] = {{"de_DE.UTF-8", ',', true}, {"en_US.UTF-8", '.', false}};
+    for (const Case& c : cases) {
+        if (!sys::SelectUserLocale(c.locale)) {
+            sys::SelectUserLocale("");
+            GTEST_SKIP() << "locale " << c.locale << " is not available";
+        }
+        char separator = 0;
+        std::string text;
+        std::uint16_t flags = 0xFFFF;
+        Rec().onTick = [&](int) {
+            if (const std::uint8_t* record = GetLanguageCharacterRecord()) separator = static_cast<char>(record[5]);
+            char buffer[kMeasurementTextSize];
+            text = MeasurementToText(kUnitPoints, IntToFixed(3) / 2, buffer);
+            if (const DocumentPreferences* defaults = GetDefaultDocumentPreferences()) flags = defaults->layoutFlags;
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+        };
+        EXPECT_EQ(Run(), 0) << c.locale;
+        EXPECT_EQ(separator, c.separator) << c.locale;
+        EXPECT_EQ(text, std::string("1") + c.separator + "5 pt") << c.locale;
+        EXPECT_EQ((flags & 0x0001) != 0, c.commaFlag) << c.locale;
+    }
+    sys::SelectUserLocale("");
 }
 
 }  // namespace
