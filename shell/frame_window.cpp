@@ -167,16 +167,18 @@ void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
         if (gContextHelpMode) sys::SetCaptureWindow(frame);
         return;
     }
+    // Asked while the mode is still on, so that the request is not taken
+    // for F1 on the frame.
+    if (const sys::WindowHandle under = sys::WindowFromPoint(screen)) {
+        sys::HelpInfo info;
+        info.contextType = sys::kHelpContextWindow;
+        info.controlId = static_cast<std::int32_t>(sys::GetWindowId(under));
+        info.item = under;
+        info.mousePosition = screen;
+        sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
+    }
     gContextHelpMode = false;
     RefreshCursorUnderMouse();
-    const sys::WindowHandle under = sys::WindowFromPoint(screen);
-    if (under == 0) return;
-    sys::HelpInfo info;
-    info.contextType = sys::kHelpContextWindow;
-    info.controlId = static_cast<std::int32_t>(sys::GetWindowId(under));
-    info.item = under;
-    info.mousePosition = screen;
-    sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
 }
 
 // The installed fonts changed. Applied at once while the program is in

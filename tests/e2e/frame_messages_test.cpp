@@ -16,6 +16,7 @@
 #include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/message_loop.h"
 #include "shell/preference_records.h"
 #include "shell/startup_tables.h"
 #include "system/draw/draw.h"
@@ -169,6 +170,27 @@ TEST_F(FrameMessageTest, AMenuBarClickInWhatsThisModeOpensTheMenu) {
         EXPECT_EQ(sys::GetCaptureWindow(), 0u);
     });
     RunScript(std::move(steps));
+}
+
+// A click on a window in What's This? mode asks for that window's context
+// help while the mode is still on, so it is not taken for F1 on the frame
+// (which opens the help topics); the mode ends afterwards.
+TEST_F(FrameMessageTest, AClickInWhatsThisModeAsksAboutTheWindowUnderIt) {
+    RunScript({[] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandWhatsThis, 0);
+        ASSERT_TRUE(IsContextHelpMode());
+        GetCurrentEvent().wParam = 0;
+        const sys::Rect client = sys::GetClientRect(GetMdiClientWindow());
+        const sys::Point inside = sys::MapWindowPoint(GetMdiClientWindow(), frame,
+                                                      sys::Point{client.right / 2, client.bottom / 2});
+        ASSERT_EQ(sys::WindowFromPoint(sys::ClientToScreen(frame, inside)), GetMdiClientWindow());
+        sys::SendWindowMessage(frame, sys::kMessageLeftButtonDown, 0,
+                               (static_cast<std::uint32_t>(inside.y & 0xFFFF) << 16) | (inside.x & 0xFFFF));
+        EXPECT_FALSE(IsContextHelpMode());
+        EXPECT_EQ(sys::GetCaptureWindow(), 0u);
+        EXPECT_NE(GetCurrentEvent().wParam & 0xFFFF, kCommandHelpTopics) << "no Help Topics command";
+    }});
 }
 
 // Each tick sends the palettes their pending updates unless a modal dialog
