@@ -40,6 +40,7 @@ constexpr std::uint32_t kProfileBuild = 1381;
 constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
 // The sender id of the program's own command line.
 constexpr sys::WParam kOwnSender = 0;
+constexpr std::uint32_t kExclamationBeep = 0x30;
 
 Handle gKeyTable = kNoHandle;
 InterfaceResources gInterface{};
@@ -71,7 +72,11 @@ std::uint32_t MakeGreyPatternBrush() {
 
 void HandOver(sys::WParam sender, sys::LParam handle) {
     std::u16string text;
-    if (!TakeHandOverText(handle, &text)) return;
+    if (!TakeHandOverText(handle, &text)) {
+        // A text that cannot be read is dropped with a beep; no handle, no news.
+        if (handle != 0) sys::MessageBeep(kExclamationBeep);
+        return;
+    }
     if (gCommandLineHandler != nullptr) gCommandLineHandler(text, sender == kOwnSender);
 }
 

@@ -20,6 +20,7 @@
 #include "shell/preference_records.h"
 #include "shell/startup_tables.h"
 #include "system/draw/draw.h"
+#include "system/ipc/single_instance.h"
 #include "system/menu/menu_tracking.h"
 #include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
@@ -190,6 +191,24 @@ TEST_F(FrameMessageTest, AClickInWhatsThisModeAsksAboutTheWindowUnderIt) {
         EXPECT_FALSE(IsContextHelpMode());
         EXPECT_EQ(sys::GetCaptureWindow(), 0u);
         EXPECT_NE(GetCurrentEvent().wParam & 0xFFFF, kCommandHelpTopics) << "no Help Topics command";
+    }});
+}
+
+// A hand-over whose text cannot be read is answered with the exclamation
+// beep and dropped, its handle closed; a zero handle is ignored silently.
+TEST_F(FrameMessageTest, AnUnreadableHandOverBeeps) {
+    RunScript({[] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        const std::size_t linesBefore = Rec().lines.size();
+        const std::uint32_t beeps = sys::GetMessageBeepCount();
+        sys::SendWindowMessage(frame, sys::kMessageCommandLineHandOver, 1, 0);
+        EXPECT_EQ(sys::GetMessageBeepCount(), beeps) << "a zero handle";
+        const sys::SharedMemoryHandle odd = sys::CreateSharedMemory(3);
+        ASSERT_NE(odd, 0u);
+        sys::SendWindowMessage(frame, sys::kMessageCommandLineHandOver, 1, odd);
+        EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1) << "an odd size is no UTF-16 text";
+        EXPECT_EQ(sys::MapSharedMemory(odd, nullptr), nullptr) << "the handle is closed";
+        EXPECT_EQ(Rec().lines.size(), linesBefore);
     }});
 }
 
