@@ -189,10 +189,13 @@ sys::LResult Paint(sys::WindowHandle window) {
     const std::uintptr_t dc = sys::BeginPaint(window, &info);
     if (dc != 0 && !info.paint.IsEmpty()) {
         const auto context = static_cast<sys::DeviceContext>(dc);
-        // The class has no background of its own: the paint fills it.
-        const sys::DrawObject white = sys::NewSolidBrush(0xFFFFFF);
-        sys::FillRectWithBrush(context, {info.paint.left, info.paint.top, info.paint.right, info.paint.bottom}, white);
-        sys::DeleteDrawingObject(white);
+        // What the system left unerased gets the class's background colour.
+        if (info.erase) {
+            const sys::DrawObject background = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorWindow));
+            sys::FillRectWithBrush(context, {info.paint.left, info.paint.top, info.paint.right, info.paint.bottom},
+                                   background);
+            sys::DeleteDrawingObject(background);
+        }
         if (ClipboardContentState == 0) {
             const std::int16_t kind = ForeignClipboardKind();
             if (kind == 1) DrawForeignText(context);
