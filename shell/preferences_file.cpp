@@ -183,7 +183,9 @@ std::int16_t OpenPreferencesFile(std::uint8_t* outIsNew) {
     const std::string fallback = Join(folders[1], name);
     gPath = setting.empty() ? fallback : setting;
     ResourceError created = CreateAndOpen(gPath);
-    if (created != kResourceOk && !setting.empty() && !IsReadOnlyError(created)) {
+    // Whatever stops the file at the settings' path, a read-only place too,
+    // the usual place is tried next.
+    if (created != kResourceOk && !setting.empty()) {
         SetMessageParams(1000, 0, reinterpret_cast<std::intptr_t>(setting.c_str()),
                          reinterpret_cast<std::intptr_t>(fallback.c_str()), 0);
         Show(kMessageRegistryPathInvalid);

@@ -160,6 +160,27 @@ TEST_F(PreferencesFileTest, TheSettingsPathComesFirstAndABadOneFallsBackWithMess
     SettingsDeleteKey(0, kSettingPreferences);
 }
 
+// A settings path in a read-only place is as bad a path as any: message 108,
+// and the file is made in the usual place.
+std::string gReadOnlyPlace;
+std::int16_t CreateUnlessReadOnly(const char* path) {
+    if (std::string(path).rfind(gReadOnlyPlace, 0) == 0) return kErrorWriteProtected;
+    return CreateResourceFileByName(path);
+}
+
+TEST_F(PreferencesFileTest, ASettingsPathInAReadOnlyPlaceFallsBackWithMessage108) {
+    gReadOnlyPlace = (root / "read-only").string();
+    SetPreferencesSetting(gReadOnlyPlace + "/Prefs");
+    SetPreferencesFileOperations({nullptr, CreateUnlessReadOnly});
+    std::uint8_t isNew = 0, upgraded = 0;
+    EXPECT_EQ(Start(&isNew, &upgraded), 0);
+    SetPreferencesFileOperations({});
+    SettingsDeleteKey(0, kSettingPreferences);
+    EXPECT_EQ(isNew, 1);
+    EXPECT_EQ(gMessages, std::vector<std::int16_t>{kMessageRegistryPathInvalid});
+    EXPECT_EQ(GetPreferencesFilePath(), (folder / "Vennar Preferences").string());
+}
+
 TEST_F(PreferencesFileTest, ANewFileReceivesTheDefaultsOfTheInstallList) {
     std::uint8_t isNew = 0, upgraded = 0;
     ASSERT_EQ(Start(&isNew, &upgraded), 0);
