@@ -172,4 +172,45 @@ TEST_F(MessageLoopTest, LeftPressesAreCountedAndTheEventFilled) {
     EXPECT_EQ(GetCurrentEvent().v, 30);
 }
 
+// The old wheel driver's message goes up from the focus as a standard wheel
+// message until a window answers; the current event keeps the last message.
+std::vector<std::pair<sys::WindowHandle, sys::WParam>> gWheels;
+sys::LResult WheelProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    if (message == sys::kMessageMouseWheel) {
+        gWheels.push_back({window, wParam});
+        return sys::GetWindowId(window) == 7 ? 1 : 0;
+    }
+    return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+TEST_F(MessageLoopTest, TheOldWheelMessageClimbsFromTheFocusUntilAnswered) {
+    sys::WindowClass wheelClass;
+    wheelClass.name = "Wheel Test";
+    wheelClass.procedure = WheelProcedure;
+    ASSERT_NE(sys::RegisterWindowClass(wheelClass), 0);
+    const sys::WindowHandle answering = sys::CreateWindowWithClass(
+        0, "Wheel Test", "", sys::kStyleChild | sys::kStyleVisible, 0, 0, 100, 100, frame, 7, 0, nullptr);
+    const sys::WindowHandle middle = sys::CreateWindowWithClass(
+        0, "Wheel Test", "", sys::kStyleChild | sys::kStyleVisible, 0, 0, 50, 50, answering, 8, 0, nullptr);
+    const sys::WindowHandle field = sys::CreateWindowWithClass(
+        0, "Wheel Test", "", sys::kStyleChild | sys::kStyleVisible, 0, 0, 20, 20, middle, 9, 0, nullptr);
+    MessageLoopTables tables = GetMessageLoopTables();
+    tables.wheelMessage = 0xC123;
+    SetMessageLoopTables(tables);
+    sys::SetFocusWindow(field);
+    GetCurrentEvent().message = 0x1234;
+    gWheels.clear();
+    sys::QueuedMessage message{};
+    message.window = field;
+    message.message = 0xC123;
+    message.wParam = 0xABCDFF88;  // the distance is the low 16 bits: -120
+    message.lParam = 0x00500040;
+    EXPECT_EQ(RouteQueuedMessage(message), MessageRoute::kWheel);
+    const sys::WParam expected = sys::WParam{0xFF88} << 16;
+    const std::vector<std::pair<sys::WindowHandle, sys::WParam>> climbed = {
+        {field, expected}, {middle, expected}, {answering, expected}};
+    EXPECT_EQ(gWheels, climbed) << "stops at the window that answers";
+    EXPECT_EQ(GetCurrentEvent().message, 0x1234) << "the current event is left as it was";
+}
+
 }  // namespace
