@@ -5,6 +5,9 @@
 
 #include "program_fixture.h"
 #include "shell/clipboard_window.h"
+#include "shell/preference_records.h"
+#include "shell/startup_tables.h"
+#include "system/window/messages.h"
 
 namespace e2e {
 namespace {
@@ -59,6 +62,50 @@ TEST_F(ProgramEntry, TheShellsWindowClasses) {
     }
     sys::WindowClass after;
     for (const Case& c : cases) EXPECT_FALSE(sys::GetWindowClassInfo(c.name, &after)) << c.name << " is gone after the run";
+}
+
+// Quitting keeps the display factor only when it is not the screen's own, and
+// the current directory as the folder the next start begins in.
+TEST_F(ProgramEntry, QuitKeepsTheDisplayFactorAndTheStartFolder) {
+    const fs::path home = fs::current_path();
+    const fs::path last = root / "last folder";
+    fs::create_directories(last);
+    const Fixed chosen = IntToFixed(3) / 2;
+    Fixed screen = 0, stored = -1;
+    Rec().onTick = [&](int) {
+        screen = ScreenDisplayFactor(GetScreenProperties().pixelsPerInch);
+        stored = GetApplicationPreferences()->displayFactor;
+        SetDisplayFactor(chosen);
+        fs::current_path(last);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    ASSERT_NE(screen, chosen);
+    EXPECT_EQ(stored, 0) << "a new file keeps 0, the screen's own factor";
+    fs::current_path(home);
+
+    fs::path started;
+    Fixed inUse = 0;
+    Rec().onTick = [&](int) {
+        started = fs::current_path();
+        inUse = GetDisplayFactor();
+        stored = GetApplicationPreferences()->displayFactor;
+        SetDisplayFactor(screen);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(started, last);
+    EXPECT_EQ(inUse, chosen);
+    EXPECT_EQ(stored, chosen);
+    fs::current_path(home);
+
+    Rec().onTick = [&](int) {
+        stored = GetApplicationPreferences()->displayFactor;
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(stored, chosen) << "the screen's factor in use leaves the stored value as it was";
+    fs::current_path(home);
 }
 
 }  // namespace
