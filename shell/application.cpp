@@ -100,6 +100,7 @@ sys::LResult FrameProcedure(sys::WindowHandle window, std::uint32_t message, sys
             if (gFramePlacement != kNoHandle) {
                 RecordWindowPlacement(window, gFramePlacement);
                 SaveWindowPlacement(gFramePlacement);
+                SettingsWriteNumber(0, kSettingPreferences, kSettingMaximizeApp, sys::IsZoomed(window) ? 1 : 0);
             }
             QuitCleanup(0, 2);
             sys::KillWindowTimer(window, kApplicationTimerId);

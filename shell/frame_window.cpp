@@ -421,8 +421,9 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
             DestroyClipboardDocumentWindow();
             DestroyMdiClient();
             sys::AcceptDroppedFiles(frame, false);
-            SettingsWriteNumber(0, kSettingPreferences, kSettingMaximizeApp, sys::IsZoomed(frame) ? 1 : 0);
-            return false;  // the start-up side saves the placement, cleans up and quits
+            // The start-up side saves the placement and whether the frame is
+            // maximised (a frame never shown has neither), cleans up and quits.
+            return false;
         case sys::kMessageClose: CloseFrame(frame); return true;
         case sys::kMessageQueryEndSession: *result = CloseFrame(frame) ? 1 : 0; return true;
         case sys::kMessageCommand: *result = Command(frame, wParam, lParam); return true;

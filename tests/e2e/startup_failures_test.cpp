@@ -9,6 +9,7 @@
 
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
+#include "platform/settings.h"
 #include "shell/preferences_file.h"
 
 namespace e2e {
@@ -80,6 +81,18 @@ TEST_F(StartupFailure, APreferencesFileOfANewerVersionIsLeftUntouched) {
               "This version of \"Vennar Preferences\" is incompatible with this version of ZovakVennar Tessoran.");
     EXPECT_EQ(Rec().ticks, 0);
     EXPECT_TRUE(ReadAll(PreferencesPath()) == newer);
+}
+
+// A start that ends early never showed the frame: what the user chose for
+// it is left as it was.
+TEST_F(StartupFailure, AFailedStartKeepsTheFramesMaximisedSetting) {
+    // Named as text: the program's string table is not loaded outside a run.
+    SettingsWriteNumber(0, "Preferences", "MaximizeApp", 1);
+    SetFontListBuilder(NoFonts);
+    EXPECT_EQ(Run(), 0);
+    SetFontListBuilder(nullptr);
+    ASSERT_EQ(Rec().ticks, 0);
+    EXPECT_EQ(SettingsReadNumber(0, "Preferences", "MaximizeApp", 7), 1u);
 }
 
 // A program whose string list 500 lacks a string: message 2, and start-up goes on.
