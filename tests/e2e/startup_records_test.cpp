@@ -3,6 +3,7 @@
 // records, and the picture memory budget from the machine's memory.
 #include "program_fixture.h"
 
+#include <cstring>
 #include <iterator>
 #include <vector>
 
@@ -16,7 +17,9 @@
 #include "platform/window_offscreen.h"
 #include "platform/memory.h"
 #include "platform/measurement.h"
+#include "shell/language_modules.h"
 #include "shell/language_switch.h"
+#include "shell/main_initialisation.h"
 #include "system/locale/locale.h"
 #include "shell/file_type_lists.h"
 #include "shell/resource_tables.h"
@@ -215,6 +218,49 @@ TEST_F(StartupRecordsRun, TheSystemsDecimalSeparatorIsTheMeasurementsOne) {
         EXPECT_EQ((flags & 0x0001) != 0, c.commaFlag) << c.locale;
     }
     sys::SelectUserLocale("");
+}
+
+// The interface language kept in the preferences file: a first start stores
+// the one it chose; a stored language without a module gives way to the
+// program's own, which is stored in its place.
+TEST_F(StartupRecordsRun, TheInterfaceLanguageIsKeptValidInThePreferencesFile) {
+    auto storedLanguage = [] {
+        std::int16_t value = -2;
+        const std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        Handle language = LoadResourceFromCurrentFile(MakeFourCharCode("LANG"), 1);
+        if (language != kNoHandle && GetHandleSize(language) >= 2) std::memcpy(&value, DerefHandle(language), 2);
+        SetCurrentResourceFile(current);
+        return value;
+    };
+    std::int16_t stored = -2, inUse = -3, program = -4;
+    Rec().onTick = [&](int) {
+        stored = storedLanguage();
+        inUse = GetInterfaceLanguage();
+        program = GetProgramLanguage();
+        // A language the program has no module for.
+        const std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        Handle language = LoadResourceFromCurrentFile(MakeFourCharCode("LANG"), 1);
+        ASSERT_NE(language, kNoHandle);
+        const std::int16_t none = 77;
+        std::memcpy(DerefHandle(language), &none, 2);
+        MarkResourceChanged(language);
+        SetCurrentResourceFile(current);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_NE(stored, -1) << "the choice is stored, not the template's -1";
+    EXPECT_EQ(stored, inUse);
+    ASSERT_EQ(GetLanguageModuleIndex(77), 0u);
+    Rec().onTick = [&](int) {
+        stored = storedLanguage();
+        inUse = GetInterfaceLanguage();
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
+    };
+    ASSERT_EQ(Run(), 0);
+    EXPECT_EQ(inUse, program);
+    EXPECT_EQ(stored, program);
 }
 
 }  // namespace
