@@ -174,6 +174,7 @@ void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
         info.contextType = sys::kHelpContextWindow;
         info.controlId = static_cast<std::int32_t>(sys::GetWindowId(under));
         info.item = under;
+        info.contextId = sys::GetWindowProperty(under, sys::kHelpIdProperty);
         info.mousePosition = screen;
         sys::SendWindowMessage(frame, sys::kMessageHelp, 0, reinterpret_cast<sys::LParam>(&info));
     }

@@ -194,6 +194,39 @@ TEST_F(FrameMessageTest, AClickInWhatsThisModeAsksAboutTheWindowUnderIt) {
     }});
 }
 
+// The request a What's This? click sends carries the clicked window's own
+// help id, which a control has from its template.
+sys::HelpInfo gAsked{};
+bool RecordHelpThenFrame(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam,
+                         sys::LResult* result) {
+    if (message == sys::kMessageHelp && lParam != 0) gAsked = *reinterpret_cast<const sys::HelpInfo*>(lParam);
+    return MainFrameProc(frame, message, wParam, lParam, result);
+}
+
+TEST_F(FrameMessageTest, AWhatsThisClickAsksWithTheWindowsHelpId) {
+    RunScript({[] {
+        const sys::WindowHandle frame = GetFrameWindow();
+        const sys::WindowHandle control = sys::CreateWindowWithClass(
+            0, sys::kStaticClass, "", sys::kStyleChild | sys::kStyleVisible, 10, 10, 40, 30,
+            GetMdiClientWindow(), 321, 0, nullptr);
+        ASSERT_NE(control, 0u);
+        sys::SetWindowProperty(control, sys::kHelpIdProperty, 4711);
+        SetFrameMessageHandler(RecordHelpThenFrame);
+        sys::SendWindowMessage(frame, sys::kMessageCommand, kCommandWhatsThis, 0);
+        const sys::Point inside = sys::MapWindowPoint(control, frame, sys::Point{20, 15});
+        ASSERT_EQ(sys::WindowFromPoint(sys::ClientToScreen(frame, inside)), control);
+        gAsked = {};
+        sys::SendWindowMessage(frame, sys::kMessageLeftButtonDown, 0,
+                               (static_cast<std::uint32_t>(inside.y & 0xFFFF) << 16) | (inside.x & 0xFFFF));
+        SetFrameMessageHandler(MainFrameProc);
+        sys::DestroyWindow(control);
+        EXPECT_EQ(gAsked.contextType, sys::kHelpContextWindow);
+        EXPECT_EQ(gAsked.controlId, 321);
+        EXPECT_EQ(gAsked.item, control);
+        EXPECT_EQ(gAsked.contextId, 4711u);
+    }});
+}
+
 // A hand-over whose text cannot be read is answered with the exclamation
 // beep and dropped, its handle closed; a zero handle is ignored silently.
 TEST_F(FrameMessageTest, AnUnreadableHandOverBeeps) {
