@@ -235,6 +235,10 @@ BrushPaint RealiseBrush(Context& c, DrawObject brush, const Bitmap& target);
 uint32_t ColorValueFor(Context& c, const Bitmap& target, ColorRef color);
 
 // Span painters over target pixel coordinates; the spans are clipped here.
+// Whole rows of 8, 16, 24 and 32-bit targets are painted by word; other
+// depths go pixel by pixel, and so does everything while
+// GeneralPaintingOnly() is set (the tests compare the two).
+bool& GeneralPaintingOnly();
 void PaintSpansWithRop2(Context& c, const RegionData& spans, uint32_t penValue, int rop2);
 void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& brush, int rop2);
 void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& brush, uint8_t rop);

@@ -1,6 +1,10 @@
 // The rasteriser's painters: raster operations on stored pixel values,
 // brushes realised for a target, and clipped span painting.
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "system/draw/draw_internal.h"
 
@@ -64,6 +68,19 @@ constexpr uint8_t kHatches[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
+// A pattern of one value everywhere, with nothing transparent, paints as
+// that value alone (the black and white patterns of ports, most of all).
+void CollapseUniform(BrushPaint& paint) {
+    if (paint.values.empty()) return;
+    for (uint8_t t : paint.transparent)
+        if (t) return;
+    const uint32_t v = paint.values.front();
+    for (uint32_t u : paint.values)
+        if (u != v) return;
+    paint.solid = true;
+    paint.value = v;
+}
+
 }  // namespace
 
 BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
@@ -92,6 +109,7 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
                     paint.values[size_t(y * 8 + x)] = set ? on : off;
                     if (transparent && !set) paint.transparent[size_t(y * 8 + x)] = 1;
                 }
+            CollapseUniform(paint);
             return paint;
         }
         default: break;
@@ -122,7 +140,13 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
                     same ? v : target.ColorToValue(pat->ValueToColor(v));
             }
     }
+    CollapseUniform(paint);
     return paint;
+}
+
+bool& GeneralPaintingOnly() {
+    static bool general = false;
+    return general;
 }
 
 namespace {
@@ -132,19 +156,224 @@ void ForEachClippedSpan(Context& c, const RegionData& spans, F&& f) {
     if (spans.IsEmpty()) return;
     const RegionData& clip = EffectiveClip(c);
     if (clip.IsEmpty()) return;
-    auto run = [&](const RegionData& r) {
-        for (const auto& band : r.bands)
-            for (int32_t y = band.top; y < band.bottom; ++y)
-                for (size_t i = 0; i + 1 < band.xs.size(); i += 2) f(y, band.xs[i], band.xs[i + 1]);
-    };
     if (clip.bands.size() == 1 && clip.bands[0].xs.size() == 2) {
         const DrawRect cb = clip.Bounds(), sb = spans.Bounds();
         if (sb.left >= cb.left && sb.right <= cb.right && sb.top >= cb.top && sb.bottom <= cb.bottom) {
-            run(spans);
+            for (const auto& band : spans.bands)
+                for (int32_t y = band.top; y < band.bottom; ++y)
+                    for (size_t i = 0; i + 1 < band.xs.size(); i += 2) f(y, band.xs[i], band.xs[i + 1]);
             return;
         }
     }
-    run(RegionData::Combine(spans, clip, kCombineAnd));
+    // The rows both regions share, each with the spans of their intersection:
+    // the rows of the combined region, without building it.
+    std::vector<int32_t> xs;
+    size_t first = 0;
+    for (const auto& band : spans.bands) {
+        while (first < clip.bands.size() && clip.bands[first].bottom <= band.top) ++first;
+        for (size_t k = first; k < clip.bands.size() && clip.bands[k].top < band.bottom; ++k) {
+            const RegionBand& cb = clip.bands[k];
+            IntersectSpanLists(band.xs, cb.xs, xs);
+            if (xs.empty()) continue;
+            const int32_t y0 = std::max(band.top, cb.top), y1 = std::min(band.bottom, cb.bottom);
+            for (int32_t y = y0; y < y1; ++y)
+                for (size_t i = 0; i + 1 < xs.size(); i += 2) f(y, xs[i], xs[i + 1]);
+        }
+    }
+}
+
+// The sixteen functions of a pattern or pen value p and a destination value
+// d, by truth table: bit 0 gives the result for (0, 0), bit 1 for (0, 1),
+// bit 2 for (1, 0) and bit 3 for (1, 1), bit by bit.
+template <unsigned T>
+inline uint32_t Op2(uint32_t p, uint32_t d) {
+    if constexpr (T == 0) return 0;
+    else if constexpr (T == 1) return ~(p | d);
+    else if constexpr (T == 2) return ~p & d;
+    else if constexpr (T == 3) return ~p;
+    else if constexpr (T == 4) return p & ~d;
+    else if constexpr (T == 5) return ~d;
+    else if constexpr (T == 6) return p ^ d;
+    else if constexpr (T == 7) return ~(p & d);
+    else if constexpr (T == 8) return p & d;
+    else if constexpr (T == 9) return ~(p ^ d);
+    else if constexpr (T == 10) return d;
+    else if constexpr (T == 11) return ~p | d;
+    else if constexpr (T == 12) return p;
+    else if constexpr (T == 13) return p | ~d;
+    else if constexpr (T == 14) return p | d;
+    else return 0xFFFFFFFFu;
+}
+constexpr bool ReadsDestination(unsigned t) { return ((t >> 1) & 5) != (t & 5); }
+constexpr bool ReadsPattern(unsigned t) { return ((t >> 2) & 3) != (t & 3); }
+
+// Stored values of whole rows, as Bitmap::Get and Bitmap::Set read and
+// write them one at a time.
+template <int Bpp>
+struct RowPixels;
+template <>
+struct RowPixels<8> {
+    static uint32_t Load(const uint8_t* row, int32_t x) { return row[x]; }
+    static void Store(uint8_t* row, int32_t x, uint32_t v, uint32_t) { row[x] = uint8_t(v); }
+};
+template <>
+struct RowPixels<16> {
+    static uint32_t Load(const uint8_t* row, int32_t x) {
+        return uint32_t(row[2 * x]) | (uint32_t(row[2 * x + 1]) << 8);
+    }
+    static void Store(uint8_t* row, int32_t x, uint32_t v, uint32_t) {
+        row[2 * x] = uint8_t(v);
+        row[2 * x + 1] = uint8_t(v >> 8);
+    }
+};
+template <>
+struct RowPixels<24> {
+    static uint32_t Load(const uint8_t* row, int32_t x) {
+        const uint8_t* p = row + 3 * x;
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+    }
+    static void Store(uint8_t* row, int32_t x, uint32_t v, uint32_t) {
+        uint8_t* p = row + 3 * x;
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+    }
+};
+template <>
+struct RowPixels<32> {
+    // `high` is the fourth byte the bitmap writes, in place.
+    static uint32_t Load(const uint8_t* row, int32_t x) {
+        uint32_t v;
+        std::memcpy(&v, row + 4 * size_t(x), 4);
+        return v & 0xFFFFFF;
+    }
+    static void Store(uint8_t* row, int32_t x, uint32_t v, uint32_t high) {
+        const uint32_t w = (v & 0xFFFFFF) | high;
+        std::memcpy(row + 4 * size_t(x), &w, 4);
+    }
+};
+
+// Where a row meets the brush: one value, or the brush's pattern row (and
+// its transparent marks) starting at the pattern column of the span's
+// first pixel.
+struct RowBrush {
+    bool solid = true;
+    uint32_t value = 0;
+    const uint32_t* values = nullptr;
+    const uint8_t* transparent = nullptr;
+    int32_t w = 1;
+    int32_t column = 0;
+};
+
+RowBrush BrushRow(const BrushPaint& brush, int32_t x, int32_t y) {
+    RowBrush r;
+    if (brush.null || brush.solid) {
+        r.value = brush.null ? 0 : brush.value;
+        return r;
+    }
+    r.solid = false;
+    int32_t px = (x - brush.origin.x) % brush.w;
+    int32_t py = (y - brush.origin.y) % brush.h;
+    if (px < 0) px += brush.w;
+    if (py < 0) py += brush.h;
+    const size_t at = size_t(py) * size_t(brush.w);
+    r.values = brush.values.data() + at;
+    if (!brush.transparent.empty()) r.transparent = brush.transparent.data() + at;
+    r.w = brush.w;
+    r.column = px;
+    return r;
+}
+
+// Pixels go in blocks of eight: a block of a pattern whose width divides
+// eight starts at the same pattern column as the span does.
+constexpr int32_t kBlock = 8;
+
+// A block of eight pixels at x combined with the pattern values p.
+template <int Bpp, unsigned T>
+inline void PaintBlock(uint8_t* row, int32_t x, const uint32_t* p, uint32_t mask, uint32_t high) {
+    using Px = RowPixels<Bpp>;
+    if constexpr (Bpp == 32 || Bpp == 8) {
+        // Whole words and bytes: loaded and stored as the pixel accessors do.
+        using Word = std::conditional_t<Bpp == 32, uint32_t, uint8_t>;
+        constexpr size_t kSize = sizeof(Word);
+        constexpr uint32_t kKeep = Bpp == 32 ? 0xFFFFFFu : 0xFFu;
+        Word block[kBlock];
+        if constexpr (ReadsDestination(T)) std::memcpy(block, row + kSize * size_t(x), sizeof block);
+        for (int32_t k = 0; k < kBlock; ++k) {
+            const uint32_t d = ReadsDestination(T) ? uint32_t(block[k]) & kKeep : 0;
+            block[k] = Word((Op2<T>(p[k], d) & mask & kKeep) | high);
+        }
+        std::memcpy(row + kSize * size_t(x), block, sizeof block);
+    } else {
+        for (int32_t k = 0; k < kBlock; ++k)
+            Px::Store(row, x + k, Op2<T>(p[k], ReadsDestination(T) ? Px::Load(row, x + k) : 0) & mask, high);
+    }
+}
+
+// One span of a row combined with the brush by the function T.
+template <int Bpp, unsigned T>
+void PaintRowSpan(uint8_t* row, int32_t x0, int32_t x1, const RowBrush& b, uint32_t mask, uint32_t high) {
+    using Px = RowPixels<Bpp>;
+    if (!b.transparent && (b.solid || !ReadsPattern(T) || kBlock % b.w == 0)) {
+        uint32_t p[kBlock];
+        for (int32_t k = 0; k < kBlock; ++k)
+            p[k] = b.solid ? b.value : ReadsPattern(T) ? b.values[(b.column + k) % b.w] : 0;
+        int32_t x = x0;
+        for (; x1 - x >= kBlock; x += kBlock) PaintBlock<Bpp, T>(row, x, p, mask, high);
+        for (int32_t k = 0; x < x1; ++x, ++k)
+            Px::Store(row, x, Op2<T>(p[k], ReadsDestination(T) ? Px::Load(row, x) : 0) & mask, high);
+        return;
+    }
+    int32_t i = b.column;
+    for (int32_t x = x0; x < x1; ++x) {
+        if (!b.transparent || !b.transparent[i])
+            Px::Store(row, x, Op2<T>(b.values[i], Px::Load(row, x)) & mask, high);
+        if (++i == b.w) i = 0;
+    }
+}
+
+using RowSpanPainter = void (*)(uint8_t*, int32_t, int32_t, const RowBrush&, uint32_t, uint32_t);
+
+template <int Bpp, unsigned... T>
+constexpr std::array<RowSpanPainter, 16> PainterTable(std::integer_sequence<unsigned, T...>) {
+    return {&PaintRowSpan<Bpp, T>...};
+}
+
+// The whole-row painter of a depth and function; null where only the pixel
+// by pixel path serves (depths below 8, or when the tests ask for it).
+RowSpanPainter RowPainter(const Bitmap& t, unsigned table) {
+    if (GeneralPaintingOnly()) return nullptr;
+    static constexpr auto k8 = PainterTable<8>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k16 = PainterTable<16>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k24 = PainterTable<24>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k32 = PainterTable<32>(std::make_integer_sequence<unsigned, 16>{});
+    switch (t.bpp) {
+        case 8: return k8[table & 15];
+        case 16: return k16[table & 15];
+        case 24: return k24[table & 15];
+        case 32: return k32[table & 15];
+        default: return nullptr;
+    }
+}
+
+// Paints the clipped spans with the brush through the function `table`
+// (as Op2 numbers them); false when the depth has no whole-row painter.
+bool PaintSpanRows(Context& c, Bitmap& t, const RegionData& spans, const BrushPaint& brush, unsigned table) {
+    const RowSpanPainter paint = RowPainter(t, table);
+    if (!paint) return false;
+    const uint32_t mask = t.ValueMask();
+    const uint32_t high = uint32_t(t.alpha) << 24;
+    ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
+        paint(t.Row(y), x0, x1, BrushRow(brush, x0, y), mask, high);
+    });
+    return true;
+}
+
+BrushPaint SolidPaint(uint32_t value) {
+    BrushPaint b;
+    b.null = false;
+    b.value = value;
+    return b;
 }
 
 }  // namespace
@@ -152,15 +381,8 @@ void ForEachClippedSpan(Context& c, const RegionData& spans, F&& f) {
 void PaintSpansWithRop2(Context& c, const RegionData& spans, uint32_t pen, int rop2) {
     Bitmap* t = Target(c);
     if (!t || rop2 == kRop2Nop) return;
+    if (PaintSpanRows(c, *t, spans, SolidPaint(pen), unsigned(rop2 - 1) & 15)) return;
     const uint32_t mask = t->ValueMask();
-    if (t->bpp == 32 && rop2 == kRop2CopyPen) {
-        const uint32_t w = (pen & 0xFFFFFF) | (uint32_t(t->alpha) << 24);
-        ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
-            auto* row = reinterpret_cast<uint32_t*>(t->Row(y));
-            for (int32_t x = x0; x < x1; ++x) row[x] = w;
-        });
-        return;
-    }
     ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
         for (int32_t x = x0; x < x1; ++x) t->Set(x, y, ApplyRop2(rop2, pen, t->Get(x, y)) & mask);
     });
@@ -173,6 +395,7 @@ void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& 
         PaintSpansWithRop2(c, spans, brush.value, rop2);
         return;
     }
+    if (PaintSpanRows(c, *t, spans, brush, unsigned(rop2 - 1) & 15)) return;
     const uint32_t mask = t->ValueMask();
     ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
         for (int32_t x = x0; x < x1; ++x) {
@@ -185,11 +408,10 @@ void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& 
 void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& brush, uint8_t rop) {
     Bitmap* t = Target(c);
     if (!t || rop == 0xAA) return;
+    // Without a source the operation is one of the sixteen functions of
+    // pattern and destination: its entries where the source is 0.
+    if (PaintSpanRows(c, *t, spans, brush, (rop & 3u) | ((rop >> 2) & 12u))) return;
     const uint32_t mask = t->ValueMask();
-    if (rop == 0xF0 && brush.solid && !brush.null) {
-        PaintSpansWithRop2(c, spans, brush.value, kRop2CopyPen);
-        return;
-    }
     ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
         for (int32_t x = x0; x < x1; ++x) {
             if (brush.TransparentAt(x, y)) continue;

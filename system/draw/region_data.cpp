@@ -127,6 +127,10 @@ void AppendBand(RegionData& d, int32_t top, int32_t bottom, std::vector<int32_t>
 
 }  // namespace
 
+void IntersectSpanLists(const std::vector<int32_t>& a, const std::vector<int32_t>& b, std::vector<int32_t>& out) {
+    CombineSpans(&a, &b, kCombineAnd, out);
+}
+
 RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
     if (mode == kCombineCopy) return a;
     if (mode == kCombineAnd && (a.IsEmpty() || b.IsEmpty())) return {};
@@ -238,8 +242,8 @@ void RegionBuilder::FlushRow() {
             row_[2 * i + 1] = p[i].second;
         }
     }
-    std::vector<int32_t> merged;
-    merged.reserve(row_.size());
+    std::vector<int32_t>& merged = merged_;
+    merged.clear();
     for (size_t i = 0; i < n; ++i) {
         const int32_t l = row_[2 * i], r = row_[2 * i + 1];
         if (!merged.empty() && l <= merged.back()) merged.back() = std::max(merged.back(), r);

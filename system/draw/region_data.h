@@ -37,6 +37,10 @@ public:
     static RegionData FromRects(const DrawRect* rects, size_t count);
 };
 
+// The spans two span lists of one row share (as Combine with kCombineAnd
+// gives them), into `out`.
+void IntersectSpanLists(const std::vector<int32_t>& a, const std::vector<int32_t>& b, std::vector<int32_t>& out);
+
 // Builds a region row by row (rows in ascending order, spans of one row in
 // any order, possibly overlapping); identical neighbouring rows share a band.
 class RegionBuilder {
@@ -50,6 +54,7 @@ private:
     RegionData out_;
     int32_t rowY_ = INT32_MIN;
     std::vector<int32_t> row_;
+    std::vector<int32_t> merged_;  // the row's spans merged, kept for the next row
 };
 
 // Scan conversion at pixel centres (a pixel is inside when its centre is):

@@ -65,8 +65,14 @@ void LinePixels(DrawPoint a, DrawPoint b, std::vector<DrawPoint>& out) {
 
 RegionData PointsToRegion(std::vector<DrawPoint> pts) {
     std::sort(pts.begin(), pts.end(), [](DrawPoint a, DrawPoint b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    // Runs of neighbouring pixels of a row go in as one span.
     RegionBuilder builder;
-    for (const auto& p : pts) builder.AddSpan(p.y, p.x, p.x + 1);
+    for (size_t i = 0; i < pts.size();) {
+        const int32_t y = pts[i].y, x0 = pts[i].x;
+        int32_t x1 = x0 + 1;
+        for (++i; i < pts.size() && pts[i].y == y && pts[i].x <= x1; ++i) x1 = std::max(x1, pts[i].x + 1);
+        builder.AddSpan(y, x0, x1);
+    }
     return builder.Finish();
 }
 

@@ -5,6 +5,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "system/draw/draw_internal.h"
 #include "system/font/font.h"
@@ -73,6 +76,55 @@ bool Realise(Context& c, RealFont& rf) {
     tm.charSet = m.symbol ? kCharSetSymbol : kCharSetAnsi;
     tm.digitizedAspectX = tm.digitizedAspectY = 96;
     return true;
+}
+
+// Renderings of glyphs, kept for the run: a face renders a glyph the same
+// way at every call with the same size, scaling and transform. The entries
+// hold their faces, so a face's address names no other face while its
+// glyphs are kept.
+struct GlyphKey {
+    const FontFace* face;
+    uint8_t ch;
+    bool transformed;
+    double ppem, widthScale;
+    int32_t matrix[4];
+    bool operator==(const GlyphKey& o) const {
+        return face == o.face && ch == o.ch && transformed == o.transformed && ppem == o.ppem &&
+               widthScale == o.widthScale && std::equal(matrix, matrix + 4, o.matrix);
+    }
+};
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const {
+        size_t h = std::hash<const void*>()(k.face);
+        auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+        mix(k.ch);
+        mix(std::hash<double>()(k.ppem));
+        mix(std::hash<double>()(k.widthScale));
+        for (int32_t v : k.matrix) mix(size_t(uint32_t(v)));
+        return h;
+    }
+};
+struct CachedRendering {
+    std::shared_ptr<FontFace> face;
+    bool rendered = false;
+    FontFace::GlyphBitmap glyph;
+};
+
+// The glyph's rendering, or null when the face cannot render it.
+const FontFace::GlyphBitmap* CachedGlyph(const RealFont& rf, uint8_t ch, const int32_t* matrix) {
+    static std::unordered_map<GlyphKey, CachedRendering, GlyphKeyHash> cache;
+    constexpr size_t kMostGlyphs = 8192;
+    GlyphKey key{rf.face.get(), ch, matrix != nullptr, rf.ppem, rf.widthScale, {0, 0, 0, 0}};
+    if (matrix) std::copy(matrix, matrix + 4, key.matrix);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= kMostGlyphs) cache.clear();
+        CachedRendering entry;
+        entry.face = rf.face;
+        entry.rendered = rf.face->Render(ch, rf.ppem, rf.widthScale, matrix, entry.glyph);
+        it = cache.emplace(key, std::move(entry)).first;
+    }
+    return it->second.rendered ? &it->second.glyph : nullptr;
 }
 
 int32_t DeviceAdvance(RealFont& rf, uint8_t ch) {
@@ -191,25 +243,37 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
         if (clipped) cell = RegionData::Combine(cell, clipRect, kCombineAnd);
         PaintSpansWithRop2(*c, cell, backValue, kRop2CopyPen);
     }
-    // Glyph ink as one pixel set, painted in the text colour.
-    std::vector<DrawPoint> ink;
+    // Glyph ink as one pixel set, painted in the text colour: the runs of
+    // set bits of every glyph row, sorted by row and left edge (the builder
+    // merges those that overlap or touch).
+    struct Run {
+        int32_t y, x0, x1;
+    };
+    std::vector<Run> ink;
     double pen = 0;
-    FontFace::GlyphBitmap g;
     for (int i = 0; i < count; ++i) {
         const uint8_t ch = uint8_t(text[i]);
         const double ox = bx + pen * cosA, oy = by - pen * sinA;
         pen += adv[size_t(i)];
-        if (!rf.face->Render(ch, rf.ppem, rf.widthScale, rotated ? m : nullptr, g)) continue;
-        const int32_t gx = int32_t(std::lround(ox)) + g.left, gy = int32_t(std::lround(oy)) - g.top;
-        for (int32_t r = 0; r < g.height; ++r) {
-            const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.pitch);
-            for (int32_t col = 0; col < g.width; ++col)
-                if (row[col >> 3] & (0x80 >> (col & 7))) ink.push_back({gx + col, gy + r});
+        const FontFace::GlyphBitmap* g = CachedGlyph(rf, ch, rotated ? m : nullptr);
+        if (!g) continue;
+        const int32_t gx = int32_t(std::lround(ox)) + g->left, gy = int32_t(std::lround(oy)) - g->top;
+        for (int32_t r = 0; r < g->height; ++r) {
+            const uint8_t* row = g->bits.data() + size_t(r) * size_t(g->pitch);
+            for (int32_t col = 0; col < g->width;) {
+                if (!(row[col >> 3] & (0x80 >> (col & 7)))) {
+                    ++col;
+                    continue;
+                }
+                const int32_t start = col;
+                while (col < g->width && (row[col >> 3] & (0x80 >> (col & 7)))) ++col;
+                ink.push_back({gy + r, gx + start, gx + col});
+            }
         }
     }
-    std::sort(ink.begin(), ink.end(), [](DrawPoint a, DrawPoint b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    std::sort(ink.begin(), ink.end(), [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
     RegionBuilder builder;
-    for (const auto& p : ink) builder.AddSpan(p.y, p.x, p.x + 1);
+    for (const auto& run : ink) builder.AddSpan(run.y, run.x0, run.x1);
     RegionData inkRegion = builder.Finish();
     // Underline and strike-out across the run.
     if ((rf.lf.underline || rf.lf.strikeOut) && count > 0) {
