@@ -693,8 +693,7 @@ bool GetCurrentPosition(DeviceContext dc, DrawPoint* out) { return ReadState(dc,
 
 namespace {
 int ClipKind(Context& c) {
-    RegionData r = EffectiveClip(c);
-    return r.KindCode();
+    return EffectiveClip(c).KindCode();
 }
 DrawRect LogicalRectToDevice(Context& c, int32_t l, int32_t t, int32_t r, int32_t b) {
     DrawPoint a = ToDevice(c, {l, t}), z = ToDevice(c, {r, b});

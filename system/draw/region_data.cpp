@@ -125,6 +125,38 @@ void AppendBand(RegionData& d, int32_t top, int32_t bottom, std::vector<int32_t>
     d.bands.push_back(RegionBand{top, bottom, xs});
 }
 
+bool IsOneRect(const RegionData& r) { return r.bands.size() == 1 && r.bands[0].xs.size() == 2; }
+
+bool BandsInOrder(const RegionData& r) {
+    for (size_t i = 0; i < r.bands.size(); ++i) {
+        if (r.bands[i].top > r.bands[i].bottom) return false;
+        if (i > 0 && r.bands[i - 1].bottom > r.bands[i].top) return false;
+    }
+    return true;
+}
+
+// The intersection of two regions, one of them a single rectangle (and the
+// other's bands in order): each
+// band of the other cut to the rectangle's rows and combined with its one
+// span, as the general combination does band by band.
+RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rectFirst) {
+    const RegionData& other = rectFirst ? b : a;
+    const RegionBand& rect = rectFirst ? a.bands[0] : b.bands[0];
+    RegionData out;
+    std::vector<int32_t> spans;
+    for (const auto& band : other.bands) {
+        const int32_t top = std::max(band.top, rect.top), bottom = std::min(band.bottom, rect.bottom);
+        if (top >= bottom) {
+            if (band.top >= rect.bottom) break;
+            continue;
+        }
+        if (rectFirst) CombineSpans(&rect.xs, &band.xs, kCombineAnd, spans);
+        else CombineSpans(&band.xs, &rect.xs, kCombineAnd, spans);
+        AppendBand(out, top, bottom, spans);
+    }
+    return out;
+}
+
 }  // namespace
 
 void IntersectSpanLists(const std::vector<int32_t>& a, const std::vector<int32_t>& b, std::vector<int32_t>& out) {
@@ -139,17 +171,30 @@ RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mod
         if (mode == kCombineOr || mode == kCombineXor) return b;
         return {};
     }
-    std::vector<int32_t> ys;
-    ys.reserve((a.bands.size() + b.bands.size()) * 2);
+    if (mode == kCombineAnd) {
+        if (IsOneRect(a) && BandsInOrder(b)) return IntersectWithRect(a, b, true);
+        if (IsOneRect(b) && BandsInOrder(a)) return IntersectWithRect(a, b, false);
+    }
+    // The band edges of both, in order (each region's own are in order).
+    std::vector<int32_t> ya, yb, ys;
+    ya.reserve(a.bands.size() * 2);
+    yb.reserve(b.bands.size() * 2);
     for (const auto& band : a.bands) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
+        ya.push_back(band.top);
+        ya.push_back(band.bottom);
     }
     for (const auto& band : b.bands) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
+        yb.push_back(band.top);
+        yb.push_back(band.bottom);
     }
-    std::sort(ys.begin(), ys.end());
+    if (std::is_sorted(ya.begin(), ya.end()) && std::is_sorted(yb.begin(), yb.end())) {
+        ys.resize(ya.size() + yb.size());
+        std::merge(ya.begin(), ya.end(), yb.begin(), yb.end(), ys.begin());
+    } else {
+        ys = ya;
+        ys.insert(ys.end(), yb.begin(), yb.end());
+        std::sort(ys.begin(), ys.end());
+    }
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     RegionData out;
     std::vector<int32_t> spans;
