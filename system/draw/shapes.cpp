@@ -117,6 +117,7 @@ struct OutlineBuilder {
     RegionData wide;
     size_t dashIndex = 0;
     int dashLeft = -1;
+    std::vector<DrawRect> runs;  // level and upright one-pixel segments
 
     void Segment(DrawPoint a, DrawPoint b) {
         if (pen.null) return;
@@ -125,6 +126,10 @@ struct OutlineBuilder {
             return;
         }
         if (!pen.styled()) {
+            if (a.x == b.x || a.y == b.y) {
+                AxisRun(a, b);
+                return;
+            }
             LinePixels(a, b, on);
             return;
         }
@@ -140,7 +145,20 @@ struct OutlineBuilder {
             }
         }
     }
-    RegionData OnRegion() const { return pen.width > 1 ? wide : PointsToRegion(on); }
+    // The pixels LinePixels gives a level or upright segment, as one
+    // rectangle: from the start up to the end, which stays out.
+    void AxisRun(DrawPoint a, DrawPoint b) {
+        if (a.y == b.y && a.x != b.x)
+            runs.push_back(a.x < b.x ? DrawRect{a.x, a.y, b.x, a.y + 1} : DrawRect{b.x + 1, a.y, a.x + 1, a.y + 1});
+        else if (a.x == b.x && a.y != b.y)
+            runs.push_back(a.y < b.y ? DrawRect{a.x, a.y, a.x + 1, b.y} : DrawRect{a.x, b.y + 1, a.x + 1, a.y + 1});
+    }
+    RegionData OnRegion() const {
+        if (pen.width > 1) return wide;
+        if (runs.empty()) return PointsToRegion(on);
+        RegionData r = RegionData::FromRects(runs.data(), runs.size());
+        return on.empty() ? r : Union(r, PointsToRegion(on));
+    }
     RegionData OffRegion() const { return PointsToRegion(off); }
 };
 
@@ -322,7 +340,7 @@ bool DrawArcFigure(DeviceContext dc, ArcKind kind, int32_t l, int32_t t, int32_t
     const RegionData inner =
         pen.null ? outer : Intersect(ScanEllipse(innerBox.left, innerBox.top, innerBox.right, innerBox.bottom), bounds);
     const RegionData ring = Minus(outer, inner);
-    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1, {}};
     if (kind == ArcKind::Arc) {
         if (pen.null) return true;
         PaintSpansWithRop2(*c, FilterPixels(ring, [&](int32_t x, int32_t y) { return g.InSector(x, y); }), pen.value,
@@ -383,7 +401,7 @@ bool LineTo(DeviceContext dc, int32_t x, int32_t y) {
     }
     Bitmap* t = Target(*c);
     if (!t) return true;
-    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
     ob.Segment(ToTarget(*c, from), ToTarget(*c, {x, y}));
     PaintOutline(*c, ob);
     return true;
@@ -400,7 +418,7 @@ bool DrawPolyline(DeviceContext dc, const DrawPoint* points, int count) {
     }
     Bitmap* t = Target(*c);
     if (!t) return true;
-    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
     if (ob.pen.null) return true;
     if (ob.pen.width > 1 || ob.pen.styled()) {
         for (int i = 1; i < count; ++i) ob.Segment(ToTarget(*c, points[i - 1]), ToTarget(*c, points[i]));
@@ -409,7 +427,7 @@ bool DrawPolyline(DeviceContext dc, const DrawPoint* points, int count) {
     }
     // Solid one-pixel segments are painted one by one, as joined lines are.
     for (int i = 1; i < count; ++i) {
-        OutlineBuilder seg{*c, ob.pen, {}, {}, {}, 0, -1};
+        OutlineBuilder seg{*c, ob.pen, {}, {}, {}, 0, -1, {}};
         seg.Segment(ToTarget(*c, points[i - 1]), ToTarget(*c, points[i]));
         PaintOutline(*c, seg);
     }
@@ -451,7 +469,7 @@ bool DrawPolyPolygon(DeviceContext dc, const DrawPoint* points, const int* count
     if (!t) return true;
     PenInfo pen = GetPen(*c, *t);
     const RegionData interior = ScanPolygons(pts.data(), counts, polygons, c->state.fillMode);
-    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1, {}};
     size_t at = 0;
     for (int k = 0; k < polygons; ++k) {
         const int n = counts[k];
@@ -492,7 +510,7 @@ bool DrawPolyBezier(DeviceContext dc, const DrawPoint* points, int count) {
     Bitmap* t = Target(*c);
     if (!t) return true;
     const DrawPoint o = TargetOffset(*c);
-    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
     for (size_t i = 1; i < out.size(); ++i)
         ob.Segment({out[i - 1].x + o.x, out[i - 1].y + o.y}, {out[i].x + o.x, out[i].y + o.y});
     PaintOutline(*c, ob);
@@ -522,7 +540,7 @@ bool DrawRectangle(DeviceContext dc, int32_t left, int32_t top, int32_t right, i
     }
     if (pen.styled()) {
         PaintFigure(*c, interior, {}, PenInfo{});
-        OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+        OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1, {}};
         const DrawPoint a{r.left, r.top}, b{r.right - 1, r.top}, d{r.right - 1, r.bottom - 1}, e{r.left, r.bottom - 1};
         ob.Segment(a, b);
         ob.Segment(b, d);
@@ -815,7 +833,7 @@ bool StrokeContextPath(DeviceContext dc) {
     // The whole path is one outline, so that every pixel it covers is
     // painted once, joints and crossings included.
     const DrawPoint o = TargetOffset(*c);
-    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
     for (const auto& f : figures) {
         const size_t n = f.points.size();
         for (size_t i = 1; i < n; ++i)
