@@ -9,28 +9,44 @@ namespace sys::draw {
 
 RegionData RegionData::FromRect(const DrawRect& r) {
     RegionData d;
-    if (!r.IsEmpty()) d.bands.push_back(RegionBand{r.top, r.bottom, {r.left, r.right}});
+    if (!r.IsEmpty()) {
+        const int32_t xs[2] = {r.left, r.right};
+        d.AppendBand(r.top, r.bottom, xs, 2);
+    }
     return d;
 }
 
+void RegionData::AppendBand(int32_t top, int32_t bottom, const int32_t* xs, size_t count) {
+    if (count == 0 || bottom <= top) return;
+    if (!rows_.empty()) {
+        Row& last = rows_.back();
+        if (last.bottom == top && last.count == count && std::equal(xs, xs + count, xs_.data() + last.first)) {
+            last.bottom = bottom;
+            return;
+        }
+    }
+    rows_.push_back(Row{top, bottom, uint32_t(xs_.size()), uint32_t(count)});
+    xs_.insert(xs_.end(), xs, xs + count);
+}
+
 DrawRect RegionData::Bounds() const {
-    if (bands.empty()) return {};
-    DrawRect b{INT32_MAX, bands.front().top, INT32_MIN, bands.back().bottom};
-    for (const auto& band : bands) {
-        b.left = std::min(b.left, band.xs.front());
-        b.right = std::max(b.right, band.xs.back());
+    if (rows_.empty()) return {};
+    DrawRect b{INT32_MAX, rows_.front().top, INT32_MIN, rows_.back().bottom};
+    for (const Row& r : rows_) {
+        b.left = std::min(b.left, xs_[r.first]);
+        b.right = std::max(b.right, xs_[r.first + r.count - 1]);
     }
     return b;
 }
 
 int RegionData::KindCode() const {
-    if (bands.empty()) return kRegionNull;
+    if (rows_.empty()) return kRegionNull;
     return RectCount() == 1 ? kRegionSimple : kRegionComplex;
 }
 
 size_t RegionData::RectCount() const {
     size_t n = 0;
-    for (const auto& band : bands) n += band.xs.size() / 2;
+    for (const Row& r : rows_) n += r.count / 2;
     return n;
 }
 
@@ -44,19 +60,19 @@ std::vector<DrawRect> RegionData::Rects() const {
 }
 
 void RegionData::Offset(int32_t dx, int32_t dy) {
-    for (auto& band : bands) {
-        band.top += dy;
-        band.bottom += dy;
-        for (auto& x : band.xs) x += dx;
+    for (Row& r : rows_) {
+        r.top += dy;
+        r.bottom += dy;
     }
+    for (int32_t& x : xs_) x += dx;
 }
 
 bool RegionData::Contains(int32_t x, int32_t y) const {
-    auto it = std::upper_bound(bands.begin(), bands.end(), y,
-                               [](int32_t v, const RegionBand& b) { return v < b.bottom; });
-    if (it == bands.end() || y < it->top) return false;
-    for (size_t i = 0; i + 1 < it->xs.size(); i += 2)
-        if (x >= it->xs[i] && x < it->xs[i + 1]) return true;
+    auto it = std::upper_bound(rows_.begin(), rows_.end(), y, [](int32_t v, const Row& r) { return v < r.bottom; });
+    if (it == rows_.end() || y < it->top) return false;
+    const int32_t* xs = xs_.data() + it->first;
+    for (size_t i = 0; i + 1 < it->count; i += 2)
+        if (x >= xs[i] && x < xs[i + 1]) return true;
     return false;
 }
 
@@ -84,10 +100,7 @@ bool Keep(int mode, bool a, bool b) {
 }
 
 // Combines the span lists of one band.
-void CombineSpans(const std::vector<int32_t>* a, const std::vector<int32_t>* b, int mode, std::vector<int32_t>& out) {
-    static const std::vector<int32_t> kNone;
-    const auto& sa = a ? *a : kNone;
-    const auto& sb = b ? *b : kNone;
+void CombineSpans(std::span<const int32_t> sa, std::span<const int32_t> sb, int mode, std::vector<int32_t>& out) {
     out.clear();
     size_t i = 0, j = 0;
     bool inA = false, inB = false, inOut = false;
@@ -113,35 +126,21 @@ void CombineSpans(const std::vector<int32_t>* a, const std::vector<int32_t>* b, 
     }
 }
 
-void AppendBand(RegionData& d, int32_t top, int32_t bottom, std::vector<int32_t>& xs) {
-    if (xs.empty() || bottom <= top) return;
-    if (!d.bands.empty()) {
-        auto& last = d.bands.back();
-        if (last.bottom == top && last.xs == xs) {
-            last.bottom = bottom;
-            return;
-        }
-    }
-    d.bands.push_back(RegionBand{top, bottom, xs});
+void AppendBand(RegionData& d, int32_t top, int32_t bottom, const std::vector<int32_t>& xs) {
+    d.AppendBand(top, bottom, xs.data(), xs.size());
 }
 
 bool IsOneRect(const RegionData& r) { return r.bands.size() == 1 && r.bands[0].xs.size() == 2; }
 
-bool BandsInOrder(const RegionData& r) {
-    for (size_t i = 0; i < r.bands.size(); ++i) {
-        if (r.bands[i].top > r.bands[i].bottom) return false;
-        if (i > 0 && r.bands[i - 1].bottom > r.bands[i].top) return false;
-    }
-    return true;
-}
-
-// The intersection of two regions, one of them a single rectangle (and the
-// other's bands in order): each
+// The intersection of two regions, one of them a single rectangle: each
 // band of the other cut to the rectangle's rows and combined with its one
-// span, as the general combination does band by band.
+// span, as the general combination does band by band. A region inside the
+// rectangle is its own intersection.
 RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rectFirst) {
     const RegionData& other = rectFirst ? b : a;
-    const RegionBand& rect = rectFirst ? a.bands[0] : b.bands[0];
+    const RegionBand rect = rectFirst ? a.bands[0] : b.bands[0];
+    const DrawRect ob = other.Bounds();
+    if (ob.left >= rect.xs[0] && ob.right <= rect.xs[1] && ob.top >= rect.top && ob.bottom <= rect.bottom) return other;
     RegionData out;
     std::vector<int32_t> spans;
     for (const auto& band : other.bands) {
@@ -150,8 +149,8 @@ RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rect
             if (band.top >= rect.bottom) break;
             continue;
         }
-        if (rectFirst) CombineSpans(&rect.xs, &band.xs, kCombineAnd, spans);
-        else CombineSpans(&band.xs, &rect.xs, kCombineAnd, spans);
+        if (rectFirst) CombineSpans(rect.xs, band.xs, kCombineAnd, spans);
+        else CombineSpans(band.xs, rect.xs, kCombineAnd, spans);
         AppendBand(out, top, bottom, spans);
     }
     return out;
@@ -159,8 +158,8 @@ RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rect
 
 }  // namespace
 
-void IntersectSpanLists(const std::vector<int32_t>& a, const std::vector<int32_t>& b, std::vector<int32_t>& out) {
-    CombineSpans(&a, &b, kCombineAnd, out);
+void IntersectSpanLists(std::span<const int32_t> a, std::span<const int32_t> b, std::vector<int32_t>& out) {
+    CombineSpans(a, b, kCombineAnd, out);
 }
 
 RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
@@ -172,42 +171,44 @@ RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mod
         return {};
     }
     if (mode == kCombineAnd) {
-        if (IsOneRect(a) && BandsInOrder(b)) return IntersectWithRect(a, b, true);
-        if (IsOneRect(b) && BandsInOrder(a)) return IntersectWithRect(a, b, false);
+        if (IsOneRect(a)) return IntersectWithRect(a, b, true);
+        if (IsOneRect(b)) return IntersectWithRect(a, b, false);
     }
-    // The band edges of both, in order (each region's own are in order).
-    std::vector<int32_t> ya, yb, ys;
-    ya.reserve(a.bands.size() * 2);
-    yb.reserve(b.bands.size() * 2);
-    for (const auto& band : a.bands) {
-        ya.push_back(band.top);
-        ya.push_back(band.bottom);
-    }
-    for (const auto& band : b.bands) {
-        yb.push_back(band.top);
-        yb.push_back(band.bottom);
-    }
-    if (std::is_sorted(ya.begin(), ya.end()) && std::is_sorted(yb.begin(), yb.end())) {
-        ys.resize(ya.size() + yb.size());
-        std::merge(ya.begin(), ya.end(), yb.begin(), yb.end(), ys.begin());
-    } else {
-        ys = ya;
-        ys.insert(ys.end(), yb.begin(), yb.end());
-        std::sort(ys.begin(), ys.end());
-    }
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    // The rows are cut at every band edge of either region; a stretch of
+    // rows that only one region covers keeps that region's spans (both are
+    // in normal form) or loses them, as the mode says.
+    const bool keepA = Keep(mode, true, false), keepB = Keep(mode, false, true);
     RegionData out;
+    out.rows_.reserve(a.rows_.size() + b.rows_.size());
+    out.xs_.reserve(a.xs_.size() + b.xs_.size());
     std::vector<int32_t> spans;
     size_t ia = 0, ib = 0;
-    for (size_t k = 0; k + 1 < ys.size(); ++k) {
-        const int32_t y0 = ys[k], y1 = ys[k + 1];
-        while (ia < a.bands.size() && a.bands[ia].bottom <= y0) ++ia;
-        while (ib < b.bands.size() && b.bands[ib].bottom <= y0) ++ib;
-        const std::vector<int32_t>* sa = (ia < a.bands.size() && a.bands[ia].top <= y0) ? &a.bands[ia].xs : nullptr;
-        const std::vector<int32_t>* sb = (ib < b.bands.size() && b.bands[ib].top <= y0) ? &b.bands[ib].xs : nullptr;
-        if (!sa && !sb) continue;
-        CombineSpans(sa, sb, mode, spans);
-        AppendBand(out, y0, y1, spans);
+    int32_t y = std::min(a.rows_.front().top, b.rows_.front().top);
+    while (ia < a.rows_.size() || ib < b.rows_.size()) {
+        const Row* ra = ia < a.rows_.size() ? &a.rows_[ia] : nullptr;
+        const Row* rb = ib < b.rows_.size() ? &b.rows_[ib] : nullptr;
+        // The next stretch starts at y: inside a band of either, or at the next band top.
+        const bool inA = ra && ra->top <= y, inB = rb && rb->top <= y;
+        if (!inA && !inB) {
+            y = std::min(ra ? ra->top : INT32_MAX, rb ? rb->top : INT32_MAX);
+            continue;
+        }
+        int32_t end = INT32_MAX;
+        if (ra) end = std::min(end, inA ? ra->bottom : ra->top);
+        if (rb) end = std::min(end, inB ? rb->bottom : rb->top);
+        const int32_t* xa = inA ? a.xs_.data() + ra->first : nullptr;
+        const int32_t* xb = inB ? b.xs_.data() + rb->first : nullptr;
+        if (inA && inB) {
+            CombineSpans({xa, ra->count}, {xb, rb->count}, mode, spans);
+            out.AppendBand(y, end, spans.data(), spans.size());
+        } else if (inA && keepA) {
+            out.AppendBand(y, end, xa, ra->count);
+        } else if (inB && keepB) {
+            out.AppendBand(y, end, xb, rb->count);
+        }
+        y = end;
+        if (ra && ra->bottom <= y) ++ia;
+        if (rb && rb->bottom <= y) ++ib;
     }
     return out;
 }
@@ -247,7 +248,7 @@ RegionData RegionData::FromRects(const DrawRect* rects, size_t count) {
                 xs.push_back(r);
             }
         }
-        AppendBand(out, y0, y1, xs);
+        out.AppendBand(y0, y1, xs.data(), xs.size());
     }
     return out;
 }
@@ -297,7 +298,7 @@ void RegionBuilder::FlushRow() {
             merged.push_back(r);
         }
     }
-    AppendBand(out_, rowY_, rowY_ + 1, merged);
+    out_.AppendBand(rowY_, rowY_ + 1, merged.data(), merged.size());
     row_.clear();
 }
 
