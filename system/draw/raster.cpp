@@ -122,15 +122,29 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
     paint.solid = false;
     paint.w = pat->width;
     paint.h = pat->height;
-    paint.values.resize(size_t(paint.w) * size_t(paint.h));
-    if (pat->monoPlain) {
-        // A plain one-bit pattern paints in the context's colours.
+    if (pat->monoPlain && pat->bpp == 1) {
+        // A plain one-bit pattern paints in the context's colours; one of
+        // a single colour is that colour alone.
         const uint32_t zero = ColorValueFor(c, target, c.state.textColor);
         const uint32_t one = ColorValueFor(c, target, c.state.backColor);
-        for (int32_t y = 0; y < pat->height; ++y)
+        bool ones = false, zeros = false;
+        for (int32_t y = 0; y < pat->height; ++y) {
+            const uint8_t* row = pat->Row(y);
+            for (int32_t x = 0; x < pat->width; ++x) ((row[x >> 3] >> (7 - (x & 7))) & 1 ? ones : zeros) = true;
+        }
+        if (zero == one || !ones || !zeros) {
+            paint.solid = true;
+            paint.value = ones ? one : zero;
+            return paint;
+        }
+        paint.values.resize(size_t(paint.w) * size_t(paint.h));
+        for (int32_t y = 0; y < pat->height; ++y) {
+            const uint8_t* row = pat->Row(y);
             for (int32_t x = 0; x < pat->width; ++x)
-                paint.values[size_t(y) * size_t(paint.w) + size_t(x)] = pat->Get(x, y) ? one : zero;
+                paint.values[size_t(y) * size_t(paint.w) + size_t(x)] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+        }
     } else {
+        paint.values.resize(size_t(paint.w) * size_t(paint.h));
         const bool same = pat->bpp == target.bpp && pat->colors == target.colors &&
                           std::memcmp(pat->masks, target.masks, sizeof pat->masks) == 0;
         for (int32_t y = 0; y < pat->height; ++y)

@@ -214,6 +214,7 @@ RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mod
 }
 
 RegionData RegionData::FromRects(const DrawRect* rects, size_t count) {
+    if (count == 1) return FromRect(rects[0]);
     // Sweep the rectangles' edges band by band.
     std::vector<int32_t> ys;
     ys.reserve(count * 2);

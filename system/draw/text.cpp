@@ -3,6 +3,8 @@
 #include "system/draw/text.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -127,10 +129,29 @@ const FontFace::GlyphBitmap* CachedGlyph(const RealFont& rf, uint8_t ch, const i
     return it->second.rendered ? &it->second.glyph : nullptr;
 }
 
+// A character's advance in font units (the average width for a character
+// the face lacks), kept per face for the run like the renderings.
+int32_t AdvanceOf(const std::shared_ptr<FontFace>& face, uint8_t ch) {
+    struct Advances {
+        std::shared_ptr<FontFace> face;
+        std::array<int32_t, 256> units;
+        std::bitset<256> known;
+    };
+    static std::unordered_map<const FontFace*, Advances> cache;
+    Advances& a = cache[face.get()];
+    if (!a.face) a.face = face;
+    if (!a.known[ch]) {
+        int32_t units = face->AdvanceUnits(ch);
+        if (!units && !face->HasChar(ch)) units = face->Metrics().averageWidth;
+        a.units[ch] = units;
+        a.known[ch] = true;
+    }
+    return a.units[ch];
+}
+
 int32_t DeviceAdvance(RealFont& rf, uint8_t ch) {
     const double upem = rf.face->Metrics().unitsPerEm ? rf.face->Metrics().unitsPerEm : 1000;
-    int32_t units = rf.face->AdvanceUnits(ch);
-    if (!units && !rf.face->HasChar(ch)) units = rf.face->Metrics().averageWidth;
+    const int32_t units = AdvanceOf(rf.face, ch);
     return int32_t(std::lround(units * rf.ppem / upem * rf.widthScale));
 }
 
