@@ -138,10 +138,11 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
             return paint;
         }
         paint.values.resize(size_t(paint.w) * size_t(paint.h));
-        for (int32_t y = 0; y < pat->height; ++y) {
+        uint32_t* out = paint.values.data();
+        const int32_t w = pat->width, h = pat->height;
+        for (int32_t y = 0; y < h; ++y) {
             const uint8_t* row = pat->Row(y);
-            for (int32_t x = 0; x < pat->width; ++x)
-                paint.values[size_t(y) * size_t(paint.w) + size_t(x)] = (row[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+            for (int32_t x = 0; x < w; ++x) *out++ = (row[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
         }
     } else {
         paint.values.resize(size_t(paint.w) * size_t(paint.h));
@@ -328,20 +329,29 @@ inline void PaintBlock(uint8_t* row, int32_t x, const uint32_t* p, uint32_t mask
 template <int Bpp, unsigned T>
 void PaintRowSpan(uint8_t* row, int32_t x0, int32_t x1, const RowBrush& b, uint32_t mask, uint32_t high) {
     using Px = RowPixels<Bpp>;
-    if (!b.transparent && (b.solid || !ReadsPattern(T) || kBlock % b.w == 0)) {
+    const bool oneValue = b.solid || !ReadsPattern(T);
+    if (x1 - x0 >= kBlock && !b.transparent && (oneValue || kBlock % b.w == 0)) {
         uint32_t p[kBlock];
-        for (int32_t k = 0; k < kBlock; ++k)
-            p[k] = b.solid ? b.value : ReadsPattern(T) ? b.values[(b.column + k) % b.w] : 0;
+        for (int32_t k = 0, i = b.column; k < kBlock; ++k) {
+            p[k] = oneValue ? (b.solid ? b.value : 0) : b.values[i];
+            if (++i == b.w) i = 0;
+        }
         int32_t x = x0;
         for (; x1 - x >= kBlock; x += kBlock) PaintBlock<Bpp, T>(row, x, p, mask, high);
         for (int32_t k = 0; x < x1; ++x, ++k)
             Px::Store(row, x, Op2<T>(p[k], ReadsDestination(T) ? Px::Load(row, x) : 0) & mask, high);
         return;
     }
+    if (oneValue && !b.transparent) {
+        const uint32_t p = b.solid ? b.value : 0;
+        for (int32_t x = x0; x < x1; ++x)
+            Px::Store(row, x, Op2<T>(p, ReadsDestination(T) ? Px::Load(row, x) : 0) & mask, high);
+        return;
+    }
     int32_t i = b.column;
     for (int32_t x = x0; x < x1; ++x) {
         if (!b.transparent || !b.transparent[i])
-            Px::Store(row, x, Op2<T>(b.values[i], Px::Load(row, x)) & mask, high);
+            Px::Store(row, x, Op2<T>(b.solid ? b.value : b.values[i], Px::Load(row, x)) & mask, high);
         if (++i == b.w) i = 0;
     }
 }
