@@ -126,7 +126,7 @@ struct OutlineBuilder {
             return;
         }
         if (!pen.styled()) {
-            if (a.x == b.x || a.y == b.y) {
+            if ((a.x == b.x || a.y == b.y) && !GeneralPaintingOnly()) {
                 AxisRun(a, b);
                 return;
             }
