@@ -152,20 +152,41 @@ void InvalidateClip(Context& c) { c.clipValid = false; }
 
 const RegionData& EffectiveClip(Context& c) {
     if (c.clipValid) return c.clipCache;
+    c.clipValid = true;
     Bitmap* t = Target(c);
-    RegionData r;
-    if (t) {
-        r = RegionData::FromRect({0, 0, t->width, t->height});
-        if (c.kind == ContextKind::Surface && c.visible) r = RegionData::Combine(r, *c.visible, kCombineAnd);
-        if (c.state.clip) {
-            RegionData clip = *c.state.clip;
-            const DrawPoint o = TargetOffset(c);
-            clip.Offset(o.x, o.y);
-            r = RegionData::Combine(r, clip, kCombineAnd);
+    if (!t) {
+        c.clipCache = RegionData();
+        return c.clipCache;
+    }
+    // The target's bounds, cut to the visible area: a rectangle as a rule.
+    DrawRect rect{0, 0, t->width, t->height};
+    std::optional<RegionData> area;
+    if (c.kind == ContextKind::Surface && c.visible) {
+        const RegionData& v = *c.visible;
+        if (v.bands.size() == 1 && v.bands[0].xs.size() == 2) {
+            const DrawRect vb = v.Bounds();
+            rect = {std::max(rect.left, vb.left), std::max(rect.top, vb.top), std::min(rect.right, vb.right),
+                    std::min(rect.bottom, vb.bottom)};
+        } else {
+            area = RegionData::Combine(RegionData::FromRect(rect), v, kCombineAnd);
         }
     }
-    c.clipCache = std::move(r);
-    c.clipValid = true;
+    if (!c.state.clip) {
+        c.clipCache = area ? std::move(*area) : RegionData::FromRect(rect);
+        return c.clipCache;
+    }
+    // The clip in target pixels (the copy keeps the cache's storage), cut
+    // to that area unless it lies inside it.
+    c.clipCache = *c.state.clip;
+    const DrawPoint o = TargetOffset(c);
+    c.clipCache.Offset(o.x, o.y);
+    if (area) {
+        c.clipCache = RegionData::Combine(*area, c.clipCache, kCombineAnd);
+    } else {
+        const DrawRect b = c.clipCache.Bounds();
+        const bool inside = b.left >= rect.left && b.right <= rect.right && b.top >= rect.top && b.bottom <= rect.bottom;
+        if (!inside) c.clipCache = RegionData::Combine(RegionData::FromRect(rect), c.clipCache, kCombineAnd);
+    }
     return c.clipCache;
 }
 
@@ -772,9 +793,17 @@ int GetClipBox(DeviceContext dc, DrawRect* out) {
         r = RegionData::FromRect(DeviceBounds(*c));
         if (c->state.clip) r = RegionData::Combine(r, *c->state.clip, kCombineAnd);
     } else {
-        r = EffectiveClip(*c);
+        const RegionData& clip = EffectiveClip(*c);
+        if (clip.IsEmpty()) {
+            *out = {};
+            return kRegionNull;
+        }
         const DrawPoint o = TargetOffset(*c);
-        r.Offset(-o.x, -o.y);
+        DrawRect b = clip.Bounds();
+        b = {b.left - o.x, b.top - o.y, b.right - o.x, b.bottom - o.y};
+        DrawPoint a = ToLogical(*c, {b.left, b.top}), z = ToLogical(*c, {b.right, b.bottom});
+        *out = {std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+        return clip.KindCode();
     }
     if (r.IsEmpty()) {
         *out = {};

@@ -29,6 +29,22 @@ void RegionData::AppendBand(int32_t top, int32_t bottom, const int32_t* xs, size
     xs_.insert(xs_.end(), xs, xs + count);
 }
 
+void RegionData::AppendBands(const RegionData& src, size_t from, size_t to) {
+    if (from >= to) return;
+    const Row& first = src.rows_[from];
+    AppendBand(first.top, first.bottom, src.xs_.data() + first.first, first.count);
+    if (from + 1 >= to) return;
+    const uint32_t start = src.rows_[from + 1].first;
+    const uint32_t end = src.rows_[to - 1].first + src.rows_[to - 1].count;
+    const int64_t shift = int64_t(xs_.size()) - int64_t(start);
+    for (size_t k = from + 1; k < to; ++k) {
+        Row r = src.rows_[k];
+        r.first = uint32_t(int64_t(r.first) + shift);
+        rows_.push_back(r);
+    }
+    xs_.insert(xs_.end(), src.xs_.begin() + start, src.xs_.begin() + end);
+}
+
 DrawRect RegionData::Bounds() const {
     if (rows_.empty()) return {};
     DrawRect b{INT32_MAX, rows_.front().top, INT32_MIN, rows_.back().bottom};
@@ -196,6 +212,22 @@ RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mod
         int32_t end = INT32_MAX;
         if (ra) end = std::min(end, inA ? ra->bottom : ra->top);
         if (rb) end = std::min(end, inB ? rb->bottom : rb->top);
+        // Whole bands of one region above the other's next band go over as
+        // they are (only the first can join the band before them).
+        if (inA != inB && y == (inA ? ra->top : rb->top)) {
+            const RegionData& src = inA ? a : b;
+            size_t& i = inA ? ia : ib;
+            const Row* other = inA ? rb : ra;
+            const int32_t limit = other ? other->top : INT32_MAX;
+            size_t j = i;
+            while (j < src.rows_.size() && src.rows_[j].bottom <= limit) ++j;
+            if (j > i) {
+                if (inA ? keepA : keepB) out.AppendBands(src, i, j);
+                y = src.rows_[j - 1].bottom;
+                i = j;
+                continue;
+            }
+        }
         const int32_t* xa = inA ? a.xs_.data() + ra->first : nullptr;
         const int32_t* xb = inB ? b.xs_.data() + rb->first : nullptr;
         if (inA && inB) {

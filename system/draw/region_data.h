@@ -98,6 +98,9 @@ public:
     // Adds a band below the last one (joined with it when it touches and
     // has the same spans); `xs` must be in normal form, rows below the last.
     void AppendBand(int32_t top, int32_t bottom, const int32_t* xs, size_t count);
+    // Adds bands [from, to) of another region, which follow on from this
+    // one's last band.
+    void AppendBands(const RegionData& src, size_t from, size_t to);
 
 private:
     RegionBand BandAt(size_t i) const {
