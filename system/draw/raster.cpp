@@ -166,35 +166,51 @@ bool& GeneralPaintingOnly() {
 
 namespace {
 
+// The parts of the spans inside the clip, as stretches of rows [y0, y1)
+// with their span list: f(y0, y1, xs, count).
 template <typename F>
-void ForEachClippedSpan(Context& c, const RegionData& spans, F&& f) {
+void ForEachClippedPiece(Context& c, const RegionData& spans, F&& f) {
     if (spans.IsEmpty()) return;
     const RegionData& clip = EffectiveClip(c);
     if (clip.IsEmpty()) return;
     if (clip.bands.size() == 1 && clip.bands[0].xs.size() == 2) {
         const DrawRect cb = clip.Bounds(), sb = spans.Bounds();
         if (sb.left >= cb.left && sb.right <= cb.right && sb.top >= cb.top && sb.bottom <= cb.bottom) {
-            for (const auto& band : spans.bands)
-                for (int32_t y = band.top; y < band.bottom; ++y)
-                    for (size_t i = 0; i + 1 < band.xs.size(); i += 2) f(y, band.xs[i], band.xs[i + 1]);
+            for (const auto& band : spans.bands) f(band.top, band.bottom, band.xs.data(), band.xs.size());
             return;
         }
     }
     // The rows both regions share, each with the spans of their intersection:
     // the rows of the combined region, without building it.
     std::vector<int32_t> xs;
+    const auto clipBands = clip.bands;
     size_t first = 0;
     for (const auto& band : spans.bands) {
-        while (first < clip.bands.size() && clip.bands[first].bottom <= band.top) ++first;
-        for (size_t k = first; k < clip.bands.size() && clip.bands[k].top < band.bottom; ++k) {
-            const RegionBand& cb = clip.bands[k];
+        // The first clip band that ends below the band's top.
+        size_t lo = first, hi = clipBands.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (clipBands[mid].bottom <= band.top) lo = mid + 1;
+            else hi = mid;
+        }
+        first = lo;
+        for (size_t k = first; k < clipBands.size(); ++k) {
+            const RegionBand cb = clipBands[k];
+            if (cb.top >= band.bottom) break;
             IntersectSpanLists(band.xs, cb.xs, xs);
             if (xs.empty()) continue;
-            const int32_t y0 = std::max(band.top, cb.top), y1 = std::min(band.bottom, cb.bottom);
-            for (int32_t y = y0; y < y1; ++y)
-                for (size_t i = 0; i + 1 < xs.size(); i += 2) f(y, xs[i], xs[i + 1]);
+            f(std::max(band.top, cb.top), std::min(band.bottom, cb.bottom), xs.data(), xs.size());
         }
     }
+}
+
+// The same, row by row and span by span: f(y, x0, x1).
+template <typename F>
+void ForEachClippedSpan(Context& c, const RegionData& spans, F&& f) {
+    ForEachClippedPiece(c, spans, [&](int32_t y0, int32_t y1, const int32_t* xs, size_t n) {
+        for (int32_t y = y0; y < y1; ++y)
+            for (size_t i = 0; i + 1 < n; i += 2) f(y, xs[i], xs[i + 1]);
+    });
 }
 
 // The sixteen functions of a pattern or pen value p and a destination value
@@ -356,16 +372,29 @@ void PaintRowSpan(uint8_t* row, int32_t x0, int32_t x1, const RowBrush& b, uint3
     }
 }
 
-using RowSpanPainter = void (*)(uint8_t*, int32_t, int32_t, const RowBrush&, uint32_t, uint32_t);
+// One span over rows [y0, y1), row by row: the brush's row is found once
+// when it is one value.
+template <int Bpp, unsigned T>
+void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, const BrushPaint& brush, uint32_t mask,
+                   uint32_t high) {
+    if (brush.null || brush.solid) {
+        const RowBrush b = BrushRow(brush, x0, y0);
+        for (int32_t y = y0; y < y1; ++y) PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, b, mask, high);
+        return;
+    }
+    for (int32_t y = y0; y < y1; ++y) PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, BrushRow(brush, x0, y), mask, high);
+}
+
+using RectSpanPainter = void (*)(Bitmap&, int32_t, int32_t, int32_t, int32_t, const BrushPaint&, uint32_t, uint32_t);
 
 template <int Bpp, unsigned... T>
-constexpr std::array<RowSpanPainter, 16> PainterTable(std::integer_sequence<unsigned, T...>) {
-    return {&PaintRowSpan<Bpp, T>...};
+constexpr std::array<RectSpanPainter, 16> PainterTable(std::integer_sequence<unsigned, T...>) {
+    return {&PaintRectSpan<Bpp, T>...};
 }
 
 // The whole-row painter of a depth and function; null where only the pixel
 // by pixel path serves (depths below 8, or when the tests ask for it).
-RowSpanPainter RowPainter(const Bitmap& t, unsigned table) {
+RectSpanPainter RowPainter(const Bitmap& t, unsigned table) {
     if (GeneralPaintingOnly()) return nullptr;
     static constexpr auto k8 = PainterTable<8>(std::make_integer_sequence<unsigned, 16>{});
     static constexpr auto k16 = PainterTable<16>(std::make_integer_sequence<unsigned, 16>{});
@@ -383,12 +412,12 @@ RowSpanPainter RowPainter(const Bitmap& t, unsigned table) {
 // Paints the clipped spans with the brush through the function `table`
 // (as Op2 numbers them); false when the depth has no whole-row painter.
 bool PaintSpanRows(Context& c, Bitmap& t, const RegionData& spans, const BrushPaint& brush, unsigned table) {
-    const RowSpanPainter paint = RowPainter(t, table);
+    const RectSpanPainter paint = RowPainter(t, table);
     if (!paint) return false;
     const uint32_t mask = t.ValueMask();
     const uint32_t high = uint32_t(t.alpha) << 24;
-    ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
-        paint(t.Row(y), x0, x1, BrushRow(brush, x0, y), mask, high);
+    ForEachClippedPiece(c, spans, [&](int32_t y0, int32_t y1, const int32_t* xs, size_t n) {
+        for (size_t i = 0; i + 1 < n; i += 2) paint(t, y0, y1, xs[i], xs[i + 1], brush, mask, high);
     });
     return true;
 }
