@@ -70,15 +70,42 @@ constexpr uint8_t kHatches[6][8] = {
 
 // A pattern of one value everywhere, with nothing transparent, paints as
 // that value alone (the black and white patterns of ports, most of all).
-void CollapseUniform(BrushPaint& paint) {
-    if (paint.values.empty()) return;
-    for (uint8_t t : paint.transparent)
+void CollapseUniform(BrushPaint& paint, const std::vector<uint32_t>& values, const std::vector<uint8_t>& transparent) {
+    if (values.empty()) return;
+    for (uint8_t t : transparent)
         if (t) return;
-    const uint32_t v = paint.values.front();
-    for (uint32_t u : paint.values)
+    const uint32_t v = values.front();
+    for (uint32_t u : values)
         if (u != v) return;
     paint.solid = true;
     paint.value = v;
+}
+
+// The values (and transparent marks) of a pattern made for the brush, kept
+// with it while the two values that made them stay the same.
+void Share(BrushPaint& paint, std::vector<uint32_t> values, std::vector<uint8_t> transparent) {
+    CollapseUniform(paint, values, transparent);
+    if (paint.solid) return;
+    paint.values = std::make_shared<const std::vector<uint32_t>>(std::move(values));
+    if (!transparent.empty()) paint.transparent = std::make_shared<const std::vector<uint8_t>>(std::move(transparent));
+}
+
+bool Reuse(const Brush& b, uint32_t first, uint32_t second, bool transparent, BrushPaint& paint) {
+    if (!b.realised.valid || b.realised.first != first || b.realised.second != second ||
+        b.realised.transparent != transparent)
+        return false;
+    const DrawPoint origin = paint.origin;
+    paint = b.realised.paint;
+    paint.origin = origin;
+    return true;
+}
+
+void Keep(Brush& b, uint32_t first, uint32_t second, bool transparent, const BrushPaint& paint) {
+    b.realised.valid = true;
+    b.realised.first = first;
+    b.realised.second = second;
+    b.realised.transparent = transparent;
+    b.realised.paint = paint;
 }
 
 }  // namespace
@@ -95,21 +122,24 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
             paint.value = ColorValueFor(c, target, b->record.color);
             return paint;
         case kBrushHatched: {
-            paint.solid = false;
-            paint.w = paint.h = 8;
-            paint.values.resize(64);
             const uint32_t on = ColorValueFor(c, target, b->record.color);
             const uint32_t off = ColorValueFor(c, target, c.state.backColor);
             const bool transparent = c.state.backMode == kBackgroundTransparent;
-            if (transparent) paint.transparent.resize(64);
+            if (Reuse(*b, on, off, transparent, paint)) return paint;
+            paint.solid = false;
+            paint.w = paint.h = 8;
+            std::vector<uint32_t> values(64);
+            std::vector<uint8_t> marks;
+            if (transparent) marks.resize(64);
             const uint8_t* rows = kHatches[b->record.hatch % 6];
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) {
                     const bool set = (rows[y] >> (7 - x)) & 1;
-                    paint.values[size_t(y * 8 + x)] = set ? on : off;
-                    if (transparent && !set) paint.transparent[size_t(y * 8 + x)] = 1;
+                    values[size_t(y * 8 + x)] = set ? on : off;
+                    if (transparent && !set) marks[size_t(y * 8 + x)] = 1;
                 }
-            CollapseUniform(paint);
+            Share(paint, std::move(values), std::move(marks));
+            Keep(*b, on, off, transparent, paint);
             return paint;
         }
         default: break;
@@ -122,40 +152,30 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
     paint.solid = false;
     paint.w = pat->width;
     paint.h = pat->height;
+    std::vector<uint32_t> values(size_t(paint.w) * size_t(paint.h));
     if (pat->monoPlain && pat->bpp == 1) {
-        // A plain one-bit pattern paints in the context's colours; one of
-        // a single colour is that colour alone.
+        // A plain one-bit pattern paints in the context's colours.
         const uint32_t zero = ColorValueFor(c, target, c.state.textColor);
         const uint32_t one = ColorValueFor(c, target, c.state.backColor);
-        bool ones = false, zeros = false;
-        for (int32_t y = 0; y < pat->height; ++y) {
-            const uint8_t* row = pat->Row(y);
-            for (int32_t x = 0; x < pat->width; ++x) ((row[x >> 3] >> (7 - (x & 7))) & 1 ? ones : zeros) = true;
-        }
-        if (zero == one || !ones || !zeros) {
-            paint.solid = true;
-            paint.value = ones ? one : zero;
-            return paint;
-        }
-        paint.values.resize(size_t(paint.w) * size_t(paint.h));
-        uint32_t* out = paint.values.data();
+        if (Reuse(*b, zero, one, false, paint)) return paint;
+        uint32_t* out = values.data();
         const int32_t w = pat->width, h = pat->height;
         for (int32_t y = 0; y < h; ++y) {
             const uint8_t* row = pat->Row(y);
             for (int32_t x = 0; x < w; ++x) *out++ = (row[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
         }
-    } else {
-        paint.values.resize(size_t(paint.w) * size_t(paint.h));
-        const bool same = pat->bpp == target.bpp && pat->colors == target.colors &&
-                          std::memcmp(pat->masks, target.masks, sizeof pat->masks) == 0;
-        for (int32_t y = 0; y < pat->height; ++y)
-            for (int32_t x = 0; x < pat->width; ++x) {
-                const uint32_t v = pat->Get(x, y);
-                paint.values[size_t(y) * size_t(paint.w) + size_t(x)] =
-                    same ? v : target.ColorToValue(pat->ValueToColor(v));
-            }
+        Share(paint, std::move(values), {});
+        Keep(*b, zero, one, false, paint);
+        return paint;
     }
-    CollapseUniform(paint);
+    const bool same = pat->bpp == target.bpp && pat->colors == target.colors &&
+                      std::memcmp(pat->masks, target.masks, sizeof pat->masks) == 0;
+    for (int32_t y = 0; y < pat->height; ++y)
+        for (int32_t x = 0; x < pat->width; ++x) {
+            const uint32_t v = pat->Get(x, y);
+            values[size_t(y) * size_t(paint.w) + size_t(x)] = same ? v : target.ColorToValue(pat->ValueToColor(v));
+        }
+    Share(paint, std::move(values), {});
     return paint;
 }
 
@@ -308,8 +328,8 @@ RowBrush BrushRow(const BrushPaint& brush, int32_t x, int32_t y) {
     if (px < 0) px += brush.w;
     if (py < 0) py += brush.h;
     const size_t at = size_t(py) * size_t(brush.w);
-    r.values = brush.values.data() + at;
-    if (!brush.transparent.empty()) r.transparent = brush.transparent.data() + at;
+    r.values = brush.values->data() + at;
+    if (brush.transparent) r.transparent = brush.transparent->data() + at;
     r.w = brush.w;
     r.column = px;
     return r;
