@@ -339,24 +339,28 @@ RowBrush BrushRow(const BrushPaint& brush, int32_t x, int32_t y) {
 // eight starts at the same pattern column as the span does.
 constexpr int32_t kBlock = 8;
 
-// A block of eight pixels at x combined with the pattern values p.
+// Whole words and bytes, loaded and stored as the pixel accessors do.
+template <int Bpp>
+using WordOf = std::conditional_t<Bpp == 32, uint32_t, uint8_t>;
+template <int Bpp>
+constexpr uint32_t kWordKeep = Bpp == 32 ? 0xFFFFFFu : 0xFFu;
+
+// A block of n (at most eight) pixels at x combined with the pattern values p.
 template <int Bpp, unsigned T>
-inline void PaintBlock(uint8_t* row, int32_t x, const uint32_t* p, uint32_t mask, uint32_t high) {
+inline void PaintBlock(uint8_t* row, int32_t x, int32_t n, const uint32_t* p, uint32_t mask, uint32_t high) {
     using Px = RowPixels<Bpp>;
     if constexpr (Bpp == 32 || Bpp == 8) {
-        // Whole words and bytes: loaded and stored as the pixel accessors do.
-        using Word = std::conditional_t<Bpp == 32, uint32_t, uint8_t>;
+        using Word = WordOf<Bpp>;
         constexpr size_t kSize = sizeof(Word);
-        constexpr uint32_t kKeep = Bpp == 32 ? 0xFFFFFFu : 0xFFu;
         Word block[kBlock];
-        if constexpr (ReadsDestination(T)) std::memcpy(block, row + kSize * size_t(x), sizeof block);
-        for (int32_t k = 0; k < kBlock; ++k) {
-            const uint32_t d = ReadsDestination(T) ? uint32_t(block[k]) & kKeep : 0;
-            block[k] = Word((Op2<T>(p[k], d) & mask & kKeep) | high);
+        if constexpr (ReadsDestination(T)) std::memcpy(block, row + kSize * size_t(x), kSize * size_t(n));
+        for (int32_t k = 0; k < n; ++k) {
+            const uint32_t d = ReadsDestination(T) ? uint32_t(block[k]) & kWordKeep<Bpp> : 0;
+            block[k] = Word((Op2<T>(p[k], d) & mask & kWordKeep<Bpp>) | high);
         }
-        std::memcpy(row + kSize * size_t(x), block, sizeof block);
+        std::memcpy(row + kSize * size_t(x), block, kSize * size_t(n));
     } else {
-        for (int32_t k = 0; k < kBlock; ++k)
+        for (int32_t k = 0; k < n; ++k)
             Px::Store(row, x + k, Op2<T>(p[k], ReadsDestination(T) ? Px::Load(row, x + k) : 0) & mask, high);
     }
 }
@@ -366,28 +370,30 @@ template <int Bpp, unsigned T>
 void PaintRowSpan(uint8_t* row, int32_t x0, int32_t x1, const RowBrush& b, uint32_t mask, uint32_t high) {
     using Px = RowPixels<Bpp>;
     const bool oneValue = b.solid || !ReadsPattern(T);
-    if (x1 - x0 >= kBlock && !b.transparent && (oneValue || kBlock % b.w == 0)) {
+    if (!b.transparent && (oneValue || kBlock % b.w == 0)) {
         uint32_t p[kBlock];
         for (int32_t k = 0, i = b.column; k < kBlock; ++k) {
             p[k] = oneValue ? (b.solid ? b.value : 0) : b.values[i];
             if (++i == b.w) i = 0;
         }
         int32_t x = x0;
-        for (; x1 - x >= kBlock; x += kBlock) PaintBlock<Bpp, T>(row, x, p, mask, high);
-        for (int32_t k = 0; x < x1; ++x, ++k)
-            Px::Store(row, x, Op2<T>(p[k], ReadsDestination(T) ? Px::Load(row, x) : 0) & mask, high);
-        return;
-    }
-    if (oneValue && !b.transparent) {
-        const uint32_t p = b.solid ? b.value : 0;
-        for (int32_t x = x0; x < x1; ++x)
-            Px::Store(row, x, Op2<T>(p, ReadsDestination(T) ? Px::Load(row, x) : 0) & mask, high);
+        if constexpr ((Bpp == 32 || Bpp == 8) && !ReadsDestination(T)) {
+            // The stored block is the same every time.
+            using Word = WordOf<Bpp>;
+            Word out[kBlock];
+            for (int32_t k = 0; k < kBlock; ++k) out[k] = Word((Op2<T>(p[k], 0) & mask & kWordKeep<Bpp>) | high);
+            for (; x1 - x >= kBlock; x += kBlock) std::memcpy(row + sizeof(Word) * size_t(x), out, sizeof out);
+            if (x < x1) std::memcpy(row + sizeof(Word) * size_t(x), out, sizeof(Word) * size_t(x1 - x));
+            return;
+        }
+        for (; x1 - x >= kBlock; x += kBlock) PaintBlock<Bpp, T>(row, x, kBlock, p, mask, high);
+        if (x < x1) PaintBlock<Bpp, T>(row, x, x1 - x, p, mask, high);
         return;
     }
     int32_t i = b.column;
     for (int32_t x = x0; x < x1; ++x) {
         if (!b.transparent || !b.transparent[i])
-            Px::Store(row, x, Op2<T>(b.solid ? b.value : b.values[i], Px::Load(row, x)) & mask, high);
+            Px::Store(row, x, Op2<T>(oneValue && b.solid ? b.value : b.values[i], Px::Load(row, x)) & mask, high);
         if (++i == b.w) i = 0;
     }
 }
