@@ -404,6 +404,21 @@ template <int Bpp, unsigned T>
 void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, const BrushPaint& brush, uint32_t mask,
                    uint32_t high) {
     if (brush.null || brush.solid) {
+        if constexpr ((Bpp == 32 || Bpp == 8) && !ReadsDestination(T)) {
+            // One stored value: the block is made once for all the rows.
+            using Word = WordOf<Bpp>;
+            constexpr size_t kSize = sizeof(Word);
+            const Word v = Word((Op2<T>(brush.null ? 0 : brush.value, 0) & mask & kWordKeep<Bpp>) | high);
+            Word out[kBlock];
+            std::fill(out, out + kBlock, v);
+            const int32_t blocks = (x1 - x0) / kBlock, tail = (x1 - x0) % kBlock;
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* at = t.Row(y) + kSize * size_t(x0);
+                for (int32_t k = 0; k < blocks; ++k, at += sizeof out) std::memcpy(at, out, sizeof out);
+                for (int32_t k = 0; k < tail; ++k, at += kSize) std::memcpy(at, &v, kSize);
+            }
+            return;
+        }
         const RowBrush b = BrushRow(brush, x0, y0);
         for (int32_t y = y0; y < y1; ++y) PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, b, mask, high);
         return;

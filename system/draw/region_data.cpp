@@ -165,8 +165,7 @@ RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rect
             if (band.top >= rect.bottom) break;
             continue;
         }
-        if (rectFirst) CombineSpans(rect.xs, band.xs, kCombineAnd, spans);
-        else CombineSpans(band.xs, rect.xs, kCombineAnd, spans);
+        IntersectSpanLists(rect.xs, band.xs, spans);
         AppendBand(out, top, bottom, spans);
     }
     return out;
@@ -175,7 +174,28 @@ RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rect
 }  // namespace
 
 void IntersectSpanLists(std::span<const int32_t> a, std::span<const int32_t> b, std::vector<int32_t>& out) {
-    CombineSpans(a, b, kCombineAnd, out);
+    // Both lists in normal form: the overlaps of their spans, in order, are
+    // the intersection in normal form too.
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i + 1 < a.size() && j + 1 < b.size()) {
+        const int32_t lo = std::max(a[i], b[j]), hi = std::min(a[i + 1], b[j + 1]);
+        if (lo < hi) {
+            out.push_back(lo);
+            out.push_back(hi);
+        }
+        if (a[i + 1] < b[j + 1]) i += 2;
+        else j += 2;
+    }
+}
+
+void RegionData::SetRect(const DrawRect& r) {
+    rows_.clear();
+    xs_.clear();
+    if (!r.IsEmpty()) {
+        const int32_t xs[2] = {r.left, r.right};
+        AppendBand(r.top, r.bottom, xs, 2);
+    }
 }
 
 RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
@@ -231,7 +251,8 @@ RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mod
         const int32_t* xa = inA ? a.xs_.data() + ra->first : nullptr;
         const int32_t* xb = inB ? b.xs_.data() + rb->first : nullptr;
         if (inA && inB) {
-            CombineSpans({xa, ra->count}, {xb, rb->count}, mode, spans);
+            if (mode == kCombineAnd) IntersectSpanLists({xa, ra->count}, {xb, rb->count}, spans);
+            else CombineSpans({xa, ra->count}, {xb, rb->count}, mode, spans);
             out.AppendBand(y, end, spans.data(), spans.size());
         } else if (inA && keepA) {
             out.AppendBand(y, end, xa, ra->count);

@@ -82,6 +82,7 @@ public:
     }
 
     static RegionData FromRect(const DrawRect& rect);
+    void SetRect(const DrawRect& rect);  // becomes FromRect(rect), in its own storage
     bool IsEmpty() const { return rows_.empty(); }
     DrawRect Bounds() const;
     int KindCode() const;  // kRegionNull, kRegionSimple or kRegionComplex

@@ -648,6 +648,14 @@ bool GetPixelValue(DeviceContext dc, int32_t x, int32_t y, uint32_t* value) {
 }
 
 namespace {
+// A rectangle as a region in storage kept from call to call (fills of
+// rectangles are many and small).
+const RegionData& RectRegion(const DrawRect& r) {
+    static RegionData scratch;
+    scratch.SetRect(r);
+    return scratch;
+}
+
 bool FillTargetRegion(Context& c, const RegionData& r, DrawObject brush, uint8_t rop) {
     Bitmap* t = Target(c);
     if (!t) return true;
@@ -696,7 +704,7 @@ bool FillRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush)
     Context* c = FindContext(dc);
     if (!c || !FindBrush(brush)) return false;
     if (MetaRecordRegionOp(*c, 0x0228, RegionData::FromRect(Ordered(rect)), brush)) return true;
-    return FillTargetRegion(*c, RegionData::FromRect(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)),
+    return FillTargetRegion(*c, RectRegion(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)),
                             brush, 0xF0);
 }
 
@@ -714,7 +722,7 @@ bool InvertRectangle(DeviceContext dc, const DrawRect& rect) {
     Context* c = FindContext(dc);
     if (!c) return false;
     if (MetaRecordRegionOp(*c, 0x012A, RegionData::FromRect(Ordered(rect)), 0)) return true;
-    return FillTargetRegion(*c, RegionData::FromRect(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)), 0,
+    return FillTargetRegion(*c, RectRegion(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)), 0,
                             0x55);
 }
 
@@ -767,8 +775,7 @@ bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t 
     const uint8_t index = RopIndex(rop);
     if (RopUsesSource(index)) return false;  // a pattern fill has no source
     if (MetaRecord(dc, 0x061D, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), height, width, y, x})) return true;
-    const DrawRect r = TargetRect(*c, x, y, x + width, y + height);
-    return FillTargetRegion(*c, RegionData::FromRect(r), c->state.brush, index);
+    return FillTargetRegion(*c, RectRegion(TargetRect(*c, x, y, x + width, y + height)), c->state.brush, index);
 }
 
 // ---------------------------------------------------------------------------
