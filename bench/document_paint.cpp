@@ -1,11 +1,14 @@
 // The paint of a document window on the headless display: a new letter
 // document, and the same document with a spread of 200 coloured boxes, at
 // 100 % and 400 %. Each paint is measured against a plain fill of the same
-// client area in the same run (both in this thread's processor time); the counter "ratio" is the paint's time over
-// the fill's, and should stay at 5 or below.
+// client area in the same run, both in this thread's processor time; the
+// counter "ratio" is the paint's median time over the fill's, and should
+// stay at 5 or below.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
+#include <vector>
 #include <cstdint>
 
 #include "model/document.h"
@@ -124,8 +127,15 @@ double ThreadSeconds() {
     return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
 }
 
+// The middle value of a run's times, which other work on the machine moves least.
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
 // Alternates paints and plain fills, timing each; reports the paint time
-// per iteration and the ratio of the paint to the fill.
+// per iteration and the ratio of the paint's median time to the fill's.
 void MeasurePaint(benchmark::State& state, Fixed scale, bool boxes) {
     Program& program = TheProgram();
     if (!program.ready) {
@@ -137,7 +147,7 @@ void MeasurePaint(benchmark::State& state, Fixed scale, bool boxes) {
     CurrentDocument->scrollH = 0;
     CurrentDocument->scrollV = 0;
     sys::DrawObject brush = sys::NewSolidBrush(sys::MakeColorRef(0x40, 0x80, 0xC0));
-    double paintSeconds = 0, fillSeconds = 0;
+    std::vector<double> paints, fills;
     Paint(program.window);  // warms caches of item shapes and regions
     for (auto _ : state) {
         const double a = ThreadSeconds();
@@ -145,15 +155,16 @@ void MeasurePaint(benchmark::State& state, Fixed scale, bool boxes) {
         const double b = ThreadSeconds();
         PlainFill(program.window, brush);
         const double c = ThreadSeconds();
-        paintSeconds += b - a;
-        fillSeconds += c - b;
+        paints.push_back(b - a);
+        fills.push_back(c - b);
         state.SetIterationTime(b - a);
     }
     sys::DeleteDrawingObject(brush);
     if (boxes) program.RemoveBoxes();
-    state.counters["ratio"] = fillSeconds > 0 ? paintSeconds / fillSeconds : 0;
-    state.counters["fill_us"] =
-        benchmark::Counter(fillSeconds * 1e6, benchmark::Counter::kAvgIterations);
+    const double paint = Median(paints), fill = Median(fills);
+    state.counters["ratio"] = fill > 0 ? paint / fill : 0;
+    state.counters["paint_us"] = paint * 1e6;
+    state.counters["fill_us"] = fill * 1e6;
 }
 
 void BM_NewDocumentPaintAt100(benchmark::State& state) { MeasurePaint(state, kFixedOne, false); }

@@ -370,7 +370,7 @@ template <int Bpp, unsigned T>
 void PaintRowSpan(uint8_t* row, int32_t x0, int32_t x1, const RowBrush& b, uint32_t mask, uint32_t high) {
     using Px = RowPixels<Bpp>;
     const bool oneValue = b.solid || !ReadsPattern(T);
-    if (!b.transparent && (oneValue || kBlock % b.w == 0)) {
+    if (x1 - x0 >= kBlock && !b.transparent && (oneValue || kBlock % b.w == 0)) {
         uint32_t p[kBlock];
         for (int32_t k = 0, i = b.column; k < kBlock; ++k) {
             p[k] = oneValue ? (b.solid ? b.value : 0) : b.values[i];
@@ -423,7 +423,16 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
         for (int32_t y = y0; y < y1; ++y) PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, b, mask, high);
         return;
     }
-    for (int32_t y = y0; y < y1; ++y) PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, BrushRow(brush, x0, y), mask, high);
+    // A pattern: its row steps down with the rows, its column stays.
+    RowBrush b = BrushRow(brush, x0, y0);
+    int32_t py = int32_t((b.values - brush.values->data()) / brush.w);
+    for (int32_t y = y0; y < y1; ++y) {
+        const size_t at = size_t(py) * size_t(brush.w);
+        b.values = brush.values->data() + at;
+        if (brush.transparent) b.transparent = brush.transparent->data() + at;
+        PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, b, mask, high);
+        if (++py == brush.h) py = 0;
+    }
 }
 
 using RectSpanPainter = void (*)(Bitmap&, int32_t, int32_t, int32_t, int32_t, const BrushPaint&, uint32_t, uint32_t);
