@@ -35,10 +35,8 @@ double YScale(const Context& c) {
     return WorldScaleY(c) * std::fabs(double(c.state.viewportExt.cy) / c.state.windowExt.cy);
 }
 
-bool Realise(Context& c, RealFont& rf) {
-    Font* f = FindFont(c.state.font);
-    if (!f) return false;
-    rf.lf = f->record;
+bool RealiseAnew(const LogicalFont& record, double xScale, double yScale, RealFont& rf) {
+    rf.lf = record;
     std::string family(rf.lf.faceName, strnlen(rf.lf.faceName, kFaceNameSize));
     if (family.empty()) family = (rf.lf.pitchAndFamily & 3) == 1 ? "Courier" : "Arial";
     if (rf.lf.charSet == kCharSetSymbol && ResolveFontFamily(family).empty()) family = "Symbol";
@@ -46,8 +44,8 @@ bool Realise(Context& c, RealFont& rf) {
     rf.face = OpenFontFace(family, bold, italic);
     if (!rf.face) rf.face = OpenFontFace("Arial", bold, italic);
     if (!rf.face) return false;
-    rf.xScale = XScale(c);
-    rf.yScale = YScale(c);
+    rf.xScale = xScale;
+    rf.yScale = yScale;
     const auto& m = rf.face->Metrics();
     const double upem = m.unitsPerEm ? m.unitsPerEm : 1000;
     const double cell = double(m.ascent + m.descent);
@@ -77,6 +75,30 @@ bool Realise(Context& c, RealFont& rf) {
                                 (rf.lf.pitchAndFamily & 0xF0));
     tm.charSet = m.symbol ? kCharSetSymbol : kCharSetAnsi;
     tm.digitizedAspectX = tm.digitizedAspectY = 96;
+    return true;
+}
+
+// The font of the context realised: the last few realisations are kept,
+// as the same font at the same scale realises the same way every time.
+bool Realise(Context& c, RealFont& rf) {
+    Font* f = FindFont(c.state.font);
+    if (!f) return false;
+    const double xScale = XScale(c), yScale = YScale(c);
+    struct Kept {
+        bool used = false;
+        RealFont font;
+    };
+    static std::array<Kept, 8> kept;
+    static size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.used && k.font.xScale == xScale && k.font.yScale == yScale &&
+            std::memcmp(&k.font.lf, &f->record, sizeof f->record) == 0) {
+            rf = k.font;
+            return true;
+        }
+    if (!RealiseAnew(f->record, xScale, yScale, rf)) return false;
+    kept[next] = {true, rf};
+    next = (next + 1) % kept.size();
     return true;
 }
 
