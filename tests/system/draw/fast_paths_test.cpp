@@ -245,3 +245,40 @@ TEST(RegionCombination, EveryModeMatchesAPixelReferenceAndStaysInNormalForm) {
 }
 
 }  // namespace
+
+namespace {
+
+// A brush keeps its last realisation: painting again after the colours or
+// the background mode changed must paint what a brush new to them paints.
+TEST(BrushRealisation, AKeptPatternFollowsTheColoursAndModeInForce) {
+    uint16_t grey[8];
+    for (int i = 0; i < 8; ++i) grey[i] = (i % 2) ? 0x5555 : 0xAAAA;
+    DrawObject bits = NewBitmap(8, 8, 1, 1, grey);
+    struct Step {
+        ColorRef text, back;
+        int mode;
+    } steps[] = {{kRed, kWhite, kBackgroundOpaque},
+                 {kBlue, kWhite, kBackgroundOpaque},
+                 {kBlue, kRed, kBackgroundOpaque},
+                 {kBlue, kRed, kBackgroundTransparent}};
+    for (bool hatch : {false, true}) {
+        DrawObject kept = hatch ? NewHatchBrush(kHatchCross, kRed) : NewPatternBrush(bits);
+        for (const Step& step : steps) {
+            Surface a(32), b(32);
+            DrawObject fresh = hatch ? NewHatchBrush(kHatchCross, kRed) : NewPatternBrush(bits);
+            for (auto [dc, brush] : {std::pair{a.canvas.dc, kept}, std::pair{b.canvas.dc, fresh}}) {
+                SetTextColor(dc, step.text);
+                SetBackgroundColor(dc, step.back);
+                SetBackgroundMode(dc, step.mode);
+                FillRectWithBrush(dc, {0, 0, kW, kH}, brush);
+            }
+            EXPECT_EQ(a.Bytes(), b.Bytes()) << (hatch ? "hatch" : "pattern") << ", text " << step.text << ", background "
+                                            << step.back << ", mode " << step.mode;
+            DeleteDrawingObject(fresh);
+        }
+        DeleteDrawingObject(kept);
+    }
+    DeleteDrawingObject(bits);
+}
+
+}  // namespace
