@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace sys::draw {
 
@@ -76,11 +77,23 @@ std::vector<DrawRect> RegionData::Rects() const {
 }
 
 void RegionData::Offset(int32_t dx, int32_t dy) {
-    for (Row& r : rows_) {
-        r.top += dy;
-        r.bottom += dy;
+    if (dy != 0)
+        for (Row& r : rows_) {
+            r.top += dy;
+            r.bottom += dy;
+        }
+    if (dx == 0) return;
+    // Eight edges at a time, which the compiler turns into vector adds.
+    int32_t* p = xs_.data();
+    const size_t n = xs_.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        int32_t v[8];
+        std::memcpy(v, p + i, sizeof v);
+        for (int32_t& x : v) x += dx;
+        std::memcpy(p + i, v, sizeof v);
     }
-    for (int32_t& x : xs_) x += dx;
+    for (; i < n; ++i) p[i] += dx;
 }
 
 bool RegionData::Contains(int32_t x, int32_t y) const {
