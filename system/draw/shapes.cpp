@@ -94,6 +94,15 @@ RegionData WideSegment(DrawPoint a, DrawPoint b, int32_t w) {
                                {int32_t(std::lround(bx + nx)), int32_t(std::lround(by + ny))},
                                {int32_t(std::lround(bx - nx)), int32_t(std::lround(by - ny))},
                                {int32_t(std::lround(ax - nx)), int32_t(std::lround(ay - ny))}};
+    // A level or upright band is a rectangle, whose pixels are known
+    // without scanning it row by row.
+    const bool level = quad[0].x == quad[3].x && quad[1].x == quad[2].x && quad[0].y == quad[1].y && quad[2].y == quad[3].y;
+    const bool upright = quad[0].y == quad[3].y && quad[1].y == quad[2].y && quad[0].x == quad[1].x && quad[2].x == quad[3].x;
+    if ((level || upright) && !GeneralPaintingOnly()) {
+        const DrawRect band{std::min({quad[0].x, quad[1].x, quad[2].x}), std::min({quad[0].y, quad[1].y, quad[2].y}),
+                            std::max({quad[0].x, quad[1].x, quad[2].x}), std::max({quad[0].y, quad[1].y, quad[2].y})};
+        return Union(caps, RegionData::FromRect(band));
+    }
     const int four = 4;
     return Union(caps, ScanPolygons(quad, &four, 1, kFillWinding));
 }

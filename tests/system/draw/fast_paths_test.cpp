@@ -174,7 +174,8 @@ TEST(RowPainters, EveryRasterModeOfBrushesAndPensMatchesThePixelPath) {
 }
 
 TEST(RowPainters, LevelUprightAndSlantedLinesMatchThePixelPath) {
-    // Lines both ways along each axis, overlapping, and joined to slanted ones.
+    // Lines both ways along each axis, overlapping, and joined to slanted ones,
+    // one pixel and several wide.
     struct Case {
         std::vector<DrawPoint> points;
         const char* what;
@@ -188,18 +189,21 @@ TEST(RowPainters, LevelUprightAndSlantedLinesMatchThePixelPath) {
         {{{5, 5}, {5, 5}}, "a zero-length line"},
     };
     for (const Case& c : cases)
-        for (int rop2 : {kRop2CopyPen, kRop2XorPen, kRop2Not}) {
-            ExpectSameBothWays(std::string(c.what) + ", mode " + std::to_string(rop2), [&](DeviceContext dc) {
-                SetRop2(dc, rop2);
-                DrawObject pen = NewPen(kPenSolid, 1, kRed);
-                const DrawObject old = SelectDrawingObject(dc, pen);
-                DrawPolyline(dc, c.points.data(), int(c.points.size()));
-                MoveTo(dc, c.points.front().x, c.points.front().y + 1);
-                for (size_t i = 1; i < c.points.size(); ++i) LineTo(dc, c.points[i].x, c.points[i].y + 1);
-                SelectDrawingObject(dc, old);
-                DeleteDrawingObject(pen);
-            });
-        }
+        for (int rop2 : {kRop2CopyPen, kRop2XorPen, kRop2Not})
+            for (int width : {1, 3, 4}) {
+                const std::string what =
+                    std::string(c.what) + ", mode " + std::to_string(rop2) + ", width " + std::to_string(width);
+                ExpectSameBothWays(what, [&](DeviceContext dc) {
+                    SetRop2(dc, rop2);
+                    DrawObject pen = NewPen(kPenSolid, width, kRed);
+                    const DrawObject old = SelectDrawingObject(dc, pen);
+                    DrawPolyline(dc, c.points.data(), int(c.points.size()));
+                    MoveTo(dc, c.points.front().x, c.points.front().y + 1);
+                    for (size_t i = 1; i < c.points.size(); ++i) LineTo(dc, c.points[i].x, c.points[i].y + 1);
+                    SelectDrawingObject(dc, old);
+                    DeleteDrawingObject(pen);
+                });
+            }
 }
 
 // Regions made by every combination mode from random rectangles, checked
