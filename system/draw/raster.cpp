@@ -202,7 +202,7 @@ void ForEachClippedPiece(Context& c, const RegionData& spans, F&& f) {
     }
     // The rows both regions share, each with the spans of their intersection:
     // the rows of the combined region, without building it.
-    std::vector<int32_t> xs;
+    thread_local std::vector<int32_t> xs;  // kept from call to call
     const auto clipBands = clip.bands;
     size_t first = 0;
     for (const auto& band : spans.bands) {

@@ -173,6 +173,13 @@ struct OutlineBuilder {
 
 void PaintOutline(Context& c, const OutlineBuilder& ob) {
     if (ob.pen.null) return;
+    if (ob.pen.width <= 1 && ob.on.empty() && ob.off.empty() && ob.runs.size() == 1) {
+        // One level or upright line, the commonest of all.
+        thread_local RegionData line;
+        line.SetRect(ob.runs[0]);
+        PaintSpansWithRop2(c, line, ob.pen.value, c.state.rop2);
+        return;
+    }
     PaintSpansWithRop2(c, ob.OnRegion(), ob.pen.value, c.state.rop2);
     if (!ob.off.empty() && c.state.backMode == kBackgroundOpaque) {
         Bitmap* t = Target(c);
@@ -660,7 +667,7 @@ namespace {
 // A rectangle as a region in storage kept from call to call (fills of
 // rectangles are many and small).
 const RegionData& RectRegion(const DrawRect& r) {
-    static RegionData scratch;
+    thread_local RegionData scratch;
     scratch.SetRect(r);
     return scratch;
 }
