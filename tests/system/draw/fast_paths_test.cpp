@@ -221,7 +221,12 @@ TEST(RegionCombination, EveryModeMatchesAPixelReferenceAndStaysInNormalForm) {
     };
     const int modes[] = {kCombineAnd, kCombineOr, kCombineXor, kCombineDiff};
     for (int round = 0; round < 60; ++round) {
-        const auto ra = someRects(1 + round % 7), rb = someRects(1 + (round / 7) % 5);
+        auto ra = someRects(1 + round % 7), rb = someRects(1 + (round / 7) % 5);
+        // Every third round the second lies apart from the first, or is one
+        // rectangle around it.
+        if (round % 3 == 1)
+            for (DrawRect& r : rb) r = {r.left + 60, r.top, r.right + 60, r.bottom};
+        if (round % 3 == 2) rb = {DrawRect{-1, -1, 56, 43}};
         DrawObject a = NewRegionFromRects(ra.data(), ra.size());
         DrawObject b = NewRegionFromRects(rb.data(), rb.size());
         for (int mode : modes) {
@@ -241,6 +246,12 @@ TEST(RegionCombination, EveryModeMatchesAPixelReferenceAndStaysInNormalForm) {
             DrawObject again = NewRegionFromRects(rects.data(), rects.size());
             EXPECT_TRUE(RegionsEqual(out, again)) << "round " << round << ", mode " << mode;
             DeleteDrawingObject(again);
+            // Combined into itself, the same.
+            DrawObject self = NewRectRegion(0, 0, 0, 0);
+            CombineRegions(self, a, 0, kCombineCopy);
+            CombineRegions(self, self, b, mode);
+            EXPECT_TRUE(RegionsEqual(out, self)) << "into itself, round " << round << ", mode " << mode;
+            DeleteDrawingObject(self);
             DeleteDrawingObject(out);
         }
         DeleteDrawingObject(a);
