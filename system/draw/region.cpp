@@ -97,6 +97,10 @@ int CombineRegions(DrawObject dest, DrawObject a, DrawObject b, int mode) {
         const bool within = rb->RectCount() == 1 && ba.left >= bb.left && ba.right <= bb.right && ba.top >= bb.top &&
                             ba.bottom <= bb.bottom;
         if ((mode == kCombineDiff && apart) || (mode == kCombineAnd && within)) return d->KindCode();
+        if (mode == kCombineDiff && rb->RectCount() == 1) {
+            d->SubtractRect(bb);
+            return d->KindCode();
+        }
     }
     RegionData result = RegionData::Combine(*ra, *rb, mode);
     *d = std::move(result);

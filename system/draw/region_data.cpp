@@ -202,6 +202,45 @@ void IntersectSpanLists(std::span<const int32_t> a, std::span<const int32_t> b, 
     }
 }
 
+void RegionData::SubtractRect(const DrawRect& r) {
+    if (rows_.empty() || r.IsEmpty()) return;
+    // The bands the rectangle's rows cross, [i0, i1).
+    size_t i0 = 0;
+    while (i0 < rows_.size() && rows_[i0].bottom <= r.top) ++i0;
+    size_t i1 = i0;
+    while (i1 < rows_.size() && rows_[i1].top < r.bottom) ++i1;
+    if (i0 == i1) return;
+    // Those bands made anew, with one band more on either side, which the
+    // new ones may join.
+    const size_t from = i0 > 0 ? i0 - 1 : i0, to = i1 < rows_.size() ? i1 + 1 : i1;
+    RegionData mid;
+    std::vector<int32_t> spans;
+    const int32_t cut[2] = {r.left, r.right};
+    for (size_t k = from; k < to; ++k) {
+        const Row& band = rows_[k];
+        const int32_t* xs = xs_.data() + band.first;
+        if (k < i0 || k >= i1) {
+            mid.AppendBand(band.top, band.bottom, xs, band.count);
+            continue;
+        }
+        const int32_t top = std::max(band.top, r.top), bottom = std::min(band.bottom, r.bottom);
+        mid.AppendBand(band.top, top, xs, band.count);
+        CombineSpans({xs, band.count}, {cut, 2}, kCombineDiff, spans);
+        mid.AppendBand(top, bottom, spans.data(), spans.size());
+        mid.AppendBand(bottom, band.bottom, xs, band.count);
+    }
+    // Put them in the place of the old ones.
+    const uint32_t start = rows_[from].first;
+    const uint32_t end = rows_[to - 1].first + rows_[to - 1].count;
+    const int64_t delta = int64_t(mid.xs_.size()) - int64_t(end - start);
+    xs_.erase(xs_.begin() + start, xs_.begin() + end);
+    xs_.insert(xs_.begin() + start, mid.xs_.begin(), mid.xs_.end());
+    for (Row& row : mid.rows_) row.first += start;
+    rows_.erase(rows_.begin() + std::ptrdiff_t(from), rows_.begin() + std::ptrdiff_t(to));
+    rows_.insert(rows_.begin() + std::ptrdiff_t(from), mid.rows_.begin(), mid.rows_.end());
+    for (size_t k = from + mid.rows_.size(); k < rows_.size(); ++k) rows_[k].first = uint32_t(int64_t(rows_[k].first) + delta);
+}
+
 void RegionData::SetRect(const DrawRect& r) {
     rows_.clear();
     xs_.clear();

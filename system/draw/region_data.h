@@ -83,6 +83,9 @@ public:
 
     static RegionData FromRect(const DrawRect& rect);
     void SetRect(const DrawRect& rect);  // becomes FromRect(rect), in its own storage
+    // Becomes Combine(*this, FromRect(rect), kCombineDiff), changing only
+    // the bands the rectangle crosses.
+    void SubtractRect(const DrawRect& rect);
     bool IsEmpty() const { return rows_.empty(); }
     DrawRect Bounds() const;
     int KindCode() const;  // kRegionNull, kRegionSimple or kRegionComplex

@@ -222,8 +222,9 @@ TEST(RegionCombination, EveryModeMatchesAPixelReferenceAndStaysInNormalForm) {
     const int modes[] = {kCombineAnd, kCombineOr, kCombineXor, kCombineDiff};
     for (int round = 0; round < 60; ++round) {
         auto ra = someRects(1 + round % 7), rb = someRects(1 + (round / 7) % 5);
-        // Every third round the second lies apart from the first, or is one
-        // rectangle around it.
+        // Every third round the second is one rectangle, lies apart from
+        // the first, or is one rectangle around it.
+        if (round % 3 == 0) rb.resize(1);
         if (round % 3 == 1)
             for (DrawRect& r : rb) r = {r.left + 60, r.top, r.right + 60, r.bottom};
         if (round % 3 == 2) rb = {DrawRect{-1, -1, 56, 43}};
@@ -294,6 +295,38 @@ TEST(BrushRealisation, AKeptPatternFollowsTheColoursAndModeInForce) {
         DeleteDrawingObject(kept);
     }
     DeleteDrawingObject(bits);
+}
+
+}  // namespace
+
+namespace {
+
+// Taking a rectangle out of a region in place: the bands it crosses change,
+// and a changed band that comes to match its neighbour joins it.
+TEST(RegionCombination, TakingARectangleOutInPlaceJoinsMatchingBands) {
+    struct Case {
+        std::vector<DrawRect> region;
+        DrawRect cut;
+        std::vector<DrawRect> expect;
+        const char* what;
+    } cases[] = {
+        {{{0, 0, 10, 5}, {0, 5, 20, 10}}, {10, 5, 20, 10}, {{0, 0, 10, 10}}, "joins the band above"},
+        {{{0, 0, 20, 5}, {0, 5, 10, 10}}, {10, 0, 20, 5}, {{0, 0, 10, 10}}, "joins the band below"},
+        {{{0, 0, 10, 5}, {0, 5, 20, 10}, {0, 10, 10, 15}}, {10, 4, 30, 11}, {{0, 0, 10, 15}}, "joins both"},
+        {{{0, 0, 30, 9}}, {10, 3, 20, 6}, {{0, 0, 30, 3}, {0, 3, 10, 6}, {20, 3, 30, 6}, {0, 6, 30, 9}}, "splits in three"},
+        {{{0, 0, 10, 3}, {5, 3, 8, 6}, {0, 6, 10, 9}}, {0, 3, 10, 6}, {{0, 0, 10, 3}, {0, 6, 10, 9}}, "takes a band away"},
+    };
+    for (const Case& c : cases) {
+        DrawObject r = NewRegionFromRects(c.region.data(), c.region.size());
+        DrawObject cut = NewRectRegion(c.cut);
+        CombineRegions(r, r, cut, kCombineDiff);
+        DrawObject expect = NewRegionFromRects(c.expect.data(), c.expect.size());
+        EXPECT_TRUE(RegionsEqual(r, expect)) << c.what;
+        EXPECT_EQ(RegionRectangles(r).size(), c.expect.size()) << c.what;
+        DeleteDrawingObject(expect);
+        DeleteDrawingObject(cut);
+        DeleteDrawingObject(r);
+    }
 }
 
 }  // namespace
