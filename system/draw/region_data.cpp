@@ -213,9 +213,10 @@ void RegionData::SubtractRect(const DrawRect& r) {
     // Those bands made anew, with one band more on either side, which the
     // new ones may join.
     const size_t from = i0 > 0 ? i0 - 1 : i0, to = i1 < rows_.size() ? i1 + 1 : i1;
-    RegionData mid;
-    std::vector<int32_t> spans;
-    const int32_t cut[2] = {r.left, r.right};
+    thread_local RegionData mid;  // kept from call to call, with their storage
+    thread_local std::vector<int32_t> spans;
+    mid.rows_.clear();
+    mid.xs_.clear();
     for (size_t k = from; k < to; ++k) {
         const Row& band = rows_[k];
         const int32_t* xs = xs_.data() + band.first;
@@ -225,7 +226,25 @@ void RegionData::SubtractRect(const DrawRect& r) {
         }
         const int32_t top = std::max(band.top, r.top), bottom = std::min(band.bottom, r.bottom);
         mid.AppendBand(band.top, top, xs, band.count);
-        CombineSpans({xs, band.count}, {cut, 2}, kCombineDiff, spans);
+        // The spans less [left, right): both lists in normal form, the
+        // pieces left over are too.
+        spans.clear();
+        for (uint32_t i = 0; i + 1 < band.count; i += 2) {
+            const int32_t a = xs[i], b = xs[i + 1];
+            if (b <= r.left || a >= r.right) {
+                spans.push_back(a);
+                spans.push_back(b);
+                continue;
+            }
+            if (a < r.left) {
+                spans.push_back(a);
+                spans.push_back(r.left);
+            }
+            if (b > r.right) {
+                spans.push_back(r.right);
+                spans.push_back(b);
+            }
+        }
         mid.AppendBand(top, bottom, spans.data(), spans.size());
         mid.AppendBand(bottom, band.bottom, xs, band.count);
     }
