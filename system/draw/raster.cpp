@@ -152,22 +152,50 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
     paint.solid = false;
     paint.w = pat->width;
     paint.h = pat->height;
-    std::vector<uint32_t> values(size_t(paint.w) * size_t(paint.h));
     if (pat->monoPlain && pat->bpp == 1) {
         // A plain one-bit pattern paints in the context's colours.
         const uint32_t zero = ColorValueFor(c, target, c.state.textColor);
         const uint32_t one = ColorValueFor(c, target, c.state.backColor);
         if (Reuse(*b, zero, one, false, paint)) return paint;
-        uint32_t* out = values.data();
+        // Ports make their pattern brushes anew with every colour, so the
+        // last few realisations of one-bit patterns are also kept by their
+        // bits and values.
+        struct Recent {
+            int32_t w = 0, h = 0;
+            uint32_t zero = 0, one = 0;
+            std::vector<uint8_t> bits;
+            BrushPaint paint;
+        };
+        thread_local std::array<Recent, 8> recent;
+        thread_local size_t next = 0;
         const int32_t w = pat->width, h = pat->height;
+        const size_t rowBytes = size_t(w + 7) / 8;
+        std::vector<uint8_t> bits(rowBytes * size_t(h));
+        for (int32_t y = 0; y < h; ++y) {
+            std::memcpy(bits.data() + size_t(y) * rowBytes, pat->Row(y), rowBytes);
+            if (w % 8) bits[size_t(y) * rowBytes + rowBytes - 1] &= uint8_t(0xFF00 >> (w % 8));
+        }
+        for (const Recent& r : recent)
+            if (r.w == w && r.h == h && r.zero == zero && r.one == one && r.bits == bits) {
+                const DrawPoint origin = paint.origin;
+                paint = r.paint;
+                paint.origin = origin;
+                Keep(*b, zero, one, false, paint);
+                return paint;
+            }
+        std::vector<uint32_t> values(size_t(w) * size_t(h));
+        uint32_t* out = values.data();
         for (int32_t y = 0; y < h; ++y) {
             const uint8_t* row = pat->Row(y);
             for (int32_t x = 0; x < w; ++x) *out++ = (row[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
         }
         Share(paint, std::move(values), {});
         Keep(*b, zero, one, false, paint);
+        recent[next] = {w, h, zero, one, std::move(bits), paint};
+        next = (next + 1) % recent.size();
         return paint;
     }
+    std::vector<uint32_t> values(size_t(paint.w) * size_t(paint.h));
     const bool same = pat->bpp == target.bpp && pat->colors == target.colors &&
                       std::memcmp(pat->masks, target.masks, sizeof pat->masks) == 0;
     for (int32_t y = 0; y < pat->height; ++y)
