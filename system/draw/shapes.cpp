@@ -118,6 +118,16 @@ const std::vector<int>& DashPattern(uint32_t style) {
     }
 }
 
+// The pixels LinePixels gives a level or upright segment, as one
+// rectangle: from the start up to the end, which stays out.
+DrawRect AxisRect(DrawPoint a, DrawPoint b) {
+    if (a.y == b.y && a.x != b.x)
+        return a.x < b.x ? DrawRect{a.x, a.y, b.x, a.y + 1} : DrawRect{b.x + 1, a.y, a.x + 1, a.y + 1};
+    if (a.x == b.x && a.y != b.y)
+        return a.y < b.y ? DrawRect{a.x, a.y, a.x + 1, b.y} : DrawRect{a.x, b.y + 1, a.x + 1, a.y + 1};
+    return {};
+}
+
 // Pen pixels of a path of device points (target coordinates), for one call.
 struct OutlineBuilder {
     Context& c;
@@ -154,13 +164,9 @@ struct OutlineBuilder {
             }
         }
     }
-    // The pixels LinePixels gives a level or upright segment, as one
-    // rectangle: from the start up to the end, which stays out.
     void AxisRun(DrawPoint a, DrawPoint b) {
-        if (a.y == b.y && a.x != b.x)
-            runs.push_back(a.x < b.x ? DrawRect{a.x, a.y, b.x, a.y + 1} : DrawRect{b.x + 1, a.y, a.x + 1, a.y + 1});
-        else if (a.x == b.x && a.y != b.y)
-            runs.push_back(a.y < b.y ? DrawRect{a.x, a.y, a.x + 1, b.y} : DrawRect{a.x, b.y + 1, a.x + 1, a.y + 1});
+        const DrawRect r = AxisRect(a, b);
+        if (!r.IsEmpty()) runs.push_back(r);
     }
     RegionData OnRegion() const {
         if (pen.width > 1) return wide;
@@ -418,7 +424,15 @@ bool LineTo(DeviceContext dc, int32_t x, int32_t y) {
     Bitmap* t = Target(*c);
     if (!t) return true;
     OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
-    ob.Segment(ToTarget(*c, from), ToTarget(*c, {x, y}));
+    const DrawPoint a = ToTarget(*c, from), b = ToTarget(*c, {x, y});
+    if (!ob.pen.null && ob.pen.width <= 1 && !ob.pen.styled() && (a.x == b.x || a.y == b.y) && !GeneralPaintingOnly()) {
+        // A level or upright line of a plain pen: its rectangle, at once.
+        thread_local RegionData line;
+        line.SetRect(AxisRect(a, b));
+        PaintSpansWithRop2(*c, line, ob.pen.value, c->state.rop2);
+        return true;
+    }
+    ob.Segment(a, b);
     PaintOutline(*c, ob);
     return true;
 }
