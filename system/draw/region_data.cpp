@@ -19,6 +19,7 @@ RegionData RegionData::FromRect(const DrawRect& r) {
 
 void RegionData::AppendBand(int32_t top, int32_t bottom, const int32_t* xs, size_t count) {
     if (count == 0 || bottom <= top) return;
+    Changed();
     if (!rows_.empty()) {
         Row& last = rows_.back();
         if (last.bottom == top && last.count == count && std::equal(xs, xs + count, xs_.data() + last.first)) {
@@ -35,6 +36,7 @@ void RegionData::AppendBands(const RegionData& src, size_t from, size_t to) {
     const Row& first = src.rows_[from];
     AppendBand(first.top, first.bottom, src.xs_.data() + first.first, first.count);
     if (from + 1 >= to) return;
+    Changed();
     const uint32_t start = src.rows_[from + 1].first;
     const uint32_t end = src.rows_[to - 1].first + src.rows_[to - 1].count;
     const int64_t shift = int64_t(xs_.size()) - int64_t(start);
@@ -46,14 +48,25 @@ void RegionData::AppendBands(const RegionData& src, size_t from, size_t to) {
     xs_.insert(xs_.end(), src.xs_.begin() + start, src.xs_.begin() + end);
 }
 
-DrawRect RegionData::Bounds() const {
-    if (rows_.empty()) return {};
+void RegionData::Measure() const {
+    measured_ = true;
+    bounds_ = {};
+    rectCount_ = 0;
+    if (rows_.empty()) return;
     DrawRect b{INT32_MAX, rows_.front().top, INT32_MIN, rows_.back().bottom};
+    size_t n = 0;
     for (const Row& r : rows_) {
         b.left = std::min(b.left, xs_[r.first]);
         b.right = std::max(b.right, xs_[r.first + r.count - 1]);
+        n += r.count / 2;
     }
-    return b;
+    bounds_ = b;
+    rectCount_ = n;
+}
+
+DrawRect RegionData::Bounds() const {
+    if (!measured_) Measure();
+    return bounds_;
 }
 
 int RegionData::KindCode() const {
@@ -62,9 +75,8 @@ int RegionData::KindCode() const {
 }
 
 size_t RegionData::RectCount() const {
-    size_t n = 0;
-    for (const Row& r : rows_) n += r.count / 2;
-    return n;
+    if (!measured_) Measure();
+    return rectCount_;
 }
 
 std::vector<DrawRect> RegionData::Rects() const {
@@ -77,6 +89,7 @@ std::vector<DrawRect> RegionData::Rects() const {
 }
 
 void RegionData::Offset(int32_t dx, int32_t dy) {
+    if (measured_ && !rows_.empty()) bounds_ = {bounds_.left + dx, bounds_.top + dy, bounds_.right + dx, bounds_.bottom + dy};
     if (dy != 0)
         for (Row& r : rows_) {
             r.top += dy;
@@ -217,6 +230,7 @@ void RegionData::SubtractRect(const DrawRect& r) {
     thread_local std::vector<int32_t> spans;
     mid.rows_.clear();
     mid.xs_.clear();
+    mid.Changed();
     for (size_t k = from; k < to; ++k) {
         const Row& band = rows_[k];
         const int32_t* xs = xs_.data() + band.first;
@@ -258,11 +272,13 @@ void RegionData::SubtractRect(const DrawRect& r) {
     rows_.erase(rows_.begin() + std::ptrdiff_t(from), rows_.begin() + std::ptrdiff_t(to));
     rows_.insert(rows_.begin() + std::ptrdiff_t(from), mid.rows_.begin(), mid.rows_.end());
     for (size_t k = from + mid.rows_.size(); k < rows_.size(); ++k) rows_[k].first = uint32_t(int64_t(rows_[k].first) + delta);
+    Changed();
 }
 
 void RegionData::SetRect(const DrawRect& r) {
     rows_.clear();
     xs_.clear();
+    Changed();
     if (!r.IsEmpty()) {
         const int32_t xs[2] = {r.left, r.right};
         AppendBand(r.top, r.bottom, xs, 2);

@@ -68,16 +68,26 @@ public:
     BandList bands{this};
 
     RegionData() = default;
-    RegionData(const RegionData& o) : rows_(o.rows_), xs_(o.xs_) {}
-    RegionData(RegionData&& o) noexcept : rows_(std::move(o.rows_)), xs_(std::move(o.xs_)) {}
+    RegionData(const RegionData& o) { *this = o; }
+    RegionData(RegionData&& o) noexcept { *this = std::move(o); }
     RegionData& operator=(const RegionData& o) {
         rows_ = o.rows_;
         xs_ = o.xs_;
+        measured_ = o.measured_;
+        bounds_ = o.bounds_;
+        rectCount_ = o.rectCount_;
         return *this;
     }
     RegionData& operator=(RegionData&& o) noexcept {
+        if (this == &o) return *this;
         rows_ = std::move(o.rows_);
         xs_ = std::move(o.xs_);
+        measured_ = o.measured_;
+        bounds_ = o.bounds_;
+        rectCount_ = o.rectCount_;
+        o.rows_.clear();
+        o.xs_.clear();
+        o.measured_ = false;
         return *this;
     }
 
@@ -111,8 +121,15 @@ private:
         const Row& r = rows_[i];
         return {r.top, r.bottom, std::span<const int32_t>(xs_.data() + r.first, r.count)};
     }
+    void Measure() const;
+    void Changed() { measured_ = false; }
     std::vector<Row> rows_;
     std::vector<int32_t> xs_;
+    // The bounds and rectangle count, worked out when first asked for after
+    // a change (they are asked for after nearly every operation).
+    mutable bool measured_ = false;
+    mutable DrawRect bounds_;
+    mutable size_t rectCount_ = 0;
 };
 
 // The spans two span lists of one row share (as Combine with kCombineAnd
