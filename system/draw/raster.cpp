@@ -454,6 +454,18 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
     // A pattern: its row steps down with the rows, its column stays.
     RowBrush b = BrushRow(brush, x0, y0);
     int32_t py = int32_t((b.values - brush.values->data()) / brush.w);
+    if (x1 - x0 == 1 && !brush.transparent) {
+        // One column (the sides of frames): one pattern value a row.
+        using Px = RowPixels<Bpp>;
+        const uint32_t* column = brush.values->data() + b.column;
+        for (int32_t y = y0; y < y1; ++y) {
+            uint8_t* row = t.Row(y);
+            const uint32_t p = column[size_t(py) * size_t(brush.w)];
+            Px::Store(row, x0, Op2<T>(p, ReadsDestination(T) ? Px::Load(row, x0) : 0) & mask, high);
+            if (++py == brush.h) py = 0;
+        }
+        return;
+    }
     for (int32_t y = y0; y < y1; ++y) {
         const size_t at = size_t(py) * size_t(brush.w);
         b.values = brush.values->data() + at;

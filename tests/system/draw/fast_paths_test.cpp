@@ -142,6 +142,7 @@ TEST(RowPainters, EverySourceFreeOperationMatchesThePixelPath) {
                     const DrawObject old = SelectDrawingObject(dc, brushes.handles[b]);
                     PatternFill(dc, 2, 1, 33, 11, (index << 16) | 0x21);
                     PatternFill(dc, 30, 0, 3, 13, (index << 16) | 0x21);  // narrower than a block
+                    PatternFill(dc, 35, 1, 1, 12, (index << 16) | 0x21);  // one column
                     SelectDrawingObject(dc, old);
                 });
             }
