@@ -449,6 +449,13 @@ RegionData RegionBuilder::Finish() {
     return std::move(out_);
 }
 
+void RegionBuilder::FinishInto(RegionData& out) {
+    FlushRow();
+    rowY_ = INT32_MIN;
+    out = out_;
+    out_.SetRect({});
+}
+
 // ---------------------------------------------------------------------------
 
 namespace {

@@ -143,6 +143,8 @@ public:
     void AddSpan(int32_t y, int32_t x0, int32_t x1);
     void AddRow(int32_t y, std::vector<int32_t>& xs);  // pairs; sorted and merged here
     RegionData Finish();
+    // The same into `out`, both keeping their storage for the next region.
+    void FinishInto(RegionData& out);
 
 private:
     void FlushRow();

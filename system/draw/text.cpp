@@ -225,7 +225,8 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
     const uint32_t align = c->state.textAlign;
     DrawPoint start = (align & kAlignUpdateCp) ? c->state.position : DrawPoint{x, y};
     // Advances in device units.
-    std::vector<double> adv(static_cast<size_t>(count));
+    thread_local std::vector<double> adv;  // these kept from call to call
+    adv.assign(static_cast<size_t>(count), 0.0);
     double total = 0;
     const double extra = c->state.charExtra * rf.xScale;
     for (int i = 0; i < count; ++i) {
@@ -292,7 +293,8 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
     struct Run {
         int32_t y, x0, x1;
     };
-    std::vector<Run> ink;
+    thread_local std::vector<Run> ink;
+    ink.clear();
     double pen = 0;
     for (int i = 0; i < count; ++i) {
         const uint8_t ch = uint8_t(text[i]);
@@ -315,9 +317,10 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
         }
     }
     std::sort(ink.begin(), ink.end(), [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
-    RegionBuilder builder;
+    thread_local RegionBuilder builder;
+    thread_local RegionData inkRegion;
     for (const auto& run : ink) builder.AddSpan(run.y, run.x0, run.x1);
-    RegionData inkRegion = builder.Finish();
+    builder.FinishInto(inkRegion);
     // Underline and strike-out across the run.
     if ((rf.lf.underline || rf.lf.strikeOut) && count > 0) {
         const auto& fm = rf.face->Metrics();
