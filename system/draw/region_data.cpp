@@ -184,13 +184,19 @@ RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rect
     const DrawRect ob = other.Bounds();
     if (ob.left >= rect.xs[0] && ob.right <= rect.xs[1] && ob.top >= rect.top && ob.bottom <= rect.bottom) return other;
     RegionData out;
-    std::vector<int32_t> spans;
-    for (const auto& band : other.bands) {
+    thread_local std::vector<int32_t> spans;
+    // From the first band that ends below the rectangle's top.
+    const auto bands = other.bands;
+    size_t lo = 0, hi = bands.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (bands[mid].bottom <= rect.top) lo = mid + 1;
+        else hi = mid;
+    }
+    for (size_t k = lo; k < bands.size(); ++k) {
+        const RegionBand band = bands[k];
+        if (band.top >= rect.bottom) break;
         const int32_t top = std::max(band.top, rect.top), bottom = std::min(band.bottom, rect.bottom);
-        if (top >= bottom) {
-            if (band.top >= rect.bottom) break;
-            continue;
-        }
         IntersectSpanLists(rect.xs, band.xs, spans);
         AppendBand(out, top, bottom, spans);
     }
