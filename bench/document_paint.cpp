@@ -2,8 +2,8 @@
 // document, and the same document with a spread of 200 coloured boxes, at
 // 100 % and 400 %. Each paint is measured against a plain fill of the same
 // client area in the same run, both in this thread's processor time; the
-// counter "ratio" is the paint's median time over the fill's, and should
-// stay at 5 or below.
+// counter "ratio" is the paint's median time over the fill's ("best_ratio"
+// the same of their best times), and should stay at 5 or below.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -165,6 +165,10 @@ void MeasurePaint(benchmark::State& state, Fixed scale, bool boxes) {
     state.counters["ratio"] = fill > 0 ? paint / fill : 0;
     state.counters["paint_us"] = paint * 1e6;
     state.counters["fill_us"] = fill * 1e6;
+    // The best times of each, which a busy machine spoils least.
+    const double bestPaint = paints.empty() ? 0 : *std::min_element(paints.begin(), paints.end());
+    const double bestFill = fills.empty() ? 0 : *std::min_element(fills.begin(), fills.end());
+    state.counters["best_ratio"] = bestFill > 0 ? bestPaint / bestFill : 0;
 }
 
 void BM_NewDocumentPaintAt100(benchmark::State& state) { MeasurePaint(state, kFixedOne, false); }
