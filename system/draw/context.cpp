@@ -148,11 +148,15 @@ int32_t ScaleWidth(const Context& c, int32_t width) {
     return int32_t(std::llabs(RoundDiv(int64_t(width) * s.viewportExt.cx, s.windowExt.cx)));
 }
 
-void InvalidateClip(Context& c) { c.clipValid = false; }
+void InvalidateClip(Context& c) {
+    c.clipValid = false;
+    c.clipShared = nullptr;
+}
 
 const RegionData& EffectiveClip(Context& c) {
-    if (c.clipValid) return c.clipCache;
+    if (c.clipValid) return c.clipShared ? *c.clipShared : c.clipCache;
     c.clipValid = true;
+    c.clipShared = nullptr;
     Bitmap* t = Target(c);
     if (!t) {
         c.clipCache = RegionData();
@@ -176,9 +180,18 @@ const RegionData& EffectiveClip(Context& c) {
         return c.clipCache;
     }
     // The clip in target pixels (the copy keeps the cache's storage), cut
-    // to that area unless it lies inside it.
-    c.clipCache = *c.state.clip;
+    // to that area unless it lies inside it. A clip already in target
+    // pixels and inside is its own effective clip, and is not copied.
     const DrawPoint o = TargetOffset(c);
+    if (!area && o.x == 0 && o.y == 0) {
+        const DrawRect b = c.state.clip->Bounds();
+        if (c.state.clip->IsEmpty() ||
+            (b.left >= rect.left && b.right <= rect.right && b.top >= rect.top && b.bottom <= rect.bottom)) {
+            c.clipShared = &*c.state.clip;
+            return *c.clipShared;
+        }
+    }
+    c.clipCache = *c.state.clip;
     c.clipCache.Offset(o.x, o.y);
     if (area) {
         c.clipCache = RegionData::Combine(*area, c.clipCache, kCombineAnd);

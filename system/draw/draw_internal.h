@@ -180,6 +180,7 @@ struct Context {
     DrawObject defaultBitmap = 0;  // memory contexts: the 1 × 1 one-bit bitmap
     bool clipValid = false;
     RegionData clipCache;  // target pixel coordinates
+    const RegionData* clipShared = nullptr;  // the clip itself, when it is its own effective clip
 };
 
 Context* FindContext(DeviceContext dc);
