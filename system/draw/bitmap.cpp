@@ -131,6 +131,7 @@ uint32_t Bitmap::ColorToValue(ColorRef c) const {
         return best;
     }
     if (bpp == 24) return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
+    if (masks[0] == 0xFF0000 && masks[1] == 0xFF00 && masks[2] == 0xFF) return (uint32_t(r) << 16) | (uint32_t(g) << 8) | b;
     return Compress(r, masks[0]) | Compress(g, masks[1]) | Compress(b, masks[2]);
 }
 

@@ -148,24 +148,58 @@ int32_t ScaleWidth(const Context& c, int32_t width) {
     return int32_t(std::llabs(RoundDiv(int64_t(width) * s.viewportExt.cx, s.windowExt.cx)));
 }
 
-void InvalidateClip(Context& c) { c.clipValid = false; }
+void InvalidateClip(Context& c) {
+    c.clipValid = false;
+    c.clipShared = nullptr;
+}
 
 const RegionData& EffectiveClip(Context& c) {
-    if (c.clipValid) return c.clipCache;
+    if (c.clipValid) return c.clipShared ? *c.clipShared : c.clipCache;
+    c.clipValid = true;
+    c.clipShared = nullptr;
     Bitmap* t = Target(c);
-    RegionData r;
-    if (t) {
-        r = RegionData::FromRect({0, 0, t->width, t->height});
-        if (c.kind == ContextKind::Surface && c.visible) r = RegionData::Combine(r, *c.visible, kCombineAnd);
-        if (c.state.clip) {
-            RegionData clip = *c.state.clip;
-            const DrawPoint o = TargetOffset(c);
-            clip.Offset(o.x, o.y);
-            r = RegionData::Combine(r, clip, kCombineAnd);
+    if (!t) {
+        c.clipCache = RegionData();
+        return c.clipCache;
+    }
+    // The target's bounds, cut to the visible area: a rectangle as a rule.
+    DrawRect rect{0, 0, t->width, t->height};
+    std::optional<RegionData> area;
+    if (c.kind == ContextKind::Surface && c.visible) {
+        const RegionData& v = *c.visible;
+        if (v.bands.size() == 1 && v.bands[0].xs.size() == 2) {
+            const DrawRect vb = v.Bounds();
+            rect = {std::max(rect.left, vb.left), std::max(rect.top, vb.top), std::min(rect.right, vb.right),
+                    std::min(rect.bottom, vb.bottom)};
+        } else {
+            area = RegionData::Combine(RegionData::FromRect(rect), v, kCombineAnd);
         }
     }
-    c.clipCache = std::move(r);
-    c.clipValid = true;
+    if (!c.state.clip) {
+        c.clipCache = area ? std::move(*area) : RegionData::FromRect(rect);
+        return c.clipCache;
+    }
+    // The clip in target pixels (the copy keeps the cache's storage), cut
+    // to that area unless it lies inside it. A clip already in target
+    // pixels and inside is its own effective clip, and is not copied.
+    const DrawPoint o = TargetOffset(c);
+    if (!area && o.x == 0 && o.y == 0) {
+        const DrawRect b = c.state.clip->Bounds();
+        if (c.state.clip->IsEmpty() ||
+            (b.left >= rect.left && b.right <= rect.right && b.top >= rect.top && b.bottom <= rect.bottom)) {
+            c.clipShared = &*c.state.clip;
+            return *c.clipShared;
+        }
+    }
+    c.clipCache = *c.state.clip;
+    c.clipCache.Offset(o.x, o.y);
+    if (area) {
+        c.clipCache = RegionData::Combine(*area, c.clipCache, kCombineAnd);
+    } else {
+        const DrawRect b = c.clipCache.Bounds();
+        const bool inside = b.left >= rect.left && b.right <= rect.right && b.top >= rect.top && b.bottom <= rect.bottom;
+        if (!inside) c.clipCache = RegionData::Combine(RegionData::FromRect(rect), c.clipCache, kCombineAnd);
+    }
     return c.clipCache;
 }
 
@@ -693,8 +727,7 @@ bool GetCurrentPosition(DeviceContext dc, DrawPoint* out) { return ReadState(dc,
 
 namespace {
 int ClipKind(Context& c) {
-    RegionData r = EffectiveClip(c);
-    return r.KindCode();
+    return EffectiveClip(c).KindCode();
 }
 DrawRect LogicalRectToDevice(Context& c, int32_t l, int32_t t, int32_t r, int32_t b) {
     DrawPoint a = ToDevice(c, {l, t}), z = ToDevice(c, {r, b});
@@ -773,9 +806,17 @@ int GetClipBox(DeviceContext dc, DrawRect* out) {
         r = RegionData::FromRect(DeviceBounds(*c));
         if (c->state.clip) r = RegionData::Combine(r, *c->state.clip, kCombineAnd);
     } else {
-        r = EffectiveClip(*c);
+        const RegionData& clip = EffectiveClip(*c);
+        if (clip.IsEmpty()) {
+            *out = {};
+            return kRegionNull;
+        }
         const DrawPoint o = TargetOffset(*c);
-        r.Offset(-o.x, -o.y);
+        DrawRect b = clip.Bounds();
+        b = {b.left - o.x, b.top - o.y, b.right - o.x, b.bottom - o.y};
+        DrawPoint a = ToLogical(*c, {b.left, b.top}), z = ToLogical(*c, {b.right, b.bottom});
+        *out = {std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+        return clip.KindCode();
     }
     if (r.IsEmpty()) {
         *out = {};

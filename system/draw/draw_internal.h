@@ -44,9 +44,46 @@ void SetupMasks(Bitmap& bitmap, const uint32_t* masks);
 struct Pen {
     LogicalPen record;
 };
+// A brush realised for one target: pattern values per pixel.
+struct BrushPaint {
+    bool null = true;
+    bool solid = true;
+    uint32_t value = 0;
+    // Patterns: values, and a transparent mask for hatches in transparent
+    // mode (shared: a realisation is copied freely).
+    int32_t w = 0, h = 0;
+    std::shared_ptr<const std::vector<uint32_t>> values;
+    std::shared_ptr<const std::vector<uint8_t>> transparent;
+    DrawPoint origin;  // target pixel where the pattern's (0, 0) falls
+    uint32_t At(int32_t x, int32_t y) const {
+        if (solid) return value;
+        int32_t px = (x - origin.x) % w;
+        int32_t py = (y - origin.y) % h;
+        if (px < 0) px += w;
+        if (py < 0) py += h;
+        return (*values)[size_t(py) * size_t(w) + size_t(px)];
+    }
+    bool TransparentAt(int32_t x, int32_t y) const {
+        if (solid || !transparent) return false;
+        int32_t px = (x - origin.x) % w;
+        int32_t py = (y - origin.y) % h;
+        if (px < 0) px += w;
+        if (py < 0) py += h;
+        return (*transparent)[size_t(py) * size_t(w) + size_t(px)] != 0;
+    }
+};
+
 struct Brush {
     LogicalBrush record;
     std::shared_ptr<Bitmap> pattern;  // pattern brushes (a copy of the bitmap)
+    // The last realisation of a hatch or plain one-bit pattern: good again
+    // while the two values it paints (and the background mode) are the same.
+    struct Realised {
+        bool valid = false;
+        uint32_t first = 0, second = 0;
+        bool transparent = false;
+        BrushPaint paint;
+    } realised;
 };
 struct Font {
     LogicalFont record;
@@ -143,6 +180,7 @@ struct Context {
     DrawObject defaultBitmap = 0;  // memory contexts: the 1 × 1 one-bit bitmap
     bool clipValid = false;
     RegionData clipCache;  // target pixel coordinates
+    const RegionData* clipShared = nullptr;  // the clip itself, when it is its own effective clip
 };
 
 Context* FindContext(DeviceContext dc);
@@ -204,37 +242,14 @@ uint32_t ApplyRop3(uint8_t rop, uint32_t pattern, uint32_t source, uint32_t dest
 inline bool RopUsesSource(uint8_t rop) { return ((rop >> 2) & 0x33) != (rop & 0x33); }
 inline bool RopUsesPattern(uint8_t rop) { return ((rop >> 4) & 0x0F) != (rop & 0x0F); }
 
-// A brush realised for one target: pattern values per pixel.
-struct BrushPaint {
-    bool null = true;
-    bool solid = true;
-    uint32_t value = 0;
-    // Patterns: values, and a transparent mask for hatches in transparent mode.
-    int32_t w = 0, h = 0;
-    std::vector<uint32_t> values;
-    std::vector<uint8_t> transparent;
-    DrawPoint origin;  // target pixel where the pattern's (0, 0) falls
-    uint32_t At(int32_t x, int32_t y) const {
-        if (solid) return value;
-        int32_t px = (x - origin.x) % w;
-        int32_t py = (y - origin.y) % h;
-        if (px < 0) px += w;
-        if (py < 0) py += h;
-        return values[size_t(py) * size_t(w) + size_t(px)];
-    }
-    bool TransparentAt(int32_t x, int32_t y) const {
-        if (solid || transparent.empty()) return false;
-        int32_t px = (x - origin.x) % w;
-        int32_t py = (y - origin.y) % h;
-        if (px < 0) px += w;
-        if (py < 0) py += h;
-        return transparent[size_t(py) * size_t(w) + size_t(px)] != 0;
-    }
-};
 BrushPaint RealiseBrush(Context& c, DrawObject brush, const Bitmap& target);
 uint32_t ColorValueFor(Context& c, const Bitmap& target, ColorRef color);
 
 // Span painters over target pixel coordinates; the spans are clipped here.
+// Whole rows of 8, 16, 24 and 32-bit targets are painted by word; other
+// depths go pixel by pixel, and so does everything while
+// GeneralPaintingOnly() is set (the tests compare the two).
+bool& GeneralPaintingOnly();
 void PaintSpansWithRop2(Context& c, const RegionData& spans, uint32_t penValue, int rop2);
 void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& brush, int rop2);
 void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& brush, uint8_t rop);

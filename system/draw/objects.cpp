@@ -11,6 +11,9 @@ namespace {
 struct Table {
     std::vector<std::unique_ptr<Object>> slots{1};  // slot 0 is "none"
     std::vector<uint32_t> free;
+    // Region objects come and go by the hundred in a paint: deleted ones
+    // are kept for the next, records and all.
+    std::vector<std::unique_ptr<Object>> spareRegions;
     DrawObject stock[18] = {};
     size_t live = 0;
 };
@@ -150,9 +153,16 @@ Palette* FindPalette(DrawObject h) {
 }
 
 DrawObject NewRegionObject(RegionData data) {
-    auto o = std::make_unique<Object>();
-    o->kind = Kind::Region;
-    o->region = std::make_unique<Region>();
+    auto& spare = Objects().spareRegions;
+    std::unique_ptr<Object> o;
+    if (!spare.empty()) {
+        o = std::move(spare.back());
+        spare.pop_back();
+    } else {
+        o = std::make_unique<Object>();
+        o->kind = Kind::Region;
+        o->region = std::make_unique<Region>();
+    }
     o->region->data = std::move(data);
     return AddObject(std::move(o));
 }
@@ -161,6 +171,14 @@ namespace {
 void Destroy(DrawObject handle) {
     auto& t = Objects();
     const uint32_t index = handle & 0x00FFFFFF;
+    std::unique_ptr<Object>& o = t.slots[index];
+    if (o->kind == Kind::Region && !o->stock && o->region && !o->pen && !o->brush && !o->font && !o->bitmap &&
+        !o->palette && t.spareRegions.size() < 64) {
+        o->selections = 0;
+        o->deletePending = false;
+        o->region->data = RegionData();
+        t.spareRegions.push_back(std::move(o));
+    }
     t.slots[index].reset();
     t.free.push_back(index);
     --t.live;

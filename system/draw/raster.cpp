@@ -1,6 +1,10 @@
 // The rasteriser's painters: raster operations on stored pixel values,
 // brushes realised for a target, and clipped span painting.
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <type_traits>
+#include <utility>
 
 #include "system/draw/draw_internal.h"
 
@@ -64,6 +68,46 @@ constexpr uint8_t kHatches[6][8] = {
     {0x81, 0x42, 0x24, 0x18, 0x18, 0x24, 0x42, 0x81},  // diagonal cross
 };
 
+// A pattern of one value everywhere, with nothing transparent, paints as
+// that value alone (the black and white patterns of ports, most of all).
+void CollapseUniform(BrushPaint& paint, const std::vector<uint32_t>& values, const std::vector<uint8_t>& transparent) {
+    if (values.empty()) return;
+    for (uint8_t t : transparent)
+        if (t) return;
+    const uint32_t v = values.front();
+    for (uint32_t u : values)
+        if (u != v) return;
+    paint.solid = true;
+    paint.value = v;
+}
+
+// The values (and transparent marks) of a pattern made for the brush, kept
+// with it while the two values that made them stay the same.
+void Share(BrushPaint& paint, std::vector<uint32_t> values, std::vector<uint8_t> transparent) {
+    CollapseUniform(paint, values, transparent);
+    if (paint.solid) return;
+    paint.values = std::make_shared<const std::vector<uint32_t>>(std::move(values));
+    if (!transparent.empty()) paint.transparent = std::make_shared<const std::vector<uint8_t>>(std::move(transparent));
+}
+
+bool Reuse(const Brush& b, uint32_t first, uint32_t second, bool transparent, BrushPaint& paint) {
+    if (!b.realised.valid || b.realised.first != first || b.realised.second != second ||
+        b.realised.transparent != transparent)
+        return false;
+    const DrawPoint origin = paint.origin;
+    paint = b.realised.paint;
+    paint.origin = origin;
+    return true;
+}
+
+void Keep(Brush& b, uint32_t first, uint32_t second, bool transparent, const BrushPaint& paint) {
+    b.realised.valid = true;
+    b.realised.first = first;
+    b.realised.second = second;
+    b.realised.transparent = transparent;
+    b.realised.paint = paint;
+}
+
 }  // namespace
 
 BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
@@ -78,20 +122,24 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
             paint.value = ColorValueFor(c, target, b->record.color);
             return paint;
         case kBrushHatched: {
-            paint.solid = false;
-            paint.w = paint.h = 8;
-            paint.values.resize(64);
             const uint32_t on = ColorValueFor(c, target, b->record.color);
             const uint32_t off = ColorValueFor(c, target, c.state.backColor);
             const bool transparent = c.state.backMode == kBackgroundTransparent;
-            if (transparent) paint.transparent.resize(64);
+            if (Reuse(*b, on, off, transparent, paint)) return paint;
+            paint.solid = false;
+            paint.w = paint.h = 8;
+            std::vector<uint32_t> values(64);
+            std::vector<uint8_t> marks;
+            if (transparent) marks.resize(64);
             const uint8_t* rows = kHatches[b->record.hatch % 6];
             for (int y = 0; y < 8; ++y)
                 for (int x = 0; x < 8; ++x) {
                     const bool set = (rows[y] >> (7 - x)) & 1;
-                    paint.values[size_t(y * 8 + x)] = set ? on : off;
-                    if (transparent && !set) paint.transparent[size_t(y * 8 + x)] = 1;
+                    values[size_t(y * 8 + x)] = set ? on : off;
+                    if (transparent && !set) marks[size_t(y * 8 + x)] = 1;
                 }
+            Share(paint, std::move(values), std::move(marks));
+            Keep(*b, on, off, transparent, paint);
             return paint;
         }
         default: break;
@@ -104,47 +152,371 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
     paint.solid = false;
     paint.w = pat->width;
     paint.h = pat->height;
-    paint.values.resize(size_t(paint.w) * size_t(paint.h));
-    if (pat->monoPlain) {
+    if (pat->monoPlain && pat->bpp == 1) {
         // A plain one-bit pattern paints in the context's colours.
         const uint32_t zero = ColorValueFor(c, target, c.state.textColor);
         const uint32_t one = ColorValueFor(c, target, c.state.backColor);
-        for (int32_t y = 0; y < pat->height; ++y)
-            for (int32_t x = 0; x < pat->width; ++x)
-                paint.values[size_t(y) * size_t(paint.w) + size_t(x)] = pat->Get(x, y) ? one : zero;
-    } else {
-        const bool same = pat->bpp == target.bpp && pat->colors == target.colors &&
-                          std::memcmp(pat->masks, target.masks, sizeof pat->masks) == 0;
-        for (int32_t y = 0; y < pat->height; ++y)
-            for (int32_t x = 0; x < pat->width; ++x) {
-                const uint32_t v = pat->Get(x, y);
-                paint.values[size_t(y) * size_t(paint.w) + size_t(x)] =
-                    same ? v : target.ColorToValue(pat->ValueToColor(v));
+        if (Reuse(*b, zero, one, false, paint)) return paint;
+        // Ports make their pattern brushes anew with every colour, so the
+        // last few realisations of one-bit patterns are also kept by their
+        // bits and values.
+        struct Recent {
+            int32_t w = 0, h = 0;
+            uint32_t zero = 0, one = 0;
+            std::vector<uint8_t> bits;
+            BrushPaint paint;
+        };
+        thread_local std::array<Recent, 8> recent;
+        thread_local size_t next = 0;
+        const int32_t w = pat->width, h = pat->height;
+        const size_t rowBytes = size_t(w + 7) / 8;
+        std::vector<uint8_t> bits(rowBytes * size_t(h));
+        for (int32_t y = 0; y < h; ++y) {
+            std::memcpy(bits.data() + size_t(y) * rowBytes, pat->Row(y), rowBytes);
+            if (w % 8) bits[size_t(y) * rowBytes + rowBytes - 1] &= uint8_t(0xFF00 >> (w % 8));
+        }
+        for (const Recent& r : recent)
+            if (r.w == w && r.h == h && r.zero == zero && r.one == one && r.bits == bits) {
+                const DrawPoint origin = paint.origin;
+                paint = r.paint;
+                paint.origin = origin;
+                Keep(*b, zero, one, false, paint);
+                return paint;
             }
+        std::vector<uint32_t> values(size_t(w) * size_t(h));
+        uint32_t* out = values.data();
+        for (int32_t y = 0; y < h; ++y) {
+            const uint8_t* row = pat->Row(y);
+            for (int32_t x = 0; x < w; ++x) *out++ = (row[x >> 3] >> (7 - (x & 7))) & 1 ? one : zero;
+        }
+        Share(paint, std::move(values), {});
+        Keep(*b, zero, one, false, paint);
+        recent[next] = {w, h, zero, one, std::move(bits), paint};
+        next = (next + 1) % recent.size();
+        return paint;
     }
+    std::vector<uint32_t> values(size_t(paint.w) * size_t(paint.h));
+    const bool same = pat->bpp == target.bpp && pat->colors == target.colors &&
+                      std::memcmp(pat->masks, target.masks, sizeof pat->masks) == 0;
+    for (int32_t y = 0; y < pat->height; ++y)
+        for (int32_t x = 0; x < pat->width; ++x) {
+            const uint32_t v = pat->Get(x, y);
+            values[size_t(y) * size_t(paint.w) + size_t(x)] = same ? v : target.ColorToValue(pat->ValueToColor(v));
+        }
+    Share(paint, std::move(values), {});
     return paint;
+}
+
+bool& GeneralPaintingOnly() {
+    static bool general = false;
+    return general;
 }
 
 namespace {
 
+// The parts of the spans inside the clip, as stretches of rows [y0, y1)
+// with their span list: f(y0, y1, xs, count).
 template <typename F>
-void ForEachClippedSpan(Context& c, const RegionData& spans, F&& f) {
+void ForEachClippedPiece(Context& c, const RegionData& spans, F&& f) {
     if (spans.IsEmpty()) return;
     const RegionData& clip = EffectiveClip(c);
     if (clip.IsEmpty()) return;
-    auto run = [&](const RegionData& r) {
-        for (const auto& band : r.bands)
-            for (int32_t y = band.top; y < band.bottom; ++y)
-                for (size_t i = 0; i + 1 < band.xs.size(); i += 2) f(y, band.xs[i], band.xs[i + 1]);
-    };
     if (clip.bands.size() == 1 && clip.bands[0].xs.size() == 2) {
         const DrawRect cb = clip.Bounds(), sb = spans.Bounds();
         if (sb.left >= cb.left && sb.right <= cb.right && sb.top >= cb.top && sb.bottom <= cb.bottom) {
-            run(spans);
+            for (const auto& band : spans.bands) f(band.top, band.bottom, band.xs.data(), band.xs.size());
             return;
         }
     }
-    run(RegionData::Combine(spans, clip, kCombineAnd));
+    // The rows both regions share, each with the spans of their intersection:
+    // the rows of the combined region, without building it.
+    thread_local std::vector<int32_t> xs;  // kept from call to call
+    const auto clipBands = clip.bands;
+    size_t first = 0;
+    for (const auto& band : spans.bands) {
+        // The first clip band that ends below the band's top.
+        size_t lo = first, hi = clipBands.size();
+        while (lo < hi) {
+            const size_t mid = (lo + hi) / 2;
+            if (clipBands[mid].bottom <= band.top) lo = mid + 1;
+            else hi = mid;
+        }
+        first = lo;
+        for (size_t k = first; k < clipBands.size(); ++k) {
+            const RegionBand cb = clipBands[k];
+            if (cb.top >= band.bottom) break;
+            IntersectSpanLists(band.xs, cb.xs, xs);
+            if (xs.empty()) continue;
+            f(std::max(band.top, cb.top), std::min(band.bottom, cb.bottom), xs.data(), xs.size());
+        }
+    }
+}
+
+// The same, row by row and span by span: f(y, x0, x1).
+template <typename F>
+void ForEachClippedSpan(Context& c, const RegionData& spans, F&& f) {
+    ForEachClippedPiece(c, spans, [&](int32_t y0, int32_t y1, const int32_t* xs, size_t n) {
+        for (int32_t y = y0; y < y1; ++y)
+            for (size_t i = 0; i + 1 < n; i += 2) f(y, xs[i], xs[i + 1]);
+    });
+}
+
+// The sixteen functions of a pattern or pen value p and a destination value
+// d, by truth table: bit 0 gives the result for (0, 0), bit 1 for (0, 1),
+// bit 2 for (1, 0) and bit 3 for (1, 1), bit by bit.
+template <unsigned T>
+inline uint32_t Op2(uint32_t p, uint32_t d) {
+    if constexpr (T == 0) return 0;
+    else if constexpr (T == 1) return ~(p | d);
+    else if constexpr (T == 2) return ~p & d;
+    else if constexpr (T == 3) return ~p;
+    else if constexpr (T == 4) return p & ~d;
+    else if constexpr (T == 5) return ~d;
+    else if constexpr (T == 6) return p ^ d;
+    else if constexpr (T == 7) return ~(p & d);
+    else if constexpr (T == 8) return p & d;
+    else if constexpr (T == 9) return ~(p ^ d);
+    else if constexpr (T == 10) return d;
+    else if constexpr (T == 11) return ~p | d;
+    else if constexpr (T == 12) return p;
+    else if constexpr (T == 13) return p | ~d;
+    else if constexpr (T == 14) return p | d;
+    else return 0xFFFFFFFFu;
+}
+constexpr bool ReadsDestination(unsigned t) { return ((t >> 1) & 5) != (t & 5); }
+constexpr bool ReadsPattern(unsigned t) { return ((t >> 2) & 3) != (t & 3); }
+
+// Stored values of whole rows, as Bitmap::Get and Bitmap::Set read and
+// write them one at a time.
+template <int Bpp>
+struct RowPixels;
+template <>
+struct RowPixels<8> {
+    static uint32_t Load(const uint8_t* row, int32_t x) { return row[x]; }
+    static void Store(uint8_t* row, int32_t x, uint32_t v, uint32_t) { row[x] = uint8_t(v); }
+};
+template <>
+struct RowPixels<16> {
+    static uint32_t Load(const uint8_t* row, int32_t x) {
+        return uint32_t(row[2 * x]) | (uint32_t(row[2 * x + 1]) << 8);
+    }
+    static void Store(uint8_t* row, int32_t x, uint32_t v, uint32_t) {
+        row[2 * x] = uint8_t(v);
+        row[2 * x + 1] = uint8_t(v >> 8);
+    }
+};
+template <>
+struct RowPixels<24> {
+    static uint32_t Load(const uint8_t* row, int32_t x) {
+        const uint8_t* p = row + 3 * x;
+        return uint32_t(p[0]) | (uint32_t(p[1]) << 8) | (uint32_t(p[2]) << 16);
+    }
+    static void Store(uint8_t* row, int32_t x, uint32_t v, uint32_t) {
+        uint8_t* p = row + 3 * x;
+        p[0] = uint8_t(v);
+        p[1] = uint8_t(v >> 8);
+        p[2] = uint8_t(v >> 16);
+    }
+};
+template <>
+struct RowPixels<32> {
+    // `high` is the fourth byte the bitmap writes, in place.
+    static uint32_t Load(const uint8_t* row, int32_t x) {
+        uint32_t v;
+        std::memcpy(&v, row + 4 * size_t(x), 4);
+        return v & 0xFFFFFF;
+    }
+    static void Store(uint8_t* row, int32_t x, uint32_t v, uint32_t high) {
+        const uint32_t w = (v & 0xFFFFFF) | high;
+        std::memcpy(row + 4 * size_t(x), &w, 4);
+    }
+};
+
+// Where a row meets the brush: one value, or the brush's pattern row (and
+// its transparent marks) starting at the pattern column of the span's
+// first pixel.
+struct RowBrush {
+    bool solid = true;
+    uint32_t value = 0;
+    const uint32_t* values = nullptr;
+    const uint8_t* transparent = nullptr;
+    int32_t w = 1;
+    int32_t column = 0;
+};
+
+RowBrush BrushRow(const BrushPaint& brush, int32_t x, int32_t y) {
+    RowBrush r;
+    if (brush.null || brush.solid) {
+        r.value = brush.null ? 0 : brush.value;
+        return r;
+    }
+    r.solid = false;
+    int32_t px = (x - brush.origin.x) % brush.w;
+    int32_t py = (y - brush.origin.y) % brush.h;
+    if (px < 0) px += brush.w;
+    if (py < 0) py += brush.h;
+    const size_t at = size_t(py) * size_t(brush.w);
+    r.values = brush.values->data() + at;
+    if (brush.transparent) r.transparent = brush.transparent->data() + at;
+    r.w = brush.w;
+    r.column = px;
+    return r;
+}
+
+// Pixels go in blocks of eight: a block of a pattern whose width divides
+// eight starts at the same pattern column as the span does.
+constexpr int32_t kBlock = 8;
+
+// Whole words and bytes, loaded and stored as the pixel accessors do.
+template <int Bpp>
+using WordOf = std::conditional_t<Bpp == 32, uint32_t, uint8_t>;
+template <int Bpp>
+constexpr uint32_t kWordKeep = Bpp == 32 ? 0xFFFFFFu : 0xFFu;
+
+// A block of n (at most eight) pixels at x combined with the pattern values p.
+template <int Bpp, unsigned T>
+inline void PaintBlock(uint8_t* row, int32_t x, int32_t n, const uint32_t* p, uint32_t mask, uint32_t high) {
+    using Px = RowPixels<Bpp>;
+    if constexpr (Bpp == 32 || Bpp == 8) {
+        using Word = WordOf<Bpp>;
+        constexpr size_t kSize = sizeof(Word);
+        Word block[kBlock];
+        if constexpr (ReadsDestination(T)) std::memcpy(block, row + kSize * size_t(x), kSize * size_t(n));
+        for (int32_t k = 0; k < n; ++k) {
+            const uint32_t d = ReadsDestination(T) ? uint32_t(block[k]) & kWordKeep<Bpp> : 0;
+            block[k] = Word((Op2<T>(p[k], d) & mask & kWordKeep<Bpp>) | high);
+        }
+        std::memcpy(row + kSize * size_t(x), block, kSize * size_t(n));
+    } else {
+        for (int32_t k = 0; k < n; ++k)
+            Px::Store(row, x + k, Op2<T>(p[k], ReadsDestination(T) ? Px::Load(row, x + k) : 0) & mask, high);
+    }
+}
+
+// One span of a row combined with the brush by the function T.
+template <int Bpp, unsigned T>
+void PaintRowSpan(uint8_t* row, int32_t x0, int32_t x1, const RowBrush& b, uint32_t mask, uint32_t high) {
+    using Px = RowPixels<Bpp>;
+    const bool oneValue = b.solid || !ReadsPattern(T);
+    if (x1 - x0 >= kBlock && !b.transparent && (oneValue || kBlock % b.w == 0)) {
+        uint32_t p[kBlock];
+        for (int32_t k = 0, i = b.column; k < kBlock; ++k) {
+            p[k] = oneValue ? (b.solid ? b.value : 0) : b.values[i];
+            if (++i == b.w) i = 0;
+        }
+        int32_t x = x0;
+        if constexpr ((Bpp == 32 || Bpp == 8) && !ReadsDestination(T)) {
+            // The stored block is the same every time.
+            using Word = WordOf<Bpp>;
+            Word out[kBlock];
+            for (int32_t k = 0; k < kBlock; ++k) out[k] = Word((Op2<T>(p[k], 0) & mask & kWordKeep<Bpp>) | high);
+            for (; x1 - x >= kBlock; x += kBlock) std::memcpy(row + sizeof(Word) * size_t(x), out, sizeof out);
+            if (x < x1) std::memcpy(row + sizeof(Word) * size_t(x), out, sizeof(Word) * size_t(x1 - x));
+            return;
+        }
+        for (; x1 - x >= kBlock; x += kBlock) PaintBlock<Bpp, T>(row, x, kBlock, p, mask, high);
+        if (x < x1) PaintBlock<Bpp, T>(row, x, x1 - x, p, mask, high);
+        return;
+    }
+    int32_t i = b.column;
+    for (int32_t x = x0; x < x1; ++x) {
+        if (!b.transparent || !b.transparent[i])
+            Px::Store(row, x, Op2<T>(oneValue && b.solid ? b.value : b.values[i], Px::Load(row, x)) & mask, high);
+        if (++i == b.w) i = 0;
+    }
+}
+
+// One span over rows [y0, y1), row by row: the brush's row is found once
+// when it is one value.
+template <int Bpp, unsigned T>
+void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, const BrushPaint& brush, uint32_t mask,
+                   uint32_t high) {
+    if (brush.null || brush.solid) {
+        if constexpr ((Bpp == 32 || Bpp == 8) && !ReadsDestination(T)) {
+            // One stored value: the block is made once for all the rows.
+            using Word = WordOf<Bpp>;
+            constexpr size_t kSize = sizeof(Word);
+            const Word v = Word((Op2<T>(brush.null ? 0 : brush.value, 0) & mask & kWordKeep<Bpp>) | high);
+            Word out[kBlock];
+            std::fill(out, out + kBlock, v);
+            const int32_t blocks = (x1 - x0) / kBlock, tail = (x1 - x0) % kBlock;
+            for (int32_t y = y0; y < y1; ++y) {
+                uint8_t* at = t.Row(y) + kSize * size_t(x0);
+                for (int32_t k = 0; k < blocks; ++k, at += sizeof out) std::memcpy(at, out, sizeof out);
+                for (int32_t k = 0; k < tail; ++k, at += kSize) std::memcpy(at, &v, kSize);
+            }
+            return;
+        }
+        const RowBrush b = BrushRow(brush, x0, y0);
+        for (int32_t y = y0; y < y1; ++y) PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, b, mask, high);
+        return;
+    }
+    // A pattern: its row steps down with the rows, its column stays.
+    RowBrush b = BrushRow(brush, x0, y0);
+    int32_t py = int32_t((b.values - brush.values->data()) / brush.w);
+    if (x1 - x0 == 1 && !brush.transparent) {
+        // One column (the sides of frames): one pattern value a row.
+        using Px = RowPixels<Bpp>;
+        const uint32_t* column = brush.values->data() + b.column;
+        for (int32_t y = y0; y < y1; ++y) {
+            uint8_t* row = t.Row(y);
+            const uint32_t p = column[size_t(py) * size_t(brush.w)];
+            Px::Store(row, x0, Op2<T>(p, ReadsDestination(T) ? Px::Load(row, x0) : 0) & mask, high);
+            if (++py == brush.h) py = 0;
+        }
+        return;
+    }
+    for (int32_t y = y0; y < y1; ++y) {
+        const size_t at = size_t(py) * size_t(brush.w);
+        b.values = brush.values->data() + at;
+        if (brush.transparent) b.transparent = brush.transparent->data() + at;
+        PaintRowSpan<Bpp, T>(t.Row(y), x0, x1, b, mask, high);
+        if (++py == brush.h) py = 0;
+    }
+}
+
+using RectSpanPainter = void (*)(Bitmap&, int32_t, int32_t, int32_t, int32_t, const BrushPaint&, uint32_t, uint32_t);
+
+template <int Bpp, unsigned... T>
+constexpr std::array<RectSpanPainter, 16> PainterTable(std::integer_sequence<unsigned, T...>) {
+    return {&PaintRectSpan<Bpp, T>...};
+}
+
+// The whole-row painter of a depth and function; null where only the pixel
+// by pixel path serves (depths below 8, or when the tests ask for it).
+RectSpanPainter RowPainter(const Bitmap& t, unsigned table) {
+    if (GeneralPaintingOnly()) return nullptr;
+    static constexpr auto k8 = PainterTable<8>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k16 = PainterTable<16>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k24 = PainterTable<24>(std::make_integer_sequence<unsigned, 16>{});
+    static constexpr auto k32 = PainterTable<32>(std::make_integer_sequence<unsigned, 16>{});
+    switch (t.bpp) {
+        case 8: return k8[table & 15];
+        case 16: return k16[table & 15];
+        case 24: return k24[table & 15];
+        case 32: return k32[table & 15];
+        default: return nullptr;
+    }
+}
+
+// Paints the clipped spans with the brush through the function `table`
+// (as Op2 numbers them); false when the depth has no whole-row painter.
+bool PaintSpanRows(Context& c, Bitmap& t, const RegionData& spans, const BrushPaint& brush, unsigned table) {
+    const RectSpanPainter paint = RowPainter(t, table);
+    if (!paint) return false;
+    const uint32_t mask = t.ValueMask();
+    const uint32_t high = uint32_t(t.alpha) << 24;
+    ForEachClippedPiece(c, spans, [&](int32_t y0, int32_t y1, const int32_t* xs, size_t n) {
+        for (size_t i = 0; i + 1 < n; i += 2) paint(t, y0, y1, xs[i], xs[i + 1], brush, mask, high);
+    });
+    return true;
+}
+
+BrushPaint SolidPaint(uint32_t value) {
+    BrushPaint b;
+    b.null = false;
+    b.value = value;
+    return b;
 }
 
 }  // namespace
@@ -152,15 +524,8 @@ void ForEachClippedSpan(Context& c, const RegionData& spans, F&& f) {
 void PaintSpansWithRop2(Context& c, const RegionData& spans, uint32_t pen, int rop2) {
     Bitmap* t = Target(c);
     if (!t || rop2 == kRop2Nop) return;
+    if (PaintSpanRows(c, *t, spans, SolidPaint(pen), unsigned(rop2 - 1) & 15)) return;
     const uint32_t mask = t->ValueMask();
-    if (t->bpp == 32 && rop2 == kRop2CopyPen) {
-        const uint32_t w = (pen & 0xFFFFFF) | (uint32_t(t->alpha) << 24);
-        ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
-            auto* row = reinterpret_cast<uint32_t*>(t->Row(y));
-            for (int32_t x = x0; x < x1; ++x) row[x] = w;
-        });
-        return;
-    }
     ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
         for (int32_t x = x0; x < x1; ++x) t->Set(x, y, ApplyRop2(rop2, pen, t->Get(x, y)) & mask);
     });
@@ -173,6 +538,7 @@ void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& 
         PaintSpansWithRop2(c, spans, brush.value, rop2);
         return;
     }
+    if (PaintSpanRows(c, *t, spans, brush, unsigned(rop2 - 1) & 15)) return;
     const uint32_t mask = t->ValueMask();
     ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
         for (int32_t x = x0; x < x1; ++x) {
@@ -185,11 +551,10 @@ void PaintSpansWithBrush(Context& c, const RegionData& spans, const BrushPaint& 
 void PaintSpansWithRop3(Context& c, const RegionData& spans, const BrushPaint& brush, uint8_t rop) {
     Bitmap* t = Target(c);
     if (!t || rop == 0xAA) return;
+    // Without a source the operation is one of the sixteen functions of
+    // pattern and destination: its entries where the source is 0.
+    if (PaintSpanRows(c, *t, spans, brush, (rop & 3u) | ((rop >> 2) & 12u))) return;
     const uint32_t mask = t->ValueMask();
-    if (rop == 0xF0 && brush.solid && !brush.null) {
-        PaintSpansWithRop2(c, spans, brush.value, kRop2CopyPen);
-        return;
-    }
     ForEachClippedSpan(c, spans, [&](int32_t y, int32_t x0, int32_t x1) {
         for (int32_t x = x0; x < x1; ++x) {
             if (brush.TransparentAt(x, y)) continue;

@@ -88,6 +88,20 @@ int CombineRegions(DrawObject dest, DrawObject a, DrawObject b, int mode) {
     }
     RegionData* rb = FindRegion(b);
     if (!rb) return kRegionError;
+    if (d == ra && !ra->IsEmpty() && !rb->IsEmpty()) {
+        // A region combined into itself that the combination leaves as it
+        // is: taking away what lies apart from it, keeping what a rectangle
+        // around it keeps (a region has one form, so it is unchanged).
+        const DrawRect ba = ra->Bounds(), bb = rb->Bounds();
+        const bool apart = ba.right <= bb.left || bb.right <= ba.left || ba.bottom <= bb.top || bb.bottom <= ba.top;
+        const bool within = rb->RectCount() == 1 && ba.left >= bb.left && ba.right <= bb.right && ba.top >= bb.top &&
+                            ba.bottom <= bb.bottom;
+        if ((mode == kCombineDiff && apart) || (mode == kCombineAnd && within)) return d->KindCode();
+        if (mode == kCombineDiff && rb->RectCount() == 1) {
+            d->SubtractRect(bb);
+            return d->KindCode();
+        }
+    }
     RegionData result = RegionData::Combine(*ra, *rb, mode);
     *d = std::move(result);
     return d->KindCode();

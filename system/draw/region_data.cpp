@@ -4,34 +4,79 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 
 namespace sys::draw {
 
 RegionData RegionData::FromRect(const DrawRect& r) {
     RegionData d;
-    if (!r.IsEmpty()) d.bands.push_back(RegionBand{r.top, r.bottom, {r.left, r.right}});
+    if (!r.IsEmpty()) {
+        const int32_t xs[2] = {r.left, r.right};
+        d.AppendBand(r.top, r.bottom, xs, 2);
+    }
     return d;
 }
 
-DrawRect RegionData::Bounds() const {
-    if (bands.empty()) return {};
-    DrawRect b{INT32_MAX, bands.front().top, INT32_MIN, bands.back().bottom};
-    for (const auto& band : bands) {
-        b.left = std::min(b.left, band.xs.front());
-        b.right = std::max(b.right, band.xs.back());
+void RegionData::AppendBand(int32_t top, int32_t bottom, const int32_t* xs, size_t count) {
+    if (count == 0 || bottom <= top) return;
+    Changed();
+    if (!rows_.empty()) {
+        Row& last = rows_.back();
+        if (last.bottom == top && last.count == count && std::equal(xs, xs + count, xs_.data() + last.first)) {
+            last.bottom = bottom;
+            return;
+        }
     }
-    return b;
+    rows_.push_back(Row{top, bottom, uint32_t(xs_.size()), uint32_t(count)});
+    xs_.insert(xs_.end(), xs, xs + count);
+}
+
+void RegionData::AppendBands(const RegionData& src, size_t from, size_t to) {
+    if (from >= to) return;
+    const Row& first = src.rows_[from];
+    AppendBand(first.top, first.bottom, src.xs_.data() + first.first, first.count);
+    if (from + 1 >= to) return;
+    Changed();
+    const uint32_t start = src.rows_[from + 1].first;
+    const uint32_t end = src.rows_[to - 1].first + src.rows_[to - 1].count;
+    const int64_t shift = int64_t(xs_.size()) - int64_t(start);
+    for (size_t k = from + 1; k < to; ++k) {
+        Row r = src.rows_[k];
+        r.first = uint32_t(int64_t(r.first) + shift);
+        rows_.push_back(r);
+    }
+    xs_.insert(xs_.end(), src.xs_.begin() + start, src.xs_.begin() + end);
+}
+
+void RegionData::Measure() const {
+    measured_ = true;
+    bounds_ = {};
+    rectCount_ = 0;
+    if (rows_.empty()) return;
+    DrawRect b{INT32_MAX, rows_.front().top, INT32_MIN, rows_.back().bottom};
+    size_t n = 0;
+    for (const Row& r : rows_) {
+        b.left = std::min(b.left, xs_[r.first]);
+        b.right = std::max(b.right, xs_[r.first + r.count - 1]);
+        n += r.count / 2;
+    }
+    bounds_ = b;
+    rectCount_ = n;
+}
+
+DrawRect RegionData::Bounds() const {
+    if (!measured_) Measure();
+    return bounds_;
 }
 
 int RegionData::KindCode() const {
-    if (bands.empty()) return kRegionNull;
+    if (rows_.empty()) return kRegionNull;
     return RectCount() == 1 ? kRegionSimple : kRegionComplex;
 }
 
 size_t RegionData::RectCount() const {
-    size_t n = 0;
-    for (const auto& band : bands) n += band.xs.size() / 2;
-    return n;
+    if (!measured_) Measure();
+    return rectCount_;
 }
 
 std::vector<DrawRect> RegionData::Rects() const {
@@ -44,19 +89,32 @@ std::vector<DrawRect> RegionData::Rects() const {
 }
 
 void RegionData::Offset(int32_t dx, int32_t dy) {
-    for (auto& band : bands) {
-        band.top += dy;
-        band.bottom += dy;
-        for (auto& x : band.xs) x += dx;
+    if (measured_ && !rows_.empty()) bounds_ = {bounds_.left + dx, bounds_.top + dy, bounds_.right + dx, bounds_.bottom + dy};
+    if (dy != 0)
+        for (Row& r : rows_) {
+            r.top += dy;
+            r.bottom += dy;
+        }
+    if (dx == 0) return;
+    // Eight edges at a time, which the compiler turns into vector adds.
+    int32_t* p = xs_.data();
+    const size_t n = xs_.size();
+    size_t i = 0;
+    for (; i + 8 <= n; i += 8) {
+        int32_t v[8];
+        std::memcpy(v, p + i, sizeof v);
+        for (int32_t& x : v) x += dx;
+        std::memcpy(p + i, v, sizeof v);
     }
+    for (; i < n; ++i) p[i] += dx;
 }
 
 bool RegionData::Contains(int32_t x, int32_t y) const {
-    auto it = std::upper_bound(bands.begin(), bands.end(), y,
-                               [](int32_t v, const RegionBand& b) { return v < b.bottom; });
-    if (it == bands.end() || y < it->top) return false;
-    for (size_t i = 0; i + 1 < it->xs.size(); i += 2)
-        if (x >= it->xs[i] && x < it->xs[i + 1]) return true;
+    auto it = std::upper_bound(rows_.begin(), rows_.end(), y, [](int32_t v, const Row& r) { return v < r.bottom; });
+    if (it == rows_.end() || y < it->top) return false;
+    const int32_t* xs = xs_.data() + it->first;
+    for (size_t i = 0; i + 1 < it->count; i += 2)
+        if (x >= xs[i] && x < xs[i + 1]) return true;
     return false;
 }
 
@@ -84,10 +142,7 @@ bool Keep(int mode, bool a, bool b) {
 }
 
 // Combines the span lists of one band.
-void CombineSpans(const std::vector<int32_t>* a, const std::vector<int32_t>* b, int mode, std::vector<int32_t>& out) {
-    static const std::vector<int32_t> kNone;
-    const auto& sa = a ? *a : kNone;
-    const auto& sb = b ? *b : kNone;
+void CombineSpans(std::span<const int32_t> sa, std::span<const int32_t> sb, int mode, std::vector<int32_t>& out) {
     out.clear();
     size_t i = 0, j = 0;
     bool inA = false, inB = false, inOut = false;
@@ -113,19 +168,128 @@ void CombineSpans(const std::vector<int32_t>* a, const std::vector<int32_t>* b, 
     }
 }
 
-void AppendBand(RegionData& d, int32_t top, int32_t bottom, std::vector<int32_t>& xs) {
-    if (xs.empty() || bottom <= top) return;
-    if (!d.bands.empty()) {
-        auto& last = d.bands.back();
-        if (last.bottom == top && last.xs == xs) {
-            last.bottom = bottom;
-            return;
-        }
+void AppendBand(RegionData& d, int32_t top, int32_t bottom, const std::vector<int32_t>& xs) {
+    d.AppendBand(top, bottom, xs.data(), xs.size());
+}
+
+bool IsOneRect(const RegionData& r) { return r.bands.size() == 1 && r.bands[0].xs.size() == 2; }
+
+// The intersection of two regions, one of them a single rectangle: each
+// band of the other cut to the rectangle's rows and combined with its one
+// span, as the general combination does band by band. A region inside the
+// rectangle is its own intersection.
+RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rectFirst) {
+    const RegionData& other = rectFirst ? b : a;
+    const RegionBand rect = rectFirst ? a.bands[0] : b.bands[0];
+    const DrawRect ob = other.Bounds();
+    if (ob.left >= rect.xs[0] && ob.right <= rect.xs[1] && ob.top >= rect.top && ob.bottom <= rect.bottom) return other;
+    RegionData out;
+    thread_local std::vector<int32_t> spans;
+    // From the first band that ends below the rectangle's top.
+    const auto bands = other.bands;
+    size_t lo = 0, hi = bands.size();
+    while (lo < hi) {
+        const size_t mid = (lo + hi) / 2;
+        if (bands[mid].bottom <= rect.top) lo = mid + 1;
+        else hi = mid;
     }
-    d.bands.push_back(RegionBand{top, bottom, xs});
+    for (size_t k = lo; k < bands.size(); ++k) {
+        const RegionBand band = bands[k];
+        if (band.top >= rect.bottom) break;
+        const int32_t top = std::max(band.top, rect.top), bottom = std::min(band.bottom, rect.bottom);
+        IntersectSpanLists(rect.xs, band.xs, spans);
+        AppendBand(out, top, bottom, spans);
+    }
+    return out;
 }
 
 }  // namespace
+
+void IntersectSpanLists(std::span<const int32_t> a, std::span<const int32_t> b, std::vector<int32_t>& out) {
+    // Both lists in normal form: the overlaps of their spans, in order, are
+    // the intersection in normal form too.
+    out.clear();
+    size_t i = 0, j = 0;
+    while (i + 1 < a.size() && j + 1 < b.size()) {
+        const int32_t lo = std::max(a[i], b[j]), hi = std::min(a[i + 1], b[j + 1]);
+        if (lo < hi) {
+            out.push_back(lo);
+            out.push_back(hi);
+        }
+        if (a[i + 1] < b[j + 1]) i += 2;
+        else j += 2;
+    }
+}
+
+void RegionData::SubtractRect(const DrawRect& r) {
+    if (rows_.empty() || r.IsEmpty()) return;
+    // The bands the rectangle's rows cross, [i0, i1).
+    size_t i0 = 0;
+    while (i0 < rows_.size() && rows_[i0].bottom <= r.top) ++i0;
+    size_t i1 = i0;
+    while (i1 < rows_.size() && rows_[i1].top < r.bottom) ++i1;
+    if (i0 == i1) return;
+    // Those bands made anew, with one band more on either side, which the
+    // new ones may join.
+    const size_t from = i0 > 0 ? i0 - 1 : i0, to = i1 < rows_.size() ? i1 + 1 : i1;
+    thread_local RegionData mid;  // kept from call to call, with their storage
+    thread_local std::vector<int32_t> spans;
+    mid.rows_.clear();
+    mid.xs_.clear();
+    mid.Changed();
+    for (size_t k = from; k < to; ++k) {
+        const Row& band = rows_[k];
+        const int32_t* xs = xs_.data() + band.first;
+        if (k < i0 || k >= i1) {
+            mid.AppendBand(band.top, band.bottom, xs, band.count);
+            continue;
+        }
+        const int32_t top = std::max(band.top, r.top), bottom = std::min(band.bottom, r.bottom);
+        mid.AppendBand(band.top, top, xs, band.count);
+        // The spans less [left, right): both lists in normal form, the
+        // pieces left over are too.
+        spans.clear();
+        for (uint32_t i = 0; i + 1 < band.count; i += 2) {
+            const int32_t a = xs[i], b = xs[i + 1];
+            if (b <= r.left || a >= r.right) {
+                spans.push_back(a);
+                spans.push_back(b);
+                continue;
+            }
+            if (a < r.left) {
+                spans.push_back(a);
+                spans.push_back(r.left);
+            }
+            if (b > r.right) {
+                spans.push_back(r.right);
+                spans.push_back(b);
+            }
+        }
+        mid.AppendBand(top, bottom, spans.data(), spans.size());
+        mid.AppendBand(bottom, band.bottom, xs, band.count);
+    }
+    // Put them in the place of the old ones.
+    const uint32_t start = rows_[from].first;
+    const uint32_t end = rows_[to - 1].first + rows_[to - 1].count;
+    const int64_t delta = int64_t(mid.xs_.size()) - int64_t(end - start);
+    xs_.erase(xs_.begin() + start, xs_.begin() + end);
+    xs_.insert(xs_.begin() + start, mid.xs_.begin(), mid.xs_.end());
+    for (Row& row : mid.rows_) row.first += start;
+    rows_.erase(rows_.begin() + std::ptrdiff_t(from), rows_.begin() + std::ptrdiff_t(to));
+    rows_.insert(rows_.begin() + std::ptrdiff_t(from), mid.rows_.begin(), mid.rows_.end());
+    for (size_t k = from + mid.rows_.size(); k < rows_.size(); ++k) rows_[k].first = uint32_t(int64_t(rows_[k].first) + delta);
+    Changed();
+}
+
+void RegionData::SetRect(const DrawRect& r) {
+    rows_.clear();
+    xs_.clear();
+    Changed();
+    if (!r.IsEmpty()) {
+        const int32_t xs[2] = {r.left, r.right};
+        AppendBand(r.top, r.bottom, xs, 2);
+    }
+}
 
 RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
     if (mode == kCombineCopy) return a;
@@ -135,35 +299,68 @@ RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mod
         if (mode == kCombineOr || mode == kCombineXor) return b;
         return {};
     }
-    std::vector<int32_t> ys;
-    ys.reserve((a.bands.size() + b.bands.size()) * 2);
-    for (const auto& band : a.bands) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
+    if (mode == kCombineAnd) {
+        if (IsOneRect(a)) return IntersectWithRect(a, b, true);
+        if (IsOneRect(b)) return IntersectWithRect(a, b, false);
     }
-    for (const auto& band : b.bands) {
-        ys.push_back(band.top);
-        ys.push_back(band.bottom);
-    }
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    // The rows are cut at every band edge of either region; a stretch of
+    // rows that only one region covers keeps that region's spans (both are
+    // in normal form) or loses them, as the mode says.
+    const bool keepA = Keep(mode, true, false), keepB = Keep(mode, false, true);
     RegionData out;
+    out.rows_.reserve(a.rows_.size() + b.rows_.size());
+    out.xs_.reserve(a.xs_.size() + b.xs_.size());
     std::vector<int32_t> spans;
     size_t ia = 0, ib = 0;
-    for (size_t k = 0; k + 1 < ys.size(); ++k) {
-        const int32_t y0 = ys[k], y1 = ys[k + 1];
-        while (ia < a.bands.size() && a.bands[ia].bottom <= y0) ++ia;
-        while (ib < b.bands.size() && b.bands[ib].bottom <= y0) ++ib;
-        const std::vector<int32_t>* sa = (ia < a.bands.size() && a.bands[ia].top <= y0) ? &a.bands[ia].xs : nullptr;
-        const std::vector<int32_t>* sb = (ib < b.bands.size() && b.bands[ib].top <= y0) ? &b.bands[ib].xs : nullptr;
-        if (!sa && !sb) continue;
-        CombineSpans(sa, sb, mode, spans);
-        AppendBand(out, y0, y1, spans);
+    int32_t y = std::min(a.rows_.front().top, b.rows_.front().top);
+    while (ia < a.rows_.size() || ib < b.rows_.size()) {
+        const Row* ra = ia < a.rows_.size() ? &a.rows_[ia] : nullptr;
+        const Row* rb = ib < b.rows_.size() ? &b.rows_[ib] : nullptr;
+        // The next stretch starts at y: inside a band of either, or at the next band top.
+        const bool inA = ra && ra->top <= y, inB = rb && rb->top <= y;
+        if (!inA && !inB) {
+            y = std::min(ra ? ra->top : INT32_MAX, rb ? rb->top : INT32_MAX);
+            continue;
+        }
+        int32_t end = INT32_MAX;
+        if (ra) end = std::min(end, inA ? ra->bottom : ra->top);
+        if (rb) end = std::min(end, inB ? rb->bottom : rb->top);
+        // Whole bands of one region above the other's next band go over as
+        // they are (only the first can join the band before them).
+        if (inA != inB && y == (inA ? ra->top : rb->top)) {
+            const RegionData& src = inA ? a : b;
+            size_t& i = inA ? ia : ib;
+            const Row* other = inA ? rb : ra;
+            const int32_t limit = other ? other->top : INT32_MAX;
+            size_t j = i;
+            while (j < src.rows_.size() && src.rows_[j].bottom <= limit) ++j;
+            if (j > i) {
+                if (inA ? keepA : keepB) out.AppendBands(src, i, j);
+                y = src.rows_[j - 1].bottom;
+                i = j;
+                continue;
+            }
+        }
+        const int32_t* xa = inA ? a.xs_.data() + ra->first : nullptr;
+        const int32_t* xb = inB ? b.xs_.data() + rb->first : nullptr;
+        if (inA && inB) {
+            if (mode == kCombineAnd) IntersectSpanLists({xa, ra->count}, {xb, rb->count}, spans);
+            else CombineSpans({xa, ra->count}, {xb, rb->count}, mode, spans);
+            out.AppendBand(y, end, spans.data(), spans.size());
+        } else if (inA && keepA) {
+            out.AppendBand(y, end, xa, ra->count);
+        } else if (inB && keepB) {
+            out.AppendBand(y, end, xb, rb->count);
+        }
+        y = end;
+        if (ra && ra->bottom <= y) ++ia;
+        if (rb && rb->bottom <= y) ++ib;
     }
     return out;
 }
 
 RegionData RegionData::FromRects(const DrawRect* rects, size_t count) {
+    if (count == 1) return FromRect(rects[0]);
     // Sweep the rectangles' edges band by band.
     std::vector<int32_t> ys;
     ys.reserve(count * 2);
@@ -198,7 +395,7 @@ RegionData RegionData::FromRects(const DrawRect* rects, size_t count) {
                 xs.push_back(r);
             }
         }
-        AppendBand(out, y0, y1, xs);
+        out.AppendBand(y0, y1, xs.data(), xs.size());
     }
     return out;
 }
@@ -238,8 +435,8 @@ void RegionBuilder::FlushRow() {
             row_[2 * i + 1] = p[i].second;
         }
     }
-    std::vector<int32_t> merged;
-    merged.reserve(row_.size());
+    std::vector<int32_t>& merged = merged_;
+    merged.clear();
     for (size_t i = 0; i < n; ++i) {
         const int32_t l = row_[2 * i], r = row_[2 * i + 1];
         if (!merged.empty() && l <= merged.back()) merged.back() = std::max(merged.back(), r);
@@ -248,7 +445,7 @@ void RegionBuilder::FlushRow() {
             merged.push_back(r);
         }
     }
-    AppendBand(out_, rowY_, rowY_ + 1, merged);
+    out_.AppendBand(rowY_, rowY_ + 1, merged.data(), merged.size());
     row_.clear();
 }
 
@@ -256,6 +453,13 @@ RegionData RegionBuilder::Finish() {
     FlushRow();
     rowY_ = INT32_MIN;
     return std::move(out_);
+}
+
+void RegionBuilder::FinishInto(RegionData& out) {
+    FlushRow();
+    rowY_ = INT32_MIN;
+    out = out_;
+    out_.SetRect({});
 }
 
 // ---------------------------------------------------------------------------

@@ -65,8 +65,14 @@ void LinePixels(DrawPoint a, DrawPoint b, std::vector<DrawPoint>& out) {
 
 RegionData PointsToRegion(std::vector<DrawPoint> pts) {
     std::sort(pts.begin(), pts.end(), [](DrawPoint a, DrawPoint b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+    // Runs of neighbouring pixels of a row go in as one span.
     RegionBuilder builder;
-    for (const auto& p : pts) builder.AddSpan(p.y, p.x, p.x + 1);
+    for (size_t i = 0; i < pts.size();) {
+        const int32_t y = pts[i].y, x0 = pts[i].x;
+        int32_t x1 = x0 + 1;
+        for (++i; i < pts.size() && pts[i].y == y && pts[i].x <= x1; ++i) x1 = std::max(x1, pts[i].x + 1);
+        builder.AddSpan(y, x0, x1);
+    }
     return builder.Finish();
 }
 
@@ -88,6 +94,15 @@ RegionData WideSegment(DrawPoint a, DrawPoint b, int32_t w) {
                                {int32_t(std::lround(bx + nx)), int32_t(std::lround(by + ny))},
                                {int32_t(std::lround(bx - nx)), int32_t(std::lround(by - ny))},
                                {int32_t(std::lround(ax - nx)), int32_t(std::lround(ay - ny))}};
+    // A level or upright band is a rectangle, whose pixels are known
+    // without scanning it row by row.
+    const bool level = quad[0].x == quad[3].x && quad[1].x == quad[2].x && quad[0].y == quad[1].y && quad[2].y == quad[3].y;
+    const bool upright = quad[0].y == quad[3].y && quad[1].y == quad[2].y && quad[0].x == quad[1].x && quad[2].x == quad[3].x;
+    if ((level || upright) && !GeneralPaintingOnly()) {
+        const DrawRect band{std::min({quad[0].x, quad[1].x, quad[2].x}), std::min({quad[0].y, quad[1].y, quad[2].y}),
+                            std::max({quad[0].x, quad[1].x, quad[2].x}), std::max({quad[0].y, quad[1].y, quad[2].y})};
+        return Union(caps, RegionData::FromRect(band));
+    }
     const int four = 4;
     return Union(caps, ScanPolygons(quad, &four, 1, kFillWinding));
 }
@@ -103,6 +118,16 @@ const std::vector<int>& DashPattern(uint32_t style) {
     }
 }
 
+// The pixels LinePixels gives a level or upright segment, as one
+// rectangle: from the start up to the end, which stays out.
+DrawRect AxisRect(DrawPoint a, DrawPoint b) {
+    if (a.y == b.y && a.x != b.x)
+        return a.x < b.x ? DrawRect{a.x, a.y, b.x, a.y + 1} : DrawRect{b.x + 1, a.y, a.x + 1, a.y + 1};
+    if (a.x == b.x && a.y != b.y)
+        return a.y < b.y ? DrawRect{a.x, a.y, a.x + 1, b.y} : DrawRect{a.x, b.y + 1, a.x + 1, a.y + 1};
+    return {};
+}
+
 // Pen pixels of a path of device points (target coordinates), for one call.
 struct OutlineBuilder {
     Context& c;
@@ -111,6 +136,7 @@ struct OutlineBuilder {
     RegionData wide;
     size_t dashIndex = 0;
     int dashLeft = -1;
+    std::vector<DrawRect> runs;  // level and upright one-pixel segments
 
     void Segment(DrawPoint a, DrawPoint b) {
         if (pen.null) return;
@@ -119,6 +145,10 @@ struct OutlineBuilder {
             return;
         }
         if (!pen.styled()) {
+            if ((a.x == b.x || a.y == b.y) && !GeneralPaintingOnly()) {
+                AxisRun(a, b);
+                return;
+            }
             LinePixels(a, b, on);
             return;
         }
@@ -134,12 +164,28 @@ struct OutlineBuilder {
             }
         }
     }
-    RegionData OnRegion() const { return pen.width > 1 ? wide : PointsToRegion(on); }
+    void AxisRun(DrawPoint a, DrawPoint b) {
+        const DrawRect r = AxisRect(a, b);
+        if (!r.IsEmpty()) runs.push_back(r);
+    }
+    RegionData OnRegion() const {
+        if (pen.width > 1) return wide;
+        if (runs.empty()) return PointsToRegion(on);
+        RegionData r = RegionData::FromRects(runs.data(), runs.size());
+        return on.empty() ? r : Union(r, PointsToRegion(on));
+    }
     RegionData OffRegion() const { return PointsToRegion(off); }
 };
 
 void PaintOutline(Context& c, const OutlineBuilder& ob) {
     if (ob.pen.null) return;
+    if (ob.pen.width <= 1 && ob.on.empty() && ob.off.empty() && ob.runs.size() == 1) {
+        // One level or upright line, the commonest of all.
+        thread_local RegionData line;
+        line.SetRect(ob.runs[0]);
+        PaintSpansWithRop2(c, line, ob.pen.value, c.state.rop2);
+        return;
+    }
     PaintSpansWithRop2(c, ob.OnRegion(), ob.pen.value, c.state.rop2);
     if (!ob.off.empty() && c.state.backMode == kBackgroundOpaque) {
         Bitmap* t = Target(c);
@@ -316,7 +362,7 @@ bool DrawArcFigure(DeviceContext dc, ArcKind kind, int32_t l, int32_t t, int32_t
     const RegionData inner =
         pen.null ? outer : Intersect(ScanEllipse(innerBox.left, innerBox.top, innerBox.right, innerBox.bottom), bounds);
     const RegionData ring = Minus(outer, inner);
-    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1, {}};
     if (kind == ArcKind::Arc) {
         if (pen.null) return true;
         PaintSpansWithRop2(*c, FilterPixels(ring, [&](int32_t x, int32_t y) { return g.InSector(x, y); }), pen.value,
@@ -377,8 +423,16 @@ bool LineTo(DeviceContext dc, int32_t x, int32_t y) {
     }
     Bitmap* t = Target(*c);
     if (!t) return true;
-    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
-    ob.Segment(ToTarget(*c, from), ToTarget(*c, {x, y}));
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
+    const DrawPoint a = ToTarget(*c, from), b = ToTarget(*c, {x, y});
+    if (!ob.pen.null && ob.pen.width <= 1 && !ob.pen.styled() && (a.x == b.x || a.y == b.y) && !GeneralPaintingOnly()) {
+        // A level or upright line of a plain pen: its rectangle, at once.
+        thread_local RegionData line;
+        line.SetRect(AxisRect(a, b));
+        PaintSpansWithRop2(*c, line, ob.pen.value, c->state.rop2);
+        return true;
+    }
+    ob.Segment(a, b);
     PaintOutline(*c, ob);
     return true;
 }
@@ -394,7 +448,7 @@ bool DrawPolyline(DeviceContext dc, const DrawPoint* points, int count) {
     }
     Bitmap* t = Target(*c);
     if (!t) return true;
-    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
     if (ob.pen.null) return true;
     if (ob.pen.width > 1 || ob.pen.styled()) {
         for (int i = 1; i < count; ++i) ob.Segment(ToTarget(*c, points[i - 1]), ToTarget(*c, points[i]));
@@ -403,7 +457,7 @@ bool DrawPolyline(DeviceContext dc, const DrawPoint* points, int count) {
     }
     // Solid one-pixel segments are painted one by one, as joined lines are.
     for (int i = 1; i < count; ++i) {
-        OutlineBuilder seg{*c, ob.pen, {}, {}, {}, 0, -1};
+        OutlineBuilder seg{*c, ob.pen, {}, {}, {}, 0, -1, {}};
         seg.Segment(ToTarget(*c, points[i - 1]), ToTarget(*c, points[i]));
         PaintOutline(*c, seg);
     }
@@ -445,7 +499,7 @@ bool DrawPolyPolygon(DeviceContext dc, const DrawPoint* points, const int* count
     if (!t) return true;
     PenInfo pen = GetPen(*c, *t);
     const RegionData interior = ScanPolygons(pts.data(), counts, polygons, c->state.fillMode);
-    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1, {}};
     size_t at = 0;
     for (int k = 0; k < polygons; ++k) {
         const int n = counts[k];
@@ -486,7 +540,7 @@ bool DrawPolyBezier(DeviceContext dc, const DrawPoint* points, int count) {
     Bitmap* t = Target(*c);
     if (!t) return true;
     const DrawPoint o = TargetOffset(*c);
-    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
     for (size_t i = 1; i < out.size(); ++i)
         ob.Segment({out[i - 1].x + o.x, out[i - 1].y + o.y}, {out[i].x + o.x, out[i].y + o.y});
     PaintOutline(*c, ob);
@@ -516,7 +570,7 @@ bool DrawRectangle(DeviceContext dc, int32_t left, int32_t top, int32_t right, i
     }
     if (pen.styled()) {
         PaintFigure(*c, interior, {}, PenInfo{});
-        OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1};
+        OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1, {}};
         const DrawPoint a{r.left, r.top}, b{r.right - 1, r.top}, d{r.right - 1, r.bottom - 1}, e{r.left, r.bottom - 1};
         ob.Segment(a, b);
         ob.Segment(b, d);
@@ -624,6 +678,14 @@ bool GetPixelValue(DeviceContext dc, int32_t x, int32_t y, uint32_t* value) {
 }
 
 namespace {
+// A rectangle as a region in storage kept from call to call (fills of
+// rectangles are many and small).
+const RegionData& RectRegion(const DrawRect& r) {
+    thread_local RegionData scratch;
+    scratch.SetRect(r);
+    return scratch;
+}
+
 bool FillTargetRegion(Context& c, const RegionData& r, DrawObject brush, uint8_t rop) {
     Bitmap* t = Target(c);
     if (!t) return true;
@@ -672,7 +734,7 @@ bool FillRectWithBrush(DeviceContext dc, const DrawRect& rect, DrawObject brush)
     Context* c = FindContext(dc);
     if (!c || !FindBrush(brush)) return false;
     if (MetaRecordRegionOp(*c, 0x0228, RegionData::FromRect(Ordered(rect)), brush)) return true;
-    return FillTargetRegion(*c, RegionData::FromRect(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)),
+    return FillTargetRegion(*c, RectRegion(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)),
                             brush, 0xF0);
 }
 
@@ -690,7 +752,7 @@ bool InvertRectangle(DeviceContext dc, const DrawRect& rect) {
     Context* c = FindContext(dc);
     if (!c) return false;
     if (MetaRecordRegionOp(*c, 0x012A, RegionData::FromRect(Ordered(rect)), 0)) return true;
-    return FillTargetRegion(*c, RegionData::FromRect(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)), 0,
+    return FillTargetRegion(*c, RectRegion(TargetRect(*c, rect.left, rect.top, rect.right, rect.bottom)), 0,
                             0x55);
 }
 
@@ -743,8 +805,7 @@ bool PatternFill(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t 
     const uint8_t index = RopIndex(rop);
     if (RopUsesSource(index)) return false;  // a pattern fill has no source
     if (MetaRecord(dc, 0x061D, {int32_t(rop & 0xFFFF), int32_t(rop >> 16), height, width, y, x})) return true;
-    const DrawRect r = TargetRect(*c, x, y, x + width, y + height);
-    return FillTargetRegion(*c, RegionData::FromRect(r), c->state.brush, index);
+    return FillTargetRegion(*c, RectRegion(TargetRect(*c, x, y, x + width, y + height)), c->state.brush, index);
 }
 
 // ---------------------------------------------------------------------------
@@ -809,7 +870,7 @@ bool StrokeContextPath(DeviceContext dc) {
     // The whole path is one outline, so that every pixel it covers is
     // painted once, joints and crossings included.
     const DrawPoint o = TargetOffset(*c);
-    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1};
+    OutlineBuilder ob{*c, GetPen(*c, *t), {}, {}, {}, 0, -1, {}};
     for (const auto& f : figures) {
         const size_t n = f.points.size();
         for (size_t i = 1; i < n; ++i)

@@ -3,8 +3,13 @@
 #include "system/draw/text.h"
 
 #include <algorithm>
+#include <array>
+#include <bitset>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <memory>
+#include <unordered_map>
 
 #include "system/draw/draw_internal.h"
 #include "system/font/font.h"
@@ -30,10 +35,8 @@ double YScale(const Context& c) {
     return WorldScaleY(c) * std::fabs(double(c.state.viewportExt.cy) / c.state.windowExt.cy);
 }
 
-bool Realise(Context& c, RealFont& rf) {
-    Font* f = FindFont(c.state.font);
-    if (!f) return false;
-    rf.lf = f->record;
+bool RealiseAnew(const LogicalFont& record, double xScale, double yScale, RealFont& rf) {
+    rf.lf = record;
     std::string family(rf.lf.faceName, strnlen(rf.lf.faceName, kFaceNameSize));
     if (family.empty()) family = (rf.lf.pitchAndFamily & 3) == 1 ? "Courier" : "Arial";
     if (rf.lf.charSet == kCharSetSymbol && ResolveFontFamily(family).empty()) family = "Symbol";
@@ -41,8 +44,8 @@ bool Realise(Context& c, RealFont& rf) {
     rf.face = OpenFontFace(family, bold, italic);
     if (!rf.face) rf.face = OpenFontFace("Arial", bold, italic);
     if (!rf.face) return false;
-    rf.xScale = XScale(c);
-    rf.yScale = YScale(c);
+    rf.xScale = xScale;
+    rf.yScale = yScale;
     const auto& m = rf.face->Metrics();
     const double upem = m.unitsPerEm ? m.unitsPerEm : 1000;
     const double cell = double(m.ascent + m.descent);
@@ -75,10 +78,102 @@ bool Realise(Context& c, RealFont& rf) {
     return true;
 }
 
+// The font of the context realised: the last few realisations are kept,
+// as the same font at the same scale realises the same way every time.
+bool Realise(Context& c, RealFont& rf) {
+    Font* f = FindFont(c.state.font);
+    if (!f) return false;
+    const double xScale = XScale(c), yScale = YScale(c);
+    struct Kept {
+        bool used = false;
+        RealFont font;
+    };
+    static std::array<Kept, 8> kept;
+    static size_t next = 0;
+    for (const Kept& k : kept)
+        if (k.used && k.font.xScale == xScale && k.font.yScale == yScale &&
+            std::memcmp(&k.font.lf, &f->record, sizeof f->record) == 0) {
+            rf = k.font;
+            return true;
+        }
+    if (!RealiseAnew(f->record, xScale, yScale, rf)) return false;
+    kept[next] = {true, rf};
+    next = (next + 1) % kept.size();
+    return true;
+}
+
+// Renderings of glyphs, kept for the run: a face renders a glyph the same
+// way at every call with the same size, scaling and transform. The entries
+// hold their faces, so a face's address names no other face while its
+// glyphs are kept.
+struct GlyphKey {
+    const FontFace* face;
+    uint8_t ch;
+    bool transformed;
+    double ppem, widthScale;
+    int32_t matrix[4];
+    bool operator==(const GlyphKey& o) const {
+        return face == o.face && ch == o.ch && transformed == o.transformed && ppem == o.ppem &&
+               widthScale == o.widthScale && std::equal(matrix, matrix + 4, o.matrix);
+    }
+};
+struct GlyphKeyHash {
+    size_t operator()(const GlyphKey& k) const {
+        size_t h = std::hash<const void*>()(k.face);
+        auto mix = [&h](size_t v) { h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2); };
+        mix(k.ch);
+        mix(std::hash<double>()(k.ppem));
+        mix(std::hash<double>()(k.widthScale));
+        for (int32_t v : k.matrix) mix(size_t(uint32_t(v)));
+        return h;
+    }
+};
+struct CachedRendering {
+    std::shared_ptr<FontFace> face;
+    bool rendered = false;
+    FontFace::GlyphBitmap glyph;
+};
+
+// The glyph's rendering, or null when the face cannot render it.
+const FontFace::GlyphBitmap* CachedGlyph(const RealFont& rf, uint8_t ch, const int32_t* matrix) {
+    static std::unordered_map<GlyphKey, CachedRendering, GlyphKeyHash> cache;
+    constexpr size_t kMostGlyphs = 8192;
+    GlyphKey key{rf.face.get(), ch, matrix != nullptr, rf.ppem, rf.widthScale, {0, 0, 0, 0}};
+    if (matrix) std::copy(matrix, matrix + 4, key.matrix);
+    auto it = cache.find(key);
+    if (it == cache.end()) {
+        if (cache.size() >= kMostGlyphs) cache.clear();
+        CachedRendering entry;
+        entry.face = rf.face;
+        entry.rendered = rf.face->Render(ch, rf.ppem, rf.widthScale, matrix, entry.glyph);
+        it = cache.emplace(key, std::move(entry)).first;
+    }
+    return it->second.rendered ? &it->second.glyph : nullptr;
+}
+
+// A character's advance in font units (the average width for a character
+// the face lacks), kept per face for the run like the renderings.
+int32_t AdvanceOf(const std::shared_ptr<FontFace>& face, uint8_t ch) {
+    struct Advances {
+        std::shared_ptr<FontFace> face;
+        std::array<int32_t, 256> units;
+        std::bitset<256> known;
+    };
+    static std::unordered_map<const FontFace*, Advances> cache;
+    Advances& a = cache[face.get()];
+    if (!a.face) a.face = face;
+    if (!a.known[ch]) {
+        int32_t units = face->AdvanceUnits(ch);
+        if (!units && !face->HasChar(ch)) units = face->Metrics().averageWidth;
+        a.units[ch] = units;
+        a.known[ch] = true;
+    }
+    return a.units[ch];
+}
+
 int32_t DeviceAdvance(RealFont& rf, uint8_t ch) {
     const double upem = rf.face->Metrics().unitsPerEm ? rf.face->Metrics().unitsPerEm : 1000;
-    int32_t units = rf.face->AdvanceUnits(ch);
-    if (!units && !rf.face->HasChar(ch)) units = rf.face->Metrics().averageWidth;
+    const int32_t units = AdvanceOf(rf.face, ch);
     return int32_t(std::lround(units * rf.ppem / upem * rf.widthScale));
 }
 
@@ -130,7 +225,8 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
     const uint32_t align = c->state.textAlign;
     DrawPoint start = (align & kAlignUpdateCp) ? c->state.position : DrawPoint{x, y};
     // Advances in device units.
-    std::vector<double> adv(static_cast<size_t>(count));
+    thread_local std::vector<double> adv;  // these kept from call to call
+    adv.assign(static_cast<size_t>(count), 0.0);
     double total = 0;
     const double extra = c->state.charExtra * rf.xScale;
     for (int i = 0; i < count; ++i) {
@@ -191,26 +287,40 @@ bool DrawText(DeviceContext dc, int32_t x, int32_t y, uint32_t options, const Dr
         if (clipped) cell = RegionData::Combine(cell, clipRect, kCombineAnd);
         PaintSpansWithRop2(*c, cell, backValue, kRop2CopyPen);
     }
-    // Glyph ink as one pixel set, painted in the text colour.
-    std::vector<DrawPoint> ink;
+    // Glyph ink as one pixel set, painted in the text colour: the runs of
+    // set bits of every glyph row, sorted by row and left edge (the builder
+    // merges those that overlap or touch).
+    struct Run {
+        int32_t y, x0, x1;
+    };
+    thread_local std::vector<Run> ink;
+    ink.clear();
     double pen = 0;
-    FontFace::GlyphBitmap g;
     for (int i = 0; i < count; ++i) {
         const uint8_t ch = uint8_t(text[i]);
         const double ox = bx + pen * cosA, oy = by - pen * sinA;
         pen += adv[size_t(i)];
-        if (!rf.face->Render(ch, rf.ppem, rf.widthScale, rotated ? m : nullptr, g)) continue;
-        const int32_t gx = int32_t(std::lround(ox)) + g.left, gy = int32_t(std::lround(oy)) - g.top;
-        for (int32_t r = 0; r < g.height; ++r) {
-            const uint8_t* row = g.bits.data() + size_t(r) * size_t(g.pitch);
-            for (int32_t col = 0; col < g.width; ++col)
-                if (row[col >> 3] & (0x80 >> (col & 7))) ink.push_back({gx + col, gy + r});
+        const FontFace::GlyphBitmap* g = CachedGlyph(rf, ch, rotated ? m : nullptr);
+        if (!g) continue;
+        const int32_t gx = int32_t(std::lround(ox)) + g->left, gy = int32_t(std::lround(oy)) - g->top;
+        for (int32_t r = 0; r < g->height; ++r) {
+            const uint8_t* row = g->bits.data() + size_t(r) * size_t(g->pitch);
+            for (int32_t col = 0; col < g->width;) {
+                if (!(row[col >> 3] & (0x80 >> (col & 7)))) {
+                    ++col;
+                    continue;
+                }
+                const int32_t start = col;
+                while (col < g->width && (row[col >> 3] & (0x80 >> (col & 7)))) ++col;
+                ink.push_back({gy + r, gx + start, gx + col});
+            }
         }
     }
-    std::sort(ink.begin(), ink.end(), [](DrawPoint a, DrawPoint b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
-    RegionBuilder builder;
-    for (const auto& p : ink) builder.AddSpan(p.y, p.x, p.x + 1);
-    RegionData inkRegion = builder.Finish();
+    std::sort(ink.begin(), ink.end(), [](const Run& a, const Run& b) { return a.y != b.y ? a.y < b.y : a.x0 < b.x0; });
+    thread_local RegionBuilder builder;
+    thread_local RegionData inkRegion;
+    for (const auto& run : ink) builder.AddSpan(run.y, run.x0, run.x1);
+    builder.FinishInto(inkRegion);
     // Underline and strike-out across the run.
     if ((rf.lf.underline || rf.lf.strikeOut) && count > 0) {
         const auto& fm = rf.face->Metrics();

@@ -1,0 +1,333 @@
+// The whole-row painters against the pixel-by-pixel ones: every two- and
+// three-operand operation that paints without a source, on every depth, with
+// solid, pattern and hatched brushes, through clips of several shapes. The
+// same drawing is made twice on the same random pixels, once with the row
+// painters and once with GeneralPaintingOnly() set, and must come out byte
+// for byte the same. Also region combinations against a pixel reference and
+// level, upright and slanted lines against the pixel path.
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "draw_fixture.h"
+#include "system/draw/draw_internal.h"
+
+using namespace drawtest;
+using namespace sys;
+
+namespace {
+
+constexpr int kW = 37, kH = 13;  // rows that end inside a block and inside a byte
+
+struct Format {
+    int bpp;
+    const char* name;
+};
+const Format kFormats[] = {{1, "1-bit"}, {4, "4-bit"}, {8, "8-bit"}, {16, "16-bit"}, {24, "24-bit"}, {32, "32-bit"}};
+
+std::vector<RgbQuad> Palette(int bpp) {
+    std::vector<RgbQuad> colors;
+    if (bpp > 8) return colors;
+    for (int i = 0; i < (1 << bpp); ++i)
+        colors.push_back(RgbQuad{uint8_t(i * 37), uint8_t(255 - i * 11), uint8_t(i * 73), 0});
+    return colors;
+}
+
+// A canvas of the depth whose bytes start as the same noise for every run.
+struct Surface {
+    Canvas canvas;
+    size_t bytes;
+    explicit Surface(int bpp) : canvas(kW, kH, bpp, Palette(bpp)), bytes(size_t(DibRowBytes(kW, bpp)) * kH) {
+        std::mt19937 noise(uint32_t(bpp) * 7919u);
+        for (size_t i = 0; i < bytes; ++i) canvas.bits[i] = uint8_t(noise());
+    }
+    std::vector<uint8_t> Bytes() const { return std::vector<uint8_t>(canvas.bits, canvas.bits + bytes); }
+};
+
+// Clips of several shapes (device coordinates); null selects none.
+DrawObject NewClip(int shape) {
+    switch (shape) {
+        case 1: return NewRectRegion(-5, 2, 30, 40);  // partly outside the bitmap
+        case 2: {
+            const DrawRect rects[] = {{1, 1, 12, 6}, {9, 4, 33, 11}, {20, 0, 25, 13}};
+            return NewRegionFromRects(rects, 3);
+        }
+        case 3: {
+            DrawObject outer = NewRectRegion(0, 0, kW, kH);
+            DrawObject hole = NewEllipticRegion(6, 2, 30, 12);
+            CombineRegions(outer, outer, hole, kCombineDiff);
+            DeleteDrawingObject(hole);
+            return outer;
+        }
+        default: return 0;
+    }
+}
+const char* const kClipNames[] = {"no clip", "a rectangle partly outside", "three overlapping rectangles",
+                                  "a rectangle with an elliptic hole"};
+
+struct Brushes {
+    std::vector<DrawObject> handles;
+    std::vector<std::string> names;
+    std::vector<DrawObject> bitmaps;
+    Brushes() {
+        Add(NewSolidBrush(MakeColorRef(0x9C, 0x3A, 0xE5)), "solid");
+        uint16_t grey[8];
+        for (int i = 0; i < 8; ++i) grey[i] = (i % 2) ? 0x5555 : 0xAAAA;
+        Add(NewPatternBrush(Bitmap(NewBitmap(8, 8, 1, 1, grey))), "one-bit grey pattern");
+        uint16_t black[8] = {};
+        Add(NewPatternBrush(Bitmap(NewBitmap(8, 8, 1, 1, black))), "one-bit pattern of one colour");
+        uint32_t odd[5 * 3];
+        for (int i = 0; i < 15; ++i) odd[i] = 0x010203u * uint32_t(i * 17 + 3);
+        Add(NewPatternBrush(Bitmap(NewBitmap(5, 3, 1, 32, odd))), "5 x 3 colour pattern");
+        uint32_t four[4 * 2];
+        for (int i = 0; i < 8; ++i) four[i] = 0x00FF7Fu ^ uint32_t(i * 0x112233);
+        Add(NewPatternBrush(Bitmap(NewBitmap(4, 2, 1, 32, four))), "4 x 2 colour pattern");
+        Add(NewHatchBrush(kHatchDiagonalCross, MakeColorRef(10, 200, 30)), "hatch");
+    }
+    ~Brushes() {
+        for (DrawObject h : handles) DeleteDrawingObject(h);
+        for (DrawObject b : bitmaps) DeleteDrawingObject(b);
+    }
+    DrawObject Bitmap(DrawObject b) {
+        bitmaps.push_back(b);
+        return b;
+    }
+    void Add(DrawObject h, const char* name) {
+        handles.push_back(h);
+        names.push_back(name);
+    }
+};
+
+// Runs `draw` on a fresh surface of the depth through the clip, with the
+// row painters or without, and returns the bytes.
+template <typename Draw>
+std::vector<uint8_t> Paint(int bpp, int clipShape, bool general, Draw draw) {
+    Surface s(bpp);
+    DrawObject clip = NewClip(clipShape);
+    if (clip) SelectClipRegion(s.canvas.dc, clip);
+    SetTextColor(s.canvas.dc, MakeColorRef(0x20, 0x40, 0xF0));
+    SetBackgroundColor(s.canvas.dc, MakeColorRef(0xE0, 0xC0, 0x10));
+    SetBrushOrigin(s.canvas.dc, 3, 5);
+    draw::GeneralPaintingOnly() = general;
+    draw(s.canvas.dc);
+    draw::GeneralPaintingOnly() = false;
+    if (clip) DeleteDrawingObject(clip);
+    return s.Bytes();
+}
+
+template <typename Draw>
+void ExpectSameBothWays(const std::string& what, Draw draw) {
+    for (const Format& f : kFormats)
+        for (int clip = 0; clip < 4; ++clip) {
+            const auto fast = Paint(f.bpp, clip, false, draw);
+            const auto general = Paint(f.bpp, clip, true, draw);
+            size_t at = 0;
+            while (at < fast.size() && fast[at] == general[at]) ++at;
+            EXPECT_EQ(at, fast.size()) << what << ", " << f.name << ", " << kClipNames[clip] << ": first difference at byte "
+                                       << at;
+        }
+}
+
+TEST(RowPainters, EverySourceFreeOperationMatchesThePixelPath) {
+    Brushes brushes;
+    for (uint32_t index = 0; index < 256; ++index) {
+        if (draw::RopUsesSource(uint8_t(index))) continue;
+        for (size_t b = 0; b < brushes.handles.size(); ++b)
+            for (int mode : {kBackgroundOpaque, kBackgroundTransparent}) {
+                const std::string what = "operation " + std::to_string(index) + " with the " + brushes.names[b] +
+                                         (mode == kBackgroundOpaque ? "" : " (transparent)");
+                ExpectSameBothWays(what, [&](DeviceContext dc) {
+                    SetBackgroundMode(dc, mode);
+                    const DrawObject old = SelectDrawingObject(dc, brushes.handles[b]);
+                    PatternFill(dc, 2, 1, 33, 11, (index << 16) | 0x21);
+                    PatternFill(dc, 30, 0, 3, 13, (index << 16) | 0x21);  // narrower than a block
+                    PatternFill(dc, 35, 1, 1, 12, (index << 16) | 0x21);  // one column
+                    SelectDrawingObject(dc, old);
+                });
+            }
+    }
+}
+
+TEST(RowPainters, EveryRasterModeOfBrushesAndPensMatchesThePixelPath) {
+    Brushes brushes;
+    DrawObject ring = NewEllipticRegion(1, 0, 36, 13);
+    DrawObject inner = NewEllipticRegion(9, 3, 28, 10);
+    CombineRegions(ring, ring, inner, kCombineDiff);
+    for (int rop2 = kRop2Black; rop2 <= kRop2White; ++rop2)
+        for (size_t b = 0; b < brushes.handles.size(); ++b) {
+            const std::string what = "mode " + std::to_string(rop2) + " with the " + brushes.names[b];
+            ExpectSameBothWays(what, [&](DeviceContext dc) {
+                SetRop2(dc, rop2);
+                const DrawObject old = SelectDrawingObject(dc, brushes.handles[b]);
+                PaintRegionWithBrush(dc, ring);
+                SelectDrawingObject(dc, old);
+                DrawObject pen = NewPen(kPenSolid, 1, MakeColorRef(0x35, 0xA7, 0x5B));
+                const DrawObject oldPen = SelectDrawingObject(dc, pen);
+                const DrawPoint path[] = {{0, 12}, {36, 12}, {36, 0}, {3, 9}, {3, 1}, {20, 1}};
+                DrawPolyline(dc, path, 6);
+                SelectDrawingObject(dc, oldPen);
+                DeleteDrawingObject(pen);
+            });
+        }
+    DeleteDrawingObject(inner);
+    DeleteDrawingObject(ring);
+}
+
+TEST(RowPainters, LevelUprightAndSlantedLinesMatchThePixelPath) {
+    // Lines both ways along each axis, overlapping, and joined to slanted ones,
+    // one pixel and several wide.
+    struct Case {
+        std::vector<DrawPoint> points;
+        const char* what;
+    } cases[] = {
+        {{{2, 3}, {30, 3}}, "rightwards"},
+        {{{30, 5}, {2, 5}}, "leftwards"},
+        {{{4, 1}, {4, 12}}, "downwards"},
+        {{{6, 12}, {6, 1}}, "upwards"},
+        {{{1, 1}, {35, 1}, {35, 11}, {1, 11}, {1, 1}}, "a closed frame"},
+        {{{3, 2}, {20, 2}, {33, 11}, {10, 11}, {10, 0}}, "level, slanted and upright joined"},
+        {{{5, 5}, {5, 5}}, "a zero-length line"},
+    };
+    for (const Case& c : cases)
+        for (int rop2 : {kRop2CopyPen, kRop2XorPen, kRop2Not})
+            for (int width : {1, 3, 4}) {
+                const std::string what =
+                    std::string(c.what) + ", mode " + std::to_string(rop2) + ", width " + std::to_string(width);
+                ExpectSameBothWays(what, [&](DeviceContext dc) {
+                    SetRop2(dc, rop2);
+                    DrawObject pen = NewPen(kPenSolid, width, kRed);
+                    const DrawObject old = SelectDrawingObject(dc, pen);
+                    DrawPolyline(dc, c.points.data(), int(c.points.size()));
+                    MoveTo(dc, c.points.front().x, c.points.front().y + 1);
+                    for (size_t i = 1; i < c.points.size(); ++i) LineTo(dc, c.points[i].x, c.points[i].y + 1);
+                    SelectDrawingObject(dc, old);
+                    DeleteDrawingObject(pen);
+                });
+            }
+}
+
+// Regions made by every combination mode from random rectangles, checked
+// pixel by pixel against the same combination of their pixel sets, and in
+// their one normal form: the result equals the region of its own rectangles.
+TEST(RegionCombination, EveryModeMatchesAPixelReferenceAndStaysInNormalForm) {
+    std::mt19937 random(12345);
+    auto someRects = [&](int n) {
+        std::vector<DrawRect> rects;
+        for (int i = 0; i < n; ++i) {
+            const int32_t l = int32_t(random() % 40), t = int32_t(random() % 30);
+            rects.push_back({l, t, l + 1 + int32_t(random() % 15), t + 1 + int32_t(random() % 12)});
+        }
+        return rects;
+    };
+    const int modes[] = {kCombineAnd, kCombineOr, kCombineXor, kCombineDiff};
+    for (int round = 0; round < 60; ++round) {
+        auto ra = someRects(1 + round % 7), rb = someRects(1 + (round / 7) % 5);
+        // Every third round the second is one rectangle, lies apart from
+        // the first, or is one rectangle around it.
+        if (round % 3 == 0) rb.resize(1);
+        if (round % 3 == 1)
+            for (DrawRect& r : rb) r = {r.left + 60, r.top, r.right + 60, r.bottom};
+        if (round % 3 == 2) rb = {DrawRect{-1, -1, 56, 43}};
+        DrawObject a = NewRegionFromRects(ra.data(), ra.size());
+        DrawObject b = NewRegionFromRects(rb.data(), rb.size());
+        for (int mode : modes) {
+            DrawObject out = NewRectRegion(0, 0, 0, 0);
+            CombineRegions(out, a, b, mode);
+            for (int32_t y = -1; y < 45; ++y)
+                for (int32_t x = -1; x < 58; ++x) {
+                    const bool inA = PointInRegion(a, x, y), inB = PointInRegion(b, x, y);
+                    const bool expect = mode == kCombineAnd  ? inA && inB
+                                        : mode == kCombineOr ? inA || inB
+                                        : mode == kCombineXor ? inA != inB
+                                                              : inA && !inB;
+                    ASSERT_EQ(PointInRegion(out, x, y), expect)
+                        << "round " << round << ", mode " << mode << ", at " << x << "," << y;
+                }
+            const auto rects = RegionRectangles(out);
+            DrawObject again = NewRegionFromRects(rects.data(), rects.size());
+            EXPECT_TRUE(RegionsEqual(out, again)) << "round " << round << ", mode " << mode;
+            DeleteDrawingObject(again);
+            // Combined into itself, the same.
+            DrawObject self = NewRectRegion(0, 0, 0, 0);
+            CombineRegions(self, a, 0, kCombineCopy);
+            CombineRegions(self, self, b, mode);
+            EXPECT_TRUE(RegionsEqual(out, self)) << "into itself, round " << round << ", mode " << mode;
+            DeleteDrawingObject(self);
+            DeleteDrawingObject(out);
+        }
+        DeleteDrawingObject(a);
+        DeleteDrawingObject(b);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// A brush keeps its last realisation: painting again after the colours or
+// the background mode changed must paint what a brush new to them paints.
+TEST(BrushRealisation, AKeptPatternFollowsTheColoursAndModeInForce) {
+    uint16_t grey[8];
+    for (int i = 0; i < 8; ++i) grey[i] = (i % 2) ? 0x5555 : 0xAAAA;
+    DrawObject bits = NewBitmap(8, 8, 1, 1, grey);
+    struct Step {
+        ColorRef text, back;
+        int mode;
+    } steps[] = {{kRed, kWhite, kBackgroundOpaque},
+                 {kBlue, kWhite, kBackgroundOpaque},
+                 {kBlue, kRed, kBackgroundOpaque},
+                 {kBlue, kRed, kBackgroundTransparent}};
+    for (bool hatch : {false, true}) {
+        DrawObject kept = hatch ? NewHatchBrush(kHatchCross, kRed) : NewPatternBrush(bits);
+        for (const Step& step : steps) {
+            Surface a(32), b(32);
+            DrawObject fresh = hatch ? NewHatchBrush(kHatchCross, kRed) : NewPatternBrush(bits);
+            for (auto [dc, brush] : {std::pair{a.canvas.dc, kept}, std::pair{b.canvas.dc, fresh}}) {
+                SetTextColor(dc, step.text);
+                SetBackgroundColor(dc, step.back);
+                SetBackgroundMode(dc, step.mode);
+                FillRectWithBrush(dc, {0, 0, kW, kH}, brush);
+            }
+            EXPECT_EQ(a.Bytes(), b.Bytes()) << (hatch ? "hatch" : "pattern") << ", text " << step.text << ", background "
+                                            << step.back << ", mode " << step.mode;
+            DeleteDrawingObject(fresh);
+        }
+        DeleteDrawingObject(kept);
+    }
+    DeleteDrawingObject(bits);
+}
+
+}  // namespace
+
+namespace {
+
+// Taking a rectangle out of a region in place: the bands it crosses change,
+// and a changed band that comes to match its neighbour joins it.
+TEST(RegionCombination, TakingARectangleOutInPlaceJoinsMatchingBands) {
+    struct Case {
+        std::vector<DrawRect> region;
+        DrawRect cut;
+        std::vector<DrawRect> expect;
+        const char* what;
+    } cases[] = {
+        {{{0, 0, 10, 5}, {0, 5, 20, 10}}, {10, 5, 20, 10}, {{0, 0, 10, 10}}, "joins the band above"},
+        {{{0, 0, 20, 5}, {0, 5, 10, 10}}, {10, 0, 20, 5}, {{0, 0, 10, 10}}, "joins the band below"},
+        {{{0, 0, 10, 5}, {0, 5, 20, 10}, {0, 10, 10, 15}}, {10, 4, 30, 11}, {{0, 0, 10, 15}}, "joins both"},
+        {{{0, 0, 30, 9}}, {10, 3, 20, 6}, {{0, 0, 30, 3}, {0, 3, 10, 6}, {20, 3, 30, 6}, {0, 6, 30, 9}}, "splits in three"},
+        {{{0, 0, 10, 3}, {5, 3, 8, 6}, {0, 6, 10, 9}}, {0, 3, 10, 6}, {{0, 0, 10, 3}, {0, 6, 10, 9}}, "takes a band away"},
+    };
+    for (const Case& c : cases) {
+        DrawObject r = NewRegionFromRects(c.region.data(), c.region.size());
+        DrawObject cut = NewRectRegion(c.cut);
+        CombineRegions(r, r, cut, kCombineDiff);
+        DrawObject expect = NewRegionFromRects(c.expect.data(), c.expect.size());
+        EXPECT_TRUE(RegionsEqual(r, expect)) << c.what;
+        EXPECT_EQ(RegionRectangles(r).size(), c.expect.size()) << c.what;
+        DeleteDrawingObject(expect);
+        DeleteDrawingObject(cut);
+        DeleteDrawingObject(r);
+    }
+}
+
+}  // namespace
