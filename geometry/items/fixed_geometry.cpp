@@ -215,7 +215,8 @@ FixedPoint IntersectLines(const FixedPoint& a, const FixedPoint& b, const FixedP
         bool atLeast45 = Abs32(d1h) <= Abs32(d1v) && Abs32(d2h) <= Abs32(d2v);
         // |d1.v / d1.h| < |d2.v / d2.h|, compared exactly without dividing.
         bool line1Flatter = int64_t{Abs32(d1v)} * Abs32(d2h) < int64_t{Abs32(d2v)} * Abs32(d1h);
-        bool onLine1 = Abs32(d1h) > Abs32(d1v) || (atLeast45 && line1Flatter);
+        // A line steeper than 16 to 1 (only one can be, here) leaves v to line 2.
+        bool onLine1 = Abs32(d1h) > Abs32(d1v) || (atLeast45 && !steep1 && !steep2 && line1Flatter);
         p.v = onLine1 ? a.v + MulDivSaturated(p.h - a.h, d1v, d1h)
                       : c.v + MulDivSaturated(p.h - c.h, d2v, d2h);
       }

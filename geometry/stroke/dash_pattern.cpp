@@ -110,7 +110,7 @@ Fixed TakeLengthAlongCurves(Fixed length, WidePoint** cursor, int16_t* remaining
     at += 3;
     left = static_cast<int16_t>(left - 3);
   }
-  if (accumulated < 65LL << 16) {
+  if (accumulated < WideValue{65} << 32) {
     if (builder) PathBuilderForgetSubPath(builder);
     *cursor = at;
     *remaining = left;

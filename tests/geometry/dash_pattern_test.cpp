@@ -173,6 +173,33 @@ TEST(DashPattern, FinalDashShorterThanAnEighthIsDropped) {
   }
 }
 
+TEST(DashPattern, PieceShorterThanAThousandthOfAPointIsWithdrawn) {
+  // A chain shorter than the dash ends the walk early; what was walked below
+  // 65 units is not emitted, though the walk still ends at the chain's end.
+  struct Case {
+    Fixed chainLength;
+    int16_t subPaths;
+  } cases[] = {{50, 0}, {64, 0}, {66, 1}, {Pt(1) / 2, 1}};
+  for (const Case& c : cases) {
+    std::vector<WidePoint> chain(4);
+    WidenPoint(&chain[0], 0, 0);
+    chain[1] = chain[0];
+    WidenPoint(&chain[2], 0, c.chainLength);
+    chain[3] = chain[2];
+    PathBuilder b;
+    ASSERT_TRUE(PathBuilderCreate(&b, 20, 100));
+    WidePoint* cursor = chain.data();
+    int16_t remaining = 4;
+    Fixed walked = TakeLengthAlongCurves(Pt(1), &cursor, &remaining, &b);
+    PathBuilderFinish(&b);
+    EXPECT_EQ(PathData(b.path)->subPathCount, c.subPaths) << c.chainLength;
+    EXPECT_EQ(walked, c.subPaths ? c.chainLength : 0) << c.chainLength;
+    EXPECT_EQ(cursor, chain.data() + 3) << c.chainLength;
+    EXPECT_EQ(remaining, 1) << c.chainLength;
+    FreeHandle(b.path);
+  }
+}
+
 TEST(DashPattern, SolidStyleCopiesTheSubPath) {
   Handle line = Line(Pt(40));
   Handle list = NewDefaultDashStyleList();

@@ -48,6 +48,27 @@ TEST(LineIntersection, ParallelAndCoincidentLines) {
   EXPECT_NEAR(m.h, Pt(1), 2);
 }
 
+TEST(LineIntersection, VerticalPositionOnTheLineChosenBySlope) {
+  // Directions within 2.0 so that none is halved. Line 1 between 45 degrees
+  // and 16 to 1, line 2 steeper than 16 to 1: v is taken on line 2 even
+  // though line 1 is the flatter one.
+  auto onLine = [](const FixedPoint& m, const FixedPoint& p, const FixedPoint& q) {
+    return m.v == p.v + MulDivSaturated(m.h - p.h, q.v - p.v, q.h - p.h);
+  };
+  FixedPoint a{0, 0}, b{Pt(2) - 4321, Pt(2) / 5 + 77}, c{Pt(-1), Pt(1) / 3}, d{Pt(1) - 999, Pt(1) / 3 + 2345};
+  FixedPoint m = IntersectLines(a, b, c, d);
+  EXPECT_TRUE(onLine(m, c, d));
+  EXPECT_FALSE(onLine(m, a, b));
+  // Both lines between 45 degrees and 16 to 1: v is taken on the flatter,
+  // whichever is named first.
+  FixedPoint e{Pt(-1), Pt(1) / 3}, f{Pt(1) - 999, Pt(1) / 3 + 9876};
+  for (bool swap : {false, true}) {
+    FixedPoint n = swap ? IntersectLines(e, f, a, b) : IntersectLines(a, b, e, f);
+    EXPECT_TRUE(onLine(n, a, b)) << swap;
+    EXPECT_FALSE(onLine(n, e, f)) << swap;
+  }
+}
+
 Handle Polygon(std::vector<FixedPoint> points) {
   return NewFixedPolygon(points.data(), static_cast<int32_t>(points.size()));
 }
