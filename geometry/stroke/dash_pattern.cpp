@@ -198,7 +198,11 @@ void DashSubPath(Handle path, int16_t subPath, Fixed width, const DashStyleRecor
   int16_t count = 0;
   if (IsBezierSubPath(sp)) {
     count = WidenSubPathPoints(path, subPath, &chain);
-    if (count <= 0) return;
+    if (count <= 0) {
+      // Too short to walk: the widening may still have handed back an empty block.
+      if (chain) FreePointer(chain);
+      return;
+    }
   } else {
     // Straight edges as cubics whose controls sit on their anchors.
     int32_t n = sp->pointCount;

@@ -213,6 +213,20 @@ TEST(DashPattern, SolidStyleCopiesTheSubPath) {
   FreeHandle(out);
 }
 
+TEST(DashPattern, ACurveTooShortToWalkLeavesNoBlockBehind) {
+  // A Bezier sub-path of two stored points has no segment to walk: nothing is
+  // dashed, and the widened copy of its points goes with it.
+  Handle path = NewOpenPath();
+  AddBezierSubPath(path, {{0, 0}, {0, 0}}, false);
+  UpdatePathBounds(path);
+  const std::int32_t before = CountLivePointers();
+  Handle out = DashInto(path, Dotted(), Pt(1));
+  EXPECT_EQ(CountLivePointers(), before);
+  EXPECT_EQ(PathData(out)->subPathCount, 0);
+  FreeHandle(path);
+  FreeHandle(out);
+}
+
 TEST(DashPattern, ArcControlFactor) {
   EXPECT_NEAR(GetArcControlPercent(static_cast<Fixed>(0.7071 * 65536)) / 65536.0, 26.51, 0.01);
   EXPECT_NEAR(GetArcControlPercent(0) / 65536.0, 0.013, 0.001);
