@@ -311,6 +311,7 @@ void ScaleOffscreenBuffer(Handle buffer, Fixed factor) {
     Handle clone = CloneOffscreenBuffer(buffer, PackPoint(bounds.left, bounds.top),
                                         PackPoint(bounds.right, bounds.bottom), 2, false);
     if (!clone) return;
+    const std::uint8_t wasLocked = Record(buffer)->locked;
     PixelMapRecord* from = LockOffscreenBuffer(buffer);
     PixelMapRecord* to = LockOffscreenBuffer(clone);
     GraphicsPort* port = CurrentPort();
@@ -321,7 +322,6 @@ void ScaleOffscreenBuffer(Handle buffer, Fixed factor) {
     // The caller's handle keeps its identity and lock state and takes the new pixels.
     OffscreenBuffer* a = Record(buffer);
     OffscreenBuffer* c = Record(clone);
-    const std::uint8_t locked = a->locked;
     std::swap(a->map, c->map);
     std::swap(a->memorySize, c->memorySize);
     std::swap(a->ownsColorTable, c->ownsColorTable);
@@ -337,7 +337,7 @@ void ScaleOffscreenBuffer(Handle buffer, Fixed factor) {
     }
     UnlockOffscreenBuffer(clone);
     DisposeOffscreenBuffer(clone);
-    if (!locked) UnlockOffscreenBuffer(buffer);
+    if (!wasLocked) UnlockOffscreenBuffer(buffer);
 }
 
 // ---------------------------------------------------------------------------

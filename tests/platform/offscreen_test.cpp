@@ -74,6 +74,16 @@ TEST_F(PortTest, ScaleKeepsTheHandle) {
     PixelMapRecord* map = LockOffscreenBuffer(b);
     EXPECT_EQ(map->bounds, (ShortRect{1, 1, 21, 21}));
     UnlockOffscreenBuffer(b);
+    // The handle comes back in the lock state it went in with.
+    ScaleOffscreenBuffer(b, 1 << 15);
+    EXPECT_EQ(GetHandleState(b) & kHandleLockedBit, 0);
+    EXPECT_EQ(DerefHandleAs<OffscreenBuffer>(b)->locked, 0);
+    map = LockOffscreenBuffer(b);
+    ScaleOffscreenBuffer(b, 2 << 16);
+    EXPECT_NE(GetHandleState(b) & kHandleLockedBit, 0);
+    EXPECT_EQ(DerefHandleAs<OffscreenBuffer>(b)->locked, 1);
+    UnlockOffscreenBuffer(b);
+    EXPECT_EQ(GetHandleState(b) & kHandleLockedBit, 0);
     DisposeOffscreenBuffer(b);
 }
 
