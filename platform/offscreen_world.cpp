@@ -242,8 +242,9 @@ std::int32_t UpdateOffscreenWorld(OffscreenWorld** variable, int depth, const Sh
             bool same = false;
             if (merged && MergeWithStaticColors(colorTable, merged)) {
                 const Handle worldTable = DevicePixelMap(world->paletteTable)->colorTable;
+                // The merged table keeps the given table's entry count.
                 const int n = std::min(ColorTableCount(worldTable), 256);
-                same = n > 0;
+                same = n > 0 && ColorTableCount(colorTable) == ColorTableCount(worldTable);
                 for (int i = 0; same && i < n; ++i) {
                     const ColorSpec a = ColorTableRecord(merged)->entries[i], b = ColorTableRecord(worldTable)->entries[i];
                     same = a.red == b.red && a.green == b.green && a.blue == b.blue;

@@ -71,6 +71,13 @@ TEST_F(PortTest, UpdatingWithTheSameTableKeepsTheWorld) {
     EXPECT_EQ(UpdateOffscreenWorld(&world, 8, nullptr, table, kNoHandle, kWorldScalePicture), 0);
     EXPECT_EQ(world, before);
     DisposeOffscreenWorld(world);
+    // A direct-colour world has a one-entry empty table; a 256-colour table
+    // does not match it even though both begin with black.
+    ASSERT_EQ(NewOffscreenWorld(&world, 32, ShortRect{0, 0, 8, 8}, kNoHandle, kNoHandle, 0), 0);
+    before = world;
+    EXPECT_EQ(UpdateOffscreenWorld(&world, 32, nullptr, table, kNoHandle, kWorldScalePicture), 0x00100000 | 0x10000000);
+    EXPECT_NE(world, before);
+    DisposeOffscreenWorld(world);
     DisposeColorTable(table);
 }
 
