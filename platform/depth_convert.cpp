@@ -135,10 +135,25 @@ PixelConverter SelectPixelConverter(PixelConversionState& s, int sourceDepth, co
     for (int i = 0; identical && i < indexedCount; ++i)
         identical = s.sourceColors[i].red == s.outputColors[i].red && s.sourceColors[i].green == s.outputColors[i].green &&
                     s.sourceColors[i].blue == s.outputColors[i].blue;
-    if (deviceDepth > 8 || identical) {
+    // Standing for the device, an output shallower than the device can show
+    // the source's own colours; it is not reduced to the output depth's table.
+    const bool shallowerThanDevice = deviceTable && outputDepth < deviceDepth;
+    if (deviceDepth > 8 || identical || shallowerThanDevice) {
         s.outputDepth = sourceDepth > 8 ? 24 : sourceDepth;
-        if (sourceDepth <= 8) s.outputColors = s.sourceColors;
-        else s.outputColors.clear();
+        if (sourceDepth <= 8) {
+            s.outputColors = s.sourceColors;
+            // On an indexed device deeper than the output each colour becomes
+            // the nearest one the device's palette holds.
+            const GraphicsDevice* device = DeviceRecord(GetCurrentDevice());
+            if (deviceTable && outputDepth < deviceDepth && device && device->type != kDirectDevice &&
+                int(device->depth) == deviceDepth) {
+                const std::vector<sys::RgbQuad> palette = DeviceTable(deviceDepth, nullptr);
+                for (auto& c : s.outputColors)
+                    if (!palette.empty()) c = palette[std::size_t(FindNearestColor(palette.data(), int(palette.size()), c))];
+            }
+        } else {
+            s.outputColors.clear();
+        }
         switch (sourceDepth) {
             case 1: return PixelConverter::Copy1;
             case 4: return runLength ? PixelConverter::CopyRle4 : PixelConverter::Copy4;

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/graphics_device.h"
+#include "platform/offscreen_world.h"
 
 namespace {
 
@@ -121,6 +122,36 @@ TEST(DepthConverters, Selection) {
               PixelConverter::Dither24);
     EXPECT_EQ(SelectPixelConverter(s, 8, blackFirst, 2, 8, nullptr, 0, 32, false, false, false, false),
               PixelConverter::Copy8);
+}
+
+TEST(DepthConverters, OutputShallowerThanAnIndexedDeviceKeepsTheSourceColours) {
+    InitGraphics();
+    const Handle saved = GetCurrentDevice();
+    const Handle device = NewWorldDevice(8, ShortRect{0, 0, 8, 8}, kNoHandle);
+    ASSERT_NE(device, kNoHandle);
+    SetCurrentDevice(device);
+    sys::RgbQuad palette[256];
+    GetStandardColorTable(8, palette);
+    // A red-and-blue one-bit image on an 8-bit device: no conversion, the
+    // colours become the device palette's nearest, not black and white.
+    const sys::RgbQuad redBlue[2] = {{0, 0, 255, 0}, {255, 0, 0, 0}};
+    PixelConversionState s;
+    EXPECT_EQ(SelectPixelConverter(s, 1, redBlue, 2, 1, nullptr, 0, 8, false, false, false, false),
+              PixelConverter::Copy1);
+    ASSERT_EQ(s.outputColors.size(), 2u);
+    for (int i = 0; i < 2; ++i) {
+        const sys::RgbQuad nearest = palette[FindNearestColor(palette, 256, redBlue[i])];
+        EXPECT_EQ(s.outputColors[i].red, nearest.red) << i;
+        EXPECT_EQ(s.outputColors[i].green, nearest.green) << i;
+        EXPECT_EQ(s.outputColors[i].blue, nearest.blue) << i;
+    }
+    EXPECT_EQ(s.outputColors[0].red, 255);
+    // Dithering is not asked of a 4-bit image that the device can show as it is.
+    sys::RgbQuad four[16];
+    for (int i = 0; i < 16; ++i) four[i] = {std::uint8_t(i * 16), std::uint8_t(255 - i * 16), std::uint8_t(i * 8), 0};
+    EXPECT_EQ(SelectPixelConverter(s, 4, four, 16, 4, nullptr, 0, 8, false, true, false, false), PixelConverter::Copy4);
+    SetCurrentDevice(saved);
+    DisposeGraphicsDevice(device);
 }
 
 // An 8-bit and a 1-bit bitmap in memory: header, colours, pixels.
