@@ -60,6 +60,30 @@ int ContextDepth(sys::DeviceContext dc) {
     return sys::QueryDeviceCaps(dc, sys::kCapsBitsPixel) * sys::QueryDeviceCaps(dc, sys::kCapsPlanes);
 }
 
+// The offscreen rectangle is in the caller's device coordinates; transfers
+// and clip boxes are in each context's logical ones.
+sys::DrawPoint ToLogical(sys::DeviceContext dc, std::int32_t x, std::int32_t y) {
+    sys::DrawPoint p{x, y};
+    sys::DeviceToLogical(dc, &p, 1);
+    return p;
+}
+
+LongRect BoxToDevice(sys::DeviceContext dc, const sys::DrawRect& box) {
+    sys::DrawPoint corners[2] = {{box.left, box.top}, {box.right, box.bottom}};
+    sys::LogicalToDevice(dc, corners, 2);
+    return LongRect{std::min(corners[0].x, corners[1].x), std::min(corners[0].y, corners[1].y),
+                    std::max(corners[0].x, corners[1].x), std::max(corners[0].y, corners[1].y)};
+}
+
+// Copies the rectangle between the window and the offscreen bitmap, whose
+// first pixel stands for the rectangle's top-left corner.
+void TransferOffscreen(sys::DeviceContext window, sys::DeviceContext memory, const LongRect& r, bool toWindow) {
+    const sys::DrawPoint w = ToLogical(window, r.left, r.top), m = ToLogical(memory, 0, 0);
+    const std::int32_t width = r.right - r.left, height = r.bottom - r.top;
+    if (toWindow) sys::TransferBlock(window, w.x, w.y, width, height, memory, m.x, m.y, sys::kRopSourceCopy);
+    else sys::TransferBlock(memory, m.x, m.y, width, height, window, w.x, w.y, sys::kRopSourceCopy);
+}
+
 OffscreenDcEntry* EntryOfMemory(sys::DeviceContext dc) {
     for (auto& e : C().entries)
         if (e.memory && e.memory == dc && e.nesting > 0) return &e;
@@ -242,7 +266,7 @@ std::uint32_t OffscreenBegin(sys::DeviceContext* dcVariable, const LongRect* rec
     } else {
         sys::DrawRect box;
         sys::GetClipBox(caller, &box);
-        rect = {box.left, box.top, box.right, box.bottom};
+        rect = BoxToDevice(caller, box);
     }
     // A nested bracket on the memory context of an open entry.
     if (OffscreenDcEntry* open = EntryOfMemory(caller); open && !(flags & (kOffscreenSeparate | kOffscreenNoPixelsOut))) {
@@ -266,6 +290,8 @@ std::uint32_t OffscreenBegin(sys::DeviceContext* dcVariable, const LongRect* rec
     if (!(flags & kOffscreenNoPixelsOut)) {
         sys::DrawRect box;
         if (sys::GetClipBox(caller, &box) != sys::kRegionError) {
+            const LongRect device = BoxToDevice(caller, box);
+            box = sys::DrawRect{device.left, device.top, device.right, device.bottom};
             rect.left = std::max(rect.left, box.left), rect.top = std::max(rect.top, box.top);
             rect.right = std::min(rect.right, box.right), rect.bottom = std::min(rect.bottom, box.bottom);
         }
@@ -322,8 +348,7 @@ std::uint32_t OffscreenBegin(sys::DeviceContext* dcVariable, const LongRect* rec
     entry->lastUse = Ticks();
     if (entry->nesting == 1 && !(entry->flags & kOffscreenNoPixelsIn)) {
         const sys::ColorRef t = sys::SetTextColor(entry->memory, 0), b = sys::SetBackgroundColor(entry->memory, 0xFFFFFF);
-        sys::TransferBlock(entry->memory, entry->rect.left, entry->rect.top, w, h, caller, entry->rect.left,
-                           entry->rect.top, sys::kRopSourceCopy);
+        TransferOffscreen(caller, entry->memory, entry->rect, false);
         sys::SetTextColor(entry->memory, t);
         sys::SetBackgroundColor(entry->memory, b);
     }
@@ -346,8 +371,7 @@ std::uint32_t OffscreenEnd(sys::DeviceContext* dcVariable) {
             previous = sys::SelectContextPalette(entry->caller, entry->palette, false);
             sys::RealizeContextPalette(entry->caller);
         }
-        sys::TransferBlock(entry->caller, r.left, r.top, r.right - r.left, r.bottom - r.top, entry->memory, r.left, r.top,
-                           sys::kRopSourceCopy);
+        TransferOffscreen(entry->caller, entry->memory, r, true);
         if (entry->palette) sys::SelectContextPalette(entry->caller, previous, false);
     }
     if (!entry->ownContext && entry->bitmapSlot) {

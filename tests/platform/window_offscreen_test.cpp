@@ -62,6 +62,24 @@ TEST_F(WindowOffscreenTest, NestedBracketsShareOneOffscreenAndCopyOnceAtTheEnd) 
     sys::ReleaseWindowDeviceContext(windows[0], window);
 }
 
+TEST_F(WindowOffscreenTest, ARectangleInDeviceCoordinatesUnderAShiftedViewport) {
+    const auto window = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(windows[0]));
+    sys::SetViewportOrigin(window, 20, 10);
+    Fill(window, 30, 0, 40, 10, sys::MakeColorRef(0, 0, 255));  // device (50, 10)-(60, 20)
+    sys::DeviceContext dc = window;
+    const LongRect r{20, 10, 60, 40};  // the caller's logical (0, 0)-(40, 30)
+    ASSERT_EQ(OffscreenBegin(&dc, &r, 0, 0), kOffscreenOk);
+    ASSERT_NE(dc, window);
+    Fill(dc, 0, 0, 10, 10, sys::MakeColorRef(255, 0, 0));
+    ASSERT_EQ(OffscreenEnd(&dc), kOffscreenOk);
+    EXPECT_EQ(sys::GetSurfacePixel(windows[0], 25, 15), 0xFF0000u);
+    EXPECT_EQ(sys::GetSurfacePixel(windows[0], 55, 15), 0x0000FFu);  // copied in and back out
+    EXPECT_EQ(sys::GetSurfacePixel(windows[0], 45, 35), 0xFFFFFFu);
+    EXPECT_EQ(sys::GetSurfacePixel(windows[0], 70, 50), 0xFFFFFFu);
+    sys::SetViewportOrigin(window, 0, 0);
+    sys::ReleaseWindowDeviceContext(windows[0], window);
+}
+
 TEST_F(WindowOffscreenTest, FlagSixteenCopiesNothingBackAndMemoryContextsAreTheirOwn) {
     const auto window = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(windows[0]));
     sys::DeviceContext dc = window;
