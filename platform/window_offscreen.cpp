@@ -382,7 +382,12 @@ std::uint32_t OffscreenEnd(sys::DeviceContext* dcVariable) {
         entry->bitmapSlot = 0;
         entry->palette = 0;
     }
-    if (entry->flags & kOffscreenCopyAttributesBack) CopyDcState(entry->caller, entry->memory, 0);
+    if (entry->flags & kOffscreenCopyAttributesBack) {
+        // The offscreen's clip was moved into its bitmap's coordinates; it
+        // goes back to the caller where it came from.
+        CopyDcState(entry->caller, entry->memory, entry->flags & kOffscreenWithClip);
+        sys::OffsetClipRegion(entry->caller, r.left, r.top);
+    }
     *dcVariable = entry->caller;
     entry->caller = 0;
     entry->nesting = 0;

@@ -80,6 +80,25 @@ TEST_F(WindowOffscreenTest, ARectangleInDeviceCoordinatesUnderAShiftedViewport) 
     sys::ReleaseWindowDeviceContext(windows[0], window);
 }
 
+TEST_F(WindowOffscreenTest, CopyingAttributesBackKeepsTheCallersClip) {
+    const auto window = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(windows[0]));
+    sys::IntersectClipRect(window, 10, 10, 60, 50);
+    sys::DeviceContext dc = window;
+    const LongRect r{20, 20, 70, 70};
+    ASSERT_EQ(OffscreenBegin(&dc, &r, 0, kOffscreenCopyAttributesBack), kOffscreenOk);
+    ASSERT_NE(dc, window);
+    ASSERT_EQ(OffscreenEnd(&dc), kOffscreenOk);
+    ASSERT_EQ(dc, window);
+    sys::DrawRect box{};
+    EXPECT_EQ(sys::GetClipBox(window, &box), sys::kRegionSimple);
+    EXPECT_EQ(box.left, 10);
+    EXPECT_EQ(box.top, 10);
+    EXPECT_EQ(box.right, 60);
+    EXPECT_EQ(box.bottom, 50);
+    sys::SelectClipRegion(window, 0);
+    sys::ReleaseWindowDeviceContext(windows[0], window);
+}
+
 TEST_F(WindowOffscreenTest, FlagSixteenCopiesNothingBackAndMemoryContextsAreTheirOwn) {
     const auto window = static_cast<sys::DeviceContext>(sys::GetWindowDeviceContext(windows[0]));
     sys::DeviceContext dc = window;
