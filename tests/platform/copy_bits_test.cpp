@@ -192,4 +192,46 @@ TEST_F(PortTest, WholeEnlargementsGoToTheSystemAndDeltasEndRunLengthRows) {
     EXPECT_EQ(Pixel(20, 20), 0xFFFFFFu);   // after the delta: not drawn
 }
 
+TEST_F(PortTest, MasksFollowOffsetBoundsAndScaledCopies) {
+    TestMap source(8, 8, 32, {}, ShortRect{50, 50, 58, 58});
+    source.Fill(0xFF0000);
+    TestMap dest(16, 16, 32, {}, ShortRect{100, 100, 116, 116});
+    dest.Fill(0xFFFFFF);
+    TestMap mask(8, 8, 1, {{0, 0, 0, 0}, {255, 255, 255, 0}}, ShortRect{200, 200, 208, 208});
+    for (int y = 0; y < 8; ++y) mask.bits[y * mask.stride] = y < 4 ? 0xF0 : 0x00;  // top-left 4x4 white
+    CopyMaskedPixels(&source.map, &mask.map, &dest.map, ShortRect{50, 50, 58, 58}, ShortRect{200, 200, 208, 208},
+                     ShortRect{104, 104, 112, 112});
+    int red = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) red += dest.Pixel(x, y) == 0xFF0000;
+    EXPECT_EQ(red, 16);
+    EXPECT_EQ(dest.Pixel(4, 4), 0xFF0000u);
+    EXPECT_EQ(dest.Pixel(7, 7), 0xFF0000u);
+    EXPECT_EQ(dest.Pixel(8, 8), 0xFFFFFFu);
+    // Scaled twice with a mask region in source coordinates.
+    dest.Fill(0xFFFFFF);
+    sys::DrawObject region = sys::NewRectRegion(50, 50, 54, 54);
+    CopyPixelRect(&source.map, &dest.map, ShortRect{50, 50, 58, 58}, ShortRect{100, 100, 116, 116}, 0, 0);
+    red = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) red += dest.Pixel(x, y) == 0xFF0000;
+    EXPECT_EQ(red, 256);
+    dest.Fill(0xFFFFFF);
+    TransferPixels(&source.map, &dest.map, ShortRect{50, 50, 58, 58}, ShortRect{100, 100, 116, 116}, nullptr, nullptr,
+                   region, 0, nullptr, 0);
+    red = 0;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) red += dest.Pixel(x, y) == 0xFF0000;
+    EXPECT_EQ(red, 64);
+    EXPECT_EQ(dest.Pixel(7, 7), 0xFF0000u);
+    EXPECT_EQ(dest.Pixel(8, 8), 0xFFFFFFu);
+    // XOR through a mask: only where the mask is white.
+    dest.Fill(0x00FF00);
+    CopyMaskedPixelsWithMode(&source.map, &mask.map, &dest.map, ShortRect{50, 50, 58, 58},
+                             ShortRect{200, 200, 208, 208}, ShortRect{104, 104, 112, 112}, 2, 0);
+    EXPECT_EQ(dest.Pixel(5, 5), 0x00FF00u ^ 0xFF0000u ^ 0xFFFFFFu) << std::hex << dest.Pixel(5, 5);
+    EXPECT_EQ(dest.Pixel(9, 9), 0x00FF00u);
+    sys::DeleteDrawingObject(region);
+}
+
 }  // namespace
