@@ -378,10 +378,14 @@ void ConvertDibPixels(const std::uint8_t* sourcePixels, const sys::BitmapInfoHea
     if (allGrey || dh.bitCount == 1 || dh.bitCount > 8) dither = false;
     std::vector<std::uint8_t> decoded;
     const std::uint8_t* pixels = sourcePixels;
-    const bool rle = sh.compression != sys::kCompressionRgb;
+    const bool rle = sh.compression == sys::kCompressionRle4 || sh.compression == sys::kCompressionRle8;
     if (rle) {
+        // A run-length stream decodes to rows of its own depth only.
+        if (sh.bitCount != (sh.compression == sys::kCompressionRle4 ? 4 : 8)) return;
         DecodeRleRows(sh, sourcePixels, sourceSize, decoded);
         pixels = decoded.data();
+    } else if (sourceSize < std::size_t(sys::DibRowBytes(sw, sh.bitCount)) * std::size_t(shh)) {
+        return;  // fewer pixels than the header describes
     }
     PixelConversionState state;
     const int outputDepth = dh.bitCount > 8 ? 24 : dh.bitCount;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "platform/graphics_device.h"
@@ -178,6 +179,27 @@ TEST(DepthConverters, OneBitWithSwappedColoursIsComplemented) {
                      nullptr, false);
     EXPECT_EQ(dst.pixels[0], 0x5A);
     EXPECT_EQ(dst.pixels[1], 0xF0);
+}
+
+TEST(DepthConverters, SourcesShortOfTheirHeaderAreNotRead) {
+    InitGraphics();
+    const sys::RgbQuad blackFirst[2] = {{0, 0, 0, 0}, {255, 255, 255, 0}};
+    MemoryDib dst(8, 4, 8, blackFirst, 2);
+    std::fill(dst.pixels.begin(), dst.pixels.end(), std::uint8_t(0xAA));
+    const std::vector<std::uint8_t> untouched = dst.pixels;
+    // Uncompressed rows that the data does not hold.
+    MemoryDib plain(8, 4, 8, blackFirst, 2);
+    ConvertDibPixels(plain.pixels.data(), plain.Header(), 8, dst.pixels.data(), dst.Header(), nullptr, nullptr, nullptr,
+                     false);
+    EXPECT_EQ(dst.pixels, untouched);
+    // An 8-bit run-length stream whose header claims 24-bit rows.
+    MemoryDib deep(8, 4, 24, nullptr, 0);
+    auto* h = reinterpret_cast<sys::BitmapInfoHeader*>(deep.description.data());
+    h->compression = sys::kCompressionRle8;
+    const std::uint8_t stream[] = {8, 1, 0, 0, 8, 1, 0, 0, 8, 1, 0, 0, 8, 1, 0, 1};
+    ConvertDibPixels(stream, deep.Header(), sizeof stream, dst.pixels.data(), dst.Header(), nullptr, nullptr, nullptr,
+                     false);
+    EXPECT_EQ(dst.pixels, untouched);
 }
 
 TEST(DepthConverters, EnlargingRepeatsConvertedRows) {
