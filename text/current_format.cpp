@@ -80,8 +80,19 @@ std::int16_t StoreCurrentParaFormat(Handle story, std::int32_t run) {
     ParaFormatRecord record = CurrentTextFormats.paragraph;
     // The current tab stops are shared through the document's table.
     std::int16_t held = -1;
-    if (CurrentTextFormats.tabStopCount > 0) {
-        held = AddSharedTabListIn(slot, CurrentTextFormats.tabStops, CurrentTextFormats.tabStopCount);
+    const TabStop* stops = CurrentTextFormats.tabStops;
+    std::int32_t stopCount = CurrentTextFormats.tabStopCount;
+    // A list longer than the current format holds is stored whole while the
+    // stops held are still its first ones.
+    constexpr std::int32_t kHeld = static_cast<std::int32_t>(sizeof CurrentTextFormats.tabStops / sizeof(TabStop));
+    const TabListEntry* loaded = GetTabListEntry(slot, CurrentTextFormats.tabListIndex);
+    if (loaded && stopCount == kHeld && loaded->stopCount > kHeld &&
+        std::memcmp(DerefHandle(loaded->stops), stops, static_cast<std::size_t>(kHeld) * sizeof(TabStop)) == 0) {
+        stops = DerefHandleAs<TabStop>(loaded->stops);
+        stopCount = loaded->stopCount;
+    }
+    if (stopCount > 0) {
+        held = AddSharedTabListIn(slot, stops, stopCount);
         if (held < 0) return kMemoryFull;
     }
     record.attributes.tabList = held;

@@ -440,6 +440,24 @@ std::int32_t MoveForDelete(std::int32_t position, std::int32_t start, std::int32
     return position > start ? start : position;
 }
 
+// Recorded changes name offsets in the text as it is now, so they move with
+// every later edit of their story.
+void ShiftChangesForInsert(Handle story, std::int32_t offset, std::int32_t n) {
+    for (TextChange& change : Changes()) {
+        if (change.story != story) continue;
+        if (change.start > offset) change.start += n;
+        if (change.end > offset) change.end += n;
+    }
+}
+
+void ShiftChangesForDelete(Handle story, std::int32_t start, std::int32_t end) {
+    for (TextChange& change : Changes()) {
+        if (change.story != story) continue;
+        change.start = MoveForDelete(change.start, start, end);
+        change.end = MoveForDelete(change.end, start, end);
+    }
+}
+
 bool InsertionSetIsBlank(const StoryRecord* s) { return s->insertionChar.size == 0 && s->insertionChar.font == 0; }
 
 // Gives a story without runs its empty character and paragraph runs.
@@ -617,6 +635,7 @@ std::int16_t ClearStory(Handle story) {
     if (!s) return kTextErrorBadArgument;
     FreePages(slot, s);
     ReleaseRuns(slot, s);
+    ShiftChangesForDelete(story, 0, s->length);
     s->length = 0;
     s->selectionStart = s->selectionEnd = 0;
     s->pageNumberCharCount = 0;
@@ -723,6 +742,7 @@ std::int16_t InsertStoryBytes(Handle story, std::int32_t offset, const void* byt
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
     Edited(story);
+    ShiftChangesForInsert(story, offset, count);
     NoteStoryChange(story, offset, offset + count);
     return 0;
 }
@@ -777,6 +797,7 @@ std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
     Edited(story);
+    ShiftChangesForDelete(story, start, end);
     NoteStoryChange(story, start, start);
     CompactFormatPoolsIfDue(slot);
     return 0;

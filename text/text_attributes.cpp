@@ -7,6 +7,7 @@
 
 #include "editing/text_undo.h"
 #include "platform/byte_order.h"
+#include "platform/measurement.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 
@@ -383,10 +384,14 @@ Fixed GetSelectionBaselineShift(Handle story) {
             if (f.attributes.specialKind != kSpecialContinuation) formats.push_back(f);
     }
     if (formats.empty()) return points(s->insertionChar);
-    // Shifts that read the same to a thousandth of a point are the same.
-    const std::int64_t first = std::llround(points(formats[0].attributes) / 65.536);
-    for (const CharFormatRecord& f : formats)
-        if (std::llround(points(f.attributes) / 65.536) != first) return kMixedValue;
+    // Shifts are the same when the Baseline Shift field would show them alike.
+    constexpr std::int16_t kShiftFieldUnit = kUnitFieldLast + DecimalsModifier(2);
+    char first[kMeasurementTextSize], other[kMeasurementTextSize];
+    MeasurementToText(kShiftFieldUnit, points(formats[0].attributes), first);
+    for (const CharFormatRecord& f : formats) {
+        MeasurementToText(kShiftFieldUnit, points(f.attributes), other);
+        if (std::strcmp(first, other) != 0) return kMixedValue;
+    }
     return points(formats[0].attributes);
 }
 

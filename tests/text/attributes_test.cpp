@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/byte_order.h"
+#include "platform/measurement.h"
 #include "text/text_attributes.h"
 #include "text_fixture.h"
 
@@ -134,6 +135,29 @@ TEST_F(AttributesTest, BaselineShiftIsStoredAsAShareOfTheSize) {
     SetBaselineShift(story, Pt(6));
     EXPECT_EQ(DerefStory(story)->insertionChar.baselineShift, -kFixedOne / 3);
     ExpectSound(story);
+}
+
+TEST_F(AttributesTest, BaselineShiftsDifferOnlyWhenTheirFieldTextsDiffer) {
+    // The Baseline Shift field shows points with two decimals here.
+    SetMeasurementSettingsReader([] {
+        MeasurementSettings settings{kUnitPoints, kUnitPoints, kFixedOne, kFixedOne, kFixedOne, {}, false};
+        for (std::int16_t& unit : settings.fieldUnits) unit = kUnitPoints;
+        return settings;
+    });
+    Handle story = TwoRunStory();
+    struct Case {
+        double second;  // the shift of the second run; the first has 3 points
+        bool mixed;
+    };
+    for (const Case& c : {Case{3.003, false}, Case{3.2, true}}) {
+        SetStorySelection(story, 0, 4);
+        SetBaselineShift(story, Pt(3));
+        SetStorySelection(story, 4, 8);
+        SetBaselineShift(story, Pt(c.second));
+        SetStorySelection(story, 0, 8);
+        EXPECT_EQ(GetSelectionBaselineShift(story) == kMixedValue, c.mixed) << c.second;
+    }
+    SetMeasurementSettingsReader(nullptr);
 }
 
 TEST_F(AttributesTest, ParagraphAttributesOverSelectedParagraphs) {

@@ -59,6 +59,28 @@ TEST_F(CurrentFormatTest, AStoredParagraphFormatSharesItsTabs) {
     ExpectSound(story);
 }
 
+TEST_F(CurrentFormatTest, StoringAParagraphFormatKeepsATabListLongerThanTheCurrentFormatHolds) {
+    // Paragraphs take any number of tab stops; the current format holds the first 64.
+    Handle story = MakeStory("a\rb");
+    std::vector<TabStop> stops;
+    for (int i = 0; i < 70; i++) stops.push_back({0, 0, 0, Pt(10 + 10 * i)});
+    Handle list = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(stops.data(), &list, static_cast<std::int32_t>(stops.size() * sizeof(TabStop))), 0);
+    SetStorySelection(story, 0, 0);
+    SetParaAttribute(story, 54, static_cast<std::int32_t>(list), nullptr);
+    FreeHandle(list);
+    LoadParaFormatOfRun(story, 0);
+    CurrentTextFormats.paragraph.attributes.alignment = 2;
+    ASSERT_EQ(StoreCurrentParaFormat(story, 1), 0);
+    SetStorySelection(story, 3, 3);
+    EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 2);
+    const TabListEntry* entry = GetTabListEntry(slot_, static_cast<std::int16_t>(GetParaAttribute(story, 54, nullptr)));
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->stopCount, 70) << "no stop is lost";
+    EXPECT_EQ(DerefHandleAs<TabStop>(entry->stops)[69].position, Pt(700));
+    ExpectSound(story);
+}
+
 TEST_F(CurrentFormatTest, ConversionMapsTextAcrossPages) {
     std::string text(1000, 'a');
     for (std::size_t i = 0; i < text.size(); i++) text[i] = static_cast<char>('a' + i % 3);

@@ -193,6 +193,25 @@ TEST_F(PageStoreTest, APageHeldByAModuleSurvivesPurging) {
     EXPECT_EQ(FindCachedTextPage(story, static_cast<std::int32_t>(model.size()), nullptr, nullptr), kNoHandle);
 }
 
+TEST_F(PageStoreTest, APurgeGrowsItsRequestForACrowdedBucketAndStopsOnceMet) {
+    // Ticks 4: the walk starts at bucket 5. It holds 160 clean pages, the next one 13.
+    SetTextTickSource([]() -> std::uint32_t { return 4; });
+    for (std::int32_t bucket : {5, 6}) {
+        for (std::int32_t i = 0; i < (bucket == 5 ? 160 : 13); i++) {
+            Handle page = kNoHandle;
+            ASSERT_EQ(NewCachedTextPage(-(bucket + 16 * i), &page), 0);
+            DerefHandleAs<TextPageRecord>(page)->dirty = 0;
+        }
+    }
+    ASSERT_EQ(TextPageCache.buckets[5].count, 160);
+    EXPECT_EQ(PurgeTextPageCache(0), (148 + 1) * kTextCachePageCost) << "counting only";
+    // 1,000 bytes grow by 160 / 8 pages to 6,520: 24 pages go, and the walk ends.
+    EXPECT_EQ(PurgeTextPageCache(1000), 24 * kTextCachePageCost);
+    EXPECT_EQ(TextPageCache.buckets[5].count, 136);
+    EXPECT_EQ(TextPageCache.buckets[6].count, 13);
+    SetTextTickSource(nullptr);
+}
+
 TEST_F(PageStoreTest, DetachingCopiesEveryFilePageToTheScratchFile) {
     std::string model;
     Handle story = SavedStory(20, &model);

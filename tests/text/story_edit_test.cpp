@@ -77,6 +77,45 @@ TEST_F(StoryEditTest, AnEmptiedStoryKeepsOneRunThatFollowsTheInsertionFormat) {
     ExpectSound(ended);
 }
 
+TEST_F(StoryEditTest, RecordedChangesFollowLaterEditsOfTheirStory) {
+    struct Case {
+        const char* what;
+        bool insert;
+        std::int32_t at, count;    // inserted count, or deleted [at, at + count)
+        std::int32_t start, end;   // the change reflow is to see
+    };
+    // A change of [4, 8) recorded first, then another edit.
+    const Case cases[] = {
+        {"typing before it", true, 0, 3, 0, 11},
+        {"typing inside it", true, 5, 3, 4, 11},
+        {"typing after it", true, 10, 2, 4, 12},
+        {"deleting before it", false, 0, 2, 0, 6},
+        {"deleting its end and beyond", false, 6, 6, 4, 6},
+        {"deleting all of it", false, 2, 8, 2, 2},
+    };
+    for (const Case& c : cases) {
+        Handle story = MakeStory("0123456789AB");
+        TextChange drained[8];
+        while (TakeStoryChanges(drained, 8) > 0) {}
+        NoteStoryChange(story, 4, 8);
+        if (c.insert) ASSERT_EQ(InsertStoryBytes(story, c.at, "xxx", c.count), 0) << c.what;
+        else ASSERT_EQ(DeleteStoryRange(story, c.at, c.at + c.count), 0) << c.what;
+        TextChange changes[8];
+        ASSERT_EQ(TakeStoryChanges(changes, 8), 1) << c.what;
+        EXPECT_EQ(changes[0].start, c.start) << c.what;
+        EXPECT_EQ(changes[0].end, c.end) << c.what;
+        EXPECT_LE(changes[0].end, DerefStory(story)->length) << c.what;
+    }
+    // Emptying a story leaves a change at its start only.
+    Handle story = MakeStory("0123456789AB");
+    NoteStoryChange(story, 4, 8);
+    ASSERT_EQ(ClearStory(story), 0);
+    TextChange changes[8];
+    ASSERT_EQ(TakeStoryChanges(changes, 8), 1);
+    EXPECT_EQ(changes[0].start, 0);
+    EXPECT_EQ(changes[0].end, 0);
+}
+
 TEST_F(StoryEditTest, AFatalFileErrorClosesTheFilesAndIsReported) {
     const std::string path = temp_ + "/doc.vnd";
     FILE* out = std::fopen(path.c_str(), "wb");
