@@ -205,4 +205,16 @@ TEST_F(TabControlTest, PagesEndWithTheirDialog) {
     EXPECT_TRUE(Seen(kEventUpdate).empty());
 }
 
+TEST_F(TabControlTest, DestroyingTheDialogDestroysItsPages) {
+    SelectTabPage(kTabs, 0);
+    std::uint32_t page = 0;
+    GetTabPageWindow(kTabs, 0, &page);
+    ASSERT_NE(page, 0u);
+    ASSERT_EQ(DestroyFrameworkWindow(id_), 0u);
+    EXPECT_EQ(GetLastFrameworkError().code, 0u);
+    gPages.events.clear();
+    EXPECT_EQ(SendDialogEvent(page, kEventUpdate, -1, 1, 0, nullptr), kFrameworkNoWindow);
+    EXPECT_TRUE(gPages.events.empty());
+}
+
 }  // namespace
