@@ -64,7 +64,7 @@ void Fill(QueueEventRecord* out, const sys::QueuedMessage& m) {
     out->modifiers = AsyncModifiers();
     out->wParam = static_cast<std::uint32_t>(m.wParam);
     out->lParam = static_cast<std::uint32_t>(m.lParam);
-    out->time = m.time * 60 / 1000;
+    out->time = static_cast<std::uint32_t>(static_cast<std::uint64_t>(m.time) * 60 / 1000);
     out->h = static_cast<std::int16_t>(m.point.x);
     out->v = static_cast<std::int16_t>(m.point.y);
 }

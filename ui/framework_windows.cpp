@@ -22,6 +22,8 @@ struct WindowState {
     std::uint32_t nextTimerId = 1;
     FrameworkWindowRecord* pending = nullptr;  // being created: bound at the dialog's first message
     std::int32_t lastResult = 0;
+    std::uint32_t firingTimer = 0;  // the timer whose event is being delivered
+    bool firingStopped = false;     // ... and its callback stopped it
 };
 
 WindowState& S() {
@@ -189,6 +191,14 @@ void RunModalLoop(std::uint32_t id) {
 }
 
 bool IsModalKind(std::int16_t kind) { return kind == kWindowDefault || kind == kWindowModal; }
+
+// The live windows that name windowId as their parent (its tab panes, its pop-outs).
+std::vector<std::uint32_t> ChildWindowsOf(std::uint32_t windowId) {
+    std::vector<std::uint32_t> children;
+    for (auto& r : S().windows)
+        if (r->parent == windowId && r->id != windowId && !r->ended) children.push_back(r->id);
+    return children;
+}
 
 }  // namespace
 
@@ -375,6 +385,15 @@ std::uint32_t EndCurrentDialog(std::int32_t closeCode) {
     std::uint32_t id = record->id;
     DeliverEvent(record, kEventWindowEnds, -1, closeCode, 0);
     if (!(record = FindRecord(id))) return 0;
+    // Its panes go with it (their system windows die with the owner's), each
+    // hearing its own end; the window could still read them at its end event.
+    for (std::uint32_t child : ChildWindowsOf(id)) {
+        if (!FindRecord(child)) continue;
+        PushDrawingWindow(child);
+        EndCurrentDialog(closeCode);
+        PopCurrentWindow();
+    }
+    if (!(record = FindRecord(id))) return 0;
     S().lastResult = closeCode;
     if (record->window && sys::IsWindow(record->window)) {
         sys::Rect r = sys::GetWindowRect(record->window);
@@ -399,6 +418,10 @@ std::uint32_t DestroyFrameworkWindow(std::uint32_t windowId) {
     ClearFrameworkError();
     FrameworkWindowRecord* record = FindRecord(windowId);
     if (!record) return Fail(kFrameworkNoWindow);
+    for (std::uint32_t child : ChildWindowsOf(windowId))
+        if (FindRecord(child)) DestroyFrameworkWindow(child);
+    ClearFrameworkError();
+    if (!(record = FindRecord(windowId))) return 0;
     record->ended = true;
     record->timers.clear();
     if (record->ownerDisabled && sys::IsWindow(record->owner)) sys::EnableWindow(record->owner, true);
@@ -670,6 +693,11 @@ std::uint32_t StartWindowTimer(std::uint32_t delayMs, std::intptr_t data, std::u
 
 std::uint32_t StopWindowTimer(std::uint32_t timerId) {
     ClearFrameworkError();
+    if (timerId != 0 && timerId == S().firingTimer) {
+        // Stopped from its own event: whatever re-arm delay the callback writes is dropped.
+        S().firingStopped = true;
+        return 0;
+    }
     for (auto& r : S().windows) {
         auto& timers = r->timers;
         auto it = std::find_if(timers.begin(), timers.end(), [&](const FrameworkTimer& t) { return t.id == timerId; });
@@ -702,8 +730,15 @@ void RunFrameworkTimers() {
         for (const FrameworkTimer& t : due) {
             if (!(record = FindRecord(windowId))) break;
             TimerEventData data{t.data, 0};
+            const std::uint32_t outerTimer = S().firingTimer;
+            const bool outerStopped = S().firingStopped;
+            S().firingTimer = t.id;
+            S().firingStopped = false;
             DeliverEvent(record, kEventTimer, -1, reinterpret_cast<std::intptr_t>(&data), t.id);
-            if (data.rearm && (record = FindRecord(windowId)))
+            const bool stopped = S().firingStopped;
+            S().firingTimer = outerTimer;
+            S().firingStopped = outerStopped;
+            if (data.rearm && !stopped && (record = FindRecord(windowId)))
                 record->timers.push_back({t.id, sys::GetTickCount() + data.rearm, t.data});
         }
     }

@@ -138,6 +138,31 @@ TEST_F(FrameworkTest, AOneShotTimerFiresAgainOnlyWhenRearmed) {
     EXPECT_EQ(fired, 1);
 }
 
+TEST_F(FrameworkTest, ATimerStoppedFromItsOwnEventStopsWithoutAnError) {
+    int fired = 0;
+    std::uint32_t stopResult = 99;
+    Rec().answer = [&](DialogEventRecord* e) {
+        if (e->event == kEventTimer) {
+            ++fired;
+            reinterpret_cast<TimerEventData*>(e->data1)->rearm = 20;  // a periodic timer ...
+            if (fired == 2) stopResult = StopWindowTimer(static_cast<std::uint32_t>(e->data2));  // ... stopped
+        }
+        return -1;
+    };
+    std::uint32_t modeless = OpenModeless();
+    PushCurrentWindow(modeless);
+    std::uint32_t timer = 0;
+    StartWindowTimer(20, 2, &timer);
+    PopCurrentWindow();
+    for (int i = 0; i < 10; ++i) {
+        sys::AdvanceManualClock(20);
+        Pump();
+    }
+    EXPECT_EQ(stopResult, 0u);
+    EXPECT_EQ(fired, 2);
+    EXPECT_EQ(StopWindowTimer(timer), kFrameworkOutOfRange) << "it is gone";
+}
+
 TEST_F(FrameworkTest, StartAndStopTwiceAreHarmlessAndStopCancelsOpenWindows) {
     std::int32_t classes = CountControlClasses();
     EXPECT_GT(classes, 0);

@@ -37,6 +37,17 @@ TEST_F(EventPollingTest, PollLooksTakeRemovesAndMasksFilter) {
     EXPECT_FALSE(TakeQueuedEvent(kMaskAll, &e));
 }
 
+TEST_F(EventPollingTest, EventTimesAreTicksAfterALongUptime) {
+    // Past 2^32 / 60 milliseconds a 32-bit product of the message time overflows.
+    sys::AdvanceManualClock(80u * 1000u * 1000u);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, {10, 10});
+    QueueEventRecord e{};
+    ASSERT_TRUE(PollEventQueue(kMaskLeftDown, &e));
+    EXPECT_EQ(e.time, TicksNow());
+    ASSERT_TRUE(TakeQueuedEvent(kMaskLeftDown, &e));
+    EXPECT_EQ(e.time, TicksNow());
+}
+
 TEST_F(EventPollingTest, WaitForEventDispatchesOthersAndGivesCharacters) {
     sys::InjectMouseButton(sys::MouseButton::kLeft, true, {30, 30});
     sys::InjectMouseButton(sys::MouseButton::kLeft, false, {30, 30});

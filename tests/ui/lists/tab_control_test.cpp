@@ -183,4 +183,38 @@ TEST_F(TabControlTest, ControlTabCommandsStepThePages) {
     EXPECT_EQ(page, 0);
 }
 
+
+TEST_F(TabControlTest, PagesEndWithTheirDialog) {
+    SelectTabPage(kTabs, 0);
+    SelectTabPage(kTabs, 1);
+    std::uint32_t pages[2] = {0, 0};
+    GetTabPageWindow(kTabs, 0, &pages[0]);
+    GetTabPageWindow(kTabs, 1, &pages[1]);
+    gPages.events.clear();
+    bool closed = false;
+    ASSERT_EQ(CloseCurrentDialog(kCloseAtOnce, 0, &closed), 0u);
+    ASSERT_TRUE(closed);
+    for (std::uint32_t page : pages) {
+        std::int32_t exists = 0;
+        WindowExists(page, &exists);
+        EXPECT_EQ(exists, -1);
+        EXPECT_EQ(SendDialogEvent(page, kEventUpdate, -1, 1, 0, nullptr), kFrameworkNoWindow)
+            << "no record is left behind";
+    }
+    EXPECT_EQ(Seen(kEventWindowEnds).size(), 2u) << "each page hears its end";
+    EXPECT_TRUE(Seen(kEventUpdate).empty());
+}
+
+TEST_F(TabControlTest, DestroyingTheDialogDestroysItsPages) {
+    SelectTabPage(kTabs, 0);
+    std::uint32_t page = 0;
+    GetTabPageWindow(kTabs, 0, &page);
+    ASSERT_NE(page, 0u);
+    ASSERT_EQ(DestroyFrameworkWindow(id_), 0u);
+    EXPECT_EQ(GetLastFrameworkError().code, 0u);
+    gPages.events.clear();
+    EXPECT_EQ(SendDialogEvent(page, kEventUpdate, -1, 1, 0, nullptr), kFrameworkNoWindow);
+    EXPECT_TRUE(gPages.events.empty());
+}
+
 }  // namespace
