@@ -1554,24 +1554,47 @@ int16_t SplitEdgesAtTouchingVertices() {
   } catch (const std::bad_alloc&) {
     return 0;
   }
+  // The boxes around the ends of each set's straight edges, taking in every
+  // vertex this pass cuts an edge at: a vertex outside the other set's box by
+  // more than kOnEdge lies on none of its edges.
+  int64_t top[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, left[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
+  int64_t bottom[3] = {INT64_MIN, INT64_MIN, INT64_MIN}, right[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
+  // An edge of neither set is looked at for vertices of both.
+  auto take = [&](int set, const FixedPoint& q) {
+    for (int k = 1; k <= 2; ++k) {
+      if (set != 0 && set != k) continue;
+      top[k] = std::min<int64_t>(top[k], q.v), bottom[k] = std::max<int64_t>(bottom[k], q.v);
+      left[k] = std::min<int64_t>(left[k], q.h), right[k] = std::max<int64_t>(right[k], q.h);
+    }
+  };
   for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
     const ClipEdge& e = E(static_cast<uint16_t>(i));
     if (e.flags == 0) continue;
-    sets[e.end[0].vertex] |= static_cast<uint8_t>(e.flags & 3);
-    sets[e.end[1].vertex] |= static_cast<uint8_t>(e.flags & 3);
+    uint8_t set = static_cast<uint8_t>(e.flags & 3);
+    sets[e.end[0].vertex] |= set;
+    sets[e.end[1].vertex] |= set;
+    if (set == 3 || (e.flags & kEdgeCurve)) continue;
+    take(set, V(e.end[0].vertex).point);
+    take(set, V(e.end[1].vertex).point);
   }
   for (int32_t vi = 0; vi < static_cast<int32_t>(sets.size()); ++vi) {
     if (sets[vi] == 0 || sets[vi] == 3) continue;
     const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
+    int other = 3 & ~sets[vi];
+    if (p.v < top[other] - kOnEdge || p.v > bottom[other] + kOnEdge || p.h < left[other] - kOnEdge ||
+        p.h > right[other] + kOnEdge)
+      continue;
     if (++x.query == 0) {
       std::fill(x.mark.begin(), x.mark.end(), 0);
       x.query = 1;
     }
+    // The box test, inline in the walks: most entries fail it.
+    auto near = [&](const FixedRect& r) {
+      return !(p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge ||
+               p.h < int64_t{r.left} - kOnEdge || p.h > int64_t{r.right} + kOnEdge);
+    };
+    // An entry whose box passed near().
     auto visit = [&](const EdgeIndex::Entry& entry) -> int16_t {
-      const FixedRect& r = entry.box;
-      if (p.v < int64_t{r.top} - kOnEdge || p.v > int64_t{r.bottom} + kOnEdge || p.h < int64_t{r.left} - kOnEdge ||
-          p.h > int64_t{r.right} + kOnEdge)
-        return 0;
       uint16_t f = entry.edge;
       if (entry.stamp != x.stamp[f] || x.mark[f] == x.query) return 0;
       x.mark[f] = x.query;
@@ -1589,6 +1612,7 @@ int16_t SplitEdgesAtTouchingVertices() {
       // Within kOnEdge of the line: cross² <= kOnEdge² × length².
       if (cross > (Int128(1) << 62) || cross * cross > Int128(kOnEdge * kOnEdge) * length2) return 0;
       uint16_t flags = e.flags, start = e.end[0].vertex, end = e.end[1].vertex, out;
+      take(flags & 3, p);
       ReplaceEdge(f, flags, start, static_cast<uint16_t>(vi), nullptr, nullptr, false);
       if (int16_t err = AddLineEdge(flags, static_cast<uint16_t>(vi), end, false, &out)) return err;
       ClearFlagsBit1();
@@ -1597,24 +1621,27 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (few) {
       for (int32_t f = 0; f < g_engine.edgeCount; ++f) {
         uint16_t edge = static_cast<uint16_t>(f);
-        if (E(edge).flags == 0 || x.stamp[edge] == 0) continue;
-        if (int16_t err = visit({E(edge).bounds, edge, x.stamp[edge], -1})) return err;
+        const ClipEdge& e = E(edge);
+        // Edges of the vertex's own set are passed over by visit as well.
+        if (e.flags == 0 || (e.flags & 3 & sets[vi]) || x.stamp[edge] == 0 || !near(e.bounds)) continue;
+        if (int16_t err = visit({e.bounds, edge, x.stamp[edge], -1})) return err;
       }
       continue;
     }
-    uint8_t other = static_cast<uint8_t>(3 & ~sets[vi]);
-    for (size_t k = 0; k < x.wide.size(); ++k) {
-      EdgeIndex::Entry entry = x.wide[k];
-      if (int16_t err = visit(entry)) return err;
-    }
-    // The entries of the cell can grow while it is walked: walk by index.
+    // visit reads the entry before it files any edge (which can move the
+    // tables' entries): the entries are passed by reference, the next index
+    // read first. The tables can grow while they are walked: walk by index.
+    for (size_t k = 0; k < x.wide.size(); ++k)
+      if (near(x.wide[k].box))
+        if (int16_t err = visit(x.wide[k])) return err;
     for (int32_t r = IndexRow(int64_t{p.v} - kOnEdge); r <= IndexRow(int64_t{p.v} + kOnEdge); ++r)
       for (int32_t c = IndexColumn(int64_t{p.h} - kOnEdge); c <= IndexColumn(int64_t{p.h} + kOnEdge); ++c) {
         if (!(x.sets[c + r * x.columns] & other)) continue;
         for (int32_t k = x.heads[c + r * x.columns]; k >= 0;) {
-          EdgeIndex::Entry entry = x.pool[k];
-          if (int16_t err = visit(entry)) return err;
+          const EdgeIndex::Entry& entry = x.pool[k];
           k = entry.next;
+          if (near(entry.box))
+            if (int16_t err = visit(entry)) return err;
         }
       }
   }
