@@ -827,8 +827,10 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
 
 }  // namespace
 
-bool ClipEdgesMayMeet(uint16_t ei, uint16_t fi) {
-  const ClipEdge &e = E(ei), &f = E(fi);
+namespace {
+
+// ClipEdgesMayMeet, inline in the intersection walks.
+[[gnu::always_inline]] inline bool EdgesMayMeet(const ClipEdge& e, const ClipEdge& f) {
   const FixedRect &r = e.bounds, &s = f.bounds;
   if (int64_t{r.left} - 16 > s.right || int64_t{s.left} - 16 > r.right || int64_t{r.top} - 16 > s.bottom ||
       int64_t{s.top} - 16 > r.bottom)
@@ -842,6 +844,10 @@ bool ClipEdgesMayMeet(uint16_t ei, uint16_t fi) {
   }
   return true;
 }
+
+}  // namespace
+
+bool ClipEdgesMayMeet(uint16_t ei, uint16_t fi) { return EdgesMayMeet(E(ei), E(fi)); }
 
 // ---------------------------------------------------------------------------
 // Crossing and overlapping edges
@@ -1403,12 +1409,12 @@ void GatherCandidates(uint16_t list, uint16_t second, uint32_t below, const Fixe
 // of 16; past this the edges are gathered again.
 constexpr Fixed kGatherMargin = 16 + 4 * 64;
 
-FixedRect Grown(const FixedRect& r, int64_t by) {
+[[gnu::always_inline]] inline FixedRect Grown(const FixedRect& r, int64_t by) {
   auto clamp = [](int64_t x) { return static_cast<Fixed>(std::clamp<int64_t>(x, INT32_MIN, INT32_MAX)); };
   return {clamp(r.top - by), clamp(r.left - by), clamp(r.bottom + by), clamp(r.right + by)};
 }
 
-bool Contains(const FixedRect& outer, const FixedRect& inner) {
+[[gnu::always_inline]] inline bool Contains(const FixedRect& outer, const FixedRect& inner) {
   return inner.top >= outer.top && inner.left >= outer.left && inner.bottom <= outer.bottom &&
          inner.right <= outer.right;
 }
@@ -1440,7 +1446,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     while (f != kNoClipIndex) {
       if (E(e).flags == 0) break;
       uint16_t nextF = E(f).link;
-      if (f != e && E(f).flags != 0 && partner(e, f) && ClipEdgesMayMeet(e, f)) {
+      if (f != e && E(f).flags != 0 && partner(e, f) && EdgesMayMeet(E(e), E(f))) {
         if (int16_t err = meet(e, f, stop)) return err;
         if (*stop) return 0;
       }
@@ -1511,7 +1517,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         uint16_t f = candidates[next++];
         if (E(f).bucket != list || g_index.stamp[f] >= below) continue;  // left the list meanwhile
         below = g_index.stamp[f];
-        if (f == e || E(f).flags == 0 || !partner(e, f) || !ClipEdgesMayMeet(e, f)) continue;
+        if (f == e || E(f).flags == 0 || !partner(e, f) || !EdgesMayMeet(E(e), E(f))) continue;
         uint16_t nextF = E(f).link;
         uint32_t filed = g_index.stamp[e];
         bool stop = false;
