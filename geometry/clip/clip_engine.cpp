@@ -161,9 +161,9 @@ uint16_t BucketOfPoint(const FixedPoint& p) {
   return static_cast<uint16_t>(col + 4 * row);
 }
 
-// Lays the grid over the filed edges: cells about twice an edge's usual
-// extent, so that a search looks at a few cells of a few edges each, and no
-// more cells than a small multiple of the edges.
+// Lays the grid over the filed edges: cells about half an edge's usual
+// extent, so that a search looks at a few cells holding few edges that miss
+// its box, and no more cells than a small multiple of the edges.
 void BuildEdgeIndex() {
   EdgeIndex& x = g_index;
   if (!x.ok || x.built) return;
@@ -179,8 +179,8 @@ void BuildEdgeIndex() {
   x.built = true;
   if (filed == 0) left = top = 0, right = bottom = 1;
   int64_t width = std::max<int64_t>(right - left, 1), height = std::max<int64_t>(bottom - top, 1);
-  int64_t wanted = std::max<int64_t>(2 * extent / std::max<int64_t>(filed, 1), 1);
-  int64_t limit = std::max<int64_t>(16, 4 * filed);
+  int64_t wanted = std::max<int64_t>(extent / (2 * std::max<int64_t>(filed, 1)), 1);
+  int64_t limit = std::max<int64_t>(16, 8 * filed);
   int shift = 0;
   while ((int64_t{1} << shift) < wanted) ++shift;
   auto across = [&](int64_t size) { return (size + (int64_t{1} << shift) - 1) >> shift; };
