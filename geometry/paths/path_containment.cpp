@@ -219,10 +219,14 @@ bool DoubledPointIndex::Build(Handle path) {
         edges_.resize(stripStart_[stripCount]);
         fill.assign(stripStart_.begin(), stripStart_.end() - 1);
       }
+      const uint8_t* record = reinterpret_cast<const uint8_t*>(PathData(path));
       for (int16_t i = 0; i < count; ++i) {
         if (curved_[i]) continue;
         const SubPathRecord* sp = PathSubPath(path, i);
         const FixedPoint* p = SubPathPoints(sp);
+        // An edge is filed by the byte offset of its first point in the
+        // record, so that a question reads the record's address once.
+        int32_t first = static_cast<int32_t>(reinterpret_cast<const uint8_t*>(p) - record);
         for (int32_t k = 0; k + 1 < sp->pointCount; ++k) {
           int64_t lo = 2 * int64_t{std::min(p[k].v, p[k + 1].v)}, hi = 2 * int64_t{std::max(p[k].v, p[k + 1].v)};
           if (lo == hi) continue;  // a level edge never counts
@@ -230,7 +234,7 @@ bool DoubledPointIndex::Build(Handle path) {
             if (pass == 0)
               ++stripStart_[s + 1];
             else
-              edges_[fill[s]++] = {i, k};
+              edges_[fill[s]++] = {i, first + k * static_cast<int32_t>(sizeof(FixedPoint))};
           }
         }
       }
@@ -249,9 +253,10 @@ bool DoubledPointIndex::Contains(int64_t v, int64_t h) const {
   int32_t stripCount = static_cast<int32_t>(stripStart_.size()) - 1;
   int32_t s = static_cast<int32_t>(std::clamp<int64_t>((v - top_) >> shift_, 0, stripCount - 1));
   std::fill(parity_.begin(), parity_.end(), 0);
+  const uint8_t* record = reinterpret_cast<const uint8_t*>(PathData(path_));
   for (int32_t k = stripStart_[s]; k < stripStart_[s + 1]; ++k) {
     const Edge& e = edges_[k];
-    const FixedPoint* p = SubPathPoints(PathSubPath(path_, static_cast<int16_t>(e.subPath))) + e.point;
+    const FixedPoint* p = reinterpret_cast<const FixedPoint*>(record + e.point);
     if (EdgeCounts(v, h, {2 * int64_t{p[0].v}, 2 * int64_t{p[0].h}}, {2 * int64_t{p[1].v}, 2 * int64_t{p[1].h}}))
       parity_[e.subPath] ^= 1;
   }
