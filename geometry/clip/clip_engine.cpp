@@ -1654,8 +1654,9 @@ int16_t SplitEdgesAtTouchingVertices() {
   return 0;
 }
 
-// Point tests against an operand with many edges go through an index of its
-// edges, built once an operation has asked about that operand a few times.
+// Point tests against an operand of more than a few edges go through an index of its
+// edges, built once an operation has asked about that operand twice: the
+// index costs about as much as a few plain tests.
 DoubledPointIndex g_insideA, g_insideB;
 int32_t g_testsA, g_testsB;
 
@@ -1664,10 +1665,10 @@ bool OperandContains(Handle path, const DoubledPoint& p) {
   DoubledPointIndex& index = isA ? g_insideA : g_insideB;
   if (index.path() != path) {
     int32_t& tests = isA ? g_testsA : g_testsB;
-    if (++tests <= 8) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
+    if (++tests <= 2) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
     int32_t points = 0;
     for (int16_t i = 0; i < PathData(path)->subPathCount; ++i) points += PathSubPath(path, i)->pointCount;
-    if (points < 64 || !index.Build(path)) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
+    if (points < 8 || !index.Build(path)) return PathContainsDoubledPoint(p.v, p.h, path, nullptr, nullptr);
   }
   return index.Contains(p.v, p.h);
 }
