@@ -712,11 +712,15 @@ int16_t LinkEdgeEnd(uint16_t edge, int end) {
   uint16_t ce = fe;
   int cn = fn;
   bool definiteNo = false;
+  // Each direction around the ring is made once: the next one of a step is
+  // the current one of the following step (NewLiesBetween works on copies).
+  Direction cur = MakeDirection(ce, cn);
   do {
     const ClipEdgeEnd& c = E(ce).end[cn];
     uint16_t ne = c.next;
     int nn = c.nextEnd;
-    int r = NewLiesBetween(at, MakeDirection(ce, cn), nw, MakeDirection(ne, nn));
+    Direction next = MakeDirection(ne, nn);
+    int r = NewLiesBetween(at, cur, nw, next);
     if (r > 0) {
       InsertAfter(ce, cn, edge, end);
       return 0;
@@ -724,6 +728,7 @@ int16_t LinkEdgeEnd(uint16_t edge, int end) {
     if (r < 0) definiteNo = true;
     ce = ne;
     cn = nn;
+    cur = next;
   } while (!(ce == fe && cn == fn));
   if (definiteNo) return kClipRingUndecided;
   const ClipEdgeEnd& f = E(fe).end[fn];
