@@ -1571,12 +1571,13 @@ int16_t SplitEdgesAtTouchingVertices() {
   int64_t top[3] = {INT64_MAX, INT64_MAX, INT64_MAX}, left[3] = {INT64_MAX, INT64_MAX, INT64_MAX};
   int64_t bottom[3] = {INT64_MIN, INT64_MIN, INT64_MIN}, right[3] = {INT64_MIN, INT64_MIN, INT64_MIN};
   // An edge of neither set is looked at for vertices of both.
+  auto widen = [&](int k, const FixedPoint& q) {
+    top[k] = std::min<int64_t>(top[k], q.v), bottom[k] = std::max<int64_t>(bottom[k], q.v);
+    left[k] = std::min<int64_t>(left[k], q.h), right[k] = std::max<int64_t>(right[k], q.h);
+  };
   auto take = [&](int set, const FixedPoint& q) {
-    for (int k = 1; k <= 2; ++k) {
-      if (set != 0 && set != k) continue;
-      top[k] = std::min<int64_t>(top[k], q.v), bottom[k] = std::max<int64_t>(bottom[k], q.v);
-      left[k] = std::min<int64_t>(left[k], q.h), right[k] = std::max<int64_t>(right[k], q.h);
-    }
+    if (set != kEdgeOfB) widen(1, q);
+    if (set != kEdgeOfA) widen(2, q);
   };
   for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
     const ClipEdge& e = E(static_cast<uint16_t>(i));
