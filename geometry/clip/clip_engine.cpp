@@ -464,7 +464,7 @@ void InsertEdgeInBucket(uint16_t edge) {
     if (e.link != kNoClipIndex) g_index.prev[e.link] = edge;
     g_index.stamp[edge] = ++g_index.counter;
     g_index.used = std::max<int32_t>(g_index.used, edge + 1);
-    RegisterEdge(edge);
+    if (g_index.built) RegisterEdge(edge);
   }
 }
 
@@ -1328,6 +1328,7 @@ void MarkGridCells(Handle path, uint16_t bit) {
     if (!(sp->flags & kSubPathCrossesSomething)) continue;
     const FixedPoint* p = SubPathPoints(sp);
     int32_t anchors = Anchors(sp);
+    uint16_t from = 0;
     for (int32_t k = 0; k + 1 < anchors; ++k) {
       if (IsBezierSubPath(sp)) {
         BezierCurve c{p[3 * k + 1], p[3 * k + 2], p[3 * k + 3], p[3 * k + 4]};
@@ -1335,7 +1336,15 @@ void MarkGridCells(Handle path, uint16_t bit) {
         GetCurveBounds(c, &r);
         MarkCells(BucketOfPoint({r.top, r.left}), BucketOfPoint({r.bottom, r.right}), bit);
       } else {
-        MarkCells(BucketOfPoint(p[k]), BucketOfPoint(p[k + 1]), bit);
+        // Each point's bucket is found once, as the end of one segment and
+        // the start of the next.
+        uint16_t to = BucketOfPoint(p[k + 1]);
+        if (k == 0) from = BucketOfPoint(p[0]);
+        if (from == to)
+          CellMap()[from] |= bit;
+        else
+          MarkCells(from, to, bit);
+        from = to;
       }
     }
   }
