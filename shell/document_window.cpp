@@ -21,6 +21,7 @@
 #include "shell/screen_invalidation.h"
 #include "shell/view_state.h"
 #include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
 #include "system/draw/text.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
@@ -36,6 +37,9 @@ namespace {
 sys::WindowHandle gWindows[kDocumentSlotCount] = {};
 std::int16_t gCreatingSlot = -1;
 bool gLastClosedMaximized = false;
+
+// Bits of the application preferences' palette word: the palettes shown.
+constexpr std::uint16_t kToolsPaletteShown = 0x0010, kMeasurementsPaletteShown = 0x0020;
 
 constexpr std::uint32_t kHorizontalBarId = 1, kVerticalBarId = 2, kSizeBoxId = 3, kViewFieldId = 4, kBottomBarId = 5,
                         kPageLabelId = 6, kPageFieldId = 7;
@@ -337,18 +341,26 @@ sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title) {
     if (client == 0 || slot < 0 || slot >= kClipboardDocumentSlot) return 0;
     RegisterDocumentWindowClass();
     // Cascade: each untitled window one caption lower and further right,
-    // wrapping after as many positions as a third of the client holds.
+    // wrapping after as many positions as a third of the client holds, clear
+    // of the Tools palette on the left and the Measurements palette at the
+    // bottom when they are shown.
     const sys::Rect area = sys::GetClientRect(client);
-    const int dy = sys::GetSystemMetric(sys::kMetricFrameHeight) + sys::GetSystemMetric(sys::kMetricCaptionHeight) - 1;
-    const int dx = sys::GetSystemMetric(sys::kMetricFrameWidth) + sys::GetSystemMetric(sys::kMetricCaptionHeight) - 1;
-    const int height = area.bottom - area.top, width = area.right - area.left;
-    const int positions = dy > 0 ? height / 3 / dy + 1 : 1;
+    const int frameX = sys::GetSystemMetric(sys::kMetricFrameWidth), frameY = sys::GetSystemMetric(sys::kMetricFrameHeight);
+    const int dy = frameY + sys::GetSystemMetric(sys::kMetricCaptionHeight) - 1;
+    const int dx = frameX + sys::GetSystemMetric(sys::kMetricCaptionHeight) - 1;
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    const std::uint16_t shown = preferences ? preferences->flags24 : 0;
+    const sys::DialogBaseUnits base = sys::GetDialogBaseUnits(0);
+    const int leftMargin = (shown & kToolsPaletteShown) ? base.x * 14 / 4 + 2 * frameX : 0;
+    const int bottomMargin = (shown & kMeasurementsPaletteShown) ? base.y * 19 / 8 + 1 + 2 * frameY : 0;
+    const int height = area.bottom - area.top - bottomMargin, width = area.right - area.left;
+    const int positions = dy > 0 && height > 0 ? height / 3 / dy + 1 : 1;
     const int k = NewDocumentCounter > 1 ? (NewDocumentCounter - 2) % positions : 0;
     sys::MdiCreateInfo info;
     info.className = kDocumentWindowClass;
     info.title = title ? title : "";
     info.instance = GetProgramInstance();
-    info.x = dx * k;
+    info.x = dx * k + leftMargin;
     info.y = dy * k;
     info.width = width - info.x + 5 * (k - positions + 1);
     info.height = height - info.y + 5 * (k - positions + 1);

@@ -14,6 +14,8 @@
 #include "scripted_program.h"
 #include "shell/application.h"
 #include "shell/clipboard_window.h"
+#include "shell/preference_records.h"
+#include "system/controls/dialog.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
@@ -353,6 +355,47 @@ TEST_F(DocumentWindowTest, TheScrollBarsAndTheBottomBarFollowTheWindowSize) {
         EXPECT_GE(info.minTrackSize.x, h * 200 / 15 + v * 4);
         EXPECT_GE(info.minTrackSize.y, h * 4);
         EXPECT_EQ(sys::GetWindowText(sys::GetDialogItemWindow(sys::GetDialogItemWindow(window, 5), 6)), "Page:");
+    });
+    RunScript(std::move(steps));
+}
+
+// New windows cascade inside what the Tools palette (on the left) and the
+// Measurements palette (at the bottom) leave of the client, one step further
+// for each untitled window, wrapping after as many steps as a third holds.
+TEST_F(DocumentWindowTest, NewWindowsCascadeClearOfTheShownPalettes) {
+    std::vector<std::function<void()>> steps;
+    std::vector<sys::Rect> placed;
+    for (int i = 0; i < 2; i++) {
+        NewDocumentSteps(steps);
+        steps.push_back([&placed] {
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            ASSERT_NE(window, 0u);
+            ASSERT_FALSE(sys::IsZoomed(window));
+            const sys::Rect r = sys::GetWindowRect(window);
+            const sys::Point p = sys::ScreenToClient(GetMdiClientWindow(), {r.left, r.top});
+            placed.push_back({p.x, p.y, p.x + r.right - r.left, p.y + r.bottom - r.top});
+        });
+    }
+    steps.push_back([&placed] {
+        ASSERT_EQ(placed.size(), 2u);
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        ASSERT_EQ(preferences->flags24 & 0x0030, 0x0030) << "both palettes shown by default";
+        const sys::Rect client = sys::GetClientRect(GetMdiClientWindow());
+        const sys::DialogBaseUnits base = sys::GetDialogBaseUnits(0);
+        const int frameX = sys::GetSystemMetric(sys::kMetricFrameWidth);
+        const int frameY = sys::GetSystemMetric(sys::kMetricFrameHeight);
+        const int caption = sys::GetSystemMetric(sys::kMetricCaptionHeight);
+        const int left = base.x * 14 / 4 + 2 * frameX, bottom = base.y * 19 / 8 + 1 + 2 * frameY;
+        const int dy = frameY + caption - 1, dx = frameX + caption - 1;
+        const int n = (client.bottom - bottom) / 3 / dy + 1;
+        for (int w = 0; w < 2; w++) {
+            const int k = w % n;
+            EXPECT_EQ(placed[w].left, dx * k + left) << "window " << w;
+            EXPECT_EQ(placed[w].top, dy * k) << "window " << w;
+            EXPECT_EQ(placed[w].right, client.right + 5 * (k - n + 1)) << "window " << w;
+            EXPECT_EQ(placed[w].bottom, client.bottom - bottom + 5 * (k - n + 1)) << "window " << w;
+        }
     });
     RunScript(std::move(steps));
 }
