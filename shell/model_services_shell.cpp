@@ -10,6 +10,7 @@
 #include "shell/frame_window.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
+#include "ui/framework_errors.h"
 
 namespace {
 
@@ -73,6 +74,8 @@ void DisposeDocument(DocumentRecord* record) {
     DocumentRecord* previous = CurrentDocument;
     const std::int16_t previousSlot = CurrentDocumentSlot;
     CurrentDocument = record;
+    DocumentClosingCallbackRecord closing{kCallbackDocumentClosing, 0, record};
+    DispatchModuleCallback(kCallbackDocumentClosing, &closing);
     DisposeDocumentData(record);
     CloseDocumentPort(slot);
     record->self = 0;

@@ -53,6 +53,15 @@ constexpr std::uint8_t kNoTool = 255;
 std::uint8_t GetToolForItemShape(std::uint8_t kind, std::uint8_t shape);
 void InitItemFromToolDefaults(ItemRecord* item, std::uint8_t shape, std::uint8_t tool);
 
+// Modules hear that a document closes (callback 47) before anything of it is
+// freed; the document is current while they do.
+constexpr std::int16_t kCallbackDocumentClosing = 47;
+struct DocumentClosingCallbackRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    DocumentRecord* document;
+};
+
 // --- Plug-in callbacks and alerts, until the module host and the alerts exist ---
 // Sends a callback to every loaded module with its parameter record; a module
 // vetoes by setting the record's cancel byte. No modules are loaded yet, so
