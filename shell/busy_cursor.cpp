@@ -120,10 +120,13 @@ bool IsCursorLocked() { return gCursorLocked; }
 
 void SetCursorById(std::int16_t id) {
     if (gCursorLocked) return;
-    CursorRequestRecord request{id, 0};
-    DispatchModuleCallback(kCallbackCursorRequest, &request);
-    if (request.handled != 0) return;
-    id = request.cursorId;
+    // The first module that takes the request may change the id or set its own cursor.
+    if (IsCallbackSubscribed(kCallbackCursorRequest) > 0) {
+        CursorRequestRecord request{id, 0};
+        DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackCursorRequest, &request);
+        if (request.handled != 0) return;
+        id = request.cursorId;
+    }
     if (id < 0) {
         SetCursorHandle(0);
         return;

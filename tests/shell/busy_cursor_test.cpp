@@ -1,6 +1,8 @@
 // The busy cursor shows only when the work outlasts the timer.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/resource_manager.h"
 #include "shell/busy_cursor.h"
 #include "system/module/module.h"
@@ -89,18 +91,32 @@ bool CursorModules(std::int16_t callback, void* record) {
     return true;
 }
 
+// The module host's routing: who was offered the request, and whether any
+// module subscribed to it.
+bool gSubscribed = true;
+std::vector<std::int16_t> gTargets;
+bool RouteCursorRequest(std::int16_t target, std::int16_t callback, void* record) {
+    if (callback == kCallbackCursorRequest) gTargets.push_back(target);
+    return CursorModules(callback, record);
+}
+std::int32_t CountCursorModules(std::int16_t callback) {
+    return callback == kCallbackCursorRequest && gSubscribed ? 1 : 0;
+}
+
 class CursorTableTest : public BusyCursorTest {
 protected:
     void SetUp() override {
         BusyCursorTest::SetUp();
         if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
         LoadCursorTable();
-        SetModuleCallbackDispatcher(CursorModules);
+        SetModuleCallbackRouting(RouteCursorRequest, CountCursorModules);
         gReplaceWith = -100;
         gHandled = false;
+        gSubscribed = true;
+        gTargets.clear();
     }
     void TearDown() override {
-        SetModuleCallbackDispatcher(nullptr);
+        SetModuleCallbackRouting(nullptr, nullptr);
         SetCursorLock(false);
         FreeCursorTable();
         BusyCursorTest::TearDown();
@@ -146,6 +162,17 @@ TEST_F(CursorTableTest, AModuleMayReplaceOrTakeOverTheRequest) {
     gReplaceWith = 2;
     SetCursorById(1);
     EXPECT_EQ(ShownStandardId(), sys::kCursorArrow) << "a module that handled it set its own";
+}
+
+TEST_F(CursorTableTest, OnlyTheFirstModuleThatTakesTheRequestIsAskedAndOnlyWhenOneSubscribed) {
+    gReplaceWith = 2;
+    SetCursorById(0);
+    EXPECT_EQ(gTargets, (std::vector<std::int16_t>{kCallbackTargetFirstTaker}));
+    gTargets.clear();
+    gSubscribed = false;
+    SetCursorById(1);
+    EXPECT_TRUE(gTargets.empty()) << "no module subscribed: none is asked";
+    EXPECT_EQ(ShownStandardId(), sys::kCursorIBeam);
 }
 
 }  // namespace cursors
