@@ -124,9 +124,12 @@ bool CursorRecorder(std::int16_t callback, void* record) {
 }
 
 TEST_F(WindowGeometryTest, DropKindsChooseTheirCursors) {
-    SetModuleCallbackDispatcher(CursorRecorder);
+    // A module subscribed to the cursor requests records them.
+    SetModuleCallbackRouting([](std::int16_t, std::int16_t callback, void* record) { return CursorRecorder(callback, record); },
+                             [](std::int16_t callback) { return callback == kCallbackCursorRequest ? 1 : 0; });
     gCursors.clear();
     for (std::int16_t kind = -1; kind <= 10; ++kind) SetDropCursor(kind);
+    SetModuleCallbackRouting(nullptr, nullptr);
     EXPECT_EQ(gCursors, (std::vector<std::int16_t>{0, 30, 7, 22, 24, 25, 28, 29, 21, 23}));
 }
 
