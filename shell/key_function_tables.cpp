@@ -71,3 +71,15 @@ const std::uint8_t* GetFindSpecialCharacters() {
     return gTables[3] != kNoHandle && GetHandleSize(gTables[3]) >= 13 ? DerefHandleAs<const std::uint8_t>(gTables[3])
                                                                        : nullptr;
 }
+
+std::int32_t CheckKeyboardLanguage(std::int32_t code) {
+    if (code < 0) return code;
+    const Handle list = LoadResourceByType(MakeFourCharCode("LANG"), 3);
+    if (list == kNoHandle || GetResourceError() != kResourceOk) return -3;
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(list);
+    std::int32_t result = -2;
+    for (std::int32_t at = GetHandleSize(list) - 1; at >= 0 && result != 0; --at)
+        if (bytes[at] == code || bytes[at] == 0xFF) result = 0;
+    ReleaseResourceHandle(list);
+    return result;
+}

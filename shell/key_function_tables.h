@@ -37,3 +37,8 @@ void LoadKeyFunctionTables();
 void FreeKeyFunctionTables();
 // UTIL 10: the 13 special characters of Find/Change for this keyboard; null when absent.
 const std::uint8_t* GetFindSpecialCharacters();
+
+// Whether the program supports a keyboard language: 0 when LANG 3 lists the
+// code (or holds 0xFF, any language), -2 when it does not, -3 without LANG 3;
+// a negative code comes back unchanged.
+std::int32_t CheckKeyboardLanguage(std::int32_t code);

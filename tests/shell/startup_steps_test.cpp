@@ -131,6 +131,40 @@ TEST_F(KeyFunctions, TheFirstMatchingEntryWinsAndTheTablesOutliveTheirFile) {
     EXPECT_EQ(LookupKeyFunction(Key(0xDB, kControl), kTextKeyFunctions), 0);
 }
 
+TEST_F(KeyFunctions, TheProgramCarriesItsOwnTables) {
+    constexpr std::uint16_t C = kModifierControl, A = kModifierAlt, S = kModifierShift;
+    LoadKeyFunctionTables();  // the scratch file has none: the program's copies
+    struct { std::uint32_t key; std::uint16_t modifiers; std::int16_t table; std::uint16_t function; } cases[] = {
+        {0x25, C | A | S, kTextKeyFunctions, 0}, {0x28, 0, kTextKeyFunctions, 0},
+        {0xDB, C | S, kTextKeyFunctions, 1},     {0xDD, C | A | S, kTextKeyFunctions, 4},
+        {0xBE, C | A | S, kTextKeyFunctions, 8}, {0xDB, C | A, kTextKeyFunctions, 13},
+        {0x30, C | A | S, kTextKeyFunctions, 11}, {0xDE, C | A, kTextKeyFunctions, 26},
+        {0x35, C, kTextKeyFunctions, 27},        {0x35, C | A | S, kTextKeyFunctions, 44},
+        {0x20, C | S, kTextKeyFunctions, 45},    {0x36, C | A, kTextKeyFunctions, 45},
+        {0x20, S, kTextKeyFunctions, 48},        {0x0D, C, kTextKeyFunctions, 50},
+        {0xDC, C, kTextKeyFunctions, 51},        {0x4B, C | A, kTextKeyFunctions, 97},
+        {0x4B, C, kTextKeyFunctions, 98},        {0x4B, C | S, kTextKeyFunctions, 98},
+        {0x4B, S, kTextKeyFunctions, 0},
+        {0x46, C | S, kPictureKeyFunctions, 1},  {0x46, C | A | S, kPictureKeyFunctions, 2},
+        {0x49, C | S, kPictureKeyFunctions, 6},  {0xBC, C | A | S, kPictureKeyFunctions, 5},
+        {0xBC, C | S, kLineKeyFunctions, 1},     {0xBE, C | A | S, kLineKeyFunctions, 4},
+        {0x46, C | S, kLineKeyFunctions, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(LookupKeyFunction(Key(c.key, c.modifiers), c.table), c.function)
+            << std::hex << c.key << " " << c.modifiers << " in " << std::dec << c.table;
+    FreeKeyFunctionTables();
+}
+
+TEST_F(KeyFunctions, TheKeyboardLanguageIsSupportedWhenLang3ListsItOrAcceptsAll) {
+    // The program's own list: U.S. English (0) and 11.
+    struct { std::int32_t code, result; } own[] = {{0, 0}, {11, 0}, {5, -2}, {-4, -4}};
+    for (const auto& c : own) EXPECT_EQ(CheckKeyboardLanguage(c.code), c.result) << c.code;
+    const std::uint8_t any[] = {3, 0xFF};
+    Add(MakeFourCharCode("LANG"), 3, any, sizeof any);
+    EXPECT_EQ(CheckKeyboardLanguage(42), 0) << "0xFF accepts every language";
+}
+
 // ---- Style menus --------------------------------------------------------------
 
 TEST(StyleMenus, FreeingThemKeepsTheSharedSubMenus) {
