@@ -11,6 +11,7 @@
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
 #include "shell/palette_shortcuts.h"
+#include "system/controls/control_messages.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"
@@ -87,6 +88,37 @@ void LockCurrentItem(std::uint16_t, CommandOutcome*) {
     if (CurrentItem) ToggleItemLock(CurrentItem, (CurrentItem->flags & kItemFlagLocked) ? 0 : 1);
 }
 
+// The window of the current document (not the clipboard's), 0 when none.
+sys::WindowHandle CurrentDocumentWindow() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return 0;
+    return GetDocumentWindowHandle(CurrentDocumentSlot);
+}
+
+// Not while a modal dialog holds the frame disabled.
+void RepaintDocument(std::uint16_t, CommandOutcome*) {
+    const sys::WindowHandle window = CurrentDocumentWindow();
+    const sys::WindowHandle frame = GetFrameWindow();
+    if (window == 0 || (frame != 0 && !sys::IsWindowEnabled(frame))) return;
+    sys::InvalidateWindowRect(window, nullptr, false);
+    sys::UpdateWindow(window);
+}
+
+void ZoomDocumentWindow(std::uint16_t, CommandOutcome*) {
+    const sys::WindowHandle window = CurrentDocumentWindow();
+    const sys::WindowHandle client = GetMdiClientWindow();
+    if (window == 0 || client == 0) return;
+    sys::SendWindowMessage(client, sys::IsZoomed(window) ? sys::kMessageMdiRestore : sys::kMessageMdiMaximize, window, 0);
+}
+
+void FocusViewField(std::uint16_t, CommandOutcome*) {
+    const sys::WindowHandle window = CurrentDocumentWindow();
+    if (window == 0 || sys::IsIconic(window)) return;
+    const sys::WindowHandle field = sys::GetDialogItemWindow(sys::GetDialogItemWindow(window, 5), 4);
+    if (field == 0) return;
+    sys::SetFocusWindow(field);
+    sys::SendWindowMessage(field, sys::kEditSetSel, 0, 0x7FFF);
+}
+
 std::vector<CommandEntry>& Table() {
     static std::vector<CommandEntry> table = {
         {kCommandNewDocument, kCommandNewDocument, NewDocument, true, true},
@@ -102,6 +134,9 @@ std::vector<CommandEntry>& Table() {
         {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
         {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
         {kCommandLock, kCommandLock, LockCurrentItem, true, true},
+        {kCommandRepaintDocument, kCommandRepaintDocument, RepaintDocument, false, true},
+        {kCommandZoomDocumentWindow, kCommandZoomDocumentWindow, ZoomDocumentWindow, false, true},
+        {kCommandFocusViewField, kCommandFocusViewField, FocusViewField, false, true},
     };
     return table;
 }

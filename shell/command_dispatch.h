@@ -32,6 +32,11 @@ constexpr std::uint16_t kCommandCascade = 2703;
 constexpr std::uint16_t kCommandArrangeIcons = 2704;
 constexpr std::uint16_t kCommandCloseAll = 2705;
 constexpr std::uint16_t kFirstWindowListCommand = 2706;
+// Keyboard-only commands: repaint the document window at once (Shift+Esc),
+// maximise or restore it (F3), type into its view-percentage field (Ctrl+Alt+V).
+constexpr std::uint16_t kCommandRepaintDocument = 29019;
+constexpr std::uint16_t kCommandZoomDocumentWindow = 29033;
+constexpr std::uint16_t kCommandFocusViewField = 29038;
 
 constexpr std::int16_t kCallbackCommand = 30;
 

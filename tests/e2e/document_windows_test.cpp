@@ -400,6 +400,42 @@ TEST_F(DocumentWindowTest, NewWindowsCascadeClearOfTheShownPalettes) {
     RunScript(std::move(steps));
 }
 
+// Keys without a menu entry: F3 maximises the document window or restores
+// it, Ctrl+Alt+V puts the keyboard into the view-percentage field with the
+// whole field selected.
+TEST_F(DocumentWindowTest, F3ZoomsTheWindowAndCtrlAltVTypesIntoTheViewField) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        ASSERT_FALSE(sys::IsZoomed(window));
+        DispatchMenuCommand(kCommandZoomDocumentWindow);
+        EXPECT_TRUE(sys::IsZoomed(window));
+        DispatchMenuCommand(kCommandZoomDocumentWindow);
+        EXPECT_FALSE(sys::IsZoomed(window));
+
+        const sys::WindowHandle field = sys::GetDialogItemWindow(sys::GetDialogItemWindow(window, 5), 4);
+        ASSERT_NE(field, 0u);
+        DispatchMenuCommand(kCommandFocusViewField);
+        EXPECT_EQ(sys::GetFocusWindow(), field);
+        const sys::LResult selection = sys::SendWindowMessage(field, sys::kEditGetSel, 0, 0);
+        EXPECT_EQ(selection & 0xFFFF, 0);
+        EXPECT_EQ((selection >> 16) & 0xFFFF, static_cast<sys::LResult>(sys::GetWindowText(field).size()));
+        sys::SetFocusWindow(window);
+        // Shift+Esc: whatever the screen shows is drawn again at once.
+        sys::UpdateWindow(window);
+        const sys::Rect view = ViewRectOfCurrentDocument();
+        const int x = (view.left + view.right) / 2, y = (view.top + view.bottom) / 2;
+        const std::uint32_t drawn = Pixel(window, x, y);
+        sys::FillWindowRects(window, {{x - 2, y - 2, x + 3, y + 3}}, 0x00FF00);
+        ASSERT_NE(Pixel(window, x, y), drawn) << "scribbled over";
+        DispatchMenuCommand(kCommandRepaintDocument);
+        EXPECT_EQ(Pixel(window, x, y), drawn);
+    });
+    RunScript(std::move(steps));
+}
+
 std::vector<std::int16_t> gCallbacks;
 bool RecordCallbacks(std::int16_t callback, void*) {
     if (callback != 10) gCallbacks.push_back(callback);
