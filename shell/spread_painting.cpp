@@ -233,7 +233,12 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     }
     PenState pen;
     GetPenState(&pen);
-    if (GuidesShown() && !(item->itemFlags & kItemHideOutline)) {
+    // An upright rectangle filled with no frame width taken off covers its
+    // grey outline pixel for pixel with an opaque copy, so the outline is not drawn.
+    const Fixed fillInset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
+    const bool fillCoversOutline = !(item->flags & kItemFlagTransparent) && item->shape == kShapeRectangle &&
+                                   !IsItemTransformed(item) && fillInset == 0;
+    if (GuidesShown() && !(item->itemFlags & kItemHideOutline) && !fillCoversOutline) {
         ResetPen();
         SetPenPattern(StandardPatternBits(StandardPattern::Grey));
         SetPenMode(selectedLook ? kPenCopy : kPenNotCopy);
@@ -242,7 +247,7 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     if (!(item->flags & kItemFlagTransparent)) {
         SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
         ResetPen();
-        DrawItemShape(kPaintVerb, item, HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0);
+        DrawItemShape(kPaintVerb, item, fillInset);
         ResetItemDrawingColor();
     }
     if (HasBoxFrame(item) && item->frameWidth > 0) DrawItemFrame(item);
