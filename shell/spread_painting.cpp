@@ -459,10 +459,18 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
         if (ShapeRegionKind(shape) != kShapeRegionSystem) {
             DisposeShapeRegion(&shape);
         } else {
-            sys::DrawObject visible = CopyRegion(shape.handle);
-            sys::CombineRegions(visible, visible, region, sys::kCombineAnd);
-            const bool empty = IsRegionEmpty(visible);
-            sys::DeleteDrawingObject(visible);
+            // A shape that is one rectangle is tested against the region
+            // without building their intersection.
+            sys::DrawRect box;
+            bool empty;
+            if (sys::GetRegionBounds(shape.handle, &box) == sys::kRegionSimple) {
+                empty = !sys::RectInRegion(region, box);
+            } else {
+                sys::DrawObject visible = CopyRegion(shape.handle);
+                sys::CombineRegions(visible, visible, region, sys::kCombineAnd);
+                empty = IsRegionEmpty(visible);
+                sys::DeleteDrawingObject(visible);
+            }
             if (empty) {
                 DisposeShapeRegion(&shape);
                 return;
