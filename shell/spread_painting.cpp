@@ -444,7 +444,20 @@ void DrawSpread(std::int16_t index) {
     DrawingSpread = false;
 }
 
-void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
+namespace {
+
+// Draws an item and what it holds within region. With keepClip false the
+// item leaves its region as the clip and its caller puts the clip back,
+// which spares a copy and a restore of the clip for each item of a spread.
+void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip);
+
+}  // namespace
+
+void DrawItemTree(ItemRecord* item, sys::DrawObject region) { DrawItemTreeWithin(item, region, true); }
+
+namespace {
+
+void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip) {
     if (!item || !region || !CurrentDocument) return;
     const bool outline = OutlineShown(item);
     ShortRect rect;
@@ -479,13 +492,18 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
     }
 
     const bool isSpread = item->kind == kItemSpread;
+    // A spread always restores the clip it found, for it draws after its items.
+    if (isSpread) keepClip = true;
+    const sys::DrawObject clip = keepClip ? CurrentClip() : 0;
     std::vector<DeferredRun> runs;
     if (isSpread) {
         const std::int16_t index = GetItemSpreadIndex(item);
+        bool clipMoved = false;
         for (ItemRecord* child = GetSpreadFirstItem(index, true); child && !DrawingInterrupted;
              child = GetNextItem(child, true)) {
             if (!IsItemSeeThrough(child) && !(child->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(child)) {
-                DrawItemTree(child, region);
+                DrawItemTreeWithin(child, region, false);
+                clipMoved = true;
                 continue;
             }
             if (runs.empty() || !sys::RegionsEqual(runs.back().region, region))
@@ -498,13 +516,13 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
                 DisposeShapeRegion(&cover);
             }
         }
+        if (clipMoved) SetClipRegion(clip);
     }
 
     const bool selected = SelectedLook(item);
     // The text box that holds a noted anchored item, for the drawing of its text.
     NotedAnchorOwner = NotedCurrentItem && NotedCurrentItem->anchorId != 0 ? GetAnchorOwner(NotedCurrentItem) : nullptr;
 
-    sys::DrawObject clip = CurrentClip();
     if (!IsRegionEmpty(region)) {
         SetClipRegion(region);
         bool draw = true;
@@ -522,7 +540,7 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
                                                                                                                    : 0;
             DrawItem(item, selected, flag);
         }
-        SetClipRegion(clip);
+        if (keepClip) SetClipRegion(clip);
     }
     if (ShapeRegionKind(shape) == kShapeRegionSystem) {
         sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
@@ -536,7 +554,7 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
             if (!IsItemSeeThrough(child) && !(child->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(child))
                 continue;
             DeferredRun& run = runs.back();
-            DrawItemTree(child, run.region);
+            DrawItemTreeWithin(child, run.region, true);
             if (--run.count == 0) {
                 SetClipRegion(clip);
                 sys::DeleteDrawingObject(run.region);
@@ -545,8 +563,10 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) {
         }
         for (DeferredRun& run : runs) sys::DeleteDrawingObject(run.region);
     }
-    sys::DeleteDrawingObject(clip);
+    if (clip) sys::DeleteDrawingObject(clip);
 }
+
+}  // namespace
 
 void DrawItemOutline(bool highlight, ItemRecord* item) {
     if (!item || !CurrentDocument) return;
