@@ -207,6 +207,14 @@ TEST(Bitmaps, DescriptionsFromOutsideAreChecked) {
     h.bitCount = 7;
     std::memcpy(buf, &h, 40);
     EXPECT_FALSE(ReadDibDescription(buf, sizeof buf, d, nullptr));
+    // A colour bitmap has no table: the description ends with its header.
+    h.bitCount = 24;
+    h.clrUsed = 0;
+    std::memcpy(buf, &h, 40);
+    DibDescription direct;
+    EXPECT_TRUE(ReadDibDescription(buf, 40, direct, &used));
+    EXPECT_EQ(used, 40u);
+    EXPECT_TRUE(direct.colors.empty());
 }
 
 }  // namespace

@@ -384,6 +384,10 @@ TEST(Metafiles, PlaybackStopsAtTheEndOfTheData) {
     }));
     EXPECT_GT(records, 5);
     EXPECT_FALSE(PlayMetafile(cv.dc, mf.data(), 10));
+    // A header and nothing after it: a metafile of no records.
+    records = 0;
+    EXPECT_TRUE(ForEachMetafileRecord(mf.data(), sizeof h, [&](const MetafileRecord&) { return ++records, true; }));
+    EXPECT_EQ(records, 0);
 }
 
 TEST(Metafiles, ObjectRecordsFillTheFirstFreeSlot) {
