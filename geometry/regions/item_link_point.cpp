@@ -50,8 +50,11 @@ bool ColumnRect(ItemRecord* box, bool atEnd, bool flipH, FixedRect* out) {
 
 // A copy of the outline grown by d on every side. A flip carried into text
 // coordinates reverses the outline's direction, which the offset does not
-// take, so such a copy is turned back first.
+// take, so such a copy is turned back first. Widths are taken in 64 bits: an
+// offset that comes back empty has bounds running from the largest
+// coordinate down to the smallest, a negative width.
 Handle GrownOutline(Handle outline, Fixed d) {
+    const auto width = [](const FixedRect& r) { return std::int64_t{r.right} - r.left; };
     FixedRect before;
     GetPathBounds(outline, &before);
     for (const bool reversed : {false, true}) {
@@ -61,7 +64,7 @@ Handle GrownOutline(Handle outline, Fixed d) {
         FixedRect after;
         if (OffsetItemPath(grown, -d, 0)) {
             GetPathBounds(grown, &after);
-            if (after.right - after.left > before.right - before.left) return grown;
+            if (width(after) > width(before)) return grown;
         }
         FreeHandle(grown);
     }
