@@ -102,7 +102,8 @@ TEST(PolygonOffset, SquareInsetAndOutset) {
     EXPECT_EQ(FixedPolygonPointCount(out), 5);
     FixedPolygonHeader header;
     std::memcpy(&header, DerefHandle(out), sizeof header);
-    EXPECT_EQ(header.bounds, c.bounds) << c.distance;
+    const FixedRect bounds = header.bounds;  // the header is packed: its members are copied before the check
+    EXPECT_EQ(bounds, c.bounds) << c.distance;
     FreeHandle(out);
   }
   Handle copy = OffsetFixedPolygon(square, 0, false);
@@ -119,7 +120,8 @@ TEST(PolygonOffset, SharpSpikeIsCut) {
   ASSERT_TRUE(out);
   FixedPolygonHeader header;
   std::memcpy(&header, DerefHandle(out), sizeof header);
-  EXPECT_LT(header.bounds.right, Pt(110));  // the mitre would reach about 300 pt
+  const Fixed right = header.bounds.right;  // copied out of the packed header
+  EXPECT_LT(right, Pt(110));  // the mitre would reach about 300 pt
   FreeHandle(out);
   FreeHandle(spike);
 }

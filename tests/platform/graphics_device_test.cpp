@@ -71,7 +71,8 @@ TEST(Devices, SimulatedIndexedScreen) {
     RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
     const GraphicsDevice* d = DeviceRecord(GetMainDevice());
     EXPECT_EQ(d->type, kIndexedWithPalette);
-    EXPECT_EQ(d->depth, 8u);
+    const std::uint32_t depth = d->depth;  // copied out of the packed record
+    EXPECT_EQ(depth, 8u);
     EXPECT_EQ(d->attributes, kDeviceAttributesAtSetUp);
     EXPECT_EQ(ColorTableCount(DevicePixelMap(GetMainDevice())->colorTable), 256);
     EXPECT_TRUE(GetPlatformFlags() & kPlatformPaletteScreen);

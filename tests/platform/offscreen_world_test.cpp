@@ -89,7 +89,8 @@ TEST_F(PortTest, AWorldOnACallersDeviceLeavesItAlive) {
     ASSERT_EQ(NewOffscreenWorld(&world, 8, ShortRect{0, 0, 8, 8}, kNoHandle, device, kWorldUseDevice), 0);
     EXPECT_EQ(GetWorldDevice(world), device);
     DisposeOffscreenWorld(world);
-    EXPECT_EQ(DeviceRecord(device)->depth, 8u);
+    const std::uint32_t depth = DeviceRecord(device)->depth;  // copied out of the packed record
+    EXPECT_EQ(depth, 8u);
     DisposeGraphicsDevice(device);
 }
 

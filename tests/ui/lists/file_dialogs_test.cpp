@@ -90,6 +90,8 @@ TEST(FileTypeLists, AListClaimingTheMostStringsIsBuiltFromThoseThere) {
     unlink(path);
 }
 
+// File-type entries and dialog replies are packed records: a check takes its
+// values by reference, so their wider members are copied out first (T{...}).
 TEST(FileTypeLists, ListFieldsFiltersAndRegistration) {
     FileTypeList list;
     AddFileTypeEntries(&list, {"Plain Text;TEXT;txt", "broken", "Rich Text;RTF ;rtf;54"});
@@ -99,7 +101,7 @@ TEST(FileTypeLists, ListFieldsFiltersAndRegistration) {
     EXPECT_STREQ(rtf->name, "Rich Text");
     EXPECT_EQ(rtf->mainType, MakeFourCharCode("RTF "));
     EXPECT_EQ(rtf->moduleIndex, -1);
-    EXPECT_EQ(rtf->flags, 54u);
+    EXPECT_EQ(std::uint32_t{rtf->flags}, 54u);
     EXPECT_EQ(rtf->furtherTypeCount, 0);
 
     EXPECT_EQ(RegisterFileTypeExtension(&list, MakeFourCharCode("TEXT"), "asc"), 1);
@@ -125,7 +127,7 @@ TEST(FileDialogReplies, PathTypeFromTheSuffixAndTheFolder) {
     FileDialogReply reply;
     ASSERT_TRUE(FillFileDialogReply(&reply, "/tmp/letters/Note.RTF", &list));
     EXPECT_EQ(reply.good, 1);
-    EXPECT_EQ(reply.fileType, MakeFourCharCode("RTF "));
+    EXPECT_EQ(FourCharCode{reply.fileType}, MakeFourCharCode("RTF "));
     EXPECT_STREQ(reply.path, "/tmp/letters/Note.RTF");
     std::string folder;
     ASSERT_TRUE(GetNodePath(reply.folder, folder));
@@ -135,9 +137,9 @@ TEST(FileDialogReplies, PathTypeFromTheSuffixAndTheFolder) {
     SetRememberedFileType(MakeFourCharCode("TEXT"));
     PlatformFlags() |= kPlatformFlagRememberedType;
     ASSERT_TRUE(FillFileDialogReply(&reply, "/tmp/a.rtf", &list));
-    EXPECT_EQ(reply.fileType, MakeFourCharCode("TEXT"));
+    EXPECT_EQ(FourCharCode{reply.fileType}, MakeFourCharCode("TEXT"));
     ASSERT_TRUE(FillFileDialogReply(&reply, "/tmp/a.rtf", &list));
-    EXPECT_EQ(reply.fileType, MakeFourCharCode("RTF "));
+    EXPECT_EQ(FourCharCode{reply.fileType}, MakeFourCharCode("RTF "));
 
     const std::string tooLong(300, 'x');
     EXPECT_FALSE(FillFileDialogReply(&reply, ("/" + tooLong).c_str(), &list));
@@ -198,7 +200,7 @@ TEST_F(FileDialogRunTest, TheChosenTypeGivesTheNameItsSuffix) {
                                   (folder + "/report").c_str()));
     EXPECT_EQ(gTypeChanges, 1);
     EXPECT_EQ(std::string(reply.path), folder + "/report.zvt");
-    EXPECT_EQ(reply.fileType, MakeFourCharCode("ZVT\0"));  // as the file layer names it
+    EXPECT_EQ(FourCharCode{reply.fileType}, MakeFourCharCode("ZVT\0"));  // as the file layer names it
     rmdir(folder.c_str());
 }
 

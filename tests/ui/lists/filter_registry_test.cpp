@@ -33,6 +33,8 @@ protected:
     const FourCharCode kWord = MakeFourCharCode("DOC ");
 };
 
+// File-type entries and dialog replies are packed records: a check takes its
+// values by reference, so their wider members are copied out first (T{...}).
 TEST_F(FilterRegistry, TextImportTakesOverAddsRenamesAndRefuses) {
     struct Step {
         std::int16_t module;
@@ -58,7 +60,7 @@ TEST_F(FilterRegistry, TextImportTakesOverAddsRenamesAndRefuses) {
     ASSERT_EQ(list.Count(), 3);
     EXPECT_STREQ(list.At(0)->name, "ASCII Text");  // taken over, not renamed
     EXPECT_EQ(list.At(0)->moduleIndex, 3);
-    EXPECT_EQ(list.At(0)->flags, 0x36u);
+    EXPECT_EQ(std::uint32_t{list.At(0)->flags}, 0x36u);
     EXPECT_EQ(list.At(1)->moduleIndex, -1);
     EXPECT_STREQ(list.At(2)->name, "Word 2");
     EXPECT_EQ(list.At(2)->moduleIndex, 3);
@@ -89,7 +91,7 @@ TEST_F(FilterRegistry, RichTextExportTakenOverOnlyWhileImportHasItsEntry) {
     CallAs(4, 4);
     EXPECT_EQ(RegisterTextExportFilter(MakeFourCharCode("VNAR"), kRtf, "RTF out", 0x08000000), 1);
     EXPECT_EQ(TextExportFilterList().At(1)->moduleIndex, 4);
-    EXPECT_EQ(TextExportFilterList().At(1)->creator, MakeFourCharCode("VNAR"));
+    EXPECT_EQ(FourCharCode{TextExportFilterList().At(1)->creator}, MakeFourCharCode("VNAR"));
 
     ResetFilterLists("ASCII Text;TXT;txt", nullptr);  // an import list without its rich-text entry
     AddFileTypeEntries(&TextExportFilterList(), {"Rich Text Format;RTF;rtf"});
