@@ -487,9 +487,23 @@ int32_t CrossingPixel(const Edge& e, int32_t y) {
     return int32_t(-FloorDiv(-num, den));
 }
 
+// The pairs of xs cut to [left, right) of r; pairs left empty are dropped.
+void KeepWithin(std::vector<int32_t>& xs, const DrawRect& r) {
+    size_t kept = 0;
+    for (size_t i = 0; i + 1 < xs.size(); i += 2) {
+        const int32_t l = std::max(xs[i], r.left), rr = std::min(xs[i + 1], r.right);
+        if (l < rr) {
+            xs[kept++] = l;
+            xs[kept++] = rr;
+        }
+    }
+    xs.resize(kept);
+}
+
 }  // namespace
 
-RegionData ScanPolygons(const DrawPoint* points, const int* counts, int polygons, int fillMode) {
+RegionData ScanPolygons(const DrawPoint* points, const int* counts, int polygons, int fillMode,
+                        const DrawRect* within) {
     std::vector<Edge> edges;
     const DrawPoint* p = points;
     for (int k = 0; k < polygons; ++k) {
@@ -507,11 +521,17 @@ RegionData ScanPolygons(const DrawPoint* points, const int* counts, int polygons
     std::sort(edges.begin(), edges.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
     int32_t maxY = INT32_MIN;
     for (const auto& e : edges) maxY = std::max(maxY, e.y1);
+    int32_t firstY = edges.front().y0;
+    if (within) {
+        if (within->IsEmpty()) return builder.Finish();
+        firstY = std::max(firstY, within->top);
+        maxY = std::min(maxY, within->bottom);
+    }
     std::vector<const Edge*> active;
     std::vector<std::pair<int32_t, int>> cross;
     std::vector<int32_t> xs;
     size_t next = 0;
-    for (int32_t y = edges.front().y0; y < maxY; ++y) {
+    for (int32_t y = firstY; y < maxY; ++y) {
         while (next < edges.size() && edges[next].y0 <= y) active.push_back(&edges[next++]);
         std::erase_if(active, [y](const Edge* e) { return e->y1 <= y; });
         if (active.empty()) {
@@ -541,6 +561,7 @@ RegionData ScanPolygons(const DrawPoint* points, const int* counts, int polygons
                     xs.push_back(cross[i + 1].first);
                 }
         }
+        if (within) KeepWithin(xs, *within);
         builder.AddRow(y, xs);
     }
     return builder.Finish();
@@ -564,13 +585,25 @@ int32_t EllipseLeft(int32_t l, int32_t t, int32_t r, int32_t b, int32_t y) {
 
 }  // namespace
 
-RegionData ScanEllipse(int32_t l, int32_t t, int32_t r, int32_t b) {
+RegionData ScanEllipse(int32_t l, int32_t t, int32_t r, int32_t b, const DrawRect* within) {
     RegionBuilder builder;
     if (r < l) std::swap(l, r);
     if (b < t) std::swap(t, b);
-    for (int32_t y = t; y < b; ++y) {
+    int32_t firstY = t, endY = b;
+    if (within) {
+        if (within->IsEmpty()) return builder.Finish();
+        firstY = std::max(firstY, within->top);
+        endY = std::min(endY, within->bottom);
+    }
+    for (int32_t y = firstY; y < endY; ++y) {
         const int32_t left = EllipseLeft(l, t, r, b, y);
-        if (left != INT32_MAX) builder.AddSpan(y, left, l + r - left);
+        if (left == INT32_MAX) continue;
+        int32_t x0 = left, x1 = l + r - left;
+        if (within) {
+            x0 = std::max(x0, within->left);
+            x1 = std::min(x1, within->right);
+        }
+        if (x0 < x1) builder.AddSpan(y, x0, x1);
     }
     return builder.Finish();
 }

@@ -155,9 +155,13 @@ private:
 };
 
 // Scan conversion at pixel centres (a pixel is inside when its centre is):
-// the spans a polygon fill, an ellipse or a rounded rectangle covers.
-RegionData ScanPolygons(const DrawPoint* points, const int* counts, int polygons, int fillMode);
-RegionData ScanEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom);
+// the spans a polygon fill, an ellipse or a rounded rectangle covers. With
+// `within`, only the pixels inside that rectangle are scanned and kept (the
+// same pixels there as without it), so a figure far larger than what it is
+// drawn on costs no more than that rectangle.
+RegionData ScanPolygons(const DrawPoint* points, const int* counts, int polygons, int fillMode,
+                        const DrawRect* within = nullptr);
+RegionData ScanEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DrawRect* within = nullptr);
 RegionData ScanRoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh);
 
 }  // namespace sys::draw

@@ -80,11 +80,12 @@ RegionData Union(const RegionData& a, const RegionData& b) { return RegionData::
 RegionData Minus(const RegionData& a, const RegionData& b) { return RegionData::Combine(a, b, kCombineDiff); }
 RegionData Intersect(const RegionData& a, const RegionData& b) { return RegionData::Combine(a, b, kCombineAnd); }
 
-// A wide line: the band of the pen's width around the segment with round ends.
-RegionData WideSegment(DrawPoint a, DrawPoint b, int32_t w) {
+// A wide line: the band of the pen's width around the segment with round
+// ends, as far as it lies within `within`.
+RegionData WideSegment(DrawPoint a, DrawPoint b, int32_t w, const DrawRect& within) {
     const int32_t off = w / 2;
-    RegionData caps = Union(ScanEllipse(a.x - off, a.y - off, a.x - off + w, a.y - off + w),
-                            ScanEllipse(b.x - off, b.y - off, b.x - off + w, b.y - off + w));
+    RegionData caps = Union(ScanEllipse(a.x - off, a.y - off, a.x - off + w, a.y - off + w, &within),
+                            ScanEllipse(b.x - off, b.y - off, b.x - off + w, b.y - off + w, &within));
     const double dx = b.x - a.x, dy = b.y - a.y;
     const double len = std::sqrt(dx * dx + dy * dy);
     if (len == 0) return caps;
@@ -104,7 +105,7 @@ RegionData WideSegment(DrawPoint a, DrawPoint b, int32_t w) {
         return Union(caps, RegionData::FromRect(band));
     }
     const int four = 4;
-    return Union(caps, ScanPolygons(quad, &four, 1, kFillWinding));
+    return Union(caps, ScanPolygons(quad, &four, 1, kFillWinding, &within));
 }
 
 // Dash patterns of styled one-pixel pens: lengths on, off, on, off ...
@@ -141,7 +142,9 @@ struct OutlineBuilder {
     void Segment(DrawPoint a, DrawPoint b) {
         if (pen.null) return;
         if (pen.width > 1) {
-            wide = Union(wide, WideSegment(a, b, pen.width));
+            // Only what can be painted is scanned: a pen wider than the
+            // target costs no more than the clip.
+            wide = Union(wide, WideSegment(a, b, pen.width, EffectiveClip(c).Bounds()));
             return;
         }
         if (!pen.styled()) {
@@ -355,12 +358,12 @@ bool DrawArcFigure(DeviceContext dc, ArcKind kind, int32_t l, int32_t t, int32_t
     DrawRect outerBox, innerBox;
     FrameBoxes(box, pen, outerBox, innerBox);
     const ArcGeometry g = MakeArc(outerBox, ToTarget(*c, {xs, ys}), ToTarget(*c, {xe, ye}));
-    // Arc sectors are decided pixel by pixel, so only the pixels the target
-    // holds are taken: a huge figure on a small bitmap stays cheap.
-    const RegionData bounds = RegionData::FromRect(DrawRect{0, 0, target->width, target->height});
-    const RegionData outer = Intersect(ScanEllipse(outerBox.left, outerBox.top, outerBox.right, outerBox.bottom), bounds);
+    // Arc sectors are decided pixel by pixel, so only the pixels inside the
+    // clip are scanned: a huge figure on a small bitmap stays cheap.
+    const DrawRect visible = EffectiveClip(*c).Bounds();
+    const RegionData outer = ScanEllipse(outerBox.left, outerBox.top, outerBox.right, outerBox.bottom, &visible);
     const RegionData inner =
-        pen.null ? outer : Intersect(ScanEllipse(innerBox.left, innerBox.top, innerBox.right, innerBox.bottom), bounds);
+        pen.null ? outer : ScanEllipse(innerBox.left, innerBox.top, innerBox.right, innerBox.bottom, &visible);
     const RegionData ring = Minus(outer, inner);
     OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1, {}};
     if (kind == ArcKind::Arc) {

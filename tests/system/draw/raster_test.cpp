@@ -326,4 +326,68 @@ TEST(Arcs, PieCoversOnlyItsQuadrant) {
     EXPECT_EQ(cv.At(5, 15), kWhite);
 }
 
+// Figures scan only the pixels inside the clip; inside it they are the pixels
+// of the whole figure, to the last one, and outside it nothing changes.
+TEST(Arcs, ClippedFiguresPaintThePixelsOfTheWholeFigureInsideTheClip) {
+    struct Figure {
+        const char* name;
+        int penWidth;
+        std::function<void(DeviceContext)> draw;
+    };
+    const std::vector<Figure> figures = {
+        {"pie", 1, [](DeviceContext dc) { DrawPie(dc, 3, 4, 45, 37, 45, 10, 6, 37); }},
+        {"pie, wide pen", 7, [](DeviceContext dc) { DrawPie(dc, 3, 4, 45, 37, 45, 10, 6, 37); }},
+        {"pie past the edges, wide pen", 9, [](DeviceContext dc) { DrawPie(dc, -20, -10, 70, 45, 70, 0, -20, 20); }},
+        {"polygon, wide pen", 9,
+         [](DeviceContext dc) {
+             const DrawPoint star[] = {{24, 1}, {32, 38}, {3, 13}, {45, 13}, {16, 38}};
+             DrawPolygon(dc, star, 5);
+         }},
+    };
+    const DrawRect clips[] = {{10, 8, 30, 25}, {0, 0, 48, 6}, {40, 30, 48, 40}, {17, 17, 18, 18}};
+    for (const Figure& f : figures) {
+        DrawObject pen = NewPen(kPenSolid, f.penWidth, kRed);
+        DrawObject brush = NewSolidBrush(kBlue);
+        auto paint = [&](Canvas& cv, const DrawRect* clip) {
+            SelectDrawingObject(cv.dc, pen);
+            SelectDrawingObject(cv.dc, brush);
+            DrawObject region = clip ? NewRectRegion(clip->left, clip->top, clip->right, clip->bottom) : 0;
+            if (clip) SelectClipRegion(cv.dc, region);
+            f.draw(cv.dc);
+            SelectClipRegion(cv.dc, 0);
+            if (region) DeleteDrawingObject(region);
+            SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockBlackPen));
+            SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockWhiteBrush));
+        };
+        Canvas whole(48, 40);
+        paint(whole, nullptr);
+        for (const DrawRect& clip : clips) {
+            Canvas part(48, 40);
+            paint(part, &clip);
+            int differences = 0;
+            for (int y = 0; y < 40; ++y)
+                for (int x = 0; x < 48; ++x) {
+                    const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                    differences += part.At(x, y) != (inside ? whole.At(x, y) : kWhite);
+                }
+            EXPECT_EQ(differences, 0) << f.name << ", clip " << clip.left << "," << clip.top << "," << clip.right
+                                      << "," << clip.bottom;
+        }
+        DeleteDrawingObject(pen);
+        DeleteDrawingObject(brush);
+    }
+}
+
+TEST(Arcs, APieOfAPenFarWiderThanItsTargetIsDrawn) {
+    // The pen alone would cover some 45000 rows; only the target's are scanned.
+    Canvas cv(64, 64);
+    DrawObject pen = NewPen(kPenSolid, 44802, kRed);
+    SelectDrawingObject(cv.dc, pen);
+    DrawPie(cv.dc, 0, 0, 60, 60, 60, 10, 0, 0);
+    EXPECT_EQ(cv.At(0, 0), kRed);
+    EXPECT_EQ(cv.At(63, 63), kRed);
+    SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockBlackPen));
+    DeleteDrawingObject(pen);
+}
+
 }  // namespace
