@@ -53,5 +53,5 @@ if(NOT VENNAR_SANITIZE)
   add_dependencies(test_platform_startup_asan vennar lexopak)
   add_test(NAME platform_startup.asan COMMAND test_platform_startup_asan)
   set_tests_properties(platform_startup.asan PROPERTIES LABELS asan TIMEOUT 300
-    ENVIRONMENT "VENNAR_DISPLAY=headless;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_CURRENT_LIST_DIR}/fixtures/lsan_suppressions.txt")
+    ENVIRONMENT "VENNAR_DISPLAY=headless;ASAN_OPTIONS=detect_leaks=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/sanitizer/leaks.supp")
 endif()
