@@ -1,6 +1,7 @@
-// Figures far larger than what they are drawn on: a pie outlined with a pen
-// tens of thousands of pixels wide, on a small bitmap and through a small
-// clip. Their cost follows the pixels that can be painted, not the figure.
+// Figures far larger than what they are drawn on: pies, ellipses and rounded
+// rectangles outlined with a pen tens of thousands of pixels wide on a small
+// bitmap, and a huge pie through a small clip. Their cost follows the pixels
+// that can be painted, not the figure.
 #include <benchmark/benchmark.h>
 
 #include "system/draw/draw.h"
@@ -35,6 +36,19 @@ void BM_HugePenPieOnSmallBitmap(benchmark::State& state) {
     sys::DeleteDrawingObject(pen);
 }
 BENCHMARK(BM_HugePenPieOnSmallBitmap)->Arg(8)->Arg(4480)->Arg(44802)->Unit(benchmark::kMicrosecond);
+
+void BM_HugePenEllipseAndRoundRectOnSmallBitmap(benchmark::State& state) {
+    Small target(64);
+    sys::DrawObject pen = sys::NewPen(sys::kPenSolid, int32_t(state.range(0)), sys::MakeColorRef(255, 0, 0));
+    sys::SelectDrawingObject(target.dc, pen);
+    for (auto _ : state) {
+        sys::DrawEllipse(target.dc, 0, 0, 60, 60);
+        sys::DrawRoundRect(target.dc, 0, 0, 60, 60, 10, 10);
+    }
+    sys::SelectDrawingObject(target.dc, sys::GetStockDrawingObject(sys::kStockBlackPen));
+    sys::DeleteDrawingObject(pen);
+}
+BENCHMARK(BM_HugePenEllipseAndRoundRectOnSmallBitmap)->Arg(8)->Arg(44802)->Unit(benchmark::kMicrosecond);
 
 void BM_HugePieThroughSmallClip(benchmark::State& state) {
     Small target(2048);

@@ -608,24 +608,37 @@ RegionData ScanEllipse(int32_t l, int32_t t, int32_t r, int32_t b, const DrawRec
     return builder.Finish();
 }
 
-RegionData ScanRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t ew, int32_t eh) {
+RegionData ScanRoundRect(int32_t l, int32_t t, int32_t r, int32_t b, int32_t ew, int32_t eh, const DrawRect* within) {
     if (r < l) std::swap(l, r);
     if (b < t) std::swap(t, b);
     ew = std::min(std::abs(ew), r - l);
     eh = std::min(std::abs(eh), b - t);
     RegionBuilder builder;
+    int32_t firstY = t, endY = b;
+    if (within) {
+        if (within->IsEmpty()) return builder.Finish();
+        firstY = std::max(firstY, within->top);
+        endY = std::min(endY, within->bottom);
+    }
+    auto add = [&](int32_t y, int32_t x0, int32_t x1) {
+        if (within) {
+            x0 = std::max(x0, within->left);
+            x1 = std::min(x1, within->right);
+        }
+        builder.AddSpan(y, x0, x1);
+    };
     if (ew < 2 || eh < 2) {
         if (r > l && b > t)
-            for (int32_t y = t; y < b; ++y) builder.AddSpan(y, l, r);
+            for (int32_t y = firstY; y < endY; ++y) add(y, l, r);
         return builder.Finish();
     }
     const int32_t topZone = t + eh / 2, bottomZone = b - eh / 2;
-    for (int32_t y = t; y < b; ++y) {
+    for (int32_t y = firstY; y < endY; ++y) {
         int32_t left = l;
         if (y < topZone) left = EllipseLeft(l, t, l + ew, t + eh, y);
         else if (y >= bottomZone) left = EllipseLeft(l, b - eh, l + ew, b, y);
         if (left == INT32_MAX) continue;
-        builder.AddSpan(y, left, l + r - left);
+        add(y, left, l + r - left);
     }
     return builder.Finish();
 }

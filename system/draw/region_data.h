@@ -162,6 +162,7 @@ private:
 RegionData ScanPolygons(const DrawPoint* points, const int* counts, int polygons, int fillMode,
                         const DrawRect* within = nullptr);
 RegionData ScanEllipse(int32_t left, int32_t top, int32_t right, int32_t bottom, const DrawRect* within = nullptr);
-RegionData ScanRoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh);
+RegionData ScanRoundRect(int32_t left, int32_t top, int32_t right, int32_t bottom, int32_t ew, int32_t eh,
+                         const DrawRect* within = nullptr);
 
 }  // namespace sys::draw

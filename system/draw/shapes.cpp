@@ -501,7 +501,8 @@ bool DrawPolyPolygon(DeviceContext dc, const DrawPoint* points, const int* count
     Bitmap* t = Target(*c);
     if (!t) return true;
     PenInfo pen = GetPen(*c, *t);
-    const RegionData interior = ScanPolygons(pts.data(), counts, polygons, c->state.fillMode);
+    const DrawRect visible = EffectiveClip(*c).Bounds();
+    const RegionData interior = ScanPolygons(pts.data(), counts, polygons, c->state.fillMode, &visible);
     OutlineBuilder ob{*c, pen, {}, {}, {}, 0, -1, {}};
     size_t at = 0;
     for (int k = 0; k < polygons; ++k) {
@@ -606,9 +607,11 @@ bool DrawRoundRect(DeviceContext dc, int32_t left, int32_t top, int32_t right, i
     DrawRect outer, inner;
     FrameBoxes(r, pen, outer, inner);
     const int32_t w = pen.null ? 0 : pen.width;
-    const RegionData o = ScanRoundRect(outer.left, outer.top, outer.right, outer.bottom, dew, deh);
-    const RegionData i =
-        pen.null ? o : ScanRoundRect(inner.left, inner.top, inner.right, inner.bottom, dew - 2 * w, deh - 2 * w);
+    const DrawRect visible = EffectiveClip(*c).Bounds();
+    const RegionData o = ScanRoundRect(outer.left, outer.top, outer.right, outer.bottom, dew, deh, &visible);
+    const RegionData i = pen.null ? o
+                                  : ScanRoundRect(inner.left, inner.top, inner.right, inner.bottom, dew - 2 * w,
+                                                  deh - 2 * w, &visible);
     PaintFigure(*c, i, pen.null ? RegionData{} : Minus(o, i), pen);
     return true;
 }
@@ -628,8 +631,9 @@ bool DrawEllipse(DeviceContext dc, int32_t left, int32_t top, int32_t right, int
     PenInfo pen = GetPen(*c, *t);
     DrawRect outer, inner;
     FrameBoxes(r, pen, outer, inner);
-    const RegionData o = ScanEllipse(outer.left, outer.top, outer.right, outer.bottom);
-    const RegionData i = pen.null ? o : ScanEllipse(inner.left, inner.top, inner.right, inner.bottom);
+    const DrawRect visible = EffectiveClip(*c).Bounds();
+    const RegionData o = ScanEllipse(outer.left, outer.top, outer.right, outer.bottom, &visible);
+    const RegionData i = pen.null ? o : ScanEllipse(inner.left, inner.top, inner.right, inner.bottom, &visible);
     PaintFigure(*c, i, pen.null ? RegionData{} : Minus(o, i), pen);
     return true;
 }

@@ -328,7 +328,7 @@ TEST(Arcs, PieCoversOnlyItsQuadrant) {
 
 // Figures scan only the pixels inside the clip; inside it they are the pixels
 // of the whole figure, to the last one, and outside it nothing changes.
-TEST(Arcs, ClippedFiguresPaintThePixelsOfTheWholeFigureInsideTheClip) {
+TEST(Figures, ClippedFiguresPaintThePixelsOfTheWholeFigureInsideTheClip) {
     struct Figure {
         const char* name;
         int penWidth;
@@ -338,6 +338,9 @@ TEST(Arcs, ClippedFiguresPaintThePixelsOfTheWholeFigureInsideTheClip) {
         {"pie", 1, [](DeviceContext dc) { DrawPie(dc, 3, 4, 45, 37, 45, 10, 6, 37); }},
         {"pie, wide pen", 7, [](DeviceContext dc) { DrawPie(dc, 3, 4, 45, 37, 45, 10, 6, 37); }},
         {"pie past the edges, wide pen", 9, [](DeviceContext dc) { DrawPie(dc, -20, -10, 70, 45, 70, 0, -20, 20); }},
+        {"ellipse, wide pen", 7, [](DeviceContext dc) { DrawEllipse(dc, -6, 3, 40, 52); }},
+        {"rounded rectangle", 1, [](DeviceContext dc) { DrawRoundRect(dc, 2, 3, 44, 36, 20, 14); }},
+        {"rounded rectangle, wide pen", 5, [](DeviceContext dc) { DrawRoundRect(dc, 2, 3, 44, 36, 20, 14); }},
         {"polygon, wide pen", 9,
          [](DeviceContext dc) {
              const DrawPoint star[] = {{24, 1}, {32, 38}, {3, 13}, {45, 13}, {16, 38}};
