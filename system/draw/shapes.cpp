@@ -34,33 +34,55 @@ PenInfo GetPen(Context& c, const Bitmap& t) {
     return p;
 }
 
-void LinePixels(DrawPoint a, DrawPoint b, std::vector<DrawPoint>& out) {
-    int32_t dx = std::abs(b.x - a.x), dy = std::abs(b.y - a.y);
-    const int32_t sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-    int32_t x = a.x, y = a.y;
-    if (dx >= dy) {
-        int64_t err = 2 * int64_t(dy) - dx;
-        for (int32_t i = 0; i < dx; ++i) {
-            out.push_back({x, y});
-            if (err > 0 || (err == 0 && sx > 0)) {
-                y += sy;
-                err -= 2 * int64_t(dx);
-            }
-            err += 2 * int64_t(dy);
-            x += sx;
-        }
-    } else {
-        int64_t err = 2 * int64_t(dx) - dy;
-        for (int32_t i = 0; i < dy; ++i) {
-            out.push_back({x, y});
-            if (err > 0 || (err == 0 && sy > 0)) {
-                x += sx;
-                err -= 2 * int64_t(dy);
-            }
-            err += 2 * int64_t(dx);
-            y += sy;
-        }
+// The steps of a one-pixel line from a (included) to b (left out), along its
+// longer axis with the error term deciding the steps along the other. Only
+// the pixels inside `within` are passed to emit, with their step number; the
+// steps before the first column (or row) inside it are skipped in one go, as
+// the error term after k steps has a closed form, so a line far longer than
+// the target costs what the target holds. Returns the line's step count.
+template <typename Emit>
+int64_t LineSteps(DrawPoint a, DrawPoint b, const DrawRect& within, Emit emit) {
+    const bool xMajor = std::abs(int64_t(b.x) - a.x) >= std::abs(int64_t(b.y) - a.y);
+    const int64_t aMaj = xMajor ? a.x : a.y, bMaj = xMajor ? b.x : b.y;
+    const int64_t aMin = xMajor ? a.y : a.x, bMin = xMajor ? b.y : b.x;
+    const int64_t major = std::abs(bMaj - aMaj), minor = std::abs(bMin - aMin);
+    const int64_t sMaj = aMaj < bMaj ? 1 : -1, sMin = aMin < bMin ? 1 : -1;
+    // Ties step along the minor axis when the line runs right (or down).
+    const bool tieSteps = sMaj > 0;
+    const int64_t lo = xMajor ? within.left : within.top, hi = xMajor ? within.right : within.bottom;
+    const int64_t minLo = xMajor ? within.top : within.left, minHi = xMajor ? within.bottom : within.right;
+    int64_t first = sMaj > 0 ? lo - aMaj : aMaj - (hi - 1);
+    int64_t last = sMaj > 0 ? hi - aMaj : aMaj - lo + 1;
+    first = std::max<int64_t>(first, 0);
+    last = std::min(last, major);
+    if (first >= last || minLo >= minHi) return major;
+    // After the decisions of steps 0 .. first-1 the error term e0 + 2 minor
+    // first - 2 major m lies in [-2 major, 0) (ties stepping) or (-2 major, 0].
+    const int64_t e0 = 2 * minor - major;
+    int64_t m = 0;
+    if (first > 0) {
+        const __int128 n = __int128(e0) + __int128(2 * minor) * (first - 1), d = 2 * major;
+        __int128 q = n / d;
+        if (n % d != 0 && n < 0) --q;  // floor
+        m = int64_t(tieSteps ? q + 1 : (n % d != 0 ? q + 1 : q));  // floor + 1, or ceil
     }
+    int64_t err = int64_t(__int128(e0) + __int128(2 * minor) * first - __int128(2 * major) * m);
+    int64_t maj = aMaj + sMaj * first, min = aMin + sMin * m;
+    for (int64_t i = first; i < last; ++i) {
+        if (min >= minLo && min < minHi)
+            emit(i, xMajor ? DrawPoint{int32_t(maj), int32_t(min)} : DrawPoint{int32_t(min), int32_t(maj)});
+        if (err > 0 || (err == 0 && tieSteps)) {
+            min += sMin;
+            err -= 2 * major;
+        }
+        err += 2 * minor;
+        maj += sMaj;
+    }
+    return major;
+}
+
+void LinePixels(DrawPoint a, DrawPoint b, std::vector<DrawPoint>& out, const DrawRect& within) {
+    LineSteps(a, b, within, [&](int64_t, DrawPoint p) { out.push_back(p); });
 }
 
 RegionData PointsToRegion(std::vector<DrawPoint> pts) {
@@ -147,25 +169,36 @@ struct OutlineBuilder {
             wide = Union(wide, WideSegment(a, b, pen.width, EffectiveClip(c).Bounds()));
             return;
         }
+        const DrawRect within = EffectiveClip(c).Bounds();
         if (!pen.styled()) {
             if ((a.x == b.x || a.y == b.y) && !GeneralPaintingOnly()) {
                 AxisRun(a, b);
                 return;
             }
-            LinePixels(a, b, on);
+            LinePixels(a, b, on, within);
             return;
         }
-        std::vector<DrawPoint> px;
-        LinePixels(a, b, px);
+        // The dashes run on over the pixels outside the clip as over the others.
         const auto& pattern = DashPattern(pen.style);
         if (dashLeft < 0) dashLeft = pattern[0];
-        for (const auto& p : px) {
+        int64_t counted = 0;
+        const int64_t steps = LineSteps(a, b, within, [&](int64_t i, DrawPoint p) {
+            AdvanceDash(pattern, i - counted);
             ((dashIndex % 2) == 0 ? on : off).push_back(p);
+            AdvanceDash(pattern, 1);
+            counted = i + 1;
+        });
+        AdvanceDash(pattern, steps - counted);
+    }
+    // The dash state n pixels on; it repeats with the pattern's length.
+    void AdvanceDash(const std::vector<int>& pattern, int64_t n) {
+        int64_t cycle = 0;
+        for (int v : pattern) cycle += v;
+        for (n %= cycle; n > 0; --n)
             if (--dashLeft == 0) {
                 dashIndex = (dashIndex + 1) % pattern.size();
                 dashLeft = pattern[dashIndex];
             }
-        }
     }
     void AxisRun(DrawPoint a, DrawPoint b) {
         const DrawRect r = AxisRect(a, b);

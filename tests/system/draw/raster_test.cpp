@@ -381,6 +381,69 @@ TEST(Figures, ClippedFiguresPaintThePixelsOfTheWholeFigureInsideTheClip) {
     }
 }
 
+// One-pixel lines, plain and dashed, in every direction: inside a clip the
+// pixels of the whole line, with the dashes where the whole line has them.
+TEST(Figures, ClippedLinesPaintThePixelsOfTheWholeLine) {
+    uint32_t seed = 12345;
+    auto next = [&](int lo, int hi) {
+        seed = seed * 1103515245u + 12345u;
+        return lo + int((seed >> 8) % uint32_t(hi - lo));
+    };
+    const DrawRect clips[] = {{10, 8, 30, 25}, {0, 0, 48, 3}, {44, 0, 48, 40}, {20, 20, 21, 21}};
+    for (uint32_t style : {kPenSolid, kPenDash, kPenDot, kPenDashDot, kPenDashDotDot}) {
+        DrawObject pen = NewPen(style, 1, kRed);
+        for (int round = 0; round < 40; ++round) {
+            DrawPoint line[4];
+            for (auto& p : line) p = {next(-60, 110), next(-60, 100)};
+            auto paint = [&](Canvas& cv, const DrawRect* clip) {
+                SelectDrawingObject(cv.dc, pen);
+                DrawObject region = clip ? NewRectRegion(clip->left, clip->top, clip->right, clip->bottom) : 0;
+                if (clip) SelectClipRegion(cv.dc, region);
+                DrawPolyline(cv.dc, line, 4);
+                SelectClipRegion(cv.dc, 0);
+                if (region) DeleteDrawingObject(region);
+                SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockBlackPen));
+            };
+            Canvas whole(48, 40);
+            paint(whole, nullptr);
+            for (const DrawRect& clip : clips) {
+                Canvas part(48, 40);
+                paint(part, &clip);
+                int differences = 0;
+                for (int y = 0; y < 40; ++y)
+                    for (int x = 0; x < 48; ++x) {
+                        const bool inside = x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom;
+                        differences += part.At(x, y) != (inside ? whole.At(x, y) : kWhite);
+                    }
+                ASSERT_EQ(differences, 0) << "style " << style << ", round " << round << ", clip " << clip.left
+                                          << "," << clip.top;
+            }
+        }
+        DeleteDrawingObject(pen);
+    }
+}
+
+TEST(Figures, ALineFarLongerThanItsTargetIsDrawn) {
+    // Four thousand million pixels long: only the target's columns are stepped.
+    Canvas cv(64, 64);
+    MoveTo(cv.dc, -2000000000, 10);
+    LineTo(cv.dc, 2000000000, 11);
+    int columns = 0;  // one pixel in each column, on the row where the line is there
+    for (int x = 0; x < 64; ++x) columns += (cv.At(x, 10) == kBlack) != (cv.At(x, 11) == kBlack);
+    EXPECT_EQ(columns, 64);
+    EXPECT_EQ(cv.At(30, 30), kWhite);
+    DrawObject dashed = NewPen(kPenDash, 1, kRed);
+    SelectDrawingObject(cv.dc, dashed);
+    MoveTo(cv.dc, 20, -2000000000);
+    LineTo(cv.dc, 20, 2000000000);
+    SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockBlackPen));
+    DeleteDrawingObject(dashed);
+    int red = 0;
+    for (int y = 0; y < 64; ++y) red += cv.At(20, y) == kRed;
+    EXPECT_GT(red, 30);  // dashes of 18 on, 6 off
+    EXPECT_LT(red, 64);
+}
+
 TEST(Arcs, APieOfAPenFarWiderThanItsTargetIsDrawn) {
     // The pen alone would cover some 45000 rows; only the target's are scanned.
     Canvas cv(64, 64);
