@@ -935,7 +935,9 @@ bool FillContextPath(DeviceContext dc) {
     c->path.clear();
     c->pathDone = false;
     if (counts.empty()) return true;
-    PaintFigure(*c, ScanPolygons(pts.data(), counts.data(), int(counts.size()), c->state.fillMode), RegionData{}, PenInfo{});
+    const DrawRect visible = EffectiveClip(*c).Bounds();
+    PaintFigure(*c, ScanPolygons(pts.data(), counts.data(), int(counts.size()), c->state.fillMode, &visible), RegionData{},
+                PenInfo{});
     return true;
 }
 

@@ -341,6 +341,14 @@ TEST(Figures, ClippedFiguresPaintThePixelsOfTheWholeFigureInsideTheClip) {
         {"ellipse, wide pen", 7, [](DeviceContext dc) { DrawEllipse(dc, -6, 3, 40, 52); }},
         {"rounded rectangle", 1, [](DeviceContext dc) { DrawRoundRect(dc, 2, 3, 44, 36, 20, 14); }},
         {"rounded rectangle, wide pen", 5, [](DeviceContext dc) { DrawRoundRect(dc, 2, 3, 44, 36, 20, 14); }},
+        {"filled path", 1,
+         [](DeviceContext dc) {
+             BeginContextPath(dc);
+             const DrawPoint star[] = {{24, -9}, {36, 48}, {-3, 13}, {55, 13}, {12, 48}};
+             DrawPolygon(dc, star, 5);
+             EndContextPath(dc);
+             FillContextPath(dc);
+         }},
         {"polygon, wide pen", 9,
          [](DeviceContext dc) {
              const DrawPoint star[] = {{24, 1}, {32, 38}, {3, 13}, {45, 13}, {16, 38}};
