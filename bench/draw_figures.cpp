@@ -1,6 +1,7 @@
 // Figures far larger than what they are drawn on: pies, ellipses and rounded
 // rectangles outlined with a pen tens of thousands of pixels wide on a small
-// bitmap, and a huge pie through a small clip. Their cost follows the pixels
+// bitmap, one-pixel lines thousands of millions of pixels long, and a huge pie
+// through a small clip. Their cost follows the pixels
 // that can be painted, not the figure.
 #include <benchmark/benchmark.h>
 
@@ -49,6 +50,16 @@ void BM_HugePenEllipseAndRoundRectOnSmallBitmap(benchmark::State& state) {
     sys::DeleteDrawingObject(pen);
 }
 BENCHMARK(BM_HugePenEllipseAndRoundRectOnSmallBitmap)->Arg(8)->Arg(44802)->Unit(benchmark::kMicrosecond);
+
+void BM_LongLineOnSmallBitmap(benchmark::State& state) {
+    Small target(64);
+    const int32_t half = int32_t(state.range(0) / 2);
+    for (auto _ : state) {
+        sys::MoveTo(target.dc, -half, 10);
+        sys::LineTo(target.dc, half, 50);
+    }
+}
+BENCHMARK(BM_LongLineOnSmallBitmap)->Arg(64)->Arg(1 << 20)->Arg(2000000000)->Unit(benchmark::kMicrosecond);
 
 void BM_HugePieThroughSmallClip(benchmark::State& state) {
     Small target(2048);
