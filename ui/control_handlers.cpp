@@ -23,7 +23,10 @@ struct ControlClassEntry {
 };
 std::vector<ControlClassEntry> gClasses;
 
-// A handler record as it lies in its window's container.
+// A handler record as it lies in its window's container. Container entries
+// are only 4-byte aligned, so the record asks for no more (its layout is the
+// same either way).
+#pragma pack(push, 4)
 struct ControlHandlerRecord {
     std::int32_t owner;  // the handler that owns the control's data, -1 none
     std::uint32_t dataId;
@@ -32,6 +35,8 @@ struct ControlHandlerRecord {
     std::uint64_t procedureIndex;
     std::intptr_t userData;
 };
+#pragma pack(pop)
+static_assert(sizeof(ControlHandlerRecord) == 32 && alignof(ControlHandlerRecord) == 4);
 
 struct HandlerInfo {
     std::uint32_t windowId;
