@@ -299,9 +299,12 @@ TEST(SetOperationEdgeCases, CoordinatesPast16384Points) {
     Points a = Square(at, at, 100), b = Square(at + 50, at + 30, 100);
     CheckPair({"far squares", a, b, 0});
     Handle path = ToPath(a);
-    // Doubled coordinates: the point at the square's centre.
-    EXPECT_TRUE(PathContainsPoint(2 * P(at + 50, 0).v, 2 * P(0, at + 50).h, path, nullptr, nullptr, true) ||
-                2.0 * (at + 50) * 65536 > 2147483647.0);
+    // Doubled coordinates: the point at the square's centre, where doubling
+    // stays within 32 bits (doubled in 64 bits, so that the test itself does not overflow).
+    const std::int64_t v2 = 2 * std::int64_t{P(at + 50, 0).v}, h2 = 2 * std::int64_t{P(0, at + 50).h};
+    if (v2 <= INT32_MAX && h2 <= INT32_MAX) {
+      EXPECT_TRUE(PathContainsPoint(Fixed(v2), Fixed(h2), path, nullptr, nullptr, true));
+    }
     FreeHandle(path);
   }
 }
