@@ -16,6 +16,23 @@
 
 namespace {
 
+// The bytes of a handle, each handed out at most once: a table whose parts
+// overlap would have those bytes converted twice, so it is refused.
+class ByteClaims {
+public:
+    explicit ByteClaims(std::int64_t size) : reached_(static_cast<std::size_t>(size)) {}
+    bool operator()(std::int64_t at, std::int64_t length) {
+        for (std::int64_t i = at; i < at + length; ++i) {
+            if (reached_[static_cast<std::size_t>(i)]) return false;
+            reached_[static_cast<std::size_t>(i)] = true;
+        }
+        return true;
+    }
+
+private:
+    std::vector<bool> reached_;
+};
+
 // The conversion tables are resources (`CONV`): 5 the other platform's
 // characters to code page 1252, 8 the inverse, 6 the key pairs. Each is
 // copied out of its resource when used, since resource data can move or be
@@ -333,14 +350,7 @@ std::int16_t SwapIndexedTableHandle(Handle handle) {
     if (size < 20) return 0;
     std::int64_t entries = bigEndian16(2);
     if (20 + 4 * entries > size) return 0;
-    std::vector<bool> reached(static_cast<std::size_t>(size));
-    auto claim = [&reached](std::int64_t at, std::int64_t length) {
-        for (std::int64_t i = at; i < at + length; ++i) {
-            if (reached[static_cast<std::size_t>(i)]) return false;
-            reached[static_cast<std::size_t>(i)] = true;
-        }
-        return true;
-    };
+    ByteClaims claim(size);
     claim(0, 20 + 4 * entries);
     struct Entry {
         std::int64_t at, records;
@@ -637,14 +647,7 @@ std::int16_t ConvertWordTable(Handle table) {
     // First pass: every offset and chain within the handle, and no byte
     // reached twice (overlapping tables would be converted twice). Second
     // pass: convert.
-    std::vector<bool> reached(static_cast<std::size_t>(size));
-    auto claim = [&reached](std::int64_t at, std::int64_t length) {
-        for (std::int64_t i = at; i < at + length; ++i) {
-            if (reached[static_cast<std::size_t>(i)]) return false;
-            reached[static_cast<std::size_t>(i)] = true;
-        }
-        return true;
-    };
+    ByteClaims claim(size);
     claim(0, 4 * 32 - 16 + 4);  // the table of offsets by length
     for (int pass = 0; pass < 2; ++pass) {
         bool convert = pass == 1;
