@@ -793,6 +793,23 @@ FileError SetFileInfo(std::int16_t volume, std::int32_t directoryId, const char*
     return kFileOk;
 }
 
+FileError SetFileMark(std::int16_t volume, std::int32_t directoryId, const char* name, const char* mark) {
+    std::string path;
+    FileError error = ResolvePath(volume, directoryId, name, path);
+    if (error) return error;
+    const std::string attribute = std::string("user.vennar.") + mark;
+    const char value = '1';
+    return setxattr(path.c_str(), attribute.c_str(), &value, 1, 0) == 0 ? kFileOk : ErrnoCode(errno);
+}
+
+bool HasFileMark(std::int16_t volume, std::int32_t directoryId, const char* name, const char* mark) {
+    std::string path;
+    if (ResolvePath(volume, directoryId, name, path)) return false;
+    const std::string attribute = std::string("user.vennar.") + mark;
+    char value = 0;
+    return getxattr(path.c_str(), attribute.c_str(), &value, 1) == 1 && value == '1';
+}
+
 FileError GetFileDates(std::int16_t volume, std::int32_t directoryId, const char* name, std::uint32_t* creation,
                        std::uint32_t* lastAccess, std::uint32_t* lastModification, std::int64_t* size) {
     std::string path;

@@ -141,6 +141,10 @@ FileError SetFileDates(std::int16_t volume, std::int32_t directoryId, const char
                        const std::uint32_t* creation, const std::uint32_t* lastAccess,
                        const std::uint32_t* lastModification);
 std::uint32_t SetFileCreateFlags(std::uint32_t flags);  // returns the previous flags
+// A named mark of the program's own kept with a file (the backups it made
+// carry one, so that pruning never takes a file that only looks like one).
+FileError SetFileMark(std::int16_t volume, std::int32_t directoryId, const char* name, const char* mark);
+bool HasFileMark(std::int16_t volume, std::int32_t directoryId, const char* name, const char* mark);
 
 void InitFileManager();
 FileError CloseAllFiles();
