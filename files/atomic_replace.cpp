@@ -46,19 +46,27 @@ FileError BeginFileReplacement(const std::string& targetPath, FileReplacement* r
     return error;
 }
 
-FileError CommitFileReplacement(FileReplacement* replacement, std::int16_t targetReference) {
+FileError CommitFileReplacement(FileReplacement* replacement, std::int16_t* adopted) {
+    if (adopted) *adopted = 0;
     if (replacement->reference == 0) return kErrorBadReference;
-    if (targetReference != 0) {
-        const FileError error = CommitTemporaryCopy(targetReference, replacement->reference);
-        if (error == kFileOk) replacement->reference = 0;  // the target's reference holds it now
-        return error;
-    }
     std::int16_t target = 0;
-    if (OpenFileReference(0, kRootDirectoryId, replacement->target.c_str(), kPermissionRead, &target) == kFileOk) {
-        const FileError error = CommitTemporaryCopy(target, replacement->temporary.empty() ? 0 : replacement->reference);
-        if (error == kFileOk) replacement->reference = 0;
-        Close(&target);
-        return error;
+    const char* path = replacement->target.c_str();
+    if (OpenFileReference(0, kRootDirectoryId, path, kPermissionReadWrite, &target) == kFileOk ||
+        OpenFileReference(0, kRootDirectoryId, path, kPermissionRead, &target) == kFileOk) {
+        // Flushes the new file, renames it over the target and flushes the
+        // folder; the reference then names the new contents.
+        const FileError error = CommitTemporaryCopy(target, replacement->reference);
+        if (error != kFileOk) {
+            Close(&target);
+            return error;
+        }
+        replacement->reference = 0;
+        replacement->temporary.clear();
+        if (adopted)
+            *adopted = target;
+        else
+            Close(&target);
+        return kFileOk;
     }
     // No file to replace: flush what was written, then give it its name
     // (a rename that never replaces, in case one appeared meanwhile).
@@ -67,9 +75,12 @@ FileError CommitFileReplacement(FileReplacement* replacement, std::int16_t targe
     error = Close(&replacement->reference);
     if (error != kFileOk) return error;
     error = RenameFile(0, kRootDirectoryId, replacement->temporary.c_str(), NameOf(replacement->target).c_str());
-    if (error == kFileOk) {
-        replacement->temporary.clear();
-        FlushVolume(FolderOf(replacement->target).c_str(), 0);
+    if (error != kFileOk) return error;
+    replacement->temporary.clear();
+    FlushVolume(FolderOf(replacement->target).c_str(), 0);
+    if (adopted) {
+        error = OpenFileReference(0, kRootDirectoryId, path, kPermissionReadWrite, adopted);
+        if (error != kFileOk) *adopted = 0;
     }
     return error;
 }
@@ -78,4 +89,17 @@ void AbandonFileReplacement(FileReplacement* replacement) {
     Close(&replacement->reference);
     if (!replacement->temporary.empty()) DeleteFileByName(0, kRootDirectoryId, replacement->temporary.c_str());
     replacement->temporary.clear();
+}
+
+std::int16_t ReplaceFile(const std::string& targetPath, ReplacementWriter write, void* context,
+                         std::int16_t (*beforeCommit)(void* context), std::int16_t* adopted) {
+    if (adopted) *adopted = 0;
+    FileReplacement replacement;
+    std::int16_t error = BeginFileReplacement(targetPath, &replacement);
+    if (error != kFileOk) return error;
+    error = write ? write(replacement.reference, context) : kFileOk;
+    if (error == kFileOk && beforeCommit) error = beforeCommit(context);
+    if (error == kFileOk) error = CommitFileReplacement(&replacement, adopted);
+    if (error != kFileOk) AbandonFileReplacement(&replacement);
+    return error;
 }

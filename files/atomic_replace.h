@@ -19,9 +19,16 @@ struct FileReplacement {
 
 // Makes and opens (read and write) the file beside the target.
 FileError BeginFileReplacement(const std::string& targetPath, FileReplacement* replacement);
-// Puts the written file in the target's place. With the target's own open
-// reference (a document's file), that reference names the new contents
-// afterwards; otherwise the target need not be open or exist.
-FileError CommitFileReplacement(FileReplacement* replacement, std::int16_t targetReference);
+// Puts the written file in the target's place (the target need not exist).
+// With adopted, a new reference of the target, naming the new contents, is
+// left open there (the old file's references keep the old contents).
+FileError CommitFileReplacement(FileReplacement* replacement, std::int16_t* adopted);
 // Closes and deletes the file beside the target; the target is untouched.
 void AbandonFileReplacement(FileReplacement* replacement);
+
+// The whole replacement: write fills the open file beside the target,
+// beforeCommit (optional) runs once it is whole and may refuse with an
+// error. 0 or the first error, with the target untouched on any error.
+using ReplacementWriter = std::int16_t (*)(std::int16_t reference, void* context);
+std::int16_t ReplaceFile(const std::string& targetPath, ReplacementWriter write, void* context,
+                         std::int16_t (*beforeCommit)(void* context), std::int16_t* adopted);

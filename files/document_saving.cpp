@@ -1,18 +1,17 @@
 #include "files/document_saving.h"
 
-#include <cstring>
-
 #include "files/atomic_replace.h"
-#include "files/document_entry_points.h"
+#include "files/document/document_file.h"
 #include "files/document_opening.h"
+#include "files/file_kinds.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
+#include "shell/application.h"
 #include "shell/auto_save.h"
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/file_type_lists.h"
-#include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/revert_to_saved.h"
@@ -22,6 +21,8 @@
 namespace {
 
 constexpr std::int16_t kSaveFileTypeList = 635;
+
+DocumentFileWriter gWriter = &WriteDocumentFile;
 
 std::string ReferencePath(std::uint16_t reference) {
     std::string path;
@@ -39,32 +40,50 @@ std::string FolderOf(const std::string& path) {
     return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
+struct SaveContext {
+    std::int16_t slot;
+    std::string path;
+    std::int16_t keep;
+    bool backup;
+};
+
+std::int16_t WriteStep(std::int16_t reference, void* context) {
+    return gWriter(static_cast<SaveContext*>(context)->slot, reference);
+}
+
+// The old file is backed up only once its successor is whole, so that no
+// failure leaves the document without its file.
+std::int16_t BackupStep(void* context) {
+    const auto* save = static_cast<SaveContext*>(context);
+    return save->backup ? BackupDocumentFile(save->path, save->keep) : 0;
+}
+
 void OpenCommand(std::uint16_t, CommandOutcome*) { RunOpenCommand(); }
 void RevertCommand(std::uint16_t, CommandOutcome*) { RevertToSaved(0); }
 
 std::int16_t CheckFileForCommandLine(const FileDialogReply& reply) {
-    const auto& entryPoints = GetDocumentFileEntryPoints();
-    return entryPoints.isProgramDocument && entryPoints.isProgramDocument(reply) ? 0 : kMessageBadFileFormat;
+    return IsProgramDocument(reply) ? 0 : kErrorBadFileFormat;
 }
 
 }  // namespace
 
-std::int16_t WriteDocumentFile(const std::string& path, std::int16_t targetReference,
-                               const std::function<std::int16_t()>& beforeCommit) {
-    const auto& entryPoints = GetDocumentFileEntryPoints();
-    if (!entryPoints.writeDocument) return kErrorIO;
-    FileReplacement replacement;
-    std::int16_t error = BeginFileReplacement(path, &replacement);
-    if (error != 0) return error;
-    error = entryPoints.writeDocument(replacement.reference);
-    if (error == 0 && beforeCommit) error = beforeCommit();
-    if (error == 0) error = CommitFileReplacement(&replacement, targetReference);
-    if (error != 0) {
-        AbandonFileReplacement(&replacement);
-        return error;
+void SetDocumentFileWriter(DocumentFileWriter writer) { gWriter = writer ? writer : &WriteDocumentFile; }
+
+std::int16_t WriteDocumentToPath(std::int16_t slot, const std::string& path, bool adopt, bool withBackup) {
+    SaveContext context{slot, path, 0, withBackup};
+    if (withBackup) {
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        context.keep = preferences ? static_cast<std::int16_t>(preferences->flags216 >> 8) : 1;
     }
-    if (targetReference != 0 && entryPoints.documentFileReplaced) entryPoints.documentFileReplaced(targetReference);
-    return 0;
+    std::int16_t adopted = 0;
+    std::int16_t error = ReplaceFile(path, &WriteStep, &context, &BackupStep, adopt ? &adopted : nullptr);
+    if (error != 0 || !adopt) return error;
+    if (adopted == 0) return kErrorIO;
+    // The document reads its pages and stored data from the new file; its
+    // old file is closed.
+    error = AdoptWrittenDocumentFile(slot, adopted);
+    if (error != 0) CloseFileReference(adopted);
+    return error;
 }
 
 std::int16_t SaveDocument() {
@@ -73,20 +92,15 @@ std::int16_t SaveDocument() {
     if (!record || slot < 0 || slot >= kClipboardDocumentSlot) return kErrorBadParameter;
     if (record->documentFlags & kDocumentFlagNoFile) return SaveDocumentAs();
     if (IsOpenedReadOnly(slot)) return kErrorWritePermission;
+    // Recovered from its auto-save file, the document is saved into its own.
     const std::uint16_t own = record->secondFileOpen ? record->secondFileRef : record->documentFileRef;
     const std::string path = ReferencePath(own);
     if (path.empty()) return SaveDocumentAs();
-    std::function<std::int16_t()> backup;
     const ApplicationPreferences* preferences = GetApplicationPreferences();
-    if (preferences && (preferences->flags216 & kPreferenceAutoBackup)) {
-        const auto keep = static_cast<std::int16_t>(preferences->flags216 >> 8);
-        // The old file is backed up only once its successor is whole, so
-        // that no failure leaves the document without its file.
-        backup = [path, keep] { return BackupDocumentFile(path, keep); };
-    }
-    const std::int16_t error = WriteDocumentFile(path, static_cast<std::int16_t>(own), backup);
+    const bool backup = preferences && (preferences->flags216 & kPreferenceAutoBackup);
+    const std::int16_t error = WriteDocumentToPath(slot, path, true, backup);
     if (error != 0) return error;
-    DiscardAutoSaveFile(slot);
+    NoteDocumentSavedToOwnFile(slot);
     record->changeFlags = 0;
     return 0;
 }
@@ -97,21 +111,13 @@ std::int16_t SaveDocumentToPath(const std::string& path) {
     if (!record || slot < 0 || slot >= kClipboardDocumentSlot) return kErrorBadParameter;
     const std::uint16_t own = record->secondFileOpen ? record->secondFileRef : record->documentFileRef;
     if (own != 0 && ReferencePath(own) == path) return SaveDocument();
-    std::int16_t error = WriteDocumentFile(path, 0);
+    const std::int16_t error = WriteDocumentToPath(slot, path, true, false);
     if (error != 0) return error;
-    std::int16_t reference = 0;
-    error = OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &reference);
-    if (error != 0) return error;
-    // The document now lives in the new file: its old files are let go.
-    DiscardAutoSaveFile(slot);
-    if (record->documentFileRef != 0) CloseFileReference(static_cast<std::int16_t>(record->documentFileRef));
-    record->documentFileRef = static_cast<std::uint16_t>(reference);
-    const auto& entryPoints = GetDocumentFileEntryPoints();
-    if (entryPoints.documentFileReplaced) entryPoints.documentFileReplaced(reference);
+    NoteDocumentSavedToOwnFile(slot);
     std::int16_t volume = 0;
-    record->documentDirectory =
-        static_cast<std::uint16_t>(RegisterPath(FolderOf(path), -1, &volume, false));
+    record->documentDirectory = static_cast<std::uint16_t>(RegisterPath(FolderOf(path), -1, &volume, false));
     record->documentFlags &= static_cast<std::uint16_t>(~kDocumentFlagNoFile);
+    ForgetTemplateCopy(slot);
     const std::string name = NameOf(path);
     AttachDocumentWindow(slot, name.c_str());
     if (const sys::WindowHandle window = GetDocumentWindowHandle(slot)) sys::SetWindowText(window, name);
@@ -125,7 +131,7 @@ std::int16_t SaveDocumentAs() {
     const std::string title = GetDocumentWindowTitle(CurrentDocumentSlot);
     if (!RunSaveFileDialog(GetFrameWindow(), 0, nullptr, GetFileTypeList(kSaveFileTypeList), nullptr, nullptr, &reply,
                            nullptr, title.c_str()))
-        return kResultCancelledSave;
+        return kResultCancelled;
     return SaveDocumentToPath(reply.path);
 }
 

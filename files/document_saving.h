@@ -6,15 +6,18 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 
-// Writes the current document to the full path. targetReference: the
-// document's own open reference of that path (it names the new file
-// afterwards), else 0. beforeCommit runs once the new file is whole and
-// may refuse the replacement with an error.
-std::int16_t WriteDocumentFile(const std::string& path, std::int16_t targetReference,
-                               const std::function<std::int16_t()>& beforeCommit = {});
+// How a document is written into an open file: the document writer unless
+// replaced (tests put failing or slow writers here; null puts it back).
+using DocumentFileWriter = std::int16_t (*)(std::int16_t documentSlot, std::int16_t fileRef);
+void SetDocumentFileWriter(DocumentFileWriter writer);
+
+// Writes the document of the slot to the full path, replacing the file
+// there only once the new one is whole. With adopt, the document reads its
+// pages and stored data from the new file afterwards. withBackup backs the
+// old file up first (auto backup), between the write and the replacement.
+std::int16_t WriteDocumentToPath(std::int16_t slot, const std::string& path, bool adopt, bool withBackup);
 
 // File > Save and File > Save as on the current document: 0 or a result
 // code for the caller to report.

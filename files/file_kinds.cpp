@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "files/atomic_replace.h"
-#include "files/document_entry_points.h"
+#include "files/document/document_file.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "platform/memory.h"
@@ -40,6 +40,7 @@ std::vector<FileKind>& Kinds() {
 }
 
 ContentTypeDetector gDetector = nullptr;
+DocumentCheck gDocumentCheck = &IsProgramDocument;
 
 std::int32_t DirectoryOf(std::int16_t folder) { return folder == 0 ? kCurrentDirectoryId : folder; }
 
@@ -170,7 +171,7 @@ std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinat
     if (error == kFileOk && copyData)
         error = CopyData(sourcePath, replacement.reference, static_cast<std::uint8_t*>(buffer), bufferSize);
     if (error == kFileOk)
-        error = CommitFileReplacement(&replacement, OpenReferenceOf(destinationPath));
+        error = CommitFileReplacement(&replacement, nullptr);
     if (error != kFileOk && error != kResultCancelled) AbandonFileReplacement(&replacement);
     if (error == kFileOk && copyAttributes) {
         FileInfoRecord info{};
@@ -189,6 +190,7 @@ std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinat
 }
 
 void SetContentTypeDetector(ContentTypeDetector detector) { gDetector = detector; }
+void SetDocumentCheck(DocumentCheck check) { gDocumentCheck = check ? check : &IsProgramDocument; }
 
 bool MatchFileTypeFilter(const char* name, std::int16_t folderRef, std::int32_t directoryId, FourCharCode* outType,
                          const FourCharCode* types, std::int32_t count) {
@@ -205,8 +207,7 @@ bool MatchFileTypeFilter(const char* name, std::int16_t folderRef, std::int32_t 
     reply.fileType = type;
     reply.folder = folderRef;
     std::snprintf(reply.path, sizeof reply.path, "%s", path.c_str());
-    const auto& entryPoints = GetDocumentFileEntryPoints();
-    if (!entryPoints.isProgramDocument || !entryPoints.isProgramDocument(reply)) return false;
+    if (!gDocumentCheck(reply)) return false;
     if (outType) *outType = kKindDocument;
     return true;
 }

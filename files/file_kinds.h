@@ -60,3 +60,8 @@ bool MatchFileTypeFilter(const char* name, std::int16_t folderRef, std::int32_t 
 // contents, "????" when nothing is recognised. Missing: always "????".
 using ContentTypeDetector = FourCharCode (*)(const std::string& path);
 void SetContentTypeDetector(ContentTypeDetector detector);
+// The test that a file is a document of the program (IsProgramDocument
+// unless replaced; null puts it back).
+struct FileDialogReply;
+using DocumentCheck = bool (*)(const FileDialogReply& reply);
+void SetDocumentCheck(DocumentCheck check);

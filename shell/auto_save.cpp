@@ -10,6 +10,7 @@
 
 #include "files/atomic_replace.h"
 #include "files/document_saving.h"
+#include "files/document/document_file.h"
 #include "files/file_kinds.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -223,17 +224,16 @@ std::int16_t AutoSaveDocument(std::int16_t slot, std::int32_t) {
         } else {
             state->autoSavePath = FolderOf(own) + "/" + AutoSaveNameOf(NameOf(own));
             DeleteFileByName(0, kRootDirectoryId, state->autoSavePath.c_str());
-            result = WriteDocumentFile(state->autoSavePath, 0);
+            result = WriteDocumentToPath(slot, state->autoSavePath, false, false);
             if (result == 0)
                 state->hasAutoSaveFile = true;
             else
                 DeleteFileByName(0, kRootDirectoryId, state->autoSavePath.c_str());
         }
     } else {
-        // While the document is read from its auto-save file, that file's
-        // reference must name the new contents afterwards.
-        const std::uint16_t reading = state->readFromAutoSave ? record->documentFileRef : 0;
-        result = WriteDocumentFile(state->autoSavePath, static_cast<std::int16_t>(reading));
+        // While the document is read from its auto-save file, it reads from
+        // the new one afterwards.
+        result = WriteDocumentToPath(slot, state->autoSavePath, state->readFromAutoSave, false);
     }
     const std::uint32_t now = GetTickCount60();
     record->autoSaveState[1] = now;
@@ -251,6 +251,9 @@ bool IsOpenedReadOnly(std::int16_t slot) { return StateOf(slot) && StateOf(slot)
 void NoteTemplateCopy(std::int16_t slot, const std::string& path) {
     if (SlotState* state = StateOf(slot)) state->templateCopy = path;
 }
+void ForgetTemplateCopy(std::int16_t slot) {
+    if (SlotState* state = StateOf(slot)) state->templateCopy.clear();
+}
 bool IsTemplateCopy(std::int16_t slot) { return StateOf(slot) && !StateOf(slot)->templateCopy.empty(); }
 std::string AutoSaveFilePath(std::int16_t slot) {
     const SlotState* state = StateOf(slot);
@@ -259,6 +262,20 @@ std::string AutoSaveFilePath(std::int16_t slot) {
 
 void ResetAutoSaveState(std::int16_t slot) {
     if (SlotState* state = StateOf(slot)) *state = SlotState{};
+}
+
+void NoteDocumentSavedToOwnFile(std::int16_t slot) {
+    SlotState* state = StateOf(slot);
+    DocumentRecord* record = GetDocumentRecord(slot);
+    if (!state || !record) return;
+    // The document reads from its newly saved own file: the old one it kept
+    // while reading from the auto-save copy goes, and so does the copy.
+    if (record->secondFileOpen && record->secondFileRef != 0)
+        CloseFileReference(static_cast<std::int16_t>(record->secondFileRef));
+    record->secondFileRef = 0;
+    record->secondFileOpen = 0;
+    state->readFromAutoSave = false;
+    DiscardAutoSaveFile(slot);
 }
 
 void DiscardAutoSaveFile(std::int16_t slot) {
@@ -347,13 +364,12 @@ std::int16_t OpenCurrentDocumentFile() {
     return error;
 }
 
-std::int16_t OpenDocumentWithRecovery(std::int16_t slot, const char* name, std::int16_t folder, std::int16_t* outRef) {
+std::int16_t OpenDocumentWithRecovery(const char* name, std::int16_t folder, std::int16_t* outRef) {
     *outRef = 0;
+    const std::int16_t slot = CurrentDocumentSlot;
     SlotState* state = StateOf(slot);
     DocumentRecord* record = GetDocumentRecord(slot);
-    if (!state || !record || !name) return kErrorBadParameter;
-    const std::int16_t previous = CurrentDocumentSlot;
-    if (previous != slot) SetCurrentDocument(slot);
+    if (!state || !record || !name || slot >= kClipboardDocumentSlot) return kErrorBadParameter;
     const std::int16_t r = CheckDocumentFileWritable(folder, name);
     auto finish = [&](std::int16_t result) {
         *outRef = static_cast<std::int16_t>(record->documentFileRef);
@@ -397,10 +413,8 @@ std::int16_t OpenDocumentWithRecovery(std::int16_t slot, const char* name, std::
             result = takeBothFiles(documentName, fileName);
         } else {
             gOrphanName = fileName;
-            if (AlertWithInfoIcon(kDialogAutoSaveOrphan, &OrphanDialog) != kAlertButtonOk) {
-                if (previous != slot) SetCurrentDocument(previous);
+            if (AlertWithInfoIcon(kDialogAutoSaveOrphan, &OrphanDialog) != kAlertButtonOk)
                 return finish(kResultUserCancelled);
-            }
             result = RenameFile(0, kRootDirectoryId, path.c_str(), documentName.c_str());
             if (result == 0) {
                 SetDocumentWindowTitle(slot, documentName.c_str());
@@ -417,7 +431,6 @@ std::int16_t OpenDocumentWithRecovery(std::int16_t slot, const char* name, std::
             result = takeBothFiles(fileName, autoSaveName);
         }
     }
-    if (previous != slot) SetCurrentDocument(previous);
     return finish(result);
 }
 

@@ -49,18 +49,21 @@ bool IsOpenedReadOnly(std::int16_t slot);
 // may be deleted when it cannot be opened.
 void NoteTemplateCopy(std::int16_t slot, const std::string& path);
 bool IsTemplateCopy(std::int16_t slot);
+void ForgetTemplateCopy(std::int16_t slot);  // saved under a name of its own
 // The full path of the slot's auto-save file ("" when it has no file).
 std::string AutoSaveFilePath(std::int16_t slot);
 // After a save: the document reads from its own file and has no auto-save
 // file any more (the file is deleted). Also when the document closes.
 void DiscardAutoSaveFile(std::int16_t slot);
+// After a save into the document's own file, which it now reads from.
+void NoteDocumentSavedToOwnFile(std::int16_t slot);
 // Forgets the state of a slot that is claimed anew.
 void ResetAutoSaveState(std::int16_t slot);
 
 // The recovery check before a document is read. 0, 1 when the user
 // cancelled, or an error; outRef is the file to read (0 when nothing was
-// opened here). The slot is the one the document is read into.
-std::int16_t OpenDocumentWithRecovery(std::int16_t slot, const char* name, std::int16_t folder, std::int16_t* outRef);
+// opened here). Works on the current document, the one being read.
+std::int16_t OpenDocumentWithRecovery(const char* name, std::int16_t folder, std::int16_t* outRef);
 // Opens the current document's file (its title in its folder), read and
 // write, else read-only.
 std::int16_t OpenCurrentDocumentFile();

@@ -8,7 +8,6 @@
 #include <iterator>
 #include <string>
 
-#include "files/document_entry_points.h"
 #include "files/file_kinds.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
@@ -135,12 +134,10 @@ TEST(FileTypeFilter, AcceptsListedTypesAndDocumentsUnderForeignNames) {
     EXPECT_TRUE(MatchFileTypeFilter(scan.c_str(), 0, 0, &type, pictures, 1));
     EXPECT_EQ(type, MakeFourCharCode("TIFF"));
     EXPECT_FALSE(MatchFileTypeFilter(report.c_str(), 0, 0, &type, pictures, 1));
-    DocumentFileEntryPoints entryPoints;
-    entryPoints.isProgramDocument = &AnyFileIsADocument;
-    SetDocumentFileEntryPoints(entryPoints);
+    SetDocumentCheck(&AnyFileIsADocument);
     EXPECT_TRUE(MatchFileTypeFilter(report.c_str(), 0, 0, &type, pictures, 1));
     EXPECT_EQ(type, kKindDocument);
-    SetDocumentFileEntryPoints({});
+    SetDocumentCheck(nullptr);
 }
 
 TEST(FileKinds, FiveFixedKindsAndAtMostTenInAll) {
