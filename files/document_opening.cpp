@@ -20,6 +20,7 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "text/scratch_file.h"
 #include "ui/framework_errors.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
@@ -182,6 +183,7 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
             // only that copy may ever be deleted by the program.
             record->documentFlags |= kDocumentFlagNoFile;
             NoteTemplateCopy(slot, path);
+            NoteTemporaryDocumentCopy(slot, path);
             const ApplicationPreferences* preferences = GetApplicationPreferences();
             const bool keepTemporary = preferences && (preferences->flags216 & 0x40);
             if (!keepTemporary) {

@@ -16,6 +16,7 @@
 #include "shell/preference_records.h"
 #include "shell/revert_to_saved.h"
 #include "system/window/window.h"
+#include "text/scratch_file.h"
 #include "ui/file_dialogs.h"
 
 namespace {
@@ -118,6 +119,7 @@ std::int16_t SaveDocumentToPath(const std::string& path) {
     record->documentDirectory = static_cast<std::uint16_t>(RegisterPath(FolderOf(path), -1, &volume, false));
     record->documentFlags &= static_cast<std::uint16_t>(~kDocumentFlagNoFile);
     ForgetTemplateCopy(slot);
+    ForgetTemporaryDocumentCopy(slot);
     const std::string name = NameOf(path);
     AttachDocumentWindow(slot, name.c_str());
     if (const sys::WindowHandle window = GetDocumentWindowHandle(slot)) sys::SetWindowText(window, name);

@@ -379,8 +379,8 @@ std::int16_t OpenDocumentWithRecovery(const char* name, std::int16_t folder, std
     std::string path;
     if (BuildFullPath(0, folder == 0 ? kCurrentDirectoryId : folder, name, path) != kFileOk) return finish(kErrorBadName);
     const std::string fileName = NameOf(path);
-    const bool isAutoSave = GetFileTypeFromName(fileName.c_str()) == GetFileTypeFromName("x.ASV") &&
-                            GetFileTypeFromName("x.ASV") != GetFileTypeFromName("x.unknown-suffix");
+    // An auto-save file is its own auto-save name.
+    const bool isAutoSave = strcasecmp(AutoSaveNameOf(fileName).c_str(), fileName.c_str()) == 0;
     std::int16_t result = 0;
     auto takeBothFiles = [&](const std::string& documentName, const std::string& autoSaveName) -> std::int16_t {
         // The document's own file is held, the auto-save copy is read.
