@@ -120,7 +120,8 @@ TEST_F(DocumentSaving, AProcessKilledAnywhereInASaveLeavesTheOldOrTheNewFile) {
         sawNew |= now == after;
         // What a killed save leaves beside the document is a hidden file.
         for (const auto& entry : fs::directory_iterator(folder)) {
-            if (entry.path() != document) EXPECT_EQ(entry.path().filename().string()[0], '.');
+            if (entry.path() == document) continue;
+            EXPECT_EQ(entry.path().filename().string()[0], '.');
         }
     }
     EXPECT_TRUE(sawOld);
