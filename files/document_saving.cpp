@@ -137,14 +137,15 @@ std::int16_t SaveDocumentAs() {
     return SaveDocumentToPath(reply.path);
 }
 
+// Entries already installed (by a test harness) are kept.
 void InstallDocumentFileOperations() {
-    DocumentWriter writer;
-    writer.saveDocument = &SaveDocument;
-    writer.saveDocumentAs = &SaveDocumentAs;
+    DocumentWriter writer = GetDocumentWriter();
+    if (!writer.saveDocument) writer.saveDocument = &SaveDocument;
+    if (!writer.saveDocumentAs) writer.saveDocumentAs = &SaveDocumentAs;
     SetDocumentWriter(writer);
     CommandLineServices services = GetCommandLineServices();
-    services.checkDocumentFile = &CheckFileForCommandLine;
-    services.openDocumentWindow = &OpenDocumentWindow;
+    if (!services.checkDocumentFile) services.checkDocumentFile = &CheckFileForCommandLine;
+    if (!services.openDocumentWindow) services.openDocumentWindow = &OpenDocumentWindow;
     SetCommandLineServices(services);
     RegisterCommandHandler(kCommandOpen, kCommandOpen, &OpenCommand, true, true);
     RegisterCommandHandler(kCommandRevertToSaved, kCommandRevertToSaved, &RevertCommand, true, true);

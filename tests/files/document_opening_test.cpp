@@ -4,6 +4,9 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
+
+#include <unistd.h>
 
 #include "files/document/document_file.h"
 #include "files/document_opening.h"
@@ -18,7 +21,7 @@ class DocumentOpening : public ::testing::Test {
 protected:
     void SetUp() override {
         InitDocumentTable();
-        folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "opening";
+        folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("opening_" + std::to_string(getpid()));
         fs::create_directories(folder);
         std::int16_t volume = 0;
         folderRef = RegisterPath(folder.string(), -1, &volume, false);

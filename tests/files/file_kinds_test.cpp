@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <dirent.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -29,13 +30,14 @@ std::int16_t AnswerReplace(const AlertQuestion&) { return gAnswer; }
 class FileCopy : public ::testing::Test {
 protected:
     void SetUp() override {
-        folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "file_copy";
+        folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("file_copy_" + std::to_string(getpid()));
         fs::remove_all(folder);
         fs::create_directories(folder);
         previous = SetAlertAnswerHook(&AnswerReplace);
         gAnswer = 1;
     }
     void TearDown() override {
+        fs::remove_all(folder);
         SetAlertAnswerHook(previous);
         StopFailingAllocations();
         FailFileTransfersAfter(0, 0, 0);
@@ -122,7 +124,7 @@ TEST_F(FileCopy, AFileTheProgramHoldsOpenIsReadFromItsStartAndKeepsItsPosition) 
 bool AnyFileIsADocument(const FileDialogReply&) { return true; }
 
 TEST(FileTypeFilter, AcceptsListedTypesAndDocumentsUnderForeignNames) {
-    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "file_filter";
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("file_filter_" + std::to_string(getpid()));
     fs::create_directories(folder);
     Spill(folder / "report.txt", "hello");
     RegisterFileExtension("TIF", MakeFourCharCode("TIFF"), false);
