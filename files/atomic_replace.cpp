@@ -49,40 +49,17 @@ FileError BeginFileReplacement(const std::string& targetPath, FileReplacement* r
 FileError CommitFileReplacement(FileReplacement* replacement, std::int16_t* adopted) {
     if (adopted) *adopted = 0;
     if (replacement->reference == 0) return kErrorBadReference;
-    std::int16_t target = 0;
-    const char* path = replacement->target.c_str();
-    if (OpenFileReference(0, kRootDirectoryId, path, kPermissionReadWrite, &target) == kFileOk ||
-        OpenFileReference(0, kRootDirectoryId, path, kPermissionRead, &target) == kFileOk) {
-        // Flushes the new file, renames it over the target and flushes the
-        // folder; the reference then names the new contents.
-        const FileError error = CommitTemporaryCopy(target, replacement->reference);
-        if (error != kFileOk) {
-            Close(&target);
-            return error;
-        }
-        replacement->reference = 0;
-        replacement->temporary.clear();
-        if (adopted)
-            *adopted = target;
-        else
-            Close(&target);
-        return kFileOk;
-    }
-    // No file to replace: flush what was written, then give it its name
-    // (a rename that never replaces, in case one appeared meanwhile).
-    FileError error = FlushVolume(FolderOf(replacement->target).c_str(), 0);
-    if (error != kFileOk) return error;
-    error = Close(&replacement->reference);
-    if (error != kFileOk) return error;
-    error = RenameFile(0, kRootDirectoryId, replacement->temporary.c_str(), NameOf(replacement->target).c_str());
+    // The file written is flushed, renamed over the target and its folder
+    // flushed; the reference it was written through names the target now.
+    const FileError error = MoveOpenFileOver(replacement->reference, replacement->target.c_str());
     if (error != kFileOk) return error;
     replacement->temporary.clear();
-    FlushVolume(FolderOf(replacement->target).c_str(), 0);
     if (adopted) {
-        error = OpenFileReference(0, kRootDirectoryId, path, kPermissionReadWrite, adopted);
-        if (error != kFileOk) *adopted = 0;
+        *adopted = replacement->reference;
+        replacement->reference = 0;
+        return kFileOk;
     }
-    return error;
+    return Close(&replacement->reference);
 }
 
 void AbandonFileReplacement(FileReplacement* replacement) {

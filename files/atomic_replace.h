@@ -20,8 +20,9 @@ struct FileReplacement {
 // Makes and opens (read and write) the file beside the target.
 FileError BeginFileReplacement(const std::string& targetPath, FileReplacement* replacement);
 // Puts the written file in the target's place (the target need not exist).
-// With adopted, a new reference of the target, naming the new contents, is
-// left open there (the old file's references keep the old contents).
+// With adopted, the reference the file was written through stays open
+// there and names the target (the old file's references keep the old
+// contents); otherwise it is closed.
 FileError CommitFileReplacement(FileReplacement* replacement, std::int16_t* adopted);
 // Closes and deletes the file beside the target; the target is untouched.
 void AbandonFileReplacement(FileReplacement* replacement);

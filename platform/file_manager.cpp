@@ -1006,6 +1006,31 @@ FileError MakeTemporaryCopy(std::int16_t reference, std::int16_t* temporary) {
     return kFileOk;
 }
 
+FileError MoveOpenFileOver(std::int16_t reference, const char* targetPath) {
+    Node* node = OpenNode(reference);
+    if (!node) return kErrorBadReference;
+    if (!targetPath || targetPath[0] != '/') return kErrorBadName;
+    int injected = 0;
+    if (TransferFails(injected)) return ErrnoCode(injected);
+    if (fsync(node->fd) != 0) return ErrnoCode(errno);
+    std::string from;
+    NodePath(reference, from);
+    const std::string target = targetPath;
+    const std::string folder = FolderOf(target);
+    if (rename(from.c_str(), target.c_str()) != 0) return ErrnoCode(errno);
+    int folderHandle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderHandle >= 0) {
+        fsync(folderHandle);
+        close(folderHandle);
+    }
+    std::int16_t volume = 0;
+    const std::int16_t parent = RegisterPath(folder, -1, &volume, false);
+    node = OpenNode(reference);
+    node->parent = parent;
+    node->name = target.substr(target.find_last_of('/') + 1);
+    return kFileOk;
+}
+
 FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary) {
     Node* node = OpenNode(reference);
     Node* copy = OpenNode(temporary);
