@@ -170,14 +170,30 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
         std::int16_t volume = 0;
         folderReference = RegisterPath(FolderOf(path), -1, &volume, false);
     }
-    const std::string name = NameOf(path);
-    std::int16_t result = DocumentOpen(name.c_str(), folderReference, 0, reply.fileType);
+    // The file to read: the document's, or its auto-save copy after an
+    // interruption (the user is told, or asked when the document is gone).
+    DocumentFilesToRead files;
+    std::int16_t result = OpenDocumentFilesWithRecovery(NameOf(path).c_str(), folderReference, &files);
+    if (result == 0 && files.read == 0) {
+        result = OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionDefault, &files.read);
+    }
+    if (result == 0) {
+        result = DocumentOpen(files.title.c_str(), folderReference, files.read, reply.fileType);
+        if (result != 0) {
+            files.read = 0;  // closed by the reader
+            if (files.own != 0) CloseFileReference(files.own);
+        }
+    } else if (files.read != 0) {
+        CloseFileReference(files.read);
+    }
     if (result != 0) {
         if (isTemplate) DeleteFileByName(0, kRootDirectoryId, path.c_str());
         if (!(DocumentOpenOptions & kOpenOptionNoAlert)) AlertErrorCode(result);
     } else {
         const std::int16_t slot = CurrentDocumentSlot;
         DocumentRecord* record = CurrentDocument;
+        ResetAutoSaveState(slot);
+        AttachDocumentFiles(slot, files);
         if (isTemplate && record) {
             // An untitled document whose file is the program's own copy:
             // only that copy may ever be deleted by the program.

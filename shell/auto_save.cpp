@@ -364,74 +364,101 @@ std::int16_t OpenCurrentDocumentFile() {
     return error;
 }
 
-std::int16_t OpenDocumentWithRecovery(const char* name, std::int16_t folder, std::int16_t* outRef) {
-    *outRef = 0;
-    const std::int16_t slot = CurrentDocumentSlot;
-    SlotState* state = StateOf(slot);
-    DocumentRecord* record = GetDocumentRecord(slot);
-    if (!state || !record || !name || slot >= kClipboardDocumentSlot) return kErrorBadParameter;
+namespace {
+
+// Read and write, else read-only: 0 or the error.
+std::int16_t OpenNamedFile(std::int16_t folder, const char* name, std::int16_t* reference, bool* readOnly) {
+    *reference = 0;
+    *readOnly = false;
+    FileError error = OpenFileForWriting(0, folder, name, reference);
+    if (IsReadableOnly(error) || error == kErrorWriteProtected || error == -46) {
+        error = OpenFileReference(0, folder == 0 ? kCurrentDirectoryId : folder, name, kPermissionRead, reference);
+        *readOnly = error == kFileOk;
+    }
+    if (error != kFileOk) *reference = 0;
+    return error;
+}
+
+}  // namespace
+
+std::int16_t OpenDocumentFilesWithRecovery(const char* name, std::int16_t folder, DocumentFilesToRead* files) {
+    *files = DocumentFilesToRead{};
+    if (!name) return kErrorBadParameter;
     const std::int16_t r = CheckDocumentFileWritable(folder, name);
-    auto finish = [&](std::int16_t result) {
-        *outRef = static_cast<std::int16_t>(record->documentFileRef);
-        return result;
-    };
-    if (r != 0 && !IsReadableOnly(r)) return finish(r);
+    if (r != 0 && !IsReadableOnly(r)) return r;
     std::string path;
-    if (BuildFullPath(0, folder == 0 ? kCurrentDirectoryId : folder, name, path) != kFileOk) return finish(kErrorBadName);
+    if (BuildFullPath(0, folder == 0 ? kCurrentDirectoryId : folder, name, path) != kFileOk) return kErrorBadName;
     const std::string fileName = NameOf(path);
+    files->title = fileName;
     // An auto-save file is its own auto-save name.
     const bool isAutoSave = strcasecmp(AutoSaveNameOf(fileName).c_str(), fileName.c_str()) == 0;
-    std::int16_t result = 0;
-    auto takeBothFiles = [&](const std::string& documentName, const std::string& autoSaveName) -> std::int16_t {
-        // The document's own file is held, the auto-save copy is read.
-        SetDocumentWindowTitle(slot, documentName.c_str());
-        std::int16_t error = OpenCurrentDocumentFile();
+    // The document's own file is held, the auto-save copy is read.
+    auto takeBoth = [&](const std::string& documentName, const std::string& autoSaveName) -> std::int16_t {
+        bool readOnly = false;
+        std::int16_t error = OpenNamedFile(folder, documentName.c_str(), &files->own, &readOnly);
         if (error != 0) return error;
-        const std::uint16_t own = record->documentFileRef;
-        SetDocumentWindowTitle(slot, autoSaveName.c_str());
-        error = OpenCurrentDocumentFile();
-        SetDocumentWindowTitle(slot, documentName.c_str());
+        error = OpenNamedFile(folder, autoSaveName.c_str(), &files->read, &files->readOnly);
         if (error != 0) {
-            CloseFileReference(static_cast<std::int16_t>(own));
-            record->documentFileRef = 0;
+            CloseFileReference(files->own);
+            files->own = 0;
             return error;
         }
-        record->secondFileRef = own;
-        record->secondFileOpen = 1;
-        state->hasAutoSaveFile = state->readFromAutoSave = true;
-        state->autoSavePath = FolderOf(path) + "/" + autoSaveName;
+        files->title = documentName;
+        files->autoSavePath = FolderOf(path) + "/" + autoSaveName;
         return 0;
     };
     if (isAutoSave) {
         const std::string documentName = BaseNameOf(fileName) + "." + kDocumentSuffix;
-        const std::string documentPath = FolderOf(path) + "/" + documentName;
-        if (fs::exists(documentPath)) {
-            if (r != 0) return finish(r);
-            if (std::int16_t error = CheckDocumentFileWritable(folder, documentName.c_str()); error != 0)
-                return finish(error);
+        if (fs::exists(FolderOf(path) + "/" + documentName)) {
+            if (r != 0) return r;
+            if (std::int16_t error = CheckDocumentFileWritable(folder, documentName.c_str()); error != 0) return error;
             AlertWithInfoIcon(kDialogAutoSaveRestores, nullptr);
-            result = takeBothFiles(documentName, fileName);
-        } else {
-            gOrphanName = fileName;
-            if (AlertWithInfoIcon(kDialogAutoSaveOrphan, &OrphanDialog) != kAlertButtonOk)
-                return finish(kResultUserCancelled);
-            result = RenameFile(0, kRootDirectoryId, path.c_str(), documentName.c_str());
-            if (result == 0) {
-                SetDocumentWindowTitle(slot, documentName.c_str());
-                result = OpenCurrentDocumentFile();
-            }
+            return takeBoth(documentName, fileName);
         }
-    } else {
-        const std::string autoSaveName = AutoSaveNameOf(fileName);
-        if (fs::exists(FolderOf(path) + "/" + autoSaveName)) {
-            if (r != 0) return finish(r);
-            if (std::int16_t error = CheckDocumentFileWritable(folder, autoSaveName.c_str()); error != 0)
-                return finish(error);
-            AlertWithInfoIcon(kDialogAutoSaveRestores, nullptr);
-            result = takeBothFiles(fileName, autoSaveName);
-        }
+        gOrphanName = fileName;
+        if (AlertWithInfoIcon(kDialogAutoSaveOrphan, &OrphanDialog) != kAlertButtonOk) return kResultUserCancelled;
+        std::int16_t error = RenameFile(0, kRootDirectoryId, path.c_str(), documentName.c_str());
+        if (error != 0) return error;
+        files->title = documentName;
+        return OpenNamedFile(folder, documentName.c_str(), &files->read, &files->readOnly);
     }
-    return finish(result);
+    const std::string autoSaveName = AutoSaveNameOf(fileName);
+    if (fs::exists(FolderOf(path) + "/" + autoSaveName)) {
+        if (r != 0) return r;
+        if (std::int16_t error = CheckDocumentFileWritable(folder, autoSaveName.c_str()); error != 0) return error;
+        AlertWithInfoIcon(kDialogAutoSaveRestores, nullptr);
+        return takeBoth(fileName, autoSaveName);
+    }
+    return 0;
+}
+
+void AttachDocumentFiles(std::int16_t slot, const DocumentFilesToRead& files) {
+    SlotState* state = StateOf(slot);
+    DocumentRecord* record = GetDocumentRecord(slot);
+    if (!state || !record) return;
+    if (files.read != 0) record->documentFileRef = static_cast<std::uint16_t>(files.read);
+    state->readOnly = files.readOnly;
+    if (files.own != 0) {
+        record->secondFileRef = static_cast<std::uint16_t>(files.own);
+        record->secondFileOpen = 1;
+        state->hasAutoSaveFile = state->readFromAutoSave = true;
+        state->autoSavePath = files.autoSavePath;
+    }
+}
+
+std::int16_t OpenDocumentWithRecovery(const char* name, std::int16_t folder, std::int16_t* outRef) {
+    *outRef = 0;
+    const std::int16_t slot = CurrentDocumentSlot;
+    DocumentRecord* record = GetDocumentRecord(slot);
+    if (!record || slot >= kClipboardDocumentSlot) return kErrorBadParameter;
+    DocumentFilesToRead files;
+    const std::int16_t result = OpenDocumentFilesWithRecovery(name, folder, &files);
+    if (result == 0) {
+        AttachDocumentFiles(slot, files);
+        if (files.title != GetDocumentWindowTitle(slot)) SetDocumentWindowTitle(slot, files.title.c_str());
+    }
+    *outRef = static_cast<std::int16_t>(record->documentFileRef);
+    return result;
 }
 
 bool IsBackupOfDocument(const std::string& documentPath, const std::string& candidate, std::int32_t* number) {

@@ -64,6 +64,17 @@ void ResetAutoSaveState(std::int16_t slot);
 // cancelled, or an error; outRef is the file to read (0 when nothing was
 // opened here). Works on the current document, the one being read.
 std::int16_t OpenDocumentWithRecovery(const char* name, std::int16_t folder, std::int16_t* outRef);
+// The same before the document's window exists: the files are opened
+// (nothing is read) and handed to the document once it is made.
+struct DocumentFilesToRead {
+    std::int16_t read = 0;  // the file to read (0: none opened here)
+    std::int16_t own = 0;   // the document's own file while its auto-save copy is read
+    bool readOnly = false;
+    std::string title;      // the document's name
+    std::string autoSavePath;
+};
+std::int16_t OpenDocumentFilesWithRecovery(const char* name, std::int16_t folder, DocumentFilesToRead* files);
+void AttachDocumentFiles(std::int16_t slot, const DocumentFilesToRead& files);
 // Opens the current document's file (its title in its folder), read and
 // write, else read-only.
 std::int16_t OpenCurrentDocumentFile();
