@@ -188,7 +188,8 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
     }
     if (result != 0) {
         if (isTemplate) DeleteFileByName(0, kRootDirectoryId, path.c_str());
-        if (!(DocumentOpenOptions & kOpenOptionNoAlert)) AlertErrorCode(result);
+        // 1: the user cancelled at the auto-save question; nothing to report.
+        if (!(DocumentOpenOptions & kOpenOptionNoAlert) && result != kResultUserCancelled) AlertErrorCode(result);
     } else {
         const std::int16_t slot = CurrentDocumentSlot;
         DocumentRecord* record = CurrentDocument;

@@ -134,7 +134,13 @@ std::string BaseNameOf(const std::string& name) {
 void PruneBackups(const std::string& folder, const std::string& documentPath, std::int16_t keep) {
     struct Entry {
         fs::file_time_type written;
+        std::int32_t number;
         std::string path;
+        // Copies made within one second of each other carry equal dates:
+        // the higher number is the newer one.
+        bool OlderThan(const Entry& other) const {
+            return written != other.written ? written < other.written : number < other.number;
+        }
     };
     std::vector<Entry> table;
     std::string base = BaseNameOf(NameOf(documentPath));
@@ -143,12 +149,13 @@ void PruneBackups(const std::string& folder, const std::string& documentPath, st
     for (const auto& entry : fs::directory_iterator(folder, error)) {
         const std::string name = entry.path().filename().string();
         if (strncasecmp(name.c_str(), base.c_str(), base.size()) != 0) continue;
-        if (!IsBackupOfDocument(documentPath, name, nullptr)) continue;
+        std::int32_t number = 0;
+        if (!IsBackupOfDocument(documentPath, name, &number)) continue;
         // A file that only looks like a backup (the user's own report12) is
         // never taken: only the copies this program made carry the mark.
         if (!HasFileMark(0, kRootDirectoryId, entry.path().c_str(), kBackupMark)) continue;
-        const Entry candidate{entry.last_write_time(error), entry.path().string()};
-        auto at = std::find_if(table.begin(), table.end(), [&](const Entry& e) { return e.written < candidate.written; });
+        const Entry candidate{entry.last_write_time(error), number, entry.path().string()};
+        auto at = std::find_if(table.begin(), table.end(), [&](const Entry& e) { return e.OlderThan(candidate); });
         table.insert(at, candidate);
         if (static_cast<std::int32_t>(table.size()) > keep) {
             DeleteFileByName(0, kRootDirectoryId, table[static_cast<std::size_t>(keep)].path.c_str());
