@@ -21,6 +21,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "system/controls/dialog.h"
+#include "text/scratch_file.h"
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
@@ -283,6 +284,22 @@ void NoteDocumentSavedToOwnFile(std::int16_t slot) {
     record->secondFileOpen = 0;
     state->readFromAutoSave = false;
     DiscardAutoSaveFile(slot);
+}
+
+void CloseDocumentFiles(std::int16_t slot) {
+    SlotState* state = StateOf(slot);
+    DocumentRecord* record = GetDocumentRecord(slot);
+    if (!state || !record) return;
+    DiscardAutoSaveFile(slot);
+    for (std::uint16_t* reference : {&record->documentFileRef, &record->secondFileRef}) {
+        if (*reference != 0) CloseFileReference(static_cast<std::int16_t>(*reference));
+        *reference = 0;
+    }
+    record->secondFileOpen = 0;
+    // The untitled copy of a template is the program's own file.
+    if (!state->templateCopy.empty()) DeleteFileByName(0, kRootDirectoryId, state->templateCopy.c_str());
+    ForgetTemporaryDocumentCopy(slot);
+    *state = SlotState{};
 }
 
 void DiscardAutoSaveFile(std::int16_t slot) {

@@ -57,6 +57,9 @@ std::string AutoSaveFilePath(std::int16_t slot);
 void DiscardAutoSaveFile(std::int16_t slot);
 // After a save into the document's own file, which it now reads from.
 void NoteDocumentSavedToOwnFile(std::int16_t slot);
+// A document's window closes: its files are closed, its auto-save copy and
+// a template copy the program made are deleted.
+void CloseDocumentFiles(std::int16_t slot);
 // Forgets the state of a slot that is claimed anew.
 void ResetAutoSaveState(std::int16_t slot);
 

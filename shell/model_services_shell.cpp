@@ -78,8 +78,7 @@ void DisposeDocument(DocumentRecord* record) {
     CurrentDocument = record;
     DocumentClosingCallbackRecord closing{kCallbackDocumentClosing, 0, record};
     DispatchModuleCallback(kCallbackDocumentClosing, &closing);
-    DiscardAutoSaveFile(slot);
-    ResetAutoSaveState(slot);
+    CloseDocumentFiles(slot);
     DisposeDocumentData(record);
     CloseDocumentPort(slot);
     record->self = 0;

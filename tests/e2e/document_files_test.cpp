@@ -278,6 +278,39 @@ TEST_F(DocumentFilesProgramTest, AnAutoSaveCopyWhoseDocumentIsGoneIsOfferedAsThe
     RunScript(std::move(again));
 }
 
+TEST_F(DocumentFilesProgramTest, ATemplateOpensAsUntitledCopiesNamedInTurn) {
+    const fs::path path = folder / "letter.ZVT";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBoxes(1);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+    });
+    RunScript(std::move(steps));
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        FileDialogReply reply = ReplyFor(path);
+        reply.fileType = MakeFourCharCode("ZVT\0");
+        std::vector<std::string> titles;
+        for (int i = 0; i < 2; i++) {
+            ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+            titles.push_back(GetDocumentWindowTitle(CurrentDocumentSlot));
+            EXPECT_TRUE(CurrentDocument->documentFlags & kDocumentFlagNoFile) << "untitled";
+            EXPECT_TRUE(IsTemplateCopy(CurrentDocumentSlot));
+        }
+        ASSERT_EQ(titles.size(), 2u);
+        EXPECT_NE(titles[0], titles[1]);
+        EXPECT_EQ(titles[0].rfind("Document", 0), 0u) << titles[0];
+        EXPECT_EQ(titles[1].rfind("Document", 0), 0u) << titles[1];
+        EXPECT_TRUE(fs::exists(path)) << "the template itself is untouched";
+        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+            if (IsDocumentSlotInUse(slot)) GetDocumentRecord(slot)->changeFlags = 0;
+        }
+    });
+    RunScript(std::move(again));
+    EXPECT_TRUE(ScratchFolderEmpty()) << "the copies go when their windows close";
+}
+
 TEST_F(DocumentFilesProgramTest, SavesKeepTheFiveNewestBackups) {
     const fs::path path = folder / "book.ZVD";
     std::vector<std::function<void()>> steps;
