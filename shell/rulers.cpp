@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
@@ -138,6 +139,9 @@ void FormatLabel(std::int64_t label, char* out, std::size_t size) {
     std::snprintf(out, size, half ? "%lld.5" : "%lld", static_cast<long long>(magnitude >> 16));
 }
 
+// Where the segments' clips are written down while a strip's drawing is recorded.
+std::vector<std::int32_t>* ClipRecord = nullptr;
+
 // Clips to rect within the present clip; false (and nothing changed) when
 // nothing of rect is drawable. The previous clip goes to saved.
 bool ClipToSegment(const ShortRect& rect, sys::DrawObject saved, sys::DrawRect* box) {
@@ -148,6 +152,10 @@ bool ClipToSegment(const ShortRect& rect, sys::DrawObject saved, sys::DrawRect* 
     if (!empty) {
         SetClipRegion(clip);
         sys::GetRegionBounds(clip, box);
+    }
+    if (ClipRecord) {
+        ClipRecord->push_back(empty ? -1 : 4);
+        if (!empty) ClipRecord->insert(ClipRecord->end(), {box->left, box->top, box->right, box->bottom});
     }
     sys::DeleteDrawingObject(clip);
     return !empty;
@@ -405,6 +413,8 @@ void DrawRulers() {
     SetForeColorRGB(fore);
     SetPenState(&pen);
 }
+
+void SetRulerClipRecord(std::vector<std::int32_t>* record) { ClipRecord = record; }
 
 void InvalidateRuler(bool horizontal) {
     const GraphicsPort* port = CurrentPort();

@@ -4,6 +4,7 @@
 // background colour for 1; a colour source copied to one bit gives 1 where
 // it has the source context's background colour), then combined with the
 // destination and the destination's brush by the three-operand operation.
+#include <bit>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -79,6 +80,22 @@ struct BlitRequest {
     int stretchMode = kStretchAndScans;
 };
 
+// Copies count 32-bit pixels (blue, green, red, alpha) with alpha replaced.
+void CopyPixelsWithAlpha(uint8_t* to, const uint8_t* from, size_t count, uint8_t alpha) {
+    if constexpr (std::endian::native == std::endian::little) {
+        const uint32_t high = uint32_t(alpha) << 24;
+        for (size_t i = 0; i < count; ++i) {
+            uint32_t v;
+            std::memcpy(&v, from + 4 * i, 4);
+            v = (v & 0x00FFFFFFu) | high;
+            std::memcpy(to + 4 * i, &v, 4);
+        }
+    } else {
+        std::memcpy(to, from, count * 4);
+        for (size_t i = 0; i < count; ++i) to[4 * i + 3] = alpha;
+    }
+}
+
 void Blit(Context& c, const BlitRequest& q) {
     Bitmap* t = Target(c);
     if (!t || q.dst.IsEmpty()) return;
@@ -123,11 +140,14 @@ void Blit(Context& c, const BlitRequest& q) {
                     if (q.srcRect.left + (b - q.dst.left) > q.src->width) b = q.dst.left + q.src->width - q.srcRect.left;
                     if (b > a) {
                         const int bytes = t->bpp / 8;
-                        std::memcpy(t->Row(y) + size_t(a) * size_t(bytes),
-                                    q.src->Row(sy0) + size_t(q.srcRect.left + (a - q.dst.left)) * size_t(bytes),
-                                    size_t(b - a) * size_t(bytes));
-                        if (t->bpp == 32 && t->alpha != q.src->alpha)
-                            for (int32_t x = a; x < b; ++x) t->Row(y)[4 * x + 3] = t->alpha;
+                        uint8_t* to = t->Row(y) + size_t(a) * size_t(bytes);
+                        const uint8_t* from = q.src->Row(sy0) + size_t(q.srcRect.left + (a - q.dst.left)) * size_t(bytes);
+                        if (t->bpp == 32 && t->alpha != q.src->alpha) {
+                            // The copy takes the target's alpha: pixel by pixel in one pass.
+                            CopyPixelsWithAlpha(to, from, size_t(b - a), t->alpha);
+                        } else {
+                            std::memcpy(to, from, size_t(b - a) * size_t(bytes));
+                        }
                     }
                     continue;
                 }
