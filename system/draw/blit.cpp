@@ -83,11 +83,19 @@ struct BlitRequest {
 // Copies count 32-bit pixels (blue, green, red, alpha) with alpha replaced.
 void CopyPixelsWithAlpha(uint8_t* to, const uint8_t* from, size_t count, uint8_t alpha) {
     if constexpr (std::endian::native == std::endian::little) {
-        const uint32_t high = uint32_t(alpha) << 24;
-        for (size_t i = 0; i < count; ++i) {
+        // Two pixels a word.
+        const uint64_t high = (uint64_t(alpha) << 56) | (uint64_t(alpha) << 24);
+        size_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            uint64_t v;
+            std::memcpy(&v, from + 4 * i, 8);
+            v = (v & 0x00FFFFFF00FFFFFFull) | high;
+            std::memcpy(to + 4 * i, &v, 8);
+        }
+        if (i < count) {
             uint32_t v;
             std::memcpy(&v, from + 4 * i, 4);
-            v = (v & 0x00FFFFFFu) | high;
+            v = (v & 0x00FFFFFFu) | uint32_t(high);
             std::memcpy(to + 4 * i, &v, 4);
         }
     } else {
