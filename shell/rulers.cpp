@@ -252,7 +252,17 @@ void DrawRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t
     UseRulerFont();
     sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
     sys::DrawRect clip{};
-    if (ClipToSegment(rect, saved, &clip)) {
+    const bool drawable = ClipToSegment(rect, saved, &clip);
+    if (drawable && ClipRecord) {
+        // Recording: what the segment would draw follows from these alone.
+        const GraphicsPort& port = *CurrentPort();
+        ClipRecord->insert(ClipRecord->end(),
+                           {vertical ? 1 : 0, rect.left, rect.top, rect.right, rect.bottom, origin, start, scale.division, scale.labelStep, scale.tickCount,
+                            scale.tickSpacing, Metric(), port.textFont, port.textFace, port.textSize, port.textMode,
+                            port.foreColor.red, port.foreColor.green, port.foreColor.blue, port.penSize.h, port.penMode});
+        for (std::int16_t k = 0; k < scale.tickCount; k++) ClipRecord->push_back(scale.tickPattern[k]);
+        SetClipRegion(saved);
+    } else if (drawable) {
         const std::int16_t m = Metric();
         const std::int32_t first = vertical ? rect.top : rect.left;
         const std::int32_t last = vertical ? clip.bottom : clip.right;

@@ -123,14 +123,16 @@ void Blit(Context& c, const BlitRequest& q) {
     const bool reduceCombine = scaled && (q.stretchMode == kStretchAndScans || q.stretchMode == kStretchOrScans);
     const bool andScans = q.stretchMode == kStretchAndScans;
 
-    // Source column of each destination column (the first of its group).
-    std::vector<int32_t> colStart(size_t(dw) + 1);
-    for (int32_t i = 0; i <= dw; ++i) colStart[size_t(i)] = int32_t(int64_t(i) * sw / dw);
-
     const RegionData& clip = EffectiveClip(c);
     const RegionData area = RegionData::Combine(RegionData::FromRect(q.dst), clip, kCombineAnd);
     const bool fastCopy = needSource && !scaled && conv.identity && fore == 0xCC && !q.mask && t->bpp >= 8 &&
                           q.src != t && !q.flipX && !q.flipY;
+
+    // Source column of each destination column (the first of its group);
+    // a plain copy of rows needs none.
+    std::vector<int32_t> colStart(fastCopy ? 0 : size_t(dw) + 1);
+    if (!fastCopy)
+        for (int32_t i = 0; i <= dw; ++i) colStart[size_t(i)] = int32_t(int64_t(i) * sw / dw);
     for (const auto& band : area.bands) {
         for (int32_t y = band.top; y < band.bottom; ++y) {
             const int32_t j = y - q.dst.top;
