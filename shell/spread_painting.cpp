@@ -524,7 +524,16 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
     NotedAnchorOwner = NotedCurrentItem && NotedCurrentItem->anchorId != 0 ? GetAnchorOwner(NotedCurrentItem) : nullptr;
 
     if (!IsRegionEmpty(region)) {
-        SetClipRegion(region);
+        if (isSpread) {
+            SetClipRegion(region);
+        } else {
+            // An item draws within its rectangle: the clip is the part of the
+            // region there, which is small where the region is not.
+            sys::DrawObject local = sys::NewRectRegion(ToDrawRect(rect));
+            sys::CombineRegions(local, local, region, sys::kCombineAnd);
+            SetClipRegion(local);
+            sys::DeleteDrawingObject(local);
+        }
         bool draw = true;
         if (isSpread) {
             if (CurrentDocumentSlot != kClipboardDocumentSlot) DrawPageShadows(item);
