@@ -435,6 +435,8 @@ TEST_F(MouseLocationTest, TheItemToolFindsTheOutermostGroup) {
     } cases[] = {
         {kToolItem, 0, outer},
         {kToolItem, kModifierControl, a},  // Control alone reaches into the group
+        {kToolItem, kModifierShift | kModifierControl, a},  // Shift may be held with it
+        {kToolItem, kModifierControl | kModifierAlt, outer},  // Alt makes it no longer Control alone
         {kToolContent, 0, a},
         {kToolRotation, 0, a},
         {kToolRotation, kModifierShift | kModifierControl, outer},
