@@ -438,8 +438,14 @@ bool ScrollContextRect(DeviceContext dc, int32_t dx, int32_t dy, const DrawRect&
         TransferBlock(dc, moved.left, moved.top, s.Width(), s.Height(), dc, s.left, s.top, kRopSourceCopy);
         RestoreContext(dc, saved);
     }
-    RegionData uncovered = RegionData::Combine(RegionData::FromRect(area),
-                                               RegionData::FromRect(dst.IsEmpty() ? DrawRect{} : dst), kCombineDiff);
+    // The uncovered area is given in device coordinates, as clip regions are.
+    auto device = [c](const DrawRect& r) {
+        const DrawPoint a = ToDevice(*c, {r.left, r.top}), z = ToDevice(*c, {r.right, r.bottom});
+        return DrawRect{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+    };
+    RegionData uncovered = RegionData::Combine(RegionData::FromRect(device(area)),
+                                               RegionData::FromRect(dst.IsEmpty() ? DrawRect{} : device(dst)),
+                                               kCombineDiff);
     if (RegionData* u = FindRegion(updateRegion)) *u = uncovered;
     if (update) *update = uncovered.Bounds();
     return true;
