@@ -11,6 +11,7 @@
 #include "model/item_operations.h"
 #include "text/scratch_file.h"
 #include "model/item_placement.h"
+#include "geometry/regions/item_regions.h"
 #include "model/selection.h"
 #include "model/master_links.h"
 #include "model/model_strings.h"
@@ -165,6 +166,28 @@ TEST_F(ItemOperationsTest, ARefusedTrialMoveRestoresExactRectanglesAndPaths) {
     EXPECT_EQ(box->geometry.box.right, before.right);
     EXPECT_EQ(box->angle, 0);
     EXPECT_EQ(DerefHandleAs<std::uint8_t>(shape->geometry.path)[4], 5);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ARestoredTextBoxRunsAroundWhatItRanAroundBeforeTheTrial) {
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 100, 100, 100));
+    ItemRecord* obstacle = AddBox(spread, kItemPlain, OnPage(30, 120, 40, 40));
+    obstacle->runaroundType = 1;
+    ShapeRegion wrap = GetTextBoxWrapRegion(text);
+    ASSERT_FALSE(IsShapeRegionEmpty(wrap));
+    DisposeShapeRegion(&wrap);
+    // The trial move takes the box clear of the obstacle, and its wrap is
+    // looked at there before the move is refused.
+    SaveItemGeometry(text, true);
+    OffsetItem(text, Pt(300), 0, false);
+    wrap = GetTextBoxWrapRegion(text);
+    EXPECT_TRUE(IsShapeRegionEmpty(wrap));
+    DisposeShapeRegion(&wrap);
+    RestoreItemGeometry();
+    FreeItemGeometrySnapshot();
+    wrap = GetTextBoxWrapRegion(text);
+    EXPECT_FALSE(IsShapeRegionEmpty(wrap));
+    DisposeShapeRegion(&wrap);
     ExpectConsistent();
 }
 
