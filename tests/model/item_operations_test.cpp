@@ -764,6 +764,31 @@ TEST_F(ItemOperationsTest, HandlePointsAndDraggingAHandleMoveOnlyItsEdges) {
     EXPECT_EQ(box->geometry.box.top + height / 2, before.top + (before.bottom - before.top) / 2);
 }
 
+TEST_F(ItemOperationsTest, TheHandlesOfASlantedBoxStandOnItsSlantedCorners) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 50));
+    box->skew = IntToFixed(20);
+    InvalidateItemCaches(box, 0x8180);
+    const FixedRect r = box->geometry.box;
+    struct Case {
+        std::int16_t handle;
+        Fixed v, h;
+    };
+    const Case cases[] = {{1, r.top, r.left}, {3, r.top, r.right}, {6, r.bottom, r.left}, {8, r.bottom, r.right}};
+    for (const Case& c : cases) {
+        const FixedPoint shown = TransformPoint(c.v, c.h, GetItemTransform(box));
+        const FixedPoint point = GetItemHandlePoint({box, kNoHandle, 0, c.handle, 2, 0});
+        EXPECT_NEAR(point.h, shown.h, 64) << "handle " << c.handle;
+        EXPECT_NEAR(point.v, shown.v, 64) << "handle " << c.handle;
+    }
+    // Dragging a corner to where it is shown leaves the box as it was.
+    const FixedPoint corner = GetItemHandlePoint({box, kNoHandle, 0, 8, 2, 0});
+    MoveItemHandle({box, kNoHandle, 0, 8, 2, 0}, corner.v, corner.h, kConstrainNone);
+    EXPECT_NEAR(box->geometry.box.right, r.right, 2);
+    EXPECT_NEAR(box->geometry.box.bottom, r.bottom, 2);
+    EXPECT_NEAR(box->geometry.box.left, r.left, 2);
+    EXPECT_NEAR(box->geometry.box.top, r.top, 2);
+}
+
 TEST_F(ItemOperationsTest, RotatingAGroupTurnsEachMemberAboutTheSameCentre) {
     ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0, 100, 20, 20));
     ItemRecord* b = AddBox(spread, kItemPlain, OnPage(80, 100, 20, 20));
@@ -953,6 +978,30 @@ TEST_F(ItemOperationsTest, TransformingABoxRecomputesItsBoxAngleAndALimitedSkew)
     EXPECT_NEAR(box->geometry.box.right - box->geometry.box.left, Pt(200), 2);
     EXPECT_NEAR(box->frameWidth, Pt(4), 2);
     ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ASlantedBoxStretchedByATransformStandsWhereTheStretchTakesItsCorners) {
+    for (const Fixed angle : {Fixed{0}, IntToFixed(30)}) {
+        ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10, 100, 100, 50));
+        box->angle = angle;
+        box->skew = IntToFixed(20);
+        InvalidateItemCaches(box, 0x8180);
+        const FixedRect r = box->geometry.box;
+        TransformRecord stretch;
+        MakeRectMappingTransform(r, {r.top, r.left, r.bottom, r.left + 2 * (r.right - r.left)}, &stretch);
+        FixedPoint wanted[4];
+        for (int i = 0; i < 4; i++) {
+            const FixedPoint shown = TransformPoint(i < 2 ? r.top : r.bottom, i % 2 ? r.right : r.left, GetItemTransform(box));
+            wanted[i] = TransformPoint(shown.v, shown.h, &stretch);
+        }
+        TransformItemGeometry(box, &stretch, 0, nullptr);
+        const FixedRect n = box->geometry.box;
+        for (int i = 0; i < 4; i++) {
+            const FixedPoint now = TransformPoint(i < 2 ? n.top : n.bottom, i % 2 ? n.right : n.left, GetItemTransform(box));
+            EXPECT_NEAR(now.h, wanted[i].h, 256) << "angle " << FixedToDouble(angle) << " corner " << i;
+            EXPECT_NEAR(now.v, wanted[i].v, 256) << "angle " << FixedToDouble(angle) << " corner " << i;
+        }
+    }
 }
 
 TEST_F(ItemOperationsTest, TransformingAGroupTransformsEachMemberAndRemakesTheGroup) {
