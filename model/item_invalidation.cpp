@@ -61,6 +61,9 @@ void MarkTextBoxForRecompose(TextBoxRecord* box) {
     if (TextBoxRecord* previous = TextBoxAt(box->previousBox); previous && GetStoryLength(previous->content) > 0) {
         MarkForReflow(previous);
     }
+    // Its text shape is made again, from the box and what now stands in front of it.
+    box->wrapAreaFlags[kWrapAreaComputed] = 0;
+    DisposeHandleAndClear(&box->wrapAreaPath);
     MarkForReflow(box);
 }
 
