@@ -265,7 +265,11 @@ void RecomposeAllText(bool now) {
     for (std::int32_t k = 0; k < CountSpreadListEntries(); k++) {
         SpreadRecord* spread = GetSpreadListEntry(k);
         for (ItemRecord* cursor = ItemAt(spread->next); cursor; cursor = ItemAt(cursor->next)) {
-            MarkForReflow(AsTextBox(cursor));
+            TextBoxRecord* box = AsTextBox(cursor);
+            if (!box) continue;
+            MarkForReflow(box);
+            // Done now, the boxes in view are repainted with their new lines.
+            if (now) InvalidateItemRegion(box, 16);
         }
     }
     ReflowChangedText(0);

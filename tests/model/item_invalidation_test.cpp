@@ -107,6 +107,25 @@ TEST_F(ItemInvalidationTest, ABoxMarkedForRecompositionMakesItsTextShapeAgain) {
     ExpectConsistent();
 }
 
+TEST_F(ItemInvalidationTest, RecomposingAllTextRepaintsTheBoxesInViewOnlyWhenToldToDoItNow) {
+    auto* text = AsTextBox(AddStoryBox(spread, {Pt(100), left + Pt(50), Pt(200), left + Pt(150)}));
+    auto* away = AsTextBox(AddStoryBox(GetSpreadByIndex(2), {Pt(100), left + Pt(50), Pt(200), left + Pt(150)}));
+    for (const bool now : {false, true}) {
+        Repaints.clear();
+        text->recomposeState = away->recomposeState = 0;
+        RecomposeAllText(now);
+        EXPECT_EQ(text->recomposeState, kRecomposeWhole);
+        EXPECT_EQ(away->recomposeState, kRecomposeWhole);
+        if (!now) {
+            EXPECT_TRUE(Repaints.empty());
+        } else {
+            ASSERT_EQ(Repaints.size(), 1u);
+            EXPECT_TRUE(Covers(Repaints[0], 1, Area(50, 100, 100, 100)));
+        }
+    }
+    ExpectConsistent();
+}
+
 TEST_F(ItemInvalidationTest, AGroupRepaintsEachMemberLastFirst) {
     ItemRecord* a = Box(spread, 10, 10, 20, 20);
     ItemRecord* b = Box(spread, 100, 100, 30, 30);
