@@ -1004,8 +1004,10 @@ bool AddMasterPage(bool withAutomaticTextBox) {
         ReflowChangedText(0);
     }
     FillMasterPageMenu(-1);
+    // Renumbering counted the current item's spread as outside master view;
+    // a master spread's index in master view is that plus the master count.
     if (CurrentItem && CurrentDocument->currentSpread <= 0) {
-        CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread + 1);
+        CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread + MasterCount());
     }
     MarkDocumentModified();
     return true;

@@ -146,6 +146,22 @@ TEST_F(MasterApplyTest, DeletingAMasterRenumbersThePagesOfTheMastersAfterIt) {
     EXPECT_EQ(GetMasterPageName(5), "D-Master D");
 }
 
+TEST_F(MasterApplyTest, AddingAMasterInMasterViewKeepsTheCurrentSpreadOnTheCurrentItem) {
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ItemRecord* box = AddBox(master, kItemPlain, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90), page.left + Pt(140)});
+    SetCurrentItem(box);
+    CurrentDocument->currentSpread = GetItemSpreadIndex(box);
+    ASSERT_EQ(GetSpreadByIndex(CurrentDocument->currentSpread), master);
+    CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(-1);
+    ASSERT_TRUE(AddMasterPage(false));
+    EXPECT_EQ(GetSpreadByIndex(CurrentDocument->currentSpread), master);
+    EXPECT_EQ(CurrentDocument->currentSpread, GetItemSpreadIndex(box));
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
+}
+
 TEST_F(MasterApplyTest, AtMost129MastersAndTheBlankMastersAreNeverDeleted) {
     CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(-2);
     while (AddMasterPage(true)) {
