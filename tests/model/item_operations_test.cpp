@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "editing/model_services_editing.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_conversions.h"
@@ -847,6 +849,52 @@ TEST_F(ItemOperationsTest, AGroupTakesTheAngleMostOfItsMembersShare) {
     ExpectConsistent();
 }
 
+
+// Every corner of a member, as drawn, lies inside the group's box as the
+// group's own turn shows it.
+TEST_F(ItemOperationsTest, ATurnedGroupsBoxHoldsItsSlantedMembersAndTurnedMemberGroups) {
+    auto corners = [](ItemRecord* item, std::vector<FixedPoint>& out, auto& self) -> void {
+        if (GroupRecord* group = AsGroup(item)) {
+            for (std::int16_t i = 0; i < group->memberCount; i++) self(GetGroupMember(group, i), out, self);
+            return;
+        }
+        const FixedRect r = item->geometry.box;
+        for (int i = 0; i < 4; i++)
+            out.push_back(TransformPoint(i < 2 ? r.top : r.bottom, i % 2 ? r.right : r.left, GetItemTransform(item)));
+    };
+    auto expectHeld = [&](GroupRecord* group, const char* what) {
+        std::vector<FixedPoint> points;
+        corners(group, points, corners);
+        const FixedRect box = group->geometry.box;
+        for (const FixedPoint p : points) {
+            const FixedPoint own = TransformPoint(p.v, p.h, GetItemInverseTransform(group));
+            EXPECT_GE(own.h, box.left - Pt(0.01)) << what;
+            EXPECT_LE(own.h, box.right + Pt(0.01)) << what;
+            EXPECT_GE(own.v, box.top - Pt(0.01)) << what;
+            EXPECT_LE(own.v, box.bottom + Pt(0.01)) << what;
+        }
+    };
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(100));
+    a->angle = b->angle = IntToFixed(30);
+    b->skew = IntToFixed(30);
+    InvalidateItemCaches(b, 0x8180);
+    GroupRecord* slanted = Group({a, b});
+    ASSERT_EQ(slanted->angle, IntToFixed(30));
+    expectHeld(slanted, "slanted member");
+
+    ItemRecord* c = AddBox(spread, kItemPlain, OnPage(0, 300, 100, 20));
+    ItemRecord* d = AddBox(spread, kItemPlain, OnPage(0, 400, 100, 20));
+    c->angle = d->angle = IntToFixed(30);
+    GroupRecord* inner = Group({c, d});
+    ItemRecord* e = AddBox(spread, kItemPlain, OnPage(300, 300));
+    ItemRecord* f = AddBox(spread, kItemPlain, OnPage(400, 300));
+    e->angle = f->angle = IntToFixed(60);
+    GroupRecord* outer = Group({inner, e, f});
+    ASSERT_EQ(outer->angle, IntToFixed(60));
+    expectHeld(outer, "turned member group");
+    ExpectConsistent();
+}
 
 // --- Deletion: undo record, notices and the shredding -----------------------
 
