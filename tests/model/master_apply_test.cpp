@@ -366,6 +366,25 @@ TEST_F(MasterGroupTest, ANewMasterGroupGroupsTheCopiesOfItsMembersOnEachPage) {
     }
 }
 
+TEST_F(MasterGroupTest, APagesCopyOfAMasterGroupLeavesItsSpreadsGroupListWhenDissolved) {
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ASSERT_TRUE(EnterMasterView(3));
+    GroupRecord* group = MakePermanentGroup(master, {a, b});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ItemRecord* copyA = FindItemByMasterNumber(spread, a->masterItemNumber, 0, 0);
+    ASSERT_NE(copyA, nullptr);
+    GroupRecord* copyGroup = GroupAt(copyA->group);
+    ASSERT_NE(copyGroup, nullptr);
+    ASSERT_EQ(copyGroup->masterItemNumber, group->masterItemNumber);
+    EXPECT_EQ(copyGroup->flags & kItemFlagUnlinked, 0);
+    const ItemRef gone = RefOf(copyGroup);
+    DissolveGroup(copyGroup);
+    for (ItemRef g = spread->firstGroup; g != kNoItem; g = ItemAt(g) ? ItemAt(g)->next : kNoItem) EXPECT_NE(g, gone);
+    EXPECT_EQ(copyA->group, kNoItem);
+    ExpectConsistent();
+}
+
 TEST_F(MasterGroupTest, ASelectionOfSeveralMasterItemsIsNoMasterGroup) {
     ASSERT_EQ(LeaveMasterView(), 0);
     ASSERT_TRUE(EnterMasterView(3));
