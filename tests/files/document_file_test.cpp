@@ -1,0 +1,372 @@
+// Documents written and read back: every kind of item, chains, stories of
+// several pages, groups, tagged data, masters and tables compare equal by
+// contents; a written document saves again to the same bytes; its text
+// pages load from the new file after the old one is gone.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/document/block_stream.h"
+#include "files/document/document_file.h"
+#include "files/document/document_tables.h"
+#include "geometry/paths/path_record.h"
+#include "model/document.h"
+#include "model/item_list.h"
+#include "model/new_document.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "platform/file_manager.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/text_pages.h"
+
+namespace {
+
+constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes HandleBytes(Handle handle) {
+    if (handle == kNoHandle || GetHandleSize(handle) <= 0) return {};
+    const auto* bytes = DerefHandleAs<std::uint8_t>(handle);
+    return Bytes(bytes, bytes + GetHandleSize(handle));
+}
+
+Handle HandleOf(const std::string& text) {
+    Handle handle = kNoHandle;
+    CopyBytesToNewHandle(text.data(), &handle, static_cast<std::int32_t>(text.size()));
+    return handle;
+}
+
+std::string Hex(const Bytes& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+Bytes RecordBytes(const void* record, std::int32_t from, std::int32_t to) {
+    const auto* bytes = static_cast<const std::uint8_t*>(record);
+    return Bytes(bytes + from, bytes + to);
+}
+
+void Blank(Bytes& bytes, std::int32_t at, std::int32_t count) {
+    for (std::int32_t i = 0; i < count && at + i < static_cast<std::int32_t>(bytes.size()); i++) bytes[static_cast<std::size_t>(at + i)] = 0;
+}
+
+std::string StoryDump(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return "no story";
+    std::string text(static_cast<std::size_t>(s->length), '\0');
+    ReadStoryText(story, 0, s->length, text.data());
+    std::ostringstream out;
+    out << "story " << s->length << " '" << text << "' runs";
+    for (std::int32_t r = 0; r < s->charRunCount; r++) out << " c" << GetCharRuns(story)[r].format << ":" << GetCharRuns(story)[r].length;
+    for (std::int32_t r = 0; r < s->paraRunCount; r++) out << " p" << GetParaRuns(story)[r].format << ":" << GetParaRuns(story)[r].length;
+    out << " tags " << Hex(HandleBytes(s->taggedData));
+    return out.str();
+}
+
+// The document by contents: handles by what they hold, items by number,
+// file positions left out.
+std::string Dump(std::int16_t slot) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    std::ostringstream out;
+    Bytes header = RecordBytes(&d->settings, 0, 488);
+    out << "header " << Hex(header) << "\n";
+    for (int t = kTableSavedBy; t <= kTableTaggedData; t++) {
+        if (t == kTableSavedBy) continue;  // the saver is noted on each save
+        const Handle table = GetDocumentTable(d, static_cast<DocumentTable>(t));
+        Bytes bytes = HandleBytes(table);
+        if (t == kTableParaStyles)
+            for (std::size_t r = 0; r + 244 <= bytes.size(); r += 244) {
+                Handle tabs;
+                std::memcpy(&tabs, &bytes[r + 92], 4);
+                out << "tabs " << Hex(HandleBytes(tabs)) << " ";
+                Blank(bytes, static_cast<std::int32_t>(r) + 92, 4);
+            }
+        if (t == kTableSharedData)
+            for (std::size_t e = 0; e + 8 <= bytes.size(); e += 8) {
+                Handle stops;
+                std::memcpy(&stops, &bytes[e + 4], 4);
+                out << "stops " << Hex(HandleBytes(stops)) << " ";
+                Blank(bytes, static_cast<std::int32_t>(e) + 4, 4);
+            }
+        out << "table " << t << " " << Hex(bytes) << "\n";
+    }
+    const std::int32_t spreads = GetHandleSize(d->spreadList) / 4;
+    for (std::int32_t s = 0; s < spreads; s++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[s]);
+        // A spread's box is derived from the settings, not stored.
+        out << "spread " << s << " " << spread->masterItemCounter << " name " << Hex(HandleBytes(spread->content)) << " data " << Hex(HandleBytes(spread->spreadGuides))
+            << " tags " << Hex(HandleBytes(spread->taggedData)) << "\n";
+        for (std::int32_t p = 0; p < CountSpreadPages(spread); p++) {
+            const PageEntry* page = GetPageEntry(spread, p);
+            Bytes entry = RecordBytes(page, 0, 64);
+            Blank(entry, 16, 8);
+            out << " page " << Hex(entry) << " guides " << Hex(HandleBytes(page->guides)) << " tags "
+                << Hex(HandleBytes(page->taggedData)) << "\n";
+        }
+        std::vector<ItemRecord*> items;
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) items.push_back(item);
+        for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) items.push_back(group);
+        for (ItemRecord* item : items) {
+            Bytes head = RecordBytes(item, 0, 148);
+            Blank(head, 12, 4);
+            Blank(head, 24, 12);
+            Blank(head, 96, 4);
+            if (ShapeInMask(item->shape, kOwnPathShapeMask)) Blank(head, 112, 4);
+            Bytes tail = RecordBytes(item, 296, kItemStoredSize[item->kind]);
+            out << " item " << item->itemNumber << " head " << Hex(head);
+            if (TextBoxRecord* box = AsTextBox(item)) {
+                Blank(tail, 0, 4);
+                Blank(tail, 8, 4);
+                const ItemRecord* next = ItemAt(box->nextBox);
+                out << " next " << (next ? next->itemNumber : 0) << " continues " << (box->previousBox != kNoItem);
+                out << " " << StoryDump(box->content) << " story shared " << (box->previousBox ? 1 : 0);
+            }
+            if (PictureBoxRecord* picture = AsPictureBox(item)) {
+                Blank(tail, 0, 4);
+                Blank(tail, 104, 4);
+                Blank(tail, 112, 4);
+                out << " picture " << Hex(HandleBytes(picture->pictureRecord)) << " data " << Hex(HandleBytes(item->content))
+                    << " clip " << Hex(HandleBytes(picture->clippingPath)) << " ctags "
+                    << Hex(HandleBytes(picture->contentTaggedData));
+            }
+            if (GroupRecord* group = AsGroup(item)) {
+                out << " members";
+                for (std::int16_t m = 0; m < CountGroupMembers(group); m++) out << " " << GetGroupMember(group, m)->itemNumber;
+            }
+            if (item->kind == kItemModule) out << " module " << Hex(HandleBytes(item->content));
+            if (ShapeInMask(item->shape, kOwnPathShapeMask)) out << " path " << Hex(HandleBytes(item->geometry.path));
+            out << " tail " << Hex(tail) << " tags " << Hex(HandleBytes(item->taggedData)) << " runaround "
+                << Hex(HandleBytes(item->runaroundPath)) << " ole " << Hex(HandleBytes(static_cast<Handle>(item->embeddedObject)))
+                << "\n";
+        }
+    }
+    return out.str();
+}
+
+class DocumentFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = "/tmp/vennar-docfile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        setenv("TMPDIR", folder_.c_str(), 1);
+        InitDocumentTable();
+        ASSERT_EQ(CreateScratchFiles(), 0);
+    }
+    void TearDown() override {
+        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+            DocumentRecord* d = GetDocumentRecord(slot);
+            if (!d || !d->self) continue;
+            const std::int16_t file = static_cast<std::int16_t>(d->documentFileRef);
+            DisposeDocument(d);
+            if (file) CloseFileReference(file);
+            ReleaseDocumentBlockState(slot);
+        }
+        ResetTextPageCache(false);
+        CloseScratchFiles();
+        ShutDownDocumentTable();
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::int16_t NewDocument() {
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        MasterGuidesMode = true;
+        const std::int16_t slot = ApplyDocumentSetup(true, "Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
+        MasterGuidesMode = false;
+        return slot;
+    }
+
+    template <typename T>
+    T* AddItem(std::uint8_t kind, std::uint8_t shape, std::int32_t spreadIndex = -1) {
+        DocumentRecord* d = CurrentDocument;
+        if (spreadIndex < 0) spreadIndex = d->settings.masterSpreadCount;
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[spreadIndex]);
+        ItemRecord* item = AllocItemRecord(kind, true);
+        item->kind = kind;
+        item->shape = shape;
+        item->geometry.box = {Pt(72 + kind), Pt(72), Pt(300), Pt(300 + shape)};
+        item->frameWidth = Pt(1 + kind);
+        item->itemNumber = ++d->settings.itemCounter;
+        if (kind == kItemGroup) {
+            item->spread = RefOf(spread);
+            ItemRecord* last = spread;
+            if (spread->firstGroup == kNoItem) spread->firstGroup = RefOf(item);
+            else {
+                for (last = ItemAt(spread->firstGroup); last->next; last = ItemAt(last->next)) {
+                }
+                last->next = RefOf(item);
+            }
+        } else {
+            RelinkItemAfter(item, spread);
+        }
+        return static_cast<T*>(item);
+    }
+
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    std::int16_t CreateFile(const std::string& path) {
+        DeleteFileByName(0, kRootDirectoryId, path.c_str());
+        EXPECT_EQ(CreateEmptyFile(0, kRootDirectoryId, path.c_str(), 0, 0), 0);
+        std::int16_t ref = 0;
+        EXPECT_EQ(OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &ref), 0);
+        return ref;
+    }
+
+    std::int16_t Save(std::int16_t slot, const std::string& path) {
+        const std::int16_t ref = CreateFile(path);
+        const std::int16_t error = WriteDocumentFile(slot, ref);
+        CloseFileReference(ref);
+        return error;
+    }
+
+    // Opens the file as a new document; the slot, or -1.
+    std::int16_t Open(const std::string& path, std::int16_t* error = nullptr) {
+        const std::int16_t result = DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+        if (error) *error = result;
+        return result == 0 ? CurrentDocumentSlot : -1;
+    }
+
+    static Bytes FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // A document with one item of every kind and shape family.
+    std::int16_t RichDocument() {
+        const std::int16_t slot = NewDocument();
+        EXPECT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        TextBoxRecord* first = AddItem<TextBoxRecord>(kItemTextBox, kShapeRectangle);
+        TextBoxRecord* second = AddItem<TextBoxRecord>(kItemTextBox, kShapeOval);
+        EXPECT_EQ(CreateBoxStory(first, 0), 0);
+        EXPECT_EQ(CreateBoxStory(second, 0), 0);
+        std::string text;
+        for (int i = 0; i < 90; i++) text += "word" + std::to_string(i) + (i % 30 == 29 ? "\r" : " ");
+        EXPECT_EQ(InsertStoryBytes(first->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        LinkTextBoxes(first, second);
+        AddItem<TextBoxRecord>(kItemTextBox, kShapeRoundedRect)->gutter = Pt(3);  // an empty story
+        EXPECT_EQ(CreateBoxStory(TextBoxAt(RefOf(CurrentItemOfLast())), 0), 0);
+        PictureBoxRecord* picture = AddItem<PictureBoxRecord>(kItemPictureBox, kShapeRectangle);
+        picture->content = HandleOf("picture data bytes");
+        picture->pictureRecord = HandleOf(std::string(38, 'r') + "C:/pictures/a.tif");
+        picture->clippingType = 2;
+        picture->clippingPath = NewRectPath({Pt(1), Pt(2), Pt(30), Pt(40)});
+        picture->runaroundPath = NewRectPath({Pt(3), Pt(4), Pt(50), Pt(60)});
+        picture->embeddedObject = HandleOf("an OLE image");
+        ItemRecord* line = AddItem<ItemRecord>(kItemPlain, kShapeLine);
+        line->geometry.ends[0] = {Pt(10), Pt(20)};
+        line->geometry.ends[1] = {Pt(110), Pt(220)};
+        ItemRecord* pathBox = AddItem<ItemRecord>(kItemPlain, kShapePathBox);
+        pathBox->geometry.path = NewRectPath({Pt(5), Pt(6), Pt(70), Pt(80)});
+        ItemRecord* module = AddItem<ItemRecord>(kItemModule, kShapeModuleRect);
+        module->content = HandleOf("module content");
+        EXPECT_EQ(SetTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Test"), HandleOf("tagged!")), kTaggedDone);
+        GroupRecord* group = AddItem<GroupRecord>(kItemGroup, kShapeRectangle);
+        group->memberCount = 2;
+        group->content = AllocateHandle(8);
+        DerefHandleAs<ItemRef>(group->content)[0] = RefOf(line);
+        DerefHandleAs<ItemRef>(group->content)[1] = RefOf(pathBox);
+        line->group = pathBox->group = RefOf(group);
+        // A master spread's item and a table of the document's own.
+        ItemRecord* masterLine = AddItem<ItemRecord>(kItemPlain, kShapeOrthogonalLine, 0);
+        masterLine->frameColor = 5;
+        return slot;
+    }
+    ItemRecord* CurrentItemOfLast() {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[CurrentDocument->settings.masterSpreadCount]);
+        return ItemAt(spread->next);
+    }
+
+    std::string folder_;
+};
+
+TEST_F(DocumentFileTest, EveryKindOfItemReadsBackAsItWasWritten) {
+    const std::int16_t slot = RichDocument();
+    const std::string before = Dump(slot);
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    std::int16_t error = 0;
+    const std::int16_t reread = Open(Path("a.zvd"), &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_GE(reread, 0);
+    EXPECT_NE(reread, slot);
+    EXPECT_EQ(Dump(reread), before);
+}
+
+TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    ASSERT_EQ(Save(reread, Path("b.zvd")), 0);
+    const Bytes a = FileBytes(Path("a.zvd"));
+    const Bytes b = FileBytes(Path("b.zvd"));
+    EXPECT_GT(a.size(), 3u * 256);
+    EXPECT_EQ(a.size() % 256, 0u);
+    std::size_t differs = 0;
+    while (differs < std::min(a.size(), b.size()) && a[differs] == b[differs]) differs++;
+    EXPECT_TRUE(a == b) << "first difference at byte " << differs << " of " << a.size() << " and " << b.size();
+}
+
+TEST_F(DocumentFileTest, TextPagesLoadFromTheNewFileOnceTheOldIsGone) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    const std::string expected = Dump(reread);
+    // Saved elsewhere and taken as the document's file, the old one deleted.
+    const std::int16_t ref = CreateFile(Path("b.zvd"));
+    ASSERT_EQ(WriteDocumentFile(reread, ref), 0);
+    ASSERT_EQ(AdoptWrittenDocumentFile(reread, ref), 0);
+    std::filesystem::remove(Path("a.zvd"));
+    ResetTextPageCache(false);
+    EXPECT_EQ(Dump(reread), expected);
+}
+
+TEST_F(DocumentFileTest, BadPrefixesAreRefused) {
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::vector<std::uint8_t> bytes;
+        std::int16_t result;
+    };
+    const Case cases[] = {
+        {"first word not zero", 0, {0, 1}, kErrorCannotOpenVersion},
+        {"unknown type", 4, {'X', 'P', 'R', '3'}, kErrorCannotOpenVersion},
+        {"variant type not accepted", 4, {'V', 'P', 'R', 'a'}, kErrorCannotOpenVersion},
+        {"negative version pair", 8, {0xFF, 0xFF, 0xFF, 0xFF}, kErrorBadFileFormat},
+        {"II version 57", 8, {65, 0, 57, 0}, kErrorCannotOpenVersion},
+        {"second version 66", 8, {66, 0, 65, 0}, kErrorCannotOpenVersion},
+    };
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const Bytes good = FileBytes(Path("a.zvd"));
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
+        std::ofstream(Path("bad.zvd"), std::ios::binary).write(reinterpret_cast<const char*>(bad.data()),
+                                                                 static_cast<std::streamsize>(bad.size()));
+        const std::int32_t live = CountLiveItems();
+        std::int16_t error = 0;
+        EXPECT_EQ(Open(Path("bad.zvd"), &error), -1) << c.name;
+        EXPECT_EQ(error, c.result) << c.name;
+        EXPECT_EQ(CountLiveItems(), live) << c.name;
+    }
+}
+
+}  // namespace
