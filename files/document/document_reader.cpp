@@ -15,6 +15,7 @@
 #include "files/document/document_io.h"
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
+#include "files/old_version_records.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
 #include "model/new_document.h"
@@ -1008,8 +1009,8 @@ std::int16_t ReadSpreadItems() {
                 lastGroup = item;
             }
             TextBoxRecord* box = AsTextBox(item);
-            if (box && i < masters && (box->boxFlags & 0x0002)) {
-                const std::int32_t index = masterPagesBefore + (box->boxFlags & 0x0001);
+            if (box && i < masters && (box->autoTextFlags & 0x0002)) {
+                const std::int32_t index = masterPagesBefore + (box->autoTextFlags & 0x0001);
                 // An index beyond the table names no master page.
                 if (index < 0 || index >= autoBoxes) return Bad();
                 DerefHandleAs<ItemRef>(d->masterTextBoxes)[index] = RefOf(box);
@@ -1078,6 +1079,30 @@ void RelinkChains() {
 
 // --- The document's own tables ----------------------------------------------------------
 
+// An exception word table: a count, 28 block offsets (one per word length)
+// and the blocks, each starting with 26 big-endian offsets of its letter
+// groups. Every offset must land inside the table.
+bool ExceptionTableFits(Handle table) {
+    constexpr std::int32_t kHead = 116, kLetters = 26 * 4;
+    const std::int32_t size = GetHandleSize(table);
+    if (size < 4 || Long(DerefHandleAs<std::uint8_t>(table), 0) == 0) return true;
+    if (size < kHead) return false;
+    const auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    for (int length = 0; length < 28; length++) {
+        const std::int32_t block = Long(bytes, 4 + 4 * length);
+        if (block == 0) continue;
+        if (block < kHead || block > size - kLetters) return false;
+        for (int letter = 0; letter < 26; letter++) {
+            const std::uint8_t* at = bytes + block + 4 * letter;
+            const std::uint32_t group = std::uint32_t{at[0]} << 24 | at[1] << 16 | at[2] << 8 | at[3];
+            if (group != 0 && (group < static_cast<std::uint32_t>(kLetters) ||
+                               group >= static_cast<std::uint32_t>(size - block)))
+                return false;
+        }
+    }
+    return true;
+}
+
 std::int16_t ReadLazyEntries(DocumentTable which, std::int32_t entrySize, std::int32_t limit,
                              bool (*stored)(const std::uint8_t*), bool flagsKept) {
     Handle table = kNoHandle;
@@ -1100,6 +1125,18 @@ std::int16_t ReadLazyEntries(DocumentTable which, std::int32_t entrySize, std::i
         Handle data = kNoHandle;
         error = ReadBlockStreamHandle(kDocumentStream, e < limit ? &data : nullptr);
         if (error || e >= limit) continue;
+        // Older tables have 16-bit offsets and are widened first; a table
+        // whose offsets leave it is refused either way.
+        if (which == kOwnExceptions && R->version < 64 && WidenExceptionOffsets(&data) != 0) {
+            FreeHandle(data);
+            error = Bad();
+            continue;
+        }
+        if (which == kOwnExceptions && !ExceptionTableFits(data)) {
+            FreeHandle(data);
+            error = Bad();
+            continue;
+        }
         auto* entry = DerefHandleAs<std::uint8_t>(table) + e * entrySize;
         SetLong(entry, 2, static_cast<std::int32_t>(data));
         if (!flagsKept) entry[0] = static_cast<std::uint8_t>(entry[0] & ~3);

@@ -16,6 +16,7 @@
 
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
+#include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
@@ -367,6 +368,131 @@ TEST_F(DocumentFileTest, BadPrefixesAreRefused) {
         EXPECT_EQ(error, c.result) << c.name;
         EXPECT_EQ(CountLiveItems(), live) << c.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+void PutFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::int32_t OpenDocuments() {
+    std::int32_t open = 0;
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
+        if (GetDocumentRecord(slot)->self) open++;
+    return open;
+}
+
+TEST_F(DocumentFileTest, AnAutomaticTextBoxBeyondTheMasterPageTableIsRefused) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    Bytes bytes = FileBytes(Path("a.zvd"));
+    // The master page count (header offset 120) sizes the table of
+    // automatic text boxes; the masters' boxes name entries beyond it.
+    bytes[20 + 120] = 1;
+    bytes[20 + 121] = 0;
+    PutFile(Path("bad.zvd"), bytes);
+    const std::int32_t live = CountLiveItems();
+    const std::int32_t open = OpenDocuments();
+    std::int16_t error = 0;
+    EXPECT_EQ(Open(Path("bad.zvd"), &error), -1);
+    EXPECT_EQ(error, kErrorBadFileFormat);
+    EXPECT_EQ(CountLiveItems(), live);
+    EXPECT_EQ(OpenDocuments(), open);
+    // The table as stored fills the boxes' entries.
+    const std::int16_t good = Open(Path("a.zvd"));
+    ASSERT_GE(good, 0);
+    DocumentRecord* d = GetDocumentRecord(good);
+    std::int32_t filled = 0;
+    for (std::int32_t i = 0; i < GetHandleSize(d->masterTextBoxes) / 4; i++) {
+        const TextBoxRecord* box = TextBoxAt(DerefHandleAs<ItemRef>(d->masterTextBoxes)[i]);
+        if (!box) continue;
+        filled++;
+        EXPECT_TRUE(box->autoTextFlags & 0x0002);
+    }
+    EXPECT_GT(filled, 0);
+}
+
+// An own exception table of one language with a word block per length.
+Handle ExceptionTable(std::uint32_t letterOffset) {
+    Bytes table(116 + 104 + 8, 0);
+    table[0] = 1;
+    const std::uint32_t block = 116;
+    std::memcpy(&table[4], &block, 4);  // words of 5 letters
+    table[block + 0] = static_cast<std::uint8_t>(letterOffset >> 24);
+    table[block + 1] = static_cast<std::uint8_t>(letterOffset >> 16);
+    table[block + 2] = static_cast<std::uint8_t>(letterOffset >> 8);
+    table[block + 3] = static_cast<std::uint8_t>(letterOffset);
+    Handle handle = kNoHandle;
+    CopyBytesToNewHandle(table.data(), &handle, static_cast<std::int32_t>(table.size()));
+    return handle;
+}
+
+TEST_F(DocumentFileTest, OwnExceptionTablesWhoseOffsetsLeaveThemAreRefused) {
+    struct Case {
+        std::uint32_t letterOffset;
+        std::int16_t result;
+    };
+    const Case cases[] = {{104, 0}, {0x7FFFFFF0, kErrorBadFileFormat}, {112, kErrorBadFileFormat}};
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        Handle entries = AllocateHandleClear(14);
+        const Handle words = ExceptionTable(c.letterOffset);
+        std::memcpy(DerefHandleAs<std::uint8_t>(entries) + 2, &words, 4);
+        SetDocumentTable(d, kOwnExceptions, entries);
+        // A kerning stamp of its own makes the document's tables count.
+        const std::uint32_t stamp = 0x1234;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&d->settings) + 116, &stamp, 4);
+        const std::string name = "own" + std::to_string(c.letterOffset) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        FreeHandle(words);
+        DocumentOpenFlags = 0x18;  // keep the document's own settings
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        DocumentOpenFlags = 0;
+        EXPECT_EQ(error, c.result) << c.letterOffset;
+        if (c.result == 0) {
+            ASSERT_GE(reread, 0);
+            const Handle table = GetDocumentTable(GetDocumentRecord(reread), kOwnExceptions);
+            EXPECT_EQ(GetHandleSize(table), 1400);
+            Handle read = kNoHandle;
+            std::memcpy(&read, DerefHandleAs<std::uint8_t>(table) + 2, 4);
+            EXPECT_EQ(GetHandleSize(read), 116 + 104 + 8);
+        }
+    }
+}
+
+bool ShiftAndControl(std::int16_t key) { return key == 0x10 || key == 0x11; }
+
+TEST_F(DocumentFileTest, GivingUpTheFileDeletesOnlyATemplateCopyTheProgramMade) {
+    const std::int16_t slot = RichDocument();
+    // The file says it was opened as a copy of a template.
+
+    reinterpret_cast<std::uint8_t*>(&GetDocumentRecord(slot)->settings)[4] |= 0x40;
+    ASSERT_EQ(Save(slot, Path("template.zvd")), 0);
+    ASSERT_EQ(Save(slot, Path("copy.zvd")), 0);
+    SetModifierKeySource(ShiftAndControl);
+    const std::int16_t reread = Open(Path("template.zvd"));
+    EXPECT_GE(reread, 0);
+    EXPECT_TRUE(std::filesystem::exists(Path("template.zvd")));
+    EXPECT_EQ(GetDocumentRecord(reread)->changeFlags, kChangedPrompt);
+
+    // A copy the program made for the document goes when the file is given up.
+    std::int16_t ref = 0;
+    ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, Path("copy.zvd").c_str(), kPermissionReadWrite, &ref), 0);
+    const std::int16_t copySlot = CreateDocumentWindow("Untitled 2");
+    ASSERT_GE(copySlot, 0);
+    SetCurrentDocument(copySlot);
+    GetDocumentRecord(copySlot)->documentFileRef = static_cast<std::uint16_t>(ref);
+    NoteTemporaryDocumentCopy(copySlot, Path("copy.zvd"));
+    EXPECT_EQ(DocumentOpen(nullptr, 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    SetModifierKeySource(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Path("copy.zvd")));
+    EXPECT_EQ(GetDocumentRecord(copySlot)->documentFileRef, 0);
+    EXPECT_TRUE(GetTemporaryDocumentCopy(copySlot).empty());
 }
 
 }  // namespace
