@@ -309,6 +309,16 @@ TEST_F(DocumentFileTest, EveryKindOfItemReadsBackAsItWasWritten) {
     EXPECT_EQ(Dump(reread), before);
 }
 
+// The fuzz target's seeds are documents of this writer: refreshed with
+// VENNAR_WRITE_DOCUMENT_SEEDS set to the corpus folder.
+TEST_F(DocumentFileTest, WritesTheFuzzSeedsWhenAsked) {
+    const char* folder = std::getenv("VENNAR_WRITE_DOCUMENT_SEEDS");
+    if (!folder) GTEST_SKIP() << "no seed folder asked for";
+    const std::int16_t rich = RichDocument();
+    ASSERT_EQ(Save(rich, std::string(folder) + "/rich.zvd"), 0);
+    ASSERT_EQ(Save(NewDocument(), std::string(folder) + "/new.zvd"), 0);
+}
+
 TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
     const std::int16_t slot = RichDocument();
     ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
