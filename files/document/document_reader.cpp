@@ -202,8 +202,34 @@ std::int16_t ReadColorSection() {
     return 0;
 }
 
+// Older files keep one list of style sheets in the published layout.
+std::int16_t ReadOldStyleSheets() {
+    Handle list = kNoHandle;
+    std::int16_t error = GetHandle(&list);
+    if (error) return error;
+    if (R->big && GetHandleSize(list) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(list), R->version < 58 ? 7 : 32, GetHandleSize(list), kFromFileForm))
+        error = Bad();
+    Handle characters = kNoHandle;
+    if (!error && ConvertOldStyleSheets(&list, &characters) != 0) error = Bad();
+    if (error) {
+        if (list) FreeHandle(list);
+        return error;
+    }
+    const Handle old = GetDocumentTable(R->document, kTableParaStyles);
+    for (std::int32_t r = 0; old != kNoHandle && r < GetHandleSize(old) / kParaStyleRecordSize; r++) {
+        Handle tabs = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(old), r * kParaStyleRecordSize + 92));
+        if (tabs) FreeHandle(tabs);
+    }
+    Replace(kTableParaStyles, list);
+    for (std::int32_t r = 0; characters && r < GetHandleSize(characters) / kCharStyleRecordSize; r++)
+        DerefHandleAs<std::uint8_t>(characters)[r * kCharStyleRecordSize + 71] |= 0x20;
+    Replace(kTableCharStyles, characters);
+    return 0;
+}
+
 std::int16_t ReadStyleSheetSection() {
-    if (R->version < 64) return kErrorCannotOpenVersion;
+    if (R->version < 64) return ReadOldStyleSheets();
     Handle styles = kNoHandle;
     std::int16_t error = GetHandle(&styles);
     if (error) return error;
@@ -293,8 +319,24 @@ std::int16_t ReadStyleSheetSection() {
     return 0;
 }
 
+std::int16_t ReadOldHJs() {
+    Handle list = kNoHandle;
+    std::int16_t error = GetHandle(&list);
+    if (error) return error;
+    if (R->big && GetHandleSize(list) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(list), 8, GetHandleSize(list), kFromFileForm))
+        error = Bad();
+    if (!error && GetHandleSize(list) > 0 && ConvertOldHJs(&list) != 0) error = Bad();
+    if (error) {
+        FreeHandle(list);
+        return error;
+    }
+    Replace(kTableHJs, list);
+    return 0;
+}
+
 std::int16_t ReadHJSection() {
-    std::int16_t error = ReadInto(kTableHJs, 48, 112);
+    std::int16_t error = R->version < 64 ? ReadOldHJs() : ReadInto(kTableHJs, 48, 112);
     if (error) return error;
     const Handle hjs = GetDocumentTable(R->document, kTableHJs);
     bool anyHyphenation = false;
@@ -320,6 +362,12 @@ std::int16_t ReadToolDefaults() {
     Handle tools = kNoHandle;
     std::int16_t error = GetHandle(&tools);
     if (error) return error;
+    if (R->version < 64) {
+        // Older tool defaults are not carried over: the document keeps the
+        // tool defaults it was made with.
+        FreeHandle(tools);
+        return 0;
+    }
     const std::int32_t size = GetHandleSize(tools);
     std::int32_t count = size >= 4 ? Long(DerefHandleAs<std::uint8_t>(tools), 0) : -1;
     if (R->big) count = StreamLong(kDocumentStream, count);
@@ -388,10 +436,67 @@ std::int16_t ReadSharedDataBlocks() {
     return 0;
 }
 
+// Older pools hold 46-byte character and 256-byte paragraph formats: each
+// becomes a current record with its use count widened.
+std::int16_t ReadOldFormatPool(bool characters) {
+    Handle old = kNoHandle;
+    std::int16_t error = GetHandle(&old);
+    if (error) return error;
+    const std::int32_t oldSize = characters ? 46 : 256;
+    const std::int32_t newSize = characters ? 64 : 100;
+    if (GetHandleSize(old) % oldSize != 0) {
+        FreeHandle(old);
+        return Bad();
+    }
+    if (R->big && GetHandleSize(old) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(old), characters ? (R->version < 58 ? 10 : 31) : 11, GetHandleSize(old),
+                              kFromFileForm)) {
+        FreeHandle(old);
+        return Bad();
+    }
+    const std::int32_t count = GetHandleSize(old) / oldSize;
+    Handle pool = AllocateHandleClear(count * newSize);
+    if (pool == kNoHandle) {
+        FreeHandle(old);
+        return -108;
+    }
+    for (std::int32_t r = 0; r < count; r++) {
+        const std::uint8_t* from = DerefHandleAs<std::uint8_t>(old) + r * oldSize;
+        std::uint8_t* to = DerefHandleAs<std::uint8_t>(pool) + r * newSize;
+        std::uint16_t uses;
+        std::memcpy(&uses, from, 2);
+        SetLong(to, 0, uses);
+        if (characters) {
+            const std::uint16_t kind = 0xFFFD;
+            std::memcpy(to + 4, &kind, 2);
+            std::memcpy(to + 8, from + 2, 44);
+            if ((R->big && R->version <= 57) || (!R->big && R->version <= 61))
+                to[8 + 13] = static_cast<std::uint8_t>((from[15] & 7) << 5);
+        } else {
+            const std::int16_t level = static_cast<std::int8_t>(from[250]);
+            std::memcpy(to + 4, &level, 2);
+            std::memcpy(to + 8, from + 2, 88);
+            const std::uint32_t none = 0xFFFFFFFF;
+            std::memcpy(to + 96, &none, 4);
+        }
+    }
+    FreeHandle(old);
+    Replace(characters ? kTableCharFormats : kTableParaFormats, pool);
+    return 0;
+}
+
 std::int16_t ReadDocumentTaggedData() {
     Handle tags = kNoHandle;
     std::int16_t error = GetOptionalHandle(&tags);
     if (error) return error;
+    if (tags && R->version < 64) {
+        Handle converted = kNoHandle;
+        const std::int16_t result =
+            ReadTaggedDataBlock(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags), true, &converted);
+        FreeHandle(tags);
+        if (result != 0) return result == -1 ? Bad() : result;
+        tags = converted;
+    }
     if (tags && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) {
         FreeHandle(tags);
         return Bad();
@@ -441,6 +546,9 @@ void DropItem(ItemRecord* item) {
 
 std::int16_t ReadItem(ItemRecord** out) {
     *out = nullptr;
+    // Item records of formats before 64 have layouts of their own that this
+    // reader does not convert yet: such a file is refused, not misread.
+    if (R->version < 64) return kErrorCannotOpenVersion;
     std::uint8_t record[452] = {};
     std::int16_t error = Get(record, kItemHeadSize);
     if (error) return error;
@@ -639,6 +747,15 @@ std::int16_t ReadSpreadData(SpreadRecord* spread) {
     if (error) return error;
     const std::int32_t entrySize = R->version >= 64 ? 64 : 60;
     std::int32_t size = GetHandleSize(pages);
+    if (R->big && size >= 4) {
+        auto* bytes = DerefHandleAs<std::uint8_t>(pages);
+        std::swap(bytes[0], bytes[1]);
+        if (!SwapRecordByTemplate(bytes + 4, 26, size - 4, kFromFileForm)) {
+            FreePageArrayBlocks(kNoHandle);
+            FreeHandle(pages);
+            return Bad();
+        }
+    }
     std::uint16_t count = size >= 4 ? *DerefHandleAs<std::uint16_t>(pages) : 0;
     if (size < 4 || (size - 4) != count * entrySize || count > kMaxDocumentPages) {
         FreeHandle(pages);
@@ -669,6 +786,7 @@ std::int16_t ReadSpreadData(SpreadRecord* spread) {
         Handle guides = kNoHandle;
         Handle tags = kNoHandle;
         error = GetHandle(&guides);
+        if (!error && R->big && !SwapHandleTemplate13(guides, kFromFileForm)) error = Bad();
         if (!error) error = GetOptionalHandle(&tags);
         if (!error && tags && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = Bad();
         auto* entry = DerefHandleAs<std::uint8_t>(pages) + 4 + p * 64;
@@ -678,6 +796,10 @@ std::int16_t ReadSpreadData(SpreadRecord* spread) {
     if (error) return error;
     Handle data = kNoHandle;
     error = GetHandle(&data);
+    if (!error && R->big && !SwapHandleTemplate13(data, kFromFileForm)) {
+        FreeHandle(data);
+        error = Bad();
+    }
     if (error) return error;
     if (spread->spreadGuides) FreeHandle(spread->spreadGuides);
     spread->spreadGuides = data;
@@ -1210,16 +1332,16 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = ReadColorSection();
     if (!error) error = ReadStyleSheetSection();
     if (!error) error = ReadHJSection();
-    if (!error) error = ReadInto(kTableDashes, 54, 0);
+    if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, 0);
     if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, 0);
     if (!error && std::memcmp(&R->summary.fileType, "VPRa", 4) == 0) {
         error = ReadBlockStreamHandle(kDocumentStream, nullptr);
         if (!error && R->version >= 64) error = ReadBlockStreamHandle(kDocumentStream, nullptr);
     }
     if (!error) error = ReadToolDefaults();
-    if (!error) error = ReadInto(kTableCharFormats, 51, 64);
+    if (!error) error = R->version < 64 ? ReadOldFormatPool(true) : ReadInto(kTableCharFormats, 51, 64);
     if (!error) error = ReadSharedDataBlocks();
-    if (!error) error = ReadInto(kTableParaFormats, 50, 100);
+    if (!error) error = R->version < 64 ? ReadOldFormatPool(false) : ReadInto(kTableParaFormats, 50, 100);
     if (!error && R->version >= 56) error = ReadDocumentTaggedData();
     (void)fileType;
     if (error) return error;
