@@ -1026,6 +1026,8 @@ std::int16_t ReadStoryStructure(TextBoxRecord* box) {
         return error;
     }
     box->content = story;
+    // Typing where the text starts takes the formats found there.
+    SetInsertionFormatsFromPool(story, GetCharRuns(story)[0].format, GetParaRuns(story)[0].format);
     return 0;
 }
 

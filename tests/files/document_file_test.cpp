@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -503,6 +504,56 @@ TEST_F(DocumentFileTest, GivingUpTheFileDeletesOnlyATemplateCopyTheProgramMade) 
     EXPECT_FALSE(std::filesystem::exists(Path("copy.zvd")));
     EXPECT_EQ(GetDocumentRecord(copySlot)->documentFileRef, 0);
     EXPECT_TRUE(GetTemporaryDocumentCopy(copySlot).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, AFailedWriteReportsItsErrorAndChangesNothing) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    const std::string before = Dump(reread);
+    bool written = false;
+    for (std::int32_t n = 0; n < 5000 && !written; n++) {
+        const std::int16_t ref = CreateFile(Path("b.zvd"));
+        FailFileTransfersAfter(n, 1, ENOSPC);
+        const std::int16_t error = WriteDocumentFile(reread, ref);
+        FailFileTransfersAfter(0, 0, 0);
+        if (error == 0) {
+            written = true;
+        } else {
+            EXPECT_EQ(error, kErrorDiskFull) << "write " << n;
+            EXPECT_NE(AdoptWrittenDocumentFile(reread, ref), 0);
+        }
+        CloseFileReference(ref);
+        EXPECT_EQ(Dump(reread), before) << "write " << n;
+    }
+    EXPECT_TRUE(written);
+}
+
+TEST_F(DocumentFileTest, OutOfMemoryWhileReadingLeavesNoDocument) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int32_t live = CountLiveItems();
+    const std::int32_t open = OpenDocuments();
+    bool read = false;
+    for (std::int64_t n = 0; n < 20000 && !read; n++) {
+        FailAllocationsAfter(n, -1);
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path("a.zvd"), &error);
+        StopFailingAllocations();
+        if (error == 0) {
+            read = true;
+            EXPECT_GE(reread, 0);
+            break;
+        }
+        EXPECT_EQ(CountLiveItems(), live) << "allocation " << n << " error " << error;
+        EXPECT_EQ(OpenDocuments(), open) << "allocation " << n;
+    }
+    EXPECT_TRUE(read);
 }
 
 }  // namespace
