@@ -750,11 +750,12 @@ std::int16_t ReadSpreadData(SpreadRecord* spread) {
     if (R->big && size >= 4) {
         auto* bytes = DerefHandleAs<std::uint8_t>(pages);
         std::swap(bytes[0], bytes[1]);
-        if (!SwapRecordByTemplate(bytes + 4, 26, size - 4, kFromFileForm)) {
-            FreePageArrayBlocks(kNoHandle);
-            FreeHandle(pages);
-            return Bad();
-        }
+        // Entry by entry: the template covers the current entry size.
+        for (std::int32_t at = 4; at + entrySize <= size; at += entrySize)
+            if (!SwapRecordByTemplate(bytes + at, 26, entrySize, kFromFileForm)) {
+                FreeHandle(pages);
+                return Bad();
+            }
     }
     std::uint16_t count = size >= 4 ? *DerefHandleAs<std::uint16_t>(pages) : 0;
     if (size < 4 || (size - 4) != count * entrySize || count > kMaxDocumentPages) {

@@ -59,6 +59,10 @@ protected:
     std::int16_t Open(const Bytes& file, const std::string& name, std::int16_t* error) {
         const std::string path = folder_ + "/" + name;
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        // The fuzz target's seeds include these fixtures (see document_file_test).
+        if (const char* seeds = std::getenv("VENNAR_WRITE_DOCUMENT_SEEDS"))
+            std::ofstream(std::string(seeds) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
         *error = DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
         return *error == 0 ? CurrentDocumentSlot : -1;
     }
@@ -189,7 +193,7 @@ std::uint16_t Shift(std::uint16_t v, int version) {
 
 // Version-65 stream bytes: empty tables, a master spread and a document
 // spread with module items of shape 12, keyed as format 65 keys them.
-Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items) {
+Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true) {
     for (int b = 0; b < 6; b++) l.Block();  // saved by, print, setup, second print, dictionary, font list 1
     l.Block();                               // font list 2
     l.Block();
@@ -210,7 +214,7 @@ Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items
         // The spread, then its masked count.
         Layout scratch = l;
         l.stream.clear();
-        OldSpread(l, 65, Pt(612), 0, true);
+        OldSpread(l, 65, Pt(612), 0, intel);
         l.stream.resize(l.stream.size() - 4);
         Bytes spreadBytes = l.stream;
         l = scratch;
@@ -266,6 +270,29 @@ TEST_F(OlderDocumentTest, Versions64And65KeyTheSameStoredItemsDifferently) {
     } else {
         EXPECT_EQ(older, kErrorBadFileFormat);
     }
+}
+
+TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
+    const std::uint16_t seed = 0x1235, step = 0x0301;
+    Layout intel(false, 4), motorola(true, 4);
+    CurrentStream(intel, seed, step, 3, true);
+    CurrentStream(motorola, seed, step, 3, false);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, seed, step)), "ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, seed, step)), "mm.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* ii = GetDocumentRecord(a);
+    DocumentRecord* mm = GetDocumentRecord(b);
+    EXPECT_EQ(std::memcmp(&ii->settings, &mm->settings, 488), 0);
+    EXPECT_FALSE(ii->documentFlags & 0x0200);
+    EXPECT_TRUE(mm->documentFlags & 0x0200);
+    EXPECT_EQ(mm->changeFlags, kChangedPrompt);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(mm->spreadList)[1]);
+    int modules = 0;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        modules += item->kind == kItemModule && item->shape == kShapeModuleRect;
+    EXPECT_EQ(modules, 3);
 }
 
 }  // namespace
