@@ -193,12 +193,13 @@ std::uint16_t Shift(std::uint16_t v, int version) {
 
 // Version-65 stream bytes: empty tables, a master spread and a document
 // spread with module items of shape 12, keyed as format 65 keys them.
-Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true) {
+Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
+                    const Bytes& paragraphStyles = {}) {
     for (int b = 0; b < 6; b++) l.Block();  // saved by, print, setup, second print, dictionary, font list 1
     l.Block();                               // font list 2
     l.Block();
     l.Block();                               // colours and their trapping
-    l.Block();
+    l.Block(paragraphStyles);
     l.Block();                               // paragraph and character style sheets
     l.Block();                               // H&Js
     l.Block();                               // dashes
@@ -269,6 +270,57 @@ TEST_F(OlderDocumentTest, Versions64And65KeyTheSameStoredItemsDifferently) {
         EXPECT_FALSE(same);
     } else {
         EXPECT_EQ(older, kErrorBadFileFormat);
+    }
+}
+
+TEST_F(OlderDocumentTest, HeaderFieldsOutOfTheirRangesAreNormalised) {
+    struct Case {
+        std::size_t at;
+        std::uint32_t stored;
+        std::uint32_t read;  // 0: the application's value
+    };
+    const Case cases[] = {
+        {40, Pt(1), Pt(3)},     {40, Pt(300), Pt(288)}, {40, Pt(20), Pt(20)},
+        {92, 0x8000, 0},        {92, 0x20000, 0},        {92, 0x18000, 0x18000},
+        {192, 0, 0x8000},
+    };
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    std::int32_t applicationRatio;
+    std::memcpy(&applicationRatio, reinterpret_cast<std::uint8_t*>(&defaults) + 92, 4);
+    int n = 0;
+    for (const Case& c : cases) {
+        Layout l(false, 4);
+        CurrentStream(l, 7, 3, 0);
+        Bytes header = CurrentHeader(l, 7, 3);
+        l.Set32(header, c.at, c.stored);
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(l.File(65, header), "range" + std::to_string(n++) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        std::int32_t value;
+        std::memcpy(&value, reinterpret_cast<std::uint8_t*>(&GetDocumentRecord(slot)->settings) + c.at, 4);
+        EXPECT_EQ(value, c.read ? static_cast<std::int32_t>(c.read) : applicationRatio) << c.at << " " << c.stored;
+    }
+}
+
+TEST_F(OlderDocumentTest, Version64StyleSheetsWidenAndTheVersionIsNotedAs65) {
+    Bytes styles(2 * 240, 0);
+    for (int r = 0; r < 2; r++)
+        for (int i = 0; i < 240; i++) styles[static_cast<std::size_t>(r * 240 + i)] = static_cast<std::uint8_t>(i >= 88 && i < 92 ? 0 : 1 + (i % 200));
+    Layout l(false, 4);
+    CurrentStream(l, 7, 3, 0, true, styles);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(64, CurrentHeader(l, 7, 3)), "v64styles.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(slot);
+    EXPECT_EQ(d->formatRevision, 65);
+    ASSERT_EQ(GetHandleSize(d->paragraphStyles), 488);
+    for (int r = 0; r < 2; r++) {
+        const std::uint8_t* record = DerefHandleAs<std::uint8_t>(d->paragraphStyles) + r * 244;
+        EXPECT_EQ(record[75], 1 + 75);
+        EXPECT_EQ(record[76] | record[77] | record[78] | record[79], 0);
+        EXPECT_EQ(record[80], 1 + 76);
+        EXPECT_EQ(record[243], 1 + (239 % 200));
     }
 }
 
