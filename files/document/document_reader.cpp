@@ -1516,7 +1516,9 @@ std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t
                                                                                       : HeaderWord(document->settings, 6) & ~0x1000));
         document->documentFlags = static_cast<std::uint16_t>(document->documentFlags & ~kDocumentFlagNoFile);
         document->documentFileRef = static_cast<std::uint16_t>(fileRef);
-        // The default document's spreads and items give way to the file's.
+    }
+    // The spreads and items the record holds give way to the file's.
+    if (DocumentRecord* document = GetDocumentRecord(slot); document && document->spreadList) {
         std::vector<SpreadRecord*> spreads;
         for (std::int32_t i = 0; i < GetHandleSize(document->spreadList) / 4; i++)
             spreads.push_back(SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]));
@@ -1530,14 +1532,14 @@ std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t
     if (!error) return 0;
     if (error == 1) DocumentOpenFlags |= 0x02;
     ReleaseDocumentMemoryCopy(false);
-    if (name) {
-        DocumentRecord* document = GetDocumentRecord(slot);
+    // A document that could not be read is closed with its file.
+    if (DocumentRecord* document = GetDocumentRecord(slot); document && document->self) {
         const std::int16_t file = static_cast<std::int16_t>(document->documentFileRef);
         DisposeDocument(document);
         if (file != 0) CloseFileReference(file);
         ReleaseDocumentBlockState(slot);
-        SetCurrentDocument(previous);
     }
+    if (name) SetCurrentDocument(previous);
     BlockStreamError = error;
     return error;
 }
