@@ -470,13 +470,16 @@ std::int16_t LoadDocumentMemoryCopy() {
 
 bool HasDocumentMemoryCopy() { return Copy.data != kNoHandle; }
 
-// The loading of stored data before the copy goes; installed by the reader.
-void (*DocumentPreloadHook)() = nullptr;
+namespace {
+DocumentPreload PreloadProcedure = nullptr;
+}  // namespace
+
+void SetDocumentPreload(DocumentPreload preload) { PreloadProcedure = preload; }
 
 void ReleaseDocumentMemoryCopy(bool preload) {
     if (Copy.data == kNoHandle) return;
     SetFilePosition(CurrentDocumentFile, 1, Copy.position);
-    if (preload && DocumentPreloadHook) DocumentPreloadHook();
+    if (preload && PreloadProcedure) PreloadProcedure();
     FreeHandle(Copy.data);
     Copy = {};
     PositionedStream = -1;

@@ -28,6 +28,7 @@
 #include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
+#include "text/text_pages.h"
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
@@ -1361,7 +1362,32 @@ std::int16_t ReadSections(FourCharCode fileType) {
 
 }  // namespace
 
+namespace {
+
+// Before the memory copy goes: every text page of every story that starts
+// on a spread, spreads from the last to the first, in page-table order.
+// Picture data is in memory already.
+void PreloadDocument() {
+    if (!R) return;
+    DocumentRecord* d = R->document;
+    for (std::int32_t i = GetHandleSize(d->spreadList) / 4 - 1; i >= 0; i--) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread ? spread->next : kNoItem); item; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (!box || box->previousBox != kNoItem || !DerefStory(box->content)) continue;
+            for (std::int32_t p = 0; p < DerefStory(box->content)->pageCount; p++) {
+                const std::int32_t page = DerefHandleAs<TextPageEntry>(DerefStory(box->content)->pageTable)[p].page;
+                Handle cached = kNoHandle;
+                if (page > 0) LoadDocumentTextPage(R->slot, page, &cached);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 std::int16_t DocumentRead(FourCharCode fileType) {
+    SetDocumentPreload(PreloadDocument);
     DocumentRecord* document = CurrentDocument;
     const std::int16_t slot = CurrentDocumentSlot;
     if (!document || slot < 0 || slot >= kClipboardDocumentSlot || document->documentFileRef == 0) {

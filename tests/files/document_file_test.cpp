@@ -338,8 +338,11 @@ TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
 TEST_F(DocumentFileTest, TextPagesLoadFromTheNewFileOnceTheOldIsGone) {
     const std::int16_t slot = RichDocument();
     ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    ResetTextPageCache(false);
     const std::int16_t reread = Open(Path("a.zvd"));
     ASSERT_GE(reread, 0);
+    // The story's pages came in while the file was held in memory.
+    EXPECT_GT(CountCachedTextPages(), 0);
     const std::string expected = Dump(reread);
     // Saved elsewhere and taken as the document's file, the old one deleted.
     const std::int16_t ref = CreateFile(Path("b.zvd"));
