@@ -337,6 +337,13 @@ std::int16_t ReadBlockStreamHandle(std::int16_t stream, Handle* out) {
     if (error) return error;
     length = StreamLong(stream, length);
     if (length < 0) return Fail(kErrorIO);
+    // A block cannot hold more than its file: the length is not trusted
+    // with an allocation or a walk beyond that.
+    std::int32_t fileLength = 0;
+    const std::int16_t file = FileOf(stream);
+    if (CopyServes(file)) fileLength = Copy.length;
+    else if (GetFileLength(file, &fileLength) != kFileOk) fileLength = 0x7FFFFFFF;
+    if (length > fileLength) return Fail(kErrorEndOfFile);
     if (!out) return SkipBlockStream(stream, length);
     Handle handle = AllocateHandle(length);
     if (handle == kNoHandle) return Fail(-108);
@@ -470,13 +477,16 @@ std::int16_t LoadDocumentMemoryCopy() {
 
 bool HasDocumentMemoryCopy() { return Copy.data != kNoHandle; }
 
-// The loading of stored data before the copy goes; installed by the reader.
-void (*DocumentPreloadHook)() = nullptr;
+namespace {
+DocumentPreload PreloadProcedure = nullptr;
+}  // namespace
+
+void SetDocumentPreload(DocumentPreload preload) { PreloadProcedure = preload; }
 
 void ReleaseDocumentMemoryCopy(bool preload) {
     if (Copy.data == kNoHandle) return;
     SetFilePosition(CurrentDocumentFile, 1, Copy.position);
-    if (preload && DocumentPreloadHook) DocumentPreloadHook();
+    if (preload && PreloadProcedure) PreloadProcedure();
     FreeHandle(Copy.data);
     Copy = {};
     PositionedStream = -1;

@@ -77,6 +77,10 @@ std::int16_t LoadDocumentMemoryCopy();
 // document are brought in first.
 void ReleaseDocumentMemoryCopy(bool preload);
 bool HasDocumentMemoryCopy();
+// What the preload brings in (the reader's walk of the document's stored
+// pictures and text pages); none installed: nothing.
+using DocumentPreload = void (*)();
+void SetDocumentPreload(DocumentPreload preload);
 // What the platform says is free for the copy; tests install their own.
 using MemoryAvailableSource = std::uint64_t (*)();
 void SetMemoryAvailableSource(MemoryAvailableSource source);

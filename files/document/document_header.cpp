@@ -14,9 +14,8 @@ bool AcceptVariantDocuments = false;
 
 namespace {
 
-// The masking constants of the header, the same in reader and writer.
-constexpr std::int32_t kMaskK1 = 0x5C;
-constexpr std::int32_t kMaskK2 = 0xA3;
+constexpr std::int32_t kMaskK1 = kHeaderMaskK1;
+constexpr std::int32_t kMaskK2 = kHeaderMaskK2;
 
 constexpr std::uint8_t kTypeDocument[4] = {'V', 'P', 'R', '3'};
 constexpr std::uint8_t kTypeDocumentS[4] = {'V', 'P', 'R', 'S'};

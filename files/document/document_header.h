@@ -15,6 +15,10 @@ constexpr std::int32_t kHeaderWrittenSize = 488;
 constexpr std::uint16_t kCurrentFormatVersion = 65;
 constexpr std::uint16_t kBookMark = 0x4B42;
 
+// The two 8-bit constants of the header masks, the same in reader and writer.
+constexpr std::int32_t kHeaderMaskK1 = 0x5C;
+constexpr std::int32_t kHeaderMaskK2 = 0xA3;
+
 // The byte-order mark of the file being read, program-wide for one read.
 extern std::uint16_t ReadingByteOrder;
 

@@ -28,6 +28,7 @@
 #include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/text_formats.h"
+#include "text/text_pages.h"
 
 std::uint16_t DocumentOpenFlags = 0;
 bool QuietDocumentRead = false;
@@ -202,8 +203,34 @@ std::int16_t ReadColorSection() {
     return 0;
 }
 
+// Older files keep one list of style sheets in the published layout.
+std::int16_t ReadOldStyleSheets() {
+    Handle list = kNoHandle;
+    std::int16_t error = GetHandle(&list);
+    if (error) return error;
+    if (R->big && GetHandleSize(list) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(list), R->version < 58 ? 7 : 32, GetHandleSize(list), kFromFileForm))
+        error = Bad();
+    Handle characters = kNoHandle;
+    if (!error && ConvertOldStyleSheets(&list, &characters) != 0) error = Bad();
+    if (error) {
+        if (list) FreeHandle(list);
+        return error;
+    }
+    const Handle old = GetDocumentTable(R->document, kTableParaStyles);
+    for (std::int32_t r = 0; old != kNoHandle && r < GetHandleSize(old) / kParaStyleRecordSize; r++) {
+        Handle tabs = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(old), r * kParaStyleRecordSize + 92));
+        if (tabs) FreeHandle(tabs);
+    }
+    Replace(kTableParaStyles, list);
+    for (std::int32_t r = 0; characters && r < GetHandleSize(characters) / kCharStyleRecordSize; r++)
+        DerefHandleAs<std::uint8_t>(characters)[r * kCharStyleRecordSize + 71] |= 0x20;
+    Replace(kTableCharStyles, characters);
+    return 0;
+}
+
 std::int16_t ReadStyleSheetSection() {
-    if (R->version < 64) return kErrorCannotOpenVersion;
+    if (R->version < 64) return ReadOldStyleSheets();
     Handle styles = kNoHandle;
     std::int16_t error = GetHandle(&styles);
     if (error) return error;
@@ -293,8 +320,24 @@ std::int16_t ReadStyleSheetSection() {
     return 0;
 }
 
+std::int16_t ReadOldHJs() {
+    Handle list = kNoHandle;
+    std::int16_t error = GetHandle(&list);
+    if (error) return error;
+    if (R->big && GetHandleSize(list) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(list), 8, GetHandleSize(list), kFromFileForm))
+        error = Bad();
+    if (!error && GetHandleSize(list) > 0 && ConvertOldHJs(&list) != 0) error = Bad();
+    if (error) {
+        FreeHandle(list);
+        return error;
+    }
+    Replace(kTableHJs, list);
+    return 0;
+}
+
 std::int16_t ReadHJSection() {
-    std::int16_t error = ReadInto(kTableHJs, 48, 112);
+    std::int16_t error = R->version < 64 ? ReadOldHJs() : ReadInto(kTableHJs, 48, 112);
     if (error) return error;
     const Handle hjs = GetDocumentTable(R->document, kTableHJs);
     bool anyHyphenation = false;
@@ -320,6 +363,12 @@ std::int16_t ReadToolDefaults() {
     Handle tools = kNoHandle;
     std::int16_t error = GetHandle(&tools);
     if (error) return error;
+    if (R->version < 64) {
+        // Older tool defaults are not carried over: the document keeps the
+        // tool defaults it was made with.
+        FreeHandle(tools);
+        return 0;
+    }
     const std::int32_t size = GetHandleSize(tools);
     std::int32_t count = size >= 4 ? Long(DerefHandleAs<std::uint8_t>(tools), 0) : -1;
     if (R->big) count = StreamLong(kDocumentStream, count);
@@ -388,10 +437,67 @@ std::int16_t ReadSharedDataBlocks() {
     return 0;
 }
 
+// Older pools hold 46-byte character and 256-byte paragraph formats: each
+// becomes a current record with its use count widened.
+std::int16_t ReadOldFormatPool(bool characters) {
+    Handle old = kNoHandle;
+    std::int16_t error = GetHandle(&old);
+    if (error) return error;
+    const std::int32_t oldSize = characters ? 46 : 256;
+    const std::int32_t newSize = characters ? 64 : 100;
+    if (GetHandleSize(old) % oldSize != 0) {
+        FreeHandle(old);
+        return Bad();
+    }
+    if (R->big && GetHandleSize(old) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(old), characters ? (R->version < 58 ? 10 : 31) : 11, GetHandleSize(old),
+                              kFromFileForm)) {
+        FreeHandle(old);
+        return Bad();
+    }
+    const std::int32_t count = GetHandleSize(old) / oldSize;
+    Handle pool = AllocateHandleClear(count * newSize);
+    if (pool == kNoHandle) {
+        FreeHandle(old);
+        return -108;
+    }
+    for (std::int32_t r = 0; r < count; r++) {
+        const std::uint8_t* from = DerefHandleAs<std::uint8_t>(old) + r * oldSize;
+        std::uint8_t* to = DerefHandleAs<std::uint8_t>(pool) + r * newSize;
+        std::uint16_t uses;
+        std::memcpy(&uses, from, 2);
+        SetLong(to, 0, uses);
+        if (characters) {
+            const std::uint16_t kind = 0xFFFD;
+            std::memcpy(to + 4, &kind, 2);
+            std::memcpy(to + 8, from + 2, 44);
+            if ((R->big && R->version <= 57) || (!R->big && R->version <= 61))
+                to[8 + 13] = static_cast<std::uint8_t>((from[15] & 7) << 5);
+        } else {
+            const std::int16_t level = static_cast<std::int8_t>(from[250]);
+            std::memcpy(to + 4, &level, 2);
+            std::memcpy(to + 8, from + 2, 88);
+            const std::uint32_t none = 0xFFFFFFFF;
+            std::memcpy(to + 96, &none, 4);
+        }
+    }
+    FreeHandle(old);
+    Replace(characters ? kTableCharFormats : kTableParaFormats, pool);
+    return 0;
+}
+
 std::int16_t ReadDocumentTaggedData() {
     Handle tags = kNoHandle;
     std::int16_t error = GetOptionalHandle(&tags);
     if (error) return error;
+    if (tags && R->version < 64) {
+        Handle converted = kNoHandle;
+        const std::int16_t result =
+            ReadTaggedDataBlock(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags), true, &converted);
+        FreeHandle(tags);
+        if (result != 0) return result == -1 ? Bad() : result;
+        tags = converted;
+    }
     if (tags && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) {
         FreeHandle(tags);
         return Bad();
@@ -441,6 +547,9 @@ void DropItem(ItemRecord* item) {
 
 std::int16_t ReadItem(ItemRecord** out) {
     *out = nullptr;
+    // Item records of formats before 64 have layouts of their own that this
+    // reader does not convert yet: such a file is refused, not misread.
+    if (R->version < 64) return kErrorCannotOpenVersion;
     std::uint8_t record[452] = {};
     std::int16_t error = Get(record, kItemHeadSize);
     if (error) return error;
@@ -639,6 +748,16 @@ std::int16_t ReadSpreadData(SpreadRecord* spread) {
     if (error) return error;
     const std::int32_t entrySize = R->version >= 64 ? 64 : 60;
     std::int32_t size = GetHandleSize(pages);
+    if (R->big && size >= 4) {
+        auto* bytes = DerefHandleAs<std::uint8_t>(pages);
+        std::swap(bytes[0], bytes[1]);
+        // Entry by entry: the template covers the current entry size.
+        for (std::int32_t at = 4; at + entrySize <= size; at += entrySize)
+            if (!SwapRecordByTemplate(bytes + at, 26, entrySize, kFromFileForm)) {
+                FreeHandle(pages);
+                return Bad();
+            }
+    }
     std::uint16_t count = size >= 4 ? *DerefHandleAs<std::uint16_t>(pages) : 0;
     if (size < 4 || (size - 4) != count * entrySize || count > kMaxDocumentPages) {
         FreeHandle(pages);
@@ -669,6 +788,7 @@ std::int16_t ReadSpreadData(SpreadRecord* spread) {
         Handle guides = kNoHandle;
         Handle tags = kNoHandle;
         error = GetHandle(&guides);
+        if (!error && R->big && !SwapHandleTemplate13(guides, kFromFileForm)) error = Bad();
         if (!error) error = GetOptionalHandle(&tags);
         if (!error && tags && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = Bad();
         auto* entry = DerefHandleAs<std::uint8_t>(pages) + 4 + p * 64;
@@ -678,6 +798,10 @@ std::int16_t ReadSpreadData(SpreadRecord* spread) {
     if (error) return error;
     Handle data = kNoHandle;
     error = GetHandle(&data);
+    if (!error && R->big && !SwapHandleTemplate13(data, kFromFileForm)) {
+        FreeHandle(data);
+        error = Bad();
+    }
     if (error) return error;
     if (spread->spreadGuides) FreeHandle(spread->spreadGuides);
     spread->spreadGuides = data;
@@ -904,6 +1028,8 @@ std::int16_t ReadStoryStructure(TextBoxRecord* box) {
         return error;
     }
     box->content = story;
+    // Typing where the text starts takes the formats found there.
+    SetInsertionFormatsFromPool(story, GetCharRuns(story)[0].format, GetParaRuns(story)[0].format);
     return 0;
 }
 
@@ -1210,16 +1336,16 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = ReadColorSection();
     if (!error) error = ReadStyleSheetSection();
     if (!error) error = ReadHJSection();
-    if (!error) error = ReadInto(kTableDashes, 54, 0);
+    if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, 0);
     if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, 0);
     if (!error && std::memcmp(&R->summary.fileType, "VPRa", 4) == 0) {
         error = ReadBlockStreamHandle(kDocumentStream, nullptr);
         if (!error && R->version >= 64) error = ReadBlockStreamHandle(kDocumentStream, nullptr);
     }
     if (!error) error = ReadToolDefaults();
-    if (!error) error = ReadInto(kTableCharFormats, 51, 64);
+    if (!error) error = R->version < 64 ? ReadOldFormatPool(true) : ReadInto(kTableCharFormats, 51, 64);
     if (!error) error = ReadSharedDataBlocks();
-    if (!error) error = ReadInto(kTableParaFormats, 50, 100);
+    if (!error) error = R->version < 64 ? ReadOldFormatPool(false) : ReadInto(kTableParaFormats, 50, 100);
     if (!error && R->version >= 56) error = ReadDocumentTaggedData();
     (void)fileType;
     if (error) return error;
@@ -1236,7 +1362,32 @@ std::int16_t ReadSections(FourCharCode fileType) {
 
 }  // namespace
 
+namespace {
+
+// Before the memory copy goes: every text page of every story that starts
+// on a spread, spreads from the last to the first, in page-table order.
+// Picture data is in memory already.
+void PreloadDocument() {
+    if (!R) return;
+    DocumentRecord* d = R->document;
+    for (std::int32_t i = GetHandleSize(d->spreadList) / 4 - 1; i >= 0; i--) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread ? spread->next : kNoItem); item; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (!box || box->previousBox != kNoItem || !DerefStory(box->content)) continue;
+            for (std::int32_t p = 0; p < DerefStory(box->content)->pageCount; p++) {
+                const std::int32_t page = DerefHandleAs<TextPageEntry>(DerefStory(box->content)->pageTable)[p].page;
+                Handle cached = kNoHandle;
+                if (page > 0) LoadDocumentTextPage(R->slot, page, &cached);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 std::int16_t DocumentRead(FourCharCode fileType) {
+    SetDocumentPreload(PreloadDocument);
     DocumentRecord* document = CurrentDocument;
     const std::int16_t slot = CurrentDocumentSlot;
     if (!document || slot < 0 || slot >= kClipboardDocumentSlot || document->documentFileRef == 0) {
@@ -1391,7 +1542,9 @@ std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t
                                                                                       : HeaderWord(document->settings, 6) & ~0x1000));
         document->documentFlags = static_cast<std::uint16_t>(document->documentFlags & ~kDocumentFlagNoFile);
         document->documentFileRef = static_cast<std::uint16_t>(fileRef);
-        // The default document's spreads and items give way to the file's.
+    }
+    // The spreads and items the record holds give way to the file's.
+    if (DocumentRecord* document = GetDocumentRecord(slot); document && document->spreadList) {
         std::vector<SpreadRecord*> spreads;
         for (std::int32_t i = 0; i < GetHandleSize(document->spreadList) / 4; i++)
             spreads.push_back(SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]));
@@ -1405,14 +1558,14 @@ std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t
     if (!error) return 0;
     if (error == 1) DocumentOpenFlags |= 0x02;
     ReleaseDocumentMemoryCopy(false);
-    if (name) {
-        DocumentRecord* document = GetDocumentRecord(slot);
+    // A document that could not be read is closed with its file.
+    if (DocumentRecord* document = GetDocumentRecord(slot); document && document->self) {
         const std::int16_t file = static_cast<std::int16_t>(document->documentFileRef);
         DisposeDocument(document);
         if (file != 0) CloseFileReference(file);
         ReleaseDocumentBlockState(slot);
-        SetCurrentDocument(previous);
     }
+    if (name) SetCurrentDocument(previous);
     BlockStreamError = error;
     return error;
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -337,8 +338,11 @@ TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
 TEST_F(DocumentFileTest, TextPagesLoadFromTheNewFileOnceTheOldIsGone) {
     const std::int16_t slot = RichDocument();
     ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    ResetTextPageCache(false);
     const std::int16_t reread = Open(Path("a.zvd"));
     ASSERT_GE(reread, 0);
+    // The story's pages came in while the file was held in memory.
+    EXPECT_GT(CountCachedTextPages(), 0);
     const std::string expected = Dump(reread);
     // Saved elsewhere and taken as the document's file, the old one deleted.
     const std::int16_t ref = CreateFile(Path("b.zvd"));
@@ -503,6 +507,152 @@ TEST_F(DocumentFileTest, GivingUpTheFileDeletesOnlyATemplateCopyTheProgramMade) 
     EXPECT_FALSE(std::filesystem::exists(Path("copy.zvd")));
     EXPECT_EQ(GetDocumentRecord(copySlot)->documentFileRef, 0);
     EXPECT_TRUE(GetTemporaryDocumentCopy(copySlot).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, AFailedWriteReportsItsErrorAndChangesNothing) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    const std::string before = Dump(reread);
+    bool written = false;
+    for (std::int32_t n = 0; n < 5000 && !written; n++) {
+        const std::int16_t ref = CreateFile(Path("b.zvd"));
+        FailFileTransfersAfter(n, 1, ENOSPC);
+        const std::int16_t error = WriteDocumentFile(reread, ref);
+        FailFileTransfersAfter(0, 0, 0);
+        if (error == 0) {
+            written = true;
+        } else {
+            EXPECT_EQ(error, kErrorDiskFull) << "write " << n;
+            EXPECT_NE(AdoptWrittenDocumentFile(reread, ref), 0);
+        }
+        CloseFileReference(ref);
+        EXPECT_EQ(Dump(reread), before) << "write " << n;
+    }
+    EXPECT_TRUE(written);
+}
+
+TEST_F(DocumentFileTest, OutOfMemoryWhileReadingLeavesNoDocument) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int32_t live = CountLiveItems();
+    const std::int32_t open = OpenDocuments();
+    bool read = false;
+    for (std::int64_t n = 0; n < 20000 && !read; n++) {
+        FailAllocationsAfter(n, -1);
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path("a.zvd"), &error);
+        StopFailingAllocations();
+        if (error == 0) {
+            read = true;
+            EXPECT_GE(reread, 0);
+            break;
+        }
+        EXPECT_EQ(CountLiveItems(), live) << "allocation " << n << " error " << error;
+        EXPECT_EQ(OpenDocuments(), open) << "allocation " << n;
+    }
+    EXPECT_TRUE(read);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::int16_t> Messages;
+void NoteMessage(std::int16_t message) { Messages.push_back(message); }
+
+TEST_F(DocumentFileTest, CreatorVersionsAndStampsAreReconciledWithTheProgram) {
+    struct Case {
+        const char* name;
+        std::uint16_t creator;
+        std::uint32_t kerningStamp;  // 0: the application's
+        std::uint16_t openFlags;
+        std::uint16_t creatorRead;
+        std::vector<std::int16_t> messages;
+        bool changed;
+        bool ownTablesRead;
+    };
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    std::uint32_t application;
+    std::memcpy(&application, reinterpret_cast<std::uint8_t*>(&defaults) + 116, 4);
+    const Case cases[] = {
+        {"current", 10, 0, 0, 10, {}, false, false},
+        {"newer program", 12, 0, 0, 10, {90}, true, false},
+        {"newer program, alerts off", 12, 0, 0x02, 10, {}, true, false},
+        {"old document", 1, 0, 0, 2, {21}, false, false},
+        {"own kerning, use the program's", 10, application + 1, 0x08, 10, {}, true, false},
+        {"own kerning, keep the document's", 10, application + 1, 0x18, 10, {}, false, true},
+    };
+    SetDocumentMessageHandler(NoteMessage);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        d->settings.documentVersion = c.creator;
+        const std::uint32_t stamp = c.kerningStamp ? c.kerningStamp : application;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&d->settings) + 116, &stamp, 4);
+        SetDocumentTable(d, kOwnTracking, HandleOf("tracking records"));
+        const std::string name = "stamps" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        DocumentOpenFlags = c.openFlags;
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        DocumentOpenFlags = 0;
+        ASSERT_EQ(error, 0) << c.name;
+        DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(r->settings.documentVersion, c.creatorRead) << c.name;
+        EXPECT_EQ(Messages, c.messages) << c.name;
+        EXPECT_EQ((r->changeFlags & kChangedNoPrompt) != 0, c.changed) << c.name;
+        std::uint32_t readStamp;
+        std::memcpy(&readStamp, reinterpret_cast<std::uint8_t*>(&r->settings) + 116, 4);
+        EXPECT_EQ(readStamp, c.ownTablesRead ? stamp : application) << c.name;
+        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 16u : 0u) << c.name;
+    }
+    SetDocumentMessageHandler(nullptr);
+}
+
+TEST_F(DocumentFileTest, AQuietReadRefusesTheOtherByteOrderBeforeReadingAnything) {
+    Bytes file(3 * 256, 0);
+    file[2] = file[3] = 'M';
+    std::memcpy(&file[4], "VPR3", 4);
+    file[8] = 0;
+    file[9] = 65;
+    file[10] = 0;
+    file[11] = 65;
+    PutFile(Path("mm.zvd"), file);
+    QuietDocumentRead = true;
+    std::int16_t error = 0;
+    EXPECT_EQ(Open(Path("mm.zvd"), &error), -1);
+    QuietDocumentRead = false;
+    EXPECT_EQ(error, kErrorForeignLibrary);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, ReReadingTheCurrentDocumentReplacesWhatItHeld) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    const std::string saved = Dump(reread);
+    const std::int32_t live = CountLiveItems();
+    // A change since the save, then the file read again into the same record.
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(GetDocumentRecord(reread)->spreadList)[2]);
+    ItemAt(spread->next)->frameWidth = Pt(9);
+    SetCurrentDocument(reread);
+    ASSERT_EQ(DocumentOpen(nullptr, 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    EXPECT_EQ(CurrentDocumentSlot, reread);
+    EXPECT_EQ(Dump(reread), saved);
+    EXPECT_EQ(CountLiveItems(), live);
 }
 
 }  // namespace
