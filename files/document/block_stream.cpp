@@ -337,6 +337,13 @@ std::int16_t ReadBlockStreamHandle(std::int16_t stream, Handle* out) {
     if (error) return error;
     length = StreamLong(stream, length);
     if (length < 0) return Fail(kErrorIO);
+    // A block cannot hold more than its file: the length is not trusted
+    // with an allocation or a walk beyond that.
+    std::int32_t fileLength = 0;
+    const std::int16_t file = FileOf(stream);
+    if (CopyServes(file)) fileLength = Copy.length;
+    else if (GetFileLength(file, &fileLength) != kFileOk) fileLength = 0x7FFFFFFF;
+    if (length > fileLength) return Fail(kErrorEndOfFile);
     if (!out) return SkipBlockStream(stream, length);
     Handle handle = AllocateHandle(length);
     if (handle == kNoHandle) return Fail(-108);

@@ -237,6 +237,19 @@ TEST_F(BlockStreamTest, LengthPrefixedBlocksAreSkippedWithoutADestination) {
     EXPECT_FALSE(HasDocumentMemoryCopy());
 }
 
+TEST_F(BlockStreamTest, ABlockLongerThanItsFileIsRefusedBeforeAnythingIsAllocated) {
+    Bytes file(3 * 256);
+    const std::int32_t length = 0x7FFFFF00;
+    std::memcpy(&file[2 * 256], &length, 4);
+    UseDocumentFile(file);
+    ASSERT_EQ(SeekBlockStream(kDocumentStream, 3), 0);
+    const std::int64_t allocations = GetAllocationCount();
+    Handle out = 123;
+    EXPECT_EQ(ReadBlockStreamHandle(kDocumentStream, &out), kErrorEndOfFile);
+    EXPECT_EQ(out, kNoHandle);
+    EXPECT_EQ(GetAllocationCount(), allocations);
+}
+
 TEST_F(BlockStreamTest, ScratchCopiesLiveInTheScratchFileUntilFreed) {
     const Bytes data = Pattern(1000, 9);
     Handle handle = kNoHandle;
