@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <functional>
@@ -21,6 +22,7 @@
 #include "model/page_numbering.h"
 #include "platform/fixed.h"
 #include "scripted_program.h"
+#include "platform/file_manager.h"
 #include "platform/message_parameters.h"
 #include "shell/auto_save.h"
 #include "shell/model_services_shell.h"
@@ -309,6 +311,34 @@ TEST_F(DocumentFilesProgramTest, ATemplateOpensAsUntitledCopiesNamedInTurn) {
     });
     RunScript(std::move(again));
     EXPECT_TRUE(ScratchFolderEmpty()) << "the copies go when their windows close";
+}
+
+TEST_F(DocumentFilesProgramTest, ASaveFailingAtAnyWriteLeavesTheSavedFileAndTheDocumentSavable) {
+    const fs::path path = folder / "careful.ZVD";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBoxes(2);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        const std::string before = ReadAll(path);
+        AddBoxes(2);
+        int failures = 0;
+        for (int failAt = 0; failAt < 400; failAt++) {
+            FailFileTransfersAfter(failAt, 1, ENOSPC);
+            const std::int16_t result = SaveDocument();
+            FailFileTransfersAfter(0, 0, 0);
+            if (result == 0) break;
+            failures++;
+            ASSERT_EQ(result, kErrorDiskFull) << failAt;
+            ASSERT_EQ(ReadAll(path), before) << "the saved file is untouched after a failure at write " << failAt;
+        }
+        EXPECT_GT(failures, 3);
+        EXPECT_NE(ReadAll(path), before) << "the document saved in the end";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path(), path) << "nothing left beside the document";
+    });
+    RunScript(std::move(steps));
 }
 
 TEST_F(DocumentFilesProgramTest, SavesKeepTheFiveNewestBackups) {
