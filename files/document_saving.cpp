@@ -1,5 +1,7 @@
 #include "files/document_saving.h"
 
+#include <cstring>
+
 #include "files/atomic_replace.h"
 #include "files/document/document_file.h"
 #include "files/document_opening.h"
@@ -12,6 +14,7 @@
 #include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/file_type_lists.h"
+#include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/revert_to_saved.h"
@@ -66,6 +69,30 @@ std::int16_t CheckFileForCommandLine(const FileDialogReply& reply) {
     return IsProgramDocument(reply) ? 0 : kErrorBadFileFormat;
 }
 
+// Where the window stands goes into the document, so that opening it again
+// puts the window back there: the state in bits 2-3 of the word at 264, the
+// normal rectangle at 268 and the client area's rectangle at 276.
+void StoreWindowPlacement(std::int16_t slot) {
+    DocumentRecord* record = GetDocumentRecord(slot);
+    const sys::WindowHandle window = GetDocumentWindowHandle(slot);
+    const sys::WindowHandle client = GetMdiClientWindow();
+    sys::WindowPlacementInfo placement;
+    if (!record || !window || !client || !sys::GetWindowPlacementInfo(window, &placement)) return;
+    const std::uint16_t state = sys::IsIconic(window) ? 3 : sys::IsZoomed(window) ? 2 : 1;
+    auto* settings = reinterpret_cast<std::uint8_t*>(&record->settings);
+    std::uint16_t word = 0;
+    std::memcpy(&word, settings + 264, 2);
+    word = static_cast<std::uint16_t>((word & ~0x000C) | (state << 2));
+    std::memcpy(settings + 264, &word, 2);
+    const sys::Rect area = sys::GetClientRect(client);
+    const std::int16_t rects[8] = {
+        static_cast<std::int16_t>(placement.normalRect.left), static_cast<std::int16_t>(placement.normalRect.top),
+        static_cast<std::int16_t>(placement.normalRect.right), static_cast<std::int16_t>(placement.normalRect.bottom),
+        static_cast<std::int16_t>(area.left), static_cast<std::int16_t>(area.top),
+        static_cast<std::int16_t>(area.right), static_cast<std::int16_t>(area.bottom)};
+    std::memcpy(settings + 268, rects, sizeof rects);
+}
+
 }  // namespace
 
 void SetDocumentFileWriter(DocumentFileWriter writer) { gWriter = writer ? writer : &WriteDocumentFile; }
@@ -99,6 +126,7 @@ std::int16_t SaveDocument() {
     if (path.empty()) return SaveDocumentAs();
     const ApplicationPreferences* preferences = GetApplicationPreferences();
     const bool backup = preferences && (preferences->flags216 & kPreferenceAutoBackup);
+    StoreWindowPlacement(slot);
     const std::int16_t error = WriteDocumentToPath(slot, path, true, backup);
     if (error != 0) return error;
     NoteDocumentSavedToOwnFile(slot);
@@ -112,6 +140,7 @@ std::int16_t SaveDocumentToPath(const std::string& path) {
     if (!record || slot < 0 || slot >= kClipboardDocumentSlot) return kErrorBadParameter;
     const std::uint16_t own = record->secondFileOpen ? record->secondFileRef : record->documentFileRef;
     if (own != 0 && ReferencePath(own) == path) return SaveDocument();
+    StoreWindowPlacement(slot);
     const std::int16_t error = WriteDocumentToPath(slot, path, true, false);
     if (error != 0) return error;
     NoteDocumentSavedToOwnFile(slot);

@@ -132,6 +132,9 @@ TEST_F(DocumentFilesProgramTest, ASavedDocumentOpensInTheNextRunWithTheSamePixel
         saved = WindowPixels();
         ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
         EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "layout.ZVD");
+        std::uint16_t placement = 0;
+        std::memcpy(&placement, reinterpret_cast<const std::uint8_t*>(&CurrentDocument->settings) + 264, 2);
+        EXPECT_EQ((placement >> 2) & 3, 1) << "the window's state goes with the document";
         EXPECT_EQ(CurrentDocument->changeFlags, 0);
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("saved.png"));
     });
