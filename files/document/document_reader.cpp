@@ -15,6 +15,7 @@
 #include "files/document/document_io.h"
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
+#include "files/document/required_modules.h"
 #include "files/old_version_records.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
@@ -1303,6 +1304,7 @@ std::int16_t ReadDocumentOwnTables(std::uint16_t version) {
 }
 
 void SetDocumentMessageHandler(DocumentMessageHandler handler) { MessageHandler = handler; }
+void ReportDocumentMessage(std::int16_t message) { Report(message); }
 void SetModifierKeySource(ModifierKeySource source) { KeySource = source; }
 
 namespace {
@@ -1348,6 +1350,8 @@ std::int16_t ReadSections(FourCharCode fileType) {
     if (!error) error = R->version < 64 ? ReadOldFormatPool(false) : ReadInto(kTableParaFormats, 50, 100);
     if (!error && R->version >= 56) error = ReadDocumentTaggedData();
     (void)fileType;
+    if (error) return error;
+    error = CheckDocumentRequiredModules();
     if (error) return error;
     if (HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZLK")))
         d->documentFlags = static_cast<std::uint16_t>(d->documentFlags | kStateLocked);

@@ -21,6 +21,7 @@ Handle DefaultPrintSetupRecord();
 // shell shows them. None installed: nothing is shown.
 using DocumentMessageHandler = void (*)(std::int16_t message);
 void SetDocumentMessageHandler(DocumentMessageHandler handler);
+void ReportDocumentMessage(std::int16_t message);
 // Whether a key (0x10 Shift, 0x11 Control, 0x12 Alt) is held while a
 // document opens; none installed: no key.
 using ModifierKeySource = bool (*)(std::int16_t key);

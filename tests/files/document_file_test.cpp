@@ -19,6 +19,7 @@
 #include "files/document/document_file.h"
 #include "files/document/document_reading.h"
 #include "files/document/document_tables.h"
+#include "files/document/required_modules.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_list.h"
@@ -653,6 +654,78 @@ TEST_F(DocumentFileTest, ReReadingTheCurrentDocumentReplacesWhatItHeld) {
     EXPECT_EQ(CurrentDocumentSlot, reread);
     EXPECT_EQ(Dump(reread), saved);
     EXPECT_EQ(CountLiveItems(), live);
+}
+
+}  // namespace
+
+namespace {
+
+bool ModuleLoaded(std::uint32_t creator) { return std::memcmp(&creator, "LOAD", 4) == 0; }
+
+TEST_F(DocumentFileTest, RequiredModulesThatAreMissingStopTheOpenOrWarn) {
+    struct Case {
+        const char* creator;
+        std::uint8_t need;
+        std::int16_t result;
+        std::vector<std::int16_t> messages;
+    };
+    const Case cases[] = {
+        {"MISS", 2, 0, {163}},
+        {"MISS", 1, kErrorMissingModule, {}},
+        {"LOAD", 1, 0, {}},
+    };
+    SetModuleCreatorLookup(ModuleLoaded);
+    SetDocumentMessageHandler(NoteMessage);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        Bytes list(12 + 40, 0);
+        const std::uint32_t header[3] = {40, MakeTag("VZRZ"), 3};
+        std::memcpy(list.data(), header, 12);
+        std::uint32_t creator;
+        std::memcpy(&creator, c.creator, 4);
+        std::memcpy(&list[12], &creator, 4);
+        std::memcpy(&list[16], "Charts", 6);
+        list[12 + 38] = c.need;
+        Handle tags = kNoHandle;
+        CopyBytesToNewHandle(list.data(), &tags, static_cast<std::int32_t>(list.size()));
+        SetDocumentTable(GetDocumentRecord(slot), kTableTaggedData, tags);
+        const std::string name = "modules" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        std::int16_t error = 0;
+        Open(Path(name), &error);
+        EXPECT_EQ(error, c.result) << c.creator << " " << int(c.need);
+        EXPECT_EQ(Messages, c.messages) << c.creator;
+        if (!c.messages.empty() || c.result) {
+            EXPECT_STREQ(GetRequiredModuleMessageName(), "Charts");
+        }
+    }
+    SetDocumentMessageHandler(nullptr);
+    SetModuleCreatorLookup(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, ModulesNoteAndWithdrawTheirNeedOnTheDocument) {
+    const std::int16_t slot = RichDocument();
+    SetCurrentDocument(slot);
+    std::uint32_t creator;
+    std::memcpy(&creator, "ABCD", 4);
+    ASSERT_TRUE(AddRequiredModule(creator, 7, 1, "Tables"));
+    ASSERT_TRUE(AddRequiredModule(creator, 9, 2, "Tables"));  // the same entry, updated
+    Bytes list(40);
+    ASSERT_EQ(ReadTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZRZ"), list.data(), 80), 40);
+    EXPECT_EQ(list[36], 9);
+    EXPECT_EQ(list[38], 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[4])), "Tables");
+    SetModuleCreatorLookup(nullptr);
+    EXPECT_EQ(CheckDocumentRequiredModules(), 0);  // need 2: a warning only
+    EXPECT_TRUE(RemoveRequiredModule(creator));
+    EXPECT_FALSE(RemoveRequiredModule(creator));
+    EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZRZ")));
 }
 
 }  // namespace
