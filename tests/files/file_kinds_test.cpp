@@ -156,3 +156,20 @@ TEST(FileKinds, FiveFixedKindsAndAtMostTenInAll) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(DocumentFileName, IsTheAutoSaveNameWhileTheDocumentIsReadFromItsCopy) {
+    InitDocumentTable();
+    ASSERT_EQ(CreateHiddenDocumentWindow(0, "report.ZVD"), 0);
+    CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kDocumentFlagNoFile);
+    EXPECT_STREQ(GetDocumentFileName(), "report.ZVD");
+    CurrentDocument->secondFileOpen = 1;
+    EXPECT_STREQ(GetDocumentFileName(), "report.ASV");
+    CurrentDocument->documentFlags |= kDocumentFlagNoFile;  // an untitled copy of a template
+    EXPECT_STREQ(GetDocumentFileName(), "report.ZVD");
+    CurrentDocument->secondFileOpen = 0;
+    ShutDownDocumentTable();
+}
+
+}  // namespace
