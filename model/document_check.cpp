@@ -1,11 +1,13 @@
 #include "model/document_check.h"
 
 #include <cstring>
+#include <utility>
 
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "platform/resource_manager.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"
@@ -159,6 +161,33 @@ struct Tables {
     std::int32_t charFormats = 0, paraFormats = 0;
 };
 Tables gTables;
+
+// Deletes the anchor characters (each with its two id characters) whose
+// anchored item cannot be found, from the end of the story back.
+void DeleteOrphanAnchors(TextBoxRecord* box) {
+    const Handle story = GetBoxStory(box);
+    const StoryRecord* record = DerefStory(story);
+    if (!record || record->charRuns == kNoHandle) return;
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranges;  // anchor runs: start, end
+    std::int32_t at = 0;
+    const auto* runs = static_cast<const TextRunEntry*>(DerefHandle(record->charRuns));
+    for (std::int32_t i = 0; i < record->charRunCount; i++) {
+        const std::int32_t format = runs[i].format;
+        if (format >= 0 && format < gTables.charFormats &&
+            IsAnchorFormat(static_cast<const CharFormatRecord*>(DerefHandle(CurrentDocument->charFormatPool))[format]))
+            ranges.emplace_back(at, at + runs[i].length);
+        at += runs[i].length;
+    }
+    bool changed = false;
+    for (auto range = ranges.rbegin(); range != ranges.rend(); ++range)
+        for (std::int32_t offset = range->second - 1; offset >= range->first; offset--) {
+            if (GetAnchorIdAt(story, offset) == 0 || FindStoryAnchoredItem(story, offset)) continue;
+            DeleteStoryText(box, offset, offset + 3);
+            changed = true;
+        }
+    if (changed)
+        if (StoryRecord* s = DerefStory(story)) s->flagByte |= kStoryFormatChanged;
+}
 
 }  // namespace
 
@@ -374,7 +403,18 @@ std::int16_t CheckDocumentTables(std::int16_t mode) {
     std::int32_t anchorRuns = 0, anchoredItems = 0;
     for (std::int32_t i = CountSpreadListEntries() - 1; i >= 0; i--)
         flags |= CheckSpreadItems(GetSpreadListEntry(i), charUses, paraUses, mode, &anchorRuns, &anchoredItems);
-    if (anchorRuns > anchoredItems) flags |= kDamageAnchors;
+    if (anchorRuns > anchoredItems) {
+        flags |= kDamageAnchors;
+        if (repair) {
+            for (std::int32_t i = CountSpreadListEntries() - 1; i >= 0; i--) {
+                SpreadRecord* spread = GetSpreadListEntry(i);
+                for (ItemRecord* item = spread ? GetNextItem(spread, false) : nullptr; item;
+                     item = GetNextItem(item, false))
+                    if (item->kind == kItemTextBox && static_cast<TextBoxRecord*>(item)->previousBox == kNoItem)
+                        DeleteOrphanAnchors(static_cast<TextBoxRecord*>(item));
+            }
+        }
+    }
 
     std::int32_t freeChar = 0;
     for (std::int32_t i = gTables.charFormats - 1; i >= 0; i--) {

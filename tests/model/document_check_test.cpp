@@ -7,6 +7,7 @@
 
 #include "model/document_check.h"
 #include "tests/model/model_fixture.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"
@@ -99,6 +100,19 @@ TEST_F(DocumentCheck, BadReferencesAreResetAndPagesThatDoNotAddUpAreSerious) {
     EXPECT_EQ(CheckDocumentTables(kCheckReport), 0);
     EXPECT_EQ(CheckDocumentTables(kCheckOnOpen), 2) << "a page in the scratch file right after reading";
     EXPECT_TRUE(GetLastDamageFlags() & kDamagePageInScratch);
+}
+
+TEST_F(DocumentCheck, AnchorCharactersWithoutTheirItemAreDeleted) {
+    TextBoxRecord* box = DocumentWithText("ab");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 1, &id), 0);
+    const std::int32_t length = DerefStory(box->content)->length;
+    ASSERT_EQ(length, 5);
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 1);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamageAnchors);
+    EXPECT_EQ(CheckDocumentTables(kCheckRepair), 1);
+    EXPECT_EQ(DerefStory(box->content)->length, 2) << "the anchor character and its id went";
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
 }
 
 TEST_F(DocumentCheck, TableSizeLimits) {
