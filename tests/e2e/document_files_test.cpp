@@ -33,7 +33,9 @@
 #include "shell/preference_records.h"
 #include "shell/revert_to_saved.h"
 #include "shell/view_scrolling.h"
+#include "files/document/document_file.h"
 #include "ui/alert_answers.h"
+#include "ui/framework_errors.h"
 #include "ui/file_dialogs.h"
 
 namespace e2e {
@@ -191,6 +193,32 @@ TEST_F(DocumentFilesProgramTest, RevertToSavedAsksAndGoesBackToTheFile) {
         AddBoxes(1);
         ASSERT_EQ(SaveDocument(), 0) << "the reverted document saves again";
         EXPECT_EQ(CountItems(), saved + 1);
+
+        // A module that takes the command over: nothing happens here. One
+        // that answers the question: no question, and the reader is quiet.
+        static int takeOver;
+        takeOver = 1;
+        SetModuleCallbackDispatcher([](std::int16_t callback, void* record) {
+            auto* bytes = static_cast<std::uint8_t*>(record);
+            if (callback == kCallbackRevertCommand && takeOver) bytes[9] = 1;
+            if (callback == kCallbackRevertQuestion && !takeOver) {
+                std::uint8_t* answer = nullptr;
+                std::memcpy(&answer, bytes + 8, sizeof answer);
+                *answer = 1;
+            }
+            return true;
+        });
+        AddBoxes(1);
+        gAlerts.clear();
+        RevertToSaved(0);
+        EXPECT_EQ(CountItems(), saved + 2) << "the module did the revert";
+        EXPECT_TRUE(gAlerts.empty());
+        takeOver = 0;
+        RevertToSaved(0);
+        EXPECT_EQ(CountItems(), saved + 1) << "the module answered OK";
+        EXPECT_TRUE(gAlerts.empty()) << "no question asked";
+        EXPECT_EQ(DocumentOpenFlags, 0) << "the reader's alerts are allowed again afterwards";
+        SetModuleCallbackDispatcher(nullptr);
     });
     RunScript(std::move(steps));
 }
