@@ -172,6 +172,33 @@ TEST_F(DocumentFilesProgramTest, ASavedDocumentOpensInTheNextRunWithTheSamePixel
     RunScript(std::move(again));
 }
 
+TEST_F(DocumentFilesProgramTest, AReopenedDocumentsWindowGoesWhereItWasSaved) {
+    const fs::path path = folder / "placed.ZVD";
+    sys::Rect where{};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::MoveWindow(window, 40, 30, 700, 500, true);
+        sys::WindowPlacementInfo placement;
+        ASSERT_TRUE(sys::GetWindowPlacementInfo(window, &placement));
+        where = placement.normalRect;
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+    });
+    RunScript(std::move(steps));
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        DocumentPreferences* defaults = GetDefaultDocumentPreferences();
+        ASSERT_NE(defaults, nullptr);
+        defaults->editFlags = static_cast<std::uint16_t>((defaults->editFlags & ~0x000C) | 0x0004);
+        ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
+        sys::WindowPlacementInfo placement;
+        ASSERT_TRUE(sys::GetWindowPlacementInfo(GetActiveDocumentWindow(), &placement));
+        EXPECT_EQ(placement.normalRect, where);
+    });
+    RunScript(std::move(again));
+}
+
 TEST_F(DocumentFilesProgramTest, RevertToSavedAsksAndGoesBackToTheFile) {
     const fs::path path = folder / "revert.ZVD";
     std::vector<std::function<void()>> steps;
