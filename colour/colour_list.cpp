@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/document.h"
+#include "platform/fixed.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 
@@ -244,4 +245,16 @@ Handle GetCurrentColorList() {
             return document->colorList;
     }
     return GetDefaultColorList();
+}
+
+std::int32_t ShadeDisplayRgb(std::uint16_t* rgb, std::int32_t shade) {
+    if (!rgb) {
+        SetColorError(kColorErrNullOutput);
+        return kColorErrNullOutput;
+    }
+    if (shade >= 65535) return 0;
+    std::int32_t s = shade > 32767 ? shade - 1 : shade;
+    for (int i = 0; i < 3; ++i)
+        if (rgb[i] != 65535) rgb[i] = static_cast<std::uint16_t>(FixedMultiply(s, rgb[i]) + (65535 - s));
+    return 0;
 }

@@ -189,3 +189,6 @@ bool ColorPassesFilter(const ColorEntry& entry, std::uint32_t filter);
 // with bit 0x8000 starts at an end. 0xFFFC at the end or on failure.
 ColorId StepColorId(Handle list, std::uint32_t filter, bool forward, ColorId id);
 std::uint32_t IncrementColorListChangeCount(Handle list, std::uint32_t ignored = 0);
+// Shades a 48-bit RGB colour in place towards white (shades of 65535 and
+// more leave it); 0, or 8 (also the colour error) for a null pointer.
+std::int32_t ShadeDisplayRgb(std::uint16_t* rgb, std::int32_t shade);

@@ -346,3 +346,20 @@ TEST_F(ColourListTest, AnOldColourTableBecomesAColourListInItsOwnHandle) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ColourShade, DisplayColoursAreShadedTowardsWhite) {
+    std::uint16_t rgb[3] = {65535, 0, 32768};
+    EXPECT_EQ(ShadeDisplayRgb(rgb, 32768), 0);
+    EXPECT_EQ(rgb[0], 65535);
+    EXPECT_EQ(rgb[1], 32768);
+    EXPECT_NEAR(rgb[2], 49152, 1);
+    std::uint16_t full[3] = {1, 2, 3};
+    ShadeDisplayRgb(full, 65535);
+    EXPECT_EQ(full[2], 3);
+    EXPECT_EQ(ShadeDisplayRgb(nullptr, 0), kColorErrNullOutput);
+    EXPECT_EQ(GetColorError(), kColorErrNullOutput);
+}
+
+}  // namespace
