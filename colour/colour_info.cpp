@@ -161,8 +161,7 @@ std::int32_t SetColorFromInfo(Handle list, ColorId id, const ColorInfoRecord* re
 }
 
 void KeepColorListChange() {
-    if (CurrentDocumentSlot >= 0 && GetDocumentRecord(CurrentDocumentSlot) &&
-        GetDocumentRecord(CurrentDocumentSlot)->colorList) {
+    if (CurrentColorDocument()) {
         MarkDocumentModified();
         return;
     }

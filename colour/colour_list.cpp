@@ -238,12 +238,17 @@ std::uint32_t IncrementColorListChangeCount(Handle list, std::uint32_t) {
 
 Handle GetDefaultColorList() { return GetColorList(-1); }
 
+DocumentRecord* CurrentColorDocument() {
+    // The clipboard document is current when no window is left; its colours
+    // are not the ones the user works on then.
+    if (CurrentDocumentSlot < 0 || CurrentDocumentSlot == kClipboardDocumentSlot) return nullptr;
+    DocumentRecord* document = GetDocumentRecord(CurrentDocumentSlot);
+    return document && document->self && document->colorList ? document : nullptr;
+}
+
 Handle GetCurrentColorList() {
     ClearColorError();
-    if (CurrentDocumentSlot >= 0) {
-        if (DocumentRecord* document = GetDocumentRecord(CurrentDocumentSlot); document && document->colorList)
-            return document->colorList;
-    }
+    if (DocumentRecord* document = CurrentColorDocument()) return document->colorList;
     return GetDefaultColorList();
 }
 

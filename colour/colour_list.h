@@ -173,6 +173,10 @@ void DisposeColorList(Handle list);
 Handle GetCurrentColorList();  // the current document's list, else the default list
 Handle GetDefaultColorList();
 Handle GetColorList(std::int32_t documentIndex);  // negative: the default list
+// The current document when it has colours of its own, else null (the
+// default list is current then).
+struct DocumentRecord;
+DocumentRecord* CurrentColorDocument();
 // Resolves a list argument: 0 means the current list.
 Handle ResolveColorList(Handle list);
 

@@ -29,4 +29,16 @@ TEST_F(DocumentColourTest, ANewDocumentGetsItsOwnPreparedCopyOfTheDefaults) {
     EXPECT_EQ(FindColorByName(GetDefaultColorList(), "Teal", 0), kNoColorId) << "the defaults are untouched";
 }
 
+TEST_F(DocumentColourTest, WithOnlyTheClipboardDocumentLeftTheDefaultsAreCurrent) {
+    ASSERT_GE(NewDocument(false), 0);
+    const std::int16_t slot = CurrentDocumentSlot;
+    DocumentRecord* document = CurrentDocument;
+    CurrentDocumentSlot = kClipboardDocumentSlot;
+    CurrentDocument = GetDocumentRecord(kClipboardDocumentSlot);
+    EXPECT_EQ(GetCurrentColorList(), GetDefaultColorList());
+    CurrentDocumentSlot = slot;
+    CurrentDocument = document;
+    EXPECT_EQ(GetCurrentColorList(), document->colorList);
+}
+
 }  // namespace
