@@ -138,7 +138,7 @@ TEST_F(ColourListTest, WalkFiltersChooseDeletedHiddenAndProcessInkColours) {
     ColorId magenta = FindProcessInkColor(inks, MakeFourCharCode("ZCMK"), 1, kFindProcessInkCreate);
     ASSERT_EQ(cyan, 9);
     ASSERT_EQ(magenta, 10);
-    EXPECT_EQ(EntryOf(inks, cyan).flags, 0x44u);
+    EXPECT_EQ(+EntryOf(inks, cyan).flags, 0x44u);
     EXPECT_EQ(GetFirstColorId(inks, 0), kNoColorId);
     EXPECT_EQ(GetFirstColorId(inks, kWalkProcessInks), cyan);
     EXPECT_EQ(CountColors(inks, kWalkProcessInks | kWalkInvert), 2);
