@@ -333,6 +333,42 @@ TEST_F(ColourListTest, PackingKeepsIdsBelow240AndAtMost240Colours) {
     FreeHandle(packed);
 }
 
+TEST_F(ColourListTest, AVersion0TableGrowsItsEntriesBeforeBecomingAList) {
+    // One entry of 40 fixed bytes: id 9, CMYK magenta, the old model word 6
+    // (CMYK once 4 is taken off) and the old separated byte at 38.
+    std::vector<std::uint8_t> table(kPackedHeaderSize, 0);
+    table[0] = 0;
+    table[1] = 1;
+    std::vector<std::uint8_t> entry(40, 0);
+    entry[0] = 9;
+    entry[10] = entry[11] = 0xFF;  // magenta at 65535
+    entry[36] = 6;
+    entry[38] = 1;
+    table.insert(table.end(), entry.begin(), entry.end());
+    for (char c : std::string("Teal")) table.push_back(static_cast<std::uint8_t>(c));
+    table.push_back(0);
+    table.push_back(0);
+    Handle old = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(table.data(), &old, static_cast<std::int32_t>(table.size())), 0);
+    UpgradeColorTable(old, false);
+    ASSERT_EQ(std::memcmp(DerefHandle(old), "CLST", 4), 0);
+    EXPECT_EQ(FindColorByName(old, "Teal", 0), 9);
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {};
+    ASSERT_EQ(GetColorValue(old, 9, 1, &model, value), 1);
+    EXPECT_STREQ(value, "ZCMK!#!!");
+    EXPECT_EQ(GetColorAttribute(old, 9, 2), 1u);
+    FreeHandle(old);
+
+    // Cut inside its name, a table is left as it was.
+    Handle cut = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(table.data(), &cut, static_cast<std::int32_t>(table.size() - 4)), 0);
+    UpgradeColorTable(cut, false);
+    EXPECT_EQ(DerefHandleAs<std::uint8_t>(cut)[0], 0);
+    EXPECT_EQ(GetHandleSize(cut), static_cast<std::int32_t>(table.size() - 4));
+    FreeHandle(cut);
+}
+
 TEST_F(ColourListTest, AnOldColourTableBecomesAColourListInItsOwnHandle) {
     Handle packed = AllocateHandle(0);
     ASSERT_EQ(PackColorList(list, packed), 1);
