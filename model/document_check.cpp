@@ -3,6 +3,8 @@
 #include <cstring>
 #include <utility>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_validation.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -15,8 +17,17 @@
 
 namespace {
 
-ColorIdTest gColorKnown = nullptr;
-ColorListCheck gColorListCheck = nullptr;
+// The document's own colour list, when it has one, decides.
+bool ColorInDocumentList(std::uint16_t color) {
+    return !CurrentDocument || CurrentDocument->colorList == kNoHandle || IsColorInList(CurrentDocument->colorList, color);
+}
+bool CheckDocumentColorList(bool repair) {
+    if (!CurrentDocument || CurrentDocument->colorList == kNoHandle) return false;
+    return ValidateColorList(CurrentDocument->colorList, repair) != 0;
+}
+
+ColorIdTest gColorKnown = &ColorInDocumentList;
+ColorListCheck gColorListCheck = &CheckDocumentColorList;
 std::uint32_t gLastFlags = 0;
 
 constexpr std::uint16_t kBlack = 1;
@@ -192,8 +203,8 @@ void DeleteOrphanAnchors(TextBoxRecord* box) {
 }  // namespace
 
 void SetColorChecks(ColorIdTest known, ColorListCheck listCheck) {
-    gColorKnown = known;
-    gColorListCheck = listCheck;
+    gColorKnown = known ? known : &ColorInDocumentList;
+    gColorListCheck = listCheck ? listCheck : &CheckDocumentColorList;
 }
 
 std::uint32_t GetLastDamageFlags() { return gLastFlags; }

@@ -55,8 +55,9 @@ std::uint32_t CheckSpreadItems(SpreadRecord* spread, std::vector<std::int32_t>& 
 std::uint32_t CheckColorReference(std::uint16_t* color, std::int16_t mode);
 bool SpreadHasTextBox(SpreadRecord* spread);
 
-// The colour list's membership test and its own check (the colour code
-// installs them; until then every id is known and the list passes).
+// The colour list's membership test and its own check: the current
+// document's colour list unless replaced (null puts it back); a document
+// without a list knows every id.
 using ColorIdTest = bool (*)(std::uint16_t color);
 using ColorListCheck = bool (*)(bool repair);  // true when a problem was found
 void SetColorChecks(ColorIdTest known, ColorListCheck listCheck);

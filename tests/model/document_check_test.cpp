@@ -115,6 +115,22 @@ TEST_F(DocumentCheck, AnchorCharactersWithoutTheirItemAreDeleted) {
     EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
 }
 
+TEST_F(DocumentCheck, AColourTheListLacksBecomesBlack) {
+    TextBoxRecord* box = DocumentWithText("Hello");
+    // A list of the first few ids stands in for the document's.
+    SetColorChecks([](std::uint16_t color) { return color < 10; }, nullptr);
+    box->backgroundColor = 1;
+    box->frameColor = 1;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+    box->frameColor = 999;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 1);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamageColor);
+    EXPECT_EQ(CheckDocumentTables(kCheckRepair), 1);
+    EXPECT_EQ(box->frameColor, 1);
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+    SetColorChecks(nullptr, nullptr);
+}
+
 TEST_F(DocumentCheck, TableSizeLimits) {
     struct Case {
         Handle DocumentRecord::*table;
