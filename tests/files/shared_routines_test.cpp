@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "files/item_rendering.h"
+#include "platform/graphics_device.h"
 #include "files/point_constraint.h"
 #include "files/spread_order.h"
 #include "geometry/items/fixed_geometry.h"
@@ -113,6 +114,28 @@ TEST_F(SharedRoutines, AGroupDrawsItsMembersAtAnyDepthOnly) {
     SetDrawItemProc(nullptr);
     EXPECT_EQ(std::count(drawn.begin(), drawn.end(), outside), 0);
     for (ItemRecord* member : {a, b, c}) EXPECT_EQ(std::count(drawn.begin(), drawn.end(), member), 1);
+}
+
+TEST(RenderBuffer, LeavesNoDeviceBehindWhenItFails) {
+    const ShortRect bounds = {0, 0, 16, 8};
+    const Handle device = GetCurrentDevice();
+    Handle buffer = NewRenderBuffer(bounds, 32, 0);
+    ASSERT_NE(buffer, kNoHandle);
+    DisposeOffscreenBuffer(buffer);
+    EndRenderBuffer();
+    EXPECT_EQ(GetCurrentDevice(), device);
+    for (std::int64_t successes : {0, 1, 2, 3}) {
+        FailAllocationsAfter(successes);
+        buffer = NewRenderBuffer(bounds, 8, 0);
+        StopFailingAllocations();
+        if (buffer != kNoHandle) {
+            DisposeOffscreenBuffer(buffer);
+            EndRenderBuffer();
+            continue;
+        }
+        EXPECT_EQ(GetRenderTempDevice(), kNoHandle) << successes;
+        EXPECT_EQ(GetCurrentDevice(), device) << successes;
+    }
 }
 
 }  // namespace
