@@ -3,6 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "colour/colour_conversion.h"
+#include "colour/colour_helpers.h"
+#include "colour/context_stack.h"
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
 #include "shell/ruler_marks.h"
@@ -238,7 +241,7 @@ std::int16_t AppStartup() {
         SettingsWriteNumber(0, kSettingPreferences, kSettingShowFKeysInMenu, 1);
     LoadApplicationPreferences();
     ReadProgramVersion();
-    UpdateScreenColorMode();
+    RefreshScreenColorMode();
     AllocateStartupRecords();
     OpenScratchGraphics();
     SetSplashScreenDepth(GetScreenProperties().depth);
@@ -265,7 +268,7 @@ std::int16_t AppStartup() {
     BuildFileTypeLists();
 
     ReadDisplayCompatibility();
-    LoadColorNameTables();
+    LoadColorCurves();
     InitColorModelRegistry();
     InitColorContextStack();
     InitTrapStore();

@@ -56,9 +56,6 @@ const std::uint8_t* GetHyphenationLanguageMap() {
 // The program carries no word dictionary yet: there are no buckets to load.
 void LoadHyphenationDictionary() {}
 
-void UpdateScreenColorMode() {}
-void LoadColorNameTables() {}
-void FreeColorNameTables() {}
 void InitColorModelRegistry() { gColorModelsUp = true; }
 
 void ShutDownColorModels() {
@@ -68,8 +65,6 @@ void ShutDownColorModels() {
     gColorModelsUp = false;
 }
 
-void InitColorContextStack() {}
-void DisposeColorContextStack() {}
 void InitTrapStore() {}
 void CloseTrapStore() {}
 

@@ -1,0 +1,3 @@
+#include "colour/colour_helpers.h"
+
+void RefreshScreenColorMode() {}
