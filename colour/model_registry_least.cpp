@@ -103,7 +103,7 @@ void ResetColorModelRegistry() {
 }
 
 std::int32_t SendColorModelOperation(FourCharCode model, std::uint32_t operation, std::uintptr_t a0,
-                                     std::uintptr_t a1, std::uintptr_t a2, std::uintptr_t a3,
+                                     std::uintptr_t a1, std::uintptr_t a2, std::uintptr_t a3, std::uintptr_t a4,
                                      std::int32_t fallback, bool answeredOnly) {
     Entry* e = Find(model);
     if (e == nullptr || e->handler == nullptr) {
@@ -118,6 +118,7 @@ std::int32_t SendColorModelOperation(FourCharCode model, std::uint32_t operation
     request.arguments[1] = a1;
     request.arguments[2] = a2;
     request.arguments[3] = a3;
+    request.arguments[4] = a4;
     e->handler(&request);
     if (answeredOnly && request.handled == 0) return fallback;
     return request.result;

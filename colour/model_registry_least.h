@@ -39,7 +39,7 @@ void ResetColorModelRegistry();
 // Sends one operation to a model: its result, or `fallback` when the model
 // is unknown (or, with answeredOnly, when no handler marked it handled).
 std::int32_t SendColorModelOperation(FourCharCode model, std::uint32_t operation, std::uintptr_t a0 = 0,
-                                     std::uintptr_t a1 = 0, std::uintptr_t a2 = 0, std::uintptr_t a3 = 0,
+                                     std::uintptr_t a1 = 0, std::uintptr_t a2 = 0, std::uintptr_t a3 = 0, std::uintptr_t a4 = 0,
                                      std::int32_t fallback = 0, bool answeredOnly = false);
 
 std::int32_t GetModelComponentCount(FourCharCode model);
