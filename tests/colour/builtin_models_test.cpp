@@ -7,11 +7,11 @@
 #include <vector>
 
 #include "colour/value_encoding.h"
-#include "colour_fixture.h"
+#include "conversion_fixture.h"
 
 namespace {
 
-class BuiltInModelsTest : public ColourFixture {};
+class BuiltInModelsTest : public ConversionFixture {};
 
 std::uintptr_t P(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
 

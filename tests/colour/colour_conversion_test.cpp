@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "colour_fixture.h"
+#include "conversion_fixture.h"
 #include "platform/memory.h"
 
 namespace {
@@ -15,7 +15,7 @@ namespace {
 using Rgb = std::array<std::uint16_t, 3>;
 using Cmyk = std::array<std::uint16_t, 4>;
 
-class ColourConversionTest : public ColourFixture {};
+class ColourConversionTest : public ConversionFixture {};
 
 const std::uint8_t* SeparationTable() {
     Handle table = LoadResourceByType(MakeFourCharCode("RGBC"), 10);

@@ -3,11 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "colour/pixel_jobs.h"
-#include "colour_fixture.h"
+#include "conversion_fixture.h"
 
 namespace {
 
-class ContextStackTest : public ColourFixture {};
+class ContextStackTest : public ConversionFixture {};
 
 ColorContextEntry Entry(std::uint32_t kind, std::uint32_t code) {
     ColorContextEntry e{};

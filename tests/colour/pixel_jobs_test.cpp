@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "colour/value_conversion.h"
-#include "colour_fixture.h"
+#include "conversion_fixture.h"
 
 namespace {
 
-class PixelJobsTest : public ColourFixture {};
+class PixelJobsTest : public ConversionFixture {};
 
 PixelLayout Layout(FourCharCode model, std::uint32_t width, std::uint32_t rows, std::uint8_t bits) {
     PixelLayout l{};

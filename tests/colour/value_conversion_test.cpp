@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "colour_fixture.h"
+#include "conversion_fixture.h"
 
 namespace {
 
-class ValueConversionTest : public ColourFixture {};
+class ValueConversionTest : public ConversionFixture {};
 
 using Components = std::vector<std::uint16_t>;
 

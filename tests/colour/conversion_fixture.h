@@ -10,7 +10,7 @@
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 
-class ColourFixture : public ::testing::Test {
+class ConversionFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         CloseAllResourceFiles();
