@@ -27,6 +27,7 @@ void Start() {
     started = true;
     InitResourceManager(sys::GetProgramModulePath().c_str());
     LoadColorCurves();
+    InitColorModelRegistry();
     InitColorContextStack();
 }
 

@@ -45,11 +45,13 @@ ColorComponentDescriptor Component(std::uint16_t lo, std::uint16_t hi, Fixed sho
     return c;
 }
 
+// Argument 0 is the request's first argument, the others its further ones.
+std::uint32_t RawArg(const ColorModelRequest* r, int i) { return i == 0 ? r->arg0 : r->args[i - 1]; }
 template <typename T>
 T* Arg(const ColorModelRequest* r, int i) {
-    return reinterpret_cast<T*>(r->arguments[i]);
+    return static_cast<T*>(ColorRequestAddress(RawArg(r, i)));
 }
-std::int32_t IntArg(const ColorModelRequest* r, int i) { return static_cast<std::int32_t>(r->arguments[i]); }
+std::int32_t IntArg(const ColorModelRequest* r, int i) { return static_cast<std::int32_t>(RawArg(r, i)); }
 
 // The entries of a string list, bounded by the resource's size.
 std::string ListEntry(std::int16_t listId, std::int16_t index) { return GetIndexedString(listId, index); }
@@ -167,7 +169,7 @@ bool OwnOperation(Kind kind, ColorModelRequest* r, const ColorModelDescriptor& d
             return true;
         }
         case 303: {
-            const FourCharCode signature = static_cast<FourCharCode>(r->arguments[1]);
+            const FourCharCode signature = RawArg(r, 1);
             switch (kind) {
                 case Kind::Gray: r->result = signature == MakeFourCharCode("GRAY"); break;
                 case Kind::Rgb: r->result = signature == MakeFourCharCode("RGB "); break;
@@ -308,7 +310,7 @@ std::int32_t Serve(Kind kind, ColorModelRequest* r) {
     if (GetColorModelData(r->model, sizeof(d), &d) != static_cast<std::int32_t>(sizeof(d))) return 0;
     r->handled = 1;
     std::uint16_t v[8] = {};
-    if (TakesValue(r->operation) && r->arguments[0] != 0) {
+    if (TakesValue(r->operation) && r->arg0 != 0) {
         if (!DecodeOwnValue(d, Arg<const char>(r, 0), v)) return 0;
     }
     if (OwnOperation(kind, r, d, v)) return 1;
@@ -521,7 +523,7 @@ bool RegisterColorModels() {
     for (const ModelSpec& spec : kModels) {
         ColorModelDescriptor d;
         GetBuiltInModelDescriptor(spec.code, &d);
-        if (!RegisterColorModelHandler(spec.code, spec.handler)) {
+        if (RegisterColorModelHandler(spec.code, spec.handler) == 0) {
             all = false;
             continue;
         }
@@ -531,6 +533,13 @@ bool RegisterColorModels() {
 }
 
 std::int32_t ShutDownBuiltInModels() { return 1; }
+
+std::uint32_t ModelArg(const void* pointer) { return ColorRequestPointer(pointer); }
+
+std::int32_t AskColorModel(FourCharCode model, std::uint32_t operation, std::uint32_t a0, std::uint32_t a1,
+                           std::uint32_t a2, std::uint32_t a3, std::uint32_t a4, std::int32_t fallback) {
+    return SendModelOperation(model, operation, fallback, a0, {a1, a2, a3, a4});
+}
 
 std::int32_t GrayModelHandler(ColorModelRequest* r) { return Serve(Kind::Gray, r); }
 std::int32_t RgbModelHandler(ColorModelRequest* r) { return Serve(Kind::Rgb, r); }

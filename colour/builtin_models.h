@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "colour/model_registry_least.h"
+#include "colour/colour_models.h"
 #include "platform/fixed.h"
 #include "platform/four_char_code.h"
 
@@ -61,6 +61,14 @@ std::int32_t LabModelHandler(ColorModelRequest* request);
 std::int32_t XyzModelHandler(ColorModelRequest* request);
 std::int32_t CmykModelHandler(ColorModelRequest* request);
 std::int32_t HexachromeModelHandler(ColorModelRequest* request);
+
+// Sends one operation to a model through the registry: its result, or the
+// fallback when the model is not registered. Pointers travel as request
+// tokens (ModelArg); a0 is the request's first argument.
+std::uint32_t ModelArg(const void* pointer);
+std::int32_t AskColorModel(FourCharCode model, std::uint32_t operation, std::uint32_t a0 = 0, std::uint32_t a1 = 0,
+                           std::uint32_t a2 = 0, std::uint32_t a3 = 0, std::uint32_t a4 = 0,
+                           std::int32_t fallback = 0);
 
 // The operations every built-in model shares; clears the handled mark for an
 // operation it does not know either.

@@ -15,7 +15,7 @@ std::uint8_t* gBlackTable = nullptr;
 
 constexpr std::int32_t kNoMemory = -108;
 
-std::uintptr_t Ptr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uint32_t Ptr(const void* p) { return ModelArg(p); }
 
 bool GrowHandle(Handle handle, std::uint32_t size) {
     if (handle == kNoHandle) return false;
@@ -363,7 +363,7 @@ std::int32_t ComputePixelLayout(PixelLayout* l) {
     const std::int32_t count = GetModelComponentCount(l->model);
     l->components = static_cast<std::uint8_t>(std::clamp(count, 0, 8));
     std::uint8_t kinds[8] = {};
-    SendColorModelOperation(l->model, 314, 0, Ptr(kinds));
+    AskColorModel(l->model, 314, 0, Ptr(kinds));
     std::copy(kinds, kinds + 8, l->componentKinds);
     if (l->bits == 1) {
         if (l->extraChannels != 0 || l->maskChannel != 0 || l->tableKind != 0 || l->leadingPad != 0 ||
@@ -444,7 +444,7 @@ std::int32_t RepackPixels(PixelLayout* source, Handle sourceBuffer, PixelLayout*
     std::uint16_t fill[8] = {};
     const bool masked = source->maskChannel != 0 && source->maskChannel <= source->extraChannels;
     const bool filling = masked && target->fill != 0;
-    if (filling) SendColorModelOperation(target->model, target->fill == 2 ? 313 : 312, 0, Ptr(fill));
+    if (filling) AskColorModel(target->model, target->fill == 2 ? 313 : 312, 0, Ptr(fill));
     Accessor in{*source, const_cast<std::uint8_t*>(src)}, out{*target, dst};
     const bool flip = source->inverted != target->inverted;
     const std::uint32_t rows = std::min(source->rows, target->rows), width = std::min(source->width, target->width);

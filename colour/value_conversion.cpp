@@ -24,10 +24,10 @@ Space SpaceOf(FourCharCode model) {
     return Space::Other;
 }
 
-std::uintptr_t Ptr(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uint32_t Ptr(const void* p) { return ModelArg(p); }
 
 void FromTagged(FourCharCode target, const TaggedColor& tagged, std::uint16_t* out) {
-    SendColorModelOperation(target, 308, 0, Ptr(&tagged), Ptr(out));
+    AskColorModel(target, 308, 0, Ptr(&tagged), Ptr(out));
 }
 
 void FromXyzTo(Space to, FourCharCode target, const std::uint16_t* xyz, std::uint16_t* out) {
@@ -83,8 +83,8 @@ void FromRgbTo(Space to, FourCharCode target, const std::uint16_t* rgb, std::uin
 void FromOtherTo(FourCharCode source, const std::uint16_t* in, Space to, FourCharCode target, std::uint16_t* out) {
     char value[256] = {};
     TaggedColor tagged{};
-    if (SendColorModelOperation(source, 301, 0, Ptr(in), Ptr(value)) == 0) return;
-    if (SendColorModelOperation(source, 9, Ptr(value), Ptr(&tagged)) == 0) return;
+    if (AskColorModel(source, 301, 0, Ptr(in), Ptr(value)) == 0) return;
+    if (AskColorModel(source, 9, Ptr(value), Ptr(&tagged)) == 0) return;
     std::uint16_t xyz[3] = {}, rgb[3] = {};
     switch (to) {
         case Space::Lab: TaggedColorToLab(tagged, out); return;
@@ -172,8 +172,8 @@ void ConvertOne(FourCharCode sourceModel, const std::uint16_t* in, FourCharCode 
     }
 }
 
-bool Answers(FourCharCode model, std::uint32_t op, std::uintptr_t a1 = 0) {
-    return SendColorModelOperation(model, op, 0, a1) == 1;
+bool Answers(FourCharCode model, std::uint32_t op, std::uint32_t a1 = 0) {
+    return AskColorModel(model, op, 0, a1) == 1;
 }
 
 }  // namespace
@@ -232,7 +232,7 @@ std::int32_t ConvertColorValue(FourCharCode sourceModel, const char* source, std
     char white[256];
     if (source == nullptr || source[0] == 0) {
         const std::uint16_t full[3] = {65535, 65535, 65535};
-        EncodeColorValues(kModelRgb, full, white);
+        EncodeModelValueString(kModelRgb, full, white);
         source = white;
         sourceModel = kModelRgb;
     }
@@ -245,15 +245,15 @@ std::int32_t ConvertColorValue(FourCharCode sourceModel, const char* source, std
         const char* from = source;
         if (shaded && !targetShades) {
             std::uint16_t own[8] = {};
-            DecodeColorValues(sourceModel, source, own);
-            SendColorModelOperation(sourceModel, 901, 0, Ptr(own), static_cast<std::uintptr_t>(shade));
-            EncodeColorValues(sourceModel, own, shadedSource);
+            DecodeModelValueString(sourceModel, source, own);
+            AskColorModel(sourceModel, 901, 0, Ptr(own), static_cast<std::uint32_t>(shade));
+            EncodeModelValueString(sourceModel, own, shadedSource);
             from = shadedSource;
         }
-        SendColorModelOperation(sourceModel, 802, Ptr(from), targetModel, Ptr(components));
+        AskColorModel(sourceModel, 802, Ptr(from), targetModel, Ptr(components));
         if (shaded && targetShades)
-            SendColorModelOperation(targetModel, 901, 0, Ptr(components), static_cast<std::uintptr_t>(shade));
-        EncodeColorValues(targetModel, components, output);
+            AskColorModel(targetModel, 901, 0, Ptr(components), static_cast<std::uint32_t>(shade));
+        EncodeModelValueString(targetModel, components, output);
         return 1;
     }
     output[0] = 0;
@@ -262,16 +262,16 @@ std::int32_t ConvertColorValue(FourCharCode sourceModel, const char* source, std
     FourCharCode from = sourceModel;
     const bool numeric = Answers(sourceModel, 300);
     if (numeric) {
-        if (DecodeColorValues(sourceModel, source, in) != 1) return 0;
+        if (!DecodeModelValueString(sourceModel, source, in)) return 0;
     } else {
         TaggedColor tagged{};
-        if (SendColorModelOperation(sourceModel, 9, Ptr(source), Ptr(&tagged)) != 1) return 0;
+        if (AskColorModel(sourceModel, 9, Ptr(source), Ptr(&tagged)) != 1) return 0;
         from = tagged.kind == kTaggedLab ? kModelLab : kModelXyz;
         std::copy(tagged.components, tagged.components + 3, in);
     }
     if (shaded && !targetShades) {
         if (numeric && sourceShades) {
-            SendColorModelOperation(from, 901, 0, Ptr(in), static_cast<std::uintptr_t>(shade));
+            AskColorModel(from, 901, 0, Ptr(in), static_cast<std::uint32_t>(shade));
             ConvertColorComponents(from, in, sourcePurpose, 1, flags, targetModel, targetPurpose, out);
         } else {
             std::uint16_t rgb[8] = {};
@@ -281,9 +281,9 @@ std::int32_t ConvertColorValue(FourCharCode sourceModel, const char* source, std
         }
     } else {
         ConvertColorComponents(from, in, sourcePurpose, 1, flags, targetModel, targetPurpose, out);
-        if (shaded) SendColorModelOperation(targetModel, 901, 0, Ptr(out), static_cast<std::uintptr_t>(shade));
+        if (shaded) AskColorModel(targetModel, 901, 0, Ptr(out), static_cast<std::uint32_t>(shade));
     }
-    return EncodeColorValues(targetModel, out, output) == 1 ? 1 : 0;
+    return EncodeModelValueString(targetModel, out, output) ? 1 : 0;
 }
 
 FourCharCode OutputModelForPurpose(std::uint32_t purpose) {

@@ -5,6 +5,7 @@
 
 #include "colour/colour_conversion.h"
 #include "colour/colour_helpers.h"
+#include "colour/colour_models.h"
 #include "colour/context_stack.h"
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"

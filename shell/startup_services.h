@@ -18,7 +18,6 @@ const std::uint8_t* GetHyphenationLanguageMap();  // 100 bytes, identity until s
 void LoadHyphenationDictionary();
 
 // Colour models and the trap store.
-void InitColorModelRegistry();
 void ShutDownColorModels();  // callback 287
 void InitTrapStore();
 void CloseTrapStore();
@@ -58,10 +57,9 @@ struct MethodNumberSets {
 MethodNumberSets& ModuleMethodNumbers();
 
 // Older preferences: the tool defaults record TLDF 1 (with no handle, the
-// preferences file's) and the default colour table (CEST 1000) are kept as
-// they are until the tools and the colour lists can convert them.
+// preferences file's) is kept as it is until the tools can convert it. The
+// colour lists upgrade old colour tables (colour/packed_colours.h).
 void ConvertOldToolDefaults(std::uint16_t version, Handle oldRecord);
-void UpgradeColorTable(Handle table, bool isResource);
 
 // The master-page and item code's lists: two empty handles and no index.
 void InitMasterPageLists();

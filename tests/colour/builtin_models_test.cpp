@@ -13,11 +13,11 @@ namespace {
 
 class BuiltInModelsTest : public ConversionFixture {};
 
-std::uintptr_t P(const void* p) { return reinterpret_cast<std::uintptr_t>(p); }
+std::uint32_t P(const void* p) { return ModelArg(p); }
 
 std::string Value(FourCharCode model, std::vector<std::uint16_t> components) {
     char text[256] = {};
-    EXPECT_EQ(EncodeColorValues(model, components.data(), text), 1);
+    EXPECT_TRUE(EncodeModelValueString(model, components.data(), text));
     return text;
 }
 
@@ -37,13 +37,13 @@ TEST_F(BuiltInModelsTest, RegisteredInOrderWithTheirCounts) {
 TEST_F(BuiltInModelsTest, ValuesAreTheModelCodeAndTheEncodedComponents) {
     EXPECT_EQ(Value(kModelCmyk, {0, 65535, 65535, 0}), "ZCMK!##!");
     std::uint16_t out[8] = {9, 9, 9, 9};
-    EXPECT_EQ(DecodeColorValues(kModelRgb, "ZRGB#!?Ng", out), 1);
+    EXPECT_TRUE(DecodeModelValueString(kModelRgb, "ZRGB#!?Ng", out));
     EXPECT_EQ(out[0], 65535);
     EXPECT_EQ(out[2], 1000);
     // Another model's value does not decode: error 10 and no answer.
     SetColorModelError(0);
     std::uint16_t untouched[4] = {7, 7, 7, 7};
-    EXPECT_EQ(DecodeColorValues(kModelCmyk, "ZRGB###", untouched), 0);
+    EXPECT_FALSE(DecodeModelValueString(kModelCmyk, "ZRGB###", untouched));
     EXPECT_EQ(GetColorModelError(), 10);
     EXPECT_EQ(untouched[0], 7);
 }
@@ -51,8 +51,8 @@ TEST_F(BuiltInModelsTest, ValuesAreTheModelCodeAndTheEncodedComponents) {
 TEST_F(BuiltInModelsTest, ProcessInksAndPlateNames) {
     const std::string cyanOnly = Value(kModelCmyk, {0, 65535, 0, 0});
     const std::string mixed = Value(kModelCmyk, {0, 65535, 1, 0});
-    EXPECT_EQ(SendColorModelOperation(kModelCmyk, 402, P(cyanOnly.c_str()), 0, 0, 0, 0, -1), 1);
-    EXPECT_EQ(SendColorModelOperation(kModelCmyk, 402, P(mixed.c_str()), 0, 0, 0, 0, -1), -1);
+    EXPECT_EQ(AskColorModel(kModelCmyk, 402, P(cyanOnly.c_str()), 0, 0, 0, 0, -1), 1);
+    EXPECT_EQ(AskColorModel(kModelCmyk, 402, P(mixed.c_str()), 0, 0, 0, 0, -1), -1);
     struct Case {
         FourCharCode model;
         const char* name;
@@ -62,24 +62,24 @@ TEST_F(BuiltInModelsTest, ProcessInksAndPlateNames) {
                           {kModelCmyk, "gelb", -1},     {kModelCmyk, "", -1},           {kModelCmyk, "Yellowish ink", -1},
                           {kModelHexachrome, "Hexachrome Orange", 4}, {kModelRgb, "Red", -1}};
     for (const Case& c : names)
-        EXPECT_EQ(SendColorModelOperation(c.model, 405, 0, P(c.name), 0, 0, 0, -1), c.index) << c.name;
-    EXPECT_EQ(SendColorModelOperation(kModelHexachrome, 404, 0, 4), 0);  // orange on the first screen
-    EXPECT_EQ(SendColorModelOperation(kModelHexachrome, 404, 0, 5), 1);
-    EXPECT_EQ(SendColorModelOperation(kModelCmyk, 400), 1);
-    EXPECT_EQ(SendColorModelOperation(kModelRgb, 400), 0);
+        EXPECT_EQ(AskColorModel(c.model, 405, 0, P(c.name), 0, 0, 0, -1), c.index) << c.name;
+    EXPECT_EQ(AskColorModel(kModelHexachrome, 404, 0, 4), 0);  // orange on the first screen
+    EXPECT_EQ(AskColorModel(kModelHexachrome, 404, 0, 5), 1);
+    EXPECT_EQ(AskColorModel(kModelCmyk, 400), 1);
+    EXPECT_EQ(AskColorModel(kModelRgb, 400), 0);
     char magenta[256];
-    ASSERT_EQ(SendColorModelOperation(kModelCmyk, 401, 0, 1, P(magenta)), 1);
+    ASSERT_EQ(AskColorModel(kModelCmyk, 401, 0, 1, P(magenta)), 1);
     EXPECT_STREQ(magenta, "ZCMK!#!!");
 }
 
 TEST_F(BuiltInModelsTest, ShadesWhitesAndBlacks) {
     std::uint16_t cmyk[4] = {65535, 40000, 0, 2};
-    EXPECT_EQ(SendColorModelOperation(kModelCmyk, 901, 0, P(cmyk), 32768), 1);
+    EXPECT_EQ(AskColorModel(kModelCmyk, 901, 0, P(cmyk), 32768), 1);
     EXPECT_EQ(cmyk[0], 32768);
     EXPECT_EQ(cmyk[1], 20000);
     EXPECT_EQ(cmyk[3], 1);
     std::uint16_t rgb[3] = {0, 0, 65535};
-    EXPECT_EQ(SendColorModelOperation(kModelRgb, 901, 0, P(rgb), 32768), 0);
+    EXPECT_EQ(AskColorModel(kModelRgb, 901, 0, P(rgb), 32768), 0);
     EXPECT_EQ(rgb[0], 32768);
     EXPECT_EQ(rgb[2], 65535);
     struct Case {
@@ -93,11 +93,11 @@ TEST_F(BuiltInModelsTest, ShadesWhitesAndBlacks) {
                           {kModelHexachrome, 313, {0, 0, 0, 65535, 0, 0}}};
     for (const Case& c : cases) {
         std::uint16_t out[8] = {1, 1, 1, 1, 1, 1, 1, 1};
-        EXPECT_EQ(SendColorModelOperation(c.model, c.op, 0, P(out)), static_cast<std::int32_t>(c.values.size()));
+        EXPECT_EQ(AskColorModel(c.model, c.op, 0, P(out)), static_cast<std::int32_t>(c.values.size()));
         EXPECT_EQ(std::vector<std::uint16_t>(out, out + c.values.size()), c.values) << c.op;
     }
     std::uint8_t kinds[3] = {9, 9, 9};
-    SendColorModelOperation(kModelLab, 314, 0, P(kinds));
+    AskColorModel(kModelLab, 314, 0, P(kinds));
     EXPECT_EQ(kinds[0], 0);
     EXPECT_EQ(kinds[1], 1);
 }
@@ -108,11 +108,11 @@ TEST_F(BuiltInModelsTest, DeviceIndependentValuesShowAsThemselves) {
     const std::string xyz = Value(kModelXyz, {20000, 21000, 17000});
     const std::string lab = Value(kModelLab, {40000, 30000, 36000});
     TaggedColor tagged{};
-    ASSERT_EQ(SendColorModelOperation(kModelXyz, 9, P(xyz.c_str()), P(&tagged)), 1);
+    ASSERT_EQ(AskColorModel(kModelXyz, 9, P(xyz.c_str()), P(&tagged)), 1);
     EXPECT_EQ(tagged.kind, kTaggedXyz);
     EXPECT_EQ(tagged.components[0], 20000);
     EXPECT_EQ(tagged.components[2], 17000);
-    ASSERT_EQ(SendColorModelOperation(kModelLab, 9, P(lab.c_str()), P(&tagged)), 1);
+    ASSERT_EQ(AskColorModel(kModelLab, 9, P(lab.c_str()), P(&tagged)), 1);
     EXPECT_EQ(tagged.kind, kTaggedLab);
     EXPECT_EQ(tagged.components[0], 40000);
     EXPECT_EQ(tagged.components[1], 30000);
@@ -120,25 +120,25 @@ TEST_F(BuiltInModelsTest, DeviceIndependentValuesShowAsThemselves) {
     const std::string orange = Value(kModelHexachrome, {0, 0, 0, 0, 65535, 0});
     const std::string folded = Value(kModelCmyk, {0, 49151, 65535, 0});
     TaggedColor a{}, b{};
-    SendColorModelOperation(kModelHexachrome, 9, P(orange.c_str()), P(&a));
-    SendColorModelOperation(kModelCmyk, 9, P(folded.c_str()), P(&b));
+    AskColorModel(kModelHexachrome, 9, P(orange.c_str()), P(&a));
+    AskColorModel(kModelCmyk, 9, P(folded.c_str()), P(&b));
     EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }
 
 TEST_F(BuiltInModelsTest, NamesAndTextOfValues) {
     char text[256] = {};
-    EXPECT_EQ(SendColorModelOperation(kModelCmyk, 3, 0, 0, sizeof text, P(text)), 5);
+    EXPECT_EQ(AskColorModel(kModelCmyk, 3, 0, 0, sizeof text, P(text)), 5);
     EXPECT_STREQ(text, "CMYK");
-    SendColorModelOperation(kModelRgb, 305, 0, 1, 1, sizeof text, P(text));
+    AskColorModel(kModelRgb, 305, 0, 1, 1, sizeof text, P(text));
     EXPECT_STREQ(text, "Green");
-    SendColorModelOperation(kModelCmyk, 305, 0, 2, 3, sizeof text, P(text));
+    AskColorModel(kModelCmyk, 305, 0, 2, 3, sizeof text, P(text));
     EXPECT_STREQ(text, "Yellow");
-    EXPECT_EQ(SendColorModelOperation(kModelRgb, 305, 0, 3, 1, sizeof text, P(text)), 0);
+    EXPECT_EQ(AskColorModel(kModelRgb, 305, 0, 3, 1, sizeof text, P(text)), 0);
     const std::string value = Value(kModelRgb, {65535, 0, 32768});
-    ASSERT_GT(SendColorModelOperation(kModelRgb, 11, P(value.c_str()), 4, sizeof text, P(text)), 0);
+    ASSERT_GT(AskColorModel(kModelRgb, 11, P(value.c_str()), 4, sizeof text, P(text)), 0);
     EXPECT_STREQ(text, "Red: 100%; Green: 0%; Blue: 50%");
     ColorComponentDescriptor hue{};
-    ASSERT_EQ(SendColorModelOperation(kModelHsb, 306, 0, 0, P(&hue)), 1);
+    ASSERT_EQ(AskColorModel(kModelHsb, 306, 0, 0, P(&hue)), 1);
     EXPECT_EQ(hue.displayFormat, 105);
     EXPECT_EQ(hue.shownHighest, IntToFixed(360));
     EXPECT_EQ(hue.first, -1);

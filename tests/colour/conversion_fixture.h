@@ -16,13 +16,13 @@ protected:
         CloseAllResourceFiles();
         ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
         ASSERT_EQ(LoadColorCurves(), 0);
-        ResetColorModelRegistry();
-        ASSERT_TRUE(RegisterColorModels());
+        DisposeColorModelRegistry();
+        ASSERT_EQ(InitColorModelRegistry(), 1);
         ASSERT_EQ(InitColorContextStack(), 0);
     }
     void TearDown() override {
         DisposeColorContextStack();
-        ResetColorModelRegistry();
+        DisposeColorModelRegistry();
         FreeColorCurves();
     }
 };

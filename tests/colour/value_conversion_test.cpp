@@ -86,10 +86,10 @@ TEST_F(ValueConversionTest, ValueStringsWithShades) {
     char out[256];
     char cmyk[256];
     const std::uint16_t full[4] = {65535, 0, 40000, 0};
-    EncodeColorValues(kModelCmyk, full, cmyk);
+    EncodeModelValueString(kModelCmyk, full, cmyk);
     ASSERT_EQ(ConvertColorValue(kModelCmyk, cmyk, kPurposeDefined, 32768, 0, kModelCmyk, kPurposeScreen, out), 1);
     std::uint16_t c[4];
-    ASSERT_EQ(DecodeColorValues(kModelCmyk, out, c), 1);
+    ASSERT_TRUE(DecodeModelValueString(kModelCmyk, out, c));
     EXPECT_EQ(c[0], 32768);
     EXPECT_EQ(c[2], 20000);
     // No source is RGB white; the grey of white is no ink.
@@ -98,12 +98,12 @@ TEST_F(ValueConversionTest, ValueStringsWithShades) {
     // A shade into a model that does not shade itself goes through RGB.
     const std::uint16_t black[3] = {0, 0, 0};
     char rgb[256];
-    EncodeColorValues(kModelRgb, black, rgb);
+    EncodeModelValueString(kModelRgb, black, rgb);
     ASSERT_EQ(ConvertColorValue(kModelRgb, rgb, kPurposeDefined, 32768, 0, kModelXyz, kPurposeScreen, out), 1);
     std::uint16_t xyz[3], expected[3];
     const std::uint16_t halfGrey[3] = {32768, 32768, 32768};
     RgbToXyz(halfGrey, expected);
-    DecodeColorValues(kModelXyz, out, xyz);
+    DecodeModelValueString(kModelXyz, out, xyz);
     EXPECT_EQ(Components(xyz, xyz + 3), Components(expected, expected + 3));
     // An unknown target is no conversion.
     EXPECT_EQ(ConvertColorValue(kModelRgb, rgb, kPurposeDefined, 65535, 0, MakeFourCharCode("QQQQ"), 3, out), 0);
