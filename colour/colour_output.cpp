@@ -358,7 +358,9 @@ std::int32_t GetMultiInkPlateValues(Handle list, ColorId id, std::int32_t shade,
     for (const MultiInkComponent& component : spotComponents)
         if (!composite && component.ink == plate) onPlate = &component;
     const bool processPlate = composite || k >= 0;
-    if ((mode & kPurposeConvertSpots) || spotComponents.empty() || processModel != separation) {
+    // Process inks of another model than the output's cannot keep their
+    // spot inks apart; a colour of spot inks only always can.
+    if ((mode & kPurposeConvertSpots) || spotComponents.empty() || (anyProcess && processModel != separation)) {
         if (!processPlate) return 1;
         FourCharCode from = 0;
         char value[kColorValueSize] = {};
