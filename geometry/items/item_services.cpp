@@ -103,4 +103,4 @@ bool OffsetItemPath(Handle path, Fixed distance, std::int16_t join) {
 
 void SetItemDrawingColor(std::uint16_t colorId, Fixed shade) { gHooks.setDrawingColor(colorId, shade); }
 
-void ResetItemDrawingColor() { SetForeColorRGB(RGBColor{0, 0, 0}); }
+void ResetItemDrawingColor() { ResetDrawingColor(0); }
