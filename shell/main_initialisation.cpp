@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "colour/colour_models.h"
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
 #include "shell/ruler_marks.h"
