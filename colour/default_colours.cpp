@@ -30,13 +30,15 @@ Handle GetColorList(std::int32_t documentIndex) {
             document && document->self && document->colorList)
             return document->colorList;
     }
-    static Handle standIn = kNoHandle;  // kept for the run when no resource exists
+    // Without the resource a list of the nine default colours stands in for
+    // the rest of the run; it is made only once it can be built.
+    static Handle standIn = kNoHandle;
     Handle list = LoadResourceByType(kDefaultListType, kDefaultListId);
     if (list == kNoHandle) {
-        if (standIn == kNoHandle) standIn = AllocateHandleClear(4);
-        list = standIn;
+        if (standIn == kNoHandle) standIn = BuildDefaultColorList();
+        return standIn;
     }
-    if (list != kNoHandle && !IsColorListBlock(list)) {
+    if (!IsColorListBlock(list)) {
         Handle built = BuildDefaultColorList();
         if (built != kNoHandle) {
             std::int32_t size = GetHandleSize(built);
