@@ -38,7 +38,20 @@ Handle GetColorList(std::int32_t documentIndex) {
         if (standIn == kNoHandle) standIn = BuildDefaultColorList();
         return standIn;
     }
+    // A list read from the preferences file is checked once like any list
+    // from a file; one that cannot be used is replaced by the nine colours.
+    static Handle checked = kNoHandle;
+    static std::int32_t checkedSize = -1;
+    if ((list != checked || GetHandleSize(list) != checkedSize) && IsColorListBlock(list)) {
+        checked = list;
+        if (!PoolAfterRead(list, kColorListTag, SwapColorListRecord, nullptr) ||
+            (ValidateColorList(list, true) & 0xFFFF) != 0)
+            std::memcpy(DerefHandle(list), "bad!", 4);
+        else
+            DerefHandleAs<PoolHeader>(list)->ownerTag = kColorListTag;
+    }
     if (!IsColorListBlock(list)) {
+        checked = kNoHandle;
         Handle built = BuildDefaultColorList();
         if (built != kNoHandle) {
             std::int32_t size = GetHandleSize(built);
@@ -46,6 +59,7 @@ Handle GetColorList(std::int32_t documentIndex) {
             DisposeColorList(built);
         }
     }
+    if (list == checked) checkedSize = GetHandleSize(list);
     return list;
 }
 

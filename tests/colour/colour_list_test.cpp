@@ -89,10 +89,11 @@ TEST_F(ColourListTest, AMissingOrForeignDefaultListIsRebuiltWithTheNineColours) 
     ASSERT_NE(resource, kNoHandle);
     std::vector<std::uint8_t> saved(GetHandleSize(resource));
     std::memcpy(saved.data(), DerefHandle(resource), saved.size());
-    for (const char* damage : {"XXXX", ""}) {
-        SCOPED_TRACE(damage);
-        ASSERT_TRUE(ResizeHandle(resource, static_cast<std::int32_t>(std::strlen(damage))));
-        std::memcpy(DerefHandle(resource), damage, std::strlen(damage));
+    const std::string damages[] = {"XXXX", "", std::string("CLST") + std::string(60, '\xEE')};
+    for (const std::string& damage : damages) {
+        SCOPED_TRACE(damage.substr(0, 4));
+        ASSERT_TRUE(ResizeHandle(resource, static_cast<std::int32_t>(damage.size())));
+        std::memcpy(DerefHandle(resource), damage.data(), damage.size());
         Handle rebuilt = GetDefaultColorList();
         ASSERT_EQ(rebuilt, resource);
         ASSERT_EQ(GetHandleSize(rebuilt), GetHandleSize(list));

@@ -54,8 +54,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
         break;
     default:
+        // As the document reader does: an upgraded table is then prepared like any list.
         UpgradeColorTable(block, false);
-        if (ValidateColorList(block, false) == 0) Exercise(block);
+        if (PrepareLoadedColorList(block)) Exercise(block);
         break;
     }
     FreeHandle(block);
