@@ -282,6 +282,9 @@ TEST_F(ColourListTest, ALoopInATaggedDataChainEndsEveryWalk) {
     MultiInkComponent component{multi, spot, 0x10000, {}};
     std::uint16_t record = AddMultiInkComponent(list, &component);
     ASSERT_NE(record, 0);
+    // A component read from a file that makes the Duo its own ink.
+    ASSERT_EQ(SetTaggedRecordItem(list, record, 1, multi, 0), 0);
+    EXPECT_EQ(ColorChanged(list, multi, kColorChangedValue), 1);
     // The Duo's chain points back at its own item.
     ColorTaggedItem* item = GetTaggedItem(list, record, 0);
     item->nextRecord = record;
