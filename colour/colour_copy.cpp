@@ -40,7 +40,7 @@ ColorId FindProcessInkColor(Handle list, FourCharCode model, std::int32_t compon
                            {model, static_cast<std::uint32_t>(component)}))
         return static_cast<ColorId>(result);
     if (!ModelHasProcessInks(model)) return SetColorError(kColorErrNotProcessModel), kNoColorId;
-    constexpr std::uint32_t kInksAndHidden = kWalkHidden | kWalkProcessInks;
+    constexpr std::uint32_t kInksAndHidden = kWalkInvert | kWalkProcessInks;
     for (ColorId id = StepColorId(list, kInksAndHidden, true, kNoColorId); !(id & kColorIdEndBit);
          id = StepColorId(list, kInksAndHidden, true, id)) {
         FourCharCode found = 0;

@@ -549,13 +549,18 @@ std::int32_t ColorChanged(Handle list, ColorId id, std::uint32_t mask) {
             std::memset(static_cast<std::uint8_t*>(DerefHandle(t.list)) + offset + 4, 0, 4);
         RecomputeColorLab(t.list, id);
     }
-    if (mask & 0x3F) {
+    // Multi-Ink colours are never inks, so the news goes one level down; a
+    // list from a file that makes a colour its own ink must not recurse forever.
+    static std::int32_t depth = 0;
+    if ((mask & 0x3F) && depth < 4) {
+        ++depth;
         std::int64_t limit = CountAllTaggedItems(t.list), steps = 0;
         for (std::uint16_t c = FirstColorUsingInk(t.list, id); c != 0 && steps++ <= limit; c = NextColorUsingInk(t.list, c)) {
             ColorId user = kNoColorId;
             GetTaggedRecordItem(t.list, c, 0, &user, nullptr);
             if (!(user & kColorIdEndBit)) ColorChanged(t.list, user, kColorChangedInk);
         }
+        --depth;
     }
     return 1;
 }

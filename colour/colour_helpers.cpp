@@ -21,8 +21,6 @@
 namespace {
 
 constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
-constexpr std::int16_t kAbbreviationList = 999;
-constexpr const char* kLibraryPrefix = "PANTONE";
 
 struct DisplayState {
     bool solidColors = false;
@@ -70,8 +68,6 @@ bool PortShowsColor(std::int16_t mode) {
     const GraphicsPort* port = CurrentPort();
     return port != nullptr && port->pixelMap != nullptr && port->pixelMap->pixelSize >= 4;
 }
-
-bool StartsWith(const std::string& s, const std::string& prefix) { return s.compare(0, prefix.size(), prefix) == 0; }
 
 bool EqualNoCase(const std::string& a, const std::string& b) {
     return a.size() == b.size() &&
@@ -263,33 +259,6 @@ std::uint64_t GetColorCmykById(ColorId colorId, std::int32_t shade) {
     std::uint64_t result = 0;
     for (int i = 0; i < 4; ++i) result |= static_cast<std::uint64_t>(c[i]) << (16 * i);
     return result;
-}
-
-bool ExpandLibraryColorName(const std::string& name, std::string* outShort, std::string* outLong) {
-    const std::string prefix = kLibraryPrefix;
-    if (name.size() <= prefix.size() || !StartsWith(name, prefix)) return false;
-    std::size_t at = prefix.size();
-    while (at < name.size() && name[at] == ' ') ++at;
-    std::string result = name.substr(0, at);
-    std::string rest = name.substr(at);
-    const std::int16_t count = CountIndexedStrings(kAbbreviationList);
-    for (std::int16_t pair = static_cast<std::int16_t>(count / 2); pair >= 1; --pair) {
-        const std::string shortForm = GetIndexedString(kAbbreviationList, static_cast<std::int16_t>(2 * pair - 1));
-        const std::string longForm = GetIndexedString(kAbbreviationList, static_cast<std::int16_t>(2 * pair));
-        if (!shortForm.empty() && StartsWith(rest, shortForm) && !StartsWith(rest, longForm)) {
-            rest = longForm + rest.substr(shortForm.size());
-            break;
-        }
-    }
-    result += rest;
-    std::string shortName = result, longName = result;
-    if (!result.empty() && result.back() == 'C')
-        shortName = result.substr(0, result.size() - 1);
-    else if (!result.empty() && result.back() == 'V')
-        longName = result + "C";
-    if (outShort) *outShort = shortName;
-    if (outLong) *outLong = longName;
-    return true;
 }
 
 std::uint32_t FindColorByPlateName(const char* name) {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "colour/colour_list.h"
+#include "colour/library_names.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
 
@@ -27,7 +28,6 @@ bool IsFullCmykColor(ColorId colorId);
 ColorId MapProcessColorId(Handle list, ColorId colorId);
 std::uint16_t* GetColorRgbById(std::uint16_t* outRgb, ColorId colorId, std::int32_t shade);
 std::uint64_t GetColorCmykById(ColorId colorId, std::int32_t shade);
-bool ExpandLibraryColorName(const std::string& name, std::string* outShort, std::string* outLong);
 std::uint32_t FindColorByPlateName(const char* name);
 
 // Called at start-up and when the display settings change.

@@ -210,3 +210,15 @@ bool RemoveColor(ColorId id) {
     KeepColorListChange();
     return true;
 }
+
+std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint16_t* out4) {
+    list = ResolveColorList(list);
+    if (!list || !out4) return 0;
+    std::uint16_t components[6] = {};
+    if (!ConvertColorForInfo(list, id, kCmyk, components)) return 0;
+    for (int i = 0; i < 4; ++i) {
+        std::int64_t value = (static_cast<std::int64_t>(components[i]) * (shade >= 0x10000 ? 0x10000 : shade)) >> 16;
+        out4[i] = static_cast<std::uint16_t>(value > 65535 ? 65535 : value < 0 ? 0 : value);
+    }
+    return 0;
+}

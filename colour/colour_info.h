@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "colour/colour_list.h"
+#include "platform/fixed.h"
 
 #pragma pack(push, 1)
 struct ColorInfoRecord {
@@ -53,3 +54,7 @@ bool RemoveColor(ColorId id);
 // Makes a change to the current list last: the preferences file when it is
 // the default list, the document's modified mark otherwise.
 void KeepColorListChange();
+
+// The colour's CMYK components at the shade (0x10000 full); nothing without
+// a list or an output. Returns 0.
+std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint16_t* out4);

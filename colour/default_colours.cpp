@@ -30,13 +30,28 @@ Handle GetColorList(std::int32_t documentIndex) {
             document && document->self && document->colorList)
             return document->colorList;
     }
-    static Handle standIn = kNoHandle;  // kept for the run when no resource exists
+    // Without the resource a list of the nine default colours stands in for
+    // the rest of the run; it is made only once it can be built.
+    static Handle standIn = kNoHandle;
     Handle list = LoadResourceByType(kDefaultListType, kDefaultListId);
     if (list == kNoHandle) {
-        if (standIn == kNoHandle) standIn = AllocateHandleClear(4);
-        list = standIn;
+        if (standIn == kNoHandle) standIn = BuildDefaultColorList();
+        return standIn;
     }
-    if (list != kNoHandle && !IsColorListBlock(list)) {
+    // A list read from the preferences file is checked once like any list
+    // from a file; one that cannot be used is replaced by the nine colours.
+    static Handle checked = kNoHandle;
+    static std::int32_t checkedSize = -1;
+    if ((list != checked || GetHandleSize(list) != checkedSize) && IsColorListBlock(list)) {
+        checked = list;
+        if (!PoolAfterRead(list, kColorListTag, SwapColorListRecord, nullptr) ||
+            (ValidateColorList(list, true) & 0xFFFF) != 0)
+            std::memcpy(DerefHandle(list), "bad!", 4);
+        else
+            DerefHandleAs<PoolHeader>(list)->ownerTag = kColorListTag;
+    }
+    if (!IsColorListBlock(list)) {
+        checked = kNoHandle;
         Handle built = BuildDefaultColorList();
         if (built != kNoHandle) {
             std::int32_t size = GetHandleSize(built);
@@ -44,6 +59,7 @@ Handle GetColorList(std::int32_t documentIndex) {
             DisposeColorList(built);
         }
     }
+    if (list == checked) checkedSize = GetHandleSize(list);
     return list;
 }
 

@@ -84,7 +84,9 @@ Handle UnpackColorList(Handle packed) {
             return kNoHandle;
         }
         ColorInfoRecord info{};
-        std::memcpy(&info, data.data() + at, std::min<std::int32_t>(length, static_cast<std::int32_t>(sizeof info)));
+        // The last record may lack its padding byte: copy only what is there.
+        std::memcpy(&info, data.data() + at,
+                    std::min({length, size - at, static_cast<std::int32_t>(sizeof info)}));
         info.name[sizeof info.name - 1] = 0;
         at += length;
         ColorId id = info.id;

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "colour/blends.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
@@ -271,6 +272,7 @@ std::int16_t AppStartup() {
     ReadDisplayCompatibility();
     LoadColorCurves();
     InitColorModelRegistry();
+    InitBlendStyles();
     InitColorContextStack();
     InitTrapStore();
     OpenAddOnResourceFiles(kEveryLanguage, AddOnFilesOfEveryLanguage(), "VTA");

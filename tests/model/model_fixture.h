@@ -9,6 +9,7 @@
 #include <initializer_list>
 
 #include "colour/colour_conversion.h"
+#include "colour/colour_list.h"
 #include "colour/colour_models.h"
 #include "model/document.h"
 #include "model/model_check.h"
@@ -24,6 +25,7 @@ protected:
         // Items draw in their colour list's colours, as after start-up.
         InitColorModelRegistry();
         LoadColorCurves();
+        GetDefaultColorList();  // made once for the run, before tests count handles
     }
     void TearDown() override {
         ShutDownDocumentTable();
