@@ -3,7 +3,8 @@
 // (the same pixels at 16 bits, every value through the separation lattice),
 // beside lcms2 turning the same 8-bit pixels from sRGB into LAB.
 // Targets: the fast path at least 4 times the general path, and at least as
-// fast as lcms2.
+// fast as lcms2. Screen colours of a list's colours, cached against asked
+// anew every time: the cache at least 10 times faster.
 #include <benchmark/benchmark.h>
 #include <lcms2.h>
 
@@ -11,6 +12,9 @@
 #include <vector>
 
 #include "colour/builtin_models.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/colour_output.h"
 #include "colour/colour_conversion.h"
 #include "colour/context_stack.h"
 #include "colour/pixel_jobs.h"
@@ -104,8 +108,28 @@ void BM_LcmsSrgbToLab(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kWidth * kRows);
 }
 
+// The nine default colours' screen values at a shade, over and over.
+void DisplayColours(benchmark::State& state, bool cached) {
+    Start();
+    Handle list = BuildDefaultColorList();
+    std::uint16_t rgb[3];
+    for (auto _ : state) {
+        for (ColorId id = 0; id < 9; ++id) {
+            if (!cached) IncrementColorListChangeCount(list);  // every cache goes stale
+            GetColorDisplayRgb(list, id, 40000, rgb);
+            benchmark::DoNotOptimize(rgb);
+        }
+    }
+    DisposeColorList(list);
+    state.SetItemsProcessed(state.iterations() * 9);
+}
+void BM_DisplayColourCached(benchmark::State& state) { DisplayColours(state, true); }
+void BM_DisplayColourUncached(benchmark::State& state) { DisplayColours(state, false); }
+
 BENCHMARK(BM_PixelJobFastPath)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PixelJobGeneralPath)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK(BM_LcmsSrgbToLab)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DisplayColourCached);
+BENCHMARK(BM_DisplayColourUncached);
 
 }  // namespace
