@@ -10,13 +10,6 @@
 bool RegisterLibraryModels() { return true; }
 void ReleaseLibraryModels() {}
 
-void RecomputeColorLab(Handle list, ColorId id) {
-    ColorEntry* entry = nullptr;
-    if (LookupColorEntry(list, id, &entry) == 0) return;
-    std::memset(&entry->trap, 0, sizeof entry->trap);
-    entry->trap.darkness = 0xFFFFFFFFu;
-}
-
 bool ConvertColorForInfo(Handle list, ColorId id, FourCharCode target, std::uint16_t* components) {
     FourCharCode model = 0;
     char value[256];

@@ -19,6 +19,7 @@ constexpr std::int16_t kCallbackValueForModel = 127;
 constexpr std::int16_t kCallbackSeparation = 129;
 constexpr std::int16_t kCallbackResolve = 301;
 constexpr std::int16_t kCallbackForOutput = 302;
+constexpr std::int16_t kCallbackRecompute = 280;
 
 std::uint32_t Low(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
 
@@ -271,6 +272,112 @@ std::uint16_t GetColorGreyValue(Handle list, ColorId id, std::int32_t shade, std
     std::uint16_t grey[8] = {};
     DecodeModelValueString(kModelGray, converted, grey);
     return grey[0];
+}
+
+std::int32_t RecomputeColorLab(Handle list, ColorId id, std::uint32_t mask) {
+    list = ResolveColorList(list);
+    std::uint32_t result = 0;
+    if (OfferColorCallback(kCallbackRecompute, list, id, 1, &result, {mask})) return static_cast<std::int32_t>(result);
+    ColorEntry* entry = nullptr;
+    if (LookupColorEntry(list, id, &entry) == 0 || entry == nullptr) return SetColorError(kColorErrUnknownColor), 0;
+    // A measured value given as such is the colour's, not one to recompute.
+    if (mask == kColorChangedMeasured) return 1;
+    entry->flags &= ~kColorFlagApproximate;
+    const std::uint16_t kind = entry->kind;
+    std::uint16_t measuredKind = kTaggedLab;
+    std::uint16_t measured[3] = {65535, 32768, 32768};
+    std::uint32_t darkness = 0;
+    bool approximate = false;
+    char value[kColorValueSize] = {}, lab[kColorValueSize] = {};
+    FourCharCode model = 0;
+    // Without the curves there is no LAB to measure: the old value stays.
+    bool haveMeasured = true;
+    auto toLab = [&](FourCharCode from, const char* text) {
+        haveMeasured = ColorCurvesLoaded() &&
+                       ConvertColorValue(from, text, kPurposeDefined, 65535, 0, kModelLab, kPurposeDefined, lab) &&
+                       DecodeModelValueString(kModelLab, lab, measured);
+    };
+    if (kind == kColorKindModel) {
+        if (!GetColorValue(list, id, 0, &model, value)) return 1;
+        darkness = static_cast<std::uint32_t>(ModelTrapDarkness(model, value));
+        if (model == kModelXyz || model == kModelLab) {
+            measuredKind = model == kModelXyz ? kTaggedXyz : kTaggedLab;
+            DecodeModelValueString(model, value, measured);
+        } else {
+            toLab(model, value);
+        }
+    } else if (kind == kColorKindMultiInk) {
+        std::uint16_t components[8] = {};
+        FourCharCode processModel = 0;
+        std::vector<MultiInkComponent> others;
+        const std::int64_t limit = CountAllTaggedItems(list) + 1;
+        std::int64_t steps = 0;
+        for (std::uint16_t c = FirstMultiInkComponent(list, id); c != 0 && steps++ <= limit;
+             c = NextMultiInkComponent(list, c)) {
+            MultiInkComponent component{};
+            if (!GetMultiInkComponent(list, c, &component)) continue;
+            FourCharCode inkModel = 0;
+            const std::int32_t index = IsProcessInk(list, component.ink) ? ComponentIndexOfInk(list, component.ink, &inkModel) : -1;
+            if (index >= 0 && index < 8 && IsColorModelRegistered(inkModel)) {
+                processModel = inkModel;
+                components[index] = Cap(component.shade);
+            } else {
+                others.push_back(component);
+            }
+        }
+        const bool process = processModel != 0;
+        if (!process && others.empty()) {
+            // No ink: paper white, no darkness.
+        } else if (others.empty() || (!process && others.size() == 1)) {
+            if (process) {
+                EncodeModelValueString(processModel, components, value);
+                model = processModel;
+            } else {
+                // The 16.16 shade on the 0 ... 65535 scale.
+                std::uint32_t shade = std::min<std::uint32_t>(others[0].shade, 0x10000);
+                if (shade > 32768) --shade;
+                std::uint16_t rgb[3];
+                GetColorDisplayRgb(list, others[0].ink, static_cast<std::int32_t>(shade), rgb);
+                EncodeModelValueString(kModelRgb, rgb, value);
+                model = kModelRgb;
+            }
+            toLab(model, value);
+            darkness = static_cast<std::uint32_t>(ModelTrapDarkness(model, value));
+        } else {
+            // Inks that cannot be one value: a multiplicative screen mix.
+            std::uint16_t mix[3] = {65535, 65535, 65535};
+            if (process) {
+                char converted[kColorValueSize] = {};
+                EncodeModelValueString(processModel, components, value);
+                if (ConvertColorValue(processModel, value, kPurposeDefined, 65535, 0, kModelRgb, kPurposeInkMixing,
+                                      converted))
+                    DecodeModelValueString(kModelRgb, converted, mix);
+            }
+            for (const MultiInkComponent& ink : others) {
+                FourCharCode inkModel = 0;
+                std::uint16_t rgb[8] = {};
+                GetColorForOutput(list, ink.ink, 65535, kPurposeInkMixing, kNoColorId, &inkModel, rgb, kNoHandle);
+                ShadeRgb(rgb, static_cast<std::int32_t>(std::min<std::uint32_t>(ink.shade, 65535)));
+                for (int i = 0; i < 3; ++i) mix[i] = static_cast<std::uint16_t>(mix[i] * static_cast<std::uint32_t>(rgb[i]) / 65535);
+            }
+            EncodeModelValueString(kModelRgb, mix, value);
+            toLab(kModelRgb, value);
+            darkness = 0xFFFF0000u;
+            approximate = process && others.size() >= 2;
+        }
+    } else {
+        return 1;
+    }
+    // Conversions may add records and move the list: find the entry again.
+    if (LookupColorEntry(list, id, &entry) == 0 || entry == nullptr) return 1;
+    if (haveMeasured) {
+        entry->measuredKind = measuredKind;
+        std::copy(measured, measured + 3, entry->measured);
+    }
+    entry->trap = ColorTrapRecord{};
+    entry->trap.darkness = darkness;
+    if (approximate) entry->flags |= kColorFlagApproximate;
+    return 1;
 }
 
 FourCharCode GetSeparationModel(std::uint32_t mode) { return OutputModelForPurpose(mode); }

@@ -46,6 +46,10 @@ std::int32_t GetSeparationValue(Handle list, ColorId id, std::int32_t shade, std
 std::int32_t GetColorDisplayRgb(Handle list, ColorId id, std::int32_t shade, std::uint16_t* rgb);
 std::uint16_t GetColorGreyValue(Handle list, ColorId id, std::int32_t shade, std::uint32_t purpose);
 
+// After a change: the colour's measured value (LAB, or its own XYZ or LAB)
+// and its trap darkness, from its value or its Multi-Ink inks; 1.
+std::int32_t RecomputeColorLab(Handle list, ColorId id, std::uint32_t mask = 0);
+
 // The separation model of an output mode word (callback 300 first).
 FourCharCode GetSeparationModel(std::uint32_t mode);
 // Plate values: what a colour puts on one plate, or the separation model's

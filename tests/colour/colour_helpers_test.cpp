@@ -26,6 +26,7 @@ protected:
     }
     void TearDown() override {
         SetOutputMode(kOutputScreen);
+        FreeColorCurves();
         PortTest::TearDown();
     }
     const std::uint8_t* PenBits() const { return PatternRecordOf(port.penPattern)->bits; }

@@ -132,6 +132,36 @@ TEST_F(ColourOutputTest, MultiInkColoursSeparateIntoProcessSumsAndReversedSpots)
     EXPECT_EQ(ResolveColorForOutput(list, half, &d), 0);
 }
 
+// Colours that cannot be output as one colour still show and measure: one
+// spot ink at half strength as its screen colour at half, spot inks mixed
+// with process inks as a multiplicative mix flagged approximate.
+TEST_F(ColourOutputTest, MeasuredValuesOfMultiInkColours) {
+    const ColorId spot = NewColor("Spot Green", kModelRgb, {0, 65535, 0}, true);
+    const ColorId half = MultiInk("Half green", {{spot, 0x8000}});
+    std::uint16_t shown[3], expected[3] = {0, 65535, 0}, lab[3];
+    ShadeRgb(expected, 32767);
+    RgbToLab(expected, lab);
+    FourCharCode model = 0;
+    char value[256] = {};
+    ASSERT_EQ(GetColorValueForModel(list, half, kModelRgb, &model, value), 1);
+    EXPECT_EQ(model, kModelLab);
+    std::uint16_t measured[3];
+    ASSERT_TRUE(DecodeModelValueString(kModelLab, value, measured));
+    EXPECT_EQ(std::vector<std::uint16_t>(measured, measured + 3), std::vector<std::uint16_t>(lab, lab + 3));
+    GetColorDisplayRgb(list, half, 65535, shown);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(shown[i], expected[i], 600) << i;
+
+    const ColorId cyan = ProcessInk("Process Cyan", 0);
+    const ColorId spotB = NewColor("Spot Blue", kModelRgb, {0, 0, 65535}, true);
+    const ColorId three = MultiInk("Three", {{cyan, 0x10000}, {spot, 0x10000}, {spotB, 0x8000}});
+    EXPECT_NE(GetColorAttribute(list, three, 109), 0u) << "approximate swatch";
+    ColorTrapRecord trap{};
+    GetColorTrapRecord(list, three, &trap);
+    EXPECT_EQ(trap.darkness, 0xFFFF0000u);
+    const ColorId two = MultiInk("Two", {{cyan, 0x10000}, {spot, 0x10000}});
+    EXPECT_EQ(GetColorAttribute(list, two, 109), 0u);
+}
+
 TEST_F(ColourOutputTest, TheDisplayCacheHoldsUntilTheChangeCounterMoves) {
     const ColorId id = NewColor("Teal", kModelRgb, {0, 40000, 40000}, false);
     std::uint16_t rgb[3];
