@@ -24,7 +24,7 @@ bool ModuleHandled(std::int32_t operation, ColorContextEntry* entry) {
     ColorContextCallbackRecord record{};
     record.operation = static_cast<std::uint32_t>(operation);
     record.entry = entry;
-    DispatchModuleCallback(kCallbackColorContext, &record);
+    DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackColorContext, &record);
     return record.handled != 0;
 }
 

@@ -505,7 +505,7 @@ std::int32_t RunPixelJob(PixelJob* job) {
     while (job->stepIndex < count) {
         if (IsCallbackSubscribed(kCallbackPixelJob) != 0) {
             const std::int16_t before = job->stepIndex;
-            DispatchModuleCallback(kCallbackPixelJob, job);
+            DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackPixelJob, job);
             if (job->stepIndex >= count) break;
             if (job->stepIndex < before) job->stepIndex = before;
         }

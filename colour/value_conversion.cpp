@@ -195,7 +195,7 @@ std::int32_t ConvertColorComponents(FourCharCode sourceModel, const std::uint16_
         record.targetPurpose = targetPurpose;
         record.target = target;
         record.targetComponents = static_cast<std::uint16_t>(targetCount);
-        DispatchModuleCallback(kCallbackConvertComponents, &record);
+        DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackConvertComponents, &record);
         if (record.handled != 0) return 1;
     }
     if (count <= 0 || sourceCount <= 0 || targetCount <= 0 || sourceCount > 8 || targetCount > 8) return 1;
@@ -225,7 +225,7 @@ std::int32_t ConvertColorValue(FourCharCode sourceModel, const char* source, std
         record.targetModel = targetModel;
         record.targetPurpose = targetPurpose;
         record.output = output;
-        DispatchModuleCallback(kCallbackConvertValue, &record);
+        DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackConvertValue, &record);
         if (record.handled != 0) return 0;
     }
     if (output == nullptr) return 0;
@@ -295,7 +295,7 @@ FourCharCode OutputModelForPurpose(std::uint32_t purpose) {
             FourCharCode model;
         } record{};
         record.purpose = purpose;
-        DispatchModuleCallback(kCallbackOutputModel, &record);
+        DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackOutputModel, &record);
         if (record.handled != 0) return record.model;
     }
     const std::uint32_t kind = purpose & 0xFFFF;

@@ -164,3 +164,24 @@ TEST_F(ColourHelpersTest, EveryColourPrintsOutsideSeparations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ColourHelpersTest, TheScreenColourModeFollowsTheDepth) {
+    SetSimulatedScreenFormat(1, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
+    EXPECT_TRUE(OneBitScreenFlag());
+    EXPECT_FALSE(DeepScreenFlag());
+    EXPECT_FALSE(SolidColorsFlag());
+    EXPECT_TRUE(GetColorDithering());
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
+    EXPECT_FALSE(OneBitScreenFlag());
+    EXPECT_TRUE(DeepScreenFlag());
+    EXPECT_TRUE(SolidColorsFlag());
+    EXPECT_FALSE(GetColorDithering());
+}
+
+}  // namespace
