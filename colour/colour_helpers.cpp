@@ -17,6 +17,8 @@
 #include "platform/pixel_map.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
 
 namespace {
 
@@ -292,6 +294,22 @@ std::uint32_t FindColorByPlateName(const char* name) {
         if (EqualNoCase(plateName, first) || (haveSecond && EqualNoCase(plateName, second))) return id;
     }
     return kNoColorId;
+}
+
+void InsertPopupMarkerRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t row, std::int32_t state) {
+    if (state == 0 || state == 1) {
+        const auto at = static_cast<sys::WParam>(row);
+        const sys::LResult inserted = sys::SendDialogItemMessage(dialog, itemId, sys::kComboInsertString, at,
+                                                                 reinterpret_cast<sys::LParam>(""));
+        if (inserted >= 0)
+            sys::SendDialogItemMessage(dialog, itemId, sys::kComboSetItemData, static_cast<sys::WParam>(inserted),
+                                       static_cast<sys::LParam>(10000 + state));
+    }
+    sys::SendDialogItemMessage(dialog, itemId, sys::kComboSetCurSel, static_cast<sys::WParam>(row));
+}
+
+void DeletePopupRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t row) {
+    sys::SendDialogItemMessage(dialog, itemId, sys::kComboDeleteString, static_cast<sys::WParam>(row));
 }
 
 Handle GetScreenColorTable() {

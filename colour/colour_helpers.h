@@ -13,6 +13,7 @@
 #include "colour/library_names.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
+#include "system/window/window.h"
 
 // which: 0 foreground, 1 background, 2 the port's third colour.
 void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade);
@@ -29,6 +30,12 @@ ColorId MapProcessColorId(Handle list, ColorId colorId);
 std::uint16_t* GetColorRgbById(std::uint16_t* outRgb, ColorId colorId, std::int32_t shade);
 std::uint64_t GetColorCmykById(ColorId colorId, std::int32_t shade);
 std::uint32_t FindColorByPlateName(const char* name);
+
+// Two combo-box helpers offered to modules: a marker row (state 0 or 1, item
+// data 10000 or 10001) inserted at row, which becomes the selection in every
+// case; and deleting a row.
+void InsertPopupMarkerRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t row, std::int32_t state);
+void DeletePopupRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t row);
 
 // Called at start-up and when the display settings change.
 void RefreshScreenColorMode();

@@ -185,3 +185,43 @@ TEST_F(ColourHelpersTest, TheScreenColourModeFollowsTheDepth) {
 }
 
 }  // namespace
+
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/controls/dialog_template.h"
+#include "system/display/display.h"
+
+namespace {
+
+std::intptr_t QuietDialog(sys::WindowHandle, std::uint32_t, sys::WParam, sys::LParam) { return 0; }
+
+TEST_F(ColourHelpersTest, PopupMarkerRowsCarryTheirStateAndBecomeTheSelection) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::DialogTemplate t;
+    t.style = sys::kStylePopup;
+    t.cx = 200;
+    t.cy = 100;
+    sys::DialogItemTemplate combo;
+    combo.id = 40;
+    combo.style = sys::kStyleChild | sys::kStyleVisible | sys::kComboDropDownList | sys::kComboOwnerDrawFixed;
+    combo.cx = 100;
+    combo.cy = 80;
+    combo.windowClass.kind = sys::NameOrOrdinal::kOrdinal;
+    combo.windowClass.ordinal = sys::kClassAtomComboBox;
+    t.items.push_back(combo);
+    const sys::WindowHandle dialog = sys::CreateDialogFromTemplate(t, 0, QuietDialog, 0);
+    ASSERT_NE(dialog, 0u);
+    for (int i = 0; i < 3; ++i) sys::SendDialogItemMessage(dialog, 40, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>("row"));
+    InsertPopupMarkerRow(dialog, 40, 1, 1);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCount), 4);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetItemData, 1), 10001);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCurSel), 1);
+    InsertPopupMarkerRow(dialog, 40, 3, 7);  // no row of that state: only the selection moves
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCount), 4);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCurSel), 3);
+    DeletePopupRow(dialog, 40, 1);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCount), 3);
+    sys::DestroyWindow(dialog);
+}
+
+}  // namespace
