@@ -173,6 +173,59 @@ bool FastToCmyk(PixelJob* job) {
     return true;
 }
 
+// Step kind 1, the fast path into grey from table-read RGB or CMYK: eight
+// bits of ink coverage (light when the target is inverted), and the mask
+// byte after it when both sides keep one.
+bool FastToGrey(PixelJob* job) {
+    PixelLayout& cur = job->current;
+    const PixelLayout& target = job->target;
+    const bool maskAfter = cur.extraChannels == 1 && cur.maskChannel == 1 && cur.extraPlacement == 1;
+    if ((job->model != kModelRgb && job->model != kModelCmyk) || cur.bits != 16 || cur.tableKind != 1) return false;
+    if ((cur.extraChannels != 0 && !maskAfter) || cur.leadingPad != 0 || cur.trailingPad != 0 || cur.inverted != 0)
+        return false;
+    const bool targetMask = target.extraChannels == 1 && target.maskChannel == 1;
+    if (target.extraChannels != 0 && !targetMask) return false;
+    const bool keepMask = maskAfter && targetMask;
+    PixelLayout out{};
+    out.width = cur.width;
+    out.rows = cur.rows;
+    out.model = kModelGray;
+    out.bits = 8;
+    out.alignment = 1;
+    out.inverted = target.inverted;
+    if (keepMask) {
+        out.extraChannels = 1;
+        out.extraPlacement = 1;
+        out.maskChannel = 1;
+    }
+    ComputePixelLayout(&out);
+    if (job->secondBuffer == kNoHandle) job->secondBuffer = AllocateHandle(static_cast<std::int32_t>(out.totalSize));
+    if (!GrowHandle(job->secondBuffer, out.totalSize)) return true;
+    Accessor in{cur, DerefHandleAs<std::uint8_t>(job->buffer)}, o{out, DerefHandleAs<std::uint8_t>(job->secondBuffer)};
+    const bool cmyk = job->model == kModelCmyk;
+    for (std::uint32_t y = 0; y < cur.rows; ++y)
+        for (std::uint32_t x = 0; x < cur.width; ++x) {
+            int width;
+            std::uint32_t v[4] = {};
+            for (std::uint32_t c = 0; c < cur.components && c < 4; ++c) v[c] = ThroughTable(cur, in.Raw(x, y, c), &width);
+            const bool outside = maskAfter && in.Raw(x, y, cur.components) == 0;
+            std::uint32_t light;
+            if (outside) {
+                light = 255;
+            } else if (cmyk) {
+                const std::uint32_t mix = (v[0] * 19661 + v[1] * 38666 + v[2] * 7209) >> 16;
+                light = (255 - v[3]) * (255 - mix) / 255;
+            } else {
+                light = (v[0] * 19661 + v[1] * 38666 + v[2] * 7209) >> 16;
+            }
+            o.Put(x, y, 0, out.inverted ? light : 255 - light);
+            if (keepMask) o.Put(x, y, 1, outside ? 0 : 255);
+        }
+    SwapPixelBuffers(job);
+    cur = out;
+    return true;
+}
+
 // Step kind 1 in general: 16-bit plain data of the current model, every
 // value converted, 16-bit plain data of the step's model.
 std::int32_t GeneralConvert(PixelJob* job, const PixelStep& step) {
@@ -198,7 +251,9 @@ std::int32_t ConvertStep(PixelJob* job, const PixelStep& step) {
     if (job->model == step.model) return 0;
     std::int32_t error = 0;
     const bool fromRgbOrLab = job->model == kModelRgb || job->model == kModelLab;
-    if (!(step.model == kModelCmyk && fromRgbOrLab && FastToCmyk(job))) error = GeneralConvert(job, step);
+    const bool fast = (step.model == kModelCmyk && fromRgbOrLab && FastToCmyk(job)) ||
+                      (step.model == kModelGray && FastToGrey(job));
+    if (!fast) error = GeneralConvert(job, step);
     if (error == 0) {
         job->model = step.model;
         job->purpose = step.purpose;

@@ -206,3 +206,42 @@ TEST_F(PixelJobsTest, MaskedPixelsTakeTheFillAndShortBuffersAreRefused) {
 }
 
 }  // namespace
+
+namespace {
+
+// Table-read 16-bit RGB into 8-bit grey: ink coverage, masked pixels paper
+// white, the mask byte kept when both layouts have one.
+TEST_F(PixelJobsTest, TableReadRgbToGreyKeepsTheMask) {
+    std::vector<std::uint8_t> identity(256);
+    for (int i = 0; i < 256; ++i) identity[i] = static_cast<std::uint8_t>(i);
+    PixelLayout l = Layout(kModelRgb, 3, 1, 16);
+    l.extraChannels = 1;
+    l.extraPlacement = 1;
+    l.maskChannel = 1;
+    l.tableKind = 1;
+    l.valueShift = 8;
+    CopyBytesToNewHandle(identity.data(), &l.valueTable, 256);
+    const std::uint16_t samples[12] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF,  // white, inside
+                                       0, 0, 0, 0xFFFF,                 // black, inside
+                                       0, 0, 0, 0};                     // black, outside
+    std::vector<std::uint8_t> data(24);
+    std::memcpy(data.data(), samples, 24);
+    Job j(l, data);
+    j.job.target = Layout(kModelGray, 3, 1, 8);
+    j.job.target.extraChannels = 1;
+    j.job.target.extraPlacement = 1;
+    j.job.target.maskChannel = 1;
+    PixelStep step{};
+    step.kind = 1;
+    step.model = kModelGray;
+    step.purpose = 3;
+    AddPixelStep(&j.job, step);
+    ASSERT_EQ(RunPixelJob(&j.job), 0);
+    const std::uint8_t expected[6] = {0, 255, 255, 255, 0, 0};
+    EXPECT_EQ(std::memcmp(j.bytes(), expected, 6), 0);
+    EXPECT_EQ(j.job.current.bits, 8);
+    EXPECT_EQ(j.job.current.tableKind, 0);
+    DisposeHandleAndClear(&l.valueTable);
+}
+
+}  // namespace
