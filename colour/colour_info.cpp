@@ -161,8 +161,7 @@ std::int32_t SetColorFromInfo(Handle list, ColorId id, const ColorInfoRecord* re
 }
 
 void KeepColorListChange() {
-    if (CurrentDocumentSlot >= 0 && GetDocumentRecord(CurrentDocumentSlot) &&
-        GetDocumentRecord(CurrentDocumentSlot)->colorList) {
+    if (CurrentColorDocument()) {
         MarkDocumentModified();
         return;
     }
@@ -222,3 +221,8 @@ std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint1
     }
     return 0;
 }
+
+// The colour-matching-system libraries are not part of the program yet, so
+// no library holds a colour.
+bool GetLibraryColorInfo(const char*, Handle, ColorInfoRecord*) { return false; }
+bool GetLibraryColorInfoAt(const char*, Handle, ColorInfoRecord*, std::uint16_t*) { return false; }

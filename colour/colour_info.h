@@ -58,3 +58,8 @@ void KeepColorListChange();
 // The colour's CMYK components at the shade (0x10000 full); nothing without
 // a list or an output. Returns 0.
 std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint16_t* out4);
+
+// A colour of a colour-matching-system library by name; false while no
+// library is loaded.
+bool GetLibraryColorInfo(const char* name, Handle library, ColorInfoRecord* out);
+bool GetLibraryColorInfoAt(const char* name, Handle library, ColorInfoRecord* out, std::uint16_t* location);

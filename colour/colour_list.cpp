@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "model/document.h"
+#include "platform/fixed.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 
@@ -237,11 +238,28 @@ std::uint32_t IncrementColorListChangeCount(Handle list, std::uint32_t) {
 
 Handle GetDefaultColorList() { return GetColorList(-1); }
 
+DocumentRecord* CurrentColorDocument() {
+    // The clipboard document is current when no window is left; its colours
+    // are not the ones the user works on then.
+    if (CurrentDocumentSlot < 0 || CurrentDocumentSlot == kClipboardDocumentSlot) return nullptr;
+    DocumentRecord* document = GetDocumentRecord(CurrentDocumentSlot);
+    return document && document->self && document->colorList ? document : nullptr;
+}
+
 Handle GetCurrentColorList() {
     ClearColorError();
-    if (CurrentDocumentSlot >= 0) {
-        if (DocumentRecord* document = GetDocumentRecord(CurrentDocumentSlot); document && document->colorList)
-            return document->colorList;
-    }
+    if (DocumentRecord* document = CurrentColorDocument()) return document->colorList;
     return GetDefaultColorList();
+}
+
+std::int32_t ShadeDisplayRgb(std::uint16_t* rgb, std::int32_t shade) {
+    if (!rgb) {
+        SetColorError(kColorErrNullOutput);
+        return kColorErrNullOutput;
+    }
+    if (shade >= 65535) return 0;
+    std::int32_t s = shade > 32767 ? shade - 1 : shade;
+    for (int i = 0; i < 3; ++i)
+        if (rgb[i] != 65535) rgb[i] = static_cast<std::uint16_t>(FixedMultiply(s, rgb[i]) + (65535 - s));
+    return 0;
 }

@@ -173,6 +173,10 @@ void DisposeColorList(Handle list);
 Handle GetCurrentColorList();  // the current document's list, else the default list
 Handle GetDefaultColorList();
 Handle GetColorList(std::int32_t documentIndex);  // negative: the default list
+// The current document when it has colours of its own, else null (the
+// default list is current then).
+struct DocumentRecord;
+DocumentRecord* CurrentColorDocument();
 // Resolves a list argument: 0 means the current list.
 Handle ResolveColorList(Handle list);
 
@@ -189,3 +193,6 @@ bool ColorPassesFilter(const ColorEntry& entry, std::uint32_t filter);
 // with bit 0x8000 starts at an end. 0xFFFC at the end or on failure.
 ColorId StepColorId(Handle list, std::uint32_t filter, bool forward, ColorId id);
 std::uint32_t IncrementColorListChangeCount(Handle list, std::uint32_t ignored = 0);
+// Shades a 48-bit RGB colour in place towards white (shades of 65535 and
+// more leave it); 0, or 8 (also the colour error) for a null pointer.
+std::int32_t ShadeDisplayRgb(std::uint16_t* rgb, std::int32_t shade);

@@ -86,10 +86,7 @@ ColorListHeader* EditHeader(Handle copy) {
     return header;
 }
 
-bool NoDocumentOpen() {
-    return CurrentDocumentSlot < 0 || !GetDocumentRecord(CurrentDocumentSlot) ||
-           !GetDocumentRecord(CurrentDocumentSlot)->colorList;
-}
+bool NoDocumentOpen() { return CurrentColorDocument() == nullptr; }
 
 }  // namespace
 

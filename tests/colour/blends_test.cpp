@@ -29,11 +29,11 @@ TEST_F(BlendTest, ABlendIsWrittenForTheSecondColourAndSolidDropsIt) {
     ASSERT_TRUE(Apply(5, "50%", "45", 2, true));
     BlendAttachment blend{};
     ASSERT_TRUE(GetBlendAttachment(box, &blend));
-    EXPECT_EQ(blend.secondColor, 5);
-    EXPECT_EQ(blend.secondShade, 0x8000);
-    EXPECT_EQ(blend.angle, 45 * 0x10000);
-    EXPECT_EQ(blend.extra1, 3);
-    EXPECT_EQ(blend.extra2, 2);
+    EXPECT_EQ(+blend.secondColor, 5);
+    EXPECT_EQ(+blend.secondShade, 0x8000);
+    EXPECT_EQ(+blend.angle, 45 * 0x10000);
+    EXPECT_EQ(+blend.extra1, 3);
+    EXPECT_EQ(+blend.extra2, 2);
     EXPECT_EQ(box->backgroundColor, 2) << "the first colour stays";
 
     PaletteColorState state{};
@@ -58,7 +58,7 @@ TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
         EXPECT_EQ(Apply(4, "100%", c.text, 2, true), c.accepted);
         BlendAttachment blend{};
         EXPECT_EQ(GetBlendAttachment(box, &blend), c.accepted);
-        if (c.accepted) EXPECT_EQ(blend.angle, c.stored);
+        if (c.accepted) EXPECT_EQ(+blend.angle, c.stored);
         else EXPECT_EQ(GetPendingErrorCode(), std::string(c.text) == "abc" ? kMessageImproperNumber : kMessageValueRange);
     }
 }

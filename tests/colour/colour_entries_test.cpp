@@ -130,7 +130,7 @@ TEST_F(ColourEntryTest, ValuesLiveInTwoSlotsAndTheMeasuredOne) {
 TEST_F(ColourEntryTest, MultiInkColoursRefuseUnusableAndRepeatedInks) {
     ColorId multi = NewNamed("Duo");
     ASSERT_EQ(SetColorKind(list, multi, kColorKindMultiInk), 1);
-    EXPECT_NE(EntryOf(list, multi).flags & kColorFlagSeparated, 0u);
+    EXPECT_NE(+EntryOf(list, multi).flags & kColorFlagSeparated, 0u);
     ColorId other = NewNamed("Trio");
     SetColorKind(list, other, kColorKindMultiInk);
     struct Case {
@@ -154,7 +154,7 @@ TEST_F(ColourEntryTest, MultiInkColoursRefuseUnusableAndRepeatedInks) {
     std::uint16_t b = AddMultiInkComponent(list, &second);
     ASSERT_NE(a, 0);
     ASSERT_NE(b, 0);
-    EXPECT_GT(EntryOf(list, multi).changeCounter, before);
+    EXPECT_GT(+EntryOf(list, multi).changeCounter, before);
     EXPECT_EQ(CheckMultiInkComponent(list, multi, kColorRed), 6);
     EXPECT_EQ(AddMultiInkComponent(list, &first), 0);
     EXPECT_EQ(GetColorError(), kColorErrMultiInkRefused);
@@ -165,7 +165,7 @@ TEST_F(ColourEntryTest, MultiInkColoursRefuseUnusableAndRepeatedInks) {
     EXPECT_EQ(FirstColorUsingInk(list, kColorRed), a);
     MultiInkComponent read;
     ASSERT_EQ(GetMultiInkComponent(list, a, &read), 1);
-    EXPECT_EQ(read.extra[2], 3);
+    EXPECT_EQ(+read.extra[2], 3);
 
     Handle description = kNoHandle;
     ASSERT_GT(DescribeColor(list, multi, &description), 0);
@@ -237,14 +237,14 @@ TEST_F(ColourEntryTest, PlateNamesComeFromTheModelForProcessInks) {
     EXPECT_EQ(Name(yellowInk, 1), "Yellow");
     EXPECT_EQ(Name(yellowInk, 2), "Yellow");
     EXPECT_EQ(Name(kColorRed, 1), "Red");
-    EXPECT_EQ(EntryOf(list, yellowInk).halftone.selector & 7, 3u);
+    EXPECT_EQ(+EntryOf(list, yellowInk).halftone.selector & 7, 3u);
     EXPECT_EQ(FindProcessInkColor(list, kCmyk, 2, 0), yellowInk);
     EXPECT_EQ(FindProcessInkColor(list, kRgb, 0, 0), kNoColorId);
     EXPECT_EQ(GetColorError(), kColorErrNotProcessModel);
     ProcessInkInfo info{};
     ASSERT_EQ(GetProcessInkInfo(list, yellowInk, &info), 1);
-    EXPECT_EQ(info.model, kCmyk);
-    EXPECT_EQ(info.component, 2);
+    EXPECT_EQ(+info.model, kCmyk);
+    EXPECT_EQ(+info.component, 2);
     EXPECT_EQ(SendModelOperation(kCmyk, 405, -1, 0, {ColorRequestPointer("Gelb")}), 2);
     EXPECT_EQ(SendModelOperation(kCmyk, 402, -1, ColorRequestPointer("ZCMK!#!!")), 1);
 }
@@ -302,10 +302,10 @@ TEST_F(ColourEntryTest, CopyingMapsByDefaultNameAndByNameAndCarriesMultiInkColou
     std::uint16_t c = FirstMultiInkComponent(target, mapped);
     MultiInkComponent read;
     ASSERT_EQ(GetMultiInkComponent(target, c, &read), 1);
-    EXPECT_EQ(read.ink, spotThere);
-    EXPECT_EQ(read.shade, 0x4000u);
+    EXPECT_EQ(+read.ink, spotThere);
+    EXPECT_EQ(+read.shade, 0x4000u);
     ASSERT_EQ(GetMultiInkComponent(target, NextMultiInkComponent(target, c), &read), 1);
-    EXPECT_EQ(read.ink, FindProcessInkColor(target, kCmyk, 1, 0));
+    EXPECT_EQ(+read.ink, FindProcessInkColor(target, kCmyk, 1, 0));
     EXPECT_EQ(ValidateColorList(target, false), 0);
     EXPECT_EQ(CopyColorToList(list, teal, target, kCopyNoCreate, kNoHandle, nullptr), kCopyExists);
     ColorId fresh = NewNamed("Fresh");
@@ -317,17 +317,17 @@ TEST_F(ColourEntryTest, TheDescriptionRecordCarriesFlagsAndNameBothWays) {
     ColorInfoRecord info{};
     ASSERT_EQ(FillColorInfo(list, kColorBlack, &info), 1);
     EXPECT_STREQ(info.name, "Black");
-    EXPECT_EQ(info.separated, 0) << "Black, Cyan, Magenta and Yellow are never reported separated";
-    EXPECT_EQ(info.fixed, 1);
-    EXPECT_EQ(info.marker, 0xFFFF);
-    EXPECT_EQ(info.cmyk[3], 65535);
+    EXPECT_EQ(+info.separated, 0) << "Black, Cyan, Magenta and Yellow are never reported separated";
+    EXPECT_EQ(+info.fixed, 1);
+    EXPECT_EQ(+info.marker, 0xFFFF);
+    EXPECT_EQ(+info.cmyk[3], 65535);
     EXPECT_EQ(ColorInfoCopyLength(info), 50 + 6);
 
     ColorInfoRecord black = info;
     black.modelNumber = 1;
     ASSERT_EQ(SetColorFromInfo(list, kColorBlack, &black), 1);
     EXPECT_EQ(Value(kColorBlack), "ZCMK!!!#") << "Black always takes the CMYK value";
-    EXPECT_NE(EntryOf(list, kColorBlack).flags & kColorFlagSeparated, 0u);
+    EXPECT_NE(+EntryOf(list, kColorBlack).flags & kColorFlagSeparated, 0u);
 
     ColorInfoRecord named{};
     std::memset(named.name, 'n', 63);

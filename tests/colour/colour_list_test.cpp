@@ -138,7 +138,7 @@ TEST_F(ColourListTest, WalkFiltersChooseDeletedHiddenAndProcessInkColours) {
     ColorId magenta = FindProcessInkColor(inks, MakeFourCharCode("ZCMK"), 1, kFindProcessInkCreate);
     ASSERT_EQ(cyan, 9);
     ASSERT_EQ(magenta, 10);
-    EXPECT_EQ(EntryOf(inks, cyan).flags, 0x44u);
+    EXPECT_EQ(+EntryOf(inks, cyan).flags, 0x44u);
     EXPECT_EQ(GetFirstColorId(inks, 0), kNoColorId);
     EXPECT_EQ(GetFirstColorId(inks, kWalkProcessInks), cyan);
     EXPECT_EQ(CountColors(inks, kWalkProcessInks | kWalkInvert), 2);
@@ -333,6 +333,42 @@ TEST_F(ColourListTest, PackingKeepsIdsBelow240AndAtMost240Colours) {
     FreeHandle(packed);
 }
 
+TEST_F(ColourListTest, AVersion0TableGrowsItsEntriesBeforeBecomingAList) {
+    // One entry of 40 fixed bytes: id 9, CMYK magenta, the old model word 6
+    // (CMYK once 4 is taken off) and the old separated byte at 38.
+    std::vector<std::uint8_t> table(kPackedHeaderSize, 0);
+    table[0] = 0;
+    table[1] = 1;
+    std::vector<std::uint8_t> entry(40, 0);
+    entry[0] = 9;
+    entry[10] = entry[11] = 0xFF;  // magenta at 65535
+    entry[36] = 6;
+    entry[38] = 1;
+    table.insert(table.end(), entry.begin(), entry.end());
+    for (char c : std::string("Teal")) table.push_back(static_cast<std::uint8_t>(c));
+    table.push_back(0);
+    table.push_back(0);
+    Handle old = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(table.data(), &old, static_cast<std::int32_t>(table.size())), 0);
+    UpgradeColorTable(old, false);
+    ASSERT_EQ(std::memcmp(DerefHandle(old), "CLST", 4), 0);
+    EXPECT_EQ(FindColorByName(old, "Teal", 0), 9);
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {};
+    ASSERT_EQ(GetColorValue(old, 9, 1, &model, value), 1);
+    EXPECT_STREQ(value, "ZCMK!#!!");
+    EXPECT_EQ(GetColorAttribute(old, 9, 2), 1u);
+    FreeHandle(old);
+
+    // Cut inside its name, a table is left as it was.
+    Handle cut = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(table.data(), &cut, static_cast<std::int32_t>(table.size() - 4)), 0);
+    UpgradeColorTable(cut, false);
+    EXPECT_EQ(DerefHandleAs<std::uint8_t>(cut)[0], 0);
+    EXPECT_EQ(GetHandleSize(cut), static_cast<std::int32_t>(table.size() - 4));
+    FreeHandle(cut);
+}
+
 TEST_F(ColourListTest, AnOldColourTableBecomesAColourListInItsOwnHandle) {
     Handle packed = AllocateHandle(0);
     ASSERT_EQ(PackColorList(list, packed), 1);
@@ -343,6 +379,23 @@ TEST_F(ColourListTest, AnOldColourTableBecomesAColourListInItsOwnHandle) {
     EXPECT_EQ(ValidateColorList(packed, false), 0);
     EXPECT_EQ(FindColorByName(packed, "Registration", 0), kColorRegistration);
     FreeHandle(packed);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ColourShade, DisplayColoursAreShadedTowardsWhite) {
+    std::uint16_t rgb[3] = {65535, 0, 32768};
+    EXPECT_EQ(ShadeDisplayRgb(rgb, 32768), 0);
+    EXPECT_EQ(rgb[0], 65535);
+    EXPECT_EQ(rgb[1], 32768);
+    EXPECT_NEAR(rgb[2], 49152, 1);
+    std::uint16_t full[3] = {1, 2, 3};
+    ShadeDisplayRgb(full, 65535);
+    EXPECT_EQ(full[2], 3);
+    EXPECT_EQ(ShadeDisplayRgb(nullptr, 0), kColorErrNullOutput);
+    EXPECT_EQ(GetColorError(), kColorErrNullOutput);
 }
 
 }  // namespace
