@@ -7,6 +7,7 @@
 
 #include "colour/colour_copy.h"
 #include "colour/colour_entries.h"
+#include "colour/colour_info.h"
 #include "colour/colour_tagged.h"
 #include "colour/value_conversion.h"
 #include "conversion_fixture.h"
@@ -204,6 +205,10 @@ TEST_F(ColourOutputTest, ScreenPrintAndGreyValuesOfTheDefaults) {
     EXPECT_EQ(c[0], 40000);
     GetColorForOutput(list, kColorWhite, 40000, kPurposeComposite | kPurposeGreyOnly, kNoColorId, &model, c, kNoHandle);
     EXPECT_EQ(c[0], 0);
+    // A colour's CMYK for its description comes through the separation.
+    std::uint16_t cmyk[4] = {};
+    GetColorCmykValues(list, kColorRed, 0x10000, cmyk);
+    EXPECT_EQ(std::vector<std::uint16_t>(cmyk, cmyk + 4), (std::vector<std::uint16_t>{0, 65278, 64764, 0}));
 }
 
 }  // namespace
