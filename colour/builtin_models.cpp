@@ -17,7 +17,7 @@ constexpr std::int32_t kValueStringSize = 256;
 
 enum class Kind { Gray, Rgb, Hsb, Lab, Xyz, Cmyk, Hexachrome };
 
-struct ModelSpec {
+struct BuiltInModel {
     FourCharCode code;
     std::uint16_t nameList;
     std::uint16_t plateList;
@@ -25,7 +25,7 @@ struct ModelSpec {
     ColorModelHandler handler;
 };
 
-const ModelSpec kModels[] = {
+const BuiltInModel kModels[] = {
     {kModelGray, 538, 0, 1, GrayModelHandler},         {kModelRgb, 532, 0, 3, RgbModelHandler},
     {kModelHsb, 533, 0, 3, HsbModelHandler},           {kModelLab, 534, 0, 3, LabModelHandler},
     {kModelXyz, 535, 0, 3, XyzModelHandler},           {kModelCmyk, 536, 547, 4, CmykModelHandler},
@@ -493,15 +493,15 @@ void GenericModelOperation(ColorModelRequest* r, ColorModelDescriptor* d) {
 }
 
 bool GetBuiltInModelDescriptor(FourCharCode model, ColorModelDescriptor* out) {
-    for (const ModelSpec& spec : kModels) {
-        if (spec.code != model) continue;
+    for (const BuiltInModel& entry : kModels) {
+        if (entry.code != model) continue;
         ColorModelDescriptor d{};
-        d.model = spec.code;
-        d.nameList = spec.nameList;
-        d.plateNameList = spec.plateList;
-        d.componentCount = spec.count;
+        d.model = entry.code;
+        d.nameList = entry.nameList;
+        d.plateNameList = entry.plateList;
+        d.componentCount = entry.count;
         const Fixed one = kFixedOne;
-        for (int i = 0; i < spec.count; ++i) d.components[i] = Component(0, 65535, 0, one, 101, 100);
+        for (int i = 0; i < entry.count; ++i) d.components[i] = Component(0, 65535, 0, one, 101, 100);
         if (model == kModelHsb) {
             d.components[0] = Component(0, 65535, 0, IntToFixed(360), 105, 360);
             d.components[1] = Component(0, 65535, 0, one, 101, 360);
@@ -520,14 +520,14 @@ bool GetBuiltInModelDescriptor(FourCharCode model, ColorModelDescriptor* out) {
 
 bool RegisterColorModels() {
     bool all = true;
-    for (const ModelSpec& spec : kModels) {
+    for (const BuiltInModel& entry : kModels) {
         ColorModelDescriptor d;
-        GetBuiltInModelDescriptor(spec.code, &d);
-        if (RegisterColorModelHandler(spec.code, spec.handler) == 0) {
+        GetBuiltInModelDescriptor(entry.code, &d);
+        if (RegisterColorModelHandler(entry.code, entry.handler) == 0) {
             all = false;
             continue;
         }
-        if (SetColorModelData(spec.code, sizeof(d), &d) != static_cast<std::int32_t>(sizeof(d))) all = false;
+        if (SetColorModelData(entry.code, sizeof(d), &d) != static_cast<std::int32_t>(sizeof(d))) all = false;
     }
     return all;
 }
