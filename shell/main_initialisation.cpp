@@ -4,7 +4,10 @@
 #include <string>
 
 #include "colour/blends.h"
+#include "colour/colour_conversion.h"
+#include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
+#include "colour/context_stack.h"
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
 #include "shell/ruler_marks.h"
@@ -243,7 +246,7 @@ std::int16_t AppStartup() {
         SettingsWriteNumber(0, kSettingPreferences, kSettingShowFKeysInMenu, 1);
     LoadApplicationPreferences();
     ReadProgramVersion();
-    UpdateScreenColorMode();
+    RefreshScreenColorMode();
     AllocateStartupRecords();
     OpenScratchGraphics();
     SetSplashScreenDepth(GetScreenProperties().depth);
@@ -270,7 +273,7 @@ std::int16_t AppStartup() {
     BuildFileTypeLists();
 
     ReadDisplayCompatibility();
-    LoadColorNameTables();
+    LoadColorCurves();
     InitColorModelRegistry();
     InitBlendStyles();
     InitColorContextStack();
