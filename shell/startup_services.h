@@ -15,7 +15,6 @@
 // language per language code) and the word dictionary's buckets.
 void SetHyphenationLanguageMap(const void* data, std::int32_t size);
 const std::uint8_t* GetHyphenationLanguageMap();  // 100 bytes, identity until set
-void LoadHyphenationDictionary();
 
 // Colour models, colour names, the colour context stack and the trap store.
 void UpdateScreenColorMode();

@@ -1,0 +1,174 @@
+#include "typography/hyphenation_patterns.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+constexpr int kWorkSize = 256;
+constexpr std::uint8_t kEndKey = 0xFF;
+
+struct Block {
+    std::uint8_t key;
+    std::uint32_t entry[4];  // first pattern; second letters "f", "n", "s" and above
+    std::uint32_t end;
+};
+
+// The header's 16-bit offsets, with their high part restored from their
+// ascending order (a table may be larger than 64 KB, never by a step of 64 KB
+// or more between two offsets). Fails on a header that points outside the
+// table or out of order, or whose end marker is not the table's size.
+bool ReadBlocks(const std::uint8_t* t, std::size_t size, Block* blocks, int* count) {
+    if (t == nullptr || size < 1) return false;
+    const int headers = t[0];
+    if (headers < 1 || size < 1 + 9u * static_cast<std::size_t>(headers)) return false;
+    const std::uint32_t headerEnd = 1 + 9u * static_cast<std::uint32_t>(headers);
+    std::uint32_t previous = headerEnd;
+    auto restore = [&](int at, std::uint32_t* out) {
+        const std::uint32_t low = (static_cast<std::uint32_t>(t[at]) << 8) | t[at + 1];
+        std::uint32_t value = (previous & ~0xFFFFu) | low;
+        if (value < previous) value += 0x10000;
+        if (value > size) return false;
+        *out = previous = value;
+        return true;
+    };
+    for (int k = 0; k < headers - 1; ++k) {
+        Block& b = blocks[k];
+        b.key = t[1 + 9 * k];
+        if (b.key == kEndKey || (k > 0 && b.key <= blocks[k - 1].key)) return false;
+        for (int f = 0; f < 4; ++f)
+            if (!restore(2 + 9 * k + 2 * f, &b.entry[f])) return false;
+    }
+    if (t[1 + 9 * (headers - 1)] != kEndKey) return false;
+    std::uint32_t end = 0;
+    if (!restore(2 + 9 * (headers - 1), &end) || end != size) return false;
+    for (int k = 0; k < headers - 1; ++k) blocks[k].end = k + 1 < headers - 1 ? blocks[k + 1].entry[0] : end;
+    *count = headers - 1;
+    return true;
+}
+
+int EntryFor(std::uint8_t second) {
+    if (second < 'f') return 0;
+    if (second < 'n') return 1;
+    if (second < 's') return 2;
+    return 3;
+}
+
+}  // namespace
+
+bool IsPatternTableValid(const std::uint8_t* table, std::size_t size) {
+    Block blocks[256];
+    int count = 0;
+    return ReadBlocks(table, size, blocks, &count);
+}
+
+bool MatchPatternTable(const std::uint8_t* t, std::size_t size, std::uint8_t* buffer, int start, int count) {
+    Block blocks[256];
+    int blockCount = 0;
+    if (!ReadBlocks(t, size, blocks, &blockCount)) return false;
+    const int length = count - 1;  // full stop, letters, full stop
+    if (start < 0 || length < 3 || start + count > kWorkSize) return false;
+    const std::uint8_t* word = buffer + start;
+
+    // Positions 0 to length - 3 in ascending order of the text from each,
+    // compared up to the last letter; a tie keeps the later position first.
+    std::int16_t next[kWorkSize];
+    int head = -1;
+    const int lastLetter = length - 2;
+    for (int p = 0; p <= length - 3; ++p) {
+        int prev = -1, cur = head;
+        while (cur >= 0) {
+            int i = 0;
+            while (p + i <= lastLetter && cur + i <= lastLetter && word[p + i] == word[cur + i]) ++i;
+            const bool agrees = p + i > lastLetter;
+            const bool greater = !agrees && cur + i <= lastLetter && word[cur + i] > word[p + i];
+            if (agrees || greater) break;
+            prev = cur;
+            cur = next[cur];
+        }
+        next[p] = static_cast<std::int16_t>(cur);
+        if (prev < 0) head = p;
+        else next[prev] = static_cast<std::int16_t>(p);
+    }
+
+    std::uint8_t numbers[kWorkSize] = {};
+    // Characters from position p to the trailing full stop.
+    auto remaining = [&](int p) { return length - p; };
+    auto applyAt = [&](int p, std::uint32_t at, int m) {
+        const std::uint8_t* values = t + at + m;  // after the length byte and m - 1 letters
+        for (int j = 0; j <= m; ++j) {
+            const std::uint8_t byte = values[j / 2];
+            const std::uint8_t v = (j % 2 == 0) ? byte >> 4 : byte & 0x0F;
+            if (v > numbers[p + j]) numbers[p + j] = v;
+        }
+    };
+    auto fits = [&](int p, std::uint32_t at, int m) {
+        if (remaining(p) < m) return false;
+        return std::memcmp(t + at + 1, word + p + 1, static_cast<std::size_t>(m - 1)) == 0;
+    };
+
+    int pos = head;
+    int k = 0;
+    while (pos >= 0 && k < blockCount) {
+        const Block& b = blocks[k];
+        const std::uint8_t c = word[pos];
+        if (c < b.key) {
+            pos = next[pos];
+            continue;
+        }
+        if (c > b.key) {
+            ++k;
+            continue;
+        }
+        std::uint32_t at = b.entry[0];
+        if (at < b.end && t[at] != 1) at = b.entry[EntryFor(word[pos + 1])];
+        bool nextBlock = false;
+        while (at < b.end) {
+            const int m = t[at];
+            if (m == 0) {  // a filler byte
+                ++at;
+                continue;
+            }
+            const std::uint32_t patternSize = 1 + static_cast<std::uint32_t>(m - 1) + static_cast<std::uint32_t>((m + 2) / 2);
+            if (at + patternSize > b.end) break;  // a pattern running past its block ends the block
+            const int room = std::min(m - 1, remaining(pos) - 1);
+            int i = 0;
+            while (i < room && t[at + 1 + i] == word[pos + 1 + i]) ++i;
+            bool takeNextPosition = false;
+            if (i < room) {
+                if (t[at + 1 + i] < word[pos + 1 + i]) {
+                    at += patternSize;
+                    continue;
+                }
+                takeNextPosition = true;
+            } else if (room < m - 1) {
+                takeNextPosition = true;
+            }
+            if (takeNextPosition) {
+                pos = next[pos];
+                if (pos < 0 || word[pos] != b.key) {
+                    nextBlock = true;
+                    break;
+                }
+                continue;  // the same pattern against the next position
+            }
+            applyAt(pos, at, m);
+            for (int q = next[pos]; q >= 0 && word[q] == b.key && fits(q, at, m); q = next[q]) applyAt(q, at, m);
+            at += patternSize;
+        }
+        if (!nextBlock) {
+            // The block is done for this first character: pass its positions.
+            while (pos >= 0 && word[pos] == b.key) pos = next[pos];
+        }
+        ++k;
+    }
+    std::memcpy(buffer + start, numbers, static_cast<std::size_t>(count));
+    return true;
+}
+
+bool MatchHyphenationPatterns(std::uint8_t* buffer, int start, int count, Handle patterns) {
+    const std::int32_t size = GetHandleSize(patterns);
+    if (size <= 0) return false;
+    return MatchPatternTable(DerefHandleAs<const std::uint8_t>(patterns), static_cast<std::size_t>(size), buffer, start,
+                             count);
+}
