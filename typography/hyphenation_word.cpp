@@ -61,6 +61,14 @@ bool IsApostrophe(std::uint8_t c, int version) { return c == 0x27 || (version >=
 
 }  // namespace
 
+namespace {
+SpecialHyphenChange gChanges[kSpecialChangeListSize];
+int gChangeCount = 0;
+std::uint32_t gLastSpecialMask = 0;
+Handle gSpecialChangeTable = kNoHandle;
+constexpr int kMostSpecialPairs = 255;
+}  // namespace
+
 std::uint8_t* GetHyphenationBuffer() { return gBuffer; }
 HyphenationSettings& CurrentHyphenationSettings() { return gSettings; }
 
@@ -100,6 +108,8 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
                            std::uint32_t* outHyphenMask, std::uint32_t* outSpecialMask) {
     (void)firstOffset;
     std::uint32_t hyphenMask = 0, specialMask = 0;
+    gLastSpecialMask = 0;
+    gChangeCount = 0;
     if (outHyphenMask) *outHyphenMask = 0;
     if (outSpecialMask) *outSpecialMask = 0;
     // Lines are not yet composed with hyphenation: the story call finds no
@@ -245,4 +255,45 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     if (shift > 0) hyphenMask = shift >= 32 ? 0 : hyphenMask << shift;
     if (outHyphenMask) *outHyphenMask = hyphenMask;
     if (outSpecialMask) *outSpecialMask = specialMask;
+}
+
+Handle& CurrentSpecialChangeTable() { return gSpecialChangeTable; }
+
+std::uint8_t GetSpecialHyphenChange(std::uint32_t shiftedMask, std::uint8_t* outKind) {
+    if (outKind) *outKind = 0;
+    std::uint32_t mask = gLastSpecialMask;
+    for (int j = 0; j < 32 && mask != shiftedMask; ++j) mask <<= 1;
+    if (mask != shiftedMask || !(mask & 0x80000000u)) return 0;
+    // The entry numbered by the set bits of the last mask above this one.
+    int number = 0;
+    std::uint32_t all = gLastSpecialMask;
+    int below = 0;
+    for (std::uint32_t m = mask; m != 0; m <<= 1) below += (m >> 31) & 1u;  // set bits from the top down
+    int total = 0;
+    for (std::uint32_t m = all; m != 0; m <<= 1) total += (m >> 31) & 1u;
+    number = total - below;  // the changes of the bits already shifted out
+    if (number < 0 || number >= gChangeCount) return 0;
+    if (outKind) *outKind = gChanges[number].kind;
+    return gChanges[number].character;
+}
+
+std::uint16_t RegisterSpecialHyphenChange(std::uint8_t kind, std::uint8_t character, bool add) {
+    Handle& table = gSpecialChangeTable;
+    const std::int32_t size = table == kNoHandle ? 0 : GetHandleSize(table);
+    const int count = size > 0 ? size / 2 : 0;
+    const auto* pairs = count > 0 ? DerefHandleAs<const std::uint8_t>(table) : nullptr;
+    const int searched = count < kMostSpecialPairs ? count : kMostSpecialPairs;
+    for (int i = searched - 1; i >= 0; --i)
+        if (pairs[2 * i] == kind && pairs[2 * i + 1] == character) return static_cast<std::uint16_t>(i + 1);
+    if (!add || count >= kMostSpecialPairs) return 0;
+    if (table == kNoHandle) {
+        table = AllocateHandleClear(2);
+        if (table == kNoHandle) return 0;
+    } else if (!ResizeHandle(table, (count + 1) * 2)) {
+        return 0;
+    }
+    auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    bytes[2 * count] = kind;
+    bytes[2 * count + 1] = character;
+    return static_cast<std::uint16_t>(count + 1);
 }

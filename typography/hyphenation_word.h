@@ -60,3 +60,22 @@ void SetHyphenationExceptions(int language, Handle list);
 
 // Lets the memory layer drop the pattern and conversion tables.
 void MakeHyphenationTablesPurgeable();
+
+// The spelling changes special rules attach to breaks (kind 1 a letter is
+// added, 2 the letter is dropped, 3 replaced), in word order, and the special
+// mask of the last hyphenation; both overwritten by every call.
+struct SpecialHyphenChange {
+    std::uint8_t kind;
+    std::uint8_t character;
+};
+constexpr int kSpecialChangeListSize = 200;
+// shiftedMask: the last special mask shifted left by j >= 0. Answers the
+// character and the kind of the change at the mask's top bit; kind 0 when
+// there is none or the mask never matches.
+std::uint8_t GetSpecialHyphenChange(std::uint32_t shiftedMask, std::uint8_t* outKind);
+// The pair's 1-based index in the current document's change table, appended
+// when absent and add is set; 0 when absent and add is clear, when memory
+// runs out, or when the pair would be the 256th (lines keep 8-bit indexes).
+std::uint16_t RegisterSpecialHyphenChange(std::uint8_t kind, std::uint8_t character, bool add);
+// The current document's table of 2-byte {kind, character} pairs.
+Handle& CurrentSpecialChangeTable();
