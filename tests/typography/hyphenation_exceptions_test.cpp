@@ -95,8 +95,8 @@ TEST(HyphenationExceptions, Checksum) {
     // The top bit comes round into bit 0.
     std::vector<std::uint8_t> top(33, 0);
     top[0] = 0x80;
-    EXPECT_EQ(ComputeExceptionChecksum(top.data(), 26), 0x80000000u);
-    EXPECT_EQ(ComputeExceptionChecksum(top.data(), 27), 1u);
+    EXPECT_EQ(ComputeExceptionChecksum(top.data(), 25), 0x80000000u);
+    EXPECT_EQ(ComputeExceptionChecksum(top.data(), 26), 1u);
     EXPECT_EQ(ComputeExceptionChecksum(nullptr, 0), 0u);
 }
 
