@@ -1,7 +1,9 @@
 #include "typography/hyphenation_patterns.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -54,6 +56,72 @@ int EntryFor(std::uint8_t second) {
     return 3;
 }
 
+// A table's blocks and, per block and second character, where the first
+// pattern of that second character or above starts: the scan of a position
+// begins there, as the four entry offsets would have it skip the patterns
+// before (their second character is below the text's) one by one. Kept for
+// the last few tables read, checked against the table's header each time.
+struct DecodedTable {
+    const std::uint8_t* data = nullptr;
+    std::size_t size = 0;
+    std::vector<std::uint8_t> header;
+    int blockCount = 0;
+    std::vector<Block> blocks;
+    std::vector<std::array<std::uint32_t, 256>> entries;
+};
+
+bool Decode(const std::uint8_t* t, std::size_t size, DecodedTable* out) {
+    Block blocks[256];
+    int count = 0;
+    if (!ReadBlocks(t, size, blocks, &count)) return false;
+    out->data = t;
+    out->size = size;
+    out->header.assign(t, t + 1 + 9 * static_cast<std::size_t>(t[0]));
+    out->blockCount = count;
+    out->blocks.assign(blocks, blocks + count);
+    out->entries.assign(static_cast<std::size_t>(count), {});
+    for (int k = 0; k < count; ++k) {
+        const Block& b = blocks[k];
+        std::array<std::uint32_t, 256>& e = out->entries[static_cast<std::size_t>(k)];
+        std::uint32_t at = b.entry[0];
+        int c = 0;
+        while (at < b.end && c < 256) {
+            const int m = t[at];
+            if (m == 0) {
+                ++at;
+                continue;
+            }
+            const std::uint32_t length = 1 + static_cast<std::uint32_t>(m - 1) + static_cast<std::uint32_t>((m + 2) / 2);
+            if (at + length > b.end) break;
+            if (m >= 2) {
+                while (c <= t[at + 1]) e[static_cast<std::size_t>(c++)] = at;
+            }
+            at += length;
+        }
+        while (c < 256) e[static_cast<std::size_t>(c++)] = b.end;
+    }
+    return true;
+}
+
+const DecodedTable* Decoded(const std::uint8_t* t, std::size_t size) {
+    static DecodedTable cache[4];
+    static int next = 0;
+    if (t == nullptr || size < 1) return nullptr;
+    const std::size_t headerSize = 1 + 9 * static_cast<std::size_t>(t[0]);
+    for (const DecodedTable& d : cache)
+        if (d.data == t && d.size == size && d.header.size() == headerSize && headerSize <= size &&
+            std::memcmp(d.header.data(), t, headerSize) == 0)
+            return &d;
+    DecodedTable& slot = cache[next];
+    next = (next + 1) % 4;
+    slot = DecodedTable{};
+    if (!Decode(t, size, &slot)) {
+        slot = DecodedTable{};
+        return nullptr;
+    }
+    return &slot;
+}
+
 }  // namespace
 
 bool IsPatternTableValid(const std::uint8_t* table, std::size_t size) {
@@ -63,9 +131,10 @@ bool IsPatternTableValid(const std::uint8_t* table, std::size_t size) {
 }
 
 bool MatchPatternTable(const std::uint8_t* t, std::size_t size, std::uint8_t* buffer, int start, int count) {
-    Block blocks[256];
-    int blockCount = 0;
-    if (!ReadBlocks(t, size, blocks, &blockCount)) return false;
+    const DecodedTable* decoded = Decoded(t, size);
+    if (decoded == nullptr) return false;
+    const Block* blocks = decoded->blocks.data();
+    const int blockCount = decoded->blockCount;
     const int length = count - 1;  // full stop, letters, full stop
     if (start < 0 || length < 3 || start + count > kWorkSize) return false;
     const std::uint8_t* word = buffer + start;
@@ -123,7 +192,10 @@ bool MatchPatternTable(const std::uint8_t* t, std::size_t size, std::uint8_t* bu
         std::uint32_t at = b.entry[0];
         if (at < b.end && t[at] != 1) at = b.entry[EntryFor(word[pos + 1])];
         bool nextBlock = false;
+        const std::array<std::uint32_t, 256>& entries = decoded->entries[static_cast<std::size_t>(k)];
         while (at < b.end) {
+            if (t[at] != 1 && entries[word[pos + 1]] > at) at = entries[word[pos + 1]];
+            if (at >= b.end) break;
             const int m = t[at];
             if (m == 0) {  // a filler byte
                 ++at;
