@@ -68,6 +68,11 @@ struct DecodedTable {
     int blockCount = 0;
     std::vector<Block> blocks;
     std::vector<std::array<std::uint32_t, 256>> entries;
+    // Per pattern start, for a first difference at its letter 1 or 2 (after
+    // the key) where the pattern's letter is below the text's: the distance
+    // to the next pattern that differs there or earlier, which the scan
+    // would otherwise reach one pattern at a time (0: step one pattern).
+    std::vector<std::uint16_t> skip[2];
 };
 
 bool Decode(const std::uint8_t* t, std::size_t size, DecodedTable* out) {
@@ -99,6 +104,39 @@ bool Decode(const std::uint8_t* t, std::size_t size, DecodedTable* out) {
             at += length;
         }
         while (c < 256) e[static_cast<std::size_t>(c++)] = b.end;
+    }
+    for (auto& v : out->skip) v.assign(size, 0);
+    for (int k = 0; k < count; ++k) {
+        const Block& b = blocks[k];
+        std::vector<std::uint32_t> starts;
+        for (std::uint32_t at = b.entry[0]; at < b.end;) {
+            const int m = t[at];
+            if (m == 0) {
+                ++at;
+                continue;
+            }
+            const std::uint32_t length = 1 + static_cast<std::uint32_t>(m - 1) + static_cast<std::uint32_t>((m + 2) / 2);
+            if (at + length > b.end) break;
+            starts.push_back(at);
+            at += length;
+        }
+        for (int d = 1; d <= 2; ++d) {
+            // Patterns sharing letters 0..d after the key are consecutive, and
+            // a shorter one never follows a longer one of the same prefix.
+            std::vector<std::size_t> after(starts.size() + 1, starts.size());
+            for (std::size_t i = starts.size(); i-- > 0;) {
+                const std::uint32_t at = starts[i];
+                if (t[at] - 1 <= d) {
+                    after[i] = i + 1;
+                    continue;
+                }
+                const bool same = i + 1 < starts.size() && t[starts[i + 1]] - 1 > d &&
+                                  std::memcmp(t + starts[i + 1] + 1, t + at + 1, static_cast<std::size_t>(d + 1)) == 0;
+                after[i] = same ? after[i + 1] : i + 1;
+                const std::uint32_t target = after[i] < starts.size() ? starts[after[i]] : b.end;
+                if (target - at < 0x10000) out->skip[d - 1][at] = static_cast<std::uint16_t>(target - at);
+            }
+        }
     }
     return true;
 }
@@ -209,7 +247,8 @@ bool MatchPatternTable(const std::uint8_t* t, std::size_t size, std::uint8_t* bu
             bool takeNextPosition = false;
             if (i < room) {
                 if (t[at + 1 + i] < word[pos + 1 + i]) {
-                    at += patternSize;
+                    const std::uint16_t jump = (i == 1 || i == 2) ? decoded->skip[i - 1][at] : 0;
+                    at += jump != 0 ? jump : patternSize;
                     continue;
                 }
                 takeNextPosition = true;
