@@ -297,3 +297,7 @@ std::uint16_t RegisterSpecialHyphenChange(std::uint8_t kind, std::uint8_t charac
     bytes[2 * count + 1] = character;
     return static_cast<std::uint16_t>(count + 1);
 }
+
+bool IsModuleHyphenationLanguage(int language) {
+    return gModuleRoutine != nullptr && HasBit(gModuleLanguages, language);
+}

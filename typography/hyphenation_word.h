@@ -79,3 +79,5 @@ std::uint8_t GetSpecialHyphenChange(std::uint32_t shiftedMask, std::uint8_t* out
 std::uint16_t RegisterSpecialHyphenChange(std::uint8_t kind, std::uint8_t character, bool add);
 // The current document's table of 2-byte {kind, character} pairs.
 Handle& CurrentSpecialChangeTable();
+// Whether the module that takes over Standard serves the language.
+bool IsModuleHyphenationLanguage(int language);
