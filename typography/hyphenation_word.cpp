@@ -3,6 +3,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_services.h"
 #include "text/character_classes.h"
@@ -89,7 +90,11 @@ void SetModuleHyphenation(const std::uint32_t languages[4], HyphenationRoutine r
 }
 
 Handle GetHyphenationExceptions(int language) {
-    return language < 0 || language >= kHyphenationLanguageCount ? kNoHandle : gExceptions[language];
+    if (language < 0 || language >= kHyphenationLanguageCount) return kNoHandle;
+    const Handle list = gExceptions[language];
+    // A purged preference list is read again on use.
+    if (list != kNoHandle && GetHandleSize(list) <= 0) ReloadResourceData(list);
+    return list;
 }
 void SetHyphenationExceptions(int language, Handle list) {
     if (language >= 0 && language < kHyphenationLanguageCount) gExceptions[language] = list;
