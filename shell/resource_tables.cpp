@@ -130,6 +130,8 @@ Handle GetHyphenationTable(HyphenationTable table, int language) {
     return handle;
 }
 
+void SetHyphenationTable(HyphenationTable table, int language, Handle handle) { PutSlot(table, language, handle); }
+
 Handle LoadHyphenationTable(HyphenationTable table, int language) {
     Handle handle = GetHyphenationTable(table, language);
     if (handle != kNoHandle && GetHandleSize(handle) <= 0) ReloadResourceData(handle);

@@ -70,6 +70,119 @@ Handle gSpecialChangeTable = kNoHandle;
 constexpr int kMostSpecialPairs = 255;
 }  // namespace
 
+namespace {
+
+bool IsVowel(std::uint8_t c) {
+    const std::uint8_t l = GetLowerCaseTable()[c];
+    return l == 'a' || l == 'e' || l == 'i' || l == 'o' || l == 'u';
+}
+
+bool KindHasCount(int kind) { return kind == 1 || kind == 4 || kind == 7 || kind == 10 || kind == 13; }
+bool KindHasCharacter(int kind) { return kind <= 2 || (kind >= 6 && kind <= 8); }
+
+void RecordChange(std::uint8_t kind, std::uint8_t character) {
+    if (gChangeCount < kSpecialChangeListSize) gChanges[gChangeCount++] = {kind, character};
+}
+
+// The special spelling rules of a table over the word copy w (w[0] the
+// length), setting and clearing the break flags of the buffer from position
+// s on; w becomes the change-flag array. A rule that runs past the table
+// ends the scan of the table.
+void ApplySpecialRules(const std::uint8_t* table, std::size_t size, std::uint8_t* w, std::uint8_t* b, int s) {
+    if (size < 2) return;
+    const int rules = table[0] | (table[1] << 8);
+    const int length = w[0];
+    auto inW = [](int i) { return i >= 0 && i <= 32; };
+    auto setW = [&](int i, std::uint8_t v) {
+        if (inW(i)) w[i] = v;
+    };
+    auto setB = [&](int k, bool on) {
+        const int at = s + k;
+        if (at < 0 || at >= kHyphenationBufferSize) return;
+        if (on) b[at] |= 1;
+        else b[at] &= 0xFE;
+    };
+    auto zeroW = [&](int from, int count) {
+        for (int i = from; i < from + count; ++i) setW(i, 0);
+    };
+    int p = 0;
+    while (p < length) {
+        std::size_t at = 2;
+        for (int r = 0; r < rules && p < length; ++r) {
+            if (at + 2 > size) return;
+            const std::uint8_t flags = table[at];
+            const int kind = table[at + 1];
+            const int pl = flags >> 4;
+            const bool hasCount = KindHasCount(kind);
+            const std::size_t ruleSize = 2 + (hasCount ? 1 : 0) + static_cast<std::size_t>(pl) +
+                                         (KindHasCharacter(kind) ? 1 : 0);
+            if (at + ruleSize > size) return;
+            const int c = hasCount ? table[at + 2] : 0;
+            const std::uint8_t* pattern = table + at + 2 + (hasCount ? 1 : 0);
+            const std::uint8_t ruleR = table[at + pl + 2 < size ? at + pl + 2 : at];
+            at += ruleSize;
+            // Size conditions and the kind's smallest position.
+            if ((flags & 0x04) && !(kind == 10 ? p == length - 1 : p >= length - 3)) continue;
+            if ((flags & 0x02) && !(length > 9)) continue;
+            if ((flags & 0x01) && !(length < 9)) continue;
+            const int minimum = (kind == 0 || kind == 3 || kind == 9 || kind == 12) ? 2 : 1;
+            if (kind <= 15 && p < minimum) continue;
+            if (p + pl > 33) continue;
+            bool match = true;
+            int remembered = -1;
+            for (int i = 0; i < pl && match; ++i) {
+                const std::uint8_t pb = pattern[i];
+                const std::uint8_t letter = w[p + i];
+                const bool wildcard = pb == 0 || pb == 0xFF;
+                if (wildcard) {
+                    if (i > 0 && remembered < 0 && (pattern[i - 1] == 0 || pattern[i - 1] == 0xFF))
+                        remembered = pattern[i - 1];
+                    match = letter != 0 && (pb == 0xFF ? IsVowel(letter) : !IsVowel(letter));
+                    if (match && remembered >= 0 && pb == remembered) match = i > 0 && letter == w[p + i - 1];
+                } else {
+                    match = letter == pb;
+                }
+            }
+            if (!match) continue;
+            auto own = [&](int i) { return inW(i) ? w[i] : std::uint8_t{0}; };
+            std::uint8_t character = ruleR;
+            if (character == 0 || character == 0xFF) character = (kind == 1 || kind == 7) ? own(p + c) : own(p);
+            switch (kind) {
+                case 0: setW(p - 1, 1); setB(p, true); RecordChange(1, character); break;
+                case 1: zeroW(p, c); p += c; setW(p - 1, 1); setB(p, true); RecordChange(1, character); break;
+                case 2: zeroW(p, pl); p += pl; setW(p - 2, 1); setB(p, true); RecordChange(1, character); break;
+                case 3: setW(p - 2, 1); setB(p, true); RecordChange(2, 0); break;
+                case 4: zeroW(p, c); p += c; setW(p, 1); setB(p + 1, true); RecordChange(2, 0); break;
+                case 5: zeroW(p, pl); p += pl; setW(p + 1, 1); setB(p, true); RecordChange(2, 0); break;
+                case 6: setW(p - 1, 1); setB(p, true); setB(p + 1, false); RecordChange(3, character); break;
+                case 7:
+                    zeroW(p, c); p += c; setW(p, 1); setB(p + 1, true); setB(p + 2, false);
+                    RecordChange(3, character);
+                    break;
+                case 8: p += pl; setW(p, 1); setB(p, true); setB(p + 1, false); RecordChange(3, character); break;
+                case 9: setW(p - 1, 0); setB(p, false); break;
+                case 10: zeroW(p, c); p += c; setW(p - 1, 0); setB(p, false); break;
+                case 11: zeroW(p, pl); p += pl; setW(p - 1, 0); setB(p, false); break;
+                case 12: setW(p - 1, 0); setB(p, true); break;
+                case 13: zeroW(p, c); p += c; setW(p - 1, 0); setB(p, true); break;
+                case 14: zeroW(p, pl); p += pl; setW(p - 1, 0); setB(p, true); break;
+                case 15:
+                    zeroW(p, pl);
+                    for (int i = p; i < p + pl; ++i) setB(i, false);
+                    p += pl; setW(p - 1, 0); setB(p, false);
+                    break;
+                default: setW(p, 0); break;
+            }
+        }
+        ++p;
+    }
+    if (inW(p) && w[p] != 1) w[p] = 0;
+    w[0] = 0;
+    w[32] = 0;
+}
+
+}  // namespace
+
 std::uint8_t* GetHyphenationBuffer() { return gBuffer; }
 HyphenationSettings& CurrentHyphenationSettings() { return gSettings; }
 
@@ -238,6 +351,18 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
         }
     }
 
+    // Special spelling rules follow a method, not a list or the dictionary.
+    const bool special = HasBit(s.specialRules, hyphLanguage);
+    bool rulesRan = false;
+    if (!decided && special) {
+        const Handle rules = LoadHyphenationTable(HyphenationTable::kSpecialRules, hyphLanguage);
+        if (rules != kNoHandle) {
+            ApplySpecialRules(DerefHandleAs<const std::uint8_t>(rules), static_cast<std::size_t>(GetHandleSize(rules)), w,
+                              b, s0);
+            rulesRan = true;
+        }
+    }
+
     // Minimum Before and Minimum After.
     const int before = s.minimumBefore == 0 ? 2 : s.minimumBefore;
     for (int i = 1; i <= before && s0 + i < kHyphenationBufferSize; ++i) b[s0 + i] &= 0xFE;
@@ -255,9 +380,17 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     // bit n + 5 - i is the break before letter i. Bits past 31 are dropped
     // one shift at a time, never by a shift count of 32 or more.
     if (e > lastOffset - start + 3) e = lastOffset - start + 3;
-    for (int i = s0; i < e; ++i) hyphenMask = (hyphenMask << 1) | (b[i] & 1u);
+    for (int i = s0; i < e; ++i) {
+        hyphenMask = (hyphenMask << 1) | (b[i] & 1u);
+        if (special) specialMask = (specialMask << 1) | (rulesRan && i - s0 <= 32 && w[i - s0] == 1 ? 1u : 0u);
+    }
     const int shift = lastOffset - e - start + 3;
     if (shift > 0) hyphenMask = shift >= 32 ? 0 : hyphenMask << shift;
+    if (special) {
+        // Single-word call: always one to the left.
+        specialMask <<= 1;
+        gLastSpecialMask = specialMask;
+    }
     if (outHyphenMask) *outHyphenMask = hyphenMask;
     if (outSpecialMask) *outSpecialMask = specialMask;
 }
