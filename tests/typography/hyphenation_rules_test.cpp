@@ -113,6 +113,16 @@ TEST_F(SpecialRules, ChangesAnswerFromTheLastHyphenation) {
     EXPECT_EQ(kind, 3);
     EXPECT_EQ(GetSpecialHyphenChange(0x12345678u, &kind), 0);
     EXPECT_EQ(kind, 0);
+    // Past 30 letters the special mask is lined up by a shift to the right;
+    // the word is shown whole, its changes past the mask's reach unmarked.
+    std::string longWord;
+    while (longWord.size() < 42) longWord += "zucker";
+    const HyphenationSuggestion shown = SuggestHyphenation(longWord);
+    std::string letters;
+    for (char ch : shown.text)
+        if (ch != '-') letters.push_back(ch);
+    EXPECT_EQ(letters, longWord);
+    EXPECT_LE(shown.markCount, kMostSuggestionMarks);
     // A damaged table (a rule longer than the table) changes nothing.
     Rules({{0x40, 6, 'c'}});
     std::string marks;
