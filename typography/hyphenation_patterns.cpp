@@ -68,11 +68,11 @@ struct DecodedTable {
     int blockCount = 0;
     std::vector<Block> blocks;
     std::vector<std::array<std::uint32_t, 256>> entries;
-    // Per pattern start, for a first difference at its letter 1 or 2 (after
+    // Per pattern start, for a first difference at its letter 1, 2 or 3 (after
     // the key) where the pattern's letter is below the text's: the distance
     // to the next pattern that differs there or earlier, which the scan
     // would otherwise reach one pattern at a time (0: step one pattern).
-    std::vector<std::uint16_t> skip[2];
+    std::vector<std::uint16_t> skip[3];
 };
 
 bool Decode(const std::uint8_t* t, std::size_t size, DecodedTable* out) {
@@ -120,7 +120,7 @@ bool Decode(const std::uint8_t* t, std::size_t size, DecodedTable* out) {
             starts.push_back(at);
             at += length;
         }
-        for (int d = 1; d <= 2; ++d) {
+        for (int d = 1; d <= 3; ++d) {
             // Patterns sharing letters 0..d after the key are consecutive, and
             // a shorter one never follows a longer one of the same prefix.
             std::vector<std::size_t> after(starts.size() + 1, starts.size());
@@ -247,7 +247,7 @@ bool MatchPatternTable(const std::uint8_t* t, std::size_t size, std::uint8_t* bu
             bool takeNextPosition = false;
             if (i < room) {
                 if (t[at + 1 + i] < word[pos + 1 + i]) {
-                    const std::uint16_t jump = (i == 1 || i == 2) ? decoded->skip[i - 1][at] : 0;
+                    const std::uint16_t jump = (i >= 1 && i <= 3) ? decoded->skip[i - 1][at] : 0;
                     at += jump != 0 ? jump : patternSize;
                     continue;
                 }
