@@ -35,6 +35,7 @@
 #include "shell/resource_tables.h"
 #include "shell/splash_window.h"
 #include "shell/startup_records.h"
+#include "typography/hyphenation_dictionary.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "system/locale/locale.h"

@@ -52,8 +52,6 @@ const std::uint8_t* GetHyphenationLanguageMap() {
     return gHyphenationMap;
 }
 
-// The program carries no word dictionary yet: there are no buckets to load.
-void LoadHyphenationDictionary() {}
 
 
 // Callback 287 goes out as the registry is disposed of.

@@ -15,7 +15,6 @@
 // language per language code) and the word dictionary's buckets.
 void SetHyphenationLanguageMap(const void* data, std::int32_t size);
 const std::uint8_t* GetHyphenationLanguageMap();  // 100 bytes, identity until set
-void LoadHyphenationDictionary();
 
 // Colour models and the trap store.
 void ShutDownColorModels();  // callback 287
