@@ -15,6 +15,7 @@
 
 #include "platform/printer_access.h"
 #include "platform/resource_manager.h"
+#include "print/postscript_job_header.h"
 #include "print/postscript_stream.h"
 #include "shell/startup_records.h"
 #include "shell/startup_tables.h"
@@ -259,7 +260,8 @@ TEST_F(PsStream, SampleFormsEncode) {
     FreeHandle(work);
 }
 
-// Ghostscript reads the samples back in each form and gives the same pixels.
+// Ghostscript reads the samples back through rdstr in each form and gives
+// the same pixels.
 class PsSampleReadBack : public PsStream {
 protected:
     static std::vector<std::uint8_t> Render(const std::string& program, int width, int height) {
@@ -306,11 +308,10 @@ TEST_F(PsSampleReadBack, HexRunLengthAndClean8BitGiveTheSamePixels) {
         "{i src length ge{exit}if/b src i get def/i i 1 add def "
         "b 64 ge{b 63 sub{dst o src i get put/o o 1 add def/i i 1 add def}repeat}"
         "{dst o b 32 sub put/o o 1 add def}ifelse}loop dst 0 o getinterval}def\n";
-    struct Form { const char* name; std::uint32_t format; std::uint8_t streamFlags; std::string setup, source; } forms[] = {
-        {"hex", kPsDataHex, 0, "/S 768 string def\n", "{currentfile S readhexstring pop}"},
-        {"run-length", kPsDataBinary, kPsStreamRunLength, "/S 768 string def/F currentfile/RunLengthDecode filter def\n",
-         "{F S readstring pop}"},
-        {"clean 8-bit", kPsDataClean8Bit, 0, upl + "/S 2000 string def\n", "{currentfile S readline pop upl}"},
+    struct Form { const char* name; std::uint32_t format; std::uint8_t streamFlags; } forms[] = {
+        {"hex", kPsDataHex, 0},
+        {"run-length", kPsDataBinary, kPsStreamRunLength},
+        {"clean 8-bit", kPsDataClean8Bit, 0},
     };
     std::vector<std::vector<std::uint8_t>> renders;
     for (const Form& form : forms) {
@@ -318,8 +319,10 @@ TEST_F(PsSampleReadBack, HexRunLengthAndClean8BitGiveTheSamePixels) {
         SetDataFormat(form.format);
         SetPsStreamFlags(form.streamFlags);
         WritePsText(head.c_str());
-        WritePsText(form.setup.c_str());
-        WritePsText(("256 3" + matrix + form.source + " image\n").c_str());
+        WritePsText("/B{bind def}bind def\n");
+        WritePsText(upl.c_str());
+        WritePsSampleReader();
+        WritePsText(("256 3" + matrix + "768 1 rdstr image\n").c_str());
         Handle work = AllocateHandle(16);
         WritePsImageData(samples.data(), static_cast<std::int32_t>(samples.size()), work);
         FreeHandle(work);
