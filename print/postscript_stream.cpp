@@ -341,6 +341,83 @@ void InvalidatePsColorCache() {
 }
 std::int32_t GetPsCachedShade() { return gCachedShade; }
 
+namespace {
+PsColorHooks gColorHooks;
+std::int16_t gPenState = -2;
+std::int16_t gCustomState = 0;  // 0 plain, 1 registration colour, 2 custom colour
+
+constexpr std::uint32_t kOutputSeparationInkMode = 1u << 15;
+constexpr std::uint32_t kOutputGreyConversion = 1u << 14;
+constexpr FourCharCode kCmykModel = MakeFourCharCode("ZCMK");
+constexpr std::int16_t kCompositePlate = -4;
+
+// Back to plain process colours: the custom-colour procedures are told so.
+void PlainColorState(bool firstCall) {
+    if (gCustomState != 0 || firstCall) WritePsOperator(800, 101, kPsLineAfter);
+    gCustomState = 0;
+}
+}  // namespace
+
+void SetPsColorHooks(const PsColorHooks& hooks) { gColorHooks = hooks; }
+std::int16_t& PsCachedPenState() { return gPenState; }
+
+void WritePsColor(std::int16_t colorId, Fixed shade) {
+    if (gStreamError != 0) return;
+    gPenState = -2;
+    if (colorId == gCachedColorId && shade == gCachedShade) return;
+    const bool firstCall = gCachedShade == -1;
+    if (firstCall) gCustomState = 0;
+    gCachedColorId = colorId;
+    gCachedShade = shade;
+
+    PsColorInfo info;
+    if (gColorHooks.describe) gColorHooks.describe(colorId, &info);
+    const std::uint32_t output = GetPsOutputFlags();
+    const bool separating = output & kPsOutputSeparations;
+    const bool colour = !separating && (ReadField<std::uint32_t>(0) & 1);
+    std::uint32_t mode;
+    std::int16_t plate = kCompositePlate;
+    Fixed convertShade = shade;
+    if (separating) {
+        mode = (output & kOutputSeparationInkMode) || (gOutputToFile && info.kindWord == 2) ? 0x110001 : 0x10001;
+        plate = gColorHooks.currentPlate ? gColorHooks.currentPlate() : 0;
+    } else if (colour) {
+        mode = 0x30002;
+        if (info.spot) convertShade = 0x10000;  // the custom-colour procedure applies the tint
+    } else {
+        mode = output & kOutputGreyConversion ? 0x50002 : 0x90002;
+    }
+    std::uint16_t components[4] = {0, 0, 0, 0};
+    FourCharCode model = 0;
+    const bool converted =
+        gColorHooks.convert && gColorHooks.convert(colorId, convertShade, mode, plate, components, &model);
+    if (colour) {
+        if (!converted || model != kCmykModel) {
+            PlainColorState(firstCall);
+            WritePsGray(0x8000, true);
+        } else if (info.registration) {
+            gCustomState = 1;
+            WritePsCmykColor(components, false);
+            WritePsFixed(shade, 3);
+            WritePsOperator(800, 115, kPsLineAfter);
+        } else if (info.spot) {
+            gCustomState = 2;
+            const std::string name = MakePsString(info.name.substr(0, 80).c_str(), true);
+            WritePsCmykColor(components, false);
+            WritePsText(name.c_str());
+            WritePsText(" ");
+            WritePsFixed(shade, 3);
+            WritePsOperator(800, 103, kPsLineAfter);
+        } else {
+            PlainColorState(firstCall);
+            WritePsCmykColor(components, true);
+        }
+        return;
+    }
+    // Separations and grey: the first value is an ink density; white is 1.
+    WritePsGray(ComponentFraction(static_cast<std::uint16_t>(0xFFFF - components[0])), true);
+}
+
 std::string MakePsString(const char* string, bool withParentheses) {
     std::string out;
     if (withParentheses) out += '(';

@@ -15,6 +15,7 @@
 #include "platform/fixed.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
+#include "platform/resource_manager.h"
 
 // Where the stream's fields sit in the print settings record.
 constexpr std::int32_t kPsOutputFlagsOffset = 8;     // 32-bit output flags
@@ -92,6 +93,31 @@ void WritePsRgbColor(const std::uint16_t components[3], bool withOperator);
 // Forgets the last colour written, so that the next one is written again.
 void InvalidatePsColorCache();
 std::int32_t GetPsCachedShade();
+
+// The colour layer's answers the colour writer needs; the colour layer
+// installs them. Without them a colour is written as a middle grey.
+struct PsColorInfo {
+    std::int16_t kindWord = 0;
+    bool registration = false;
+    bool spot = false;
+    std::string name;  // a spot colour's name
+};
+struct PsColorHooks {
+    bool (*describe)(std::int16_t colorId, PsColorInfo* info) = nullptr;
+    // The output values of the colour at the shade for the mode and plate,
+    // and the output model ("ZCMK" for composite CMYK).
+    bool (*convert)(std::int16_t colorId, Fixed shade, std::uint32_t mode, std::int16_t plate,
+                    std::uint16_t components[4], FourCharCode* model) = nullptr;
+    // The current plate's colour id, mapped to its process colour.
+    std::int16_t (*currentPlate)() = nullptr;
+};
+void SetPsColorHooks(const PsColorHooks& hooks);
+// The drawing procedures' cached pen state; the colour writer sets it to -2
+// so that the next pen is written again.
+std::int16_t& PsCachedPenState();
+// The colour setting of a document colour at a shade (written once while
+// the colour and shade stay the same).
+void WritePsColor(std::int16_t colorId, Fixed shade);
 
 // The escaped PostScript string text of a NUL-terminated string.
 std::string MakePsString(const char* string, bool withParentheses);

@@ -105,6 +105,83 @@ TEST_F(PsStream, ColoursAsFractionsWithTheirOperators) {
     EXPECT_EQ(Written(), "1 .5 0 .5 .5 H\r\n1 0 .25 R\r\n1 .5 0 .5 C\r\n");
 }
 
+// A colour layer of four colours: 1 registration, 2 a spot colour, 3 a
+// process colour, 4 a colour whose output model is not CMYK.
+struct ColorCall { std::int16_t id; Fixed shade; std::uint32_t mode; std::int16_t plate; };
+std::vector<ColorCall> gColorCalls;
+bool DescribeColor(std::int16_t id, PsColorInfo* info) {
+    info->registration = id == 1;
+    info->spot = id == 2;
+    info->name = id == 2 ? "Deep (Sea)" : "";
+    info->kindWord = id == 2 ? 2 : 0;
+    return true;
+}
+bool ConvertColor(std::int16_t id, Fixed shade, std::uint32_t mode, std::int16_t plate, std::uint16_t components[4],
+                  FourCharCode* model) {
+    gColorCalls.push_back({id, shade, mode, plate});
+    const std::uint16_t values[4] = {0xFFFF, 0x8000, 0, static_cast<std::uint16_t>(shade == 0x10000 ? 0x4000 : 0xC000)};
+    std::memcpy(components, values, sizeof values);
+    *model = id == 4 ? MakeFourCharCode("ZRGB") : MakeFourCharCode("ZCMK");
+    return true;
+}
+std::int16_t CurrentPlate() { return 7; }
+
+TEST_F(PsStream, ColourSettingsOfDocumentColours) {
+    SetPsColorHooks({DescribeColor, ConvertColor, CurrentPlate});
+    InvalidatePsColorCache();
+    auto* words = DerefHandleAs<std::uint32_t>(GetPrintSettingsRecord());
+    words[0] = 1;  // composite colour
+    gColorCalls.clear();
+    WritePsColor(3, 0x10000);
+    WritePsColor(3, 0x10000);  // the same colour and shade: written once
+    PsCachedPenState() = 5;
+    WritePsColor(2, 0x8000);
+    EXPECT_EQ(PsCachedPenState(), -2) << "the next pen is written again";
+    WritePsColor(3, 0x10000);
+    WritePsColor(1, 0x10000);
+    WritePsColor(4, 0x10000);
+    EXPECT_EQ(Written(),
+              "/custprsnt F def -1/regsh X\r\n1 .5 0 .25 C\r\n"
+              "1 .5 0 .25 (Deep \\(Sea\\)) .5 setcustc\r\n"
+              "/custprsnt F def -1/regsh X\r\n1 .5 0 .25 C\r\n"
+              "1 .5 0 .25 1 setregcolor\r\n"
+              "/custprsnt F def -1/regsh X\r\n.5 H\r\n");
+    ASSERT_EQ(gColorCalls.size(), 5u);
+    EXPECT_EQ(gColorCalls[1].shade, 0x10000) << "a spot colour converts at full strength";
+    EXPECT_EQ(gColorCalls[0].mode, 0x30002u);
+    EXPECT_EQ(gColorCalls[0].plate, -4);
+
+    // Separations and grey write the complement of the ink density.
+    struct { std::uint32_t settings, output; bool toFile; std::int16_t id; std::uint32_t mode; std::int16_t plate; } cases[] = {
+        {0, 0x2, false, 3, 0x10001, 7},
+        {0, 0x2 | 0x8000, false, 3, 0x110001, 7},
+        {0, 0x2, true, 2, 0x110001, 7},  // a kind-2 colour written to a file
+        {0, 0, false, 3, 0x90002, -4},
+        {1, 0x4000 | 0x2, false, 3, 0x10001, 7},  // separating overrides colour
+        {0, 0x4000, false, 3, 0x50002, -4},
+    };
+    for (const auto& c : cases) {
+        gFlushes.clear();
+        gColorCalls.clear();
+        InvalidatePsColorCache();
+        words[0] = c.settings;
+        words[kPsOutputFlagsOffset / 4] = c.output;
+        SetOutputToFile(c.toFile);
+        WritePsColor(c.id, 0x10000);
+        SetOutputToFile(false);
+        ASSERT_EQ(gColorCalls.size(), 1u);
+        EXPECT_EQ(gColorCalls[0].mode, c.mode) << c.output;
+        EXPECT_EQ(gColorCalls[0].plate, c.plate) << c.output;
+        if (c.toFile) {  // nothing is sent: the buffer is dropped
+            FreePsBuffers();
+            ASSERT_TRUE(AllocatePsBuffer());
+            continue;
+        }
+        EXPECT_EQ(Written(), "0 H\r\n") << c.output;  // density 65,535: no white left
+    }
+    SetPsColorHooks({});
+}
+
 TEST_F(PsStream, VocabularyWordsWithTheirSpacing) {
     WritePsOperator(801, 29, kPsLineBefore | kPsSpaceAfter);
     WritePsOperator(800, 3, kPsSpaceBefore | kPsLineAfter);
