@@ -309,6 +309,20 @@ TEST_F(PsStream, DataSentFromAWorkHandleFollowsTheBufferedText) {
     EXPECT_EQ(gFlushes[1], "00ABFF\r");
 }
 
+TEST_F(PsStream, WorkDataBeyondASixteenBitCountArrivesWhole) {
+    // 20,000 samples make 40,001 hex bytes, more than one comment can count.
+    std::vector<std::uint8_t> samples(20000);
+    for (std::size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<std::uint8_t>(i * 7);
+    Handle work = AllocateHandle(1);
+    WritePsImageData(samples.data(), static_cast<std::int32_t>(samples.size()), work);
+    FreeHandle(work);
+    const std::string sent = Sent();
+    ASSERT_EQ(sent.size(), 40001u);
+    EXPECT_EQ(sent.substr(0, 6), "00070E");
+    EXPECT_EQ(sent.substr(39994), "CBD2D9\r");
+    for (const std::string& piece : gFlushes) EXPECT_LE(piece.size(), std::size_t(kPsBufferSize));
+}
+
 TEST_F(PsStream, SampleFormsEncode) {
     const std::uint8_t samples[] = {0x41, 0x41, 0x05, 0x7F, 0x20};
     Handle work = AllocateHandle(64);
