@@ -11,6 +11,7 @@
 #include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "text/text_attributes.h"
 #include "text/text_formats.h"
 
 FindChangeSettings FindSettings;
@@ -122,6 +123,99 @@ void MakePattern(std::uint8_t* pattern) {
         if (pattern[i] != kFindWildcard) pattern[i] = Fold(pattern[i]);
 }
 
+// The first match at or after from: its range extended to whole special
+// groups, or false.
+bool SearchText(const StoryView& view, const std::uint8_t* pattern, std::int32_t from, std::int32_t* start,
+                std::int32_t* end) {
+    for (std::int32_t i = std::clamp(from, 0, view.Length()); i < view.Length(); i++) {
+        // Special text of kind 32 and above (markers, item data) is not
+        // searched.
+        if (view.kinds[static_cast<std::size_t>(i)] >= 32) continue;
+        const std::int32_t matchEnd = MatchAt(view, i, pattern);
+        if (matchEnd < 0) continue;
+        std::int32_t s = i, e = matchEnd;
+        if (s < view.Length()) s = std::min(s, GetSpecialGroupStart(view.story, s + 1));
+        if (e > 0) e = std::max(e, GetSpecialGroupEnd(view.story, e - 1));
+        *start = s;
+        *end = e;
+        return true;
+    }
+    return false;
+}
+
+// The stretches of a story the attribute matcher compares: character runs,
+// cut at paragraph boundaries when a paragraph style sheet is asked for, or
+// the paragraph runs alone when that is the only criterion.
+struct Stretch {
+    std::int32_t start, end;
+    const CharFormatRecord* chars;  // null for paragraph runs alone
+    std::uint16_t paraStyleSheet;
+};
+
+std::vector<Stretch> StretchesOf(Handle story, const FindAttributeCriteria& criteria,
+                                 std::vector<CharFormatRecord>& formats) {
+    std::vector<Stretch> stretches;
+    const StoryRecord* record = DerefStory(story);
+    if (!record) return stretches;
+    const std::int16_t slot = GetStoryDocument(story);
+    const bool paragraphs = (criteria.mask & kCriterionStyleSheet) && criteria.paragraphStyleSheet;
+    const bool paragraphsOnly = paragraphs && (criteria.mask & ~kCriterionStyleSheet) == 0;
+    std::vector<std::pair<std::int32_t, std::uint16_t>> paraEnds;  // end, style sheet
+    if (paragraphs) {
+        const TextRunEntry* runs = GetParaRuns(story);
+        std::int32_t at = 0;
+        for (std::int32_t i = 0; runs && i < record->paraRunCount; i++) {
+            ParaFormatRecord format{};
+            const std::uint16_t sheet = GetParaFormatRecord(slot, runs[i].format, &format) ? format.styleSheet : 0;
+            at += runs[i].length;
+            paraEnds.emplace_back(at, sheet);
+        }
+    }
+    if (paragraphsOnly) {
+        std::int32_t at = 0;
+        for (const auto& [end, sheet] : paraEnds) {
+            if (end > at) stretches.push_back({at, end, nullptr, sheet});
+            at = end;
+        }
+        return stretches;
+    }
+    const TextRunEntry* runs = GetCharRuns(story);
+    formats.assign(static_cast<std::size_t>(std::max(record->charRunCount, 0)), CharFormatRecord{});
+    std::int32_t at = 0;
+    std::size_t para = 0;
+    for (std::int32_t i = 0; runs && i < record->charRunCount; i++) {
+        GetCharFormatRecord(slot, runs[i].format, &formats[static_cast<std::size_t>(i)]);
+        const std::int32_t runEnd = at + runs[i].length;
+        while (at < runEnd) {
+            std::int32_t end = runEnd;
+            std::uint16_t sheet = 0;
+            if (paragraphs) {
+                while (para < paraEnds.size() && paraEnds[para].first <= at) para++;
+                if (para < paraEnds.size()) {
+                    end = std::min(end, paraEnds[para].first);
+                    sheet = paraEnds[para].second;
+                }
+            }
+            stretches.push_back({at, end, &formats[static_cast<std::size_t>(i)], sheet});
+            at = end;
+        }
+    }
+    return stretches;
+}
+
+bool StretchMatches(const Stretch& stretch, const FindAttributeCriteria& c) {
+    if (!stretch.chars) return stretch.paraStyleSheet == static_cast<std::uint16_t>(c.styleSheet);
+    const CharAttributeSet& a = stretch.chars->attributes;
+    if ((c.mask & kCriterionFont) && a.font != c.font) return false;
+    if ((c.mask & kCriterionStyle) && ((a.style ^ c.style) & c.styleCare)) return false;
+    if ((c.mask & kCriterionSize) && a.size != c.size) return false;
+    if (c.mask & kCriterionStyleSheet) {
+        const std::uint16_t sheet = c.paragraphStyleSheet ? stretch.paraStyleSheet : stretch.chars->styleSheet;
+        if (sheet != static_cast<std::uint16_t>(c.styleSheet)) return false;
+    }
+    return true;
+}
+
 TextBoxRecord* BoxOrCurrent(TextBoxRecord* box) { return box ? box : CurrentTextBox; }
 
 void EndTextEditingState() {
@@ -205,19 +299,47 @@ bool FindTextInStory(std::int16_t mode, TextBoxRecord* box, bool* found, std::in
         return *found;
     }
     if (!FindState.changeAll) EndTextEditingState();
-    std::int32_t from = std::clamp(*found ? *end : *start, 0, view.Length());
-    for (std::int32_t i = from; i < view.Length(); i++) {
-        // Special text of kind 32 and above (markers, item data) is not
-        // searched.
-        if (view.kinds[static_cast<std::size_t>(i)] >= 32) continue;
-        const std::int32_t matchEnd = MatchAt(view, i, pattern);
-        if (matchEnd < 0) continue;
-        std::int32_t s = i, e = matchEnd;
-        if (s < view.Length()) s = std::min(s, GetSpecialGroupStart(story, s + 1));
-        if (e > 0) e = std::max(e, GetSpecialGroupEnd(story, e - 1));
-        *start = s;
-        *end = e;
-        *found = true;
+    if (!SearchText(view, pattern, *found ? *end : *start, start, end)) return false;
+    *found = true;
+    return true;
+}
+
+void StyleBitsFromTriStates(const std::uint8_t triStates[13], std::uint16_t* on, std::uint16_t* either) {
+    // Plain has no bit of its own.
+    static constexpr std::uint16_t kBits[13] = {0, kStyleBold, kStyleItalic, kStyleUnderline, kStyleWordUnderline,
+                                                kStyleStrikeThrough, kStyleOutline, kStyleShadow, kStyleAllCaps,
+                                                kStyleSmallCaps, kStyleSuperscript, kStyleSubscript, kStyleSuperior};
+    std::uint16_t set = 0, keep = 0;
+    for (int i = 1; i < 13; i++) {
+        if (triStates[i] == 1) set |= kBits[i];
+        else if (triStates[i] == kTriStateEither) keep |= kBits[i];
+    }
+    // Bits no button decides stay as each run has them.
+    keep |= static_cast<std::uint16_t>(~(kStyleBold | kStyleItalic | kStyleUnderline | kStyleWordUnderline |
+                                         kStyleStrikeThrough | kStyleOutline | kStyleShadow | kStyleAllCaps |
+                                         kStyleSmallCaps | kStyleSuperscript | kStyleSubscript | kStyleSuperior));
+    *on = set;
+    *either = keep;
+}
+
+bool MatchStoryAttributes(Handle story, const FindAttributeCriteria& criteria, std::int32_t from,
+                          std::int32_t previousStart, std::int32_t* outStart, std::int32_t* outEnd) {
+    std::vector<CharFormatRecord> formats;
+    const std::vector<Stretch> stretches = StretchesOf(story, criteria, formats);
+    std::size_t i = 0;
+    while (i < stretches.size() && stretches[i].end <= from) i++;
+    const bool passedOver = i > 0;
+    for (; i < stretches.size(); i++) {
+        if (!StretchMatches(stretches[i], criteria)) continue;
+        std::size_t last = i;
+        while (last + 1 < stretches.size() && StretchMatches(stretches[last + 1], criteria)) last++;
+        std::size_t first = i;
+        if (passedOver && stretches[first].start > previousStart) {
+            while (first > 0 && stretches[first - 1].start >= previousStart && StretchMatches(stretches[first - 1], criteria))
+                first--;
+        }
+        *outStart = stretches[first].start;
+        *outEnd = stretches[last].end;
         return true;
     }
     return false;
@@ -226,16 +348,49 @@ bool FindTextInStory(std::int16_t mode, TextBoxRecord* box, bool* found, std::in
 bool FindNextInStory(bool fromStart) {
     TextBoxRecord* box = CurrentTextBox;
     Handle story = GetBoxStory(box);
-    if (!story) return false;
+    StoryView view;
+    if (!story || !view.Load(story)) return false;
     const StoryRecord* record = DerefStory(story);
     // A match found in another box says nothing about this one: its search
     // goes on from its selection.
-    const bool fromMatch = FindState.found && FindState.currentBox == box;
-    bool found = fromMatch && !fromStart;
-    std::int32_t start = fromStart ? 0 : (fromMatch ? FindState.foundStart : record->selectionStart);
-    std::int32_t end = fromStart ? 0 : (fromMatch ? FindState.foundEnd : record->selectionEnd);
-    if (!found) start = fromStart ? 0 : end;
-    const bool hit = FindTextInStory(1, box, &found, &start, &end);
+    const bool fromMatch = FindState.found && FindState.currentBox == box && !fromStart;
+    const std::int32_t from = fromStart ? 0 : (fromMatch ? FindState.foundEnd : record->selectionEnd);
+    const std::int32_t previousStart = fromStart ? 0 : (fromMatch ? FindState.foundStart : record->selectionStart);
+    const bool withAttributes = !FindSettings.ignoreAttributes && FindSettings.findAttributes.mask != 0;
+    const bool withText = FindSettings.ignoreAttributes || FindSettings.findText;
+    if (!FindState.changeAll) EndTextEditingState();
+
+    std::uint8_t pattern[256];
+    MakePattern(pattern);
+    bool hit = false;
+    std::int32_t start = 0, end = 0;
+    if (!withAttributes) {
+        hit = withText && SearchText(view, pattern, from, &start, &end);
+    } else {
+        // The attribute ranges and the text matches take turns until a text
+        // match lies wholly within a range.
+        std::int32_t attributeFrom = from;
+        std::int32_t attributeStart = 0, attributeEnd = 0;
+        while (MatchStoryAttributes(story, FindSettings.findAttributes, attributeFrom, previousStart, &attributeStart,
+                                    &attributeEnd)) {
+            if (!withText) {
+                // Within the box of the previous match the start never moves back.
+                start = fromMatch ? std::max(attributeStart, previousStart) : attributeStart;
+                end = attributeEnd;
+                hit = true;
+                break;
+            }
+            std::int32_t textStart = 0, textEnd = 0;
+            if (!SearchText(view, pattern, std::max(from, attributeStart), &textStart, &textEnd)) break;
+            if (textEnd <= attributeEnd && textStart >= attributeStart) {
+                start = textStart;
+                end = textEnd;
+                hit = true;
+                break;
+            }
+            attributeFrom = std::max(attributeEnd, attributeFrom + 1);
+        }
+    }
     FindState.restart = false;
     if (!hit) {
         // The selection stays a match a change may replace.
@@ -311,10 +466,29 @@ std::int16_t ChangeFoundText() {
     Handle story = GetBoxStory(CurrentTextBox);
     if (!story) return kTextErrorBadArgument;
     std::int32_t start = FindState.foundStart, end = FindState.foundEnd;
-    const std::int16_t error = ReplaceFoundText(&start, &end);
-    if (error) return error;
-    FindState.foundStart = start;
-    FindState.foundEnd = end;
+    if (FindSettings.ignoreAttributes || FindSettings.changeText) {
+        const std::int16_t error = ReplaceFoundText(&start, &end);
+        if (error) return error;
+        FindState.foundStart = start;
+        FindState.foundEnd = end;
+    }
+    if (!FindSettings.ignoreAttributes) {
+        const FindAttributeCriteria& to = FindSettings.changeAttributes;
+        SetStorySelection(story, start, end);
+        if (to.mask & kCriterionSize) SetSelectionCharAttribute(-103, to.size);
+        if (to.mask & kCriterionFont) {
+            SetSelectionCharAttribute(-101, to.font);
+            // Finding the font that was just given would find every change.
+            FindAttributeCriteria& from = FindSettings.findAttributes;
+            if ((from.mask & kCriterionFont) && from.font == to.font) from.mask &= ~kCriterionFont;
+        }
+        if (to.mask & kCriterionStyle) {
+            // Every run keeps the bits left to "either" and takes the ones set.
+            DerefStory(story)->insertionChar.style = to.style;
+            SetSelectionCharAttribute(-402, static_cast<std::uint16_t>(~to.styleCare));
+        }
+        if (DerefStory(story)->length == 0) SyncEmptyStoryRuns(story);
+    }
     NoteStoryChange(story, start, end);
     if (!FindState.changeAll) SetStorySelection(story, start, end);
     return 0;

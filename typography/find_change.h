@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "platform/fixed.h"
 #include "platform/memory.h"
 
 // The longest Find What and Change To text.
@@ -16,6 +17,32 @@ constexpr std::int32_t kFindTextCapacity = 81;
 // Codes of the expanded search text.
 constexpr std::uint8_t kFindWildcard = 14;
 constexpr std::uint8_t kFindSoftChar = 31;  // skipped inside a match
+
+// Attribute criteria: the mask says which of font, type style, size and
+// style sheet a run must have. Style bits are compared under styleCare (the
+// type styles that are not "either"); the style sheet is 1-based, of the
+// paragraph table when paragraphStyleSheet is set, else of the character
+// table.
+constexpr std::uint16_t kCriterionFont = 1;
+constexpr std::uint16_t kCriterionStyle = 2;
+constexpr std::uint16_t kCriterionSize = 4;
+constexpr std::uint16_t kCriterionStyleSheet = 8;
+struct FindAttributeCriteria {
+    std::int16_t font = 0;
+    std::uint16_t style = 0;
+    Fixed size = 0;
+    std::int16_t styleSheet = 0;
+    std::uint16_t mask = 0;
+    bool paragraphStyleSheet = false;
+    std::uint16_t styleCare = 0xFFFF;
+};
+
+// Type style tri-states, in the order Plain, Bold, Italic, Underline, Word
+// Underline, Strike Thru, Outline, Shadow, All Caps, Small Caps,
+// Superscript, Subscript, Superior: 1 must be set, 0 must be clear, 255
+// either. *on gets the bits that are set, *either those left as they are.
+constexpr std::uint8_t kTriStateEither = 255;
+void StyleBitsFromTriStates(const std::uint8_t triStates[13], std::uint16_t* on, std::uint16_t* either);
 
 // The options and texts that live between openings of the dialog. The texts
 // are length-prefixed.
@@ -29,6 +56,14 @@ struct FindChangeSettings {
     // The application preference for typographer's quotes, as the caller
     // reads it.
     bool typographerQuotes = false;
+    // Whether the text takes part (the Text check boxes of both groups), and
+    // what else to find and change when attributes are not ignored. For the
+    // change, style is the bits to set and styleCare those to decide (the
+    // rest keep each run's own).
+    bool findText = true;
+    bool changeText = true;
+    FindAttributeCriteria findAttributes;
+    FindAttributeCriteria changeAttributes;
 };
 extern FindChangeSettings FindSettings;
 
@@ -73,6 +108,14 @@ bool HasWildcardEscape(const std::uint8_t* text);
 // matched (or there is no story).
 bool FindTextInStory(std::int16_t mode, TextBoxRecord* box, bool* found, std::int32_t* start, std::int32_t* end);
 
+// The attribute matcher on one story: the first stretch of runs at or after
+// from (runs that end at or before from are passed over) whose attributes
+// all meet the criteria, extended over the matching runs that follow it, and
+// back over matching runs before it, but never before previousStart. False
+// when no run matches.
+bool MatchStoryAttributes(Handle story, const FindAttributeCriteria& criteria, std::int32_t from,
+                          std::int32_t previousStart, std::int32_t* outStart, std::int32_t* outEnd);
+
 // Find Next in the current box's story: from the end of the current match
 // (or the selection) forward; fromStart (Find First) searches from offset 0.
 // A match becomes the found range and the story's selection; without one the
@@ -86,7 +129,9 @@ bool FindNextInStory(bool fromStart);
 // range becomes the inserted text. 0 or a text error.
 std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end);
 
-// Change: replaces the current match and notes the change for reflow.
+// Change: replaces the current match when the text changes, then gives it
+// the Change To size, font and type style when attributes are not ignored,
+// and notes the change for reflow. Style sheets are not yet applied here.
 std::int16_t ChangeFoundText();
 
 // Change All from the current match to the end of the story: the number of

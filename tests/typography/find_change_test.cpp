@@ -37,6 +37,8 @@ protected:
         box->content = story;
         CurrentTextBox = box;
         SetStorySelection(story, 0, 0);
+        EXPECT_TRUE(GetCharFormatRecord(slot_, GetCharRuns(story)[0].format, &base_));
+        base_.useCount = 0;
         return story;
     }
     void Find(const char* what) { SetFindText(FindSettings.findWhat, what); }
@@ -54,6 +56,29 @@ protected:
         FindState.changeAll = false;
         return matches;
     }
+    // Gives [start, end) a copy of the story's first format, changed.
+    void Format(Handle story, std::int32_t start, std::int32_t end, void (*change)(CharFormatRecord&)) {
+        CharFormatRecord f = base_;
+        change(f);
+        const std::int32_t index = FindOrAddCharFormatIn(slot_, f, nullptr);
+        ASSERT_EQ(SetCharRunFormat(story, start, end, index), 0);
+        ReleaseCharFormatIn(slot_, index, false);  // the runs hold their own uses
+    }
+    void ParaStyle(Handle story, std::int32_t at, std::uint16_t sheet) {
+        ParaFormatRecord f;
+        ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[0].format, &f));
+        f.useCount = 0;
+        f.styleSheet = sheet;
+        const std::int32_t index = FindOrAddParaFormatIn(slot_, f, nullptr);
+        ASSERT_EQ(SetParaRunFormat(story, at, at, index), 0);
+        ReleaseParaFormatIn(slot_, index, false);
+    }
+    std::uint16_t StyleAt(Handle story, std::int32_t offset) {
+        CharFormatRecord f;
+        EXPECT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story, offset, nullptr, nullptr, true), &f));
+        return f.attributes.style;
+    }
+    CharFormatRecord base_{};
     static std::string Expanded(const char* in) {
         std::uint8_t source[256], out[256];
         SetFindText(source, in);
@@ -266,6 +291,86 @@ TEST_F(FindChangeTest, ReplacementMakesPageNumbersAndTypographicQuotes) {
     ASSERT_TRUE(FindNextInStory(false));
     ASSERT_EQ(ChangeFoundText(), 0);
     EXPECT_EQ(Text(story), "he said \x93hi\x94 and \x91it\x92s\x92");
+    ExpectSound(story);
+}
+
+TEST_F(FindChangeTest, AttributeCriteriaFindRunsThatMeetThemAll) {
+    // 0-4 bold, 4-8 bold italic, 8-12 plain in font 3, 12-16 bold at 24 pt;
+    // paragraphs "aaaabbbb\r" (style sheet 2) and "ccccddd".
+    Handle story = Current("aaaabbb\rccccddd");
+    Format(story, 0, 4, [](CharFormatRecord& f) { f.attributes.style = kStyleBold; });
+    Format(story, 4, 8, [](CharFormatRecord& f) { f.attributes.style = kStyleBold | kStyleItalic; });
+    Format(story, 8, 12, [](CharFormatRecord& f) { f.attributes.font = 3; f.styleSheet = 4; });
+    Format(story, 12, 15, [](CharFormatRecord& f) { f.attributes.style = kStyleBold; f.attributes.size = Pt(24); });
+    ParaStyle(story, 0, 2);
+    struct Case {
+        const char* name;
+        FindAttributeCriteria criteria;
+        Matches expected;
+    };
+    FindAttributeCriteria boldExactly{.style = kStyleBold, .mask = kCriterionStyle};
+    FindAttributeCriteria boldAnyItalic{.style = kStyleBold, .mask = kCriterionStyle,
+                                        .styleCare = static_cast<std::uint16_t>(~kStyleItalic)};
+    FindAttributeCriteria font3{.font = 3, .mask = kCriterionFont};
+    FindAttributeCriteria size24{.size = Pt(24), .mask = kCriterionSize};
+    FindAttributeCriteria charSheet4{.styleSheet = 4, .mask = kCriterionStyleSheet};
+    FindAttributeCriteria paraSheet2{.styleSheet = 2, .mask = kCriterionStyleSheet, .paragraphStyleSheet = true};
+    FindAttributeCriteria paraSheet2Bold = paraSheet2;
+    paraSheet2Bold.mask |= kCriterionStyle;
+    paraSheet2Bold.style = kStyleBold;
+    paraSheet2Bold.styleCare = static_cast<std::uint16_t>(~kStyleItalic);
+    const Case cases[] = {
+        {"bold exactly", boldExactly, {{0, 4}, {12, 15}}},
+        {"bold, italic either", boldAnyItalic, {{0, 8}, {12, 15}}},
+        {"font", font3, {{8, 12}}},
+        {"size", size24, {{12, 15}}},
+        {"character style sheet", charSheet4, {{8, 12}}},
+        {"paragraph style sheet", paraSheet2, {{0, 8}}},
+        {"paragraph style sheet and bold", paraSheet2Bold, {{0, 8}}},
+    };
+    FindSettings.ignoreAttributes = false;
+    FindSettings.findText = false;
+    for (const Case& c : cases) {
+        FindSettings.findAttributes = c.criteria;
+        EXPECT_EQ(AllMatches(), c.expected) << c.name;
+    }
+    // With text as well, the text must lie within a matching range: "ab" at
+    // 3-5 straddles bold and bold italic, so only italic either finds it.
+    FindSettings.findText = true;
+    Find("ab");
+    FindSettings.findAttributes = boldExactly;
+    EXPECT_EQ(AllMatches(), Matches{});
+    FindSettings.findAttributes = boldAnyItalic;
+    EXPECT_EQ(AllMatches(), (Matches{{3, 5}}));
+    Find("d");
+    FindSettings.findAttributes = boldExactly;
+    EXPECT_EQ(AllMatches(), (Matches{{12, 13}, {13, 14}, {14, 15}}));
+}
+
+TEST_F(FindChangeTest, TypeStyleChangeSetsDecidesAndKeepsBits) {
+    Handle story = Current("one two");
+    Format(story, 0, 3, [](CharFormatRecord& f) { f.attributes.style = kStyleItalic | kStyleUnderline; });
+    Format(story, 3, 7, [](CharFormatRecord& f) { f.attributes.style = kStyleItalic; });
+    // Bold on, Italic off, the rest either.
+    std::uint8_t tri[13];
+    std::fill(std::begin(tri), std::end(tri), kTriStateEither);
+    tri[1] = 1;
+    tri[2] = 0;
+    std::uint16_t on = 0, either = 0;
+    StyleBitsFromTriStates(tri, &on, &either);
+    EXPECT_EQ(on, kStyleBold);
+    EXPECT_EQ(either & (kStyleBold | kStyleItalic), 0);
+    EXPECT_NE(either & kStyleUnderline, 0);
+
+    FindSettings.ignoreAttributes = false;
+    FindSettings.changeText = false;
+    Find("one two");
+    FindSettings.changeAttributes = {.style = on, .mask = kCriterionStyle, .styleCare = static_cast<std::uint16_t>(~either)};
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    EXPECT_EQ(Text(story), "one two") << "the text is left alone";
+    EXPECT_EQ(StyleAt(story, 0), kStyleBold | kStyleUnderline);
+    EXPECT_EQ(StyleAt(story, 5), kStyleBold);
     ExpectSound(story);
 }
 
