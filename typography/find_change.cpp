@@ -7,6 +7,7 @@
 
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
+#include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
@@ -345,50 +346,98 @@ bool MatchStoryAttributes(Handle story, const FindAttributeCriteria& criteria, s
     return false;
 }
 
-bool FindNextInStory(bool fromStart) {
-    TextBoxRecord* box = CurrentTextBox;
+namespace {
+
+// Searches the story of one box from `from` (the previous match's start is
+// previousStart, fromMatch when there was one in this box) for the text,
+// the attributes or both, as the settings ask.
+bool SearchBox(TextBoxRecord* box, std::int32_t from, std::int32_t previousStart, bool fromMatch, std::int32_t* outStart,
+               std::int32_t* outEnd) {
     Handle story = GetBoxStory(box);
     StoryView view;
     if (!story || !view.Load(story)) return false;
-    const StoryRecord* record = DerefStory(story);
-    // A match found in another box says nothing about this one: its search
-    // goes on from its selection.
-    const bool fromMatch = FindState.found && FindState.currentBox == box && !fromStart;
-    const std::int32_t from = fromStart ? 0 : (fromMatch ? FindState.foundEnd : record->selectionEnd);
-    const std::int32_t previousStart = fromStart ? 0 : (fromMatch ? FindState.foundStart : record->selectionStart);
     const bool withAttributes = !FindSettings.ignoreAttributes && FindSettings.findAttributes.mask != 0;
     const bool withText = FindSettings.ignoreAttributes || FindSettings.findText;
-    if (!FindState.changeAll) EndTextEditingState();
-
     std::uint8_t pattern[256];
     MakePattern(pattern);
+    if (!withAttributes) return withText && pattern[0] > 0 && SearchText(view, pattern, from, outStart, outEnd);
+    // The attribute ranges and the text matches take turns until a text
+    // match lies wholly within a range.
+    std::int32_t attributeFrom = from;
+    std::int32_t attributeStart = 0, attributeEnd = 0;
+    while (MatchStoryAttributes(story, FindSettings.findAttributes, attributeFrom, previousStart, &attributeStart,
+                                &attributeEnd)) {
+        if (!withText) {
+            // Within the box of the previous match the start never moves back.
+            *outStart = fromMatch ? std::max(attributeStart, previousStart) : attributeStart;
+            *outEnd = attributeEnd;
+            return true;
+        }
+        std::int32_t textStart = 0, textEnd = 0;
+        if (!SearchText(view, pattern, std::max(from, attributeStart), &textStart, &textEnd)) return false;
+        if (textEnd <= attributeEnd && textStart >= attributeStart) {
+            *outStart = textStart;
+            *outEnd = textEnd;
+            return true;
+        }
+        attributeFrom = std::max(attributeEnd, attributeFrom + 1);
+    }
+    return false;
+}
+
+// The text boxes a document search visits, spread by spread in the order of
+// each spread's items: those that begin a chain (a chain's story is searched
+// once).
+std::vector<TextBoxRecord*> ScopeBoxes() {
+    std::vector<TextBoxRecord*> boxes;
+    const std::int16_t spreads = CountViewSpreads();
+    for (std::int16_t i = 1; i <= spreads; i++) {
+        SpreadRecord* spread = GetSpreadByIndex(i);
+        if (!spread) continue;
+        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
+            if (ItemAt(item->spread) != spread) break;
+            TextBoxRecord* box = item->kind == kItemTextBox ? AsTextBox(item) : nullptr;
+            if (box && !ItemAt(box->previousBox) && GetBoxStory(box)) boxes.push_back(box);
+        }
+    }
+    return boxes;
+}
+
+}  // namespace
+
+bool FindNextInStory(bool fromStart) {
+    TextBoxRecord* current = CurrentTextBox;
+    const StoryRecord* record = DerefStory(GetBoxStory(current));
+    if (fromStart && FindSettings.documentScope) FindState.restart = true;
+    // A match found in another box says nothing about this one: its search
+    // goes on from its selection.
+    const bool fromMatch = FindState.found && FindState.currentBox == current && !fromStart;
+    const std::int32_t from = fromStart || !record ? 0 : (fromMatch ? FindState.foundEnd : record->selectionEnd);
+    const std::int32_t previousStart =
+        fromStart || !record ? 0 : (fromMatch ? FindState.foundStart : record->selectionStart);
+    if (!FindState.changeAll) EndTextEditingState();
+
     bool hit = false;
     std::int32_t start = 0, end = 0;
-    if (!withAttributes) {
-        hit = withText && SearchText(view, pattern, from, &start, &end);
+    TextBoxRecord* box = current;
+    if (!FindSettings.documentScope) {
+        hit = record && SearchBox(box, from, previousStart, fromMatch, &start, &end);
     } else {
-        // The attribute ranges and the text matches take turns until a text
-        // match lies wholly within a range.
-        std::int32_t attributeFrom = from;
-        std::int32_t attributeStart = 0, attributeEnd = 0;
-        while (MatchStoryAttributes(story, FindSettings.findAttributes, attributeFrom, previousStart, &attributeStart,
-                                    &attributeEnd)) {
-            if (!withText) {
-                // Within the box of the previous match the start never moves back.
-                start = fromMatch ? std::max(attributeStart, previousStart) : attributeStart;
-                end = attributeEnd;
-                hit = true;
-                break;
-            }
-            std::int32_t textStart = 0, textEnd = 0;
-            if (!SearchText(view, pattern, std::max(from, attributeStart), &textStart, &textEnd)) break;
-            if (textEnd <= attributeEnd && textStart >= attributeStart) {
-                start = textStart;
-                end = textEnd;
-                hit = true;
-                break;
-            }
-            attributeFrom = std::max(attributeEnd, attributeFrom + 1);
+        const std::vector<TextBoxRecord*> boxes = ScopeBoxes();
+        // The search starts at the current box (its chain's first box), or
+        // at the first spread when restarting or without one.
+        TextBoxRecord* head = current;
+        while (head && ItemAt(head->previousBox)) head = TextBoxAt(head->previousBox);
+        std::size_t first = 0;
+        if (!FindState.restart) {
+            const auto at = std::find(boxes.begin(), boxes.end(), head);
+            if (at != boxes.end()) first = static_cast<std::size_t>(at - boxes.begin());
+        }
+        for (std::size_t i = first; i < boxes.size() && !hit; i++) {
+            box = boxes[i];
+            const bool here = box == head && !FindState.restart;
+            hit = here ? SearchBox(box, from, previousStart, fromMatch, &start, &end)
+                       : SearchBox(box, 0, 0, false, &start, &end);
         }
     }
     FindState.restart = false;
@@ -398,11 +447,15 @@ bool FindNextInStory(bool fromStart) {
         if (!FindState.changeAll) SystemBeep();
         return false;
     }
+    if (box != current) {
+        // The match's box becomes the current one.
+        CurrentTextBox = box;
+    }
     FindState.found = true;
     FindState.foundStart = start;
     FindState.foundEnd = end;
     FindState.currentBox = box;
-    SetStorySelection(story, start, end);
+    SetStorySelection(GetBoxStory(box), start, end);
     return true;
 }
 

@@ -374,4 +374,30 @@ TEST_F(FindChangeTest, TypeStyleChangeSetsDecidesAndKeepsBits) {
     ExpectSound(story);
 }
 
+TEST_F(FindChangeTest, DocumentScopeWalksTheSpreadsBoxes) {
+    // Each new box stands first on the spread, so "second" is searched first.
+    Handle first = Current("cat one");
+    TextBoxRecord* firstBox = CurrentTextBox;
+    Handle second = Current("two cat");
+    TextBoxRecord* secondBox = CurrentTextBox;
+    CurrentTextBox = firstBox;
+    FindSettings.documentScope = true;
+    Find("cat");
+    ChangeTo("dog");
+    ASSERT_TRUE(FindNextInStory(false));
+    EXPECT_EQ(FindState.currentBox, firstBox);
+    const std::int32_t beeps = CountSystemBeeps();
+    EXPECT_FALSE(FindNextInStory(false)) << "the first box is the spread's last";
+    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    // Find First starts at the first spread's first box and moves the
+    // current box with the match.
+    ASSERT_TRUE(FindNextInStory(true));
+    EXPECT_EQ(CurrentTextBox, secondBox);
+    EXPECT_EQ(FindState.foundStart, 4);
+    EXPECT_EQ(ChangeAllFound(), 2);
+    EXPECT_EQ(Text(second), "two dog");
+    EXPECT_EQ(Text(first), "dog one");
+    EXPECT_EQ(CurrentTextBox, firstBox);
+}
+
 }  // namespace
