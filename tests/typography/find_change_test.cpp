@@ -334,6 +334,15 @@ TEST_F(FindChangeTest, AttributeCriteriaFindRunsThatMeetThemAll) {
         FindSettings.findAttributes = c.criteria;
         EXPECT_EQ(AllMatches(), c.expected) << c.name;
     }
+    // A selection reaching into a matching range takes the matching runs
+    // before it back, but none before the selection's start.
+    FindSettings.findAttributes = boldAnyItalic;
+    for (const auto& [selection, expected] : {std::pair{std::pair{0, 6}, std::pair{0, 8}}, {{2, 6}, {4, 8}}}) {
+        FindState = {};
+        SetStorySelection(story, selection.first, selection.second);
+        ASSERT_TRUE(FindNextInStory(false));
+        EXPECT_EQ(std::pair(FindState.foundStart, FindState.foundEnd), expected) << selection.first;
+    }
     // With text as well, the text must lie within a matching range: "ab" at
     // 3-5 straddles bold and bold italic, so only italic either finds it.
     FindSettings.findText = true;
