@@ -219,10 +219,10 @@ bool StretchMatches(const Stretch& stretch, const FindAttributeCriteria& c) {
 
 TextBoxRecord* BoxOrCurrent(TextBoxRecord* box) { return box ? box : CurrentTextBox; }
 
-void EndTextEditingState() {
-    // Typing in progress ends with the search; the typing undo keeps its own
-    // record, so nothing else is held here.
-}
+// Typing in progress ends before a search or a change. The program keeps no
+// typing state between commands yet, so there is nothing to end; this is
+// where it will end.
+void EndTextEditingState() {}
 
 }  // namespace
 
