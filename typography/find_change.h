@@ -130,9 +130,16 @@ bool FindNextInStory(bool fromStart);
 std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end);
 
 // Change: replaces the current match when the text changes, then gives it
-// the Change To size, font and type style when attributes are not ignored,
-// and notes the change for reflow. Style sheets are not yet applied here.
+// the Change To style sheet, size, font and type style when attributes are
+// not ignored, and notes the change for reflow.
 std::int16_t ChangeFoundText();
+
+// Applies a 1-based style sheet to the current box's selection, in its
+// paragraph or character form. Style sheet application is not part of the
+// text storage, so its owner installs it here; without one a style sheet
+// change is left out.
+using FindStyleSheetApplier = bool (*)(std::uint16_t number, bool hideSelection, bool isParagraph);
+void SetFindStyleSheetApplier(FindStyleSheetApplier applier);
 
 // Change All from the current match to the end of the story: the number of
 // matches changed (matches in a story that suppresses its selection display

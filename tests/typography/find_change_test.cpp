@@ -381,6 +381,25 @@ TEST_F(FindChangeTest, TypeStyleChangeSetsDecidesAndKeepsBits) {
     EXPECT_EQ(StyleAt(story, 0), kStyleBold | kStyleUnderline);
     EXPECT_EQ(StyleAt(story, 5), kStyleBold);
     ExpectSound(story);
+
+    // A style sheet goes to the installed applier over the match, in its
+    // paragraph or character form.
+    static std::vector<std::string> applied;
+    applied.clear();
+    SetFindStyleSheetApplier([](std::uint16_t number, bool, bool isParagraph) {
+        const StoryRecord* s = DerefStory(GetBoxStory(CurrentTextBox));
+        applied.push_back(std::to_string(number) + (isParagraph ? "p " : "c ") + std::to_string(s->selectionStart) +
+                          "-" + std::to_string(s->selectionEnd));
+        return true;
+    });
+    FindSettings.changeAttributes = {.styleSheet = 3, .mask = kCriterionStyleSheet, .paragraphStyleSheet = true};
+    ASSERT_EQ(ChangeFoundText(), 0);
+    FindSettings.changeAttributes.paragraphStyleSheet = false;
+    FindState.changeAll = true;
+    ASSERT_EQ(ChangeFoundText(), 0);
+    FindState.changeAll = false;
+    SetFindStyleSheetApplier(nullptr);
+    EXPECT_EQ(applied, (std::vector<std::string>{"3p 0-7", "3c 0-7"}));
 }
 
 TEST_F(FindChangeTest, DocumentScopeWalksTheSpreadsBoxes) {
