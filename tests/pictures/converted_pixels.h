@@ -39,8 +39,12 @@ inline std::vector<std::uint8_t> ConvertedRgb(Handle data) {
             mask >>= 1;
             ++shift;
         }
-        const std::uint32_t max = mask;
-        return std::uint8_t((((v >> shift) & max) * 255 + max / 2) / (max ? max : 1));
+        int width = 0;
+        while (mask >> width) ++width;
+        // The bits repeated to fill the byte, as ImageMagick widens them.
+        const std::uint32_t c = (v >> shift) & mask;
+        if (width >= 8) return std::uint8_t(c >> (width - 8));
+        return std::uint8_t(c << (8 - width) | c >> (2 * width - 8));
     };
     for (std::int32_t y = h.height - 1; y >= 0; --y) {
         const std::uint8_t* row = pixels + std::size_t(y) * std::size_t(rowBytes);

@@ -18,7 +18,9 @@ inline const std::string& Folder() {
     static const std::string folder = [] {
         std::string pattern = "/tmp/vennar-pictures-XXXXXX";
         const char* made = mkdtemp(pattern.data());
-        return std::string(made ? made : "/tmp");
+        if (!made) return std::string("/tmp");
+        std::atexit([] { std::system(("rm -rf '" + Folder() + "'").c_str()); });
+        return std::string(made);
     }();
     return folder;
 }
