@@ -19,7 +19,9 @@ inline const std::string& Folder() {
         std::string pattern = "/tmp/vennar-pictures-XXXXXX";
         const char* made = mkdtemp(pattern.data());
         if (!made) return std::string("/tmp");
-        std::atexit([] { std::system(("rm -rf '" + Folder() + "'").c_str()); });
+        static char removal[128];
+        std::snprintf(removal, sizeof removal, "rm -rf '%s'", made);
+        std::atexit([] { (void)std::system(removal); });
         return std::string(made);
     }();
     return folder;
