@@ -431,7 +431,7 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
     if (r.isHandle[kTagStripOffsets - 253] ? Count(r, kTagStripOffsets) != stripCount : stripCount != 1)
         return Reject(kRasterRejected, kTagStripOffsets, Value(r, kTagStripOffsets));
     if (compression >= 2 && compression <= 4) {
-        const std::int16_t err = r.fax.Begin(compression, Value(r, kTagT4Options), r.fillOrder == 2, width);
+        const std::int16_t err = r.fax.Begin(compression, Value(r, kTagT4Options), Value(r, kTagPhotometric) == 1, width);
         if (err != 0) return err == kRasterRejected ? Reject(err, kTagCompression, compression) : err;
     }
     if (thresh == 2 && bits == 1 && Value(r, kTagCellWidth) == 1 && Value(r, kTagCellLength) == 1) {
@@ -661,7 +661,9 @@ std::int16_t DecodeRasterRow(Reader& r, std::uint8_t* dest, bool keep, std::int3
     switch (c) {
         case 32773: return DecodePackBitsRow(r, out, length);
         case 2: case 3: case 4:
-            return r.fax.DecodeRow(out, [&r](std::uint8_t* b) { return ReadStripByteLimited(r, b); });
+            return r.fax.DecodeRow(
+                out, [&r](std::uint8_t* b) { return ReadStripByteLimited(r, b); },
+                [&r] { return r.stripLeft <= 0 && r.rowsLeft <= 1; });
         case 32809: case kRasterCodingGrey: return DecodeThunderScanRow(r, out, length);
         case kRasterCodingRgb: case kRasterCodingRgc: {
             std::vector<std::uint8_t> row(std::size_t(r.s.width) * 3);
