@@ -345,3 +345,107 @@ TEST(TiffThunderScan, DeltasWrapAtTheLargestSample) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> Bits(const std::string& s) {
+    std::vector<std::uint8_t> out((s.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '1') out[i / 8] |= std::uint8_t(0x80 >> (i % 8));
+    return out;
+}
+
+// Sets the value of a SHORT or LONG tag of a little-endian file in place.
+void PatchTag(std::vector<std::uint8_t>& b, std::uint16_t tag, std::uint32_t value) {
+    const std::uint32_t ifd = b[4] | b[5] << 8 | b[6] << 16 | std::uint32_t(b[7]) << 24;
+    const std::uint16_t n = std::uint16_t(b[ifd] | b[ifd + 1] << 8);
+    for (std::uint16_t i = 0; i < n; ++i) {
+        std::uint8_t* e = b.data() + ifd + 2 + 12 * i;
+        if ((e[0] | e[1] << 8) != tag) continue;
+        const bool isShort = (e[2] | e[3] << 8) == 3;
+        e[8] = std::uint8_t(value);
+        e[9] = std::uint8_t(value >> 8);
+        if (!isShort) {
+            e[10] = std::uint8_t(value >> 16);
+            e[11] = std::uint8_t(value >> 24);
+        }
+    }
+}
+
+bool PixelBlack(const std::vector<std::uint8_t>& row, std::uint32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
+
+TEST(TiffFax, ModifiedHuffmanRowsStartOnAByteAndTakeExtendedRuns) {
+    struct Case {
+        const char* name;
+        std::uint32_t width;
+        std::vector<std::string> rows;  // the codes of each row, byte-aligned
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> blackSpans;  // of the first row
+    };
+    const std::vector<Case> cases = {
+        {"row ends inside a byte", 10, {"1000" "00011", "00111"}, {{3, 10}}},
+        {"white 2560 + 10, black 10", 2580, {"000000011111" "00111" "0000100"}, {{2570, 2580}}},
+        {"black 2560 + 10", 2571, {"000111" "000000011111" "0000100"}, {{1, 2571}}},
+        {"row starting black", 4, {"00110101" "011"}, {{0, 4}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> data;
+        for (const std::string& r : c.rows) {
+            const std::vector<std::uint8_t> b = Bits(r);
+            data.insert(data.end(), b.begin(), b.end());
+        }
+        TiffBuilder b;
+        b.Long(256, c.width).Long(257, std::uint32_t(c.rows.size())).Short(259, 2).Short(262, 0).Long(273, 4000);
+        b.Long(279, std::uint32_t(data.size())).Data(4000, data);
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0) << c.name;
+        std::vector<std::uint8_t> row((c.width + 7) / 8 + 8, 0xAA);
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << c.name;
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            bool black = false;
+            for (const auto& [from, to] : c.blackSpans) black = black || (x >= from && x < to);
+            ASSERT_EQ(PixelBlack(row, x), black) << c.name << " pixel " << x;
+        }
+        for (std::size_t r = 1; r < c.rows.size(); ++r) {
+            ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << c.name;
+            for (std::uint32_t x = 0; x < c.width; ++x) ASSERT_FALSE(PixelBlack(row, x)) << c.name << " row " << r;
+        }
+    }
+}
+
+TEST(TiffFax, GroupFourRowsAfterTheEndAreBlankOnceThenUntouched) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -monochrome -type Bilevel -depth 1 -compress None "
+                             "-define quantum:polarity=min-is-white e.tif && tiffcp -c g4 e.tif end.tif"));
+    // Three rows more than the coded ones.
+    std::vector<std::uint8_t> bytes = referee::ReadBytes("end.tif");
+    PatchTag(bytes, 257, 26);
+    PatchTag(bytes, 278, 26);
+    OpenRead read(bytes);
+    ASSERT_EQ(read.error, 0);
+    std::vector<std::uint8_t> row(16, 0);
+    for (int y = 0; y < 23; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+    // The row that meets the end-of-facsimile block comes out cleared, the
+    // first one after it blank, and the rest untouched.
+    for (int y = 23; y < 25; ++y) {
+        std::fill(row.begin(), row.end(), 0xAA);
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+        EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0), 5) << y;
+    }
+    std::fill(row.begin(), row.end(), 0xAA);
+    ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+    EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0xAA), 5);
+}
+
+TEST(TiffFax, InvalidCodesGiveSeventy) {
+    TiffBuilder b;
+    // 0000 0000 0000 1... would be an end of line; 0000001 in black is no code.
+    b.Long(256, 8).Long(257, 1).Short(259, 2).Short(262, 0).Long(273, 4000).Long(279, 2);
+    b.Data(4000, Bits("000111" "0000000111111111"));
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    std::vector<std::uint8_t> row(8, 0);
+    EXPECT_EQ(ReadRasterFileRow(row.data(), true), 70);
+}
+
+}  // namespace
