@@ -172,7 +172,7 @@ std::int16_t ImportBitmapFile(PictureStream& file, PictureFileInfo* info, std::u
         FinishRasterImport(data, info);
     } else {
         info->bitsPerPixel = h.bitCount;
-        info->resolution = std::int16_t(h.xPelsPerMeter * 100 / 3937);
+        info->resolution = std::int16_t(PixelsPerMetreToDpi(h.xPelsPerMeter));
     }
     if (mode & kImportDescribe) {
         std::string text = os2 ? "OS/2" : "Windows";

@@ -332,7 +332,7 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
         const char* suffix = version == 0 ? "2.5" : version == 2 ? "2.8P" : version == 3 ? "2.8" : version == 5 ? "3.0" : "";
         SetPictureInfoText(info->format, sizeof info->format, (std::string("PCX Version ") + suffix).c_str());
         info->bitsPerPixel = std::uint16_t(bits);
-        info->resolution = std::int16_t(ppmX * 100 / 3937);
+        info->resolution = std::int16_t(PixelsPerMetreToDpi(ppmX));
     };
     if (!readData) {
         // Only the description is wanted: no data is built.
@@ -400,7 +400,8 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
             if (!reader.Line(line.data(), line.size())) return fail(kPictureShortData);
             std::uint8_t* row = rows + std::size_t(height - 1 - y) * std::size_t(layout.rowBytes);
             if (planes == 1 && bitsPerPlane == bits) {
-                std::memcpy(row, line.data(), std::min<std::size_t>(line.size(), std::size_t(layout.rowBytes)));
+                if (!line.empty())
+                    std::memcpy(row, line.data(), std::min<std::size_t>(line.size(), std::size_t(layout.rowBytes)));
             } else if (planes == 3 && bitsPerPlane == 8) {
                 for (std::int32_t x = 0; x < width && x < bytesPerLine; ++x) {
                     row[3 * x] = line[2 * stride + std::size_t(x)];

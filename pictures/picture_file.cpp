@@ -174,6 +174,10 @@ std::int32_t ScreenPixelsPerMetre() {
     return dpi * 3937 / 100;
 }
 
+std::int32_t PixelsPerMetreToDpi(std::int32_t pixelsPerMetre) {
+    return std::int32_t(std::clamp<std::int64_t>(std::int64_t(pixelsPerMetre) * 100 / 3937, -32768, 32767));
+}
+
 std::uint16_t ClassifyBitmapHeader(const std::uint8_t* infoHeader, std::size_t size) {
     if (size < 40) return 0;
     sys::BitmapInfoHeader h;
@@ -195,8 +199,8 @@ void FinishRasterImport(Handle data, PictureFileInfo* info) {
     const auto* bytes = static_cast<const std::uint8_t*>(DerefHandle(data));
     sys::BitmapInfoHeader h;
     std::memcpy(&h, bytes + kBitmapInfoOffset, 40);
-    const std::int32_t rx = std::max(1, h.xPelsPerMeter * 100 / 3937);
-    const std::int32_t ry = std::max(1, h.yPelsPerMeter * 100 / 3937);
+    const std::int32_t rx = std::max(1, PixelsPerMetreToDpi(h.xPelsPerMeter));
+    const std::int32_t ry = std::max(1, PixelsPerMetreToDpi(h.yPelsPerMeter));
     info->resolution = std::int16_t(std::min(rx, 32767));
     info->horizontalScale = Fixed((std::int64_t(rx) << 16) / 72);
     info->verticalScale = Fixed((std::int64_t(ry) << 16) / 72);

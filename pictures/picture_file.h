@@ -186,6 +186,8 @@ bool LayoutConvertedBitmap(std::int32_t width, std::int32_t height, int bits, st
 // Allocates the data (header and headers filled, table and rows zeroed).
 Handle NewConvertedBitmap(const ConvertedBitmapLayout& layout, std::int32_t pixelsPerMetreX,
                           std::int32_t pixelsPerMetreY);
+// Pixels per metre as whole dots per inch (truncated; 32767 at most).
+std::int32_t PixelsPerMetreToDpi(std::int32_t pixelsPerMetre);
 // The screen's resolution as pixels per metre.
 std::int32_t ScreenPixelsPerMetre();
 // The common end of a raster import: resolution, scales, bounds, frame,
