@@ -144,7 +144,7 @@ std::int16_t ImportBitmapFile(PictureStream& file, PictureFileInfo* info, std::u
             std::memcpy(at, masks, 12);
             at += 12;
         }
-        std::memcpy(at, colors.data(), std::size_t(colorCount) * 4);
+        if (colorCount > 0) std::memcpy(at, colors.data(), std::size_t(colorCount) * 4);
         std::uint8_t* pixels = bytes + kBitmapFileHeaderOffset + storedOffset;
         if (file.Seek(offBits) != kFileOk) {
             FreeHandle(data);

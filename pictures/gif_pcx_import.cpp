@@ -339,6 +339,9 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
         describe();
         return kPictureOk;
     }
+    // Two bytes of run-length data give at most 63: a file far too short
+    // for its picture fails before memory is taken for the picture.
+    if (std::int64_t(bytesPerLine) * planes * height > (file.Length() - 128) * 32) return kPictureShortData;
     Handle data = NewConvertedBitmap(layout, ppmX, ppmY);
     if (data == kNoHandle) return kPictureNoTable;
     auto fail = [&](std::int16_t code) {
