@@ -160,3 +160,22 @@ TEST(MetafileImport, WithoutPlaceableHeaderTheExtentIsTheFrame) {
 }
 
 }  // namespace
+
+#include "pictures/metafile_import.h"
+
+namespace {
+
+TEST(MetafilePicture, PassesTheRecordWalk) {
+    const std::vector<std::uint8_t> good = Metafile({Words(0x020C, {10, 10}), Font("Helv")});
+    Handle data = ImportMetafilePicture(good.data(), good.size(), 1440, 10, 10);
+    ASSERT_NE(data, kNoHandle);
+    const auto* bytes = static_cast<const std::uint8_t*>(DerefHandle(data));
+    EXPECT_STREQ(reinterpret_cast<const char*>(bytes + 86 + 10 + 24), "Arial");
+    FreeHandle(data);
+    Record zero = Words(0x0102, {1});
+    zero.words = 0;
+    const std::vector<std::uint8_t> looping = Metafile({zero});
+    EXPECT_EQ(ImportMetafilePicture(looping.data(), looping.size(), 1440, 10, 10), kNoHandle);
+}
+
+}  // namespace
