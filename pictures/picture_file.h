@@ -40,20 +40,16 @@ constexpr std::uint32_t kColorModelRgb = 0x5A524742;   // ZRGB
 constexpr std::uint32_t kColorModelCmyk = 0x5A434D4B;  // ZCMK
 
 // File types, four characters in memory byte order.
-constexpr std::uint32_t PictureTypeCode(const char (&s)[5]) {
-    return std::uint32_t(std::uint8_t(s[0])) | std::uint32_t(std::uint8_t(s[1])) << 8 |
-           std::uint32_t(std::uint8_t(s[2])) << 16 | std::uint32_t(std::uint8_t(s[3])) << 24;
-}
-constexpr std::uint32_t kPictureTypeTiff = PictureTypeCode("TIFF");
-constexpr std::uint32_t kPictureTypeEpsf = PictureTypeCode("EPSF");
-constexpr std::uint32_t kPictureTypeEpsp = PictureTypeCode("EPSP");
-constexpr std::uint32_t kPictureTypePict = PictureTypeCode("PICT");
-constexpr std::uint32_t kPictureTypeScitex = PictureTypeCode("..CT");
-constexpr std::uint32_t kPictureTypeWmf = PictureTypeCode("WMF\0");
-constexpr std::uint32_t kPictureTypeBmp = PictureTypeCode("BMP\0");
-constexpr std::uint32_t kPictureTypeGif = PictureTypeCode("GIF\0");
-constexpr std::uint32_t kPictureTypePcx = PictureTypeCode("PCX\0");
-constexpr std::uint32_t kPictureTypeUnknown = PictureTypeCode("????");
+constexpr std::uint32_t kPictureTypeTiff = MakeFourCharCode("TIFF");
+constexpr std::uint32_t kPictureTypeEpsf = MakeFourCharCode("EPSF");
+constexpr std::uint32_t kPictureTypeEpsp = MakeFourCharCode("EPSP");
+constexpr std::uint32_t kPictureTypePict = MakeFourCharCode("PICT");
+constexpr std::uint32_t kPictureTypeScitex = MakeFourCharCode("..CT");
+constexpr std::uint32_t kPictureTypeWmf = MakeFourCharCode("WMF\0");
+constexpr std::uint32_t kPictureTypeBmp = MakeFourCharCode("BMP\0");
+constexpr std::uint32_t kPictureTypeGif = MakeFourCharCode("GIF\0");
+constexpr std::uint32_t kPictureTypePcx = MakeFourCharCode("PCX\0");
+constexpr std::uint32_t kPictureTypeUnknown = MakeFourCharCode("????");
 
 // The result of an import; the caller owns it. The one definition for the
 // import road, the Get Picture dialog and the usage code.
