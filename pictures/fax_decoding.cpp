@@ -98,8 +98,22 @@ bool PixelAt(const std::vector<std::uint8_t>& line, std::int32_t x) {
 // before the line are white), at most `last` + 1.
 std::int32_t FindChangingElement(const std::vector<std::uint8_t>& line, std::int32_t from, std::int32_t last,
                                  bool black) {
-    for (std::int32_t x = std::max(from + 1, 0); x <= last; ++x)
-        if (PixelAt(line, x) == black && PixelAt(line, x - 1) != black) return x;
+    std::int32_t x = std::max(from + 1, 0);
+    bool previous = PixelAt(line, x - 1);
+    while (x <= last) {
+        // Whole bytes of one colour hold no change.
+        if ((x & 7) == 0 && x + 8 <= last + 1) {
+            const std::uint8_t byte = line[std::size_t(x >> 3)];
+            if (byte == (previous ? 0xFF : 0x00)) {
+                x += 8;
+                continue;
+            }
+        }
+        const bool pixel = PixelAt(line, x);
+        if (pixel == black && previous != black) return x;
+        previous = pixel;
+        ++x;
+    }
     return last + 1;
 }
 
@@ -107,9 +121,8 @@ void SetBlackBits(std::uint8_t* row, std::int32_t start, std::int32_t count) {
     for (std::int32_t x = start; x < start + count; ++x) row[x >> 3] |= std::uint8_t(0x80 >> (x & 7));
 }
 
-}  // namespace
-
-std::int32_t FaxDecoder::WalkRunTable(bool black, const std::function<int()>& bit) {
+template <typename NextBit>
+std::int32_t Walk(bool black, NextBit&& bit) {
     const RunTable& t = Table(black);
     std::uint32_t v = 0;
     for (int len = 1; len <= kLongest; ++len) {
@@ -130,6 +143,14 @@ std::int32_t FaxDecoder::WalkRunTable(bool black, const std::function<int()>& bi
         if (run >= 0) return run;
     }
     return kFaxInvalidCode;
+}
+
+}  // namespace
+
+std::int32_t FaxDecoder::WalkRunTable(bool black, const std::function<int()>& bit) { return Walk(black, bit); }
+
+std::int32_t FaxDecoder::WalkRun(bool black) {
+    return Walk(black, [this] { return Bit(); });
 }
 
 std::int16_t FaxDecoder::Begin(std::uint32_t compression, std::uint32_t t4Options, bool complement,
@@ -216,7 +237,7 @@ std::int32_t FaxDecoder::DecodeRun(bool black, std::int32_t left, bool* eol) {
     std::int32_t total = 0;
     *eol = false;
     for (;;) {
-        const std::int32_t code = WalkRunTable(black, [this] { return Bit(); });
+        const std::int32_t code = WalkRun(black);
         if (code == kFaxInvalidCode || code == kFaxUncompressedCode) return -1;
         if (code == kFaxEolCode) {
             SetEolCount(EolCount() + 1);

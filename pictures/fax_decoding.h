@@ -51,6 +51,7 @@ public:
 
 private:
     int Bit();
+    std::int32_t WalkRun(bool black);
     std::int16_t Decode1D(std::uint8_t* row);
     std::int16_t Decode2D(std::uint8_t* row);
     std::int32_t DecodeRun(bool black, std::int32_t left, bool* ended);

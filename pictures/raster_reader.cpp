@@ -574,7 +574,34 @@ std::int16_t ReadStripBytes(Reader& r, std::uint8_t* dest, std::int32_t count) {
     return 0;
 }
 
+// A row decoded straight from the buffer when its worst case is there.
+std::int16_t DecodePackBitsFromBuffer(Reader& r, std::uint8_t* dest, std::int32_t length) {
+    const std::uint8_t* in = r.buffer.data() + r.readIndex;
+    const std::uint8_t* const start = in;
+    std::int32_t done = 0;
+    while (done < length) {
+        const int n = std::int8_t(*in++);
+        if (n >= 0) {
+            if (done + n + 1 > length) return kRasterRejected;
+            std::memcpy(dest + done, in, std::size_t(n) + 1);
+            in += n + 1;
+            done += n + 1;
+        } else {
+            const int run = n == -128 ? 129 : 1 - n;
+            if (done + run > length) return kRasterRejected;
+            std::memset(dest + done, *in++, std::size_t(run));
+            done += run;
+        }
+    }
+    const std::int32_t used = std::int32_t(in - start);
+    r.readIndex += used;
+    r.stripLeft -= used;
+    return 0;
+}
+
 std::int16_t DecodePackBitsRow(Reader& r, std::uint8_t* dest, std::int32_t length) {
+    const std::int64_t worst = std::int64_t(length) + length / 127 + 1;
+    if (r.bufferCount - r.readIndex >= worst && r.stripLeft >= worst) return DecodePackBitsFromBuffer(r, dest, length);
     std::int32_t done = 0;
     while (done < length) {
         std::uint8_t b;
