@@ -462,7 +462,8 @@ std::int16_t CheckAndNormalise(Reader& r, Fixed targetWidth) {
         const std::uint32_t given = Value(r, kTagStripByteCounts);
         const std::uint64_t stored = std::uint64_t(s.storedRowBytes) * std::uint32_t(rows);
         const std::uint64_t even = std::uint64_t((s.storedRowBytes + 1) & ~1) * std::uint32_t(rows);
-        const std::uint64_t worst = std::uint64_t(s.totalRowBytes + s.totalRowBytes / 127 + 1) * std::uint32_t(rows);
+        const std::uint64_t worst =
+            (std::uint64_t(s.totalRowBytes) + std::uint64_t(s.totalRowBytes) / 127 + 1) * std::uint32_t(rows);
         auto clamp = [](std::uint64_t v) { return std::uint32_t(std::min<std::uint64_t>(v, 0xFFFFFFFF)); };
         if (compression == 1 && (given == kCountNotGiven || given != stored)) SetValue(r, kTagStripByteCounts, clamp(stored));
         else if (compression == 32771 && (given == kCountNotGiven || given != even)) SetValue(r, kTagStripByteCounts, clamp(even));
