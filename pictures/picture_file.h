@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "colour/builtin_models.h"
 #include "platform/file_manager.h"
 #include "platform/fixed.h"
 #include "platform/four_char_code.h"
@@ -34,10 +35,10 @@ constexpr std::uint16_t kImportReadData = 1;
 constexpr std::uint16_t kImportInteractive = 2;
 constexpr std::uint16_t kImportDescribe = 4;
 
-// Colour models.
-constexpr std::uint32_t kColorModelGrey = 0x5A475259;  // ZGRY
-constexpr std::uint32_t kColorModelRgb = 0x5A524742;   // ZRGB
-constexpr std::uint32_t kColorModelCmyk = 0x5A434D4B;  // ZCMK
+// Colour models of the pictures (the colour system's codes).
+constexpr std::uint32_t kColorModelGrey = kModelGray;
+constexpr std::uint32_t kColorModelRgb = kModelRgb;
+constexpr std::uint32_t kColorModelCmyk = kModelCmyk;
 
 // File types, four characters in memory byte order.
 constexpr std::uint32_t kPictureTypeTiff = MakeFourCharCode("TIFF");

@@ -245,7 +245,7 @@ std::uint32_t ComponentsOf(std::uint32_t model) {
     }
 }
 
-constexpr std::uint32_t kColorModelLab = 0x5A4C4142;  // ZLAB
+constexpr std::uint32_t kColorModelLab = kModelLab;
 
 std::uint32_t ChooseModel(const Reader& r) {
     switch (Value(r, kTagPhotometric)) {
