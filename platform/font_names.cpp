@@ -10,6 +10,7 @@
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "text/text_records.h"
+#include "typography/font_lists.h"
 
 namespace {
 
@@ -31,14 +32,18 @@ std::string Lower(std::string s) {
 void FontNameForId(std::int16_t fontNumber, char* buffer) {
     if (!buffer) return;
     char name[kFontFamilyNameSize] = "";
-    if (fontNumber > 0) GetFontNameByNumber(fontNumber, name);
+    GetFontNameByNumber(fontNumber, name);  // number 0 is the system font
     std::string text = name;
     if (text.empty()) {
-        // The document's own font list is the typography layer's; its stored
-        // names are not read here, so the placeholder carries the default text.
-        std::string fallback = GetIndexedString(500, 100);
-        if (fallback.empty()) fallback = "unknown";
-        text = "{" + std::to_string(fontNumber) + "," + fallback + "}";
+        // A font that is not installed keeps the names the document stored
+        // for it: the family name, else the PostScript name.
+        std::string stored;
+        FontNameEntry entry;
+        if (CurrentDocument && FindFontEntry(CurrentDocument->fontNameTables[0], kNoHandle, fontNumber, &entry, nullptr))
+            stored = entry.familyName[0] ? entry.familyName : entry.postScriptName;
+        if (stored.empty()) stored = GetIndexedString(500, 100);
+        if (stored.empty()) stored = "unknown";
+        text = "{" + std::to_string(fontNumber) + "," + stored + "}";
     }
     text = text.substr(0, kFontDisplayNameSize - 1);
     std::memcpy(buffer, text.c_str(), text.size() + 1);
@@ -57,8 +62,8 @@ bool CollectUsedFonts(Handle* list, std::int32_t* count, std::int16_t fontNumber
         std::int32_t records = GetHandleSize(pool) / static_cast<std::int32_t>(sizeof(CharFormatRecord));
         for (std::int32_t i = 0; i < records; ++i) {
             const CharFormatRecord& r = DerefHandleAs<const CharFormatRecord>(pool)[i];
-            if (r.useCount == 0) continue;
             std::int16_t font = r.attributes.font;
+            if (r.useCount == 0 || font == kNoFontId) continue;  // a free slot, or a format without a font
             if (std::find(numbers.begin(), numbers.end(), font) == numbers.end()) numbers.push_back(font);
         }
     }

@@ -10,7 +10,9 @@
 
 // The next text box after the given one (none: from the start of the first
 // spread) that starts a story, or null. A box of a chain counts from its
-// chain's first box; the boxes anchored in a story come before its box.
+// chain's first box; the boxes anchored in a story come before its box, in
+// the order of their anchors in the text, each after the boxes anchored in
+// its own story.
 TextBoxRecord* NextStoryStartBox(ItemRecord* item);
 
 // The first item of the current view whose tagged data under the tag begins

@@ -5,6 +5,8 @@
 
 #include "model/tagged_data.h"
 #include "platform/story_walk.h"
+#include "text/special_text.h"
+#include "text/story.h"
 #include "tests/model/model_fixture.h"
 
 namespace {
@@ -20,6 +22,13 @@ std::vector<ItemRecord*> WalkAll() {
     return order;
 }
 
+// Anchors the item in the box's story at the offset.
+void Anchor(TextBoxRecord* box, ItemRecord* item, std::int32_t offset) {
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(GetBoxStory(box), offset, &id), 0);
+    item->anchorId = id;
+}
+
 TEST_F(StoryWalk, VisitsAnchoredBoxesBeforeTheirBoxAndChainsOnce) {
     NewDocument(false);
     SpreadRecord* first = GetSpreadByIndex(1);
@@ -28,6 +37,7 @@ TEST_F(StoryWalk, VisitsAnchoredBoxesBeforeTheirBoxAndChainsOnce) {
     TextBoxRecord* a = AddStoryBox(first, {P(10), P(10), P(100), P(100)});
     TextBoxRecord* b = AddStoryBox(first, {P(110), P(10), P(200), P(100)});
     ItemRecord* anchored = AddAnchored(b, {P(0), P(0), P(10), P(10)}, kItemTextBox);
+    Anchor(b, anchored, 0);
     ItemRecord* picture = AddBox(first, kItemPictureBox, {P(210), P(10), P(300), P(100)});
     SpreadRecord* second = AppendDocumentSpread();
     TextBoxRecord* c = AddStoryBox(second, {P(10), P(10), P(100), P(100)});
@@ -35,7 +45,6 @@ TEST_F(StoryWalk, VisitsAnchoredBoxesBeforeTheirBoxAndChainsOnce) {
     // cNext continues c's chain: it starts no story of its own.
     cNext->previousBox = RefOf(c);
     c->nextBox = RefOf(cNext);
-    (void)picture;
 
     const std::vector<ItemRecord*> order = WalkAll();
     ASSERT_EQ(order.size(), 4u);
@@ -46,7 +55,30 @@ TEST_F(StoryWalk, VisitsAnchoredBoxesBeforeTheirBoxAndChainsOnce) {
     EXPECT_EQ(order.back(), c) << "the next spread comes after the first";
     EXPECT_EQ(NextStoryStartBox(cNext), nullptr) << "a chain's later box counts from its first";
     EXPECT_EQ(NextStoryStartBox(nullptr), order[0]);
+    (void)picture;
     c->nextBox = cNext->previousBox = kNoItem;
+}
+
+TEST_F(StoryWalk, AnchoredBoxesComeInTheOrderOfTheirAnchorsDepthFirst) {
+    NewDocument(false);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    TextBoxRecord* owner = AddStoryBox(spread, {P(10), P(10), P(100), P(100)});
+    // Linked in this order, anchored in the text the other way round: y's
+    // anchor stands before x's, and x holds z in its own story.
+    auto* x = AsTextBox(AddAnchored(owner, {P(0), P(0), P(10), P(10)}, kItemTextBox));
+    auto* y = AsTextBox(AddAnchored(owner, {P(0), P(0), P(10), P(10)}, kItemTextBox));
+    ASSERT_TRUE(x && y);
+    ASSERT_EQ(CreateBoxStory(x, 0), 0);
+    ItemRecord* z = AddAnchored(x, {P(0), P(0), P(5), P(5)}, kItemTextBox);
+    ItemRecord* line = AddAnchored(owner, {P(0), P(0), P(1), P(10)}, kItemPlain);
+    Anchor(owner, x, 0);
+    Anchor(owner, y, 0);
+    Anchor(owner, line, 0);
+    Anchor(x, z, 0);
+    EXPECT_EQ(WalkAll(), (std::vector<ItemRecord*>{y, z, x, owner}));
+    EXPECT_EQ(NextStoryStartBox(z), x) << "from a nested anchored box";
+    EXPECT_EQ(NextStoryStartBox(y), z);
+    EXPECT_EQ(NextStoryStartBox(line), y) << "an anchored item that is no text box resumes in its story";
 }
 
 TEST_F(StoryWalk, FindsTheFirstItemWhoseTaggedDataBeginsWithTheBytes) {
