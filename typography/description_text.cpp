@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "typography/style_records.h"
+
 namespace {
 
 constexpr std::int32_t kGrowStep = 256;
@@ -11,7 +13,7 @@ bool MakeRoom(Handle text, std::int16_t* size, std::int32_t needed) {
     if (room < GetHandleSize(text)) room = GetHandleSize(text);
     if (needed < room) return true;
     while (room <= needed) room += kGrowStep;
-    if (!ResizeHandle(text, room)) return false;
+    if (!SetTableSize(&text, room)) return false;
     if (size) *size = static_cast<std::int16_t>(room > 0x7FFF ? 0x7FFF : room);
     return true;
 }
@@ -19,7 +21,7 @@ bool MakeRoom(Handle text, std::int16_t* size, std::int32_t needed) {
 }  // namespace
 
 void ClearDescription(Handle text, std::int16_t* size) {
-    if (GetHandleSize(text) < 1 && !ResizeHandle(text, kGrowStep)) return;
+    if (GetHandleSize(text) < 1 && !SetTableSize(&text, kGrowStep)) return;
     if (size && *size < GetHandleSize(text)) *size = static_cast<std::int16_t>(GetHandleSize(text));
     DerefHandleAs<char>(text)[0] = 0;
 }

@@ -144,7 +144,7 @@ bool AddListDefinition(Handle table, const ListDefinition& record, std::uint16_t
         }
     }
     const ListDefinition copy = record;  // the record may live in the table
-    if (table == kNoHandle || !ResizeHandle(table, (count + 1) * kListDefinitionSize)) {
+    if (table == kNoHandle || !SetTableSize(&table, (count + 1) * kListDefinitionSize)) {
         if (index) *index = 0xFFFF;
         return false;
     }

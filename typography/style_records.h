@@ -94,3 +94,17 @@ inline bool IsCharStyleTable(Handle table) {
     return GetHandleSize(table) >= kCharStyleBytes &&
            (DerefHandleAs<StyleSheetHeader>(table)->flags & kSheetIsCharacter) != 0;
 }
+
+// Sets a table handle's size, making the handle (or its first data block)
+// when it has none. False when memory ran out; the table is unchanged then.
+inline bool SetTableSize(Handle* table, std::int32_t size) {
+    if (*table == kNoHandle) {
+        *table = AllocateHandle(size);
+        return *table != kNoHandle;
+    }
+    if (DerefHandle(*table) == nullptr) {
+        ReallocateHandleData(*table, size);
+        return DerefHandle(*table) != nullptr || size == 0;
+    }
+    return ResizeHandle(*table, size);
+}
