@@ -43,13 +43,13 @@ std::unique_ptr<CharStyleRecord> OwnCharacterRecord(const ParaStyleRecord& parag
 const ParaStyleRecord* ParaStyleAt(Handle table, std::int32_t number) {
     if (number < 1) return nullptr;
     std::int16_t index = static_cast<std::int16_t>(number);
-    return reinterpret_cast<const ParaStyleRecord*>(LookupStyleSheet(table, nullptr, &index, kLookupByNumber));
+    return reinterpret_cast<const ParaStyleRecord*>(LookupStyleSheetOfKind(table, true, nullptr, &index, kLookupByNumber));
 }
 
 CharStyleRecord* CharStyleAt(Handle table, std::int32_t number) {
     if (number < 1 || number >= kConvertedStyleSheet) return nullptr;
     std::int16_t index = static_cast<std::int16_t>(number);
-    return reinterpret_cast<CharStyleRecord*>(LookupStyleSheet(table, nullptr, &index, kLookupByNumber));
+    return reinterpret_cast<CharStyleRecord*>(LookupStyleSheetOfKind(table, false, nullptr, &index, kLookupByNumber));
 }
 
 // Locks a table for as long as record pointers into it are held.

@@ -28,7 +28,7 @@ std::int32_t CountLists(Handle table) { return GetHandleSize(table) / kListDefin
 
 std::string ParaStyleName(Handle paraStyles, std::int16_t number) {
     std::int16_t index = number;
-    const std::uint8_t* record = LookupStyleSheet(paraStyles, nullptr, &index, kLookupByNumber);
+    const std::uint8_t* record = LookupStyleSheetOfKind(paraStyles, true, nullptr, &index, kLookupByNumber);
     return record ? std::string(reinterpret_cast<const char*>(record), strnlen(reinterpret_cast<const char*>(record), 63))
                   : std::string();
 }

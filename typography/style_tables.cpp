@@ -45,8 +45,13 @@ bool SameTableName(const char* a, const char* b) {
 }
 
 std::uint8_t* LookupStyleSheet(Handle table, char* name, std::int16_t* index, std::int16_t mode) {
+    return LookupStyleSheetOfKind(table, StyleRecordSize(table) == kParaStyleBytes, name, index, mode);
+}
+
+std::uint8_t* LookupStyleSheetOfKind(Handle table, bool isParagraph, char* name, std::int16_t* index,
+                                     std::int16_t mode) {
     if (index == nullptr) return nullptr;
-    const std::int32_t size = StyleRecordSize(table);
+    const std::int32_t size = isParagraph ? kParaStyleBytes : kCharStyleBytes;
     const std::int32_t count = GetHandleSize(table) / size;
     if (mode == kLookupByName) {
         for (std::int32_t i = 0; name != nullptr && i < count; i++) {
@@ -79,7 +84,7 @@ bool GetStyleSheetByIndex(std::int16_t index, std::uint8_t** record, Handle tabl
         }
     }
     std::int16_t at = index;
-    std::uint8_t* found = table != kNoHandle ? LookupStyleSheet(table, nullptr, &at, kLookupByIndex) : nullptr;
+    std::uint8_t* found = table != kNoHandle ? LookupStyleSheetOfKind(table, isParagraph, nullptr, &at, kLookupByIndex) : nullptr;
     if (record) *record = found;
     if (loaded && (record == nullptr || found == nullptr)) ReleaseDefaultTable(table, isParagraph);
     return found != nullptr;
@@ -100,7 +105,7 @@ bool FindStyleSheetByName(const char* name, std::uint8_t** record, std::int16_t*
     char buffer[kStyleNameBytes] = {};
     if (name) CopyName(buffer, name);
     std::int16_t at = 0;
-    std::uint8_t* found = LookupStyleSheet(table, buffer, &at, kLookupByName);
+    std::uint8_t* found = LookupStyleSheetOfKind(table, isParagraph, buffer, &at, kLookupByName);
     if (index) *index = at;
     if (record) *record = found;
     if (loaded && (record == nullptr || found == nullptr)) ReleaseDefaultTable(table, isParagraph);

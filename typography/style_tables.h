@@ -24,6 +24,9 @@ bool SameTableName(const char* a, const char* b);
 // the number of records when none has the name. By index or number: the name
 // buffer (64 bytes), when given, receives the record's name.
 std::uint8_t* LookupStyleSheet(Handle table, char* name, std::int16_t* index, std::int16_t mode);
+// The same for a table whose kind the caller knows.
+std::uint8_t* LookupStyleSheetOfKind(Handle table, bool isParagraph, char* name, std::int16_t* index,
+                                     std::int16_t mode);
 // The record at a 0-based index of the table, or of the current document's
 // (the default one with no document) when table is none. A default table
 // loaded here stays loaded only when the record was asked for.
