@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
-#include "../text/text_fixture.h"
+#include "typography_fixture.h"
+#include "typography/list_definitions.h"
 #include "platform/four_char_code.h"
 #include "system/module/module.h"
 #include "text/current_format.h"
+#include "text/text_attributes.h"
 #include "text/text_formats.h"
 
 namespace {
@@ -213,6 +215,52 @@ TEST(ParaStyleTables, AFailedTabCopySharesNoHandleWithTheOriginal) {
     EXPECT_EQ(CountLiveHandles(), live - 2);
     EXPECT_EQ(GetHandleSize(tabs[2]), 16);
     DisposeParaStyleList(table);
+}
+
+}  // namespace
+
+namespace {
+
+class StyleUse : public TypographyTest {};
+
+TEST_F(StyleUse, TextOrAListMakesAStyleSheetUsed) {
+    Handle story = MakeStory("text");
+    SetStorySelection(story, 0, 4);
+    SetParaAttribute(story, 55, 3, nullptr);
+    SetCharAttribute(story, 20, 2, nullptr, false);
+    EXPECT_TRUE(IsStyleSheetUsed(3, false));
+    EXPECT_TRUE(IsStyleSheetUsed(2, true));
+    EXPECT_FALSE(IsStyleSheetUsed(2, false));
+    EXPECT_FALSE(IsStyleSheetUsed(3, true));
+    // A list entry's format-as style counts for paragraphs.
+    ListDefinition list{};
+    std::strcpy(list.name, "Contents");
+    for (ListEntry& entry : list.entries) entry = {-1, 0, 0, 0, -1};
+    list.entries[0] = {4, 0, 0, 0, 5};
+    std::uint16_t index = 0;
+    DocumentRecord* document = GetDocumentRecord(slot_);
+    if (!document->listStyles) document->listStyles = AllocateEmptyHandle();
+    ASSERT_TRUE(AddListDefinition(document->listStyles, list, &index));
+    EXPECT_TRUE(IsStyleSheetUsed(5, false));
+    EXPECT_FALSE(IsStyleSheetUsed(6, false));
+}
+
+TEST_F(StyleUse, WithoutADocumentTheDefaultsAnswer) {
+    const std::int16_t saved = CurrentDocumentSlot;
+    DocumentRecord* savedDocument = CurrentDocument;
+    CurrentDocumentSlot = -1;
+    EXPECT_EQ(CountStyleSheets(true), 1);
+    EXPECT_EQ(CountStyleSheets(false), 1);
+    EXPECT_EQ(CountCurrentHjSets(), 1);
+    std::uint8_t* record = nullptr;
+    std::int16_t index = -1;
+    EXPECT_TRUE(FindStyleSheetByName("NORMAL", &record, &index, kNoHandle, false));
+    EXPECT_EQ(index, 0);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(reinterpret_cast<CharStyleRecord*>(record)->attributes.size, Pt(12));
+    EXPECT_FALSE(GetStyleSheetByIndex(1, nullptr, kNoHandle, true));
+    CurrentDocumentSlot = saved;
+    CurrentDocument = savedDocument;
 }
 
 }  // namespace
