@@ -355,6 +355,11 @@ bool ApplyParaStyleSheet(std::uint16_t number, bool /*hideSelection*/, bool isPa
             SetCharAttribute(story, kCharStyleAttribute, 0, nullptr, true);
             SetParaAttribute(story, kParaStyleAttribute, 0, nullptr);
             DerefStory(story)->insertionCharStyle = 0;
+        } else if (index == -2) {
+            // No Style: the paragraphs keep their attributes under no style sheet.
+            const TextRunEntry* runs = GetParaRuns(story);
+            SetStorySelection(story, firstStart, lastStart + runs[lastRun].length);
+            SetParaAttribute(story, kParaStyleAttribute, kNoStyleSheet, nullptr);
         } else {
             const TableLock lock(paraTable);
             auto* style = reinterpret_cast<ParaStyleRecord*>(
