@@ -143,6 +143,11 @@ TEST_F(ApplyStyles, ASelectionEndingAtAParagraphStartLeavesThatParagraph) {
     EXPECT_EQ(ParaValue(0, 18), 1);
     EXPECT_EQ(ParaValue(5, 55), 1);
     EXPECT_EQ(ParaValue(5, 18), 0);
+    // No Style keeps the attributes under no style sheet.
+    SetStorySelection(story_, 1, 2);
+    ApplyParaStyleSheet(kNoStyleSheet, false, true);
+    EXPECT_EQ(static_cast<std::uint16_t>(ParaValue(0, 55)), kNoStyleSheet);
+    EXPECT_EQ(ParaValue(0, 18), 1);
     ExpectSound(story_);
 }
 
