@@ -243,9 +243,13 @@ TEST_F(OlderPreferences, WhatCannotBeConvertedFallsBackToTheDefaults) {
         ASSERT_EQ(GetResourceError(), kResourceOk);
     });
     Open();
-    // The program's tables stand in: its style sheets "Normal", its H&J "Standard", no fonts of the old file.
+    // The program's tables stand in: its style sheets "Normal", its H&J "Standard", its font lists.
     EXPECT_FALSE(Has(MakeFourCharCode("STYL"), 1));
-    EXPECT_NE(Read(kFontHandling, 1), fonts);
+    const Bytes programFonts = Read(kFontHandling, 1);
+    ASSERT_GE(programFonts.size(), 11u);
+    EXPECT_EQ(At<std::uint16_t>(programFonts, 0), 1) << "one font, not the two of the damaged list";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(programFonts.data()) + 6), "Arial");
+    EXPECT_TRUE(Has(kFontHandling, 2));
     const Bytes paragraphs = Read(kParaStyles, 1), characters = Read(kCharStyles, 1), hjs = Read(kHJs, 1);
     ASSERT_EQ(paragraphs.size(), 244u) << "the program's defaults are installed";
     EXPECT_STREQ(reinterpret_cast<const char*>(paragraphs.data()), "Normal");
