@@ -215,6 +215,7 @@ void MapStyleLinks(std::int16_t source, std::int16_t destination, bool paragraph
 // Whether a query found the colour, for one colour field of the walk.
 struct Walk {
     std::int16_t source, destination, destinationIndex, mode;
+    std::int16_t itemMode;  // -3 collects the text only
     bool mapFlag;
     const StyleCopyMaps& maps;
     bool found = false;
@@ -226,7 +227,7 @@ struct Walk {
             if (*field == static_cast<std::uint16_t>(mode)) found = true;
             return;
         }
-        if (mode == kWalkCollect) CollectColor(source, destination, maps.color, *field);
+        if (itemMode == kWalkCollect) CollectColor(source, destination, maps.color, *field);
         if (apply() || (mode == kWalkReplace && *field < Entries(maps.color) &&
                         Entry(maps.color, *field) != kColorLeaveUnchanged))
             *field = ColorAfter(source, destination, maps.color, *field);
@@ -349,7 +350,7 @@ void WalkOne(Walk& walk, ItemRecord* item) {
         const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
         if (line || box) walk.Color(&item->frameColor);
         if (box) walk.Color(&item->backgroundColor);
-    } else if (walk.mode == kWalkCollect) {
+    } else if (walk.itemMode == kWalkCollect) {
         const bool line = item->shape >= kShapeLine && item->shape <= kShapePathLine;
         const bool box = item->shape >= kShapeRectangle && item->kind != kItemSpread && item->kind != kItemGroup;
         if (line || box) CollectColor(walk.source, walk.destination, walk.maps.color, item->frameColor);
@@ -362,6 +363,16 @@ void WalkOne(Walk& walk, ItemRecord* item) {
         SendModuleCallback(kCallbackItemColors, &record);
         if (record.answer) walk.found = true;
     } else if (walk.mode <= kWalkReplace) {
+        if (walk.mode == kWalkCollect) {
+            // Modules list the colour ids their data uses; each is mapped.
+            record.kind = 1;
+            record.data = AllocateEmptyHandle();
+            SendModuleCallback(kCallbackItemColors, &record);
+            const std::int32_t count = GetHandleSize(record.data) / 2;
+            for (std::int32_t i = 0; i < count; i++)
+                CollectColor(walk.source, walk.destination, walk.maps.color, DerefHandleAs<std::uint16_t>(record.data)[i]);
+            DisposeHandleAndClear(&record.data);
+        }
         record.kind = 2;
         record.data = walk.maps.color;
         SendModuleCallback(kCallbackItemColors, &record);
@@ -399,7 +410,7 @@ bool MergeStyleTablesForCopy(ItemRecord* item, std::int16_t source, std::int16_t
     if (!item || !GetDocumentRecord(source)) return false;
     if (destinationIndex >= 0 && !GetDocumentRecord(destination)) return false;
     Walk walk{source, destination, destinationIndex, colorQuery == kWalkCollectText ? kWalkCollect : colorQuery,
-              mapFlag, maps};
+              colorQuery, mapFlag, maps};
     WalkOne(walk, item);
     if (item->kind == kItemSpread) {
         for (ItemRecord* at = ItemAt(item->next); at && at != item && !walk.found; at = ItemAt(at->next))

@@ -142,6 +142,9 @@ TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
     a->backgroundColor = 10;
     StyleCopyMaps maps;
     ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+    // Collecting for the text alone leaves the item's own colours.
+    MergeStyleTablesForCopy(a, slot_, other_, -1, kWalkCollectText, true, maps);
+    EXPECT_EQ(FakeColors::lists[other_].size(), 1u);
     for (TextBoxRecord* item : {a, b}) MergeStyleTablesForCopy(item, slot_, other_, -1, kWalkCollect, true, maps);
     for (TextBoxRecord* item : {a, b}) MergeStyleTablesForCopy(item, slot_, other_, other_, kWalkCollect, true, maps);
     ReleaseStyleTablesForCopy(slot_, other_, &maps);
