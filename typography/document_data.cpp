@@ -1,6 +1,10 @@
 #include "typography/document_data.h"
 
+#include <cstring>
+#include <string>
 #include <vector>
+
+#include "platform/file_manager.h"
 
 namespace {
 
@@ -90,4 +94,18 @@ std::int16_t WriteHandleToStream(std::int16_t stream, Handle handle) {
         if (error) return gLastStreamError = error;
     }
     return gLastStreamError = 0;
+}
+
+std::int16_t GetFolderPathAndId(std::int16_t folder, std::int32_t* directoryId, char* path, std::int32_t pathSize) {
+    if (path) {
+        std::string full;
+        if (!GetNodePath(folder, full)) return kErrorBadReference;
+        if (static_cast<std::int32_t>(full.size()) >= pathSize) return kErrorBadName;
+        std::memcpy(path, full.c_str(), full.size() + 1);
+    }
+    if (directoryId) {
+        if (!FindPathNode(folder, nullptr, nullptr)) return kErrorBadReference;
+        *directoryId = folder;
+    }
+    return 0;
 }

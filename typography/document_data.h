@@ -30,3 +30,10 @@ void SetBlockStreamWriter(BlockStreamWriter writer);
 // error, which is also kept as the last stream error.
 std::int16_t WriteHandleToStream(std::int16_t stream, Handle handle);
 std::int16_t GetLastStreamError();
+
+// The full path of a folder (a node of the file layer, as documents keep
+// their folder) into the path buffer, and its directory id. Either may be
+// absent; the id is left alone when the path could not be built. 0, -51 for
+// a folder the file layer does not know, or -37 for a path longer than the
+// buffer.
+std::int16_t GetFolderPathAndId(std::int16_t folder, std::int32_t* directoryId, char* path, std::int32_t pathSize);

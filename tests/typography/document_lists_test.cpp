@@ -8,6 +8,8 @@
 #include "typography_fixture.h"
 #include "typography/description_text.h"
 #include "typography/style_records.h"
+#include "platform/file_manager.h"
+#include <unistd.h>
 
 namespace {
 
@@ -168,6 +170,30 @@ TEST(HandleStreams, ALengthThenTheBytes) {
     EXPECT_EQ(GetLastStreamError(), -34);
     SetBlockStreamWriter(nullptr);
     FreeHandle(h);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FolderPaths, APathAndIdOfAKnownFolderAndNothingForAnUnknownOne) {
+    char pattern[] = "/tmp/vennar-folder-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath(pattern, -1, &volume, false);
+    ASSERT_GT(folder, 0);
+    char path[256] = {};
+    std::int32_t id = -7;
+    EXPECT_EQ(GetFolderPathAndId(folder, &id, path, sizeof path), 0);
+    EXPECT_STREQ(path, pattern);
+    EXPECT_EQ(id, folder);
+    char tiny[4] = {};
+    id = -7;
+    EXPECT_EQ(GetFolderPathAndId(folder, &id, tiny, sizeof tiny), -37);
+    EXPECT_EQ(id, -7) << "no id when the path failed";
+    EXPECT_EQ(GetFolderPathAndId(32000, &id, nullptr, 0), -51);
+    EXPECT_EQ(id, -7);
+    rmdir(pattern);
 }
 
 }  // namespace
