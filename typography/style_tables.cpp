@@ -27,9 +27,11 @@ void ReleaseDefaultTable(Handle table, bool isParagraph) {
     else if (table != kNoHandle) ReleaseResourceHandle(table);
 }
 
+// Names end at their NUL or after 63 characters; a caller's name may be shorter than a record's field.
 void CopyName(char* out, const char* name) {
-    std::memcpy(out, name, kStyleNameBytes - 1);
-    out[kStyleNameBytes - 1] = 0;
+    const std::size_t length = strnlen(name, kStyleNameBytes - 1);
+    std::memcpy(out, name, length);
+    out[length] = 0;
 }
 
 }  // namespace
