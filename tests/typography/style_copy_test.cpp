@@ -261,3 +261,27 @@ TEST_F(StyleCopy, AColourQueryOverASpreadFindsAParagraphRuleColour) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StyleCopy, NewDocumentsStartWithNormalAndStandardAndTheClipboardIsReset) {
+    DocumentRecord* document = GetDocumentRecord(other_);
+    ASSERT_EQ(GetHandleSize(document->paragraphStyles), kParaStyleBytes);
+    EXPECT_STREQ(DerefHandleAs<ParaStyleRecord>(document->paragraphStyles)->header.name, "Normal");
+    EXPECT_EQ(DerefHandleAs<ParaStyleRecord>(document->paragraphStyles)->tabResource, 0);
+    ASSERT_EQ(GetHandleSize(document->characterStyles), kCharStyleBytes);
+    ASSERT_EQ(GetHandleSize(document->hjList), kHJBytes);
+    EXPECT_STREQ(DerefHandleAs<HJRecord>(document->hjList)->name, "Standard");
+    // Moving into the clipboard document starts it again from the defaults.
+    DocumentRecord* clipboard = GetDocumentRecord(kClipboardDocumentSlot);
+    ASSERT_NE(clipboard, nullptr);
+    AddPara(kClipboardDocumentSlot, "Leftover");
+    StyleCopyMaps maps;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, kClipboardDocumentSlot, &maps));
+    EXPECT_EQ(ParaCount(kClipboardDocumentSlot), 1);
+    EXPECT_STREQ(Para(kClipboardDocumentSlot, 1).header.name, "Normal");
+    EXPECT_EQ(GetHandleSize(clipboard->hjList), kHJBytes);
+    ReleaseStyleTablesForCopy(slot_, kClipboardDocumentSlot, &maps);
+}
+
+}  // namespace
