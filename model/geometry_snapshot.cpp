@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -142,12 +143,17 @@ void RestoreItemGeometry() {
         if (ShapeInMask(item->shape, kStraightLineMask)) {
             item->geometry.ends[0] = entry.geometry.ends[0];
             item->geometry.ends[1] = entry.geometry.ends[1];
+            InvalidateItemCaches(item, 0x8080);
         } else if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
             if (OwnsPath(entry) && item->geometry.path != kNoHandle) CopyHandleData(entry.geometry.path, item->geometry.path);
+            InvalidateItemCaches(item, 0x8080);
         } else if (ShapeInMask(item->shape, kBoxShapeMask) || item->kind == kItemGroup) {
-            item->geometry.box = entry.geometry.box;
+            // Through the box setter, so that what was cached from the box's
+            // content at the trial geometry (its wrap, its picture) goes too.
+            SetItemBoxRect(item, entry.geometry.box, true);
+        } else {
+            InvalidateItemCaches(item, 0x8080);
         }
-        InvalidateItemCaches(item, 0x8080);
     }
 }
 

@@ -356,9 +356,14 @@ std::vector<Point2> OutlineOf(ItemRecord* item) {
     FixedRect box;
     GetModelItemShapeRect(item, &box, false);
     const Point2 centre = {(box.top + box.bottom) / 131072.0, (box.left + box.right) / 131072.0};
-    for (const Point2 p : {Point2{box.top / 65536.0, box.left / 65536.0}, Point2{box.top / 65536.0, box.right / 65536.0},
-                           Point2{box.bottom / 65536.0, box.right / 65536.0}, Point2{box.bottom / 65536.0, box.left / 65536.0}}) {
-        corners.push_back(item->kind == kItemGroup ? p : Turn(p, centre, Degrees(item->angle)));
+    // As the item is drawn: slanted (its top edge to the right for a positive
+    // skew), then turned about its centre; a turned group's box is kept
+    // unturned about its centre like any other box.
+    const double slant = std::tan(Degrees(item->skew) * 3.14159265358979323846 / 180.0);
+    for (Point2 p : {Point2{box.top / 65536.0, box.left / 65536.0}, Point2{box.top / 65536.0, box.right / 65536.0},
+                     Point2{box.bottom / 65536.0, box.right / 65536.0}, Point2{box.bottom / 65536.0, box.left / 65536.0}}) {
+        if (item->skew != 0) p.h -= slant * (p.v - centre.v);
+        corners.push_back(item->angle != 0 ? Turn(p, centre, Degrees(item->angle)) : p);
     }
     return corners;
 }

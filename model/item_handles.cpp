@@ -35,6 +35,27 @@ FixedPoint BoxCentre(const FixedRect& box) {
     return {box.top + (box.bottom - box.top) / 2, box.left + (box.right - box.left) / 2};
 }
 
+// The item's own transform about its box centre, as its outline is drawn:
+// the skew slants the box (its top edge moves right for a positive skew),
+// then the angle turns it.
+FixedPoint OwnTransform(FixedPoint point, FixedPoint centre, Fixed angle, Fixed skew) {
+    if (skew != 0) {
+        const double dv = ToDouble(point.v - centre.v);
+        point.h -= ToFixed(dv * std::tan(ToDouble(skew) * kPi / 180.0));
+    }
+    return angle != 0 ? Rotate(point, centre, angle) : point;
+}
+
+// Where a point shown through the item's own transform stands on the item.
+FixedPoint InverseOwnTransform(FixedPoint point, FixedPoint centre, Fixed angle, Fixed skew) {
+    if (angle != 0) point = Rotate(point, centre, -angle);
+    if (skew != 0) {
+        const double dv = ToDouble(point.v - centre.v);
+        point.h += ToFixed(dv * std::tan(ToDouble(skew) * kPi / 180.0));
+    }
+    return point;
+}
+
 // Handle n's column (0 left, 1 centre, 2 right) and row (0 top, 1 middle, 2 bottom).
 int HandleColumn(int n) { return (n < 5 ? n - 1 : n) % 3; }
 int HandleRow(int n) { return n <= 3 ? 0 : n <= 5 ? 1 : 2; }
@@ -118,7 +139,7 @@ FixedPoint GetItemHandlePoint(const HandleHit& hit) {
     const Fixed hs[3] = {box.left, box.left + (box.right - box.left) / 2, box.right};
     const Fixed vs[3] = {box.top, box.top + (box.bottom - box.top) / 2, box.bottom};
     const FixedPoint point = {vs[HandleRow(hit.handle)], hs[HandleColumn(hit.handle)]};
-    return item->angle != 0 ? Rotate(point, BoxCentre(box), item->angle) : point;
+    return OwnTransform(point, BoxCentre(box), item->angle, item->skew);
 }
 
 void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constraint, std::int16_t scaleMode, ItemRecord* group) {
@@ -176,8 +197,8 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
     FixedRect old;
     GetModelItemShapeRect(item, &old, false);
     FixedPoint point = {v, h};
-    // The point is followed in the item's own, unrotated coordinates.
-    if (item->angle != 0) point = Rotate(point, BoxCentre(old), -item->angle);
+    // The point is followed in the item's own, unturned and unslanted coordinates.
+    point = InverseOwnTransform(point, BoxCentre(old), item->angle, item->skew);
     FixedRect box = old;
     const int row = HandleRow(hit.handle), column = HandleColumn(hit.handle);
     if (row == 0) box.top = point.v;
@@ -244,7 +265,7 @@ void MoveItemHandle(const HandleHit& hit, Fixed v, Fixed h, std::int16_t constra
         item->geometry.box = box;
     }
     InvalidateItemCaches(item, 0x8080);
-    if (item->angle != 0) {
+    if (item->angle != 0 || item->skew != 0) {
         const FixedPoint moved = GetItemHandlePoint(opposite);
         if (moved.h != anchor.h || moved.v != anchor.v) {
             OffsetItemGeometry(item, anchor.h - moved.h, anchor.v - moved.v, false);
@@ -326,15 +347,6 @@ void MovePathPoint(ItemRecord* item, Handle path, std::int16_t subPath, std::int
 namespace {
 
 double Degrees(double radians) { return radians * 180.0 / kPi; }
-
-// The item's own transform about its box centre: its skew, then its angle.
-FixedPoint OwnTransform(FixedPoint point, FixedPoint centre, Fixed angle, Fixed skew) {
-    if (skew != 0) {
-        const double dv = ToDouble(point.v - centre.v);
-        point.h += ToFixed(dv * std::tan(ToDouble(skew) * kPi / 180.0));
-    }
-    return angle != 0 ? Rotate(point, centre, angle) : point;
-}
 
 FixedPoint Through(FixedPoint point, const TransformRecord* transform) {
     return transform ? TransformPoint(point.v, point.h, transform) : point;
@@ -419,13 +431,18 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
     const FixedPoint bottomRight = corner(box.bottom, box.right);
     const double th = ToDouble(topRight.h - topLeft.h), tv = ToDouble(topRight.v - topLeft.v);
     const double lh = ToDouble(bottomLeft.h - topLeft.h), lv = ToDouble(bottomLeft.v - topLeft.v);
-    const double width = Length(th, tv), height = Length(lh, lv);
+    const double width = Length(th, tv);
+    double height = Length(lh, lv);
     const double angle = Degrees(std::atan2(-tv, th));
-    // The skew is the lean of the left edge from the perpendicular of the top edge.
+    // The skew is the lean of the left edge from the perpendicular of the top
+    // edge (a positive skew leans it left, its top to the right); the height
+    // is measured along that perpendicular, since the slant leaves it as it is.
     double skew = 0;
     if (width > 0 && height > 0) {
         const double ph = -tv / width, pv = th / width;  // the top edge turned a quarter, downwards
-        skew = Degrees(std::atan2((lh * th + lv * tv) / width, lh * ph + lv * pv));
+        const double along = (lh * th + lv * tv) / width, across = lh * ph + lv * pv;
+        skew = Degrees(std::atan2(-along, across));
+        height = std::fabs(across);
     }
     while (skew > 180) skew -= 360;
     while (skew < -180) skew += 360;

@@ -61,6 +61,9 @@ void MarkTextBoxForRecompose(TextBoxRecord* box) {
     if (TextBoxRecord* previous = TextBoxAt(box->previousBox); previous && GetStoryLength(previous->content) > 0) {
         MarkForReflow(previous);
     }
+    // Its text shape is made again, from the box and what now stands in front of it.
+    box->wrapAreaFlags[kWrapAreaComputed] = 0;
+    DisposeHandleAndClear(&box->wrapAreaPath);
     MarkForReflow(box);
 }
 
@@ -262,7 +265,11 @@ void RecomposeAllText(bool now) {
     for (std::int32_t k = 0; k < CountSpreadListEntries(); k++) {
         SpreadRecord* spread = GetSpreadListEntry(k);
         for (ItemRecord* cursor = ItemAt(spread->next); cursor; cursor = ItemAt(cursor->next)) {
-            MarkForReflow(AsTextBox(cursor));
+            TextBoxRecord* box = AsTextBox(cursor);
+            if (!box) continue;
+            MarkForReflow(box);
+            // Done now, the boxes in view are repainted with their new lines.
+            if (now) InvalidateItemRegion(box, 16);
         }
     }
     ReflowChangedText(0);

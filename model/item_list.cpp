@@ -81,6 +81,8 @@ void MoveGroupToSpread(GroupRecord* group, ItemRecord* after) {
     group->next = to->firstGroup;
     to->firstGroup = RefOf(group);
     group->spread = RefOf(to);
+    // It stands in a group list now: disposing of it must take it out again.
+    group->flags &= static_cast<std::uint16_t>(~kItemFlagUnlinked);
     if (group->group != kNoItem || !from) return;
     // Members at any depth follow, walked from the back so that their order holds.
     std::vector<ItemRecord*> members;

@@ -7,6 +7,7 @@
 
 #include "geometry/model_services_geometry.h"
 #include "model/document_dispose.h"
+#include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
@@ -517,6 +518,9 @@ void PushGroupMembersToPageEdges(GroupRecord* group, ItemRecord* item) {
 // The item's own data goes and its record waits, out of every list, to be
 // taken again for a copy of a master item of the same kind on the page.
 void StripItemForReuse(ItemRecord* item) {
+    // The item ends here, whatever its record is taken for next: the undo
+    // of its last change must not write into it.
+    ForgetItemGeometryForUndo(item);
     item->anchorId = 0;
     if (GroupRecord* group = GroupAt(item->group)) {
         if (DeleteChanges()) PushGroupMembersToPageEdges(group, item);
@@ -551,6 +555,9 @@ void StripItemForReuse(ItemRecord* item) {
     }
     InvalidateItemCaches(item, 0x81FF);
     FreeRunaroundCache(item);
+    // A record taken again gets the master's runaround path; one that is not
+    // is freed as a bare record, so its own path goes now.
+    DisposeHandleAndClear(&item->runaroundPath);
     if (ShapeInMask(item->shape, kOwnPathShapeMask)) DisposeItemPath(item);
     std::memset(&item->geometry, 0, sizeof item->geometry);
     if (item->kind == kItemPictureBox) item->shape = kShapeRectangle;
@@ -1004,8 +1011,10 @@ bool AddMasterPage(bool withAutomaticTextBox) {
         ReflowChangedText(0);
     }
     FillMasterPageMenu(-1);
+    // Renumbering counted the current item's spread as outside master view;
+    // a master spread's index in master view is that plus the master count.
     if (CurrentItem && CurrentDocument->currentSpread <= 0) {
-        CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread + 1);
+        CurrentDocument->currentSpread = static_cast<std::int16_t>(CurrentDocument->currentSpread + MasterCount());
     }
     MarkDocumentModified();
     return true;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/graphics_device.h"
@@ -21,6 +22,44 @@ struct PortGlobals {
 PortGlobals& P() {
     static PortGlobals g;
     return g;
+}
+
+// What a port's pen was made of, and the pen it had before, kept unselected:
+// drawing switches between two colours (an item's and black) far more often
+// than among more, and making a pen each time costs more than the drawing.
+struct PenMake {
+    std::uint32_t style = 0xFFFFFFFFu;
+    int width = 0;
+    sys::ColorRef color = 0;
+    bool operator==(const PenMake&) const = default;
+};
+struct PortPens {
+    PenMake current;
+    PenMake spareMake;
+    sys::DrawObject spare = 0;
+};
+
+std::vector<std::pair<const GraphicsPort*, PortPens>>& PenTable() {
+    static std::vector<std::pair<const GraphicsPort*, PortPens>> table;
+    return table;
+}
+
+PortPens& PensOf(const GraphicsPort* port) {
+    auto& table = PenTable();
+    for (auto& entry : table)
+        if (entry.first == port) return entry.second;
+    table.emplace_back(port, PortPens{});
+    return table.back().second;
+}
+
+void ForgetPens(const GraphicsPort* port) {
+    auto& table = PenTable();
+    for (auto it = table.begin(); it != table.end(); ++it)
+        if (it->first == port) {
+            if (it->second.spare) sys::DeleteDrawingObject(it->second.spare);
+            table.erase(it);
+            return;
+        }
 }
 
 const PenModeEntry kPenModes[8] = {
@@ -154,6 +193,7 @@ void CloseGraphicsPort(GraphicsPort* port) {
         sys::DeleteDrawingObject(port->pen);
         port->pen = 0;
     }
+    ForgetPens(port);
     if (port->flags & kPortBrushSelected)
         sys::SelectDrawingObject(port->dc, sys::GetStockDrawingObject(sys::kStockBlackBrush));
     if (port->savedBitmap) {
@@ -659,17 +699,36 @@ void SetBackPattern(const std::uint8_t bits[8]) {
 void RebuildPortPen(GraphicsPort* port) {
     if (!port) return;
     const PatternRecord* p = PatternRecordOf(port->penPattern);
-    sys::DrawObject pen;
+    PenMake make;
     if (p && (p->flags & kPatternIrregular)) {
-        pen = sys::NewPen(sys::kPenDot, port->penSize.h, 0);
+        make = {sys::kPenDot, port->penSize.h, 0};
         port->flags &= ~kPortSolidPen;
     } else {
-        pen = sys::NewPen(sys::kPenInsideFrame, port->penSize.h, port->foreSystemColor);
+        make = {sys::kPenInsideFrame, port->penSize.h, port->foreSystemColor};
         if (p && (p->flags & kPatternSolid)) port->flags |= kPortSolidPen;
         else port->flags &= ~kPortSolidPen;
     }
+    PortPens& pens = PensOf(port);
+    const bool selected = (port->flags & kPortPenSelected) != 0 && port->pen;
+    if (selected && pens.current == make) {
+        // The same pen is still selected into the context: selected again, in
+        // case the context was changed under it.
+        sys::SelectDrawingObject(port->dc, port->pen);
+        return;
+    }
+    sys::DrawObject pen;
+    if (pens.spare && pens.spareMake == make) {
+        pen = std::exchange(pens.spare, 0);
+    } else {
+        pen = sys::NewPen(make.style, make.width, make.color);
+    }
     sys::SelectDrawingObject(port->dc, pen);
-    if (port->flags & kPortPenSelected) sys::DeleteDrawingObject(port->pen);
+    if (selected) {
+        if (pens.spare) sys::DeleteDrawingObject(pens.spare);
+        pens.spare = port->pen;
+        pens.spareMake = pens.current;
+    }
+    pens.current = make;
     port->pen = pen;
     port->flags |= kPortPenSelected;
 }

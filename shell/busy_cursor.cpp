@@ -6,6 +6,8 @@
 #include <mutex>
 #include <thread>
 
+#include <unistd.h>
+
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "system/window/messages.h"
@@ -13,38 +15,78 @@
 
 namespace {
 
-// The default timer: one waiting thread per armed request; cancel wakes it.
-std::mutex gTimerMutex;
-std::condition_variable gTimerWake;
-std::thread gTimerThread;
-std::uint64_t gTimerGeneration = 0;
+// The default timer: one waiting thread, made at the first request and kept,
+// for a paint arms it and disarms it each time and a thread apiece costs more
+// than most paints. A request fires under the timer's lock, so that once
+// cancel has returned the request it disarmed can no longer fire.
+struct TimerThread {
+    std::mutex mutex;
+    std::condition_variable wake;
+    std::thread thread;
+    std::uint64_t generation = 0;
+    bool armed = false;
+    bool stopping = false;
+    std::chrono::steady_clock::time_point deadline;
+    void (*fire)() = nullptr;
+    pid_t owner = 0;  // a forked child has no copy of the thread
 
-void JoinTimerThread() {
-    if (gTimerThread.joinable()) gTimerThread.join();
+    ~TimerThread() {
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            stopping = true;
+        }
+        wake.notify_all();
+        if (!thread.joinable()) return;
+        if (owner == getpid()) thread.join();
+        else thread.detach();
+    }
+
+    void Run() {
+        std::unique_lock<std::mutex> lock(mutex);
+        while (!stopping) {
+            if (!armed) {
+                wake.wait(lock);
+                continue;
+            }
+            const std::uint64_t armedGeneration = generation;
+            const bool changed = wake.wait_until(lock, deadline, [&] { return stopping || generation != armedGeneration; });
+            if (changed) continue;
+            armed = false;
+            if (fire) fire();
+        }
+    }
+};
+
+TimerThread& Timer() {
+    static TimerThread timer;
+    return timer;
 }
 
 void ThreadCancel() {
+    TimerThread& timer = Timer();
     {
-        std::lock_guard<std::mutex> lock(gTimerMutex);
-        ++gTimerGeneration;
+        std::lock_guard<std::mutex> lock(timer.mutex);
+        ++timer.generation;
+        timer.armed = false;
     }
-    gTimerWake.notify_all();
-    JoinTimerThread();
+    timer.wake.notify_all();
 }
 
 void ThreadStart(std::uint32_t delayMs, void (*fire)()) {
-    ThreadCancel();
-    std::uint64_t generation;
+    TimerThread& timer = Timer();
     {
-        std::lock_guard<std::mutex> lock(gTimerMutex);
-        generation = gTimerGeneration;
+        std::lock_guard<std::mutex> lock(timer.mutex);
+        ++timer.generation;
+        timer.armed = true;
+        timer.fire = fire;
+        timer.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+        if (timer.thread.joinable() && timer.owner != getpid()) timer.thread.detach();
+        if (!timer.thread.joinable()) {
+            timer.owner = getpid();
+            timer.thread = std::thread([&timer] { timer.Run(); });
+        }
     }
-    gTimerThread = std::thread([delayMs, fire, generation] {
-        std::unique_lock<std::mutex> lock(gTimerMutex);
-        bool cancelled = gTimerWake.wait_for(lock, std::chrono::milliseconds(delayMs),
-                                             [generation] { return gTimerGeneration != generation; });
-        if (!cancelled) fire();
-    });
+    timer.wake.notify_all();
 }
 
 BusyTimer gTimer{ThreadStart, ThreadCancel};

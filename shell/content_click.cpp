@@ -65,6 +65,14 @@ bool HitsPathPoint() {
     return CurrentItem && HitTestItemHandles(CurrentItem, &handle) && handle.kind > kTrackHitBox;
 }
 
+// Shift with the Content tool on a box of the current text box's story
+// extends the text, not the selection of items.
+bool ShiftStaysInStory(std::int16_t routing) {
+    if (routing != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return false;
+    const ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    return hit && hit->kind == kItemTextBox && hit->content != kNoHandle && hit->content == CurrentItem->content;
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -125,7 +133,7 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        ClickSelect(shiftAlone && CurrentItem != nullptr);
+        ClickSelect(shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing));
         // A press that selected is the first of a possible double click.
         if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
     } else {

@@ -13,6 +13,7 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/ruler_cache.h"
 #include "shell/ruler_marks.h"
 #include "shell/rulers.h"
 #include "shell/spread_painting.h"
@@ -43,13 +44,11 @@ sys::LResult ValidateOnly(sys::WindowHandle window) {
 }
 
 sys::DrawObject RegionOfRects(const std::vector<sys::Rect>& rects, std::int16_t dh, std::int16_t dv) {
-    sys::DrawObject region = sys::NewRectRegion(0, 0, 0, 0);
-    for (const sys::Rect& r : rects) {
-        sys::DrawObject part = sys::NewRectRegion(r.left + dh, r.top + dv, r.right + dh, r.bottom + dv);
-        sys::CombineRegions(region, region, part, sys::kCombineOr);
-        sys::DeleteDrawingObject(part);
-    }
-    return region;
+    std::vector<sys::DrawRect> moved;
+    moved.reserve(rects.size());
+    for (const sys::Rect& r : rects) moved.push_back({r.left + dh, r.top + dv, r.right + dh, r.bottom + dv});
+    if (moved.empty()) return sys::NewRectRegion(0, 0, 0, 0);
+    return sys::NewRegionFromRects(moved.data(), moved.size());
 }
 
 // The ruler strips, with the origin reset: (0, 0) is the window's corner.
@@ -64,10 +63,40 @@ void PaintRulerStrips(sys::DrawObject update, bool offscreen) {
     const ShortRect vertical{port->portRect.left, port->portRect.top, static_cast<std::int16_t>(port->portRect.left + ruler), bottom};
     if (!IsShortRectInRegion(horizontal, update) && !IsShortRectInRegion(vertical, update)) return;
     if (!offscreen) {
-        EraseShortRect(horizontal);
-        EraseShortRect(vertical);
+        // Each strip in the update comes from its kept image when it would be
+        // drawn as it was; the others are drawn here.
+        bool drawn[2] = {false, false};
+        const ShortRect strips[2] = {horizontal, vertical};
+        for (int i = 0; i < 2; i++) {
+            if (!IsShortRectInRegion(strips[i], update)) {
+                drawn[i] = true;
+                continue;
+            }
+            drawn[i] = PaintRulerStripFromImage(i, strips[i]);
+        }
+        if (!drawn[0] && !drawn[1]) {
+            EraseShortRect(horizontal);
+            EraseShortRect(vertical);
+            DrawRulers();
+        } else if (!drawn[0] || !drawn[1]) {
+            // The strip copied in is not drawn over: text drawn twice darkens.
+            const ShortRect& strip = drawn[0] ? vertical : horizontal;
+            sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(clip);
+            ClipToShortRect(strip);
+            sys::DrawObject within = sys::NewRectRegion(0, 0, 0, 0);
+            GetClipRegion(within);
+            sys::CombineRegions(within, within, clip, sys::kCombineAnd);
+            SetClipRegion(within);
+            EraseShortRect(strip);
+            DrawRulers();
+            SetClipRegion(clip);
+            sys::DeleteDrawingObject(within);
+            sys::DeleteDrawingObject(clip);
+        }
+    } else {
+        DrawRulers();
     }
-    DrawRulers();
     DrawRulerMouseMarks(kRulerMarksDraw, FixedPoint{0, 0});
     // A drag's extent marks were painted over with the rulers: they are
     // drawn again, so that the drag's next erase takes them away.

@@ -545,7 +545,8 @@ ItemRecord* FindItemAtPoint(ItemRecord* start, bool select) {
     if (!found) {
         // Nothing behind the current item: the ordinary search from the front.
         found = Walk(behind ? nullptr : start, press);
-        const bool controlAlone = press.modifiers == kModifierControl;
+        // Control alone is Control without Alt; Shift may be held with it.
+        const bool controlAlone = (press.modifiers & kModifierControl) && !(press.modifiers & kModifierAlt);
         const bool shiftControl =
             (press.modifiers & (kModifierShift | kModifierControl)) == (kModifierShift | kModifierControl);
         if (select && ((CurrentTool == kToolItem && !controlAlone) || (CurrentTool == kToolRotation && shiftControl)))

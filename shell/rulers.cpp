@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
@@ -138,6 +139,9 @@ void FormatLabel(std::int64_t label, char* out, std::size_t size) {
     std::snprintf(out, size, half ? "%lld.5" : "%lld", static_cast<long long>(magnitude >> 16));
 }
 
+// Where the segments' clips are written down while a strip's drawing is recorded.
+std::vector<std::int32_t>* ClipRecord = nullptr;
+
 // Clips to rect within the present clip; false (and nothing changed) when
 // nothing of rect is drawable. The previous clip goes to saved.
 bool ClipToSegment(const ShortRect& rect, sys::DrawObject saved, sys::DrawRect* box) {
@@ -148,6 +152,10 @@ bool ClipToSegment(const ShortRect& rect, sys::DrawObject saved, sys::DrawRect* 
     if (!empty) {
         SetClipRegion(clip);
         sys::GetRegionBounds(clip, box);
+    }
+    if (ClipRecord) {
+        ClipRecord->push_back(empty ? -1 : 4);
+        if (!empty) ClipRecord->insert(ClipRecord->end(), {box->left, box->top, box->right, box->bottom});
     }
     sys::DeleteDrawingObject(clip);
     return !empty;
@@ -244,7 +252,17 @@ void DrawRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t
     UseRulerFont();
     sys::DrawObject saved = sys::NewRectRegion(0, 0, 0, 0);
     sys::DrawRect clip{};
-    if (ClipToSegment(rect, saved, &clip)) {
+    const bool drawable = ClipToSegment(rect, saved, &clip);
+    if (drawable && ClipRecord) {
+        // Recording: what the segment would draw follows from these alone.
+        const GraphicsPort& port = *CurrentPort();
+        ClipRecord->insert(ClipRecord->end(),
+                           {vertical ? 1 : 0, rect.left, rect.top, rect.right, rect.bottom, origin, start, scale.division, scale.labelStep, scale.tickCount,
+                            scale.tickSpacing, Metric(), port.textFont, port.textFace, port.textSize, port.textMode,
+                            port.foreColor.red, port.foreColor.green, port.foreColor.blue, port.penSize.h, port.penMode});
+        for (std::int16_t k = 0; k < scale.tickCount; k++) ClipRecord->push_back(scale.tickPattern[k]);
+        SetClipRegion(saved);
+    } else if (drawable) {
         const std::int16_t m = Metric();
         const std::int32_t first = vertical ? rect.top : rect.left;
         const std::int32_t last = vertical ? clip.bottom : clip.right;
@@ -405,6 +423,8 @@ void DrawRulers() {
     SetForeColorRGB(fore);
     SetPenState(&pen);
 }
+
+void SetRulerClipRecord(std::vector<std::int32_t>* record) { ClipRecord = record; }
 
 void InvalidateRuler(bool horizontal) {
     const GraphicsPort* port = CurrentPort();

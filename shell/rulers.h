@@ -8,6 +8,7 @@
 // DrawHorizontalRulerTicks; editing marks a ruler for repainting with
 // InvalidateRuler when the zero point moves.
 #pragma once
+#include <vector>
 
 #include <cstdint>
 
@@ -54,4 +55,8 @@ void DrawRulers();
 void DrawHorizontalRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t origin, Fixed start);
 void DrawVerticalRulerTicks(const RulerScale& scale, const ShortRect& rect, std::int16_t origin, Fixed start);
 // Marks the horizontal or the vertical ruler strip for repainting.
+// While set, each ruler segment's clip box is appended to record (a strip's
+// drawing is being written down rather than drawn).
+void SetRulerClipRecord(std::vector<std::int32_t>* record);
+
 void InvalidateRuler(bool horizontal);

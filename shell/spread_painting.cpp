@@ -524,7 +524,16 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
     NotedAnchorOwner = NotedCurrentItem && NotedCurrentItem->anchorId != 0 ? GetAnchorOwner(NotedCurrentItem) : nullptr;
 
     if (!IsRegionEmpty(region)) {
-        SetClipRegion(region);
+        if (isSpread) {
+            SetClipRegion(region);
+        } else {
+            // An item draws within its rectangle: the clip is the part of the
+            // region there, which is small where the region is not.
+            sys::DrawObject local = sys::NewRectRegion(ToDrawRect(rect));
+            sys::CombineRegions(local, local, region, sys::kCombineAnd);
+            SetClipRegion(local);
+            sys::DeleteDrawingObject(local);
+        }
         bool draw = true;
         if (isSpread) {
             if (CurrentDocumentSlot != kClipboardDocumentSlot) DrawPageShadows(item);
@@ -655,6 +664,16 @@ void EraseViewBackground() {
     UpdateVisibleSpreads();
     DocumentViewState view = GetDocumentViewState(CurrentDocument);
     const bool dragging = sys::GetCaptureWindow() != 0;
+    // Rectangles are taken out of the region together: one at a time would
+    // copy the region again for each item.
+    std::vector<sys::DrawRect> cuts;
+    auto takeOutCuts = [&] {
+        if (cuts.empty()) return;
+        sys::DrawObject cut = sys::NewRegionFromRects(cuts.data(), cuts.size());
+        sys::CombineRegions(region, region, cut, sys::kCombineDiff);
+        sys::DeleteDrawingObject(cut);
+        cuts.clear();
+    };
     for (std::int16_t s = view.firstVisibleSpread; s <= view.lastVisibleSpread && !IsRegionEmpty(region); s++) {
         ShortPoint origin;
         GetSpreadOrigin(s, &origin);
@@ -671,9 +690,7 @@ void EraseViewBackground() {
                     GetItemShapeScreenRect(item, &r, OutlineShown(item));
                 }
                 OffsetShortRect(&r, origin.h, origin.v);
-                sys::DrawObject cut = sys::NewRectRegion(ToDrawRect(r));
-                sys::CombineRegions(region, region, cut, sys::kCombineDiff);
-                sys::DeleteDrawingObject(cut);
+                cuts.push_back(ToDrawRect(r));
                 continue;
             }
             if (!dragging) continue;
@@ -681,12 +698,14 @@ void EraseViewBackground() {
             if (IsLine(item) && !thickLine) continue;
             ShapeRegion shape = MakeItemViewShape(item, false, kShapeWantRegion);
             if (ShapeRegionKind(shape) == kShapeRegionSystem) {
+                takeOutCuts();
                 sys::OffsetRegion(shape.handle, origin.h, origin.v);
                 sys::CombineRegions(region, region, shape.handle, sys::kCombineDiff);
             }
             DisposeShapeRegion(&shape);
         }
     }
+    takeOutCuts();
     ResetViewOrigin();
     if (!IsRegionEmpty(region)) EraseRegion(region);
     sys::DeleteDrawingObject(region);

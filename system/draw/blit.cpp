@@ -4,6 +4,7 @@
 // background colour for 1; a colour source copied to one bit gives 1 where
 // it has the source context's background colour), then combined with the
 // destination and the destination's brush by the three-operand operation.
+#include <bit>
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -79,6 +80,30 @@ struct BlitRequest {
     int stretchMode = kStretchAndScans;
 };
 
+// Copies count 32-bit pixels (blue, green, red, alpha) with alpha replaced.
+void CopyPixelsWithAlpha(uint8_t* to, const uint8_t* from, size_t count, uint8_t alpha) {
+    if constexpr (std::endian::native == std::endian::little) {
+        // Two pixels a word.
+        const uint64_t high = (uint64_t(alpha) << 56) | (uint64_t(alpha) << 24);
+        size_t i = 0;
+        for (; i + 2 <= count; i += 2) {
+            uint64_t v;
+            std::memcpy(&v, from + 4 * i, 8);
+            v = (v & 0x00FFFFFF00FFFFFFull) | high;
+            std::memcpy(to + 4 * i, &v, 8);
+        }
+        if (i < count) {
+            uint32_t v;
+            std::memcpy(&v, from + 4 * i, 4);
+            v = (v & 0x00FFFFFFu) | uint32_t(high);
+            std::memcpy(to + 4 * i, &v, 4);
+        }
+    } else {
+        std::memcpy(to, from, count * 4);
+        for (size_t i = 0; i < count; ++i) to[4 * i + 3] = alpha;
+    }
+}
+
 void Blit(Context& c, const BlitRequest& q) {
     Bitmap* t = Target(c);
     if (!t || q.dst.IsEmpty()) return;
@@ -98,14 +123,16 @@ void Blit(Context& c, const BlitRequest& q) {
     const bool reduceCombine = scaled && (q.stretchMode == kStretchAndScans || q.stretchMode == kStretchOrScans);
     const bool andScans = q.stretchMode == kStretchAndScans;
 
-    // Source column of each destination column (the first of its group).
-    std::vector<int32_t> colStart(size_t(dw) + 1);
-    for (int32_t i = 0; i <= dw; ++i) colStart[size_t(i)] = int32_t(int64_t(i) * sw / dw);
-
     const RegionData& clip = EffectiveClip(c);
     const RegionData area = RegionData::Combine(RegionData::FromRect(q.dst), clip, kCombineAnd);
     const bool fastCopy = needSource && !scaled && conv.identity && fore == 0xCC && !q.mask && t->bpp >= 8 &&
                           q.src != t && !q.flipX && !q.flipY;
+
+    // Source column of each destination column (the first of its group);
+    // a plain copy of rows needs none.
+    std::vector<int32_t> colStart(fastCopy ? 0 : size_t(dw) + 1);
+    if (!fastCopy)
+        for (int32_t i = 0; i <= dw; ++i) colStart[size_t(i)] = int32_t(int64_t(i) * sw / dw);
     for (const auto& band : area.bands) {
         for (int32_t y = band.top; y < band.bottom; ++y) {
             const int32_t j = y - q.dst.top;
@@ -123,11 +150,14 @@ void Blit(Context& c, const BlitRequest& q) {
                     if (q.srcRect.left + (b - q.dst.left) > q.src->width) b = q.dst.left + q.src->width - q.srcRect.left;
                     if (b > a) {
                         const int bytes = t->bpp / 8;
-                        std::memcpy(t->Row(y) + size_t(a) * size_t(bytes),
-                                    q.src->Row(sy0) + size_t(q.srcRect.left + (a - q.dst.left)) * size_t(bytes),
-                                    size_t(b - a) * size_t(bytes));
-                        if (t->bpp == 32 && t->alpha != q.src->alpha)
-                            for (int32_t x = a; x < b; ++x) t->Row(y)[4 * x + 3] = t->alpha;
+                        uint8_t* to = t->Row(y) + size_t(a) * size_t(bytes);
+                        const uint8_t* from = q.src->Row(sy0) + size_t(q.srcRect.left + (a - q.dst.left)) * size_t(bytes);
+                        if (t->bpp == 32 && t->alpha != q.src->alpha) {
+                            // The copy takes the target's alpha: pixel by pixel in one pass.
+                            CopyPixelsWithAlpha(to, from, size_t(b - a), t->alpha);
+                        } else {
+                            std::memcpy(to, from, size_t(b - a) * size_t(bytes));
+                        }
                     }
                     continue;
                 }
@@ -408,8 +438,14 @@ bool ScrollContextRect(DeviceContext dc, int32_t dx, int32_t dy, const DrawRect&
         TransferBlock(dc, moved.left, moved.top, s.Width(), s.Height(), dc, s.left, s.top, kRopSourceCopy);
         RestoreContext(dc, saved);
     }
-    RegionData uncovered = RegionData::Combine(RegionData::FromRect(area),
-                                               RegionData::FromRect(dst.IsEmpty() ? DrawRect{} : dst), kCombineDiff);
+    // The uncovered area is given in device coordinates, as clip regions are.
+    auto device = [c](const DrawRect& r) {
+        const DrawPoint a = ToDevice(*c, {r.left, r.top}), z = ToDevice(*c, {r.right, r.bottom});
+        return DrawRect{std::min(a.x, z.x), std::min(a.y, z.y), std::max(a.x, z.x), std::max(a.y, z.y)};
+    };
+    RegionData uncovered = RegionData::Combine(RegionData::FromRect(device(area)),
+                                               RegionData::FromRect(dst.IsEmpty() ? DrawRect{} : device(dst)),
+                                               kCombineDiff);
     if (RegionData* u = FindRegion(updateRegion)) *u = uncovered;
     if (update) *update = uncovered.Bounds();
     return true;

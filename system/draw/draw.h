@@ -605,6 +605,9 @@ int StretchDibPixels(DeviceContext dc, int32_t x, int32_t y, int32_t width, int3
 int SetDibPixelsToDevice(DeviceContext dc, int32_t x, int32_t y, int32_t width, int32_t height, int32_t sx,
                          int32_t sy, uint32_t startScan, uint32_t scans, const uint8_t* bits, size_t bitsSize,
                          const DibDescription& dib, uint32_t colorUse);
+// Moves the pixels of a logical rectangle by (dx, dy) within the clip
+// rectangle (the scrolled one when null); the area left uncovered comes back
+// in device coordinates, as clip regions are given.
 bool ScrollContextRect(DeviceContext dc, int32_t dx, int32_t dy, const DrawRect& scroll, const DrawRect* clip,
                        DrawObject updateRegion, DrawRect* update);
 

@@ -5,6 +5,8 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/regions/item_regions.h"
 #include "model/group.h"
 #include "model_fixture.h"
 #include "system/window/window.h"
@@ -87,6 +89,40 @@ TEST_F(ItemInvalidationTest, AnItemInViewHandsItsAreaToTheWindowAndOneOutOfViewO
     InvalidateItem(other, 16, false);
     ASSERT_EQ(Repaints.size(), 1u);
     EXPECT_TRUE(Covers(Repaints[0], 2, Area(10, 20, 30, 40)));
+    ExpectConsistent();
+}
+
+TEST_F(ItemInvalidationTest, ABoxMarkedForRecompositionMakesItsTextShapeAgain) {
+    auto* text = AsTextBox(AddStoryBox(spread, {Pt(100), left + Pt(50), Pt(200), left + Pt(150)}));
+    ItemRecord* obstacle = Box(spread, 60, 110, 30, 30);
+    obstacle->runaroundType = 1;
+    ShapeRegion wrap = GetTextBoxWrapRegion(text);
+    DisposeShapeRegion(&wrap);
+    ASSERT_TRUE(text->wrapAreaFlags[kWrapAreaComputed]);
+    ASSERT_NE(text->wrapAreaPath, kNoHandle);
+    MarkTextBoxForRecompose(text);
+    EXPECT_FALSE(text->wrapAreaFlags[kWrapAreaComputed]);
+    EXPECT_EQ(text->wrapAreaPath, kNoHandle);
+    EXPECT_EQ(text->recomposeState, kRecomposeWhole);
+    ExpectConsistent();
+}
+
+TEST_F(ItemInvalidationTest, RecomposingAllTextRepaintsTheBoxesInViewOnlyWhenToldToDoItNow) {
+    auto* text = AsTextBox(AddStoryBox(spread, {Pt(100), left + Pt(50), Pt(200), left + Pt(150)}));
+    auto* away = AsTextBox(AddStoryBox(GetSpreadByIndex(2), {Pt(100), left + Pt(50), Pt(200), left + Pt(150)}));
+    for (const bool now : {false, true}) {
+        Repaints.clear();
+        text->recomposeState = away->recomposeState = 0;
+        RecomposeAllText(now);
+        EXPECT_EQ(text->recomposeState, kRecomposeWhole);
+        EXPECT_EQ(away->recomposeState, kRecomposeWhole);
+        if (!now) {
+            EXPECT_TRUE(Repaints.empty());
+        } else {
+            ASSERT_EQ(Repaints.size(), 1u);
+            EXPECT_TRUE(Covers(Repaints[0], 1, Area(50, 100, 100, 100)));
+        }
+    }
     ExpectConsistent();
 }
 

@@ -1,3 +1,5 @@
+#include <vector>
+
 #include "editing/model_services_editing.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_conversions.h"
@@ -11,6 +13,7 @@
 #include "model/item_operations.h"
 #include "text/scratch_file.h"
 #include "model/item_placement.h"
+#include "geometry/regions/item_regions.h"
 #include "model/selection.h"
 #include "model/master_links.h"
 #include "model/model_strings.h"
@@ -165,6 +168,28 @@ TEST_F(ItemOperationsTest, ARefusedTrialMoveRestoresExactRectanglesAndPaths) {
     EXPECT_EQ(box->geometry.box.right, before.right);
     EXPECT_EQ(box->angle, 0);
     EXPECT_EQ(DerefHandleAs<std::uint8_t>(shape->geometry.path)[4], 5);
+    ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ARestoredTextBoxRunsAroundWhatItRanAroundBeforeTheTrial) {
+    TextBoxRecord* text = AddStoryBox(spread, OnPage(10, 100, 100, 100));
+    ItemRecord* obstacle = AddBox(spread, kItemPlain, OnPage(30, 120, 40, 40));
+    obstacle->runaroundType = 1;
+    ShapeRegion wrap = GetTextBoxWrapRegion(text);
+    ASSERT_FALSE(IsShapeRegionEmpty(wrap));
+    DisposeShapeRegion(&wrap);
+    // The trial move takes the box clear of the obstacle, and its wrap is
+    // looked at there before the move is refused.
+    SaveItemGeometry(text, true);
+    OffsetItem(text, Pt(300), 0, false);
+    wrap = GetTextBoxWrapRegion(text);
+    EXPECT_TRUE(IsShapeRegionEmpty(wrap));
+    DisposeShapeRegion(&wrap);
+    RestoreItemGeometry();
+    FreeItemGeometrySnapshot();
+    wrap = GetTextBoxWrapRegion(text);
+    EXPECT_FALSE(IsShapeRegionEmpty(wrap));
+    DisposeShapeRegion(&wrap);
     ExpectConsistent();
 }
 
@@ -741,6 +766,31 @@ TEST_F(ItemOperationsTest, HandlePointsAndDraggingAHandleMoveOnlyItsEdges) {
     EXPECT_EQ(box->geometry.box.top + height / 2, before.top + (before.bottom - before.top) / 2);
 }
 
+TEST_F(ItemOperationsTest, TheHandlesOfASlantedBoxStandOnItsSlantedCorners) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0, 100, 100, 50));
+    box->skew = IntToFixed(20);
+    InvalidateItemCaches(box, 0x8180);
+    const FixedRect r = box->geometry.box;
+    struct Case {
+        std::int16_t handle;
+        Fixed v, h;
+    };
+    const Case cases[] = {{1, r.top, r.left}, {3, r.top, r.right}, {6, r.bottom, r.left}, {8, r.bottom, r.right}};
+    for (const Case& c : cases) {
+        const FixedPoint shown = TransformPoint(c.v, c.h, GetItemTransform(box));
+        const FixedPoint point = GetItemHandlePoint({box, kNoHandle, 0, c.handle, 2, 0});
+        EXPECT_NEAR(point.h, shown.h, 64) << "handle " << c.handle;
+        EXPECT_NEAR(point.v, shown.v, 64) << "handle " << c.handle;
+    }
+    // Dragging a corner to where it is shown leaves the box as it was.
+    const FixedPoint corner = GetItemHandlePoint({box, kNoHandle, 0, 8, 2, 0});
+    MoveItemHandle({box, kNoHandle, 0, 8, 2, 0}, corner.v, corner.h, kConstrainNone);
+    EXPECT_NEAR(box->geometry.box.right, r.right, 2);
+    EXPECT_NEAR(box->geometry.box.bottom, r.bottom, 2);
+    EXPECT_NEAR(box->geometry.box.left, r.left, 2);
+    EXPECT_NEAR(box->geometry.box.top, r.top, 2);
+}
+
 TEST_F(ItemOperationsTest, RotatingAGroupTurnsEachMemberAboutTheSameCentre) {
     ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0, 100, 20, 20));
     ItemRecord* b = AddBox(spread, kItemPlain, OnPage(80, 100, 20, 20));
@@ -799,6 +849,52 @@ TEST_F(ItemOperationsTest, AGroupTakesTheAngleMostOfItsMembersShare) {
     ExpectConsistent();
 }
 
+
+// Every corner of a member, as drawn, lies inside the group's box as the
+// group's own turn shows it.
+TEST_F(ItemOperationsTest, ATurnedGroupsBoxHoldsItsSlantedMembersAndTurnedMemberGroups) {
+    auto corners = [](ItemRecord* item, std::vector<FixedPoint>& out, auto& self) -> void {
+        if (GroupRecord* group = AsGroup(item)) {
+            for (std::int16_t i = 0; i < group->memberCount; i++) self(GetGroupMember(group, i), out, self);
+            return;
+        }
+        const FixedRect r = item->geometry.box;
+        for (int i = 0; i < 4; i++)
+            out.push_back(TransformPoint(i < 2 ? r.top : r.bottom, i % 2 ? r.right : r.left, GetItemTransform(item)));
+    };
+    auto expectHeld = [&](GroupRecord* group, const char* what) {
+        std::vector<FixedPoint> points;
+        corners(group, points, corners);
+        const FixedRect box = group->geometry.box;
+        for (const FixedPoint p : points) {
+            const FixedPoint own = TransformPoint(p.v, p.h, GetItemInverseTransform(group));
+            EXPECT_GE(own.h, box.left - Pt(0.01)) << what;
+            EXPECT_LE(own.h, box.right + Pt(0.01)) << what;
+            EXPECT_GE(own.v, box.top - Pt(0.01)) << what;
+            EXPECT_LE(own.v, box.bottom + Pt(0.01)) << what;
+        }
+    };
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(100));
+    a->angle = b->angle = IntToFixed(30);
+    b->skew = IntToFixed(30);
+    InvalidateItemCaches(b, 0x8180);
+    GroupRecord* slanted = Group({a, b});
+    ASSERT_EQ(slanted->angle, IntToFixed(30));
+    expectHeld(slanted, "slanted member");
+
+    ItemRecord* c = AddBox(spread, kItemPlain, OnPage(0, 300, 100, 20));
+    ItemRecord* d = AddBox(spread, kItemPlain, OnPage(0, 400, 100, 20));
+    c->angle = d->angle = IntToFixed(30);
+    GroupRecord* inner = Group({c, d});
+    ItemRecord* e = AddBox(spread, kItemPlain, OnPage(300, 300));
+    ItemRecord* f = AddBox(spread, kItemPlain, OnPage(400, 300));
+    e->angle = f->angle = IntToFixed(60);
+    GroupRecord* outer = Group({inner, e, f});
+    ASSERT_EQ(outer->angle, IntToFixed(60));
+    expectHeld(outer, "turned member group");
+    ExpectConsistent();
+}
 
 // --- Deletion: undo record, notices and the shredding -----------------------
 
@@ -930,6 +1026,30 @@ TEST_F(ItemOperationsTest, TransformingABoxRecomputesItsBoxAngleAndALimitedSkew)
     EXPECT_NEAR(box->geometry.box.right - box->geometry.box.left, Pt(200), 2);
     EXPECT_NEAR(box->frameWidth, Pt(4), 2);
     ExpectConsistent();
+}
+
+TEST_F(ItemOperationsTest, ASlantedBoxStretchedByATransformStandsWhereTheStretchTakesItsCorners) {
+    for (const Fixed angle : {Fixed{0}, IntToFixed(30)}) {
+        ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10, 100, 100, 50));
+        box->angle = angle;
+        box->skew = IntToFixed(20);
+        InvalidateItemCaches(box, 0x8180);
+        const FixedRect r = box->geometry.box;
+        TransformRecord stretch;
+        MakeRectMappingTransform(r, {r.top, r.left, r.bottom, r.left + 2 * (r.right - r.left)}, &stretch);
+        FixedPoint wanted[4];
+        for (int i = 0; i < 4; i++) {
+            const FixedPoint shown = TransformPoint(i < 2 ? r.top : r.bottom, i % 2 ? r.right : r.left, GetItemTransform(box));
+            wanted[i] = TransformPoint(shown.v, shown.h, &stretch);
+        }
+        TransformItemGeometry(box, &stretch, 0, nullptr);
+        const FixedRect n = box->geometry.box;
+        for (int i = 0; i < 4; i++) {
+            const FixedPoint now = TransformPoint(i < 2 ? n.top : n.bottom, i % 2 ? n.right : n.left, GetItemTransform(box));
+            EXPECT_NEAR(now.h, wanted[i].h, 256) << "angle " << FixedToDouble(angle) << " corner " << i;
+            EXPECT_NEAR(now.v, wanted[i].v, 256) << "angle " << FixedToDouble(angle) << " corner " << i;
+        }
+    }
 }
 
 TEST_F(ItemOperationsTest, TransformingAGroupTransformsEachMemberAndRemakesTheGroup) {

@@ -1,6 +1,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_record.h"
+#include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -144,6 +145,22 @@ TEST_F(MasterApplyTest, DeletingAMasterRenumbersThePagesOfTheMastersAfterIt) {
     EXPECT_EQ(DocumentPage(2)->master, 5);
     EXPECT_EQ(DocumentPage(3)->master, kMasterBlankSingle);
     EXPECT_EQ(GetMasterPageName(5), "D-Master D");
+}
+
+TEST_F(MasterApplyTest, AddingAMasterInMasterViewKeepsTheCurrentSpreadOnTheCurrentItem) {
+    ASSERT_TRUE(EnterMasterView(3));
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ItemRecord* box = AddBox(master, kItemPlain, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90), page.left + Pt(140)});
+    SetCurrentItem(box);
+    CurrentDocument->currentSpread = GetItemSpreadIndex(box);
+    ASSERT_EQ(GetSpreadByIndex(CurrentDocument->currentSpread), master);
+    CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(-1);
+    ASSERT_TRUE(AddMasterPage(false));
+    EXPECT_EQ(GetSpreadByIndex(CurrentDocument->currentSpread), master);
+    EXPECT_EQ(CurrentDocument->currentSpread, GetItemSpreadIndex(box));
+    SetCurrentItem(nullptr);
+    EXPECT_EQ(LeaveMasterView(), 0);
+    ExpectConsistent();
 }
 
 TEST_F(MasterApplyTest, AtMost129MastersAndTheBlankMastersAreNeverDeleted) {
@@ -348,6 +365,25 @@ TEST_F(MasterGroupTest, ANewMasterGroupGroupsTheCopiesOfItsMembersOnEachPage) {
         EXPECT_EQ(copyGroup->masterItemNumber, group->masterItemNumber);
         EXPECT_EQ(copyGroup->memberCount, 2);
     }
+}
+
+TEST_F(MasterGroupTest, APagesCopyOfAMasterGroupLeavesItsSpreadsGroupListWhenDissolved) {
+    ASSERT_EQ(LeaveMasterView(), 0);
+    ASSERT_TRUE(EnterMasterView(3));
+    GroupRecord* group = MakePermanentGroup(master, {a, b});
+    ASSERT_EQ(LeaveMasterView(), 0);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    ItemRecord* copyA = FindItemByMasterNumber(spread, a->masterItemNumber, 0, 0);
+    ASSERT_NE(copyA, nullptr);
+    GroupRecord* copyGroup = GroupAt(copyA->group);
+    ASSERT_NE(copyGroup, nullptr);
+    ASSERT_EQ(copyGroup->masterItemNumber, group->masterItemNumber);
+    EXPECT_EQ(copyGroup->flags & kItemFlagUnlinked, 0);
+    const ItemRef gone = RefOf(copyGroup);
+    DissolveGroup(copyGroup);
+    for (ItemRef g = spread->firstGroup; g != kNoItem; g = ItemAt(g) ? ItemAt(g)->next : kNoItem) EXPECT_NE(g, gone);
+    EXPECT_EQ(copyA->group, kNoItem);
+    ExpectConsistent();
 }
 
 TEST_F(MasterGroupTest, ASelectionOfSeveralMasterItemsIsNoMasterGroup) {
@@ -766,6 +802,41 @@ TEST_F(MasterApplyTest, ReapplyingAMasterRemakesUnchangedCopiesInTheirOwnRecords
     EXPECT_EQ(textAgain, textCopy);
 }
 
+
+// The undo of a change to a copy never reaches the record once it was taken
+// from the page, neither the copy remade in it nor a freed one.
+TEST_F(MasterApplyTest, ACopyTakenFromItsPageTakesTheUndoOfItsLastChangeWithIt) {
+    ItemRecord* box = AddMasterBox();
+    ItemRecord* copy = CopyOnPage(1, box->masterItemNumber);
+    ASSERT_NE(copy, nullptr);
+    SaveItemGeometry(copy, true);
+    KeepGeometrySnapshotForUndo(true);
+    FreeItemGeometrySnapshot();
+    ASSERT_NE(UndoGeometrySnapshot, kNoHandle);
+    ASSERT_TRUE(ApplyMasterToPages(3, 1, 1, 1));
+    EXPECT_EQ(UndoGeometrySnapshot, kNoHandle);
+    KeepGeometrySnapshotForUndo(false);
+    ExpectConsistent();
+}
+
+TEST_F(MasterApplyTest, ACopyTakenFromItsPageAndNotTakenAgainLeavesNoRunaroundPathBehind) {
+    ItemRecord* box = AddMasterBox();
+    CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(-1);
+    ASSERT_TRUE(AddMasterPage(false));  // master 4: nothing on it
+    CurrentDocument->settings.preferenceFlags |= kPreferenceDeleteChanges;
+    // The same master change on two pages, one copy with a runaround path of its own.
+    ItemRecord* withPath = CopyOnPage(1, box->masterItemNumber);
+    ASSERT_NE(withPath, nullptr);
+    withPath->runaroundType = 6;
+    withPath->runaroundPath = NewRectPath(withPath->geometry.box);
+    std::int32_t before = CountLiveHandles();
+    ASSERT_TRUE(ApplyMasterToPages(4, 2, 2, 1));
+    const std::int32_t plain = before - CountLiveHandles();
+    before = CountLiveHandles();
+    ASSERT_TRUE(ApplyMasterToPages(4, 1, 1, 1));
+    EXPECT_EQ(before - CountLiveHandles(), plain + 1);
+    ExpectConsistent();
+}
 
 // A copy whose text was only reformatted on its page still counts as
 // changed: the master's new text does not replace it.

@@ -324,3 +324,39 @@ TEST_F(PortTest, PrintSessionsFreeTheCommentBufferAndReportItsFailure) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowPortTest, ScrollingGivesTheUncoveredAreaInPortCoordinates) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::WindowClass wc;
+    wc.name = "VennarScrollTest";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    sys::WindowHandle window = sys::CreateWindowWithClass(0, "VennarScrollTest", "",
+                                                          sys::kStyleOverlapped | sys::kStyleVisible, 0, 0, 200, 150, 0, 0, 0, nullptr);
+    ASSERT_NE(window, 0u);
+    GraphicsPort port{};
+    OpenWindowPort(&port, window);
+    for (const bool moved : {false, true}) {
+        SCOPED_TRACE(moved ? "origin at (100, 50)" : "origin at (0, 0)");
+        const std::int16_t h = moved ? 100 : 0, v = moved ? 50 : 0;
+        SetPortOrigin(h, v);
+        sys::DrawObject uncovered = sys::NewRectRegion(0, 0, 0, 0);
+        ASSERT_TRUE(ScrollPortRect(ShortRect{std::int16_t(h + 10), std::int16_t(v + 10), std::int16_t(h + 60),
+                                             std::int16_t(v + 40)},
+                                   0, 8, uncovered));
+        sys::DrawRect box{};
+        sys::GetRegionBounds(uncovered, &box);
+        EXPECT_EQ(box.left, h + 10);
+        EXPECT_EQ(box.top, v + 10);
+        EXPECT_EQ(box.right, h + 60);
+        EXPECT_EQ(box.bottom, v + 18);
+        sys::DeleteDrawingObject(uncovered);
+    }
+    SetPortOrigin(0, 0);
+    CloseGraphicsPort(&port);
+    sys::DestroyWindow(window);
+}
+
+}  // namespace

@@ -1,6 +1,8 @@
 // The busy cursor shows only when the work outlasts the timer.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
 #include <vector>
 
 #include "platform/resource_manager.h"
@@ -71,6 +73,32 @@ TEST(BusyCursorThread, TheDefaultTimerIsCancelledByAnyCursor) {
     EXPECT_TRUE(IsBusyTimerPending());
     SetCursorHandle(sys::LoadStandardCursor(sys::kCursorArrow));  // joins the waiting thread at once
     EXPECT_FALSE(IsBusyTimerPending());
+    StopBusyTimer();
+}
+
+// The default timer's one thread serves request after request: many armed
+// and cancelled in a row, then one left to run out, which shows the wait cursor.
+TEST(BusyCursorThread, TheDefaultTimerFiresForTheLastOfManyRequests) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    SetBusyTimer({});
+    const sys::CursorHandle arrow = sys::LoadStandardCursor(sys::kCursorArrow);
+    for (int i = 0; i < 50; i++) {
+        SetCursorHandle(0);
+        SetCursorHandle(arrow);
+    }
+    auto waitShows = [] {
+        const sys::CursorImage* image = sys::GetCursorImage(sys::GetCursorShape());
+        return image != nullptr && image->standardId == sys::kCursorWait;
+    };
+    EXPECT_FALSE(waitShows());
+    SetCursorHandle(0);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!waitShows() && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_TRUE(waitShows());
+    SetCursorHandle(arrow);
+    EXPECT_FALSE(waitShows());
     StopBusyTimer();
 }
 

@@ -29,6 +29,7 @@
 #include "editing/drag_feedback.h"
 #include "shell/busy_cursor.h"
 #include "shell/document_paint.h"
+#include "shell/ruler_cache.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -1177,3 +1178,48 @@ TEST_F(DocumentViewTest, OnlyTheConstrainingBoxOfAConstrainedGroupShowsAnOutline
 }
 
 }  // namespace
+
+// The rulers come from their kept image when nothing they show has changed,
+// and are drawn again when something has: either way the window shows what
+// drawing them afresh shows.
+TEST_F(DocumentViewTest, KeptRulerImagesShowWhatDrawingAfreshShows) {
+    CurrentDocument->settings.displayFlags |= kViewRulersShown;
+    const std::int16_t m = GetRulerWidth();
+    ASSERT_GT(m, 0);
+    auto rulers = [&] {
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < kHeight; y++)
+            for (int x = 0; x < kWidth; x++)
+                if (y < m || x < m) pixels.push_back(Pixel(x, y));
+        return pixels;
+    };
+    auto afresh = [&] {
+        ForgetRulerImages();
+        Paint();
+        return rulers();
+    };
+    struct Change {
+        const char* what;
+        void (*apply)();
+    };
+    const Change changes[] = {
+        {"nothing", [] {}},
+        {"a scroll across", [] { CurrentDocument->scrollH += 37; }},
+        {"a scroll down", [] { CurrentDocument->scrollV += 53; }},
+        {"the zero point", [] { CurrentDocument->settings.zeroPoint[1] += Pt(9); }},
+        {"the vertical unit", [] { CurrentDocument->settings.measures[1] = CurrentDocument->settings.measures[1] == 0 ? 1 : 0; }},
+        {"the scale", [] { SetDocViewScale(2 * kFixedOne); }},
+    };
+    Paint();
+    for (const Change& change : changes) {
+        change.apply();
+        Paint();
+        const std::vector<std::uint32_t> kept = rulers();
+        EXPECT_EQ(kept, afresh()) << "after " << change.what;
+        Paint();
+        EXPECT_EQ(rulers(), kept) << "painted again from the image after " << change.what;
+    }
+    std::size_t inked = 0;
+    for (std::uint32_t p : rulers()) inked += p == kBlack;
+    EXPECT_GT(inked, 100u) << "the rulers were drawn at all";
+}

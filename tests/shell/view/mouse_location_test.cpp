@@ -2,7 +2,8 @@
 // the spread and page under a press on single-sided and facing spreads, the
 // shape tests of one item, and the item a press finds (front to back,
 // behind the current item, through see-through pictures, the Content
-// tool's preference for the current text box, groups and constrained lines).
+// tool's preference for the current text box, groups and constrained lines),
+// and a Shift press with the Content tool within one story.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -21,6 +22,7 @@
 #include "model/selection.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "shell/content_click.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
@@ -435,6 +437,8 @@ TEST_F(MouseLocationTest, TheItemToolFindsTheOutermostGroup) {
     } cases[] = {
         {kToolItem, 0, outer},
         {kToolItem, kModifierControl, a},  // Control alone reaches into the group
+        {kToolItem, kModifierShift | kModifierControl, a},  // Shift may be held with it
+        {kToolItem, kModifierControl | kModifierAlt, outer},  // Alt makes it no longer Control alone
         {kToolContent, 0, a},
         {kToolRotation, 0, a},
         {kToolRotation, kModifierShift | kModifierControl, outer},
@@ -486,6 +490,44 @@ TEST_F(MouseLocationTest, WhileLinkingOnlyAnotherBoxOfTheStoryIsFound) {
     other->content = first->content;
     EXPECT_EQ(FindAt(OnPage(250, 50), 0, false), other);
     other->content = own;
+}
+
+TEST_F(MouseLocationTest, ShiftWithTheContentToolStaysWithinTheStory) {
+    Open(false);
+    TextBoxRecord* first = AddStoryBox(spread, PageRect(10, 10, 100, 100));
+    TextBoxRecord* second = AddStoryBox(spread, PageRect(200, 10, 100, 100));
+    TextBoxRecord* apart = AddStoryBox(spread, PageRect(10, 150, 100, 100));
+    const Handle own = second->content;
+    second->content = first->content;
+    CurrentTool = kToolContent;
+    // A box of the same story takes the press alone: the selection is not extended.
+    SetCurrentItem(first);
+    ModifierWord() = kModifierShift;  // the keys the press copies into the event
+    PressAt(ScreenAt(1, OnPage(250, 50)), kModifierShift);
+    ASSERT_TRUE(LocateSpreadUnderMouse(false));
+    SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+    HandleContentClick(kToolContent);
+    ResetViewOrigin();
+    EXPECT_EQ(CurrentItem, second);
+    // Nor does a press inside the current box deselect it.
+    PressAt(ScreenAt(1, OnPage(250, 50)), kModifierShift);
+    ASSERT_TRUE(LocateSpreadUnderMouse(false));
+    SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+    HandleContentClick(kToolContent);
+    ResetViewOrigin();
+    EXPECT_EQ(CurrentItem, second);
+    // A box of another story is added to the selection.
+    PressAt(ScreenAt(1, OnPage(50, 200)), kModifierShift);
+    ASSERT_TRUE(LocateSpreadUnderMouse(false));
+    SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+    HandleContentClick(kToolContent);
+    ResetViewOrigin();
+    ASSERT_NE(CurrentItem, nullptr);
+    EXPECT_EQ(CurrentItem->kind, kItemGroup);
+    EXPECT_TRUE(IsItemInGroup(apart, CurrentItem));
+    ModifierWord() = 0;
+    SetCurrentItem(nullptr);
+    second->content = own;
 }
 
 TEST_F(MouseLocationTest, ATextPathOfTheCurrentStoryIsFoundOnItsText) {

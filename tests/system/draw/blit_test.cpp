@@ -130,6 +130,25 @@ TEST(Transfers, OverlappingCopyWithinOneBitmap) {
     EXPECT_EQ(cv.At(3, 0), kWhite);
 }
 
+TEST(Transfers, ScrollingWithAMovedOriginGivesTheUncoveredAreaInDeviceCoordinates) {
+    Canvas cv(40, 30);
+    SetWindowOrigin(cv.dc, 100, 50);
+    SetPixelColor(cv.dc, 110, 60, kRed);  // device (10, 10)
+    DrawObject uncovered = NewRectRegion(0, 0, 0, 0);
+    DrawRect update{};
+    ASSERT_TRUE(ScrollContextRect(cv.dc, 0, 5, DrawRect{105, 55, 125, 75}, nullptr, uncovered, &update));
+    EXPECT_EQ(cv.At(110, 65), kRed);  // read in logical coordinates too
+    DrawRect box{};
+    GetRegionBounds(uncovered, &box);
+    EXPECT_EQ(box.left, 5);
+    EXPECT_EQ(box.top, 5);
+    EXPECT_EQ(box.right, 25);
+    EXPECT_EQ(box.bottom, 10);
+    EXPECT_EQ(update.top, 5);
+    EXPECT_EQ(update.bottom, 10);
+    DeleteDrawingObject(uncovered);
+}
+
 TEST(Bitmaps, EveryDepthKeepsItsColoursThroughDeviceIndependentPixels) {
     for (int bpp : {1, 4, 8, 16, 24, 32}) {
         std::vector<RgbQuad> colors;
