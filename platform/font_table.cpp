@@ -216,6 +216,9 @@ sys::DrawObject ChoosePortFont(std::uint16_t fontNumber, std::uint16_t face, std
 
 bool BuildFontTable(std::uint32_t, bool, const char* systemFontName) {
     EmptyFontCache();  // font numbers may change
+    // A rebuild follows a change of the installed fonts: the system's list
+    // is read again.
+    if (gTable != kNoHandle) sys::ReloadInstalledFonts();
     if (gTable == kNoHandle) {
         gTable = AllocateHandle(0);
         if (gTable == kNoHandle) return false;
@@ -251,6 +254,38 @@ std::int16_t AddFontFamilyByName(const char* familyName) {
     if (!r.styles)
         for (int style = 0; style < 4; ++style) FillFaceName(r, style);
     return static_cast<std::int16_t>(at + 1);
+}
+
+std::int16_t RegisterFontFamilyByName(const char* familyName, std::int16_t) {
+    if (std::int16_t number = FontNumberOfName(familyName)) return number;
+    return AddFontFamilyByName(familyName);
+}
+
+bool IsType1ServiceAvailable() { return true; }
+
+std::uint16_t GetType1ServiceVersionWord() {
+    return static_cast<std::uint16_t>((kType1RasteriserVersion >> 8) | ((kType1RasteriserVersion & 0xFF) << 8));
+}
+
+bool GetType1PostScriptName(const char* familyName, std::int16_t styleFlags, char* name) {
+    if (name) name[0] = 0;
+    if (!familyName || !*familyName || !name || !sys::IsFontFamilyInstalled(familyName)) return false;
+    sys::FontFaceInfo face;
+    if (!sys::FindFontFace(familyName, styleFlags & kType1StyleBold, styleFlags & kType1StyleItalic, &face) ||
+        face.postScriptName.empty())
+        return false;
+    CopyText(name, 256, face.postScriptName);
+    return true;
+}
+
+bool GetType1MenuName(const char* postScriptName, char* familyName, std::int32_t size) {
+    if (!familyName || size <= 0) return false;
+    familyName[0] = 0;
+    if (!postScriptName || !*postScriptName) return false;
+    const std::string family = sys::FamilyOfPostScriptName(postScriptName);
+    if (family.empty()) return false;
+    CopyText(familyName, static_cast<std::size_t>(size), family);
+    return true;
 }
 
 std::int16_t CountFontFamilies() { return gTable == kNoHandle ? 0 : Count(); }
@@ -318,6 +353,12 @@ std::int16_t GetFontStyleName(std::int16_t number, std::int16_t style, char* nam
         if (sys::FindFontFace(r.familyName, used & 1, used & 2, &info)) CopyText(path, 1024, info.path);
     }
     return static_cast<std::int16_t>(used);
+}
+
+std::int16_t GetFontStyleFace(std::int16_t number, std::int16_t style, char* name, char* file) {
+    if (name) name[0] = 0;
+    if (file) file[0] = 0;
+    return GetFontStyleName(number, style, name, file);
 }
 
 bool FindFontFilePath(const char* name, std::int16_t, std::int16_t styleBits, char* path) {

@@ -53,11 +53,27 @@ static_assert(sizeof(FontFamilyRecord) == 296);
 // the service is always there.
 constexpr std::uint16_t kType1RasteriserVersion = 0x0400;
 
+// The Type 1 font service, answered from the installed fonts. Its version
+// word has the major version in the low byte, the minor in the high byte.
+// Style flags of its name requests.
+constexpr std::int16_t kType1StyleItalic = 1;
+constexpr std::int16_t kType1StyleBold = 2;
+bool IsType1ServiceAvailable();
+std::uint16_t GetType1ServiceVersionWord();
+// The PostScript name of a family's face in a style (request kind 4); false
+// when the family is not installed. name holds 256 bytes.
+bool GetType1PostScriptName(const char* familyName, std::int16_t styleFlags, char* name);
+// The family (menu) name of a PostScript name; false when no face has it.
+bool GetType1MenuName(const char* postScriptName, char* familyName, std::int32_t size);
+
 // Builds or rebuilds the table; true when it is not empty.
 bool BuildFontTable(std::uint32_t progressWindow, bool useFontsFolder, const char* systemFontName);
 // Adds an installed family that the table lacks; its number, 0 when no such
 // family is installed. Families added by name survive rebuilding.
 std::int16_t AddFontFamilyByName(const char* familyName);
+// The same for a family that the system can make an outline face of; its
+// number (the existing one when listed), 0 when it cannot.
+std::int16_t RegisterFontFamilyByName(const char* familyName, std::int16_t flags);
 std::int16_t CountFontFamilies();
 // 0 when absent or empty.
 void FindFontNumberByName(const char* name, std::int16_t* number);
@@ -72,6 +88,11 @@ std::int16_t GetDefaultFontNumber();
 // The style used (its own, or the nearest existing one), or -1. name holds
 // kFontStyleNameSize bytes, path 1024.
 std::int16_t GetFontStyleName(std::int16_t number, std::int16_t style, char* name, char* path);
+// The style slot (0 to 3) of the face that serves a style (0 plain, 1 bold,
+// 2 italic, 3 bold italic), or -1; name (kFontStyleNameSize bytes, emptied
+// first) receives its PostScript name or the family name, file (1024) its
+// font file.
+std::int16_t GetFontStyleFace(std::int16_t number, std::int16_t style, char* name, char* file);
 // By a family or face name; style bits 1 bold, 2 italic.
 bool FindFontFilePath(const char* name, std::int16_t kind, std::int16_t styleBits, char* path);
 bool GetFontsFolder(char* path, std::int32_t size);

@@ -26,9 +26,11 @@ FT_Library Library() {
     return lib;
 }
 
+// The current configuration; ReloadInstalledFonts replaces it.
 FcConfig* Config() {
-    static FcConfig* config = FcInitLoadConfigAndFonts();
-    return config;
+    static const bool initialised = FcInit() == FcTrue;
+    (void)initialised;
+    return FcConfigGetCurrent();
 }
 
 std::string Lower(std::string s) {
@@ -49,8 +51,11 @@ struct FamilyCache {
     std::map<std::string, size_t> byLower;
 };
 
+FamilyCache gFamilies;
+std::map<std::string, std::shared_ptr<FontFace>> gOpenFaces;  // OpenFontFace's, by family and style
+
 FamilyCache& Families() {
-    static FamilyCache cache;
+    FamilyCache& cache = gFamilies;
     if (cache.built) return cache;
     cache.built = true;
     FcPattern* pat = FcPatternCreate();
@@ -139,6 +144,29 @@ uint8_t UnicodeToCodePage1252(char32_t c) {
 }
 
 std::vector<FontFamilyEntry> ListFontFamilies() { return Families().families; }
+
+void ReloadInstalledFonts() {
+    Config();
+    FcInitReinitialize();
+    gFamilies = FamilyCache{};
+    gOpenFaces.clear();
+}
+
+std::string FamilyOfPostScriptName(const std::string& postScriptName) {
+    if (postScriptName.empty()) return {};
+    FcPattern* pat = FcPatternCreate();
+    FcPatternAddString(pat, FC_POSTSCRIPT_NAME, reinterpret_cast<const FcChar8*>(postScriptName.c_str()));
+    FcObjectSet* os = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* set = FcFontList(Config(), pat, os);
+    std::string family;
+    FcChar8* fam = nullptr;
+    if (set && set->nfont > 0 && FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &fam) == FcResultMatch && fam)
+        family = reinterpret_cast<const char*>(fam);
+    if (set) FcFontSetDestroy(set);
+    FcObjectSetDestroy(os);
+    FcPatternDestroy(pat);
+    return family;
+}
 
 bool IsFontFamilyInstalled(const std::string& family) {
     return !family.empty() && Families().byLower.count(Lower(family)) > 0;
@@ -437,7 +465,7 @@ bool FontFace::Render(uint8_t ch, double ppem, double widthScale, const int32_t*
 }
 
 std::shared_ptr<FontFace> OpenFontFace(const std::string& family, bool bold, bool italic) {
-    static std::map<std::string, std::shared_ptr<FontFace>> cache;
+    auto& cache = gOpenFaces;
     const std::string key = Lower(family) + (bold ? "|b" : "|") + (italic ? "i" : "");
     auto it = cache.find(key);
     if (it != cache.end()) return it->second;

@@ -40,6 +40,11 @@ struct FontFamilyEntry {
 
 // Every installed scalable family once, sorted byte-wise by name.
 std::vector<FontFamilyEntry> ListFontFamilies();
+// Reads the font configuration and the font folders again (fonts were
+// installed or removed); family lists made afterwards see the change.
+void ReloadInstalledFonts();
+// The family of the installed face with that PostScript name; empty when none.
+std::string FamilyOfPostScriptName(const std::string& postScriptName);
 // True when a family of exactly that name (ignoring case) is installed.
 bool IsFontFamilyInstalled(const std::string& family);
 // The installed family that serves a requested name (the name itself when
