@@ -25,6 +25,7 @@
 #include "system/draw/text.h"
 #include "system/window/mdi.h"
 #include "system/window/messages.h"
+#include "typography/missing_fonts.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
@@ -498,6 +499,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 }
                 AdjustMenus(0);
                 QueueUpdateBroadcast(1);
+                if (!sys::IsIconic(window)) ReportMissingFontsOnActivation(CurrentDocument);
             }
             break;
         case sys::kMessageMove:

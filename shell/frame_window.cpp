@@ -29,6 +29,7 @@
 #include "ui/context_help.h"
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
+#include "typography/font_change.h"
 #include "ui/modeless_slots.h"
 #include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
@@ -187,29 +188,15 @@ void HelpModeClick(sys::WindowHandle frame, sys::LParam lParam) {
 // run of changes made elsewhere costs one rebuild.
 bool gFontChangePending = false;
 
-// The font table is read again (further queued changes are the same news)
-// and the palettes hear of it.
-void RefreshFontList(sys::WindowHandle frame) {
-    sys::QueuedMessage queued;
-    while (sys::PeekWindowMessage(&queued, frame, sys::kMessageFontChange, sys::kMessageFontChange, sys::kPeekRemove)) {
-    }
-    BuildFontTable(0, false, nullptr);
-    SendToPalettes(sys::kMessageFontChange, 0, 0, false);
-}
-
-// Every open document checks its fonts again when its window is next
-// activated: a font it uses may have gone.
-void MarkDocumentsToVerifyFonts() {
-    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
-        if (DocumentRecord* record = GetDocumentRecord(slot); record && IsDocumentSlotInUse(slot))
-            record->documentFlags = static_cast<std::uint16_t>(record->documentFlags | kWindowFlagVerifyFonts);
-}
-
+// The font table is read again (further queued changes are the same news,
+// and the palettes hear of it); the Font menu, the font lists and every open
+// document follow. A document whose missing fonts changed shows them when
+// its window is next activated.
 void ApplyFontChange(sys::WindowHandle frame) {
     gFontChangePending = false;
     SetCursorById(-1);
-    RefreshFontList(frame);
-    MarkDocumentsToVerifyFonts();
+    RebuildPlatformFontTable(frame);
+    FontsChanged(0);
     RefreshCursorUnderMouse();
 }
 

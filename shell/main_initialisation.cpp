@@ -39,6 +39,10 @@
 #include "plugins/published_text_records.h"
 #include "text/scratch_file.h"
 #include "typography/default_para_styles.h"
+#include "typography/font_change.h"
+#include "typography/font_info.h"
+#include "typography/font_reconcile.h"
+#include "typography/missing_fonts.h"
 #include "ui/cell_list.h"
 #include "ui/display_factor.h"
 #include "ui/framework.h"
@@ -75,11 +79,10 @@ struct StartupCallbackRecord {
     std::uint32_t header[2];
 };
 
-bool BuildInstalledFontList() {
-    BuildFontTable(0, false, nullptr);
-    return CountFontFamilies() > 0;
-}
-FontListBuilder gFontListBuilder = BuildInstalledFontList;
+// The font table, the Font menu, the installed font lists and the font
+// information; false when no family is installed.
+bool BuildInstalledFonts() { return StartFontHandling(); }
+FontListBuilder gFontListBuilder = BuildInstalledFonts;
 
 // Shows the message, runs the quit clean-up and ends start-up.
 std::int16_t Fail(std::int16_t code) {
@@ -166,7 +169,7 @@ void ApplyDecimalSeparator(DocumentPreferences* defaults) {
 
 void SetInterfaceLanguageCode(std::int16_t language) { gInterfaceLanguage = language; }
 
-void SetFontListBuilder(FontListBuilder builder) { gFontListBuilder = builder ? builder : BuildInstalledFontList; }
+void SetFontListBuilder(FontListBuilder builder) { gFontListBuilder = builder ? builder : BuildInstalledFonts; }
 
 std::int16_t GetInterfaceLanguage() { return gInterfaceLanguage; }
 std::int16_t GetProgramLanguage() { return gProgramLanguage; }
@@ -372,16 +375,16 @@ std::int16_t AppStartup() {
     LoadModules(FindModuleFiles(), (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
     LookupToolTip(0, 0, 0);
     SendColorStartupCallbacks();
-    StartupCallbackRecord done{}, last{};
-    DispatchModuleCallback(kCallbackStartupDone, &done);
-    DispatchModuleCallback(kCallbackStartupLast, &last);
+    // Modules may take the missing-font report and the font mapping over.
+    DispatchModuleCallback(kCallbackStartupDone, GetMissingFontsHook());
+    DispatchModuleCallback(kCallbackStartupLast, GetFontMappingHook());
     ReconcileHyphenationMethods(defaults);
     SetCursorById(-1);
     FinishModuleLoading();
     SetCursorById(kCursorIdArrow);
     if (defaults != nullptr) {
         PutAt<std::uint32_t>(defaults, kHyphenationSignatureOffset, hyphenationSignature);
-        PutAt<std::uint32_t>(defaults, kTrackingSignatureOffset, 0);
+        PutAt<std::uint32_t>(defaults, kTrackingSignatureOffset, GetKerningChecksum());
         PutAt<std::uint32_t>(defaults, kFrameSignatureOffset, frameSignature);
         MarkResourceChanged(GetDefaultDocumentPreferencesHandle());
         WriteResourceData(GetDefaultDocumentPreferencesHandle());

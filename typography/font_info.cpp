@@ -189,6 +189,27 @@ std::uint32_t ComputeKerningChecksum() {
     return KerningChecksumOf(DerefHandleAs<const std::uint8_t>(tracks), GetHandleSize(tracks));
 }
 
+namespace {
+Handle LoadApplicationTable(FourCharCode type) {
+    const std::int16_t current = GetCurrentResourceFile();
+    if (const std::int16_t preferences = GetPreferencesFileReference()) SetCurrentResourceFile(preferences);
+    Handle table = LoadResourceByType(type, 0);
+    SetCurrentResourceFile(current);
+    if (table != kNoHandle) MakeHandleUnpurgeable(table);
+    return table;
+}
+}  // namespace
+
+Handle GetKernFontNames() {
+    if (gKernFonts == kNoHandle) gKernFonts = LoadApplicationTable(kKernFontsType);
+    return gKernFonts;
+}
+
+Handle GetTrackRecords() {
+    if (gTracks == kNoHandle) gTracks = LoadApplicationTable(kTrackType);
+    return gTracks;
+}
+
 std::uint32_t GetKerningChecksum() { return gChecksum; }
 void SetKerningChecksum(std::uint32_t value) { gChecksum = value; }
 

@@ -52,5 +52,9 @@ std::uint32_t KerningChecksumOf(const std::uint8_t* records, std::int32_t size);
 std::uint32_t ComputeKerningChecksum();
 std::uint32_t GetKerningChecksum();
 void SetKerningChecksum(std::uint32_t value);
+// The application's kerning-table font names (KTFN 0) and tracking records
+// (KTRK 0), loaded on first use; kNoHandle when missing.
+Handle GetKernFontNames();
+Handle GetTrackRecords();
 // Forgets the held tables (tests and quit).
 void FreeFontInfoTables();

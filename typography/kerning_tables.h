@@ -1,0 +1,97 @@
+// Kerning and tracking tables.
+//
+// Beyond a font's own kerning, the user gives a font kerning pairs per type
+// style and a tracking curve: a font name index (KTFN 0), one 24-byte
+// tracking record per listed font (KTRK 0) and one KERN table per font, in
+// the preferences file. A document may carry its own copies; while it uses
+// them every operation here works on them. The composer asks, whenever it
+// sets up a font, for the table that applies and the tracking of the size
+// (GetKernTableAndTrack). Plug-in modules edit the tables through the host
+// functions that lead here.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fixed.h"
+#include "platform/memory.h"
+
+constexpr std::uint16_t kKernSignificantStyles = 0x081B;
+constexpr std::uint16_t kKernFondStyles = 0x001B;
+constexpr std::int16_t kCallbackKernTable = 17;
+constexpr std::int16_t kErrorResourceMissing = -192;
+
+#pragma pack(push, 2)
+struct KernTrackRecord {
+    std::uint8_t sizes[4];   // ascending points; 0 ends the curve
+    std::int8_t values[4];
+    std::uint8_t carried[8];
+    std::uint32_t kernTable;  // KERN id (application) or 1-based entry (document)
+    std::uint32_t carried2;
+};
+static_assert(sizeof(KernTrackRecord) == 24);
+
+struct KernTableEntry {
+    std::uint16_t flags;  // kKernEntry...
+    Handle table;
+    std::int32_t scratchPosition;
+};
+#pragma pack(pop)
+static_assert(sizeof(KernTableEntry) == 10);
+
+constexpr std::uint16_t kKernEntryInUse = 0x0001;
+constexpr std::uint16_t kKernEntryReplaced = 0x0002;
+constexpr std::uint16_t kKernEntryFree = 0x0004;
+
+// A document's own copies of the tables (kept per document slot).
+struct DocumentKerningTables {
+    bool own = false;  // the document composes with these
+    bool collected = false;
+    Handle nameIndex = kNoHandle;
+    Handle tracks = kNoHandle;
+    Handle map = kNoHandle;
+    Handle entries = kNoHandle;  // KernTableEntry records
+    std::uint32_t checksum = 0;
+};
+DocumentKerningTables* GetDocumentKerningTables(std::int16_t slot);
+void DisposeDocumentKerningTables(std::int16_t slot);
+
+// The record callback 17 hands to a module.
+struct KernTableCallbackRecord {
+    std::uint32_t header[2];
+    std::int16_t fontId;
+    std::uint16_t styleBits;
+    Fixed size;
+    std::int16_t* value;
+    Fixed* tracking;
+    Handle table;
+};
+
+// The table that applies (acquired) or kNoHandle; writes the tracking when
+// the font has a curve. entryOffset (optional) receives the byte offset of
+// the chosen style entry.
+Handle GetKernTableAndTrack(std::int16_t fontId, Fixed size, std::uint16_t styleBits, Fixed* tracking,
+                            std::int16_t* value, Handle fond, std::int32_t* entryOffset = nullptr);
+Handle AcquireKernTable(Handle table, std::int32_t number);
+void ReleaseKernTable(Handle table, std::int32_t number);
+void ReacquireCurrentKernTable();
+std::int32_t GetCurrentKernTableNumber();
+// kNoHandle for a missing or malformed table.
+Handle GetKernTable(std::int32_t number);
+std::int32_t AddKernTable(Handle table, std::int16_t fontId);
+std::int16_t ReplaceKernTable(Handle table, std::int32_t number);
+void GetFontTrackRecord(std::int16_t fontId, KernTrackRecord* record);
+KernTrackRecord* FindFontTrackRecord(std::int16_t fontId);
+std::int16_t SetFontTrackRecord(std::int16_t fontId, const KernTrackRecord& record);
+// Copies into the current document the kerning tables its fonts need.
+std::int16_t CollectDocumentTables();
+// The tracking of a curve at a size (16.16 points divided by 100).
+bool TrackingOfCurve(const KernTrackRecord& record, Fixed size, Fixed* tracking);
+// True when the bytes are a whole KERN table: every style entry's pairs
+// inside the handle.
+bool IsValidKernTable(Handle table);
+// True when the tracking records fit the name index: one 24-byte record per name.
+bool AreValidTrackRecords(Handle nameIndex, Handle tracks);
+// Builds the current document's map against its own name index; 0 or -108.
+std::int16_t BuildDocumentKerningMap();
+// The current document's checksum from its own tracking records.
+void ComputeDocumentKerningChecksum();
