@@ -22,6 +22,7 @@
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "text/scratch_file.h"
+#include "typography/font_change.h"
 #include "ui/cell_list.h"
 #include "ui/framework.h"
 #include "ui/quote_style.h"
@@ -91,6 +92,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     if (gKeyedTable != kNoHandle) FreeHandle(gKeyedTable);
     gKeyedTable = kNoHandle;
     ShutDownDocumentTable();
+    FreeFontHandling();
     ClosePreferencesFile(true);
     ForgetPreferenceRecords();
     FreeStartupRecords();

@@ -22,6 +22,7 @@
 #include "text/model_services_text.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
+#include "typography/font_info.h"
 #include "typography/font_lists.h"
 #include "typography/font_reconcile.h"
 #include "typography/kerning_tables.h"
@@ -106,6 +107,13 @@ void RecomposeViews(DocumentRecord* document) {
 }
 
 }  // namespace
+
+void FreeFontHandling() {
+    FreeInstalledFontLists();
+    FreeFontInfoTables();
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; ++slot) DisposeDocumentKerningTables(slot);
+    gCountAtLastRebuild = 0;
+}
 
 void SetDocumentReadyFlag(bool ready) { gDocumentReady = ready; }
 bool IsDocumentReadyFlag() { return gDocumentReady; }

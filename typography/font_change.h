@@ -32,6 +32,9 @@ void ActivateDocumentFonts(Handle list, std::int16_t kind);
 void EnsureFontAvailable(const char* familyName, const char* postScriptName);
 // The number of installed families at the last rebuild.
 std::int16_t GetFontCountAtLastRebuild();
+// Frees the installed lists, the font information and the documents'
+// kerning tables (quit).
+void FreeFontHandling();
 // Clear while a document is being read or created: a rebuild then skips the
 // current document, which its reader reconciles afterwards. Set otherwise.
 void SetDocumentReadyFlag(bool ready);

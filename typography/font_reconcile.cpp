@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 #include "model/item_list.h"
 #include "platform/resource_manager.h"
 #include "shell/preferences_file.h"
+#include "system/font/font.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -279,6 +281,17 @@ void ReplaceFontsInSpread(SpreadRecord* spread, std::vector<ScratchRun>& scratch
     }
 }
 
+// The installed family the font configuration substitutes for a family
+// that is not installed ("Arial" is served by a metric equivalent), or 0.
+std::int16_t SubstituteFamily(const std::vector<ListedFont>& installed, const char* family) {
+    if (!family[0]) return 0;
+    const std::string resolved = sys::ResolveFontFamily(family);
+    if (resolved.empty()) return 0;
+    for (std::size_t i = 0; i < installed.size(); ++i)
+        if (resolved == installed[i].entry.familyName) return static_cast<std::int16_t>(i + 1);
+    return 0;
+}
+
 }  // namespace
 
 FontMappingHook* GetFontMappingHook() { return &gHook; }
@@ -414,6 +427,7 @@ std::int16_t MapDocumentFonts(DocumentRecord* document, bool stylesOnly) {
             }
         }
         const bool anySlot = std::any_of(std::begin(matches), std::end(matches), [](const MatchRecord& m) { return m.Any(); });
+        if (!exact && !family && !anySlot) family = SubstituteFamily(installed, doc.entry.familyName);
         const std::int16_t single = exact ? exact : (!doc.entry.postScriptName[0] || !anySlot) ? family : 0;
         if (single) {
             const std::int16_t t = mapping.Temporary();

@@ -79,7 +79,7 @@ TEST_F(FrameMessageTest, AFontChangeIsAppliedOnceWhileTheProgramIsInFront) {
         sys::SendWindowMessage(frame, sys::kMessageFontChange, 0, 0);
         EXPECT_EQ(gPaletteFontChanges, 1);
         EXPECT_FALSE(FontChangeQueued(frame));
-        EXPECT_TRUE(DocumentFlags() & kWindowFlagVerifyFonts) << "the document checks its fonts when next activated";
+        EXPECT_FALSE(DocumentFlags() & kWindowFlagVerifyFonts) << "no font of the document went missing";
 
         // Another program in front: nothing until the frame is activated again.
         elsewhere = sys::CreateWindowWithClass(0, kPaletteClass, "Elsewhere", sys::kStylePopup | sys::kStyleVisible,
@@ -95,7 +95,7 @@ TEST_F(FrameMessageTest, AFontChangeIsAppliedOnceWhileTheProgramIsInFront) {
         EXPECT_FALSE(DocumentFlags() & kWindowFlagVerifyFonts);
         sys::SendWindowMessage(frame, sys::kMessageActivate, 1, 0);
         EXPECT_EQ(gPaletteFontChanges, 1) << "two changes, one rebuild";
-        EXPECT_TRUE(DocumentFlags() & kWindowFlagVerifyFonts);
+        EXPECT_FALSE(DocumentFlags() & kWindowFlagVerifyFonts);
         sys::SendWindowMessage(frame, sys::kMessageActivate, 1, 0);
         EXPECT_EQ(gPaletteFontChanges, 1) << "nothing is pending any more";
 

@@ -243,10 +243,13 @@ TEST_F(OlderPreferences, WhatCannotBeConvertedFallsBackToTheDefaults) {
         ASSERT_EQ(GetResourceError(), kResourceOk);
     });
     Open();
-    // The program's tables stand in: its (empty) style sheets, its H&Js, no fonts of the old file.
+    // The program's tables stand in: its (empty) style sheets, its H&Js, its font lists.
     EXPECT_FALSE(Has(MakeFourCharCode("STYL"), 1));
-    EXPECT_FALSE(Has(kFontHandling, 1));
-    EXPECT_FALSE(Has(kFontHandling, 2));
+    const Bytes programFonts = Read(kFontHandling, 1);
+    ASSERT_GE(programFonts.size(), 11u);
+    EXPECT_EQ(At<std::uint16_t>(programFonts, 0), 1) << "one font, not the two of the damaged list";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(programFonts.data()) + 6), "Arial");
+    EXPECT_TRUE(Has(kFontHandling, 2));
     EXPECT_TRUE(Read(kParaStyles, 1).empty());
     EXPECT_TRUE(Read(kCharStyles, 1).empty());
     EXPECT_TRUE(Has(kParaStyles, 1)) << "the program's defaults are installed";
