@@ -1,0 +1,93 @@
+// Which fonts of a document are missing, and the alert about one of them.
+#include "typography/missing_fonts.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "tests/typography/font_fixture.h"
+#include "typography/font_lists.h"
+#include "ui/alert_answers.h"
+
+namespace {
+
+std::vector<AlertQuestion> gAsked;
+std::vector<std::string> gTexts;
+std::int16_t Answer(const AlertQuestion& question) {
+    gAsked.push_back(question);
+    gTexts.emplace_back(question.text ? question.text : "");
+    return 1;
+}
+
+class MissingFonts : public font_fixture::FontFolderTest {
+protected:
+    void SetUp() override {
+        FontFolderTest::SetUp();
+        if (HasFatalFailure()) return;
+        ASSERT_EQ(BuildInstalledFontList(), 0);
+        std::memset(&document_, 0, sizeof document_);
+        document_.fontNameTables[0] = NewFontNameList();
+        gAsked.clear();
+        gTexts.clear();
+        previousHook_ = SetAlertAnswerHook(Answer);
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previousHook_);
+        DisposeHandleAndClear(&document_.fontNameTables[0]);
+        FontFolderTest::TearDown();
+    }
+    void Add(std::int16_t id, std::uint8_t script, const char* family, const char* plain) {
+        FontNameEntry entry;
+        entry.id = id;
+        entry.scriptCode = script;
+        std::strcpy(entry.familyName, family);
+        std::strcpy(entry.postScriptName, plain);
+        ASSERT_EQ(AppendFontEntry(document_.fontNameTables[0], entry), 0);
+        SetFontListCount(document_.fontNameTables[0], static_cast<std::int16_t>(GetFontListCount(document_.fontNameTables[0]) + 1));
+    }
+    DocumentRecord document_;
+    AlertAnswerHook previousHook_ = nullptr;
+};
+
+TEST_F(MissingFonts, NegativeIdsUnnamedEntriesAndChangedScriptsAreMissing) {
+    Add(font_fixture::kFourFaces, 0, "Nimbus Sans", "NimbusSans-Regular");  // installed
+    Add(-2, 0, "Gone Family", "Gone-Roman");
+    Add(5, 0, "", "");                                                         // nothing known
+    Add(font_fixture::kSingleFace, 7, "D050000L", "D050000L");                // another script now
+    Add(-1, 0, "Odd", "Odd");                                                  // -1 is no missing id
+    Handle missing = NewFontNameList();
+    EXPECT_TRUE(CheckDocumentFonts(&document_, missing));
+    std::vector<std::int16_t> ids;
+    FontNameEntry entry;
+    std::int32_t offset = kFontNameListHeaderSize;
+    for (std::int16_t i = 0; i < GetFontListCount(missing); ++i) {
+        ASSERT_EQ(ReadFontEntry(missing, &entry, &offset), 0);
+        ids.push_back(entry.id);
+    }
+    EXPECT_EQ(ids, (std::vector<std::int16_t>{-2, 5, font_fixture::kSingleFace}));
+    FreeHandle(missing);
+}
+
+// The alert for one font names the document and the font; a font the list
+// does not name is given by its id.
+TEST_F(MissingFonts, TheOneFontAlertNamesTheFontOrItsId) {
+    Add(-2, 0, "Gone Family", "Gone-Roman");
+    Add(-3, 0, "", "Only-PostScript");
+    DocumentRecord* saved = CurrentDocument;
+    CurrentDocument = &document_;
+    RunMissingFontsDialog(kNoHandle, -2);
+    RunMissingFontsDialog(kNoHandle, -3);
+    RunMissingFontsDialog(kNoHandle, -9);
+    CurrentDocument = saved;
+    ASSERT_EQ(gTexts.size(), 3u);
+    EXPECT_EQ(gAsked[0].code, kMessageFontsMissingByName);
+    EXPECT_EQ(gTexts[0], " uses fonts not installed in your system. Possibly the following: Gone Family");
+    EXPECT_EQ(gTexts[1], " uses fonts not installed in your system. Possibly the following: Only-PostScript");
+    EXPECT_EQ(gAsked[2].code, kMessageFontsMissingById);
+    EXPECT_EQ(gTexts[2], " uses fonts not installed in your system (font id #-9).");
+}
+
+}  // namespace
