@@ -22,7 +22,7 @@ void ResetTextFontCache() {}
 
 void InvalidateStoriesForFonts(SpreadRecord* spread, bool force) {
     if (!spread) return;
-    for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) {
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false)) {
         TextBoxRecord* box = AsTextBox(item);
         if (!box || box->previousBox != kNoItem) continue;
         if (force) Mark(box);
@@ -31,7 +31,7 @@ void InvalidateStoriesForFonts(SpreadRecord* spread, bool force) {
 
 void MarkTextForRecompose(SpreadRecord* spread, std::int16_t mode) {
     if (!spread || mode != 1) return;
-    for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false))
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
         if (TextBoxRecord* box = AsTextBox(item)) Mark(box);
 }
 

@@ -70,7 +70,7 @@ void RefillFontMenu(std::int16_t count) {
 // Every chain-starting text box of the spread.
 template <typename Visit>
 void ForEachChainStart(SpreadRecord* spread, Visit visit) {
-    for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) {
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false)) {
         TextBoxRecord* box = AsTextBox(item);
         if (box && box->previousBox == kNoItem) visit(box);
     }

@@ -274,7 +274,7 @@ void ReplaceFontsInStory(Handle story, const std::vector<FontReplacement>& table
 
 void ReplaceFontsInSpread(SpreadRecord* spread, std::vector<ScratchRun>& scratch,
                           const std::vector<FontReplacement>& table) {
-    for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) {
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false)) {
         TextBoxRecord* box = AsTextBox(item);
         if (!box || box->previousBox != kNoItem) continue;
         if (Handle story = GetBoxStory(box)) ReplaceFontsInStory(story, table, scratch);
