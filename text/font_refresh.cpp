@@ -1,18 +1,18 @@
 // Until lines are composed, a text box marked for recomposition only keeps
-// the mark (its composition flags); the reflow picks the boxes up.
+// the mark; the reflow picks the boxes up.
 #include "text/font_refresh.h"
 
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "text/story.h"
 #include "text/text_records.h"
 
 namespace {
 
-constexpr std::uint16_t kRecomposeAllLines = 0x0001;
 std::int32_t gMarked = 0;
 
 void Mark(TextBoxRecord* box) {
-    box->compositionFlags = static_cast<std::uint16_t>(box->compositionFlags | kRecomposeAllLines);
+    MarkTextBoxForRecompose(box);
     ++gMarked;
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "model/document.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "platform/font_table.h"
@@ -63,6 +64,7 @@ protected:
 };
 
 // A text box with text on the current document's first spread.
+TextBoxRecord* gLastBox = nullptr;
 Handle AddTextBoxWithText(const char* text) {
     SpreadRecord* spread = GetSpreadByIndex(1);
     EXPECT_NE(spread, nullptr);
@@ -73,6 +75,7 @@ Handle AddTextBoxWithText(const char* text) {
     item->geometry.box = {72 << 16, 72 << 16, 300 << 16, 300 << 16};
     item->itemNumber = ++CurrentDocument->settings.itemCounter;
     RelinkItemAfter(item, spread);
+    gLastBox = AsTextBox(item);
     EXPECT_EQ(CreateBoxStory(AsTextBox(item), 0), 0);
     Handle story = GetBoxStory(item);
     EXPECT_EQ(InsertStoryBytes(story, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
@@ -112,12 +115,18 @@ TEST_F(FontChangeProgram, AFontAddedWhileRunningGrowsTheFontMenuAndRecomposesBot
     AddFont("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
     sys::ReloadInstalledFonts();  // the fonts there when the program starts
     Handle first = kNoHandle, second = kNoHandle;
+    TextBoxRecord* boxes[2] = {};
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
-    steps.push_back([&] { first = AddTextBoxWithText("first"); });
+    steps.push_back([&] {
+        first = AddTextBoxWithText("first");
+        boxes[0] = gLastBox;
+    });
     NewDocumentSteps(steps);
     steps.push_back([&] {
         second = AddTextBoxWithText("second");
+        boxes[1] = gLastBox;
+        for (TextBoxRecord* box : boxes) box->recomposeState = 0;
         MarkDocumentModified();  // one of the two is modified
         EXPECT_EQ(FontOfText(second), 1) << "DejaVu Serif, the first of two families";
         EXPECT_EQ(FontMenuIds(), (std::vector<std::uint64_t>{11556, 11557}));
@@ -132,6 +141,7 @@ TEST_F(FontChangeProgram, AFontAddedWhileRunningGrowsTheFontMenuAndRecomposesBot
         // Every text box of both documents, on document and master pages
         // (new documents bring automatic text boxes of their own).
         EXPECT_EQ(TakeRecomposeMarkCount(), CountTextBoxes(0) + CountTextBoxes(1));
+        for (TextBoxRecord* box : boxes) EXPECT_EQ(box->recomposeState, kRecomposeWhole) << "composed again as a whole";
         for (std::int16_t slot = 0; slot < 2; ++slot) {
             DocumentRecord* record = GetDocumentRecord(slot);
             ASSERT_NE(record, nullptr);
