@@ -1,18 +1,18 @@
 // Until lines are composed, a text box marked for recomposition only keeps
-// the mark (its composition flags); the reflow picks the boxes up.
+// the mark; the reflow picks the boxes up.
 #include "text/font_refresh.h"
 
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "text/story.h"
 #include "text/text_records.h"
 
 namespace {
 
-constexpr std::uint16_t kRecomposeAllLines = 0x0001;
 std::int32_t gMarked = 0;
 
 void Mark(TextBoxRecord* box) {
-    box->compositionFlags = static_cast<std::uint16_t>(box->compositionFlags | kRecomposeAllLines);
+    MarkTextBoxForRecompose(box);
     ++gMarked;
 }
 
@@ -22,7 +22,7 @@ void ResetTextFontCache() {}
 
 void InvalidateStoriesForFonts(SpreadRecord* spread, bool force) {
     if (!spread) return;
-    for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) {
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false)) {
         TextBoxRecord* box = AsTextBox(item);
         if (!box || box->previousBox != kNoItem) continue;
         if (force) Mark(box);
@@ -31,7 +31,7 @@ void InvalidateStoriesForFonts(SpreadRecord* spread, bool force) {
 
 void MarkTextForRecompose(SpreadRecord* spread, std::int16_t mode) {
     if (!spread || mode != 1) return;
-    for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false))
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
         if (TextBoxRecord* box = AsTextBox(item)) Mark(box);
 }
 

@@ -1,8 +1,8 @@
 // What text composition and display do when fonts change: the composer's
 // current font set-up is dropped, stories refresh the font fields they
 // cache, and text boxes are marked for recomposition. Lines are not composed
-// yet, so each holds no more than the mark; the reflow entry point
-// (ReflowChangedText) picks the marks up. Called by the font-change handling.
+// yet, so each box holds no more than the mark (MarkTextBoxForRecompose);
+// the reflow entry point (ReflowChangedText) picks the marks up. Called by the font-change handling.
 #pragma once
 
 #include <cstdint>

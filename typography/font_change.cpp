@@ -37,6 +37,7 @@ namespace {
 std::int16_t gCountAtLastRebuild = 0;
 std::uint16_t gFontMenuCheck = 0xFFFF;
 bool gDocumentReady = true;
+bool gLastBuildFailed = false;
 
 struct FontsChangedRecord {
     std::uint32_t header[2];
@@ -70,7 +71,7 @@ void RefillFontMenu(std::int16_t count) {
 // Every chain-starting text box of the spread.
 template <typename Visit>
 void ForEachChainStart(SpreadRecord* spread, Visit visit) {
-    for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) {
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false)) {
         TextBoxRecord* box = AsTextBox(item);
         if (box && box->previousBox == kNoItem) visit(box);
     }
@@ -143,9 +144,10 @@ bool StartFontHandling() {
     GetMissingFontsHook()->function = nullptr;
     RebuildPlatformFontTable(0);
     gCountAtLastRebuild = CountFontFamilies();
+    gLastBuildFailed = false;
     FontsChanged(0);
     const Handle names = GetInstalledFontNameList();
-    return !(names != kNoHandle && GetFontListCount(names) == 0);
+    return !gLastBuildFailed && !(names != kNoHandle && GetFontListCount(names) == 0);
 }
 
 void FontsChanged(std::int16_t) {
@@ -167,7 +169,7 @@ void FontsChanged(std::int16_t) {
     auto forEachDocument = [&](bool modifiedOnly, auto visit) {
         for (std::int16_t slot = 0; slot < kDocumentSlotCount; ++slot) {
             DocumentRecord* record = GetDocumentRecord(slot);
-            if (!record || record == skipped || !IsDocumentSlotInUse(slot) || slot == kClipboardDocumentSlot) continue;
+            if (!record || record == skipped || !IsDocumentSlotInUse(slot)) continue;
             if (modifiedOnly && record->changeFlags == 0) continue;
             SetCurrentDocument(slot);
             visit(slot, CurrentDocument);
@@ -184,7 +186,11 @@ void FontsChanged(std::int16_t) {
             ReconcileDocumentFonts(document);
         });
     }
-    if (BuildInstalledFontList() != 0 || !anyOpen) return;
+    if (BuildInstalledFontList() != 0) {
+        gLastBuildFailed = true;
+        return;
+    }
+    if (!anyOpen) return;
     forEachDocument(false, [](std::int16_t slot, DocumentRecord* document) {
         Handle before = NewFontNameList();
         Handle after = NewFontNameList();

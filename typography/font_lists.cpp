@@ -325,7 +325,8 @@ std::int16_t BuildInstalledFontList() {
             }
         }
     }
-    BuildFontInfoTables();
+    // Without the font information the program has quit already.
+    if (const std::int16_t error = BuildFontInfoTables()) return error;
     for (std::int16_t number : linked) MarkLinkedFamily(number);
     RemapPreferenceFonts();
     ResetTextFontCache();

@@ -88,7 +88,8 @@ Handle NewFontFaceList();
 Handle GetInstalledFontNameList();
 Handle GetInstalledFontFaceList();
 // Rebuilds the installed lists, the font information tables and the
-// preferences file's defaults; 0.
+// preferences file's defaults; 0, or the error of font information that
+// could not be reached (reported, and the program quit).
 std::int16_t BuildInstalledFontList();
 // Frees the installed lists (quit and tests).
 void FreeInstalledFontLists();

@@ -274,7 +274,7 @@ void ReplaceFontsInStory(Handle story, const std::vector<FontReplacement>& table
 
 void ReplaceFontsInSpread(SpreadRecord* spread, std::vector<ScratchRun>& scratch,
                           const std::vector<FontReplacement>& table) {
-    for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) {
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false)) {
         TextBoxRecord* box = AsTextBox(item);
         if (!box || box->previousBox != kNoItem) continue;
         if (Handle story = GetBoxStory(box)) ReplaceFontsInStory(story, table, scratch);
@@ -427,7 +427,11 @@ std::int16_t MapDocumentFonts(DocumentRecord* document, bool stylesOnly) {
             }
         }
         const bool anySlot = std::any_of(std::begin(matches), std::end(matches), [](const MatchRecord& m) { return m.Any(); });
-        if (!exact && !family && !anySlot) family = SubstituteFamily(installed, doc.entry.familyName);
+        bool substituted = false;
+        if (!exact && !family && !anySlot) {
+            family = SubstituteFamily(installed, doc.entry.familyName);
+            substituted = family != 0;
+        }
         const std::int16_t single = exact ? exact : (!doc.entry.postScriptName[0] || !anySlot) ? family : 0;
         if (single) {
             const std::int16_t t = mapping.Temporary();
@@ -436,8 +440,19 @@ std::int16_t MapDocumentFonts(DocumentRecord* document, bool stylesOnly) {
             replacement.source = t;
             replacement.newId = static_cast<std::uint16_t>(single);
             mapping.replacements.push_back(replacement);
-            if (mapping.IsAdded(single)) mapping.oneToOne = false;
-            else mapping.AddInstalled(installed, single);
+            if (mapping.IsAdded(single)) {
+                mapping.oneToOne = false;
+            } else if (substituted) {
+                // Served by a stand-in: the names stay the document's, so
+                // that the font is found again wherever the family exists.
+                mapping.added.push_back(single);
+                ListedFont kept = doc;
+                kept.entry.id = single;
+                kept.record.id = single;
+                mapping.newLists.push_back(kept);
+            } else {
+                mapping.AddInstalled(installed, single);
+            }
         } else if (doc.entry.postScriptName[0] && anySlot) {
             const std::int16_t t = mapping.Temporary();
             pair.newId = t;

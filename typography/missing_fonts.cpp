@@ -160,9 +160,14 @@ intptr_t ReplacementFontProcedure(sys::WindowHandle dialog, std::uint32_t messag
         case kFrameworkQuery: sys::SetDialogMessageResult(dialog, 1); return 1;
         case sys::kMessageCommand: {
             const std::uint32_t id = sys::LowWord(wParam);
-            if (id == kItemCombo && sys::HighWord(wParam) == sys::kComboEditUpdate) {
+            if (id == kItemCombo && sys::HighWord(wParam) == sys::kComboEditChange) {
+                // Completing sets the text, which tells of an update again.
+                static bool completing = false;
+                if (completing) return 1;
+                completing = true;
                 const std::string typed = sys::GetDialogItemText(dialog, kItemCombo);
                 CompleteComboText(dialog, kItemCombo, typed.c_str(), 0);
+                completing = false;
                 return 1;
             }
             if (id == 2) {

@@ -191,3 +191,59 @@ TEST_F(FontReconciliation, ADocumentWithoutNamesRecordsTheInstalledNamesOfItsIds
 }
 
 }  // namespace
+
+namespace {
+
+// Over the system's fonts, where the font configuration serves "Arial" by an
+// installed family of other names.
+class StandInFamilies : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        ASSERT_TRUE(BuildFontTable(0, false, "DejaVu Sans"));
+        ASSERT_EQ(BuildInstalledFontList(), 0);
+    }
+    void TearDown() override {
+        FreeFontHandling();
+        FreeFontTable();
+    }
+};
+
+TEST_F(StandInFamilies, AFamilyServedByAStandInMapsToItAndKeepsItsNames) {
+    const std::string standIn = sys::ResolveFontFamily("Arial");
+    if (standIn.empty() || standIn == "Arial") GTEST_SKIP() << "no stand-in for Arial here";
+    const std::int16_t number = FontNumberOfName(standIn.c_str());
+    ASSERT_GT(number, 0);
+    DocumentRecord document{};
+    document.fontNameTables[0] = NewFontNameList();
+    document.fontNameTables[1] = NewFontFaceList();
+    FontNameEntry entry;
+    entry.id = 1;
+    std::strcpy(entry.familyName, "Arial");
+    std::strcpy(entry.postScriptName, "ArialMT");
+    FontFaceRecord record;
+    const std::uint8_t codes[4] = {1, 2, 3, 4};
+    std::memcpy(record.faceCodes, codes, 4);
+    std::strcpy(record.faceNames[0], "Arial-BoldMT");
+    std::strcpy(record.faceNames[1], "Arial-ItalicMT");
+    std::strcpy(record.faceNames[2], "Arial-BoldItalicMT");
+    ASSERT_EQ(AppendFontFaceEntry(document.fontNameTables[0], document.fontNameTables[1], entry, record), 0);
+    SetFontListCount(document.fontNameTables[0], 1);
+    document.characterStyles = AllocateHandleClear(kCharStyleRecordSize);
+    const std::int16_t font = 1;
+    std::memcpy(DerefHandleAs<std::uint8_t>(document.characterStyles) + kCharStyleAttributes, &font, 2);
+    ASSERT_EQ(MapDocumentFonts(&document, true), 0);
+    std::int16_t mapped = 0;
+    std::memcpy(&mapped, DerefHandleAs<const std::uint8_t>(document.characterStyles) + kCharStyleAttributes, 2);
+    EXPECT_EQ(mapped, number) << standIn;
+    FontNameEntry kept;
+    ASSERT_TRUE(FindFontEntry(document.fontNameTables[0], document.fontNameTables[1], number, &kept, nullptr));
+    EXPECT_STREQ(kept.familyName, "Arial");
+    EXPECT_STREQ(kept.postScriptName, "ArialMT");
+    for (Handle* h : {&document.fontNameTables[0], &document.fontNameTables[1], &document.characterStyles})
+        DisposeHandleAndClear(h);
+}
+
+}  // namespace

@@ -240,3 +240,29 @@ TEST_F(KerningTables, AFontsOwnKerningIsItsMetricsFilesPairs) {
 }
 
 }  // namespace
+
+namespace {
+
+// Tracking records from a file are taken only when there is one record of
+// 24 bytes for each name of their index.
+TEST(StoredKerningTables, TrackingRecordsMustMatchTheirNameIndex) {
+    Handle names = NewNameIndex();
+    LookUpNameIndex(names, "Alpha", true, nullptr);
+    LookUpNameIndex(names, "Beta", true, nullptr);
+    const struct {
+        std::int32_t size;
+        bool taken;
+    } cases[] = {{48, true}, {24, false}, {72, false}, {47, false}};
+    for (const auto& c : cases) {
+        Handle tracks = AllocateHandleClear(c.size);
+        EXPECT_EQ(AreValidTrackRecords(names, tracks), c.taken) << c.size << " bytes";
+        FreeHandle(tracks);
+    }
+    Handle tracks = AllocateHandleClear(48);
+    ResizeHandle(names, GetHandleSize(names) - 2);  // the last name cut
+    EXPECT_FALSE(AreValidTrackRecords(names, tracks));
+    FreeHandle(tracks);
+    FreeHandle(names);
+}
+
+}  // namespace
