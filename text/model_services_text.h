@@ -42,7 +42,7 @@ void LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second);
 void UnlinkTextBox(TextBoxRecord* box, std::int16_t mode, bool newStory);
 TextBoxRecord* GetChainHead(TextBoxRecord* box);
 
-// --- Scratch copies of item data, until the purge stream exists ------------------
+// --- Scratch copies of item data: chains on the purge stream of the scratch file --
 // Writes a copy of the handle's data; *reference becomes minus the first
 // block. 0 or a file error (the reference is left alone then).
 std::int16_t WriteScratchCopy(Handle data, std::int32_t* reference);

@@ -330,6 +330,7 @@ void NoteTemporaryDocumentCopy(std::int16_t documentSlot, const std::string& pat
 }
 
 void ForgetTemporaryDocumentCopy(std::int16_t documentSlot) { TemporaryCopyOf(documentSlot).clear(); }
+std::string GetTemporaryDocumentCopy(std::int16_t documentSlot) { return TemporaryCopyOf(documentSlot); }
 
 void AbortOnFileError(std::int16_t error) {
     ReportTextStorageError(error);

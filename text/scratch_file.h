@@ -93,6 +93,8 @@ void SetScratchFreeSpaceSource(ScratchFreeSpaceSource source);
 // The opening code notes it; closing the document forgets it.
 void NoteTemporaryDocumentCopy(std::int16_t documentSlot, const std::string& path);
 void ForgetTemporaryDocumentCopy(std::int16_t documentSlot);
+// The path of the slot's temporary copy; empty when the program made none.
+std::string GetTemporaryDocumentCopy(std::int16_t documentSlot);
 
 // A file error the text storage could not recover from: reported, every open
 // document's files closed (temporary copies deleted) and the scratch files

@@ -1,0 +1,1593 @@
+// The reader of document files: prefix and header, the table sections, the
+// spreads with their items and stories, the document's own tables, and the
+// reconciliation with the running program. Every count, length, page and
+// block number read is checked against the file: a file that does not fit
+// together is refused with 70 and leaves nothing behind.
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "files/document/block_stream.h"
+#include "files/document/document_file.h"
+#include "files/document/document_header.h"
+#include "files/document/document_io.h"
+#include "files/document/document_reading.h"
+#include "files/document/document_tables.h"
+#include "files/document/required_modules.h"
+#include "files/old_version_records.h"
+#include "model/document.h"
+#include "model/document_dispose.h"
+#include "model/new_document.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "platform/byte_order.h"
+#include "platform/file_manager.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+#include "text/text_pages.h"
+
+std::uint16_t DocumentOpenFlags = 0;
+bool QuietDocumentRead = false;
+std::int16_t DocumentSlotBeingRead = -1;
+
+namespace {
+
+constexpr std::uint16_t kStateMacFile = 0x0200;
+constexpr std::uint16_t kStateVersionFlag = 0x0020;
+constexpr std::uint16_t kStateLocked = 0x0100;
+constexpr FourCharCode kTemplateFileType = MakeFourCharCode("ZVT\0");
+
+DocumentMessageHandler MessageHandler = nullptr;
+ModifierKeySource KeySource = nullptr;
+
+void Report(std::int16_t message) {
+    if (MessageHandler) MessageHandler(message);
+}
+bool Held(std::int16_t key) { return KeySource && KeySource(key); }
+
+struct ReadState {
+    std::int16_t slot = -1;
+    DocumentRecord* document = nullptr;
+    HeaderSummary summary{};
+    std::uint16_t version = 0;
+    bool big = false;
+    std::int32_t fileBlocks = 0;
+    ItemMask mask{};
+    std::vector<ItemRecord*> loose;  // items read but not yet on a spread
+};
+ReadState* R = nullptr;
+
+std::int16_t Bad() { return kErrorBadFileFormat; }
+
+std::int16_t Get(void* buffer, std::int32_t count) { return ReadBlockStream(kDocumentStream, count, buffer); }
+std::int16_t GetHandle(Handle* out) { return ReadBlockStreamHandle(kDocumentStream, out); }
+std::int32_t Long(const std::uint8_t* bytes, std::int32_t at) {
+    std::int32_t value;
+    std::memcpy(&value, bytes + at, 4);
+    return value;
+}
+void SetLong(std::uint8_t* bytes, std::int32_t at, std::int32_t value) { std::memcpy(bytes + at, &value, 4); }
+
+// A block into a handle; an empty block gives none.
+std::int16_t GetOptionalHandle(Handle* out) {
+    std::int16_t error = GetHandle(out);
+    if (!error && *out != kNoHandle && GetHandleSize(*out) == 0) DisposeHandleAndClear(out);
+    return error;
+}
+
+std::int16_t Swap(Handle handle, std::int16_t templateId) {
+    if (!R->big || handle == kNoHandle) return 0;
+    return SwapRecordByTemplate(DerefHandle(handle), templateId, GetHandleSize(handle), kFromFileForm) ? 0 : Bad();
+}
+
+// Replaces a table of the document with a new handle, freeing the old one.
+void Replace(DocumentTable table, Handle handle) {
+    Handle old = GetDocumentTable(R->document, table);
+    if (old != kNoHandle && old != handle) FreeHandle(old);
+    SetDocumentTable(R->document, table, handle);
+}
+
+std::int16_t ReadInto(DocumentTable table, std::int16_t templateId, std::int32_t recordSize) {
+    Handle handle = kNoHandle;
+    std::int16_t error = GetHandle(&handle);
+    if (error) return error;
+    if (recordSize > 0 && GetHandleSize(handle) % recordSize != 0) error = Bad();
+    if (!error) error = Swap(handle, templateId);
+    if (error) {
+        FreeHandle(handle);
+        return error;
+    }
+    Replace(table, handle);
+    return 0;
+}
+
+// --- Table sections ---------------------------------------------------------------
+
+std::int16_t ReadSavedVersionList() {
+    if (R->version < 56) {
+        Handle list = AllocateHandle(4);
+        if (list == kNoHandle) return -108;
+        const std::uint32_t entry = std::uint32_t{R->version} << 16;
+        std::memcpy(DerefHandle(list), &entry, 4);
+        Replace(kTableSavedBy, list);
+        return 0;
+    }
+    return ReadInto(kTableSavedBy, kSwapAll32, 0);
+}
+
+std::int16_t ReadPrintSections() {
+    Handle platform = kNoHandle;
+    std::int16_t error = GetHandle(&platform);
+    if (error) return error;
+    if (R->big) {
+        // The other platform's print record means nothing here.
+        FreeHandle(platform);
+        platform = AllocateHandleClear(82);
+        if (platform == kNoHandle) return -108;
+    }
+    Replace(kTablePlatformPrint, platform);
+    if (R->version < 64) {
+        Handle name = kNoHandle;
+        error = GetHandle(&name);
+        if (error) return error;
+        const Handle setup = GetDocumentTable(R->document, kTablePrintSetup);
+        const std::int32_t size = GetHandleSize(name);
+        if (setup != kNoHandle && GetHandleSize(setup) >= 212 + 32 && size > 0) {
+            std::uint8_t text[256] = {};
+            std::memcpy(text, DerefHandle(name), static_cast<std::size_t>(std::min<std::int32_t>(size, 255)));
+            if (R->big) ConvertStringCharset(text, kFromFileForm);
+            std::memcpy(DerefHandleAs<std::uint8_t>(setup) + 212, text, 31);
+            DerefHandleAs<std::uint8_t>(setup)[243] = 0;
+        }
+        FreeHandle(name);
+        return 0;
+    }
+    Handle setup = kNoHandle;
+    error = GetHandle(&setup);
+    if (error) return error;
+    if (GetHandleSize(setup) < 372) {
+        // Too short to be a print-setup record: the default one takes its place.
+        FreeHandle(setup);
+        setup = DefaultPrintSetupRecord();
+        if (setup == kNoHandle) return -108;
+    } else if ((error = Swap(setup, 72)) != 0) {
+        FreeHandle(setup);
+        return error;
+    }
+    Replace(kTablePrintSetup, setup);
+    return ReadInto(kTableSecondPrint, 73, 0);
+}
+
+std::int16_t ReadAuxDictionaryRef() {
+    Handle aux = kNoHandle;
+    std::int16_t error = GetOptionalHandle(&aux);
+    if (!error) error = Swap(aux, 3);
+    if (error) {
+        if (aux) FreeHandle(aux);
+        return error;
+    }
+    Replace(kTableAuxDictionary, aux);
+    return 0;
+}
+
+std::int16_t ReadFontLists() {
+    std::int16_t error = ReadInto(kTableFontList1, -1, 0);
+    if (error) return error;
+    if (R->version >= 63) return ReadInto(kTableFontList2, -1, 0);
+    Replace(kTableFontList2, AllocateHandle(0));
+    return 0;
+}
+
+std::int16_t ReadColorSection() {
+    Handle colours = kNoHandle;
+    std::int16_t error = GetHandle(&colours);
+    if (error) return error;
+    const bool current = GetHandleSize(colours) >= 4 && std::memcmp(DerefHandle(colours), "CLST", 4) == 0;
+    if (!current && R->version >= 48) {
+        // The trapping block of an old table; old tables convert in the
+        // colour subsystem, so an old table is kept as stored until then.
+        Handle trapping = kNoHandle;
+        error = GetHandle(&trapping);
+        if (trapping) FreeHandle(trapping);
+        if (error) {
+            FreeHandle(colours);
+            return error;
+        }
+    }
+    if (GetHandleSize(colours) == 0) DisposeHandleAndClear(&colours);
+    Replace(kTableColours, colours);
+    return 0;
+}
+
+// Older files keep one list of style sheets in the published layout.
+std::int16_t ReadOldStyleSheets() {
+    Handle list = kNoHandle;
+    std::int16_t error = GetHandle(&list);
+    if (error) return error;
+    if (R->big && GetHandleSize(list) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(list), R->version < 58 ? 7 : 32, GetHandleSize(list), kFromFileForm))
+        error = Bad();
+    Handle characters = kNoHandle;
+    if (!error && ConvertOldStyleSheets(&list, &characters) != 0) error = Bad();
+    if (error) {
+        if (list) FreeHandle(list);
+        return error;
+    }
+    const Handle old = GetDocumentTable(R->document, kTableParaStyles);
+    for (std::int32_t r = 0; old != kNoHandle && r < GetHandleSize(old) / kParaStyleRecordSize; r++) {
+        Handle tabs = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(old), r * kParaStyleRecordSize + 92));
+        if (tabs) FreeHandle(tabs);
+    }
+    Replace(kTableParaStyles, list);
+    for (std::int32_t r = 0; characters && r < GetHandleSize(characters) / kCharStyleRecordSize; r++)
+        DerefHandleAs<std::uint8_t>(characters)[r * kCharStyleRecordSize + 71] |= 0x20;
+    Replace(kTableCharStyles, characters);
+    return 0;
+}
+
+std::int16_t ReadStyleSheetSection() {
+    if (R->version < 64) return ReadOldStyleSheets();
+    Handle styles = kNoHandle;
+    std::int16_t error = GetHandle(&styles);
+    if (error) return error;
+    const std::int32_t stored = R->version == 64 ? 240 : kParaStyleRecordSize;
+    if (GetHandleSize(styles) % stored != 0) error = Bad();
+    const std::int32_t count = error ? 0 : GetHandleSize(styles) / stored;
+    if (!error && stored != kParaStyleRecordSize) {
+        Handle wide = AllocateHandleClear(count * kParaStyleRecordSize);
+        if (wide == kNoHandle) error = -108;
+        for (std::int32_t r = 0; r < count && !error; r++) {
+            auto* to = DerefHandleAs<std::uint8_t>(wide) + r * kParaStyleRecordSize;
+            const auto* from = DerefHandleAs<std::uint8_t>(styles) + r * stored;
+            std::memcpy(to, from, 76);
+            std::memcpy(to + 80, from + 76, static_cast<std::size_t>(stored - 76));
+        }
+        FreeHandle(styles);
+        styles = wide;
+    }
+    if (!error) error = Swap(styles, 47);
+    // Tab lists follow, last record first; until read a record holds none.
+    std::vector<bool> hasTabs(static_cast<std::size_t>(count));
+    for (std::int32_t r = 0; r < count && !error; r++) {
+        auto* record = DerefHandleAs<std::uint8_t>(styles) + r * kParaStyleRecordSize;
+        hasTabs[static_cast<std::size_t>(r)] = Long(record, 92) != 0;
+        SetLong(record, 92, 0);
+    }
+    for (std::int32_t r = count - 1; r >= 0 && !error; r--) {
+        if (!hasTabs[static_cast<std::size_t>(r)]) continue;
+        Handle tabs = kNoHandle;
+        error = GetHandle(&tabs);
+        if (!error) error = Swap(tabs, 62);
+        if (!error && GetHandleSize(tabs) % 8 != 0) error = Bad();
+        if (error) {
+            if (tabs) FreeHandle(tabs);
+            break;
+        }
+        SetLong(DerefHandleAs<std::uint8_t>(styles) + r * kParaStyleRecordSize, 92, static_cast<std::int32_t>(tabs));
+    }
+    if (error) {
+        if (styles) {
+            for (std::int32_t r = 0; r < GetHandleSize(styles) / kParaStyleRecordSize; r++) {
+                Handle tabs = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(styles), r * kParaStyleRecordSize + 92));
+                if (tabs) FreeHandle(tabs);
+            }
+            FreeHandle(styles);
+        }
+        return error;
+    }
+    // The old sheets own their tab lists.
+    const Handle old = GetDocumentTable(R->document, kTableParaStyles);
+    for (std::int32_t r = 0; old != kNoHandle && r < GetHandleSize(old) / kParaStyleRecordSize; r++) {
+        Handle tabs = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(old), r * kParaStyleRecordSize + 92));
+        if (tabs) FreeHandle(tabs);
+    }
+    Replace(kTableParaStyles, styles);
+
+    Handle characters = kNoHandle;
+    error = GetHandle(&characters);
+    if (error) return error;
+    const std::int32_t charStored = R->version == 64 ? 136 : kCharStyleRecordSize;
+    if (GetHandleSize(characters) % charStored != 0) {
+        FreeHandle(characters);
+        return Bad();
+    }
+    const std::int32_t charCount = GetHandleSize(characters) / charStored;
+    if (charStored != kCharStyleRecordSize) {
+        Handle wide = AllocateHandleClear(charCount * kCharStyleRecordSize);
+        if (wide == kNoHandle) {
+            FreeHandle(characters);
+            return -108;
+        }
+        for (std::int32_t r = 0; r < charCount; r++) {
+            auto* to = DerefHandleAs<std::uint8_t>(wide) + r * kCharStyleRecordSize;
+            const auto* from = DerefHandleAs<std::uint8_t>(characters) + r * charStored;
+            std::memcpy(to, from, 76);
+            std::memcpy(to + 80, from + 76, static_cast<std::size_t>(charStored - 76));
+        }
+        FreeHandle(characters);
+        characters = wide;
+    }
+    if ((error = Swap(characters, 61)) != 0) {
+        FreeHandle(characters);
+        return error;
+    }
+    for (std::int32_t r = 0; r < charCount; r++) DerefHandleAs<std::uint8_t>(characters)[r * kCharStyleRecordSize + 71] |= 0x20;
+    Replace(kTableCharStyles, characters);
+    return 0;
+}
+
+std::int16_t ReadOldHJs() {
+    Handle list = kNoHandle;
+    std::int16_t error = GetHandle(&list);
+    if (error) return error;
+    if (R->big && GetHandleSize(list) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(list), 8, GetHandleSize(list), kFromFileForm))
+        error = Bad();
+    if (!error && GetHandleSize(list) > 0 && ConvertOldHJs(&list) != 0) error = Bad();
+    if (error) {
+        FreeHandle(list);
+        return error;
+    }
+    Replace(kTableHJs, list);
+    return 0;
+}
+
+std::int16_t ReadHJSection() {
+    std::int16_t error = R->version < 64 ? ReadOldHJs() : ReadInto(kTableHJs, 48, 112);
+    if (error) return error;
+    const Handle hjs = GetDocumentTable(R->document, kTableHJs);
+    bool anyHyphenation = false;
+    for (std::int32_t r = 0; r < GetHandleSize(hjs) / 112; r++)
+        if (DerefHandleAs<std::uint8_t>(hjs)[r * 112 + 14] != 0) anyHyphenation = true;
+    DocumentSettings& h = R->document->settings;
+    SetHeaderWord(h, 4, static_cast<std::uint16_t>(anyHyphenation ? HeaderWord(h, 4) | 0x80 : HeaderWord(h, 4) & ~0x80));
+    return 0;
+}
+
+void FreeToolDefaults(Handle tools) {
+    if (tools == kNoHandle) return;
+    const std::int32_t size = GetHandleSize(tools);
+    const std::int32_t count = size >= 4 ? Long(DerefHandleAs<std::uint8_t>(tools), 0) : 0;
+    for (std::int32_t e = 0; e < count && 4 + (e + 1) * 8 <= size; e++) {
+        Handle entry = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(tools), 4 + e * 8 + 4));
+        if (entry) FreeHandle(entry);
+    }
+    FreeHandle(tools);
+}
+
+std::int16_t ReadToolDefaults() {
+    Handle tools = kNoHandle;
+    std::int16_t error = GetHandle(&tools);
+    if (error) return error;
+    if (R->version < 64) {
+        // Older tool defaults are not carried over: the document keeps the
+        // tool defaults it was made with.
+        FreeHandle(tools);
+        return 0;
+    }
+    const std::int32_t size = GetHandleSize(tools);
+    std::int32_t count = size >= 4 ? Long(DerefHandleAs<std::uint8_t>(tools), 0) : -1;
+    if (R->big) count = StreamLong(kDocumentStream, count);
+    if (count < 0 || std::int64_t{count} * 8 + 4 != size) {
+        FreeHandle(tools);
+        return Bad();
+    }
+    for (std::int32_t e = 0; e < count; e++) SetLong(DerefHandleAs<std::uint8_t>(tools), 4 + e * 8 + 4, 0);
+    for (std::int32_t e = 0; e < count && !error; e++) {
+        Handle entry = kNoHandle;
+        error = GetHandle(&entry);
+        if (!error) SetLong(DerefHandleAs<std::uint8_t>(tools), 4 + e * 8 + 4, static_cast<std::int32_t>(entry));
+    }
+    if (error) {
+        FreeToolDefaults(tools);
+        return error;
+    }
+    FreeToolDefaults(GetDocumentTable(R->document, kTableToolDefaults));
+    SetDocumentTable(R->document, kTableToolDefaults, kNoHandle);
+    if (count == 0) {
+        FreeHandle(tools);
+        tools = kNoHandle;
+    }
+    SetDocumentTable(R->document, kTableToolDefaults, tools);
+    return 0;
+}
+
+void FreeSharedData(Handle table) {
+    if (table == kNoHandle) return;
+    for (std::int32_t e = 0; e < GetHandleSize(table) / 8; e++) {
+        Handle stops = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(table), e * 8 + 4));
+        if (stops) FreeHandle(stops);
+    }
+    FreeHandle(table);
+}
+
+std::int16_t ReadSharedDataBlocks() {
+    if (R->version < 64) {
+        FreeSharedData(GetDocumentTable(R->document, kTableSharedData));
+        SetDocumentTable(R->document, kTableSharedData, AllocateHandle(0));
+        return 0;
+    }
+    Handle table = kNoHandle;
+    std::int16_t error = GetHandle(&table);
+    if (error) return error;
+    if (GetHandleSize(table) % 8 != 0) {
+        FreeHandle(table);
+        return Bad();
+    }
+    const std::int32_t count = GetHandleSize(table) / 8;
+    for (std::int32_t e = 0; e < count; e++) SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, 0);
+    for (std::int32_t e = count - 1; e >= 0 && !error; e--) {
+        Handle stops = kNoHandle;
+        error = GetOptionalHandle(&stops);
+        if (!error) error = Swap(stops, 62);
+        if (!error && stops && GetHandleSize(stops) % 8 != 0) error = Bad();
+        if (!error) SetLong(DerefHandleAs<std::uint8_t>(table), e * 8 + 4, static_cast<std::int32_t>(stops));
+        else if (stops) FreeHandle(stops);
+    }
+    if (error) {
+        FreeSharedData(table);
+        return error;
+    }
+    FreeSharedData(GetDocumentTable(R->document, kTableSharedData));
+    SetDocumentTable(R->document, kTableSharedData, table);
+    return 0;
+}
+
+// Older pools hold 46-byte character and 256-byte paragraph formats: each
+// becomes a current record with its use count widened.
+std::int16_t ReadOldFormatPool(bool characters) {
+    Handle old = kNoHandle;
+    std::int16_t error = GetHandle(&old);
+    if (error) return error;
+    const std::int32_t oldSize = characters ? 46 : 256;
+    const std::int32_t newSize = characters ? 64 : 100;
+    if (GetHandleSize(old) % oldSize != 0) {
+        FreeHandle(old);
+        return Bad();
+    }
+    if (R->big && GetHandleSize(old) > 0 &&
+        !SwapRecordByTemplate(DerefHandle(old), characters ? (R->version < 58 ? 10 : 31) : 11, GetHandleSize(old),
+                              kFromFileForm)) {
+        FreeHandle(old);
+        return Bad();
+    }
+    const std::int32_t count = GetHandleSize(old) / oldSize;
+    Handle pool = AllocateHandleClear(count * newSize);
+    if (pool == kNoHandle) {
+        FreeHandle(old);
+        return -108;
+    }
+    for (std::int32_t r = 0; r < count; r++) {
+        const std::uint8_t* from = DerefHandleAs<std::uint8_t>(old) + r * oldSize;
+        std::uint8_t* to = DerefHandleAs<std::uint8_t>(pool) + r * newSize;
+        std::uint16_t uses;
+        std::memcpy(&uses, from, 2);
+        SetLong(to, 0, uses);
+        if (characters) {
+            const std::uint16_t kind = 0xFFFD;
+            std::memcpy(to + 4, &kind, 2);
+            std::memcpy(to + 8, from + 2, 44);
+            if ((R->big && R->version <= 57) || (!R->big && R->version <= 61))
+                to[8 + 13] = static_cast<std::uint8_t>((from[15] & 7) << 5);
+        } else {
+            const std::int16_t level = static_cast<std::int8_t>(from[250]);
+            std::memcpy(to + 4, &level, 2);
+            std::memcpy(to + 8, from + 2, 88);
+            const std::uint32_t none = 0xFFFFFFFF;
+            std::memcpy(to + 96, &none, 4);
+        }
+    }
+    FreeHandle(old);
+    Replace(characters ? kTableCharFormats : kTableParaFormats, pool);
+    return 0;
+}
+
+std::int16_t ReadDocumentTaggedData() {
+    Handle tags = kNoHandle;
+    std::int16_t error = GetOptionalHandle(&tags);
+    if (error) return error;
+    if (tags && R->version < 64) {
+        Handle converted = kNoHandle;
+        const std::int16_t result =
+            ReadTaggedDataBlock(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags), true, &converted);
+        FreeHandle(tags);
+        if (result != 0) return result == -1 ? Bad() : result;
+        tags = converted;
+    }
+    if (tags && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) {
+        FreeHandle(tags);
+        return Bad();
+    }
+    Replace(kTableTaggedData, tags);
+    return 0;
+}
+
+// --- Items --------------------------------------------------------------------------
+
+std::int16_t ReadPathBlock(Handle* field) {
+    Handle path = kNoHandle;
+    const std::int16_t error = GetHandle(&path);
+    if (error) return error;
+    *field = path;
+    return 0;
+}
+
+
+std::int16_t ReadRunaround(ItemRecord* item) {
+    Handle path = kNoHandle;
+    item->runaroundPath = 0;
+    const std::int16_t error = ReadPathBlock(&path);
+    if (error) return error;
+    item->runaroundPath = path;
+    item->runaroundReference = 0;
+    R->mask.key = static_cast<std::uint16_t>(R->mask.key + 1);
+    return 0;
+}
+
+// A side chain of the file (picture data, module content) into a handle.
+std::int16_t ReadSideChain(std::int32_t block, Handle* out) {
+    if (block <= 2 || block > R->fileBlocks) return Bad();
+    const BlockStreamState saved = BlockStreams[kDocumentSideStream];
+    std::int16_t error = SeekBlockStream(kDocumentSideStream, block);
+    if (!error) error = ReadBlockStreamHandle(kDocumentSideStream, out);
+    BlockStreams[kDocumentSideStream] = saved;
+    PositionedStream = -1;
+    return error;
+}
+
+// Clears what a half-read item holds, so that freeing it frees nothing twice.
+void DropItem(ItemRecord* item) {
+    if (!item) return;
+    FreeItemAndData(item);
+}
+
+std::int16_t ReadItem(ItemRecord** out) {
+    *out = nullptr;
+    // Item records of formats before 64 have layouts of their own that this
+    // reader does not convert yet: such a file is refused, not misread.
+    if (R->version < 64) return kErrorCannotOpenVersion;
+    std::uint8_t record[452] = {};
+    std::int16_t error = Get(record, kItemHeadSize);
+    if (error) return error;
+    if (R->big && !SwapRecordByTemplate(record, 63, kItemHeadSize, kFromFileForm)) return Bad();
+    ItemMask& mask = R->mask;
+    const std::uint8_t kind = static_cast<std::uint8_t>(record[42] ^ (mask.key & 0xFF));
+    for (int n = 0; n < (kind & 15); n++) mask.key = ShiftItemKey(mask.key, mask.version);
+    const std::uint8_t shape = static_cast<std::uint8_t>(record[43] ^ (mask.key & 0xFF));
+    const std::int32_t reference = Long(record, 12) ^ static_cast<std::int16_t>(mask.key);
+    mask.key = static_cast<std::uint16_t>(mask.key + mask.step);
+    for (int n = 0; n < (reference & 15); n++) mask.step = ShiftItemKey(mask.step, mask.version);
+    if (kind >= kItemKindCount || kind == kItemSpread || shape > kShapeModuleRect) return Bad();
+    record[42] = kind;
+    record[43] = shape;
+    SetLong(record, 12, reference < 0 ? 0 : reference);
+
+    Handle image = kNoHandle;
+    error = GetHandle(&image);
+    if (error) return error;
+    if (GetHandleSize(image) == 0) DisposeHandleAndClear(&image);
+    Handle tags = kNoHandle;
+    if (Long(record, 32) != 0) {
+        error = GetHandle(&tags);
+        if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = Bad();
+        if (!error && R->big && !SwapTaggedDataList(R->version, tags, kFromFileForm)) error = Bad();
+    }
+    const std::int32_t tail = kItemStoredSize[kind] - 296;
+    if (!error && tail > 0) error = Get(record + 296, tail);
+    if (!error && R->big && tail > 0) {
+        const std::int16_t templateId = kind == kItemGroup ? 67 : kind == kItemTextBox ? 64 : kind == kItemPictureBox ? 65 : 66;
+        if (!SwapRecordByTemplate(record + 296, templateId, tail, kFromFileForm)) error = Bad();
+    }
+    ItemRecord* item = error ? nullptr : AllocItemRecord(kind, true);
+    if (!error && !item) error = -108;
+    if (error) {
+        if (image) FreeHandle(image);
+        if (tags) FreeHandle(tags);
+        return error;
+    }
+    // Run-time fields are not stored; handles come from their blocks.
+    std::memset(record + 148, 0, 148);
+    record[241] |= 0x01;
+    record[240] |= 0xC0;
+    const std::uint32_t groupMembers = static_cast<std::uint32_t>(Long(record, 24));
+    const bool runaroundMarked = Long(record, 96) != 0;
+    const bool pathMarked = IsOwnPathShape(shape) && Long(record, 112) != 0;
+    SetLong(record, 24, 0);
+    SetLong(record, 28, 0);
+    SetLong(record, 32, 0);
+    SetLong(record, 96, runaroundMarked ? 1 : 0);
+    if (IsOwnPathShape(shape)) SetLong(record, 112, 0);
+    if (kind == kItemPlain && shape >= kShapeRectangle && shape <= kShapeOval && (record[68] > 1 || runaroundMarked)) {
+        record[68] = 0;
+        SetLong(record, 96, 0);
+    }
+    std::uint32_t pictureMarks[3] = {};
+    if (kind == kItemPictureBox) {
+        pictureMarks[0] = static_cast<std::uint32_t>(Long(record, 296));
+        pictureMarks[1] = static_cast<std::uint32_t>(Long(record, 400));
+        pictureMarks[2] = static_cast<std::uint32_t>(Long(record, 408));
+        SetLong(record, 296, 0);
+        SetLong(record, 400, 0);
+        SetLong(record, 408, 0);
+    }
+    std::memcpy(static_cast<void*>(item), record, static_cast<std::size_t>(kItemRecordSize[kind]));
+    item->embeddedObject = image;
+    item->taggedData = tags;
+    if (IsLineShape(item->shape) && item->frameStyle != 0 && (item->lineFlags & 1)) {
+        item->lineFlags = static_cast<std::uint8_t>(item->lineFlags & ~1);
+        item->frameColor = 1;
+    }
+    R->loose.push_back(item);
+    *out = item;
+    const bool runaroundWanted = runaroundMarked;
+    item->runaroundPath = 0;
+    auto runaround = [&](bool stored) -> std::int16_t {
+        if (!stored) return 0;
+        return ReadRunaround(item);
+    };
+    switch (kind) {
+    case kItemPlain:
+        if (pathMarked || IsOwnPathShape(item->shape)) {
+            Handle path = kNoHandle;
+            error = ReadPathBlock(&path);
+            item->geometry.path = path;
+        }
+        if (!error && IsLineShape(item->shape))
+            error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
+        break;
+    case kItemGroup: {
+        GroupRecord* group = AsGroup(item);
+        group->activeMember = kNoItem;
+        if (groupMembers != 0) {
+            Handle members = kNoHandle;
+            error = GetHandle(&members);
+            if (!error && R->big) SwapRecordByTemplate(DerefHandle(members), kSwapAll32, GetHandleSize(members), kFromFileForm);
+            if (!error && (group->memberCount < 0 || GetHandleSize(members) != group->memberCount * 4)) {
+                FreeHandle(members);
+                error = Bad();
+            }
+            if (!error) item->content = members;
+        } else if (group->memberCount != 0) {
+            error = Bad();
+        }
+        break;
+    }
+    case kItemTextBox: {
+        TextBoxRecord* box = AsTextBox(item);
+        std::memset(reinterpret_cast<std::uint8_t*>(box) + 364, 0, 44);
+        if (IsOwnPathShape(item->shape)) {
+            Handle path = kNoHandle;
+            error = ReadPathBlock(&path);
+            item->geometry.path = path;
+        }
+        if (!error && box->previousBox == kNoItem) error = ReadBoxStoryReference(box);
+        if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
+        break;
+    }
+    case kItemPictureBox: {
+        PictureBoxRecord* picture = AsPictureBox(item);
+        std::memset(reinterpret_cast<std::uint8_t*>(picture) + 420, 0, 32);
+        item->content = kNoHandle;
+        if (IsOwnPathShape(item->shape)) {
+            Handle path = kNoHandle;
+            error = ReadPathBlock(&path);
+            item->geometry.path = path;
+        }
+        const bool ole = !R->big && tags && (HasTaggedData(TaggedItem(item), kTaggedItem, MakeTag("OLE1")) ||
+                                             HasTaggedData(TaggedItem(item), kTaggedItem, MakeTag("OLE2")));
+        if (!error && (pictureMarks[0] != 0 || ole)) {
+            Handle pictureRecord = kNoHandle;
+            error = GetHandle(&pictureRecord);
+            if (!error && R->big) error = Swap(pictureRecord, R->version < 63 ? 27 : R->version == 63 ? 38 : 77);
+            if (!error && !ole && item->contentReference != 0) picture->pictureRecord = pictureRecord;
+            else if (pictureRecord) FreeHandle(pictureRecord);
+        }
+        if (!error) error = runaround(runaroundWanted || item->runaroundReference != 0);
+        if (!error && picture->clippingType >= 2 && (pictureMarks[1] != 0 || picture->clippingReference != 0)) {
+            Handle clip = kNoHandle;
+            error = ReadPathBlock(&clip);
+            picture->clippingPath = clip;
+            picture->clippingReference = 0;
+        }
+        if (!error && pictureMarks[2] != 0) {
+            Handle contentTags = kNoHandle;
+            error = GetHandle(&contentTags);
+            if (!error && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(contentTags), GetHandleSize(contentTags))) {
+                FreeHandle(contentTags);
+                error = Bad();
+            }
+            if (!error) picture->contentTaggedData = contentTags;
+        }
+        // The picture data comes into memory now, so that the box no longer
+        // depends on where the file keeps it.
+        if (!error && item->contentReference > 0) {
+            Handle data = kNoHandle;
+            error = ReadSideChain(item->contentReference, &data);
+            if (!error) item->content = data;
+        }
+        break;
+    }
+    case kItemModule:
+        item->content = kNoHandle;
+        if (item->contentReference > 0) {
+            Handle data = kNoHandle;
+            error = ReadSideChain(item->contentReference, &data);
+            if (!error) item->content = data;
+        }
+        if (!error) error = runaround(item->runaroundType >= 2 && (runaroundWanted || item->runaroundReference != 0));
+        break;
+    default: break;
+    }
+    return error;
+}
+
+// --- Spreads ------------------------------------------------------------------------
+
+void FreePageArrayBlocks(Handle pages) {
+    if (pages == kNoHandle || GetHandleSize(pages) < 4) return;
+    const std::int32_t count = (GetHandleSize(pages) - 4) / 64;
+    for (std::int32_t p = 0; p < count; p++) {
+        auto* entry = DerefHandleAs<std::uint8_t>(pages) + 4 + p * 64;
+        for (std::int32_t at : {16, 20}) {
+            Handle handle = static_cast<Handle>(Long(entry, at));
+            if (handle) FreeHandle(handle);
+            SetLong(entry, at, 0);
+        }
+    }
+}
+
+std::int16_t ReadSpreadData(SpreadRecord* spread) {
+    std::int16_t error = Get(&spread->masterItemCounter, 2);
+    if (error) return error;
+    Handle pages = kNoHandle;
+    error = GetHandle(&pages);
+    if (error) return error;
+    const std::int32_t entrySize = R->version >= 64 ? 64 : 60;
+    std::int32_t size = GetHandleSize(pages);
+    if (R->big && size >= 4) {
+        auto* bytes = DerefHandleAs<std::uint8_t>(pages);
+        std::swap(bytes[0], bytes[1]);
+        // Entry by entry: the template covers the current entry size.
+        for (std::int32_t at = 4; at + entrySize <= size; at += entrySize)
+            if (!SwapRecordByTemplate(bytes + at, 26, entrySize, kFromFileForm)) {
+                FreeHandle(pages);
+                return Bad();
+            }
+    }
+    std::uint16_t count = size >= 4 ? *DerefHandleAs<std::uint16_t>(pages) : 0;
+    if (size < 4 || (size - 4) != count * entrySize || count > kMaxDocumentPages) {
+        FreeHandle(pages);
+        return Bad();
+    }
+    if (entrySize != 64) {
+        Handle wide = AllocateHandleClear(4 + count * 64);
+        if (wide == kNoHandle) {
+            FreeHandle(pages);
+            return -108;
+        }
+        std::memcpy(DerefHandle(wide), DerefHandle(pages), 4);
+        for (std::int32_t p = 0; p < count; p++)
+            std::memcpy(DerefHandleAs<std::uint8_t>(wide) + 4 + p * 64, DerefHandleAs<std::uint8_t>(pages) + 4 + p * 60, 60);
+        FreeHandle(pages);
+        pages = wide;
+    }
+    for (std::int32_t p = 0; p < count; p++) {
+        SetLong(DerefHandleAs<std::uint8_t>(pages) + 4 + p * 64, 16, 0);
+        SetLong(DerefHandleAs<std::uint8_t>(pages) + 4 + p * 64, 20, 0);
+    }
+    if (spread->pageArray != kNoHandle) {
+        FreePageArrayBlocks(spread->pageArray);
+        FreeHandle(spread->pageArray);
+    }
+    spread->pageArray = pages;
+    for (std::int32_t p = 0; p < count && !error; p++) {
+        Handle guides = kNoHandle;
+        Handle tags = kNoHandle;
+        error = GetHandle(&guides);
+        if (!error && R->big && !SwapHandleTemplate13(guides, kFromFileForm)) error = Bad();
+        if (!error) error = GetOptionalHandle(&tags);
+        if (!error && tags && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) error = Bad();
+        auto* entry = DerefHandleAs<std::uint8_t>(pages) + 4 + p * 64;
+        SetLong(entry, 16, static_cast<std::int32_t>(guides));
+        SetLong(entry, 20, static_cast<std::int32_t>(tags));
+    }
+    if (error) return error;
+    Handle data = kNoHandle;
+    error = GetHandle(&data);
+    if (!error && R->big && !SwapHandleTemplate13(data, kFromFileForm)) {
+        FreeHandle(data);
+        error = Bad();
+    }
+    if (error) return error;
+    if (spread->spreadGuides) FreeHandle(spread->spreadGuides);
+    spread->spreadGuides = data;
+    if (!R->big) {
+        Handle entry = kNoHandle;
+        error = GetOptionalHandle(&entry);
+        if (error) return error;
+        if (entry) {
+            if (GetHandleSize(entry) < 10) {
+                FreeHandle(entry);
+                return Bad();
+            }
+            Handle preview = kNoHandle, label = kNoHandle;
+            error = GetOptionalHandle(&preview);
+            if (!error) error = GetOptionalHandle(&label);
+            SetLong(DerefHandleAs<std::uint8_t>(entry), 0, static_cast<std::int32_t>(preview));
+            SetLong(DerefHandleAs<std::uint8_t>(entry), 4, static_cast<std::int32_t>(label));
+            spread->spareWord = entry;
+            if (error) return error;
+        }
+    }
+    Handle tags = kNoHandle;
+    error = GetOptionalHandle(&tags);
+    if (!error && tags && !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) {
+        FreeHandle(tags);
+        error = Bad();
+    }
+    if (error) return error;
+    spread->taggedData = tags;
+    Handle name = kNoHandle;
+    error = GetHandle(&name);
+    if (error) return error;
+    if (R->big && GetHandleSize(name) > 0) {
+        std::uint8_t text[257] = {};
+        const std::int32_t length = std::min<std::int32_t>(GetHandleSize(name), 256);
+        std::memcpy(text, DerefHandle(name), static_cast<std::size_t>(length));
+        ConvertStringCharset(text, kFromFileForm);
+        const std::int32_t converted = static_cast<std::int32_t>(std::strlen(reinterpret_cast<char*>(text))) + 1;
+        ResizeHandle(name, converted);
+        std::memcpy(DerefHandle(name), text, static_cast<std::size_t>(converted));
+    }
+    if (spread->content) FreeHandle(spread->content);
+    spread->content = name;
+    return 0;
+}
+
+}  // namespace
+
+// --- Stories ---------------------------------------------------------------------
+
+namespace {
+struct PendingStory {
+    std::uint8_t reference[kStoryReferenceSize];
+    Handle taggedData;
+};
+std::map<ItemRef, PendingStory> PendingStories;
+}  // namespace
+
+// Use counts of pooled formats are the runs that refer to them: they are
+// counted again from the stories read.
+void CountRunUses(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    const Handle pools[2] = {GetDocumentTable(R->document, kTableCharFormats), GetDocumentTable(R->document, kTableParaFormats)};
+    const Handle runs[2] = {s->charRuns, s->paraRuns};
+    const std::int32_t counts[2] = {s->charRunCount, s->paraRunCount};
+    const std::int32_t sizes[2] = {64, 100};
+    for (int k = 0; k < 2; k++)
+        for (std::int32_t r = 0; r < counts[k]; r++) {
+            const std::int32_t format = DerefHandleAs<TextRunEntry>(runs[k])[r].format;
+            if (format < 0 || format >= GetHandleSize(pools[k]) / sizes[k]) continue;
+            auto* record = DerefHandleAs<std::uint8_t>(pools[k]) + format * sizes[k];
+            SetLong(record, 0, Long(record, 0) + 1);
+        }
+}
+
+void ClearFormatUses() {
+    const Handle pools[2] = {GetDocumentTable(R->document, kTableCharFormats), GetDocumentTable(R->document, kTableParaFormats)};
+    const std::int32_t sizes[2] = {64, 100};
+    for (int k = 0; k < 2; k++)
+        for (std::int32_t r = 0; pools[k] && r < GetHandleSize(pools[k]) / sizes[k]; r++)
+            SetLong(DerefHandleAs<std::uint8_t>(pools[k]) + r * sizes[k], 0, 0);
+}
+
+std::int16_t ReadBoxStoryReference(TextBoxRecord* box) {
+    PendingStory pending{};
+    std::int16_t error = Get(pending.reference, kStoryReferenceSize);
+    if (error) return error;
+    if (R->big && !SwapRecordByTemplate(pending.reference, 21, kStoryReferenceSize, kFromFileForm)) return Bad();
+    pending.reference[0] = pending.reference[1] = 0;
+    if (Long(pending.reference, 4) != 0) {
+        Handle tags = kNoHandle;
+        error = GetHandle(&tags);
+        if (error) return error;
+        // A story list of odd size is not a list: it is dropped.
+        if (GetHandleSize(tags) % 2 != 0 ||
+            !IsTaggedDataListWellFormed(DerefHandleAs<std::uint8_t>(tags), GetHandleSize(tags))) {
+            FreeHandle(tags);
+            tags = kNoHandle;
+        }
+        pending.taggedData = tags;
+    }
+    SetLong(pending.reference, 4, 0);
+    if (box->contentReference == 0) {
+        // No stored structure: an empty story whose runs take the stored formats.
+        std::int32_t formats[4];
+        error = Get(formats, 16);
+        const std::int32_t charFormats = GetHandleSize(GetDocumentTable(R->document, kTableCharFormats)) / 64;
+        const std::int32_t paraFormats = GetHandleSize(GetDocumentTable(R->document, kTableParaFormats)) / 100;
+        if (!error && (formats[0] < 0 || formats[0] >= charFormats || formats[2] < 0 || formats[2] >= paraFormats))
+            error = Bad();
+        Handle story = error ? kNoHandle : AllocateHandleClear(sizeof(StoryRecord));
+        Handle charRuns = error ? kNoHandle : AllocateHandleClear(8);
+        Handle paraRuns = error ? kNoHandle : AllocateHandleClear(8);
+        if (!error && (!story || !charRuns || !paraRuns)) error = -108;
+        if (!error) {
+            DerefHandleAs<TextRunEntry>(charRuns)->format = formats[0];
+            DerefHandleAs<TextRunEntry>(paraRuns)->format = formats[2];
+            StoryRecord* s = DerefStory(story);
+            s->charRuns = charRuns;
+            s->charRunCount = 1;
+            s->paraRuns = paraRuns;
+            s->paraRunCount = 1;
+            s->rememberedH = -1;
+            std::memcpy(reinterpret_cast<std::uint8_t*>(s) + 204, pending.reference, kStoryReferenceSize);
+            s->taggedData = pending.taggedData;
+            error = AdoptStory(story, R->slot);
+            if (error) {
+                DerefStory(story)->taggedData = kNoHandle;
+                error = Bad();
+            }
+        }
+        if (error) {
+            for (Handle h : {story, charRuns, paraRuns, pending.taggedData})
+                if (h) FreeHandle(h);
+            return error;
+        }
+        box->content = story;
+        SetInsertionFormatsFromPool(story, formats[0], formats[2]);
+        return 0;
+    }
+    if (box->contentReference <= 2 || box->contentReference > R->fileBlocks) {
+        if (pending.taggedData) FreeHandle(pending.taggedData);
+        return Bad();
+    }
+    PendingStories[RefOf(box)] = pending;
+    return 0;
+}
+
+namespace {
+
+std::int16_t ReadRunTable(std::int16_t stream, Handle* out, std::int32_t entrySize, std::int16_t templateId) {
+    std::int16_t error = ReadBlockStreamHandle(stream, out);
+    if (error) return error;
+    if (GetHandleSize(*out) % entrySize != 0) return Bad();
+    return Swap(*out, templateId);
+}
+
+std::int16_t ReadStoryStructure(TextBoxRecord* box) {
+    auto found = PendingStories.find(RefOf(box));
+    if (found == PendingStories.end()) return Bad();
+    PendingStory pending = found->second;
+    PendingStories.erase(found);
+    Handle story = AllocateHandleClear(sizeof(StoryRecord));
+    if (story == kNoHandle) {
+        if (pending.taggedData) FreeHandle(pending.taggedData);
+        return -108;
+    }
+    const BlockStreamState saved = BlockStreams[kDocumentSideStream];
+    Handle pages = kNoHandle, charRuns = kNoHandle, paraRuns = kNoHandle, extra = kNoHandle;
+    std::int32_t length = 0;
+    std::int16_t error = SeekBlockStream(kDocumentSideStream, box->contentReference);
+    if (!error) error = ReadBlockStream(kDocumentSideStream, 4, &length);
+    length = StreamLong(kDocumentSideStream, length);
+    if (!error) error = ReadRunTable(kDocumentSideStream, &pages, 8, 58);
+    if (!error) error = ReadRunTable(kDocumentSideStream, &charRuns, 8, 56);
+    if (!error) error = ReadRunTable(kDocumentSideStream, &paraRuns, 8, 57);
+    std::int32_t extraLength = 0;
+    if (!error) error = ReadBlockStream(kDocumentSideStream, 4, &extraLength);
+    extraLength = StreamLong(kDocumentSideStream, extraLength);
+    if (!error && extraLength < 0) error = Bad();
+    if (!error && extraLength > 0) {
+        extra = AllocateHandle(extraLength);
+        error = extra == kNoHandle ? -108 : ReadBlockStream(kDocumentSideStream, extraLength, DerefHandle(extra));
+    }
+    BlockStreams[kDocumentSideStream] = saved;
+    PositionedStream = -1;
+    // Text pages are blocks of this file, read when the text is needed.
+    for (std::int32_t p = 0; !error && p < GetHandleSize(pages) / 8; p++) {
+        const TextPageEntry& entry = DerefHandleAs<TextPageEntry>(pages)[p];
+        if (entry.page <= 2 || entry.page > R->fileBlocks) error = Bad();
+    }
+    if (!error && length < 0) error = Bad();
+    if (!error) {
+        StoryRecord* s = DerefStory(story);
+        s->length = length;
+        s->pageTable = pages;
+        s->pageCount = GetHandleSize(pages) / 8;
+        s->charRuns = charRuns;
+        s->charRunCount = GetHandleSize(charRuns) / 8;
+        s->paraRuns = paraRuns;
+        s->paraRunCount = GetHandleSize(paraRuns) / 8;
+        s->extraData = extra;
+        s->rememberedH = -1;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(s) + 204, pending.reference, kStoryReferenceSize);
+        s->taggedData = pending.taggedData;
+        pages = charRuns = paraRuns = extra = kNoHandle;
+        pending.taggedData = kNoHandle;
+        error = AdoptStory(story, R->slot);
+        if (error) {
+            // The tables of a refused story are the reader's to free.
+            StoryRecord* refused = DerefStory(story);
+            DisposeHandleAndClear(&refused->pageTable);
+            DisposeHandleAndClear(&refused->charRuns);
+            DisposeHandleAndClear(&refused->paraRuns);
+            DisposeHandleAndClear(&refused->extraData);
+            DisposeHandleAndClear(&refused->taggedData);
+            error = Bad();
+        }
+    }
+    for (Handle h : {pages, charRuns, paraRuns, extra, pending.taggedData})
+        if (h) FreeHandle(h);
+    if (error) {
+        FreeHandle(story);
+        return error;
+    }
+    box->content = story;
+    // Typing where the text starts takes the formats found there.
+    SetInsertionFormatsFromPool(story, GetCharRuns(story)[0].format, GetParaRuns(story)[0].format);
+    return 0;
+}
+
+// Group members are stored as item numbers of the spread.
+std::int16_t ResolveGroupMembers(SpreadRecord* spread, const std::vector<ItemRecord*>& items) {
+    std::map<std::uint32_t, ItemRecord*> byNumber;
+    for (ItemRecord* item : items) byNumber.emplace(item->itemNumber, item);
+    for (ItemRecord* item : items) {
+        GroupRecord* group = AsGroup(item);
+        if (!group || group->content == kNoHandle) continue;
+        auto* members = DerefHandleAs<ItemRef>(group->content);
+        for (std::int16_t m = 0; m < group->memberCount; m++) {
+            auto found = byNumber.find(members[m]);
+            if (found == byNumber.end() || found->second == item) return Bad();
+            members[m] = RefOf(found->second);
+            found->second->group = RefOf(group);
+        }
+    }
+    (void)spread;
+    return 0;
+}
+
+std::int16_t ReadSpreads() {
+    DocumentRecord* d = R->document;
+    DocumentSettings& h = d->settings;
+    const std::int32_t masters = h.masterSpreadCount;
+    const std::int32_t documents = h.documentSpreadCount;
+    if (documents < 0 || masters + documents < 1 || masters + documents > kMaxDocumentPages + 255) return Bad();
+    const std::int32_t autoBoxes = static_cast<std::int16_t>(h.masterPageCount);
+    if (autoBoxes < 0) return Bad();
+    Handle spreads = AllocateHandleClear((masters + documents) * 4);
+    Handle table = AllocateHandleClear(autoBoxes * 4);
+    if (spreads == kNoHandle || table == kNoHandle) {
+        if (spreads) FreeHandle(spreads);
+        if (table) FreeHandle(table);
+        return -108;
+    }
+    if (d->spreadList) FreeHandle(d->spreadList);
+    d->spreadList = spreads;
+    if (d->masterTextBoxes) FreeHandle(d->masterTextBoxes);
+    d->masterTextBoxes = table;
+    std::int16_t error = ReadFreeBlockList();
+    if (error) return error;
+    return 0;
+}
+
+std::int16_t ReadSpreadItems() {
+    DocumentRecord* d = R->document;
+    DocumentSettings& h = d->settings;
+    const std::int32_t masters = h.masterSpreadCount;
+    const std::int32_t total = GetHandleSize(d->spreadList) / 4;
+    const std::int32_t autoBoxes = GetHandleSize(d->masterTextBoxes) / 4;
+    const Fixed spreadHeight = h.spreadHeight;
+    const Fixed spreadWidth = h.spreadWidth;
+    const bool facing = (h.layoutFlags & kLayoutFacingPages) != 0;
+    std::int32_t masterPagesBefore = 0;
+    R->mask = {HeaderWord(h, 108), HeaderWord(h, 62), R->version};
+    std::int16_t error = 0;
+    for (std::int32_t i = 0; i < total && !error; i++) {
+        SpreadRecord* spread = NewSpreadRecord(spreadHeight, spreadWidth, static_cast<std::int16_t>(-1 - i), facing, false);
+        if (!spread) return -108;
+        DerefHandleAs<ItemRef>(d->spreadList)[i] = RefOf(spread);
+        error = ReadSpreadData(spread);
+        if (error) return error;
+        auto* header = DerefHandleAs<PageArrayHeader>(spread->pageArray);
+        const std::int32_t pageCount = header->pageCount;
+        if (i < masters) {
+            spread->geometry.box = {0, 0, spreadHeight - 0x8000,
+                                    pageCount * h.pageSize[0] + 0x20000 + 2 * h.pageOffset[0]};
+            if (header->masterOrdinal == 0 || header->prefixNumber == 0) {
+                header->masterOrdinal = static_cast<std::uint8_t>(i - 1);
+                header->prefixNumber = static_cast<std::uint8_t>(i - 1);
+            }
+        }
+        std::int32_t count = 0;
+        error = Get(&count, 4);
+        if (error) return error;
+        count = StreamLong(kDocumentStream, count);
+        if (R->version >= 64) count = MaskItemCount(&R->mask, count);
+        // Each item takes at least its head in the file.
+        if (count < 0 || std::int64_t{count} * kItemHeadSize > std::int64_t{R->fileBlocks} * kBlockSize) return Bad();
+        std::vector<ItemRecord*> items;
+        ItemRecord* lastListed = spread;
+        ItemRecord* lastGroup = nullptr;
+        for (std::int32_t n = 0; n < count && !error; n++) {
+            ItemRecord* item = nullptr;
+            error = ReadItem(&item);
+            if (error) return error;
+            item->spread = RefOf(spread);
+            item->next = kNoItem;
+            items.push_back(item);
+            R->loose.pop_back();
+            // Items before the first group form the stacking list; the first
+            // group starts the group list and takes everything after it.
+            if (!lastGroup && item->kind != kItemGroup) {
+                lastListed->next = RefOf(item);
+                lastListed = item;
+            } else if (!lastGroup) {
+                spread->firstGroup = RefOf(item);
+                lastGroup = item;
+            } else {
+                lastGroup->next = RefOf(item);
+                lastGroup = item;
+            }
+            TextBoxRecord* box = AsTextBox(item);
+            if (box && i < masters && (box->autoTextFlags & 0x0002)) {
+                const std::int32_t index = masterPagesBefore + (box->autoTextFlags & 0x0001);
+                // An index beyond the table names no master page.
+                if (index < 0 || index >= autoBoxes) return Bad();
+                DerefHandleAs<ItemRef>(d->masterTextBoxes)[index] = RefOf(box);
+            }
+            if (!R->big && item->kind >= kItemTextBox && item->frameStyle == 135) {
+                std::int32_t first = 0;
+                if (ReadTaggedData(TaggedItem(item), kTaggedItem, MakeTag("ZFR2"), &first, 4) >= 4 && first == -1) {
+                    item->frameStyle = 13;
+                    SetTaggedData(TaggedItem(item), kTaggedItem, MakeTag("ZFR2"), kNoHandle);
+                }
+            }
+        }
+        error = ResolveGroupMembers(spread, items);
+        for (ItemRecord* item : items) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (error || !box || box->previousBox != kNoItem || box->contentReference == 0) continue;
+            error = ReadStoryStructure(box);
+        }
+        if (i < masters) masterPagesBefore += pageCount;
+    }
+    return error;
+}
+
+// Continuing boxes hold their chain number; the links become references.
+void RelinkChains() {
+    DocumentRecord* d = R->document;
+    std::map<std::int32_t, TextBoxRecord*> byNumber;
+    std::vector<TextBoxRecord*> starts;
+    for (std::int32_t i = 0; i < GetHandleSize(d->spreadList) / 4; i++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (!box) continue;
+            if (box->previousBox != kNoItem) byNumber.emplace(box->contentReference, box);
+            else if (box->nextBox != kNoItem) starts.push_back(box);
+        }
+    }
+    for (TextBoxRecord* start : starts) {
+        TextBoxRecord* cursor = start;
+        std::int32_t guard = static_cast<std::int32_t>(byNumber.size());
+        while (cursor->nextBox != kNoItem && guard-- >= 0) {
+            auto found = byNumber.find(static_cast<std::int32_t>(cursor->nextBox));
+            TextBoxRecord* next = found == byNumber.end() ? nullptr : found->second;
+            if (!next || next == start) {
+                cursor->nextBox = kNoItem;
+                break;
+            }
+            byNumber.erase(found);
+            cursor->nextBox = RefOf(next);
+            next->previousBox = RefOf(cursor);
+            next->content = start->content;
+            next->contentReference = 0;
+            cursor = next;
+        }
+        cursor->nextBox = kNoItem;
+    }
+    // A continuing box no chain reached keeps no story: it starts its own.
+    for (auto& [number, box] : byNumber) {
+        (void)number;
+        box->previousBox = kNoItem;
+        box->nextBox = kNoItem;
+        box->contentReference = 0;
+        if (box->content == kNoHandle) CreateBoxStory(box, 0);
+    }
+}
+
+// --- The document's own tables ----------------------------------------------------------
+
+// An exception word table: a count, 28 block offsets (one per word length)
+// and the blocks, each starting with 26 big-endian offsets of its letter
+// groups. Every offset must land inside the table.
+bool ExceptionTableFits(Handle table) {
+    constexpr std::int32_t kHead = 116, kLetters = 26 * 4;
+    const std::int32_t size = GetHandleSize(table);
+    if (size < 4 || Long(DerefHandleAs<std::uint8_t>(table), 0) == 0) return true;
+    if (size < kHead) return false;
+    const auto* bytes = DerefHandleAs<std::uint8_t>(table);
+    for (int length = 0; length < 28; length++) {
+        const std::int32_t block = Long(bytes, 4 + 4 * length);
+        if (block == 0) continue;
+        if (block < kHead || block > size - kLetters) return false;
+        for (int letter = 0; letter < 26; letter++) {
+            const std::uint8_t* at = bytes + block + 4 * letter;
+            const std::uint32_t group = std::uint32_t{at[0]} << 24 | at[1] << 16 | at[2] << 8 | at[3];
+            if (group != 0 && (group < static_cast<std::uint32_t>(kLetters) ||
+                               group >= static_cast<std::uint32_t>(size - block)))
+                return false;
+        }
+    }
+    return true;
+}
+
+std::int16_t ReadLazyEntries(DocumentTable which, std::int32_t entrySize, std::int32_t limit,
+                             bool (*stored)(const std::uint8_t*), bool flagsKept) {
+    Handle table = kNoHandle;
+    std::int16_t error = GetHandle(&table);
+    if (error) return error;
+    if (GetHandleSize(table) % entrySize != 0) {
+        FreeHandle(table);
+        return Bad();
+    }
+    const std::int32_t count = GetHandleSize(table) / entrySize;
+    std::vector<bool> wanted(static_cast<std::size_t>(count));
+    for (std::int32_t e = 0; e < count; e++) {
+        auto* entry = DerefHandleAs<std::uint8_t>(table) + e * entrySize;
+        wanted[static_cast<std::size_t>(e)] = stored(entry);
+        SetLong(entry, 2, 0);
+        SetLong(entry, 6, 0);
+    }
+    for (std::int32_t e = count - 1; e >= 0 && !error; e--) {
+        if (!wanted[static_cast<std::size_t>(e)]) continue;
+        Handle data = kNoHandle;
+        error = ReadBlockStreamHandle(kDocumentStream, e < limit ? &data : nullptr);
+        if (error || e >= limit) continue;
+        // Older tables have 16-bit offsets and are widened first; a table
+        // whose offsets leave it is refused either way.
+        if (which == kOwnExceptions && R->version < 64 && WidenExceptionOffsets(&data) != 0) {
+            FreeHandle(data);
+            error = Bad();
+            continue;
+        }
+        if (which == kOwnExceptions && !ExceptionTableFits(data)) {
+            FreeHandle(data);
+            error = Bad();
+            continue;
+        }
+        auto* entry = DerefHandleAs<std::uint8_t>(table) + e * entrySize;
+        SetLong(entry, 2, static_cast<std::int32_t>(data));
+        if (!flagsKept) entry[0] = static_cast<std::uint8_t>(entry[0] & ~3);
+    }
+    if (!error && limit < count) ResizeHandle(table, limit * entrySize);
+    if (!error && which == kOwnExceptions && GetHandleSize(table) < limit * entrySize) {
+        const std::int32_t old = GetHandleSize(table);
+        if (!ResizeHandle(table, limit * entrySize)) error = -108;
+        else std::memset(DerefHandleAs<std::uint8_t>(table) + old, 0, static_cast<std::size_t>(limit * entrySize - old));
+    }
+    if (error) {
+        for (std::int32_t e = 0; e < GetHandleSize(table) / entrySize; e++) {
+            Handle data = static_cast<Handle>(Long(DerefHandleAs<std::uint8_t>(table), e * entrySize + 2));
+            if (data) FreeHandle(data);
+        }
+        FreeHandle(table);
+        return error;
+    }
+    Replace(which, table);
+    return 0;
+}
+
+}  // namespace
+
+std::int16_t ReadDocumentOwnTables(std::uint16_t version) {
+    if (version < 55) return 0;
+    std::int16_t error = ReadInto(kOwnKerningHeader, -1, 0);
+    if (!error) error = ReadInto(kOwnTracking, 28, 0);
+    if (!error)
+        error = ReadLazyEntries(kOwnKerningTable, 10, 0x7FFFFFFF, [](const std::uint8_t* e) { return (e[0] & 4) == 0; },
+                                false);
+    if (!error)
+        error = ReadLazyEntries(kOwnExceptions, 14, 100,
+                                [](const std::uint8_t* e) { return Long(e, 2) != 0 || Long(e, 6) != 0; }, false);
+    if (!error) error = ReadInto(kOwnFrameStyles, 35, 0);
+    if (!error) error = ReadLazyEntries(kOwnFrameBitmaps, 10, 0x7FFFFFFF, [](const std::uint8_t*) { return true; }, true);
+    return error;
+}
+
+void SetDocumentMessageHandler(DocumentMessageHandler handler) { MessageHandler = handler; }
+void ReportDocumentMessage(std::int16_t message) { Report(message); }
+void SetModifierKeySource(ModifierKeySource source) { KeySource = source; }
+
+namespace {
+
+void FreeLooseItems() {
+    for (ItemRecord* item : R->loose) DropItem(item);
+    R->loose.clear();
+    for (auto& [ref, pending] : PendingStories) {
+        (void)ref;
+        if (pending.taggedData) FreeHandle(pending.taggedData);
+    }
+    PendingStories.clear();
+}
+
+// The application's stamps of the kerning, exception and frame tables.
+void ApplicationStamps(std::uint32_t stamps[3]) {
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    stamps[0] = static_cast<std::uint32_t>(HeaderLong(defaults, 112));
+    stamps[1] = static_cast<std::uint32_t>(HeaderLong(defaults, 116));
+    stamps[2] = static_cast<std::uint32_t>(HeaderLong(defaults, 208));
+}
+
+std::int16_t ReadSections(FourCharCode fileType) {
+    DocumentRecord* d = R->document;
+    std::int16_t error = ReadSavedVersionList();
+    if (!error) error = ReadPrintSections();
+    if (!error) error = ReadAuxDictionaryRef();
+    if (!error) error = ReadSpreads();
+    if (!error) error = ReadFontLists();
+    if (!error) error = ReadColorSection();
+    if (!error) error = ReadStyleSheetSection();
+    if (!error) error = ReadHJSection();
+    if (!error && R->version >= 64) error = ReadInto(kTableDashes, 54, 0);
+    if (!error && R->version >= 64) error = ReadInto(kTableLists, 55, 0);
+    if (!error && std::memcmp(&R->summary.fileType, "VPRa", 4) == 0) {
+        error = ReadBlockStreamHandle(kDocumentStream, nullptr);
+        if (!error && R->version >= 64) error = ReadBlockStreamHandle(kDocumentStream, nullptr);
+    }
+    if (!error) error = ReadToolDefaults();
+    if (!error) error = R->version < 64 ? ReadOldFormatPool(true) : ReadInto(kTableCharFormats, 51, 64);
+    if (!error) error = ReadSharedDataBlocks();
+    if (!error) error = R->version < 64 ? ReadOldFormatPool(false) : ReadInto(kTableParaFormats, 50, 100);
+    if (!error && R->version >= 56) error = ReadDocumentTaggedData();
+    (void)fileType;
+    if (error) return error;
+    error = CheckDocumentRequiredModules();
+    if (error) return error;
+    if (HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZLK")))
+        d->documentFlags = static_cast<std::uint16_t>(d->documentFlags | kStateLocked);
+    error = ReadSpreadItems();
+    if (!error) {
+        RelinkChains();
+        ClearFormatUses();
+        ForEachStoryOfDocument(R->slot, [](Handle story, void*) { CountRunUses(story); }, nullptr);
+    }
+    return error;
+}
+
+}  // namespace
+
+namespace {
+
+// Before the memory copy goes: every text page of every story that starts
+// on a spread, spreads from the last to the first, in page-table order.
+// Picture data is in memory already.
+void PreloadDocument() {
+    if (!R) return;
+    DocumentRecord* d = R->document;
+    for (std::int32_t i = GetHandleSize(d->spreadList) / 4 - 1; i >= 0; i--) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[i]);
+        for (ItemRecord* item = ItemAt(spread ? spread->next : kNoItem); item; item = ItemAt(item->next)) {
+            TextBoxRecord* box = AsTextBox(item);
+            if (!box || box->previousBox != kNoItem || !DerefStory(box->content)) continue;
+            for (std::int32_t p = 0; p < DerefStory(box->content)->pageCount; p++) {
+                const std::int32_t page = DerefHandleAs<TextPageEntry>(DerefStory(box->content)->pageTable)[p].page;
+                Handle cached = kNoHandle;
+                if (page > 0) LoadDocumentTextPage(R->slot, page, &cached);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+std::int16_t DocumentRead(FourCharCode fileType) {
+    SetDocumentPreload(PreloadDocument);
+    DocumentRecord* document = CurrentDocument;
+    const std::int16_t slot = CurrentDocumentSlot;
+    if (!document || slot < 0 || slot >= kClipboardDocumentSlot || document->documentFileRef == 0) {
+        BlockStreamError = kErrorBadReference;
+        return kErrorBadReference;
+    }
+    ReadState state;
+    state.slot = slot;
+    state.document = document;
+    R = &state;
+    const std::int16_t file = static_cast<std::int16_t>(document->documentFileRef);
+    CurrentDocumentFile = file;
+    std::int32_t length = 0;
+    GetFileLength(file, &length);
+    state.fileBlocks = length / kBlockSize;
+    bool plain = false;
+    std::int16_t error = CheckDocumentHeader(nullptr, file, &state.summary, &plain);
+    state.version = state.summary.formatVersion;
+    state.big = state.summary.byteOrder == kByteOrderMotorola;
+    if (!error && state.summary.bookMark == kBookMark) error = kErrorCannotOpenVersion;
+    if (!error && QuietDocumentRead && state.big) error = kErrorForeignLibrary;
+    DocumentSettings& h = document->settings;
+    std::uint32_t savedCounter = 0;
+    if (!error) {
+        document->documentFlags = static_cast<std::uint16_t>(state.big ? document->documentFlags | kStateMacFile
+                                                                       : document->documentFlags & ~kStateMacFile);
+        DocumentSettings read{};
+        Fixed savedScale = 0;
+        error = ReadDocumentHeader(file, state.summary, &read, &savedScale);
+        if (!error) h = read;
+        savedCounter = h.itemCounter;
+    }
+    if (!error) {
+        DocumentByteOrder = state.summary.byteOrder;
+        DocumentLinkWidth = (HeaderWord(h, 6) & 1) ? 4 : 2;
+        if (fileType == kTemplateFileType) SetHeaderWord(h, 4, static_cast<std::uint16_t>(HeaderWord(h, 4) | 0x40));
+        const bool flagState = !QuietDocumentRead && plain && state.version < 65;
+        document->documentFlags = static_cast<std::uint16_t>(flagState ? document->documentFlags | kStateVersionFlag
+                                                                       : document->documentFlags & ~kStateVersionFlag);
+        document->formatRevision = NotedFormatVersion(state.version);
+        if (DocumentBlockState* blocks = GetDocumentBlockState(slot)) {
+            DisposeHandleAndClear(&blocks->freeList);
+            blocks->blockCount = state.fileBlocks;
+            blocks->linkWidth = DocumentLinkWidth;
+        }
+        if (state.version > 47) LoadDocumentMemoryCopy();
+        ResetBlockStreams();
+        error = SeekBlockStream(kDocumentStream, 3);
+    }
+    const std::uint16_t initialStep = HeaderWord(h, 62);
+    if (!error) error = ReadSections(fileType);
+    ReleaseDocumentMemoryCopy(!error);
+    if (!error) {
+        // The step is the reader's running state; the document keeps the
+        // value it was stored with, so that it saves as it was read.
+        SetHeaderWord(h, 62, initialStep);
+        // New items are numbered above every item read; the spreads made
+        // for reading take no numbers of the document's.
+        std::uint32_t highest = savedCounter;
+        for (std::int32_t i = 0; i < GetHandleSize(document->spreadList) / 4; i++) {
+            SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]);
+            for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+                highest = std::max(highest, item->itemNumber);
+            for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next))
+                highest = std::max(highest, group->itemNumber);
+        }
+        h.itemCounter = highest;
+        // Preference stamps against the application's.
+        std::uint32_t application[3];
+        ApplicationStamps(application);
+        const bool hyphenationDiffers = (HeaderWord(h, 4) & 0x80) && static_cast<std::uint32_t>(HeaderLong(h, 112)) != application[0];
+        const bool kerningDiffers = static_cast<std::uint32_t>(HeaderLong(h, 116)) != application[1];
+        const bool frameDiffers = static_cast<std::uint32_t>(HeaderLong(h, 208)) != application[2];
+        if (hyphenationDiffers || kerningDiffers || frameDiffers) {
+            bool keep = false;
+            if (state.version >= 57 && !QuietDocumentRead) {
+                if (DocumentOpenFlags & 0x08) keep = (DocumentOpenFlags & 0x10) != 0;
+                else keep = false;
+            }
+            if (keep) {
+                error = ReadDocumentOwnTables(state.version);
+            } else {
+                if (state.version < 57 || QuietDocumentRead) {
+                    if (!(DocumentOpenFlags & 0x02)) Report(22);
+                }
+                SetHeaderLong(h, 112, static_cast<std::int32_t>(application[0]));
+                SetHeaderLong(h, 116, static_cast<std::int32_t>(application[1]));
+                SetHeaderLong(h, 208, static_cast<std::int32_t>(application[2]));
+                document->changeFlags |= kChangedNoPrompt;
+            }
+        }
+    }
+    if (!error) {
+        if (h.documentVersion < 2) {
+            h.documentVersion = 2;
+            Report(21);
+        } else if (h.documentVersion > 10) {
+            h.documentVersion = 10;
+            if (!(DocumentOpenFlags & 0x02)) Report(90);
+            document->changeFlags |= kChangedNoPrompt;
+        }
+        if (HeaderWord(h, 8) & 1) document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kStateLocked);
+        // Converted files and Shift+Control: the file is given up; a copy
+        // of a template the program made for this document goes with it.
+        if (state.big || (Held(0x10) && Held(0x11))) {
+            const std::string copy = GetTemporaryDocumentCopy(slot);
+            if (!copy.empty()) {
+                CloseFileReference(file);
+                DeleteFileByName(0, kRootDirectoryId, copy.c_str());
+                ForgetTemporaryDocumentCopy(slot);
+                document->documentFileRef = 0;
+                document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kDocumentFlagNoFile);
+            }
+            if (DocumentBlockState* blocks = GetDocumentBlockState(slot)) DisposeHandleAndClear(&blocks->freeList);
+            document->changeFlags = kChangedPrompt;
+        }
+        if (state.big) DocumentByteOrder = kByteOrderIntel;
+    }
+    FreeLooseItems();
+    if (error) {
+        DocumentByteOrder = kByteOrderIntel;
+        DocumentLinkWidth = 4;
+    }
+    CurrentDocumentFile = 0;
+    ReadingByteOrder = kByteOrderIntel;
+    R = nullptr;
+    BlockStreamError = error;
+    return error;
+}
+
+std::int16_t DocumentOpen(const char* name, std::int16_t folderRef, std::int16_t fileRef, FourCharCode fileType) {
+    const std::int16_t previous = CurrentDocumentSlot;
+    std::int16_t slot = CurrentDocumentSlot;
+    if (name) {
+        if (fileRef == 0) {
+            std::string path;
+            if (BuildFullPath(0, kRootDirectoryId, name, path) != kFileOk) path = name;
+            std::int16_t error = OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionDefault, &fileRef);
+            if (error) return error;
+        }
+        slot = CreateDocumentWindow(name);
+        if (slot < 0) {
+            CloseFileReference(fileRef);
+            return -108;
+        }
+        SetCurrentDocument(slot);
+        DocumentRecord* document = GetDocumentRecord(slot);
+        document->openedFromDirectory = static_cast<std::uint16_t>(folderRef);
+        document->documentDirectory = static_cast<std::uint16_t>(folderRef);
+        SetHeaderWord(document->settings, 6,
+                      static_cast<std::uint16_t>(fileType == MakeFourCharCode("VLTR") ? HeaderWord(document->settings, 6) | 0x1000
+                                                                                      : HeaderWord(document->settings, 6) & ~0x1000));
+        document->documentFlags = static_cast<std::uint16_t>(document->documentFlags & ~kDocumentFlagNoFile);
+        document->documentFileRef = static_cast<std::uint16_t>(fileRef);
+    }
+    // The spreads and items the record holds give way to the file's.
+    if (DocumentRecord* document = GetDocumentRecord(slot); document && document->spreadList) {
+        std::vector<SpreadRecord*> spreads;
+        for (std::int32_t i = 0; i < GetHandleSize(document->spreadList) / 4; i++)
+            spreads.push_back(SpreadAt(DerefHandleAs<ItemRef>(document->spreadList)[i]));
+        for (SpreadRecord* spread : spreads)
+            if (spread) DisposeSpreadRecord(spread);
+        ResizeHandle(document->spreadList, 0);
+    }
+    DocumentSlotBeingRead = slot;
+    const std::int16_t error = DocumentRead(fileType);
+    DocumentSlotBeingRead = -1;
+    if (!error) return 0;
+    if (error == 1) DocumentOpenFlags |= 0x02;
+    ReleaseDocumentMemoryCopy(false);
+    // A document that could not be read is closed with its file.
+    if (DocumentRecord* document = GetDocumentRecord(slot); document && document->self) {
+        const std::int16_t file = static_cast<std::int16_t>(document->documentFileRef);
+        DisposeDocument(document);
+        if (file != 0) CloseFileReference(file);
+        ReleaseDocumentBlockState(slot);
+    }
+    if (name) SetCurrentDocument(previous);
+    BlockStreamError = error;
+    return error;
+}
+
+// --- Shared with the writer ---------------------------------------------------------
+
+std::uint16_t ShiftItemKey(std::uint16_t value, std::uint16_t version) {
+    const std::int16_t signedValue = static_cast<std::int16_t>(value);
+    const std::uint16_t shifted = static_cast<std::uint16_t>(signedValue >> 1);
+    if (version < 65) return shifted;
+    return static_cast<std::uint16_t>(value << 15 | shifted);
+}
+
+std::int32_t MaskItemCount(ItemMask* mask, std::int32_t count) {
+    const std::int32_t masked = count ^ static_cast<std::int16_t>(mask->key);
+    mask->key = static_cast<std::uint16_t>(mask->key - (mask->step + 1));
+    return masked;
+}
+
+bool IsOwnPathShape(std::uint8_t shape) { return ShapeInMask(shape, kOwnPathShapeMask); }
+bool IsLineShape(std::uint8_t shape) { return ShapeInMask(shape, kLineShapeMask); }

@@ -1,0 +1,28 @@
+// Parts of the document reader that other code of files/ calls or installs.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/memory.h"
+
+// The slot of the document DocumentRead is reading (-1 outside a read).
+extern std::int16_t DocumentSlotBeingRead;
+
+// The 12 bytes of a chain's first box that its story keeps, and the
+// story's tagged data; an empty story also its insertion formats.
+std::int16_t ReadBoxStoryReference(TextBoxRecord* box);
+// The document's own kerning and tracking, exception and frame tables.
+std::int16_t ReadDocumentOwnTables(std::uint16_t version);
+// The print-setup record of a new document (the default entry of PJOB 1).
+Handle DefaultPrintSetupRecord();
+
+// Messages of string list 502 the reader reports (21, 22, 90, ...); the
+// shell shows them. None installed: nothing is shown.
+using DocumentMessageHandler = void (*)(std::int16_t message);
+void SetDocumentMessageHandler(DocumentMessageHandler handler);
+void ReportDocumentMessage(std::int16_t message);
+// Whether a key (0x10 Shift, 0x11 Control, 0x12 Alt) is held while a
+// document opens; none installed: no key.
+using ModifierKeySource = bool (*)(std::int16_t key);
+void SetModifierKeySource(ModifierKeySource source);

@@ -1,0 +1,731 @@
+// Documents written and read back: every kind of item, chains, stories of
+// several pages, groups, tagged data, masters and tables compare equal by
+// contents; a written document saves again to the same bytes; its text
+// pages load from the new file after the old one is gone.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/document/block_stream.h"
+#include "files/document/document_file.h"
+#include "files/document/document_reading.h"
+#include "files/document/document_tables.h"
+#include "files/document/required_modules.h"
+#include "geometry/paths/path_record.h"
+#include "model/document.h"
+#include "model/item_list.h"
+#include "model/new_document.h"
+#include "model/spread.h"
+#include "model/tagged_data.h"
+#include "platform/file_manager.h"
+#include "shell/model_services_shell.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/text_pages.h"
+
+namespace {
+
+constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes HandleBytes(Handle handle) {
+    if (handle == kNoHandle || GetHandleSize(handle) <= 0) return {};
+    const auto* bytes = DerefHandleAs<std::uint8_t>(handle);
+    return Bytes(bytes, bytes + GetHandleSize(handle));
+}
+
+Handle HandleOf(const std::string& text) {
+    Handle handle = kNoHandle;
+    CopyBytesToNewHandle(text.data(), &handle, static_cast<std::int32_t>(text.size()));
+    return handle;
+}
+
+std::string Hex(const Bytes& bytes) {
+    static const char* digits = "0123456789abcdef";
+    std::string out;
+    for (std::uint8_t b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+    }
+    return out;
+}
+
+Bytes RecordBytes(const void* record, std::int32_t from, std::int32_t to) {
+    const auto* bytes = static_cast<const std::uint8_t*>(record);
+    return Bytes(bytes + from, bytes + to);
+}
+
+void Blank(Bytes& bytes, std::int32_t at, std::int32_t count) {
+    for (std::int32_t i = 0; i < count && at + i < static_cast<std::int32_t>(bytes.size()); i++) bytes[static_cast<std::size_t>(at + i)] = 0;
+}
+
+std::string StoryDump(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return "no story";
+    std::string text(static_cast<std::size_t>(s->length), '\0');
+    ReadStoryText(story, 0, s->length, text.data());
+    std::ostringstream out;
+    out << "story " << s->length << " '" << text << "' runs";
+    for (std::int32_t r = 0; r < s->charRunCount; r++) out << " c" << GetCharRuns(story)[r].format << ":" << GetCharRuns(story)[r].length;
+    for (std::int32_t r = 0; r < s->paraRunCount; r++) out << " p" << GetParaRuns(story)[r].format << ":" << GetParaRuns(story)[r].length;
+    out << " tags " << Hex(HandleBytes(s->taggedData));
+    return out.str();
+}
+
+// The document by contents: handles by what they hold, items by number,
+// file positions left out.
+std::string Dump(std::int16_t slot) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    std::ostringstream out;
+    Bytes header = RecordBytes(&d->settings, 0, 488);
+    out << "header " << Hex(header) << "\n";
+    for (int t = kTableSavedBy; t <= kTableTaggedData; t++) {
+        if (t == kTableSavedBy) continue;  // the saver is noted on each save
+        const Handle table = GetDocumentTable(d, static_cast<DocumentTable>(t));
+        Bytes bytes = HandleBytes(table);
+        if (t == kTableParaStyles)
+            for (std::size_t r = 0; r + 244 <= bytes.size(); r += 244) {
+                Handle tabs;
+                std::memcpy(&tabs, &bytes[r + 92], 4);
+                out << "tabs " << Hex(HandleBytes(tabs)) << " ";
+                Blank(bytes, static_cast<std::int32_t>(r) + 92, 4);
+            }
+        if (t == kTableSharedData)
+            for (std::size_t e = 0; e + 8 <= bytes.size(); e += 8) {
+                Handle stops;
+                std::memcpy(&stops, &bytes[e + 4], 4);
+                out << "stops " << Hex(HandleBytes(stops)) << " ";
+                Blank(bytes, static_cast<std::int32_t>(e) + 4, 4);
+            }
+        out << "table " << t << " " << Hex(bytes) << "\n";
+    }
+    const std::int32_t spreads = GetHandleSize(d->spreadList) / 4;
+    for (std::int32_t s = 0; s < spreads; s++) {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[s]);
+        // A spread's box is derived from the settings, not stored.
+        out << "spread " << s << " " << spread->masterItemCounter << " name " << Hex(HandleBytes(spread->content)) << " data " << Hex(HandleBytes(spread->spreadGuides))
+            << " tags " << Hex(HandleBytes(spread->taggedData)) << "\n";
+        for (std::int32_t p = 0; p < CountSpreadPages(spread); p++) {
+            const PageEntry* page = GetPageEntry(spread, p);
+            Bytes entry = RecordBytes(page, 0, 64);
+            Blank(entry, 16, 8);
+            out << " page " << Hex(entry) << " guides " << Hex(HandleBytes(page->guides)) << " tags "
+                << Hex(HandleBytes(page->taggedData)) << "\n";
+        }
+        std::vector<ItemRecord*> items;
+        for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) items.push_back(item);
+        for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next)) items.push_back(group);
+        for (ItemRecord* item : items) {
+            Bytes head = RecordBytes(item, 0, 148);
+            Blank(head, 12, 4);
+            Blank(head, 24, 12);
+            Blank(head, 96, 4);
+            if (ShapeInMask(item->shape, kOwnPathShapeMask)) Blank(head, 112, 4);
+            Bytes tail = RecordBytes(item, 296, kItemStoredSize[item->kind]);
+            out << " item " << item->itemNumber << " head " << Hex(head);
+            if (TextBoxRecord* box = AsTextBox(item)) {
+                Blank(tail, 0, 4);
+                Blank(tail, 8, 4);
+                const ItemRecord* next = ItemAt(box->nextBox);
+                out << " next " << (next ? next->itemNumber : 0) << " continues " << (box->previousBox != kNoItem);
+                out << " " << StoryDump(box->content) << " story shared " << (box->previousBox ? 1 : 0);
+            }
+            if (PictureBoxRecord* picture = AsPictureBox(item)) {
+                Blank(tail, 0, 4);
+                Blank(tail, 104, 4);
+                Blank(tail, 112, 4);
+                out << " picture " << Hex(HandleBytes(picture->pictureRecord)) << " data " << Hex(HandleBytes(item->content))
+                    << " clip " << Hex(HandleBytes(picture->clippingPath)) << " ctags "
+                    << Hex(HandleBytes(picture->contentTaggedData));
+            }
+            if (GroupRecord* group = AsGroup(item)) {
+                out << " members";
+                for (std::int16_t m = 0; m < CountGroupMembers(group); m++) out << " " << GetGroupMember(group, m)->itemNumber;
+            }
+            if (item->kind == kItemModule) out << " module " << Hex(HandleBytes(item->content));
+            if (ShapeInMask(item->shape, kOwnPathShapeMask)) out << " path " << Hex(HandleBytes(item->geometry.path));
+            out << " tail " << Hex(tail) << " tags " << Hex(HandleBytes(item->taggedData)) << " runaround "
+                << Hex(HandleBytes(item->runaroundPath)) << " ole " << Hex(HandleBytes(static_cast<Handle>(item->embeddedObject)))
+                << "\n";
+        }
+    }
+    return out.str();
+}
+
+class DocumentFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = "/tmp/vennar-docfile-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        setenv("TMPDIR", folder_.c_str(), 1);
+        InitDocumentTable();
+        ASSERT_EQ(CreateScratchFiles(), 0);
+    }
+    void TearDown() override {
+        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+            DocumentRecord* d = GetDocumentRecord(slot);
+            if (!d || !d->self) continue;
+            const std::int16_t file = static_cast<std::int16_t>(d->documentFileRef);
+            DisposeDocument(d);
+            if (file) CloseFileReference(file);
+            ReleaseDocumentBlockState(slot);
+        }
+        ResetTextPageCache(false);
+        CloseScratchFiles();
+        ShutDownDocumentTable();
+        std::filesystem::remove_all(folder_);
+    }
+
+    std::int16_t NewDocument() {
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        MasterGuidesMode = true;
+        const std::int16_t slot = ApplyDocumentSetup(true, "Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
+        MasterGuidesMode = false;
+        return slot;
+    }
+
+    template <typename T>
+    T* AddItem(std::uint8_t kind, std::uint8_t shape, std::int32_t spreadIndex = -1) {
+        DocumentRecord* d = CurrentDocument;
+        if (spreadIndex < 0) spreadIndex = d->settings.masterSpreadCount;
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[spreadIndex]);
+        ItemRecord* item = AllocItemRecord(kind, true);
+        item->kind = kind;
+        item->shape = shape;
+        item->geometry.box = {Pt(72 + kind), Pt(72), Pt(300), Pt(300 + shape)};
+        item->frameWidth = Pt(1 + kind);
+        item->itemNumber = ++d->settings.itemCounter;
+        if (kind == kItemGroup) {
+            item->spread = RefOf(spread);
+            ItemRecord* last = spread;
+            if (spread->firstGroup == kNoItem) spread->firstGroup = RefOf(item);
+            else {
+                for (last = ItemAt(spread->firstGroup); last->next; last = ItemAt(last->next)) {
+                }
+                last->next = RefOf(item);
+            }
+        } else {
+            RelinkItemAfter(item, spread);
+        }
+        return static_cast<T*>(item);
+    }
+
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    std::int16_t CreateFile(const std::string& path) {
+        DeleteFileByName(0, kRootDirectoryId, path.c_str());
+        EXPECT_EQ(CreateEmptyFile(0, kRootDirectoryId, path.c_str(), 0, 0), 0);
+        std::int16_t ref = 0;
+        EXPECT_EQ(OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionReadWrite, &ref), 0);
+        return ref;
+    }
+
+    std::int16_t Save(std::int16_t slot, const std::string& path) {
+        const std::int16_t ref = CreateFile(path);
+        const std::int16_t error = WriteDocumentFile(slot, ref);
+        CloseFileReference(ref);
+        return error;
+    }
+
+    // Opens the file as a new document; the slot, or -1.
+    std::int16_t Open(const std::string& path, std::int16_t* error = nullptr) {
+        const std::int16_t result = DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+        if (error) *error = result;
+        return result == 0 ? CurrentDocumentSlot : -1;
+    }
+
+    static Bytes FileBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return Bytes(std::istreambuf_iterator<char>(in), {});
+    }
+
+    // A document with one item of every kind and shape family.
+    std::int16_t RichDocument() {
+        const std::int16_t slot = NewDocument();
+        EXPECT_GE(slot, 0);
+        SetCurrentDocument(slot);
+        TextBoxRecord* first = AddItem<TextBoxRecord>(kItemTextBox, kShapeRectangle);
+        TextBoxRecord* second = AddItem<TextBoxRecord>(kItemTextBox, kShapeOval);
+        EXPECT_EQ(CreateBoxStory(first, 0), 0);
+        EXPECT_EQ(CreateBoxStory(second, 0), 0);
+        std::string text;
+        for (int i = 0; i < 90; i++) text += "word" + std::to_string(i) + (i % 30 == 29 ? "\r" : " ");
+        EXPECT_EQ(InsertStoryBytes(first->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        LinkTextBoxes(first, second);
+        AddItem<TextBoxRecord>(kItemTextBox, kShapeRoundedRect)->gutter = Pt(3);  // an empty story
+        EXPECT_EQ(CreateBoxStory(TextBoxAt(RefOf(CurrentItemOfLast())), 0), 0);
+        PictureBoxRecord* picture = AddItem<PictureBoxRecord>(kItemPictureBox, kShapeRectangle);
+        picture->content = HandleOf("picture data bytes");
+        picture->pictureRecord = HandleOf(std::string(38, 'r') + "C:/pictures/a.tif");
+        picture->clippingType = 2;
+        picture->clippingPath = NewRectPath({Pt(1), Pt(2), Pt(30), Pt(40)});
+        picture->runaroundPath = NewRectPath({Pt(3), Pt(4), Pt(50), Pt(60)});
+        picture->embeddedObject = HandleOf("an OLE image");
+        ItemRecord* line = AddItem<ItemRecord>(kItemPlain, kShapeLine);
+        line->geometry.ends[0] = {Pt(10), Pt(20)};
+        line->geometry.ends[1] = {Pt(110), Pt(220)};
+        ItemRecord* pathBox = AddItem<ItemRecord>(kItemPlain, kShapePathBox);
+        pathBox->geometry.path = NewRectPath({Pt(5), Pt(6), Pt(70), Pt(80)});
+        ItemRecord* module = AddItem<ItemRecord>(kItemModule, kShapeModuleRect);
+        module->content = HandleOf("module content");
+        EXPECT_EQ(SetTaggedData(TaggedItem(line), kTaggedItem, MakeTag("Test"), HandleOf("tagged!")), kTaggedDone);
+        GroupRecord* group = AddItem<GroupRecord>(kItemGroup, kShapeRectangle);
+        group->memberCount = 2;
+        group->content = AllocateHandle(8);
+        DerefHandleAs<ItemRef>(group->content)[0] = RefOf(line);
+        DerefHandleAs<ItemRef>(group->content)[1] = RefOf(pathBox);
+        line->group = pathBox->group = RefOf(group);
+        // A master spread's item and a table of the document's own.
+        ItemRecord* masterLine = AddItem<ItemRecord>(kItemPlain, kShapeOrthogonalLine, 0);
+        masterLine->frameColor = 5;
+        return slot;
+    }
+    ItemRecord* CurrentItemOfLast() {
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[CurrentDocument->settings.masterSpreadCount]);
+        return ItemAt(spread->next);
+    }
+
+    std::string folder_;
+};
+
+TEST_F(DocumentFileTest, EveryKindOfItemReadsBackAsItWasWritten) {
+    const std::int16_t slot = RichDocument();
+    const std::string before = Dump(slot);
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    std::int16_t error = 0;
+    const std::int16_t reread = Open(Path("a.zvd"), &error);
+    ASSERT_EQ(error, 0);
+    ASSERT_GE(reread, 0);
+    EXPECT_NE(reread, slot);
+    EXPECT_EQ(Dump(reread), before);
+}
+
+// The fuzz target's seeds are documents of this writer: refreshed with
+// VENNAR_WRITE_DOCUMENT_SEEDS set to the corpus folder.
+TEST_F(DocumentFileTest, WritesTheFuzzSeedsWhenAsked) {
+    const char* folder = std::getenv("VENNAR_WRITE_DOCUMENT_SEEDS");
+    if (!folder) GTEST_SKIP() << "no seed folder asked for";
+    const std::int16_t rich = RichDocument();
+    ASSERT_EQ(Save(rich, std::string(folder) + "/rich.zvd"), 0);
+    ASSERT_EQ(Save(NewDocument(), std::string(folder) + "/new.zvd"), 0);
+}
+
+TEST_F(DocumentFileTest, AReopenedDocumentSavesToTheSameBytes) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    ASSERT_EQ(Save(reread, Path("b.zvd")), 0);
+    const Bytes a = FileBytes(Path("a.zvd"));
+    const Bytes b = FileBytes(Path("b.zvd"));
+    EXPECT_GT(a.size(), 3u * 256);
+    EXPECT_EQ(a.size() % 256, 0u);
+    std::size_t differs = 0;
+    while (differs < std::min(a.size(), b.size()) && a[differs] == b[differs]) differs++;
+    EXPECT_TRUE(a == b) << "first difference at byte " << differs << " of " << a.size() << " and " << b.size();
+}
+
+TEST_F(DocumentFileTest, TextPagesLoadFromTheNewFileOnceTheOldIsGone) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    ResetTextPageCache(false);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    // The story's pages came in while the file was held in memory.
+    EXPECT_GT(CountCachedTextPages(), 0);
+    const std::string expected = Dump(reread);
+    // Saved elsewhere and taken as the document's file, the old one deleted.
+    const std::int16_t ref = CreateFile(Path("b.zvd"));
+    ASSERT_EQ(WriteDocumentFile(reread, ref), 0);
+    ASSERT_EQ(AdoptWrittenDocumentFile(reread, ref), 0);
+    std::filesystem::remove(Path("a.zvd"));
+    ResetTextPageCache(false);
+    EXPECT_EQ(Dump(reread), expected);
+}
+
+TEST_F(DocumentFileTest, BadPrefixesAreRefused) {
+    struct Case {
+        const char* name;
+        std::size_t at;
+        std::vector<std::uint8_t> bytes;
+        std::int16_t result;
+    };
+    const Case cases[] = {
+        {"first word not zero", 0, {0, 1}, kErrorCannotOpenVersion},
+        {"unknown type", 4, {'X', 'P', 'R', '3'}, kErrorCannotOpenVersion},
+        {"variant type not accepted", 4, {'V', 'P', 'R', 'a'}, kErrorCannotOpenVersion},
+        {"negative version pair", 8, {0xFF, 0xFF, 0xFF, 0xFF}, kErrorBadFileFormat},
+        {"II version 57", 8, {65, 0, 57, 0}, kErrorCannotOpenVersion},
+        {"second version 66", 8, {66, 0, 65, 0}, kErrorCannotOpenVersion},
+    };
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const Bytes good = FileBytes(Path("a.zvd"));
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        std::copy(c.bytes.begin(), c.bytes.end(), bad.begin() + static_cast<std::ptrdiff_t>(c.at));
+        std::ofstream(Path("bad.zvd"), std::ios::binary).write(reinterpret_cast<const char*>(bad.data()),
+                                                                 static_cast<std::streamsize>(bad.size()));
+        const std::int32_t live = CountLiveItems();
+        std::int16_t error = 0;
+        EXPECT_EQ(Open(Path("bad.zvd"), &error), -1) << c.name;
+        EXPECT_EQ(error, c.result) << c.name;
+        EXPECT_EQ(CountLiveItems(), live) << c.name;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+void PutFile(const std::string& path, const Bytes& bytes) {
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::int32_t OpenDocuments() {
+    std::int32_t open = 0;
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
+        if (GetDocumentRecord(slot)->self) open++;
+    return open;
+}
+
+TEST_F(DocumentFileTest, AnAutomaticTextBoxBeyondTheMasterPageTableIsRefused) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    Bytes bytes = FileBytes(Path("a.zvd"));
+    // The master page count (header offset 120) sizes the table of
+    // automatic text boxes; the masters' boxes name entries beyond it.
+    bytes[20 + 120] = 1;
+    bytes[20 + 121] = 0;
+    PutFile(Path("bad.zvd"), bytes);
+    const std::int32_t live = CountLiveItems();
+    const std::int32_t open = OpenDocuments();
+    std::int16_t error = 0;
+    EXPECT_EQ(Open(Path("bad.zvd"), &error), -1);
+    EXPECT_EQ(error, kErrorBadFileFormat);
+    EXPECT_EQ(CountLiveItems(), live);
+    EXPECT_EQ(OpenDocuments(), open);
+    // The table as stored fills the boxes' entries.
+    const std::int16_t good = Open(Path("a.zvd"));
+    ASSERT_GE(good, 0);
+    DocumentRecord* d = GetDocumentRecord(good);
+    std::int32_t filled = 0;
+    for (std::int32_t i = 0; i < GetHandleSize(d->masterTextBoxes) / 4; i++) {
+        const TextBoxRecord* box = TextBoxAt(DerefHandleAs<ItemRef>(d->masterTextBoxes)[i]);
+        if (!box) continue;
+        filled++;
+        EXPECT_TRUE(box->autoTextFlags & 0x0002);
+    }
+    EXPECT_GT(filled, 0);
+}
+
+// An own exception table of one language with a word block per length.
+Handle ExceptionTable(std::uint32_t letterOffset) {
+    Bytes table(116 + 104 + 8, 0);
+    table[0] = 1;
+    const std::uint32_t block = 116;
+    std::memcpy(&table[4], &block, 4);  // words of 5 letters
+    table[block + 0] = static_cast<std::uint8_t>(letterOffset >> 24);
+    table[block + 1] = static_cast<std::uint8_t>(letterOffset >> 16);
+    table[block + 2] = static_cast<std::uint8_t>(letterOffset >> 8);
+    table[block + 3] = static_cast<std::uint8_t>(letterOffset);
+    Handle handle = kNoHandle;
+    CopyBytesToNewHandle(table.data(), &handle, static_cast<std::int32_t>(table.size()));
+    return handle;
+}
+
+TEST_F(DocumentFileTest, OwnExceptionTablesWhoseOffsetsLeaveThemAreRefused) {
+    struct Case {
+        std::uint32_t letterOffset;
+        std::int16_t result;
+    };
+    const Case cases[] = {{104, 0}, {0x7FFFFFF0, kErrorBadFileFormat}, {112, kErrorBadFileFormat}};
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        Handle entries = AllocateHandleClear(14);
+        const Handle words = ExceptionTable(c.letterOffset);
+        std::memcpy(DerefHandleAs<std::uint8_t>(entries) + 2, &words, 4);
+        SetDocumentTable(d, kOwnExceptions, entries);
+        // A kerning stamp of its own makes the document's tables count.
+        const std::uint32_t stamp = 0x1234;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&d->settings) + 116, &stamp, 4);
+        const std::string name = "own" + std::to_string(c.letterOffset) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        FreeHandle(words);
+        DocumentOpenFlags = 0x18;  // keep the document's own settings
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        DocumentOpenFlags = 0;
+        EXPECT_EQ(error, c.result) << c.letterOffset;
+        if (c.result == 0) {
+            ASSERT_GE(reread, 0);
+            const Handle table = GetDocumentTable(GetDocumentRecord(reread), kOwnExceptions);
+            EXPECT_EQ(GetHandleSize(table), 1400);
+            Handle read = kNoHandle;
+            std::memcpy(&read, DerefHandleAs<std::uint8_t>(table) + 2, 4);
+            EXPECT_EQ(GetHandleSize(read), 116 + 104 + 8);
+        }
+    }
+}
+
+bool ShiftAndControl(std::int16_t key) { return key == 0x10 || key == 0x11; }
+
+TEST_F(DocumentFileTest, GivingUpTheFileDeletesOnlyATemplateCopyTheProgramMade) {
+    const std::int16_t slot = RichDocument();
+    // The file says it was opened as a copy of a template.
+
+    reinterpret_cast<std::uint8_t*>(&GetDocumentRecord(slot)->settings)[4] |= 0x40;
+    ASSERT_EQ(Save(slot, Path("template.zvd")), 0);
+    ASSERT_EQ(Save(slot, Path("copy.zvd")), 0);
+    SetModifierKeySource(ShiftAndControl);
+    const std::int16_t reread = Open(Path("template.zvd"));
+    EXPECT_GE(reread, 0);
+    EXPECT_TRUE(std::filesystem::exists(Path("template.zvd")));
+    EXPECT_EQ(GetDocumentRecord(reread)->changeFlags, kChangedPrompt);
+
+    // A copy the program made for the document goes when the file is given up.
+    std::int16_t ref = 0;
+    ASSERT_EQ(OpenFileReference(0, kRootDirectoryId, Path("copy.zvd").c_str(), kPermissionReadWrite, &ref), 0);
+    const std::int16_t copySlot = CreateDocumentWindow("Untitled 2");
+    ASSERT_GE(copySlot, 0);
+    SetCurrentDocument(copySlot);
+    GetDocumentRecord(copySlot)->documentFileRef = static_cast<std::uint16_t>(ref);
+    NoteTemporaryDocumentCopy(copySlot, Path("copy.zvd"));
+    EXPECT_EQ(DocumentOpen(nullptr, 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    SetModifierKeySource(nullptr);
+    EXPECT_FALSE(std::filesystem::exists(Path("copy.zvd")));
+    EXPECT_EQ(GetDocumentRecord(copySlot)->documentFileRef, 0);
+    EXPECT_TRUE(GetTemporaryDocumentCopy(copySlot).empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, AFailedWriteReportsItsErrorAndChangesNothing) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    const std::string before = Dump(reread);
+    bool written = false;
+    for (std::int32_t n = 0; n < 5000 && !written; n++) {
+        const std::int16_t ref = CreateFile(Path("b.zvd"));
+        FailFileTransfersAfter(n, 1, ENOSPC);
+        const std::int16_t error = WriteDocumentFile(reread, ref);
+        FailFileTransfersAfter(0, 0, 0);
+        if (error == 0) {
+            written = true;
+        } else {
+            EXPECT_EQ(error, kErrorDiskFull) << "write " << n;
+            EXPECT_NE(AdoptWrittenDocumentFile(reread, ref), 0);
+        }
+        CloseFileReference(ref);
+        EXPECT_EQ(Dump(reread), before) << "write " << n;
+    }
+    EXPECT_TRUE(written);
+}
+
+TEST_F(DocumentFileTest, OutOfMemoryWhileReadingLeavesNoDocument) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int32_t live = CountLiveItems();
+    const std::int32_t open = OpenDocuments();
+    bool read = false;
+    for (std::int64_t n = 0; n < 20000 && !read; n++) {
+        FailAllocationsAfter(n, -1);
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path("a.zvd"), &error);
+        StopFailingAllocations();
+        if (error == 0) {
+            read = true;
+            EXPECT_GE(reread, 0);
+            break;
+        }
+        EXPECT_EQ(CountLiveItems(), live) << "allocation " << n << " error " << error;
+        EXPECT_EQ(OpenDocuments(), open) << "allocation " << n;
+    }
+    EXPECT_TRUE(read);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::int16_t> Messages;
+void NoteMessage(std::int16_t message) { Messages.push_back(message); }
+
+TEST_F(DocumentFileTest, CreatorVersionsAndStampsAreReconciledWithTheProgram) {
+    struct Case {
+        const char* name;
+        std::uint16_t creator;
+        std::uint32_t kerningStamp;  // 0: the application's
+        std::uint16_t openFlags;
+        std::uint16_t creatorRead;
+        std::vector<std::int16_t> messages;
+        bool changed;
+        bool ownTablesRead;
+    };
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    std::uint32_t application;
+    std::memcpy(&application, reinterpret_cast<std::uint8_t*>(&defaults) + 116, 4);
+    const Case cases[] = {
+        {"current", 10, 0, 0, 10, {}, false, false},
+        {"newer program", 12, 0, 0, 10, {90}, true, false},
+        {"newer program, alerts off", 12, 0, 0x02, 10, {}, true, false},
+        {"old document", 1, 0, 0, 2, {21}, false, false},
+        {"own kerning, use the program's", 10, application + 1, 0x08, 10, {}, true, false},
+        {"own kerning, keep the document's", 10, application + 1, 0x18, 10, {}, false, true},
+    };
+    SetDocumentMessageHandler(NoteMessage);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        d->settings.documentVersion = c.creator;
+        const std::uint32_t stamp = c.kerningStamp ? c.kerningStamp : application;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&d->settings) + 116, &stamp, 4);
+        SetDocumentTable(d, kOwnTracking, HandleOf("tracking records"));
+        const std::string name = "stamps" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        DocumentOpenFlags = c.openFlags;
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        DocumentOpenFlags = 0;
+        ASSERT_EQ(error, 0) << c.name;
+        DocumentRecord* r = GetDocumentRecord(reread);
+        EXPECT_EQ(r->settings.documentVersion, c.creatorRead) << c.name;
+        EXPECT_EQ(Messages, c.messages) << c.name;
+        EXPECT_EQ((r->changeFlags & kChangedNoPrompt) != 0, c.changed) << c.name;
+        std::uint32_t readStamp;
+        std::memcpy(&readStamp, reinterpret_cast<std::uint8_t*>(&r->settings) + 116, 4);
+        EXPECT_EQ(readStamp, c.ownTablesRead ? stamp : application) << c.name;
+        EXPECT_EQ(HandleBytes(GetDocumentTable(r, kOwnTracking)).size(), c.ownTablesRead ? 16u : 0u) << c.name;
+    }
+    SetDocumentMessageHandler(nullptr);
+}
+
+TEST_F(DocumentFileTest, AQuietReadRefusesTheOtherByteOrderBeforeReadingAnything) {
+    Bytes file(3 * 256, 0);
+    file[2] = file[3] = 'M';
+    std::memcpy(&file[4], "VPR3", 4);
+    file[8] = 0;
+    file[9] = 65;
+    file[10] = 0;
+    file[11] = 65;
+    PutFile(Path("mm.zvd"), file);
+    QuietDocumentRead = true;
+    std::int16_t error = 0;
+    EXPECT_EQ(Open(Path("mm.zvd"), &error), -1);
+    QuietDocumentRead = false;
+    EXPECT_EQ(error, kErrorForeignLibrary);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, ReReadingTheCurrentDocumentReplacesWhatItHeld) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    const std::string saved = Dump(reread);
+    const std::int32_t live = CountLiveItems();
+    // A change since the save, then the file read again into the same record.
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(GetDocumentRecord(reread)->spreadList)[2]);
+    ItemAt(spread->next)->frameWidth = Pt(9);
+    SetCurrentDocument(reread);
+    ASSERT_EQ(DocumentOpen(nullptr, 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    EXPECT_EQ(CurrentDocumentSlot, reread);
+    EXPECT_EQ(Dump(reread), saved);
+    EXPECT_EQ(CountLiveItems(), live);
+}
+
+}  // namespace
+
+namespace {
+
+bool ModuleLoaded(std::uint32_t creator) { return std::memcmp(&creator, "LOAD", 4) == 0; }
+
+TEST_F(DocumentFileTest, RequiredModulesThatAreMissingStopTheOpenOrWarn) {
+    struct Case {
+        const char* creator;
+        std::uint8_t need;
+        std::int16_t result;
+        std::vector<std::int16_t> messages;
+    };
+    const Case cases[] = {
+        {"MISS", 2, 0, {163}},
+        {"MISS", 1, kErrorMissingModule, {}},
+        {"LOAD", 1, 0, {}},
+    };
+    SetModuleCreatorLookup(ModuleLoaded);
+    SetDocumentMessageHandler(NoteMessage);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        Bytes list(12 + 40, 0);
+        const std::uint32_t header[3] = {40, MakeTag("VZRZ"), 3};
+        std::memcpy(list.data(), header, 12);
+        std::uint32_t creator;
+        std::memcpy(&creator, c.creator, 4);
+        std::memcpy(&list[12], &creator, 4);
+        std::memcpy(&list[16], "Charts", 6);
+        list[12 + 38] = c.need;
+        Handle tags = kNoHandle;
+        CopyBytesToNewHandle(list.data(), &tags, static_cast<std::int32_t>(list.size()));
+        SetDocumentTable(GetDocumentRecord(slot), kTableTaggedData, tags);
+        const std::string name = "modules" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        Messages.clear();
+        std::int16_t error = 0;
+        Open(Path(name), &error);
+        EXPECT_EQ(error, c.result) << c.creator << " " << int(c.need);
+        EXPECT_EQ(Messages, c.messages) << c.creator;
+        if (!c.messages.empty() || c.result) {
+            EXPECT_STREQ(GetRequiredModuleMessageName(), "Charts");
+        }
+    }
+    SetDocumentMessageHandler(nullptr);
+    SetModuleCreatorLookup(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(DocumentFileTest, ModulesNoteAndWithdrawTheirNeedOnTheDocument) {
+    const std::int16_t slot = RichDocument();
+    SetCurrentDocument(slot);
+    std::uint32_t creator;
+    std::memcpy(&creator, "ABCD", 4);
+    ASSERT_TRUE(AddRequiredModule(creator, 7, 1, "Tables"));
+    ASSERT_TRUE(AddRequiredModule(creator, 9, 2, "Tables"));  // the same entry, updated
+    Bytes list(40);
+    ASSERT_EQ(ReadTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZRZ"), list.data(), 80), 40);
+    EXPECT_EQ(list[36], 9);
+    EXPECT_EQ(list[38], 2);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(&list[4])), "Tables");
+    SetModuleCreatorLookup(nullptr);
+    EXPECT_EQ(CheckDocumentRequiredModules(), 0);  // need 2: a warning only
+    EXPECT_TRUE(RemoveRequiredModule(creator));
+    EXPECT_FALSE(RemoveRequiredModule(creator));
+    EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("VZRZ")));
+}
+
+}  // namespace

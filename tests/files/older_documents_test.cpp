@@ -1,0 +1,350 @@
+// Fixtures of other byte orders and older versions, made by the test writer
+// of the stored layouts: an "MM" version-56 document is read and converted,
+// the item keys of versions 64 and 65 differ, and versions out of range are
+// refused.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "files/document/block_stream.h"
+#include "files/document/document_file.h"
+#include "files/document/document_header.h"
+#include "model/document.h"
+#include "model/spread.h"
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
+#include "shell/model_services_shell.h"
+#include "stored_layouts.h"
+#include "text/scratch_file.h"
+#include "text/text_pages.h"
+
+namespace {
+
+using stored::Bytes;
+using stored::Layout;
+
+constexpr std::uint32_t Pt(double points) { return static_cast<std::uint32_t>(points * 65536.0); }
+
+class OlderDocumentTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string pattern = "/tmp/vennar-older-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        folder_ = pattern;
+        setenv("TMPDIR", folder_.c_str(), 1);
+        // The byte-order templates and character tables are resources.
+        if (GetProgramResourceFile() <= 0) InitResourceManager(sys::GetProgramModulePath().c_str());
+        InitDocumentTable();
+        ASSERT_EQ(CreateScratchFiles(), 0);
+    }
+    void TearDown() override {
+        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+            DocumentRecord* d = GetDocumentRecord(slot);
+            if (!d || !d->self) continue;
+            const std::int16_t file = static_cast<std::int16_t>(d->documentFileRef);
+            DisposeDocument(d);
+            if (file) CloseFileReference(file);
+            ReleaseDocumentBlockState(slot);
+        }
+        ResetTextPageCache(false);
+        CloseScratchFiles();
+        ShutDownDocumentTable();
+        std::filesystem::remove_all(folder_);
+    }
+    std::int16_t Open(const Bytes& file, const std::string& name, std::int16_t* error) {
+        const std::string path = folder_ + "/" + name;
+        std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        // The fuzz target's seeds include these fixtures (see document_file_test).
+        if (const char* seeds = std::getenv("VENNAR_WRITE_DOCUMENT_SEEDS"))
+            std::ofstream(std::string(seeds) + "/" + name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+        *error = DocumentOpen(path.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+        return *error == 0 ? CurrentDocumentSlot : -1;
+    }
+    std::string folder_;
+};
+
+// One spread of the stored form with one page and no items.
+void OldSpread(Layout& l, std::uint16_t version, std::uint32_t pageWidth, std::uint32_t count = 0, bool intel = false) {
+    l.Field16(0);
+    Bytes pages;
+    l.Put16(pages, 1);
+    pages.push_back(0);
+    pages.push_back(0);
+    const std::size_t entry = version >= 64 ? 64 : 60;
+    Bytes page(entry, 0);
+    l.Set32(page, 0, Pt(36));
+    l.Set32(page, 4, Pt(36));
+    l.Set32(page, 8, Pt(36) + Pt(792));
+    l.Set32(page, 12, Pt(36) + pageWidth);
+    l.Set16(page, 24, 3);
+    pages.insert(pages.end(), page.begin(), page.end());
+    l.Block(pages);
+    Bytes guides;
+    l.Put16(guides, 0);
+    l.Put16(guides, 0);
+    l.Block(guides);  // the page's guides
+    l.Block();        // its tagged data
+    l.Block(guides);  // the spread's own guides
+    if (intel) l.Block();  // no library entry
+    l.Block();        // the spread's tagged data
+    l.Block({0});     // its name
+    l.Field32(count);
+}
+
+TEST_F(OlderDocumentTest, AVersion56FileOfTheOtherByteOrderIsReadAndConverted) {
+    Layout l(true, 2);
+    Bytes header(272, 0);
+    l.Set16(header, 44, 1);            // document spreads
+    l.Set32(header, 46, Pt(792) + Pt(72));   // spread height
+    l.Set32(header, 50, Pt(612) + Pt(72));   // spread width
+    header[97] = 1;                    // master spreads
+    l.Set32(header, 72, Pt(12));       // gutter
+    l.Set16(header, 146, 5);           // creator version
+    l.Set16(header, 166, 1);           // master pages
+    l.Set32(header, 168, Pt(612));     // page width
+    l.Set32(header, 172, Pt(792));     // page height
+    l.Block({0, 0, 0, 56});  // saved by
+    l.Block();               // print record, replaced on this platform
+    l.Block({5, 'L', 'a', 's', 'e', 'r'});  // printer description name
+    l.Block();               // auxiliary dictionary
+    l.Block();               // font list
+    l.Block();               // colour table
+    l.Block();               // its trapping
+    l.Block();               // style sheets
+    l.Block();               // H&Js
+    l.Block();               // tool defaults
+    l.Block();               // character formats
+    l.Block();               // paragraph formats
+    l.Block();               // tagged data
+    OldSpread(l, 56, Pt(612));
+    OldSpread(l, 56, Pt(612));
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(56, header), "old.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(slot);
+    EXPECT_EQ(d->formatRevision, 63);
+    EXPECT_TRUE(d->documentFlags & 0x0200);  // written in the other byte order
+    EXPECT_EQ(d->changeFlags, kChangedPrompt);
+    EXPECT_EQ(DocumentByteOrder, kByteOrderIntel);
+    EXPECT_EQ(d->settings.pageSize[0], static_cast<Fixed>(Pt(612)));
+    EXPECT_EQ(d->settings.pageSize[1], static_cast<Fixed>(Pt(792)));
+    EXPECT_EQ(d->settings.gutter, static_cast<Fixed>(Pt(12)));
+    EXPECT_EQ(d->settings.defaultTabInterval, static_cast<Fixed>(Pt(36)));
+    ASSERT_EQ(GetHandleSize(d->spreadList), 8);
+    SpreadRecord* master = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[0]);
+    ASSERT_EQ(CountSpreadPages(master), 1);
+    EXPECT_EQ(GetPageEntry(master, 0)->rect.right, static_cast<Fixed>(Pt(36) + Pt(612)));
+    EXPECT_EQ(GetPageEntry(master, 0)->master, 3);
+    EXPECT_EQ(GetPageArrayHeader(master)->masterOrdinal, 0xFF);
+}
+
+TEST_F(OlderDocumentTest, VersionsOutsideTheirRangeAreRefused) {
+    struct Case {
+        bool big;
+        std::uint16_t version;
+        std::int16_t result;
+    };
+    const Case cases[] = {{false, 57, kErrorCannotOpenVersion}, {true, 55, kErrorCannotOpenVersion},
+                          {false, 66, kErrorCannotOpenVersion}};
+    for (const Case& c : cases) {
+        Layout l(c.big, 2);
+        std::int16_t error = 0;
+        EXPECT_EQ(Open(l.File(c.version, Bytes(312, 0)), "range.zvd", &error), -1);
+        EXPECT_EQ(error, c.result) << c.version;
+    }
+}
+
+// A current header, masked as the stored layout says.
+Bytes CurrentHeader(const Layout& l, std::uint16_t seed, std::uint16_t step) {
+    Bytes h(512, 0);
+    l.Set16(h, 6, 1);                 // 4-byte links
+    l.Set16(h, 12, 1);                // columns
+    const std::uint16_t documents = 1;
+    const std::uint32_t spreadHeight = Pt(864), spreadWidth = Pt(700), pageWidth = Pt(612), pageHeight = Pt(792);
+    l.Set32(h, 40, Pt(12));
+    h[57] = 1;
+    l.Set16(h, 62, step);
+    l.Set32(h, 64, 0x10000);
+    l.Set32(h, 92, 0x10000);
+    l.Set16(h, 108, seed);
+    l.Set16(h, 110, 10);
+    l.Set16(h, 120, 1);
+    l.Set32(h, 192, 0x8000);
+    const auto sx = [](std::uint16_t v) { return static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(v))); };
+    const std::uint16_t masked14 = static_cast<std::uint16_t>(documents ^ seed ^ kHeaderMaskK1);
+    l.Set16(h, 14, masked14);
+    l.Set32(h, 20, spreadWidth ^ sx(masked14));
+    l.Set32(h, 16, spreadHeight ^ sx(static_cast<std::uint16_t>(1 ^ seed)));
+    l.Set32(h, 132, pageWidth ^ (0x10000u ^ sx(seed)));
+    l.Set32(h, 136, pageHeight ^ sx(seed) ^ kHeaderMaskK2);
+    return h;
+}
+
+std::uint16_t Shift(std::uint16_t v, int version) {
+    const std::uint16_t arithmetic = static_cast<std::uint16_t>(static_cast<std::int16_t>(v) >> 1);
+    return version >= 65 ? static_cast<std::uint16_t>(v << 15 | arithmetic) : arithmetic;
+}
+
+// Version-65 stream bytes: empty tables, a master spread and a document
+// spread with module items of shape 12, keyed as format 65 keys them.
+Bytes CurrentStream(Layout& l, std::uint16_t seed, std::uint16_t step, int items, bool intel = true,
+                    const Bytes& paragraphStyles = {}) {
+    for (int b = 0; b < 6; b++) l.Block();  // saved by, print, setup, second print, dictionary, font list 1
+    l.Block();                               // font list 2
+    l.Block();
+    l.Block();                               // colours and their trapping
+    l.Block(paragraphStyles);
+    l.Block();                               // paragraph and character style sheets
+    l.Block();                               // H&Js
+    l.Block();                               // dashes
+    l.Block();                               // lists
+    l.Block({0, 0, 0, 0});                   // no tool defaults
+    l.Block();
+    l.Block();
+    l.Block();
+    l.Block();                               // formats, shared data, formats, tagged data
+    std::uint16_t key = seed;
+    for (int spread = 0; spread < 2; spread++) {
+        const int count = spread == 1 ? items : 0;
+        // The spread, then its masked count.
+        Layout scratch = l;
+        l.stream.clear();
+        OldSpread(l, 65, Pt(612), 0, intel);
+        l.stream.resize(l.stream.size() - 4);
+        Bytes spreadBytes = l.stream;
+        l = scratch;
+        l.Raw(spreadBytes);
+        l.Field32(static_cast<std::uint32_t>(count) ^ static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))));
+        key = static_cast<std::uint16_t>(key - (step + 1));
+        for (int i = 0; i < count; i++) {
+            Bytes head(148, 0);
+            const std::uint8_t kind = 5, shape = 12;
+            head[42] = static_cast<std::uint8_t>(kind ^ (key & 0xFF));
+            for (int n = 0; n < 5; n++) key = Shift(key, 65);
+            head[43] = static_cast<std::uint8_t>(shape ^ (key & 0xFF));
+            l.Set32(head, 12, static_cast<std::uint32_t>(static_cast<std::int32_t>(static_cast<std::int16_t>(key))));
+            key = static_cast<std::uint16_t>(key + step);
+            l.Raw(head);
+            l.Block();                // no embedded object
+            l.Raw(Bytes(8, 0));       // the module item's own fields
+        }
+    }
+    for (int b = 0; b < 6; b++) l.Block();  // the document's own tables
+    return l.stream;
+}
+
+TEST_F(OlderDocumentTest, Versions64And65KeyTheSameStoredItemsDifferently) {
+    const std::uint16_t seed = 0x1235, step = 0x0301;
+    Layout l(false, 4);
+    CurrentStream(l, seed, step, 4);
+    const Bytes header = CurrentHeader(l, seed, step);
+    std::int16_t error = 0;
+    const std::int16_t current = Open(l.File(65, header), "v65.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(current);
+    EXPECT_EQ(d->settings.pageSize[0], static_cast<Fixed>(Pt(612)));
+    EXPECT_EQ(d->settings.documentSpreadCount, 1);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[1]);
+    int modules = 0;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+        EXPECT_EQ(item->kind, kItemModule);
+        EXPECT_EQ(item->shape, kShapeModuleRect);
+        modules++;
+    }
+    EXPECT_EQ(modules, 4);
+    // The same bytes as format 64: the shifts differ once a key's low bit
+    // is shifted out, so the later items come out as something else.
+    std::int16_t older = 0;
+    const std::int16_t slot64 = Open(l.File(64, header), "v64.zvd", &older);
+    if (older == 0) {
+        SpreadRecord* other = SpreadAt(DerefHandleAs<ItemRef>(GetDocumentRecord(slot64)->spreadList)[1]);
+        bool same = true;
+        for (ItemRecord* item = ItemAt(other->next); item; item = ItemAt(item->next))
+            same = same && item->kind == kItemModule && item->shape == kShapeModuleRect;
+        EXPECT_FALSE(same);
+    } else {
+        EXPECT_EQ(older, kErrorBadFileFormat);
+    }
+}
+
+TEST_F(OlderDocumentTest, HeaderFieldsOutOfTheirRangesAreNormalised) {
+    struct Case {
+        std::size_t at;
+        std::uint32_t stored;
+        std::uint32_t read;  // 0: the application's value
+    };
+    const Case cases[] = {
+        {40, Pt(1), Pt(3)},     {40, Pt(300), Pt(288)}, {40, Pt(20), Pt(20)},
+        {92, 0x8000, 0},        {92, 0x20000, 0},        {92, 0x18000, 0x18000},
+        {192, 0, 0x8000},
+    };
+    DocumentSettings defaults;
+    GetDefaultDocumentSettings(&defaults);
+    std::int32_t applicationRatio;
+    std::memcpy(&applicationRatio, reinterpret_cast<std::uint8_t*>(&defaults) + 92, 4);
+    int n = 0;
+    for (const Case& c : cases) {
+        Layout l(false, 4);
+        CurrentStream(l, 7, 3, 0);
+        Bytes header = CurrentHeader(l, 7, 3);
+        l.Set32(header, c.at, c.stored);
+        std::int16_t error = 0;
+        const std::int16_t slot = Open(l.File(65, header), "range" + std::to_string(n++) + ".zvd", &error);
+        ASSERT_EQ(error, 0);
+        std::int32_t value;
+        std::memcpy(&value, reinterpret_cast<std::uint8_t*>(&GetDocumentRecord(slot)->settings) + c.at, 4);
+        EXPECT_EQ(value, c.read ? static_cast<std::int32_t>(c.read) : applicationRatio) << c.at << " " << c.stored;
+    }
+}
+
+TEST_F(OlderDocumentTest, Version64StyleSheetsWidenAndTheVersionIsNotedAs65) {
+    Bytes styles(2 * 240, 0);
+    for (int r = 0; r < 2; r++)
+        for (int i = 0; i < 240; i++) styles[static_cast<std::size_t>(r * 240 + i)] = static_cast<std::uint8_t>(i >= 88 && i < 92 ? 0 : 1 + (i % 200));
+    Layout l(false, 4);
+    CurrentStream(l, 7, 3, 0, true, styles);
+    std::int16_t error = 0;
+    const std::int16_t slot = Open(l.File(64, CurrentHeader(l, 7, 3)), "v64styles.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* d = GetDocumentRecord(slot);
+    EXPECT_EQ(d->formatRevision, 65);
+    ASSERT_EQ(GetHandleSize(d->paragraphStyles), 488);
+    for (int r = 0; r < 2; r++) {
+        const std::uint8_t* record = DerefHandleAs<std::uint8_t>(d->paragraphStyles) + r * 244;
+        EXPECT_EQ(record[75], 1 + 75);
+        EXPECT_EQ(record[76] | record[77] | record[78] | record[79], 0);
+        EXPECT_EQ(record[80], 1 + 76);
+        EXPECT_EQ(record[243], 1 + (239 % 200));
+    }
+}
+
+TEST_F(OlderDocumentTest, TheSameDocumentInEitherByteOrderReadsTheSame) {
+    const std::uint16_t seed = 0x1235, step = 0x0301;
+    Layout intel(false, 4), motorola(true, 4);
+    CurrentStream(intel, seed, step, 3, true);
+    CurrentStream(motorola, seed, step, 3, false);
+    std::int16_t error = 0;
+    const std::int16_t a = Open(intel.File(65, CurrentHeader(intel, seed, step)), "ii.zvd", &error);
+    ASSERT_EQ(error, 0);
+    const std::int16_t b = Open(motorola.File(65, CurrentHeader(motorola, seed, step)), "mm.zvd", &error);
+    ASSERT_EQ(error, 0);
+    DocumentRecord* ii = GetDocumentRecord(a);
+    DocumentRecord* mm = GetDocumentRecord(b);
+    EXPECT_EQ(std::memcmp(&ii->settings, &mm->settings, 488), 0);
+    EXPECT_FALSE(ii->documentFlags & 0x0200);
+    EXPECT_TRUE(mm->documentFlags & 0x0200);
+    EXPECT_EQ(mm->changeFlags, kChangedPrompt);
+    SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(mm->spreadList)[1]);
+    int modules = 0;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next))
+        modules += item->kind == kItemModule && item->shape == kShapeModuleRect;
+    EXPECT_EQ(modules, 3);
+}
+
+}  // namespace

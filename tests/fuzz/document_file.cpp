@@ -1,0 +1,59 @@
+// Document files from anywhere: the reader must refuse what does not fit
+// together without leaving a document, an item or a handle behind, and what
+// it accepts must write back out and read again. The corpus holds files the
+// program's own writer made.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "files/document/document_file.h"
+#include "fuzz_support.h"
+#include "model/document.h"
+#include "platform/file_manager.h"
+#include "shell/model_services_shell.h"
+#include "text/scratch_file.h"
+#include "text/text_pages.h"
+
+namespace {
+
+void CloseDocument(std::int16_t slot) {
+    DocumentRecord* d = GetDocumentRecord(slot);
+    const std::int16_t file = static_cast<std::int16_t>(d->documentFileRef);
+    DisposeDocument(d);
+    if (file) CloseFileReference(file);
+    ReleaseDocumentBlockState(slot);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size > 1 << 18) return 0;
+    fuzz::OpenProgramResources();
+    static const bool scratch = CreateScratchFiles() == 0;
+    (void)scratch;
+    static const std::string input = fuzz::ScratchPath("document");
+    static const std::string output = fuzz::ScratchPath("document-out");
+    if (!fuzz::WriteFile(input, data, size)) return 0;
+    InitDocumentTable();
+    const std::int32_t items = CountLiveItems();
+    const std::int16_t error = DocumentOpen(input.c_str(), 0, 0, MakeFourCharCode("ZVD\0"));
+    if (error == 0) {
+        const std::int16_t slot = CurrentDocumentSlot;
+        std::int16_t out = 0;
+        DeleteFileByName(0, kRootDirectoryId, output.c_str());
+        if (CreateEmptyFile(0, kRootDirectoryId, output.c_str(), 0, 0) == 0 &&
+            OpenFileReference(0, kRootDirectoryId, output.c_str(), kPermissionReadWrite, &out) == 0) {
+            if (WriteDocumentFile(slot, out) != 0) std::abort();
+            CloseFileReference(out);
+            // What the writer made, the reader takes.
+            if (DocumentOpen(output.c_str(), 0, 0, MakeFourCharCode("ZVD\0")) != 0) std::abort();
+            CloseDocument(CurrentDocumentSlot);
+        }
+        CloseDocument(slot);
+    } else if (CountLiveItems() != items) {
+        std::abort();  // a refused file left items behind
+    }
+    ResetTextPageCache(false);
+    ShutDownDocumentTable();
+    return 0;
+}
