@@ -137,7 +137,7 @@ struct DocumentRecord {
     Handle outputRecord;                 // 162
     Handle printSettings;                // 166
     Handle spareList;                    // 170
-    std::uint32_t reserved1;             // 174
+    Handle colorList;                    // 174: the document's colours
     Handle spreadList;                   // 178: ItemRefs, masters first
     std::int16_t currentSpread;          // 182
     std::uint16_t linkState;             // 184

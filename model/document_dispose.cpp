@@ -89,6 +89,7 @@ void DisposeDocumentData(DocumentRecord* record) {
     release(record->paragraphStyles);
     release(record->characterStyles);
     release(record->hjList);
+    release(record->colorList);
     release(record->dashStyles);
     release(record->listStyles);
     release(record->toolDefaults);
@@ -103,7 +104,7 @@ void DisposeDocumentData(DocumentRecord* record) {
     record->textPageMap = record->printHandle = record->auxiliaryDictionary = kNoHandle;
     record->hyphenationExceptions = record->outputRecord = record->printSettings = kNoHandle;
     record->spareList = record->spreadList = record->masterTextBoxes = kNoHandle;
-    record->paragraphStyles = record->characterStyles = record->hjList = kNoHandle;
+    record->paragraphStyles = record->characterStyles = record->hjList = record->colorList = kNoHandle;
     record->dashStyles = record->listStyles = record->toolDefaults = kNoHandle;
     record->charFormatPool = record->tabLists = record->paraFormatPool = kNoHandle;
     record->taggedData = record->textHandle = kNoHandle;

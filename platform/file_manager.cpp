@@ -793,6 +793,23 @@ FileError SetFileInfo(std::int16_t volume, std::int32_t directoryId, const char*
     return kFileOk;
 }
 
+FileError SetFileMark(std::int16_t volume, std::int32_t directoryId, const char* name, const char* mark) {
+    std::string path;
+    FileError error = ResolvePath(volume, directoryId, name, path);
+    if (error) return error;
+    const std::string attribute = std::string("user.vennar.") + mark;
+    const char value = '1';
+    return setxattr(path.c_str(), attribute.c_str(), &value, 1, 0) == 0 ? kFileOk : ErrnoCode(errno);
+}
+
+bool HasFileMark(std::int16_t volume, std::int32_t directoryId, const char* name, const char* mark) {
+    std::string path;
+    if (ResolvePath(volume, directoryId, name, path)) return false;
+    const std::string attribute = std::string("user.vennar.") + mark;
+    char value = 0;
+    return getxattr(path.c_str(), attribute.c_str(), &value, 1) == 1 && value == '1';
+}
+
 FileError GetFileDates(std::int16_t volume, std::int32_t directoryId, const char* name, std::uint32_t* creation,
                        std::uint32_t* lastAccess, std::uint32_t* lastModification, std::int64_t* size) {
     std::string path;
@@ -986,6 +1003,31 @@ FileError MakeTemporaryCopy(std::int16_t reference, std::int16_t* temporary) {
     }
     FindNode(number)->writable = true;
     *temporary = number;
+    return kFileOk;
+}
+
+FileError MoveOpenFileOver(std::int16_t reference, const char* targetPath) {
+    Node* node = OpenNode(reference);
+    if (!node) return kErrorBadReference;
+    if (!targetPath || targetPath[0] != '/') return kErrorBadName;
+    int injected = 0;
+    if (TransferFails(injected)) return ErrnoCode(injected);
+    if (fsync(node->fd) != 0) return ErrnoCode(errno);
+    std::string from;
+    NodePath(reference, from);
+    const std::string target = targetPath;
+    const std::string folder = FolderOf(target);
+    if (rename(from.c_str(), target.c_str()) != 0) return ErrnoCode(errno);
+    int folderHandle = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderHandle >= 0) {
+        fsync(folderHandle);
+        close(folderHandle);
+    }
+    std::int16_t volume = 0;
+    const std::int16_t parent = RegisterPath(folder, -1, &volume, false);
+    node = OpenNode(reference);
+    node->parent = parent;
+    node->name = target.substr(target.find_last_of('/') + 1);
     return kFileOk;
 }
 

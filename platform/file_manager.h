@@ -123,6 +123,10 @@ bool IsFileReferenceWritable(std::int16_t reference);
 FileError MakeTemporaryCopy(std::int16_t reference, std::int16_t* temporary);
 FileError CommitTemporaryCopy(std::int16_t reference, std::int16_t temporary);
 void DiscardTemporaryCopy(std::int16_t temporary);
+// Puts an open file in the place of the target path (a full path) by one
+// rename, replacing what is there: the file is flushed first and its new
+// folder after, and the reference then names the target path.
+FileError MoveOpenFileOver(std::int16_t reference, const char* targetPath);
 
 // Files by name.
 FileError CreateEmptyFile(std::int16_t volume, std::int32_t directoryId, const char* name, FourCharCode creator,
@@ -141,6 +145,10 @@ FileError SetFileDates(std::int16_t volume, std::int32_t directoryId, const char
                        const std::uint32_t* creation, const std::uint32_t* lastAccess,
                        const std::uint32_t* lastModification);
 std::uint32_t SetFileCreateFlags(std::uint32_t flags);  // returns the previous flags
+// A named mark of the program's own kept with a file (the backups it made
+// carry one, so that pruning never takes a file that only looks like one).
+FileError SetFileMark(std::int16_t volume, std::int32_t directoryId, const char* name, const char* mark);
+bool HasFileMark(std::int16_t volume, std::int32_t directoryId, const char* name, const char* mark);
 
 void InitFileManager();
 FileError CloseAllFiles();

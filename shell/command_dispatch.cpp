@@ -162,6 +162,7 @@ void AdjustMenus(std::int16_t mode) {
 }
 
 void SetDocumentWriter(const DocumentWriter& writer) { gWriter = writer; }
+const DocumentWriter& GetDocumentWriter() { return gWriter; }
 
 std::int16_t SaveCurrentDocument() {
     if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot)

@@ -81,5 +81,6 @@ struct DocumentWriter {
     std::int16_t (*saveDocumentAs)() = nullptr;
 };
 void SetDocumentWriter(const DocumentWriter& writer);
+const DocumentWriter& GetDocumentWriter();
 // Save, as File > Save does it: the result code, reported already.
 std::int16_t SaveCurrentDocument();

@@ -1,6 +1,7 @@
 // The default document data a claimed document record starts from.
 #include <cstring>
 
+#include "colour/default_colours.h"
 #include "model/document.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
@@ -132,6 +133,7 @@ std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
     record->paragraphStyles = DefaultParagraphStyles();
     record->characterStyles = CopyOfResource("STYT", 1);
     record->hjList = CopyOfResource("HJHL", 1);
+    record->colorList = NewDocumentColorList();
     record->dashStyles = CopyOfResource("LNDF", 1);
     record->listStyles = CopyOfResource("LIST", 1);
     record->charFormatPool = AllocateHandle(0);

@@ -1,5 +1,8 @@
 #include "shell/frame_window.h"
 
+#include "files/document_saving.h"
+#include "shell/auto_save.h"
+
 #include <string>
 #include <vector>
 
@@ -316,6 +319,7 @@ void FrameTick(sys::WindowHandle frame, sys::WParam wParam, sys::LParam lParam) 
         if (sys::WindowHandle active = GetActiveDocumentWindow())
             sys::SendWindowMessage(active, sys::kMessageTimer, wParam, lParam);
     ReflowForSystemFonts();
+    AutoSaveTick();
     if (const sys::CursorHandle cursor = sys::GetCursorShape()) SetCursorHandle(cursor);
 }
 
@@ -540,5 +544,6 @@ void InstallFrameWindow() {
     SetFrameMessageHandler(MainFrameProc);
     // A harness that watches the command lines keeps its own entry.
     if (GetCommandLineHandler() == nullptr) InstallCommandLineHandler();
+    InstallDocumentFileOperations();
     RegisterDocumentWindowClass();
 }

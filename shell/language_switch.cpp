@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/blends.h"
 #include "model/document.h"
 #include "platform/folders.h"
 #include "platform/menus.h"
@@ -335,6 +336,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
             sys::SetWindowText(clipboard, GetIndexedString(kInterfaceWords, kClipboardTitleString));
         RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
         RelocaliseOpenDocuments();
+        InitBlendStyles();  // "Linear Blend" in the new language
         ReopenPalettes(reopen);
     }
     SetCursorById(kCursorIdArrow);

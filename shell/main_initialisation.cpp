@@ -3,6 +3,8 @@
 #include <cstring>
 #include <string>
 
+#include "colour/blends.h"
+#include "colour/colour_models.h"
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
 #include "shell/ruler_marks.h"
@@ -270,6 +272,7 @@ std::int16_t AppStartup() {
     ReadDisplayCompatibility();
     LoadColorNameTables();
     InitColorModelRegistry();
+    InitBlendStyles();
     InitColorContextStack();
     InitTrapStore();
     OpenAddOnResourceFiles(kEveryLanguage, AddOnFilesOfEveryLanguage(), "VTA");

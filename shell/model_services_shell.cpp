@@ -1,6 +1,8 @@
 // Stand-in document windows: a window is a name and a window word per slot.
 #include "shell/model_services_shell.h"
 
+#include "shell/auto_save.h"
+
 #include <cstring>
 #include <string>
 
@@ -76,6 +78,7 @@ void DisposeDocument(DocumentRecord* record) {
     CurrentDocument = record;
     DocumentClosingCallbackRecord closing{kCallbackDocumentClosing, 0, record};
     DispatchModuleCallback(kCallbackDocumentClosing, &closing);
+    CloseDocumentFiles(slot);
     DisposeDocumentData(record);
     CloseDocumentPort(slot);
     record->self = 0;

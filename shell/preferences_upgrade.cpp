@@ -10,6 +10,7 @@
 #include "plugins/published_text_records.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
+#include "colour/packed_colours.h"
 #include "shell/startup_services.h"
 #include "typography/default_para_styles.h"
 #include "typography/exception_lists_upgrade.h"

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <filesystem>
 
+#include "colour/colour_models.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "ui/framework_errors.h"
@@ -12,7 +13,6 @@ namespace {
 
 std::uint8_t gHyphenationMap[100];
 bool gHyphenationMapSet = false;
-bool gColorModelsUp = false;
 std::int16_t gModuleCount = 0;
 std::vector<RegisteredHyphenationMethod> gHyphenationMethods;
 MethodNumberSets gMethodNumbers{};
@@ -25,7 +25,6 @@ constexpr char kOpenChapterMark[5] = "VZBO";
 constexpr std::int16_t kCallbackQuit = 3;
 constexpr std::int16_t kCallbackQuitLast = 4;
 constexpr std::int16_t kCallbackColorStartup = 285;
-constexpr std::int16_t kCallbackColorShutDown = 287;
 
 // The callback records carry the two-word header the module dispatcher fills.
 struct PlainCallbackRecord {
@@ -59,14 +58,9 @@ void LoadHyphenationDictionary() {}
 void UpdateScreenColorMode() {}
 void LoadColorNameTables() {}
 void FreeColorNameTables() {}
-void InitColorModelRegistry() { gColorModelsUp = true; }
 
-void ShutDownColorModels() {
-    if (!gColorModelsUp) return;
-    PlainCallbackRecord record{};
-    DispatchModuleCallback(kCallbackColorShutDown, &record);
-    gColorModelsUp = false;
-}
+// Callback 287 goes out as the registry is disposed of.
+void ShutDownColorModels() { DisposeColorModelRegistry(); }
 
 void InitColorContextStack() {}
 void DisposeColorContextStack() {}
@@ -140,9 +134,6 @@ MethodNumberSets& ModuleMethodNumbers() { return gMethodNumbers; }
 // The per-tool defaults that the old record converts into are not built:
 // the old record stays in the file untouched.
 void ConvertOldToolDefaults(std::uint16_t, Handle) {}
-// A colour table that is not a colour list is replaced by the default
-// colours when the colour lists read it; nothing is rewritten here.
-void UpgradeColorTable(Handle, bool) {}
 
 void InitMasterPageLists() {
     FreeMasterPageLists();

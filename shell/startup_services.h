@@ -21,7 +21,6 @@ void LoadHyphenationDictionary();
 void UpdateScreenColorMode();
 void LoadColorNameTables();
 void FreeColorNameTables();
-void InitColorModelRegistry();
 void ShutDownColorModels();  // callback 287
 void InitColorContextStack();
 void DisposeColorContextStack();
@@ -63,10 +62,9 @@ struct MethodNumberSets {
 MethodNumberSets& ModuleMethodNumbers();
 
 // Older preferences: the tool defaults record TLDF 1 (with no handle, the
-// preferences file's) and the default colour table (CEST 1000) are kept as
-// they are until the tools and the colour lists can convert them.
+// preferences file's) is kept as it is until the tools can convert it. The
+// colour lists upgrade old colour tables (colour/packed_colours.h).
 void ConvertOldToolDefaults(std::uint16_t version, Handle oldRecord);
-void UpgradeColorTable(Handle table, bool isResource);
 
 // The master-page and item code's lists: two empty handles and no index.
 void InitMasterPageLists();

@@ -567,7 +567,10 @@ void RemapPreferenceFonts() {
     if (names == kNoHandle || faces == kNoHandle) return;
     // A stored list that does not read whole is left as it is.
     if (ValidateFontLists(names, faces) != 0) return;
-    static DocumentRecord scratch;
+    // Placed as the document table places its records, so that the
+    // fields after the port are 4-byte aligned.
+    alignas(4) static std::uint8_t storage[sizeof(DocumentRecord) + 2];
+    DocumentRecord& scratch = *reinterpret_cast<DocumentRecord*>(storage + 2);
     std::memset(&scratch, 0, sizeof scratch);
     scratch.paragraphStyles = paras;
     scratch.characterStyles = chars;

@@ -282,7 +282,9 @@ std::int16_t ReplaceKernTable(Handle table, std::int32_t number) {
         const std::int32_t count = GetHandleSize(d->entries) / static_cast<std::int32_t>(sizeof(KernTableEntry));
         if (number < 1 || number > count) return -1;
         KernTableEntry& entry = DerefHandleAs<KernTableEntry>(d->entries)[number - 1];
-        DisposeHandleAndClear(&entry.table);
+        Handle old = entry.table;  // packed: not disposed through its address
+        DisposeHandleAndClear(&old);
+        entry.table = kNoHandle;
         if (table != kNoHandle) {
             entry.table = table;
             entry.flags |= kKernEntryReplaced;

@@ -9,11 +9,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
 #include <string>
 
+#include "model/document.h"
 #include "platform/font_table.h"
 #include "platform/resource_manager.h"
 #include "system/font/font.h"
@@ -34,6 +36,15 @@ inline const char* const kDejaVuFolder = "/usr/share/fonts/truetype/dejavu";
 inline void Link(const fs::path& from, const fs::path& folder) {
     std::error_code error;
     fs::create_symlink(from, folder / from.filename(), error);
+}
+
+// A zeroed document record placed as the document table places them: the
+// fields after the port on 4-byte boundaries.
+inline DocumentRecord* ScratchDocument() {
+    alignas(4) static std::uint8_t storage[sizeof(DocumentRecord) + 2];
+    auto* record = reinterpret_cast<DocumentRecord*>(storage + 2);
+    std::memset(static_cast<void*>(record), 0, sizeof *record);
+    return record;
 }
 
 class FontFolderTest : public ::testing::Test {

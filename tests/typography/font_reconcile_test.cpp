@@ -37,17 +37,17 @@ protected:
         FontFolderTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(BuildInstalledFontList(), 0);
-        std::memset(&document_, 0, sizeof document_);
+        document_ = font_fixture::ScratchDocument();
     }
     void TearDown() override {
-        for (Handle* h : {&document_.fontNameTables[0], &document_.fontNameTables[1], &document_.characterStyles,
-                          &document_.paragraphStyles})
+        for (Handle* h : {&document_->fontNameTables[0], &document_->fontNameTables[1], &document_->characterStyles,
+                          &document_->paragraphStyles})
             DisposeHandleAndClear(h);
         FontFolderTest::TearDown();
     }
     void List(std::initializer_list<Font> fonts) {
-        document_.fontNameTables[0] = NewFontNameList();
-        document_.fontNameTables[1] = NewFontFaceList();
+        document_->fontNameTables[0] = NewFontNameList();
+        document_->fontNameTables[1] = NewFontFaceList();
         for (const Font& f : fonts) {
             FontNameEntry entry;
             entry.id = f.id;
@@ -56,9 +56,9 @@ protected:
             FontFaceRecord record;
             std::memcpy(record.faceCodes, f.codes, 4);
             for (int i = 0; i < 3; ++i) std::strcpy(record.faceNames[i], f.faces[i]);
-            ASSERT_EQ(AppendFontFaceEntry(document_.fontNameTables[0], document_.fontNameTables[1], entry, record), 0);
+            ASSERT_EQ(AppendFontFaceEntry(document_->fontNameTables[0], document_->fontNameTables[1], entry, record), 0);
         }
-        SetFontListCount(document_.fontNameTables[0], static_cast<std::int16_t>(fonts.size()));
+        SetFontListCount(document_->fontNameTables[0], static_cast<std::int16_t>(fonts.size()));
     }
     static Handle Styles(std::int32_t recordSize, std::int32_t fontOffset, const std::vector<Styled>& text) {
         Handle h = AllocateHandleClear(recordSize * static_cast<std::int32_t>(text.size()));
@@ -78,10 +78,10 @@ protected:
     }
     FontNameEntry Entry(std::int16_t id, FontFaceRecord* record = nullptr) {
         FontNameEntry entry;
-        EXPECT_TRUE(FindFontEntry(document_.fontNameTables[0], document_.fontNameTables[1], id, &entry, record)) << id;
+        EXPECT_TRUE(FindFontEntry(document_->fontNameTables[0], document_->fontNameTables[1], id, &entry, record)) << id;
         return entry;
     }
-    DocumentRecord document_;
+    DocumentRecord* document_ = nullptr;
 };
 
 const Font kNimbus = {7, "Nimbus Sans", "NimbusSans-Regular", {1, 2, 3, 4},
@@ -112,28 +112,28 @@ TEST_F(FontReconciliation, EveryCaseOfOneDocumentMapsAsItsNamesSay) {
     };
     std::vector<Styled> text;
     for (const auto& c : cases) text.push_back(c.before);
-    document_.characterStyles = Styles(kCharStyleRecordSize, kCharStyleAttributes, text);
-    document_.paragraphStyles = Styles(kParaStyleRecordSize, kParaStyleOwnChars, {{7, 0}, {9, 0}});
-    ASSERT_EQ(MapDocumentFonts(&document_, true), 0);
+    document_->characterStyles = Styles(kCharStyleRecordSize, kCharStyleAttributes, text);
+    document_->paragraphStyles = Styles(kParaStyleRecordSize, kParaStyleOwnChars, {{7, 0}, {9, 0}});
+    ASSERT_EQ(MapDocumentFonts(document_, true), 0);
     for (std::size_t i = 0; i < std::size(cases); ++i) {
-        const Styled got = StyleAt(document_.characterStyles, kCharStyleRecordSize, kCharStyleAttributes, i);
+        const Styled got = StyleAt(document_->characterStyles, kCharStyleRecordSize, kCharStyleAttributes, i);
         EXPECT_EQ(got.font, cases[i].after.font) << cases[i].what;
         EXPECT_EQ(got.style, cases[i].after.style) << cases[i].what;
     }
-    EXPECT_EQ(StyleAt(document_.paragraphStyles, kParaStyleRecordSize, kParaStyleOwnChars, 0).font, 7)
+    EXPECT_EQ(StyleAt(document_->paragraphStyles, kParaStyleRecordSize, kParaStyleOwnChars, 0).font, 7)
         << "the first paragraph style sheet is never changed";
-    EXPECT_EQ(StyleAt(document_.paragraphStyles, kParaStyleRecordSize, kParaStyleOwnChars, 1).font, kMissing);
+    EXPECT_EQ(StyleAt(document_->paragraphStyles, kParaStyleRecordSize, kParaStyleOwnChars, 1).font, kMissing);
 
     // The new list: each installed font once, the missing ones with their
     // names, the unlisted id last.
-    const Handle names = document_.fontNameTables[0];
+    const Handle names = document_->fontNameTables[0];
     ASSERT_EQ(GetFontListCount(names), 5);
     std::vector<std::int16_t> ids;
     FontNameEntry entry;
     FontFaceRecord record;
     std::int32_t offset = kFontFaceListHeaderSize;
     for (int i = 0; i < 5; ++i) {
-        ASSERT_EQ(ReadFontFaceEntry(names, document_.fontNameTables[1], &entry, &record, &offset), 0);
+        ASSERT_EQ(ReadFontFaceEntry(names, document_->fontNameTables[1], &entry, &record, &offset), 0);
         ids.push_back(entry.id);
     }
     EXPECT_EQ(ids, (std::vector<std::int16_t>{3, kMissing, kMissingFaces, 2, 40}));
@@ -148,7 +148,7 @@ TEST_F(FontReconciliation, EveryCaseOfOneDocumentMapsAsItsNamesSay) {
     EXPECT_STREQ(record.faceNames[2], "DejaVuSerif-BoldItalic");
     EXPECT_EQ(std::vector<std::uint8_t>(record.faceCodes, record.faceCodes + 4), (std::vector<std::uint8_t>{1, 1, 1, 4}));
     EXPECT_STREQ(Entry(40).familyName, "");
-    EXPECT_EQ(document_.changeFlags, 0) << "styles only: the document is not marked";
+    EXPECT_EQ(document_->changeFlags, 0) << "styles only: the document is not marked";
 }
 
 TEST_F(FontReconciliation, OneToOneMappingsRenumberWithoutRewritingTwice) {
@@ -159,35 +159,35 @@ TEST_F(FontReconciliation, OneToOneMappingsRenumberWithoutRewritingTwice) {
               f.id = 2;
               return f;
           }()});
-    document_.characterStyles = Styles(kCharStyleRecordSize, kCharStyleAttributes, {{3, 1}, {2, 2}});
-    ASSERT_EQ(MapDocumentFonts(&document_, true), 0);
-    EXPECT_EQ(StyleAt(document_.characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 0).font, 2);
-    EXPECT_EQ(StyleAt(document_.characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 0).style, 1);
-    EXPECT_EQ(StyleAt(document_.characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 1).font, 3);
-    EXPECT_EQ(GetFontListCount(document_.fontNameTables[0]), 2);
+    document_->characterStyles = Styles(kCharStyleRecordSize, kCharStyleAttributes, {{3, 1}, {2, 2}});
+    ASSERT_EQ(MapDocumentFonts(document_, true), 0);
+    EXPECT_EQ(StyleAt(document_->characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 0).font, 2);
+    EXPECT_EQ(StyleAt(document_->characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 0).style, 1);
+    EXPECT_EQ(StyleAt(document_->characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 1).font, 3);
+    EXPECT_EQ(GetFontListCount(document_->fontNameTables[0]), 2);
 }
 
 TEST_F(FontReconciliation, RunningOutOfMemoryLeavesTheOldListsAndIds) {
     List({kNimbus});
-    document_.characterStyles = Styles(kCharStyleRecordSize, kCharStyleAttributes, {{7, 0}});
-    const Handle oldNames = document_.fontNameTables[0];
+    document_->characterStyles = Styles(kCharStyleRecordSize, kCharStyleAttributes, {{7, 0}});
+    const Handle oldNames = document_->fontNameTables[0];
     const std::int32_t oldSize = GetHandleSize(oldNames);
     FailAllocationsAfter(0);
-    const std::int16_t result = MapDocumentFonts(&document_, true);
+    const std::int16_t result = MapDocumentFonts(document_, true);
     StopFailingAllocations();
     EXPECT_EQ(result, -108);
-    EXPECT_EQ(document_.fontNameTables[0], oldNames);
+    EXPECT_EQ(document_->fontNameTables[0], oldNames);
     EXPECT_EQ(GetHandleSize(oldNames), oldSize);
-    EXPECT_EQ(StyleAt(document_.characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 0).font, 7);
+    EXPECT_EQ(StyleAt(document_->characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 0).font, 7);
 }
 
 TEST_F(FontReconciliation, ADocumentWithoutNamesRecordsTheInstalledNamesOfItsIds) {
-    document_.characterStyles = Styles(kCharStyleRecordSize, kCharStyleAttributes, {{3, 0}, {12, 0}});
-    ASSERT_EQ(ReconcileDocumentFonts(&document_), 0);
-    EXPECT_EQ(GetFontListCount(document_.fontNameTables[0]), 2);
+    document_->characterStyles = Styles(kCharStyleRecordSize, kCharStyleAttributes, {{3, 0}, {12, 0}});
+    ASSERT_EQ(ReconcileDocumentFonts(document_), 0);
+    EXPECT_EQ(GetFontListCount(document_->fontNameTables[0]), 2);
     EXPECT_STREQ(Entry(3).familyName, "Nimbus Sans");
     EXPECT_STREQ(Entry(12).familyName, "") << "an id no font has keeps empty names";
-    EXPECT_EQ(StyleAt(document_.characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 1).font, 12);
+    EXPECT_EQ(StyleAt(document_->characterStyles, kCharStyleRecordSize, kCharStyleAttributes, 1).font, 12);
 }
 
 }  // namespace
@@ -216,7 +216,7 @@ TEST_F(StandInFamilies, AFamilyServedByAStandInMapsToItAndKeepsItsNames) {
     if (standIn.empty() || standIn == "Arial") GTEST_SKIP() << "no stand-in for Arial here";
     const std::int16_t number = FontNumberOfName(standIn.c_str());
     ASSERT_GT(number, 0);
-    DocumentRecord document{};
+    DocumentRecord& document = *font_fixture::ScratchDocument();
     document.fontNameTables[0] = NewFontNameList();
     document.fontNameTables[1] = NewFontFaceList();
     FontNameEntry entry;

@@ -28,15 +28,15 @@ protected:
         FontFolderTest::SetUp();
         if (HasFatalFailure()) return;
         ASSERT_EQ(BuildInstalledFontList(), 0);
-        std::memset(&document_, 0, sizeof document_);
-        document_.fontNameTables[0] = NewFontNameList();
+        document_ = font_fixture::ScratchDocument();
+        document_->fontNameTables[0] = NewFontNameList();
         gAsked.clear();
         gTexts.clear();
         previousHook_ = SetAlertAnswerHook(Answer);
     }
     void TearDown() override {
         SetAlertAnswerHook(previousHook_);
-        DisposeHandleAndClear(&document_.fontNameTables[0]);
+        DisposeHandleAndClear(&document_->fontNameTables[0]);
         FontFolderTest::TearDown();
     }
     void Add(std::int16_t id, std::uint8_t script, const char* family, const char* plain) {
@@ -45,10 +45,10 @@ protected:
         entry.scriptCode = script;
         std::strcpy(entry.familyName, family);
         std::strcpy(entry.postScriptName, plain);
-        ASSERT_EQ(AppendFontEntry(document_.fontNameTables[0], entry), 0);
-        SetFontListCount(document_.fontNameTables[0], static_cast<std::int16_t>(GetFontListCount(document_.fontNameTables[0]) + 1));
+        ASSERT_EQ(AppendFontEntry(document_->fontNameTables[0], entry), 0);
+        SetFontListCount(document_->fontNameTables[0], static_cast<std::int16_t>(GetFontListCount(document_->fontNameTables[0]) + 1));
     }
-    DocumentRecord document_;
+    DocumentRecord* document_ = nullptr;
     AlertAnswerHook previousHook_ = nullptr;
 };
 
@@ -59,7 +59,7 @@ TEST_F(MissingFonts, NegativeIdsUnnamedEntriesAndChangedScriptsAreMissing) {
     Add(font_fixture::kSingleFace, 7, "D050000L", "D050000L");                // another script now
     Add(-1, 0, "Odd", "Odd");                                                  // -1 is no missing id
     Handle missing = NewFontNameList();
-    EXPECT_TRUE(CheckDocumentFonts(&document_, missing));
+    EXPECT_TRUE(CheckDocumentFonts(document_, missing));
     std::vector<std::int16_t> ids;
     FontNameEntry entry;
     std::int32_t offset = kFontNameListHeaderSize;
@@ -77,7 +77,7 @@ TEST_F(MissingFonts, TheOneFontAlertNamesTheFontOrItsId) {
     Add(-2, 0, "Gone Family", "Gone-Roman");
     Add(-3, 0, "", "Only-PostScript");
     DocumentRecord* saved = CurrentDocument;
-    CurrentDocument = &document_;
+    CurrentDocument = document_;
     RunMissingFontsDialog(kNoHandle, -2);
     RunMissingFontsDialog(kNoHandle, -3);
     RunMissingFontsDialog(kNoHandle, -9);

@@ -1,0 +1,223 @@
+#include "colour/blends.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/tagged_data.h"
+#include "platform/measurement.h"
+#include "platform/resource_manager.h"
+#include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
+
+namespace {
+
+std::vector<BlendStyleEntry> gStyles;
+constexpr Fixed kFull = 0x10000;
+constexpr Fixed kTurn = 360 * 0x10000;
+constexpr std::int16_t kErrorPriority = 0x0100;
+
+BlendStyleEntry MakeStyle(std::uint32_t creator, std::uint16_t id, std::uint16_t a, std::uint16_t b, const char* name) {
+    BlendStyleEntry entry{};
+    entry.creator = creator;
+    entry.styleId = id;
+    entry.extra1 = a;
+    entry.extra2 = b;
+    std::strncpy(entry.name, name ? name : "", sizeof entry.name - 1);
+    return entry;
+}
+
+std::vector<ItemRecord*> Targets() {
+    std::vector<ItemRecord*> items;
+    if (!CurrentItem) return items;
+    if (GroupRecord* group = AsGroup(CurrentItem)) {
+        for (std::int16_t i = 0; i < CountGroupMembers(group); ++i)
+            if (ItemRecord* member = GetGroupMember(group, i)) items.push_back(member);
+    } else {
+        items.push_back(CurrentItem);
+    }
+    return items;
+}
+
+bool IsLine(const ItemRecord* item) { return item->shape >= kShapeLine && item->shape <= kShapePathLine; }
+bool BackgroundNone(const ItemRecord* item) { return (item->flags & 1) != 0; }
+
+void WriteAttachment(ItemRecord* item, const BlendAttachment& blend) {
+    Handle data = kNoHandle;
+    if (CopyBytesToNewHandle(&blend, &data, sizeof blend) != 0) return;  // no room: simply not written
+    if (SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, data) != kTaggedDone) FreeHandle(data);
+}
+
+// Reads a percentage or angle field: an empty field or one showing the value
+// unchanged keeps it; false for text that is no number.
+bool ReadField(const char* text, std::int16_t unit, Fixed* value) {
+    std::string t = text ? text : "";
+    if (t.find_first_not_of(" \t") == std::string::npos) return true;
+    Fixed read = *value == kMixedFixed ? 0 : *value;
+    if (ParseMeasurementIfChanged(unit, 0, &read, t.c_str()) == kMeasureUnreadable) return false;
+    *value = read;
+    return true;
+}
+
+}  // namespace
+
+void InitBlendStyles() {
+    if (!gStyles.empty()) gStyles.erase(gStyles.begin());
+    gStyles.insert(gStyles.begin(), MakeStyle(0, 0, 3, 2, GetIndexedString(500, 463).c_str()));
+}
+
+bool RegisterBlendStyle(std::uint32_t creator, std::uint16_t styleId, std::uint16_t extra1, std::uint16_t extra2,
+                        const char* name) {
+    if (gStyles.empty()) InitBlendStyles();
+    gStyles.push_back(MakeStyle(creator, styleId, extra1, extra2, name));
+    return true;
+}
+
+std::int32_t CountBlendStyles() {
+    if (gStyles.empty()) InitBlendStyles();
+    return static_cast<std::int32_t>(gStyles.size());
+}
+
+bool GetBlendStyle(std::int32_t index, BlendStyleEntry* out) {
+    if (index < 0 || index >= CountBlendStyles() || !out) return false;
+    *out = gStyles[index];
+    return true;
+}
+
+bool GetBlendAttachment(ItemRecord* item, BlendAttachment* out) {
+    if (!item || !out) return false;
+    BlendAttachment blend{};
+    if (ReadTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, &blend, sizeof blend) != sizeof blend) return false;
+    *out = blend;
+    return true;
+}
+
+bool NormaliseBlendAngle(Fixed* angle) {
+    if (*angle < -kTurn || *angle > kTurn) return false;
+    while (*angle <= -kTurn) *angle += kTurn;
+    while (*angle >= kTurn) *angle -= kTurn;
+    return true;
+}
+
+void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
+    PaletteColorState state{-3, kFull, 0, 0};
+    bool first = true;
+    std::uint32_t firstBlendCreator = 0;
+    std::uint16_t firstBlendStyle = 0;
+    bool sawBlend = false;
+    for (ItemRecord* item : Targets()) {
+        BlendAttachment blend{};
+        bool blended = GetBlendAttachment(item, &blend);
+        std::int16_t color;
+        Fixed shade;
+        if (part == kPaletteFrame) {
+            color = static_cast<std::int16_t>(item->frameColor);
+            shade = static_cast<Fixed>(item->frameShade);
+        } else if (part == kPaletteContent) {
+            color = 0;
+            shade = kFull;
+        } else {
+            color = BackgroundNone(item) ? -3 : static_cast<std::int16_t>(item->backgroundColor);
+            shade = static_cast<Fixed>(item->backgroundShade);
+            if (IsLine(item)) {
+                color = static_cast<std::int16_t>(item->frameColor);
+                shade = static_cast<Fixed>(item->frameShade);
+            }
+        }
+        std::int16_t style = blended ? static_cast<std::int16_t>(blend.styleId + 1) : 0;
+        Fixed angle = blended ? blend.angle : 0;
+        if (first) {
+            state = {color, shade, angle, style};
+            first = false;
+        } else {
+            if (color != state.color) state.color = -2;
+            if (shade != state.shade) state.shade = kMixedFixed;
+            if (angle != state.angle) state.angle = kMixedFixed;
+            if (style != state.style) {
+                bool otherBlend = blended && sawBlend &&
+                                  (blend.creator != firstBlendCreator || blend.styleId != firstBlendStyle);
+                state.style = state.style == -2 || otherBlend ? -2 : -1;
+            }
+        }
+        if (blended && !sawBlend) {
+            sawBlend = true;
+            firstBlendCreator = blend.creator;
+            firstBlendStyle = blend.styleId;
+        }
+    }
+    if (out) *out = state;
+}
+
+bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosition, std::int32_t part) {
+    PaletteColorState state;
+    GetPaletteColorState(part, &state);
+    ClearPendingError();
+    const std::int32_t mixedFills = CountBlendStyles() + 2;
+    const bool blendStyle = stylePosition >= 2 && stylePosition < mixedFills;
+    Fixed angle = state.angle;
+    if (part == kPaletteBackground && blendStyle) {
+        if (!ReadField(fields.angleText, kUnitDegrees, &angle)) return PostPendingError(kMessageImproperNumber, kErrorPriority), false;
+        if (angle != kMixedFixed && !NormaliseBlendAngle(&angle))
+            return PostPendingError(kMessageValueRange, kErrorPriority), false;
+    }
+    ColorId color = fields.rowColor;
+    Fixed shade = state.shade;
+    if (!(part == kPaletteBackground && state.color == 0)) {
+        if (!ReadField(fields.shadeText, kUnitPercent, &shade))
+            return PostPendingError(kMessageImproperNumber, kErrorPriority), false;
+        if (shade != kMixedFixed && (shade < 0 || shade > kFull))
+            return PostPendingError(kMessageValueRange, kErrorPriority), false;
+    }
+    BlendStyleEntry style{};
+    if (blendStyle) GetBlendStyle(stylePosition - 2, &style);
+    const std::int16_t shownColor = color == kPaletteNone ? -3 : color == kPaletteMixed ? -2 : static_cast<std::int16_t>(color);
+    if (shownColor == state.color && shade == state.shade &&
+        (part != kPaletteBackground || stylePosition == mixedFills || (stylePosition == 1 && state.style == 0) ||
+         (blendStyle && angle == state.angle &&
+          (state.style == style.styleId + 1 || state.style == 0 || state.style == -1))))
+        return true;
+
+    for (ItemRecord* item : Targets()) {
+        ColorId itemColor = color;
+        Fixed itemShade = shade;
+        BlendAttachment blend{};
+        const bool blended = GetBlendAttachment(item, &blend);
+        if (part == kPaletteFrame || IsLine(item)) {
+            if (itemColor == kPaletteMixed) itemColor = item->frameColor;
+            if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->frameShade);
+            // The item record has no frame None flag yet: None leaves the frame colour.
+            if (itemColor != kPaletteNone) item->frameColor = itemColor;
+            item->frameShade = static_cast<std::uint32_t>(itemShade);
+            InvalidateItemFrame(item);
+        } else if (part == kPaletteBackground) {
+            if (itemColor == kPaletteMixed) itemColor = BackgroundNone(item) ? kPaletteNone : item->backgroundColor;
+            if (itemShade == kMixedFixed) itemShade = static_cast<Fixed>(item->backgroundShade);
+            if (fields.editingSecondColor && blendStyle) {
+                BlendAttachment fresh{style.creator, style.styleId, style.extra1, style.extra2, itemColor,
+                                      itemShade, angle == kMixedFixed ? blend.angle : angle, 0};
+                WriteAttachment(item, fresh);
+            } else {
+                if (itemColor == kPaletteNone) item->flags |= 1;
+                else item->flags &= static_cast<std::uint16_t>(~1u);
+                if (stylePosition == 1 && blended) {
+                    SetTaggedData(TaggedItem(item), kTaggedItem, kBlendTag, kNoHandle);
+                } else if (blendStyle && blended) {
+                    if (angle != kMixedFixed && angle != blend.angle) blend.angle = angle;
+                    if (blend.creator != style.creator || blend.styleId != style.styleId) {
+                        blend.creator = style.creator;
+                        blend.styleId = style.styleId;
+                        blend.extra1 = style.extra1;
+                    }
+                    WriteAttachment(item, blend);
+                }
+                if (itemColor != kPaletteNone) item->backgroundColor = itemColor;
+                item->backgroundShade = static_cast<std::uint32_t>(itemShade);
+            }
+            InvalidateItem(item, 0, false);
+        }
+        MarkDocumentModified();
+    }
+    return true;
+}

@@ -1,0 +1,78 @@
+// Box backgrounds of two colours (blends), and the colours, shades, blend
+// styles and angles that the Colors palette reads from and applies to the
+// current item or to every member of the current group.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "colour/colour_list.h"
+#include "model/item.h"
+#include "platform/fixed.h"
+
+#pragma pack(push, 1)
+// Tagged data VZBK on a box; none means a solid background.
+struct BlendAttachment {
+    std::uint32_t creator;     // the module that provides the style, 0 the program's own
+    std::uint16_t styleId;
+    std::uint16_t extra1;
+    std::uint16_t extra2;
+    std::uint16_t secondColor; // 0xFFFD none
+    Fixed secondShade;
+    Fixed angle;               // more than -360 and less than 360 degrees
+    std::uint32_t reserved;
+};
+struct BlendStyleEntry {
+    std::uint32_t creator;
+    std::uint16_t styleId;
+    std::uint16_t extra1;
+    std::uint16_t extra2;
+    char name[64];
+};
+#pragma pack(pop)
+static_assert(sizeof(BlendAttachment) == 24);
+static_assert(sizeof(BlendStyleEntry) == 74);
+
+constexpr std::uint32_t kBlendTag = MakeFourCharCode("VZBK");
+constexpr ColorId kPaletteNone = 0xFFFD;
+constexpr ColorId kPaletteMixed = 0xFFFE;
+constexpr Fixed kMixedFixed = static_cast<Fixed>(0x80000000u);
+
+// Parts the palette edits.
+constexpr std::int32_t kPaletteFrame = 15;
+constexpr std::int32_t kPaletteContent = 16;
+constexpr std::int32_t kPaletteBackground = 17;
+
+// The table of blend styles: "Linear Blend" first (made again after every
+// change of interface language), then the styles modules register.
+void InitBlendStyles();
+bool RegisterBlendStyle(std::uint32_t creator, std::uint16_t styleId, std::uint16_t extra1, std::uint16_t extra2,
+                        const char* name);
+std::int32_t CountBlendStyles();
+bool GetBlendStyle(std::int32_t index, BlendStyleEntry* out);
+
+bool GetBlendAttachment(ItemRecord* item, BlendAttachment* out);
+
+struct PaletteColorState {
+    std::int16_t color;  // -3 none, -2 mixed
+    Fixed shade;         // kMixedFixed when mixed
+    Fixed angle;
+    std::int16_t style;  // 0 no attachment; -1, -2 mixed
+};
+void GetPaletteColorState(std::int32_t part, PaletteColorState* out);
+
+// What the Colors palette hands over: its selected row's colour (None when
+// the None row is chosen, kPaletteMixed with no row selected), the texts of
+// its shade and angle fields, and whether the blend's second colour is edited.
+struct PaletteColorFields {
+    ColorId rowColor;
+    const char* shadeText;
+    const char* angleText;
+    bool editingSecondColor;
+};
+// Style position 1 is Solid, 2 and up the blend styles in order, and the one
+// after them Mixed Fills. False after posting error 25 or 27 for a bad field.
+bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosition, std::int32_t part);
+
+// An angle field's value brought into range: false (error 27) outside -360 to 360.
+bool NormaliseBlendAngle(Fixed* angle);

@@ -1,0 +1,228 @@
+#include "colour/colour_info.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "colour/colour_callbacks.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_model_seam.h"
+#include "colour/colour_models.h"
+#include "colour/colour_tagged.h"
+#include "colour/default_colours.h"
+#include "model/document.h"
+
+namespace {
+
+constexpr std::int16_t kCbFill = 259, kCbSetFromInfo = 260;
+constexpr FourCharCode kRgb = MakeFourCharCode("ZRGB"), kCmyk = MakeFourCharCode("ZCMK"),
+                       kLab = MakeFourCharCode("ZLAB"), kHsb = MakeFourCharCode("ZHSB");
+
+bool IsProcessDefault(ColorId id) { return id == kColorBlack || (id >= kColorCyan && id <= kColorYellow); }
+
+// The halftone selector 1 to 3 is reported as the screen code 5 to 7, so that
+// a record read and written back keeps the colour's screen.
+std::uint8_t ScreenCode(std::uint32_t selector) {
+    std::uint32_t screen = selector & 7;
+    return screen >= 1 && screen <= 3 ? static_cast<std::uint8_t>(screen + 4) : 0;
+}
+
+void HsbFromRgb(const std::uint16_t* rgb, std::uint16_t* hsb) {
+    std::uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
+    std::uint32_t max = std::max({r, g, b}), min = std::min({r, g, b});
+    hsb[2] = static_cast<std::uint16_t>(max);
+    hsb[1] = max == 0 ? 0 : static_cast<std::uint16_t>((static_cast<std::uint64_t>(max - min) * 65535) / max);
+    if (max == min) {
+        hsb[0] = 0;
+        return;
+    }
+    double delta = static_cast<double>(max - min), h;
+    if (max == r) h = (static_cast<double>(g) - b) / delta;
+    else if (max == g) h = 2 + (static_cast<double>(b) - r) / delta;
+    else h = 4 + (static_cast<double>(r) - g) / delta;
+    h /= 6;
+    if (h < 0) h += 1;
+    hsb[0] = static_cast<std::uint16_t>(h * 65535 + 0.5);
+}
+
+}  // namespace
+
+std::int32_t ColorInfoCopyLength(const ColorInfoRecord& record) {
+    std::size_t length = strnlen(record.name, sizeof record.name - 1);
+    return kColorInfoFixedPart + static_cast<std::int32_t>((length + 2) & ~static_cast<std::size_t>(1));
+}
+
+std::int32_t FillColorInfo(Handle list, ColorId id, ColorInfoRecord* out) {
+    ClearColorError();
+    list = ResolveColorList(list);
+    if (!list) return 0;
+    std::uint32_t result = 0;
+    if (OfferColorCallback(kCbFill, list, id, 0, &result, {ColorRequestPointer(out)}))
+        return static_cast<std::int32_t>(result);
+    ColorEntry* found = nullptr;
+    if (LookupColorEntry(list, id, &found) == 0) return SetColorError(kColorErrUnknownColor), 0;
+    if (!out) return SetColorError(kColorErrNullOutput), 0;
+    ColorEntry entry = *found;
+    std::memset(out, 0, sizeof *out);
+    out->id = static_cast<std::uint8_t>(id & 0xFF);
+    out->marker = 0xFFFF;
+    GetColorName(list, id, 0, sizeof out->name, out->name);
+    ConvertColorForInfo(list, id, kRgb, out->rgb);
+    ConvertColorForInfo(list, id, kLab, out->lab);
+    ConvertColorForInfo(list, id, kCmyk, out->cmyk);
+    HsbFromRgb(out->rgb, out->hsb);
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {};
+    GetColorValue(list, id, 0, &model, value);
+    if (model && SendModelOperation(model, 700, 0, 0) != 0) {
+        if (!SendModelOperation(model, 704, 0, ColorRequestPointer(value), {ColorRequestPointer(out)})) {
+            out->modelNumber = static_cast<std::uint8_t>(SendModelOperation(model, 701, 0, 0));
+            out->labSource = static_cast<std::uint16_t>(SendModelOperation(model, 702, 0, 0));
+        }
+    } else if (model == kLab && (entry.stateFlags & kColorStateLabDefinition)) {
+        out->modelNumber = 15;
+        out->labSource = 2;
+    } else {
+        out->modelNumber = 1;
+    }
+    out->flag1 = (entry.flags & kColorFlagInfo) ? 1 : 0;
+    out->separated = (entry.flags & kColorFlagSeparated) && !IsProcessDefault(id) ? 1 : 0;
+    out->fixed = (entry.flags & kColorFlagFixed) ? 1 : 0;
+    out->registration = (entry.flags & kColorFlagRegistration) ? 1 : 0;
+    out->flag10 = (entry.flags & kColorFlagFree) ? 1 : 0;
+    out->screen = ScreenCode(entry.halftone.selector);
+    return 1;
+}
+
+std::int32_t SetColorFromInfo(Handle list, ColorId id, const ColorInfoRecord* record) {
+    ClearColorError();
+    list = ResolveColorList(list);
+    if (!list) return 0;
+    std::uint32_t result = 0;
+    if (OfferColorCallback(kCbSetFromInfo, list, id, 0, &result, {ColorRequestPointer(record)}))
+        return static_cast<std::int32_t>(result);
+    ColorEntry* found = nullptr;
+    if (LookupColorEntry(list, id, &found) == 0) return SetColorError(kColorErrUnknownColor), 0;
+    if (!record) return SetColorError(kColorErrNullOutput), 0;
+    ColorInfoRecord info = *record;
+    info.name[sizeof info.name - 1] = 0;
+    if (!(found->flags & kColorFlagSeparated) && info.separated) {
+        for (std::int32_t guard = 0; guard <= kMaxColorsInList * 8; ++guard) {
+            std::uint16_t component = FirstColorUsingInk(list, id);
+            if (component == 0 || !RemoveMultiInkComponent(list, component)) break;
+        }
+    }
+    GetColorEntryRecord(list, LookupColorEntry(list, id))->stateFlags = kColorStateDefault;
+    SetColorKind(list, id, kColorKindModel);
+    ColorEntry* entry = GetColorEntryRecord(list, LookupColorEntry(list, id));
+    ColorHalftoneRecord halftone{};
+    halftone.selector = info.screen >= 5 && info.screen <= 7 ? info.screen - 4u : 4u;
+    entry->halftone = halftone;
+    ColorTrapRecord trap{};
+    trap.darkness = 0xFFFFFFFFu;
+    entry->trap = trap;
+    const bool processDefault = IsProcessDefault(id);
+    std::uint32_t flags = (info.flag1 ? kColorFlagInfo : 0) | (info.separated || processDefault ? kColorFlagSeparated : 0) |
+                          (info.fixed ? kColorFlagFixed : 0) | (info.registration ? kColorFlagRegistration : 0) |
+                          (info.flag10 ? kColorFlagFree : 0);
+    if (id == 0 || id == 1 || (id >= 5 && id <= 8)) flags |= kColorFlagDefaultName;
+    entry->flags = flags;
+    SetColorName(list, id, 0, info.name);
+    std::uint8_t number = processDefault ? 2 : info.modelNumber;
+    FourCharCode model = 0;
+    const std::uint16_t* components = info.cmyk;
+    char value[kColorValueSize] = {};
+    bool haveValue = false;
+    switch (number) {
+    case 0: model = kHsb; components = info.hsb; break;
+    case 1: model = kRgb; components = info.rgb; break;
+    case 2: model = kCmyk; components = info.cmyk; break;
+    default:
+        for (FourCharCode m = GetFirstColorModel(); m != 0 && !haveValue; m = GetNextColorModel(m))
+            if (SendModelOperation(m, 700, 0, 0) && SendModelOperation(m, 701, 0, 0) == number &&
+                SendModelOperation(m, 703, 0, 0, {ColorRequestPointer(&info), ColorRequestPointer(value)}) && value[0]) {
+                model = m;
+                haveValue = true;
+            }
+        if (!haveValue) {
+            if (number == 15 && info.labSource == 2) {
+                model = kLab;
+                components = info.lab;
+                GetColorEntryRecord(list, LookupColorEntry(list, id))->stateFlags |= kColorStateLabDefinition;
+            } else {
+                model = kCmyk;
+                components = info.cmyk;
+            }
+        }
+    }
+    if (!haveValue && !EncodeModelValueString(model, components, value)) return 0;
+    SetColorValue(list, id, 1, model, value);
+    ClearColorError();
+    return 1;
+}
+
+void KeepColorListChange() {
+    if (CurrentColorDocument()) {
+        MarkDocumentModified();
+        return;
+    }
+    SaveDefaultColorList();
+}
+
+bool GetColorInfo(ColorId id, ColorInfoRecord* out) { return FillColorInfo(0, id, out) == 1; }
+
+bool GetNthColorInfo(std::int32_t n, ColorInfoRecord* out) {
+    if (n < 0) return false;
+    Handle list = GetCurrentColorList();
+    std::int32_t index = 0;
+    for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id))
+        if (index++ == n) return FillColorInfo(list, id, out) == 1;
+    return false;
+}
+
+bool GetColorInfoByName(const char* name, ColorInfoRecord* out) {
+    if (!name) return false;
+    ColorId id = FindColorByName(0, name, 0);
+    return !(id & kColorIdEndBit) && FillColorInfo(0, id, out) == 1;
+}
+
+bool SetColorInfo(ColorId id, const ColorInfoRecord* record) {
+    if (SetColorFromInfo(0, id, record) != 1) return false;
+    KeepColorListChange();
+    return true;
+}
+
+bool AddColorFromInfo(const ColorInfoRecord* record) {
+    if (!record) return false;
+    ColorId id = AddNewColor(0);
+    if (id & kColorIdEndBit) return false;
+    if (SetColorFromInfo(0, id, record) != 1) {
+        DeleteColor(0, id);
+        PurgeColor(0, id);
+        return false;
+    }
+    KeepColorListChange();
+    return true;
+}
+
+bool RemoveColor(ColorId id) {
+    if (!DeleteColor(0, id) || !PurgeColor(0, id)) return false;
+    KeepColorListChange();
+    return true;
+}
+
+std::int32_t GetColorCmykValues(Handle list, ColorId id, Fixed shade, std::uint16_t* out4) {
+    list = ResolveColorList(list);
+    if (!list || !out4) return 0;
+    std::uint16_t components[6] = {};
+    if (!ConvertColorForInfo(list, id, kCmyk, components)) return 0;
+    for (int i = 0; i < 4; ++i) {
+        std::int64_t value = (static_cast<std::int64_t>(components[i]) * (shade >= 0x10000 ? 0x10000 : shade)) >> 16;
+        out4[i] = static_cast<std::uint16_t>(value > 65535 ? 65535 : value < 0 ? 0 : value);
+    }
+    return 0;
+}
+
+// The colour-matching-system libraries are not part of the program yet, so
+// no library holds a colour.
+bool GetLibraryColorInfo(const char*, Handle, ColorInfoRecord*) { return false; }
+bool GetLibraryColorInfoAt(const char*, Handle, ColorInfoRecord*, std::uint16_t*) { return false; }

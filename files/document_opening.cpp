@@ -1,0 +1,276 @@
+#include "files/document_opening.h"
+
+#include <strings.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "files/document/document_file.h"
+#include "files/file_kinds.h"
+#include "model/document.h"
+#include "platform/file_manager.h"
+#include "platform/resource_manager.h"
+#include "shell/application.h"
+#include "shell/auto_save.h"
+#include "shell/busy_cursor.h"
+#include "shell/command_line.h"
+#include "shell/document_window.h"
+#include "shell/file_type_lists.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "text/scratch_file.h"
+#include "ui/framework_errors.h"
+#include "ui/pending_error.h"
+#include "ui/window_geometry.h"
+
+std::uint16_t DocumentOpenOptions = 0;
+bool DocumentsReady = true;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int16_t kOpenFileTypeList = 610;
+constexpr std::int16_t kStringListMain = 500;
+constexpr std::int16_t kStringDocument = 281;
+constexpr std::int16_t kStringListLabels = 600;
+constexpr std::int32_t kMaxTemplateCounter = 9999;
+constexpr std::uint16_t kBookMark = 0x4B42;
+// Document preferences: the window state in bits 2-3 of the word at 264,
+// the normal rectangle at 268 and the client rectangle at 276.
+constexpr std::size_t kWindowStateOffset = 264;
+constexpr std::size_t kWindowRectOffset = 268;
+constexpr std::size_t kClientRectOffset = 276;
+constexpr int kVisibleStrip = 5;
+
+std::int32_t gTemplateCounter = 1;
+OpenLibraryCounter gLibraryCounter = nullptr;
+
+std::string NameOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string FolderOf(const std::string& path) {
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? std::string(".") : slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::uint16_t WindowState(const DocumentSettings& settings) {
+    std::uint16_t word = 0;
+    std::memcpy(&word, reinterpret_cast<const std::uint8_t*>(&settings) + kWindowStateOffset, 2);
+    return static_cast<std::uint16_t>((word >> 2) & 3);
+}
+
+sys::Rect StoredRect(const DocumentSettings& settings, std::size_t offset) {
+    std::int16_t values[4];
+    std::memcpy(values, reinterpret_cast<const std::uint8_t*>(&settings) + offset, sizeof values);
+    return {values[0], values[1], values[2], values[3]};
+}
+
+// The slot of an open window of the reply's file, -1 for none.
+std::int16_t FindOpenWindow(const FileDialogReply& reply) {
+    const std::string name = NameOf(reply.path);
+    for (std::int16_t slot = 0; slot < kMaxOpenDocumentsAndLibraries; slot++) {
+        if (!IsDocumentSlotInUse(slot)) continue;
+        const DocumentRecord* record = GetDocumentRecord(slot);
+        if (record->documentFlags & kDocumentFlagNoFile) continue;
+        if (static_cast<std::int16_t>(record->documentDirectory) != reply.folder) continue;
+        const std::string title = GetDocumentWindowTitle(slot);
+        if (strcasecmp(title.c_str(), name.c_str()) == 0) return slot;
+        char autoSave[512];
+        MakeAutoSaveFileName(title.c_str(), autoSave, sizeof autoSave);
+        if (strcasecmp(autoSave, name.c_str()) == 0) return slot;
+    }
+    return -1;
+}
+
+std::int16_t CountOpenDocumentsAndLibraries() {
+    std::int16_t count = gLibraryCounter ? gLibraryCounter() : 0;
+    for (std::int16_t slot = 0; slot < kMaxOpenDocumentsAndLibraries; slot++)
+        if (IsDocumentSlotInUse(slot)) count++;
+    return count;
+}
+
+// Makes the untitled copy of a template: "Document" and the next counter
+// value, in the temporary folder (the template's own when there is none).
+std::int16_t CopyTemplate(const std::string& templatePath, std::string* copyPath, std::string* copyName) {
+    std::error_code error;
+    std::string folder = fs::temp_directory_path(error).string();
+    if (error || !fs::is_directory(folder)) folder = FolderOf(templatePath);
+    const std::string base = GetIndexedString(kStringListMain, kStringDocument);
+    std::int16_t result = kErrorFileExists;
+    while (result == kErrorFileExists && gTemplateCounter <= kMaxTemplateCounter) {
+        *copyName = (base.empty() ? std::string("Document") : base) + std::to_string(gTemplateCounter++);
+        *copyPath = folder + "/" + *copyName;
+        result = CreateEmptyFile(0, kRootDirectoryId, copyPath->c_str(), 0, 0);
+    }
+    if (result == 0) result = DeleteFileByName(0, kRootDirectoryId, copyPath->c_str());
+    if (result == 0) {
+        result = CopyFileWithAttributes(templatePath.c_str(), copyPath->c_str(), 0, 0, true, 0, true);
+        if (result != 0) DeleteFileByName(0, kRootDirectoryId, copyPath->c_str());
+    }
+    if (result != 0) AlertErrorCode(result);
+    return result;
+}
+
+struct DocumentOpenedRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    std::int16_t folder;
+    std::int16_t value;
+    std::int16_t modeThree;
+    std::int16_t reserved;
+};
+
+}  // namespace
+
+void SetOpenLibraryCounter(OpenLibraryCounter counter) { gLibraryCounter = counter; }
+
+std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode) {
+    if (reply.good == 0) return -1;
+    if (const std::int16_t open = FindOpenWindow(reply); open >= 0) {
+        FocusDocumentWindow(open);
+        return 0;
+    }
+    // 25 slots hold documents and libraries: the 25th open one fills the
+    // last, so a further one is refused.
+    if (CountOpenDocumentsAndLibraries() >= kMaxOpenDocumentsAndLibraries) return kMessageTooManyOpen;
+    if (reply.fileType == kKindLibrary) {
+        if (const auto open = GetCommandLineServices().openLibraryFile) open(reply);
+        return 0;
+    }
+    const int kind = FindFileKind(reply.fileType);
+    if (kind >= kFixedFileKinds) {
+        FileDialogReply specification = reply;
+        struct {
+            std::int32_t callback;
+            std::int32_t result;
+            FileDialogReply* file;
+        } request{kCallbackOpenModuleFile, 0, &specification};
+        DispatchModuleCallback(kCallbackOpenModuleFile, &request);
+        return static_cast<std::int16_t>(request.result);
+    }
+
+    DocumentsReady = false;
+    const bool isTemplate = reply.fileType == kKindTemplate;
+    std::string path = reply.path, copyName;
+    if (isTemplate) {
+        std::string copy;
+        if (const std::int16_t error = CopyTemplate(reply.path, &copy, &copyName); error != 0) {
+            DocumentsReady = true;
+            return error;
+        }
+        path = copy;
+    }
+    std::int16_t folderReference = reply.folder;
+    if (isTemplate) {
+        std::int16_t volume = 0;
+        folderReference = RegisterPath(FolderOf(path), -1, &volume, false);
+    }
+    // The file to read: the document's, or its auto-save copy after an
+    // interruption (the user is told, or asked when the document is gone).
+    DocumentFilesToRead files;
+    std::int16_t result = OpenDocumentFilesWithRecovery(NameOf(path).c_str(), folderReference, &files);
+    if (result == 0 && files.read == 0) {
+        result = OpenFileReference(0, kRootDirectoryId, path.c_str(), kPermissionDefault, &files.read);
+    }
+    if (result == 0) {
+        result = DocumentOpen(files.title.c_str(), folderReference, files.read, reply.fileType);
+        if (result != 0) {
+            files.read = 0;  // closed by the reader
+            if (files.own != 0) CloseFileReference(files.own);
+        }
+    } else if (files.read != 0) {
+        CloseFileReference(files.read);
+    }
+    if (result != 0) {
+        if (isTemplate) DeleteFileByName(0, kRootDirectoryId, path.c_str());
+        // 1: the user cancelled at the auto-save question; nothing to report.
+        if (!(DocumentOpenOptions & kOpenOptionNoAlert) && result != kResultUserCancelled) AlertErrorCode(result);
+    } else {
+        const std::int16_t slot = CurrentDocumentSlot;
+        DocumentRecord* record = CurrentDocument;
+        ResetAutoSaveState(slot);
+        AttachDocumentFiles(slot, files);
+        if (isTemplate && record) {
+            // An untitled document whose file is the program's own copy:
+            // only that copy may ever be deleted by the program.
+            record->documentFlags |= kDocumentFlagNoFile;
+            NoteTemplateCopy(slot, path);
+            NoteTemporaryDocumentCopy(slot, path);
+            const ApplicationPreferences* preferences = GetApplicationPreferences();
+            const bool keepTemporary = preferences && (preferences->flags216 & 0x40);
+            if (!keepTemporary) {
+                std::int16_t volume = 0;
+                record->documentDirectory =
+                    static_cast<std::uint16_t>(RegisterPath(FolderOf(reply.path), -1, &volume, false));
+            }
+            AttachDocumentWindow(slot, copyName.c_str());
+            if (const sys::WindowHandle window = GetDocumentWindowHandle(slot)) sys::SetWindowText(window, copyName);
+        }
+        if (!(DocumentOpenOptions & kOpenOptionHidden) && record) {
+            const DocumentPreferences* defaults = GetDefaultDocumentPreferences();
+            if (defaults && WindowState(*defaults) == 1 && WindowState(record->settings) >= 1)
+                RestoreDocumentPlacement(GetDocumentWindowHandle(slot), slot);
+            ShowDocumentWindow(slot);
+        }
+        DocumentOpenedRecord opened{kCallbackDocumentOpened, 0, folderReference, 0,
+                                    static_cast<std::int16_t>(mode == 3 ? 1 : 0), 0};
+        DispatchModuleCallback(kCallbackDocumentOpened, &opened);
+    }
+    DocumentsReady = true;
+    return result;
+}
+
+void RestoreDocumentPlacement(sys::WindowHandle window, std::int16_t slot) {
+    const DocumentRecord* record = GetDocumentRecord(slot);
+    if (!window || !record) return;
+    const std::uint16_t state = WindowState(record->settings);
+    const sys::Rect saved = StoredRect(record->settings, kWindowRectOffset);
+    if (state == 0 || saved == sys::Rect{}) return;
+    const sys::WindowHandle client = GetMdiClientWindow();
+    if (!client) return;
+    const sys::Rect area = sys::GetClientRect(client);
+    const sys::Rect savedClient = StoredRect(record->settings, kClientRectOffset);
+    const bool fits = area == savedClient && area.Contains({saved.left, saved.top}) &&
+                      area.Contains({saved.right - 1, saved.bottom - 1});
+    if (!fits) {
+        // The caption strip must stay reachable: at least a few pixels of it
+        // inside the client area each way, else nothing is restored.
+        const sys::Rect strip{saved.left, saved.top, saved.right,
+                              saved.top + std::max(1, sys::GetSystemMetric(4))};
+        const sys::Rect inside = sys::IntersectRects(strip, area);
+        if (inside.Width() < kVisibleStrip || inside.Height() < 1) return;
+    }
+    sys::WindowPlacementInfo placement;
+    if (!sys::GetWindowPlacementInfo(window, &placement)) return;
+    if (state == 2) placement.showCommand = sys::kShowMaximized;
+    if (state == 3) placement.showCommand = sys::kShowMinimized;
+    placement.normalRect = saved;
+    sys::SetWindowPlacementInfo(window, placement);
+}
+
+void RunOpenCommand() {
+    FileDialogReply& reply = LastFileDialogReply();
+    const std::string label = GetIndexedString(kStringListLabels, 2);
+    const bool chosen = RunOpenFileDialog(GetFrameWindow(), 0, nullptr, GetFileTypeList(kOpenFileTypeList), nullptr,
+                                          nullptr, &reply, label.c_str(), nullptr);
+    if (!chosen || reply.good == 0) return;
+    RefreshCursorUnderMouse();
+    std::int16_t reference = 0;
+    HeaderSummary summary{};
+    bool isBook = false;
+    if (OpenFileReference(0, kRootDirectoryId, reply.path, kPermissionRead, &reference) == kFileOk) {
+        isBook = CheckDocumentHeader(reply.path, reference, &summary, nullptr) == 0 && summary.bookMark == kBookMark;
+        CloseFileReference(reference);
+    }
+    if (isBook) {
+        if (const auto open = GetCommandLineServices().openBookFile) open(reply);
+        return;
+    }
+    const std::int16_t result = OpenDocumentWindow(reply, 2);
+    if (result == kMessageTooManyOpen) AlertErrorCode(result);
+}

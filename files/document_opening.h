@@ -1,0 +1,41 @@
+// The road from a chosen file to a document window: the file's kind picks
+// the road (document, template, library, book, a module's kind); a file that
+// is open already comes to the front; at most 25 documents and libraries are
+// open; a template is opened as an untitled copy; the window goes where the
+// document was last shown.
+//
+// Called by the Open command, the command line and dropped files, books and
+// the module host.
+#pragma once
+
+#include <cstdint>
+
+#include "ui/file_dialogs.h"
+
+#include "system/window/window.h"
+
+constexpr std::int16_t kMaxOpenDocumentsAndLibraries = 25;
+constexpr std::int16_t kMessageTooManyOpen = 95;
+constexpr std::int16_t kCallbackDocumentOpened = 46;
+constexpr std::int16_t kCallbackOpenModuleFile = 108;
+
+// Option bits the caller sets before the call: bit 0 leaves the window
+// hidden, bit 1 keeps errors from being alerted.
+constexpr std::uint16_t kOpenOptionHidden = 0x01;
+constexpr std::uint16_t kOpenOptionNoAlert = 0x02;
+extern std::uint16_t DocumentOpenOptions;
+// Cleared while a document is being opened.
+extern bool DocumentsReady;
+
+// 0 (also when an open window came to the front), -1 for a cancelled
+// reply, 95 when too many are open, else the error of the road taken.
+std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode);
+// File > Open: the Open dialog, then the chosen file's road.
+void RunOpenCommand();
+// Puts a newly opened document's window where the document was shown when
+// it was saved.
+void RestoreDocumentPlacement(sys::WindowHandle window, std::int16_t slot);
+
+// The libraries open (the library palette keeps the count).
+using OpenLibraryCounter = std::int16_t (*)();
+void SetOpenLibraryCounter(OpenLibraryCounter counter);

@@ -1,0 +1,67 @@
+// Small services around document files: the table of file kinds that
+// decides how a chosen file is opened, the name of the file a document is
+// really read from, a file copy that keeps type and attributes (template
+// opening, backups, Collect for Output), and the filter of the file dialogs.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/four_char_code.h"
+
+constexpr int kMaxFileKinds = 10;
+constexpr int kFixedFileKinds = 5;
+constexpr std::uint32_t kTemplateKindValue = 1;
+
+constexpr FourCharCode kKindDocument = MakeFourCharCode("ZVD\0");
+constexpr FourCharCode kKindTemplate = MakeFourCharCode("ZVT\0");
+constexpr FourCharCode kKindLibrary = MakeFourCharCode("ZVL\0");
+constexpr FourCharCode kKindConverted = MakeFourCharCode("VLTR");
+constexpr FourCharCode kKindBook = MakeFourCharCode("ZVB\0");
+constexpr FourCharCode kKindUnknown = MakeFourCharCode("????");
+
+constexpr std::int16_t kResultCancelled = 32767;
+constexpr std::int16_t kAlertQuestion = 513;
+
+struct FileKind {
+    FourCharCode type;
+    std::uint32_t value;  // 1 a template kind; a module's kind: its creator
+    std::string name;
+};
+
+// The table: the five fixed kinds, then those modules added.
+int CountFileKinds();
+const FileKind* GetFileKind(int index);
+// A module's kind: its index, or -1 when the table already holds ten.
+int AddFileKind(FourCharCode type, std::uint32_t creator, const std::string& name);
+// The index of the kind of the type, -1 for none (type 0 never matches).
+int FindFileKind(FourCharCode type);
+bool IsTemplateKind(FourCharCode type);
+// Back to the five fixed kinds (start-up, tests).
+void ResetFileKinds();
+
+// The name of the current document's file, in a buffer that the next call
+// overwrites: the auto-save name while the document is read from its
+// auto-save copy, otherwise the window title.
+const char* GetDocumentFileName();
+
+// 0 or the first file error; 32767 when the user keeps an existing
+// destination. The destination is replaced whole or not at all.
+std::int16_t CopyFileWithAttributes(const char* sourceName, const char* destinationName, std::int16_t sourceFolder,
+                                    std::int16_t destinationFolder, bool copyData, std::int32_t reserved,
+                                    bool copyAttributes);
+
+// True when the file is acceptable for a list of count types (count 0 or
+// less: every file); outType receives its type.
+bool MatchFileTypeFilter(const char* name, std::int16_t folderRef, std::int32_t directoryId, FourCharCode* outType,
+                         const FourCharCode* types, std::int32_t count);
+
+// The picture-type detection of the pictures code: a file's type from its
+// contents, "????" when nothing is recognised. Missing: always "????".
+using ContentTypeDetector = FourCharCode (*)(const std::string& path);
+void SetContentTypeDetector(ContentTypeDetector detector);
+// The test that a file is a document of the program (IsProgramDocument
+// unless replaced; null puts it back).
+struct FileDialogReply;
+using DocumentCheck = bool (*)(const FileDialogReply& reply);
+void SetDocumentCheck(DocumentCheck check);

@@ -1,0 +1,31 @@
+#include "plugins/host_api_table.h"
+
+#include <vector>
+
+std::int16_t* CurrentModuleStatusWord = nullptr;
+
+namespace {
+
+std::vector<HostFunctionAddress>& Registered() {
+    static std::vector<HostFunctionAddress> slots(kHostApiSlotCount, 0);
+    return slots;
+}
+
+}  // namespace
+
+bool RegisterHostFunction(std::uint32_t number, HostFunctionAddress address) {
+    if (number < kFirstHostFunctionNumber || number > kLastHostFunctionNumber) return false;
+    Registered()[number - kFirstHostFunctionNumber] = address;
+    return true;
+}
+
+void FillHostApiTable(Handle table) {
+    if (GetHandleSize(table) < kHostApiTableBytes) return;
+    auto* slots = static_cast<HostFunctionAddress*>(DerefHandle(table));
+    const auto& registered = Registered();
+    for (std::int32_t i = 0; i < kHostApiSlotCount; i++) slots[i] = registered[i];
+}
+
+void NotImplementedHostFunction() {
+    if (CurrentModuleStatusWord) *CurrentModuleStatusWord = kModuleStatusNotImplemented;
+}

@@ -1,0 +1,136 @@
+#include "shell/revert_to_saved.h"
+
+#include <cstring>
+
+#include "files/document/document_file.h"
+#include "files/file_kinds.h"
+#include "model/document.h"
+#include "model/document_dispose.h"
+#include "model/group.h"
+#include "platform/file_manager.h"
+#include "platform/message_parameters.h"
+#include "shell/auto_save.h"
+#include "shell/document_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/event_polling.h"
+#include "ui/framework_errors.h"
+#include "ui/palette.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+constexpr std::uint16_t kDocumentFlagKeepsFile = 0x0010;
+
+#pragma pack(push, 1)
+struct RevertCommandRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    std::uint8_t argument;
+    std::uint8_t handled;
+    std::uint8_t reserved[2];
+};
+struct RevertQuestionRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    std::uint8_t* answer;
+};
+struct DocumentNumberRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    std::int16_t document;
+    std::int16_t reserved;
+};
+#pragma pack(pop)
+
+void EmptyDocument(DocumentRecord* record) {
+    std::vector<SpreadRecord*> spreads;
+    for (std::int32_t i = 0; i < CountSpreadListEntries(); i++) spreads.push_back(GetSpreadListEntry(i));
+    for (SpreadRecord* spread : spreads) DisposeSpreadRecord(spread);
+    ResizeHandle(record->spreadList, 0);
+    record->masterView = 0;
+    record->currentItem = kNoItem;
+    record->editItem = kNoItem;
+    SetCurrentItem(nullptr);
+    record->documentFlags &= static_cast<std::uint16_t>(~0x0008);  // linking in progress
+    for (Handle table : {record->paragraphStyles, record->characterStyles, record->hjList, record->dashStyles,
+                         record->listStyles})
+        if (table != kNoHandle) ResizeHandle(table, 0);
+}
+
+}  // namespace
+
+void RevertToSaved(std::uint8_t argument) {
+    DocumentRecord* record = CurrentDocument;
+    const std::int16_t slot = CurrentDocumentSlot;
+    if (!record || slot < 0 || slot >= kClipboardDocumentSlot) return;
+    RevertCommandRecord command{kCallbackRevertCommand, 0, argument, 0, {}};
+    DispatchModuleCallback(kCallbackRevertCommand, &command);
+    if (command.handled) return;
+
+    SetAlertTextsFromList(0, kAlertTextRevert, 0, 0);
+    std::uint8_t answer = 0;
+    RevertQuestionRecord question{kCallbackRevertQuestion, 0, &answer};
+    DispatchModuleCallback(kCallbackRevertQuestion, &question);
+    const bool moduleAnswered = answer != 0;
+    if (moduleAnswered)
+        DocumentOpenFlags = 0x02;
+    else if (AlertWithWarningIcon(kAlertQuestion, nullptr) != kAlertButtonOk)
+        return;
+
+    DocumentNumberRecord before{kCallbackBeforeRevert, 0, slot, 0};
+    DispatchModuleCallback(kCallbackBeforeRevert, &before);
+    EmptyDocument(record);
+    const sys::WindowHandle window = GetDocumentWindowHandle(slot);
+    const bool visible = window && sys::IsWindowVisible(window);
+    if (visible) sys::SendWindowMessage(window, sys::kMessageSetRedraw, 0, 0);
+
+    const bool altOnly = (EventModifiers & kModifierAlt) && !(EventModifiers & kModifierControl);
+    const bool fromCurrentFile = !IsReadFromAutoSaveFile(slot) || (record->documentFlags & kDocumentFlagKeepsFile) ||
+                                 altOnly;
+    std::string path;
+    std::int16_t result = 0;
+    if (fromCurrentFile) {
+        GetFileReferencePath(static_cast<std::int16_t>(record->documentFileRef), path);
+        result = DocumentOpen(nullptr, static_cast<std::int16_t>(record->documentDirectory),
+                              static_cast<std::int16_t>(record->documentFileRef), GetFileTypeFromName(path.c_str()));
+    } else {
+        // Back from the auto-save copy to the last manual save.
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        const std::uint32_t seconds =
+            preferences ? static_cast<std::uint32_t>((std::int64_t(preferences->autoSaveInterval) * 60) >> 16) : 0;
+        record->autoSaveState[2] = CountAutoSaveIntervals(record->autoSaveState[0], GetTickCount60(), seconds);
+        const std::int16_t autoSaveReference = static_cast<std::int16_t>(record->documentFileRef);
+        const std::string autoSavePath = AutoSaveFilePath(slot);
+        record->documentFileRef = record->secondFileRef;
+        record->secondFileRef = 0;
+        record->secondFileOpen = 0;
+        GetFileReferencePath(static_cast<std::int16_t>(record->documentFileRef), path);
+        result = DocumentOpen(nullptr, static_cast<std::int16_t>(record->documentDirectory),
+                              static_cast<std::int16_t>(record->documentFileRef), GetFileTypeFromName(path.c_str()));
+        if (result == 0) {
+            result = CloseFileReference(autoSaveReference);
+            DiscardAutoSaveFile(slot);  // not read from any more: deleted
+        } else {
+            // The copy stays on disk and stays the file the document has.
+            record->secondFileRef = record->documentFileRef;
+            record->secondFileOpen = 1;
+            record->documentFileRef = static_cast<std::uint16_t>(autoSaveReference);
+            AlertErrorCode(result);
+        }
+        (void)autoSavePath;
+    }
+    if (fromCurrentFile && result != 0) AlertErrorCode(result);
+
+    if (visible) sys::SendWindowMessage(window, sys::kMessageSetRedraw, 1, 0);
+    if (window) sys::InvalidateWindowRect(window, nullptr, true);
+    if (result == 0) {
+        DocumentNumberRecord after{kCallbackAfterRevert, 0, slot, 0};
+        DispatchModuleCallback(kCallbackAfterRevert, &after);
+        record->changeFlags = 0;
+    }
+    QueueUpdateBroadcast(0x0E);
+    if (moduleAnswered) DocumentOpenFlags = 0;
+}

@@ -1,0 +1,84 @@
+#include "colour/blends.h"
+
+#include "model/group.h"
+#include "model/tagged_data.h"
+#include "tests/model/model_fixture.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+struct BlendTest : ModelTest {
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        spread = AppendDocumentSpread();
+        box = AddBox(spread, kItemPlain, {Pt(10), Pt(10), Pt(100), Pt(100)});
+        ASSERT_NE(box, nullptr);
+        box->backgroundColor = 2;
+        box->backgroundShade = 0x10000;
+        SetCurrentItem(box);
+    }
+    bool Apply(ColorId row, const char* shade, const char* angle, std::int32_t position, bool second = false) {
+        return ApplyPaletteColor({row, shade, angle, second}, position, kPaletteBackground);
+    }
+    SpreadRecord* spread = nullptr;
+    ItemRecord* box = nullptr;
+};
+
+TEST_F(BlendTest, ABlendIsWrittenForTheSecondColourAndSolidDropsIt) {
+    ASSERT_TRUE(Apply(5, "50%", "45", 2, true));
+    BlendAttachment blend{};
+    ASSERT_TRUE(GetBlendAttachment(box, &blend));
+    EXPECT_EQ(+blend.secondColor, 5);
+    EXPECT_EQ(+blend.secondShade, 0x8000);
+    EXPECT_EQ(+blend.angle, 45 * 0x10000);
+    EXPECT_EQ(+blend.extra1, 3);
+    EXPECT_EQ(+blend.extra2, 2);
+    EXPECT_EQ(box->backgroundColor, 2) << "the first colour stays";
+
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.style, 1);
+
+    ASSERT_TRUE(Apply(2, "", "", 1));
+    EXPECT_FALSE(GetBlendAttachment(box, &blend));
+    EXPECT_EQ(box->backgroundColor, 2);
+}
+
+TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
+    struct Case {
+        const char* text;
+        bool accepted;
+        Fixed stored;
+    };
+    for (const Case& c : {Case{"360", true, 0}, Case{"-360", true, 0}, Case{"-90", true, -90 * 0x10000},
+                          Case{"450", false, 0}, Case{"abc", false, 0}}) {
+        SCOPED_TRACE(c.text);
+        SetTaggedData(TaggedItem(box), kTaggedItem, kBlendTag, kNoHandle);
+        EXPECT_EQ(Apply(4, "100%", c.text, 2, true), c.accepted);
+        BlendAttachment blend{};
+        EXPECT_EQ(GetBlendAttachment(box, &blend), c.accepted);
+        if (c.accepted) EXPECT_EQ(+blend.angle, c.stored);
+        else EXPECT_EQ(GetPendingErrorCode(), std::string(c.text) == "abc" ? kMessageImproperNumber : kMessageValueRange);
+    }
+}
+
+TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
+    ItemRecord* other = AddBox(spread, kItemPlain, {Pt(120), Pt(10), Pt(200), Pt(100)});
+    ItemRecord* third = AddBox(spread, kItemPlain, {Pt(220), Pt(10), Pt(300), Pt(100)});
+    other->backgroundColor = 3;
+    third->backgroundColor = 2;
+    other->backgroundShade = third->backgroundShade = 0x10000;
+    GroupRecord* group = MakePermanentGroup(spread, {box, other, third});
+    SetCurrentItem(group);
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteBackground, &state);
+    EXPECT_EQ(state.color, -2);
+    EXPECT_EQ(state.shade, 0x10000);
+    ASSERT_TRUE(Apply(kPaletteMixed, "20%", "", 1));
+    EXPECT_EQ(box->backgroundColor, 2);
+    EXPECT_EQ(other->backgroundColor, 3);
+    for (ItemRecord* item : {box, other, third}) EXPECT_EQ(item->backgroundShade, 0x3333u);
+}
+
+}  // namespace

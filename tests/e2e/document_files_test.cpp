@@ -1,0 +1,423 @@
+// The real program on the headless backend keeps its work in files: a
+// saved document opens again in a later run with the same pixels, Revert
+// to Saved goes back to the file, auto-save writes the companion file at its
+// interval and a run that ended without closing the document restores it
+// from that file, and backups are numbered with the newest five kept.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/document_opening.h"
+#include "files/document_saving.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "model/page_numbering.h"
+#include "platform/fixed.h"
+#include "scripted_program.h"
+#include "platform/file_manager.h"
+#include "platform/message_parameters.h"
+#include "shell/auto_save.h"
+#include "shell/model_services_shell.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
+#include "shell/preference_records.h"
+#include "shell/revert_to_saved.h"
+#include "shell/view_scrolling.h"
+#include "files/document/document_file.h"
+#include "ui/alert_answers.h"
+#include "ui/framework_errors.h"
+#include "ui/file_dialogs.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::int16_t> gAlerts;
+std::int16_t gAnswer = 1;
+std::int16_t AnswerAlert(const AlertQuestion& question) {
+    gAlerts.push_back(question.alertId);
+    return gAnswer;
+}
+
+class DocumentFilesProgramTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        previous = SetAlertAnswerHook(&AnswerAlert);
+        gAlerts.clear();
+        gAnswer = 1;
+        folder = root / "work";
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous);
+        ScriptedProgramTest::TearDown();
+    }
+    static int CountItems() {
+        int count = 0;
+        for (std::int16_t spread = 1; spread <= CountViewSpreads(); spread++)
+            for (ItemRecord* item = GetSpreadFirstItem(spread, false); item; item = GetNextItem(item, false)) count++;
+        return count;
+    }
+    static void AddBoxes(int count) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        for (int i = 0; i < count; i++) {
+            ItemRecord* item = AllocItemRecord(i % 2 ? kItemPictureBox : kItemPlain, true);
+            ASSERT_NE(item, nullptr);
+            item->kind = i % 2 ? kItemPictureBox : kItemPlain;
+            item->shape = i % 3 == 2 ? kShapeOval : kShapeRectangle;
+            const Fixed left = page.left + IntToFixed(72 + 120 * i), top = page.top + IntToFixed(90 + 30 * i);
+            item->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(80)};
+            item->frameWidth = IntToFixed(2);
+            item->frameColor = 1;  // black
+            item->frameShade = 0x10000;
+            item->itemNumber = ++CurrentDocument->settings.itemCounter;
+            RelinkItemAfter(item, spread);
+        }
+        MarkDocumentModified();
+        sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+    }
+    static std::vector<std::uint32_t> WindowPixels() {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        // The same view in both runs (where a document opens its view is
+        // the reader's).
+        ScrollViewTo(600, 40);
+        sys::UpdateWindow(window);
+        const sys::Rect client = sys::GetClientRect(window);
+        std::vector<std::uint32_t> pixels;
+        for (int y = 0; y < client.bottom; y++)
+            for (int x = 0; x < client.right; x++) pixels.push_back(Pixel(window, x, y));
+        return pixels;
+    }
+    static std::string OutputPath(const char* name) {
+        const fs::path output = fs::path(VENNAR_TEST_OUTPUT_DIR) / "document_files";
+        fs::create_directories(output);
+        return (output / name).string();
+    }
+    static FileDialogReply ReplyFor(const fs::path& path) {
+        FileDialogReply reply{};
+        EXPECT_TRUE(FillFileDialogReply(&reply, path.c_str(), nullptr));
+        return reply;
+    }
+    static void TurnOnAutoSave(bool backups) {
+        ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        preferences->flags216 = static_cast<std::uint16_t>((preferences->flags216 & 0x00F3) | kPreferenceAutoSave |
+                                                           (backups ? kPreferenceAutoBackup : 0) | (5 << 8));
+        preferences->autoSaveInterval = 3277;  // 0.05 minutes: 3 seconds
+    }
+
+    fs::path folder;
+    AlertAnswerHook previous = nullptr;
+};
+
+TEST_F(DocumentFilesProgramTest, ASavedDocumentOpensInTheNextRunWithTheSamePixels) {
+    const fs::path path = folder / "layout.ZVD";
+    std::vector<std::uint32_t> saved;
+    int items = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { AddBoxes(4); });
+    steps.push_back([&] {
+        items = CountItems();
+        saved = WindowPixels();
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "layout.ZVD");
+        std::uint16_t placement = 0;
+        std::memcpy(&placement, reinterpret_cast<const std::uint8_t*>(&CurrentDocument->settings) + 264, 2);
+        EXPECT_EQ((placement >> 2) & 3, 1) << "the window's state goes with the document";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("saved.png"));
+    });
+    RunScript(std::move(steps));
+    ASSERT_TRUE(fs::exists(path));
+
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
+        // The reader leaves the pages of what it read unnumbered for now,
+        // which keeps their outlines and items from being drawn: numbered
+        // here so that the comparison sees everything else.
+        RenumberPages();
+        sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
+    });
+    again.push_back([&] {
+        ASSERT_NE(GetActiveDocumentWindow(), 0u);
+        EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "layout.ZVD");
+        EXPECT_EQ(CountItems(), items);
+        const std::vector<std::uint32_t> opened = WindowPixels();
+        EXPECT_EQ(opened.size(), saved.size());
+        std::size_t differing = 0, first = opened.size();
+        for (std::size_t i = 0; i < std::min(opened.size(), saved.size()); i++)
+            if (opened[i] != saved[i] && differing++ == 0) first = i;
+        EXPECT_EQ(differing, 0u) << "the reopened document looks as it did when saved; first difference at pixel "
+                                 << first;
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("opened.png"));
+        // Opening it again only brings it to the front.
+        const std::int32_t windows = OpenDocumentWindowCount;
+        EXPECT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
+        EXPECT_EQ(OpenDocumentWindowCount, windows);
+    });
+    RunScript(std::move(again));
+}
+
+TEST_F(DocumentFilesProgramTest, AReopenedDocumentsWindowGoesWhereItWasSaved) {
+    const fs::path path = folder / "placed.ZVD";
+    sys::Rect where{};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::MoveWindow(window, 40, 30, 700, 500, true);
+        sys::WindowPlacementInfo placement;
+        ASSERT_TRUE(sys::GetWindowPlacementInfo(window, &placement));
+        where = placement.normalRect;
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+    });
+    RunScript(std::move(steps));
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        DocumentPreferences* defaults = GetDefaultDocumentPreferences();
+        ASSERT_NE(defaults, nullptr);
+        defaults->editFlags = static_cast<std::uint16_t>((defaults->editFlags & ~0x000C) | 0x0004);
+        ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
+        sys::WindowPlacementInfo placement;
+        ASSERT_TRUE(sys::GetWindowPlacementInfo(GetActiveDocumentWindow(), &placement));
+        EXPECT_EQ(placement.normalRect, where);
+    });
+    RunScript(std::move(again));
+}
+
+TEST_F(DocumentFilesProgramTest, RevertToSavedAsksAndGoesBackToTheFile) {
+    const fs::path path = folder / "revert.ZVD";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBoxes(2);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        const int saved = CountItems();
+        AddBoxes(1);
+        gAnswer = kAlertButtonCancel;
+        gAlerts.clear();
+        RevertToSaved(0);
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{513});
+        EXPECT_EQ(CountItems(), saved + 1) << "Cancel keeps the changes";
+        gAnswer = kAlertButtonOk;
+        RevertToSaved(0);
+        EXPECT_EQ(CountItems(), saved) << "OK shows the saved state";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        AddBoxes(1);
+        ASSERT_EQ(SaveDocument(), 0) << "the reverted document saves again";
+        EXPECT_EQ(CountItems(), saved + 1);
+
+        // A module that takes the command over: nothing happens here. One
+        // that answers the question: no question, and the reader is quiet.
+        static int takeOver;
+        takeOver = 1;
+        SetModuleCallbackDispatcher([](std::int16_t callback, void* record) {
+            auto* bytes = static_cast<std::uint8_t*>(record);
+            if (callback == kCallbackRevertCommand && takeOver) bytes[9] = 1;
+            if (callback == kCallbackRevertQuestion && !takeOver) {
+                std::uint8_t* answer = nullptr;
+                std::memcpy(&answer, bytes + 8, sizeof answer);
+                *answer = 1;
+            }
+            return true;
+        });
+        AddBoxes(1);
+        gAlerts.clear();
+        RevertToSaved(0);
+        EXPECT_EQ(CountItems(), saved + 2) << "the module did the revert";
+        EXPECT_TRUE(gAlerts.empty());
+        takeOver = 0;
+        RevertToSaved(0);
+        EXPECT_EQ(CountItems(), saved + 1) << "the module answered OK";
+        EXPECT_TRUE(gAlerts.empty()) << "no question asked";
+        EXPECT_EQ(DocumentOpenFlags, 0) << "the reader's alerts are allowed again afterwards";
+        SetModuleCallbackDispatcher(nullptr);
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(DocumentFilesProgramTest, AutoSaveWritesItsCopyAndAnInterruptedRunRestoresIt) {
+    const fs::path path = folder / "report.ZVD", copy = folder / "report.ASV", kept = folder / "kept.ASV";
+    int manual = 0, automatic = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TurnOnAutoSave(false);
+        AddBoxes(2);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        manual = CountItems();
+        AddBoxes(1);  // changed after the manual save
+        automatic = CountItems();
+        CurrentDocument->autoSaveState[2] = 0;
+    });
+    // Three seconds an interval (180 ticks); the user at work, so the
+    // second whole interval is awaited. The clock is the test's: the
+    // reference time is set back instead.
+    for (std::uint32_t elapsed : {0u, 100u, 200u, 300u}) {
+        steps.push_back([elapsed] {
+            CurrentDocument->autoSaveState[0] = GetTickCount60() - elapsed;
+            LastDocumentKeystrokeTicks = GetTickCount60();
+        });
+        steps.push_back([&, elapsed] { EXPECT_FALSE(fs::exists(copy)) << "not yet after " << elapsed << " ticks"; });
+    }
+    steps.push_back([] { CurrentDocument->autoSaveState[0] = GetTickCount60() - 370; });
+    steps.push_back([] {});
+    steps.push_back([&] {
+        ASSERT_TRUE(fs::exists(copy)) << "auto-saved at its interval";
+        EXPECT_TRUE(HasAutoSaveFile(CurrentDocumentSlot));
+        // What a killed process leaves: the copy stays (closing would delete
+        // it), and the document file holds the manual save.
+        fs::copy_file(copy, kept);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    EXPECT_FALSE(fs::exists(copy)) << "closing the document deletes its copy";
+    fs::rename(kept, copy);
+
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        gAlerts.clear();
+        ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kDialogAutoSaveRestores});
+        EXPECT_EQ(GetDocumentWindowTitle(CurrentDocumentSlot), "report.ZVD");
+        EXPECT_EQ(CountItems(), automatic) << "the state of the last auto-save";
+        EXPECT_TRUE(IsReadFromAutoSaveFile(CurrentDocumentSlot));
+        // Alt: back to the last auto-save, the copy stays.
+        EventModifiers = kModifierAlt;
+        RevertToSaved(0);
+        EventModifiers = 0;
+        EXPECT_EQ(CountItems(), automatic);
+        EXPECT_TRUE(fs::exists(copy));
+        // Without Alt: the last manual save, and the copy is gone.
+        RevertToSaved(0);
+        EXPECT_EQ(CountItems(), manual);
+        EXPECT_FALSE(fs::exists(copy));
+    });
+    RunScript(std::move(again));
+}
+
+TEST_F(DocumentFilesProgramTest, AnAutoSaveCopyWhoseDocumentIsGoneIsOfferedAsTheDocument) {
+    const fs::path path = folder / "lost.ZVD", copy = folder / "lost.ASV";
+    int items = 0;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBoxes(2);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        items = CountItems();
+    });
+    RunScript(std::move(steps));
+    fs::rename(path, copy);
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        gAnswer = kAlertButtonCancel;
+        gAlerts.clear();
+        EXPECT_EQ(OpenDocumentWindow(ReplyFor(copy), 2), kResultUserCancelled);
+        EXPECT_EQ(gAlerts, std::vector<std::int16_t>{kDialogAutoSaveOrphan});
+        EXPECT_TRUE(fs::exists(copy));
+        gAnswer = kAlertButtonOk;
+        ASSERT_EQ(OpenDocumentWindow(ReplyFor(copy), 2), 0);
+        EXPECT_TRUE(fs::exists(path));
+        EXPECT_FALSE(fs::exists(copy));
+        EXPECT_EQ(CountItems(), items);
+    });
+    RunScript(std::move(again));
+}
+
+TEST_F(DocumentFilesProgramTest, ATemplateOpensAsUntitledCopiesNamedInTurn) {
+    const fs::path path = folder / "letter.ZVT";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBoxes(1);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+    });
+    RunScript(std::move(steps));
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        FileDialogReply reply = ReplyFor(path);
+        reply.fileType = MakeFourCharCode("ZVT\0");
+        std::vector<std::string> titles;
+        for (int i = 0; i < 2; i++) {
+            ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+            titles.push_back(GetDocumentWindowTitle(CurrentDocumentSlot));
+            EXPECT_TRUE(CurrentDocument->documentFlags & kDocumentFlagNoFile) << "untitled";
+            EXPECT_TRUE(IsTemplateCopy(CurrentDocumentSlot));
+        }
+        ASSERT_EQ(titles.size(), 2u);
+        EXPECT_NE(titles[0], titles[1]);
+        EXPECT_EQ(titles[0].rfind("Document", 0), 0u) << titles[0];
+        EXPECT_EQ(titles[1].rfind("Document", 0), 0u) << titles[1];
+        EXPECT_TRUE(fs::exists(path)) << "the template itself is untouched";
+        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+            if (IsDocumentSlotInUse(slot)) GetDocumentRecord(slot)->changeFlags = 0;
+        }
+    });
+    RunScript(std::move(again));
+    EXPECT_TRUE(ScratchFolderEmpty()) << "the copies go when their windows close";
+}
+
+TEST_F(DocumentFilesProgramTest, ASaveFailingAtAnyWriteLeavesTheSavedFileAndTheDocumentSavable) {
+    const fs::path path = folder / "careful.ZVD";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBoxes(2);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        const std::string before = ReadAll(path);
+        AddBoxes(2);
+        int failures = 0;
+        for (int failAt = 0; failAt < 400; failAt++) {
+            FailFileTransfersAfter(failAt, 1, ENOSPC);
+            const std::int16_t result = SaveDocument();
+            FailFileTransfersAfter(0, 0, 0);
+            if (result == 0) break;
+            failures++;
+            ASSERT_EQ(result, kErrorDiskFull) << failAt;
+            ASSERT_EQ(ReadAll(path), before) << "the saved file is untouched after a failure at write " << failAt;
+        }
+        EXPECT_GT(failures, 3);
+        EXPECT_NE(ReadAll(path), before) << "the document saved in the end";
+        EXPECT_EQ(CurrentDocument->changeFlags, 0);
+        for (const auto& entry : fs::directory_iterator(folder))
+            EXPECT_EQ(entry.path(), path) << "nothing left beside the document";
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(DocumentFilesProgramTest, SavesKeepTheFiveNewestBackups) {
+    const fs::path path = folder / "book.ZVD";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TurnOnAutoSave(true);
+        ASSERT_EQ(SaveDocumentToPath(path.string()), 0);
+        for (int save = 1; save <= 7; save++) {
+            AddBoxes(1);
+            ASSERT_EQ(SaveDocument(), 0) << save;
+        }
+    });
+    RunScript(std::move(steps));
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"book.ZVD", "book3.ZVD", "book4.ZVD", "book5.ZVD", "book6.ZVD",
+                                               "book7.ZVD"}));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,87 @@
+// The road from a chosen file to a window: open files come to the front,
+// at most 25 documents and libraries are open.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include <unistd.h>
+
+#include "files/document/document_file.h"
+#include "files/document_opening.h"
+#include "model/document.h"
+#include "platform/file_manager.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DocumentOpening : public ::testing::Test {
+protected:
+    void SetUp() override {
+        InitDocumentTable();
+        folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("opening_" + std::to_string(getpid()));
+        fs::create_directories(folder);
+        std::int16_t volume = 0;
+        folderRef = RegisterPath(folder.string(), -1, &volume, false);
+        DocumentOpenOptions = kOpenOptionNoAlert;
+    }
+    void TearDown() override {
+        DocumentOpenOptions = 0;
+        SetOpenLibraryCounter(nullptr);
+        ShutDownDocumentTable();
+    }
+    void OpenSlots(std::int16_t count) {
+        for (std::int16_t slot = 0; slot < count; slot++) {
+            const std::string title = "doc" + std::to_string(slot) + ".ZVD";
+            ASSERT_EQ(CreateHiddenDocumentWindow(slot, title.c_str()), 0);
+            CurrentDocument->documentDirectory = static_cast<std::uint16_t>(folderRef);
+            CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kDocumentFlagNoFile);
+        }
+    }
+    FileDialogReply Reply(const char* name) const {
+        FileDialogReply reply{};
+        reply.good = 1;
+        reply.fileType = MakeFourCharCode("ZVD\0");
+        reply.folder = folderRef;
+        std::snprintf(reply.path, sizeof reply.path, "%s/%s", folder.c_str(), name);
+        return reply;
+    }
+
+    fs::path folder;
+    std::int16_t folderRef = 0;
+};
+
+TEST_F(DocumentOpening, AnOpenFileComesToTheFrontEvenAtTheLimit) {
+    OpenSlots(kMaxOpenDocumentsAndLibraries);
+    FileDialogReply cancelled = Reply("x.ZVD");
+    cancelled.good = 0;
+    EXPECT_EQ(OpenDocumentWindow(cancelled, 2), -1);
+    EXPECT_EQ(OpenDocumentWindow(Reply("DOC3.zvd"), 2), 0) << "titles compare without regard to case";
+    EXPECT_EQ(OpenDocumentWindow(Reply("doc4.ASV"), 2), 0) << "the auto-save copy of an open document";
+    EXPECT_EQ(OpenDocumentWindow(Reply("other.ZVD"), 2), kMessageTooManyOpen);
+}
+
+TEST_F(DocumentOpening, TheTwentyFifthOpenDocumentOrLibraryFillsTheLastSlot) {
+    struct Case {
+        std::int16_t documents, libraries;
+        bool refused;
+    };
+    const Case cases[] = {{24, 0, false}, {25, 0, true}, {20, 4, false}, {20, 5, true}, {0, 25, true}};
+    for (const Case& c : cases) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        OpenSlots(c.documents);
+        static std::int16_t libraries;
+        libraries = c.libraries;
+        SetOpenLibraryCounter([] { return libraries; });
+        const std::int16_t result = OpenDocumentWindow(Reply("new.ZVD"), 2);
+        if (c.refused)
+            EXPECT_EQ(result, kMessageTooManyOpen) << c.documents << " + " << c.libraries;
+        else
+            EXPECT_NE(result, kMessageTooManyOpen) << c.documents << " + " << c.libraries;
+    }
+}
+
+}  // namespace

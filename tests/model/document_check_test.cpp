@@ -1,0 +1,161 @@
+// The check of a read document's tables and stories, and its repairs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <utility>
+#include <vector>
+
+#include "model/document_check.h"
+#include "tests/model/model_fixture.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
+
+namespace {
+
+// The stories here are new, so their pages are in the scratch file: the
+// check runs without the scratch-page test of a freshly read document.
+constexpr std::int16_t kCheckReport = 0;
+constexpr Fixed P(int points) { return static_cast<Fixed>(points * 65536); }
+
+class DocumentCheck : public ModelTest {
+protected:
+    // One H&J and one style sheet of each kind, as the defaults give a new
+    // document when the program's resources are loaded.
+    static void GiveTables() {
+        for (auto [table, size] : {std::pair{&DocumentRecord::hjList, kHjRecordSize},
+                                   std::pair{&DocumentRecord::characterStyles, kCharStyleRecordSize},
+                                   std::pair{&DocumentRecord::paragraphStyles, kParaStyleRecordSize}}) {
+            Handle& field = CurrentDocument->*table;
+            if (field != kNoHandle) FreeHandle(field);
+            field = AllocateHandleClear(size);
+        }
+    }
+    void NewDocumentWithTables() {
+        NewDocument(false);
+        GiveTables();
+    }
+    TextBoxRecord* DocumentWithText(const char* text) {
+        NewDocumentWithTables();
+        TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {P(10), P(10), P(200), P(200)});
+        EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+        return box;
+    }
+    static TextRunEntry* CharRuns(TextBoxRecord* box) {
+        return static_cast<TextRunEntry*>(DerefHandle(DerefStory(box->content)->charRuns));
+    }
+};
+
+TEST_F(DocumentCheck, ASoundDocumentPassesAndOneWithoutTextNeedsNoFormats) {
+    NewDocumentWithTables();
+    AddBox(GetSpreadByIndex(1), kItemPictureBox, {P(10), P(10), P(50), P(50)});
+    ResizeHandle(CurrentDocument->charFormatPool, 0);
+    ResizeHandle(CurrentDocument->paraFormatPool, 0);
+    CurrentDocument->charFormatFreeCount = CurrentDocument->paraFormatFreeCount = 0;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+    ShutDownDocumentTable();
+    InitDocumentTable();
+    DocumentWithText("Hello world");
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+}
+
+TEST_F(DocumentCheck, RunsOneShortAreLengthenedAndARunPastTheStoryIsSerious) {
+    TextBoxRecord* box = DocumentWithText("Hello world");
+    StoryRecord* story = DerefStory(box->content);
+    ASSERT_GE(story->charRunCount, 1);
+    CharRuns(box)[story->charRunCount - 1].length -= 1;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 1);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamageRunSum);
+    EXPECT_EQ(CheckDocumentTables(kCheckRepair), 1);
+    EXPECT_TRUE(DerefStory(box->content)->flagByte & kStoryFormatChanged) << "a repaired story is recomposed";
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+
+    CharRuns(box)[0].length = 1000;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 2);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamageSerious);
+}
+
+TEST_F(DocumentCheck, BadReferencesAreResetAndPagesThatDoNotAddUpAreSerious) {
+    TextBoxRecord* box = DocumentWithText("Hello");
+    auto* styles = static_cast<std::uint8_t*>(DerefHandle(CurrentDocument->characterStyles));
+    std::int16_t self = 1;
+    std::memcpy(styles + kStyleBasedOn, &self, 2);
+    CharRuns(box)[0].format = 500;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 1);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamageStyleReference);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamageCharRunFormat);
+    EXPECT_EQ(CheckDocumentTables(kCheckRepair), 1);
+    std::int16_t based = -1;
+    std::memcpy(&based, static_cast<std::uint8_t*>(DerefHandle(CurrentDocument->characterStyles)) + kStyleBasedOn, 2);
+    EXPECT_EQ(based, 0) << "a style sheet based on itself is based on none";
+    EXPECT_EQ(CharRuns(box)[0].format, 0);
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+
+    StoryRecord* story = DerefStory(box->content);
+    static_cast<TextPageEntry*>(DerefHandle(story->pageTable))[0].count = 300;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 2);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamagePageCount);
+    static_cast<TextPageEntry*>(DerefHandle(story->pageTable))[0].count = 5;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0);
+    EXPECT_EQ(CheckDocumentTables(kCheckOnOpen), 2) << "a page in the scratch file right after reading";
+    EXPECT_TRUE(GetLastDamageFlags() & kDamagePageInScratch);
+}
+
+TEST_F(DocumentCheck, AnchorCharactersWithoutTheirItemAreDeleted) {
+    TextBoxRecord* box = DocumentWithText("ab");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box->content, 1, &id), 0);
+    const std::int32_t length = DerefStory(box->content)->length;
+    ASSERT_EQ(length, 5);
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 1);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamageAnchors);
+    EXPECT_EQ(CheckDocumentTables(kCheckRepair), 1);
+    EXPECT_EQ(DerefStory(box->content)->length, 2) << "the anchor character and its id went";
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+}
+
+TEST_F(DocumentCheck, AColourTheListLacksBecomesBlack) {
+    TextBoxRecord* box = DocumentWithText("Hello");
+    // A list of the first few ids stands in for the document's.
+    SetColorChecks([](std::uint16_t color) { return color < 10; }, nullptr);
+    box->backgroundColor = 1;
+    box->frameColor = 1;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+    box->frameColor = 999;
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 1);
+    EXPECT_TRUE(GetLastDamageFlags() & kDamageColor);
+    EXPECT_EQ(CheckDocumentTables(kCheckRepair), 1);
+    EXPECT_EQ(box->frameColor, 1);
+    EXPECT_EQ(CheckDocumentTables(kCheckReport), 0) << std::hex << GetLastDamageFlags();
+    SetColorChecks(nullptr, nullptr);
+}
+
+TEST_F(DocumentCheck, TableSizeLimits) {
+    struct Case {
+        Handle DocumentRecord::*table;
+        std::int32_t recordSize, count;
+        std::uint32_t flag;
+        bool replaced;
+    };
+    const Case cases[] = {{&DocumentRecord::hjList, kHjRecordSize, 2000, kDamageHjTable, false},
+                          {&DocumentRecord::hjList, kHjRecordSize, 2001, kDamageHjTable, true},
+                          {&DocumentRecord::characterStyles, kCharStyleRecordSize, 1999, kDamageStyleTable, false},
+                          {&DocumentRecord::characterStyles, kCharStyleRecordSize, 2000, kDamageStyleTable, true}};
+    for (const Case& c : cases) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        NewDocumentWithTables();
+        Handle& table = CurrentDocument->*c.table;
+        // Copies of the first record, so that every reference stays sound.
+        std::vector<std::uint8_t> first(static_cast<std::uint8_t*>(DerefHandle(table)),
+                                        static_cast<std::uint8_t*>(DerefHandle(table)) + c.recordSize);
+        ASSERT_TRUE(ResizeHandle(table, c.count * c.recordSize));
+        for (std::int32_t i = 0; i < c.count; i++)
+            std::memcpy(static_cast<std::uint8_t*>(DerefHandle(table)) + i * c.recordSize, first.data(), first.size());
+        CheckDocumentTables(kCheckReport);
+        EXPECT_EQ((GetLastDamageFlags() & c.flag) != 0, c.replaced) << c.count;
+    }
+}
+
+}  // namespace
