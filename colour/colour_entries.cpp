@@ -547,7 +547,7 @@ std::int32_t ColorChanged(Handle list, ColorId id, std::uint32_t mask) {
         std::int32_t offset = 0;
         if (display && PoolGetTypedRecordSize(t.list, display, kColorDisplayType, &offset) >= 8)
             std::memset(static_cast<std::uint8_t*>(DerefHandle(t.list)) + offset + 4, 0, 4);
-        RecomputeColorLab(t.list, id);
+        RecomputeColorLab(t.list, id, mask);
     }
     // Multi-Ink colours are never inks, so the news goes one level down; a
     // list from a file that makes a colour its own ink must not recurse forever.

@@ -1,25 +1,22 @@
 // Least versions of the colour services the lists and entries stand on but do
-// not own: the printable 16-bit number encoding of value strings, the
-// built-in models' registration with the operations the lists ask of them
-// (value strings, component counts, process inks, plate names), the
-// library models, and the recomputation of a colour's measured value and trap
-// darkness. The conversion and model code replaces this file whole.
+// not own: the library models. The value encoding, the built-in models and
+// the recomputation of measured values are their own files now.
 #pragma once
 
 #include <cstdint>
 
 #include "colour/colour_list.h"
+#include "colour/colour_output.h"
+#include "colour/value_encoding.h"
 #include "platform/four_char_code.h"
 
-bool EncodeWordArray(char* text, std::int32_t* position, std::int32_t count, const std::uint16_t* values);
-bool DecodeWordArray(const char* text, std::int32_t* position, std::int32_t count, std::uint16_t* values);
-
+// The built-in models register themselves (their own file).
 bool RegisterColorModels();
 bool RegisterLibraryModels();
 void ReleaseLibraryModels();
 
-// Recomputes the measured value and trap darkness of a colour after a change.
-void RecomputeColorLab(Handle list, ColorId id);
+// The measured value and trap darkness of a colour are recomputed by the
+// output code (RecomputeColorLab).
 // The colour's best value in ZCMK, ZRGB or ZLAB components at full shade;
 // false when it cannot be converted.
 bool ConvertColorForInfo(Handle list, ColorId id, FourCharCode target, std::uint16_t* components);

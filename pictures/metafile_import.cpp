@@ -1,5 +1,7 @@
 #include "pictures/metafile_import.h"
 
+#include "pictures/metafile_walk.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -88,10 +90,17 @@ Handle ImportMetafilePicture(const std::uint8_t* metafile, std::size_t size, std
         grown.size = header.size + kInsertedBytes / 2;
         std::memcpy(out, &grown, sizeof grown);
     }
+    // Every metafile that enters the program passes the one record walk.
+    if (WalkMetafileRecords(out, static_cast<std::size_t>(total - kMetafileOffset), MapMetafileFontName) !=
+        kMetafileWalkComplete) {
+        FreeHandle(data);
+        return kNoHandle;
+    }
     PictureDataHeader picture{};
     picture.size = static_cast<std::uint32_t>(total);
     picture.bounds = frame;
     picture.kind = 1;
+    if (MetafileNeedsCarefulDecoder()) picture.flags |= 0x0002;
     std::memcpy(bytes, &picture, sizeof picture);
     sys::PlaceableMetafileHeader placeable;
     placeable.left = 0;

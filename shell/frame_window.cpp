@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_helpers.h"
 #include "model/document.h"
 #include "platform/font_table.h"
 #include "platform/menus.h"
@@ -434,7 +435,7 @@ bool MainFrameProc(sys::WindowHandle frame, std::uint32_t message, sys::WParam w
             // Another depth or resolution: the screen records and the colour
             // display mode follow it.
             ReadScreenDevice();
-            UpdateScreenColorMode();
+            RefreshScreenColorMode();
             break;
         case sys::kMessageHelp:
             Help(frame, wParam, lParam);

@@ -4,7 +4,10 @@
 #include <string>
 
 #include "colour/blends.h"
+#include "colour/colour_conversion.h"
+#include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
+#include "colour/context_stack.h"
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
 #include "shell/ruler_marks.h"
@@ -32,6 +35,7 @@
 #include "shell/resource_tables.h"
 #include "shell/splash_window.h"
 #include "shell/startup_records.h"
+#include "typography/hyphenation_dictionary.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
 #include "system/locale/locale.h"
@@ -243,7 +247,7 @@ std::int16_t AppStartup() {
         SettingsWriteNumber(0, kSettingPreferences, kSettingShowFKeysInMenu, 1);
     LoadApplicationPreferences();
     ReadProgramVersion();
-    UpdateScreenColorMode();
+    RefreshScreenColorMode();
     AllocateStartupRecords();
     OpenScratchGraphics();
     SetSplashScreenDepth(GetScreenProperties().depth);
@@ -270,7 +274,7 @@ std::int16_t AppStartup() {
     BuildFileTypeLists();
 
     ReadDisplayCompatibility();
-    LoadColorNameTables();
+    LoadColorCurves();
     InitColorModelRegistry();
     InitBlendStyles();
     InitColorContextStack();

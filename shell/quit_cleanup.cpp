@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <string>
 
+#include "colour/colour_conversion.h"
+#include "colour/context_stack.h"
 #include "model/document.h"
 #include "platform/resource_manager.h"
 #include "platform/window_offscreen.h"
@@ -118,7 +120,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     CloseTrapStore();
     DisposeColorContextStack();
     ShutDownColorModels();
-    FreeColorNameTables();
+    FreeColorCurves();
     CloseDisplayCompatibility();
     SetCursorById(kCursorIdArrow);
     FreeCursorTable();

@@ -130,10 +130,16 @@ Handle GetHyphenationTable(HyphenationTable table, int language) {
     return handle;
 }
 
+void SetHyphenationTable(HyphenationTable table, int language, Handle handle) { PutSlot(table, language, handle); }
+
 Handle LoadHyphenationTable(HyphenationTable table, int language) {
     Handle handle = GetHyphenationTable(table, language);
     if (handle != kNoHandle && GetHandleSize(handle) <= 0) ReloadResourceData(handle);
-    return handle != kNoHandle && GetHandleSize(handle) > 0 ? handle : kNoHandle;
+    if (handle == kNoHandle || GetHandleSize(handle) <= 0) return kNoHandle;
+    // Kept while the hyphenator uses it; MakeHyphenationTablesPurgeable
+    // lets the memory layer drop it again.
+    MakeHandleUnpurgeable(handle);
+    return handle;
 }
 
 const std::uint8_t* GetBitCountTable() {

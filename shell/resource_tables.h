@@ -56,7 +56,9 @@ enum class HyphenationTable { kStandardPatterns, kEnhancedPatterns, kSpecialRule
 // The handle in the block's slot (its data may still be on disk), kNoHandle
 // for none or before start-up.
 Handle GetHyphenationTable(HyphenationTable table, int language);
-// The handle with its data read, kNoHandle for none.
+// Puts a table of the program's own making into a slot (kNoHandle empties it).
+void SetHyphenationTable(HyphenationTable table, int language, Handle handle);
+// The handle with its data read and made unpurgeable, kNoHandle for none.
 Handle LoadHyphenationTable(HyphenationTable table, int language);
 // UTIL 100: the number of set bits of each byte value; null when missing.
 const std::uint8_t* GetBitCountTable();

@@ -245,8 +245,9 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
         DrawItemShape(kFrameVerb, item, 0);
     }
     if (!(item->flags & kItemFlagTransparent)) {
-        SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+        // The pen first: on a monochrome printer the colour is a pen pattern.
         ResetPen();
+        SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
         DrawItemShape(kPaintVerb, item, fillInset);
         ResetItemDrawingColor();
     }

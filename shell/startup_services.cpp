@@ -52,18 +52,11 @@ const std::uint8_t* GetHyphenationLanguageMap() {
     return gHyphenationMap;
 }
 
-// The program carries no word dictionary yet: there are no buckets to load.
-void LoadHyphenationDictionary() {}
 
-void UpdateScreenColorMode() {}
-void LoadColorNameTables() {}
-void FreeColorNameTables() {}
 
 // Callback 287 goes out as the registry is disposed of.
 void ShutDownColorModels() { DisposeColorModelRegistry(); }
 
-void InitColorContextStack() {}
-void DisposeColorContextStack() {}
 void InitTrapStore() {}
 void CloseTrapStore() {}
 

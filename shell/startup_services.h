@@ -15,15 +15,9 @@
 // language per language code) and the word dictionary's buckets.
 void SetHyphenationLanguageMap(const void* data, std::int32_t size);
 const std::uint8_t* GetHyphenationLanguageMap();  // 100 bytes, identity until set
-void LoadHyphenationDictionary();
 
-// Colour models, colour names, the colour context stack and the trap store.
-void UpdateScreenColorMode();
-void LoadColorNameTables();
-void FreeColorNameTables();
+// Colour models and the trap store.
 void ShutDownColorModels();  // callback 287
-void InitColorContextStack();
-void DisposeColorContextStack();
 void InitTrapStore();
 void CloseTrapStore();
 void SendColorStartupCallbacks();  // callback 285

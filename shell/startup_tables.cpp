@@ -12,6 +12,8 @@
 #include "shell/startup_services.h"
 #include "ui/display_factor.h"
 #include "system/draw/draw.h"
+#include "typography/hyphenation_exceptions.h"
+#include "typography/hyphenation_word.h"
 
 namespace {
 
@@ -201,6 +203,12 @@ std::uint32_t ComputeHyphenationSignature(bool upgraded, std::uint32_t enabledMe
             std::memcpy(&checksums[n], DerefHandle(stored), 4);
         }
         if (upgraded && programHasEnhanced && enabledMethods != nullptr) enabledMethods[n / 32] |= 1u << (n % 32);
+        // The hyphenator follows a list's offsets: a damaged list stays in
+        // the file untouched but is not used.
+        const bool usable = exceptions != kNoHandle && GetHandleSize(exceptions) > 0 &&
+                            IsExceptionListValid(DerefHandleAs<const std::uint8_t>(exceptions),
+                                                 static_cast<std::size_t>(GetHandleSize(exceptions)));
+        SetHyphenationExceptions(n, usable ? exceptions : kNoHandle);
     }
     std::uint32_t signature = 0;
     for (int n = 99; n >= 0; --n) signature = ((signature << 1) | (signature >> 31)) + checksums[n];

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "colour/colour_helpers.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_shapes.h"
 #include "geometry/paths/path_record.h"
@@ -26,20 +27,11 @@ bool NoPictureFrame(ItemRecord*, FixedRect* out) {
 void NoModuleFrame(ItemRecord*) {}
 bool NoDrawRect(FixedRect*) { return false; }
 
-// Without the document's colour list: the program's first colours by id,
-// tinted by the shade.
-void BasicDrawingColor(std::uint16_t id, Fixed shade) {
-  static const RGBColor kColors[] = {{0xFFFF, 0xFFFF, 0xFFFF}, {0, 0, 0},      {0xFFFF, 0, 0},
-                                     {0, 0xFFFF, 0},           {0, 0, 0xFFFF}, {0, 0xFFFF, 0xFFFF},
-                                     {0xFFFF, 0, 0xFFFF},      {0xFFFF, 0xFFFF, 0}};
-  RGBColor c = kColors[id < 8 ? id : 1];
-  const std::uint32_t s = static_cast<std::uint32_t>(std::clamp<Fixed>(shade, 0, kFixedOne));
-  auto tint = [s](std::uint16_t v) { return static_cast<std::uint16_t>(0xFFFF - ((0xFFFF - v) * s >> 16)); };
-  SetForeColorRGB(RGBColor{tint(c.red), tint(c.green), tint(c.blue)});
-}
+// Items draw in the current colour list's colours at their shades.
+void DrawInColor(std::uint16_t id, Fixed shade) { SetDrawingColor(0, id, shade); }
 
 ItemGeometryHooks gHooks = {NoTextLineOffscreen, NoPictureCaches, PlaceOnTextPathBaseline, NoPictureFrame,
-                            NoModuleFrame, NoDrawRect, BasicDrawingColor, PaintItemFrameRing};
+                            NoModuleFrame, NoDrawRect, DrawInColor, PaintItemFrameRing};
 
 bool HaveDocument() { return CurrentDocument && CurrentDocumentSlot >= 0; }
 
@@ -111,4 +103,4 @@ bool OffsetItemPath(Handle path, Fixed distance, std::int16_t join) {
 
 void SetItemDrawingColor(std::uint16_t colorId, Fixed shade) { gHooks.setDrawingColor(colorId, shade); }
 
-void ResetItemDrawingColor() { SetForeColorRGB(RGBColor{0, 0, 0}); }
+void ResetItemDrawingColor() { ResetDrawingColor(0); }

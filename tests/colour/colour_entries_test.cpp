@@ -122,7 +122,9 @@ TEST_F(ColourEntryTest, ValuesLiveInTwoSlotsAndTheMeasuredOne) {
     EXPECT_EQ(GetColorError(), kColorErrMultiInkValue);
     FourCharCode model = 0;
     char value[kColorValueSize];
-    EXPECT_EQ(GetColorValue(list, multi, 1, &model, value), 0) << "slot 3, which this Multi-Ink colour lacks";
+    // Slot 3: a Multi-Ink colour of no inks measures as paper white.
+    EXPECT_EQ(GetColorValue(list, multi, 1, &model, value), 1);
+    EXPECT_STREQ(value, "ZLAB#?%?%");
 }
 
 TEST_F(ColourEntryTest, MultiInkColoursRefuseUnusableAndRepeatedInks) {

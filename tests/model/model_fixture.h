@@ -8,6 +8,9 @@
 #include <cstring>
 #include <initializer_list>
 
+#include "colour/colour_conversion.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
 #include "model/document.h"
 #include "model/model_check.h"
 #include "model/new_document.h"
@@ -17,7 +20,13 @@ constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0 +
 
 class ModelTest : public ::testing::Test {
 protected:
-    void SetUp() override { InitDocumentTable(); }
+    void SetUp() override {
+        InitDocumentTable();
+        // Items draw in their colour list's colours, as after start-up.
+        InitColorModelRegistry();
+        LoadColorCurves();
+        GetDefaultColorList();  // made once for the run, before tests count handles
+    }
     void TearDown() override {
         ShutDownDocumentTable();
         MasterGuidesMode = false;

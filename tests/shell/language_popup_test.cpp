@@ -3,6 +3,7 @@
 // interface language standing in, greyed, when there is none.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,9 @@ protected:
         if (GetProgramResourceFile() == 0) {
             ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
         }
+        // The program's own pattern tables are left out: the cases are about
+        // what modules add and what stands in for nothing.
         AllocateStartupRecords();
-        TakeHyphenationResourceTables();
         RegisteredHyphenationMethods().clear();
         menu = sys::NewPopupMenu();
     }
@@ -71,6 +73,15 @@ TEST_F(LanguagePopup, WithoutHyphenationTheInterfaceLanguageStandsInGreyed) {
     EXPECT_EQ(sys::GetMenuItemId(menu, 0), 1);
     EXPECT_NE(sys::GetMenuState(menu, 0, sys::kMenuByPosition) & sys::kMenuGrayed, 0);
     EXPECT_EQ(codes[0], -1);
+}
+
+TEST_F(LanguagePopup, OffersTheLanguagesOfTheProgramsPatterns) {
+    TakeHyphenationResourceTables();
+    const int current = BuildLanguagePopup(menu, codes, true);
+    const std::vector<std::string> entries = Entries();
+    EXPECT_EQ(codes[current - 1], 0) << "the current entry is U.S. English";
+    for (const char* name : {"French", "German", "Italian", "Dutch", "Swedish", "U.S. English"})
+        EXPECT_NE(std::find(entries.begin(), entries.end(), name), entries.end()) << name;
 }
 
 }  // namespace

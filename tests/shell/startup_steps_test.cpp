@@ -22,6 +22,7 @@
 #include "shell/menu_handle_table.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
+#include "typography/hyphenation_word.h"
 #include "system/module/module.h"
 #include "ui/display_factor.h"
 #include "ui/filter_registry.h"
@@ -306,6 +307,20 @@ TEST_F(ModuleHyphenation, StoredChecksumsAreFoundAgainOnTheNextStart) {
     const std::int16_t count = CountResourcesInCurrentFile(kHyph);
     EXPECT_EQ(ComputeHyphenationSignature(false, nullptr), first);
     EXPECT_EQ(CountResourcesInCurrentFile(kHyph), count) << "nothing is added twice";
+}
+
+TEST_F(ModuleHyphenation, DamagedExceptionListsAreLeftUnused) {
+    std::vector<std::uint8_t> good(116, 0);
+    std::vector<std::uint8_t> damaged(116, 0);
+    const std::uint32_t far = 0x7FFFFFF0u;  // the bucket of 8-letter words, far past the list
+    std::memcpy(damaged.data() + 4 * (8 - 4), &far, 4);
+    Add(kHyph, 105, good.data(), static_cast<std::int32_t>(good.size()));
+    Add(kHyph, 106, damaged.data(), static_cast<std::int32_t>(damaged.size()));
+    ComputeHyphenationSignature(false, nullptr);
+    EXPECT_NE(GetHyphenationExceptions(5), kNoHandle);
+    EXPECT_EQ(GetHyphenationExceptions(6), kNoHandle);
+    EXPECT_EQ(Read(kHyph, 106), damaged) << "the damaged list stays as it was";
+    SetHyphenationExceptions(5, kNoHandle);
 }
 
 // ---- Default style sheets without a language ------------------------------------------

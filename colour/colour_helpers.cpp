@@ -1,0 +1,348 @@
+#include "colour/colour_helpers.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+
+#include "colour/builtin_models.h"
+#include "colour/colour_copy.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_models.h"
+#include "colour/colour_output.h"
+#include "colour/value_conversion.h"
+#include "geometry/items/item_services.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/pixel_map.h"
+#include "platform/resource_manager.h"
+#include "platform/settings.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+
+namespace {
+
+constexpr FourCharCode kPatternType = MakeFourCharCode("PAT ");
+
+struct DisplayState {
+    bool solidColors = false;
+    bool oneBitScreen = false;
+    bool deepScreen = true;
+    std::int16_t depth = -1;
+    Handle colorTable = kNoHandle;
+} gDisplay;
+
+ColorPrintState gPrint;
+
+bool Printing(std::int16_t mode) { return mode == kOutputSystemPrinting || (mode > 0 && mode != kOutputPostScript); }
+
+const std::uint8_t* PatternResource(std::int16_t id) {
+    Handle pattern = LoadResourceByType(kPatternType, id);
+    return pattern != kNoHandle && GetHandleSize(pattern) >= 8 ? DerefHandleAs<std::uint8_t>(pattern) : nullptr;
+}
+
+// The PostScript colour of the colour at the shade, through the port's
+// PostScript comments.
+void WritePostScriptColor(ColorId id, Fixed shade) {
+    FourCharCode model = 0;
+    std::uint16_t c[8] = {};
+    const std::int32_t s = std::clamp<Fixed>(shade, 0, 65535);
+    GetColorForOutput(0, id, s, kPurposeComposite | kPurposeProcessDevice | kPurposeColorDevice, kNoColorId, &model, c,
+                      kNoHandle);
+    char text[96];
+    int n;
+    if (model == kModelCmyk)
+        n = std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f setcmykcolor\n", c[0] / 65535.0, c[1] / 65535.0,
+                          c[2] / 65535.0, c[3] / 65535.0);
+    else if (model == kModelGray)
+        n = std::snprintf(text, sizeof text, "%.4f setgray\n", 1.0 - c[0] / 65535.0);
+    else
+        n = std::snprintf(text, sizeof text, "%.4f %.4f %.4f setrgbcolor\n", c[0] / 65535.0, c[1] / 65535.0,
+                          c[2] / 65535.0);
+    Handle data = kNoHandle;
+    if (CopyBytesToNewHandle(text, &data, n) != 0 || data == kNoHandle) return;
+    SendPictureComment(192, static_cast<std::int16_t>(n), data);
+    DisposeHandleAndClear(&data);
+}
+
+bool PortShowsColor(std::int16_t mode) {
+    if (mode != kOutputSystemPrinting) return true;
+    const GraphicsPort* port = CurrentPort();
+    return port != nullptr && port->pixelMap != nullptr && port->pixelMap->pixelSize >= 4;
+}
+
+bool EqualNoCase(const std::string& a, const std::string& b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+}  // namespace
+
+ColorPrintState& GetColorPrintState() { return gPrint; }
+
+const std::uint8_t* GreyPatternBits(Fixed darkness, bool nineLevels) {
+    static const Fixed kSeven[] = {0, 6553, 13107, 26214, 39321, 52428, 65536};
+    static const Fixed kNine[] = {0, 2621, 14417, 26214, 36700, 45875, 53739, 60293, 65536};
+    const Fixed* thresholds = nineLevels ? kNine : kSeven;
+    const int levels = nineLevels ? 9 : 7;
+    int level = 0;
+    for (int i = 0; i < levels; ++i)
+        if (thresholds[i] <= darkness) level = i;
+    const std::uint8_t* bits = nullptr;
+    if (level == 0) return StandardPatternBits(StandardPattern::White);
+    if (level == levels - 1) return StandardPatternBits(StandardPattern::Black);
+    if (nineLevels) {
+        bits = PatternResource(static_cast<std::int16_t>(120 + level));
+    } else {
+        switch (level) {
+            case 1: bits = PatternResource(10); break;
+            case 2: return StandardPatternBits(StandardPattern::LightGrey);
+            case 3: return StandardPatternBits(StandardPattern::Grey);
+            case 4: return StandardPatternBits(StandardPattern::DarkGrey);
+            default: bits = PatternResource(80); break;
+        }
+    }
+    return bits != nullptr ? bits : StandardPatternBits(StandardPattern::Grey);
+}
+
+void SelectGreyPattern(std::int32_t which, Fixed darkness) {
+    const std::uint8_t* bits = GreyPatternBits(darkness, GetOutputMode() == kOutputSystemPrinting);
+    if (which == 0)
+        SetPenPattern(bits);
+    else
+        SetBackPattern(bits);
+}
+
+void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
+    const std::int16_t mode = GetOutputMode();
+    if (mode == kOutputPostScript) {
+        WritePostScriptColor(colorId, shade);
+        return;
+    }
+    const bool color = PortShowsColor(mode);
+    const std::int32_t s = std::clamp<Fixed>(shade, 0, 65535);
+    FourCharCode model = 0;
+    std::uint16_t c[8] = {};
+    std::uint16_t rgb[3] = {};
+    if (Printing(mode)) {
+        std::uint32_t purpose = kPurposeComposite;
+        if (gPrint.firstFlags & 1)
+            purpose |= kPurposeColorDevice;
+        else if (gPrint.outputFlags & 0x4000)
+            purpose |= 0x40000;
+        else
+            purpose |= kPurposeGreyOnly;
+        GetColorForOutput(0, colorId, s, purpose, kNoColorId, &model, c, kNoHandle);
+        if (model == kModelGray) {
+            rgb[0] = rgb[1] = rgb[2] = static_cast<std::uint16_t>(~c[0]);
+        } else {
+            std::copy(c, c + 3, rgb);
+        }
+    } else {
+        GetColorForOutput(0, colorId, s, kPurposeScreen, kNoColorId, &model, c, kNoHandle);
+        std::copy(c, c + 3, rgb);
+    }
+    if (color) {
+        const RGBColor value{rgb[0], rgb[1], rgb[2]};
+        if (which == 0) {
+            SetForeColorRGB(value);
+        } else if (which == 1) {
+            SetBackColorRGB(value);
+        } else if (RGBColor* state = GetPortColorState()) {
+            state[2] = value;
+        }
+        return;
+    }
+    Fixed darkness = 0;
+    if (colorId != kColorWhite) {
+        const std::int32_t luminance = (2 * rgb[0] + 5 * rgb[1] + rgb[2]) / 8;
+        darkness = 65535 - luminance;
+        if (darkness > 32767) ++darkness;
+    }
+    SelectGreyPattern(which == 1 ? 1 : 0, darkness);
+}
+
+void ResetDrawingColor(std::int32_t which) {
+    const std::int16_t mode = GetOutputMode();
+    if (mode == kOutputPostScript) return;
+    switch (which) {
+        case 0:
+            SetForeColorFromCode(33);
+            SetPenPattern(StandardPatternBits(StandardPattern::Black));
+            break;
+        case 1:
+            SetBackColorFromCode(30);
+            SetBackPattern(StandardPatternBits(StandardPattern::White));
+            break;
+        default:
+            if (gDisplay.oneBitScreen && mode == kOutputSystemPrinting) {
+                SetPenPattern(StandardPatternBits(StandardPattern::Black));
+            } else if (RGBColor* state = GetPortColorState()) {
+                state[2] = RGBColor{0, 0, 0};
+            }
+            break;
+    }
+}
+
+bool ColorPrintsOnCurrentPlate(ColorId colorId, std::int32_t shade) {
+    if (GetOutputMode() != kOutputPostScript || !(gPrint.printFlags & 4)) return true;
+    const bool multiInk = GetColorKind(0, colorId) == kColorKindMultiInk;
+    std::uint32_t purpose = kPurposeSeparation | kPurposeProcessDevice;
+    if ((gPrint.printFlags & 0x8000) || (gPrint.convertMultiInkSpots && multiInk)) purpose |= kPurposeConvertSpots;
+    FourCharCode model = 0;
+    std::uint16_t c[8] = {};
+    Handle spots = AllocateHandleClear(16);
+    GetColorForOutput(0, colorId, shade, purpose, kCompositePlate, &model, c, spots);
+    const ColorId plate = static_cast<ColorId>(gPrint.plate);
+    bool result = false;
+    if (model == kModelCmyk) {
+        result = (plate == kColorCyan && c[0]) || (plate == kColorMagenta && c[1]) || (plate == kColorYellow && c[2]) ||
+                 (plate == kColorBlack && c[3]);
+    } else if (model != 0) {
+        for (std::int32_t i = GetModelComponentCount(model) - 1; i >= 0 && !result; --i)
+            if (c[i] != 0 && FindProcessInkColor(0, model, i, 0) == plate) result = true;
+    }
+    if (!result && spots != kNoHandle && GetHandleSize(spots) >= 16) {
+        const auto* p = DerefHandleAs<std::uint8_t>(spots);
+        std::int16_t count;
+        std::memcpy(&count, p, 2);
+        if (count < 0) {
+            result = shade != 0;
+        } else {
+            for (std::int16_t i = 0; i < count && 16 + 4 * (i + 1) <= GetHandleSize(spots); ++i) {
+                SpotListEntry e;
+                std::memcpy(&e, p + 16 + 4 * i, 4);
+                if (e.id == plate && e.shade != 0) result = true;
+            }
+        }
+    }
+    DisposeHandleAndClear(&spots);
+    return result;
+}
+
+bool IsFullCmykColor(ColorId colorId) {
+    if (GetColorKind(0, colorId) != kColorKindModel) return false;
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {};
+    if (!GetColorValue(0, colorId, 1, &model, value) || model != kModelCmyk) return false;
+    std::uint16_t c[8] = {};
+    return DecodeModelValueString(kModelCmyk, value, c) && c[0] == 65535 && c[1] == 65535 && c[2] == 65535 &&
+           c[3] == 65535;
+}
+
+ColorId MapProcessColorId(Handle list, ColorId colorId) {
+    std::int32_t component = -1;
+    switch (colorId) {
+        case kColorBlack: component = 3; break;
+        case kColorCyan: component = 0; break;
+        case kColorMagenta: component = 1; break;
+        case kColorYellow: component = 2; break;
+        default: return colorId;
+    }
+    const ColorId ink = FindProcessInkColor(list, kModelCmyk, component, 0);
+    return (ink & kColorIdEndBit) ? colorId : ink;
+}
+
+std::uint16_t* GetColorRgbById(std::uint16_t* outRgb, ColorId colorId, std::int32_t shade) {
+    GetColorDisplayRgb(0, colorId, shade, outRgb);
+    return outRgb;
+}
+
+std::uint64_t GetColorCmykById(ColorId colorId, std::int32_t shade) {
+    if (GetCurrentColorList() == kNoHandle) return 0;
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {}, converted[kColorValueSize] = {};
+    if (!GetColorValueForModel(0, colorId, kModelCmyk, &model, value)) return 0;
+    if (!ConvertColorValue(model, value, kPurposeDefined, shade, 0, kModelCmyk, kPurposeComposite, converted)) return 0;
+    std::uint16_t c[8] = {};
+    DecodeModelValueString(kModelCmyk, converted, c);
+    std::uint64_t result = 0;
+    for (int i = 0; i < 4; ++i) result |= static_cast<std::uint64_t>(c[i]) << (16 * i);
+    return result;
+}
+
+std::uint32_t FindColorByPlateName(const char* name) {
+    if (name == nullptr || std::strlen(name) >= 64) return kNoColorId;
+    for (FourCharCode model = GetFirstColorModel(); model != 0; model = GetNextColorModel(model)) {
+        if (!ModelHasProcessInks(model)) continue;
+        const std::int32_t index = AskColorModel(model, 405, 0, ModelArg(name), 0, 0, 0, -1);
+        if (index < 0) continue;
+        if (model == kModelCmyk) {
+            static const ColorId kDefaults[] = {kColorCyan, kColorMagenta, kColorYellow, kColorBlack};
+            if (index < 4) return kDefaults[index];
+        }
+        ColorId ink = FindProcessInkColor(0, model, index, 0);
+        if (ink & kColorIdEndBit) {
+            // Creating one ink creates the model's other inks with it.
+            const std::int32_t count = GetModelComponentCount(model);
+            for (std::int32_t i = 0; i < count; ++i) {
+                const ColorId made = FindProcessInkColor(0, model, i, kFindProcessInkCreate);
+                if (i == index) ink = made;
+            }
+        }
+        return ink;
+    }
+    std::string first = name, second;
+    bool haveSecond = ExpandLibraryColorName(name, &first, &second);
+    if (!haveSecond) first = name;
+    Handle list = GetCurrentColorList();
+    for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id)) {
+        char plateName[65] = {};
+        GetColorName(list, id, 2, sizeof plateName, plateName);
+        if (EqualNoCase(plateName, first) || (haveSecond && EqualNoCase(plateName, second))) return id;
+    }
+    return kNoColorId;
+}
+
+void InsertPopupMarkerRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t row, std::int32_t state) {
+    if (state == 0 || state == 1) {
+        const auto at = static_cast<sys::WParam>(row);
+        const sys::LResult inserted = sys::SendDialogItemMessage(dialog, itemId, sys::kComboInsertString, at,
+                                                                 reinterpret_cast<sys::LParam>(""));
+        if (inserted >= 0)
+            sys::SendDialogItemMessage(dialog, itemId, sys::kComboSetItemData, static_cast<sys::WParam>(inserted),
+                                       static_cast<sys::LParam>(10000 + state));
+    }
+    sys::SendDialogItemMessage(dialog, itemId, sys::kComboSetCurSel, static_cast<sys::WParam>(row));
+}
+
+void DeletePopupRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t row) {
+    sys::SendDialogItemMessage(dialog, itemId, sys::kComboDeleteString, static_cast<sys::WParam>(row));
+}
+
+Handle GetScreenColorTable() {
+    const GraphicsDevice* device = DeviceRecord(GetMainDevice());
+    if (device == nullptr) return kNoHandle;
+    const auto* map = DerefHandleAs<PixelMapRecord>(device->pixelMap);
+    return map != nullptr ? map->colorTable : kNoHandle;
+}
+
+bool SolidColorsFlag() { return gDisplay.solidColors; }
+bool OneBitScreenFlag() { return gDisplay.oneBitScreen; }
+bool DeepScreenFlag() { return gDisplay.deepScreen; }
+
+void RefreshScreenColorMode() {
+    const auto depth = static_cast<std::int16_t>(GetScreenDepth());
+    const Handle table = GetScreenColorTable();
+    gDisplay.oneBitScreen = depth == 1;
+    gDisplay.deepScreen = depth >= 4;
+    if (depth == gDisplay.depth && table == gDisplay.colorTable) return;
+    gDisplay.depth = depth;
+    gDisplay.colorTable = table;
+    if (depth <= 1) {
+        gDisplay.solidColors = false;
+    } else if (depth > 8) {
+        gDisplay.solidColors = true;
+    } else {
+        std::uint32_t value = 0, size = 4;
+        if (SettingsRead(0, kSettingPreferences, kSettingSolidColors, &value, &size) == 0 && size == 4) {
+            gDisplay.solidColors = value != 0;
+        } else {
+            const PixelColorTable* colors = ColorTableRecord(table);
+            gDisplay.solidColors = depth == 8 && (colors == nullptr || colors->flags != 2);
+        }
+    }
+    SetColorDithering(!gDisplay.solidColors);
+}

@@ -1,0 +1,57 @@
+// Colour services shared by drawing, printing, pictures and the colour
+// dialogs: the current port's colours from a colour id and shade (grey
+// patterns on monochrome printers, PostScript colours when writing
+// PostScript), plates, process-ink ids, lookup by plate or library name, and
+// the display's colour mode. They work on the current colour list unless a
+// list is passed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "colour/colour_list.h"
+#include "colour/library_names.h"
+#include "platform/fixed.h"
+#include "platform/memory.h"
+#include "system/window/window.h"
+
+// which: 0 foreground, 1 background, 2 the port's third colour.
+void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade);
+void ResetDrawingColor(std::int32_t which);
+// Darkness from 0 (white) to 65536 (solid): which 0 the pen pattern, else
+// the background pattern.
+void SelectGreyPattern(std::int32_t which, Fixed darkness);
+// The 8 x 8 pattern a darkness selects on the ladder in use.
+const std::uint8_t* GreyPatternBits(Fixed darkness, bool nineLevels);
+
+bool ColorPrintsOnCurrentPlate(ColorId colorId, std::int32_t shade);
+bool IsFullCmykColor(ColorId colorId);
+ColorId MapProcessColorId(Handle list, ColorId colorId);
+std::uint16_t* GetColorRgbById(std::uint16_t* outRgb, ColorId colorId, std::int32_t shade);
+std::uint64_t GetColorCmykById(ColorId colorId, std::int32_t shade);
+std::uint32_t FindColorByPlateName(const char* name);
+
+// Two combo-box helpers offered to modules: a marker row (state 0 or 1, item
+// data 10000 or 10001) inserted at row, which becomes the selection in every
+// case; and deleting a row.
+void InsertPopupMarkerRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t row, std::int32_t state);
+void DeletePopupRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t row);
+
+// Called at start-up and when the display settings change.
+void RefreshScreenColorMode();
+// The screen depth is the graphics layer's GetScreenDepth.
+Handle GetScreenColorTable();
+bool SolidColorsFlag();
+bool OneBitScreenFlag();
+bool DeepScreenFlag();
+
+// What printing tells the colour helpers (the print job owns these): the
+// plate being printed (-1 a composite) and the settings they consult.
+struct ColorPrintState {
+    std::int16_t plate = -1;
+    std::uint8_t firstFlags = 0;       // bit 0: a colour device
+    std::uint32_t outputFlags = 0;     // 0x4000: a process device
+    std::uint32_t printFlags = 0;      // bit 2 (4): separations; 0x8000 convert spot colours
+    bool convertMultiInkSpots = false;  // the second option for Multi-Ink colours
+};
+ColorPrintState& GetColorPrintState();

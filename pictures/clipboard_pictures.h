@@ -1,0 +1,45 @@
+// Pictures from the clipboard: packed bitmaps turned into converted picture
+// data, and the program's own record of a copied picture's settings read
+// back with its parts.
+//
+// Called by pasting into picture boxes and by drops from other programs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "pictures/picture_file.h"
+#include "system/draw/draw.h"
+
+// The converted data of a bitmap given as its header and bits; kNoHandle
+// for an unknown header, unsupported masks or bits shorter than the rows.
+Handle MakePictureDataFromDib(const std::uint8_t* header, std::size_t headerRoom, const std::uint8_t* bits,
+                              std::size_t length);
+// The same from a packed bitmap (header, colours, bits) of `size` bytes.
+Handle MakePictureDataFromPackedDib(const std::uint8_t* dib, std::size_t size);
+
+// The fields of "VPRS 4.0 Picture Data" that a paste restores, and where
+// its parts lie.
+struct ClipboardPictureRecord {
+    std::uint8_t colorClass = 0;
+    std::uint16_t colorId = 0;
+    Fixed shade = 0, angle = 0, skew = 0;
+    Fixed horizontalOffset = 0, verticalOffset = 0;
+    Fixed horizontalScale = 0, verticalScale = 0;
+    Fixed horizontalFactor = 0, verticalFactor = 0;
+    std::uint8_t contrastKind = 0, contrastModel = 0;
+    std::uint8_t contrast[2] = {};
+    Fixed screenAngle = 0, screenFrequency = 0;
+    std::uint8_t spare = 0;
+    std::uint16_t pictureFlags = 0;
+    std::uint16_t dataFlags = 0;
+    // The parts in their order: file record, colour list, tagged data,
+    // clipping (48-byte block and path), contrast table.
+    const std::uint8_t* parts[5] = {};
+    std::uint32_t partLengths[5] = {};
+};
+constexpr std::size_t kClipboardPictureRecordHead = 84;
+constexpr std::size_t kClippingBlockBytes = 48;
+// Reads the record; false when it is shorter than its head or its parts
+// do not fit its size (then nothing of it is used).
+bool ReadClipboardPictureRecord(const std::uint8_t* record, std::size_t size, ClipboardPictureRecord* out);

@@ -1,0 +1,72 @@
+// Decoding of fax-coded rows (modified Huffman, one- and two-dimensional
+// Group 3, Group 4) for the raster reader: white and black runs from the
+// code tables, the mode codes of the two-dimensional codings against a
+// reference line, and the end-of-line codes between rows.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// Fax option flags.
+constexpr std::uint16_t kFaxEolCodes = 0x0001;
+constexpr std::uint16_t kFaxTwoDimensional = 0x0002;
+constexpr std::uint16_t kFaxFillBits = 0x0004;
+constexpr std::uint16_t kFaxNextRowTwoDimensional = 0x0010;
+constexpr std::uint16_t kFaxGroup3 = 0x0020;
+constexpr std::uint16_t kFaxGroup4 = 0x0040;
+constexpr std::uint16_t kFaxEndOfData = 0x0080;
+constexpr std::uint16_t kFaxComplement = 0x0800;
+constexpr std::uint16_t kFaxImageStart = 0x1000;
+constexpr std::uint16_t kFaxBlankRowDelivered = 0x2000;
+constexpr std::uint16_t kFaxEolPending = 0x4000;
+constexpr std::uint16_t kFaxStripStart = 0x8000;
+
+// Run codes: what one walk of a run-length table gives.
+constexpr std::int32_t kFaxInvalidCode = 0xF00;
+constexpr std::int32_t kFaxEolCode = 0xE01;
+constexpr std::int32_t kFaxUncompressedCode = 0xFFF;
+
+class FaxDecoder {
+public:
+    // The next byte of the strip (0xC0 once it is used up), and whether the
+    // strip's data is used up with at most one row left.
+    using ByteSource = std::function<std::int16_t(std::uint8_t*)>;
+    using StripEnd = std::function<bool()>;
+
+    // Prepares the decoding of rows `width` pixels wide; 0 or an error.
+    std::int16_t Begin(std::uint32_t compression, std::uint32_t t4Options, bool complement, std::uint32_t width);
+    // Image start: the next row is the first one.
+    void Reset();
+    void MarkStripStart();
+    void StartStrip() {}
+    // One row, packed 1 bit per pixel from the most significant bit, 1 for
+    // black (complemented for files whose zero is black).
+    std::int16_t DecodeRow(std::uint8_t* dest, const ByteSource& next, const StripEnd& stripEnd = {});
+    std::uint16_t Flags() const { return flags_; }
+    static std::uint8_t ReverseBits(std::uint8_t b);
+    // One walk of the white (false) or black (true) run table over the bits
+    // given by `bit` (most significant first): a run length or a code above.
+    static std::int32_t WalkRunTable(bool black, const std::function<int()>& bit);
+
+private:
+    int Bit();
+    std::int32_t WalkRun(bool black);
+    std::int16_t Decode1D(std::uint8_t* row);
+    std::int16_t Decode2D(std::uint8_t* row);
+    std::int32_t DecodeRun(bool black, std::int32_t left, bool* ended);
+    int ReadEol(bool eolJustRead);
+    void ReadTagBit();
+    int EolCount() const { return (flags_ >> 8) & 7; }
+    void SetEolCount(int n) { flags_ = std::uint16_t((flags_ & ~0x0700) | (std::min(n, 7) << 8)); }
+
+    std::uint32_t compression_ = 0;
+    std::uint16_t flags_ = 0;
+    std::uint32_t width_ = 0;
+    std::vector<std::uint8_t> reference_;
+    const ByteSource* next_ = nullptr;
+    const StripEnd* stripEnd_ = nullptr;
+    std::uint8_t byte_ = 0;
+    int bitsLeft_ = 0;
+    std::int16_t readError_ = 0;
+};

@@ -1,0 +1,151 @@
+#include "pictures/picture_import.h"
+
+#include <cstring>
+#include <string>
+
+#include "pictures/metafile_walk.h"
+#include "pictures/picture_readers.h"
+#include "pictures/raster_reader.h"
+
+namespace {
+
+FileError gFileError = 0;
+
+std::string TypeText(std::uint32_t type) {
+    std::string s;
+    for (int k = 0; k < 4; ++k) {
+        const char c = char(type >> (8 * k));
+        if (c) s += c;
+    }
+    return s;
+}
+
+const char* FileNamePart(const char* name) {
+    const char* slash = std::strrchr(name, '/');
+    return slash ? slash + 1 : name;
+}
+
+// TIFF files: their description. The preview that would become their data
+// is built by the preview builder, which is not part of this road yet.
+std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, std::uint16_t mode) {
+    const std::int16_t e = ReadRasterPicture(file, 0, 0, kPictureTypeTiff);
+    if (e != 0) {
+        gFileError = e;
+        return e == kRasterNoMemory ? kPictureNoMemory : kPictureUnreadable;
+    }
+    const RasterReadSummary s = GetRasterReadSummary();
+    info->colorModel = s.colorModel;
+    info->boundsTop = info->boundsLeft = 0;
+    info->boundsRight = Fixed(std::min<std::int64_t>((std::int64_t(s.width) * 72 << 16) / s.xResolution, INT32_MAX));
+    info->boundsBottom = Fixed(std::min<std::int64_t>((std::int64_t(s.height) * 72 << 16) / s.yResolution, INT32_MAX));
+    info->colorClass = s.samplesPerPixel > 1 ? 3 : s.bitsPerSample == 1 ? 1 : 2;
+    if (mode & kImportDescribe) {
+        info->bitsPerPixel = std::uint16_t(s.bitsPerPixel);
+        info->resolution = std::int16_t(std::min(32767, (s.xResolution + 0x8000) >> 16));
+        bool isHandle = false;
+        std::uint32_t value = 0;
+        if (GetRasterTag(kTagDocumentName, &isHandle, &value) && isHandle)
+            SetPictureInfoText(info->name, 64, static_cast<const char*>(DerefHandle(Handle(value))));
+        if (GetRasterTag(kTagDateTime, &isHandle, &value) && isHandle)
+            SetPictureInfoText(info->date, 32, static_cast<const char*>(DerefHandle(Handle(value))));
+        std::string kind = s.bitsPerPixel == 1 ? "Bilevel" : s.photometric == 3 ? "Colormapped"
+                           : s.colorModel == kColorModelGrey ? "Grayscale" : s.colorModel == kColorModelCmyk ? "CMYK" : "RGB";
+        std::string text = kind + " " + TypeText(info->fileType);
+        switch (s.compression) {
+            case 2: text += " (CCITT)"; break;
+            case 3: text += " (Fax3)"; break;
+            case 4: text += " (Fax4)"; break;
+            case 5: text += " (LZW)"; break;
+            case 32773: text += " (PackBits)"; break;
+            default: break;
+        }
+        SetPictureInfoText(info->format, sizeof info->format, text.c_str());
+    }
+    ReleaseRasterRead();
+    return kPictureOk;
+}
+
+}  // namespace
+
+PictureCategory SniffPictureFile(const FileSpec& file, std::uint32_t referenceType) {
+    std::int16_t ref = 0;
+    if (OpenFileReference(file.volume, file.directoryId, file.name, kPermissionRead, &ref) != kFileOk)
+        return kCategoryUnreadable;
+    FilePictureStream stream(ref);
+    const std::uint32_t extension = GetFileTypeFromName(file.name);
+    (void)referenceType;
+    const PictureCategory category = SniffPictureStream(stream, extension, false);
+    CloseFileReference(ref);
+    return category;
+}
+
+std::uint32_t GetPictureFileType(const char* name) {
+    FileSpec spec{};
+    if (MakeFileSpec(0, 0, name, &spec) != kFileOk) return kPictureTypeUnknown;
+    return PictureCategoryFileType(SniffPictureFile(spec, GetFileTypeFromName(name)), GetFileTypeFromName(name));
+}
+
+std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType, PictureFileInfo* info,
+                               std::uint16_t mode) {
+    ClearPictureFileInfo(info, mode);
+    gFileError = 0;
+    const PictureCategory category = SniffPictureFile(file, referenceType);
+    std::int16_t result = kPictureNoReader;
+    std::int16_t ref = 0;
+    if (category == kCategoryUnreadable) {
+        gFileError = kErrorFileNotFound;
+        result = kPictureCannotOpen;
+    } else if (OpenFileReference(file.volume, file.directoryId, file.name, kPermissionRead, &ref) != kFileOk) {
+        gFileError = kErrorFileNotFound;
+        result = kPictureCannotOpen;
+    } else {
+        FilePictureStream stream(ref);
+        if (mode & kImportDescribe) info->fileLength = std::uint32_t(stream.Length());
+        switch (category) {
+            case kCategoryMetafile:
+                info->fileType = kPictureTypeWmf;
+                result = ImportMetafileFile(stream, info, mode);
+                break;
+            case kCategoryBitmap:
+                info->fileType = kPictureTypeBmp;
+                result = ImportBitmapFile(stream, info, mode);
+                break;
+            case kCategoryGif:
+                info->fileType = kPictureTypeGif;
+                result = ImportGifFile(stream, info, mode);
+                break;
+            case kCategoryPcx:
+                info->fileType = kPictureTypePcx;
+                result = ImportPcxFile(stream, info, mode);
+                break;
+            case kCategoryTiff:
+                info->fileType = kPictureTypeTiff;
+                result = ImportTiffDescription(stream, info, mode);
+                break;
+            // Recognised, but their readers are not part of the program yet.
+            case kCategoryEps: info->fileType = kPictureTypeEpsf; break;
+            case kCategoryPict: info->fileType = kPictureTypePict; break;
+            case kCategoryScitex: info->fileType = kPictureTypeScitex; break;
+            default: break;
+        }
+        CloseFileReference(ref);
+    }
+    if (result != kPictureOk) DisposeHandleAndClear(&info->data);
+    if ((mode & kImportDescribe) || (!(mode & kImportInteractive) && result != kPictureOk && result != kPictureCancelled)) {
+        if (!info->name[0]) SetPictureInfoText(info->name, 64, FileNamePart(file.name));
+        if (!info->format[0] || result != kPictureOk) {
+            if (category == kCategoryUnreadable) {
+                info->format[0] = 0;
+            } else if (category == kCategoryUnknown && result != kPictureOk) {
+                SetPictureInfoText(info->format, 64, "Unrecognized");
+            } else if (result != kPictureOk && category < kCategoryUnknown) {
+                SetPictureInfoText(info->format, 64, ("Unreadable " + TypeText(info->fileType)).c_str());
+            } else {
+                SetPictureInfoText(info->format, 64, TypeText(info->fileType).c_str());
+            }
+        }
+    }
+    return result;
+}
+
+FileError GetPictureFileError() { return gFileError; }

@@ -1,0 +1,115 @@
+// The raster reader: a TIFF file's first image directory read into one
+// description record (a 32-bit slot per tag), checked against what the row
+// readers can decode, and then its stored rows delivered one at a time,
+// top row first. One read is open at a time; it stays open from a
+// successful ReadRasterPicture until ReleaseRasterRead.
+//
+// Called by the import road, and by the preview, mask and row-source code
+// that need the pixels of a raster picture.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pictures/picture_file.h"
+
+// Tag numbers the rules name.
+enum RasterTag : std::uint16_t {
+    kTagByteOrder = 253,
+    kTagSubfileType = 255,
+    kTagImageWidth = 256,
+    kTagImageLength = 257,
+    kTagBitsPerSample = 258,
+    kTagCompression = 259,
+    kTagPhotometric = 262,
+    kTagThreshholding = 263,
+    kTagCellWidth = 264,
+    kTagCellLength = 265,
+    kTagFillOrder = 266,
+    kTagDocumentName = 269,
+    kTagMake = 271,
+    kTagStripOffsets = 273,
+    kTagOrientation = 274,
+    kTagSamplesPerPixel = 277,
+    kTagRowsPerStrip = 278,
+    kTagStripByteCounts = 279,
+    kTagMinSampleValue = 280,
+    kTagMaxSampleValue = 281,
+    kTagXResolution = 282,
+    kTagYResolution = 283,
+    kTagPlanarConfiguration = 284,
+    kTagGrayResponseUnit = 290,
+    kTagT4Options = 292,
+    kTagT6Options = 293,
+    kTagResolutionUnit = 296,
+    kTagColorResponseUnit = 300,
+    kTagDateTime = 306,
+    kTagPredictor = 317,
+    kTagColorMap = 320,
+    kTagTileWidth = 322,
+    kTagInkSet = 332,
+    kTagExtraSamples = 338,
+};
+
+// Errors of the reader besides the file layer's codes.
+constexpr std::int16_t kRasterRejected = 69;      // "Cannot read a TIFF file with this format"
+constexpr std::int16_t kRasterNeedsModule = 181;  // a compression only an import module reads
+constexpr std::int16_t kRasterEmptyStrip = 70;
+constexpr std::int16_t kRasterNoMemory = -108;
+
+constexpr std::uint32_t kRasterCodingRgb = 0x5A524742;   // private codings
+constexpr std::uint32_t kRasterCodingRgc = 0x5A524743;
+constexpr std::uint32_t kRasterCodingGrey = 0x5A475259;
+
+constexpr std::uint32_t kRasterInvertSamples = 0x40;
+
+// Opens the read of the picture in `stream`, whose TIFF data begins at
+// `baseOffset`. `targetWidth` (points, 16.16, or 0) sizes a picture whose
+// file gives no usable resolution and keeps an associated alpha channel.
+// 0, a rejection (69, 181; see GetRasterRejection), a file error, or -108.
+// A failed read is released before returning.
+std::int16_t ReadRasterPicture(PictureStream& stream, std::int64_t baseOffset, Fixed targetWidth,
+                               std::uint32_t typeCode);
+// Frees the read context and everything it holds.
+void ReleaseRasterRead();
+bool IsRasterReadOpen();
+
+// The slot of a tag: 253..320, or one of the other tags recorded.
+bool GetRasterTag(std::uint16_t tag, bool* isHandle, std::uint32_t* value);
+bool SetRasterTag(std::uint16_t tag, bool isHandle, std::uint32_t value);
+// The n-th value of a slot that holds a single value or an array (0 past
+// its end).
+std::uint32_t GetRasterTagValue(std::uint16_t tag, std::uint32_t index = 0);
+
+// The tag and value named by the last rejection, and its message.
+void GetRasterRejection(std::uint16_t* tag, std::uint32_t* value);
+std::string RasterRejectionMessage(std::int16_t error);
+
+// What the open read decided.
+struct RasterReadSummary {
+    std::uint32_t width = 0, height = 0;
+    std::uint32_t bitsPerSample = 0, samplesPerPixel = 0, extraSamples = 0, alphaIndex = 0;
+    std::uint32_t photometric = 0, compression = 0, planar = 1;
+    std::uint32_t colorModel = 0, components = 0;
+    std::uint32_t bitsPerPixel = 0;      // of the picture, for its description
+    std::int32_t totalRowBytes = 0;      // bytes a delivered row takes
+    std::int32_t storedRowBytes = 0;
+    std::uint32_t largestSample = 0;
+    std::uint32_t readingFlags = 0;      // kRasterInvertSamples
+    Fixed xResolution = 0, yResolution = 0;
+    std::uint32_t stripsPerPlane = 0;
+};
+RasterReadSummary GetRasterReadSummary();
+std::uint32_t ChooseRasterColorModel();
+std::uint32_t GetExtraSampleCount();
+
+// Row reading: ResetRasterStrips, then ReadRasterFileRow once per row from
+// the top. `dest` holds at least totalRowBytes; with keep false the row is
+// consumed but need not be written. 16-bit samples come in the machine's
+// (little-endian) order; palette indices come expanded to RGB.
+void ResetRasterStrips();
+std::int16_t ReadRasterFileRow(std::uint8_t* dest, bool keep);
+// File reads made since the read was opened (for checks of the buffering).
+std::int32_t RasterFileReadCount();
+// Limits the read buffer of the next ReadRasterPicture (0: none).
+void SetRasterBufferLimit(std::int32_t bytes);

@@ -1,0 +1,227 @@
+#include "colour/colour_helpers.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../platform/port_fixture.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_models.h"
+#include "colour/colour_output.h"
+#include "conversion_fixture.h"
+#include "geometry/items/item_services.h"
+
+namespace {
+
+class ColourHelpersTest : public PortTest {
+protected:
+    void SetUp() override {
+        PortTest::SetUp();
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_EQ(LoadColorCurves(), 0);
+        InitColorModelRegistry();
+        SetOutputMode(kOutputScreen);
+    }
+    void TearDown() override {
+        SetOutputMode(kOutputScreen);
+        FreeColorCurves();
+        PortTest::TearDown();
+    }
+    const std::uint8_t* PenBits() const { return PatternRecordOf(port.penPattern)->bits; }
+    const std::uint8_t* BackBits() const { return PatternRecordOf(port.backPattern)->bits; }
+};
+
+TEST_F(ColourHelpersTest, AColourPortTakesTheColourAtItsShade) {
+    SetDrawingColor(0, kColorRed, 0x8000);
+    EXPECT_EQ(port.foreColor, (RGBColor{0xFFFF, 0x8000, 0x8000}));
+    SetDrawingColor(1, kColorBlack, kFixedOne);
+    EXPECT_EQ(port.backColor, (RGBColor{0, 0, 0}));
+    SetDrawingColor(2, kColorWhite, kFixedOne);
+    EXPECT_EQ(GetPortColorState()[2], (RGBColor{0xFFFF, 0xFFFF, 0xFFFF}));
+    ResetDrawingColor(2);
+    EXPECT_EQ(GetPortColorState()[2], (RGBColor{0, 0, 0}));
+    ResetDrawingColor(0);
+    EXPECT_EQ(port.foreColor, (RGBColor{0, 0, 0}));
+    // A shallow port on screen still takes colours: only printing to a
+    // monochrome printer uses patterns.
+    TestMap shallow(8, 8, 2);
+    SetPortPixelMap(&shallow.map);
+    SetDrawingColor(0, kColorBlue, kFixedOne);
+    EXPECT_EQ(port.foreColor, (RGBColor{0, 0, 0xFFFF}));
+}
+
+TEST_F(ColourHelpersTest, AOneBitPrinterPortTakesGreyPatternsFromTheNineLevels) {
+    TestMap oneBit(8, 8, 1);
+    SetPortPixelMap(&oneBit.map);
+    SetOutputMode(kOutputSystemPrinting);
+    SetDrawingColor(0, kColorWhite, 0x4000);  // White stays white at any shade
+    EXPECT_EQ(std::memcmp(PenBits(), StandardPatternBits(StandardPattern::White), 8), 0);
+    SetDrawingColor(0, kColorBlack, kFixedOne);  // darkness 65536: solid
+    EXPECT_EQ(std::memcmp(PenBits(), StandardPatternBits(StandardPattern::Black), 8), 0);
+    SetDrawingColor(1, kColorBlack, 0x8000);  // half black, the background: PAT 124 or so
+    const std::uint8_t* half = GreyPatternBits(32768, true);
+    EXPECT_EQ(std::memcmp(BackBits(), half, 8), 0);
+    struct Case {
+        Fixed darkness;
+        bool nine;
+        const std::uint8_t* bits;
+    };
+    const Case ladder[] = {
+        {0, false, StandardPatternBits(StandardPattern::White)},
+        {13106, false, GreyPatternBits(6553, false)},
+        {13107, false, StandardPatternBits(StandardPattern::LightGrey)},
+        {30000, false, StandardPatternBits(StandardPattern::Grey)},
+        {65535, false, GreyPatternBits(52428, false)},
+        {65536, false, StandardPatternBits(StandardPattern::Black)},
+        {65536, true, StandardPatternBits(StandardPattern::Black)},
+        {2620, true, StandardPatternBits(StandardPattern::White)},
+    };
+    for (const Case& c : ladder) EXPECT_EQ(std::memcmp(GreyPatternBits(c.darkness, c.nine), c.bits, 8), 0) << c.darkness;
+    // The nine levels' middle patterns are dithers of rising coverage.
+    int previous = -1;
+    for (std::int16_t id = 121; id <= 127; ++id) {
+        Handle pattern = LoadResourceByType(MakeFourCharCode("PAT "), id);
+        ASSERT_NE(pattern, kNoHandle) << id;
+        int bits = 0;
+        for (int i = 0; i < 8; ++i) bits += __builtin_popcount(DerefHandleAs<std::uint8_t>(pattern)[i]);
+        EXPECT_GT(bits, previous);
+        previous = bits;
+    }
+}
+
+std::vector<std::string>& Written() {
+    static std::vector<std::string> written;
+    return written;
+}
+int CapturePostScript(sys::DeviceContext, int, int count, const void* data) {
+    const auto* bytes = static_cast<const char*>(data);
+    Written().emplace_back(bytes + 2, static_cast<std::size_t>(count > 2 ? count - 2 : 0));
+    return 1;
+}
+
+TEST_F(ColourHelpersTest, PostScriptOutputWritesTheColour) {
+    const PrinterEscapeProc previous = SetPrinterEscapeProc(CapturePostScript);
+    const bool nt = GetPlatformFlags() & kPlatformNt;
+    SetPlatformFlag(kPlatformNt, true);
+    Written().clear();
+    SetOutputMode(kOutputPostScript);
+    const RGBColor before = port.foreColor;
+    SetDrawingColor(0, kColorCyan, kFixedOne);
+    SetDrawingColor(0, kColorRed, 0x8000);
+    ResetDrawingColor(0);  // nothing in PostScript
+    SetPlatformFlag(kPlatformNt, nt);
+    SetPrinterEscapeProc(previous);
+    EXPECT_EQ(port.foreColor, before);
+    ASSERT_EQ(Written().size(), 2u);
+    EXPECT_EQ(Written()[0], "1.0000 0.0000 0.0000 0.0000 setcmykcolor\n");
+    EXPECT_NE(Written()[1].find("setcmykcolor"), std::string::npos);
+}
+
+TEST_F(ColourHelpersTest, PlateAndLibraryNames) {
+    EXPECT_EQ(FindColorByPlateName("Cyan"), kColorCyan);
+    EXPECT_EQ(FindColorByPlateName("Gelb"), kColorYellow);
+    EXPECT_EQ(FindColorByPlateName("Schwarz"), kColorBlack);
+    EXPECT_EQ(FindColorByPlateName(std::string(64, 'x').c_str()), kNoColorId);
+    EXPECT_EQ(FindColorByPlateName("red"), kColorRed);  // a colour's own name, any case
+    EXPECT_TRUE(FindColorByPlateName("No Such Plate") & kColorIdEndBit);
+    EXPECT_EQ(MapProcessColorId(0, 2), 2);
+    struct Case {
+        const char* name;
+        const char* shortForm;
+        const char* longForm;
+    };
+    const Case names[] = {
+        {"PANTONE Wm Gy 8 CV", "PANTONE Warm Gray 8 CV", "PANTONE Warm Gray 8 CVC"},
+        {"PANTONE Process Blue C", "PANTONE Process Blue ", "PANTONE Process Blue C"},
+        {"PANTONE Pro Mag 2", "PANTONE Process Magenta 2", "PANTONE Process Magenta 2"},
+    };
+    for (const Case& c : names) {
+        std::string shortName, longName;
+        ASSERT_TRUE(ExpandLibraryColorName(c.name, &shortName, &longName)) << c.name;
+        EXPECT_EQ(shortName, c.shortForm);
+        EXPECT_EQ(longName, c.longForm);
+    }
+    std::string untouched = "keep";
+    EXPECT_FALSE(ExpandLibraryColorName("PANTONE", &untouched, nullptr));
+    EXPECT_FALSE(ExpandLibraryColorName("pantone 123", &untouched, nullptr));
+    EXPECT_EQ(untouched, "keep");
+}
+
+TEST_F(ColourHelpersTest, EveryColourPrintsOutsideSeparations) {
+    EXPECT_TRUE(ColorPrintsOnCurrentPlate(kColorRed, 65535));
+    SetOutputMode(kOutputPostScript);
+    GetColorPrintState().printFlags = 4;
+    GetColorPrintState().plate = kColorRed;
+    EXPECT_TRUE(ColorPrintsOnCurrentPlate(kColorRed, 65535));
+    EXPECT_FALSE(ColorPrintsOnCurrentPlate(kColorBlue, 65535));
+    GetColorPrintState().plate = kColorCyan;
+    EXPECT_TRUE(ColorPrintsOnCurrentPlate(kColorCyan, 65535));
+    EXPECT_TRUE(ColorPrintsOnCurrentPlate(kColorRegistration, 100));
+    GetColorPrintState() = ColorPrintState{};
+    EXPECT_TRUE(IsFullCmykColor(kColorRegistration) == false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ColourHelpersTest, TheScreenColourModeFollowsTheDepth) {
+    SetSimulatedScreenFormat(1, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
+    EXPECT_TRUE(OneBitScreenFlag());
+    EXPECT_FALSE(DeepScreenFlag());
+    EXPECT_FALSE(SolidColorsFlag());
+    EXPECT_TRUE(GetColorDithering());
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
+    EXPECT_FALSE(OneBitScreenFlag());
+    EXPECT_TRUE(DeepScreenFlag());
+    EXPECT_TRUE(SolidColorsFlag());
+    EXPECT_FALSE(GetColorDithering());
+}
+
+}  // namespace
+
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/controls/dialog_template.h"
+#include "system/display/display.h"
+
+namespace {
+
+std::intptr_t QuietDialog(sys::WindowHandle, std::uint32_t, sys::WParam, sys::LParam) { return 0; }
+
+TEST_F(ColourHelpersTest, PopupMarkerRowsCarryTheirStateAndBecomeTheSelection) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::DialogTemplate t;
+    t.style = sys::kStylePopup;
+    t.cx = 200;
+    t.cy = 100;
+    sys::DialogItemTemplate combo;
+    combo.id = 40;
+    combo.style = sys::kStyleChild | sys::kStyleVisible | sys::kComboDropDownList | sys::kComboOwnerDrawFixed;
+    combo.cx = 100;
+    combo.cy = 80;
+    combo.windowClass.kind = sys::NameOrOrdinal::kOrdinal;
+    combo.windowClass.ordinal = sys::kClassAtomComboBox;
+    t.items.push_back(combo);
+    const sys::WindowHandle dialog = sys::CreateDialogFromTemplate(t, 0, QuietDialog, 0);
+    ASSERT_NE(dialog, 0u);
+    for (int i = 0; i < 3; ++i) sys::SendDialogItemMessage(dialog, 40, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>("row"));
+    InsertPopupMarkerRow(dialog, 40, 1, 1);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCount), 4);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetItemData, 1), 10001);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCurSel), 1);
+    InsertPopupMarkerRow(dialog, 40, 3, 7);  // no row of that state: only the selection moves
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCount), 4);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCurSel), 3);
+    DeletePopupRow(dialog, 40, 1);
+    EXPECT_EQ(sys::SendDialogItemMessage(dialog, 40, sys::kComboGetCount), 3);
+    sys::DestroyWindow(dialog);
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+#include "pictures/clipboard_pictures.h"
+
+#include <gtest/gtest.h>
+
+#include "converted_pixels.h"
+#include "referee.h"
+
+namespace {
+
+void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
+    for (int k = 0; k < 4; ++k) b[at + std::size_t(k)] = std::uint8_t(v >> (8 * k));
+}
+
+TEST(ClipboardPictureRecord, PartLengthsMustFitTheRecord) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint32_t> lengths;
+        std::size_t extra;  // bytes behind the head
+        bool ok;
+    };
+    const std::vector<Case> cases = {
+        {"all parts present", {10, 20, 5, 48, 7}, 90, true},
+        {"no parts", {0, 0, 0, 0, 0}, 0, true},
+        {"one byte too many", {10, 20, 5, 48, 8}, 90, false},
+        {"lengths that wrap in 32 bits", {0xFFFFFFFF, 2, 0, 0, 0}, 1, false},
+        {"clipping part shorter than its block", {0, 0, 0, 47, 0}, 47, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> record(kClipboardPictureRecordHead + c.extra, 0);
+        for (std::size_t i = 0; i < 5; ++i) Put32(record, 62 + 4 * i, c.lengths[i]);
+        record[6] = 3;
+        Put32(record, 30, 0x20000);
+        ClipboardPictureRecord r;
+        r.colorClass = 99;
+        EXPECT_EQ(ReadClipboardPictureRecord(record.data(), record.size(), &r), c.ok) << c.name;
+        if (!c.ok) {
+            EXPECT_EQ(r.colorClass, 99) << "nothing is used of a bad record";
+            continue;
+        }
+        EXPECT_EQ(r.colorClass, 3);
+        EXPECT_EQ(r.horizontalScale, 0x20000);
+        if (c.lengths[0]) {
+            EXPECT_EQ(r.parts[0], record.data() + kClipboardPictureRecordHead);
+            EXPECT_EQ(r.parts[4], record.data() + kClipboardPictureRecordHead + 83);
+        }
+    }
+    ClipboardPictureRecord r;
+    EXPECT_FALSE(ReadClipboardPictureRecord(std::vector<std::uint8_t>(83, 0).data(), 83, &r));
+}
+
+// The packed bitmap of a bitmap file: the file without its 14-byte head.
+std::vector<std::uint8_t> Packed(const std::vector<std::uint8_t>& file) {
+    return std::vector<std::uint8_t>(file.begin() + 14, file.end());
+}
+
+TEST(ClipboardPictures, PackedBitmapsEqualImageMagicksPixels) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::MakeSources());
+    for (const char* make : {"convert src.png -colors 12 BMP3:clip.bmp", "convert src.png BMP3:clip.bmp",
+                             "convert src.png BMP2:clip.bmp", "convert src.png -colors 60 -compress RLE BMP3:clip.bmp"}) {
+        ASSERT_TRUE(referee::Run(make));
+        const std::vector<std::uint8_t> dib = Packed(referee::ReadBytes("clip.bmp"));
+        Handle data = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        ASSERT_NE(data, kNoHandle) << make;
+        EXPECT_TRUE(ConvertedRgb(data) == referee::Pixels("clip.bmp", "rgb")) << make;
+        FreeHandle(data);
+    }
+}
+
+TEST(ClipboardPictures, BitFieldsAndShortBits) {
+    // 2 x 1 pixels of 16 bits with the given masks.
+    auto dib = [](std::uint32_t r, std::uint32_t g, std::uint32_t b, std::size_t bits) {
+        std::vector<std::uint8_t> d(52 + bits, 0);
+        Put32(d, 0, 40);
+        Put32(d, 4, 2);
+        Put32(d, 8, 1);
+        d[12] = 1;
+        d[14] = 16;
+        Put32(d, 16, 3);
+        Put32(d, 40, r);
+        Put32(d, 44, g);
+        Put32(d, 48, b);
+        return d;
+    };
+    auto compression = [](Handle data) {
+        sys::BitmapInfoHeader h;
+        std::memcpy(&h, static_cast<const std::uint8_t*>(DerefHandle(data)) + kBitmapInfoOffset, 40);
+        return h.compression;
+    };
+    std::vector<std::uint8_t> d555 = dib(0x7C00, 0x3E0, 0x1F, 4);
+    Handle a = MakePictureDataFromPackedDib(d555.data(), d555.size());
+    ASSERT_NE(a, kNoHandle);
+    EXPECT_EQ(compression(a), 0u);
+    std::vector<std::uint8_t> d565 = dib(0xF800, 0x7E0, 0x1F, 4);
+    Handle b = MakePictureDataFromPackedDib(d565.data(), d565.size());
+    ASSERT_NE(b, kNoHandle);
+    EXPECT_EQ(compression(b), 3u);
+    FreeHandle(a);
+    FreeHandle(b);
+    std::vector<std::uint8_t> odd = dib(0xF000, 0xF00, 0xF0, 4);
+    EXPECT_EQ(MakePictureDataFromPackedDib(odd.data(), odd.size()), kNoHandle);
+    std::vector<std::uint8_t> shortBits = dib(0xF800, 0x7E0, 0x1F, 3);
+    EXPECT_EQ(MakePictureDataFromPackedDib(shortBits.data(), shortBits.size()), kNoHandle);
+    std::vector<std::uint8_t> unknown = d565;
+    Put32(unknown, 0, 64);
+    EXPECT_EQ(MakePictureDataFromPackedDib(unknown.data(), unknown.size()), kNoHandle);
+}
+
+}  // namespace

@@ -1,0 +1,102 @@
+#include "pictures/picture_import.h"
+
+#include <gtest/gtest.h>
+
+#include "referee.h"
+
+namespace {
+
+TEST(PictureSniffing, FirstBytesAndExtensionDecide) {
+    struct Case {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+        std::uint32_t extension;
+        bool module;
+        PictureCategory category;
+    };
+    std::vector<std::uint8_t> pict(530, 0);
+    pict[522] = 0x11;
+    pict[523] = 0x01;
+    std::vector<std::uint8_t> pict2(530, 0);
+    pict2[522] = 0x00;
+    pict2[523] = 0x11;
+    pict2[524] = 0x02;
+    pict2[525] = 0xFF;
+    const std::vector<Case> cases = {
+        {"3 bytes", {'B', 'M', 0}, 0, false, kCategoryUnreadable},
+        {"bitmap", {'B', 'M', 0, 0}, 0, false, kCategoryBitmap},
+        {"bitmap with a Scitex extension", {'B', 'M', 0, 0}, kPictureTypeScitex, false, kCategoryBitmap},
+        {"anything with a Scitex extension", {'I', 'I', 42, 0}, kPictureTypeScitex, false, kCategoryScitex},
+        {"placeable metafile", {0xD7, 0xCD, 0xC6, 0x9A}, 0, false, kCategoryMetafile},
+        {"GIF", {'G', 'I', 'F', '8'}, 0, false, kCategoryGif},
+        {"TIFF II", {'I', 'I', 42, 0}, 0, false, kCategoryTiff},
+        {"TIFF MM", {'M', 'M', 0, 42}, 0, false, kCategoryTiff},
+        {"a module's raster type", {1, 2, 3, 4}, 0, true, kCategoryTiff},
+        {"PostScript", {'%', '!', 'P', 'S'}, 0, false, kCategoryEps},
+        {"binary EPS", {0xC5, 0xD0, 0xD3, 0xC6}, 0, false, kCategoryEps},
+        {"PCX 3.0", {10, 5, 1, 8}, 0, false, kCategoryPcx},
+        {"PCX version 1", {10, 1, 1, 8}, 0, false, kCategoryUnknown},
+        {"PCX version 4", {10, 4, 1, 8}, 0, false, kCategoryUnknown},
+        {"plain metafile named WMF", {1, 0, 9, 0}, kPictureTypeWmf, false, kCategoryMetafile},
+        {"plain metafile of another name", {1, 0, 9, 0}, 0, false, kCategoryUnknown},
+        {"named PICT", {0, 0, 0, 0}, kPictureTypePict, false, kCategoryPict},
+        {"PICT behind 512 bytes (version 1)", pict, 0, false, kCategoryPict},
+        {"PICT behind 512 bytes (version 2)", pict2, 0, false, kCategoryPict},
+        {"short of the PICT test", {0, 0, 0, 0, 0}, 0, false, kCategoryUnknown},
+    };
+    for (const Case& c : cases) {
+        MemoryPictureStream stream(c.bytes.data(), c.bytes.size());
+        EXPECT_EQ(SniffPictureStream(stream, c.extension, c.module), c.category) << c.name;
+    }
+    EXPECT_EQ(PictureCategoryFileType(kCategoryEps, 0), kPictureTypeEpsp);
+    EXPECT_EQ(PictureCategoryFileType(kCategoryUnknown, kPictureTypeBmp), kPictureTypeUnknown);
+    EXPECT_EQ(PictureCategoryFileType(kCategoryUnknown, 0), 0u);
+}
+
+FileSpec Spec(const std::string& name) {
+    FileSpec spec{};
+    // A missing file still gets its spec (and -43).
+    const FileError e = MakeFileSpec(0, 0, (referee::Folder() + "/" + name).c_str(), &spec);
+    EXPECT_TRUE(e == kFileOk || e == kErrorFileNotFound);
+    return spec;
+}
+
+TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png BMP3:road.bmp && convert src.png road.gif && printf 'BM!' > three.bmp && "
+                             "printf '%%!PS-Adobe-3.0 EPSF-3.0\\n' > road.eps && convert src.png -compress None road.tif && "
+                             "head -c 300 road.bmp > cut.bmp"));
+    struct Case {
+        const char* file;
+        std::int16_t result;
+        std::uint32_t type;
+        const char* format;
+        bool data;
+    };
+    const std::vector<Case> cases = {
+        {"road.bmp", kPictureOk, kPictureTypeBmp, "Windows DIB", true},
+        {"road.gif", kPictureOk, kPictureTypeGif, "GIF Version 89a", true},
+        {"road.tif", kPictureOk, kPictureTypeTiff, "RGB TIFF", false},
+        {"three.bmp", kPictureCannotOpen, 0, "", false},
+        {"missing.bmp", kPictureCannotOpen, 0, "", false},
+        {"road.eps", kPictureNoReader, kPictureTypeEpsf, "Unreadable EPSF", false},
+        {"cut.bmp", kPictureShortData, kPictureTypeBmp, "Unreadable BMP", false},
+    };
+    const std::int32_t handles = CountLiveHandles();
+    for (const Case& c : cases) {
+        PictureFileInfo info{};
+        const std::uint16_t mode = kImportReadData | kImportDescribe;
+        EXPECT_EQ(ImportPictureFile(Spec(c.file), 0, &info, mode), c.result) << c.file;
+        EXPECT_EQ(info.fileType, c.type) << c.file;
+        EXPECT_STREQ(info.format, c.format) << c.file;
+        EXPECT_EQ(info.data != kNoHandle, c.data) << c.file;
+        EXPECT_STREQ(info.name, c.file);
+        DisposeHandleAndClear(&info.data);
+    }
+    EXPECT_EQ(CountLiveHandles(), handles);
+    EXPECT_EQ(GetPictureFileType((referee::Folder() + "/road.eps").c_str()), kPictureTypeEpsp);
+    EXPECT_EQ(GetPictureFileType((referee::Folder() + "/road.tif").c_str()), kPictureTypeTiff);
+}
+
+}  // namespace

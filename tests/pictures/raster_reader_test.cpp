@@ -1,0 +1,451 @@
+#include "pictures/raster_reader.h"
+
+#include <gtest/gtest.h>
+
+#include "referee.h"
+#include "tiff_builder.h"
+
+namespace {
+
+struct OpenRead {
+    std::vector<std::uint8_t> bytes;
+    MemoryPictureStream stream;
+    std::int16_t error;
+    explicit OpenRead(std::vector<std::uint8_t> b, Fixed target = 0)
+        : bytes(std::move(b)), stream(bytes.data(), bytes.size()),
+          error(ReadRasterPicture(stream, 0, target, kPictureTypeTiff)) {}
+    ~OpenRead() { ReleaseRasterRead(); }
+};
+
+// Every row of the open read, turned into the referee's raw form.
+std::vector<std::uint8_t> DecodeAs(const std::string& format, int depth, std::int16_t* error) {
+    const RasterReadSummary s = GetRasterReadSummary();
+    std::vector<std::uint8_t> row(std::size_t(s.totalRowBytes) + 16), out;
+    ResetRasterStrips();
+    for (std::uint32_t y = 0; y < s.height; ++y) {
+        *error = ReadRasterFileRow(row.data(), true);
+        if (*error != 0) return out;
+        for (std::uint32_t x = 0; x < s.width; ++x) {
+            if (s.photometric == 3 && s.bitsPerSample == 4) {
+                for (int k = 0; k < 3; ++k) {
+                    const std::uint32_t bit = x * 12 + std::uint32_t(k) * 4;
+                    out.push_back(std::uint8_t(((row[bit / 8] >> (4 - bit % 8)) & 15) * 17));
+                }
+            } else if (s.colorModel == kColorModelGrey && s.bitsPerSample < 8) {
+                const std::uint32_t b = s.bitsPerSample, bit = x * b;
+                std::uint32_t v = (row[bit / 8] >> (8 - b - bit % 8)) & ((1u << b) - 1);
+                if (s.photometric == 0) v = (1u << b) - 1 - v;
+                out.push_back(std::uint8_t(v * 255 / ((1u << b) - 1)));
+            } else {
+                const std::uint32_t n = s.photometric == 3 ? 3 + s.extraSamples : s.samplesPerPixel + s.extraSamples;
+                const std::uint32_t bytes = s.bitsPerSample / 8;
+                for (std::uint32_t k = 0; k < n * bytes; ++k) {
+                    std::uint8_t v = row[x * n * bytes + k];
+                    if (s.photometric == 0) v = std::uint8_t(255 - v);
+                    out.push_back(v);
+                }
+            }
+        }
+    }
+    (void)format;
+    (void)depth;
+    return out;
+}
+
+struct RefereeCase {
+    const char* name;
+    const char* make;    // shell command writing <name>.tif
+    const char* format;  // the referee's raw form
+    int depth;
+};
+
+class TiffReferee : public ::testing::TestWithParam<RefereeCase> {};
+
+TEST_P(TiffReferee, RowsEqualImageMagicksPixels) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    const RefereeCase& c = GetParam();
+    const std::string file = std::string(c.name) + ".tif";
+    ASSERT_TRUE(referee::Run(c.make)) << c.make;
+    const std::vector<std::uint8_t> expected = referee::Pixels(file, c.format, c.depth);
+    ASSERT_FALSE(expected.empty());
+    OpenRead read(referee::ReadBytes(file));
+    std::uint16_t tag = 0;
+    std::uint32_t value = 0;
+    GetRasterRejection(&tag, &value);
+    ASSERT_EQ(read.error, 0) << "tag " << tag << " value " << value;
+    std::int16_t error = 0;
+    const std::vector<std::uint8_t> got = DecodeAs(c.format, c.depth, &error);
+    ASSERT_EQ(error, 0);
+    EXPECT_TRUE(got == expected) << c.name << ": " << got.size() << " vs " << expected.size() << " bytes";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, TiffReferee,
+    ::testing::Values(
+        RefereeCase{"rgb_ii", "convert src.png -compress None -define tiff:rows-per-strip=4 rgb_ii.tif", "rgb", 8},
+        RefereeCase{"rgb_mm", "convert src.png -compress None -endian MSB -define tiff:rows-per-strip=5 rgb_mm.tif",
+                    "rgb", 8},
+        RefereeCase{"rgb_one_row_strips", "convert src.png -compress None -define tiff:rows-per-strip=1 rgb_one_row_strips.tif",
+                    "rgb", 8},
+        RefereeCase{"rgb_packbits", "convert src.png -compress None rgb_n.tif && tiffcp -c packbits -r 3 rgb_n.tif rgb_packbits.tif",
+                    "rgb", 8},
+        RefereeCase{"rgb_packbits_mm", "convert src.png -compress None rgb_n2.tif && tiffcp -B -c packbits rgb_n2.tif rgb_packbits_mm.tif",
+                    "rgb", 8},
+        RefereeCase{"rgb_planar", "convert src.png -compress None -interlace plane -define tiff:rows-per-strip=6 rgb_planar.tif",
+                    "rgb", 8},
+        RefereeCase{"grey8", "convert src.png -colorspace Gray -compress None grey8.tif", "gray", 8},
+        RefereeCase{"grey8_white_is_zero", "convert src.png -colorspace Gray -compress None -define quantum:polarity=min-is-white grey8_white_is_zero.tif", "gray", 8},
+        RefereeCase{"grey4", "convert src.png -colorspace Gray -depth 4 -compress None grey4.tif", "gray", 8},
+        RefereeCase{"grey1", "convert src.png -monochrome -type Bilevel -depth 1 -compress None grey1.tif", "gray", 8},
+        RefereeCase{"g3_1d", "convert src.png -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white m1.tif && tiffcp -c g3:1d -r 7 m1.tif g3_1d.tif",
+                    "gray", 8},
+        RefereeCase{"g3_2d_fill", "convert src.png -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white m2.tif && tiffcp -c g3:2d:fill -r 9 m2.tif g3_2d_fill.tif",
+                    "gray", 8},
+        RefereeCase{"g3_fill_order_2", "convert src.png -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white m3.tif && tiffcp -c g3:2d -f lsb2msb m3.tif g3_fill_order_2.tif",
+                    "gray", 8},
+        RefereeCase{"g4", "convert src.png -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white m4.tif && tiffcp -c g4 m4.tif g4.tif", "gray", 8},
+        RefereeCase{"g4_strips", "convert src.png -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white m5.tif && tiffcp -c g4 -r 4 m5.tif g4_strips.tif",
+                    "gray", 8},
+        // Runs beyond 2560 pixels need the extended make-up codes.
+        RefereeCase{"fax_long_runs",
+                    "convert -size 2700x6 xc:white -fill black -draw 'rectangle 2600,0 2650,5' -draw 'rectangle 0,3 2599,3' "
+                    "-draw 'rectangle 5,1 1900,1' -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white lr.tif && tiffcp -c g3:2d lr.tif fax_long_runs.tif",
+                    "gray", 8},
+        RefereeCase{"grey16_mm", "convert src16.png -depth 16 -endian MSB -compress None grey16_mm.tif", "gray", 16},
+        RefereeCase{"grey16_ii", "convert src16.png -depth 16 -endian LSB -compress None -define tiff:rows-per-strip=7 grey16_ii.tif",
+                    "gray", 16},
+        RefereeCase{"palette8", "convert src.png -colors 200 -depth 8 -type Palette -compress None palette8.tif", "rgb", 8},
+        RefereeCase{"palette4", "convert src.png -colors 14 -depth 4 -type Palette -compress None palette4.tif", "rgb", 8},
+        RefereeCase{"cmyk", "convert src.png -colorspace CMYK -compress None cmyk.tif", "cmyk", 8},
+        RefereeCase{"rgba", "convert src.png \\( +clone -colorspace gray \\) -alpha off -compose CopyOpacity -composite -compress None rgba.tif",
+                    "rgba", 8}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct RefusalCase {
+    const char* name;
+    const char* make;
+    std::int16_t error;
+    std::uint16_t tag;
+    std::uint32_t value;
+};
+
+class TiffRefusal : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(TiffRefusal, GivesTheTagAndValueAtFault) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    const RefusalCase& c = GetParam();
+    ASSERT_TRUE(referee::Run(c.make)) << c.make;
+    const std::int32_t handles = CountLiveHandles();
+    {
+        OpenRead read(referee::ReadBytes(std::string(c.name) + ".tif"));
+        EXPECT_EQ(read.error, c.error);
+        std::uint16_t tag = 0;
+        std::uint32_t value = 0;
+        GetRasterRejection(&tag, &value);
+        EXPECT_EQ(tag, c.tag);
+        EXPECT_EQ(value, c.value);
+        EXPECT_FALSE(IsRasterReadOpen());
+    }
+    EXPECT_EQ(CountLiveHandles(), handles);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, TiffRefusal,
+    ::testing::Values(
+        RefusalCase{"lzw", "convert src.png -compress LZW lzw.tif", kRasterNeedsModule, 259, 5},
+        RefusalCase{"jpeg", "convert src.png -compress JPEG jpeg.tif", kRasterRejected, 259, 7},
+        RefusalCase{"deflate", "convert src.png -compress Zip deflate.tif", kRasterRejected, 259, 8},
+        RefusalCase{"planar_cmyk16", "convert src16.png -colorspace CMYK -depth 16 -compress None c16.tif && (tiffcp -p separate c16.tif planar_cmyk16.tif; test -s planar_cmyk16.tif)",
+                    kRasterRejected, 284, 2},
+        RefusalCase{"tiled", "convert src.png -compress None t.tif && tiffcp -t -w 16 -l 16 t.tif tiled.tif",
+                    kRasterRejected, 322, 16},
+        RefusalCase{"mi", "convert src.png -compress None mi.tif && printf 'MI' | dd of=mi.tif bs=1 seek=0 conv=notrunc",
+                    kRasterRejected, 253, 18765}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(TiffRejection, MessagesNameTagAndValue) {
+    TiffBuilder b;
+    b.Long(256, 4).Long(257, 1).Short(259, 5).Short(262, 1).Long(273, 200).Data(200, {0, 0, 0, 0});
+    OpenRead read(b.Build());
+    EXPECT_EQ(read.error, kRasterNeedsModule);
+    EXPECT_EQ(RasterRejectionMessage(read.error),
+              "This file requires Vennmods software to be read properly (#259,5).");
+    EXPECT_EQ(RasterRejectionMessage(kRasterRejected), "Cannot read a TIFF file with this format (#259,5).");
+}
+
+// A one-row grey picture of `width` pixels with its data at 1000.
+TiffBuilder Grey(std::uint32_t width, std::uint32_t height = 1) {
+    TiffBuilder b;
+    b.Long(256, width).Long(257, height).Short(258, 8).Short(262, 1).Long(273, 1000);
+    return b;
+}
+
+TEST(TiffTags, OnlyThirtyTwoOtherTagsAreRecorded) {
+    TiffBuilder b = Grey(2);
+    for (std::uint16_t i = 0; i < 40; ++i) b.Short(std::uint16_t(40000 + i), i);
+    b.Data(1000, {1, 2});
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    bool isHandle = false;
+    std::uint32_t value = 0;
+    EXPECT_TRUE(GetRasterTag(40031, &isHandle, &value));
+    EXPECT_EQ(value, 31u);
+    EXPECT_FALSE(GetRasterTag(40032, &isHandle, &value));
+    EXPECT_FALSE(SetRasterTag(50000, false, 1));
+}
+
+struct ResolutionCase {
+    const char* name;
+    std::uint32_t width, height;
+    std::vector<TiffBuilder::Entry> entries;
+    Fixed target;
+    Fixed expectedX, expectedY;
+};
+
+TEST(TiffTags, ResolutionRules) {
+    const Fixed dpi = 0x10000;
+    const std::vector<ResolutionCase> cases = {
+        {"two LONG values", 100, 10, {{282, 4, {300, 1}}, {283, 5, {300, 1}}}, 0, 300 * dpi, 300 * dpi},
+        {"huge rational halves", 40, 10, {{282, 5, {0x80000000u, 0x80000000u}}, {283, 5, {72, 1}}}, 0, dpi, 72 * dpi},
+        {"no unit: 4 inches", 2000, 1000, {{296, 3, {1}}}, 0, 500 * dpi, 500 * dpi},
+        {"no unit with a target", 2000, 1000, {{296, 3, {1}}}, 144 * dpi, 1000 * dpi, 1000 * dpi},
+        {"wider than 48 inches", 4000, 10, {{282, 5, {72, 1}}, {283, 5, {72, 1}}}, 0, 1000 * dpi, 1000 * dpi},
+        // 2.54 as the 16.16 constant 0x28A3D.
+        {"centimetres", 100, 10, {{282, 5, {100, 1}}, {283, 5, {100, 1}}, {296, 3, {3}}}, 0, 100 * 0x28A3D, 100 * 0x28A3D},
+        {"one given", 100, 10, {{283, 5, {150, 1}}}, 0, 150 * dpi, 150 * dpi},
+    };
+    for (const ResolutionCase& c : cases) {
+        TiffBuilder b = Grey(c.width, c.height);
+        b.Long(278, 1);
+        for (const auto& e : c.entries) b.Add(e.tag, e.type, e.values);
+        std::vector<std::uint32_t> offsets(c.height, 1000);
+        b.Add(273, 4, offsets).Data(1000, std::vector<std::uint8_t>(c.width, 0));
+        OpenRead read(b.Build(), c.target);
+        ASSERT_EQ(read.error, 0) << c.name;
+        EXPECT_NEAR(GetRasterReadSummary().xResolution, c.expectedX, 2) << c.name;
+        EXPECT_NEAR(GetRasterReadSummary().yResolution, c.expectedY, 2) << c.name;
+    }
+}
+
+TEST(TiffTags, ShortPaletteIsFilledWithWhite) {
+    TiffBuilder b;
+    b.Long(256, 12).Long(257, 1).Short(258, 8).Short(262, 3).Long(273, 2000);
+    std::vector<std::uint32_t> map(30);
+    for (std::uint32_t i = 0; i < 10; ++i) {
+        map[i] = i * 0x1111;          // red
+        map[10 + i] = 0x2222;         // green
+        map[20 + i] = 0x0303;         // blue
+    }
+    b.Add(320, 3, map).Data(2000, {0, 1, 9, 10, 11, 255, 0, 0, 0, 0, 0, 0});
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    std::vector<std::uint8_t> row(64);
+    ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+    const std::vector<std::uint8_t> expected = {0x00, 0x22, 0x03, 0x11, 0x22, 0x03, 0x99, 0x22, 0x03,
+                                                0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+    EXPECT_EQ(std::vector<std::uint8_t>(row.begin(), row.begin() + 18), expected);
+}
+
+TEST(TiffTags, OneBitPaletteBecomesGrey) {
+    TiffBuilder b;
+    b.Long(256, 8).Long(257, 1).Short(258, 1).Short(262, 3).Long(273, 2000);
+    b.Add(320, 3, {65535, 0, 65535, 0, 65535, 0}).Data(2000, {0xF0});
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    EXPECT_EQ(GetRasterReadSummary().photometric, 0u);
+    EXPECT_EQ(GetRasterReadSummary().colorModel, kColorModelGrey);
+}
+
+TEST(TiffTags, FourSamplesWithoutExtraSamplesAreRgbWithOneExtra) {
+    TiffBuilder b;
+    b.Long(256, 1).Long(257, 1).Add(258, 3, {8, 8, 8, 8}).Short(262, 2).Short(277, 4).Long(273, 2000);
+    b.Data(2000, {1, 2, 3, 4});
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    EXPECT_EQ(GetRasterReadSummary().samplesPerPixel, 3u);
+    EXPECT_EQ(GetRasterReadSummary().extraSamples, 1u);
+    EXPECT_EQ(GetRasterReadSummary().alphaIndex, 0u);
+}
+
+TEST(TiffTags, SizeProductsBeyondThirtyTwoBitsAreRefused) {
+    TiffBuilder b;
+    b.Long(256, 0x40000000).Long(257, 1).Short(258, 16).Short(262, 2).Short(277, 3).Long(273, 2000);
+    OpenRead read(b.Build());
+    EXPECT_EQ(read.error, kRasterRejected);
+}
+
+TEST(TiffStrips, NeighboursWithinSixtyFourBytesAreReadTogether) {
+    for (const auto& [gap, reads] : {std::pair{64, 1}, std::pair{65, 2}}) {
+        TiffBuilder b = Grey(10, 2);
+        const std::uint32_t second = 1000 + 10 + std::uint32_t(gap);
+        b.Long(278, 1).Add(273, 4, {1000, second}).Add(279, 4, {10, 10});
+        b.Data(1000, std::vector<std::uint8_t>(10, 7)).Data(second, std::vector<std::uint8_t>(10, 9));
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t row[16];
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(row[0], 7);
+        ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(row[9], 9);
+        EXPECT_EQ(RasterFileReadCount(), reads) << "gap " << gap;
+    }
+}
+
+TEST(TiffStrips, ZeroByteCountAndShortFileGiveTheirCodes) {
+    {
+        TiffBuilder b = Grey(10, 2);
+        b.Long(278, 1).Add(273, 4, {1000, 1010}).Add(279, 4, {10, 0}).Data(1000, std::vector<std::uint8_t>(20, 1));
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t row[16];
+        EXPECT_EQ(ReadRasterFileRow(row, true), 0);
+        EXPECT_EQ(ReadRasterFileRow(row, true), kRasterEmptyStrip);
+    }
+    {
+        TiffBuilder b = Grey(10, 2);
+        b.Data(1000, std::vector<std::uint8_t>(5, 1));
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::uint8_t row[16];
+        EXPECT_EQ(ReadRasterFileRow(row, true), kErrorEndOfFile);
+    }
+}
+
+TEST(TiffPackBits, MinusOneTwentyEightIsARunOf129) {
+    for (const auto& [width, ok] : {std::pair{129u, true}, std::pair{128u, false}}) {
+        TiffBuilder b = Grey(width);
+        b.Short(259, 32773).Long(279, 2).Data(1000, {0x80, 0x55});
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0);
+        std::vector<std::uint8_t> row(200, 0);
+        const std::int16_t e = ReadRasterFileRow(row.data(), true);
+        if (ok) {
+            ASSERT_EQ(e, 0);
+            EXPECT_EQ(std::count(row.begin(), row.end(), 0x55), 129);
+        } else {
+            EXPECT_EQ(e, kRasterRejected);
+        }
+    }
+}
+
+TEST(TiffThunderScan, DeltasWrapAtTheLargestSample) {
+    TiffBuilder b = Grey(3);
+    b.Short(258, 4).Short(259, 32809).Long(279, 1).Data(1000, {0x7F});
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    // ThunderScan rows are delivered one byte a pixel; the largest sample of
+    // the 4-bit file is 15.
+    std::uint8_t row[8] = {};
+    ASSERT_EQ(ReadRasterFileRow(row, true), 0);
+    EXPECT_EQ(row[0], 15);
+    EXPECT_EQ(row[1], 14);
+    EXPECT_EQ(row[2], 13);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::uint8_t> Bits(const std::string& s) {
+    std::vector<std::uint8_t> out((s.size() + 7) / 8, 0);
+    for (std::size_t i = 0; i < s.size(); ++i)
+        if (s[i] == '1') out[i / 8] |= std::uint8_t(0x80 >> (i % 8));
+    return out;
+}
+
+// Sets the value of a SHORT or LONG tag of a little-endian file in place.
+void PatchTag(std::vector<std::uint8_t>& b, std::uint16_t tag, std::uint32_t value) {
+    const std::uint32_t ifd = b[4] | b[5] << 8 | b[6] << 16 | std::uint32_t(b[7]) << 24;
+    const std::uint16_t n = std::uint16_t(b[ifd] | b[ifd + 1] << 8);
+    for (std::uint16_t i = 0; i < n; ++i) {
+        std::uint8_t* e = b.data() + ifd + 2 + 12 * i;
+        if ((e[0] | e[1] << 8) != tag) continue;
+        const bool isShort = (e[2] | e[3] << 8) == 3;
+        e[8] = std::uint8_t(value);
+        e[9] = std::uint8_t(value >> 8);
+        if (!isShort) {
+            e[10] = std::uint8_t(value >> 16);
+            e[11] = std::uint8_t(value >> 24);
+        }
+    }
+}
+
+bool PixelBlack(const std::vector<std::uint8_t>& row, std::uint32_t x) { return (row[x / 8] >> (7 - x % 8)) & 1; }
+
+TEST(TiffFax, ModifiedHuffmanRowsStartOnAByteAndTakeExtendedRuns) {
+    struct Case {
+        const char* name;
+        std::uint32_t width;
+        std::vector<std::string> rows;  // the codes of each row, byte-aligned
+        std::vector<std::pair<std::uint32_t, std::uint32_t>> blackSpans;  // of the first row
+    };
+    const std::vector<Case> cases = {
+        {"row ends inside a byte", 10, {"1000" "00011", "00111"}, {{3, 10}}},
+        {"white 2560 + 10, black 10", 2580, {"000000011111" "00111" "0000100"}, {{2570, 2580}}},
+        {"black 2560 + 10", 2571, {"000111" "000000011111" "0000100"}, {{1, 2571}}},
+        {"row starting black", 4, {"00110101" "011"}, {{0, 4}}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> data;
+        for (const std::string& r : c.rows) {
+            const std::vector<std::uint8_t> b = Bits(r);
+            data.insert(data.end(), b.begin(), b.end());
+        }
+        TiffBuilder b;
+        b.Long(256, c.width).Long(257, std::uint32_t(c.rows.size())).Short(259, 2).Short(262, 0).Long(273, 4000);
+        b.Long(279, std::uint32_t(data.size())).Data(4000, data);
+        OpenRead read(b.Build());
+        ASSERT_EQ(read.error, 0) << c.name;
+        std::vector<std::uint8_t> row((c.width + 7) / 8 + 8, 0xAA);
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << c.name;
+        for (std::uint32_t x = 0; x < c.width; ++x) {
+            bool black = false;
+            for (const auto& [from, to] : c.blackSpans) black = black || (x >= from && x < to);
+            ASSERT_EQ(PixelBlack(row, x), black) << c.name << " pixel " << x;
+        }
+        for (std::size_t r = 1; r < c.rows.size(); ++r) {
+            ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << c.name;
+            for (std::uint32_t x = 0; x < c.width; ++x) ASSERT_FALSE(PixelBlack(row, x)) << c.name << " row " << r;
+        }
+    }
+}
+
+TEST(TiffFax, GroupFourRowsAfterTheEndAreBlankOnceThenUntouched) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    ASSERT_TRUE(referee::Run("convert src.png -monochrome -type Bilevel -depth 1 -compress None "
+                             "-define quantum:polarity=min-is-white e.tif && tiffcp -c g4 e.tif end.tif"));
+    // Three rows more than the coded ones.
+    std::vector<std::uint8_t> bytes = referee::ReadBytes("end.tif");
+    PatchTag(bytes, 257, 26);
+    PatchTag(bytes, 278, 26);
+    OpenRead read(bytes);
+    ASSERT_EQ(read.error, 0);
+    std::vector<std::uint8_t> row(16, 0);
+    for (int y = 0; y < 23; ++y) ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0) << y;
+    // The row that meets the end-of-facsimile block comes out cleared, the
+    // first one after it blank, and the rest untouched.
+    for (int y = 23; y < 25; ++y) {
+        std::fill(row.begin(), row.end(), 0xAA);
+        ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+        EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0), 5) << y;
+    }
+    std::fill(row.begin(), row.end(), 0xAA);
+    ASSERT_EQ(ReadRasterFileRow(row.data(), true), 0);
+    EXPECT_EQ(std::count(row.begin(), row.begin() + 5, 0xAA), 5);
+}
+
+TEST(TiffFax, InvalidCodesGiveSeventy) {
+    TiffBuilder b;
+    // 0000 0000 0000 1... would be an end of line; 0000001 in black is no code.
+    b.Long(256, 8).Long(257, 1).Short(259, 2).Short(262, 0).Long(273, 4000).Long(279, 2);
+    b.Data(4000, Bits("000111" "0000000111111111"));
+    OpenRead read(b.Build());
+    ASSERT_EQ(read.error, 0);
+    std::vector<std::uint8_t> row(8, 0);
+    EXPECT_EQ(ReadRasterFileRow(row.data(), true), 70);
+}
+
+}  // namespace

@@ -1,0 +1,431 @@
+// The Find/Change engine on a story of the current text box: escapes, the
+// wildcard, page numbers, whole words, quote and case folding, soft
+// characters, replacing in the found capitalisation, and Change All.
+#include "typography/find_change.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../text/text_fixture.h"
+#include "platform/resource_manager.h"
+#include "shell/model_services_shell.h"
+#include "system/module/module.h"
+
+namespace {
+
+class FindChangeTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        FindSettings = {};
+        FindState = {};
+        BuildFoldingTables();
+    }
+    void TearDown() override {
+        FindSettings = {};
+        FindState = {};
+        TextTest::TearDown();
+    }
+
+    // The story of a text box that becomes the current one.
+    Handle Current(const std::string& text) {
+        Handle story = MakeStory(text);
+        Forget(story);
+        TextBoxRecord* box = AddTextBox(slot_);
+        box->content = story;
+        CurrentTextBox = box;
+        SetStorySelection(story, 0, 0);
+        EXPECT_TRUE(GetCharFormatRecord(slot_, GetCharRuns(story)[0].format, &base_));
+        base_.useCount = 0;
+        return story;
+    }
+    void Find(const char* what) { SetFindText(FindSettings.findWhat, what); }
+    void ChangeTo(const char* to) { SetFindText(FindSettings.changeTo, to); }
+
+    // Every match, by Find Next from the start of the story.
+    std::vector<std::pair<int, int>> AllMatches() {
+        std::vector<std::pair<int, int>> matches;
+        FindState.changeAll = true;  // no beep at the end
+        bool first = true;
+        while (FindNextInStory(first)) {
+            first = false;
+            matches.emplace_back(FindState.foundStart, FindState.foundEnd);
+        }
+        FindState.changeAll = false;
+        return matches;
+    }
+    // Gives [start, end) a copy of the story's first format, changed.
+    void Format(Handle story, std::int32_t start, std::int32_t end, void (*change)(CharFormatRecord&)) {
+        CharFormatRecord f = base_;
+        change(f);
+        const std::int32_t index = FindOrAddCharFormatIn(slot_, f, nullptr);
+        ASSERT_EQ(SetCharRunFormat(story, start, end, index), 0);
+        ReleaseCharFormatIn(slot_, index, false);  // the runs hold their own uses
+    }
+    void ParaStyle(Handle story, std::int32_t at, std::uint16_t sheet) {
+        ParaFormatRecord f;
+        ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[0].format, &f));
+        f.useCount = 0;
+        f.styleSheet = sheet;
+        const std::int32_t index = FindOrAddParaFormatIn(slot_, f, nullptr);
+        ASSERT_EQ(SetParaRunFormat(story, at, at, index), 0);
+        ReleaseParaFormatIn(slot_, index, false);
+    }
+    std::uint16_t StyleAt(Handle story, std::int32_t offset) {
+        CharFormatRecord f;
+        EXPECT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story, offset, nullptr, nullptr, true), &f));
+        return f.attributes.style;
+    }
+    CharFormatRecord base_{};
+    static std::string Expanded(const char* in) {
+        std::uint8_t source[256], out[256];
+        SetFindText(source, in);
+        ExpandEscapes(out, source);
+        return std::string(reinterpret_cast<char*>(out + 1), out[0]);
+    }
+};
+
+using Matches = std::vector<std::pair<int, int>>;
+
+TEST_F(FindChangeTest, EscapeSequencesExpandToTheirCodes) {
+    struct Case {
+        const char* in;
+        std::string out;
+        bool ignoreCase;
+    };
+    const Case cases[] = {
+        {"\\t\\p\\n\\c\\b\\f\\.", "\x09\x0D\x07\x0B\x0C\x0F\x10", false},
+        {"\\?\\/", "\x0E\x0E", false},
+        {"\\2\\3\\4", "\x01\x02\x03", false},
+        {"a\\\\b", "a\\b", false},
+        {"\\x\\q", "xq", false},      // any other character stands for itself
+        {"ab\\", "ab\\", false},       // an escape at the end stays
+        {"\\P", "P", false},           // exact: P is not the letter p
+        {"\\P", "\x0D", true},         // folded first with Ignore Case
+    };
+    for (const Case& c : cases) {
+        FindSettings.ignoreCase = c.ignoreCase;
+        EXPECT_EQ(Expanded(c.in), c.out) << c.in;
+    }
+    std::uint8_t text[256];
+    SetFindText(text, "a\\?b");
+    EXPECT_TRUE(HasWildcardEscape(text));
+    SetFindText(text, "a\\\\?b");
+    EXPECT_FALSE(HasWildcardEscape(text)) << "an escaped backslash before ?";
+    // Texts are cut to 81 characters.
+    SetFindText(text, std::string(100, 'x').c_str());
+    EXPECT_EQ(text[0], kFindTextCapacity);
+}
+
+TEST_F(FindChangeTest, WildcardParagraphEndsAndPageNumbers) {
+    Current("cat hat\rbat at");
+    Find("\\?at");
+    EXPECT_EQ(AllMatches(), (Matches{{0, 3}, {4, 7}, {8, 11}, {11, 14}}));
+    Find("\\p");
+    EXPECT_EQ(AllMatches(), (Matches{{7, 8}}));
+
+    // page numbers of the previous box, this box and the next: "a[5]b[6]c[7]"
+    Handle story = Current("abc");
+    ASSERT_EQ(InsertSpecialRun(story, 1, kSpecialPrevBoxPage, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 3, kSpecialPageNumber, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 5, kSpecialNextBoxPage, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(Text(story), "a\x04" "b\x04" "c\x04");
+    Find("\\3");
+    EXPECT_EQ(AllMatches(), (Matches{{3, 4}}));
+    Find("\\2");
+    EXPECT_EQ(AllMatches(), (Matches{{1, 2}}));
+    Find("b\\3c\\4");
+    EXPECT_EQ(AllMatches(), (Matches{{2, 6}}));
+}
+
+TEST_F(FindChangeTest, WholeWordRefusesMatchesInsideWords) {
+    struct Case {
+        const char* text;
+        bool wholeWord;
+        Matches expected;
+    };
+    const Case cases[] = {
+        {"concatenate", true, {}},
+        {"cats", true, {}},
+        {"cat.", true, {{0, 3}}},
+        {"(cat)", true, {{1, 4}}},
+        {"a cat", true, {{2, 5}}},
+        {"concatenate", false, {{3, 6}}},
+        {"cats", false, {{0, 3}}},
+    };
+    Find("cat");
+    for (const Case& c : cases) {
+        FindSettings.wholeWord = c.wholeWord;
+        Current(c.text);
+        EXPECT_EQ(AllMatches(), c.expected) << c.text << " whole word " << c.wholeWord;
+    }
+    // A pattern that ends in punctuation may touch the next word.
+    FindSettings.wholeWord = true;
+    Current("cat.dog");
+    Find("cat.");
+    EXPECT_EQ(AllMatches(), (Matches{{0, 4}}));
+}
+
+TEST_F(FindChangeTest, TypographersQuotesFindCurlyApostrophes) {
+    Current("I don\x92t know");
+    Find("don't");
+    EXPECT_EQ(AllMatches(), Matches{}) << "quotes are not folded without typographer's quotes";
+    FindSettings.typographerQuotes = true;
+    EXPECT_EQ(AllMatches(), (Matches{{2, 7}}));
+    // A new quote style folds its own characters and gives back the old ones.
+    const std::uint8_t guillemets[4] = {0x8B, 0x9B, 0xAB, 0xBB};
+    SetFoldedQuotes(guillemets);
+    EXPECT_EQ(AllMatches(), Matches{});
+    Current("say \xABhi\xBB");
+    Find("\"hi\"");
+    EXPECT_EQ(AllMatches(), (Matches{{4, 8}}));
+}
+
+TEST_F(FindChangeTest, SoftCharactersInsideAWordDoNotStopTheMatch) {
+    Current("hy\x1Fphen\x1F" "ation");
+    Find("hyphenation");
+    EXPECT_EQ(AllMatches(), (Matches{{0, 13}}));
+    Find("\x1Fphen");
+    EXPECT_EQ(AllMatches(), (Matches{{2, 7}})) << "a soft character still matches itself first";
+}
+
+TEST_F(FindChangeTest, ModeZeroTestsOnlyTheStartOffset) {
+    Current("a cat");
+    Find("cat");
+    bool found = true;
+    std::int32_t start = 2, end = 0;
+    EXPECT_TRUE(FindTextInStory(0, nullptr, &found, &start, &end));
+    EXPECT_TRUE(found);
+    start = 1;
+    EXPECT_FALSE(FindTextInStory(0, nullptr, &found, &start, &end));
+    EXPECT_FALSE(found);
+}
+
+TEST_F(FindChangeTest, NoMatchBeepsAndKeepsTheFoundRange) {
+    Handle story = Current("cat dog");
+    Find("cat");
+    ASSERT_TRUE(FindNextInStory(false));
+    const std::int32_t beeps = CountSystemBeeps();
+    EXPECT_FALSE(FindNextInStory(false));
+    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    EXPECT_TRUE(FindState.found);
+    EXPECT_EQ(FindState.foundStart, 0);
+    EXPECT_EQ(FindState.foundEnd, 3);
+    EXPECT_EQ(DerefStory(story)->selectionStart, 0);
+    EXPECT_EQ(DerefStory(story)->selectionEnd, 3);
+    // Find First starts at the story's beginning again.
+    EXPECT_TRUE(FindNextInStory(true));
+    EXPECT_EQ(FindState.foundStart, 0);
+}
+
+TEST_F(FindChangeTest, IgnoreCaseReplacesInTheFoundCapitalisation) {
+    Handle story = Current("THE The the tHe");
+    FindSettings.ignoreCase = true;
+    Find("the");
+    ChangeTo("a");
+    ASSERT_TRUE(FindNextInStory(false));
+    EXPECT_EQ(ChangeAllFound(), 4);
+    EXPECT_EQ(Text(story), "A A a a") << "a mixed capitalisation keeps the Change To text as it is";
+    ExpectSound(story);
+    // Without Ignore Case the Change To text is inserted as typed.
+    FindSettings.ignoreCase = false;
+    FindState = {};
+    story = Current("THE the");
+    Find("the");
+    ChangeTo("a");
+    ASSERT_TRUE(FindNextInStory(false));
+    EXPECT_EQ(FindState.foundStart, 4);
+    ASSERT_EQ(ChangeFoundText(), 0);
+    EXPECT_EQ(Text(story), "THE a");
+    EXPECT_EQ(DerefStory(story)->selectionStart, 4);
+    EXPECT_EQ(DerefStory(story)->selectionEnd, 5);
+}
+
+TEST_F(FindChangeTest, ChangeAllChangesFromTheCurrentMatchToTheEnd) {
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    Handle story = Current("cat cat cat cat cat");
+    Find("cat");
+    ChangeTo("dog");
+    for (int i = 0; i < 3; i++) ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(FindState.foundStart, 8);
+    const std::int32_t beeps = CountSystemBeeps();
+    const std::int32_t count = ChangeAllFound();
+    EXPECT_EQ(count, 3);
+    EXPECT_EQ(CountSystemBeeps(), beeps) << "Change All ends without a beep";
+    EXPECT_EQ(Text(story), "cat cat dog dog dog");
+    EXPECT_EQ(DerefStory(story)->selectionStart, 16);
+    EXPECT_EQ(DerefStory(story)->selectionEnd, 19);
+    char message[64];
+    CountChangedMessage(count, message, sizeof message);
+    EXPECT_STREQ(message, "3 instances changed.");
+    CountChangedMessage(1, message, sizeof message);
+    EXPECT_STREQ(message, "1 instance changed.");
+    CountChangedMessage(0, message, sizeof message);
+    EXPECT_STREQ(message, "0 instances changed.");
+    ExpectSound(story);
+    CloseAllResourceFiles();
+}
+
+TEST_F(FindChangeTest, ReplacementMakesPageNumbersAndTypographicQuotes) {
+    Handle story = Current("page X of Y");
+    Find("X");
+    ChangeTo("\\3");
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    EXPECT_EQ(Text(story), "page \x04 of Y");
+    EXPECT_EQ(GetSpecialKindAt(story, 5), kSpecialPageNumber);
+    EXPECT_EQ(DerefStory(story)->pageNumberCharCount, 1);
+    EXPECT_EQ(FindState.foundEnd - FindState.foundStart, 1);
+    // The new page number is found as one.
+    Find("\\3 of");
+    EXPECT_TRUE(FindNextInStory(true));
+    EXPECT_EQ(FindState.foundStart, 5);
+
+    FindSettings.typographerQuotes = true;
+    story = Current("he said hi");
+    Find("hi");
+    ChangeTo("\"hi\" and 'it's'");
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    EXPECT_EQ(Text(story), "he said \x93hi\x94 and \x91it\x92s\x92");
+    ExpectSound(story);
+}
+
+TEST_F(FindChangeTest, AttributeCriteriaFindRunsThatMeetThemAll) {
+    // 0-4 bold, 4-8 bold italic, 8-12 plain in font 3, 12-16 bold at 24 pt;
+    // paragraphs "aaaabbbb\r" (style sheet 2) and "ccccddd".
+    Handle story = Current("aaaabbb\rccccddd");
+    Format(story, 0, 4, [](CharFormatRecord& f) { f.attributes.style = kStyleBold; });
+    Format(story, 4, 8, [](CharFormatRecord& f) { f.attributes.style = kStyleBold | kStyleItalic; });
+    Format(story, 8, 12, [](CharFormatRecord& f) { f.attributes.font = 3; f.styleSheet = 4; });
+    Format(story, 12, 15, [](CharFormatRecord& f) { f.attributes.style = kStyleBold; f.attributes.size = Pt(24); });
+    ParaStyle(story, 0, 2);
+    struct Case {
+        const char* name;
+        FindAttributeCriteria criteria;
+        Matches expected;
+    };
+    FindAttributeCriteria boldExactly{.style = kStyleBold, .mask = kCriterionStyle};
+    FindAttributeCriteria boldAnyItalic{.style = kStyleBold, .mask = kCriterionStyle,
+                                        .styleCare = static_cast<std::uint16_t>(~kStyleItalic)};
+    FindAttributeCriteria font3{.font = 3, .mask = kCriterionFont};
+    FindAttributeCriteria size24{.size = Pt(24), .mask = kCriterionSize};
+    FindAttributeCriteria charSheet4{.styleSheet = 4, .mask = kCriterionStyleSheet};
+    FindAttributeCriteria paraSheet2{.styleSheet = 2, .mask = kCriterionStyleSheet, .paragraphStyleSheet = true};
+    FindAttributeCriteria paraSheet2Bold = paraSheet2;
+    paraSheet2Bold.mask |= kCriterionStyle;
+    paraSheet2Bold.style = kStyleBold;
+    paraSheet2Bold.styleCare = static_cast<std::uint16_t>(~kStyleItalic);
+    const Case cases[] = {
+        {"bold exactly", boldExactly, {{0, 4}, {12, 15}}},
+        {"bold, italic either", boldAnyItalic, {{0, 8}, {12, 15}}},
+        {"font", font3, {{8, 12}}},
+        {"size", size24, {{12, 15}}},
+        {"character style sheet", charSheet4, {{8, 12}}},
+        {"paragraph style sheet", paraSheet2, {{0, 8}}},
+        {"paragraph style sheet and bold", paraSheet2Bold, {{0, 8}}},
+    };
+    FindSettings.ignoreAttributes = false;
+    FindSettings.findText = false;
+    for (const Case& c : cases) {
+        FindSettings.findAttributes = c.criteria;
+        EXPECT_EQ(AllMatches(), c.expected) << c.name;
+    }
+    // A selection reaching into a matching range takes the matching runs
+    // before it back, but none before the selection's start.
+    FindSettings.findAttributes = boldAnyItalic;
+    for (const auto& [selection, expected] : {std::pair{std::pair{0, 6}, std::pair{0, 8}}, {{2, 6}, {4, 8}}}) {
+        FindState = {};
+        SetStorySelection(story, selection.first, selection.second);
+        ASSERT_TRUE(FindNextInStory(false));
+        EXPECT_EQ(std::pair(FindState.foundStart, FindState.foundEnd), expected) << selection.first;
+    }
+    // With text as well, the text must lie within a matching range: "ab" at
+    // 3-5 straddles bold and bold italic, so only italic either finds it.
+    FindSettings.findText = true;
+    Find("ab");
+    FindSettings.findAttributes = boldExactly;
+    EXPECT_EQ(AllMatches(), Matches{});
+    FindSettings.findAttributes = boldAnyItalic;
+    EXPECT_EQ(AllMatches(), (Matches{{3, 5}}));
+    Find("d");
+    FindSettings.findAttributes = boldExactly;
+    EXPECT_EQ(AllMatches(), (Matches{{12, 13}, {13, 14}, {14, 15}}));
+}
+
+TEST_F(FindChangeTest, TypeStyleChangeSetsDecidesAndKeepsBits) {
+    Handle story = Current("one two");
+    Format(story, 0, 3, [](CharFormatRecord& f) { f.attributes.style = kStyleItalic | kStyleUnderline; });
+    Format(story, 3, 7, [](CharFormatRecord& f) { f.attributes.style = kStyleItalic; });
+    // Bold on, Italic off, the rest either.
+    std::uint8_t tri[13];
+    std::fill(std::begin(tri), std::end(tri), kTriStateEither);
+    tri[1] = 1;
+    tri[2] = 0;
+    std::uint16_t on = 0, either = 0;
+    StyleBitsFromTriStates(tri, &on, &either);
+    EXPECT_EQ(on, kStyleBold);
+    EXPECT_EQ(either & (kStyleBold | kStyleItalic), 0);
+    EXPECT_NE(either & kStyleUnderline, 0);
+
+    FindSettings.ignoreAttributes = false;
+    FindSettings.changeText = false;
+    Find("one two");
+    FindSettings.changeAttributes = {.style = on, .mask = kCriterionStyle, .styleCare = static_cast<std::uint16_t>(~either)};
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    EXPECT_EQ(Text(story), "one two") << "the text is left alone";
+    EXPECT_EQ(StyleAt(story, 0), kStyleBold | kStyleUnderline);
+    EXPECT_EQ(StyleAt(story, 5), kStyleBold);
+    ExpectSound(story);
+
+    // A style sheet goes to the installed applier over the match, in its
+    // paragraph or character form.
+    static std::vector<std::string> applied;
+    applied.clear();
+    SetFindStyleSheetApplier([](std::uint16_t number, bool, bool isParagraph) {
+        const StoryRecord* s = DerefStory(GetBoxStory(CurrentTextBox));
+        applied.push_back(std::to_string(number) + (isParagraph ? "p " : "c ") + std::to_string(s->selectionStart) +
+                          "-" + std::to_string(s->selectionEnd));
+        return true;
+    });
+    FindSettings.changeAttributes = {.styleSheet = 3, .mask = kCriterionStyleSheet, .paragraphStyleSheet = true};
+    ASSERT_EQ(ChangeFoundText(), 0);
+    FindSettings.changeAttributes.paragraphStyleSheet = false;
+    FindState.changeAll = true;
+    ASSERT_EQ(ChangeFoundText(), 0);
+    FindState.changeAll = false;
+    SetFindStyleSheetApplier(nullptr);
+    EXPECT_EQ(applied, (std::vector<std::string>{"3p 0-7", "3c 0-7"}));
+}
+
+TEST_F(FindChangeTest, DocumentScopeWalksTheSpreadsBoxes) {
+    // Each new box stands first on the spread, so "second" is searched first.
+    Handle first = Current("cat one");
+    TextBoxRecord* firstBox = CurrentTextBox;
+    Handle second = Current("two cat");
+    TextBoxRecord* secondBox = CurrentTextBox;
+    CurrentTextBox = firstBox;
+    FindSettings.documentScope = true;
+    Find("cat");
+    ChangeTo("dog");
+    ASSERT_TRUE(FindNextInStory(false));
+    EXPECT_EQ(FindState.currentBox, firstBox);
+    const std::int32_t beeps = CountSystemBeeps();
+    EXPECT_FALSE(FindNextInStory(false)) << "the first box is the spread's last";
+    EXPECT_EQ(CountSystemBeeps(), beeps + 1);
+    // Find First starts at the first spread's first box and moves the
+    // current box with the match.
+    ASSERT_TRUE(FindNextInStory(true));
+    EXPECT_EQ(CurrentTextBox, secondBox);
+    EXPECT_EQ(FindState.foundStart, 4);
+    EXPECT_EQ(ChangeAllFound(), 2);
+    EXPECT_EQ(Text(second), "two dog");
+    EXPECT_EQ(Text(first), "dog one");
+    EXPECT_EQ(CurrentTextBox, firstBox);
+}
+
+}  // namespace

@@ -1,0 +1,139 @@
+// Hyphenation methods per language: numbering and names, committing a
+// choice, the special-rules set and the messages at opening.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "shell/resource_tables.h"
+#include "shell/startup_records.h"
+#include "shell/startup_services.h"
+#include "system/module/module.h"
+#include "typography/hyphenation_methods.h"
+#include "typography/hyphenation_word.h"
+
+namespace {
+
+std::uint32_t Id(const char (&bytes)[5]) {
+    std::uint32_t id;
+    std::memcpy(&id, bytes, 4);
+    return id;
+}
+
+void NoBreaks(std::uint8_t*, int, int, int, int) {}
+
+class HyphenationMethods : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        SetCurrentResourceFile(GetProgramResourceFile());
+        AllocateStartupRecords();
+        TakeHyphenationResourceTables();
+        RegisteredHyphenationMethods().clear();
+    }
+    void TearDown() override {
+        RegisteredHyphenationMethods().clear();
+        ForgetHyphenationRoutines();
+        ForgetResourceTables();
+        FreeStartupRecords();
+    }
+    static void Register(const char (&id)[5], const char* name, std::uint16_t low, std::uint16_t high,
+                         std::initializer_list<int> languages) {
+        RegisteredHyphenationMethod m{};
+        m.methodId = Id(id);
+        m.lowestVersion = low;
+        m.highestVersion = high;
+        std::strncpy(reinterpret_cast<char*>(m.description), name, 31);
+        for (int n : languages) SetMethodNumber(&m, n);
+        RegisteredHyphenationMethods().push_back(m);
+    }
+    static std::vector<std::string> Names(int language) {
+        std::vector<std::string> out;
+        std::string name;
+        for (int n = 1; GetHyphenationMethodName(language, n, &name); ++n) out.push_back(name);
+        return out;
+    }
+    static Handle RecordList(std::initializer_list<HyphenationMethodRecord> records) {
+        Handle h = AllocateHandleClear(static_cast<std::int32_t>(records.size() * sizeof(HyphenationMethodRecord)));
+        std::memcpy(DerefHandle(h), records.begin(), records.size() * sizeof(HyphenationMethodRecord));
+        return h;
+    }
+};
+
+TEST_F(HyphenationMethods, NumberingAndNames) {
+    Register("ZSSf", "Fran\xE7" "ais module", 10, 20, {1});
+    EXPECT_EQ(Names(0), (std::vector<std::string>{"Standard", "Enhanced", "Expanded"}));
+    EXPECT_EQ(Names(1), (std::vector<std::string>{"Standard", "Fran\xE7" "ais module"}));
+    EXPECT_TRUE(Names(50).empty());
+}
+
+TEST_F(HyphenationMethods, CommittingChoices) {
+    Register("ZSSf", "French module", 10, 20, {1});
+    std::uint32_t enhanced[4] = {};
+    bool expanded = false;
+    Handle records = kNoHandle;
+    // Expanded for language 0 sets the flag and the Enhanced bit.
+    ASSERT_TRUE(CommitMethodChoice(0, 2, enhanced, &expanded, &records));
+    EXPECT_TRUE(expanded);
+    EXPECT_EQ(enhanced[0] & 1u, 1u);
+    ASSERT_TRUE(CommitMethodChoice(0, 0, enhanced, &expanded, &records));
+    EXPECT_FALSE(expanded);
+    EXPECT_EQ(enhanced[0] & 1u, 0u);
+    // The module method of French becomes the language's record.
+    ASSERT_TRUE(CommitMethodChoice(1, 1, enhanced, &expanded, &records));
+    ASSERT_EQ(GetHandleSize(records), 44);
+    const auto* r = DerefHandleAs<const HyphenationMethodRecord>(records);
+    EXPECT_EQ(r->methodId, Id("ZSSf"));
+    EXPECT_EQ(r->language, 1);
+    EXPECT_EQ(r->version, 20);
+    EXPECT_STREQ(r->name, "French module");
+    ASSERT_TRUE(CommitMethodChoice(1, 0, enhanced, &expanded, &records));
+    EXPECT_EQ(GetHandleSize(records), 0);
+    FreeHandle(records);
+}
+
+TEST_F(HyphenationMethods, SpecialRuleLanguagesNeedARoutineFoundById) {
+    // Language 0 stands in for a language with rule tables only when the
+    // program has them; without HYSP tables no language qualifies.
+    HyphenationMethodRecord a{Id("ZSSg"), 3, 10, "German", 0xDEADBEEF};
+    Handle records = RecordList({a});
+    std::uint32_t set[4];
+    ComputeSpecialRuleLanguages(records, set);
+    EXPECT_EQ(set[0], 0u);
+    RegisterHyphenationRoutine(Id("ZSSg"), NoBreaks);
+    ComputeSpecialRuleLanguages(records, set);
+    const bool germanRules = GetHyphenationTable(HyphenationTable::kSpecialRules, 3) != kNoHandle;
+    EXPECT_EQ((set[0] >> 3) & 1u, germanRules ? 1u : 0u);
+    FreeHandle(records);
+}
+
+TEST_F(HyphenationMethods, MessagesAtOpeningOnlyForUsedLanguages) {
+    Register("ZSSs", "Swedish module", 10, 20, {7});
+    HyphenationMethodRecord tooNew{Id("ZSSs"), 7, 25, "Swedish module", 0};
+    Handle records = RecordList({tooNew});
+    auto used = [](int language) { return language == 7; };
+    auto unused = [](int) { return false; };
+    MethodMessage m = CheckDocumentHyphenationMethods(records, used);
+    EXPECT_EQ(m.code, 92);
+    EXPECT_EQ(m.first, "2.5");
+    EXPECT_EQ(m.second, "Swedish module");
+    EXPECT_EQ(CheckDocumentHyphenationMethods(records, unused).code, 0);
+    FreeHandle(records);
+
+    HyphenationMethodRecord missing{Id("ZSSx"), 7, 10, "Absent", 0};
+    HyphenationMethodRecord noPatterns{Id("ZSSy"), 50, 10, "Absent", 0};
+    Handle one = RecordList({missing});
+    EXPECT_EQ(CheckDocumentHyphenationMethods(one, used).code, 93);
+    EXPECT_EQ(CheckDocumentHyphenationMethods(one, unused).code, 0);
+    Handle two = RecordList({noPatterns});
+    EXPECT_EQ(CheckDocumentHyphenationMethods(two, [](int l) { return l == 50; }).code, 137);
+    FreeHandle(one);
+    FreeHandle(two);
+}
+
+}  // namespace

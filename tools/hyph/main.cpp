@@ -1,0 +1,62 @@
+// vhyph: writes the hyphenation pattern resources as resource source.
+//   vhyph -o out.vrs [-r refused.txt] ID FILE [ID FILE ...]
+// Each ID (300 + language for Standard, 400 + language for Enhanced) takes
+// the patterns of FILE; a missing file leaves that resource out. Lines the
+// table cannot carry go to the refused list, one a line with the reason.
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "tools/hyph/pattern_table.h"
+
+int main(int argc, char** argv) {
+    std::string output, refusedPath;
+    std::vector<std::pair<std::string, std::string>> jobs;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-o" && i + 1 < argc) output = argv[++i];
+        else if (a == "-r" && i + 1 < argc) refusedPath = argv[++i];
+        else if (i + 1 < argc) jobs.emplace_back(a, argv[++i]);
+        else {
+            std::fprintf(stderr, "vhyph: unpaired argument %s\n", a.c_str());
+            return 2;
+        }
+    }
+    if (output.empty()) {
+        std::fprintf(stderr, "usage: vhyph -o out.vrs [-r refused.txt] ID FILE ...\n");
+        return 2;
+    }
+    std::ofstream out(output);
+    std::ofstream refused;
+    if (!refusedPath.empty()) refused.open(refusedPath);
+    out << "// Made by vhyph from the pattern files of the build machine.\n";
+    for (const auto& [id, path] : jobs) {
+        hyph::PatternFile file;
+        if (!hyph::ReadPatternFile(path, &file)) {
+            out << "// HYPH " << id << ": " << path << " not found\n";
+            if (refused) refused << "HYPH " << id << "\t" << path << "\tfile not found\n";
+            continue;
+        }
+        std::string error;
+        const std::vector<std::uint8_t> table = hyph::BuildPatternTable(file.patterns, &error);
+        if (table.empty()) {
+            out << "// HYPH " << id << ": " << path << " cannot be laid out: " << error << "\n";
+            if (refused) refused << "HYPH " << id << "\t" << path << "\t" << error << "\n";
+            continue;
+        }
+        for (const std::string& line : file.refused)
+            if (refused) refused << "HYPH " << id << "\t" << line << "\n";
+        out << "// " << path << ": " << file.patterns.size() << " patterns, " << file.refused.size()
+            << " lines refused\n";
+        out << "resource HYPH " << id << " {\n";
+        static const char kHex[] = "0123456789ABCDEF";
+        for (std::size_t i = 0; i < table.size(); i += 32) {
+            out << "    bytes \"";
+            for (std::size_t j = i; j < table.size() && j < i + 32; ++j) out << kHex[table[j] >> 4] << kHex[table[j] & 15];
+            out << "\"\n";
+        }
+        out << "}\n";
+    }
+    return out ? 0 : 1;
+}

@@ -1,0 +1,148 @@
+#include "typography/hyphenation_methods.h"
+
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "platform/resource_manager.h"
+#include "shell/resource_tables.h"
+#include "shell/startup_services.h"
+#include "typography/hyphenation_word.h"
+
+namespace {
+
+constexpr std::int16_t kInterfaceWords = 500;
+constexpr std::int16_t kMethodNames = 304;  // "Standard", "Enhanced", "Expanded"
+constexpr std::int16_t kLanguageNames = 499;
+
+std::vector<const RegisteredHyphenationMethod*> MethodsServing(int language) {
+    std::vector<const RegisteredHyphenationMethod*> out;
+    for (const RegisteredHyphenationMethod& m : RegisteredHyphenationMethods())
+        if (HasMethodNumber(m, language)) out.push_back(&m);
+    return out;
+}
+
+std::vector<HyphenationMethodRecord> Records(Handle records) {
+    std::vector<HyphenationMethodRecord> out;
+    const std::int32_t size = records == kNoHandle ? 0 : GetHandleSize(records);
+    if (size <= 0) return out;
+    out.resize(static_cast<std::size_t>(size) / sizeof(HyphenationMethodRecord));
+    if (!out.empty()) std::memcpy(out.data(), DerefHandle(records), out.size() * sizeof(HyphenationMethodRecord));
+    return out;
+}
+
+std::uint32_t IdFromBytes(const char (&bytes)[5]) {
+    std::uint32_t id;
+    std::memcpy(&id, bytes, 4);
+    return id;
+}
+
+void SetBit(std::uint32_t set[4], int n, bool on) {
+    if (n < 0 || n >= 128) return;
+    if (on) set[n / 32] |= 1u << (n % 32);
+    else set[n / 32] &= ~(1u << (n % 32));
+}
+
+}  // namespace
+
+BuiltInMethods GetBuiltInMethods(int language) {
+    BuiltInMethods b{};
+    b.standard = GetHyphenationTable(HyphenationTable::kStandardPatterns, language) != kNoHandle ||
+                 IsModuleHyphenationLanguage(language);
+    b.enhanced = GetHyphenationTable(HyphenationTable::kEnhancedPatterns, language) != kNoHandle;
+    b.expanded = language == 0;
+    return b;
+}
+
+bool GetHyphenationMethodName(int language, int number, std::string* out) {
+    const BuiltInMethods b = GetBuiltInMethods(language);
+    int n = number;
+    const bool kinds[3] = {b.standard, b.enhanced, b.expanded};
+    for (int k = 0; k < 3; ++k) {
+        if (!kinds[k]) continue;
+        if (--n == 0) {
+            *out = GetIndexedString(kInterfaceWords, static_cast<std::int16_t>(kMethodNames + k));
+            return true;
+        }
+    }
+    const std::vector<const RegisteredHyphenationMethod*> methods = MethodsServing(language);
+    if (n < 1 || n > static_cast<int>(methods.size())) return false;
+    const auto* name = reinterpret_cast<const char*>(methods[static_cast<std::size_t>(n - 1)]->description);
+    *out = std::string(name, strnlen(name, 32));
+    return true;
+}
+
+void ComputeSpecialRuleLanguages(Handle records, std::uint32_t out[4]) {
+    for (int i = 0; i < 4; ++i) out[i] = 0;
+    for (const HyphenationMethodRecord& r : Records(records)) {
+        if (r.language < 0 || r.language >= kHyphenationLanguageCount) continue;
+        if (GetHyphenationTable(HyphenationTable::kSpecialRules, r.language) == kNoHandle) continue;
+        if (FindHyphenationRoutine(r.methodId) == nullptr) continue;
+        if (r.version == 0 && (r.methodId == IdFromBytes("ZSS4") || r.methodId == IdFromBytes("ZSS2"))) continue;
+        SetBit(out, r.language, true);
+    }
+}
+
+bool CommitMethodChoice(int language, int value, std::uint32_t enhanced[4], bool* expanded, Handle* records) {
+    const BuiltInMethods b = GetBuiltInMethods(language);
+    std::vector<HyphenationMethodRecord> list = Records(*records);
+    std::vector<HyphenationMethodRecord> kept;
+    for (const HyphenationMethodRecord& r : list)
+        if (r.language != language) kept.push_back(r);
+    if (value >= b.count()) {
+        const std::vector<const RegisteredHyphenationMethod*> methods = MethodsServing(language);
+        const std::size_t k = static_cast<std::size_t>(value - b.count());
+        if (k < methods.size()) {
+            HyphenationMethodRecord r{};
+            r.methodId = methods[k]->methodId;
+            r.language = static_cast<std::int16_t>(language);
+            r.version = methods[k]->highestVersion;
+            std::memcpy(r.name, methods[k]->description, sizeof r.name);
+            r.name[31] = 0;
+            kept.push_back(r);
+        }
+    }
+    const auto bytes = static_cast<std::int32_t>(kept.size() * sizeof(HyphenationMethodRecord));
+    if (*records == kNoHandle) {
+        *records = AllocateHandleClear(bytes);
+        if (*records == kNoHandle && bytes > 0) return false;
+    } else if (!ResizeHandle(*records, bytes)) {
+        return false;
+    }
+    if (bytes > 0) std::memcpy(DerefHandle(*records), kept.data(), static_cast<std::size_t>(bytes));
+    SetBit(enhanced, language, b.enhanced && value == (b.standard ? 1 : 0));
+    if (language == 0) {
+        const bool chooseExpanded = value == (b.standard ? 1 : 0) + (b.enhanced ? 1 : 0);
+        *expanded = chooseExpanded;
+        if (chooseExpanded && b.enhanced) SetBit(enhanced, 0, true);
+    }
+    return true;
+}
+
+MethodMessage CheckDocumentHyphenationMethods(Handle records, const std::function<bool(int)>& languageUsed) {
+    MethodMessage message;
+    for (const HyphenationMethodRecord& r : Records(records)) {
+        const RegisteredHyphenationMethod* method = nullptr;
+        for (const RegisteredHyphenationMethod& m : RegisteredHyphenationMethods())
+            if (m.methodId == r.methodId) method = &m;
+        bool prepared92 = false;
+        std::string name(r.name, strnlen(r.name, sizeof r.name));
+        if (method != nullptr && (r.version < method->lowestVersion || r.version > method->highestVersion)) {
+            char version[16];
+            std::snprintf(version, sizeof version, "%.1f", r.version / 10.0);
+            if (message.code == 0) message = {92, version, name};
+            prepared92 = true;
+        }
+        if (method != nullptr && !prepared92) continue;
+        if (!languageUsed(r.language)) {
+            if (prepared92 && message.code == 92 && message.second == name) message = {};
+            continue;
+        }
+        if (!prepared92) {
+            const bool standard = GetHyphenationTable(HyphenationTable::kStandardPatterns, r.language) != kNoHandle;
+            message = {standard ? 93 : 137,
+                       GetIndexedString(kLanguageNames, static_cast<std::int16_t>(r.language + 1)), ""};
+        }
+    }
+    return message;
+}

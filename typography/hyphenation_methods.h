@@ -1,0 +1,53 @@
+// Hyphenation methods per language: the built-in Standard, Enhanced and
+// Expanded methods and the methods modules register, numbered per language;
+// the records that keep a language's module method; the checks made when a
+// document is opened. Called by the Paragraph preferences pane, the document
+// reader and the hyphenator.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/memory.h"
+
+struct HyphenationMethodRecord {
+    std::uint32_t methodId;
+    std::int16_t language;
+    std::uint16_t version;
+    char name[32];
+    std::uint32_t routine;  // a stored placeholder; routines are found by id
+};
+static_assert(sizeof(HyphenationMethodRecord) == 44);
+
+// Built-in methods of the language: Standard (patterns or the module that
+// takes over Standard), Enhanced (patterns), Expanded (language 0 only).
+struct BuiltInMethods {
+    bool standard;
+    bool enhanced;
+    bool expanded;
+    int count() const { return standard + enhanced + expanded; }
+};
+BuiltInMethods GetBuiltInMethods(int language);
+// The name of method number (1-based) of the language; false past the last.
+bool GetHyphenationMethodName(int language, int number, std::string* out);
+
+// Bit n: records of language n have a routine registered under their id,
+// language n has special rules, and the record is not one of the program's
+// own two methods ("ZSS4" and "ZSS2" at version 0).
+void ComputeSpecialRuleLanguages(Handle records, std::uint32_t out[4]);
+
+// Commits a changed choice (0-based method number, -1 for none) of a
+// language: the Enhanced bit and the Expanded flag, and the language's
+// record replaced by one of the chosen module method. False when memory
+// runs out (nothing changed).
+bool CommitMethodChoice(int language, int value, std::uint32_t enhanced[4], bool* expanded, Handle* records);
+
+// The message of the checks at opening (0 for none, else 92, 93, 135 or 137)
+// with its two texts; languageUsed tells whether the document uses a language.
+struct MethodMessage {
+    int code = 0;
+    std::string first;
+    std::string second;
+};
+MethodMessage CheckDocumentHyphenationMethods(Handle records, const std::function<bool(int)>& languageUsed);
