@@ -572,6 +572,10 @@ std::int16_t GetStoryDocument(Handle story) {
     return entry ? entry->slot : CurrentDocumentSlot;
 }
 
+void SetStoryDocument(Handle story, std::int16_t documentSlot) {
+    if (StoryEntry* entry = FindEntry(story)) entry->slot = documentSlot;
+}
+
 void ForEachStoryOfDocument(std::int16_t documentSlot, void (*visit)(Handle, void*), void* context) {
     PruneRegistry();
     const std::vector<StoryEntry> stories = Registry();

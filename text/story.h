@@ -30,6 +30,9 @@ constexpr std::int16_t kTextErrorDamagedStory = -50;
 StoryRecord* DerefStory(Handle story);
 // The document slot a story belongs to (the current document when unknown).
 std::int16_t GetStoryDocument(Handle story);
+// A story moved with its box to another document, whose pools its runs now
+// refer to.
+void SetStoryDocument(Handle story, std::int16_t documentSlot);
 // Calls visit for every story that belongs to the document.
 void ForEachStoryOfDocument(std::int16_t documentSlot, void (*visit)(Handle story, void* context), void* context);
 std::int32_t CountLiveStories();

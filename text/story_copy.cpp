@@ -11,7 +11,7 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
-#include "text/style_sheet_copy.h"
+#include "typography/style_copy.h"
 #include "text/text_formats.h"
 
 std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot) {

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "text/current_format.h"
 #include "text/story.h"
 
 namespace {
@@ -210,8 +211,9 @@ std::int16_t AddSharedTabListIn(std::int16_t documentSlot, const TabStop* stops,
     DocumentRecord* document = FormatDocument(documentSlot);
     if (!document || !stops || count <= 0) return -1;
     const std::int32_t entries = GetHandleSize(document->tabLists) / static_cast<std::int32_t>(sizeof(TabListEntry));
+    // Newer lists are the likelier matches, and free entries are taken from the end.
     std::int32_t freeEntry = -1;
-    for (std::int32_t i = 0; i < entries; i++) {
+    for (std::int32_t i = entries - 1; i >= 0; i--) {
         TabListEntry& entry = DerefHandleAs<TabListEntry>(document->tabLists)[i];
         if (entry.useCount == 0) {
             if (freeEntry < 0) freeEntry = i;
@@ -268,10 +270,16 @@ void ReleaseSharedTabListIn(std::int16_t documentSlot, std::int16_t index) {
     TabListEntry& entry = DerefHandleAs<TabListEntry>(document->tabLists)[index];
     // A saturated count no longer knows its users: the list is kept.
     if (entry.useCount == 0 || entry.useCount == 0xFFFF) return;
-    if (--entry.useCount == 0) {
-        DisposeHandleAndClear(&entry.stops);
-        entry.stopCount = 0;
-    }
+    if (--entry.useCount != 0) return;
+    DisposeHandleAndClear(&entry.stops);
+    entry.stopCount = 0;
+    // The index may soon name another list: what was loaded from it is stale.
+    if (CurrentTextFormats.tabListIndex == index) CurrentTextFormats.tabListIndex = -1;
+    // Free entries at the end are cut off.
+    const std::int32_t entries = GetHandleSize(document->tabLists) / static_cast<std::int32_t>(sizeof(TabListEntry));
+    std::int32_t used = entries;
+    while (used > 0 && DerefHandleAs<TabListEntry>(document->tabLists)[used - 1].useCount == 0) used--;
+    if (used < entries) ResizeHandle(document->tabLists, used * static_cast<std::int32_t>(sizeof(TabListEntry)));
 }
 
 void ReleaseSharedTabList(std::int16_t index) { ReleaseSharedTabListIn(-1, index); }

@@ -36,6 +36,11 @@ void AddTabList(std::uint8_t* record, Handle tabs) {
 
 void UpdateTabList(std::uint8_t* record, Handle tabs) {
     Handle stored = LoadResourceByType(kTabListType, ReadRecordField<std::int16_t>(record, kStyleTabResource));
+    if (stored == kNoHandle) {
+        // The file lost the record's list: the tabs get a new one rather than being dropped.
+        AddTabList(record, tabs);
+        return;
+    }
     const std::int32_t size = ReadRecordField<std::uint16_t>(record, kStyleTabCount) * 8;
     if (stored != kNoHandle &&
         (GetHandleSize(stored) != size || std::memcmp(DerefHandle(stored), DerefHandle(tabs), size) != 0) &&

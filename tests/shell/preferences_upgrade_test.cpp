@@ -243,18 +243,20 @@ TEST_F(OlderPreferences, WhatCannotBeConvertedFallsBackToTheDefaults) {
         ASSERT_EQ(GetResourceError(), kResourceOk);
     });
     Open();
-    // The program's tables stand in: its (empty) style sheets, its H&Js, its font lists.
+    // The program's tables stand in: its style sheets "Normal", its H&J "Standard", its font lists.
     EXPECT_FALSE(Has(MakeFourCharCode("STYL"), 1));
     const Bytes programFonts = Read(kFontHandling, 1);
     ASSERT_GE(programFonts.size(), 11u);
     EXPECT_EQ(At<std::uint16_t>(programFonts, 0), 1) << "one font, not the two of the damaged list";
     EXPECT_EQ(std::string(reinterpret_cast<const char*>(programFonts.data()) + 6), "Arial");
     EXPECT_TRUE(Has(kFontHandling, 2));
-    EXPECT_TRUE(Read(kParaStyles, 1).empty());
-    EXPECT_TRUE(Read(kCharStyles, 1).empty());
-    EXPECT_TRUE(Has(kParaStyles, 1)) << "the program's defaults are installed";
-    EXPECT_TRUE(Has(kHJs, 1));
-    EXPECT_TRUE(Read(kHJs, 1).empty()) << "the program's H&Js";
+    const Bytes paragraphs = Read(kParaStyles, 1), characters = Read(kCharStyles, 1), hjs = Read(kHJs, 1);
+    ASSERT_EQ(paragraphs.size(), 244u) << "the program's defaults are installed";
+    EXPECT_STREQ(reinterpret_cast<const char*>(paragraphs.data()), "Normal");
+    ASSERT_EQ(characters.size(), 140u);
+    EXPECT_STREQ(reinterpret_cast<const char*>(characters.data()), "Normal");
+    ASSERT_EQ(hjs.size(), 112u) << "the program's H&Js";
+    EXPECT_STREQ(reinterpret_cast<const char*>(hjs.data() + 48), "Standard");
     // Every exception list is emptied when one cannot be converted.
     EXPECT_EQ(Read(kHyph, 100), Bytes(116, 0));
     EXPECT_EQ(Read(kHyph, 105), Bytes(116, 0));

@@ -1,0 +1,287 @@
+// Style tables, colours and fonts of text and items moved to another
+// document, through the index maps of the document pair.
+#include "typography/style_copy.h"
+
+#include <cstring>
+#include <map>
+#include <string>
+
+#include "text/text_attributes.h"
+#include "typography/font_lists.h"
+#include "typography/style_tables.h"
+#include "typography_fixture.h"
+
+namespace {
+
+// Colour lists as names by id; an equal name is reused, a new colour takes
+// the next id.
+struct FakeColors {
+    static std::map<std::int16_t, std::map<std::uint16_t, std::string>> lists;
+    static std::map<std::int16_t, std::map<std::uint16_t, bool>> marks;
+    static const StyleCopyColorService* Service() {
+        static const StyleCopyColorService service{
+            [](std::int16_t slot) { return lists.count(slot) != 0; },
+            [](std::int16_t slot) { return lists[slot].empty() ? std::uint16_t{8} : lists[slot].rbegin()->first; },
+            [](std::int16_t from, std::int16_t to, std::uint16_t id) -> std::uint16_t {
+                if (!lists[from].count(id)) return 0x8000;
+                const std::string name = lists[from][id];
+                for (const auto& [other, otherName] : lists[to])
+                    if (otherName == name) return other;
+                const std::uint16_t added = lists[to].empty() ? 9 : std::max<std::uint16_t>(9, lists[to].rbegin()->first + 1);
+                lists[to][added] = name;
+                return added;
+            },
+            [](std::int16_t slot) {
+                for (const auto& [id, name] : lists[slot]) marks[slot][id] = true;
+            },
+            [](std::int16_t slot) {
+                std::vector<std::uint16_t> unmarked;
+                for (const auto& [id, name] : lists[slot])
+                    if (!marks[slot][id]) unmarked.push_back(id);
+                marks[slot].clear();
+                return unmarked;
+            },
+        };
+        return &service;
+    }
+};
+std::map<std::int16_t, std::map<std::uint16_t, std::string>> FakeColors::lists;
+std::map<std::int16_t, std::map<std::uint16_t, bool>> FakeColors::marks;
+
+class StyleCopy : public TypographyTest {
+protected:
+    void SetUp() override {
+        TypographyTest::SetUp();
+        other_ = NewDocument();
+        ASSERT_GE(other_, 0);
+        FakeColors::lists.clear();
+        FakeColors::marks.clear();
+    }
+    void TearDown() override {
+        SetStyleCopyColorService(nullptr);
+        SetTrapSpecificationCopier(nullptr);
+        TypographyTest::TearDown();
+    }
+    static std::uint16_t AddPara(std::int16_t slot, const char* name, std::int16_t basedOn = 0,
+                                 std::uint8_t alignment = 0) {
+        DocumentRecord* d = GetDocumentRecord(slot);
+        const std::int32_t count = GetHandleSize(d->paragraphStyles) / kParaStyleBytes;
+        ParaStyleRecord record = DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[0];
+        std::memset(record.header.name, 0, sizeof record.header.name);
+        std::strcpy(record.header.name, name);
+        record.header.flags = 0;
+        record.header.basedOn = basedOn;
+        record.header.nextStyle = static_cast<std::int16_t>(count + 1);
+        record.tabs = kNoHandle;
+        record.paragraph.alignment = alignment;
+        EXPECT_TRUE(SetTableSize(&d->paragraphStyles, (count + 1) * kParaStyleBytes));
+        DerefHandleAs<ParaStyleRecord>(d->paragraphStyles)[count] = record;
+        return static_cast<std::uint16_t>(count + 1);
+    }
+    static ParaStyleRecord& Para(std::int16_t slot, std::uint16_t number) {
+        return DerefHandleAs<ParaStyleRecord>(GetDocumentRecord(slot)->paragraphStyles)[number - 1];
+    }
+    static std::int32_t ParaCount(std::int16_t slot) {
+        return GetHandleSize(GetDocumentRecord(slot)->paragraphStyles) / kParaStyleBytes;
+    }
+    std::int16_t other_ = -1;
+};
+
+TEST_F(StyleCopy, MovedTextKeepsItsStylesByNameAndBringsWhatTheyReferTo) {
+    const std::uint16_t base = AddPara(slot_, "Base", 0, 2);
+    const std::uint16_t quote = AddPara(slot_, "Quote", static_cast<std::int16_t>(base), 1);
+    const std::uint16_t body = AddPara(slot_, "Body", 0, 3);
+    Para(slot_, quote).header.keyCode = 'Q';
+    Para(slot_, quote).header.keyModifiers = 8;
+    const std::uint16_t destinationBody = AddPara(other_, "BODY", 0, 0);
+    Para(other_, 1).header.keyCode = 'Q';
+    Para(other_, 1).header.keyModifiers = 8;
+
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->content = NewStory(slot_);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "quoted\rbody", 11), 0);
+    SetStorySelection(box->content, 0, 0);
+    SetParaAttribute(box->content, 55, quote, nullptr);
+    SetStorySelection(box->content, 8, 8);
+    SetParaAttribute(box->content, 55, body, nullptr);
+
+    StyleCopyMaps maps;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+    EXPECT_FALSE(MergeStyleTablesForCopy(box, slot_, other_, -1, kWalkCollect, true, maps));
+    EXPECT_FALSE(MergeStyleTablesForCopy(box, slot_, other_, other_, kWalkCollect, true, maps));
+    ReleaseStyleTablesForCopy(slot_, other_, &maps);
+
+    EXPECT_EQ(GetStoryDocument(box->content), other_);
+    ParaFormatRecord first, second;
+    ASSERT_TRUE(GetParaFormatRecord(other_, GetParaRuns(box->content)[0].format, &first));
+    ASSERT_TRUE(GetParaFormatRecord(other_, GetParaRuns(box->content)[1].format, &second));
+    // "Body" is the destination's "BODY", unchanged.
+    EXPECT_EQ(second.styleSheet, destinationBody);
+    EXPECT_EQ(Para(other_, destinationBody).paragraph.alignment, 0);
+    EXPECT_EQ(ParaCount(other_), 4) << "Quote and the Base it is based on were added, Body was not";
+    const ParaStyleRecord& added = Para(other_, first.styleSheet);
+    EXPECT_STREQ(added.header.name, "Quote");
+    ASSERT_GT(added.header.basedOn, 0);
+    EXPECT_STREQ(Para(other_, static_cast<std::uint16_t>(added.header.basedOn)).header.name, "Base");
+    EXPECT_EQ(added.header.keyCode, 0) << "the destination's Normal holds that key";
+    EXPECT_EQ(added.header.nextStyle, first.styleSheet);
+    ExpectSound(box->content);
+    EXPECT_TRUE(PoolProblems(other_).empty());
+}
+
+TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
+    SetStyleCopyColorService(FakeColors::Service());
+    FakeColors::lists[slot_] = {{9, "Teal"}, {10, "Rust"}};
+    FakeColors::lists[other_] = {{9, "Rust"}};
+    static std::vector<AddedColor> reported;
+    reported.clear();
+    SetTrapSpecificationCopier([](std::int16_t, std::int16_t, const std::vector<AddedColor>& added) { reported = added; });
+    TextBoxRecord* a = AddTextBox(slot_);
+    TextBoxRecord* b = AddTextBox(slot_);
+    a->frameColor = b->frameColor = 9;
+    a->backgroundColor = 10;
+    StyleCopyMaps maps;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
+    // Collecting for the text alone leaves the item's own colours.
+    MergeStyleTablesForCopy(a, slot_, other_, -1, kWalkCollectText, true, maps);
+    EXPECT_EQ(FakeColors::lists[other_].size(), 1u);
+    for (TextBoxRecord* item : {a, b}) MergeStyleTablesForCopy(item, slot_, other_, -1, kWalkCollect, true, maps);
+    for (TextBoxRecord* item : {a, b}) MergeStyleTablesForCopy(item, slot_, other_, other_, kWalkCollect, true, maps);
+    ReleaseStyleTablesForCopy(slot_, other_, &maps);
+    EXPECT_EQ(FakeColors::lists[other_].size(), 2u);
+    EXPECT_EQ(a->frameColor, 10);
+    EXPECT_EQ(b->frameColor, 10);
+    EXPECT_EQ(a->backgroundColor, 9) << "Rust was there already";
+    ASSERT_EQ(reported.size(), 1u);
+    EXPECT_EQ(reported[0].sourceId, 9);
+    EXPECT_EQ(reported[0].destinationId, 10);
+    // Without colour lists only the fixed defaults keep their ids.
+    SetStyleCopyColorService(nullptr);
+    EXPECT_EQ(MapColorForCopy(slot_, other_, 9), kMapFailed);
+    EXPECT_EQ(MapColorForCopy(slot_, other_, 6), 6);
+}
+
+TEST_F(StyleCopy, MapsBelongToTheirDocumentPair) {
+    const std::int16_t third = NewDocument();
+    ASSERT_GE(third, 0);
+    const std::uint16_t quote = AddPara(slot_, "Quote");
+    AddPara(third, "One");
+    AddPara(third, "Two");
+    StyleCopyMaps first, second, again;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &first));
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, third, &second));
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &again));
+    EXPECT_EQ(again.paraStyle, first.paraStyle);
+    EXPECT_NE(second.paraStyle, first.paraStyle);
+    CopyParaStyleToDocument(slot_, other_, quote, first);
+    CopyParaStyleToDocument(slot_, third, quote, second);
+    EXPECT_EQ(DerefHandleAs<std::uint16_t>(first.paraStyle)[quote], 2);
+    EXPECT_EQ(DerefHandleAs<std::uint16_t>(second.paraStyle)[quote], 4);
+    EXPECT_STREQ(Para(third, 4).header.name, "Quote");
+    ReleaseStyleTablesForCopy(slot_, other_, &first);
+    ReleaseStyleTablesForCopy(slot_, third, &second);
+}
+
+TEST_F(StyleCopy, FullTablesGiveTheFallbacks) {
+    const std::uint16_t quote = AddPara(slot_, "Quote");
+    DocumentRecord* destination = GetDocumentRecord(other_);
+    ASSERT_TRUE(SetTableSize(&destination->paragraphStyles, kMostTableEntries * kParaStyleBytes));
+    ASSERT_TRUE(SetTableSize(&destination->hjList, kMostTableEntries * kHJBytes));
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    ASSERT_TRUE(SetTableSize(&source->hjList, 2 * kHJBytes));
+    std::strcpy(DerefHandleAs<HJRecord>(source->hjList)[1].name, "Tight");
+    EXPECT_EQ(MapParaStyleSheetForCopy(slot_, other_, quote), 0);
+    EXPECT_EQ(CopyHJRecordToDocument(slot_, other_, 1), kMapFailed);
+    EXPECT_EQ(MapHJIndexForCopy(slot_, other_, 1), 0);
+    EXPECT_EQ(GetHandleSize(destination->paragraphStyles), kMostTableEntries * kParaStyleBytes);
+}
+
+void AddFont(Handle names, Handle faces, std::int16_t id, const char* family, const char* postScript) {
+    FontNameEntry entry;
+    entry.id = id;
+    std::strcpy(entry.familyName, family);
+    std::strcpy(entry.postScriptName, postScript);
+    FontFaceRecord record;
+    record.faceCodes[0] = 1;
+    ASSERT_EQ(AppendFontFaceEntry(names, faces, entry, record), 0);
+    SetFontListCount(names, static_cast<std::int16_t>(GetFontListCount(names) + 1));
+}
+
+TEST_F(StyleCopy, AMissingFontKeepsOneNegativeIdPerSetOfNames) {
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    DocumentRecord* destination = GetDocumentRecord(other_);
+    for (Handle* h : {&source->fontNameTables[0], &source->fontNameTables[1], &destination->fontNameTables[0],
+                      &destination->fontNameTables[1]})
+        DisposeHandleAndClear(h);
+    source->fontNameTables[0] = NewFontNameList();
+    source->fontNameTables[1] = NewFontFaceList();
+    AddFont(source->fontNameTables[0], source->fontNameTables[1], -2, "Fantasia", "Fantasia-Regular");
+    AddFont(source->fontNameTables[0], source->fontNameTables[1], -3, "Other", "Other-Regular");
+    std::int16_t id = -2;
+    MapFontIdToDocument(slot_, other_, &id);
+    EXPECT_EQ(id, -2);
+    id = -2;
+    MapFontIdToDocument(slot_, other_, &id);  // a second item finds the entry the first added
+    EXPECT_EQ(id, -2);
+    id = -3;
+    MapFontIdToDocument(slot_, other_, &id);
+    EXPECT_EQ(id, -3);
+    EXPECT_EQ(GetFontListCount(destination->fontNameTables[0]), 2);
+    // Out of memory: a destination without lists keeps none, and the id stays.
+    const std::int16_t third = NewDocument();
+    ASSERT_GE(third, 0);
+    DocumentRecord* empty = GetDocumentRecord(third);
+    DisposeHandleAndClear(&empty->fontNameTables[0]);
+    DisposeHandleAndClear(&empty->fontNameTables[1]);
+    id = -3;
+    FailAllocationsAfter(0);
+    MapFontIdToDocument(slot_, third, &id);
+    StopFailingAllocations();
+    EXPECT_EQ(id, -3);
+    EXPECT_EQ(empty->fontNameTables[0], kNoHandle);
+    EXPECT_EQ(empty->fontNameTables[1], kNoHandle);
+    MapFontIdToDocument(slot_, third, &id);
+    EXPECT_EQ(id, -2);
+    EXPECT_EQ(GetFontListCount(empty->fontNameTables[0]), 1);
+}
+
+TEST_F(StyleCopy, AColourQueryOverASpreadFindsAParagraphRuleColour) {
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->content = NewStory(slot_);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "ruled", 5), 0);
+    SetStorySelection(box->content, 0, 0);
+    SetParaAttribute(box->content, 34, 7, nullptr);  // rule above colour: Yellow
+    ParaFormatRecord format;
+    ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[0].format, &format));
+    ASSERT_EQ(format.attributes.ruleAbove.color, 7);
+    StyleCopyMaps maps;
+    ItemRecord* spread = SpreadAt(box->spread);
+    EXPECT_TRUE(MergeStyleTablesForCopy(spread, slot_, slot_, -1, 7, true, maps));
+    EXPECT_FALSE(MergeStyleTablesForCopy(spread, slot_, slot_, -1, 6, true, maps));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StyleCopy, NewDocumentsStartWithNormalAndStandardAndTheClipboardIsReset) {
+    DocumentRecord* document = GetDocumentRecord(other_);
+    ASSERT_EQ(GetHandleSize(document->paragraphStyles), kParaStyleBytes);
+    EXPECT_STREQ(DerefHandleAs<ParaStyleRecord>(document->paragraphStyles)->header.name, "Normal");
+    EXPECT_EQ(DerefHandleAs<ParaStyleRecord>(document->paragraphStyles)->tabResource, 0);
+    ASSERT_EQ(GetHandleSize(document->characterStyles), kCharStyleBytes);
+    ASSERT_EQ(GetHandleSize(document->hjList), kHJBytes);
+    EXPECT_STREQ(DerefHandleAs<HJRecord>(document->hjList)->name, "Standard");
+    // Moving into the clipboard document starts it again from the defaults.
+    DocumentRecord* clipboard = GetDocumentRecord(kClipboardDocumentSlot);
+    ASSERT_NE(clipboard, nullptr);
+    AddPara(kClipboardDocumentSlot, "Leftover");
+    StyleCopyMaps maps;
+    ASSERT_TRUE(GetStyleTablesForCopy(slot_, kClipboardDocumentSlot, &maps));
+    EXPECT_EQ(ParaCount(kClipboardDocumentSlot), 1);
+    EXPECT_STREQ(Para(kClipboardDocumentSlot, 1).header.name, "Normal");
+    EXPECT_EQ(GetHandleSize(clipboard->hjList), kHJBytes);
+    ReleaseStyleTablesForCopy(slot_, kClipboardDocumentSlot, &maps);
+}
+
+}  // namespace

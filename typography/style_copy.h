@@ -1,0 +1,103 @@
+// Moving items and text to another document: the numbers they carry (colour
+// ids, H&J indexes, dash style ids, style sheet numbers, font ids, shared
+// tab lists) only mean something inside their document, so they are
+// translated through index maps from the source to the destination, and
+// whatever the destination lacks is added to it. A move builds the maps
+// (GetStyleTablesForCopy), walks each item twice, collecting and then
+// applying (MergeStyleTablesForCopy), and ends with
+// ReleaseStyleTablesForCopy. The colour dialogs use the same walk to ask
+// whether an item uses a colour and to replace colours inside a document.
+// Called by item moving, the clipboard, story copying and colour editing.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "model/item.h"
+#include "platform/memory.h"
+
+// The five maps of one move: 16-bit entries indexed by the source colour id,
+// H&J index, style sheet number and dash record position. 2000 marks a
+// failed mapping.
+struct StyleCopyMaps {
+    Handle color = kNoHandle;      // 1 = not mapped yet
+    Handle hj = kNoHandle;         // 0 = not mapped yet
+    Handle paraStyle = kNoHandle;  // 0 = not mapped yet
+    Handle charStyle = kNoHandle;
+    Handle dash = kNoHandle;
+};
+constexpr std::uint16_t kColorLeaveUnchanged = 0xFFFF;  // set by callers of the replace mode
+
+// Modes of the item walk (the colour query argument).
+constexpr std::int16_t kWalkReplace = -1;
+constexpr std::int16_t kWalkCollect = -2;
+constexpr std::int16_t kWalkCollectText = -3;
+
+// The maps of the document pair, built on the first call of a move (the
+// clipboard document as destination is first reset to the default tables);
+// later calls for the same pair return the same maps. False when memory ran
+// out (nothing is built then).
+bool GetStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleCopyMaps* maps);
+// The walk over an item (a spread: and its items). True only when a query
+// found the colour.
+bool MergeStyleTablesForCopy(ItemRecord* item, std::int16_t source, std::int16_t destination,
+                             std::int16_t destinationIndex, std::int16_t colorQuery, bool mapFlag,
+                             const StyleCopyMaps& maps);
+// Ends the pair's move: hands the colours the move added to the trap
+// specification hook, frees the maps and rebuilds the destination's menus.
+void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleCopyMaps* maps);
+
+std::uint16_t MapColorForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id);
+std::uint16_t CopyHJRecordToDocument(std::int16_t source, std::int16_t destination, std::int16_t index);
+void CopyCharStyleToDocument(std::int16_t source, std::int16_t destination, std::uint16_t number, Handle colorMap,
+                             Handle charStyleMap);
+void CopyParaStyleToDocument(std::int16_t source, std::int16_t destination, std::uint16_t number,
+                             const StyleCopyMaps& maps);
+// Replaces a source font id by the destination's id of the same font (by
+// the names of the documents' font lists), adding the font's entry to the
+// destination's lists under a new negative id when it has none. When memory
+// runs out the id and the destination's lists stay as they were.
+void MapFontIdToDocument(std::int16_t source, std::int16_t destination, std::int16_t* fontId);
+
+// Story copying: the destination's numbers through the maps of a move under
+// way for the pair, or through maps made for the call. A style sheet that
+// cannot be added gives 0 (none), an H&J 0 ("Standard").
+std::uint16_t MapParaStyleSheetForCopy(std::int16_t source, std::int16_t destination, std::uint16_t number);
+std::uint16_t MapCharStyleSheetForCopy(std::int16_t source, std::int16_t destination, std::uint16_t number);
+std::int16_t MapHJIndexForCopy(std::int16_t source, std::int16_t destination, std::int16_t index);
+
+// What the copy needs of the documents' colour lists; installed by the
+// colour code. Without it documents have no colour lists, so every colour
+// but the fixed defaults maps to Black.
+struct StyleCopyColorService {
+    bool (*hasList)(std::int16_t slot);
+    std::uint16_t (*highestId)(std::int16_t slot);
+    // Copies the colour into the destination list (an equal colour is
+    // reused): the destination id, with bit 0x8000 set on failure.
+    std::uint16_t (*copyColor)(std::int16_t source, std::int16_t destination, std::uint16_t id);
+    // The temporary mark of every colour the destination held before a move.
+    void (*markAll)(std::int16_t slot);
+    // The ids of the colours without the mark; clears the marks.
+    std::vector<std::uint16_t> (*takeUnmarked)(std::int16_t slot);
+};
+void SetStyleCopyColorService(const StyleCopyColorService* service);
+
+// A colour the move added: the trap specifications the source holds for it
+// are copied to the destination by the hook (none installed: nothing).
+struct AddedColor {
+    std::uint16_t sourceId;
+    std::uint16_t destinationId;
+    std::uint16_t kind;  // 4
+};
+using TrapSpecificationCopier = void (*)(std::int16_t source, std::int16_t destination,
+                                         const std::vector<AddedColor>& added);
+void SetTrapSpecificationCopier(TrapSpecificationCopier copier);
+
+// Callback 22: module item data takes part in the walk.
+constexpr std::int16_t kCallbackItemColors = 22;
+struct ItemColorsCallback {
+    Handle data;     // kind 0: the colour id asked for; kind 1: ids appended; kind 2: the colour map
+    ItemRecord* item;
+    std::int16_t kind;
+    std::uint8_t answer;
+};

@@ -1,0 +1,62 @@
+// Finding, counting, copying and disposing of the style sheet and H&J tables
+// of a document, and of the default tables (STYP 1, STYT 1, HJHL 1) that
+// apply while no document is current. The composer and text model, the
+// style and H&J dialogs and menus, the document reader and the module host
+// call these. Lookups never allocate; a record pointer points into its table,
+// so a caller that keeps it across an allocation locks the table first.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/memory.h"
+#include "typography/style_records.h"
+
+// Lookup modes of the named tables.
+constexpr std::int16_t kLookupByName = 1;    // without regard to case
+constexpr std::int16_t kLookupByIndex = 2;   // 0-based
+constexpr std::int16_t kLookupByNumber = 3;  // 1-based, the index variable is made 0-based
+
+// Whether two names of a table are the same, without regard to case.
+bool SameTableName(const char* a, const char* b);
+
+// A style sheet record of the table (140 or 244 bytes by the first record's
+// flags), or null. By name: the index variable gets the record's index, or
+// the number of records when none has the name. By index or number: the name
+// buffer (64 bytes), when given, receives the record's name.
+std::uint8_t* LookupStyleSheet(Handle table, char* name, std::int16_t* index, std::int16_t mode);
+// The same for a table whose kind the caller knows.
+std::uint8_t* LookupStyleSheetOfKind(Handle table, bool isParagraph, char* name, std::int16_t* index,
+                                     std::int16_t mode);
+// The record at a 0-based index of the table, or of the current document's
+// (the default one with no document) when table is none. A default table
+// loaded here stays loaded only when the record was asked for.
+bool GetStyleSheetByIndex(std::int16_t index, std::uint8_t** record, Handle table, bool isParagraph);
+bool FindStyleSheetByName(const char* name, std::uint8_t** record, std::int16_t* index, Handle table,
+                          bool isParagraph);
+std::int32_t CountStyleSheets(bool isParagraph);
+// Whether text (or, for a paragraph style sheet, a list definition) of the
+// current document uses the 1-based style sheet; else modules are asked.
+bool IsStyleSheetUsed(std::int16_t number, bool isCharacter);
+
+// An H&J record of the table (the current document's when none), or null.
+// By name the index variable is left alone when no record has the name.
+HJRecord* LookupHJRecord(Handle table, char* name, std::int16_t* index, std::int16_t mode);
+// True when no record has the name of the given H&J record (index: the
+// count); false with the index of the one that has it.
+bool IsHJNameFree(Handle table, Handle hjRecord, std::int16_t* index);
+std::int32_t CountCurrentHjSets();
+
+// Gives every record of a paragraph style table a tab-list handle of its own.
+// A record whose copy fails is left with no tabs rather than sharing the
+// original's handle. The last memory error, 0 when every copy was made.
+MemoryError CloneParaStyleTabLists(Handle table);
+void DisposeParaStyleList(Handle table);
+void DisposeTabListTable(Handle table);
+
+// The callback that asks modules whether a style sheet is in use.
+constexpr std::int16_t kCallbackStyleSheetInUse = 82;
+struct StyleInUseQuery {
+    std::uint16_t number;
+    std::uint8_t isParagraph;
+    std::uint8_t answer;  // a module sets it nonzero
+};
