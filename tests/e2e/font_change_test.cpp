@@ -45,7 +45,10 @@ protected:
         std::ofstream conf(root / "fonts.conf");
         conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
              << "  <dir>" << fonts_.string() << "</dir>\n  <cachedir>" << (root / "fc-cache").string()
-             << "</cachedir>\n</fontconfig>\n";
+             << "</cachedir>\n"
+             // The metric equivalents a desktop has: "Arial" is served by Liberation Sans.
+             << "  <include ignore_missing=\"yes\">/etc/fonts/conf.d/30-metric-aliases.conf</include>\n"
+             << "</fontconfig>\n";
         conf.close();
         setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
         sys::ReloadInstalledFonts();
@@ -79,6 +82,11 @@ Handle AddTextBoxWithText(const char* text) {
     EXPECT_EQ(CreateBoxStory(AsTextBox(item), 0), 0);
     Handle story = GetBoxStory(item);
     EXPECT_EQ(InsertStoryBytes(story, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+    // The text is set in DejaVu Serif, not in the Normal style's font.
+    if (const std::int16_t serif = FontNumberOfName("DejaVu Serif")) {
+        SetStorySelection(story, 0, static_cast<std::int32_t>(std::strlen(text)));
+        SetCharAttribute(story, 1, serif, nullptr, true);
+    }
     return story;
 }
 
@@ -113,6 +121,7 @@ using FontChangeProgram = FontFolderProgramTest;
 TEST_F(FontChangeProgram, AFontAddedWhileRunningGrowsTheFontMenuAndRecomposesBothDocuments) {
     AddFont("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     AddFont("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
+    AddFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");  // for new documents' Normal style
     sys::ReloadInstalledFonts();  // the fonts there when the program starts
     Handle first = kNoHandle, second = kNoHandle;
     TextBoxRecord* boxes[2] = {};
@@ -128,16 +137,16 @@ TEST_F(FontChangeProgram, AFontAddedWhileRunningGrowsTheFontMenuAndRecomposesBot
         boxes[1] = gLastBox;
         for (TextBoxRecord* box : boxes) box->recomposeState = 0;
         MarkDocumentModified();  // one of the two is modified
-        EXPECT_EQ(FontOfText(second), 1) << "DejaVu Serif, the first of two families";
-        EXPECT_EQ(FontMenuIds(), (std::vector<std::uint64_t>{11556, 11557}));
+        EXPECT_EQ(FontOfText(second), 1) << "DejaVu Serif, the first of three families";
+        EXPECT_EQ(FontMenuIds(), (std::vector<std::uint64_t>{11556, 11557, 11558}));
         AddFont("/usr/share/fonts/type1/urw-base35/D050000L.t1");
         TakeRecomposeMarkCount();
         const sys::WindowHandle frame = GetFrameWindow();
         sys::SetActiveWindow(frame);
         sys::SendWindowMessage(frame, sys::kMessageFontChange, 0, 0);
-        EXPECT_EQ(FontMenuIds(), (std::vector<std::uint64_t>{11556, 11557, 11558})) << "one entry per family";
-        EXPECT_EQ(CountFontFamilies(), 3);
-        EXPECT_EQ(GetFontListCount(GetInstalledFontNameList()), 3);
+        EXPECT_EQ(FontMenuIds(), (std::vector<std::uint64_t>{11556, 11557, 11558, 11559})) << "one entry per family";
+        EXPECT_EQ(CountFontFamilies(), 4);
+        EXPECT_EQ(GetFontListCount(GetInstalledFontNameList()), 4);
         // Every text box of both documents, on document and master pages
         // (new documents bring automatic text boxes of their own).
         EXPECT_EQ(TakeRecomposeMarkCount(), CountTextBoxes(0) + CountTextBoxes(1));
@@ -184,6 +193,7 @@ void Click(sys::WindowHandle dialog, std::uint32_t id) {
 TEST_F(FontChangeProgram, AMissingFontIsReportedOnActivationAndReplacedThroughTheDialogs) {
     AddFont("/usr/share/fonts/truetype/dejavu/DejaVuSerif.ttf");
     AddFont("/usr/share/fonts/type1/urw-base35/NimbusSans-Regular.t1");
+    AddFont("/usr/share/fonts/truetype/liberation/LiberationSans-Regular.ttf");  // for new documents' Normal style
     sys::ReloadInstalledFonts();
     gAskedAlerts.clear();
     gMessages.clear();
