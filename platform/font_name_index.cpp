@@ -6,6 +6,7 @@
 #include <strings.h>
 
 #include "platform/resource_manager.h"
+#include "platform/unaligned.h"
 
 namespace {
 
@@ -17,17 +18,8 @@ struct Position {
 };
 Position gLast;
 
-template <typename T>
-T Get(const std::uint8_t* bytes, std::int32_t at) {
-    T value;
-    std::memcpy(&value, bytes + at, sizeof value);
-    return value;
-}
-
-template <typename T>
-void Put(std::uint8_t* bytes, std::int32_t at, T value) {
-    std::memcpy(bytes + at, &value, sizeof value);
-}
+using unaligned::Get;
+using unaligned::Put;
 
 std::int32_t BucketOf(const char* name) {
     const auto b = static_cast<std::uint8_t>(static_cast<std::uint8_t>(name[0]) - 'A');

@@ -9,6 +9,7 @@
 #include "shell/quit_cleanup.h"
 #include "typography/font_lists.h"
 #include "ui/pending_error.h"
+#include "platform/unaligned.h"
 
 namespace {
 
@@ -24,17 +25,8 @@ Handle gKernMap = kNoHandle;
 bool gCacheIsResource = false;
 std::uint32_t gChecksum = 0xFFFFFFFFu;
 
-template <typename T>
-T Get(const std::uint8_t* bytes, std::int32_t at) {
-    T value;
-    std::memcpy(&value, bytes + at, sizeof value);
-    return value;
-}
-
-template <typename T>
-void Put(std::uint8_t* bytes, std::int32_t at, T value) {
-    std::memcpy(bytes + at, &value, sizeof value);
-}
+using unaligned::Get;
+using unaligned::Put;
 
 // FINF 1 or 3 of the preferences file, added empty when it has none; a
 // plain handle when no preferences file is open.

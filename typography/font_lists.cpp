@@ -14,6 +14,7 @@
 #include "typography/font_info.h"
 #include "typography/font_reconcile.h"
 #include "text/font_refresh.h"
+#include "platform/unaligned.h"
 
 namespace {
 
@@ -38,17 +39,8 @@ std::int32_t NameLength(const std::uint8_t* bytes, std::int32_t size, std::int32
 // Copies up to 255 characters and the NUL.
 std::int32_t SafeLength(const char* name) { return static_cast<std::int32_t>(strnlen(name, kFontNameSize - 1)); }
 
-template <typename T>
-T Get(const std::uint8_t* bytes, std::int32_t at) {
-    T value;
-    std::memcpy(&value, bytes + at, sizeof value);
-    return value;
-}
-
-template <typename T>
-void Put(std::uint8_t* bytes, std::int32_t at, T value) {
-    std::memcpy(bytes + at, &value, sizeof value);
-}
+using unaligned::Get;
+using unaligned::Put;
 
 // Grows the handle by the bytes; 0 or the memory error, nothing changed on failure.
 std::int16_t AppendBytes(Handle handle, const std::vector<std::uint8_t>& bytes) {

@@ -11,6 +11,7 @@
 #include "typography/font_info.h"
 #include "typography/font_lists.h"
 #include "ui/framework_errors.h"
+#include "platform/unaligned.h"
 
 namespace {
 
@@ -20,12 +21,7 @@ DocumentKerningTables gDocumentTables[kDocumentSlotCount];
 Handle gCurrentTable = kNoHandle;
 std::int32_t gCurrentNumber = 0;
 
-template <typename T>
-T Get(const std::uint8_t* bytes, std::int32_t at) {
-    T value;
-    std::memcpy(&value, bytes + at, sizeof value);
-    return value;
-}
+using unaligned::Get;
 
 DocumentKerningTables* CurrentDocumentTables() {
     if (!CurrentDocument || CurrentDocumentSlot < 0) return nullptr;

@@ -74,17 +74,22 @@ std::uint8_t* LookupStyleSheetOfKind(Handle table, bool isParagraph, char* name,
     return record;
 }
 
+namespace {
+
+// The current document's table of the kind, or with no document the
+// defaults, loaded for the call (loaded says so: the caller releases them).
+Handle CurrentStyleTable(bool isParagraph, bool keep, bool* loaded) {
+    if (DocumentRecord* document = Current()) return isParagraph ? document->paragraphStyles : document->characterStyles;
+    *loaded = true;
+    return LoadDefaultTable(isParagraph, keep);
+}
+
+}  // namespace
+
 bool GetStyleSheetByIndex(std::int16_t index, std::uint8_t** record, Handle table, bool isParagraph) {
     if (record) *record = nullptr;
     bool loaded = false;
-    if (table == kNoHandle) {
-        if (DocumentRecord* document = Current()) {
-            table = isParagraph ? document->paragraphStyles : document->characterStyles;
-        } else {
-            table = LoadDefaultTable(isParagraph, record != nullptr);
-            loaded = true;
-        }
-    }
+    if (table == kNoHandle) table = CurrentStyleTable(isParagraph, record != nullptr, &loaded);
     std::int16_t at = index;
     std::uint8_t* found = table != kNoHandle ? LookupStyleSheetOfKind(table, isParagraph, nullptr, &at, kLookupByIndex) : nullptr;
     if (record) *record = found;
@@ -96,14 +101,7 @@ bool FindStyleSheetByName(const char* name, std::uint8_t** record, std::int16_t*
                           bool isParagraph) {
     if (record) *record = nullptr;
     bool loaded = false;
-    if (table == kNoHandle) {
-        if (DocumentRecord* document = Current()) {
-            table = isParagraph ? document->paragraphStyles : document->characterStyles;
-        } else {
-            table = LoadDefaultTable(isParagraph, record != nullptr);
-            loaded = true;
-        }
-    }
+    if (table == kNoHandle) table = CurrentStyleTable(isParagraph, record != nullptr, &loaded);
     char buffer[kStyleNameBytes] = {};
     if (name) CopyName(buffer, name);
     std::int16_t at = 0;
