@@ -11,6 +11,9 @@
 #include <vector>
 #include <cstdint>
 
+#include "colour/colour_conversion.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -54,6 +57,10 @@ struct Program {
         RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
         if (InitResourceManager(sys::GetProgramModulePath().c_str()) <= 0) return;
         if (!LoadApplicationPreferences()) return;
+        // Items draw in their colour list's colours, as after start-up.
+        InitColorModelRegistry();
+        LoadColorCurves();
+        GetDefaultColorList();
         InitDocumentTable();
         sys::WindowClass wc;
         wc.name = "VennarPaintBench";
