@@ -118,6 +118,22 @@ bool ConvertInto(FourCharCode model, const char* value, std::int32_t shade, std:
     return DecodeModelValueString(separation, converted, out);
 }
 
+// A value converted to the separation model, as the plate asks for it:
+// every component for the composite, else the plate's own component k; 1.
+std::int32_t PutConvertedPlateValues(FourCharCode from, const char* value, std::int32_t shade, std::uint32_t mode,
+                                     FourCharCode separation, bool composite, std::int32_t k, FourCharCode* model,
+                                     std::uint16_t* values) {
+    std::uint16_t converted[8] = {};
+    if (!ConvertInto(from, value, shade, mode, separation, converted)) return 1;
+    if (composite) {
+        *model = separation;
+        std::copy(converted, converted + std::max(GetModelComponentCount(separation), 0), values);
+    } else {
+        values[0] = converted[k];
+    }
+    return 1;
+}
+
 }  // namespace
 
 std::int32_t ResolveColorForOutput(Handle list, ColorId id, ColorOutputDescription* out) {
@@ -418,15 +434,7 @@ std::int32_t GetSimpleColorPlateValues(Handle list, const ColorOutputDescription
     } else if (!GetColorValueForModel(list, colour.id, separation, &from, value)) {
         return 1;
     }
-    std::uint16_t converted[8] = {};
-    if (!ConvertInto(from, value, shade, mode, separation, converted)) return 1;
-    if (composite) {
-        *model = separation;
-        std::copy(converted, converted + std::max(GetModelComponentCount(separation), 0), values);
-    } else {
-        values[0] = converted[k];
-    }
-    return 1;
+    return PutConvertedPlateValues(from, value, shade, mode, separation, composite, k, model, values);
 }
 
 std::int32_t GetMultiInkPlateValues(Handle list, ColorId id, std::int32_t shade, std::uint32_t mode, ColorId plate,
@@ -473,15 +481,7 @@ std::int32_t GetMultiInkPlateValues(Handle list, ColorId id, std::int32_t shade,
         char value[kColorValueSize] = {};
         if (!GetColorValue(list, id, 3, &from, value) && !GetColorValueForModel(list, id, separation, &from, value))
             return 1;
-        std::uint16_t converted[8] = {};
-        if (!ConvertInto(from, value, shade, mode, separation, converted)) return 1;
-        if (composite) {
-            *model = separation;
-            std::copy(converted, converted + std::max(GetModelComponentCount(separation), 0), values);
-        } else {
-            values[0] = converted[k];
-        }
-        return 1;
+        return PutConvertedPlateValues(from, value, shade, mode, separation, composite, k, model, values);
     }
     if (anyProcess && processPlate) {
         char value[kColorValueSize] = {};

@@ -144,12 +144,12 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
     }
     const int kind = FindFileKind(reply.fileType);
     if (kind >= kFixedFileKinds) {
-        FileDialogReply specification = reply;
+        FileDialogReply chosen = reply;
         struct {
             std::int32_t callback;
             std::int32_t result;
             FileDialogReply* file;
-        } request{kCallbackOpenModuleFile, 0, &specification};
+        } request{kCallbackOpenModuleFile, 0, &chosen};
         DispatchModuleCallback(kCallbackOpenModuleFile, &request);
         return static_cast<std::int16_t>(request.result);
     }

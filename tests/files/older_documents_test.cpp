@@ -10,6 +10,7 @@
 #include <fstream>
 #include <string>
 
+#include "document_folder_fixture.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
@@ -43,18 +44,7 @@ protected:
         ASSERT_EQ(CreateScratchFiles(), 0);
     }
     void TearDown() override {
-        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
-            DocumentRecord* d = GetDocumentRecord(slot);
-            if (!d || !d->self) continue;
-            const std::int16_t file = static_cast<std::int16_t>(d->documentFileRef);
-            DisposeDocument(d);
-            if (file) CloseFileReference(file);
-            ReleaseDocumentBlockState(slot);
-        }
-        ResetTextPageCache(false);
-        CloseScratchFiles();
-        ShutDownDocumentTable();
-        std::filesystem::remove_all(folder_);
+        CloseTestDocumentsAndFolder(folder_);
     }
     std::int16_t Open(const Bytes& file, const std::string& name, std::int16_t* error) {
         const std::string path = folder_ + "/" + name;
