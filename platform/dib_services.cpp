@@ -208,7 +208,8 @@ int DecodeRleRows(const sys::BitmapInfoHeader& header, const std::uint8_t* data,
 int CheckRleStream(sys::BitmapInfoHeader* header, const std::uint8_t* data, std::int32_t length) {
     if (!header || !data || length < 0) return 0;
     const bool four = header->compression == sys::kCompressionRle4;
-    std::int32_t rows = std::abs(header->height);
+    // In 64 bits: the most negative height has no 32-bit magnitude.
+    std::int64_t rows = header->height < 0 ? -std::int64_t(header->height) : std::int64_t(header->height);
     bool deltas = false;
     std::int32_t p = 0;
     while (length - p >= 2) {
