@@ -553,6 +553,8 @@ TEST_F(DocumentSetupTest, NewDocumentsTakeTheDefaultStyleSheetsWithTheirTabs) {
     ShutDownDocumentTable();
     EXPECT_EQ(GetHandleSize(tabLists[0]), 0) << "the tab lists go with their documents";
     InitDocumentTable();
+    // Closed while its folder still exists, so the next test starts from the program's file alone.
+    EXPECT_EQ(CloseResourceFile(reference), kResourceOk);
     std::filesystem::remove_all(pattern);
 }
 
