@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/folders.h"
+#include "shell/language_modules.h"
 #include "spelling_fixture.h"
 #include "ui/pending_error.h"
 
@@ -121,6 +122,40 @@ TEST_F(SpellingDictionaryTest, AMissingFileNamesItself) {
     SetMessageParams(1000, 0, 0, 0, 0);
     EXPECT_EQ(OpenMainDictionaryFile((temp_ + "/Nowhere.dct").c_str()), kSpellMessageNotFound);
     EXPECT_STREQ(ExpandMessageParams("\"^\" not found.", false), "\"Nowhere.dct\" not found.");
+}
+
+TEST_F(SpellingDictionaryTest, TheFileIsChosenByLanguage) {
+    // A language without a module takes the program's own name; one with a
+    // module the name in that module's own list, not the module file.
+    ResetLanguageModules();
+    const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+    std::vector<std::uint8_t> names = {1, 0, 0, 0};
+    names.insert(names.end(), lexopak.c_str(), lexopak.c_str() + lexopak.size() + 1);
+    Handle list = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
+    RegisterLanguageModules(list);
+    FreeHandle(list);
+    ASSERT_NE(GetLanguageModuleIndex(2), 0);
+    char name[256];
+    GetMainDictionaryName(0, name, sizeof name);
+    EXPECT_STREQ(name, "Dictionary-U.S. English.dct");
+    GetMainDictionaryName(2, name, sizeof name);
+    EXPECT_STREQ(name, "Dictionary-International English.dct");
+    ResetLanguageModules();
+
+    // The program folder of the tests holds no dictionary.
+    Handle story = CurrentStory("text");
+    DerefStory(story)->insertionPara.language = 0;
+    SetMessageParams(1000, 0, 0, 0, 0);
+    EXPECT_EQ(OpenMainDictionary(), kSpellMessageNotFound);
+    EXPECT_STREQ(ExpandMessageParams("\"^\" not found.", false), "\"Dictionary-U.S. English.dct\" not found.");
+    // The dictionaries the build made open, and know their words.
+    for (const char* file : {"/Dictionary-U.S. English.dct", "/Dictionary-International English.dct"}) {
+        ASSERT_EQ(OpenMainDictionaryFile((std::string(VENNAR_PROGRAM_DIR) + file).c_str()), 0) << file;
+        const std::vector<std::string> t = Block('t');
+        EXPECT_NE(std::find(t.begin(), t.end(), "the"), t.end()) << file;
+        CloseMainDictionary();
+    }
 }
 
 TEST_F(SpellingDictionaryTest, CompareKeyStringsOrdersByBytes) {

@@ -6,16 +6,16 @@
 #include <string>
 #include <vector>
 
-#include "../text/text_fixture.h"
+#include "typography_fixture.h"
 #include "tools/spelldict/dct_writer.h"
 #include "typography/spelling_dictionary.h"
 
-class SpellingTest : public TextTest {
+class SpellingTest : public TypographyTest {
 protected:
     void TearDown() override {
         CloseMainDictionary();
         CurrentTextBox = nullptr;
-        TextTest::TearDown();
+        TypographyTest::TearDown();
     }
 
     std::string WriteFile(const std::string& name, const std::vector<std::uint8_t>& bytes) {
