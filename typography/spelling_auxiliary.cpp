@@ -254,11 +254,10 @@ std::int16_t AddWordsToAuxiliaryDictionary(std::int16_t file, const std::vector<
         // word that sorts after it; the rest keeps its bytes.
         std::vector<std::uint8_t> text;
         error = ReadWholeFolded(file, length, &text);
-        const std::size_t textEnd = text.size() - kAuxiliaryMarkerSize;
         std::size_t at = 0, next = 0;
         while (error == 0 && next < words.size()) {
             const std::size_t n = WordLength(text.data() + at, text.data() + text.size());
-            if (at >= textEnd || CompareWord(text.data() + at, n, words[next]) > 0) {
+            if (at >= text.size() - kAuxiliaryMarkerSize || CompareWord(text.data() + at, n, words[next]) > 0) {
                 std::vector<std::uint8_t> insert(words[next].begin(), words[next].end());
                 insert.push_back(kReturn);
                 text.insert(text.begin() + static_cast<std::ptrdiff_t>(at), insert.begin(), insert.end());
@@ -268,7 +267,9 @@ std::int16_t AddWordsToAuxiliaryDictionary(std::int16_t file, const std::vector<
                 at += n + 1;
             }
         }
-        if (error == 0) out.assign(text.begin(), text.end() - kAuxiliaryMarkerSize);
+        // The file's length and the new words': a carriage return the
+        // folding added after an unended last word is not written.
+        if (error == 0) out.assign(text.begin(), text.begin() + std::min<std::size_t>(length + growth, text.size()));
     } else {
         // Through the file: the existing words are written one by one,
         // each followed by a carriage return, with the new words in their
@@ -302,8 +303,8 @@ std::int16_t AddWordsToAuxiliaryDictionary(std::int16_t file, const std::vector<
         if (error == 0 && at < raw.size()) out.insert(out.end(), raw.begin() + static_cast<std::ptrdiff_t>(at), raw.end());
     }
     std::int32_t written = static_cast<std::int32_t>(out.size());
-    if (error == 0) error = SetFilePosition(copy, 1, 0);
     if (error == 0) error = SetFileLength(copy, written);
+    if (error == 0) error = SetFilePosition(copy, 1, 0);
     if (error == 0 && written > 0) error = WriteToFile(copy, &written, out.data());
     if (error == 0) error = CommitTemporaryCopy(file, copy);
     else DiscardTemporaryCopy(copy);
