@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstring>
 
 #include "platform/file_manager.h"
+#include "platform/resource_manager.h"
 #include "spelling_fixture.h"
 
 namespace {
@@ -107,6 +109,21 @@ TEST_F(SpellingAuxiliaryTest, WhatARecordMayOpen) {
     FreeHandle(CurrentDocument->auxiliaryDictionary);
     CurrentDocument->auxiliaryDictionary = NewAuxiliaryDictionaryRecord("", 0, 0);
     EXPECT_EQ(OpenAuxiliaryDictionary(), kSpellMessageNoAuxiliary) << "an empty path";
+
+    // Without a current document the default record serves: the program's
+    // own is a placeholder naming no file.
+    const Handle record = LoadResourceByType(MakeFourCharCode("DAUX"), 2);
+    ASSERT_EQ(GetHandleSize(record), 27);
+    AuxiliaryDictionaryHeader header;
+    std::memcpy(&header, DerefHandle(record), sizeof header);
+    EXPECT_EQ(header.volume, -1);
+    EXPECT_EQ(header.volumeRef, -1);
+    EXPECT_EQ(header.folderId, 0);
+    EXPECT_STREQ(DerefHandleAs<const char>(record) + 20, "C:\\xxx");
+    const std::int16_t slot = CurrentDocumentSlot;
+    CurrentDocumentSlot = -1;
+    EXPECT_EQ(OpenAuxiliaryDictionary(), kSpellMessageNoAuxiliary);
+    CurrentDocumentSlot = slot;
 }
 
 TEST_F(SpellingAuxiliaryTest, WriteBackInMemory) {
