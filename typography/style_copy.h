@@ -66,22 +66,6 @@ std::uint16_t MapParaStyleSheetForCopy(std::int16_t source, std::int16_t destina
 std::uint16_t MapCharStyleSheetForCopy(std::int16_t source, std::int16_t destination, std::uint16_t number);
 std::int16_t MapHJIndexForCopy(std::int16_t source, std::int16_t destination, std::int16_t index);
 
-// What the copy needs of the documents' colour lists; installed by the
-// colour code. Without it documents have no colour lists, so every colour
-// but the fixed defaults maps to Black.
-struct StyleCopyColorService {
-    bool (*hasList)(std::int16_t slot);
-    std::uint16_t (*highestId)(std::int16_t slot);
-    // Copies the colour into the destination list (an equal colour is
-    // reused): the destination id, with bit 0x8000 set on failure.
-    std::uint16_t (*copyColor)(std::int16_t source, std::int16_t destination, std::uint16_t id);
-    // The temporary mark of every colour the destination held before a move.
-    void (*markAll)(std::int16_t slot);
-    // The ids of the colours without the mark; clears the marks.
-    std::vector<std::uint16_t> (*takeUnmarked)(std::int16_t slot);
-};
-void SetStyleCopyColorService(const StyleCopyColorService* service);
-
 // A colour the move added: the trap specifications the source holds for it
 // are copied to the destination by the hook (none installed: nothing).
 struct AddedColor {
