@@ -98,6 +98,17 @@ TEST_F(SpellingCheckTest, OtherBucketWordsAreFoundInTheAuxiliaryListAfterItRanOu
     EXPECT_EQ(SpellCheck.counts.suspect, 1);
 }
 
+TEST_F(SpellingCheckTest, AnAccentedLetterLaterInAWordDoesNotPassOverTheNextAuxiliaryWord) {
+    // "café" sorts before "cag": looking it up must leave "cag" for the
+    // next suspect word.
+    ASSERT_EQ(OpenWords({"zebra"}), 0);
+    const std::string aux = WriteText("aux.zdt", "cag\r");
+    CurrentDocument->auxiliaryDictionary = NewAuxiliaryDictionaryRecord(aux.c_str(), 0, 0);
+    CurrentStory("caf\xE9 cag");
+    ASSERT_EQ(ScanAndCheckWords(nullptr), 0);
+    EXPECT_EQ(Suspects(), (std::vector<std::string>{"caf\xE9"}));
+}
+
 TEST_F(SpellingCheckTest, SoftCharactersInsideAWordDoNotSplitIt) {
     ASSERT_EQ(OpenWords({"hyphen"}), 0);
     CurrentStory("a hy\x1Fphen \x1E" "x");
