@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <fstream>
 #include <set>
@@ -75,15 +76,41 @@ TEST_F(SpellingCheckTest, TextIsCutIntoWordsAndCounted) {
 }
 
 TEST_F(SpellingCheckTest, SuspectsAreTheWordsNoDictionaryHolds) {
-    ASSERT_EQ(OpenWords({"caf", "cafe", "inn", "the", "thing", "things", "zebra"}), 0);
     const std::string aux = WriteText("aux.zdt", "zoo\r\xE9lan\r");
     CurrentDocument->auxiliaryDictionary = NewAuxiliaryDictionaryRecord(aux.c_str(), 0, 0);
     CurrentStory("in inn the thin things caf\xE9 \xE9lan zebra zebras zoo Zoo qqq");
-    ASSERT_EQ(ScanAndCheckWords(nullptr), 0);
-    // "in" is a prefix of "inn", "thin" of "thing"; "café" is looked up after
-    // "cafe" in byte order; "élan" and "zoo" are found in the auxiliary list.
-    EXPECT_EQ(Suspects(), (std::vector<std::string>{"caf\xE9", "in", "qqq", "thin", "zebras"}));
-    EXPECT_EQ(SpellCheck.counts.suspect, 5);
+    for (const bool big : {false, true}) {
+        spelldict::DictionaryOptions options;
+        options.bigEndian = big;
+        ASSERT_EQ(OpenWords({"caf", "cafe", "inn", "the", "thing", "things", "zebra"}, options), 0);
+        ASSERT_EQ(ScanAndCheckWords(nullptr), 0);
+        // "in" is a prefix of "inn", "thin" of "thing"; "café" is looked up
+        // after "cafe" in byte order; "élan" and "zoo" are in the auxiliary list.
+        EXPECT_EQ(Suspects(), (std::vector<std::string>{"caf\xE9", "in", "qqq", "thin", "zebras"})) << big;
+        EXPECT_EQ(SpellCheck.counts.suspect, 5) << big;
+        CloseMainDictionary();
+    }
+}
+
+TEST_F(SpellingCheckTest, ReadAndMemoryErrorsEndTheCheck) {
+    CurrentStory("the quick brown fox");
+    TextBoxRecord* current = CurrentTextBox;
+    ASSERT_EQ(OpenWords({"brown", "fox", "quick", "the"}), 0);
+    FailFileTransfersAfter(0, 100, EIO);
+    EXPECT_LT(ScanAndCheckWords(nullptr), 0);
+    FailFileTransfersAfter(0, 0, 0);
+    EXPECT_EQ(CurrentTextBox, current);
+    for (std::int64_t successes = 0; successes < 6; ++successes) {
+        ReleaseSpellCheck();
+        FailAllocationsAfter(successes);
+        const std::int16_t result = ScanAndCheckWords(nullptr);
+        StopFailingAllocations();
+        EXPECT_TRUE(result == 0 || result == kMemoryFull) << successes;
+        EXPECT_EQ(CurrentTextBox, current);
+    }
+    ReleaseSpellCheck();
+    EXPECT_EQ(ScanAndCheckWords(nullptr), 0);
+    EXPECT_EQ(SpellCheck.counts.suspect, 0);
 }
 
 TEST_F(SpellingCheckTest, OtherBucketWordsAreFoundInTheAuxiliaryListAfterItRanOut) {
