@@ -213,61 +213,65 @@ TEST_F(SpellingCheckTest, ManyWordsFillSeveralNodeBlocksInOrder) {
     EXPECT_EQ(SpellCheck.counts.suspect, 2000);
 }
 
-// Every word of the U.S. list through the dictionary made from it: the
-// suspects are exactly the words the dictionary could not carry. Hunspell's
-// opinion of the same text is listed beside ours.
-TEST_F(SpellingCheckTest, RefereeTheWordListAgainstItsDictionary) {
-    const char* list = "/usr/share/dict/american-english";
-    std::vector<std::string> folded;
-    std::vector<spelldict::Refused> unreadable;
-    ASSERT_TRUE(spelldict::ReadWordList(list, &folded, &unreadable));
-    std::vector<spelldict::Refused> refused;
-    spelldict::WriteDictionary(folded, {}, &refused);
-    ASSERT_EQ(OpenMainDictionaryFile((std::string(VENNAR_PROGRAM_DIR) + "/Dictionary-U.S. English.dct").c_str()), 0);
-    std::string text;
-    for (const std::string& w : folded) text += w + "\r";
-    CurrentStory(text);
-    ASSERT_EQ(ScanAndCheckWords(nullptr), 0);
-    std::set<std::string> expected;
-    for (const auto& r : refused) expected.insert(r.word);
-    const std::vector<std::string> suspects = Suspects();
-    const std::set<std::string> ours(suspects.begin(), suspects.end());
-    EXPECT_EQ(ours, expected);
-    EXPECT_EQ(static_cast<std::size_t>(SpellCheck.counts.suspect), suspects.size());
-
-    // The second opinion: the words hunspell does not know, against ours.
+// Every word of each list through the dictionary the build made from it:
+// the suspects are exactly the words the dictionary could not carry.
+// Hunspell's opinion of the U.S. list is listed beside ours.
+TEST_F(SpellingCheckTest, RefereeTheWordListsAgainstTheirDictionaries) {
+    struct Pair {
+        const char* list;
+        const char* dictionary;
+        const char* hunspell;
+    };
     std::ofstream report(std::string(VENNAR_TEST_OUTPUT_DIR) + "/spelling_referee.txt");
-    report << "Suspects of the U.S. dictionary over " << folded.size() << " words of " << list << ": "
-           << suspects.size() << " (all of them words the file cannot carry)\n";
-    const std::string words = temp_ + "/words.txt";
-    {
-        std::ifstream in(list, std::ios::binary);
-        std::ofstream out(words, std::ios::binary);
-        out << in.rdbuf();
+    for (const Pair& pair : {Pair{"/usr/share/dict/american-english", "/Dictionary-U.S. English.dct", "en_US"},
+                             Pair{"/usr/share/dict/british-english", "/Dictionary-International English.dct", ""}}) {
+        std::vector<std::string> folded;
+        std::vector<spelldict::Refused> unreadable;
+        ASSERT_TRUE(spelldict::ReadWordList(pair.list, &folded, &unreadable));
+        std::vector<spelldict::Refused> refused;
+        spelldict::WriteDictionary(folded, {}, &refused);
+        ASSERT_EQ(OpenMainDictionaryFile((std::string(VENNAR_PROGRAM_DIR) + pair.dictionary).c_str()), 0);
+        std::string text;
+        for (const std::string& w : folded) text += w + "\r";
+        CurrentStory(text);
+        ASSERT_EQ(ScanAndCheckWords(nullptr), 0);
+        CloseMainDictionary();
+        std::set<std::string> expected;
+        for (const auto& r : refused) expected.insert(r.word);
+        const std::vector<std::string> suspects = Suspects();
+        const std::set<std::string> ours(suspects.begin(), suspects.end());
+        EXPECT_EQ(ours, expected) << pair.list;
+        EXPECT_EQ(static_cast<std::size_t>(SpellCheck.counts.suspect), suspects.size());
+        report << "Suspects of " << pair.dictionary + 1 << " over " << folded.size() << " words of " << pair.list
+               << ": " << suspects.size() << ", all of them words the file cannot carry\n";
+        if (!*pair.hunspell) continue;
+
+        // The second opinion: the words hunspell does not know, against ours.
+        FILE* pipe = popen((std::string("hunspell -d /usr/share/hunspell/") + pair.hunspell + " -l < '" + pair.list +
+                            "' 2>/dev/null").c_str(), "r");
+        if (pipe == nullptr) continue;
+        std::set<std::string> hunspell;
+        char line[512];
+        while (fgets(line, sizeof line, pipe)) {
+            std::string w = line;
+            while (!w.empty() && (w.back() == '\n' || w.back() == '\r')) w.pop_back();
+            std::string f, reason;
+            if (spelldict::FoldWord(w, &f, &reason)) hunspell.insert(f);
+        }
+        pclose(pipe);
+        std::vector<std::string> onlyHunspell, onlyOurs;
+        for (const std::string& w : hunspell)
+            if (!ours.count(w)) onlyHunspell.push_back(w);
+        for (const std::string& w : ours)
+            if (!hunspell.count(w)) onlyOurs.push_back(w);
+        report << "hunspell " << pair.hunspell << " flags " << hunspell.size() << " of the list's words: "
+               << onlyHunspell.size() << " only hunspell flags, " << onlyOurs.size() << " only we flag.\n";
+        report << "\nOnly hunspell:\n";
+        for (const std::string& w : onlyHunspell) report << "  " << w << "\n";
+        report << "\nOnly ours:\n";
+        for (const std::string& w : onlyOurs) report << "  " << w << "\n";
+        report << "\n";
     }
-    FILE* pipe = popen(("hunspell -d /usr/share/hunspell/en_US -l < '" + words + "' 2>/dev/null").c_str(), "r");
-    if (pipe == nullptr) GTEST_SKIP() << "no hunspell";
-    std::set<std::string> hunspell;
-    char line[512];
-    while (fgets(line, sizeof line, pipe)) {
-        std::string w = line;
-        while (!w.empty() && (w.back() == '\n' || w.back() == '\r')) w.pop_back();
-        std::string f, reason;
-        if (spelldict::FoldWord(w, &f, &reason)) hunspell.insert(f);
-    }
-    pclose(pipe);
-    std::size_t onlyHunspell = 0, onlyOurs = 0;
-    for (const std::string& w : hunspell)
-        if (!ours.count(w)) ++onlyHunspell;
-    for (const std::string& w : ours)
-        if (!hunspell.count(w)) ++onlyOurs;
-    report << "hunspell en_US flags " << hunspell.size() << " of them; " << onlyHunspell
-           << " only hunspell flags, " << onlyOurs << " only we flag.\n\nOnly hunspell:\n";
-    for (const std::string& w : hunspell)
-        if (!ours.count(w)) report << "  " << w << "\n";
-    report << "\nOnly ours:\n";
-    for (const std::string& w : ours)
-        if (!hunspell.count(w)) report << "  " << w << "\n";
 }
 
 }  // namespace
