@@ -29,6 +29,7 @@ struct MainDictionary {
     std::uint32_t blocks[27] = {};
     // The block in the buffer.
     std::uint8_t letter = 0;
+    std::int32_t base = 0;  // the file offset of the buffer's first byte
     std::int32_t position = 0, limit = 0, remaining = 0, count = 0;
     std::int32_t shared = 0;  // carried by the last terminator
     std::uint8_t previous[kDictionaryLongestWord + 1] = {};
@@ -115,7 +116,17 @@ std::int16_t CurrentSpellingLanguage() {
 // position passed the limit.
 std::int16_t EnsureEntry() {
     if (gMain.position < gMain.limit || gMain.remaining == 0) return 0;
-    return RefillWordBuffer(gMain.file, Buffer(), &gMain.limit, &gMain.position, &gMain.remaining, &gMain.count);
+    const std::int32_t moved = gMain.limit;
+    const std::int16_t error =
+        RefillWordBuffer(gMain.file, Buffer(), &gMain.limit, &gMain.position, &gMain.remaining, &gMain.count);
+    if (error == 0) gMain.base += moved;
+    return error;
+}
+
+// Whether the block's own entries are used up: what follows it is read as
+// look-ahead only, and an entry there may be cut short.
+bool BlockEnded() {
+    return gMain.base + gMain.position >= static_cast<std::int32_t>(gMain.blocks[gMain.letter - 'a' + 1]);
 }
 
 // Expands one code byte into out (at most two characters); the count written.
@@ -251,6 +262,7 @@ std::int16_t ReadDictionaryBlock(std::uint8_t letter, std::int32_t lookAhead) {
     if (error != 0) return error;
     gMain.count = piece;
     gMain.remaining = amount - piece;
+    gMain.base = start;
     gMain.position = 0;
     gMain.limit = gMain.remaining > 0 ? kWordBufferSize - kWordBufferCarry : kWordBufferSize;
     gMain.shared = 0;
@@ -267,7 +279,7 @@ std::int16_t DecodeDictionaryEntry(std::uint8_t* word, std::int32_t* length) {
     *length = 0;
     if (const std::int16_t error = EnsureEntry(); error != 0) return error;
     const std::uint8_t* data = Buffer();
-    if (gMain.position >= gMain.count || data[gMain.position] == 0) return 0;
+    if (gMain.position >= gMain.count || data[gMain.position] == 0 || BlockEnded()) return 0;
     std::int32_t n = std::min(gMain.shared, gMain.previousLength);
     std::memcpy(word, gMain.previous, static_cast<std::size_t>(n));
     std::int32_t at = gMain.position;
@@ -302,7 +314,7 @@ std::int16_t SkipDictionaryEntriesSharingMore(std::int32_t shared) {
     while (gMain.shared > shared) {
         if (const std::int16_t error = EnsureEntry(); error != 0) return error;
         const std::uint8_t* data = Buffer();
-        if (gMain.position >= gMain.count || data[gMain.position] == 0) return 0;
+        if (gMain.position >= gMain.count || data[gMain.position] == 0 || BlockEnded()) return 0;
         std::int32_t at = gMain.position;
         while (at < gMain.count && !(data[at] & 0x80)) ++at;
         if (at >= gMain.count) return kSpellMessageBadFormat;

@@ -71,8 +71,8 @@ std::int16_t ReadDictionaryBlock(std::uint8_t letter, std::int32_t lookAhead);
 // The letter of the block in the buffer, 0 when none.
 std::uint8_t GetDictionaryBlockLetter();
 // Decodes the next entry into word (at least 128 bytes; not terminated)
-// and its length: 1 an entry, 0 the end (a zero byte where an entry would
-// begin, or the block and its look-ahead used up), 70 for an entry that
+// and its length: 1 an entry, 0 at the end of the block's own entries (or
+// a zero byte where an entry would begin), 70 for an entry that
 // runs past the data or makes a word over 127 characters, or a file error.
 std::int16_t DecodeDictionaryEntry(std::uint8_t* word, std::int32_t* length);
 // The shared-prefix count the next entry carries.

@@ -136,6 +136,16 @@ TEST_F(SpellingCheckTest, AnAccentedLetterLaterInAWordDoesNotPassOverTheNextAuxi
     EXPECT_EQ(Suspects(), (std::vector<std::string>{"caf\xE9"}));
 }
 
+TEST_F(SpellingCheckTest, AWordAfterTheLastOfItsBlockMeetsTheNextBlocksLongFirstWord) {
+    // The next block is read 32 bytes into: its first word is cut short there.
+    spelldict::DictionaryOptions options;
+    options.pairCodes = options.suffixes = false;
+    ASSERT_EQ(OpenWords({"apple", "b" + std::string(60, 'a'), "bee"}, options), 0);
+    CurrentStory("azz apple");
+    ASSERT_EQ(ScanAndCheckWords(nullptr), 0);
+    EXPECT_EQ(Suspects(), (std::vector<std::string>{"azz"}));
+}
+
 TEST_F(SpellingCheckTest, SoftCharactersInsideAWordDoNotSplitIt) {
     ASSERT_EQ(OpenWords({"hyphen"}), 0);
     CurrentStory("a hy\x1Fphen \x1E" "x");
