@@ -127,6 +127,7 @@ TEST_F(SpellingAuxiliaryTest, WhatARecordMayOpen) {
 }
 
 TEST_F(SpellingAuxiliaryTest, WriteBackInMemory) {
+    EXPECT_EQ(AddWordsToAuxiliaryDictionary(0, {"word"}), kSpellMessageNoAuxiliary) << "no file to write to";
     EXPECT_EQ(Add("", {"word"}), "word\r");
     EXPECT_EQ(Add("bat\rcat\r", {"ant", "bee", "dog"}), "ant\rbat\rbee\rcat\rdog\r");
     EXPECT_EQ(Add("Bat\rDon\x92t\r", {"cat"}), "bat\rcat\rdon't\r");
