@@ -12,6 +12,7 @@
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_word.h"
 #include "typography/kerning_tables.h"
+#include "typography/style_records.h"
 
 ExceptionEditState ExceptionEdit;
 
@@ -88,6 +89,16 @@ DocumentExceptionEntry* Entries(DocumentRecord* document, bool create) {
         GetHandleSize(table) < kExceptionLanguages * static_cast<std::int32_t>(sizeof(DocumentExceptionEntry)))
         return nullptr;
     return DerefHandleAs<DocumentExceptionEntry>(table);
+}
+
+// Whether any of the document's H&Js hyphenates: a change of the lists
+// matters to its text only then.
+bool DocumentHyphenates(const DocumentRecord* document) {
+    const Handle table = document->hjList;
+    const std::int32_t count = table == kNoHandle ? 0 : GetHandleSize(table) / static_cast<std::int32_t>(sizeof(HJRecord));
+    for (std::int32_t i = 0; i < count; ++i)
+        if (DerefHandleAs<const HJRecord>(table)[i].autoHyphenate != 0) return true;
+    return false;
 }
 
 void MarkDocumentText(DocumentRecord* document) {
@@ -232,15 +243,15 @@ std::uint32_t GetCombinedExceptionChecksum() {
 }
 
 void ReflowForExceptionChange(bool force) {
-    (void)force;
     if (DocumentKeepsOwnExceptions()) {
-        MarkDocumentText(CurrentDocument);
+        if (force || DocumentHyphenates(CurrentDocument)) MarkDocumentText(CurrentDocument);
     } else {
         for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; ++slot) {
             if (!IsDocumentSlotInUse(slot)) continue;
             const DocumentKerningTables* tables = GetDocumentKerningTables(slot);
-            if (tables != nullptr && tables->own) continue;
-            MarkDocumentText(GetDocumentRecord(slot));
+            DocumentRecord* document = GetDocumentRecord(slot);
+            if ((tables != nullptr && tables->own) || (!force && !DocumentHyphenates(document))) continue;
+            MarkDocumentText(document);
         }
     }
     ResetTextFontCache();

@@ -56,6 +56,7 @@ std::uint32_t GetExceptionChecksum(std::int16_t language);
 std::uint32_t GetCombinedExceptionChecksum();
 
 // Recomposes what a change of a list affects: the current document when it
-// keeps its own lists, else every open document that uses the shared lists;
-// their text boxes are marked for recomposition and the documents changed.
+// keeps its own lists, else every open document that uses the shared lists,
+// each only when one of its H&Js hyphenates unless force is set; their text
+// boxes are marked for recomposition and the documents changed.
 void ReflowForExceptionChange(bool force);

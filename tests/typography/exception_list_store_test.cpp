@@ -17,6 +17,7 @@
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_word.h"
 #include "typography/kerning_tables.h"
+#include "typography/style_records.h"
 #include "typography_fixture.h"
 
 namespace {
@@ -97,6 +98,23 @@ TEST_F(ExceptionListStore, ADocumentsOwnListsLeaveThePreferencesAlone) {
     EXPECT_TRUE(GetDocumentExceptionEntry(0)->flags & kDocumentExceptionInUse);
     UnlockHyphenationExceptions(0);
     EXPECT_FALSE(GetDocumentExceptionEntry(0)->flags & kDocumentExceptionInUse);
+}
+
+TEST_F(ExceptionListStore, TextIsRecomposedOnlyWhereItHyphenates) {
+    GetDocumentKerningTables(slot_)->own = true;
+    Handle story = MakeStory("printer");
+    Forget(story);
+    AddTextBox(slot_)->content = story;
+    const Handle hjs = GetDocumentRecord(slot_)->hjList;
+    ASSERT_GE(GetHandleSize(hjs), static_cast<std::int32_t>(sizeof(HJRecord)));
+    for (std::int32_t i = 0; i < GetHandleSize(hjs) / static_cast<std::int32_t>(sizeof(HJRecord)); ++i)
+        DerefHandleAs<HJRecord>(hjs)[i].autoHyphenate = 0;
+    TakeRecomposeMarkCount();
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    EXPECT_EQ(TakeRecomposeMarkCount(), 0);
+    EXPECT_TRUE(Holds(GetDocumentExceptionEntry(0)->list, "printer")) << "the list is stored all the same";
+    ReflowForExceptionChange(true);
+    EXPECT_GT(TakeRecomposeMarkCount(), 0);
 }
 
 TEST_F(ExceptionListStore, SharedListsGoToThePreferencesWithTheirChecksum) {
