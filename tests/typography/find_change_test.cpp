@@ -388,10 +388,14 @@ TEST_F(FindChangeTest, TypeStyleChangeSetsDecidesAndKeepsBits) {
     // A style sheet is applied over the match, in its paragraph or
     // character form.
     DocumentRecord* document = GetDocumentRecord(slot_);
-    const std::int32_t paraCount = GetHandleSize(document->paragraphStyles) / kParaStyleBytes;
-    ParaStyleRecord centred = DerefHandleAs<ParaStyleRecord>(document->paragraphStyles)[0];
+    const std::int32_t paraCount =
+        document->paragraphStyles == kNoHandle ? 0 : GetHandleSize(document->paragraphStyles) / kParaStyleBytes;
+    ParaStyleRecord centred{};
     std::strcpy(centred.header.name, "Centred");
-    centred.header.flags = 0;
+    ParaFormatRecord own;
+    ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[0].format, &own));
+    centred.paragraph = own.attributes;
+    centred.paragraph.alignment = 1;
     centred.tabs = kNoHandle;
     ASSERT_TRUE(SetTableSize(&document->paragraphStyles, (paraCount + 1) * kParaStyleBytes));
     DerefHandleAs<ParaStyleRecord>(document->paragraphStyles)[paraCount] = centred;
