@@ -1,0 +1,27 @@
+// The per-line composer: sets the characters of one line of a text box
+// (breaks, hyphenation, justification, leading, baseline and grid, tabs,
+// drop caps, anchored items in the line) into the line buffers and updates
+// the composition state. Called once per line by the box composer
+// (ComposeLines); everything above one line is the box composer's.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "text/composition_records.h"
+
+// The line-end code of the most recent line: kLineStoryEnd before each line;
+// kLineSkip, kLineColumnEnd or kLineBoxEnd as the composer found it.
+extern std::int32_t LineEndCode;
+
+// The deepest anchored item of the current line; reset before each line.
+extern Fixed DeepestAnchoredItem;
+
+// Composes one line of the box from the story offset; returns the offset
+// after the line (the offset itself when no line was produced). Negative
+// values are errors: -108 when memory for the text buffer runs out.
+std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers);
+
+// The composer's text buffer, readable while it holds the story: the byte at
+// offset, or -1 when the buffer does not hold it.
+std::int32_t ComposerBufferCharAt(Handle story, std::int32_t offset);
