@@ -25,3 +25,12 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
 // The composer's text buffer, readable while it holds the story: the byte at
 // offset, or -1 when the buffer does not hold it.
 std::int32_t ComposerBufferCharAt(Handle story, std::int32_t offset);
+
+// The word hyphenator the composer asks (LookupHyphenationWord unless a
+// test puts in its own); nullptr puts back the default.
+using ComposerHyphenator = void (*)(Handle story, std::int32_t firstOffset, std::int32_t lastOffset,
+                                    std::uint32_t* outHyphenMask, std::uint32_t* outSpecialMask);
+void SetComposerHyphenator(ComposerHyphenator hyphenator);
+
+// Frees the composer's text buffer (shut-down and tests).
+void DisposeComposerBuffer();
