@@ -33,6 +33,8 @@ namespace {
 
 constexpr std::int32_t kMaxLineCharacters = 65536;
 constexpr Fixed kNoDepthLimitDepth = IntToFixed(10000);
+// What rounding of the spacing factors may leave of a justified line's free space.
+constexpr Fixed kSpacingSlack = 64;
 
 // The text of the line being set, readable by GetRawCharBeforeGroup.
 struct ComposerBuffer {
@@ -466,7 +468,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         if (rest > 0) {
             spend(wordFactor, spaceTotal, hj.spaceMaximum);
             spend(letterFactor, letterTotal, hj.charMaximum);
-            if (rest > 0) {
+            if (rest > kSpacingSlack) {
                 // Beyond the H&J's limits the spaces take the rest (the letters without spaces).
                 loose = true;
                 if (spaceTotal > 0) wordFactor += FixedDivide(rest, spaceTotal);
