@@ -67,7 +67,7 @@ std::vector<std::string> Paragraphs() {
 }
 
 // Pages of our composition of the story.
-int ComposePages(TextBoxRecord* box, Handle story, const HJRecord& hj) {
+int ComposePages(TextBoxRecord* box, Handle story, const HJRecord& hj, int* hyphenated, int* loose) {
     const std::int32_t length = DerefStory(story)->length;
     auto column = [&] {
         CompositionState s{};
@@ -96,6 +96,8 @@ int ComposePages(TextBoxRecord* box, Handle story, const HJRecord& hj) {
             continue;
         }
         const bool hyphen = (buffers.text.flags & kLineHyphenMask) != 0;
+        *hyphenated += hyphen;
+        *loose += (buffers.text.flags & kLineLoose) != 0;
         if (hyphen && s.hyphenAllowance > 0) s.hyphenAllowance--;
         if (!hyphen) s.hyphenAllowance = hj.hyphensInRow;
         emptyColumn = false;
@@ -209,13 +211,16 @@ void BM_ComposeJustifiedHyphenatedColumns(benchmark::State& state) {
     for (auto _ : state) {
         ResetCurrentFormats();
         const auto start = std::chrono::steady_clock::now();
-        const int pages = ComposePages(&box, story, hj);
+        int hyphenated = 0, loose = 0;
+        const int pages = ComposePages(&box, story, hj, &hyphenated, &loose);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (pages <= 0) {
             state.SkipWithError("composition failed");
             break;
         }
         state.counters["pages"] = pages;
+        state.counters["hyphenated_lines"] = hyphenated;
+        state.counters["loose_lines"] = loose;
         state.counters["pages_per_second"] = pages / seconds;
         if (tex) {
             state.counters["tex_pages"] = texPages;

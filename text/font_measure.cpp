@@ -36,9 +36,6 @@ public:
         for (int c = 0; c < 256; c++) out->advances[c] = face->AdvanceUnits(static_cast<std::uint8_t>(c));
         for (const sys::FontFace::KernPair& p : face->KerningPairs())
             out->kerning.push_back({p.first, p.second, p.amount});
-        std::sort(out->kerning.begin(), out->kerning.end(), [](const FaceMetrics::Pair& a, const FaceMetrics::Pair& b) {
-            return a.first != b.first ? a.first < b.first : a.second < b.second;
-        });
         return true;
     }
 };
@@ -48,6 +45,16 @@ FontMetricsSource* gSource = &gInstalled;
 std::map<std::uint32_t, std::unique_ptr<FaceMetrics>> gFaces;
 
 std::int16_t gDropCapScale = 0;
+
+// The widths of the current face at the current size, kept while the next
+// format uses the same face and size (most lines use one format throughout).
+struct WidthTable {
+    const FaceMetrics* face = nullptr;
+    Fixed size = 0;
+    Fixed hScale = 0;
+    Fixed widths[256] = {};
+};
+WidthTable gWidths;
 Fixed gMeasureWord = 0, gMeasureLetter = 0;   // SetWordSpacing
 Fixed gSpaceExtra = 0, gCharExtra = 0;        // SetJustificationSpacing
 Fixed gTabColumnWidth = 0, gTabRightIndent = 0;
@@ -96,6 +103,7 @@ void SetFontMetricsSource(FontMetricsSource* source) {
 
 void ForgetFaceMetrics() {
     gFaces.clear();
+    gWidths = WidthTable{};
     CurrentFont = FormatFont{};
 }
 
@@ -106,6 +114,14 @@ const FaceMetrics& GetFaceMetrics(std::int16_t fontId, std::uint16_t styleBits) 
     if (found != gFaces.end()) return *found->second;
     auto metrics = std::make_unique<FaceMetrics>();
     if (!gSource->Load(fontId, styleBits, metrics.get())) *metrics = FaceMetrics{};
+    std::sort(metrics->kerning.begin(), metrics->kerning.end(), [](const FaceMetrics::Pair& a, const FaceMetrics::Pair& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
+    std::size_t at = 0;
+    for (int c = 0; c <= 256; c++) {
+        while (at < metrics->kerning.size() && metrics->kerning[at].first < c) at++;
+        metrics->firstPair[c] = static_cast<std::int32_t>(at);
+    }
     return *gFaces.emplace(key, std::move(metrics)).first->second;
 }
 
@@ -150,6 +166,12 @@ void PrepareFormatFont() {
         f.ascent = ScaleUnits(f.face->ascent, vertical);
         f.descent = ScaleUnits(f.face->descent, vertical);
     }
+    if (gWidths.face != f.face || gWidths.size != f.size || gWidths.hScale != f.hScale) {
+        gWidths.face = f.face;
+        gWidths.size = f.size;
+        gWidths.hScale = f.hScale;
+        for (int c = 0; c < 256; c++) gWidths.widths[c] = ScaleUnits(f.face->advances[c], f);
+    }
     if (a.baselineShift != 0) f.baselineShift = -FixedMultiply(a.baselineShift, a.size);
     f.trackingExtra = TwoHundredthsEm(a.track, size);
     f.manualKern = TwoHundredthsEm(a.kern, size);
@@ -188,10 +210,11 @@ Fixed GetCharWidth(std::uint8_t c) {
             const Fixed fraction = settings && settings->flexSpaceWidth ? settings->flexSpaceWidth : kFixedHalf;
             return FixedMultiply(enSpace(), fraction);
         }
-        case 0xA0: return ScaleUnits(f.face->advances[0x20], f);
+        case 0xA0: c = 0x20; break;
         default: break;
     }
     if (c < 0x20) return 0;
+    if (gWidths.face == f.face && gWidths.size == f.size && gWidths.hScale == f.hScale) return gWidths.widths[c];
     return ScaleUnits(f.face->advances[c], f);
 }
 
@@ -213,12 +236,9 @@ Fixed KernSpaceAfter(std::uint8_t c, std::uint8_t next) {
     if (TablePair(c, next, &value))
         return FixedMultiply(static_cast<Fixed>((static_cast<std::int64_t>(value) * f.size) / 4096), f.hScale);
     const auto& pairs = f.face->kerning;
-    auto it = std::lower_bound(pairs.begin(), pairs.end(), FaceMetrics::Pair{c, next, 0},
-                               [](const FaceMetrics::Pair& a, const FaceMetrics::Pair& b) {
-                                   return a.first != b.first ? a.first < b.first : a.second < b.second;
-                               });
-    if (it == pairs.end() || it->first != c || it->second != next) return 0;
-    return ScaleUnits(it->amount, f);
+    for (std::int32_t i = f.face->firstPair[c]; i < f.face->firstPair[c + 1]; i++)
+        if (pairs[static_cast<std::size_t>(i)].second == next) return ScaleUnits(pairs[static_cast<std::size_t>(i)].amount, f);
+    return 0;
 }
 
 void SetWordSpacing(const Fixed* spacing) {

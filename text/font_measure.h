@@ -29,7 +29,8 @@ struct FaceMetrics {
         std::uint8_t second;
         std::int32_t amount;       // design units
     };
-    std::vector<Pair> kerning;     // sorted by first, then second
+    std::vector<Pair> kerning;     // any order; sorted by first, then second once loaded
+    std::int32_t firstPair[257] = {};  // the pairs of first character c are [firstPair[c], firstPair[c + 1])
 };
 
 class FontMetricsSource {

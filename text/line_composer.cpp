@@ -18,6 +18,7 @@
 
 #include "model/document.h"
 #include "platform/memory.h"
+#include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/font_measure.h"
 #include "text/special_text.h"
@@ -41,29 +42,70 @@ struct ComposerBuffer {
     Handle story = kNoHandle;
     std::int32_t start = 0;
     std::int32_t count = 0;
+    std::int32_t end = 0;
     Handle bytes = kNoHandle;
 };
 ComposerBuffer gBuffer;
 
 ComposerHyphenator gHyphenator = nullptr;
 
-std::int16_t FillBuffer(Handle story, std::int32_t offset, std::int32_t end) {
-    const std::int32_t count = std::max<std::int32_t>(0, end - offset);
-    gBuffer.story = kNoHandle;
-    if (gBuffer.bytes == kNoHandle) {
-        gBuffer.bytes = AllocateHandle(std::max<std::int32_t>(count, 256));
-        if (gBuffer.bytes == kNoHandle) return kMemoryFull;
-    } else if (GetHandleSize(gBuffer.bytes) < count && !ResizeHandle(gBuffer.bytes, count)) {
-        return kMemoryFull;
-    }
-    gBuffer.count = count ? ReadStoryText(story, offset, count, DerefHandle(gBuffer.bytes)) : 0;
-    gBuffer.start = offset;
+// Small reads stay inside one cached text page, which the story store serves at once.
+constexpr std::int32_t kBufferChunk = 64;
+
+// Starts the buffer at offset for text up to end; the text is read as the
+// line needs it.
+void StartBuffer(Handle story, std::int32_t offset, std::int32_t end) {
     gBuffer.story = story;
-    return 0;
+    gBuffer.start = offset;
+    gBuffer.count = 0;
+    gBuffer.end = end;
+}
+
+// Reads the text up to and including offset into the buffer; false when
+// the buffer cannot grow.
+bool EnsureBuffered(std::int32_t offset) {
+    if (offset < gBuffer.start + gBuffer.count) return true;
+    const std::int32_t want = std::min(gBuffer.end, std::max(offset + 1, gBuffer.start + gBuffer.count + kBufferChunk));
+    const std::int32_t size = want - gBuffer.start;
+    if (gBuffer.bytes == kNoHandle) {
+        gBuffer.bytes = AllocateHandle(std::max(size, kBufferChunk));
+        if (gBuffer.bytes == kNoHandle) return false;
+    } else if (GetHandleSize(gBuffer.bytes) < size && !ResizeHandle(gBuffer.bytes, std::max(size, 2 * GetHandleSize(gBuffer.bytes)))) {
+        return false;
+    }
+    auto* bytes = DerefHandleAs<std::uint8_t>(gBuffer.bytes);
+    const std::int32_t from = gBuffer.start + gBuffer.count;
+    gBuffer.count += ReadStoryText(gBuffer.story, from, want - from, bytes + gBuffer.count);
+    return offset < gBuffer.start + gBuffer.count;
 }
 
 inline std::uint8_t BufferChar(std::int32_t offset) {
     return DerefHandleAs<const std::uint8_t>(gBuffer.bytes)[offset - gBuffer.start];
+}
+
+// Hyphenates the word that begins at first from the composer's buffer,
+// through the single-word hyphenator; bit k of the mask allows a hyphen
+// before the character at last + 1 - k.
+void HyphenateBufferedWord(Handle, std::int32_t first, std::int32_t last, std::uint32_t* outMask,
+                           std::uint32_t* outSpecial) {
+    *outMask = *outSpecial = 0;
+    const std::uint8_t* classes = GetCharacterClassTable();
+    auto wordChar = [&](std::uint8_t c) { return (classes[c] & kClassWordChar) || c == 0x27 || c == 0x92 || c == 0x1F; };
+    while (first <= last && EnsureBuffered(first) && !(classes[BufferChar(first)] & kClassWordChar)) first++;
+    std::uint8_t* b = GetHyphenationBuffer();
+    int n = 0;
+    for (std::int32_t at = first; n < kHyphenationBufferSize - 4 && EnsureBuffered(at) && wordChar(BufferChar(at)); at++)
+        b[1 + n++] = BufferChar(at);
+    if (n < 3) return;
+    b[0] = static_cast<std::uint8_t>(n);
+    std::uint32_t mask = 0, special = 0;
+    LookupHyphenationWord(kNoHandle, 0, 0, &mask, &special);
+    if (mask == 0) return;
+    for (int i = 2; i <= n; i++) {
+        if (!(b[i] & 1)) continue;
+        const std::int32_t k = last + 1 - (first + i - 1);
+        if (k >= 0 && k < 32) *outMask |= 1u << k;
+    }
 }
 
 // The H&J the paragraph uses; "Standard" when it names none.
@@ -246,7 +288,11 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     SetJustificationSpacing(nullptr);
 
     const std::int32_t limit = std::min(paraEnd, offset + kMaxLineCharacters);
-    if (const std::int16_t error = FillBuffer(story, offset, limit); error != 0) return error;
+    StartBuffer(story, offset, limit);
+    if (offset < limit && !EnsureBuffered(offset)) {
+        gBuffer.story = kNoHandle;
+        return kMemoryFull;
+    }
 
     // Horizontal measure.
     const bool paragraphFirstLine = offset == paraStart;
@@ -288,6 +334,10 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     bool overflow = false;
     std::int16_t tabStop = 0;
     for (std::int32_t at = offset; at < limit;) {
+        if (!EnsureBuffered(at)) {
+            gBuffer.story = kNoHandle;
+            return kMemoryFull;
+        }
         Unit u = ReadUnit(walker, at, limit);
         if (u.dropCap && walker.dropCapEnd > 0 && u.end > walker.dropCapEnd) walker.dropCapEnd = u.end;
         u.penBefore = pen;
@@ -342,11 +392,11 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             settings.minimumBefore = hj.minBefore;
             settings.minimumAfter = hj.minAfter;
             settings.breakCapitalized = hj.noCapitals == 0;
-            settings.language = para.language;
+            settings.language = para.language < 0 ? 0 : para.language;  // 255: the program's language
             std::uint32_t mask = 0, special = 0;
             const std::int32_t first = units[wordStart].offset;
             const std::int32_t last = units[over - 1].offset;
-            (gHyphenator ? gHyphenator : LookupHyphenationWord)(story, first, last, &mask, &special);
+            (gHyphenator ? gHyphenator : HyphenateBufferedWord)(story, first, last, &mask, &special);
             for (int k = 0; k < 32 && mask; k++) {
                 if (!(mask & (1u << k))) continue;
                 const std::int32_t before = last + 1 - k;  // the hyphen stands before this character

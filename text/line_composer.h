@@ -26,8 +26,9 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
 // offset, or -1 when the buffer does not hold it.
 std::int32_t ComposerBufferCharAt(Handle story, std::int32_t offset);
 
-// The word hyphenator the composer asks (LookupHyphenationWord unless a
-// test puts in its own); nullptr puts back the default.
+// The word hyphenator the composer asks: by default the single-word
+// hyphenator on the word in the composer's buffer; tests put in their own.
+// nullptr puts back the default.
 using ComposerHyphenator = void (*)(Handle story, std::int32_t firstOffset, std::int32_t lastOffset,
                                     std::uint32_t* outHyphenMask, std::uint32_t* outSpecialMask);
 void SetComposerHyphenator(ComposerHyphenator hyphenator);
