@@ -247,6 +247,38 @@ Fixed TabAdvance(TextBoxRecord* box, const Unit& u, Fixed columnPosition, std::i
 
 std::int16_t EighthsOfPoint(Fixed value) { return static_cast<std::int16_t>(value / 8192); }
 
+constexpr std::uint16_t kParaRuleAboveTextLength = 0x0080;
+constexpr std::uint16_t kParaRuleBelowTextLength = 0x0100;
+constexpr std::uint16_t kParaRuleAbovePercent = 0x0200;
+constexpr std::uint16_t kParaRuleBelowPercent = 0x0400;
+
+// A rule record above or below the line: a relative offset is that fraction
+// of the paragraph's space before (above) or after (below).
+LineRecord MakeRuleRecord(const ParaRule& rule, bool below, bool percent, bool textLength, const LineRecord& line,
+                          std::int32_t start, Fixed columnLeft, Fixed columnRight, const ParaAttributeSet& para) {
+    LineRecord r{};
+    r.start = start;
+    r.kind = kLineRule;
+    r.advance = kLineRule;
+    r.flags = static_cast<std::uint16_t>((below ? kRuleBelow : 0) | (percent ? 0 : kRuleAbsoluteOffset));
+    const Fixed left = textLength ? line.left : columnLeft + para.leftIndent;
+    const Fixed right = textLength ? line.right : columnRight - para.rightIndent;
+    r.left = left + rule.fromLeft;
+    r.right = std::max(r.left, right - rule.fromRight);
+    r.wordSpace = rule.offset;
+    r.letterSpace = rule.width;
+    r.descent = rule.shade;
+    const Fixed half = rule.width / 2;
+    r.inkDepth = half;
+    r.dropCapScale = static_cast<std::int16_t>(rule.color);
+    const Fixed distance = percent ? FixedMultiply(rule.offset, below ? para.spaceAfter : para.spaceBefore) : rule.offset;
+    r.baseline = below ? line.bottom + distance + half : line.top - distance - half;
+    r.top = r.baseline - half - kFixedHalf;
+    r.bottom = r.top + rule.width + 0x17FFF;
+    r.alignmentShift = kAlignmentShiftNone;
+    return r;
+}
+
 }  // namespace
 
 void SetComposerHyphenator(ComposerHyphenator hyphenator) { gHyphenator = hyphenator; }
@@ -608,6 +640,20 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     line.top = baseline - ascent;
     line.bottom = baseline + descent;
     line.alignmentShift = kAlignmentShiftNone;
+
+    // Rules above the paragraph's first line and below its last.
+    if ((para.flags & kParaRuleAbove) && paragraphFirstLine) {
+        buffers->ruleAbove = MakeRuleRecord(para.ruleAbove, false, para.flags & kParaRuleAbovePercent,
+                                            para.flags & kParaRuleAboveTextLength, line, line.start, state->columnLeft,
+                                            columnRight, para);
+        state->flags |= kComposeMadeRuleAbove;
+    }
+    if ((para.flags & kParaRuleBelow) && (flags & kLineEndsParagraph || lineEnd >= storyLength)) {
+        buffers->ruleBelow = MakeRuleRecord(para.ruleBelow, true, para.flags & kParaRuleBelowPercent,
+                                            para.flags & kParaRuleBelowTextLength, line, lineEnd - state->boxStart,
+                                            state->columnLeft, columnRight, para);
+        state->flags |= kComposeMadeRuleBelow;
+    }
 
     // The hanging indent after this line.
     std::uint16_t countdown = state->indentCountdown;

@@ -444,6 +444,44 @@ TEST_F(LineComposerTest, ALineThatDoesNotFitEndsTheColumnOrTheBox) {
     EXPECT_EQ(s.flags & kComposeMadeText, 0);
 }
 
+TEST_F(LineComposerTest, RulesStandAboveTheFirstLineAndBelowTheLast) {
+    SetText("aaa bbb ccc\rddd");
+    Para([](ParaAttributeSet& p) {
+        p.flags |= kParaRuleAbove | kParaRuleBelow | 0x0400;  // the rule below's offset is a fraction
+        p.flags &= static_cast<std::uint16_t>(~0x0200);      // the one above's is in points
+        p.spaceAfter = Pt(10);
+        p.leftIndent = Pt(2);
+        p.ruleAbove = {Pt(1), 0, 3, kFixedOne, Pt(1), 0, Pt(2)};
+        p.ruleBelow = {Pt(2), 0, 4, kFixedOne, 0, Pt(1), kFixedHalf};
+    });
+    CompositionState s = NewState(Pt(40), Pt(1000));
+    std::vector<LineBuffers> made;
+    for (std::int32_t offset = 0; offset < 11;) {
+        LineBuffers buffers{};
+        offset = ComposeLine(box_, offset, &s, &buffers);
+        buffers.end.kind = s.flags;  // the flags of this line, kept beside its buffers
+        made.push_back(buffers);
+    }
+    ASSERT_EQ(made.size(), 2u);
+    const LineRecord& first = made[0].text;
+    const LineRecord& last = made[1].text;
+    EXPECT_EQ(made[0].end.kind & (kComposeMadeRuleAbove | kComposeMadeRuleBelow), kComposeMadeRuleAbove);
+    EXPECT_EQ(made[1].end.kind & (kComposeMadeRuleAbove | kComposeMadeRuleBelow), kComposeMadeRuleBelow);
+    const LineRecord& above = made[0].ruleAbove;
+    EXPECT_EQ(above.kind, kLineRule);
+    EXPECT_EQ(above.start, 0);
+    EXPECT_EQ(above.flags, kRuleAbsoluteOffset);
+    EXPECT_EQ(above.left, Pt(3));                   // indent + from left
+    EXPECT_EQ(above.baseline, first.top - Pt(2.5));  // offset + half the thickness above the line
+    EXPECT_EQ(above.bottom - above.top, Pt(1) + 0x17FFF);
+    EXPECT_EQ(above.dropCapScale, 3);
+    const LineRecord& below = made[1].ruleBelow;
+    EXPECT_EQ(below.flags, kRuleBelow);
+    EXPECT_EQ(below.start, 12);                     // after the paragraph's return
+    EXPECT_EQ(below.right, Pt(39));
+    EXPECT_EQ(below.baseline, last.bottom + Pt(5 + 1));  // half the space after, then half the thickness
+}
+
 TEST_F(LineComposerTest, ComposingAgainGivesEqualRecordsAndZoomChangesOnlyGreeking) {
     HJRecord hj = MakeHJ(0.85, 1.0, 1.5, 0.1, 2, true);
     SetHJ(hj);
