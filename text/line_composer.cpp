@@ -16,6 +16,7 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/items/wrap_spans.h"
 #include "model/document.h"
 #include "platform/memory.h"
 #include "text/character_classes.h"
@@ -34,6 +35,7 @@ namespace {
 
 constexpr std::int32_t kMaxLineCharacters = 65536;
 constexpr Fixed kNoDepthLimitDepth = IntToFixed(10000);
+constexpr Fixed kMinimumSpan = IntToFixed(12);  // the narrowest span a line is set in
 // What rounding of the spacing factors may leave of a justified line's free space.
 constexpr Fixed kSpacingSlack = 64;
 
@@ -330,15 +332,63 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     const bool paragraphFirstLine = offset == paraStart;
     const Fixed hanging = state->indentCountdown != 0 ? state->hangingIndent : 0;
     const Fixed indentLeft = para.leftIndent + (paragraphFirstLine ? para.firstIndent : 0) + hanging;
-    const Fixed lineLeft = state->columnLeft + indentLeft;
+    Fixed lineLeft = state->columnLeft + indentLeft;
     const Fixed columnRight = state->columnRight == kNoLimit ? IntToFixed(30000) : state->columnRight;
-    const Fixed lineRight = std::max(lineLeft, columnRight - para.rightIndent);
+    Fixed lineRight = std::max(lineLeft, columnRight - para.rightIndent);
+    const bool firstOfColumn = (state->flags & kComposeFirstLineOfColumn) != 0;
+    const Fixed depthLimit = (state->flags & kComposeNoDepthLimit) ? kNoDepthLimitDepth : state->columnBottom;
+    Walker walker{story};
+
+    // Runaround: the line's band, estimated from the format at its start,
+    // takes the free span there, or the line moves down to where one is.
+    if (!(state->flags & (kComposeNoRunaround | kComposePlainColumn)) &&
+        ShapeRegionKind(state->runaround) == kShapeRegionPath) {
+        walker.LoadFormatAt(std::max(0, std::min(offset, storyLength - 1)));
+        const Fixed ascent = CurrentFont.ascent, height = CurrentFont.ascent + CurrentFont.descent;
+        const Fixed estimate = firstOfColumn ? std::max(state->nextReference + ascent, state->firstBaselineMinimum)
+                                             : state->nextReference + LeadingForSize(CurrentFont.size);
+        const Fixed top = estimate - ascent;
+        const ShortRect& bounds = state->runaroundBounds;
+        if (top < IntToFixed(bounds.bottom) && top + height > IntToFixed(bounds.top)) {
+            if (state->wrapEdgeColumn != static_cast<std::int16_t>(state->columnIndex)) {
+                BuildWrapEdges(kShapeRegionPath, state->runaround.handle, state->columnLeft, columnRight, depthLimit,
+                               kNoHandle, para.leftIndent, para.rightIndent, false);
+                state->wrapEdgeColumn = static_cast<std::int16_t>(state->columnIndex);
+            }
+            Fixed foundTop = height, foundLeft = kMinimumSpan;
+            const Fixed width = FindFreeSpan(top, &foundTop, &foundLeft, indentLeft, para.rightIndent, false);
+            if (width <= 0) {
+                LineEndCode = firstOfColumn && state->columnTop == 0 ? kLineBoxEnd : kLineColumnEnd;
+                state->flags |= kComposeEndsColumn;
+                return offset;
+            }
+            if (foundTop > top) {
+                // Moved down past the obstacle: the skip record keeps where it continues from.
+                const Fixed drop = foundTop - top;
+                state->nextReference += drop;
+                if (state->previousBaseline != 0 || !firstOfColumn) state->previousBaseline += drop;
+                LineRecord& skip = buffers->end;
+                skip = LineRecord{};
+                skip.start = offset - state->boxStart;
+                skip.kind = kLineSkip;
+                skip.inkDepth = state->nextReference;
+                skip.baseline = state->previousBaseline;
+                skip.top = state->columnTop;
+                skip.bottom = state->columnBottom;
+                LineEndCode = kLineSkip;
+                state->flags |= kComposeEndsColumn;
+                return offset;
+            }
+            lineLeft = foundLeft;
+            lineRight = foundLeft + width;
+        }
+        walker.runEnd = -1;
+    }
     const Fixed measure = lineRight - lineLeft;
     const Fixed columnOffset = lineLeft - state->columnOrigin;  // tab positions count from the column's edge
     SetTabColumn(state->columnWidth, para.rightIndent);
 
     // Drop cap: the scale that makes the first characters span the lines.
-    Walker walker{story};
     std::int16_t dropScale = 0;
     std::int32_t dropChars = 0;
     const bool dropCapLine = paragraphFirstLine && para.dropCapLines > 1 && para.dropCapChars > 0 && offset < paraEnd;
@@ -570,7 +620,6 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
 
     // Vertical placement.
     const Fixed leading = LeadingForSize(maxSize);
-    const bool firstOfColumn = (state->flags & kComposeFirstLineOfColumn) != 0;
     Fixed baseline = firstOfColumn ? std::max(state->nextReference + ascent, state->firstBaselineMinimum)
                                    : state->nextReference + leading;
     bool gridLocked = false;
@@ -582,7 +631,6 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         baseline = nextGridLine - frameTop;
         gridLocked = true;
     }
-    const Fixed depthLimit = (state->flags & kComposeNoDepthLimit) ? kNoDepthLimitDepth : state->columnBottom;
     if (baseline + descent > depthLimit) {
         // The line is not produced: the column ends, or the whole frame is too shallow.
         const bool emptyColumnFits = std::max(ascent, state->firstBaselineMinimum) + descent <= state->frameDepth;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "geometry/items/wrap_spans.h"
+#include "geometry/paths/path_record.h"
 #include "platform/font_table.h"
 #include "system/font/font.h"
 #include "text/composition_records.h"
@@ -480,6 +482,44 @@ TEST_F(LineComposerTest, RulesStandAboveTheFirstLineAndBelowTheLast) {
     EXPECT_EQ(below.start, 12);                     // after the paragraph's return
     EXPECT_EQ(below.right, Pt(39));
     EXPECT_EQ(below.baseline, last.bottom + Pt(5 + 1));  // half the space after, then half the thickness
+}
+
+TEST_F(LineComposerTest, RunaroundNarrowsLinesOrMovesThemBelowTheObstacle) {
+    SetText("aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn ooo ppp qqq rrr sss ttt");
+    for (bool across : {false, true}) {
+        SCOPED_TRACE(across ? "an obstacle across the column" : "an obstacle on the right half");
+        Handle path = NewRectPath({Pt(20), across ? 0 : Pt(50), Pt(40), Pt(100)});
+        ASSERT_NE(path, kNoHandle);
+        CompositionState s = NewState(Pt(100), Pt(200));
+        s.runaround = {kShapeRegionPath, 0, path};
+        s.runaroundBounds = {static_cast<std::int16_t>(across ? 0 : 50), 20, 100, 40};
+        std::vector<LineRecord> lines;
+        int skips = 0;
+        for (std::int32_t offset = 0; offset < s.storyLength && lines.size() < 100;) {
+            LineBuffers buffers{};
+            const std::int32_t next = ComposeLine(box_, offset, &s, &buffers);
+            if (LineEndCode == kLineSkip) {
+                skips++;
+                EXPECT_EQ(buffers.end.kind, kLineSkip);
+                EXPECT_EQ(buffers.end.start, offset);
+                continue;
+            }
+            ASSERT_EQ(LineEndCode, kLineStoryEnd);
+            lines.push_back(buffers.text);
+            offset = next;
+        }
+        int beside = 0;
+        for (const LineRecord& line : lines) {
+            if (line.bottom <= Pt(20) || line.top >= Pt(40)) continue;
+            beside++;
+            EXPECT_FALSE(across) << "a line at " << FixedToDouble(line.top) << " overlaps the obstacle";
+            EXPECT_LE(line.right, Pt(50));
+        }
+        EXPECT_EQ(skips, across ? 1 : 0);
+        EXPECT_EQ(beside, across ? 0 : 3);
+        DisposeWrapEdges();
+        DisposeHandleAndClear(&path);
+    }
 }
 
 TEST_F(LineComposerTest, ComposingAgainGivesEqualRecordsAndZoomChangesOnlyGreeking) {
