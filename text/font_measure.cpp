@@ -10,6 +10,7 @@
 #include "platform/font_table.h"
 #include "platform/unaligned.h"
 #include "system/font/font.h"
+#include "text/character_classes.h"
 #include "text/current_format.h"
 #include "text/story.h"
 #include "typography/kerning_tables.h"
@@ -140,11 +141,6 @@ void PrepareFormatFont() {
     Fixed size = a.size;
     Fixed hScale = (a.flags & kCharScaleVertical) ? kFixedOne : (a.scale > 0 ? a.scale : kFixedOne);
     if (settings) {
-        if (a.style & kStyleSmallCaps) {
-            // Small caps set every letter at the small-cap scale; the caller
-            // maps lower case to capitals.
-            size = FixedMultiply(size, settings->smallCaps[0] ? settings->smallCaps[0] : kFixedOne);
-        }
         if (a.style & kStyleSuperscript) {
             size = FixedMultiply(size, settings->superscript[1] ? settings->superscript[1] : kFixedOne);
             hScale = FixedMultiply(hScale, settings->superscript[2] ? settings->superscript[2] : kFixedOne);
@@ -196,6 +192,23 @@ bool IsWordSpaceChar(std::uint8_t c) {
 }
 
 Fixed GetCharWidth(std::uint8_t c) {
+    const FormatFont& f = CurrentFont;
+    if (!f.face) return 0;
+    // All caps and small caps set lower-case letters as capitals; small
+    // capitals at the document's small-cap width.
+    if (f.style & (kStyleAllCaps | kStyleSmallCaps)) {
+        const std::uint8_t upper = GetUpperCaseTable()[c];
+        if (upper != c) {
+            const Fixed capital = GetCharWidthPlain(upper);
+            if (!(f.style & kStyleSmallCaps)) return capital;
+            const DocumentSettings* settings = Settings();
+            return FixedMultiply(capital, settings && settings->smallCaps[1] ? settings->smallCaps[1] : kFixedOne);
+        }
+    }
+    return GetCharWidthPlain(c);
+}
+
+Fixed GetCharWidthPlain(std::uint8_t c) {
     const FormatFont& f = CurrentFont;
     if (!f.face) return 0;
     const DocumentSettings* settings = Settings();

@@ -81,8 +81,11 @@ bool IsWordSpaceChar(std::uint8_t character);
 // 0x10, bit 3 clear 0x0F.
 extern std::uint8_t WordSpaceOptions;
 
-// The width of a character in the current font, without extras.
+// The width of a character in the current font, without extras (capitals
+// for lower case under all caps and small caps).
 Fixed GetCharWidth(std::uint8_t character);
+// The width of the character's own glyph.
+Fixed GetCharWidthPlain(std::uint8_t character);
 // Width plus the justification extra per space or per character and the tracking extra.
 Fixed GetCharAdvance(std::uint8_t character);
 // The pair kerning between two characters of the current font (0 without a pair).

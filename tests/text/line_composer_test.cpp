@@ -565,6 +565,23 @@ TEST_F(LineComposerTest, TrackingAndKerningAreInTwoHundredthsOfAnEm) {
     EXPECT_EQ(lines[0].right - lines[0].left, Pt(20 - 1 - 1));
 }
 
+TEST_F(LineComposerTest, CapsSetLowerCaseAsCapitals) {
+    GetDocumentRecord(slot_)->settings.smallCaps[1] = Pt(0.75);
+    struct Case {
+        std::uint16_t style;
+        double width;
+    };
+    // "wiW": w and i are 5 and 2.5 pt, capitals W and I 10 and 5 pt.
+    for (const Case& c : {Case{0, 17.5}, Case{kStyleAllCaps, 25}, Case{kStyleSmallCaps, 7.5 + 3.75 + 10}}) {
+        SCOPED_TRACE(c.style);
+        SetText("wiW");
+        Char(0, 3, [&](CharAttributeSet& a) { a.style = c.style; });
+        const auto lines = ComposeAll(Pt(100));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].right - lines[0].left, Pt(c.width));
+    }
+}
+
 TEST_F(LineComposerTest, ABufferThatCannotGrowStopsWithAMemoryError) {
     SetText(std::string(600, 'a'));
     DisposeComposerBuffer();
