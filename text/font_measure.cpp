@@ -6,7 +6,11 @@
 #include <map>
 #include <memory>
 
+#include <cstdio>
+
 #include "model/document.h"
+#include "model/page_numbering.h"
+#include "model/spread.h"
 #include "platform/font_table.h"
 #include "platform/unaligned.h"
 #include "system/font/font.h"
@@ -16,6 +20,7 @@
 #include "typography/kerning_tables.h"
 
 FormatFont CurrentFont;
+char PageNumberText[32] = {};
 std::uint8_t WordSpaceOptions = 0;
 std::uint16_t TabFillCharacter = 0x20;
 
@@ -329,6 +334,22 @@ Fixed MeasureTabAdvance(TextBoxRecord* box, const LineRecord*, std::int32_t offs
     CurrentFont = saved;
     if (alignment == 1) width /= 2;
     return std::max<Fixed>(0, distance - width - lastExtra);
+}
+
+Fixed FormatBoxPageNumber(TextBoxRecord* box, std::uint32_t kind) {
+    TextBoxRecord* target = box;
+    if (box && kind == kSpecialPrevBoxPage) target = box->previousBox ? TextBoxAt(box->previousBox) : nullptr;
+    if (box && kind == kSpecialNextBoxPage) target = box->nextBox ? TextBoxAt(box->nextBox) : nullptr;
+    PageLocation location{};
+    if (target && target->spread && LocateItemPage(&location, target, true) && location.pageNumber >= 1 &&
+        location.pageNumber <= kMaxDocumentPages) {
+        GetPageNumberText(static_cast<std::int16_t>(location.pageNumber), PageNumberText, sizeof PageNumberText);
+    } else {
+        std::snprintf(PageNumberText, sizeof PageNumberText, "%s", kMissingBoxPageNumber);
+    }
+    Fixed width = 0;
+    for (const char* c = PageNumberText; *c; c++) width += GetCharAdvance(static_cast<std::uint8_t>(*c));
+    return width;
 }
 
 Fixed LeadingForSize(Fixed size) {

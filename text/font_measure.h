@@ -122,6 +122,17 @@ Fixed MeasureTabAdvance(TextBoxRecord* box, const LineRecord* line, std::int32_t
                         Fixed position, Fixed lastExtra, std::int16_t tabIndex, Fixed distance, std::uint8_t alignment,
                         std::uint8_t alignChar);
 
+// --- Page numbers ------------------------------------------------------------------
+
+// The text FormatBoxPageNumber wrote last (NUL-terminated).
+extern char PageNumberText[32];
+// The text shown for a page-number character that has no box to refer to.
+constexpr const char* kMissingBoxPageNumber = "#";
+// Writes into PageNumberText the page number that a page-number character of
+// the kind (5 previous box, 6 current page, 7 next box) shows in the box,
+// and returns its width in the current font.
+Fixed FormatBoxPageNumber(TextBoxRecord* box, std::uint32_t kind);
+
 // --- Leading ---------------------------------------------------------------------
 
 // The leading of a line whose largest character size is `size` under the

@@ -153,6 +153,7 @@ struct Unit {
 
 struct Walker {
     Handle story;
+    TextBoxRecord* box;
     std::int32_t runEnd = -1;
     std::int32_t dropCapEnd = -1;
     std::int16_t dropCapScale = 0;
@@ -195,7 +196,7 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
         std::int32_t end = GetSpecialGroupEnd(w.story, at);
         if (end <= at) end = at + 1;
         u.end = std::min(end, limit);
-        u.base = 0;
+        u.base = IsPageNumberWord(kind) ? FormatBoxPageNumber(w.box, kind & kSpecialKindMask) : 0;
         w.previous = 0;
         return u;
     }
@@ -337,7 +338,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     Fixed lineRight = std::max(lineLeft, columnRight - para.rightIndent);
     const bool firstOfColumn = (state->flags & kComposeFirstLineOfColumn) != 0;
     const Fixed depthLimit = (state->flags & kComposeNoDepthLimit) ? kNoDepthLimitDepth : state->columnBottom;
-    Walker walker{story};
+    Walker walker{story, box};
 
     // Runaround: the line's band, estimated from the format at its start,
     // takes the free span there, or the line moves down to where one is.

@@ -234,6 +234,26 @@ TEST_F(LineComposerTest, NonBreakingSpacesAndSpecialGroupsOfferNoBreak) {
     EXPECT_EQ(LineTexts(ComposeAll(Pt(30))), (std::vector<std::string>{"aaa\x04  bbb", "b"}));
 }
 
+TEST_F(LineComposerTest, PageNumberCharactersAreAsWideAsTheNumberTheyShow) {
+    // The box's own page, and a next box that does not exist.
+    const PageEntry* page = GetPageEntry(SpreadAt(box_->spread), 0);
+    ASSERT_NE(page, nullptr);
+    box_->geometry.box = {page->rect.top + Pt(10), page->rect.left + Pt(10), page->rect.top + Pt(100), page->rect.left + Pt(100)};
+    for (std::uint32_t kind : {kSpecialPageNumber, kSpecialNextBoxPage}) {
+        SCOPED_TRACE(kind);
+        SetText("aa");
+        ASSERT_EQ(InsertSpecialRun(box_->content, 1, kind, 0, nullptr, nullptr), 0);
+        Char(1, 2, [](CharAttributeSet& a) {
+            a.font = 1;
+            a.size = Pt(10);
+        });
+        const auto lines = ComposeAll(Pt(100));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_STREQ(PageNumberText, kind == kSpecialPageNumber ? "1" : kMissingBoxPageNumber);
+        EXPECT_EQ(lines[0].right - lines[0].left, Pt(10 + 5)) << "one character of 5 pt";
+    }
+}
+
 TEST_F(LineComposerTest, JustifiedLinesStayWithinTheLimitsOrSayTheyCannot) {
     const std::string text = "aa bb cc dd ee ff gg hh uu jj kk ll mm nn oo pp qq rr ss";
     struct Case {
