@@ -142,6 +142,7 @@ struct Unit {
     bool tab;
     bool rightIndentTab;
     bool dropCap;
+    bool anchored;       // an anchored item's character
     Fixed kernBefore;    // pair kerning with the unit before
     Fixed base;          // advance without spacing extras (tabs: measured at the first pass)
     Fixed spaceWidth;    // a word space's own width
@@ -197,6 +198,16 @@ Unit ReadUnit(Walker& w, std::int32_t at, std::int32_t limit) {
         if (end <= at) end = at + 1;
         u.end = std::min(end, limit);
         u.base = IsPageNumberWord(kind) ? FormatBoxPageNumber(w.box, kind & kSpecialKindMask) : 0;
+        if (IsOwnSpecialKind(kind) && (kind & 0xFF) == kSpecialAnchor) {
+            if (ItemRecord* item = FindAnchoredItemAt(w.story, at, w.box)) {
+                // An anchored item stands on the baseline as wide and as tall as its bounds.
+                const FixedRect& bounds = item->geometry.box;
+                u.base = std::max<Fixed>(0, bounds.right - bounds.left) + CurrentFont.trackingExtra;
+                u.letterUnit = LetterSpaceUnit();
+                u.ascent = std::max(u.ascent, bounds.bottom - bounds.top);
+                u.anchored = true;
+            }
+        }
         w.previous = 0;
         return u;
     }
@@ -689,6 +700,8 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     line.top = baseline - ascent;
     line.bottom = baseline + descent;
     line.alignmentShift = kAlignmentShiftNone;
+    for (const Unit& u : units)
+        if (u.anchored) DeepestAnchoredItem = std::max(DeepestAnchoredItem, baseline);
 
     // Rules above the paragraph's first line and below its last.
     if ((para.flags & kParaRuleAbove) && paragraphFirstLine) {

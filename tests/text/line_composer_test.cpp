@@ -254,6 +254,19 @@ TEST_F(LineComposerTest, PageNumberCharactersAreAsWideAsTheNumberTheyShow) {
     }
 }
 
+TEST_F(LineComposerTest, AnAnchoredItemIsAsWideAndTallAsItsBounds) {
+    SetText("aa");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 1, &id), 0);
+    AddAnchored(box_, id);  // 20 pt tall, 20 + id pt wide
+    DeepestAnchoredItem = 0;
+    const auto lines = ComposeAll(Pt(200));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].right - lines[0].left, Pt(10 + 20 + id));
+    EXPECT_EQ(lines[0].kind, Pt(20));
+    EXPECT_EQ(DeepestAnchoredItem, lines[0].baseline);
+}
+
 TEST_F(LineComposerTest, JustifiedLinesStayWithinTheLimitsOrSayTheyCannot) {
     const std::string text = "aa bb cc dd ee ff gg hh uu jj kk ll mm nn oo pp qq rr ss";
     struct Case {
