@@ -419,8 +419,8 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     }
 
     // First pass: find the break.
-    std::vector<Unit> units;
-    units.reserve(96);
+    static std::vector<Unit> units;  // kept from line to line to spare the allocation
+    units.clear();
     Fixed pen = 0;
     std::int32_t lineEnd = offset;
     bool forcedBreak = false;

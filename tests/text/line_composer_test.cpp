@@ -412,6 +412,20 @@ TEST_F(LineComposerTest, DropCapSpansItsLinesAndIndentsTheFollowingOnes) {
     EXPECT_EQ(lines[0].kind, Pt(8));
 }
 
+TEST_F(LineComposerTest, IndentHereHangsTheParagraphsFollowingLines) {
+    SetText("aa\x1E" "bb cc dd ee ff gg\rhh ii");
+    const auto lines = ComposeAll(Pt(30));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].indentCountdown, kIndentHereInLine);
+    EXPECT_EQ(lines[0].left, 0);
+    for (std::size_t i = 1; i + 1 < lines.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].left, Pt(10)) << "the pen where the indent-here character stands";
+        EXPECT_EQ(lines[i].indent, 10 * 8);
+        EXPECT_EQ(lines[i].indentCountdown, kIndentHereContinues);
+    }
+}
+
 TEST_F(LineComposerTest, LeadingModesSetTheBaselines) {
     struct Case {
         const char* name;
