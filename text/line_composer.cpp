@@ -370,7 +370,8 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             Fixed foundTop = height, foundLeft = kMinimumSpan;
             const Fixed width = FindFreeSpan(top, &foundTop, &foundLeft, indentLeft, para.rightIndent, false);
             if (width <= 0) {
-                LineEndCode = firstOfColumn && state->columnTop == 0 ? kLineBoxEnd : kLineColumnEnd;
+                // No span down to the column's foot: an empty column elsewhere may take the line.
+                LineEndCode = kLineColumnEnd;
                 state->flags |= kComposeEndsColumn;
                 return offset;
             }

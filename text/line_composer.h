@@ -20,6 +20,16 @@ extern Fixed DeepestAnchoredItem;
 // Composes one line of the box from the story offset; returns the offset
 // after the line (the offset itself when no line was produced). Negative
 // values are errors: -108 when memory for the text buffer runs out.
+//
+// Vertically, a line's leading belongs to the line itself: the first line of
+// a column stands an ascent below the next reference (not above the first
+// baseline minimum), every other line its leading below it. The line's
+// advance is 0, so the next reference after it is its baseline, to which the
+// box composer adds the space after and before paragraphs. A line that does
+// not fit leaves kLineColumnEnd (an empty column would take it) or
+// kLineBoxEnd, with kComposeEndsColumn; one moved below runaround leaves
+// kLineSkip and the skip record in buffers->end, the state moved down so
+// that the next call sets it there.
 std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers);
 
 // The composer's text buffer, readable while it holds the story: the byte at
