@@ -174,6 +174,9 @@ void PrepareFormatFont() {
         for (int c = 0; c < 256; c++) gWidths.widths[c] = ScaleUnits(f.face->advances[c], f);
     }
     if (a.baselineShift != 0) f.baselineShift = -FixedMultiply(a.baselineShift, a.size);
+    // Superscripts rise and subscripts sink by the document's fraction of the size.
+    if (settings && (a.style & kStyleSuperscript)) f.baselineShift += FixedMultiply(settings->superscript[0], a.size);
+    if (settings && (a.style & kStyleSubscript)) f.baselineShift -= FixedMultiply(settings->subscript[0], a.size);
     f.trackingExtra = TwoHundredthsEm(a.track, size);
     f.manualKern = TwoHundredthsEm(a.kern, size);
     Fixed curve = 0;

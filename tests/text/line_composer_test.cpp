@@ -629,6 +629,27 @@ TEST_F(LineComposerTest, CapsSetLowerCaseAsCapitals) {
     }
 }
 
+TEST_F(LineComposerTest, ScriptsRiseAndSinkByTheDocumentsFraction) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    const Fixed third = 0x547B;
+    settings.superscript[0] = settings.subscript[0] = third;
+    settings.superscript[1] = settings.superscript[2] = settings.subscript[1] = settings.subscript[2] = kFixedOne;
+    const Fixed shift = FixedMultiply(third, Pt(10));
+    struct Case {
+        std::uint16_t style;
+        Fixed ascent, descent;
+    };
+    for (const Case& c : {Case{kStyleSuperscript, Pt(8) + shift, Pt(2)}, Case{kStyleSubscript, Pt(8), Pt(2) + shift}}) {
+        SCOPED_TRACE(c.style);
+        SetText("ab");
+        Char(1, 2, [&](CharAttributeSet& a) { a.style = c.style; });
+        const auto lines = ComposeAll(Pt(100));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].kind, c.ascent);
+        EXPECT_EQ(lines[0].descent, c.descent);
+    }
+}
+
 TEST_F(LineComposerTest, ABufferThatCannotGrowStopsWithAMemoryError) {
     SetText(std::string(600, 'a'));
     DisposeComposerBuffer();
