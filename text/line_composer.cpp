@@ -580,7 +580,9 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
         walker.runEnd = -1;
         walker.LoadFormatAt(std::max(0, std::min(offset, storyLength - 1)));
         if (storyLength == 0) {
+            // An empty story has no run to load: its insertion format stands in.
             CurrentTextFormats.character.attributes = record->insertionChar;
+            CurrentTextFormats.charRunIndex = -1;
             PrepareFormatFont();
         }
         maxSize = std::max(maxSize, CurrentFont.size);

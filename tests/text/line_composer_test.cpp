@@ -650,6 +650,27 @@ TEST_F(LineComposerTest, ScriptsRiseAndSinkByTheDocumentsFraction) {
     }
 }
 
+TEST_F(LineComposerTest, TheEmptyLineAfterAFinalReturnTakesTheFormatThere) {
+    for (const std::string text : {"", "aa\r"}) {
+        SCOPED_TRACE(text.size());
+        SetText(text);
+        if (text.empty()) DerefStory(box_->content)->insertionChar.size = Pt(20);
+        CompositionState s = NewState(Pt(100), Pt(100));
+        const std::int32_t at = static_cast<std::int32_t>(text.size());
+        if (at > 0) {
+            LineBuffers first{};
+            ASSERT_EQ(ComposeLine(box_, 0, &s, &first), at);
+        }
+        LineBuffers buffers{};
+        EXPECT_EQ(ComposeLine(box_, at, &s, &buffers), at);
+        EXPECT_EQ(LineEndCode, kLineStoryEnd);
+        EXPECT_NE(s.flags & kComposeMadeText, 0);
+        EXPECT_EQ(buffers.text.start, at);
+        EXPECT_EQ(buffers.text.right, buffers.text.left);
+        EXPECT_EQ(buffers.text.kind, text.empty() ? Pt(16) : Pt(8)) << "the ascent of the format at the end";
+    }
+}
+
 TEST_F(LineComposerTest, ABufferThatCannotGrowStopsWithAMemoryError) {
     SetText(std::string(600, 'a'));
     DisposeComposerBuffer();
