@@ -108,6 +108,7 @@ void SetFontMetricsSource(FontMetricsSource* source) {
 }
 
 void ForgetFaceMetrics() {
+    if (CurrentFont.kernTable != kNoHandle) ReleaseKernTable(CurrentFont.kernTable, GetCurrentKernTableNumber());
     gFaces.clear();
     gWidths = WidthTable{};
     CurrentFont = FormatFont{};
