@@ -309,6 +309,11 @@ std::int32_t ComposerBufferCharAt(Handle story, std::int32_t offset) {
 }
 
 std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    // The buffer answers for the story only while the line is set: afterwards
+    // the text may change under it.
+    struct ReleaseBuffer {
+        ~ReleaseBuffer() { gBuffer.story = kNoHandle; }
+    } release;
     LineEndCode = kLineStoryEnd;
     state->flags &= static_cast<std::uint16_t>(
         ~(kComposeMadeText | kComposeMadeRuleAbove | kComposeMadeRuleBelow | kComposeEndsColumn | kComposeTrialKept));

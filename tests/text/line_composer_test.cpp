@@ -683,14 +683,15 @@ TEST_F(LineComposerTest, ABufferThatCannotGrowStopsWithAMemoryError) {
     EXPECT_GT(ComposeLine(box_, 0, &s, &buffers), 0);
 }
 
-TEST_F(LineComposerTest, TheBufferAnswersForTheStoryItHolds) {
+TEST_F(LineComposerTest, TheBufferAnswersOnlyWhileALineIsSet) {
     Handle story = SetText("abc def");
     CompositionState s = NewState(Pt(100), Pt(100));
     LineBuffers buffers{};
-    ComposeLine(box_, 4, &s, &buffers);
-    EXPECT_EQ(ComposerBufferCharAt(story, 4), 'd');
-    EXPECT_EQ(ComposerBufferCharAt(story, 3), -1);
-    EXPECT_EQ(ComposerBufferCharAt(story + 1, 4), -1);
+    ComposeLine(box_, 0, &s, &buffers);
+    EXPECT_EQ(ComposerBufferCharAt(story, 0), -1);
+    // Text changed after the line was set is read from the story.
+    ASSERT_EQ(WriteStoryText(story, 0, "x", 1), 0);
+    EXPECT_EQ(GetRawCharBeforeGroup(story, 1), 'x');
 }
 
 // Installed fonts: a plain line is as wide as FreeType's advances plus the
