@@ -878,6 +878,20 @@ void CountRunUses(Handle story) {
         }
 }
 
+// The free counts follow the use counts just made, never what the record
+// held before (a reverted document keeps its record).
+void CountFreeFormats() {
+    const Handle pools[2] = {GetDocumentTable(R->document, kTableCharFormats), GetDocumentTable(R->document, kTableParaFormats)};
+    const std::int32_t sizes[2] = {64, 100};
+    std::uint16_t* counts[2] = {&R->document->charFormatFreeCount, &R->document->paraFormatFreeCount};
+    for (int k = 0; k < 2; k++) {
+        std::int32_t free = 0;
+        for (std::int32_t r = 0; pools[k] && r < GetHandleSize(pools[k]) / sizes[k]; r++)
+            if (Long(DerefHandleAs<std::uint8_t>(pools[k]) + r * sizes[k], 0) == 0) free++;
+        *counts[k] = static_cast<std::uint16_t>(std::min<std::int32_t>(free, 65535));
+    }
+}
+
 void ClearFormatUses() {
     const Handle pools[2] = {GetDocumentTable(R->document, kTableCharFormats), GetDocumentTable(R->document, kTableParaFormats)};
     const std::int32_t sizes[2] = {64, 100};
@@ -1360,6 +1374,7 @@ std::int16_t ReadSections(FourCharCode fileType) {
         RelinkChains();
         ClearFormatUses();
         ForEachStoryOfDocument(R->slot, [](Handle story, void*) { CountRunUses(story); }, nullptr);
+        CountFreeFormats();
     }
     return error;
 }
