@@ -711,6 +711,18 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
     for (const Unit& u : units)
         if (u.anchored) DeepestAnchoredItem = std::max(DeepestAnchoredItem, baseline);
 
+    // A deferred rule (the box composer moved a relative rule below there)
+    // stands its fraction of the way from the last paragraph's bottom to
+    // this line's top.
+    if (state->flags & kComposeDeferredRule) {
+        LineRecord& rule = buffers->deferred;
+        const Fixed gap = std::max<Fixed>(0, line.top - state->previousDepth);
+        const Fixed half = rule.inkDepth;
+        rule.baseline = state->previousDepth + FixedMultiply(gap, rule.wordSpace);
+        rule.top = rule.baseline - half - kFixedHalf;
+        rule.bottom = rule.top + rule.letterSpace + 0x17FFF;
+    }
+
     // Rules above the paragraph's first line and below its last.
     if ((para.flags & kParaRuleAbove) && paragraphFirstLine) {
         buffers->ruleAbove = MakeRuleRecord(para.ruleAbove, false, para.flags & kParaRuleAbovePercent,

@@ -30,6 +30,14 @@ extern Fixed DeepestAnchoredItem;
 // kLineBoxEnd, with kComposeEndsColumn; one moved below runaround leaves
 // kLineSkip and the skip record in buffers->end, the state moved down so
 // that the next call sets it there.
+//
+// Rules: the paragraph's rule above comes with its first line
+// (kComposeMadeRuleAbove, buffers->ruleAbove), its rule below with its last
+// (kComposeMadeRuleBelow, buffers->ruleBelow; a relative one has
+// kRuleAbsoluteOffset clear). While kComposeDeferredRule is set, the rule in
+// buffers->deferred is placed between the paragraphs as the next line is
+// composed; moving a relative rule there, and storing it after that line,
+// is the box composer's.
 std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers);
 
 // The composer's text buffer, readable while it holds the story: the byte at

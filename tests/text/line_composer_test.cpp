@@ -529,6 +529,16 @@ TEST_F(LineComposerTest, RulesStandAboveTheFirstLineAndBelowTheLast) {
     EXPECT_EQ(below.start, 12);                     // after the paragraph's return
     EXPECT_EQ(below.right, Pt(39));
     EXPECT_EQ(below.baseline, last.bottom + Pt(5 + 1));  // half the space after, then half the thickness
+
+    // Deferred to the next paragraph, the relative rule stands halfway between the two.
+    LineBuffers next = made[1];
+    next.deferred = below;
+    s.flags |= kComposeDeferredRule;
+    s.nextReference += Pt(10);  // the space after
+    const Fixed previousDepth = s.previousDepth;
+    ASSERT_GT(ComposeLine(box_, 12, &s, &next), 12);
+    EXPECT_EQ(next.deferred.baseline, previousDepth + (next.text.top - previousDepth) / 2);
+    EXPECT_EQ(next.deferred.bottom - next.deferred.top, Pt(2) + 0x17FFF);
 }
 
 TEST_F(LineComposerTest, RunaroundNarrowsLinesOrMovesThemBelowTheObstacle) {
