@@ -20,6 +20,7 @@
 #include "model/document.h"
 #include "model/document_dispose.h"
 #include "model/new_document.h"
+#include "model/page_numbering.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "platform/byte_order.h"
@@ -1524,6 +1525,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             document->changeFlags = kChangedPrompt;
         }
         if (state.big) DocumentByteOrder = kByteOrderIntel;
+        // Spread and page numbers are not stored: they are made again, so
+        // that the pages read are numbered, drawn and found.
+        RenumberPages();
     }
     FreeLooseItems();
     if (error) {

@@ -148,11 +148,6 @@ TEST_F(DocumentFilesProgramTest, ASavedDocumentOpensInTheNextRunWithTheSamePixel
     std::vector<std::function<void()>> again;
     again.push_back([&] {
         ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
-        // The reader leaves the pages of what it read unnumbered for now,
-        // which keeps their outlines and items from being drawn: numbered
-        // here so that the comparison sees everything else.
-        RenumberPages();
-        sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
     });
     again.push_back([&] {
         ASSERT_NE(GetActiveDocumentWindow(), 0u);
