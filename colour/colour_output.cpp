@@ -54,6 +54,41 @@ bool CachedDisplay(Handle list, ColorId id, std::uint16_t* rgb) {
     return true;
 }
 
+// The display colours remembered while a memo scope is open: a few slots,
+// one per colour id modulo their count, each valid for one list at one
+// change count.
+struct DisplayMemoSlot {
+    Handle list = kNoHandle;
+    std::uint32_t stamp = 0;
+    ColorId id = kNoColorId;
+    std::uint16_t rgb[3] = {};
+};
+constexpr std::size_t kDisplayMemoSlots = 32;
+struct DisplayMemo {
+    std::int32_t depth = 0;
+    DisplayMemoSlot slots[kDisplayMemoSlots];
+} gMemo;
+
+std::uint32_t ListStamp(Handle list) {
+    const ColorListHeader* header = GetColorListHeader(list);
+    return header != nullptr ? header->changeCounter : 0;
+}
+
+bool RecallDisplay(Handle list, ColorId id, std::uint32_t stamp, std::uint16_t* rgb) {
+    const DisplayMemoSlot& slot = gMemo.slots[id % kDisplayMemoSlots];
+    if (slot.list != list || slot.id != id || slot.stamp != stamp || stamp == 0) return false;
+    std::copy(slot.rgb, slot.rgb + 3, rgb);
+    return true;
+}
+
+void RememberDisplay(Handle list, ColorId id, std::uint32_t stamp, const std::uint16_t* rgb) {
+    DisplayMemoSlot& slot = gMemo.slots[id % kDisplayMemoSlots];
+    slot.list = list;
+    slot.id = id;
+    slot.stamp = stamp;
+    std::copy(rgb, rgb + 3, slot.rgb);
+}
+
 void StoreDisplay(Handle list, ColorId id, const std::uint16_t* rgb) {
     ColorEntry* entry = nullptr;
     if (LookupColorEntry(list, id, &entry) == 0 || entry == nullptr) return;
@@ -224,10 +259,19 @@ std::int32_t GetColorForOutput(Handle list, ColorId id, std::int32_t shade, std:
     list = ResolveColorList(list);
     const std::uint32_t kind = purpose & ~kPurposeFlags;
     const std::uint32_t flags = purpose & kPurposeFlags;
-    if (kind == kPurposeScreen && CachedDisplay(list, id, components)) {
-        *model = kModelRgb;
-        ShadeRgb(components, shade);
-        return 1;
+    if (kind == kPurposeScreen) {
+        const bool memo = gMemo.depth > 0;
+        const std::uint32_t stamp = memo ? ListStamp(list) : 0;
+        bool found = memo && RecallDisplay(list, id, stamp, components);
+        if (!found && CachedDisplay(list, id, components)) {
+            found = true;
+            if (memo) RememberDisplay(list, id, stamp, components);
+        }
+        if (found) {
+            *model = kModelRgb;
+            ShadeRgb(components, shade);
+            return 1;
+        }
     }
     std::uint32_t result = 0;
     if (OfferColorCallback(kCallbackForOutput, list, id, 1, &result,
@@ -256,6 +300,16 @@ std::int32_t GetColorForOutput(Handle list, ColorId id, std::int32_t shade, std:
     if (!ConvertColorValue(from, value, kPurposeDefined, shade, flags, *model, purpose, converted)) return 1;
     DecodeModelValueString(*model, converted, components);
     return 1;
+}
+
+ScopedDisplayColorMemo::ScopedDisplayColorMemo() { ++gMemo.depth; }
+
+ScopedDisplayColorMemo::~ScopedDisplayColorMemo() {
+    if (--gMemo.depth == 0) ForgetRememberedDisplayColors();
+}
+
+void ForgetRememberedDisplayColors() {
+    for (DisplayMemoSlot& slot : gMemo.slots) slot = DisplayMemoSlot{};
 }
 
 std::int32_t GetSeparationValue(Handle list, ColorId id, std::int32_t shade, std::uint32_t purpose, ColorId plate,
