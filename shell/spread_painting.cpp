@@ -450,7 +450,9 @@ namespace {
 // Draws an item and what it holds within region. With keepClip false the
 // item leaves its region as the clip and its caller puts the clip back,
 // which spares a copy and a restore of the clip for each item of a spread.
-void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip);
+// A spread lends its items one scratch region for their clips (the clip
+// takes a copy), sparing each a region made and deleted.
+void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch = 0);
 
 }  // namespace
 
@@ -458,7 +460,7 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) { DrawItemTreeWithin
 
 namespace {
 
-void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip) {
+void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch) {
     if (!item || !region || !CurrentDocument) return;
     const bool outline = OutlineShown(item);
     ShortRect rect;
@@ -500,10 +502,11 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
     if (isSpread) {
         const std::int16_t index = GetItemSpreadIndex(item);
         bool clipMoved = false;
+        const sys::DrawObject childClips = NewEmptyRegion();
         for (ItemRecord* child = GetSpreadFirstItem(index, true); child && !DrawingInterrupted;
              child = GetNextItem(child, true)) {
             if (!IsItemSeeThrough(child) && !(child->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(child)) {
-                DrawItemTreeWithin(child, region, false);
+                DrawItemTreeWithin(child, region, false, childClips);
                 clipMoved = true;
                 continue;
             }
@@ -517,6 +520,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
                 DisposeShapeRegion(&cover);
             }
         }
+        sys::DeleteDrawingObject(childClips);
         if (clipMoved) SetClipRegion(clip);
     }
 
@@ -530,10 +534,12 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
         } else {
             // An item draws within its rectangle: the clip is the part of the
             // region there, which is small where the region is not.
-            sys::DrawObject local = sys::NewRectRegion(ToDrawRect(rect));
+            const sys::DrawRect r = ToDrawRect(rect);
+            sys::DrawObject local = scratch;
+            if (!local || !sys::SetRectRegion(local, r.left, r.top, r.right, r.bottom)) local = sys::NewRectRegion(r);
             sys::CombineRegions(local, local, region, sys::kCombineAnd);
             SetClipRegion(local);
-            sys::DeleteDrawingObject(local);
+            if (local != scratch) sys::DeleteDrawingObject(local);
         }
         bool draw = true;
         if (isSpread) {
