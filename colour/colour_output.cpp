@@ -55,12 +55,13 @@ bool CachedDisplay(Handle list, ColorId id, std::uint16_t* rgb) {
 }
 
 // The display colours remembered while a memo scope is open: a few slots,
-// one per colour id modulo their count, each valid for one list at one
-// change count.
+// one per colour id modulo their count, each for one list. Whatever makes a
+// display cache record stale (a colour changed, the list's change count
+// moved) forgets them all.
 struct DisplayMemoSlot {
     Handle list = kNoHandle;
-    std::uint32_t stamp = 0;
     ColorId id = kNoColorId;
+    bool used = false;
     std::uint16_t rgb[3] = {};
 };
 constexpr std::size_t kDisplayMemoSlots = 32;
@@ -69,23 +70,18 @@ struct DisplayMemo {
     DisplayMemoSlot slots[kDisplayMemoSlots];
 } gMemo;
 
-std::uint32_t ListStamp(Handle list) {
-    const ColorListHeader* header = GetColorListHeader(list);
-    return header != nullptr ? header->changeCounter : 0;
-}
-
-bool RecallDisplay(Handle list, ColorId id, std::uint32_t stamp, std::uint16_t* rgb) {
+bool RecallDisplay(Handle list, ColorId id, std::uint16_t* rgb) {
     const DisplayMemoSlot& slot = gMemo.slots[id % kDisplayMemoSlots];
-    if (slot.list != list || slot.id != id || slot.stamp != stamp || stamp == 0) return false;
+    if (!slot.used || slot.list != list || slot.id != id) return false;
     std::copy(slot.rgb, slot.rgb + 3, rgb);
     return true;
 }
 
-void RememberDisplay(Handle list, ColorId id, std::uint32_t stamp, const std::uint16_t* rgb) {
+void RememberDisplay(Handle list, ColorId id, const std::uint16_t* rgb) {
     DisplayMemoSlot& slot = gMemo.slots[id % kDisplayMemoSlots];
     slot.list = list;
     slot.id = id;
-    slot.stamp = stamp;
+    slot.used = true;
     std::copy(rgb, rgb + 3, slot.rgb);
 }
 
@@ -260,12 +256,11 @@ std::int32_t GetColorForOutput(Handle list, ColorId id, std::int32_t shade, std:
     const std::uint32_t kind = purpose & ~kPurposeFlags;
     const std::uint32_t flags = purpose & kPurposeFlags;
     if (kind == kPurposeScreen) {
-        const bool memo = gMemo.depth > 0;
-        const std::uint32_t stamp = memo ? ListStamp(list) : 0;
-        bool found = memo && RecallDisplay(list, id, stamp, components);
+        const bool memo = gMemo.depth > 0 && list != kNoHandle;
+        bool found = memo && RecallDisplay(list, id, components);
         if (!found && CachedDisplay(list, id, components)) {
             found = true;
-            if (memo) RememberDisplay(list, id, stamp, components);
+            if (memo) RememberDisplay(list, id, components);
         }
         if (found) {
             *model = kModelRgb;

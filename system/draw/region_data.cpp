@@ -71,6 +71,10 @@ DrawRect RegionData::Bounds() const {
 
 int RegionData::KindCode() const {
     if (rows_.empty()) return kRegionNull;
+    // Two bands of a span or more each are two rectangles at least: the
+    // answer needs no count of them all, which would walk the region again
+    // after every change.
+    if (!measured_ && rows_.size() >= 2 && rows_[0].count >= 2 && rows_[1].count >= 2) return kRegionComplex;
     return RectCount() == 1 ? kRegionSimple : kRegionComplex;
 }
 
@@ -223,9 +227,11 @@ void IntersectSpanLists(std::span<const int32_t> a, std::span<const int32_t> b, 
 
 void RegionData::SubtractRect(const DrawRect& r) {
     if (rows_.empty() || r.IsEmpty()) return;
-    // The bands the rectangle's rows cross, [i0, i1).
-    size_t i0 = 0;
-    while (i0 < rows_.size() && rows_[i0].bottom <= r.top) ++i0;
+    // The bands the rectangle's rows cross, [i0, i1): the first found by
+    // halving, for the bands are in order.
+    const size_t i0 = size_t(std::partition_point(rows_.begin(), rows_.end(), [&](const Row& row) {
+                                 return row.bottom <= r.top;
+                             }) - rows_.begin());
     size_t i1 = i0;
     while (i1 < rows_.size() && rows_[i1].top < r.bottom) ++i1;
     if (i0 == i1) return;

@@ -298,6 +298,37 @@ TEST(BrushRealisation, AKeptPatternFollowsTheColoursAndModeInForce) {
     DeleteDrawingObject(bits);
 }
 
+// A one-bit pattern that gives one value everywhere paints as a solid brush
+// of that colour; bits past a narrow pattern's width do not count, and one
+// differing pixel keeps it a pattern.
+TEST(BrushRealisation, APatternOfOneValuePaintsAsThatColour) {
+    // Each row of the pattern is this byte (the first pixel in the top bit),
+    // padded to a word.
+    auto paintsAs = [](int width, const std::vector<uint8_t>& rowBytes, ColorRef colour) {
+        std::vector<uint8_t> rows(16, 0);
+        for (size_t i = 0; i < 8; ++i) rows[2 * i] = rowBytes[i % rowBytes.size()];
+        DrawObject bits = NewBitmap(width, 8, 1, 1, rows.data());
+        DrawObject pattern = NewPatternBrush(bits);
+        DrawObject solid = NewSolidBrush(colour);
+        Surface a(32), b(32);
+        for (auto [dc, brush] : {std::pair{a.canvas.dc, pattern}, std::pair{b.canvas.dc, solid}}) {
+            SetTextColor(dc, kRed);
+            SetBackgroundColor(dc, kWhite);
+            FillRectWithBrush(dc, {0, 0, kW, kH}, brush);
+        }
+        for (DrawObject o : {solid, pattern, bits}) DeleteDrawingObject(o);
+        return a.Bytes() == b.Bytes();
+    };
+    // Clear bits paint in the text colour, set ones in the background's.
+    EXPECT_TRUE(paintsAs(8, {0x00}, kRed)) << "all clear";
+    EXPECT_TRUE(paintsAs(8, {0xFF}, kWhite)) << "all set";
+    EXPECT_TRUE(paintsAs(4, {0x0F}, kRed)) << "clear within a width of 4, set bits past it";
+    EXPECT_TRUE(paintsAs(4, {0xF3}, kWhite)) << "set within a width of 4, other bits past it";
+    EXPECT_FALSE(paintsAs(8, {0xFF, 0xFF, 0xFF, 0xFE}, kWhite)) << "one pixel of the other colour";
+    EXPECT_FALSE(paintsAs(8, {0x00, 0x01}, kRed)) << "one pixel of the other colour";
+    EXPECT_FALSE(paintsAs(4, {0xEF}, kWhite)) << "one clear pixel within a width of 4";
+}
+
 }  // namespace
 
 namespace {
