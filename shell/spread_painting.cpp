@@ -1,5 +1,6 @@
 #include "shell/spread_painting.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/items/item_bounds.h"
@@ -480,7 +481,13 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip,
             sys::DrawRect box;
             bool empty;
             if (sys::GetRegionBounds(shape.handle, &box) == sys::kRegionSimple) {
-                empty = !sys::RectInRegion(region, box);
+                // A shape over all of the item's rectangle meets the region,
+                // for the rectangle does.
+                const bool coversRect = box.left <= std::min(rect.left, rect.right) &&
+                                        box.right >= std::max(rect.left, rect.right) &&
+                                        box.top <= std::min(rect.top, rect.bottom) &&
+                                        box.bottom >= std::max(rect.top, rect.bottom);
+                empty = !coversRect && !sys::RectInRegion(region, box);
             } else {
                 sys::DrawObject visible = CopyRegion(shape.handle);
                 sys::CombineRegions(visible, visible, region, sys::kCombineAnd);
