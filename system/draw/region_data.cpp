@@ -182,12 +182,15 @@ bool IsOneRect(const RegionData& r) { return r.bands.size() == 1 && r.bands[0].x
 // band of the other cut to the rectangle's rows and combined with its one
 // span, as the general combination does band by band. A region inside the
 // rectangle is its own intersection.
-RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rectFirst) {
+void IntersectWithRectInto(const RegionData& a, const RegionData& b, bool rectFirst, RegionData& out) {
     const RegionData& other = rectFirst ? b : a;
     const RegionBand rect = rectFirst ? a.bands[0] : b.bands[0];
     const DrawRect ob = other.Bounds();
-    if (ob.left >= rect.xs[0] && ob.right <= rect.xs[1] && ob.top >= rect.top && ob.bottom <= rect.bottom) return other;
-    RegionData out;
+    if (ob.left >= rect.xs[0] && ob.right <= rect.xs[1] && ob.top >= rect.top && ob.bottom <= rect.bottom) {
+        out = other;
+        return;
+    }
+    out.SetRect(DrawRect{});
     thread_local std::vector<int32_t> spans;
     // From the first band that ends below the rectangle's top.
     const auto bands = other.bands;
@@ -204,6 +207,11 @@ RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rect
         IntersectSpanLists(rect.xs, band.xs, spans);
         AppendBand(out, top, bottom, spans);
     }
+}
+
+RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rectFirst) {
+    RegionData out;
+    IntersectWithRectInto(a, b, rectFirst, out);
     return out;
 }
 
@@ -295,6 +303,14 @@ void RegionData::SetRect(const DrawRect& r) {
         const int32_t xs[2] = {r.left, r.right};
         AppendBand(r.top, r.bottom, xs, 2);
     }
+}
+
+void RegionData::CombineInto(const RegionData& a, const RegionData& b, int mode, RegionData& out) {
+    if (mode == kCombineAnd && !a.IsEmpty() && !b.IsEmpty() && (IsOneRect(a) || IsOneRect(b))) {
+        IntersectWithRectInto(a, b, IsOneRect(a), out);
+        return;
+    }
+    out = Combine(a, b, mode);
 }
 
 RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {
