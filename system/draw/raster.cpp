@@ -467,11 +467,21 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
             const Word v = Word((Op2<T>(brush.null ? 0 : brush.value, 0) & mask & kWordKeep<Bpp>) | high);
             Word out[kBlock];
             std::fill(out, out + kBlock, v);
-            const int32_t blocks = (x1 - x0) / kBlock, tail = (x1 - x0) % kBlock;
+            const int32_t n = x1 - x0, blocks = n / kBlock, tail = n % kBlock;
+            constexpr int32_t kHalf = kBlock / 2;
             for (int32_t y = y0; y < y1; ++y) {
                 uint8_t* at = t.Row(y) + kSize * size_t(x0);
-                for (int32_t k = 0; k < blocks; ++k, at += sizeof out) std::memcpy(at, out, sizeof out);
-                for (int32_t k = 0; k < tail; ++k, at += kSize) std::memcpy(at, &v, kSize);
+                if (n >= kBlock) {
+                    for (int32_t k = 0; k < blocks; ++k) std::memcpy(at + sizeof out * size_t(k), out, sizeof out);
+                    // The rest as one block ending at the span's end: it writes
+                    // some pixels twice, with the same value.
+                    if (tail) std::memcpy(at + kSize * size_t(n - kBlock), out, sizeof out);
+                } else if (n >= kHalf) {
+                    std::memcpy(at, out, kSize * kHalf);
+                    std::memcpy(at + kSize * size_t(n - kHalf), out, kSize * kHalf);
+                } else {
+                    for (int32_t k = 0; k < n; ++k, at += kSize) std::memcpy(at, &v, kSize);
+                }
             }
             return;
         }

@@ -282,6 +282,13 @@ void RegionData::SubtractRect(const DrawRect& r) {
         mid.AppendBand(top, bottom, spans.data(), spans.size());
         mid.AppendBand(bottom, band.bottom, xs, band.count);
     }
+    // The rectangles the old bands held, for the count kept below.
+    size_t oldRects = 0, newRects = 0;
+    for (size_t k = from; k < to; ++k) oldRects += rows_[k].count / 2;
+    for (const Row& row : mid.rows_) newRects += row.count / 2;
+    const bool wasMeasured = measured_;
+    const DrawRect oldBounds = bounds_;
+    const size_t oldCount = rectCount_;
     // Put them in the place of the old ones.
     const uint32_t start = rows_[from].first;
     const uint32_t end = rows_[to - 1].first + rows_[to - 1].count;
@@ -293,6 +300,15 @@ void RegionData::SubtractRect(const DrawRect& r) {
     rows_.insert(rows_.begin() + std::ptrdiff_t(from), mid.rows_.begin(), mid.rows_.end());
     for (size_t k = from + mid.rows_.size(); k < rows_.size(); ++k) rows_[k].first = uint32_t(int64_t(rows_[k].first) + delta);
     Changed();
+    // A rectangle strictly inside the old left and right edges leaves them
+    // where they were (what lies beside it stays): the bounds and count are
+    // kept without walking the region again, which a paint taking out one
+    // item after another would do for each.
+    if (wasMeasured && !rows_.empty() && r.left > oldBounds.left && r.right < oldBounds.right) {
+        bounds_ = {oldBounds.left, rows_.front().top, oldBounds.right, rows_.back().bottom};
+        rectCount_ = oldCount - oldRects + newRects;
+        measured_ = true;
+    }
 }
 
 void RegionData::SetRect(const DrawRect& r) {

@@ -335,6 +335,39 @@ namespace {
 
 // Taking a rectangle out of a region in place: the bands it crosses change,
 // and a changed band that comes to match its neighbour joins it.
+// Rectangles taken out one after another, as a paint takes out its items:
+// the region's bounds and kind, kept from one cut to the next, are those of
+// the same rectangles made into a region afresh.
+TEST(RegionCombination, BoundsAndKindKeptThroughCutsAreThoseOfAFreshRegion) {
+    std::mt19937 random(20261228u);
+    std::uniform_int_distribution<int> at(-5, 60), size(1, 25);
+    for (int round = 0; round < 40; ++round) {
+        DrawObject r = NewRectRegion(0, 0, 50, 40);
+        for (int cut = 0; cut < 30; ++cut) {
+            DrawRect bounds;
+            GetRegionBounds(r, &bounds);  // measured before each cut, as a paint asks
+            const int left = at(random), top = at(random);
+            DrawObject piece = NewRectRegion(left, top, left + size(random), top + size(random));
+            CombineRegions(r, r, piece, kCombineDiff);
+            DeleteDrawingObject(piece);
+            const std::vector<DrawRect> rects = RegionRectangles(r);
+            DrawObject fresh = NewRegionFromRects(rects.data(), rects.size());
+            DrawRect kept, expected;
+            const int keptKind = GetRegionBounds(r, &kept), expectedKind = GetRegionBounds(fresh, &expected);
+            ASSERT_EQ(keptKind, expectedKind) << "round " << round << ", cut " << cut;
+            if (expectedKind != kRegionNull) {
+                ASSERT_EQ(kept.left, expected.left) << "round " << round << ", cut " << cut;
+                ASSERT_EQ(kept.top, expected.top);
+                ASSERT_EQ(kept.right, expected.right);
+                ASSERT_EQ(kept.bottom, expected.bottom);
+            }
+            ASSERT_EQ(GetRegionData(r), GetRegionData(fresh)) << "round " << round << ", cut " << cut;
+            DeleteDrawingObject(fresh);
+        }
+        DeleteDrawingObject(r);
+    }
+}
+
 TEST(RegionCombination, TakingARectangleOutInPlaceJoinsMatchingBands) {
     struct Case {
         std::vector<DrawRect> region;
