@@ -494,6 +494,9 @@ std::uint8_t RegisterModuleIdentity(std::uint32_t creator, std::uint32_t value, 
     record->kind = kModuleKindCurrent;
     for (std::int16_t other = 0; other < gTable.count; ++other) {
         if (other == slot || gTable.creators[std::size_t(other) * 2] != creator) continue;
+        // The creator table already holds what each file's resource says: only
+        // a module that has registered its identity (or the host) holds the code.
+        if (other != 0 && !(gTable.records[std::size_t(other)].flags & kModuleIdentityRegistered)) continue;
         auto conflict = std::make_unique<ModuleConflictRecord>();
         conflict->creator = creator;
         conflict->activation = GetOwnSubscriptionFunction(kCallbackActivate, record->activationTag);
