@@ -21,6 +21,7 @@
 #include "plugins/module_table.h"
 #include "system/module/module.h"
 #include "ui/alert_answers.h"
+#include "module_folders.h"
 
 namespace fs = std::filesystem;
 
@@ -32,13 +33,15 @@ std::int16_t RecordAlert(const AlertQuestion& question) {
     return 1;
 }
 
+using module_folders::Heard;
+using module_folders::Record;
+using module_folders::Slot;
+
 class ModuleLoading : public ::testing::Test {
 protected:
     void SetUp() override {
-        program = sys::GetProgramFolder();
-        lock = open((program + "/.modules.lock").c_str(), O_CREAT | O_RDWR, 0600);
-        ASSERT_GE(lock, 0);
-        ASSERT_EQ(flock(lock, LOCK_EX), 0);
+        ASSERT_TRUE(folders.locked());
+        program = folders.program;
         if (GetProgramResourceFile() == 0) {
             ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
         }
@@ -46,32 +49,16 @@ protected:
         ASSERT_NE(mkdtemp(pattern), nullptr);
         config = pattern;
         setenv("XDG_CONFIG_HOME", pattern, 1);
-        Clear();
         gAlerts.clear();
         previousHook = SetAlertAnswerHook(RecordAlert);
     }
     void TearDown() override {
         ShutDownModules();
         SetAlertAnswerHook(previousHook);
-        Clear();
         fs::remove_all(config);
-        flock(lock, LOCK_UN);
-        close(lock);
     }
-    void Clear() {
-        std::error_code error;
-        fs::remove_all(program + "/Vennmod", error);
-        fs::remove_all(program + "/Vennmod Disabled", error);
-        for (const auto& entry : fs::directory_iterator(program, error))
-            if (entry.path().extension() == ".VNT") fs::remove(entry.path(), error);
-    }
-    // Copies a test module into a folder: 1 enabled, 2 disabled, 0 the program's own.
     fs::path Put(const std::string& name, int folder = 1, const std::string& as = "") {
-        const fs::path to = folder == 0 ? fs::path(program) : fs::path(GetModulesFolder(folder));
-        fs::create_directories(to);
-        const fs::path target = to / ((as.empty() ? name : as) + ".VNT");
-        fs::copy_file(fs::path(PLUGIN_MODULES_DIR) / (name + ".VNT"), target, fs::copy_options::overwrite_existing);
-        return target;
+        return folders.Put(name, folder, as);
     }
     std::int16_t Load() {
         const Handle list = ListModuleFiles();
@@ -79,28 +66,12 @@ protected:
         FreeHandle(list);
         return count;
     }
-    static std::int16_t Slot(const std::string& name) {
-        for (std::int16_t i = 1; i < GetModuleCount(); ++i)
-            if (fs::path(GetModulePath(i)).filename() == name + ".VNT") return i;
-        return -1;
-    }
-    static ModuleRecord* Record(const std::string& name) { return GetModuleRecord(Slot(name)); }
-    // The callbacks the module heard: {id, detail} pairs.
-    static std::vector<std::pair<int, int>> Heard(const std::string& name) {
-        std::vector<std::pair<int, int>> heard;
-        const ModuleRecord* record = Record(name);
-        if (!record || !record->instance) return heard;
-        const auto* log = static_cast<const std::int32_t*>(sys::FindModuleEntryPoint(record->instance, "test_module_log"));
-        if (!log) return heard;
-        for (int i = 0; i < log[0]; ++i) heard.emplace_back(log[1 + 2 * i], log[2 + 2 * i]);
-        return heard;
-    }
     static std::string Creator(std::int16_t slot) {
         const std::uint32_t code = GetModuleCreator(slot);
         return std::string(reinterpret_cast<const char*>(&code), 4);
     }
+    module_folders::Folders folders;
     std::string program, config;
-    int lock = -1;
     AlertAnswerHook previousHook = nullptr;
 };
 
