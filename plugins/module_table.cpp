@@ -10,6 +10,7 @@
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
+#include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
@@ -300,6 +301,8 @@ void DisposeModuleTable() {
     }
     gTable = Table{};
     gCurrent = static_cast<std::int16_t>(kNoModule);
+    DisposeHostCallbackRecord();
+    DisposeHostOptionRecord();
     DisposeCallbackRegistry();
 }
 
@@ -383,6 +386,10 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
     const std::int16_t remembered = GetCurrentResourceFile();
     const std::vector<ModuleFileEntry> files = ReadModuleFileList(moduleList);
     if (files.size() > 0x7FFE || !CreateModuleTable(static_cast<std::int16_t>(files.size() + 1))) return 0;
+    if (!CreateHostOptionRecord()) {
+        DisposeModuleTable();
+        return 0;
+    }
     std::error_code error;
     const std::filesystem::path directory = std::filesystem::current_path(error);
     std::filesystem::current_path(GetModulesFolder(1), error);
@@ -408,6 +415,8 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
         record.reserved[1] = 0x7FFF;
     }
     BuildStartupRecords();
+    // Without the record the older modules are not driven; they keep their slots.
+    if (gTable.olderLoaded) CreateHostCallbackRecord();
 
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     for (std::int16_t i = 1; i < gTable.count; ++i) {

@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
+#include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
 #include "plugins/module_table.h"
 #include "system/module/module.h"
@@ -252,6 +254,30 @@ TEST_F(ModuleLoading, AnIdentityFromTheInformationResource) {
     std::vector<std::uint8_t> info;
     ASSERT_TRUE(ReadModuleInfo(static_cast<std::int16_t>(Record("FromResource")->resourceFile), &info));
     EXPECT_EQ(ModuleInfoText(info, kModuleInfoName), "From Resource");
+}
+
+TEST_F(ModuleLoading, AnOlderInterfaceModuleBringsTheHostCallbackRecord) {
+    Put("Alpha");
+    EXPECT_EQ(Load(), 2);
+    EXPECT_EQ(GetHostCallbackRecord(), nullptr) << "no older module, no record";
+    ShutDownModules();
+    Put("Older");
+    EXPECT_EQ(Load(), 3);
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->interfaceVersion, 14);
+    EXPECT_EQ(IsCallbackSubscribed(11), -1) << "the older module may answer through the bridge";
+    EXPECT_EQ(IsCallbackSubscribed(300), 0) << "not above the older interface's ids";
+    // A slot whose operation is not built marks the module that called it.
+    SetCurrentModuleIndex(Slot("Older"));
+    std::uintptr_t routine = 0;
+    std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offsetof(HostCallbackRecord, SetFixedRect),
+                sizeof routine);
+    EXPECT_EQ(reinterpret_cast<std::uint32_t (*)()>(routine)(), 0u);
+    EXPECT_EQ(Record("Older")->status, kStatusInvalidFunction);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    ShutDownModules();
+    EXPECT_EQ(GetHostCallbackRecord(), nullptr);
 }
 
 TEST_F(ModuleLoading, WithoutModulesTheHostStandsAlone) {
