@@ -5,6 +5,14 @@
 #include "platform/resource_manager.h"
 #include "plugins/module_table.h"
 
+// What the inline subscription test reads: each entry's count, in step.
+namespace callback_registry_detail {
+std::vector<std::uint16_t> gCounts;
+const std::uint16_t* counts = nullptr;
+std::uint32_t idCount = 0;
+bool olderLoaded = false;
+}  // namespace callback_registry_detail
+
 namespace {
 
 constexpr std::uint32_t kMostCallbackIds = 65535;
@@ -38,9 +46,21 @@ bool gChanged = false;
 std::uint32_t gNextModuleId = 0;
 std::uint32_t gScratchRecord[2];
 OlderInterfaceBridge gBridge = nullptr;
+// The module being loaded or called; the dispatcher keeps it around every call.
+std::int16_t gCurrent = static_cast<std::int16_t>(kNoModule);
 
 std::uint16_t gContexts[kCallContextCapacity];
 std::int16_t gContextDepth = 0;
+
+// The inline subscription test reads a copy of each entry's count.
+void SyncCounts() {
+    namespace d = callback_registry_detail;
+    d::gCounts.resize(gRegistry.entries.size());
+    for (std::size_t i = 0; i < gRegistry.entries.size(); ++i) d::gCounts[i] = gRegistry.entries[i].count;
+    d::counts = d::gCounts.data();
+    d::idCount = gRegistry.exists ? gRegistry.idCount : 0;
+}
+void SyncCount(std::int32_t id) { callback_registry_detail::gCounts[std::size_t(id)] = gRegistry.entries[std::size_t(id)].count; }
 
 bool ValidId(std::int32_t id) { return gRegistry.exists && id >= 1 && std::uint32_t(id) < gRegistry.idCount; }
 
@@ -81,33 +101,33 @@ bool Eligible(const CallbackSubscription& s) {
 // Calls one subscription with the dispatcher's bookkeeping around it.
 std::uint32_t CallSubscription(const CallbackCallFrame& frame, void* record, CallbackHook before, CallbackHook after) {
     ++gDepth;
-    const std::int16_t previous = GetCurrentModuleIndex();
-    SetCurrentModuleIndex(static_cast<std::int16_t>(frame.module));
+    const std::int16_t previous = gCurrent;
+    gCurrent = static_cast<std::int16_t>(frame.module);
     ModuleRecord* module = frame.moduleRecord;
     if (module) ++module->callNesting;
     std::uint32_t answer = 0;
     if (before) answer = before(module, frame.tag, record, answer);
     const bool ownResources = (frame.flags & kSubscriptionOwnResources) && module &&
                               module->resourceFile != kNoResourceFile;
-    const std::int16_t resources = GetCurrentResourceFile();
+    const std::int16_t resources = ownResources ? GetCurrentResourceFile() : 0;
     if (ownResources) SetCurrentResourceFile(static_cast<std::int16_t>(module->resourceFile));
     if (answer != kPluginEndDispatch) answer = frame.function(record);
     if (ownResources) SetCurrentResourceFile(resources);
     if (after) answer = after(module, frame.tag, record, answer);
     if (module) --module->callNesting;
     --gDepth;
-    SetCurrentModuleIndex(gDepth == 0 ? static_cast<std::int16_t>(kNoModule) : previous);
+    gCurrent = gDepth == 0 ? static_cast<std::int16_t>(kNoModule) : previous;
     return answer;
 }
 
 bool BridgeTakesPart(std::int16_t target) {
-    if (!IsOlderInterfaceModuleLoaded()) return false;
+    if (!callback_registry_detail::olderLoaded) return false;
     if (target == kTargetEveryone || target == kTargetOlderOnly || target == kTargetFirstEligible) return true;
     const ModuleRecord* module = target >= 0 ? GetModuleRecord(target) : nullptr;
     return module && module->kind == kModuleKindOlder;
 }
 
-std::int16_t Current() { return GetCurrentModuleIndex(); }
+std::int16_t Current() { return gCurrent; }
 
 CallbackSubscription* FindOwn(Entry& entry, std::uint16_t tag, std::uint16_t* index = nullptr) {
     const std::uint16_t module = static_cast<std::uint16_t>(Current());
@@ -152,6 +172,7 @@ bool CreateCallbackRegistry() {
     gRegistry.entries.assign(kHostCallbackIdCount, Entry{});
     gRegistry.idCount = kHostCallbackIdCount;
     gRegistry.exists = true;
+    SyncCounts();
     return true;
 }
 
@@ -164,6 +185,7 @@ void DisposeCallbackRegistry() {
     gChanged = true;
     gNextModuleId = 0;
     gContextDepth = 0;
+    SyncCounts();
 }
 
 bool CallbackRegistryExists() { return gRegistry.exists; }
@@ -265,12 +287,6 @@ std::uint32_t SendModuleMessage(std::uint32_t creator, std::uint32_t value1, std
     return DispatchModuleCallback(static_cast<std::int16_t>(slot), kCallbackModuleMessage, record);
 }
 
-std::int16_t IsCallbackSubscribed(std::int32_t id) {
-    if (!ValidId(id)) return 0;
-    const std::uint16_t count = gRegistry.entries[std::size_t(id)].count;
-    if (count == 0 && id <= kHighestBridgedId && IsOlderInterfaceModuleLoaded()) return -1;
-    return static_cast<std::int16_t>(count);
-}
 
 std::uint16_t FindModuleByCreator(std::uint32_t creator) {
     const std::int16_t count = GetModuleCount();
@@ -308,6 +324,7 @@ std::uint32_t RegisterCallback(std::int32_t id, CallbackFunction function, std::
     if (id == kCallbackTextFilters) flags |= kSubscriptionStartup;
     ++entry->count;
     entry->list[at] = {static_cast<std::uint16_t>(module), flags, order, entry->count, function};
+    SyncCount(id);
     gChanged = true;
     if (outTag) *outTag = entry->count;
     return 0;
@@ -453,6 +470,7 @@ std::uint32_t AllocateCallbackIds(std::uint16_t count, std::uint32_t* outFirst) 
     if (first + count > kMostCallbackIds) return kPluginNoCallbackIds;
     gRegistry.entries.resize(std::size_t(first) + count);
     gRegistry.idCount = first + count;
+    SyncCounts();
     if (outFirst) *outFirst = first;
     if (ModuleRecord* record = GetModuleRecord(Current()); record && Current() > 0 &&
                                                            record->callbackIdBlock == 0xFFFFFFFF) {
@@ -472,6 +490,7 @@ std::uint32_t SetCallbackIdCount(std::uint32_t count) {
     // Ids past the registry's entries would index entries that do not exist.
     if (count > gRegistry.entries.size()) return kPluginValueOutOfRange;
     gRegistry.idCount = count;
+    SyncCounts();
     gChanged = true;
     return 0;
 }
@@ -539,3 +558,6 @@ bool IsInCallContext(std::uint16_t contextId) {
 }
 
 void SetOlderInterfaceBridge(OlderInterfaceBridge bridge) { gBridge = bridge; }
+
+std::int16_t GetCurrentModuleIndex() { return gCurrent; }
+void SetCurrentModuleIndex(std::int16_t index) { gCurrent = index; }

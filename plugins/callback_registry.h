@@ -49,7 +49,19 @@ std::uint32_t CallModuleByCreator(std::uint32_t creator, std::int32_t callbackId
 std::uint32_t SendModuleMessage(std::uint32_t creator, std::uint32_t value1, std::uint32_t value2);
 // The number of subscriptions of the id (0 outside the registry); -1 when it
 // has none, the id is a low host id and an older-interface module may answer.
-std::int16_t IsCallbackSubscribed(std::int32_t callbackId);
+// Inline: event points ask it for every message and every drawn item.
+namespace callback_registry_detail {
+extern const std::uint16_t* counts;
+extern std::uint32_t idCount;
+extern bool olderLoaded;
+}  // namespace callback_registry_detail
+inline std::int16_t IsCallbackSubscribed(std::int32_t callbackId) {
+    namespace d = callback_registry_detail;
+    if (callbackId < 1 || std::uint32_t(callbackId) >= d::idCount) return 0;
+    const std::uint16_t count = d::counts[callbackId];
+    if (count == 0 && callbackId <= 203 && d::olderLoaded) return -1;
+    return static_cast<std::int16_t>(count);
+}
 std::uint16_t FindModuleByCreator(std::uint32_t creator);
 // The frame of the innermost call running, or null.
 const CallbackCallFrame* GetRunningCallFrame();

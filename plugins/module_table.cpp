@@ -46,7 +46,6 @@ struct Table {
 };
 
 Table gTable;
-std::int16_t gCurrent = static_cast<std::int16_t>(kNoModule);
 
 // Saved copies and the cells handed to each module during activation.
 HostEnvironmentRecord gEnvironment{};
@@ -226,6 +225,7 @@ void FindEntryPoint(std::int16_t slot) {
         record.messageMask = 1;
         record.order = kOlderInterfaceOrder;
         gTable.olderLoaded = true;
+        callback_registry_detail::olderLoaded = true;
     } else {
         sys::FreeLibraryModule(record.instance);
         record.instance = nullptr;
@@ -300,7 +300,8 @@ void DisposeModuleTable() {
         if (record.instance) sys::FreeLibraryModule(record.instance);
     }
     gTable = Table{};
-    gCurrent = static_cast<std::int16_t>(kNoModule);
+    callback_registry_detail::olderLoaded = false;
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     DisposeHostCallbackRecord();
     DisposeHostOptionRecord();
     DisposeCallbackRegistry();
@@ -316,8 +317,6 @@ std::uint32_t GetModuleCreator(std::int16_t index) {
     return index >= 0 && index < gTable.count ? gTable.creators[std::size_t(index) * 2] : 0;
 }
 
-std::int16_t GetCurrentModuleIndex() { return gCurrent; }
-void SetCurrentModuleIndex(std::int16_t index) { gCurrent = index; }
 bool IsOlderInterfaceModuleLoaded() { return gTable.olderLoaded; }
 
 std::string GetModulePath(std::int16_t index) {
