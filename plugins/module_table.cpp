@@ -12,6 +12,7 @@
 #include "plugins/callback_registry.h"
 #include "plugins/host_callback_record.h"
 #include "plugins/kill_list.h"
+#include "shell/language_switch.h"
 #include "system/module/module.h"
 #include "ui/pending_error.h"
 #include "ui/system_queries.h"
@@ -459,6 +460,13 @@ std::int16_t LoadModules(Handle moduleList, bool spaceHeld) {
         }
     SortOrderIndex();
     DisposeHostFunctionCopy();
+    // The disabled commands: which command bits a module's flag clears is the
+    // shell's to apply once it keeps that set; the modules are told either way.
+    std::uint32_t commandCell[5] = {};
+    DisabledCommandsRecord disabled{};
+    disabled.cell = commandCell;
+    DispatchModuleCallback(kTargetEveryone, kCallbackDisabledCommands, &disabled);
+    SendMenusToModules();
     return gTable.count;
 }
 

@@ -221,6 +221,8 @@ void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome* outcome) {
 
 }  // namespace
 
+void SendMenusToModules() { SendMenusRebuilt(); }
+
 void StoreInterfaceLanguage(std::int16_t language) {
     Handle stored = LoadResourceByType(kLanguageType, 1);
     // Only the preferences file's copy is the user's choice; start-up moved it there.

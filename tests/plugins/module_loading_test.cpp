@@ -140,10 +140,12 @@ TEST_F(ModuleLoading, AWorkingModuleIsActivatedHookedAndSetUpInThatOrder) {
     Put("Beta");
     EXPECT_EQ(Load(), 3);
     const auto heard = Heard("Alpha");
-    ASSERT_GE(heard.size(), 3u);
+    ASSERT_GE(heard.size(), 5u);
     EXPECT_EQ(heard[0], std::make_pair(kCallbackActivate, int(Slot("Alpha"))));
     EXPECT_EQ(heard[1].first, kCallbackAddHooks);
     EXPECT_EQ(heard[2].first, kCallbackSetup);
+    EXPECT_EQ(heard[3].first, kCallbackDisabledCommands);
+    EXPECT_EQ(heard[4].first, kCallbackMenus);
     EXPECT_NE(Record("Alpha")->flags & kModuleEnabled, 0);
     EXPECT_EQ(Record("Alpha")->flags & kModuleEnabledNextStart, kModuleEnabledNextStart);
     EXPECT_STREQ(Record("Alpha")->name, "Alpha Tools") << "the file description names it";

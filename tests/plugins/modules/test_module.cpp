@@ -103,8 +103,9 @@ std::uint32_t OnSetup(void* record) {
     auto* setup = static_cast<ModuleSetupRecord*>(record);
     Log(kCallbackSetup, 0);
     auto registerCallback = reinterpret_cast<RegisterCallbackFunction>(setup->registerCallback);
-    const std::int32_t ids[] = {kCallbackMenuCommand,         kCallbackQueueEvent, kCallbackAlertMessage,
-                                kCallbackDocumentWindowEvent, kCallbackQuitFirst,  kCallbackQuitSecond};
+    const std::int32_t ids[] = {kCallbackDisabledCommands, kCallbackMenus,     kCallbackMenuCommand,
+                                kCallbackQueueEvent,       kCallbackAlertMessage, kCallbackDocumentWindowEvent,
+                                kCallbackQuitFirst,        kCallbackQuitSecond};
     for (std::int32_t id : ids) registerCallback(id, OnCallback, kSubscriptionActive, 0, nullptr);
     return TM_SETUP_ANSWER;
 }
