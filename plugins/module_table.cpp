@@ -576,6 +576,30 @@ std::string GetModuleErrorText(std::int16_t index) {
     return index >= 0 && index < gTable.count ? gTable.slots[std::size_t(index)].errorText : std::string();
 }
 
+std::uint32_t GetModuleInfo(std::int16_t module, std::uint8_t* info) {
+    const ModuleRecord* record = GetModuleRecord(module);
+    if (!record || !(record->flags & kModuleIdentityFromResource)) return kPluginLimitBelowCount;
+    if (info == nullptr) return kPluginNullResult;
+    std::vector<std::uint8_t> resource;
+    if (!ReadModuleInfo(static_cast<std::int16_t>(record->resourceFile), &resource)) {
+        const ResourceError error = GetResourceError();
+        return static_cast<std::uint32_t>(static_cast<std::int32_t>(error != kResourceOk ? error : kResourceNotFound));
+    }
+    std::memset(info, 0, kModuleInfoRecordSize);
+    const std::uint32_t value = ReadU32(resource, kModuleInfoValue);
+    std::memcpy(info, &value, 4);
+    const std::uint16_t option = resource[kModuleInfoOption];
+    std::memcpy(info + 12, &option, 2);
+    auto text = [&](int at, int from) {
+        const std::string t = ModuleInfoText(resource, from);
+        std::memcpy(info + at, t.data(), t.size());
+    };
+    text(28, kModuleInfoText);
+    if (ReadU32(resource, 0) != kModuleInfoHiddenMarker) text(92, kModuleInfoHiddenText);
+    text(156, kModuleInfoName);
+    return 0;
+}
+
 bool ReadModuleInfo(std::int16_t resourceFile, std::vector<std::uint8_t>* info) {
     if (resourceFile <= 0 || info == nullptr) return false;
     const std::int16_t current = GetCurrentResourceFile();

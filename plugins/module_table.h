@@ -106,6 +106,13 @@ std::uint32_t SetModuleErrorText(const char* text);
 // The module's own error text (status 16), or empty.
 std::string GetModuleErrorText(std::int16_t index);
 
+// The module's information record (220 bytes) from its information
+// resource: the value at 0, the option at 12, the texts at 28, 92 and 156,
+// each cut to 63 characters. 0x5A000410 unless the identity came from the
+// resource; a resource error when the file or the resource cannot be used.
+constexpr int kModuleInfoRecordSize = 220;
+std::uint32_t GetModuleInfo(std::int16_t module, std::uint8_t* info);
+
 // The module information resource of a slot's file, checked for its size.
 bool ReadModuleInfo(std::int16_t resourceFile, std::vector<std::uint8_t>* info);
 // A NUL-terminated text of the information resource, at most 63 characters,

@@ -256,6 +256,17 @@ TEST_F(ModuleLoading, AnIdentityFromTheInformationResource) {
     std::vector<std::uint8_t> info;
     ASSERT_TRUE(ReadModuleInfo(static_cast<std::int16_t>(Record("FromResource")->resourceFile), &info));
     EXPECT_EQ(ModuleInfoText(info, kModuleInfoName), "From Resource");
+
+    std::uint8_t record[kModuleInfoRecordSize];
+    ASSERT_EQ(GetModuleInfo(Slot("FromResource"), record), 0u);
+    std::uint32_t value = 0;
+    std::memcpy(&value, record, 4);
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(record[12], 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record + 28), "About From Resource");
+    EXPECT_STREQ(reinterpret_cast<const char*>(record + 92), "More about From Resource");
+    EXPECT_STREQ(reinterpret_cast<const char*>(record + 156), "From Resource");
+    EXPECT_EQ(GetModuleInfo(0, record), kPluginLimitBelowCount) << "the host has no information resource";
 }
 
 TEST_F(ModuleLoading, AnOlderInterfaceModuleBringsTheHostCallbackRecord) {
