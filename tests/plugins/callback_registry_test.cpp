@@ -4,6 +4,7 @@
 // allocation and the call-context stack.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -237,6 +238,31 @@ TEST_F(CallbackRegistry, TheCallContextStackIsBounded) {
     PushCallContext(false, 0);
     PushCallContext(false, 0);
     EXPECT_FALSE(IsInCallContext(kAnyCallContext));
+}
+
+std::uint32_t gMessage[2];
+std::uint32_t Message(void* record) {
+    std::memcpy(gMessage, static_cast<std::uint8_t*>(record) + 8, sizeof gMessage);
+    return 29;
+}
+
+TEST_F(CallbackRegistry, TaggedAndCreatorDispatchesReachTheirSubscriptionsOnly) {
+    Register(A, 300);
+    const std::uint16_t b = Register(B, 200);
+    Register(C, 100);
+    gCalls.clear();
+    EXPECT_EQ(DispatchCallbackByTag(b, kId, nullptr), 0u);
+    EXPECT_EQ(gCalls, "B");
+    EXPECT_EQ(DispatchCallbackByTag(1, kId + 5, nullptr), kPluginNoSubscription) << "an empty list";
+    gCalls.clear();
+    EXPECT_EQ(CallModuleByCreator(kHostCreator, kId, nullptr), 3u) << "the last answer";
+    EXPECT_EQ(gCalls, "ABC");
+    EXPECT_EQ(CallModuleByCreator(0x41424344, kId, nullptr), kPluginNoSuchCreator);
+    Register(Message, 100, kCallbackModuleMessage);
+    EXPECT_EQ(SendModuleMessage(kHostCreator, 11, 22), 29u) << "the answer goes back to the sender";
+    EXPECT_EQ(gMessage[0], 11u);
+    EXPECT_EQ(gMessage[1], 22u);
+    EXPECT_EQ(SendModuleMessage(0x41424344, 1, 2), 0u);
 }
 
 TEST_F(CallbackRegistry, WithoutARegistryNothingIsSent) {
