@@ -12,6 +12,7 @@
 #include "platform/resource_manager.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -174,8 +175,8 @@ void SetCursorById(std::int16_t id) {
     if (gCursorLocked) return;
     // The first module that takes the request may change the id or set its own cursor.
     if (IsCallbackSubscribed(kCallbackCursorRequest) > 0) {
-        CursorRequestRecord request{id, 0};
-        DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackCursorRequest, &request);
+        CursorRequestRecord request{{0, 0}, id, 0};
+        DispatchModuleCallback(kTargetFirstEligible, kCallbackCursorRequest, &request);
         if (request.handled != 0) return;
         id = request.cursorId;
     }

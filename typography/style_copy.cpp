@@ -20,6 +20,7 @@
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/palette.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -397,17 +398,17 @@ void WalkOne(Walk& walk, ItemRecord* item) {
         if (box) CollectColor(walk.source, walk.destination, walk.maps.color, item->backgroundColor);
     }
     if (walk.found) return;
-    ItemColorsCallback record{kNoHandle, item, 0, 0};
+    ItemColorsCallback record{{0, 0}, kNoHandle, item, 0, 0};
     if (query) {
         record.kind = 0;
-        SendModuleCallback(kCallbackItemColors, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &record);
         if (record.answer) walk.found = true;
     } else if (walk.mode <= kWalkReplace) {
         if (walk.mode == kWalkCollect) {
             // Modules list the colour ids their data uses; each is mapped.
             record.kind = 1;
             record.data = AllocateEmptyHandle();
-            SendModuleCallback(kCallbackItemColors, &record);
+            DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &record);
             const std::int32_t count = GetHandleSize(record.data) / 2;
             for (std::int32_t i = 0; i < count; i++)
                 CollectColor(walk.source, walk.destination, walk.maps.color, DerefHandleAs<std::uint16_t>(record.data)[i]);
@@ -415,7 +416,7 @@ void WalkOne(Walk& walk, ItemRecord* item) {
         }
         record.kind = 2;
         record.data = walk.maps.color;
-        SendModuleCallback(kCallbackItemColors, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &record);
     }
     if (walk.mapFlag && walk.apply() && item->frameStyle != 0 && item->frameKind == 0)
         item->frameStyle = MapDash(walk.source, walk.destination, walk.maps.dash, item->frameStyle);

@@ -80,6 +80,7 @@ void SetTrapSpecificationCopier(TrapSpecificationCopier copier);
 // Callback 22: module item data takes part in the walk.
 constexpr std::int16_t kCallbackItemColors = 22;
 struct ItemColorsCallback {
+    std::uint32_t header[2];  // filled by the module dispatcher
     Handle data;     // kind 0: the colour id asked for; kind 1: ids appended; kind 2: the colour map
     ItemRecord* item;
     std::int16_t kind;
