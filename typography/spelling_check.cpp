@@ -1,5 +1,6 @@
 #include "typography/spelling_check.h"
 
+#include <cstddef>
 #include <cstring>
 
 #include "model/document.h"
@@ -125,16 +126,23 @@ std::int16_t EndWord(Scan& scan, std::uint8_t* word, std::int32_t n, bool overfl
     }
     const std::int32_t bucket = BucketOf(word);
     const std::uint8_t* key = bucket == kSpellOtherBucket ? word : word + 2;
-    SpellNodeRef* link = &Table()[bucket];
-    while (*link != kNoSpellNode) {
-        UniqueWordNode* node = DerefSpellNode(*link);
+    // The link to follow: a bucket of the table or a node's next field,
+    // which nodes packed one after the other hold at any byte.
+    std::uint8_t* link = reinterpret_cast<std::uint8_t*>(&Table()[bucket]);
+    const auto linkValue = [&link] {
+        SpellNodeRef ref;
+        std::memcpy(&ref, link, sizeof ref);
+        return ref;
+    };
+    while (linkValue() != kNoSpellNode) {
+        UniqueWordNode* node = DerefSpellNode(linkValue());
         const std::int16_t order = CompareKeyStrings(node->key, key);
         if (order == 0) {
             if (node->count < 0xFFFF) node->count++;
             return 0;
         }
         if (order > 0) break;
-        link = &node->next;
+        link = reinterpret_cast<std::uint8_t*>(node) + offsetof(UniqueWordNode, next);
     }
     const std::size_t keyLength = std::strlen(reinterpret_cast<const char*>(key));
     const std::uint8_t size = KeySize(keyLength);
@@ -151,12 +159,12 @@ std::int16_t EndWord(Scan& scan, std::uint8_t* word, std::int32_t n, bool overfl
     const SpellNodeRef ref = static_cast<SpellNodeRef>((block + 1) << 12 | gFill);
     UniqueWordNode* node = DerefSpellNode(ref);
     std::memset(node, 0, static_cast<std::size_t>(kSpellNodeHeader + size));
-    node->next = *link;
+    node->next = linkValue();
     node->offset = start;
     node->count = 1;
     node->size = size;
     std::memcpy(node->key, key, keyLength);
-    *link = ref;
+    std::memcpy(link, &ref, sizeof ref);
     gFill += kSpellNodeHeader + size;
     return 0;
 }
@@ -446,7 +454,8 @@ void ResetWordWalk() {
 
 bool NextUniqueWord(std::uint8_t* buffer) {
     if (SpellCheck.wordTable == kNoHandle || SpellCheck.walkBucket >= kSpellBucketCount) return false;
-    SpellNodeRef node = SpellCheck.walkNode == kNoSpellNode ? kNoSpellNode : DerefSpellNode(SpellCheck.walkNode)->next;
+    SpellNodeRef node = kNoSpellNode;
+    if (SpellCheck.walkNode != kNoSpellNode) node = DerefSpellNode(SpellCheck.walkNode)->next;
     while (node == kNoSpellNode) {
         if (++SpellCheck.walkBucket >= kSpellBucketCount) {
             SpellCheck.walkNode = kNoSpellNode;

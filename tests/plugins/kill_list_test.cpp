@@ -13,6 +13,12 @@
 
 namespace {
 
+// Packed record fields are compared by value: a reference to one may be misaligned.
+template <typename T>
+T Value(T v) {
+    return v;
+}
+
 std::vector<std::uint8_t> Entry(const char* creator, std::uint16_t reason, std::uint16_t remedy, std::uint16_t flags,
                                 const std::string& strings) {
     std::vector<std::uint8_t> bytes(14, 0);
@@ -103,12 +109,12 @@ TEST_F(KillList, TheFirstMatchingEntryDecides) {
     SetCurrentModuleIndex(0);
     // "ZSEP" is listed up to version 1; the program's own version is 4.
     EXPECT_FALSE(IsInKillList(0x5045535A)) << "a newer version than the highest obsolete one";
-    EXPECT_EQ(GetModuleRecord(0)->status, 0);
+    EXPECT_EQ(Value(GetModuleRecord(0)->status), 0);
     // "ZXTA" lists every "ZXT?" up to version 3: the program's 4 passes too.
     EXPECT_FALSE(IsInKillList(0x4254585A));
     EXPECT_TRUE(IsInKillList(0x5652505A)) << "every version of the preview test";
-    EXPECT_EQ(GetModuleRecord(0)->status, kStatusObsolete);
-    EXPECT_EQ(GetModuleRecord(0)->statusDetail, 3u);
+    EXPECT_EQ(Value(GetModuleRecord(0)->status), kStatusObsolete);
+    EXPECT_EQ(Value(GetModuleRecord(0)->statusDetail), 3u);
     EXPECT_FALSE(IsInKillList(0x41424344)) << "not listed";
     DisposeModuleTable();
 }

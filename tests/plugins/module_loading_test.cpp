@@ -29,6 +29,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Packed record fields are compared by value: a reference to one may be misaligned.
+template <typename T>
+T Value(T v) {
+    return v;
+}
+
 std::vector<std::string> gAlerts;
 std::int16_t RecordAlert(const AlertQuestion& question) {
     gAlerts.emplace_back(question.text ? question.text : "");
@@ -112,25 +118,25 @@ TEST_F(ModuleLoading, EachModuleGetsTheStatusOfItsFirstFailure) {
     for (const Case& c : cases) {
         const ModuleRecord* record = Record(c.name);
         ASSERT_NE(record, nullptr) << c.name;
-        EXPECT_EQ(record->status, c.status) << c.name;
-        EXPECT_EQ(record->order != 0, c.running) << c.name;
+        EXPECT_EQ(Value(record->status), c.status) << c.name;
+        EXPECT_EQ(Value(record->order) != 0, c.running) << c.name;
         if (c.detail) {
-            EXPECT_EQ(record->statusDetail, c.detail) << c.name;
+            EXPECT_EQ(Value(record->statusDetail), c.detail) << c.name;
         }
     }
     // A module that never names itself is unloaded after activation; one
     // whose identity was refused was told so and keeps its status.
-    EXPECT_EQ(Record("NoIdentity")->order, 0);
-    EXPECT_EQ(Record("NoIdentity")->status, 0);
-    EXPECT_TRUE(Record("ListedColour")->flags & kModuleMayRunListed);
+    EXPECT_EQ(Value(Record("NoIdentity")->order), 0);
+    EXPECT_EQ(Value(Record("NoIdentity")->status), 0);
+    EXPECT_TRUE(Value(Record("ListedColour")->flags) & kModuleMayRunListed);
     EXPECT_EQ(Creator(Slot("Alpha")), "TAL1");
     EXPECT_EQ(Creator(Slot("NotAModule")), "____");
-    EXPECT_EQ(Record("Alpha")->kind, kModuleKindCurrent);
-    EXPECT_EQ(Record("Alpha")->order, kCurrentInterfaceOrder);
-    EXPECT_EQ(Record("Older")->kind, kModuleKindOlder);
-    EXPECT_EQ(Record("Older")->order, kOlderInterfaceOrder);
+    EXPECT_EQ(Value(Record("Alpha")->kind), kModuleKindCurrent);
+    EXPECT_EQ(Value(Record("Alpha")->order), kCurrentInterfaceOrder);
+    EXPECT_EQ(Value(Record("Older")->kind), kModuleKindOlder);
+    EXPECT_EQ(Value(Record("Older")->order), kOlderInterfaceOrder);
     EXPECT_TRUE(IsOlderInterfaceModuleLoaded());
-    EXPECT_EQ(GetModuleRecord(0)->order, kHostOrder);
+    EXPECT_EQ(Value(GetModuleRecord(0)->order), kHostOrder);
     EXPECT_EQ(Creator(0), "VPVT");
     EXPECT_TRUE(gAlerts.empty()) << "loading shows nothing for a current-interface module";
 }
@@ -146,8 +152,8 @@ TEST_F(ModuleLoading, AWorkingModuleIsActivatedHookedAndSetUpInThatOrder) {
     EXPECT_EQ(heard[2].first, kCallbackSetup);
     EXPECT_EQ(heard[3].first, kCallbackDisabledCommands);
     EXPECT_EQ(heard[4].first, kCallbackMenus);
-    EXPECT_NE(Record("Alpha")->flags & kModuleEnabled, 0);
-    EXPECT_EQ(Record("Alpha")->flags & kModuleEnabledNextStart, kModuleEnabledNextStart);
+    EXPECT_NE(Value(Record("Alpha")->flags) & kModuleEnabled, 0);
+    EXPECT_EQ(Value(Record("Alpha")->flags) & kModuleEnabledNextStart, kModuleEnabledNextStart);
     EXPECT_STREQ(Record("Alpha")->name, "Alpha Tools") << "the file description names it";
     EXPECT_EQ(FindModuleByCreator(0x314C4154), Slot("Alpha"));
     const std::vector<std::int16_t> byName = GetModuleNameIndex();
@@ -177,12 +183,12 @@ TEST_F(ModuleLoading, ADisabledModuleIsDescribedButNotRun) {
     EXPECT_EQ(Load(), 3);
     const ModuleRecord* disabled = Record("Alpha");
     ASSERT_NE(disabled, nullptr);
-    EXPECT_EQ(disabled->instance, nullptr) << "its code is never loaded";
-    EXPECT_EQ(disabled->flags & (kModuleEnabled | kModuleEnabledNextStart), 0);
+    EXPECT_EQ(Value(disabled->instance), nullptr) << "its code is never loaded";
+    EXPECT_EQ(Value(disabled->flags) & (kModuleEnabled | kModuleEnabledNextStart), 0);
     EXPECT_EQ(Creator(Slot("Alpha")), "TAL1") << "its information resource is read";
     EXPECT_STREQ(disabled->name, "Alpha Tools");
-    EXPECT_EQ(disabled->order, 0);
-    EXPECT_NE(Record("Beta")->instance, nullptr);
+    EXPECT_EQ(Value(disabled->order), 0);
+    EXPECT_NE(Value(Record("Beta")->instance), nullptr);
 }
 
 TEST_F(ModuleLoading, ANameInBothFoldersLoadsOnceAndTheProgramFolderAloneIsRefused) {
@@ -194,9 +200,9 @@ TEST_F(ModuleLoading, ANameInBothFoldersLoadsOnceAndTheProgramFolderAloneIsRefus
     for (std::int16_t i = 1; i < GetModuleCount(); ++i) alphas += fs::path(GetModulePath(i)).filename() == "Alpha.VNT";
     EXPECT_EQ(alphas, 1);
     EXPECT_EQ(fs::path(GetModulePath(Slot("Alpha"))).parent_path().filename(), "Vennmod");
-    EXPECT_EQ(Record("Alpha")->status, 0);
-    EXPECT_EQ(Record("Beta")->status, kStatusOutsideModulesFolder);
-    EXPECT_EQ(Record("Beta")->instance, nullptr);
+    EXPECT_EQ(Value(Record("Alpha")->status), 0);
+    EXPECT_EQ(Value(Record("Beta")->status), kStatusOutsideModulesFolder);
+    EXPECT_EQ(Value(Record("Beta")->instance), nullptr);
     EXPECT_TRUE(fs::is_directory(program + "/Vennmod Disabled")) << "both folders are made";
 }
 
@@ -205,17 +211,17 @@ TEST_F(ModuleLoading, TheSecondModuleOfACreatorKeepsAConflictRecord) {
     Put("DuplicateTwo");
     Put("DuplicateSame");
     EXPECT_EQ(Load(), 4);
-    EXPECT_EQ(Record("DuplicateOne")->status, 0);
-    EXPECT_EQ(Record("DuplicateTwo")->status, kStatusIdConflict);
-    EXPECT_EQ(Record("DuplicateSame")->status, kStatusDuplicate) << "the same display name as the first";
+    EXPECT_EQ(Value(Record("DuplicateOne")->status), 0);
+    EXPECT_EQ(Value(Record("DuplicateTwo")->status), kStatusIdConflict);
+    EXPECT_EQ(Value(Record("DuplicateSame")->status), kStatusDuplicate) << "the same display name as the first";
     for (const char* name : {"DuplicateTwo", "DuplicateSame"}) {
         const auto* conflict = reinterpret_cast<const ModuleConflictRecord*>(Record(name)->statusDetail);
         ASSERT_NE(conflict, nullptr) << name;
-        EXPECT_EQ(conflict->creator, 0x50554454u) << name;
-        EXPECT_EQ(conflict->otherSlot, Slot("DuplicateOne")) << name;
-        EXPECT_EQ(conflict->order, kCurrentInterfaceOrder) << name;
-        EXPECT_EQ(conflict->flags, 0x85) << name;
-        EXPECT_NE(conflict->activation, nullptr) << name;
+        EXPECT_EQ(Value(conflict->creator), 0x50554454u) << name;
+        EXPECT_EQ(Value(conflict->otherSlot), Slot("DuplicateOne")) << name;
+        EXPECT_EQ(Value(conflict->order), kCurrentInterfaceOrder) << name;
+        EXPECT_EQ(Value(conflict->flags), 0x85) << name;
+        EXPECT_NE(Value(conflict->activation), nullptr) << name;
     }
 }
 
@@ -235,26 +241,26 @@ TEST_F(ModuleLoading, DamagedFilesGetAStatusAndTheOthersLoad) {
     }
     Put("ShortInfo");
     EXPECT_EQ(Load(), 5);
-    EXPECT_EQ(Record("Alpha")->status, 0);
-    EXPECT_EQ(Record("Cut")->status, kStatusNotAModule);
-    EXPECT_EQ(Record("Broken")->resourceFile, GetProgramResourceFile()) << "its own resources cannot be read";
-    EXPECT_EQ(Record("Broken")->status, 0) << "the code loads and names itself";
+    EXPECT_EQ(Value(Record("Alpha")->status), 0);
+    EXPECT_EQ(Value(Record("Cut")->status), kStatusNotAModule);
+    EXPECT_EQ(Value(Record("Broken")->resourceFile), GetProgramResourceFile()) << "its own resources cannot be read";
+    EXPECT_EQ(Value(Record("Broken")->status), 0) << "the code loads and names itself";
     EXPECT_EQ(Creator(Slot("Broken")), "TBE2");
     EXPECT_EQ(Creator(Slot("ShortInfo")), "TSHI") << "its own registration names it";
     std::vector<std::uint8_t> info;
-    EXPECT_FALSE(ReadModuleInfo(static_cast<std::int16_t>(Record("ShortInfo")->resourceFile), &info))
+    EXPECT_FALSE(ReadModuleInfo(static_cast<std::int16_t>(Value(Record("ShortInfo")->resourceFile)), &info))
         << "a short information resource is not read";
 }
 
 TEST_F(ModuleLoading, AnIdentityFromTheInformationResource) {
     Put("FromResource");
     EXPECT_EQ(Load(), 2);
-    EXPECT_EQ(Record("FromResource")->status, 0);
+    EXPECT_EQ(Value(Record("FromResource")->status), 0);
     EXPECT_EQ(Creator(Slot("FromResource")), "TFRS");
-    EXPECT_EQ(Record("FromResource")->identityState, 2u);
-    EXPECT_NE(Record("FromResource")->flags & kModuleIdentityFromResource, 0);
+    EXPECT_EQ(Value(Record("FromResource")->identityState), 2u);
+    EXPECT_NE(Value(Record("FromResource")->flags) & kModuleIdentityFromResource, 0);
     std::vector<std::uint8_t> info;
-    ASSERT_TRUE(ReadModuleInfo(static_cast<std::int16_t>(Record("FromResource")->resourceFile), &info));
+    ASSERT_TRUE(ReadModuleInfo(static_cast<std::int16_t>(Value(Record("FromResource")->resourceFile)), &info));
     EXPECT_EQ(ModuleInfoText(info, kModuleInfoName), "From Resource");
 
     std::uint8_t record[kModuleInfoRecordSize];
@@ -278,7 +284,7 @@ TEST_F(ModuleLoading, AnOlderInterfaceModuleBringsTheHostCallbackRecord) {
     EXPECT_EQ(Load(), 3);
     HostCallbackRecord* record = GetHostCallbackRecord();
     ASSERT_NE(record, nullptr);
-    EXPECT_EQ(record->interfaceVersion, 14);
+    EXPECT_EQ(Value(record->interfaceVersion), 14);
     EXPECT_EQ(IsCallbackSubscribed(11), -1) << "the older module may answer through the bridge";
     EXPECT_EQ(IsCallbackSubscribed(300), 0) << "not above the older interface's ids";
     // A slot whose operation is not built marks the module that called it.
@@ -287,7 +293,7 @@ TEST_F(ModuleLoading, AnOlderInterfaceModuleBringsTheHostCallbackRecord) {
     std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offsetof(HostCallbackRecord, SetFixedRect),
                 sizeof routine);
     EXPECT_EQ(reinterpret_cast<std::uint32_t (*)()>(routine)(), 0u);
-    EXPECT_EQ(Record("Older")->status, kStatusInvalidFunction);
+    EXPECT_EQ(Value(Record("Older")->status), kStatusInvalidFunction);
     SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
     ShutDownModules();
     EXPECT_EQ(GetHostCallbackRecord(), nullptr);

@@ -22,6 +22,12 @@
 
 namespace {
 
+// Packed record fields are compared by value: a reference to one may be misaligned.
+template <typename T>
+T Value(T v) {
+    return v;
+}
+
 constexpr FourCharCode kHyph = MakeFourCharCode("HYPH");
 
 class ExceptionListStore : public TypographyTest {
@@ -80,13 +86,13 @@ TEST_F(ExceptionListStore, ADocumentsOwnListsLeaveThePreferencesAlone) {
     ASSERT_EQ(StoreExceptionList(3), 0);
     const DocumentExceptionEntry* entry = GetDocumentExceptionEntry(0);
     ASSERT_NE(entry, nullptr);
-    EXPECT_TRUE(Holds(entry->list, "printer"));
-    EXPECT_NE(entry->list, ExceptionEdit.working) << "the document holds a copy";
-    EXPECT_TRUE(entry->flags & kDocumentExceptionEdited);
-    EXPECT_EQ(entry->checksum, Checksum(ExceptionEdit.working));
-    EXPECT_EQ(GetHyphenationExceptions(0), entry->list) << "the document hyphenates with its own list";
+    EXPECT_TRUE(Holds(Value(entry->list), "printer"));
+    EXPECT_NE(Value(entry->list), ExceptionEdit.working) << "the document holds a copy";
+    EXPECT_TRUE(Value(entry->flags) & kDocumentExceptionEdited);
+    EXPECT_EQ(Value(entry->checksum), Checksum(ExceptionEdit.working));
+    EXPECT_EQ(GetHyphenationExceptions(0), Value(entry->list)) << "the document hyphenates with its own list";
     EXPECT_GT(TakeRecomposeMarkCount(), 0);
-    EXPECT_NE(GetDocumentRecord(slot_)->changeFlags, 0);
+    EXPECT_NE(Value(GetDocumentRecord(slot_)->changeFlags), 0);
     EXPECT_NE(GetDocumentExceptionSignature(slot_), 0u);
 
     const Handle after = InFile(GetPreferencesFileReference(), 100);
@@ -95,9 +101,9 @@ TEST_F(ExceptionListStore, ADocumentsOwnListsLeaveThePreferencesAlone) {
     EXPECT_EQ(GetCombinedExceptionChecksum(), combined);
 
     LockHyphenationExceptions(0);
-    EXPECT_TRUE(GetDocumentExceptionEntry(0)->flags & kDocumentExceptionInUse);
+    EXPECT_TRUE(Value(GetDocumentExceptionEntry(0)->flags) & kDocumentExceptionInUse);
     UnlockHyphenationExceptions(0);
-    EXPECT_FALSE(GetDocumentExceptionEntry(0)->flags & kDocumentExceptionInUse);
+    EXPECT_FALSE(Value(GetDocumentExceptionEntry(0)->flags) & kDocumentExceptionInUse);
 }
 
 TEST_F(ExceptionListStore, TextIsRecomposedOnlyWhereItHyphenates) {
@@ -112,7 +118,7 @@ TEST_F(ExceptionListStore, TextIsRecomposedOnlyWhereItHyphenates) {
     TakeRecomposeMarkCount();
     ASSERT_EQ(StoreExceptionList(3), 0);
     EXPECT_EQ(TakeRecomposeMarkCount(), 0);
-    EXPECT_TRUE(Holds(GetDocumentExceptionEntry(0)->list, "printer")) << "the list is stored all the same";
+    EXPECT_TRUE(Holds(Value(GetDocumentExceptionEntry(0)->list), "printer")) << "the list is stored all the same";
     ReflowForExceptionChange(true);
     EXPECT_GT(TakeRecomposeMarkCount(), 0);
 }

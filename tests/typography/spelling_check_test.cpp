@@ -199,7 +199,7 @@ TEST_F(SpellingCheckTest, DocumentOffsetsCountThroughTheStories) {
     // First-occurrence order.
     std::vector<std::int32_t> offsets;
     for (SpellNodeRef n = FirstOccurrenceNode(); n != kNoSpellNode; n = NextOccurrenceNode(n))
-        offsets.push_back(DerefSpellNode(n)->offset);
+        offsets.push_back(std::int32_t{DerefSpellNode(n)->offset});
     EXPECT_EQ(offsets, (std::vector<std::int32_t>{0, 4, 7}));
     (void)first;
 }
@@ -218,7 +218,7 @@ TEST_F(SpellingCheckTest, ManyWordsFillSeveralNodeBlocksInOrder) {
     EXPECT_GT(SpellCheck.blocks.size(), 4u);
     std::vector<std::int32_t> offsets;
     for (SpellNodeRef n = FirstOccurrenceNode(); n != kNoSpellNode; n = NextOccurrenceNode(n))
-        offsets.push_back(DerefSpellNode(n)->offset);
+        offsets.push_back(std::int32_t{DerefSpellNode(n)->offset});
     EXPECT_EQ(offsets, expected);
     EXPECT_EQ(SpellCheck.counts.suspect, 2000);
 }
