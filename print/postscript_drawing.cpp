@@ -5,6 +5,7 @@
 
 #include "colour/colour_helpers.h"
 #include "platform/pixel_map.h"
+#include "print/postscript_bits.h"
 #include "print/postscript_stream.h"
 #include "shell/startup_records.h"
 #include "system/draw/draw.h"
@@ -340,6 +341,7 @@ void InstallPsDrawingProcs(DrawingProcs* table) {
     table->arc = PsArcProc;
     table->polygon = PsPolygonProc;
     table->region = PsNothingRegion;
+    table->bits = PsBitsProc;
 }
 
 std::int32_t LogicalToDeviceWidth(sys::DeviceContext dc, std::int32_t value) {

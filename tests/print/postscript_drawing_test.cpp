@@ -3,6 +3,8 @@
 // port's own drawing of the same shapes.
 #include "print/postscript_drawing.h"
 
+#include "print/postscript_bits.h"
+
 #include "colour/colour_helpers.h"
 #include "platform/graphics_device.h"
 #include "tests/platform/port_fixture.h"
@@ -332,6 +334,107 @@ TEST_F(PsDrawingRendered, PatternsMatchTheScreenPatternOnAHalftoningDevice) {
         },
         "drawing_patterns", "pbmraw");
     EXPECT_LT(share, 0.01) << "see test-output/drawing_patterns.ps";
+}
+
+}  // namespace
+
+namespace {
+
+// A 1-bit bitmap (first colour black), a grey ramp and a colour pixel map.
+struct Bitmaps {
+    TestMap bits{24, 10, 1};
+    TestMap grey{32, 16, 8};
+    TestMap colour{24, 16, 32};
+    Bitmaps() {
+        bits.map.rowBytes &= std::uint16_t(~kPixelMapFlag);  // a plain bitmap, not a pixel map
+        for (int y = 0; y < 10; ++y)
+            for (int x = 0; x < 3; ++x) bits.bits[y * bits.stride + x] = std::uint8_t((x + y) % 2 ? 0xF0 : 0x3C);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) grey.bits[y * grey.stride + x] = std::uint8_t(x * 8);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 24; ++x) {
+                std::uint8_t* p = colour.bits + y * colour.stride + 4 * x;
+                p[0] = std::uint8_t(y * 16), p[1] = std::uint8_t(x * 10), p[2] = x < 12 ? 255 : 0, p[3] = 0;
+            }
+    }
+};
+
+TEST_F(PsDrawing, BinarySectionsCountExactlyWhatFollowsTheirComment) {
+    Bitmaps maps;
+    struct Form { const char* name; std::uint32_t format; std::uint8_t streamFlags; } forms[] = {
+        {"binary", kPsDataBinary, 0},
+        {"run-length", kPsDataBinary, kPsStreamRunLength},
+        {"clean 8-bit", kPsDataClean8Bit, 0},
+    };
+    for (const Form& f : forms) {
+        SetOutputFlags(kPortrait | (f.format << kPsDataFormatShift));
+        SetPsStreamFlags(f.streamFlags);
+        for (const PixelMapRecord* map : {&maps.bits.map, &maps.grey.map}) {
+            const std::string out = Written([&] {
+                CopyPixelRect(map, &surface->map, map->bounds, ShortRect{10, 10, 58, 30}, 0, 0);
+            });
+            const std::size_t comment = out.find("%%BeginBinary: ");
+            ASSERT_NE(comment, std::string::npos) << f.name;
+            const std::size_t data = out.find("\r\n", comment) + 2;
+            const std::size_t end = out.find("\r\n%%EndBinary", data);
+            ASSERT_NE(end, std::string::npos) << f.name;
+            EXPECT_EQ(std::stoul(out.substr(comment + 15)), end - data) << f.name;
+            if (f.streamFlags == 0 && f.format == kPsDataBinary && map == &maps.bits.map) {
+                EXPECT_EQ(out.substr(comment, 18), "%%BeginBinary: 34 ") << "10 rows of 3 bytes and the word";
+            }
+        }
+    }
+}
+
+TEST_F(PsDrawing, BitmapWordsFollowTheRectangles) {
+    Bitmaps maps;
+    // Mirrored: the destination's left past its right.
+    const std::string mirrored = Written([&] {
+        CopyPixelRect(&maps.bits.map, &surface->map, maps.bits.map.bounds, ShortRect{58, 10, 10, 30}, 0, 0);
+    });
+    EXPECT_EQ(mirrored.substr(0, mirrored.find("bmp")), "24 10 T F 3 200 10 -1152 24 10 0 10 1152 0 F ");
+    // Wholly outside the bitmap: nothing.
+    EXPECT_EQ(Written([&] {
+                  CopyPixelRect(&maps.bits.map, &surface->map, ShortRect{30, 0, 40, 5}, ShortRect{0, 0, 10, 5}, 0, 0);
+              }),
+              "");
+    const std::string image = Written([&] {
+        CopyPixelRect(&maps.grey.map, &surface->map, maps.grey.map.bounds, ShortRect{0, 0, 64, 32}, 0, 0);
+    });
+    EXPECT_EQ(image.substr(0, image.find("image")), "save\r\n64 32 0 0 t S\r\n32 16 8 [32 0 0 16 0 0]\r\n32 1 rdstr\r\n");
+    SetColourOutput(true);
+    const std::string colour = Written([&] {
+        CopyPixelRect(&maps.colour.map, &surface->map, maps.colour.map.bounds, ShortRect{0, 0, 24, 16}, 0, 0);
+    });
+    EXPECT_NE(colour.find("24 4 rdstr\r\nT 4 clrimg\n"), std::string::npos);
+    EXPECT_FALSE(PsFourComponentImage());
+}
+
+TEST_F(PsDrawingRendered, BitmapsAndImagesMatchTheScreenInEveryDataForm) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    Bitmaps maps;
+    struct Form { const char* name; std::uint32_t format; std::uint8_t streamFlags; bool colour; } forms[] = {
+        {"bits_hex", kPsDataHex, 0, false},
+        {"bits_binary", kPsDataBinary, 0, true},
+        {"bits_run_length", kPsDataBinary, kPsStreamRunLength, true},
+        {"bits_clean8", kPsDataClean8Bit, 0, false},
+    };
+    for (const Form& f : forms) {
+        surface->Fill(0xFFFFFF);
+        SetOutputFlags(kPortrait | (f.format << kPsDataFormatShift));
+        SetPsStreamFlags(f.streamFlags);
+        SetColourOutput(f.colour);
+        const double share = Mismatch(
+            [&] {
+                CopyPixelRect(&maps.bits.map, &surface->map, maps.bits.map.bounds, ShortRect{10, 10, 58, 30}, 0, 0);
+                CopyPixelRect(&maps.bits.map, &surface->map, ShortRect{3, 2, 21, 9}, ShortRect{70, 10, 88, 17}, 0, 0);
+                CopyPixelRect(&maps.grey.map, &surface->map, maps.grey.map.bounds, ShortRect{10, 40, 74, 72}, 0, 0);
+                CopyPixelRect(&maps.colour.map, &surface->map, maps.colour.map.bounds, ShortRect{100, 40, 148, 72}, 0,
+                              0);
+            },
+            f.name);
+        EXPECT_LT(share, 0.01) << f.name;
+    }
 }
 
 }  // namespace

@@ -148,7 +148,9 @@ inline std::set<std::string> CollectNames(const std::string& ps) {
             const std::string token = ps.substr(i, end - i);
             char* rest = nullptr;
             std::strtod(token.c_str(), &rest);
-            if (*rest != '\0' && token.find('#') == std::string::npos) names.insert(token);
+            // Hex sample rows follow image words outside binary sections.
+            const bool samples = token.size() >= 4 && token.find_first_not_of("0123456789ABCDEF") == std::string::npos;
+            if (*rest != '\0' && token.find('#') == std::string::npos && !samples) names.insert(token);
             i = end;
         }
     }
