@@ -7,6 +7,7 @@
 #include "platform/pixel_map.h"
 #include "print/postscript_bits.h"
 #include "print/postscript_stream.h"
+#include "print/postscript_text.h"
 #include "shell/startup_records.h"
 #include "system/draw/draw.h"
 
@@ -330,6 +331,7 @@ void ResetPsDrawingState(const GraphicsPort* port) {
     gState.plainColor = true;
     gState.lastPenSize = port ? port->penSize : ShortPoint{1, 1};
     gState.depth = 0;
+    ForgetPsFont();
 }
 
 void InstallPsDrawingProcs(DrawingProcs* table) {
@@ -342,6 +344,7 @@ void InstallPsDrawingProcs(DrawingProcs* table) {
     table->polygon = PsPolygonProc;
     table->region = PsNothingRegion;
     table->bits = PsBitsProc;
+    table->extText = PsExtTextOutProc;
 }
 
 std::int32_t LogicalToDeviceWidth(sys::DeviceContext dc, std::int32_t value) {

@@ -46,8 +46,9 @@ bool& PsColorConversion();
 void SetPsPictureClip(const void* item, const ShortRect* clip);
 const void* PsCurrentPictureItem();
 
-// Slots 0 to 8 of a procedure table become the PostScript procedures (the
-// text and region slots draw nothing); the rest keep what they hold.
+// Slots 0 to 8 and 19 of a procedure table become the PostScript procedures
+// (the plain text and region slots draw nothing); the rest keep what they
+// hold.
 void InstallPsDrawingProcs(DrawingProcs* table);
 
 // The frame of every PostScript drawing call. False: draw nothing (and do

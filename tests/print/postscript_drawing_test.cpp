@@ -4,6 +4,10 @@
 #include "print/postscript_drawing.h"
 
 #include "print/postscript_bits.h"
+#include "system/draw/text.h"
+
+#include <array>
+#include <functional>
 
 #include "colour/colour_helpers.h"
 #include "platform/graphics_device.h"
@@ -435,6 +439,95 @@ TEST_F(PsDrawingRendered, BitmapsAndImagesMatchTheScreenInEveryDataForm) {
             f.name);
         EXPECT_LT(share, 0.01) << f.name;
     }
+}
+
+}  // namespace
+
+namespace {
+
+class PsText : public PsDrawingRendered {
+protected:
+    void SetUp() override {
+        PsDrawingRendered::SetUp();
+        sys::LogicalFont record;
+        record.height = -18;
+        std::strcpy(record.faceName, "Helvetica");
+        font = sys::NewFontFromRecord(record);
+        previous = sys::SelectDrawingObject(port.dc, font);
+        sys::SetTextAlign(port.dc, sys::kAlignBaseline);
+        sys::SetBackgroundMode(port.dc, 1);  // transparent
+    }
+    void TearDown() override {
+        sys::SelectDrawingObject(port.dc, previous);
+        sys::DeleteDrawingObject(font);
+        PsDrawingRendered::TearDown();
+    }
+    static std::string Text(std::int32_t h, std::int32_t v, const char* s, const std::int32_t* advances = nullptr) {
+        DrawTextExtended(0, h, v, 0, nullptr, s, std::int32_t(std::strlen(s)), advances);
+        return "";
+    }
+    sys::DrawObject font = 0, previous = 0;
+};
+
+TEST_F(PsText, TextWordsByForm) {
+    const std::string one = Written([] { Text(10, 30, "A"); });
+    EXPECT_NE(one.find("10 30 m\r\n0 0 rm (A)M\r\n"), std::string::npos) << one;
+    EXPECT_NE(one.find(" Z\r\n"), std::string::npos) << "a font is selected";
+    const std::int32_t advances[3] = {11, 12, 13};
+    const std::string spaced = Written([&] { Text(10, 30, "abc", advances); });
+    EXPECT_NE(spaced.find("13 12 11 (abc)eto\r\n"), std::string::npos) << spaced;
+    EXPECT_EQ(spaced.find(" Z\r\n"), std::string::npos) << "the same font is not selected again";
+    const std::string words = Written([] { Text(10, 30, "a b c"); });
+    EXPECT_NE(words.find(" 2 5 "), std::string::npos) << "spaces and count before the width";
+    EXPECT_NE(words.find("(a b c)spcldr\r\n"), std::string::npos) << words;
+    sys::SetTextAlign(port.dc, sys::kAlignBaseline | sys::kAlignRight);
+    sys::DrawSize extent{};
+    sys::GetTextExtentOf(port.dc, "abc", 3, &extent);
+    const std::string right = Written([] { Text(100, 30, "abc"); });
+    EXPECT_NE(right.find("100 30 m\r\n" + std::to_string(-extent.cx) + " 0 rm "), std::string::npos) << right;
+    sys::SetTextAlign(port.dc, sys::kAlignBaseline | sys::kAlignCenter);
+    const std::string centred = Written([] { Text(100, 30, "abc"); });
+    EXPECT_NE(centred.find("100 30 m\r\n" + std::to_string(-(extent.cx / 2)) + " 0 rm "), std::string::npos) << centred;
+    EXPECT_EQ(Written([] { DrawTextExtended(0, 10, 10, 0, nullptr, "x", 0, nullptr); }), "") << "no characters";
+}
+
+TEST_F(PsText, TurnedTextIsWrittenInsideARotation) {
+    sys::LogicalFont record;
+    record.height = -18;
+    record.escapement = 900;
+    std::strcpy(record.faceName, "Helvetica");
+    const sys::DrawObject turned = sys::NewFontFromRecord(record);
+    sys::SelectDrawingObject(port.dc, turned);
+    const std::string out = Written([] { Text(50, 60, "Up"); });
+    sys::SelectDrawingObject(port.dc, font);
+    sys::DeleteDrawingObject(turned);
+    const std::size_t g = out.find("50 60 m\r\ng\r\n");
+    ASSERT_NE(g, std::string::npos) << out;
+    EXPECT_NE(out.find(" 0 0 R0\r\n", g), std::string::npos) << "a, b, c, d, tx, ty with four decimals: " << out;
+    EXPECT_NE(out.find("spcldr\r\nG\r\n", g), std::string::npos) << out;
+}
+
+TEST_F(PsText, PrintedTextStandsWhereTheScreenDrawsIt) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const auto box = [](const std::function<int(int, int)>& grey) {
+        int left = kWidth, top = kHeight, right = -1, bottom = -1;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (grey(x, y) < 128) left = std::min(left, x), right = std::max(right, x), top = std::min(top, y),
+                                      bottom = std::max(bottom, y);
+        return std::array<int, 4>{left, top, right, bottom};
+    };
+    const double share = Mismatch([] { Text(12, 40, "Vennar prints"), Text(12, 90, "a b  c"); }, "drawing_text");
+    EXPECT_LT(share, 0.03);
+    std::ifstream in(std::string(VENNAR_TEST_OUTPUT_DIR) + "/drawing_text_printed.pgm", std::ios::binary);
+    std::string header;
+    for (int fields = 0; fields < 4; ++fields) in >> header;
+    in.get();
+    std::vector<std::uint8_t> printed(std::size_t(kWidth) * kHeight);
+    in.read(reinterpret_cast<char*>(printed.data()), std::streamsize(printed.size()));
+    const auto screenBox = box([&](int x, int y) { return int(surface->Pixel(x, y) & 0xFF); });
+    const auto printedBox = box([&](int x, int y) { return int(printed[std::size_t(y) * kWidth + x]); });
+    for (int i = 0; i < 4; ++i) EXPECT_NEAR(screenBox[i], printedBox[i], 2) << "edge " << i;
 }
 
 }  // namespace
