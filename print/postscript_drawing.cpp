@@ -6,6 +6,7 @@
 #include "colour/colour_helpers.h"
 #include "platform/pixel_map.h"
 #include "print/postscript_bits.h"
+#include "print/postscript_metafile.h"
 #include "print/postscript_stream.h"
 #include "print/postscript_text.h"
 #include "shell/startup_records.h"
@@ -345,6 +346,7 @@ void InstallPsDrawingProcs(DrawingProcs* table) {
     table->region = PsNothingRegion;
     table->bits = PsBitsProc;
     table->extText = PsExtTextOutProc;
+    table->metafileRecord = PsMetafileRecordProc;
 }
 
 std::int32_t LogicalToDeviceWidth(sys::DeviceContext dc, std::int32_t value) {

@@ -46,7 +46,7 @@ bool& PsColorConversion();
 void SetPsPictureClip(const void* item, const ShortRect* clip);
 const void* PsCurrentPictureItem();
 
-// Slots 0 to 8 and 19 of a procedure table become the PostScript procedures
+// Slots 0 to 8, 13 and 19 of a procedure table become the PostScript procedures
 // (the plain text and region slots draw nothing); the rest keep what they
 // hold.
 void InstallPsDrawingProcs(DrawingProcs* table);

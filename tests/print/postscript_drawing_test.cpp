@@ -11,6 +11,8 @@
 
 #include "colour/colour_helpers.h"
 #include "platform/graphics_device.h"
+#include "print/postscript_metafile.h"
+#include "tests/platform/metafile_builder.h"
 #include "tests/platform/port_fixture.h"
 #include "tests/print/ps_job_fixture.h"
 
@@ -528,6 +530,121 @@ TEST_F(PsText, PrintedTextStandsWhereTheScreenDrawsIt) {
     const auto screenBox = box([&](int x, int y) { return int(surface->Pixel(x, y) & 0xFF); });
     const auto printedBox = box([&](int x, int y) { return int(printed[std::size_t(y) * kWidth + x]); });
     for (int i = 0; i < 4; ++i) EXPECT_NEAR(screenBox[i], printedBox[i], 2) << "edge " << i;
+}
+
+}  // namespace
+
+namespace {
+
+using U = std::uint16_t;
+
+// A metafile played onto the PostScript port over the same frame.
+class PsMetafile : public PsDrawingRendered {
+protected:
+    std::string Played(MetafileBuilder& m) {
+        const std::vector<std::uint8_t> bytes = m.Bytes();
+        return Written([&] {
+            PlayMetafileRecords(bytes.data(), std::int32_t(bytes.size()), ShortRect{0, 0, kWidth, kHeight},
+                                ShortRect{0, 0, kWidth, kHeight}, false);
+        });
+    }
+    static std::vector<U> Dib(int width, int height, const std::vector<std::uint8_t>& rows,
+                              const std::vector<std::uint32_t>& colours) {
+        std::vector<std::uint8_t> bytes(40);
+        sys::BitmapInfoHeader h;
+        h.width = width;
+        h.height = height;
+        h.bitCount = colours.empty() ? 24 : (colours.size() <= 2 ? 1 : 8);
+        h.clrUsed = std::uint32_t(colours.size());
+        std::memcpy(bytes.data(), &h, 40);
+        for (std::uint32_t c : colours)
+            for (int i = 0; i < 4; ++i) bytes.push_back(std::uint8_t(c >> (8 * i)));
+        bytes.insert(bytes.end(), rows.begin(), rows.end());
+        if (bytes.size() % 2) bytes.push_back(0);
+        std::vector<U> words(bytes.size() / 2);
+        std::memcpy(words.data(), bytes.data(), bytes.size());
+        return words;
+    }
+};
+
+TEST_F(PsMetafile, DrawingRecordsBecomeShapesAndStateRecordsPlayOnTheContext) {
+    MetafileBuilder m;
+    m.Brush(0x808080).Select(0);
+    m.objects = 1;
+    m.Rectangle(10, 10, 50, 40);
+    m.MoveTo(5, 5).LineTo(5, 5);  // to where the pen is: nothing
+    m.Record(sys::kMetaPatBlt, {0x0009, 0x0055, 10, 10, 20, 20});  // DSTINVERT
+    m.Record(sys::kMetaPolygon, {4, 60, 10, 90, 10, 75, 40, 60, 10});  // already closed
+    const std::string out = Played(m);
+    EXPECT_NE(out.find("32 gr\r\n10 10 40 50 1 T rc\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(".25 .25 pen\r\n0 gr\r\n10 10 40 50 0 T rc\r\n"), std::string::npos)
+        << "then framed with the context's hairline pen: " << out;
+    EXPECT_EQ(out.find("5 5 5 5 m l n"), std::string::npos) << "a line to the pen location";
+    EXPECT_NE(out.find("\r\n20 20 30 30 3 T rc\r\n"), std::string::npos) << "invert, no paint: " << out;
+    const std::size_t polygon = out.find("g np\r\n60 10 m\r\n");
+    ASSERT_NE(polygon, std::string::npos) << out;
+    EXPECT_EQ(out.substr(polygon, 48), "g np\r\n60 10 m\r\n90 10 l\r\n75 40 l\r\n60 10 l\r\n1 ep\r\n")
+        << "not closed again";
+}
+
+TEST_F(PsMetafile, APieIsFilledFramedAndGivenItsRadii) {
+    MetafileBuilder m;
+    // Bounds 0,0-100,100; from the point at 12 o'clock to the one at 3.
+    m.Record(sys::kMetaPie, {50, 100, 0, 50, 100, 100, 0, 0});
+    const std::string out = Played(m);
+    EXPECT_NE(out.find(" 1 ar\r\n"), std::string::npos) << out;
+    EXPECT_NE(out.find(" 0 ar\r\n"), std::string::npos) << out;
+    std::size_t radii = 0;
+    for (std::size_t at = out.find(" 50 50 m l n"); at != std::string::npos; at = out.find(" 50 50 m l n", at + 1)) ++radii;
+    EXPECT_EQ(radii, 2u) << out;
+    EXPECT_NE(out.find("50 0 50 50 m l n"), std::string::npos) << "12 o'clock: " << out;
+    EXPECT_NE(out.find("100 50 50 50 m l n"), std::string::npos) << "3 o'clock: " << out;
+}
+
+TEST_F(PsMetafile, BitmapRecordsAndDamagedRecords) {
+    const std::vector<std::uint8_t> rows = {0xA0, 0, 0, 0, 0x50, 0, 0, 0};  // 4 x 2, 1 bit
+    const std::vector<U> dib = Dib(4, 2, rows, {0x000000, 0xFFFFFF});
+    MetafileBuilder m;
+    std::vector<U> stretch = {0x0020, 0x00CC, 0, 2, 4, 0, 0, 20, 40, 10, 10};
+    stretch.insert(stretch.end(), dib.begin(), dib.end());
+    m.Record(sys::kMetaStretchDib, stretch);
+    std::vector<U> palette = stretch;
+    palette[2] = 1;  // palette indices: not drawn
+    m.Record(sys::kMetaStretchDib, palette);
+    std::vector<U> cut = stretch;
+    cut.resize(14);  // the header runs past the record
+    m.Record(sys::kMetaStretchDib, cut);
+    m.Record(sys::kMetaPolygon, {200, 1, 1, 2, 2});  // a count past the record
+    const std::string out = Played(m);
+    std::size_t images = 0;
+    for (std::size_t at = out.find("image\n"); at != std::string::npos; at = out.find("image\n", at + 1)) ++images;
+    EXPECT_EQ(images, 1u) << out;
+    EXPECT_NE(out.find("save\r\n40 20 10 10 t S\r\n4 2 8 [4 0 0 2 0 0]\r\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("g np"), std::string::npos) << "the damaged polygon is dropped";
+}
+
+TEST_F(PsMetafile, APlayedMetafileMatchesItsScreenPlayback) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    const std::vector<std::uint8_t> rows = {0xF0, 0, 0, 0, 0x0F, 0, 0, 0, 0xF0, 0, 0, 0, 0x0F, 0, 0, 0};
+    const std::vector<U> dib = Dib(8, 4, rows, {0x000000, 0xFFFFFF});
+    MetafileBuilder m;
+    m.Pen(0x000000, 2).Brush(0x606060).Select(0).Select(1);
+    m.objects = 2;
+    m.Rectangle(10, 10, 60, 50);
+    m.Record(sys::kMetaEllipse, {50, 130, 10, 70});
+    m.Record(sys::kMetaPolygon, {3, 140, 10, 190, 30, 140, 50});
+    m.MoveTo(10, 70).LineTo(190, 70);
+    std::vector<U> stretch = {0x0020, 0x00CC, 0, 4, 8, 0, 0, 32, 64, 80, 10};
+    stretch.insert(stretch.end(), dib.begin(), dib.end());
+    m.Record(sys::kMetaStretchDib, stretch);
+    const std::vector<std::uint8_t> bytes = m.Bytes();
+    const double share = Mismatch(
+        [&] {
+            PlayMetafileRecords(bytes.data(), std::int32_t(bytes.size()), ShortRect{0, 0, kWidth, kHeight},
+                                ShortRect{0, 0, kWidth, kHeight}, false);
+        },
+        "drawing_metafile");
+    EXPECT_LT(share, 0.01);
 }
 
 }  // namespace
