@@ -262,10 +262,8 @@ std::int16_t PsJobHeader(std::int16_t parts, std::int16_t pageNumber, std::int32
         if (noPageSetup) Line(801, 76);
         else if (gHooks.writePageSetupCode) gHooks.writePageSetupCode();
         const auto paper = [](int i) { return std::int32_t(Field<std::int16_t>(kPaperRectOffset + 2 * i)); };
-        // Stored top, left, bottom, right; the orientation procedure takes
-        // left top right bottom.
-        WritePsIntegerPair(paper(1), paper(0));
-        WritePsIntegerPair(paper(3), paper(2));
+        WritePsIntegerPair(paper(0), paper(1));
+        WritePsIntegerPair(paper(2), paper(3));
         WritePsPoint(reciprocal, reciprocal, 2);
         Line(801, 51);
         if (output & kOutputOrientation) {

@@ -145,7 +145,7 @@ TEST_F(PsHeader, NoPageSetupRotationAndFlips) {
     FinishPsOutput();
     EXPECT_NE(gSent.find("/setangl{90 add}B\r\n/getangl{90 sub}B\r\n/setscr0{exch neg exch }B\r\n"),
               std::string::npos);
-    EXPECT_NE(gSent.find("initmatrix\r\n-20 -18 772 594 .5 .5 scale\r\n270 false "), std::string::npos);
+    EXPECT_NE(gSent.find("initmatrix\r\n-18 -20 594 772 .5 .5 scale\r\n270 false "), std::string::npos);
     EXPECT_NE(gSent.find("dup 0 translate -1 1 scale\r\npop pop\r\n"), std::string::npos);
     EXPECT_EQ(gSent.find("\r\nmx0 currentmatrix pop\r\n"), std::string::npos);
     EXPECT_EQ(gSent.find("\r\nmx0 z\r\n"), std::string::npos);

@@ -204,7 +204,7 @@ protected:
         SetProgramVersionText(VersionText{"4.0", 2});
         SetOutputFlags(kPortrait);
         Store<Fixed>(48, 0x10000);
-        const std::int16_t paper[4] = {0, 0, kHeight, kWidth};  // top, left, bottom, right
+        const std::int16_t paper[4] = {0, 0, kWidth, kHeight};  // left, top, right, bottom
         std::memcpy(Settings() + 560, paper, sizeof paper);
     }
     void TearDown() override {
