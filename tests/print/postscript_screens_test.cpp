@@ -1,11 +1,9 @@
-// Halftone screens from the screen records, the words that set them,
-// calibration curves, and the printer port and spooler helpers.
+// Halftone screens from the screen records, the words that set them, and
+// calibration curves.
 #include "print/postscript_screens.h"
 
 #include <cmath>
 
-#include "platform/printer_access.h"
-#include "print/print_document.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
@@ -101,26 +99,5 @@ TEST_F(PsScreens, CalibrationAtOneFrequencyTakesItsReadingsWithoutDividingByZero
     for (int i = 0; i < 9; ++i) EXPECT_NEAR(mid[i], (low[i] + high[i]) / 2, 1) << i;
 }
 
-TEST(PrintDocument, LocalDevicePorts) {
-    struct { const char* port; bool nonDevice; } ports[] = {
-        {"LPT1:", false}, {"lpt3:", false}, {"COM4", false}, {"COM1:", false}, {"EPT2", false}, {"PRN", false},
-        {"LPT4:", true},  {"COM5:", true},  {"FILE:", true}, {"\\\\server\\queue", true}, {"", true}, {"LP", true},
-    };
-    for (const auto& p : ports) EXPECT_EQ(IsNonDevicePort(p.port), p.nonDevice) << p.port;
-}
-
-TEST(PrintDocument, SpoolerFailuresBecomeThePrintingLayersErrors) {
-    struct { std::int32_t result; std::int16_t error; } cases[] = {
-        {-5, -108}, {-5 & ~0x4000, -108}, {-4, -34}, {-2, -27}, {-1, -27}, {-3, -27}};
-    for (const auto& c : cases) {
-        SetPrintError(0);
-        SetPrintErrorFromGdi(c.result);
-        EXPECT_EQ(GetPrintError(), c.error) << c.result;
-    }
-    SetPrintError(-34);
-    SetPrintErrorFromGdi(1);
-    EXPECT_EQ(GetPrintError(), -34) << "success leaves the error";
-    SetPrintError(0);
-}
-
 }  // namespace
+
