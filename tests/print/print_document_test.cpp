@@ -42,7 +42,7 @@ TEST(PrintDocument, SpoolerFailuresBecomeThePrintingLayersErrors) {
 class PrintDocumentOnFile : public psjob::PsJob {
 protected:
     void SetUp() override {
-        PsJob::SetUp();
+        psjob::PsJob::SetUp();
         ASSERT_TRUE(sys::SelectDisplay("headless"));
         sys::ResetWindowSystem();
         folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / ("print_document_" + std::to_string(getpid()));
@@ -62,7 +62,7 @@ protected:
         SetPsStreamError(0);
         std::filesystem::remove_all(folder);
         sys::ResetWindowSystem();
-        PsJob::TearDown();
+        psjob::PsJob::TearDown();
     }
     std::size_t FilesPrinted() const {
         std::size_t n = 0;

@@ -184,12 +184,23 @@ inline std::set<std::string> UndefinedNames(const std::string& header, const std
     return undefined;
 }
 
-class PsJob : public ::testing::Test {
+template <typename Base>
+class PsJobOn : public Base {
 protected:
     static constexpr int kWidth = 200, kHeight = 120;
     static constexpr std::uint32_t kPortrait = 1u << 31;
 
     void SetUp() override {
+        Base::SetUp();
+        ASSERT_NO_FATAL_FAILURE(PrepareJob());
+    }
+    void TearDown() override {
+        ReleaseJob();
+        Base::TearDown();
+    }
+    // The settings of a small portrait job and the stream capturing its
+    // output; fixtures of other bases call these themselves.
+    void PrepareJob() {
         if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
         if (GetPsVocabularyTable() == kNoHandle) BuildPsVocabularyTable();
         if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
@@ -207,7 +218,7 @@ protected:
         const std::int16_t paper[4] = {0, 0, kWidth, kHeight};  // left, top, right, bottom
         std::memcpy(Settings() + 560, paper, sizeof paper);
     }
-    void TearDown() override {
+    void ReleaseJob() {
         FreePsBuffers();
         SavedStandardProcs().comment = nullptr;
         SetModuleCallbackRouting(nullptr, nullptr);
@@ -248,5 +259,6 @@ protected:
     }
     VersionText savedVersion_;
 };
+using PsJob = PsJobOn<::testing::Test>;
 
 }  // namespace psjob
