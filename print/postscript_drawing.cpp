@@ -22,7 +22,7 @@ const void* gPictureItem = nullptr;
 ShortRect gPictureClip{};
 // The pattern the call draws with: the port's pen pattern, made solid for
 // frames, erases and text, or a hatch's.
-std::uint8_t gPattern[8];
+std::uint8_t gPattern[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 
 constexpr std::uint8_t kSolid[8] = {0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
 constexpr std::uint8_t kHatches[6][8] = {
@@ -332,6 +332,7 @@ void ResetPsDrawingState(const GraphicsPort* port) {
     gState.plainColor = true;
     gState.lastPenSize = port ? port->penSize : ShortPoint{1, 1};
     gState.depth = 0;
+    std::memset(gPattern, 0xFF, 8);
     ForgetPsFont();
 }
 
