@@ -40,22 +40,31 @@ std::string PsFontName(const char* family, std::int16_t face) {
 
 namespace {
 
-void SelectPsFontName(const std::string& name, Fixed hSize, Fixed vSize) {
-    if (name == gFontName && hSize == gFontH && vSize == gFontV) return;
+bool SelectPsFontName(const std::string& name, Fixed hSize, Fixed vSize) {
+    if (name == gFontName && hSize == gFontH && vSize == gFontV) return false;
     gFontName = name, gFontH = hSize, gFontV = vSize;
     WritePsText(("/" + name + " ").c_str());
     WritePsPoint(hSize, vSize, 2);
     WritePsText("Z\r\n");
+    return true;
 }
 
 }  // namespace
 
 void ForgetPsFont() { gFontName.clear(); }
 
-void SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize) {
+bool SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize) {
     char family[256] = {};
     FontNameForId(fontNumber, family);
-    SelectPsFontName(PsFontName(family, face), hSize, vSize);
+    std::string name = family;
+    // A font that is not installed is named "{number,name}" after what the
+    // document stored; an unknown one takes the interpreter's Helvetica.
+    if (!name.empty() && name[0] == '{') {
+        const std::size_t comma = name.find(','), close = name.rfind('}');
+        name = comma == std::string::npos ? "" : name.substr(comma + 1, close == std::string::npos ? std::string::npos : close - comma - 1);
+        if (name == "unknown") name.clear();
+    }
+    return SelectPsFontName(PsFontName(name.c_str(), face), hSize, vSize);
 }
 
 bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, const ShortRect* rect, const char* text,

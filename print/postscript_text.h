@@ -17,8 +17,8 @@ bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, con
 
 // Selects the PostScript font for the following text: the face's PostScript
 // name at the two sizes; nothing is written while the same font and sizes
-// are in force.
-void SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize);
+// are in force. True when a font was selected.
+bool SetPsFont(std::int16_t fontNumber, std::int16_t face, Fixed hSize, Fixed vSize);
 // Forgets the font in force (each page starts without one).
 void ForgetPsFont();
 // The PostScript name the font selection takes for a family and face.
