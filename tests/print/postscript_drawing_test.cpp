@@ -268,6 +268,7 @@ protected:
         const psjob::Rendered r = psjob::RunGhostscript(job, device, kWidth, kHeight, keepAs);
         EXPECT_EQ(r.status, 0) << r.messages;
         EXPECT_EQ(r.messages, "");
+        psjob::ExpectRefereed(job, kWidth, kHeight);
         if (r.width != kWidth || r.height != kHeight) return 1.0;
         for (const std::string& n : psjob::UndefinedNames(job.substr(0, job.find("%%EndSetup")) + "%%EndSetup\n",
                                                           psjob::CollectNames(psjob::WithoutPrologResources(job))))

@@ -58,9 +58,7 @@ TEST_F(PsFraming, PagesCarryTheirCommentsStateAndClip) {
     EXPECT_NE(job.find("vpbu -1 F 106.066 45 sp0 T vpscrn\r\n"), std::string::npos) << "the black screen at 600 dpi";
     EXPECT_NE(job.find("calcbnd\r\nvpbn\r\n"), std::string::npos);
     EXPECT_EQ(PsJob::Take(), "");
-    const psjob::Rendered r = psjob::RunGhostscript(job, "nullpage", kWidth, kHeight);
-    EXPECT_EQ(r.status, 0) << r.messages;
-    EXPECT_EQ(r.messages, "");
+    psjob::ExpectRefereed(job, kWidth, kHeight);
 }
 
 TEST_F(PsFraming, SeparatedPagesNameTheirPlate) {

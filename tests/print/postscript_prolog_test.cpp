@@ -43,9 +43,8 @@ TEST_F(PsProlog, EveryHeaderVariantRunsInGhostscriptAndLeavesTheStacksAlone) {
             EndPage();
         }
         const std::string job = Take();
-        const psjob::Rendered r = psjob::RunGhostscript(job, "nullpage", kWidth, kHeight);
-        EXPECT_EQ(r.status, 0) << v.name << "\n" << r.messages;
-        EXPECT_EQ(r.messages, "") << v.name;
+        SCOPED_TRACE(v.name);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
         for (const std::string& n : psjob::CollectNames(psjob::WithoutPrologResources(job))) names.insert(n);
         if (header.empty()) header = job.substr(0, job.find("%%EndSetup"));
     }

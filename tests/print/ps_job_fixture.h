@@ -106,6 +106,40 @@ inline Rendered RunGhostscript(const std::string& job, const std::string& device
     return r;
 }
 
+// Ghostscript's verdict on a whole job: it runs without a message, every
+// page's bounding box lies within the page, every %%Begin comment has its
+// %%End, and every %%BeginBinary count is the number of bytes up to its
+// %%EndBinary line.
+inline void ExpectRefereed(const std::string& job, int width, int height) {
+    const Rendered run = RunGhostscript(job, "nullpage", width, height);
+    EXPECT_EQ(run.status, 0) << run.messages;
+    EXPECT_EQ(run.messages, "");
+    const Rendered boxes = RunGhostscript(job, "bbox", width, height);
+    std::istringstream lines(boxes.messages);
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("%%BoundingBox:", 0) != 0) continue;
+        int llx = 0, lly = 0, urx = 0, ury = 0;
+        std::istringstream(line.substr(14)) >> llx >> lly >> urx >> ury;
+        EXPECT_GE(llx, 0) << line;
+        EXPECT_GE(lly, 0) << line;
+        EXPECT_LE(urx, width) << line;
+        EXPECT_LE(ury, height) << line;
+    }
+    for (const char* kind : {"ProcSet", "Setup", "Binary"}) {
+        const std::string begin = std::string("%%Begin") + kind, end = std::string("%%End") + kind;
+        std::size_t begins = 0, ends = 0;
+        for (std::size_t at = job.find(begin); at != std::string::npos; at = job.find(begin, at + 1)) ++begins;
+        for (std::size_t at = job.find(end); at != std::string::npos; at = job.find(end, at + 1)) ++ends;
+        EXPECT_EQ(begins, ends) << kind;
+    }
+    for (std::size_t at = job.find("%%BeginBinary: "); at != std::string::npos; at = job.find("%%BeginBinary: ", at + 1)) {
+        const std::size_t data = job.find('\n', at) + 1;
+        const std::size_t end = job.find("\r\n%%EndBinary", data);
+        ASSERT_NE(end, std::string::npos);
+        EXPECT_EQ(std::strtoul(job.c_str() + at + 15, nullptr, 10), end - data) << "at byte " << at;
+    }
+}
+
 // Every executable name a piece of PostScript writes, leaving out comments,
 // strings, hex strings and the sample data of binary sections.
 inline std::set<std::string> CollectNames(const std::string& ps) {
