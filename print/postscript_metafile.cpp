@@ -32,8 +32,9 @@ struct Params {
     std::uint32_t Long(std::uint32_t offset) {
         return std::uint32_t(std::uint16_t(At(offset))) | std::uint32_t(std::uint16_t(At(offset + 2))) << 16;
     }
-    bool Holds(std::uint32_t offset, std::uint32_t bytes) {
-        if (offset + bytes > 2 * record->paramCount) damaged = true;
+    // Sizes a record claims are added in 64 bits, so that none wraps.
+    bool Holds(std::uint64_t offset, std::uint64_t bytes) {
+        if (offset + bytes > 2ull * record->paramCount) damaged = true;
         return !damaged;
     }
     const std::uint8_t* Bytes(std::uint32_t offset) {
@@ -82,7 +83,7 @@ bool MakePixelMapFromDib(Params& p, std::uint32_t offset, DibMap* out) {
     if (!p.Holds(offset, sizeof(sys::BitmapInfoHeader))) return false;
     sys::BitmapInfoHeader h;
     std::memcpy(&h, p.Bytes(offset), sizeof h);
-    if (h.size < 40 || h.width <= 0 || h.height == 0 || std::abs(h.height) > 32767 || h.width > 32767) {
+    if (h.size < 40 || h.size > 124 || h.width <= 0 || h.height == 0 || std::abs(h.height) > 32767 || h.width > 32767) {
         p.damaged = true;
         return false;
     }
@@ -91,21 +92,26 @@ bool MakePixelMapFromDib(Params& p, std::uint32_t offset, DibMap* out) {
         p.damaged = true;
         return false;
     }
+    // The pixels follow the whole colour table, however long it says it is;
+    // a table longer than the record is caught with the pixels.
     std::uint32_t colours = h.clrUsed;
     if (colours == 0 && h.bitCount <= 8) colours = 1u << h.bitCount;
-    if (colours > 256) colours = 256;
-    std::uint32_t tableBytes = 4 * colours + (h.compression == sys::kCompressionBitFields ? 12 : 0);
-    const std::uint32_t pixelsAt = offset + h.size + tableBytes;
-    const std::uint32_t rowBytes = ((std::uint32_t(h.width) * h.bitCount + 31) / 32) * 4;
-    const std::uint32_t height = std::uint32_t(std::abs(h.height));
+    if (colours > 0x10000) {
+        p.damaged = true;
+        return false;
+    }
+    const std::uint32_t tableBytes = 4 * colours + (h.compression == sys::kCompressionBitFields ? 12 : 0);
+    const std::uint64_t pixelsAt = std::uint64_t(offset) + h.size + tableBytes;
+    const std::uint64_t rowBytes = ((std::uint64_t(h.width) * h.bitCount + 31) / 32) * 4;
+    const std::uint64_t height = std::uint64_t(std::abs(h.height));
     if (!p.Holds(offset, h.size + tableBytes)) return false;
     out->header.assign(40 + 4 * 256, 0);
     std::memcpy(out->header.data(), &h, 40);
-    std::memcpy(out->header.data() + 40, p.Bytes(offset + h.size), 4 * colours);
+    std::memcpy(out->header.data() + 40, p.Bytes(offset + h.size), 4 * std::min<std::uint32_t>(colours, 256));
     auto* copy = reinterpret_cast<sys::BitmapInfoHeader*>(out->header.data());
     copy->size = 40;
     if (h.compression == sys::kCompressionRle8 || h.compression == sys::kCompressionRle4) {
-        const std::uint32_t available = 2 * p.record->paramCount > pixelsAt ? 2 * p.record->paramCount - pixelsAt : 0;
+        const std::uint64_t available = 2ull * p.record->paramCount > pixelsAt ? 2ull * p.record->paramCount - pixelsAt : 0;
         if (!sys::DecodeDibRle(h, p.Bytes(pixelsAt), available, out->rows)) return false;
         copy->compression = sys::kCompressionRgb;
         if (out->rows.size() < std::size_t(rowBytes) * height) return false;
@@ -114,7 +120,7 @@ bool MakePixelMapFromDib(Params& p, std::uint32_t offset, DibMap* out) {
         if (!p.Holds(pixelsAt, rowBytes * height)) return false;
         out->map.baseAddress = const_cast<std::uint8_t*>(p.Bytes(pixelsAt));
     }
-    out->map.rowBytes = std::uint16_t(std::min<std::uint32_t>(rowBytes, 0x7FFF) | kPixelMapFlag);
+    out->map.rowBytes = std::uint16_t(std::min<std::uint64_t>(rowBytes, 0x7FFF) | kPixelMapFlag);
     out->map.bounds = ShortRect{0, 0, std::int16_t(h.width), std::int16_t(height)};
     out->map.pixelSize = h.bitCount;
     out->map.hResolution = out->map.vResolution = 72 << 16;

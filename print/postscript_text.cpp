@@ -79,6 +79,7 @@ bool PsExtTextOutProc(std::int32_t h, std::int32_t v, std::uint32_t options, con
     if (!fontObject || !sys::GetFontRecord(fontObject, &font)) font = sys::LogicalFont{};
     const std::int32_t size = font.height <= 0 ? -font.height : metrics.height - metrics.internalLeading;
     port->textSize = std::uint16_t(size);
+    font.faceName[sizeof font.faceName - 1] = '\0';
     std::int16_t number = 0;
     FindFontNumberByName(font.faceName, &number);
     port->textFont = std::uint16_t(number);
