@@ -11,7 +11,7 @@
 #include "print/postscript_screens.h"
 #include "print/postscript_stream.h"
 #include "shell/startup_records.h"
-#include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -47,9 +47,10 @@ void Word(std::int16_t group, std::int16_t index, std::int16_t flags = kPsLineAf
     WritePsOperator(group, index, flags);
 }
 
+// Parameter records begin with the dispatcher's two words.
 void Callback(std::int16_t callback, std::uint32_t first = 0, std::uint32_t second = 0) {
-    std::uint32_t record[3] = {first, second, 0};
-    DispatchModuleCallbackTo(kCallbackTargetAll, callback, record);
+    std::uint32_t record[4] = {0, 0, first, second};
+    DispatchModuleCallback(kTargetEveryone, callback, record);
 }
 
 void FreeField(std::int32_t offset) {

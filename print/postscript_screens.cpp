@@ -7,7 +7,7 @@
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
-#include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 
 namespace {
@@ -181,13 +181,13 @@ void WriteTransferCurve(const ScreenSpec& spec, bool forPage, std::int16_t plate
     const std::int16_t function = std::int16_t(spec.functionKind == 1 ? 0 : SpotFunctionNumber(spec.functionKind));
     std::memcpy(request + 24, &function, 2);
     if (!forPage && spec.frequencyKind == 1) return;
-    DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackCalibrationOffer, request);
+    DispatchModuleCallback(kTargetEveryone, kCallbackCalibrationOffer, request);
     if (request[8] == 0 || request[9] == 0) return;
     const Handle record = AllocateHandle(sizeof(CalibrationReadings));
     if (record == kNoHandle) return;
     std::memset(DerefHandle(record), 0, sizeof(CalibrationReadings));
     std::memcpy(request + 12, &record, 4);
-    DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackCalibrationReadings, request);
+    DispatchModuleCallback(kTargetEveryone, kCallbackCalibrationReadings, request);
     CalibrationReadings readings;
     std::memcpy(&readings, DerefHandle(record), sizeof readings);
     FreeHandle(record);

@@ -30,8 +30,6 @@ inline std::string gSent;
 inline void Capture(std::int16_t, std::int16_t size, Handle data) {
     gSent.append(DerefHandleAs<const char>(data), static_cast<std::size_t>(size));
 }
-inline bool NoCallback(std::int16_t, std::int16_t, void*) { return false; }
-inline std::int32_t NoSubscribers(std::int16_t) { return 0; }
 
 struct Rendered {
     int status = -1;
@@ -242,7 +240,6 @@ protected:
         SetPsStreamError(0);
         SetOutputToFile(false);
         SavedStandardProcs().comment = Capture;
-        SetModuleCallbackRouting(NoCallback, NoSubscribers);
         gSent.clear();
         ASSERT_TRUE(AllocatePsBuffer());
         savedVersion_ = GetProgramVersionText();
@@ -255,7 +252,6 @@ protected:
     void ReleaseJob() {
         FreePsBuffers();
         SavedStandardProcs().comment = nullptr;
-        SetModuleCallbackRouting(nullptr, nullptr);
         SetProgramVersionText(savedVersion_);
         SetPsStreamFlags(0);
     }
