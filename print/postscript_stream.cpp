@@ -514,6 +514,44 @@ void WritePsImageData(const std::uint8_t* bytes, std::int32_t count, Handle work
     }
 }
 
+std::int32_t PsImageDataLength(const std::uint8_t* bytes, std::int32_t count) {
+    if (count <= 0 || !bytes) return 0;
+    const std::uint32_t format = (GetPsOutputFlags() >> kPsDataFormatShift) & 3;
+    if (format == kPsDataHex) return 2 * count + 1;
+    if (GetPsStreamFlags() & kPsStreamRunLength) {
+        std::vector<std::uint8_t> out(static_cast<std::size_t>(2 * count + 1));
+        const std::uint8_t* source = bytes;
+        std::uint8_t* destination = out.data();
+        for (std::int32_t left = count; left > 0;) {
+            const std::int32_t piece = std::min<std::int32_t>(128, left);
+            PackBitsEncode(&source, &destination, piece);
+            left -= piece;
+        }
+        return static_cast<std::int32_t>(destination - out.data()) + 1;
+    }
+    if (format == kPsDataClean8Bit) {
+        // As the writer: a marker byte opens each run of bytes from 32 up
+        // and counts up to 0xFF; smaller bytes stand alone.
+        std::int32_t length = 0, marker = -1;
+        for (std::int32_t i = 0; i < count; ++i) {
+            if (bytes[i] < 0x20) {
+                ++length;
+                marker = -1;
+                continue;
+            }
+            if (marker < 0 || marker == 0xFF) {
+                marker = 0x40;
+                ++length;
+            } else {
+                ++marker;
+            }
+            ++length;
+        }
+        return length + 1;
+    }
+    return count;
+}
+
 void WritePsImagePlanes(const std::uint8_t* bytes, std::int32_t count, Handle scratch, Handle work) {
     if (!gPlanar) {
         WritePsImageData(bytes, count, work);

@@ -126,6 +126,8 @@ std::string ParsePsString(const char* text, bool withParentheses);
 // Sample data in the job's data format. The work handle is grown to the
 // 2 x count + 1 bytes the encodings need when it is smaller.
 void WritePsImageData(const std::uint8_t* bytes, std::int32_t count, Handle work);
+// The bytes WritePsImageData writes for these samples in the job's form.
+std::int32_t PsImageDataLength(const std::uint8_t* bytes, std::int32_t count);
 void WritePsImagePlanes(const std::uint8_t* bytes, std::int32_t count, Handle scratch, Handle work);
 
 // Copies a prolog resource: a string list (positive id, one line per string)

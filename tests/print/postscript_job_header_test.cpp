@@ -147,7 +147,8 @@ TEST_F(PsHeader, NoPageSetupRotationAndFlips) {
               std::string::npos);
     EXPECT_NE(gSent.find("initmatrix\r\n-18 -20 594 772 .5 .5 scale\r\n270 false "), std::string::npos);
     EXPECT_NE(gSent.find("dup 0 translate -1 1 scale\r\npop pop\r\n"), std::string::npos);
-    EXPECT_EQ(gSent.find("mx0"), std::string::npos);
+    EXPECT_EQ(gSent.find("\r\nmx0 currentmatrix pop\r\n"), std::string::npos);
+    EXPECT_EQ(gSent.find("\r\nmx0 z\r\n"), std::string::npos);
     EXPECT_EQ(gSent.find("st0 erasepage"), std::string::npos);
     EXPECT_NE(gSent.find("/nf T def .48 /vpys X /ctz 254 def\r\n.5 /patfr"), std::string::npos);
     std::uint32_t description = 0;
@@ -179,7 +180,9 @@ TEST_F(PsHeader, AnEpsFileHeader) {
     EXPECT_EQ(eps.find("Reg_Marks"), std::string::npos);
     EXPECT_EQ(eps.find("ErrorHandler"), std::string::npos);
     EXPECT_EQ(eps.substr(0, 44), "%%BeginProcSet: ZovakVennar_EPS_4.0 3.0 2\r\n/");
-    EXPECT_NE(eps.find("%%BeginProcSet: ZovakVennar_EPS_Separation 3.3 1 0\r\n%%EndProcSet\r\n"), std::string::npos);
+    const std::size_t separation = eps.find("%%BeginProcSet: ZovakVennar_EPS_Separation 3.3 1 0\r\n");
+    ASSERT_NE(separation, std::string::npos);
+    EXPECT_LT(eps.find("userdict/epsdict 95 dict", separation), eps.find("%%EndProcSet\r\n", separation));
     EXPECT_NE(eps.find("%%EndProlog\r\n%%BeginSetup\r\n"), std::string::npos);
     const std::string tail = "%%EndSetup\r\nZovakVennar_EPS_4.0 begin\r\n";
     ASSERT_GE(eps.size(), tail.size());

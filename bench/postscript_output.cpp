@@ -1,0 +1,166 @@
+// PostScript output against the interpreter that reads it.
+//
+// Text runs: 300 pages of runs in the width form are read by Ghostscript
+// (nullpage) beside the same text written one string per line; the ratio
+// of the two reading times should stay at most 1.2.
+// Items: writing a page of 5,000 boxes through the drawing procedures
+// beside Ghostscript reading that page; the ratio should stay at most 0.2.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+#include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
+#include "print/postscript_drawing.h"
+#include "print/postscript_job_header.h"
+#include "print/postscript_stream.h"
+#include "print/postscript_text.h"
+#include "print/postscript_text_runs.h"
+#include "shell/startup_records.h"
+#include "shell/startup_tables.h"
+#include "system/module/module.h"
+
+namespace {
+
+std::string gOut;
+void Capture(std::int16_t, std::int16_t size, Handle data) {
+    gOut.append(DerefHandleAs<const char>(data), static_cast<std::size_t>(size));
+}
+
+bool Prepare() {
+    if (GetProgramResourceFile() == 0 && InitResourceManager(sys::GetProgramModulePath().c_str()) <= 0) return false;
+    if (GetPsVocabularyTable() == kNoHandle) BuildPsVocabularyTable();
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);
+    auto* settings = DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord());
+    const std::uint32_t portrait = 1u << 31;
+    std::memcpy(settings + kPsOutputFlagsOffset, &portrait, 4);
+    const Fixed scale = 0x10000;
+    std::memcpy(settings + 48, &scale, 4);
+    const std::int16_t paper[4] = {0, 0, 612, 792};
+    std::memcpy(settings + 560, paper, sizeof paper);
+    SetPsStreamError(0);
+    SavedStandardProcs().comment = Capture;
+    FreePsBuffers();
+    return AllocatePsBuffer();
+}
+
+std::string Header() {
+    gOut.clear();
+    PsJobHeader(kPsHeaderDriverBlock, 0, 0);
+    PsJobHeader(kPsHeaderProlog | kPsHeaderSetup, 0, 0);
+    FinishPsOutput();
+    return gOut;
+}
+
+// Seconds Ghostscript takes to read the job.
+double Read(const std::string& job) {
+    const std::string path = "/tmp/vennar_bench_" + std::to_string(getpid()) + ".ps";
+    std::ofstream(path, std::ios::binary) << job;
+    const auto start = std::chrono::steady_clock::now();
+    const int status = std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=nullpage " + path + " > /dev/null 2>&1").c_str());
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    if (status == 0 || !std::getenv("VENNAR_KEEP_PS")) std::remove(path.c_str());
+    return status == 0 ? seconds : -1;
+}
+
+const char* kWords[] = {"Vennar", "prints", "pages", "of", "text", "runs", "in", "columns", "and", "boxes"};
+
+void BM_TextRunsBesideOneStringPerLine(benchmark::State& state) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0 || !Prepare()) {
+        state.SkipWithError("no Ghostscript or resources");
+        return;
+    }
+    const std::string header = Header();
+    std::string runs, plain;
+    // Both jobs carry the same lines of text on 300 pages.
+    gOut.clear();
+    ForgetPsFont();
+    for (int page = 0; page < 300; ++page) {
+        WritePsText((BuildProcSetName(false, false) + " begin\r\nvpbpg\r\n").c_str());
+        BeginPsTextBox(nullptr);
+        for (int line = 0; line < 60; ++line) {
+            std::string text;
+            for (int w = 0; w < 8; ++w) text += std::string(kWords[(line + w * 3 + page) % 10]) + (w < 7 ? " " : "");
+            PsTextRun run;
+            run.characters = text.c_str();
+            run.count = std::int32_t(text.size());
+            run.startH = 36 << 16, run.penH = Fixed(36 + 5.2 * text.size()) << 16, run.baseline = (40 + 12 * line) << 16;
+            run.hSize = run.vSize = run.effectiveVSize = run.effectiveSize = 10 << 16;
+            WritePsTextRun(run);
+        }
+        EndPsTextBox();
+        WritePsText("end\r\nshowpage\r\n");
+        FinishPsOutput();
+    }
+    runs = header + gOut;
+    plain = "%!PS\n/Helvetica findfont [10 0 0 -10 0 0] makefont setfont\n";
+    for (int page = 0; page < 300; ++page) {
+        plain += "0 792 translate 1 -1 scale\n";
+        for (int line = 0; line < 60; ++line) {
+            std::string text;
+            for (int w = 0; w < 8; ++w) text += std::string(kWords[(line + w * 3 + page) % 10]) + (w < 7 ? " " : "");
+            plain += "36 " + std::to_string(40 + 12 * line) + " moveto (" + text + ") show\n";
+        }
+        plain += "showpage\n";
+    }
+    double ratio = 0;
+    for (auto _ : state) {
+        const double ours = Read(runs), reference = Read(plain);
+        ratio = reference > 0 && ours > 0 ? ours / reference : -1;
+        state.SetIterationTime(ours);
+    }
+    state.counters["ratio"] = ratio;
+    state.counters["target"] = 1.2;
+}
+BENCHMARK(BM_TextRunsBesideOneStringPerLine)->UseManualTime()->Iterations(3)->Unit(benchmark::kMillisecond);
+
+void BM_PageOf5000ItemsBesideReadingIt(benchmark::State& state) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0 || !Prepare()) {
+        state.SkipWithError("no Ghostscript or resources");
+        return;
+    }
+    const std::string header = Header();
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    SetCurrentPort(&port);
+    DrawingProcs procs;
+    InitDrawingProcs(&procs);
+    InstallPsDrawingProcs(&procs);
+    double writing = 0, ratio = 0;
+    for (auto _ : state) {
+        gOut.clear();
+        const auto start = std::chrono::steady_clock::now();
+        WritePsText((BuildProcSetName(false, false) + " begin\r\nvpbpg\r\n").c_str());
+        ResetPsDrawingState(&port);
+        port.drawingProcs = &procs;
+        for (int i = 0; i < 5000; ++i) {
+            const std::int16_t h = std::int16_t(20 + (i % 70) * 8), v = std::int16_t(20 + (i / 70) * 10);
+            const std::uint16_t grey = std::uint16_t((i % 5) * 0x3000);
+            SetForeColorRGB(RGBColor{grey, grey, grey});
+            const ShortRect box{h, v, std::int16_t(h + 7), std::int16_t(v + 9)};
+            if (i % 3 == 0) FrameOval(box);
+            else PaintShortRect(box);
+        }
+        port.drawingProcs = nullptr;
+        WritePsText("end\r\nshowpage\r\n");
+        FinishPsOutput();
+        writing = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        const double reading = Read(header + gOut);
+        ratio = reading > 0 ? writing / reading : -1;
+        state.SetIterationTime(writing);
+    }
+    CloseGraphicsPort(&port);
+    state.counters["ratio"] = ratio;
+    state.counters["target"] = 0.2;
+}
+BENCHMARK(BM_PageOf5000ItemsBesideReadingIt)->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,183 @@
+#include "print/item_drawing.h"
+
+#include <cstring>
+
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/items/item_services.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/item.h"
+#include "model/master_links.h"
+#include "platform/graphics_port.h"
+#include "print/postscript_drawing.h"
+#include "print/postscript_stream.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/spread_painting.h"
+#include "shell/startup_records.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+std::int16_t gDeviceKind = kDeviceScreen;
+
+constexpr std::uint16_t kTransparentBackground = 0x0001;
+constexpr std::uint16_t kSuppressPrintout = 0x0010;
+constexpr std::uint32_t kJobErrorHandler = 1u << 18;
+
+bool IsLineItem(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
+
+// The item markers of the PostScript error handler: kind and bounds before
+// the item, 0 after it.
+bool ErrorHandlerOn() {
+    return gDeviceKind > 0 && !GetOutputToFile() && (GetPsOutputFlags() & kJobErrorHandler);
+}
+
+void WriteItemMarker(const ItemRecord* item) {
+    const std::int32_t code = item ? ErrorHandlerItemCode(item) : 0;
+    if (code != 0) {
+        FixedRect bounds{};
+        GetItemBounds(item, &bounds, false, 0);
+        WritePsPoint(bounds.top, bounds.left, 2);
+        WritePsPoint(bounds.bottom, bounds.right, 2);
+    }
+    WritePsInteger(code);
+    WritePsOperator(800, 149, kPsLineAfter);
+}
+
+// Escape stops a long screen redraw between items; it is only peeked at
+// until it is known to be Escape.
+bool Interrupted() {
+    if (!InterruptibleDrawing) return false;
+    if (DrawingInterrupted) return true;
+    sys::QueuedMessage key;
+    if (sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekNoRemove) &&
+        key.wParam == sys::kKeyEscape) {
+        sys::PeekWindowMessage(&key, 0, sys::kMessageKeyDown, sys::kMessageKeyDown, sys::kPeekRemove);
+        DrawingInterrupted = true;
+        return true;
+    }
+    return false;
+}
+
+void WritePathPoint(const FixedPoint& p) { WritePsPoint(p.h, p.v, 2); }
+
+// The sub-paths of a path record as PostScript path words.
+void WritePsPath(Handle path) {
+    const PathRecord* record = PathData(path);
+    if (!record) return;
+    for (std::int16_t s = 0; s < record->subPathCount; ++s) {
+        const SubPathRecord* sub = PathSubPath(path, s);
+        if (!sub) continue;
+        const FixedPoint* points = SubPathPoints(sub);
+        const std::int32_t anchors = SubPathAnchorCount(sub);
+        if (anchors <= 0) continue;
+        if (IsBezierSubPath(sub)) {
+            WritePathPoint(points[1]);
+            WritePsOperator(801, 14, kPsLineAfter);
+            for (std::int32_t i = 1; i < anchors; ++i) {
+                WritePathPoint(points[3 * (i - 1) + 2]);
+                WritePathPoint(points[3 * i]);
+                WritePathPoint(points[3 * i + 1]);
+                WritePsOperator(801, 94, kPsLineAfter);
+            }
+        } else {
+            for (std::int32_t i = 0; i < anchors; ++i) {
+                WritePathPoint(points[i]);
+                WritePsOperator(801, i == 0 ? 14 : 15, kPsLineAfter);
+            }
+        }
+        WritePsOperator(801, 92, kPsLineAfter);
+    }
+}
+
+// On PostScript an item's area is a path filled even-odd in the current
+// paint: the shape inset by `inset`, less the shape inset by `hole` when
+// one is given (a frame's ring).
+void FillItemShapePs(ItemRecord* item, Fixed inset, const Fixed* hole) {
+    std::int16_t verb = kPaintVerb;
+    if (!BeginPsDrawing(&verb)) return;
+    if (!PsSurveyDrawing()) {
+        SetPsPenAndPaint(kPaintVerb, nullptr);
+        const bool clip = WritePsClipForDrawing();
+        WritePsOperator(801, 67, kPsLineAfter);
+        Handle outer = MakeItemOutlinePath(item, inset, kOutlineInView, ComputeCurveSegmentCount(item, inset), false);
+        if (outer) WritePsPath(outer), DisposeHandleAndClear(&outer);
+        if (hole) {
+            Handle inner = MakeItemOutlinePath(item, *hole, kOutlineInView, ComputeCurveSegmentCount(item, *hole), false);
+            if (inner) WritePsPath(inner), DisposeHandleAndClear(&inner);
+        }
+        WritePsOperator(801, 54, kPsLineAfter);
+        if (clip) WritePsOperator(801, 75, kPsLineAfter);
+    }
+    EndPsDrawing();
+}
+
+}  // namespace
+
+std::int16_t& PrintDeviceKind() { return gDeviceKind; }
+
+std::int32_t ErrorHandlerItemCode(const ItemRecord* item) {
+    if (item->kind == kItemTextBox) return IsLineItem(item) ? 5 : 1;
+    if (IsLineItem(item)) return 2;
+    if (item->kind == kItemPictureBox) return 4;
+    if (item->kind == 0 && ShapeInMask(item->shape, kBoxShapeMask)) return 3;
+    return 0;
+}
+
+void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps) {
+    if (!item) return;
+    if (item->kind != kItemSpread && Interrupted()) return;
+    if (!IsItemShown(item)) return;
+    if (gDeviceKind != kDeviceScreen && (item->flags & kSuppressPrintout)) return;
+    const bool markers = ErrorHandlerOn();
+    if (markers) WriteItemMarker(item);
+    PenState pen;
+    GetPenState(&pen);
+    if (item->kind != kItemSpread && item->kind != kItemGroup && !IsLineItem(item)) {
+        const Fixed frameInset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
+        if (gDeviceKind == kDeviceScreen && outline) {
+            ResetPen();
+            DrawItemShape(kFrameVerb, item, 0);
+        }
+        const bool background = !(item->flags & kTransparentBackground);
+        // A knockout clears what items drawn before left under this one;
+        // on PostScript a painted background covers them anyway.
+        const bool postScript = gDeviceKind > 0;
+        if (overlaps && (!postScript || !background)) {
+            ResetPen();
+            if (postScript) {
+                SetItemDrawingColor(0, kFixedOne);  // white
+                FillItemShapePs(item, frameInset, nullptr);
+                ResetItemDrawingColor();
+            } else {
+                DrawItemShape(kEraseVerb, item, frameInset);
+            }
+        }
+        if (background) {
+            ResetPen();
+            SetItemDrawingColor(item->backgroundColor, static_cast<Fixed>(item->backgroundShade));
+            if (postScript) FillItemShapePs(item, frameInset, nullptr);
+            else DrawItemShape(kPaintVerb, item, frameInset);
+            ResetItemDrawingColor();
+        }
+    }
+    if (IsLineItem(item)) DrawLineItem(item);
+    if (item->kind != kItemSpread && !IsLineItem(item) && HasBoxFrame(item) && item->frameWidth > 0) {
+        if (gDeviceKind > 0) {
+            // A plain frame: the ring between the shape and the shape
+            // inset by the frame's width.
+            SetItemDrawingColor(item->frameColor, static_cast<Fixed>(item->frameShade));
+            const Fixed width = item->frameWidth;
+            FillItemShapePs(item, 0, &width);
+            ResetItemDrawingColor();
+        } else {
+            DrawItemFrame(item);
+        }
+    }
+    SetPenState(&pen);
+    if (markers) WriteItemMarker(nullptr);
+}

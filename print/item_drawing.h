@@ -1,0 +1,22 @@
+// Item drawing for output: one item's background, knockout, line, frame
+// and, with the PostScript error handler, its markers, drawn into the
+// current port, which carries the PostScript procedures on a PostScript
+// page. Installed behind the shell's DrawItem while pages are output.
+#pragma once
+
+#include <cstdint>
+
+struct ItemRecord;
+
+// Where drawing goes: 0 the screen, negative another printer, positive a
+// PostScript device.
+enum PrintDeviceKindValue : std::int16_t { kDeviceScreen = 0, kDeviceOtherPrinter = -1, kDevicePostScript = 1 };
+std::int16_t& PrintDeviceKind();
+
+// outline: the outline drawn with the normal pen; overlaps: the item's area
+// is knocked out first (it meets items drawn before it).
+void DrawItemForOutput(ItemRecord* item, bool outline, std::int16_t overlaps);
+
+// The kind code the error handler's item marker carries: text box 1, text
+// path 5, line 2, empty box 3, picture box 4, others 0.
+std::int32_t ErrorHandlerItemCode(const ItemRecord* item);

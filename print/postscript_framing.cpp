@@ -1,0 +1,224 @@
+#include "print/postscript_framing.h"
+
+#include <cstring>
+#include <string>
+
+#include "colour/colour_helpers.h"
+#include "model/page_numbering.h"
+#include "platform/memory.h"
+#include "print/postscript_drawing.h"
+#include "print/postscript_job_header.h"
+#include "print/postscript_screens.h"
+#include "print/postscript_stream.h"
+#include "shell/startup_records.h"
+#include "plugins/callback_registry.h"
+
+namespace {
+
+PsFramingHooks gHooks;
+
+constexpr std::int32_t kFirstFlagsOffset = 0;
+constexpr std::int32_t kResolutionOffset = 18;
+constexpr std::int32_t kFrequencyOffset = 20;
+constexpr std::int32_t kCachedFontOffset = 414;
+constexpr std::int32_t kJobTableOffset = 476;
+constexpr std::int32_t kJobCompanionOffset = 480;
+constexpr std::int32_t kJobFontsOffset = 484;
+constexpr std::int32_t kPaperRectOffset = 560;
+constexpr std::uint32_t kLevel2Device = 0x2;
+constexpr std::int32_t kJobTableSize = 4096;
+constexpr std::int16_t kCallbackOutputEnd = 201;
+constexpr std::int16_t kCallbackPageStart = 195;
+constexpr std::int16_t kCallbackPageEnd = 196;
+
+std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
+template <typename T>
+T Field(std::int32_t offset) {
+    T value{};
+    if (const std::uint8_t* r = Settings()) std::memcpy(&value, r + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void Store(std::int32_t offset, T value) {
+    if (std::uint8_t* r = Settings()) std::memcpy(r + offset, &value, sizeof value);
+}
+
+void Word(std::int16_t group, std::int16_t index, std::int16_t flags = kPsLineAfter) {
+    WritePsOperator(group, index, flags);
+}
+
+// Parameter records begin with the dispatcher's two words.
+void Callback(std::int16_t callback, std::uint32_t first = 0, std::uint32_t second = 0) {
+    std::uint32_t record[4] = {0, 0, first, second};
+    DispatchModuleCallback(kTargetEveryone, callback, record);
+}
+
+void FreeField(std::int32_t offset) {
+    const Handle h = Field<Handle>(offset);
+    if (h != kNoHandle) FreeHandle(h);
+    Store<Handle>(offset, kNoHandle);
+}
+
+bool Separating() { return GetPsOutputFlags() & kPsOutputSeparations; }
+bool CompositeColour() { return Field<std::uint32_t>(kFirstFlagsOffset) & 1; }
+
+const char* ProcessPlateName(std::int16_t plate) {
+    switch (plate) {
+        case 1: return "Black";
+        case 5: return "Cyan";
+        case 6: return "Magenta";
+        case 7: return "Yellow";
+        default: return nullptr;
+    }
+}
+
+// The process screen a plate takes: cyan 0, magenta 1, yellow 2, black 3.
+int ProcessScreen(std::int16_t plate) {
+    switch (plate) {
+        case 5: return 0;
+        case 6: return 1;
+        case 7: return 2;
+        default: return 3;
+    }
+}
+
+}  // namespace
+
+void SetPsFramingHooks(const PsFramingHooks& hooks) { gHooks = hooks; }
+bool PsExportingEps() { return GetOutputToFile(); }
+
+std::int16_t BeginPsOutput() {
+    if (!AllocatePsBuffer()) return 0;
+    std::uint8_t flags = std::uint8_t(GetPsStreamFlags() & ~kPsStreamRunLength);
+    const std::uint32_t format = (GetPsOutputFlags() >> kPsDataFormatShift) & 3;
+    if (!PsExportingEps() && format == kPsDataBinary && (Field<std::uint32_t>(kFirstFlagsOffset) & kLevel2Device))
+        flags |= kPsStreamRunLength;
+    SetPsStreamFlags(flags);
+    return 1;
+}
+
+void EndPsOutput() {
+    FreePsBuffers();
+    Callback(kCallbackOutputEnd);
+}
+
+std::int16_t BeginPsJob(std::int16_t pageNumber) {
+    const Handle table = AllocateHandle(kJobTableSize);
+    const Handle companion = AllocateHandle(0);
+    if (table == kNoHandle || companion == kNoHandle) {
+        if (table != kNoHandle) FreeHandle(table);
+        if (companion != kNoHandle) FreeHandle(companion);
+        return -108;
+    }
+    std::memset(DerefHandle(table), 0, kJobTableSize);
+    const std::int32_t none = -1;
+    std::memcpy(DerefHandleAs<std::uint8_t>(table) + 4, &none, 4);
+    Store<Handle>(kJobTableOffset, table);
+    Store<Handle>(kJobCompanionOffset, companion);
+    Store<std::int16_t>(kCachedFontOffset, -1);
+    Store<std::int16_t>(kCachedFontOffset + 2, -1);
+    Store<std::uint32_t>(kCachedFontOffset + 4, 0xFFFF0000u);
+    Store<std::uint32_t>(kCachedFontOffset + 8, 0xFFFF0000u);
+    PsJobHeader(PsExportingEps() ? kPsHeaderProlog | kPsHeaderSetup : kPsHeaderDriverBlock, pageNumber, 0);
+    return 0;
+}
+
+void EndPsJob() {
+    FreeField(kJobTableOffset);
+    FreeField(kJobCompanionOffset);
+    if (!PsExportingEps()) FreeField(kJobFontsOffset);
+}
+
+void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRect) {
+    const bool printing = !PsExportingEps();
+    const std::int16_t plate = GetColorPrintState().plate;
+    if (printing && first) PsJobHeader(kPsHeaderProlog | kPsHeaderSetup, 0, 0);
+    if (printing) {
+        Word(803, 36, kPsSpaceAfter);
+        WritePsLine(GetPageNumberText(pageNumber).c_str());
+        if (Separating()) {
+            if (const char* name = ProcessPlateName(plate)) {
+                Word(803, 26, kPsSpaceAfter);
+                WritePsLine(name);
+            }
+        }
+    }
+    Callback(kCallbackPageStart, std::uint32_t(std::uint16_t(pageNumber)), std::uint32_t(std::uint16_t(plate)));
+    if (printing) {
+        WritePsText(BuildProcSetName(false, false).c_str());
+        Word(801, 10, kPsSpaceBefore | kPsLineAfter);
+        Word(800, 99);
+        if (gHooks.writePageFeatures) gHooks.writePageFeatures(false);
+    }
+    // The stream holds nothing of the last page's state.
+    GraphicsPort* port = CurrentPort();
+    ResetPsDrawingState(port);
+    InvalidatePsColorCache();
+    FinishPsOutput();
+    Word(801, 83, 0);
+    Word(800, 29, kPsSpaceAfter);
+    WritePsIntegerPair(port ? port->penSize.v : 1, port ? port->penSize.h : 1);
+    Word(800, 107);
+    std::int16_t rect[4];
+    if (pageRect) std::memcpy(rect, pageRect, sizeof rect);
+    else std::memcpy(rect, Settings() + kPaperRectOffset, sizeof rect);
+    if (printing) {
+        Word(802, 11, 0);
+        WritePsIntegerPair(rect[1], rect[0]);
+        WritePsIntegerPair(rect[3], rect[2]);
+        Word(800, 90);
+        Word(800, 62, kPsSpaceAfter);
+        LoadScreenFrequencies(nullptr);
+        Word(800, 137);
+        Word(800, 61);
+        if (first && gHooks.prepareResidentFonts) gHooks.prepareResidentFonts();
+    } else {
+        Word(800, 78);
+        Word(802, 11, 0);
+        WritePsIntegerPair(rect[1], rect[0]);
+        WritePsIntegerPair(rect[3], rect[2]);
+        Word(800, 102);
+        Word(801, 98, kPsSpaceAfter);
+        Word(800, 137);
+    }
+    const Handle table = Field<Handle>(kJobTableOffset);
+    if (table != kNoHandle) {
+        const std::int32_t none = -1;
+        std::memcpy(DerefHandleAs<std::uint8_t>(table) + 4, &none, 4);
+    }
+}
+
+void EndPsPage() {
+    const bool printing = !PsExportingEps();
+    if (printing && gHooks.writePageFeatures) gHooks.writePageFeatures(true);
+    Word(801, 11);
+    Callback(kCallbackPageEnd);
+    if (printing) Word(803, 37);
+    FinishPsOutput();
+}
+
+Fixed LoadScreenFrequencies(const void* item) {
+    const Fixed frequency = Field<Fixed>(kFrequencyOffset);
+    // Picture screens come with picture output; pages take the screen
+    // records of the device's resolution.
+    if (item) return frequency;
+    ScreenRecord record{};
+    if (!FindScreenRecord(kScreenTableId, Field<std::int16_t>(kResolutionOffset), frequency, &record)) return frequency;
+    ScreenSpec specs[4];
+    ScreenSpecsFromRecord(record, specs);
+    const std::int16_t plate = GetColorPrintState().plate;
+    if (CompositeColour() && !Separating()) {
+        WriteColorScreens(specs);
+        ScreenSpec combined;
+        for (const ScreenSpec& s : specs) {
+            if (s.frequencyKind != 1) combined.frequencyKind = s.frequencyKind, combined.frequency = s.frequency;
+            if (s.functionKind != 1) combined.functionKind = s.functionKind;
+        }
+        WriteTransferCurve(combined, true, plate);
+        return frequency;
+    }
+    const ScreenSpec& spec = specs[Separating() ? ProcessScreen(plate) : 3];
+    WritePlateScreen(Separating() ? plate : -1, false, spec);
+    WriteTransferCurve(spec, true, plate);
+    return frequency;
+}

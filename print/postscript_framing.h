@@ -1,0 +1,37 @@
+// The frame of every PostScript output, printed or exported as EPS: the
+// output buffer, the job with its header, and each page with its comments,
+// plate, drawing state reset, page clip and screen.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/fixed.h"
+
+// The printer description's page features and the first page's resident
+// fonts belong to the description and font code; until they are installed
+// pages carry none of them.
+struct PsFramingHooks {
+    void (*writePageFeatures)(bool pageEnd) = nullptr;
+    void (*prepareResidentFonts)() = nullptr;
+};
+void SetPsFramingHooks(const PsFramingHooks& hooks);
+
+// Allocates the stream's buffer; sample data is sent run-length encoded
+// when the job's data form is binary on a Level 2 printer. Returns 1, or 0
+// without memory.
+std::int16_t BeginPsOutput();
+void EndPsOutput();
+// The job's tables and the job header (the first part when printing, the
+// whole EPS header otherwise). 0, or -108 without memory.
+std::int16_t BeginPsJob(std::int16_t pageNumber);
+void EndPsJob();
+// rect: left, top, right, bottom; none takes the settings' paper rectangle.
+void BeginPsPage(std::int16_t pageNumber, bool first, const std::int16_t* pageRect);
+void EndPsPage();
+
+// The screen of the page and the current plate (item none), or of a
+// picture item's content; returns the settings' screen frequency.
+Fixed LoadScreenFrequencies(const void* item);
+
+// Whether output goes into an EPS file rather than to the printer.
+bool PsExportingEps();

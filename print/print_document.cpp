@@ -1,0 +1,237 @@
+#include "print/print_document.h"
+
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "platform/dates.h"
+#include "platform/printer_access.h"
+#include "platform/control_resources.h"
+#include "platform/memory.h"
+#include "print/postscript_stream.h"
+#include "shell/application.h"
+#include "shell/startup_records.h"
+#include "system/controls/dialog.h"
+#include "system/draw/text.h"
+#include "system/print/print.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/plain_dialogs.h"
+
+namespace {
+constexpr std::int32_t kSpoolerOutOfDisk = -4;
+constexpr std::int32_t kSpoolerOutOfMemory = -5;
+constexpr std::int32_t kSpoolerNotReported = 0x4000;
+}  // namespace
+
+bool IsNonDevicePort(const char* portName) {
+    if (!portName) return true;
+    std::string head;
+    for (int i = 0; i < 4 && portName[i]; ++i) head += char(std::toupper(static_cast<unsigned char>(portName[i])));
+    if (head == "FILE") return true;
+    if (head.size() == 4 && head.compare(0, 3, "LPT") == 0 && head[3] >= '1' && head[3] <= '3') return false;
+    if (head.size() == 4 && head.compare(0, 3, "COM") == 0 && head[3] >= '1' && head[3] <= '4') return false;
+    if (head.compare(0, 3, "EPT") == 0 || head.compare(0, 3, "PRN") == 0) return false;
+    return true;
+}
+
+void SetPrintErrorFromGdi(std::int32_t result) {
+    if (result >= 0) return;
+    // The not-reported bit is set on the magnitude of the negative code.
+    const std::int32_t code = -((-result) & ~kSpoolerNotReported);
+    if (code == kSpoolerOutOfMemory) SetPrintError(-108);
+    else if (code == kSpoolerOutOfDisk) SetPrintError(-34);
+    else SetPrintError(-27);
+}
+
+namespace {
+
+PrintDocumentState gDocument;
+std::string (*gTitle)() = nullptr;
+
+constexpr std::int32_t kJobOptionsOffset = 400;
+constexpr std::uint32_t kJobDetailedStatus = 0x4;
+constexpr std::int32_t kPrinterFlagsOffset = 504;
+constexpr std::uint32_t kPrinterPostScript = 0x10;
+constexpr std::int32_t kPaperRectOffset = 560;
+constexpr std::int32_t kPrinterRecordOffset = 568;
+constexpr std::int16_t kStatusTemplate = 1002;
+constexpr std::int16_t kDetailedStatusTemplate = 1004;
+constexpr std::int16_t kCancelled = -27;
+
+template <typename T>
+T Field(std::int32_t offset) {
+    T value{};
+    if (const auto* r = DerefHandleAs<const std::uint8_t>(GetPrintSettingsRecord())) std::memcpy(&value, r + offset, sizeof value);
+    return value;
+}
+
+bool PostScriptPrinter() { return Field<std::uint32_t>(kPrinterFlagsOffset) & kPrinterPostScript; }
+
+void EnableMainWindow(bool enable) {
+    if (const sys::WindowHandle frame = GetFrameWindow()) sys::EnableWindow(frame, enable);
+}
+
+std::string WithoutFolder(const std::string& path) {
+    const std::size_t cut = path.find_last_of("\\/");
+    return cut == std::string::npos ? path : path.substr(cut + 1);
+}
+
+intptr_t PrintStatusDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam, sys::LParam) {
+    if (message == sys::kMessageInitDialog) {
+        sys::SetDialogItemText(dialog, 10, WithoutFolder(gDocument.documentName));
+        char device[kPrinterNameSize] = {}, driver[kPrinterNameSize] = {}, port[kPrinterNameSize] = {};
+        const Handle record = Field<Handle>(kPrinterRecordOffset);
+        if (record != kNoHandle) GetRecordPrinterNames(record, device, driver, port);
+        sys::SetDialogItemText(dialog, 11, port);
+        CenterWindowOverParent(dialog);
+        return 1;
+    }
+    if (message == sys::kMessageCommand) {
+        gDocument.printCancelled = 1;
+        SetPrintError(kCancelled);
+        SetPsStreamError(kCancelled);
+        EnableMainWindow(true);
+        sys::DestroyWindow(dialog);
+        gDocument.statusWindow = 0;
+        return 1;
+    }
+    return 0;
+}
+
+void OpenStatusWindow() {
+    const std::int16_t id = (Field<std::uint32_t>(kJobOptionsOffset) & kJobDetailedStatus) ? kDetailedStatusTemplate
+                                                                                             : kStatusTemplate;
+    void* copy = LoadDialogTemplate(id);
+    if (!copy) return;
+    const std::int32_t size = GetPointerSize(copy);
+    gDocument.statusWindow = sys::CreateDialogFromTemplateData(static_cast<const std::uint8_t*>(copy), std::size_t(size),
+                                                               GetFrameWindow(), PrintStatusDialogProc, 0);
+    FreePointer(copy);
+    if (gDocument.statusWindow) {
+        sys::ShowWindow(gDocument.statusWindow, sys::kShowNormal);
+        sys::UpdateWindow(gDocument.statusWindow);
+    }
+}
+
+}  // namespace
+
+PrintDocumentState& GetPrintDocumentState() { return gDocument; }
+void SetPrintDocumentTitleSource(std::string (*title)()) { gTitle = title; }
+
+GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
+    SetPrintError(0);
+    gDocument.documentStarted = 0;
+    gDocument.printCancelled = 0;
+    gDocument.statusWindow = 0;
+    gDocument.portAllocated = false;
+    if (!gDocument.printer) {
+        SetPrintError(-1);
+        return nullptr;
+    }
+    if (!port) {
+        port = static_cast<GraphicsPort*>(AllocatePointer(sizeof(GraphicsPort)));
+        if (!port) {
+            SetPrintError(-108);
+            return nullptr;
+        }
+        std::memset(static_cast<void*>(port), 0, sizeof(GraphicsPort));
+        gDocument.portAllocated = true;
+    }
+    OpenGraphicsPort(port);
+    AttachPortToDeviceContext(port, gDocument.printer);
+    ShortRect rect{};
+    if (pageRect && pageRect->left < pageRect->right && pageRect->top < pageRect->bottom) {
+        rect = *pageRect;
+    } else if (PostScriptPrinter()) {
+        rect = Field<ShortRect>(kPaperRectOffset);
+    }
+    if (rect.left < rect.right && rect.top < rect.bottom) {
+        port->portRect = rect;
+        sys::SetRectRegion(port->visibleRegion, rect.left, rect.top, rect.right, rect.bottom);
+    }
+    const int abort = sys::SetPrintAbortProc(gDocument.printer, PrintAbortProc);
+    if (abort < 0) {
+        SetPrintErrorFromGdi(abort);
+        return port;
+    }
+    const std::string title = WithoutFolder(gTitle ? gTitle() : std::string());
+    std::snprintf(gDocument.documentName, sizeof gDocument.documentName, "%s", title.c_str());
+    const int started = sys::StartPrintDocument(gDocument.printer, sys::PrintDocumentInfo{title, ""});
+    if (started < 0) {
+        SetPrintErrorFromGdi(started);
+        return port;
+    }
+    gDocument.documentStarted = 1;
+    EnableMainWindow(false);
+    OpenStatusWindow();
+    if (gDocument.coverPageMode == 1 && !PostScriptPrinter()) PrintCoverPage();
+    SetPrintError(0);
+    return port;
+}
+
+void ClosePrintDocument(GraphicsPort* port) {
+    if (gDocument.coverPageMode == 2 && GetPrintError() == 0) {
+        if (PostScriptPrinter()) FinishPsOutput();
+        else PrintCoverPage();
+    }
+    if (gDocument.documentStarted) {
+        // A cancelled or failed document is aborted: a half-printed job
+        // must not reach the printer as if it were whole.
+        if (!gDocument.printCancelled && GetPrintError() == 0) SetPrintErrorFromGdi(sys::EndPrintDocument(gDocument.printer));
+        else sys::AbortPrintDocument(gDocument.printer);
+        gDocument.documentStarted = 0;
+    }
+    EnableMainWindow(true);
+    if (gDocument.statusWindow) {
+        sys::DestroyWindow(gDocument.statusWindow);
+        gDocument.statusWindow = 0;
+    }
+    if (port) {
+        CloseGraphicsPort(port);
+        if (gDocument.portAllocated) FreePointer(port);
+        gDocument.portAllocated = false;
+    }
+    SetPrintError(0);
+}
+
+bool PrintAbortProc(sys::DeviceContext, int) {
+    GraphicsPort* saved = CurrentPort();
+    sys::QueuedMessage message;
+    while (!gDocument.printCancelled && sys::PeekWindowMessage(&message, 0, 0, 0, sys::kPeekRemove)) {
+        if (gDocument.statusWindow && sys::HandleDialogMessage(gDocument.statusWindow, message)) continue;
+        sys::TranslateWindowMessage(message);
+        sys::DispatchWindowMessage(message);
+    }
+    SetCurrentPort(saved);
+    if (gDocument.printCancelled) SetPrintError(kCancelled);
+    return !gDocument.printCancelled;
+}
+
+void PrintCoverPage() {
+    const sys::DeviceContext dc = gDocument.printer;
+    if (!dc) return;
+    const std::int32_t w = sys::QueryDeviceCaps(dc, sys::kCapsHorzRes), h = sys::QueryDeviceCaps(dc, sys::kCapsVertRes);
+    const std::int32_t step = sys::QueryDeviceCaps(dc, sys::kCapsLogPixelsY) / 2;
+    sys::SetTextColor(dc, 0);
+    char date[300] = {}, time[300] = {};
+    const std::uint32_t now = GetCurrentDateSeconds();
+    FormatDateString(now, 1, date);
+    FormatTimeString(now, true, time);
+    char device[kPrinterNameSize] = {};
+    const Handle record = Field<Handle>(kPrinterRecordOffset);
+    if (record != kNoHandle) GetRecordPrinterNames(record, device, nullptr, nullptr);
+    const std::string lines[5][2] = {{"Application:", "ZovakVennar\xAE"},
+                                     {"Document:", WithoutFolder(gDocument.documentName).substr(0, 256)},
+                                     {"Date:", date},
+                                     {"Time:", time},
+                                     {"Printer:", device}};
+    sys::StartPrintPage(dc);
+    std::int32_t y = h / 3;
+    for (const auto& line : lines) {
+        sys::DrawTextOut(dc, w / 4, y, line[0].c_str(), int(line[0].size()));
+        sys::DrawTextOut(dc, w / 2, y, line[1].c_str(), int(line[1].size()));
+        y += step;
+    }
+    sys::EndPrintPage(dc);
+}

@@ -1,0 +1,50 @@
+// The printed document on the printer: which ports are the machine's own
+// devices, and how the spooler's failures become the printing layer's
+// errors.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// True for a port that is not a local device port: "FILE:", network queues,
+// LPT4 and above, COM5 and above. LPT1-3, COM1-4 and names starting with
+// EPT or PRN are device ports.
+bool IsNonDevicePort(const char* portName);
+
+// A negative spooler result as the printing layer's error: out of memory
+// -108, out of disk -34, anything else (a cancel among them) -27. Results
+// of 0 and above leave the error alone.
+void SetPrintErrorFromGdi(std::int32_t result);
+
+#include "platform/graphics_port.h"
+
+// The program-wide state of the printed document.
+struct PrintDocumentState {
+    sys::DeviceContext printer = 0;  // the printer's context, owned by the printing layer
+    std::uint16_t documentStarted = 0;
+    std::uint8_t printCancelled = 0;
+    sys::WindowHandle statusWindow = 0;
+    char documentName[256] = {};
+    std::uint32_t coverPageMode = 0;  // 0 none, 1 before the first page, 2 after the last
+    bool portAllocated = false;
+};
+PrintDocumentState& GetPrintDocumentState();
+
+// The document window's title names the printed document; the job loop
+// tells which window prints. Without it the document has no name.
+void SetPrintDocumentTitleSource(std::string (*title)());
+
+// Starts the printed document on the printer's context: a port attached to
+// it (allocated when none is given) over the page rectangle (left, top,
+// right, bottom; an empty one takes the PostScript paper rectangle), the
+// abort procedure, the document under its name, the main window disabled
+// and the Print Status window shown. The port, or none without a printer.
+GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port);
+// Ends the document, or aborts it when it was cancelled or failed; the
+// main window is enabled again and the status window goes.
+void ClosePrintDocument(GraphicsPort* port);
+// The driver's abort procedure: hands waiting messages out (the status
+// window's first) and answers false once the job is cancelled.
+bool PrintAbortProc(sys::DeviceContext dc, int error);
+// Prints the cover page (application, document, date, time, printer).
+void PrintCoverPage();

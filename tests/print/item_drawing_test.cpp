@@ -1,0 +1,121 @@
+// Items drawn for output: on a PostScript page the boxes, frames and lines
+// of a spread come out as the screen draws them, and the error handler
+// brackets each item with its markers.
+#include "print/item_drawing.h"
+
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_shapes.h"
+#include "platform/graphics_device.h"
+#include "print/postscript_drawing.h"
+#include "tests/geometry/items/item_document_test.h"
+#include "tests/platform/port_fixture.h"
+#include "tests/print/ps_job_fixture.h"
+
+namespace {
+
+class PsItems : public psjob::PsJobOn<ItemDocumentTest> {
+protected:
+    void SetUp() override {
+        psjob::PsJobOn<ItemDocumentTest>::SetUp();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        SetColorDithering(false);
+        ReleaseCommentBuffer();
+        OpenGraphicsPort(&port);
+        surface = std::make_unique<TestMap>(kWidth, kHeight, 32);
+        surface->Fill(0xFFFFFF);
+        SetPortPixelMap(&surface->map);
+        SetCurrentPort(&port);
+        InitDrawingProcs(&procs);
+        InstallPsDrawingProcs(&procs);
+    }
+    void TearDown() override {
+        PrintDeviceKind() = kDeviceScreen;
+        port.drawingProcs = nullptr;
+        SetCurrentPort(&port);
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        ReleaseCommentBuffer();
+        surface.reset();
+        psjob::PsJobOn<ItemDocumentTest>::TearDown();
+    }
+    ItemRecord* Box(std::uint8_t shape, double top, double left, double bottom, double right, double frame) {
+        ItemRecord* item = AddBox(spread, kItemPlain, {Pt(top), Pt(left), Pt(bottom), Pt(right)});
+        item->shape = shape;
+        item->frameWidth = Pt(frame);
+        item->frameColor = 1;
+        item->frameShade = static_cast<std::uint32_t>(kFixedOne);
+        item->backgroundColor = 1;
+        item->backgroundShade = static_cast<std::uint32_t>(Pt(0.4));
+        item->cornerRadius = Pt(10);
+        return item;
+    }
+    // The page drawn on the screen's port, then through a PostScript job.
+    template <typename Draw>
+    std::string Printed(Draw draw) {
+        PrintDeviceKind() = kDeviceScreen;
+        draw();
+        Take();
+        Header();
+        BeginPage();
+        PrintDeviceKind() = kDevicePostScript;
+        port.drawingProcs = &procs;
+        ResetPsDrawingState(&port);
+        draw();
+        port.drawingProcs = nullptr;
+        EndPage();
+        return Take();
+    }
+    GraphicsPort port{};
+    DrawingProcs procs{};
+    std::unique_ptr<TestMap> surface;
+};
+
+TEST_F(PsItems, BoxesFramesAndLinesPrintAsTheScreenDrawsThem) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    std::vector<ItemRecord*> items = {
+        Box(kShapeRectangle, 10, 10, 50, 60, 2), Box(kShapeOval, 10, 70, 50, 130, 3),
+        Box(kShapeRoundedRect, 60, 10, 110, 60, 1), Box(kShapeRectangle, 60, 70, 110, 130, 0)};
+    items.back()->flags |= 0x0001;  // transparent: nothing to paint
+    const std::string job = Printed([&] {
+        for (ItemRecord* item : items) DrawItemForOutput(item, false, 0);
+    });
+    const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", kWidth, kHeight, "items_page");
+    ASSERT_EQ(r.status, 0) << r.messages;
+    ASSERT_EQ(r.width, kWidth);
+    int differing = 0, inked = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            const std::uint32_t p = surface->Pixel(x, y);
+            const int grey = int((2 * ((p >> 16) & 255) + 5 * ((p >> 8) & 255) + (p & 255)) / 8);
+            inked += grey < 200;
+            bool near = false;
+            for (int dy = -1; dy <= 1 && !near; ++dy)
+                for (int dx = -1; dx <= 1 && !near; ++dx) {
+                    const int px = x + dx, py = y + dy;
+                    near = px >= 0 && py >= 0 && px < kWidth && py < kHeight && std::abs(grey - r.At(px, py)) <= 64;
+                }
+            differing += !near;
+        }
+    EXPECT_GT(inked, 2000) << "the boxes reach the screen";
+    EXPECT_LT(differing, kWidth * kHeight / 100) << "see test-output/items_page.ps";
+}
+
+TEST_F(PsItems, TheErrorHandlerBracketsEachItemWithItsMarkers) {
+    SetOutputFlags(kPortrait | (1u << 18));
+    ItemRecord* box = Box(kShapeRectangle, 10, 20, 30, 40, 0);
+    const std::string out = Printed([&] { DrawItemForOutput(box, false, 0); });
+    FixedRect bounds{};
+    GetItemBounds(box, &bounds, false, 0);
+    const std::string marker = FormatPsFixed(bounds.top, 2) + " " + FormatPsFixed(bounds.left, 2) + " " +
+                               FormatPsFixed(bounds.bottom, 2) + " " + FormatPsFixed(bounds.right, 2) + " 3 vppser\r\n";
+    const std::size_t open = out.find(marker);
+    ASSERT_NE(open, std::string::npos) << out.substr(out.rfind("%%EndSetup"));
+    EXPECT_NE(out.find("0 vppser\r\n", open + 20), std::string::npos);
+    const psjob::Rendered r = psjob::RunGhostscript(out, "nullpage", kWidth, kHeight);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    EXPECT_EQ(ErrorHandlerItemCode(box), 3);
+}
+
+}  // namespace

@@ -1,0 +1,84 @@
+// The prolog read by Ghostscript: every job variant runs without error and
+// leaves the stacks as they were, and every name the output writes is
+// defined by the time the page uses it.
+#include "tests/print/ps_job_fixture.h"
+
+namespace {
+
+using psjob::PsJob;
+
+class PsProlog : public PsJob {};
+
+TEST_F(PsProlog, EveryHeaderVariantRunsInGhostscriptAndLeavesTheStacksAlone) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    constexpr std::uint32_t kSeparations = 0x2, kMarks = 0x200, kErrorHandler = 1u << 18, kFlipH = 1u << 19,
+                            kFlipV = 1u << 20, kNegative = 1u << 21;
+    struct Variant {
+        const char* name;
+        std::uint32_t output;
+        bool colour;
+        std::uint8_t streamFlags;
+    } variants[] = {
+        {"plain grey", kPortrait, false, 0},
+        {"composite colour", kPortrait, true, 0},
+        {"landscape", 0, false, 0},
+        {"flipped negative", kPortrait | kFlipH | kFlipV | kNegative, false, 0},
+        {"separations, marks and the error handler", kPortrait | kSeparations | kMarks | kErrorHandler, false, 0},
+        {"binary run-length", kPortrait | (kPsDataBinary << kPsDataFormatShift), false, kPsStreamRunLength},
+        {"clean 8-bit", kPortrait | (kPsDataClean8Bit << kPsDataFormatShift), true, 0},
+    };
+    std::set<std::string> names;
+    std::string header;
+    for (const Variant& v : variants) {
+        psjob::gSent.clear();
+        SetOutputFlags(v.output);
+        SetColourOutput(v.colour);
+        Store<std::uint32_t>(444, 0x80u);  // EPS pictures to separate
+        Store<std::uint32_t>(372, 0);
+        SetPsStreamFlags(v.streamFlags);
+        Header();
+        for (int page = 0; page < 2; ++page) {
+            BeginPage();
+            WritePsText("10 10 m 50 50 l n\r\n");
+            EndPage();
+        }
+        const std::string job = Take();
+        SCOPED_TRACE(v.name);
+        psjob::ExpectRefereed(job, kWidth, kHeight);
+        for (const std::string& n : psjob::CollectNames(psjob::WithoutPrologResources(job))) names.insert(n);
+        if (header.empty()) header = job.substr(0, job.find("%%EndSetup"));
+    }
+    // Every word the header and page writers use is there for the pages.
+    EXPECT_EQ(psjob::UndefinedNames(header + "%%EndSetup\n", names), std::set<std::string>{});
+    EXPECT_TRUE(names.count("vpbpg") && names.count("kp") && names.count("bn")) << "the page and driver words are among them";
+}
+
+TEST_F(PsProlog, TheDriverSaveIsLeftForTheProcedureSetsAndRenewed) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    Header();
+    const std::string header = Take();
+    // A driver that keeps its page inside a save named PageSV.
+    const std::string job = "userdict/PageSV save put\n" + header +
+                            "userdict/PageSV get type/savetype ne{(NO-SAVE)=}if\n"
+                            "/ZovakVennar_4.0 where{pop}{(LOST)=}ifelse\n"
+                            "userdict/PageSV get restore /ZovakVennar_4.0 where{pop}{(LOST-AFTER-RESTORE)=}ifelse\n";
+    const psjob::Rendered r = psjob::RunGhostscript(job, "nullpage", kWidth, kHeight);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+}
+
+TEST_F(PsProlog, TheErrorHandlerReportsAnErrorOnThePage) {
+    if (!psjob::HaveGhostscript()) GTEST_SKIP() << "no Ghostscript";
+    SetOutputFlags(kPortrait | (1u << 18));
+    Header();
+    BeginPage();
+    WritePsText("nosuchword\r\n");
+    EndPage();
+    const psjob::Rendered r = psjob::RunGhostscript(Take(), "pgmraw", kWidth, kHeight);
+    // The job stops; the handler prints the error on a page of its own.
+    int dark = 0;
+    for (std::uint8_t p : r.pixels) dark += p < 128;
+    EXPECT_GT(dark, 0) << r.messages;
+}
+
+}  // namespace
