@@ -6,6 +6,7 @@
 #include "geometry/items/item_caches.h"
 #include "model/geometry_snapshot.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "plugins/published_text_records.h"
 #include "text/model_services_text.h"
 
@@ -26,10 +27,8 @@ void FreeItemAndData(ItemRecord* item) {
     switch (item->kind) {
         case kItemTextBox: ReleaseBoxStory(AsTextBox(item)); break;
         case kItemPictureBox: {
-            PictureBoxRecord* picture = AsPictureBox(item);
-            DisposeHandleAndClear(&picture->contentTaggedData);
-            DisposeHandleAndClear(&picture->clippingPath);
-            DisposeHandleAndClear(&picture->content);
+            // Also takes the box off the picture purge list.
+            DisposePictureContent(AsPictureBox(item));
             break;
         }
         case kItemGroup:

@@ -12,6 +12,7 @@
 #include "model/runaround.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/special_text.h"
@@ -227,7 +228,7 @@ void CopyItemFrame(ItemRecord* to, const ItemRecord* from) {
 
 Handle LoadPictureData(PictureBoxRecord* box) {
     if (!box) return kNoHandle;
-    if (box->content == kNoHandle && box->contentReference < 0) box->content = ReadScratchCopy(box->contentReference);
+    LoadPictureData(box, 0);
     return box->content;
 }
 
@@ -508,6 +509,7 @@ void DisposeItem(ItemRecord* item, bool redraw) {
         case kItemPictureBox: {
             PictureBoxRecord* picture = AsPictureBox(item);
             if (picture->contentReference < 0) FreeScratchCopy(picture->contentReference);
+            picture->contentReference = 0;
             DisposeHandleAndClear(&picture->pictureRecord);
             break;
         }

@@ -1,0 +1,430 @@
+#include "pictures/picture_box.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/tagged_data.h"
+#include "text/model_services_text.h"
+#include "plugins/callback_registry.h"
+
+namespace {
+
+constexpr std::int16_t kErrorMemoryFull = -108;
+constexpr std::int16_t kCallbackPictureDisposed = 147;
+constexpr std::uint32_t kTagSeparateFile = MakeTag("EFIx");
+constexpr std::uint32_t kTagPictureLock = MakeTag("ZPLK");
+
+// The byte offsets of the cache words beside the screen preview.
+constexpr std::size_t kPreviewFlagsOffset = 432;
+constexpr std::size_t kPreviewWordOffset = 434;
+constexpr std::size_t kClipScaleOffset = 428;
+
+std::int16_t gFileErrorWord = 0;
+ItemRef gLruHead = kNoItem;
+Handle gRecentData = kNoHandle;
+
+PictureBoxRecord* BoxAt(ItemRef ref) { return AsPictureBox(ItemAt(ref)); }
+
+bool IsScratchItem(const PictureBoxRecord* box) { return box == static_cast<const ItemRecord*>(ToolScratchItem); }
+
+bool HasContentTag(PictureBoxRecord* box, std::uint32_t tag) {
+    return box->contentTaggedData != kNoHandle && HasTaggedData(TaggedItem(box), kTaggedContent, tag);
+}
+
+const ConvertedPictureHeader* HeaderOf(Handle data) {
+    if (data == kNoHandle || GetHandleSize(data) < static_cast<std::int32_t>(sizeof(ConvertedPictureHeader))) return nullptr;
+    return DerefHandleAs<const ConvertedPictureHeader>(data);
+}
+
+void CopyFrameFromData(PictureBoxRecord* box) {
+    if (const ConvertedPictureHeader* h = HeaderOf(box->content))
+        SetPictureFrameField(box, ShortRect{h->frameTop, h->frameLeft, h->frameBottom, h->frameRight});
+}
+
+bool HandlesEqualBytes(Handle a, Handle b) {
+    const std::int32_t size = GetHandleSize(a);
+    if (size != GetHandleSize(b) || size <= 0) return false;
+    return std::memcmp(DerefHandle(a), DerefHandle(b), static_cast<std::size_t>(size)) == 0;
+}
+
+// Another box on the list whose data in memory is this box's own.
+PictureBoxRecord* FindIdenticalData(PictureBoxRecord* box) {
+    if (HasContentTag(box, kTagSeparateFile) || box->pictureRecord == kNoHandle) return nullptr;
+    for (PictureBoxRecord* other = BoxAt(gLruHead); other; other = BoxAt(other->purgeNext)) {
+        if (other == box) continue;
+        if (HasContentTag(other, kTagSeparateFile)) continue;
+        if (other->contentReference == 0 || other->content == kNoHandle || other->pictureRecord == kNoHandle) continue;
+        if (other->pictureContentType != box->pictureContentType) continue;
+        if (box->pictureSettings[picture_fields::kContrastKind] >= 3 ||
+            other->pictureSettings[picture_fields::kContrastKind] >= 3)
+            continue;
+        if (!HandlesEqualBytes(other->pictureRecord, box->pictureRecord)) continue;
+        if (GetPictureField(other, picture_fields::kResolutionH) != GetPictureField(box, picture_fields::kResolutionH) ||
+            GetPictureField(other, picture_fields::kResolutionV) != GetPictureField(box, picture_fields::kResolutionV))
+            continue;
+        return other;
+    }
+    return nullptr;
+}
+
+void Unlink(PictureBoxRecord* box) {
+    PictureBoxRecord* previous = BoxAt(box->purgePrevious);
+    PictureBoxRecord* next = BoxAt(box->purgeNext);
+    if (previous) previous->purgeNext = box->purgeNext;
+    else if (gLruHead == RefOf(box)) gLruHead = box->purgeNext;
+    if (next) next->purgePrevious = box->purgePrevious;
+    box->purgeNext = box->purgePrevious = kNoItem;
+}
+
+bool HoldsAnything(const PictureBoxRecord* box) {
+    return box->content != kNoHandle || box->renderOffscreen != 0 || box->clippingPath != kNoHandle ||
+           box->visibleCaches[0] != 0 || box->visibleCaches[1] != 0 || box->visibleCaches[2] != 0;
+}
+
+void ReleaseContentDiskCopy(PictureBoxRecord* box) {
+    if (box->contentReference < 0) FreeScratchCopy(box->contentReference);
+    box->contentReference = 0;
+}
+
+void DiscardPaths(PictureBoxRecord* box) {
+    DisposeHandleAndClear(&box->clippingPath);
+    if (box->clippingReference < 0) FreeScratchCopy(box->clippingReference);
+    box->clippingReference = 0;
+    if (box->clippingType > 1) box->clippingType = 1;
+    DisposeHandleAndClear(&box->runaroundPath);
+    if (box->runaroundReference < 0) FreeScratchCopy(box->runaroundReference);
+    box->runaroundReference = 0;
+    if (box->runaroundType > 1 && box->runaroundType != 7) box->runaroundType = 1;
+}
+
+// Geometry hands its change flags on; the picture drops what they make stale.
+void InvalidateFromGeometry(ItemRecord* item, std::uint16_t flags) {
+    if (PictureBoxRecord* box = AsPictureBox(item)) InvalidatePictureCaches(box, flags);
+}
+
+// The frame item geometry places the picture by: the record's bounds, which
+// the resolution factors take to the picture's pixels, or the pixel frame
+// of a picture without a file.
+bool PictureFrameForGeometry(ItemRecord* item, FixedRect* out) {
+    *out = {0, 0, 0, 0};
+    PictureBoxRecord* box = AsPictureBox(item);
+    if (!box || (box->content == kNoHandle && box->contentReference == 0 && box->pictureRecord == kNoHandle)) return false;
+    if (box->pictureRecord != kNoHandle) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        *out = {0, 0, head.boundsBottom - head.boundsTop, head.boundsRight - head.boundsLeft};
+        return true;
+    }
+    const ShortRect frame = GetPictureFrameField(box);
+    *out = {0, 0, IntToFixed(frame.bottom - frame.top), IntToFixed(frame.right - frame.left)};
+    return true;
+}
+
+}  // namespace
+
+// --- The record -------------------------------------------------------------------
+
+Handle NewPictureFileRecord(const PictureFileRecordHead& head, const char* path) {
+    const std::size_t length = path ? std::strlen(path) : 0;
+    Handle record = AllocateHandle(static_cast<std::int32_t>(sizeof head + length + 1));
+    if (record == kNoHandle) return kNoHandle;
+    auto* bytes = DerefHandleAs<std::uint8_t>(record);
+    std::memcpy(bytes, &head, sizeof head);
+    if (length) std::memcpy(bytes + sizeof head, path, length);
+    bytes[sizeof head + length] = 0;
+    return record;
+}
+
+PictureFileRecordHead GetPictureFileRecordHead(Handle record) {
+    PictureFileRecordHead head{};
+    if (record != kNoHandle && GetHandleSize(record) >= static_cast<std::int32_t>(sizeof head))
+        std::memcpy(&head, DerefHandle(record), sizeof head);
+    return head;
+}
+
+const char* GetPictureFileRecordPath(Handle record) {
+    const std::int32_t size = record == kNoHandle ? 0 : GetHandleSize(record);
+    if (size <= static_cast<std::int32_t>(sizeof(PictureFileRecordHead))) return "";
+    const char* path = DerefHandleAs<const char>(record) + sizeof(PictureFileRecordHead);
+    // A record read from a damaged file may lack its terminating zero.
+    if (!std::memchr(path, 0, static_cast<std::size_t>(size) - sizeof(PictureFileRecordHead))) return "";
+    return path;
+}
+
+bool SetPictureFileRecordPath(Handle record, const char* path) {
+    const std::size_t length = std::strlen(path);
+    const std::string copy(path, length);  // the path may lie in the record itself
+    if (!ResizeHandle(record, static_cast<std::int32_t>(sizeof(PictureFileRecordHead) + length + 1))) return false;
+    std::memcpy(DerefHandleAs<char>(record) + sizeof(PictureFileRecordHead), copy.c_str(), length + 1);
+    return true;
+}
+
+// --- Fields -----------------------------------------------------------------------
+
+Fixed GetPictureScale(const PictureBoxRecord* box, bool vertical) {
+    const Fixed value = GetPictureField(box, vertical ? picture_fields::kScaleV : picture_fields::kScaleH);
+    return value == 0 ? kFixedOne : value;
+}
+
+Fixed GetPictureResolutionFactor(const PictureBoxRecord* box, bool vertical) {
+    const Fixed value = GetPictureField(box, vertical ? picture_fields::kResolutionV : picture_fields::kResolutionH);
+    return value == 0 ? kFixedOne : value;
+}
+
+ShortRect GetPictureFrameField(const PictureBoxRecord* box) {
+    std::int16_t f[4];
+    std::memcpy(f, box->pictureSettings + picture_fields::kFrame, sizeof f);
+    return ShortRect{f[1], f[0], f[3], f[2]};
+}
+
+void SetPictureFrameField(PictureBoxRecord* box, const ShortRect& frame) {
+    const std::int16_t f[4] = {frame.left, frame.top, frame.right, frame.bottom};
+    std::memcpy(box->pictureSettings + picture_fields::kFrame, f, sizeof f);
+}
+
+std::uint16_t GetPictureColor(const PictureBoxRecord* box) {
+    std::uint16_t color;
+    std::memcpy(&color, box->pictureSettings + picture_fields::kColor, sizeof color);
+    return color;
+}
+
+void SetPictureColor(PictureBoxRecord* box, std::uint16_t color) {
+    std::memcpy(box->pictureSettings + picture_fields::kColor, &color, sizeof color);
+}
+
+std::uint16_t& PreviewFlags(PictureBoxRecord* box) {
+    return *reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(box) + kPreviewFlagsOffset);
+}
+std::uint16_t& PreviewWord(PictureBoxRecord* box) {
+    return *reinterpret_cast<std::uint16_t*>(reinterpret_cast<std::uint8_t*>(box) + kPreviewWordOffset);
+}
+Fixed& ClipCacheScale(PictureBoxRecord* box) {
+    return *reinterpret_cast<Fixed*>(reinterpret_cast<std::uint8_t*>(box) + kClipScaleOffset);
+}
+
+FixedRect GetPictureBounds100(PictureBoxRecord* box) {
+    if (box->pictureRecord != kNoHandle) {
+        const PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        return {0, 0, head.boundsBottom - head.boundsTop, head.boundsRight - head.boundsLeft};
+    }
+    const ShortRect frame = GetPictureFrameField(box);
+    const Fixed factor = GetPictureResolutionFactor(box, false);
+    return {0, 0, FixedDivide(IntToFixed(frame.bottom - frame.top), factor),
+            FixedDivide(IntToFixed(frame.right - frame.left), factor)};
+}
+
+// --- The purge list ----------------------------------------------------------------
+
+std::int16_t GetPictureFileErrorWord() { return gFileErrorWord; }
+Handle GetRecentPictureData() { return gRecentData; }
+PictureBoxRecord* GetPictureLruHead() { return BoxAt(gLruHead); }
+
+bool IsOnPictureLru(const PictureBoxRecord* box) {
+    for (PictureBoxRecord* cursor = BoxAt(gLruHead); cursor; cursor = BoxAt(cursor->purgeNext))
+        if (cursor == box) return true;
+    return false;
+}
+
+void MarkPictureRecentlyUsed(PictureBoxRecord* box) {
+    if (!box || IsScratchItem(box)) return;
+    const ItemRef ref = RefOf(box);
+    if (gLruHead != ref) {
+        if (IsOnPictureLru(box)) Unlink(box);
+        box->purgePrevious = kNoItem;
+        box->purgeNext = gLruHead;
+        if (PictureBoxRecord* head = BoxAt(gLruHead)) head->purgePrevious = ref;
+        gLruHead = ref;
+    }
+    gRecentData = box->content;
+}
+
+void RemoveFromPictureLru(PictureBoxRecord* box) {
+    if (!box || !IsOnPictureLru(box) || HoldsAnything(box)) return;
+    Unlink(box);
+}
+
+std::int16_t ClearRecentPictureMark() {
+    gRecentData = kNoHandle;
+    return 0;
+}
+
+std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
+    gFileErrorWord = 0;
+    if (!box) return 0;
+    if (box->content != kNoHandle) {
+        MarkPictureRecentlyUsed(box);
+    } else if (box->contentReference != 0) {
+        if (PictureBoxRecord* giver = FindIdenticalData(box)) {
+            box->content = giver->content;
+            giver->content = kNoHandle;
+            MarkPictureRecentlyUsed(box);
+            RemoveFromPictureLru(giver);
+            CopyFrameFromData(box);
+            return 0;
+        }
+        ClearRecentPictureMark();
+        if (box->contentReference < 0) {
+            box->content = ReadScratchCopy(box->contentReference);
+            if (box->content == kNoHandle) gFileErrorWord = kErrorMemoryFull;
+        }
+        // Data in the document file is read with the document, so a box of
+        // an open document whose reference is positive already holds it.
+        if (box->content != kNoHandle) MarkPictureRecentlyUsed(box);
+    }
+    gRecentData = box->content;
+    if (box->content != kNoHandle) CopyFrameFromData(box);
+    return gFileErrorWord;
+}
+
+// --- Caches ------------------------------------------------------------------------
+
+void DisposeScreenPreview(PictureBoxRecord* box) {
+    if (box->renderOffscreen != 0) {
+        Handle preview = box->renderOffscreen;
+        FreeHandle(preview);
+        box->renderOffscreen = 0;
+    }
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~(kPreviewLevelMask | kPreviewCoarser));
+}
+
+void InvalidatePictureCaches(PictureBoxRecord* box, std::uint16_t flags) {
+    if (!box) {
+        for (PictureBoxRecord* cursor = BoxAt(gLruHead); cursor;) {
+            PictureBoxRecord* next = BoxAt(cursor->purgeNext);
+            InvalidatePictureCaches(cursor, flags);
+            cursor = next;
+        }
+        return;
+    }
+    if (flags & 0x218D) FreePictureRenderCache(box);
+    if (flags & 0x218C) box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    if (flags & kPictureChangeRunaround) FreeRunaroundCache(box);
+    if (box->renderOffscreen == 0) return;
+    const std::uint16_t pixelClass = (PreviewFlags(box) & kPreviewClassMask) >> 4;
+    bool dispose = (flags & 0x2109) != 0;
+    if (!dispose) {
+        if (pixelClass == 1) dispose = false;
+        else if (pixelClass == 2) dispose = (flags & 0x1012) != 0;
+        // Previews here carry no mask, so a colour change always reaches them.
+        else dispose = (flags & 0x1000) || (flags & 0x10);
+    }
+    if (dispose) DisposeScreenPreview(box);
+}
+
+void DisposePictureContent(PictureBoxRecord* box) {
+    if (!box) return;
+    struct {
+        std::uint32_t callback, zero;
+        PictureBoxRecord* box;
+    } record{kCallbackPictureDisposed, 0, box};
+    DispatchModuleCallback(kTargetEveryone, kCallbackPictureDisposed, &record);
+    ReleaseContentDiskCopy(box);
+    InvalidatePictureCaches(box, kPictureReplaced);
+    DisposeScreenPreview(box);
+    if (gRecentData == box->content) ClearRecentPictureMark();
+    DisposeHandleAndClear(&box->content);
+    DiscardPaths(box);
+    ClearRecentPictureMark();
+    RemoveFromPictureLru(box);
+    if (IsOnPictureLru(box)) Unlink(box);
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~(kPreviewClassValid | kPreviewClassMask));
+    SetPictureFrameField(box, ShortRect{0, 0, 0, 0});
+    DisposeHandleAndClear(&box->pictureRecord);
+    DisposeHandleAndClear(&box->contentTaggedData);
+}
+
+void ResetPictureFieldsForImport(PictureBoxRecord* box) {
+    using namespace picture_fields;
+    box->contentReference = 0;
+    box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    std::memset(box->pictureSettings + kContrastKind, 0, 4);
+    SetPictureField(box, kScreenAngle, IntToFixed(45));
+    SetPictureField(box, kScreenFrequency, IntToFixed(60));
+    box->pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & ~0x9B00) | 0x00FE);
+    box->pictureContentType = 0;
+    SetPictureField(box, kShade, kFixedOne);
+    SetPictureColor(box, 1);
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    PreviewWord(box) = 0;
+}
+
+void ClearPictureFromBox(PictureBoxRecord* box) {
+    using namespace picture_fields;
+    if (!box) return;
+    LoadPictureData(box, 0);
+    DiscardPaths(box);
+    const bool hadContent = box->content != kNoHandle;
+    DisposeScreenPreview(box);
+    if (gRecentData == box->content) ClearRecentPictureMark();
+    DisposeHandleAndClear(&box->content);
+    DisposeHandleAndClear(&box->pictureRecord);
+    DisposeHandleAndClear(&box->contentTaggedData);
+    ReleaseContentDiskCopy(box);
+    InvalidatePictureCaches(box, kPictureReplaced);
+    if (hadContent) ClearRecentPictureMark();
+    RemoveFromPictureLru(box);
+    SetPictureField(box, kResolutionH, kFixedOne);
+    SetPictureField(box, kResolutionV, kFixedOne);
+    SetPictureFrameField(box, ShortRect{0, 0, 0, 0});
+    SetPictureField(box, kScaleH, kFixedOne);
+    SetPictureField(box, kScaleV, kFixedOne);
+    SetPictureField(box, kOffsetH, 0);
+    SetPictureField(box, kOffsetV, 0);
+    SetPictureField(box, kAngle, 0);
+    SetPictureField(box, kSkew, 0);
+    std::memset(box->pictureSettings + kContrastKind, 0, 4);
+    SetPictureField(box, kScreenAngle, IntToFixed(45));
+    SetPictureField(box, kScreenFrequency, IntToFixed(60));
+    box->pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & ~0x9200) | 0x00FF);
+    box->pictureContentType = 0;
+    SetPictureField(box, kShade, kFixedOne);
+    SetPictureColor(box, 1);
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    PreviewWord(box) = 0;
+    box->itemFlags &= static_cast<std::uint16_t>(~(kItemFlipHorizontal | kItemFlipVertical));
+    box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+    FreeRunaroundCache(box);
+    FreePictureRenderCache(box);
+    if (CurrentDocument) MarkDocumentChangedNoPrompt();
+}
+
+bool IsPictureLocked(ItemRecord* item) {
+    PictureBoxRecord* box = AsPictureBox(item);
+    return box && HasContentTag(box, kTagPictureLock);
+}
+
+std::uint16_t GetPictureColorClass(PictureBoxRecord* box) {
+    std::uint16_t& flags = PreviewFlags(box);
+    if (!(flags & kPreviewClassValid)) {
+        flags |= kPreviewClassValid;
+        flags &= static_cast<std::uint16_t>(~kPreviewClassMask);
+        flags |= static_cast<std::uint16_t>((box->pictureContentType & 7) << 4);
+    }
+    return static_cast<std::uint16_t>((flags & kPreviewClassMask) >> 4);
+}
+
+void RefreshPictureColorClass(PictureBoxRecord* box) {
+    if (!box) return;
+    PreviewWord(box) = 0;
+    PreviewFlags(box) &= static_cast<std::uint16_t>(~kPreviewClassValid);
+    GetPictureColorClass(box);
+}
+
+void InstallPictureBoxHooks() {
+    ItemGeometryHooks& hooks = GetItemGeometryHooks();
+    hooks.invalidatePictureCaches = InvalidateFromGeometry;
+    hooks.pictureDataFrame = PictureFrameForGeometry;
+}
+
+FixedRect GetPictureLocalRect(PictureBoxRecord* box) {
+    FixedRect frame{};
+    if (!PictureFrameForGeometry(box, &frame)) return frame;
+    if (box->pictureRecord != kNoHandle) {
+        frame.right = FixedMultiply(frame.right, GetPictureResolutionFactor(box, false));
+        frame.bottom = FixedMultiply(frame.bottom, GetPictureResolutionFactor(box, true));
+    }
+    return frame;
+}

@@ -1,0 +1,116 @@
+#include "pictures/picture_clip.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/regions/item_region_services.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+constexpr std::uint8_t kClipMayExtend = 0x04;
+constexpr std::uint16_t kRunaroundMayExtend = 0x0004;
+
+Fixed ViewScale() { return GetGeometrySettings().viewScale; }
+
+sys::DrawPoint ToView(FixedPoint p, Fixed scale) {
+    const double s = FixedToDouble(scale);
+    return sys::DrawPoint{static_cast<std::int32_t>(std::lround(s * (FixedToDouble(p.h) - 1.0) + 1.0)),
+                          static_cast<std::int32_t>(std::lround(s * (FixedToDouble(p.v) - 1.0) + 1.0))};
+}
+
+sys::DrawObject IntersectInto(sys::DrawObject a, sys::DrawObject b) {
+    if (!a || !b) return a ? a : b;
+    sys::CombineRegions(a, a, b, sys::kCombineAnd);
+    sys::DeleteDrawingObject(b);
+    return a;
+}
+
+ShapeRegion ClipAreaForService(ItemRecord* item, std::uint16_t flags) {
+    PictureBoxRecord* box = AsPictureBox(item);
+    return box ? GetPictureClipArea(box, flags) : ShapeRegion{};
+}
+
+}  // namespace
+
+bool IsClippingRestrictedToBox(PictureBoxRecord* box) {
+    if (box->clippingType == 1) return true;
+    return box->clippingType >= 2 && (box->clippingPath != kNoHandle || box->clippingReference != 0) &&
+           !(box->clipOptions & kClipMayExtend);
+}
+
+bool IsRunaroundRestrictedToBox(ItemRecord* item) {
+    std::uint16_t flags;
+    std::memcpy(&flags, item->runaroundBytes + 1, sizeof flags);
+    return !(flags & kRunaroundMayExtend) || item->runaroundType < 2;
+}
+
+std::int16_t ReloadClippingPath(PictureBoxRecord* box) {
+    if (box->clippingPath != kNoHandle || box->clippingReference == 0) return 0;
+    box->clippingPath = ReadScratchCopy(box->clippingReference);
+    return box->clippingPath != kNoHandle ? 0 : -108;
+}
+
+Handle GetClippingPath(PictureBoxRecord* box) {
+    ReloadClippingPath(box);
+    return box->clippingPath;
+}
+
+void DiscardClippingPath(PictureBoxRecord* box) {
+    if (box->clippingType <= 1) return;
+    DisposeHandleAndClear(&box->clippingPath);
+    if (box->clippingReference < 0) FreeScratchCopy(box->clippingReference);
+    box->clippingReference = 0;
+    box->clippingType = 1;
+    FreePictureRenderCache(box);
+}
+
+ShapeRegion GetPictureAreaShape(PictureBoxRecord* box, Fixed scale, std::uint16_t flags) {
+    const FixedRect r = GetPictureLocalRect(box);
+    if (r.right <= r.left || r.bottom <= r.top) return ShapeRegion{};
+    const TransformRecord* t = GetPictureTransform(box);
+    const FixedPoint corners[4] = {TransformPoint(r.top, r.left, t), TransformPoint(r.top, r.right, t),
+                                   TransformPoint(r.bottom, r.right, t), TransformPoint(r.bottom, r.left, t)};
+    ShapeRegion shape;
+    if (flags & kWantSystemRegion) {
+        sys::DrawPoint points[4];
+        for (int i = 0; i < 4; ++i) points[i] = ToView(corners[i], scale);
+        shape.handle = sys::NewPolygonRegion(points, 4, sys::kFillAlternate);
+        if (shape.handle) shape.kind = kShapeRegionSystem;
+    }
+    return shape;
+}
+
+ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags) {
+    if (box->content == kNoHandle && box->contentReference == 0) return ShapeRegion{};
+    if (ClipCacheScale(box) != ViewScale()) {
+        FreePictureRenderCache(box);
+        ClipCacheScale(box) = ViewScale();
+    }
+    // Only the region form is built here; paths and masks are left to the
+    // callers' own fallbacks.
+    if (!(flags & kWantSystemRegion)) return ShapeRegion{};
+    if (box->visibleCaches[1] != 0) return ShapeRegion{kShapeRegionSystem, 0, box->visibleCaches[1]};
+    if (box->clippingType == 6 || box->clippingType == 7) return ShapeRegion{};
+    ShapeRegion inner = MakeItemInsideFrameShape(box, kShapeWantRegion);
+    sys::DrawObject region = ShapeRegionKind(inner) == kShapeRegionSystem ? inner.handle : 0;
+    if (!region) DisposeShapeRegion(&inner);
+    if (!region) return ShapeRegion{};
+    const bool pathType = box->clippingType >= 2 && GetClippingPath(box) != kNoHandle;
+    if (pathType && (box->clipOptions & kClipMayExtend)) {
+        // A path that may reach past the box is not cut by it; without the
+        // tracing of paths the picture's own area stands in for the path.
+        sys::DeleteDrawingObject(region);
+        region = 0;
+    }
+    ShapeRegion area = GetPictureAreaShape(box, ViewScale(), kWantSystemRegion);
+    region = IntersectInto(region, ShapeRegionKind(area) == kShapeRegionSystem ? area.handle : 0);
+    if (!region) return ShapeRegion{};
+    box->visibleCaches[1] = region;
+    return ShapeRegion{kShapeRegionSystem, 0, region};
+}
+
+void InstallPictureClipServices() { GetItemRegionServices().getPictureClipArea = ClipAreaForService; }

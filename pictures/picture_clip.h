@@ -1,0 +1,23 @@
+// What of a picture shows (its clip area) and the paths that clipping and
+// runaround keep, at the current view scale.
+//
+// Called by picture drawing, the region walks of item drawing, hit tests
+// and picture placement.
+#pragma once
+
+#include "geometry/regions/shape_region.h"
+#include "pictures/picture_box.h"
+
+bool IsClippingRestrictedToBox(PictureBoxRecord* box);
+bool IsRunaroundRestrictedToBox(ItemRecord* item);
+// The clipping path (0 when the box has none); a purged one is read back.
+Handle GetClippingPath(PictureBoxRecord* box);
+std::int16_t ReloadClippingPath(PictureBoxRecord* box);
+void DiscardClippingPath(PictureBoxRecord* box);
+// The picture's frame rectangle under the picture transform and the scale:
+// flag 1 a region in view pixels, 2 a path.
+ShapeRegion GetPictureAreaShape(PictureBoxRecord* box, Fixed scale, std::uint16_t flags);
+// The visible area of the picture at the view scale; the box's caches own it.
+ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags);
+// Installs the clip area for the region walks of item drawing.
+void InstallPictureClipServices();

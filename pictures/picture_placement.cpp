@@ -1,0 +1,170 @@
+#include "pictures/picture_placement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/paths/path_record.h"
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "pictures/picture_clip.h"
+
+namespace {
+
+constexpr Fixed kMinimumFitScale = 0x1999;   // 10 %
+constexpr Fixed kMaximumFitScale = 0xA0000;  // 1000 %
+bool gFitToLarger = false;
+
+Fixed ToFixed(double value) {
+    return static_cast<Fixed>(std::clamp(std::llround(value * 65536.0), static_cast<long long>(INT32_MIN),
+                                         static_cast<long long>(INT32_MAX)));
+}
+
+bool IsPictureTransformed(PictureBoxRecord* box) {
+    return IsItemTransformed(box) || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical)) ||
+           GetPictureField(box, picture_fields::kAngle) != 0 || GetPictureField(box, picture_fields::kSkew) != 0;
+}
+
+FixedRect Bounds(const FixedPoint* points, int count) {
+    FixedRect r{points[0].v, points[0].h, points[0].v, points[0].h};
+    for (int i = 1; i < count; ++i) {
+        r.top = std::min(r.top, points[i].v), r.bottom = std::max(r.bottom, points[i].v);
+        r.left = std::min(r.left, points[i].h), r.right = std::max(r.right, points[i].h);
+    }
+    return r;
+}
+
+// A point of the picture under the picture transform and back into the
+// box's own (untransformed) coordinates.
+FixedPoint PictureToBox(PictureBoxRecord* box, Fixed v, Fixed h) {
+    const FixedPoint onSpread = TransformPoint(v, h, GetPictureTransform(box));
+    if (!IsItemTransformed(box)) return onSpread;
+    return TransformPoint(onSpread.v, onSpread.h, GetItemInverseTransform(box));
+}
+
+}  // namespace
+
+void SetFitToLargerScale(bool larger) { gFitToLarger = larger; }
+
+void GetPictureOffset(PictureBoxRecord* box, Fixed* horizontal, Fixed* vertical) {
+    if (box->flags & kItemFlagUnlinked) {
+        if (horizontal) *horizontal = GetPictureField(box, picture_fields::kOffsetH);
+        if (vertical) *vertical = GetPictureField(box, picture_fields::kOffsetV);
+        return;
+    }
+    FixedRect c;
+    GetBoxContentRect(box, &c, false);
+    const FixedPoint origin = PictureToBox(box, 0, 0);
+    if (horizontal) *horizontal = origin.h - c.left;
+    if (vertical) *vertical = origin.v - c.top;
+}
+
+PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact) {
+    const ShortRect frame = GetPictureFrameField(box);
+    const Fixed pWidth = IntToFixed(frame.right - frame.left), pHeight = IntToFixed(frame.bottom - frame.top);
+    const FixedRect r100 = GetPictureBounds100(box);
+    // The picture's size at 100 %, as shown.
+    const FixedRect r{0, 0, FixedMultiply(r100.bottom, GetPictureResolutionFactor(box, true)),
+                      FixedMultiply(r100.right, GetPictureResolutionFactor(box, false))};
+    FixedRect c;
+    GetBoxContentRect(box, &c, false);
+    PictureOffsetLimits limits{-(r.right - r.left) - kFixedOne, (c.right - c.left) + kFixedOne,
+                               -(r.bottom - r.top) - kFixedOne, (c.bottom - c.top) + kFixedOne};
+    if (box->clippingType >= 2) {
+        if (Handle path = GetClippingPath(box)) {
+            const FixedRect b = PathData(path)->bounds;
+            if (b.right < pWidth) limits.minimumH = -b.right - kFixedOne;
+            if (b.bottom < pHeight) limits.minimumV = -b.bottom - kFixedOne;
+            if (b.left > 0) limits.maximumH -= b.left;
+            if (b.top > 0) limits.maximumV -= b.top;
+        }
+    }
+    if (IsPictureTransformed(box) && (box->content != kNoHandle || box->contentReference != 0)) {
+        const FixedPoint corners[4] = {PictureToBox(box, 0, 0), PictureToBox(box, 0, pWidth),
+                                       PictureToBox(box, pHeight, 0), PictureToBox(box, pHeight, pWidth)};
+        FixedRect t = Bounds(corners, 4);
+        t.left -= c.left, t.right -= c.left, t.top -= c.top, t.bottom -= c.top;
+        if (!exact) {
+            if (t.left < r.left) limits.maximumH += r.left - t.left;
+            if (t.right > r.right) limits.minimumH += r.right - t.right;
+            if (t.top < r.top) limits.maximumV += r.top - t.top;
+            if (t.bottom > r.bottom) limits.minimumV += r.bottom - t.bottom;
+        } else {
+            FixedPoint o = corners[0];
+            o.h -= c.left, o.v -= c.top;
+            limits.minimumH += (r.right - t.right) - r.left + o.h;
+            limits.minimumV += (r.bottom - t.bottom) - r.top + o.v;
+            limits.maximumH += o.h - t.left;
+            limits.maximumV += o.v - t.top;
+        }
+    }
+    return limits;
+}
+
+bool MovePictureContent(Fixed dh, Fixed dv) {
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    if (!box || IsPictureLocked(box)) return false;
+    const PictureOffsetLimits limits = GetPictureOffsetLimits(box, false);
+    const Fixed oldH = GetPictureField(box, picture_fields::kOffsetH);
+    const Fixed oldV = GetPictureField(box, picture_fields::kOffsetV);
+    const Fixed newH = std::clamp(static_cast<Fixed>(oldH + dh), std::min(limits.minimumH, limits.maximumH),
+                                  std::max(limits.minimumH, limits.maximumH));
+    const Fixed newV = std::clamp(static_cast<Fixed>(oldV + dv), std::min(limits.minimumV, limits.maximumV),
+                                  std::max(limits.minimumV, limits.maximumV));
+    if (newH == oldH && newV == oldV) return false;
+    SetPictureField(box, picture_fields::kOffsetH, newH);
+    SetPictureField(box, picture_fields::kOffsetV, newV);
+    InvalidatePictureCaches(box, kPictureChangeOffset | kPictureChangeRunaround);
+    InvalidateItem(box, 16, false);
+    if (CurrentDocument) MarkDocumentChangedNoPrompt();
+    return true;
+}
+
+bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, bool noRedraw, bool forOutput) {
+    if (!box) return false;
+    FixedRect c;
+    GetBoxContentRect(box, &c, false);
+    const FixedRect p = GetPictureBounds100(box);
+    const Fixed pWidth = p.right - p.left, pHeight = p.bottom - p.top;
+    const Fixed factorH = GetPictureResolutionFactor(box, false), factorV = GetPictureResolutionFactor(box, true);
+    Fixed scaleH = GetPictureScale(box, false), scaleV = GetPictureScale(box, true);
+    Fixed effectiveH = FixedMultiply(scaleH, factorH), effectiveV = FixedMultiply(scaleV, factorV);
+    if (!centreOnly) {
+        if (pWidth <= 0 || pHeight <= 0) return false;
+        const Fixed grow = kFixedOne;
+        const double w = FixedToDouble(c.right - c.left + 2 * grow), h = FixedToDouble(c.bottom - c.top + 2 * grow);
+        const double a = FixedToDouble(GetPictureField(box, picture_fields::kAngle)) * FixedToDouble(205888) / 180.0;
+        double fitH = (w * std::fabs(std::cos(a)) + h * std::fabs(std::sin(a))) / FixedToDouble(pWidth);
+        double fitV = (w * std::fabs(std::sin(a)) + h * std::fabs(std::cos(a))) / FixedToDouble(pHeight);
+        if (proportional) fitH = fitV = gFitToLarger ? std::max(fitH, fitV) : std::min(fitH, fitV);
+        effectiveH = ToFixed(fitH);
+        effectiveV = ToFixed(fitV);
+        if (!forOutput) {
+            effectiveH = std::clamp(effectiveH, kMinimumFitScale, kMaximumFitScale);
+            effectiveV = std::clamp(effectiveV, kMinimumFitScale, kMaximumFitScale);
+        }
+        scaleH = FixedDivide(effectiveH, factorH);
+        scaleV = FixedDivide(effectiveV, factorV);
+    }
+    const Fixed offsetH = (c.right - FixedMultiply(pWidth, effectiveH) - c.left) / 2;
+    const Fixed offsetV = (c.bottom - FixedMultiply(pHeight, effectiveV) - c.top) / 2;
+    const bool offsetsChange = offsetH != GetPictureField(box, picture_fields::kOffsetH) ||
+                               offsetV != GetPictureField(box, picture_fields::kOffsetV);
+    const bool scalesChange = scaleH != GetPictureScale(box, false) || scaleV != GetPictureScale(box, true);
+    if (!offsetsChange && !scalesChange) return false;
+    InvalidatePictureCaches(box, static_cast<std::uint16_t>(0x40 | (offsetsChange ? 4 : 0) | (scalesChange ? 8 : 0)));
+    SetPictureField(box, picture_fields::kScaleH, scaleH);
+    SetPictureField(box, picture_fields::kScaleV, scaleV);
+    SetPictureField(box, picture_fields::kOffsetH, offsetH);
+    SetPictureField(box, picture_fields::kOffsetV, offsetV);
+    if (!noRedraw) {
+        InvalidateItem(box, 16, false);
+        if (CurrentDocument) MarkDocumentChangedNoPrompt();
+    }
+    return true;
+}
+
+bool FitCurrentPictureToBox(bool centreOnly, bool proportional) {
+    return FitPictureToBox(AsPictureBox(CurrentItem), centreOnly, proportional, false, false);
+}

@@ -1,0 +1,25 @@
+// Where the picture stands in its box: its offsets from the box's content
+// origin and its scales, moved within limits, fitted or centred.
+//
+// Called by the picture key commands, the Measurements palette, the Modify
+// dialog and the link update.
+#pragma once
+
+#include "pictures/picture_box.h"
+
+struct PictureOffsetLimits {
+    Fixed minimumH, maximumH, minimumV, maximumV;
+};
+
+// The offset as the user sees it: where the picture's origin falls.
+void GetPictureOffset(PictureBoxRecord* box, Fixed* horizontal, Fixed* vertical);
+PictureOffsetLimits GetPictureOffsetLimits(PictureBoxRecord* box, bool exact);
+// Moves the current item's picture by the distances, within the limits;
+// false when it did not move.
+bool MovePictureContent(Fixed dh, Fixed dv);
+// Centres, or fits (proportionally when asked) the picture in the box; true
+// when the scales or offsets changed.
+bool FitPictureToBox(PictureBoxRecord* box, bool centreOnly, bool proportional, bool noRedraw, bool forOutput);
+bool FitCurrentPictureToBox(bool centreOnly, bool proportional);
+// The preference of fitting to the larger of the two scales.
+void SetFitToLargerScale(bool larger);
