@@ -42,7 +42,7 @@ const ConvertedPictureHeader* HeaderOf(Handle data) {
 
 void CopyFrameFromData(PictureBoxRecord* box) {
     if (const ConvertedPictureHeader* h = HeaderOf(box->content))
-        SetPictureFrameField(box, ShortRect{h->frameTop, h->frameLeft, h->frameBottom, h->frameRight});
+        SetPictureFrameField(box, ShortRect{h->frameLeft, h->frameTop, h->frameRight, h->frameBottom});
 }
 
 bool HandlesEqualBytes(Handle a, Handle b) {
@@ -63,8 +63,8 @@ PictureBoxRecord* FindIdenticalData(PictureBoxRecord* box) {
             other->pictureSettings[picture_fields::kContrastKind] >= 3)
             continue;
         if (!HandlesEqualBytes(other->pictureRecord, box->pictureRecord)) continue;
-        if (GetPictureField(other, picture_fields::kResolutionH) != GetPictureField(box, picture_fields::kResolutionH) ||
-            GetPictureField(other, picture_fields::kResolutionV) != GetPictureField(box, picture_fields::kResolutionV))
+        if (GetPictureResolutionFactor(other, false) != GetPictureResolutionFactor(box, false) ||
+            GetPictureResolutionFactor(other, true) != GetPictureResolutionFactor(box, true))
             continue;
         return other;
     }
@@ -177,7 +177,7 @@ Fixed GetPictureResolutionFactor(const PictureBoxRecord* box, bool vertical) {
 ShortRect GetPictureFrameField(const PictureBoxRecord* box) {
     std::int16_t f[4];
     std::memcpy(f, box->pictureSettings + picture_fields::kFrame, sizeof f);
-    return ShortRect{f[1], f[0], f[3], f[2]};
+    return ShortRect{f[0], f[1], f[2], f[3]};
 }
 
 void SetPictureFrameField(PictureBoxRecord* box, const ShortRect& frame) {

@@ -8,6 +8,7 @@
 
 #include "colour/colour_helpers.h"
 #include "model/document.h"
+#include "pictures/picture_display.h"
 #include "platform/font_table.h"
 #include "platform/menus.h"
 #include "platform/printer_access.h"
@@ -547,5 +548,6 @@ void InstallFrameWindow() {
     // A harness that watches the command lines keeps its own entry.
     if (GetCommandLineHandler() == nullptr) InstallCommandLineHandler();
     InstallDocumentFileOperations();
+    InstallPictureDisplay();
     RegisterDocumentWindowClass();
 }

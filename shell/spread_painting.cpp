@@ -18,6 +18,7 @@
 #include "model/item_list.h"
 #include "model/master_links.h"
 #include "model/spread.h"
+#include "pictures/picture_display.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "shell/frame_window.h"
@@ -252,6 +253,7 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
         DrawItemShape(kPaintVerb, item, fillInset);
         ResetItemDrawingColor();
     }
+    if (PictureBoxRecord* picture = AsPictureBox(item)) DrawPictureBoxContent(picture, 0, false);
     if (HasBoxFrame(item) && item->frameWidth > 0) DrawItemFrame(item);
     SetPenState(&pen);
 }

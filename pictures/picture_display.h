@@ -1,0 +1,33 @@
+// Picture boxes on screen: the picture drawn from a cached screen preview
+// or rendered under its transform, greeked, or the cross of an empty box.
+//
+// Called by item drawing for every picture box and by item dragging.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "pictures/picture_box.h"
+
+// Draws the box's content into the current port; with noClip the picture is
+// not cut to its clip area (used while dragging).
+void DrawPictureBoxContent(PictureBoxRecord* box, std::int32_t unused, bool noClip);
+void DrawEmptyPictureBoxCross(PictureBoxRecord* box);
+void DrawGreekedPicture(PictureBoxRecord* box);
+
+// The picture's screen rectangle at a scale: the content origin moved by
+// the offsets, the pixel frame times the picture scales.
+void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale);
+// Makes the box's screen preview current for the view scale; false when it
+// could not be built (the picture is then drawn directly).
+bool BuildScreenPreview(PictureBoxRecord* box);
+bool HasScreenPreview(PictureBoxRecord* box);
+
+// Converted picture data rendered into 0x00RRGGBB pixels, rows top down, on
+// white; false when the data cannot be drawn.
+bool RenderPictureToPixels(Handle data, std::int32_t width, std::int32_t height, std::vector<std::uint32_t>* out);
+
+// Whether empty picture boxes show their cross (the document preference).
+void SetEmptyPictureCrossShown(bool shown);
+// Item drawing hands picture boxes here.
+void InstallPictureDisplay();

@@ -1,0 +1,272 @@
+// Picture boxes: the purge list, loading and taking over picture data,
+// cache invalidation and placement (fit, centre, move within limits).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "../model/model_fixture.h"
+#include "model/item_operations.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_placement.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+// A packed 24-bit DIB of one colour.
+std::vector<std::uint8_t> SolidDib(int width, int height, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(rowBytes * height), 0);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* p = dib.data() + 40 + y * rowBytes + x * 3;
+            p[0] = b, p[1] = g, p[2] = r;
+        }
+    return dib;
+}
+
+class PictureBoxTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+    }
+    PictureBoxRecord* NewBox(FixedRect rect = {Pt(100), Pt(100), Pt(300), Pt(300)}) {
+        return AsPictureBox(AddBox(spread, kItemPictureBox, rect));
+    }
+    // A box showing a picture of the file `path` (a record with bounds of
+    // the picture's pixels at 72 dpi).
+    PictureBoxRecord* BoxWithPicture(const char* path, int width = 10, int height = 6) {
+        PictureBoxRecord* box = NewBox();
+        const std::vector<std::uint8_t> dib = SolidDib(width, height, 200, 10, 10);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        EXPECT_NE(box->content, kNoHandle);
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(height);
+        head.boundsRight = IntToFixed(width);
+        box->pictureRecord = NewPictureFileRecord(head, path);
+        ResetPictureFieldsForImport(box);
+        LoadPictureData(box, 0);
+        return box;
+    }
+    SpreadRecord* spread = nullptr;
+};
+
+TEST_F(PictureBoxTest, TheFileRecordIsThirtyNineBytesPlusThePathAndFollowsItsPath) {
+    PictureFileRecordHead head{};
+    head.fileType = kPictureTypeTiff;
+    Handle record = NewPictureFileRecord(head, "/a/b.tif");
+    ASSERT_NE(record, kNoHandle);
+    EXPECT_EQ(GetHandleSize(record), 39 + 8);
+    EXPECT_STREQ(GetPictureFileRecordPath(record), "/a/b.tif");
+    ASSERT_TRUE(SetPictureFileRecordPath(record, "/c.tif"));
+    EXPECT_EQ(GetHandleSize(record), 39 + 6);
+    EXPECT_STREQ(GetPictureFileRecordPath(record), "/c.tif");
+    EXPECT_EQ(GetPictureFileRecordHead(record).fileType, kPictureTypeTiff);
+    // A record without its terminating zero has no path rather than one read past its end.
+    ResizeHandle(record, 39);
+    DerefHandleAs<char>(record)[38] = 'x';
+    EXPECT_STREQ(GetPictureFileRecordPath(record), "");
+    FreeHandle(record);
+}
+
+TEST_F(PictureBoxTest, LoadingKeepsThePurgeListInOrderOfUse) {
+    PictureBoxRecord* a = BoxWithPicture("/p/a.bmp");
+    PictureBoxRecord* b = BoxWithPicture("/p/b.bmp");
+    EXPECT_EQ(GetPictureLruHead(), b);
+    EXPECT_EQ(LoadPictureData(a, 0), 0);
+    EXPECT_EQ(GetPictureLruHead(), a) << "loaded data in memory moves the box to the head";
+    EXPECT_EQ(GetRecentPictureData(), a->content);
+    EXPECT_EQ(ItemAt(a->purgeNext), b);
+    EXPECT_EQ(ItemAt(b->purgePrevious), a);
+    const ShortRect frame = GetPictureFrameField(a);
+    EXPECT_EQ(frame.right, 10);
+    EXPECT_EQ(frame.bottom, 6);
+
+    PictureBoxRecord* empty = NewBox();
+    EXPECT_EQ(LoadPictureData(empty, 0), 0);
+    EXPECT_EQ(empty->content, kNoHandle);
+    EXPECT_FALSE(IsOnPictureLru(empty)) << "an empty box stays empty and off the list";
+
+    // A box that still holds something stays listed.
+    RemoveFromPictureLru(a);
+    EXPECT_TRUE(IsOnPictureLru(a));
+    // Deleting a box takes it off the list, so the list never names a freed record.
+    DisposeItem(b, false);
+    EXPECT_EQ(GetPictureLruHead(), a);
+    EXPECT_EQ(a->purgeNext, kNoItem);
+    DisposeItem(a, false);
+    EXPECT_EQ(GetPictureLruHead(), nullptr);
+}
+
+TEST_F(PictureBoxTest, IdenticalDataIsTakenOverFromTheBoxThatHoldsIt) {
+    struct Case {
+        const char* name;
+        const char* secondPath;
+        std::uint8_t contrastKind;
+        Fixed secondFactor;
+        bool takesOver;
+    };
+    const Case cases[] = {
+        {"same file and factors", "/p/same.bmp", 0, kFixedOne, true},
+        {"another file", "/p/other.bmp", 0, kFixedOne, false},
+        {"a custom contrast table", "/p/same.bmp", 3, kFixedOne, false},
+        {"other resolution factors", "/p/same.bmp", 0, 2 * kFixedOne, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* giver = BoxWithPicture("/p/same.bmp");
+        PictureBoxRecord* taker = BoxWithPicture(c.secondPath);
+        ASSERT_EQ(WritePictureDataToScratch(giver), 0);
+        ASSERT_EQ(WritePictureDataToScratch(taker), 0);
+        DisposeHandleAndClear(&taker->content);
+        taker->pictureSettings[picture_fields::kContrastKind] = c.contrastKind;
+        SetPictureField(taker, picture_fields::kResolutionH, c.secondFactor);
+        const Handle held = giver->content;
+        const std::int32_t size = GetHandleSize(held);
+        EXPECT_EQ(LoadPictureData(taker, 0), 0);
+        ASSERT_NE(taker->content, kNoHandle);
+        EXPECT_EQ(taker->content == held, c.takesOver);
+        EXPECT_EQ(giver->content == kNoHandle, c.takesOver);
+        // The giver gets its data again when it needs it (its disk copy, or
+        // taken back from the box that holds it now).
+        EXPECT_EQ(LoadPictureData(giver, 0), 0);
+        ASSERT_NE(giver->content, kNoHandle);
+        EXPECT_EQ(GetHandleSize(giver->content), size);
+        DisposeItem(giver, false);
+        DisposeItem(taker, false);
+    }
+}
+
+TEST_F(PictureBoxTest, CachesGoByTheChangeAndThePixelClass) {
+    struct Case {
+        const char* name;
+        std::uint8_t pixelClass;
+        std::uint16_t flags;
+        bool previewGoes;
+    };
+    const Case cases[] = {
+        {"view scale", 1, kPictureChangeViewScale, true},
+        {"geometry", 5, kPictureChangeGeometry, true},
+        {"colour of a one-bit picture", 1, kPictureChangeColor, false},
+        {"colour of a grey picture", 2, kPictureChangeColor, true},
+        {"document colours of a grey picture", 2, kPictureChangeDocumentColors, true},
+        {"offset alone", 5, kPictureChangeOffset, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = BoxWithPicture("/p/a.bmp");
+        box->pictureContentType = c.pixelClass;
+        RefreshPictureColorClass(box);
+        box->renderOffscreen = AllocateHandle(16);
+        InvalidatePictureCaches(box, c.flags);
+        EXPECT_EQ(box->renderOffscreen == 0, c.previewGoes);
+        DisposeItem(box, false);
+    }
+    // Box 0 reaches every listed box.
+    PictureBoxRecord* a = BoxWithPicture("/p/a.bmp");
+    PictureBoxRecord* b = BoxWithPicture("/p/b.bmp");
+    a->renderOffscreen = AllocateHandle(16);
+    b->renderOffscreen = AllocateHandle(16);
+    b->visibleCaches[0] = AllocateHandle(16);
+    InvalidatePictureCaches(nullptr, kPictureChangeViewScale);
+    EXPECT_EQ(a->renderOffscreen, 0u);
+    EXPECT_EQ(b->renderOffscreen, 0u);
+    EXPECT_EQ(b->visibleCaches[0], 0u);
+}
+
+TEST_F(PictureBoxTest, ClearingAPictureResetsTheFieldsAndKeepsTheBox) {
+    PictureBoxRecord* box = BoxWithPicture("/p/a.bmp");
+    SetPictureField(box, picture_fields::kScaleH, 3 * kFixedOne);
+    SetPictureField(box, picture_fields::kOffsetH, Pt(12));
+    box->pictureFlags |= kPictureNegative | kPictureGreeked;
+    SetPictureColor(box, 5);
+    ClearPictureFromBox(box);
+    EXPECT_EQ(box->content, kNoHandle);
+    EXPECT_EQ(box->pictureRecord, kNoHandle);
+    EXPECT_EQ(GetPictureScale(box, false), kFixedOne);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), 0);
+    EXPECT_EQ(box->pictureFlags & (kPictureNegative | kPictureGreeked), 0);
+    EXPECT_EQ(box->pictureFlags & 0xFF, 0xFF);
+    EXPECT_EQ(GetPictureColor(box), 1);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kScreenAngle), IntToFixed(45));
+    EXPECT_EQ(GetPictureFrameField(box), (ShortRect{0, 0, 0, 0}));
+    EXPECT_FALSE(IsOnPictureLru(box));
+}
+
+// Fitting: the fitting rectangle is the content area grown by a point on
+// each side; proportional fits take the smaller scale and centre.
+TEST_F(PictureBoxTest, FittingAndCentringFollowTheContentArea) {
+    struct Case {
+        const char* name;
+        int width, height;   // the picture at 100 %, in points
+        double angle;
+        bool centreOnly, proportional;
+        double scaleH, scaleV, offsetH, offsetV;
+    };
+    // The box is 202 points square with no frame: a 200-point content area.
+    const Case cases[] = {
+        {"proportional", 100, 50, 0, false, true, 2.02, 2.02, -1, 49.5},
+        {"not proportional", 100, 50, 0, false, false, 2.02, 4.04, -1, -1},
+        {"centred keeps the scales", 100, 50, 0, true, false, 1.0, 1.0, 50, 75},
+        {"a tiny picture stops at 1000 %", 2, 2, 0, false, true, 10.0, 10.0, 90, 90},
+        // 10 % is 0x1999, a little less than a tenth.
+        {"a huge picture stops at 10 %", 20000, 20000, 0, false, true, 0.1, 0.1, -899.908, -899.908},
+        {"a quarter turn exchanges width and height", 50, 100, 90, false, false, 4.04, 2.02, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PictureBoxRecord* box = NewBox({Pt(100), Pt(100), Pt(302), Pt(302)});
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeTiff;
+        head.boundsBottom = IntToFixed(c.height);
+        head.boundsRight = IntToFixed(c.width);
+        box->pictureRecord = NewPictureFileRecord(head, "/p/f.tif");
+        SetPictureField(box, picture_fields::kAngle, static_cast<Fixed>(c.angle * 65536));
+        FitPictureToBox(box, c.centreOnly, c.proportional, true, false);
+        EXPECT_NEAR(FixedToDouble(GetPictureScale(box, false)), c.scaleH, 0.001);
+        EXPECT_NEAR(FixedToDouble(GetPictureScale(box, true)), c.scaleV, 0.001);
+        EXPECT_NEAR(FixedToDouble(GetPictureField(box, picture_fields::kOffsetH)), c.offsetH, 0.01);
+        EXPECT_NEAR(FixedToDouble(GetPictureField(box, picture_fields::kOffsetV)), c.offsetV, 0.01);
+        EXPECT_FALSE(FitPictureToBox(box, c.centreOnly, c.proportional, true, false)) << "a second fit changes nothing";
+        DisposeItem(box, false);
+    }
+}
+
+TEST_F(PictureBoxTest, FittingForOutputIsNotClamped) {
+    PictureBoxRecord* box = NewBox({Pt(100), Pt(100), Pt(302), Pt(302)});
+    PictureFileRecordHead head{};
+    head.boundsBottom = head.boundsRight = IntToFixed(2);
+    box->pictureRecord = NewPictureFileRecord(head, "/p/f.tif");
+    FitPictureToBox(box, false, true, true, true);
+    EXPECT_NEAR(FixedToDouble(GetPictureScale(box, false)), 101.0, 0.01);
+}
+
+TEST_F(PictureBoxTest, MovingStopsAtTheLimits) {
+    PictureBoxRecord* box = BoxWithPicture("/p/a.bmp", 100, 50);
+    SetCurrentItem(box);
+    const PictureOffsetLimits limits = GetPictureOffsetLimits(box, false);
+    EXPECT_EQ(limits.minimumH, -Pt(101));
+    EXPECT_EQ(limits.maximumH, Pt(199)) << "the content area is the box less a point on each side";
+    EXPECT_EQ(limits.minimumV, -Pt(51));
+    EXPECT_TRUE(MovePictureContent(Pt(5), Pt(-3)));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(5));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetV), Pt(-3));
+    EXPECT_TRUE(MovePictureContent(Pt(1000), 0));
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), limits.maximumH);
+    EXPECT_FALSE(MovePictureContent(Pt(10), 0)) << "a second move past the limit changes nothing";
+    Fixed h = 0, v = 0;
+    GetPictureOffset(box, &h, &v);
+    EXPECT_NEAR(FixedToDouble(h), FixedToDouble(limits.maximumH), 0.01);
+    SetCurrentItem(nullptr);
+}
+
+}  // namespace
