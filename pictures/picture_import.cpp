@@ -5,6 +5,7 @@
 
 #include "pictures/metafile_walk.h"
 #include "pictures/picture_readers.h"
+#include "pictures/raster_preview.h"
 #include "pictures/raster_reader.h"
 
 namespace {
@@ -61,8 +62,16 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
         }
         SetPictureInfoText(info->format, sizeof info->format, text.c_str());
     }
+    std::int16_t result = kPictureOk;
+    if (mode & kImportReadData) {
+        const std::int16_t built = BuildRasterPreview(info);
+        if (built != 0) {
+            gFileError = built < 0 ? built : 0;
+            result = built == kRasterNoMemory ? kPictureNoMemory : kPictureCorruptData;
+        }
+    }
     ReleaseRasterRead();
-    return kPictureOk;
+    return result;
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include "colour/colour_helpers.h"
 #include "model/document.h"
+#include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
 #include "platform/font_table.h"
 #include "platform/menus.h"
@@ -549,5 +550,6 @@ void InstallFrameWindow() {
     if (GetCommandLineHandler() == nullptr) InstallCommandLineHandler();
     InstallDocumentFileOperations();
     InstallPictureDisplay();
+    InstallPictureCommands();
     RegisterDocumentWindowClass();
 }

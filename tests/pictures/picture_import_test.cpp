@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
+#include "converted_pixels.h"
 #include "referee.h"
 
 namespace {
@@ -77,7 +81,7 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
     const std::vector<Case> cases = {
         {"road.bmp", kPictureOk, kPictureTypeBmp, "Windows DIB", true},
         {"road.gif", kPictureOk, kPictureTypeGif, "GIF Version 89a", true},
-        {"road.tif", kPictureOk, kPictureTypeTiff, "RGB TIFF", false},
+        {"road.tif", kPictureOk, kPictureTypeTiff, "RGB TIFF", true},
         {"three.bmp", kPictureCannotOpen, 0, "", false},
         {"missing.bmp", kPictureCannotOpen, 0, "", false},
         {"road.eps", kPictureNoReader, kPictureTypeEpsf, "Unreadable EPSF", false},
@@ -100,3 +104,51 @@ TEST(PictureImport, DispatchesByContentAndExplainsFailures) {
 }
 
 }  // namespace
+
+// A TIFF picture is shown from a bitmap made of its rows: the same pixels as
+// the referee reads, whatever the file's coding and depth.
+TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+    ASSERT_TRUE(referee::MakeSources());
+    struct Case {
+        const char* name;
+        const char* make;
+        int bits;
+        int tolerance;  // 16-bit samples keep their high byte; the referee rounds
+    };
+    const Case cases[] = {
+        {"rgb", "convert src.png -compress None prev_rgb.tif", 24, 0},
+        {"packbits_mm", "convert src.png -endian MSB -compress RLE prev_packbits_mm.tif", 24, 0},
+        {"grey", "convert src.png -colorspace Gray -compress None prev_grey.tif", 8, 0},
+        {"grey16", "convert src16.png -depth 16 -compress None prev_grey16.tif", 8, 1},
+        {"palette", "convert src.png -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 24, 0},
+        {"cmyk", "convert src.png -colorspace CMYK -compress None prev_cmyk.tif", 24, -1},
+        {"g4", "convert src.png -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white "
+               "pm.tif && tiffcp -c g4 pm.tif prev_g4.tif", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(referee::Run(c.make)) << c.make;
+        const std::string file = std::string("prev_") + c.name + ".tif";
+        PictureFileInfo info{};
+        ASSERT_EQ(ImportPictureFile(Spec(file), 0, &info, kImportReadData), kPictureOk);
+        ASSERT_NE(info.data, kNoHandle);
+        const auto* bitmap = DerefHandleAs<const std::uint8_t>(info.data) + kBitmapInfoOffset;
+        std::uint16_t bitCount = 0;
+        std::memcpy(&bitCount, bitmap + 14, sizeof bitCount);
+        EXPECT_EQ(bitCount, c.bits);
+        const std::vector<std::uint8_t> got = ConvertedRgb(info.data);
+        ASSERT_EQ(got.size(), std::size_t(37 * 23 * 3));
+        // CMYK is shown through a plain conversion of its own, not the referee's profile.
+        if (c.tolerance >= 0) {
+            const std::vector<std::uint8_t> expected = referee::Pixels(file, "rgb");
+            ASSERT_EQ(expected.size(), got.size());
+            int worst = 0;
+            for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int(got[i]) - int(expected[i])));
+            EXPECT_LE(worst, c.tolerance);
+        }
+        // The resolution factors take the picture's size in points to the bitmap's pixels.
+        EXPECT_NEAR(FixedToDouble(FixedMultiply(info.boundsRight, info.horizontalScale)), 37.0, 0.01);
+        DisposeHandleAndClear(&info.data);
+    }
+}

@@ -1,0 +1,31 @@
+// Get Picture: a picture file placed in the current picture box, chosen in
+// the Open dialog or named by the caller (dropped files, relinking).
+//
+// Called by the Get Picture menu command, the frame's dropped files and the
+// link update.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "pictures/picture_box.h"
+
+constexpr std::uint16_t kCommandGetPicture = 109;
+constexpr std::int16_t kMessageUnreadablePicture = 110;  // "Unable to read picture (#^)."
+constexpr std::int16_t kErrorNoPictureData = -36;
+
+// Places the picture of `path` (null: the Open dialog chooses it) in the
+// current item, a picture box. 0 on success; a file error (cancelled, file
+// not found); 110 with its message parameter prepared when the picture could
+// not be read (the box is then unchanged); -36 when no data resulted.
+std::int16_t GetPictureCommand(const char* path);
+// Gives an imported picture to a box that holds none: its data (8- and
+// 4-bit bitmaps run-length coded when that is smaller), file record and
+// picture fields. The box takes over the info's data.
+void PlaceImportedPicture(PictureBoxRecord* box, PictureFileInfo* info, const char* path, bool altHeld);
+// Run-length codes an uncoded 8- or 4-bit bitmap in place when the coded
+// rows are not larger; false when the data was left as it was.
+bool RecompressPictureData(Handle data);
+
+// The Get Picture command and the dropped-file import.
+void InstallPictureCommands();

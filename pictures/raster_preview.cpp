@@ -1,0 +1,111 @@
+#include "pictures/raster_preview.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "pictures/raster_reader.h"
+
+namespace {
+
+constexpr std::int16_t kErrorMemoryFull = -108;
+
+// One delivered row as RGB (or grey in the red byte), the way the reader
+// lays its samples out.
+void RowToRgb(const RasterReadSummary& s, const std::uint8_t* row, std::uint32_t x, std::uint8_t rgb[3]) {
+    if (s.photometric == 3 && s.bitsPerSample == 4) {
+        for (int k = 0; k < 3; ++k) {
+            const std::uint32_t bit = x * 12 + std::uint32_t(k) * 4;
+            rgb[k] = std::uint8_t(((row[bit / 8] >> (4 - bit % 8)) & 15) * 17);
+        }
+        return;
+    }
+    if (s.colorModel == kColorModelGrey && s.bitsPerSample < 8) {
+        const std::uint32_t b = s.bitsPerSample, bit = x * b;
+        std::uint32_t v = (row[bit / 8] >> (8 - b - bit % 8)) & ((1u << b) - 1);
+        if (s.photometric == 0) v = (1u << b) - 1 - v;
+        rgb[0] = rgb[1] = rgb[2] = std::uint8_t(v * 255 / ((1u << b) - 1));
+        return;
+    }
+    const std::uint32_t channels = s.photometric == 3 ? 3 : s.samplesPerPixel;
+    const std::uint32_t n = channels + s.extraSamples;
+    const std::uint32_t bytes = std::max<std::uint32_t>(s.bitsPerSample / 8, 1);
+    // 16-bit samples come little-endian: their high byte is the second.
+    auto sample = [&](std::uint32_t k) {
+        std::uint8_t v = row[(x * n + k) * bytes + (bytes - 1)];
+        return s.photometric == 0 ? std::uint8_t(255 - v) : v;
+    };
+    if (s.colorModel == kColorModelCmyk && channels >= 4) {
+        const unsigned k = sample(3);
+        for (int c = 0; c < 3; ++c) rgb[c] = std::uint8_t((255 - sample(std::uint32_t(c))) * (255 - k) / 255);
+    } else if (channels >= 3) {
+        for (int c = 0; c < 3; ++c) rgb[c] = sample(std::uint32_t(c));
+    } else {
+        rgb[0] = rgb[1] = rgb[2] = sample(0);
+    }
+}
+
+}  // namespace
+
+std::int16_t BuildRasterPreview(PictureFileInfo* info) {
+    const RasterReadSummary s = GetRasterReadSummary();
+    if (s.width == 0 || s.height == 0 || s.totalRowBytes <= 0) return kRasterEmptyStrip;
+    std::int32_t step = 1;
+    while (std::int64_t(s.width / step) * (s.height / step) > kLargestRasterPreviewPixels) ++step;
+    const std::int32_t width = std::max<std::int32_t>(std::int32_t(s.width) / step, 1);
+    const std::int32_t height = std::max<std::int32_t>(std::int32_t(s.height) / step, 1);
+    const bool lineArt = s.colorModel == kColorModelGrey && s.bitsPerSample == 1;
+    const bool grey = s.colorModel == kColorModelGrey && s.photometric != 3;
+    const int bits = lineArt ? 1 : grey ? 8 : 24;
+    const std::int32_t colors = lineArt ? 2 : grey ? 256 : 0;
+    ConvertedBitmapLayout layout;
+    if (!LayoutConvertedBitmap(width, height, bits, colors, &layout)) return kErrorMemoryFull;
+    Handle data = NewConvertedBitmap(layout, 0, 0);
+    if (data == kNoHandle) return kErrorMemoryFull;
+    auto* bytes = DerefHandleAs<std::uint8_t>(data);
+    std::uint8_t* table = bytes + kBitmapInfoOffset + 40;
+    for (std::int32_t i = 0; i < colors; ++i) {
+        const std::uint8_t v = std::uint8_t(lineArt ? i * 255 : i);
+        table[i * 4] = table[i * 4 + 1] = table[i * 4 + 2] = v;
+    }
+    auto* head = DerefHandleAs<ConvertedPictureHeader>(data);
+    if (bits == 24) {
+        head->flags = kPictureFlagDirect;
+        head->lineArtMode = kLineArtDirect;
+    }
+    std::vector<std::uint8_t> row(std::size_t(s.totalRowBytes) + 16);
+    ResetRasterStrips();
+    std::int16_t error = 0;
+    for (std::uint32_t y = 0; y < s.height && error == 0; ++y) {
+        error = ReadRasterFileRow(row.data(), y % std::uint32_t(step) == 0);
+        if (error != 0 || y % std::uint32_t(step) != 0) continue;
+        const std::int32_t out = std::int32_t(y) / step;
+        if (out >= height) continue;
+        // Re-read: a grown handle may have moved.
+        bytes = DerefHandleAs<std::uint8_t>(data);
+        std::uint8_t* dest = bytes + kBitmapFileHeaderOffset + layout.offsetOfBits +
+                             std::int64_t(height - 1 - out) * layout.rowBytes;
+        for (std::int32_t x = 0; x < width; ++x) {
+            std::uint8_t rgb[3];
+            RowToRgb(s, row.data(), std::uint32_t(x * step), rgb);
+            if (bits == 1) {
+                if (rgb[0] >= 128) dest[x / 8] |= std::uint8_t(0x80 >> (x % 8));
+            } else if (bits == 8) {
+                dest[x] = rgb[0];
+            } else {
+                dest[x * 3] = rgb[2], dest[x * 3 + 1] = rgb[1], dest[x * 3 + 2] = rgb[0];
+            }
+        }
+    }
+    if (error != 0) {
+        FreeHandle(data);
+        return error;
+    }
+    info->data = data;
+    // The preview's pixels over the picture's size in points.
+    if (info->boundsRight > info->boundsLeft)
+        info->horizontalScale = Fixed((std::int64_t(width) << 32) / (std::int64_t(info->boundsRight - info->boundsLeft)));
+    if (info->boundsBottom > info->boundsTop)
+        info->verticalScale = Fixed((std::int64_t(height) << 32) / (std::int64_t(info->boundsBottom - info->boundsTop)));
+    return 0;
+}
