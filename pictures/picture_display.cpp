@@ -78,33 +78,33 @@ void BlitPixels(const std::uint32_t* pixels, std::int32_t width, std::int32_t he
                           sys::kDibRgbColors, sys::kRopSourceCopy);
 }
 
-// The port's clip narrowed to a region for the drawing of one box.
+// The port's clip narrowed to a region (in port coordinates) for the
+// drawing of one box; no region clips everything away.
 class ClipScope {
 public:
     explicit ClipScope(sys::DrawObject region) {
-        port_ = CurrentPort();
-        if (!port_) return;
+        if (!CurrentPort()) return;
         saved_ = sys::NewRectRegion(0, 0, 0, 0);
-        hadClip_ = sys::GetClipRegion(port_->dc, saved_) == 1;
-        if (region) sys::ExtSelectClipRegion(port_->dc, region, sys::kCombineAnd);
-        else {
-            sys::DrawObject empty = sys::NewRectRegion(0, 0, 0, 0);
-            sys::SelectClipRegion(port_->dc, empty);
-            sys::DeleteDrawingObject(empty);
+        sys::DrawObject narrowed = sys::NewRectRegion(0, 0, 0, 0);
+        if (!saved_ || !narrowed) {
+            if (narrowed) sys::DeleteDrawingObject(narrowed);
+            return;
         }
+        ::GetClipRegion(saved_);
+        if (region) sys::CombineRegions(narrowed, saved_, region, sys::kCombineAnd);
+        ::SetClipRegion(narrowed);
+        sys::DeleteDrawingObject(narrowed);
     }
     ~ClipScope() {
-        if (!port_) return;
-        sys::SelectClipRegion(port_->dc, hadClip_ ? saved_ : 0);
-        if (saved_) sys::DeleteDrawingObject(saved_);
+        if (!saved_) return;
+        ::SetClipRegion(saved_);
+        sys::DeleteDrawingObject(saved_);
     }
     ClipScope(const ClipScope&) = delete;
     ClipScope& operator=(const ClipScope&) = delete;
 
 private:
-    GraphicsPort* port_ = nullptr;
     sys::DrawObject saved_ = 0;
-    bool hadClip_ = false;
 };
 
 // The region a box's picture is drawn through: its clip area, or the box's

@@ -37,8 +37,9 @@ std::int16_t ImportTiffDescription(PictureStream& file, PictureFileInfo* info, s
     const RasterReadSummary s = GetRasterReadSummary();
     info->colorModel = s.colorModel;
     info->boundsTop = info->boundsLeft = 0;
-    info->boundsRight = Fixed(std::min<std::int64_t>((std::int64_t(s.width) * 72 << 16) / s.xResolution, INT32_MAX));
-    info->boundsBottom = Fixed(std::min<std::int64_t>((std::int64_t(s.height) * 72 << 16) / s.yResolution, INT32_MAX));
+    // The resolutions are 16.16 values: points = pixels x 72 / resolution.
+    info->boundsRight = Fixed(std::min<std::int64_t>((std::int64_t(s.width) * 72 << 32) / s.xResolution, INT32_MAX));
+    info->boundsBottom = Fixed(std::min<std::int64_t>((std::int64_t(s.height) * 72 << 32) / s.yResolution, INT32_MAX));
     info->colorClass = s.samplesPerPixel > 1 ? 3 : s.bitsPerSample == 1 ? 1 : 2;
     if (mode & kImportDescribe) {
         info->bitsPerPixel = std::uint16_t(s.bitsPerPixel);

@@ -117,13 +117,13 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         int tolerance;  // 16-bit samples keep their high byte; the referee rounds
     };
     const Case cases[] = {
-        {"rgb", "convert src.png -compress None prev_rgb.tif", 24, 0},
-        {"packbits_mm", "convert src.png -endian MSB -compress RLE prev_packbits_mm.tif", 24, 0},
-        {"grey", "convert src.png -colorspace Gray -compress None prev_grey.tif", 8, 0},
-        {"grey16", "convert src16.png -depth 16 -compress None prev_grey16.tif", 8, 1},
-        {"palette", "convert src.png -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 24, 0},
-        {"cmyk", "convert src.png -colorspace CMYK -compress None prev_cmyk.tif", 24, -1},
-        {"g4", "convert src.png -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white "
+        {"rgb", "convert src.png -density 72 -units PixelsPerInch -compress None prev_rgb.tif", 24, 0},
+        {"packbits_mm", "convert src.png -density 72 -units PixelsPerInch -endian MSB -compress RLE prev_packbits_mm.tif", 24, 0},
+        {"grey", "convert src.png -density 72 -units PixelsPerInch -colorspace Gray -compress None prev_grey.tif", 8, 0},
+        {"grey16", "convert src16.png -density 72 -units PixelsPerInch -depth 16 -compress None prev_grey16.tif", 8, 1},
+        {"palette", "convert src.png -density 72 -units PixelsPerInch -colors 200 -depth 8 -type Palette -compress None prev_palette.tif", 24, 0},
+        {"cmyk", "convert src.png -density 72 -units PixelsPerInch -colorspace CMYK -compress None prev_cmyk.tif", 24, -1},
+        {"g4", "convert src.png -density 72 -units PixelsPerInch -monochrome -type Bilevel -depth 1 -compress None -define quantum:polarity=min-is-white "
                "pm.tif && tiffcp -c g4 pm.tif prev_g4.tif", 1, 0},
     };
     for (const Case& c : cases) {
@@ -147,7 +147,10 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
             for (std::size_t i = 0; i < got.size(); ++i) worst = std::max(worst, std::abs(int(got[i]) - int(expected[i])));
             EXPECT_LE(worst, c.tolerance);
         }
-        // The resolution factors take the picture's size in points to the bitmap's pixels.
+        // A picture of 72 pixels per inch is as many points wide as it has
+        // pixels, and the resolution factors take those points to the pixels.
+        EXPECT_NEAR(FixedToDouble(info.boundsRight), 37.0, 0.01);
+        EXPECT_NEAR(FixedToDouble(info.boundsBottom), 23.0, 0.01);
         EXPECT_NEAR(FixedToDouble(FixedMultiply(info.boundsRight, info.horizontalScale)), 37.0, 0.01);
         DisposeHandleAndClear(&info.data);
     }

@@ -1,0 +1,286 @@
+// The real program places pictures: an empty picture box shows its cross;
+// Get Picture with a file of each format chosen in the Open dialog draws the
+// picture pixel for pixel as ImageMagick reads it, also turned; a greeked
+// picture is a grey pattern; an unreadable file gives message 110 and leaves
+// the box as it was. The screens are kept beside the test output.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "geometry/items/item_bounds.h"
+#include "pictures/get_picture.h"
+#include "pictures/picture_display.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "shell/view_state.h"
+#include "system/display/png_writer.h"
+#include "system/dialogs/file_dialog.h"
+#include "system/draw/draw.h"
+#include "ui/alert_answers.h"
+
+namespace e2e {
+namespace {
+
+std::string OutputPath(const std::string& name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "picture_boxes";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+bool HaveImageMagick() { return std::system("command -v convert >/dev/null && command -v tiffcp >/dev/null") == 0; }
+
+std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(in), {});
+}
+
+std::vector<std::string> gAlertTexts;
+std::int16_t AnswerAlert(const AlertQuestion& question) {
+    gAlertTexts.emplace_back(question.text ? question.text : "");
+    return 1;
+}
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+constexpr int kWidth = 64, kHeight = 40;
+
+class PictureBoxesTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        previous = SetAlertAnswerHook(&AnswerAlert);
+        gAlertTexts.clear();
+        folder = root / "pictures";
+        fs::create_directories(folder);
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous);
+        ScriptedProgramTest::TearDown();
+    }
+    bool Make(const std::string& command) {
+        return std::system(("cd '" + folder.string() + "' && " + command + " 2>/dev/null").c_str()) == 0;
+    }
+    // ImageMagick's pixels of a file, RGB top down.
+    std::vector<std::uint8_t> Referee(const std::string& name) {
+        if (!Make("convert '" + name + "[0]' -depth 8 rgb:'" + name + ".rgb'")) return {};
+        return ReadBytes(folder / (name + ".rgb"));
+    }
+    // A picture box on the first page, the current item.
+    void AddPictureBox() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPictureBox;
+        box = AsPictureBox(item);
+        box->shape = kShapeRectangle;
+        box->geometry.box = {page.top + Pt(72), page.left + Pt(72), page.top + Pt(216), page.left + Pt(288)};
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        box->clippingType = 1;
+        box->runaroundType = 1;
+        RelinkItemAfter(box, spread);
+        SetCurrentItem(box);
+    }
+    static void Redraw() {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::InvalidateWindowRect(window, nullptr, false);
+        sys::UpdateWindow(window);
+    }
+    // A rectangle of spread drawing (port coordinates while the spread is
+    // drawn) in the document window's client pixels.
+    static ShortRect ToClient(ShortRect rect) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        sys::DrawPoint corners[2] = {{rect.left, rect.top}, {rect.right, rect.bottom}};
+        sys::LogicalToDevice(CurrentPort()->dc, corners, 2);
+        ResetViewOrigin();
+        return ShortRect{static_cast<std::int16_t>(corners[0].x), static_cast<std::int16_t>(corners[0].y),
+                         static_cast<std::int16_t>(corners[1].x), static_cast<std::int16_t>(corners[1].y)};
+    }
+    // The picture's rectangle in the document window's client pixels.
+    ShortRect PictureRect() {
+        ShortRect rect;
+        ComputePictureScreenRect(box, &rect, CurrentDocument->settings.viewScale);
+        return ToClient(rect);
+    }
+    // Get Picture through the menu command and the Open dialog.
+    void GetPictureSteps(std::vector<std::function<void()>>& steps, const std::string& name) {
+        steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0); });
+        steps.push_back([this, name] {
+            const sys::WindowHandle dialog = sys::GetActiveWindow();
+            ASSERT_TRUE(sys::IsDialogWindow(dialog));
+            EXPECT_EQ(sys::GetWindowText(dialog), "Get Picture");
+            sys::SetDialogItemText(dialog, sys::kFileNameEditId, (folder / name).string());
+            sys::InjectKeyStroke(sys::kKeyReturn);
+        });
+    }
+    AlertAnswerHook previous = nullptr;
+    fs::path folder;
+    PictureBoxRecord* box = nullptr;
+};
+
+TEST_F(PictureBoxesTest, GetPictureDrawsEachFormatAsTheRefereeReadsIt) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick or libtiff-tools missing";
+    const std::string size = std::to_string(kWidth) + "x" + std::to_string(kHeight);
+    ASSERT_TRUE(Make("convert -size " + size + " -seed 3 plasma: -depth 8 -density 72 -units PixelsPerInch src.png"));
+    struct Case {
+        const char* file;
+        const char* make;
+    };
+    const std::vector<Case> cases = {
+        {"p24.bmp", "convert src.png -density 72 -units PixelsPerInch BMP3:p24.bmp"},
+        {"p8.bmp", "convert src.png -colors 60 -type Palette -density 72 -units PixelsPerInch BMP3:p8.bmp"},
+        {"p.gif", "convert src.png -colors 100 p.gif"},
+        {"p.pcx", "convert src.png -density 72 -units PixelsPerInch p.pcx"},
+        {"p.tif", "convert src.png -density 72 -units PixelsPerInch -compress None p.tif"},
+        {"pb.tif", "convert src.png -density 72 -units PixelsPerInch -endian MSB -compress RLE pb.tif"},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] {
+        AddPictureBox();
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("empty_box.png")));
+        // The cross: each row of the content area has dark pixels where both
+        // diagonals pass.
+        ShortRect c;
+        GetBoxContentScreenRect(box, &c, false);
+        c = ToClient(c);
+        const sys::DrawPoint corners[2] = {{c.left, c.top}, {c.right, c.bottom}};
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const int w = corners[1].x - corners[0].x, h = corners[1].y - corners[0].y;
+        ASSERT_GT(h, 20);
+        int crossed = 0;
+        for (int y = 5; y < h - 5; y += 5) {
+            const int x1 = corners[0].x + y * w / h, x2 = corners[1].x - 1 - y * w / h;
+            bool first = false, second = false;
+            for (int d = -2; d <= 2; ++d) {
+                first |= (Pixel(window, x1 + d, corners[0].y + y) & 0xFFFFFF) < 0x404040;
+                second |= (Pixel(window, x2 + d, corners[0].y + y) & 0xFFFFFF) < 0x404040;
+            }
+            crossed += first && second;
+        }
+        EXPECT_EQ(crossed, (h - 11) / 5 + 1) << "an empty picture box shows its cross";
+    });
+    for (const Case& c : cases) {
+        steps.push_back([this, c] { ASSERT_TRUE(Make(c.make)) << c.make; });
+        GetPictureSteps(steps, c.file);
+        steps.push_back([this, c] {
+            ASSERT_NE(box->content, kNoHandle) << c.file;
+            // At its pixel size, as the user would set it to compare: the
+            // readers take 72 pixels per inch as a little less (whole
+            // dots per inch of 2834 pixels per metre).
+            SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+            SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+            // Away from the selection handle at the box's corner.
+            SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20));
+            SetPictureField(box, picture_fields::kOffsetV, IntToFixed(20));
+            InvalidatePictureCaches(box, 0x1FF);
+            Redraw();
+            EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(std::string(c.file) + ".png")));
+            const std::vector<std::uint8_t> expected = Referee(c.file);
+            ASSERT_EQ(expected.size(), std::size_t(kWidth * kHeight * 3)) << c.file;
+            const ShortRect r = PictureRect();
+            ASSERT_EQ(r.right - r.left, kWidth) << c.file;
+            ASSERT_EQ(r.bottom - r.top, kHeight) << c.file;
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            int wrong = 0;
+            for (int y = 0; y < kHeight; ++y)
+                for (int x = 0; x < kWidth; ++x) {
+                    const std::uint32_t p = Pixel(window, r.left + x, r.top + y);
+                    const std::uint8_t* e = &expected[static_cast<std::size_t>((y * kWidth + x) * 3)];
+                    const std::uint32_t want = std::uint32_t(e[0]) << 16 | std::uint32_t(e[1]) << 8 | e[2];
+                    if ((p & 0xFFFFFF) != want && ++wrong < 4)
+                        ADD_FAILURE() << c.file << " at " << x << "," << y << ": " << std::hex << p << " not " << want;
+                }
+            EXPECT_EQ(wrong, 0) << c.file;
+        });
+    }
+    // Turned by 30 degrees, the picture still fills a turned rectangle of
+    // its own colours, cut to the box.
+    steps.push_back([this] {
+        SetPictureField(box, picture_fields::kAngle, IntToFixed(30));
+        InvalidatePictureCaches(box, 0x1FF);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("turned.png")));
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const ShortRect r = PictureRect();
+        const std::uint32_t centre = Pixel(window, (r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFF;
+        EXPECT_NE(centre, 0xFFFFFFu) << "the turned picture covers its centre";
+        // A corner of the upright rectangle lies outside the turned picture.
+        EXPECT_EQ(Pixel(window, r.left + 1, r.top + 1) & 0xFFFFFF, 0xFFFFFFu);
+        SetPictureField(box, picture_fields::kAngle, 0);
+        InvalidatePictureCaches(box, 0x1FF);
+    });
+    // Greeked: a picture that is not the selected item is a grey pattern.
+    steps.push_back([this] {
+        box->pictureFlags |= kPictureGreeked;
+        SetCurrentItem(nullptr);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("greeked.png")));
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const ShortRect r = PictureRect();
+        int black = 0, white = 0;
+        for (int x = 2; x < 42; ++x) {
+            const std::uint32_t p = Pixel(window, r.left + x, r.top + 10) & 0xFFFFFF;
+            black += p == 0, white += p == 0xFFFFFF;
+        }
+        EXPECT_EQ(black, 20);
+        EXPECT_EQ(white, 20);
+        box->pictureFlags &= static_cast<std::uint16_t>(~kPictureGreeked);
+        SetCurrentItem(box);
+    });
+    RunScript(std::move(steps));
+    EXPECT_TRUE(Rec().boxes.empty()) << Rec().boxes.front();
+}
+
+TEST_F(PictureBoxesTest, AnUnreadablePictureGivesMessage110AndLeavesTheBox) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 30x20 xc:red -density 72 -units PixelsPerInch BMP3:good.bmp && "
+                     "head -c 300 good.bmp > cut.bmp && printf 'GIF89a\\001' > bad.gif"));
+    Handle before = kNoHandle;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    GetPictureSteps(steps, "good.bmp");
+    steps.push_back([this, &before] {
+        before = box->content;
+        ASSERT_NE(before, kNoHandle);
+    });
+    GetPictureSteps(steps, "cut.bmp");
+    steps.push_back([this, &before] {
+        EXPECT_EQ(gAlertTexts, std::vector<std::string>{"Unable to read picture (#102)."});
+        EXPECT_EQ(box->content, before) << "the box keeps its picture";
+        EXPECT_STREQ(GetPictureFileRecordPath(box->pictureRecord), (folder / "good.bmp").c_str());
+        gAlertTexts.clear();
+    });
+    // A file that is not there is not accepted by the dialog; cancelling it
+    // changes nothing.
+    GetPictureSteps(steps, "missing.bmp");
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        EXPECT_EQ(sys::GetWindowText(dialog), "Get Picture");
+        sys::InjectKeyStroke(sys::kKeyEscape);
+    });
+    steps.push_back([this, &before] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        EXPECT_TRUE(gAlertTexts.empty());
+        EXPECT_EQ(box->content, before);
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
