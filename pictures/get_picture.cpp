@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "pictures/picture_import.h"
+#include "pictures/picture_links.h"
 #include "platform/dib.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
@@ -127,7 +128,7 @@ void PlaceImportedPicture(PictureBoxRecord* box, PictureFileInfo* info, const ch
                                             (info->fileType == kPictureTypeTiff || info->fileType == kPictureTypeScitex
                                                  ? kPictureRecordRaster
                                                  : 0));
-    head.modificationDate = info->modificationDate;
+    head.modificationDate = info->modificationDate ? info->modificationDate : GetFileModificationDate(path);
     head.boundsTop = info->boundsTop;
     head.boundsLeft = info->boundsLeft;
     head.boundsBottom = info->boundsBottom;

@@ -1,0 +1,151 @@
+// Placing picture files in boxes and the links they keep: link statuses by
+// the file's presence, date and type, an update that keeps the shown size,
+// and the run-length coding of placed 8-bit bitmaps.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "../model/model_fixture.h"
+#include "model/group.h"
+#include "model/item_operations.h"
+#include "pictures/get_picture.h"
+#include "pictures/picture_links.h"
+#include "platform/file_manager.h"
+#include "converted_pixels.h"
+#include "pictures/clipboard_pictures.h"
+#include "referee.h"
+
+namespace {
+
+class PictureLinksTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+        ASSERT_GE(NewDocument(false), 0);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(300), Pt(300)}));
+        SetCurrentItem(box);
+    }
+    void TearDown() override {
+        SetCurrentItem(nullptr);
+        ModelTest::TearDown();
+    }
+    static std::string Path(const std::string& name) { return referee::Folder() + "/" + name; }
+    std::int16_t Place(const std::string& name) { return GetPictureCommand(Path(name).c_str()); }
+    static void ShiftDate(const std::string& name, std::uint32_t date) {
+        ASSERT_EQ(SetFileDates(0, 0, Path(name).c_str(), nullptr, nullptr, &date), kFileOk);
+    }
+    PictureBoxRecord* box = nullptr;
+};
+
+TEST_F(PictureLinksTest, TheStatusFollowsTheFilesPresenceDateAndType) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:blue BMP3:link.bmp"));
+    ASSERT_EQ(Place("link.bmp"), 0);
+    ASSERT_NE(box->content, kNoHandle);
+    const std::uint32_t date = GetPictureFileRecordHead(box->pictureRecord).modificationDate;
+    ASSERT_NE(date, 0u) << "the record keeps the file's date";
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+    struct Case {
+        std::int32_t shift;
+        std::int16_t status;
+    };
+    for (const Case c : {Case{3, kLinkOk}, Case{-3, kLinkOk}, Case{4, kLinkModified}, Case{-4, kLinkModified}}) {
+        ShiftDate("link.bmp", date + static_cast<std::uint32_t>(c.shift));
+        EXPECT_EQ(GetPictureLinkStatus(box, false), c.status) << c.shift << " s";
+    }
+    ShiftDate("link.bmp", date);
+    // Moved: missing. Stored in the document: no file is looked at.
+    ASSERT_EQ(std::rename(Path("link.bmp").c_str(), Path("moved.bmp").c_str()), 0);
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkMissing);
+    auto* head = DerefHandleAs<PictureFileRecordHead>(box->pictureRecord);
+    head->flags |= kPictureRecordKeptInDocument;
+    EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkEmbedded);
+    std::string text;
+    EXPECT_FALSE(GetLinkStatusText(-36, &text, false));
+    EXPECT_EQ(text, "-");
+}
+
+TEST_F(PictureLinksTest, TypesThatTheProgramReadsNeedNoModule) {
+    ASSERT_TRUE(referee::Run("convert -size 20x10 xc:red type.pcx && convert -size 20x10 xc:red BMP3:type.bmp"));
+    struct Case {
+        const char* file;
+        std::uint32_t recordType;  // 0: as placed
+        std::int16_t status;
+    };
+    const Case cases[] = {
+        {"type.pcx", 0, kLinkOk},  // read by the program, so no module is asked for
+        {"type.bmp", MakeFourCharCode("JPEG"), kLinkNoModule},
+        {"type.bmp", kPictureTypeTiff, kLinkWrongType},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_EQ(Place(c.file), 0);
+        if (c.recordType) DerefHandleAs<PictureFileRecordHead>(box->pictureRecord)->fileType = c.recordType;
+        EXPECT_EQ(GetPictureLinkStatus(box, false), c.status);
+    }
+}
+
+TEST_F(PictureLinksTest, AnUpdateKeepsTheShownSize) {
+    ASSERT_TRUE(referee::Run("convert -size 40x20 xc:green -density 72 -units PixelsPerInch BMP3:upd.bmp"));
+    ASSERT_EQ(Place("upd.bmp"), 0);
+    SetPictureField(box, picture_fields::kScaleH, FixedDivide(GetPictureScale(box, false), 2 * kFixedOne));
+    SetPictureField(box, picture_fields::kScaleV, FixedDivide(GetPictureScale(box, true), 2 * kFixedOne));
+    SetPictureField(box, picture_fields::kOffsetH, Pt(7));
+    SetPictureColor(box, 3);
+    auto shown = [this] {
+        return FixedToDouble(GetPictureResolutionFactor(box, false)) * FixedToDouble(GetPictureScale(box, false)) *
+               FixedToDouble(GetPictureFileRecordHead(box->pictureRecord).boundsRight);
+    };
+    const double before = shown();
+    const Fixed scaleBefore = GetPictureScale(box, false);
+    // The file now has twice the pixels per inch over the same size in points.
+    ASSERT_TRUE(referee::Run("convert -size 80x40 xc:green -density 144 -units PixelsPerInch BMP3:upd.bmp"));
+    ASSERT_EQ(UpdatePictureFromFile(box), 0);
+    // Within the readers' whole dots per inch (72 and 144 are read as 71 and 143).
+    EXPECT_NEAR(shown(), before, before * 0.01);
+    EXPECT_NEAR(FixedToDouble(GetPictureScale(box, false)), FixedToDouble(scaleBefore) / 2, 0.01);
+    EXPECT_EQ(GetPictureFrameField(box).right, 80);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(7));
+    EXPECT_EQ(GetPictureColor(box), 3);
+}
+
+// An 8-bit bitmap in the form an importer gives it, with a full colour table.
+Handle EightBitPicture(bool noise) {
+    constexpr int kSide = 64;
+    std::vector<std::uint8_t> dib(40 + 1024 + kSide * kSide, 0);
+    const std::int32_t fields[] = {40, kSide, kSide};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 8};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    for (int i = 0; i < 256; ++i) dib[40 + i * 4] = dib[40 + i * 4 + 1] = dib[40 + i * 4 + 2] = std::uint8_t(i);
+    std::uint32_t seed = 12345;
+    for (int i = 0; i < kSide * kSide; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        dib[40 + 1024 + i] = noise ? std::uint8_t(seed >> 16) : 77;
+    }
+    return MakePictureDataFromPackedDib(dib.data(), dib.size());
+}
+
+TEST(PictureRecompression, FlatBitmapsAreKeptRunLengthCodedAndNoiseIsNot) {
+    for (const bool noise : {false, true}) {
+        Handle data = EightBitPicture(noise);
+        ASSERT_NE(data, kNoHandle);
+        const std::vector<std::uint8_t> before = ConvertedRgb(data);
+        EXPECT_EQ(RecompressPictureData(data), !noise);
+        sys::BitmapInfoHeader info;
+        std::memcpy(&info, DerefHandleAs<std::uint8_t>(data) + kBitmapInfoOffset, sizeof info);
+        EXPECT_EQ(info.compression, noise ? 0u : 1u);
+        EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(data)->totalSize, static_cast<std::uint32_t>(GetHandleSize(data)));
+        if (!noise) {
+            EXPECT_LT(GetHandleSize(data), 64 * 64);
+        }
+        EXPECT_EQ(ConvertedRgb(data), before) << "the same pixels either way";
+        FreeHandle(data);
+    }
+}
+
+}  // namespace
