@@ -1,13 +1,18 @@
 #include "pictures/get_picture.h"
 
+#include <algorithm>
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "pictures/picture_import.h"
 #include "pictures/picture_links.h"
+#include "pictures/picture_display.h"
 #include "platform/dib.h"
+#include "platform/measurement.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "shell/application.h"
@@ -16,6 +21,10 @@
 #include "shell/file_type_lists.h"
 #include "ui/file_dialogs.h"
 #include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
 
 namespace {
 
@@ -61,6 +70,159 @@ std::int16_t ImportDroppedFile(const std::string& path) {
 FourCharCode PictureTypeOfDroppedFile(const std::string& path) {
     const std::uint32_t type = GetPictureFileType(path.c_str());
     return type == 0 ? kUnknownPictureType : type;
+}
+
+
+// --- The Open dialog's picture page ------------------------------------------
+
+constexpr std::int16_t kPictureDialogTemplate = 169;
+constexpr std::uint32_t kItemName = 1092, kItemFormat = 1093, kItemSize = 1094, kItemDate = 1095,
+                        kItemDimensions = 1096, kItemDepth = 1097, kItemPreviewBox = 1041, kItemPreview = 1077,
+                        kItemInterrupted = 500;
+
+// The dialog's state while it is open.
+struct PictureDialogState {
+    PictureFileInfo info{};
+    std::string path;
+    std::string lastPath;
+    bool fieldsHoldText = false;
+    bool preview = true;
+};
+PictureDialogState* gDialog = nullptr;
+
+void SetItem(sys::WindowHandle page, std::uint32_t id, const std::string& text) { sys::SetDialogItemText(page, id, text); }
+
+std::string DimensionsText(const PictureFileInfo& info) {
+    if (info.boundsRight <= info.boundsLeft || info.boundsBottom <= info.boundsTop) return GetIndexedString(500, 396);
+    std::string text = MeasurementToText(kUnitDocument, info.boundsRight - info.boundsLeft, nullptr);
+    text += " \xD7 ";
+    text += MeasurementToText(kUnitDocument, info.boundsBottom - info.boundsTop, nullptr);
+    if (info.resolution > 0) text += " at " + std::to_string(info.resolution) + " dpi";
+    return text;
+}
+
+std::string DepthText(const PictureFileInfo& info) {
+    if (info.bitsPerPixel == 0) return std::string();
+    if (info.bitsPerPixel == 1) return "Black and White";
+    if (info.colorClass == 2) return std::to_string(1u << std::min<unsigned>(info.bitsPerPixel, 16)) + " Grays";
+    if (info.bitsPerPixel >= 24) return "Millions of Colors";
+    if (info.bitsPerPixel >= 15) return "Thousands of Colors";
+    return std::to_string(1u << info.bitsPerPixel) + " Colors";
+}
+
+void RedrawPreview(sys::WindowHandle page) {
+    if (sys::WindowHandle item = sys::GetDialogItem(page, kItemPreview)) sys::InvalidateWindowRect(item, nullptr, true);
+}
+
+void UpdatePicturePreviewPanel(sys::WindowHandle page) {
+    PictureDialogState& d = *gDialog;
+    if (d.path == d.lastPath) return;
+    d.lastPath = d.path;
+    DisposeHandleAndClear(&d.info.data);
+    sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
+    std::int16_t result = kPictureCannotOpen;
+    FileSpec spec{};
+    if (!d.path.empty() && MakeFileSpec(0, 0, d.path.c_str(), &spec) == kFileOk)
+        result = ImportPictureFile(spec, GetFileTypeFromName(spec.name), &d.info, kImportDescribe);
+    if (result == kPictureOk) {
+        d.fieldsHoldText = true;
+        if (d.preview) {
+            PictureFileInfo read{};
+            if (ImportPictureFile(spec, GetFileTypeFromName(spec.name), &read, kImportReadData) == kPictureOk) {
+                d.info.data = read.data;
+                d.info.dataComplete = read.fileType != kPictureTypeTiff;
+                // Readers that size a picture only while reading it give its bounds here.
+                if (d.info.boundsRight <= d.info.boundsLeft) {
+                    d.info.boundsTop = read.boundsTop, d.info.boundsLeft = read.boundsLeft;
+                    d.info.boundsBottom = read.boundsBottom, d.info.boundsRight = read.boundsRight;
+                }
+            }
+        }
+        SetItem(page, kItemName, d.info.name);
+        SetItem(page, kItemFormat, d.info.format);
+        SetItem(page, kItemDate, d.info.date);
+        SetItem(page, kItemDimensions, DimensionsText(d.info));
+        SetItem(page, kItemSize, d.info.fileLength == 0 ? std::string()
+                                                         : std::to_string(std::max<std::uint32_t>((d.info.fileLength + 512) / 1024, 1)) + "K");
+        SetItem(page, kItemDepth, DepthText(d.info));
+    } else {
+        for (std::uint32_t id = kItemName; id <= kItemDepth; ++id) SetItem(page, id, std::string());
+        if (!d.path.empty()) {
+            SetItem(page, kItemName, d.info.name);
+            SetItem(page, kItemFormat, d.info.format);
+        }
+        DisposeHandleAndClear(&d.info.data);
+        d.fieldsHoldText = true;
+    }
+    RedrawPreview(page);
+}
+
+void DrawPreviewItem(const sys::DrawItemRecord& record) {
+    const sys::Rect& r = record.rect;
+    sys::DrawRectangle(record.dc, r.left, r.top, r.right, r.bottom);
+    const Handle data = gDialog && gDialog->preview ? gDialog->info.data : kNoHandle;
+    const auto* head = data != kNoHandle ? DerefHandleAs<const ConvertedPictureHeader>(data) : nullptr;
+    const int fw = head ? head->frameRight - head->frameLeft : 0, fh = head ? head->frameBottom - head->frameTop : 0;
+    const int iw = r.right - r.left - 4, ih = r.bottom - r.top - 4;
+    if (!head || fw <= 0 || fh <= 0 || iw <= 0 || ih <= 0) {
+        sys::MoveTo(record.dc, r.left + 1, r.top + 1);
+        sys::LineTo(record.dc, r.right - 1, r.bottom - 1);
+        sys::MoveTo(record.dc, r.right - 2, r.top + 1);
+        sys::LineTo(record.dc, r.left, r.bottom - 1);
+        return;
+    }
+    // Fitted into the inner rectangle keeping its proportions, never enlarged, centred.
+    const double scale = std::min({1.0, double(iw) / fw, double(ih) / fh});
+    const int w = std::max(1, int(fw * scale)), h = std::max(1, int(fh * scale));
+    std::vector<std::uint32_t> pixels;
+    if (!RenderPictureToPixels(data, w, h, &pixels)) return;
+    sys::DibDescription dib;
+    dib.header.width = w;
+    dib.header.height = -h;
+    dib.header.bitCount = 32;
+    sys::StretchDibPixels(record.dc, r.left + 2 + (iw - w) / 2, r.top + 2 + (ih - h) / 2, w, h, 0, 0, w, h,
+                          reinterpret_cast<const std::uint8_t*>(pixels.data()), pixels.size() * 4, dib,
+                          sys::kDibRgbColors, sys::kRopSourceCopy);
+}
+
+intptr_t GetPictureDialogHook(sys::WindowHandle page, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    if (!gDialog) return 0;
+    switch (message) {
+        case sys::kMessageInitDialog:
+            sys::CheckDialogButton(page, kItemPreviewBox, gDialog->preview ? sys::kCheckChecked : sys::kCheckUnchecked);
+            sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
+            return 1;
+        case sys::kMessageDrawItem: {
+            const auto* record = reinterpret_cast<const sys::DrawItemRecord*>(lParam);
+            if (record && record->controlId == kItemPreview && (record->itemAction & sys::kOwnerDrawActionDrawEntire)) {
+                DrawPreviewItem(*record);
+                return 1;
+            }
+            return 0;
+        }
+        case sys::kMessageCommand:
+            if ((wParam & 0xFFFF) == kItemPreviewBox) {
+                gDialog->preview = sys::IsDialogButtonChecked(page, kItemPreviewBox) == sys::kCheckChecked;
+                gDialog->lastPath.clear();
+                UpdatePicturePreviewPanel(page);
+            }
+            return 0;
+        case sys::kMessageNotify: {
+            const auto* notify = reinterpret_cast<const sys::FileDialogNotify*>(lParam);
+            if (notify->header.code == sys::kFileNotifyTypeChange) SetDefaultExtFromFilter(notify);
+            if (notify->header.code == sys::kFileNotifySelChange) {
+                char path[260] = {};
+                const sys::WindowHandle dialog = sys::GetParentWindow(page);
+                const intptr_t length = sys::SendWindowMessage(dialog, sys::kFileDialogGetFilePath, sizeof path,
+                                                                reinterpret_cast<sys::LParam>(path));
+                std::error_code ignored;
+                gDialog->path = length > 0 && !std::filesystem::is_directory(path, ignored) ? path : "";
+                UpdatePicturePreviewPanel(page);
+            }
+            return 0;
+        }
+        default: return 0;
+    }
 }
 
 }  // namespace
@@ -150,10 +312,17 @@ std::int16_t GetPictureCommand(const char* path) {
         FileDialogReply reply{};
         const std::string title = GetIndexedString(500, 207);
         const std::string allTypes = GetIndexedString(600, 4);
-        if (!RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList), nullptr, nullptr,
-                               &reply, allTypes.c_str(), nullptr) ||
-            !reply.good)
-            return kErrorUserCancelled;
+        sys::DialogTemplate page;
+        const bool havePage = ReadDialogTemplate(kPictureDialogTemplate, &page);
+        PictureDialogState state;
+        gDialog = &state;
+        const bool chosenOne = RunOpenFileDialog(GetFrameWindow(), 0, title.c_str(), GetFileTypeList(kPictureTypesList),
+                                                 havePage ? &GetPictureDialogHook : nullptr, havePage ? &page : nullptr,
+                                                 &reply, allTypes.c_str(), nullptr) &&
+                               reply.good;
+        gDialog = nullptr;
+        DisposeHandleAndClear(&state.info.data);
+        if (!chosenOne) return kErrorUserCancelled;
         chosen = reply.path;
     }
     FileSpec spec{};

@@ -27,6 +27,7 @@
 #include "shell/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/dialogs/file_dialog.h"
+#include "system/controls/control_messages.h"
 #include "system/draw/draw.h"
 #include "ui/alert_answers.h"
 
@@ -278,6 +279,79 @@ TEST_F(PictureBoxesTest, AnUnreadablePictureGivesMessage110AndLeavesTheBox) {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_TRUE(gAlertTexts.empty());
         EXPECT_EQ(box->content, before);
+    });
+    RunScript(std::move(steps));
+}
+
+// The Open dialog of Get Picture describes the file selected in its list
+// and shows a preview of it; OK then places that file.
+TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 90x30 xc:red \\( -size 90x30 xc:blue \\) -append -density 72 -units PixelsPerInch "
+                     "-type TrueColor BMP3:panel.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0); });
+    steps.push_back([this] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        sys::SetDialogItemText(dialog, sys::kFileNameEditId, folder.string());
+        sys::InjectKeyStroke(sys::kKeyReturn);  // into the folder
+    });
+    steps.push_back([] {
+        // The last type of the pop-up lists every kind of picture.
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        const sys::WindowHandle types = sys::GetDialogItem(dialog, sys::kFileTypeComboId);
+        const auto count = sys::SendWindowMessage(types, sys::kComboGetCount, 0, 0);
+        ASSERT_GT(count, 1);
+        sys::SendWindowMessage(types, sys::kComboSetCurSel, static_cast<sys::WParam>(count - 1), 0);
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kFileTypeComboId, sys::kComboSelChange),
+                               static_cast<sys::LParam>(types));
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        ASSERT_TRUE(sys::IsDialogWindow(dialog));
+        const sys::WindowHandle list = sys::GetDialogItem(dialog, sys::kFileListId);
+        const auto index = sys::SendWindowMessage(list, sys::kListFindString, static_cast<sys::WParam>(-1),
+                                                  reinterpret_cast<sys::LParam>("panel.bmp"));
+        ASSERT_GE(index, 0) << "the dialog shows the folder's pictures";
+        sys::SendWindowMessage(list, sys::kListSetCurSel, static_cast<sys::WParam>(index), 0);
+        sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kFileListId, sys::kListSelChange),
+                               static_cast<sys::LParam>(list));
+    });
+    steps.push_back([] {
+        const sys::WindowHandle dialog = sys::GetActiveWindow();
+        sys::WindowHandle page = 0;
+        for (sys::WindowHandle child : sys::GetChildWindows(dialog))
+            if (sys::GetDialogItem(child, 1092)) page = child;
+        ASSERT_NE(page, 0u) << "the picture page below the file list";
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1092)), "panel.bmp");
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1093)), "Windows DIB");
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1094)), "16K");  // 90 x 60 x 3 bytes
+        EXPECT_EQ(sys::GetWindowText(sys::GetDialogItem(page, 1097)), "Millions of Colors");
+        const std::string dimensions = sys::GetWindowText(sys::GetDialogItem(page, 1096));
+        EXPECT_NE(dimensions.find(" \xD7 "), std::string::npos) << dimensions;
+        sys::UpdateWindow(dialog);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("get_picture_dialog.png")));
+        // The preview: the picture's red and blue halves in the preview area.
+        const sys::WindowHandle preview = sys::GetDialogItem(page, 1077);
+        const sys::Rect r = sys::GetClientRect(preview);
+        int red = 0, blue = 0;
+        for (int y = 0; y < r.bottom; ++y)
+            for (int x = 0; x < r.right; ++x) {
+                const std::uint32_t p = Pixel(preview, x, y) & 0xFFFFFF;
+                red += p == 0xFF0000, blue += p == 0x0000FF;
+            }
+        EXPECT_GT(red, 200);
+        EXPECT_GT(blue, 200);
+        sys::InjectKeyStroke(sys::kKeyReturn);
+    });
+    steps.push_back([this] {
+        EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(GetPictureFrameField(box).right, 90);
     });
     RunScript(std::move(steps));
 }
