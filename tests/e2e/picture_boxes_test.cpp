@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "files/document_opening.h"
+#include "files/document_saving.h"
 #include "model/document.h"
+#include "model/page_numbering.h"
+#include "pictures/picture_links.h"
+#include "ui/file_dialogs.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/spread.h"
@@ -206,6 +211,17 @@ TEST_F(PictureBoxesTest, GetPictureDrawsEachFormatAsTheRefereeReadsIt) {
                         ADD_FAILURE() << c.file << " at " << x << "," << y << ": " << std::hex << p << " not " << want;
                 }
             EXPECT_EQ(wrong, 0) << c.file;
+            // Turned, each format still shows its colours where the picture's centre is.
+            SetPictureField(box, picture_fields::kAngle, IntToFixed(30));
+            InvalidatePictureCaches(box, 0x1FF);
+            Redraw();
+            EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(std::string(c.file) + "_turned.png")));
+            const std::uint32_t centre = Pixel(window, (r.left + r.right) / 2, (r.top + r.bottom) / 2) & 0xFFFFFF;
+            const std::uint8_t* e = &expected[static_cast<std::size_t>(((kHeight / 2) * kWidth + kWidth / 2) * 3)];
+            const std::uint32_t want = std::uint32_t(e[0]) << 16 | std::uint32_t(e[1]) << 8 | e[2];
+            EXPECT_EQ(centre, want) << c.file << ": a turn about the centre keeps the centre pixel";
+            SetPictureField(box, picture_fields::kAngle, 0);
+            InvalidatePictureCaches(box, 0x1FF);
         });
     }
     // Turned by 30 degrees, the picture still fills a turned rectangle of
@@ -354,6 +370,65 @@ TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
         EXPECT_EQ(GetPictureFrameField(box).right, 90);
     });
     RunScript(std::move(steps));
+}
+
+// A placed picture is saved with its document and draws again, pixel for
+// pixel, when the document is opened in a later run.
+TEST_F(PictureBoxesTest, APlacedPictureComesBackWithItsDocument) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 64x40 -seed 5 plasma: -depth 8 -density 72 -units PixelsPerInch BMP3:kept.bmp"));
+    const fs::path document = folder / "pictures.ZVD";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    GetPictureSteps(steps, "kept.bmp");
+    steps.push_back([this, document] {
+        ASSERT_NE(box->content, kNoHandle);
+        SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+        SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+        SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20));
+        SetPictureField(box, picture_fields::kOffsetV, IntToFixed(20));
+        ASSERT_EQ(SaveDocumentToPath(document.string()), 0);
+    });
+    RunScript(std::move(steps));
+    ASSERT_TRUE(fs::exists(document));
+
+    const std::vector<std::uint8_t> expected = Referee("kept.bmp");
+    ASSERT_EQ(expected.size(), std::size_t(kWidth * kHeight * 3));
+    std::vector<std::function<void()>> again;
+    again.push_back([this, document] {
+        FileDialogReply reply{};
+        ASSERT_TRUE(FillFileDialogReply(&reply, document.c_str(), nullptr));
+        ASSERT_EQ(OpenDocumentWindow(reply, 2), 0);
+        RenumberPages();
+        box = nullptr;
+        for (ItemRecord* item = ItemAt(GetSpreadByIndex(1)->next); item; item = ItemAt(item->next))
+            if (AsPictureBox(item)) box = AsPictureBox(item);
+        ASSERT_NE(box, nullptr);
+        SetCurrentItem(nullptr);
+        Redraw();
+    });
+    again.push_back([this, &expected] {
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(LoadPictureData(box, 0), 0);
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_STREQ(GetPictureFileRecordPath(box->pictureRecord), (folder / "kept.bmp").c_str());
+        EXPECT_EQ(GetPictureLinkStatus(box, false), kLinkOk);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("reopened.png")));
+        const ShortRect r = PictureRect();
+        ASSERT_EQ(r.right - r.left, kWidth);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x) {
+                const std::uint8_t* e = &expected[static_cast<std::size_t>((y * kWidth + x) * 3)];
+                const std::uint32_t want = std::uint32_t(e[0]) << 16 | std::uint32_t(e[1]) << 8 | e[2];
+                wrong += (Pixel(window, r.left + x, r.top + y) & 0xFFFFFF) != want;
+            }
+        EXPECT_EQ(wrong, 0);
+    });
+    RunScript(std::move(again));
 }
 
 }  // namespace
