@@ -10,6 +10,19 @@ namespace {
 
 constexpr std::int16_t kErrorMemoryFull = -108;
 
+// Where each row's diffusion error starts, by the file row.
+constexpr std::int32_t kRowStartErrors[16] = {3, -1, 4, -6, 1, -2, 5, -5, 6, -3, 2, -1, 6, -6, 4, -2};
+
+// The 16-level grey nearest below or above the value and the running
+// error, as a level byte whose nibbles are equal.
+std::uint8_t DiffuseGrey(std::uint8_t value, std::int32_t* error) {
+    const std::int32_t wanted = std::clamp<std::int32_t>(value + *error, -16, 271);
+    const std::int32_t v = std::clamp<std::int32_t>(wanted, 0, 255);
+    const std::uint8_t level = wanted < 0 ? 0 : wanted > 255 ? 0xFF : std::uint8_t((v & 0xF0) | (v >> 4));
+    *error = value + *error - level;
+    return level;
+}
+
 // One delivered row as RGB (or grey in the red byte), the way the reader
 // lays its samples out.
 void RowToRgb(const RasterReadSummary& s, const std::uint8_t* row, std::uint32_t x, std::uint8_t rgb[3]) {
@@ -47,7 +60,7 @@ void RowToRgb(const RasterReadSummary& s, const std::uint8_t* row, std::uint32_t
 
 }  // namespace
 
-std::int16_t BuildRasterPreview(PictureFileInfo* info) {
+std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey) {
     const RasterReadSummary s = GetRasterReadSummary();
     if (s.width == 0 || s.height == 0 || s.totalRowBytes <= 0) return kRasterEmptyStrip;
     std::int32_t step = 1;
@@ -56,8 +69,8 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info) {
     const std::int32_t height = std::max<std::int32_t>(std::int32_t(s.height) / step, 1);
     const bool lineArt = s.colorModel == kColorModelGrey && s.bitsPerSample == 1;
     const bool grey = s.colorModel == kColorModelGrey && s.photometric != 3;
-    const int bits = lineArt ? 1 : grey ? 8 : 24;
-    const std::int32_t colors = lineArt ? 2 : grey ? 256 : 0;
+    const int bits = lineArt ? 1 : grey ? (fullGrey ? 8 : 4) : 24;
+    const std::int32_t colors = lineArt ? 2 : grey ? (fullGrey ? 256 : 16) : 0;
     ConvertedBitmapLayout layout;
     if (!LayoutConvertedBitmap(width, height, bits, colors, &layout)) return kErrorMemoryFull;
     Handle data = NewConvertedBitmap(layout, 0, 0);
@@ -65,7 +78,7 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info) {
     auto* bytes = DerefHandleAs<std::uint8_t>(data);
     std::uint8_t* table = bytes + kBitmapInfoOffset + 40;
     for (std::int32_t i = 0; i < colors; ++i) {
-        const std::uint8_t v = std::uint8_t(lineArt ? i * 255 : i);
+        const std::uint8_t v = std::uint8_t(lineArt ? i * 255 : bits == 4 ? i * 17 : i);
         table[i * 4] = table[i * 4 + 1] = table[i * 4 + 2] = v;
     }
     auto* head = DerefHandleAs<ConvertedPictureHeader>(data);
@@ -81,6 +94,7 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info) {
         if (error != 0 || y % std::uint32_t(step) != 0) continue;
         const std::int32_t out = std::int32_t(y) / step;
         if (out >= height) continue;
+        std::int32_t error4 = kRowStartErrors[y % 16];
         // Re-read: a grown handle may have moved.
         bytes = DerefHandleAs<std::uint8_t>(data);
         std::uint8_t* dest = bytes + kBitmapFileHeaderOffset + layout.offsetOfBits +
@@ -92,6 +106,9 @@ std::int16_t BuildRasterPreview(PictureFileInfo* info) {
                 if (rgb[0] >= 128) dest[x / 8] |= std::uint8_t(0x80 >> (x % 8));
             } else if (bits == 8) {
                 dest[x] = rgb[0];
+            } else if (bits == 4) {
+                const std::uint8_t level = DiffuseGrey(rgb[0], &error4);
+                dest[x / 2] |= std::uint8_t((x & 1) ? (level >> 4) : (level & 0xF0));
             } else {
                 dest[x * 3] = rgb[2], dest[x * 3 + 1] = rgb[1], dest[x * 3 + 2] = rgb[0];
             }

@@ -14,5 +14,6 @@ constexpr std::int64_t kLargestRasterPreviewPixels = 16 * 1024 * 1024;
 
 // Reads every row of the open read into new converted picture data in
 // info->data and sets the resolution factors to the preview's pixels over
-// the picture's size in points. 0, a reader error, or -108.
-std::int16_t BuildRasterPreview(PictureFileInfo* info);
+// the picture's size in points. Grey pictures keep 256 levels with fullGrey,
+// else 16 levels reached by error diffusion. 0, a reader error, or -108.
+std::int16_t BuildRasterPreview(PictureFileInfo* info, bool fullGrey = true);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 #include "converted_pixels.h"
+#include "pictures/raster_preview.h"
+#include "pictures/raster_reader.h"
 #include "referee.h"
 
 namespace {
@@ -154,4 +156,27 @@ TEST(PictureImport, TiffPicturesBecomeBitmapsOfTheirPixels) {
         EXPECT_NEAR(FixedToDouble(FixedMultiply(info.boundsRight, info.horizontalScale)), 37.0, 0.01);
         DisposeHandleAndClear(&info.data);
     }
+}
+
+// Without full grey a grey picture is previewed in 16 levels, its error
+// carried along the row from the row's own starting error: an even grey of
+// 128 alternates between the levels 136 and 119 (the second row, starting
+// one below, settles into the same alternation after two pixels).
+TEST(PictureImport, GreyPreviewsOfSixteenLevelsDiffuseTheError) {
+    if (!referee::HaveTools()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(referee::Run("convert -size 8x2 xc:'#808080' -colorspace Gray -depth 8 -compress None grey128.tif"));
+    const std::vector<std::uint8_t> bytes = referee::ReadBytes("grey128.tif");
+    MemoryPictureStream stream(bytes.data(), bytes.size());
+    ASSERT_EQ(ReadRasterPicture(stream, 0, 0, kPictureTypeTiff), 0);
+    PictureFileInfo info{};
+    info.boundsRight = IntToFixed(8);
+    info.boundsBottom = IntToFixed(2);
+    ASSERT_EQ(BuildRasterPreview(&info, false), 0);
+    ReleaseRasterRead();
+    const std::vector<std::uint8_t> rgb = ConvertedRgb(info.data);
+    ASSERT_EQ(rgb.size(), 8u * 2 * 3);
+    const std::vector<int> rows[2] = {{136, 119, 136, 119, 136, 119, 136, 119}, {119, 136, 136, 119, 136, 119, 136, 119}};
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(rgb[static_cast<std::size_t>((y * 8 + x) * 3)], rows[y][x]) << x << "," << y;
+    DisposeHandleAndClear(&info.data);
 }
