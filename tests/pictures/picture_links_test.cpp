@@ -113,19 +113,23 @@ TEST_F(PictureLinksTest, AnUpdateKeepsTheShownSize) {
     EXPECT_EQ(GetPictureColor(box), 3);
 }
 
-// An 8-bit bitmap in the form an importer gives it, with a full colour table.
-Handle EightBitPicture(bool noise) {
+// An 8-bit bitmap in the form an importer gives it, with a table of the
+// number of colours given.
+Handle EightBitPicture(bool noise, int colours = 256) {
     constexpr int kSide = 64;
-    std::vector<std::uint8_t> dib(40 + 1024 + kSide * kSide, 0);
+    const std::size_t table = static_cast<std::size_t>(colours) * 4;
+    std::vector<std::uint8_t> dib(40 + table + kSide * kSide, 0);
     const std::int32_t fields[] = {40, kSide, kSide};
     std::memcpy(dib.data(), fields, sizeof fields);
     const std::uint16_t planesBits[] = {1, 8};
     std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
-    for (int i = 0; i < 256; ++i) dib[40 + i * 4] = dib[40 + i * 4 + 1] = dib[40 + i * 4 + 2] = std::uint8_t(i);
+    const std::uint32_t used = static_cast<std::uint32_t>(colours);
+    std::memcpy(dib.data() + 32, &used, sizeof used);
+    for (int i = 0; i < colours; ++i) dib[40 + i * 4] = dib[40 + i * 4 + 1] = dib[40 + i * 4 + 2] = std::uint8_t(i * 255 / (colours - 1));
     std::uint32_t seed = 12345;
     for (int i = 0; i < kSide * kSide; ++i) {
         seed = seed * 1103515245u + 12345u;
-        dib[40 + 1024 + i] = noise ? std::uint8_t(seed >> 16) : 77;
+        dib[40 + table + i] = std::uint8_t(noise ? (seed >> 16) % static_cast<std::uint32_t>(colours) : (i / 512) % colours);
     }
     return MakePictureDataFromPackedDib(dib.data(), dib.size());
 }
@@ -146,6 +150,14 @@ TEST(PictureRecompression, FlatBitmapsAreKeptRunLengthCodedAndNoiseIsNot) {
         EXPECT_EQ(ConvertedRgb(data), before) << "the same pixels either way";
         FreeHandle(data);
     }
+    // A table shorter than 256 colours stays where it is: the coded rows
+    // follow it, not a table of the largest size.
+    Handle data = EightBitPicture(false, 16);
+    ASSERT_NE(data, kNoHandle);
+    const std::vector<std::uint8_t> before = ConvertedRgb(data);
+    EXPECT_TRUE(RecompressPictureData(data));
+    EXPECT_EQ(ConvertedRgb(data), before);
+    FreeHandle(data);
 }
 
 }  // namespace
