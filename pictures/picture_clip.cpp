@@ -6,13 +6,16 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
+#include "geometry/paths/path_record.h"
+#include "geometry/paths/path_set_operations.h"
 #include "geometry/regions/item_region_services.h"
+#include "model/runaround.h"
 #include "text/model_services_text.h"
 
 namespace {
 
 constexpr std::uint8_t kClipMayExtend = 0x04;
-constexpr std::uint16_t kRunaroundMayExtend = 0x0004;
+constexpr std::uint8_t kRunaroundMayExtend = 0x04;
 
 Fixed ViewScale() { return GetGeometrySettings().viewScale; }
 
@@ -29,6 +32,46 @@ sys::DrawObject IntersectInto(sys::DrawObject a, sys::DrawObject b) {
     return a;
 }
 
+// A copy of a path in picture coordinates placed by the picture transform,
+// cut to the box's outline unless it may reach past it; 0 when it cannot be
+// made. The path itself is left as it is.
+Handle PlacedCopy(PictureBoxRecord* box, Handle path, bool restricted) {
+    Handle placed = NewEmptyPath();
+    if (!placed) return 0;
+    PathCopyInto(path, placed);
+    TransformPath(placed, GetPictureTransform(box));
+    UpdatePathBounds(placed);
+    if (!restricted) return placed;
+    ShapeRegion outline = GetItemInnerShape(box, kShapeWantPath);
+    if (ShapeRegionKind(outline) == kShapeRegionPath) PathIntersect(placed, outline.handle, placed);
+    DisposeShapeRegion(&outline);
+    return placed;
+}
+
+// The runaround of the types taken from the picture, at document scale.
+// The paths traced from the picture's content are not made here: a type
+// without its path runs around the picture's bounds when it is Picture
+// Bounds, and otherwise has no area of its own.
+ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
+    if (box->content == kNoHandle && box->contentReference == 0) return {};
+    const bool restricted = IsRunaroundRestrictedToBox(box);
+    Handle placed = 0;
+    if (type == 7) {
+        if (Handle clip = box->clippingType >= 2 ? GetClippingPath(box) : 0)
+            placed = PlacedCopy(box, clip, IsClippingRestrictedToBox(box));
+    } else if (box->runaroundPath != kNoHandle) {
+        placed = PlacedCopy(box, box->runaroundPath, restricted);
+    }
+    if (!placed && (type == 2 || (type == 7 && box->clippingType == 2))) {
+        const FixedRect r = GetPictureLocalRect(box);
+        if (Handle rect = NewRectPath(r)) {
+            placed = PlacedCopy(box, rect, restricted);
+            DisposeHandleAndClear(&rect);
+        }
+    }
+    return placed ? ShapeRegion{kShapeRegionPath, 0, placed} : ShapeRegion{};
+}
+
 ShapeRegion ClipAreaForService(ItemRecord* item, std::uint16_t flags) {
     PictureBoxRecord* box = AsPictureBox(item);
     return box ? GetPictureClipArea(box, flags) : ShapeRegion{};
@@ -43,9 +86,9 @@ bool IsClippingRestrictedToBox(PictureBoxRecord* box) {
 }
 
 bool IsRunaroundRestrictedToBox(ItemRecord* item) {
-    std::uint16_t flags;
-    std::memcpy(&flags, item->runaroundBytes + 1, sizeof flags);
-    return !(flags & kRunaroundMayExtend) || item->runaroundType < 2;
+    // The runaround flags' low byte is the first runaround byte, where item
+    // geometry reads bit 0 too.
+    return !(item->runaroundBytes[0] & kRunaroundMayExtend) || item->runaroundType < 2;
 }
 
 std::int16_t ReloadClippingPath(PictureBoxRecord* box) {
@@ -113,4 +156,7 @@ ShapeRegion GetPictureClipArea(PictureBoxRecord* box, std::uint16_t flags) {
     return ShapeRegion{kShapeRegionSystem, 0, region};
 }
 
-void InstallPictureClipServices() { GetItemRegionServices().getPictureClipArea = ClipAreaForService; }
+void InstallPictureClipServices() {
+    GetItemRegionServices().getPictureClipArea = ClipAreaForService;
+    SetPictureRunaroundHook(RunaroundForModel);
+}

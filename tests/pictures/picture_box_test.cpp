@@ -10,6 +10,10 @@
 #include "model/item_operations.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_box.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/paths/path_record.h"
+#include "model/runaround.h"
+#include "pictures/picture_display.h"
 #include "pictures/picture_placement.h"
 #include "text/model_services_text.h"
 
@@ -267,6 +271,50 @@ TEST_F(PictureBoxTest, MovingStopsAtTheLimits) {
     GetPictureOffset(box, &h, &v);
     EXPECT_NEAR(FixedToDouble(h), FixedToDouble(limits.maximumH), 0.01);
     SetCurrentItem(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+class PictureRunaroundTest : public PictureBoxTest {
+protected:
+    void SetUp() override {
+        PictureBoxTest::SetUp();
+        InstallPictureDisplay();
+    }
+    static FixedRect RunaroundBounds(PictureBoxRecord* box) {
+        FreeRunaroundCache(box);
+        ShapeRegion shape = MakeRunaroundShape(box, false, 0, kWantPath);
+        FixedRect bounds{};
+        if (ShapeRegionKind(shape) == kShapeRegionPath) {
+            UpdatePathBounds(shape.handle);
+            bounds = PathData(shape.handle)->bounds;
+        }
+        DisposeShapeRegion(&shape);
+        return bounds;
+    }
+};
+
+// Picture Bounds runs text around the picture where it stands in the box,
+// cut to the box unless the runaround may reach past it.
+TEST_F(PictureRunaroundTest, PictureBoundsFollowThePictureAndTheBox) {
+    PictureBoxRecord* box = BoxWithPicture("/p/r.bmp", 100, 50);
+    box->runaroundType = 2;
+    SetPictureField(box, picture_fields::kOffsetH, Pt(20));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(30));
+    InvalidatePictureCaches(box, kPictureChangeOffset | kPictureChangeRunaround);
+    EXPECT_EQ(RunaroundBounds(box), (FixedRect{Pt(131), Pt(121), Pt(181), Pt(221)}));
+    // Half outside the box on the left: cut at the box's edge.
+    SetPictureField(box, picture_fields::kOffsetH, Pt(-51));
+    InvalidatePictureCaches(box, kPictureChangeOffset | kPictureChangeRunaround);
+    const FixedRect cut = RunaroundBounds(box);
+    EXPECT_GE(cut.left, Pt(100));
+    EXPECT_LE(cut.left, Pt(101));
+    EXPECT_EQ(cut.right, Pt(150));
+    // A runaround that may reach past the box is not cut.
+    box->runaroundBytes[0] |= 0x04;
+    EXPECT_EQ(RunaroundBounds(box).left, Pt(50));
 }
 
 }  // namespace
