@@ -90,15 +90,19 @@ void ReleaseContentDiskCopy(PictureBoxRecord* box) {
     box->contentReference = 0;
 }
 
+// The clipping type goes back to the box shape whenever it was one of the
+// picture's; the runaround type only when a path of its own goes with it
+// (Same As Clipping stays).
 void DiscardPaths(PictureBoxRecord* box) {
     DisposeHandleAndClear(&box->clippingPath);
     if (box->clippingReference < 0) FreeScratchCopy(box->clippingReference);
     box->clippingReference = 0;
     if (box->clippingType > 1) box->clippingType = 1;
+    const bool hadRunaroundPath = box->runaroundPath != kNoHandle || box->runaroundReference != 0;
     DisposeHandleAndClear(&box->runaroundPath);
     if (box->runaroundReference < 0) FreeScratchCopy(box->runaroundReference);
     box->runaroundReference = 0;
-    if (box->runaroundType > 1 && box->runaroundType != 7) box->runaroundType = 1;
+    if (hadRunaroundPath && box->runaroundType > 1 && box->runaroundType != 7) box->runaroundType = 1;
 }
 
 // Geometry hands its change flags on; the picture drops what they make stale.

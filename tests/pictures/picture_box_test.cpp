@@ -318,3 +318,32 @@ TEST_F(PictureRunaroundTest, PictureBoundsFollowThePictureAndTheBox) {
 }
 
 }  // namespace
+
+namespace {
+
+// Replacing the picture drops the paths that belonged to the old one: a
+// runaround with a path of its own goes back to the box, Same As Clipping
+// and a runaround without a path keep their type, and clipping goes back to
+// the box shape.
+TEST_F(PictureBoxTest, ClearingThePictureDiscardsItsPaths) {
+    struct Case {
+        std::uint8_t runaroundType;
+        bool runaroundPath;
+        std::uint8_t expectedRunaround;
+    };
+    for (const Case c : {Case{3, true, 1}, Case{7, true, 7}, Case{2, false, 2}, Case{0, false, 0}}) {
+        PictureBoxRecord* box = BoxWithPicture("/p/paths.bmp");
+        box->runaroundType = c.runaroundType;
+        if (c.runaroundPath) box->runaroundPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(10)});
+        box->clippingType = 3;
+        box->clippingPath = NewRectPath(FixedRect{0, 0, Pt(10), Pt(10)});
+        ClearPictureFromBox(box);
+        EXPECT_EQ(box->runaroundType, c.expectedRunaround) << int(c.runaroundType);
+        EXPECT_EQ(box->runaroundPath, kNoHandle);
+        EXPECT_EQ(box->clippingType, 1);
+        EXPECT_EQ(box->clippingPath, kNoHandle);
+        DisposeItem(box, false);
+    }
+}
+
+}  // namespace
