@@ -431,5 +431,81 @@ TEST_F(PictureBoxesTest, APlacedPictureComesBackWithItsDocument) {
     RunScript(std::move(again));
 }
 
+void Put16(std::vector<std::uint8_t>& b, std::uint16_t v) {
+    b.push_back(std::uint8_t(v));
+    b.push_back(std::uint8_t(v >> 8));
+}
+void Put32(std::vector<std::uint8_t>& b, std::uint32_t v) {
+    Put16(b, std::uint16_t(v));
+    Put16(b, std::uint16_t(v >> 16));
+}
+
+// A placeable metafile of 72 units per inch, 60 by 40: a red rectangle
+// with no outline over its whole extent.
+std::vector<std::uint8_t> RedRectangleMetafile() {
+    std::vector<std::uint8_t> body;
+    auto record = [&body](std::uint16_t function, const std::vector<std::uint16_t>& params) {
+        Put32(body, std::uint32_t(3 + params.size()));
+        Put16(body, function);
+        for (std::uint16_t p : params) Put16(body, p);
+    };
+    record(0x020B, {0, 0});            // SetWindowOrg
+    record(0x020C, {40, 60});          // SetWindowExt
+    record(0x02FC, {0, 0x00FF, 0, 0}); // CreateBrushIndirect: solid, red
+    record(0x012D, {0});               // SelectObject
+    record(0x02FA, {5, 0, 0, 0, 0});  // CreatePenIndirect: no outline
+    record(0x012D, {1});              // SelectObject
+    record(0x041B, {41, 61, 0, 0});   // Rectangle: bottom, right, top, left
+    Put32(body, 3);
+    Put16(body, 0);
+    std::vector<std::uint8_t> out;
+    Put32(out, 0x9AC6CDD7);
+    Put16(out, 0);
+    Put16(out, 0), Put16(out, 0), Put16(out, 60), Put16(out, 40);
+    Put16(out, 72);
+    Put32(out, 0);
+    Put16(out, 0);
+    Put16(out, 1), Put16(out, 9), Put16(out, 0x300);
+    // The size in words counts the placeable header's 11 too, as the reader
+    // takes them off again.
+    Put32(out, std::uint32_t(11 + 9 + body.size() / 2));
+    Put16(out, 2);
+    Put32(out, 8);
+    Put16(out, 0);
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+// A Windows metafile chosen by its extension is played into the box.
+TEST_F(PictureBoxesTest, AMetafileIsDrawnFromItsRecords) {
+    {
+        const std::vector<std::uint8_t> bytes = RedRectangleMetafile();
+        std::ofstream out(folder / "red.wmf", std::ios::binary);
+        out.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    }
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    GetPictureSteps(steps, "red.wmf");
+    steps.push_back([this] {
+        ASSERT_NE(box->content, kNoHandle);
+        EXPECT_EQ(DerefHandleAs<ConvertedPictureHeader>(box->content)->kind, kPictureKindMetafile);
+        SetPictureField(box, picture_fields::kOffsetH, IntToFixed(20));
+        SetPictureField(box, picture_fields::kOffsetV, IntToFixed(20));
+        InvalidatePictureCaches(box, 0x1FF);
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("red.wmf.png")));
+        const ShortRect r = PictureRect();
+        ASSERT_GT(r.right - r.left, 10);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        int red = 0, all = 0;
+        for (int y = r.top + 2; y < r.bottom - 2; ++y)
+            for (int x = r.left + 2; x < r.right - 2; ++x, ++all) red += (Pixel(window, x, y) & 0xFFFFFF) == 0xFF0000;
+        EXPECT_EQ(red, all) << "the rectangle fills the picture";
+        EXPECT_EQ(Pixel(window, r.right + 3, r.top + 5) & 0xFFFFFF, 0xFFFFFFu) << "and nothing beside it";
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e

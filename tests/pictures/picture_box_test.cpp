@@ -347,3 +347,33 @@ TEST_F(PictureBoxTest, ClearingThePictureDiscardsItsPaths) {
 }
 
 }  // namespace
+
+#include "../platform/metafile_builder.h"
+
+namespace {
+
+// Metafile pictures render through the same road as bitmaps.
+TEST(PictureRendering, AMetafileRendersIntoPixels) {
+    MetafileBuilder m;
+    m.objects = 1;
+    m.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    m.Rectangle(-10, -10, 110, 110);
+    Handle picture = MakeMetafilePicture(m.Bytes(), ShortRect{0, 0, 100, 100});
+    std::vector<std::uint32_t> pixels;
+    ASSERT_TRUE(RenderPictureToPixels(picture, 20, 20, &pixels));
+    EXPECT_EQ(pixels[10 * 20 + 10], 0xFF0000u);
+    FreeHandle(picture);
+    MetafileBuilder w;
+    w.objects = 2;
+    w.Record(0x020B, {0, 0});
+    w.Record(0x020C, {40, 60});
+    w.Brush(sys::MakeColorRef(255, 0, 0)).Select(0);
+    w.Record(0x02FA, {5, 0, 0, 0, 0}).Select(1);
+    w.Rectangle(0, 0, 61, 41);
+    picture = MakeMetafilePicture(w.Bytes(), ShortRect{0, 0, 60, 40});
+    ASSERT_TRUE(RenderPictureToPixels(picture, 60, 40, &pixels));
+    EXPECT_EQ(pixels[20 * 60 + 30], 0xFF0000u) << "with window extent and a null pen";
+    FreeHandle(picture);
+}
+
+}  // namespace
