@@ -3,6 +3,7 @@
 // outline has at most two points per row of each run.
 #include "geometry/convert/picture_trace.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -49,35 +50,64 @@ void WriteRows(const PixelMapRecord& map, int width, int height, const std::vect
   sys::DeleteContext(dc);
 }
 
-bool Black(const uint8_t* row, int x) { return !((row[x >> 3] >> (7 - (x & 7))) & 1); }
+// white: 0xFF when a set bit is white, 0x00 when a clear one is.
+bool Black(const uint8_t* row, int x, uint8_t white) { return ((row[x >> 3] ^ white) >> (7 - (x & 7))) & 1; }
 
 // The first non-white pixel in [from, to), or -1: white bytes are skipped whole.
-int FirstBlack(const uint8_t* row, int from, int to) {
+int FirstBlack(const uint8_t* row, int from, int to, uint8_t white) {
   int x = from;
   while (x < to && (x & 7)) {
-    if (Black(row, x)) return x;
+    if (Black(row, x, white)) return x;
     ++x;
   }
-  while (x + 8 <= to && row[x >> 3] == 0xFF) x += 8;
+  while (x + 8 <= to && row[x >> 3] == white) x += 8;
   for (; x < to; ++x)
-    if (Black(row, x)) return x;
+    if (Black(row, x, white)) return x;
   return -1;
 }
 
-int LastBlack(const uint8_t* row, int from, int to) {
+int LastBlack(const uint8_t* row, int from, int to, uint8_t white) {
   int x = to - 1;
   while (x >= from && ((x + 1) & 7)) {
-    if (Black(row, x)) return x;
+    if (Black(row, x, white)) return x;
     --x;
   }
-  while (x - 7 >= from && row[(x - 7) >> 3] == 0xFF) x -= 8;
+  while (x - 7 >= from && row[(x - 7) >> 3] == white) x -= 8;
   for (; x >= from; --x)
-    if (Black(row, x)) return x;
+    if (Black(row, x, white)) return x;
   return -1;
 }
 
-void ClearBetween(uint8_t* row, int first, int last) {
-  for (int x = first + 1; x < last; ++x) row[x >> 3] |= uint8_t(0x80 >> (x & 7));
+void ClearBetween(uint8_t* row, int first, int last, uint8_t white) {
+  for (int x = first + 1; x < last; ++x) {
+    uint8_t bit = uint8_t(0x80 >> (x & 7));
+    row[x >> 3] = uint8_t((row[x >> 3] & ~bit) | (white & bit));
+  }
+}
+
+// The rows of a one-bit section in place: top-down addresses whatever the
+// order they are stored in, and which bit value is white by its colours.
+struct SectionRows {
+  uint8_t* first = nullptr;
+  std::ptrdiff_t stride = 0;
+  uint8_t white = 0xFF;
+};
+
+bool MapSectionRows(const PixelMapRecord& map, int width, int height, SectionRows* out) {
+  const sys::BitmapInfoHeader* d = map.bitmapDescription;
+  if (!map.baseAddress || !d || d->bitCount != 1 || d->width != width || std::abs(d->height) != height) return false;
+  const auto* quads = reinterpret_cast<const sys::RgbQuad*>(d + 1);
+  auto brightness = [](const sys::RgbQuad& q) { return int(q.red) + q.green + q.blue; };
+  out->white = brightness(quads[1]) >= brightness(quads[0]) ? 0xFF : 0x00;
+  const std::ptrdiff_t rowBytes = std::ptrdiff_t(sys::DibRowBytes(width, 1));
+  if (d->height > 0) {
+    out->first = map.baseAddress + rowBytes * (height - 1);
+    out->stride = -rowBytes;
+  } else {
+    out->first = map.baseAddress;
+    out->stride = rowBytes;
+  }
+  return true;
 }
 
 }  // namespace
@@ -102,14 +132,19 @@ Handle ScanRowSpans(Handle buffer, const ShortRect* rect, bool wantSpans, bool c
     scan.right = int16_t(std::min(width, rect->right - b.left));
     scan.bottom = int16_t(std::min(height, rect->bottom - b.top));
   }
-  std::vector<uint8_t> rows;
+  std::vector<uint8_t> copy;
   uint32_t rowBytes = 0;
-  if (width <= 0 || height <= 0 || map->pixelSize != 1 || scan.right <= scan.left || scan.bottom <= scan.top ||
-      !ReadRows(*map, width, height, rows, rowBytes)) {
+  SectionRows rows;
+  bool readable = width > 0 && height > 0 && map->pixelSize == 1 && scan.right > scan.left && scan.bottom > scan.top;
+  bool inPlace = readable && MapSectionRows(*map, width, height, &rows);
+  if (readable && !inPlace) {
+    readable = ReadRows(*map, width, height, copy, rowBytes);
+    rows = {copy.data(), std::ptrdiff_t(rowBytes), 0xFF};
+  }
+  if (!readable) {
     UnlockOffscreenBuffer(buffer);
     if (!wantSpans) return kNoHandle;
-    Handle none = AllocateHandleClear(sizeof(RowSpanHeader));
-    return none;
+    return AllocateHandleClear(sizeof(RowSpanHeader));
   }
   Handle list = kNoHandle;
   if (wantSpans) {
@@ -125,9 +160,9 @@ Handle ScanRowSpans(Handle buffer, const ShortRect* rect, bool wantSpans, bool c
   RowSpan previous = {0, 0};
   bool changed = false, gap = false;
   for (int y = scan.top; y < scan.bottom; ++y) {
-    uint8_t* row = rows.data() + size_t(y) * rowBytes;
-    int first = FirstBlack(row, scan.left, scan.right);
-    int last = first >= 0 ? LastBlack(row, first, scan.right) : -1;
+    uint8_t* row = rows.first + rows.stride * y;
+    int first = FirstBlack(row, scan.left, scan.right, rows.white);
+    int last = first >= 0 ? LastBlack(row, first, scan.right, rows.white) : -1;
     if (wantSpans) {
       if (first >= 0) {
         if (firstRow < 0) firstRow = y;
@@ -149,11 +184,11 @@ Handle ScanRowSpans(Handle buffer, const ShortRect* rect, bool wantSpans, bool c
       }
     }
     if (clearInterior && first >= 0 && last - first > 2) {
-      ClearBetween(row, first, last);
+      ClearBetween(row, first, last, rows.white);
       changed = true;
     }
   }
-  if (changed) WriteRows(*map, width, height, rows);
+  if (changed && !inPlace) WriteRows(*map, width, height, copy);
   UnlockOffscreenBuffer(buffer);
   if (!wantSpans) return kNoHandle;
   ResizeHandle(list, int32_t(sizeof(RowSpanHeader)) + 4 * appended);
