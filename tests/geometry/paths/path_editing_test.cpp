@@ -663,4 +663,24 @@ TEST_F(BezierDrawingTest, AnUnplaceableFinishIsRepaired) {
     EXPECT_GE(PathGetPoint(line->geometry.path, 0, 0).v, board.top) << "moved down off the top edge";
 }
 
+TEST_F(BezierDrawingTest, AnUnplaceableBoxIsCutToItsParentInset) {
+    const FixedRect board = GetSpreadByIndex(1)->geometry.box;
+    Draw(kPolygonBoxTool, 20, 20);
+    ItemRecord* box = CurrentItem;
+    Draw(kPolygonBoxTool, 90, 20);
+    Draw(kPolygonBoxTool, 90, 80);
+    // The drawn contour pokes 10 pt out of the top of the spread.
+    const Fixed lift = PathGetPoint(box->geometry.path, 0, 0).v - board.top + Pt(10);
+    PathTranslate(box->geometry.path, 0, -lift);
+    InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
+    FinishBezierDrawing(true, true, false);
+    ASSERT_EQ(CurrentItem, box);
+    EXPECT_FALSE(Drawn(box));
+    FixedRect bounds;
+    InvalidatePathCache(box->geometry.path, -1);
+    GetPathBounds(box->geometry.path, &bounds);
+    EXPECT_GE(bounds.top, board.top + 128 - 16) << "cut 128 units inside the spread's edge";
+    EXPECT_LT(bounds.top, board.top + Pt(2)) << "cut at the edge, not moved away";
+}
+
 }  // namespace
