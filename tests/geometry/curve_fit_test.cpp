@@ -114,6 +114,17 @@ TEST(FitPathCurves, CoincidentPointsMakeAStraightSegment) {
   FreeHandle(fitted);
 }
 
+TEST(FitPathCurves, ADamagedSourceIsRefused) {
+  Handle source = PolygonPath({{0, 0}, {0, 40}, {20, 40}, {20, 0}}, true);
+  PathData(source)->subPathCount = 12;  // more sub-paths than the record holds
+  Handle fitted = PolygonPath({{0, 0}, {0, 1}, {1, 1}}, true);
+  std::vector<uint8_t> before = PathBytes(fitted);
+  EXPECT_NE(FitPathCurves(source, fitted, Pt(3)), 0);
+  EXPECT_EQ(PathBytes(fitted), before);
+  FreeHandle(source);
+  FreeHandle(fitted);
+}
+
 int g_checks = 0, g_interruptAt = 0;
 
 TEST(FitPathCurves, InterruptKeepsTheFinishedSubPaths) {

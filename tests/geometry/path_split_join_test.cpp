@@ -191,6 +191,15 @@ TEST(JoinSubPathsIntoOne, OneContourIsLeftAlone) {
   FreeHandle(path);
 }
 
+TEST(JoinSubPathsIntoOne, ADamagedRecordIsLeftAlone) {
+  Handle path = ClosedPath({kSquare, kHole});
+  PathData(path)->subPathCount = 7;
+  std::vector<uint8_t> before = PathBytes(path);
+  EXPECT_FALSE(JoinSubPathsIntoOne(path));
+  EXPECT_EQ(PathBytes(path), before);
+  FreeHandle(path);
+}
+
 TEST(JoinSubPathsIntoOne, SquareWithAHoleBecomesOneContourOfElevenAnchors) {
   Handle path = ClosedPath({kSquare, kHole});
   Handle input = ClosedPath({kSquare, kHole});
