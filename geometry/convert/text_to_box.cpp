@@ -6,9 +6,15 @@
 #include <cstring>
 #include <vector>
 
+#include "geometry/clip/path_normalize.h"
 #include "geometry/items/fixed_geometry.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
 #include "platform/font_cache.h"
 #include "platform/font_table.h"
 #include "platform/memory.h"
@@ -353,5 +359,34 @@ int16_t TextToBoxPath(sys::DeviceContext dc, Handle* out) {
   InvalidatePathCache(result, -1);
   PathData(result)->flags |= kPathHasCurves;
   *out = result;
+  return 0;
+}
+
+ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored) {
+  if (!path || !textBox || anchored || !CurrentDocument) return nullptr;
+  if (NormalizePath(&path, kNormalizeNonZero, false, false) != 0) return nullptr;
+  ItemRecord* box = AllocItemRecord(kItemPictureBox, true);
+  if (!box) return nullptr;
+  box->kind = kItemPictureBox;
+  box->shape = kShapePathBox;
+  box->runaroundType = 0;
+  SetItemPath(box, path);
+  box->itemNumber = ++CurrentDocument->settings.itemCounter;
+  RelinkItemAfter(box, textBox);
+  InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
+  SetCurrentItem(box);
+  InvalidateItem(box, 0, false);
+  return box;
+}
+
+int16_t TextToBox(sys::DeviceContext dc, bool anchored) {
+  Handle path = kNoHandle;
+  int16_t r = TextToBoxPath(dc, &path);
+  if (r != 0 || !path) return r;
+  TextToBoxSelection sel;
+  if (!g_reader || !g_reader(&sel) || !MakeBoxFromTextPath(path, sel.textBox, anchored || sel.anchored)) {
+    FreeHandle(path);
+    return -1;
+  }
   return 0;
 }

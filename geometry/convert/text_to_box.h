@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "geometry/paths/path_builder.h"
+#include "model/item.h"
 #include "platform/fixed.h"
 #include "platform/transform.h"
 #include "system/draw/draw.h"
@@ -81,6 +82,7 @@ struct TextToBoxSelection {
   std::vector<TextToBoxCharacter> characters;  // start to end
   FixedRect spreadRect;                        // the text box's spread content rectangle
   bool anchored;
+  ItemRecord* textBox;                         // the box (or text path) of the line
 };
 
 // The composed line's characters come from the text chain. Until the line
@@ -98,3 +100,14 @@ void SetTextToBoxConfirm(TextToBoxConfirm confirm);
 // user cancelled at the caution, or -6 / -108 after their alert. Spaces at
 // both ends are left out.
 int16_t TextToBoxPath(sys::DeviceContext dc, Handle* out);
+
+// A new picture box of the path (normalised), placed on the text box's
+// spread in front of it with no runaround, and made the current item; the
+// path becomes the box's. Anchoring in the text needs anchored items of the
+// text chain, which are not there yet: nothing is made then.
+ItemRecord* MakeBoxFromTextPath(Handle path, ItemRecord* textBox, bool anchored);
+
+// The Text to Box command: the selected line's glyphs become a picture
+// box. 0 when a box was made, else what TextToBoxPath answered; a cancelled
+// caution makes no box.
+int16_t TextToBox(sys::DeviceContext dc, bool anchored);

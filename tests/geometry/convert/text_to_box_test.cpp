@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "../items/item_document_test.h"
 #include "geometry/convert/text_to_box.h"
 #include "geometry/curves/bezier.h"
 #include "geometry/paths/path_record.h"
@@ -280,7 +281,7 @@ class TextToBoxLineTest : public ::testing::Test {
     return {ch, font_, style, 24, kFixedOne, false, 0, {Pt(100), Pt(h)}, false, nullptr, 0};
   }
   void Line(std::vector<TextToBoxCharacter> chars) {
-    Script().selection = {1, 1, 0, 0, true, std::move(chars), {0, 0, Pt(800), Pt(600)}, false};
+    Script().selection = {1, 1, 0, 0, true, std::move(chars), {0, 0, Pt(800), Pt(600)}, false, nullptr};
   }
   double AreaOf(std::vector<TextToBoxCharacter> chars) {
     Line(std::move(chars));
@@ -372,6 +373,58 @@ TEST_F(TextToBoxLineTest, ThePathIsKeptInsideTheSpread) {
   Script().selection.spreadRect = {0, 0, Pt(5), Pt(5)};
   Script().alerts.clear();
   EXPECT_EQ(TextToBoxPath(dc_, &path), 158);
+}
+
+class TextToBoxDocumentTest : public ItemDocumentTest {
+ protected:
+  void SetUp() override {
+    ItemDocumentTest::SetUp();
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    FindFontNumberByName("DejaVu Sans", &font_);
+    text_ = AddBox(spread, kItemTextBox, {Pt(50), Pt(50), Pt(150), Pt(300)});
+    Script() = Scripted{};
+    TextToBoxCharacter a = {'A', font_, 0x4, 24, kFixedOne, false, 0, {Pt(100), Pt(60)}, false, nullptr, 0};
+    TextToBoxCharacter b = a;
+    b.character = 'B';
+    b.position.h = Pt(80);
+    Script().selection = {1, 1, 0, 0, true, {a, b}, {0, 0, Pt(800), Pt(600)}, false, text_};
+    SetTextToBoxSelectionReader([](TextToBoxSelection* out) {
+      *out = Script().selection;
+      return true;
+    });
+    previous_ = SetAlertAnswerHook([](const AlertQuestion& q) -> int16_t {
+      Script().alerts.push_back(q.code ? q.code : q.alertId);
+      return Script().answer;
+    });
+  }
+  void TearDown() override {
+    SetTextToBoxSelectionReader(nullptr);
+    SetAlertAnswerHook(previous_);
+    ItemDocumentTest::TearDown();
+  }
+  DeviceContext dc_ = NewScreenInformationContext();
+  int16_t font_ = 0;
+  ItemRecord* text_ = nullptr;
+  AlertAnswerHook previous_ = nullptr;
+};
+
+TEST_F(TextToBoxDocumentTest, TheLineBecomesAPictureBoxUnlessTheCautionIsCancelled) {
+  Script().answer = kAlertButtonCancel;
+  EXPECT_EQ(TextToBox(dc_, false), -27);
+  EXPECT_EQ(ItemAt(text_->next), nullptr) << "cancelling makes no box";
+  Script().answer = kAlertButtonOk;
+  ASSERT_EQ(TextToBox(dc_, false), 0);
+  ItemRecord* box = ItemAt(text_->next);
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(box, CurrentItem);
+  EXPECT_EQ(box->kind, kItemPictureBox);
+  EXPECT_EQ(box->shape, kShapePathBox);
+  EXPECT_EQ(box->runaroundType, 0);
+  EXPECT_GT(PathArea(box->geometry.path), 0);
+  // Anchoring in the text is not available: nothing is made.
+  const ItemRecord* last = box;
+  EXPECT_NE(TextToBox(dc_, true), 0);
+  EXPECT_EQ(ItemAt(last->next), nullptr);
 }
 
 }  // namespace
