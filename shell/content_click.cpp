@@ -4,6 +4,8 @@
 
 #include "editing/mouse_drag.h"
 #include "editing/track_record.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/paths/bezier_drawing.h"
 #include "geometry/regions/item_regions.h"
 #include "model/click_selection.h"
 #include "model/document.h"
@@ -136,9 +138,19 @@ void HandleContentClick(std::int16_t tool) {
         ClickSelect(shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing));
         // A press that selected is the first of a possible double click.
         if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
+    } else if (IsBezierDrawingTool(routing)) {
+        // The polygon and polyline tools draw point by point: a press on an
+        // item being drawn adds to it (its hit test always answers), any
+        // other press starts a new item.
+        if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
+            const RoutingToolScope scope(kToolItem);
+            ClickSelect(false);
+        } else {
+            BeginBezierItem(routing);
+        }
     } else {
-        // Zooming by marquee, item creation and the linking tools are not
-        // available here: the press is refused audibly.
+        // Zooming by marquee, the other creation tools and the linking
+        // tools are not available here: the press is refused audibly.
         SystemBeep();
     }
     UpdateCurrentDocumentWindow();

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
 #include "editing/mouse_drag.h"
 #include "editing/text_undo.h"
@@ -10,6 +11,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_services.h"
+#include "geometry/paths/bezier_drawing.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_point_editing.h"
 #include "geometry/paths/path_record.h"
@@ -272,6 +274,10 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         FixedPoint last = start;
         bool lastShift = Held(kModifierShift);
         bool liveStepped = false;
+        bool closingDragDone = false;
+        FixedPoint dragStart = start;
+        Fixed dragOffsetV = offsetV, dragOffsetH = offsetH;
+        const Fixed handleSize = FixedDivide(IntToFixed(CurrentDocument->settings.hitBytes[0]), scale);
         TrackClip clip;
         // Everything is traced in XOR, so the same calls take it away: the
         // moved points' segments and marks (under live reshaping the item
@@ -289,9 +295,32 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         auto step = [&](ShortPoint screen) {
             if (!drag) return;
             const FixedPoint mouse = IntoPath(ScreenPointToPage(screen), pathInverse);
-            FixedPoint p = {mouse.v + offsetV, mouse.h + offsetH};
-            if (ApproximateDistance(p.v, p.h, start.v, start.h, false) < threshold && TicksNow() - loopStart < thresholdTicks)
-                p = start;
+            FixedPoint p = {mouse.v + dragOffsetV, mouse.h + dragOffsetH};
+            if (ApproximateDistance(p.v, p.h, dragStart.v, dragStart.h, false) < threshold &&
+                TicksNow() - loopStart < thresholdTicks)
+                p = dragStart;
+            // Dragging away from the anchor that closed a box curves both
+            // segments that meet there: the drag pulls out anchor 0's
+            // symmetrical control points.
+            if (finished && !closingDragDone && !IsLine(scratch) && record.path &&
+                ComputePointDistance(p, dragStart) >= handleSize) {
+                closingDragDone = true;
+                const Handle path = record.path;
+                const std::int16_t sub = record.subPath;
+                const FixedPoint anchor0 = PathGetPoint(path, sub, 0);
+                p = {p.v - dragStart.v + anchor0.v, p.h - dragStart.h + anchor0.h};
+                dragOffsetV += anchor0.v - dragStart.v;
+                dragOffsetH += anchor0.h - dragStart.h;
+                dragStart = anchor0;
+                PathSetPointFlags(path, sub, 0, kSelectedPointFlag, kPointFlagsSet);
+                PathSetPointFlags(path, sub, 0, kSymmetricalPointFlag, kPointFlagsSet);
+                PathSetPointFlags(path, sub, 0, kStraightSegmentFlag, kPointFlagsClear);
+                PathSetPointFlags(path, sub, -1, kStraightSegmentFlag, kPointFlagsClear);
+                PathSetControlAfter(path, sub, 0, anchor0.v, anchor0.h);
+                record.pointIndex = 0;
+                record.part = 1;
+                RenewPathEditSnapshot(&record);
+            }
             // The Shift constraint follows the key as it is now.
             EventModifiers = static_cast<std::uint16_t>((EventModifiers & ~kModifierShift) | (HeldModifiers() & kModifierShift));
             const bool shift = Held(kModifierShift) && !controlShift;
@@ -303,7 +332,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
                 reference = last;
                 ConstrainToAngle(&record, &reference, start);
             }
-            ConstrainToAngle(&record, &p, start);
+            ConstrainToAngle(&record, &p, dragStart);
             KeepPointPlaceable(&p, reference, &record, &placement);
             GetPointEditBounds(&record, &PathEditBounds());
             if (liveReshaping) {
@@ -322,7 +351,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             DragFeedbackState = 1;
             shown = true;
             last = p;
-            moved = moved || !Same(p, start);
+            moved = moved || !Same(p, dragStart);
         };
         TrackEvent event{};
         while (NextTrackEvent(&event)) {
@@ -337,6 +366,25 @@ void TrackPathEdit(const HandleHitRecord& hit) {
         if ((record.distance == kNewPointDistance || controlShift) && drag && record.path &&
             (PathGetPointFlags(record.path, record.subPath, record.pointIndex) & kSymmetricalPointFlag))
             PathSetPointFlags(record.path, record.subPath, record.pointIndex, kSmoothPointFlag, kPointFlagsSet);
+        // A new point clicked without pulling out its handles is a corner,
+        // joined straight to a previous point that has no outgoing handle.
+        if (record.distance == kNewPointDistance && !finished && record.pointIndex > 0 && record.path) {
+            const Handle path = record.path;
+            const std::int16_t sub = record.subPath, k = record.pointIndex;
+            const FixedPoint a = PathGetPoint(path, sub, k);
+            if (ComputePointDistance(PathGetControlBefore(path, sub, k), a) <= kFixedOne) {
+                PathSetPointFlags(path, sub, k, 0, kPointFlagsAssign);
+                PathSetControlBefore(path, sub, k, a.v, a.h);
+                PathSetControlAfter(path, sub, k, a.v, a.h);
+                const std::int16_t previous = static_cast<std::int16_t>(k - 1);
+                const FixedPoint b = PathGetPoint(path, sub, previous);
+                if (ComputePointDistance(PathGetControlAfter(path, sub, previous), b) <= kFixedOne) {
+                    const std::uint8_t selected = PathGetPointFlags(path, sub, previous) & kSelectedPointFlag;
+                    PathSetPointFlags(path, sub, previous, static_cast<std::uint8_t>(kStraightSegmentFlag | selected),
+                                      kPointFlagsAssign);
+                }
+            }
+        }
         if (!IsLine(scratch) && !drawn && IsPathAreaNegligible(record.path)) {
             SystemBeep();
             InvalidatePathEditMarks(&record);
@@ -374,6 +422,12 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             PathEditBounds() = kEmptyFixedRect;
         } else {
             PathEditBounds() = pressArea;
+        }
+        // The press that finished the drawing finishes the item once its
+        // path is the item's; too few points delete it.
+        if (finished) {
+            FinishBezierDrawing(false, true, false);
+            if (!CurrentItem) SetCurrentTool(ReturnTool, 0);
         }
     } else {
         DisposeShapeRegion(&wrapArea);

@@ -214,6 +214,70 @@ bool IsDoubleClickOfPreviousPress() {
            std::abs(press.v - gPreviousPress.v) < sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
 }
 
+void AddPointWhileDrawing(FixedPoint point, HandleHitRecord* record, PlacementCheck* placement, bool* drag,
+                          bool* finished) {
+    *drag = false;
+    *finished = false;
+    ItemRecord* scratch = ItemOf(record);
+    const Handle path = record->path;
+    if (!scratch || !PathData(path) || PathData(path)->subPathCount < 1) return;
+    const std::int16_t s = record->subPath;
+    const std::int32_t anchors = SubPathAnchorCount(PathSubPath(path, s));
+    const bool namesAnchor = record->distance != kNewPointDistance;
+    const bool constrained = Held(kModifierShift) && record->pointIndex >= 1;
+    const bool doubleClick = namesAnchor && record->pointIndex >= 1 && record->pointIndex == anchors - 1 &&
+                             IsDoubleClickOfPreviousPress();
+    // A third click does not make a second double click.
+    if (doubleClick) gPreviousPress.time = 0, gPreviousPress.message = 0;
+    const bool closesBox = IsBox(scratch) && namesAnchor && record->pointIndex == 0 && record->parameter <= 0 &&
+                           anchors >= 2;
+    if (doubleClick || closesBox) {
+        *finished = true;
+        if (IsBox(scratch)) {
+            const FixedPoint before = PathGetControlBefore(path, s, 0), a = PathGetPoint(path, s, 0),
+                             after = PathGetControlAfter(path, s, 0);
+            if (doubleClick && anchors >= 2 &&
+                (PathGetPointFlags(path, s, static_cast<std::int16_t>(anchors - 2)) & kStraightSegmentFlag))
+                PathSetPointFlags(path, s, static_cast<std::int16_t>(anchors - 1), kStraightSegmentFlag, kPointFlagsSet);
+            if (PathInsertPoint(path, s, -1, kSmoothPointFlag, before.v, before.h, a.v, a.h, after.v, after.h) < 0) {
+                SystemBeep();
+                *finished = false;
+                return;
+            }
+            PathData(path)->flags |= kPathClosed;
+            record->pointIndex = 0;
+        }
+        record->parameter = kNoHitParameter;
+        record->part = 1;
+        record->distance = kNewPointDistance;
+        *drag = true;
+        InvalidatePathCache(path, -1);
+        InvalidateItemCaches(scratch, kChangeReachMembers | kChangeAll);
+        return;
+    }
+    if (namesAnchor) {
+        record->parameter = kNoHitParameter;
+        record->part = 1;
+        record->distance = kNewPointDistance;
+        record->pointIndex = static_cast<std::int16_t>(anchors);
+    }
+    if (constrained) ConstrainToAngle(record, &point, point);
+    RenewPathEditSnapshot(record);
+    if (PathInsertPoint(path, s, record->pointIndex, kSymmetricalPointFlag, point.v, point.h, point.v, point.h, point.v,
+                        point.h) < 0) {
+        SystemBeep();
+        return;
+    }
+    InvalidatePathCache(path, -1);
+    InvalidateItemCaches(scratch, kChangeReachMembers | kChangeAll);
+    if (CheckItemPlacement(scratch, placement, true) != 0) {
+        SystemBeep();
+        RestorePathEditSnapshot(record);
+        return;
+    }
+    *drag = true;
+}
+
 void DeselectAllPathPoints(Handle path) {
     if (!PathData(path)) return;
     for (std::int16_t s = 0; s < PathData(path)->subPathCount; ++s) {
@@ -268,8 +332,10 @@ void PressOnPathPart(FixedPoint point, HandleHitRecord* record, PlacementCheck* 
     ItemRecord* scratch = ItemOf(record);
     if (!scratch || !PathData(record->path)) return;
     const bool drawn = IsDrawn(CurrentItem);
-    // Appending anchors to an item being drawn belongs to the creation tools.
-    if (IsDrawn(scratch) && (!drawn || !Held(kModifierControl))) return;
+    if (IsDrawn(scratch) && (!drawn || !Held(kModifierControl))) {
+        AddPointWhileDrawing(point, record, placement, drag, finished);
+        return;
+    }
     const bool pointHit = record->parameter < 0;
     const bool controlShift = !drawn && Held(kModifierControl | kModifierShift) && pointHit;
     const bool edits = (HeldAlone(kModifierAlt) && !drawn) || (drawn && Held(kModifierControl | kModifierAlt)) || controlShift;

@@ -39,6 +39,11 @@ bool IsDoubleClickOfPreviousPress();
 // the screen area the edit can change.
 void PressOnPathPart(FixedPoint point, HandleHitRecord* record, PlacementCheck* placement, bool* drag,
                      std::int16_t* action, bool* finished, FixedRect* area);
+// The press while an item is drawn: a new anchor (symmetrical, its control
+// points on it, so that a drag pulls them out), a box closed on its first
+// anchor, or the item finished by a double click on its last anchor.
+void AddPointWhileDrawing(FixedPoint point, HandleHitRecord* record, PlacementCheck* placement, bool* drag,
+                          bool* finished);
 // Changes the selected points for the press; a Shift-click that deselects
 // its anchor clears drag (when given).
 void UpdatePointSelectionOnPress(HandleHitRecord* record, bool* drag);

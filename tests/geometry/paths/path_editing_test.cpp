@@ -25,6 +25,9 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "platform/resource_manager.h"
+#include "geometry/paths/bezier_drawing.h"
+#include "shell/content_click.h"
+#include "ui/alert_answers.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -511,6 +514,173 @@ TEST_F(PathEditTest, UnderLiveReshapingTheItemFollowsEachStepAndTheOldShapeIsThe
     EXPECT_EQ(CurrentDocument->changeFlags, kChangedPrompt);
     UndoItemGeometryChange();
     EXPECT_EQ(Anchors(box), before);
+}
+
+// --- Drawing Bezier items point by point ------------------------------------
+
+// Presses of a drawing tool go through the document's content click, as the
+// view's window hands them over.
+class BezierDrawingTest : public PathEditTest {
+protected:
+    void Draw(std::int16_t tool, int h, int v, std::initializer_list<std::pair<int, int>> moves = {},
+              std::uint16_t modifiers = 0, bool soon = false) {
+        CurrentTool = tool;
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.window = window;
+        event.h = std::int16_t(h);
+        event.v = std::int16_t(v);
+        event.modifiers = modifiers;
+        event.time = pressTime += soon ? 5 : 1000;
+        if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, true);
+        if (modifiers & kModifierControl) sys::InjectKey(sys::kKeyControl, true);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
+        sys::Point last{h, v};
+        for (auto [mh, mv] : moves) {
+            last = {mh, mv};
+            sys::InjectMouseMove(last);
+        }
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, last);
+        ModifierWord() = modifiers;  // as the message loop reads them for the press
+        HandleContentClick(tool);
+        ModifierWord() = 0;
+        if (modifiers & kModifierShift) sys::InjectKey(sys::kKeyShift, false);
+        if (modifiers & kModifierControl) sys::InjectKey(sys::kKeyControl, false);
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+        EXPECT_EQ(CurrentTrackRecord().item, kNoItem);
+    }
+    static bool Drawn(const ItemRecord* item) { return item && (item->itemFlags & kItemAsDrawn); }
+    static std::uint8_t Type(const ItemRecord* item, std::int16_t anchor) {
+        return PathGetPointFlags(item->geometry.path, 0, anchor) & (kSmoothPointFlag | kSymmetricalPointFlag);
+    }
+    static bool Straight(const ItemRecord* item, std::int16_t anchor) {
+        return PathGetPointFlags(item->geometry.path, 0, anchor) & kStraightSegmentFlag;
+    }
+    static constexpr std::int16_t kPolylineTool = 49, kPolygonBoxTool = 18;
+};
+
+TEST_F(BezierDrawingTest, ThreeClicksGiveThreeCornersJoinedStraightAndADoubleClickFinishes) {
+    const std::uint16_t mode = CurrentDocument->settings.preferenceFlags & 0xF0;
+    Draw(kPolylineTool, 20, 20);
+    ItemRecord* line = CurrentItem;
+    ASSERT_TRUE(Drawn(line));
+    EXPECT_EQ(CurrentDocument->settings.preferenceFlags & 0xF0, 0x20) << "shapes are edited while it is drawn";
+    Draw(kPolylineTool, 80, 20);
+    Draw(kPolylineTool, 80, 70);
+    ASSERT_EQ(CurrentItem, line);
+    EXPECT_TRUE(Drawn(line));
+    ASSERT_EQ(Anchors(line), (std::vector<FixedPoint>{At(20, 20), At(80, 20), At(80, 70)}));
+    for (std::int16_t k = 0; k < 3; ++k) EXPECT_EQ(Type(line, k), 0) << k;
+    EXPECT_TRUE(Straight(line, 0));
+    EXPECT_TRUE(Straight(line, 1));
+    // The double click: its first click adds an anchor of its own.
+    Draw(kPolylineTool, 40, 60);
+    Draw(kPolylineTool, 40, 60, {}, 0, true);
+    ASSERT_EQ(CurrentItem, line);
+    EXPECT_FALSE(Drawn(line));
+    EXPECT_EQ(Anchors(line).size(), 4u);
+    EXPECT_EQ(CurrentDocument->settings.preferenceFlags & 0xF0, mode) << "the editing mode is back";
+}
+
+TEST_F(BezierDrawingTest, ADragGivesAPointSymmetricalWhileDraggedAndSmoothAfter) {
+    Draw(kPolylineTool, 20, 20);
+    ItemRecord* line = CurrentItem;
+    Draw(kPolylineTool, 60, 40, {{70, 40}, {80, 40}});
+    const Handle path = line->geometry.path;
+    EXPECT_EQ(PathGetControlAfter(path, 0, 1), At(80, 40));
+    EXPECT_EQ(PathGetControlBefore(path, 0, 1), At(40, 40)) << "mirrored while dragged";
+    EXPECT_EQ(Type(line, 1), kSmoothPointFlag);
+}
+
+TEST_F(BezierDrawingTest, ClosingABoxOnItsFirstAnchorAndDraggingMakesItSymmetrical) {
+    Draw(kPolygonBoxTool, 20, 20);
+    ItemRecord* box = CurrentItem;
+    Draw(kPolygonBoxTool, 90, 20);
+    Draw(kPolygonBoxTool, 90, 80);
+    Draw(kPolygonBoxTool, 20, 20, {{20, 35}, {20, 45}});
+    ASSERT_EQ(CurrentItem, box);
+    EXPECT_FALSE(Drawn(box));
+    const Handle path = box->geometry.path;
+    EXPECT_TRUE(PathData(path)->flags & kPathClosed);
+    EXPECT_EQ(CountDistinctAnchors(path, 0), 3);
+    EXPECT_FALSE(Straight(box, 0));
+    EXPECT_NE(PathGetControlAfter(path, 0, 0), PathGetPoint(path, 0, 0)) << "the drag pulled out anchor 0's controls";
+    const FixedPoint a = PathGetPoint(path, 0, 0), in = PathGetControlBefore(path, 0, 0), out = PathGetControlAfter(path, 0, 0);
+    EXPECT_EQ(in.v - a.v, a.v - out.v);
+    EXPECT_EQ(in.h - a.h, a.h - out.h);
+}
+
+TEST_F(BezierDrawingTest, ShiftNeverConstrainsTheFirstAnchor) {
+    Draw(kPolylineTool, 23, 31, {}, kModifierShift);
+    ItemRecord* line = CurrentItem;
+    ASSERT_TRUE(line);
+    EXPECT_EQ(PathGetPoint(line->geometry.path, 0, 0), At(23, 31));
+    Draw(kPolylineTool, 80, 36, {}, kModifierShift);
+    EXPECT_EQ(PathGetPoint(line->geometry.path, 0, 1), At(80, 31)) << "later anchors go onto the horizontal";
+}
+
+TEST_F(BezierDrawingTest, AToolChangeFinishesTheItemAndTooFewPointsDeleteIt) {
+    Draw(kPolygonBoxTool, 20, 20);
+    ItemRecord* box = CurrentItem;
+    Draw(kPolygonBoxTool, 90, 20);
+    Draw(kPolygonBoxTool, 90, 80);
+    SetCurrentTool(kToolItem, 0);
+    ASSERT_EQ(CurrentItem, box);
+    EXPECT_FALSE(Drawn(box));
+    EXPECT_TRUE(PathData(box->geometry.path)->flags & kPathClosed);
+    EXPECT_EQ(CountDistinctAnchors(box->geometry.path, 0), 3);
+
+    const std::int32_t live = CountLiveItems();
+    Draw(kPolylineTool, 30, 150);
+    ASSERT_TRUE(Drawn(CurrentItem));
+    static std::vector<std::int16_t> alerts;
+    alerts.clear();
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        alerts.push_back(q.code);
+        return 1;
+    });
+    SetCurrentTool(kToolItem, 0);
+    SetAlertAnswerHook(previous);
+    EXPECT_EQ(CurrentItem, nullptr) << "one anchor is too few: message 82 and the item goes";
+    EXPECT_EQ(alerts, std::vector<std::int16_t>{82});
+    EXPECT_EQ(CountLiveItems(), live);
+}
+
+TEST_F(BezierDrawingTest, AnUnplaceableFinishIsRepaired) {
+    // A line drawn off the pasteboard's top edge is moved back by 1 pt.
+    const FixedRect board = GetSpreadByIndex(1)->geometry.box;
+    Draw(kPolylineTool, 20, 20);
+    ItemRecord* line = CurrentItem;
+    Draw(kPolylineTool, 60, 20);
+    // Put the drawn path just beyond the top of the spread before finishing.
+    const Fixed lift = PathGetPoint(line->geometry.path, 0, 0).v - board.top + kFixedOne / 2;
+    PathTranslate(line->geometry.path, 0, -lift);
+    InvalidateItemCaches(line, kChangeReachMembers | kChangeAll);
+    FinishBezierDrawing(true, true, false);
+    EXPECT_FALSE(Drawn(line));
+    EXPECT_GE(PathGetPoint(line->geometry.path, 0, 0).v, board.top) << "moved down off the top edge";
+}
+
+TEST_F(BezierDrawingTest, AnUnplaceableBoxIsCutToItsParentInset) {
+    const FixedRect board = GetSpreadByIndex(1)->geometry.box;
+    Draw(kPolygonBoxTool, 20, 20);
+    ItemRecord* box = CurrentItem;
+    Draw(kPolygonBoxTool, 90, 20);
+    Draw(kPolygonBoxTool, 90, 80);
+    // The drawn contour pokes 10 pt out of the top of the spread.
+    const Fixed lift = PathGetPoint(box->geometry.path, 0, 0).v - board.top + Pt(10);
+    PathTranslate(box->geometry.path, 0, -lift);
+    InvalidateItemCaches(box, kChangeReachMembers | kChangeAll);
+    FinishBezierDrawing(true, true, false);
+    ASSERT_EQ(CurrentItem, box);
+    EXPECT_FALSE(Drawn(box));
+    FixedRect bounds;
+    InvalidatePathCache(box->geometry.path, -1);
+    GetPathBounds(box->geometry.path, &bounds);
+    EXPECT_GE(bounds.top, board.top + 128 - 16) << "cut 128 units inside the spread's edge";
+    EXPECT_LT(bounds.top, board.top + Pt(2)) << "cut at the edge, not moved away";
 }
 
 }  // namespace

@@ -1,0 +1,91 @@
+// Drawing a Bezier box with the polygon tool in the real program: three
+// clicks on the page and a click on the first anchor make a closed
+// three-cornered box; screenshots of the steps are kept for a person.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/view_scale.h"
+#include "geometry/paths/path_record.h"
+#include "model/document.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/mouse_location.h"
+#include "shell/view_state.h"
+#include "system/display/png_writer.h"
+#include "system/window/input.h"
+
+namespace e2e {
+namespace {
+
+std::string OutputPath(const char* name) {
+    const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "bezier_drawing";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+class BezierDrawingE2eTest : public ScriptedProgramTest {
+protected:
+    // The screen pixel of a page point (points from the first page's top left).
+    static sys::Point ScreenOfPage(int h, int v) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    static void Click(sys::Point at) {
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    }
+};
+
+TEST_F(BezierDrawingE2eTest, APolygonToolDrawsAClosedBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    steps.push_back([] {
+        CurrentTool = 18;  // Polygon Box Tool
+        Click(ScreenOfPage(72, 72));
+    });
+    steps.push_back([&box] {
+        box = CurrentItem;
+        ASSERT_NE(box, nullptr);
+        EXPECT_TRUE(box->itemFlags & kItemAsDrawn);
+        Click(ScreenOfPage(216, 72));
+    });
+    steps.push_back([] { Click(ScreenOfPage(144, 180)); });
+    steps.push_back([] {
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("polygon_drawn.png"));
+        Click(ScreenOfPage(72, 72));  // on the first anchor: closes the box
+    });
+    steps.push_back([&box] {
+        ASSERT_EQ(CurrentItem, box);
+        EXPECT_FALSE(box->itemFlags & kItemAsDrawn);
+        const Handle path = box->geometry.path;
+        ASSERT_NE(path, kNoHandle);
+        EXPECT_TRUE(PathData(path)->flags & kPathClosed);
+        EXPECT_EQ(CountDistinctAnchors(path, 0), 3);
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("polygon_closed.png"));
+        CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
