@@ -380,6 +380,7 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
         if (outPosition) *outPosition = gLocated.position;
         return gLocated.box;
     }
+    const std::int32_t length = GetStoryLength(GetChainHead(box)->content);
     std::int32_t guard = 0;
     for (TextBoxRecord* b = GetChainHead(box); b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
         const LineRecord* lines = GetBoxLines(b);
@@ -389,7 +390,7 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
             if (IsLineSentinel(r.kind) || r.start < 0) continue;
             const std::int32_t start = r.start + b->firstCharOffset;
             const std::int32_t end = (i + 1 < b->lineCount ? lines[i + 1].start : r.start) + b->firstCharOffset;
-            const bool inside = offset >= start && (offset < end || (offset == end && (atLineEnd || i + 2 >= b->lineCount)));
+            const bool inside = offset >= start && (offset < end || (offset == end && (atLineEnd || end >= length)));
             if (!inside) continue;
             // Until the character walk serves it, the position is spread
             // evenly over the line's characters.
