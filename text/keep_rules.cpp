@@ -36,12 +36,16 @@ std::int32_t LinesToTakeBack(const KeepBook& book, const KeepParagraph& keep, st
 }
 
 std::int32_t NextKeepGroup(const KeepBook& book, const KeepParagraph& keep, bool newColumnBreak) {
-    if (!keep.keepWithNext || newColumnBreak) return -1;
+    // Without Keep With Next the group starts at the next line: nothing
+    // before it is tied to what follows.
+    if (!keep.keepWithNext || newColumnBreak) return book.next + 1;
     const std::int32_t lines = book.next - book.paragraph + 1;
+    // A group opened by an earlier paragraph's Keep With Next.
+    const bool open = book.group != -1 && book.group < book.paragraph;
     if (keep.keepTogether && (keep.allLines || lines < keep.startLines + keep.endLines))
-        return book.group != -1 ? book.group : book.paragraph;
+        return open ? book.group : book.paragraph;
     if (keep.keepTogether) return book.next - keep.endLines + 1;
-    if (book.group != -1 && lines == 1) return book.group;
+    if (open && lines == 1) return book.group;
     return book.next;
 }
 

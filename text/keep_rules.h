@@ -19,11 +19,11 @@ struct KeepBook {
     std::int32_t paragraph;
     std::int32_t column;
     std::int32_t group;
-    bool pending;            // a keep that only the next box can settle
-    std::int32_t a;          // lines beyond the paragraph's keep-start count
-    std::int32_t b;          // lines of the open keep group
-    bool pendingFromPrevious;
-    std::uint8_t previousA, previousB;
+    bool pending = false;    // a keep that only the next box can settle
+    std::int32_t a = 0;      // lines beyond the paragraph's keep-start count
+    std::int32_t b = 0;      // lines of the open keep group
+    bool pendingFromPrevious = false;
+    std::uint8_t previousA = 0, previousB = 0;
 };
 
 struct KeepParagraph {
@@ -40,7 +40,8 @@ KeepParagraph KeepSettingsOf(const ParaAttributeSet& paragraph);
 // back from the previous box (0: none). The pending counts (a, b) step down
 // as the rule says.
 std::int32_t LinesToTakeBack(const KeepBook& book, const KeepParagraph& keep, std::int32_t* a, std::int32_t* b);
-// Where the keep group starts after the paragraph's last line (-1: none).
+// Where the keep group starts after the paragraph's last line (the next
+// line when nothing is kept with what follows).
 std::int32_t NextKeepGroup(const KeepBook& book, const KeepParagraph& keep, bool newColumnBreak);
 // At a column end, box end or skip: the index from which lines move on to
 // the next column or box, or -1 when nothing moves. rulesBeforeGroup is the
