@@ -397,6 +397,8 @@ struct BoxRun {
     std::int32_t changeEnd;
     std::int32_t startLine;
     bool extraLineDone;
+    LineRecord overwritten;  // the old record the last stored text line replaced
+    bool overwrittenValid;
 };
 
 void LoadParagraphAt(BoxRun& run, std::int32_t offset) {
@@ -591,54 +593,94 @@ enum class Reuse { None, Done, Restart };
 
 // After a new text line at index L: when an old record from L on is the same
 // line, the old records stay (moved by the vertical difference).
-Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, std::int32_t oldCount,
+Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, std::int32_t* oldCount,
                     std::int32_t* restartLine) {
     TextBoxRecord* box = run.box;
     const std::int32_t L = run.keep.next;
-    if (!run.full || run.keep.pending || run.keep.pendingFromPrevious || oldCount <= 0) return Reuse::None;
-    if (L + 1 >= oldCount || line.flags & kLineContinuation) return Reuse::None;
+    if (!run.full || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
+    if (L + 1 >= *oldCount || line.flags & kLineContinuation) return Reuse::None;
     if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
     if (DeepestAnchoredItem != 0 && line.baseline + line.advance < DeepestAnchoredItem) return Reuse::None;
     LineRecord* lines = Records(run.table);
-    const LineRecord& old = lines[L];
-    if (lines[L + 1].start + box->firstCharOffset != lineEnd) return Reuse::None;
-    Fixed shift = 0;
-    if (SameLineRecord(line, old, &shift) != 0) return Reuse::None;
-    shift = -shift;  // old baseline + shift = new baseline
     const bool simple = (box->verticalAlignment == 0 || run.lineBox) && (run.state.flags & kComposePlainColumn) &&
                         box->anchoredCount == 0;
-    if (shift != 0 && !simple) return Reuse::None;
+    auto followsAt = [&](std::int32_t index) {
+        return index < *oldCount && lines[index].start >= 0 && lines[index].start + box->firstCharOffset == lineEnd;
+    };
+    // The candidates: the old line overwritten at the previous index (a line
+    // was inserted before), the one after the current index (a line was
+    // removed), and the one at the current index.
+    int matches = 0, which = 0;
+    Fixed shift = 0, candidateShift = 0;
+    if (simple && L > run.keep.column && run.overwrittenValid && followsAt(L) &&
+        SameLineRecord(line, run.overwritten, &candidateShift) == 0) {
+        ++matches;
+        which = 1;
+        shift = candidateShift;  // new baseline - old baseline
+    }
+    if (simple && L + 2 < *oldCount && followsAt(L + 2) && SameLineRecord(line, lines[L + 1], &candidateShift) == 0) {
+        ++matches;
+        which = 2;
+        shift = candidateShift;  // new baseline - old baseline
+    }
+    if (followsAt(L + 1) && SameLineRecord(line, lines[L], &candidateShift) == 0 && (candidateShift == 0 || simple)) {
+        ++matches;
+        which = 3;
+        shift = candidateShift;  // new baseline - old baseline
+    }
+    if (matches != 1) return Reuse::None;
     if (line.flags & kLineHyphenMask) {
         const std::int16_t limit = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
         if (limit != 0 && !OldLinesRespectHyphenLimit(box, L, run.state.hyphenAllowance)) return Reuse::None;
     }
+    if (which == 1) {
+        // The table grows by one: the old lines move down and the saved one goes back in place.
+        if (*oldCount + 1 > run.capacity) {
+            if (!ResizeHandle(run.table, (*oldCount + 1) * static_cast<std::int32_t>(sizeof(LineRecord)))) return Reuse::None;
+            run.capacity = *oldCount + 1;
+            lines = Records(run.table);
+        }
+        std::memmove(&lines[L + 1], &lines[L], static_cast<std::size_t>(*oldCount - L) * sizeof(LineRecord));
+        lines[L] = run.overwritten;
+        ++*oldCount;
+    } else if (which == 2) {
+        std::memmove(&lines[L], &lines[L + 1], static_cast<std::size_t>(*oldCount - L - 1) * sizeof(LineRecord));
+        --*oldCount;
+    }
+    box->lineCount = static_cast<std::int16_t>(*oldCount);
+    if (run.firstStored < 0 || run.firstStored > L) run.firstStored = L;
     if (shift == 0) {
         run.reused = true;
-        run.keep.next = oldCount;
-        run.firstStored = std::min(run.firstStored < 0 ? L : run.firstStored, L);
+        run.keep.next = *oldCount;
         return Reuse::Done;
     }
     // Move the old records one by one while nothing stops them.
     const Fixed grid = run.state.gridIncrement;
-    const bool wholeSteps = grid > 0 && shift % grid == 0;
+    const bool wholeSteps = grid <= 0 || shift % grid == 0;
     std::int32_t i = L;
-    for (; i < oldCount; ++i) {
+    for (; i < *oldCount; ++i) {
         LineRecord& r = lines[i];
         if (r.kind >= kLineSkip) break;
-        if ((r.flags & kLineGridLocked) && grid > 0 && !wholeSteps && r.kind != kLineRule) break;
+        if ((r.flags & kLineGridLocked) && !wholeSteps && r.kind != kLineRule) break;
         if (r.baseline + shift + r.inkDepth > run.state.columnBottom) break;
         r.baseline += shift;
         r.top += shift;
         r.bottom += shift;
     }
+    while (i > L && lines[i - 1].kind == kLineRule) {
+        --i;
+        lines[i].baseline -= shift;
+        lines[i].top -= shift;
+        lines[i].bottom -= shift;
+    }
     if (i == L) {
-        for (std::int32_t k = L; k < oldCount && lines[k].kind < kLineSkip; ++k) lines[k].start = -1;
+        for (std::int32_t k = L; k < *oldCount && lines[k].kind < kLineSkip; ++k) lines[k].start = -1;
         return Reuse::None;
     }
-    if (i == oldCount - 1 && lines[i].kind == kLineStoryEnd) {
+    if (i == *oldCount - 1 && (lines[i].kind == kLineStoryEnd || (grid > 0 && wholeSteps))) {
         lines[i].baseline += shift;
         run.reused = true;
-        run.keep.next = oldCount;
+        run.keep.next = *oldCount;
         return Reuse::Done;
     }
     *restartLine = i;
@@ -704,7 +746,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     UndoAlignment(run);
     EnterTextBoxContext(box);
 
-    const std::int32_t oldCount = (box->compositionFlags & kLinesValid) ? box->lineCount : 0;
+    std::int32_t oldCount = (box->compositionFlags & kLinesValid) ? box->lineCount : 0;
     std::int32_t restartLine = startLine;
     bool restart = true;
     std::int32_t code = kLineStoryEnd;
@@ -793,7 +835,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 lastEndedWithBreak = (line.flags & kLineEndsWithBreak) != 0;
                 // A line that matches an old one ends the work on this box.
                 std::int32_t reuseFrom = 0;
-                const Reuse reuse = ReuseOldLines(run, line, after, oldCount, &reuseFrom);
+                const Reuse reuse = ReuseOldLines(run, line, after, &oldCount, &reuseFrom);
                 if (reuse == Reuse::Done) {
                     const LineRecord* table = Records(run.table);
                     code = table[oldCount - 1].kind;
@@ -833,6 +875,8 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     }
                     run.keep.group = NextKeepGroup(run.keep, run.para, s.lastCharCode == kLastCharNewColumn);
                 }
+                run.overwrittenValid = run.keep.next < oldCount;
+                if (run.overwrittenValid) run.overwritten = Records(run.table)[run.keep.next];
                 if (!Store(run, line)) break;
                 if (run.tracking && LastChangedLine.offset < 0) LastChangedLine = {box, static_cast<std::int16_t>(run.lastStored), after};
                 run.offset = after;

@@ -96,6 +96,19 @@ void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length,
     for (TextBoxRecord* b = TextBoxAt(head->nextBox); b && guard++ < 100000; b = TextBoxAt(b->nextBox))
         if (b->firstCharOffset < start && b->firstCharOffset >= first->firstCharOffset) first = b;
     Raise(first, kStateChainStart);
+    // The old lines after the change keep naming their text, so that the
+    // composer can find them again.
+    if (edited && length != 0 && (first->compositionFlags & kLinesValid)) {
+        if (LineRecord* lines = GetBoxLines(first)) {
+            for (std::int32_t i = 0; i < first->lineCount; ++i) {
+                std::int32_t& at = lines[i].start;
+                const std::int32_t absolute = at + first->firstCharOffset;
+                // Text at the insertion point moves on; after a removal only what followed it.
+                if (at < 0 || absolute < start || (absolute == start && length < 0)) continue;
+                at = (length > 0 ? absolute + length : std::max(start, absolute + length)) - first->firstCharOffset;
+            }
+        }
+    }
     bool after = false;
     guard = 0;
     for (TextBoxRecord* b = head; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {

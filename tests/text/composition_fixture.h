@@ -9,6 +9,8 @@
 #include "text/composed_lines.h"
 #include "text/reflow.h"
 #include "text/text_chain.h"
+#include <cstring>
+
 #include "text_fixture.h"
 
 class CompositionTest : public TextTest {
@@ -79,7 +81,11 @@ protected:
         for (int i = 0; i < n; ++i) text += std::string(5, static_cast<char>('a' + i % 26)) + ' ';
         return text;
     }
-    std::int32_t Compose(TextBoxRecord* box) { return ComposeTextChain(box, 0, kNoChangeEnd, false, false); }
+    // Composes the chain; what was noted for its story is done with.
+    std::int32_t Compose(TextBoxRecord* box) {
+        DropStoryReflow(box->content);
+        return ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+    }
 
     std::vector<TextBoxRecord*> chainBoxes_;
 };
