@@ -122,6 +122,13 @@ PixelLayout PlainLayout(const PixelLayout& like, FourCharCode model, std::uint8_
     return l;
 }
 
+// LAB table bytes as the 16-bit values the LAB conversion takes.
+void LabTableValuesToRgb(const std::uint32_t v[3], std::uint16_t rgb[3]) {
+    const std::uint16_t lab[3] = {static_cast<std::uint16_t>(v[0] * 257), static_cast<std::uint16_t>(v[1] << 8),
+                                  static_cast<std::uint16_t>(v[2] << 8)};
+    LabToRgb(lab, rgb);
+}
+
 // Step kind 1, the fast path from RGB or LAB into CMYK: black from the
 // generation table, half the black taken out of the other inks, four
 // inverted bytes per pixel.
@@ -145,10 +152,8 @@ bool FastToCmyk(PixelJob* job) {
             int width;
             for (std::uint32_t c = 0; c < 3; ++c) v[c] = ThroughTable(cur, in.Raw(x, y, c), &width);
             if (lab) {
-                const std::uint16_t l16[3] = {static_cast<std::uint16_t>(v[0] * 257), static_cast<std::uint16_t>(v[1] << 8),
-                                              static_cast<std::uint16_t>(v[2] << 8)};
                 std::uint16_t rgb[3] = {};
-                LabToRgb(l16, rgb);
+                LabTableValuesToRgb(v, rgb);
                 for (int c = 0; c < 3; ++c) v[c] = rgb[c] >> 8;
             }
             const int c1 = 255 - static_cast<int>(v[0]), m1 = 255 - static_cast<int>(v[1]),
@@ -173,19 +178,113 @@ bool FastToCmyk(PixelJob* job) {
     return true;
 }
 
+// What the fast paths from table-read data share: CMYK, RGB or LAB in
+// 16-bit samples looked up in a byte table, no pads, not inverted, at most
+// one mask channel after the components, and a target with at most a mask.
+struct TableReadData {
+    bool applies = false;
+    bool maskAfter = false;  // the current data has its mask after the components
+    bool keepMask = false;   // and the target keeps one too
+};
+
+TableReadData TableReadFastPath(const PixelJob& job) {
+    const PixelLayout& cur = job.current;
+    const PixelLayout& target = job.target;
+    TableReadData d;
+    d.maskAfter = cur.extraChannels == 1 && cur.maskChannel == 1 && cur.extraPlacement == 1;
+    if (job.model != kModelRgb && job.model != kModelCmyk && job.model != kModelLab) return d;
+    if (cur.bits != 16 || cur.tableKind != 1 || cur.valueTable == kNoHandle) return d;
+    if ((cur.extraChannels != 0 && !d.maskAfter) || cur.leadingPad != 0 || cur.trailingPad != 0 || cur.inverted != 0)
+        return d;
+    const bool targetMask = target.extraChannels == 1 && target.maskChannel == 1;
+    if (target.extraChannels != 0 && !targetMask) return d;
+    d.keepMask = d.maskAfter && targetMask;
+    d.applies = true;
+    return d;
+}
+
+// Step kind 1, the fast path from table-read LAB into RGB: each pixel's
+// three samples are replaced where they lie by 16-bit RGB; the layout keeps
+// its mask and pads and loses its table.
+bool FastLabToRgb(PixelJob* job) {
+    PixelLayout& cur = job->current;
+    if (job->model != kModelLab || !TableReadFastPath(*job).applies || cur.components < 3) return false;
+    Accessor a{cur, DerefHandleAs<std::uint8_t>(job->buffer)};
+    if (a.data == nullptr || static_cast<std::uint32_t>(GetHandleSize(job->buffer)) < cur.totalSize) return false;
+    for (std::uint32_t y = 0; y < cur.rows; ++y)
+        for (std::uint32_t x = 0; x < cur.width; ++x) {
+            int width;
+            std::uint32_t v[3];
+            for (std::uint32_t c = 0; c < 3; ++c) v[c] = ThroughTable(cur, a.Raw(x, y, c), &width);
+            std::uint16_t rgb[3] = {};
+            LabTableValuesToRgb(v, rgb);
+            for (std::uint32_t c = 0; c < 3; ++c) a.Put(x, y, c, rgb[c]);
+        }
+    cur.model = kModelRgb;
+    cur.tableKind = 0;
+    cur.valueShift = 0;
+    cur.valueTable = kNoHandle;  // the caller's table, no longer read
+    ComputePixelLayout(&cur);
+    return true;
+}
+
+// Step kind 1, the fast path into 8-bit RGB from table-read CMYK or RGB:
+// four bytes a pixel, a first byte then red, green and blue. The first byte
+// is the mask when the target keeps one (255 inside), else a pad of 0;
+// pixels outside the mask are white.
+bool FastToRgb8(PixelJob* job) {
+    PixelLayout& cur = job->current;
+    const TableReadData d = TableReadFastPath(*job);
+    if ((job->model != kModelCmyk && job->model != kModelRgb) || !d.applies) return false;
+    PixelLayout out{};
+    out.width = cur.width;
+    out.rows = cur.rows;
+    out.model = kModelRgb;
+    out.bits = 8;
+    out.alignment = 1;
+    if (d.keepMask) {
+        out.extraChannels = 1;
+        out.extraPlacement = 0;
+        out.maskChannel = 1;
+    } else {
+        out.leadingPad = 1;
+    }
+    ComputePixelLayout(&out);
+    if (job->secondBuffer == kNoHandle) job->secondBuffer = AllocateHandle(static_cast<std::int32_t>(out.totalSize));
+    if (!GrowHandle(job->secondBuffer, out.totalSize)) return false;
+    Accessor in{cur, DerefHandleAs<std::uint8_t>(job->buffer)};
+    std::uint8_t* dst = DerefHandleAs<std::uint8_t>(job->secondBuffer);
+    const bool cmyk = job->model == kModelCmyk;
+    for (std::uint32_t y = 0; y < cur.rows; ++y)
+        for (std::uint32_t x = 0; x < cur.width; ++x) {
+            std::uint8_t* p = dst + y * out.rowBytes + x * 4;
+            const bool outside = d.maskAfter && in.Raw(x, y, cur.components) == 0;
+            if (outside) {
+                p[0] = 0;
+                p[1] = p[2] = p[3] = 255;
+                continue;
+            }
+            int width;
+            std::uint32_t v[4] = {};
+            for (std::uint32_t c = 0; c < cur.components && c < 4; ++c) v[c] = ThroughTable(cur, in.Raw(x, y, c), &width);
+            p[0] = d.keepMask ? 255 : 0;
+            for (int c = 0; c < 3; ++c)
+                p[1 + c] = static_cast<std::uint8_t>(cmyk ? ((255 - v[c]) * (256 - v[3])) >> 8 : v[c]);
+        }
+    SwapPixelBuffers(job);
+    cur = out;
+    return true;
+}
+
 // Step kind 1, the fast path into grey from table-read RGB or CMYK: eight
 // bits of ink coverage (light when the target is inverted), and the mask
 // byte after it when both sides keep one.
 bool FastToGrey(PixelJob* job) {
     PixelLayout& cur = job->current;
     const PixelLayout& target = job->target;
-    const bool maskAfter = cur.extraChannels == 1 && cur.maskChannel == 1 && cur.extraPlacement == 1;
-    if ((job->model != kModelRgb && job->model != kModelCmyk) || cur.bits != 16 || cur.tableKind != 1) return false;
-    if ((cur.extraChannels != 0 && !maskAfter) || cur.leadingPad != 0 || cur.trailingPad != 0 || cur.inverted != 0)
-        return false;
-    const bool targetMask = target.extraChannels == 1 && target.maskChannel == 1;
-    if (target.extraChannels != 0 && !targetMask) return false;
-    const bool keepMask = maskAfter && targetMask;
+    const TableReadData d = TableReadFastPath(*job);
+    if ((job->model != kModelRgb && job->model != kModelCmyk) || !d.applies) return false;
+    const bool maskAfter = d.maskAfter, keepMask = d.keepMask;
     PixelLayout out{};
     out.width = cur.width;
     out.rows = cur.rows;
@@ -252,7 +351,8 @@ std::int32_t ConvertStep(PixelJob* job, const PixelStep& step) {
     std::int32_t error = 0;
     const bool fromRgbOrLab = job->model == kModelRgb || job->model == kModelLab;
     const bool fast = (step.model == kModelCmyk && fromRgbOrLab && FastToCmyk(job)) ||
-                      (step.model == kModelGray && FastToGrey(job));
+                      (step.model == kModelGray && FastToGrey(job)) ||
+                      (step.model == kModelRgb && (FastLabToRgb(job) || FastToRgb8(job)));
     if (!fast) error = GeneralConvert(job, step);
     if (error == 0) {
         job->model = step.model;
@@ -501,6 +601,35 @@ std::int32_t RepackPixels(PixelLayout* source, Handle sourceBuffer, PixelLayout*
     const bool filling = masked && target->fill != 0;
     if (filling) AskColorModel(target->model, target->fill == 2 ? 313 : 312, 0, Ptr(fill));
     Accessor in{*source, const_cast<std::uint8_t*>(src)}, out{*target, dst};
+    // Table-read 16-bit RGB into four-byte pixels (a first byte, then red,
+    // green, blue), the screen's common case, in one pass.
+    const bool firstIsMask = target->extraChannels == 1 && target->extraPlacement == 0;
+    const bool firstIsPad = target->extraChannels == 0 && target->leadingPad == 1 && target->trailingPad == 0;
+    if (source->model == kModelRgb && source->bits == 16 && source->tableKind == 1 && source->leadingPad == 0 &&
+        source->trailingPad == 0 && source->inverted == target->inverted && target->model == kModelRgb &&
+        target->bits == 8 && target->components == 3 && target->bytesPerPixel == 4 && (firstIsMask || firstIsPad)) {
+        const std::uint32_t rows = std::min(source->rows, target->rows), width = std::min(source->width, target->width);
+        // Outside the mask: the fill when asked, else white.
+        std::uint8_t outsideColour[3] = {255, 255, 255};
+        if (filling)
+            for (int c = 0; c < 3; ++c) outsideColour[c] = static_cast<std::uint8_t>(fill[c] >> 8);
+        for (std::uint32_t y = 0; y < rows; ++y)
+            for (std::uint32_t x = 0; x < width; ++x) {
+                std::uint8_t* p = dst + y * target->rowBytes + x * 4;
+                const bool outside = masked && in.Raw(x, y, source->components + source->maskChannel - 1) == 0;
+                if (outside) {
+                    p[0] = firstIsMask ? 0 : 255;
+                    std::memcpy(p + 1, outsideColour, 3);
+                    continue;
+                }
+                p[0] = 255;
+                for (std::uint32_t c = 0; c < 3; ++c) {
+                    int width0;
+                    p[1 + c] = static_cast<std::uint8_t>(ThroughTable(*source, in.Raw(x, y, c), &width0));
+                }
+            }
+        return 1;
+    }
     const bool flip = source->inverted != target->inverted;
     const std::uint32_t rows = std::min(source->rows, target->rows), width = std::min(source->width, target->width);
     const std::uint32_t components = std::min(source->components, target->components);

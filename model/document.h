@@ -78,16 +78,21 @@ struct DocumentSettings {
     Fixed margins[4];                    // 24: top, bottom, inside, outside (+0.5 pt)
     Fixed gutter;                        // 40
     Fixed zeroPoint[2];                  // 44: vertical, horizontal
-    std::uint8_t measures[4];            // 52
+    std::uint8_t measures[2];            // 52: horizontal, vertical unit codes
+    std::uint8_t autoPageInsertion;      // 54: 0 off, 1 end of story, 2 end of section, 3 end of document
+    std::uint8_t framing;                // 55: 1 inside, 0 outside
     std::uint8_t showMode;               // 56
     std::uint8_t masterSpreadCount;      // 57
     std::uint8_t hitBytes[2];            // 58
     std::int16_t snapDistance;           // 60
     std::uint16_t reserved62;            // 62
     Fixed viewScale;                     // 64
-    std::uint8_t typography1[8];         // 68
+    Fixed autoLeading;                   // 68: fraction of the size (0.2)
+    Fixed greekBelow;                    // 72: points, 2 to 720
     Fixed defaultTabInterval;            // 76
-    std::uint8_t typography2[30];        // 80
+    Fixed baselineGridStart;             // 80
+    Fixed baselineGridIncrement;         // 84
+    std::uint8_t preferences88[22];      // 88
     std::uint16_t documentVersion;       // 110
     std::uint8_t signatures[8];          // 112
     std::uint16_t masterPageCount;       // 120
@@ -95,7 +100,13 @@ struct DocumentSettings {
     Fixed pageOffset[2];                 // 124: horizontal, vertical
     Fixed pageSize[2];                   // 132: width, height
     Fixed pageZeroPoint[2];              // 140: vertical, horizontal
-    std::uint8_t typography3[116];       // 148
+    Fixed autoKernAbove;                 // 148: points
+    Fixed superscript[3];                // 152: offset, vertical scale, horizontal scale
+    Fixed subscript[3];                  // 164: offset, vertical scale, horizontal scale
+    Fixed superior[2];                   // 176: vertical and horizontal scale
+    Fixed smallCaps[2];                  // 184: vertical and horizontal scale
+    Fixed flexSpaceWidth;                // 192: fraction of an en space
+    std::uint8_t preferences196[68];     // 196
     std::uint16_t editFlags;             // 264
     std::uint8_t compatibilityFlags;     // 266: kept from older documents, see below
     std::uint8_t preferences2[41];       // 267
@@ -105,6 +116,18 @@ struct DocumentSettings {
 static_assert(sizeof(DocumentSettings) == 512);
 static_assert(offsetof(DocumentSettings, facing) == 11);
 static_assert(offsetof(DocumentSettings, masterSpreadCount) == 57);
+static_assert(offsetof(DocumentSettings, autoPageInsertion) == 54);
+static_assert(offsetof(DocumentSettings, autoLeading) == 68);
+static_assert(offsetof(DocumentSettings, greekBelow) == 72);
+static_assert(offsetof(DocumentSettings, defaultTabInterval) == 76);
+static_assert(offsetof(DocumentSettings, baselineGridStart) == 80);
+static_assert(offsetof(DocumentSettings, baselineGridIncrement) == 84);
+static_assert(offsetof(DocumentSettings, autoKernAbove) == 148);
+static_assert(offsetof(DocumentSettings, superscript) == 152);
+static_assert(offsetof(DocumentSettings, subscript) == 164);
+static_assert(offsetof(DocumentSettings, superior) == 176);
+static_assert(offsetof(DocumentSettings, smallCaps) == 184);
+static_assert(offsetof(DocumentSettings, flexSpaceWidth) == 192);
 static_assert(offsetof(DocumentSettings, documentVersion) == 110);
 static_assert(offsetof(DocumentSettings, pageOffset) == 124);
 static_assert(offsetof(DocumentSettings, pageZeroPoint) == 140);

@@ -10,6 +10,7 @@
 #include "colour/context_stack.h"
 #include "editing/marker_glyphs.h"
 #include "editing/track_record.h"
+#include "files/document/document_reading.h"
 #include "shell/ruler_marks.h"
 #include "model/document.h"
 #include "platform/dates.h"
@@ -366,6 +367,11 @@ std::int16_t AppStartup() {
     LoadShadePatterns();
 
     InitDocumentTable();
+    // What the document reader reports (an old document, changed tables, a
+    // newer creator) is shown as the program's messages, and the keys held
+    // while a document opens are the keyboard's.
+    SetDocumentMessageHandler([](std::int16_t message) { AlertErrorCode(message); });
+    SetModifierKeySource([](std::int16_t key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; });
     InitSharedDrawingRecords();
     RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
     if (ApplicationPreferences* app = GetApplicationPreferences())

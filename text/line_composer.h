@@ -20,8 +20,36 @@ extern Fixed DeepestAnchoredItem;
 // Composes one line of the box from the story offset; returns the offset
 // after the line (the offset itself when no line was produced). Negative
 // values are errors: -108 when memory for the text buffer runs out.
+//
+// Vertically, a line's leading belongs to the line itself: the first line of
+// a column stands an ascent below the next reference (not above the first
+// baseline minimum), every other line its leading below it. The line's
+// advance is 0, so the next reference after it is its baseline, to which the
+// box composer adds the space after and before paragraphs. A line that does
+// not fit leaves kLineColumnEnd (an empty column would take it) or
+// kLineBoxEnd, with kComposeEndsColumn; one moved below runaround leaves
+// kLineSkip and the skip record in buffers->end, the state moved down so
+// that the next call sets it there.
+//
+// Rules: the paragraph's rule above comes with its first line
+// (kComposeMadeRuleAbove, buffers->ruleAbove), its rule below with its last
+// (kComposeMadeRuleBelow, buffers->ruleBelow; a relative one has
+// kRuleAbsoluteOffset clear). While kComposeDeferredRule is set, the rule in
+// buffers->deferred is placed between the paragraphs as the next line is
+// composed; moving a relative rule there, and storing it after that line,
+// is the box composer's.
 std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers);
 
 // The composer's text buffer, readable while it holds the story: the byte at
 // offset, or -1 when the buffer does not hold it.
 std::int32_t ComposerBufferCharAt(Handle story, std::int32_t offset);
+
+// The word hyphenator the composer asks: by default the single-word
+// hyphenator on the word in the composer's buffer; tests put in their own.
+// nullptr puts back the default.
+using ComposerHyphenator = void (*)(Handle story, std::int32_t firstOffset, std::int32_t lastOffset,
+                                    std::uint32_t* outHyphenMask, std::uint32_t* outSpecialMask);
+void SetComposerHyphenator(ComposerHyphenator hyphenator);
+
+// Frees the composer's text buffer (shut-down and tests).
+void DisposeComposerBuffer();

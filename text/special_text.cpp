@@ -12,6 +12,7 @@
 #include "model/item_operations.h"
 #include "text/character_classes.h"
 #include "text/current_format.h"
+#include "text/line_composer.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
@@ -220,7 +221,10 @@ std::uint8_t GetCharBeforeSpecialGroup(Handle story, std::int32_t offset) {
 std::uint8_t GetRawCharBeforeGroup(Handle story, std::int32_t offset) {
     std::int32_t at = FindSpecialRunBoundary(story, offset, 0, kGroupClosing);
     at = FindSpecialRunBoundary(story, at, 0, kGroupData);
-    return at > 0 ? CharAt(story, at - 1) : 0;
+    if (at <= 0) return 0;
+    // While a line is being set, its text is already in the composer's buffer.
+    const std::int32_t buffered = ComposerBufferCharAt(story, at - 1);
+    return buffered >= 0 ? static_cast<std::uint8_t>(buffered) : CharAt(story, at - 1);
 }
 
 bool SelectionIsOnlyAnchors(Handle story) {

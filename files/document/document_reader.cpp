@@ -20,6 +20,7 @@
 #include "model/document.h"
 #include "model/document_dispose.h"
 #include "model/new_document.h"
+#include "model/page_numbering.h"
 #include "model/spread.h"
 #include "model/tagged_data.h"
 #include "platform/byte_order.h"
@@ -878,6 +879,20 @@ void CountRunUses(Handle story) {
         }
 }
 
+// The free counts follow the use counts just made, never what the record
+// held before (a reverted document keeps its record).
+void CountFreeFormats() {
+    const Handle pools[2] = {GetDocumentTable(R->document, kTableCharFormats), GetDocumentTable(R->document, kTableParaFormats)};
+    const std::int32_t sizes[2] = {64, 100};
+    std::uint16_t* counts[2] = {&R->document->charFormatFreeCount, &R->document->paraFormatFreeCount};
+    for (int k = 0; k < 2; k++) {
+        std::int32_t free = 0;
+        for (std::int32_t r = 0; pools[k] && r < GetHandleSize(pools[k]) / sizes[k]; r++)
+            if (Long(DerefHandleAs<std::uint8_t>(pools[k]) + r * sizes[k], 0) == 0) free++;
+        *counts[k] = static_cast<std::uint16_t>(std::min<std::int32_t>(free, 65535));
+    }
+}
+
 void ClearFormatUses() {
     const Handle pools[2] = {GetDocumentTable(R->document, kTableCharFormats), GetDocumentTable(R->document, kTableParaFormats)};
     const std::int32_t sizes[2] = {64, 100};
@@ -1360,6 +1375,7 @@ std::int16_t ReadSections(FourCharCode fileType) {
         RelinkChains();
         ClearFormatUses();
         ForEachStoryOfDocument(R->slot, [](Handle story, void*) { CountRunUses(story); }, nullptr);
+        CountFreeFormats();
     }
     return error;
 }
@@ -1509,6 +1525,9 @@ std::int16_t DocumentRead(FourCharCode fileType) {
             document->changeFlags = kChangedPrompt;
         }
         if (state.big) DocumentByteOrder = kByteOrderIntel;
+        // Spread and page numbers are not stored: they are made again, so
+        // that the pages read are numbered, drawn and found.
+        RenumberPages();
     }
     FreeLooseItems();
     if (error) {

@@ -245,3 +245,129 @@ TEST_F(PixelJobsTest, TableReadRgbToGreyKeepsTheMask) {
 }
 
 }  // namespace
+
+namespace {
+
+// 16-bit samples read through an identity byte table (the high byte).
+struct TableRead {
+    std::vector<std::uint8_t> identity = std::vector<std::uint8_t>(256);
+    PixelLayout layout{};
+    TableRead(FourCharCode model, std::uint32_t width, bool mask) {
+        for (int i = 0; i < 256; ++i) identity[i] = static_cast<std::uint8_t>(i);
+        layout = Layout(model, width, 1, 16);
+        if (mask) {
+            layout.extraChannels = 1;
+            layout.extraPlacement = 1;
+            layout.maskChannel = 1;
+        }
+        layout.tableKind = 1;
+        layout.valueShift = 8;
+        CopyBytesToNewHandle(identity.data(), &layout.valueTable, 256);
+    }
+    ~TableRead() { DisposeHandleAndClear(&layout.valueTable); }
+    // Every value of a pixel but the mask (the last of maskStride) is read
+    // through the table, so its low byte is never seen.
+    static std::vector<std::uint8_t> Samples(const std::vector<std::uint16_t>& high, std::size_t maskStride = 0) {
+        std::vector<std::uint8_t> data(high.size() * 2);
+        for (std::size_t i = 0; i < high.size(); ++i) {
+            const bool mask = maskStride != 0 && i % maskStride == maskStride - 1;
+            const auto v = static_cast<std::uint16_t>(mask ? high[i] * 257 : high[i] << 8 | 0x7F);
+            std::memcpy(data.data() + i * 2, &v, 2);
+        }
+        return data;
+    }
+};
+
+PixelLayout FourBytePixels(bool maskFirst) {
+    PixelLayout l = Layout(kModelRgb, 0, 1, 8);
+    if (maskFirst) {
+        l.extraChannels = 1;
+        l.extraPlacement = 0;
+        l.maskChannel = 1;
+    } else {
+        l.leadingPad = 1;
+    }
+    return l;
+}
+
+TEST_F(PixelJobsTest, TableReadCmykToRgbGivesFourBytePixels) {
+    struct Case {
+        bool mask;  // both layouts keep one
+        std::uint8_t expected[8];
+    };
+    // (c, m, y, k) = (0, 128, 255, 64) inside, then a pixel outside the mask.
+    const Case cases[] = {
+        {true, {255, 191, 95, 0, 0, 255, 255, 255}},
+        {false, {0, 191, 95, 0, 0, 191, 95, 0}},  // no mask: both pixels converted, pad 0
+    };
+    for (const Case& c : cases) {
+        TableRead t(kModelCmyk, 2, c.mask);
+        Job j(t.layout, c.mask ? TableRead::Samples({0, 128, 255, 64, 255, 0, 128, 255, 64, 0}, 5)
+                               : TableRead::Samples({0, 128, 255, 64, 0, 128, 255, 64}));
+        j.job.target = FourBytePixels(c.mask);
+        j.job.target.width = 2;
+        ASSERT_TRUE(AddPixelStep(&j.job, Step(1, kModelRgb)));
+        ASSERT_EQ(RunPixelJob(&j.job), 0);
+        EXPECT_EQ(j.job.model, kModelRgb);
+        EXPECT_EQ(j.job.current.bits, 8);
+        EXPECT_EQ(j.job.current.bytesPerPixel, 4u);
+        EXPECT_EQ(std::memcmp(j.bytes(), c.expected, 8), 0) << "mask " << c.mask;
+    }
+}
+
+TEST_F(PixelJobsTest, TableReadLabToRgbConvertsInPlaceAndDropsTheTable) {
+    TableRead t(kModelLab, 2, true);
+    const std::vector<std::uint16_t> high = {200, 100, 160, 255, 40, 128, 128, 0};
+    Job j(t.layout, TableRead::Samples(high, 4));
+    j.job.target = j.job.current;  // keep the layout: what the path leaves is seen as it is
+    j.job.target.model = kModelRgb;
+    j.job.target.tableKind = 0;
+    j.job.target.valueShift = 0;
+    j.job.target.valueTable = kNoHandle;
+    const Handle before = j.job.buffer;
+    ASSERT_TRUE(AddPixelStep(&j.job, Step(1, kModelRgb)));
+    ASSERT_EQ(RunPixelJob(&j.job), 0);
+    EXPECT_EQ(j.job.buffer, before) << "converted where the samples lie";
+    EXPECT_EQ(j.job.current.tableKind, 0);
+    EXPECT_EQ(j.job.current.model, kModelRgb);
+    for (int pixel = 0; pixel < 2; ++pixel) {
+        const std::uint16_t lab[3] = {static_cast<std::uint16_t>(high[pixel * 4] * 257),
+                                      static_cast<std::uint16_t>(high[pixel * 4 + 1] << 8),
+                                      static_cast<std::uint16_t>(high[pixel * 4 + 2] << 8)};
+        std::uint16_t rgb[3] = {};
+        LabToRgb(lab, rgb);
+        std::uint16_t got[4];
+        std::memcpy(got, j.bytes() + pixel * 8, 8);
+        for (int c = 0; c < 3; ++c) EXPECT_EQ(got[c], rgb[c]) << pixel << " " << c;
+        EXPECT_EQ(got[3], high[pixel * 4 + 3] * 257) << "the mask stays";
+    }
+}
+
+TEST_F(PixelJobsTest, TableReadRgbRepacksIntoFourBytePixels) {
+    struct Case {
+        bool maskFirst;
+        std::uint8_t fill;
+        std::uint8_t expected[8];
+    };
+    const Case cases[] = {
+        {false, 0, {255, 10, 20, 30, 255, 255, 255, 255}},  // a plain pad is 255; outside white without a fill
+        {true, 0, {255, 10, 20, 30, 0, 255, 255, 255}},     // the mask keeps 0 outside
+        {false, 2, {255, 10, 20, 30, 255, 0, 0, 0}},        // the fill asked: solid black
+    };
+    for (const Case& c : cases) {
+        TableRead t(kModelRgb, 2, true);
+        const std::vector<std::uint8_t> data = TableRead::Samples({10, 20, 30, 255, 40, 50, 60, 0}, 4);
+        Handle in = kNoHandle, out = AllocateHandle(1);
+        CopyBytesToNewHandle(data.data(), &in, static_cast<std::int32_t>(data.size()));
+        PixelLayout target = FourBytePixels(c.maskFirst);
+        target.width = 2;
+        target.fill = c.fill;
+        ASSERT_EQ(RepackPixels(&t.layout, in, &target, out), 1);
+        const auto* got = DerefHandleAs<std::uint8_t>(out);
+        EXPECT_EQ(std::vector<int>(got, got + 8), std::vector<int>(c.expected, c.expected + 8)) << c.maskFirst << " " << int(c.fill);
+        DisposeHandleAndClear(&in);
+        DisposeHandleAndClear(&out);
+    }
+}
+
+}  // namespace

@@ -43,8 +43,10 @@ namespace {
 
 std::vector<std::int16_t> gAlerts;
 std::int16_t gAnswer = 1;
+std::vector<std::int16_t> gMessageCodes;  // the error reporter's messages, by code
 std::int16_t AnswerAlert(const AlertQuestion& question) {
     gAlerts.push_back(question.alertId);
+    if (question.alertId == 0) gMessageCodes.push_back(question.code);
     return gAnswer;
 }
 
@@ -146,11 +148,6 @@ TEST_F(DocumentFilesProgramTest, ASavedDocumentOpensInTheNextRunWithTheSamePixel
     std::vector<std::function<void()>> again;
     again.push_back([&] {
         ASSERT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
-        // The reader leaves the pages of what it read unnumbered for now,
-        // which keeps their outlines and items from being drawn: numbered
-        // here so that the comparison sees everything else.
-        RenumberPages();
-        sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, true);
     });
     again.push_back([&] {
         ASSERT_NE(GetActiveDocumentWindow(), 0u);
@@ -168,6 +165,36 @@ TEST_F(DocumentFilesProgramTest, ASavedDocumentOpensInTheNextRunWithTheSamePixel
         const std::int32_t windows = OpenDocumentWindowCount;
         EXPECT_EQ(OpenDocumentWindow(ReplyFor(path), 2), 0);
         EXPECT_EQ(OpenDocumentWindowCount, windows);
+    });
+    RunScript(std::move(again));
+}
+
+// What the reader finds about a document reaches the user: an old document
+// says it must be reflowed, one from a newer version that it will be.
+TEST_F(DocumentFilesProgramTest, OpeningAnOldOrNewerDocumentSaysSo) {
+    struct Case {
+        std::uint16_t creator;
+        std::int16_t message;
+    };
+    const Case cases[] = {{1, 21}, {12, 90}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    const auto pathOf = [&](const Case& c) { return folder / ("creator" + std::to_string(c.creator) + ".ZVD"); };
+    steps.push_back([&] {
+        for (const Case& c : cases) {
+            CurrentDocument->settings.documentVersion = c.creator;
+            ASSERT_EQ(SaveDocumentToPath(pathOf(c).string()), 0);
+        }
+    });
+    RunScript(std::move(steps));
+    std::vector<std::function<void()>> again;
+    again.push_back([&] {
+        for (const Case& c : cases) {
+            gMessageCodes.clear();
+            ASSERT_EQ(OpenDocumentWindow(ReplyFor(pathOf(c)), 2), 0);
+            EXPECT_EQ(gMessageCodes, std::vector<std::int16_t>{c.message}) << "creator " << c.creator;
+            EXPECT_EQ(CurrentDocument->settings.documentVersion, c.creator < 2 ? 2 : 10);
+        }
     });
     RunScript(std::move(again));
 }

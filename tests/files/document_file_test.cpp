@@ -719,3 +719,34 @@ TEST_F(DocumentFileTest, ModulesNoteAndWithdrawTheirNeedOnTheDocument) {
 }
 
 }  // namespace
+
+namespace {
+
+// A document read into a record it had before (Revert) counts its free
+// formats from what it read, not what the record held.
+TEST_F(DocumentFileTest, FreeFormatCountsComeFromTheFormatsRead) {
+    const std::int16_t slot = RichDocument();
+    ASSERT_EQ(Save(slot, Path("a.zvd")), 0);
+    const std::int16_t reread = Open(Path("a.zvd"));
+    ASSERT_GE(reread, 0);
+    DocumentRecord* document = GetDocumentRecord(reread);
+    const auto unused = [](Handle pool, std::int32_t size) {
+        std::int32_t count = 0;
+        for (std::int32_t i = 0; i < GetHandleSize(pool) / size; i++) {
+            std::int32_t uses = 0;
+            std::memcpy(&uses, DerefHandleAs<std::uint8_t>(pool) + i * size, 4);
+            count += uses == 0;
+        }
+        return count;
+    };
+    const std::int32_t freeChar = unused(document->charFormatPool, 64), freePara = unused(document->paraFormatPool, 100);
+    EXPECT_EQ(document->charFormatFreeCount, freeChar);
+    document->charFormatFreeCount = 7;
+    document->paraFormatFreeCount = 5;
+    SetCurrentDocument(reread);
+    ASSERT_EQ(DocumentOpen(nullptr, 0, 0, MakeFourCharCode("ZVD\0")), 0);
+    EXPECT_EQ(document->charFormatFreeCount, freeChar);
+    EXPECT_EQ(document->paraFormatFreeCount, freePara);
+}
+
+}  // namespace

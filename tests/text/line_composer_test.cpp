@@ -1,0 +1,748 @@
+// The per-line composer: breaks, H&J spacing, hyphenation limits, tabs,
+// drop caps, leading, the baseline grid, column ends, determinism, and the
+// widths of installed fonts against FreeType's own advances.
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "geometry/items/wrap_spans.h"
+#include "geometry/paths/path_record.h"
+#include "platform/font_table.h"
+#include "system/font/font.h"
+#include "text/composition_records.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/line_composer.h"
+#include "text_fixture.h"
+#include "typography/style_records.h"
+
+namespace {
+
+// Every character 500/1000 em, spaces, hyphens and "i" 250, "W" 1000;
+// ascent 800, descent 200; the pair "AV" kerns by -100.
+class TestFont final : public FontMetricsSource {
+public:
+    bool Load(std::int16_t, std::uint16_t, FaceMetrics* out) override {
+        out->unitsPerEm = 1000;
+        out->ascent = 800;
+        out->descent = 200;
+        for (int c = 0; c < 256; c++) out->advances[c] = 500;
+        out->advances[' '] = out->advances['-'] = out->advances['i'] = 250;
+        out->advances['W'] = 1000;
+        out->kerning = {{'A', 'V', -100}};
+        return true;
+    }
+};
+TestFont gTestFont;
+
+// Allows a hyphen before every letter at least two letters from either end of the word.
+void StubHyphenator(Handle story, std::int32_t first, std::int32_t last, std::uint32_t* mask, std::uint32_t* special) {
+    *mask = *special = 0;
+    std::int32_t end = first;
+    char c = 0;
+    while (ReadStoryText(story, end, 1, &c) == 1 && c >= 'a' && c <= 'z') end++;
+    for (std::int32_t p = first + 2; p <= end - 2; p++) {
+        const std::int32_t k = last + 1 - p;
+        if (k >= 0 && k < 32) *mask |= 1u << k;
+    }
+}
+
+HJRecord MakeHJ(double spaceMin, double spaceOpt, double spaceMax, double charMax, int inRow = 0, bool hyphenate = false) {
+    HJRecord hj{};
+    hj.smallestWord = 4;
+    hj.minBefore = 2;
+    hj.minAfter = 2;
+    hj.hyphensInRow = static_cast<std::uint8_t>(inRow);
+    hj.autoHyphenate = hyphenate ? 1 : 0;
+    hj.spaceMinimum = Pt(spaceMin - 1.0);
+    hj.spaceOptimum = Pt(spaceOpt - 1.0);
+    hj.spaceMaximum = Pt(spaceMax - 1.0);
+    hj.charMaximum = Pt(charMax);
+    return hj;
+}
+
+class LineComposerTest : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        SetFontMetricsSource(&gTestFont);
+        SetComposerHyphenator(&StubHyphenator);
+        box_ = AddTextBox(slot_);
+        CurrentDocument = GetDocumentRecord(slot_);
+        CurrentDocumentSlot = slot_;
+        SetHJ(MakeHJ(1.0, 1.0, 1.0, 0.0));
+        DocumentSettings& settings = CurrentDocument->settings;
+        settings.autoLeading = 0x3333;
+        settings.viewScale = kFixedOne;
+        settings.greekBelow = Pt(7);
+        settings.defaultTabInterval = Pt(36);
+    }
+    void TearDown() override {
+        SetFontMetricsSource(nullptr);
+        SetComposerHyphenator(nullptr);
+        DisposeComposerBuffer();
+        ResetCurrentFormats();
+        TextTest::TearDown();
+    }
+
+    // The story of the box; 10 pt text in the test font.
+    Handle SetText(const std::string& text) {
+        if (box_->content) DisposeStory(box_->content);
+        Handle story = MakeStory(text);
+        Forget(story);
+        box_->content = story;
+        Char(0, static_cast<std::int32_t>(text.size()), [](CharAttributeSet& a) {
+            a.font = 1;
+            a.size = Pt(10);
+            a.scale = kFixedOne;
+            a.track = 0;
+            a.kern = 0;
+        });
+        return story;
+    }
+    template <typename Edit>
+    void Char(std::int32_t start, std::int32_t end, Edit edit) {
+        std::int32_t index = 0, runStart = 0;
+        const std::int32_t format = FindCharRunAt(box_->content, start, &index, &runStart, true);
+        CharFormatRecord record{};
+        ASSERT_TRUE(GetCharFormatRecord(slot_, format, &record));
+        edit(record.attributes);
+        bool added = false;
+        const std::int32_t made = FindOrAddCharFormatIn(slot_, record, &added);
+        ASSERT_GE(made, 0);
+        ASSERT_EQ(SetCharRunFormat(box_->content, start, end, made), 0);
+        ReleaseCharFormatIn(slot_, made, false);
+        ResetCurrentFormats();
+    }
+    template <typename Edit>
+    void Para(Edit edit) {
+        std::int32_t index = 0, runStart = 0;
+        const std::int32_t format = FindParaRunAt(box_->content, 0, &index, &runStart);
+        ParaFormatRecord record{};
+        ASSERT_TRUE(GetParaFormatRecord(slot_, format, &record));
+        record.attributes.hjIndex = 0;
+        edit(record.attributes);
+        bool added = false;
+        const std::int32_t made = FindOrAddParaFormatIn(slot_, record, &added);
+        ASSERT_GE(made, 0);
+        ASSERT_EQ(SetParaRunFormat(box_->content, 0, DerefStory(box_->content)->length, made), 0);
+        ReleaseParaFormatIn(slot_, made, false);
+        ResetCurrentFormats();
+    }
+    void SetHJ(const HJRecord& hj) {
+        DocumentRecord* document = GetDocumentRecord(slot_);
+        if (document->hjList == kNoHandle) document->hjList = AllocateHandle(sizeof hj);
+        ASSERT_TRUE(ResizeHandle(document->hjList, sizeof hj));
+        std::memcpy(DerefHandle(document->hjList), &hj, sizeof hj);
+        hyphensInRow_ = hj.hyphensInRow;
+        ResetCurrentFormats();
+    }
+
+    CompositionState NewState(Fixed width, Fixed depth) {
+        CompositionState s{};
+        s.frameDepth = s.columnBottom = depth;
+        s.columnRight = s.columnWidth = width;
+        s.flags = kComposeFull | kComposeFirstLineOfColumn;
+        s.wrapEdgeColumn = -1;
+        s.story = box_->content;
+        s.storyLength = DerefStory(box_->content)->length;
+        s.nestingLevel = kNestingNotComputed;
+        s.hyphenAllowance = static_cast<std::int16_t>(hyphensInRow_);
+        s.nextGridLine = GetDocumentRecord(slot_)->settings.baselineGridStart;
+        s.gridIncrement = GetDocumentRecord(slot_)->settings.baselineGridIncrement;
+        return s;
+    }
+
+    // Composes the whole story in one column, stepping the state between lines
+    // as the box composer does.
+    std::vector<LineRecord> ComposeAll(Fixed width, Fixed depth = Pt(10000)) {
+        CompositionState s = NewState(width, depth);
+        std::vector<LineRecord> lines;
+        std::int32_t offset = 0;
+        const std::int32_t length = s.storyLength;
+        while (offset < length && lines.size() < 1000) {
+            LineBuffers buffers{};
+            const std::int32_t next = ComposeLine(box_, offset, &s, &buffers);
+            if (LineEndCode != kLineStoryEnd || next <= offset) break;
+            lines.push_back(buffers.text);
+            const bool hyphen = (buffers.text.flags & kLineHyphenMask) != 0;
+            if (hyphen && s.hyphenAllowance > 0) s.hyphenAllowance--;
+            if (!hyphen) s.hyphenAllowance = static_cast<std::int16_t>(hyphensInRow_);
+            if (s.indentCountdown == kIndentHereInLine) s.indentCountdown = kIndentHereContinues;
+            else if (s.indentCountdown != 0 && s.indentCountdown != kIndentHereContinues && --s.indentCountdown == 0)
+                s.hangingIndent = 0;
+            offset = next;
+        }
+        return lines;
+    }
+    std::vector<std::string> LineTexts(const std::vector<LineRecord>& lines) {
+        const std::string text = Text(box_->content);
+        std::vector<std::string> out;
+        for (std::size_t i = 0; i < lines.size(); i++) {
+            const std::size_t start = static_cast<std::size_t>(lines[i].start);
+            const std::size_t end = i + 1 < lines.size() ? static_cast<std::size_t>(lines[i + 1].start) : text.size();
+            out.push_back(text.substr(start, end - start));
+        }
+        return out;
+    }
+
+    TextBoxRecord* box_ = nullptr;
+    int hyphensInRow_ = 0;
+};
+
+TEST_F(LineComposerTest, BreaksWhereTheTextAllowsAndNowhereElse) {
+    struct Case {
+        const char* name;
+        std::string text;
+        double width;
+        std::vector<std::string> lines;
+        std::uint16_t firstFlags;  // hyphen and break bits of the first line
+    };
+    const Case cases[] = {
+        {"after spaces", "aaa bbb ccc", 40, {"aaa bbb ", "ccc"}, 0},
+        {"trailing spaces hang", "aaa    bbb", 16, {"aaa    ", "bbb"}, 0},
+        {"discretionary hyphen", "aaaa\x1F" "bbbb", 30, {"aaaa\x1F", "bbbb"}, kLineHyphenB},
+        {"discretionary new line", "aaaa\x1D" "bbbb", 30, {"aaaa\x1D", "bbbb"}, kLineEndsWithBreak},
+        {"after a hard hyphen", "aaa-bbb", 25, {"aaa-", "bbb"}, 0},
+        {"return", "aa\rbb", 100, {"aa\r", "bb"}, kLineEndsWithBreak | kLineEndsParagraph},
+        {"new line", "aa\x07" "bb", 100, {"aa\x07", "bb"}, kLineEndsWithBreak},
+        {"a word longer than the measure is cut", "aaaaaaaa", 22, {"aaaa", "aaaa"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText(c.text);
+        const auto lines = ComposeAll(Pt(c.width));
+        EXPECT_EQ(LineTexts(lines), c.lines);
+        ASSERT_FALSE(lines.empty());
+        EXPECT_EQ(lines[0].flags & (kLineHyphenMask | kLineEndsWithBreak | kLineEndsParagraph), c.firstFlags);
+    }
+}
+
+TEST_F(LineComposerTest, NonBreakingSpacesAndSpecialGroupsOfferNoBreak) {
+    // A non-breaking space: the only way to fit is to cut the word.
+    SetText("aaa bbb");
+    Char(3, 4, [](CharAttributeSet& a) { a.style |= kStyleInternal; });
+    EXPECT_EQ(LineTexts(ComposeAll(Pt(25))), (std::vector<std::string>{"aaa b", "bb"}));
+
+    // An anchor whose id bytes read as two spaces is one unit without a break.
+    SetText("aaabbbb");
+    const std::uint8_t id[2] = {0x20, 0x20};
+    ASSERT_EQ(InsertSpecialRun(box_->content, 3, kSpecialAnchor, 2, id, nullptr), 0);
+    EXPECT_EQ(LineTexts(ComposeAll(Pt(30))), (std::vector<std::string>{"aaa\x04  bbb", "b"}));
+}
+
+TEST_F(LineComposerTest, PageNumberCharactersAreAsWideAsTheNumberTheyShow) {
+    // The box's own page, and a next box that does not exist.
+    const PageEntry* page = GetPageEntry(SpreadAt(box_->spread), 0);
+    ASSERT_NE(page, nullptr);
+    box_->geometry.box = {page->rect.top + Pt(10), page->rect.left + Pt(10), page->rect.top + Pt(100), page->rect.left + Pt(100)};
+    for (std::uint32_t kind : {kSpecialPageNumber, kSpecialNextBoxPage}) {
+        SCOPED_TRACE(kind);
+        SetText("aa");
+        ASSERT_EQ(InsertSpecialRun(box_->content, 1, kind, 0, nullptr, nullptr), 0);
+        Char(1, 2, [](CharAttributeSet& a) {
+            a.font = 1;
+            a.size = Pt(10);
+        });
+        const auto lines = ComposeAll(Pt(100));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_STREQ(PageNumberText, kind == kSpecialPageNumber ? "1" : kMissingBoxPageNumber);
+        EXPECT_EQ(lines[0].right - lines[0].left, Pt(10 + 5)) << "one character of 5 pt";
+    }
+}
+
+TEST_F(LineComposerTest, AnAnchoredItemIsAsWideAndTallAsItsBounds) {
+    SetText("aa");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(box_->content, 1, &id), 0);
+    AddAnchored(box_, id);  // 20 pt tall, 20 + id pt wide
+    DeepestAnchoredItem = 0;
+    const auto lines = ComposeAll(Pt(200));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].right - lines[0].left, Pt(10 + 20 + id));
+    EXPECT_EQ(lines[0].kind, Pt(20));
+    EXPECT_EQ(DeepestAnchoredItem, lines[0].baseline);
+}
+
+TEST_F(LineComposerTest, JustifiedLinesStayWithinTheLimitsOrSayTheyCannot) {
+    const std::string text = "aa bb cc dd ee ff gg hh uu jj kk ll mm nn oo pp qq rr ss";
+    struct Case {
+        const char* name;
+        HJRecord hj;
+        double width;
+        bool loose;
+    };
+    const Case cases[] = {
+        {"spaces within 85-150 %", MakeHJ(0.85, 1.0, 1.5, 0.0), 47, false},
+        {"letters take what the spaces cannot", MakeHJ(1.0, 1.0, 1.0, 0.5), 40, false},
+        {"beyond every maximum", MakeHJ(1.0, 1.0, 1.0, 0.0), 47, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetHJ(c.hj);
+        SetText(text);
+        Para([](ParaAttributeSet& p) { p.alignment = 3; });
+        const auto lines = ComposeAll(Pt(c.width));
+        ASSERT_GE(lines.size(), 3u);
+        for (std::size_t i = 0; i + 1 < lines.size(); i++) {
+            SCOPED_TRACE(i);
+            EXPECT_NEAR(lines[i].right, Pt(c.width), 64) << "a justified line fills the measure";
+            EXPECT_EQ((lines[i].flags & kLineLoose) != 0, c.loose);
+            if (!c.loose) {
+                EXPECT_GE(lines[i].wordSpace, c.hj.spaceMinimum);
+                EXPECT_LE(lines[i].wordSpace, c.hj.spaceMaximum);
+                EXPECT_LE(lines[i].letterSpace, c.hj.charMaximum);
+            }
+        }
+        // The last line is set at the optimum, not stretched.
+        EXPECT_LT(lines.back().right, Pt(c.width));
+        EXPECT_EQ(lines.back().wordSpace, c.hj.spaceOptimum);
+    }
+}
+
+TEST_F(LineComposerTest, ForcedLastLineFillsAndFlushZoneJustifiesANearlyFullOne) {
+    SetHJ(MakeHJ(0.85, 1.0, 3.0, 0.0));
+    SetText("aa bb cc dd ee ff");
+    Para([](ParaAttributeSet& p) { p.alignment = 4; });
+    auto lines = ComposeAll(Pt(40));
+    ASSERT_GE(lines.size(), 2u);
+    EXPECT_NEAR(lines.back().right, Pt(40), 64);
+
+    // Justified: "ee ff" is 22.5 pt of 40; a 20 pt flush zone reaches it.
+    HJRecord hj = MakeHJ(0.85, 1.0, 3.0, 0.0);
+    for (double zone : {0.0, 20.0}) {
+        SCOPED_TRACE(zone);
+        hj.flushZone = Pt(zone);
+        SetHJ(hj);
+        SetText("aa bb cc dd ee ff");
+        Para([](ParaAttributeSet& p) { p.alignment = 3; });
+        lines = ComposeAll(Pt(40));
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_EQ(lines.back().right == Pt(40), zone > 0);
+    }
+}
+
+TEST_F(LineComposerTest, HyphensInARowKeepToTheLimit) {
+    const std::string text = "abcdefghijkl mnopqrstuvwx abcdefghijkl mnopqrstuvwx abcdefghijkl mnopqrstuvwx";
+    for (int limit : {0, 1, 2}) {
+        SCOPED_TRACE(limit);
+        SetHJ(MakeHJ(1.0, 1.0, 1.0, 0.0, limit, true));
+        SetText(text);
+        const auto lines = ComposeAll(Pt(42));
+        int run = 0, longest = 0, hyphenated = 0;
+        for (const LineRecord& line : lines) {
+            const bool hyphen = (line.flags & kLineHyphenA) != 0;
+            run = hyphen ? run + 1 : 0;
+            longest = std::max(longest, run);
+            hyphenated += hyphen;
+            EXPECT_LE(line.right, Pt(42)) << "the hyphen fits the measure";
+        }
+        EXPECT_GT(hyphenated, 0);
+        if (limit > 0) {
+            EXPECT_LE(longest, limit);
+        } else {
+            EXPECT_GT(longest, 2);
+        }
+    }
+    // The broken word continues on the next line.
+    EXPECT_EQ(LineTexts(ComposeAll(Pt(42)))[0].size(), 7u) << "abcdefg + hyphen = 37.5 pt, the next letter does not fit";
+}
+
+TEST_F(LineComposerTest, TabsAlignAsDrawingWalksThemAndAreCounted) {
+    struct Case {
+        const char* name;
+        std::vector<TabStop> stops;
+        std::string text;
+        double right;
+        int tabs;
+    };
+    const Case cases[] = {
+        {"default interval", {}, "a\t\tb", 72 + 5, 2},
+        {"left stop", {{0, 0, 0, Pt(50)}}, "a\tbb", 60, 1},
+        {"right stop", {{2, 0, 0, Pt(80)}}, "a\tbbb", 80, 1},
+        {"centre stop", {{1, 0, 0, Pt(80)}}, "a\tbbbb", 90, 1},
+        {"on the decimal point", {{3, 1, 0, Pt(80)}}, "a\tbb.bb", 95, 1},
+        {"right stop then left stop", {{2, 0, 0, Pt(40)}, {0, 0, 0, Pt(60)}}, "a\tbb\tc", 65, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText(c.text);
+        std::int16_t list = -1;
+        if (!c.stops.empty()) {
+            list = AddSharedTabListIn(slot_, c.stops.data(), static_cast<std::int32_t>(c.stops.size()));
+            ASSERT_GE(list, 0);
+        }
+        Para([&](ParaAttributeSet& p) { p.tabList = list; });
+        if (list >= 0) ReleaseSharedTabListIn(slot_, list);
+        const auto lines = ComposeAll(Pt(200));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].flags & kLineTabCountMask, c.tabs);
+        EXPECT_NEAR(lines[0].right, Pt(c.right), 64);
+    }
+}
+
+TEST_F(LineComposerTest, DropCapSpansItsLinesAndIndentsTheFollowingOnes) {
+    SetText("Abc def ghi jkl mno pqr stu vwx yza bcd efg hij klm nop");
+    Para([](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+        p.leading = Pt(12);
+    });
+    const auto lines = ComposeAll(Pt(60));
+    ASSERT_GE(lines.size(), 5u);
+    // 8 pt ascent enlarged to reach two 12 pt leadings lower: (8 + 24) / 8.
+    EXPECT_EQ(lines[0].dropCapChars, 1);
+    EXPECT_EQ(lines[0].dropCapScale, 4 * 256);
+    EXPECT_EQ(lines[0].indent, 0);
+    EXPECT_EQ(lines[0].indentCountdown, 2);
+    // The drop cap "A" is 5 pt x 4 = 20 pt wide; lines 2 and 3 start after it.
+    for (int i : {1, 2}) {
+        EXPECT_EQ(lines[i].indent, 20 * 8);
+        EXPECT_EQ(lines[i].left, Pt(20));
+    }
+    EXPECT_EQ(lines[1].indentCountdown, 1);
+    EXPECT_EQ(lines[2].indentCountdown, 0);
+    EXPECT_EQ(lines[3].indent, 0);
+    EXPECT_EQ(lines[3].left, 0);
+    // The baselines keep the paragraph's leading; the drop cap adds no height.
+    EXPECT_EQ(lines[1].baseline - lines[0].baseline, Pt(12));
+    EXPECT_EQ(lines[0].kind, Pt(8));
+}
+
+TEST_F(LineComposerTest, IndentHereHangsTheParagraphsFollowingLines) {
+    SetText("aa\x1E" "bb cc dd ee ff gg\rhh ii");
+    const auto lines = ComposeAll(Pt(30));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0].indentCountdown, kIndentHereInLine);
+    EXPECT_EQ(lines[0].left, 0);
+    for (std::size_t i = 1; i + 1 < lines.size(); i++) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(lines[i].left, Pt(10)) << "the pen where the indent-here character stands";
+        EXPECT_EQ(lines[i].indent, 10 * 8);
+        EXPECT_EQ(lines[i].indentCountdown, kIndentHereContinues);
+    }
+}
+
+TEST_F(LineComposerTest, LeadingModesSetTheBaselines) {
+    struct Case {
+        const char* name;
+        Fixed leading;
+        bool incremental;
+        Fixed step;
+    };
+    const Case cases[] = {
+        {"auto: 20 % over the size", 0, false, Pt(10) + FixedMultiply(Pt(10), 0x3333)},
+        {"incremental", Pt(3), true, Pt(13)},
+        {"absolute", Pt(15), false, Pt(15)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetText("aaa bbb ccc ddd");
+        Para([&](ParaAttributeSet& p) {
+            p.leading = c.leading;
+            if (c.incremental) p.flags |= kParaIncrementalLeading;
+        });
+        const auto lines = ComposeAll(Pt(20));
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_EQ(lines[0].baseline, Pt(8)) << "the first baseline of a column sits an ascent down";
+        for (std::size_t i = 1; i < lines.size(); i++) EXPECT_EQ(lines[i].baseline - lines[i - 1].baseline, c.step);
+    }
+}
+
+TEST_F(LineComposerTest, GridLockedLinesSitOnGridLines) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.baselineGridStart = Pt(36);
+    settings.baselineGridIncrement = Pt(12);
+    for (bool locked : {false, true}) {
+        SCOPED_TRACE(locked);
+        SetText("aaa bbb ccc ddd");
+        Para([&](ParaAttributeSet& p) {
+            p.leading = Pt(11);
+            if (locked) p.flags |= kParaLockToGrid;
+        });
+        const auto lines = ComposeAll(Pt(20));
+        ASSERT_GE(lines.size(), 3u);
+        const Fixed frameTop = box_->geometry.box.top + box_->textInsets[0];
+        for (const LineRecord& line : lines) {
+            EXPECT_EQ((line.flags & kLineGridLocked) != 0, locked);
+            if (locked) {
+                EXPECT_EQ((frameTop + line.baseline - Pt(36)) % Pt(12), 0);
+            }
+        }
+        if (locked) {
+            EXPECT_EQ(lines[1].baseline - lines[0].baseline, Pt(12)) << "11 pt leading moves to the next grid line";
+        }
+    }
+}
+
+TEST_F(LineComposerTest, ALineThatDoesNotFitEndsTheColumnOrTheBox) {
+    SetText("aaa bbb ccc");
+    // The second line does not fit a 15 pt column but would fit an empty one.
+    auto lines = ComposeAll(Pt(20), Pt(15));
+    EXPECT_EQ(lines.size(), 1u);
+    EXPECT_EQ(LineEndCode, kLineColumnEnd);
+    // A frame shallower than one line fits nothing.
+    CompositionState s = NewState(Pt(20), Pt(6));
+    LineBuffers buffers{};
+    EXPECT_EQ(ComposeLine(box_, 0, &s, &buffers), 0);
+    EXPECT_EQ(LineEndCode, kLineBoxEnd);
+    EXPECT_NE(s.flags & kComposeEndsColumn, 0);
+    EXPECT_EQ(s.flags & kComposeMadeText, 0);
+}
+
+TEST_F(LineComposerTest, RulesStandAboveTheFirstLineAndBelowTheLast) {
+    SetText("aaa bbb ccc\rddd");
+    Para([](ParaAttributeSet& p) {
+        p.flags |= kParaRuleAbove | kParaRuleBelow | 0x0400;  // the rule below's offset is a fraction
+        p.flags &= static_cast<std::uint16_t>(~0x0200);      // the one above's is in points
+        p.spaceAfter = Pt(10);
+        p.leftIndent = Pt(2);
+        p.ruleAbove = {Pt(1), 0, 3, kFixedOne, Pt(1), 0, Pt(2)};
+        p.ruleBelow = {Pt(2), 0, 4, kFixedOne, 0, Pt(1), kFixedHalf};
+    });
+    CompositionState s = NewState(Pt(40), Pt(1000));
+    std::vector<LineBuffers> made;
+    for (std::int32_t offset = 0; offset < 11;) {
+        LineBuffers buffers{};
+        offset = ComposeLine(box_, offset, &s, &buffers);
+        buffers.end.kind = s.flags;  // the flags of this line, kept beside its buffers
+        made.push_back(buffers);
+    }
+    ASSERT_EQ(made.size(), 2u);
+    const LineRecord& first = made[0].text;
+    const LineRecord& last = made[1].text;
+    EXPECT_EQ(made[0].end.kind & (kComposeMadeRuleAbove | kComposeMadeRuleBelow), kComposeMadeRuleAbove);
+    EXPECT_EQ(made[1].end.kind & (kComposeMadeRuleAbove | kComposeMadeRuleBelow), kComposeMadeRuleBelow);
+    const LineRecord& above = made[0].ruleAbove;
+    EXPECT_EQ(above.kind, kLineRule);
+    EXPECT_EQ(above.start, 0);
+    EXPECT_EQ(above.flags, kRuleAbsoluteOffset);
+    EXPECT_EQ(above.left, Pt(3));                   // indent + from left
+    EXPECT_EQ(above.baseline, first.top - Pt(2.5));  // offset + half the thickness above the line
+    EXPECT_EQ(above.bottom - above.top, Pt(1) + 0x17FFF);
+    EXPECT_EQ(above.dropCapScale, 3);
+    const LineRecord& below = made[1].ruleBelow;
+    EXPECT_EQ(below.flags, kRuleBelow);
+    EXPECT_EQ(below.start, 12);                     // after the paragraph's return
+    EXPECT_EQ(below.right, Pt(39));
+    EXPECT_EQ(below.baseline, last.bottom + Pt(5 + 1));  // half the space after, then half the thickness
+
+    // Deferred to the next paragraph, the relative rule stands halfway between the two.
+    LineBuffers next = made[1];
+    next.deferred = below;
+    s.flags |= kComposeDeferredRule;
+    s.nextReference += Pt(10);  // the space after
+    const Fixed previousDepth = s.previousDepth;
+    ASSERT_GT(ComposeLine(box_, 12, &s, &next), 12);
+    EXPECT_EQ(next.deferred.baseline, previousDepth + (next.text.top - previousDepth) / 2);
+    EXPECT_EQ(next.deferred.bottom - next.deferred.top, Pt(2) + 0x17FFF);
+}
+
+TEST_F(LineComposerTest, RunaroundNarrowsLinesOrMovesThemBelowTheObstacle) {
+    SetText("aaa bbb ccc ddd eee fff ggg hhh iii jjj kkk lll mmm nnn ooo ppp qqq rrr sss ttt");
+    for (bool across : {false, true}) {
+        SCOPED_TRACE(across ? "an obstacle across the column" : "an obstacle on the right half");
+        Handle path = NewRectPath({Pt(20), across ? 0 : Pt(50), Pt(40), Pt(100)});
+        ASSERT_NE(path, kNoHandle);
+        CompositionState s = NewState(Pt(100), Pt(200));
+        s.runaround = {kShapeRegionPath, 0, path};
+        s.runaroundBounds = {static_cast<std::int16_t>(across ? 0 : 50), 20, 100, 40};
+        std::vector<LineRecord> lines;
+        int skips = 0;
+        for (std::int32_t offset = 0; offset < s.storyLength && lines.size() < 100;) {
+            LineBuffers buffers{};
+            const std::int32_t next = ComposeLine(box_, offset, &s, &buffers);
+            if (LineEndCode == kLineSkip) {
+                skips++;
+                EXPECT_EQ(buffers.end.kind, kLineSkip);
+                EXPECT_EQ(buffers.end.start, offset);
+                continue;
+            }
+            ASSERT_EQ(LineEndCode, kLineStoryEnd);
+            lines.push_back(buffers.text);
+            offset = next;
+        }
+        int beside = 0;
+        for (const LineRecord& line : lines) {
+            if (line.bottom <= Pt(20) || line.top >= Pt(40)) continue;
+            beside++;
+            EXPECT_FALSE(across) << "a line at " << FixedToDouble(line.top) << " overlaps the obstacle";
+            EXPECT_LE(line.right, Pt(50));
+        }
+        EXPECT_EQ(skips, across ? 1 : 0);
+        EXPECT_EQ(beside, across ? 0 : 3);
+        DisposeWrapEdges();
+        DisposeHandleAndClear(&path);
+    }
+}
+
+TEST_F(LineComposerTest, ComposingAgainGivesEqualRecordsAndZoomChangesOnlyGreeking) {
+    HJRecord hj = MakeHJ(0.85, 1.0, 1.5, 0.1, 2, true);
+    SetHJ(hj);
+    SetText("Wavy AVATAR abcdefghijkl\tmnopqrstuvwx abcdefghijkl mnopqrstuvwx\raa bb cc dd ee");
+    Para([](ParaAttributeSet& p) {
+        p.alignment = 3;
+        p.dropCapLines = 2;
+        p.dropCapChars = 1;
+    });
+    const auto first = ComposeAll(Pt(47));
+    const auto second = ComposeAll(Pt(47));
+    ASSERT_EQ(first.size(), second.size());
+    for (std::size_t i = 0; i < first.size(); i++)
+        EXPECT_EQ(std::memcmp(&first[i], &second[i], kLineRecordCompareBytes), 0) << "line " << i;
+
+    GetDocumentRecord(slot_)->settings.viewScale = Pt(0.1);  // 10 pt shows as 1 pixel
+    const auto zoomed = ComposeAll(Pt(47));
+    ASSERT_EQ(first.size(), zoomed.size());
+    for (std::size_t i = 0; i < first.size(); i++) {
+        LineRecord a = first[i], b = zoomed[i];
+        EXPECT_EQ(b.flags & kLineGreeked, kLineGreeked);
+        b.flags &= static_cast<std::uint16_t>(~kLineGreeked);
+        EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << "line " << i;
+    }
+}
+
+TEST_F(LineComposerTest, TrackingAndKerningAreInTwoHundredthsOfAnEm) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.preferenceFlags |= 0x0200;
+    settings.autoKernAbove = Pt(4);
+    SetText("AVAV");
+    Char(0, 4, [](CharAttributeSet& a) { a.track = Pt(10); });
+    // 4 x 5 pt, three "AV"/"VA" pairs of which two kern by 1 pt, 4 x 0.5 pt tracking.
+    auto lines = ComposeAll(Pt(100));
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].right - lines[0].left, Pt(20 - 2 + 2));
+    // Manual kerning comes after the character; pairs kern within one format.
+    SetText("AVAV");
+    Char(0, 1, [](CharAttributeSet& a) { a.kern = Pt(-20); });
+    lines = ComposeAll(Pt(100));
+    EXPECT_EQ(lines[0].right - lines[0].left, Pt(20 - 1 - 1));
+}
+
+TEST_F(LineComposerTest, CapsSetLowerCaseAsCapitals) {
+    GetDocumentRecord(slot_)->settings.smallCaps[1] = Pt(0.75);
+    struct Case {
+        std::uint16_t style;
+        double width;
+    };
+    // "wiW": w and i are 5 and 2.5 pt, capitals W and I 10 and 5 pt.
+    for (const Case& c : {Case{0, 17.5}, Case{kStyleAllCaps, 25}, Case{kStyleSmallCaps, 7.5 + 3.75 + 10}}) {
+        SCOPED_TRACE(c.style);
+        SetText("wiW");
+        Char(0, 3, [&](CharAttributeSet& a) { a.style = c.style; });
+        const auto lines = ComposeAll(Pt(100));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].right - lines[0].left, Pt(c.width));
+    }
+}
+
+TEST_F(LineComposerTest, ScriptsRiseAndSinkByTheDocumentsFraction) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    const Fixed third = 0x547B;
+    settings.superscript[0] = settings.subscript[0] = third;
+    settings.superscript[1] = settings.superscript[2] = settings.subscript[1] = settings.subscript[2] = kFixedOne;
+    const Fixed shift = FixedMultiply(third, Pt(10));
+    struct Case {
+        std::uint16_t style;
+        Fixed ascent, descent;
+    };
+    for (const Case& c : {Case{kStyleSuperscript, Pt(8) + shift, Pt(2)}, Case{kStyleSubscript, Pt(8), Pt(2) + shift}}) {
+        SCOPED_TRACE(c.style);
+        SetText("ab");
+        Char(1, 2, [&](CharAttributeSet& a) { a.style = c.style; });
+        const auto lines = ComposeAll(Pt(100));
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(lines[0].kind, c.ascent);
+        EXPECT_EQ(lines[0].descent, c.descent);
+    }
+}
+
+TEST_F(LineComposerTest, TheEmptyLineAfterAFinalReturnTakesTheFormatThere) {
+    for (const std::string text : {"", "aa\r"}) {
+        SCOPED_TRACE(text.size());
+        SetText(text);
+        if (text.empty()) DerefStory(box_->content)->insertionChar.size = Pt(20);
+        CompositionState s = NewState(Pt(100), Pt(100));
+        const std::int32_t at = static_cast<std::int32_t>(text.size());
+        if (at > 0) {
+            LineBuffers first{};
+            ASSERT_EQ(ComposeLine(box_, 0, &s, &first), at);
+        }
+        LineBuffers buffers{};
+        EXPECT_EQ(ComposeLine(box_, at, &s, &buffers), at);
+        EXPECT_EQ(LineEndCode, kLineStoryEnd);
+        EXPECT_NE(s.flags & kComposeMadeText, 0);
+        EXPECT_EQ(buffers.text.start, at);
+        EXPECT_EQ(buffers.text.right, buffers.text.left);
+        EXPECT_EQ(buffers.text.kind, text.empty() ? Pt(16) : Pt(8)) << "the ascent of the format at the end";
+    }
+}
+
+TEST_F(LineComposerTest, ABufferThatCannotGrowStopsWithAMemoryError) {
+    SetText(std::string(600, 'a'));
+    DisposeComposerBuffer();
+    CompositionState s = NewState(Pt(100000), Pt(1000));
+    LineBuffers buffers{};
+    FailAllocationsAfter(0);
+    EXPECT_EQ(ComposeLine(box_, 0, &s, &buffers), kMemoryFull);
+    StopFailingAllocations();
+    EXPECT_EQ(s.flags & kComposeMadeText, 0);
+    EXPECT_GT(ComposeLine(box_, 0, &s, &buffers), 0);
+}
+
+TEST_F(LineComposerTest, TheBufferAnswersOnlyWhileALineIsSet) {
+    Handle story = SetText("abc def");
+    CompositionState s = NewState(Pt(100), Pt(100));
+    LineBuffers buffers{};
+    ComposeLine(box_, 0, &s, &buffers);
+    EXPECT_EQ(ComposerBufferCharAt(story, 0), -1);
+    // Text changed after the line was set is read from the story.
+    ASSERT_EQ(WriteStoryText(story, 0, "x", 1), 0);
+    EXPECT_EQ(GetRawCharBeforeGroup(story, 1), 'x');
+}
+
+// Installed fonts: a plain line is as wide as FreeType's advances plus the
+// tracking and the font's kerning pairs.
+TEST_F(LineComposerTest, InstalledFontWidthsAreFreeTypesAdvances) {
+    SetFontMetricsSource(nullptr);
+    ASSERT_TRUE(BuildFontTable(0, false, "Liberation Sans"));
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.preferenceFlags |= 0x0200;
+    settings.autoKernAbove = Pt(4);
+    const std::string text = "Hamburgefonstiv AVATAR Wavy To.";
+    for (const char* family : {"Liberation Sans", "Liberation Serif", "DejaVu Sans", "Nimbus Roman", "URW Bookman"}) {
+        SCOPED_TRACE(family);
+        const std::int16_t number = FontNumberOfName(family);
+        if (number <= 0) {
+            ADD_FAILURE() << "not installed";
+            continue;
+        }
+        std::shared_ptr<sys::FontFace> face = sys::OpenFontFace(family, false, false);
+        ASSERT_TRUE(face);
+        SetText(text);
+        Char(0, static_cast<std::int32_t>(text.size()), [&](CharAttributeSet& a) {
+            a.font = number;
+            a.size = Pt(12);
+            a.track = Pt(5);
+        });
+        const auto lines = ComposeAll(Pt(1000));
+        ASSERT_EQ(lines.size(), 1u);
+        const double em = face->Metrics().unitsPerEm;
+        double expected = 0;
+        const auto pairs = face->KerningPairs();
+        for (std::size_t i = 0; i < text.size(); i++) {
+            const auto c = static_cast<std::uint8_t>(text[i]);
+            expected += face->AdvanceUnits(c) * 12.0 / em + 5.0 / 200 * 12;
+            if (i + 1 < text.size())
+                for (const auto& p : pairs)
+                    if (p.first == c && p.second == static_cast<std::uint8_t>(text[i + 1])) expected += p.amount * 12.0 / em;
+        }
+        EXPECT_NEAR(FixedToDouble(lines[0].right - lines[0].left), expected, 1.0 / 64);
+    }
+    FreeFontTable();
+}
+
+}  // namespace
