@@ -28,17 +28,12 @@ namespace {
 
 LineComposer gComposer = nullptr;
 
-constexpr std::uint16_t kLockToGrid = 0x0002;
 
 bool AutoInsertionToolAllows() { return CurrentTool != 30 && CurrentTool != 31; }
 
 constexpr std::int16_t kLastInsertablePage = 2000;
 
-Fixed BaselineGridIncrement() {
-    Fixed increment = 0;
-    std::memcpy(&increment, CurrentDocument->settings.typography2 + 4, sizeof increment);
-    return increment;
-}
+Fixed BaselineGridIncrement() { return CurrentDocument->settings.baselineGridIncrement; }
 
 // The master spread has an automatic text box for one of its pages.
 bool MasterHasAutomaticTextBox(std::uint16_t master) {
@@ -79,95 +74,10 @@ LineRecord EndRecord(std::int32_t start, std::int32_t code, const CompositionSta
     return record;
 }
 
-// The program's own per-line composer until the font-measuring one is in:
-// every printing character is half an em of 12 pt wide, lines break at
-// spaces and break characters, and each line is one leading deep.
-std::int32_t ComposeFixedWidth(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
-    return ComposeFixedWidthLine(box, offset, state, buffers);
-}
-
 }  // namespace
 
-FixedWidthMetrics FixedWidthLines{6 * 65536, 12 * 65536, 9 * 65536, 3 * 65536};
-std::int32_t FixedWidthLineCalls = 0;
-
-std::int32_t ComposeFixedWidthLine(TextBoxRecord*, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
-    ++FixedWidthLineCalls;
-    const FixedWidthMetrics& m = FixedWidthLines;
-    LineRecord& line = buffers->text;
-    line = LineRecord{};
-    const ParaAttributeSet& para = CurrentTextFormats.paragraph.attributes;
-    Fixed advance = para.leading > 0 ? para.leading : m.leading;
-    Fixed ascent = para.leading > 0 ? advance - advance / 4 : m.ascent;
-    Fixed descent = para.leading > 0 ? advance / 4 : m.descent;
-    const bool firstInColumn = state->previousBaseline == 0;
-    Fixed baseline = firstInColumn ? state->nextReference + ascent : state->nextReference;
-    if (firstInColumn) baseline = std::max(baseline, state->firstBaselineMinimum);
-    bool gridLocked = false;
-    if ((para.flags & kLockToGrid) && state->gridIncrement > 0) {
-        const Fixed g = state->gridIncrement;
-        baseline = static_cast<Fixed>(((static_cast<std::int64_t>(baseline) + g - 1) / g) * g);
-        gridLocked = true;
-    }
-    if (baseline + descent > state->columnBottom && !(state->flags & kComposeNoDepthLimit)) {
-        LineEndCode = ascent + descent > state->frameDepth ? kLineBoxEnd : kLineColumnEnd;
-        if (!firstInColumn) LineEndCode = kLineColumnEnd;
-        if (ascent + descent > state->frameDepth) LineEndCode = kLineBoxEnd;
-        state->flags |= kComposeEndsColumn;
-        return offset;
-    }
-    const Fixed measure = state->columnRight - state->columnLeft;
-    std::int32_t at = offset, lastSpace = -1;
-    Fixed width = 0, widthAtSpace = 0;
-    std::uint16_t flags = 0;
-    state->lastCharCode = 0;
-    while (at < state->storyLength) {
-        std::uint8_t c = 0;
-        ReadStoryText(state->story, at, 1, &c);
-        if (c == 13 || c == 11 || c == 12 || c == 7) {
-            ++at;
-            flags |= kLineEndsWithBreak;
-            if (c != 7) flags |= kLineEndsParagraph;
-            state->lastCharCode = -static_cast<std::int32_t>(c);
-            break;
-        }
-        const Fixed w = c >= 32 || c == 9 ? m.width : 0;
-        if (c == ' ') {
-            lastSpace = at;
-            widthAtSpace = width;
-        }
-        if (width + w > measure && c != ' ' && at > offset) {
-            if (lastSpace >= offset) {
-                at = lastSpace + 1;
-                width = widthAtSpace;
-            }
-            state->lastCharCode = c;
-            break;
-        }
-        width += w;
-        ++at;
-    }
-    line.start = offset - state->boxStart;
-    line.flags = static_cast<std::uint16_t>(flags | (gridLocked ? kLineGridLocked : 0));
-    line.left = state->columnLeft;
-    line.right = state->columnLeft + std::min(width, measure);
-    line.kind = ascent;
-    line.descent = descent;
-    line.inkDepth = descent;
-    line.advance = advance;
-    line.baseline = baseline;
-    line.top = baseline - ascent;
-    line.bottom = baseline + descent;
-    line.alignmentShift = kAlignmentShiftNone;
-    state->flags = static_cast<std::uint16_t>((state->flags | kComposeMadeText) & ~kComposeFirstLineOfColumn);
-    state->previousBaseline = baseline;
-    state->previousDepth = baseline + descent;
-    state->nextReference = baseline + advance;
-    return at;
-}
-
 void SetLineComposer(LineComposer composer) { gComposer = composer; }
-LineComposer GetLineComposer() { return gComposer ? gComposer : ComposeFixedWidth; }
+LineComposer GetLineComposer() { return gComposer ? gComposer : ComposeLine; }
 
 void ResetRedrawMarks() {
     FirstChangedLine = {nullptr, 0, -1};
@@ -452,7 +362,7 @@ std::int32_t TryPageInsertion(BoxRun& run) {
     AutoInsertMaster = 0;
     DocumentRecord* document = CurrentDocument;
     if (!document) return kLineOverflow;
-    const std::uint8_t setting = document->settings.measures[2];
+    const std::uint8_t setting = document->settings.autoPageInsertion;
     if (setting == 0 || setting > 3) return kLineOverflow;
     if (CurrentDocumentSlot == kClipboardDocumentSlot || document->masterView) return kLineOverflow;
     if (!AutoInsertionToolAllows()) return kLineOverflow;

@@ -36,24 +36,10 @@ constexpr std::int16_t kLineTableMemoryError = -108;
 // the buffers, returns the offset after the line.
 using LineComposer = std::int32_t (*)(TextBoxRecord* box, std::int32_t offset, CompositionState* state,
                                       LineBuffers* buffers);
-// nullptr puts the program's own composer back.
+// nullptr puts the program's own composer (ComposeLine) back.
 void SetLineComposer(LineComposer composer);
 LineComposer GetLineComposer();
 
-// A composer of fixed-width lines: every printing character and tab is
-// `width` wide, lines break at spaces and break characters, and each line
-// is one leading deep (the paragraph's absolute leading when it has one,
-// three quarters of it above the baseline). Lines locked to the baseline
-// grid sit on whole grid steps from the column top.
-struct FixedWidthMetrics {
-    Fixed width;
-    Fixed leading;
-    Fixed ascent;
-    Fixed descent;
-};
-extern FixedWidthMetrics FixedWidthLines;
-extern std::int32_t FixedWidthLineCalls;
-std::int32_t ComposeFixedWidthLine(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers);
 
 
 // The two marks of what a composition changed, for redrawing.

@@ -63,7 +63,7 @@ void AlignBoxVertically(TextBoxRecord* box) {
     const Fixed scale = CurrentDocument && CurrentDocument->settings.viewScale > 0 ? CurrentDocument->settings.viewScale : kOnePoint;
     const Fixed pixel = static_cast<Fixed>((std::int64_t{1} << 32) / scale);
     Fixed grid = 0;
-    if (CurrentDocument) std::memcpy(&grid, CurrentDocument->settings.typography2 + 4, sizeof grid);
+    if (CurrentDocument) grid = CurrentDocument->settings.baselineGridIncrement;
     TextColumns columns{};
     SetupTextColumns(box, &columns);
     const Fixed frameDepth = columns.frame.bottom - columns.frame.top;

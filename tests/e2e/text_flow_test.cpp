@@ -31,7 +31,7 @@ TEST_F(TextFlowProgramTest, FortyPagesOfTextAddPagesUntilTheLastBoxEndsTheStory)
     NewDocumentSteps(steps);
     steps.push_back([] {
         ASSERT_NE(CurrentDocument, nullptr);
-        EXPECT_EQ(CurrentDocument->settings.measures[2], 1) << "Auto Page Insertion: End of Story";
+        EXPECT_EQ(CurrentDocument->settings.autoPageInsertion, 1) << "Auto Page Insertion: End of Story";
         TextBoxRecord* box = FirstAutomaticBox();
         ASSERT_NE(box, nullptr);
         // Lines of the composer in use until font measurement: about forty pages.

@@ -53,8 +53,7 @@ TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThe
         const std::string second = Words(3) + "\r" + Words(20);
         const std::string text = "aaaaa\r" + second;
         TextBoxRecord* box = Box(60, 600, text);
-        Fixed grid = Pt(c.grid);
-        std::memcpy(CurrentDocument->settings.typography2 + 4, &grid, sizeof grid);
+        CurrentDocument->settings.baselineGridIncrement = Pt(c.grid);
         if (c.grid > 0) {
             ParaFormatRecord format{};
             ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[2].format, &format));

@@ -37,7 +37,7 @@ protected:
 TEST_F(PageInsertionTest, PagesAreAddedUntilTheLastBoxEndsTheStory) {
     TextBoxRecord* box = AutomaticDocument();
     ASSERT_NE(box, nullptr);
-    CurrentDocument->settings.measures[2] = 1;  // End of Story
+    CurrentDocument->settings.autoPageInsertion = 1;  // End of Story
     // 15 words a line, 60 lines a page: a little over three pages.
     const std::string text = Words(15 * 60 * 3 + 30);
     ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
@@ -53,7 +53,7 @@ TEST_F(PageInsertionTest, PagesAreAddedUntilTheLastBoxEndsTheStory) {
 TEST_F(PageInsertionTest, WithoutPageInsertionTheLastBoxOverflows) {
     TextBoxRecord* box = AutomaticDocument();
     ASSERT_NE(box, nullptr);
-    CurrentDocument->settings.measures[2] = 0;  // Off
+    CurrentDocument->settings.autoPageInsertion = 0;  // Off
     const std::string text = Words(15 * 60 + 30);
     ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
     ReflowChangedText(0);
@@ -64,7 +64,7 @@ TEST_F(PageInsertionTest, WithoutPageInsertionTheLastBoxOverflows) {
 TEST_F(PageInsertionTest, NoPageIsAddedAfterPage2000) {
     TextBoxRecord* first = AutomaticDocument();
     ASSERT_NE(first, nullptr);
-    CurrentDocument->settings.measures[2] = 1;
+    CurrentDocument->settings.autoPageInsertion = 1;
     ASSERT_TRUE(InsertPages(1, 1999, 0, nullptr));
     ASSERT_EQ(GetLastPageNumber(), 2000);
     // The automatic box moves to the last page.
@@ -84,7 +84,7 @@ TEST_F(PageInsertionTest, NoPageIsAddedAfterPage2000) {
 TEST_F(PageInsertionTest, AParagraphKeptTogetherThatIsTallerThanAColumnStaysWhereItStarts) {
     TextBoxRecord* box = AutomaticDocument();
     ASSERT_NE(box, nullptr);
-    CurrentDocument->settings.measures[2] = 1;
+    CurrentDocument->settings.autoPageInsertion = 1;
     // One paragraph of 80 lines, all kept together.
     const std::string text = Words(15 * 80);
     ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
