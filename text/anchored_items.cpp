@@ -12,6 +12,13 @@
 namespace {
 
 Handle gMoved = kNoHandle;
+
+// A list handle to the size, its entries kept; false (unchanged) without memory.
+bool GrowList(Handle list, std::int32_t size) {
+    if (GetHandleSize(list) > 0) return ResizeHandle(list, size);
+    ReallocateHandleData(list, size);
+    return GetHandleSize(list) == size;
+}
 std::int32_t gMovedCount = 0;
 
 // The anchored items of a box: they stand directly before it in the
@@ -49,11 +56,8 @@ TextBoxRecord* OwnerOf(ItemRecord* item, TextBoxRecord* fallback) {
     return fallback;
 }
 
-void Relink(ItemRecord* item, TextBoxRecord* from, TextBoxRecord* to) {
-    if (from && from->anchoredCount > 0) --from->anchoredCount;
-    RelinkItemAfter(item, AnchoredRunStart(to));
-    ++to->anchoredCount;
-}
+// The stacking list keeps the anchored counts of the old and the new owner.
+void Relink(ItemRecord* item, TextBoxRecord* to) { RelinkItemAfter(item, AnchoredRunStart(to)); }
 
 }  // namespace
 
@@ -76,7 +80,7 @@ bool NoteAnchoredItemMoved(ItemRecord* item, bool ownerChanged) {
         if (ownerChanged) entries[i].oldLeft = kOwnerChanged;
         return true;
     }
-    if (!ResizeHandle(gMoved, (gMovedCount + 1) * static_cast<std::int32_t>(sizeof(MovedAnchor)))) return false;
+    if (!GrowList(gMoved, (gMovedCount + 1) * static_cast<std::int32_t>(sizeof(MovedAnchor)))) return false;
     entries = DerefHandleAs<MovedAnchor>(gMoved);
     entries[gMovedCount++] = {item, ownerChanged ? kOwnerChanged : item->geometry.box.left, item->geometry.box.top};
     return true;
@@ -118,7 +122,7 @@ void ReassignAnchoredItems(TextBoxRecord* box, std::int32_t endOffset) {
         if (!(item->itemFlags & kAnchorReassign)) return;
         item->itemFlags &= static_cast<std::uint16_t>(~kAnchorReassign);
         if (next) {
-            Relink(item, box, next);
+            Relink(item, next);
             NoteAnchoredItemMoved(item, true);
         } else {
             item->itemFlags |= kAnchorHidden;
@@ -136,7 +140,7 @@ Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed 
     }
     TextBoxRecord* owner = OwnerOf(item, box);
     if (owner != box) {
-        Relink(item, owner, box);
+        Relink(item, box);
         changed = true;
         NoteAnchoredItemMoved(item, true);
     }
@@ -168,7 +172,7 @@ bool AppendItemToList(Handle* list, ItemRecord* item) {
     if (*list == kNoHandle) *list = AllocateEmptyHandle();
     if (*list == kNoHandle) return false;
     const std::int32_t size = std::max(0, GetHandleSize(*list));
-    if (!ResizeHandle(*list, size + static_cast<std::int32_t>(sizeof(ItemRecord*)))) return false;
+    if (!GrowList(*list, size + static_cast<std::int32_t>(sizeof(ItemRecord*)))) return false;
     DerefHandleAs<ItemRecord*>(*list)[size / static_cast<std::int32_t>(sizeof(ItemRecord*))] = item;
     return true;
 }
