@@ -16,6 +16,7 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/vertical_alignment.h"
+#include "ui/framework_errors.h"
 
 RedrawMark FirstChangedLine{nullptr, 0, -1};
 RedrawMark LastChangedLine{nullptr, 0, -1};
@@ -86,6 +87,8 @@ void ResetRedrawMarks() {
 
 LineRecord* GetBoxLines(TextBoxRecord* box) {
     if (!box || box->lineTable == kNoHandle || box->lineCount <= 0) return nullptr;
+    // A count beyond the table (a damaged record) names no lines.
+    if (box->lineCount > Capacity(box->lineTable)) return nullptr;
     return Records(box->lineTable);
 }
 
@@ -309,6 +312,7 @@ struct BoxRun {
     bool extraLineDone;
     LineRecord overwritten;  // the old record the last stored text line replaced
     bool overwrittenValid;
+    bool liftRight, liftBottom;  // limits a layout module lifted
 };
 
 void LoadParagraphAt(BoxRun& run, std::int32_t offset) {
@@ -338,6 +342,8 @@ void StartColumn(BoxRun& run) {
     s.nextReference = s.columnTop;
     s.hyphenAllowance = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
     s.nextGridLine = 0;
+    if (run.liftRight) s.columnRight = kNoLimit;
+    if (run.liftBottom) s.columnBottom = kNoLimit;
     run.keep.column = run.keep.next;
     run.keep.paragraph = run.keep.next;
     run.keep.group = -1;
@@ -491,6 +497,13 @@ bool ResumeAt(BoxRun& run, std::int32_t startLine) {
     run.keep.column = columnFirst;
     run.keep.paragraph = (r.flags & kLineEndsParagraph) ? last + 1 : paragraphFirst;
     run.offset = box->firstCharOffset + (last + 1 < box->lineCount ? lines[last + 1].start : r.start);
+    if (run.offset < box->firstCharOffset || run.offset > run.state.storyLength) {
+        run.offset = box->firstCharOffset;
+        s.columnIndex = 0;
+        run.keep = KeepBook{0, 0, 0, -1, false, 0, 0, run.keep.pendingFromPrevious, run.keep.previousA, run.keep.previousB};
+        StartColumn(run);
+        return false;
+    }
     LoadParagraphAt(run, run.offset);
     if (r.flags & kLineEndsParagraph) {
         s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;
@@ -634,6 +647,18 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     run.table = box->lineTable;
     run.capacity = Capacity(run.table);
     const std::int32_t storyLength = GetStoryLength(run.story);
+    // Stored lines or a start that do not fit the story are composed anew,
+    // and the user is told that the document was reflowed.
+    if (box->lineCount < 0 || box->lineCount > run.capacity) {
+        box->lineCount = 0;
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+    }
+    if (box->firstCharOffset < 0 || box->firstCharOffset > storyLength) {
+        box->firstCharOffset = std::clamp(box->firstCharOffset, 0, storyLength);
+        box->lineCount = 0;
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+        if (CurrentDocument) CurrentDocument->settings.layoutFlags |= kReflowNoticeBit;
+    }
     SetupTextColumns(box, &run.columns);
     CompositionState& s = run.state;
     s.story = run.story;
@@ -655,6 +680,18 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     if (run.tracking) SaveOldLines(run, redrawBox, redrawLine);
     UndoAlignment(run);
     EnterTextBoxContext(box);
+    // A layout module may lift the column's right edge or its depth limit.
+    bool liftRight = false, liftBottom = false;
+    if ((box->itemFlags & kItemLayoutModule) && run.columns.count == 1) {
+        LayoutModuleCallbackRecord layout{box, 1, 0, 0, 0, 0};
+        if (DispatchModuleCallback(kCallbackLayoutModule, &layout)) {
+            for (const std::int16_t answer : {layout.answer, layout.secondAnswer}) {
+                if (answer < 0 || answer > 3) continue;  // no such answer
+                liftRight = liftRight || (answer & 1);
+                liftBottom = liftBottom || (answer & 2);
+            }
+        }
+    }
 
     std::int32_t oldCount = (box->compositionFlags & kLinesValid) ? box->lineCount : 0;
     std::int32_t restartLine = startLine;
@@ -677,6 +714,10 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
         }
         LoadParagraphAt(run, run.offset);
         StartColumn(run);
+        run.liftRight = liftRight;
+        run.liftBottom = liftBottom;
+        if (liftRight) s.columnRight = kNoLimit;
+        if (liftBottom) s.columnBottom = kNoLimit;
         if (restartLine > 0) ResumeAt(run, restartLine);
         restartLine = 0;
         code = kLineStoryEnd;

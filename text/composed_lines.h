@@ -83,6 +83,20 @@ bool OldLinesRespectHyphenLimit(TextBoxRecord* box, std::int32_t line, std::int3
 std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine, TextBoxRecord* redrawBox,
                           std::int32_t redrawLine, std::int32_t changeEnd, std::int16_t* carriedIndent);
 
+// Callback 50: a layout module taking part in a one-column box (item flag
+// bit 6) answers, in mode 1, bit 0 to lift the column's right edge and
+// bit 1 to lift its depth limit; other answers are ignored.
+constexpr std::int16_t kCallbackLayoutModule = 50;
+constexpr std::uint16_t kItemLayoutModule = 0x0040;
+struct LayoutModuleCallbackRecord {
+    ItemRecord* box;
+    std::int16_t mode;
+    std::int16_t answer;
+    std::int16_t secondAnswer;
+    Fixed usedDepth;
+    Fixed widestLine;
+};
+
 // The page after which pages are to be added for a box that overflowed, and
 // its master (set by ComposeLines, read by the chain driver); 0 when none.
 extern std::int16_t AutoInsertPage;
