@@ -117,9 +117,12 @@ void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length,
             continue;
         }
         if (!after) continue;
-        if (edited && length != 0 && b->firstCharOffset >= start)
-            b->firstCharOffset = length > 0 ? b->firstCharOffset + length : std::max(start, b->firstCharOffset + length);
-        Raise(b, b->firstCharOffset < changeEnd ? kStateCompose : kStateMayShift);
+        const std::int32_t oldFirst = b->firstCharOffset;
+        if (edited && length != 0 && oldFirst >= start)
+            b->firstCharOffset = length > 0 ? oldFirst + length : std::max(start, oldFirst + length);
+        // Inside the change: a restyled range, or text removed from the box's start.
+        const bool inside = edited ? length < 0 && oldFirst > start && oldFirst < start - length : oldFirst < changeEnd;
+        Raise(b, inside ? kStateCompose : kStateMayShift);
     }
     Record(story, start, changeEnd, start, edited ? length : 0);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editing/current_tool.h"
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
 #include "model/item_operations.h"
@@ -117,6 +118,18 @@ void MarkOverflow(TextBoxRecord* box) {
         break;
     }
 }
+
+// The tools ask for the box that shows a story offset through their display services.
+ItemRecord* ChainBoxForTools(ItemRecord* box, std::int32_t offset) {
+    TextBoxRecord* text = AsTextBox(box);
+    if (!text) return box;
+    TextBoxRecord* found = FindChainBoxAtOffset(text, offset, false);
+    return found ? found : box;
+}
+const bool gToolsServed = [] {
+    GetToolDisplayServices().findChainBoxAtOffset = ChainBoxForTools;
+    return true;
+}();
 
 }  // namespace
 
