@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 void InitColorCallbackRecord(ColorCallbackRecord* record, std::int16_t callbackId, Handle list, ColorId id,
                              std::uint32_t defaultResult) {
@@ -14,7 +15,7 @@ void InitColorCallbackRecord(ColorCallbackRecord* record, std::int16_t callbackI
 }
 
 bool DispatchColorCallback(ColorCallbackRecord* record) {
-    DispatchModuleCallbackTo(kCallbackTargetAll, static_cast<std::int16_t>(record->callbackId), record);
+    DispatchModuleCallback(kTargetEveryone, static_cast<std::int16_t>(record->callbackId), record);
     return record->handled != 0;
 }
 

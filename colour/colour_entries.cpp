@@ -6,6 +6,7 @@
 
 #include "colour/colour_callbacks.h"
 #include "colour/colour_models.h"
+#include "colour/colour_output.h"
 #include "colour/colour_model_seam.h"
 #include "colour/colour_tagged.h"
 #include "platform/resource_manager.h"
@@ -542,6 +543,7 @@ std::int32_t ColorChanged(Handle list, ColorId id, std::uint32_t mask) {
     if (OfferColorCallback(kCbChanged, t.list, id, 1, &result, {mask})) return static_cast<std::int32_t>(result);
     if (!Find(&t, id)) return 0;
     ++t.entry()->changeCounter;
+    ForgetRememberedDisplayColors();
     if (mask & 0x1F) {
         std::uint16_t display = t.entry()->displayId;
         std::int32_t offset = 0;

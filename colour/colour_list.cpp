@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "colour/colour_output.h"
 #include "model/document.h"
 #include "platform/fixed.h"
 #include "platform/record_pool.h"
@@ -233,6 +234,7 @@ std::uint32_t IncrementColorListChangeCount(Handle list, std::uint32_t) {
         SetColorError(kColorErrNoHeader);
         return 0;
     }
+    ForgetRememberedDisplayColors();
     return ++header->changeCounter;
 }
 

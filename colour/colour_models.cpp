@@ -7,6 +7,7 @@
 #include "colour/colour_model_seam.h"
 #include "platform/record_pool.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ std::int32_t InitColorModelRegistry() {
 void DisposeColorModelRegistry() {
     if (!gRegistry) return;
     std::uint32_t record[8] = {};
-    DispatchModuleCallback(kCallbackModelsQuit, record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackModelsQuit, record);
     PoolDispose(Header()->dataPool);
     FreeHandle(gRegistry);
     gRegistry = kNoHandle;
@@ -233,16 +234,18 @@ std::int32_t InitColorModelRequest(ColorModelRequest* request, std::uint32_t ope
 
 std::int32_t SendColorModelRequest(ColorModelRequest* request) {
     if (!request) return SetColorModelError(kModelErrNullRequest), 0;
-    if (request->callbackId != 0)
-        return DispatchModuleCallbackTo(kCallbackTargetAll, static_cast<std::int16_t>(request->callbackId), request) ? 1 : 0;
+    if (request->callbackId != 0) {
+        DispatchModuleCallback(kTargetEveryone, static_cast<std::int32_t>(request->callbackId), request);
+        return request->handled != 0 ? 1 : 0;
+    }
     if (request->handler != 0 && request->handler <= gHandlers.size()) return gHandlers[request->handler - 1](request);
     return 0;
 }
 
 void AnnounceColorModels() {
     std::uint32_t record[8] = {};
-    DispatchModuleCallback(kCallbackModelsAnnounce, record);
-    if (RegisterLibraryModels()) DispatchModuleCallback(kCallbackModelsRegistered, record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackModelsAnnounce, record);
+    if (RegisterLibraryModels()) DispatchModuleCallback(kTargetEveryone, kCallbackModelsRegistered, record);
 }
 
 void SetColorModelCallbackHost(CallbackIdAllocator allocate, CallbackHandlerRegistrar subscribe) {

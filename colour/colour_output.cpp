@@ -54,6 +54,37 @@ bool CachedDisplay(Handle list, ColorId id, std::uint16_t* rgb) {
     return true;
 }
 
+// The display colours remembered while a memo scope is open: a few slots,
+// one per colour id modulo their count, each for one list. Whatever makes a
+// display cache record stale (a colour changed, the list's change count
+// moved) forgets them all.
+struct DisplayMemoSlot {
+    Handle list = kNoHandle;
+    ColorId id = kNoColorId;
+    bool used = false;
+    std::uint16_t rgb[3] = {};
+};
+constexpr std::size_t kDisplayMemoSlots = 32;
+struct DisplayMemo {
+    std::int32_t depth = 0;
+    DisplayMemoSlot slots[kDisplayMemoSlots];
+} gMemo;
+
+bool RecallDisplay(Handle list, ColorId id, std::uint16_t* rgb) {
+    const DisplayMemoSlot& slot = gMemo.slots[id % kDisplayMemoSlots];
+    if (!slot.used || slot.list != list || slot.id != id) return false;
+    std::copy(slot.rgb, slot.rgb + 3, rgb);
+    return true;
+}
+
+void RememberDisplay(Handle list, ColorId id, const std::uint16_t* rgb) {
+    DisplayMemoSlot& slot = gMemo.slots[id % kDisplayMemoSlots];
+    slot.list = list;
+    slot.id = id;
+    slot.used = true;
+    std::copy(rgb, rgb + 3, slot.rgb);
+}
+
 void StoreDisplay(Handle list, ColorId id, const std::uint16_t* rgb) {
     ColorEntry* entry = nullptr;
     if (LookupColorEntry(list, id, &entry) == 0 || entry == nullptr) return;
@@ -224,10 +255,18 @@ std::int32_t GetColorForOutput(Handle list, ColorId id, std::int32_t shade, std:
     list = ResolveColorList(list);
     const std::uint32_t kind = purpose & ~kPurposeFlags;
     const std::uint32_t flags = purpose & kPurposeFlags;
-    if (kind == kPurposeScreen && CachedDisplay(list, id, components)) {
-        *model = kModelRgb;
-        ShadeRgb(components, shade);
-        return 1;
+    if (kind == kPurposeScreen) {
+        const bool memo = gMemo.depth > 0 && list != kNoHandle;
+        bool found = memo && RecallDisplay(list, id, components);
+        if (!found && CachedDisplay(list, id, components)) {
+            found = true;
+            if (memo) RememberDisplay(list, id, components);
+        }
+        if (found) {
+            *model = kModelRgb;
+            ShadeRgb(components, shade);
+            return 1;
+        }
     }
     std::uint32_t result = 0;
     if (OfferColorCallback(kCallbackForOutput, list, id, 1, &result,
@@ -256,6 +295,16 @@ std::int32_t GetColorForOutput(Handle list, ColorId id, std::int32_t shade, std:
     if (!ConvertColorValue(from, value, kPurposeDefined, shade, flags, *model, purpose, converted)) return 1;
     DecodeModelValueString(*model, converted, components);
     return 1;
+}
+
+ScopedDisplayColorMemo::ScopedDisplayColorMemo() { ++gMemo.depth; }
+
+ScopedDisplayColorMemo::~ScopedDisplayColorMemo() {
+    if (--gMemo.depth == 0) ForgetRememberedDisplayColors();
+}
+
+void ForgetRememberedDisplayColors() {
+    for (DisplayMemoSlot& slot : gMemo.slots) slot = DisplayMemoSlot{};
 }
 
 std::int32_t GetSeparationValue(Handle list, ColorId id, std::int32_t shade, std::uint32_t purpose, ColorId plate,

@@ -42,6 +42,22 @@ std::int32_t GetColorForOutput(Handle list, ColorId id, std::int32_t shade, std:
                                FourCharCode* model, std::uint16_t* components, Handle extra);
 std::int32_t GetSeparationValue(Handle list, ColorId id, std::int32_t shade, std::uint32_t purpose, ColorId plate,
                                 FourCharCode* model, std::uint16_t* components, Handle extra);
+// While one of these is open, the screen colours the display cache gives are
+// also kept here, by list and colour, so that a paint of many items in few
+// colours finds each in its list once. A changed colour or a list's moved
+// change count forgets them, as does closing the last. Open one around
+// drawing (a window's paint).
+class ScopedDisplayColorMemo {
+public:
+    ScopedDisplayColorMemo();
+    ~ScopedDisplayColorMemo();
+    ScopedDisplayColorMemo(const ScopedDisplayColorMemo&) = delete;
+    ScopedDisplayColorMemo& operator=(const ScopedDisplayColorMemo&) = delete;
+};
+// Changed colours are found in their lists again (ColorChanged and
+// IncrementColorListChangeCount call it).
+void ForgetRememberedDisplayColors();
+
 // The screen colour at a shade; a null output sets colour error 8.
 std::int32_t GetColorDisplayRgb(Handle list, ColorId id, std::int32_t shade, std::uint16_t* rgb);
 std::uint16_t GetColorGreyValue(Handle list, ColorId id, std::int32_t shade, std::uint32_t purpose);

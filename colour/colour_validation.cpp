@@ -11,6 +11,7 @@
 #include "colour/colour_models.h"
 #include "colour/colour_tagged.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 

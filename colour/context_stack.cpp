@@ -5,6 +5,7 @@
 #include "colour/pixel_jobs.h"
 #include "platform/memory.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ bool ModuleHandled(std::int32_t operation, ColorContextEntry* entry) {
     ColorContextCallbackRecord record{};
     record.operation = static_cast<std::uint32_t>(operation);
     record.entry = entry;
-    DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackColorContext, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackColorContext, &record);
     return record.handled != 0;
 }
 

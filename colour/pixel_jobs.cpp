@@ -8,6 +8,7 @@
 #include "colour/context_stack.h"
 #include "colour/value_conversion.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -689,7 +690,7 @@ std::int32_t RunPixelJob(PixelJob* job) {
     while (job->stepIndex < count) {
         if (IsCallbackSubscribed(kCallbackPixelJob) != 0) {
             const std::int16_t before = job->stepIndex;
-            DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackPixelJob, job);
+            DispatchModuleCallback(kTargetEveryone, kCallbackPixelJob, job);
             if (job->stepIndex >= count) break;
             if (job->stepIndex < before) job->stepIndex = before;
         }

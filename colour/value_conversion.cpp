@@ -7,6 +7,7 @@
 #include "colour/builtin_models.h"
 #include "colour/colour_conversion.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -195,7 +196,7 @@ std::int32_t ConvertColorComponents(FourCharCode sourceModel, const std::uint16_
         record.targetPurpose = targetPurpose;
         record.target = target;
         record.targetComponents = static_cast<std::uint16_t>(targetCount);
-        DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackConvertComponents, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackConvertComponents, &record);
         if (record.handled != 0) return 1;
     }
     if (count <= 0 || sourceCount <= 0 || targetCount <= 0 || sourceCount > 8 || targetCount > 8) return 1;
@@ -225,7 +226,7 @@ std::int32_t ConvertColorValue(FourCharCode sourceModel, const char* source, std
         record.targetModel = targetModel;
         record.targetPurpose = targetPurpose;
         record.output = output;
-        DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackConvertValue, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackConvertValue, &record);
         if (record.handled != 0) return 0;
     }
     if (output == nullptr) return 0;
@@ -295,7 +296,7 @@ FourCharCode OutputModelForPurpose(std::uint32_t purpose) {
             FourCharCode model;
         } record{};
         record.purpose = purpose;
-        DispatchModuleCallbackTo(kCallbackTargetAll, kCallbackOutputModel, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackOutputModel, &record);
         if (record.handled != 0) return record.model;
     }
     const std::uint32_t kind = purpose & 0xFFFF;

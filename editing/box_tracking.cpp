@@ -25,6 +25,7 @@
 #include "shell/ruler_marks.h"
 #include "text/model_services_text.h"
 #include "ui/event_polling.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -100,11 +101,11 @@ struct ModuleResizeRecord {
 void NotifyModuleOfResize(ItemRecord* target) {
     ModuleResizeRecord record{};
     record.item = target;
-    SendModuleCallback(kCallbackModuleItemResized, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemResized, &record);
     if (record.answered == 0 && (target->itemFlags & kItemTableFlag)) {
         ModuleResizeRecord cell{};
         cell.item = target;
-        SendModuleCallback(kCallbackModuleCellResized, &cell);
+        DispatchModuleCallback(kTargetEveryone, kCallbackModuleCellResized, &cell);
     }
 }
 

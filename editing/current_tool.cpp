@@ -16,6 +16,7 @@
 #include "text/story.h"
 #include "text/text_records.h"
 #include "system/window/window.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ void UpdateReturnTool(std::int32_t tool) {
 void NotifyModuleItem(std::int16_t callback, ItemRecord* item) {
     TextPathCallbackRecord record{};
     record.item = item;
-    SendModuleCallback(callback, &record);
+    DispatchModuleCallback(kTargetEveryone, callback, &record);
 }
 
 // The outline and marks of a text box whose chain arrows come or go: the
@@ -112,7 +113,7 @@ void MoveToolDisplays(std::int16_t from, std::int16_t to) {
             // A group cannot stay selected under a creation tool.
             const GroupRecord* group = AsGroup(item);
             if (group->groupFlags & kGroupTemporary) PrepareUndo(0);
-            if (item->itemFlags & kItemTableFlag) SendModuleCallback(kCallbackTableGridDeselected, nullptr);
+            if (item->itemFlags & kItemTableFlag) DispatchModuleCallback(kTargetEveryone, kCallbackTableGridDeselected, nullptr);
             SelectItem(nullptr);
             break;
         }

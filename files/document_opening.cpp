@@ -24,6 +24,7 @@
 #include "ui/framework_errors.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
+#include "plugins/callback_registry.h"
 
 std::uint16_t DocumentOpenOptions = 0;
 bool DocumentsReady = true;
@@ -150,7 +151,7 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
             std::int32_t result;
             FileDialogReply* file;
         } request{kCallbackOpenModuleFile, 0, &chosen};
-        DispatchModuleCallback(kCallbackOpenModuleFile, &request);
+        DispatchModuleCallback(kTargetEveryone, kCallbackOpenModuleFile, &request);
         return static_cast<std::int16_t>(request.result);
     }
 
@@ -219,7 +220,7 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
         }
         DocumentOpenedRecord opened{kCallbackDocumentOpened, 0, folderReference, 0,
                                     static_cast<std::int16_t>(mode == 3 ? 1 : 0), 0};
-        DispatchModuleCallback(kCallbackDocumentOpened, &opened);
+        DispatchModuleCallback(kTargetEveryone, kCallbackDocumentOpened, &opened);
     }
     DocumentsReady = true;
     return result;

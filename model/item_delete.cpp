@@ -25,6 +25,7 @@
 #include "system/window/window.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
+#include "plugins/callback_registry.h"
 
 Handle DeletionUndoRecord = kNoHandle;
 
@@ -48,7 +49,7 @@ void NotifyDeletion(ItemRecord* item, bool confirmed) {
     record.confirmed = 1;
     record.asked = confirmed ? 1 : 0;
     record.item = item;
-    SendModuleCallback(kCallbackDeletionNotice, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackDeletionNotice, &record);
     const std::uint16_t shredKeys = kModifierAlt | kModifierShift;
     if (record.answer == 0 && (EventModifiers & shredKeys) == shredKeys &&
         SettingsReadNumber(0, SettingName(kSettingPreferences), SettingName(kSettingHumour), kDefaultHumour) != 0) {
@@ -282,7 +283,7 @@ bool DeleteItem(ItemRecord* item) {
     }
     DeleteCallbackRecord record{};
     record.item = item;
-    SendModuleCallback(kCallbackDeleteItemVeto, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackDeleteItemVeto, &record);
     if (record.veto != 0) return false;
     TextBoxRecord* box = AsTextBox(item);
     const bool loneBoxWithAnchors = box && box->anchoredCount > 0 && box->previousBox == kNoItem && box->nextBox == kNoItem;

@@ -16,6 +16,7 @@
 #include "text/model_services_text.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
+#include "plugins/callback_registry.h"
 
 bool DisposingDocument = false;
 bool DisposingGroupMembers = false;
@@ -297,7 +298,7 @@ std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlo
     record.other = copy;
     record.slots[0] = sourceSlot;
     record.slots[1] = targetSlot;
-    SendModuleCallback(kCallbackItemCopied, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackItemCopied, &record);
     if (item->kind != kItemSpread) {
         copy->next = kNoItem;
         copy->flags |= kItemFlagUnlinked;  // in no list until the caller links it
@@ -315,7 +316,7 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     }
     ItemCallbackRecord callback{};
     callback.item = item;
-    SendModuleCallback(kCallbackChangeKind, &callback);
+    DispatchModuleCallback(kTargetEveryone, kCallbackChangeKind, &callback);
     if (callback.cancel != 0) return item;
     const std::uint8_t tool = GetToolForItemShape(newKind, item->shape);
     if (tool == kNoTool) return item;  // no tool makes such an item (a picture box of a line shape)
@@ -413,7 +414,7 @@ void ReleaseModuleContent(ItemRecord* item) {
     if (!item) return;
     ModuleItemCallbackRecord record{};
     record.item = item;
-    SendModuleCallback(kCallbackModuleContentLost, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackModuleContentLost, &record);
     if (item->contentReference < 0) FreeScratchCopy(item->contentReference);
     item->contentReference = 0;
     DisposeHandleAndClear(&item->content);
@@ -423,7 +424,7 @@ void DisposeItem(ItemRecord* item, bool redraw) {
     if (!item || item->anchorId != 0) return;
     ItemCallbackRecord callback{};
     callback.item = item;
-    SendModuleCallback(kCallbackItemDisposed, &callback);
+    DispatchModuleCallback(kTargetEveryone, kCallbackItemDisposed, &callback);
     // A view field of the document that names the item is cleared.
     if (CurrentDocument && CurrentDocument->editItem == RefOf(item)) CurrentDocument->editItem = kNoItem;
     if (GroupRecord* group = GroupAt(item->group)) {

@@ -13,6 +13,7 @@
 #include "model/item_operations.h"
 #include "model/model_strings.h"
 #include "shell/model_services_shell.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ void MinimumInnerSize(ItemRecord* item, Fixed* width, Fixed* height) {
         // A module's own item is as small as its module says.
         ModuleItemCallbackRecord record{};
         record.item = item;
-        SendModuleCallback(kCallbackModuleMinimumSize, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackModuleMinimumSize, &record);
         *width = record.minimumWidth;
         *height = record.minimumHeight;
     }

@@ -19,6 +19,7 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
+#include "plugins/callback_registry.h"
 
 bool PictureDiffers = false;
 
@@ -282,8 +283,8 @@ bool PicturesEqual(PictureBoxRecord* a, PictureBoxRecord* b, bool markPicture) {
 
 // Modules may declare a master item and its copy different.
 bool ModulesAgree(std::int16_t callback, ItemRecord* master, ItemRecord* copy) {
-    MasterEqualityCallbackRecord record{master, copy, 1};
-    SendModuleCallback(callback, &record);
+    MasterEqualityCallbackRecord record{{0, 0}, master, copy, 1};
+    DispatchModuleCallback(kTargetEveryone, callback, &record);
     return record.result != 0;
 }
 

@@ -13,6 +13,7 @@
 constexpr std::int16_t kCallbackMasterContentEqual = 148;
 constexpr std::int16_t kCallbackMasterAttributesEqual = 149;
 struct MasterEqualityCallbackRecord {
+    std::uint32_t header[2];  // filled by the module dispatcher
     ItemRecord* master;
     ItemRecord* copy;
     std::int16_t result;

@@ -27,6 +27,7 @@
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
 #include "ui/palette.h"
+#include "plugins/callback_registry.h"
 
 bool QuietLinkCheck = false;
 std::int16_t LastModelMessage = 0;
@@ -692,7 +693,7 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
     record.last = static_cast<std::int16_t>(n);
     record.flags = flags;
     record.textBox = textBox;
-    SendModuleCallback(kCallbackInsertPages, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackInsertPages, &record);
     const SectionStart section = position == 0 ? TakeFirstSectionStart() : SectionStart{};
     ShowPageWorkCursor();
     const bool chained = textBox != nullptr || IsCurrentItemChained();
@@ -829,7 +830,7 @@ bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags) {
     record.first = first;
     record.last = last;
     record.flags = flags;
-    SendModuleCallback(kCallbackDeletePages, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackDeletePages, &record);
     if (record.cancel != 0) return false;
     const SectionStart section = first == 1 ? TakeFirstSectionStart() : SectionStart{};
     ShowPageWorkCursor();
@@ -962,7 +963,7 @@ bool MovePages(std::int16_t first, std::int16_t last, std::int16_t target, std::
     record.last = last;
     record.target = target;
     record.flags = flags;
-    SendModuleCallback(kCallbackMovePages, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackMovePages, &record);
     const std::uint16_t numberGroups = flags & kInsertNumberGroups;
     flags &= static_cast<std::uint16_t>(~kInsertNumberGroups);
     const SectionStart section = (first == 1 || after == 0) ? TakeFirstSectionStart() : SectionStart{};

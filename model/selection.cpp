@@ -20,6 +20,7 @@
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "text/story.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -108,7 +109,7 @@ bool IsTextPath(const ItemRecord* item) {
 void NotifyTextPath(std::int16_t callback, ItemRecord* item) {
     TextPathCallbackRecord record{};
     record.item = item;
-    SendModuleCallback(callback, &record);
+    DispatchModuleCallback(kTargetEveryone, callback, &record);
 }
 
 // A simple line or rectangle by its outline's corners, any other item by

@@ -24,19 +24,24 @@ PortGlobals& P() {
     return g;
 }
 
-// What a port's pen was made of, and the pen it had before, kept unselected:
-// drawing switches between two colours (an item's and black) far more often
-// than among more, and making a pen each time costs more than the drawing.
+// What a port's pen was made of, and the few pens it had before, kept
+// unselected, the latest first: drawing switches between an item's colour
+// and black, and among the few colours of a page's items, far more often
+// than among many, and making a pen each time costs more than the drawing.
 struct PenMake {
     std::uint32_t style = 0xFFFFFFFFu;
     int width = 0;
     sys::ColorRef color = 0;
     bool operator==(const PenMake&) const = default;
 };
+struct SparePen {
+    PenMake make;
+    sys::DrawObject pen = 0;
+};
+constexpr std::size_t kSparePens = 8;
 struct PortPens {
     PenMake current;
-    PenMake spareMake;
-    sys::DrawObject spare = 0;
+    SparePen spares[kSparePens];
 };
 
 std::vector<std::pair<const GraphicsPort*, PortPens>>& PenTable() {
@@ -56,7 +61,8 @@ void ForgetPens(const GraphicsPort* port) {
     auto& table = PenTable();
     for (auto it = table.begin(); it != table.end(); ++it)
         if (it->first == port) {
-            if (it->second.spare) sys::DeleteDrawingObject(it->second.spare);
+            for (SparePen& spare : it->second.spares)
+                if (spare.pen) sys::DeleteDrawingObject(spare.pen);
             table.erase(it);
             return;
         }
@@ -716,17 +722,23 @@ void RebuildPortPen(GraphicsPort* port) {
         sys::SelectDrawingObject(port->dc, port->pen);
         return;
     }
-    sys::DrawObject pen;
-    if (pens.spare && pens.spareMake == make) {
-        pen = std::exchange(pens.spare, 0);
-    } else {
-        pen = sys::NewPen(make.style, make.width, make.color);
-    }
+    sys::DrawObject pen = 0;
+    SparePen* const spares = pens.spares;
+    for (std::size_t i = 0; i < kSparePens && spares[i].pen; ++i)
+        if (spares[i].make == make) {
+            pen = spares[i].pen;
+            // The spares close up behind the one taken.
+            std::move(spares + i + 1, spares + kSparePens, spares + i);
+            spares[kSparePens - 1] = SparePen{};
+            break;
+        }
+    if (!pen) pen = sys::NewPen(make.style, make.width, make.color);
     sys::SelectDrawingObject(port->dc, pen);
     if (selected) {
-        if (pens.spare) sys::DeleteDrawingObject(pens.spare);
-        pens.spare = port->pen;
-        pens.spareMake = pens.current;
+        // The pen given up goes first; the oldest spare makes room.
+        if (spares[kSparePens - 1].pen) sys::DeleteDrawingObject(spares[kSparePens - 1].pen);
+        std::move_backward(spares, spares + kSparePens - 1, spares + kSparePens);
+        spares[0] = SparePen{pens.current, port->pen};
     }
     pens.current = make;
     port->pen = pen;

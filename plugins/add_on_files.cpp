@@ -15,10 +15,9 @@ constexpr std::int16_t kAlertMessage = 512;
 constexpr std::int16_t kTextIncompatible = 23;
 constexpr std::int16_t kTextCannotOpen = 24;
 
-// The program folder's files ending in the suffix, with their folders.
-std::vector<std::string> FindFiles(const char* suffix) {
+// The names of a search result: a 32-bit count, then the names.
+std::vector<std::string> FoundNames(Handle result) {
     std::vector<std::string> names;
-    const Handle result = CollectProgramFolderFiles(suffix, kSearchKeepFolder);
     if (result == kNoHandle) return names;
     const auto* bytes = DerefHandleAs<const char>(result);
     const std::int32_t size = GetHandleSize(result);
@@ -29,7 +28,6 @@ std::vector<std::string> FindFiles(const char* suffix) {
         names.emplace_back(bytes + at, length);
         at += static_cast<std::int32_t>(length) + 1;
     }
-    FreeHandle(result);
     return names;
 }
 
@@ -81,11 +79,24 @@ void CloseAddOnResourceFiles(Handle* opened) {
 std::int32_t OpenAddOnResourceFiles(std::uint16_t, Handle* opened, const char* suffix) {
     if (opened == nullptr || suffix == nullptr) return 0;
     CloseAddOnResourceFiles(opened);
-    const std::vector<std::string> files = FindFiles(suffix);
-    if (files.empty()) return 0;
-    Handle list = AllocateHandleClear(static_cast<std::int32_t>(2 * files.size()));
-    if (list == kNoHandle) return 0;
-    *opened = list;
+    const Handle found = CollectProgramFolderFiles(suffix, kSearchKeepFolder);
+    const std::size_t count = FoundNames(found).size();
+    std::int32_t accepted = 0;
+    if (count != 0) {
+        const Handle list = AllocateHandleClear(static_cast<std::int32_t>(2 * count));
+        if (list != kNoHandle) {
+            *opened = list;
+            accepted = CheckAddOnResourceFiles(found, list);
+        }
+    }
+    if (found != kNoHandle) FreeHandle(found);
+    return accepted;
+}
+
+std::int32_t CheckAddOnResourceFiles(Handle found, Handle opened) {
+    const std::vector<std::string> files = FoundNames(found);
+    if (files.empty() || opened == kNoHandle || GetHandleSize(opened) < static_cast<std::int32_t>(2 * files.size()))
+        return 0;
     const std::int32_t program = ProgramVersion();
     const std::int16_t current = GetCurrentResourceFile();
     std::int32_t accepted = 0;
@@ -109,7 +120,7 @@ std::int32_t OpenAddOnResourceFiles(std::uint16_t, Handle* opened, const char* s
             continue;
         }
         const std::size_t position = files.size() - 1 - i;
-        std::memcpy(DerefHandleAs<std::uint8_t>(*opened) + 2 * position, &reference, 2);
+        std::memcpy(DerefHandleAs<std::uint8_t>(opened) + 2 * position, &reference, 2);
         newest = reference;
         ++accepted;
     }

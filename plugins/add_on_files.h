@@ -24,6 +24,11 @@ constexpr int kMostAddOnFiles = 10;
 // and left closed. The newest file opened is the current resource file.
 // Answers the number of files opened, at most ten.
 std::int32_t OpenAddOnResourceFiles(std::uint16_t language, Handle* opened, const char* suffix);
+// The opening and checking step: opens each file of a search result (a
+// 32-bit count and the names) in turn, keeps those whose versions admit the
+// program in the positions of opened from the last towards the first, and
+// tells the user of the others. Answers the number kept, ten at most.
+std::int32_t CheckAddOnResourceFiles(Handle found, Handle opened);
 // Closes the files of the list and frees it.
 void CloseAddOnResourceFiles(Handle* opened);
 // The program's two lists: the files of every language ("VTA") and those of

@@ -9,6 +9,7 @@
 #include "shell/startup_records.h"
 #include "shell/startup_tables.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 std::string BuildProcSetName(bool forFile, bool withVersion) {
     std::string name = "ZovakVennar_";
@@ -68,7 +69,7 @@ void StoreField(std::int32_t offset, T value) {
 
 void Callback(std::int16_t callback, std::uint32_t third = 0) {
     std::uint32_t record[3] = {0, 0, third};
-    DispatchModuleCallbackTo(kCallbackTargetAll, callback, record);
+    DispatchModuleCallback(kTargetEveryone, callback, record);
 }
 
 void Code(std::int16_t kind) {

@@ -12,21 +12,28 @@
 #include "platform/resource_manager.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
 // The default timer: one waiting thread, made at the first request and kept,
 // for a paint arms it and disarms it each time and a thread apiece costs more
 // than most paints. A request fires under the timer's lock, so that once
-// cancel has returned the request it disarmed can no longer fire.
+// cancel has returned the request it disarmed can no longer fire. The thread
+// is woken only when it would otherwise sleep past the new deadline: a
+// thread that wakes early for a request since cancelled or replaced finds
+// the generation moved and waits again, which spares a paint the system
+// calls of a wake-up at both ends.
 struct TimerThread {
+    using Clock = std::chrono::steady_clock;
     std::mutex mutex;
     std::condition_variable wake;
     std::thread thread;
     std::uint64_t generation = 0;
     bool armed = false;
     bool stopping = false;
-    std::chrono::steady_clock::time_point deadline;
+    Clock::time_point deadline;
+    Clock::time_point sleepsUntil = Clock::time_point::max();  // when the waiting thread wakes by itself
     void (*fire)() = nullptr;
     pid_t owner = 0;  // a forked child has no copy of the thread
 
@@ -45,10 +52,12 @@ struct TimerThread {
         std::unique_lock<std::mutex> lock(mutex);
         while (!stopping) {
             if (!armed) {
+                sleepsUntil = Clock::time_point::max();
                 wake.wait(lock);
                 continue;
             }
             const std::uint64_t armedGeneration = generation;
+            sleepsUntil = deadline;
             const bool changed = wake.wait_until(lock, deadline, [&] { return stopping || generation != armedGeneration; });
             if (changed) continue;
             armed = false;
@@ -64,29 +73,31 @@ TimerThread& Timer() {
 
 void ThreadCancel() {
     TimerThread& timer = Timer();
-    {
-        std::lock_guard<std::mutex> lock(timer.mutex);
-        ++timer.generation;
-        timer.armed = false;
-    }
-    timer.wake.notify_all();
+    // The thread, if it waits for the request, wakes at its deadline, finds
+    // it cancelled and waits again: it need not be woken now.
+    std::lock_guard<std::mutex> lock(timer.mutex);
+    ++timer.generation;
+    timer.armed = false;
 }
 
 void ThreadStart(std::uint32_t delayMs, void (*fire)()) {
     TimerThread& timer = Timer();
+    bool wake = false;
     {
         std::lock_guard<std::mutex> lock(timer.mutex);
         ++timer.generation;
         timer.armed = true;
         timer.fire = fire;
-        timer.deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(delayMs);
+        timer.deadline = TimerThread::Clock::now() + std::chrono::milliseconds(delayMs);
         if (timer.thread.joinable() && timer.owner != getpid()) timer.thread.detach();
         if (!timer.thread.joinable()) {
             timer.owner = getpid();
+            timer.sleepsUntil = TimerThread::Clock::time_point::max();
             timer.thread = std::thread([&timer] { timer.Run(); });
         }
+        wake = timer.deadline < timer.sleepsUntil;
     }
-    timer.wake.notify_all();
+    if (wake) timer.wake.notify_all();
 }
 
 BusyTimer gTimer{ThreadStart, ThreadCancel};
@@ -164,8 +175,8 @@ void SetCursorById(std::int16_t id) {
     if (gCursorLocked) return;
     // The first module that takes the request may change the id or set its own cursor.
     if (IsCallbackSubscribed(kCallbackCursorRequest) > 0) {
-        CursorRequestRecord request{id, 0};
-        DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackCursorRequest, &request);
+        CursorRequestRecord request{{0, 0}, id, 0};
+        DispatchModuleCallback(kTargetFirstEligible, kCallbackCursorRequest, &request);
         if (request.handled != 0) return;
         id = request.cursorId;
     }

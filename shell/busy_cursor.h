@@ -20,8 +20,9 @@ constexpr std::int16_t kCallbackCursorRequest = 339;
 // What modules registered for callback 339 receive; a module that sets
 // handled has set its own cursor.
 struct CursorRequestRecord {
-    std::int16_t cursorId;
-    std::int16_t handled;
+    std::uint32_t header[2];  // filled by the module dispatcher
+    std::int16_t cursorId;    // 8
+    std::int16_t handled;     // 10
 };
 
 // Fills the table: system cursors in slots 0, 1, 2, 31 and 37, the program's

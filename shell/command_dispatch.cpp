@@ -18,6 +18,7 @@
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
+#include "plugins/callback_registry.h"
 
 bool AcceleratorCommand = false;
 
@@ -181,8 +182,8 @@ void DispatchMenuCommand(std::uint16_t command) {
     const QueueEventRecord& event = GetCurrentEvent();
     AcceleratorCommand = event.message == sys::kMessageCommand && ((event.wParam >> 16) & 0xFFFF) == 1;
 
-    CommandRequestRecord request{kCallbackCommand, 0, command, 0, 0};
-    DispatchModuleCallback(kCallbackCommand, &request);
+    CommandRequestRecord request{kCallbackCommand, 0, command, 0, 0, {}};
+    DispatchModuleCallback(kTargetEveryone, kCallbackCommand, &request);
     if (request.handled != 0) return;
     command = request.command;
 

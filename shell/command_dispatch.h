@@ -9,6 +9,7 @@
 // with RegisterCommandHandler.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Command ids of the File and Window menus that the shell runs itself.
@@ -40,15 +41,17 @@ constexpr std::uint16_t kCommandFocusViewField = 29038;
 
 constexpr std::int16_t kCallbackCommand = 30;
 
-// What modules get with callback 30: they may set handled, or change the id.
+// What modules get with callback 30: they may set handled (byte 12), or
+// change the id (byte 8).
 struct CommandRequestRecord {
     std::int32_t callback;  // kCallbackCommand
     std::int32_t result;
     std::uint16_t command;
+    std::uint16_t reserved;
     std::uint8_t handled;
-    std::uint8_t reserved;
+    std::uint8_t spare[3];
 };
-static_assert(sizeof(CommandRequestRecord) == 12);
+static_assert(sizeof(CommandRequestRecord) == 16 && offsetof(CommandRequestRecord, handled) == 12);
 
 // A handler sets what happens after it: the menus adjusted (off unless it
 // says so) and the update broadcast queued (on unless it says so).

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "colour/colour_output.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
 #include "geometry/items/item_services.h"
@@ -145,6 +146,11 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
     // The chain arrows are drawn anew with every paint.
     ChainLinksSuppressed = false;
     if (!IsRegionEmpty(update)) {
+        // A paint edits no colour and keeps its scale: each colour's screen
+        // value is found once, and the scale is not asked of the document for
+        // every rectangle converted.
+        const ScopedDisplayColorMemo colours;
+        const ScopedItemViewScale scale(CurrentDocument->settings.viewScale);
         // The wait cursor shows only when the paint takes longer than 2 seconds.
         const sys::CursorHandle cursor = sys::GetCursorShape();
         SetCursorById(-1);

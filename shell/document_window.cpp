@@ -30,6 +30,7 @@
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
+#include "plugins/callback_registry.h"
 
 std::int16_t OutputDestination = 0;
 
@@ -154,7 +155,7 @@ void SetMinimumWindowSize(sys::WindowHandle window, sys::MinMaxInfo* info) {
 
 void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
     ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
-    DispatchModuleCallbackTo(kCallbackTargetAll, callback, &record);
+    DispatchModuleCallback(kTargetEveryone, callback, &record);
 }
 
 bool IsModuleItem(const ItemRecord* item) { return item && item->kind == kItemModule; }
@@ -312,7 +313,7 @@ void Destroy(sys::WindowHandle window, std::int16_t slot, std::int16_t* restoreS
 bool SendDocumentWindowEvent(std::int16_t kind, sys::WindowHandle window, std::intptr_t parameter) {
     if (IsCallbackSubscribed(kCallbackDocumentWindow) <= 0) return true;
     DocumentWindowCallbackRecord record{kCallbackDocumentWindow, 0, kind, 1, 0, window, parameter};
-    DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackDocumentWindow, &record);
+    DispatchModuleCallback(kTargetFirstEligible, kCallbackDocumentWindow, &record);
     return record.goOn != 0;
 }
 

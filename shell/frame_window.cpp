@@ -39,6 +39,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/window_geometry.h"
+#include "plugins/callback_registry.h"
 
 bool FrameClosing = false;
 bool DrawingInterrupted = false;
@@ -386,12 +387,12 @@ void ActivateApp(sys::WindowHandle frame, bool active) {
     if (!active && OpenDocumentWindowCount > 1) sys::SendWindowMessage(frame, sys::kMessageNcActivate, 0, 0);
     if (!sys::IsWindowVisible(frame)) return;
     PlainCallbackRecord record{active ? kCallbackActivated : kCallbackDeactivated, 0};
-    DispatchModuleCallback(record.callback, &record);
+    DispatchModuleCallback(kTargetEveryone, record.callback, &record);
 }
 
 void EnterIdle(sys::WindowHandle frame, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
     ModuleEventRecord record{kCallbackEvent, 0, &FillEvent(frame, message, wParam, lParam)};
-    DispatchModuleCallback(kCallbackEvent, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackEvent, &record);
 }
 
 }  // namespace

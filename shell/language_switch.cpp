@@ -33,6 +33,7 @@
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/tool_tips.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -151,7 +152,7 @@ void SendMenusRebuilt() {
     record.font = GetMenuSlot(kMenuSlotFont);
     record.help = GetMenuSlot(kMenuSlotHelp);
     record.window = GetMenuSlot(kMenuSlotWindow);
-    DispatchModuleCallback(kCallbackMenusRebuilt, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackMenusRebuilt, &record);
     if (utilities == 0) return;
     const int count = sys::GetMenuItemCount(utilities);
     const int last = count - 1;
@@ -219,6 +220,8 @@ void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome* outcome) {
 }
 
 }  // namespace
+
+void SendMenusToModules() { SendMenusRebuilt(); }
 
 void StoreInterfaceLanguage(std::int16_t language) {
     Handle stored = LoadResourceByType(kLanguageType, 1);
@@ -329,7 +332,7 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         LanguageChangedRecord changed{};
         changed.language = static_cast<std::uint16_t>(language);
         changed.module = LoadedModuleId();
-        DispatchModuleCallback(kCallbackLanguageChanged, &changed);
+        DispatchModuleCallback(kTargetEveryone, kCallbackLanguageChanged, &changed);
         SendMenusRebuilt();
         AdjustMenus(1);
         if (const sys::WindowHandle clipboard = GetClipboardWindow(); clipboard != 0)

@@ -35,6 +35,10 @@ struct MenusRebuiltRecord {
 };
 static_assert(sizeof(MenusRebuiltRecord) == 84);
 
+// Callback 7 with the program's menus; the Utilities menu is tidied after it.
+// Sent after a language switch and once the modules have started.
+void SendMenusToModules();
+
 // Makes the language current. With renameDefaults the built-in default names
 // take the language's words as well.
 void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults = false);

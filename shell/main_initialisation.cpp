@@ -57,6 +57,8 @@
 #include "ui/quote_style.h"
 #include "ui/system_queries.h"
 #include "ui/tool_tips.h"
+#include "plugins/callback_registry.h"
+#include "plugins/module_table.h"
 
 namespace {
 
@@ -385,15 +387,16 @@ std::int16_t AppStartup() {
     AllocatePrintRecords();
     InitPrintState();
 
-    LoadModules(FindModuleFiles(), (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
+    const Handle moduleFiles = ListModuleFiles();
+    LoadModules(moduleFiles, (sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000) != 0);
+    FreeHandle(moduleFiles);
     LookupToolTip(0, 0, 0);
     SendColorStartupCallbacks();
     // Modules may take the missing-font report and the font mapping over.
-    DispatchModuleCallback(kCallbackStartupDone, GetMissingFontsHook());
-    DispatchModuleCallback(kCallbackStartupLast, GetFontMappingHook());
+    DispatchModuleCallback(kTargetEveryone, kCallbackStartupDone, GetMissingFontsHook());
+    DispatchModuleCallback(kTargetEveryone, kCallbackStartupLast, GetFontMappingHook());
     ReconcileHyphenationMethods(defaults);
     SetCursorById(-1);
-    FinishModuleLoading();
     SetCursorById(kCursorIdArrow);
     if (defaults != nullptr) {
         PutAt<std::uint32_t>(defaults, kHyphenationSignatureOffset, hyphenationSignature);

@@ -7,6 +7,7 @@
 #include "system/window/messages.h"
 #include "ui/framework.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -93,7 +94,7 @@ MessageRoute RouteQueuedMessage(const sys::QueuedMessage& message) {
     }
     FillCurrentEvent(message);
     ModuleEventRecord record{kCallbackEvent, 0, &gCurrentEvent};
-    DispatchModuleCallback(kCallbackEvent, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackEvent, &record);
     if (record.event->message == 0) return MessageRoute::kModule;
     if (RouteFrameworkWindowMessage(message)) return MessageRoute::kModelessWindow;
     if (!IsStyleSheetShortcut(gCurrentEvent)) {

@@ -13,6 +13,7 @@
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -77,7 +78,7 @@ void DisposeDocument(DocumentRecord* record) {
     const std::int16_t previousSlot = CurrentDocumentSlot;
     CurrentDocument = record;
     DocumentClosingCallbackRecord closing{kCallbackDocumentClosing, 0, record};
-    DispatchModuleCallback(kCallbackDocumentClosing, &closing);
+    DispatchModuleCallback(kTargetEveryone, kCallbackDocumentClosing, &closing);
     CloseDocumentFiles(slot);
     DisposeDocumentData(record);
     CloseDocumentPort(slot);
@@ -237,11 +238,6 @@ void InitItemFromToolDefaults(ItemRecord* item, std::uint8_t shape, std::uint8_t
 
 namespace {
 
-ModuleCallbackHandler& CallbackHandler() {
-    static ModuleCallbackHandler handler = nullptr;
-    return handler;
-}
-
 AlertHandler& CurrentAlertHandler() {
     static AlertHandler handler = nullptr;
     return handler;
@@ -258,12 +254,6 @@ std::int16_t CurrentTool = 0;
 std::int16_t ReturnTool = 0;
 std::uint16_t EventModifiers = 0;
 bool UndoableDeletionsPreference = true;
-
-void SendModuleCallback(std::int16_t callback, void* record) {
-    if (CallbackHandler()) CallbackHandler()(callback, record);
-}
-
-void SetModuleCallbackHandler(ModuleCallbackHandler handler) { CallbackHandler() = handler; }
 
 bool AlertWithWarningIcon(std::int16_t alert, std::int16_t list, std::int16_t entry) {
     return CurrentAlertHandler() ? CurrentAlertHandler()(alert, list, entry) : true;

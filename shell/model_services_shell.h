@@ -62,13 +62,7 @@ struct DocumentClosingCallbackRecord {
     DocumentRecord* document;
 };
 
-// --- Plug-in callbacks and alerts, until the module host and the alerts exist ---
-// Sends a callback to every loaded module with its parameter record; a module
-// vetoes by setting the record's cancel byte. No modules are loaded yet, so
-// only an installed handler (tests) answers.
-using ModuleCallbackHandler = void (*)(std::int16_t callback, void* record);
-void SendModuleCallback(std::int16_t callback, void* record);
-void SetModuleCallbackHandler(ModuleCallbackHandler handler);
+// --- Alerts, until the alerts exist ---
 // Shows a caution alert with OK and Cancel and the text of an entry of a
 // string list; true for OK. Without a window system the answer comes from
 // an installed handler (OK when none).

@@ -28,6 +28,7 @@
 #include "shell/view_state.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 PageLocation MousePageLocation{};
 std::int16_t LastClickedSpread = 0;
@@ -556,7 +557,7 @@ ItemRecord* FindItemAtPoint(ItemRecord* start, bool select) {
         // A line that a box constrains is taken with its group or not at all.
         if (IsCallbackSubscribed(kCallbackConstrainedLineHit)) {
             ConstrainedLineCallbackRecord record{kCallbackConstrainedLineHit, 0, found};
-            DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackConstrainedLineHit, &record);
+            DispatchModuleCallback(kTargetFirstEligible, kCallbackConstrainedLineHit, &record);
         }
         return nullptr;
     }

@@ -32,6 +32,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
+#include "plugins/callback_registry.h"
 
 bool NewDocumentDialogMode = false;
 
@@ -505,7 +506,7 @@ bool RunSetupDialog(std::int16_t templateId) {
 void AfterDocumentChange(bool facingBefore) {
     DocumentCallbackRecord record{};
     record.document = CurrentDocument;
-    SendModuleCallback(kCallbackDocumentSetup, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackDocumentSetup, &record);
     if (((CurrentDocument->settings.layoutFlags & kLayoutFacingPages) != 0) != facingBefore) QueueUpdateBroadcast(4);
     if (const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot))
         sys::InvalidateWindowRect(window, nullptr, false);
@@ -687,7 +688,7 @@ std::int16_t RunNewDocumentDialog() {
     if (gNewSlot >= 0) {
         DocumentCallbackRecord record{};
         record.document = GetDocumentRecord(gNewSlot);
-        SendModuleCallback(kCallbackNewDocument, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackNewDocument, &record);
         // The document is ready: its window shows now.
         ShowDocumentWindow(gNewSlot);
     }

@@ -10,6 +10,7 @@
 #include "platform/resource_manager.h"
 #include "platform/window_offscreen.h"
 #include "plugins/add_on_files.h"
+#include "plugins/module_table.h"
 #include "shell/application.h"
 #include "shell/busy_cursor.h"
 #include "shell/file_type_lists.h"
@@ -88,6 +89,7 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     WriteStartFolder();
     SetCursorById(-1);
     ShutDownModules();
+    ForgetModuleRegistrations();
     CloseAddOnResourceFiles(AddOnFilesOfTheLanguage());
     CloseAddOnResourceFiles(AddOnFilesOfEveryLanguage());
     CloseScratchFiles();

@@ -19,6 +19,7 @@
 #include "ui/framework_errors.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -67,13 +68,13 @@ void RevertToSaved(std::uint8_t argument) {
     const std::int16_t slot = CurrentDocumentSlot;
     if (!record || slot < 0 || slot >= kClipboardDocumentSlot) return;
     RevertCommandRecord command{kCallbackRevertCommand, 0, argument, 0, {}};
-    DispatchModuleCallback(kCallbackRevertCommand, &command);
+    DispatchModuleCallback(kTargetEveryone, kCallbackRevertCommand, &command);
     if (command.handled) return;
 
     SetAlertTextsFromList(0, kAlertTextRevert, 0, 0);
     std::uint8_t answer = 0;
     RevertQuestionRecord question{kCallbackRevertQuestion, 0, &answer};
-    DispatchModuleCallback(kCallbackRevertQuestion, &question);
+    DispatchModuleCallback(kTargetEveryone, kCallbackRevertQuestion, &question);
     const bool moduleAnswered = answer != 0;
     if (moduleAnswered)
         DocumentOpenFlags = 0x02;
@@ -81,7 +82,7 @@ void RevertToSaved(std::uint8_t argument) {
         return;
 
     DocumentNumberRecord before{kCallbackBeforeRevert, 0, slot, 0};
-    DispatchModuleCallback(kCallbackBeforeRevert, &before);
+    DispatchModuleCallback(kTargetEveryone, kCallbackBeforeRevert, &before);
     EmptyDocument(record);
     const sys::WindowHandle window = GetDocumentWindowHandle(slot);
     const bool visible = window && sys::IsWindowVisible(window);
@@ -128,7 +129,7 @@ void RevertToSaved(std::uint8_t argument) {
     if (window) sys::InvalidateWindowRect(window, nullptr, true);
     if (result == 0) {
         DocumentNumberRecord after{kCallbackAfterRevert, 0, slot, 0};
-        DispatchModuleCallback(kCallbackAfterRevert, &after);
+        DispatchModuleCallback(kTargetEveryone, kCallbackAfterRevert, &after);
         record->changeFlags = 0;
     }
     QueueUpdateBroadcast(0x0E);

@@ -1,5 +1,6 @@
 #include "shell/spread_painting.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "geometry/items/item_bounds.h"
@@ -450,7 +451,9 @@ namespace {
 // Draws an item and what it holds within region. With keepClip false the
 // item leaves its region as the clip and its caller puts the clip back,
 // which spares a copy and a restore of the clip for each item of a spread.
-void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip);
+// A spread lends its items one scratch region for their clips (the clip
+// takes a copy), sparing each a region made and deleted.
+void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch = 0);
 
 }  // namespace
 
@@ -458,7 +461,7 @@ void DrawItemTree(ItemRecord* item, sys::DrawObject region) { DrawItemTreeWithin
 
 namespace {
 
-void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip) {
+void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip, sys::DrawObject scratch) {
     if (!item || !region || !CurrentDocument) return;
     const bool outline = OutlineShown(item);
     ShortRect rect;
@@ -478,7 +481,13 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
             sys::DrawRect box;
             bool empty;
             if (sys::GetRegionBounds(shape.handle, &box) == sys::kRegionSimple) {
-                empty = !sys::RectInRegion(region, box);
+                // A shape over all of the item's rectangle meets the region,
+                // for the rectangle does.
+                const bool coversRect = box.left <= std::min(rect.left, rect.right) &&
+                                        box.right >= std::max(rect.left, rect.right) &&
+                                        box.top <= std::min(rect.top, rect.bottom) &&
+                                        box.bottom >= std::max(rect.top, rect.bottom);
+                empty = !coversRect && !sys::RectInRegion(region, box);
             } else {
                 sys::DrawObject visible = CopyRegion(shape.handle);
                 sys::CombineRegions(visible, visible, region, sys::kCombineAnd);
@@ -500,10 +509,11 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
     if (isSpread) {
         const std::int16_t index = GetItemSpreadIndex(item);
         bool clipMoved = false;
+        const sys::DrawObject childClips = NewEmptyRegion();
         for (ItemRecord* child = GetSpreadFirstItem(index, true); child && !DrawingInterrupted;
              child = GetNextItem(child, true)) {
             if (!IsItemSeeThrough(child) && !(child->cacheFlags & kCacheHiddenWhileDragged) && IsItemShown(child)) {
-                DrawItemTreeWithin(child, region, false);
+                DrawItemTreeWithin(child, region, false, childClips);
                 clipMoved = true;
                 continue;
             }
@@ -517,6 +527,7 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
                 DisposeShapeRegion(&cover);
             }
         }
+        sys::DeleteDrawingObject(childClips);
         if (clipMoved) SetClipRegion(clip);
     }
 
@@ -530,10 +541,12 @@ void DrawItemTreeWithin(ItemRecord* item, sys::DrawObject region, bool keepClip)
         } else {
             // An item draws within its rectangle: the clip is the part of the
             // region there, which is small where the region is not.
-            sys::DrawObject local = sys::NewRectRegion(ToDrawRect(rect));
+            const sys::DrawRect r = ToDrawRect(rect);
+            sys::DrawObject local = scratch;
+            if (!local || !sys::SetRectRegion(local, r.left, r.top, r.right, r.bottom)) local = sys::NewRectRegion(r);
             sys::CombineRegions(local, local, region, sys::kCombineAnd);
             SetClipRegion(local);
-            sys::DeleteDrawingObject(local);
+            if (local != scratch) sys::DeleteDrawingObject(local);
         }
         bool draw = true;
         if (isSpread) {

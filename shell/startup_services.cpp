@@ -8,12 +8,12 @@
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
 std::uint8_t gHyphenationMap[100];
 bool gHyphenationMapSet = false;
-std::int16_t gModuleCount = 0;
 std::vector<RegisteredHyphenationMethod> gHyphenationMethods;
 MethodNumberSets gMethodNumbers{};
 Handle gMasterPageLists[2] = {};
@@ -22,22 +22,12 @@ Handle gOpenBooks = kNoHandle;
 bool gPrinterDescriptionRead = false;
 constexpr char kOpenChapterMark[5] = "VZBO";
 
-constexpr std::int16_t kCallbackQuit = 3;
-constexpr std::int16_t kCallbackQuitLast = 4;
 constexpr std::int16_t kCallbackColorStartup = 285;
 
 // The callback records carry the two-word header the module dispatcher fills.
 struct PlainCallbackRecord {
     std::uint32_t header[2];
 };
-
-bool EndsWithNoCase(const std::string& name, const char* suffix) {
-    std::size_t n = std::strlen(suffix);
-    if (name.size() < n) return false;
-    for (std::size_t i = 0; i < n; ++i)
-        if (std::toupper(static_cast<unsigned char>(name[name.size() - n + i])) != suffix[i]) return false;
-    return true;
-}
 
 }  // namespace
 
@@ -62,37 +52,12 @@ void CloseTrapStore() {}
 
 void SendColorStartupCallbacks() {
     PlainCallbackRecord record{};
-    DispatchModuleCallback(kCallbackColorStartup, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackColorStartup, &record);
 }
 
-std::vector<std::string> FindModuleFiles() {
-    std::vector<std::string> files;
-    const std::filesystem::path program = sys::GetProgramFolder();
-    for (const char* folder : {"Modules", "Modules Disabled"}) {
-        std::error_code error;
-        for (const auto& entry : std::filesystem::directory_iterator(program / folder, error))
-            if (entry.is_regular_file(error) && EndsWithNoCase(entry.path().filename().string(), "VNT"))
-                files.push_back(entry.path().string());
-    }
-    std::sort(files.begin(), files.end());
-    return files;
-}
-
-// The module host is not built: listed files stay unloaded.
-std::int16_t LoadModules(const std::vector<std::string>&, bool) {
-    gModuleCount = 0;
-    return gModuleCount;
-}
-
-void FinishModuleLoading() {}
-
-void ShutDownModules() {
-    PlainCallbackRecord record{};
-    DispatchModuleCallback(kCallbackQuit, &record);
-    DispatchModuleCallback(kCallbackQuitLast, &record);
+void ForgetModuleRegistrations() {
     gHyphenationMethods.clear();
     gMethodNumbers = MethodNumberSets{};
-    gModuleCount = 0;
 }
 
 namespace {
@@ -154,7 +119,6 @@ void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }
 void InitPrintState() { gPrinterDescriptionRead = false; }
 bool IsPrinterDescriptionRead() { return gPrinterDescriptionRead; }
 
-std::int16_t GetLoadedModuleCount() { return gModuleCount; }
 
 std::int32_t PurgeGlyphCache(bool) { return 0; }
 

@@ -22,14 +22,8 @@ void InitTrapStore();
 void CloseTrapStore();
 void SendColorStartupCallbacks();  // callback 285
 
-// Plug-in modules: the module files of the enabled and disabled modules
-// folders (names ending in "VNT"), loading them, the start-up and quit
-// callbacks. No module is loaded by these stand-ins.
-std::vector<std::string> FindModuleFiles();
-std::int16_t LoadModules(const std::vector<std::string>& files, bool spaceBarHeld);
-void FinishModuleLoading();
-void ShutDownModules();  // callbacks 3 and 4
-std::int16_t GetLoadedModuleCount();
+// What modules registered with the host's services, forgotten as they quit.
+void ForgetModuleRegistrations();
 
 // Hyphenation methods that modules register: a 32-bit method id, the lowest
 // and highest version they serve, and the method numbers as a 128-bit set

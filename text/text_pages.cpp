@@ -1,6 +1,7 @@
 #include "text/text_pages.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "model/document.h"
 #include "platform/file_manager.h"
@@ -22,48 +23,87 @@ int BucketOf(std::int16_t documentSlot, std::int32_t page) {
 
 TextPageRecord* Record(Handle handle) { return DerefHandleAs<TextPageRecord>(handle); }
 
-bool Matches(const TextPageRecord* record, std::int16_t documentSlot, std::int32_t page) {
-    return record->page == page && (page < 0 || record->documentIndex == documentSlot);
+// A long story keeps thousands of pages in the buckets; the buckets keep
+// their order (the purge keeps the front of each), and these two indexes
+// find a page and the record before it without walking its bucket.
+struct CacheIndex {
+    std::unordered_map<std::uint64_t, Handle> byPage;  // (document, page) -> record
+    std::unordered_map<Handle, Handle> previous;       // record -> the one before it, none at the front
+};
+CacheIndex& Index() {
+    static CacheIndex index;
+    return index;
 }
 
-// Unlinks the page from its bucket; *previous ends as the record before it (0 at the front).
+std::uint64_t KeyOf(std::int16_t documentSlot, std::int32_t page) {
+    const std::int16_t document = page < 0 ? -1 : documentSlot;
+    return static_cast<std::uint64_t>(static_cast<std::uint16_t>(document)) << 32 | static_cast<std::uint32_t>(page);
+}
+
+void SetPrevious(Handle handle, Handle before) {
+    if (handle != kNoHandle) Index().previous[handle] = before;
+}
+
+// A page's entry goes with its record only (a newer record of the same page
+// may have taken it).
+void ErasePage(Handle handle) {
+    const TextPageRecord* record = Record(handle);
+    const auto at = Index().byPage.find(KeyOf(record->documentIndex, record->page));
+    if (at != Index().byPage.end() && at->second == handle) Index().byPage.erase(at);
+}
+
+// Takes the page out of its bucket and the indexes.
 bool Unlink(TextCacheBucket& bucket, Handle handle) {
-    Handle previous = kNoHandle;
-    for (Handle h = bucket.first; h != kNoHandle; h = Record(h)->next) {
-        if (h == handle) {
-            if (previous) Record(previous)->next = Record(h)->next;
-            else bucket.first = Record(h)->next;
-            Record(h)->next = kNoHandle;
-            bucket.count--;
-            return true;
-        }
-        previous = h;
-    }
-    return false;
+    CacheIndex& index = Index();
+    const auto at = index.previous.find(handle);
+    if (at == index.previous.end()) return false;
+    const Handle before = at->second;
+    const Handle after = Record(handle)->next;
+    if (before) Record(before)->next = after;
+    else bucket.first = after;
+    SetPrevious(after, before);
+    index.previous.erase(at);
+    ErasePage(handle);
+    Record(handle)->next = kNoHandle;
+    bucket.count--;
+    return true;
 }
 
 void PushFront(TextCacheBucket& bucket, Handle handle) {
     Record(handle)->next = bucket.first;
+    SetPrevious(bucket.first, handle);
+    SetPrevious(handle, kNoHandle);
     bucket.first = handle;
     bucket.count++;
+    const TextPageRecord* record = Record(handle);
+    Index().byPage[KeyOf(record->documentIndex, record->page)] = handle;
 }
 
 Handle Find(std::int16_t documentSlot, std::int32_t page, bool moveToFront) {
-    TextCacheBucket& bucket = TextPageCache.buckets[BucketOf(documentSlot, page)];
-    Handle previous = kNoHandle;
-    for (Handle h = bucket.first; h != kNoHandle; h = Record(h)->next) {
-        TextPageRecord* record = Record(h);
-        if (Matches(record, documentSlot, page)) {
-            if (moveToFront && previous) {
-                Record(previous)->next = record->next;
-                record->next = bucket.first;
-                bucket.first = h;
-            }
-            return h;
+    CacheIndex& index = Index();
+    const auto found = index.byPage.find(KeyOf(documentSlot, page));
+    if (found == index.byPage.end()) return kNoHandle;
+    const Handle h = found->second;
+    if (moveToFront) {
+        const Handle before = index.previous[h];
+        if (before) {
+            TextCacheBucket& bucket = TextPageCache.buckets[BucketOf(documentSlot, page)];
+            TextPageRecord* record = Record(h);
+            Record(before)->next = record->next;
+            SetPrevious(record->next, before);
+            record->next = bucket.first;
+            SetPrevious(bucket.first, h);
+            SetPrevious(h, kNoHandle);
+            bucket.first = h;
         }
-        previous = h;
     }
-    return kNoHandle;
+    return h;
+}
+
+// The record leaves the indexes as it is freed by a walk of its bucket.
+void Forget(Handle handle) {
+    ErasePage(handle);
+    Index().previous.erase(handle);
 }
 
 Handle NewRecord(std::int16_t documentSlot, std::int32_t page) {
@@ -173,7 +213,9 @@ std::int32_t PurgeTextPageCache(std::int32_t needed) {
                 tail = h;
             } else {
                 Record(tail)->next = next;
+                SetPrevious(next, tail);
                 bucket.count--;
+                Forget(h);
                 FreeHandle(h);
                 gCacheGeneration++;
                 freed += kTextCachePageCost;
@@ -191,12 +233,15 @@ void ResetTextPageCache(bool writeDirty) {
         while (h != kNoHandle) {
             const Handle next = Record(h)->next;
             if (writeDirty && Record(h)->dirty && Record(h)->page < 0) WriteTextPage(Record(h)->page, h);
+            Forget(h);
             FreeHandle(h);
             gCacheGeneration++;
             h = next;
         }
         bucket = {};
     }
+    Index().byPage.clear();
+    Index().previous.clear();
 }
 
 std::int32_t CountCachedTextPages() {

@@ -15,6 +15,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "typography/apply_style_sheet.h"
 
 FindChangeSettings FindSettings;
 FindSearchState FindState;
@@ -218,8 +219,6 @@ bool StretchMatches(const Stretch& stretch, const FindAttributeCriteria& c) {
     return true;
 }
 
-FindStyleSheetApplier StyleSheetApplier = nullptr;
-
 TextBoxRecord* BoxOrCurrent(TextBoxRecord* box) { return box ? box : CurrentTextBox; }
 
 // Typing in progress ends before a search or a change. The program keeps no
@@ -228,8 +227,6 @@ TextBoxRecord* BoxOrCurrent(TextBoxRecord* box) { return box ? box : CurrentText
 void EndTextEditingState() {}
 
 }  // namespace
-
-void SetFindStyleSheetApplier(FindStyleSheetApplier applier) { StyleSheetApplier = applier; }
 
 void SetFindText(std::uint8_t* field, const char* text) {
     const std::size_t n = std::min<std::size_t>(std::strlen(text), kFindTextCapacity);
@@ -533,8 +530,8 @@ std::int16_t ChangeFoundText() {
     if (!FindSettings.ignoreAttributes) {
         const FindAttributeCriteria& to = FindSettings.changeAttributes;
         SetStorySelection(story, start, end);
-        if ((to.mask & kCriterionStyleSheet) && StyleSheetApplier)
-            StyleSheetApplier(static_cast<std::uint16_t>(to.styleSheet), false, to.paragraphStyleSheet);
+        if (to.mask & kCriterionStyleSheet)
+            ApplyParaStyleSheet(static_cast<std::uint16_t>(to.styleSheet), false, to.paragraphStyleSheet);
         if (to.mask & kCriterionSize) SetSelectionCharAttribute(-103, to.size);
         if (to.mask & kCriterionFont) {
             SetSelectionCharAttribute(-101, to.font);

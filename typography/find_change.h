@@ -134,13 +134,6 @@ std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end);
 // not ignored, and notes the change for reflow.
 std::int16_t ChangeFoundText();
 
-// Applies a 1-based style sheet to the current box's selection, in its
-// paragraph or character form. Style sheet application is not part of the
-// text storage, so its owner installs it here; without one a style sheet
-// change is left out.
-using FindStyleSheetApplier = bool (*)(std::uint16_t number, bool hideSelection, bool isParagraph);
-void SetFindStyleSheetApplier(FindStyleSheetApplier applier);
-
 // Change All from the current match to the end of the story: the number of
 // matches changed (matches in a story that suppresses its selection display
 // are passed over), or a negative text error. The message of the result is

@@ -31,6 +31,7 @@
 #include "ui/menu_utilities.h"
 #include "ui/modeless_slots.h"
 #include "ui/palette.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -160,7 +161,7 @@ void FontsChanged(std::int16_t) {
     if (IsCallbackSubscribed(kCallbackFontsChanged) > 0) {
         FontsChangedRecord record{};
         record.flag = 1;
-        DispatchModuleCallbackTo(kCallbackTargetFirstTaker, kCallbackFontsChanged, &record);
+        DispatchModuleCallback(kTargetFirstEligible, kCallbackFontsChanged, &record);
     }
     PurgeGlyphCache(true);
     FindBaseFontNumbers();

@@ -7,6 +7,7 @@
 #include "shell/resource_tables.h"
 #include "shell/startup_services.h"
 #include "text/character_classes.h"
+#include "typography/exception_list_store.h"
 #include "typography/hyphenation_dictionary.h"
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_patterns.h"
@@ -204,6 +205,11 @@ void SetModuleHyphenation(const std::uint32_t languages[4], HyphenationRoutine r
 
 Handle GetHyphenationExceptions(int language) {
     if (language < 0 || language >= kHyphenationLanguageCount) return kNoHandle;
+    // A document that keeps its own lists is hyphenated with them alone.
+    if (DocumentKeepsOwnExceptions()) {
+        const DocumentExceptionEntry* entry = GetDocumentExceptionEntry(static_cast<std::int16_t>(language));
+        return entry == nullptr ? kNoHandle : entry->list;
+    }
     const Handle list = gExceptions[language];
     // A purged preference list is read again on use.
     if (list != kNoHandle && GetHandleSize(list) <= 0) ReloadResourceData(list);

@@ -12,6 +12,7 @@
 #include "typography/font_lists.h"
 #include "ui/framework_errors.h"
 #include "platform/unaligned.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -151,7 +152,8 @@ Handle GetKernTableAndTrack(std::int16_t fontId, Fixed size, std::uint16_t style
         record.size = size;
         record.value = value;
         record.tracking = tracking;
-        if (DispatchModuleCallback(kCallbackKernTable, &record) && record.table != kNoHandle) {
+        DispatchModuleCallback(kTargetEveryone, kCallbackKernTable, &record);
+        if (record.table != kNoHandle) {
             gCurrentNumber = 0;
             gCurrentTable = record.table;
             return record.table;

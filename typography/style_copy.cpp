@@ -3,6 +3,9 @@
 #include <cstring>
 #include <string>
 
+#include "colour/colour_copy.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "editing/dash_stripe.h"
 #include "editing/dash_style_copy.h"
 #include "model/document.h"
@@ -17,13 +20,13 @@
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/palette.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
 constexpr std::uint16_t kColorNotMapped = 1;
 constexpr std::uint16_t kUpdateStyleMenus = 2;
 
-const StyleCopyColorService* gColors = nullptr;
 TrapSpecificationCopier gTrapCopier = nullptr;
 
 // The maps of each document pair whose move is under way.
@@ -65,7 +68,44 @@ void FreeMaps(StyleCopyMaps* maps) {
 
 std::int32_t Count(Handle table, std::int32_t size) { return GetHandleSize(table) / size; }
 
-bool HasColorList(std::int16_t slot) { return gColors && gColors->hasList && gColors->hasList(slot); }
+Handle ColorListOf(std::int16_t slot) {
+    const DocumentRecord* document = GetDocumentRecord(slot);
+    return document ? document->colorList : kNoHandle;
+}
+bool HasColorList(std::int16_t slot) { return ColorListOf(slot) != kNoHandle; }
+
+// The walk over every colour a list holds (deleted ones left out).
+constexpr std::uint32_t kEveryColor = kWalkHidden | kWalkProcessInks;
+constexpr std::int32_t kColorMarkAttribute = 5;
+
+// Copies the colour into the destination list (an equal colour is reused):
+// the destination id, with bit 0x8000 set on failure.
+std::uint16_t CopyColorBetween(std::int16_t source, std::int16_t destination, std::uint16_t id) {
+    ColorId target = kNoColorId;
+    const std::int32_t result = CopyColorToList(ColorListOf(source), id, ColorListOf(destination), 0, kNoHandle, &target);
+    const bool copied = result == kCopyExists || result == kCopyCreated || result == kCopyReplaced ||
+                        result == kCopyReplacedInk;
+    return copied && !(target & kColorIdEndBit) ? target : static_cast<std::uint16_t>(0x8000);
+}
+
+// The temporary mark of every colour the destination held before a move.
+void MarkAllColors(std::int16_t slot) {
+    const Handle list = ColorListOf(slot);
+    for (ColorId id = GetFirstColorId(list, kEveryColor); !(id & kColorIdEndBit); id = GetNextColorId(list, kEveryColor, id))
+        SetColorAttribute(list, id, kColorMarkAttribute, 1);
+}
+
+// The ids of the colours without the mark; the marks are cleared.
+std::vector<std::uint16_t> TakeUnmarkedColors(std::int16_t slot) {
+    const Handle list = ColorListOf(slot);
+    std::vector<std::uint16_t> unmarked;
+    for (ColorId id = GetFirstColorId(list, kEveryColor); !(id & kColorIdEndBit);
+         id = GetNextColorId(list, kEveryColor, id)) {
+        if (GetColorAttribute(list, id, kColorMarkAttribute)) SetColorAttribute(list, id, kColorMarkAttribute, 0);
+        else unmarked.push_back(id);
+    }
+    return unmarked;
+}
 
 // Reset of the clipboard document before something is moved into it.
 void ResetClipboardTables(DocumentRecord* clipboard) {
@@ -88,7 +128,8 @@ bool BuildMaps(std::int16_t source, std::int16_t destination, StyleCopyMaps* map
     DocumentRecord* from = GetDocumentRecord(source);
     DocumentRecord* to = GetDocumentRecord(destination);
     if (!from || !to) return false;
-    const std::int32_t colors = HasColorList(source) && gColors->highestId ? gColors->highestId(source) + 1 : 9;
+    const ColorId highest = HasColorList(source) ? GetHighestColorId(ColorListOf(source)) : kNoColorId;
+    const std::int32_t colors = highest & kColorIdEndBit ? 9 : highest + 1;
     StyleCopyMaps made;
     made.color = NewMap(colors, kColorNotMapped);
     made.hj = NewMap(Count(from->hjList, kHJBytes) + 1, 0);
@@ -357,17 +398,17 @@ void WalkOne(Walk& walk, ItemRecord* item) {
         if (box) CollectColor(walk.source, walk.destination, walk.maps.color, item->backgroundColor);
     }
     if (walk.found) return;
-    ItemColorsCallback record{kNoHandle, item, 0, 0};
+    ItemColorsCallback record{{0, 0}, kNoHandle, item, 0, 0};
     if (query) {
         record.kind = 0;
-        SendModuleCallback(kCallbackItemColors, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &record);
         if (record.answer) walk.found = true;
     } else if (walk.mode <= kWalkReplace) {
         if (walk.mode == kWalkCollect) {
             // Modules list the colour ids their data uses; each is mapped.
             record.kind = 1;
             record.data = AllocateEmptyHandle();
-            SendModuleCallback(kCallbackItemColors, &record);
+            DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &record);
             const std::int32_t count = GetHandleSize(record.data) / 2;
             for (std::int32_t i = 0; i < count; i++)
                 CollectColor(walk.source, walk.destination, walk.maps.color, DerefHandleAs<std::uint16_t>(record.data)[i]);
@@ -375,7 +416,7 @@ void WalkOne(Walk& walk, ItemRecord* item) {
         }
         record.kind = 2;
         record.data = walk.maps.color;
-        SendModuleCallback(kCallbackItemColors, &record);
+        DispatchModuleCallback(kTargetEveryone, kCallbackItemColors, &record);
     }
     if (walk.mapFlag && walk.apply() && item->frameStyle != 0 && item->frameKind == 0)
         item->frameStyle = MapDash(walk.source, walk.destination, walk.maps.dash, item->frameStyle);
@@ -383,7 +424,6 @@ void WalkOne(Walk& walk, ItemRecord* item) {
 
 }  // namespace
 
-void SetStyleCopyColorService(const StyleCopyColorService* service) { gColors = service; }
 void SetTrapSpecificationCopier(TrapSpecificationCopier copier) { gTrapCopier = copier; }
 
 bool GetStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleCopyMaps* maps) {
@@ -398,7 +438,7 @@ bool GetStyleTablesForCopy(std::int16_t source, std::int16_t destination, StyleC
     if (destination == kClipboardDocumentSlot) ResetClipboardTables(to);
     StyleCopyMaps made;
     if (!BuildMaps(source, destination, &made)) return false;
-    if (HasColorList(destination) && gColors->markAll) gColors->markAll(destination);
+    if (HasColorList(destination)) MarkAllColors(destination);
     Moves().push_back({source, destination, made});
     *maps = made;
     return true;
@@ -427,9 +467,9 @@ void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, St
         break;
     }
     if (!maps) return;
-    if (HasColorList(destination) && gColors->takeUnmarked) {
+    if (HasColorList(destination)) {
         std::vector<AddedColor> added;
-        for (std::uint16_t id : gColors->takeUnmarked(destination)) {
+        for (std::uint16_t id : TakeUnmarkedColors(destination)) {
             for (std::int32_t i = Entries(maps->color) - 1; i >= 0; i--) {
                 if (Entry(maps->color, i) != id) continue;
                 added.push_back({static_cast<std::uint16_t>(i), id, 4});
@@ -444,8 +484,8 @@ void ReleaseStyleTablesForCopy(std::int16_t source, std::int16_t destination, St
 
 std::uint16_t MapColorForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id) {
     if (id == 0 || id == 1 || (id >= 5 && id <= 8)) return id;
-    if (!HasColorList(source) || !HasColorList(destination) || !gColors->copyColor) return kMapFailed;
-    const std::uint16_t copied = gColors->copyColor(source, destination, id);
+    if (!HasColorList(source) || !HasColorList(destination)) return kMapFailed;
+    const std::uint16_t copied = CopyColorBetween(source, destination, id);
     return (copied & 0x8000) ? 1 : copied;
 }
 

@@ -66,22 +66,6 @@ std::uint16_t MapParaStyleSheetForCopy(std::int16_t source, std::int16_t destina
 std::uint16_t MapCharStyleSheetForCopy(std::int16_t source, std::int16_t destination, std::uint16_t number);
 std::int16_t MapHJIndexForCopy(std::int16_t source, std::int16_t destination, std::int16_t index);
 
-// What the copy needs of the documents' colour lists; installed by the
-// colour code. Without it documents have no colour lists, so every colour
-// but the fixed defaults maps to Black.
-struct StyleCopyColorService {
-    bool (*hasList)(std::int16_t slot);
-    std::uint16_t (*highestId)(std::int16_t slot);
-    // Copies the colour into the destination list (an equal colour is
-    // reused): the destination id, with bit 0x8000 set on failure.
-    std::uint16_t (*copyColor)(std::int16_t source, std::int16_t destination, std::uint16_t id);
-    // The temporary mark of every colour the destination held before a move.
-    void (*markAll)(std::int16_t slot);
-    // The ids of the colours without the mark; clears the marks.
-    std::vector<std::uint16_t> (*takeUnmarked)(std::int16_t slot);
-};
-void SetStyleCopyColorService(const StyleCopyColorService* service);
-
 // A colour the move added: the trap specifications the source holds for it
 // are copied to the destination by the hook (none installed: nothing).
 struct AddedColor {
@@ -96,6 +80,7 @@ void SetTrapSpecificationCopier(TrapSpecificationCopier copier);
 // Callback 22: module item data takes part in the walk.
 constexpr std::int16_t kCallbackItemColors = 22;
 struct ItemColorsCallback {
+    std::uint32_t header[2];  // filled by the module dispatcher
     Handle data;     // kind 0: the colour id asked for; kind 1: ids appended; kind 2: the colour map
     ItemRecord* item;
     std::int16_t kind;

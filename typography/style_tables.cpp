@@ -10,6 +10,7 @@
 #include "text/text_formats.h"
 #include "typography/default_para_styles.h"
 #include "typography/list_definitions.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -148,8 +149,8 @@ bool IsStyleSheetUsed(std::int16_t number, bool isCharacter) {
             }
         }
     }
-    StyleInUseQuery query{static_cast<std::uint16_t>(number), static_cast<std::uint8_t>(isCharacter ? 0 : 1), 0};
-    SendModuleCallback(kCallbackStyleSheetInUse, &query);
+    StyleInUseQuery query{{0, 0}, static_cast<std::uint16_t>(number), static_cast<std::uint8_t>(isCharacter ? 0 : 1), 0};
+    DispatchModuleCallback(kTargetEveryone, kCallbackStyleSheetInUse, &query);
     return query.answer != 0;
 }
 

@@ -56,6 +56,7 @@ void DisposeTabListTable(Handle table);
 // The callback that asks modules whether a style sheet is in use.
 constexpr std::int16_t kCallbackStyleSheetInUse = 82;
 struct StyleInUseQuery {
+    std::uint32_t header[2];  // filled by the module dispatcher
     std::uint16_t number;
     std::uint8_t isParagraph;
     std::uint8_t answer;  // a module sets it nonzero

@@ -1,34 +1,12 @@
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
 LastErrorPair gPair{};
 bool gNotifying = false;
-ModuleCallbackDispatcher gDispatcher = nullptr;
-TargetedCallbackDispatcher gTargetedDispatcher = nullptr;
-CallbackSubscriptionCount gSubscriptionCount = nullptr;
 
 }  // namespace
-
-void SetModuleCallbackDispatcher(ModuleCallbackDispatcher dispatcher) { gDispatcher = dispatcher; }
-
-bool DispatchModuleCallback(std::int16_t callback, void* record) {
-    return gDispatcher ? gDispatcher(callback, record) : false;
-}
-
-void SetModuleCallbackRouting(TargetedCallbackDispatcher dispatcher, CallbackSubscriptionCount count) {
-    gTargetedDispatcher = dispatcher;
-    gSubscriptionCount = count;
-}
-
-bool DispatchModuleCallbackTo(std::int16_t target, std::int16_t callback, void* record) {
-    if (gTargetedDispatcher) return gTargetedDispatcher(target, callback, record);
-    return DispatchModuleCallback(callback, record);
-}
-
-std::int32_t IsCallbackSubscribed(std::int16_t callback) {
-    return gSubscriptionCount ? gSubscriptionCount(callback) : 0;
-}
 
 LastErrorPair GetLastFrameworkError() { return gPair; }
 
@@ -56,7 +34,7 @@ void NotifyFrameworkError() {
     FrameworkErrorCallbackRecord record{};
     record.code = saved.code;
     record.detail = saved.detail;
-    DispatchModuleCallback(kCallbackFrameworkError, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackFrameworkError, &record);
     gPair = saved;
     gNotifying = false;
 }

@@ -50,29 +50,6 @@ static_assert(sizeof(FrameworkErrorCallbackRecord) == 16);
 constexpr std::int16_t kCallbackFrameworkError = 381;
 constexpr std::int16_t kCallbackShowMessage = 365;
 
-// The plug-in layer installs the routine that hands a callback record to the
-// modules registered for it; it answers whether any module took it. Without
-// one, nothing is offered.
-using ModuleCallbackDispatcher = bool (*)(std::int16_t callback, void* record);
-void SetModuleCallbackDispatcher(ModuleCallbackDispatcher dispatcher);
-bool DispatchModuleCallback(std::int16_t callback, void* record);
-
-// Who hears a callback: every module, then the program's own handler; every
-// module only; or the first module that takes it (a module index names that
-// module alone). DispatchModuleCallback is the first of these.
-constexpr std::int16_t kCallbackTargetAll = -1;
-constexpr std::int16_t kCallbackTargetModulesOnly = -2;
-constexpr std::int16_t kCallbackTargetFirstTaker = -4;
-// The plug-in layer's routing by target, and its count of the modules
-// subscribed to a callback. Without routing a callback goes to the plain
-// dispatcher above; without a count no module is subscribed.
-using TargetedCallbackDispatcher = bool (*)(std::int16_t target, std::int16_t callback, void* record);
-using CallbackSubscriptionCount = std::int32_t (*)(std::int16_t callback);
-void SetModuleCallbackRouting(TargetedCallbackDispatcher dispatcher, CallbackSubscriptionCount count);
-bool DispatchModuleCallbackTo(std::int16_t target, std::int16_t callback, void* record);
-// How many modules are subscribed to the callback (0 none).
-std::int32_t IsCallbackSubscribed(std::int16_t callback);
-
 LastErrorPair GetLastFrameworkError();
 void ClearFrameworkError();
 // Sets the pair, notifies the modules and answers the code (for `return Fail(...)`).

@@ -9,6 +9,7 @@
 #include "system/window/messages.h"
 #include "ui/framework.h"
 #include "ui/framework_internal.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -181,8 +182,8 @@ bool IsFloatingPalette(sys::WindowHandle window) {
 void SetPaletteQuestionProc(PaletteQuestionProc procedure) { gQuestion = procedure; }
 
 bool AskModulesWhetherPalette(sys::WindowHandle window, bool answer) {
-    PaletteQuestionCallbackRecord record{window, static_cast<std::int16_t>(answer ? 1 : 0)};
-    DispatchModuleCallback(kCallbackPaletteQuestion, &record);
+    PaletteQuestionCallbackRecord record{{0, 0}, window, static_cast<std::int16_t>(answer ? 1 : 0)};
+    DispatchModuleCallback(kTargetEveryone, kCallbackPaletteQuestion, &record);
     return record.answer != 0;
 }
 

@@ -61,6 +61,7 @@ void SetPaletteQuestionProc(PaletteQuestionProc procedure);
 // far (1 a palette, 0 not), which a module may change.
 constexpr std::int16_t kCallbackPaletteQuestion = 316;
 struct PaletteQuestionCallbackRecord {
+    std::uint32_t header[2];  // filled by the module dispatcher
     sys::WindowHandle window;
     std::int16_t answer;
 };

@@ -14,6 +14,7 @@
 #include "ui/alert_answers.h"
 #include "ui/framework_errors.h"
 #include "ui/framework_internal.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -137,7 +138,7 @@ bool OfferToModules(std::int16_t message, std::int16_t alertId, std::int16_t* an
     if (gOffering) return false;
     gOffering = true;
     ShowMessageRecord record{{0, 0}, static_cast<std::uint16_t>(message), static_cast<std::uint16_t>(alertId), 0xFFFF, 0};
-    DispatchModuleCallback(kCallbackShowMessage, &record);
+    DispatchModuleCallback(kTargetEveryone, kCallbackShowMessage, &record);
     gOffering = false;
     if (record.handled && record.answer != 0xFFFF) {
         *answer = static_cast<std::int16_t>(record.answer);

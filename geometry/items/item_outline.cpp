@@ -284,14 +284,22 @@ Handle StrokedLineOutline(ItemRecord* item, Fixed inset, bool useCache, bool inV
 
 }  // namespace
 
-std::int16_t ItemCoordToView(Fixed c) {
-  const Fixed scale = ItemViewScale();
+namespace {
+
+std::int16_t CoordToViewAt(Fixed scale, Fixed c) {
   if (scale == kFixedOne) return static_cast<std::int16_t>((static_cast<std::int64_t>(c) + 0x8000) >> 16);
   return static_cast<std::int16_t>((static_cast<std::int64_t>(FixedMultiply(scale, c - kFixedOne)) + 0x18000) >> 16);
 }
 
+}  // namespace
+
+std::int16_t ItemCoordToView(Fixed c) { return CoordToViewAt(ItemViewScale(), c); }
+
 void ItemRectToView(const FixedRect& r, ShortRect* out) {
-  *out = {ItemCoordToView(r.left), ItemCoordToView(r.top), ItemCoordToView(r.right), ItemCoordToView(r.bottom)};
+  // The scale is asked once for the four sides: a paint converts many rectangles.
+  const Fixed scale = ItemViewScale();
+  *out = {CoordToViewAt(scale, r.left), CoordToViewAt(scale, r.top), CoordToViewAt(scale, r.right),
+          CoordToViewAt(scale, r.bottom)};
 }
 
 bool GetItemStyleRecord(const ItemRecord* item, DashStyleRecord* out) {

@@ -11,6 +11,7 @@
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -29,13 +30,15 @@ void PictureRectIsContentRect(ItemRecord* box, ShortRect* out) { GetBoxContentSc
 
 // Modules answer callback 376 with the area of the frames they draw.
 struct ModuleFrameRecord {
+    std::uint32_t header[2];  // filled by the dispatcher
     ItemRecord* item;
     std::uint16_t kindFlags;
     ShapeRegion area;
 };
 ShapeRegion AskModulesForFrame(ItemRecord* item, std::uint16_t kindFlags) {
-    ModuleFrameRecord record{item, kindFlags, {}};
-    return DispatchModuleCallback(376, &record) ? record.area : ShapeRegion{};
+    ModuleFrameRecord record{{0, 0}, item, kindFlags, {}};
+    DispatchModuleCallback(kTargetSubscribersOnly, 376, &record);
+    return record.area;
 }
 
 ShapeRegion DrawRectShape(std::uint16_t kindFlags) {

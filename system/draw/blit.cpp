@@ -83,9 +83,17 @@ struct BlitRequest {
 // Copies count 32-bit pixels (blue, green, red, alpha) with alpha replaced.
 void CopyPixelsWithAlpha(uint8_t* to, const uint8_t* from, size_t count, uint8_t alpha) {
     if constexpr (std::endian::native == std::endian::little) {
-        // Two pixels a word.
+        // Two pixels a word, eight at a time through a block of our own,
+        // which the compiler may keep in vector registers (the rows
+        // themselves might overlap for all it knows).
         const uint64_t high = (uint64_t(alpha) << 56) | (uint64_t(alpha) << 24);
         size_t i = 0;
+        for (; i + 8 <= count; i += 8) {
+            uint64_t v[4];
+            std::memcpy(v, from + 4 * i, sizeof v);
+            for (uint64_t& w : v) w = (w & 0x00FFFFFF00FFFFFFull) | high;
+            std::memcpy(to + 4 * i, v, sizeof v);
+        }
         for (; i + 2 <= count; i += 2) {
             uint64_t v;
             std::memcpy(&v, from + 4 * i, 8);

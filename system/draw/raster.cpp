@@ -108,6 +108,25 @@ void Keep(Brush& b, uint32_t first, uint32_t second, bool transparent, const Bru
     b.realised.paint = paint;
 }
 
+// 1 when every pixel of a one-bit pattern is set, 0 when none is, else -1.
+int UniformBits(const Bitmap& pattern) {
+    const int32_t w = pattern.width, whole = w / 8, rest = w % 8;
+    const uint8_t last = uint8_t(0xFF00 >> rest);
+    int seen = -1;
+    for (int32_t y = 0; y < pattern.height; ++y) {
+        const uint8_t* row = pattern.Row(y);
+        for (int32_t i = 0; i <= whole; ++i) {
+            const uint8_t keep = i < whole ? 0xFF : last;
+            if (keep == 0) break;
+            const uint8_t v = row[i] & keep;
+            const int here = v == 0 ? 0 : v == keep ? 1 : -1;
+            if (here < 0 || (seen >= 0 && here != seen)) return -1;
+            seen = here;
+        }
+    }
+    return seen;
+}
+
 }  // namespace
 
 BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
@@ -156,6 +175,15 @@ BrushPaint RealiseBrush(Context& c, DrawObject handle, const Bitmap& target) {
         // A plain one-bit pattern paints in the context's colours.
         const uint32_t zero = ColorValueFor(c, target, c.state.textColor);
         const uint32_t one = ColorValueFor(c, target, c.state.backColor);
+        // A pattern that gives one value everywhere (a solid pattern, or two
+        // equal colours) paints as that value, which fills whole rows at once.
+        const int uniform = UniformBits(*pat);
+        if (zero == one || uniform >= 0) {
+            paint.solid = true;
+            paint.w = paint.h = 0;
+            paint.value = uniform == 1 ? one : zero;
+            return paint;
+        }
         if (Reuse(*b, zero, one, false, paint)) return paint;
         // Ports make their pattern brushes anew with every colour, so the
         // last few realisations of one-bit patterns are also kept by their
@@ -439,11 +467,21 @@ void PaintRectSpan(Bitmap& t, int32_t y0, int32_t y1, int32_t x0, int32_t x1, co
             const Word v = Word((Op2<T>(brush.null ? 0 : brush.value, 0) & mask & kWordKeep<Bpp>) | high);
             Word out[kBlock];
             std::fill(out, out + kBlock, v);
-            const int32_t blocks = (x1 - x0) / kBlock, tail = (x1 - x0) % kBlock;
+            const int32_t n = x1 - x0, blocks = n / kBlock, tail = n % kBlock;
+            constexpr int32_t kHalf = kBlock / 2;
             for (int32_t y = y0; y < y1; ++y) {
                 uint8_t* at = t.Row(y) + kSize * size_t(x0);
-                for (int32_t k = 0; k < blocks; ++k, at += sizeof out) std::memcpy(at, out, sizeof out);
-                for (int32_t k = 0; k < tail; ++k, at += kSize) std::memcpy(at, &v, kSize);
+                if (n >= kBlock) {
+                    for (int32_t k = 0; k < blocks; ++k) std::memcpy(at + sizeof out * size_t(k), out, sizeof out);
+                    // The rest as one block ending at the span's end: it writes
+                    // some pixels twice, with the same value.
+                    if (tail) std::memcpy(at + kSize * size_t(n - kBlock), out, sizeof out);
+                } else if (n >= kHalf) {
+                    std::memcpy(at, out, kSize * kHalf);
+                    std::memcpy(at + kSize * size_t(n - kHalf), out, kSize * kHalf);
+                } else {
+                    for (int32_t k = 0; k < n; ++k, at += kSize) std::memcpy(at, &v, kSize);
+                }
             }
             return;
         }

@@ -1,6 +1,7 @@
 // Region objects: construction, combination, queries and the stored form.
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 #include "system/draw/draw_internal.h"
 
@@ -102,8 +103,11 @@ int CombineRegions(DrawObject dest, DrawObject a, DrawObject b, int mode) {
             return d->KindCode();
         }
     }
-    RegionData result = RegionData::Combine(*ra, *rb, mode);
-    *d = std::move(result);
+    // The result is made in storage kept from call to call and swapped in,
+    // so that a region combined again and again allocates nothing.
+    thread_local RegionData result;
+    RegionData::CombineInto(*ra, *rb, mode, result);
+    std::swap(*d, result);
     return d->KindCode();
 }
 
@@ -143,8 +147,7 @@ bool RectInRegion(DrawObject region, const DrawRect& rect) {
 bool SetRectRegion(DrawObject region, int32_t left, int32_t top, int32_t right, int32_t bottom) {
     RegionData* r = FindRegion(region);
     if (!r) return false;
-    *r = RegionData::FromRect(
-        {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
+    r->SetRect({std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)});
     return true;
 }
 

@@ -71,6 +71,10 @@ DrawRect RegionData::Bounds() const {
 
 int RegionData::KindCode() const {
     if (rows_.empty()) return kRegionNull;
+    // Two bands of a span or more each are two rectangles at least: the
+    // answer needs no count of them all, which would walk the region again
+    // after every change.
+    if (!measured_ && rows_.size() >= 2 && rows_[0].count >= 2 && rows_[1].count >= 2) return kRegionComplex;
     return RectCount() == 1 ? kRegionSimple : kRegionComplex;
 }
 
@@ -178,12 +182,15 @@ bool IsOneRect(const RegionData& r) { return r.bands.size() == 1 && r.bands[0].x
 // band of the other cut to the rectangle's rows and combined with its one
 // span, as the general combination does band by band. A region inside the
 // rectangle is its own intersection.
-RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rectFirst) {
+void IntersectWithRectInto(const RegionData& a, const RegionData& b, bool rectFirst, RegionData& out) {
     const RegionData& other = rectFirst ? b : a;
     const RegionBand rect = rectFirst ? a.bands[0] : b.bands[0];
     const DrawRect ob = other.Bounds();
-    if (ob.left >= rect.xs[0] && ob.right <= rect.xs[1] && ob.top >= rect.top && ob.bottom <= rect.bottom) return other;
-    RegionData out;
+    if (ob.left >= rect.xs[0] && ob.right <= rect.xs[1] && ob.top >= rect.top && ob.bottom <= rect.bottom) {
+        out = other;
+        return;
+    }
+    out.SetRect(DrawRect{});
     thread_local std::vector<int32_t> spans;
     // From the first band that ends below the rectangle's top.
     const auto bands = other.bands;
@@ -200,6 +207,11 @@ RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rect
         IntersectSpanLists(rect.xs, band.xs, spans);
         AppendBand(out, top, bottom, spans);
     }
+}
+
+RegionData IntersectWithRect(const RegionData& a, const RegionData& b, bool rectFirst) {
+    RegionData out;
+    IntersectWithRectInto(a, b, rectFirst, out);
     return out;
 }
 
@@ -223,9 +235,11 @@ void IntersectSpanLists(std::span<const int32_t> a, std::span<const int32_t> b, 
 
 void RegionData::SubtractRect(const DrawRect& r) {
     if (rows_.empty() || r.IsEmpty()) return;
-    // The bands the rectangle's rows cross, [i0, i1).
-    size_t i0 = 0;
-    while (i0 < rows_.size() && rows_[i0].bottom <= r.top) ++i0;
+    // The bands the rectangle's rows cross, [i0, i1): the first found by
+    // halving, for the bands are in order.
+    const size_t i0 = size_t(std::partition_point(rows_.begin(), rows_.end(), [&](const Row& row) {
+                                 return row.bottom <= r.top;
+                             }) - rows_.begin());
     size_t i1 = i0;
     while (i1 < rows_.size() && rows_[i1].top < r.bottom) ++i1;
     if (i0 == i1) return;
@@ -268,6 +282,13 @@ void RegionData::SubtractRect(const DrawRect& r) {
         mid.AppendBand(top, bottom, spans.data(), spans.size());
         mid.AppendBand(bottom, band.bottom, xs, band.count);
     }
+    // The rectangles the old bands held, for the count kept below.
+    size_t oldRects = 0, newRects = 0;
+    for (size_t k = from; k < to; ++k) oldRects += rows_[k].count / 2;
+    for (const Row& row : mid.rows_) newRects += row.count / 2;
+    const bool wasMeasured = measured_;
+    const DrawRect oldBounds = bounds_;
+    const size_t oldCount = rectCount_;
     // Put them in the place of the old ones.
     const uint32_t start = rows_[from].first;
     const uint32_t end = rows_[to - 1].first + rows_[to - 1].count;
@@ -279,6 +300,15 @@ void RegionData::SubtractRect(const DrawRect& r) {
     rows_.insert(rows_.begin() + std::ptrdiff_t(from), mid.rows_.begin(), mid.rows_.end());
     for (size_t k = from + mid.rows_.size(); k < rows_.size(); ++k) rows_[k].first = uint32_t(int64_t(rows_[k].first) + delta);
     Changed();
+    // A rectangle strictly inside the old left and right edges leaves them
+    // where they were (what lies beside it stays): the bounds and count are
+    // kept without walking the region again, which a paint taking out one
+    // item after another would do for each.
+    if (wasMeasured && !rows_.empty() && r.left > oldBounds.left && r.right < oldBounds.right) {
+        bounds_ = {oldBounds.left, rows_.front().top, oldBounds.right, rows_.back().bottom};
+        rectCount_ = oldCount - oldRects + newRects;
+        measured_ = true;
+    }
 }
 
 void RegionData::SetRect(const DrawRect& r) {
@@ -289,6 +319,14 @@ void RegionData::SetRect(const DrawRect& r) {
         const int32_t xs[2] = {r.left, r.right};
         AppendBand(r.top, r.bottom, xs, 2);
     }
+}
+
+void RegionData::CombineInto(const RegionData& a, const RegionData& b, int mode, RegionData& out) {
+    if (mode == kCombineAnd && !a.IsEmpty() && !b.IsEmpty() && (IsOneRect(a) || IsOneRect(b))) {
+        IntersectWithRectInto(a, b, IsOneRect(a), out);
+        return;
+    }
+    out = Combine(a, b, mode);
 }
 
 RegionData RegionData::Combine(const RegionData& a, const RegionData& b, int mode) {

@@ -107,6 +107,9 @@ public:
     bool operator==(const RegionData& o) const { return rows_ == o.rows_ && xs_ == o.xs_; }
 
     static RegionData Combine(const RegionData& a, const RegionData& b, int mode);
+    // The same into out (neither a nor b), whose storage an intersection with
+    // one rectangle reuses.
+    static void CombineInto(const RegionData& a, const RegionData& b, int mode, RegionData& out);
     static RegionData FromRects(const DrawRect* rects, size_t count);
 
     // Adds a band below the last one (joined with it when it touches and

@@ -442,10 +442,51 @@ bool ReadModuleVersionInfo(const std::string& path, std::vector<uint8_t>& block)
 
 // ---- loading for running ----
 
+namespace {
+
+// The loader maps a module's segments straight from the file: a segment that
+// reaches past the end of a cut file would fault when touched, so such a file
+// is refused before it is mapped.
+bool SegmentsLieInFile(const std::string& path) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    FileCloser closer(fd);
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    const uint64_t fileSize = static_cast<uint64_t>(st.st_size);
+    std::vector<uint8_t> header;
+    if (fileSize < 64 || !ReadAt(fd, 0, 64, header)) return false;
+    if (std::memcmp(header.data(), "\x7F" "ELF", 4) != 0 || header[4] != 2 || header[5] != 1) return false;
+    uint64_t phoff = 0;
+    uint16_t phentsize = 0, phnum = 0;
+    std::memcpy(&phoff, header.data() + 32, 8);
+    std::memcpy(&phentsize, header.data() + 54, 2);
+    std::memcpy(&phnum, header.data() + 56, 2);
+    if (phentsize < 56 || phnum == 0 || phoff > fileSize || uint64_t(phentsize) * phnum > fileSize - phoff) return false;
+    std::vector<uint8_t> table;
+    if (!ReadAt(fd, phoff, size_t(phentsize) * phnum, table)) return false;
+    for (uint16_t i = 0; i < phnum; ++i) {
+        const uint8_t* entry = table.data() + size_t(i) * phentsize;
+        uint32_t type = 0;
+        uint64_t offset = 0, fileBytes = 0;
+        std::memcpy(&type, entry, 4);
+        std::memcpy(&offset, entry + 8, 8);
+        std::memcpy(&fileBytes, entry + 32, 8);
+        if (type == 1 && (offset > fileSize || fileBytes > fileSize - offset)) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 ModuleHandle LoadLibraryModule(const std::string& path, std::string* error) {
     // An explicit path, never a search: the caller names the file it trusts.
     std::string p = path;
     if (p.find('/') == std::string::npos) p = "./" + p;
+    if (!SegmentsLieInFile(p)) {
+        if (error) *error = "the module file is damaged or not a module";
+        return nullptr;
+    }
     void* h = dlopen(p.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!h && error) {
         const char* e = dlerror();

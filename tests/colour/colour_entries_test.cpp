@@ -9,6 +9,7 @@
 #include "colour/colour_validation.h"
 #include "colour/default_colours.h"
 #include "colour_fixture.h"
+#include "tests/callback_subscriber.h"
 #include "ui/framework_errors.h"
 
 namespace {
@@ -347,19 +348,19 @@ TEST_F(ColourEntryTest, TheDescriptionRecordCarriesFlagsAndNameBothWays) {
 // A module subscribed to some callbacks that answers them itself.
 std::set<std::int16_t> gAnswered;
 std::vector<std::int16_t> gOffered;
-bool AnswerColourCallback(std::int16_t, std::int16_t callback, void* record) {
+std::uint32_t AnswerColourCallback(void* record) {
+    const auto callback = static_cast<std::int16_t>(test_callbacks::CallbackIdOf(record));
     gOffered.push_back(callback);
-    if (!gAnswered.count(callback)) return false;
+    if (!gAnswered.count(callback)) return 0;
     auto* colour = static_cast<ColorCallbackRecord*>(record);
     colour->handled = 1;
     colour->result = 77;
-    return true;
+    return 0;
 }
-std::int32_t SubscribedToColourCallback(std::int16_t callback) { return gAnswered.count(callback) ? 1 : 0; }
 
 TEST_F(ColourEntryTest, AModuleThatHandlesAColourCallbackStopsTheBuiltInWork) {
     gAnswered = {237, 238, 239, 240, 241, 242, 245, 251, 264};
-    SetModuleCallbackRouting(AnswerColourCallback, SubscribedToColourCallback);
+    for (std::int16_t id : gAnswered) test_callbacks::Subscribe(id, AnswerColourCallback);
     Handle copy = BeginColorListEdit(list);
     EXPECT_EQ(copy, 77u);
     EXPECT_EQ(CancelColorListEdit(list), 77u);
@@ -370,7 +371,7 @@ TEST_F(ColourEntryTest, AModuleThatHandlesAColourCallbackStopsTheBuiltInWork) {
     EXPECT_EQ(DeleteColor(list, kColorRed), 77);
     EXPECT_EQ(SetColorName(list, kColorRed, 0, "Scarlet"), 77);
     EXPECT_EQ(FirstTaggedRecordOfColor(list, kColorRed, 0, 0, -1, nullptr), 77);
-    SetModuleCallbackRouting(nullptr, nullptr);
+    test_callbacks::StopHost();
     gAnswered.clear();
     EXPECT_EQ(Name(kColorRed), "Red");
     EXPECT_EQ(GetColorAttribute(list, kColorRed, 108), 0u);

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "colour_fixture.h"
+#include "tests/callback_subscriber.h"
 #include "ui/framework_errors.h"
 
 namespace {
@@ -73,14 +74,18 @@ std::vector<std::uint32_t> gReserved;
 std::vector<std::pair<std::uint32_t, ColorModelHandler>> gSubscribers;
 std::uint32_t Reserve(std::int32_t count) {
     gReserved.push_back(static_cast<std::uint32_t>(count));
-    return 5000;
+    test_callbacks::StartHost();
+    std::uint32_t first = 0;
+    EXPECT_EQ(AllocateCallbackIds(static_cast<std::uint16_t>(count), &first), 0u);
+    return first;
 }
 bool Subscribe(std::uint32_t id, ColorModelHandler handler, std::int32_t) {
     gSubscribers.emplace_back(id, handler);
     return true;
 }
 bool gModuleFirst = false;
-bool Route(std::int16_t, std::int16_t callback, void* record) {
+std::uint32_t Route(void* record) {
+    const std::int32_t callback = test_callbacks::CallbackIdOf(record);
     auto* request = static_cast<ColorModelRequest*>(record);
     if (gModuleFirst && !request->handled) {
         request->handled = 1;
@@ -88,23 +93,22 @@ bool Route(std::int16_t, std::int16_t callback, void* record) {
     }
     for (auto& [id, handler] : gSubscribers)
         if (id == static_cast<std::uint32_t>(callback)) handler(request);
-    return request->handled != 0;
+    return 0;
 }
-std::int32_t Count(std::int16_t) { return 1; }
 
 TEST_F(ColourModelTest, AfterBindingAModuleAheadOfTheBuiltInHandlerAnswersFirst) {
     SetColorModelCallbackHost(Reserve, Subscribe);
-    SetModuleCallbackRouting(Route, Count);
     ASSERT_EQ(BindColorModelCallbacks(), 1);
     ASSERT_FALSE(gReserved.empty());
     std::uint32_t callback[8];
     ASSERT_EQ(GetColorModelCallback(MakeFourCharCode("ZCMK"), callback), 1);
-    EXPECT_GE(callback[0], 5000u);
+    EXPECT_GE(callback[0], 392u);
+    test_callbacks::Subscribe(static_cast<std::int32_t>(callback[0]), Route);
     EXPECT_EQ(GetModelComponentCount(MakeFourCharCode("ZCMK")), 4) << "through the callback now";
     gModuleFirst = true;
     EXPECT_EQ(GetModelComponentCount(MakeFourCharCode("ZCMK")), 7);
     gModuleFirst = false;
-    SetModuleCallbackRouting(nullptr, nullptr);
+    test_callbacks::StopHost();
     SetColorModelCallbackHost(nullptr, nullptr);
     // The registry is made again for the other tests, served by handlers.
     DisposeColorModelRegistry();

@@ -187,6 +187,50 @@ TEST_F(ColourOutputTest, TheDisplayCacheHoldsUntilTheChangeCounterMoves) {
     EXPECT_EQ(GetColorError(), kColorErrNullOutput);
 }
 
+// While a memo is open a colour's screen value is found once; what would
+// make the display cache stale makes the memo find the colour again.
+TEST_F(ColourOutputTest, TheDisplayMemoGoesStaleWithTheCacheItMirrors) {
+    const ColorId id = NewColor("Teal", kModelRgb, {0, 40000, 40000}, false);
+    auto shown = [&](Handle in) {
+        std::uint16_t rgb[3] = {};
+        GetColorDisplayRgb(in, id, 65535, rgb);
+        return rgb[1];
+    };
+    auto edit = [&](std::uint16_t green) {
+        const std::uint16_t c[3] = {0, green, 40000};
+        char value[256] = {};
+        EncodeModelValueString(kModelRgb, c, value);
+        ASSERT_EQ(SetColorValue(list, id, 1, kModelRgb, value), 1);
+    };
+    // A second list where the same id is another colour.
+    Handle other = BuildDefaultColorList();
+    ASSERT_NE(other, kNoHandle);
+    ColorId same = AddNewColor(other);
+    while (same < id) same = AddNewColor(other);
+    ASSERT_EQ(same, id);
+    const std::uint16_t c[3] = {0, 1000, 1000};
+    char value[256] = {};
+    EncodeModelValueString(kModelRgb, c, value);
+    ASSERT_EQ(SetColorValue(other, id, 1, kModelRgb, value), 1);
+    {
+        const ScopedDisplayColorMemo memo;
+        EXPECT_EQ(shown(list), 40000);
+        EXPECT_EQ(shown(other), 1000) << "each list its own colour";
+        EXPECT_EQ(shown(list), 40000);
+        edit(30000);
+        ColorChanged(list, id, kColorChangedValue);
+        EXPECT_EQ(shown(list), 30000) << "a changed colour";
+        edit(20000);
+        IncrementColorListChangeCount(list);
+        EXPECT_EQ(shown(list), 20000) << "a list whose change count moved";
+    }
+    edit(10000);
+    ColorChanged(list, id, kColorChangedValue);
+    const ScopedDisplayColorMemo memo;
+    EXPECT_EQ(shown(list), 10000) << "an edit between memos";
+    DisposeColorList(other);
+}
+
 TEST_F(ColourOutputTest, ScreenPrintAndGreyValuesOfTheDefaults) {
     std::uint16_t rgb[3];
     GetColorDisplayRgb(list, kColorRed, 32768, rgb);

@@ -9,14 +9,16 @@
 #include "colour/pixel_jobs.h"
 #include "colour/value_conversion.h"
 #include "conversion_fixture.h"
+#include "tests/callback_subscriber.h"
 #include "ui/framework_errors.h"
 
 namespace {
 
 std::set<std::int16_t> gHandled;
 
-bool Answer(std::int16_t, std::int16_t callback, void* record) {
-    if (!gHandled.count(callback)) return false;
+std::uint32_t Answer(void* record) {
+    const auto callback = static_cast<std::int16_t>(test_callbacks::CallbackIdOf(record));
+    if (!gHandled.count(callback)) return 0;
     switch (callback) {
         case kCallbackConvertValue: {
             auto* r = static_cast<ConvertValueCallbackRecord*>(record);
@@ -27,21 +29,20 @@ bool Answer(std::int16_t, std::int16_t callback, void* record) {
         case kCallbackConvertComponents: static_cast<ConvertComponentsCallbackRecord*>(record)->handled = 1; break;
         case kCallbackColorContext: static_cast<ColorContextCallbackRecord*>(record)->handled = 1; break;
         case kCallbackPixelJob: static_cast<PixelJob*>(record)->stepIndex = 8; break;
-        default: return false;
+        default: return 0;
     }
-    return true;
+    return 0;
 }
-std::int32_t Subscribed(std::int16_t callback) { return gHandled.count(callback) ? 1 : 0; }
 
 class ConversionCallbacksTest : public ConversionFixture {
 protected:
     void SetUp() override {
         ConversionFixture::SetUp();
         gHandled = {kCallbackConvertValue, kCallbackConvertComponents, kCallbackColorContext, kCallbackPixelJob};
-        SetModuleCallbackRouting(Answer, Subscribed);
+        for (std::int16_t id : gHandled) test_callbacks::Subscribe(id, Answer);
     }
     void TearDown() override {
-        SetModuleCallbackRouting(nullptr, nullptr);
+        test_callbacks::StopHost();
         gHandled.clear();
         ConversionFixture::TearDown();
     }
@@ -78,7 +79,7 @@ TEST_F(ConversionCallbacksTest, AHandlingModuleStopsTheBuiltInWork) {
     EXPECT_EQ(DerefHandleAs<std::uint8_t>(job.buffer)[0], 1) << "the module ran the steps";
     DisposeHandleAndClear(&job.buffer);
 
-    SetModuleCallbackRouting(nullptr, nullptr);
+    test_callbacks::StopHost();
     EXPECT_EQ(ConvertColorValue(kModelRgb, "ZRGB###", kPurposeDefined, 65535, 0, kModelGray, kPurposeScreen, out), 1);
     EXPECT_STREQ(out, "ZGRY!");
 }

@@ -37,6 +37,7 @@
 #include "ui/alert_answers.h"
 #include "ui/framework_errors.h"
 #include "ui/file_dialogs.h"
+#include "tests/callback_subscriber.h"
 
 namespace e2e {
 namespace {
@@ -252,7 +253,8 @@ TEST_F(DocumentFilesProgramTest, RevertToSavedAsksAndGoesBackToTheFile) {
         // that answers the question: no question, and the reader is quiet.
         static int takeOver;
         takeOver = 1;
-        SetModuleCallbackDispatcher([](std::int16_t callback, void* record) {
+        test_callbacks::Subscribe({kCallbackRevertCommand, kCallbackRevertQuestion}, [](void* record) -> std::uint32_t {
+            const std::int32_t callback = test_callbacks::CallbackIdOf(record);
             auto* bytes = static_cast<std::uint8_t*>(record);
             if (callback == kCallbackRevertCommand && takeOver) bytes[9] = 1;
             if (callback == kCallbackRevertQuestion && !takeOver) {
@@ -260,7 +262,7 @@ TEST_F(DocumentFilesProgramTest, RevertToSavedAsksAndGoesBackToTheFile) {
                 std::memcpy(&answer, bytes + 8, sizeof answer);
                 *answer = 1;
             }
-            return true;
+            return 0;
         });
         AddBoxes(1);
         gAlerts.clear();
@@ -272,7 +274,7 @@ TEST_F(DocumentFilesProgramTest, RevertToSavedAsksAndGoesBackToTheFile) {
         EXPECT_EQ(CountItems(), saved + 1) << "the module answered OK";
         EXPECT_TRUE(gAlerts.empty()) << "no question asked";
         EXPECT_EQ(DocumentOpenFlags, 0) << "the reader's alerts are allowed again afterwards";
-        SetModuleCallbackDispatcher(nullptr);
+        for (std::int32_t id : {kCallbackRevertCommand, kCallbackRevertQuestion}) DeactivateSubscriptions(id, 0, 0xFFFF);
     });
     RunScript(std::move(steps));
 }

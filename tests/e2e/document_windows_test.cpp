@@ -30,6 +30,7 @@
 #include "ui/alert_answers.h"
 #include "ui/event_polling.h"
 #include "ui/framework_errors.h"
+#include "tests/callback_subscriber.h"
 
 namespace e2e {
 namespace {
@@ -437,17 +438,17 @@ TEST_F(DocumentWindowTest, F3ZoomsTheWindowAndCtrlAltVTypesIntoTheViewField) {
 }
 
 std::vector<std::int16_t> gCallbacks;
-bool RecordCallbacks(std::int16_t callback, void*) {
-    if (callback != 10) gCallbacks.push_back(callback);
-    return false;
+std::uint32_t RecordCallbacks(void* record) {
+    gCallbacks.push_back(static_cast<std::int16_t>(test_callbacks::CallbackIdOf(record)));
+    return 0;
 }
 
 TEST_F(DocumentWindowTest, TheWindowMenuArrangesAndModulesHearOfActivation) {
-    SetModuleCallbackDispatcher(RecordCallbacks);
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     NewDocumentSteps(steps);
     steps.push_back([] {
+        test_callbacks::Subscribe({11, 12}, RecordCallbacks);
         const std::vector<sys::WindowHandle> windows = sys::GetChildWindows(GetMdiClientWindow());
         ASSERT_EQ(windows.size(), 2u);
         DispatchMenuCommand(kCommandTileVertically);
@@ -461,7 +462,6 @@ TEST_F(DocumentWindowTest, TheWindowMenuArrangesAndModulesHearOfActivation) {
         EXPECT_EQ(gCallbacks, (std::vector<std::int16_t>{11, 12}));
     });
     RunScript(std::move(steps));
-    SetModuleCallbackDispatcher(nullptr);
 }
 
 // The clipboard document's window: hidden until Show Clipboard, an MDI child

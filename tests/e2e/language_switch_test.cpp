@@ -23,6 +23,7 @@
 #include "ui/framework_errors.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
+#include "tests/callback_subscriber.h"
 
 namespace e2e {
 namespace {
@@ -40,7 +41,8 @@ struct Heard {
 };
 std::vector<Heard> gHeard;
 
-bool RecordCallbacks(std::int16_t callback, void* record) {
+std::uint32_t RecordCallbacks(void* record) {
+    const auto callback = static_cast<std::int16_t>(test_callbacks::CallbackIdOf(record));
     Heard heard{callback};
     if (callback == kCallbackLanguageChanged) {
         const auto* changed = static_cast<const LanguageChangedRecord*>(record);
@@ -52,10 +54,16 @@ bool RecordCallbacks(std::int16_t callback, void* record) {
         heard.edit = menus->edit;
         heard.window = menus->window;
     } else {
-        return false;
+        return 0;
     }
     gHeard.push_back(heard);
-    return false;
+    return 0;
+}
+void Listen(bool on) {
+    for (std::int32_t id : {kCallbackLanguageChanged, kCallbackMenusRebuilt}) {
+        if (on) test_callbacks::Subscribe(id, RecordCallbacks);
+        else DeactivateSubscriptions(id, 0, 0xFFFF);
+    }
 }
 
 // A Colors palette stand-in: its View command opens or closes it, its title
@@ -148,7 +156,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
         SetFilterCallerHook(ModuleCalling);
         RegisterTextImportFilter(MakeFourCharCode("WRD "), "Word Processor", 0);
         SetFilterCallerHook(nullptr);
-        SetModuleCallbackDispatcher(RecordCallbacks);
+        Listen(true);
         before = Look();
 
         // A default print style named in another language takes this one's word.
@@ -163,7 +171,7 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
         DispatchMenuCommand(226);  // Edit > Program Language > U.S. English
         back = Look();
 
-        SetModuleCallbackDispatcher(nullptr);
+        Listen(false);
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);
     };
     ASSERT_EQ(Run(), 0);
@@ -223,9 +231,9 @@ TEST_F(LanguageSwitchRun, AModuleThatCannotBeLoadedLeavesTheProgramsResources) {
         fs::copy_file(kLexopak, copy);
         RegisterModuleFile(copy.string());
         fs::remove(copy);
-        SetModuleCallbackDispatcher(RecordCallbacks);
+        Listen(true);
         SwitchInterfaceLanguage(kInternationalEnglish);
-        SetModuleCallbackDispatcher(nullptr);
+        Listen(false);
         seen = Look();
         resourceFile = GetInterfaceLanguageResourceFile();
         sys::PostWindowMessage(GetFrameWindow(), sys::kMessageClose, 0, 0);

@@ -16,6 +16,7 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "ui/framework_errors.h"
+#include "tests/callback_subscriber.h"
 
 namespace e2e {
 namespace {
@@ -31,13 +32,12 @@ struct Heard {
 };
 
 std::vector<Heard> gHeard;
-bool gSubscribed = true;
 bool gStopTicks = false;
 bool gPaintBegun = false;
 
-std::int32_t Subscriptions(std::int16_t callback) { return callback == kCallbackDocumentWindow && gSubscribed ? 1 : 0; }
-
-bool Module(std::int16_t target, std::int16_t callback, void* record) {
+std::uint32_t Module(void* record) {
+    const auto callback = static_cast<std::int16_t>(test_callbacks::CallbackIdOf(record));
+    const std::int16_t target = test_callbacks::RunningTarget();
     if (callback == kCallbackDocumentWindow) {
         auto* r = static_cast<DocumentWindowCallbackRecord*>(record);
         EXPECT_EQ(r->callback, kCallbackDocumentWindow);
@@ -47,14 +47,22 @@ bool Module(std::int16_t target, std::int16_t callback, void* record) {
         // The paint is told once its drawing has begun: the window's update area is taken.
         sys::Rect left{};
         if (r->kind == kWindowEventPaint) gPaintBegun = !sys::GetUpdateRect(r->window, &left, false);
-        return true;
+        return 0;
     }
     if (callback >= kCallbackModuleItemActivated && callback <= kCallbackModuleItemTick) {
         auto* r = static_cast<ModuleItemWindowRecord*>(record);
         gHeard.push_back({target, callback, -1, 0, 0, r->item});
-        return true;
     }
-    return false;
+    return 0;
+}
+
+// A fresh registry in which the test hears the item callbacks and, when
+// asked, the window's own.
+void Listen(bool windowEvents) {
+    test_callbacks::StartHost();
+    for (std::int32_t id = kCallbackModuleItemActivated; id <= kCallbackModuleItemTick; ++id)
+        test_callbacks::Subscribe(id, Module);
+    if (windowEvents) test_callbacks::Subscribe(kCallbackDocumentWindow, Module);
 }
 
 std::vector<std::int16_t> Kinds(std::int16_t callback = kCallbackDocumentWindow) {
@@ -74,12 +82,9 @@ protected:
     void SetUp() override {
         ScriptedProgramTest::SetUp();
         gHeard.clear();
-        gSubscribed = true;
         gStopTicks = false;
-        SetModuleCallbackRouting(Module, Subscriptions);
     }
     void TearDown() override {
-        SetModuleCallbackRouting(nullptr, nullptr);
         ScriptedProgramTest::TearDown();
     }
 };
@@ -89,6 +94,7 @@ TEST_F(WindowCallbackTest, ASubscribedModuleHearsTheWindowsEventsAndMayStopATick
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([&window] {
+        Listen(true);
         window = GetActiveDocumentWindow();
         ASSERT_NE(window, 0u);
         gHeard.clear();
@@ -103,12 +109,12 @@ TEST_F(WindowCallbackTest, ASubscribedModuleHearsTheWindowsEventsAndMayStopATick
         EXPECT_TRUE(gPaintBegun);
         sys::SendWindowMessage(window, sys::kMessageNcActivate, 1, 0);
         const std::vector<Heard> expected{
-            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventSize, window, sys::kSizeRestored, nullptr},
-            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventMinimumSize, window,
+            {kTargetFirstEligible, kCallbackDocumentWindow, kWindowEventSize, window, sys::kSizeRestored, nullptr},
+            {kTargetFirstEligible, kCallbackDocumentWindow, kWindowEventMinimumSize, window,
              reinterpret_cast<std::intptr_t>(&info), nullptr},
-            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventPaint, window, 0, nullptr},
-            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventActivated, window, 0, nullptr},
-            {kCallbackTargetFirstTaker, kCallbackDocumentWindow, kWindowEventAfterActivation, window, 0, nullptr}};
+            {kTargetFirstEligible, kCallbackDocumentWindow, kWindowEventPaint, window, 0, nullptr},
+            {kTargetFirstEligible, kCallbackDocumentWindow, kWindowEventActivated, window, 0, nullptr},
+            {kTargetFirstEligible, kCallbackDocumentWindow, kWindowEventAfterActivation, window, 0, nullptr}};
         EXPECT_EQ(gHeard, expected);
         gHeard.clear();
     });
@@ -129,7 +135,7 @@ TEST_F(WindowCallbackTest, ASubscribedModuleHearsTheWindowsEventsAndMayStopATick
         sys::SendWindowMessage(window, sys::kMessageTimer, kApplicationTimerId, 0);
         EXPECT_EQ(Callbacks(), (std::vector<std::int16_t>{kCallbackDocumentWindow, kCallbackModuleItemTick}));
         EXPECT_EQ(gHeard.back().item, item);
-        EXPECT_EQ(gHeard.back().target, kCallbackTargetAll) << "every module hears of its item";
+        EXPECT_EQ(gHeard.back().target, kTargetEveryone) << "every module hears of its item";
         gStopTicks = true;
         gHeard.clear();
         sys::SendWindowMessage(window, sys::kMessageTimer, kApplicationTimerId, 0);
@@ -137,11 +143,11 @@ TEST_F(WindowCallbackTest, ASubscribedModuleHearsTheWindowsEventsAndMayStopATick
         gStopTicks = false;
 
         // Without subscribers the window events are not sent; the item's still are.
-        gSubscribed = false;
+        Listen(false);
         gHeard.clear();
         sys::SendWindowMessage(window, sys::kMessageTimer, kApplicationTimerId, 0);
         EXPECT_EQ(Callbacks(), std::vector<std::int16_t>{kCallbackModuleItemTick});
-        gSubscribed = true;
+        Listen(true);
 
         // Activation under the Content tool tells the item's module; under the Item tool not.
         struct Case {

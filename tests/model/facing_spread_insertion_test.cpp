@@ -6,6 +6,7 @@
 #include "platform/memory.h"
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class FacingSpreadInsertionTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        SetModuleCallbackHandler(nullptr);
+        test_callbacks::StopHost();
     }
 
     // Pages of 300 pt, so that a spread of three pages fits: pages 1 to 3

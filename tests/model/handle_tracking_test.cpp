@@ -37,6 +37,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "model_fixture.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -518,13 +519,13 @@ TEST_F(HandleTrackingTest, WithControlATextBoxsTypeSizesFollowItsHeight) {
 TEST_F(HandleTrackingTest, AModulesItemHearsOfItsResize) {
     static std::vector<std::pair<std::int16_t, ItemRecord*>> heard;
     heard.clear();
-    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+    test_callbacks::Listen({152, 328}, [](std::int16_t callback, void* record) {
         if (callback == 152 || callback == 328) heard.push_back({callback, static_cast<ItemRecord**>(record)[1]});
     });
     ItemRecord* item = AddBox(spread, kItemModule, OnPage(100, 100, 80, 40));
     SelectItem(item);
     Drag(180, 140, {200, 150});
-    SetModuleCallbackHandler(nullptr);
+    test_callbacks::StopHost();
     ASSERT_EQ(heard.size(), 1u);
     EXPECT_EQ(heard[0].first, 152);
     EXPECT_EQ(heard[0].second, item);

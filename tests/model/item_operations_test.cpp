@@ -23,6 +23,7 @@
 #include "text/model_services_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -39,7 +40,7 @@ protected:
         FailScratchWritesAfter(-1);
         FreeItemGeometrySnapshot();
         KeepGeometrySnapshotForUndo(false);
-        SetModuleCallbackHandler(nullptr);
+        test_callbacks::StopHost();
         SetAlertHandler(nullptr);
         EventModifiers = 0;
         UndoableDeletionsPreference = true;
@@ -650,7 +651,7 @@ TEST_F(ItemOperationsTest, TheItemToolSelectsTheOutermostGroupAndCreationToolsNo
 TEST_F(ItemOperationsTest, AModuleItemIsAsSmallAsItsModuleSaysAndItsModuleHearsOfItsEnd) {
     static std::vector<std::int16_t> heard;
     heard.clear();
-    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+    test_callbacks::Listen({kCallbackModuleMinimumSize, kCallbackModuleContentLost}, [](std::int16_t callback, void* record) {
         auto* about = static_cast<ModuleItemCallbackRecord*>(record);
         if (callback == kCallbackModuleMinimumSize) {
             about->minimumWidth = Pt(40);
@@ -680,7 +681,7 @@ TEST_F(ItemOperationsTest, AModuleItemIsAsSmallAsItsModuleSaysAndItsModuleHearsO
 TEST_F(ItemOperationsTest, AModuleItemsContentGoesWithItsScratchCopy) {
     static int told;
     told = 0;
-    SetModuleCallbackHandler([](std::int16_t callback, void*) { told += callback == kCallbackModuleContentLost; });
+    test_callbacks::Listen({kCallbackModuleContentLost}, [](std::int16_t callback, void*) { told += callback == kCallbackModuleContentLost; });
     ItemRecord* item = AddBox(spread, kItemModule, OnPage(0, 100, 30, 30));
     ASSERT_EQ(CopyBytesToNewHandle("data", &item->content, 4), 0);
     const std::int32_t copies = CountScratchCopies();
@@ -704,7 +705,7 @@ TEST_F(ItemOperationsTest, TextPathsAreToldOfContentEditingAndAreNoTextBoxesInAS
     ItemRecord* box = AddBox(spread, kItemTextBox, OnPage(100));
     static std::vector<std::pair<std::int16_t, ItemRecord*>> heard;
     heard.clear();
-    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+    test_callbacks::Listen({kCallbackTextPathSelected, kCallbackTextPathDeselected}, [](std::int16_t callback, void* record) {
         if (callback == kCallbackTextPathSelected || callback == kCallbackTextPathDeselected) {
             heard.push_back({callback, static_cast<TextPathCallbackRecord*>(record)->item});
         }
@@ -929,7 +930,7 @@ TEST_F(ItemOperationsTest, ModulesAreToldOfADeletionAndAltShiftShredsUnlessAModu
     static std::vector<DeletionCallbackRecord> notices;
     static std::uint16_t answer;
     notices.clear();
-    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+    test_callbacks::Listen({kCallbackDeletionNotice}, [](std::int16_t callback, void* record) {
         if (callback != kCallbackDeletionNotice) return;
         auto* notice = static_cast<DeletionCallbackRecord*>(record);
         notices.push_back(*notice);

@@ -19,6 +19,7 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_records.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -589,7 +590,7 @@ TEST_F(MasterApplyTest, AModuleDenyingEqualityLeavesEveryCopyAlone) {
     const std::uint16_t number = box->masterItemNumber;
     static int asked[2];
     asked[0] = asked[1] = 0;
-    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+    test_callbacks::Listen({kCallbackMasterAttributesEqual, kCallbackMasterContentEqual}, [](std::int16_t callback, void* record) {
         if (callback != kCallbackMasterAttributesEqual && callback != kCallbackMasterContentEqual) return;
         asked[callback - kCallbackMasterContentEqual]++;
         auto* equality = static_cast<MasterEqualityCallbackRecord*>(record);
@@ -600,7 +601,7 @@ TEST_F(MasterApplyTest, AModuleDenyingEqualityLeavesEveryCopyAlone) {
     ASSERT_TRUE(EnterMasterView(3));
     box->backgroundColor = 5;
     EXPECT_EQ(LeaveMasterView(), 0);
-    SetModuleCallbackHandler(nullptr);
+    test_callbacks::StopHost();
     EXPECT_GT(asked[1], 0);
     for (std::int16_t p = 1; p <= 3; p++) EXPECT_EQ(CopyOnPage(p, number)->backgroundColor, 0) << p;
     ExpectConsistent();

@@ -10,6 +10,7 @@
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -321,14 +322,14 @@ TEST_F(MasterCompareTest, ModuleItemsCompareAndCopyTheirSettingsAndContent) {
 
     ASSERT_FALSE(MasterContentEqual(master, copy, true));
     gContentLost.clear();
-    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+    test_callbacks::Listen({kCallbackModuleContentLost}, [](std::int16_t callback, void* record) {
         auto* item = static_cast<ModuleItemCallbackRecord*>(record)->item;
         gContentLost.emplace_back(callback, item);
         // The module still sees the old content when it is told.
         EXPECT_EQ(GetHandleSize(item->content), 3);
     });
     CopyMasterContent(copy, master);
-    SetModuleCallbackHandler(nullptr);
+    test_callbacks::StopHost();
     ASSERT_EQ(gContentLost.size(), 1u);
     EXPECT_EQ(gContentLost[0].first, kCallbackModuleContentLost);
     EXPECT_EQ(gContentLost[0].second, copy);

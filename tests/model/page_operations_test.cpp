@@ -8,6 +8,7 @@
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -15,10 +16,10 @@ class PageOperationsTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        SetModuleCallbackHandler(nullptr);
+        test_callbacks::StopHost();
     }
     void TearDown() override {
-        SetModuleCallbackHandler(nullptr);
+        test_callbacks::StopHost();
         ModelTest::TearDown();
     }
     static std::int32_t Pages() { return GetLastPageNumber(); }
@@ -213,7 +214,7 @@ TEST_F(PageOperationsTest, DeletingEveryPageIsRefusedWhoeverAsks) {
 TEST_F(PageOperationsTest, AModuleMayVetoADeletion) {
     ASSERT_EQ(NewDocument(false), 0);
     ASSERT_TRUE(InsertPages(1, 2, 0, nullptr));
-    SetModuleCallbackHandler([](std::int16_t callback, void* record) {
+    test_callbacks::Listen({kCallbackDeletePages}, [](std::int16_t callback, void* record) {
         if (callback == kCallbackDeletePages) static_cast<PageCallbackRecord*>(record)->cancel = 1;
     });
     EXPECT_FALSE(DeletePages(2, 2, 0));

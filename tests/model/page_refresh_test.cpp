@@ -13,6 +13,7 @@
 #include "system/module/module.h"
 #include "text/model_services_text.h"
 #include "ui/palette.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ class PageRefreshTest : public ModelTest {
 protected:
     void SetUp() override {
         ModelTest::SetUp();
-        SetModuleCallbackHandler(nullptr);
+        test_callbacks::StopHost();
         saved = GetPageRefreshHooks();
         PageRefreshHooks hooks;
         hooks.showBusyCursor = [] { Seen.busy++; };

@@ -19,19 +19,18 @@
 #include "shell/startup_tables.h"
 #include "system/module/module.h"
 #include "ui/framework_errors.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
 std::string gSent;
 std::vector<int> gCallbacks;
 std::vector<std::uint32_t> gCallbackWords;
-bool RecordCallback(std::int16_t target, std::int16_t callback, void* record) {
-    EXPECT_EQ(target, kCallbackTargetAll);
+void RecordCallback(std::int16_t callback, void* record) {
+    EXPECT_EQ(test_callbacks::RunningTarget(), kTargetEveryone);
     gCallbacks.push_back(callback);
     gCallbackWords.push_back(static_cast<const std::uint32_t*>(record)[2]);
-    return false;
 }
-std::int32_t NoSubscribers(std::int16_t) { return 0; }
 void Capture(std::int16_t, std::int16_t size, Handle data) {
     gSent.append(DerefHandleAs<const char>(data), static_cast<std::size_t>(size));
 }
@@ -50,7 +49,7 @@ protected:
         gSent.clear();
         gCallbacks.clear();
         gCallbackWords.clear();
-        SetModuleCallbackRouting(RecordCallback, NoSubscribers);
+        test_callbacks::Listen({165, 190, 191, 192, 193, 368, 369, 370, 371}, RecordCallback);
         ASSERT_TRUE(AllocatePsBuffer());
         const VersionText saved = GetProgramVersionText();
         savedVersion_ = saved;
@@ -59,7 +58,7 @@ protected:
     void TearDown() override {
         FreePsBuffers();
         SavedStandardProcs().comment = nullptr;
-        SetModuleCallbackRouting(nullptr, nullptr);
+        test_callbacks::StopHost();
         SetProgramVersionText(savedVersion_);
         SetOutputToFile(false);
     }

@@ -12,6 +12,7 @@
 #include "system/display/display.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -121,14 +122,11 @@ bool CursorModules(std::int16_t callback, void* record) {
 
 // The module host's routing: who was offered the request, and whether any
 // module subscribed to it.
-bool gSubscribed = true;
 std::vector<std::int16_t> gTargets;
-bool RouteCursorRequest(std::int16_t target, std::int16_t callback, void* record) {
-    if (callback == kCallbackCursorRequest) gTargets.push_back(target);
-    return CursorModules(callback, record);
-}
-std::int32_t CountCursorModules(std::int16_t callback) {
-    return callback == kCallbackCursorRequest && gSubscribed ? 1 : 0;
+std::uint32_t RouteCursorRequest(void* record) {
+    gTargets.push_back(test_callbacks::RunningTarget());
+    CursorModules(static_cast<std::int16_t>(test_callbacks::CallbackIdOf(record)), record);
+    return 0;
 }
 
 class CursorTableTest : public BusyCursorTest {
@@ -137,14 +135,14 @@ protected:
         BusyCursorTest::SetUp();
         if (GetProgramResourceFile() == 0) { ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0); }
         LoadCursorTable();
-        SetModuleCallbackRouting(RouteCursorRequest, CountCursorModules);
+        test_callbacks::StartHost();
+        test_callbacks::Subscribe(kCallbackCursorRequest, RouteCursorRequest);
         gReplaceWith = -100;
         gHandled = false;
-        gSubscribed = true;
         gTargets.clear();
     }
     void TearDown() override {
-        SetModuleCallbackRouting(nullptr, nullptr);
+        test_callbacks::StopHost();
         SetCursorLock(false);
         FreeCursorTable();
         BusyCursorTest::TearDown();
@@ -195,9 +193,9 @@ TEST_F(CursorTableTest, AModuleMayReplaceOrTakeOverTheRequest) {
 TEST_F(CursorTableTest, OnlyTheFirstModuleThatTakesTheRequestIsAskedAndOnlyWhenOneSubscribed) {
     gReplaceWith = 2;
     SetCursorById(0);
-    EXPECT_EQ(gTargets, (std::vector<std::int16_t>{kCallbackTargetFirstTaker}));
+    EXPECT_EQ(gTargets, (std::vector<std::int16_t>{kTargetFirstEligible}));
     gTargets.clear();
-    gSubscribed = false;
+    test_callbacks::StartHost();  // no module subscribed
     SetCursorById(1);
     EXPECT_TRUE(gTargets.empty()) << "no module subscribed: none is asked";
     EXPECT_EQ(ShownStandardId(), sys::kCursorIBeam);

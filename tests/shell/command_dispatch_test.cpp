@@ -13,6 +13,7 @@
 #include "system/menu/menu.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -45,14 +46,14 @@ protected:
         RegisterCommandHandler(kEnabled, kGreyed, Record, true, false);
         RegisterCommandHandler(kNoAdjust, kNoAdjust, Record, false, true);
         SetMenuAdjustment(CountAdjustment);
-        SetModuleCallbackDispatcher(Modules);
+        test_callbacks::Listen({kCallbackCommand}, Modules);
         gRun.clear();
         gAdjusted = 0;
         gModuleTakes = gModuleFrom = gModuleTo = 0;
         BroadcastPendingUpdates();
     }
     void TearDown() override {
-        SetModuleCallbackDispatcher(nullptr);
+        test_callbacks::StopHost();
         SetMenuAdjustment(nullptr);
         SetMainMenuBar(0);
         sys::DestroyMenu(bar);

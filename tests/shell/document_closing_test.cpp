@@ -7,6 +7,7 @@
 #include "model/document.h"
 #include "shell/model_services_shell.h"
 #include "ui/framework_errors.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool Listen(std::int16_t callback, void* record) {
 
 TEST(DocumentClosing, ModulesHearOfEachDocumentBeforeItIsFreed) {
     InitDocumentTable();
-    SetModuleCallbackDispatcher(Listen);
+    test_callbacks::Listen({kCallbackDocumentClosing}, Listen);
     gHeard.clear();
     const std::int16_t first = CreateDocumentWindow("Document1");
     const std::int16_t second = CreateDocumentWindow("Document2");
@@ -46,7 +47,7 @@ TEST(DocumentClosing, ModulesHearOfEachDocumentBeforeItIsFreed) {
     DisposeDocument(GetDocumentRecord(second));
     ASSERT_EQ(gHeard.size(), 2u);
     EXPECT_EQ(gHeard[1].document, GetDocumentRecord(second));
-    SetModuleCallbackDispatcher(nullptr);
+    test_callbacks::StopHost();
     ShutDownDocumentTable();
 }
 

@@ -11,6 +11,7 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "ui/framework_errors.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -85,7 +86,7 @@ protected:
         tables.style = Table('B', sys::kAcceleratorControl | sys::kAcceleratorShift, 300);
         tables.functionKeys = Table(sys::kKeyF1 + 4, 0, 500);
         SetMessageLoopTables(tables);
-        SetModuleCallbackDispatcher(SwallowingModules);
+        test_callbacks::Listen({kCallbackEvent}, SwallowingModules);
         SetStyleSheetKeySource(StyleKeys);
         gCommands.clear();
         gKeys.clear();
@@ -94,7 +95,7 @@ protected:
     }
     void TearDown() override {
         SetMessageLoopTables({});
-        SetModuleCallbackDispatcher(nullptr);
+        test_callbacks::StopHost();
         SetStyleSheetKeySource(nullptr);
         OpenDocumentWindowCount = savedCount;
         CurrentDocumentSlot = savedSlot;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
 #include "system/module/module.h"
+#include "typography/style_records.h"
+#include "typography/style_tables.h"
 
 namespace {
 
@@ -382,24 +385,47 @@ TEST_F(FindChangeTest, TypeStyleChangeSetsDecidesAndKeepsBits) {
     EXPECT_EQ(StyleAt(story, 5), kStyleBold);
     ExpectSound(story);
 
-    // A style sheet goes to the installed applier over the match, in its
-    // paragraph or character form.
-    static std::vector<std::string> applied;
-    applied.clear();
-    SetFindStyleSheetApplier([](std::uint16_t number, bool, bool isParagraph) {
-        const StoryRecord* s = DerefStory(GetBoxStory(CurrentTextBox));
-        applied.push_back(std::to_string(number) + (isParagraph ? "p " : "c ") + std::to_string(s->selectionStart) +
-                          "-" + std::to_string(s->selectionEnd));
-        return true;
-    });
-    FindSettings.changeAttributes = {.styleSheet = 3, .mask = kCriterionStyleSheet, .paragraphStyleSheet = true};
+    // A style sheet is applied over the match, in its paragraph or
+    // character form.
+    DocumentRecord* document = GetDocumentRecord(slot_);
+    const std::int32_t paraCount =
+        document->paragraphStyles == kNoHandle ? 0 : GetHandleSize(document->paragraphStyles) / kParaStyleBytes;
+    ParaStyleRecord centred{};
+    std::strcpy(centred.header.name, "Centred");
+    ParaFormatRecord own;
+    ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[0].format, &own));
+    centred.paragraph = own.attributes;
+    centred.paragraph.alignment = 1;
+    centred.tabs = kNoHandle;
+    ASSERT_TRUE(SetTableSize(&document->paragraphStyles, (paraCount + 1) * kParaStyleBytes));
+    DerefHandleAs<ParaStyleRecord>(document->paragraphStyles)[paraCount] = centred;
+    const std::int32_t charCount =
+        document->characterStyles == kNoHandle ? 0 : GetHandleSize(document->characterStyles) / kCharStyleBytes;
+    CharStyleRecord italic{};
+    std::strcpy(italic.header.name, "Italic");
+    italic.header.flags = kSheetIsCharacter;
+    italic.attributes = base_.attributes;
+    italic.attributes.style = kStyleItalic;
+    ASSERT_TRUE(SetTableSize(&document->characterStyles, (charCount + 1) * kCharStyleBytes));
+    DerefHandleAs<CharStyleRecord>(document->characterStyles)[charCount] = italic;
+
+    FindSettings.changeAttributes = {.styleSheet = static_cast<std::int16_t>(paraCount + 1),
+                                     .mask = kCriterionStyleSheet, .paragraphStyleSheet = true};
     ASSERT_EQ(ChangeFoundText(), 0);
-    FindSettings.changeAttributes.paragraphStyleSheet = false;
+    ParaFormatRecord para;
+    ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[0].format, &para));
+    EXPECT_EQ(para.styleSheet, paraCount + 1);
+    FindSettings.changeAttributes = {.styleSheet = static_cast<std::int16_t>(charCount + 1),
+                                     .mask = kCriterionStyleSheet, .paragraphStyleSheet = false};
     FindState.changeAll = true;
     ASSERT_EQ(ChangeFoundText(), 0);
     FindState.changeAll = false;
-    SetFindStyleSheetApplier(nullptr);
-    EXPECT_EQ(applied, (std::vector<std::string>{"3p 0-7", "3c 0-7"}));
+    for (const std::int32_t at : {0, 6}) {
+        CharFormatRecord f;
+        ASSERT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story, at, nullptr, nullptr, true), &f));
+        EXPECT_EQ(f.styleSheet, charCount + 1) << at;
+    }
+    ExpectSound(story);
 }
 
 TEST_F(FindChangeTest, DocumentScopeWalksTheSpreadsBoxes) {

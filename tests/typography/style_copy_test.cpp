@@ -6,6 +6,9 @@
 #include <map>
 #include <string>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
 #include "text/text_attributes.h"
 #include "typography/font_lists.h"
 #include "typography/style_tables.h"
@@ -13,52 +16,21 @@
 
 namespace {
 
-// Colour lists as names by id; an equal name is reused, a new colour takes
-// the next id.
-struct FakeColors {
-    static std::map<std::int16_t, std::map<std::uint16_t, std::string>> lists;
-    static std::map<std::int16_t, std::map<std::uint16_t, bool>> marks;
-    static const StyleCopyColorService* Service() {
-        static const StyleCopyColorService service{
-            [](std::int16_t slot) { return lists.count(slot) != 0; },
-            [](std::int16_t slot) { return lists[slot].empty() ? std::uint16_t{8} : lists[slot].rbegin()->first; },
-            [](std::int16_t from, std::int16_t to, std::uint16_t id) -> std::uint16_t {
-                if (!lists[from].count(id)) return 0x8000;
-                const std::string name = lists[from][id];
-                for (const auto& [other, otherName] : lists[to])
-                    if (otherName == name) return other;
-                const std::uint16_t added = lists[to].empty() ? 9 : std::max<std::uint16_t>(9, lists[to].rbegin()->first + 1);
-                lists[to][added] = name;
-                return added;
-            },
-            [](std::int16_t slot) {
-                for (const auto& [id, name] : lists[slot]) marks[slot][id] = true;
-            },
-            [](std::int16_t slot) {
-                std::vector<std::uint16_t> unmarked;
-                for (const auto& [id, name] : lists[slot])
-                    if (!marks[slot][id]) unmarked.push_back(id);
-                marks[slot].clear();
-                return unmarked;
-            },
-        };
-        return &service;
-    }
-};
-std::map<std::int16_t, std::map<std::uint16_t, std::string>> FakeColors::lists;
-std::map<std::int16_t, std::map<std::uint16_t, bool>> FakeColors::marks;
-
 class StyleCopy : public TypographyTest {
 protected:
     void SetUp() override {
         TypographyTest::SetUp();
         other_ = NewDocument();
         ASSERT_GE(other_, 0);
-        FakeColors::lists.clear();
-        FakeColors::marks.clear();
+        static const bool models = InitColorModelRegistry() == 1;
+        ASSERT_TRUE(models);
     }
     void TearDown() override {
-        SetStyleCopyColorService(nullptr);
+        for (std::int16_t slot : {slot_, other_}) {
+            DocumentRecord* d = GetDocumentRecord(slot);
+            if (d && d->colorList != kNoHandle) DisposeColorList(d->colorList);
+            if (d) d->colorList = kNoHandle;
+        }
         SetTrapSpecificationCopier(nullptr);
         TypographyTest::TearDown();
     }
@@ -83,6 +55,19 @@ protected:
     }
     static std::int32_t ParaCount(std::int16_t slot) {
         return GetHandleSize(GetDocumentRecord(slot)->paragraphStyles) / kParaStyleBytes;
+    }
+    // The nine default colours and the named ones, from id 9 up.
+    static Handle Colors(std::int16_t slot, std::vector<const char*> names) {
+        DocumentRecord* d = GetDocumentRecord(slot);
+        if (d->colorList != kNoHandle) DisposeColorList(d->colorList);
+        d->colorList = BuildDefaultColorList();
+        for (const char* name : names) EXPECT_EQ(SetColorName(d->colorList, AddNewColor(d->colorList), 0, name), 1);
+        return d->colorList;
+    }
+    static std::string ColorName(Handle list, std::uint16_t id) {
+        char name[256] = {};
+        GetColorName(list, id, 0, sizeof name, name);
+        return name;
     }
     std::int16_t other_ = -1;
 };
@@ -130,9 +115,9 @@ TEST_F(StyleCopy, MovedTextKeepsItsStylesByNameAndBringsWhatTheyReferTo) {
 }
 
 TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
-    SetStyleCopyColorService(FakeColors::Service());
-    FakeColors::lists[slot_] = {{9, "Teal"}, {10, "Rust"}};
-    FakeColors::lists[other_] = {{9, "Rust"}};
+    const Handle from = Colors(slot_, {"Teal", "Rust"});
+    const Handle to = Colors(other_, {"Rust"});
+    ASSERT_EQ(ColorName(from, 9), "Teal");
     static std::vector<AddedColor> reported;
     reported.clear();
     SetTrapSpecificationCopier([](std::int16_t, std::int16_t, const std::vector<AddedColor>& added) { reported = added; });
@@ -140,23 +125,27 @@ TEST_F(StyleCopy, TwoItemsUsingOneColourAddItOnceAndTheMoveReportsIt) {
     TextBoxRecord* b = AddTextBox(slot_);
     a->frameColor = b->frameColor = 9;
     a->backgroundColor = 10;
+    const std::int32_t before = CountColors(to, 0);
     StyleCopyMaps maps;
     ASSERT_TRUE(GetStyleTablesForCopy(slot_, other_, &maps));
     // Collecting for the text alone leaves the item's own colours.
     MergeStyleTablesForCopy(a, slot_, other_, -1, kWalkCollectText, true, maps);
-    EXPECT_EQ(FakeColors::lists[other_].size(), 1u);
+    EXPECT_EQ(CountColors(to, 0), before);
     for (TextBoxRecord* item : {a, b}) MergeStyleTablesForCopy(item, slot_, other_, -1, kWalkCollect, true, maps);
     for (TextBoxRecord* item : {a, b}) MergeStyleTablesForCopy(item, slot_, other_, other_, kWalkCollect, true, maps);
     ReleaseStyleTablesForCopy(slot_, other_, &maps);
-    EXPECT_EQ(FakeColors::lists[other_].size(), 2u);
-    EXPECT_EQ(a->frameColor, 10);
-    EXPECT_EQ(b->frameColor, 10);
+    EXPECT_EQ(CountColors(to, 0), before + 1);
+    EXPECT_EQ(ColorName(to, a->frameColor), "Teal");
+    EXPECT_EQ(b->frameColor, a->frameColor);
     EXPECT_EQ(a->backgroundColor, 9) << "Rust was there already";
     ASSERT_EQ(reported.size(), 1u);
     EXPECT_EQ(reported[0].sourceId, 9);
-    EXPECT_EQ(reported[0].destinationId, 10);
+    EXPECT_EQ(reported[0].destinationId, a->frameColor);
+    for (ColorId id = GetFirstColorId(to, 0); !(id & kColorIdEndBit); id = GetNextColorId(to, 0, id))
+        EXPECT_EQ(GetColorAttribute(to, id, 5), 0u) << "no colour keeps the temporary mark";
     // Without colour lists only the fixed defaults keep their ids.
-    SetStyleCopyColorService(nullptr);
+    DisposeColorList(GetDocumentRecord(other_)->colorList);
+    GetDocumentRecord(other_)->colorList = kNoHandle;
     EXPECT_EQ(MapColorForCopy(slot_, other_, 9), kMapFailed);
     EXPECT_EQ(MapColorForCopy(slot_, other_, 6), 6);
 }

@@ -5,6 +5,7 @@
 #include "framework_support.h"
 #include "ui/cell_list.h"
 #include "ui/palette.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ TEST_F(FrameworkTest, StopEmptiesTheWindowStackWithoutOfferingAnError) {
     const std::uint32_t id = OpenModeless();
     ASSERT_EQ(PushCurrentWindow(id), 0u);
     ASSERT_EQ(PushCurrentWindow(id), 0u);
-    SetModuleCallbackDispatcher(RecordingDispatcher);
+    test_callbacks::Listen({kCallbackFrameworkError, kCallbackPaletteQuestion}, RecordingDispatcher);
     gErrorOffers = 0;
     EXPECT_EQ(StopDialogFramework(), 0u);
     EXPECT_EQ(gErrorOffers, 0);
@@ -65,7 +66,7 @@ TEST_F(FrameworkTest, PalettesAreKnownByTheirClassAndModulesMayClaimOthers) {
     EXPECT_EQ(sys::GetWindowClassName(palette), kPaletteClass);
     EXPECT_TRUE(IsFloatingPalette(palette));
     EXPECT_FALSE(IsFloatingPalette(modeless));
-    SetModuleCallbackDispatcher(RecordingDispatcher);
+    test_callbacks::Listen({kCallbackFrameworkError, kCallbackPaletteQuestion}, RecordingDispatcher);
     gClaimedPalette = modeless;
     gQuestions = 0;
     EXPECT_TRUE(IsFloatingPalette(modeless));

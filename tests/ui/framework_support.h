@@ -22,6 +22,7 @@
 #include "ui/control_handlers.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
+#include "tests/callback_subscriber.h"
 
 constexpr std::int16_t kTestTemplate = 9001;
 
@@ -102,7 +103,7 @@ protected:
         Rec().answer = nullptr;
         StopDialogFramework();
         DisposeWindowDataTable();
-        SetModuleCallbackDispatcher(nullptr);
+        test_callbacks::StopHost();
         sys::ResetWindowSystem();
     }
     // Opens a non-modal window of the test template.

@@ -2,6 +2,7 @@
 // window kind, modal runs, closing and validation, timers, the current-window
 // stack, start and stop.
 #include "framework_support.h"
+#include "tests/callback_subscriber.h"
 
 #include <cstring>
 
@@ -247,7 +248,7 @@ bool CountingDispatcher(std::int16_t callback, void* record) {
 }
 
 TEST_F(FrameworkTest, EveryFailureSetsThePairAndIsOfferedOnce) {
-    SetModuleCallbackDispatcher(CountingDispatcher);
+    test_callbacks::Listen({kCallbackFrameworkError}, CountingDispatcher);
     std::uint32_t missing = 999;
     struct Case {
         const char* name;

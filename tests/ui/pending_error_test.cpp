@@ -9,6 +9,7 @@
 #include "platform/measurement.h"
 #include "platform/message_parameters.h"
 #include "ui/alert_answers.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -89,7 +90,7 @@ bool TakingDispatcher(std::int16_t callback, void* record) {
 }
 
 TEST_F(FrameworkTest, AModuleMayTakeAMessageFirst) {
-    SetModuleCallbackDispatcher(TakingDispatcher);
+    test_callbacks::Listen({kCallbackShowMessage}, TakingDispatcher);
     AlertErrorCode(62);
     EXPECT_TRUE(Rec().boxes.empty());
     AlertErrorCode(61);

@@ -12,6 +12,10 @@
 #include <vector>
 
 #include "../../model/model_fixture.h"
+#include "colour/builtin_models.h"
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
@@ -425,6 +429,46 @@ TEST_F(DocumentViewTest, OpaqueBoxesHideWhatLiesBehindAndSeeThroughOnesComeLast)
         {245, kRed, "the front box alone"},
     };
     for (const Case& c : cases) EXPECT_EQ(Pixel(x(c.at), y), c.colour) << c.what;
+}
+
+// Each paint finds an item's colour in its colour list afresh: a colour
+// edited between paints shows in its new value, and a second colour of the
+// same paint keeps its own.
+TEST_F(DocumentViewTest, AColourEditedBetweenPaintsShowsItsNewValue) {
+    CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kPreferenceGuidesInFront);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    auto box = [&](double left, std::uint16_t colour) {
+        ItemRecord* item = AddBox(spread, kItemPlain, {page.top + Pt(100), page.left + Pt(left), page.top + Pt(160),
+                                                      page.left + Pt(left + 60)});
+        item->runaroundType = 1;
+        for (Fixed& outset : item->runaroundOutsets) outset = 0;
+        item->backgroundColor = colour;
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        item->itemFlags |= 0x0020;
+        ShortRect r;
+        GetItemScreenRect(item, &r, false, 0);
+        ShortPoint origin;
+        GetSpreadOrigin(1, &origin);
+        return std::pair<int, int>{origin.h + (r.left + r.right) / 2, origin.v + (r.top + r.bottom) / 2};
+    };
+    const auto red = box(40, 2), alsoRed = box(200, 2), green = box(120, 3);
+    Paint();
+    EXPECT_EQ(Pixel(red.first, red.second), kRed);
+    EXPECT_EQ(Pixel(green.first, green.second), 0x00FF00u);
+
+    // Red becomes a dark blue, as the colour dialog changes a colour.
+    const Handle list = GetCurrentColorList();
+    ASSERT_NE(list, kNoHandle);
+    const std::uint16_t darkBlue[3] = {0, 0, 0x8080};
+    char value[256] = {};
+    EncodeModelValueString(kModelRgb, darkBlue, value);
+    ASSERT_EQ(SetColorValue(list, 2, 1, kModelRgb, value), 1);
+    ColorChanged(list, 2, kColorChangedValue);
+    Paint();
+    EXPECT_EQ(Pixel(red.first, red.second), 0x000080u) << "the edited colour";
+    EXPECT_EQ(Pixel(alsoRed.first, alsoRed.second), 0x000080u) << "every item in it";
+    EXPECT_EQ(Pixel(green.first, green.second), 0x00FF00u) << "the other colour as it was";
 }
 
 // The selected item's handles are drawn over its spread.

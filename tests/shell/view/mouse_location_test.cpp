@@ -31,6 +31,7 @@
 #include "system/window/window.h"
 #include "text/story.h"
 #include "ui/framework_errors.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -55,7 +56,7 @@ protected:
     void TearDown() override {
         GetCurrentEvent() = QueueEventRecord{};
         CurrentTool = kToolItem;
-        SetModuleCallbackRouting(nullptr, nullptr);
+        test_callbacks::StopHost();
         if (slot >= 0) CloseDocumentPort(slot);
         sys::DestroyWindow(window);
         sys::ResetWindowSystem();
@@ -450,12 +451,11 @@ TEST_F(MouseLocationTest, TheItemToolFindsTheOutermostGroup) {
 }
 
 std::vector<ItemRecord*> gTold;
-bool RecordConstrainedLine(std::int16_t target, std::int16_t callback, void* record) {
-    EXPECT_EQ(target, kCallbackTargetFirstTaker);
+bool RecordConstrainedLine(std::int16_t callback, void* record) {
+    EXPECT_EQ(test_callbacks::RunningTarget(), kTargetFirstEligible);
     if (callback == kCallbackConstrainedLineHit) gTold.push_back(static_cast<ConstrainedLineCallbackRecord*>(record)->item);
     return true;
 }
-std::int32_t SubscribedTo319(std::int16_t callback) { return callback == kCallbackConstrainedLineHit ? 1 : 0; }
 
 TEST_F(MouseLocationTest, ALineInAConstrainedGroupIsNeverFoundAlone) {
     Open(false);
@@ -467,7 +467,7 @@ TEST_F(MouseLocationTest, ALineInAConstrainedGroupIsNeverFoundAlone) {
     CurrentTool = kToolContent;
     EXPECT_EQ(FindAt(OnPage(100, 100)), nullptr);
     EXPECT_TRUE(gTold.empty());  // no module is subscribed
-    SetModuleCallbackRouting(RecordConstrainedLine, SubscribedTo319);
+    test_callbacks::Listen({kCallbackConstrainedLineHit}, RecordConstrainedLine);
     EXPECT_EQ(FindAt(OnPage(100, 100)), nullptr);
     EXPECT_EQ(gTold, std::vector<ItemRecord*>{line});
     // The box itself, and the group with the Item tool, are found.

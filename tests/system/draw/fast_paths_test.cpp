@@ -298,12 +298,76 @@ TEST(BrushRealisation, AKeptPatternFollowsTheColoursAndModeInForce) {
     DeleteDrawingObject(bits);
 }
 
+// A one-bit pattern that gives one value everywhere paints as a solid brush
+// of that colour; bits past a narrow pattern's width do not count, and one
+// differing pixel keeps it a pattern.
+TEST(BrushRealisation, APatternOfOneValuePaintsAsThatColour) {
+    // Each row of the pattern is this byte (the first pixel in the top bit),
+    // padded to a word.
+    auto paintsAs = [](int width, const std::vector<uint8_t>& rowBytes, ColorRef colour) {
+        std::vector<uint8_t> rows(16, 0);
+        for (size_t i = 0; i < 8; ++i) rows[2 * i] = rowBytes[i % rowBytes.size()];
+        DrawObject bits = NewBitmap(width, 8, 1, 1, rows.data());
+        DrawObject pattern = NewPatternBrush(bits);
+        DrawObject solid = NewSolidBrush(colour);
+        Surface a(32), b(32);
+        for (auto [dc, brush] : {std::pair{a.canvas.dc, pattern}, std::pair{b.canvas.dc, solid}}) {
+            SetTextColor(dc, kRed);
+            SetBackgroundColor(dc, kWhite);
+            FillRectWithBrush(dc, {0, 0, kW, kH}, brush);
+        }
+        for (DrawObject o : {solid, pattern, bits}) DeleteDrawingObject(o);
+        return a.Bytes() == b.Bytes();
+    };
+    // Clear bits paint in the text colour, set ones in the background's.
+    EXPECT_TRUE(paintsAs(8, {0x00}, kRed)) << "all clear";
+    EXPECT_TRUE(paintsAs(8, {0xFF}, kWhite)) << "all set";
+    EXPECT_TRUE(paintsAs(4, {0x0F}, kRed)) << "clear within a width of 4, set bits past it";
+    EXPECT_TRUE(paintsAs(4, {0xF3}, kWhite)) << "set within a width of 4, other bits past it";
+    EXPECT_FALSE(paintsAs(8, {0xFF, 0xFF, 0xFF, 0xFE}, kWhite)) << "one pixel of the other colour";
+    EXPECT_FALSE(paintsAs(8, {0x00, 0x01}, kRed)) << "one pixel of the other colour";
+    EXPECT_FALSE(paintsAs(4, {0xEF}, kWhite)) << "one clear pixel within a width of 4";
+}
+
 }  // namespace
 
 namespace {
 
 // Taking a rectangle out of a region in place: the bands it crosses change,
 // and a changed band that comes to match its neighbour joins it.
+// Rectangles taken out one after another, as a paint takes out its items:
+// the region's bounds and kind, kept from one cut to the next, are those of
+// the same rectangles made into a region afresh.
+TEST(RegionCombination, BoundsAndKindKeptThroughCutsAreThoseOfAFreshRegion) {
+    std::mt19937 random(20261228u);
+    std::uniform_int_distribution<int> at(-5, 60), size(1, 25);
+    for (int round = 0; round < 40; ++round) {
+        DrawObject r = NewRectRegion(0, 0, 50, 40);
+        for (int cut = 0; cut < 30; ++cut) {
+            DrawRect bounds;
+            GetRegionBounds(r, &bounds);  // measured before each cut, as a paint asks
+            const int left = at(random), top = at(random);
+            DrawObject piece = NewRectRegion(left, top, left + size(random), top + size(random));
+            CombineRegions(r, r, piece, kCombineDiff);
+            DeleteDrawingObject(piece);
+            const std::vector<DrawRect> rects = RegionRectangles(r);
+            DrawObject fresh = NewRegionFromRects(rects.data(), rects.size());
+            DrawRect kept, expected;
+            const int keptKind = GetRegionBounds(r, &kept), expectedKind = GetRegionBounds(fresh, &expected);
+            ASSERT_EQ(keptKind, expectedKind) << "round " << round << ", cut " << cut;
+            if (expectedKind != kRegionNull) {
+                ASSERT_EQ(kept.left, expected.left) << "round " << round << ", cut " << cut;
+                ASSERT_EQ(kept.top, expected.top);
+                ASSERT_EQ(kept.right, expected.right);
+                ASSERT_EQ(kept.bottom, expected.bottom);
+            }
+            ASSERT_EQ(GetRegionData(r), GetRegionData(fresh)) << "round " << round << ", cut " << cut;
+            DeleteDrawingObject(fresh);
+        }
+        DeleteDrawingObject(r);
+    }
+}
+
 TEST(RegionCombination, TakingARectangleOutInPlaceJoinsMatchingBands) {
     struct Case {
         std::vector<DrawRect> region;

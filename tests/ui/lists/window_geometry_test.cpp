@@ -7,6 +7,7 @@
 #include "ui/control_handlers.h"
 #include "ui/window_geometry.h"
 #include "ui/window_placement.h"
+#include "tests/callback_subscriber.h"
 
 namespace {
 
@@ -19,7 +20,7 @@ protected:
     }
     void TearDown() override {
         PopCurrentWindow();
-        SetModuleCallbackDispatcher(nullptr);
+        test_callbacks::StopHost();
         ListsFrameworkTest::TearDown();
     }
     std::uint32_t id_ = 0;
@@ -125,11 +126,10 @@ bool CursorRecorder(std::int16_t callback, void* record) {
 
 TEST_F(WindowGeometryTest, DropKindsChooseTheirCursors) {
     // A module subscribed to the cursor requests records them.
-    SetModuleCallbackRouting([](std::int16_t, std::int16_t callback, void* record) { return CursorRecorder(callback, record); },
-                             [](std::int16_t callback) { return callback == kCallbackCursorRequest ? 1 : 0; });
+    test_callbacks::Listen({kCallbackCursorRequest}, CursorRecorder);
     gCursors.clear();
     for (std::int16_t kind = -1; kind <= 10; ++kind) SetDropCursor(kind);
-    SetModuleCallbackRouting(nullptr, nullptr);
+    test_callbacks::StopHost();
     EXPECT_EQ(gCursors, (std::vector<std::int16_t>{0, 30, 7, 22, 24, 25, 28, 29, 21, 23}));
 }
 

@@ -1,0 +1,85 @@
+// Module callbacks on the hot path: callback 10 (sent for every message the
+// loop takes) dispatched to one subscriber, and the subscription test made
+// before building a record, beside the message loop's own handling of one
+// message (a plain key looked up in the loop's tables and handed to its
+// window). Targets: the dispatch at most 0.1 times the message's handling,
+// the test with no subscriber at most 0.01 times.
+#include <benchmark/benchmark.h>
+
+#include "plugins/callback_registry.h"
+#include "plugins/module_table.h"
+#include "shell/message_loop.h"
+#include "system/display/display.h"
+#include "system/menu/accelerator.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+sys::LResult Procedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+sys::WindowHandle Window() {
+    static sys::WindowHandle window = [] {
+        sys::SelectDisplay("headless");
+        sys::ResetWindowSystem();
+        sys::WindowClass windowClass;
+        windowClass.name = "Dispatch Bench";
+        windowClass.procedure = Procedure;
+        sys::RegisterWindowClass(windowClass);
+        const sys::WindowHandle frame = sys::CreateWindowWithClass(0, "Dispatch Bench", "frame", sys::kStyleOverlapped,
+                                                                   0, 0, 200, 100, 0, 0, 0, nullptr);
+        // The loop looks a key up in its tables before it hands it on.
+        auto table = [](std::uint16_t key, std::uint16_t flags, std::uint16_t command) {
+            return sys::NewAcceleratorTable({sys::AcceleratorEntry{
+                static_cast<std::uint16_t>(flags | sys::kAcceleratorVirtualKey | sys::kAcceleratorLast), key, command, 0}});
+        };
+        MessageLoopTables tables;
+        tables.frame = frame;
+        tables.main = table('B', sys::kAcceleratorControl, 100);
+        tables.style = table('B', sys::kAcceleratorControl | sys::kAcceleratorShift, 300);
+        tables.functionKeys = table(0x74, 0, 500);
+        SetMessageLoopTables(tables);
+        return frame;
+    }();
+    return window;
+}
+
+std::uint32_t Listener(void* record) {
+    benchmark::DoNotOptimize(record);
+    return 0;
+}
+
+void BM_MessageLoopHandlesOneMessage(benchmark::State& state) {
+    CreateModuleTable(1);
+    sys::QueuedMessage message;
+    message.window = Window();
+    message.message = sys::kMessageKeyDown;  // a plain key, in none of the tables
+    message.wParam = 'Q';
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(RouteQueuedMessage(message));
+        sys::DispatchWindowMessage(message);
+    }
+    DisposeModuleTable();
+}
+BENCHMARK(BM_MessageLoopHandlesOneMessage);
+
+void BM_EventCallbackToOneSubscriber(benchmark::State& state) {
+    CreateModuleTable(1);
+    SetCurrentModuleIndex(0);
+    RegisterCallback(kCallbackQueueEvent, Listener, kSubscriptionActive, 0, nullptr);
+    std::uint32_t record[4] = {};
+    for (auto _ : state) benchmark::DoNotOptimize(DispatchModuleCallback(kTargetEveryone, kCallbackQueueEvent, record));
+    DisposeModuleTable();
+}
+BENCHMARK(BM_EventCallbackToOneSubscriber);
+
+void BM_SubscriptionTestWithoutSubscriber(benchmark::State& state) {
+    CreateModuleTable(1);
+    for (auto _ : state) benchmark::DoNotOptimize(IsCallbackSubscribed(kCallbackQueueEvent));
+    DisposeModuleTable();
+}
+BENCHMARK(BM_SubscriptionTestWithoutSubscriber);
+
+}  // namespace

@@ -1,0 +1,273 @@
+#include "plugins/host_callback_record.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "model/document.h"
+#include "platform/fixed.h"
+#include "platform/graphics_device.h"
+#include "platform/measurement.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "platform/startup.h"
+#include "platform/string_utils.h"
+#include "plugins/module_table.h"
+#include "shell/message_loop.h"
+#include "shell/preferences_file.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+struct SlotEntry {
+    std::uint16_t newOffset;
+    std::uint16_t oldOffset;
+    std::uint8_t arguments;
+    const char* kind;
+    std::uint8_t reserved;  // 0 nothing, 1 zero, 2 false, 3 minus one
+    const char* name;
+};
+
+constexpr SlotEntry kSlots[] = {
+#include "plugins/host_callback_slots.inc"
+};
+
+HostOptionRecord* gOptions = nullptr;
+HostCallbackRecord* gRecord = nullptr;
+PlatformTable* gPlatform = nullptr;
+
+// Whatever its arguments, a slot whose operation is not built answers 0 and
+// tells on the module that called it.
+std::uint32_t SlotNotBuilt() {
+    if (ModuleRecord* module = GetModuleRecord(GetCurrentModuleIndex()); module && GetCurrentModuleIndex() > 0)
+        module->status = kStatusInvalidFunction;
+    return 0;
+}
+void ReservedNothing() {}
+std::uint32_t ReservedZero() { return 0; }
+std::uint32_t ReservedMinusOne() { return 0xFFFFFFFF; }
+
+std::uint32_t ParseMeasurementSlot(std::uint32_t unit, std::uint32_t mode, Fixed* outValue, const char* text) {
+    const auto code = static_cast<std::int16_t>(unit);
+    if ((code / 1000) % 2 != 0)
+        return TextToMeasurement(static_cast<std::int16_t>(code - 1000), static_cast<std::int16_t>(mode), outValue, text);
+    return SharedTextToMeasurement(code, static_cast<std::int16_t>(mode), outValue);
+}
+
+std::uintptr_t FormatMeasurementSlot(std::uint32_t unit, std::uint32_t precision, Fixed value, char* text) {
+    bool explicitText = false;
+    const auto code = static_cast<std::int16_t>(
+        AdaptMeasurementCode(static_cast<std::uint16_t>(unit), static_cast<std::uint16_t>(precision), &explicitText));
+    if (explicitText) return reinterpret_cast<std::uintptr_t>(MeasurementToText(code, value, text));
+    return static_cast<std::uint32_t>(MeasurementToSharedText(code, value));
+}
+
+std::uintptr_t CopyPascalStringSlot(std::uint8_t* destination, const std::uint8_t* source) {
+    return reinterpret_cast<std::uintptr_t>(CopyPascalString(destination, source));
+}
+std::uint32_t ComparePascalStringsSlot(const std::uint8_t* a, const std::uint8_t* b) {
+    return static_cast<std::uint32_t>(ComparePascalStrings(a, b));
+}
+std::uint32_t AlertErrorCodeSlot(std::uint32_t code) {
+    return static_cast<std::uint16_t>(AlertErrorCode(static_cast<std::int16_t>(code)));
+}
+std::uint32_t AlertPendingErrorSlot() { return static_cast<std::uint16_t>(AlertPendingError()); }
+
+template <typename F>
+HostSlotRoutine Routine(F* function) {
+    return reinterpret_cast<HostSlotRoutine>(function);
+}
+
+HostSlotRoutine BuiltRoutine(const char* name) {
+    struct Built {
+        const char* name;
+        HostSlotRoutine routine;
+    };
+    static const Built built[] = {
+        {"ParseMeasurement", Routine(&ParseMeasurementSlot)},
+        {"FormatMeasurement", Routine(&FormatMeasurementSlot)},
+        {"CopyPascalString", Routine(&CopyPascalStringSlot)},
+        {"ComparePascalStrings", Routine(&ComparePascalStringsSlot)},
+        {"AlertErrorCode", Routine(&AlertErrorCodeSlot)},
+        {"AlertPendingError", Routine(&AlertPendingErrorSlot)},
+    };
+    for (const Built& b : built)
+        if (std::strcmp(b.name, name) == 0) return b.routine;
+    return 0;
+}
+
+HostSlotRoutine RoutineOf(const SlotEntry& slot) {
+    if (std::strcmp(slot.kind, "Z") == 0) {
+        switch (slot.reserved) {
+            case 1: case 2: return Routine(&ReservedZero);
+            case 3: return Routine(&ReservedMinusOne);
+            default: return Routine(&ReservedNothing);
+        }
+    }
+    const HostSlotRoutine built = BuiltRoutine(slot.name);
+    return built ? built : Routine(&SlotNotBuilt);
+}
+
+void StoreAt(HostCallbackRecord* record, std::size_t offset, const void* value, std::size_t width) {
+    std::memcpy(reinterpret_cast<std::uint8_t*>(record) + offset, value, width);
+}
+
+// The platform table's entries by their place in the 32-bit form.
+void FillPlatformTable(PlatformTable* table) {
+    table->instance = GetProgramInstance();
+    table->recordSize = static_cast<std::uint16_t>(kHostCallbackRecordSize);
+    struct Entry {
+        int offset;
+        HostSlotRoutine routine;
+    };
+    const Entry entries[] = {
+        {130, Routine(&AllocateHandle)},  {134, Routine(&AllocateHandleClear)}, {138, Routine(&FreeHandle)},
+        {142, Routine(&GetHandleSize)},   {146, Routine(&ResizeHandle)},        {154, Routine(&LockHandle)},
+        {158, Routine(&UnlockHandle)},    {170, Routine(&GetMemoryError)},      {342, Routine(&FixedMultiply)},
+        {346, Routine(&FixedDivide)},     {350, Routine(&FixedRoundToInt)},     {338, Routine(&FixedRatio)},
+    };
+    for (int offset = 22; offset <= 490; offset += 4) {
+        const bool empty = offset == 70 || (offset >= 78 && offset <= 93) || (offset >= 418 && offset <= 433) ||
+                           (offset >= 446 && offset <= 453) || offset == 274;
+        table->entries[(offset - 22) / 4] = empty ? 0 : Routine(&SlotNotBuilt);
+    }
+    for (const Entry& e : entries) table->entries[(e.offset - 22) / 4] = e.routine;
+}
+
+}  // namespace
+
+bool CreateHostOptionRecord() {
+    DisposeHostOptionRecord();
+    gOptions = static_cast<HostOptionRecord*>(std::calloc(1, sizeof(HostOptionRecord)));
+    if (!gOptions) return false;
+    gOptions->cell0 = static_cast<std::uint16_t*>(std::calloc(1, 2));
+    gOptions->cell1 = static_cast<std::uint16_t*>(std::calloc(1, 2));
+    gOptions->cell2 = static_cast<std::uint8_t*>(std::calloc(1, 1));
+    gOptions->cell3 = static_cast<std::uint8_t*>(std::calloc(1, 1));
+    if (!gOptions->cell0 || !gOptions->cell1 || !gOptions->cell2 || !gOptions->cell3) {
+        DisposeHostOptionRecord();
+        return false;
+    }
+    *gOptions->cell0 = 100;
+    return true;
+}
+
+void DisposeHostOptionRecord() {
+    if (!gOptions) return;
+    if (gRecord) DisposeHostCallbackRecord();
+    std::free(gOptions->cell0);
+    std::free(gOptions->cell1);
+    std::free(gOptions->cell2);
+    std::free(gOptions->cell3);
+    std::free(gOptions);
+    gOptions = nullptr;
+}
+
+HostOptionRecord* GetHostOptionRecord() { return gOptions; }
+
+std::uint16_t AdaptMeasurementCode(std::uint16_t unit, std::uint16_t precision, bool* explicitText) {
+    std::uint16_t base = 0;
+    if (unit >= 4000) {
+        base = static_cast<std::uint16_t>(unit / 4000 * 4000);
+        unit = static_cast<std::uint16_t>(unit % 4000);
+    }
+    if (unit >= 2000) {
+        unit = static_cast<std::uint16_t>(unit - 2000);
+        base = static_cast<std::uint16_t>(base + 2000);
+    }
+    const bool text = unit >= 1000;
+    if (text) unit = static_cast<std::uint16_t>(unit - 1000);
+    if (precision >= 1000) {
+        precision = static_cast<std::uint16_t>(precision - 1000);
+        base = static_cast<std::uint16_t>(base + 4096);
+    }
+    if (precision >= 100) {
+        precision = static_cast<std::uint16_t>(precision - 100);
+        base = static_cast<std::uint16_t>(base + 4000);
+    }
+    if (precision != 0) base |= 0x8000;
+    if (explicitText) *explicitText = text;
+    return static_cast<std::uint16_t>(unit + base);
+}
+
+bool InitHostCallbackRecord(HostCallbackRecord* record) {
+    if (!record) return false;
+    record->interfaceVersion = 14;
+    record->call22 = static_cast<std::uint16_t>(GetProgramResourceFile());
+    record->call24 = static_cast<std::uint16_t>(GetPreferencesFileReference());
+    record->address142 = reinterpret_cast<std::uintptr_t>(&CurrentItem);
+    record->address150 = reinterpret_cast<std::uintptr_t>(&GetCurrentEvent());
+    record->cell202 = 100;
+    record->address1808 = reinterpret_cast<std::uintptr_t>(&OpenDocumentWindowCount);
+    record->address1812 = reinterpret_cast<std::uintptr_t>(&CurrentDocumentSlot);
+    record->address1816 = reinterpret_cast<std::uintptr_t>(&CurrentDocument);
+    record->cell2032 = 0;
+    record->value2114 = GetScreenDepth() == 1 ? 1 : 0;
+    record->value3556 = 0;
+    for (const SlotEntry& slot : kSlots) {
+        const HostSlotRoutine routine = RoutineOf(slot);
+        StoreAt(record, slot.newOffset, &routine, sizeof routine);
+    }
+    PlatformTable* table = static_cast<PlatformTable*>(std::calloc(1, sizeof(PlatformTable)));
+    if (!table) return false;
+    FillPlatformTable(table);
+    gPlatform = table;
+    record->value3596 = reinterpret_cast<std::uintptr_t>(table);
+    return true;
+}
+
+HostCallbackRecord* CreateHostCallbackRecord() {
+    if (gRecord) return gRecord;
+    if (!gOptions && !CreateHostOptionRecord()) return nullptr;
+    auto* record = static_cast<HostCallbackRecord*>(std::calloc(1, sizeof(HostCallbackRecord)));
+    if (!record) return nullptr;
+    if (!InitHostCallbackRecord(record)) {
+        std::free(record);
+        return nullptr;
+    }
+    // The cells move into the record: from now on the host and modules share them there.
+    record->cell202 = *gOptions->cell0;
+    record->cell1798 = *gOptions->cell1;
+    record->cell1202 = *gOptions->cell2;
+    record->cell2032 = *gOptions->cell3;
+    std::free(gOptions->cell0);
+    std::free(gOptions->cell1);
+    std::free(gOptions->cell2);
+    std::free(gOptions->cell3);
+    gOptions->cell0 = &record->cell202;
+    gOptions->cell1 = &record->cell1798;
+    gOptions->cell2 = &record->cell1202;
+    gOptions->cell3 = &record->cell2032;
+    gRecord = record;
+    return record;
+}
+
+void DisposeHostCallbackRecord() {
+    if (!gRecord) return;
+    if (gOptions) {
+        auto* cell0 = static_cast<std::uint16_t*>(std::malloc(2));
+        auto* cell1 = static_cast<std::uint16_t*>(std::malloc(2));
+        auto* cell2 = static_cast<std::uint8_t*>(std::malloc(1));
+        auto* cell3 = static_cast<std::uint8_t*>(std::malloc(1));
+        if (cell0) *cell0 = gRecord->cell202;
+        if (cell1) *cell1 = gRecord->cell1798;
+        if (cell2) *cell2 = gRecord->cell1202;
+        if (cell3) *cell3 = gRecord->cell2032;
+        gOptions->cell0 = cell0;
+        gOptions->cell1 = cell1;
+        gOptions->cell2 = cell2;
+        gOptions->cell3 = cell3;
+    }
+    std::free(gPlatform);
+    gPlatform = nullptr;
+    std::free(gRecord);
+    gRecord = nullptr;
+}
+
+HostCallbackRecord* GetHostCallbackRecord() { return gRecord; }
+
+std::vector<std::string> ListSlotsNotBuilt() {
+    std::vector<std::string> names;
+    for (const SlotEntry& slot : kSlots)
+        if (std::strcmp(slot.kind, "Z") != 0 && BuiltRoutine(slot.name) == 0) names.emplace_back(slot.name);
+    return names;
+}

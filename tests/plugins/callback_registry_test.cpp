@@ -1,0 +1,275 @@
+// The dispatcher over a registry with the host's slot: subscription order,
+// the end-of-dispatch answer, targets, ids out of range, limits, the
+// shortcut of repeated single-subscriber dispatches, nested dispatches, id
+// allocation and the call-context stack.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugins/callback_registry.h"
+#include "plugins/module_table.h"
+
+namespace {
+
+constexpr std::int32_t kId = 200;
+std::string gCalls;
+std::uint32_t gAnswerOfB = 0;
+std::int16_t gBridgeTarget = 0;
+int gBridgeCalls = 0;
+
+std::uint32_t A(void*) { gCalls += 'A'; return 1; }
+std::uint32_t B(void*) { gCalls += 'B'; return gAnswerOfB; }
+std::uint32_t C(void*) { gCalls += 'C'; return 3; }
+std::uint32_t Bridge(std::int16_t target, std::int32_t, void*, std::uint32_t answer) {
+    gBridgeTarget = target;
+    ++gBridgeCalls;
+    return answer;
+}
+
+class CallbackRegistry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(CreateModuleTable(1));
+        SetCurrentModuleIndex(0);
+        gCalls.clear();
+        gAnswerOfB = 0;
+        gBridgeCalls = 0;
+    }
+    void TearDown() override {
+        SetOlderInterfaceBridge(nullptr);
+        DisposeModuleTable();
+    }
+    // Registrations and changes are the current module's: here the host's.
+    static std::uint16_t Register(CallbackFunction f, std::int16_t order, std::int32_t id = kId) {
+        SetCurrentModuleIndex(0);
+        std::uint16_t tag = 0;
+        EXPECT_EQ(RegisterCallback(id, f, kSubscriptionActive, order, &tag), 0u);
+        return tag;
+    }
+    static std::uint32_t Change(std::int16_t order, std::uint16_t tag) {
+        SetCurrentModuleIndex(0);
+        return ChangeOwnSubscription(kId, nullptr, kSubscriptionActive, order, tag);
+    }
+    static std::string Dispatch(std::int16_t target, std::int32_t id = kId, std::uint32_t* answer = nullptr) {
+        gCalls.clear();
+        const std::uint32_t result = DispatchModuleCallback(target, id, nullptr);
+        if (answer) *answer = result;
+        return gCalls;
+    }
+};
+
+TEST_F(CallbackRegistry, HigherOrdersComeFirstAndEqualOrdersKeepRegistrationOrder) {
+    EXPECT_EQ(Register(A, 100), 1);
+    EXPECT_EQ(Register(B, 100), 2);
+    EXPECT_EQ(Register(C, 300), 3) << "the tag counts registrations, whatever the orders";
+    std::uint32_t answer = 0;
+    EXPECT_EQ(Dispatch(kTargetEveryone, kId, &answer), "CAB");
+    EXPECT_EQ(answer, 0u) << "the last call's answer";
+    std::uint16_t count = 0, capacity = 0;
+    ASSERT_TRUE(GetCallbackEntry(kId, &count, &capacity, nullptr));
+    EXPECT_EQ(capacity, 4);
+    Register(A, 50);
+    Register(A, 50);
+    ASSERT_TRUE(GetCallbackEntry(kId, &count, &capacity, nullptr));
+    EXPECT_EQ(count, 5);
+    EXPECT_EQ(capacity, 8) << "a fifth subscription grows the list by four";
+}
+
+TEST_F(CallbackRegistry, AnEndOfDispatchAnswerStopsTheRestAndTheBridge) {
+    SetOlderInterfaceBridge(Bridge);
+    Register(A, 300);
+    Register(B, 200);
+    Register(C, 100);
+    gAnswerOfB = kPluginEndDispatch;
+    std::uint32_t answer = 1;
+    EXPECT_EQ(Dispatch(kTargetEveryone, kId, &answer), "AB");
+    EXPECT_EQ(answer, 0u);
+    EXPECT_EQ(gBridgeCalls, 0);
+}
+
+TEST_F(CallbackRegistry, TargetsChooseWhoIsCalled) {
+    Register(A, 300);
+    Register(B, 200);
+    Register(C, 100);
+    EXPECT_EQ(Dispatch(kTargetFirstEligible), "A") << "the first eligible only";
+    EXPECT_EQ(Dispatch(kTargetOlderOnly), "") << "no subscriber at all";
+    EXPECT_EQ(Dispatch(kTargetSubscribersOnly), "ABC");
+    EXPECT_EQ(Dispatch(0), "ABC") << "the host's own subscriptions";
+    std::uint32_t answer = 0;
+    EXPECT_EQ(Dispatch(1, kId, &answer), "");
+    EXPECT_EQ(answer, kPluginTargetOutOfRange) << "a module index equal to the count";
+
+    // Withdrawn and deactivated subscriptions are passed over.
+    EXPECT_EQ(DeactivateSubscriptions(kId, 0, 300), 0u);
+    EXPECT_EQ(SetSubscriptionFlags(kId, 0, 0, 200), 0u);
+    EXPECT_EQ(Dispatch(kTargetFirstEligible), "C");
+    EXPECT_EQ(DeactivateSubscriptions(kId, 0, 100), 0u);
+    EXPECT_EQ(Dispatch(kTargetFirstEligible), "") << "only withdrawn ones";
+}
+
+TEST_F(CallbackRegistry, IdsOutsideTheRegistryReachNobody) {
+    Register(A, 100, 1);
+    std::uint32_t count = 0;
+    ASSERT_EQ(GetCallbackIdCount(&count), 0u);
+    for (const std::int32_t id : {0, -1, -300, static_cast<std::int32_t>(count)}) {
+        std::uint32_t answer = 0;
+        EXPECT_EQ(Dispatch(kTargetEveryone, id, &answer), "") << id;
+        EXPECT_EQ(answer, kPluginCallbackIdOutOfRange) << id;
+        EXPECT_EQ(IsCallbackSubscribed(id), 0) << id;
+        EXPECT_EQ(RegisterCallback(id, A, 1, 0, nullptr), kPluginCallbackIdOutOfRange) << id;
+    }
+    EXPECT_EQ(RegisterCallback(kId, nullptr, 1, 0, nullptr), kPluginNullFunction);
+    EXPECT_EQ(IsCallbackSubscribed(kId), 0);
+    Register(A, 100);
+    EXPECT_EQ(IsCallbackSubscribed(kId), 1);
+}
+
+TEST_F(CallbackRegistry, ALimitOfOneRefusesTheSecondSubscription) {
+    EXPECT_EQ(SetCallbackLimit(kCallbackPrintJobEnd, 1), 0u);
+    Register(A, 100, kCallbackPrintJobEnd);
+    EXPECT_EQ(RegisterCallback(kCallbackPrintJobEnd, B, 1, 0, nullptr), kPluginTooManySubscriptions);
+    EXPECT_EQ(SetCallbackLimit(kCallbackPrintJobEnd, 0), kPluginLimitBelowCount);
+}
+
+std::int32_t gShortcutId = 0;
+std::uint32_t RegistersOnce(void*) {
+    gCalls += 'R';
+    if (gShortcutId != 0) {
+        RegisterCallback(gShortcutId, C, kSubscriptionActive, 900, nullptr);
+        gShortcutId = 0;
+    }
+    return 0;
+}
+
+TEST_F(CallbackRegistry, AnyRegistrationDropsTheShortcut) {
+    Register(A, 100);
+    EXPECT_EQ(Dispatch(kTargetEveryone), "A");
+    EXPECT_EQ(Dispatch(kTargetEveryone), "A") << "through the shortcut";
+    Register(C, 300);
+    EXPECT_EQ(Dispatch(kTargetEveryone), "CA") << "the new subscription is seen at once";
+
+    // A registration made by the subscriber itself counts too.
+    Register(RegistersOnce, 100, kId + 1);
+    gShortcutId = kId + 1;
+    EXPECT_EQ(Dispatch(kTargetEveryone, kId + 1), "R");
+    EXPECT_EQ(Dispatch(kTargetEveryone, kId + 1), "CR");
+}
+
+std::vector<std::int16_t> gCurrentSeen;
+std::uint32_t Inner(void*) {
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    return 0;
+}
+std::uint32_t Outer(void*) {
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    DispatchModuleCallback(kTargetEveryone, kId + 1, nullptr);
+    gCurrentSeen.push_back(GetCurrentModuleIndex());
+    gCurrentSeen.push_back(static_cast<std::int16_t>(GetDispatchDepth()));
+    return 0;
+}
+
+TEST_F(CallbackRegistry, ANestedDispatchRestoresTheCurrentModule) {
+    Register(Outer, 100);
+    Register(Inner, 100, kId + 1);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    gCurrentSeen.clear();
+    DispatchModuleCallback(kTargetEveryone, kId, nullptr);
+    EXPECT_EQ(gCurrentSeen, (std::vector<std::int16_t>{0, 0, 0, 1}));
+    EXPECT_EQ(GetCurrentModuleIndex(), static_cast<std::int16_t>(kNoModule)) << "none once the dispatch is over";
+    EXPECT_EQ(GetDispatchDepth(), 0);
+}
+
+TEST_F(CallbackRegistry, TheDispatcherWritesTheIdAndZeroIntoTheRecord) {
+    Register(A, 100);
+    std::uint32_t record[4] = {7, 7, 7, 7};
+    DispatchModuleCallback(kTargetEveryone, kId, record);
+    EXPECT_EQ(record[0], static_cast<std::uint32_t>(kId));
+    EXPECT_EQ(record[1], 0u);
+    EXPECT_EQ(record[2], 7u);
+}
+
+TEST_F(CallbackRegistry, ChangingTheOrderMovesTheSubscription) {
+    const std::uint16_t a = Register(A, 300);
+    Register(B, 200);
+    Register(C, 100);
+    EXPECT_EQ(Change(150, a), 0u);
+    EXPECT_EQ(Dispatch(kTargetEveryone), "BAC");
+    EXPECT_EQ(Change(50, a), 0u);
+    EXPECT_EQ(Dispatch(kTargetEveryone), "BCA");
+    EXPECT_EQ(Change(400, a), 0u);
+    EXPECT_EQ(Dispatch(kTargetEveryone), "ABC");
+    EXPECT_EQ(Change(1, 9), kPluginNoSubscription);
+}
+
+TEST_F(CallbackRegistry, AllocatedIdsExtendTheRegistryAndTheCountStaysWithinIt) {
+    std::uint32_t first = 0, count = 0;
+    ASSERT_EQ(AllocateCallbackIds(3, &first), 0u);
+    EXPECT_EQ(first, 392u);
+    ASSERT_EQ(GetCallbackIdCount(&count), 0u);
+    EXPECT_EQ(count, 395u);
+    Register(A, 100, 394);
+    EXPECT_EQ(Dispatch(kTargetEveryone, 394), "A");
+    EXPECT_EQ(GetCallbackIdCount(nullptr), kPluginNullResult);
+    // A count beyond the entries would let ids reach entries that do not exist.
+    EXPECT_EQ(SetCallbackIdCount(396), kPluginValueOutOfRange);
+    ASSERT_EQ(GetCallbackIdCount(&count), 0u);
+    EXPECT_EQ(count, 395u);
+    EXPECT_EQ(Dispatch(kTargetEveryone, 395), "");
+    EXPECT_EQ(SetCallbackIdCount(394), 0u);
+    EXPECT_EQ(Dispatch(kTargetEveryone, 394), "") << "a smaller count hides the last ids";
+    EXPECT_EQ(AllocateCallbackIds(65535, &first), kPluginNoCallbackIds);
+}
+
+TEST_F(CallbackRegistry, TheCallContextStackIsBounded) {
+    EXPECT_FALSE(IsInCallContext(kAnyCallContext));
+    PushCallContext(true, 1002);
+    EXPECT_TRUE(IsInCallContext(kAnyCallContext));
+    EXPECT_TRUE(IsInCallContext(1002));
+    EXPECT_FALSE(IsInCallContext(1003));
+    // Far deeper than any real nesting: pushes past the capacity are only
+    // counted, and the pops still balance.
+    for (int i = 0; i < 1000; ++i) PushCallContext(true, 1003);
+    EXPECT_TRUE(IsInCallContext(1003));
+    for (int i = 0; i < 1000; ++i) PushCallContext(false, 0);
+    EXPECT_FALSE(IsInCallContext(1003));
+    EXPECT_TRUE(IsInCallContext(1002));
+    PushCallContext(false, 0);
+    PushCallContext(false, 0);
+    EXPECT_FALSE(IsInCallContext(kAnyCallContext));
+}
+
+std::uint32_t gMessage[2];
+std::uint32_t Message(void* record) {
+    std::memcpy(gMessage, static_cast<std::uint8_t*>(record) + 8, sizeof gMessage);
+    return 29;
+}
+
+TEST_F(CallbackRegistry, TaggedAndCreatorDispatchesReachTheirSubscriptionsOnly) {
+    Register(A, 300);
+    const std::uint16_t b = Register(B, 200);
+    Register(C, 100);
+    gCalls.clear();
+    EXPECT_EQ(DispatchCallbackByTag(b, kId, nullptr), 0u);
+    EXPECT_EQ(gCalls, "B");
+    EXPECT_EQ(DispatchCallbackByTag(1, kId + 5, nullptr), kPluginNoSubscription) << "an empty list";
+    gCalls.clear();
+    EXPECT_EQ(CallModuleByCreator(kHostCreator, kId, nullptr), 3u) << "the last answer";
+    EXPECT_EQ(gCalls, "ABC");
+    EXPECT_EQ(CallModuleByCreator(0x41424344, kId, nullptr), kPluginNoSuchCreator);
+    Register(Message, 100, kCallbackModuleMessage);
+    EXPECT_EQ(SendModuleMessage(kHostCreator, 11, 22), 29u) << "the answer goes back to the sender";
+    EXPECT_EQ(gMessage[0], 11u);
+    EXPECT_EQ(gMessage[1], 22u);
+    EXPECT_EQ(SendModuleMessage(0x41424344, 1, 2), 0u);
+}
+
+TEST_F(CallbackRegistry, WithoutARegistryNothingIsSent) {
+    DisposeModuleTable();
+    EXPECT_EQ(IsCallbackSubscribed(kId), 0);
+    EXPECT_EQ(DispatchModuleCallback(kTargetEveryone, kId, nullptr), kPluginCallbackIdOutOfRange);
+    EXPECT_EQ(RegisterCallback(kId, A, 1, 0, nullptr), kPluginCallbackIdOutOfRange);
+}
+
+}  // namespace

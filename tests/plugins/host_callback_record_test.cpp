@@ -1,0 +1,144 @@
+// The host callback record: every position of its 32-bit form has its place
+// in the 64-bit one, a fresh record holds the version, its platform table,
+// zeros where nothing is named and the four cells it shares with the host
+// option record; the measurement slots adapt their codes; reserved slots
+// answer their constants and slots not built mark the calling module.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/fixed.h"
+#include "platform/measurement.h"
+#include "platform/resource_manager.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/module_table.h"
+#include "system/module/module.h"
+
+namespace {
+
+template <typename F>
+F SlotAt(const HostCallbackRecord* record, std::size_t offset) {
+    std::uintptr_t routine = 0;
+    std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offset, sizeof routine);
+    return reinterpret_cast<F>(routine);
+}
+
+std::size_t NewPlace(std::uint16_t oldOffset) {
+    for (const HostRecordPlace& place : kHostRecordPlaces)
+        if (place.oldOffset == oldOffset) return place.newOffset;
+    return 0;
+}
+
+class HostRecord : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        ASSERT_TRUE(CreateModuleTable(1));
+        ASSERT_TRUE(CreateHostOptionRecord());
+    }
+    void TearDown() override { DisposeModuleTable(); }
+};
+
+TEST_F(HostRecord, EveryPositionHasItsPlaceAndTheGapsBetweenThemStay) {
+    const HostRecordPlace* previous = nullptr;
+    for (const HostRecordPlace& place : kHostRecordPlaces) {
+        EXPECT_TRUE(place.newWidth == place.oldWidth || (place.oldWidth == 4 && place.newWidth == 8)) << place.oldOffset;
+        if (previous) {
+            const int oldGap = place.oldOffset - (previous->oldOffset + previous->oldWidth);
+            const int newGap = place.newOffset - (previous->newOffset + previous->newWidth);
+            EXPECT_GE(oldGap, 0) << place.oldOffset;
+            EXPECT_EQ(newGap, oldGap) << place.oldOffset;
+        }
+        previous = &place;
+    }
+    ASSERT_NE(previous, nullptr);
+    EXPECT_EQ(previous->oldOffset + previous->oldWidth, 3600);
+    EXPECT_EQ(previous->newOffset + previous->newWidth, int(kHostCallbackRecordSize));
+    // A few named fields at the places the table gives.
+    EXPECT_EQ(offsetof(HostCallbackRecord, ParseMeasurement), NewPlace(222));
+    EXPECT_EQ(offsetof(HostCallbackRecord, cell202), NewPlace(202));
+    EXPECT_EQ(offsetof(HostCallbackRecord, cell1798), NewPlace(1798));
+    EXPECT_EQ(offsetof(HostCallbackRecord, call2472), NewPlace(2472));
+    EXPECT_EQ(offsetof(HostCallbackRecord, value3596), NewPlace(3596));
+    EXPECT_EQ(offsetof(HostCallbackRecord, procedure3544), NewPlace(3544));
+}
+
+TEST_F(HostRecord, AFreshRecordHoldsItsVersionTableCellsAndZeros) {
+    *GetHostOptionRecord()->cell0 = 120;
+    *GetHostOptionRecord()->cell3 = 1;
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->interfaceVersion, 14);
+    const auto* table = reinterpret_cast<const PlatformTable*>(record->value3596);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(table->recordSize, kHostCallbackRecordSize);
+    EXPECT_EQ(record->call22, GetProgramResourceFile());
+    for (std::uint16_t offset : kHostRecordUnnamed) {
+        std::uintptr_t value = 1;
+        std::memcpy(&value, reinterpret_cast<const std::uint8_t*>(record) + offset, sizeof value);
+        EXPECT_EQ(value, 0u) << offset;
+    }
+    // The cells keep their values and are one with the host option record's.
+    EXPECT_EQ(record->cell202, 120);
+    EXPECT_EQ(record->cell2032, 1);
+    EXPECT_EQ(GetHostOptionRecord()->cell0, &record->cell202);
+    EXPECT_EQ(GetHostOptionRecord()->cell1, &record->cell1798);
+    EXPECT_EQ(GetHostOptionRecord()->cell2, &record->cell1202);
+    EXPECT_EQ(GetHostOptionRecord()->cell3, &record->cell2032);
+    record->cell1798 = 7;
+    EXPECT_EQ(*GetHostOptionRecord()->cell1, 7);
+    DisposeHostCallbackRecord();
+    EXPECT_EQ(*GetHostOptionRecord()->cell1, 7) << "the value outlives the record";
+    EXPECT_EQ(*GetHostOptionRecord()->cell0, 120);
+}
+
+TEST_F(HostRecord, TheMeasurementSlotsAdaptTheirCodes) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    using Parse = std::uint32_t (*)(std::uint32_t, std::uint32_t, Fixed*, const char*);
+    using Format = std::uintptr_t (*)(std::uint32_t, std::uint32_t, Fixed, char*);
+    const auto parse = SlotAt<Parse>(record, offsetof(HostCallbackRecord, ParseMeasurement));
+    const auto format = SlotAt<Format>(record, offsetof(HostCallbackRecord, FormatMeasurement));
+
+    Fixed expected = 0, value = 0;
+    ASSERT_TRUE(TextToMeasurement(2, 0, &expected, "3.5"));
+    EXPECT_EQ(parse(1002, 0, &value, "3.5"), 1u) << "an odd thousands digit: the text given";
+    EXPECT_EQ(value, expected);
+    MeasurementToSharedText(2, IntToFixed(9));
+    value = 0;
+    EXPECT_EQ(parse(2, 0, &value, "3.5"), 1u) << "otherwise the shared buffer";
+    EXPECT_EQ(value, IntToFixed(9));
+
+    bool explicitText = false;
+    EXPECT_EQ(AdaptMeasurementCode(5003, 1101, &explicitText), (3 + 4000 + 4096 + 4000) | 0x8000);
+    EXPECT_TRUE(explicitText);
+    EXPECT_EQ(AdaptMeasurementCode(2, 0, &explicitText), 2);
+    EXPECT_FALSE(explicitText);
+    EXPECT_EQ(AdaptMeasurementCode(2002, 5, &explicitText), 2 + 2000 + 0x8000);
+    char text[kMeasurementTextSize] = {};
+    format(1002, 0, IntToFixed(4), text);
+    char direct[kMeasurementTextSize] = {};
+    MeasurementToText(2, IntToFixed(4), direct);
+    EXPECT_STREQ(text, direct) << "into the explicit buffer";
+}
+
+TEST_F(HostRecord, ReservedSlotsAnswerTheirConstantsAndSlotsNotBuiltMarkTheModule) {
+    HostCallbackRecord* record = CreateHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    using Answer = std::uint32_t (*)();
+    EXPECT_EQ(SlotAt<Answer>(record, NewPlace(1312))(), 0xFFFFFFFFu);
+    EXPECT_EQ(SlotAt<Answer>(record, NewPlace(1098))(), 0u);
+    EXPECT_EQ(SlotAt<Answer>(record, NewPlace(494))(), 0u);
+    const std::vector<std::string> missing = ListSlotsNotBuilt();
+    EXPECT_FALSE(missing.empty());
+    EXPECT_EQ(std::count(missing.begin(), missing.end(), "ParseMeasurement"), 0);
+    // A slot not built answers 0 and leaves the host itself unmarked.
+    SetCurrentModuleIndex(0);
+    EXPECT_EQ(SlotAt<Answer>(record, offsetof(HostCallbackRecord, SetFixedRect))(), 0u);
+    EXPECT_EQ(GetModuleRecord(0)->status, 0);
+}
+
+}  // namespace

@@ -1,0 +1,303 @@
+// Loading the modules of the two modules folders beside the program: each
+// module's status after start-up, the start-up callbacks in their order, the
+// kill list, duplicates, damaged files, and a disabled module that is only
+// described. The test program lives in a folder of its own; a lock keeps
+// the tests that run side by side out of each other's modules folders.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/resource_manager.h"
+#include "plugins/callback_registry.h"
+#include "plugins/host_callback_record.h"
+#include "plugins/kill_list.h"
+#include "plugins/module_table.h"
+#include "system/module/module.h"
+#include "ui/alert_answers.h"
+#include "module_folders.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::vector<std::string> gAlerts;
+std::int16_t RecordAlert(const AlertQuestion& question) {
+    gAlerts.emplace_back(question.text ? question.text : "");
+    return 1;
+}
+
+using module_folders::Heard;
+using module_folders::Record;
+using module_folders::Slot;
+
+class ModuleLoading : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(folders.locked());
+        program = folders.program;
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        char pattern[] = "/tmp/vennar-modules-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        config = pattern;
+        setenv("XDG_CONFIG_HOME", pattern, 1);
+        gAlerts.clear();
+        previousHook = SetAlertAnswerHook(RecordAlert);
+    }
+    void TearDown() override {
+        ShutDownModules();
+        SetAlertAnswerHook(previousHook);
+        fs::remove_all(config);
+    }
+    fs::path Put(const std::string& name, int folder = 1, const std::string& as = "") {
+        return folders.Put(name, folder, as);
+    }
+    std::int16_t Load() {
+        const Handle list = ListModuleFiles();
+        const std::int16_t count = LoadModules(list, false);
+        FreeHandle(list);
+        return count;
+    }
+    static std::string Creator(std::int16_t slot) {
+        const std::uint32_t code = GetModuleCreator(slot);
+        return std::string(reinterpret_cast<const char*>(&code), 4);
+    }
+    module_folders::Folders folders;
+    std::string program, config;
+    AlertAnswerHook previousHook = nullptr;
+};
+
+TEST_F(ModuleLoading, EachModuleGetsTheStatusOfItsFirstFailure) {
+    for (const char* name : {"Alpha", "WrongInterface", "DataFifteen", "DataFourteen", "Release48", "Release41",
+                             "FailsActivation", "FailsHooks", "FailsSetup", "NoEntry", "KilledPreview", "KilledExport",
+                             "NewerSeparation", "ListedColour", "NoIdentity", "Older"})
+        Put(name);
+    std::ofstream(GetModulesFolder(1) + "/NotAModule.VNT") << "plain text, not a module";
+    EXPECT_EQ(Load(), 18);
+
+    struct Case {
+        const char* name;
+        std::uint16_t status;
+        bool running;  // order not 0
+        std::uintptr_t detail;
+    };
+    const Case cases[] = {
+        {"Alpha", 0, true, 0},
+        {"WrongInterface", kStatusInterfaceVersion, true, 0},  // told 0 by the registration
+        {"DataFifteen", kStatusDataVersion, true, 0},
+        {"DataFourteen", 0, true, 0},
+        {"Release48", kStatusLibraryVersion, true, 0},
+        {"Release41", 0, true, 0},
+        {"FailsActivation", kStatusActivationFailed, false, 5},
+        {"FailsHooks", kStatusHooksFailed, false, 6},
+        {"FailsSetup", kStatusSetupFailed, false, 7},
+        {"NoEntry", kStatusNoEntryPoint, false, 0},
+        {"NoIdentity", 0, false, 0},
+        {"NotAModule", kStatusNotAModule, false, 0},
+        {"KilledPreview", kStatusObsolete, true, 3},  // every version: entry 3 of the program's list
+        {"KilledExport", kStatusObsolete, true, 4},   // the first three characters, version 2 of 3
+        {"NewerSeparation", 0, true, 0},              // version 2, above the highest obsolete 1
+        {"ListedColour", kStatusObsolete, true, 5},   // listed but may still run
+    };
+    for (const Case& c : cases) {
+        const ModuleRecord* record = Record(c.name);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(record->status, c.status) << c.name;
+        EXPECT_EQ(record->order != 0, c.running) << c.name;
+        if (c.detail) {
+            EXPECT_EQ(record->statusDetail, c.detail) << c.name;
+        }
+    }
+    // A module that never names itself is unloaded after activation; one
+    // whose identity was refused was told so and keeps its status.
+    EXPECT_EQ(Record("NoIdentity")->order, 0);
+    EXPECT_EQ(Record("NoIdentity")->status, 0);
+    EXPECT_TRUE(Record("ListedColour")->flags & kModuleMayRunListed);
+    EXPECT_EQ(Creator(Slot("Alpha")), "TAL1");
+    EXPECT_EQ(Creator(Slot("NotAModule")), "____");
+    EXPECT_EQ(Record("Alpha")->kind, kModuleKindCurrent);
+    EXPECT_EQ(Record("Alpha")->order, kCurrentInterfaceOrder);
+    EXPECT_EQ(Record("Older")->kind, kModuleKindOlder);
+    EXPECT_EQ(Record("Older")->order, kOlderInterfaceOrder);
+    EXPECT_TRUE(IsOlderInterfaceModuleLoaded());
+    EXPECT_EQ(GetModuleRecord(0)->order, kHostOrder);
+    EXPECT_EQ(Creator(0), "VPVT");
+    EXPECT_TRUE(gAlerts.empty()) << "loading shows nothing for a current-interface module";
+}
+
+TEST_F(ModuleLoading, AWorkingModuleIsActivatedHookedAndSetUpInThatOrder) {
+    Put("Alpha");
+    Put("Beta");
+    EXPECT_EQ(Load(), 3);
+    const auto heard = Heard("Alpha");
+    ASSERT_GE(heard.size(), 5u);
+    EXPECT_EQ(heard[0], std::make_pair(kCallbackActivate, int(Slot("Alpha"))));
+    EXPECT_EQ(heard[1].first, kCallbackAddHooks);
+    EXPECT_EQ(heard[2].first, kCallbackSetup);
+    EXPECT_EQ(heard[3].first, kCallbackDisabledCommands);
+    EXPECT_EQ(heard[4].first, kCallbackMenus);
+    EXPECT_NE(Record("Alpha")->flags & kModuleEnabled, 0);
+    EXPECT_EQ(Record("Alpha")->flags & kModuleEnabledNextStart, kModuleEnabledNextStart);
+    EXPECT_STREQ(Record("Alpha")->name, "Alpha Tools") << "the file description names it";
+    EXPECT_EQ(FindModuleByCreator(0x314C4154), Slot("Alpha"));
+    const std::vector<std::int16_t> byName = GetModuleNameIndex();
+    ASSERT_EQ(byName.size(), 3u);
+    EXPECT_EQ(byName[0], 0);
+    EXPECT_EQ(byName[1], Slot("Alpha"));
+    EXPECT_EQ(byName[2], Slot("Beta"));
+    std::uint16_t count = 0, limit = 0;
+    ASSERT_TRUE(GetCallbackEntry(kCallbackPrintJobEnd, &count, nullptr, &limit));
+    EXPECT_EQ(limit, 1) << "the print job's end has one listener at most";
+
+    // Quitting tells every module, first and second phase.
+    void* keep = sys::LoadLibraryModule(GetModulePath(Slot("Alpha")));
+    const auto* log = static_cast<const std::int32_t*>(sys::FindModuleEntryPoint(keep, "test_module_log"));
+    ShutDownModules();
+    ASSERT_NE(log, nullptr);
+    const int n = log[0];
+    ASSERT_GE(n, 2);
+    EXPECT_EQ(log[1 + 2 * (n - 2)], kCallbackQuitFirst);
+    EXPECT_EQ(log[1 + 2 * (n - 1)], kCallbackQuitSecond);
+    sys::FreeLibraryModule(keep);
+}
+
+TEST_F(ModuleLoading, ADisabledModuleIsDescribedButNotRun) {
+    Put("Alpha", 2);
+    Put("Beta");
+    EXPECT_EQ(Load(), 3);
+    const ModuleRecord* disabled = Record("Alpha");
+    ASSERT_NE(disabled, nullptr);
+    EXPECT_EQ(disabled->instance, nullptr) << "its code is never loaded";
+    EXPECT_EQ(disabled->flags & (kModuleEnabled | kModuleEnabledNextStart), 0);
+    EXPECT_EQ(Creator(Slot("Alpha")), "TAL1") << "its information resource is read";
+    EXPECT_STREQ(disabled->name, "Alpha Tools");
+    EXPECT_EQ(disabled->order, 0);
+    EXPECT_NE(Record("Beta")->instance, nullptr);
+}
+
+TEST_F(ModuleLoading, ANameInBothFoldersLoadsOnceAndTheProgramFolderAloneIsRefused) {
+    Put("Alpha", 0);
+    Put("Alpha", 1);
+    Put("Beta", 0);
+    EXPECT_EQ(Load(), 3);
+    int alphas = 0;
+    for (std::int16_t i = 1; i < GetModuleCount(); ++i) alphas += fs::path(GetModulePath(i)).filename() == "Alpha.VNT";
+    EXPECT_EQ(alphas, 1);
+    EXPECT_EQ(fs::path(GetModulePath(Slot("Alpha"))).parent_path().filename(), "Vennmod");
+    EXPECT_EQ(Record("Alpha")->status, 0);
+    EXPECT_EQ(Record("Beta")->status, kStatusOutsideModulesFolder);
+    EXPECT_EQ(Record("Beta")->instance, nullptr);
+    EXPECT_TRUE(fs::is_directory(program + "/Vennmod Disabled")) << "both folders are made";
+}
+
+TEST_F(ModuleLoading, TheSecondModuleOfACreatorKeepsAConflictRecord) {
+    Put("DuplicateOne");
+    Put("DuplicateTwo");
+    Put("DuplicateSame");
+    EXPECT_EQ(Load(), 4);
+    EXPECT_EQ(Record("DuplicateOne")->status, 0);
+    EXPECT_EQ(Record("DuplicateTwo")->status, kStatusIdConflict);
+    EXPECT_EQ(Record("DuplicateSame")->status, kStatusDuplicate) << "the same display name as the first";
+    for (const char* name : {"DuplicateTwo", "DuplicateSame"}) {
+        const auto* conflict = reinterpret_cast<const ModuleConflictRecord*>(Record(name)->statusDetail);
+        ASSERT_NE(conflict, nullptr) << name;
+        EXPECT_EQ(conflict->creator, 0x50554454u) << name;
+        EXPECT_EQ(conflict->otherSlot, Slot("DuplicateOne")) << name;
+        EXPECT_EQ(conflict->order, kCurrentInterfaceOrder) << name;
+        EXPECT_EQ(conflict->flags, 0x85) << name;
+        EXPECT_NE(conflict->activation, nullptr) << name;
+    }
+}
+
+TEST_F(ModuleLoading, DamagedFilesGetAStatusAndTheOthersLoad) {
+    Put("Alpha");
+    // A module cut short, and one whose resource section is overwritten.
+    const fs::path cut = Put("Beta", 1, "Cut");
+    fs::resize_file(cut, 600);
+    const fs::path broken = Put("Beta", 1, "Broken");
+    {
+        std::vector<char> bytes(fs::file_size(broken));
+        std::ifstream(broken, std::ios::binary).read(bytes.data(), std::streamsize(bytes.size()));
+        sys::ModuleResourceTable table;
+        ASSERT_EQ(sys::ReadModuleResources(broken.string(), table), sys::ModuleError::kNone);
+        for (std::uint32_t i = 0; i < 64; ++i) bytes[table.sectionFileOffset + i] = char(0xFF);
+        std::ofstream(broken, std::ios::binary).write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    Put("ShortInfo");
+    EXPECT_EQ(Load(), 5);
+    EXPECT_EQ(Record("Alpha")->status, 0);
+    EXPECT_EQ(Record("Cut")->status, kStatusNotAModule);
+    EXPECT_EQ(Record("Broken")->resourceFile, GetProgramResourceFile()) << "its own resources cannot be read";
+    EXPECT_EQ(Record("Broken")->status, 0) << "the code loads and names itself";
+    EXPECT_EQ(Creator(Slot("Broken")), "TBE2");
+    EXPECT_EQ(Creator(Slot("ShortInfo")), "TSHI") << "its own registration names it";
+    std::vector<std::uint8_t> info;
+    EXPECT_FALSE(ReadModuleInfo(static_cast<std::int16_t>(Record("ShortInfo")->resourceFile), &info))
+        << "a short information resource is not read";
+}
+
+TEST_F(ModuleLoading, AnIdentityFromTheInformationResource) {
+    Put("FromResource");
+    EXPECT_EQ(Load(), 2);
+    EXPECT_EQ(Record("FromResource")->status, 0);
+    EXPECT_EQ(Creator(Slot("FromResource")), "TFRS");
+    EXPECT_EQ(Record("FromResource")->identityState, 2u);
+    EXPECT_NE(Record("FromResource")->flags & kModuleIdentityFromResource, 0);
+    std::vector<std::uint8_t> info;
+    ASSERT_TRUE(ReadModuleInfo(static_cast<std::int16_t>(Record("FromResource")->resourceFile), &info));
+    EXPECT_EQ(ModuleInfoText(info, kModuleInfoName), "From Resource");
+
+    std::uint8_t record[kModuleInfoRecordSize];
+    ASSERT_EQ(GetModuleInfo(Slot("FromResource"), record), 0u);
+    std::uint32_t value = 0;
+    std::memcpy(&value, record, 4);
+    EXPECT_EQ(value, 7u);
+    EXPECT_EQ(record[12], 1);
+    EXPECT_STREQ(reinterpret_cast<const char*>(record + 28), "About From Resource");
+    EXPECT_STREQ(reinterpret_cast<const char*>(record + 92), "More about From Resource");
+    EXPECT_STREQ(reinterpret_cast<const char*>(record + 156), "From Resource");
+    EXPECT_EQ(GetModuleInfo(0, record), kPluginLimitBelowCount) << "the host has no information resource";
+}
+
+TEST_F(ModuleLoading, AnOlderInterfaceModuleBringsTheHostCallbackRecord) {
+    Put("Alpha");
+    EXPECT_EQ(Load(), 2);
+    EXPECT_EQ(GetHostCallbackRecord(), nullptr) << "no older module, no record";
+    ShutDownModules();
+    Put("Older");
+    EXPECT_EQ(Load(), 3);
+    HostCallbackRecord* record = GetHostCallbackRecord();
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->interfaceVersion, 14);
+    EXPECT_EQ(IsCallbackSubscribed(11), -1) << "the older module may answer through the bridge";
+    EXPECT_EQ(IsCallbackSubscribed(300), 0) << "not above the older interface's ids";
+    // A slot whose operation is not built marks the module that called it.
+    SetCurrentModuleIndex(Slot("Older"));
+    std::uintptr_t routine = 0;
+    std::memcpy(&routine, reinterpret_cast<const std::uint8_t*>(record) + offsetof(HostCallbackRecord, SetFixedRect),
+                sizeof routine);
+    EXPECT_EQ(reinterpret_cast<std::uint32_t (*)()>(routine)(), 0u);
+    EXPECT_EQ(Record("Older")->status, kStatusInvalidFunction);
+    SetCurrentModuleIndex(static_cast<std::int16_t>(kNoModule));
+    ShutDownModules();
+    EXPECT_EQ(GetHostCallbackRecord(), nullptr);
+}
+
+TEST_F(ModuleLoading, WithoutModulesTheHostStandsAlone) {
+    EXPECT_EQ(Load(), 1);
+    EXPECT_FALSE(IsOlderInterfaceModuleLoaded());
+    EXPECT_EQ(IsCallbackSubscribed(kCallbackActivate), 1) << "the host's own activation handler";
+    EXPECT_EQ(IsCallbackSubscribed(kCallbackQueueEvent), 0);
+}
+
+}  // namespace

@@ -1,0 +1,136 @@
+// A plug-in module for the host's tests, built in several variants (see
+// ../extra.cmake): each variant's compile definitions choose its identity,
+// its versions and its answers. Every callback it hears goes into a log the
+// tests read through the module's exported "test_module_log".
+#include <cstdint>
+
+#include "vennar_plugin.h"
+
+#ifndef TM_CREATOR
+#define TM_CREATOR 0x314C4154  // "TAL1"
+#endif
+#ifndef TM_INTERFACE
+#define TM_INTERFACE 11
+#endif
+#ifndef TM_VERSION_WORD
+#define TM_VERSION_WORD 0x80310000u  // stage 0x80, release 49, data version 0
+#endif
+#ifndef TM_ACTIVATE_ANSWER
+#define TM_ACTIVATE_ANSWER 0
+#endif
+#ifndef TM_HOOKS_ANSWER
+#define TM_HOOKS_ANSWER 0
+#endif
+#ifndef TM_SETUP_ANSWER
+#define TM_SETUP_ANSWER 0
+#endif
+#ifndef TM_IDENTITY
+#define TM_IDENTITY 1  // 0 none, 1 by value, 2 from the information resource
+#endif
+
+// The log: a count, then pairs of {callback id, detail}.
+extern "C" __attribute__((visibility("default"))) std::int32_t test_module_log[1 + 2 * 256];
+std::int32_t test_module_log[1 + 2 * 256];
+// What RegisterModuleIdentity answered (1 enabled), -1 before.
+extern "C" __attribute__((visibility("default"))) std::int32_t test_module_identity;
+std::int32_t test_module_identity = -1;
+
+namespace {
+
+void Log(std::int32_t id, std::int32_t detail) {
+    std::int32_t& n = test_module_log[0];
+    if (n >= 256) return;
+    test_module_log[1 + 2 * n] = id;
+    test_module_log[2 + 2 * n] = detail;
+    ++n;
+}
+
+constexpr std::uint16_t kTakenCommand = 9101, kGivenCommand = 9102;
+constexpr std::uint16_t kSwallowedMessage = 0x0100;  // a key press
+constexpr std::uint16_t kSwallowedKey = 0x7B;        // F12
+constexpr std::uint16_t kAnsweredMessage = 62;
+
+std::uint32_t OnCallback(void* record) {
+    auto* header = static_cast<CallbackHeader*>(record);
+    const std::int32_t id = static_cast<std::int32_t>(header->callbackId);
+    auto* bytes = static_cast<std::uint8_t*>(record);
+    switch (id) {
+        case kCallbackMenuCommand: {
+            auto* command = static_cast<MenuCommandRecord*>(record);
+            Log(id, command->command);
+            if (command->command == kTakenCommand) command->command = kGivenCommand;
+            break;
+        }
+        case kCallbackQueueEvent: {
+            // The event record: window, message, modifiers, wParam, ...
+            struct Event {
+                std::uint32_t window;
+                std::uint16_t message;
+                std::uint16_t modifiers;
+                std::uint32_t wParam;
+            };
+            Event* event = nullptr;
+            __builtin_memcpy(&event, bytes + 8, sizeof event);
+            if (event && event->message == kSwallowedMessage && event->wParam == kSwallowedKey) {
+                Log(id, static_cast<std::int32_t>(event->wParam));
+                event->message = 0;
+            }
+            break;
+        }
+        case kCallbackAlertMessage: {
+            auto* alert = static_cast<AlertMessageRecord*>(record);
+            Log(id, alert->message);
+            if (alert->message == kAnsweredMessage) {
+                alert->answer = 2;
+                alert->handled = 1;
+            }
+            break;
+        }
+        case kCallbackDocumentWindowEvent: {
+            std::uint16_t kind = 0;
+            __builtin_memcpy(&kind, bytes + 8, 2);
+            Log(id, kind);
+            break;
+        }
+        default:
+            Log(id, 0);
+            break;
+    }
+    return 0;
+}
+
+std::uint32_t OnSetup(void* record) {
+    auto* setup = static_cast<ModuleSetupRecord*>(record);
+    Log(kCallbackSetup, 0);
+    auto registerCallback = reinterpret_cast<RegisterCallbackFunction>(setup->registerCallback);
+    const std::int32_t ids[] = {kCallbackDisabledCommands, kCallbackMenus,     kCallbackMenuCommand,
+                                kCallbackQueueEvent,       kCallbackAlertMessage, kCallbackDocumentWindowEvent,
+                                kCallbackQuitFirst,        kCallbackQuitSecond};
+    for (std::int32_t id : ids) registerCallback(id, OnCallback, kSubscriptionActive, 0, nullptr);
+    return TM_SETUP_ANSWER;
+}
+
+std::uint32_t OnHooks(void*) {
+    Log(kCallbackAddHooks, 0);
+    return TM_HOOKS_ANSWER;
+}
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) std::uint32_t vtactivate_cb(void* record) {
+    auto* activation = static_cast<ModuleActivationRecord*>(record);
+    Log(kCallbackActivate, activation->moduleCell[1]);
+#if TM_IDENTITY == 1
+    auto identity = reinterpret_cast<RegisterModuleIdentityFunction>(activation->registerModuleIdentity);
+    test_module_identity = identity(TM_CREATOR, 0, TM_INTERFACE, TM_VERSION_WORD, 0);
+#elif TM_IDENTITY == 2
+    auto identity =
+        reinterpret_cast<RegisterModuleIdentityFromResourceFunction>(activation->registerModuleIdentityFromResource);
+    test_module_identity = identity(activation->moduleCell[0], 0, TM_INTERFACE, TM_VERSION_WORD, 0);
+#endif
+    reinterpret_cast<RegisterStartupCallbackFunction>(activation->registerSetupCallback)(OnSetup, kSubscriptionActive,
+                                                                                           0, nullptr);
+    reinterpret_cast<RegisterStartupCallbackFunction>(activation->registerAddHooksCallback)(
+        OnHooks, kSubscriptionActive, 0, nullptr);
+    return TM_ACTIVATE_ANSWER;
+}

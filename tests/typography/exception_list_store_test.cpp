@@ -1,0 +1,164 @@
+// Storing edited hyphenation exception lists: into a document that keeps its
+// own lists (the preferences untouched), into the preferences file with its
+// checksums, through the parking place of the temporary resource file, and
+// the marks that keep a list in use.
+#include "typography/exception_list_store.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <cstring>
+#include <filesystem>
+
+#include "platform/resource_manager.h"
+#include "shell/preferences_file.h"
+#include "text/font_refresh.h"
+#include "text/scratch_file.h"
+#include "typography/hyphenation_exceptions.h"
+#include "typography/hyphenation_word.h"
+#include "typography/kerning_tables.h"
+#include "typography/style_records.h"
+#include "typography_fixture.h"
+
+namespace {
+
+constexpr FourCharCode kHyph = MakeFourCharCode("HYPH");
+
+class ExceptionListStore : public TypographyTest {
+protected:
+    void SetUp() override {
+        TypographyTest::SetUp();
+        const char* old = getenv("XDG_CONFIG_HOME");
+        oldConfig_ = old ? old : "";
+        setenv("XDG_CONFIG_HOME", temp_.c_str(), 1);
+        std::uint8_t isNew = 0;
+        ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+        for (int n = 0; n < kExceptionLanguages; ++n) saved_[n] = GetHyphenationExceptions(n);
+        ExceptionEdit = {};
+        ExceptionEdit.language = 0;
+        ExceptionEdit.working = AllocateHandleClear(kEmptyExceptionListSize);
+        ASSERT_TRUE(InsertExceptionWord(ExceptionEdit.working, "print-er"));
+    }
+    void TearDown() override {
+        if (ExceptionEdit.working != kNoHandle) FreeHandle(ExceptionEdit.working);
+        ExceptionEdit = {};
+        for (int n = 0; n < kExceptionLanguages; ++n) SetHyphenationExceptions(n, saved_[n]);
+        if (DocumentKerningTables* t = GetDocumentKerningTables(slot_)) t->own = false;
+        ClosePreferencesFile(false);
+        if (oldConfig_.empty()) unsetenv("XDG_CONFIG_HOME");
+        else setenv("XDG_CONFIG_HOME", oldConfig_.c_str(), 1);
+        TypographyTest::TearDown();
+    }
+    static Handle InFile(std::int16_t file, std::int16_t id) {
+        const std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(file);
+        const Handle h = LoadResourceFromCurrentFile(kHyph, id);
+        SetCurrentResourceFile(current);
+        return h;
+    }
+    static bool Holds(Handle list, const char* word) {
+        std::string out;
+        return list != kNoHandle && FindExceptionWord(list, word, &out);
+    }
+    static std::uint32_t Checksum(Handle list) {
+        return ComputeExceptionChecksum(DerefHandleAs<const std::uint8_t>(list), static_cast<std::size_t>(GetHandleSize(list)));
+    }
+    std::string oldConfig_;
+    Handle saved_[kExceptionLanguages] = {};
+};
+
+TEST_F(ExceptionListStore, ADocumentsOwnListsLeaveThePreferencesAlone) {
+    GetDocumentKerningTables(slot_)->own = true;
+    Handle story = MakeStory("printer");
+    Forget(story);
+    AddTextBox(slot_)->content = story;
+    TakeRecomposeMarkCount();
+    const Handle before = InFile(GetPreferencesFileReference(), 100);
+    const std::uint32_t combined = GetCombinedExceptionChecksum();
+    const std::int32_t beforeSize = before == kNoHandle ? -1 : GetHandleSize(before);
+
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    const DocumentExceptionEntry* entry = GetDocumentExceptionEntry(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(Holds(entry->list, "printer"));
+    EXPECT_NE(entry->list, ExceptionEdit.working) << "the document holds a copy";
+    EXPECT_TRUE(entry->flags & kDocumentExceptionEdited);
+    EXPECT_EQ(entry->checksum, Checksum(ExceptionEdit.working));
+    EXPECT_EQ(GetHyphenationExceptions(0), entry->list) << "the document hyphenates with its own list";
+    EXPECT_GT(TakeRecomposeMarkCount(), 0);
+    EXPECT_NE(GetDocumentRecord(slot_)->changeFlags, 0);
+    EXPECT_NE(GetDocumentExceptionSignature(slot_), 0u);
+
+    const Handle after = InFile(GetPreferencesFileReference(), 100);
+    EXPECT_EQ(after == kNoHandle ? -1 : GetHandleSize(after), beforeSize);
+    EXPECT_FALSE(Holds(after, "printer"));
+    EXPECT_EQ(GetCombinedExceptionChecksum(), combined);
+
+    LockHyphenationExceptions(0);
+    EXPECT_TRUE(GetDocumentExceptionEntry(0)->flags & kDocumentExceptionInUse);
+    UnlockHyphenationExceptions(0);
+    EXPECT_FALSE(GetDocumentExceptionEntry(0)->flags & kDocumentExceptionInUse);
+}
+
+TEST_F(ExceptionListStore, TextIsRecomposedOnlyWhereItHyphenates) {
+    GetDocumentKerningTables(slot_)->own = true;
+    Handle story = MakeStory("printer");
+    Forget(story);
+    AddTextBox(slot_)->content = story;
+    const Handle hjs = GetDocumentRecord(slot_)->hjList;
+    ASSERT_GE(GetHandleSize(hjs), static_cast<std::int32_t>(sizeof(HJRecord)));
+    for (std::int32_t i = 0; i < GetHandleSize(hjs) / static_cast<std::int32_t>(sizeof(HJRecord)); ++i)
+        DerefHandleAs<HJRecord>(hjs)[i].autoHyphenate = 0;
+    TakeRecomposeMarkCount();
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    EXPECT_EQ(TakeRecomposeMarkCount(), 0);
+    EXPECT_TRUE(Holds(GetDocumentExceptionEntry(0)->list, "printer")) << "the list is stored all the same";
+    ReflowForExceptionChange(true);
+    EXPECT_GT(TakeRecomposeMarkCount(), 0);
+}
+
+TEST_F(ExceptionListStore, SharedListsGoToThePreferencesWithTheirChecksum) {
+    const std::uint32_t combined = GetCombinedExceptionChecksum();
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    const Handle stored = InFile(GetPreferencesFileReference(), 100);
+    EXPECT_TRUE(Holds(stored, "printer"));
+    const Handle checksum = InFile(GetPreferencesFileReference(), 200);
+    ASSERT_NE(checksum, kNoHandle);
+    ASSERT_EQ(GetHandleSize(checksum), 4);
+    std::uint32_t value;
+    std::memcpy(&value, DerefHandle(checksum), 4);
+    EXPECT_EQ(value, Checksum(ExceptionEdit.working));
+    EXPECT_EQ(GetExceptionChecksum(0), value);
+    EXPECT_NE(GetCombinedExceptionChecksum(), combined);
+    EXPECT_TRUE(Holds(GetHyphenationExceptions(0), "printer"));
+    EXPECT_EQ(GetDocumentExceptionEntry(0), nullptr) << "the document got no table of its own";
+}
+
+TEST_F(ExceptionListStore, ParkedListsAreCommittedFromTheTemporaryFile) {
+    ExceptionEdit.language = 3;
+    ASSERT_EQ(StoreExceptionList(1), 0);
+    EXPECT_TRUE(Holds(InFile(TemporaryResourceFile, 103), "printer"));
+    EXPECT_FALSE(Holds(InFile(GetPreferencesFileReference(), 103), "printer")) << "parking changes nothing else";
+    // Edited on after parking: committing the parked copy drops the edit.
+    ASSERT_TRUE(InsertExceptionWord(ExceptionEdit.working, "hy-phen-ation"));
+    ASSERT_EQ(StoreExceptionList(2), 0);
+    EXPECT_FALSE(Holds(ExceptionEdit.working, "hyphenation"));
+    const Handle stored = InFile(GetPreferencesFileReference(), 103);
+    EXPECT_TRUE(Holds(stored, "printer"));
+    EXPECT_FALSE(Holds(stored, "hyphenation"));
+    EXPECT_EQ(InFile(TemporaryResourceFile, 103), kNoHandle);
+}
+
+TEST_F(ExceptionListStore, WhatIsNotStored) {
+    EXPECT_EQ(StoreExceptionList(4), -50);
+    ExceptionEdit.language = 100;
+    EXPECT_EQ(StoreExceptionList(3), -50);
+    ExceptionEdit.language = 0;
+    EXPECT_EQ(StoreExceptionList(2), -50) << "nothing parked";
+    // A damaged working list (an offset beyond the list).
+    DerefHandleAs<std::uint8_t>(ExceptionEdit.working)[4 * 3] = 0xF0;
+    EXPECT_EQ(StoreExceptionList(3), -50);
+    EXPECT_FALSE(Holds(InFile(GetPreferencesFileReference(), 100), "printer"));
+}
+
+}  // namespace
