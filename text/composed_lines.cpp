@@ -16,7 +16,7 @@
 #include "text/story.h"
 #include "text/text_chain.h"
 #include "text/vertical_alignment.h"
-#include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 RedrawMark FirstChangedLine{nullptr, 0, -1};
 RedrawMark LastChangedLine{nullptr, 0, -1};
@@ -683,13 +683,12 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
     // A layout module may lift the column's right edge or its depth limit.
     bool liftRight = false, liftBottom = false;
     if ((box->itemFlags & kItemLayoutModule) && run.columns.count == 1) {
-        LayoutModuleCallbackRecord layout{box, 1, 0, 0, 0, 0};
-        if (DispatchModuleCallback(kCallbackLayoutModule, &layout)) {
-            for (const std::int16_t answer : {layout.answer, layout.secondAnswer}) {
-                if (answer < 0 || answer > 3) continue;  // no such answer
-                liftRight = liftRight || (answer & 1);
-                liftBottom = liftBottom || (answer & 2);
-            }
+        LayoutModuleCallbackRecord layout{{}, box, 1, 0, 0, 0, 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackLayoutModule, &layout);
+        for (const std::int16_t answer : {layout.answer, layout.secondAnswer}) {
+            if (answer < 0 || answer > 3) continue;  // no such answer
+            liftRight = liftRight || (answer & 1);
+            liftBottom = liftBottom || (answer & 2);
         }
     }
 

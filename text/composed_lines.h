@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "plugins/include/vennar_plugin.h"
 #include "text/composition_records.h"
 
 // Composition flag word of a text box.
@@ -89,6 +90,7 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
 constexpr std::int16_t kCallbackLayoutModule = 50;
 constexpr std::uint16_t kItemLayoutModule = 0x0040;
 struct LayoutModuleCallbackRecord {
+    CallbackHeader header;
     ItemRecord* box;
     std::int16_t mode;
     std::int16_t answer;

@@ -8,7 +8,7 @@
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_chain.h"
-#include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
 
 namespace {
 
@@ -52,8 +52,8 @@ void AlignBoxVertically(TextBoxRecord* box) {
     if (!lines) return;
     const std::int32_t count = box->lineCount;
     const bool lineBox = ShapeInMask(box->shape, kLineShapeMask);
-    VerticalOffsetsCallbackRecord record{box, kNoHandle};
-    DispatchModuleCallback(kCallbackVerticalOffsets, &record);
+    VerticalOffsetsCallbackRecord record{{}, box, kNoHandle};
+    DispatchModuleCallback(kTargetEveryone, kCallbackVerticalOffsets, &record);
     const Fixed* offsets = nullptr;
     if (record.offsets != kNoHandle) {
         if (!lineBox && GetHandleSize(record.offsets) / 4 == count) offsets = DerefHandleAs<Fixed>(record.offsets);

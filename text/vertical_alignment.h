@@ -7,12 +7,14 @@
 #include <cstdint>
 
 #include "model/item.h"
+#include "plugins/include/vennar_plugin.h"
 
 constexpr std::int16_t kCallbackVerticalOffsets = 23;
 
 // Callback 23: a module may answer with a handle of one Fixed offset per
 // line record of the box.
 struct VerticalOffsetsCallbackRecord {
+    CallbackHeader header;
     ItemRecord* box;
     Handle offsets;
 };

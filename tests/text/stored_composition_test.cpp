@@ -3,14 +3,21 @@
 // answers out of their range change nothing.
 #include "composition_fixture.h"
 
-#include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
+#include "plugins/module_table.h"
 
 namespace {
 
 class StoredCompositionTest : public CompositionTest {
 protected:
+    // The host listens to a callback as a module would.
+    static void Listen(std::int32_t callback, CallbackFunction function) {
+        ASSERT_TRUE(CreateModuleTable(1));
+        SetCurrentModuleIndex(0);
+        ASSERT_EQ(RegisterCallback(callback, function, kSubscriptionActive, 100, nullptr), 0u);
+    }
     void TearDown() override {
-        SetModuleCallbackDispatcher(nullptr);
+        DisposeModuleTable();
         CompositionTest::TearDown();
     }
     static bool Notice() { return (CurrentDocument->settings.layoutFlags & kReflowNoticeBit) != 0; }
@@ -49,14 +56,13 @@ TEST_F(StoredCompositionTest, LinesAndStatesThatDoNotFitTheStoryAreComposedAnew)
 }
 
 std::int16_t gAnswer = 0;
-bool AnswerLayout(std::int16_t callback, void* record) {
-    if (callback != kCallbackLayoutModule) return false;
+std::uint32_t AnswerLayout(void* record) {
     static_cast<LayoutModuleCallbackRecord*>(record)->answer = gAnswer;
-    return true;
+    return 0;
 }
 
 TEST_F(StoredCompositionTest, ALayoutModuleLiftsLimitsOnlyWithAnswersItMayGive) {
-    SetModuleCallbackDispatcher(AnswerLayout);
+    Listen(kCallbackLayoutModule, AnswerLayout);
     struct Case {
         std::int16_t answer;
         std::int32_t records;  // two lines and the overflow; five lines lifted; one line widened

@@ -4,14 +4,21 @@
 #include "composition_fixture.h"
 
 #include "text/vertical_alignment.h"
-#include "ui/framework_errors.h"
+#include "plugins/callback_registry.h"
+#include "plugins/module_table.h"
 
 namespace {
 
 class VerticalAlignmentTest : public CompositionTest {
 protected:
+    // The host listens to a callback as a module would.
+    static void Listen(std::int32_t callback, CallbackFunction function) {
+        ASSERT_TRUE(CreateModuleTable(1));
+        SetCurrentModuleIndex(0);
+        ASSERT_EQ(RegisterCallback(callback, function, kSubscriptionActive, 100, nullptr), 0u);
+    }
     void TearDown() override {
-        SetModuleCallbackDispatcher(nullptr);
+        DisposeModuleTable();
         CompositionTest::TearDown();
     }
     static std::vector<double> Baselines(TextBoxRecord* box) {
@@ -89,12 +96,11 @@ TEST_F(VerticalAlignmentTest, CentredGridLinesMoveByWholeGridSteps) {
 }
 
 std::int32_t gOffsetCount = 0;
-bool AnswerOffsets(std::int16_t callback, void* record) {
-    if (callback != kCallbackVerticalOffsets) return false;
+std::uint32_t AnswerOffsets(void* record) {
     auto* r = static_cast<VerticalOffsetsCallbackRecord*>(record);
     r->offsets = AllocateHandleClear(gOffsetCount * 4);
     for (std::int32_t i = 0; i < gOffsetCount; ++i) DerefHandleAs<Fixed>(r->offsets)[i] = Pt(5);
-    return true;
+    return 0;
 }
 
 TEST_F(VerticalAlignmentTest, ModuleOffsetsApplyOnlyWhenThereIsOneForEachRecord) {
@@ -107,10 +113,10 @@ TEST_F(VerticalAlignmentTest, ModuleOffsetsApplyOnlyWhenThereIsOneForEachRecord)
         gOffsetCount = c.offsets;
         TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb");
         Compose(box);
-        SetModuleCallbackDispatcher(AnswerOffsets);
+        Listen(kCallbackVerticalOffsets, AnswerOffsets);
         const std::int32_t handles = CountLiveHandles();
         AlignBoxVertically(box);
-        SetModuleCallbackDispatcher(nullptr);
+        DisposeModuleTable();
         EXPECT_EQ(Baselines(box), c.baselines) << c.offsets << " offsets";
         EXPECT_EQ(CountLiveHandles(), handles) << "the answer is disposed";
     }
