@@ -23,6 +23,9 @@ std::int32_t gMarked = 0;
 bool gReflowing = false;
 
 void Record(Handle story, std::int32_t start, std::int32_t end, std::int32_t shiftFrom, std::int32_t shift) {
+    // Boxes linked while a chain is composed (pages added at its end) are
+    // composed by that same pass; their marks are enough.
+    if (IsComposingText()) return;
     for (PendingReflow& entry : Pending()) {
         if (entry.story != story) continue;
         // What was recorded before moves with the text after the change.
