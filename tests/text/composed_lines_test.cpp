@@ -2,6 +2,8 @@
 // box ends and story ends, its growth, and a table that cannot grow.
 #include "composition_fixture.h"
 
+#include "geometry/items/item_bounds.h"
+
 namespace {
 
 class ComposedLinesTest : public CompositionTest {};
@@ -98,6 +100,25 @@ TEST_F(ComposedLinesTest, ATableGrowsByThirtyEightRecordsAndStopsWhenItCannot) {
     StopFailingAllocations();
     EXPECT_EQ(CompositionError, kLineTableMemoryError);
     EXPECT_LE(box->lineCount, GetHandleSize(box->lineTable) / 64);
+}
+
+TEST_F(ComposedLinesTest, ATextPathsBoundsFollowItsComposedFirstLine) {
+    auto bounds = [this](double ascent, double descent) {
+        FixedWidthLines.ascent = Pt(ascent);
+        FixedWidthLines.descent = Pt(descent);
+        TextBoxRecord* box = Box(60, 100, "aaaaa");
+        box->shape = kShapeLine;
+        box->geometry.ends[0] = {Pt(100), Pt(72)};
+        box->geometry.ends[1] = {Pt(100), Pt(272)};
+        Compose(box);
+        EXPECT_EQ(Lines(box)[0].kind, Pt(ascent));
+        FixedRect r{};
+        EXPECT_TRUE(ComposedTextPathBounds(box, &r));
+        return r;
+    };
+    const FixedRect low = bounds(9, 3), high = bounds(30, 3), deep = bounds(9, 20);
+    EXPECT_LT(high.top, low.top) << "a taller first line reaches higher";
+    EXPECT_GT(deep.bottom, low.bottom) << "a deeper one reaches lower";
 }
 
 TEST_F(ComposedLinesTest, SameLineRecordComparesTheFirstTwelveWords) {
