@@ -825,9 +825,29 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                     }
                     run.keep.group = NextKeepGroup(run.keep, run.para, s.lastCharCode == kLastCharNewColumn);
                 }
+                // A relative rule below the previous paragraph, placed while this
+                // line was set, goes ahead of this line's records.
+                if (s.flags & kComposeDeferredRule) {
+                    s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeDeferredRule);
+                    if (!Store(run, run.buffers.deferred)) break;
+                    if (run.keep.paragraph == run.keep.next - 1) run.keep.paragraph = run.keep.next;
+                }
+                if (s.flags & kComposeMadeRuleAbove) {
+                    if (!Store(run, run.buffers.ruleAbove)) break;
+                }
                 run.overwrittenValid = run.keep.next < oldCount;
                 if (run.overwrittenValid) run.overwritten = Records(run.table)[run.keep.next];
                 if (!Store(run, line)) break;
+                if (s.flags & kComposeMadeRuleBelow) {
+                    const bool newBreak = s.lastCharCode == kLastCharNewBox || s.lastCharCode == kLastCharNewColumn;
+                    const bool absolute = (run.buffers.ruleBelow.flags & kRuleAbsoluteOffset) != 0;
+                    if (absolute || after >= storyLength) {
+                        if (!Store(run, run.buffers.ruleBelow)) break;
+                    } else if (!newBreak) {
+                        run.buffers.deferred = run.buffers.ruleBelow;
+                        s.flags |= kComposeDeferredRule;
+                    }
+                }
                 if (run.tracking && LastChangedLine.offset < 0) LastChangedLine = {box, static_cast<std::int16_t>(run.lastStored), after};
                 run.offset = after;
                 if (endsParagraph && after < storyLength) {
@@ -852,6 +872,10 @@ std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine,
                 if (!furtherColumn) {
                     code = kLineBoxEnd;
                     if (!box->nextBox) code = TryPageInsertion(run);
+                }
+                if (s.flags & kComposeDeferredRule) {
+                    s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeDeferredRule);
+                    if (!Store(run, run.buffers.deferred)) break;
                 }
                 const bool keepOpen = run.para.keepTogether || run.para.keepWithNext || run.keep.group != -1;
                 const LineRecord end = EndRecord(run.offset - s.boxStart, code, s, keepOpen);

@@ -121,6 +121,48 @@ TEST_F(ComposedLinesTest, ATextPathsBoundsFollowItsComposedFirstLine) {
     EXPECT_GT(deep.bottom, low.bottom) << "a deeper one reaches lower";
 }
 
+// Fixed-width lines with a rule above every paragraph and a rule below it,
+// measured from the paragraph (relative) or at a fixed offset (absolute).
+bool gAbsoluteRules = false;
+std::int32_t RuledComposer(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const bool first = offset == state->paragraphStart;
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (!(state->flags & kComposeMadeText)) return after;
+    LineRecord rule{};
+    rule.kind = rule.descent = rule.advance = kLineRule;
+    rule.baseline = buffers->text.top;
+    if (first) {
+        rule.start = buffers->text.start;
+        buffers->ruleAbove = rule;
+        state->flags |= kComposeMadeRuleAbove;
+    }
+    if (buffers->text.flags & kLineEndsParagraph || after >= state->storyLength) {
+        rule.start = after - state->boxStart;
+        rule.flags = static_cast<std::uint16_t>(kRuleBelow | (gAbsoluteRules ? kRuleAbsoluteOffset : 0));
+        buffers->ruleBelow = rule;
+        state->flags |= kComposeMadeRuleBelow;
+    }
+    return after;
+}
+
+TEST_F(ComposedLinesTest, RulesStandAroundTheirParagraphsAndARelativeRuleBelowWaitsForTheNextLine) {
+    constexpr std::int32_t T = 0, R = kLineRule;
+    struct Case {
+        bool absolute;
+        std::vector<std::int32_t> kinds;
+        std::vector<std::int32_t> starts;
+    };
+    for (const Case& c : {Case{true, {R, T, R, R, T, T, R, kLineStoryEnd}, {0, 0, 5, 5, 5, 11, 16, 16}},
+                          Case{false, {R, T, R, R, T, T, R, kLineStoryEnd}, {0, 0, 5, 5, 5, 11, 16, 16}}}) {
+        gAbsoluteRules = c.absolute;
+        SetLineComposer(RuledComposer);
+        TextBoxRecord* box = Box(60, 200, "aaaa\rbbbbb ccccc");
+        Compose(box);
+        EXPECT_EQ(Kinds(box), c.kinds) << (c.absolute ? "absolute" : "relative");
+        EXPECT_EQ(Starts(box), c.starts) << (c.absolute ? "absolute" : "relative");
+    }
+}
+
 TEST_F(ComposedLinesTest, SameLineRecordComparesTheFirstTwelveWords) {
     LineRecord a{};
     a.start = 3;
