@@ -3,12 +3,15 @@
 
 #include "model/item_list.h"
 #include "text/current_format.h"
+#include "text/font_measure.h"
 #include "text/story.h"
 #include "text/text_records.h"
 
 void ResetTextFontCache() {
-    // The current formats carry the font set-up made from them.
+    // The current formats carry the font set-up made from them, and the
+    // measured faces their widths and kerning.
     ResetCurrentFormats();
+    ForgetFaceMetrics();
 }
 
 void InvalidateStoriesForFonts(SpreadRecord* spread, bool force) {
