@@ -4,6 +4,7 @@
 #include "editing/model_services_editing.h"
 #include "platform/fixed.h"
 #include "platform/memory.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 
@@ -77,7 +78,7 @@ void ScaleItemContentSettings(ItemRecord* item, Handle copy, Fixed numerator, Fi
     }
     DerefStory(header.story)->insertionChar.size = ScaledSize(header.insertionSize, numerator, denominator);
     CompactFormatPoolsIfDue(slot);
-    NoteStoryChange(header.story, 0, DerefStory(header.story)->length);
+    NoteStoryTextChange(header.story, 0, DerefStory(header.story)->length, kChangeRestyle);
 }
 
 void DisposeItemContentSettings(Handle copy) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "model/document.h"
+#include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -315,7 +316,7 @@ void SaveTextFormatsForUndo(std::int16_t mode) {
     FormatRange(story, mode, &start, &end);
     if (mode != 1) SaveCharFormats(story, holder, start, end);
     if (mode != 2) SaveParaFormats(story, holder, start, end);
-    DropStoryChanges(holder);
+    DropStoryReflow(holder);
 }
 
 void RestoreTextFormatsForUndo(std::int16_t mode) {
@@ -362,6 +363,6 @@ void RestoreTextFormatsForUndo(std::int16_t mode) {
         }
         changedEnd = std::max(changedEnd, paraStart);
     }
-    NoteStoryChange(story, start, std::min(DerefStory(story)->length, std::max(end, changedEnd)));
+    NoteStoryTextChange(story, start, std::min(DerefStory(story)->length, std::max(end, changedEnd)) - start, kChangeRestyle);
     CompactFormatPoolsIfDue(slot);
 }

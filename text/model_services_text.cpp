@@ -114,13 +114,6 @@ const char* FormatPageNumber(const PageEntry* page) {
     return buffer;
 }
 
-void ReflowChangedText(std::uint8_t) {}
-
-void ReflowAllSpreads() {
-    ResetViewOrigin();
-    ReflowChangedText(0);
-}
-
 void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv) {
     if (!box) return;
     ItemRecord* cursor = GetPreviousItem(box, false);
@@ -134,53 +127,4 @@ void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv) {
     }
 }
 
-TextBoxRecord* GetChainHead(TextBoxRecord* box) {
-    int guard = 0;
-    while (box && box->previousBox != kNoItem && guard++ < 100000) box = TextBoxAt(box->previousBox);
-    return box;
-}
-
-void LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second) {
-    if (!first || !second || first == second) return;
-    if (second->previousBox == kNoItem && second->content != first->content) ReleaseBoxStory(second);
-    first->nextBox = RefOf(second);
-    second->previousBox = RefOf(first);
-    for (TextBoxRecord* box = second; box; box = TextBoxAt(box->nextBox)) {
-        box->content = first->content;
-        box->firstCharOffset = DerefStory(first->content) ? DerefStory(first->content)->length : 0;
-        if (box->nextBox == kNoItem) break;
-    }
-}
-
-void UnlinkTextBox(TextBoxRecord* box, std::int16_t mode, bool newStory) {
-    if (!box) return;
-    TextBoxRecord* cutFrom = nullptr;
-    if (mode == 1 && box->previousBox != kNoItem) {
-        if (TextBoxRecord* previous = TextBoxAt(box->previousBox)) previous->nextBox = kNoItem;
-        box->previousBox = kNoItem;
-        cutFrom = box;
-    } else if (mode == 2 && box->nextBox != kNoItem) {
-        cutFrom = TextBoxAt(box->nextBox);
-        box->nextBox = kNoItem;
-        if (cutFrom) cutFrom->previousBox = kNoItem;
-    }
-    if (!cutFrom) return;
-    const Handle oldStory = cutFrom->content;
-    const std::int32_t offset = cutFrom->firstCharOffset;
-    const std::int32_t length = DerefStory(oldStory) ? DerefStory(oldStory)->length : 0;
-    Handle story = kNoHandle;
-    if (newStory) {
-        // The boxes cut off take their part of the text with them.
-        story = NewStoryForBox(-1);
-        if (story != kNoHandle && offset < length &&
-            InsertStoryRange(story, 0, oldStory, offset, length, true) == 0) {
-            DeleteStoryRange(oldStory, offset, length);
-        }
-    }
-    for (TextBoxRecord* cursor = cutFrom; cursor; cursor = TextBoxAt(cursor->nextBox)) {
-        cursor->content = story;
-        cursor->firstCharOffset = cursor == cutFrom ? 0 : cursor->firstCharOffset - offset;
-        if (cursor->nextBox == kNoItem) break;
-    }
-}
 

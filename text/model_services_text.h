@@ -1,14 +1,16 @@
 // The least of text services that the document model needs beyond the story
 // store: a box's story and its release, chain links, the page-number text of
-// a page, the reflow entry points (nothing is composed yet, so they have
-// nothing to do) and scratch copies of item data.
+// a page, the moving of anchored items and scratch copies of item data
+// (the reflow and the chain services live in text/reflow and text/text_chain).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
 #include "model/item.h"
+#include "text/reflow.h"
 #include "text/story.h"
+#include "text/text_chain.h"
 
 struct PageEntry;
 
@@ -25,22 +27,7 @@ void ReleaseBoxStory(TextBoxRecord* box);
 // a negative format is the same format). Into a program-wide buffer.
 const char* FormatPageNumber(const PageEntry* page);
 
-void ReflowChangedText(std::uint8_t flag);
-// After a page change: the text of every document spread is recomposed
-// from the window's origin (the pending changes, until stories are composed).
-void ReflowAllSpreads();
 void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv);
-
-// --- Chains, until the chain services exist --------------------------------------
-// The boxes of a chain share one story; each box's firstCharOffset says
-// where its part of the text begins.
-// Chains: second follows first and shares its story (its own story is released).
-void LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second);
-// mode 1 cuts the link before the box, mode 2 the link after it; the boxes
-// cut off get a story of their own (a copy of the text from their first
-// character on) when newStory is set.
-void UnlinkTextBox(TextBoxRecord* box, std::int16_t mode, bool newStory);
-TextBoxRecord* GetChainHead(TextBoxRecord* box);
 
 // --- Scratch copies of item data: chains on the purge stream of the scratch file --
 // Writes a copy of the handle's data; *reference becomes minus the first

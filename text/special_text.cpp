@@ -676,40 +676,66 @@ void FreeSavedMarkers() {
 
 std::int32_t CountSavedMarkers() { return static_cast<std::int32_t>(gSavedMarkers.size()); }
 
+namespace {
+
+// Copies the group [start, end) piece by piece, as it is to come back at
+// offset; false (nothing kept) when memory runs out.
+bool SaveMarkerGroup(Handle story, std::int32_t start, std::int32_t end, std::uint32_t word, std::int32_t offset,
+                     std::vector<SavedMarker>* out) {
+    std::vector<SavedMarker> pieces;
+    const std::int16_t slot = GetStoryDocument(story);
+    for (const Run& run : RunsOf(story)) {
+        const std::int32_t from = std::max(start, run.start), to = std::min(end, run.end);
+        if (to <= from) continue;
+        CharFormatRecord format = {};
+        GetCharFormatRecord(slot, FindCharRunAt(story, from, nullptr, nullptr, true), &format);
+        const bool head = from == start;
+        // The head character is rebuilt from the word; a run that holds it and data keeps the data.
+        const std::int32_t dataFrom = head ? from + 1 : from;
+        SavedMarker m = {offset, head ? word : kSavedPieceMark | (word & 0xFF), format.attributes, format.styleSheet,
+                         to - dataFrom, kNoHandle};
+        if (m.dataLength > 0) {
+            // Read first: reading pages may move handles.
+            std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m.dataLength));
+            ReadStoryText(story, dataFrom, m.dataLength, bytes.data());
+            if (CopyBytesToNewHandle(bytes.data(), &m.data, m.dataLength) != 0 || !m.data) {
+                for (SavedMarker& saved : pieces) DisposeHandleAndClear(&saved.data);
+                return false;
+            }
+        }
+        if (head || m.dataLength > 0) pieces.push_back(m);
+    }
+    // Newest first: the group's last piece leads.
+    out->insert(out->begin(), pieces.rbegin(), pieces.rend());
+    return true;
+}
+
+// Whether the marker group at `at` has no partner in [start, end).
+bool IsUnpairedMarker(Handle story, std::int32_t at, std::int32_t groupEnd, std::uint32_t word, std::int32_t start,
+                      std::int32_t end) {
+    const std::uint32_t flags = word & kSpecialFlagsMask;
+    if (flags == kSpecialOpening) {
+        std::int32_t partner = groupEnd;
+        return !FindMatchingMarker(story, &partner, 1, (word & ~kSpecialOpening) | kSpecialClosing, nullptr, end);
+    }
+    if (flags == kSpecialClosing) {
+        std::int32_t partner = at;
+        return !FindMatchingMarker(story, &partner, 0, (word & ~kSpecialClosing) | kSpecialOpening, nullptr, start);
+    }
+    return false;
+}
+
+}  // namespace
+
 bool RemoveMarkerGroup(Handle story, std::int32_t start, std::int32_t end, bool save, std::uint32_t word) {
     if (!DerefStory(story) || start >= end) return false;
     if (save) {
         std::vector<SavedMarker> pieces;
-        const std::int16_t slot = GetStoryDocument(story);
-        bool failed = false;
-        for (const Run& run : RunsOf(story)) {
-            const std::int32_t from = std::max(start, run.start), to = std::min(end, run.end);
-            if (to <= from) continue;
-            CharFormatRecord format = {};
-            GetCharFormatRecord(slot, FindCharRunAt(story, from, nullptr, nullptr, true), &format);
-            const bool head = from == start;
-            // The head character is rebuilt from the word; a run that holds it and data keeps the data.
-            const std::int32_t dataFrom = head ? from + 1 : from;
-            SavedMarker m = {start, head ? word : kSavedPieceMark | (word & 0xFF), format.attributes, format.styleSheet,
-                             to - dataFrom, kNoHandle};
-            if (m.dataLength > 0) {
-                // Read first: reading pages may move handles.
-                std::vector<std::uint8_t> bytes(static_cast<std::size_t>(m.dataLength));
-                ReadStoryText(story, dataFrom, m.dataLength, bytes.data());
-                if (CopyBytesToNewHandle(bytes.data(), &m.data, m.dataLength) != 0 || !m.data) {
-                    failed = true;
-                    break;
-                }
-            }
-            if (head || m.dataLength > 0) pieces.push_back(m);
-        }
-        if (failed) {
-            for (SavedMarker& m : pieces) DisposeHandleAndClear(&m.data);
+        if (!SaveMarkerGroup(story, start, end, word, start, &pieces)) {
             ReportTextStorageError(kMemoryFull);
             return true;
         }
-        // Newest first: the group's last piece leads.
-        gSavedMarkers.insert(gSavedMarkers.begin(), pieces.rbegin(), pieces.rend());
+        gSavedMarkers.insert(gSavedMarkers.begin(), pieces.begin(), pieces.end());
     }
     return DeleteStoryRange(story, start, end) != 0;
 }
@@ -755,7 +781,28 @@ std::int32_t ReinsertSavedMarkers(Handle story, std::int32_t offset, bool atSave
 
 bool RemoveSpecialRunsInRange(Handle story, std::int32_t start, std::int32_t* end, bool save, bool notify) {
     if (!DerefStory(story) || !end) return true;
-    if (save) FreeSavedMarkers();
+    if (save) {
+        // Every unpaired marker is kept before anything goes: a save that
+        // fails part way then leaves the markers and anchored items as they were.
+        FreeSavedMarkers();
+        std::vector<SavedMarker> pieces;
+        std::int32_t removed = 0;
+        for (std::int32_t at = start; at < *end;) {
+            std::uint32_t word = 0;
+            if (!FindSpecialRun(story, &at, 1, 0, &word, *end) && at < 0) break;
+            const std::int32_t groupEnd = std::max(at + 1, FindGroupEnd(story, at));
+            if (IsUnpairedMarker(story, at, groupEnd, word, start, *end)) {
+                if (!SaveMarkerGroup(story, at, groupEnd, word, at - removed, &pieces)) {
+                    for (SavedMarker& m : pieces) DisposeHandleAndClear(&m.data);
+                    ReportTextStorageError(kMemoryFull);
+                    return true;
+                }
+                removed += groupEnd - at;
+            }
+            at = groupEnd;
+        }
+        gSavedMarkers.insert(gSavedMarkers.begin(), pieces.begin(), pieces.end());
+    }
     for (std::int32_t at = start; at < *end;) {
         std::uint32_t word = 0;
         if (!FindSpecialRun(story, &at, 1, 0, &word, *end) && at < 0) break;
@@ -763,17 +810,8 @@ bool RemoveSpecialRunsInRange(Handle story, std::int32_t start, std::int32_t* en
         if (notify && OwnKind(word) && (word & 0xFF) == kSpecialAnchor) {
             if (ItemRecord* item = FindStoryAnchoredItem(story, at)) DetachAnchoredItem(item);
         }
-        const std::uint32_t flags = word & kSpecialFlagsMask;
-        bool unpaired = false;
-        if (flags == kSpecialOpening) {
-            std::int32_t partner = groupEnd;
-            unpaired = !FindMatchingMarker(story, &partner, 1, (word & ~kSpecialOpening) | kSpecialClosing, nullptr, *end);
-        } else if (flags == kSpecialClosing) {
-            std::int32_t partner = at;
-            unpaired = !FindMatchingMarker(story, &partner, 0, (word & ~kSpecialClosing) | kSpecialOpening, nullptr, start);
-        }
-        if (unpaired) {
-            if (RemoveMarkerGroup(story, at, groupEnd, save, word)) return true;
+        if (IsUnpairedMarker(story, at, groupEnd, word, start, *end)) {
+            if (RemoveMarkerGroup(story, at, groupEnd, false, word)) return true;
             *end -= groupEnd - at;
             continue;
         }

@@ -6,6 +6,7 @@
 
 #include "model/document.h"
 #include "text/current_format.h"
+#include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/text_formats.h"
 #include "text/text_pages.h"
@@ -58,10 +59,6 @@ StoryEntry* FindEntry(Handle story) {
     return nullptr;
 }
 
-std::vector<TextChange>& Changes() {
-    static std::vector<TextChange> changes;
-    return changes;
-}
 
 // Bumped by every edit so that remembered run lookups go stale.
 std::uint32_t gEditGeneration = 1;
@@ -440,24 +437,6 @@ std::int32_t MoveForDelete(std::int32_t position, std::int32_t start, std::int32
     return position > start ? start : position;
 }
 
-// Recorded changes name offsets in the text as it is now, so they move with
-// every later edit of their story.
-void ShiftChangesForInsert(Handle story, std::int32_t offset, std::int32_t n) {
-    for (TextChange& change : Changes()) {
-        if (change.story != story) continue;
-        if (change.start > offset) change.start += n;
-        if (change.end > offset) change.end += n;
-    }
-}
-
-void ShiftChangesForDelete(Handle story, std::int32_t start, std::int32_t end) {
-    for (TextChange& change : Changes()) {
-        if (change.story != story) continue;
-        change.start = MoveForDelete(change.start, start, end);
-        change.end = MoveForDelete(change.end, start, end);
-    }
-}
-
 bool InsertionSetIsBlank(const StoryRecord* s) { return s->insertionChar.size == 0 && s->insertionChar.font == 0; }
 
 // Gives a story without runs its empty character and paragraph runs.
@@ -624,7 +603,7 @@ void DisposeStory(Handle story) {
     DisposeHandleAndClear(&s->paraRuns);
     DisposeHandleAndClear(&s->extraData);
     DisposeHandleAndClear(&s->taggedData);
-    DropStoryChanges(story);
+    DropStoryReflow(story);
     Unregister(story);
     Edited(story);
     if (gCharLookup.story == story) gCharLookup.story = kNoHandle;
@@ -639,14 +618,14 @@ std::int16_t ClearStory(Handle story) {
     if (!s) return kTextErrorBadArgument;
     FreePages(slot, s);
     ReleaseRuns(slot, s);
-    ShiftChangesForDelete(story, 0, s->length);
+    const std::int32_t oldLength = s->length;
     s->length = 0;
     s->selectionStart = s->selectionEnd = 0;
     s->pageNumberCharCount = 0;
     SizeTable(&s->pageTable, 0);
     Edited(story);
     const std::int16_t error = MakeEmptyRuns(slot, story);
-    NoteStoryChange(story, 0, 0);
+    NoteStoryTextChange(story, 0, -oldLength, kChangeText);
     CompactFormatPoolsIfDue(slot);
     return error;
 }
@@ -746,8 +725,7 @@ std::int16_t InsertStoryBytes(Handle story, std::int32_t offset, const void* byt
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
     Edited(story);
-    ShiftChangesForInsert(story, offset, count);
-    NoteStoryChange(story, offset, offset + count);
+    NoteStoryTextChange(story, offset, count, kChangeText);
     return 0;
 }
 
@@ -801,8 +779,7 @@ std::int16_t DeleteStoryRange(Handle story, std::int32_t start, std::int32_t end
     SizeTable(&s->charRuns, s->charRunCount);
     SizeTable(&DerefStory(story)->paraRuns, DerefStory(story)->paraRunCount);
     Edited(story);
-    ShiftChangesForDelete(story, start, end);
-    NoteStoryChange(story, start, start);
+    NoteStoryTextChange(story, start, start - end, kChangeText);
     CompactFormatPoolsIfDue(slot);
     return 0;
 }
@@ -830,7 +807,7 @@ std::int16_t ChangeStoryBytes(Handle story, std::int32_t start, std::int32_t end
         }
         pageStart = pageEnd;
     }
-    NoteStoryChange(story, start, end);
+    NoteStoryTextChange(story, start, end - start, kChangeRestyle);
     return 0;
 }
 
@@ -1052,29 +1029,3 @@ std::int16_t DeleteStoryText(TextBoxRecord* box, std::int32_t start, std::int32_
 }
 
 std::int16_t ClearStoryText(TextBoxRecord* box) { return ClearStory(GetBoxStory(box)); }
-
-// --- Changes waiting for reflow ---------------------------------------------------
-
-void NoteStoryChange(Handle story, std::int32_t start, std::int32_t end) {
-    for (TextChange& change : Changes()) {
-        if (change.story != story) continue;
-        change.start = std::min(change.start, start);
-        change.end = std::max(change.end, end);
-        return;
-    }
-    Changes().push_back({story, start, end});
-}
-
-std::int32_t TakeStoryChanges(TextChange* out, std::int32_t capacity) {
-    auto& changes = Changes();
-    const std::int32_t n = std::min<std::int32_t>(capacity, static_cast<std::int32_t>(changes.size()));
-    for (std::int32_t i = 0; i < n; i++) out[i] = changes[static_cast<std::size_t>(i)];
-    changes.erase(changes.begin(), changes.begin() + n);
-    return n;
-}
-
-void DropStoryChanges(Handle story) {
-    auto& changes = Changes();
-    changes.erase(std::remove_if(changes.begin(), changes.end(), [story](const TextChange& c) { return c.story == story; }),
-                  changes.end());
-}

@@ -64,7 +64,7 @@ std::int32_t ReadStoryTextString(Handle story, std::int32_t offset, std::int32_t
 // joins the run before it when that run has the same ordinary format, else
 // forms a run of its own; paragraph runs split after each 13, 11 and 12. The
 // selection moves with the text after the offset (a caret at the offset
-// moves too). Recorded for reflow.
+// moves too). Recorded for reflow (NoteTextChange).
 std::int16_t InsertStoryBytes(Handle story, std::int32_t offset, const void* bytes, std::int32_t count);
 std::int16_t InsertStoryChar(Handle story, std::int32_t offset, std::uint8_t character);
 // Counts the page-number characters of an insertion made with a page-number
@@ -129,16 +129,3 @@ std::int16_t InsertStoryText(std::int32_t offset, std::int32_t count, const void
 std::int16_t DeleteStoryText(TextBoxRecord* box, std::int32_t start, std::int32_t end);
 // Empties the box's story.
 std::int16_t ClearStoryText(TextBoxRecord* box);
-
-// --- Changes waiting for reflow ---------------------------------------------------
-
-struct TextChange {
-    Handle story;
-    std::int32_t start;
-    std::int32_t end;  // in the text as it is now
-};
-// Records a changed range; ranges of one story are merged.
-void NoteStoryChange(Handle story, std::int32_t start, std::int32_t end);
-// Hands the recorded changes to the reflow and forgets them; the count.
-std::int32_t TakeStoryChanges(TextChange* out, std::int32_t capacity);
-void DropStoryChanges(Handle story);

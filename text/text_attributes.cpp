@@ -1,3 +1,4 @@
+#include "text/reflow.h"
 #include "text/text_attributes.h"
 
 #include <algorithm>
@@ -118,7 +119,7 @@ std::vector<CharFormatRecord> SelectionFormats(Handle story, bool skipSpecial, s
 
 void MarkFormatChanged(Handle story, std::int32_t start, std::int32_t end) {
     if (StoryRecord* s = DerefStory(story)) s->flagByte |= kStoryFormatChanged;
-    NoteStoryChange(story, start, end);
+    NoteStoryTextChange(story, start, end - start, kChangeRestyle);
 }
 
 // Gives every run of [start, end) the format that change makes of its own.

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "model/document.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -221,7 +222,7 @@ void ReapplyCharStyleToRange(Handle story, const CharStyleRecord* oldStyle, cons
         at = pieceEnd;
     }
     SetStorySelection(story, start, end);
-    if (changed) NoteStoryChange(story, start, end);
+    if (changed) NoteStoryTextChange(story, start, end - start, kChangeRestyle);
 }
 
 void ReapplyParaStyleToRange(Handle story, const std::uint8_t* oldBytes, const std::uint8_t* newBytes,

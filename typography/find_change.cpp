@@ -9,6 +9,7 @@
 #include "platform/string_utils.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
+#include "text/reflow.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -545,7 +546,7 @@ std::int16_t ChangeFoundText() {
         }
         if (DerefStory(story)->length == 0) SyncEmptyStoryRuns(story);
     }
-    NoteStoryChange(story, start, end);
+    NoteStoryTextChange(story, start, end - start, kChangeRestyle);
     if (!FindState.changeAll) SetStorySelection(story, start, end);
     return 0;
 }

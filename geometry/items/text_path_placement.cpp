@@ -12,6 +12,7 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
+#include "text/composed_lines.h"
 #include "text/story.h"
 
 namespace {
@@ -89,12 +90,18 @@ void PlaceOnTextPathBaseline(ItemRecord* box, Fixed distance, TransformRecord* o
 bool ComposedTextPathBounds(ItemRecord* box, FixedRect* out) {
   const StoryRecord* story = DerefStory(GetBoxStory(box));
   if (!story || story->length == 0) return false;
-  // Until the line composer records the first line's ascent and descent,
-  // they come from the largest size in it: three quarters above the
+  // The composed first line gives its ascent and descent; a box not composed
+  // yet takes them from the largest size in it: three quarters above the
   // baseline, one quarter below.
   Fixed size = GetFirstLineLargestSize(box);
   if (size <= 0) size = kUnknownLineSize;
-  const Fixed ascent = size - size / 4, descent = size / 4;
+  Fixed ascent = size - size / 4, descent = size / 4;
+  if (TextBoxRecord* text = AsTextBox(box); text && (text->compositionFlags & kLinesValid)) {
+    if (const LineRecord* lines = GetBoxLines(text); lines && !IsLineSentinel(lines[0].kind)) {
+      ascent = lines[0].kind;
+      descent = lines[0].descent;
+    }
+  }
   const Fixed scale = ItemViewScale();
   const Fixed m = ((ascent + descent) >> 3) + FixedDivide(2 * kFixedOne, scale > 0 ? scale : kFixedOne);
   FixedRect strip;

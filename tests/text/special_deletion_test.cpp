@@ -102,6 +102,27 @@ TEST_F(SpecialDeletionTest, AMarkerThatCannotBeSavedStopsTheDeletion) {
     EXPECT_EQ(DerefStory(story)->length, 5) << "nothing was deleted";
 }
 
+TEST_F(SpecialDeletionTest, AMarkerThatCannotBeSavedLeavesTheAnchoredItemsBeforeIt) {
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->content = NewStory(slot_);
+    Handle story = box->content;
+    ASSERT_EQ(InsertStoryBytes(story, 0, "abcd", 4), 0);
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(story, 1, &id), 0);            // a [anchor] bcd
+    ItemRecord* item = AddAnchored(box, id);
+    ASSERT_EQ(InsertSpecialRun(story, 5, kClose, 1, "9", nullptr), 0);  // a [anchor] bc ]9 d
+    const std::int32_t length = DerefStory(story)->length;
+    FailAllocationsAfter(0);
+    const bool failed = DeleteTextAndPlaceCaret(story, 0, length - 1, false, true);
+    StopFailingAllocations();
+    EXPECT_TRUE(failed);
+    EXPECT_EQ(DerefStory(story)->length, length) << "nothing was deleted";
+    EXPECT_EQ(FindStoryAnchoredItem(story, 1), item) << "the anchored item is still there";
+    EXPECT_EQ(box->anchoredCount, 1);
+    EXPECT_EQ(CountSavedMarkers(), 0);
+    ExpectSound(story);
+}
+
 TEST_F(SpecialDeletionTest, RemovingMarkerPairsAroundAndInsideARange) {
     // ab [ cd ] ef [ gh ] ij: a range inside the first pair reaching into the second.
     Handle story = MakeStory("abcdefghij");

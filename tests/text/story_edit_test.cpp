@@ -1,4 +1,5 @@
 // Edits seen from the selection, the insertion formats and the runs.
+#include "text/reflow.h"
 #include "text/text_attributes.h"
 #include "text_fixture.h"
 
@@ -77,6 +78,17 @@ TEST_F(StoryEditTest, AnEmptiedStoryKeepsOneRunThatFollowsTheInsertionFormat) {
     ExpectSound(ended);
 }
 
+// The one pending reflow entry of a story, or null.
+const PendingReflow* PendingOf(Handle story) {
+    const PendingReflow* found = nullptr;
+    for (std::int32_t i = 0; i < CountPendingReflows(); i++) {
+        if (GetPendingReflow(i)->story != story) continue;
+        if (found) return nullptr;
+        found = GetPendingReflow(i);
+    }
+    return found;
+}
+
 TEST_F(StoryEditTest, RecordedChangesFollowLaterEditsOfTheirStory) {
     struct Case {
         const char* what;
@@ -95,25 +107,25 @@ TEST_F(StoryEditTest, RecordedChangesFollowLaterEditsOfTheirStory) {
     };
     for (const Case& c : cases) {
         Handle story = MakeStory("0123456789AB");
-        TextChange drained[8];
-        while (TakeStoryChanges(drained, 8) > 0) {}
-        NoteStoryChange(story, 4, 8);
+        DropStoryReflow(story);
+        NoteStoryTextChange(story, 4, 4, kChangeRestyle);
         if (c.insert) ASSERT_EQ(InsertStoryBytes(story, c.at, "xxx", c.count), 0) << c.what;
         else ASSERT_EQ(DeleteStoryRange(story, c.at, c.at + c.count), 0) << c.what;
-        TextChange changes[8];
-        ASSERT_EQ(TakeStoryChanges(changes, 8), 1) << c.what;
-        EXPECT_EQ(changes[0].start, c.start) << c.what;
-        EXPECT_EQ(changes[0].end, c.end) << c.what;
-        EXPECT_LE(changes[0].end, DerefStory(story)->length) << c.what;
+        const PendingReflow* change = PendingOf(story);
+        ASSERT_NE(change, nullptr) << c.what;
+        EXPECT_EQ(change->start, c.start) << c.what;
+        EXPECT_EQ(change->end, c.end) << c.what;
+        EXPECT_LE(change->end, DerefStory(story)->length) << c.what;
     }
     // Emptying a story leaves a change at its start only.
     Handle story = MakeStory("0123456789AB");
-    NoteStoryChange(story, 4, 8);
+    DropStoryReflow(story);
+    NoteStoryTextChange(story, 4, 4, kChangeRestyle);
     ASSERT_EQ(ClearStory(story), 0);
-    TextChange changes[8];
-    ASSERT_EQ(TakeStoryChanges(changes, 8), 1);
-    EXPECT_EQ(changes[0].start, 0);
-    EXPECT_EQ(changes[0].end, 0);
+    const PendingReflow* change = PendingOf(story);
+    ASSERT_NE(change, nullptr);
+    EXPECT_EQ(change->start, 0);
+    EXPECT_EQ(change->end, 0);
 }
 
 TEST_F(StoryEditTest, AFatalFileErrorClosesTheFilesAndIsReported) {

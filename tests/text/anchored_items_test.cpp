@@ -1,0 +1,99 @@
+// Anchored items follow their anchors through a chain: on to the next box,
+// hidden while their anchor is in overflow text, shown again when it is
+// composed once more; and the lists a reflow keeps of them.
+#include "composition_fixture.h"
+
+#include "model/item_list.h"
+#include "text/anchored_items.h"
+
+namespace {
+
+class AnchoredItemsTest : public CompositionTest {
+protected:
+    // A story of two one-word lines, then an anchor and a third word; the
+    // anchored item starts out in the first box.
+    ItemRecord* AnchorAfterTwoLines(TextBoxRecord* box) {
+        std::uint16_t id = 0;
+        EXPECT_EQ(InsertAnchorGroup(box->content, 12, &id), 0);
+        return AddAnchored(box, id);
+    }
+};
+
+TEST_F(AnchoredItemsTest, AnItemFollowsItsAnchorToTheNextBoxAndHidesInOverflow) {
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, "aaaaa bbbbb ccccc");
+    ItemRecord* item = AnchorAfterTwoLines(boxes[0]);
+    ReflowChangedText(0);
+    EXPECT_EQ(boxes[0]->anchoredCount, 0);
+    EXPECT_EQ(boxes[1]->anchoredCount, 1);
+    EXPECT_EQ(GetPreviousItem(boxes[1], false), item) << "directly before the box that shows its anchor";
+    EXPECT_FALSE(item->itemFlags & kAnchorHidden);
+
+    TextBoxRecord* alone = Box(60, 24, "aaaaa bbbbb ccccc");
+    ItemRecord* lost = AnchorAfterTwoLines(alone);
+    ReflowChangedText(0);
+    EXPECT_EQ(Lines(alone).back().kind, kLineOverflow);
+    EXPECT_TRUE(lost->itemFlags & kAnchorHidden) << "its anchor is in overflow text";
+    EXPECT_EQ(alone->anchoredCount, 1);
+
+    // Composed once more (the composer places it), it shows again.
+    ResetMovedAnchorList();
+    const Fixed bottom = PlaceAnchoredItem(alone, lost, lost->geometry.box.left, lost->geometry.box.top + Pt(10));
+    EXPECT_FALSE(lost->itemFlags & kAnchorHidden);
+    EXPECT_GT(bottom, 0);
+    EXPECT_EQ(CountMovedAnchors(), 1);
+    ProcessMovedAnchorList(true);
+    DisposeMovedAnchorList();
+}
+
+TEST_F(AnchoredItemsTest, TheListsOfMovedItemsDoNotGrowWithoutMemory) {
+    std::vector<ItemRecord*> items;
+    for (int i = 0; i < 40; ++i) items.push_back(AllocItemRecord(kItemPlain, true));
+    ResetMovedAnchorList();
+    ASSERT_TRUE(NoteAnchoredItemMoved(items[0], false));
+    ASSERT_TRUE(NoteAnchoredItemMoved(items[0], true)) << "an item is listed once";
+    EXPECT_EQ(CountMovedAnchors(), 1);
+    EXPECT_EQ(GetMovedAnchors()[0].oldLeft, kOwnerChanged);
+    // Until the list needs a larger block, then without memory.
+    FailAllocationsAfter(0);
+    std::size_t noted = 1;
+    while (noted < items.size() && NoteAnchoredItemMoved(items[noted], false)) ++noted;
+    StopFailingAllocations();
+    ASSERT_LT(noted, items.size()) << "the list came to a size it could not grow to";
+    EXPECT_EQ(CountMovedAnchors(), static_cast<std::int32_t>(noted));
+    for (std::size_t k = 0; k < noted; ++k) EXPECT_EQ(GetMovedAnchors()[k].item, items[k]);
+    DisposeMovedAnchorList();
+
+    Handle list = kNoHandle;
+    FailAllocationsAfter(1);  // the list's master record
+    std::size_t appended = 0;
+    while (appended < items.size() && AppendItemToList(&list, items[appended])) ++appended;
+    StopFailingAllocations();
+    ASSERT_LT(appended, items.size());
+    EXPECT_EQ(GetHandleSize(list), static_cast<std::int32_t>(appended * sizeof(ItemRecord*)));
+    for (std::size_t k = 0; k < appended; ++k) EXPECT_EQ(DerefHandleAs<ItemRecord*>(list)[k], items[k]);
+    FreeHandle(list);
+    for (ItemRecord* item : items) FreeItemRecord(item);
+}
+
+TEST_F(AnchoredItemsTest, PastingIntoTextRefusesWhatCannotBeAnchored) {
+    TextBoxRecord* box = Box(60, 24, "aaaaa");
+    TextBoxRecord* holder = Box(60, 24, "bbbbb");
+    ItemRecord* plain = AllocItemRecord(kItemPlain, true);
+    plain->kind = kItemPlain;
+    EXPECT_EQ(CheckAnchoredPaste(plain, box, false), 0);
+    EXPECT_EQ(CheckAnchoredPaste(plain, box, true), kMessageAutomaticMasterBox);
+    EXPECT_EQ(CheckAnchoredPaste(nullptr, box, false), kMessageCannotAnchor);
+    plain->group = RefOf(box);
+    EXPECT_EQ(CheckAnchoredPaste(plain, box, false), kMessageCannotAnchor) << "a member of a group";
+    plain->group = kNoItem;
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(holder->content, 0, &id), 0);
+    AddAnchored(holder, id);
+    EXPECT_EQ(CheckAnchoredPaste(holder, box, false), kMessageNestedAnchor) << "a text box holding anchored items";
+    box->anchorId = 3;
+    EXPECT_EQ(CheckAnchoredPaste(plain, box, false), kMessageNestedAnchor) << "into an anchored box";
+    box->anchorId = 0;
+    FreeItemRecord(plain);
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The line table a composed box keeps: its records for text, empty lines,
+// box ends and story ends, its growth, and a table that cannot grow.
+#include "composition_fixture.h"
+
+#include "geometry/items/item_bounds.h"
+
+namespace {
+
+class ComposedLinesTest : public CompositionTest {};
+
+std::uint16_t gLastFlags = 0;
+std::int32_t RecordingComposer(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    gLastFlags = state->flags;
+    return after;
+}
+
+TEST_F(ComposedLinesTest, GoldenRecordTables) {
+    constexpr std::int32_t T = 0;  // a text line
+    struct Case {
+        const char* what;
+        std::string text;
+        double depth;
+        bool lineShape;
+        bool chained;  // a next box follows
+        std::vector<std::int32_t> kinds;
+        std::vector<std::int32_t> starts;
+    };
+    const Case cases[] = {
+        {"an empty story", "", 100, false, false, {kLineStoryEnd}, {0}},
+        {"a final return", "abc\r", 100, false, false, {T, T, kLineStoryEnd}, {0, 4, 4}},
+        {"two lines", "aaaaa bbbbb", 100, false, false, {T, T, kLineStoryEnd}, {0, 6, 11}},
+        {"a line-shaped box", "aaaaa bbbbb", 100, true, true, {T, kLineBoxEnd}, {0, 6}},
+        {"a line deeper than the frame", "aaaaa", 10, false, true, {kLineBoxEnd}, {0}},
+        {"a full box", "aaaaa bbbbb ccccc", 24, false, true, {T, T, kLineBoxEnd}, {0, 6, 12}},
+    };
+    for (const Case& c : cases) {
+        TextBoxRecord* box = Box(60, c.depth, c.text);
+        if (c.lineShape) {
+            box->shape = kShapeLine;
+            box->geometry.ends[0] = {Pt(100), Pt(72)};
+            box->geometry.ends[1] = {Pt(100), Pt(132)};
+        }
+        if (c.chained) Box(60, 100, "", box);
+        SetLineComposer(RecordingComposer);
+        EXPECT_EQ(Compose(box), 0) << c.what;
+        EXPECT_EQ(Kinds(box), c.kinds) << c.what;
+        EXPECT_EQ(Starts(box), c.starts) << c.what;
+        EXPECT_EQ(box->recomposeState, kStateComposed) << c.what;
+        EXPECT_TRUE(box->compositionFlags & kLinesValid) << c.what;
+        const LineRecord last = Lines(box).back();
+        EXPECT_EQ(last.descent, last.kind) << c.what << ": the sentinel is repeated";
+        EXPECT_EQ(last.advance, last.kind) << c.what;
+    }
+    // The line that fits no column of its box is not produced: the per-line
+    // composer reports the end of the box.
+    TextBoxRecord* shallow = Box(60, 10, "aaaaa");
+    Box(60, 100, "", shallow);
+    ComposeLines(shallow, true, 0, nullptr, 0, kNoChangeEnd, nullptr);
+    EXPECT_TRUE(gLastFlags & kComposeEndsColumn);
+    EXPECT_FALSE(gLastFlags & kComposeMadeText);
+}
+
+TEST_F(ComposedLinesTest, TextLinesStackByTheirAdvanceFromTheColumnTop) {
+    TextBoxRecord* box = Box(60, 100, "aaaaa bbbbb ccccc");
+    Compose(box);
+    const std::vector<LineRecord> lines = Lines(box);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0].baseline, Pt(9));
+    EXPECT_EQ(lines[1].baseline, Pt(21));
+    EXPECT_EQ(lines[2].baseline, Pt(33));
+    EXPECT_EQ(lines[2].right - lines[2].left, Pt(30));
+    EXPECT_EQ(lines[3].baseline, Pt(45)) << "the story end is where the next line would start";
+    EXPECT_EQ(lines[3].bottom, Pt(100));
+}
+
+TEST_F(ComposedLinesTest, ATableGrowsByThirtyEightRecordsAndStopsWhenItCannot) {
+    Handle table = AllocateHandleClear(2 * static_cast<std::int32_t>(sizeof(LineRecord)));
+    std::int32_t capacity = 2;
+    LineRecord record{};
+    record.kind = Pt(9);
+    ASSERT_EQ(StoreLineRecord(table, 1, &capacity, record), 0);
+    EXPECT_EQ(capacity, 2);
+    ASSERT_EQ(StoreLineRecord(table, 2, &capacity, record), 0);
+    EXPECT_EQ(capacity, 40);
+    EXPECT_EQ(GetHandleSize(table), 40 * 64);
+    // At the capacity with no memory: nothing is written past the table.
+    for (std::int32_t i = 3; i < 40; ++i) ASSERT_EQ(StoreLineRecord(table, i, &capacity, record), 0);
+    FailAllocationsAfter(0);
+    EXPECT_EQ(StoreLineRecord(table, 40, &capacity, record), kLineTableMemoryError);
+    StopFailingAllocations();
+    EXPECT_EQ(capacity, 40);
+    EXPECT_EQ(GetHandleSize(table), 40 * 64);
+    FreeHandle(table);
+
+    // A box whose table cannot grow stops with the memory error.
+    TextBoxRecord* box = Box(60, 1000, Words(30));
+    FailAllocationsAfter(2);
+    Compose(box);
+    StopFailingAllocations();
+    EXPECT_EQ(CompositionError, kLineTableMemoryError);
+    EXPECT_LE(box->lineCount, GetHandleSize(box->lineTable) / 64);
+}
+
+TEST_F(ComposedLinesTest, ATextPathsBoundsFollowItsComposedFirstLine) {
+    auto bounds = [this](double ascent, double descent) {
+        FixedWidthLines.ascent = Pt(ascent);
+        FixedWidthLines.descent = Pt(descent);
+        TextBoxRecord* box = Box(60, 100, "aaaaa");
+        box->shape = kShapeLine;
+        box->geometry.ends[0] = {Pt(100), Pt(72)};
+        box->geometry.ends[1] = {Pt(100), Pt(272)};
+        Compose(box);
+        EXPECT_EQ(Lines(box)[0].kind, Pt(ascent));
+        FixedRect r{};
+        EXPECT_TRUE(ComposedTextPathBounds(box, &r));
+        return r;
+    };
+    const FixedRect low = bounds(9, 3), high = bounds(30, 3), deep = bounds(9, 20);
+    EXPECT_LT(high.top, low.top) << "a taller first line reaches higher";
+    EXPECT_GT(deep.bottom, low.bottom) << "a deeper one reaches lower";
+}
+
+// Fixed-width lines with a rule above every paragraph and a rule below it,
+// measured from the paragraph (relative) or at a fixed offset (absolute).
+bool gAbsoluteRules = false;
+std::int32_t RuledComposer(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    const bool first = offset == state->paragraphStart;
+    const std::int32_t after = ComposeFixedWidthLine(box, offset, state, buffers);
+    if (!(state->flags & kComposeMadeText)) return after;
+    LineRecord rule{};
+    rule.kind = rule.descent = rule.advance = kLineRule;
+    rule.baseline = buffers->text.top;
+    if (first) {
+        rule.start = buffers->text.start;
+        buffers->ruleAbove = rule;
+        state->flags |= kComposeMadeRuleAbove;
+    }
+    if (buffers->text.flags & kLineEndsParagraph || after >= state->storyLength) {
+        rule.start = after - state->boxStart;
+        rule.flags = static_cast<std::uint16_t>(kRuleBelow | (gAbsoluteRules ? kRuleAbsoluteOffset : 0));
+        buffers->ruleBelow = rule;
+        state->flags |= kComposeMadeRuleBelow;
+    }
+    return after;
+}
+
+TEST_F(ComposedLinesTest, RulesStandAroundTheirParagraphsAndARelativeRuleBelowWaitsForTheNextLine) {
+    constexpr std::int32_t T = 0, R = kLineRule;
+    struct Case {
+        bool absolute;
+        std::vector<std::int32_t> kinds;
+        std::vector<std::int32_t> starts;
+    };
+    for (const Case& c : {Case{true, {R, T, R, R, T, T, R, kLineStoryEnd}, {0, 0, 5, 5, 5, 11, 16, 16}},
+                          Case{false, {R, T, R, R, T, T, R, kLineStoryEnd}, {0, 0, 5, 5, 5, 11, 16, 16}}}) {
+        gAbsoluteRules = c.absolute;
+        SetLineComposer(RuledComposer);
+        TextBoxRecord* box = Box(60, 200, "aaaa\rbbbbb ccccc");
+        Compose(box);
+        EXPECT_EQ(Kinds(box), c.kinds) << (c.absolute ? "absolute" : "relative");
+        EXPECT_EQ(Starts(box), c.starts) << (c.absolute ? "absolute" : "relative");
+    }
+}
+
+TEST_F(ComposedLinesTest, SameLineRecordComparesTheFirstTwelveWords) {
+    LineRecord a{};
+    a.start = 3;
+    a.kind = Pt(9);
+    a.baseline = Pt(21);
+    LineRecord b = a;
+    b.baseline = Pt(33);
+    b.top = Pt(1);
+    Fixed shift = 0;
+    EXPECT_EQ(SameLineRecord(a, b, &shift), 0);
+    EXPECT_EQ(shift, Pt(-12));
+    b.endHyphenChange = 1;
+    EXPECT_EQ(SameLineRecord(a, b, &shift), 1);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// Incremental recomposition: an edit composes from the line before it up to
+// the first new line that is an old one again; the old lines after it stay,
+// moved when the edit added or removed a line, unless the baseline grid
+// holds them.
+#include "composition_fixture.h"
+
+namespace {
+
+class IncrementalRecompositionTest : public CompositionTest {
+protected:
+    // The records a composition from the top gives the same text.
+    std::vector<LineRecord> FromTheTop(const std::string& text, double depth) {
+        TextBoxRecord* fresh = Box(60, depth, text);
+        Compose(fresh);
+        return Lines(fresh);
+    }
+    static void ExpectSame(const std::vector<LineRecord>& a, const std::vector<LineRecord>& b, const char* what) {
+        ASSERT_EQ(a.size(), b.size()) << what;
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(std::memcmp(&a[i], &b[i], sizeof(LineRecord)), 0)
+                << what << ": record " << i << " start " << a[i].start << "/" << b[i].start << " baseline "
+                << a[i].baseline / 65536.0 << "/" << b[i].baseline / 65536.0 << " flags " << a[i].flags << "/" << b[i].flags
+                << " right " << a[i].right / 65536.0 << "/" << b[i].right / 65536.0 << " top " << a[i].top / 65536.0 << "/"
+                << b[i].top / 65536.0;
+        }
+    }
+};
+
+TEST_F(IncrementalRecompositionTest, AKeystrokeComposesUpToTheLineThatMatches) {
+    // One word a line: the word typed into grows by one letter.
+    TextBoxRecord* box = Box(60, 600, Words(40));
+    Compose(box);
+    EditedStory = box->content;
+    FixedWidthLineCalls = 0;
+    ASSERT_EQ(InsertStoryBytes(box->content, 5 * 6 + 2, "x", 1), 0);
+    ReflowChangedText(1);
+    EXPECT_EQ(FixedWidthLineCalls, 3) << "the line before, the changed line and the first that matches";
+    EXPECT_EQ(FirstChangedLine.box, box);
+    EXPECT_EQ(FirstChangedLine.line, 5) << "the first line that differs is redrawn first";
+    std::string text = Words(40);
+    text.insert(32, "x");
+    ExpectSame(Lines(box), FromTheTop(text, 600), "typed");
+}
+
+TEST_F(IncrementalRecompositionTest, ALineAddedMovesTheRestUnlessTheGridHoldsThem) {
+    struct Case {
+        const char* what;
+        double grid;
+        std::int32_t calls;  // lines composed: the new line and the first that matches, then any stop
+    };
+    for (const Case c : {Case{"no grid", 0, 2}, Case{"whole grid steps", 12, 2}, Case{"a shift of no whole step", 8, 3}}) {
+        // Three paragraphs: one line, three lines, and twenty lines locked to the grid.
+        const std::string second = Words(3) + "\r" + Words(20);
+        const std::string text = "aaaaa\r" + second;
+        TextBoxRecord* box = Box(60, 600, text);
+        CurrentDocument->settings.baselineGridIncrement = Pt(c.grid);
+        if (c.grid > 0) {
+            ParaFormatRecord format{};
+            ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[2].format, &format));
+            format.useCount = 0;
+            format.attributes.flags |= 0x0002;  // lock to baseline grid
+            ASSERT_EQ(SetParaRunFormat(box->content, 25, 26, FindOrAddParaFormatIn(slot_, format, nullptr)), 0);
+        }
+        Compose(box);
+        EditedStory = box->content;
+        FixedWidthLineCalls = 0;
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, "bbbbb ", 6), 0);
+        ReflowChangedText(1);
+        // Off the grid the moving stops at the first grid-locked line, which
+        // is composed again (and lands on the grid).
+        EXPECT_EQ(FixedWidthLineCalls, c.calls) << c.what;
+        const std::vector<LineRecord> lines = Lines(box);
+        ASSERT_GE(lines.size(), 3u) << c.what;
+        EXPECT_EQ(lines[2].start, 12) << c.what << ": the second paragraph follows the new line";
+        // Composed from the top, the box is the same.
+        TextBoxRecord* fresh = Box(60, 600, "bbbbb aaaaa\r" + second);
+        if (c.grid > 0) {
+            ParaFormatRecord format{};
+            ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(box->content)[2].format, &format));
+            format.useCount = 0;
+            ASSERT_EQ(SetParaRunFormat(fresh->content, 31, 32, FindOrAddParaFormatIn(slot_, format, nullptr)), 0);
+        }
+        Compose(fresh);
+        ExpectSame(lines, Lines(fresh), c.what);
+        EditedStory = kNoHandle;
+    }
+}
+
+}  // namespace

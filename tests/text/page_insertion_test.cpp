@@ -1,0 +1,104 @@
+// Automatic page insertion: pages are added after the last box of a chain
+// while its text goes on, up to page 2000; without it the box overflows.
+#include "composition_fixture.h"
+
+#include "model/page_operations.h"
+
+namespace {
+
+class PageInsertionTest : public CompositionTest {
+protected:
+    // A new document with an automatic text box, made current; its box.
+    TextBoxRecord* AutomaticDocument() {
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        const std::int16_t slot = ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, false, 1, Pt(12), true, 1);
+        EXPECT_GE(slot, 0);
+        return AutomaticBoxOfPage(1);
+    }
+    static TextBoxRecord* AutomaticBoxOfPage(std::int16_t page) {
+        PageLocation location{};
+        for (std::int16_t s = 1; s <= CountViewSpreads(); ++s) {
+            SpreadRecord* spread = GetSpreadByIndex(s);
+            for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false)) {
+                TextBoxRecord* box = AsTextBox(item);
+                if (box && (box->boxFlags & kBoxAutomatic) && LocateItemPage(&location, box, true) &&
+                    location.pageNumber == page)
+                    return box;
+            }
+        }
+        return nullptr;
+    }
+    static TextBoxRecord* LastOfChain(TextBoxRecord* box) {
+        while (box && box->nextBox != kNoItem) box = TextBoxAt(box->nextBox);
+        return box;
+    }
+};
+
+TEST_F(PageInsertionTest, PagesAreAddedUntilTheLastBoxEndsTheStory) {
+    TextBoxRecord* box = AutomaticDocument();
+    ASSERT_NE(box, nullptr);
+    CurrentDocument->settings.autoPageInsertion = 1;  // End of Story
+    // 15 words a line, 60 lines a page: a little over three pages.
+    const std::string text = Words(15 * 60 * 3 + 30);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    ReflowChangedText(0);
+    EXPECT_EQ(GetLastPageNumber(), 4);
+    TextBoxRecord* last = LastOfChain(box);
+    ASSERT_NE(last, box);
+    EXPECT_EQ(Lines(last).back().kind, kLineStoryEnd);
+    EXPECT_EQ(Lines(last).back().start + last->firstCharOffset, static_cast<std::int32_t>(text.size()));
+    for (TextBoxRecord* b = box; b != last; b = TextBoxAt(b->nextBox)) EXPECT_EQ(Lines(b).back().kind, kLineBoxEnd);
+}
+
+TEST_F(PageInsertionTest, WithoutPageInsertionTheLastBoxOverflows) {
+    TextBoxRecord* box = AutomaticDocument();
+    ASSERT_NE(box, nullptr);
+    CurrentDocument->settings.autoPageInsertion = 0;  // Off
+    const std::string text = Words(15 * 60 + 30);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    ReflowChangedText(0);
+    EXPECT_EQ(GetLastPageNumber(), 1);
+    EXPECT_EQ(Lines(box).back().kind, kLineOverflow);
+}
+
+TEST_F(PageInsertionTest, NoPageIsAddedAfterPage2000) {
+    TextBoxRecord* first = AutomaticDocument();
+    ASSERT_NE(first, nullptr);
+    CurrentDocument->settings.autoPageInsertion = 1;
+    ASSERT_TRUE(InsertPages(1, 1999, 0, nullptr));
+    ASSERT_EQ(GetLastPageNumber(), 2000);
+    // The automatic box moves to the last page.
+    SpreadRecord* last = GetSpreadByIndex(CountViewSpreads());
+    const FixedRect page = GetPageEntry(last, 0)->rect;
+    first->spread = RefOf(last);
+    UnlinkItem(first);
+    RelinkItemAfter(first, last);
+    first->geometry.box = {page.top + Pt(36), page.left + Pt(36), page.bottom - Pt(36), page.right - Pt(36)};
+    const std::string text = Words(15 * 60 + 30);
+    ASSERT_EQ(InsertStoryBytes(first->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    ReflowChangedText(0);
+    EXPECT_EQ(GetLastPageNumber(), 2000);
+    EXPECT_EQ(Lines(first).back().kind, kLineOverflow);
+}
+
+TEST_F(PageInsertionTest, AParagraphKeptTogetherThatIsTallerThanAColumnStaysWhereItStarts) {
+    TextBoxRecord* box = AutomaticDocument();
+    ASSERT_NE(box, nullptr);
+    CurrentDocument->settings.autoPageInsertion = 1;
+    // One paragraph of 80 lines, all kept together.
+    const std::string text = Words(15 * 80);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+    ParaFormatRecord format{};
+    ASSERT_TRUE(GetParaFormatRecord(CurrentDocumentSlot, GetParaRuns(box->content)[0].format, &format));
+    format.attributes.flags |= 0x0008 | 0x0010;  // keep lines together, all lines
+    format.useCount = 0;
+    const std::int32_t index = FindOrAddParaFormatIn(CurrentDocumentSlot, format, nullptr);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(SetParaRunFormat(box->content, 0, 1, index), 0);
+    ReflowChangedText(0);
+    EXPECT_EQ(GetLastPageNumber(), 2) << "the paragraph fills the first page and goes on on the second";
+    EXPECT_EQ(Starts(box)[0], 0);
+    EXPECT_EQ(Lines(LastOfChain(box)).back().kind, kLineStoryEnd);
+}
+
+}  // namespace

@@ -1,0 +1,89 @@
+// The reflow bookkeeping: what a removal, a restyle and a recompose mark do
+// to the boxes of a chain and to the pending list; and the boxes composed
+// with the program's own per-line composer.
+#include "composition_fixture.h"
+
+#include "editing/current_tool.h"
+
+namespace {
+
+class ReflowTest : public CompositionTest {};
+
+std::vector<std::uint8_t> States(const std::vector<TextBoxRecord*>& boxes) {
+    std::vector<std::uint8_t> states;
+    for (TextBoxRecord* box : boxes) states.push_back(box->recomposeState);
+    return states;
+}
+
+TEST_F(ReflowTest, RemovalsAndRestylesMarkTheChain) {
+    struct Case {
+        const char* what;
+        std::int32_t start, length;
+        std::int16_t kind;
+        std::vector<std::uint8_t> states;
+        std::vector<std::int32_t> offsets;  // before composing
+    };
+    // Boxes start at 0, 12 and 24 (30 characters).
+    const Case cases[] = {
+        {"removing text of the first box", 2, -3, kChangeText, {4, 2, 2}, {0, 9, 21}},
+        {"removing across the first two boxes", 8, -8, kChangeText, {4, 3, 2}, {0, 8, 16}},
+        {"restyling the second box", 14, 4, kChangeRestyle, {0, 4, 2}, {0, 12, 24}},
+        {"restyling from the first box into the third", 6, 20, kChangeRestyle, {4, 3, 3}, {0, 12, 24}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, Words(5));
+        Compose(boxes[0]);
+        NoteTextChange(boxes[1], c.start, c.length, 0, c.kind);
+        EXPECT_EQ(States(boxes), c.states) << c.what;
+        EXPECT_EQ((std::vector<std::int32_t>{boxes[0]->firstCharOffset, boxes[1]->firstCharOffset, boxes[2]->firstCharOffset}),
+                  c.offsets)
+            << c.what;
+        EXPECT_FALSE(boxes[1]->boxFlags & kBoxPulledCountKnown) << c.what;
+        DropPendingReflow(boxes[2]);
+        for (std::int32_t i = 0; i < CountPendingReflows(); ++i) EXPECT_NE(GetPendingReflow(i)->story, boxes[0]->content);
+    }
+}
+
+TEST_F(ReflowTest, MarkedBoxesAndSpreadsAreComposedByTheNextReflow) {
+    std::vector<TextBoxRecord*> boxes = Chain(2, 60, 24, Words(3));
+    TextBoxRecord* empty = Box(60, 24, "");
+    Compose(boxes[0]);
+    Compose(empty);
+    TakeRecomposeMarkCount();
+    MarkTextForRecompose(GetSpreadByIndex(1), 3);
+    EXPECT_EQ(TakeRecomposeMarkCount(), 2) << "mode 3 leaves the box whose story is empty";
+    EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{4, 3}));
+    EXPECT_EQ(boxes[0]->lineCount, 0);
+    ReflowChangedText(0);
+    EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{0, 0}));
+    EXPECT_EQ(Kinds(boxes[1]).back(), kLineStoryEnd);
+    MarkBoxForReflow(boxes[1]);
+    EXPECT_EQ(boxes[1]->recomposeState, kStateChainStart);
+    ReflowChangedText(0);
+    EXPECT_EQ(boxes[1]->recomposeState, kStateComposed);
+    EXPECT_EQ(CountPendingReflows(), 0);
+    // The tools find the box that shows an offset through their services.
+    EXPECT_EQ(GetToolDisplayServices().findChainBoxAtOffset(boxes[0], 13), boxes[1]);
+}
+
+TEST_F(ReflowTest, TheProgramsComposerGivesTheGoldenTables) {
+    SetLineComposer(nullptr);
+    struct Case {
+        const char* what;
+        std::string text;
+        std::vector<std::int32_t> kinds;
+    };
+    for (const Case& c : {Case{"an empty story", "", {kLineStoryEnd}}, Case{"a final return", "abc\r", {0, 0, kLineStoryEnd}},
+                          Case{"more lines than the box holds", "a\rb\rc\rd\re\rf", {}}}) {
+        TextBoxRecord* box = Box(60, 24, c.text);
+        ASSERT_EQ(Compose(box), 0) << c.what;
+        if (!c.kinds.empty()) {
+            EXPECT_EQ(Kinds(box), c.kinds) << c.what;
+        } else {
+            EXPECT_EQ(Kinds(box).back(), kLineOverflow) << c.what << " " << ::testing::PrintToString(Starts(box));
+            EXPECT_GE(Lines(box).size(), 2u) << c.what;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,171 @@
+// Chains of text boxes composed box after box: the recompose states an
+// edit leaves, boxes after the story's end, overflow and pages added at the
+// chain's end, the Escape check, links and unlinks.
+#include "composition_fixture.h"
+
+#include <cstring>
+
+#include "model/page_operations.h"
+
+namespace {
+
+class TextChainTest : public CompositionTest {};
+
+std::vector<std::uint8_t> States(const std::vector<TextBoxRecord*>& boxes) {
+    std::vector<std::uint8_t> states;
+    for (TextBoxRecord* box : boxes) states.push_back(box->recomposeState);
+    return states;
+}
+std::vector<std::int32_t> FirstOffsets(const std::vector<TextBoxRecord*>& boxes) {
+    std::vector<std::int32_t> offsets;
+    for (TextBoxRecord* box : boxes) offsets.push_back(box->firstCharOffset);
+    return offsets;
+}
+
+TEST_F(TextChainTest, AnEditMarksItsBoxTheBoxesInsideItAndThoseAfterIt) {
+    // Two one-word lines a box: boxes start at 0, 12 and 24.
+    struct Case {
+        const char* what;
+        std::int32_t at;
+        std::vector<std::uint8_t> states;
+        std::vector<std::int32_t> offsets;  // first offsets once composed again
+    };
+    const Case cases[] = {
+        {"in the first box", 2, {4, 2, 2}, {0, 13, 25}},
+        {"in the second box", 14, {0, 4, 2}, {0, 12, 25}},
+        {"in the third box", 26, {0, 0, 4}, {0, 12, 24}},
+    };
+    for (const Case& c : cases) {
+        std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, Words(5));
+        ASSERT_EQ(Compose(boxes[0]), 0);
+        ASSERT_EQ(FirstOffsets(boxes), (std::vector<std::int32_t>{0, 12, 24})) << c.what;
+        ASSERT_EQ(States(boxes), (std::vector<std::uint8_t>{0, 0, 0})) << c.what;
+        ASSERT_EQ(InsertStoryBytes(boxes[0]->content, c.at, "x", 1), 0);
+        EXPECT_EQ(States(boxes), c.states) << c.what;
+        ReflowChangedText(0);
+        EXPECT_EQ(States(boxes), (std::vector<std::uint8_t>{0, 0, 0})) << c.what;
+        EXPECT_EQ(FirstOffsets(boxes), c.offsets) << c.what;
+        EXPECT_EQ(Lines(boxes[2]).back().kind, kLineStoryEnd) << c.what;
+    }
+}
+
+TEST_F(TextChainTest, AStoryEndingInTheFirstBoxEmptiesTheRest) {
+    std::vector<TextBoxRecord*> boxes = Chain(4, 60, 24, Words(2));
+    // The third box already holds its one empty-box record: the walk stops there.
+    LineRecord empty{};
+    empty.kind = empty.descent = empty.advance = kLineStoryEnd;
+    boxes[2]->lineTable = AllocateHandleClear(64);
+    *DerefHandleAs<LineRecord>(boxes[2]->lineTable) = empty;
+    boxes[2]->lineCount = 1;
+    boxes[2]->recomposeState = boxes[3]->recomposeState = 0;
+    boxes[3]->firstCharOffset = 5;
+    boxes[1]->recomposeState = kStateCompose;
+    ASSERT_EQ(Compose(boxes[0]), 0);
+    EXPECT_EQ(Kinds(boxes[0]).back(), kLineStoryEnd);
+    for (TextBoxRecord* later : {boxes[1], boxes[2]}) {
+        const std::vector<LineRecord> lines = Lines(later);
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_EQ(std::memcmp(&lines[0], &empty, sizeof empty), 0) << "only the kind and words 8 and 10 are set";
+        EXPECT_EQ(later->firstCharOffset, 12);
+        EXPECT_EQ(later->recomposeState, kStateComposed);
+        EXPECT_TRUE(later->boxFlags & kBoxPulledCountKnown);
+    }
+    EXPECT_EQ(boxes[3]->firstCharOffset, 5) << "boxes after the one that was already empty are left alone";
+}
+
+TEST_F(TextChainTest, OverflowShowsItsMarkBesideTheLastLine) {
+    TextBoxRecord* box = Box(60, 24, "aaaaa bbbbb ccccc");
+    ASSERT_EQ(Compose(box), 0);
+    const std::vector<LineRecord> lines = Lines(box);
+    ASSERT_EQ(lines.size(), 3u);
+    const LineRecord& overflow = lines[2];
+    EXPECT_EQ(overflow.kind, kLineOverflow);
+    EXPECT_EQ(overflow.start, 12);
+    EXPECT_EQ(overflow.indent, 1) << "beside the second line";
+    EXPECT_EQ(overflow.left, lines[1].right) << "after its text, where the column leaves 8 pt";
+    EXPECT_EQ(overflow.baseline, lines[1].bottom - Pt(8));
+    // A last line that fills its column puts the mark against the column edge.
+    TextBoxRecord* full = Box(30, 12, "aaaaa bbbbb");
+    ASSERT_EQ(Compose(full), 0);
+    EXPECT_EQ(Lines(full).back().kind, kLineOverflow);
+    EXPECT_EQ(Lines(full).back().left, Pt(30 - 8));
+}
+
+struct FakeClock {
+    static inline std::uint32_t now = 0;
+    static inline std::int32_t polls = 0;
+    static inline bool escape = false;
+    static std::uint32_t Ticks() { return now += 20; }
+    static bool Escape() {
+        ++polls;
+        return escape;
+    }
+};
+
+TEST_F(TextChainTest, EscapeIsPolledAtMostOnceASecondAndLeavesTheRestForLater) {
+    std::vector<TextBoxRecord*> boxes = Chain(12, 60, 24, Words(24));
+    const ChainDriverHooks hooks{FakeClock::Ticks, FakeClock::Escape};
+    SetChainDriverHooks(&hooks);
+    FakeClock::now = 0;
+    FakeClock::polls = 0;
+    FakeClock::escape = false;
+    ASSERT_EQ(ComposeTextChain(boxes[0], 0, kNoChangeEnd, false, true), 0);
+    // 20 ticks pass per box: one poll every third box.
+    EXPECT_EQ(FakeClock::polls, 3);
+    EXPECT_LE(FakeClock::polls, static_cast<std::int32_t>(FakeClock::now / 60) + 1);
+    for (TextBoxRecord* box : boxes) box->recomposeState = box == boxes[0] ? kStateChainStart : kStateCompose;
+    FakeClock::escape = true;
+    FakeClock::polls = 0;
+    EXPECT_EQ(ComposeTextChain(boxes[0], 0, kNoChangeEnd, false, true), 1);
+    EXPECT_EQ(FakeClock::polls, 1);
+    EXPECT_EQ(boxes[2]->recomposeState, kStateComposed);
+    EXPECT_EQ(boxes[3]->recomposeState, kStateCompose) << "left for a later reflow";
+    EXPECT_EQ(ComposeTextChain(boxes[0], 0, kNoChangeEnd, false, false), 0);
+    for (TextBoxRecord* box : boxes) EXPECT_EQ(box->recomposeState, kStateComposed);
+    EXPECT_EQ(Kinds(boxes[11]).back(), kLineStoryEnd);
+}
+
+TEST_F(TextChainTest, LinkingKeepsTheSecondBoxsTextAfterTheFirstsAndUnlinkingSplitsTheStory) {
+    TextBoxRecord* first = Box(60, 24, "aaaaa ");
+    TextBoxRecord* second = Box(60, 24, "bbbbb ccccc");
+    const Handle story = first->content;
+    ASSERT_TRUE(LinkTextBoxes(first, second));
+    EXPECT_EQ(second->content, story);
+    EXPECT_EQ(Text(story), "aaaaa bbbbb ccccc");
+    EXPECT_TRUE(StoryProblems(story).empty());
+    EXPECT_FALSE(LinkTextBoxes(first, second)) << "the first box has a next box already";
+    EXPECT_FALSE(LinkTextBoxes(second, first)) << "the two are one chain";
+    ReflowChangedText(0);
+    EXPECT_EQ(second->firstCharOffset, 12);
+    EXPECT_EQ(Kinds(second).back(), kLineStoryEnd);
+    UnlinkTextBox(first, 2, true);
+    EXPECT_EQ(first->nextBox, kNoItem);
+    EXPECT_EQ(second->previousBox, kNoItem);
+    EXPECT_NE(second->content, story);
+    EXPECT_EQ(Text(second->content), "");
+    EXPECT_EQ(Text(story), "aaaaa bbbbb ccccc") << "the text stays with the first part";
+    ReflowChangedText(0);
+    EXPECT_EQ(Kinds(first).back(), kLineOverflow);
+    DisposeStory(second->content);
+    second->content = kNoHandle;
+}
+
+TEST_F(TextChainTest, FindsTheBoxAndTheLineOfAnOffset) {
+    std::vector<TextBoxRecord*> boxes = Chain(3, 60, 24, Words(5));
+    Compose(boxes[0]);
+    struct Case {
+        std::int32_t offset;
+        int box;
+        std::int32_t line;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{7, 0, 1}, Case{12, 1, 0}, Case{23, 1, 1}, Case{29, 2, 0}, Case{30, 2, 0}}) {
+        EXPECT_EQ(FindChainBoxAtOffset(boxes[1], c.offset, false), boxes[static_cast<std::size_t>(c.box)]) << c.offset;
+        std::int32_t line = -1;
+        EXPECT_EQ(LocateTextLine(boxes[2], c.offset, false, &line, nullptr), boxes[static_cast<std::size_t>(c.box)])
+            << c.offset;
+        EXPECT_EQ(line, c.line) << c.offset;
+    }
+    LocateTextLine(nullptr, 0, false, nullptr, nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+#include "text/anchored_items.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/group.h"
+#include "model/item_list.h"
+#include "text/composed_lines.h"
+#include "text/special_text.h"
+#include "text/story.h"
+
+namespace {
+
+Handle gMoved = kNoHandle;
+
+// A list handle to the size, its entries kept; false (unchanged) without memory.
+bool GrowList(Handle list, std::int32_t size) {
+    if (GetHandleSize(list) > 0) return ResizeHandle(list, size);
+    ReallocateHandleData(list, size);
+    return GetHandleSize(list) == size;
+}
+std::int32_t gMovedCount = 0;
+
+// The anchored items of a box: they stand directly before it in the
+// stacking list, the nearest first.
+template <typename Visit>
+void ForEachAnchoredItem(TextBoxRecord* box, Visit visit) {
+    std::vector<ItemRecord*> items;
+    ItemRecord* cursor = GetPreviousItem(box, false);
+    for (int i = 0; i < box->anchoredCount && cursor && cursor->anchorId != 0; ++i) {
+        items.push_back(cursor);
+        cursor = GetPreviousItem(cursor, false);
+    }
+    for (ItemRecord* item : items) visit(item);
+}
+
+// The item after which a new member of the box's anchored run goes.
+ItemRecord* AnchoredRunStart(TextBoxRecord* box) {
+    ItemRecord* before = GetPreviousItem(box, false);
+    for (int i = 0; i < box->anchoredCount && before && before->anchorId != 0; ++i) before = GetPreviousItem(before, false);
+    return before ? before : ItemAt(box->spread);
+}
+
+TextBoxRecord* OwnerOf(ItemRecord* item, TextBoxRecord* fallback) {
+    ItemRecord* cursor = item;
+    std::int32_t balance = 0;
+    for (int guard = 0; cursor && guard < 100000; ++guard) {
+        if (cursor->anchorId != 0) {
+            ++balance;
+        } else if (TextBoxRecord* box = AsTextBox(cursor)) {
+            balance -= box->anchoredCount;
+            if (balance <= 0) return box;
+        }
+        cursor = ItemAt(cursor->next);
+    }
+    return fallback;
+}
+
+// The stacking list keeps the anchored counts of the old and the new owner.
+void Relink(ItemRecord* item, TextBoxRecord* to) { RelinkItemAfter(item, AnchoredRunStart(to)); }
+
+}  // namespace
+
+void ResetMovedAnchorList() {
+    DisposeHandleAndClear(&gMoved);
+    gMoved = AllocateEmptyHandle();
+    gMovedCount = 0;
+}
+
+void DisposeMovedAnchorList() {
+    DisposeHandleAndClear(&gMoved);
+    gMovedCount = 0;
+}
+
+bool NoteAnchoredItemMoved(ItemRecord* item, bool ownerChanged) {
+    if (!item || gMoved == kNoHandle) return false;
+    MovedAnchor* entries = DerefHandleAs<MovedAnchor>(gMoved);
+    for (std::int32_t i = 0; i < gMovedCount; ++i) {
+        if (entries[i].item != item) continue;
+        if (ownerChanged) entries[i].oldLeft = kOwnerChanged;
+        return true;
+    }
+    if (!GrowList(gMoved, (gMovedCount + 1) * static_cast<std::int32_t>(sizeof(MovedAnchor)))) return false;
+    entries = DerefHandleAs<MovedAnchor>(gMoved);
+    entries[gMovedCount++] = {item, ownerChanged ? kOwnerChanged : item->geometry.box.left, item->geometry.box.top};
+    return true;
+}
+
+void ProcessMovedAnchorList(bool mark) {
+    if (gMoved == kNoHandle) return;
+    const MovedAnchor* entries = DerefHandleAs<MovedAnchor>(gMoved);
+    for (std::int32_t i = gMovedCount - 1; i >= 0; --i) {
+        ItemRecord* item = entries[i].item;
+        if (item->itemFlags & kAnchorHidden) continue;
+        if (!mark) {
+            item->itemFlags &= static_cast<std::uint16_t>(~kAnchorMarked);
+            continue;
+        }
+        const bool moved = entries[i].oldLeft == kOwnerChanged || entries[i].oldLeft != item->geometry.box.left ||
+                           entries[i].oldTop != item->geometry.box.top;
+        TextBoxRecord* owner = OwnerOf(item, nullptr);
+        if (moved && owner && GetBoxStory(owner) == EditedStory) item->itemFlags |= kAnchorMarked;
+    }
+}
+
+std::int32_t CountMovedAnchors() { return gMovedCount; }
+const MovedAnchor* GetMovedAnchors() { return gMoved != kNoHandle ? DerefHandleAs<MovedAnchor>(gMoved) : nullptr; }
+
+void ReassignAnchoredItems(TextBoxRecord* box, std::int32_t endOffset) {
+    if (!box || box->anchoredCount == 0) return;
+    const Handle story = GetBoxStory(box);
+    ForEachAnchoredItem(box, [](ItemRecord* item) { item->itemFlags |= kAnchorReassign; });
+    for (std::int32_t at = box->firstCharOffset; at < endOffset;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(story, &found, 1, 1, nullptr, endOffset) || found < 0 || found >= endOffset) break;
+        if (ItemRecord* item = FindAnchoredItemAt(story, found, box))
+            item->itemFlags &= static_cast<std::uint16_t>(~kAnchorReassign);
+        at = found + 3;
+    }
+    TextBoxRecord* next = TextBoxAt(box->nextBox);
+    ForEachAnchoredItem(box, [box, next](ItemRecord* item) {
+        if (!(item->itemFlags & kAnchorReassign)) return;
+        item->itemFlags &= static_cast<std::uint16_t>(~kAnchorReassign);
+        if (next) {
+            Relink(item, next);
+            NoteAnchoredItemMoved(item, true);
+        } else {
+            item->itemFlags |= kAnchorHidden;
+        }
+    });
+}
+
+Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed top) {
+    if (!box || !item) return 0;
+    bool changed = false;
+    if (item->itemFlags & kAnchorHidden) {
+        item->itemFlags &= static_cast<std::uint16_t>(~kAnchorHidden);
+        changed = true;
+        NoteAnchoredItemMoved(item, true);
+    }
+    TextBoxRecord* owner = OwnerOf(item, box);
+    if (owner != box) {
+        Relink(item, box);
+        changed = true;
+        NoteAnchoredItemMoved(item, true);
+    }
+    const Fixed dh = left - item->geometry.box.left, dv = top - item->geometry.box.top;
+    const Fixed oldBottom = item->geometry.box.bottom;
+    if (dh != 0 || dv != 0) {
+        NoteAnchoredItemMoved(item, false);
+        MoveItemWithGroup(item, dh, dv, true);
+        return oldBottom + std::max<Fixed>(dv, 0);
+    }
+    return changed ? item->geometry.box.bottom : 0;
+}
+
+void MoveAnchoredItemsBy(TextBoxRecord* box, std::int32_t from, std::int32_t to, Fixed dv) {
+    if (!box || box->anchoredCount == 0 || dv == 0) return;
+    const Handle story = GetBoxStory(box);
+    for (std::int32_t at = from; at < to;) {
+        std::int32_t found = at;
+        if (!FindSpecialRun(story, &found, 1, 1, nullptr, to) || found < 0 || found >= to) break;
+        if (ItemRecord* item = FindAnchoredItemAt(story, found, box)) {
+            NoteAnchoredItemMoved(item, false);
+            MoveItemWithGroup(item, 0, dv, true);
+        }
+        at = found + 3;
+    }
+}
+
+bool AppendItemToList(Handle* list, ItemRecord* item) {
+    if (*list == kNoHandle) *list = AllocateEmptyHandle();
+    if (*list == kNoHandle) return false;
+    const std::int32_t size = std::max(0, GetHandleSize(*list));
+    if (!GrowList(*list, size + static_cast<std::int32_t>(sizeof(ItemRecord*)))) return false;
+    DerefHandleAs<ItemRecord*>(*list)[size / static_cast<std::int32_t>(sizeof(ItemRecord*))] = item;
+    return true;
+}
+
+std::int16_t CheckAnchoredPaste(ItemRecord* item, TextBoxRecord* box, bool masterAutomaticBox) {
+    if (masterAutomaticBox) return kMessageAutomaticMasterBox;
+    if (!item || item->group != kNoItem || item->kind == kItemGroup) return kMessageCannotAnchor;
+    if (box && box->anchorId != 0) return kMessageNestedAnchor;
+    if (const TextBoxRecord* text = AsTextBox(item); text && text->anchoredCount > 0) return kMessageNestedAnchor;
+    return 0;
+}

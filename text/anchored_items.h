@@ -1,0 +1,56 @@
+// Anchored items as text composition moves them: the moved-anchor list a
+// reflow keeps, placing an item where the composer set its anchor, handing
+// items on to the next box of a chain (or hiding them in overflow text),
+// moving the items of a range of lines, and pasting an item into text.
+// Called by the box composer, vertical alignment, the reflow and Edit > Paste.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+
+// Bits of an anchored item's item flag word.
+constexpr std::uint16_t kAnchorMarked = 0x0001;      // moved, to be redrawn
+constexpr std::uint16_t kAnchorHidden = 0x0002;      // its anchor is in no composed text
+constexpr std::uint16_t kAnchorAscent = 0x0004;      // aligned with the text ascent
+constexpr std::uint16_t kAnchorReassign = 0x0008;    // anchor not yet found in its box's text
+
+constexpr Fixed kOwnerChanged = 0x7FFFFFFF;
+
+// The list of items a reflow moved, each with its bounds before the move.
+struct MovedAnchor {
+    ItemRecord* item;
+    Fixed oldLeft;  // 0x7FFFFFFF: its owner box changed
+    Fixed oldTop;
+};
+void ResetMovedAnchorList();
+void DisposeMovedAnchorList();
+// Adds the item once; false when the list could not grow (the item is not noted).
+bool NoteAnchoredItemMoved(ItemRecord* item, bool ownerChanged);
+// From the last entry: with mark, every shown item that changed owner or
+// position and belongs to the story being edited is marked for redraw;
+// without, the marks are cleared.
+void ProcessMovedAnchorList(bool mark);
+std::int32_t CountMovedAnchors();
+const MovedAnchor* GetMovedAnchors();
+
+// After a box is composed up to endOffset: its items whose anchors went on
+// move before the next box's anchored run, or are hidden at the chain's end.
+void ReassignAnchoredItems(TextBoxRecord* box, std::int32_t endOffset);
+// Places the item with its top-left at (left, top) for an anchor set in the
+// box's lines: shown again, relinked to the box, moved. The item's bottom
+// when it moved, was relinked or shown again; 0 when nothing changed.
+Fixed PlaceAnchoredItem(TextBoxRecord* box, ItemRecord* item, Fixed left, Fixed top);
+// Moves the items whose anchors lie in [from, to) by dv.
+void MoveAnchoredItemsBy(TextBoxRecord* box, std::int32_t from, std::int32_t to, Fixed dv);
+// Appends an item to a growable handle of item pointers (made when null);
+// false when it could not grow (the list is unchanged).
+bool AppendItemToList(Handle* list, ItemRecord* item);
+
+// Messages of string list 502 for Edit > Paste into text.
+constexpr std::int16_t kMessageCannotAnchor = 37;
+constexpr std::int16_t kMessageAutomaticMasterBox = 40;
+constexpr std::int16_t kMessageNestedAnchor = 46;
+// Whether the first item of the source spread may be pasted as an anchored
+// item into the current text box: 0, or the message to show.
+std::int16_t CheckAnchoredPaste(ItemRecord* item, TextBoxRecord* box, bool masterAutomaticBox);

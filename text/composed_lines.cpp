@@ -1,0 +1,932 @@
+#include "text/composed_lines.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "geometry/items/item_bounds.h"
+#include "model/document.h"
+#include "model/item_operations.h"
+#include "model/spread.h"
+#include "shell/model_services_shell.h"
+#include "text/special_text.h"
+#include "text/anchored_items.h"
+#include "text/current_format.h"
+#include "text/keep_rules.h"
+#include "text/line_composer.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/vertical_alignment.h"
+#include "plugins/callback_registry.h"
+
+RedrawMark FirstChangedLine{nullptr, 0, -1};
+RedrawMark LastChangedLine{nullptr, 0, -1};
+Handle EditedStory = kNoHandle;
+std::int16_t AutoInsertPage = 0;
+std::int16_t AutoInsertMaster = 0;
+std::int16_t CompositionError = 0;
+
+namespace {
+
+LineComposer gComposer = nullptr;
+
+
+bool AutoInsertionToolAllows() { return CurrentTool != 30 && CurrentTool != 31; }
+
+constexpr std::int16_t kLastInsertablePage = 2000;
+
+Fixed BaselineGridIncrement() { return CurrentDocument->settings.baselineGridIncrement; }
+
+// The master spread has an automatic text box for one of its pages.
+bool MasterHasAutomaticTextBox(std::uint16_t master) {
+    if (!CurrentDocument || master < 1 || CurrentDocument->masterTextBoxes == kNoHandle) return false;
+    SpreadRecord* spread = GetSpreadListEntry(static_cast<std::int16_t>(master - 1));
+    if (!spread) return false;
+    const std::int32_t slots = GetHandleSize(CurrentDocument->masterTextBoxes) / 4;
+    const ItemRef* boxes = DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes);
+    for (std::int32_t i = 0; i < CountSpreadPages(spread); ++i) {
+        const std::int32_t slot = spread->firstPageNumber + i - 1;
+        if (slot >= 0 && slot < slots && boxes[slot] != kNoItem) return true;
+    }
+    return false;
+}
+
+std::int16_t FileVersion() { return CurrentDocument ? static_cast<std::int16_t>(CurrentDocument->settings.documentVersion) : 10; }
+
+bool IsLineBox(const TextBoxRecord* box) { return ShapeInMask(box->shape, kLineShapeMask); }
+
+std::int32_t Capacity(Handle table) {
+    const std::int32_t size = table != kNoHandle ? GetHandleSize(table) : 0;
+    return size > 0 ? size / static_cast<std::int32_t>(sizeof(LineRecord)) : 0;
+}
+
+LineRecord* Records(Handle table) { return table != kNoHandle ? DerefHandleAs<LineRecord>(table) : nullptr; }
+
+LineRecord EndRecord(std::int32_t start, std::int32_t code, const CompositionState& state, bool keepOpen) {
+    LineRecord record{};
+    record.start = start;
+    record.kind = code;
+    record.descent = code;
+    record.advance = code;
+    record.baseline = state.nextReference;
+    record.top = state.columnTop;
+    record.bottom = state.columnBottom;
+    record.indentCountdown = keepOpen ? 1 : 0;
+    record.alignmentShift = (state.flags & kComposePlainColumn) ? 1 : 0;
+    return record;
+}
+
+}  // namespace
+
+void SetLineComposer(LineComposer composer) { gComposer = composer; }
+LineComposer GetLineComposer() { return gComposer ? gComposer : ComposeLine; }
+
+void ResetRedrawMarks() {
+    FirstChangedLine = {nullptr, 0, -1};
+    LastChangedLine = {nullptr, 0, -1};
+}
+
+LineRecord* GetBoxLines(TextBoxRecord* box) {
+    if (!box || box->lineTable == kNoHandle || box->lineCount <= 0) return nullptr;
+    // A count beyond the table (a damaged record) names no lines.
+    if (box->lineCount > Capacity(box->lineTable)) return nullptr;
+    return Records(box->lineTable);
+}
+
+std::int16_t StoreLineRecord(Handle table, std::int32_t index, std::int32_t* inOutCapacity, const LineRecord& record) {
+    if (table == kNoHandle || index < 0) return kLineTableMemoryError;
+    if (index >= *inOutCapacity) {
+        const std::int32_t grown = *inOutCapacity + kLineTableGrowth;
+        if (index >= grown || !ResizeHandle(table, grown * static_cast<std::int32_t>(sizeof(LineRecord))))
+            return kLineTableMemoryError;
+        *inOutCapacity = grown;
+    }
+    Records(table)[index] = record;
+    return 0;
+}
+
+std::int32_t SameLineRecord(const LineRecord& a, const LineRecord& b, Fixed* shift) {
+    if (std::memcmp(&a, &b, kLineRecordCompareBytes) != 0) return 1;
+    if (shift) *shift = a.baseline - b.baseline;
+    return 0;
+}
+
+std::int32_t CountRuleRecordsBefore(const LineRecord* table, std::int32_t index, std::int32_t limit) {
+    if (!table || index >= limit || index <= 0) return 0;
+    std::int32_t count = 0;
+    const std::int32_t start = table[index].start;
+    for (std::int32_t i = index - 1; i >= 0; --i) {
+        const LineRecord& r = table[i];
+        if (r.kind != kLineRule || r.start != start) break;
+        if ((r.flags & kRuleBelow) && (r.flags & kRuleAbsoluteOffset)) break;
+        ++count;
+    }
+    return count;
+}
+
+std::int32_t GetLastTextLineBefore(TextBoxRecord* box, std::int32_t index) {
+    LineRecord* lines = GetBoxLines(box);
+    if (!lines) return -1;
+    if (index > 65534 || index > box->lineCount) index = box->lineCount;
+    for (std::int32_t i = index - 1; i >= 0; --i)
+        if (!IsLineSentinel(lines[i].kind)) return i;
+    return -1;
+}
+
+bool GetPendingKeepCounts(TextBoxRecord* box, std::uint8_t* first, std::uint8_t* second) {
+    TextBoxRecord* previous = TextBoxAt(box->previousBox);
+    while (previous && previous->firstCharOffset == box->firstCharOffset && previous->recomposeState == kStatePending &&
+           TextBoxAt(previous->previousBox))
+        previous = TextBoxAt(previous->previousBox);
+    if (!previous || previous->recomposeState != kStatePending) return false;
+    if (first) *first = previous->pendingKeep[0];
+    if (second) *second = previous->pendingKeep[1];
+    return true;
+}
+
+void PullLinesFromPreviousBox(TextBoxRecord* box, std::int32_t n, std::int16_t* carriedIndent) {
+    TextBoxRecord* source = TextBoxAt(box->previousBox);
+    while (source && source->firstCharOffset == box->firstCharOffset) source = TextBoxAt(source->previousBox);
+    if (!source || source->recomposeState != kStatePending || n <= 0) return;
+    LineRecord* lines = GetBoxLines(source);
+    if (!lines || source->lineCount < 2) return;
+    std::int32_t last = source->lineCount - 2;
+    while (last >= 0 && lines[last].kind >= kLineSkip) --last;
+    if (last < 0 || last - n + 1 < 0) return;
+    const std::int32_t m = n + CountRuleRecordsBefore(lines, last - n + 1, source->lineCount);
+    const std::int32_t first = last - m + 1;
+    if (first < 0) return;
+    const std::int32_t movedStart = lines[first].start + source->firstCharOffset;
+    if (FileVersion() >= 8 && carriedIndent) {
+        const std::int32_t before = GetLastTextLineBefore(source, first);
+        *carriedIndent = 0;
+        if (before >= 0 && !(lines[before].flags & kLineEndsParagraph) &&
+            (FileVersion() >= 10 ? lines[before].indentCountdown >= kIndentHereInLine : lines[before].indent >= 254))
+            *carriedIndent = lines[before].indent;
+    }
+    const std::int32_t tail = source->lineCount - (last + 1);
+    std::memmove(&lines[first], &lines[last + 1], static_cast<std::size_t>(tail) * sizeof(LineRecord));
+    source->lineCount = static_cast<std::int16_t>(source->lineCount - m);
+    lines[first].dropCapChars = static_cast<std::uint8_t>(lines[first].dropCapChars + m);
+    for (std::int32_t i = first; i < source->lineCount; ++i) lines[i].start = movedStart - source->firstCharOffset;
+    for (int k = 0; k < 2; ++k)
+        if (source->pendingKeep[k]) source->pendingKeep[k] = static_cast<std::uint8_t>(std::max(0, source->pendingKeep[k] - n));
+    if (GetBoxStory(source) == EditedStory) {
+        for (RedrawMark* mark : {&FirstChangedLine, &LastChangedLine}) {
+            if (mark->box == source && mark->line >= source->lineCount) {
+                mark->line = static_cast<std::int16_t>(source->lineCount - 1);
+                mark->offset = lines[source->lineCount - 1].start + source->firstCharOffset;
+            }
+        }
+    }
+    for (TextBoxRecord* cursor = TextBoxAt(source->nextBox); cursor; cursor = TextBoxAt(cursor->nextBox)) {
+        cursor->firstCharOffset = movedStart;
+        if (cursor == box) break;
+    }
+}
+
+void FinishComposedBoxes(TextBoxRecord* box) {
+    while (box && box->recomposeState == kStatePending) {
+        box->recomposeState = kStateComposed;
+        if (box->compositionFlags & kLinesStale) {
+            box->lineCount = 0;
+            box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+        } else if (box->compositionFlags & kLinesValid) {
+            AlignBoxVertically(box);
+            if (box->savedLines != kNoHandle) MarkFirstChangedLine(box);
+        }
+        box = TextBoxAt(box->previousBox);
+    }
+}
+
+void MarkFirstChangedLine(TextBoxRecord* box) {
+    if (!box || box->savedLines == kNoHandle) return;
+    const bool fits = (box->compositionFlags & kLinesValid) &&
+                      box->savedFirstIndex + box->savedLineCount <= box->lineCount;
+    if (fits) {
+        const LineRecord* saved = DerefHandleAs<LineRecord>(box->savedLines);
+        const LineRecord* lines = Records(box->lineTable);
+        std::int32_t e = 0, s = 0, k = 0;
+        for (; k < box->savedLineCount; ++k) {
+            Fixed shift = 0;
+            const LineRecord& now = lines[box->savedFirstIndex + k];
+            if (SameLineRecord(saved[k], now, &shift) != 0 || shift != 0) break;
+            ++e;
+            if (now.kind >= kLineSkip) ++s;
+        }
+        const bool allEqual = k == box->savedLineCount;
+        if (allEqual && box->savedFirstIndex + k < box->lineCount && lines[box->savedFirstIndex + k].kind >= kLineSkip) ++s;
+        if (s < e) {
+            if (allEqual && box->savedFirstIndex + k >= box->lineCount) {
+                if (LastChangedLine.box == box) {
+                    LastChangedLine.offset = -1;
+                } else if (TextBoxRecord* next = TextBoxAt(box->nextBox)) {
+                    FirstChangedLine = {next, 0, next->firstCharOffset};
+                }
+            } else {
+                const std::int32_t at = box->savedFirstIndex + e;
+                FirstChangedLine = {box, static_cast<std::int16_t>(at),
+                                    at < box->lineCount ? lines[at].start + box->firstCharOffset : box->firstCharOffset};
+            }
+        }
+    }
+    DisposeHandleAndClear(&box->savedLines);
+    box->savedLineCount = 0;
+}
+
+void ReconcileNextBox(TextBoxRecord* box, std::int32_t* inOutEnd, std::int16_t* carriedIndent) {
+    ReassignAnchoredItems(box, *inOutEnd);
+    TextBoxRecord* next = TextBoxAt(box->nextBox);
+    if (!next) {
+        if (box->recomposeState == kStatePending) FinishComposedBoxes(box);
+        return;
+    }
+    if (next->recomposeState != kStateComposed) return;
+    TextBoxRecord* last = next;
+    while (TextBoxRecord* after = TextBoxAt(last->nextBox)) {
+        if (after->recomposeState != kStateComposed || after->firstCharOffset != next->firstCharOffset) break;
+        last = after;
+    }
+    if (box->recomposeState == kStatePending && last->pulledLineCount != 0) {
+        *inOutEnd = last->firstCharOffset;
+        PullLinesFromPreviousBox(last, last->pulledLineCount, carriedIndent);
+    }
+    if (last->firstCharOffset == *inOutEnd) {
+        if (box->recomposeState == kStatePending) FinishComposedBoxes(box);
+    } else if (CurrentDocument) {
+        CurrentDocument->settings.layoutFlags |= kReflowNoticeBit;
+    }
+}
+
+void AdvanceLineState(CompositionState* state, bool endedWithHyphen) {
+    std::uint16_t& countdown = state->indentCountdown;
+    if (countdown == kIndentHereInLine) {
+        countdown = kIndentHereContinues;
+    } else if (countdown != 0 && countdown != kIndentHereContinues && !(state->flags & kComposeContinueSpan)) {
+        if (--countdown == 0) state->hangingIndent = 0;
+    }
+    const std::int16_t limit = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
+    if (endedWithHyphen) {
+        if (state->hyphenAllowance > 0) --state->hyphenAllowance;
+    } else {
+        state->hyphenAllowance = limit;
+    }
+}
+
+bool OldLinesRespectHyphenLimit(TextBoxRecord* box, std::int32_t line, std::int32_t allowance) {
+    const LineRecord* lines = GetBoxLines(box);
+    if (!lines) return true;
+    std::int32_t i = line + 1;
+    for (; i < box->lineCount - 1; ++i) {
+        if (IsLineSentinel(lines[i].kind) || !(lines[i].flags & kLineHyphenMask)) break;
+        if (--allowance < 0) return false;
+    }
+    if (allowance == 0) return true;
+    if (i >= box->lineCount - 1) return false;
+    return IsLineSentinel(lines[i].kind) || (lines[i].flags & kLineEndsWithBreak);
+}
+
+// --- Composing one box ---------------------------------------------------------------
+
+namespace {
+
+struct BoxRun {
+    TextBoxRecord* box;
+    Handle story;
+    CompositionState state;
+    LineBuffers buffers;
+    Handle table;
+    std::int32_t capacity;
+    TextColumns columns;
+    KeepBook keep;
+    KeepParagraph para;
+    std::int32_t paraRun;
+    std::int32_t offset;
+    bool full;
+    bool tracking;
+    std::int32_t firstStored, lastStored;
+    bool reused;
+    bool lineBox;
+    std::int16_t version;
+    std::int32_t changeEnd;
+    std::int32_t startLine;
+    bool extraLineDone;
+    LineRecord overwritten;  // the old record the last stored text line replaced
+    bool overwrittenValid;
+    bool liftRight, liftBottom;  // limits a layout module lifted
+};
+
+void LoadParagraphAt(BoxRun& run, std::int32_t offset) {
+    std::int32_t index = 0, start = 0;
+    FindParaRunAt(run.story, offset, &index, &start);
+    LoadParaFormatOfRun(run.story, index);
+    run.paraRun = index;
+    run.state.paragraphStart = start;
+    const TextRunEntry* runs = GetParaRuns(run.story);
+    run.state.paragraphEnd = runs ? start + runs[index].length : run.state.storyLength;
+    run.para = KeepSettingsOf(CurrentTextFormats.paragraph.attributes);
+    run.state.hyphenAllowance = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
+}
+
+void StartColumn(BoxRun& run) {
+    CompositionState& s = run.state;
+    s.columnTop = 0;
+    s.columnBottom = s.frameDepth;
+    s.previousDepth = 0;
+    s.previousBaseline = 0;
+    s.flags = static_cast<std::uint16_t>(s.flags | kComposeFirstLineOfColumn | kComposePlainColumn);
+    s.columnLeft = s.columnIndex * run.columns.pitch;
+    s.columnRight = s.columnLeft + run.columns.width;
+    s.columnWidth = run.columns.width;
+    s.columnOrigin = s.columnLeft;
+    s.firstBaselineMinimum = run.box->firstBaselineOffset != 0 ? run.box->firstBaselineOffset - run.box->textInsets[0] : 0;
+    s.nextReference = s.columnTop;
+    s.hyphenAllowance = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
+    s.nextGridLine = 0;
+    if (run.liftRight) s.columnRight = kNoLimit;
+    if (run.liftBottom) s.columnBottom = kNoLimit;
+    run.keep.column = run.keep.next;
+    run.keep.paragraph = run.keep.next;
+    run.keep.group = -1;
+}
+
+bool Store(BoxRun& run, const LineRecord& record) {
+    const std::int16_t error = StoreLineRecord(run.table, run.keep.next, &run.capacity, record);
+    if (error != 0) {
+        CompositionError = error;
+        return false;
+    }
+    if (run.firstStored < 0) run.firstStored = run.keep.next;
+    run.lastStored = run.keep.next;
+    ++run.keep.next;
+    return true;
+}
+
+// Automatic page insertion for a box end in the last box of a chain: the
+// code stays 0x7CCCCCCC unless pages may be added after a recorded page.
+std::int32_t TryPageInsertion(BoxRun& run) {
+    AutoInsertPage = 0;
+    AutoInsertMaster = 0;
+    DocumentRecord* document = CurrentDocument;
+    if (!document) return kLineOverflow;
+    const std::uint8_t setting = document->settings.autoPageInsertion;
+    if (setting == 0 || setting > 3) return kLineOverflow;
+    if (CurrentDocumentSlot == kClipboardDocumentSlot || document->masterView) return kLineOverflow;
+    if (!AutoInsertionToolAllows()) return kLineOverflow;
+    if (run.offset <= run.state.boxStart) return kLineOverflow;
+    if (run.box->previousBox == kNoItem && !(run.box->boxFlags & kBoxAutomatic)) return kLineOverflow;
+    PageLocation location{};
+    if (!LocateItemPage(&location, run.box, true)) return kLineOverflow;
+    const std::int16_t page = location.pageNumber;
+    if (page <= 0 || page > kLastInsertablePage) return kLineOverflow;
+    SpreadRecord* spread = GetSpreadByIndex(location.spreadIndex);
+    const std::int32_t pages = CountSpreadPages(spread);
+    if (pages > 1 && location.pageIndex != pages - 1) return kLineOverflow;
+    std::int16_t after = page;
+    if (setting == 3) after = static_cast<std::int16_t>(GetViewLastPageNumber());
+    const PageEntry* entry = FindPageEntry(after, false);
+    if (!entry || !MasterHasAutomaticTextBox(entry->master)) return kLineOverflow;
+    AutoInsertPage = after;
+    AutoInsertMaster = static_cast<std::int16_t>(entry->master);
+    return kLineBoxEnd;
+}
+
+void SaveOldLines(BoxRun& run, TextBoxRecord* redrawBox, std::int32_t redrawLine) {
+    TextBoxRecord* box = run.box;
+    DisposeHandleAndClear(&box->savedLines);
+    box->savedLineCount = 0;
+    if (!(box->compositionFlags & kLinesValid) || box->lineCount <= 0) return;
+    std::int32_t first = 0;
+    if (redrawBox == box) first = std::clamp(redrawLine, 0, static_cast<std::int32_t>(box->lineCount));
+    else if (redrawLine != 0) return;
+    const std::int32_t count = box->lineCount - first;
+    if (count <= 0) return;
+    Handle copy = kNoHandle;
+    if (CopyBytesToNewHandle(Records(box->lineTable) + first, &copy, count * static_cast<std::int32_t>(sizeof(LineRecord))) != 0)
+        return;
+    box->savedLines = copy;
+    box->savedLineCount = static_cast<std::uint16_t>(count);
+    box->savedFirstIndex = static_cast<std::uint16_t>(first);
+}
+
+void UndoAlignment(BoxRun& run) {
+    TextBoxRecord* box = run.box;
+    if (!(box->compositionFlags & kLinesValid) || run.lineBox || box->verticalAlignment == 0) return;
+    LineRecord* lines = GetBoxLines(box);
+    if (!lines) return;
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        LineRecord& r = lines[i];
+        if (r.kind > kLineSkip || r.alignmentShift == kAlignmentShiftNone || r.alignmentShift == 0) continue;
+        r.baseline -= r.alignmentShift;
+        r.top -= r.alignmentShift;
+        r.bottom -= r.alignmentShift;
+        if (r.kind != kLineRule && r.kind != kLineSkip) {
+            const std::int32_t to = i + 1 < box->lineCount ? lines[i + 1].start : r.start;
+            MoveAnchoredItemsBy(box, r.start + box->firstCharOffset, to + box->firstCharOffset, -r.alignmentShift);
+        }
+        r.alignmentShift = 0;
+    }
+}
+
+// The overflow mark, an 8 pt square, beside the last line before the
+// overflow record: after the line's text when the column leaves room, else
+// against the column's right edge; 0x7FFFFFFF when there is no line.
+void PlaceOverflowMark(BoxRun& run) {
+    LineRecord* lines = Records(run.table);
+    const std::int32_t at = run.keep.next - 1;
+    LineRecord& overflow = lines[at];
+    std::int32_t beside = at - 1;
+    if (beside >= 0 && lines[beside].kind == kLineColumnEnd) --beside;
+    while (beside >= 0 && IsLineSentinel(lines[beside].kind) && lines[beside].kind != kLineRule) --beside;
+    constexpr Fixed kMark = 8 * 65536;
+    if (beside < 0 || run.state.columnRight - run.state.columnLeft < kMark) {
+        overflow.left = kOverflowMarkNoRoom;
+        overflow.baseline = run.state.nextReference;
+        overflow.indent = 0;
+        return;
+    }
+    LineRecord& line = lines[beside];
+    const Fixed end = line.right;
+    overflow.left = end + kMark <= run.state.columnRight ? end : run.state.columnRight - kMark;
+    Fixed top = line.bottom - kMark;
+    if (top < 65536) top = std::max<Fixed>(top, 0);
+    overflow.baseline = top;
+    overflow.indent = static_cast<std::int16_t>(beside);
+    line.top = std::min(line.top, top);
+    line.bottom = std::max(line.bottom, top + kMark);
+}
+
+// --- Replaying and reusing old lines ------------------------------------------------
+
+// Takes the old records before startLine as they are and sets the state as
+// after the last text line before it; false when there is nothing to keep.
+bool ResumeAt(BoxRun& run, std::int32_t startLine) {
+    TextBoxRecord* box = run.box;
+    LineRecord* lines = GetBoxLines(box);
+    if (!lines || startLine <= 0 || !(box->compositionFlags & kLinesValid) || run.keep.pendingFromPrevious) return false;
+    startLine = std::min<std::int32_t>(startLine, box->lineCount - 1);
+    std::int32_t last = startLine - 1;
+    while (last >= 0 && IsLineSentinel(lines[last].kind)) --last;
+    if (last < 0) return false;
+    // The records before the last kept line, column by column.
+    std::int32_t column = 0, columnFirst = 0, paragraphFirst = 0;
+    for (std::int32_t i = 0; i <= last; ++i) {
+        const LineRecord& r = lines[i];
+        if (r.kind == kLineColumnEnd) {
+            ++column;
+            columnFirst = paragraphFirst = i + 1;
+        } else if (r.kind == kLineSkip) {
+            columnFirst = paragraphFirst = i + 1;
+        } else if (!IsLineSentinel(r.kind) && i > 0 && !IsLineSentinel(lines[i - 1].kind) &&
+                   (lines[i - 1].flags & kLineEndsParagraph)) {
+            paragraphFirst = i;
+        }
+    }
+    const LineRecord& r = lines[last];
+    CompositionState& s = run.state;
+    s.columnIndex = static_cast<std::uint16_t>(column);
+    run.keep.next = columnFirst;
+    StartColumn(run);
+    s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeFirstLineOfColumn);
+    s.previousBaseline = r.baseline;
+    s.nextReference = r.baseline + r.advance;
+    s.previousDepth = r.baseline + r.descent;
+    s.firstBaselineMinimum = 0;
+    s.indentCountdown = r.indentCountdown;
+    s.hangingIndent = static_cast<Fixed>(r.indent) * 8192;
+    run.keep.next = last + 1;
+    run.keep.column = columnFirst;
+    run.keep.paragraph = (r.flags & kLineEndsParagraph) ? last + 1 : paragraphFirst;
+    run.offset = box->firstCharOffset + (last + 1 < box->lineCount ? lines[last + 1].start : r.start);
+    if (run.offset < box->firstCharOffset || run.offset > run.state.storyLength) {
+        run.offset = box->firstCharOffset;
+        s.columnIndex = 0;
+        run.keep = KeepBook{0, 0, 0, -1, false, 0, 0, run.keep.pendingFromPrevious, run.keep.previousA, run.keep.previousB};
+        StartColumn(run);
+        return false;
+    }
+    LoadParagraphAt(run, run.offset);
+    if (r.flags & kLineEndsParagraph) {
+        s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;
+        s.nextReference += CurrentTextFormats.paragraph.attributes.spaceBefore;
+    }
+    return true;
+}
+
+enum class Reuse { None, Done, Restart };
+
+// After a new text line at index L: when an old record from L on is the same
+// line, the old records stay (moved by the vertical difference).
+Reuse ReuseOldLines(BoxRun& run, const LineRecord& line, std::int32_t lineEnd, std::int32_t* oldCount,
+                    std::int32_t* restartLine) {
+    TextBoxRecord* box = run.box;
+    const std::int32_t L = run.keep.next;
+    if (!run.full || run.keep.pending || run.keep.pendingFromPrevious || *oldCount <= 0) return Reuse::None;
+    if (L + 1 >= *oldCount || line.flags & kLineContinuation) return Reuse::None;
+    if (lineEnd <= run.changeEnd || lineEnd - (line.start + box->firstCharOffset) < 2) return Reuse::None;
+    if (DeepestAnchoredItem != 0 && line.baseline + line.advance < DeepestAnchoredItem) return Reuse::None;
+    LineRecord* lines = Records(run.table);
+    const bool simple = (box->verticalAlignment == 0 || run.lineBox) && (run.state.flags & kComposePlainColumn) &&
+                        box->anchoredCount == 0;
+    auto followsAt = [&](std::int32_t index) {
+        return index < *oldCount && lines[index].start >= 0 && lines[index].start + box->firstCharOffset == lineEnd;
+    };
+    // The candidates: the old line overwritten at the previous index (a line
+    // was inserted before), the one after the current index (a line was
+    // removed), and the one at the current index.
+    int matches = 0, which = 0;
+    Fixed shift = 0, candidateShift = 0;
+    if (simple && L > run.keep.column && run.overwrittenValid && followsAt(L) &&
+        SameLineRecord(line, run.overwritten, &candidateShift) == 0) {
+        ++matches;
+        which = 1;
+        shift = candidateShift;  // new baseline - old baseline
+    }
+    if (simple && L + 2 < *oldCount && followsAt(L + 2) && SameLineRecord(line, lines[L + 1], &candidateShift) == 0) {
+        ++matches;
+        which = 2;
+        shift = candidateShift;  // new baseline - old baseline
+    }
+    if (followsAt(L + 1) && SameLineRecord(line, lines[L], &candidateShift) == 0 && (candidateShift == 0 || simple)) {
+        ++matches;
+        which = 3;
+        shift = candidateShift;  // new baseline - old baseline
+    }
+    if (matches != 1) return Reuse::None;
+    if (line.flags & kLineHyphenMask) {
+        const std::int16_t limit = static_cast<std::int16_t>(CurrentTextFormats.hj[7]);
+        if (limit != 0 && !OldLinesRespectHyphenLimit(box, L, run.state.hyphenAllowance)) return Reuse::None;
+    }
+    if (which == 1) {
+        // The table grows by one: the old lines move down and the saved one goes back in place.
+        if (*oldCount + 1 > run.capacity) {
+            if (!ResizeHandle(run.table, (*oldCount + 1) * static_cast<std::int32_t>(sizeof(LineRecord)))) return Reuse::None;
+            run.capacity = *oldCount + 1;
+            lines = Records(run.table);
+        }
+        std::memmove(&lines[L + 1], &lines[L], static_cast<std::size_t>(*oldCount - L) * sizeof(LineRecord));
+        lines[L] = run.overwritten;
+        ++*oldCount;
+    } else if (which == 2) {
+        std::memmove(&lines[L], &lines[L + 1], static_cast<std::size_t>(*oldCount - L - 1) * sizeof(LineRecord));
+        --*oldCount;
+    }
+    box->lineCount = static_cast<std::int16_t>(*oldCount);
+    if (run.firstStored < 0 || run.firstStored > L) run.firstStored = L;
+    if (shift == 0) {
+        run.reused = true;
+        run.keep.next = *oldCount;
+        return Reuse::Done;
+    }
+    // Move the old records one by one while nothing stops them.
+    const Fixed grid = run.state.gridIncrement;
+    const bool wholeSteps = grid <= 0 || shift % grid == 0;
+    std::int32_t i = L;
+    for (; i < *oldCount; ++i) {
+        LineRecord& r = lines[i];
+        if (r.kind >= kLineSkip) break;
+        if ((r.flags & kLineGridLocked) && !wholeSteps && r.kind != kLineRule) break;
+        if (r.baseline + shift + r.inkDepth > run.state.columnBottom) break;
+        r.baseline += shift;
+        r.top += shift;
+        r.bottom += shift;
+    }
+    while (i > L && lines[i - 1].kind == kLineRule) {
+        --i;
+        lines[i].baseline -= shift;
+        lines[i].top -= shift;
+        lines[i].bottom -= shift;
+    }
+    if (i == L) {
+        for (std::int32_t k = L; k < *oldCount && lines[k].kind < kLineSkip; ++k) lines[k].start = -1;
+        return Reuse::None;
+    }
+    if (i == *oldCount - 1 && (lines[i].kind == kLineStoryEnd || (grid > 0 && wholeSteps))) {
+        lines[i].baseline += shift;
+        run.reused = true;
+        run.keep.next = *oldCount;
+        return Reuse::Done;
+    }
+    *restartLine = i;
+    return Reuse::Restart;
+}
+
+void StoreStoryEnd(BoxRun& run) {
+    LineRecord end = EndRecord(run.state.storyLength - run.state.boxStart, kLineStoryEnd, run.state, false);
+    if (run.lineBox) end.top = kLineShapeStoryEndTop;
+    Store(run, end);
+}
+
+}  // namespace
+
+std::int32_t ComposeLines(TextBoxRecord* box, bool full, std::int32_t startLine, TextBoxRecord* redrawBox,
+                          std::int32_t redrawLine, std::int32_t changeEnd, std::int16_t* carriedIndent) {
+    CompositionError = 0;
+    if (carriedIndent) *carriedIndent = 0;
+    if (!box) return 0;
+    BoxRun run{};
+    run.box = box;
+    run.story = GetBoxStory(box);
+    run.full = full;
+    run.lineBox = IsLineBox(box);
+    run.version = FileVersion();
+    run.changeEnd = changeEnd;
+    run.firstStored = run.lastStored = -1;
+    LocateTextLine(nullptr, 0, false, nullptr, nullptr);
+    TextBoxRecord* previous = TextBoxAt(box->previousBox);
+    if (!previous || previous->recomposeState == kStatePending) {
+        box->pulledLineCount = 0;
+        box->boxFlags |= kBoxPulledCountKnown;
+    }
+    if ((box->compositionFlags & (kLinesValid | kLinesStale)) == (kLinesValid | kLinesStale))
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+    if (box->lineTable == kNoHandle) box->lineTable = AllocateHandleClear(2 * static_cast<std::int32_t>(sizeof(LineRecord)));
+    if (box->lineTable == kNoHandle) {
+        CompositionError = kLineTableMemoryError;
+        return box->firstCharOffset;
+    }
+    run.table = box->lineTable;
+    run.capacity = Capacity(run.table);
+    const std::int32_t storyLength = GetStoryLength(run.story);
+    // Stored lines or a start that do not fit the story are composed anew,
+    // and the user is told that the document was reflowed.
+    if (box->lineCount < 0 || box->lineCount > run.capacity) {
+        box->lineCount = 0;
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+    }
+    if (box->firstCharOffset < 0 || box->firstCharOffset > storyLength) {
+        box->firstCharOffset = std::clamp(box->firstCharOffset, 0, storyLength);
+        box->lineCount = 0;
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+        if (CurrentDocument) CurrentDocument->settings.layoutFlags |= kReflowNoticeBit;
+    }
+    SetupTextColumns(box, &run.columns);
+    CompositionState& s = run.state;
+    s.story = run.story;
+    s.storyLength = storyLength;
+    s.wrapEdgeColumn = -1;
+    s.nestingLevel = kNestingNotComputed;
+    s.frameDepth = run.columns.frame.bottom - run.columns.frame.top;
+    s.gridIncrement = CurrentDocument ? BaselineGridIncrement() : 0;
+    s.flags = full ? kComposeFull : 0;
+    s.flags |= kComposeNoRunaround;
+    if (!box->previousBox && !box->nextBox && storyLength > 0 && box->shape == kShapeRectangle &&
+        GetSpecialGroupEnd(run.story, 0) >= storyLength)
+        s.flags |= kComposeNoDepthLimit;
+    std::uint8_t pendingA = 0, pendingB = 0;
+    run.keep.pendingFromPrevious = GetPendingKeepCounts(box, &pendingA, &pendingB);
+    run.keep.previousA = pendingA;
+    run.keep.previousB = pendingB;
+    run.tracking = full && run.story == EditedStory && redrawBox != nullptr;
+    if (run.tracking) SaveOldLines(run, redrawBox, redrawLine);
+    UndoAlignment(run);
+    EnterTextBoxContext(box);
+    // A layout module may lift the column's right edge or its depth limit.
+    bool liftRight = false, liftBottom = false;
+    if ((box->itemFlags & kItemLayoutModule) && run.columns.count == 1) {
+        LayoutModuleCallbackRecord layout{{}, box, 1, 0, 0, 0, 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackLayoutModule, &layout);
+        for (const std::int16_t answer : {layout.answer, layout.secondAnswer}) {
+            if (answer < 0 || answer > 3) continue;  // no such answer
+            liftRight = liftRight || (answer & 1);
+            liftBottom = liftBottom || (answer & 2);
+        }
+    }
+
+    std::int32_t oldCount = (box->compositionFlags & kLinesValid) ? box->lineCount : 0;
+    std::int32_t restartLine = startLine;
+    bool restart = true;
+    std::int32_t code = kLineStoryEnd;
+    std::int32_t guard = 0;
+    while (restart && guard++ < 10000) {
+        restart = false;
+        run.reused = false;
+        run.extraLineDone = false;
+        s.boxStart = box->firstCharOffset;
+        s.columnIndex = 0;
+        run.keep = KeepBook{0, 0, 0, -1, false, 0, 0, run.keep.pendingFromPrevious, run.keep.previousA, run.keep.previousB};
+        run.offset = box->firstCharOffset;
+        s.indentCountdown = 0;
+        s.hangingIndent = 0;
+        if (box->previousBox && run.version >= 8 && box->carriedIndent != 0) {
+            s.indentCountdown = kIndentHereContinues;
+            s.hangingIndent = static_cast<Fixed>(box->carriedIndent) * 8192;
+        }
+        LoadParagraphAt(run, run.offset);
+        StartColumn(run);
+        run.liftRight = liftRight;
+        run.liftBottom = liftBottom;
+        if (liftRight) s.columnRight = kNoLimit;
+        if (liftBottom) s.columnBottom = kNoLimit;
+        if (restartLine > 0) ResumeAt(run, restartLine);
+        restartLine = 0;
+        code = kLineStoryEnd;
+        bool lastEndedWithBreak = false;
+        while (true) {
+            const bool textLeft = run.offset < storyLength;
+            const bool extraLine = !textLeft && lastEndedWithBreak && !run.extraLineDone;
+            if (!textLeft && !extraLine) break;
+            if (extraLine) run.extraLineDone = true;
+            LineEndCode = kLineStoryEnd;
+            DeepestAnchoredItem = 0;
+            if (s.flags & kComposeLoadParagraph) {
+                LoadParagraphAt(run, run.offset);
+                s.flags = static_cast<std::uint16_t>(s.flags & ~(kComposeLoadParagraph | kComposeContinueSpan));
+            }
+            s.flags = static_cast<std::uint16_t>(s.flags & ~(kComposeMadeText | kComposeMadeRuleAbove | kComposeMadeRuleBelow |
+                                                             kComposeEndsColumn));
+            std::int32_t after = run.offset;
+            if (run.lineBox && run.keep.next > 0) {
+                s.flags |= kComposeEndsColumn;
+                LineEndCode = kLineBoxEnd;
+            } else {
+                run.buffers.text = LineRecord{};
+                after = GetLineComposer()(box, run.offset, &s, &run.buffers);
+                if (after < 0) {
+                    CompositionError = static_cast<std::int16_t>(after);
+                    after = run.offset;
+                    break;
+                }
+            }
+            code = LineEndCode;
+            if (s.flags & kComposeEndsColumn) {
+                // Keep rules first: they may send lines on to the next column or box.
+                if (run.keep.paragraph == run.keep.column && run.keep.next > run.keep.paragraph &&
+                    run.keep.pendingFromPrevious && s.columnIndex == 0) {
+                    FinishComposedBoxes(previous);
+                    run.keep.pendingFromPrevious = false;
+                }
+                const LineRecord* table = Records(run.table);
+                const std::int32_t rules = run.keep.group > 0 ? CountRuleRecordsBefore(table, run.keep.group, run.keep.next) : 0;
+                const std::int32_t from =
+                    RestartIndexAtColumnEnd(run.keep, run.para, rules, s.indentCountdown != 0, run.lineBox, run.version);
+                if (from >= 0) {
+                    run.offset = table[from].start + box->firstCharOffset;
+                    run.keep.next = from;
+                    run.keep.pending = false;
+                    run.keep.a = run.keep.b = 0;
+                    s.flags |= kComposeLoadParagraph;
+                    if (run.tracking && FirstChangedLine.box == box && FirstChangedLine.line > from)
+                        FirstChangedLine.line = static_cast<std::int16_t>(from);
+                } else {
+                    NoteKeepAtColumnEnd(&run.keep, run.para);
+                }
+                if (code == kLineSkip) {
+                    if (run.keep.next != run.keep.column && !Store(run, run.buffers.end)) break;
+                    code = kLineStoryEnd;
+                    run.keep.group = -1;
+                    run.keep.column = run.keep.paragraph = run.keep.next;
+                    continue;
+                }
+            }
+            if (s.flags & kComposeMadeText) {
+                const LineRecord line = run.buffers.text;
+                const bool hyphen = (line.flags & kLineHyphenMask) != 0;
+                AdvanceLineState(&s, hyphen);
+                lastEndedWithBreak = (line.flags & kLineEndsWithBreak) != 0;
+                // A line that matches an old one ends the work on this box.
+                std::int32_t reuseFrom = 0;
+                const Reuse reuse = ReuseOldLines(run, line, after, &oldCount, &reuseFrom);
+                if (reuse == Reuse::Done) {
+                    const LineRecord* table = Records(run.table);
+                    code = table[oldCount - 1].kind;
+                    run.offset = table[oldCount - 1].start + box->firstCharOffset;
+                    break;
+                }
+                if (reuse == Reuse::Restart) {
+                    restart = true;
+                    restartLine = reuseFrom;
+                    break;
+                }
+                const bool endsParagraph = (line.flags & kLineEndsParagraph) || after >= storyLength;
+                bool pulled = false;
+                if (endsParagraph) {
+                    const std::int32_t rules = CountRuleRecordsBefore(Records(run.table), run.keep.paragraph, run.keep.next);
+                    if (run.keep.paragraph - rules == run.keep.column) {
+                        std::int32_t a = run.keep.previousA, b = run.keep.previousB;
+                        const std::int32_t n = LinesToTakeBack(run.keep, run.para, &a, &b);
+                        if (n > 0 && s.columnIndex == 0 && previous) {
+                            std::int16_t carried = 0;
+                            PullLinesFromPreviousBox(box, n, &carried);
+                            box->pulledLineCount = static_cast<std::uint8_t>(box->pulledLineCount + n);
+                            box->carriedIndent = carried;
+                            run.keep.pendingFromPrevious = GetPendingKeepCounts(box, &run.keep.previousA, &run.keep.previousB);
+                            pulled = true;
+                        } else if (run.keep.pendingFromPrevious) {
+                            if (n == 0 && s.columnIndex == 0) box->boxFlags &= static_cast<std::uint16_t>(~kBoxPulledCountKnown);
+                            if (s.columnIndex == 0) FinishComposedBoxes(previous);
+                            run.keep.pendingFromPrevious = false;
+                        }
+                    }
+                    if (pulled) {
+                        // Composition starts again from the box's new first line.
+                        code = kLineRestart;
+                        restart = true;
+                        break;
+                    }
+                    run.keep.group = NextKeepGroup(run.keep, run.para, s.lastCharCode == kLastCharNewColumn);
+                }
+                // A relative rule below the previous paragraph, placed while this
+                // line was set, goes ahead of this line's records.
+                if (s.flags & kComposeDeferredRule) {
+                    s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeDeferredRule);
+                    if (!Store(run, run.buffers.deferred)) break;
+                    if (run.keep.paragraph == run.keep.next - 1) run.keep.paragraph = run.keep.next;
+                }
+                if (s.flags & kComposeMadeRuleAbove) {
+                    if (!Store(run, run.buffers.ruleAbove)) break;
+                }
+                run.overwrittenValid = run.keep.next < oldCount;
+                if (run.overwrittenValid) run.overwritten = Records(run.table)[run.keep.next];
+                if (!Store(run, line)) break;
+                if (s.flags & kComposeMadeRuleBelow) {
+                    const bool newBreak = s.lastCharCode == kLastCharNewBox || s.lastCharCode == kLastCharNewColumn;
+                    const bool absolute = (run.buffers.ruleBelow.flags & kRuleAbsoluteOffset) != 0;
+                    if (absolute || after >= storyLength) {
+                        if (!Store(run, run.buffers.ruleBelow)) break;
+                    } else if (!newBreak) {
+                        run.buffers.deferred = run.buffers.ruleBelow;
+                        s.flags |= kComposeDeferredRule;
+                    }
+                }
+                if (run.tracking && LastChangedLine.offset < 0) LastChangedLine = {box, static_cast<std::int16_t>(run.lastStored), after};
+                run.offset = after;
+                if (endsParagraph && after < storyLength) {
+                    // Space after this paragraph, space before the next.
+                    s.nextReference += CurrentTextFormats.paragraph.attributes.spaceAfter;
+                    s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceAfter;
+                    LoadParagraphAt(run, after);
+                    s.nextReference += CurrentTextFormats.paragraph.attributes.spaceBefore;
+                    s.previousBaseline += CurrentTextFormats.paragraph.attributes.spaceBefore;
+                    run.keep.paragraph = run.keep.next;
+                }
+                if (s.lastCharCode == kLastCharNewBox || s.lastCharCode == kLastCharNewColumn) {
+                    s.hangingIndent = 0;
+                    s.indentCountdown = 0;
+                    s.flags |= kComposeEndsColumn;
+                    code = s.lastCharCode == kLastCharNewBox ? kLineBoxEnd : kLineColumnEnd;
+                    if (after >= storyLength) break;
+                }
+            }
+            if (code == kLineColumnEnd || code == kLineBoxEnd) {
+                const bool furtherColumn = code == kLineColumnEnd && s.columnIndex + 1 < run.columns.count;
+                if (!furtherColumn) {
+                    code = kLineBoxEnd;
+                    if (!box->nextBox) code = TryPageInsertion(run);
+                }
+                if (s.flags & kComposeDeferredRule) {
+                    s.flags = static_cast<std::uint16_t>(s.flags & ~kComposeDeferredRule);
+                    if (!Store(run, run.buffers.deferred)) break;
+                }
+                const bool keepOpen = run.para.keepTogether || run.para.keepWithNext || run.keep.group != -1;
+                const LineRecord end = EndRecord(run.offset - s.boxStart, code, s, keepOpen);
+                if (!Store(run, end)) break;
+                if (furtherColumn) {
+                    run.keep.pending = false;
+                    s.columnIndex = static_cast<std::uint16_t>(s.columnIndex + 1);
+                    StartColumn(run);
+                    code = kLineStoryEnd;
+                    if (run.offset >= storyLength) s.lastCharCode = -1;
+                    continue;
+                }
+                if (code == kLineOverflow) PlaceOverflowMark(run);
+                break;
+            }
+        }
+    }
+    if (CompositionError == 0 && !run.reused && code == kLineStoryEnd && run.offset >= storyLength) StoreStoryEnd(run);
+    LeaveTextBoxContext();
+    // The table keeps the records used.
+    const std::int32_t used = run.keep.next;
+    box->lineCount = static_cast<std::int16_t>(used);
+    if (!run.reused && used > 0) {
+        ResizeHandle(run.table, used * static_cast<std::int32_t>(sizeof(LineRecord)));
+    }
+    if (run.tracking && run.firstStored >= 0) {
+        if (FirstChangedLine.offset < 0 || FirstChangedLine.offset > s.boxStart)
+            FirstChangedLine = {box, static_cast<std::int16_t>(run.firstStored), s.boxStart};
+        if (LastChangedLine.offset <= run.offset) LastChangedLine = {box, static_cast<std::int16_t>(run.lastStored), run.offset};
+    }
+    if (!run.keep.pending) {
+        box->recomposeState = kStateComposed;
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesStale);
+        if (full) box->compositionFlags |= kLinesValid;
+        else box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+        if (box->compositionFlags & kLinesValid) {
+            AlignBoxVertically(box);
+            if (box->savedLines != kNoHandle) MarkFirstChangedLine(box);
+        } else {
+            box->lineCount = 0;
+        }
+        // This box settled what a pending box before it left open.
+        if (previous && previous->recomposeState == kStatePending) FinishComposedBoxes(previous);
+    } else {
+        box->recomposeState = kStatePending;
+        box->pendingKeep[0] = static_cast<std::uint8_t>(std::clamp(run.keep.a, 0, 255));
+        box->pendingKeep[1] = static_cast<std::uint8_t>(std::clamp(run.keep.b, 0, 255));
+        if (full) box->compositionFlags |= kLinesValid;
+        else box->compositionFlags |= kLinesStale;
+    }
+    if (carriedIndent) *carriedIndent = s.indentCountdown >= kIndentHereInLine ? static_cast<std::int16_t>(s.hangingIndent / 8192) : 0;
+    LineEndCode = code;
+    return run.offset;
+}

@@ -1,0 +1,190 @@
+#include "text/reflow.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/document.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/spread.h"
+#include "shell/view_state.h"
+#include "text/anchored_items.h"
+#include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+
+namespace {
+
+std::vector<PendingReflow>& Pending() {
+    static std::vector<PendingReflow> list;
+    return list;
+}
+std::int32_t gMarked = 0;
+bool gReflowing = false;
+
+void Record(Handle story, std::int32_t start, std::int32_t end, std::int32_t shiftFrom, std::int32_t shift) {
+    // Boxes linked while a chain is composed (pages added at its end) are
+    // composed by that same pass; their marks are enough.
+    if (IsComposingText()) return;
+    for (PendingReflow& entry : Pending()) {
+        if (entry.story != story) continue;
+        // What was recorded before moves with the text after the change.
+        if (shift != 0) {
+            if (entry.start > shiftFrom) entry.start = std::max(shiftFrom, entry.start + shift);
+            if (entry.end > shiftFrom) entry.end = std::max(shiftFrom, entry.end + shift);
+        }
+        entry.start = std::min(entry.start, start);
+        entry.end = std::max(entry.end, end);
+        return;
+    }
+    Pending().push_back({story, start, end});
+}
+
+void Raise(TextBoxRecord* box, std::uint8_t state) {
+    const std::uint8_t now = box->recomposeState;
+    if (now == kStatePending || state > now) box->recomposeState = state;
+    box->pulledLineCount = 0;
+    box->boxFlags &= static_cast<std::uint16_t>(~kBoxPulledCountKnown);
+}
+
+void MarkOne(TextBoxRecord* box, std::int16_t mode) {
+    if (mode == 3 && GetStoryLength(GetBoxStory(box)) == 0) return;
+    box->recomposeState = box->previousBox != kNoItem ? kStateCompose : kStateChainStart;
+    box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+    box->lineCount = 0;
+    ++gMarked;
+}
+
+void MarkWalk(ItemRecord* item, std::int16_t mode) {
+    if (!item) return;
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        MarkOne(box, mode);
+        return;
+    }
+    if (item->kind == kItemSpread) {
+        for (ItemRecord* cursor = GetNextItem(item, false); cursor && cursor->kind != kItemSpread;
+             cursor = GetNextItem(cursor, false))
+            if (TextBoxRecord* box = AsTextBox(cursor)) MarkOne(box, mode);
+    }
+}
+
+// The boxes of the current document that head a chain with a box waiting.
+std::vector<TextBoxRecord*> WaitingChains() {
+    std::vector<TextBoxRecord*> heads;
+    if (!CurrentDocument) return heads;
+    for (std::int32_t i = CountSpreadListEntries() - 1; i >= 0; --i) {
+        SpreadRecord* spread = GetSpreadListEntry(i);
+        for (ItemRecord* cursor = spread ? ItemAt(spread->next) : nullptr; cursor && cursor->kind != kItemSpread;
+             cursor = ItemAt(cursor->next)) {
+            TextBoxRecord* box = AsTextBox(cursor);
+            if (!box || (box->recomposeState != kStateChainStart && box->recomposeState != kStateCompose)) continue;
+            TextBoxRecord* head = GetChainHead(box);
+            if (std::find(heads.begin(), heads.end(), head) == heads.end()) heads.push_back(head);
+        }
+    }
+    return heads;
+}
+
+}  // namespace
+
+void NoteTextChange(TextBoxRecord* box, std::int32_t start, std::int32_t length, std::uint16_t, std::int16_t kind) {
+    if (!box) return;
+    TextBoxRecord* head = GetChainHead(box);
+    const Handle story = head->content;
+    const bool edited = kind == kChangeText;
+    const std::int32_t changeEnd = start + std::max(0, length);
+    // The box where the change starts: the last one that begins before it.
+    TextBoxRecord* first = head;
+    std::int32_t guard = 0;
+    for (TextBoxRecord* b = TextBoxAt(head->nextBox); b && guard++ < 100000; b = TextBoxAt(b->nextBox))
+        if (b->firstCharOffset < start && b->firstCharOffset >= first->firstCharOffset) first = b;
+    Raise(first, kStateChainStart);
+    // The old lines after the change keep naming their text, so that the
+    // composer can find them again.
+    if (edited && length != 0 && (first->compositionFlags & kLinesValid)) {
+        if (LineRecord* lines = GetBoxLines(first)) {
+            for (std::int32_t i = 0; i < first->lineCount; ++i) {
+                std::int32_t& at = lines[i].start;
+                const std::int32_t absolute = at + first->firstCharOffset;
+                // Text at the insertion point moves on; after a removal only what followed it.
+                if (at < 0 || absolute < start || (absolute == start && length < 0)) continue;
+                at = (length > 0 ? absolute + length : std::max(start, absolute + length)) - first->firstCharOffset;
+            }
+        }
+    }
+    bool after = false;
+    guard = 0;
+    for (TextBoxRecord* b = head; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+        if (b == first) {
+            after = true;
+            continue;
+        }
+        if (!after) continue;
+        const std::int32_t oldFirst = b->firstCharOffset;
+        if (edited && length != 0 && oldFirst >= start)
+            b->firstCharOffset = length > 0 ? oldFirst + length : std::max(start, oldFirst + length);
+        // Inside the change: a restyled range, or text removed from the box's start.
+        const bool inside = edited ? length < 0 && oldFirst > start && oldFirst < start - length : oldFirst < changeEnd;
+        Raise(b, inside ? kStateCompose : kStateMayShift);
+    }
+    Record(story, start, changeEnd, start, edited ? length : 0);
+}
+
+void NoteStoryTextChange(Handle story, std::int32_t start, std::int32_t length, std::int16_t kind) {
+    if (story == kNoHandle) return;
+    if (TextBoxRecord* head = FindChainStartForStory(story)) {
+        NoteTextChange(head, start, length, 0, kind);
+        return;
+    }
+    Record(story, start, start + std::max(0, length), start, kind == kChangeText ? length : 0);
+}
+
+void MarkBoxForReflow(TextBoxRecord* box) {
+    if (!box) return;
+    Raise(box, kStateChainStart);
+    NoteTextChange(box, box->firstCharOffset, std::max<std::int32_t>(1, GetBoxTextLength(box)), 0, kChangeRestyle);
+}
+
+void MarkTextForRecompose(ItemRecord* itemOrSpread, std::int16_t mode) { MarkWalk(itemOrSpread, mode); }
+
+std::int32_t TakeRecomposeMarkCount() {
+    const std::int32_t marked = gMarked;
+    gMarked = 0;
+    return marked;
+}
+
+void DropStoryReflow(Handle story) {
+    auto& list = Pending();
+    list.erase(std::remove_if(list.begin(), list.end(), [story](const PendingReflow& e) { return e.story == story; }),
+               list.end());
+}
+
+void DropPendingReflow(ItemRecord* item) { DropStoryReflow(GetBoxStory(item)); }
+
+void ReflowChangedText(std::uint8_t flag) {
+    if (gReflowing || IsComposingText()) return;
+    gReflowing = true;
+    ResetMovedAnchorList();
+    const std::vector<PendingReflow> entries = Pending();
+    Pending().clear();
+    for (const PendingReflow& entry : entries) {
+        if (TextBoxRecord* head = FindChainStartForStory(entry.story))
+            ComposeTextChain(head, entry.start, entry.end, flag != 0, false);
+    }
+    for (TextBoxRecord* head : WaitingChains()) ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
+    ProcessMovedAnchorList(true);
+    DisposeMovedAnchorList();
+    gReflowing = false;
+}
+
+void ReflowAllSpreads() {
+    ResetViewOrigin();
+    for (std::int16_t i = CountViewSpreads(); i >= 1; --i) MarkTextForRecompose(GetSpreadByIndex(i), 2);
+    ReflowChangedText(0);
+}
+
+std::int32_t CountPendingReflows() { return static_cast<std::int32_t>(Pending().size()); }
+const PendingReflow* GetPendingReflow(std::int32_t index) {
+    if (index < 0 || index >= CountPendingReflows()) return nullptr;
+    return &Pending()[static_cast<std::size_t>(index)];
+}

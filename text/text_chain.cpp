@@ -1,0 +1,421 @@
+#include "text/text_chain.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "geometry/items/item_bounds.h"
+#include "model/document.h"
+#include "model/item_operations.h"
+#include "model/page_operations.h"
+#include "text/composed_lines.h"
+#include "text/line_composer.h"
+#include "text/model_services_text.h"
+#include "text/reflow.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/story_copy.h"
+#include "ui/event_polling.h"
+
+namespace {
+
+constexpr std::uint32_t kEscapeKey = 27;
+constexpr std::uint32_t kInterruptInterval = 60;  // ticks: once a second
+
+bool gComposing = false;
+TextBoxRecord* gContextBox = nullptr;
+std::int32_t gContextDepth = 0;
+std::vector<TextBoxRecord*> gContextStack;
+
+std::uint32_t ProgramTicks() { return TicksNow(); }
+bool ProgramEscapePending() {
+    QueueEventRecord event{};
+    if (!PollEventQueue(kMaskKeyDown, &event) || event.wParam != kEscapeKey) return false;
+    TakeQueuedEvent(kMaskKeyDown, &event);
+    return true;
+}
+ChainDriverHooks gHooks{ProgramTicks, ProgramEscapePending};
+
+struct LocatedLine {
+    TextBoxRecord* box;
+    std::int32_t offset;
+    bool atLineEnd;
+    std::int32_t line;
+    Fixed position;
+};
+LocatedLine gLocated{nullptr, -1, false, -1, 0};
+
+bool IsEmptyBoxRecord(const LineRecord& r) {
+    LineRecord empty{};
+    empty.kind = empty.descent = empty.advance = kLineStoryEnd;
+    return std::memcmp(&r, &empty, sizeof r) == 0;
+}
+
+// A later box of a chain whose story ended before it: one empty-box record.
+// False when it already held exactly that (the walk stops there).
+bool EmptyBox(TextBoxRecord* box, std::int32_t end) {
+    box->recomposeState = kStateComposed;
+    box->pulledLineCount = 0;
+    box->boxFlags |= kBoxPulledCountKnown;
+    box->firstCharOffset = end;
+    const LineRecord* lines = GetBoxLines(box);
+    if (lines && box->lineCount == 1 && IsEmptyBoxRecord(lines[0])) return false;
+    LineRecord empty{};
+    empty.kind = empty.descent = empty.advance = kLineStoryEnd;
+    if (box->lineTable == kNoHandle) box->lineTable = AllocateHandleClear(static_cast<std::int32_t>(sizeof(LineRecord)));
+    else ResizeHandle(box->lineTable, static_cast<std::int32_t>(sizeof(LineRecord)));
+    if (box->lineTable == kNoHandle || GetHandleSize(box->lineTable) < static_cast<std::int32_t>(sizeof(LineRecord))) {
+        box->lineCount = 0;
+        box->compositionFlags &= static_cast<std::uint16_t>(~kLinesValid);
+        return true;
+    }
+    DerefHandleAs<LineRecord>(box->lineTable)[0] = empty;
+    box->lineCount = 1;
+    box->compositionFlags = static_cast<std::uint16_t>((box->compositionFlags | kLinesValid) & ~kLinesStale);
+    DisposeHandleAndClear(&box->savedLines);
+    return true;
+}
+
+// The line of box that was composed before the one holding offset (where
+// recomposition may start), 0 when the box has no valid lines.
+std::int32_t StartLineFor(TextBoxRecord* box, std::int32_t offset) {
+    if (!(box->compositionFlags & kLinesValid) || box->lineCount <= 0 || offset < box->firstCharOffset) return 0;
+    const std::int32_t at = GetBoxLinesAt(box, offset);
+    if (at <= 0) return 0;
+    const std::int32_t before = GetLastTextLineBefore(box, at);
+    return before > 0 ? before : 0;
+}
+
+// Adds a page after the recorded page for a box whose text goes on; true
+// when its chain has a next box now.
+bool InsertPageForOverflow(TextBoxRecord* box) {
+    if (AutoInsertPage <= 0 || !CurrentDocument) return false;
+    const std::uint16_t savedMaster = CurrentDocument->settings.newPageMaster;
+    if (AutoInsertMaster > 0) CurrentDocument->settings.newPageMaster = static_cast<std::uint16_t>(AutoInsertMaster);
+    const bool ok = InsertPages(AutoInsertPage, 1, kInsertApplyMaster, box);
+    CurrentDocument->settings.newPageMaster = savedMaster;
+    AutoInsertPage = 0;
+    return ok && box->nextBox != kNoItem;
+}
+
+void MarkOverflow(TextBoxRecord* box) {
+    LineRecord* lines = GetBoxLines(box);
+    if (!lines) return;
+    LineRecord& last = lines[box->lineCount - 1];
+    if (last.kind != kLineBoxEnd) return;
+    last.kind = last.descent = last.advance = kLineOverflow;
+    last.left = kOverflowMarkNoRoom;
+    for (std::int32_t i = box->lineCount - 2; i >= 0; --i) {
+        if (IsLineSentinel(lines[i].kind)) continue;
+        constexpr Fixed kMark = 8 * 65536;
+        TextColumns columns{};
+        SetupTextColumns(box, &columns);
+        const Fixed columnRight = columns.frame.right - columns.frame.left;
+        last.left = lines[i].right + kMark <= columnRight ? lines[i].right : columnRight - kMark;
+        last.baseline = std::max<Fixed>(lines[i].bottom - kMark, 0);
+        last.indent = static_cast<std::int16_t>(i);
+        break;
+    }
+}
+
+// The tools ask for the box that shows a story offset through their display services.
+ItemRecord* ChainBoxForTools(ItemRecord* box, std::int32_t offset) {
+    TextBoxRecord* text = AsTextBox(box);
+    if (!text) return box;
+    TextBoxRecord* found = FindChainBoxAtOffset(text, offset, false);
+    return found ? found : box;
+}
+const bool gToolsServed = [] {
+    GetToolDisplayServices().findChainBoxAtOffset = ChainBoxForTools;
+    return true;
+}();
+
+}  // namespace
+
+void SetupTextColumns(TextBoxRecord* box, TextColumns* out) {
+    *out = TextColumns{};
+    if (!box) return;
+    FixedRect frame{};
+    if (ShapeInMask(box->shape, kLineShapeMask)) GetTextPathContentRect(box, &frame);
+    else GetBoxContentRect(box, &frame, true);
+    out->frame = frame;
+    out->count = static_cast<std::int16_t>(std::max<int>(1, box->columnCount));
+    out->gutter = out->count > 1 ? box->gutter : 0;
+    const Fixed width = frame.right - frame.left;
+    out->width = std::max<Fixed>(0, (width - (out->count - 1) * out->gutter) / out->count);
+    out->pitch = out->width + out->gutter;
+}
+
+void EnterTextBoxContext(TextBoxRecord* box) {
+    gContextStack.push_back(gContextBox);
+    gContextBox = box;
+    ++gContextDepth;
+}
+
+void LeaveTextBoxContext() {
+    if (gContextDepth <= 0) return;
+    --gContextDepth;
+    gContextBox = gContextStack.back();
+    gContextStack.pop_back();
+}
+
+TextBoxRecord* GetTextContextBox() { return gContextBox; }
+std::int32_t GetTextContextDepth() { return gContextDepth; }
+
+void SetChainDriverHooks(const ChainDriverHooks* hooks) {
+    gHooks = hooks ? *hooks : ChainDriverHooks{ProgramTicks, ProgramEscapePending};
+}
+
+bool IsComposingText() { return gComposing; }
+
+TextBoxRecord* GetChainHead(TextBoxRecord* box) {
+    int guard = 0;
+    while (box && box->previousBox != kNoItem && guard++ < 100000) {
+        TextBoxRecord* previous = TextBoxAt(box->previousBox);
+        if (!previous) break;
+        box = previous;
+    }
+    return box;
+}
+
+std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std::int32_t changeEnd, bool,
+                              bool interruptible) {
+    if (gComposing || !box) return 0;
+    // The earliest box of the chain that waits for composition.
+    TextBoxRecord* start = nullptr;
+    for (TextBoxRecord* cursor = GetChainHead(box); cursor; cursor = TextBoxAt(cursor->nextBox)) {
+        if (cursor->recomposeState == kStateChainStart || cursor->recomposeState == kStateCompose ||
+            cursor->recomposeState == kStatePending) {
+            start = cursor;
+            break;
+        }
+        if (cursor->nextBox == kNoItem) break;
+    }
+    if (!start) return 0;
+    gComposing = true;
+    ResetRedrawMarks();
+    std::uint32_t lastCheck = interruptible ? gHooks.ticks() : 0;
+    std::int32_t result = 0;
+    TextBoxRecord* current = start;
+    std::int32_t guard = 0;
+    while (current && guard++ < 100000) {
+        const std::int32_t startLine = current == start ? StartLineFor(current, changeStart) : 0;
+        std::int16_t carried = 0;
+        std::int32_t end = ComposeLines(current, true, startLine, current == start ? current : nullptr, startLine, changeEnd,
+                                        &carried);
+        if (CompositionError != 0) break;
+        std::int32_t code = LineEndCode;
+        if (const LineRecord* lines = GetBoxLines(current)) code = lines[current->lineCount - 1].kind;
+        if (code == kLineBoxEnd && current->nextBox == kNoItem && !InsertPageForOverflow(current)) {
+            MarkOverflow(current);
+            code = kLineOverflow;
+        }
+        ReconcileNextBox(current, &end, &carried);
+        TextBoxRecord* next = TextBoxAt(current->nextBox);
+        if (!next || code == kLineOverflow) break;
+        if (code == kLineStoryEnd) {
+            for (TextBoxRecord* later = next; later; later = TextBoxAt(later->nextBox)) {
+                if (!EmptyBox(later, end)) break;
+                if (later->nextBox == kNoItem) break;
+            }
+            break;
+        }
+        if (CurrentDocument && CurrentDocument->settings.documentVersion >= 8) next->carriedIndent = carried;
+        // Boxes whose lines stand and whose start did not move need nothing.
+        while (next && next->recomposeState == kStateMayShift && next->firstCharOffset == end) {
+            next->recomposeState = kStateComposed;
+            const LineRecord* lines = GetBoxLines(next);
+            if (!lines) break;
+            const LineRecord& last = lines[next->lineCount - 1];
+            end = last.start + next->firstCharOffset;
+            if (last.kind == kLineStoryEnd || last.kind == kLineOverflow) {
+                next = nullptr;
+                break;
+            }
+            next = TextBoxAt(next->nextBox);
+        }
+        if (!next) break;
+        if (next->recomposeState == kStateComposed && next->firstCharOffset == end) break;
+        next->firstCharOffset = end;
+        if (next->recomposeState == kStateComposed || next->recomposeState == kStateMayShift)
+            next->recomposeState = kStateCompose;
+        current = next;
+        if (interruptible) {
+            const std::uint32_t now = gHooks.ticks();
+            if (now - lastCheck >= kInterruptInterval) {
+                lastCheck = now;
+                if (gHooks.escapePending()) {
+                    result = 1;
+                    break;
+                }
+            }
+        }
+    }
+    gComposing = false;
+    return result;
+}
+
+bool LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second, bool) {
+    if (!first || !second || first == second) return false;
+    if (first->nextBox != kNoItem || second->previousBox != kNoItem) return false;
+    if (GetChainHead(first) == second) return false;
+    Handle target = first->content;
+    if (target == kNoHandle) {
+        if (CreateBoxStory(GetChainHead(first), 0) != 0) return false;
+        target = GetChainHead(first)->content;
+        for (TextBoxRecord* b = GetChainHead(first); b; b = TextBoxAt(b->nextBox)) b->content = target;
+    }
+    const Handle source = second->content;
+    const std::int32_t joinAt = GetStoryLength(target);
+    if (source != kNoHandle && source != target && DerefStory(source)) {
+        const std::int32_t length = GetStoryLength(source);
+        // The anchored items of the second chain, by the offsets of their anchors.
+        struct Anchor {
+            std::int32_t offset;
+            ItemRecord* item;
+        };
+        std::vector<Anchor> anchors;
+        for (std::int32_t at = 0; length > 0;) {
+            std::int32_t found = at;
+            if (!FindSpecialRun(source, &found, 1, 1, nullptr, length) || found < 0) break;
+            anchors.push_back({found, FindAnchoredItemAt(source, found, second)});
+            at = found + 3;
+        }
+        if (length > 0 && InsertStoryRange(target, joinAt, source, 0, length, true) != 0) return false;
+        // Anchor ids are unique within a story: the joined ones take new ids.
+        StoryRecord* story = DerefStory(target);
+        for (const Anchor& anchor : anchors) {
+            const std::uint16_t id = ++story->anchorCounter;
+            SetAnchorIdAt(target, joinAt + anchor.offset, id);
+            if (anchor.item) anchor.item->anchorId = id;
+        }
+        DisposeStory(source);
+    }
+    first->nextBox = RefOf(second);
+    second->previousBox = RefOf(first);
+    std::int32_t guard = 0;
+    for (TextBoxRecord* b = second; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+        b->content = target;
+        b->firstCharOffset = source == target ? joinAt : joinAt + b->firstCharOffset;
+        if (b != second) b->firstCharOffset = std::max(b->firstCharOffset, second->firstCharOffset);
+        MarkTextForRecompose(b, 0);
+    }
+    second->firstCharOffset = joinAt;
+    MarkTextForRecompose(first, 0);
+    NoteTextChange(first, first->firstCharOffset, GetStoryLength(target) - first->firstCharOffset, 0, kChangeRestyle);
+    return true;
+}
+
+void UnlinkTextBox(TextBoxRecord* box, std::int16_t mode, bool newStory) {
+    if (!box) return;
+    auto split = [newStory](TextBoxRecord* from) {
+        // The boxes from `from` on form a chain of their own; the text stays
+        // with the part before them.
+        Handle story = newStory ? NewStoryForBox(-1) : kNoHandle;
+        std::int32_t guard = 0;
+        for (TextBoxRecord* b = from; b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+            b->content = story;
+            b->firstCharOffset = 0;
+            DisposeHandleAndClear(&b->lineTable);
+            DisposeHandleAndClear(&b->savedLines);
+            b->lineCount = 0;
+            b->compositionFlags = 0;
+            b->recomposeState = b == from ? kStateChainStart : kStateCompose;
+        }
+        if (story != kNoHandle) NoteTextChange(from, 0, 0, 0, kChangeRestyle);
+    };
+    TextBoxRecord* previous = TextBoxAt(box->previousBox);
+    TextBoxRecord* next = TextBoxAt(box->nextBox);
+    if ((mode == 1 || mode == 0) && previous) {
+        previous->nextBox = kNoItem;
+        box->previousBox = kNoItem;
+        if (mode == 0 && next) {
+            box->nextBox = kNoItem;
+            next->previousBox = kNoItem;
+            split(next);
+        }
+        split(box);
+        MarkTextForRecompose(previous, 0);
+        NoteTextChange(previous, previous->firstCharOffset, 0, 0, kChangeRestyle);
+        return;
+    }
+    if ((mode == 2 || mode == 0) && next) {
+        box->nextBox = kNoItem;
+        next->previousBox = kNoItem;
+        split(next);
+        MarkTextForRecompose(box, 0);
+        NoteTextChange(box, box->firstCharOffset, 0, 0, kChangeRestyle);
+    }
+}
+
+TextBoxRecord* FindChainBoxAtOffset(TextBoxRecord* box, std::int32_t offset, bool compose) {
+    TextBoxRecord* head = GetChainHead(box);
+    if (!head) return nullptr;
+    if (compose) ComposeTextChain(head, 0, kNoChangeEnd, false, false);
+    const std::int32_t length = GetStoryLength(head->content);
+    TextBoxRecord* found = head;
+    std::int32_t guard = 0;
+    for (TextBoxRecord* b = TextBoxAt(head->nextBox); b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+        const bool holds = offset < length ? b->firstCharOffset <= offset : b->firstCharOffset < offset;
+        if (holds && b->firstCharOffset > found->firstCharOffset) found = b;
+    }
+    return found;
+}
+
+std::int32_t GetBoxLinesAt(TextBoxRecord* box, std::int32_t offset) {
+    const LineRecord* lines = GetBoxLines(box);
+    if (!lines) return -1;
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        if (lines[i].start < 0) continue;
+        const std::int32_t end = i + 1 < box->lineCount ? lines[i + 1].start : lines[i].start;
+        if (end + box->firstCharOffset > offset || i + 1 == box->lineCount) return i;
+    }
+    return -1;
+}
+
+std::int32_t GetBoxTextLength(TextBoxRecord* box) {
+    if (!box) return 0;
+    const TextBoxRecord* next = TextBoxAt(box->nextBox);
+    const std::int32_t end = next ? next->firstCharOffset : GetStoryLength(box->content);
+    return std::max(0, end - box->firstCharOffset);
+}
+
+TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLineEnd, std::int32_t* outLine,
+                              Fixed* outPosition) {
+    if (!box) {
+        gLocated = {nullptr, -1, false, -1, 0};
+        return nullptr;
+    }
+    if (gLocated.box && gLocated.offset == offset && gLocated.atLineEnd == atLineEnd &&
+        GetChainHead(gLocated.box) == GetChainHead(box)) {
+        if (outLine) *outLine = gLocated.line;
+        if (outPosition) *outPosition = gLocated.position;
+        return gLocated.box;
+    }
+    const std::int32_t length = GetStoryLength(GetChainHead(box)->content);
+    std::int32_t guard = 0;
+    for (TextBoxRecord* b = GetChainHead(box); b && guard++ < 100000; b = TextBoxAt(b->nextBox)) {
+        const LineRecord* lines = GetBoxLines(b);
+        if (!lines) continue;
+        for (std::int32_t i = 0; i < b->lineCount; ++i) {
+            const LineRecord& r = lines[i];
+            if (IsLineSentinel(r.kind) || r.start < 0) continue;
+            const std::int32_t start = r.start + b->firstCharOffset;
+            const std::int32_t end = (i + 1 < b->lineCount ? lines[i + 1].start : r.start) + b->firstCharOffset;
+            const bool inside = offset >= start && (offset < end || (offset == end && (atLineEnd || end >= length)));
+            if (!inside) continue;
+            // Until the character walk serves it, the position is spread
+            // evenly over the line's characters.
+            const std::int32_t count = std::max(1, end - start);
+            const Fixed position =
+                r.left + static_cast<Fixed>(static_cast<std::int64_t>(r.right - r.left) * (offset - start) / count);
+            gLocated = {b, offset, atLineEnd, i, position};
+            if (outLine) *outLine = i;
+            if (outPosition) *outPosition = position;
+            return b;
+        }
+        if (b->nextBox == kNoItem) break;
+    }
+    return nullptr;
+}

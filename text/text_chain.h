@@ -1,0 +1,72 @@
+// Text box chains: the chain driver that composes a chain box after box
+// (adding pages or marking the overflow at its end), linking and unlinking
+// boxes, finding the box and the composed line that hold a story offset,
+// the column geometry of a box and the nested text box context in which
+// text is measured. Called by the reflow (text/reflow), the keystroke and
+// mouse handlers, drawing, the linking tools, page operations and modules.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+
+// The text frame of a box (its content rectangle inside the text inset, in
+// item coordinates) and its columns.
+struct TextColumns {
+    FixedRect frame;
+    std::int16_t count;
+    Fixed gutter;
+    Fixed width;
+    Fixed pitch;  // width + gutter
+};
+void SetupTextColumns(TextBoxRecord* box, TextColumns* out);
+
+// Nested (counted) work on a box's text: the outermost begin tells the
+// modules (callback 303) and makes the box current for measuring; the
+// outermost end restores what was current before.
+void EnterTextBoxContext(TextBoxRecord* box);
+void LeaveTextBoxContext();
+TextBoxRecord* GetTextContextBox();
+std::int32_t GetTextContextDepth();
+
+// Composes the chain of box from the box where a change starts (state 4),
+// box after box. changeEnd 0xFFFFFF: none given. Returns 1 when the user
+// interrupted it with Escape (the rest keeps its states for a later
+// reflow), else 0. Does nothing while a composition runs.
+std::int32_t ComposeTextChain(TextBoxRecord* box, std::int32_t changeStart, std::int32_t changeEnd, bool draw,
+                              bool interruptible);
+bool IsComposingText();
+
+// The clock and the Escape check of the chain driver (tests replace them);
+// nullptr puts the program's own back.
+struct ChainDriverHooks {
+    std::uint32_t (*ticks)();
+    bool (*escapePending)();  // takes the key press when there is one
+};
+void SetChainDriverHooks(const ChainDriverHooks* hooks);
+
+// Links second after first; second's text, formats and anchored items go
+// to the end of first's story, and the chain is marked for reflow. False
+// (nothing changed) when first already has a next box, second continues a
+// chain, the two are one chain already, or the text cannot be moved.
+bool LinkTextBoxes(TextBoxRecord* first, TextBoxRecord* second, bool redraw = false);
+// Mode 0 cuts both links of the box, 1 the link before it, 2 the link after
+// it. The boxes cut off form a chain of their own; with newStory they take
+// the text from their first character on into a new story (otherwise they
+// start an empty one and their lines are freed).
+void UnlinkTextBox(TextBoxRecord* box, std::int16_t mode, bool newStory);
+TextBoxRecord* GetChainHead(TextBoxRecord* box);
+
+// The box of box's chain whose text holds offset (composing boxes on the way
+// when compose is set); the last box that starts at or before it otherwise.
+TextBoxRecord* FindChainBoxAtOffset(TextBoxRecord* box, std::int32_t offset, bool compose);
+// The box whose composed lines hold offset, with the line index and the
+// horizontal position of the offset in it (at a line end: the line before
+// when atLineEnd). Null when no composed line holds it; with no box it
+// only forgets its cached answer.
+TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLineEnd, std::int32_t* outLine,
+                              Fixed* outPosition);
+// The first record of box whose text reaches offset (story offset), or -1.
+std::int32_t GetBoxLinesAt(TextBoxRecord* box, std::int32_t offset);
+// The number of characters a composed box shows.
+std::int32_t GetBoxTextLength(TextBoxRecord* box);
