@@ -201,8 +201,8 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
 
     std::uint32_t answer = 0;
     bool ended = false;
-    if (gShortcut && !gChanged && gLastFrame >= 0 && gFrames[std::size_t(gLastFrame)].target == target &&
-        gFrames[std::size_t(gLastFrame)].callbackId == id) {
+    if (gShortcut && !gChanged && gLastFrame >= 0 && gFrames[std::size_t(gLastFrame)].tagFilter == kUntagged &&
+        gFrames[std::size_t(gLastFrame)].target == target && gFrames[std::size_t(gLastFrame)].callbackId == id) {
         const CallbackCallFrame frame = gFrames[std::size_t(gLastFrame)];
         answer = CallSubscription(frame, record, before, after);
         if (answer == kPluginEndDispatch) {
@@ -216,6 +216,8 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
         const std::uint16_t count = entry->count;
         if (count != 0 && target != kTargetOlderOnly) {
             gStop = false;
+            const std::int32_t depth = gDepth;
+            bool shortcut = false;
             for (std::uint16_t i = 0; i < count && !gStop; ++i) {
                 // A nested registration may have moved the list: take the place afresh.
                 entry = &gRegistry.entries[std::size_t(id)];
@@ -224,7 +226,7 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
                 if (target >= 0 && s.module != std::uint16_t(target)) continue;
                 const CallbackCallFrame frame = PrepareFrame(s, target, kUntagged, id);
                 if (!Eligible(s)) continue;
-                if (entry->count == 1 || target == kTargetFirstEligible) gShortcut = true;
+                if (entry->count == 1 || target == kTargetFirstEligible) shortcut = true;
                 answer = CallSubscription(frame, record, before, after);
                 if (answer == kPluginEndDispatch) {
                     answer = 0;
@@ -234,6 +236,10 @@ std::uint32_t DispatchModuleCallback(std::int16_t target, std::int32_t id, void*
             }
             ended = gStop;
             gStop = false;
+            // Only while the last frame prepared is the one this walk called may
+            // the next dispatch repeat it: a nested dispatch prepares frames of
+            // its own and sets the flag for its own list.
+            gShortcut = shortcut && gLastFrame == depth;
         }
     }
     if (!ended && BridgeTakesPart(target) && gBridge) answer = gBridge(target, id, record, answer);
@@ -258,6 +264,8 @@ std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t id, void* re
     Entry* entry = &gRegistry.entries[std::size_t(id)];
     if (entry->count == 0) return kPluginNoSubscription;
     const std::uint16_t count = entry->count;
+    const std::int32_t depth = gDepth;
+    bool shortcut = false;
     std::uint32_t answer = 0;
     for (std::uint16_t i = 0; i < count; ++i) {
         entry = &gRegistry.entries[std::size_t(id)];
@@ -266,8 +274,9 @@ std::uint32_t DispatchCallbackByTag(std::uint16_t tag, std::int32_t id, void* re
         if (s.tag != tag) continue;
         const CallbackCallFrame frame = PrepareFrame(s, kTargetSubscribersOnly, tag, id);
         if (!Eligible(s)) continue;
-        if (entry->count == 1) gTaggedShortcut = true;
+        if (entry->count == 1) shortcut = true;
         answer = CallSubscription(frame, record, before, after);
+        gTaggedShortcut = shortcut && gLastFrame == depth;
         if (answer == kPluginEndDispatch) return 0;
     }
     return answer;
@@ -466,7 +475,9 @@ const CallbackSubscription* GetCallbackSubscription(std::int32_t id, std::uint16
 
 std::uint32_t AllocateCallbackIds(std::uint16_t count, std::uint32_t* outFirst) {
     if (!gRegistry.exists) return kPluginNoCallbackIds;
-    const std::uint32_t first = gRegistry.idCount;
+    // New ids follow every entry there is, also when a smaller id count hides
+    // some of them: those keep their subscriptions.
+    const std::uint32_t first = static_cast<std::uint32_t>(gRegistry.entries.size());
     if (first + count > kMostCallbackIds) return kPluginNoCallbackIds;
     gRegistry.entries.resize(std::size_t(first) + count);
     gRegistry.idCount = first + count;

@@ -50,6 +50,7 @@ Table gTable;
 
 // Saved copies and the cells handed to each module during activation.
 HostEnvironmentRecord gEnvironment{};
+HostEnvironmentRecord gEnvironmentCopy{};
 ModuleActivationRecord gActivationCopy{};
 ModuleSetupRecord gSetup{};
 ModuleHooksRecord gHooks{};
@@ -109,6 +110,7 @@ std::uint32_t BeforeActivation(ModuleRecord* module, std::uint16_t, void* record
     const CallbackHeader header = activation->header;
     *activation = gActivationCopy;
     activation->header = header;
+    gEnvironment = gEnvironmentCopy;
     const std::int16_t slot = module ? static_cast<std::int16_t>(module - gTable.records.data()) : 0;
     gModuleCell[0] = module ? module->resourceFile : kNoResourceFile;
     gModuleCell[1] = static_cast<std::uint16_t>(slot);
@@ -133,6 +135,7 @@ std::int32_t ProgramVersionWord() {
 void BuildStartupRecords() {
     gEnvironment = HostEnvironmentRecord{};
     gEnvironment.programVersion = static_cast<std::uint32_t>(ProgramVersionWord());
+    gEnvironmentCopy = gEnvironment;
     gActivationCopy = ModuleActivationRecord{};
     gActivationCopy.environment = &gEnvironment;
     gActivationCopy.moduleCell = gModuleCell;

@@ -272,4 +272,65 @@ TEST_F(CallbackRegistry, WithoutARegistryNothingIsSent) {
     EXPECT_EQ(RegisterCallback(kId, A, 1, 0, nullptr), kPluginCallbackIdOutOfRange);
 }
 
+// The shortcut may only repeat a call that the last full walk of that same
+// dispatch would make again.
+std::uint32_t NestsASingleSubscriberDispatch(void*) {
+    gCalls += 'N';
+    DispatchModuleCallback(kTargetEveryone, kId + 1, nullptr);
+    return 0;
+}
+
+TEST_F(CallbackRegistry, TheShortcutNeverStandsForAWholeList) {
+    // A nested single-subscriber dispatch must not leave its shortcut to the
+    // outer dispatch of two subscribers.
+    Register(NestsASingleSubscriberDispatch, 300);
+    Register(B, 200);
+    Register(C, 100, kId + 1);
+    EXPECT_EQ(Dispatch(kTargetEveryone), "NCB");
+    EXPECT_EQ(Dispatch(kTargetEveryone), "NCB") << "both subscribers again";
+
+    // A tagged dispatch prepares a frame too: it must not pass for an
+    // untagged one of the same id.
+    Register(A, 100, kId + 2);
+    EXPECT_EQ(Dispatch(kTargetSubscribersOnly, kId + 2), "A");
+    const std::uint16_t b = Register(B, 50, kId + 2);
+    gCalls.clear();
+    DispatchCallbackByTag(b, kId + 2, nullptr);
+    EXPECT_EQ(gCalls, "B");
+    EXPECT_EQ(Dispatch(kTargetSubscribersOnly, kId + 2), "AB");
+}
+
+TEST_F(CallbackRegistry, OlderInterfaceModulesHearWhatNoSubscriberEnded) {
+    SetOlderInterfaceBridge(Bridge);
+    callback_registry_detail::olderLoaded = true;
+    Register(A, 300);
+    EXPECT_EQ(Dispatch(kTargetOlderOnly), "");
+    EXPECT_EQ(gBridgeCalls, 1);
+    EXPECT_EQ(gBridgeTarget, kTargetOlderOnly);
+    Dispatch(kTargetSubscribersOnly);
+    EXPECT_EQ(gBridgeCalls, 1) << "-2 leaves them out";
+    EXPECT_EQ(DeactivateSubscriptions(kId, 0, 300), 0u);
+    EXPECT_EQ(Dispatch(kTargetFirstEligible), "");
+    EXPECT_EQ(gBridgeCalls, 2) << "-4 with only withdrawn subscribers goes to the bridge";
+    EXPECT_EQ(IsCallbackSubscribed(203), -1);
+    EXPECT_EQ(IsCallbackSubscribed(204), 0);
+    callback_registry_detail::olderLoaded = false;
+    EXPECT_EQ(IsCallbackSubscribed(203), 0);
+}
+
+TEST_F(CallbackRegistry, AllocatedIdsAreAlwaysNewEntries) {
+    Register(A, 100, 391);
+    std::uint32_t first = 0, count = 0;
+    ASSERT_EQ(SetCallbackIdCount(380), 0u);
+    ASSERT_EQ(AllocateCallbackIds(2, &first), 0u);
+    EXPECT_GE(first, 392u) << "an id that already has subscriptions is not new";
+    ASSERT_EQ(GetCallbackIdCount(&count), 0u);
+    EXPECT_EQ(count, first + 2);
+    std::uint16_t subscriptions = 0;
+    ASSERT_TRUE(GetCallbackEntry(391, &subscriptions, nullptr, nullptr));
+    EXPECT_EQ(subscriptions, 1) << "no entry is lost";
+    ASSERT_TRUE(GetCallbackEntry(static_cast<std::int32_t>(first), &subscriptions, nullptr, nullptr));
+    EXPECT_EQ(subscriptions, 0);
+}
+
 }  // namespace

@@ -62,6 +62,10 @@ vennar_test_module(FailsHooks SOURCE test_module.cpp CREATOR TF25 NAME "Fails Ho
 vennar_test_module(FailsSetup SOURCE test_module.cpp CREATOR TF18 NAME "Fails Setup"
   DEFINES TM_CREATOR=0x38314654 TM_SETUP_ANSWER=7)
 vennar_test_module(NoIdentity SOURCE test_module.cpp CREATOR TNID NAME "No Identity" DEFINES TM_IDENTITY=0)
+vennar_test_module(EnvFirst SOURCE test_module.cpp CREATOR TEV1 NAME "Environment First"
+  DEFINES TM_CREATOR=0x31564554 TM_SPOILS_ENVIRONMENT)
+vennar_test_module(EnvSecond SOURCE test_module.cpp CREATOR TEV2 NAME "Environment Second"
+  DEFINES TM_CREATOR=0x32564554 TM_SPOILS_ENVIRONMENT)
 vennar_test_module(FromResource SOURCE test_module.cpp CREATOR TFRS NAME "From Resource" MAY_REGISTER 1
   DEFINES TM_IDENTITY=2)
 vennar_test_module(ShortInfo SOURCE test_module.cpp CREATOR TSHI NAME "Short Info" INFO_SIZE short

@@ -177,6 +177,19 @@ TEST_F(ModuleLoading, AWorkingModuleIsActivatedHookedAndSetUpInThatOrder) {
     sys::FreeLibraryModule(keep);
 }
 
+TEST_F(ModuleLoading, EachModuleIsActivatedWithTheHostsOwnEnvironment) {
+    Put("EnvFirst");
+    Put("EnvSecond");
+    EXPECT_EQ(Load(), 3);
+    std::vector<int> seen;
+    for (const char* name : {"EnvFirst", "EnvSecond"})
+        for (const auto& [id, detail] : Heard(name))
+            if (id == 9000) seen.push_back(detail);
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_NE(seen[0], 0x5A5A5A5A);
+    EXPECT_EQ(seen[1], seen[0]) << "what the first module changed is undone for the second";
+}
+
 TEST_F(ModuleLoading, ADisabledModuleIsDescribedButNotRun) {
     Put("Alpha", 2);
     Put("Beta");

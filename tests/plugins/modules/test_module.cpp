@@ -49,6 +49,7 @@ constexpr std::uint16_t kTakenCommand = 9101, kGivenCommand = 9102;
 constexpr std::uint16_t kSwallowedMessage = 0x0100;  // a key press
 constexpr std::uint16_t kSwallowedKey = 0x7B;        // F12
 constexpr std::uint16_t kAnsweredMessage = 62;
+constexpr std::int32_t kEnvironmentSeen = 9000;
 
 std::uint32_t OnCallback(void* record) {
     auto* header = static_cast<CallbackHeader*>(record);
@@ -120,6 +121,12 @@ std::uint32_t OnHooks(void*) {
 extern "C" __attribute__((visibility("default"))) std::uint32_t vtactivate_cb(void* record) {
     auto* activation = static_cast<ModuleActivationRecord*>(record);
     Log(kCallbackActivate, activation->moduleCell[1]);
+#ifdef TM_SPOILS_ENVIRONMENT
+    // What this module saw of the environment, then a change the next
+    // module must not see.
+    Log(kEnvironmentSeen, static_cast<std::int32_t>(activation->environment->programVersion));
+    activation->environment->programVersion = 0x5A5A5A5A;
+#endif
 #if TM_IDENTITY == 1
     auto identity = reinterpret_cast<RegisterModuleIdentityFunction>(activation->registerModuleIdentity);
     test_module_identity = identity(TM_CREATOR, 0, TM_INTERFACE, TM_VERSION_WORD, 0);
