@@ -19,7 +19,8 @@ using namespace geometry_internal;
 namespace {
 
 constexpr int32_t kBufferGrowth = 480;  // 30 points
-constexpr int32_t kBufferHeader = 4;
+// The count, then four bytes that keep the points' doubles aligned.
+constexpr int32_t kBufferHeader = 8;
 
 struct Vec {
   double h, v;

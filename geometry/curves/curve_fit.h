@@ -14,8 +14,8 @@ struct FitPoint {
   double v;
 };
 
-// The fitted points of one sub-path in a handle: a 32-bit count followed by
-// count FitPoints, triples {control before, anchor, control after}.
+// The fitted points of one sub-path in a handle: a 32-bit count, four bytes
+// of padding, then count FitPoints, triples {control before, anchor, control after}.
 constexpr int32_t kFittedBufferInitialSize = 1620;
 uint32_t FittedPointCount(Handle buffer);
 FitPoint* FittedPoints(Handle buffer);

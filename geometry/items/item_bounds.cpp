@@ -178,7 +178,9 @@ void GetItemBounds(const ItemRecord* constItem, FixedRect* out, bool outer, std:
     return;
   }
   *out = HandleCachesOf(item)->bounds;
-  if (!ShapeInMask(item->shape, kLineShapeMask) && !outer) InsetFixedRect(*out, kFixedOne, kFixedOne);
+  // An item with nothing to bound yet (a path without points) keeps its empty rectangle.
+  if (!ShapeInMask(item->shape, kLineShapeMask) && !outer && out->left <= out->right && out->top <= out->bottom)
+    InsetFixedRect(*out, kFixedOne, kFixedOne);
   if (IsTextPath(item) && (flags & kBoundsWithTextOrClip) && !(item->itemFlags & kItemAsDrawn)) {
     FixedRect copy = *out;
     GetItemOutsetBounds(item, &copy, 2);
