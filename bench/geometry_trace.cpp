@@ -58,12 +58,7 @@ Handle MakeMask(const std::vector<uint8_t>& pbmRows) {
   std::vector<uint8_t> rows(size_t(rowBytes) * kSize, 0xFF);
   for (int y = 0; y < kSize; ++y)
     for (size_t x = 0; x < pbmRow; ++x) rows[y * rowBytes + x] = uint8_t(~pbmRows[y * pbmRow + x]);
-  sys::DibDescription dib;
-  dib.header.width = kSize;
-  dib.header.height = -kSize;
-  dib.header.bitCount = 1;
-  dib.header.clrUsed = 2;
-  dib.colors = {sys::RgbQuad{0, 0, 0, 0}, sys::RgbQuad{255, 255, 255, 0}};
+  sys::DibDescription dib = sys::OneBitTopDownDib(kSize, kSize);
   sys::DeviceContext dc = sys::NewMemoryContext(0);
   sys::SetDibPixels(dc, map->systemBitmap, 0, kSize, rows.data(), rows.size(), dib, sys::kDibRgbColors);
   sys::DeleteContext(dc);

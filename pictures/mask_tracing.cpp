@@ -17,12 +17,7 @@ bool ReadMaskPixels(Handle mask, std::vector<std::uint8_t>& out, int& width, int
     height = map->bounds.bottom - map->bounds.top;
     bool ok = width >= 0 && height >= 0 && map->pixelSize == 1;
     if (ok && width > 0 && height > 0) {
-        sys::DibDescription dib;
-        dib.header.width = width;
-        dib.header.height = -height;
-        dib.header.bitCount = 1;
-        dib.header.clrUsed = 2;
-        dib.colors = {sys::RgbQuad{0, 0, 0, 0}, sys::RgbQuad{255, 255, 255, 0}};
+        sys::DibDescription dib = sys::OneBitTopDownDib(width, height);
         const std::uint32_t rowBytes = sys::DibRowBytes(width, 1);
         std::vector<std::uint8_t> rows(std::size_t(rowBytes) * std::size_t(height));
         const sys::DeviceContext dc = sys::NewMemoryContext(0);

@@ -174,11 +174,7 @@ std::int16_t BitMapToRegion(sys::DrawObject region, const PixelMapRecord* map) {
         bits = map->baseAddress;
         bottomUp = map->bitmapDescription && map->bitmapDescription->height > 0;
     } else if (map->systemBitmap) {
-        sys::DibDescription dib;
-        dib.header.width = width;
-        dib.header.height = -height;
-        dib.header.bitCount = 1;
-        dib.colors = {sys::RgbQuad{0, 0, 0, 0}, sys::RgbQuad{255, 255, 255, 0}};
+        sys::DibDescription dib = sys::OneBitTopDownDib(width, height);
         rows.resize(size_t(rowBytes) * height);
         sys::DeviceContext dc = sys::NewMemoryContext(0);
         const int got = sys::GetDibPixels(dc, map->systemBitmap, 0, height, rows.data(), dib, sys::kDibRgbColors);

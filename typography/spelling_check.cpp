@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/spread.h"
 #include "platform/message_parameters.h"
+#include "platform/story_walk.h"
 #include "text/character_classes.h"
 #include "text/special_text.h"
 #include "text/story.h"
@@ -341,30 +342,12 @@ std::int16_t MergeAuxiliary(Scan& scan) {
     return 0;
 }
 
-// Document order over the view's spreads: the boxes that start a chain.
-TextBoxRecord* DefaultStoryBoxWalk(TextBoxRecord* previous) {
-    bool passed = previous == nullptr;
-    const std::int16_t spreads = CountViewSpreads();
-    for (std::int16_t i = 1; i <= spreads; i++) {
-        SpreadRecord* spread = GetSpreadByIndex(i);
-        if (!spread) continue;
-        for (ItemRecord* item = ItemAt(spread->next); item && item->kind != kItemSpread; item = ItemAt(item->next)) {
-            if (ItemAt(item->spread) != spread) break;
-            TextBoxRecord* box = item->kind == kItemTextBox ? AsTextBox(item) : nullptr;
-            if (!box || ItemAt(box->previousBox) || !GetBoxStory(box)) continue;
-            if (passed) return box;
-            if (box == previous) passed = true;
-        }
-    }
-    return nullptr;
-}
-
 }  // namespace
 
 void SetShowWordCounts(ShowWordCountsProc show) { gShowWordCounts = show; }
 void SetStoryBoxWalk(StoryBoxWalk walk) { gStoryBoxWalk = walk; }
 TextBoxRecord* NextStoryBox(TextBoxRecord* previous) {
-    return gStoryBoxWalk != nullptr ? gStoryBoxWalk(previous) : DefaultStoryBoxWalk(previous);
+    return gStoryBoxWalk != nullptr ? gStoryBoxWalk(previous) : NextStoryStartBox(previous);
 }
 
 UniqueWordNode* DerefSpellNode(SpellNodeRef node) {

@@ -24,12 +24,7 @@ Fixed g_progressSpan = 0;
 
 // The buffer's rows top-down, one bit a pixel, 1 for white.
 bool ReadRows(const PixelMapRecord& map, int width, int height, std::vector<uint8_t>& rows, uint32_t& rowBytes) {
-  sys::DibDescription dib;
-  dib.header.width = width;
-  dib.header.height = -height;
-  dib.header.bitCount = 1;
-  dib.header.clrUsed = 2;
-  dib.colors = {sys::RgbQuad{0, 0, 0, 0}, sys::RgbQuad{255, 255, 255, 0}};
+  sys::DibDescription dib = sys::OneBitTopDownDib(width, height);
   rowBytes = sys::DibRowBytes(width, 1);
   rows.assign(size_t(rowBytes) * size_t(height), 0xFF);
   const sys::DeviceContext dc = sys::NewMemoryContext(0);
@@ -39,12 +34,7 @@ bool ReadRows(const PixelMapRecord& map, int width, int height, std::vector<uint
 }
 
 void WriteRows(const PixelMapRecord& map, int width, int height, const std::vector<uint8_t>& rows) {
-  sys::DibDescription dib;
-  dib.header.width = width;
-  dib.header.height = -height;
-  dib.header.bitCount = 1;
-  dib.header.clrUsed = 2;
-  dib.colors = {sys::RgbQuad{0, 0, 0, 0}, sys::RgbQuad{255, 255, 255, 0}};
+  sys::DibDescription dib = sys::OneBitTopDownDib(width, height);
   const sys::DeviceContext dc = sys::NewMemoryContext(0);
   sys::SetDibPixels(dc, map.systemBitmap, 0, uint32_t(height), rows.data(), rows.size(), dib, sys::kDibRgbColors);
   sys::DeleteContext(dc);

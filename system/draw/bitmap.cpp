@@ -241,6 +241,16 @@ uint32_t DibRowBytes(int32_t width, int bitCount) {
     return uint32_t(((int64_t(width) * bitCount + 31) / 32) * 4);
 }
 
+DibDescription OneBitTopDownDib(int32_t width, int32_t height) {
+    DibDescription dib;
+    dib.header.width = width;
+    dib.header.height = -height;
+    dib.header.bitCount = 1;
+    dib.header.clrUsed = 2;
+    dib.colors = {RgbQuad{0, 0, 0, 0}, RgbQuad{255, 255, 255, 0}};
+    return dib;
+}
+
 uint32_t DibColorCount(const BitmapInfoHeader& h) {
     if (h.bitCount > 8) return h.clrUsed;
     const uint32_t full = 1u << h.bitCount;

@@ -355,6 +355,9 @@ bool ReadDibDescription(const uint8_t* data, size_t size, DibDescription& out, s
 uint32_t DibColorCount(const BitmapInfoHeader& header);
 // Bytes of one uncompressed row, padded to four bytes.
 uint32_t DibRowBytes(int32_t width, int bitCount);
+// One bit a pixel, rows top-down, colour 0 black and colour 1 white: the form
+// masks and traced pictures are read and written in.
+DibDescription OneBitTopDownDib(int32_t width, int32_t height);
 
 // World space to page space: x' = x·m11 + y·m21 + dx, y' = x·m12 + y·m22 + dy.
 struct WorldTransform {

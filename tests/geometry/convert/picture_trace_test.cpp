@@ -49,12 +49,7 @@ Handle MaskFromPbm(const Pbm& pbm, int16_t left, int16_t top) {
   const size_t pbmRow = size_t((pbm.width + 7) / 8);
   for (int y = 0; y < pbm.height; ++y)
     for (size_t x = 0; x < pbmRow; ++x) rows[y * rowBytes + x] = uint8_t(~pbm.rows[y * pbmRow + x]);
-  sys::DibDescription dib;
-  dib.header.width = pbm.width;
-  dib.header.height = -pbm.height;
-  dib.header.bitCount = 1;
-  dib.header.clrUsed = 2;
-  dib.colors = {sys::RgbQuad{0, 0, 0, 0}, sys::RgbQuad{255, 255, 255, 0}};
+  sys::DibDescription dib = sys::OneBitTopDownDib(pbm.width, pbm.height);
   sys::DeviceContext dc = sys::NewMemoryContext(0);
   sys::SetDibPixels(dc, map->systemBitmap, 0, uint32_t(pbm.height), rows.data(), rows.size(), dib, sys::kDibRgbColors);
   sys::DeleteContext(dc);
