@@ -170,18 +170,26 @@ ScreenMapping MapPictureToScreen(PictureBoxRecord* box, const FixedRect& local) 
     return m;
 }
 
+// The screen rectangle the mapped corners span: false when it is empty or
+// too large to draw through a pixel buffer.
+bool CornersBounds(const ScreenMapping& m, std::int32_t* left, std::int32_t* top, std::int32_t* width,
+                   std::int32_t* height) {
+    std::int32_t l = m.corners[0].x, r = l, t = m.corners[0].y, b = t;
+    for (const auto& c : m.corners) {
+        l = std::min(l, c.x), r = std::max(r, c.x);
+        t = std::min(t, c.y), b = std::max(b, c.y);
+    }
+    *left = l, *top = t, *width = r - l, *height = b - t;
+    return *width > 0 && *height > 0 && static_cast<std::int64_t>(*width) * *height <= kLargestPreviewPixels * 4;
+}
+
 // Nearest-neighbour drawing of rendered pixels under the picture transform.
 void DrawTransformedPixels(PictureBoxRecord* box, const std::vector<std::uint32_t>& source, std::int32_t sw,
                            std::int32_t sh, const FixedRect& local) {
     const ScreenMapping m = MapPictureToScreen(box, local);
     if (!m.valid) return;
-    std::int32_t left = m.corners[0].x, right = left, top = m.corners[0].y, bottom = top;
-    for (const auto& c : m.corners) {
-        left = std::min(left, c.x), right = std::max(right, c.x);
-        top = std::min(top, c.y), bottom = std::max(bottom, c.y);
-    }
-    const std::int32_t width = right - left, height = bottom - top;
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kLargestPreviewPixels * 4) return;
+    std::int32_t left, top, width, height;
+    if (!CornersBounds(m, &left, &top, &width, &height)) return;
     const double lw = FixedToDouble(local.right - local.left), lh = FixedToDouble(local.bottom - local.top);
     std::vector<std::uint32_t> out(static_cast<std::size_t>(width) * static_cast<std::size_t>(height), 0x00FFFFFF);
     for (std::int32_t y = 0; y < height; ++y) {
@@ -347,13 +355,8 @@ void DrawGreekedPicture(PictureBoxRecord* box) {
     const FixedRect local = GetPictureLocalRect(box);
     const ScreenMapping m = MapPictureToScreen(box, local);
     if (!m.valid) return;
-    std::int32_t left = m.corners[0].x, right = left, top = m.corners[0].y, bottom = top;
-    for (const auto& c : m.corners) {
-        left = std::min(left, c.x), right = std::max(right, c.x);
-        top = std::min(top, c.y), bottom = std::max(bottom, c.y);
-    }
-    const std::int32_t width = right - left, height = bottom - top;
-    if (width <= 0 || height <= 0 || static_cast<std::int64_t>(width) * height > kLargestPreviewPixels * 4) return;
+    std::int32_t left, top, width, height;
+    if (!CornersBounds(m, &left, &top, &width, &height)) return;
     // The grey pattern: every other pixel, aligned to the port.
     std::vector<std::uint32_t> grey(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
     for (std::int32_t y = 0; y < height; ++y)
