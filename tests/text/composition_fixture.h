@@ -2,6 +2,8 @@
 // wide, lines 12 pt apart (9 pt above the baseline, 3 pt below).
 #pragma once
 
+#include "tests/callback_subscriber.h"
+
 #include <string>
 #include <vector>
 
@@ -107,6 +109,9 @@ inline std::int32_t ComposeFixedWidthLine(TextBoxRecord*, std::int32_t offset, C
 }
 
 class CompositionTest : public TextTest {
+private:
+    bool listening_ = false;
+
 protected:
     void SetUp() override {
         TextTest::SetUp();
@@ -123,7 +128,14 @@ protected:
             DisposeHandleAndClear(&box->savedLines);
             if (box->previousBox != kNoItem) box->content = kNoHandle;
         }
+        if (listening_) test_callbacks::StopHost();
         TextTest::TearDown();
+    }
+
+    // The host listens to a callback as a module would.
+    void Listen(std::int32_t callback, CallbackFunction function) {
+        listening_ = true;
+        ASSERT_EQ(test_callbacks::Subscribe(callback, function, 100), 0u);
     }
 
     // A box of the given size (points) on the first spread, with a story of

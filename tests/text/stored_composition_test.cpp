@@ -10,16 +10,6 @@ namespace {
 
 class StoredCompositionTest : public CompositionTest {
 protected:
-    // The host listens to a callback as a module would.
-    static void Listen(std::int32_t callback, CallbackFunction function) {
-        ASSERT_TRUE(CreateModuleTable(1));
-        SetCurrentModuleIndex(0);
-        ASSERT_EQ(RegisterCallback(callback, function, kSubscriptionActive, 100, nullptr), 0u);
-    }
-    void TearDown() override {
-        DisposeModuleTable();
-        CompositionTest::TearDown();
-    }
     static bool Notice() { return (CurrentDocument->settings.layoutFlags & kReflowNoticeBit) != 0; }
 };
 

@@ -11,16 +11,6 @@ namespace {
 
 class VerticalAlignmentTest : public CompositionTest {
 protected:
-    // The host listens to a callback as a module would.
-    static void Listen(std::int32_t callback, CallbackFunction function) {
-        ASSERT_TRUE(CreateModuleTable(1));
-        SetCurrentModuleIndex(0);
-        ASSERT_EQ(RegisterCallback(callback, function, kSubscriptionActive, 100, nullptr), 0u);
-    }
-    void TearDown() override {
-        DisposeModuleTable();
-        CompositionTest::TearDown();
-    }
     static std::vector<double> Baselines(TextBoxRecord* box) {
         std::vector<double> baselines;
         for (const LineRecord& r : Lines(box))
