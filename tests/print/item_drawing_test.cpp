@@ -9,6 +9,7 @@
 #include "print/postscript_drawing.h"
 #include "tests/geometry/items/item_document_test.h"
 #include "tests/platform/port_fixture.h"
+#include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
@@ -17,26 +18,11 @@ class PsItems : public psjob::PsJobOn<ItemDocumentTest> {
 protected:
     void SetUp() override {
         psjob::PsJobOn<ItemDocumentTest>::SetUp();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        SetColorDithering(false);
-        ReleaseCommentBuffer();
-        OpenGraphicsPort(&port);
-        surface = std::make_unique<TestMap>(kWidth, kHeight, 32);
-        surface->Fill(0xFFFFFF);
-        SetPortPixelMap(&surface->map);
-        SetCurrentPort(&port);
-        InitDrawingProcs(&procs);
-        InstallPsDrawingProcs(&procs);
+        drawing.Open(kWidth, kHeight);
     }
     void TearDown() override {
         PrintDeviceKind() = kDeviceScreen;
-        port.drawingProcs = nullptr;
-        SetCurrentPort(&port);
-        SetPortPixelMap(nullptr);
-        CloseGraphicsPort(&port);
-        ReleaseCommentBuffer();
-        surface.reset();
+        drawing.Close();
         psjob::PsJobOn<ItemDocumentTest>::TearDown();
     }
     ItemRecord* Box(std::uint8_t shape, double top, double left, double bottom, double right, double frame) {
@@ -66,9 +52,10 @@ protected:
         EndPage();
         return Take();
     }
-    GraphicsPort port{};
-    DrawingProcs procs{};
-    std::unique_ptr<TestMap> surface;
+    PsDrawingPort drawing;
+    GraphicsPort& port = drawing.port;
+    DrawingProcs& procs = drawing.procs;
+    std::unique_ptr<TestMap>& surface = drawing.surface;
 };
 
 TEST_F(PsItems, BoxesFramesAndLinesPrintAsTheScreenDrawsThem) {

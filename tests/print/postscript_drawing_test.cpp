@@ -14,6 +14,7 @@
 #include "print/postscript_metafile.h"
 #include "tests/platform/metafile_builder.h"
 #include "tests/platform/port_fixture.h"
+#include "tests/print/ps_drawing_port.h"
 #include "tests/print/ps_job_fixture.h"
 
 namespace {
@@ -26,27 +27,12 @@ protected:
     void SetUp() override {
         psjob::PsJob::SetUp();
         StopFailingAllocations();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        SetColorDithering(false);
-        ReleaseCommentBuffer();
-        OpenGraphicsPort(&port);
-        surface = std::make_unique<TestMap>(kWidth, kHeight, 32);
-        surface->Fill(0xFFFFFF);
-        SetPortPixelMap(&surface->map);
-        SetCurrentPort(&port);
-        InitDrawingProcs(&procs);
-        InstallPsDrawingProcs(&procs);
+        drawing.Open(kWidth, kHeight);
         ResetPsDrawingState(&port);
         GetColorPrintState() = ColorPrintState{};
     }
     void TearDown() override {
-        port.drawingProcs = nullptr;
-        SetCurrentPort(&port);
-        SetPortPixelMap(nullptr);
-        CloseGraphicsPort(&port);
-        ReleaseCommentBuffer();
-        surface.reset();
+        drawing.Close();
         PsColorConversion() = false;
         PsSurveyDrawing() = false;
         GetColorPrintState() = ColorPrintState{};
@@ -61,9 +47,10 @@ protected:
         port.drawingProcs = nullptr;
         return Take();
     }
-    GraphicsPort port{};
-    DrawingProcs procs{};
-    std::unique_ptr<TestMap> surface;
+    PsDrawingPort drawing;
+    GraphicsPort& port = drawing.port;
+    DrawingProcs& procs = drawing.procs;
+    std::unique_ptr<TestMap>& surface = drawing.surface;
 };
 
 // A polygon record as the port makes it: size, bounds, points.
