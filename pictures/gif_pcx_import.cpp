@@ -339,6 +339,9 @@ std::int16_t ImportPcxFile(PictureStream& file, PictureFileInfo* info, std::uint
         describe();
         return kPictureOk;
     }
+    // A line of each plane holds at least the picture's width: shorter ones
+    // would leave a small file claiming a huge picture.
+    if (std::int64_t(bytesPerLine) * 8 < std::int64_t(width) * bitsPerPlane) return kPictureCorruptData;
     // Two bytes of run-length data give at most 63: a file far too short
     // for its picture fails before memory is taken for the picture.
     if (std::int64_t(bytesPerLine) * planes * height > (file.Length() - 128) * 32) return kPictureShortData;

@@ -170,6 +170,15 @@ TEST(PcxImport, FailuresGiveTheirCodesAndLeaveNoData) {
     negative[4] = 9;  // xmin beyond xmax
     std::vector<std::uint8_t> huge = PcxHeader(5, 8, 3, 1);
     huge[8] = huge[9] = huge[10] = huge[11] = 0xFF;  // 65536 x 65536 x 24 bits
+    // 4000 x 4000 pixels of 8 bits, but lines of 2 bytes: enough data for
+    // the lines it claims, none for the picture.
+    std::vector<std::uint8_t> narrowLines = PcxHeader(5, 8, 1, 2);
+    narrowLines[8] = narrowLines[10] = 0x9F;
+    narrowLines[9] = 0x0F;
+    narrowLines[11] = 0x0F;
+    narrowLines[66] = 2;
+    narrowLines[67] = 0;
+    narrowLines.insert(narrowLines.end(), 300, 0);
     const std::vector<Case> cases = {
         {"short header", std::vector<std::uint8_t>(100, 10), kPictureCorruptData},
         {"version 6", PcxHeader(6, 8, 1, 2), kPictureUnsupported},
@@ -177,6 +186,7 @@ TEST(PcxImport, FailuresGiveTheirCodesAndLeaveNoData) {
         {"two-bit single plane", PcxHeader(5, 2, 1, 4), kPictureUnsupported},
         {"no pixel data", PcxHeader(5, 8, 1, 2), kPictureShortData},
         {"size product beyond 32 bits", huge, kPictureNoTable},
+        {"lines shorter than the width", narrowLines, kPictureCorruptData},
     };
     const std::int32_t handles = CountLiveHandles();
     for (const Case& c : cases) {
