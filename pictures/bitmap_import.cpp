@@ -15,6 +15,12 @@ constexpr std::uint32_t kCompressionBitfields = 3;
 std::uint32_t Get32(const std::uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | std::uint32_t(p[3]) << 24; }
 std::uint16_t Get16(const std::uint8_t* p) { return std::uint16_t(p[0] | p[1] << 8); }
 
+// Whether rows of rowBytes, height of them, lie within the bytes available
+// (compared without multiplying, which could overflow for a huge header).
+bool RowsFit(std::int64_t rowBytes, std::int64_t height, std::int64_t available) {
+    return available >= 0 && rowBytes <= available / height;
+}
+
 bool MasksAllowed(int bits, const std::uint32_t masks[3]) {
     if (bits == 16)
         return (masks[0] == 0x7C00 && masks[1] == 0x3E0 && masks[2] == 0x1F) ||
@@ -100,7 +106,7 @@ std::int16_t ImportBitmapFile(PictureStream& file, PictureFileInfo* info, std::u
     const std::int64_t storedOffset = 4 * colorCount + 54 + (bitfields ? 12 : 0);
     switch (h.compression) {
         case sys::kCompressionRgb:
-            if (available < rowBytes * height) return kPictureShortData;
+            if (!RowsFit(rowBytes, height, available)) return kPictureShortData;
             imageSize = rowBytes * height;
             break;
         case sys::kCompressionRle8:
@@ -110,7 +116,7 @@ std::int16_t ImportBitmapFile(PictureStream& file, PictureFileInfo* info, std::u
             break;
         case kCompressionBitfields:
             if (!MasksAllowed(h.bitCount, masks)) return kPictureUnsupported;
-            if (available < rowBytes * height) return kPictureShortData;
+            if (!RowsFit(rowBytes, height, available)) return kPictureShortData;
             imageSize = rowBytes * height;
             break;
         default: return kPictureUnsupported;
