@@ -327,7 +327,9 @@ void DrawPictureData(Handle picture, const ShortRect& destination) {
         const std::uint64_t pixels =
             rle ? info->sizeImage : rowBytes * std::uint64_t(std::abs(std::int64_t(info->height)));
         const std::uint64_t colors = depth <= 8 ? 4ull * sys::DibColorCount(*info) : 0;
-        const bool fits = info->size == 40 && info->width > 0 && info->width <= 32767 && info->height != 0 &&
+        // Run-length data is only of its own depth; any other would be read as rows it does not hold.
+        const bool rleDepth = !rle || (info->compression == sys::kCompressionRle8 ? depth == 8 : depth == 4);
+        const bool fits = rleDepth && info->size == 40 && info->width > 0 && info->width <= 32767 && info->height != 0 &&
                           std::abs(std::int64_t(info->height)) <= 32767 && knownDepth && rowBytes <= kRowBytesMask &&
                           file.offBits >= 14 + 40 + colors &&
                           kPictureImageOffset + std::uint64_t(file.offBits) + pixels <= std::uint64_t(size);
