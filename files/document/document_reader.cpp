@@ -4,6 +4,7 @@
 // block number read is checked against the file: a file that does not fit
 // together is refused with 70 and leaves nothing behind.
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <map>
 #include <string>
@@ -1113,8 +1114,11 @@ std::int16_t ReadSpreadItems() {
         auto* header = DerefHandleAs<PageArrayHeader>(spread->pageArray);
         const std::int32_t pageCount = header->pageCount;
         if (i < masters) {
-            spread->geometry.box = {0, 0, spreadHeight - 0x8000,
-                                    pageCount * h.pageSize[0] + 0x20000 + 2 * h.pageOffset[0]};
+            // The settings come from the file: a width beyond a Fixed is refused.
+            const std::int64_t right = std::int64_t(pageCount) * h.pageSize[0] + 0x20000 + 2 * std::int64_t(h.pageOffset[0]);
+            const std::int64_t bottom = std::int64_t(spreadHeight) - 0x8000;
+            if (right > INT32_MAX || right < INT32_MIN || bottom < INT32_MIN) return Bad();
+            spread->geometry.box = {0, 0, static_cast<Fixed>(bottom), static_cast<Fixed>(right)};
             if (header->masterOrdinal == 0 || header->prefixNumber == 0) {
                 header->masterOrdinal = static_cast<std::uint8_t>(i - 1);
                 header->prefixNumber = static_cast<std::uint8_t>(i - 1);
