@@ -32,10 +32,11 @@ constexpr std::int16_t kPictureTypesList = 627;
 constexpr std::int16_t kErrorUserCancelled = -128;
 constexpr std::uint16_t kHeaderFlagBit2 = 0x0004;
 
-std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& spec, const char* path) {
+std::int16_t ResultFromImport(PictureBoxRecord* box, const FileSpec& pictureFile, const char* path) {
     PictureFileInfo info{};
     const std::int16_t result =
-        ImportPictureFile(spec, GetFileTypeFromName(spec.name), &info, kImportReadData | kImportInteractive);
+        ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &info,
+                          kImportReadData | kImportInteractive);
     if (const FileError error = GetPictureFileError(); error != 0) {
         DisposeHandleAndClear(&info.data);
         return error;
@@ -121,14 +122,15 @@ void UpdatePicturePreviewPanel(sys::WindowHandle page) {
     DisposeHandleAndClear(&d.info.data);
     sys::ShowWindow(sys::GetDialogItem(page, kItemInterrupted), sys::kShowHide);
     std::int16_t result = kPictureCannotOpen;
-    FileSpec spec{};
-    if (!d.path.empty() && MakeFileSpec(0, 0, d.path.c_str(), &spec) == kFileOk)
-        result = ImportPictureFile(spec, GetFileTypeFromName(spec.name), &d.info, kImportDescribe);
+    FileSpec pictureFile{};
+    if (!d.path.empty() && MakeFileSpec(0, 0, d.path.c_str(), &pictureFile) == kFileOk)
+        result = ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &d.info, kImportDescribe);
     if (result == kPictureOk) {
         d.fieldsHoldText = true;
         if (d.preview) {
             PictureFileInfo read{};
-            if (ImportPictureFile(spec, GetFileTypeFromName(spec.name), &read, kImportReadData) == kPictureOk) {
+            if (ImportPictureFile(pictureFile, GetFileTypeFromName(pictureFile.name), &read, kImportReadData) ==
+                kPictureOk) {
                 d.info.data = read.data;
                 d.info.dataComplete = read.fileType != kPictureTypeTiff;
                 // Readers that size a picture only while reading it give its bounds here.
@@ -325,10 +327,10 @@ std::int16_t GetPictureCommand(const char* path) {
         if (!chosenOne) return kErrorUserCancelled;
         chosen = reply.path;
     }
-    FileSpec spec{};
-    const FileError e = MakeFileSpec(0, 0, chosen.c_str(), &spec);
+    FileSpec pictureFile{};
+    const FileError e = MakeFileSpec(0, 0, chosen.c_str(), &pictureFile);
     if (e != kFileOk) return e;
-    return ResultFromImport(box, spec, chosen.c_str());
+    return ResultFromImport(box, pictureFile, chosen.c_str());
 }
 
 void InstallPictureCommands() {

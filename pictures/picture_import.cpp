@@ -90,9 +90,9 @@ PictureCategory SniffPictureFile(const FileSpec& file, std::uint32_t referenceTy
 }
 
 std::uint32_t GetPictureFileType(const char* name) {
-    FileSpec spec{};
-    if (MakeFileSpec(0, 0, name, &spec) != kFileOk) return kPictureTypeUnknown;
-    return PictureCategoryFileType(SniffPictureFile(spec, GetFileTypeFromName(name)), GetFileTypeFromName(name));
+    FileSpec pictureFile{};
+    if (MakeFileSpec(0, 0, name, &pictureFile) != kFileOk) return kPictureTypeUnknown;
+    return PictureCategoryFileType(SniffPictureFile(pictureFile, GetFileTypeFromName(name)), GetFileTypeFromName(name));
 }
 
 std::int16_t ImportPictureFile(const FileSpec& file, std::uint32_t referenceType, PictureFileInfo* info,
