@@ -136,7 +136,13 @@ void PrintWholePage(bool* firstPage, std::int16_t* pageNumber, std::int16_t) {
     *firstPage = false;
     UpdatePrintStatus(nullptr, *pageNumber);
     // Spread coordinates of the page's top left corner become the origin.
-    SetPortOrigin(std::int16_t(page->rect.left >> 16), std::int16_t(page->rect.top >> 16));
+    const std::int32_t left = page->rect.left >> 16, top = page->rect.top >> 16;
+    if (postScript) {
+        WritePsIntegerPair(-left, -top);
+        WritePsLine(" translate");
+    } else {
+        SetPortOrigin(std::int16_t(left), std::int16_t(top));
+    }
     for (ItemRecord* item = GetSpreadFirstItem(std::int16_t(location.spreadIndex), true);
          item && GetPsStreamError() == 0 && GetPrintError() == 0; item = GetNextItem(item, true)) {
         DrawItemForOutput(item, false, 0);
@@ -145,6 +151,10 @@ void PrintWholePage(bool* firstPage, std::int16_t* pageNumber, std::int16_t) {
     SetPortOrigin(0, 0);
     if (postScript) {
         EndPsPage();
+        // The printers here pass the job through as it is: nothing of theirs
+        // ends the page, so the page shows itself.
+        WritePsLine("showpage");
+        FinishPsOutput();
         SavedStandardProcs() = DrawingProcs{};
     }
     EndPrintPage(port);
@@ -326,6 +336,12 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         EndPrintJob(false);
         return false;
     }
+    // A document that has never printed holds an empty printer record: it
+    // takes the defaults of the system's printer.
+    if (GetHandleSize(documentRecord) < kPrintRecordFixedSize) {
+        SetPrintRecordDefaults(documentRecord);
+        ValidatePrintRecord(documentRecord);
+    }
     if (printerRecord != kNoHandle && GetHandleSize(printerRecord) >= kPrintRecordFixedSize) {
         const auto* from = DerefHandleAs<const std::uint8_t>(printerRecord);
         auto* to = DerefHandleAs<std::uint8_t>(documentRecord);
@@ -373,6 +389,9 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
             GetHandleSize(CurrentDocument->printSettings) >= kPrintSettingsBlockSize)
             std::memcpy(&s, DerefHandle(CurrentDocument->printSettings), kPrintSettingsBlockSize);
         if (s.paperHeight == 0) s.positioning |= kPaperHeightAutomatic;
+        // The system's Print dialog keeps orientation with the printer, not
+        // in the document's block: the printer's holds.
+        s.jobFlags = (s.jobFlags & ~kJobPortrait) | ((s.printerState & kStatePortrait) ? kJobPortrait : 0);
         accepted = CheckModuleSheetList(false);
     }
     if (accepted) {
