@@ -392,7 +392,7 @@ bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t
         // The system's Print dialog keeps orientation with the printer, not
         // in the document's block: the printer's holds.
         s.jobFlags = (s.jobFlags & ~kJobPortrait) | ((s.printerState & kStatePortrait) ? kJobPortrait : 0);
-        accepted = CheckModuleSheetList(false);
+            accepted = CheckModuleSheetList(false);
     }
     if (accepted) {
         if (pageRect) std::memcpy(&s.explicitPageRect, pageRect, sizeof s.explicitPageRect);

@@ -1,6 +1,7 @@
 // The real program prints: File > Print of a small document to the file
 // printer runs the job's callbacks in order and writes one page of
-// PostScript that Ghostscript renders without a message.
+// PostScript that Ghostscript renders without a message, the document's box
+// where the page has it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -53,7 +54,10 @@ protected:
         item->backgroundColor = 1;  // black
         item->backgroundShade = 0x10000;
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
-        RelinkItemAfter(item, spread);
+        // In front of everything the new page holds (its automatic text box).
+        ItemRecord* last = spread;
+        for (ItemRecord* i = GetSpreadFirstItem(1, false); i; i = GetNextItem(i, false)) last = i;
+        RelinkItemAfter(item, last);
     }
     std::vector<fs::path> Printed() const {
         std::vector<fs::path> files;
@@ -95,7 +99,7 @@ protected:
     fs::path folder;
 };
 
-TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterWritesOnePageGhostscriptRenders) {
+TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumentsBox) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -129,8 +133,13 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterWritesOnePageGhos
     EXPECT_EQ(r.status, 0) << r.messages;
     EXPECT_EQ(r.messages, "");
     EXPECT_EQ(r.pages, 1);
-    EXPECT_GT(r.width, 300);
-    EXPECT_GT(r.height, 300);
+    ASSERT_GT(r.width, 300);
+    ASSERT_GT(r.height, 300);
+    auto grey = [&](int x, int y) { return int(r.pixels[std::size_t(y * r.width + x)]); };
+    EXPECT_LT(grey(72 + 50, 90 + 40), 64) << "inside the box";
+    EXPECT_GT(grey(72 - 20, 90 + 40), 192) << "left of it";
+    EXPECT_GT(grey(72 + 120, 90 + 40), 192) << "right of it";
+    EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
 }
 
 }  // namespace
