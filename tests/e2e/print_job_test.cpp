@@ -4,7 +4,9 @@
 // where the page has it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -13,9 +15,15 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "model/page_operations.h"
 #include "model/spread.h"
 #include "platform/fixed.h"
+#include "platform/printer_access.h"
+#include "print/postscript_stream.h"
+#include "print/print_document.h"
+#include "print/print_job.h"
 #include "print/print_settings.h"
+#include "ui/alert_answers.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
 #include "system/print/print.h"
@@ -25,6 +33,28 @@ namespace e2e {
 namespace {
 
 std::vector<std::int16_t> gCallbacks;
+std::vector<std::int16_t> gMessages;  // codes of the error reporter's messages
+std::int16_t AnswerAlert(const AlertQuestion& question) {
+    if (question.alertId == 0) gMessages.push_back(question.code);
+    return 1;
+}
+
+void Hear(std::initializer_list<std::int32_t> ids) {
+    for (std::int32_t id : ids)
+        test_callbacks::Subscribe(id, [](void* record) -> std::uint32_t {
+            gCallbacks.push_back(std::int16_t(test_callbacks::CallbackIdOf(record)));
+            return 0;
+        });
+}
+
+bool AllJobHandlesFreed() {
+    const PrintSettingsRecord* s = PrintSettings();
+    if (!s) return false;
+    for (Handle h : {s->memoryOutput, s->outputBuffer, s->pageRanges, s->plateList, s->fontDownloadList,
+                     s->secondFontList, s->jobFonts, s->missingScreenFonts, s->plateColorIds, s->fourthList})
+        if (h != kNoHandle) return false;
+    return true;
+}
 
 class PrintJobProgramTest : public ScriptedProgramTest {
 protected:
@@ -34,8 +64,12 @@ protected:
         fs::create_directories(folder);
         sys::SetFilePrinterFolder(folder.string());
         gCallbacks.clear();
+        gMessages.clear();
+        previous = SetAlertAnswerHook(&AnswerAlert);
     }
     void TearDown() override {
+        SetAlertAnswerHook(previous);
+        SetPrintJobServices({});
         sys::SetFilePrinterFolder("");
         ScriptedProgramTest::TearDown();
     }
@@ -96,8 +130,170 @@ protected:
         }
         return r;
     }
+    // The page numbers of the printed pages, in the order of the file.
+    static std::vector<int> PagesOf(const fs::path& ps) {
+        std::vector<int> pages;
+        const std::string text = ReadAll(ps);
+        const std::string mark = "%%ZVKPageBegin: ";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+            pages.push_back(std::atoi(text.c_str() + at + mark.size()));
+        return pages;
+    }
+    // The document's printer record with a range, for a job run at once.
+    static Handle RangeRecord(std::int16_t first, std::int16_t last) {
+        const Handle record = AllocateHandle(0);
+        SetPrintRecordDefaults(record);
+        PrintRecordFixed fixed{};
+        std::memcpy(&fixed, DerefHandle(record), sizeof fixed);
+        fixed.firstPage = first;
+        fixed.lastPage = last;
+        std::memcpy(DerefHandle(record), &fixed, sizeof fixed);
+        return record;
+    }
+    // The document's print settings block takes job flags; its printer
+    // asks for copies.
+    static void SetJob(std::uint32_t jobFlags, std::int16_t copies) {
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        block->jobFlags |= jobFlags;
+        const Handle record = CurrentDocument->printHandle;
+        if (GetHandleSize(record) < kPrintRecordFixedSize) {
+            SetPrintRecordDefaults(record);
+            ValidatePrintRecord(record);
+        }
+        sys::DeviceMode mode{};
+        ASSERT_TRUE(GetRecordDevMode(record, &mode));
+        mode.copies = copies;
+        SetRecordDevMode(record, &mode);
+    }
+    // A five-page document, then the steps given, then the frame closes.
+    void RunOnFivePages(std::function<void()> job) {
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([] {
+            ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+            ASSERT_EQ(GetViewLastPageNumber(), 5);
+            Hear({132, 389, 41, 133, 101, 53, 164, 194, 166, 390});
+        });
+        steps.push_back(job);
+        // Closing asks nothing: the pages inserted are not kept.
+        steps.push_back([] { CurrentDocument->changeFlags = 0; });
+        RunScript(steps);
+    }
     fs::path folder;
+    AlertAnswerHook previous = nullptr;
 };
+
+TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
+    struct Case {
+        const char* name;
+        std::int16_t first, last;
+        std::uint32_t jobFlags;
+        std::int16_t copies;
+        std::vector<int> pages;
+        std::int16_t printerCopies;
+    } cases[] = {
+        {"0..0 prints all", 0, 0, 0, 1, {1, 2, 3, 4, 5}, 1},
+        {"last < first prints all", 4, 2, 0, 1, {1, 2, 3, 4, 5}, 1},
+        {"a range", 2, 3, 0, 1, {2, 3}, 1},
+        {"back to front", 2, 5, kJobBackToFront, 1, {5, 4, 3, 2}, 1},
+        {"collated copies", 1, 2, kJobCollate, 3, {1, 2, 1, 2, 1, 2}, 1},
+        {"printer copies", 1, 2, 0, 3, {1, 2}, 3},
+        {"odd pages", 1, 5, 1u << kJobPageSequenceShift, 1, {1, 3, 5}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        gCallbacks.clear();
+        std::int16_t printerCopies = 0;
+        bool freed = false;
+        RunOnFivePages([&] {
+            SetJob(c.jobFlags, c.copies);
+            const Handle record = RangeRecord(c.first, c.last);
+            EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+            FreeHandle(record);
+            printerCopies = PrintSettings()->driverCopies;
+            freed = AllJobHandlesFreed();
+        });
+        const std::vector<fs::path> files = Printed();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(PagesOf(files[0]), c.pages);
+        EXPECT_EQ(printerCopies, c.printerCopies);
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1) << "the job ends once";
+        EXPECT_TRUE(gMessages.empty());
+    }
+}
+
+TEST_F(PrintJobProgramTest, AModuleSheetOnPageZeroAndAModuleTakingTheJobPrintNothing) {
+    static Handle sheets = kNoHandle;
+    PrintJobServices services;
+    services.moduleSheetList = [] { return sheets; };
+    SetPrintJobServices(services);
+    struct Case {
+        const char* name;
+        std::int32_t answering;  // the callback a module answers by setting its byte
+        std::vector<std::int16_t> callbacks;
+        std::vector<std::int16_t> messages;
+    } cases[] = {
+        {"sheet on page 0", 41, {132, 389, 41, 390}, {kMessageBadSheetPage}},
+        {"module takes the job", 133, {132, 389, 41, 133, 390}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gCallbacks.clear();
+        gMessages.clear();
+        static std::int32_t answering = 0;
+        answering = c.answering;
+        bool freed = false, ran = true;
+        RunOnFivePages([&] {
+            sheets = AllocateHandleClear(26 + 36);  // one entry, page 0
+            test_callbacks::Subscribe(answering, [](void* record) -> std::uint32_t {
+                struct Answer {
+                    CallbackHeader header;
+                    void* first;
+                    void* second;
+                };
+                auto* r = static_cast<Answer*>(record);
+                *static_cast<std::uint8_t*>(answering == 41 ? r->second : r->first) = 1;
+                return 0;
+            }, 1);
+            ran = RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
+            freed = AllJobHandlesFreed();
+            FreeHandle(sheets);
+            sheets = kNoHandle;
+        });
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(gCallbacks, c.callbacks);
+        EXPECT_EQ(gMessages, c.messages);
+        EXPECT_TRUE(Printed().empty());
+    }
+}
+
+TEST_F(PrintJobProgramTest, CancelInTheStatusWindowStopsAfterThePageWithoutAMessage) {
+    PrintJobServices services;
+    static std::vector<std::int16_t> visited;
+    visited.clear();
+    services.printPage = [](bool* firstPage, std::int16_t* page, std::int16_t) {
+        visited.push_back(*page);
+        *firstPage = false;
+        if (*page == 2) sys::SendWindowMessage(GetPrintDocumentState().statusWindow, sys::kMessageCommand, 2, 0);
+    };
+    SetPrintJobServices(services);
+    std::int16_t error = 0;
+    bool freed = false;
+    RunOnFivePages([&] {
+        RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
+        error = GetPsStreamError();
+        freed = AllJobHandlesFreed();
+    });
+    EXPECT_EQ(visited, (std::vector<std::int16_t>{1, 2}));
+    EXPECT_EQ(error, -27);
+    EXPECT_TRUE(gMessages.empty()) << "no message for a cancel";
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 194), 1) << "the printed document is finished";
+    EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
 
 TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumentsBox) {
     if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
