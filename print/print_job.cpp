@@ -648,6 +648,10 @@ void PrintFromCommandLine() {
 }  // namespace
 
 void InstallPrintCommands() {
+    // The printed document takes the document window's title.
+    SetPrintDocumentTitleSource([] {
+        return CurrentDocument ? GetDocumentWindowTitle(CurrentDocumentSlot) : std::string();
+    });
     RegisterCommandHandler(kCommandPrint, kCommandPrintSecondTab, &PrintCommand, true, true);
     CommandLineServices services = GetCommandLineServices();
     if (!services.printCurrentDocument) services.printCurrentDocument = &PrintFromCommandLine;

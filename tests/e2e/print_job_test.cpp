@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "files/document_saving.h"
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_list.h"
@@ -182,6 +183,34 @@ protected:
     fs::path folder;
     AlertAnswerHook previous = nullptr;
 };
+
+TEST_F(PrintJobProgramTest, TheCommandLineFormPrintsASavedDocumentAndClosesIt) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path saved = root / "leaflet.zvd";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBlackBox();
+        ASSERT_EQ(SaveDocumentToPath(saved.string()), 0);
+    });
+    RunScript(steps);
+    ASSERT_TRUE(fs::exists(saved));
+    ASSERT_TRUE(Printed().empty());
+
+    Rec() = Recorded{};
+    const std::string line = "vennar /P " + saved.string();
+    SetCommandLineHandler(nullptr);  // the program's own processing
+    EXPECT_EQ(Run(std::u16string(line.begin(), line.end())), 0);
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Printer"}) << "the Print dialog, answered";
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "leaflet.ps");
+    EXPECT_EQ(PagesOf(files[0]), std::vector<int>{1});
+    const Rendering r = Render(files[0]);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    ASSERT_EQ(r.pages, 1);
+    EXPECT_LT(int(r.pixels[std::size_t((90 + 40) * r.width + 72 + 50)]), 64) << "the box";
+}
 
 TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
     struct Case {
