@@ -313,6 +313,19 @@ bool IsPageBlank(std::int16_t page) {
     return gServices.pageNeedsPlates ? !gServices.pageNeedsPlates(page) : false;
 }
 
+void InitPrintState() {
+    PrintDeviceKind() = 0;
+    gSheetMode = 0;
+    gRequestState = 0;
+    SetPsStreamError(0);
+    if (PrintSettingsRecord* s = PrintSettings()) {
+        s->styleIndex = 0xFFFF;
+        s->printerRecord = kNoHandle;
+        s->descriptionRecord = kNoHandle;
+        s->screenSetTable = kNoHandle;
+    }
+}
+
 // ---- the command ---------------------------------------------------------------------
 
 bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t* pageRect) {

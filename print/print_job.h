@@ -27,6 +27,10 @@ constexpr std::int16_t kMessagePrintingUnavailable = 64;
 constexpr std::int16_t kMessageBadSheetPage = 83;
 constexpr std::int16_t kMessageNoPrinterContext = 113;
 
+// At start-up, once the print records exist: no job, no printer chosen,
+// no description loaded, no print style.
+void InitPrintState();
+
 bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t* pageRect);
 bool PrintJobLoop();
 void EndPrintJob(bool success);
