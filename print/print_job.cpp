@@ -127,7 +127,7 @@ void PrintWholePage(bool* firstPage, std::int16_t* pageNumber, std::int16_t) {
     SetCurrentPort(port);
     BeginPrintPage(port);
     if (GetPrintError() != 0) return;
-    const bool postScript = PrintDeviceKind() == kPrintJobPostScript;
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
     if (postScript) {
         if (port->drawingProcs) SavedStandardProcs() = *port->drawingProcs;
         if (port->drawingProcs) InstallPsDrawingProcs(port->drawingProcs);
@@ -196,7 +196,7 @@ void EndDeviceJob(bool postScript) {
 }
 
 std::int16_t BeginPrintDocument() {
-    const bool postScript = PrintDeviceKind() == kPrintJobPostScript;
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
     gOpenPort = nullptr;
     ValueRecord opens{{}, std::uint32_t(DocumentPrinterRecord())};
     Send(kCallbackDocumentOpens, &opens);
@@ -220,7 +220,7 @@ std::int16_t BeginPrintDocument() {
 }
 
 std::int16_t FinishPrintDocument() {
-    const bool postScript = PrintDeviceKind() == kPrintJobPostScript;
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
     if (postScript) {
         Send(kCallbackDocumentEnds);
         if (gServices.writeDescriptionCode) gServices.writeDescriptionCode(8);
@@ -462,7 +462,7 @@ bool PrintJobLoop() {
     UpdatePrintStatus(nullptr, -2);
     SetCursorById(kCursorIdWait);
     const bool postScript = PostScriptDriver(documentRecord);
-    const std::int16_t deviceKind = postScript ? kPrintJobPostScript : kPrintJobOtherPrinter;
+    const std::int16_t deviceKind = postScript ? kDevicePostScript : kDeviceOtherPrinter;
     PrintDeviceKind() = deviceKind;
     // Every printer here is on a port that is not a local device (a file or
     // a queue) and every one takes PostScript, so a PostScript job on such a

@@ -18,9 +18,8 @@ constexpr std::int16_t kPrintAtOnce = 0;
 constexpr std::int16_t kPrintDialogFirstTab = 1;
 constexpr std::int16_t kPrintDialogSecondTab = 2;
 
-// PrintDeviceKind while a job runs.
-constexpr std::int16_t kPrintJobPostScript = 3;
-constexpr std::int16_t kPrintJobOtherPrinter = -2;
+// PrintDeviceKind while a job runs (print/item_drawing.h): kDevicePostScript
+// or kDeviceOtherPrinter.
 
 // Messages of the job.
 constexpr std::int16_t kMessagePrintingUnavailable = 64;
