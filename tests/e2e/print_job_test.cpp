@@ -156,6 +156,8 @@ protected:
     static void SetJob(std::uint32_t jobFlags, std::int16_t copies) {
         auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
         block->jobFlags |= jobFlags;
+        block->paperHeight = 0;  // automatic
+        block->positioning &= ~kPaperHeightAutomatic;
         const Handle record = CurrentDocument->printHandle;
         if (GetHandleSize(record) < kPrintRecordFixedSize) {
             SetPrintRecordDefaults(record);
@@ -234,19 +236,21 @@ TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
         for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
         gCallbacks.clear();
         std::int16_t printerCopies = 0;
-        bool freed = false;
+        bool freed = false, automaticHeight = false;
         RunOnFivePages([&] {
             SetJob(c.jobFlags, c.copies);
             const Handle record = RangeRecord(c.first, c.last);
             EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
             FreeHandle(record);
             printerCopies = PrintSettings()->driverCopies;
+            automaticHeight = PrintSettings()->positioning & kPaperHeightAutomatic;
             freed = AllJobHandlesFreed();
         });
         const std::vector<fs::path> files = Printed();
         ASSERT_EQ(files.size(), 1u);
         EXPECT_EQ(PagesOf(files[0]), c.pages);
         EXPECT_EQ(printerCopies, c.printerCopies);
+        EXPECT_TRUE(automaticHeight) << "paper height 0 is automatic";
         EXPECT_TRUE(freed);
         EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1) << "the job ends once";
         EXPECT_TRUE(gMessages.empty());

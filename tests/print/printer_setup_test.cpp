@@ -189,4 +189,16 @@ TEST_F(PrinterSetup, ThePrintDialogCancelledLeavesThePrinterRecordAsItWas) {
     EXPECT_TRUE(S().jobOptions & kOptionPrintChosen);
 }
 
+TEST_F(PrinterSetup, PrinterPropertiesNeedACurrentPrinterAndCancelChangesNothing) {
+    EXPECT_FALSE(ShowPrinterProperties()) << "no current printer record";
+    SetupPrinterRecord(record);
+    S().copies = 1;
+    S().jobFlags = kJobPortrait;
+    const sys::DeviceMode before = Mode();
+    sys::InjectKeyStroke(sys::kKeyEscape);
+    EXPECT_TRUE(ShowPrinterProperties());
+    EXPECT_EQ(Mode().orientation, before.orientation);
+    EXPECT_EQ(Mode().paperSize, before.paperSize);
+}
+
 }  // namespace
