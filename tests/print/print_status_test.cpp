@@ -7,6 +7,7 @@
 
 #include "model/item.h"
 #include "model/page_numbering.h"
+#include "pictures/picture_box.h"
 #include "platform/printer_access.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
@@ -89,6 +90,28 @@ TEST_F(PrintStatus, TheBarsFillWithTheItemsAndThePictureData) {
     UpdatePrintStatus(&item, 1);
     EXPECT_FALSE(GetPrintStatusBars().pictureDrawn) << "the next item erases the picture bar";
     PrintStatusItemTotal() = 0;
+}
+
+TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLine) {
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettings()->jobFlags = 1u << 22;  // Normal output
+    std::string path = "/home/studio";
+    for (int i = 0; i < 12; ++i) path += "/a-rather-long-folder-name";
+    path += "/harbour.tif";
+    PictureBoxRecord box{};
+    box.kind = kItemPictureBox;
+    box.pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, path.c_str());
+    ASSERT_NE(box.pictureRecord, kNoHandle);
+    UpdatePrintStatus(&box, 1);
+    const std::string shown = sys::GetDialogItemText(window, kStatusPicturePath);
+    EXPECT_LT(shown.size(), path.size());
+    EXPECT_NE(shown.find("harbour.tif"), std::string::npos) << shown;
+    EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPictureLabel)));
+    PrintSettings()->jobFlags = 0;  // Rough: no pictures are sent
+    UpdatePrintStatus(&box, 1);
+    EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
+    FreeHandle(box.pictureRecord);
 }
 
 TEST_F(PrintStatus, WithoutTheDetailedWindowNothingIsUpdated) {
