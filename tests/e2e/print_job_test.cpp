@@ -4,7 +4,15 @@
 // where the page has it.
 #include <gtest/gtest.h>
 
+#include <cups/cups.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -369,6 +377,92 @@ TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumen
     EXPECT_GT(grey(72 - 20, 90 + 40), 192) << "left of it";
     EXPECT_GT(grey(72 + 120, 90 + 40), 192) << "right of it";
     EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
+}
+
+// A private print server with one raw queue, the default, whose backend
+// writes each job to a file.
+class PrintToCupsProgramTest : public PrintJobProgramTest {
+protected:
+    void SetUp() override {
+        PrintJobProgramTest::SetUp();
+        if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/sbin/lpadmin")) GTEST_SKIP() << "no cupsd";
+        cups = root / "cups";
+        for (const char* d : {"cache", "spool", "log", "state", "out", "bin/backend"}) fs::create_directories(cups / d);
+        fs::permissions(cups, fs::perms::all);
+        fs::permissions(cups / "out", fs::perms::all);
+        fs::permissions(root, fs::perms::all);
+        for (const char* d : {"filter", "daemon", "notifier"})
+            fs::create_directory_symlink(std::string("/usr/lib/cups/") + d, cups / "bin" / d);
+        const fs::path backend = cups / "bin/backend/vennartest";
+        std::ofstream(backend) << "#!/bin/sh\n"
+                                  "if [ $# -eq 0 ]; then echo 'direct vennartest \"Unknown\" \"Vennar test\"'; exit 0; fi\n"
+                                  "out=${DEVICE_URI#vennartest:}\n"
+                                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
+                                  "chmod 644 \"$out.part\"; mv \"$out.part\" \"$out\"\n";
+        fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        socket = (cups / "cups.sock").string();
+        const std::string c = cups.string();
+        std::ofstream(cups / "cupsd.conf") << "Listen " << socket
+                                           << "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                              "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+        std::ofstream(cups / "cups-files.conf")
+            << "ServerRoot " << c << "\nCacheDir " << c << "/cache\nStateDir " << c << "/state\nRequestRoot " << c
+            << "/spool\nTempDir " << c << "/spool\nServerBin " << c << "/bin\nDataDir /usr/share/cups\nErrorLog " << c
+            << "/log/error_log\nAccessLog " << c << "/log/access_log\nPageLog " << c << "/log/page_log\n";
+        pid = fork();
+        if (pid == 0) {
+            execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (c + "/cupsd.conf").c_str(), "-s", (c + "/cups-files.conf").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        if (!WaitFor([&] { return fs::exists(socket); })) GTEST_SKIP() << "cupsd did not start here";
+        setenv("CUPS_SERVER", socket.c_str(), 1);
+        cupsSetServer(nullptr);
+        const std::string env = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
+        ASSERT_EQ(std::system((env + "-p vennar_raw -E -v vennartest:" + c + "/out/raw.ps").c_str()), 0);
+        ASSERT_EQ(std::system((env + "-d vennar_raw").c_str()), 0);
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+        cupsSetServer(nullptr);
+        PrintJobProgramTest::TearDown();
+    }
+    template <typename Done>
+    static bool WaitFor(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    fs::path cups;
+    std::string socket;
+    pid_t pid = -1;
+};
+
+TEST_F(PrintToCupsProgramTest, FilePrintToTheDefaultQueueDeliversTheJob) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { AddBlackBox(); });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    RunScript(steps);
+    EXPECT_TRUE(Printed().empty()) << "nothing for the file printer";
+    const fs::path out = cups / "out/raw.ps";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadAll(cups / "log/error_log");
+    EXPECT_EQ(PagesOf(out), std::vector<int>{1});
+    const Rendering r = Render(out);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    ASSERT_EQ(r.pages, 1);
+    EXPECT_LT(int(r.pixels[std::size_t((90 + 40) * r.width + 72 + 50)]), 64) << "the box";
 }
 
 }  // namespace
