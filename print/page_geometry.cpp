@@ -6,6 +6,7 @@
 #include "model/document.h"
 #include "model/spread.h"
 #include "platform/memory.h"
+#include "print/print_job.h"
 #include "shell/preference_records.h"
 #include "shell/startup_records.h"
 
@@ -37,7 +38,6 @@ constexpr std::int16_t kTilingAutomatic = 2;
 // Tiles beyond this are not a sensible job and would overflow the counts.
 constexpr std::int32_t kMostTiles = 1000;
 
-bool gModuleSheetJob = false;
 std::int32_t gThumbnailDivisor = 8;
 
 std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
@@ -96,8 +96,6 @@ bool AutomaticTiles(std::int32_t extent, std::int32_t paper, std::int32_t mark12
 
 }  // namespace
 
-bool IsModuleSheetJob() { return gModuleSheetJob; }
-void SetModuleSheetJob(bool on) { gModuleSheetJob = on; }
 std::int32_t ThumbnailScaleDivisor() { return gThumbnailDivisor; }
 
 bool ComputePageGeometry(const PageGeometryInputs& in, PrintPageGeometry* g, std::int16_t n) {
@@ -303,9 +301,9 @@ bool ComputeCellLayout(const ThumbnailInputs& in, CellLayout* L, std::int32_t* d
 
 void ComputeThumbnailLayout(std::int16_t first, std::int16_t last, CellLayout* layout) {
     const std::uint32_t job = Field<std::uint32_t>(kJobFlags);
-    if (!(job & kJobThumbnails) && !gModuleSheetJob) return;
+    if (!(job & kJobThumbnails) && !ModuleSheetMode()) return;
     ThumbnailInputs in;
-    in.moduleSheet = gModuleSheetJob;
+    in.moduleSheet = ModuleSheetMode();
     in.scale = Field<Fixed>(kStoredScale) ? Field<Fixed>(kStoredScale) : kFixedOne;
     const ShortRect paper = Field<ShortRect>(kPaperRect);
     in.paperWidth = Clamp16(paper.right - paper.left);
@@ -318,7 +316,7 @@ void ComputeThumbnailLayout(std::int16_t first, std::int16_t last, CellLayout* l
     // The widest row: most pages of one spread from the first page visited
     // in it to its end or the job's last page.
     std::int32_t widest = 1;
-    if (!gModuleSheetJob && CurrentDocument) {
+    if (!ModuleSheetMode() && CurrentDocument) {
         const std::int32_t lastPage = GetViewLastPageNumber();
         std::int16_t lo = first, hi = last;
         if (lo <= 0 || hi < lo || hi > lastPage) { lo = 1; hi = std::int16_t(lastPage); }

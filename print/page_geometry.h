@@ -88,8 +88,3 @@ bool ComputeCellLayout(const ThumbnailInputs& in, CellLayout* layout, std::int32
 void ComputeThumbnailLayout(std::int16_t first, std::int16_t last, CellLayout* layout);
 // The divisor of the last thumbnail layout.
 std::int32_t ThumbnailScaleDivisor();
-
-// Whether the job prints the sheets a plug-in module supplies; the job
-// loop says so until it keeps that state itself.
-bool IsModuleSheetJob();
-void SetModuleSheetJob(bool on);

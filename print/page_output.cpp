@@ -14,9 +14,13 @@
 #include "plugins/callback_registry.h"
 #include "plugins/host_callback_record.h"
 #include "print/item_drawing.h"
+#include "print/plates.h"
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
+#include "print/print_document.h"
+#include "print/print_job.h"
+#include "print/page_walk.h"
 #include "print/printer_marks.h"
 #include "shell/startup_records.h"
 
@@ -25,17 +29,12 @@ namespace {
 // Print settings fields.
 constexpr std::int32_t kJobFlags = 8;
 constexpr std::int32_t kBleed = 24;
-constexpr std::int32_t kProcessPlates = 132;   // set 1: the job's process plates, 20 bytes each
 constexpr std::int32_t kJobOptions = 400;
 constexpr std::int32_t kTileColumn = 404;
 constexpr std::int32_t kTileRow = 406;
-constexpr std::int32_t kFurtherPlates = 472;   // handle: 32-bit count, 20-byte plate records
 constexpr std::int32_t kPlateColourIds = 492;  // handle: 16-bit colour id per plate
 constexpr std::int32_t kPrinterFlags = 504;
 constexpr std::int32_t kSavedProcs = 592;      // twenty 32-bit slots
-constexpr std::int32_t kPlateRecordSize = 20;
-constexpr std::int32_t kPlateStateOffset = 4;
-constexpr std::int32_t kPlateHalftoneOffset = 5;
 // The job record: its process colour model.
 constexpr std::int32_t kJobModelOffset = 772;
 
@@ -56,7 +55,6 @@ constexpr std::int32_t kCallbackPageItemsEnd = 200;
 constexpr std::int16_t kProcessPlateColour[4] = {5, 6, 7, 1};
 
 std::int16_t gCurrentPlate = kPlateBeforeFirst;
-PlateRecordHooks gPlateHooks;
 
 std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
 template <typename T>
@@ -79,38 +77,24 @@ FourCharCode JobProcessModel() {
     return model;
 }
 
-// The plate records the job holds: the process plates of set 1 by their
-// halftone byte, the further plates by colour id. A job without them
-// prints every plate its pages need.
-std::int16_t DefaultProcessPlateState(std::int16_t processPlate) {
-    const std::uint8_t* r = Settings();
-    if (!r) return 0;
-    for (int i = 0; i < 4; ++i) {
-        const std::uint8_t* plate = r + kProcessPlates + i * kPlateRecordSize;
-        if (plate[kPlateHalftoneOffset] == processPlate) return plate[kPlateStateOffset];
-    }
-    return 0;
+// The print state of the job's plate records: a process plate (0 Cyan to
+// 3 Black) of set 1, or the plate of a colour; -1 when there is none.
+std::int16_t ProcessPlateState(std::int16_t processPlate) {
+    PlateRecord record{};
+    if (PlateScreenSettings(processPlate, kPlateGetEffective, 1, &record) != 0) return -1;
+    return record.printState;
 }
-std::int16_t DefaultColourPlateState(std::int16_t colourId) {
-    const Handle list = Field<Handle>(kFurtherPlates);
-    const std::uint8_t* bytes = DerefHandleAs<const std::uint8_t>(list);
-    if (!bytes || GetHandleSize(list) < 4) return -1;
-    std::int32_t count = 0;
-    std::memcpy(&count, bytes, 4);
-    count = std::clamp<std::int32_t>(count, 0, (GetHandleSize(list) - 4) / kPlateRecordSize);
-    for (std::int32_t i = 0; i < count; ++i) {
-        const std::uint8_t* plate = bytes + 4 + i * kPlateRecordSize;
-        std::int16_t id = 0;
-        std::memcpy(&id, plate, 2);
-        if (id == colourId) return plate[kPlateStateOffset];
-    }
-    return -1;
+std::int16_t ColourPlateState(std::int16_t colourId) {
+    PlateRecord record{};
+    if (NextPlate(0, colourId, 3, &record) < 0) return -1;
+    return record.printState;
 }
-std::int16_t ProcessPlateState(std::int16_t p) {
-    return gPlateHooks.processPlateState ? gPlateHooks.processPlateState(p) : DefaultProcessPlateState(p);
-}
-std::int16_t ColourPlateState(std::int16_t id) {
-    return gPlateHooks.colourPlateState ? gPlateHooks.colourPlateState(id) : DefaultColourPlateState(id);
+// The colour of a multi-ink model's component: its plate among the model
+// plates that lead the further plates, in ink order.
+std::int16_t ModelComponentColour(std::int16_t component) {
+    PlateRecord record{};
+    if (NextPlate(std::int16_t(3 + component), 0, 2, &record) != 4 + component) return -1;
+    return record.colour;
 }
 
 std::int16_t PlateColourId(std::uint32_t index) {
@@ -168,24 +152,29 @@ void MoveSpread(SpreadRecord* spread, Fixed dh, Fixed dv) {
 
 Fixed WholePoints(Fixed v) { return IntToFixed(v >> 16); }
 
-// The port's twenty procedures kept in the settings record for the page:
-// the record holds 32-bit slots, so the table itself is kept beside it and
-// the record notes that a page holds it.
-DrawingProcs gSavedPortProcs{};
+// The port's procedures are kept for the page: the stream sends what it
+// writes through their comment procedure while the PostScript procedures
+// stand in the port's table.
 void SavePortProcs(GraphicsPort* port) {
-    if (port && port->drawingProcs) gSavedPortProcs = *port->drawingProcs;
-    const std::uint32_t held = 1;
-    Store<std::uint32_t>(kSavedProcs, held);
+    if (port && port->drawingProcs) SavedStandardProcs() = *port->drawingProcs;
 }
 void RestorePortProcs(GraphicsPort* port) {
-    if (port && port->drawingProcs) *port->drawingProcs = gSavedPortProcs;
-    Store<std::uint32_t>(kSavedProcs, 0);
+    if (port && port->drawingProcs) *port->drawingProcs = SavedStandardProcs();
+}
+
+Handle SheetList() {
+    const PrintJobServices& services = GetPrintJobServices();
+    return services.moduleSheetList ? services.moduleSheetList() : kNoHandle;
+}
+
+GraphicsPort* PrintPort() {
+    GraphicsPort* port = GetPrintDocumentState().port;
+    return port ? port : CurrentPort();
 }
 
 }  // namespace
 
 std::int16_t& CurrentPrintPlate() { return gCurrentPlate; }
-void SetPlateRecordHooks(const PlateRecordHooks& hooks) { gPlateHooks = hooks; }
 
 std::uint32_t PlateUsageFlags(Handle usage) {
     std::uint32_t h[5];
@@ -252,10 +241,8 @@ void NextPrintPlate(Handle usage, std::int16_t* phase, std::int16_t* index, std:
                 if (consult && ProcessPlateState(n) != 0) continue;
                 colour = kProcessPlateColour[n];
             } else {
-                // A multi-ink model's plates are the job's plate records of
-                // its inks; without them there is nothing to print.
-                if (!gPlateHooks.colourPlateState) continue;
-                continue;
+                colour = ModelComponentColour(n);
+                if (colour < 0 || (consult && ColourPlateState(colour) != 0)) continue;
             }
             *plate = colour;
             *index = n;
@@ -365,7 +352,7 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
 
 void MergeSheetPlateUsage(std::int32_t offset, Handle usage) {
     if (!CurrentDocument) return;
-    const Handle sheets = CurrentDocument->printLibraryHandles[0];
+    const Handle sheets = SheetList();
     constexpr std::uint32_t kMergedFlags = 0x0000000Fu | 0x40u | 0x7F80u;
     std::uint32_t merged = PlateUsageFlags(usage);
     for (std::int32_t at = offset ? offset : 26; at + 36 <= GetHandleSize(sheets); at += 36) {
@@ -451,7 +438,7 @@ void PrintPageCells(std::int16_t mode, std::int16_t* pageNumber, std::int16_t la
     // Module sheets: the entries of one sheet, each its page placed, scaled,
     // turned and clipped on the sheet.
     if (!CurrentDocument) return;
-    const Handle sheets = CurrentDocument->printLibraryHandles[0];
+    const Handle sheets = SheetList();
     if (layout->sheetCursor == 0) layout->sheetCursor = 26;
     for (;;) {
         const std::int32_t size = GetHandleSize(sheets);
@@ -507,11 +494,12 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
                const PrintPageGeometry* g) {
     const std::uint32_t job = JobFlags();
     const bool thumbnails = job & kJobThumbnails;
-    const bool sheets = IsModuleSheetJob();
+    const bool sheets = ModuleSheetMode() != 0;
     const bool cells = thumbnails || sheets;
     const bool postScript = OnPostScript();
     const bool separations = job & kJobSeparations;
-    GraphicsPort* port = CurrentPort();
+    GraphicsPort* port = PrintPort();
+    if (port) SetCurrentPort(port);
 
     PageLocation at{};
     SpreadRecord* spread = cells ? nullptr : SpreadOfPage(*pageNumber, &at);
@@ -549,17 +537,17 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
     const bool oneTile = g->columns * g->rows == 1;
     const bool autoTiles = Tiling() == 2 && !oneTile;
     const bool marks = Registration() != 0;
-    std::int16_t phase = 0, index = 0, plate = kPlateComposite;
+    std::int16_t phase = 0, index = 0, plate = kCompositePlate;
     std::int16_t cellPage = *pageNumber;
     for (;;) {
         if (layout) layout->sheetCursor = sheetCursor;
-        plate = kPlateComposite;
+        plate = kCompositePlate;
         if (separations) {
             NextPrintPlate(usage, &phase, &index, &plate, true);
             gCurrentPlate = plate;
             SendPlateCallback();
             plate = gCurrentPlate;
-            if (plate < 0 && plate != kPlateComposite) break;
+            if (plate < 0 && plate != kCompositePlate) break;
         }
         std::int32_t tileV = g->originV;
         for (std::int16_t row = 0; row < g->rows; ++row) {
@@ -609,7 +597,13 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
                     }
                     const HostOptionRecord* options = GetHostOptionRecord();
                     if (marks && !(options && options->cell3 && *options->cell3 != 0)) DrawPrinterMarks(g, dh, dv);
-                    if (postScript) EndPsPage();
+                    if (postScript) {
+                        EndPsPage();
+                        // The printers pass the job through as it is:
+                        // nothing of theirs ends the page.
+                        WritePsLine("showpage");
+                        FinishPsOutput();
+                    }
                 }
                 RestorePortProcs(port);
                 EndPrintPage(port);
@@ -628,4 +622,40 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
     if (page) MoveSpread(spread, pageH, pageV);
     PrintDeviceKind() = kind;
     if (ownUsage) FreeHandle(usage);
+}
+
+namespace {
+
+// The job loop's page: the geometry for the pages printed side by side,
+// the cell layout once per job (its module sheet cursor runs on).
+CellLayout gJobLayout{};
+
+void PrintPageOfJob(bool* firstPage, std::int16_t* pageNumber, std::int16_t lastPage) {
+    const std::uint32_t job = JobFlags();
+    const bool cells = (job & kJobThumbnails) || ModuleSheetMode();
+    std::int16_t n = 1;
+    if ((job & kJobSpreads) && !cells) {
+        PageLocation at;
+        if (SpreadRecord* spread = SpreadOfPage(*pageNumber, &at))
+            n = std::int16_t(std::max<std::int32_t>(
+                1, std::min<std::int32_t>(CountSpreadPages(spread) - at.pageIndex, std::abs(lastPage - *pageNumber) + 1)));
+    }
+    PrintPageGeometry geometry;
+    ComputePrintPageGeometry(&geometry, n);
+    if (cells && *firstPage) {
+        gJobLayout = CellLayout{};
+        ComputeThumbnailLayout(*pageNumber, lastPage, &gJobLayout);
+    }
+    std::uint8_t first = *firstPage ? 1 : 0;
+    PrintPage(&first, pageNumber, lastPage, &gJobLayout, &geometry);
+    *firstPage = first != 0;
+}
+
+}  // namespace
+
+void InstallPageOutput() {
+    PrintJobServices services = GetPrintJobServices();
+    services.printPage = PrintPageOfJob;
+    services.preparePrintPages = PreparePrintPages;
+    SetPrintJobServices(services);
 }

@@ -10,12 +10,12 @@
 #include "platform/fixed.h"
 #include "platform/memory.h"
 #include "print/page_geometry.h"
+#include "print/plates.h"
 
 // The colour id of the plate being printed: 0xFFFF before the first plate
 // of a page, 0xFFFC for a composite pass; bit 15 set means no plate.
 std::int16_t& CurrentPrintPlate();
 constexpr std::int16_t kPlateBeforeFirst = std::int16_t(0xFFFF);
-constexpr std::int16_t kPlateComposite = std::int16_t(0xFFFC);
 
 // Prints the page (advancing pageNumber when cells consumed several pages);
 // errors go to the stream's error word. firstPage is cleared after the
@@ -63,12 +63,5 @@ struct OverlapList {
 bool MeetsOverlapList(const OverlapList& list, const FixedRect& bounds);
 void AddToOverlapList(OverlapList* list, const FixedRect& bounds);
 
-// Plates come from the job's plate records once those are built; until
-// then a separated job prints only what its pages say, every plate kept.
-struct PlateRecordHooks {
-    // The print state of a process plate (0 Cyan ... 3 Black) or of a plate
-    // of a colour id; -1 when the job has no such plate.
-    std::int16_t (*processPlateState)(std::int16_t processPlate) = nullptr;
-    std::int16_t (*colourPlateState)(std::int16_t colourId) = nullptr;
-};
-void SetPlateRecordHooks(const PlateRecordHooks& hooks);
+// Makes the job loop print its pages here and walk them with the page walk.
+void InstallPageOutput();

@@ -14,6 +14,7 @@
 #include "pictures/picture_links.h"
 #include "platform/memory.h"
 #include "print/page_geometry.h"
+#include "print/print_job.h"
 #include "shell/startup_records.h"
 #include "platform/message_parameters.h"
 #include "ui/file_dialogs.h"
@@ -68,7 +69,6 @@ constexpr std::int16_t kAlertMissingPictures = 517;
 
 std::int16_t gCancel = 0;
 std::int16_t gMissingPictures = 0;
-std::int16_t gOwnRequestState = 0;
 PageWalkHooks gHooks;
 // Each warning is asked at most once per job.
 bool gWarned[5] = {};
@@ -94,7 +94,7 @@ T JobField(std::int32_t offset) {
 std::uint32_t JobFlags() { return Field<std::uint32_t>(kJobFlags); }
 std::int16_t Output() { return std::int16_t((JobFlags() >> 22) & 3); }
 std::int16_t DataForm() { return std::int16_t((JobFlags() >> 24) & 3); }
-std::int16_t& RequestState() { return gHooks.requestState ? *gHooks.requestState : gOwnRequestState; }
+std::int16_t& RequestState() { return PrintRequestState(); }
 
 void SetContentFlag(std::uint32_t bit) { Store<std::uint32_t>(kContentFlags, Field<std::uint32_t>(kContentFlags) | bit); }
 
@@ -204,7 +204,6 @@ bool VisitPage(std::int16_t pageNumber, SpreadRecord* spread, const FixedRect& r
 
 std::int16_t MissingPictureCount() { return gMissingPictures; }
 void SetPageWalkHooks(const PageWalkHooks& hooks) { gHooks = hooks; }
-std::int16_t& PrintRequestStateOfWalk() { return RequestState(); }
 
 std::int32_t CountItemPathPoints(const ItemRecord* item) {
     Handle path = kNoHandle;
@@ -275,7 +274,8 @@ std::int32_t WalkPrintPages(std::int16_t first, std::int16_t last, PrintPageVisi
     std::vector<std::int16_t> sheetPages;
     const bool sheets = first == -2 && last == -2;
     if (sheets) {
-        const Handle list = CurrentDocument->printLibraryHandles[0];
+        const PrintJobServices& services = GetPrintJobServices();
+        const Handle list = services.moduleSheetList ? services.moduleSheetList() : kNoHandle;
         for (std::int32_t at = 26; at + 36 <= GetHandleSize(list); at += 36) {
             std::int16_t page = 0;
             std::memcpy(&page, DerefHandleAs<const std::uint8_t>(list) + at + 26, 2);

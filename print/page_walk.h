@@ -37,15 +37,12 @@ std::int32_t WalkPrintPages(std::int16_t first, std::int16_t last, PrintPageVisi
 
 // What the job's other parts do for the walk, installed as they are built:
 // collecting a page's fonts, plates and pictures, and opening the Usage
-// dialog on its pictures pane. The job's request state is the job loop's
-// (1 go on; negative while a module runs the job); the walk keeps its own
-// until one is given.
+// dialog on its pictures pane. The walk sets the job loop's request state
+// (1 go on; negative while a module runs the job).
 struct PageWalkHooks {
     void (*collectResources)(SpreadRecord* spread, const FixedRect* rect, bool composite, bool separations,
                              bool printBlock, bool postScript, std::int16_t output) = nullptr;
     void (*collectPictures)(SpreadRecord* spread, const PageLocation& location) = nullptr;
     void (*openPictureUsage)(bool epsExport) = nullptr;
-    std::int16_t* requestState = nullptr;
 };
 void SetPageWalkHooks(const PageWalkHooks& hooks);
-std::int16_t& PrintRequestStateOfWalk();

@@ -43,6 +43,15 @@ bool ConvertColour(std::int16_t id, Fixed, std::uint32_t, std::int16_t, std::uin
     return true;
 }
 
+// The file printer's pass-through, captured: what the print port's comment
+// procedure hands the printer.
+int CaptureEscape(sys::DeviceContext, int escape, int count, const void* data) {
+    const char* bytes = static_cast<const char*>(data);
+    if (escape == 4115 && count >= 2) psjob::gSent.append(bytes + 2, std::size_t(count - 2));
+    if (escape == 37) psjob::gSent.append(bytes + 2, std::size_t(count));
+    return count;
+}
+
 class PageOutput : public psjob::PsJobOn<ModelTest> {
 protected:
     void SetUp() override {
@@ -63,6 +72,7 @@ protected:
         std::memcpy(Settings() + 560, paper, sizeof paper);
         Store<std::uint32_t>(504, 1u << 4);  // a PostScript printer
         SetPsColorHooks({DescribeColour, ConvertColour, nullptr});
+        previousEscape_ = SetPrinterEscapeProc(CaptureEscape);
         gPlatesHeard.clear();
         gStopAtPlate = 0;
         gReplaceLabel = false;
@@ -71,6 +81,7 @@ protected:
     void TearDown() override {
         test_callbacks::StopHost();
         SetPsColorHooks({});
+        SetPrinterEscapeProc(previousEscape_);
         sys::DeletePrinterContext(GetPrintDocumentState().printer);
         GetPrintDocumentState() = PrintDocumentState{};
         SetPrintError(0);
@@ -113,35 +124,29 @@ protected:
         std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + 772, &cmyk, 4);
     }
 
-    // Prints page 1 as the job loop does and answers what went out.
+    // Prints page 1 as the job loop does and answers what the file printer
+    // received.
     std::string PrintFirstPage(PrintPageGeometry* g) {
-        GraphicsPort* port = OpenPrintDocument(nullptr, nullptr);
-        EXPECT_NE(port, nullptr);
         PrintDeviceKind() = kDevicePostScript;
+        EXPECT_EQ(BeginPsJob(0), 0);
+        GraphicsPort port{};
+        EXPECT_NE(OpenPrintDocument(nullptr, &port), nullptr);
         ComputePrintPageGeometry(g, 1);
-        EXPECT_EQ(BeginPsJob(1), 0);
         std::uint8_t first = 1;
         std::int16_t page = 1;
         CellLayout layout{};
         PrintPage(&first, &page, 1, &layout, g);
+        FinishPsOutput();
+        ClosePrintDocument(&port);
         EndPsJob();
         PrintDeviceKind() = kDeviceScreen;
         const std::string job = Take();
-        ClosePrintDocument(port);
         return job;
     }
     static std::size_t Count(const std::string& text, const std::string& what) {
         std::size_t n = 0;
         for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
         return n;
-    }
-    // The job's device pages as Ghostscript shows them: each ends with the
-    // showpage the driver adds.
-    static std::string WithShowpages(std::string job) {
-        const std::string end = "%%ZVKPageEnd\r\n";
-        for (std::size_t at = job.find(end); at != std::string::npos; at = job.find(end, at + end.size() + 10))
-            job.insert(at + end.size(), "showpage\r\n");
-        return job;
     }
     static void HearPlates() {
         test_callbacks::Listen({67}, [](std::int16_t, void* record) {
@@ -155,6 +160,7 @@ protected:
         });
     }
     std::filesystem::path folder_;
+    PrinterEscapeProc previousEscape_ = nullptr;
 };
 
 TEST_F(PageOutput, CompositeTilesPrintRowByRowWithoutAPlate) {
@@ -174,7 +180,7 @@ TEST_F(PageOutput, CompositeTilesPrintRowByRowWithoutAPlate) {
         at = job.find(tile, at);
         ASSERT_NE(at, std::string::npos) << tile;
     }
-    psjob::ExpectRefereed(WithShowpages(job), 612, 792);
+    psjob::ExpectRefereed(job, 612, 792);
 }
 
 TEST_F(PageOutput, SeparatedPagesPrintThePlatesTheyUse) {
@@ -214,7 +220,7 @@ TEST_F(PageOutput, MarksAndTilesLandWhereTheGeometrySays) {
     Store<std::uint32_t>(8, kPortrait | kRegistrationCentered);
     Store<std::uint32_t>(12, 1);  // Center
     PrintPageGeometry g;
-    const std::string job = WithShowpages(PrintFirstPage(&g));
+    const std::string job = PrintFirstPage(&g);
     EXPECT_NE(job.find("regmarkdict begin"), std::string::npos);
     psjob::ExpectRefereed(job, 612, 792);
     const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", 612, 792, "page_output_marks");
@@ -242,7 +248,7 @@ TEST_F(PageOutput, SeparatedMarksCarryColourBarsAndThePlateName) {
     SetOutputFlags(kPortrait | kSeparations | kRegistrationCentered);
     SetUsage((1u << 7) | (1u << 10), {});
     PrintPageGeometry g;
-    const std::string job = WithShowpages(PrintFirstPage(&g));
+    const std::string job = PrintFirstPage(&g);
     EXPECT_EQ(Count(job, " sepatch\r\n"), 2u) << "one patch bar per plate";
     EXPECT_EQ(Count(job, " grpatch\r\n"), 2u);
     // The Black plate's patches are the black column of the bar's values.
@@ -256,7 +262,7 @@ TEST_F(PageOutput, TileMarksStandInTheTileMargins) {
     Document(612, 792);
     Store<std::uint32_t>(8, kPortrait | kTilingAutomatic);
     PrintPageGeometry g;
-    const std::string job = WithShowpages(PrintFirstPage(&g));
+    const std::string job = PrintFirstPage(&g);
     ASSERT_EQ(g.columns, 2);
     const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", 612, 792, "page_output_tiles");
     ASSERT_EQ(r.status, 0) << r.messages;

@@ -3,6 +3,8 @@
 // PostScript job asks once.
 #include "print/page_walk.h"
 
+#include "print/print_job.h"
+
 #include <string>
 #include <vector>
 
@@ -41,7 +43,7 @@ protected:
         previous_ = SetAlertAnswerHook(Answer);
         gAsked.clear();
         gAnswer = 1;
-        PrintRequestStateOfWalk() = 0;
+        PrintRequestState() = 0;
     }
     void TearDown() override {
         SetAlertAnswerHook(previous_);
@@ -104,7 +106,7 @@ TEST_F(PageWalk, TheCheckCountsThePagesAndGoesOnWhenAllPicturesAreThere) {
     EXPECT_EQ(PreparePrintPages(3, 3, kWalkPostScript, true), kPageWalkGoOn);
     EXPECT_EQ(Read<std::int16_t>(410), 1);
     EXPECT_EQ(GetProgressPercent(), 50) << "the check's half of the bar after its only page";
-    EXPECT_EQ(PrintRequestStateOfWalk(), 1);
+    EXPECT_EQ(PrintRequestState(), 1);
     EXPECT_TRUE(gAsked.empty());
     EXPECT_EQ(Read<std::uint32_t>(444), 6u) << "content flags start with bits 1 and 2";
 }
