@@ -20,6 +20,7 @@
 #include "print/postscript_stream.h"
 #include "print/print_document.h"
 #include "print/print_job.h"
+#include "print/print_status.h"
 #include "print/page_walk.h"
 #include "print/printer_marks.h"
 #include "shell/startup_records.h"
@@ -42,6 +43,7 @@ constexpr std::uint32_t kJobSeparations = 1u << 1;
 constexpr std::uint32_t kJobSpreads = 1u << 3;
 constexpr std::uint32_t kJobThumbnails = 1u << 4;
 constexpr std::uint32_t kOptionHexachromeOnCmyk = 1u << 8;
+constexpr std::uint32_t kOptionDetailedStatus = 1u << 2;
 constexpr std::uint32_t kPrinterPostScript = 1u << 4;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
 constexpr std::uint16_t kTransparentBackground = 0x0001;
@@ -328,9 +330,22 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
         return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
     };
     const bool postScript = PrintDeviceKind() > 0;
+    const std::int16_t index = std::int16_t(at.spreadIndex);
+    const bool detailed = Field<std::uint32_t>(kJobOptions) & kOptionDetailedStatus;
+    if (detailed) {
+        // The item bar counts the items that will print.
+        std::int32_t total = 0;
+        for (ItemRecord* item = GetSpreadLastItem(spread, index); item && item != spread;
+             item = GetPreviousItem(item, false)) {
+            if (item->kind == kItemSpread || (item->flags & kSuppressPrintout)) continue;
+            FixedRect bounds{};
+            GetItemBounds(item, &bounds, false, 0);
+            total += meets(bounds, area) && meets(bounds, clip);
+        }
+        PrintStatusItemTotal() = total;
+    }
     if (postScript) SendWordCallback(kCallbackPageItemsStart, std::uint32_t(std::uint16_t(pageNumber)));
     OverlapList overlaps;
-    const std::int16_t index = std::int16_t(at.spreadIndex);
     for (ItemRecord* item = GetSpreadLastItem(spread, index); item && item != spread;
          item = GetPreviousItem(item, false)) {
         if (GetPsStreamError() != 0 || GetPrintError() != 0) break;
@@ -345,9 +360,11 @@ void DrawPageItemsForPrint(std::int16_t pageNumber, Fixed spreadWidth) {
         if (!ShapeInMask(item->shape, kLineShapeMask) && !(item->flags & kTransparentBackground) && whiteOrEmpty)
             overlapping = MeetsOverlapList(overlaps, cut) ? 1 : 0;
         AddToOverlapList(&overlaps, cut);
+        if (detailed) UpdatePrintStatus(item, pageNumber);
         DrawItemForOutput(item, false, overlapping);
     }
     if (postScript) SendWordCallback(kCallbackPageItemsEnd, 0);
+    if (detailed) PrintStatusItemTotal() = 0;
 }
 
 void MergeSheetPlateUsage(std::int32_t offset, Handle usage) {

@@ -42,6 +42,9 @@ constexpr std::int32_t kFourthList = 496;
 // its four lists.
 constexpr std::int32_t kJobRecordDataFlags = 0;
 constexpr std::int32_t kJobRecordLevel = 2;
+constexpr std::int32_t kJobRecordDcsName = 4;
+constexpr std::int32_t kJobRecordMissingPicture = 260;
+constexpr std::int32_t kJobRecordMissingPlate = 516;
 constexpr std::int32_t kJobRecordLists = 780;
 
 constexpr std::uint32_t kJobSeparations = 1u << 1;
@@ -127,6 +130,19 @@ bool AskOnce(int which, std::int16_t text) {
 
 // The warnings a PostScript job owes about the pictures collected so far.
 void WarnAboutPictures() {
+    const auto* job = DerefHandleAs<const char>(GetEpsJobRecord());
+    if (!job) return;
+    const std::string dcsName(job + kJobRecordDcsName, strnlen(job + kJobRecordDcsName, 256));
+    const std::string missingPicture(job + kJobRecordMissingPicture, strnlen(job + kJobRecordMissingPicture, 256));
+    const std::string missingPlate(job + kJobRecordMissingPlate, strnlen(job + kJobRecordMissingPlate, 256));
+    if (!missingPicture.empty() && !gWarned[3] && !gCancel) {
+        SetMessageParams(1000, 0, intptr_t(missingPlate.c_str()), intptr_t(missingPicture.c_str()), 0);
+        AskOnce(3, 13);
+    }
+    if (!dcsName.empty() && !gWarned[4] && !gCancel) {
+        SetMessageParams(1000, 0, intptr_t(dcsName.c_str()), 0, 0);
+        AskOnce(4, 12);
+    }
     const std::uint16_t dataFlags = JobField<std::uint16_t>(kJobRecordDataFlags);
     if (DataForm() != kDataBinary) {
         if (dataFlags & 0x8) {

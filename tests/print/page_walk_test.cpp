@@ -129,30 +129,40 @@ TEST_F(PageWalk, PostScriptJobsAskAboutTheirPicturesOnce) {
         std::uint16_t dataFlags;
         std::int16_t level;
         std::uint32_t data;  // job flags bits 24-25
+        const char* missingPlate;  // of a DCS picture, with the picture's name
         std::int16_t answer;
         std::vector<std::string> asked;
         std::int16_t result;
     } cases[] = {
-        {"binary data", 0x8, 1, 0, 1, {"Page contains EPS pictures which include Binary data. OK to continue?"}, kPageWalkGoOn},
-        {"binary data, Binary chosen", 0x8, 1, 1, 1, {}, kPageWalkGoOn},
-        {"maybe binary, ASCII", 0x4, 1, 0, 1, {"Page could contain EPS pictures which include Binary data. OK to continue?"}, kPageWalkGoOn},
-        {"maybe binary, clean 8-bit", 0x4, 1, 2, 1, {}, kPageWalkGoOn},
-        {"level 2 pictures", 0, 2, 1, 1, {"Page contains EPS pictures with level 2 implementation. OK to continue?"}, kPageWalkGoOn},
-        {"cancelled", 0x8, 2, 0, 2, {"Page contains EPS pictures which include Binary data. OK to continue?"}, kPageWalkCancelled},
+        {"binary data", 0x8, 1, 0, "", 1, {"Page contains EPS pictures which include Binary data. OK to continue?"}, kPageWalkGoOn},
+        {"binary data, Binary chosen", 0x8, 1, 1, "", 1, {}, kPageWalkGoOn},
+        {"maybe binary, ASCII", 0x4, 1, 0, "", 1, {"Page could contain EPS pictures which include Binary data. OK to continue?"}, kPageWalkGoOn},
+        {"maybe binary, clean 8-bit", 0x4, 1, 2, "", 1, {}, kPageWalkGoOn},
+        {"level 2 pictures", 0, 2, 1, "", 1, {"Page contains EPS pictures with level 2 implementation. OK to continue?"}, kPageWalkGoOn},
+        {"a DCS plate not found", 0, 1, 1, "Brochure.M", 1,
+         {"Couldn't find the DCS plate \"Brochure.M\" for \"Brochure\".  OK to separate the DCS picture in low resolution?"},
+         kPageWalkGoOn},
+        {"cancelled", 0x8, 2, 0, "", 2, {"Page contains EPS pictures which include Binary data. OK to continue?"}, kPageWalkCancelled},
     };
     // The pictures of the job as the collection of each page reports them.
     static std::uint16_t flags;
     static std::int16_t level;
+    static const char* plate;
     PageWalkHooks hooks;
     hooks.collectResources = [](SpreadRecord*, const FixedRect*, bool, bool, bool, bool, std::int16_t) {
         auto* job = DerefHandleAs<std::uint8_t>(GetEpsJobRecord());
         std::memcpy(job, &flags, 2);
         std::memcpy(job + 2, &level, 2);
+        if (*plate) {
+            std::strcpy(reinterpret_cast<char*>(job) + 260, "Brochure");
+            std::strcpy(reinterpret_cast<char*>(job) + 516, plate);
+        }
     };
     SetPageWalkHooks(hooks);
     for (const auto& c : cases) {
         flags = c.dataFlags;
         level = c.level;
+        plate = c.missingPlate;
         Store<std::uint32_t>(8, (c.data << 24) | (1u << 22));
         Store<std::int16_t>(410, 5);
         gAsked.clear();
