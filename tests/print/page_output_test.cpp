@@ -126,7 +126,7 @@ protected:
 
     // Prints page 1 as the job loop does and answers what the file printer
     // received.
-    std::string PrintFirstPage(PrintPageGeometry* g) {
+    std::string PrintFirstPage(PrintPageGeometry* g, std::int16_t last = 1, std::int16_t* next = nullptr) {
         PrintDeviceKind() = kDevicePostScript;
         EXPECT_EQ(BeginPsJob(0), 0);
         GraphicsPort port{};
@@ -135,7 +135,9 @@ protected:
         std::uint8_t first = 1;
         std::int16_t page = 1;
         CellLayout layout{};
-        PrintPage(&first, &page, 1, &layout, g);
+        ComputeThumbnailLayout(1, last, &layout);
+        PrintPage(&first, &page, last, &layout, g);
+        if (next) *next = page;
         FinishPsOutput();
         ClosePrintDocument(&port);
         EndPsJob();
@@ -255,6 +257,20 @@ TEST_F(PageOutput, SeparatedMarksCarryColourBarsAndThePlateName) {
     EXPECT_NE(job.find("[64 0 0 0 0 0 0 0 0 0 0 50 ]"), std::string::npos);
     EXPECT_NE(job.find("[0 0 0 0 100 100 100 100 50 0 0 0 ]"), std::string::npos) << "cyan";
     EXPECT_NE(job.find("\\(Black plate\\)"), std::string::npos);
+    psjob::ExpectRefereed(job, 612, 792);
+}
+
+TEST_F(PageOutput, ThumbnailsPutTheRangeOnOneSheet) {
+    Document(612, 792);
+    for (int i = 0; i < 4; ++i) ASSERT_NE(AppendDocumentSpread(), nullptr);
+    Store<std::uint32_t>(8, kPortrait | (1u << 4));
+    PrintPageGeometry g;
+    std::int16_t next = 0;
+    const std::string job = PrintFirstPage(&g, 5, &next);
+    EXPECT_EQ(next, 6) << "the sheet took the whole range";
+    EXPECT_EQ(Count(job, "%%ZVKPageBegin: "), 1u);
+    EXPECT_NE(job.find(".125 dup S 42 dup t"), std::string::npos) << "the sheet at 1/8";
+    EXPECT_EQ(Count(job, "0 t\r\n"), 4u) << "four steps to the next cell";
     psjob::ExpectRefereed(job, 612, 792);
 }
 
