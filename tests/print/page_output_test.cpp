@@ -270,7 +270,7 @@ TEST_F(PageOutput, ThumbnailsPutTheRangeOnOneSheet) {
     EXPECT_EQ(next, 6) << "the sheet took the whole range";
     EXPECT_EQ(Count(job, "%%ZVKPageBegin: "), 1u);
     EXPECT_NE(job.find(".125 dup S 42 dup t"), std::string::npos) << "the sheet at 1/8";
-    EXPECT_EQ(Count(job, " 618 0 t\r\n"), 4u) << "four steps of a framed cell and the spacing";
+    EXPECT_EQ(Count(job, "\n618 0 t\r\n"), 4u) << "four steps of a framed cell and the spacing";
     psjob::ExpectRefereed(job, 612, 792);
 }
 
