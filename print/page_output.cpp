@@ -218,8 +218,12 @@ bool AddUniquePlateEntry(Handle usage, int list, std::uint32_t value) {
 
 void NextPrintPlate(Handle usage, std::int16_t* phase, std::int16_t* index, std::int16_t* plate, bool consult) {
     *plate = std::int16_t(0x8000);
-    const std::uint32_t flags = PlateUsageFlags(usage);
-    const FourCharCode model = JobProcessModel();
+    // A page whose plates were not collected takes every process plate and
+    // every spot plate of the job; a job without a collected model
+    // separates in CMYK.
+    const bool collected = usage != kNoHandle;
+    const std::uint32_t flags = collected ? PlateUsageFlags(usage) : 0x0Fu << kUsageModelShift;
+    const FourCharCode model = JobProcessModel() ? JobProcessModel() : kModelCmyk;
     if (*phase == 0) {
         const bool onHexachrome = Field<std::uint32_t>(kJobOptions) & kOptionHexachromeOnCmyk;
         if (model != kModelCmyk && !onHexachrome) {
@@ -252,6 +256,19 @@ void NextPrintPlate(Handle usage, std::int16_t* phase, std::int16_t* index, std:
         }
         *index = -1;
         *phase = 2;
+    }
+    if (*phase == 2 && !collected) {
+        // The spot plates follow the model plates among the job's further plates.
+        for (std::int16_t i = std::int16_t(std::max<std::int16_t>(*index, 3) + 1);; ++i) {
+            PlateRecord record{};
+            if (NextPlate(std::int16_t(i - 1), 0, 1, &record) != i) break;
+            *index = i;
+            if (NextPlate(std::int16_t(i - 1), 0, 2, nullptr) == i) continue;
+            if (consult && record.printState != 0) continue;
+            *plate = record.colour;
+            return;
+        }
+        return;
     }
     if (*phase == 2) {
         const std::int32_t count = PlateUsageCount(usage, kUsageSpotList);

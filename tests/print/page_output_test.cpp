@@ -108,7 +108,7 @@ protected:
             std::memcpy(DerefHandleAs<std::uint8_t>(usage) + kPlateUsageHeaderSize + 4 * i, &index, 4);
             std::memcpy(DerefHandleAs<std::uint8_t>(ids) + 2 * i, &spotColours[std::size_t(i)], 2);
         }
-        FindPageEntry(1, false)->reserved2 = usage;
+        FindPageEntry(1, false)->reserved2 = flags == 0xFFFFFFFF ? kNoHandle : usage;
         Store<Handle>(492, ids);
         // The job's plate records of the spot colours: print state 0 prints.
         const Handle plates = AllocateHandle(4 + 20 * n);
@@ -188,7 +188,7 @@ TEST_F(PageOutput, CompositeTilesPrintRowByRowWithoutAPlate) {
 TEST_F(PageOutput, SeparatedPagesPrintThePlatesTheyUse) {
     struct {
         const char* what;
-        std::uint32_t flags;
+        std::uint32_t flags;  // all bits: the page has no plate usage
         std::vector<std::int16_t> spots, skipped;
         std::int16_t stopAt;
         std::vector<std::int16_t> plates;  // as callback 67 heard them
@@ -199,6 +199,7 @@ TEST_F(PageOutput, SeparatedPagesPrintThePlatesTheyUse) {
         {"cyan and black", (1u << 7) | (1u << 10), {}, {}, 0, {5, 1, std::int16_t(0x8000)}, 2},
         {"a spot plate not to print", 0, {12, 13}, {12}, 0, {13, std::int16_t(0x8000)}, 1},
         {"a module stops at magenta", 0x0F << 7, {}, {}, 6, {5, 6}, 1},
+        {"plates not collected", 0xFFFFFFFF, {12, 13}, {13}, 0, {5, 6, 7, 1, 12, std::int16_t(0x8000)}, 5},
     };
     Document(400, 600);
     for (const auto& c : cases) {
