@@ -6,7 +6,9 @@
 
 #include "colour/colour_entries.h"
 #include "model/document.h"
+#include "model/master_pages.h"
 #include "model/page_numbering.h"
+#include "model/spread.h"
 #include "platform/dates.h"
 #include "platform/font_table.h"
 #include "platform/graphics_port.h"
@@ -127,7 +129,18 @@ std::string PageInfoLabelText(std::int16_t pageNumber, std::int16_t column, std:
     text += time;
     text += "  ";
     text += GetIndexedString(kLabelStrings, 286);
-    text += GetPageNumberText(pageNumber);
+    if (CurrentDocument && CurrentDocument->masterView) {
+        // A master page is named, a facing master's page by its side.
+        const std::uint16_t master = CurrentDocument->shownMasterPage;
+        if (IsFacingMasterSpread(master)) {
+            PageLocation at{};
+            LocatePage(&at, pageNumber, false);
+            text += GetIndexedString(kLabelStrings, at.pageIndex == 0 ? 291 : 292);
+        }
+        text += GetMasterPageName(master);
+    } else {
+        text += GetPageNumberText(pageNumber);
+    }
     if (nameTile) text += " (" + std::to_string(column + 1) + "," + std::to_string(row + 1) + ")";
     if (Separating()) {
         text += "    ";

@@ -228,6 +228,10 @@ TEST_F(PageOutput, MarksAndTilesLandWhereTheGeometrySays) {
     psjob::ExpectRefereed(job, 612, 792);
     const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", 612, 792, "page_output_marks");
     ASSERT_EQ(r.status, 0) << r.messages;
+    // For a person to look at.
+    const std::string out = VENNAR_TEST_OUTPUT_DIR;
+    std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=png16m -r72 -o " + out + "/page_output_marks.png " + out +
+                 "/page_output_marks.ps > /dev/null 2>&1").c_str());
     // The page sits centred; crop marks stand out from its corners, on its
     // edges continued, and nothing is drawn on the empty page itself.
     const int left = 106, top = 96, right = left + 400, bottom = top + 600;
@@ -283,6 +287,9 @@ TEST_F(PageOutput, TileMarksStandInTheTileMargins) {
     ASSERT_EQ(g.columns, 2);
     const psjob::Rendered r = psjob::RunGhostscript(job, "pgmraw", 612, 792, "page_output_tiles");
     ASSERT_EQ(r.status, 0) << r.messages;
+    const std::string out = VENNAR_TEST_OUTPUT_DIR;
+    std::system(("gs -q -dSAFER -dNOPAUSE -dBATCH -sDEVICE=png16m -r72 -o " + out + "/page_output_tiles_%d.png " + out +
+                 "/page_output_tiles.ps > /dev/null 2>&1").c_str());
     EXPECT_EQ(r.messages, "");
     // Corner marks of length 12 along the margins of the first tile.
     EXPECT_LT(r.At(6, 12), 200);
@@ -306,6 +313,26 @@ TEST_F(PageOutput, AModuleThatEmptiesTheLabelKeepsTheMarks) {
     EXPECT_EQ(job.find(") vpsh"), std::string::npos) << "no label";
     EXPECT_NE(job.find("cutm"), std::string::npos);
     EXPECT_NE(job.find("cirm"), std::string::npos);
+}
+
+TEST_F(PageOutput, TheLabelNamesDocumentPageTileAndPlate) {
+    Document(400, 600);
+    struct { const char* what; std::uint32_t flags; bool tile; std::int16_t plate; bool masterView; const char* ends; } cases[] = {
+        {"a page", 0, false, kPlateBeforeFirst, false, "  Page 1"},
+        {"a tile", 0, true, kPlateBeforeFirst, false, "  Page 1 (2,3)"},
+        {"a plate", kSeparations, false, 6, false, "  Page 1    (Magenta plate)"},
+        {"a master page", 0, false, kPlateBeforeFirst, true, "  Page A-Master A"},
+    };
+    for (const auto& c : cases) {
+        Store<std::uint32_t>(8, kPortrait | c.flags);
+        CurrentPrintPlate() = c.plate;
+        CurrentDocument->masterView = c.masterView ? 1 : 0;
+        CurrentDocument->shownMasterPage = 3;
+        const std::string text = PageInfoLabelText(1, 1, 2, c.tile);
+        EXPECT_EQ(text.substr(0, 11), "Document1  ") << c.what;
+        EXPECT_EQ(text.substr(text.size() - std::strlen(c.ends)), c.ends) << c.what << ": " << text;
+    }
+    CurrentDocument->masterView = 0;
 }
 
 TEST(OverlapList, TheNinthRectangleMergesIntoTheClosest) {
