@@ -167,6 +167,7 @@ GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
         return port;
     }
     gDocument.documentStarted = 1;
+    gDocument.port = port;
     EnableMainWindow(false);
     OpenStatusWindow();
     if (gDocument.coverPageMode == 1 && !PostScriptPrinter()) PrintCoverPage();
@@ -192,6 +193,7 @@ void ClosePrintDocument(GraphicsPort* port) {
         sys::DestroyWindow(gDocument.statusWindow);
         gDocument.statusWindow = 0;
     }
+    gDocument.port = nullptr;
     if (port) {
         CloseGraphicsPort(port);
         if (gDocument.portAllocated) FreePointer(port);
