@@ -75,6 +75,7 @@ protected:
         gCallbacks.clear();
         gMessages.clear();
         previous = SetAlertAnswerHook(&AnswerAlert);
+        SetPrintJobServices({});  // the program's own job, whatever ran before
     }
     void TearDown() override {
         SetAlertAnswerHook(previous);
