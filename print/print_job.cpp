@@ -14,6 +14,7 @@
 #include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
+#include "print/page_output.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
 #include "print/print_status.h"
@@ -143,8 +144,12 @@ void PrintWholePage(bool* firstPage, std::int16_t* pageNumber, std::int16_t) {
     } else {
         SetPortOrigin(std::int16_t(left), std::int16_t(top));
     }
-    for (ItemRecord* item = GetSpreadFirstItem(std::int16_t(location.spreadIndex), true);
-         item && GetPsStreamError() == 0 && GetPrintError() == 0; item = GetNextItem(item, true)) {
+    // The stacking list runs from the front item to the back one: print
+    // from its end, so that items in front are drawn over those behind.
+    for (ItemRecord* item = GetSpreadLastItem(spread, std::int16_t(location.spreadIndex));
+         item && item != spread && GetPsStreamError() == 0 && GetPrintError() == 0;
+         item = GetPreviousItem(item, false)) {
+        if (item->kind == kItemSpread) continue;
         DrawItemForOutput(item, false, 0);
         UpdatePrintStatus(item, *pageNumber);
     }
@@ -661,6 +666,8 @@ void PrintFromCommandLine() {
 }  // namespace
 
 void InstallPrintCommands() {
+    // The page output over plates and tiles, unless a test put its own.
+    if (!gServices.printPage && !gServices.preparePrintPages) InstallPageOutput();
     // The printed document takes the document window's title.
     SetPrintDocumentTitleSource([] {
         return CurrentDocument ? GetDocumentWindowTitle(CurrentDocumentSlot) : std::string();
