@@ -247,10 +247,9 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
     }
     ViewStateRecord saved{};
     if (kind == 6) SaveViewState(&saved);
-    const GraphicsPort* port = CurrentPort();
-    const ShortPoint before{port->portRect.left, port->portRect.top};
-    const std::int16_t spread = CurrentDocument->currentSpread;
-
+    // The spread origin in effect: the drag's own, or the current item's.
+    if (kind == 5 && CurrentItem) SetSpreadOrigin(GetItemSpreadIndex(CurrentItem));
+    const ShortPoint pair = SpreadOriginPair;
     const ScrollPreferences prefs = GetScrollPreferences();
     const DocumentRecord& d = *CurrentDocument;
     std::int32_t dh = 0, dv = 0;
@@ -270,11 +269,21 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
     }
     const sys::DrawObject keptClip = sys::NewRectRegion(0, 0, 0, 0);
     GetClipRegion(keptClip);
+    // The dragged item's ruler marks are drawn in XOR: away before the
+    // rulers move, back after.
+    const bool marks = clip != 0 && kind != 4 && kind != 6;
+    if (marks) DrawRulerItemMarks();
     ScrollDocView(dh, dv);
-    if (kind == 6) RestoreViewState(saved);
-    else SetSpreadOrigin(spread);
-    const ShortPoint after{CurrentPort()->portRect.left, CurrentPort()->portRect.top};
-    const bool moved = after.h != before.h || after.v != before.v || dh != 0 || dv != 0;
+    if (kind == 6) {
+        RestoreViewState(saved);
+    } else {
+        // The same spread's origin, moved with the content.
+        SpreadOriginPair = {static_cast<std::int16_t>(pair.h - dh), static_cast<std::int16_t>(pair.v - dv)};
+        SetPortOrigin(SpreadOriginPair.h,
+                      static_cast<std::int16_t>(SpreadOriginPair.v - GetDocumentViewState(CurrentDocument).topInset));
+    }
+    const bool moved = dh != 0 || dv != 0;
+    if (marks) DrawRulerItemMarks();
     if (moved) {
         // The regions stay on the content that moved under them.
         const std::int32_t ch = dh, cv = dv;

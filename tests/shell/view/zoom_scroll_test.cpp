@@ -315,9 +315,21 @@ TEST_F(ZoomScrollTest, ShortScrollsRepaintTheStripALongOneTheWholeView) {
 }
 
 TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
-    const ShortRect view = View();
+    ShortRect view = View();
     CurrentDocument->scrollVMax = 1000;
     CurrentDocument->scrollHMax = 0;
+    // A drag in the first spread's coordinates keeps them, moved with the view.
+    SetSpreadOrigin(1);
+    GetDocViewRect(&view);
+    const ShortPoint below{static_cast<std::int16_t>(view.left + 10), static_cast<std::int16_t>(view.bottom + 5)};
+    ASSERT_TRUE(AutoScrollDuringDrag(4, below, 0, 0, 0));
+    const ShortPoint after = SpreadOriginPair;
+    SetSpreadOrigin(1);
+    EXPECT_EQ(after.v, SpreadOriginPair.v);
+    EXPECT_EQ(CurrentDocument->scrollV, 18);
+    CurrentDocument->scrollV = 0;
+    ResetScrollSteps();
+    view = View();
     const sys::DrawObject region = sys::NewRectRegion(10, 10, 20, 20);
     EXPECT_TRUE(AutoScrollDuringDrag(4, {static_cast<std::int16_t>(view.left + 10), static_cast<std::int16_t>(view.bottom + 5)},
                                      region, region, 0));
@@ -325,6 +337,7 @@ TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
     sys::DrawRect box{};
     sys::GetRegionBounds(region, &box);
     EXPECT_EQ(box.top, -8) << "the region moved once with the content";
+    ResetViewOrigin();
     EXPECT_FALSE(AutoScrollDuringDrag(4, {static_cast<std::int16_t>(view.left - 5), static_cast<std::int16_t>(view.top + 5)},
                                       0, 0, 0))
         << "nothing to the left: the view cannot move there";
