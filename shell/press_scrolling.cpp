@@ -86,15 +86,18 @@ bool TrackGrabberPress(sys::WindowHandle window, ShortPoint pressScreen) {
     }
     DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
     sys::SetCaptureWindow(window);
-    ShortPoint point = pressScreen;
-    while (NextGrabberPoint(window, &point)) {
+    // The drag starts where the mouse is now: the moves that made it a drag
+    // are already taken.
+    const sys::Point cursor = sys::GetCursorPosition();
+    ShortPoint point{static_cast<std::int16_t>(cursor.x), static_cast<std::int16_t>(cursor.y)};
+    do {
         const std::int32_t h = std::clamp<std::int32_t>(startH + pressScreen.h - point.h, 0,
                                                         std::max<std::int32_t>(0, CurrentDocument->scrollHMax));
         const std::int32_t v = std::clamp<std::int32_t>(startV + pressScreen.v - point.v, 0,
                                                         std::max<std::int32_t>(0, CurrentDocument->scrollVMax));
         if (h != CurrentDocument->scrollH || v != CurrentDocument->scrollV)
             ScrollDocView(CurrentDocument->scrollH - h, CurrentDocument->scrollV - v);
-    }
+    } while (NextGrabberPoint(window, &point));
     if (sys::GetCaptureWindow() == window) sys::ReleaseCaptureWindow();
     if (speed) EndLiveScroll();
     return true;

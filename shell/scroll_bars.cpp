@@ -122,9 +122,11 @@ sys::WindowHandle GetDocumentScrollBar(sys::WindowHandle window, bool vertical) 
 bool IsScrollInProgress() { return gThumbBar != 0; }
 
 void UpdateDocScrollBars() {
+    if (!CurrentDocument) return;
+    // The maxima are kept for a window without bars too (a document being
+    // set up), so that zooming can clamp to them.
     const sys::WindowHandle window = CurrentWindow();
     const sys::WindowHandle hBar = GetDocumentScrollBar(window, false);
-    if (hBar == 0) return;
     InPort([&] {
         ShortRect first;
         GetFirstSpreadScreenRect(&first);
@@ -142,7 +144,7 @@ void UpdateDocScrollBars() {
         const std::int32_t vMax = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(std::max<std::int64_t>(total - viewHeight, d.scrollV), 0, INT32_MAX));
         const std::uint8_t shift = VerticalScrollShiftFor(vMax);
-        SetBar(GetDocumentScrollBar(window, true), d.scrollV >> shift, viewHeight >> shift, vMax >> shift);
+        if (hBar != 0) SetBar(GetDocumentScrollBar(window, true), d.scrollV >> shift, viewHeight >> shift, vMax >> shift);
         d.scrollVMax = vMax;
         GetDocumentViewState(CurrentDocument).verticalScrollShift = shift;
     });

@@ -181,14 +181,14 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
             if (alt && !FitForAllWindows && !OneShotPageFit) {
                 FixedRect bounds;
                 GetItemBounds(GetSpreadByIndex(fitSpread), &bounds, false, 0);
-                t = {Round16(bounds.top), Round16(bounds.left), Round16(bounds.bottom), Round16(bounds.right)};
+                t = {Round16(bounds.left), Round16(bounds.top), Round16(bounds.right), Round16(bounds.bottom)};
             } else {
                 SpreadRecord* spread = GetSpreadByIndex(fitSpread);
                 const std::int32_t index = spread ? page - spread->firstPageNumber : 0;
                 FixedRect r{Settings().pageOffset[1], Settings().pageOffset[0], Settings().pageOffset[1] + Settings().pageSize[1],
                             Settings().pageOffset[0] + Settings().pageSize[0]};
                 if (spread && index >= 0 && index < CountSpreadPages(spread)) r = GetPageEntry(spread, index)->rect;
-                t = {Round16(r.top), Round16(r.left), Round16(r.bottom), Round16(r.right)};
+                t = {Round16(r.left), Round16(r.top), Round16(r.right), Round16(r.bottom)};
                 t.right = static_cast<std::int16_t>(t.right + 3);
                 t.bottom = static_cast<std::int16_t>(t.bottom + 3);
                 InsetShortRect(&t, -10, -10);
@@ -367,7 +367,7 @@ void XorFrame(const ShortRect& r) {
 }
 
 ShortRect MarqueeOf(ShortPoint a, ShortPoint b) {
-    return {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
+    return {std::min(a.h, b.h), std::min(a.v, b.v), std::max(a.h, b.h), std::max(a.v, b.v)};
 }
 
 }  // namespace
@@ -391,7 +391,7 @@ void TrackZoomMarquee() {
     SetPenPattern(StandardPatternBits(StandardPattern::Grey));
     SetPenSize(1, 1);
     SetPenMode(kPenPatternXor);
-    ShortRect marquee{start.v, start.h, start.v, start.h};
+    ShortRect marquee{start.h, start.v, start.h, start.v};
     ShortPoint last = start;
     const int clickWidth = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int clickHeight = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);

@@ -214,6 +214,16 @@ TEST_F(ZoomScrollTest, FitInWindowFitsThePageAndASecondFitChangesNothing) {
     // The 360 x 288 page with its shadow and a margin of 10 fits the view.
     EXPECT_LE(FixedMultiply(scale, IntToFixed(360 + 3 + 20)) >> 16, view.right - view.left);
     EXPECT_LE(FixedMultiply(scale, IntToFixed(288 + 3 + 20)) >> 16, view.bottom - view.top);
+    // and stands in its middle.
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    SetSpreadOrigin(1);
+    const double s = static_cast<double>(scale) / 65536.0;
+    const double centreH = (FixedToDouble(page.left) + FixedToDouble(page.right) + 3) / 2 * s - SpreadOriginPair.h;
+    const double centreV = (FixedToDouble(page.top) + FixedToDouble(page.bottom) + 3) / 2 * s - SpreadOriginPair.v;
+    ResetViewOrigin();
+    EXPECT_NEAR(centreH, (view.left + view.right) / 2.0, 3);
+    EXPECT_NEAR(centreV, (view.top + view.bottom) / 2.0, 3);
     Paint();
     const std::int16_t h = CurrentDocument->scrollH;
     const std::int32_t v = CurrentDocument->scrollV;
@@ -249,7 +259,7 @@ TEST_F(ZoomScrollTest, ThumbnailsUseTheirOwnScaleAndGiveTheSelectionBack) {
 TEST_F(ZoomScrollTest, APreviewShowsThePercentageAndChangesNothing) {
     static Fixed shown = 0;
     SetViewPercentShow([](Fixed scale) { shown = scale; });
-    const ShortRect marquee{100, 100, 200, 300};
+    const ShortRect marquee{100, 100, 300, 200};
     ZoomPoint = {100, 100};
     ZoomDocumentView(kZoomFitInWindow, kZoomPreview, &marquee);
     SetViewPercentShow(nullptr);
@@ -268,7 +278,9 @@ TEST_F(ZoomScrollTest, TallDocumentsShiftOntoTheBarsRange) {
 }
 
 TEST_F(ZoomScrollTest, AHeldArrowDoublesItsStepEveryFiveRepeatsUpTo144) {
-    CurrentDocument->scrollVMax = 100000;
+    SetDocViewScale(8 * kFixedOne);  // five spreads at 800 %: room for every step
+    UpdateDocScrollBars();
+    ASSERT_GT(CurrentDocument->scrollVMax, 2000);
     std::vector<std::int32_t> steps;
     for (int i = 0; i < 22; i++) {
         const std::int32_t before = CurrentDocument->scrollV;

@@ -1,0 +1,220 @@
+// Zooming and scrolling a document window of the real program: the View
+// menu's scales, Fit in Window and Thumbnails (saved as PNG at 50, 200 and
+// 800 %, fit and thumbnails), the scroll bars following the view, the
+// wheel with and without Control, a thumb dragged with and without live
+// scrolling, the grabber hand and the presses in the rulers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/preference_records.h"
+#include "shell/press_scrolling.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_scrolling.h"
+#include "shell/view_state.h"
+#include "shell/view_zoom.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/scroll_bars.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+
+namespace e2e {
+namespace {
+
+int Percent(Fixed scale) { return static_cast<int>((static_cast<std::int64_t>(scale) * 100 + 0x8000) >> 16); }
+
+std::string OutputPath(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "view_zoom";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+sys::ScrollInfo BarInfo(bool vertical) {
+    sys::ScrollInfo info;
+    info.mask = sys::kScrollInfoAll;
+    sys::GetWindowScrollInfo(GetDocumentScrollBar(GetActiveDocumentWindow(), vertical), sys::kScrollBarControlItself,
+                             &info);
+    return info;
+}
+
+// A screen point in the middle of the document view.
+sys::Point ViewCentre() {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    ResetViewOrigin();
+    ShortRect view;
+    GetDocViewRect(&view);
+    ShortPoint p{static_cast<std::int16_t>((view.left + view.right) / 2), static_cast<std::int16_t>((view.top + view.bottom) / 2)};
+    PortPointToScreen(&p);
+    return {p.h, p.v};
+}
+
+using ViewZoomScrollTest = ScriptedProgramTest;
+
+TEST_F(ViewZoomScrollTest, ViewMenuScalesFitAndThumbnailsWithTheirPictures) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    auto zoomTo = [&](std::uint16_t command, int percent, const char* picture) {
+        steps.push_back([command] { DispatchMenuCommand(command); });
+        steps.push_back([percent, picture] {
+            if (percent > 0) {
+                EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), percent) << picture;
+            }
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(picture)));
+        });
+    };
+    zoomTo(702, 50, "zoom_50.png");
+    zoomTo(705, 200, "zoom_200.png");
+    steps.push_back([] {
+        ZoomDocumentView(FixedMultiply(8 * kFixedOne, GetScreenRatio()), kZoomCentreCurrent, nullptr);
+        EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 800);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("zoom_800.png")));
+        // The bars follow: at 800 % the page is far wider and taller than the view.
+        const sys::ScrollInfo h = BarInfo(false), v = BarInfo(true);
+        EXPECT_EQ(h.pos, CurrentDocument->scrollH);
+        EXPECT_GT(h.max + 1 - static_cast<int>(h.page), 0);
+        EXPECT_EQ(v.pos, CurrentDocument->scrollV >> GetDocumentViewState(CurrentDocument).verticalScrollShift);
+    });
+    zoomTo(kCommandFitInWindow, 0, "fit.png");
+    steps.push_back([] {
+        EXPECT_TRUE(CurrentDocument->settings.displayFlags & kViewFitInWindow);
+        EXPECT_EQ(GetChosenZoom(CurrentDocumentSlot), 0);
+    });
+    zoomTo(kCommandThumbnails, 0, "thumbnails.png");
+    steps.push_back([] {
+        EXPECT_TRUE(CurrentDocument->settings.displayFlags & kViewThumbnails);
+        EXPECT_EQ(Percent(CurrentDocument->settings.viewScale), 12) << "a letter page's thumbnails";
+        // The spread is narrower than the view now: its bar cannot scroll it.
+        ScrollViewTo(0, CurrentDocument->scrollV);
+        UpdateDocScrollBars();
+        const sys::ScrollInfo h = BarInfo(false);
+        EXPECT_EQ(CurrentDocument->scrollHMax, 0);
+        EXPECT_LE(h.max - h.min + 1, static_cast<int>(h.page)) << "the horizontal bar is disabled";
+        DispatchMenuCommand(kCommandActualSize);
+        EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 100);
+        EXPECT_FALSE(CurrentDocument->settings.displayFlags & (kViewThumbnails | kViewFitInWindow));
+        EXPECT_EQ(GetChosenZoom(CurrentDocumentSlot), kFixedOne);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ViewZoomScrollTest, TheWheelScrollsLinesAndWithControlZoomsAboutTheMouse) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(705);  // 200 %: room to scroll down
+        ScrollViewTo(0, 0);
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->scrollV, 3 * 18) << "three lines of the initial step";
+        sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
+        sys::InjectKey(sys::kKeyShift, false);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->scrollV, 3 * 18) << "Shift leaves the wheel to the system";
+        sys::InjectKey(sys::kKeyControl, true);
+        sys::InjectMouseWheel(sys::kWheelDelta, ViewCentre());
+        sys::InjectKey(sys::kKeyControl, false);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 225) << "one Zoom tool step in";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Dragging the thumb scrolls while it moves only with live scrolling:
+// with Live Scroll off Alt turns it on, with Live Scroll on Alt turns it off.
+TEST_F(ViewZoomScrollTest, LiveScrollAgainstAltAndTheThumbsRelease) {
+    struct Case {
+        bool liveScroll, alt, scrollsWhileTracking;
+    } cases[] = {{false, false, false}, {false, true, true}, {true, false, true}, {true, true, false}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(705); });
+    for (const Case& c : cases) {
+        steps.push_back([c] {
+            ApplicationPreferences* prefs = GetApplicationPreferences();
+            ASSERT_NE(prefs, nullptr);
+            prefs->flags26 = static_cast<std::uint16_t>(c.liveScroll ? prefs->flags26 | 1 : prefs->flags26 & ~1);
+            ScrollViewTo(0, 0);
+            if (c.alt) sys::InjectKey(sys::kKeyMenu, true);
+        });
+        steps.push_back([c] {
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            const sys::LParam bar = static_cast<sys::LParam>(GetDocumentScrollBar(window, true));
+            const std::int32_t target = 100;
+            sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollThumbTrack | (target << 16), bar);
+            const std::int32_t pixels = target << GetDocumentViewState(CurrentDocument).verticalScrollShift;
+            EXPECT_EQ(CurrentDocument->scrollV, c.scrollsWhileTracking ? pixels : 0)
+                << "live " << c.liveScroll << " alt " << c.alt;
+            sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollThumbPosition | (target << 16), bar);
+            sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollEnd, bar);
+            EXPECT_EQ(CurrentDocument->scrollV, pixels) << "the release scrolls to the thumb either way";
+            if (c.alt) sys::InjectKey(sys::kKeyMenu, false);
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags) {
+    static std::vector<std::int16_t> rulerDrags;
+    rulerDrags.clear();
+    SetRulerPressDrag([](std::int16_t what) { rulerDrags.push_back(what); });
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::int32_t startV = 0;
+    std::int16_t startH = 0;
+    steps.push_back([&] {
+        DispatchMenuCommand(705);
+        ScrollViewTo(200, 200);
+        startH = CurrentDocument->scrollH;
+        startV = CurrentDocument->scrollV;
+        const sys::Point at = ViewCentre();
+        sys::InjectKey(sys::kKeyMenu, true);
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseMove({at.x + 10, at.y + 10});
+        sys::InjectMouseMove({at.x + 40, at.y + 30});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {at.x + 40, at.y + 30});
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentDocument->scrollH, startH - 40) << "the content follows the hand";
+        EXPECT_EQ(CurrentDocument->scrollV, startV - 30);
+        // The corner box, then each ruler strip.
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const int ruler = GetRulerWidth();
+        for (sys::Point client : {sys::Point{ruler / 2, ruler / 2}, sys::Point{ruler / 2, 200}, sys::Point{200, ruler / 2}}) {
+            const sys::Point at = sys::ClientToScreen(window, client);
+            sys::InjectMouseMove(at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        }
+    });
+    steps.push_back([] {
+        EXPECT_EQ(rulerDrags, (std::vector<std::int16_t>{kRulerPressCorner, kRulerPressVertical, kRulerPressHorizontal}));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    SetRulerPressDrag(nullptr);
+}
+
+}  // namespace
+}  // namespace e2e
