@@ -27,6 +27,8 @@
 #include "system/controls/scroll_bars.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
+#include "shell/message_loop.h"
+#include "ui/event_polling.h"
 
 namespace e2e {
 namespace {
@@ -131,8 +133,25 @@ TEST_F(ViewZoomScrollTest, TheWheelScrollsLinesAndWithControlZoomsAboutTheMouse)
         sys::InjectMouseWheel(sys::kWheelDelta, ViewCentre());
         sys::InjectKey(sys::kKeyControl, false);
     });
-    steps.push_back([] {
+    std::int32_t before = 0;
+    steps.push_back([&before] {
         EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 225) << "one Zoom tool step in";
+        // A wheel set to scroll pages posts one page per notch.
+        WheelScrollLines = -1;
+        // 400 %: more than a page to go.
+        ZoomDocumentView(FixedMultiply(4 * kFixedOne, GetScreenRatio()), kZoomKeepTopLeft, nullptr);
+        ScrollViewTo(0, 0);
+        before = CurrentDocument->scrollV;
+        sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
+    });
+    steps.push_back([&before] {
+        WheelScrollLines = 3;
+        ShortRect view;
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ResetViewOrigin();
+        GetDocViewRect(&view);
+        ASSERT_GT(CurrentDocument->scrollVMax, view.bottom - view.top);
+        EXPECT_EQ(CurrentDocument->scrollV - before, view.bottom - view.top - 15);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
@@ -214,6 +233,50 @@ TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags)
     });
     RunScript(std::move(steps));
     SetRulerPressDrag(nullptr);
+}
+
+// The Zoom tool's press: a click steps in (Alt out), a marquee of the
+// double-click size zooms to it, a line of that width does nothing.
+TEST_F(ViewZoomScrollTest, ZoomToolClicksStepAndMarqueesZoom) {
+    struct Case {
+        int dx, dy;
+        bool alt;
+        int percent;  // the scale after the press, 0: larger than 100 %
+        const char* what;
+    };
+    const int w = sys::GetSystemMetric(sys::kMetricDoubleClickWidth), h = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
+    const std::vector<Case> cases = {{0, 0, false, 125, "a click steps in"},
+                                     {0, 0, true, 75, "an Alt click steps out"},
+                                     {w, 1, false, 100, "a line as wide as a double click"},
+                                     {1, h, false, 100, "a line as tall as a double click"},
+                                     {w, h, false, 0, "a marquee of the double-click size"}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    for (const Case& c : cases) {
+        steps.push_back([c] {
+            DispatchMenuCommand(kCommandActualSize);
+            const sys::Point at = ViewCentre();
+            const sys::Point to{at.x + c.dx, at.y + c.dy};
+            sys::InjectMouseMove(at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+            if (c.dx != 0 || c.dy != 0) sys::InjectMouseMove(to);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+            QueueEventRecord& event = GetCurrentEvent();
+            event.h = static_cast<std::int16_t>(at.x);
+            event.v = static_cast<std::int16_t>(at.y);
+            event.modifiers = c.alt ? kModifierAlt : 0;
+            TrackZoomMarquee();
+            event.modifiers = 0;
+            const int now = Percent(GetDisplayScale(CurrentDocument));
+            if (c.percent != 0) {
+                EXPECT_EQ(now, c.percent) << c.what;
+            } else {
+                EXPECT_GT(now, 100) << c.what;
+            }
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
 }
 
 }  // namespace
