@@ -275,7 +275,25 @@ TEST_F(ViewZoomScrollTest, ZoomToolClicksStepAndMarqueesZoom) {
             }
         });
     }
-    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    // A release that went elsewhere (taken from the queue by someone else)
+    // ends the marquee all the same: the press is a click.
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandActualSize);
+        const sys::Point at = ViewCentre();
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) {
+        }
+        QueueEventRecord& event = GetCurrentEvent();
+        event.h = static_cast<std::int16_t>(at.x);
+        event.v = static_cast<std::int16_t>(at.y);
+        TrackZoomMarquee();
+        EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 125);
+        EXPECT_EQ(sys::GetCaptureWindow(), 0u) << "the mouse is given back";
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 
