@@ -16,6 +16,7 @@
 #include "shell/document_press.h"
 #include "shell/scroll_bars.h"
 #include "shell/frame_window.h"
+#include "shell/key_routing.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
@@ -579,6 +580,14 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
             finished = HandleDocumentWheel(window, wParam, lParam);
             result = finished ? 1 : 0;
+            break;
+        case sys::kMessageKeyDown:
+        case sys::kMessageSysKeyDown:
+        case sys::kMessageChar:
+        case sys::kMessageKeyUp:
+        case sys::kMessageSysKeyUp:
+            if (slot < 0) break;
+            finished = RouteDocumentKey(window, message, wParam, lParam);
             break;
         case sys::kMessageTimer:
             // A tick that ends early goes on to the default procedure.
