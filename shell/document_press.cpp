@@ -7,6 +7,7 @@
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
 #include "shell/content_click.h"
+#include "shell/cursor_choice.h"
 #include "shell/frame_window.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
@@ -113,7 +114,7 @@ void HandleDocumentPress(sys::WindowHandle window, std::int16_t slot) {
     ShortRect view;
     const bool inView = PressInView(&view);
     const QueueEventRecord& event = GetCurrentEvent();
-    if (inView && AltGrabberWanted()) {
+    if (inView && WantsAltGrabber(&event, true)) {
         TrackGrabberPress(window, {event.h, event.v});
     } else if (InThumbnailsView() && !IsDocumentEditingLocked()) {
         // Page selection and page drags of the thumbnails view are not
@@ -124,7 +125,7 @@ void HandleDocumentPress(sys::WindowHandle window, std::int16_t slot) {
         if (inView) {
             if (!LocateSpreadUnderMouse(false)) return;
             SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
-            HandleContentClick(CurrentTool == kToolZoom ? kToolZoom : CurrentTool);
+            HandleContentClick(CurrentTool == kToolZoom || WantsSpaceZoom(&event, false) ? kToolZoom : CurrentTool);
             ResetViewOrigin();
         } else {
             const sys::Point client = sys::ScreenToClient(window, {event.h, event.v});

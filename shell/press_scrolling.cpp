@@ -3,13 +3,11 @@
 #include <algorithm>
 #include <chrono>
 
-#include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
 #include "model/document.h"
 #include "shell/busy_cursor.h"
 #include "shell/content_click.h"
 #include "shell/message_loop.h"
-#include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/ruler_marks.h"
 #include "shell/scroll_bars.h"
@@ -50,11 +48,6 @@ bool NextGrabberPoint(sys::WindowHandle window, ShortPoint* point) {
 }
 
 }  // namespace
-
-bool AltGrabberWanted() {
-    const std::uint16_t keys = GetCurrentEvent().modifiers & (kModifierShift | kModifierControl | kModifierAlt);
-    return keys == kModifierAlt && CurrentTool != kToolZoom;
-}
 
 bool TrackGrabberPress(sys::WindowHandle window, ShortPoint pressScreen) {
     if (!CurrentDocument) return false;

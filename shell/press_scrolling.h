@@ -11,9 +11,6 @@
 #include "platform/graphics_port.h"
 #include "system/window/window.h"
 
-// Alt alone is held and the Zoom tool is not current: a press drags the view.
-bool AltGrabberWanted();
-
 // The grabber hand: an Alt press on the current picture box that follows
 // the previous one within the double-click time beeps and scrolls nothing;
 // otherwise, once the press becomes a drag, the view follows the mouse
