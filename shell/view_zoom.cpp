@@ -10,6 +10,8 @@
 #include "model/page_refresh.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "shell/application.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
@@ -243,6 +245,8 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
     const Fixed old = Settings().viewScale > 0 ? Settings().viewScale : kFixedOne;
     if (scale != old || target || changed) {
         const std::int16_t pageBefore = GetCurrentPageIndex();
+        // Picture previews were drawn for the old scale.
+        InvalidatePictureCaches(nullptr, kPictureChangeViewScale);
         // The anchor: a point of the view at the old scale, and where in
         // the view it must appear at the new scale.
         ShortRect view;
@@ -542,6 +546,68 @@ void CenterRectInView(std::int16_t spread, const FixedRect& rect) {
         InvalidateContentArea();
     }
     UpdateDocScrollBars();
+}
+
+void ScrollRectIntoView(const ShortRect& rect, ItemRecord* item) {
+    if (!CurrentDocument || !item) return;
+    PortScope port;
+    if (!port.open) return;
+    const Fixed scale = Settings().viewScale;
+    auto pixels = [&](std::int16_t points) { return FixedRoundToInt(FixedMultiply(IntToFixed(points), scale)); };
+    if (CurrentPort()->window) sys::UpdateWindow(CurrentPort()->window);
+    const std::int16_t spread = GetItemSpreadIndex(item);
+    // The rectangle in the column's pixels, and where the view shows it.
+    const std::int32_t left = pixels(rect.left) - 1, right = pixels(rect.right) + 1;
+    const std::int32_t top = pixels(rect.top), bottom = pixels(rect.bottom);
+    SetSpreadOrigin(spread);
+    const ShortPoint pair = SpreadOriginPair;
+    ResetViewOrigin();
+    ShortRect view;
+    GetDocViewRect(&view);
+    const ShortRect shown{static_cast<std::int16_t>(left - pair.h), static_cast<std::int16_t>(top - pair.v),
+                          static_cast<std::int16_t>(right - pair.h), static_cast<std::int16_t>(bottom - pair.v)};
+    std::int32_t usableTop = view.top, usableBottom = view.bottom;
+    // A palette over the view leaves the larger part above or below it.
+    bool paletteOverView = false, paletteOverRect = false;
+    ShortRect palette{0, 0, 0, 0};
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    const sys::WindowHandle own = CurrentPort()->window ? sys::GetTopLevelWindow(CurrentPort()->window) : 0;
+    if (active != 0 && sys::IsWindowVisible(active) && active != GetFrameWindow() && active != own) {
+        const sys::Rect r = sys::GetWindowRect(active);
+        ShortPoint a{static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top)};
+        ShortPoint z{static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom)};
+        ScreenPointToPort(&a);
+        ScreenPointToPort(&z);
+        palette = {a.h, a.v, z.h, z.v};
+        ShortRect cut;
+        if (IntersectShortRects(palette, view, &cut)) {
+            paletteOverView = true;
+            const std::int32_t above = palette.top - view.top, below = view.bottom - palette.bottom;
+            if (below >= 1 && below >= above) usableTop = palette.bottom;
+            else usableBottom = palette.top;
+            paletteOverRect = IntersectShortRects(palette, shown, &cut);
+        }
+    }
+    const bool visible = shown.left >= view.left && shown.right <= view.right && shown.top >= usableTop &&
+                         shown.bottom <= usableBottom;
+    if (visible && !paletteOverRect) return;
+    const std::int32_t usableHeight = usableBottom - usableTop, viewWidth = view.right - view.left;
+    const std::int32_t row = CurrentDocument->masterView ? 0 : (spread - 1) * GetDocumentViewState(CurrentDocument).spreadRowHeight;
+    // The rectangle's centre goes to the usable view's centre.
+    std::int32_t v = row + (top + bottom) / 2 - usableHeight / 2 - (usableTop - view.top);
+    std::int32_t h = (left + right) / 2 - viewWidth / 2;
+    v = std::clamp<std::int32_t>(v, 0, std::max<std::int32_t>(0, CurrentDocument->scrollVMax));
+    h = std::clamp<std::int32_t>(h, 0, std::max<std::int32_t>(0, CurrentDocument->scrollHMax));
+    if (!paletteOverRect) {
+        // An axis on which the rectangle is already in view stays.
+        if (shown.top >= usableTop && shown.bottom <= usableBottom) v = CurrentDocument->scrollV;
+        if (shown.left >= view.left && shown.right <= view.right) h = CurrentDocument->scrollH;
+    }
+    ScrollDocView(CurrentDocument->scrollH - h, CurrentDocument->scrollV - v);
+    if (paletteOverView) {
+        ShortRect cut;
+        if (IntersectShortRects(palette, view, &cut)) InvalidatePortRect(cut);
+    }
 }
 
 // --- The View menu ---------------------------------------------------------------------

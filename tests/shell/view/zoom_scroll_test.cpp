@@ -359,4 +359,48 @@ TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
     sys::DeleteDrawingObject(region);
 }
 
+// A rectangle out of view comes to the view's middle; one in view stays;
+// a palette over the view's lower part leaves the rectangle above it.
+TEST_F(ZoomScrollTest, ARectangleIsBroughtIntoViewClearOfAPalette) {
+    ItemRecord* box = AddBox(Pt(40), Pt(40), Pt(20));
+    UpdateDocScrollBars();
+    ShortRect view = View();
+    auto portRectOf = [&](const ShortRect& points) {
+        SetSpreadOrigin(1);
+        const ShortPoint pair = SpreadOriginPair;
+        ResetViewOrigin();
+        const double s = static_cast<double>(CurrentDocument->settings.viewScale) / 65536.0;
+        return ShortRect{static_cast<std::int16_t>(points.left * s - pair.h), static_cast<std::int16_t>(points.top * s - pair.v),
+                         static_cast<std::int16_t>(points.right * s - pair.h),
+                         static_cast<std::int16_t>(points.bottom * s - pair.v)};
+    };
+    SetDocViewScale(4 * kFixedOne);
+    UpdateDocScrollBars();
+    const ShortRect far{300, 250, 320, 262};  // points of spread 1, out of a 400 % view at its top-left
+    ScrollRectIntoView(far, box);
+    ShortRect shown = portRectOf(far);
+    EXPECT_NEAR((shown.top + shown.bottom) / 2, (view.top + view.bottom) / 2, 3);
+    EXPECT_NEAR((shown.left + shown.right) / 2, (view.left + view.right) / 2, 3);
+    const std::int16_t h = CurrentDocument->scrollH;
+    const std::int32_t v = CurrentDocument->scrollV;
+    ScrollRectIntoView({302, 252, 310, 258}, box);
+    EXPECT_EQ(CurrentDocument->scrollH, h) << "already in view";
+    EXPECT_EQ(CurrentDocument->scrollV, v);
+
+    // A palette over the lower two thirds of the view.
+    sys::WindowClass wc;
+    wc.name = "VennarZoomPalette";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const int paletteTop = view.top + (view.bottom - view.top) / 3;
+    const sys::WindowHandle palette = sys::CreateWindowWithClass(0, "VennarZoomPalette", "", sys::kStyleVisible, 0,
+                                                                 paletteTop, kWidth, kHeight, 0, 0, 0, nullptr);
+    sys::SetActiveWindow(palette);
+    ScrollRectIntoView(far, box);
+    shown = portRectOf(far);
+    EXPECT_LE(shown.bottom, paletteTop) << "above the palette";
+    EXPECT_GE(shown.top, view.top);
+    sys::DestroyWindow(palette);
+}
+
 }  // namespace
