@@ -479,12 +479,10 @@ void RescaleDocumentView(Fixed factor, Fixed ratio, std::int16_t mode) {
     if (saved > 0) CurrentDocument->savedView[0] = static_cast<std::uint32_t>(FixedMultiply(saved, ratio));
     const Fixed display = GetDisplayScale(CurrentDocument) > 0 ? GetDisplayScale(CurrentDocument) : kFixedOne;
     const Fixed scale = FixedMultiply(display, factor);
-    if (mode == kZoomScaleOnly) {
-        // The ratio is the new factor already: only the numbers follow.
-        SetDocViewScale(scale);
-        return;
-    }
-    ZoomDocumentView(scale, mode, nullptr);
+    if (mode == kZoomScaleOnly) SetDocViewScale(scale);
+    else ZoomDocumentView(scale, mode, nullptr);
+    // What the user sees stays: the same percentage on the new factor.
+    CurrentDocument->pixelScale = static_cast<std::uint32_t>(display);
 }
 
 bool ScrollItemIntoView(ItemRecord* item) {

@@ -403,4 +403,24 @@ TEST_F(ZoomScrollTest, ARectangleIsBroughtIntoViewClearOfAPalette) {
     sys::DestroyWindow(palette);
 }
 
+// A new display factor keeps each view's percentage: the view scale and
+// the scale saved for after Fit in Window follow the factor.
+TEST_F(ZoomScrollTest, ANewDisplayFactorKeepsThePercentage) {
+    ZoomDocumentView(FixedMultiply(kFixedHalf, GetScreenRatio()), kZoomKeepTopLeft, nullptr);
+    CurrentDocument->savedView[0] = static_cast<std::uint32_t>(kFixedOne);
+    for (std::int16_t mode : {kZoomScaleOnly, kZoomKeepTopLeft}) {
+        SetDocViewScale(kFixedHalf);
+        CurrentDocument->pixelScale = static_cast<std::uint32_t>(kFixedHalf);
+        RescaleDocumentView(2 * kFixedOne, 2 * kFixedOne, mode);
+        EXPECT_EQ(CurrentDocument->settings.viewScale, kFixedOne) << mode;
+        EXPECT_EQ(GetDisplayScale(CurrentDocument), kFixedHalf) << mode;
+    }
+    EXPECT_EQ(static_cast<Fixed>(CurrentDocument->savedView[0]), 4 * kFixedOne) << "doubled twice";
+    // Thumbnails are left as they are.
+    ZoomDocumentView(kZoomThumbnails, kZoomKeepTopLeft, nullptr);
+    const Fixed thumbnails = CurrentDocument->settings.viewScale;
+    RescaleDocumentView(2 * kFixedOne, 2 * kFixedOne, kZoomKeepTopLeft);
+    EXPECT_EQ(CurrentDocument->settings.viewScale, thumbnails);
+}
+
 }  // namespace
