@@ -60,6 +60,26 @@ sys::Point ViewCentre() {
     return {p.h, p.v};
 }
 
+// A screen point a third of the way into the view, and the point of the
+// column of spreads (in points) it shows.
+struct Spot {
+    sys::Point at;
+    double h, v;
+};
+Spot UnderMouse() {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    ResetViewOrigin();
+    ShortRect view;
+    GetDocViewRect(&view);
+    ShortPoint p{static_cast<std::int16_t>(view.left + (view.right - view.left) / 3),
+                 static_cast<std::int16_t>(view.top + (view.bottom - view.top) / 3)};
+    const double s = static_cast<double>(CurrentDocument->settings.viewScale) / 65536.0;
+    Spot spot{{}, (p.h - view.left + CurrentDocument->scrollH) / s, (p.v - view.top + CurrentDocument->scrollV) / s};
+    PortPointToScreen(&p);
+    spot.at = {p.h, p.v};
+    return spot;
+}
+
 using ViewZoomScrollTest = ScriptedProgramTest;
 
 TEST_F(ViewZoomScrollTest, ViewMenuScalesFitAndThumbnailsWithTheirPictures) {
@@ -113,6 +133,7 @@ TEST_F(ViewZoomScrollTest, ViewMenuScalesFitAndThumbnailsWithTheirPictures) {
 }
 
 TEST_F(ViewZoomScrollTest, TheWheelScrollsLinesAndWithControlZoomsAboutTheMouse) {
+    Spot spot{};
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([] {
@@ -127,15 +148,20 @@ TEST_F(ViewZoomScrollTest, TheWheelScrollsLinesAndWithControlZoomsAboutTheMouse)
         sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
         sys::InjectKey(sys::kKeyShift, false);
     });
-    steps.push_back([] {
+    steps.push_back([&spot] {
+        spot = UnderMouse();
         EXPECT_EQ(CurrentDocument->scrollV, 3 * 18) << "Shift leaves the wheel to the system";
         sys::InjectKey(sys::kKeyControl, true);
-        sys::InjectMouseWheel(sys::kWheelDelta, ViewCentre());
+        sys::InjectMouseWheel(sys::kWheelDelta, UnderMouse().at);
         sys::InjectKey(sys::kKeyControl, false);
     });
     std::int32_t before = 0;
-    steps.push_back([&before] {
+    steps.push_back([&before, &spot] {
         EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 225) << "one Zoom tool step in";
+        // The page point under the mouse stayed under it.
+        const Spot now = UnderMouse();
+        EXPECT_NEAR(now.h, spot.h, 1.5);
+        EXPECT_NEAR(now.v, spot.v, 1.5);
         // A wheel set to scroll pages posts one page per notch.
         WheelScrollLines = -1;
         // 400 %: more than a page to go.
