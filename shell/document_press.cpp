@@ -13,6 +13,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/press_scrolling.h"
+#include "shell/scroll_bars.h"
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/menu/menu_tracking.h"
@@ -114,6 +115,8 @@ void HandleDocumentPress(sys::WindowHandle window, std::int16_t slot) {
     ShortRect view;
     const bool inView = PressInView(&view);
     const QueueEventRecord& event = GetCurrentEvent();
+    // A drag past the view's edge starts with the first line step.
+    ResetScrollSteps();
     if (inView && WantsAltGrabber(&event, true)) {
         TrackGrabberPress(window, {event.h, event.v});
     } else if (InThumbnailsView() && !IsDocumentEditingLocked()) {

@@ -252,6 +252,18 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
     // The spread origin in effect: the drag's own, or the current item's.
     if (kind == 5 && CurrentItem) SetSpreadOrigin(GetItemSpreadIndex(CurrentItem));
     const ShortPoint pair = SpreadOriginPair;
+    // Kind 2 scrolls for the dragged item's edge beyond the view's, not
+    // for the mouse.
+    if (kind == 2) {
+        if (ItemRecord* dragged = ItemAt(CurrentTrackRecord().item)) {
+            ShortRect bounds;
+            GetItemScreenRect(dragged, &bounds, false, 0);
+            if (point.v < view.top) point.v = bounds.top;
+            else if (point.v >= view.bottom) point.v = bounds.bottom;
+            if (point.h < view.left) point.h = bounds.left;
+            else if (point.h >= view.right) point.h = bounds.right;
+        }
+    }
     const ScrollPreferences prefs = GetScrollPreferences();
     const DocumentRecord& d = *CurrentDocument;
     std::int32_t dh = 0, dv = 0;

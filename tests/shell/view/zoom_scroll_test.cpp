@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "../../model/model_fixture.h"
+#include "editing/track_record.h"
 #include "model/group.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
@@ -357,6 +358,24 @@ TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
                                       0, 0, 0));
     EXPECT_EQ(CurrentDocument->scrollV, 18);
     sys::DeleteDrawingObject(region);
+
+    // Kind 2 follows the dragged item: above the view, its top must be too.
+    ItemRecord* dragged = AddBox(Pt(60), Pt(60), Pt(40));
+    MakeBoxHandleHit(&CurrentTrackRecord(), dragged, 0);
+    CurrentDocument->scrollV = 40;
+    SetSpreadOrigin(1);
+    GetDocViewRect(&view);
+    const ShortPoint above{static_cast<std::int16_t>(view.left + 10), static_cast<std::int16_t>(view.top - 5)};
+    EXPECT_FALSE(AutoScrollDuringDrag(2, above, 0, 0, 0)) << "the box's top is still in view";
+    EXPECT_TRUE(AutoScrollDuringDrag(4, above, 0, 0, 0)) << "the mouse alone scrolls other drags";
+    CurrentDocument->scrollV = 200;
+    SetSpreadOrigin(1);
+    GetDocViewRect(&view);
+    EXPECT_TRUE(AutoScrollDuringDrag(2, {static_cast<std::int16_t>(view.left + 10), static_cast<std::int16_t>(view.top - 5)},
+                                     0, 0, 0))
+        << "the box's top has left the view";
+    InitTrackRecord(&CurrentTrackRecord());
+    ResetViewOrigin();
 }
 
 // A rectangle out of view comes to the view's middle; one in view stays;
