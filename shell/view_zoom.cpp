@@ -397,22 +397,24 @@ void TrackZoomMarquee() {
     SetPenMode(kPenPatternXor);
     ShortRect marquee{start.h, start.v, start.h, start.v};
     ShortPoint last = start;
+    ShortPoint raw = start;  // the mouse before it is kept in the view
     const int clickWidth = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int clickHeight = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
     for (;;) {
         sys::QueuedMessage m;
         bool released = false;
-        ShortPoint mouse = last;
         if (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) {
             if (m.message != sys::kMessageMouseMove && m.message != sys::kMessageLeftButtonUp) continue;
-            mouse = {static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
-            ScreenPointToPort(&mouse);
+            raw = {static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
+            ScreenPointToPort(&raw);
             released = m.message == sys::kMessageLeftButtonUp;
         } else if (sys::GetKeyState(sys::kKeyLeftButton) >= 0 || sys::GetCaptureWindow() != window) {
             // The release went elsewhere (or the capture was taken away).
             break;
         }
         if (released) break;
+        // Held still past the edge, the mouse keeps scrolling from where it is.
+        ShortPoint mouse = raw;
         const bool scroll = CanAutoScrollAt(mouse);
         mouse.h = std::clamp(mouse.h, view.left, static_cast<std::int16_t>(view.right - 1));
         mouse.v = std::clamp(mouse.v, view.top, static_cast<std::int16_t>(view.bottom - 1));
@@ -429,8 +431,6 @@ void TrackZoomMarquee() {
         if (scroll) {
             const std::int16_t h = CurrentDocument->scrollH;
             const std::int32_t v = CurrentDocument->scrollV;
-            ShortPoint raw{static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
-            ScreenPointToPort(&raw);
             AutoScrollDuringDrag(6, raw, 0, 0, 0);
             const std::int16_t dh = static_cast<std::int16_t>(h - CurrentDocument->scrollH);
             const std::int16_t dv = static_cast<std::int16_t>(v - CurrentDocument->scrollV);
