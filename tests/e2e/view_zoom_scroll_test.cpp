@@ -11,7 +11,11 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/item_list.h"
 #include "model/page_operations.h"
+#include "text/composed_lines.h"
+#include "text/reflow.h"
+#include "text/story.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
@@ -85,6 +89,32 @@ using ViewZoomScrollTest = ScriptedProgramTest;
 TEST_F(ViewZoomScrollTest, ViewMenuScalesFitAndThumbnailsWithTheirPictures) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
+    // Some text in the automatic box and a box of colour, for the pictures.
+    steps.push_back([] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) {
+                std::string text;
+                for (int word = 0; word < 200; ++word) text += "lorem ipsum ";
+                CurrentTextBox = box;
+                ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+                ReflowChangedText(1);
+                CurrentTextBox = nullptr;
+                break;
+            }
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed top = (page.top + page.bottom) / 2, left = (page.left + page.right) / 2;
+        item->geometry.box = {top - IntToFixed(30), left - IntToFixed(30), top + IntToFixed(30), left + IntToFixed(30)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        item->backgroundColor = 3;
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        RelinkItemAfter(item, spread);
+    });
     auto zoomTo = [&](std::uint16_t command, int percent, const char* picture) {
         steps.push_back([command] { DispatchMenuCommand(command); });
         steps.push_back([percent, picture] {
