@@ -11,6 +11,7 @@
 
 #include "../../model/model_fixture.h"
 #include "editing/track_record.h"
+#include "geometry/items/item_bounds.h"
 #include "model/group.h"
 #include "model/new_document.h"
 #include "model/page_operations.h"
@@ -376,6 +377,27 @@ TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
         << "the box's top has left the view";
     InitTrackRecord(&CurrentTrackRecord());
     ResetViewOrigin();
+}
+
+// An item brought into view stands 2 pixels inside the view's top-left,
+// at 100 % and at 400 %.
+TEST_F(ZoomScrollTest, AnItemBroughtIntoViewStandsAtItsTopLeft) {
+    ItemRecord* box = AddBox(Pt(200), Pt(150), Pt(30));
+    for (Fixed scale : {kFixedOne, 4 * kFixedOne}) {
+        SetDocViewScale(scale);
+        UpdateDocScrollBars();
+        CurrentDocument->scrollH = 0;
+        CurrentDocument->scrollV = 0;
+        EXPECT_TRUE(ScrollItemIntoView(box));
+        const ShortRect view = View();
+        SetSpreadOrigin(1);
+        const double s = static_cast<double>(scale) / 65536.0;
+        FixedRect bounds;
+        GetItemBounds(box, &bounds, false, 0);
+        EXPECT_NEAR(FixedToDouble(bounds.left) * s - SpreadOriginPair.h, view.left + 2, 1) << scale;
+        EXPECT_NEAR(FixedToDouble(bounds.top) * s - SpreadOriginPair.v, view.top + 2, 1) << scale;
+        ResetViewOrigin();
+    }
 }
 
 // A rectangle out of view comes to the view's middle; one in view stays;
