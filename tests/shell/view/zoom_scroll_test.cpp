@@ -26,6 +26,7 @@
 #include "shell/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/display/display.h"
+#include "system/display/surface.h"
 #include "system/module/module.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -377,6 +378,39 @@ TEST_F(ZoomScrollTest, DraggingPastTheEdgeScrollsWhileTheViewCanMove) {
         << "the box's top has left the view";
     InitTrackRecord(&CurrentTrackRecord());
     ResetViewOrigin();
+}
+
+// After a zoom the items are drawn at the new scale, not from what was
+// kept for the old one: a filled box and a thick line, painted at 100 %,
+// then at 200 % where their pixels must be.
+TEST_F(ZoomScrollTest, ItemsAreDrawnAgainAtTheNewScale) {
+    ItemRecord* box = AddBox(Pt(60), Pt(60), Pt(30));
+    box->backgroundColor = 3;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    box->runaroundType = 1;
+    ItemRecord* line = AddBox(0, 0, 0);
+    line->shape = kShapeLine;
+    line->geometry.ends[0] = {Pt(120), Pt(60)};
+    line->geometry.ends[1] = {Pt(120), Pt(160)};
+    line->frameWidth = Pt(4);
+    line->frameColor = 3;
+    line->frameShade = static_cast<std::uint32_t>(kFixedOne);
+    auto pixelAt = [&](double h, double v) {
+        SetSpreadOrigin(1);
+        const double s = static_cast<double>(CurrentDocument->settings.viewScale) / 65536.0;
+        const int x = static_cast<int>(h * s) - SpreadOriginPair.h, y = static_cast<int>(v * s) - SpreadOriginPair.v;
+        ResetViewOrigin();
+        return sys::GetSurfacePixel(window, x, y);
+    };
+    Paint();
+    const std::uint32_t green = pixelAt(75, 75);
+    ASSERT_NE(green, 0xFFFFFFu) << "the box is filled";
+    ASSERT_EQ(pixelAt(150, 120), green) << "the line is drawn in the same colour";
+    ZoomDocumentView(2 * kFixedOne, kZoomKeepTopLeft, nullptr);
+    Paint();
+    EXPECT_EQ(pixelAt(88, 88), green) << "the box's far corner at 200 %";
+    EXPECT_EQ(pixelAt(155, 120), green) << "the line's far end at 200 %";
+    EXPECT_EQ(pixelAt(150, 123), 0xFFFFFFu) << "the line is as thick as 4 points, no more";
 }
 
 // An item brought into view stands 2 pixels inside the view's top-left,
