@@ -127,7 +127,7 @@ void PrintWholePage(bool* firstPage, std::int16_t* pageNumber, std::int16_t) {
     SetCurrentPort(port);
     BeginPrintPage(port);
     if (GetPrintError() != 0) return;
-    const bool postScript = PrintDeviceKind() == kPrintJobPostScript;
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
     if (postScript) {
         if (port->drawingProcs) SavedStandardProcs() = *port->drawingProcs;
         if (port->drawingProcs) InstallPsDrawingProcs(port->drawingProcs);
@@ -196,7 +196,7 @@ void EndDeviceJob(bool postScript) {
 }
 
 std::int16_t BeginPrintDocument() {
-    const bool postScript = PrintDeviceKind() == kPrintJobPostScript;
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
     gOpenPort = nullptr;
     ValueRecord opens{{}, std::uint32_t(DocumentPrinterRecord())};
     Send(kCallbackDocumentOpens, &opens);
@@ -220,7 +220,7 @@ std::int16_t BeginPrintDocument() {
 }
 
 std::int16_t FinishPrintDocument() {
-    const bool postScript = PrintDeviceKind() == kPrintJobPostScript;
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
     if (postScript) {
         Send(kCallbackDocumentEnds);
         if (gServices.writeDescriptionCode) gServices.writeDescriptionCode(8);
@@ -311,6 +311,19 @@ bool CheckModuleSheetList(bool takeOrigin) {
 
 bool IsPageBlank(std::int16_t page) {
     return gServices.pageNeedsPlates ? !gServices.pageNeedsPlates(page) : false;
+}
+
+void InitPrintState() {
+    PrintDeviceKind() = 0;
+    gSheetMode = 0;
+    gRequestState = 0;
+    SetPsStreamError(0);
+    if (PrintSettingsRecord* s = PrintSettings()) {
+        s->styleIndex = 0xFFFF;
+        s->printerRecord = kNoHandle;
+        s->descriptionRecord = kNoHandle;
+        s->screenSetTable = kNoHandle;
+    }
 }
 
 // ---- the command ---------------------------------------------------------------------
@@ -449,7 +462,7 @@ bool PrintJobLoop() {
     UpdatePrintStatus(nullptr, -2);
     SetCursorById(kCursorIdWait);
     const bool postScript = PostScriptDriver(documentRecord);
-    const std::int16_t deviceKind = postScript ? kPrintJobPostScript : kPrintJobOtherPrinter;
+    const std::int16_t deviceKind = postScript ? kDevicePostScript : kDeviceOtherPrinter;
     PrintDeviceKind() = deviceKind;
     // Every printer here is on a port that is not a local device (a file or
     // a queue) and every one takes PostScript, so a PostScript job on such a
@@ -648,6 +661,10 @@ void PrintFromCommandLine() {
 }  // namespace
 
 void InstallPrintCommands() {
+    // The printed document takes the document window's title.
+    SetPrintDocumentTitleSource([] {
+        return CurrentDocument ? GetDocumentWindowTitle(CurrentDocumentSlot) : std::string();
+    });
     RegisterCommandHandler(kCommandPrint, kCommandPrintSecondTab, &PrintCommand, true, true);
     CommandLineServices services = GetCommandLineServices();
     if (!services.printCurrentDocument) services.printCurrentDocument = &PrintFromCommandLine;

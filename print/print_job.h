@@ -18,14 +18,17 @@ constexpr std::int16_t kPrintAtOnce = 0;
 constexpr std::int16_t kPrintDialogFirstTab = 1;
 constexpr std::int16_t kPrintDialogSecondTab = 2;
 
-// PrintDeviceKind while a job runs.
-constexpr std::int16_t kPrintJobPostScript = 3;
-constexpr std::int16_t kPrintJobOtherPrinter = -2;
+// PrintDeviceKind while a job runs (print/item_drawing.h): kDevicePostScript
+// or kDeviceOtherPrinter.
 
 // Messages of the job.
 constexpr std::int16_t kMessagePrintingUnavailable = 64;
 constexpr std::int16_t kMessageBadSheetPage = 83;
 constexpr std::int16_t kMessageNoPrinterContext = 113;
+
+// At start-up, once the print records exist: no job, no printer chosen,
+// no description loaded, no print style.
+void InitPrintState();
 
 bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t* pageRect);
 bool PrintJobLoop();

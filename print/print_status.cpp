@@ -5,6 +5,7 @@
 
 #include "model/item.h"
 #include "model/page_numbering.h"
+#include "pictures/picture_box.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
 #include "system/controls/dialog.h"
@@ -119,8 +120,15 @@ void UpdatePrintStatus(ItemRecord* item, std::int16_t page) {
                 PrintStatusTileText(s->tileColumn, s->tileRow, gStatus.tileCounter, s->tileCount), false);
         gStatus.itemCounter = 0;
     }
-    sys::ShowWindow(sys::GetDialogItem(gStatus.window, kStatusPictureLabel), sys::kShowHide);
-    sys::SetDialogItemText(gStatus.window, kStatusPicturePath, "");
+    // The picture being sent, when the output sends pictures at all.
+    const bool rough = s && (s->jobFlags & kJobOutputMask) == 0;
+    const auto* box = item->kind == kItemPictureBox ? static_cast<const PictureBoxRecord*>(item) : nullptr;
+    if (box && box->pictureRecord != kNoHandle && !rough) {
+        SetLine(kStatusPictureLabel, kStatusPicturePath, GetPictureFileRecordPath(box->pictureRecord), true);
+    } else {
+        sys::ShowWindow(sys::GetDialogItem(gStatus.window, kStatusPictureLabel), sys::kShowHide);
+        sys::SetDialogItemText(gStatus.window, kStatusPicturePath, "");
+    }
     WithContext([&](sys::DeviceContext dc) {
         const sys::DrawObject background = sys::GetStockDrawingObject(sys::kStockLightGrayBrush);
         if (gStatus.pictureDrawn) {
