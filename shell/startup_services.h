@@ -67,10 +67,6 @@ Handle GetOpenBookList();
 const char* GetOpenChapterMark();  // "VZBO"
 void FreeAttachmentList();
 
-// Printing: the printer-description state (no description read yet).
-void InitPrintState();
-bool IsPrinterDescriptionRead();
-
 // Text display: the glyph-bitmap cache. With purge set its memory is freed;
 // the bytes it held either way. No glyphs are cached by this stand-in.
 std::int32_t PurgeGlyphCache(bool purge);
