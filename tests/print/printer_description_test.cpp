@@ -1,0 +1,218 @@
+// Printer description records: the fixed records, field selectors, the ink
+// name list, the code writers and the built-in records the program carries.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/record_pool.h"
+#include "platform/resource_manager.h"
+#include "print/postscript_stream.h"
+#include "print/printer_description.h"
+#include "shell/startup_records.h"
+#include "shell/startup_tables.h"
+#include "system/module/module.h"
+
+namespace {
+
+template <typename T>
+T* At(Handle record, std::int32_t offset) {
+    return reinterpret_cast<T*>(DerefHandleAs<std::uint8_t>(record) + offset);
+}
+
+// What the stream writes while f runs, collected in memory.
+template <typename F>
+std::string Written(F f) {
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    SetPsStreamError(0);
+    auto* settings = DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord());
+    Handle memory = AllocateHandle(4);
+    std::memcpy(settings + kPsMemoryHandleOffset, &memory, sizeof memory);
+    std::memset(settings + kPsMemoryLengthOffset, 0, 4);
+    SetPsStreamFlags(kPsStreamMemoryMode);
+    f();
+    std::string text(DerefHandleAs<const char>(GetPsMemoryHandle()), static_cast<std::size_t>(GetPsMemoryLength()));
+    SetPsStreamFlags(0);
+    FreeHandle(memory);
+    std::memset(settings + kPsMemoryHandleOffset, 0, sizeof memory);
+    return text;
+}
+
+// The imagesetter's custom size: orders 1 to 5, the given maxima, a code.
+Handle CustomSizeRecord(const std::int8_t orders[5]) {
+    Handle record = CreatePrinterDescriptionRecord();
+    PoolAddString(record, "Setter");
+    const std::uint16_t code = PoolAddString(record, "exch pop setpageparams");
+    auto* setup = At<DescriptionPageSetup>(record, GetPrinterDescriptionField(record, kSelectPageSetup, nullptr));
+    setup->customSize = 1;
+    setup->customSizeCode = code;
+    const Fixed maxima[5] = {863 << 16, 2000 << 16, 863 << 16, 0, 1 << 16};
+    for (int i = 0; i < 5; ++i) {
+        setup->parameters[i].maximum = maxima[i];
+        setup->parameters[i].order = orders[i];
+    }
+    return record;
+}
+
+class PrinterDescriptionTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        if (GetPsVocabularyTable() == kNoHandle) ASSERT_NE(BuildPsVocabularyTable(), kNoHandle);
+    }
+};
+
+TEST_F(PrinterDescriptionTest, ANewRecordHasTheFixedRecordsInOrder) {
+    Handle record = CreatePrinterDescriptionRecord();
+    ASSERT_NE(record, kNoHandle);
+    const std::int32_t sizes[] = {16, 10, 78, 2, 6};
+    for (std::uint16_t id = 1; id <= 5; ++id) EXPECT_EQ(PoolGetRecordSize(record, id, nullptr), sizes[id - 1]) << id;
+    const auto* directory = At<DescriptionDirectory>(record, PoolGetRecordOffset(record, 1));
+    EXPECT_EQ(directory->device, 2);
+    EXPECT_EQ(directory->pageSetup, 3);
+    EXPECT_EQ(directory->jobCodeHolder, 4);
+    EXPECT_EQ(directory->featureHolder, 5);
+    EXPECT_EQ(PoolAddString(record, "Name"), 6);
+    EXPECT_EQ(GetDescriptionName(record), "Name");
+    PoolDispose(record);
+}
+
+TEST_F(PrinterDescriptionTest, SelectorsFindFixedRecordsAndListElements) {
+    Handle record = CreatePrinterDescriptionRecord();
+    // Three page sizes chained from the page setup record.
+    std::uint16_t ids[3];
+    for (int i = 2; i >= 0; --i) {
+        std::int32_t offset = 0;
+        ids[i] = PoolAddRecord(record, sizeof(DescriptionPageSize), &offset);
+        auto* setup = At<DescriptionPageSetup>(record, GetPrinterDescriptionField(record, kSelectPageSetup, nullptr));
+        auto* size = At<DescriptionPageSize>(record, PoolGetRecordOffset(record, ids[i]));
+        *size = DescriptionPageSize{};
+        size->next = setup->firstPageSize;
+        setup->firstPageSize = ids[i];
+    }
+    std::uint16_t id = 0;
+    struct { std::uint32_t selector; std::uint16_t id; } cases[] = {
+        {kSelectDevice, 2}, {kSelectDevice + 7, 2}, {kSelectPageSetup, 3}, {kSelectJobCodeHolder, 4},
+        {kSelectFeatureHolder, 5}, {kSelectPageSize, ids[0]}, {0x4FFFF + 2, ids[1]}, {kSelectPageSize + 2, ids[2]},
+        {kSelectPageSize + 3, 0}, {kSelectJobCode, 0}, {0x70000, 0}, {0, 0},
+    };
+    for (const auto& c : cases) {
+        const std::int32_t offset = GetPrinterDescriptionField(record, c.selector, &id);
+        EXPECT_EQ(id, c.id) << std::hex << c.selector;
+        EXPECT_EQ(offset != 0, c.id != 0) << std::hex << c.selector;
+    }
+    // A chain that loops back on itself ends instead of running for ever.
+    At<DescriptionPageSize>(record, PoolGetRecordOffset(record, ids[2]))->next = ids[0];
+    GetPrinterDescriptionField(record, kSelectPageSize + 0xFFFF, &id);
+    EXPECT_EQ(id, 0);
+    PoolDispose(record);
+}
+
+TEST_F(PrinterDescriptionTest, InkNamesAreFoundOrAppended) {
+    Handle record = CreatePrinterDescriptionRecord();
+    EXPECT_EQ(FindOrAddInkName(record, "ProcessCyan", 0), 0);
+    EXPECT_EQ(FindOrAddInkName(record, "ProcessCyan", kAddInkName), 1);
+    EXPECT_EQ(FindOrAddInkName(record, "ProcessMagenta", kAddInkName), 2);
+    EXPECT_EQ(FindOrAddInkName(record, "ProcessMagenta", kAddInkName), 2);
+    EXPECT_EQ(FindOrAddInkName(record, "processcyan", 0), 0);  // compared with case
+    EXPECT_EQ(FindOrAddInkName(record, "ProcessCyan", 0), 1);
+    PoolDispose(record);
+}
+
+TEST_F(PrinterDescriptionTest, DescriptionStringsAreWrittenWithTheirSpacing) {
+    Handle record = CreatePrinterDescriptionRecord();
+    const std::uint16_t code = PoolAddString(record, "<</Duplex true>> setpagedevice");
+    EXPECT_EQ(Written([&] { WriteDescriptionString(record, code, kPsLineBefore | kPsLineAfter); }),
+              "\r\n<</Duplex true>> setpagedevice\r\n");
+    EXPECT_EQ(Written([&] { WriteDescriptionString(record, code, kPsSpaceBefore | kPsSpaceAfter); }),
+              " <</Duplex true>> setpagedevice ");
+    std::int32_t size = 0;
+    EXPECT_EQ(Written([&] { size = WriteDescriptionString(record, 99, kPsSpaceAfter); }), " ");
+    EXPECT_EQ(size, -1);
+    PoolDispose(record);
+}
+
+TEST_F(PrinterDescriptionTest, CustomPageSizeFillsTheOperandSlots) {
+    const std::int8_t orders[5] = {1, 2, 3, 4, 5};
+    Handle record = CustomSizeRecord(orders);
+    // Above the maximum is the maximum; fractions are cut; the minimum is not applied.
+    EXPECT_EQ(Written([&] {
+                  WriteCustomPageSize(record, kPsLineBefore | kPsLineAfter, 900 << 16, (612 << 16) + 0xC000, -5 << 16, 0, 1);
+              }),
+              "\r\n863 612 -5 0 1 \r\nexch pop setpageparams\r\n");
+    const std::int8_t swapped[5] = {2, 1, 3, 4, 5};
+    Handle other = CustomSizeRecord(swapped);
+    EXPECT_EQ(Written([&] { WriteCustomPageSize(other, 0, 100 << 16, 200 << 16, 0, 0, 0); }),
+              "200 100 0 0 0 \r\nexch pop setpageparams");
+    PoolDispose(record);
+    PoolDispose(other);
+}
+
+TEST_F(PrinterDescriptionTest, CustomSizeWithBadOrdersWritesNothing) {
+    // Orders outside 1 to 5 or repeated would index past the operand slots.
+    const std::int8_t bad[][5] = {{1, 2, 3, 4, 9}, {1, 1, 3, 4, 5}, {0, 2, 3, 4, 5}, {-1, 2, 3, 4, 5}};
+    for (const auto& orders : bad) {
+        Handle record = CustomSizeRecord(orders);
+        std::int32_t written = -1;
+        EXPECT_EQ(Written([&] { written = WriteCustomPageSize(record, kPsLineBefore, 100 << 16, 100 << 16, 0, 0, 1); }), "");
+        EXPECT_EQ(written, 0);
+        PoolDispose(record);
+    }
+    Handle none = CreatePrinterDescriptionRecord();
+    EXPECT_EQ(Written([&] { WriteCustomPageSize(none, kPsLineBefore, 1, 1, 0, 0, 1); }), "");
+    PoolDispose(none);
+}
+
+TEST_F(PrinterDescriptionTest, PointsRoundHalfUpAndStopAtTheLargest) {
+    struct { Fixed value; std::int16_t points; } cases[] = {
+        {0x8000, 1}, {0x7FFF, 0}, {612 << 16, 612}, {-0x8000, 0}, {-0x18000, -1}, {0x7FFFFFFF, 32767},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DescriptionPoints(c.value), c.points) << c.value;
+}
+
+// The program's built-in records hold exactly what a record built here holds.
+TEST_F(PrinterDescriptionTest, BuiltInRecordsMatchTheirContents) {
+    struct { std::int16_t id; const char* name; std::uint8_t kind; bool custom; } cases[] = {
+        {0, "Generic B&W", kColourKindBlackWhite, false},
+        {1, "Generic Color", kColourKindCmyk, false},
+        {2, "Generic Imagesetter", kColourKindBlackWhite, true},
+    };
+    for (const auto& c : cases) {
+        Handle expected = CreatePrinterDescriptionRecord();
+        PoolAddString(expected, c.name);
+        auto* device = At<DescriptionDevice>(expected, GetPrinterDescriptionField(expected, kSelectDevice, nullptr));
+        device->colourKind = c.kind;
+        device->bitsPerPixel = 1;
+        device->resolution = 300;
+        if (c.custom) {
+            const std::uint16_t code = PoolAddString(expected, "exch pop setpageparams");
+            auto* setup = At<DescriptionPageSetup>(expected, GetPrinterDescriptionField(expected, kSelectPageSetup, nullptr));
+            setup->customSize = 1;
+            setup->customSizeCode = code;
+            const Fixed maxima[5] = {863 << 16, 2000 << 16, 863 << 16, 0, 1 << 16};
+            for (int i = 0; i < 5; ++i) {
+                setup->parameters[i].maximum = maxima[i];
+                setup->parameters[i].order = static_cast<std::int8_t>(i + 1);
+            }
+        }
+        CompactPrinterDescriptionRecord(expected);
+        const std::int16_t current = GetCurrentResourceFile();
+        SetCurrentResourceFile(GetProgramResourceFile());
+        Handle stored = LoadResourceFromCurrentFile(kDescriptionResourceType, c.id);
+        SetCurrentResourceFile(current);
+        ASSERT_NE(stored, kNoHandle) << c.name;
+        std::int16_t id;
+        FourCharCode type;
+        std::string name;
+        GetResourceInfo(stored, &id, &type, &name);
+        EXPECT_EQ(name, c.name);
+        ASSERT_EQ(GetHandleSize(stored), GetHandleSize(expected)) << c.name;
+        EXPECT_EQ(std::memcmp(DerefHandle(stored), DerefHandle(expected), GetHandleSize(stored)), 0) << c.name;
+        PoolDispose(expected);
+    }
+}
+
+}  // namespace
