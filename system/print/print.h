@@ -128,6 +128,9 @@ bool FindPrinter(const std::string& name, PrinterInfo& info);
 bool GetPrinterDefaultDeviceMode(const std::string& name, DeviceMode& mode);
 // Where the file printer writes a document that names no output file:
 // this folder (default the home folder), the document's name and ".ps".
+// A folder of this user's that holds the PPD file of every installed CUPS
+// queue, named for the queue with the suffix ".ppd", fetched afresh.
+std::string GetQueuePpdFolder();
 void SetFilePrinterFolder(const std::string& folder);
 std::string GetFilePrinterFolder();
 
