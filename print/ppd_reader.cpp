@@ -710,7 +710,8 @@ std::int16_t Reader::Parse() {
             first = false;
         }
         if (index == 0) continue;
-        if (!TakesOptions(index)) {
+        // "*Include" is a directive of its own and is followed every time.
+        if (!TakesOptions(index) && index != kInclude) {
             if (seen_[index]) continue;
             seen_[index] = true;
         }
