@@ -2,9 +2,8 @@
 #include "print/ppd_reader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <sstream>
 #include <strings.h>
@@ -222,11 +221,15 @@ private:
 
 std::int16_t Reader::Open(const std::string& path) {
     if (static_cast<int>(stack_.size()) >= kIncludeLevels) return kPpdCannotOpen;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return kPpdCannotOpen;
+    // Read in large blocks; a folder or an unreadable file cannot be opened.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return kPpdCannotOpen;
     Source s;
-    s.data.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) return kPpdCannotOpen;
+    char block[49998];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) s.data.append(block, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return kPpdCannotOpen;
     if (s.data.find('\0') != std::string::npos) {
         line_ = 1 + static_cast<std::int32_t>(std::count(s.data.begin(), s.data.begin() + s.data.find('\0'), '\n'));
         return kPpdNulByte;

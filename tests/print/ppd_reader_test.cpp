@@ -121,7 +121,7 @@ TEST_F(PpdReader, IncludeReadsOnlyFilesBesideTheMainFile) {
     // A name with a folder or ".." could reach any file of the machine.
     fs::create_directories(folder_ / "sub");
     Write("sub/inner.ppd", sized('S'));
-    for (const char* name : {"sub/inner.ppd", "../main.ppd", "..", "/etc/passwd", "sub\\inner.ppd"})
+    for (const char* name : {"sub/inner.ppd", "../main.ppd", "..", "/etc/passwd", "sub\\inner.ppd", "sub"})
         EXPECT_EQ(Read(std::string(kHead) + "*Include: \"" + name + "\"\n"), kPpdCannotOpen) << name;
 
     // Three included files may be open at once, not four.
