@@ -429,7 +429,7 @@ bool ParseVersion(const std::string& text, std::int32_t* version) {
     if (i == start) return false;
     if (i < text.size() && text[i] == '.') {
         const std::size_t fraction = ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') minor = minor * 10 + (text[i++] - '0');
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - fraction < 5) minor = minor * 10 + (text[i++] - '0');
         if (i - fraction > 4) return false;
     }
     while (i < text.size() && IsSpace(text[i])) ++i;
