@@ -9,6 +9,8 @@
 
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
+#include "print/description_table.h"
+#include "platform/fixed.h"
 #include "print/postscript_stream.h"
 #include "shell/startup_records.h"
 
@@ -231,6 +233,7 @@ DescriptionSettingsRecord LoadDescriptionSettings() {
     s.customWidth = SettingsValue<Fixed>(r, kSettingsPaperWidthOffset);
     s.customHeight = SettingsValue<Fixed>(r, kSettingsPaperHeightOffset);
     s.customWidthOffset = SettingsValue<Fixed>(r, kSettingsPaperOffsetOffset);
+    s.scale = SettingsValue<Fixed>(r, kSettingsScaleOffset);
     std::memcpy(s.name, r + kSettingsDescriptionNameOffset, sizeof s.name);
     std::memcpy(s.fileName, r + kSettingsDescriptionFileOffset, sizeof s.fileName);
     s.name[sizeof s.name - 1] = s.fileName[sizeof s.fileName - 1] = 0;
@@ -542,4 +545,72 @@ void WritePageSetupCode() {
                             s.customWidthOffset, 0, 1);
     }
     WritePsOperator(801, 57, kPsLineAfter);
+}
+
+void SyncDescriptionName(std::int16_t mode) {
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    const bool opened = GetDescriptionEditDepth() == 0;
+    if (opened && BeginDescriptionEdit() < 0) return;
+    if (mode == 0) {
+        if (s.firstWord & kSettingsBuiltIn) {
+            const auto resource = static_cast<std::uint16_t>((s.firstWord & kSettingsBuiltInIdMask) >> kSettingsBuiltInShift);
+            if (const std::uint16_t entry = FindDescriptionEntryByResource(resource))
+                std::snprintf(s.name, sizeof s.name, "%s", GetDescriptionEntryName(entry).c_str());
+        }
+    } else {
+        const std::uint16_t entry = FindDescriptionEntryByName(s.name);
+        s.firstWord &= ~(kSettingsBuiltIn | kSettingsBuiltInIdMask);
+        if (entry && (GetDescriptionEntryFlags(entry) & kEntryBuiltIn))
+            s.firstWord |= kSettingsBuiltIn | ((GetDescriptionEntryResource(entry) << kSettingsBuiltInShift) & kSettingsBuiltInIdMask);
+    }
+    if (opened) EndDescriptionEdit(false);
+    StoreDescriptionSettings(s);
+}
+
+namespace {
+RollHeightProvider gRollHeight = nullptr;
+}
+
+void SetRollHeightProvider(RollHeightProvider provider) { gRollHeight = provider; }
+
+void SetPaperRectangle() {
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    if (s.pageSizeCount == 0 && !(s.flags & kDescCustomSize)) return;
+    std::int16_t paper[4] = {}, imageable[4] = {};
+    const bool portrait = s.outputFlags & kOutputOrientation;
+    auto turn = [&](std::int16_t r[4]) {
+        if (portrait) return;
+        std::swap(r[0], r[1]);
+        std::swap(r[2], r[3]);
+    };
+    if (s.pageSize > 0 || !(s.flags & kDescCustomSize)) {
+        std::int16_t index = s.pageSize;
+        const std::int32_t offset = GetPrinterDescriptionField(
+            s.record, kSelectPageSize + ((index <= 0 || index > s.pageSizeCount) ? 0 : index - 1), nullptr);
+        if (!offset) return;
+        const DescriptionPageSize entry = *At<DescriptionPageSize>(s.record, offset);
+        s.flags = (s.flags & ~kDescRotationMask) | ((entry.turned & 3u) << kDescRotationShift);
+        std::copy(entry.paper, entry.paper + 4, paper);
+        std::copy(entry.imageable, entry.imageable + 4, imageable);
+    } else {
+        if (s.automaticHeight && gRollHeight) s.customHeight = gRollHeight();
+        paper[2] = static_cast<std::int16_t>(s.customWidth >> 16);
+        paper[3] = static_cast<std::int16_t>(s.customHeight >> 16);
+        std::copy(paper, paper + 4, imageable);
+    }
+    turn(paper);
+    turn(imageable);
+    // In page points: a reduced page (a stored scale above 1) fits more of
+    // the page on the paper.
+    auto scale = [&](std::int16_t r[4]) {
+        for (int i = 0; i < 4; ++i) {
+            const Fixed scaled = s.scale ? FixedMultiply(static_cast<Fixed>(r[i]) << 16, s.scale) : static_cast<Fixed>(r[i]) << 16;
+            r[i] = static_cast<std::int16_t>(std::clamp<Fixed>(scaled >> 16, -32768, 32767));
+        }
+    };
+    scale(paper);
+    scale(imageable);
+    std::copy(paper, paper + 4, s.paper);
+    std::copy(imageable, imageable + 4, s.imageable);
+    StoreDescriptionSettings(s);
 }

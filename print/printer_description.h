@@ -251,6 +251,7 @@ struct DescriptionSettingsRecord {
     Fixed defaultScreenFrequency = 0;
     Fixed customWidth = 0, customHeight = 0, customWidthOffset = 0;
     bool automaticHeight = true;
+    Fixed scale = 0x10000;  // the reciprocal of the enlargement
     // Kept here: the description's paper and imageable rectangles, the extra
     // height a job adds to a custom page, and the named halftone of the job.
     std::int16_t paper[4] = {};
@@ -264,6 +265,18 @@ void StoreDescriptionSettings(const DescriptionSettingsRecord& settings);
 // Loads the LASR record of that name (the settings' name when null) and
 // derives the settings; a missing one falls back to built-in record 0.
 void SelectPrinterDescription(const char* name);
+// Mode 0: a settings block that marks a built-in description takes the name
+// of the table entry holding its resource. Mode 1: the flag and id are set
+// when the block's name is a built-in entry's, else cleared.
+void SyncDescriptionName(std::int16_t mode);
+// Stores the paper and imageable rectangles of the selected page size (or of
+// the custom size), turned as the page size and the orientation say and
+// scaled by the settings' scale.
+void SetPaperRectangle();
+// The paper height a custom page on a roll needs; the page code installs it.
+// Without one the stored custom height is kept.
+using RollHeightProvider = Fixed (*)();
+void SetRollHeightProvider(RollHeightProvider provider);
 // Builds the screen set table of the loaded record (sets whose four process
 // plates all have a frequency, sorted by resolution, then frequency).
 void BuildScreenSetTable();

@@ -2,6 +2,7 @@
 // entries, folder scans by stamp, file order, hiding, and edit levels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -14,6 +15,7 @@
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
 #include "print/printer_description.h"
+#include "shell/startup_records.h"
 #include "system/module/module.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +157,28 @@ TEST_F(DescriptionTable, PpdPathsJoinFolderAndName) {
     EXPECT_EQ(MakePpdPath("/a|/b/|c", 0, "x.ppd"), "/a/x.ppd");
     EXPECT_EQ(MakePpdPath("/a|/b/|c", 2, "x.ppd"), sys::GetProgramFolder() + "/c/x.ppd");
     EXPECT_EQ(MakePpdPath("/a", 3, "x.ppd"), "x.ppd");
+}
+
+TEST_F(DescriptionTable, SettingsNamesFollowBuiltInEntries) {
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    const std::uint16_t resource = GetDescriptionEntryResource(FindDescriptionEntryByName("Generic Imagesetter"));
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    std::snprintf(s.name, sizeof s.name, "generic imagesetter");
+    s.firstWord = 0;
+    StoreDescriptionSettings(s);
+    SyncDescriptionName(1);
+    s = LoadDescriptionSettings();
+    EXPECT_TRUE(s.firstWord & kSettingsBuiltIn);
+    EXPECT_EQ((s.firstWord & kSettingsBuiltInIdMask) >> kSettingsBuiltInShift, resource);
+    std::snprintf(s.name, sizeof s.name, "renamed");
+    StoreDescriptionSettings(s);
+    SyncDescriptionName(0);
+    EXPECT_STREQ(LoadDescriptionSettings().name, "Generic Imagesetter");
+    std::snprintf(s.name, sizeof s.name, "Some PPD");
+    StoreDescriptionSettings(s);
+    SyncDescriptionName(1);
+    EXPECT_FALSE(LoadDescriptionSettings().firstWord & (kSettingsBuiltIn | kSettingsBuiltInIdMask));
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // name list, the code writers and the built-in records the program carries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -342,6 +343,36 @@ TEST_F(SelectDescription, PageSizesScreenSetsAndFlagsComeFromTheRecord) {
     PageSizeInfo(3, &index, &name, paper, imageable);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(Written([] { WritePageSetupCode(); }), "statusdict begin{\r\nletter\r\n}stopped pop end\r\n");
+}
+
+TEST_F(SelectDescription, PaperRectanglesTurnAndScale) {
+    Handle record = CreatePrinterDescriptionRecord();
+    PoolAddString(record, "Roll");
+    const std::uint16_t label = PoolAddString(record, "A4 Turned");
+    std::int32_t offset = 0;
+    const std::uint16_t size = PoolAddRecord(record, sizeof(DescriptionPageSize), &offset);
+    *At<DescriptionPageSize>(record, offset) = DescriptionPageSize{0, {-10, -20, 585, 822}, {0, 0, 575, 802}, 1, 0, label, label, 0, {}};
+    auto* setup = At<DescriptionPageSetup>(record, GetPrinterDescriptionField(record, kSelectPageSetup, nullptr));
+    setup->firstPageSize = size;
+    setup->pageSizeCount = 1;
+    AddDescription(record, "Roll");
+    SelectPrinterDescription("Roll");
+    struct { bool portrait; Fixed scale; std::int16_t paper[4]; std::int16_t imageable[4]; } cases[] = {
+        {true, 0x10000, {-10, -20, 585, 822}, {0, 0, 575, 802}},
+        {false, 0x10000, {-20, -10, 822, 585}, {0, 0, 802, 575}},  // horizontal and vertical exchanged
+        {true, 0x20000, {-20, -40, 1170, 1644}, {0, 0, 1150, 1604}},
+    };
+    for (const auto& c : cases) {
+        auto* settings = DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord());
+        std::uint32_t output = c.portrait ? kOutputOrientation : 0;
+        std::memcpy(settings + kSettingsOutputFlagsOffset, &output, 4);
+        std::memcpy(settings + kSettingsScaleOffset, &c.scale, 4);
+        SetPaperRectangle();
+        const DescriptionSettingsRecord s = LoadDescriptionSettings();
+        EXPECT_TRUE(std::equal(c.paper, c.paper + 4, s.paper)) << c.portrait << " " << c.scale;
+        EXPECT_TRUE(std::equal(c.imageable, c.imageable + 4, s.imageable)) << c.portrait << " " << c.scale;
+        EXPECT_EQ((s.flags & kDescRotationMask) >> kDescRotationShift, 1u);  // the page size is turned
+    }
 }
 
 }  // namespace
