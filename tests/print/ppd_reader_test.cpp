@@ -333,4 +333,30 @@ TEST_F(PpdReader, AgreesWithTheSystemSummaryOnInstalledFiles) {
     EXPECT_GT(compared, 0);
 }
 
+TEST_F(PpdReader, RunningOutOfMemoryGivesCodeTwelveAndLeavesNothing) {
+    const std::string text = std::string(kHead) +
+        "*ModelName: \"Short\"\n*PageSize A4/A4: \"a\"\n*PageRegion A4: \"a\"\n*ImageableArea A4: \"0 0 1 1\"\n"
+        "*ColorSepScreenFreq ProcessCyan.60lpi.300dpi: \"60\"\n*ZVKPatch StartofJob: \"s\"\n";
+    const std::string path = Write("oom.ppd", text);
+    PpdReadResult warm;
+    ASSERT_EQ(ReadPpdFileAtPath(path, warm, nullptr), kPpdOk);
+    PoolDispose(warm.record);
+    bool succeeded = false;
+    for (std::int64_t n = 0; n < 200 && !succeeded; ++n) {
+        const std::int32_t handles = CountLiveHandles();
+        PpdReadResult result;
+        FailAllocationsAfter(n);
+        const std::int16_t code = ReadPpdFileAtPath(path, result, nullptr);
+        StopFailingAllocations();
+        ASSERT_TRUE(code == kPpdOk || code == kPpdOutOfMemory) << n << " " << code;
+        succeeded = code == kPpdOk;
+        if (!succeeded) {
+            EXPECT_EQ(result.record, kNoHandle) << n;
+        }
+        PoolDispose(result.record);
+        EXPECT_EQ(CountLiveHandles(), handles) << n;
+    }
+    EXPECT_TRUE(succeeded);
+}
+
 }  // namespace
