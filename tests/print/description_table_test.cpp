@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include "platform/file_manager.h"
+#include "platform/message_parameters.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
@@ -179,6 +180,33 @@ TEST_F(DescriptionTable, SettingsNamesFollowBuiltInEntries) {
     StoreDescriptionSettings(s);
     SyncDescriptionName(1);
     EXPECT_FALSE(LoadDescriptionSettings().firstWord & (kSettingsBuiltIn | kSettingsBuiltInIdMask));
+}
+
+std::vector<std::string> gShown;
+std::uint32_t gFirstShown = 0, gClosed = 0;
+
+TEST_F(DescriptionTable, ProgressShowsWhileFilesAreReadAndStaysAMoment) {
+    gShown.clear();
+    gFirstShown = gClosed = 0;
+    PpdScanProgress progress;
+    progress.show = [](const char* text, Fixed) {
+        if (gShown.empty()) gFirstShown = GetTickCount60();
+        gShown.push_back(text);
+    };
+    progress.close = [] { gClosed = GetTickCount60(); };
+    SetPpdScanProgress(progress);
+    WritePpd("a.ppd", Ppd("Alpha", "1.0"));
+    WritePpd("b.ppd", Ppd("Beta", "1.0"));
+    Scan();
+    ASSERT_FALSE(gShown.empty());
+    EXPECT_EQ(gShown.front().rfind("Updating Printer Descriptions...   ", 0), 0u) << gShown.front();
+    EXPECT_NE(gShown.back().find("100"), std::string::npos) << gShown.back();
+    EXPECT_GE(gClosed - gFirstShown, 90u);
+    // Nothing to read: nothing shown.
+    gShown.clear();
+    Scan();
+    EXPECT_TRUE(gShown.empty());
+    SetPpdScanProgress({});
 }
 
 }  // namespace
