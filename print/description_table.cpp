@@ -432,6 +432,7 @@ void ScanPpdFolders() {
         loadFlags = BeginDescriptionEdit();
         if (loadFlags < 0) return;
     }
+    if (Header(Top())->systemFolder == 0) sys::RefreshQueuePpdFolder();
     const bool changedBefore = Stack().back().changed;
     Stack().back().changed = false;
     std::vector<FoundFile> found;
