@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
+#include "print/ppd_reader.h"
 #include "print/printer_description.h"
 #include "shell/startup_records.h"
 #include "shell/startup_tables.h"
@@ -373,6 +375,36 @@ TEST_F(SelectDescription, PaperRectanglesTurnAndScale) {
         EXPECT_TRUE(std::equal(c.imageable, c.imageable + 4, s.imageable)) << c.portrait << " " << c.scale;
         EXPECT_EQ((s.flags & kDescRotationMask) >> kDescRotationShift, 1u);  // the page size is turned
     }
+}
+
+TEST_F(SelectDescription, JobCodeAndHalftonesAreWrittenByKindAndName) {
+    const std::string ppd = std::string(VENNAR_TEST_OUTPUT_DIR) + "/codes_" + std::to_string(getpid()) + ".ppd";
+    std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*ModelName: \"Codes\"\n"
+                          "*ZVKPatch StartofJob: \"first start\"\n*ZVKPatch EndofPage: \"page end\"\n"
+                          "*ZVKPatch StartofJob: \"second start\"\n"
+                          "*ZVKCustomHalftone fine/Fine: \"{fine}\"\n*ZVKCustomHalftone Coarse: \"{coarse}\"\n";
+    PpdReadResult result;
+    ASSERT_EQ(ReadPpdFileAtPath(ppd, result, nullptr), kPpdOk);
+    std::remove(ppd.c_str());
+    AddDescription(result.record, "Codes");
+    SelectPrinterDescription("Codes");
+    EXPECT_EQ(Written([] { WriteDescriptionCode(1); }), "\r\nfirst start\r\n");
+    EXPECT_EQ(Written([] { WriteDescriptionCode(7); }), "\r\npage end\r\n");
+    EXPECT_EQ(Written([] { WriteDescriptionCode(8); }), "");
+    std::int16_t found = 0;
+    EXPECT_EQ(Written([&] { found = WriteHalftoneCode("Coarse"); }), "{coarse}");
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(Written([&] { found = WriteHalftoneCode("coarse"); }), "");  // names are compared with case
+    EXPECT_EQ(found, -1);
+    Handle names = ListHalftoneNames();
+    ASSERT_NE(names, kNoHandle);
+    const auto* bytes = DerefHandleAs<const char>(names);
+    std::uint16_t count;
+    std::memcpy(&count, bytes, 2);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(bytes + 2, "Coarse");
+    EXPECT_STREQ(bytes + 2 + 7, "fine");
+    FreeHandle(names);
 }
 
 }  // namespace
