@@ -85,6 +85,9 @@ TEST_F(PpdReader, EachFaultHasItsCode) {
         {"bad margins", std::string(kHead) + "*HWMargins: 1 2\n", kPpdBadHwMargins},
         {"NUL byte", std::string(kHead) + std::string("*ModelName: \"a\0b\"\n", 19), kPpdNulByte},
         {"value too long, known keyword", std::string(kHead) + "*PageSize A4: \"" + big + "\"\n", kPpdValueTooLong},
+        // The longest value fits the value buffer, but not one block of the store.
+        {"value too large to store", std::string(kHead) + "*PageSize A4: \"" + std::string(16384, 'v') + "\"\n",
+         kPpdAllocationTooLarge},
         {"value too long, unknown keyword", std::string(kHead) + "*cupsFoo: \"" + big + "\n\n\"\n*ModelName: \"M\"\n", kPpdOk},
         // Keywords, options and translations have 256-byte buffers.
         {"long keyword", std::string(kHead) + "*" + std::string(300, 'K') + ": \"v\"\n", kPpdTokenizerFault},
