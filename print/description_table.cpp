@@ -2,12 +2,16 @@
 #include "print/description_table.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
 #include <strings.h>
 #include <system_error>
+#include <thread>
 #include <vector>
 
+#include "platform/measurement.h"
+#include "platform/message_parameters.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 #include "print/ppd_reader.h"
@@ -279,7 +283,21 @@ void RemoveResourceById(std::uint16_t id) {
     if (h != kNoHandle) RemoveResource(h);
 }
 
+PpdScanProgress gProgress;
+constexpr std::uint32_t kProgressMinimumTicks = 90;
+
+void ShowProgress(std::size_t done, std::size_t total) {
+    if (!gProgress.show || total == 0) return;
+    const Fixed share = static_cast<Fixed>((static_cast<std::int64_t>(done) << 16) / static_cast<std::int64_t>(total));
+    char percent[kMeasurementTextSize] = {};
+    MeasurementToText(kUnitPercent, share * 100, percent);
+    const std::string text = GetIndexedString(500, 433) + "   " + percent;
+    gProgress.show(text.c_str(), share);
+}
+
 }  // namespace
+
+void SetPpdScanProgress(const PpdScanProgress& progress) { gProgress = progress; }
 
 std::string MakePpdPath(const char* folderList, std::int16_t index, const char* fileName) {
     std::string list = folderList ? folderList : "";
@@ -414,6 +432,7 @@ void ScanPpdFolders() {
         loadFlags = BeginDescriptionEdit();
         if (loadFlags < 0) return;
     }
+    if (Header(Top())->systemFolder == 0) sys::RefreshQueuePpdFolder();
     const bool changedBefore = Stack().back().changed;
     Stack().back().changed = false;
     std::vector<FoundFile> found;
@@ -464,7 +483,10 @@ void ScanPpdFolders() {
 
     Handle keywords = kNoHandle;
     RetainPpdReader();
+    const std::uint32_t progressStart = GetTickCount60();
+    std::size_t done = 0;
     for (const FoundFile& ff : found) {
+        ShowProgress(done++, found.size());
         DescriptionFile f{};
         f.name = PoolAddString(Top(), ff.name.c_str());
         f.stamp = ff.stamp;
@@ -517,6 +539,12 @@ void ScanPpdFolders() {
         }
     }
     ReleasePpdReader();
+    if (!found.empty() && gProgress.show) {
+        ShowProgress(found.size(), found.size());
+        // Long enough to be read, even when the reading was quicker.
+        while (GetTickCount60() - progressStart < kProgressMinimumTicks) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (gProgress.close) gProgress.close();
+    }
     if (Stack().back().changed) {
         std::vector<std::uint16_t> all;
         for (std::uint16_t e = Header(Top())->firstEntry, n = 0; e && n < Limit(); e = Entry(e)->next, ++n) all.push_back(e);
@@ -535,7 +563,7 @@ std::uint16_t FirstDescriptionEntry(std::int16_t mode) {
     const std::uint16_t first = Header(t)->firstEntry;
     if (!first) return 0;
     const DescriptionEntry* e = Entry(first);
-    const bool take = ((e->flags & kEntryShown) || (mode & kWalkHidden)) && (!(e->flags & kEntryDeleted) || (mode & kWalkDeleted));
+    const bool take = ((e->flags & kEntryShown) || (mode & kDescriptionWalkHidden)) && (!(e->flags & kEntryDeleted) || (mode & kDescriptionWalkDeleted));
     return take ? first : NextDescriptionEntry(first, mode);
 }
 
@@ -545,7 +573,7 @@ std::uint16_t NextDescriptionEntry(std::uint16_t entry, std::int16_t mode) {
         const std::uint16_t id = e->next;
         e = Entry(id);
         if (!e) return 0;
-        if (((e->flags & kEntryShown) || (mode & kWalkHidden)) && (!(e->flags & kEntryDeleted) || (mode & kWalkDeleted)))
+        if (((e->flags & kEntryShown) || (mode & kDescriptionWalkHidden)) && (!(e->flags & kEntryDeleted) || (mode & kDescriptionWalkDeleted)))
             return id;
     }
     return 0;

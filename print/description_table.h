@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/fixed.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 
@@ -88,12 +89,23 @@ bool EndDescriptionEdit(bool commit);
 std::int16_t GetDescriptionEditDepth();
 Handle GetDescriptionTable();  // the top level, null when none
 
-// Brings the table up to date with both folders' PPD files.
+// Brings the table up to date with both folders' PPD files. While files are
+// read the progress shows "Updating Printer Descriptions..." and the share
+// done, and stays at least 1.5 seconds.
 void ScanPpdFolders();
 
+// Where the scan's progress is shown: the splash window at start-up, a
+// progress dialog later. show() takes the text and the share done (0 to
+// 1.0 in 16.16); close() ends it. Without one no progress is shown.
+struct PpdScanProgress {
+    void (*show)(const char* text, Fixed share) = nullptr;
+    void (*close)() = nullptr;
+};
+void SetPpdScanProgress(const PpdScanProgress& progress);
+
 // ---- Queries on the top level -------------------------------------------------------
-constexpr std::int16_t kWalkHidden = 0x1;
-constexpr std::int16_t kWalkDeleted = 0x2;
+constexpr std::int16_t kDescriptionWalkHidden = 0x1;
+constexpr std::int16_t kDescriptionWalkDeleted = 0x2;
 std::uint16_t FirstDescriptionEntry(std::int16_t mode);
 std::uint16_t NextDescriptionEntry(std::uint16_t entry, std::int16_t mode);
 std::string GetDescriptionEntryName(std::uint16_t entry);

@@ -571,7 +571,7 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
     const bool oneTile = g->columns * g->rows == 1;
     const bool autoTiles = Tiling() == 2 && !oneTile;
     const bool marks = Registration() != 0;
-    std::int16_t phase = 0, index = 0, plate = kCompositePlate;
+    std::int16_t phase = 0, index = -1, plate = kCompositePlate;
     std::int16_t cellPage = *pageNumber;
     for (;;) {
         if (layout) layout->sheetCursor = sheetCursor;

@@ -42,9 +42,9 @@ std::uint32_t PlateUsageEntry(Handle usage, int list, std::int32_t index);
 void MergeSheetPlateUsage(std::int32_t offset, Handle usage);
 
 // The next plate of the page: phase 0 the CMYK plates pictures need, 1 the
-// process model's components, 2 the spot plates. plate keeps bit 15 set
-// when none remains. consult: skip plates whose plate record says not to
-// print them.
+// process model's components, 2 the spot plates; a walk starts at phase 0
+// with index -1. plate keeps bit 15 set when none remains. consult: skip
+// plates whose plate record says not to print them.
 void NextPrintPlate(Handle usage, std::int16_t* phase, std::int16_t* index, std::int16_t* plate, bool consult);
 
 // Draws the spread of the page back to front into the print port; width:

@@ -65,7 +65,7 @@ void ProcessDefault(std::int16_t plate, Fixed* frequency, Fixed* angle) {
     *frequency = lineScreen;
     const ApplicationPreferences* preferences = GetApplicationPreferences();
     *angle = preferences ? preferences->angles[plate] : 0;
-    Handle sets = DescriptionSettings().screenSets;
+    Handle sets = LoadDescriptionSettings().screenSets;
     const std::int32_t count = sets ? GetHandleSize(sets) / static_cast<std::int32_t>(sizeof(ScreenSetEntry)) : 0;
     for (std::int32_t i = 0; i < count; ++i) {
         const ScreenSetEntry& e = DerefHandleAs<ScreenSetEntry>(sets)[i];

@@ -868,6 +868,7 @@ std::int16_t Reader::Build(Handle* out, std::string* name) {
             ps.angle = screen.angle;
             ps.spotFunction = String(pool, screen.spotFunction, failed);
             ps.namePosition = static_cast<std::uint16_t>(FindOrAddInkName(pool, screen.ink.c_str(), kAddInkName));
+            if (ps.namePosition == 0 && !screen.ink.empty()) failed = true;
             ps.plate = static_cast<std::int16_t>(screen.inkPosition >= 1 && screen.inkPosition <= 4 ? screen.inkPosition - 1 : -1);
             if (!Append(pool, ps, screenHead, screenLast)) failed = true;
         }

@@ -9,7 +9,10 @@
 
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
+#include "print/description_table.h"
+#include "platform/fixed.h"
 #include "print/postscript_stream.h"
+#include "shell/startup_records.h"
 
 namespace {
 
@@ -199,16 +202,83 @@ std::int16_t DescriptionPoints(Fixed value) {
 
 // ---- The selected description -------------------------------------------------------
 
-DescriptionSettingsRecord& DescriptionSettings() {
-    static DescriptionSettingsRecord settings;
-    return settings;
+namespace {
+
+DescriptionSettingsRecord& Extras() {
+    static DescriptionSettingsRecord extras;
+    return extras;
+}
+
+template <typename T>
+T SettingsValue(const std::uint8_t* settings, std::int32_t offset) {
+    T value;
+    std::memcpy(&value, settings + offset, sizeof value);
+    return value;
+}
+template <typename T>
+void SetSettingsValue(std::uint8_t* settings, std::int32_t offset, T value) {
+    std::memcpy(settings + offset, &value, sizeof value);
+}
+
+}  // namespace
+
+DescriptionSettingsRecord LoadDescriptionSettings() {
+    DescriptionSettingsRecord s = Extras();
+    const auto* r = DerefHandleAs<const std::uint8_t>(GetPrintSettingsRecord());
+    if (!r) return s;
+    s.firstWord = SettingsValue<std::uint32_t>(r, kSettingsFirstWordOffset);
+    s.outputFlags = SettingsValue<std::uint32_t>(r, kSettingsOutputFlagsOffset);
+    s.automaticHeight = SettingsValue<std::uint32_t>(r, kSettingsPositionOffset) & kSettingsAutomaticHeight;
+    s.pageSize = SettingsValue<std::int16_t>(r, kSettingsPageSizeOffset);
+    s.customWidth = SettingsValue<Fixed>(r, kSettingsPaperWidthOffset);
+    s.customHeight = SettingsValue<Fixed>(r, kSettingsPaperHeightOffset);
+    s.customWidthOffset = SettingsValue<Fixed>(r, kSettingsPaperOffsetOffset);
+    s.scale = SettingsValue<Fixed>(r, kSettingsScaleOffset);
+    std::memcpy(s.name, r + kSettingsDescriptionNameOffset, sizeof s.name);
+    std::memcpy(s.fileName, r + kSettingsDescriptionFileOffset, sizeof s.fileName);
+    s.name[sizeof s.name - 1] = s.fileName[sizeof s.fileName - 1] = 0;
+    s.flags = SettingsValue<std::uint32_t>(r, kSettingsDescriptionFlagsOffset);
+    s.resolution = SettingsValue<std::int16_t>(r, kSettingsDescriptionResolutionOffset);
+    s.pageSizeCount = SettingsValue<std::int16_t>(r, kSettingsPageSizeCountOffset);
+    s.maxMediaWidth = SettingsValue<std::int16_t>(r, kSettingsMaxMediaWidthOffset);
+    s.maxMediaHeight = SettingsValue<std::int16_t>(r, kSettingsMaxMediaHeightOffset);
+    s.defaultScreenFrequency = SettingsValue<Fixed>(r, kSettingsDefaultScreenOffset);
+    s.record = SettingsValue<Handle>(r, kSettingsDescriptionRecordOffset);
+    s.screenSets = SettingsValue<Handle>(r, kSettingsScreenSetsOffset);
+    return s;
+}
+
+void StoreDescriptionSettings(const DescriptionSettingsRecord& s) {
+    Extras() = s;
+    auto* r = DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord());
+    if (!r) return;
+    SetSettingsValue(r, kSettingsFirstWordOffset, s.firstWord);
+    SetSettingsValue(r, kSettingsOutputFlagsOffset, s.outputFlags);
+    std::uint32_t position = SettingsValue<std::uint32_t>(r, kSettingsPositionOffset);
+    position = s.automaticHeight ? position | kSettingsAutomaticHeight : position & ~kSettingsAutomaticHeight;
+    SetSettingsValue(r, kSettingsPositionOffset, position);
+    SetSettingsValue(r, kSettingsPageSizeOffset, s.pageSize);
+    SetSettingsValue(r, kSettingsPaperWidthOffset, s.customWidth);
+    SetSettingsValue(r, kSettingsPaperHeightOffset, s.customHeight);
+    SetSettingsValue(r, kSettingsPaperOffsetOffset, s.customWidthOffset);
+    std::memcpy(r + kSettingsDescriptionNameOffset, s.name, sizeof s.name);
+    std::memcpy(r + kSettingsDescriptionFileOffset, s.fileName, sizeof s.fileName);
+    SetSettingsValue(r, kSettingsDescriptionFlagsOffset, s.flags);
+    SetSettingsValue(r, kSettingsDescriptionResolutionOffset, s.resolution);
+    SetSettingsValue(r, kSettingsPageSizeCountOffset, s.pageSizeCount);
+    SetSettingsValue(r, kSettingsMaxMediaWidthOffset, s.maxMediaWidth);
+    SetSettingsValue(r, kSettingsMaxMediaHeightOffset, s.maxMediaHeight);
+    SetSettingsValue(r, kSettingsDefaultScreenOffset, s.defaultScreenFrequency);
+    SetSettingsValue(r, kSettingsDescriptionRecordOffset, s.record);
+    SetSettingsValue(r, kSettingsScreenSetsOffset, s.screenSets);
 }
 
 void ReleasePrinterDescription() {
-    DescriptionSettingsRecord& s = DescriptionSettings();
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
     if (s.record != kNoHandle) ReleaseResourceHandle(s.record);
     s.record = kNoHandle;
     DisposeHandleAndClear(&s.screenSets);
+    StoreDescriptionSettings(s);
 }
 
 namespace {
@@ -236,15 +306,16 @@ Handle LoadBuiltInRecord() {
 }  // namespace
 
 void SelectPrinterDescription(const char* name) {
-    DescriptionSettingsRecord& s = DescriptionSettings();
-    std::string wanted = name ? name : s.name;
+    std::string wanted = name ? name : LoadDescriptionSettings().name;
     ReleasePrinterDescription();
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
     Handle record = wanted.empty() ? kNoHandle : LoadNamedResource(kDescriptionResourceType, wanted.c_str());
     if (record == kNoHandle || PoolAfterRead(record, kDescriptionPoolTag, nullptr, nullptr) == 0) {
         record = LoadBuiltInRecord();
         s.firstWord = (s.firstWord & ~kSettingsBuiltInIdMask) | kSettingsBuiltIn;
         s.pageSize = 0;
         s.halftoneName[0] = 0;
+        s.fileName[0] = 0;
         if (record != kNoHandle) {
             std::int16_t id;
             FourCharCode type;
@@ -255,7 +326,10 @@ void SelectPrinterDescription(const char* name) {
     }
     std::snprintf(s.name, sizeof s.name, "%s", wanted.c_str());
     s.record = record;
-    if (record == kNoHandle) return;
+    if (record == kNoHandle) {
+        StoreDescriptionSettings(s);
+        return;
+    }
     MakeHandleUnpurgeable(record);
 
     DescriptionPageSetup setup{};
@@ -281,7 +355,9 @@ void SelectPrinterDescription(const char* name) {
     s.maxMediaWidth = setup.maxMediaWidth;
     s.maxMediaHeight = setup.maxMediaHeight;
 
+    StoreDescriptionSettings(s);
     BuildScreenSetTable();
+    s = LoadDescriptionSettings();
     s.defaultScreenFrequency = 60 << 16;
     if (s.screenSets != kNoHandle) {
         const auto* sets = DerefHandleAs<ScreenSetEntry>(s.screenSets);
@@ -302,11 +378,13 @@ void SelectPrinterDescription(const char* name) {
         s.customHeight = 0;
         s.automaticHeight = true;
     }
+    StoreDescriptionSettings(s);
 }
 
 void BuildScreenSetTable() {
-    DescriptionSettingsRecord& s = DescriptionSettings();
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
     DisposeHandleAndClear(&s.screenSets);
+    StoreDescriptionSettings(s);
     Handle record = s.record;
     auto* holder = At<DescriptionFeatureHolder>(record, GetPrinterDescriptionField(record, kSelectFeatureHolder, nullptr));
     if (!holder) return;
@@ -339,11 +417,12 @@ void BuildScreenSetTable() {
     }
     if (sets.empty()) return;
     CopyBytesToNewHandle(sets.data(), &s.screenSets, static_cast<std::int32_t>(sets.size() * sizeof(ScreenSetEntry)));
+    StoreDescriptionSettings(s);
 }
 
 std::int16_t PageSizeInfo(std::int16_t mode, std::int16_t* index, std::string* name, std::int16_t paper[4],
                           std::int16_t imageable[4]) {
-    const DescriptionSettingsRecord& s = DescriptionSettings();
+    const DescriptionSettingsRecord s = LoadDescriptionSettings();
     Handle record = s.record;
     auto entryAt = [&](std::int16_t i) {
         return At<DescriptionPageSize>(record, GetPrinterDescriptionField(record, kSelectPageSize + (i - 1), nullptr));
@@ -407,7 +486,7 @@ void ForEachHalftone(Handle record, Visit visit) {
 
 Handle ListHalftoneNames() {
     std::vector<std::string> names;
-    ForEachHalftone(DescriptionSettings().record, [&](const std::string& n, std::uint16_t) {
+    ForEachHalftone(LoadDescriptionSettings().record, [&](const std::string& n, std::uint16_t) {
         auto at = std::find_if(names.begin(), names.end(), [&](const std::string& other) {
             return strcasecmp(other.c_str(), n.c_str()) > 0;
         });
@@ -426,18 +505,18 @@ Handle ListHalftoneNames() {
 std::int16_t WriteHalftoneCode(const char* name) {
     std::uint16_t code = 0;
     bool found = false;
-    ForEachHalftone(DescriptionSettings().record, [&](const std::string& n, std::uint16_t link) {
+    ForEachHalftone(LoadDescriptionSettings().record, [&](const std::string& n, std::uint16_t link) {
         if (n != name) return false;
         code = link;
         return found = true;
     });
     if (!found) return -1;
-    WriteDescriptionString(DescriptionSettings().record, code, 0);
+    WriteDescriptionString(LoadDescriptionSettings().record, code, 0);
     return 0;
 }
 
 void WriteDescriptionCode(std::int16_t kind) {
-    Handle record = DescriptionSettings().record;
+    Handle record = LoadDescriptionSettings().record;
     const std::uint32_t limit = record ? DerefHandleAs<PoolHeader>(record)->highestId : 0;
     for (std::uint32_t n = 0; n <= limit; ++n) {
         auto* entry = At<DescriptionJobCode>(record, GetPrinterDescriptionField(record, kSelectJobCode + n, nullptr));
@@ -450,7 +529,7 @@ void WriteDescriptionCode(std::int16_t kind) {
 }
 
 void WritePageSetupCode() {
-    const DescriptionSettingsRecord& s = DescriptionSettings();
+    const DescriptionSettingsRecord s = LoadDescriptionSettings();
     if (s.flags & kDescNoPageSetup) return;
     WritePsOperator(801, 62, 0);
     WritePsOperator(802, 2, 0);
@@ -466,4 +545,72 @@ void WritePageSetupCode() {
                             s.customWidthOffset, 0, 1);
     }
     WritePsOperator(801, 57, kPsLineAfter);
+}
+
+void SyncDescriptionName(std::int16_t mode) {
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    const bool opened = GetDescriptionEditDepth() == 0;
+    if (opened && BeginDescriptionEdit() < 0) return;
+    if (mode == 0) {
+        if (s.firstWord & kSettingsBuiltIn) {
+            const auto resource = static_cast<std::uint16_t>((s.firstWord & kSettingsBuiltInIdMask) >> kSettingsBuiltInShift);
+            if (const std::uint16_t entry = FindDescriptionEntryByResource(resource))
+                std::snprintf(s.name, sizeof s.name, "%s", GetDescriptionEntryName(entry).c_str());
+        }
+    } else {
+        const std::uint16_t entry = FindDescriptionEntryByName(s.name);
+        s.firstWord &= ~(kSettingsBuiltIn | kSettingsBuiltInIdMask);
+        if (entry && (GetDescriptionEntryFlags(entry) & kEntryBuiltIn))
+            s.firstWord |= kSettingsBuiltIn | ((GetDescriptionEntryResource(entry) << kSettingsBuiltInShift) & kSettingsBuiltInIdMask);
+    }
+    if (opened) EndDescriptionEdit(false);
+    StoreDescriptionSettings(s);
+}
+
+namespace {
+RollHeightProvider gRollHeight = nullptr;
+}
+
+void SetRollHeightProvider(RollHeightProvider provider) { gRollHeight = provider; }
+
+void SetPaperRectangle() {
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    if (s.pageSizeCount == 0 && !(s.flags & kDescCustomSize)) return;
+    std::int16_t paper[4] = {}, imageable[4] = {};
+    const bool portrait = s.outputFlags & kOutputOrientation;
+    auto turn = [&](std::int16_t r[4]) {
+        if (portrait) return;
+        std::swap(r[0], r[1]);
+        std::swap(r[2], r[3]);
+    };
+    if (s.pageSize > 0 || !(s.flags & kDescCustomSize)) {
+        std::int16_t index = s.pageSize;
+        const std::int32_t offset = GetPrinterDescriptionField(
+            s.record, kSelectPageSize + ((index <= 0 || index > s.pageSizeCount) ? 0 : index - 1), nullptr);
+        if (!offset) return;
+        const DescriptionPageSize entry = *At<DescriptionPageSize>(s.record, offset);
+        s.flags = (s.flags & ~kDescRotationMask) | ((entry.turned & 3u) << kDescRotationShift);
+        std::copy(entry.paper, entry.paper + 4, paper);
+        std::copy(entry.imageable, entry.imageable + 4, imageable);
+    } else {
+        if (s.automaticHeight && gRollHeight) s.customHeight = gRollHeight();
+        paper[2] = static_cast<std::int16_t>(s.customWidth >> 16);
+        paper[3] = static_cast<std::int16_t>(s.customHeight >> 16);
+        std::copy(paper, paper + 4, imageable);
+    }
+    turn(paper);
+    turn(imageable);
+    // In page points: a reduced page (a stored scale above 1) fits more of
+    // the page on the paper.
+    auto scale = [&](std::int16_t r[4]) {
+        for (int i = 0; i < 4; ++i) {
+            const Fixed scaled = s.scale ? FixedMultiply(static_cast<Fixed>(r[i]) << 16, s.scale) : static_cast<Fixed>(r[i]) << 16;
+            r[i] = static_cast<std::int16_t>(std::clamp<Fixed>(scaled >> 16, -32768, 32767));
+        }
+    };
+    scale(paper);
+    scale(imageable);
+    std::copy(paper, paper + 4, s.paper);
+    std::copy(imageable, imageable + 4, s.imageable);
+    StoreDescriptionSettings(s);
 }

@@ -183,8 +183,7 @@ std::string GetDescriptionName(Handle record);
 std::int16_t DescriptionPoints(Fixed value);
 
 // ---- The selected description -------------------------------------------------------
-// The fields of the print settings that a selected description decides. The
-// job and the Print dialog read them from DescriptionSettings().
+// The fields of the print settings that a selected description decides.
 constexpr std::uint16_t kDescNoPageSetup = 0x1;
 constexpr std::uint16_t kDescCustomSize = 0x2;
 constexpr std::uint16_t kDescOption2 = 0x4;
@@ -213,31 +212,71 @@ struct ScreenSetEntry {  // one entry of the screen set table, 50 bytes as store
     std::uint16_t zero[4];
 };
 
+// Where the values a description decides sit in the print settings record.
+constexpr std::int32_t kSettingsFirstWordOffset = 0;
+constexpr std::int32_t kSettingsOutputFlagsOffset = 8;
+constexpr std::int32_t kSettingsPositionOffset = 12;  // bit 3 paper height automatic
+constexpr std::uint32_t kSettingsAutomaticHeight = 0x8;
+constexpr std::int32_t kSettingsPageSizeOffset = 16;
+constexpr std::int32_t kSettingsPaperWidthOffset = 32;
+constexpr std::int32_t kSettingsPaperHeightOffset = 36;
+constexpr std::int32_t kSettingsPaperOffsetOffset = 40;
+constexpr std::int32_t kSettingsScaleOffset = 48;
+constexpr std::int32_t kSettingsDescriptionNameOffset = 212;  // 80 characters
+constexpr std::int32_t kSettingsDescriptionFileOffset = 292;  // 80 characters
+constexpr std::int32_t kSettingsDescriptionFlagsOffset = 372;
+constexpr std::int32_t kSettingsDescriptionResolutionOffset = 378;
+constexpr std::int32_t kSettingsPageSizeCountOffset = 380;
+constexpr std::int32_t kSettingsMaxMediaWidthOffset = 384;
+constexpr std::int32_t kSettingsMaxMediaHeightOffset = 386;
+constexpr std::int32_t kSettingsDefaultScreenOffset = 388;
+constexpr std::int32_t kSettingsDescriptionRecordOffset = 392;
+constexpr std::int32_t kSettingsScreenSetsOffset = 396;
+
+// A copy of those values (Load... reads them from the print settings record,
+// Store... writes them back), with the few the record has no place for.
 struct DescriptionSettingsRecord {
     std::uint32_t firstWord = 0;    // colour output, level 2, device options, built-in flag and id
     std::uint32_t outputFlags = 0;  // bit 31 orientation
     char name[80] = {};
-    Handle record = kNoHandle;       // the loaded description
-    Handle screenSets = kNoHandle;   // ScreenSetEntry records, sorted
+    char fileName[80] = {};
+    Handle record = kNoHandle;      // the loaded description
+    Handle screenSets = kNoHandle;  // ScreenSetEntry records, sorted
     std::int16_t pageSizeCount = 0;
     std::int16_t pageSize = 0;  // 1-based; 0 the custom size
-    std::uint16_t flags = 0;    // kDesc...
+    std::uint32_t flags = 0;    // kDesc...
     std::int16_t resolution = 0;
     std::int16_t maxMediaWidth = 0;
     std::int16_t maxMediaHeight = 0;
     Fixed defaultScreenFrequency = 0;
+    Fixed customWidth = 0, customHeight = 0, customWidthOffset = 0;
+    bool automaticHeight = true;
+    Fixed scale = 0x10000;  // the reciprocal of the enlargement
+    // Kept here: the description's paper and imageable rectangles, the extra
+    // height a job adds to a custom page, and the named halftone of the job.
     std::int16_t paper[4] = {};
     std::int16_t imageable[4] = {};
-    Fixed scale = 0x10000;
-    Fixed customWidth = 0, customHeight = 0, customExtraHeight = 0, customWidthOffset = 0;
-    bool automaticHeight = true;
+    Fixed customExtraHeight = 0;
     char halftoneName[64] = {};
 };
-DescriptionSettingsRecord& DescriptionSettings();
+DescriptionSettingsRecord LoadDescriptionSettings();
+void StoreDescriptionSettings(const DescriptionSettingsRecord& settings);
 
 // Loads the LASR record of that name (the settings' name when null) and
 // derives the settings; a missing one falls back to built-in record 0.
 void SelectPrinterDescription(const char* name);
+// Mode 0: a settings block that marks a built-in description takes the name
+// of the table entry holding its resource. Mode 1: the flag and id are set
+// when the block's name is a built-in entry's, else cleared.
+void SyncDescriptionName(std::int16_t mode);
+// Stores the paper and imageable rectangles of the selected page size (or of
+// the custom size), turned as the page size and the orientation say and
+// scaled by the settings' scale.
+void SetPaperRectangle();
+// The paper height a custom page on a roll needs; the page code installs it.
+// Without one the stored custom height is kept.
+using RollHeightProvider = Fixed (*)();
+void SetRollHeightProvider(RollHeightProvider provider);
 // Builds the screen set table of the loaded record (sets whose four process
 // plates all have a frequency, sorted by resolution, then frequency).
 void BuildScreenSetTable();

@@ -14,7 +14,11 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_paint.h"
 #include "shell/document_press.h"
+#include "shell/scroll_bars.h"
 #include "shell/frame_window.h"
+#include "shell/cursor_choice.h"
+#include "shell/key_routing.h"
+#include "shell/page_field.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
@@ -109,6 +113,7 @@ void CreateChildControls(sys::WindowHandle window) {
              sys::kStyleClipChildren | sys::kStyleBorder | sys::kEditAutoHScroll | sys::kEditMultiLine, kPageFieldId);
     for (sys::WindowHandle field : {view, page})
         if (field != 0) sys::SendWindowMessage(field, sys::kMessageSetFont, fonts.smallFont, 0);
+    AttachViewFields(view, page);
     if (pageLabel != 0) sys::SendWindowMessage(pageLabel, sys::kMessageSetFont, fonts.dialogFont, 0);
 }
 
@@ -452,6 +457,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 SetCurrentDocument(slot);
                 ResetDocumentViewState();
                 InstallScreenInvalidationHooks();
+                InstallViewFieldUpdates();
                 CreateChildControls(window);
                 // The new document stays current after the message.
                 restoreSlot = slot;
@@ -519,6 +525,13 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             break;
         case sys::kMessageSetCursor:
             if ((lParam & 0xFFFF) == sys::kHitClient && ((lParam >> 16) & 0xFFFF) != 0) SetCursorHidden(false);
+            // The view's own cursor follows the tool and what lies under the
+            // mouse; the child controls keep theirs.
+            if (slot >= 0 && (lParam & 0xFFFF) == sys::kHitClient && static_cast<sys::WindowHandle>(wParam) == window) {
+                ChooseDocumentCursor(window);
+                result = 1;
+                finished = true;
+            }
             break;
         case sys::kMessageQueryNewPalette: RedrawForPalette(window); break;
         case sys::kMessagePaletteChanged:
@@ -566,6 +579,26 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             restoreDocument = CurrentDocument;
             restoreItem = CurrentItem;
             finished = true;
+            break;
+        case sys::kMessageHScroll:
+        case sys::kMessageVScroll:
+            if (slot < 0) break;
+            HandleDocumentScroll(window, message == sys::kMessageVScroll, wParam, lParam);
+            finished = true;
+            break;
+        case sys::kMessageMouseWheel:
+            if (slot < 0) break;
+            SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+            finished = HandleDocumentWheel(window, wParam, lParam);
+            result = finished ? 1 : 0;
+            break;
+        case sys::kMessageKeyDown:
+        case sys::kMessageSysKeyDown:
+        case sys::kMessageChar:
+        case sys::kMessageKeyUp:
+        case sys::kMessageSysKeyUp:
+            if (slot < 0) break;
+            finished = RouteDocumentKey(window, message, wParam, lParam);
             break;
         case sys::kMessageTimer:
             // A tick that ends early goes on to the default procedure.

@@ -41,6 +41,8 @@
 #include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
 #include "plugins/callback_registry.h"
 
@@ -552,6 +554,8 @@ void InstallFrameWindow() {
     InstallDocumentFileOperations();
     InstallPictureDisplay();
     InstallPictureCommands();
+    RegisterZoomCommands();
+    InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
 }

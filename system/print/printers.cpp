@@ -2,6 +2,7 @@
 // or the client configuration) and the built-in file printer; printers'
 // default settings from their PPD or from the user's locale.
 #include <cups/cups.h>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <fstream>
@@ -243,7 +244,11 @@ int SubmitCupsJob(const std::string& printer, const std::string& file, const std
 
 std::string GetQueuePpdFolder() {
     const char* tmp = std::getenv("TMPDIR");
-    std::string folder = std::string(tmp && *tmp ? tmp : "/tmp") + "/vennar-queue-ppds-" + std::to_string(getuid());
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/vennar-queue-ppds-" + std::to_string(getuid());
+}
+
+std::string RefreshQueuePpdFolder() {
+    std::string folder = GetQueuePpdFolder();
     mkdir(folder.c_str(), 0700);
     std::vector<PrinterInfo> printers = CupsPrinters();
     http_t* http = printers.empty() ? nullptr : ConnectCups();
@@ -264,6 +269,19 @@ std::string GetQueuePpdFolder() {
         else unlink(partial.c_str());
     }
     if (http) httpClose(http);
+    // A queue that is gone takes its description with it.
+    if (DIR* dir = opendir(folder.c_str())) {
+        std::vector<std::string> stale;
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".ppd") != 0) continue;
+            bool current = false;
+            for (const PrinterInfo& p : printers) current = current || p.name.substr(0, p.name.find('/')) + ".ppd" == name;
+            if (!current) stale.push_back(folder + "/" + name);
+        }
+        closedir(dir);
+        for (const std::string& path : stale) unlink(path.c_str());
+    }
     return folder;
 }
 

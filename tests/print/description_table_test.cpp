@@ -2,6 +2,7 @@
 // entries, folder scans by stamp, file order, hiding, and edit levels.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -10,10 +11,12 @@
 #include <unistd.h>
 
 #include "platform/file_manager.h"
+#include "platform/message_parameters.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 #include "print/description_table.h"
 #include "print/printer_description.h"
+#include "shell/startup_records.h"
 #include "system/module/module.h"
 
 namespace fs = std::filesystem;
@@ -123,7 +126,7 @@ TEST_F(DescriptionTable, ScansGroupFilesByDescriptionAndKeepFailuresLoose) {
     Scan();
     ASSERT_GE(BeginDescriptionEdit(), 0);
     EXPECT_EQ(FindDescriptionEntryByName("Laser One"), 0);
-    EXPECT_EQ(Names(kWalkHidden | kWalkDeleted).size(), 3u);
+    EXPECT_EQ(Names(kDescriptionWalkHidden | kDescriptionWalkDeleted).size(), 3u);
 }
 
 TEST_F(DescriptionTable, HidingIsKeptOrDroppedWithItsEdit) {
@@ -135,7 +138,7 @@ TEST_F(DescriptionTable, HidingIsKeptOrDroppedWithItsEdit) {
     ASSERT_NE(entry, 0);
     SetDescriptionShown(entry, false);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Generic B&W", "Generic Color", "Generic Imagesetter"}));
-    EXPECT_EQ(Names(kWalkHidden).size(), 4u);
+    EXPECT_EQ(Names(kDescriptionWalkHidden).size(), 4u);
     EXPECT_TRUE(EndDescriptionEdit(false));
     EXPECT_TRUE(GetDescriptionEntryFlags(FindDescriptionEntryByName("Alpha")) & kEntryShown);
     ASSERT_GE(BeginDescriptionEdit(), 0);
@@ -155,6 +158,55 @@ TEST_F(DescriptionTable, PpdPathsJoinFolderAndName) {
     EXPECT_EQ(MakePpdPath("/a|/b/|c", 0, "x.ppd"), "/a/x.ppd");
     EXPECT_EQ(MakePpdPath("/a|/b/|c", 2, "x.ppd"), sys::GetProgramFolder() + "/c/x.ppd");
     EXPECT_EQ(MakePpdPath("/a", 3, "x.ppd"), "x.ppd");
+}
+
+TEST_F(DescriptionTable, SettingsNamesFollowBuiltInEntries) {
+    ASSERT_GE(BeginDescriptionEdit(), 0);
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    const std::uint16_t resource = GetDescriptionEntryResource(FindDescriptionEntryByName("Generic Imagesetter"));
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    std::snprintf(s.name, sizeof s.name, "generic imagesetter");
+    s.firstWord = 0;
+    StoreDescriptionSettings(s);
+    SyncDescriptionName(1);
+    s = LoadDescriptionSettings();
+    EXPECT_TRUE(s.firstWord & kSettingsBuiltIn);
+    EXPECT_EQ((s.firstWord & kSettingsBuiltInIdMask) >> kSettingsBuiltInShift, resource);
+    std::snprintf(s.name, sizeof s.name, "renamed");
+    StoreDescriptionSettings(s);
+    SyncDescriptionName(0);
+    EXPECT_STREQ(LoadDescriptionSettings().name, "Generic Imagesetter");
+    std::snprintf(s.name, sizeof s.name, "Some PPD");
+    StoreDescriptionSettings(s);
+    SyncDescriptionName(1);
+    EXPECT_FALSE(LoadDescriptionSettings().firstWord & (kSettingsBuiltIn | kSettingsBuiltInIdMask));
+}
+
+std::vector<std::string> gShown;
+std::uint32_t gFirstShown = 0, gClosed = 0;
+
+TEST_F(DescriptionTable, ProgressShowsWhileFilesAreReadAndStaysAMoment) {
+    gShown.clear();
+    gFirstShown = gClosed = 0;
+    PpdScanProgress progress;
+    progress.show = [](const char* text, Fixed) {
+        if (gShown.empty()) gFirstShown = GetTickCount60();
+        gShown.push_back(text);
+    };
+    progress.close = [] { gClosed = GetTickCount60(); };
+    SetPpdScanProgress(progress);
+    WritePpd("a.ppd", Ppd("Alpha", "1.0"));
+    WritePpd("b.ppd", Ppd("Beta", "1.0"));
+    Scan();
+    ASSERT_FALSE(gShown.empty());
+    EXPECT_EQ(gShown.front().rfind("Updating Printer Descriptions...   ", 0), 0u) << gShown.front();
+    EXPECT_NE(gShown.back().find("100"), std::string::npos) << gShown.back();
+    EXPECT_GE(gClosed - gFirstShown, 90u);
+    // Nothing to read: nothing shown.
+    gShown.clear();
+    Scan();
+    EXPECT_TRUE(gShown.empty());
+    SetPpdScanProgress({});
 }
 
 }  // namespace

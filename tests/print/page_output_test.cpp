@@ -97,7 +97,7 @@ protected:
     // The page's plate usage: flags and the spot plates, each an index into
     // the job's plate colour ids.
     void SetUsage(std::uint32_t flags, const std::vector<std::int16_t>& spotColours,
-                  const std::vector<std::int16_t>& skipped = {}) {
+                  const std::vector<std::int16_t>& skipped = {}, FourCharCode model = MakeFourCharCode("ZCMK")) {
         const std::int32_t n = std::int32_t(spotColours.size());
         const Handle usage = AllocateHandle(kPlateUsageHeaderSize + 4 * n);
         std::uint32_t header[5] = {flags, 0, 0, std::uint32_t(n), 0};
@@ -120,8 +120,7 @@ protected:
             record[4] = std::find(skipped.begin(), skipped.end(), spotColours[std::size_t(i)]) != skipped.end() ? 1 : 0;
         }
         Store<Handle>(472, plates);
-        const FourCharCode cmyk = MakeFourCharCode("ZCMK");
-        std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + 772, &cmyk, 4);
+        std::memcpy(DerefHandleAs<std::uint8_t>(GetEpsJobRecord()) + 772, &model, 4);
     }
 
     // Prints page 1 as the job loop does and answers what the file printer
@@ -193,6 +192,8 @@ TEST_F(PageOutput, SeparatedPagesPrintThePlatesTheyUse) {
         std::int16_t stopAt;
         std::vector<std::int16_t> plates;  // as callback 67 heard them
         std::size_t pages;
+        FourCharCode model = MakeFourCharCode("ZCMK");
+        bool onHexachrome = false;  // the user's answer for CMYK pictures
     } cases[] = {
         {"spot colours only", 0, {12, 13}, {}, 0, {12, 13, std::int16_t(0x8000)}, 2},
         {"process and spot", 0x0F << 7, {12}, {}, 0, {5, 6, 7, 1, 12, std::int16_t(0x8000)}, 5},
@@ -200,12 +201,17 @@ TEST_F(PageOutput, SeparatedPagesPrintThePlatesTheyUse) {
         {"a spot plate not to print", 0, {12, 13}, {12}, 0, {13, std::int16_t(0x8000)}, 1},
         {"a module stops at magenta", 0x0F << 7, {}, {}, 6, {5, 6}, 1},
         {"plates not collected", 0xFFFFFFFF, {12, 13}, {13}, 0, {5, 6, 7, 1, 12, std::int16_t(0x8000)}, 5},
+        // CMYK pictures on a six-ink job: their own plates first, unless the
+        // user put them on the six-ink plates.
+        {"CMYK pictures, extra plates", 0x5, {12}, {}, 0, {5, 7, 12, std::int16_t(0x8000)}, 3, MakeFourCharCode("PnHx")},
+        {"CMYK pictures on six inks", 0x5, {12}, {}, 0, {12, std::int16_t(0x8000)}, 1, MakeFourCharCode("PnHx"), true},
     };
     Document(400, 600);
     for (const auto& c : cases) {
         Store<std::uint32_t>(8, kPortrait | kSeparations);
         SetOutputFlags(kPortrait | kSeparations);
-        SetUsage(c.flags, c.spots, c.skipped);
+        SetUsage(c.flags, c.spots, c.skipped, c.model);
+        Store<std::uint32_t>(400, c.onHexachrome ? 1u << 8 : 0u);
         HearPlates();
         gStopAtPlate = c.stopAt;
         PrintPageGeometry g;

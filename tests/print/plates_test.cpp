@@ -38,7 +38,9 @@ protected:
     void TearDown() override {
         std::memset(settings_ + kSettingsFurtherPlatesOffset, 0, sizeof further_);
         FreeHandle(further_);
-        DisposeHandleAndClear(&DescriptionSettings().screenSets);
+        DescriptionSettingsRecord description = LoadDescriptionSettings();
+        DisposeHandleAndClear(&description.screenSets);
+        StoreDescriptionSettings(description);
         SetModelInkColours(nullptr);
     }
     void SetJob(std::int16_t resolution, Fixed lineScreen) {
@@ -74,7 +76,9 @@ TEST_F(Plates, ProcessDefaultsComeFromTheMatchingScreenSet) {
         set.plateFrequency[i] = F(61 + i);
         set.plateAngle[i] = F(15 * i);
     }
-    CopyBytesToNewHandle(&set, &DescriptionSettings().screenSets, sizeof set);
+    DescriptionSettingsRecord description = LoadDescriptionSettings();
+    CopyBytesToNewHandle(&set, &description.screenSets, sizeof set);
+    StoreDescriptionSettings(description);
     PlateScreenSettings(2, kPlateGetDefault, 1, &r);
     EXPECT_EQ(r.frequency, F(63));
     EXPECT_EQ(r.angle, F(30));

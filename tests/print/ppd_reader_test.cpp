@@ -85,6 +85,9 @@ TEST_F(PpdReader, EachFaultHasItsCode) {
         {"bad margins", std::string(kHead) + "*HWMargins: 1 2\n", kPpdBadHwMargins},
         {"NUL byte", std::string(kHead) + std::string("*ModelName: \"a\0b\"\n", 19), kPpdNulByte},
         {"value too long, known keyword", std::string(kHead) + "*PageSize A4: \"" + big + "\"\n", kPpdValueTooLong},
+        // The longest value fits the value buffer, but not one block of the store.
+        {"value too large to store", std::string(kHead) + "*PageSize A4: \"" + std::string(16384, 'v') + "\"\n",
+         kPpdAllocationTooLarge},
         {"value too long, unknown keyword", std::string(kHead) + "*cupsFoo: \"" + big + "\n\n\"\n*ModelName: \"M\"\n", kPpdOk},
         // Keywords, options and translations have 256-byte buffers.
         {"long keyword", std::string(kHead) + "*" + std::string(300, 'K') + ": \"v\"\n", kPpdTokenizerFault},
@@ -331,6 +334,32 @@ TEST_F(PpdReader, AgreesWithTheSystemSummaryOnInstalledFiles) {
         }
     }
     EXPECT_GT(compared, 0);
+}
+
+TEST_F(PpdReader, RunningOutOfMemoryGivesCodeTwelveAndLeavesNothing) {
+    const std::string text = std::string(kHead) +
+        "*ModelName: \"Short\"\n*PageSize A4/A4: \"a\"\n*PageRegion A4: \"a\"\n*ImageableArea A4: \"0 0 1 1\"\n"
+        "*ColorSepScreenFreq ProcessCyan.60lpi.300dpi: \"60\"\n*ZVKPatch StartofJob: \"s\"\n";
+    const std::string path = Write("oom.ppd", text);
+    PpdReadResult warm;
+    ASSERT_EQ(ReadPpdFileAtPath(path, warm, nullptr), kPpdOk);
+    PoolDispose(warm.record);
+    bool succeeded = false;
+    for (std::int64_t n = 0; n < 200 && !succeeded; ++n) {
+        const std::int32_t handles = CountLiveHandles();
+        PpdReadResult result;
+        FailAllocationsAfter(n);
+        const std::int16_t code = ReadPpdFileAtPath(path, result, nullptr);
+        StopFailingAllocations();
+        ASSERT_TRUE(code == kPpdOk || code == kPpdOutOfMemory) << n << " " << code;
+        succeeded = code == kPpdOk;
+        if (!succeeded) {
+            EXPECT_EQ(result.record, kNoHandle) << n;
+        }
+        PoolDispose(result.record);
+        EXPECT_EQ(CountLiveHandles(), handles) << n;
+    }
+    EXPECT_TRUE(succeeded);
 }
 
 }  // namespace

@@ -2,13 +2,20 @@
 // name list, the code writers and the built-in records the program carries.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include "platform/file_manager.h"
 #include "platform/record_pool.h"
 #include "platform/resource_manager.h"
 #include "print/postscript_stream.h"
+#include "print/ppd_reader.h"
 #include "print/printer_description.h"
 #include "shell/startup_records.h"
 #include "shell/startup_tables.h"
@@ -61,7 +68,9 @@ protected:
         if (GetProgramResourceFile() == 0) {
             ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
         }
-        if (GetPsVocabularyTable() == kNoHandle) ASSERT_NE(BuildPsVocabularyTable(), kNoHandle);
+        if (GetPsVocabularyTable() == kNoHandle) {
+            ASSERT_NE(BuildPsVocabularyTable(), kNoHandle);
+        }
     }
 };
 
@@ -213,6 +222,189 @@ TEST_F(PrinterDescriptionTest, BuiltInRecordsMatchTheirContents) {
         EXPECT_EQ(std::memcmp(DerefHandle(stored), DerefHandle(expected), GetHandleSize(stored)), 0) << c.name;
         PoolDispose(expected);
     }
+}
+
+// Selecting descriptions into the print settings.
+class SelectDescription : public PrinterDescriptionTest {
+protected:
+    void SetUp() override {
+        PrinterDescriptionTest::SetUp();
+        if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+        ReleasePrinterDescription();
+        std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);
+    }
+    void TearDown() override {
+        ReleasePrinterDescription();
+        if (file_) CloseResourceFile(file_);
+        if (!path_.empty()) std::remove(path_.c_str());
+    }
+    // A resource file of its own holding record as the LASR resource "name".
+    void AddDescription(Handle record, const char* name) {
+        path_ = std::string(VENNAR_TEST_OUTPUT_DIR) + "/select_description_" + std::to_string(getpid()) + ".rsrc";
+        std::remove(path_.c_str());
+        ASSERT_EQ(CreateResourceFileByName(path_.c_str()), kResourceOk);
+        ASSERT_EQ(OpenResourceFileWithRef(0, 0, path_.c_str(), kPermissionReadWrite, &file_), kResourceOk);
+        AddResource(record, kDescriptionResourceType, 300, name);
+        ASSERT_EQ(GetResourceError(), kResourceOk);
+    }
+    std::string path_;
+    std::int16_t file_ = 0;
+};
+
+// Adds a kind 1 feature with screens for the given plates (frequency 60 each).
+void AddScreenSet(Handle record, std::int16_t resolution, std::int16_t frequency, std::vector<std::int16_t> plates) {
+    std::uint16_t first = 0;
+    for (auto it = plates.rbegin(); it != plates.rend(); ++it) {
+        std::int32_t offset = 0;
+        const std::uint16_t id = PoolAddRecord(record, sizeof(DescriptionPlateScreen), &offset);
+        *At<DescriptionPlateScreen>(record, offset) = DescriptionPlateScreen{60 << 16, (15 * *it) << 16, first, 0, 0, *it};
+        first = id;
+    }
+    std::int32_t offset = 0;
+    const std::uint16_t id = PoolAddRecord(record, sizeof(DescriptionFeature), &offset);
+    auto* holder = At<DescriptionFeatureHolder>(record, GetPrinterDescriptionField(record, kSelectFeatureHolder, nullptr));
+    const std::uint16_t next = holder->firstFeature;
+    holder->firstFeature = id;
+    *At<DescriptionFeature>(record, PoolGetRecordOffset(record, id)) =
+        DescriptionFeature{next, kFeatureScreenSet, 0, resolution, frequency, 0, first};
+}
+
+TEST_F(SelectDescription, AMissingNameGivesTheFirstBuiltInRecord) {
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    std::snprintf(s.fileName, sizeof s.fileName, "old.ppd");
+    StoreDescriptionSettings(s);
+    SelectPrinterDescription("No Such Printer");
+    s = LoadDescriptionSettings();
+    EXPECT_STREQ(s.name, "Generic B&W");
+    EXPECT_STREQ(s.fileName, "");
+    EXPECT_TRUE(s.firstWord & kSettingsBuiltIn);
+    EXPECT_EQ(s.pageSize, 0);
+    EXPECT_EQ(s.resolution, 300);
+    EXPECT_EQ(s.flags & (kDescNoPageSetup | kDescColourDevice | kDescCustomSize), kDescNoPageSetup);
+    EXPECT_EQ(s.defaultScreenFrequency, 60 << 16);
+    EXPECT_EQ(Written([] { WritePageSetupCode(); }), "");
+}
+
+TEST_F(SelectDescription, TheImagesetterWritesItsCustomPageSize) {
+    SelectPrinterDescription("Generic Imagesetter");
+    DescriptionSettingsRecord s = LoadDescriptionSettings();
+    EXPECT_EQ(s.flags & (kDescNoPageSetup | kDescCustomSize), kDescCustomSize);
+    s.customWidth = (612 << 16) + 0xC000;
+    s.customHeight = 2100 << 16;
+    StoreDescriptionSettings(s);
+    EXPECT_EQ(Written([] { WritePageSetupCode(); }),
+              "statusdict begin{\r\n612 2000 0 0 1 \r\nexch pop setpageparams\r\n}stopped pop end\r\n");
+}
+
+TEST_F(SelectDescription, PageSizesScreenSetsAndFlagsComeFromTheRecord) {
+    Handle record = CreatePrinterDescriptionRecord();
+    PoolAddString(record, "Office");
+    auto* device = At<DescriptionDevice>(record, GetPrinterDescriptionField(record, kSelectDevice, nullptr));
+    *device = DescriptionDevice{kColourKindCmyk, 1, 600, 0x1 | 0x4 | (2 << 3), 0, 0};
+    const std::uint16_t region = PoolAddString(record, "letter");
+    const std::uint16_t label = PoolAddString(record, "US Letter");
+    std::int32_t offset = 0;
+    const std::uint16_t size = PoolAddRecord(record, sizeof(DescriptionPageSize), &offset);
+    *At<DescriptionPageSize>(record, offset) = DescriptionPageSize{0, {-18, -36, 594, 756}, {0, 0, 576, 720}, 0, 0, label, region, 0, {}};
+    auto* setup = At<DescriptionPageSetup>(record, GetPrinterDescriptionField(record, kSelectPageSetup, nullptr));
+    setup->firstPageSize = size;
+    setup->pageSizeCount = 1;
+    AddScreenSet(record, 600, 85, {0, 1, 2, 3});
+    AddScreenSet(record, 600, 60, {0, 1, 2, 3});
+    AddScreenSet(record, 300, 100, {0, 1, 2});  // three plates: left out
+    CompactPrinterDescriptionRecord(record);
+    AddDescription(record, "Office");
+
+    SelectPrinterDescription("Office");
+    const DescriptionSettingsRecord s = LoadDescriptionSettings();
+    EXPECT_FALSE(s.firstWord & kSettingsBuiltIn);
+    EXPECT_EQ(s.pageSizeCount, 1);
+    EXPECT_EQ(s.pageSize, 1);
+    EXPECT_EQ(s.flags, kDescColourDevice | kDescLevel2 | kDescOption2 | (2u << kDescOptionPairShift));
+    EXPECT_EQ(s.firstWord & (kSettingsLevel2 | kSettingsOption2 | (3u << kSettingsOptionPairShift)),
+              kSettingsLevel2 | kSettingsOption2 | (2u << kSettingsOptionPairShift));
+    ASSERT_NE(s.screenSets, kNoHandle);
+    ASSERT_EQ(GetHandleSize(s.screenSets), static_cast<std::int32_t>(2 * sizeof(ScreenSetEntry)));
+    const auto* sets = DerefHandleAs<const ScreenSetEntry>(s.screenSets);
+    EXPECT_EQ(sets[0].frequency, 60 << 16);  // sorted by resolution, then frequency
+    EXPECT_EQ(sets[1].frequency, 85 << 16);
+    EXPECT_EQ(sets[0].plateAngle[3], 45 << 16);
+    EXPECT_EQ(s.defaultScreenFrequency, 60 << 16);
+
+    std::int16_t index = 0, paper[4], imageable[4];
+    std::string name;
+    ASSERT_EQ(PageSizeInfo(0, &index, nullptr, paper, imageable), 0);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(paper[2], 594);
+    EXPECT_EQ(imageable[3], 720);
+    PageSizeInfo(1, &index, &name, paper, imageable);
+    EXPECT_EQ(name, "US Letter");
+    EXPECT_EQ(PageSizeInfo(2, &index, &name, paper, imageable), -1);
+    EXPECT_EQ(index, 0);
+    name = "US Letter";
+    PageSizeInfo(3, &index, &name, paper, imageable);
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(Written([] { WritePageSetupCode(); }), "statusdict begin{\r\nletter\r\n}stopped pop end\r\n");
+}
+
+TEST_F(SelectDescription, PaperRectanglesTurnAndScale) {
+    Handle record = CreatePrinterDescriptionRecord();
+    PoolAddString(record, "Roll");
+    const std::uint16_t label = PoolAddString(record, "A4 Turned");
+    std::int32_t offset = 0;
+    const std::uint16_t size = PoolAddRecord(record, sizeof(DescriptionPageSize), &offset);
+    *At<DescriptionPageSize>(record, offset) = DescriptionPageSize{0, {-10, -20, 585, 822}, {0, 0, 575, 802}, 1, 0, label, label, 0, {}};
+    auto* setup = At<DescriptionPageSetup>(record, GetPrinterDescriptionField(record, kSelectPageSetup, nullptr));
+    setup->firstPageSize = size;
+    setup->pageSizeCount = 1;
+    AddDescription(record, "Roll");
+    SelectPrinterDescription("Roll");
+    struct { bool portrait; Fixed scale; std::int16_t paper[4]; std::int16_t imageable[4]; } cases[] = {
+        {true, 0x10000, {-10, -20, 585, 822}, {0, 0, 575, 802}},
+        {false, 0x10000, {-20, -10, 822, 585}, {0, 0, 802, 575}},  // horizontal and vertical exchanged
+        {true, 0x20000, {-20, -40, 1170, 1644}, {0, 0, 1150, 1604}},
+    };
+    for (const auto& c : cases) {
+        auto* settings = DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord());
+        std::uint32_t output = c.portrait ? kOutputOrientation : 0;
+        std::memcpy(settings + kSettingsOutputFlagsOffset, &output, 4);
+        std::memcpy(settings + kSettingsScaleOffset, &c.scale, 4);
+        SetPaperRectangle();
+        const DescriptionSettingsRecord s = LoadDescriptionSettings();
+        EXPECT_TRUE(std::equal(c.paper, c.paper + 4, s.paper)) << c.portrait << " " << c.scale;
+        EXPECT_TRUE(std::equal(c.imageable, c.imageable + 4, s.imageable)) << c.portrait << " " << c.scale;
+        EXPECT_EQ((s.flags & kDescRotationMask) >> kDescRotationShift, 1u);  // the page size is turned
+    }
+}
+
+TEST_F(SelectDescription, JobCodeAndHalftonesAreWrittenByKindAndName) {
+    const std::string ppd = std::string(VENNAR_TEST_OUTPUT_DIR) + "/codes_" + std::to_string(getpid()) + ".ppd";
+    std::ofstream(ppd) << "*PPD-Adobe: \"4.3\"\n*ModelName: \"Codes\"\n"
+                          "*ZVKPatch StartofJob: \"first start\"\n*ZVKPatch EndofPage: \"page end\"\n"
+                          "*ZVKPatch StartofJob: \"second start\"\n"
+                          "*ZVKCustomHalftone fine/Fine: \"{fine}\"\n*ZVKCustomHalftone Coarse: \"{coarse}\"\n";
+    PpdReadResult result;
+    ASSERT_EQ(ReadPpdFileAtPath(ppd, result, nullptr), kPpdOk);
+    std::remove(ppd.c_str());
+    AddDescription(result.record, "Codes");
+    SelectPrinterDescription("Codes");
+    EXPECT_EQ(Written([] { WriteDescriptionCode(1); }), "\r\nfirst start\r\n");
+    EXPECT_EQ(Written([] { WriteDescriptionCode(7); }), "\r\npage end\r\n");
+    EXPECT_EQ(Written([] { WriteDescriptionCode(8); }), "");
+    std::int16_t found = 0;
+    EXPECT_EQ(Written([&] { found = WriteHalftoneCode("Coarse"); }), "{coarse}");
+    EXPECT_EQ(found, 0);
+    EXPECT_EQ(Written([&] { found = WriteHalftoneCode("coarse"); }), "");  // names are compared with case
+    EXPECT_EQ(found, -1);
+    Handle names = ListHalftoneNames();
+    ASSERT_NE(names, kNoHandle);
+    const auto* bytes = DerefHandleAs<const char>(names);
+    std::uint16_t count;
+    std::memcpy(&count, bytes, 2);
+    EXPECT_EQ(count, 2);
+    EXPECT_STREQ(bytes + 2, "Coarse");
+    EXPECT_STREQ(bytes + 2 + 7, "fine");
+    FreeHandle(names);
 }
 
 }  // namespace
