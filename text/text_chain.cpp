@@ -404,7 +404,11 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
             if (IsLineSentinel(r.kind) || r.start < 0) continue;
             const std::int32_t start = r.start + b->firstCharOffset;
             const std::int32_t end = (i + 1 < b->lineCount ? lines[i + 1].start : r.start) + b->firstCharOffset;
-            const bool inside = offset >= start && (offset < end || (offset == end && (atLineEnd || end >= length)));
+            // The offset after a break belongs to the line after it, even
+            // the empty last line of a story that ends with a break.
+            const bool endsWithBreak = (r.flags & kLineEndsWithBreak) != 0;
+            const bool inside = offset >= start &&
+                                (offset < end || (offset == end && !endsWithBreak && (atLineEnd || end >= length)));
             if (!inside) continue;
             // Where the character walk puts the offset, as drawing does.
             const Fixed position = LocateTextRunPosition(b, i, offset);

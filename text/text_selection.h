@@ -31,15 +31,17 @@ std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t*
 // other the whole story. Returns the unit's end, its start in *outStart.
 std::int32_t GetTextUnitAt(std::int16_t unit, std::int32_t offset, std::int32_t* outStart);
 
-// Word bounds around offset in the story. Flags: kWordBackward takes the
-// word that ends at offset when offset is not inside one; kWordTakeSpaces
-// runs the end on over the word spaces after the word; kWordPunctuation
-// lets punctuation between word characters join the word; kWordStopAtSpecial
-// keeps special-run groups as word boundaries.
+// Word bounds around offset in the story. A word is a run of word
+// characters (or, at a word space, the run of word spaces). Flags:
+// kWordBackward: only the part of the word up to and including the
+// character at offset; kWordWhole: the whole word; neither: from offset to
+// the word's end. kWordTakeSpaces: the word spaces after it join;
+// kWordInnerPunctuation: apostrophes and discretionary hyphens between word
+// characters belong to the word. A special-run group is a word of its own.
 constexpr std::uint16_t kWordBackward = 0x1;
-constexpr std::uint16_t kWordTakeSpaces = 0x2;
-constexpr std::uint16_t kWordPunctuation = 0x4;
-constexpr std::uint16_t kWordStopAtSpecial = 0x8;
+constexpr std::uint16_t kWordWhole = 0x2;
+constexpr std::uint16_t kWordTakeSpaces = 0x4;
+constexpr std::uint16_t kWordInnerPunctuation = 0x8;
 void FindWordBounds(Handle story, std::int32_t offset, std::uint16_t flags, std::int32_t* outStart,
                     std::int32_t* outEnd);
 
@@ -48,14 +50,26 @@ extern std::uint16_t WordDragDirection;
 // True when a typing key waits in the queue (no Ctrl, code 0x20 or above, or Backspace).
 bool IsTypingKeyWaiting();
 
-// What the selection needs of the selection display, the view and the
-// clipboard that it does not own; tests and the display install their own.
+// What the selection needs of the selection display and the view that it
+// does not own; the display installs its own, and null members keep the
+// defaults (no highlight; the caret flag flips; the tool services scroll).
 struct TextSelectionDisplay {
     void (*invertRange)(Handle story, std::int32_t start, std::int32_t end);
     void (*toggleCaret)(Handle story);
     void (*scrollIntoView)(Handle story, std::int32_t start, std::int32_t end);
 };
+// Where tracking gets its points: the page point of an event, and the next
+// step of a drag (false when the button went up; the event then is the
+// release), and whether a press on the selection starts a drag. Null members keep the defaults (the view's scale from the
+// event's window point; the queue and the pointer).
+struct TextTrackingInput {
+    FixedPoint (*pagePoint)(const QueueEventRecord& event);
+    bool (*nextStep)(QueueEventRecord* event);
+    bool (*dragStarts)();  // the pointer moved the drag distance with the button down
+};
+TextTrackingInput& GetTextTrackingInput();
 TextSelectionDisplay& GetTextSelectionDisplay();
 // Calls through the installed display.
 void InvertTextRange(Handle story, std::int32_t start, std::int32_t end);
 void ToggleTextCaret(Handle story);
+void ScrollTextRangeIntoView(Handle story, std::int32_t start, std::int32_t end);

@@ -92,7 +92,7 @@ protected:
         Compose(box);
     }
     std::string StoryText() const { return Text(story_); }
-    StoryRecord* S() const { return DerefStory(story_); }
+    StoryRecord* Rec() const { return DerefStory(story_); }
 
     Handle story_ = kNoHandle;
     std::int16_t font_ = 0;
