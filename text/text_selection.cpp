@@ -36,10 +36,6 @@ namespace {
 
 constexpr std::uint16_t kMessageLeftUp = 514;
 constexpr std::int16_t kClipboardSlot = 2;
-constexpr std::int16_t kCallbackTableCell = 91;
-constexpr std::int16_t kCallbackSelectionDone = 96;
-constexpr std::int16_t kCallbackTextDrop = 117;
-constexpr std::int16_t kCallbackSpecialRunClick = 183;
 
 TextSelectionDisplay gDisplay{};
 TextTrackingInput gInput{};
@@ -494,16 +490,6 @@ bool CopyParagraphFormatByClick(std::int32_t offset, std::uint16_t modifiers) {
 }
 
 namespace {
-
-struct TextDropRecord {
-    CallbackHeader header;
-    Handle story;
-    std::int32_t start;
-    std::int32_t drop;
-    std::int32_t end;
-    std::int16_t move;
-    std::int16_t allowed;
-};
 
 bool DefaultDragStarts() { return WaitForDragStart(ShortPoint{CurrentTextMouseEvent.h, CurrentTextMouseEvent.v}); }
 

@@ -10,6 +10,7 @@
 
 #include "model/item.h"
 #include "model/spread.h"
+#include "plugins/include/vennar_plugin.h"
 #include "ui/event_polling.h"
 
 // The press the selection works on (the program's current event record).
@@ -44,6 +45,21 @@ constexpr std::uint16_t kWordTakeSpaces = 0x4;
 constexpr std::uint16_t kWordInnerPunctuation = 0x8;
 void FindWordBounds(Handle story, std::int32_t offset, std::uint16_t flags, std::int32_t* outStart,
                     std::int32_t* outEnd);
+
+// Callback 117, before a dragged selection is dropped: a module may move
+// the drop or clear allowed, which ends the drag without change.
+constexpr std::int16_t kCallbackTextDrop = 117;
+struct TextDropRecord {
+    CallbackHeader header;
+    Handle story;
+    std::int32_t start;
+    std::int32_t drop;
+    std::int32_t end;
+    std::int16_t move;
+    std::int16_t allowed;
+};
+// Callback 96: a selection drag ended on a null event.
+constexpr std::int16_t kCallbackSelectionDone = 96;
 
 // The word drag direction: 0 at rest, 0xFFFF while the keyboard asks for words.
 extern std::uint16_t WordDragDirection;
