@@ -96,7 +96,7 @@ bool RenderTransformed(std::uint8_t ch, InkImage& image, std::int32_t ox, std::i
     const FixedPoint x = TransformPoint(0, kFixedOne, t);
     const FixedPoint y = TransformPoint(kFixedOne, 0, t);
     // Page axes are v down, the rasteriser's y up.
-    const std::int32_t matrix[4] = {x.h - o.h, -(y.h - o.h), -(x.v - o.v), y.v - o.v};
+    const std::int32_t matrix[4] = {x.h - o.h, -(x.v - o.v), -(y.h - o.h), y.v - o.v};
     const double ppem = PointsToPixels(s.vSize);
     const double widthScale = s.vSize ? static_cast<double>(s.hSize) / s.vSize : 1.0;
     sys::FontFace::GlyphBitmap g;
@@ -466,13 +466,14 @@ std::int32_t ResetGlyphCacheEntry(GlyphCacheEntry* entry, std::int32_t width, st
     std::int32_t freed = 0;
     if (entry->stripContext) sys::DeleteContext(entry->stripContext);
     if (entry->strip) sys::DeleteDrawingObject(entry->strip);
-    if (entry->slots) {
+    if (entry->slotBlock) {
         freed = entry->cellCount * static_cast<std::int32_t>(sizeof(GlyphSlot));
-        delete[] entry->slots;
+        delete[] entry->slotBlock;
     }
     entry->stripContext = 0;
     entry->strip = 0;
     entry->slots = nullptr;
+    entry->slotBlock = nullptr;
     entry->cellCount = 0;
     entry->cellKey = 0;
     const std::int32_t count = GlyphCellCount(width, height);
@@ -481,10 +482,11 @@ std::int32_t ResetGlyphCacheEntry(GlyphCacheEntry* entry, std::int32_t width, st
         entry->stripContext = entry->strip ? sys::NewMemoryContext(dc) : 0;
         if (entry->stripContext) {
             sys::SelectDrawingObject(entry->stripContext, entry->strip);
-            entry->slots = new GlyphSlot[static_cast<std::size_t>(count)]();
+            entry->slotBlock = new GlyphSlot[static_cast<std::size_t>(count)]();
+            entry->slots = entry->slotBlock;
             for (std::int32_t i = 0; i < count; ++i) {
-                entry->slots[i].offset = i * height;
-                entry->slots[i].next = i + 1 < count ? &entry->slots[i + 1] : nullptr;
+                entry->slotBlock[i].offset = i * height;
+                entry->slotBlock[i].next = i + 1 < count ? &entry->slotBlock[i + 1] : nullptr;
             }
             entry->cellCount = count;
             entry->cellKey = static_cast<std::uint32_t>(height) << 16 | static_cast<std::uint32_t>(width);

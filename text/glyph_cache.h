@@ -87,7 +87,8 @@ struct GlyphCacheEntry {
     std::uint32_t cellKey = 0; // height << 16 | width (a multiple of 16); 0 holds nothing
     sys::DrawObject strip = 0; // one-bit bitmap, cells one below the other
     sys::DeviceContext stripContext = 0;
-    GlyphSlot* slots = nullptr;
+    GlyphSlot* slots = nullptr;        // most recently used first
+    GlyphSlot* slotBlock = nullptr;    // the block the slots were made in
     std::int32_t cellCount = 0;
     GlyphCacheEntry* next = nullptr;
 };

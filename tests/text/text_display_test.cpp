@@ -68,3 +68,56 @@ TEST_F(TextDisplayTest, UprightGlyphsAreFreeTypesOneBitRenderingAtTheComposedPos
 }
 
 }  // namespace
+
+namespace {
+
+// Every pixel of a within one pixel of some pixel of b.
+std::size_t CountFarPixels(const PixelSet& a, const PixelSet& b) {
+    std::size_t far = 0;
+    for (const Pixel& p : a) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx) near = b.count({p.first + dx, p.second + dy}) > 0;
+        if (!near) ++far;
+    }
+    return far;
+}
+
+// The referee of a turned box: each character's origin through the box's
+// text transform, rendered by FreeType turned by the transform's angle.
+PixelSet RefereeTurnedLine(TextBoxRecord* box, const std::string& text, sys::FontFace& face, double size) {
+    const LineRecord& L = GetBoxLines(box)[0];
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const TransformRecord* t = GetTextContentTransform(box);
+    const FixedPoint o = TransformPoint(0, 0, t), x = TransformPoint(0, kFixedOne, t);
+    const double degrees = std::atan2(-(x.v - o.v) / 65536.0, (x.h - o.h) / 65536.0) * 180 / M_PI;
+    double h = FixedToDouble(columns.frame.left + L.left);
+    PixelSet expected;
+    for (unsigned char c : text) {
+        const FixedPoint p = TransformPoint(columns.frame.top + L.baseline, Pt(h), t);
+        RefereeGlyph(face.Info().path, c, size, FixedToDouble(p.h), FixedToDouble(p.v), degrees, &expected);
+        h += face.AdvanceUnits(c) * size / face.Metrics().unitsPerEm;
+    }
+    return expected;
+}
+
+TEST_F(TextDisplayTest, TurnedGlyphsLieWithinOnePixelOfFreeTypesTurnedRendering) {
+    const std::string text = "Turned text";
+    for (double angle : {30.0, -30.0, 90.0}) {
+        SCOPED_TRACE(angle);
+        EraseShortRect(ShortRect{0, 0, kHeight, kWidth});
+        TextBoxRecord* box = TextBox(150, 150, 260, 40, text, "Liberation Sans", 24);
+        SetItemAngle(box, Pt(angle));
+        Draw(box);
+        auto face = sys::OpenFontFace("Liberation Sans", false, false);
+        const PixelSet expected = RefereeTurnedLine(box, text, *face, 24);
+        const PixelSet drawn = Ink(0, 0, kWidth, kHeight);
+        ASSERT_GT(expected.size(), 300u);
+        EXPECT_EQ(CountFarPixels(drawn, expected), 0u);
+        EXPECT_EQ(CountFarPixels(expected, drawn), 0u);
+        Save("turned_" + std::to_string(static_cast<int>(angle)));
+    }
+}
+
+}  // namespace
