@@ -160,8 +160,8 @@ bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
     TextBackdrop& b = TextBackdropState;
     sys::DrawRect bounds{};
     sys::GetRegionBounds(region, &bounds);
-    ShortRect r{static_cast<std::int16_t>(bounds.top), static_cast<std::int16_t>(bounds.left),
-                static_cast<std::int16_t>(bounds.bottom), static_cast<std::int16_t>(bounds.right)};
+    ShortRect r{static_cast<std::int16_t>(bounds.left), static_cast<std::int16_t>(bounds.top),
+                static_cast<std::int16_t>(bounds.right), static_cast<std::int16_t>(bounds.bottom)};
     if (b.bitmap && b.box) {
         ShortRect inside;
         if (IntersectShortRects(r, b.bounds, &inside))
@@ -191,8 +191,8 @@ void InvalidateItemsOverText(TextBoxRecord* box) {
     }
     sys::DrawRect erased{};
     sys::GetRegionBounds(ErasedTextArea, &erased);
-    const ShortRect e{static_cast<std::int16_t>(erased.top), static_cast<std::int16_t>(erased.left),
-                      static_cast<std::int16_t>(erased.bottom), static_cast<std::int16_t>(erased.right)};
+    const ShortRect e{static_cast<std::int16_t>(erased.left), static_cast<std::int16_t>(erased.top),
+                      static_cast<std::int16_t>(erased.right), static_cast<std::int16_t>(erased.bottom)};
     bool any = false;
     ShortRect all{};
     for (ItemRecord* item = GetPreviousItem(box, true); item && item->kind != kItemSpread;

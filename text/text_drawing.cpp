@@ -488,8 +488,8 @@ bool PortClipBounds(ShortRect* out) {
         *out = port->portRect;
         return true;
     }
-    *out = {static_cast<std::int16_t>(r.top), static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.bottom),
-            static_cast<std::int16_t>(r.right)};
+    *out = {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top), static_cast<std::int16_t>(r.right),
+            static_cast<std::int16_t>(r.bottom)};
     return true;
 }
 

@@ -99,7 +99,7 @@ protected:
         ASSERT_NE(window_, 0u);
         sys::UpdateWindow(window_);
         OpenWindowPort(&port_, window_);
-        EraseShortRect(ShortRect{0, 0, kHeight, kWidth});
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
         CurrentDocument = GetDocumentRecord(slot_);
         CurrentDocumentSlot = slot_;
     }

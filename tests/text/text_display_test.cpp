@@ -44,7 +44,7 @@ TEST_F(TextDisplayTest, UprightGlyphsAreFreeTypesOneBitRenderingAtTheComposedPos
     const std::string text = "Hamburgefonstiv";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.family);
-        EraseShortRect(ShortRect{0, 0, kHeight, kWidth});
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
         TextBoxRecord* box = TextBox(40, 20, 500, 60, text, c.family, c.size, c.style, c.colour);
         Draw(box);
         ASSERT_GT(box->lineCount, 0);
@@ -106,7 +106,7 @@ TEST_F(TextDisplayTest, TurnedGlyphsLieWithinOnePixelOfFreeTypesTurnedRendering)
     const std::string text = "Turned text";
     for (double angle : {30.0, -30.0, 90.0}) {
         SCOPED_TRACE(angle);
-        EraseShortRect(ShortRect{0, 0, kHeight, kWidth});
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
         TextBoxRecord* box = TextBox(150, 150, 260, 40, text, "Liberation Sans", 24);
         SetItemAngle(box, Pt(angle));
         Draw(box);
