@@ -551,7 +551,8 @@ void DrawParagraphRule(TextBoxRecord* box, const LineRecord& L, const ParaAttrib
     ResetPen();
     if (!TextDrawing.transformed) {
         ShortRect r = TextRectToView(v - half, h0, v + half, h1);
-        if (r.bottom <= r.top) r.bottom = static_cast<std::int16_t>(r.top + 1);
+        // Thinner than two pixels it is drawn two pixels tall, as its record now says.
+        if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
         PaintShortRect(r);
     } else {
         MovePenToFixedXform(h0, v, &TextDrawing.transform);

@@ -147,6 +147,21 @@ protected:
         ReleaseCharFormatIn(slot_, made, false);
         ResetCurrentFormats();
     }
+    template <typename Edit>
+    void Paragraphs(TextBoxRecord* box, Edit edit) {
+        std::int32_t index = 0, runStart = 0;
+        const std::int32_t format = FindParaRunAt(box->content, 0, &index, &runStart);
+        ParaFormatRecord record{};
+        ASSERT_TRUE(GetParaFormatRecord(slot_, format, &record));
+        record.attributes.hjIndex = 0;
+        edit(record.attributes);
+        bool added = false;
+        const std::int32_t made = FindOrAddParaFormatIn(slot_, record, &added);
+        ASSERT_GE(made, 0);
+        ASSERT_EQ(SetParaRunFormat(box->content, 0, DerefStory(box->content)->length, made), 0);
+        ReleaseParaFormatIn(slot_, made, false);
+        ResetCurrentFormats();
+    }
     void ComposeBox(TextBoxRecord* box) { Compose(box); }
     void Draw(TextBoxRecord* box) {
         SetCurrentPort(&port_);
