@@ -20,8 +20,6 @@
 #include "text/text_chain.h"
 #include "text/text_records.h"
 
-LineDrawState LineDrawing{};
-
 namespace {
 
 constexpr Fixed kEighthPoint = 8192;

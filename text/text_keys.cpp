@@ -102,7 +102,7 @@ void ApplyMove(KeyState& k, std::int32_t p) {
     StoryRecord* s = DerefStory(k.story);
     const std::int32_t start = s->selectionStart, end = s->selectionEnd;
     const bool activeEnd = s->flagsWord & kStoryActiveEndIsEnd;
-    ScrollTextRangeIntoView(k.story, k.shift && p > start ? p - 1 : p, p);
+    ScrollStoryRangeIntoView(k.story, k.shift && p > start ? p - 1 : p, p);
     k.scrolled = true;
     if (k.shift) {
         if (TextCaretShown) ToggleTextCaret(k.story);
@@ -612,7 +612,7 @@ void HandleTextKey() {
         SystemBeep();
     } else if (!k.scrolled) {
         const std::int32_t at = s->selectionStart != s->selectionEnd ? s->selectionEnd - 1 : s->selectionEnd;
-        ScrollTextRangeIntoView(story, at, at);
+        ScrollStoryRangeIntoView(story, at, at);
     }
     if (wordSelection && (s->selectionStart != notedStart || s->selectionEnd != notedEnd))
         SetFlag(story, kStoryWordSelection, false);

@@ -24,6 +24,7 @@
 #include "text/text_chain.h"
 #include "text/text_formats.h"
 #include "text/text_keys.h"
+#include "text/text_selection_display.h"
 #include "text/text_records.h"
 #include "text/reflow.h"
 #include "editing/text_undo.h"
@@ -108,21 +109,33 @@ TextTrackingInput& GetTextTrackingInput() { return gInput; }
 
 void InvertTextRange(Handle story, std::int32_t start, std::int32_t end) {
     if (start == end) return;
-    if (gDisplay.invertRange) gDisplay.invertRange(story, std::min(start, end), std::max(start, end));
+    if (gDisplay.invertRange) {
+        gDisplay.invertRange(story, std::min(start, end), std::max(start, end));
+        return;
+    }
+    // Only a shown selection has a highlight to change.
+    const StoryRecord* s = Story(story);
+    if (s && s->selectionDisplayCount > 0) InvertStoryRange(story, std::min(start, end), std::max(start, end));
 }
 
 void ToggleTextCaret(Handle story) {
-    if (gDisplay.toggleCaret) gDisplay.toggleCaret(story);
-    else TextCaretShown = !TextCaretShown;
+    if (gDisplay.toggleCaret) {
+        gDisplay.toggleCaret(story);
+        return;
+    }
+    const StoryRecord* s = Story(story);
+    if (s && s->selectionDisplayCount > 0 && CurrentTextBox && GetBoxStory(CurrentTextBox) == story)
+        SetTextCaretShown(!TextCaretVisible);
+    else
+        TextCaretShown = !TextCaretShown;
 }
 
-void ScrollTextRangeIntoView(Handle story, std::int32_t start, std::int32_t end) {
+void ScrollStoryRangeIntoView(Handle story, std::int32_t start, std::int32_t end) {
     if (gDisplay.scrollIntoView) {
         gDisplay.scrollIntoView(story, start, end);
         return;
     }
-    ToolDisplayServices& services = GetToolDisplayServices();
-    if (services.scrollTextRangeIntoView && CurrentTextBox) services.scrollTextRangeIntoView(CurrentTextBox, start, end);
+    if (CurrentTextBox && GetBoxStory(CurrentTextBox) == story) ScrollTextRangeIntoView(CurrentTextBox, start, end);
 }
 
 void FindWordBounds(Handle story, std::int32_t offset, std::uint16_t flags, std::int32_t* outStart,

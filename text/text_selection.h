@@ -66,9 +66,9 @@ extern std::uint16_t WordDragDirection;
 // True when a typing key waits in the queue (no Ctrl, code 0x20 or above, or Backspace).
 bool IsTypingKeyWaiting();
 
-// What the selection needs of the selection display and the view that it
-// does not own; the display installs its own, and null members keep the
-// defaults (no highlight; the caret flag flips; the tool services scroll).
+// The selection display and the view as the selection reaches them; null
+// members keep the defaults (the story's highlight and caret where they
+// are shown, the view scrolled to the range). Tests install their own.
 struct TextSelectionDisplay {
     void (*invertRange)(Handle story, std::int32_t start, std::int32_t end);
     void (*toggleCaret)(Handle story);
@@ -88,4 +88,4 @@ TextSelectionDisplay& GetTextSelectionDisplay();
 // Calls through the installed display.
 void InvertTextRange(Handle story, std::int32_t start, std::int32_t end);
 void ToggleTextCaret(Handle story);
-void ScrollTextRangeIntoView(Handle story, std::int32_t start, std::int32_t end);
+void ScrollStoryRangeIntoView(Handle story, std::int32_t start, std::int32_t end);
