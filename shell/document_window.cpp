@@ -14,7 +14,9 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_paint.h"
 #include "shell/document_press.h"
+#include "shell/scroll_bars.h"
 #include "shell/frame_window.h"
+#include "shell/key_routing.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
@@ -568,6 +570,26 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             restoreDocument = CurrentDocument;
             restoreItem = CurrentItem;
             finished = true;
+            break;
+        case sys::kMessageHScroll:
+        case sys::kMessageVScroll:
+            if (slot < 0) break;
+            HandleDocumentScroll(window, message == sys::kMessageVScroll, wParam, lParam);
+            finished = true;
+            break;
+        case sys::kMessageMouseWheel:
+            if (slot < 0) break;
+            SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+            finished = HandleDocumentWheel(window, wParam, lParam);
+            result = finished ? 1 : 0;
+            break;
+        case sys::kMessageKeyDown:
+        case sys::kMessageSysKeyDown:
+        case sys::kMessageChar:
+        case sys::kMessageKeyUp:
+        case sys::kMessageSysKeyUp:
+            if (slot < 0) break;
+            finished = RouteDocumentKey(window, message, wParam, lParam);
             break;
         case sys::kMessageTimer:
             // A tick that ends early goes on to the default procedure.
