@@ -10,6 +10,7 @@
 #include "model/item_operations.h"
 #include "platform/font_cache.h"
 #include "shell/key_function_tables.h"
+#include "shell/key_routing.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "text/attribute_steps.h"
@@ -491,6 +492,17 @@ void Act(KeyState& k, std::uint16_t command) {
     if (code == kKeyBackspace && (command == 0)) return Delete(k);
     Insert(k, static_cast<std::uint8_t>(code));
 }
+
+// The document window hands the keystrokes of a text box with the Content tool here.
+void TypeInCurrentTextBox(const QueueEventRecord& event) {
+    if (CurrentItem && CurrentItem->kind == kItemTextBox) CurrentTextBox = AsTextBox(CurrentItem);
+    CurrentTextKeyEvent = event;
+    HandleTextKey();
+}
+const bool gInstalled = [] {
+    GetItemKeyHandlers().textKey = TypeInCurrentTextBox;
+    return true;
+}();
 
 }  // namespace
 

@@ -80,9 +80,7 @@ bool Flag(Handle story, std::uint16_t flag) {
 
 Handle CurrentStory() { return CurrentTextBox ? GetBoxStory(CurrentTextBox) : kNoHandle; }
 
-FixedPoint DefaultPagePoint(const QueueEventRecord& e) {
-    return ScalePointFromView(IntToFixed(e.v), IntToFixed(e.h));
-}
+FixedPoint DefaultPagePoint(const QueueEventRecord& e) { return ScreenPointToPage(ShortPoint{e.h, e.v}); }
 bool DefaultNextStep(QueueEventRecord* e) {
     if (TakeQueuedEvent(kMaskLeftUp, e)) return false;
     PollEventQueue(kMaskLeftUp, e);
