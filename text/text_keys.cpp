@@ -603,6 +603,9 @@ void HandleTextKey() {
         QueueEventRecord waiting{};
         if (!PollEventQueue(kMaskKeyDown | kMaskAutoKey, &waiting) || (waiting.modifiers & kModifierControl)) break;
         const std::uint32_t virtualKey = waiting.wParam;
+        // A Shift, Ctrl or Alt that comes first changes the keys after it:
+        // those go through the window, which translates them with it.
+        if (virtualKey >= 0x10 && virtualKey <= 0x12) break;
         if (!WaitForEvent(kMaskKeyDown | kMaskAutoKey, &e)) break;
         if (e.wParam != virtualKey || TranslateNavigationKey(virtualKey) < 0) e.message = kMessageChar;
         if (NextCharFontCountdown >= 0) NextCharFontCountdown--;
