@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "text/character_walk.h"
+#include "text/text_formats.h"
 #include "text_editing_fixture.h"
 
 namespace {
@@ -119,6 +120,123 @@ TEST_F(CharacterWalkTest, OffsetsRoundTripAndLinesEndWhereTheComposerMeasured) {
             // The walk draws what the composer measured, to a sixteenth of a point.
             EXPECT_NEAR(FixedToDouble(WalkedRight(box, i)), FixedToDouble(lines[i].right), 1.0 / 16);
         }
+    }
+}
+
+// What drawing is handed, in order.
+struct Recorded {
+    char what;  // 'g' glyphs, 's' string, 'd' space mark, 'm' mark
+    std::string text;
+    Fixed h;
+    int mark;
+    bool asSpace;
+};
+struct RecordingSink final : TextLineSink {
+    std::vector<Recorded> events;
+    void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed*, Fixed h, Fixed) override {
+        events.push_back({'g', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(to - from)), h, 0, false});
+    }
+    void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed, bool asSpace, std::int32_t, bool) override {
+        events.push_back({'s', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count)), h, 0, asSpace});
+    }
+    void SpaceMark(std::uint8_t c, Fixed, Fixed h, Fixed, Fixed) override { events.push_back({'d', std::string(1, static_cast<char>(c)), h, 0, false}); }
+    void Mark(InvisibleMark mark, Fixed h, Fixed, Fixed) override { events.push_back({'m', "", h, static_cast<int>(mark), false}); }
+    void Color(std::int16_t, Fixed) override {}
+    void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    std::string Kinds() const {
+        std::string k;
+        for (const Recorded& e : events) k += e.what;
+        return k;
+    }
+};
+
+class CharacterDrawingTest : public CharacterWalkTest {
+protected:
+    std::vector<Recorded> Draw(TextBoxRecord* box, std::int32_t line, bool invisibles, Fixed scale = kFixedOne) {
+        RecordingSink sink;
+        CharacterWalkParams params;
+        params.box = box;
+        params.line = line;
+        params.invisibles = invisibles;
+        params.viewScale = scale;
+        params.sink = &sink;
+        std::int32_t count = 0;
+        WalkTextLine(params, &count);
+        return sink.events;
+    }
+    void TabStopAt(double position, std::uint16_t fill) {
+        const TabStop stop{0, 0, fill, Pt(position)};
+        const std::int16_t list = AddSharedTabListIn(slot_, &stop, 1);
+        ASSERT_GE(list, 0);
+        Paras([&](ParaAttributeSet& p) { p.tabList = list; });
+    }
+};
+
+TEST_F(CharacterDrawingTest, InvisiblesShowTheirMarksInTheirOrder) {
+    TextBoxRecord* box = EditBox("a\tb c\x07" "d\x1F\r");
+    const auto line0 = Draw(box, 0, true);
+    std::string kinds;
+    for (const Recorded& e : line0) kinds += e.what;
+    EXPECT_EQ(kinds, "gmgdgm") << "a, tab arrow, b, space dot, c, new-line arrow";
+    EXPECT_EQ(line0[1].mark, static_cast<int>(InvisibleMark::Tab));
+    EXPECT_EQ(line0[5].mark, static_cast<int>(InvisibleMark::NewLine));
+    const auto line1 = Draw(box, 1, true);
+    ASSERT_EQ(line1.size(), 2u) << "d, nothing for the discretionary hyphen, a pilcrow";
+    EXPECT_EQ(line1[1].what, 's');
+    EXPECT_EQ(line1[1].text, "\xB6");
+    EXPECT_EQ(Draw(box, 0, false).size(), 3u) << "without invisibles only the glyphs";
+}
+
+TEST_F(CharacterDrawingTest, ALeaderIsRightAlignedToItsStopInPiecesOfAtMost256) {
+    TextBoxRecord* box = EditBox("a\tb", 400);
+    TabStopAt(100, '.');
+    Recompose(box);
+    auto events = Draw(box, 0, false);
+    ASSERT_EQ(events.size(), 3u);
+    const Recorded& leader = events[1];
+    ASSERT_EQ(leader.what, 's');
+    EXPECT_TRUE(leader.asSpace);
+    // The dots end where the tab stop is; the rest stays blank at the start.
+    EXPECT_GT(leader.text.size(), 10u);
+    EXPECT_EQ(leader.text.find_first_not_of('.'), std::string::npos);
+    EXPECT_NEAR(FixedToDouble(events[2].h), FixedToDouble(GetBoxLines(box)[0].left) + 100, 1.0 / 16);
+    // A fill narrower than a point is spaced a point apart: 2 pt text, a stop 300 pt away.
+    Chars(0, 3, [](CharAttributeSet& a) { a.size = Pt(2); });
+    TabStopAt(300, '.');
+    Recompose(box);
+    events = Draw(box, 0, false);
+    std::size_t dots = 0, pieces = 0;
+    for (const Recorded& e : events)
+        if (e.what == 's') {
+            dots += e.text.size();
+            pieces++;
+            EXPECT_LE(e.text.size(), 256u);
+        }
+    EXPECT_EQ(pieces, 2u);
+    EXPECT_NEAR(static_cast<double>(dots), 299, 1.5) << "one dot a point";
+}
+
+TEST_F(CharacterDrawingTest, TrailingUnderlinedSpacesAreNotDrawnButInnerOnesAre) {
+    TextBoxRecord* box = EditBox("under lined words wrap here", 80);
+    Chars(0, 27, [](CharAttributeSet& a) { a.style = kStyleUnderline; });
+    Recompose(box);
+    const auto events = Draw(box, 0, false);
+    ASSERT_EQ(events.size(), 1u) << "one run: the inner space goes with the underline";
+    EXPECT_EQ(events[0].what, 'g');
+    EXPECT_NE(events[0].text.find(' '), std::string::npos) << events[0].text;
+    EXPECT_NE(events[0].text.back(), ' ') << "the line's trailing space is not drawn";
+}
+
+// The indent-here mark at the line's end is pulled inside it by one pixel of the view.
+TEST_F(CharacterDrawingTest, TheIndentHereMarkStaysInsideTheLinesLastPixel) {
+    TextBoxRecord* box = EditBox("ab\x1E");
+    const Fixed e = GetBoxLines(box)[0].right;
+    for (const double scale : {1.0, 4.0}) {
+        SCOPED_TRACE(scale);
+        const auto events = Draw(box, 0, true, Pt(scale));
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().what, 'm');
+        EXPECT_NEAR(FixedToDouble(events.back().h), FixedToDouble(e) - 1 / scale, 1.0 / 256);
     }
 }
 
