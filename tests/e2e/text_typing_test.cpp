@@ -26,6 +26,7 @@
 #include "shell/view_state.h"
 #include "system/window/input.h"
 #include "text/composed_lines.h"
+#include "text/line_composer.h"
 #include "text/current_format.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -145,6 +146,40 @@ TEST_F(TextTypingTest, TypingIntoTheAutomaticTextBoxAndSteppingAWord) {
         ASSERT_TRUE(GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 0, &index, &runStart, true), &before));
         EXPECT_GT(word.attributes.size, before.attributes.size) << "the word's size stepped up";
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("size_stepped.png"));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+std::int32_t gComposedLines = 0;
+std::int32_t CountingComposer(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    ++gComposedLines;
+    return ComposeLine(box, offset, state, buffers);
+}
+
+// Keys that wait in the queue (auto-repeat, fast typing) are all inserted
+// before one reflow composes the box.
+TEST_F(TextTypingTest, KeysTypedAheadAreInsertedBeforeOneReflow) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    steps.push_back([&] {
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        const FixedRect& r = box->geometry.box;
+        Press(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentTextBox, box);
+        SetLineComposer(CountingComposer);
+        gComposedLines = 0;
+        TypeKeys(std::string(40, 'x'));
+    });
+    steps.push_back([&] {
+        SetLineComposer(nullptr);
+        EXPECT_EQ(StoryText(box->content), std::string(40, 'x'));
+        EXPECT_LT(gComposedLines, 10) << "one reflow, not one for each of the 40 keys";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
