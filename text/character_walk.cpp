@@ -18,6 +18,7 @@
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_chain.h"
+#include "text/text_drawing.h"
 #include "text/text_records.h"
 
 namespace {
@@ -26,6 +27,14 @@ constexpr Fixed kEighthPoint = 8192;
 constexpr Fixed kNoShade = static_cast<Fixed>(0x80000000u);
 
 std::vector<WalkedChar> gWalked;
+
+// Drawing walks its lines with this walk, so that what it draws stands
+// where the caret and the hit test find it.
+const WalkedChar* WalkForDrawing(const CharacterWalkParams& params, std::int32_t* outCount, std::int32_t* outDrawnEnd);
+const bool gInstalled = [] {
+    SetTextLineWalker(WalkForDrawing);
+    return true;
+}();
 
 bool IsBreak(std::uint8_t c) { return c == kCharNewLine || c == kCharNewColumn || c == kCharNewBox || c == kCharReturn; }
 
@@ -414,6 +423,12 @@ void Walker::Run() {
     CurrentTextFormats.charRunIndex = -1;
 }
 
+}  // namespace
+
+namespace {
+const WalkedChar* WalkForDrawing(const CharacterWalkParams& params, std::int32_t* outCount, std::int32_t* outDrawnEnd) {
+    return WalkTextLine(params, outCount, outDrawnEnd);
+}
 }  // namespace
 
 const WalkedChar* WalkTextLine(const CharacterWalkParams& params, std::int32_t* outCount, std::int32_t* outDrawnEnd) {
