@@ -17,6 +17,7 @@
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"
+#include "text/text_keys.h"
 #include "text/text_selection.h"
 #include "ui/plain_dialogs.h"
 
@@ -223,7 +224,7 @@ void StepCharAttributeByKey(TextBoxRecord* box, std::int16_t command) {
         }
     }
     SetStorySelection(story, start, end);
-    ReflowChangedText(0);
+    ReflowAndRedrawText(story);
     if (!applied) {
         SystemBeep();
         return;
@@ -308,7 +309,7 @@ void StepLeadingByKey(Handle story, std::int16_t command) {
         applied = true;
     }
     SetStorySelection(story, start, end);
-    ReflowChangedText(0);
+    ReflowAndRedrawText(story);
     if (!applied) {
         SystemBeep();
         return;

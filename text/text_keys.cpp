@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "platform/font_cache.h"
+#include "platform/graphics_port.h"
 #include "shell/key_function_tables.h"
 #include "shell/key_routing.h"
 #include "shell/model_services_shell.h"
@@ -24,6 +25,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_chain.h"
+#include "text/text_backdrop.h"
 #include "text/text_formats.h"
 #include "text/text_records.h"
 #include "text/text_selection.h"
@@ -501,10 +503,25 @@ void TypeInCurrentTextBox(const QueueEventRecord& event) {
 }
 const bool gInstalled = [] {
     GetItemKeyHandlers().textKey = TypeInCurrentTextBox;
+    GetTypingRedrawHooks() = {&TypingRedrawMode, IsTypingKeyWaiting};
     return true;
 }();
 
+// Only a story shown in a window has lines to redraw.
+bool IsStoryOnScreen(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    return s && s->selectionDisplayCount > 0 && CurrentPort() != nullptr;
+}
+
 }  // namespace
+
+void ReflowAndRedrawText(Handle story) {
+    const Handle savedEdited = EditedStory;
+    EditedStory = story;
+    ReflowChangedText(1);
+    if (IsStoryOnScreen(story)) RedrawChangedTextLines(&FirstChangedLine, &LastChangedLine, nullptr);
+    EditedStory = savedEdited;
+}
 
 void EndTextToolState() {
     // Until undo comes with the Edit commands, a typing run that cannot go
@@ -616,8 +633,14 @@ void HandleTextKey() {
         k.scrolled = scrolled;
     }
     TypingRedrawMode = k.handled ? 1 : 0;
-    ReflowChangedText(0);
+    ReflowAndRedrawText(story);
     TypingRedrawMode = 0;
+    // What the redraw put off while keys were waiting is drawn now.
+    if (!IsPositionRangeEmpty(PendingTypingRedraw)) {
+        const PositionRange pending = PendingTypingRedraw;
+        PendingTypingRedraw.start.v = kEmptyPosition;
+        if (IsStoryOnScreen(story)) RedrawChangedTextLines(nullptr, nullptr, &pending);
+    }
     s = DerefStory(story);
     if (!s) return;
     if (s->selectionStart == s->selectionEnd && s->selectionStart > 0 &&

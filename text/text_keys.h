@@ -16,6 +16,8 @@ extern QueueEventRecord CurrentTextKeyEvent;
 
 // Handles CurrentTextKeyEvent in the current text box; refusals beep.
 void HandleTextKey();
+// Composes what changed and redraws the story's changed lines on the screen.
+void ReflowAndRedrawText(Handle story);
 // Ends the current typing run, so that the next keystroke starts a new one
 // from where the selection now is (caret moves, clicks, attribute steps).
 void EndTextToolState();

@@ -495,7 +495,7 @@ bool CopyParagraphFormatByClick(std::int32_t offset, std::uint16_t modifiers) {
     InvertTextRange(story, s->selectionStart, s->selectionEnd);
     SetParaAttribute(story, 0, 0, &record);
     UpdateInsertionParaFormat(story);
-    ReflowChangedText(0);
+    ReflowAndRedrawText(story);
     if ((s = Story(story))) InvertTextRange(story, s->selectionStart, s->selectionEnd);
     return true;
 }
@@ -578,14 +578,14 @@ bool DragTextSelection(std::int32_t offset) {
         }
         SetStorySelection(story, start, end);
         if (CutTextToHolder(0, kClipboardSlot)) {
-            ReflowChangedText(0);
+            ReflowAndRedrawText(story);
             return true;
         }
         if (drop > end) drop -= end - start;
     }
     SetStorySelection(story, drop, drop);
     if (PasteTextFromHolder(kClipboardSlot)) {
-        ReflowChangedText(0);
+        ReflowAndRedrawText(story);
         return true;
     }
     std::int32_t pastedEnd = drop + PastedTextCount;
@@ -603,7 +603,7 @@ bool DragTextSelection(std::int32_t offset) {
         }
     }
     SetStorySelection(story, drop, pastedEnd);
-    ReflowChangedText(0);
+    ReflowAndRedrawText(story);
     InvertTextRange(story, drop, pastedEnd);
     UpdateInsertionCharFormat(story);
     UpdateInsertionParaFormat(story);
