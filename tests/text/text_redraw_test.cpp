@@ -20,6 +20,12 @@ namespace {
 
 using Snapshot = std::map<Pixel, sys::ColorRef>;
 
+// The view rectangle of an upright frame rectangle (page coordinates at scale 1).
+ShortRect TextRectToViewForTest(Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    return ShortRect{MapFixedCoordToView(left), MapFixedCoordToView(top), MapFixedCoordToView(right),
+                     MapFixedCoordToView(bottom)};
+}
+
 class TextRedrawTest : public TextDisplayTest {
 protected:
     void SetUp() override {
@@ -173,6 +179,63 @@ TEST_F(TextRedrawTest, TheCaretBlinksWhenItsTimeHasPassed) {
     gTicks += CaretBlinkTicks;
     BlinkCaretIfDue();
     EXPECT_FALSE(TextCaretVisible) << "no blinking while the selection is not shown";
+}
+
+}  // namespace
+
+namespace {
+
+std::uint16_t gMode = 0;
+bool gKeyWaiting = false;
+
+TEST_F(TextRedrawTest, FastTypingRedrawsTheCaretLineFirstAndTheRestWhenTypingPauses) {
+    TypingRedrawHooks saved = GetTypingRedrawHooks();
+    GetTypingRedrawHooks() = {&gMode, [] { return gKeyWaiting; }};
+    TextBoxRecord* box = TextBox(60, 60, 220, 200, "first line\rsecond line\rthird line\rfourth line", "Liberation Sans", 18);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box});
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    auto lineRect = [&](int i) {
+        const LineRecord& L = GetBoxLines(box)[i];
+        ShortRect r = TextRectToViewForTest(columns.frame.top + L.top, columns.frame.left, columns.frame.top + L.bottom,
+                                            columns.frame.right);
+        return r;
+    };
+    const Snapshot before0 = Take(lineRect(0));
+    // Every line changes (same lengths, so the lines keep their places).
+    ASSERT_EQ(WriteStoryText(box->content, 0, "FIRST", 5), 0);
+    ASSERT_EQ(WriteStoryText(box->content, 11, "SECOND", 6), 0);
+    ASSERT_EQ(WriteStoryText(box->content, 23, "THIRD", 5), 0);
+    ASSERT_EQ(WriteStoryText(box->content, 34, "FOURTH", 6), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    SetStorySelection(box->content, 25, 25);  // in the third line
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    const RedrawMark last{box, static_cast<std::int16_t>(box->lineCount - 1), box->firstCharOffset};
+    gMode = 1;
+    gKeyWaiting = true;
+    RedrawChangedTextLines(&first, &last, nullptr);
+    EXPECT_EQ(gMode, 2) << "the rest is put off";
+    EXPECT_FALSE(IsPositionRangeEmpty(PendingTypingRedraw));
+    const Snapshot caretLine = Take(lineRect(2));
+    EXPECT_TRUE(Take(lineRect(0)) == before0) << "the first line waits";
+    // Typing pauses: the keystroke handler takes the mode back to typing and
+    // has the put-off area drawn.
+    gKeyWaiting = false;
+    gMode = 1;
+    const PositionRange pending = PendingTypingRedraw;
+    RedrawChangedTextLines(nullptr, nullptr, &pending);
+    EXPECT_EQ(gMode, 0);
+    EXPECT_TRUE(IsPositionRangeEmpty(PendingTypingRedraw));
+    const Snapshot all = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == all) << "after the pause the box is as a full repaint draws it";
+    EXPECT_TRUE(Take(lineRect(2)) == caretLine) << "the caret's line was right at once";
+    EXPECT_FALSE(Take(lineRect(0)) == before0);
+    GetTypingRedrawHooks() = saved;
 }
 
 }  // namespace
