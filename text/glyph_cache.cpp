@@ -220,7 +220,10 @@ bool RectVisibleInPort(std::int32_t left, std::int32_t top, std::int32_t right, 
     sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
     const int kind = sys::GetClipRegion(dc, clip);
     bool visible = true;
-    if (kind == 1) visible = sys::RectInRegion(clip, sys::DrawRect{left, top, right, bottom});
+    // The clip is in device coordinates.
+    sys::DrawPoint corners[2] = {{left, top}, {right, bottom}};
+    sys::LogicalToDevice(dc, corners, 2);
+    if (kind == 1) visible = sys::RectInRegion(clip, sys::DrawRect{corners[0].x, corners[0].y, corners[1].x, corners[1].y});
     sys::DeleteDrawingObject(clip);
     return visible;
 }

@@ -9,6 +9,7 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
+#include "platform/offscreen.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "text/story.h"
@@ -55,39 +56,44 @@ void MarkChain(TextBoxRecord* box, bool on) {
     }
 }
 
-// The spread under the area drawn into a memory bitmap whose logical
-// coordinates are the port's, with the chain's text left out.
+// The spread under the area drawn into an offscreen buffer in the screen's
+// format, whose coordinates are the port's, with the chain's text left out.
 bool RenderBackdrop(TextBoxRecord* box, const ShortRect& area) {
     GraphicsPort* port = CurrentPort();
     if (!port || area.right <= area.left || area.bottom <= area.top) return false;
-    const sys::DeviceContext dc = static_cast<sys::DeviceContext>(port->dc);
-    const sys::DrawObject bitmap = sys::NewCompatibleBitmap(dc, area.right - area.left, area.bottom - area.top);
-    const sys::DeviceContext memory = bitmap ? sys::NewMemoryContext(dc) : 0;
-    if (!memory) {
-        if (bitmap) sys::DeleteDrawingObject(bitmap);
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    Handle buffer = NewOffscreenBuffer(GetScreenPixelFormat(), PackPoint(area.left, area.top),
+                                       PackPoint(area.right, area.bottom), 0, kNoHandle, true, 0, &white);
+    PixelMapRecord* map = buffer ? LockOffscreenBuffer(buffer) : nullptr;
+    if (!map || !map->systemBitmap) {
+        if (buffer) DisposeOffscreenBuffer(buffer);
         return false;
     }
-    sys::SelectDrawingObject(memory, bitmap);
-    sys::PatternFill(memory, 0, 0, area.right - area.left, area.bottom - area.top, sys::kRopWhiteness);
-    sys::SetWindowOrigin(memory, area.left, area.top);
+    map->bounds = area;
     std::vector<ItemRecord*> items;
     ItemRecord* spread = ItemAt(box->spread);
     for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
         items.push_back(item);
+    PixelMapRecord* surface = port->pixelMap;
     MarkChain(box, true);
-    port->dc = memory;
-    RebuildPortPen(port);
+    SetPortPixelMap(map);
     if (spread) DrawItem(spread, false, 0);
-    // The list runs from the back to the front.
-    for (ItemRecord* item : items) {
+    // The list starts with the frontmost item: drawn from the back.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
         ShortRect r;
-        GetItemScreenRect(item, &r, true, 0);
-        if (Meets(r, area)) DrawItem(item, false, 0);
+        GetItemScreenRect(*it, &r, true, 0);
+        if (Meets(r, area)) DrawItem(*it, false, 0);
     }
-    port->dc = dc;
-    RebuildPortPen(port);
+    SetPortPixelMap(surface);
     MarkChain(box, false);
-    TextBackdropState.bitmap = bitmap;
+    const sys::DeviceContext memory = sys::NewMemoryContext(static_cast<sys::DeviceContext>(port->dc));
+    if (!memory) {
+        DisposeOffscreenBuffer(buffer);
+        return false;
+    }
+    sys::SelectDrawingObject(memory, map->systemBitmap);
+    sys::SetWindowOrigin(memory, area.left, area.top);
+    TextBackdropState.buffer = buffer;
     TextBackdropState.context = memory;
     TextBackdropState.bounds = area;
     return true;
@@ -103,7 +109,7 @@ void ReleaseTextLineOffscreen() {
     TextBackdrop& b = TextBackdropState;
     if (b.hold) return;
     if (b.context) sys::DeleteContext(b.context);
-    if (b.bitmap) sys::DeleteDrawingObject(b.bitmap);
+    if (b.buffer) DisposeOffscreenBuffer(b.buffer);
     b = TextBackdrop{};
 }
 
@@ -112,12 +118,12 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
     if (!box) return true;
     if (!NeedsBackdrop(box)) {
         ReleaseTextLineOffscreen();
-        return !(b.box && !b.bitmap);
+        return !(b.box && !b.buffer);
     }
     ShortRect r;
     GetItemScreenRect(box, &r, false, 2);
     ShortRect wanted = r;
-    if (b.box && b.box != box && b.bitmap && b.box->spread == box->spread && GetBoxStory(b.box) == GetBoxStory(box))
+    if (b.box && b.box != box && b.buffer && b.box->spread == box->spread && GetBoxStory(b.box) == GetBoxStory(box))
         UnionShortRects(b.bounds, r, &wanted);
     // A box of the same chain behind it would be missing from the picture.
     if (box->runaroundType == 0 && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
@@ -137,10 +143,10 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
     GraphicsPort* port = CurrentPort();
     if (port) {
         ShortRect visible;
-        if (!IntersectShortRects(wanted, port->portRect, &visible)) return !(b.box && !b.bitmap);
+        if (!IntersectShortRects(wanted, port->portRect, &visible)) return !(b.box && !b.buffer);
         wanted = visible;
     }
-    if (b.bitmap && b.box && b.box->spread == box->spread) {
+    if (b.buffer && b.box && b.box->spread == box->spread) {
         ShortRect inside;
         if (IntersectShortRects(wanted, b.bounds, &inside) && inside.left == wanted.left && inside.top == wanted.top &&
             inside.right == wanted.right && inside.bottom == wanted.bottom) {
@@ -153,7 +159,7 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
     b.box = box;
     b.boxRect = r;
     if (!RenderBackdrop(box, wanted)) RenderBackdrop(box, r);
-    return b.bitmap != 0;
+    return b.buffer != 0;
 }
 
 bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
@@ -162,7 +168,7 @@ bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
     sys::GetRegionBounds(region, &bounds);
     ShortRect r{static_cast<std::int16_t>(bounds.left), static_cast<std::int16_t>(bounds.top),
                 static_cast<std::int16_t>(bounds.right), static_cast<std::int16_t>(bounds.bottom)};
-    if (b.bitmap && b.box) {
+    if (b.buffer && b.box) {
         ShortRect inside;
         if (IntersectShortRects(r, b.bounds, &inside))
             sys::TransferBlock(PortDC(), inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top,
@@ -185,7 +191,7 @@ bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
 
 void InvalidateItemsOverText(TextBoxRecord* box) {
     if (!ErasedTextArea) return;
-    if (TextBackdropState.box && !TextBackdropState.bitmap) {
+    if (TextBackdropState.box && !TextBackdropState.buffer) {
         InvalidatePortRegion(ErasedTextArea);
         return;
     }

@@ -35,8 +35,8 @@ void PositionRangeToLineMarks(const PositionRange& range, RedrawMark* first, Red
 // The one backdrop of the program.
 struct TextBackdrop {
     TextBoxRecord* box = nullptr;     // set also when one was wanted and none made
-    sys::DrawObject bitmap = 0;
-    sys::DeviceContext context = 0;   // memory context holding the bitmap
+    Handle buffer = kNoHandle;        // offscreen buffer in the screen's format
+    sys::DeviceContext context = 0;   // memory context holding its bitmap
     ShortRect bounds{};               // the port area it covers
     ShortRect boxRect{};
     bool hold = false;                // a rule line item is being drawn

@@ -488,8 +488,11 @@ bool PortClipBounds(ShortRect* out) {
         *out = port->portRect;
         return true;
     }
-    *out = {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top), static_cast<std::int16_t>(r.right),
-            static_cast<std::int16_t>(r.bottom)};
+    // Clip regions are kept in device coordinates; the port draws in logical ones.
+    sys::DrawPoint corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    sys::DeviceToLogical(static_cast<sys::DeviceContext>(port->dc), corners, 2);
+    *out = {static_cast<std::int16_t>(corners[0].x), static_cast<std::int16_t>(corners[0].y),
+            static_cast<std::int16_t>(corners[1].x), static_cast<std::int16_t>(corners[1].y)};
     return true;
 }
 

@@ -112,6 +112,7 @@ protected:
         GlyphDrawing = GlyphDrawState{};
         FreeFontTable();
         FreeColorCurves();
+        CloseAllResourceFiles();
         CompositionTest::TearDown();
     }
 
