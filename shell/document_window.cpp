@@ -17,6 +17,7 @@
 #include "shell/scroll_bars.h"
 #include "shell/frame_window.h"
 #include "shell/key_routing.h"
+#include "shell/page_field.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
@@ -112,6 +113,7 @@ void CreateChildControls(sys::WindowHandle window) {
              sys::kStyleClipChildren | sys::kStyleBorder | sys::kEditAutoHScroll | sys::kEditMultiLine, kPageFieldId);
     for (sys::WindowHandle field : {view, page})
         if (field != 0) sys::SendWindowMessage(field, sys::kMessageSetFont, fonts.smallFont, 0);
+    AttachViewFields(view, page);
     if (pageLabel != 0) sys::SendWindowMessage(pageLabel, sys::kMessageSetFont, fonts.dialogFont, 0);
 }
 
@@ -456,6 +458,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 SetCurrentDocument(slot);
                 ResetDocumentViewState();
                 InstallScreenInvalidationHooks();
+                InstallViewFieldUpdates();
                 CreateChildControls(window);
                 // The new document stays current after the message.
                 restoreSlot = slot;
