@@ -518,8 +518,8 @@ bool IsStoryOnScreen(Handle story) {
 void ReflowAndRedrawText(Handle story) {
     const Handle savedEdited = EditedStory;
     EditedStory = story;
+    // The reflow draws the lines it changed in the window.
     ReflowChangedText(1);
-    if (IsStoryOnScreen(story)) RedrawChangedTextLines(&FirstChangedLine, &LastChangedLine, nullptr);
     EditedStory = savedEdited;
 }
 
