@@ -596,8 +596,9 @@ void HandleTextKey() {
     k.story = story;
     std::uint16_t command = 0;
     const bool keyDown = e.message == kMessageKeyDown;
-    if ((e.modifiers & (kModifierControl | kModifierAlt)) && !(keyDown && (e.wParam == 0x2E || e.wParam == 8)) &&
-        !(!keyDown && (e.wParam == 8 || e.wParam == 0x7F))) {
+    // Ctrl+Delete and Ctrl+Backspace delete words on their key-down; their
+    // character messages find the Ctrl row of the table and are ignored.
+    if ((e.modifiers & (kModifierControl | kModifierAlt)) && !(keyDown && (e.wParam == 0x2E || e.wParam == 8))) {
         command = LookupKeyFunction(e, kTextKeyFunctions);
         if (command >= 1 && command <= 14) {
             if (keyDown) StepCharAttributeByKey(CurrentTextBox, static_cast<std::int16_t>(command));
@@ -614,7 +615,11 @@ void HandleTextKey() {
         }
     }
     for (int guard = 0; guard < 100000; guard++) {
-        if (Translate(k, e, command)) Act(k, command);
+        if (Translate(k, e, command)) {
+            Act(k, command);
+        } else if (guard == 0) {
+            return;  // the key-down of the same keystroke did the work
+        }
         command = 0;
         // Keys already waiting are taken before the one reflow.
         QueueEventRecord waiting{};

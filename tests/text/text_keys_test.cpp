@@ -224,10 +224,10 @@ TEST_F(TextKeysTest, DeletingRemovesCharactersWordsAndRanges) {
         {"Alt+Backspace is refused", "one", 1, 1, kMessageChar, 8, A, "one", 1},
         {"a range", "one two three", 4, 8, kMessageChar, 8, 0, "one three", 4},
         {"Escape with a range", "one two three", 4, 8, kMessageChar, 27, 0, "one three", 4},
-        {"Ctrl+Backspace with a range is refused", "one two", 0, 3, kMessageChar, 8, C, "one two", 0},
-        {"Ctrl+Backspace after a word", "one two three", 7, 7, kMessageChar, 8, C, "one  three", 4},
-        {"Ctrl+Backspace inside a word", "one two three", 6, 6, kMessageChar, 8, C, "one o three", 4},
-        {"Ctrl+Backspace after spaces", "one two  three", 9, 9, kMessageChar, 8, C, "one three", 4},
+        {"Ctrl+Backspace with a range is refused", "one two", 0, 3, kMessageKeyDown, 8, C, "one two", 0},
+        {"Ctrl+Backspace after a word", "one two three", 7, 7, kMessageKeyDown, 8, C, "one  three", 4},
+        {"Ctrl+Backspace inside a word", "one two three", 6, 6, kMessageKeyDown, 8, C, "one o three", 4},
+        {"Ctrl+Backspace after spaces", "one two  three", 9, 9, kMessageKeyDown, 8, C, "one three", 4},
         {"Ctrl+Delete before a word", "one two three", 4, 4, kMessageKeyDown, 0x2E, C, "one  three", 4},
         {"Ctrl+Delete at spaces", "one two  three", 7, 7, kMessageKeyDown, 0x2E, C, "one two", 7},
     };
@@ -247,6 +247,18 @@ TEST_F(TextKeysTest, DeletingRemovesCharactersWordsAndRanges) {
         }
         ExpectSound(story_);
     }
+}
+
+// The character messages of Ctrl+Backspace and Ctrl+H come after key-downs
+// that did the work (or refused): they change nothing and make no sound.
+TEST_F(TextKeysTest, CharactersOfCtrlKeysAreIgnored) {
+    EditBox("one two");
+    Select(7, 7);
+    const std::int32_t beeps = CountSystemBeeps();
+    Char(0x7F, C);
+    Char(8, C);
+    EXPECT_EQ(StoryText(), "one two");
+    EXPECT_EQ(CountSystemBeeps(), beeps);
 }
 
 TEST_F(TextKeysTest, BackspaceAfterAnAnchoredItemDeletesItsWholeGroup) {
