@@ -103,6 +103,16 @@ public:
         }
         PrepareGlyphDrawing();
         GlyphDrawing.penV = v;
+        if (TextDrawing.onPath) {
+            // Each glyph stands on the path at its distance along it, turned as the path runs there.
+            for (std::int32_t i = 0; i < n; ++i) {
+                GetItemGeometryHooks().textPathTransform(TextDrawing.box, positions[i], &GlyphDrawing.transform);
+                GlyphDrawing.transformed = true;
+                GlyphDrawing.placement = {v, positions[i]};
+                DrawGlyphs(1, &shown[i], true, false, nullptr);
+            }
+            return;
+        }
         DrawGlyphs(n, shown.data(), false, false, positions.data());
         Lines(style, h, pen, v);
     }

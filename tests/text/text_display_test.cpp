@@ -121,3 +121,29 @@ TEST_F(TextDisplayTest, TurnedGlyphsLieWithinOnePixelOfFreeTypesTurnedRendering)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextDisplayTest, TextOnAPathStandsOnTheLineTurnedAsItRuns) {
+    // A diagonal text path from (300, 100) to (100, 400) in page points.
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Along the path", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Draw(box);
+    ASSERT_GT(box->lineCount, 0);
+    const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+    Save("on_path");
+    ASSERT_GT(ink.size(), 300u);
+    // Every glyph pixel lies within a glyph height of the line.
+    const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+    std::size_t far = 0;
+    for (const Pixel& p : ink) {
+        const double across = ((p.first - 100) * dy - (p.second - 300) * dx) / length;
+        far += std::fabs(across) > 22;
+    }
+    EXPECT_EQ(far, 0u);
+}
+
+}  // namespace
