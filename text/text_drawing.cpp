@@ -337,7 +337,7 @@ const WalkedChar* WalkLineForDrawing(const CharacterWalkParams& params, std::int
                 const Fixed pos = st.penH - params.originH - st.lastExtra;
                 std::uint8_t alignment = 0, alignChar = 0;
                 const Fixed d = FindNextTabStop(pos, &alignment, &alignChar, &tabCursor);
-                advance = MeasureTabAdvance(box, &L, i, std::min(drawnEnd + 1, length), pos, st.lastExtra,
+                advance = MeasureTabAdvance(box, &L, i + 1, std::min(drawnEnd + 1, length), pos, st.lastExtra,
                                             static_cast<std::int16_t>(std::max(0, tabsLeft - 1)), d, alignment, alignChar);
                 if (tabsLeft > 0) --tabsLeft;
                 if (sink && invisibles) sink->Mark(InvisibleMark::Tab, st.penH, st.penV, height);

@@ -174,3 +174,42 @@ TEST_F(TextLineDrawingTest, InvisiblesAndLeadersAreDrawnForAPersonToSee) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextLineDrawingTest, ALeaderFillsItsTabRightAlignedToTheStop) {
+    const TabStop stops[] = {{2, 0, '.', Pt(300)}};  // right-aligned, dot leader
+    const std::int16_t list = AddSharedTabListIn(slot_, stops, 1);
+    ASSERT_GE(list, 0);
+    TextBoxRecord* box = TextBox(60, 40, 400, 60, "Chapter\t12", "Liberation Sans", 16);
+    Paragraphs(box, [&](ParaAttributeSet& p) { p.tabList = list; });
+    Draw(box);
+    Save("leader");
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const LineRecord& L = GetBoxLines(box)[0];
+    const int baseline = MapFixedCoordToView(columns.frame.top + L.baseline);
+    // Dots along the baseline between the word and the number: ink in the
+    // rows just above the baseline, spaced as the dot's advance.
+    const int from = MapFixedCoordToView(columns.frame.left + Pt(90));
+    const int to = MapFixedCoordToView(columns.frame.left + Pt(270));
+    int dots = 0;
+    bool inDot = false;
+    for (int x = from; x < to; ++x) {
+        bool ink = false;
+        for (int y = baseline - 3; y <= baseline; ++y) ink |= At(x, y) != 0xFFFFFF;
+        if (ink && !inDot) ++dots;
+        inDot = ink;
+    }
+    auto face = sys::OpenFontFace("Liberation Sans", false, false);
+    const double dot = face->AdvanceUnits('.') * 16.0 / face->Metrics().unitsPerEm;
+    EXPECT_NEAR(dots, 180 / dot, 2);
+    // The number ends at the stop.
+    int last = 0;
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = baseline - 12; y <= baseline; ++y)
+            if (At(x, y) != 0xFFFFFF) last = std::max(last, x);
+    EXPECT_NEAR(last, MapFixedCoordToView(columns.frame.left + Pt(300)), 2);
+}
+
+}  // namespace
