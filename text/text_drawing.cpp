@@ -286,15 +286,36 @@ const WalkedChar* WalkLineForDrawing(const CharacterWalkParams& params, std::int
         }
         return c;
     };
+    // A drop cap: its characters scaled to span the paragraph's first lines,
+    // standing on the last of them.
+    Fixed dropOffset = 0;
+    std::int32_t dropEnd = -1;
+    if (L.dropCapChars > 0) {
+        Fixed leading = 0;
+        GetLeadingAfterDropCap(story, s, L.dropCapChars, &leading);
+        const std::uint8_t lines = CurrentTextFormats.paragraph.attributes.dropCapLines;
+        dropOffset = lines > 1 ? (lines - 1) * leading : 0;
+        dropEnd = std::min(s + L.dropCapChars, drawnEnd + 1);
+        SetDropCapScale(L.dropCapScale);
+        loadedRun = -2;
+    }
     std::int16_t tabCursor = -1;
     std::int32_t tabsLeft = L.flags & kLineTabCountMask;
     const Fixed invisHeight = CurrentFont.size / 4;
     std::vector<std::uint8_t> text;
     std::vector<Fixed> advances;
     for (std::int32_t i = s; i <= drawnEnd && i < length;) {
+        if (i == dropEnd) {
+            // After the drop cap: the plain size again, from a pen on an eighth of a point.
+            SetDropCapScale(0);
+            loadedRun = -2;
+            dropOffset = 0;
+            st.penH = params.originH + ((st.penH - params.originH) & ~static_cast<Fixed>(0x1FFF));
+            st.previousChar = 0;
+        }
         const std::uint8_t c = load(i);
         const CharAttributeSet& a = CurrentTextFormats.character.attributes;
-        const Fixed v = st.penV - CurrentFont.baselineShift;
+        const Fixed v = st.penV + dropOffset - CurrentFont.baselineShift;
         if (sink && !params.blackMask && (a.color != static_cast<std::uint16_t>(st.colorId) || a.shade != st.shade)) {
             st.colorId = static_cast<std::int16_t>(a.color);
             st.shade = a.shade;
@@ -303,7 +324,8 @@ const WalkedChar* WalkLineForDrawing(const CharacterWalkParams& params, std::int
         const Fixed height = DocumentFileVersion() >= 6 ? invisHeight : L.kind / 3;
         if (c > 0x20 && !(c == 0xA0 && IsWordSpaceChar(c)) && c != 0x1F && c != 0x1D && c != 0x1E) {
             // A run of printable characters of one format.
-            const std::int32_t runEnd = std::min(CurrentTextFormats.charRunEnd, drawnEnd + 1);
+            std::int32_t runEnd = std::min(CurrentTextFormats.charRunEnd, drawnEnd + 1);
+            if (i < dropEnd) runEnd = std::min(runEnd, dropEnd);
             text.clear();
             advances.clear();
             std::int32_t j = i;
@@ -395,6 +417,10 @@ const WalkedChar* WalkLineForDrawing(const CharacterWalkParams& params, std::int
         st.penH += advance;
         if (IsBreak(c) || c == 0x20) st.previousChar = 0;
         ++i;
+    }
+    if (dropEnd >= 0) {
+        SetDropCapScale(0);
+        loadedRun = -2;
     }
     // The hyphen of a hyphenated line.
     if ((L.flags & kLineHyphenMask) && drawnEnd >= s && drawnEnd < length) {

@@ -213,3 +213,43 @@ TEST_F(TextLineDrawingTest, ALeaderFillsItsTabRightAlignedToTheStop) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(TextLineDrawingTest, ADropCapSpansItsLinesAndTheTextGoesOnBesideIt) {
+    TextBoxRecord* box = TextBox(40, 40, 300, 200,
+                                 "Once upon a time there was a drop cap that stood three lines tall beside its text, "
+                                 "and the text ran on beside it line after line.",
+                                 "Liberation Serif", 14);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    Draw(box);
+    Save("drop_cap");
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GT(box->lineCount, 3);
+    ASSERT_EQ(lines[0].dropCapChars, 1);
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    // The first character's ink: from about the first line's cap height down
+    // to the third line's baseline.
+    const int left = MapFixedCoordToView(columns.frame.left + lines[0].left);
+    int top = kHeight, bottom = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = left; x < left + 30; ++x)
+            if (At(x, y) != 0xFFFFFF) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // It stands the drop cap's leading twice below the first baseline.
+    Fixed leading = 0;
+    GetLeadingAfterDropCap(box->content, 0, 1, &leading);
+    const int base = MapFixedCoordToView(columns.frame.top + lines[0].baseline + 2 * leading);
+    EXPECT_NEAR(bottom, base, 2);
+    const int pitch = (lines[1].baseline - lines[0].baseline) >> 16;
+    EXPECT_GT(bottom - top, 3 * pitch / 2) << "it spans the lines";
+    EXPECT_GT(top, MapFixedCoordToView(columns.frame.top + lines[0].top) - 1) << "and stays in the first line's top";
+}
+
+}  // namespace
