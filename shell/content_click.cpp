@@ -12,11 +12,18 @@
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
+#include "model/spread.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
+#include "shell/ruler_marks.h"
+#include "shell/spread_painting.h"
+#include "shell/text_linking.h"
+#include "text/story.h"
+#include "text/text_selection.h"
+#include "shell/view_zoom.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -73,6 +80,50 @@ bool ShiftStaysInStory(std::int16_t routing) {
     if (routing != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return false;
     const ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
     return hit && hit->kind == kItemTextBox && hit->content != kNoHandle && hit->content == CurrentItem->content;
+}
+
+// The Linking and Unlinking tools: a press selects the box under it (its
+// chain arrows show), and goes to linking or unlinking by the tool. With
+// the outline on, a press on another text box links first.
+void LinkingToolPress(std::int16_t tool) {
+    ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    if (hit && hit->kind == kItemSpread) hit = nullptr;
+    TextBoxRecord* box = AsTextBox(hit);
+    const bool outlined = (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) != 0;
+    bool linked = false;
+    // The ends of the arrows lie outside their boxes, often over another
+    // item: a press there keeps the box whose link it cuts.
+    const bool keepsForUnlink = tool == kToolUnlinking && CurrentItem && IsPressOnUnlinkSquare();
+    const bool changes = !CurrentItem || (hit != CurrentItem && !keepsForUnlink) ||
+                         MousePageLocation.spreadIndex != CurrentDocument->currentSpread;
+    if (changes) {
+        if (tool == kToolLinking && outlined && box) {
+            linked = true;
+            if (!LinkTextBoxAtMouse(box)) return;
+        }
+        // The outline of the box a link starts from stays while the press
+        // stays in its story (a link just made moved it to this box).
+        ItemRecord* outline = (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) ? GetMarchingOutlineItem() : nullptr;
+        const bool keepOutline = outline && box && outline->content != kNoHandle && outline->content == box->content;
+        SelectItem(hit);
+        if (keepOutline && !(CurrentDocument->documentFlags & kWindowFlagMarchingOutline)) {
+            SetMarchingOutlineTarget(outline, 0, GetItemSpreadIndex(outline), ShortRect{0, 0, 0, 0});
+            DrawMarchingOutline(true, false, outline);
+            CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
+        }
+        CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
+        if (!hit) {
+            CurrentDocument->documentFlags =
+                static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
+            return;
+        }
+    }
+    if (tool == kToolLinking) {
+        if (box && !linked) LinkTextBoxAtMouse(box);
+    } else if (TextBoxRecord* current = AsTextBox(CurrentItem);
+               current && (current->previousBox != kNoItem || current->nextBox != kNoItem)) {
+        UnlinkTextBoxAtMouse();
+    }
 }
 
 void UpdateCurrentDocumentWindow() {
@@ -138,6 +189,13 @@ void HandleContentClick(std::int16_t tool) {
         ClickSelect(shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing));
         // A press that selected is the first of a possible double click.
         if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
+        // With the Content tool a press in a text box places the caret or
+        // selects its text.
+        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemTextBox) {
+            CurrentTextBox = AsTextBox(CurrentItem);
+            CurrentTextMouseEvent = event;
+            TrackTextSelection(false);
+        }
     } else if (IsBezierDrawingTool(routing)) {
         // The polygon and polyline tools draw point by point: a press on an
         // item being drawn adds to it (its hit test always answers), any
@@ -148,9 +206,13 @@ void HandleContentClick(std::int16_t tool) {
         } else {
             BeginBezierItem(routing);
         }
+    } else if (routing == kToolZoom) {
+        TrackZoomMarquee();
+    } else if (routing == kToolLinking || routing == kToolUnlinking) {
+        LinkingToolPress(routing);
     } else {
-        // Zooming by marquee, the other creation tools and the linking
-        // tools are not available here: the press is refused audibly.
+        // Item creation by the other tools is not available here: the
+        // press is refused audibly.
         SystemBeep();
     }
     UpdateCurrentDocumentWindow();

@@ -14,7 +14,10 @@
 #include "shell/command_dispatch.h"
 #include "shell/document_paint.h"
 #include "shell/document_press.h"
+#include "shell/scroll_bars.h"
 #include "shell/frame_window.h"
+#include "shell/key_routing.h"
+#include "shell/page_field.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
@@ -110,6 +113,7 @@ void CreateChildControls(sys::WindowHandle window) {
              sys::kStyleClipChildren | sys::kStyleBorder | sys::kEditAutoHScroll | sys::kEditMultiLine, kPageFieldId);
     for (sys::WindowHandle field : {view, page})
         if (field != 0) sys::SendWindowMessage(field, sys::kMessageSetFont, fonts.smallFont, 0);
+    AttachViewFields(view, page);
     if (pageLabel != 0) sys::SendWindowMessage(pageLabel, sys::kMessageSetFont, fonts.dialogFont, 0);
 }
 
@@ -454,6 +458,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 SetCurrentDocument(slot);
                 ResetDocumentViewState();
                 InstallScreenInvalidationHooks();
+                InstallViewFieldUpdates();
                 CreateChildControls(window);
                 // The new document stays current after the message.
                 restoreSlot = slot;
@@ -568,6 +573,26 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             restoreDocument = CurrentDocument;
             restoreItem = CurrentItem;
             finished = true;
+            break;
+        case sys::kMessageHScroll:
+        case sys::kMessageVScroll:
+            if (slot < 0) break;
+            HandleDocumentScroll(window, message == sys::kMessageVScroll, wParam, lParam);
+            finished = true;
+            break;
+        case sys::kMessageMouseWheel:
+            if (slot < 0) break;
+            SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+            finished = HandleDocumentWheel(window, wParam, lParam);
+            result = finished ? 1 : 0;
+            break;
+        case sys::kMessageKeyDown:
+        case sys::kMessageSysKeyDown:
+        case sys::kMessageChar:
+        case sys::kMessageKeyUp:
+        case sys::kMessageSysKeyUp:
+            if (slot < 0) break;
+            finished = RouteDocumentKey(window, message, wParam, lParam);
             break;
         case sys::kMessageTimer:
             // A tick that ends early goes on to the default procedure.

@@ -40,6 +40,8 @@
 #include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
 #include "plugins/callback_registry.h"
 
@@ -551,5 +553,7 @@ void InstallFrameWindow() {
     InstallDocumentFileOperations();
     InstallPictureDisplay();
     InstallPictureCommands();
+    RegisterZoomCommands();
+    InstallScrollBarHooks();
     RegisterDocumentWindowClass();
 }

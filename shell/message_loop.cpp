@@ -72,7 +72,8 @@ void SetStyleSheetKeySource(StyleSheetKeySource source) { gStyleSheetKeys = sour
 bool IsStyleSheetShortcut(const QueueEventRecord& event) {
     // The no-document window counts, so a real document makes two.
     if (OpenDocumentWindowCount < 2 || CurrentDocumentSlot < 0 || gStyleSheetKeys == nullptr) return false;
-    if (event.message != sys::kMessageKeyDown && event.message != sys::kMessageChar) return false;
+    // Character messages carry character codes, which are no key codes.
+    if (event.message != sys::kMessageKeyDown) return false;
     std::vector<StyleSheetKey> keys(512);
     int count = gStyleSheetKeys(keys.data(), static_cast<int>(keys.size()));
     if (count > static_cast<int>(keys.size())) count = static_cast<int>(keys.size());

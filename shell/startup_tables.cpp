@@ -1,4 +1,5 @@
 #include "shell/startup_tables.h"
+#include "shell/view_zoom.h"
 
 #include <algorithm>
 #include <cstring>
@@ -105,6 +106,7 @@ void InstallDisplayFactorHooks() {
     hooks.openCount = OpenViewCount;
     hooks.currentSlot = CurrentViewSlot;
     hooks.makeCurrent = MakeViewCurrent;
+    hooks.rescaleView = RescaleDocumentView;
     SetDisplayFactorHooks(hooks);
 }
 

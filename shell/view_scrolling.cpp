@@ -8,10 +8,23 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
+#include "shell/scroll_bars.h"
+#include "model/page_refresh.h"
+#include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"
 
 namespace {
+
+// The page field and the Document Layout palette's page icons follow the
+// page that became current.
+void NoteScrolledPageChange() {
+    const PageRefreshHooks hooks = GetPageRefreshHooks();
+    const ApplicationPreferences* prefs = GetApplicationPreferences();
+    if (hooks.invalidateLayoutPalette && prefs && (prefs->flags24 & kAppFlagsLayoutPaletteShown))
+        hooks.invalidateLayoutPalette();
+    if (hooks.updatePageField) hooks.updatePageField(0);
+}
 
 // Positions are never negative; the horizontal one is 16-bit.
 void SetPositions(std::int64_t h, std::int64_t v) {
@@ -30,16 +43,61 @@ void InvalidateViewAndRulers() {
     InvalidatePortRect(view);
 }
 
+// Moves the pixels of a strip that stay visible and invalidates what the
+// move uncovers; the uncovered area is added to the speed-scroll region.
+void MovePixels(const ShortRect& strip, std::int32_t dh, std::int32_t dv, bool feedback) {
+    if (strip.right <= strip.left || strip.bottom <= strip.top) return;
+    const sys::DrawObject uncovered = sys::NewRectRegion(0, 0, 0, 0);
+    if (!ScrollPortRect(strip, static_cast<std::int16_t>(dh), static_cast<std::int16_t>(dv), uncovered)) {
+        InvalidatePortRect(strip);
+    } else {
+        InvalidatePortRegion(uncovered);
+        if (feedback && SpeedScrollRegion != 0) sys::CombineRegions(SpeedScrollRegion, SpeedScrollRegion, uncovered, sys::kCombineOr);
+    }
+    sys::DeleteDrawingObject(uncovered);
+}
+
+// A distance beyond this moves every pixel out of the view: all of it is
+// repainted, and the position still moves by the whole distance.
+constexpr std::int32_t kLongestPixelMove = 10000;
+
 // In the document's port, whose origin is reset.
 void ScrollInPort(std::int32_t dh, std::int32_t dv) {
-    if (dh == 0 && dv == 0) return;
-    // The positions move by the whole distance; the pixels are drawn again
-    // rather than moved, so a long scroll needs no limit of its own.
-    SetPositions(CurrentDocument->scrollH - static_cast<std::int64_t>(dh),
-                 CurrentDocument->scrollV - static_cast<std::int64_t>(dv));
-    InvalidateViewAndRulers();
-    UpdateVisibleSpreads();
-    if (const GraphicsPort* port = CurrentPort(); port && port->window != 0) sys::UpdateWindow(port->window);
+    if (dh != 0 || dv != 0) {
+        ShortRect view;
+        GetDocViewRect(&view);
+        const std::int16_t pageBefore = GetCurrentPageIndex();
+        const std::int32_t ph = std::clamp(dh, -kLongestPixelMove, kLongestPixelMove);
+        const std::int32_t pv = std::clamp(dv, -kLongestPixelMove, kLongestPixelMove);
+        SetPositions(CurrentDocument->scrollH - static_cast<std::int64_t>(dh),
+                     CurrentDocument->scrollV - static_cast<std::int64_t>(dv));
+        UpdateVisibleSpreads();
+        if (NoPixelScrollDocument != CurrentDocument) {
+            if (SpeedScrollRegion != 0) {
+                if (SpeedScrollState < 2) SpeedScrollState++;
+                sys::OffsetRegion(SpeedScrollRegion, ph, pv);
+            }
+            MovePixels(view, ph, pv, true);
+            if (SpeedScrollRegion != 0) {
+                const sys::DrawObject inside = sys::NewRectRegion(view.left, view.top, view.right, view.bottom);
+                sys::CombineRegions(SpeedScrollRegion, SpeedScrollRegion, inside, sys::kCombineAnd);
+                sys::DeleteDrawingObject(inside);
+            }
+            if (AreRulersShown()) {
+                const std::int16_t ruler = GetRulerWidth();
+                if (dh != 0)
+                    MovePixels({static_cast<std::int16_t>(view.top - ruler), view.left, view.top, view.right}, ph, 0, false);
+                if (dv != 0)
+                    MovePixels({view.top, static_cast<std::int16_t>(view.left - ruler), view.bottom, view.left}, 0, pv, false);
+            }
+        }
+        if (GetCurrentPageIndex() != pageBefore) NoteScrolledPageChange();
+    }
+    ScrollRepaintFlag = true;
+    if (NoPixelScrollDocument == nullptr)
+        if (const GraphicsPort* port = CurrentPort(); port && port->window != 0) sys::UpdateWindow(port->window);
+    ScrollRepaintFlag = false;
+    if (!SuppressScrollBarUpdate) UpdateDocScrollBars();
 }
 
 bool ScrollInPortToPage(std::int16_t page) {

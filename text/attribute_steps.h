@@ -11,6 +11,3 @@
 
 void StepCharAttributeByKey(TextBoxRecord* box, std::int16_t command);
 void StepLeadingByKey(Handle story, std::int16_t command);
-
-// The preset sizes of the Size menu, ascending.
-void GetPresetFontSizes(const Fixed** outSizes, std::int32_t* outCount);

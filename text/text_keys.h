@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "platform/memory.h"
 #include "ui/event_polling.h"
 
 // The event the handler works on (the program's current event record).
@@ -15,6 +16,11 @@ extern QueueEventRecord CurrentTextKeyEvent;
 
 // Handles CurrentTextKeyEvent in the current text box; refusals beep.
 void HandleTextKey();
+// Composes what changed and redraws the story's changed lines on the screen.
+void ReflowAndRedrawText(Handle story);
+// Ends the current typing run, so that the next keystroke starts a new one
+// from where the selection now is (caret moves, clicks, attribute steps).
+void EndTextToolState();
 
 // Program-wide typing state.
 extern std::uint32_t TypedCharacterCount;   // every inserted character

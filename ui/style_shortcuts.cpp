@@ -10,7 +10,8 @@ StyleShortcutHooks gHooks{};
 void SetStyleShortcutHooks(const StyleShortcutHooks& hooks) { gHooks = hooks; }
 
 bool MatchesStyleKey(const QueueEventRecord& event, const StyleKeyEquivalent& key) {
-    if (event.message != sys::kMessageKeyDown && event.message != sys::kMessageChar) return false;
+    // A character code is no key code: keypad 1 (0x61) would take every typed "a".
+    if (event.message != sys::kMessageKeyDown) return false;
     const bool keyMatches = key.keyCode == event.wParam || key.scanCode == ((event.lParam >> 16) & 0xFF);
     return keyMatches && key.modifiers == (event.modifiers & (kModifierShift | kModifierControl));
 }

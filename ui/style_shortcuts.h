@@ -24,7 +24,7 @@ struct StyleShortcutHooks {
 };
 void SetStyleShortcutHooks(const StyleShortcutHooks& hooks);
 
-// Whether the key press (key-down or character message) is the equivalent of
+// Whether the key-down is the equivalent of
 // a record: its key code is the event's wParam or its scan code is bits 16
 // to 23 of lParam, and its modifiers equal the event's Shift and Control
 // exactly.

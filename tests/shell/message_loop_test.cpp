@@ -161,6 +161,20 @@ TEST_F(MessageLoopTest, AStyleSheetKeySkipsTheAcceleratorTables) {
     EXPECT_EQ(Press(frame, 'B', 3), MessageRoute::kStyleTable);
 }
 
+TEST_F(MessageLoopTest, AStyleSheetKeyAnswersKeyDownsOnly) {
+    OpenDocumentWindowCount = 2;
+    CurrentDocumentSlot = 0;
+    // A keypad 1 equivalent (virtual key 0x61) must not take every typed "a".
+    gStyleKeys = {StyleSheetKey{0x61, 0x4F, 0}};
+    QueueEventRecord event{};
+    event.wParam = 0x61;
+    event.lParam = 0x4F0001;
+    event.message = sys::kMessageKeyDown;
+    EXPECT_TRUE(IsStyleSheetShortcut(event));
+    event.message = sys::kMessageChar;
+    EXPECT_FALSE(IsStyleSheetShortcut(event));
+}
+
 TEST_F(MessageLoopTest, LeftPressesAreCountedAndTheEventFilled) {
     std::uint16_t before = GetMousePressCount();
     gModuleSwallows = true;

@@ -1,0 +1,137 @@
+// Keystrokes in a document window of the real program: the arrows nudge
+// the selected item (Alt by a tenth, other modifiers refused with a beep),
+// an arrow without a selection beeps, Tab with the Item tool deselects, and
+// the page keys go to pages by their modifiers.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "shell/key_routing.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kShift = 1, kControl = 2, kAlt = 4;
+
+class DocumentKeysTest : public ScriptedProgramTest {
+protected:
+    ItemRecord* AddBox() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        EXPECT_NE(spread, nullptr);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed left = page.left + IntToFixed(72), top = page.top + IntToFixed(72);
+        item->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(100)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        return item;
+    }
+    static void Key(int key, int modifiers = 0) {
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectKeyStroke(key, modifiers);
+    }
+};
+
+TEST_F(DocumentKeysTest, ArrowsNudgeTabDeselectsAndRefusalsBeep) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    Fixed nudge = 0;
+    std::int32_t beeps = 0;
+    FixedRect before{};
+    struct Case { const char* what; int key; int modifiers; int tenthsH; int tenthsV; bool beeps; };
+    static const Case cases[] = {
+        {"right by the nudge distance", sys::kKeyRight, 0, 10, 0, false},
+        {"down", sys::kKeyDown, 0, 0, 10, false},
+        {"Alt left by a tenth", sys::kKeyLeft, kAlt, -1, 0, false},
+        {"Alt up by a tenth", sys::kKeyUp, kAlt, 0, -1, false},
+        {"Shift refuses", sys::kKeyLeft, kShift, 0, 0, true},
+        {"Shift with Alt refuses", sys::kKeyUp, kShift | kAlt, 0, 0, true},
+    };
+    steps.push_back([&] {
+        box = AddBox();
+        CurrentTool = kToolItem;
+        SetCurrentItem(box);
+        nudge = GetApplicationPreferences()->nudgeDistance;
+        ASSERT_GT(nudge, 0);
+    });
+    for (const Case& c : cases) {
+        steps.push_back([&, c] {
+            before = box->geometry.box;
+            beeps = CountSystemBeeps();
+            Key(c.key, c.modifiers);
+        });
+        steps.push_back([&, c] {
+            // 10 tenths are the whole distance, 1 a tenth of it by integer division.
+            auto distance = [&](int tenths) {
+                const Fixed d = tenths == 0 ? 0 : (tenths == 10 || tenths == -10 ? nudge : nudge / 10);
+                return tenths < 0 ? -d : d;
+            };
+            EXPECT_EQ(box->geometry.box.left - before.left, distance(c.tenthsH)) << c.what;
+            EXPECT_EQ(box->geometry.box.top - before.top, distance(c.tenthsV)) << c.what;
+            EXPECT_EQ(CountSystemBeeps() > beeps, c.beeps) << c.what;
+        });
+    }
+    steps.push_back([&] { Key(sys::kKeyTab); });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentItem, nullptr) << "Tab with the Item tool deselects";
+        beeps = CountSystemBeeps();
+        Key(sys::kKeyLeft);
+    });
+    steps.push_back([&] {
+        EXPECT_GT(CountSystemBeeps(), beeps) << "an arrow without a selection beeps";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(DocumentKeysTest, PageKeysGoToPagesByTheirModifiers) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::int32_t beeps = 0;
+    struct Case { const char* what; int key; int modifiers; std::int16_t page; };
+    static const Case cases[] = {
+        {"Shift+Page Down the next page", sys::kKeyNext, kShift, 2},
+        {"Control+Page Down the last page", sys::kKeyNext, kControl, 4},
+        {"Shift+Page Down stays on the last", sys::kKeyNext, kShift, 4},
+        {"Shift+Page Up the previous page", sys::kKeyPrior, kShift, 3},
+        {"Control+Page Up page 1", sys::kKeyPrior, kControl, 1},
+        {"Shift+Page Up stays on page 1", sys::kKeyPrior, kShift, 1},
+    };
+    steps.push_back([] { ASSERT_TRUE(InsertPages(1, 3, 0, nullptr)); });
+    for (const Case& c : cases) {
+        steps.push_back([c] { Key(c.key, c.modifiers); });
+        steps.push_back([c] { EXPECT_EQ(GetCurrentPageIndex(), c.page) << c.what; });
+    }
+    steps.push_back([&] {
+        CurrentDocument->masterView = 1;
+        beeps = CountSystemBeeps();
+        Key(sys::kKeyNext, kShift);
+    });
+    steps.push_back([&] {
+        EXPECT_GT(CountSystemBeeps(), beeps) << "page keys with modifiers beep in master view";
+        CurrentDocument->masterView = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

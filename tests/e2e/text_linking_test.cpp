@@ -1,0 +1,224 @@
+// The Linking and Unlinking tools in the real program: a press outlines the
+// box a link starts from, a press on another box links it and moves the
+// outline on, links between two boxes that both hold text are refused with
+// their message and change nothing, relinking a box takes it out of its old
+// chain first, a link that cannot be made keeps the old links, and the
+// Unlinking tool cuts only inside the square about an arrow end, or with
+// Shift takes the box out of its chain.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "geometry/items/view_scale.h"
+#include "geometry/regions/item_regions.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "platform/memory.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
+#include "shell/spread_painting.h"
+#include "shell/text_linking.h"
+#include "shell/view_state.h"
+#include "system/window/input.h"
+#include "text/model_services_text.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "ui/alert_answers.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::int16_t> gMessages;
+std::int16_t Answer(const AlertQuestion& question) {
+    if (question.alertId == 0) gMessages.push_back(question.code);
+    return 1;
+}
+
+class TextLinkingTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        previous = SetAlertAnswerHook(&Answer);
+        gMessages.clear();
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous);
+        ScriptedProgramTest::TearDown();
+    }
+    // A 100-point text box at (left, top) of the first page, with text or none.
+    static TextBoxRecord* AddBox(int left, int top, const char* text, bool story = true) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemTextBox, true);
+        item->kind = kItemTextBox;
+        item->shape = kShapeRectangle;
+        const Fixed l = page.left + IntToFixed(left), t = page.top + IntToFixed(top);
+        item->geometry.box = {t, l, t + IntToFixed(100), l + IntToFixed(100)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        TextBoxRecord* box = AsTextBox(item);
+        if (story) EXPECT_EQ(CreateBoxStory(box, 0), 0);
+        if (text && *text)
+            EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+        return box;
+    }
+    static sys::Point ScreenOfPage(const ItemRecord* box, FixedPoint page) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(GetItemSpreadIndex(box));
+        const FixedPoint p = ScalePointToView(page.v, page.h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    static sys::Point Centre(const ItemRecord* box) {
+        const FixedRect& r = box->geometry.box;
+        return ScreenOfPage(box, {(r.top + r.bottom) / 2, (r.left + r.right) / 2});
+    }
+    static void Press(sys::Point at, int modifiers = 0) {
+        if (modifiers & 1) sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        if (modifiers & 1) sys::InjectKey(sys::kKeyShift, false);
+    }
+    static std::vector<TextBoxRecord*> Chain(TextBoxRecord* box) {
+        std::vector<TextBoxRecord*> chain;
+        for (TextBoxRecord* b = GetChainHead(box); b && chain.size() < 10; b = TextBoxAt(b->nextBox)) chain.push_back(b);
+        return chain;
+    }
+    AlertAnswerHook previous = nullptr;
+};
+
+TEST_F(TextLinkingTest, PressesOutlineLinkRefuseAndRelink) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr, *c = nullptr, *d = nullptr;
+    steps.push_back([&] {
+        a = AddBox(36, 36, "First");
+        b = AddBox(160, 36, "");
+        c = AddBox(36, 160, "Other");
+        d = AddBox(160, 160, "");
+        SetCurrentItem(nullptr);
+        CurrentTool = ReturnTool = kToolLinking;
+        Press(Centre(a));
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(CurrentDocument->documentFlags & kWindowFlagMarchingOutline);
+        EXPECT_EQ(GetMarchingOutlineItem(), a) << "the first press outlines the box a link starts from";
+        Press(Centre(b));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Chain(a), (std::vector<TextBoxRecord*>{a, b}));
+        EXPECT_EQ(GetMarchingOutlineItem(), b) << "the outline moves on to the linked box";
+        Press(Centre(c));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kLinkErrorBothHoldText});
+        EXPECT_EQ(Chain(a), (std::vector<TextBoxRecord*>{a, b})) << "a refused link changes no chain";
+        EXPECT_EQ(c->previousBox, kNoItem);
+        EXPECT_EQ(GetStoryLength(c->content), 5);
+        // c is outlined now (the refused press ended the link); d links after c.
+        gMessages.clear();
+        SetCurrentItem(nullptr);
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        Press(Centre(c));
+    });
+    steps.push_back([&] { Press(Centre(d)); });
+    steps.push_back([&] {
+        EXPECT_EQ(Chain(c), (std::vector<TextBoxRecord*>{c, d}));
+        // Relinking d after b takes it out of c's chain first.
+        SetCurrentItem(nullptr);
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        Press(Centre(b));
+    });
+    steps.push_back([&] { Press(Centre(d)); });
+    steps.push_back([&] {
+        EXPECT_TRUE(gMessages.empty());
+        EXPECT_EQ(Chain(a), (std::vector<TextBoxRecord*>{a, b, d})) << "relinking unlinks first";
+        EXPECT_EQ(c->nextBox, kNoItem);
+        EXPECT_EQ(GetStoryLength(c->content), 5) << "c keeps its own text";
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(TextLinkingTest, ALinkThatCannotBeMadeKeepsTheOldLinksAndIsReported) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* a = AddBox(36, 36, "Text of the chain");
+        TextBoxRecord* b = AddBox(160, 36, "");
+        TextBoxRecord* c = AddBox(36, 160, "", false);
+        ASSERT_TRUE(LinkTextBoxes(a, b));
+        // A box without a story needs one for the link, which can fail for
+        // want of memory: b goes back into its chain.
+        FailAllocationsAfter(0);
+        const std::int16_t error = MakeTextLink(c, b);
+        StopFailingAllocations();
+        EXPECT_NE(error, 0) << "the refusal is reported";
+        EXPECT_EQ(Chain(a), (std::vector<TextBoxRecord*>{a, b})) << "the old links stay";
+        EXPECT_EQ(c->nextBox, kNoItem);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(TextLinkingTest, UnlinkingCutsInsideTheSquareOrTheWholeBoxWithShift) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord *a = nullptr, *b = nullptr, *c = nullptr;
+    auto endOf = [](TextBoxRecord* box, bool atEnd) {
+        FixedPoint p{};
+        GetItemLinkPoint(box, atEnd, &p);
+        return p;
+    };
+    steps.push_back([&] {
+        a = AddBox(36, 36, "Chained text");
+        b = AddBox(160, 36, "");
+        c = AddBox(36, 160, "");
+        ASSERT_TRUE(LinkTextBoxes(a, b));
+        ASSERT_TRUE(LinkTextBoxes(b, c));
+        CurrentTool = ReturnTool = kToolUnlinking;
+        SetCurrentItem(nullptr);
+        Press(Centre(b));  // selects b; the centre is outside both squares
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentItem, b);
+        EXPECT_EQ(Chain(a).size(), 3u) << "a press outside the squares cuts nothing";
+        // Inside the square about b's outgoing end: the link to c is cut.
+        FixedPoint out = endOf(b, true);
+        out.h -= IntToFixed(3);
+        out.v -= IntToFixed(3);
+        Press(ScreenOfPage(b, out));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Chain(a), (std::vector<TextBoxRecord*>{a, b}));
+        EXPECT_EQ(c->previousBox, kNoItem);
+        Press(Centre(b), 1);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(a->nextBox, kNoItem) << "Shift takes the box out of its chain";
+        EXPECT_EQ(b->previousBox, kNoItem);
+        EXPECT_EQ(UnlinkSquareSize(kFixedOne), 20);
+        EXPECT_EQ(UnlinkSquareSize(2 * kFixedOne), 40);
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
