@@ -55,7 +55,9 @@ TEST_F(TextLineDrawingTest, AnOverflowingBoxShowsAnEightPointRedSquareWithACross
         EXPECT_EQ(red.right - red.left, 8);
         EXPECT_EQ(red.bottom - red.top, 8);
         EXPECT_EQ(red.left, MapFixedCoordToView(left));
-        if (!c.position) EXPECT_EQ(red.bottom, MapFixedCoordToView(columns.frame.bottom - kFixedOne));
+        if (!c.position) {
+            EXPECT_EQ(red.bottom, MapFixedCoordToView(columns.frame.bottom - kFixedOne));
+        }
         // Framed and crossed: corners and centre red, the rest of the inside white.
         for (const Pixel& p : {Pixel{red.left, red.top}, Pixel{red.right - 1, red.bottom - 1},
                                Pixel{red.right - 1, red.top}, Pixel{red.left + 3, red.top + 3}})
