@@ -1,5 +1,7 @@
 #include "editing/box_tracking.h"
 
+#include "shell/scroll_bars.h"
+
 #include <cstring>
 #include <optional>
 
@@ -296,6 +298,12 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             if (lastR != startRect) MoveItemHandle(onScratch, lastP.v, lastP.h, lastMode, controlBefore ? 1 : 0);
             eraseFeedback();
             drawn = false;
+        }
+        if (atEdge && AutoScrollDuringDrag(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
+            // The view moved under the mouse: the page point follows it.
+            const FixedPoint scrolled = ScreenPointToPage(event.point);
+            p = {scrolled.v + grab.v, scrolled.h + grab.h};
+            SearchHandlePosition(&p, *hit, &check, constrain, controlNow);
         }
         if (!drawn) {
             RestoreItemGeometry();

@@ -1,5 +1,8 @@
 #include "editing/line_tracking.h"
 
+#include "platform/graphics_port.h"
+#include "shell/scroll_bars.h"
+
 #include <optional>
 
 #include "editing/drag_feedback.h"
@@ -105,6 +108,20 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
         if (creating) modifiers &= static_cast<std::uint16_t>(~kModifierAlt);
         if (scratch->shape == kShapeOrthogonalLine) modifiers |= kModifierShift;
         SearchLineEndPosition(&p, *hit, &check, modifiers);
+        ShortPoint port = event.point;
+        if (CurrentPort()) ScreenPointToPort(&port);
+        if (!event.release && CanAutoScrollAt(port)) {
+            if (drawn) {
+                MoveItemHandle(onScratch, last.v, last.h, kConstrainNone);
+                eraseFeedback();
+                drawn = false;
+            }
+            if (AutoScrollDuringDrag(creating ? 1 : 4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+                const FixedPoint scrolled = ScreenPointToPage(event.point);
+                p = {scrolled.v + grab.v, scrolled.h + grab.h};
+                SearchLineEndPosition(&p, *hit, &check, modifiers);
+            }
+        }
         if (!drawn || p != last) {
             if (drawn) {
                 MoveItemHandle(onScratch, last.v, last.h, kConstrainNone);

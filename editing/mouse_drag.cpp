@@ -1,5 +1,8 @@
 #include "editing/mouse_drag.h"
 
+#include "shell/scroll_bars.h"
+#include "editing/track_record.h"
+
 
 #include <cstdlib>
 
@@ -134,6 +137,12 @@ bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
             moved = p;
         };
         release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
+            ShortPoint port = screen;
+            if (CurrentPort()) ScreenPointToPort(&port);
+            if (CanAutoScrollAt(port)) {
+                feedback.Hide();
+                AutoScrollDuringDrag(4, port, 0, 0, 0);
+            }
             moveTo(screen);
             feedback.Show(item);
         });

@@ -128,11 +128,10 @@ std::uint32_t CheckRuns(Handle runs, std::int32_t* runCount, std::int32_t length
             flags |= kDamageSerious | (character ? kDamageCharRunLength : kDamageParaRunLength);
             continue;
         }
+        // An empty paragraph run is the paragraph after a story's last
+        // return: only empty character runs are damage.
+        if (run.length == 0 && length > 0 && !character) continue;
         if (run.length == 0 && length > 0) {
-            if (!character) {
-                flags |= kDamageSerious | kDamageParaRunLength;
-                continue;
-            }
             flags |= kDamageCharRunLength;
             if (Repairing(mode)) {
                 // The empty run goes; its format is not used by it.

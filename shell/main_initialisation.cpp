@@ -374,6 +374,9 @@ std::int16_t AppStartup() {
     // while a document opens are the keyboard's.
     SetDocumentMessageHandler([](std::int16_t message) { AlertErrorCode(message); });
     SetModifierKeySource([](std::int16_t key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; });
+    // A document found damaged on opening asks the user (519 repairs, 520
+    // offers to give up the open).
+    SetDamageQuestion([](std::int16_t alert) { return AlertWithWarningIcon(alert, nullptr); });
     InitSharedDrawingRecords();
     RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
     if (ApplicationPreferences* app = GetApplicationPreferences())

@@ -391,7 +391,14 @@ intptr_t HandleAlertDialogMessage(sys::WindowHandle dialog, std::uint32_t messag
 
 std::int16_t RunAlert(std::int16_t iconKind, std::int16_t alertId, AlertFilter filter) {
     std::string text;
-    if (LoadStringTableText(GetProgramResourceFile(), static_cast<std::uint16_t>(10000 + alertId), text)) {
+    // An alert with buttons of its own is a dialog even where its text is
+    // also a string.
+    bool ownDialog = false;
+    if (void* block = LoadDialogTemplate(alertId)) {
+        ownDialog = true;
+        FreePointer(block);
+    }
+    if (!ownDialog && LoadStringTableText(GetProgramResourceFile(), static_cast<std::uint16_t>(10000 + alertId), text)) {
         std::uint32_t buttons = sys::kMessageBoxOk;
         switch (alertId) {
             case 513:

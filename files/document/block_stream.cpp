@@ -1,5 +1,6 @@
 #include "files/document/block_stream.h"
 
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -263,6 +264,8 @@ std::int16_t SeekBlockStream(std::int16_t stream, std::int32_t block) {
         return Fail(0);
     }
     if (block < 0) {
+        // The most negative link names no run (its negation does not fit).
+        if (block == INT32_MIN) return Fail(kErrorIO);
         const std::int32_t runFirst = -block;
         if (!ValidBlock(runFirst)) return Fail(kErrorIO);
         std::uint8_t bytes[2];

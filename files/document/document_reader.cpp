@@ -19,6 +19,7 @@
 #include "files/document/required_modules.h"
 #include "files/old_version_records.h"
 #include "model/document.h"
+#include "model/document_check.h"
 #include "model/document_dispose.h"
 #include "model/new_document.h"
 #include "model/page_numbering.h"
@@ -27,6 +28,7 @@
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
+#include "text/font_refresh.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
@@ -46,6 +48,17 @@ constexpr FourCharCode kTemplateFileType = MakeFourCharCode("ZVT\0");
 
 DocumentMessageHandler MessageHandler = nullptr;
 ModifierKeySource KeySource = nullptr;
+DamageQuestion DamageAsker = nullptr;
+
+// Change flags of a document just read: none of the change bits.
+constexpr std::uint8_t kChangedReadUnchanged = 0x04;
+constexpr std::int16_t kDocumentSeriouslyDamaged = 2;
+constexpr std::int16_t kErrorUserAborted = 32767;
+
+// Without a way to ask, a damaged document opens as it was before the check.
+std::int16_t AskOnDamage(std::int16_t alert) {
+    return DamageAsker ? DamageAsker(alert) : (alert == kAlertDocumentDamaged ? kDamageAnswerOpenAnyway : 1);
+}
 
 void Report(std::int16_t message) {
     if (MessageHandler) MessageHandler(message);
@@ -1325,6 +1338,7 @@ std::int16_t ReadDocumentOwnTables(std::uint16_t version) {
 void SetDocumentMessageHandler(DocumentMessageHandler handler) { MessageHandler = handler; }
 void ReportDocumentMessage(std::int16_t message) { Report(message); }
 void SetModifierKeySource(ModifierKeySource source) { KeySource = source; }
+void SetDamageQuestion(DamageQuestion question) { DamageAsker = question; }
 
 namespace {
 
@@ -1485,34 +1499,65 @@ std::int16_t DocumentRead(FourCharCode fileType) {
         const bool hyphenationDiffers = (HeaderWord(h, 4) & 0x80) && static_cast<std::uint32_t>(HeaderLong(h, 112)) != application[0];
         const bool kerningDiffers = static_cast<std::uint32_t>(HeaderLong(h, 116)) != application[1];
         const bool frameDiffers = static_cast<std::uint32_t>(HeaderLong(h, 208)) != application[2];
-        if (hyphenationDiffers || kerningDiffers || frameDiffers) {
+        const bool stampsDiffer = hyphenationDiffers || kerningDiffers || frameDiffers;
+        // Whether the document's tables give way to the application's: the
+        // answer was to use them, or, with no question asked, a hyphenation
+        // or kerning stamp differed.
+        bool replaceTables = false;
+        bool adoptStamps = false;
+        if (stampsDiffer) {
             bool keep = false;
-            if (state.version >= 57 && !QuietDocumentRead) {
+            const bool asked = state.version >= 57 && !QuietDocumentRead;
+            if (asked) {
                 if (DocumentOpenFlags & 0x08) keep = (DocumentOpenFlags & 0x10) != 0;
                 else keep = false;
             }
             if (keep) {
                 error = ReadDocumentOwnTables(state.version);
             } else {
-                if (state.version < 57 || QuietDocumentRead) {
-                    if (!(DocumentOpenFlags & 0x02)) Report(22);
-                }
                 SetHeaderLong(h, 112, static_cast<std::int32_t>(application[0]));
                 SetHeaderLong(h, 116, static_cast<std::int32_t>(application[1]));
                 SetHeaderLong(h, 208, static_cast<std::int32_t>(application[2]));
-                document->changeFlags |= kChangedNoPrompt;
+                replaceTables = asked || hyphenationDiffers || kerningDiffers;
+                adoptStamps = !asked;
             }
         }
-    }
-    if (!error) {
-        if (h.documentVersion < 2) {
-            h.documentVersion = 2;
-            Report(21);
-        } else if (h.documentVersion > 10) {
+        bool raised = false;
+        if (!error) {
+            if (h.documentVersion < 2) {
+                h.documentVersion = 2;
+                raised = true;
+            }
+            const bool reflowDue = raised || replaceTables || (HeaderWord(h, 4) & 0x10) || h.documentVersion > 10;
+            if (raised) Report(21);
+            for (std::int32_t i = 0; i < CountSpreadListEntries(); i++)
+                if (SpreadRecord* spread = GetSpreadListEntry(i)) InvalidateStoriesForFonts(spread, reflowDue);
+            // The tables are checked as read: minor damage is repaired, and
+            // serious damage lets the user give up the open.
+            document->changeFlags = kChangedReadUnchanged;
+            const std::int16_t check = CheckDocumentTables(kCheckOnOpen);
+            if (check == kDocumentSeriouslyDamaged) {
+                if (AskOnDamage(kAlertDocumentDamaged) == kDamageAnswerAbort) error = kErrorUserAborted;
+            } else if (check > 0 && !(check & 0xFF94)) {
+                AskOnDamage(kAlertDocumentNeedsRepair);
+                CheckDocumentTables(kCheckRepair);
+                document->changeFlags = kChangedPrompt;
+            }
+            if (!error) {
+                if (replaceTables) document->changeFlags |= kChangedNoPrompt;
+                if (adoptStamps) {
+                    if (!(DocumentOpenFlags & 0x02)) Report(22);
+                    document->changeFlags |= kChangedNoPrompt;
+                }
+            }
+        }
+        if (!error && h.documentVersion > 10) {
             h.documentVersion = 10;
             if (!(DocumentOpenFlags & 0x02)) Report(90);
             document->changeFlags |= kChangedNoPrompt;
         }
+    }
+    if (!error) {
         if (HeaderWord(h, 8) & 1) document->documentFlags = static_cast<std::uint16_t>(document->documentFlags | kStateLocked);
         // Converted files and Shift+Control: the file is given up; a copy
         // of a template the program made for this document goes with it.

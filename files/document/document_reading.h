@@ -26,3 +26,14 @@ void ReportDocumentMessage(std::int16_t message);
 // document opens; none installed: no key.
 using ModifierKeySource = bool (*)(std::int16_t key);
 void SetModifierKeySource(ModifierKeySource source);
+
+// The questions of a document found damaged on opening: alert 520 (serious
+// damage: "Abort Open" answers 1, "Open document anyway" 2) and alert 519
+// (minor damage, repaired: its one button). None installed: the document
+// opens and minor damage is repaired without a word.
+constexpr std::int16_t kAlertDocumentNeedsRepair = 519;
+constexpr std::int16_t kAlertDocumentDamaged = 520;
+constexpr std::int16_t kDamageAnswerAbort = 1;
+constexpr std::int16_t kDamageAnswerOpenAnyway = 2;
+using DamageQuestion = std::int16_t (*)(std::int16_t alert);
+void SetDamageQuestion(DamageQuestion question);

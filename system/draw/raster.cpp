@@ -259,7 +259,7 @@ void ForEachClippedPiece(Context& c, const RegionData& spans, F&& f) {
     // The rows both regions share, each with the spans of their intersection:
     // the rows of the combined region, without building it.
     thread_local std::vector<int32_t> xs;  // kept from call to call
-    const auto clipBands = clip.bands;
+    const auto& clipBands = clip.bands;
     size_t first = 0;
     for (const auto& band : spans.bands) {
         // The first clip band that ends below the band's top.
@@ -271,7 +271,7 @@ void ForEachClippedPiece(Context& c, const RegionData& spans, F&& f) {
         }
         first = lo;
         for (size_t k = first; k < clipBands.size(); ++k) {
-            const RegionBand cb = clipBands[k];
+            const RegionBand& cb = clipBands[k];
             if (cb.top >= band.bottom) break;
             IntersectSpanLists(band.xs, cb.xs, xs);
             if (xs.empty()) continue;

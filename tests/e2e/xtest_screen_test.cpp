@@ -11,6 +11,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -32,6 +33,10 @@
 #include "shell/view_state.h"
 #include "text/model_services_text.h"
 #include "text/story.h"
+#include "shell/scroll_bars.h"
+#include "system/controls/scroll_bars.h"
+#include "system/controls/control_messages.h"
+#include "shell/command_dispatch.h"
 #include "system/display/png_writer.h"
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
@@ -158,6 +163,20 @@ protected:
         Move(p.x, p.y);
         XTestFakeButtonEvent(x_, 1, True, CurrentTime);
         XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+    }
+    void Button(bool down) {
+        XTestFakeButtonEvent(x_, 1, down ? True : False, CurrentTime);
+        XSync(x_, False);
+    }
+    // One notch of the wheel: X's buttons 4 (up) and 5 (down).
+    void Wheel(bool down) {
+        XTestFakeButtonEvent(x_, down ? 5 : 4, True, CurrentTime);
+        XTestFakeButtonEvent(x_, down ? 5 : 4, False, CurrentTime);
+        XSync(x_, False);
+    }
+    void AltKey(bool down) {
+        XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), down ? True : False, CurrentTime);
         XSync(x_, False);
     }
     void Key(KeySym key, bool alt = false) {
@@ -604,6 +623,71 @@ TEST_F(XtestScreen, ATypedPageNumberGoesThereAndTwoClicksLinkBoxes) {
                          CurrentTool = ReturnTool = 0;
                          return true;
                      }});
+    Play(std::move(steps));
+}
+
+// The wheel, the scroll bar's thumb and the grabber hand move the view
+// as the person moves them, and the screen follows.
+TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    std::int32_t startV = 0;
+    std::int16_t startH = 0;
+    sys::Point middle{};
+    Screen before;
+    steps.push_back({"200 %", [&] {
+                         DispatchMenuCommand(705);
+                         ScrollViewTo(0, 0);
+                     },
+                     [&] {
+                         const sys::WindowHandle w = GetActiveDocumentWindow();
+                         middle = Centre(w);
+                         before = Look();
+                         return CurrentDocument && CurrentDocument->scrollVMax > 400;
+                     }});
+    steps.push_back({"the wheel one notch down", [&] {
+                         Move(middle.x, middle.y);
+                         Wheel(true);
+                     },
+                     [&] { return CurrentDocument->scrollV == 3 * 18; }});
+    steps.push_back({"drag the thumb down", [&] {
+                         const sys::WindowHandle control = GetDocumentScrollBar(GetActiveDocumentWindow(), true);
+                         const sys::Rect bar = sys::GetWindowRect(control);
+                         sys::ScrollInfo info;
+                         info.mask = sys::kScrollInfoAll;
+                         sys::GetWindowScrollInfo(control, sys::kScrollBarControlItself, &info);
+                         startV = CurrentDocument->scrollV;
+                         // The thumb's middle, from the bar's range, page and position.
+                         const int x = (bar.left + bar.right) / 2, arrow = bar.right - bar.left;
+                         const int track = bar.bottom - bar.top - 2 * arrow, range = info.max - info.min + 1;
+                         const int thumb = std::max(8, track * static_cast<int>(info.page) / std::max(1, range));
+                         const int travel = range - static_cast<int>(info.page);
+                         const int y = bar.top + arrow + (track - thumb) * (info.pos - info.min) / std::max(1, travel) + thumb / 2;
+                         Move(x, y);
+                         Button(true);
+                         Move(x, y + 20);
+                         Move(x, y + 60);
+                         Button(false);
+                     },
+                     [&] { return CurrentDocument->scrollV > startV + 40; }});
+    steps.push_back({"Alt and drag the view", [&] {
+                         startH = CurrentDocument->scrollH;
+                         startV = CurrentDocument->scrollV;
+                         AltKey(true);
+                         Move(middle.x, middle.y);
+                         Button(true);
+                         Move(middle.x - 10, middle.y - 10);
+                         Move(middle.x - 60, middle.y - 50);
+                         Button(false);
+                         AltKey(false);
+                     },
+                     [&] {
+                         if (CurrentDocument->scrollV != startV + 50 || CurrentDocument->scrollH != startH + 60) return false;
+                         const Screen after = Look();
+                         Keep(after, "grabber_scrolled.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         return after.Differences(before, sys::GetWindowRect(GetActiveDocumentWindow())) > 100;
+                     }});
+    steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
     Play(std::move(steps));
 }
 

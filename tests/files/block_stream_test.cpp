@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <climits>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -119,6 +120,8 @@ TEST_F(BlockStreamTest, ReadingPastAChainsEndFailsInBothFilesAndTakesNoBlock) {
     UseDocumentFile(file);
     ASSERT_EQ(SeekBlockStream(kDocumentStream, 3), 0);
     EXPECT_EQ(ReadBlockStream(kDocumentStream, 300, back.data()), kErrorIO);
+    // A link of the most negative value names no run.
+    EXPECT_EQ(SeekBlockStream(kDocumentStream, INT32_MIN), kErrorIO);
 }
 
 TEST_F(BlockStreamTest, BigEndianTwoByteLinksNameBlocksAndRuns) {

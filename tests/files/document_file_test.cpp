@@ -13,6 +13,7 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "document_folder_fixture.h"
@@ -23,6 +24,7 @@
 #include "files/document/required_modules.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
+#include "model/document_check.h"
 #include "model/item_list.h"
 #include "model/new_document.h"
 #include "model/spread.h"
@@ -32,6 +34,7 @@
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
 #include "text/story.h"
+#include "text/text_formats.h"
 #include "text/text_pages.h"
 
 namespace {
@@ -182,6 +185,22 @@ protected:
         MasterGuidesMode = true;
         const std::int16_t slot = ApplyDocumentSetup(true, "Untitled", Pt(792), Pt(612), margins, true, 2, Pt(12), true, 2);
         MasterGuidesMode = false;
+        // One H&J and one style sheet of each kind, as the program's
+        // defaults give every new document, so that the check on opening
+        // finds a sound document.
+        if (DocumentRecord* d = GetDocumentRecord(slot)) {
+            for (auto [table, size] : {std::pair{&DocumentRecord::hjList, kHjRecordSize},
+                                       std::pair{&DocumentRecord::characterStyles, kCharStyleRecordSize},
+                                       std::pair{&DocumentRecord::paragraphStyles, kParaStyleRecordSize}}) {
+                Handle& field = d->*table;
+                if (field == kNoHandle || GetHandleSize(field) == 0) {
+                    if (field != kNoHandle) FreeHandle(field);
+                    field = AllocateHandleClear(size);
+                }
+            }
+            // The mark the reader gives every character style sheet it reads.
+            DerefHandleAs<std::uint8_t>(d->characterStyles)[71] |= 0x20;
+        }
         return slot;
     }
 
@@ -750,3 +769,64 @@ TEST_F(DocumentFileTest, FreeFormatCountsComeFromTheFormatsRead) {
 }
 
 }  // namespace
+
+std::vector<std::int16_t> DamageAlerts;
+std::int16_t DamageAnswer = kDamageAnswerAbort;
+std::int16_t NoteDamageAlert(std::int16_t alert) {
+    DamageAlerts.push_back(alert);
+    return DamageAnswer;
+}
+
+// The tables are checked as a document opens: minor damage is repaired after
+// alert 519 and the document counts as changed (asked about on closing).
+// Runs that do not fit their story are refused by the reader before any
+// check, so no question is asked for them.
+TEST_F(DocumentFileTest, DamageFoundOnOpeningIsRepairedOrLeftAsTheUserAnswers) {
+    struct Case {
+        const char* name;
+        std::int16_t basedOn;        // the paragraph style sheet's based-on reference (one sheet: 2 is out of range)
+        std::int32_t lastRunChange;  // added to the last character run's length
+        std::int16_t answer;
+        std::vector<std::int16_t> alerts;
+        std::int16_t error;
+        std::uint8_t changeFlags;
+    };
+    const Case cases[] = {
+        {"sound", 0, 0, kDamageAnswerAbort, {}, 0, 0x04},
+        {"a style based on one that is not there", 2, 0, kDamageAnswerAbort, {kAlertDocumentNeedsRepair}, 0, kChangedPrompt},
+        {"a run past the story", 0, 100000, kDamageAnswerAbort, {}, 70, 0},
+    };
+    SetDamageQuestion(NoteDamageAlert);
+    int n = 0;
+    for (const Case& c : cases) {
+        const std::int16_t slot = RichDocument();
+        DocumentRecord* d = GetDocumentRecord(slot);
+        SpreadRecord* spread = SpreadAt(DerefHandleAs<ItemRef>(d->spreadList)[d->settings.masterSpreadCount]);
+        StoryRecord* story = nullptr;
+        for (ItemRecord* item = ItemAt(spread->next); item && !story; item = ItemAt(item->next))
+            if (item->kind == kItemTextBox && item->content && DerefStory(item->content)->charRunCount > 0 &&
+                DerefStory(item->content)->length > 0)
+                story = DerefStory(item->content);
+        ASSERT_NE(story, nullptr);
+        DerefHandleAs<TextRunEntry>(story->charRuns)[story->charRunCount - 1].length += c.lastRunChange;
+        std::memcpy(DerefHandleAs<std::uint8_t>(d->paragraphStyles) + kStyleBasedOn, &c.basedOn, 2);
+        const std::string name = "damage" + std::to_string(n++) + ".zvd";
+        ASSERT_EQ(Save(slot, Path(name)), 0);
+        DamageAlerts.clear();
+        DamageAnswer = c.answer;
+        std::int16_t error = 0;
+        const std::int16_t reread = Open(Path(name), &error);
+        EXPECT_EQ(DamageAlerts, c.alerts) << c.name << " flags " << std::hex << GetLastDamageFlags();
+        EXPECT_EQ(error, c.error) << c.name;
+        if (c.error) {
+            EXPECT_EQ(reread, -1) << c.name;
+            continue;
+        }
+        ASSERT_GE(reread, 0) << c.name;
+        EXPECT_EQ(GetDocumentRecord(reread)->changeFlags, c.changeFlags) << c.name;
+        std::int16_t basedOn = -1;
+        std::memcpy(&basedOn, DerefHandleAs<std::uint8_t>(GetDocumentRecord(reread)->paragraphStyles) + kStyleBasedOn, 2);
+        EXPECT_EQ(basedOn, 0) << c.name << ": repaired";
+    }
+    SetDamageQuestion(nullptr);
+}

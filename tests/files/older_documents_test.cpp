@@ -296,7 +296,9 @@ TEST_F(OlderDocumentTest, HeaderFieldsOutOfTheirRangesAreNormalised) {
 TEST_F(OlderDocumentTest, Version64StyleSheetsWidenAndTheVersionIsNotedAs65) {
     Bytes styles(2 * 240, 0);
     for (int r = 0; r < 2; r++)
-        for (int i = 0; i < 240; i++) styles[static_cast<std::size_t>(r * 240 + i)] = static_cast<std::uint8_t>(i >= 88 && i < 92 ? 0 : 1 + (i % 200));
+        for (int i = 0; i < 240; i++)
+            styles[static_cast<std::size_t>(r * 240 + i)] =
+                static_cast<std::uint8_t>((i >= 88 && i < 92) || (i >= 72 && i < 76) ? 0 : 1 + (i % 200));
     Layout l(false, 4);
     CurrentStream(l, 7, 3, 0, true, styles);
     std::int16_t error = 0;
@@ -307,7 +309,9 @@ TEST_F(OlderDocumentTest, Version64StyleSheetsWidenAndTheVersionIsNotedAs65) {
     ASSERT_EQ(GetHandleSize(d->paragraphStyles), 488);
     for (int r = 0; r < 2; r++) {
         const std::uint8_t* record = DerefHandleAs<std::uint8_t>(d->paragraphStyles) + r * 244;
-        EXPECT_EQ(record[75], 1 + 75);
+        // Based-on and next style (72-75) are none, so that the check on
+        // opening finds nothing to mend.
+        EXPECT_EQ(record[71], 1 + 71);
         EXPECT_EQ(record[76] | record[77] | record[78] | record[79], 0);
         EXPECT_EQ(record[80], 1 + 76);
         EXPECT_EQ(record[243], 1 + (239 % 200));
