@@ -21,6 +21,8 @@
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
 #include "shell/text_linking.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 #include "shell/view_zoom.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -202,6 +204,13 @@ void HandleContentClick(std::int16_t tool) {
         ClickSelect(shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing));
         // A press that selected is the first of a possible double click.
         if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
+        // With the Content tool a press in a text box places the caret or
+        // selects its text.
+        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemTextBox) {
+            CurrentTextBox = AsTextBox(CurrentItem);
+            CurrentTextMouseEvent = event;
+            TrackTextSelection(false);
+        }
     } else if (IsBezierDrawingTool(routing)) {
         // The polygon and polyline tools draw point by point: a press on an
         // item being drawn adds to it (its hit test always answers), any

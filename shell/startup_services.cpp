@@ -120,6 +120,4 @@ void InitPrintState() { gPrinterDescriptionRead = false; }
 bool IsPrinterDescriptionRead() { return gPrinterDescriptionRead; }
 
 
-std::int32_t PurgeGlyphCache(bool) { return 0; }
-
 std::int32_t PurgeMemory(std::int32_t) { return PurgeGlyphCache(true); }
