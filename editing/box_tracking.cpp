@@ -1,5 +1,7 @@
 #include "editing/box_tracking.h"
 
+#include "shell/scroll_bars.h"
+
 #include <cstring>
 #include <optional>
 
@@ -22,12 +24,22 @@
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
 #include "shell/model_services_shell.h"
+#include "shell/snapping.h"
 #include "shell/ruler_marks.h"
 #include "text/model_services_text.h"
 #include "ui/event_polling.h"
 #include "plugins/callback_registry.h"
 
 namespace {
+
+// The handle's point for the mouse at a screen point, taken to a guide
+// within the snap distance; grab is the offset from the mouse to the handle.
+FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab) {
+    QueueEventRecord record{};
+    record.h = screen.h;
+    record.v = screen.v;
+    return SnapMouseToGuides(0, &record, true, true, grab.v, grab.h, 0, 0);
+}
 
 constexpr std::int16_t kCursorResize = 4;
 constexpr std::int16_t kCursorLiveReshape = 44;
@@ -264,8 +276,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     while (NextTrackEvent(&event)) {
         const bool controlBefore = controlNow;
         modifiers = HeldModifiers();
-        const FixedPoint pointer = ScreenPointToPage(event.point);
-        FixedPoint p = {pointer.v + grab.v, pointer.h + grab.h};
+        FixedPoint p = SnappedHandlePoint(event.point, grab);
         const bool atEdge = !event.release && CanAutoScrollAt(ToPort(event.point));
         controlNow = (modifiers & kModifierControl) != 0;
         RestoreItemGeometry();
@@ -287,6 +298,12 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             if (lastR != startRect) MoveItemHandle(onScratch, lastP.v, lastP.h, lastMode, controlBefore ? 1 : 0);
             eraseFeedback();
             drawn = false;
+        }
+        if (atEdge && AutoScrollDuringDrag(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
+            // The view moved under the mouse: the page point follows it.
+            const FixedPoint scrolled = ScreenPointToPage(event.point);
+            p = {scrolled.v + grab.v, scrolled.h + grab.h};
+            SearchHandlePosition(&p, *hit, &check, constrain, controlNow);
         }
         if (!drawn) {
             RestoreItemGeometry();

@@ -1,5 +1,8 @@
 #include "editing/line_tracking.h"
 
+#include "platform/graphics_port.h"
+#include "shell/scroll_bars.h"
+
 #include <optional>
 
 #include "editing/drag_feedback.h"
@@ -17,11 +20,21 @@
 #include "model/spread.h"
 #include "shell/busy_cursor.h"
 #include "shell/model_services_shell.h"
+#include "shell/snapping.h"
 #include "shell/ruler_marks.h"
 #include "text/model_services_text.h"
 #include "ui/event_polling.h"
 
 namespace {
+
+// The handle's point for the mouse at a screen point, taken to a guide
+// within the snap distance; grab is the offset from the mouse to the handle.
+FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab) {
+    QueueEventRecord record{};
+    record.h = screen.h;
+    record.v = screen.v;
+    return SnapMouseToGuides(0, &record, true, true, grab.v, grab.h, 0, 0);
+}
 
 constexpr std::int16_t kCursorLiveReshape = 44;
 constexpr std::uint8_t kArrowheadBits = 0x3C;
@@ -90,12 +103,25 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     std::optional<TrackCapture> capture(std::in_place);
     TrackEvent event{};
     while (NextTrackEvent(&event)) {
-        const FixedPoint pointer = ScreenPointToPage(event.point);
-        FixedPoint p = {pointer.v + grab.v, pointer.h + grab.h};
+        FixedPoint p = SnappedHandlePoint(event.point, grab);
         std::uint16_t modifiers = HeldModifiers();
         if (creating) modifiers &= static_cast<std::uint16_t>(~kModifierAlt);
         if (scratch->shape == kShapeOrthogonalLine) modifiers |= kModifierShift;
         SearchLineEndPosition(&p, *hit, &check, modifiers);
+        ShortPoint port = event.point;
+        if (CurrentPort()) ScreenPointToPort(&port);
+        if (!event.release && CanAutoScrollAt(port)) {
+            if (drawn) {
+                MoveItemHandle(onScratch, last.v, last.h, kConstrainNone);
+                eraseFeedback();
+                drawn = false;
+            }
+            if (AutoScrollDuringDrag(creating ? 1 : 4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+                const FixedPoint scrolled = ScreenPointToPage(event.point);
+                p = {scrolled.v + grab.v, scrolled.h + grab.h};
+                SearchLineEndPosition(&p, *hit, &check, modifiers);
+            }
+        }
         if (!drawn || p != last) {
             if (drawn) {
                 MoveItemHandle(onScratch, last.v, last.h, kConstrainNone);

@@ -1,5 +1,8 @@
 #include "editing/mouse_drag.h"
 
+#include "shell/scroll_bars.h"
+#include "editing/track_record.h"
+
 
 #include <cstdlib>
 
@@ -19,6 +22,7 @@
 #include "platform/graphics_port.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
+#include "shell/snapping.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -103,9 +107,22 @@ FixedPoint ScreenPointToPage(ShortPoint screen) {
     return ScalePointFromView(IntToFixed(screen.v), IntToFixed(screen.h));
 }
 
+// The page point of the mouse that puts the dragged box where snapping
+// takes it: the box's top-left corner and, through its size, its far edges.
+FixedPoint SnappedDragPoint(ShortPoint screen, const FixedRect& box, FixedPoint grabbed) {
+    const Fixed dv = box.top - grabbed.v, dh = box.left - grabbed.h;
+    QueueEventRecord record{};
+    record.h = screen.h;
+    record.v = screen.v;
+    const FixedPoint corner =
+        SnapMouseToGuides(0, &record, true, true, dv, dh, box.bottom - box.top, box.right - box.left);
+    return {corner.v - dv, corner.h - dh};
+}
+
 bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
     if (!item || item != CurrentItem) return false;
     const FixedPoint from = ScreenPointToPage(press);
+    const FixedRect startBox = item->geometry.box;
     SaveItemGeometry(item, true);
     ShortPoint release;
     {
@@ -115,11 +132,17 @@ bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
         XorOutline feedback;
         FixedPoint moved = from;
         auto moveTo = [&](ShortPoint screen) {
-            const FixedPoint p = ScreenPointToPage(screen);
+            const FixedPoint p = SnappedDragPoint(screen, startBox, from);
             OffsetItemGeometry(item, p.h - moved.h, p.v - moved.v, true);
             moved = p;
         };
         release = FollowMouseUntilRelease(press, [&](ShortPoint screen) {
+            ShortPoint port = screen;
+            if (CurrentPort()) ScreenPointToPort(&port);
+            if (CanAutoScrollAt(port)) {
+                feedback.Hide();
+                AutoScrollDuringDrag(4, port, 0, 0, 0);
+            }
             moveTo(screen);
             feedback.Show(item);
         });
@@ -127,7 +150,7 @@ bool DragSelectedItems(ItemRecord* item, ShortPoint press) {
         RestoreItemGeometry();
     }
     FreeItemGeometrySnapshot();
-    const FixedPoint to = ScreenPointToPage(release);
+    const FixedPoint to = SnappedDragPoint(release, startBox, from);
     if (to.h == from.h && to.v == from.v) return false;
     return NudgeCurrentItem(to.h - from.h, to.v - from.v);
 }

@@ -220,6 +220,16 @@ bool NextTrackEvent(TrackEvent* event) {
             return true;
         }
         if (!Held(sys::kKeyLeftButton)) return false;
+        // A mouse held still past the view's edge keeps the view scrolling:
+        // the last point comes again after a short wait.
+        ShortPoint port = event->point;
+        if (CurrentPort()) ScreenPointToPort(&port);
+        if (!event->release && (event->point.h != 0 || event->point.v != 0) && CanAutoScrollAt(port)) {
+            sys::WaitForQueueEvent(sys::kQueueMouse, static_cast<int>(TicksToMilliseconds(2)));
+            if (!sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekNoRemove))
+                return true;
+            continue;
+        }
         sys::WaitForQueueEvent(sys::kQueueMouse, 50);
     }
 }

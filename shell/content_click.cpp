@@ -126,6 +126,17 @@ void LinkingToolPress(std::int16_t tool) {
     }
 }
 
+TextPressHandler gTextPress = nullptr;
+
+// A Content-tool press that stays in the current text box's story goes to
+// the text selection.
+bool PressGoesToText(std::int16_t routing, std::uint16_t keys) {
+    if (!gTextPress || routing != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return false;
+    if (MousePageLocation.spreadIndex != CurrentDocument->currentSpread || keys == kAllModifiers) return false;
+    const ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    return hit && hit->kind == kItemTextBox && hit->content != kNoHandle && hit->content == CurrentItem->content;
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -156,6 +167,8 @@ bool HandleItemDoubleClick(bool reset) {
     return false;
 }
 
+void SetTextPressHandler(TextPressHandler handler) { gTextPress = handler; }
+
 bool IsDocumentEditingLocked() { return CurrentDocument && (CurrentDocument->settings.optionFlags & kEditingLockBit); }
 
 void HandleContentClick(std::int16_t tool) {
@@ -175,7 +188,9 @@ void HandleContentClick(std::int16_t tool) {
     // The Content tool moves a selected box that has no content to work on,
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
-    if (SelectsByMouse(routing)) {
+    if (PressGoesToText(routing, keys)) {
+        gTextPress(false);
+    } else if (SelectsByMouse(routing)) {
         const RoutingToolScope scope(routing);
         // A second press on the selection opens Item > Modify; a handle
         // of the selection takes the press first.

@@ -6,6 +6,12 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
+#include "shell/busy_cursor.h"
+#include "shell/mouse_location.h"
+#include "shell/view_state.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "platform/graphics_port.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -64,4 +70,146 @@ bool WantsSpaceZoom(const QueueEventRecord* event, bool) {
     if (!(modifiers & kModifierControl) || (modifiers & kModifierShift)) return false;
     if (!(sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000)) return false;
     return TemporaryToolAllowed(event);
+}
+
+namespace {
+
+constexpr std::int16_t kToolRotationId = 2;
+constexpr std::int16_t kToolLinkingId = 30;
+constexpr std::int16_t kToolUnlinkingId = 31;
+TextBoxCursorSetter gTextBoxCursor = nullptr;
+
+bool IsSelectionTool(std::int16_t tool) {
+    return (tool >= 0 && tool <= 3) || tool == kToolLinkingId || tool == kToolUnlinkingId;
+}
+
+}  // namespace
+
+void SetTextBoxCursorSetter(TextBoxCursorSetter setter) { gTextBoxCursor = setter; }
+
+std::int16_t ChooseCursorId(const CursorSituation& s) {
+    if (!s.inView) return kCursorArrow;
+    const std::uint16_t keys = s.modifiers & (kModifierShift | kModifierControl | kModifierAlt);
+    if (s.tool == kToolZoomId || s.spaceZoom) {
+        if (s.thumbnails) return kCursorArrow;
+        return (keys & kModifierAlt) ? kCursorZoomOut : kCursorZoomIn;
+    }
+    if (s.altGrabber) return kCursorGrabber;
+    const bool controlAlone = (keys & kModifierControl) && !(keys & kModifierAlt);
+    const std::int16_t crosshair = s.thumbnails ? kCursorArrow : kCursorCrosshair;
+    const std::int16_t move = s.locked ? kCursorLocked : (s.anchored || s.thumbnails) ? kCursorArrow : kCursorMove;
+    bool handle = s.handleHit;
+    // Control alone moves, not edits, the points of an item whose points
+    // are not being edited (a point taken with Shift still edits).
+    if (handle && controlAlone && s.handleKind >= 2 && !s.pointEditing && !(s.onPoint && (keys & kModifierShift)))
+        handle = false;
+    if (handle) {
+        if (s.locked) return kCursorLocked;
+        if (s.handleKind <= 1) return kCursorResize;
+        if (controlAlone || !s.pointEditing) {
+            if (keys == kModifierAlt) return s.onPoint ? kCursorPointAdd : kCursorPoint;
+            if (controlAlone && s.isLine) return move;
+            if (!s.onPoint) return kCursorHandSegment;
+            static constexpr std::int16_t kByKind[3] = {40, 42, 41};
+            return kByKind[s.pointKind < 3 ? s.pointKind : 2];
+        }
+        if ((keys & kModifierControl) && (keys & kModifierAlt)) return s.onPoint ? kCursorPointAdd : kCursorPoint;
+        return crosshair;
+    }
+    if (IsSelectionTool(s.tool)) {
+        if (!s.hasCurrentItem) return kCursorArrow;
+        if (s.tool == kToolRotationId) {
+            if (s.locked) return kCursorLocked;
+            if (controlAlone) return s.onCurrentItem ? move : kCursorArrow;
+            return s.anchored ? kCursorArrow : kCursorRotation;
+        }
+        if (!s.onCurrentItem) return kCursorArrow;
+        const std::int16_t tool = controlAlone || s.groupUnderMouse ? 0 : s.tool;
+        switch (tool) {
+            case 0: return move;
+            case 1:
+                switch (s.currentKind) {
+                    case kItemPlain: case kItemGroup: return move;
+                    case kItemTextBox: return kCursorFromText;
+                    case kItemPictureBox:
+                        if (!s.hasPicture) return kCursorArrow;
+                        if (s.locked) return kCursorLocked;
+                        return s.pictureReference || (keys & kModifierControl) ? crosshair : kCursorGrabber;
+                    default: return kCursorArrow;
+                }
+            case kToolLinkingId:
+                if (s.currentKind != kItemTextBox) return kCursorArrow;
+                return s.anchored ? kCursorArrow : kCursorLinkBox;
+            case kToolUnlinkingId:
+                if (s.currentKind != kItemTextBox || !s.linked) return kCursorArrow;
+                return s.anchored ? kCursorArrow : kCursorUnlinkBox;
+            default: return kCursorArrow;
+        }
+    }
+    if (controlAlone) return s.onCurrentItem ? move : kCursorArrow;
+    return crosshair;
+}
+
+void ChooseDocumentCursor(sys::WindowHandle) {
+    if (!CurrentDocument) return;
+    ViewStateRecord state;
+    SaveViewState(&state);
+    ResetViewOrigin();
+    QueueEventRecord& event = GetCurrentEvent();
+    const QueueEventRecord saved = event;
+    CopyModifiersToEvent(&event);
+    CursorSituation s{};
+    s.tool = CurrentTool;
+    s.modifiers = event.modifiers;
+    ShortPoint port{event.h, event.v};
+    ScreenPointToPort(&port);
+    ShortRect view;
+    GetDocViewRect(&view);
+    s.inView = IsPointInShortRect(PackShortPoint(port.h, port.v), view) && LocateSpreadUnderMouse(false);
+    s.thumbnails = CurrentDocument->settings.displayFlags & 0x0200;
+    if (s.inView) {
+        s.spaceZoom = WantsSpaceZoom(&event, false);
+        s.altGrabber = WantsAltGrabber(&event, true);
+        ItemRecord* item = CurrentItem;
+        s.hasCurrentItem = item != nullptr;
+        if (item) {
+            SetSpreadOrigin(CurrentDocument->currentSpread);
+            HandleHitRecord hit{};
+            s.handleHit = HitTestItemHandles(item, &hit);
+            s.handleKind = hit.kind;
+            s.onPoint = hit.parameter < 0;
+            s.pointKind = hit.part;
+            s.currentKind = item->kind;
+            s.locked = item->flags & 0x0004;
+            s.anchored = GetAnchorOwner(item) != item;
+            s.pathShape = HasPathShape(item);
+            s.pointEditing = s.pathShape && (CurrentDocument->settings.editFlags & 0x0020);
+            s.isLine = item->shape >= kShapeLine && item->shape <= kShapePathLine;
+            s.pictureReference = PictureReferenceBox == item;
+            if (const PictureBoxRecord* box = AsPictureBox(item)) s.hasPicture = box->content != kNoHandle;
+            if (const TextBoxRecord* box = AsTextBox(item)) s.linked = box->previousBox != kNoItem || box->nextBox != kNoItem;
+            if (MousePageLocation.spreadIndex == static_cast<std::uint16_t>(CurrentDocument->currentSpread)) {
+                SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+                ItemRecord* found = FindItemAtPoint(nullptr, true);
+                if (found && found->kind != kItemSpread) {
+                    if (CurrentTool == 0 || (CurrentTool == 1 && item->kind == kItemGroup)) found = GetOutermostGroup(found);
+                    s.groupUnderMouse = found->kind == kItemGroup;
+                    s.onCurrentItem = found == item || (CurrentTool == 1 && found->kind == kItemTextBox &&
+                                                        item->kind == kItemTextBox && found->content == item->content &&
+                                                        found->content != kNoHandle);
+                }
+            }
+        }
+    }
+    const std::int16_t id = ChooseCursorId(s);
+    if (id == kCursorFromText) {
+        if (gTextBoxCursor)
+            gTextBoxCursor(CurrentItem);
+        else
+            SetCursorById(kCursorArrow);
+    } else {
+        SetCursorById(id);
+    }
+    event = saved;
+    RestoreViewState(state);
 }

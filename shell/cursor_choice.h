@@ -7,6 +7,7 @@
 // the press handling before a press goes to the tools.
 #pragma once
 
+#include "system/window/window.h"
 #include "ui/event_polling.h"
 
 // Application preference bits (the interaction word, flags28).
@@ -23,3 +24,60 @@ bool WantsSpaceZoom(const QueueEventRecord* event, bool snap);
 // The picture box whose reference point an Alt press in it fixed, or null.
 struct ItemRecord;
 extern ItemRecord* PictureReferenceBox;
+
+// Cursor ids.
+constexpr std::int16_t kCursorArrow = 0;
+constexpr std::int16_t kCursorGrabber = 3;
+constexpr std::int16_t kCursorResize = 4;
+constexpr std::int16_t kCursorCrosshair = 5;
+constexpr std::int16_t kCursorMove = 6;
+constexpr std::int16_t kCursorLinkBox = 9;
+constexpr std::int16_t kCursorUnlinkBox = 10;
+constexpr std::int16_t kCursorLocked = 11;
+constexpr std::int16_t kCursorPointAdd = 13;
+constexpr std::int16_t kCursorPoint = 14;
+constexpr std::int16_t kCursorZoomIn = 16;
+constexpr std::int16_t kCursorZoomOut = 17;
+constexpr std::int16_t kCursorRotation = 27;
+constexpr std::int16_t kCursorHandPointFirst = 40;  // 40 kind 0, 42 kind 1, 41 kind 2
+constexpr std::int16_t kCursorHandSegment = 43;
+// The text code sets a text box's cursor itself.
+constexpr std::int16_t kCursorFromText = -2;
+
+// What the cursor is chosen from: the tool and keys, what the mouse rests
+// on and the state of the current item.
+struct CursorSituation {
+    std::int16_t tool;
+    std::uint16_t modifiers;  // kModifierShift, kModifierControl, kModifierAlt
+    bool inView;              // in the view, over a located spread
+    bool thumbnails;
+    bool spaceZoom;
+    bool altGrabber;
+    // A selection handle of the current item under the mouse.
+    bool handleHit;
+    std::uint8_t handleKind;  // 0 or 1 box handles, 2 path, 4 runaround, 8 clipping
+    bool onPoint;             // a point rather than a segment
+    std::uint8_t pointKind;   // 0, 1 or 2
+    // The current item, and what lies under the mouse.
+    bool hasCurrentItem;
+    std::uint8_t currentKind;  // kItem... of the current item
+    bool locked;
+    bool anchored;
+    bool pointEditing;
+    bool pathShape;
+    bool hasPicture;
+    bool pictureReference;
+    bool linked;           // a text box with a previous or a next box
+    bool onCurrentItem;    // the item under the mouse is the current one (its story for text)
+    bool groupUnderMouse;  // the item found is a group
+    bool isLine;           // the current item is a line
+};
+// The cursor id for the situation (kCursorFromText for a text box under
+// the Content tool).
+std::int16_t ChooseCursorId(const CursorSituation& s);
+// Chooses and sets the cursor of a document window from the mouse's place.
+void ChooseDocumentCursor(sys::WindowHandle window);
+// The text code's own cursor for a text box under the Content tool; until
+// it installs one the arrow shows.
+using TextBoxCursorSetter = void (*)(ItemRecord* box);
+void SetTextBoxCursorSetter(TextBoxCursorSetter setter);

@@ -7,10 +7,13 @@
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
 #include "shell/content_click.h"
+#include "shell/cursor_choice.h"
 #include "shell/frame_window.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
+#include "shell/press_scrolling.h"
+#include "shell/scroll_bars.h"
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/menu/menu_tracking.h"
@@ -111,17 +114,26 @@ void HandleDocumentPress(sys::WindowHandle window, std::int16_t slot) {
     if (!port.open()) return;
     ShortRect view;
     const bool inView = PressInView(&view);
-    if (InThumbnailsView() && !IsDocumentEditingLocked()) {
-        // The thumbnails view takes presses of its own.
+    const QueueEventRecord& event = GetCurrentEvent();
+    // A drag past the view's edge starts with the first line step.
+    ResetScrollSteps();
+    if (inView && WantsAltGrabber(&event, true)) {
+        TrackGrabberPress(window, {event.h, event.v});
+    } else if (InThumbnailsView() && !IsDocumentEditingLocked()) {
+        // Page selection and page drags of the thumbnails view are not
+        // built yet: the press is refused.
+        if (inView) sys::MessageBeep(0);
     } else {
         sys::SetFocusWindow(window);
         if (inView) {
             if (!LocateSpreadUnderMouse(false)) return;
             SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
-            HandleContentClick(CurrentTool == kToolZoom ? kToolZoom : CurrentTool);
+            HandleContentClick(CurrentTool == kToolZoom || WantsSpaceZoom(&event, false) ? kToolZoom : CurrentTool);
             ResetViewOrigin();
+        } else {
+            const sys::Point client = sys::ScreenToClient(window, {event.h, event.v});
+            HandleRulerPress({static_cast<std::int16_t>(client.x), static_cast<std::int16_t>(client.y)});
         }
-        // Outside the view lie the rulers, which take no presses here.
     }
     AdjustMenus(0);
     QueueUpdateBroadcast(1);

@@ -16,6 +16,7 @@
 #include "shell/document_press.h"
 #include "shell/scroll_bars.h"
 #include "shell/frame_window.h"
+#include "shell/cursor_choice.h"
 #include "shell/key_routing.h"
 #include "shell/page_field.h"
 #include "shell/model_services_shell.h"
@@ -526,6 +527,13 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             break;
         case sys::kMessageSetCursor:
             if ((lParam & 0xFFFF) == sys::kHitClient && ((lParam >> 16) & 0xFFFF) != 0) SetCursorHidden(false);
+            // The view's own cursor follows the tool and what lies under the
+            // mouse; the child controls keep theirs.
+            if (slot >= 0 && (lParam & 0xFFFF) == sys::kHitClient && static_cast<sys::WindowHandle>(wParam) == window) {
+                ChooseDocumentCursor(window);
+                result = 1;
+                finished = true;
+            }
             break;
         case sys::kMessageQueryNewPalette: RedrawForPalette(window); break;
         case sys::kMessagePaletteChanged:

@@ -122,9 +122,11 @@ sys::WindowHandle GetDocumentScrollBar(sys::WindowHandle window, bool vertical) 
 bool IsScrollInProgress() { return gThumbBar != 0; }
 
 void UpdateDocScrollBars() {
+    if (!CurrentDocument) return;
+    // The maxima are kept for a window without bars too (a document being
+    // set up), so that zooming can clamp to them.
     const sys::WindowHandle window = CurrentWindow();
     const sys::WindowHandle hBar = GetDocumentScrollBar(window, false);
-    if (hBar == 0) return;
     InPort([&] {
         ShortRect first;
         GetFirstSpreadScreenRect(&first);
@@ -142,7 +144,7 @@ void UpdateDocScrollBars() {
         const std::int32_t vMax = static_cast<std::int32_t>(
             std::clamp<std::int64_t>(std::max<std::int64_t>(total - viewHeight, d.scrollV), 0, INT32_MAX));
         const std::uint8_t shift = VerticalScrollShiftFor(vMax);
-        SetBar(GetDocumentScrollBar(window, true), d.scrollV >> shift, viewHeight >> shift, vMax >> shift);
+        if (hBar != 0) SetBar(GetDocumentScrollBar(window, true), d.scrollV >> shift, viewHeight >> shift, vMax >> shift);
         d.scrollVMax = vMax;
         GetDocumentViewState(CurrentDocument).verticalScrollShift = shift;
     });
@@ -247,10 +249,21 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
     }
     ViewStateRecord saved{};
     if (kind == 6) SaveViewState(&saved);
-    const GraphicsPort* port = CurrentPort();
-    const ShortPoint before{port->portRect.left, port->portRect.top};
-    const std::int16_t spread = CurrentDocument->currentSpread;
-
+    // The spread origin in effect: the drag's own, or the current item's.
+    if (kind == 5 && CurrentItem) SetSpreadOrigin(GetItemSpreadIndex(CurrentItem));
+    const ShortPoint pair = SpreadOriginPair;
+    // Kind 2 scrolls for the dragged item's edge beyond the view's, not
+    // for the mouse.
+    if (kind == 2) {
+        if (ItemRecord* dragged = ItemAt(CurrentTrackRecord().item)) {
+            ShortRect bounds;
+            GetItemScreenRect(dragged, &bounds, false, 0);
+            if (point.v < view.top) point.v = bounds.top;
+            else if (point.v >= view.bottom) point.v = bounds.bottom;
+            if (point.h < view.left) point.h = bounds.left;
+            else if (point.h >= view.right) point.h = bounds.right;
+        }
+    }
     const ScrollPreferences prefs = GetScrollPreferences();
     const DocumentRecord& d = *CurrentDocument;
     std::int32_t dh = 0, dv = 0;
@@ -270,11 +283,21 @@ bool AutoScrollDuringDrag(std::int16_t kind, ShortPoint point, sys::DrawObject c
     }
     const sys::DrawObject keptClip = sys::NewRectRegion(0, 0, 0, 0);
     GetClipRegion(keptClip);
+    // The dragged item's ruler marks are drawn in XOR: away before the
+    // rulers move, back after.
+    const bool marks = clip != 0 && kind != 4 && kind != 6;
+    if (marks) DrawRulerItemMarks();
     ScrollDocView(dh, dv);
-    if (kind == 6) RestoreViewState(saved);
-    else SetSpreadOrigin(spread);
-    const ShortPoint after{CurrentPort()->portRect.left, CurrentPort()->portRect.top};
-    const bool moved = after.h != before.h || after.v != before.v || dh != 0 || dv != 0;
+    if (kind == 6) {
+        RestoreViewState(saved);
+    } else {
+        // The same spread's origin, moved with the content.
+        SpreadOriginPair = {static_cast<std::int16_t>(pair.h - dh), static_cast<std::int16_t>(pair.v - dv)};
+        SetPortOrigin(SpreadOriginPair.h,
+                      static_cast<std::int16_t>(SpreadOriginPair.v - GetDocumentViewState(CurrentDocument).topInset));
+    }
+    const bool moved = dh != 0 || dv != 0;
+    if (marks) DrawRulerItemMarks();
     if (moved) {
         // The regions stay on the content that moved under them.
         const std::int32_t ch = dh, cv = dv;

@@ -86,9 +86,9 @@ void ScrollInPort(std::int32_t dh, std::int32_t dv) {
             if (AreRulersShown()) {
                 const std::int16_t ruler = GetRulerWidth();
                 if (dh != 0)
-                    MovePixels({static_cast<std::int16_t>(view.top - ruler), view.left, view.top, view.right}, ph, 0, false);
+                    MovePixels({view.left, static_cast<std::int16_t>(view.top - ruler), view.right, view.top}, ph, 0, false);
                 if (dv != 0)
-                    MovePixels({view.top, static_cast<std::int16_t>(view.left - ruler), view.bottom, view.left}, 0, pv, false);
+                    MovePixels({static_cast<std::int16_t>(view.left - ruler), view.top, view.left, view.bottom}, 0, pv, false);
             }
         }
         if (GetCurrentPageIndex() != pageBefore) NoteScrolledPageChange();

@@ -10,6 +10,8 @@
 #include "model/page_refresh.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "shell/application.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
@@ -181,14 +183,14 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
             if (alt && !FitForAllWindows && !OneShotPageFit) {
                 FixedRect bounds;
                 GetItemBounds(GetSpreadByIndex(fitSpread), &bounds, false, 0);
-                t = {Round16(bounds.top), Round16(bounds.left), Round16(bounds.bottom), Round16(bounds.right)};
+                t = {Round16(bounds.left), Round16(bounds.top), Round16(bounds.right), Round16(bounds.bottom)};
             } else {
                 SpreadRecord* spread = GetSpreadByIndex(fitSpread);
                 const std::int32_t index = spread ? page - spread->firstPageNumber : 0;
                 FixedRect r{Settings().pageOffset[1], Settings().pageOffset[0], Settings().pageOffset[1] + Settings().pageSize[1],
                             Settings().pageOffset[0] + Settings().pageSize[0]};
                 if (spread && index >= 0 && index < CountSpreadPages(spread)) r = GetPageEntry(spread, index)->rect;
-                t = {Round16(r.top), Round16(r.left), Round16(r.bottom), Round16(r.right)};
+                t = {Round16(r.left), Round16(r.top), Round16(r.right), Round16(r.bottom)};
                 t.right = static_cast<std::int16_t>(t.right + 3);
                 t.bottom = static_cast<std::int16_t>(t.bottom + 3);
                 InsetShortRect(&t, -10, -10);
@@ -243,6 +245,8 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
     const Fixed old = Settings().viewScale > 0 ? Settings().viewScale : kFixedOne;
     if (scale != old || target || changed) {
         const std::int16_t pageBefore = GetCurrentPageIndex();
+        // Picture previews were drawn for the old scale.
+        InvalidatePictureCaches(nullptr, kPictureChangeViewScale);
         // The anchor: a point of the view at the old scale, and where in
         // the view it must appear at the new scale.
         ShortRect view;
@@ -367,7 +371,7 @@ void XorFrame(const ShortRect& r) {
 }
 
 ShortRect MarqueeOf(ShortPoint a, ShortPoint b) {
-    return {std::min(a.v, b.v), std::min(a.h, b.h), std::max(a.v, b.v), std::max(a.h, b.h)};
+    return {std::min(a.h, b.h), std::min(a.v, b.v), std::max(a.h, b.h), std::max(a.v, b.v)};
 }
 
 }  // namespace
@@ -391,24 +395,26 @@ void TrackZoomMarquee() {
     SetPenPattern(StandardPatternBits(StandardPattern::Grey));
     SetPenSize(1, 1);
     SetPenMode(kPenPatternXor);
-    ShortRect marquee{start.v, start.h, start.v, start.h};
+    ShortRect marquee{start.h, start.v, start.h, start.v};
     ShortPoint last = start;
+    ShortPoint raw = start;  // the mouse before it is kept in the view
     const int clickWidth = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     const int clickHeight = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
     for (;;) {
         sys::QueuedMessage m;
         bool released = false;
-        ShortPoint mouse = last;
         if (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) {
             if (m.message != sys::kMessageMouseMove && m.message != sys::kMessageLeftButtonUp) continue;
-            mouse = {static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
-            ScreenPointToPort(&mouse);
+            raw = {static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
+            ScreenPointToPort(&raw);
             released = m.message == sys::kMessageLeftButtonUp;
         } else if (sys::GetKeyState(sys::kKeyLeftButton) >= 0 || sys::GetCaptureWindow() != window) {
             // The release went elsewhere (or the capture was taken away).
             break;
         }
         if (released) break;
+        // Held still past the edge, the mouse keeps scrolling from where it is.
+        ShortPoint mouse = raw;
         const bool scroll = CanAutoScrollAt(mouse);
         mouse.h = std::clamp(mouse.h, view.left, static_cast<std::int16_t>(view.right - 1));
         mouse.v = std::clamp(mouse.v, view.top, static_cast<std::int16_t>(view.bottom - 1));
@@ -425,8 +431,6 @@ void TrackZoomMarquee() {
         if (scroll) {
             const std::int16_t h = CurrentDocument->scrollH;
             const std::int32_t v = CurrentDocument->scrollV;
-            ShortPoint raw{static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
-            ScreenPointToPort(&raw);
             AutoScrollDuringDrag(6, raw, 0, 0, 0);
             const std::int16_t dh = static_cast<std::int16_t>(h - CurrentDocument->scrollH);
             const std::int16_t dv = static_cast<std::int16_t>(v - CurrentDocument->scrollV);
@@ -475,12 +479,10 @@ void RescaleDocumentView(Fixed factor, Fixed ratio, std::int16_t mode) {
     if (saved > 0) CurrentDocument->savedView[0] = static_cast<std::uint32_t>(FixedMultiply(saved, ratio));
     const Fixed display = GetDisplayScale(CurrentDocument) > 0 ? GetDisplayScale(CurrentDocument) : kFixedOne;
     const Fixed scale = FixedMultiply(display, factor);
-    if (mode == kZoomScaleOnly) {
-        // The ratio is the new factor already: only the numbers follow.
-        SetDocViewScale(scale);
-        return;
-    }
-    ZoomDocumentView(scale, mode, nullptr);
+    if (mode == kZoomScaleOnly) SetDocViewScale(scale);
+    else ZoomDocumentView(scale, mode, nullptr);
+    // What the user sees stays: the same percentage on the new factor.
+    CurrentDocument->pixelScale = static_cast<std::uint32_t>(display);
 }
 
 bool ScrollItemIntoView(ItemRecord* item) {
@@ -542,6 +544,68 @@ void CenterRectInView(std::int16_t spread, const FixedRect& rect) {
         InvalidateContentArea();
     }
     UpdateDocScrollBars();
+}
+
+void ScrollRectIntoView(const ShortRect& rect, ItemRecord* item) {
+    if (!CurrentDocument || !item) return;
+    PortScope port;
+    if (!port.open) return;
+    const Fixed scale = Settings().viewScale;
+    auto pixels = [&](std::int16_t points) { return FixedRoundToInt(FixedMultiply(IntToFixed(points), scale)); };
+    if (CurrentPort()->window) sys::UpdateWindow(CurrentPort()->window);
+    const std::int16_t spread = GetItemSpreadIndex(item);
+    // The rectangle in the column's pixels, and where the view shows it.
+    const std::int32_t left = pixels(rect.left) - 1, right = pixels(rect.right) + 1;
+    const std::int32_t top = pixels(rect.top), bottom = pixels(rect.bottom);
+    SetSpreadOrigin(spread);
+    const ShortPoint pair = SpreadOriginPair;
+    ResetViewOrigin();
+    ShortRect view;
+    GetDocViewRect(&view);
+    const ShortRect shown{static_cast<std::int16_t>(left - pair.h), static_cast<std::int16_t>(top - pair.v),
+                          static_cast<std::int16_t>(right - pair.h), static_cast<std::int16_t>(bottom - pair.v)};
+    std::int32_t usableTop = view.top, usableBottom = view.bottom;
+    // A palette over the view leaves the larger part above or below it.
+    bool paletteOverView = false, paletteOverRect = false;
+    ShortRect palette{0, 0, 0, 0};
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    const sys::WindowHandle own = CurrentPort()->window ? sys::GetTopLevelWindow(CurrentPort()->window) : 0;
+    if (active != 0 && sys::IsWindowVisible(active) && active != GetFrameWindow() && active != own) {
+        const sys::Rect r = sys::GetWindowRect(active);
+        ShortPoint a{static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top)};
+        ShortPoint z{static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom)};
+        ScreenPointToPort(&a);
+        ScreenPointToPort(&z);
+        palette = {a.h, a.v, z.h, z.v};
+        ShortRect cut;
+        if (IntersectShortRects(palette, view, &cut)) {
+            paletteOverView = true;
+            const std::int32_t above = palette.top - view.top, below = view.bottom - palette.bottom;
+            if (below >= 1 && below >= above) usableTop = palette.bottom;
+            else usableBottom = palette.top;
+            paletteOverRect = IntersectShortRects(palette, shown, &cut);
+        }
+    }
+    const bool visible = shown.left >= view.left && shown.right <= view.right && shown.top >= usableTop &&
+                         shown.bottom <= usableBottom;
+    if (visible && !paletteOverRect) return;
+    const std::int32_t usableHeight = usableBottom - usableTop, viewWidth = view.right - view.left;
+    const std::int32_t row = CurrentDocument->masterView ? 0 : (spread - 1) * GetDocumentViewState(CurrentDocument).spreadRowHeight;
+    // The rectangle's centre goes to the usable view's centre.
+    std::int32_t v = row + (top + bottom) / 2 - usableHeight / 2 - (usableTop - view.top);
+    std::int32_t h = (left + right) / 2 - viewWidth / 2;
+    v = std::clamp<std::int32_t>(v, 0, std::max<std::int32_t>(0, CurrentDocument->scrollVMax));
+    h = std::clamp<std::int32_t>(h, 0, std::max<std::int32_t>(0, CurrentDocument->scrollHMax));
+    if (!paletteOverRect) {
+        // An axis on which the rectangle is already in view stays.
+        if (shown.top >= usableTop && shown.bottom <= usableBottom) v = CurrentDocument->scrollV;
+        if (shown.left >= view.left && shown.right <= view.right) h = CurrentDocument->scrollH;
+    }
+    ScrollDocView(CurrentDocument->scrollH - h, CurrentDocument->scrollV - v);
+    if (paletteOverView) {
+        ShortRect cut;
+        if (IntersectShortRects(palette, view, &cut)) InvalidatePortRect(cut);
+    }
 }
 
 // --- The View menu ---------------------------------------------------------------------

@@ -76,6 +76,9 @@ void ShowViewPercent(Fixed displayScale);
 
 // Brings an item into view (its top-left 2 pixels inside); true.
 bool ScrollItemIntoView(ItemRecord* item);
+// Brings a rectangle (whole points of the item's spread: a text selection,
+// a table cell) into view, clear of a palette that covers the view.
+void ScrollRectIntoView(const ShortRect& rect, ItemRecord* item);
 // Centres a rectangle (spread points) of a spread in the view.
 void CenterRectInView(std::int16_t spread, const FixedRect& rect);
 

@@ -11,21 +11,35 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/page_operations.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "model/selection.h"
 #include "text/story.h"
 #include "program_fixture.h"
 #include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/page_field.h"
+#include "platform/graphics_port.h"
+#include "shell/view_scrolling.h"
+#include "shell/view_state.h"
+#include "text/model_services_text.h"
+#include "text/story.h"
+#include "shell/scroll_bars.h"
+#include "system/controls/scroll_bars.h"
+#include "system/controls/control_messages.h"
+#include "shell/command_dispatch.h"
 #include "system/display/png_writer.h"
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
@@ -152,6 +166,20 @@ protected:
         Move(p.x, p.y);
         XTestFakeButtonEvent(x_, 1, True, CurrentTime);
         XTestFakeButtonEvent(x_, 1, False, CurrentTime);
+        XSync(x_, False);
+    }
+    void Button(bool down) {
+        XTestFakeButtonEvent(x_, 1, down ? True : False, CurrentTime);
+        XSync(x_, False);
+    }
+    // One notch of the wheel: X's buttons 4 (up) and 5 (down).
+    void Wheel(bool down) {
+        XTestFakeButtonEvent(x_, down ? 5 : 4, True, CurrentTime);
+        XTestFakeButtonEvent(x_, down ? 5 : 4, False, CurrentTime);
+        XSync(x_, False);
+    }
+    void AltKey(bool down) {
+        XTestFakeKeyEvent(x_, XKeysymToKeycode(x_, XK_Alt_L), down ? True : False, CurrentTime);
         XSync(x_, False);
     }
     void Key(KeySym key, bool alt = false) {
@@ -533,6 +561,137 @@ TEST_F(XtestScreen, GetPictureByTheKeysShowsThePicture) {
                      }});
     Play(std::move(steps));
     std::system(("rm -rf " + folder).c_str());
+}
+
+// A person types a page number into the page field and presses Return:
+// the view goes to that page. Then, with the Linking tool, a click on one
+// text box and a click on another links them, and the link arrow shows.
+TEST_F(XtestScreen, ATypedPageNumberGoesThereAndTwoClicksLinkBoxes) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"three more pages", [] { InsertPages(1, 3, 0, nullptr); }, nullptr});
+    steps.push_back({"click in the page field", [this] { Click(Centre(GetPageField(GetActiveDocumentWindow()))); },
+                     [] { return sys::GetFocusWindow() == GetPageField(GetActiveDocumentWindow()); }});
+    steps.push_back({"type 3 and Return",
+                     [this] {
+                         sys::SetWindowText(GetPageField(GetActiveDocumentWindow()), "");
+                         Key(XK_3);
+                         Key(XK_Return);
+                     },
+                     [] { return GetCurrentPageIndex() == 3; }});
+    steps.push_back({"the field shows the page", nullptr, [this] {
+                         if (sys::GetWindowText(GetPageField(GetActiveDocumentWindow())) != "3") return false;
+                         Keep(Look(), "page_field_typed.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         return true;
+                     }});
+    TextBoxRecord* boxes[2] = {};
+    auto centreOf = [](TextBoxRecord* box) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(GetItemSpreadIndex(box));
+        const FixedRect& r = box->geometry.box;
+        const FixedPoint p = ScalePointToView((r.top + r.bottom) / 2, (r.left + r.right) / 2);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    steps.push_back({"two text boxes on page 1, the Linking tool", [&] {
+                         ScrollToPage(-1);
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         for (int i = 0; i < 2; i++) {
+                             ItemRecord* item = AllocItemRecord(kItemTextBox, true);
+                             item->kind = kItemTextBox;
+                             item->shape = kShapeRectangle;
+                             const Fixed l = page.left + IntToFixed(60 + 200 * i), t = page.top + IntToFixed(80);
+                             item->geometry.box = {t, l, t + IntToFixed(120), l + IntToFixed(120)};
+                             item->itemNumber = ++CurrentDocument->settings.itemCounter;
+                             RelinkItemAfter(item, spread);
+                             boxes[i] = AsTextBox(item);
+                             CreateBoxStory(boxes[i], 0);
+                         }
+                         CurrentTool = ReturnTool = 30;
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     }, nullptr});
+    steps.push_back({"click the first box", [&] { Click(centreOf(boxes[0])); },
+                     [] { return (CurrentDocument->documentFlags & 0x0008) != 0; }});
+    steps.push_back({"click the second box", [&] { Click(centreOf(boxes[1])); },
+                     [&] { return boxes[0]->nextBox == RefOf(boxes[1]); }});
+    int waited = 0;
+    steps.push_back({"the arrow shows", nullptr, [&] {
+                         // The window repaints the chain with its arrow a moment later.
+                         if (++waited < 30) return false;
+                         Keep(Look(), "link_arrows.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         CurrentDocument->changeFlags = 0;
+                         CurrentTool = ReturnTool = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// The wheel, the scroll bar's thumb and the grabber hand move the view
+// as the person moves them, and the screen follows.
+TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    std::int32_t startV = 0;
+    std::int16_t startH = 0;
+    sys::Point middle{};
+    Screen before;
+    steps.push_back({"200 %", [&] {
+                         DispatchMenuCommand(705);
+                         ScrollViewTo(0, 0);
+                     },
+                     [&] {
+                         const sys::WindowHandle w = GetActiveDocumentWindow();
+                         middle = Centre(w);
+                         before = Look();
+                         return CurrentDocument && CurrentDocument->scrollVMax > 400;
+                     }});
+    steps.push_back({"the wheel one notch down", [&] {
+                         Move(middle.x, middle.y);
+                         Wheel(true);
+                     },
+                     [&] { return CurrentDocument->scrollV == 3 * 18; }});
+    steps.push_back({"drag the thumb down", [&] {
+                         const sys::WindowHandle control = GetDocumentScrollBar(GetActiveDocumentWindow(), true);
+                         const sys::Rect bar = sys::GetWindowRect(control);
+                         sys::ScrollInfo info;
+                         info.mask = sys::kScrollInfoAll;
+                         sys::GetWindowScrollInfo(control, sys::kScrollBarControlItself, &info);
+                         startV = CurrentDocument->scrollV;
+                         // The thumb's middle, from the bar's range, page and position.
+                         const int x = (bar.left + bar.right) / 2, arrow = bar.right - bar.left;
+                         const int track = bar.bottom - bar.top - 2 * arrow, range = info.max - info.min + 1;
+                         const int thumb = std::max(8, track * static_cast<int>(info.page) / std::max(1, range));
+                         const int travel = range - static_cast<int>(info.page);
+                         const int y = bar.top + arrow + (track - thumb) * (info.pos - info.min) / std::max(1, travel) + thumb / 2;
+                         Move(x, y);
+                         Button(true);
+                         Move(x, y + 20);
+                         Move(x, y + 60);
+                         Button(false);
+                     },
+                     [&] { return CurrentDocument->scrollV > startV + 40; }});
+    steps.push_back({"Alt and drag the view", [&] {
+                         startH = CurrentDocument->scrollH;
+                         startV = CurrentDocument->scrollV;
+                         AltKey(true);
+                         Move(middle.x, middle.y);
+                         Button(true);
+                         Move(middle.x - 10, middle.y - 10);
+                         Move(middle.x - 60, middle.y - 50);
+                         Button(false);
+                         AltKey(false);
+                     },
+                     [&] {
+                         if (CurrentDocument->scrollV != startV + 50 || CurrentDocument->scrollH != startH + 60) return false;
+                         const Screen after = Look();
+                         Keep(after, "grabber_scrolled.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         return after.Differences(before, sys::GetWindowRect(GetActiveDocumentWindow())) > 100;
+                     }});
+    steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
+    Play(std::move(steps));
 }
 
 }  // namespace

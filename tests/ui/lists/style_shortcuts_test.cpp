@@ -52,7 +52,8 @@ TEST(StyleShortcuts, TheFirstSheetWithTheKeyAndTheSameModifiersApplies) {
         {Key(sys::kMessageKeyDown, 0x70, 0x3B, kModifierShift), 1},
         {Key(sys::kMessageKeyDown, 0x70, 0x3B, kShiftControl), -1},          // modifiers must be equal
         {Key(sys::kMessageKeyDown, 0x70, 0x3B, kModifierShift | kModifierAlt), 1},  // Alt is not compared
-        {Key(sys::kMessageChar, '!', 0x02, kShiftControl), 2},               // the scan code alone matches
+        {Key(sys::kMessageKeyDown, '!', 0x02, kShiftControl), 2},            // the scan code alone matches
+        {Key(sys::kMessageChar, '1', 0x02, kShiftControl), -1},              // a character code is no key code
         {Key(sys::kMessageKeyUp, '1', 0x02, kShiftControl), -1},             // not a key press
         {Key(sys::kMessageKeyDown, 0, 0, 0), -1},                            // the record without one
     };

@@ -1,0 +1,357 @@
+// Zooming and scrolling a document window of the real program: the View
+// menu's scales, Fit in Window and Thumbnails (saved as PNG at 50, 200 and
+// 800 %, fit and thumbnails), the scroll bars following the view, the
+// wheel with and without Control, a thumb dragged with and without live
+// scrolling, the grabber hand and the presses in the rulers.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/item_list.h"
+#include "model/page_operations.h"
+#include "text/composed_lines.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/preference_records.h"
+#include "shell/press_scrolling.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_scrolling.h"
+#include "shell/view_state.h"
+#include "shell/view_zoom.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/scroll_bars.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "shell/message_loop.h"
+#include "ui/event_polling.h"
+
+namespace e2e {
+namespace {
+
+int Percent(Fixed scale) { return static_cast<int>((static_cast<std::int64_t>(scale) * 100 + 0x8000) >> 16); }
+
+std::string OutputPath(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "view_zoom";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+sys::ScrollInfo BarInfo(bool vertical) {
+    sys::ScrollInfo info;
+    info.mask = sys::kScrollInfoAll;
+    sys::GetWindowScrollInfo(GetDocumentScrollBar(GetActiveDocumentWindow(), vertical), sys::kScrollBarControlItself,
+                             &info);
+    return info;
+}
+
+// A screen point in the middle of the document view.
+sys::Point ViewCentre() {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    ResetViewOrigin();
+    ShortRect view;
+    GetDocViewRect(&view);
+    ShortPoint p{static_cast<std::int16_t>((view.left + view.right) / 2), static_cast<std::int16_t>((view.top + view.bottom) / 2)};
+    PortPointToScreen(&p);
+    return {p.h, p.v};
+}
+
+// A screen point a third of the way into the view, and the point of the
+// column of spreads (in points) it shows.
+struct Spot {
+    sys::Point at;
+    double h, v;
+};
+Spot UnderMouse() {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    ResetViewOrigin();
+    ShortRect view;
+    GetDocViewRect(&view);
+    ShortPoint p{static_cast<std::int16_t>(view.left + (view.right - view.left) / 3),
+                 static_cast<std::int16_t>(view.top + (view.bottom - view.top) / 3)};
+    const double s = static_cast<double>(CurrentDocument->settings.viewScale) / 65536.0;
+    Spot spot{{}, (p.h - view.left + CurrentDocument->scrollH) / s, (p.v - view.top + CurrentDocument->scrollV) / s};
+    PortPointToScreen(&p);
+    spot.at = {p.h, p.v};
+    return spot;
+}
+
+using ViewZoomScrollTest = ScriptedProgramTest;
+
+TEST_F(ViewZoomScrollTest, ViewMenuScalesFitAndThumbnailsWithTheirPictures) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    // Some text in the automatic box and a box of colour, for the pictures.
+    steps.push_back([] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+            if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) {
+                std::string text;
+                for (int word = 0; word < 200; ++word) text += "lorem ipsum ";
+                CurrentTextBox = box;
+                ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+                ReflowChangedText(1);
+                CurrentTextBox = nullptr;
+                break;
+            }
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed top = (page.top + page.bottom) / 2, left = (page.left + page.right) / 2;
+        item->geometry.box = {top - IntToFixed(30), left - IntToFixed(30), top + IntToFixed(30), left + IntToFixed(30)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        item->backgroundColor = 3;
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        RelinkItemAfter(item, spread);
+    });
+    auto zoomTo = [&](std::uint16_t command, int percent, const char* picture) {
+        steps.push_back([command] { DispatchMenuCommand(command); });
+        steps.push_back([percent, picture] {
+            if (percent > 0) {
+                EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), percent) << picture;
+            }
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(picture)));
+        });
+    };
+    zoomTo(702, 50, "zoom_50.png");
+    zoomTo(705, 200, "zoom_200.png");
+    steps.push_back([] {
+        ZoomDocumentView(FixedMultiply(8 * kFixedOne, GetScreenRatio()), kZoomCentreCurrent, nullptr);
+        EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 800);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("zoom_800.png")));
+        // The bars follow: at 800 % the page is far wider and taller than the view.
+        const sys::ScrollInfo h = BarInfo(false), v = BarInfo(true);
+        EXPECT_EQ(h.pos, CurrentDocument->scrollH);
+        EXPECT_GT(h.max + 1 - static_cast<int>(h.page), 0);
+        EXPECT_EQ(v.pos, CurrentDocument->scrollV >> GetDocumentViewState(CurrentDocument).verticalScrollShift);
+    });
+    zoomTo(kCommandFitInWindow, 0, "fit.png");
+    steps.push_back([] {
+        EXPECT_TRUE(CurrentDocument->settings.displayFlags & kViewFitInWindow);
+        EXPECT_EQ(GetChosenZoom(CurrentDocumentSlot), 0);
+    });
+    zoomTo(kCommandThumbnails, 0, "thumbnails.png");
+    steps.push_back([] {
+        EXPECT_TRUE(CurrentDocument->settings.displayFlags & kViewThumbnails);
+        EXPECT_EQ(Percent(CurrentDocument->settings.viewScale), 12) << "a letter page's thumbnails";
+        // The spread is narrower than the view now: its bar cannot scroll it.
+        ScrollViewTo(0, CurrentDocument->scrollV);
+        UpdateDocScrollBars();
+        const sys::ScrollInfo h = BarInfo(false);
+        EXPECT_EQ(CurrentDocument->scrollHMax, 0);
+        EXPECT_LE(h.max - h.min + 1, static_cast<int>(h.page)) << "the horizontal bar is disabled";
+        DispatchMenuCommand(kCommandActualSize);
+        EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 100);
+        EXPECT_FALSE(CurrentDocument->settings.displayFlags & (kViewThumbnails | kViewFitInWindow));
+        EXPECT_EQ(GetChosenZoom(CurrentDocumentSlot), kFixedOne);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ViewZoomScrollTest, TheWheelScrollsLinesAndWithControlZoomsAboutTheMouse) {
+    Spot spot{};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(705);  // 200 %: room to scroll down
+        ScrollViewTo(0, 0);
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->scrollV, 3 * 18) << "three lines of the initial step";
+        sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
+        sys::InjectKey(sys::kKeyShift, false);
+    });
+    steps.push_back([&spot] {
+        spot = UnderMouse();
+        EXPECT_EQ(CurrentDocument->scrollV, 3 * 18) << "Shift leaves the wheel to the system";
+        sys::InjectKey(sys::kKeyControl, true);
+        sys::InjectMouseWheel(sys::kWheelDelta, UnderMouse().at);
+        sys::InjectKey(sys::kKeyControl, false);
+    });
+    std::int32_t before = 0;
+    steps.push_back([&before, &spot] {
+        EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 225) << "one Zoom tool step in";
+        // The page point under the mouse stayed under it.
+        const Spot now = UnderMouse();
+        EXPECT_NEAR(now.h, spot.h, 1.5);
+        EXPECT_NEAR(now.v, spot.v, 1.5);
+        // A wheel set to scroll pages posts one page per notch.
+        WheelScrollLines = -1;
+        // 400 %: more than a page to go.
+        ZoomDocumentView(FixedMultiply(4 * kFixedOne, GetScreenRatio()), kZoomKeepTopLeft, nullptr);
+        ScrollViewTo(0, 0);
+        before = CurrentDocument->scrollV;
+        sys::InjectMouseWheel(-sys::kWheelDelta, ViewCentre());
+    });
+    steps.push_back([&before] {
+        WheelScrollLines = 3;
+        ShortRect view;
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ResetViewOrigin();
+        GetDocViewRect(&view);
+        ASSERT_GT(CurrentDocument->scrollVMax, view.bottom - view.top);
+        EXPECT_EQ(CurrentDocument->scrollV - before, view.bottom - view.top - 15);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Dragging the thumb scrolls while it moves only with live scrolling:
+// with Live Scroll off Alt turns it on, with Live Scroll on Alt turns it off.
+TEST_F(ViewZoomScrollTest, LiveScrollAgainstAltAndTheThumbsRelease) {
+    struct Case {
+        bool liveScroll, alt, scrollsWhileTracking;
+    } cases[] = {{false, false, false}, {false, true, true}, {true, false, true}, {true, true, false}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(705); });
+    for (const Case& c : cases) {
+        steps.push_back([c] {
+            ApplicationPreferences* prefs = GetApplicationPreferences();
+            ASSERT_NE(prefs, nullptr);
+            prefs->flags26 = static_cast<std::uint16_t>(c.liveScroll ? prefs->flags26 | 1 : prefs->flags26 & ~1);
+            ScrollViewTo(0, 0);
+            if (c.alt) sys::InjectKey(sys::kKeyMenu, true);
+        });
+        steps.push_back([c] {
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            const sys::LParam bar = static_cast<sys::LParam>(GetDocumentScrollBar(window, true));
+            const std::int32_t target = 100;
+            sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollThumbTrack | (target << 16), bar);
+            const std::int32_t pixels = target << GetDocumentViewState(CurrentDocument).verticalScrollShift;
+            EXPECT_EQ(CurrentDocument->scrollV, c.scrollsWhileTracking ? pixels : 0)
+                << "live " << c.liveScroll << " alt " << c.alt;
+            sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollThumbPosition | (target << 16), bar);
+            sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollEnd, bar);
+            EXPECT_EQ(CurrentDocument->scrollV, pixels) << "the release scrolls to the thumb either way";
+            if (c.alt) sys::InjectKey(sys::kKeyMenu, false);
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags) {
+    static std::vector<std::int16_t> rulerDrags;
+    rulerDrags.clear();
+    SetRulerPressDrag([](std::int16_t what) { rulerDrags.push_back(what); });
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::int32_t startV = 0;
+    std::int16_t startH = 0;
+    steps.push_back([&] {
+        DispatchMenuCommand(705);
+        ScrollViewTo(200, 200);
+        startH = CurrentDocument->scrollH;
+        startV = CurrentDocument->scrollV;
+        const sys::Point at = ViewCentre();
+        sys::InjectKey(sys::kKeyMenu, true);
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseMove({at.x + 10, at.y + 10});
+        sys::InjectMouseMove({at.x + 40, at.y + 30});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {at.x + 40, at.y + 30});
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentDocument->scrollH, startH - 40) << "the content follows the hand";
+        EXPECT_EQ(CurrentDocument->scrollV, startV - 30);
+        // The corner box, then each ruler strip.
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const int ruler = GetRulerWidth();
+        for (sys::Point client : {sys::Point{ruler / 2, ruler / 2}, sys::Point{ruler / 2, 200}, sys::Point{200, ruler / 2}}) {
+            const sys::Point at = sys::ClientToScreen(window, client);
+            sys::InjectMouseMove(at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        }
+    });
+    steps.push_back([] {
+        EXPECT_EQ(rulerDrags, (std::vector<std::int16_t>{kRulerPressCorner, kRulerPressVertical, kRulerPressHorizontal}));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    SetRulerPressDrag(nullptr);
+}
+
+// The Zoom tool's press: a click steps in (Alt out), a marquee of the
+// double-click size zooms to it, a line of that width does nothing.
+TEST_F(ViewZoomScrollTest, ZoomToolClicksStepAndMarqueesZoom) {
+    struct Case {
+        int dx, dy;
+        bool alt;
+        int percent;  // the scale after the press, 0: larger than 100 %
+        const char* what;
+    };
+    const int w = sys::GetSystemMetric(sys::kMetricDoubleClickWidth), h = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
+    const std::vector<Case> cases = {{0, 0, false, 125, "a click steps in"},
+                                     {0, 0, true, 75, "an Alt click steps out"},
+                                     {w, 1, false, 100, "a line as wide as a double click"},
+                                     {1, h, false, 100, "a line as tall as a double click"},
+                                     {w, h, false, 0, "a marquee of the double-click size"}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    for (const Case& c : cases) {
+        steps.push_back([c] {
+            DispatchMenuCommand(kCommandActualSize);
+            const sys::Point at = ViewCentre();
+            const sys::Point to{at.x + c.dx, at.y + c.dy};
+            sys::InjectMouseMove(at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+            if (c.dx != 0 || c.dy != 0) sys::InjectMouseMove(to);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+            QueueEventRecord& event = GetCurrentEvent();
+            event.h = static_cast<std::int16_t>(at.x);
+            event.v = static_cast<std::int16_t>(at.y);
+            event.modifiers = c.alt ? kModifierAlt : 0;
+            TrackZoomMarquee();
+            event.modifiers = 0;
+            const int now = Percent(GetDisplayScale(CurrentDocument));
+            if (c.percent != 0) {
+                EXPECT_EQ(now, c.percent) << c.what;
+            } else {
+                EXPECT_GT(now, 100) << c.what;
+            }
+        });
+    }
+    // A release that went elsewhere (taken from the queue by someone else)
+    // ends the marquee all the same: the press is a click.
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandActualSize);
+        const sys::Point at = ViewCentre();
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) {
+        }
+        QueueEventRecord& event = GetCurrentEvent();
+        event.h = static_cast<std::int16_t>(at.x);
+        event.v = static_cast<std::int16_t>(at.y);
+        TrackZoomMarquee();
+        EXPECT_EQ(Percent(GetDisplayScale(CurrentDocument)), 125);
+        EXPECT_EQ(sys::GetCaptureWindow(), 0u) << "the mouse is given back";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
