@@ -9,6 +9,8 @@
 #include "editing/mouse_drag.h"
 #include "geometry/items/item_caches.h"
 #include "model/item_operations.h"
+#include "shell/content_click.h"
+#include "shell/message_loop.h"
 #include "shell/mouse_location.h"
 #include "shell/preference_records.h"
 #include "system/window/messages.h"
@@ -99,6 +101,17 @@ WordClass ClassAt(Handle story, std::int32_t at) {
     if (c == 0x27 || c == 0x92 || c == 0x1F) return WordClass::Joiner;
     return WordClass::Other;
 }
+
+// The document window hands Content-tool presses in the current text box here.
+void PressInCurrentTextBox(bool placeOnly) {
+    if (CurrentItem && CurrentItem->kind == kItemTextBox) CurrentTextBox = AsTextBox(CurrentItem);
+    CurrentTextMouseEvent = GetCurrentEvent();
+    TrackTextSelection(placeOnly);
+}
+const bool gInstalled = [] {
+    SetTextPressHandler(PressInCurrentTextBox);
+    return true;
+}();
 
 }  // namespace
 
