@@ -27,6 +27,7 @@
 #include "text/story.h"
 #include "text/text_selection.h"
 #include "system/window/messages.h"
+#include "print/spread_guides.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
 #include "ui/menu_utilities.h"
@@ -193,7 +194,10 @@ void HandleContentClick(std::int16_t tool) {
     if (tool != kToolZoom) {
         // An Alt press zooms, not selects, unless it takes a path point of
         // the current item; a locked document takes no press.
-        if ((keys & kModifierAlt) && !(keys & kModifierShift) && !HitsPathPoint()) return;
+        if ((keys & kModifierAlt) && !(keys & kModifierShift) && !HitsPathPoint()) {
+            ToggleZoomOnClick();
+            return;
+        }
         if (IsDocumentEditingLocked()) return;
     }
     std::int16_t routing = controlAlone && tool != kToolZoom ? kToolItem : tool;

@@ -1,0 +1,228 @@
+#include "pictures/raster_row_source.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "colour/builtin_models.h"
+#include "pictures/raster_reader.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+
+namespace {
+
+RasterRowSource gSource;
+
+constexpr std::int16_t kNoMemory = -108;
+
+// The number of 1 bits in each byte value, from the program's table when it
+// is there.
+const std::uint8_t* BitCounts() {
+    static std::uint8_t table[256];
+    static bool ready = false;
+    if (!ready) {
+        for (int i = 0; i < 256; ++i) table[i] = static_cast<std::uint8_t>(std::popcount(static_cast<unsigned>(i)));
+        if (Handle counts = LoadResourceByType(MakeFourCharCode("UTIL"), 100); counts && GetHandleSize(counts) >= 256)
+            std::memcpy(table, DerefHandle(counts), 256);
+        ready = true;
+    }
+    return table;
+}
+
+// How a delivered row lays out its pixels.
+struct RowLayout {
+    std::uint32_t channels = 0;   // colour samples of a pixel
+    std::uint32_t samples = 0;    // with the extra samples
+    std::uint32_t bits = 0;
+    bool alpha = false;
+    std::uint32_t alphaIndex = 0;
+    bool lab = false;
+};
+
+RowLayout LayoutOfRead() {
+    const RasterReadSummary s = GetRasterReadSummary();
+    RowLayout l;
+    l.channels = s.photometric == 3 ? 3 : s.samplesPerPixel;
+    l.samples = l.channels + s.extraSamples;
+    l.bits = s.photometric == 3 && s.bitsPerSample == 1 ? 1 : s.bitsPerSample;
+    l.alpha = s.extraSamples > 0 && s.alphaIndex != 0;
+    l.alphaIndex = s.alphaIndex;
+    l.lab = s.colorModel == kModelLab;
+    return l;
+}
+
+// Sample k of pixel x as the bits the row stores, most significant first.
+std::uint32_t BitSample(const std::uint8_t* row, std::uint64_t bitAt, std::uint32_t bits) {
+    std::uint32_t v = 0;
+    for (std::uint32_t i = 0; i < bits; ++i, ++bitAt) v = (v << 1) | ((row[bitAt / 8] >> (7 - bitAt % 8)) & 1u);
+    return v;
+}
+
+// The 8-bit contribution of one stored sample (the high byte of a 16-bit
+// one), the alpha channel's too.
+std::uint32_t ByteSample(const RowLayout& l, const std::uint8_t* row, std::uint32_t x, std::uint32_t k) {
+    const std::uint64_t index = std::uint64_t(x) * l.samples + k;
+    if (l.bits == 8) return row[index];
+    if (l.bits == 16) return row[index * 2 + 1];  // little-endian: the high byte second
+    return BitSample(row, index * l.bits, l.bits);
+}
+
+std::uint32_t Curve(const RasterRowSource& src, std::uint32_t v) {
+    return v < src.responseCurve.size() ? src.responseCurve[v] : v;
+}
+
+// The contribution of sample k of pixel x, by the picture's layout.
+std::uint32_t Contribution(const RasterRowSource& src, const RowLayout& l, const std::uint8_t* row, std::uint32_t x,
+                           std::uint32_t k) {
+    const std::uint64_t index = std::uint64_t(x) * l.samples + k;
+    const bool curve = !src.responseCurve.empty();
+    if (l.channels == 1) {
+        if (l.bits == 8) {
+            const std::uint32_t b = row[index];
+            return ((curve ? Curve(src, b) : b) & 0xFF) ^ (src.inversionMask & 0xFF);
+        }
+        if (l.bits == 16) {
+            std::uint32_t v = std::uint32_t(row[index * 2]) | (std::uint32_t(row[index * 2 + 1]) << 8);
+            v ^= src.inversionMask & 0xFFFF;
+            return curve ? Curve(src, v) : v >> 8;
+        }
+        const std::uint32_t v = (BitSample(row, index * l.bits, l.bits) & src.sampleMask) ^ src.inversionMask;
+        return curve ? Curve(src, v) : v;
+    }
+    std::uint32_t v;
+    if (l.bits == 8) v = row[index];
+    else if (l.bits == 16) v = row[index * 2 + 1];
+    else v = BitSample(row, index * l.bits, l.bits) & src.sampleMask;
+    // a and b of a CIELab picture are signed: neutral is 0.
+    if (l.lab && (l.bits == 8 || l.bits == 16) && (k == 1 || k == 2)) v ^= 0x80;
+    return v;
+}
+
+// The number of 1 bits among `count` bits of the row from bit `at`, after
+// the inversion.
+std::uint32_t CountBits(const std::uint8_t* row, std::uint64_t at, std::uint32_t count, bool invert) {
+    const std::uint8_t* table = BitCounts();
+    std::uint32_t n = 0;
+    // Whole bytes and nibbles by the table, the rest bit by bit.
+    while (count >= 8 && at % 8 == 0) {
+        n += table[invert ? std::uint8_t(~row[at / 8]) : row[at / 8]];
+        at += 8, count -= 8;
+    }
+    if (count >= 4 && at % 4 == 0) {
+        std::uint8_t nibble = std::uint8_t((row[at / 8] >> (at % 8 == 0 ? 4 : 0)) & 15);
+        if (invert) nibble ^= 15;
+        n += table[nibble];
+        at += 4, count -= 4;
+    }
+    for (; count > 0; --count, ++at) n += ((row[at / 8] >> (7 - at % 8)) & 1u) ^ (invert ? 1u : 0u);
+    return n;
+}
+
+void AddRow(const RasterRowSource& src, const RowLayout& l, const std::uint8_t* row, std::uint16_t* sums) {
+    const std::uint32_t reduced = src.cellWidth ? src.trimmedWidth / src.cellWidth : 0;
+    const std::uint32_t per = l.channels + (l.alpha ? 1 : 0);
+    for (std::uint32_t r = 0; r < reduced; ++r) {
+        std::uint16_t* out = sums + std::size_t(r) * per;
+        const std::uint32_t x0 = r * src.cellWidth;
+        if (l.channels == 1 && l.bits == 1) {
+            out[0] = std::uint16_t(out[0] + CountBits(row, std::uint64_t(x0) * l.samples, src.cellWidth,
+                                                      src.inversionMask != 0));
+            continue;
+        }
+        for (std::uint32_t x = x0; x < x0 + src.cellWidth; ++x) {
+            std::uint32_t c = 0;
+            for (std::uint32_t k = 0; k < l.samples; ++k) {
+                if (l.alpha && k == l.alphaIndex) {
+                    out[l.channels] = std::uint16_t(out[l.channels] | ByteSample(l, row, x, k));
+                    continue;
+                }
+                if (c >= l.channels) continue;  // other extra samples are stepped over
+                out[c] = std::uint16_t(out[c] + Contribution(src, l, row, x, k));
+                ++c;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+RasterRowSource PrepareRasterRowSource(std::uint32_t cellWidth, std::uint32_t cellLength, bool sumRows) {
+    RasterRowSource src;
+    const RasterReadSummary s = GetRasterReadSummary();
+    const RowLayout l = LayoutOfRead();
+    src.cellWidth = std::max<std::uint32_t>(cellWidth, 1);
+    src.cellLength = std::max<std::uint32_t>(cellLength, 1);
+    src.trimmedWidth = s.width / src.cellWidth * src.cellWidth;
+    src.valuesPerRow = src.trimmedWidth / src.cellWidth * (l.channels + (l.alpha ? 1 : 0));
+    src.sampleMask = l.bits >= 32 ? 0xFFFFFFFFu : (1u << l.bits) - 1;
+    src.inversionMask = (s.readingFlags & kRasterInvertSamples) ? src.sampleMask : 0;
+    src.flags = sumRows ? kRowsSummed : 0;
+    if (l.bits == 8 && src.cellWidth == 1 && !l.alpha && l.samples == l.channels) {
+        src.flags |= kStraightBytes;
+        src.valuesPerRow = src.trimmedWidth * l.channels;
+    }
+    return src;
+}
+
+void SetRasterRowSource(const RasterRowSource& source) { gSource = source; }
+const RasterRowSource& GetRasterRowSource() { return gSource; }
+
+std::int16_t ReadRasterCellRow(std::uint16_t* sums) {
+    RasterRowSource& src = gSource;
+    ++src.rowsDelivered;
+    const RasterReadSummary s = GetRasterReadSummary();
+    const RowLayout l = LayoutOfRead();
+    std::vector<std::uint8_t> row;
+    try {
+        row.assign(std::size_t(std::max(s.totalRowBytes, 1)), 0);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    std::uint32_t first = 0;
+    if (sums && (src.flags & kStraightBytes)) {
+        // The cell's first row goes straight in: one sum per byte.
+        if (const std::int16_t e = ReadRasterFileRow(row.data(), true)) return e;
+        for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size(); ++i)
+            sums[i] = std::uint16_t(row[i] ^ (src.inversionMask & 0xFF));
+        first = 1;
+    } else if (sums) {
+        std::fill(sums, sums + src.valuesPerRow, std::uint16_t(0));
+    }
+    for (std::uint32_t y = first; y < src.cellLength; ++y) {
+        const bool keep = sums && (y == 0 || (src.flags & kRowsSummed));
+        if (const std::int16_t e = ReadRasterFileRow(row.data(), keep)) return e;
+        if (!keep) continue;
+        if (src.flags & kStraightBytes) {
+            for (std::uint32_t i = 0; i < src.valuesPerRow && i < row.size(); ++i)
+                sums[i] = std::uint16_t(sums[i] + (row[i] ^ (src.inversionMask & 0xFF)));
+        } else {
+            AddRow(src, l, row.data(), sums);
+        }
+    }
+    return 0;
+}
+
+std::int16_t ReadRasterChannelRow(std::uint8_t* values) {
+    RasterRowSource& src = gSource;
+    ++src.rowsDelivered;
+    const RasterReadSummary s = GetRasterReadSummary();
+    const RowLayout l = LayoutOfRead();
+    const std::uint32_t reduced = src.trimmedWidth / src.cellWidth;
+    if (values) std::fill(values, values + reduced, std::uint8_t(0));
+    std::vector<std::uint8_t> row;
+    try {
+        row.assign(std::size_t(std::max(s.totalRowBytes, 1)), 0);
+    } catch (const std::bad_alloc&) {
+        return kNoMemory;
+    }
+    const bool channel = values && l.alpha && l.bits != 1;
+    for (std::uint32_t y = 0; y < src.cellLength; ++y) {
+        const bool keep = channel && (y == 0 || (src.flags & kRowsSummed));
+        if (const std::int16_t e = ReadRasterFileRow(row.data(), keep)) return e;
+        if (!keep) continue;
+        for (std::uint32_t r = 0; r < reduced; ++r)
+            for (std::uint32_t x = r * src.cellWidth; x < (r + 1) * src.cellWidth; ++x)
+                values[r] = std::uint8_t(values[r] | ByteSample(l, row.data(), x, l.alphaIndex));
+    }
+    return 0;
+}

@@ -1,0 +1,44 @@
+// The row source of the picture pipeline: each call reads the stored rows
+// of one cell row of the open raster read (CellWidth x CellLength stored
+// pixels per reduced pixel) and adds every sample of a cell into one 16-bit
+// sum per channel of the reduced pixel, followed by the OR of the cell's
+// alpha samples when the picture has an alpha channel. Every call consumes
+// exactly CellLength stored rows, so the number of calls is the reduced
+// height.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// What the row source reads besides the open read's own description: the
+// reduction factors and the pipeline's values.
+struct RasterRowSource {
+    std::uint32_t cellWidth = 1;     // horizontal factor
+    std::uint32_t cellLength = 1;    // vertical factor
+    std::uint32_t trimmedWidth = 0;  // the width rounded down to a multiple of cellWidth
+    std::uint32_t valuesPerRow = 0;  // sums per reduced row
+    std::uint32_t sampleMask = 0;    // the largest sample value
+    std::uint32_t inversionMask = 0; // XORed into every sample
+    std::uint32_t flags = 0;         // kRowsSummed, kStraightBytes
+    std::uint32_t rowsDelivered = 0;
+    // The grey response curve as levels, one per sample value (empty: none).
+    std::vector<std::uint16_t> responseCurve;
+};
+
+constexpr std::uint32_t kRowsSummed = 0x01;    // every row of a cell counts, not only its first
+constexpr std::uint32_t kStraightBytes = 0x04; // 8-bit samples may be copied straight through
+
+// The row source for the open read reduced by the factors: the trimmed
+// width, the values per row, the sample mask, and the inversion mask from
+// the read's inversion flag. Rows are summed unless asked otherwise.
+RasterRowSource PrepareRasterRowSource(std::uint32_t cellWidth, std::uint32_t cellLength, bool sumRows = true);
+void SetRasterRowSource(const RasterRowSource& source);
+const RasterRowSource& GetRasterRowSource();
+
+// Reads one cell row into `sums` (valuesPerRow entries); with sums null the
+// rows are read and dropped. The read's first error, rows of the cell read
+// before it lost.
+std::int16_t ReadRasterCellRow(std::uint16_t* sums);
+// The same for the channel at the alpha index only: one byte per reduced
+// pixel, the OR of the cell's alpha samples (none for one-bit pictures).
+std::int16_t ReadRasterChannelRow(std::uint8_t* values);
