@@ -21,7 +21,11 @@
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
 #include "shell/text_linking.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 #include "shell/view_zoom.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 #include "system/window/messages.h"
 #include "print/spread_guides.h"
 #include "system/window/window.h"
@@ -125,6 +129,26 @@ void LinkingToolPress(std::int16_t tool) {
     }
 }
 
+// The press goes to the text selection of the box that was hit in the
+// current story.
+void TrackTextPress(bool placeOnly) {
+    ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    CurrentTextBox = AsTextBox(hit && hit->kind == kItemTextBox ? hit : CurrentItem);
+    CurrentTextMouseEvent = GetCurrentEvent();
+    TrackTextSelection(placeOnly);
+}
+
+TextPressHandler gTextPress = TrackTextPress;
+
+// A Content-tool press that stays in the current text box's story goes to
+// the text selection.
+bool PressGoesToText(std::int16_t routing, std::uint16_t keys) {
+    if (!gTextPress || routing != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return false;
+    if (MousePageLocation.spreadIndex != CurrentDocument->currentSpread || keys == kAllModifiers) return false;
+    const ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    return hit && hit->kind == kItemTextBox && hit->content != kNoHandle && hit->content == CurrentItem->content;
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -155,6 +179,9 @@ bool HandleItemDoubleClick(bool reset) {
     return false;
 }
 
+void SetTextPressHandler(TextPressHandler handler) { gTextPress = handler; }
+TextPressHandler GetTextPressHandler() { return gTextPress; }
+
 bool IsDocumentEditingLocked() { return CurrentDocument && (CurrentDocument->settings.optionFlags & kEditingLockBit); }
 
 void HandleContentClick(std::int16_t tool) {
@@ -177,7 +204,12 @@ void HandleContentClick(std::int16_t tool) {
     // The Content tool moves a selected box that has no content to work on,
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
-    if (SelectsByMouse(routing)) {
+    if (PressGoesToText(routing, keys)) {
+        // Another box of the story becomes the current one first.
+        ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+        if (hit && hit != CurrentItem) SelectItem(hit);
+        gTextPress(false);
+    } else if (SelectsByMouse(routing)) {
         const RoutingToolScope scope(routing);
         // A second press on the selection opens Item > Modify; a handle
         // of the selection takes the press first.
@@ -191,6 +223,13 @@ void HandleContentClick(std::int16_t tool) {
         ClickSelect(shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing));
         // A press that selected is the first of a possible double click.
         if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
+        // With the Content tool a press in a text box places the caret or
+        // selects its text.
+        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemTextBox) {
+            CurrentTextBox = AsTextBox(CurrentItem);
+            CurrentTextMouseEvent = event;
+            TrackTextSelection(false);
+        }
     } else if (IsBezierDrawingTool(routing)) {
         // The polygon and polyline tools draw point by point: a press on an
         // item being drawn adds to it (its hit test always answers), any

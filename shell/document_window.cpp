@@ -35,6 +35,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
+#include "text/text_selection_display.h"
 
 std::int16_t OutputDestination = 0;
 
@@ -225,6 +226,7 @@ bool Tick(sys::WindowHandle window, std::int16_t slot) {
         }
         if (CurrentDocument->documentFlags & kWindowFlagMarchingOutline)
             DrawMarchingOutline(true, true, GetMarchingOutlineItem());
+        BlinkCaretIfDue();
         ResetViewOrigin();
     }
     if (IsModuleItem(CurrentItem)) SendModuleItemEvent(kCallbackModuleItemTick, CurrentItem);

@@ -1,4 +1,5 @@
 #include "shell/spread_painting.h"
+#include "text/text_drawing.h"
 
 #include <algorithm>
 #include <vector>
@@ -236,6 +237,7 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     if (!IsItemShown(item) || item->kind == kItemGroup) return;
     if (IsLine(item)) {
         DrawLineItem(item);
+        if (TextBoxRecord* text = AsTextBox(item)) DrawTextBoxContent(text);
         return;
     }
     PenState pen;
@@ -259,6 +261,7 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
         ResetItemDrawingColor();
     }
     if (PictureBoxRecord* picture = AsPictureBox(item)) DrawPictureBoxContent(picture, 0, false);
+    if (TextBoxRecord* text = AsTextBox(item)) DrawTextBoxContent(text);
     if (HasBoxFrame(item) && item->frameWidth > 0) DrawItemFrame(item);
     SetPenState(&pen);
 }

@@ -117,6 +117,4 @@ void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }
 
 
 
-std::int32_t PurgeGlyphCache(bool) { return 0; }
-
 std::int32_t PurgeMemory(std::int32_t) { return PurgeGlyphCache(true); }

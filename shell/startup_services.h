@@ -5,6 +5,8 @@
 // that the start-up order stays whole; the subsystems replace them.
 #pragma once
 
+#include "text/glyph_cache.h"  // PurgeGlyphCache
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -67,9 +69,6 @@ Handle GetOpenBookList();
 const char* GetOpenChapterMark();  // "VZBO"
 void FreeAttachmentList();
 
-// Text display: the glyph-bitmap cache. With purge set its memory is freed;
-// the bytes it held either way. No glyphs are cached by this stand-in.
-std::int32_t PurgeGlyphCache(bool purge);
 // The memory layer's purge procedure: frees what can be rebuilt on demand and
 // answers the bytes freed.
 std::int32_t PurgeMemory(std::int32_t needed);

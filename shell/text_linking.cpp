@@ -17,6 +17,7 @@
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "shell/busy_cursor.h"
+#include "shell/document_window.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
@@ -67,6 +68,17 @@ bool ReleasedOn(ItemRecord* target, ShortPoint release) {
     ItemRecord* hit = FindItemAtPoint(nullptr, true);
     event = saved;
     return hit == target;
+}
+
+void InvalidateDocumentWindow() {
+    if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot))
+        sys::InvalidateWindowRect(window, nullptr, false);
+}
+
+// The chain arrows of the current text box, drawn in XOR: a change of its
+// links takes them away first and draws the new ones after.
+void ToggleCurrentChainArrows() {
+    if (AsTextBox(CurrentItem)) DrawTextChainLinks(CurrentItem);
 }
 
 void SwitchToReturnTool() {
@@ -219,7 +231,9 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
     ShowArrow(false);
     PrepareUndo(0);
     const std::int16_t toolBefore = CurrentTool;
+    ToggleCurrentChainArrows();
     const std::int16_t error = MakeTextLink(source, box);
+    ToggleCurrentChainArrows();
     CurrentTool = toolBefore;
     if (error != 0) {
         ReportLinkError(error);
@@ -231,7 +245,7 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
     DrawMarchingOutline(true, false, box);
     CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
     MarkDocumentModified();
-    if (sys::WindowHandle window = CurrentDocument->port.window) sys::InvalidateWindowRect(window, nullptr, false);
+    InvalidateDocumentWindow();
     SwitchToReturnTool();
     return true;
 }
@@ -250,10 +264,12 @@ void UnlinkTextBoxAtMouse() {
     const QueueEventRecord& press = GetCurrentEvent();
     if ((press.modifiers & kModifierShift) && HasLinks(box)) {
         PrepareUndo(0);
+        ToggleCurrentChainArrows();
         UnlinkTextBox(box, 0, false);
+        ToggleCurrentChainArrows();
         ReflowChangedText(0);
         MarkDocumentModified();
-        if (sys::WindowHandle window = CurrentDocument->port.window) sys::InvalidateWindowRect(window, nullptr, false);
+        InvalidateDocumentWindow();
         SwitchToReturnTool();
         return;
     }
@@ -283,9 +299,11 @@ void UnlinkTextBoxAtMouse() {
     ShowArrow(false);
     if (!InSquare(last, centre, size)) return;
     PrepareUndo(0);
+    ToggleCurrentChainArrows();
     UnlinkTextBox(box, outgoing ? 2 : 1, true);
+    ToggleCurrentChainArrows();
     ReflowChangedText(0);
     MarkDocumentModified();
-    if (sys::WindowHandle window = CurrentDocument->port.window) sys::InvalidateWindowRect(window, nullptr, false);
+    InvalidateDocumentWindow();
     SwitchToReturnTool();
 }

@@ -12,6 +12,8 @@
 #include "text/composed_lines.h"
 #include "text/story.h"
 #include "text/text_chain.h"
+#include "platform/graphics_port.h"
+#include "text/text_backdrop.h"
 
 namespace {
 
@@ -168,8 +170,13 @@ void ReflowChangedText(std::uint8_t flag) {
     const std::vector<PendingReflow> entries = Pending();
     Pending().clear();
     for (const PendingReflow& entry : entries) {
-        if (TextBoxRecord* head = FindChainStartForStory(entry.story))
+        if (TextBoxRecord* head = FindChainStartForStory(entry.story)) {
             ComposeTextChain(head, entry.start, entry.end, flag != 0, false);
+            // The lines the edit changed are drawn at once in the window.
+            if (flag && LastChangedLine.offset >= 0 && FirstChangedLine.box && CurrentDocument && CurrentPort() &&
+                CurrentPort()->window)
+                RedrawChangedTextLines(&FirstChangedLine, &LastChangedLine, nullptr);
+        }
     }
     for (TextBoxRecord* head : WaitingChains()) ComposeTextChain(head, 0, kNoChangeEnd, flag != 0, false);
     ProcessMovedAnchorList(true);

@@ -6,6 +6,7 @@
 
 #include "editing/current_tool.h"
 #include "geometry/items/item_bounds.h"
+#include "text/character_walk.h"
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "model/page_operations.h"
@@ -403,13 +404,14 @@ TextBoxRecord* LocateTextLine(TextBoxRecord* box, std::int32_t offset, bool atLi
             if (IsLineSentinel(r.kind) || r.start < 0) continue;
             const std::int32_t start = r.start + b->firstCharOffset;
             const std::int32_t end = (i + 1 < b->lineCount ? lines[i + 1].start : r.start) + b->firstCharOffset;
-            const bool inside = offset >= start && (offset < end || (offset == end && (atLineEnd || end >= length)));
+            // The offset after a break belongs to the line after it, even
+            // the empty last line of a story that ends with a break.
+            const bool endsWithBreak = (r.flags & kLineEndsWithBreak) != 0;
+            const bool inside = offset >= start &&
+                                (offset < end || (offset == end && !endsWithBreak && (atLineEnd || end >= length)));
             if (!inside) continue;
-            // Until the character walk serves it, the position is spread
-            // evenly over the line's characters.
-            const std::int32_t count = std::max(1, end - start);
-            const Fixed position =
-                r.left + static_cast<Fixed>(static_cast<std::int64_t>(r.right - r.left) * (offset - start) / count);
+            // Where the character walk puts the offset, as drawing does.
+            const Fixed position = LocateTextRunPosition(b, i, offset);
             gLocated = {b, offset, atLineEnd, i, position};
             if (outLine) *outLine = i;
             if (outPosition) *outPosition = position;

@@ -15,11 +15,15 @@
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "scripted_program.h"
+#include "geometry/items/view_scale.h"
+#include "platform/graphics_port.h"
+#include "shell/content_click.h"
 #include "shell/frame_window.h"
 #include "shell/key_routing.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
+#include "text/model_services_text.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 
@@ -128,6 +132,55 @@ TEST_F(DocumentKeysTest, PageKeysGoToPagesByTheirModifiers) {
     steps.push_back([&] {
         EXPECT_GT(CountSystemBeeps(), beeps) << "page keys with modifiers beep in master view";
         CurrentDocument->masterView = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+std::vector<std::uint32_t> gTextKeys;
+int gTextPresses = 0;
+
+TEST_F(DocumentKeysTest, TextBoxKeysAndPressesGoToTheTextHandlers) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    // The text code's own handlers are put back afterwards.
+    const auto textKey = GetItemKeyHandlers().textKey;
+    const TextPressHandler textPress = GetTextPressHandler();
+    steps.push_back([&] {
+        box = AddBox();
+        box->kind = kItemTextBox;
+        ASSERT_EQ(CreateBoxStory(AsTextBox(box), 0), 0);
+        gTextKeys.clear();
+        gTextPresses = 0;
+        GetItemKeyHandlers().textKey = [](const QueueEventRecord& event) { gTextKeys.push_back(event.wParam); };
+        SetTextPressHandler([](bool) { gTextPresses++; });
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        Key('A');
+        Key(sys::kKeyLeft);
+        Key(sys::kKeyTab);
+    });
+    steps.push_back([&] {
+        // The character of A, the key-down of Left and the character of Tab.
+        EXPECT_EQ(gTextKeys, (std::vector<std::uint32_t>{'a', sys::kKeyLeft, '\t'}));
+        EXPECT_EQ(CurrentItem, box) << "Tab is typed, not a deselection";
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedRect& r = box->geometry.box;
+        const FixedPoint p = ScalePointToView((r.top + r.bottom) / 2, (r.left + r.right) / 2);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        sys::InjectMouseMove({q.h, q.v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {q.h, q.v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {q.h, q.v});
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(gTextPresses, 1) << "a press in the current text box goes to the text selection";
+        GetItemKeyHandlers().textKey = textKey;
+        SetTextPressHandler(textPress);
+        CurrentTool = kToolItem;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -18,13 +18,24 @@
 #include <string>
 #include <vector>
 
+#include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/page_operations.h"
 #include "model/spread.h"
+#include "shell/model_services_shell.h"
+#include "model/selection.h"
+#include "text/story.h"
 #include "program_fixture.h"
 #include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/page_field.h"
+#include "platform/graphics_port.h"
 #include "shell/view_scrolling.h"
+#include "shell/view_state.h"
+#include "text/model_services_text.h"
+#include "text/story.h"
 #include "shell/scroll_bars.h"
 #include "system/controls/scroll_bars.h"
 #include "system/controls/control_messages.h"
@@ -552,6 +563,72 @@ TEST_F(XtestScreen, GetPictureByTheKeysShowsThePicture) {
     std::system(("rm -rf " + folder).c_str());
 }
 
+// A person types a page number into the page field and presses Return:
+// the view goes to that page. Then, with the Linking tool, a click on one
+// text box and a click on another links them, and the link arrow shows.
+TEST_F(XtestScreen, ATypedPageNumberGoesThereAndTwoClicksLinkBoxes) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"three more pages", [] { InsertPages(1, 3, 0, nullptr); }, nullptr});
+    steps.push_back({"click in the page field", [this] { Click(Centre(GetPageField(GetActiveDocumentWindow()))); },
+                     [] { return sys::GetFocusWindow() == GetPageField(GetActiveDocumentWindow()); }});
+    steps.push_back({"type 3 and Return",
+                     [this] {
+                         sys::SetWindowText(GetPageField(GetActiveDocumentWindow()), "");
+                         Key(XK_3);
+                         Key(XK_Return);
+                     },
+                     [] { return GetCurrentPageIndex() == 3; }});
+    steps.push_back({"the field shows the page", nullptr, [this] {
+                         if (sys::GetWindowText(GetPageField(GetActiveDocumentWindow())) != "3") return false;
+                         Keep(Look(), "page_field_typed.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         return true;
+                     }});
+    TextBoxRecord* boxes[2] = {};
+    auto centreOf = [](TextBoxRecord* box) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(GetItemSpreadIndex(box));
+        const FixedRect& r = box->geometry.box;
+        const FixedPoint p = ScalePointToView((r.top + r.bottom) / 2, (r.left + r.right) / 2);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    steps.push_back({"two text boxes on page 1, the Linking tool", [&] {
+                         ScrollToPage(-1);
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         for (int i = 0; i < 2; i++) {
+                             ItemRecord* item = AllocItemRecord(kItemTextBox, true);
+                             item->kind = kItemTextBox;
+                             item->shape = kShapeRectangle;
+                             const Fixed l = page.left + IntToFixed(60 + 200 * i), t = page.top + IntToFixed(80);
+                             item->geometry.box = {t, l, t + IntToFixed(120), l + IntToFixed(120)};
+                             item->itemNumber = ++CurrentDocument->settings.itemCounter;
+                             RelinkItemAfter(item, spread);
+                             boxes[i] = AsTextBox(item);
+                             CreateBoxStory(boxes[i], 0);
+                         }
+                         CurrentTool = ReturnTool = 30;
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     }, nullptr});
+    steps.push_back({"click the first box", [&] { Click(centreOf(boxes[0])); },
+                     [] { return (CurrentDocument->documentFlags & 0x0008) != 0; }});
+    steps.push_back({"click the second box", [&] { Click(centreOf(boxes[1])); },
+                     [&] { return boxes[0]->nextBox == RefOf(boxes[1]); }});
+    int waited = 0;
+    steps.push_back({"the arrow shows", nullptr, [&] {
+                         // The window repaints the chain with its arrow a moment later.
+                         if (++waited < 30) return false;
+                         Keep(Look(), "link_arrows.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         CurrentDocument->changeFlags = 0;
+                         CurrentTool = ReturnTool = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
 // The wheel, the scroll bar's thumb and the grabber hand move the view
 // as the person moves them, and the screen follows.
 TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
@@ -614,6 +691,70 @@ TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
                          return after.Differences(before, sys::GetWindowRect(GetActiveDocumentWindow())) > 100;
                      }});
     steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A person clicks into the automatic text box with the Content tool and
+// types through the X server: the story holds the keys, Shift gives a
+// capital and double quotes, typographer's by the default preference.
+TEST_F(XtestScreen, TypingIntoTheAutomaticTextBoxThroughTheXServer) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    Screen before;
+    sys::Point inBox{};
+    steps.push_back({"find the automatic text box", nullptr, [&] {
+                         const sys::WindowHandle w = GetActiveDocumentWindow();
+                         const sys::Point o = sys::ClientToScreen(w, sys::Point{0, 0});
+                         const sys::Rect c = sys::GetClientRect(w);
+                         before = Look();
+                         const int y = o.y + c.bottom / 4;
+                         for (int x = o.x + 24; x < o.x + c.right - 24; ++x) {
+                             const std::uint32_t p = before.At(x, y);
+                             if ((p & 0xFFFF00) == 0 && (p & 0xFF) > 0x80) {
+                                 inBox = sys::Point{x + 30, y};
+                                 return true;
+                             }
+                         }
+                         return false;
+                     }});
+    steps.push_back({"the Content tool", [] { CurrentTool = kToolContent; }, nullptr});
+    steps.push_back({"click in the box", [&] { Click(inBox); },
+                     [] { return CurrentItem && CurrentItem->kind == kItemTextBox; }});
+    steps.push_back({"type", [&] {
+                         const KeyCode shift = XKeysymToKeycode(x_, XK_Shift_L);
+                         auto press = [&](KeySym key, bool shifted) {
+                             if (shifted) XTestFakeKeyEvent(x_, shift, True, CurrentTime);
+                             const KeyCode code = XKeysymToKeycode(x_, key);
+                             XTestFakeKeyEvent(x_, code, True, CurrentTime);
+                             XTestFakeKeyEvent(x_, code, False, CurrentTime);
+                             if (shifted) XTestFakeKeyEvent(x_, shift, False, CurrentTime);
+                         };
+                         press(XK_h, true);
+                         for (KeySym k : {XK_e, XK_l, XK_l, XK_o, XK_space}) press(k, false);
+                         press(XK_apostrophe, true);
+                         for (KeySym k : {XK_w, XK_o, XK_r, XK_l, XK_d}) press(k, false);
+                         press(XK_apostrophe, true);
+                         XSync(x_, False);
+                     },
+                     [] {
+                         const Handle story = CurrentItem ? CurrentItem->content : kNoHandle;
+                         const StoryRecord* s = DerefStory(story);
+                         if (!s || s->length < 13) return false;
+                         std::string text(static_cast<std::size_t>(s->length), '\0');
+                         ReadStoryText(story, 0, s->length, text.data());
+                         EXPECT_EQ(text, "Hello \x93world\x94");
+                         return true;
+                     }});
+    steps.push_back({"keep the screen", [&] {
+                         Keep(Look(), "typed_through_x.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                     },
+                     nullptr});
     Play(std::move(steps));
 }
 

@@ -1,0 +1,187 @@
+// A keystroke as the user sees it: one character typed through the
+// keystroke handler (inserted, the chain reflowed, the changed lines
+// redrawn) on page 500 of a story of about 1000 pages, beside a full
+// repaint of the same page's text in the same run, and beside the same
+// keystroke in a story of one page. Counters: the keystroke against the
+// repaint (at most 0.25), against the one-page keystroke (at most 1.5), and
+// its share of a 16.7 ms frame.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <random>
+#include <string>
+
+#include "colour/colour_conversion.h"
+#include "colour/colour_models.h"
+#include "geometry/items/item_services.h"
+#include "model/document.h"
+#include "model/item_list.h"
+#include "model/new_document.h"
+#include "model/spread.h"
+#include "platform/font_table.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
+#include "shell/startup_records.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/module/module.h"
+#include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/reflow.h"
+#include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/text_drawing.h"
+#include "text/text_keys.h"
+
+namespace {
+
+std::string Text(std::size_t bytes) {
+    static const char* const syllables[] = {"con", "ter", "ing", "ment", "ble", "pro", "tion", "ex", "pen", "dis",
+                                            "com", "mar", "ly", "sta", "ver", "un", "der", "tra", "al", "ry"};
+    std::mt19937 random(500);
+    std::string text;
+    int wordsLeft = 0;
+    while (text.size() < bytes) {
+        if (wordsLeft == 0) {
+            if (!text.empty()) text.back() = '\r';
+            wordsLeft = 40 + static_cast<int>(random() % 160);
+        }
+        const int count = 1 + static_cast<int>(random() % 4);
+        for (int s = 0; s < count; s++) text += syllables[random() % (sizeof syllables / sizeof *syllables)];
+        text += ' ';
+        wordsLeft--;
+    }
+    return text;
+}
+
+// A new document whose automatic text box holds the text, composed; its first box.
+TextBoxRecord* NewDocumentWithText(const std::string& text) {
+    const Fixed margins[4] = {36 << 16, 36 << 16, 36 << 16, 36 << 16};
+    if (ApplyDocumentSetup(true, nullptr, 792 << 16, 612 << 16, margins, false, 1, 12 << 16, true, 1) < 0) return nullptr;
+    CurrentDocument->settings.autoPageInsertion = 1;
+    CurrentDocument->settings.viewScale = 1 << 16;
+    TextBoxRecord* head = nullptr;
+    for (ItemRecord* item = GetNextItem(GetSpreadByIndex(1), false); item && item->kind != kItemSpread;
+         item = GetNextItem(item, false))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) head = box;
+    if (!head) return nullptr;
+    for (std::size_t at = 0; at < text.size(); at += 4096) {
+        const std::size_t n = std::min<std::size_t>(4096, text.size() - at);
+        InsertStoryBytes(head->content, static_cast<std::int32_t>(at), text.data() + at, static_cast<std::int32_t>(n));
+    }
+    ReflowChangedText(0);
+    return head;
+}
+
+TextBoxRecord* BoxOfPage(TextBoxRecord* head, std::int32_t page) {
+    TextBoxRecord* box = head;
+    for (std::int32_t i = 1; i < page && box && box->nextBox != kNoItem; ++i) box = TextBoxAt(box->nextBox);
+    return box;
+}
+
+// Scrolls the view so that the spread stands at the top of the port.
+void ScrollSpreadToTop(std::int16_t spread) {
+    const std::int16_t row = GetDocumentViewState(CurrentDocument).spreadRowHeight;
+    CurrentDocument->scrollV = (spread - 1) * std::max<std::int32_t>(row, 1);
+    CurrentDocument->scrollH = 0;
+}
+
+double Seconds(std::chrono::steady_clock::time_point since) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
+}
+
+// One character typed in the middle of the box's third line, the story
+// shown, timed after a first one that starts the typing run (its undo
+// state and scratch check come once a run, not with every key).
+double Keystroke(TextBoxRecord* box) {
+    const LineRecord* lines = GetBoxLines(box);
+    const std::int32_t at = box->firstCharOffset + (lines && box->lineCount > 3 ? lines[2].start + 5 : 5);
+    CurrentTextBox = box;
+    SetStorySelection(box->content, at, at);
+    DerefStory(box->content)->selectionDisplayCount = 1;
+    ScrollSpreadToTop(GetItemSpreadIndex(box));
+    SetSpreadOrigin(GetItemSpreadIndex(box));
+    CurrentTextKeyEvent = QueueEventRecord{};
+    CurrentTextKeyEvent.message = kMessageChar;
+    CurrentTextKeyEvent.wParam = 'x';
+    HandleTextKey();
+    const auto start = std::chrono::steady_clock::now();
+    HandleTextKey();
+    return Seconds(start);
+}
+
+double Repaint(TextBoxRecord* box) {
+    ScrollSpreadToTop(GetItemSpreadIndex(box));
+    SetSpreadOrigin(GetItemSpreadIndex(box));
+    const auto start = std::chrono::steady_clock::now();
+    DrawTextBoxContent(box);
+    return Seconds(start);
+}
+
+void BM_KeystrokeAgainstRepaint(benchmark::State& state) {
+    if (GetProgramResourceFile() == 0) InitResourceManager(sys::GetProgramModulePath().c_str());
+    SetCurrentResourceFile(GetProgramResourceFile());
+    AllocateStartupRecords();
+    InitDocumentTable();
+    CreateScratchFiles();
+    LoadColorCurves();
+    InitColorModelRegistry();
+    SetOutputMode(kOutputScreen);
+    BuildFontTable(0, false, "Liberation Serif");
+    sys::SelectDisplay("headless");
+    sys::ResetWindowSystem();
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    sys::WindowClass wc;
+    wc.name = "VennarBench";
+    wc.procedure = sys::DefaultWindowProcedure;
+    wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, "VennarBench", "", sys::kStyleVisible, 0, 0, 700, 900, 0, 0, 0, nullptr);
+    GraphicsPort port{};
+    OpenWindowPort(&port, window);
+    SetCurrentPort(&port);
+
+    TextBoxRecord* head = NewDocumentWithText(Text(4200u * 1000));
+    if (!head) {
+        state.SkipWithError("no automatic text box");
+        return;
+    }
+    const std::int32_t pages = GetLastPageNumber();
+    TextBoxRecord* box = BoxOfPage(head, pages / 2);
+    const std::int16_t bigSlot = CurrentDocumentSlot;
+    TextBoxRecord* small = NewDocumentWithText(Text(2000));
+    const std::int16_t smallSlot = CurrentDocumentSlot;
+    if (!small) {
+        state.SkipWithError("no second document");
+        return;
+    }
+    for (auto _ : state) {
+        CurrentDocument = GetDocumentRecord(bigSlot);
+        CurrentDocumentSlot = bigSlot;
+        const double keystroke = Keystroke(box);
+        const double repaint = Repaint(box);
+        ShortPoint origin{};
+        GetSpreadOrigin(GetItemSpreadIndex(box), &origin);
+        state.counters["page_origin_v"] = origin.v;  // in the port: the page is in view
+        CurrentDocument = GetDocumentRecord(smallSlot);
+        CurrentDocumentSlot = smallSlot;
+        const double onePage = Keystroke(small);
+        state.counters["keystroke_ms"] = keystroke * 1000;
+        state.counters["repaint_ms"] = repaint * 1000;
+        state.counters["one_page_keystroke_ms"] = onePage * 1000;
+        state.counters["keystroke_per_repaint"] = keystroke / repaint;          // at most 0.25
+        state.counters["keystroke_per_one_page"] = keystroke / onePage;         // at most 1.5
+        state.counters["frame_share"] = keystroke / 0.0167;                     // of a 16.7 ms frame
+    }
+    state.counters["pages"] = pages;
+    CurrentTextBox = nullptr;
+    CloseGraphicsPort(&port);
+    sys::DestroyWindow(window);
+}
+BENCHMARK(BM_KeystrokeAgainstRepaint)->Iterations(3)->Unit(benchmark::kMillisecond);
+
+}  // namespace

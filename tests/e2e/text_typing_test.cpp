@@ -1,0 +1,189 @@
+// Typing into the real program: File > New, a press with the Content tool in
+// the automatic text box, two paragraphs typed with typographer's quotes, a
+// double click on a word and its size stepped by the keyboard; screenshots
+// of each stage for a person to look at.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "geometry/items/view_scale.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "model/item_operations.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "system/window/input.h"
+#include "text/composed_lines.h"
+#include "text/line_composer.h"
+#include "text/current_format.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
+
+namespace e2e {
+namespace {
+
+constexpr int kShift = 1, kControl = 2;
+
+std::string OutputPath(const char* name) {
+    const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "text_typing";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+TextBoxRecord* FirstAutomaticBox() {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
+    return nullptr;
+}
+
+sys::Point ScreenOfPage(const ItemRecord* box, FixedPoint page) {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    SetSpreadOrigin(GetItemSpreadIndex(box));
+    const FixedPoint p = ScalePointToView(page.v, page.h);
+    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+    PortPointToScreen(&q);
+    ResetViewOrigin();
+    return {q.h, q.v};
+}
+
+// The screen point in the middle of the character at offset.
+sys::Point ScreenOfOffset(TextBoxRecord* box, std::int32_t offset) {
+    std::int32_t line = 0;
+    Fixed h = 0;
+    TextBoxRecord* found = LocateTextLine(box, offset, false, &line, &h);
+    EXPECT_NE(found, nullptr);
+    if (!found) return {0, 0};
+    TextColumns columns{};
+    SetupTextColumns(found, &columns);
+    const LineRecord& r = GetBoxLines(found)[line];
+    return ScreenOfPage(found, {columns.frame.top + r.baseline - IntToFixed(3), columns.frame.left + h + IntToFixed(2)});
+}
+
+void Press(sys::Point at) {
+    sys::InjectMouseMove(at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+}
+
+// The keys a US keyboard types the text with.
+void TypeKeys(const std::string& text) {
+    sys::SetFocusWindow(GetActiveDocumentWindow());
+    for (char c : text) {
+        if (std::islower(static_cast<unsigned char>(c))) sys::InjectKeyStroke(std::toupper(c));
+        else if (std::isupper(static_cast<unsigned char>(c))) sys::InjectKeyStroke(c, kShift);
+        else if (c == ' ') sys::InjectKeyStroke(sys::kKeySpace);
+        else if (c == '"') sys::InjectKeyStroke(sys::kKeyOem7, kShift);
+        else if (c == '\'') sys::InjectKeyStroke(sys::kKeyOem7);
+        else if (c == '.') sys::InjectKeyStroke(sys::kKeyOemPeriod);
+        else if (c == ',') sys::InjectKeyStroke(sys::kKeyOemComma);
+        else if (c == '\r') sys::InjectKeyStroke(sys::kKeyReturn);
+    }
+}
+
+std::string StoryText(Handle story) {
+    std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');
+    ReadStoryText(story, 0, static_cast<std::int32_t>(text.size()), text.data());
+    return text;
+}
+
+class TextTypingTest : public ScriptedProgramTest {};
+
+TEST_F(TextTypingTest, TypingIntoTheAutomaticTextBoxAndSteppingAWord) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    const std::string first = "He said \"it's done\" today.";
+    const std::string second = "A second paragraph follows.";
+    steps.push_back([&] {
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        const FixedRect& r = box->geometry.box;
+        Press(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box) << "the press selected the box";
+        EXPECT_EQ(CurrentTextBox, box);
+        TypeKeys(first + "\r" + second);
+    });
+    steps.push_back([&] {
+        const std::string expected = "He said \x93it\x92s done\x94 today.\rA second paragraph follows.";
+        EXPECT_EQ(StoryText(box->content), expected) << "typographer's quotes by the default preference";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("typed.png"));
+        // Double-click "second".
+        const sys::Point word = ScreenOfOffset(box, static_cast<std::int32_t>(first.size()) + 4);
+        Press(word);
+        Press(word);
+    });
+    steps.push_back([&] {
+        const StoryRecord* s = DerefStory(box->content);
+        const std::int32_t start = static_cast<std::int32_t>(first.size()) + 3;
+        EXPECT_EQ(s->selectionStart, start);
+        EXPECT_EQ(s->selectionEnd, start + 6) << "the word \"second\"";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("word_selected.png"));
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectKeyStroke(sys::kKeyOemPeriod, kControl | kShift);  // size up through the presets
+    });
+    steps.push_back([&] {
+        const std::int32_t start = static_cast<std::int32_t>(first.size()) + 3;
+        std::int32_t index = 0, runStart = 0;
+        CharFormatRecord word{}, before{};
+        ASSERT_TRUE(GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, start, &index, &runStart, true), &word));
+        ASSERT_TRUE(GetCharFormatRecord(CurrentDocumentSlot, FindCharRunAt(box->content, 0, &index, &runStart, true), &before));
+        EXPECT_GT(word.attributes.size, before.attributes.size) << "the word's size stepped up";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("size_stepped.png"));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+std::int32_t gComposedLines = 0;
+std::int32_t CountingComposer(TextBoxRecord* box, std::int32_t offset, CompositionState* state, LineBuffers* buffers) {
+    ++gComposedLines;
+    return ComposeLine(box, offset, state, buffers);
+}
+
+// Keys that wait in the queue (auto-repeat, fast typing) are all inserted
+// before one reflow composes the box.
+TEST_F(TextTypingTest, KeysTypedAheadAreInsertedBeforeOneReflow) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    steps.push_back([&] {
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        const FixedRect& r = box->geometry.box;
+        Press(ScreenOfPage(box, {r.top + IntToFixed(20), r.left + IntToFixed(20)}));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentTextBox, box);
+        SetLineComposer(CountingComposer);
+        gComposedLines = 0;
+        TypeKeys(std::string(40, 'x'));
+    });
+    steps.push_back([&] {
+        SetLineComposer(nullptr);
+        EXPECT_EQ(StoryText(box->content), std::string(40, 'x'));
+        EXPECT_LT(gComposedLines, 10) << "one reflow, not one for each of the 40 keys";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,243 @@
+// The character walk of composed lines in an installed font: offsets and
+// positions round-trip through the locate mode on lines with tabs, kerning,
+// a drop cap and justification; the walk fills the line the composer
+// measured; drawing sees the glyph runs, marks and strings the walk finds.
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "text/character_walk.h"
+#include "text/text_formats.h"
+#include "text_editing_fixture.h"
+
+namespace {
+
+class CharacterWalkTest : public EditingTest {
+protected:
+    // Every offset of every text line of the box: its position, and the
+    // offset the locate mode gives back for that position.
+    void ExpectRoundTrips(TextBoxRecord* box) {
+        const LineRecord* lines = GetBoxLines(box);
+        ASSERT_NE(lines, nullptr);
+        int textLines = 0;
+        for (std::int32_t i = 0; i < box->lineCount; i++) {
+            if (IsLineSentinel(lines[i].kind)) continue;
+            textLines++;
+            std::int32_t count = 0;
+            CharacterWalkParams params;
+            params.box = box;
+            params.line = i;
+            const WalkedChar* walked = WalkTextLine(params, &count);
+            std::vector<WalkedChar> chars(walked, walked + count);
+            Fixed previous = -1;
+            for (const WalkedChar& c : chars) {
+                SCOPED_TRACE(testing::Message() << "line " << i << " offset " << c.offset);
+                EXPECT_GE(c.h, previous) << "positions never go back";
+                const Fixed h = LocateTextRunPosition(box, i, c.offset);
+                EXPECT_EQ(h, c.h);
+                // Offsets that share a position (zero-width characters) give the first of them.
+                if (c.h != previous) {
+                    EXPECT_EQ(LocateTextRunOffset(box, i, h), c.offset);
+                }
+                previous = c.h;
+            }
+        }
+        EXPECT_GT(textLines, 0);
+    }
+    // Where the walk's last drawn character ends.
+    Fixed WalkedRight(TextBoxRecord* box, std::int32_t line) {
+        std::int32_t count = 0, drawnEnd = 0;
+        CharacterWalkParams params;
+        params.box = box;
+        params.line = line;
+        params.sink = &null_;
+        const WalkedChar* walked = WalkTextLine(params, &count, &drawnEnd);
+        Fixed right = GetBoxLines(box)[line].left;
+        for (std::int32_t k = 0; k < count; k++)
+            if (walked[k].offset <= drawnEnd) right = walked[k].h + walked[k].advance;
+        return right;
+    }
+
+    struct NullSink final : TextLineSink {
+        void Glyphs(std::int32_t, std::int32_t, const std::uint8_t*, const Fixed*, Fixed, Fixed) override {}
+        void String(const std::uint8_t*, std::int32_t, Fixed, Fixed, bool, std::int32_t, bool) override {}
+        void SpaceMark(std::uint8_t, Fixed, Fixed, Fixed, Fixed) override {}
+        void Mark(InvisibleMark, Fixed, Fixed, Fixed) override {}
+        void Color(std::int16_t, Fixed) override {}
+        void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    } null_;
+};
+
+TEST_F(CharacterWalkTest, OffsetsRoundTripAndLinesEndWhereTheComposerMeasured) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int alignment;
+        bool kerning;
+        int dropCapLines;
+    };
+    const std::vector<Case> cases = {
+        {"plain, two lines", "The quick brown fox jumps over the lazy dog again and again.", 0, false, 0},
+        {"tabs", "Name\tAge\tTown\rAnn\t31\tLeeds and beyond the hills", 0, false, 0},
+        {"kerning", "AVATAR WAVY To. Yo, LT AV AV AV AV VA VA", 0, true, 0},
+        {"drop cap", "Once upon a time there was a story told in many lines of text to fill the drop cap.", 0, false, 3},
+        {"justified", "Justified text spreads its spaces so that every line but the last fills the measure.", 3, false, 0},
+        {"justified, kerned, drop cap", "AVATARS WAVE To you and Yo to them. AVAVAV TOYOTA wave away.", 3, true, 2},
+        {"centred", "centred text stands in the middle of its column", 1, false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+        if (c.kerning) {
+            settings.preferenceFlags |= 0x0200;
+            settings.autoKernAbove = Pt(4);
+        } else {
+            settings.preferenceFlags &= static_cast<std::uint16_t>(~0x0200);
+        }
+        TextBoxRecord* box = EditBox(c.text, 150);
+        Paras([&](ParaAttributeSet& p) {
+            p.alignment = static_cast<std::uint8_t>(c.alignment);
+            p.dropCapLines = static_cast<std::uint8_t>(c.dropCapLines);
+            p.dropCapChars = c.dropCapLines ? 1 : 0;
+        });
+        Recompose(box);
+        ExpectRoundTrips(box);
+        const LineRecord* lines = GetBoxLines(box);
+        // The case has the feature it is about.
+        bool tabs = false, justified = false, dropCap = false;
+        for (std::int32_t i = 0; i < box->lineCount; i++) {
+            tabs = tabs || (lines[i].flags & kLineTabCountMask);
+            justified = justified || (lines[i].flags2 & kLine2Justified);
+            dropCap = dropCap || lines[i].dropCapChars;
+        }
+        EXPECT_EQ(justified, c.alignment == 3);
+        EXPECT_EQ(dropCap, c.dropCapLines > 0);
+        EXPECT_EQ(tabs, c.text.find('\t') != std::string::npos);
+        for (std::int32_t i = 0; i < box->lineCount; i++) {
+            if (IsLineSentinel(lines[i].kind) || lines[i].dropCapChars) continue;
+            SCOPED_TRACE(testing::Message() << "line " << i);
+            // The walk draws what the composer measured, to a sixteenth of a point.
+            EXPECT_NEAR(FixedToDouble(WalkedRight(box, i)), FixedToDouble(lines[i].right), 1.0 / 16);
+        }
+    }
+}
+
+// What drawing is handed, in order.
+struct Recorded {
+    char what;  // 'g' glyphs, 's' string, 'd' space mark, 'm' mark
+    std::string text;
+    Fixed h;
+    int mark;
+    bool asSpace;
+};
+struct RecordingSink final : TextLineSink {
+    std::vector<Recorded> events;
+    void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed*, Fixed h, Fixed) override {
+        events.push_back({'g', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(to - from)), h, 0, false});
+    }
+    void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed, bool asSpace, std::int32_t, bool) override {
+        events.push_back({'s', std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(count)), h, 0, asSpace});
+    }
+    void SpaceMark(std::uint8_t c, Fixed, Fixed h, Fixed, Fixed) override { events.push_back({'d', std::string(1, static_cast<char>(c)), h, 0, false}); }
+    void Mark(InvisibleMark mark, Fixed h, Fixed, Fixed) override { events.push_back({'m', "", h, static_cast<int>(mark), false}); }
+    void Color(std::int16_t, Fixed) override {}
+    void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+    std::string Kinds() const {
+        std::string k;
+        for (const Recorded& e : events) k += e.what;
+        return k;
+    }
+};
+
+class CharacterDrawingTest : public CharacterWalkTest {
+protected:
+    std::vector<Recorded> Draw(TextBoxRecord* box, std::int32_t line, bool invisibles, Fixed scale = kFixedOne) {
+        RecordingSink sink;
+        CharacterWalkParams params;
+        params.box = box;
+        params.line = line;
+        params.invisibles = invisibles;
+        params.viewScale = scale;
+        params.sink = &sink;
+        std::int32_t count = 0;
+        WalkTextLine(params, &count);
+        return sink.events;
+    }
+    void TabStopAt(double position, std::uint16_t fill) {
+        const TabStop stop{0, 0, fill, Pt(position)};
+        const std::int16_t list = AddSharedTabListIn(slot_, &stop, 1);
+        ASSERT_GE(list, 0);
+        Paras([&](ParaAttributeSet& p) { p.tabList = list; });
+    }
+};
+
+TEST_F(CharacterDrawingTest, InvisiblesShowTheirMarksInTheirOrder) {
+    TextBoxRecord* box = EditBox("a\tb c\x07" "d\x1F\r");
+    const auto line0 = Draw(box, 0, true);
+    std::string kinds;
+    for (const Recorded& e : line0) kinds += e.what;
+    EXPECT_EQ(kinds, "gmgdgm") << "a, tab arrow, b, space dot, c, new-line arrow";
+    EXPECT_EQ(line0[1].mark, static_cast<int>(InvisibleMark::Tab));
+    EXPECT_EQ(line0[5].mark, static_cast<int>(InvisibleMark::NewLine));
+    const auto line1 = Draw(box, 1, true);
+    ASSERT_EQ(line1.size(), 2u) << "d, nothing for the discretionary hyphen, a pilcrow";
+    EXPECT_EQ(line1[1].what, 's');
+    EXPECT_EQ(line1[1].text, "\xB6");
+    EXPECT_EQ(Draw(box, 0, false).size(), 3u) << "without invisibles only the glyphs";
+}
+
+TEST_F(CharacterDrawingTest, ALeaderIsRightAlignedToItsStopInPiecesOfAtMost256) {
+    TextBoxRecord* box = EditBox("a\tb", 400);
+    TabStopAt(100, '.');
+    Recompose(box);
+    auto events = Draw(box, 0, false);
+    ASSERT_EQ(events.size(), 3u);
+    const Recorded& leader = events[1];
+    ASSERT_EQ(leader.what, 's');
+    EXPECT_TRUE(leader.asSpace);
+    // The dots end where the tab stop is; the rest stays blank at the start.
+    EXPECT_GT(leader.text.size(), 10u);
+    EXPECT_EQ(leader.text.find_first_not_of('.'), std::string::npos);
+    EXPECT_NEAR(FixedToDouble(events[2].h), FixedToDouble(GetBoxLines(box)[0].left) + 100, 1.0 / 16);
+    // A fill narrower than a point is spaced a point apart: 2 pt text, a stop 300 pt away.
+    Chars(0, 3, [](CharAttributeSet& a) { a.size = Pt(2); });
+    TabStopAt(300, '.');
+    Recompose(box);
+    events = Draw(box, 0, false);
+    std::size_t dots = 0, pieces = 0;
+    for (const Recorded& e : events)
+        if (e.what == 's') {
+            dots += e.text.size();
+            pieces++;
+            EXPECT_LE(e.text.size(), 256u);
+        }
+    EXPECT_EQ(pieces, 2u);
+    EXPECT_NEAR(static_cast<double>(dots), 299, 1.5) << "one dot a point";
+}
+
+TEST_F(CharacterDrawingTest, TrailingUnderlinedSpacesAreNotDrawnButInnerOnesAre) {
+    TextBoxRecord* box = EditBox("under lined words wrap here", 80);
+    Chars(0, 27, [](CharAttributeSet& a) { a.style = kStyleUnderline; });
+    Recompose(box);
+    const auto events = Draw(box, 0, false);
+    ASSERT_EQ(events.size(), 1u) << "one run: the inner space goes with the underline";
+    EXPECT_EQ(events[0].what, 'g');
+    EXPECT_NE(events[0].text.find(' '), std::string::npos) << events[0].text;
+    EXPECT_NE(events[0].text.back(), ' ') << "the line's trailing space is not drawn";
+}
+
+// The indent-here mark at the line's end is pulled inside it by one pixel of the view.
+TEST_F(CharacterDrawingTest, TheIndentHereMarkStaysInsideTheLinesLastPixel) {
+    TextBoxRecord* box = EditBox("ab\x1E");
+    const Fixed e = GetBoxLines(box)[0].right;
+    for (const double scale : {1.0, 4.0}) {
+        SCOPED_TRACE(scale);
+        const auto events = Draw(box, 0, true, Pt(scale));
+        ASSERT_FALSE(events.empty());
+        EXPECT_EQ(events.back().what, 'm');
+        EXPECT_NEAR(FixedToDouble(events.back().h), FixedToDouble(e) - 1 / scale, 1.0 / 256);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// Text boxes drawn on the screen: glyphs against FreeType's own one-bit
+// rendering, turned boxes, and the marks and bars the line drawer draws.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+#include "colour/colour_helpers.h"
+#include "colour/colour_list.h"
+#include "display_fixture.h"
+#include "text/current_format.h"
+
+namespace {
+
+// Where the referee puts every character of line 0: the composed left end
+// plus FreeType's advances at the size.
+PixelSet RefereeLine(TextBoxRecord* box, const std::string& text, const std::string& path, double size,
+                     sys::FontFace& face) {
+    const LineRecord& L = GetBoxLines(box)[0];
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    double x = FixedToDouble(columns.frame.left + L.left);
+    const double y = std::lround(FixedToDouble(columns.frame.top + L.baseline));
+    PixelSet expected;
+    for (unsigned char c : text) {
+        RefereeGlyph(path, c, std::lround(size), std::lround(x), y, 0, &expected);
+        x += face.AdvanceUnits(c) * size / face.Metrics().unitsPerEm;
+    }
+    return expected;
+}
+
+TEST_F(TextDisplayTest, UprightGlyphsAreFreeTypesOneBitRenderingAtTheComposedPositions) {
+    struct Case {
+        const char* family;
+        std::uint16_t style;
+        std::uint16_t colour;
+        double size;
+    };
+    const Case cases[] = {
+        {"Liberation Sans", 0, kColorBlack, 24},   {"Liberation Serif", kStyleBold, kColorBlack, 20},
+        {"DejaVu Sans", kStyleItalic, kColorRed, 18}, {"Nimbus Roman", 0, kColorBlue, 30},
+        {"URW Bookman", kStyleBold | kStyleItalic, kColorBlack, 16},
+    };
+    const std::string text = "Hamburgefonstiv";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.family);
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        TextBoxRecord* box = TextBox(40, 20, 500, 60, text, c.family, c.size, c.style, c.colour);
+        Draw(box);
+        ASSERT_GT(box->lineCount, 0);
+        const bool bold = c.style & kStyleBold, italic = c.style & kStyleItalic;
+        auto face = sys::OpenFontFace(c.family, bold, italic);
+        ASSERT_TRUE(face);
+        const PixelSet expected = RefereeLine(box, text, face->Info().path, c.size, *face);
+        const PixelSet drawn = Ink(0, 0, kWidth, 200);
+        EXPECT_EQ(drawn.size(), expected.size());
+        EXPECT_TRUE(drawn == expected);
+        // Every ink pixel is in the text's colour.
+        const sys::ColorRef colour = c.colour == kColorBlack ? 0 : (c.colour == kColorRed ? 0x0000FF : 0xFF0000);
+        for (const Pixel& p : drawn) {
+            if (At(p.first, p.second) != colour) {
+                ADD_FAILURE() << "pixel " << p.first << "," << p.second << " is " << std::hex << At(p.first, p.second);
+                break;
+            }
+        }
+        Save(std::string("upright_") + c.family);
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every pixel of a within one pixel of some pixel of b.
+std::size_t CountFarPixels(const PixelSet& a, const PixelSet& b) {
+    std::size_t far = 0;
+    for (const Pixel& p : a) {
+        bool near = false;
+        for (int dy = -1; dy <= 1 && !near; ++dy)
+            for (int dx = -1; dx <= 1 && !near; ++dx) near = b.count({p.first + dx, p.second + dy}) > 0;
+        if (!near) ++far;
+    }
+    return far;
+}
+
+// The referee of a turned box: each character's origin through the box's
+// text transform, rendered by FreeType turned by the transform's angle.
+PixelSet RefereeTurnedLine(TextBoxRecord* box, const std::string& text, sys::FontFace& face, double size) {
+    const LineRecord& L = GetBoxLines(box)[0];
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const TransformRecord* t = GetTextContentTransform(box);
+    const FixedPoint o = TransformPoint(0, 0, t), x = TransformPoint(0, kFixedOne, t);
+    const double degrees = std::atan2(-(x.v - o.v) / 65536.0, (x.h - o.h) / 65536.0) * 180 / M_PI;
+    double h = FixedToDouble(columns.frame.left + L.left);
+    PixelSet expected;
+    for (unsigned char c : text) {
+        const FixedPoint p = TransformPoint(columns.frame.top + L.baseline, Pt(h), t);
+        RefereeGlyph(face.Info().path, c, size, FixedToDouble(p.h), FixedToDouble(p.v), degrees, &expected);
+        h += face.AdvanceUnits(c) * size / face.Metrics().unitsPerEm;
+    }
+    return expected;
+}
+
+TEST_F(TextDisplayTest, TurnedGlyphsLieWithinOnePixelOfFreeTypesTurnedRendering) {
+    const std::string text = "Turned text";
+    for (double angle : {30.0, -30.0, 90.0}) {
+        SCOPED_TRACE(angle);
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        TextBoxRecord* box = TextBox(150, 150, 260, 40, text, "Liberation Sans", 24);
+        SetItemAngle(box, Pt(angle));
+        Draw(box);
+        auto face = sys::OpenFontFace("Liberation Sans", false, false);
+        const PixelSet expected = RefereeTurnedLine(box, text, *face, 24);
+        const PixelSet drawn = Ink(0, 0, kWidth, kHeight);
+        ASSERT_GT(expected.size(), 300u);
+        EXPECT_EQ(CountFarPixels(drawn, expected), 0u);
+        EXPECT_EQ(CountFarPixels(expected, drawn), 0u);
+        Save("turned_" + std::to_string(static_cast<int>(angle)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextDisplayTest, TextOnAPathStandsOnTheLineTurnedAsItRuns) {
+    // A diagonal text path from (300, 100) to (100, 400) in page points.
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Along the path", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Draw(box);
+    ASSERT_GT(box->lineCount, 0);
+    const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+    Save("on_path");
+    ASSERT_GT(ink.size(), 300u);
+    // Every glyph pixel lies within a glyph height of the line.
+    const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+    std::size_t far = 0;
+    for (const Pixel& p : ink) {
+        const double across = ((p.first - 100) * dy - (p.second - 300) * dx) / length;
+        far += std::fabs(across) > 22;
+    }
+    EXPECT_EQ(far, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextDisplayTest, EveryStyleDrawsItsMark) {
+    const std::string text = "Styled";
+    // The plain rendering the styles are compared with.
+    TextBoxRecord* plainBox = TextBox(40, 20, 300, 60, text, "Liberation Sans", 30);
+    Draw(plainBox);
+    const PixelSet plain = Ink(0, 0, kWidth, kHeight);
+    TextColumns columns;
+    SetupTextColumns(plainBox, &columns);
+    const int baseline = MapFixedCoordToView(columns.frame.top + GetBoxLines(plainBox)[0].baseline);
+    const int left = MapFixedCoordToView(columns.frame.left), right = MapFixedCoordToView(columns.frame.left + GetBoxLines(plainBox)[0].right);
+    auto rowInk = [&](const PixelSet& ink, int y) {
+        int n = 0;
+        for (int x = left; x < right; ++x) n += ink.count({x, y}) > 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        std::function<void(const PixelSet&)> check;
+    };
+    const Case cases[] = {
+        {"underline", kStyleUnderline,
+         [&](const PixelSet& ink) {
+             int full = 0;
+             for (int y = baseline + 1; y < baseline + 8; ++y) full = std::max(full, rowInk(ink, y));
+             EXPECT_GT(full, (right - left) * 9 / 10) << "a line under the whole word";
+         }},
+        {"strike-through", kStyleStrikeThrough,
+         [&](const PixelSet& ink) {
+             int full = 0;
+             for (int y = baseline - 14; y < baseline - 4; ++y) full = std::max(full, rowInk(ink, y));
+             EXPECT_GT(full, (right - left) * 9 / 10) << "a line through the whole word";
+         }},
+        {"outline", kStyleOutline,
+         [&](const PixelSet& ink) {
+             std::size_t hollow = 0, ring = 0;
+             for (const Pixel& p : plain) hollow += !ink.count(p);
+             for (const Pixel& p : ink) ring += !plain.count(p);
+             EXPECT_GT(hollow, plain.size() / 2) << "the glyphs are white inside";
+             EXPECT_GT(ring, plain.size() / 2) << "a ring around them";
+         }},
+        {"shadow", kStyleShadow,
+         [&](const PixelSet& ink) {
+             std::size_t grey = 0;
+             for (const Pixel& p : ink) grey += At(p.first, p.second) == 0x808080;
+             EXPECT_GT(grey, plain.size() / 8) << "a grey shadow beside the glyphs";
+             for (const Pixel& p : plain) EXPECT_EQ(At(p.first, p.second), 0u) << "the glyphs on top";
+         }},
+        {"all caps", kStyleAllCaps,
+         [&](const PixelSet& ink) { EXPECT_FALSE(ink == plain); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        TextBoxRecord* box = TextBox(40, 20, 300, 60, text, "Liberation Sans", 30, c.style);
+        Draw(box);
+        c.check(Ink(0, 0, kWidth, kHeight));
+        Save(std::string("style_") + c.name);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+// The text keystroke handler on composed stories in an installed font:
+// typing, the characters of the key commands, deleting, the caret moves by
+// character, word, line and paragraph with and without Shift, the keyboard
+// function table as the language module carries it, and the refusals.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/resource_manager.h"
+#include "shell/key_function_tables.h"
+#include "shell/preference_records.h"
+#include "system/module/module.h"
+#include "text/scratch_file.h"
+#include "text/special_text.h"
+#include "text/text_keys.h"
+#include "text/text_selection.h"
+#include "text_editing_fixture.h"
+
+namespace {
+
+constexpr std::uint16_t S = kModifierShift, C = kModifierControl, A = kModifierAlt;
+
+class TextKeysTest : public EditingTest {
+protected:
+    void SetUp() override {
+        EditingTest::SetUp();
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        ASSERT_TRUE(LoadApplicationPreferences());
+        // The language module's tables win over the program's.
+        const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+        lexopak_ = OpenResourceFileOnVolume(lexopak.c_str(), 0, kPermissionRead);
+        ASSERT_GT(lexopak_, 0);
+        LoadKeyFunctionTables();
+        Preferences().flags28 |= 0x0010;  // typographer's quotes
+        Preferences().quotesFormat = 0;
+        TypedCharacterCount = 0;
+        NextCharFontCountdown = -1;
+    }
+    void TearDown() override {
+        FreeKeyFunctionTables();
+        if (lexopak_ > 0) CloseResourceFile(lexopak_);
+        SetScratchFreeSpaceSource(nullptr);
+        EditingTest::TearDown();
+    }
+    static ApplicationPreferences& Preferences() { return *GetApplicationPreferences(); }
+
+    void Send(std::uint16_t message, std::uint32_t code, std::uint16_t modifiers, std::uint32_t keyData = 0) {
+        CurrentTextKeyEvent = QueueEventRecord{};
+        CurrentTextKeyEvent.message = message;
+        CurrentTextKeyEvent.wParam = code;
+        CurrentTextKeyEvent.lParam = keyData;
+        CurrentTextKeyEvent.modifiers = modifiers;
+        HandleTextKey();
+    }
+    void Key(std::uint32_t virtualKey, std::uint16_t modifiers = 0) { Send(kMessageKeyDown, virtualKey, modifiers); }
+    void Char(std::uint8_t c, std::uint16_t modifiers = 0, std::uint32_t keyData = 0) {
+        Send(kMessageChar, c, modifiers, keyData);
+    }
+    void Type(const std::string& text) {
+        for (char c : text) Char(static_cast<std::uint8_t>(c));
+    }
+    // A selection made as the mouse makes it, which ends the typing run.
+    void Select(std::int32_t start, std::int32_t end) {
+        EndTextToolState();
+        SetStorySelection(story_, start, end);
+        SetFlag(kStoryActiveEndIsEnd, true);
+    }
+    void SetFlag(std::uint16_t flag, bool on) {
+        if (on) Rec()->flagsWord |= flag;
+        else Rec()->flagsWord &= static_cast<std::uint16_t>(~flag);
+    }
+    std::pair<std::int32_t, std::int32_t> Selection() const { return {Rec()->selectionStart, Rec()->selectionEnd}; }
+    bool NonBreakingAt(std::int32_t offset) {
+        std::int32_t index = 0, start = 0;
+        CharFormatRecord record{};
+        EXPECT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story_, offset, &index, &start, true), &record));
+        return record.attributes.style & kStyleInternal;
+    }
+    std::int16_t lexopak_ = 0;
+};
+
+// Every row of the text table, found by its key as the first match.
+TEST_F(TextKeysTest, TheKeyFunctionTableAnswersEveryRow) {
+    struct Row {
+        std::uint16_t command;
+        std::uint32_t key;
+        std::uint16_t modifiers;
+    };
+    const std::vector<Row> rows = {
+        {0, 0x25, 0}, {0, 0x26, C | A | S}, {0, 0x27, S}, {0, 0x28, C}, {1, 0xDB, C | S}, {2, 0xDD, C | S},
+        {3, 0xDB, C | A | S}, {4, 0xDD, C | A | S}, {5, 0xBC, C | S}, {6, 0xBE, C | S}, {7, 0xBC, C | A | S},
+        {8, 0xBE, C | A | S}, {9, 0xDB, C}, {10, 0xDD, C}, {13, 0xDB, C | A}, {14, 0xDD, C | A}, {11, 0x30, C | A | S},
+        {12, 0x39, C | A | S}, {21, 0xBA, C | S}, {22, 0xDE, C | S}, {23, 0xBA, C | A | S}, {24, 0xDE, C | A | S},
+        {25, 0xDE, C}, {26, 0xDE, C | A}, {27, 0x35, C}, {28, 0x35, C | A}, {34, 0x32, C}, {35, 0x33, C},
+        {36, 0x34, C}, {37, 0xBB, C}, {38, 0xBB, C | A | S}, {39, 0xBB, C | S}, {40, 0xBD, C}, {41, 0xBD, C | A | S},
+        {42, 0x36, C | S}, {44, 0x35, C | A | S}, {45, 0x20, C | S}, {45, 0x36, C | A}, {47, 0x36, C | A | S},
+        {48, 0x20, S}, {48, 0x36, C}, {49, 0x35, C | S}, {50, 0x0D, C}, {51, 0xDC, C}, {97, 0x4B, C | A},
+        {98, 0x4B, C}, {0, 0x4B, 0},
+    };
+    for (const Row& row : rows) {
+        QueueEventRecord e{};
+        e.message = kMessageKeyDown;
+        e.wParam = row.key;
+        e.lParam = 0x00280000;  // a scan code, which no row compares
+        e.modifiers = row.modifiers;
+        EXPECT_EQ(LookupKeyFunction(e, kTextKeyFunctions), row.command)
+            << "key 0x" << std::hex << row.key << " modifiers 0x" << row.modifiers;
+    }
+}
+
+TEST_F(TextKeysTest, TypingInsertsWithTheInsertionFormatAndMovesTheCaret) {
+    EditBox("");
+    Type("Hello, world");
+    EXPECT_EQ(StoryText(), "Hello, world");
+    EXPECT_EQ(Selection(), std::make_pair(12, 12));
+    EXPECT_EQ(TypedCharacterCount, 12u);
+    // Typing over a range replaces it.
+    Select(0, 5);
+    Type("Howdy");
+    EXPECT_EQ(StoryText(), "Howdy, world");
+    ExpectSound(story_);
+}
+
+// What one keystroke types at the end of "ab" (or at the story's start).
+TEST_F(TextKeysTest, KeysTypeTheirCharacters) {
+    struct Case {
+        const char* name;
+        std::string before;
+        std::uint16_t message;
+        std::uint32_t code;
+        std::uint16_t modifiers;
+        std::uint32_t keyData;
+        std::string typed;       // empty: refused with a beep, nothing changed
+        bool nonBreaking;
+        int quotes = 0;
+        bool smart = true;
+    };
+    const std::uint32_t extended = 0x01000000;
+    const std::vector<Case> cases = {
+        {"double quote after a space", "a ", kMessageChar, '"', 0, 0, "\x93", false},
+        {"double quote after a letter", "ab", kMessageChar, '"', 0, 0, "\x94", false},
+        {"single quote after a letter", "ab", kMessageChar, '\'', 0, 0, "\x92", false},
+        {"Ctrl+' types a straight quote", "ab", kMessageKeyDown, 0xDE, C, 0, "'", false},
+        {"Ctrl+' with quotes off types a curly one at the start", "", kMessageKeyDown, 0xDE, C, 0, "\x91", false, 0,
+         false},
+        {"quotes style 2 after a space", "a ", kMessageChar, '"', 0, 0, "\x84", false, 2},
+        {"quotes style 2 after a letter", "ab", kMessageChar, '"', 0, 0, "\x93", false, 2},
+        {"Return", "ab", kMessageChar, 13, 0, 0, "\r", false},
+        {"Shift+Return", "ab", kMessageChar, 13, S, 0, "\x07", false},
+        {"keypad Enter", "ab", kMessageChar, 13, 0, extended, "\x0B", false},
+        {"Shift+keypad Enter", "ab", kMessageChar, 13, S, extended, "\x0C", false},
+        {"Tab", "ab", kMessageChar, 9, 0, 0, "\t", false},
+        {"Shift+Tab, a right-indent tab", "ab", kMessageChar, 9, S, 0, "\t", true},
+        {"Shift+Space", "ab", kMessageChar, ' ', S, 0, "\x10", false},
+        {"Ctrl+Shift+Space", "ab", kMessageKeyDown, 0x20, C | S, 0, "\x10", true},
+        {"Ctrl+5", "ab", kMessageKeyDown, 0x35, C, 0, " ", true},
+        {"Ctrl+Alt+5", "ab", kMessageKeyDown, 0x35, C | A, 0, "\xA0", true},
+        {"Ctrl+Shift+6", "ab", kMessageKeyDown, 0x36, C | S, 0, "\xA0", false},
+        {"Ctrl+=", "ab", kMessageKeyDown, 0xBB, C, 0, "-", true},
+        {"Ctrl+Shift+=", "ab", kMessageKeyDown, 0xBB, C | S, 0, "\x97", false},
+        {"Ctrl+Alt+Shift+-", "ab", kMessageKeyDown, 0xBD, C | A | S, 0, "\x96", false},
+        {"Ctrl+-", "ab", kMessageKeyDown, 0xBD, C, 0, "\x1F", false},
+        {"Ctrl+Return", "ab", kMessageKeyDown, 0x0D, C, 0, "\x1D", false},
+        {"Ctrl+\\", "ab", kMessageKeyDown, 0xDC, C, 0, "\x1E", false},
+        {"Ctrl+6 has no character", "ab", kMessageKeyDown, 0x36, C, 0, "", false},
+        {"Ctrl with another key", "ab", kMessageKeyDown, 'K', C, 0, "", false},
+        {"Escape with a caret", "ab", kMessageChar, 27, 0, 0, "", false},
+        {"another control character", "ab", kMessageChar, 2, 0, 0, "", false},
+        {"Ctrl+Alt types a character plainly", "ab", kMessageChar, '@', C | A, 0, "@", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Preferences().quotesFormat = static_cast<std::uint8_t>(c.quotes);
+        if (c.smart) Preferences().flags28 |= 0x0010;
+        else Preferences().flags28 &= static_cast<std::uint16_t>(~0x0010);
+        EditBox(c.before);
+        const std::int32_t at = static_cast<std::int32_t>(c.before.size());
+        Select(at, at);
+        const std::int32_t beeps = CountSystemBeeps();
+        Send(c.message, c.code, c.modifiers, c.keyData);
+        EXPECT_EQ(StoryText(), c.before + c.typed);
+        EXPECT_EQ(CountSystemBeeps() - beeps, c.typed.empty() ? 1 : 0);
+        if (!c.typed.empty()) {
+            EXPECT_EQ(NonBreakingAt(at), c.nonBreaking);
+            EXPECT_EQ(Selection(), std::make_pair(at + 1, at + 1));
+        }
+        ExpectSound(story_);
+    }
+}
+
+TEST_F(TextKeysTest, PageNumberCommandsInsertTheirSpecialCharacter) {
+    EditBox("ab");
+    Select(2, 2);
+    Key(0x33, C);  // Ctrl+3: the current page number
+    ASSERT_EQ(StoryText().size(), 3u);
+    EXPECT_EQ(StoryText()[2], '\x04');
+    EXPECT_EQ(GetSpecialKindAt(story_, 2), 6u);
+    // The next character is ordinary text again.
+    Type("c");
+    EXPECT_EQ(GetSpecialKindAt(story_, 3), 0u);
+}
+
+TEST_F(TextKeysTest, DeletingRemovesCharactersWordsAndRanges) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::int32_t start, end;
+        std::uint16_t message;
+        std::uint32_t code;
+        std::uint16_t modifiers;
+        std::string after;  // == text: refused with a beep
+        std::int32_t caret;
+    };
+    const std::vector<Case> cases = {
+        {"Backspace", "one two", 3, 3, kMessageChar, 8, 0, "on two", 2},
+        {"Delete", "one two", 3, 3, kMessageKeyDown, 0x2E, 0, "onetwo", 3},
+        {"Backspace at the start", "one", 0, 0, kMessageChar, 8, 0, "one", 0},
+        {"Delete at the end", "one", 3, 3, kMessageKeyDown, 0x2E, 0, "one", 3},
+        {"Shift+Delete is refused", "one", 1, 1, kMessageKeyDown, 0x2E, S, "one", 1},
+        {"Alt+Backspace is refused", "one", 1, 1, kMessageChar, 8, A, "one", 1},
+        {"a range", "one two three", 4, 8, kMessageChar, 8, 0, "one three", 4},
+        {"Escape with a range", "one two three", 4, 8, kMessageChar, 27, 0, "one three", 4},
+        {"Ctrl+Backspace with a range is refused", "one two", 0, 3, kMessageKeyDown, 8, C, "one two", 0},
+        {"Ctrl+Backspace after a word", "one two three", 7, 7, kMessageKeyDown, 8, C, "one  three", 4},
+        {"Ctrl+Backspace inside a word", "one two three", 6, 6, kMessageKeyDown, 8, C, "one o three", 4},
+        {"Ctrl+Backspace after spaces", "one two  three", 9, 9, kMessageKeyDown, 8, C, "one three", 4},
+        {"Ctrl+Delete before a word", "one two three", 4, 4, kMessageKeyDown, 0x2E, C, "one  three", 4},
+        {"Ctrl+Delete at spaces", "one two  three", 7, 7, kMessageKeyDown, 0x2E, C, "one two", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBox(c.text);
+        Select(c.start, c.end);
+        const std::int32_t beeps = CountSystemBeeps();
+        Send(c.message, c.code, c.modifiers);
+        EXPECT_EQ(StoryText(), c.after);
+        if (c.after == c.text) {
+            EXPECT_EQ(Selection(), std::make_pair(c.start, c.end));
+            EXPECT_EQ(CountSystemBeeps() - beeps, 1);
+        } else {
+            EXPECT_EQ(Selection(), std::make_pair(c.caret, c.caret));
+            EXPECT_EQ(CountSystemBeeps() - beeps, 0);
+        }
+        ExpectSound(story_);
+    }
+}
+
+// The character messages of Ctrl+Backspace and Ctrl+H come after key-downs
+// that did the work (or refused): they change nothing and make no sound.
+TEST_F(TextKeysTest, CharactersOfCtrlKeysAreIgnored) {
+    EditBox("one two");
+    Select(7, 7);
+    const std::int32_t beeps = CountSystemBeeps();
+    Char(0x7F, C);
+    Char(8, C);
+    EXPECT_EQ(StoryText(), "one two");
+    EXPECT_EQ(CountSystemBeeps(), beeps);
+}
+
+TEST_F(TextKeysTest, BackspaceAfterAnAnchoredItemDeletesItsWholeGroup) {
+    TextBoxRecord* box = EditBox("ab");
+    std::uint16_t id = 0;
+    ASSERT_EQ(InsertAnchorGroup(story_, 1, &id), 0);
+    AddAnchored(box, id);
+    ASSERT_EQ(StoryText().size(), 5u);
+    Select(4, 4);
+    Char(8);
+    EXPECT_EQ(StoryText(), "ab");
+    EXPECT_EQ(Selection(), std::make_pair(1, 1));
+}
+
+TEST_F(TextKeysTest, TypingOverARangeEndingAfterABreakKeepsTheBreak) {
+    EditBox("one\rtwo");
+    Select(1, 4);
+    Type("x");
+    EXPECT_EQ(StoryText(), "ox\rtwo");
+}
+
+// Caret moves on "The quick brown fox jumps over the lazy dog." and
+// "Second paragraph here." composed 100 pt wide (several lines).
+TEST_F(TextKeysTest, ArrowsMoveByCharacterWordLineAndParagraph) {
+    const std::string text = "The quick brown fox jumps over the lazy dog.\rSecond paragraph here.";
+    const std::int32_t length = static_cast<std::int32_t>(text.size());
+    struct Case {
+        const char* name;
+        std::int32_t start, end;
+        std::uint32_t key;
+        std::uint16_t modifiers;
+        std::int32_t newStart, newEnd;  // -1: refused
+    };
+    const std::vector<Case> cases = {
+        {"Left", 5, 5, 0x25, 0, 4, 4},
+        {"Right", 5, 5, 0x27, 0, 6, 6},
+        {"Left at the start", 0, 0, 0x25, 0, -1, -1},
+        {"Right at the end", length, length, 0x27, 0, -1, -1},
+        {"Left collapses a range", 4, 9, 0x25, 0, 4, 4},
+        {"Right collapses a range", 4, 9, 0x27, 0, 9, 9},
+        {"Shift+Right extends", 4, 4, 0x27, S, 4, 5},
+        {"Shift+Left extends back", 4, 4, 0x25, S, 3, 4},
+        {"Ctrl+Left to the word's start", 7, 7, 0x25, C, 4, 4},
+        {"Ctrl+Left from a word start to the one before", 4, 4, 0x25, C, 0, 0},
+        {"Ctrl+Right to the next word", 4, 4, 0x27, C, 10, 10},
+        {"Ctrl+Shift+Right selects the word", 4, 4, 0x27, C | S, 4, 10},
+        {"Alt+Left is refused", 4, 4, 0x25, A, -1, -1},
+        {"Ctrl+Down to the next paragraph", 5, 5, 0x28, C, 45, 45},
+        {"Ctrl+Up to the paragraph's start", 50, 50, 0x26, C, 45, 45},
+        {"Ctrl+Up at a paragraph's start to the one before", 45, 45, 0x26, C, 0, 0},
+        {"Ctrl+Home", 50, 50, 0x24, C, 0, 0},
+        {"Ctrl+End", 5, 5, 0x23, C, length, length},
+        {"Home", 50, 50, 0x24, 0, 45, 45},
+        {"End stops before the break", 40, 40, 0x23, 0, 44, 44},
+        {"Up on the first line is refused", 2, 2, 0x26, 0, -1, -1},
+        {"Down on the last line is refused", length, length, 0x28, 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EditBox(text, 100);
+        Select(c.start, c.end);
+        const std::int32_t beeps = CountSystemBeeps();
+        Key(c.key, c.modifiers);
+        if (c.newStart < 0) {
+            EXPECT_EQ(Selection(), std::make_pair(c.start, c.end));
+            EXPECT_EQ(CountSystemBeeps() - beeps, 1);
+        } else {
+            EXPECT_EQ(Selection(), std::make_pair(c.newStart, c.newEnd));
+            EXPECT_EQ(CountSystemBeeps() - beeps, 0);
+        }
+        EXPECT_EQ(StoryText(), text);
+    }
+}
+
+TEST_F(TextKeysTest, UpAndDownKeepTheColumnAcrossLinesAndBoxes) {
+    // Two lines in the first box, the rest in the second: the caret passes a
+    // short line and the box boundary and comes back to where it started.
+    const std::string text = "aaaaaaaaaaaaaaaaaaaaaaaa\rb\raaaaaaaaaaaaaaaaaaaaaaaa\r";
+    TextBoxRecord* first = EditBox(text, 300, 30);
+    TextBoxRecord* second = Box(300, 200, "", first);
+    Recompose(first);
+    ASSERT_EQ(second->firstCharOffset, 27);
+    Select(10, 10);
+    Key(0x28);  // Down: the short line's end, before its break
+    EXPECT_EQ(Selection(), std::make_pair(26, 26));
+    Key(0x28);  // Down into the next box, at the remembered position
+    EXPECT_EQ(Selection(), std::make_pair(37, 37));
+    Key(0x26);
+    Key(0x26);
+    EXPECT_EQ(Selection(), std::make_pair(10, 10));
+    Key(0x28, S);  // Shift+Down extends
+    EXPECT_EQ(Selection(), std::make_pair(10, 26));
+    // From the last line of the last box Down is refused.
+    const std::int32_t end = static_cast<std::int32_t>(text.size());
+    Select(end, end);
+    const std::int32_t beeps = CountSystemBeeps();
+    Key(0x28);
+    EXPECT_EQ(CountSystemBeeps() - beeps, 1);
+    EXPECT_EQ(Selection(), std::make_pair(end, end));
+}
+
+TEST_F(TextKeysTest, AFullScratchVolumeInsertsNothingAndLosesNothing) {
+    EditBox("keep this");
+    Select(9, 9);
+    SetScratchFreeSpaceSource([](std::int64_t* free) {
+        *free = 0;
+        return true;
+    });
+    Type("x");
+    EXPECT_EQ(StoryText(), "keep this");
+    EXPECT_EQ(Selection(), std::make_pair(9, 9));
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// What the line drawer draws besides glyphs: the overflow mark, greeked
+// bars, paragraph rules, invisibles and leaders, and the choice of the
+// offscreen buffer a redrawn line goes through.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "colour/colour_list.h"
+#include "display_fixture.h"
+#include "shell/view_state.h"
+#include "text/current_format.h"
+
+namespace {
+
+class TextLineDrawingTest : public TextDisplayTest {
+protected:
+    // The bounds of every pixel of a colour.
+    bool Bounds(sys::ColorRef colour, ShortRect* out) {
+        bool any = false;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                if (At(x, y) == colour) {
+                    if (!any) *out = {static_cast<std::int16_t>(x), static_cast<std::int16_t>(y),
+                                      static_cast<std::int16_t>(x + 1), static_cast<std::int16_t>(y + 1)};
+                    out->left = std::min<std::int16_t>(out->left, x);
+                    out->top = std::min<std::int16_t>(out->top, y);
+                    out->right = std::max<std::int16_t>(out->right, x + 1);
+                    out->bottom = std::max<std::int16_t>(out->bottom, y + 1);
+                    any = true;
+                }
+        return any;
+    }
+};
+
+TEST_F(TextLineDrawingTest, AnOverflowingBoxShowsAnEightPointRedSquareWithACross) {
+    TextBoxRecord* box = TextBox(100, 100, 150, 30, "overflowing text that needs many lines to show", "Liberation Sans", 14);
+    ComposeBox(box);
+    ASSERT_EQ(GetBoxLines(box)[box->lineCount - 1].kind, kLineOverflow);
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    struct Case {
+        const char* name;
+        bool position;  // beside the last line, or at the bottom right without one
+    };
+    for (const Case& c : {Case{"beside the last line", true}, Case{"bottom right", false}}) {
+        SCOPED_TRACE(c.name);
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        LineRecord& overflow = GetBoxLines(box)[box->lineCount - 1];
+        if (!c.position) overflow.left = kOverflowMarkNoRoom;
+        const Fixed left = c.position ? columns.frame.left + overflow.left : columns.frame.right - 0x8FFFF;
+        SetCurrentPort(&port_);
+        DrawTextBoxContent(box);
+        ShortRect red{};
+        ASSERT_TRUE(Bounds(0x0000FF, &red));
+        EXPECT_EQ(red.right - red.left, 8);
+        EXPECT_EQ(red.bottom - red.top, 8);
+        EXPECT_EQ(red.left, MapFixedCoordToView(left));
+        if (!c.position) {
+            EXPECT_EQ(red.bottom, MapFixedCoordToView(columns.frame.bottom - kFixedOne));
+        }
+        // Framed and crossed: corners and centre red, the rest of the inside white.
+        for (const Pixel& p : {Pixel{red.left, red.top}, Pixel{red.right - 1, red.bottom - 1},
+                               Pixel{red.right - 1, red.top}, Pixel{red.left + 3, red.top + 3}})
+            EXPECT_EQ(At(p.first, p.second), 0x0000FFu) << p.first << "," << p.second;
+        EXPECT_EQ(At(red.left + 1, red.top + 3), 0xFFFFFFu);
+        Save(std::string("overflow_") + (c.position ? "beside" : "corner"));
+    }
+}
+
+TEST_F(TextLineDrawingTest, AGreekedLineIsALightGreyBarInTheColourOfItsFirstRun) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.displayFlags |= 0x0800;
+    settings.greekBelow = Pt(12);
+    TextBoxRecord* box = TextBox(60, 60, 300, 40, "greeked line of text", "Liberation Sans", 10, 0, kColorBlue);
+    Draw(box);
+    const LineRecord& L = GetBoxLines(box)[0];
+    ASSERT_TRUE(L.flags & kLineGreeked);
+    ShortRect blue{};
+    ASSERT_TRUE(Bounds(0xFF0000, &blue));
+    // The bar is the light grey pattern 0x44, 0x11: one pixel in four of
+    // each row, rows alternating; nothing else of the line is drawn.
+    const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+    std::size_t off = 0;
+    for (const Pixel& p : ink) {
+        const std::uint8_t row = (p.second & 1) ? 0x11 : 0x44;
+        off += !(row & (0x80 >> (p.first & 7))) || At(p.first, p.second) != 0xFF0000u;
+    }
+    EXPECT_EQ(off, 0u);
+    const std::size_t area = static_cast<std::size_t>(blue.right - blue.left) * (blue.bottom - blue.top);
+    EXPECT_NEAR(static_cast<double>(ink.size()), area / 4.0, area / 16.0);
+    Save("greeked");
+}
+
+TEST_F(TextLineDrawingTest, ARuleThinnerThanTwoPixelsIsDrawnTwoPixelsTallAndItsRecordGrows) {
+    TextBoxRecord* box = TextBox(60, 60, 300, 120, "ruled paragraph\r", "Liberation Sans", 14);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.flags |= 0x0040;  // rule below
+        p.ruleBelow.width = Pt(0.25);
+        p.ruleBelow.color = kColorBlack;
+        p.ruleBelow.shade = kFixedOne;
+        p.ruleBelow.offset = Pt(4);
+    });
+    ComposeBox(box);
+    // At half size the rule's record is under a pixel tall.
+    const ScopedItemViewScale half(kFixedOne / 2);
+    std::int32_t rule = -1;
+    for (std::int32_t i = 0; i < box->lineCount; ++i)
+        if (GetBoxLines(box)[i].kind == kLineRule) rule = i;
+    ASSERT_GE(rule, 0);
+    const LineRecord before = GetBoxLines(box)[rule];
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    auto tallness = [&](const LineRecord& r) {
+        return MapFixedCoordToView(columns.frame.top + r.bottom) - MapFixedCoordToView(columns.frame.top + r.top);
+    };
+    ASSERT_LT(tallness(before), 2);
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    SetCurrentPort(&port_);
+    DrawTextBoxContent(box);
+    const LineRecord after = GetBoxLines(box)[rule];
+    EXPECT_EQ(tallness(after), 2);
+    EXPECT_GT(after.bottom, before.bottom);
+    const int v = MapFixedCoordToView(columns.frame.top + before.baseline);
+    const int h = MapFixedCoordToView(columns.frame.left + (before.left + before.right) / 2);
+    int tall = 0;
+    for (int y = v - 3; y <= v + 3; ++y) tall += At(h, y) == 0;
+    EXPECT_EQ(tall, 2);
+    Save("rule_below");
+}
+
+TEST_F(TextLineDrawingTest, TheOffscreenBufferOfARedrawnLineIsChosenByItsBoxAndColours) {
+    using O = LineOffscreen;
+    struct Case {
+        const char* name;
+        void (*change)(LineOffscreenInputs&);
+        LineOffscreen expected;
+    };
+    const Case cases[] = {
+        {"plain line", [](LineOffscreenInputs&) {}, O::BlackMask},
+        {"preference off", [](LineOffscreenInputs& i) { i.preference = false; }, O::None},
+        {"sentinel", [](LineOffscreenInputs& i) { i.sentinel = true; }, O::None},
+        {"printing", [](LineOffscreenInputs& i) { i.screen = false; }, O::None},
+        {"turned", [](LineOffscreenInputs& i) { i.transformed = true; }, O::None},
+        {"empty view", [](LineOffscreenInputs& i) { i.emptyView = true; }, O::None},
+        {"monochrome, coloured box", [](LineOffscreenInputs& i) { i.colourDisplay = false; i.colouredBackground = true; },
+         O::None},
+        {"monochrome, plain box", [](LineOffscreenInputs& i) { i.colourDisplay = false; }, O::BlackMask},
+        {"nested special runs", [](LineOffscreenInputs& i) { i.nested = true; }, O::Colour},
+        {"no background", [](LineOffscreenInputs& i) { i.noBackground = true; }, O::Colour},
+        {"blend", [](LineOffscreenInputs& i) { i.blend = true; }, O::Colour},
+        {"font smoothing", [](LineOffscreenInputs& i) { i.fontSmoothing = true; }, O::Colour},
+        {"two colours", [](LineOffscreenInputs& i) { i.oneColour = false; }, O::Colour},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LineOffscreenInputs in;
+        c.change(in);
+        EXPECT_EQ(ChooseLineOffscreen(in), c.expected);
+    }
+}
+
+TEST_F(TextLineDrawingTest, InvisiblesAndLeadersAreDrawnForAPersonToSee) {
+    DocumentSettings& settings = GetDocumentRecord(slot_)->settings;
+    settings.displayFlags |= kViewInvisiblesShown;
+    TextBoxRecord* box = TextBox(40, 40, 500, 300, "Tab\tand space\x07new line\rparagraph\x0Bnext column", "Liberation Sans",
+                                 16);
+    Draw(box);
+    const PixelSet with = Ink(0, 0, kWidth, kHeight);
+    Save("invisibles");
+    EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+    settings.displayFlags &= static_cast<std::uint16_t>(~kViewInvisiblesShown);
+    Draw(box);
+    const PixelSet without = Ink(0, 0, kWidth, kHeight);
+    EXPECT_GT(with.size(), without.size() + 40) << "marks for the tab, spaces, breaks and the pilcrow";
+    for (const Pixel& p : without) EXPECT_TRUE(with.count(p)) << "the text itself is the same";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextLineDrawingTest, ALeaderFillsItsTabRightAlignedToTheStop) {
+    const TabStop stops[] = {{2, 0, '.', Pt(300)}};  // right-aligned, dot leader
+    const std::int16_t list = AddSharedTabListIn(slot_, stops, 1);
+    ASSERT_GE(list, 0);
+    TextBoxRecord* box = TextBox(60, 40, 400, 60, "Chapter\t12", "Liberation Sans", 16);
+    Paragraphs(box, [&](ParaAttributeSet& p) { p.tabList = list; });
+    Draw(box);
+    Save("leader");
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const LineRecord& L = GetBoxLines(box)[0];
+    const int baseline = MapFixedCoordToView(columns.frame.top + L.baseline);
+    // Dots along the baseline between the word and the number: ink in the
+    // rows just above the baseline, spaced as the dot's advance.
+    const int from = MapFixedCoordToView(columns.frame.left + Pt(90));
+    const int to = MapFixedCoordToView(columns.frame.left + Pt(270));
+    int dots = 0;
+    bool inDot = false;
+    for (int x = from; x < to; ++x) {
+        bool ink = false;
+        for (int y = baseline - 3; y <= baseline; ++y) ink |= At(x, y) != 0xFFFFFF;
+        if (ink && !inDot) ++dots;
+        inDot = ink;
+    }
+    auto face = sys::OpenFontFace("Liberation Sans", false, false);
+    const double dot = face->AdvanceUnits('.') * 16.0 / face->Metrics().unitsPerEm;
+    EXPECT_NEAR(dots, 180 / dot, 2);
+    // The number ends at the stop.
+    int last = 0;
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = baseline - 12; y <= baseline; ++y)
+            if (At(x, y) != 0xFFFFFF) last = std::max(last, x);
+    EXPECT_NEAR(last, MapFixedCoordToView(columns.frame.left + Pt(300)), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextLineDrawingTest, ADropCapSpansItsLinesAndTheTextGoesOnBesideIt) {
+    TextBoxRecord* box = TextBox(40, 40, 300, 200,
+                                 "Once upon a time there was a drop cap that stood three lines tall beside its text, "
+                                 "and the text ran on beside it line after line.",
+                                 "Liberation Serif", 14);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    Draw(box);
+    Save("drop_cap");
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GT(box->lineCount, 3);
+    ASSERT_EQ(lines[0].dropCapChars, 1);
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    // The first character's ink: from about the first line's cap height down
+    // to the third line's baseline.
+    const int left = MapFixedCoordToView(columns.frame.left + lines[0].left);
+    int top = kHeight, bottom = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = left; x < left + 30; ++x)
+            if (At(x, y) != 0xFFFFFF) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // It stands the drop cap's leading twice below the first baseline.
+    Fixed leading = 0;
+    GetLeadingAfterDropCap(box->content, 0, 1, &leading);
+    const int base = MapFixedCoordToView(columns.frame.top + lines[0].baseline + 2 * leading);
+    EXPECT_NEAR(bottom, base, 2);
+    const int pitch = (lines[1].baseline - lines[0].baseline) >> 16;
+    EXPECT_GT(bottom - top, 3 * pitch / 2) << "it spans the lines";
+    EXPECT_GT(top, MapFixedCoordToView(columns.frame.top + lines[0].top) - 1) << "and stays in the first line's top";
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Changed lines redrawn straight into the window after an edit, over the
+// backdrop of a box without background, and the selection display on top.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+
+#include "colour/colour_list.h"
+#include "display_fixture.h"
+#include "geometry/items/item_bounds.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "text/text_backdrop.h"
+#include "text/text_selection_display.h"
+#include "platform/offscreen.h"
+
+namespace {
+
+using Snapshot = std::map<Pixel, sys::ColorRef>;
+
+// The view rectangle of an upright frame rectangle (page coordinates at scale 1).
+ShortRect TextRectToViewForTest(Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    return ShortRect{MapFixedCoordToView(left), MapFixedCoordToView(top), MapFixedCoordToView(right),
+                     MapFixedCoordToView(bottom)};
+}
+
+class TextRedrawTest : public TextDisplayTest {
+protected:
+    void SetUp() override {
+        TextDisplayTest::SetUp();
+        SetCurrentPort(&port_);
+        SetSpreadOrigin(1);
+    }
+    void TearDown() override {
+        ReleaseTextLineOffscreen();
+        CurrentTextBox = nullptr;
+        SetCaretClock(nullptr);
+        TextDisplayTest::TearDown();
+    }
+    // A filled box right behind another item.
+    ItemRecord* Picture(ItemRecord* front, double top, double left, double bottom, double right, std::uint16_t colour) {
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {Pt(top), Pt(left), Pt(bottom), Pt(right)};
+        item->backgroundColor = colour;
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        RelinkItemAfter(item, front);
+        return item;
+    }
+    ShortRect ScreenRect(ItemRecord* item) {
+        ShortRect r;
+        GetItemScreenRect(item, &r, false, 0);
+        return r;
+    }
+    Snapshot Take(const ShortRect& r) {
+        Snapshot s;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) s[{x, y}] = At(x, y);
+        return s;
+    }
+    void PaintAll(std::initializer_list<ItemRecord*> backToFront) {
+        ShortRect all{-2000, -2000, 4000, 4000};
+        EraseShortRect(all);
+        for (ItemRecord* item : backToFront) DrawItem(item, false, 0);
+    }
+    static std::size_t Count(const Snapshot& s, sys::ColorRef colour) {
+        std::size_t n = 0;
+        for (const auto& [p, c] : s) n += c == colour;
+        return n;
+    }
+};
+
+TEST_F(TextRedrawTest, TypingOverAPictureRestoresItFromTheBackdrop) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Typing over a picture", "Liberation Sans", 20);
+    ItemRecord* picture = Picture(box, 60, 60, 220, 420, kColorGreen);
+    box->flags |= 0x0001;  // no background
+    ComposeBox(box);
+    PaintAll({picture, box});
+    // A character typed at the start: the line is redrawn, its area taken
+    // from the backdrop, so the picture shows around the glyphs.
+    ASSERT_EQ(InsertStoryChar(box->content, 0, 'W'), 0);
+    ComposeBox(box);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    const RedrawMark last{box, static_cast<std::int16_t>(box->lineCount - 1), box->firstCharOffset};
+    RedrawChangedTextLines(&first, &last, nullptr);
+    const ShortRect area = ScreenRect(picture);
+    const Snapshot redrawn = Take(area);
+    Save("backdrop_redrawn");
+    ShortRect inside = ScreenRect(box);
+    InsetShortRect(&inside, 2, 2);
+    EXPECT_EQ(Count(Take(inside), 0xFFFFFF), 0u) << "no white inside the box, where the picture shows";
+    PaintAll({picture, box});
+    Save("backdrop_repainted");
+    const Snapshot repainted = Take(area);
+    std::size_t differ = 0;
+    for (const auto& [p, c] : repainted) {
+        differ += redrawn.at(p) != c;
+    }
+    EXPECT_EQ(differ, 0u) << "the redraw equals a full repaint";
+}
+
+TEST_F(TextRedrawTest, ABoxWithABackgroundClearsItsLinesInItsColour) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Opaque box", "Liberation Sans", 20);
+    ItemRecord* picture = Picture(box, 60, 60, 220, 420, kColorGreen);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({picture, box});
+    ASSERT_EQ(InsertStoryChar(box->content, 0, 'W'), 0);
+    ComposeBox(box);
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    RedrawChangedTextLines(&first, &first, nullptr);
+    EXPECT_EQ(TextBackdropState.box, nullptr) << "no backdrop wanted";
+    const Snapshot redrawn = Take(ScreenRect(picture));
+    PaintAll({picture, box});
+    const Snapshot repainted = Take(ScreenRect(picture));
+    std::size_t differ = 0;
+    for (const auto& [p, c] : repainted) differ += redrawn.at(p) != c;
+    EXPECT_EQ(differ, 0u);
+}
+
+TEST_F(TextRedrawTest, AHighlightOrCaretDrawnTwiceLeavesThePixelsUnchanged) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Select some of this text", "Liberation Sans", 20);
+    ComposeBox(box);
+    PaintAll({box});
+    CurrentTextBox = box;
+    const ShortRect area = ScreenRect(box);
+    const Snapshot before = Take(area);
+    for (int caret = 0; caret < 2; ++caret) {
+        SCOPED_TRACE(caret ? "caret" : "highlight");
+        if (caret) SetStorySelection(box->content, 7, 7);
+        else SetStorySelection(box->content, 7, 11);
+        ShowTextSelection(box);
+        const Snapshot shown = Take(area);
+        std::size_t changed = 0;
+        for (const auto& [p, c] : shown) changed += before.at(p) != c;
+        if (caret) EXPECT_GT(changed, 10u);
+        else EXPECT_GT(changed, 200u);
+        ShowTextSelection(box);  // a second display draws nothing
+        EXPECT_TRUE(Take(area) == shown);
+        HideTextSelection(box);
+        EXPECT_TRUE(Take(area) == shown) << "still shown once";
+        HideTextSelection(box);
+        EXPECT_TRUE(Take(area) == before);
+        EXPECT_EQ(DerefStory(box->content)->selectionDisplayCount, 0);
+    }
+    // The highlight covers exactly the selected characters' span of the line.
+    InvertStoryRange(box->content, 0, 6);
+    InvertStoryRange(box->content, 0, 6);
+    EXPECT_TRUE(Take(area) == before);
+}
+
+std::uint32_t gTicks = 0;
+
+TEST_F(TextRedrawTest, TheCaretBlinksWhenItsTimeHasPassed) {
+    TextBoxRecord* box = TextBox(80, 80, 300, 100, "Caret", "Liberation Sans", 20);
+    ComposeBox(box);
+    PaintAll({box});
+    CurrentTextBox = box;
+    SetCaretClock([] { return gTicks; });
+    gTicks = 1000;
+    SetStorySelection(box->content, 2, 2);
+    ShowTextSelection(box);
+    ASSERT_TRUE(TextCaretVisible);
+    gTicks += CaretBlinkTicks - 1;
+    BlinkCaretIfDue();
+    EXPECT_TRUE(TextCaretVisible) << "not yet";
+    gTicks += 1;
+    BlinkCaretIfDue();
+    EXPECT_FALSE(TextCaretVisible);
+    gTicks += CaretBlinkTicks;
+    BlinkCaretIfDue();
+    EXPECT_TRUE(TextCaretVisible);
+    HideTextSelection(box);
+    EXPECT_FALSE(TextCaretVisible);
+    gTicks += CaretBlinkTicks;
+    BlinkCaretIfDue();
+    EXPECT_FALSE(TextCaretVisible) << "no blinking while the selection is not shown";
+}
+
+}  // namespace
+
+namespace {
+
+std::uint16_t gMode = 0;
+bool gKeyWaiting = false;
+
+TEST_F(TextRedrawTest, FastTypingRedrawsTheCaretLineFirstAndTheRestWhenTypingPauses) {
+    TypingRedrawHooks saved = GetTypingRedrawHooks();
+    GetTypingRedrawHooks() = {&gMode, [] { return gKeyWaiting; }};
+    TextBoxRecord* box = TextBox(60, 60, 220, 200, "first line\rsecond line\rthird line\rfourth line", "Liberation Sans", 18);
+    box->backgroundColor = kColorWhite;
+    box->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+    ComposeBox(box);
+    PaintAll({box});
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    auto lineRect = [&](int i) {
+        const LineRecord& L = GetBoxLines(box)[i];
+        ShortRect r = TextRectToViewForTest(columns.frame.top + L.top, columns.frame.left, columns.frame.top + L.bottom,
+                                            columns.frame.right);
+        return r;
+    };
+    const Snapshot before0 = Take(lineRect(0));
+    // Every line changes (same lengths, so the lines keep their places).
+    ASSERT_EQ(WriteStoryText(box->content, 0, "FIRST", 5), 0);
+    ASSERT_EQ(WriteStoryText(box->content, 11, "SECOND", 6), 0);
+    ASSERT_EQ(WriteStoryText(box->content, 23, "THIRD", 5), 0);
+    ASSERT_EQ(WriteStoryText(box->content, 34, "FOURTH", 6), 0);
+    MarkBoxForReflow(box);
+    ComposeBox(box);
+    SetStorySelection(box->content, 25, 25);  // in the third line
+    const RedrawMark first{box, 0, box->firstCharOffset};
+    const RedrawMark last{box, static_cast<std::int16_t>(box->lineCount - 1), box->firstCharOffset};
+    gMode = 1;
+    gKeyWaiting = true;
+    RedrawChangedTextLines(&first, &last, nullptr);
+    EXPECT_EQ(gMode, 2) << "the rest is put off";
+    EXPECT_FALSE(IsPositionRangeEmpty(PendingTypingRedraw));
+    const Snapshot caretLine = Take(lineRect(2));
+    EXPECT_TRUE(Take(lineRect(0)) == before0) << "the first line waits";
+    // Typing pauses: the keystroke handler takes the mode back to typing and
+    // has the put-off area drawn.
+    gKeyWaiting = false;
+    gMode = 1;
+    const PositionRange pending = PendingTypingRedraw;
+    RedrawChangedTextLines(nullptr, nullptr, &pending);
+    EXPECT_EQ(gMode, 0);
+    EXPECT_TRUE(IsPositionRangeEmpty(PendingTypingRedraw));
+    const Snapshot all = Take(ScreenRect(box));
+    PaintAll({box});
+    EXPECT_TRUE(Take(ScreenRect(box)) == all) << "after the pause the box is as a full repaint draws it";
+    EXPECT_TRUE(Take(lineRect(2)) == caretLine) << "the caret's line was right at once";
+    EXPECT_FALSE(Take(lineRect(0)) == before0);
+    GetTypingRedrawHooks() = saved;
+}
+
+}  // namespace

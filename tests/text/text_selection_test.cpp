@@ -1,0 +1,294 @@
+// Mouse text selection on composed stories in an installed font: presses
+// placed through the character walk's positions, multiple clicks, Shift,
+// dragging by units, dragging the selected text, and the word bounds.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "shell/preference_records.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/character_walk.h"
+#include "text/scratch_file.h"
+#include "text/story_copy.h"
+#include "text/text_keys.h"
+#include "text/text_selection.h"
+#include "text_editing_fixture.h"
+
+namespace {
+
+// The steps of a drag: page points, the last one the release.
+std::vector<FixedPoint> gSteps;
+std::size_t gStep = 0;
+std::uint16_t gStepModifiers = 0;
+
+FixedPoint EventPoint(const QueueEventRecord& e) { return FixedPoint{IntToFixed(e.v) / 4, IntToFixed(e.h) / 4}; }
+bool NextStep(QueueEventRecord* e) {
+    if (gStep < gSteps.size()) {
+        const FixedPoint p = gSteps[gStep++];
+        e->h = static_cast<std::int16_t>((p.h * 4 + 0x8000) >> 16);
+        e->v = static_cast<std::int16_t>((p.v * 4 + 0x8000) >> 16);
+    }
+    e->modifiers = gStepModifiers;
+    const bool down = gStep < gSteps.size();
+    e->message = down ? 0 : 514;
+    return down;
+}
+bool DragStarts() { return !gSteps.empty(); }
+
+class TextSelectionTest : public EditingTest {
+protected:
+    void SetUp() override {
+        EditingTest::SetUp();
+        GetTextTrackingInput() = {EventPoint, NextStep, DragStarts};
+        gSteps.clear();
+        gStep = 0;
+        gStepModifiers = 0;
+        time_ = 1000;
+    }
+    void TearDown() override {
+        GetTextTrackingInput() = {};
+        EditingTest::TearDown();
+    }
+    // The page point at the middle of the character at offset (on its line's baseline, a little above).
+    FixedPoint PointAt(std::int32_t offset, double dh = 0.5) {
+        TextBoxRecord* box = CurrentTextBox;
+        std::int32_t line = 0;
+        Fixed h = 0;
+        box = LocateTextLine(box, offset, false, &line, &h);
+        EXPECT_NE(box, nullptr);
+        TextColumns columns{};
+        SetupTextColumns(box, &columns);
+        const LineRecord& r = GetBoxLines(box)[line];
+        return FixedPoint{columns.frame.top + r.baseline - Pt(3), columns.frame.left + h + Pt(dh)};
+    }
+    // A press at the point, then the drag steps; ticks apart by `after`.
+    void Press(FixedPoint p, std::uint16_t modifiers = 0, std::vector<FixedPoint> steps = {}, std::uint32_t after = 5) {
+        time_ += after;
+        gSteps = std::move(steps);
+        gStep = 0;
+        gStepModifiers = modifiers;
+        ModifierWord() = modifiers;
+        CurrentTextMouseEvent = QueueEventRecord{};
+        CurrentTextMouseEvent.message = 513;
+        CurrentTextMouseEvent.time = time_;
+        CurrentTextMouseEvent.h = static_cast<std::int16_t>((p.h * 4 + 0x8000) >> 16);
+        CurrentTextMouseEvent.v = static_cast<std::int16_t>((p.v * 4 + 0x8000) >> 16);
+        TrackTextSelection(false);
+        ModifierWord() = 0;
+    }
+    std::pair<std::int32_t, std::int32_t> Selection() const { return {Rec()->selectionStart, Rec()->selectionEnd}; }
+    std::uint32_t time_ = 1000;
+};
+
+const std::string kText = "The quick brown fox jumps over the lazy dog.\rSecond paragraph here.";
+
+TEST_F(TextSelectionTest, OneToFiveClicksSelectCaretWordLineParagraphStory) {
+    EditBox(kText, 100);
+    const FixedPoint inQuick = PointAt(6);  // "quick"
+    Press(inQuick);
+    EXPECT_EQ(Selection(), std::make_pair(6, 6));
+    Press(inQuick);
+    EXPECT_EQ(Selection(), std::make_pair(4, 9)) << "the word, without the space after it";
+    EXPECT_TRUE(Rec()->flagsWord & kStoryWordSelection);
+    Press(inQuick);
+    std::int32_t lineStart = 0;
+    const std::int32_t lineEnd = GetTextUnitAt(3, 6, &lineStart);
+    EXPECT_EQ(lineStart, 0);
+    EXPECT_GT(lineEnd, 9);
+    EXPECT_EQ(Selection(), std::make_pair(0, lineEnd)) << "the line up to the next line's start";
+    Press(inQuick);
+    EXPECT_EQ(Selection(), std::make_pair(0, 45)) << "the paragraph with its break";
+    Press(inQuick);
+    EXPECT_EQ(Selection(), std::make_pair(0, static_cast<std::int32_t>(kText.size())));
+    Press(inQuick);
+    EXPECT_EQ(Selection(), std::make_pair(0, static_cast<std::int32_t>(kText.size()))) << "and any further";
+}
+
+TEST_F(TextSelectionTest, APressTooLateOnAnotherLineOrTooFarStartsANewSeries) {
+    EditBox(kText, 100);
+    const std::uint32_t doubleTicks = sys::GetDoubleClickTime() * 3 / 50;
+    Press(PointAt(6));
+    Press(PointAt(6), 0, {}, doubleTicks + 1);
+    EXPECT_EQ(Selection(), std::make_pair(6, 6)) << "too late";
+    Press(PointAt(50));
+    EXPECT_EQ(Selection(), std::make_pair(50, 50)) << "another line";
+    // The double-click width is pixels: at 400 % a few points are many pixels.
+    GetDocumentRecord(slot_)->settings.viewScale = IntToFixed(4);
+    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
+    Press(PointAt(6));
+    Press(PointAt(6, 0.5 + width / 4.0 + 0.6));
+    EXPECT_EQ(Selection().first, Selection().second) << "farther than the width in pixels";
+    Press(PointAt(6));
+    Press(PointAt(6, 0.5 + width / 4.0 - 0.3));
+    EXPECT_LT(Selection().first, Selection().second) << "within it";
+}
+
+TEST_F(TextSelectionTest, ShiftClickExtendsFromTheFixedEnd) {
+    EditBox(kText, 100);
+    SetStorySelection(story_, 4, 9);
+    Rec()->flagsWord |= kStoryActiveEndIsEnd;
+    Press(PointAt(16), kModifierShift);
+    EXPECT_EQ(Selection(), std::make_pair(4, 16));
+    Press(PointAt(1), kModifierShift, {}, 100);
+    EXPECT_EQ(Selection(), std::make_pair(1, 4)) << "past the anchor the ends swap";
+    // After a Shift-click the drag goes on character by character.
+    SetStorySelection(story_, 4, 4);
+    Rec()->flagsWord |= kStoryActiveEndIsEnd;
+    Press(PointAt(10), kModifierShift, {PointAt(12), PointAt(13)}, 100);
+    EXPECT_EQ(Selection(), std::make_pair(4, 13));
+}
+
+TEST_F(TextSelectionTest, ADoubleClickDragGrowsByWholeWordsAndKeepsTheFirst) {
+    EditBox(kText, 300);
+    Press(PointAt(11));  // "brown"
+    Press(PointAt(11), 0, {PointAt(17), PointAt(21)});
+    EXPECT_EQ(Selection(), std::make_pair(10, 25)) << "brown fox jumps";
+    Press(PointAt(11), 0, {}, 100);
+    Press(PointAt(11), 0, {PointAt(5)});
+    EXPECT_EQ(Selection(), std::make_pair(4, 15)) << "quick brown";
+    // A plain drag selects character by character.
+    Press(PointAt(4), 0, {PointAt(6), PointAt(8)}, 100);
+    EXPECT_EQ(Selection(), std::make_pair(4, 8));
+}
+
+TEST_F(TextSelectionTest, APressBelowTheTextPutsTheCaretAtTheEndOfTheLastLine) {
+    TextBoxRecord* box = EditBox("short text", 200, 200);
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    Press(FixedPoint{columns.frame.top + Pt(150), columns.frame.left + Pt(5)});
+    EXPECT_EQ(Selection(), std::make_pair(10, 10));
+}
+
+class TextDragTest : public TextSelectionTest {
+protected:
+    void SetUp() override {
+        TextSelectionTest::SetUp();
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        ASSERT_TRUE(LoadApplicationPreferences());
+        GetApplicationPreferences()->flags216 |= 0x0020;  // drag and drop text
+        MakeHolders();
+    }
+    // Selects the word at offset with a double click, as a user would before dragging it.
+    void DoubleClick(std::int32_t offset) {
+        Press(PointAt(offset), 0, {}, 100);
+        Press(PointAt(offset));
+    }
+};
+
+TEST_F(TextDragTest, DraggingAWordMovesItAndLeavesNoDoubleSpace) {
+    EditBox("one two three four", 300);
+    DoubleClick(5);  // "two"
+    ASSERT_EQ(Selection(), std::make_pair(4, 7));
+    Press(PointAt(5), 0, {PointAt(13), PointAt(14, 0)}, 100);
+    EXPECT_EQ(StoryText(), "one three two four");
+    EXPECT_EQ(Selection(), std::make_pair(10, 13));
+    ExpectSound(story_);
+}
+
+TEST_F(TextDragTest, ADropInsideTheSelectionChangesNothingAndShiftCopies) {
+    EditBox("one two three four", 300);
+    DoubleClick(5);
+    Press(PointAt(5), 0, {PointAt(6)}, 100);
+    EXPECT_EQ(StoryText(), "one two three four");
+    // Shift at the drop copies, the selected text stays.
+    SetStorySelection(story_, 4, 7);
+    Press(PointAt(5), kModifierShift, {PointAt(18, 0.1)}, 100);
+    EXPECT_EQ(StoryText(), "one two three fourtwo");
+}
+
+TEST_F(TextDragTest, AModuleRefusingTheDropKeepsTheText) {
+    EditBox("one two three four", 300);
+    test_callbacks::Listen({kCallbackTextDrop}, [](std::int16_t, void* record) {
+        static_cast<TextDropRecord*>(record)->allowed = 0;
+    });
+    DoubleClick(5);
+    Press(PointAt(5), 0, {PointAt(13), PointAt(14, 0)}, 100);
+    EXPECT_EQ(StoryText(), "one two three four");
+    test_callbacks::StopHost();
+}
+
+TEST_F(TextSelectionTest, AltShiftClickGivesTheSelectedParagraphsTheClickedOnesFormat) {
+    EditBox("first paragraph\rsecond paragraph");
+    std::int32_t index = 0, start = 0;
+    ParaFormatRecord record{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, 20, &index, &start), &record));
+    record.attributes.alignment = 2;
+    record.attributes.leftIndent = Pt(9);
+    bool added = false;
+    const std::int32_t right = FindOrAddParaFormatIn(slot_, record, &added);
+    ASSERT_EQ(SetParaRunFormat(story_, 16, 32, right), 0);
+    ReleaseParaFormatIn(slot_, right, false);
+    Recompose(CurrentTextBox);
+    SetStorySelection(story_, 3, 3);
+    Press(PointAt(20), kModifierAlt | kModifierShift);
+    ParaFormatRecord first{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, 3, &index, &start), &first));
+    EXPECT_EQ(first.attributes.alignment, 2);
+    EXPECT_EQ(first.attributes.leftIndent, Pt(9));
+    EXPECT_EQ(Selection(), std::make_pair(3, 3)) << "the selection stays";
+}
+
+// A drag that ends on a null event tells the modules.
+TEST_F(TextSelectionTest, ADragEndingOnANullEventSendsCallback96) {
+    EditBox(kText, 100);
+    static int heard = 0;
+    heard = 0;
+    test_callbacks::Listen({kCallbackSelectionDone}, [](std::int16_t, void*) { heard++; });
+    Press(PointAt(4), 0, {PointAt(6)});
+    EXPECT_EQ(heard, 0) << "a release is no null event";
+    GetTextTrackingInput().nextStep = [](QueueEventRecord* e) {
+        e->message = 0;
+        return false;
+    };
+    Press(PointAt(4), 0, {}, 100);
+    EXPECT_EQ(heard, 1);
+    test_callbacks::StopHost();
+}
+
+// A move whose cut finds no room must not paste what the clipboard held before.
+TEST_F(TextDragTest, AMoveWithoutRoomForTheCutChangesNothing) {
+    EditBox("one two three four", 300);
+    SetStorySelection(story_, 0, 3);
+    ASSERT_FALSE(CopyTextToHolder(2));  // the clipboard holds "one"
+    DoubleClick(5);
+    SetScratchFreeSpaceSource([](std::int64_t* free) {
+        *free = 0;
+        return true;
+    });
+    Press(PointAt(5), 0, {PointAt(13), PointAt(14, 0)}, 100);
+    SetScratchFreeSpaceSource(nullptr);
+    EXPECT_EQ(StoryText(), "one two three four");
+}
+
+TEST_F(TextSelectionTest, WordBoundsByFlags) {
+    EditBox("it's  a dog-day");
+    struct Case {
+        std::int32_t offset;
+        std::uint16_t flags;
+        std::int32_t start, end;
+    };
+    const std::vector<Case> cases = {
+        {1, kWordWhole, 0, 2},
+        {1, kWordWhole | kWordInnerPunctuation, 0, 4},
+        {1, kWordBackward | kWordInnerPunctuation, 0, 2},
+        {1, kWordInnerPunctuation, 1, 4},
+        {1, kWordWhole | kWordInnerPunctuation | kWordTakeSpaces, 0, 6},
+        {4, kWordWhole, 4, 6},  // the spaces
+        {11, kWordWhole | kWordInnerPunctuation, 11, 12},  // "-" is a unit of its own
+        {14, kWordWhole, 12, 15},
+    };
+    for (const Case& c : cases) {
+        std::int32_t start = -1, end = -1;
+        FindWordBounds(story_, c.offset, c.flags, &start, &end);
+        EXPECT_EQ(std::make_pair(start, end), std::make_pair(c.start, c.end)) << c.offset << " flags " << c.flags;
+    }
+}
+
+}  // namespace

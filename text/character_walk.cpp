@@ -1,0 +1,483 @@
+// The character walk of a composed line.
+//
+// The walk repeats the arithmetic of the line composer's second pass (the
+// same advances, kerning pairs inside a run of one format, tab advances,
+// spacing extras from the last tab, drop cap or indent-here character on),
+// so that what is drawn fills the line the composer measured and an offset
+// found by its position lies where drawing puts it.
+
+#include "text/character_walk.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "model/item_operations.h"
+#include "text/composed_lines.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/text_drawing.h"
+#include "text/text_records.h"
+
+namespace {
+
+constexpr Fixed kEighthPoint = 8192;
+constexpr Fixed kNoShade = static_cast<Fixed>(0x80000000u);
+
+std::vector<WalkedChar> gWalked;
+
+// Drawing walks its lines with this walk, so that what it draws stands
+// where the caret and the hit test find it.
+const WalkedChar* WalkForDrawing(const CharacterWalkParams& params, std::int32_t* outCount, std::int32_t* outDrawnEnd);
+const bool gInstalled = [] {
+    SetTextLineWalker(WalkForDrawing);
+    return true;
+}();
+
+bool IsBreak(std::uint8_t c) { return c == kCharNewLine || c == kCharNewColumn || c == kCharNewBox || c == kCharReturn; }
+
+bool IsSpaceClass(std::uint8_t c) { return (c >= 0x15 && c <= 0x20) || IsWordSpaceChar(c); }
+
+std::uint8_t CharAt(Handle story, std::int32_t offset) {
+    std::uint8_t c = 0;
+    ReadStoryText(story, offset, 1, &c);
+    return c;
+}
+
+Fixed TruncateToEighth(Fixed position) { return position - ((position % kEighthPoint) + kEighthPoint) % kEighthPoint; }
+
+struct Walker {
+    const CharacterWalkParams& p;
+    TextBoxRecord* box;
+    Handle story;
+    LineRecord line;
+    std::int32_t s = 0;
+    std::int32_t lineEnd = 0;   // the offset after the line's last character
+    std::int32_t t = -1;        // the last character drawn when invisibles are hidden
+    std::int32_t u = -1;        // the last character that is neither a space nor a break
+    std::int32_t drawnEnd = -1;
+    Fixed e = 0;                // the line's right end
+    Fixed columnLeft = 0;       // the column's left edge in the walk's coordinates
+    Fixed baseline = 0;
+    Fixed dropOffset = 0;
+    std::int16_t dropScale = 0;
+    std::int32_t dropEnd = -1;  // the offset after the drop cap characters
+    bool inDropCap = false;
+    bool justifying = false;
+    std::int32_t runIndex = -1;
+    std::int32_t tabsLeft = 0;
+    bool hasIndentHere = false;
+
+    explicit Walker(const CharacterWalkParams& params) : p(params), box(params.box) {}
+
+    Fixed Justification[2] = {0, 0};
+
+    void ApplyJustification() {
+        justifying = true;
+        SetJustificationSpacing(Justification);
+    }
+
+    // Makes the format of offset current (once per run) and prepares its font.
+    void LoadFormat(std::int32_t at) {
+        std::int32_t index = 0, start = 0;
+        FindCharRunAt(story, at, &index, &start, false);
+        const bool drop = inDropCap && at < dropEnd;
+        if (index == runIndex && CurrentTextFormats.story == story && CurrentTextFormats.charRunIndex == index) return;
+        LoadCharFormatOfRun(story, index);
+        runIndex = index;
+        SetDropCapScale(drop ? dropScale : 0);
+        PrepareFormatFont();
+        if (justifying) SetJustificationSpacing(Justification);
+        LineDrawing.previousChar = 0;
+    }
+    void ReloadFormat(std::int32_t at) {
+        runIndex = -1;
+        CurrentTextFormats.charRunIndex = -1;
+        LoadFormat(at);
+    }
+
+    void SetVertical() {
+        LineDrawing.penV = baseline + dropOffset - CurrentFont.baselineShift;
+    }
+    void SetColour() {
+        if (!p.sink || p.blackMask) return;
+        const CharAttributeSet& a = CurrentTextFormats.character.attributes;
+        if (a.color != LineDrawing.colorId || a.shade != LineDrawing.shade) {
+            LineDrawing.colorId = static_cast<std::int16_t>(a.color);
+            LineDrawing.shade = a.shade;
+            p.sink->Color(LineDrawing.colorId, LineDrawing.shade);
+        }
+    }
+    Fixed InvisiblesHeight() const {
+        const Fixed v = FixedMultiply(CurrentFont.size, kFixedOne);
+        return inDropCap ? CurrentFont.ascent / 3 : (v - v / 4) / 3;
+    }
+    void Record(std::int32_t offset, std::int32_t end, Fixed h, Fixed advance) {
+        gWalked.push_back(WalkedChar{offset, end, h, advance});
+    }
+    // Kerning with the character before, inside one run: it widens the
+    // character before, so that a caret between the two stands after it.
+    void KernBefore(std::uint8_t c) {
+        if (!LineDrawing.previousChar) return;
+        const Fixed k = KernSpaceAfter(LineDrawing.previousChar, c);
+        if (k == 0) return;
+        LineDrawing.penH += k;
+        if (!gWalked.empty()) gWalked.back().advance += k;
+    }
+
+    bool Setup();
+    void Run();
+    void Tab(std::int32_t i, std::int32_t* leaderStart, std::uint16_t* leaderFill, std::int32_t* leaderFrom);
+    void DrawLeader(Fixed from, std::uint16_t fill, std::int32_t standsFor);
+};
+
+bool Walker::Setup() {
+    story = GetBoxStory(box);
+    const LineRecord* lines = GetBoxLines(box);
+    if (!lines || p.line < 0 || p.line >= box->lineCount || story == kNoHandle) return false;
+    line = lines[p.line];
+    if (IsLineSentinel(line.kind) || line.start < 0) return false;
+    const std::int32_t length = GetStoryLength(story);
+    s = std::min(box->firstCharOffset + line.start, length);
+    lineEnd = length;
+    for (std::int32_t k = p.line + 1; k < box->lineCount; k++) {
+        if (lines[k].start < 0) continue;
+        const std::int32_t start = box->firstCharOffset + lines[k].start;
+        if (start < s) continue;
+        if (lines[k].kind == kLineRule && start == s) continue;  // a rule above the next line
+        lineEnd = std::min(start, length);
+        break;
+    }
+    const std::int32_t last = lineEnd > s ? FindGroupHead(story, lineEnd) : -1;
+    t = lineEnd > 0 ? last : -1;
+    u = t;
+    if (s <= t) {
+        // Trailing spaces are not drawn unless the line ends the story.
+        bool moveT = lineEnd < length;
+        for (std::int32_t at = t; at >= s;) {
+            const std::uint8_t c = CharAt(story, at);
+            if (line.flags & kLineHyphenMask && c == 0x1F) break;
+            if (IsBreak(c)) {
+                moveT = false;
+            } else if (IsSpaceClass(c) && GetSpecialKindAt(story, at) == 0) {
+                if (moveT) t = FindGroupHead(story, at);
+            } else {
+                break;
+            }
+            at = FindGroupHead(story, at);
+            u = at;
+        }
+        u = std::max(u, s - 1);
+    }
+    drawnEnd = p.invisibles || !p.sink ? last : t;
+
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    std::int32_t columnIndex = 0;
+    for (std::int32_t k = 0; k < p.line; k++)
+        if (lines[k].kind == kLineColumnEnd) columnIndex++;
+    columnLeft = p.originH + columnIndex * columns.pitch;
+    e = p.originH + line.right;
+    baseline = p.originV + line.baseline;
+
+    std::int32_t paraIndex = 0, paraStart = 0;
+    FindParaRunAt(story, s, &paraIndex, &paraStart);
+    LoadParaFormatOfRun(story, paraIndex);
+    const ParaAttributeSet para = CurrentTextFormats.paragraph.attributes;
+    SetTabColumn(columns.width, para.rightIndent);
+    SetWordSpacing(nullptr);
+    SetJustificationSpacing(nullptr);
+    Justification[0] = line.wordSpace;
+    Justification[1] = line.letterSpace;
+    tabsLeft = line.flags & kLineTabCountMask;
+    hasIndentHere = line.indentCountdown == kIndentHereInLine;
+
+    LineDrawing.penH = p.originH + line.left;
+    LineDrawing.lastExtra = 0;
+    LineDrawing.previousChar = 0;
+    LineDrawing.shade = kNoShade;
+    LineDrawing.colorId = -1;
+    runIndex = -1;
+    CurrentTextFormats.charRunIndex = -1;
+
+    if (line.dropCapChars > 0 && line.dropCapScale > 0) {
+        Fixed pitch = 0;
+        GetLeadingAfterDropCap(story, s, line.dropCapChars, &pitch);
+        LoadParaFormatOfRun(story, paraIndex);
+        dropOffset = (std::max<std::int32_t>(1, para.dropCapLines) - 1) * pitch;
+        dropScale = line.dropCapScale;
+        dropEnd = AdvanceSpecialGroups(story, s, line.dropCapChars);
+        inDropCap = true;
+    }
+    if (s <= drawnEnd) {
+        LoadFormat(s);
+        if (tabsLeft == 0 && !inDropCap && !hasIndentHere) ApplyJustification();
+    }
+    return true;
+}
+
+void Walker::DrawLeader(Fixed from, std::uint16_t fill, std::int32_t standsFor) {
+    if (fill < 0x21 || !p.sink) return;
+    const Fixed to = std::min(LineDrawing.penH, e);
+    const Fixed span = to - from;
+    if (span <= 0) return;
+    const bool two = fill > 0xFF;
+    const std::uint8_t high = static_cast<std::uint8_t>(fill >> 8), low = static_cast<std::uint8_t>(fill & 0xFF);
+    Fixed w = two ? GetCharAdvance(high) + GetCharAdvance(low) : GetCharAdvance(low);
+    // A fill narrower than a point is spaced a point apart.
+    if (w < kFixedOne) w = kFixedOne;
+    std::int32_t n = static_cast<std::int32_t>(span / w);
+    const Fixed rest = span - n * w;
+    if (two) n *= 2;
+    if (n <= 0) return;
+    // Right-aligned to the tab stop: the rest stays blank at the leader's start.
+    Fixed h = from + rest;
+    const Fixed step = two ? w / 2 : w;
+    std::vector<std::uint8_t> text(static_cast<std::size_t>(std::min<std::int32_t>(n, 256)));
+    for (std::int32_t done = 0; done < n;) {
+        const std::int32_t piece = std::min<std::int32_t>(256, n - done);
+        for (std::int32_t k = 0; k < piece; k++) text[static_cast<std::size_t>(k)] = two ? ((done + k) % 2 ? low : high) : low;
+        p.sink->String(text.data(), piece, h, LineDrawing.penV, true, standsFor, done + piece >= n);
+        h += piece * step;
+        done += piece;
+    }
+}
+
+void Walker::Tab(std::int32_t i, std::int32_t* leaderStart, std::uint16_t* leaderFill, std::int32_t* leaderFrom) {
+    const Fixed pos = LineDrawing.penH - columnLeft - LineDrawing.lastExtra;
+    std::uint8_t alignment = 0, alignChar = 0;
+    std::int16_t cursor = 0;
+    const Fixed d = FindNextTabStop(pos, &alignment, &alignChar, &cursor);
+    const std::uint16_t fill = TabFillCharacter;
+    if (tabsLeft == 1 && alignment != 2 && (!hasIndentHere || pos >= line.indent * kEighthPoint)) ApplyJustification();
+    const Fixed a = MeasureTabAdvance(box, nullptr, i + 1, lineEnd, pos, 0, cursor, d, alignment, alignChar);
+    if (*leaderFrom < 0 || fill != *leaderFill) {
+        if (*leaderFrom >= 0) DrawLeader(*leaderStart, *leaderFill, *leaderFrom);
+        *leaderStart = LineDrawing.penH;
+        *leaderFill = fill;
+        *leaderFrom = i;
+    }
+    if (tabsLeft > 0) tabsLeft--;
+    if (p.sink && p.invisibles) p.sink->Mark(InvisibleMark::Tab, LineDrawing.penH, LineDrawing.penV, InvisiblesHeight());
+    Record(i, i + 1, LineDrawing.penH, a);
+    LineDrawing.penH += a;
+    LineDrawing.lastExtra = 0;
+    LineDrawing.previousChar = 0;
+}
+
+void Walker::Run() {
+    std::int32_t leaderFrom = -1;  // the first tab of the leader sequence, -1 none
+    Fixed leaderStart = 0;
+    std::uint16_t leaderFill = 0;
+    auto endLeader = [&]() {
+        if (leaderFrom >= 0) DrawLeader(leaderStart, leaderFill, leaderFrom);
+        leaderFrom = -1;
+    };
+    std::vector<std::uint8_t> runText;
+    std::vector<Fixed> runAdvances;
+    for (std::int32_t i = s; i <= drawnEnd;) {
+        LoadFormat(i);
+        const std::uint8_t c = CharAt(story, i);
+        const CharAttributeSet& a = CurrentTextFormats.character.attributes;
+        const std::uint32_t kind = a.specialKind;
+        SetVertical();
+        SetColour();
+        if (c != kCharTab) endLeader();
+        std::int32_t next = i + 1;
+
+        const bool lined = (a.style & (kStyleUnderline | kStyleStrikeThrough)) && !(a.style & kStyleWordUnderline);
+        auto printable = [&](std::uint8_t ch, std::int32_t at) {
+            if (ch > 0x20 && !(ch == 0xA0 && IsWordSpaceChar(ch))) return true;
+            // Underlined spaces inside the drawn text are drawn so the line goes on under them.
+            return lined && at < t && IsWordSpaceChar(ch) && LineDrawing.penH <= e;
+        };
+        if (kind == 0 && printable(c, i)) {
+            // A run of one format up to the drop cap's end or the drawn end.
+            const std::int32_t limit = std::min({drawnEnd + 1, CurrentTextFormats.charRunEnd,
+                                                 inDropCap ? dropEnd : drawnEnd + 1});
+            runText.clear();
+            runAdvances.clear();
+            std::int32_t at = i;
+            for (; at < limit; at++) {
+                const std::uint8_t ch = at == i ? c : CharAt(story, at);
+                if (!printable(ch, at)) break;
+                if (at > i) {
+                    const Fixed k = KernSpaceAfter(LineDrawing.previousChar, ch);
+                    if (k) {
+                        runAdvances.back() += k;
+                        gWalked.back().advance += k;
+                        LineDrawing.penH += k;
+                    }
+                } else {
+                    KernBefore(ch);
+                }
+                const Fixed w = GetCharAdvance(ch);
+                runText.push_back(ch);
+                runAdvances.push_back(w);
+                Record(at, at + 1, LineDrawing.penH, w);
+                LineDrawing.penH += w;
+                LineDrawing.previousChar = ch;
+                LineDrawing.lastExtra = CurrentFont.trackingExtra;
+            }
+            if (p.sink) {
+                const Fixed first = gWalked[gWalked.size() - runText.size()].h;
+                p.sink->Glyphs(i, at, runText.data(), runAdvances.data(), first, LineDrawing.penV);
+            }
+            next = at;
+        } else if (kind != 0) {
+            // A special character with its markers and data is one unit.
+            std::int32_t end = GetSpecialGroupEnd(story, i);
+            if (end <= i) end = i + 1;
+            Fixed w = 0;
+            if (IsOwnSpecialKind(kind) && (kind & kSpecialKindMask) == kSpecialAnchor && !(kind & kSpecialFlagsMask)) {
+                if (ItemRecord* item = FindAnchoredItemAt(story, i, box)) {
+                    const FixedRect& bounds = item->geometry.box;
+                    w = std::max<Fixed>(0, bounds.right - bounds.left) + CurrentFont.trackingExtra;
+                    if (justifying) w += FixedMultiply(LetterSpaceUnit(), Justification[1]);
+                    if (p.sink) p.sink->AnchoredItem(item, i, LineDrawing.penH, LineDrawing.penV);
+                }
+            } else if (IsPageNumberWord(kind)) {
+                w = FormatBoxPageNumber(box, kind & kSpecialKindMask);
+                if (p.sink) {
+                    const auto* text = reinterpret_cast<const std::uint8_t*>(PageNumberText);
+                    std::int32_t n = 0;
+                    while (PageNumberText[n]) n++;
+                    p.sink->String(text, n, LineDrawing.penH, LineDrawing.penV, false, i, true);
+                }
+            }
+            Record(i, end, LineDrawing.penH, w);
+            LineDrawing.penH += w;
+            LineDrawing.previousChar = 0;
+            next = end;
+        } else if (c == kCharTab) {
+            Tab(i, &leaderStart, &leaderFill, &leaderFrom);
+        } else if (IsWordSpaceChar(c) || c == 0x20 || c == 0xA0 || c == 0x0F || c == 0x10) {
+            if (LineDrawing.penH <= e) {
+                KernBefore(c);
+                const Fixed w = GetCharAdvance(c);
+                const Fixed plain = GetCharWidth(c);
+                if (LineDrawing.penH + plain / 2 <= e && p.sink && p.invisibles)
+                    p.sink->SpaceMark(c, std::min(w, e - LineDrawing.penH), LineDrawing.penH, LineDrawing.penV,
+                                      InvisiblesHeight());
+                Record(i, i + 1, LineDrawing.penH, w);
+                LineDrawing.penH += w;
+                LineDrawing.previousChar = c;
+                LineDrawing.lastExtra = CurrentFont.trackingExtra;
+            } else {
+                Record(i, i + 1, LineDrawing.penH, 0);
+            }
+        } else {
+            const Fixed markH = LineDrawing.penH - LineDrawing.lastExtra;
+            // A mark that would fall on the line's last pixel is pulled inside
+            // it by one pixel of the view.
+            const Fixed pixel = FixedDivide(kFixedOne, p.viewScale > 0 ? p.viewScale : kFixedOne);
+            const Fixed inside = std::min(markH, e - pixel);
+            Fixed w = 0;
+            if (c == kCharReturn && p.sink && p.invisibles) {
+                static const std::uint8_t pilcrow = 0xB6;
+                w = GetCharWidth(pilcrow);
+                p.sink->String(&pilcrow, 1, markH, LineDrawing.penV, false, i, true);
+            } else if (p.sink && p.invisibles) {
+                const Fixed height = InvisiblesHeight();
+                if (c == kCharNewLine) p.sink->Mark(InvisibleMark::NewLine, markH, LineDrawing.penV, height);
+                if (c == kCharNewColumn) p.sink->Mark(InvisibleMark::NewColumn, markH, LineDrawing.penV, height);
+                if (c == kCharNewBox) p.sink->Mark(InvisibleMark::NewBox, markH, LineDrawing.penV, height);
+                if (c == 0x1E) p.sink->Mark(InvisibleMark::IndentHere, inside, LineDrawing.penV, height);
+            }
+            Record(i, i + 1, LineDrawing.penH, w);
+            if (c == 0x1E) {
+                // The pen snaps to an eighth of a point at or beyond the line's indent.
+                const Fixed pos = LineDrawing.penH - columnLeft;
+                if (pos >= line.indent * kEighthPoint) LineDrawing.penH = columnLeft + TruncateToEighth(pos);
+                if (tabsLeft == 0) ApplyJustification();
+            }
+            LineDrawing.penH += w;
+            if (c < 0x15 || c == 0x1E) LineDrawing.previousChar = 0;
+            if (c != 0x1D && c != 0x1F) LineDrawing.lastExtra = 0;
+        }
+        i = std::max(next, i + 1);
+        if (inDropCap && i >= dropEnd) {
+            // The drop cap ends: the text beside it starts an eighth of a point in.
+            const Fixed pos = LineDrawing.penH - columnLeft;
+            LineDrawing.penH = columnLeft + TruncateToEighth(pos);
+            inDropCap = false;
+            dropOffset = 0;
+            SetDropCapScale(0);
+            if (i <= drawnEnd) ReloadFormat(i);
+            if (tabsLeft == 0 && line.indentCountdown != kIndentHereInLine) ApplyJustification();
+            LineDrawing.previousChar = 0;
+            if (!gWalked.empty()) gWalked.back().advance = LineDrawing.penH - gWalked.back().h;
+        }
+    }
+    endLeader();
+    if ((line.flags & kLineHyphenMask) && drawnEnd >= s) {
+        LoadFormat(drawnEnd);
+        static const std::uint8_t hyphen = '-';
+        if (p.sink) p.sink->String(&hyphen, 1, LineDrawing.penH, LineDrawing.penV, false, drawnEnd, true);
+        LineDrawing.penH += GetCharWidth('-') + CurrentFont.trackingExtra;
+    }
+    SetDropCapScale(0);
+    SetJustificationSpacing(nullptr);
+    CurrentTextFormats.charRunIndex = -1;
+}
+
+}  // namespace
+
+namespace {
+const WalkedChar* WalkForDrawing(const CharacterWalkParams& params, std::int32_t* outCount, std::int32_t* outDrawnEnd) {
+    return WalkTextLine(params, outCount, outDrawnEnd);
+}
+}  // namespace
+
+const WalkedChar* WalkTextLine(const CharacterWalkParams& params, std::int32_t* outCount, std::int32_t* outDrawnEnd) {
+    gWalked.clear();
+    Walker w(params);
+    if (params.box && w.Setup()) w.Run();
+    if (outCount) *outCount = static_cast<std::int32_t>(gWalked.size());
+    if (outDrawnEnd) *outDrawnEnd = w.drawnEnd;
+    return gWalked.data();
+}
+
+std::int32_t LocateTextRunOffset(TextBoxRecord* box, std::int32_t line, Fixed h) {
+    const LineRecord* lines = box ? GetBoxLines(box) : nullptr;
+    if (!lines || line < 0 || line >= box->lineCount || IsLineSentinel(lines[line].kind)) return -1;
+    CharacterWalkParams params;
+    params.box = box;
+    params.line = line;
+    std::int32_t count = 0;
+    const WalkedChar* walked = WalkTextLine(params, &count);
+    const std::int32_t start = box->firstCharOffset + lines[line].start;
+    if (count == 0) return start;
+    // The line's own end: after a break the caret stays before it.
+    const bool endsWithBreak = (lines[line].flags & kLineEndsWithBreak) != 0;
+    for (std::int32_t k = 0; k < count; k++) {
+        const WalkedChar& c = walked[k];
+        if (h < c.h + c.advance / 2) return c.offset;
+        if (k + 1 == count) {
+            const Handle story = GetBoxStory(box);
+            const std::uint8_t last = CharAt(story, c.offset);
+            if (endsWithBreak && (IsBreak(last) || last == 0x1D) && GetSpecialKindAt(story, c.offset) == 0)
+                return c.offset;
+            return c.end;
+        }
+    }
+    return start;
+}
+
+Fixed LocateTextRunPosition(TextBoxRecord* box, std::int32_t line, std::int32_t offset) {
+    const LineRecord* lines = box ? GetBoxLines(box) : nullptr;
+    if (!lines || line < 0 || line >= box->lineCount || IsLineSentinel(lines[line].kind)) return -1;
+    CharacterWalkParams params;
+    params.box = box;
+    params.line = line;
+    std::int32_t count = 0;
+    const WalkedChar* walked = WalkTextLine(params, &count);
+    if (count == 0) return lines[line].left;
+    for (std::int32_t k = 0; k < count; k++) {
+        if (offset <= walked[k].offset) return walked[k].h;
+        if (offset < walked[k].end) return walked[k].h;  // inside a group: its start
+    }
+    return walked[count - 1].h + walked[count - 1].advance;
+}

@@ -1,0 +1,401 @@
+#include "text/text_backdrop.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "colour/colour_helpers.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/regions/item_regions.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+#include "text/text_drawing.h"
+
+TextBackdrop TextBackdropState;
+sys::DrawObject ErasedTextArea = 0;
+PositionRange PendingTypingRedraw{{nullptr, 0, kEmptyPosition}, {nullptr, 0, kEmptyPosition}};
+
+namespace {
+
+constexpr std::uint16_t kNoBackground = 0x0001;
+
+std::uint16_t gTypingMode = 0;
+bool NoKeyWaiting() { return false; }
+TypingRedrawHooks gTypingHooks{&gTypingMode, NoKeyWaiting};
+
+bool NeedsBackdrop(TextBoxRecord* box) {
+    return ShapeInMask(box->shape, kLineShapeMask) || (box->flags & kNoBackground);
+}
+
+bool Meets(const ShortRect& a, const ShortRect& b) {
+    ShortRect c;
+    return IntersectShortRects(a, b, &c);
+}
+
+sys::DeviceContext PortDC() {
+    GraphicsPort* port = CurrentPort();
+    return port ? static_cast<sys::DeviceContext>(port->dc) : 0;
+}
+
+void AddToErased(const ShortRect& r) {
+    if (!ErasedTextArea) return;
+    sys::DrawObject piece = sys::NewRectRegion(r.left, r.top, r.right, r.bottom);
+    sys::CombineRegions(ErasedTextArea, ErasedTextArea, piece, sys::kCombineOr);
+    sys::DeleteDrawingObject(piece);
+}
+
+void MarkChain(TextBoxRecord* box, bool on) {
+    for (TextBoxRecord* b = GetChainHead(box); b; b = TextBoxAt(b->nextBox)) {
+        if (on) b->compositionFlags |= kCompositionBackdropRendering;
+        else b->compositionFlags = static_cast<std::uint16_t>(b->compositionFlags & ~kCompositionBackdropRendering);
+    }
+}
+
+// The spread under the area drawn into an offscreen buffer in the screen's
+// format, whose coordinates are the port's, with the chain's text left out.
+bool RenderBackdrop(TextBoxRecord* box, const ShortRect& area) {
+    GraphicsPort* port = CurrentPort();
+    if (!port || area.right <= area.left || area.bottom <= area.top) return false;
+    const RGBColor white{0xFFFF, 0xFFFF, 0xFFFF};
+    Handle buffer = NewOffscreenBuffer(GetScreenPixelFormat(), PackPoint(area.left, area.top),
+                                       PackPoint(area.right, area.bottom), 0, kNoHandle, true, 0, &white);
+    PixelMapRecord* map = buffer ? LockOffscreenBuffer(buffer) : nullptr;
+    if (!map || !map->systemBitmap) {
+        if (buffer) DisposeOffscreenBuffer(buffer);
+        return false;
+    }
+    map->bounds = area;
+    std::vector<ItemRecord*> items;
+    ItemRecord* spread = ItemAt(box->spread);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+        items.push_back(item);
+    PixelMapRecord* surface = port->pixelMap;
+    MarkChain(box, true);
+    SetPortPixelMap(map);
+    if (spread) DrawItem(spread, false, 0);
+    // The list starts with the frontmost item: drawn from the back.
+    for (auto it = items.rbegin(); it != items.rend(); ++it) {
+        ShortRect r;
+        GetItemScreenRect(*it, &r, true, 0);
+        if (Meets(r, area)) DrawItem(*it, false, 0);
+    }
+    SetPortPixelMap(surface);
+    MarkChain(box, false);
+    const sys::DeviceContext memory = sys::NewMemoryContext(static_cast<sys::DeviceContext>(port->dc));
+    if (!memory) {
+        DisposeOffscreenBuffer(buffer);
+        return false;
+    }
+    sys::SelectDrawingObject(memory, map->systemBitmap);
+    sys::SetWindowOrigin(memory, area.left, area.top);
+    TextBackdropState.buffer = buffer;
+    TextBackdropState.context = memory;
+    TextBackdropState.bounds = area;
+    return true;
+}
+
+}  // namespace
+
+TypingRedrawHooks& GetTypingRedrawHooks() { return gTypingHooks; }
+
+bool IsPositionRangeEmpty(const PositionRange& range) { return range.start.v == kEmptyPosition; }
+
+void ReleaseTextLineOffscreen() {
+    TextBackdrop& b = TextBackdropState;
+    if (b.hold) return;
+    if (b.context) sys::DeleteContext(b.context);
+    if (b.buffer) DisposeOffscreenBuffer(b.buffer);
+    b = TextBackdrop{};
+}
+
+bool PrepareTextBackdrop(TextBoxRecord* box) {
+    TextBackdrop& b = TextBackdropState;
+    if (!box) return true;
+    if (!NeedsBackdrop(box)) {
+        ReleaseTextLineOffscreen();
+        return !(b.box && !b.buffer);
+    }
+    ShortRect r;
+    GetItemScreenRect(box, &r, false, 2);
+    ShortRect wanted = r;
+    if (b.box && b.box != box && b.buffer && b.box->spread == box->spread && GetBoxStory(b.box) == GetBoxStory(box))
+        UnionShortRects(b.bounds, r, &wanted);
+    // A box of the same chain behind it would be missing from the picture.
+    if (box->runaroundType == 0 && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
+        for (ItemRecord* item = GetNextItem(box, false); item && item->kind != kItemSpread;
+             item = GetNextItem(item, false)) {
+            TextBoxRecord* other = AsTextBox(item);
+            if (!other || GetBoxStory(other) != GetBoxStory(box)) continue;
+            ShortRect o;
+            GetItemScreenRect(other, &o, false, 0);
+            if (Meets(o, wanted)) {
+                ReleaseTextLineOffscreen();
+                b.box = box;
+                return false;
+            }
+        }
+    }
+    GraphicsPort* port = CurrentPort();
+    if (port) {
+        ShortRect visible;
+        if (!IntersectShortRects(wanted, port->portRect, &visible)) return !(b.box && !b.buffer);
+        wanted = visible;
+    }
+    if (b.buffer && b.box && b.box->spread == box->spread) {
+        ShortRect inside;
+        if (IntersectShortRects(wanted, b.bounds, &inside) && inside.left == wanted.left && inside.top == wanted.top &&
+            inside.right == wanted.right && inside.bottom == wanted.bottom) {
+            b.box = box;
+            b.boxRect = r;
+            return true;
+        }
+    }
+    ReleaseTextLineOffscreen();
+    b.box = box;
+    b.boxRect = r;
+    if (!RenderBackdrop(box, wanted)) RenderBackdrop(box, r);
+    return b.buffer != 0;
+}
+
+bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {
+    TextBackdrop& b = TextBackdropState;
+    sys::DrawRect bounds{};
+    sys::GetRegionBounds(region, &bounds);
+    ShortRect r{static_cast<std::int16_t>(bounds.left), static_cast<std::int16_t>(bounds.top),
+                static_cast<std::int16_t>(bounds.right), static_cast<std::int16_t>(bounds.bottom)};
+    if (b.buffer && b.box) {
+        ShortRect inside;
+        if (IntersectShortRects(r, b.bounds, &inside))
+            sys::TransferBlock(PortDC(), inside.left, inside.top, inside.right - inside.left, inside.bottom - inside.top,
+                               b.context, inside.left, inside.top, sys::kRopSourceCopy);
+        AddToErased(r);
+        return true;
+    }
+    if (b.box) {
+        ShortRect limited = r;
+        IntersectShortRects(r, b.boxRect, &limited);
+        AddToErased(limited);
+        return false;
+    }
+    AddToErased(r);
+    SetDrawingColor(1, box->backgroundColor, static_cast<Fixed>(box->backgroundShade));
+    EraseRegion(region);
+    ResetDrawingColor(1);
+    return true;
+}
+
+void InvalidateItemsOverText(TextBoxRecord* box) {
+    if (!ErasedTextArea) return;
+    if (TextBackdropState.box && !TextBackdropState.buffer) {
+        InvalidatePortRegion(ErasedTextArea);
+        return;
+    }
+    sys::DrawRect erased{};
+    sys::GetRegionBounds(ErasedTextArea, &erased);
+    const ShortRect e{static_cast<std::int16_t>(erased.left), static_cast<std::int16_t>(erased.top),
+                      static_cast<std::int16_t>(erased.right), static_cast<std::int16_t>(erased.bottom)};
+    bool any = false;
+    ShortRect all{};
+    for (ItemRecord* item = GetPreviousItem(box, true); item && item->kind != kItemSpread;
+         item = GetPreviousItem(item, true)) {
+        if (IsItemOpaque(item)) continue;
+        ShortRect r;
+        GetItemScreenRect(item, &r, true, 3);
+        ShortRect meet;
+        if (!IntersectShortRects(r, e, &meet)) continue;
+        if (!any) all = meet;
+        else UnionShortRects(all, meet, &all);
+        any = true;
+    }
+    if (any) InvalidatePortRect(all);
+}
+
+void LineMarkToPosition(const RedrawMark& mark, TextPosition* out) {
+    *out = {mark.box, 0, kEmptyPosition};
+    if (!mark.box || mark.line < 0 || mark.line >= mark.box->lineCount) return;
+    const LineRecord* lines = GetBoxLines(mark.box);
+    TextColumns columns;
+    SetupTextColumns(mark.box, &columns);
+    std::int32_t column = 0;
+    for (std::int32_t i = 0; i < mark.line; ++i)
+        if (lines[i].kind == kLineColumnEnd) ++column;
+    out->column = column * columns.pitch;
+    out->v = lines[mark.line].top;
+}
+
+namespace {
+
+std::int32_t ChainIndex(TextBoxRecord* box) {
+    std::int32_t n = 0;
+    for (TextBoxRecord* b = box; b && b->previousBox != kNoItem; b = TextBoxAt(b->previousBox)) ++n;
+    return n;
+}
+
+bool Before(const TextPosition& a, const TextPosition& b) {
+    const std::int32_t ia = ChainIndex(a.box), ib = ChainIndex(b.box);
+    if (ia != ib) return ia < ib;
+    if (a.column != b.column) return a.column < b.column;
+    return a.v < b.v;
+}
+
+}  // namespace
+
+void UnionPositionRanges(const PositionRange& a, const PositionRange& b, PositionRange* out) {
+    if (IsPositionRangeEmpty(a)) {
+        *out = b;
+        return;
+    }
+    if (IsPositionRangeEmpty(b)) {
+        *out = a;
+        return;
+    }
+    out->start = Before(b.start, a.start) ? b.start : a.start;
+    out->end = Before(a.end, b.end) ? b.end : a.end;
+}
+
+void PositionRangeToLineMarks(const PositionRange& range, RedrawMark* first, RedrawMark* last) {
+    *first = {range.start.box, 0, -1};
+    *last = {range.end.box, 0, -1};
+    auto find = [](const TextPosition& p, bool atOrBelow) -> std::int16_t {
+        if (!p.box) return 0;
+        const LineRecord* lines = GetBoxLines(p.box);
+        TextColumns columns;
+        SetupTextColumns(p.box, &columns);
+        Fixed column = 0;
+        std::int16_t found = static_cast<std::int16_t>(atOrBelow ? std::max<std::int32_t>(0, p.box->lineCount - 1) : 0);
+        for (std::int32_t i = 0; i < p.box->lineCount; ++i) {
+            if (lines[i].kind == kLineColumnEnd) {
+                column += columns.pitch;
+                continue;
+            }
+            if (column < p.column) continue;
+            if (atOrBelow && (column > p.column || lines[i].top >= p.v)) return static_cast<std::int16_t>(i);
+            if (!atOrBelow && (column == p.column && lines[i].top < p.v)) found = static_cast<std::int16_t>(i);
+        }
+        return found;
+    };
+    first->line = find(range.start, true);
+    last->line = range.end.v == kPositionBelowAll && range.end.box
+                     ? static_cast<std::int16_t>(std::max<std::int32_t>(0, range.end.box->lineCount - 1))
+                     : find(range.end, false);
+    if (first->box) first->offset = first->box->firstCharOffset;
+    if (last->box) last->offset = last->box->firstCharOffset;
+}
+
+void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, const PositionRange* given) {
+    RedrawMark startMark{}, endMark{};
+    PositionRange range{};
+    std::uint16_t& mode = *gTypingHooks.mode;
+    bool putOff = false;
+    if (!first || !last) {
+        if (!given || IsPositionRangeEmpty(*given)) return;
+        range = *given;
+        PositionRangeToLineMarks(range, &startMark, &endMark);
+    } else {
+        if (!first->box || !last->box) return;
+        PositionRange marks;
+        LineMarkToPosition(*first, &marks.start);
+        LineMarkToPosition(*last, &marks.end);
+        if (last->line + 1 < last->box->lineCount) {
+            marks.end.v = GetBoxLines(last->box)[last->line].bottom;
+        } else {
+            marks.end.v = kPositionBelowAll;
+        }
+        UnionPositionRanges(marks, PendingTypingRedraw, &range);
+        const bool sameLine = first->box == last->box && last->line <= first->line &&
+                              IsPositionRangeEmpty(PendingTypingRedraw);
+        putOff = mode != 0 && gTypingHooks.typingKeyWaiting() && !sameLine;
+        if (putOff) {
+            PendingTypingRedraw = range;
+            mode = 2;
+        }
+        PositionRangeToLineMarks(range, &startMark, &endMark);
+    }
+    TextBoxRecord* box = startMark.box;
+    if (!box) return;
+    StoryRecord* story = DerefStory(GetBoxStory(box));
+    if (putOff && story) box = FindChainBoxAtOffset(box, story->selectionStart, true);
+    for (; box; box = TextBoxAt(box->nextBox)) {
+        if (box->recomposeState != kStateComposed) break;
+        const bool isStart = box == startMark.box, isEnd = box == endMark.box;
+        SetSpreadOrigin(GetItemSpreadIndex(box));
+        if (!PrepareTextBackdrop(box) && !ErasedTextArea) ErasedTextArea = sys::NewRectRegion(0, 0, 0, 0);
+        const LineRecord* lines = GetBoxLines(box);
+        if (!lines || box->lineCount <= 0) {
+            if (isEnd) break;
+            continue;
+        }
+        BeginTextBoxDrawing(box, 0);
+        std::int32_t from = isStart ? startMark.line : 0;
+        std::int32_t to = isEnd ? endMark.line : box->lineCount - 1;
+        TextDrawing.startColumn = isStart ? range.start.column : -1;
+        TextDrawing.startV = isStart ? range.start.v : 0;
+        TextDrawing.endColumn = isEnd && range.end.v != kPositionBelowAll ? range.end.column : -1;
+        TextDrawing.endV = isEnd ? range.end.v : 0;
+        std::int32_t caret = story ? story->selectionStart - box->firstCharOffset : 0;
+        if (putOff) {
+            // Only the caret's line now; the rest when typing pauses.
+            for (std::int32_t i = 0; i + 1 < box->lineCount; ++i)
+                if (lines[i + 1].start > caret) {
+                    from = to = i;
+                    break;
+                }
+            TextDrawing.startColumn = TextDrawing.endColumn = -2;
+        }
+        Fixed column = 0;
+        for (std::int32_t i = 0; i < from; ++i)
+            if (lines[i].kind == kLineColumnEnd) column += TextDrawing.columns.pitch;
+        Handle items = kNoHandle;
+        Fixed y = 0x7FFFFFFF;
+        bool force = false;
+        for (std::int32_t i = from; i <= to && i < box->lineCount; ++i) {
+            const LineRecord& L = GetBoxLines(box)[i];
+            if (i == to && L.kind >= kLineColumnEnd) {
+                force = true;
+                TextDrawing.startColumn = TextDrawing.endColumn = -1;
+                y = 0x7FFFFFFF;
+            }
+            const Fixed right = column + TextDrawing.columns.width;
+            if (!putOff && i + 1 < box->lineCount && GetBoxLines(box)[i + 1].kind == kLineRule &&
+                (GetBoxLines(box)[i + 1].flags & kRuleBelow) && GetBoxLines(box)[i + 1].top < y)
+                DrawTextLine(box, i + 1, column, right, &items);
+            const bool ruleBelow = L.kind == kLineRule && (L.flags & kRuleBelow);
+            if ((force || (L.kind < kLineSkip && L.top < y) || (L.kind >= kLineColumnEnd)) && L.kind != kLineSkip &&
+                (!ruleBelow || i == from)) {
+                if (!DrawTextLine(box, i, column, right, &items)) {
+                    if (L.kind < kLineSkip && L.top < y) y = L.top;
+                    force = false;
+                }
+            }
+            if (L.kind == kLineColumnEnd) {
+                force = true;
+                column += TextDrawing.columns.pitch;
+            }
+            if (mode != 0 && !putOff && L.kind < kLineSentinelBase && i + 1 < box->lineCount &&
+                caret < GetBoxLines(box)[i + 1].start && (!isEnd || to - i >= 3) && gTypingHooks.typingKeyWaiting()) {
+                mode = 2;
+                RedrawMark next{box, static_cast<std::int16_t>(i + 1), box->firstCharOffset + GetBoxLines(box)[i + 1].start};
+                LineMarkToPosition(next, &PendingTypingRedraw.start);
+                PendingTypingRedraw.end = range.end;
+                break;
+            }
+        }
+        if (mode < 2 && isEnd) {
+            PendingTypingRedraw.start.v = kEmptyPosition;
+            mode = 0;
+        }
+        EndTextBoxDrawing();
+        DisposeHandleAndClear(&items);
+        if (ErasedTextArea) {
+            InvalidateItemsOverText(box);
+            sys::DeleteDrawingObject(ErasedTextArea);
+            ErasedTextArea = 0;
+        }
+        if (isEnd || putOff || mode == 2) break;
+    }
+}

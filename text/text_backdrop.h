@@ -1,0 +1,67 @@
+// The redraw of changed text lines straight into the document window after
+// an edit, and the text backdrop that clears a line's area for a box that
+// shows what lies behind it (no background, a blend, text on a path): a
+// picture of the spread under the box made once with the box's text left
+// out. Called by the reflow after an edit (with the composition's marks),
+// by the keystroke handler when typing pauses (with the area it put off),
+// and by the line drawer to clear a line's area.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "system/draw/draw.h"
+#include "text/composed_lines.h"
+
+// A text position: the box, the column's offset in the text frame and the
+// vertical position from the frame's top. A range is empty when its start's
+// vertical position is 0x80000000.
+struct TextPosition {
+    TextBoxRecord* box;
+    Fixed column;
+    Fixed v;
+};
+struct PositionRange {
+    TextPosition start;
+    TextPosition end;
+};
+constexpr Fixed kEmptyPosition = static_cast<Fixed>(0x80000000u);
+constexpr Fixed kPositionBelowAll = 0x7FFFFFFF;
+bool IsPositionRangeEmpty(const PositionRange& range);
+void LineMarkToPosition(const RedrawMark& mark, TextPosition* out);
+void UnionPositionRanges(const PositionRange& a, const PositionRange& b, PositionRange* out);
+void PositionRangeToLineMarks(const PositionRange& range, RedrawMark* first, RedrawMark* last);
+
+// The one backdrop of the program.
+struct TextBackdrop {
+    TextBoxRecord* box = nullptr;     // set also when one was wanted and none made
+    Handle buffer = kNoHandle;        // offscreen buffer in the screen's format
+    sys::DeviceContext context = 0;   // memory context holding its bitmap
+    ShortRect bounds{};               // the port area it covers
+    ShortRect boxRect{};
+    bool hold = false;                // a rule line item is being drawn
+};
+extern TextBackdrop TextBackdropState;
+
+// False when the box needs a backdrop that cannot be had.
+bool PrepareTextBackdrop(TextBoxRecord* box);
+// Clears the region of the box's text area in the current port; false when
+// the box wanted a backdrop that is missing.
+bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region);
+// Forgets the backdrop unless it is held.
+void ReleaseTextLineOffscreen();
+// The area cleared while it exists (0 otherwise), invalidated afterwards.
+extern sys::DrawObject ErasedTextArea;
+void InvalidateItemsOverText(TextBoxRecord* box);
+
+// The typing side the redraw shares with the keystroke handler.
+struct TypingRedrawHooks {
+    std::uint16_t* mode;          // 0 off, 1 typing, 2 redraw put off
+    bool (*typingKeyWaiting)();
+};
+TypingRedrawHooks& GetTypingRedrawHooks();
+extern PositionRange PendingTypingRedraw;
+
+// Redraws the changed lines: between the composition's marks (first, last)
+// joined with the pending typing area, or the pending area alone (marks null).
+void RedrawChangedTextLines(const RedrawMark* first, const RedrawMark* last, const PositionRange* range);

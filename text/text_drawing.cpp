@@ -1,0 +1,537 @@
+#include "text/text_drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "colour/colour_helpers.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "model/document.h"
+#include "platform/font_table.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "shell/view_state.h"
+#include "system/font/font.h"
+#include "text/composed_lines.h"
+#include "text/current_format.h"
+#include "text/font_measure.h"
+#include "text/glyph_cache.h"
+#include "text/story.h"
+#include "text/text_backdrop.h"
+#include "text/text_records.h"
+
+TextDrawContext TextDrawing;
+
+namespace {
+
+constexpr std::uint16_t kNoBackground = 0x0001;
+constexpr std::uint16_t kPenPatternCopy = 8;
+constexpr std::uint16_t kPenPatternOr = 9;
+constexpr Fixed kOverflowSide = 0x7FFFF;
+constexpr std::uint8_t kGreekPattern[8] = {0x44, 0x11, 0x44, 0x11, 0x44, 0x11, 0x44, 0x11};
+constexpr std::uint8_t kHalfGreyPattern[8] = {0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55, 0xAA, 0x55};
+
+TextLineWalker gWalker = nullptr;
+
+Fixed Scale() { return ItemViewScale(); }
+Fixed OnePixel() { return static_cast<Fixed>(static_cast<std::int64_t>(kFixedOne) * kFixedOne / Scale()); }
+std::int16_t ViewCoord(Fixed c) { return MapFixedCoordToView(c); }
+
+// Page coordinates back from a view coordinate.
+Fixed FromView(std::int32_t pixel) {
+    if (Scale() == kFixedOne) return IntToFixed(pixel);
+    return static_cast<Fixed>(static_cast<std::int64_t>(IntToFixed(pixel - 1)) * kFixedOne / Scale()) + kFixedOne;
+}
+
+
+bool InvisiblesShown() {
+    return TextDrawing.mode == kTextDrawScreen && (DocumentViewFlags() & kViewInvisiblesShown);
+}
+
+// The glyph drawing state for the current format on the current port.
+void PrepareGlyphDrawing() {
+    GlyphDrawState& g = GlyphDrawing;
+    const FormatFont& f = CurrentFont;
+    char family[64] = {};
+    GetFontNameByNumber(f.fontId, family);
+    const bool bold = (f.style & kStyleBold) != 0, italic = (f.style & kStyleItalic) != 0;
+    if (!g.face || g.fontNumber != f.fontId || g.face->Info().family.empty() || (g.style & 3) != (f.style & 3))
+        g.face = family[0] ? sys::OpenFontFace(family, bold, italic) : nullptr;
+    if (!g.face) g.face = sys::OpenFontFace("Arial", bold, italic);
+    g.fontNumber = f.fontId;
+    g.style = static_cast<std::uint16_t>(f.style & (kGlyphBold | kGlyphItalic | kGlyphOutline | kGlyphShadow));
+    g.vSize = f.size;
+    g.hSize = FixedMultiply(f.size, f.hScale);
+    Fixed widest = 0;
+    if (f.face && f.face->unitsPerEm > 0) {
+        std::int32_t units = 0;
+        for (std::int32_t a : f.face->advances) units = std::max(units, a);
+        widest = static_cast<Fixed>(static_cast<std::int64_t>(units) * g.hSize / f.face->unitsPerEm);
+    }
+    g.maxWidth = widest;
+    g.ascent = f.ascent;
+    g.descent = f.descent;
+    if (GraphicsPort* port = CurrentPort()) {
+        g.color = port->foreSystemColor & 0xFFFFFF;
+        g.exact = (port->flags & kPortForeExact) != 0 || g.color == 0 || g.color == 0xFFFFFF;
+    }
+    g.transform = TextDrawing.transform;
+    g.transformed = TextDrawing.transformed;
+    g.mode = TextDrawing.mode;
+}
+
+// The screen's sink of the walk: glyph runs, strings and marks on the port.
+class ScreenLineSink final : public TextLineSink {
+public:
+    explicit ScreenLineSink(bool blackMask) : blackMask_(blackMask) {}
+
+    void Glyphs(std::int32_t from, std::int32_t to, const std::uint8_t* text, const Fixed* advances, Fixed h,
+                Fixed v) override {
+        const std::int32_t n = to - from;
+        if (n <= 0) return;
+        std::vector<Fixed> positions(static_cast<std::size_t>(n) + 1);
+        Fixed pen = h;
+        std::vector<std::uint8_t> shown(text, text + n);
+        const std::uint16_t style = CurrentTextFormats.character.attributes.style;
+        for (std::int32_t i = 0; i < n; ++i) {
+            positions[i] = pen;
+            pen += advances[i];
+            if (style & (kStyleAllCaps | kStyleSmallCaps)) shown[i] = UpperCase(shown[i]);
+        }
+        PrepareGlyphDrawing();
+        GlyphDrawing.penV = v;
+        if (TextDrawing.onPath) {
+            // Each glyph stands on the path at its distance along it, turned as the path runs there.
+            for (std::int32_t i = 0; i < n; ++i) {
+                GetItemGeometryHooks().textPathTransform(TextDrawing.box, positions[i], &GlyphDrawing.transform);
+                GlyphDrawing.transformed = true;
+                GlyphDrawing.placement = {v, positions[i]};
+                DrawGlyphs(1, &shown[i], true, false, nullptr);
+            }
+            return;
+        }
+        DrawGlyphs(n, shown.data(), false, false, positions.data());
+        Lines(style, h, pen, v);
+    }
+    void String(const std::uint8_t* text, std::int32_t count, Fixed h, Fixed v, bool, std::int32_t,
+                bool) override {
+        if (count <= 0) return;
+        std::vector<Fixed> positions(static_cast<std::size_t>(count) + 1);
+        Fixed pen = h;
+        for (std::int32_t i = 0; i < count; ++i) {
+            positions[i] = pen;
+            pen += GetCharAdvance(text[i]);
+        }
+        PrepareGlyphDrawing();
+        GlyphDrawing.penV = v;
+        DrawGlyphs(count, text, false, false, positions.data());
+    }
+    void SpaceMark(std::uint8_t, Fixed width, Fixed h, Fixed v, Fixed height) override {
+        const FixedPoint p = TextToPage(v - height, h + width / 2);
+        MovePenTo(ViewCoord(p.h), ViewCoord(p.v));
+        DrawLineTo(ViewCoord(p.h), ViewCoord(p.v));
+    }
+    void Mark(InvisibleMark mark, Fixed h, Fixed v, Fixed height) override {
+        const Fixed pt = kFixedOne;
+        const Fixed y = v - height;
+        auto line = [&](Fixed h0, Fixed v0, Fixed h1, Fixed v1) {
+            const FixedPoint a = TextToPage(v0, h0), b = TextToPage(v1, h1);
+            MovePenTo(ViewCoord(a.h), ViewCoord(a.v));
+            DrawLineTo(ViewCoord(b.h), ViewCoord(b.v));
+        };
+        switch (mark) {
+            case InvisibleMark::NewLine:
+                line(h, y, h + 6 * pt, y);
+                line(h + 6 * pt, y, h + 6 * pt, y - 3 * pt);
+                line(h + 2 * pt, y - 2 * pt, h, y);
+                line(h, y, h + 2 * pt, y + 2 * pt);
+                break;
+            case InvisibleMark::Tab:
+                line(h, y, h + 4 * pt, y);
+                line(h + 4 * pt, y, h + pt, y - 3 * pt);
+                line(h + pt, y + 3 * pt, h + 4 * pt, y);
+                break;
+            case InvisibleMark::NewBox:
+                line(h + pt, y - 2 * pt, h + 3 * pt, y);
+                line(h + 3 * pt, y, h + 5 * pt, y - 2 * pt);
+                [[fallthrough]];
+            case InvisibleMark::NewColumn:
+                line(h + 3 * pt, y - 3 * pt, h + 3 * pt, y + 3 * pt);
+                line(h + 3 * pt, y + 3 * pt, h + pt, y + pt);
+                line(h + 5 * pt, y + pt, h + 3 * pt, y + 3 * pt);
+                break;
+            case InvisibleMark::IndentHere:
+            case InvisibleMark::ReturnBar: {
+                SetPenPattern(kHalfGreyPattern);
+                SetPenMode(kPenPatternOr);
+                line(h - kFixedOne, v, h - kFixedOne, v - height * 3);
+                ResetPen();
+                break;
+            }
+        }
+    }
+    void Color(std::int16_t colorId, Fixed shade) override {
+        if (blackMask_) return;
+        SetDrawingColor(0, static_cast<ColorId>(colorId), shade);
+    }
+    void AnchoredItem(ItemRecord*, std::int32_t, Fixed, Fixed) override {}
+
+private:
+    static std::uint8_t UpperCase(std::uint8_t c) {
+        if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) return static_cast<std::uint8_t>(c - 0x20);
+        return c;
+    }
+    // Underline, word underline and strike-through under the piece.
+    void Lines(std::uint16_t style, Fixed from, Fixed to, Fixed v) {
+        if (!(style & (kStyleUnderline | kStyleWordUnderline | kStyleStrikeThrough))) return;
+        const Fixed size = CurrentFont.size;
+        const Fixed thickness = std::max<Fixed>(size / 18, OnePixel());
+        auto band = [&](Fixed top) {
+            if (!TextDrawing.transformed) {
+                PaintShortRect(TextRectToView(top, from, top + thickness, to));
+                return;
+            }
+            MovePenToFixedXform(from, top, &TextDrawing.transform);
+            DrawLineToFixedXform(to, top, &TextDrawing.transform);
+        };
+        if (style & (kStyleUnderline | kStyleWordUnderline)) band(v + size / 8);
+        if (style & kStyleStrikeThrough) band(v - size / 4);
+    }
+    bool blackMask_;
+};
+
+}  // namespace
+
+LineDrawState LineDrawing;
+
+void SetTextLineWalker(TextLineWalker walker) { gWalker = walker; }
+
+FixedPoint TextToPage(Fixed v, Fixed h) { return TransformPoint(v, h, &TextDrawing.transform); }
+
+ShortRect TextRectToView(Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    const FixedPoint a = TextToPage(top, left), b = TextToPage(bottom, right);
+    ShortRect r;
+    r.top = ViewCoord(std::min(a.v, b.v));
+    r.left = ViewCoord(std::min(a.h, b.h));
+    r.bottom = ViewCoord(std::max(a.v, b.v));
+    r.right = ViewCoord(std::max(a.h, b.h));
+    return r;
+}
+
+void BeginTextBoxDrawing(TextBoxRecord* box, std::int16_t mode) {
+    EnterTextBoxContext(box);
+    TextDrawContext& c = TextDrawing;
+    c = TextDrawContext{};
+    c.box = box;
+    c.mode = mode;
+    SetupTextColumns(box, &c.columns);
+    c.onPath = ShapeInMask(box->shape, kLineShapeMask);
+    const TransformRecord* t = c.onPath ? nullptr : GetTextContentTransform(box);
+    if (t) c.transform = *t;
+    else SetIdentityTransform(&c.transform);
+    const std::int16_t kind = ClassifyTransform(c.transform);
+    c.transformed = c.onPath || (kind != kTransformIdentity && kind != kTransformTranslate);
+    ResetCurrentFormats();
+}
+
+void EndTextBoxDrawing() {
+    TextDrawing.box = nullptr;
+    LeaveTextBoxContext();
+}
+
+bool HasRightIndentTab(Handle story, std::int32_t from, std::int32_t to) {
+    if (to < from) return false;
+    StoryRecord* record = DerefStory(story);
+    if (!record) return false;
+    to = std::min(to, record->length - 1);
+    for (std::int32_t i = from; i <= to; ++i) {
+        std::uint8_t c = 0;
+        ReadStoryText(story, i, 1, &c);
+        if (c != kCharTab) continue;
+        GetStyledCharAt(story, i);
+        if (CurrentTextFormats.character.attributes.style & kStyleInternal) return true;
+    }
+    return false;
+}
+
+LineOffscreen ChooseLineOffscreen(const LineOffscreenInputs& in) {
+    const bool colour = in.preference && !in.sentinel && in.screen && !in.transformed && !in.emptyView &&
+                        (in.colourDisplay || !in.colouredBackground);
+    if (!colour) return LineOffscreen::None;
+    if (!in.nested && !in.noBackground && !in.blend && !in.fontSmoothing && in.oneColour) return LineOffscreen::BlackMask;
+    return LineOffscreen::Colour;
+}
+
+bool SplitPreservedBand(Fixed frameTop, Fixed bandBottom, bool hasBand, ShortRect* line, ShortRect* band) {
+    *band = *line;
+    const std::int32_t y = hasBand ? ViewCoord(frameTop + bandBottom - kFixedOne) : 0;
+    if (line->top >= y) return false;
+    line->top = static_cast<std::int16_t>(y);
+    band->bottom = static_cast<std::int16_t>(std::min<std::int32_t>(band->bottom, y));
+    return y != 0;
+}
+
+namespace {
+
+// The frame's corner in item coordinates.
+Fixed FrameTop() { return TextDrawing.columns.frame.top; }
+Fixed FrameLeft() { return TextDrawing.columns.frame.left; }
+
+Fixed Inset(TextBoxRecord* box, int side) {
+    // Shapes other than rectangles take the top inset on every side.
+    return box->shape == kShapeRectangle ? box->textInsets[side] : box->textInsets[0];
+}
+
+bool PortClipBounds(ShortRect* out) {
+    GraphicsPort* port = CurrentPort();
+    if (!port) return false;
+    sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+    const int kind = sys::GetClipRegion(static_cast<sys::DeviceContext>(port->dc), clip);
+    sys::DrawRect r{};
+    if (kind == 1) sys::GetRegionBounds(clip, &r);
+    sys::DeleteDrawingObject(clip);
+    if (kind != 1) {
+        *out = port->portRect;
+        return true;
+    }
+    // Clip regions are kept in device coordinates; the port draws in logical ones.
+    sys::DrawPoint corners[2] = {{r.left, r.top}, {r.right, r.bottom}};
+    sys::DeviceToLogical(static_cast<sys::DeviceContext>(port->dc), corners, 2);
+    *out = {static_cast<std::int16_t>(corners[0].x), static_cast<std::int16_t>(corners[0].y),
+            static_cast<std::int16_t>(corners[1].x), static_cast<std::int16_t>(corners[1].y)};
+    return true;
+}
+
+void DrawOverflowMark(TextBoxRecord* box, const LineRecord& L) {
+    const FixedRect& f = TextDrawing.columns.frame;
+    const LineRecord* lines = GetBoxLines(box);
+    Fixed left, top;
+    if (L.left == kOverflowMarkNoRoom) {
+        left = f.right + Inset(box, 2) - 0x8FFFF;
+        top = f.bottom + Inset(box, 3) - kFixedOne - kOverflowSide;
+    } else {
+        left = f.left + L.left;
+        Fixed shift = 0;
+        if (L.indent >= 0 && L.indent < box->lineCount && lines[L.indent].alignmentShift != kAlignmentShiftNone)
+            shift = lines[L.indent].alignmentShift;
+        top = std::min(f.top + L.baseline + shift, f.bottom + Inset(box, 3) - kFixedOne - kOverflowSide);
+    }
+    left = std::max(left, f.left - Inset(box, 1) + OnePixel());
+    top = std::max(top, f.top - Inset(box, 0) + OnePixel());
+    SetForeColorRGB(RGBColor{0xFFFF, 0, 0});
+    ResetPen();
+    if (!TextDrawing.transformed) {
+        ShortRect r = TextRectToView(top, left, top + kOverflowSide, left + kOverflowSide);
+        FrameShortRect(r);
+        ShortRect inside = r;
+        InsetShortRect(&inside, 1, 1);
+        EraseShortRect(inside);
+        MovePenTo(r.left, r.top);
+        DrawLineTo(static_cast<std::int16_t>(r.right - 1), static_cast<std::int16_t>(r.bottom - 1));
+        MovePenTo(static_cast<std::int16_t>(r.right - 1), r.top);
+        DrawLineTo(r.left, static_cast<std::int16_t>(r.bottom - 1));
+    } else {
+        const FixedPoint corners[4] = {TextToPage(top, left), TextToPage(top, left + kOverflowSide),
+                                       TextToPage(top + kOverflowSide, left + kOverflowSide),
+                                       TextToPage(top + kOverflowSide, left)};
+        sys::DrawPoint pts[4];
+        for (int i = 0; i < 4; ++i) pts[i] = {ViewCoord(corners[i].h), ViewCoord(corners[i].v)};
+        for (int i = 0; i < 4; ++i) {
+            MovePenTo(static_cast<std::int16_t>(pts[i].x), static_cast<std::int16_t>(pts[i].y));
+            DrawLineTo(static_cast<std::int16_t>(pts[(i + 1) % 4].x), static_cast<std::int16_t>(pts[(i + 1) % 4].y));
+        }
+        MovePenTo(static_cast<std::int16_t>(pts[0].x), static_cast<std::int16_t>(pts[0].y));
+        DrawLineTo(static_cast<std::int16_t>(pts[2].x), static_cast<std::int16_t>(pts[2].y));
+        MovePenTo(static_cast<std::int16_t>(pts[1].x), static_cast<std::int16_t>(pts[1].y));
+        DrawLineTo(static_cast<std::int16_t>(pts[3].x), static_cast<std::int16_t>(pts[3].y));
+    }
+    SetForeColorRGB(RGBColor{0, 0, 0});
+}
+
+// A paragraph rule: a band of the rule's width centred on the record's
+// baseline, at least one pixel thick, in the rule's colour.
+void DrawParagraphRule(TextBoxRecord* box, const LineRecord& L, const ParaAttributeSet& P, bool mask) {
+    const ParaRule& rule = (L.flags & kRuleBelow) ? P.ruleBelow : P.ruleAbove;
+    const Fixed half = std::max(rule.width, OnePixel()) / 2;
+    const Fixed v = FrameTop() + L.baseline;
+    const Fixed h0 = FrameLeft() + L.left, h1 = FrameLeft() + L.right;
+    if (mask) SetForeColorRGB(RGBColor{0, 0, 0});
+    else SetDrawingColor(0, rule.color, rule.shade);
+    ResetPen();
+    if (!TextDrawing.transformed) {
+        ShortRect r = TextRectToView(v - half, h0, v + half, h1);
+        // Thinner than two pixels it is drawn two pixels tall, as its record now says.
+        if (r.bottom - r.top < 2) r.bottom = static_cast<std::int16_t>(r.top + 2);
+        PaintShortRect(r);
+    } else {
+        MovePenToFixedXform(h0, v, &TextDrawing.transform);
+        DrawLineToFixedXform(h1, v, &TextDrawing.transform);
+    }
+    ResetDrawingColor(0);
+    (void)box;
+}
+
+}  // namespace
+
+bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Handle* itemList) {
+    (void)itemList;
+    LineRecord* table = GetBoxLines(box);
+    if (!table || index < 0 || index >= box->lineCount) return true;
+    const LineRecord L = table[index];
+    Handle story = GetBoxStory(box);
+    StoryRecord* record = DerefStory(story);
+    if (!record) return true;
+    const FixedRect& frame = TextDrawing.columns.frame;
+    std::int32_t s = box->firstCharOffset + L.start;
+    const bool rule = L.kind == kLineRule;
+    std::int32_t paraRun = 0, paraStart = 0;
+    const std::int32_t paraAt = rule && (L.flags & kRuleBelow) && s > 0 ? s - 1 : s;
+    if (FindParaRunAt(story, std::min(paraAt, std::max(0, record->length - 1)), &paraRun, &paraStart) >= 0)
+        LoadParaFormatOfRun(story, paraRun);
+    const ParaAttributeSet P = CurrentTextFormats.paragraph.attributes;
+    const bool sentinel = L.kind >= kLineSkip;
+    const bool hasPrevious = index != 0 && table[index - 1].kind < kLineColumnEnd;
+    const bool screen = TextDrawing.mode == kTextDrawScreen;
+
+    // Band the lines above already drew in this column.
+    Fixed b = 0;
+    if (TextDrawing.startColumn == -2) b = L.top;
+    else {
+        std::int32_t from = index;
+        if (rule && (L.flags & kRuleBelow)) from = index - 1;
+        for (std::int32_t i = from - 1; i >= 0 && table[i].kind < kLineColumnEnd; --i)
+            if (table[i].kind != kLineSkip) b = std::max(b, table[i].bottom);
+    }
+
+    ShortRect V{};
+    ShortRect clip{};
+    PortClipBounds(&clip);
+    if (!sentinel || rule) {
+        const Fixed top = frame.top + L.top;
+        Fixed bottom = frame.top + L.bottom;
+        const Fixed m = (L.flags & kLineGreeked) ? 0 : (CurrentFont.ascent + CurrentFont.descent) / 2;
+        const Fixed left = std::max(frame.left + L.left - m, frame.left + cl);
+        const Fixed right = std::min(frame.left + L.right + m, frame.left + cl + TextDrawing.columns.width);
+        V = TextRectToView(top, left, bottom, right);
+        if (rule && V.bottom - V.top < 2) {
+            // A rule thinner than two pixels is drawn two pixels tall, and
+            // its record remembers the area it covers.
+            V.bottom = static_cast<std::int16_t>(V.top + 2);
+            bottom = FromView(V.bottom);
+            table[index].bottom = bottom - frame.top;
+        }
+    }
+
+    if (cr != 0) {
+        // Clearing the line's area before it is drawn again.
+        Fixed eTop = frame.top + (hasPrevious ? b : -std::max<Fixed>(0, Inset(box, 0) - OnePixel()));
+        Fixed eBottom = sentinel && !rule ? frame.bottom + std::max<Fixed>(0, Inset(box, 3) - OnePixel())
+                                          : frame.top + L.bottom;
+        if (TextDrawing.startColumn >= 0 && cl == TextDrawing.startColumn)
+            eTop = std::max(eTop, frame.top + TextDrawing.startV);
+        if (TextDrawing.endColumn >= 0 && cl == TextDrawing.endColumn)
+            eBottom = std::min(eBottom, frame.top + TextDrawing.endV);
+        const Fixed eLeft = frame.left + (cl != 0 ? cl : -std::max<Fixed>(0, Inset(box, 1) - kFixedOne));
+        Fixed eRight = frame.left + cr;
+        if (cr + kFixedOne / 2 >= frame.right - frame.left) eRight += std::max<Fixed>(0, Inset(box, 2) - kFixedOne);
+        const ShortRect VE = TextRectToView(eTop, eLeft, eBottom, eRight);
+        if (screen && !TextDrawing.transformed && clip.bottom < VE.top && clip.bottom < V.top) return rule;
+        if (VE.bottom > VE.top && VE.right > VE.left) {
+            sys::DrawObject region = sys::NewRectRegion(VE.left, VE.top, VE.right, VE.bottom);
+            const bool cleared = EraseTextArea(box, region);
+            sys::DeleteDrawingObject(region);
+            if (!cleared) return true;
+        }
+    } else if (screen && !TextDrawing.transformed && !sentinel && V.top >= clip.bottom) {
+        return rule;
+    }
+
+    if (L.kind == kLineOverflow) {
+        if (screen) DrawOverflowMark(box, L);
+        return true;
+    }
+    if (sentinel && !rule) return true;
+
+    if (!rule && (L.flags & kLineGreeked)) {
+        if (s < record->length && TextDrawing.mode != kTextDrawSystemPrint && TextDrawing.mode != kTextDrawPostScript) {
+            GetStyledCharAt(story, s);
+            const CharAttributeSet& a = CurrentTextFormats.character.attributes;
+            SetDrawingColor(0, a.color, a.shade);
+            SetPenMode(kPenPatternOr);
+            SetPenPattern(kGreekPattern);
+            if (!TextDrawing.transformed) {
+                PaintShortRect(V);
+            } else {
+                const FixedPoint c0 = TextToPage(frame.top + L.top, frame.left + L.left);
+                const FixedPoint c1 = TextToPage(frame.top + L.top, frame.left + L.right);
+                const FixedPoint c2 = TextToPage(frame.top + L.bottom, frame.left + L.right);
+                const FixedPoint c3 = TextToPage(frame.top + L.bottom, frame.left + L.left);
+                const sys::DrawPoint pts[4] = {{ViewCoord(c0.h), ViewCoord(c0.v)}, {ViewCoord(c1.h), ViewCoord(c1.v)},
+                                               {ViewCoord(c2.h), ViewCoord(c2.v)}, {ViewCoord(c3.h), ViewCoord(c3.v)}};
+                sys::DrawObject region = sys::NewPolygonRegion(pts, 4, 1);
+                PaintRegion(region);
+                sys::DeleteDrawingObject(region);
+            }
+            ResetDrawingColor(0);
+            SetPenPattern(StandardPatternBits(StandardPattern::Black));
+            SetPenMode(kPenPatternCopy);
+        }
+        return true;
+    }
+
+    if (rule) {
+        DrawParagraphRule(box, L, P, false);
+        return true;
+    }
+
+    // The characters of the line.
+    if (screen && !TextDrawing.transformed) {
+        ShortRect visible{};
+        if (!IntersectShortRects(V, clip, &visible)) return true;
+    }
+    ScreenLineSink sink(false);
+    CharacterWalkParams params;
+    params.box = box;
+    params.line = index;
+    params.originH = frame.left;
+    params.originV = frame.top;
+    params.invisibles = InvisiblesShown();
+    params.viewScale = Scale();
+    params.sink = &sink;
+    std::int32_t count = 0;
+    (gWalker ? gWalker : WalkTextLine)(params, &count, nullptr);
+    ResetDrawingColor(0);
+    SetForeColorRGB(RGBColor{0, 0, 0});
+    ResetPen();
+    return true;
+}
+
+void DrawTextBoxContent(TextBoxRecord* box) {
+    if (!box || (box->compositionFlags & kCompositionBackdropRendering)) return;
+    if (!DerefStory(GetBoxStory(box))) return;
+    if (box->recomposeState != kStateComposed || !(box->compositionFlags & kLinesValid))
+        ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+    if (!GetBoxLines(box)) return;
+    PenState pen;
+    GetPenState(&pen);
+    BeginTextBoxDrawing(box, kTextDrawScreen);
+    Handle items = kNoHandle;
+    Fixed column = 0;
+    Fixed skipAbove = static_cast<Fixed>(0x80000000u);
+    for (std::int32_t i = 0; i < box->lineCount; ++i) {
+        const LineRecord& L = GetBoxLines(box)[i];
+        if (L.kind == kLineColumnEnd) {
+            column += TextDrawing.columns.pitch;
+            skipAbove = static_cast<Fixed>(0x80000000u);
+            continue;
+        }
+        // Below the visible area nothing more of the column shows.
+        if (skipAbove != static_cast<Fixed>(0x80000000u) && L.kind < kLineSkip && L.top >= skipAbove) continue;
+        if (!DrawTextLine(box, i, column, 0, &items)) skipAbove = GetBoxLines(box)[i].top;
+    }
+    EndTextBoxDrawing();
+    DisposeHandleAndClear(&items);
+    SetPenState(&pen);
+}

@@ -1,0 +1,84 @@
+// Drawing the text of a text box on the screen: the box draw loop
+// (DrawTextBoxContent) that draws every record of a box's line table after
+// the box's background, the line drawer (DrawTextLine) that clears, clips
+// and draws one composed line, paragraph rule or overflow mark, and the
+// text-run drawer that puts runs of one character format on the port
+// through the glyph drawing. Called by the spread painting for each text
+// box, and by the redraw of changed lines after an edit.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/transform.h"
+#include "text/character_walk.h"
+#include "text/composition_records.h"
+#include "text/text_chain.h"
+
+// What the text box context holds for drawing (set by BeginTextBoxDrawing).
+struct TextDrawContext {
+    TextBoxRecord* box = nullptr;
+    TextColumns columns{};
+    std::int16_t mode = 0;            // drawing mode (kTextDraw*)
+    TransformRecord transform{};      // item coordinates to the page
+    bool transformed = false;         // turned, skewed or on a path
+    bool onPath = false;
+    sys::DrawObject boxClip = 0;      // the area the box's text may paint (0: the port's clip)
+    // Redraw marks: column offset (-1 no limit, -2 whole lines) and position
+    // from the frame's top.
+    Fixed startColumn = -1, startV = 0;
+    Fixed endColumn = -1, endV = 0;
+};
+extern TextDrawContext TextDrawing;
+
+// Enters the box's text context and sets it up for drawing; the matching
+// End leaves it.
+void BeginTextBoxDrawing(TextBoxRecord* box, std::int16_t mode);
+void EndTextBoxDrawing();
+
+// The box draw loop: the box's lines after its background (the box's
+// composition flag bit 4 leaves the text out while a backdrop is made).
+void DrawTextBoxContent(TextBoxRecord* box);
+constexpr std::uint16_t kCompositionBackdropRendering = 0x0010;
+
+// Draws record index of the box. columnRight 0: the background was just
+// painted; otherwise the line's area is cleared first. False only when the
+// line lies wholly below the visible area.
+bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed columnLeft, Fixed columnRight, Handle* itemList);
+
+// True when a tab whose format has the right-indent bit lies in [from, to].
+bool HasRightIndentTab(Handle story, std::int32_t from, std::int32_t to);
+
+// The two offscreen buffers a redrawn line may go through.
+enum class LineOffscreen { None, Colour, BlackMask };
+struct LineOffscreenInputs {
+    bool preference = true;        // the offscreen text drawing preference
+    bool sentinel = false;
+    bool screen = true;            // the drawing mode is the screen
+    bool transformed = false;
+    bool emptyView = false;
+    bool colourDisplay = true;
+    bool colouredBackground = false;  // the box's background colour and shade are not 0
+    bool nested = false;           // the line's nesting level is not 0
+    bool noBackground = false;     // item flag bit 0
+    bool blend = false;
+    bool fontSmoothing = false;
+    bool oneColour = true;         // every run of the line in one colour, no outline or shadow
+};
+LineOffscreen ChooseLineOffscreen(const LineOffscreenInputs& in);
+
+// Splits a line's view rectangle at the band the lines above drew: true
+// when the band above (in *band) is kept and *line shrank below it.
+bool SplitPreservedBand(Fixed frameTop, Fixed bandBottom, bool hasBand, ShortRect* line, ShortRect* band);
+
+// The walk of one line's characters that drawing uses (the character walk
+// by default; its owner may install a wrapper of its own).
+using TextLineWalker = const WalkedChar* (*)(const CharacterWalkParams& params, std::int32_t* outCount,
+                                             std::int32_t* outDrawnEnd);
+void SetTextLineWalker(TextLineWalker walker);  // null: WalkTextLine
+
+// The text-run drawer's colour and view helpers, shared with the selection display.
+// The page point of a position in the box's item coordinates.
+FixedPoint TextToPage(Fixed v, Fixed h);
+// The view pixel rectangle of an upright rectangle in item coordinates (untransformed boxes).
+ShortRect TextRectToView(Fixed top, Fixed left, Fixed bottom, Fixed right);

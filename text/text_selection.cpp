@@ -1,0 +1,612 @@
+// Mouse text selection.
+
+#include "text/text_selection.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "editing/current_tool.h"
+#include "editing/mouse_drag.h"
+#include "geometry/items/item_caches.h"
+#include "model/item_operations.h"
+#include "shell/mouse_location.h"
+#include "shell/preference_records.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/character_classes.h"
+#include "text/character_walk.h"
+#include "text/composed_lines.h"
+#include "text/font_measure.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/story_copy.h"
+#include "text/text_attributes.h"
+#include "text/text_chain.h"
+#include "text/text_formats.h"
+#include "text/text_keys.h"
+#include "text/text_selection_display.h"
+#include "text/text_records.h"
+#include "text/reflow.h"
+#include "editing/text_undo.h"
+#include "plugins/callback_registry.h"
+
+QueueEventRecord CurrentTextMouseEvent{};
+std::uint16_t WordDragDirection = 0;
+
+namespace {
+
+constexpr std::uint16_t kMessageLeftUp = 514;
+constexpr std::int16_t kClipboardSlot = 2;
+
+TextSelectionDisplay gDisplay{};
+TextTrackingInput gInput{};
+
+// The tracking state kept between presses.
+struct PressSeries {
+    std::uint32_t lastTime = 0;
+    std::int16_t clicks = 0;
+    std::int32_t line = -1;
+    Fixed h = 0;
+    std::int32_t breakOffset = -1;
+    std::int32_t anchorStart = 0;
+    std::int32_t anchorEnd = 0;
+    TextBoxRecord* lastBox = nullptr;
+};
+PressSeries gSeries;
+// The line and position of the last hit.
+std::int32_t gHitLine = 0;
+Fixed gHitH = 0;
+
+bool IsBreak(std::uint8_t c) { return c == kCharNewLine || c == kCharNewColumn || c == kCharNewBox || c == kCharReturn; }
+
+std::uint8_t RawChar(Handle story, std::int32_t offset) {
+    std::uint8_t c = 0;
+    ReadStoryText(story, offset, 1, &c);
+    return c;
+}
+
+StoryRecord* Story(Handle story) { return DerefStory(story); }
+
+void SetFlag(Handle story, std::uint16_t flag, bool on) {
+    if (StoryRecord* s = Story(story)) {
+        if (on) s->flagsWord |= flag;
+        else s->flagsWord &= static_cast<std::uint16_t>(~flag);
+    }
+}
+bool Flag(Handle story, std::uint16_t flag) {
+    const StoryRecord* s = Story(story);
+    return s && (s->flagsWord & flag);
+}
+
+Handle CurrentStory() { return CurrentTextBox ? GetBoxStory(CurrentTextBox) : kNoHandle; }
+
+FixedPoint DefaultPagePoint(const QueueEventRecord& e) { return ScreenPointToPage(ShortPoint{e.h, e.v}); }
+bool DefaultNextStep(QueueEventRecord* e) {
+    if (TakeQueuedEvent(kMaskLeftUp, e)) return false;
+    PollEventQueue(kMaskLeftUp, e);
+    return true;
+}
+FixedPoint PagePoint(const QueueEventRecord& e) { return (gInput.pagePoint ? gInput.pagePoint : DefaultPagePoint)(e); }
+bool NextStep(QueueEventRecord* e) { return (gInput.nextStep ? gInput.nextStep : DefaultNextStep)(e); }
+
+// Word classes of the story's character set.
+enum class WordClass { Word, Space, Joiner, Other };
+WordClass ClassAt(Handle story, std::int32_t at) {
+    if (GetSpecialKindAt(story, at) != 0) return WordClass::Other;
+    const std::uint8_t c = RawChar(story, at);
+    if (GetCharacterClassTable()[c] & kClassWordChar) return WordClass::Word;
+    if (c == 0x20 || IsWordSpaceChar(c)) return WordClass::Space;
+    if (c == 0x27 || c == 0x92 || c == 0x1F) return WordClass::Joiner;
+    return WordClass::Other;
+}
+
+}  // namespace
+
+TextSelectionDisplay& GetTextSelectionDisplay() { return gDisplay; }
+TextTrackingInput& GetTextTrackingInput() { return gInput; }
+
+void InvertTextRange(Handle story, std::int32_t start, std::int32_t end) {
+    if (start == end) return;
+    if (gDisplay.invertRange) {
+        gDisplay.invertRange(story, std::min(start, end), std::max(start, end));
+        return;
+    }
+    // Only a shown selection has a highlight to change.
+    const StoryRecord* s = Story(story);
+    if (s && s->selectionDisplayCount > 0) InvertStoryRange(story, std::min(start, end), std::max(start, end));
+}
+
+void ToggleTextCaret(Handle story) {
+    if (gDisplay.toggleCaret) {
+        gDisplay.toggleCaret(story);
+        return;
+    }
+    const StoryRecord* s = Story(story);
+    if (s && s->selectionDisplayCount > 0 && CurrentTextBox && GetBoxStory(CurrentTextBox) == story)
+        SetTextCaretShown(!TextCaretVisible);
+    else
+        TextCaretShown = !TextCaretShown;
+}
+
+void ScrollStoryRangeIntoView(Handle story, std::int32_t start, std::int32_t end) {
+    if (gDisplay.scrollIntoView) {
+        gDisplay.scrollIntoView(story, start, end);
+        return;
+    }
+    if (CurrentTextBox && GetBoxStory(CurrentTextBox) == story) ScrollTextRangeIntoView(CurrentTextBox, start, end);
+}
+
+void FindWordBounds(Handle story, std::int32_t offset, std::uint16_t flags, std::int32_t* outStart,
+                    std::int32_t* outEnd) {
+    const std::int32_t length = GetStoryLength(story);
+    offset = std::clamp(offset, 0, length);
+    *outStart = *outEnd = offset;
+    if (offset >= length) return;
+    const bool inner = flags & kWordInnerPunctuation;
+    const WordClass kind = ClassAt(story, offset);
+    if (kind == WordClass::Other || kind == WordClass::Joiner) {
+        // A character that is not part of a word is a unit of its own.
+        *outStart = GetSpecialGroupStart(story, offset + 1) <= offset ? GetSpecialGroupStart(story, offset + 1) : offset;
+        *outEnd = std::max(offset + 1, GetSpecialGroupEnd(story, offset));
+        if (flags & kWordBackward) *outEnd = std::max(offset + 1, *outEnd);
+        return;
+    }
+    auto belongs = [&](std::int32_t at, std::int32_t towards) {
+        const WordClass c = ClassAt(story, at);
+        if (c == kind) return true;
+        // An apostrophe between two word characters is part of the word.
+        if (kind == WordClass::Word && inner && c == WordClass::Joiner) {
+            const std::int32_t beyond = at + towards;
+            return beyond >= 0 && beyond < length && ClassAt(story, beyond) == WordClass::Word;
+        }
+        return false;
+    };
+    std::int32_t start = offset, end = offset + 1;
+    while (start > 0 && belongs(start - 1, -1)) start--;
+    while (end < length && belongs(end, 1)) end++;
+    if (flags & kWordTakeSpaces)
+        while (end < length && ClassAt(story, end) == WordClass::Space) end++;
+    if (flags & kWordBackward) {
+        *outStart = start;
+        *outEnd = offset + 1;
+    } else if (flags & kWordWhole) {
+        *outStart = start;
+        *outEnd = end;
+    } else {
+        *outStart = offset;
+        *outEnd = end;
+    }
+}
+
+std::int32_t GetTextUnitAt(std::int16_t unit, std::int32_t offset, std::int32_t* outStart) {
+    const Handle story = CurrentStory();
+    const std::int32_t length = GetStoryLength(story);
+    std::int32_t start = 0, end = length;
+    switch (unit) {
+        case 1:
+            start = end = offset;
+            SetFlag(story, kStoryWordSelection, false);
+            break;
+        case 2: {
+            FindWordBounds(story, offset, kWordWhole | kWordInnerPunctuation, &start, &end);
+            if (WordDragDirection != 0xFFFF) SetFlag(story, kStoryWordSelection, true);
+            break;
+        }
+        case 3: {
+            std::int32_t line = -1;
+            TextBoxRecord* box = LocateTextLine(CurrentTextBox, offset, Flag(story, kStoryCaretAtLineEnd), &line, nullptr);
+            start = end = offset;
+            if (box) {
+                const LineRecord* lines = GetBoxLines(box);
+                start = box->firstCharOffset + lines[line].start;
+                end = start;
+                for (std::int32_t k = line + 1; k < box->lineCount; k++) {
+                    if (lines[k].start < 0 || box->firstCharOffset + lines[k].start < start) continue;
+                    if (lines[k].kind == kLineRule && box->firstCharOffset + lines[k].start == start) continue;
+                    end = std::min(length, box->firstCharOffset + lines[k].start);
+                    break;
+                }
+                if (end == start) end = length;
+            }
+            SetFlag(story, kStoryWordSelection, false);
+            break;
+        }
+        case 4: {
+            std::int32_t at = offset;
+            if (Flag(story, kStoryCaretAtLineEnd) && at > 0) at--;
+            std::int32_t index = 0, runStart = 0;
+            FindParaRunAt(story, at, &index, &runStart);
+            start = runStart;
+            const TextRunEntry* runs = GetParaRuns(story);
+            end = runs ? std::min(length, runStart + runs[index].length) : length;
+            SetFlag(story, kStoryWordSelection, false);
+            break;
+        }
+        default:
+            SetFlag(story, kStoryWordSelection, false);
+            break;
+    }
+    // A unit never ends inside closing markers or data.
+    if (end < length) end = std::max(end, FindSpecialRunBoundary(story, end, 1, kGroupClosing));
+    if (outStart) *outStart = start;
+    return end;
+}
+
+std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t* outLine) {
+    if (outLine) *outLine = 0;
+    const Handle story = GetBoxStory(box);
+    ComposeTextChain(box, 0, kNoChangeEnd, false, false);
+    const LineRecord* lines = GetBoxLines(box);
+    bool anyText = false;
+    for (std::int32_t i = 0; lines && i < box->lineCount; i++) anyText = anyText || !IsLineSentinel(lines[i].kind);
+    const std::int32_t length = GetStoryLength(story);
+    if (!anyText || box->firstCharOffset >= length) return box->firstCharOffset;
+    // The box's last offset: where its end marker stands.
+    std::int32_t last = box->firstCharOffset;
+    for (std::int32_t i = 0; i < box->lineCount; i++)
+        if (lines[i].start >= 0) last = std::max(last, box->firstCharOffset + lines[i].start);
+    last = std::min(last, length);
+    SetFlag(story, kStoryCaretAtLineEnd, false);
+    TextColumns columns{};
+    SetupTextColumns(box, &columns);
+    Fixed h = point.h - columns.frame.left;
+    const Fixed v = point.v - columns.frame.top;
+    Fixed limit = columns.pitch - columns.gutter / 2, columnOffset = 0;
+    for (std::int32_t c = 1; h >= limit && c < columns.count; c++) {
+        limit += columns.pitch;
+        columnOffset += columns.pitch;
+    }
+    // The line: the last whose top (or the baseline above it) lies at or above the point.
+    std::int32_t found = -1;
+    for (std::int32_t i = box->lineCount - 1; i >= 0 && found < 0; i--) {
+        const LineRecord& r = lines[i];
+        if (IsLineSentinel(r.kind) || r.left > limit) continue;
+        if ((r.flags & kLineContinuation) && r.left > h) continue;
+        std::int32_t previous = -1;
+        for (std::int32_t k = i - 1; k >= 0; k--) {
+            if (lines[k].kind == kLineColumnEnd || lines[k].kind == kLineBoxEnd) break;
+            if (!IsLineSentinel(lines[k].kind)) {
+                previous = k;
+                break;
+            }
+        }
+        Fixed top = r.top;
+        if (previous >= 0 && lines[previous].baseline > top) top = lines[previous].baseline;
+        if (top <= v) {
+            found = i;
+        } else if (previous < 0 && r.left >= columnOffset) {
+            // Above the column's first line: its start.
+            found = i;
+            h = columnOffset;
+        }
+    }
+    if (found < 0) return box->firstCharOffset;
+    const LineRecord& r = lines[found];
+    if (r.right < columnOffset) {
+        // Beyond the text of an earlier column: the box's last offset at the end of its last line.
+        SetFlag(story, kStoryCaretAtLineEnd, true);
+        if (outLine) *outLine = found;
+        return last;
+    }
+    if (v > r.bottom) h = r.right;
+    std::int32_t line = found;
+    if (h < r.left) {
+        // Beside a drop cap: the drop cap's own line.
+        for (std::int32_t k = found; k >= 0; k--) {
+            if (IsLineSentinel(lines[k].kind)) continue;
+            if (lines[k].dropCapChars) {
+                line = k;
+                break;
+            }
+            if (lines[k].flags2 & kLine2ParagraphStart) break;
+        }
+    }
+    gHitLine = line;
+    gHitH = h;
+    if (outLine) *outLine = line;
+    const std::int32_t offset = LocateTextRunOffset(box, line, h);
+    // At the end of a line that breaks softly the caret stands at that line's end.
+    std::int32_t lineEnd = length;
+    for (std::int32_t k = line + 1; k < box->lineCount; k++)
+        if (lines[k].start >= 0 && box->firstCharOffset + lines[k].start > box->firstCharOffset + lines[line].start) {
+            lineEnd = box->firstCharOffset + lines[k].start;
+            break;
+        }
+    if (offset == lineEnd && offset < length) SetFlag(story, kStoryCaretAtLineEnd, true);
+    return offset;
+}
+
+std::int32_t HitTestTextPoint(SpreadRecord*) {
+    TextBoxRecord* box = nullptr;
+    ItemRecord* item = FindItemAtPoint(nullptr, false);
+    if (item && item->kind == kItemTextBox && CurrentTextBox &&
+        GetChainHead(AsTextBox(item)) == GetChainHead(CurrentTextBox))
+        box = AsTextBox(item);
+    if (!box) {
+        box = gSeries.lastBox ? gSeries.lastBox : CurrentTextBox;
+        if (!box || (box->flags & 0x0010)) return -1;
+    }
+    gSeries.lastBox = box;
+    std::int32_t line = 0;
+    return HitTestBoxPoint(box, PagePoint(CurrentTextMouseEvent), &line);
+}
+
+bool IsTypingKeyWaiting() {
+    QueueEventRecord e{};
+    if (!PollEventQueue(kMaskKeyDown | kMaskAutoKey, &e)) return false;
+    if (e.modifiers & kModifierControl) return false;
+    return e.wParam >= 0x20 || e.wParam == 8;
+}
+
+namespace {
+
+// The selection [a, b) of the story with only the difference inverted.
+void MoveSelection(Handle story, std::int32_t start, std::int32_t end) {
+    StoryRecord* s = Story(story);
+    if (!s) return;
+    const std::int32_t oldStart = s->selectionStart, oldEnd = s->selectionEnd;
+    if (oldStart == start) {
+        InvertTextRange(story, oldEnd, end);
+    } else if (oldEnd == end) {
+        InvertTextRange(story, oldStart, start);
+    } else {
+        InvertTextRange(story, oldStart, oldEnd);
+        InvertTextRange(story, start, end);
+    }
+    s->selectionStart = start;
+    s->selectionEnd = end;
+}
+
+// The selection for the pointer's unit [us, ue): the anchor unit always
+// stays selected, and the end that moves is the one on the pointer's side.
+void ApplyUnit(Handle story, std::int32_t us, std::int32_t ue) {
+    std::int32_t a = gSeries.anchorStart, b = std::max(ue, gSeries.anchorEnd);
+    bool activeEnd = true;
+    if (us < gSeries.anchorStart) {
+        a = us;
+        b = gSeries.anchorEnd;
+        activeEnd = false;
+    }
+    MoveSelection(story, a, b);
+    SetFlag(story, kStoryActiveEndIsEnd, activeEnd);
+    if ((a == b) != TextCaretShown) ToggleTextCaret(story);
+}
+
+// Tracks the drag from the unit the press selected.
+void TrackFrom(Handle story, std::int32_t us, std::int32_t ue, bool placeOnly) {
+    ApplyUnit(story, us, ue);
+    if (placeOnly) return;
+    QueueEventRecord event = CurrentTextMouseEvent;
+    for (int guard = 0; guard < 1000000; guard++) {
+        const bool down = NextStep(&event);
+        CurrentTextMouseEvent.h = event.h;
+        CurrentTextMouseEvent.v = event.v;
+        CurrentTextMouseEvent.message = event.message;
+        const bool caretSide = Flag(story, kStoryCaretAtLineEnd);
+        const std::int32_t r = HitTestTextPoint(nullptr);
+        if (r < 0) {
+            SetFlag(story, kStoryCaretAtLineEnd, caretSide);
+            break;
+        }
+        std::int32_t p = r;
+        if (p == gSeries.breakOffset && gHitLine == gSeries.line) {
+            p = GetSpecialGroupStart(story, p);
+            SetFlag(story, kStoryCaretAtLineEnd, false);
+        }
+        if (gSeries.clicks == 2) {
+            if (p < gSeries.anchorStart) WordDragDirection = 0;
+            else if (p >= gSeries.anchorEnd) WordDragDirection = 1;
+        }
+        std::int32_t start = 0;
+        const std::int32_t end = GetTextUnitAt(gSeries.clicks, p, &start);
+        ApplyUnit(story, start, end);
+        if (!down) break;
+    }
+}
+
+}  // namespace
+
+bool CopyParagraphFormatByClick(std::int32_t offset, std::uint16_t modifiers);
+bool DragTextSelection(std::int32_t offset);
+
+void TrackTextSelection(bool placeOnly) {
+    TextBoxRecord* box = CurrentTextBox;
+    const Handle story = CurrentStory();
+    StoryRecord* s = Story(story);
+    if (!box || !s || (s->flagsWord & kStoryHiddenBySuppression)) return;
+    CopyModifiersToEvent(&CurrentTextMouseEvent);
+    EndTextToolState();
+    if (TextCaretShown) ToggleTextCaret(story);
+    const std::uint16_t modifiers = CurrentTextMouseEvent.modifiers;
+    gSeries.lastBox = box;
+    std::int32_t line = 0;
+    std::int32_t p = HitTestBoxPoint(box, PagePoint(CurrentTextMouseEvent), &line);
+    s = Story(story);
+    if (placeOnly && p >= s->selectionStart && p <= s->selectionEnd) {
+        if (s->selectionStart == s->selectionEnd && !TextCaretShown) ToggleTextCaret(story);
+        return;
+    }
+    WordDragDirection = 0;
+    const std::uint32_t now = CurrentTextMouseEvent.time;
+    const std::uint32_t doubleTicks = sys::GetDoubleClickTime() * 3 / 50;
+    // The double-click width is in pixels: in points at the view's scale.
+    const Fixed scale = CurrentDocument && CurrentDocument->settings.viewScale > 0 ? CurrentDocument->settings.viewScale
+                                                                                   : kFixedOne;
+    const Fixed width = FixedDivide(IntToFixed(sys::GetSystemMetric(sys::kMetricDoubleClickWidth)), scale);
+    std::int32_t unitStart = p, unitEnd = p;
+    if (gSeries.clicks > 0 && now - gSeries.lastTime < doubleTicks && line == gSeries.line &&
+        std::abs(gHitH - gSeries.h) <= width) {
+        if (p == gSeries.breakOffset) {
+            p = GetSpecialGroupStart(story, p);
+            SetFlag(story, kStoryCaretAtLineEnd, false);
+        }
+        gSeries.clicks++;
+        std::int32_t start = 0;
+        const std::int32_t end = GetTextUnitAt(gSeries.clicks, p, &start);
+        gSeries.anchorStart = unitStart = start;
+        gSeries.anchorEnd = unitEnd = end;
+    } else {
+        if (CopyParagraphFormatByClick(p, modifiers)) {
+            gSeries.lastTime = 0;
+            gSeries.clicks = 0;
+            return;
+        }
+        if (DragTextSelection(p)) return;
+        SetFlag(story, kStoryWordSelection, false);
+        gSeries.clicks = 1;
+        gSeries.line = line;
+        gSeries.h = gHitH;
+        gSeries.breakOffset = -1;
+        if (Flag(story, kStoryCaretAtLineEnd) && p > 0 && IsBreak(GetRawCharBeforeGroup(story, p))) {
+            gSeries.breakOffset = p;
+            p = GetSpecialGroupStart(story, p);
+            SetFlag(story, kStoryCaretAtLineEnd, false);
+        }
+        unitStart = unitEnd = p;
+        s = Story(story);
+        if (!(modifiers & kModifierShift)) {
+            InvertTextRange(story, s->selectionStart, s->selectionEnd);
+            s->selectionStart = s->selectionEnd = p;
+            gSeries.anchorStart = gSeries.anchorEnd = p;
+        } else {
+            const std::int32_t fixed = (s->flagsWord & kStoryActiveEndIsEnd) ? s->selectionStart : s->selectionEnd;
+            gSeries.anchorStart = gSeries.anchorEnd = fixed;
+        }
+    }
+    gSeries.lastTime = now;
+    TrackFrom(story, unitStart, unitEnd, placeOnly);
+    WordDragDirection = 0;
+    UpdateInsertionCharFormat(story);
+    UpdateInsertionParaFormat(story);
+    if (StoryRecord* after = Story(story)) after->rememberedH = -1;
+    if (CurrentTextMouseEvent.message == 0) {
+        CallbackHeader header{kCallbackSelectionDone, 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackSelectionDone, &header);
+    }
+}
+
+bool CopyParagraphFormatByClick(std::int32_t offset, std::uint16_t modifiers) {
+    if ((modifiers & (kModifierAlt | kModifierShift | kModifierControl)) != (kModifierAlt | kModifierShift)) return false;
+    const Handle story = CurrentStory();
+    std::int32_t index = 0, runStart = 0;
+    const std::int32_t format = FindParaRunAt(story, offset, &index, &runStart);
+    ParaFormatRecord record{};
+    if (format < 0 || !GetParaFormatRecord(GetStoryDocument(story), format, &record)) return true;
+    StoryRecord* s = Story(story);
+    InvertTextRange(story, s->selectionStart, s->selectionEnd);
+    SetParaAttribute(story, 0, 0, &record);
+    UpdateInsertionParaFormat(story);
+    ReflowAndRedrawText(story);
+    if ((s = Story(story))) InvertTextRange(story, s->selectionStart, s->selectionEnd);
+    return true;
+}
+
+namespace {
+
+bool DefaultDragStarts() { return WaitForDragStart(ShortPoint{CurrentTextMouseEvent.h, CurrentTextMouseEvent.v}); }
+
+// The word spaces after end, as the double-click word left them.
+std::int32_t CountSpacesAfter(Handle story, std::int32_t end) {
+    const std::int32_t length = GetStoryLength(story);
+    std::int32_t n = 0;
+    while (end + n < length && ClassAt(story, end + n) == WordClass::Space) n++;
+    return n;
+}
+
+}  // namespace
+
+bool DragTextSelection(std::int32_t offset) {
+    const Handle story = CurrentStory();
+    StoryRecord* s = Story(story);
+    if (!s) return false;
+    const std::uint16_t modifiers = CurrentTextMouseEvent.modifiers;
+    const bool ctrl = modifiers & kModifierControl, alt = modifiers & kModifierAlt;
+    const ApplicationPreferences* prefs = GetApplicationPreferences();
+    const bool preference = prefs && (prefs->flags216 & 0x0020);
+    if (!((preference && !ctrl && !alt) || (ctrl && !alt))) return false;
+    const std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    if (start == end || offset < start || offset >= end) return false;
+    const std::uint32_t doubleTicks = sys::GetDoubleClickTime() * 3 / 50;
+    if (gSeries.lastTime != 0 && CurrentTextMouseEvent.time - gSeries.lastTime < doubleTicks) return false;
+    if (!(gInput.dragStarts ? gInput.dragStarts : DefaultDragStarts)()) return false;
+
+    std::int32_t drop = offset;
+    QueueEventRecord event = CurrentTextMouseEvent;
+    for (int guard = 0; guard < 1000000; guard++) {
+        const bool down = NextStep(&event);
+        CurrentTextMouseEvent.h = event.h;
+        CurrentTextMouseEvent.v = event.v;
+        CurrentTextMouseEvent.modifiers = event.modifiers;
+        const std::int32_t r = HitTestTextPoint(nullptr);
+        if (r < 0) break;
+        drop = r;
+        if (!down) break;
+    }
+    const bool move = !(CurrentTextMouseEvent.modifiers & kModifierShift);
+    TextDropRecord record{{kCallbackTextDrop, 0}, story, start, drop, end, static_cast<std::int16_t>(move), 1};
+    DispatchModuleCallback(kTargetEveryone, kCallbackTextDrop, &record);
+    if (!record.allowed) return true;
+    drop = std::clamp(record.drop, 0, GetStoryLength(story));
+    // A drop inside the selection changes nothing.
+    if (move ? (drop >= start && drop <= end) : (drop > start && drop < end)) return true;
+
+    InvertTextRange(story, start, end);
+    std::int32_t spaces = 0;
+    if (!move) {
+        if (CopyTextToHolder(kClipboardSlot)) {
+            InvertTextRange(story, start, end);
+            return true;
+        }
+    } else {
+        // Without room for the cut the holder would keep older text: the
+        // drop is abandoned before anything changes.
+        HolderDryRun = true;
+        const bool noRoom = CutTextToHolder(0, kClipboardSlot);
+        HolderDryRun = false;
+        if (noRoom) {
+            InvertTextRange(story, start, end);
+            return true;
+        }
+        // A word picked by a double click takes the spaces after it along,
+        // so that no double space stays behind.
+        if (Flag(story, kStoryWordSelection)) {
+            spaces = CountSpacesAfter(story, end);
+            if (spaces > 0 && DeleteStoryRange(story, end, end + spaces) == 0) {
+                if (drop > end) drop -= spaces;
+            } else {
+                spaces = 0;
+            }
+        }
+        SetStorySelection(story, start, end);
+        if (CutTextToHolder(0, kClipboardSlot)) {
+            ReflowAndRedrawText(story);
+            return true;
+        }
+        if (drop > end) drop -= end - start;
+    }
+    SetStorySelection(story, drop, drop);
+    if (PasteTextFromHolder(kClipboardSlot)) {
+        ReflowAndRedrawText(story);
+        return true;
+    }
+    std::int32_t pastedEnd = drop + PastedTextCount;
+    if (spaces > 0) {
+        // The spaces go with the word, on the side where they separate it.
+        const bool wordBefore = drop > 0 && ClassAt(story, drop - 1) == WordClass::Word;
+        static const char kSpaces[] = "          ";
+        const std::int32_t n = std::min<std::int32_t>(spaces, 10);
+        if (wordBefore) {
+            InsertStoryBytes(story, drop, kSpaces, n);
+            drop += n;
+            pastedEnd += n;
+        } else if (pastedEnd < GetStoryLength(story)) {
+            InsertStoryBytes(story, pastedEnd, kSpaces, n);
+        }
+    }
+    SetStorySelection(story, drop, pastedEnd);
+    ReflowAndRedrawText(story);
+    InvertTextRange(story, drop, pastedEnd);
+    UpdateInsertionCharFormat(story);
+    UpdateInsertionParaFormat(story);
+    return true;
+}

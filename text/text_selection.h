@@ -1,0 +1,91 @@
+// Mouse text selection: the hit test from a point to a story offset,
+// multiple clicks (word, line, paragraph, story), Shift-click, dragging to
+// extend unit by unit, dragging the selected text to move or copy it, and
+// Alt+Shift-click to copy a paragraph's format. The document window calls
+// TrackTextSelection for a Content-tool press in a text box; the keyboard
+// uses the text units and the word bounds.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "model/spread.h"
+#include "plugins/include/vennar_plugin.h"
+#include "ui/event_polling.h"
+
+// The press the selection works on (the program's current event record).
+extern QueueEventRecord CurrentTextMouseEvent;
+
+// Handles a press at the current event's point in the current text box.
+// With placeOnly the caret is placed without tracking, and nothing happens
+// when the point lies inside the selection.
+void TrackTextSelection(bool placeOnly);
+
+// The story offset nearest the current event's point on the spread, or -1
+// to stop tracking; sets the located line and position.
+std::int32_t HitTestTextPoint(SpreadRecord* spread);
+// The offset nearest a point in page coordinates in the box (its chain
+// composed), the line index in *outLine.
+std::int32_t HitTestBoxPoint(TextBoxRecord* box, FixedPoint point, std::int32_t* outLine);
+
+// Text units: 1 the offset, 2 the word, 3 the line, 4 the paragraph, any
+// other the whole story. Returns the unit's end, its start in *outStart.
+std::int32_t GetTextUnitAt(std::int16_t unit, std::int32_t offset, std::int32_t* outStart);
+
+// Word bounds around offset in the story. A word is a run of word
+// characters (or, at a word space, the run of word spaces). Flags:
+// kWordBackward: only the part of the word up to and including the
+// character at offset; kWordWhole: the whole word; neither: from offset to
+// the word's end. kWordTakeSpaces: the word spaces after it join;
+// kWordInnerPunctuation: apostrophes and discretionary hyphens between word
+// characters belong to the word. A special-run group is a word of its own.
+constexpr std::uint16_t kWordBackward = 0x1;
+constexpr std::uint16_t kWordWhole = 0x2;
+constexpr std::uint16_t kWordTakeSpaces = 0x4;
+constexpr std::uint16_t kWordInnerPunctuation = 0x8;
+void FindWordBounds(Handle story, std::int32_t offset, std::uint16_t flags, std::int32_t* outStart,
+                    std::int32_t* outEnd);
+
+// Callback 117, before a dragged selection is dropped: a module may move
+// the drop or clear allowed, which ends the drag without change.
+constexpr std::int16_t kCallbackTextDrop = 117;
+struct TextDropRecord {
+    CallbackHeader header;
+    Handle story;
+    std::int32_t start;
+    std::int32_t drop;
+    std::int32_t end;
+    std::int16_t move;
+    std::int16_t allowed;
+};
+// Callback 96: a selection drag ended on a null event.
+constexpr std::int16_t kCallbackSelectionDone = 96;
+
+// The word drag direction: 0 at rest, 0xFFFF while the keyboard asks for words.
+extern std::uint16_t WordDragDirection;
+// True when a typing key waits in the queue (no Ctrl, code 0x20 or above, or Backspace).
+bool IsTypingKeyWaiting();
+
+// The selection display and the view as the selection reaches them; null
+// members keep the defaults (the story's highlight and caret where they
+// are shown, the view scrolled to the range). Tests install their own.
+struct TextSelectionDisplay {
+    void (*invertRange)(Handle story, std::int32_t start, std::int32_t end);
+    void (*toggleCaret)(Handle story);
+    void (*scrollIntoView)(Handle story, std::int32_t start, std::int32_t end);
+};
+// Where tracking gets its points: the page point of an event, and the next
+// step of a drag (false when the button went up; the event then is the
+// release), and whether a press on the selection starts a drag. Null members keep the defaults (the view's scale from the
+// event's window point; the queue and the pointer).
+struct TextTrackingInput {
+    FixedPoint (*pagePoint)(const QueueEventRecord& event);
+    bool (*nextStep)(QueueEventRecord* event);
+    bool (*dragStarts)();  // the pointer moved the drag distance with the button down
+};
+TextTrackingInput& GetTextTrackingInput();
+TextSelectionDisplay& GetTextSelectionDisplay();
+// Calls through the installed display.
+void InvertTextRange(Handle story, std::int32_t start, std::int32_t end);
+void ToggleTextCaret(Handle story);
+void ScrollStoryRangeIntoView(Handle story, std::int32_t start, std::int32_t end);

@@ -1,0 +1,236 @@
+#include "text/text_selection_display.h"
+
+#include <algorithm>
+
+#include "editing/current_tool.h"
+#include "geometry/items/item_services.h"
+#include "model/document.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "platform/message_parameters.h"
+#include "shell/view_scrolling.h"
+#include "shell/view_state.h"
+#include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_backdrop.h"
+#include "text/text_chain.h"
+#include "text/text_drawing.h"
+
+bool TextCaretVisible = false;
+std::uint32_t CaretBlinkTicks = 31;
+
+namespace {
+
+std::uint32_t ProgramTicks() { return GetTickCount60(); }
+std::uint32_t (*gClock)() = ProgramTicks;
+std::uint32_t gLastToggle = 0;
+
+// The horizontal position of an offset in a line, frame coordinates, as
+// the walk that draws the line puts it.
+Fixed PositionInLine(TextBoxRecord* box, std::int32_t line, std::int32_t offset) {
+    return LocateTextRunPosition(box, line, offset);
+}
+
+// The line's start and end offsets (story offsets).
+void LineSpan(TextBoxRecord* box, std::int32_t line, std::int32_t* start, std::int32_t* end) {
+    const LineRecord* lines = GetBoxLines(box);
+    StoryRecord* story = DerefStory(GetBoxStory(box));
+    *start = box->firstCharOffset + lines[line].start;
+    *end = story ? story->length : *start;
+    for (std::int32_t i = line + 1; i < box->lineCount; ++i)
+        if (lines[i].kind != kLineRule) {
+            *end = box->firstCharOffset + lines[i].start;
+            break;
+        }
+}
+
+void InvertFrameRect(Fixed top, Fixed left, Fixed bottom, Fixed right) {
+    const FixedRect& f = TextDrawing.columns.frame;
+    if (!TextDrawing.transformed) {
+        ShortRect r = TextRectToView(f.top + top, f.left + left, f.top + bottom, f.left + right);
+        if (r.right <= r.left) r.right = static_cast<std::int16_t>(r.left + 1);
+        InvertShortRect(r);
+        return;
+    }
+    const FixedPoint c[4] = {TextToPage(f.top + top, f.left + left), TextToPage(f.top + top, f.left + right),
+                             TextToPage(f.top + bottom, f.left + right), TextToPage(f.top + bottom, f.left + left)};
+    sys::DrawPoint pts[4];
+    for (int i = 0; i < 4; ++i) pts[i] = {MapFixedCoordToView(c[i].h), MapFixedCoordToView(c[i].v)};
+    sys::DrawObject region = sys::NewPolygonRegion(pts, 4, 1);
+    InvertRegion(region);
+    sys::DeleteDrawingObject(region);
+}
+
+TextBoxRecord* ChainOfStory(Handle story) {
+    TextBoxRecord* box = CurrentTextBox;
+    if (!box || GetBoxStory(box) != story) return nullptr;
+    return GetChainHead(box);
+}
+
+void ForBoxDrawing(TextBoxRecord* box, void (*draw)(TextBoxRecord*, void*), void* data) {
+    if (!box || !GetBoxLines(box) || !CurrentPort()) return;
+    SetSpreadOrigin(GetItemSpreadIndex(box));
+    BeginTextBoxDrawing(box, 0);
+    draw(box, data);
+    EndTextBoxDrawing();
+}
+
+}  // namespace
+
+bool LocateTextOffset(TextBoxRecord* box, std::int32_t offset, bool atLineEnd, TextBoxRecord** outBox,
+                      std::int32_t* outLine, Fixed* outH) {
+    std::int32_t line = -1;
+    Fixed h = 0;
+    TextBoxRecord* found = LocateTextLine(box, offset, atLineEnd, &line, &h);
+    if (!found || line < 0 || line >= found->lineCount) return false;
+    EnterTextBoxContext(found);
+    TextColumns saved = TextDrawing.columns;
+    SetupTextColumns(found, &TextDrawing.columns);
+    h = PositionInLine(found, line, offset);
+    TextDrawing.columns = saved;
+    LeaveTextBoxContext();
+    if (outBox) *outBox = found;
+    if (outLine) *outLine = line;
+    if (outH) *outH = h;
+    return true;
+}
+
+void InvertStoryRange(Handle story, std::int32_t start, std::int32_t end) {
+    if (end < start) std::swap(start, end);
+    if (start == end) return;
+    struct Range {
+        std::int32_t start, end;
+    } range{start, end};
+    for (TextBoxRecord* box = ChainOfStory(story); box; box = TextBoxAt(box->nextBox)) {
+        ForBoxDrawing(
+            box,
+            [](TextBoxRecord* b, void* data) {
+                const Range& r = *static_cast<Range*>(data);
+                const LineRecord* lines = GetBoxLines(b);
+                for (std::int32_t i = 0; i < b->lineCount; ++i) {
+                    if (lines[i].kind >= kLineSentinelBase) continue;
+                    std::int32_t ls = 0, le = 0;
+                    LineSpan(b, i, &ls, &le);
+                    if (le <= r.start || ls >= r.end) continue;
+                    const Fixed h0 = r.start > ls ? PositionInLine(b, i, r.start) : lines[i].left;
+                    const Fixed h1 = r.end < le ? PositionInLine(b, i, r.end) : lines[i].right;
+                    InvertFrameRect(lines[i].top, h0, lines[i].bottom, std::max(h1, h0));
+                }
+            },
+            &range);
+    }
+}
+
+void InvertStoryCaret(Handle story) {
+    StoryRecord* record = DerefStory(story);
+    TextBoxRecord* head = ChainOfStory(story);
+    if (!record || !head) return;
+    TextBoxRecord* box = nullptr;
+    std::int32_t line = 0;
+    Fixed h = 0;
+    if (!LocateTextOffset(head, record->selectionStart, false, &box, &line, &h)) return;
+    struct Caret {
+        std::int32_t line;
+        Fixed h;
+    } caret{line, h};
+    ForBoxDrawing(
+        box,
+        [](TextBoxRecord* b, void* data) {
+            const Caret& c = *static_cast<Caret*>(data);
+            const LineRecord& L = GetBoxLines(b)[c.line];
+            InvertFrameRect(L.top, c.h, L.bottom, c.h);
+        },
+        &caret);
+}
+
+void SetTextCaretShown(bool shown) {
+    if (shown == TextCaretVisible || !CurrentTextBox) return;
+    InvertStoryCaret(GetBoxStory(CurrentTextBox));
+    TextCaretVisible = shown;
+    TextCaretShown = shown;
+    gLastToggle = gClock();
+}
+
+void SetCaretClock(std::uint32_t (*ticks)()) { gClock = ticks ? ticks : ProgramTicks; }
+
+void BlinkCaretIfDue() {
+    TextBoxRecord* box = CurrentTextBox;
+    StoryRecord* story = box ? DerefStory(GetBoxStory(box)) : nullptr;
+    if (!story || story->selectionDisplayCount == 0 || !IsSelectionEmpty(GetBoxStory(box))) return;
+    if (gClock() - gLastToggle < CaretBlinkTicks) return;
+    SetTextCaretShown(!TextCaretVisible);
+}
+
+void ShowTextSelection(TextBoxRecord* box) {
+    StoryRecord* story = box ? DerefStory(GetBoxStory(box)) : nullptr;
+    if (!story) return;
+    if (story->selectionDisplayCount < 0xFF) story->selectionDisplayCount++;
+    if (story->selectionDisplayCount != 1 || !CurrentPort()) return;
+    TextBoxRecord* saved = CurrentTextBox;
+    CurrentTextBox = box;
+    PrepareTextBackdrop(box);
+    if (IsSelectionEmpty(GetBoxStory(box))) {
+        SetTextCaretShown(true);
+    } else {
+        InvertStoryRange(GetBoxStory(box), story->selectionStart, story->selectionEnd);
+    }
+    CurrentTextBox = saved ? saved : box;
+}
+
+void HideTextSelection(TextBoxRecord* box) {
+    StoryRecord* story = box ? DerefStory(GetBoxStory(box)) : nullptr;
+    if (!story || story->selectionDisplayCount == 0) return;
+    if (--story->selectionDisplayCount != 0) return;
+    if (CurrentPort()) {
+        TextBoxRecord* saved = CurrentTextBox;
+        CurrentTextBox = box;
+        if (IsSelectionEmpty(GetBoxStory(box))) SetTextCaretShown(false);
+        else InvertStoryRange(GetBoxStory(box), story->selectionStart, story->selectionEnd);
+        CurrentTextBox = saved;
+    }
+    ReleaseTextLineOffscreen();
+}
+
+void ScrollTextRangeIntoView(TextBoxRecord* box, std::int32_t start, std::int32_t) {
+    TextBoxRecord* found = nullptr;
+    std::int32_t line = 0;
+    Fixed h = 0;
+    if (!box || !CurrentDocument || !CurrentPort() || !LocateTextOffset(box, start, false, &found, &line, &h)) return;
+    SetSpreadOrigin(GetItemSpreadIndex(found));
+    BeginTextBoxDrawing(found, 0);
+    const LineRecord& L = GetBoxLines(found)[line];
+    const FixedRect& f = TextDrawing.columns.frame;
+    const ShortRect r = TextRectToView(f.top + L.top, f.left + h, f.top + L.bottom, f.left + h);
+    EndTextBoxDrawing();
+    ShortRect view;
+    GetDocViewRect(&view);
+    // A margin of a few lines' height keeps the text off the edge.
+    const std::int32_t margin = std::max(8, (r.bottom - r.top) * 2);
+    std::int32_t dh = 0, dv = 0;
+    if (r.top < view.top) dv = view.top - r.top + margin;
+    else if (r.bottom > view.bottom) dv = view.bottom - r.bottom - margin;
+    if (r.left < view.left) dh = view.left - r.left + margin;
+    else if (r.right > view.right) dh = view.right - r.right - margin;
+    if (dh || dv) ScrollDocView(dh, dv);
+}
+
+namespace {
+
+// The tool change shows and hides the selection through its display services.
+void ShowOrHide(ItemRecord* item, bool show) {
+    TextBoxRecord* box = AsTextBox(item);
+    if (!box) return;
+    if (show) ShowTextSelection(box);
+    else HideTextSelection(box);
+}
+void ScrollForTools(ItemRecord* item, std::int32_t start, std::int32_t end) {
+    ScrollTextRangeIntoView(AsTextBox(item), start, end);
+}
+const bool gInstalled = [] {
+    GetToolDisplayServices().showTextSelection = ShowOrHide;
+    GetToolDisplayServices().scrollTextRangeIntoView = ScrollForTools;
+    GetItemGeometryHooks().releaseTextLineOffscreen = ReleaseTextLineOffscreen;
+    return true;
+}();
+
+}  // namespace

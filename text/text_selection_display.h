@@ -1,0 +1,46 @@
+// The selection display of the text being edited: the highlight of a
+// selected range (inverted, line by line from the start offset to the end
+// offset), the caret of an empty selection and its blinking, showing and
+// hiding them when the Content tool comes or goes, and scrolling a range
+// into view. Drawing the same highlight or caret twice leaves the pixels as
+// they were. Called by the tool change and the selection (through the tool
+// display services), the keystroke and mouse handlers and the document
+// window's timer.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "platform/fixed.h"
+
+// Raises the story's display count; the first display draws the highlight
+// (or the caret) and prepares the text backdrop.
+void ShowTextSelection(TextBoxRecord* box);
+// Lowers the count; at 0 the highlight or caret is taken off and the backdrop released.
+void HideTextSelection(TextBoxRecord* box);
+
+// Inverts the highlight of [start, end) of the story, in every composed
+// line of its chain that the range reaches.
+void InvertStoryRange(Handle story, std::int32_t start, std::int32_t end);
+// Draws (or erases: the caret is inverted) the caret at the story's selection start.
+void InvertStoryCaret(Handle story);
+// The caret of the current text box shows.
+extern bool TextCaretVisible;
+// Shows or hides the current box's caret.
+void SetTextCaretShown(bool shown);
+// Toggles the caret of the current text box when the blink time passed
+// since the last toggle (the blink time in ticks; the system's default
+// 530 ms gives 31).
+void BlinkCaretIfDue();
+extern std::uint32_t CaretBlinkTicks;
+// The clock of the blink (tests replace it); null puts back the program's.
+void SetCaretClock(std::uint32_t (*ticks)());
+
+// Scrolls the view so that the range's start shows.
+void ScrollTextRangeIntoView(TextBoxRecord* box, std::int32_t start, std::int32_t end);
+
+// The position of a story offset in its box: the line, the horizontal
+// position from the frame's left and the line's top and bottom (frame
+// coordinates); false when no composed line holds it.
+bool LocateTextOffset(TextBoxRecord* box, std::int32_t offset, bool atLineEnd, TextBoxRecord** outBox,
+                      std::int32_t* outLine, Fixed* outH);
