@@ -563,7 +563,7 @@ std::uint16_t FirstDescriptionEntry(std::int16_t mode) {
     const std::uint16_t first = Header(t)->firstEntry;
     if (!first) return 0;
     const DescriptionEntry* e = Entry(first);
-    const bool take = ((e->flags & kEntryShown) || (mode & kWalkHidden)) && (!(e->flags & kEntryDeleted) || (mode & kWalkDeleted));
+    const bool take = ((e->flags & kEntryShown) || (mode & kDescriptionWalkHidden)) && (!(e->flags & kEntryDeleted) || (mode & kDescriptionWalkDeleted));
     return take ? first : NextDescriptionEntry(first, mode);
 }
 
@@ -573,7 +573,7 @@ std::uint16_t NextDescriptionEntry(std::uint16_t entry, std::int16_t mode) {
         const std::uint16_t id = e->next;
         e = Entry(id);
         if (!e) return 0;
-        if (((e->flags & kEntryShown) || (mode & kWalkHidden)) && (!(e->flags & kEntryDeleted) || (mode & kWalkDeleted)))
+        if (((e->flags & kEntryShown) || (mode & kDescriptionWalkHidden)) && (!(e->flags & kEntryDeleted) || (mode & kDescriptionWalkDeleted)))
             return id;
     }
     return 0;

@@ -104,8 +104,8 @@ struct PpdScanProgress {
 void SetPpdScanProgress(const PpdScanProgress& progress);
 
 // ---- Queries on the top level -------------------------------------------------------
-constexpr std::int16_t kWalkHidden = 0x1;
-constexpr std::int16_t kWalkDeleted = 0x2;
+constexpr std::int16_t kDescriptionWalkHidden = 0x1;
+constexpr std::int16_t kDescriptionWalkDeleted = 0x2;
 std::uint16_t FirstDescriptionEntry(std::int16_t mode);
 std::uint16_t NextDescriptionEntry(std::uint16_t entry, std::int16_t mode);
 std::string GetDescriptionEntryName(std::uint16_t entry);

@@ -45,7 +45,6 @@ Fixed FromView(std::int32_t pixel) {
     return static_cast<Fixed>(static_cast<std::int64_t>(IntToFixed(pixel - 1)) * kFixedOne / Scale()) + kFixedOne;
 }
 
-std::int16_t DocumentFileVersion() { return ItemFileVersion(); }
 
 bool InvisiblesShown() {
     return TextDrawing.mode == kTextDrawScreen && (DocumentViewFlags() & kViewInvisiblesShown);
@@ -103,6 +102,16 @@ public:
         }
         PrepareGlyphDrawing();
         GlyphDrawing.penV = v;
+        if (TextDrawing.onPath) {
+            // Each glyph stands on the path at its distance along it, turned as the path runs there.
+            for (std::int32_t i = 0; i < n; ++i) {
+                GetItemGeometryHooks().textPathTransform(TextDrawing.box, positions[i], &GlyphDrawing.transform);
+                GlyphDrawing.transformed = true;
+                GlyphDrawing.placement = {v, positions[i]};
+                DrawGlyphs(1, &shown[i], true, false, nullptr);
+            }
+            return;
+        }
         DrawGlyphs(n, shown.data(), false, false, positions.data());
         Lines(style, h, pen, v);
     }
@@ -193,210 +202,9 @@ private:
     bool blackMask_;
 };
 
-// --- The least walk ---------------------------------------------------------------
-
-std::vector<WalkedChar> gWalked;
-
-bool IsSpaceClass(std::uint8_t c) {
-    return (c >= 0x15 && c <= 0x20) || ((c == 0xA0 || c == 0x10 || c == 0x0F) && IsWordSpaceChar(c));
-}
-
-bool IsBreak(std::uint8_t c) { return c == kCharNewLine || c == kCharNewColumn || c == kCharNewBox || c == kCharReturn; }
-
 }  // namespace
 
 LineDrawState LineDrawing;
-
-const WalkedChar* WalkLineForDrawing(const CharacterWalkParams& params, std::int32_t* outCount,
-                                     std::int32_t* outDrawnEnd) {
-    gWalked.clear();
-    if (outCount) *outCount = 0;
-    TextBoxRecord* box = params.box;
-    const LineRecord* lines = GetBoxLines(box);
-    Handle story = GetBoxStory(box);
-    StoryRecord* record = DerefStory(story);
-    if (!lines || !record || params.line < 0 || params.line >= box->lineCount) return gWalked.data();
-    const LineRecord L = lines[params.line];
-    if (IsLineSentinel(L.kind)) return gWalked.data();
-    const std::int32_t length = record->length;
-    const std::int32_t s = box->firstCharOffset + L.start;
-    std::int32_t nextStart = length;
-    if (params.line + 1 < box->lineCount) nextStart = box->firstCharOffset + lines[params.line + 1].start;
-    for (std::int32_t i = params.line + 1; i < box->lineCount; ++i)
-        if (lines[i].kind != kLineRule) {
-            nextStart = box->firstCharOffset + lines[i].start;
-            break;
-        }
-    nextStart = std::min(nextStart, length);
-    std::int32_t t = nextStart - 1;
-    const bool invisibles = params.invisibles;
-    // Trailing spaces are not drawn unless the line ends the story.
-    std::int32_t u = t;
-    if (s < t) {
-        bool breakMet = false;
-        for (std::int32_t i = t; i >= s; --i) {
-            std::uint8_t c = 0;
-            ReadStoryText(story, i, 1, &c);
-            if ((L.flags & kLineHyphenMask) && c == 0x1F) break;
-            if (IsSpaceClass(c)) {
-                if (nextStart < length && !breakMet) t = i - 1;
-                continue;
-            }
-            if (IsBreak(c)) {
-                breakMet = true;
-                continue;
-            }
-            u = i;
-            break;
-        }
-    }
-    (void)u;
-    const std::int32_t drawnEnd = invisibles ? nextStart - 1 : t;
-    if (outDrawnEnd) *outDrawnEnd = drawnEnd;
-    TextLineSink* sink = params.sink;
-    LineDrawState& st = LineDrawing;
-    st.penH = params.originH + L.left;
-    st.penV = params.originV + L.baseline;
-    st.lastExtra = 0;
-    st.previousChar = 0;
-    st.colorId = -1;
-    st.shade = static_cast<Fixed>(0x80000000u);
-    std::int32_t paraRun = 0, paraStart = 0;
-    if (FindParaRunAt(story, s, &paraRun, &paraStart) >= 0) LoadParaFormatOfRun(story, paraRun);
-    SetTabColumn(TextDrawing.columns.width, CurrentTextFormats.paragraph.attributes.rightIndent);
-    const bool justified = !(L.flags & kLineTabCountMask) && L.dropCapChars == 0 && L.indentCountdown != kIndentHereInLine;
-    const Fixed pair[2] = {L.wordSpace, L.letterSpace};
-    std::int32_t loadedRun = -2;
-    auto load = [&](std::int32_t offset) {
-        const std::uint8_t c = GetStyledCharAt(story, offset);
-        if (CurrentTextFormats.charRunIndex != loadedRun) {
-            loadedRun = CurrentTextFormats.charRunIndex;
-            PrepareFormatFont();
-            SetJustificationSpacing(justified ? pair : nullptr);
-        }
-        return c;
-    };
-    std::int16_t tabCursor = -1;
-    std::int32_t tabsLeft = L.flags & kLineTabCountMask;
-    const Fixed invisHeight = CurrentFont.size / 4;
-    std::vector<std::uint8_t> text;
-    std::vector<Fixed> advances;
-    for (std::int32_t i = s; i <= drawnEnd && i < length;) {
-        const std::uint8_t c = load(i);
-        const CharAttributeSet& a = CurrentTextFormats.character.attributes;
-        const Fixed v = st.penV - CurrentFont.baselineShift;
-        if (sink && !params.blackMask && (a.color != static_cast<std::uint16_t>(st.colorId) || a.shade != st.shade)) {
-            st.colorId = static_cast<std::int16_t>(a.color);
-            st.shade = a.shade;
-            sink->Color(st.colorId, st.shade);
-        }
-        const Fixed height = DocumentFileVersion() >= 6 ? invisHeight : L.kind / 3;
-        if (c > 0x20 && !(c == 0xA0 && IsWordSpaceChar(c)) && c != 0x1F && c != 0x1D && c != 0x1E) {
-            // A run of printable characters of one format.
-            const std::int32_t runEnd = std::min(CurrentTextFormats.charRunEnd, drawnEnd + 1);
-            text.clear();
-            advances.clear();
-            std::int32_t j = i;
-            for (; j < runEnd; ++j) {
-                std::uint8_t ch = 0;
-                ReadStoryText(story, j, 1, &ch);
-                if (ch <= 0x20 || ch == 0x1F || ch == 0x1D || ch == 0x1E || (ch == 0xA0 && IsWordSpaceChar(ch))) break;
-                text.push_back(ch);
-            }
-            for (std::size_t k = 0; k < text.size(); ++k) {
-                Fixed w = GetCharAdvance(text[k]) + CurrentFont.manualKern;
-                if (k + 1 < text.size()) w += KernSpaceAfter(text[k], text[k + 1]);
-                advances.push_back(w);
-                gWalked.push_back({i + static_cast<std::int32_t>(k), i + static_cast<std::int32_t>(k) + 1, 0, w});
-            }
-            Fixed h = st.penH;
-            for (std::size_t k = 0; k < text.size(); ++k) {
-                gWalked[gWalked.size() - text.size() + k].h = h;
-                h += advances[k];
-            }
-            if (sink) sink->Glyphs(i, j, text.data(), advances.data(), st.penH, v);
-            st.penH = h;
-            st.lastExtra = CurrentFont.trackingExtra;
-            st.previousChar = text.empty() ? 0 : text.back();
-            i = j;
-            continue;
-        }
-        Fixed advance = 0;
-        switch (c) {
-            case kCharTab: {
-                const Fixed pos = st.penH - params.originH - st.lastExtra;
-                std::uint8_t alignment = 0, alignChar = 0;
-                const Fixed d = FindNextTabStop(pos, &alignment, &alignChar, &tabCursor);
-                advance = MeasureTabAdvance(box, &L, i, std::min(drawnEnd + 1, length), pos, st.lastExtra,
-                                            static_cast<std::int16_t>(std::max(0, tabsLeft - 1)), d, alignment, alignChar);
-                if (tabsLeft > 0) --tabsLeft;
-                if (sink && invisibles) sink->Mark(InvisibleMark::Tab, st.penH, st.penV, height);
-                const std::uint16_t fill = TabFillCharacter;
-                if (sink && fill > 0x20 && fill < 0x100 && advance > 0) {
-                    Fixed w = GetCharAdvance(static_cast<std::uint8_t>(fill));
-                    if (w < kFixedOne) w = kFixedOne;
-                    const std::int32_t n = static_cast<std::int32_t>(advance / w);
-                    const Fixed r = advance - n * w;
-                    // Right-aligned to the stop: the remainder stays blank at the start.
-                    std::vector<std::uint8_t> leader(static_cast<std::size_t>(n), static_cast<std::uint8_t>(fill));
-                    for (std::int32_t k = 0; k < n; k += 256) {
-                        const std::int32_t m = std::min(256, n - k);
-                        std::vector<Fixed> adv(static_cast<std::size_t>(m), w);
-                        sink->Glyphs(i, i + m, leader.data() + k, adv.data(), st.penH + r + k * w, v);
-                    }
-                }
-                st.lastExtra = 0;
-                break;
-            }
-            case kCharNewLine:
-                if (sink && invisibles) sink->Mark(InvisibleMark::NewLine, st.penH - st.lastExtra, st.penV, height);
-                break;
-            case kCharNewColumn:
-                if (sink && invisibles) sink->Mark(InvisibleMark::NewColumn, st.penH - st.lastExtra, st.penV, height);
-                break;
-            case kCharNewBox:
-                if (sink && invisibles) sink->Mark(InvisibleMark::NewBox, st.penH - st.lastExtra, st.penV, height);
-                break;
-            case kCharReturn:
-                if (invisibles) {
-                    const std::uint8_t pilcrow = 0xB6;
-                    advance = GetCharAdvance(pilcrow);
-                    if (sink) sink->String(&pilcrow, 1, st.penH - st.lastExtra, v, false, i, true);
-                }
-                break;
-            case 0x1E:
-                if (sink && invisibles) sink->Mark(InvisibleMark::IndentHere, st.penH, st.penV, height);
-                break;
-            case 0x1D:
-            case 0x1F:
-                break;
-            case 0x20:
-            case 0xA0:
-            case 0x0F:
-            case 0x10:
-                if (st.penH <= params.originH + L.right) {
-                    advance = GetCharAdvance(c);
-                    if (sink && invisibles) sink->SpaceMark(c, advance, st.penH, st.penV, height);
-                }
-                break;
-            default: break;
-        }
-        gWalked.push_back({i, i + 1, st.penH, advance});
-        st.penH += advance;
-        if (IsBreak(c) || c == 0x20) st.previousChar = 0;
-        ++i;
-    }
-    // The hyphen of a hyphenated line.
-    if ((L.flags & kLineHyphenMask) && drawnEnd >= s && drawnEnd < length) {
-        load(drawnEnd);
-        const std::uint8_t hyphen = '-';
-        if (sink) sink->String(&hyphen, 1, st.penH, st.penV - CurrentFont.baselineShift, false, drawnEnd, true);
-        st.penH += GetCharAdvance(hyphen);
-    }
-    SetJustificationSpacing(nullptr);
-    if (outCount) *outCount = static_cast<std::int32_t>(gWalked.size());
-    return gWalked.data();
-}
 
 void SetTextLineWalker(TextLineWalker walker) { gWalker = walker; }
 
@@ -693,7 +501,7 @@ bool DrawTextLine(TextBoxRecord* box, std::int32_t index, Fixed cl, Fixed cr, Ha
     params.viewScale = Scale();
     params.sink = &sink;
     std::int32_t count = 0;
-    (gWalker ? gWalker : WalkLineForDrawing)(params, &count, nullptr);
+    (gWalker ? gWalker : WalkTextLine)(params, &count, nullptr);
     ResetDrawingColor(0);
     SetForeColorRGB(RGBColor{0, 0, 0});
     ResetPen();

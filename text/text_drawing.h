@@ -71,14 +71,11 @@ LineOffscreen ChooseLineOffscreen(const LineOffscreenInputs& in);
 // when the band above (in *band) is kept and *line shrank below it.
 bool SplitPreservedBand(Fixed frameTop, Fixed bandBottom, bool hasBand, ShortRect* line, ShortRect* band);
 
-// The walk of one line's characters. Until the character walk of text
-// editing is in, drawing walks with its own least version (plain runs,
-// spaces, tabs with leaders, breaks, invisibles, the hyphen).
+// The walk of one line's characters that drawing uses (the character walk
+// by default; its owner may install a wrapper of its own).
 using TextLineWalker = const WalkedChar* (*)(const CharacterWalkParams& params, std::int32_t* outCount,
                                              std::int32_t* outDrawnEnd);
-void SetTextLineWalker(TextLineWalker walker);  // null: the least walk
-const WalkedChar* WalkLineForDrawing(const CharacterWalkParams& params, std::int32_t* outCount,
-                                     std::int32_t* outDrawnEnd);
+void SetTextLineWalker(TextLineWalker walker);  // null: WalkTextLine
 
 // The text-run drawer's colour and view helpers, shared with the selection display.
 // The page point of a position in the box's item coordinates.

@@ -381,6 +381,7 @@ void TrackFrom(Handle story, std::int32_t us, std::int32_t ue, bool placeOnly) {
         const bool down = NextStep(&event);
         CurrentTextMouseEvent.h = event.h;
         CurrentTextMouseEvent.v = event.v;
+        CurrentTextMouseEvent.message = event.message;
         const bool caretSide = Flag(story, kStoryCaretAtLineEnd);
         const std::int32_t r = HitTestTextPoint(nullptr);
         if (r < 0) {

@@ -25,18 +25,10 @@ std::uint32_t ProgramTicks() { return GetTickCount60(); }
 std::uint32_t (*gClock)() = ProgramTicks;
 std::uint32_t gLastToggle = 0;
 
-// The horizontal position of an offset in a line, frame coordinates.
+// The horizontal position of an offset in a line, frame coordinates, as
+// the walk that draws the line puts it.
 Fixed PositionInLine(TextBoxRecord* box, std::int32_t line, std::int32_t offset) {
-    CharacterWalkParams params;
-    params.box = box;
-    params.line = line;
-    std::int32_t count = 0;
-    const WalkedChar* walked = WalkLineForDrawing(params, &count, nullptr);
-    const LineRecord& L = GetBoxLines(box)[line];
-    if (count == 0) return L.left;
-    for (std::int32_t i = 0; i < count; ++i)
-        if (walked[i].offset >= offset) return walked[i].h;
-    return walked[count - 1].h + walked[count - 1].advance;
+    return LocateTextRunPosition(box, line, offset);
 }
 
 // The line's start and end offsets (story offsets).

@@ -122,3 +122,57 @@ TEST_F(TextDisplayProgramTest, TwoParagraphsInTheAutomaticBoxAreDrawnInTheWindow
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST_F(TextDisplayProgramTest, ARangeFarDownTheStoryIsScrolledIntoView) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        TextBoxRecord* box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        std::string text;
+        for (int paragraph = 0; text.size() < 4u * 60 * 90; ++paragraph) {
+            for (int word = 0; word < 120; ++word) text += "lorem ipsum ";
+            text += '\r';
+        }
+        CurrentTextBox = box;
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        ReflowChangedText(1);
+        ASSERT_GE(GetLastPageNumber(), 3);
+        const std::int32_t before = CurrentDocument->scrollV;
+        const std::int32_t offset = static_cast<std::int32_t>(text.size()) - 10;
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ScrollTextRangeIntoView(box, offset, offset);
+        EXPECT_GT(CurrentDocument->scrollV, before) << "the view moved down the pages";
+        // The offset's line now lies inside the view.
+        TextBoxRecord* shown = nullptr;
+        std::int32_t line = 0;
+        Fixed h = 0;
+        ASSERT_TRUE(LocateTextOffset(box, offset, false, &shown, &line, &h));
+        ShortRect view;
+        GetDocViewRect(&view);
+        ShortRect r;
+        GetItemScreenRect(shown, &r, false, 0);
+        SetSpreadOrigin(GetItemSpreadIndex(shown));
+        sys::DrawPoint corners[1] = {{r.left, r.top}};
+        sys::LogicalToDevice(CurrentPort()->dc, corners, 1);
+        ResetViewOrigin();
+        sys::DrawPoint viewTop[1] = {{view.left, view.top}};
+        sys::LogicalToDevice(CurrentPort()->dc, viewTop, 1);
+        const LineRecord& L = GetBoxLines(shown)[line];
+        const int lineTop = corners[0].y + (L.top >> 16);
+        EXPECT_GE(lineTop, viewTop[0].y);
+        EXPECT_LT(lineTop, viewTop[0].y + (view.bottom - view.top));
+        Redraw();
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("program_scrolled.png")));
+        ResetViewOrigin();
+        CurrentTextBox = nullptr;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

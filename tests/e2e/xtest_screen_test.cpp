@@ -24,6 +24,9 @@
 #include "model/item_list.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "shell/model_services_shell.h"
+#include "model/selection.h"
+#include "text/story.h"
 #include "program_fixture.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
@@ -688,6 +691,70 @@ TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
                          return after.Differences(before, sys::GetWindowRect(GetActiveDocumentWindow())) > 100;
                      }});
     steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
+    Play(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A person clicks into the automatic text box with the Content tool and
+// types through the X server: the story holds the keys, Shift gives a
+// capital and double quotes, typographer's by the default preference.
+TEST_F(XtestScreen, TypingIntoTheAutomaticTextBoxThroughTheXServer) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    Screen before;
+    sys::Point inBox{};
+    steps.push_back({"find the automatic text box", nullptr, [&] {
+                         const sys::WindowHandle w = GetActiveDocumentWindow();
+                         const sys::Point o = sys::ClientToScreen(w, sys::Point{0, 0});
+                         const sys::Rect c = sys::GetClientRect(w);
+                         before = Look();
+                         const int y = o.y + c.bottom / 4;
+                         for (int x = o.x + 24; x < o.x + c.right - 24; ++x) {
+                             const std::uint32_t p = before.At(x, y);
+                             if ((p & 0xFFFF00) == 0 && (p & 0xFF) > 0x80) {
+                                 inBox = sys::Point{x + 30, y};
+                                 return true;
+                             }
+                         }
+                         return false;
+                     }});
+    steps.push_back({"the Content tool", [] { CurrentTool = kToolContent; }, nullptr});
+    steps.push_back({"click in the box", [&] { Click(inBox); },
+                     [] { return CurrentItem && CurrentItem->kind == kItemTextBox; }});
+    steps.push_back({"type", [&] {
+                         const KeyCode shift = XKeysymToKeycode(x_, XK_Shift_L);
+                         auto press = [&](KeySym key, bool shifted) {
+                             if (shifted) XTestFakeKeyEvent(x_, shift, True, CurrentTime);
+                             const KeyCode code = XKeysymToKeycode(x_, key);
+                             XTestFakeKeyEvent(x_, code, True, CurrentTime);
+                             XTestFakeKeyEvent(x_, code, False, CurrentTime);
+                             if (shifted) XTestFakeKeyEvent(x_, shift, False, CurrentTime);
+                         };
+                         press(XK_h, true);
+                         for (KeySym k : {XK_e, XK_l, XK_l, XK_o, XK_space}) press(k, false);
+                         press(XK_apostrophe, true);
+                         for (KeySym k : {XK_w, XK_o, XK_r, XK_l, XK_d}) press(k, false);
+                         press(XK_apostrophe, true);
+                         XSync(x_, False);
+                     },
+                     [] {
+                         const Handle story = CurrentItem ? CurrentItem->content : kNoHandle;
+                         const StoryRecord* s = DerefStory(story);
+                         if (!s || s->length < 13) return false;
+                         std::string text(static_cast<std::size_t>(s->length), '\0');
+                         ReadStoryText(story, 0, s->length, text.data());
+                         EXPECT_EQ(text, "Hello \x93world\x94");
+                         return true;
+                     }});
+    steps.push_back({"keep the screen", [&] {
+                         Keep(Look(), "typed_through_x.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                     },
+                     nullptr});
     Play(std::move(steps));
 }
 

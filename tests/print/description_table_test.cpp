@@ -126,7 +126,7 @@ TEST_F(DescriptionTable, ScansGroupFilesByDescriptionAndKeepFailuresLoose) {
     Scan();
     ASSERT_GE(BeginDescriptionEdit(), 0);
     EXPECT_EQ(FindDescriptionEntryByName("Laser One"), 0);
-    EXPECT_EQ(Names(kWalkHidden | kWalkDeleted).size(), 3u);
+    EXPECT_EQ(Names(kDescriptionWalkHidden | kDescriptionWalkDeleted).size(), 3u);
 }
 
 TEST_F(DescriptionTable, HidingIsKeptOrDroppedWithItsEdit) {
@@ -138,7 +138,7 @@ TEST_F(DescriptionTable, HidingIsKeptOrDroppedWithItsEdit) {
     ASSERT_NE(entry, 0);
     SetDescriptionShown(entry, false);
     EXPECT_EQ(Names(), (std::vector<std::string>{"Generic B&W", "Generic Color", "Generic Imagesetter"}));
-    EXPECT_EQ(Names(kWalkHidden).size(), 4u);
+    EXPECT_EQ(Names(kDescriptionWalkHidden).size(), 4u);
     EXPECT_TRUE(EndDescriptionEdit(false));
     EXPECT_TRUE(GetDescriptionEntryFlags(FindDescriptionEntryByName("Alpha")) & kEntryShown);
     ASSERT_GE(BeginDescriptionEdit(), 0);

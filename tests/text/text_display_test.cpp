@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "colour/colour_helpers.h"
@@ -117,6 +118,97 @@ TEST_F(TextDisplayTest, TurnedGlyphsLieWithinOnePixelOfFreeTypesTurnedRendering)
         EXPECT_EQ(CountFarPixels(drawn, expected), 0u);
         EXPECT_EQ(CountFarPixels(expected, drawn), 0u);
         Save("turned_" + std::to_string(static_cast<int>(angle)));
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextDisplayTest, TextOnAPathStandsOnTheLineTurnedAsItRuns) {
+    // A diagonal text path from (300, 100) to (100, 400) in page points.
+    TextBoxRecord* box = TextBox(0, 0, 10, 10, "Along the path", "Liberation Sans", 20);
+    box->shape = kShapeLine;
+    box->geometry.ends[0] = {Pt(300), Pt(100)};
+    box->geometry.ends[1] = {Pt(100), Pt(400)};
+    InvalidateItemCaches(box, kChangeAll);
+    Draw(box);
+    ASSERT_GT(box->lineCount, 0);
+    const PixelSet ink = Ink(0, 0, kWidth, kHeight);
+    Save("on_path");
+    ASSERT_GT(ink.size(), 300u);
+    // Every glyph pixel lies within a glyph height of the line.
+    const double dx = 300, dy = -200, length = std::hypot(dx, dy);
+    std::size_t far = 0;
+    for (const Pixel& p : ink) {
+        const double across = ((p.first - 100) * dy - (p.second - 300) * dx) / length;
+        far += std::fabs(across) > 22;
+    }
+    EXPECT_EQ(far, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextDisplayTest, EveryStyleDrawsItsMark) {
+    const std::string text = "Styled";
+    // The plain rendering the styles are compared with.
+    TextBoxRecord* plainBox = TextBox(40, 20, 300, 60, text, "Liberation Sans", 30);
+    Draw(plainBox);
+    const PixelSet plain = Ink(0, 0, kWidth, kHeight);
+    TextColumns columns;
+    SetupTextColumns(plainBox, &columns);
+    const int baseline = MapFixedCoordToView(columns.frame.top + GetBoxLines(plainBox)[0].baseline);
+    const int left = MapFixedCoordToView(columns.frame.left), right = MapFixedCoordToView(columns.frame.left + GetBoxLines(plainBox)[0].right);
+    auto rowInk = [&](const PixelSet& ink, int y) {
+        int n = 0;
+        for (int x = left; x < right; ++x) n += ink.count({x, y}) > 0;
+        return n;
+    };
+    struct Case {
+        const char* name;
+        std::uint16_t style;
+        std::function<void(const PixelSet&)> check;
+    };
+    const Case cases[] = {
+        {"underline", kStyleUnderline,
+         [&](const PixelSet& ink) {
+             int full = 0;
+             for (int y = baseline + 1; y < baseline + 8; ++y) full = std::max(full, rowInk(ink, y));
+             EXPECT_GT(full, (right - left) * 9 / 10) << "a line under the whole word";
+         }},
+        {"strike-through", kStyleStrikeThrough,
+         [&](const PixelSet& ink) {
+             int full = 0;
+             for (int y = baseline - 14; y < baseline - 4; ++y) full = std::max(full, rowInk(ink, y));
+             EXPECT_GT(full, (right - left) * 9 / 10) << "a line through the whole word";
+         }},
+        {"outline", kStyleOutline,
+         [&](const PixelSet& ink) {
+             std::size_t hollow = 0, ring = 0;
+             for (const Pixel& p : plain) hollow += !ink.count(p);
+             for (const Pixel& p : ink) ring += !plain.count(p);
+             EXPECT_GT(hollow, plain.size() / 2) << "the glyphs are white inside";
+             EXPECT_GT(ring, plain.size() / 2) << "a ring around them";
+         }},
+        {"shadow", kStyleShadow,
+         [&](const PixelSet& ink) {
+             std::size_t grey = 0;
+             for (const Pixel& p : ink) grey += At(p.first, p.second) == 0x808080;
+             EXPECT_GT(grey, plain.size() / 8) << "a grey shadow beside the glyphs";
+             for (const Pixel& p : plain) EXPECT_EQ(At(p.first, p.second), 0u) << "the glyphs on top";
+         }},
+        {"all caps", kStyleAllCaps,
+         [&](const PixelSet& ink) { EXPECT_FALSE(ink == plain); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EraseShortRect(ShortRect{0, 0, kWidth, kHeight});
+        TextBoxRecord* box = TextBox(40, 20, 300, 60, text, "Liberation Sans", 30, c.style);
+        Draw(box);
+        c.check(Ink(0, 0, kWidth, kHeight));
+        Save(std::string("style_") + c.name);
     }
 }
 

@@ -55,7 +55,9 @@ TEST_F(TextLineDrawingTest, AnOverflowingBoxShowsAnEightPointRedSquareWithACross
         EXPECT_EQ(red.right - red.left, 8);
         EXPECT_EQ(red.bottom - red.top, 8);
         EXPECT_EQ(red.left, MapFixedCoordToView(left));
-        if (!c.position) EXPECT_EQ(red.bottom, MapFixedCoordToView(columns.frame.bottom - kFixedOne));
+        if (!c.position) {
+            EXPECT_EQ(red.bottom, MapFixedCoordToView(columns.frame.bottom - kFixedOne));
+        }
         // Framed and crossed: corners and centre red, the rest of the inside white.
         for (const Pixel& p : {Pixel{red.left, red.top}, Pixel{red.right - 1, red.bottom - 1},
                                Pixel{red.right - 1, red.top}, Pixel{red.left + 3, red.top + 3}})
@@ -171,6 +173,85 @@ TEST_F(TextLineDrawingTest, InvisiblesAndLeadersAreDrawnForAPersonToSee) {
     const PixelSet without = Ink(0, 0, kWidth, kHeight);
     EXPECT_GT(with.size(), without.size() + 40) << "marks for the tab, spaces, breaks and the pilcrow";
     for (const Pixel& p : without) EXPECT_TRUE(with.count(p)) << "the text itself is the same";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextLineDrawingTest, ALeaderFillsItsTabRightAlignedToTheStop) {
+    const TabStop stops[] = {{2, 0, '.', Pt(300)}};  // right-aligned, dot leader
+    const std::int16_t list = AddSharedTabListIn(slot_, stops, 1);
+    ASSERT_GE(list, 0);
+    TextBoxRecord* box = TextBox(60, 40, 400, 60, "Chapter\t12", "Liberation Sans", 16);
+    Paragraphs(box, [&](ParaAttributeSet& p) { p.tabList = list; });
+    Draw(box);
+    Save("leader");
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    const LineRecord& L = GetBoxLines(box)[0];
+    const int baseline = MapFixedCoordToView(columns.frame.top + L.baseline);
+    // Dots along the baseline between the word and the number: ink in the
+    // rows just above the baseline, spaced as the dot's advance.
+    const int from = MapFixedCoordToView(columns.frame.left + Pt(90));
+    const int to = MapFixedCoordToView(columns.frame.left + Pt(270));
+    int dots = 0;
+    bool inDot = false;
+    for (int x = from; x < to; ++x) {
+        bool ink = false;
+        for (int y = baseline - 3; y <= baseline; ++y) ink |= At(x, y) != 0xFFFFFF;
+        if (ink && !inDot) ++dots;
+        inDot = ink;
+    }
+    auto face = sys::OpenFontFace("Liberation Sans", false, false);
+    const double dot = face->AdvanceUnits('.') * 16.0 / face->Metrics().unitsPerEm;
+    EXPECT_NEAR(dots, 180 / dot, 2);
+    // The number ends at the stop.
+    int last = 0;
+    for (int x = 0; x < kWidth; ++x)
+        for (int y = baseline - 12; y <= baseline; ++y)
+            if (At(x, y) != 0xFFFFFF) last = std::max(last, x);
+    EXPECT_NEAR(last, MapFixedCoordToView(columns.frame.left + Pt(300)), 2);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(TextLineDrawingTest, ADropCapSpansItsLinesAndTheTextGoesOnBesideIt) {
+    TextBoxRecord* box = TextBox(40, 40, 300, 200,
+                                 "Once upon a time there was a drop cap that stood three lines tall beside its text, "
+                                 "and the text ran on beside it line after line.",
+                                 "Liberation Serif", 14);
+    Paragraphs(box, [](ParaAttributeSet& p) {
+        p.dropCapLines = 3;
+        p.dropCapChars = 1;
+    });
+    Draw(box);
+    Save("drop_cap");
+    const LineRecord* lines = GetBoxLines(box);
+    ASSERT_GT(box->lineCount, 3);
+    ASSERT_EQ(lines[0].dropCapChars, 1);
+    TextColumns columns;
+    SetupTextColumns(box, &columns);
+    // The first character's ink: from about the first line's cap height down
+    // to the third line's baseline.
+    const int left = MapFixedCoordToView(columns.frame.left + lines[0].left);
+    int top = kHeight, bottom = 0;
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = left; x < left + 30; ++x)
+            if (At(x, y) != 0xFFFFFF) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    // It stands the drop cap's leading twice below the first baseline.
+    Fixed leading = 0;
+    GetLeadingAfterDropCap(box->content, 0, 1, &leading);
+    const int base = MapFixedCoordToView(columns.frame.top + lines[0].baseline + 2 * leading);
+    EXPECT_NEAR(bottom, base, 2);
+    const int pitch = (lines[1].baseline - lines[0].baseline) >> 16;
+    EXPECT_GT(bottom - top, 3 * pitch / 2) << "it spans the lines";
+    EXPECT_GT(top, MapFixedCoordToView(columns.frame.top + lines[0].top) - 1) << "and stays in the first line's top";
 }
 
 }  // namespace

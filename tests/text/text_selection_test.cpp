@@ -214,6 +214,44 @@ TEST_F(TextDragTest, AModuleRefusingTheDropKeepsTheText) {
     test_callbacks::StopHost();
 }
 
+TEST_F(TextSelectionTest, AltShiftClickGivesTheSelectedParagraphsTheClickedOnesFormat) {
+    EditBox("first paragraph\rsecond paragraph");
+    std::int32_t index = 0, start = 0;
+    ParaFormatRecord record{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, 20, &index, &start), &record));
+    record.attributes.alignment = 2;
+    record.attributes.leftIndent = Pt(9);
+    bool added = false;
+    const std::int32_t right = FindOrAddParaFormatIn(slot_, record, &added);
+    ASSERT_EQ(SetParaRunFormat(story_, 16, 32, right), 0);
+    ReleaseParaFormatIn(slot_, right, false);
+    Recompose(CurrentTextBox);
+    SetStorySelection(story_, 3, 3);
+    Press(PointAt(20), kModifierAlt | kModifierShift);
+    ParaFormatRecord first{};
+    ASSERT_TRUE(GetParaFormatRecord(slot_, FindParaRunAt(story_, 3, &index, &start), &first));
+    EXPECT_EQ(first.attributes.alignment, 2);
+    EXPECT_EQ(first.attributes.leftIndent, Pt(9));
+    EXPECT_EQ(Selection(), std::make_pair(3, 3)) << "the selection stays";
+}
+
+// A drag that ends on a null event tells the modules.
+TEST_F(TextSelectionTest, ADragEndingOnANullEventSendsCallback96) {
+    EditBox(kText, 100);
+    static int heard = 0;
+    heard = 0;
+    test_callbacks::Listen({kCallbackSelectionDone}, [](std::int16_t, void*) { heard++; });
+    Press(PointAt(4), 0, {PointAt(6)});
+    EXPECT_EQ(heard, 0) << "a release is no null event";
+    GetTextTrackingInput().nextStep = [](QueueEventRecord* e) {
+        e->message = 0;
+        return false;
+    };
+    Press(PointAt(4), 0, {}, 100);
+    EXPECT_EQ(heard, 1);
+    test_callbacks::StopHost();
+}
+
 // A move whose cut finds no room must not paste what the clipboard held before.
 TEST_F(TextDragTest, AMoveWithoutRoomForTheCutChangesNothing) {
     EditBox("one two three four", 300);
