@@ -6,14 +6,13 @@
 #include <string>
 
 #include "model/document.h"
-#include "model/item_list.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/printer_access.h"
 #include "print/item_drawing.h"
-#include "print/postscript_drawing.h"
 #include "print/postscript_framing.h"
 #include "print/postscript_stream.h"
+#include "print/page_output.h"
 #include "print/print_document.h"
 #include "print/print_settings.h"
 #include "print/print_status.h"
@@ -115,56 +114,12 @@ int EscapeToPrinter(sys::DeviceContext dc, int escape, int count, const void* da
     return sys::PrinterEscape(dc, escape, size, data, 0, nullptr);
 }
 
-// One document page on one device page, at the page's own place on the paper.
-void PrintWholePage(bool* firstPage, std::int16_t* pageNumber, std::int16_t) {
-    PageLocation location{};
-    if (!LocatePage(&location, *pageNumber, false)) return;
-    SpreadRecord* spread = GetSpreadByIndex(std::int16_t(location.spreadIndex));
-    PageEntry* page = spread ? GetPageEntry(spread, location.pageIndex) : nullptr;
-    if (!page) return;
-    GraphicsPort* port = gOpenPort;
-    if (!port) return;
-    SetCurrentPort(port);
-    BeginPrintPage(port);
-    if (GetPrintError() != 0) return;
-    const bool postScript = PrintDeviceKind() == kDevicePostScript;
-    if (postScript) {
-        if (port->drawingProcs) SavedStandardProcs() = *port->drawingProcs;
-        if (port->drawingProcs) InstallPsDrawingProcs(port->drawingProcs);
-        BeginPsPage(*pageNumber, *firstPage, nullptr);
-    }
-    *firstPage = false;
-    UpdatePrintStatus(nullptr, *pageNumber);
-    // Spread coordinates of the page's top left corner become the origin.
-    const std::int32_t left = page->rect.left >> 16, top = page->rect.top >> 16;
-    if (postScript) {
-        WritePsIntegerPair(-left, -top);
-        WritePsLine(" translate");
-    } else {
-        SetPortOrigin(std::int16_t(left), std::int16_t(top));
-    }
-    for (ItemRecord* item = GetSpreadFirstItem(std::int16_t(location.spreadIndex), true);
-         item && GetPsStreamError() == 0 && GetPrintError() == 0; item = GetNextItem(item, true)) {
-        DrawItemForOutput(item, false, 0);
-        UpdatePrintStatus(item, *pageNumber);
-    }
-    SetPortOrigin(0, 0);
-    if (postScript) {
-        EndPsPage();
-        // The printers here pass the job through as it is: nothing of theirs
-        // ends the page, so the page shows itself.
-        WritePsLine("showpage");
-        FinishPsOutput();
-        SavedStandardProcs() = DrawingProcs{};
-    }
-    EndPrintPage(port);
-}
-
 const PrintJobServices& Services() {
+    // The page output over plates and tiles, unless a caller put its own.
+    if (!gServices.printPage) InstallPageOutput();
     static PrintJobServices resolved;
     resolved = gServices;
     if (!resolved.preparePrintPages) resolved.preparePrintPages = CountPagesToPrint;
-    if (!resolved.printPage) resolved.printPage = PrintWholePage;
     return resolved;
 }
 

@@ -44,10 +44,9 @@ bool ValidateModuleSheetList();
 std::int16_t CountModuleSheets();
 bool IsPageBlank(std::int16_t page);
 
-// The pieces of the job that other parts of printing own. Each left null
-// takes the built-in least version: pages are counted and all accepted, no
-// page is blank, no plates are collected, and a page is printed whole on one
-// device page at its own size.
+// The pieces of the job that other parts of printing own. The page output
+// over plates and tiles installs the first two; left null, pages are
+// counted and all accepted, no page is blank and no plates are collected.
 struct PrintJobServices {
     // first, last (-2, -2: the module sheets), device kind (0 other printer,
     // 1 PostScript, 2 EPS export), check mode; 0 to go on.

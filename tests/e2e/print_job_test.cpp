@@ -75,6 +75,7 @@ protected:
         gCallbacks.clear();
         gMessages.clear();
         previous = SetAlertAnswerHook(&AnswerAlert);
+        SetPrintJobServices({});  // the program's own job, whatever ran before
     }
     void TearDown() override {
         SetAlertAnswerHook(previous);
@@ -97,10 +98,9 @@ protected:
         item->backgroundColor = 1;  // black
         item->backgroundShade = 0x10000;
         item->itemNumber = ++CurrentDocument->settings.itemCounter;
-        // In front of everything the new page holds (its automatic text box).
-        ItemRecord* last = spread;
-        for (ItemRecord* i = GetSpreadFirstItem(1, false); i; i = GetNextItem(i, false)) last = i;
-        RelinkItemAfter(item, last);
+        // First in the stacking list: in front of everything the new page
+        // holds (its automatic text box).
+        RelinkItemAfter(item, spread);
     }
     std::vector<fs::path> Printed() const {
         std::vector<fs::path> files;
