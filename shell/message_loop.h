@@ -24,8 +24,12 @@ QueueEventRecord& GetCurrentEvent();
 // Left-button presses seen by the loop (the drawing tools read it).
 std::uint16_t GetMousePressCount();
 
-// Milliseconds to ticks of 1/60 s, wrapping as 32-bit arithmetic does.
-constexpr std::uint32_t MillisecondsToTicks(std::uint32_t ms) { return ms * 3u / 50u; }
+// Milliseconds to ticks of 1/60 s. The product is taken in 64 bits: in 32
+// it overflows after 16.5 days of uptime and the times jump back, which
+// misjudged double clicks and idle time.
+constexpr std::uint32_t MillisecondsToTicks(std::uint32_t ms) {
+    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(ms) * 3u / 50u);
+}
 
 // The windows and tables the loop translates with; set once the frame and
 // the accelerator tables exist, cleared at shut-down.

@@ -25,9 +25,6 @@ TEST(QueueEventRecord, LayoutIsTheInterfaceLayout) {
     EXPECT_EQ(offsetof(QueueEventRecord, h), 20u);
     EXPECT_EQ(offsetof(QueueEventRecord, v), 22u);
     EXPECT_EQ(MillisecondsToTicks(1000), 60u);
-    // The millisecond time times 3 wraps after about 16.5 days.
-    EXPECT_EQ(MillisecondsToTicks(0x60000000u), (0x60000000u * 3u) / 50u);
-    EXPECT_LT(MillisecondsToTicks(0x60000000u), MillisecondsToTicks(0x50000000u));
 }
 
 std::vector<std::uint32_t> gCommands;
@@ -159,6 +156,17 @@ TEST_F(MessageLoopTest, AStyleSheetKeySkipsTheAcceleratorTables) {
     // Without a document no key is a style sheet's.
     CurrentDocumentSlot = -1;
     EXPECT_EQ(Press(frame, 'B', 3), MessageRoute::kStyleTable);
+}
+
+TEST(EventTicks, KeepGrowingPastSixteenDays) {
+    // Milliseconds times 3 leave 32 bits after 16.5 days of uptime.
+    const std::uint32_t days[] = {1'000'000'000u, 1'500'000'000u, 2'000'000'000u, 4'000'000'000u};
+    std::uint32_t previous = 0;
+    for (std::uint32_t ms : days) {
+        EXPECT_GT(MillisecondsToTicks(ms), previous) << ms;
+        EXPECT_EQ(MillisecondsToTicks(ms), static_cast<std::uint32_t>(std::uint64_t{ms} * 3 / 50)) << ms;
+        previous = MillisecondsToTicks(ms);
+    }
 }
 
 TEST_F(MessageLoopTest, AStyleSheetKeyAnswersKeyDownsOnly) {
