@@ -10,7 +10,7 @@ struct ItemRecord;
 
 // Where drawing goes: 0 the screen, negative another printer, positive a
 // PostScript device.
-enum PrintDeviceKindValue : std::int16_t { kDeviceScreen = 0, kDeviceOtherPrinter = -1, kDevicePostScript = 1 };
+enum PrintDeviceKindValue : std::int16_t { kDeviceScreen = 0, kDeviceOtherPrinter = -2, kDevicePostScript = 3 };
 std::int16_t& PrintDeviceKind();
 
 // outline: the outline drawn with the normal pen; overlaps: the item's area

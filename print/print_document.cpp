@@ -9,6 +9,7 @@
 #include "platform/control_resources.h"
 #include "platform/memory.h"
 #include "print/postscript_stream.h"
+#include "print/print_status.h"
 #include "shell/application.h"
 #include "shell/startup_records.h"
 #include "system/controls/dialog.h"
@@ -92,10 +93,12 @@ intptr_t PrintStatusDialogProc(sys::WindowHandle dialog, std::uint32_t message, 
         SetPrintError(kCancelled);
         SetPsStreamError(kCancelled);
         EnableMainWindow(true);
+        ForgetPrintStatusWindow();
         sys::DestroyWindow(dialog);
         gDocument.statusWindow = 0;
         return 1;
     }
+    if (message == sys::kMessagePaint) PaintPrintStatusBars();
     return 0;
 }
 
@@ -108,6 +111,7 @@ void OpenStatusWindow() {
     gDocument.statusWindow = sys::CreateDialogFromTemplateData(static_cast<const std::uint8_t*>(copy), std::size_t(size),
                                                                GetFrameWindow(), PrintStatusDialogProc, 0);
     FreePointer(copy);
+    if (gDocument.statusWindow && id == kDetailedStatusTemplate) InitPrintStatusWindow(gDocument.statusWindow);
     if (gDocument.statusWindow) {
         sys::ShowWindow(gDocument.statusWindow, sys::kShowNormal);
         sys::UpdateWindow(gDocument.statusWindow);
@@ -163,6 +167,7 @@ GraphicsPort* OpenPrintDocument(const ShortRect* pageRect, GraphicsPort* port) {
         return port;
     }
     gDocument.documentStarted = 1;
+    gDocument.port = port;
     EnableMainWindow(false);
     OpenStatusWindow();
     if (gDocument.coverPageMode == 1 && !PostScriptPrinter()) PrintCoverPage();
@@ -184,9 +189,11 @@ void ClosePrintDocument(GraphicsPort* port) {
     }
     EnableMainWindow(true);
     if (gDocument.statusWindow) {
+        ForgetPrintStatusWindow();
         sys::DestroyWindow(gDocument.statusWindow);
         gDocument.statusWindow = 0;
     }
+    gDocument.port = nullptr;
     if (port) {
         CloseGraphicsPort(port);
         if (gDocument.portAllocated) FreePointer(port);

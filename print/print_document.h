@@ -27,6 +27,7 @@ struct PrintDocumentState {
     char documentName[256] = {};
     std::uint32_t coverPageMode = 0;  // 0 none, 1 before the first page, 2 after the last
     bool portAllocated = false;
+    GraphicsPort* port = nullptr;  // the print port while the document is open
 };
 PrintDocumentState& GetPrintDocumentState();
 

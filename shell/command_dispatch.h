@@ -18,6 +18,9 @@ constexpr std::uint16_t kCommandClose = 104;
 constexpr std::uint16_t kCommandSave = 105;
 constexpr std::uint16_t kCommandSaveAs = 106;
 constexpr std::uint16_t kCommandDocumentSetup = 115;
+// File > Print: the Print dialog on its first tab (117) or its second (118).
+constexpr std::uint16_t kCommandPrint = 117;
+constexpr std::uint16_t kCommandPrintSecondTab = 118;
 constexpr std::uint16_t kCommandExit = 119;
 constexpr std::uint16_t kCommandMasterGuides = 605;
 constexpr std::uint16_t kCommandShowClipboard = 214;

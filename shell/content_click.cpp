@@ -24,7 +24,10 @@
 #include "text/story.h"
 #include "text/text_selection.h"
 #include "shell/view_zoom.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 #include "system/window/messages.h"
+#include "print/spread_guides.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
 #include "ui/menu_utilities.h"
@@ -126,7 +129,16 @@ void LinkingToolPress(std::int16_t tool) {
     }
 }
 
-TextPressHandler gTextPress = nullptr;
+// The press goes to the text selection of the box that was hit in the
+// current story.
+void TrackTextPress(bool placeOnly) {
+    ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    CurrentTextBox = AsTextBox(hit && hit->kind == kItemTextBox ? hit : CurrentItem);
+    CurrentTextMouseEvent = GetCurrentEvent();
+    TrackTextSelection(placeOnly);
+}
+
+TextPressHandler gTextPress = TrackTextPress;
 
 // A Content-tool press that stays in the current text box's story goes to
 // the text selection.
@@ -168,6 +180,7 @@ bool HandleItemDoubleClick(bool reset) {
 }
 
 void SetTextPressHandler(TextPressHandler handler) { gTextPress = handler; }
+TextPressHandler GetTextPressHandler() { return gTextPress; }
 
 bool IsDocumentEditingLocked() { return CurrentDocument && (CurrentDocument->settings.optionFlags & kEditingLockBit); }
 
@@ -181,7 +194,10 @@ void HandleContentClick(std::int16_t tool) {
     if (tool != kToolZoom) {
         // An Alt press zooms, not selects, unless it takes a path point of
         // the current item; a locked document takes no press.
-        if ((keys & kModifierAlt) && !(keys & kModifierShift) && !HitsPathPoint()) return;
+        if ((keys & kModifierAlt) && !(keys & kModifierShift) && !HitsPathPoint()) {
+            ToggleZoomOnClick();
+            return;
+        }
         if (IsDocumentEditingLocked()) return;
     }
     std::int16_t routing = controlAlone && tool != kToolZoom ? kToolItem : tool;
@@ -189,6 +205,9 @@ void HandleContentClick(std::int16_t tool) {
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
     if (PressGoesToText(routing, keys)) {
+        // Another box of the story becomes the current one first.
+        ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+        if (hit && hit != CurrentItem) SelectItem(hit);
         gTextPress(false);
     } else if (SelectsByMouse(routing)) {
         const RoutingToolScope scope(routing);

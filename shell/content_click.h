@@ -20,11 +20,12 @@ void HandleContentClick(std::int16_t tool);
 // Item > Modify; with reset it only forgets the previous press.
 bool HandleItemDoubleClick(bool reset);
 
-// The text editing's press in a text box under the Content tool (the text
-// selection by the mouse). Until the text code installs it, a press in the
-// current text box selects as any Content-tool press does.
+// The press in a text box of the current story under the Content tool: the
+// text selection by the mouse (tests put their own in; null selects as any
+// Content-tool press does).
 using TextPressHandler = void (*)(bool placeOnly);
 void SetTextPressHandler(TextPressHandler handler);
+TextPressHandler GetTextPressHandler();
 
 // True when the document may not be edited: modules hold its editing lock.
 bool IsDocumentEditingLocked();

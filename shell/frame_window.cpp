@@ -10,6 +10,7 @@
 #include "model/document.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
+#include "print/print_job.h"
 #include "platform/font_table.h"
 #include "platform/menus.h"
 #include "platform/printer_access.h"
@@ -555,5 +556,6 @@ void InstallFrameWindow() {
     InstallPictureCommands();
     RegisterZoomCommands();
     InstallScrollBarHooks();
+    InstallPrintCommands();
     RegisterDocumentWindowClass();
 }

@@ -38,6 +38,7 @@
 #include "shell/startup_records.h"
 #include "typography/hyphenation_dictionary.h"
 #include "shell/startup_services.h"
+#include "print/print_job.h"
 #include "shell/startup_tables.h"
 #include "system/locale/locale.h"
 #include "system/machine/machine.h"

@@ -22,6 +22,7 @@
 #include "pictures/picture_display.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
+#include "print/spread_guides.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
@@ -210,12 +211,16 @@ struct DeferredRun {
 
 // The screen's own item drawing: enough to see every item at its place
 // until the full item drawing is installed.
-void DrawPageGuides(SpreadRecord* spread);
 
 void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     if (item->kind == kItemSpread) {
         FramePages(item);
-        if (GuidesShown()) DrawPageGuides(AsSpread(item));
+        if (GuidesOrGridShown()) {
+            SpreadRecord* spread = AsSpread(item);
+            DrawSpreadGuides(spread, 0);
+            for (std::int32_t i = 0; i < CountSpreadPages(spread); i++)
+                DrawSpreadGuides(spread, static_cast<std::int16_t>(spread->firstPageNumber + i));
+        }
         ResetPen();
         return;
     }
@@ -259,62 +264,6 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     if (TextBoxRecord* text = AsTextBox(item)) DrawTextBoxContent(text);
     if (HasBoxFrame(item) && item->frameWidth > 0) DrawItemFrame(item);
     SetPenState(&pen);
-}
-
-// Margin and column guides of every page, in the margin guide colour.
-void DrawPageGuides(SpreadRecord* spread) {
-    if (!spread) return;
-    const RGBColor colour = PreferenceRGB(kMarginGuideColour, RGBColor{0, 0, 0xFFFF});
-    const bool plain = ColourScreen() && !IsBlack(colour) &&
-                       !(colour.red == 0xFFFF && colour.green == 0xFFFF && colour.blue == 0xFFFF);
-    ResetPen();
-    SetForeColorRGB(plain ? colour : RGBColor{0, 0, 0});
-    SetPenPattern(StandardPatternBits(plain ? StandardPattern::Black : StandardPattern::Grey));
-    const Fixed scale = Settings().viewScale;
-    auto px = [scale](Fixed c) { return static_cast<std::int16_t>(FixedRoundToInt(FixedMultiply(c, scale))); };
-    const std::int16_t index = GetItemSpreadIndex(spread);
-    for (std::int32_t i = 0; i < CountSpreadPages(spread); i++) {
-        const PageEntry* page = GetPageEntry(spread, i);
-        PageLocation location{static_cast<std::uint16_t>(index), static_cast<std::uint16_t>(PageColumn(page->rect.left)),
-                              static_cast<std::uint16_t>(i), static_cast<std::uint16_t>(spread->firstPageNumber + i), 0};
-        FixedRect margin;
-        GetPageMarginRect(spread, &margin, location);
-        const std::int16_t pageLeft = px(page->rect.left), pageRight = px(page->rect.right);
-        const std::int16_t pageTop = px(page->rect.top), pageBottom = px(page->rect.bottom);
-        const std::int16_t left = static_cast<std::int16_t>(px(margin.left) + 1);
-        const std::int16_t right = static_cast<std::int16_t>(px(margin.right) + 1);
-        const std::int16_t top = static_cast<std::int16_t>(px(margin.top) + 1);
-        const std::int16_t bottom = static_cast<std::int16_t>(px(margin.bottom) + 1);
-        for (std::int16_t v : {top, bottom}) {
-            MovePenTo(static_cast<std::int16_t>(pageLeft + 1), v);
-            DrawLineTo(pageRight, v);
-        }
-        for (std::int16_t h : {left, right}) {
-            MovePenTo(h, static_cast<std::int16_t>(pageTop + 1));
-            DrawLineTo(h, pageBottom);
-        }
-        // Column guides: each gutter a line at either side, the second
-        // only when the gutter is wider than 3 points on screen.
-        const std::int32_t columns = page->columns;
-        if (columns < 2) continue;
-        const Fixed column = static_cast<Fixed>(
-            (static_cast<std::int64_t>(1 - columns) * page->gutter - margin.left + margin.right) / columns);
-        const bool twoLines = FixedMultiply(page->gutter, scale) > IntToFixed(3);
-        Fixed x = margin.left;
-        for (std::int32_t c = 1; c < columns; c++) {
-            x += column;
-            std::int16_t h = static_cast<std::int16_t>(px(x) + 1);
-            MovePenTo(h, static_cast<std::int16_t>(pageTop + 1));
-            DrawLineTo(h, pageBottom);
-            x += page->gutter;
-            if (twoLines) {
-                h = static_cast<std::int16_t>(px(x) + 1);
-                MovePenTo(h, static_cast<std::int16_t>(pageTop + 1));
-                DrawLineTo(h, pageBottom);
-            }
-        }
-    }
-    SetForeColorRGB(RGBColor{0, 0, 0});
 }
 
 // A page's pixel rectangle in spread pixels.

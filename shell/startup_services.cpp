@@ -19,7 +19,6 @@ MethodNumberSets gMethodNumbers{};
 Handle gMasterPageLists[2] = {};
 std::int16_t gMasterPageListIndex = -1;
 Handle gOpenBooks = kNoHandle;
-bool gPrinterDescriptionRead = false;
 constexpr char kOpenChapterMark[5] = "VZBO";
 
 constexpr std::int16_t kCallbackColorStartup = 285;
@@ -116,8 +115,6 @@ Handle GetOpenBookList() { return gOpenBooks; }
 const char* GetOpenChapterMark() { return kOpenChapterMark; }
 void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }
 
-void InitPrintState() { gPrinterDescriptionRead = false; }
-bool IsPrinterDescriptionRead() { return gPrinterDescriptionRead; }
 
 
 std::int32_t PurgeMemory(std::int32_t) { return PurgeGlyphCache(true); }

@@ -69,10 +69,6 @@ Handle GetOpenBookList();
 const char* GetOpenChapterMark();  // "VZBO"
 void FreeAttachmentList();
 
-// Printing: the printer-description state (no description read yet).
-void InitPrintState();
-bool IsPrinterDescriptionRead();
-
 // The memory layer's purge procedure: frees what can be rebuilt on demand and
 // answers the bytes freed.
 std::int32_t PurgeMemory(std::int32_t needed);

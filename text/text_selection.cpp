@@ -8,6 +8,7 @@
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
 #include "geometry/items/item_caches.h"
+#include "model/group.h"
 #include "model/item_operations.h"
 #include "shell/content_click.h"
 #include "shell/message_loop.h"
@@ -104,6 +105,10 @@ WordClass ClassAt(Handle story, std::int32_t at) {
 
 // The document window hands Content-tool presses in the current text box here.
 void PressInCurrentTextBox(bool placeOnly) {
+    // A press in another box of the story makes that box the current item.
+    ItemRecord* hit = FindItemAtPoint(nullptr, true);
+    if (hit && hit != CurrentItem && hit->kind == kItemTextBox && CurrentItem && hit->content == CurrentItem->content)
+        SetCurrentItem(hit);
     if (CurrentItem && CurrentItem->kind == kItemTextBox) CurrentTextBox = AsTextBox(CurrentItem);
     CurrentTextMouseEvent = GetCurrentEvent();
     TrackTextSelection(placeOnly);

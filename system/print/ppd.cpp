@@ -2,7 +2,9 @@
 // quotes possibly running over several lines.
 #include "system/print/ppd.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <strings.h>
 #include <fstream>
 #include <sstream>
 
@@ -79,7 +81,7 @@ PpdPageSize& PageSize(PpdSummary& s, const std::string& name) {
 
 const PpdPageSize* PpdSummary::FindPageSize(const std::string& name) const {
     for (const PpdPageSize& p : pageSizes)
-        if (p.name == name) return &p;
+        if (strcasecmp(p.name.c_str(), name.c_str()) == 0) return &p;
     return nullptr;
 }
 
@@ -112,17 +114,29 @@ bool ParsePpd(const std::string& text, PpdSummary& s) {
         } else if (e.keyword == "DefaultInputSlot") {
             s.defaultInputSlot = e.value;
         } else if (e.keyword == "DefaultResolution") {
-            s.resolution = std::atoi(e.value.c_str());
+            // "300x600dpi": the larger of the two, as the printing code takes it.
+            int x = std::atoi(e.value.c_str()), y = 0;
+            size_t cross = e.value.find('x');
+            if (cross != std::string::npos) y = std::atoi(e.value.c_str() + cross + 1);
+            s.resolution = std::max(x, y);
         } else if (e.keyword == "ColorDevice") {
-            s.colorDevice = e.value == "True";
+            s.colorDevice = !e.value.empty() && (e.value[0] == 'T' || e.value[0] == 't');
         } else if (e.keyword == "Font" && !e.option.empty()) {
             s.fonts.push_back(e.option);
         }
     }
     // Sizes without dimensions are of no use.
+    // Names that differ only in case are one size: the one with the larger
+    // imageable area is kept.
+    auto area = [](const PpdPageSize& p) { return (p.right - p.left) * (p.top - p.bottom); };
     std::vector<PpdPageSize> kept;
-    for (const PpdPageSize& p : s.pageSizes)
-        if (p.width > 0 && p.height > 0) kept.push_back(p);
+    for (const PpdPageSize& p : s.pageSizes) {
+        if (p.width <= 0 || p.height <= 0) continue;
+        auto same = std::find_if(kept.begin(), kept.end(),
+                                 [&](const PpdPageSize& k) { return strcasecmp(k.name.c_str(), p.name.c_str()) == 0; });
+        if (same == kept.end()) kept.push_back(p);
+        else if (area(p) > area(*same)) *same = p;
+    }
     s.pageSizes = kept;
     return true;
 }

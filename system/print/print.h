@@ -128,6 +128,11 @@ bool FindPrinter(const std::string& name, PrinterInfo& info);
 bool GetPrinterDefaultDeviceMode(const std::string& name, DeviceMode& mode);
 // Where the file printer writes a document that names no output file:
 // this folder (default the home folder), the document's name and ".ps".
+// A folder of this user's that holds the PPD file of every installed CUPS
+// queue, named for the queue with the suffix ".ppd". Refresh fetches them
+// afresh (a file that is unchanged is left as it is) and returns the folder.
+std::string GetQueuePpdFolder();
+std::string RefreshQueuePpdFolder();
 void SetFilePrinterFolder(const std::string& folder);
 std::string GetFilePrinterFolder();
 

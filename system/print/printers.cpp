@@ -2,6 +2,11 @@
 // or the client configuration) and the built-in file printer; printers'
 // default settings from their PPD or from the user's locale.
 #include <cups/cups.h>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <fstream>
+#include <iterator>
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -235,6 +240,49 @@ int SubmitCupsJob(const std::string& printer, const std::string& file, const std
     cupsFreeOptions(count, options);
     httpClose(http);
     return job;
+}
+
+std::string GetQueuePpdFolder() {
+    const char* tmp = std::getenv("TMPDIR");
+    return std::string(tmp && *tmp ? tmp : "/tmp") + "/vennar-queue-ppds-" + std::to_string(getuid());
+}
+
+std::string RefreshQueuePpdFolder() {
+    std::string folder = GetQueuePpdFolder();
+    mkdir(folder.c_str(), 0700);
+    std::vector<PrinterInfo> printers = CupsPrinters();
+    http_t* http = printers.empty() ? nullptr : ConnectCups();
+    for (const PrinterInfo& p : printers) {
+        std::string queue = p.name.substr(0, p.name.find('/'));
+        if (queue.empty() || queue.find_first_of("/.") == 0) continue;
+        std::string path = folder + "/" + queue + ".ppd";
+        std::string partial = path + ".part";
+        int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (fd < 0) continue;
+        std::string resource = "/printers/" + queue + ".ppd";
+        http_status_t status = http ? cupsGetFd(http, resource.c_str(), fd) : HTTP_STATUS_ERROR;
+        close(fd);
+        // A file that is unchanged keeps its stamp, so that a scan does not read it again.
+        std::ifstream fresh(partial, std::ios::binary), old(path, std::ios::binary);
+        std::string a((std::istreambuf_iterator<char>(fresh)), {}), b((std::istreambuf_iterator<char>(old)), {});
+        if (status == HTTP_STATUS_OK && (!old || a != b)) rename(partial.c_str(), path.c_str());
+        else unlink(partial.c_str());
+    }
+    if (http) httpClose(http);
+    // A queue that is gone takes its description with it.
+    if (DIR* dir = opendir(folder.c_str())) {
+        std::vector<std::string> stale;
+        while (dirent* entry = readdir(dir)) {
+            std::string name = entry->d_name;
+            if (name.size() < 5 || name.compare(name.size() - 4, 4, ".ppd") != 0) continue;
+            bool current = false;
+            for (const PrinterInfo& p : printers) current = current || p.name.substr(0, p.name.find('/')) + ".ppd" == name;
+            if (!current) stale.push_back(folder + "/" + name);
+        }
+        closedir(dir);
+        for (const std::string& path : stale) unlink(path.c_str());
+    }
+    return folder;
 }
 
 }  // namespace sys

@@ -140,10 +140,13 @@ TEST_F(DocumentKeysTest, PageKeysGoToPagesByTheirModifiers) {
 std::vector<std::uint32_t> gTextKeys;
 int gTextPresses = 0;
 
-TEST_F(DocumentKeysTest, TextBoxKeysAndPressesGoToTheTextCode) {
+TEST_F(DocumentKeysTest, TextBoxKeysAndPressesGoToTheTextHandlers) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     ItemRecord* box = nullptr;
+    // The text code's own handlers are put back afterwards.
+    const auto textKey = GetItemKeyHandlers().textKey;
+    const TextPressHandler textPress = GetTextPressHandler();
     steps.push_back([&] {
         box = AddBox();
         box->kind = kItemTextBox;
@@ -175,8 +178,8 @@ TEST_F(DocumentKeysTest, TextBoxKeysAndPressesGoToTheTextCode) {
     });
     steps.push_back([&] {
         EXPECT_EQ(gTextPresses, 1) << "a press in the current text box goes to the text selection";
-        GetItemKeyHandlers().textKey = nullptr;
-        SetTextPressHandler(nullptr);
+        GetItemKeyHandlers().textKey = textKey;
+        SetTextPressHandler(textPress);
         CurrentTool = kToolItem;
         CurrentDocument->changeFlags = 0;
     });

@@ -81,7 +81,9 @@ TEST_F(ViewFieldsTest, PageTextsGoToPagesAndMastersOrAreReported) {
         steps.push_back([c] { Type(GetPageField(GetActiveDocumentWindow()), c.typed); });
         steps.push_back([c] {
             EXPECT_EQ(CurrentDocument->masterView, c.masterView) << c.typed;
-            if (!c.masterView) EXPECT_EQ(GetCurrentPageIndex(), c.page) << c.typed;
+            if (!c.masterView) {
+                EXPECT_EQ(GetCurrentPageIndex(), c.page) << c.typed;
+            }
             if (c.message)
                 EXPECT_EQ(gMessages, std::vector<std::int16_t>{c.message}) << c.typed;
             else

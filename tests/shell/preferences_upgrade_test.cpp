@@ -194,7 +194,12 @@ TEST_F(OlderPreferences, AVersion31FileComesOutInTheCurrentLayouts) {
     // Obsolete resources go; printer descriptions and window places are the program's.
     EXPECT_FALSE(Has(MakeFourCharCode("PDLN"), 1));
     EXPECT_FALSE(Has(MakeFourCharCode("WLOC"), 1));
-    EXPECT_FALSE(Has(MakeFourCharCode("LASR"), 1));
+    const Bytes description = Read(MakeFourCharCode("LASR"), 1);
+    SetCurrentResourceFile(GetProgramResourceFile());
+    const Bytes builtIn = Read(MakeFourCharCode("LASR"), 1);
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    ASSERT_FALSE(builtIn.empty());
+    EXPECT_EQ(description, builtIn) << "the old description is replaced by the program's";
     const Bytes version = Read(MakeFourCharCode("vers"), 128);
     EXPECT_EQ(version[0], 4) << "the file now carries this version";
 }

@@ -199,4 +199,23 @@ TEST(PpdReader, ReadsSizesSlotsAndFontsAndRefusesOtherFiles) {
     EXPECT_EQ(ppd.inputSlots.size(), 1u);
 }
 
+TEST_F(CupsPrinter, QueuePpdFolderHoldsEachQueuesPpd) {
+    const std::string folder = sys::RefreshQueuePpdFolder();
+    EXPECT_EQ(folder, sys::GetQueuePpdFolder());
+    const std::string office = folder + "/vennar_office.ppd";
+    ASSERT_TRUE(fs::exists(office));
+    EXPECT_NE(ReadText(office).find("*ModelName: \"Office Laser\""), std::string::npos);
+    EXPECT_FALSE(fs::exists(folder + "/vennar_raw.ppd")) << "a raw queue has no PPD";
+    // An unchanged file keeps its stamp.
+    const auto stamp = fs::last_write_time(office);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    sys::RefreshQueuePpdFolder();
+    EXPECT_EQ(fs::last_write_time(office), stamp);
+    std::ofstream(folder + "/vennar_gone.ppd") << "*PPD-Adobe: \"4.3\"\n";
+    sys::RefreshQueuePpdFolder();
+    EXPECT_FALSE(fs::exists(folder + "/vennar_gone.ppd")) << "a queue that is gone";
+    EXPECT_TRUE(fs::exists(office));
+    fs::remove_all(folder);
+}
+
 }  // namespace

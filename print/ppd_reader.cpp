@@ -1,0 +1,995 @@
+// The PPD reader: tokenizer, keyword effects and the building of the record.
+#include "print/ppd_reader.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <sstream>
+#include <strings.h>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/record_pool.h"
+#include "platform/resource_manager.h"
+#include "print/description_table.h"
+#include "print/printer_description.h"
+
+namespace {
+
+constexpr FourCharCode kKeywordTableType = MakeFourCharCode("PDKW");
+constexpr FourCharCode kConversionType = MakeFourCharCode("CONV");
+constexpr std::size_t kTokenLimit = 255;      // keyword, option and translations
+constexpr std::size_t kValueLimit = 16384;
+constexpr std::size_t kBlockSize = 16384;     // what one request may take
+constexpr std::size_t kMemoryLimit = 127 * kBlockSize;
+constexpr int kIncludeLevels = 4;
+
+// Main keywords the effects below name (their index in group 903).
+enum Keyword {
+    kFileVersion = 1, kFormatVersion = 2, kLanguageEncoding = 3, kModelName = 5, kNickName = 6, kPcFileName = 7,
+    kProduct = 8, kShortNickName = 10, kColorDevice = 11, kExtensions = 12, kLanguageLevel = 15, kPpdAdobe = 20,
+    kInclude = 27, kPageSize = 32, kPageRegion = 33, kImageableArea = 37, kPaperDimension = 38,
+    kCustomPageSize = 40, kParamCustomPageSize = 41, kMaxMediaWidth = 42, kMaxMediaHeight = 44, kHwMargins = 46,
+    kVariablePaperSize = 48, kResolution = 80, kBitsPerPixel = 83, kAccurateScreens = 84, kScreenFreq = 85,
+    kScreenAngle = 86, kScreenProc = 87, kColorModel = 90, kColorSepScreenFreq = 92, kColorSepScreenAngle = 93,
+    kColorSepScreenProc = 94, kColorSpace = 113, kColorSep = 114, kZvkPatch = 115, kZvkDoNonLocalDcs = 116,
+    kZvkCustomHalftone = 117, kZvkGeneric = 118, kMainKeywordCount = 119,
+};
+
+bool TakesOptions(int k) {
+    switch (k) {
+        case kPageSize: case kPageRegion: case kImageableArea: case kPaperDimension: case kParamCustomPageSize:
+        case kResolution: case kBitsPerPixel: case kScreenProc: case kColorModel: case kColorSepScreenFreq:
+        case kColorSepScreenAngle: case kColorSepScreenProc: case kZvkPatch: case kZvkCustomHalftone:
+            return true;
+    }
+    return false;
+}
+
+// ---- The keyword table --------------------------------------------------------------
+
+struct KeywordGroups {
+    std::vector<std::vector<std::string>> groups;  // 900 to 912
+    std::unordered_map<std::string, int> main;     // group 903 word -> index
+    // The 1-based position of word in the group, 0 when missing.
+    int Find(int group, const std::string& word) const {
+        const auto& g = groups[static_cast<std::size_t>(group - 900)];
+        for (std::size_t i = 0; i < g.size(); ++i)
+            if (!g[i].empty() && g[i] == word) return static_cast<int>(i + 1);
+        return 0;
+    }
+};
+
+bool ParseKeywordTable(Handle table, KeywordGroups& out) {
+    const std::int32_t size = GetHandleSize(table);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(table);
+    if (!bytes || size < 13 * 4) return false;
+    out.groups.assign(13, {});
+    for (int g = 0; g < 13; ++g) {
+        std::uint32_t start;
+        std::memcpy(&start, bytes + 4 * g, 4);
+        if (start + 2 > static_cast<std::uint32_t>(size)) return false;
+        std::uint16_t count;
+        std::memcpy(&count, bytes + start, 2);
+        for (std::uint16_t i = 1; i <= count; ++i) {
+            if (start + 2 * i + 2 > static_cast<std::uint32_t>(size)) return false;
+            std::uint16_t at;
+            std::memcpy(&at, bytes + start + 2 * i, 2);
+            const std::uint32_t word = start + at;
+            if (word >= static_cast<std::uint32_t>(size)) return false;
+            const void* end = std::memchr(bytes + word, 0, static_cast<std::size_t>(size) - word);
+            if (!end) return false;
+            out.groups[static_cast<std::size_t>(g)].emplace_back(reinterpret_cast<const char*>(bytes + word));
+        }
+    }
+    const auto& main = out.groups[3];
+    for (std::size_t i = 0; i < main.size(); ++i)
+        if (!main[i].empty()) out.main.emplace(main[i], static_cast<int>(i + 1));
+    return true;
+}
+
+// ---- The information gathered from one file -----------------------------------------
+
+struct PageOption {
+    std::string name, base, text, sizeCode, regionCode;
+    bool hasSize = false, hasRegion = false, hasArea = false, hasDimension = false;
+    int number = 0;
+    std::uint8_t flags = 0;  // bit 0 a suffix after "."; bit 1 a word other than Transverse
+    Fixed area[4] = {};      // llx, lly, urx, ury
+    Fixed dimension[2] = {};
+};
+
+struct ListOption {
+    std::string name, text, value;
+    int position = 0;
+};
+
+struct OptionList {
+    std::vector<ListOption> options;
+    std::string defaultName;
+    const ListOption* Default() const {
+        for (const ListOption& o : options)
+            if (o.name == defaultName) return &o;
+        return nullptr;
+    }
+};
+
+struct SeparationScreen {
+    Fixed angle = 0, frequency = 0;
+    std::string spotFunction, ink;
+    int inkPosition = 0;  // in group 909
+};
+
+struct SeparationSet {
+    int frequency = 0, resolution = 0;
+    std::vector<SeparationScreen> screens;
+};
+
+struct CustomParameterInfo {
+    bool defined = false;
+    int order = 0, type = 0;
+    Fixed minimum = 0, maximum = 0;
+};
+
+struct PpdInfo {
+    std::int32_t fileVersion = 0, formatVersion = 0, adobeVersion = 0;
+    bool hasAdobeVersion = false;
+    int encoding = 0;
+    std::string modelName, nickName, pcFileName, shortNickName, product;
+    std::vector<std::string> products;
+    bool colorDevice = false, variablePaperSize = false, accurateScreens = false, doNonLocalDcs = false;
+    unsigned extensions = 0;
+    std::string extensionText;
+    int languageLevel = 0, generic = 0;
+    std::vector<PageOption> pageSizes;
+    std::string defaultPageSize, defaultPageRegion, defaultImageableArea, defaultPaperDimension;
+    std::string customCode;
+    bool customSize = false;
+    CustomParameterInfo parameters[5];
+    Fixed maxMediaWidth = 0, maxMediaHeight = 0;
+    bool hasMaxWidth = false, hasMaxHeight = false;
+    Fixed hwMargins[4] = {};
+    OptionList resolution, bitsPerPixel, screenProc, colorModel, patches, halftones;
+    Fixed screenFreq = 0, screenAngle = 0;
+    int defaultColourSpace = 0;
+    std::vector<SeparationSet> separations;
+    std::string defaultSeparation;
+};
+
+struct Statement {
+    std::string keyword, option, optionText, value, valueText;
+    bool hasOption = false, hasValue = false;
+    bool isDefault = false;
+    int index = 0;
+};
+
+struct Source {
+    std::string data;
+    std::size_t pos = 0;
+    std::int32_t line = 1;
+};
+
+bool IsLineEnd(char c) { return c == '\r' || c == '\n'; }
+bool IsSpace(char c) { return c == ' ' || c == '\t'; }
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string TrimRight(std::string s) {
+    while (!s.empty() && IsSpace(s.back())) s.pop_back();
+    return s;
+}
+
+// The whole reading of one main file and its included files.
+class Reader {
+public:
+    Reader(const KeywordGroups& keywords, const std::string& path) : keywords_(keywords), path_(path) {
+        for (int i = 0; i < 256; ++i) map_[i] = static_cast<std::uint8_t>(i);
+    }
+
+    std::int16_t Parse();
+    std::int16_t Build(Handle* record, std::string* name);
+    std::int32_t Line() const { return line_; }
+    std::int32_t FileVersion() const { return info_.fileVersion; }
+
+private:
+    std::int16_t Open(const std::string& path);
+    std::int16_t ReadStatement(Statement& st);  // 0, -1 at the end, or a code
+    std::int16_t ReadTranslation(Source& s, std::string& out, bool toLineEnd);
+    std::int16_t ReadHexPairs(Source& s, std::string& out);
+    std::int16_t Apply(const Statement& st);
+    std::int16_t Include(const Statement& st);
+    std::int16_t Take(const std::string& text);  // accounts for the memory of stored text
+    PageOption& PageFor(const std::string& name, bool PageOption::*field);
+    SeparationScreen* ScreenFor(const std::string& option);
+    std::string Mapped(const std::string& text) const;
+
+    const KeywordGroups& keywords_;
+    std::string path_;
+    std::vector<Source> stack_;
+    std::int32_t line_ = 0;
+    std::uint8_t map_[256];
+    bool seen_[kMainKeywordCount + 1] = {};
+    std::size_t used_ = 0;
+    PpdInfo info_;
+};
+
+std::int16_t Reader::Open(const std::string& path) {
+    if (static_cast<int>(stack_.size()) >= kIncludeLevels) return kPpdCannotOpen;
+    // Read in large blocks; a folder or an unreadable file cannot be opened.
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return kPpdCannotOpen;
+    Source s;
+    char block[49998];
+    for (std::size_t got; (got = std::fread(block, 1, sizeof block, file)) > 0;) s.data.append(block, got);
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    if (failed) return kPpdCannotOpen;
+    if (s.data.find('\0') != std::string::npos) {
+        line_ = 1 + static_cast<std::int32_t>(std::count(s.data.begin(), s.data.begin() + s.data.find('\0'), '\n'));
+        return kPpdNulByte;
+    }
+    s.data += '\r';
+    stack_.push_back(std::move(s));
+    return 0;
+}
+
+std::int16_t Reader::Take(const std::string& text) {
+    if (text.size() + 1 > kBlockSize) return kPpdAllocationTooLarge;
+    used_ += text.size() + 1;
+    return used_ > kMemoryLimit ? kPpdOutOfMemory : 0;
+}
+
+std::string Reader::Mapped(const std::string& text) const {
+    std::string out = text;
+    for (char& c : out) c = static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
+    return out;
+}
+
+void SkipLineEnd(Source& s) {
+    if (s.pos < s.data.size() && s.data[s.pos] == '\r') {
+        ++s.pos;
+        ++s.line;
+        if (s.pos < s.data.size() && s.data[s.pos] == '\n') ++s.pos;
+    } else if (s.pos < s.data.size() && s.data[s.pos] == '\n') {
+        ++s.pos;
+        ++s.line;
+    }
+}
+
+void SkipToNextLine(Source& s) {
+    while (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos])) ++s.pos;
+    SkipLineEnd(s);
+}
+
+// Hexadecimal pairs after "<" up to ">", each byte through the character map.
+std::int16_t Reader::ReadHexPairs(Source& s, std::string& out) {
+    int high = -1;
+    while (s.pos < s.data.size()) {
+        const char c = s.data[s.pos++];
+        if (c == '>') return high < 0 ? 0 : kPpdBadHex;
+        if (IsSpace(c)) continue;
+        const int digit = HexDigit(c);
+        if (digit < 0) return kPpdBadHex;
+        if (high < 0) {
+            high = digit;
+        } else {
+            out += static_cast<char>(map_[high * 16 + digit]);
+            high = -1;
+        }
+    }
+    return kPpdBadHex;
+}
+
+// A translation: to ":" (a line end there is a fault) or, for values, to the line end.
+std::int16_t Reader::ReadTranslation(Source& s, std::string& out, bool toLineEnd) {
+    while (s.pos < s.data.size()) {
+        const char c = s.data[s.pos];
+        if (IsLineEnd(c)) {
+            if (toLineEnd) break;
+            return kPpdLineEndInTranslation;
+        }
+        if (!toLineEnd && c == ':') break;
+        ++s.pos;
+        if (c == '<') {
+            if (s.pos < s.data.size() && s.data[s.pos] == '<') {
+                ++s.pos;
+                out += '<';
+            } else if (std::int16_t code = ReadHexPairs(s, out)) {
+                return code;
+            }
+        } else {
+            out += static_cast<char>(map_[static_cast<std::uint8_t>(c)]);
+        }
+        if (out.size() > kTokenLimit) return kPpdTokenizerFault;
+    }
+    if (toLineEnd) out = TrimRight(out);
+    return 0;
+}
+
+std::int16_t Reader::ReadStatement(Statement& st) {
+    st = Statement{};
+    for (;;) {
+        if (stack_.empty()) return -1;
+        Source& s = stack_.back();
+        line_ = s.line;
+        if (s.pos >= s.data.size()) {
+            stack_.pop_back();
+            continue;
+        }
+        if (s.data[s.pos] != '*' || (s.pos + 1 < s.data.size() && s.data[s.pos + 1] == '%')) {
+            SkipToNextLine(s);
+            continue;
+        }
+        ++s.pos;
+        break;
+    }
+    Source& s = stack_.back();
+    auto peek = [&] { return s.pos < s.data.size() ? s.data[s.pos] : '\r'; };
+    while (s.pos < s.data.size() && !std::strchr(" \t:/\r\n", s.data[s.pos])) st.keyword += s.data[s.pos++];
+    if (st.keyword.size() > kTokenLimit) return kPpdTokenizerFault;
+    if (peek() == '/') {
+        ++s.pos;
+        if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
+    } else if (IsSpace(peek())) {
+        while (IsSpace(peek())) ++s.pos;
+        while (s.pos < s.data.size() && !std::strchr(":/\r\n", s.data[s.pos])) st.option += s.data[s.pos++];
+        st.option = TrimRight(st.option);
+        if (st.option.size() > kTokenLimit) return kPpdTokenizerFault;
+        st.hasOption = !st.option.empty();
+        if (peek() == '/') {
+            ++s.pos;
+            if (std::int16_t code = ReadTranslation(s, st.optionText, false)) return code;
+        }
+    }
+    if (peek() != ':') {
+        SkipToNextLine(s);
+        return 0;
+    }
+    ++s.pos;
+    while (IsSpace(peek())) ++s.pos;
+    bool tooLong = false;
+    auto add = [&](char c) {
+        if (st.value.size() >= kValueLimit) tooLong = true;
+        else st.value += c;
+    };
+    if (peek() == '"') {
+        ++s.pos;
+        st.hasValue = true;
+        while (s.pos < s.data.size() && !tooLong) {
+            const char c = s.data[s.pos];
+            if (c == '"') break;
+            if (IsLineEnd(c)) {
+                SkipLineEnd(s);
+                add('\r');
+                add('\n');
+                continue;
+            }
+            ++s.pos;
+            if (c == '<' && !st.hasOption) {
+                if (peek() == '<') {
+                    ++s.pos;
+                    add('<');
+                } else {
+                    std::string bytes;
+                    if (std::int16_t code = ReadHexPairs(s, bytes)) return code;
+                    for (char b : bytes) add(b);
+                }
+            } else {
+                add(c);
+            }
+        }
+        if (!tooLong) {
+            if (peek() == '"') ++s.pos;
+            if (peek() == '/') {
+                ++s.pos;
+                if (std::int16_t code = ReadTranslation(s, st.valueText, true)) return code;
+            }
+            SkipToNextLine(s);
+        }
+    } else if (peek() == '^') {
+        while (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos]) && !tooLong) add(s.data[s.pos++]);
+        if (!tooLong) SkipToNextLine(s);
+    } else {
+        while (s.pos < s.data.size() && !IsLineEnd(s.data[s.pos]) && s.data[s.pos] != '/' && !tooLong)
+            add(s.data[s.pos++]);
+        st.value = TrimRight(st.value);
+        st.hasValue = !st.value.empty();
+        if (!tooLong && peek() == '/') {
+            ++s.pos;
+            if (std::int16_t code = ReadTranslation(s, st.valueText, true)) return code;
+        }
+        if (!tooLong) SkipToNextLine(s);
+    }
+    if (tooLong) {
+        // Drop the value and everything up to the next statement.
+        st.value.clear();
+        SkipToNextLine(s);
+        while (s.pos < s.data.size() && s.data[s.pos] != '*') SkipToNextLine(s);
+        return kPpdValueTooLong;
+    }
+    return 0;
+}
+
+// "digits[.fraction] [word]": major x 65,536 + minor.
+bool ParseVersion(const std::string& text, std::int32_t* version) {
+    std::size_t i = 0;
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    std::int32_t major = 0, minor = 0;
+    const std::size_t start = i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+        major = std::min(major * 10 + (text[i] - '0'), 32767);
+        ++i;
+    }
+    if (i == start) return false;
+    if (i < text.size() && text[i] == '.') {
+        const std::size_t fraction = ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9' && i - fraction < 5) minor = minor * 10 + (text[i++] - '0');
+        if (i - fraction > 4) return false;
+    }
+    while (i < text.size() && IsSpace(text[i])) ++i;
+    std::size_t word = 0;
+    while (i < text.size() && !IsSpace(text[i]) && !IsLineEnd(text[i])) ++i, ++word;
+    if (word > 9) return false;
+    while (i < text.size() && (IsSpace(text[i]) || IsLineEnd(text[i]))) ++i;
+    if (i != text.size()) return false;
+    *version = major * 65536 + minor;
+    return true;
+}
+
+bool Boolean(const std::string& v) { return !v.empty() && (v[0] == 'T' || v[0] == 't'); }
+
+int Integer(const std::string& v) {
+    const char* p = v.c_str();
+    while (IsSpace(*p)) ++p;
+    int value = 0;
+    bool negative = *p == '-';
+    if (*p == '-' || *p == '+') ++p;
+    while (*p >= '0' && *p <= '9') value = std::min(value * 10 + (*p++ - '0'), 32767);
+    return negative ? -value : value;
+}
+
+bool Numbers(const std::string& value, Fixed* out, int count) {
+    const char* p = value.c_str();
+    for (int i = 0; i < count; ++i)
+        if (!ReadPpdNumber(p, &out[i])) return false;
+    return true;
+}
+
+PageOption& Reader::PageFor(const std::string& name, bool PageOption::*field) {
+    // A repeated statement for the same name starts a second option, so that
+    // two same-named page sizes keep their own areas.
+    for (PageOption& p : info_.pageSizes)
+        if (p.name == name && !(p.*field)) return p;
+    PageOption p;
+    p.name = name;
+    const std::size_t dot = name.find('.');
+    p.base = name.substr(0, dot);
+    if (dot != std::string::npos) {
+        const std::string suffix = name.substr(dot + 1);
+        p.flags |= 1;
+        if (!suffix.empty() && std::all_of(suffix.begin(), suffix.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            p.number = Integer(suffix);
+        else if (suffix != "Transverse")
+            p.flags |= 2;
+    }
+    info_.pageSizes.push_back(p);
+    return info_.pageSizes.back();
+}
+
+// "Ink.60lpi.300dpi": the set of that frequency and resolution, its screen for the ink.
+SeparationScreen* Reader::ScreenFor(const std::string& option) {
+    std::vector<std::string> parts;
+    std::stringstream in(option);
+    for (std::string part; std::getline(in, part, '.');) parts.push_back(part);
+    if (parts.empty()) return nullptr;
+    auto number = [](const std::string& p) { return Integer(p); };
+    const int frequency = parts.size() > 1 ? number(parts[1]) : 0;
+    const int resolution = parts.size() > 2 ? number(parts[2]) : 0;
+    SeparationSet* set = nullptr;
+    for (SeparationSet& s : info_.separations)
+        if (s.frequency == frequency && s.resolution == resolution) set = &s;
+    if (!set) {
+        info_.separations.push_back(SeparationSet{frequency, resolution, {}});
+        set = &info_.separations.back();
+    }
+    for (SeparationScreen& screen : set->screens)
+        if (screen.ink == parts[0]) return &screen;
+    SeparationScreen screen;
+    screen.ink = parts[0];
+    screen.inkPosition = keywords_.Find(909, parts[0]);
+    if (screen.inkPosition == 0) screen.inkPosition = 6;  // another ink
+    set->screens.push_back(screen);
+    return &set->screens.back();
+}
+
+std::int16_t Reader::Include(const Statement& st) {
+    std::string name;
+    for (char c : st.value)
+        if (c != '"' && !IsSpace(c)) name += c;
+    // Only a plain file name of the main file's folder: a folder part or a
+    // name such as ".." could reach any file of the machine.
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("/\\") != std::string::npos)
+        return kPpdCannotOpen;
+    const std::size_t slash = path_.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? std::string() : path_.substr(0, slash + 1);
+    return Open(folder + name);
+}
+
+std::int16_t Reader::Apply(const Statement& st) {
+    const int k = st.index;
+    if (!st.hasValue) {
+        switch (k) {
+            case kFileVersion: case kFormatVersion: case kPpdAdobe: case kLanguageEncoding: case kModelName:
+            case kNickName: case kPcFileName: case kShortNickName: case kProduct: case kColorDevice:
+            case kVariablePaperSize: case kAccurateScreens: case kZvkDoNonLocalDcs: case kExtensions:
+            case kLanguageLevel: case kZvkGeneric: case kPageSize: case kPageRegion: case kImageableArea:
+            case kPaperDimension: case kCustomPageSize: case kParamCustomPageSize: case kMaxMediaWidth:
+            case kMaxMediaHeight: case kScreenFreq: case kScreenAngle: case kHwMargins: case kResolution:
+            case kBitsPerPixel: case kScreenProc: case kZvkCustomHalftone: case kColorModel:
+            case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: case kColorSep:
+            case kColorSpace: case kZvkPatch: case kInclude:
+                return kPpdValueMissing;
+        }
+        return 0;
+    }
+    if (std::int16_t code = Take(st.value)) return code;
+    const std::string& v = st.value;
+    auto optionList = [&](OptionList& list, int group) -> std::int16_t {
+        if (st.isDefault) {
+            list.defaultName = v;
+            return 0;
+        }
+        if (!st.hasOption) return 0;
+        ListOption o{st.option, st.optionText, v, group ? keywords_.Find(group, st.option) : 0};
+        list.options.push_back(o);
+        return 0;
+    };
+    switch (k) {
+        case kFileVersion: case kFormatVersion: case kPpdAdobe: {
+            std::int32_t version = 0;
+            if (!ParseVersion(v, &version)) return kPpdBadVersion;
+            if (k != kFileVersion && (version >> 16) < 4) return kPpdOldFormat;
+            if (k == kFileVersion) info_.fileVersion = version;
+            else if (k == kFormatVersion) info_.formatVersion = version;
+            else info_.adobeVersion = version, info_.hasAdobeVersion = true;
+            return 0;
+        }
+        case kLanguageEncoding: {
+            info_.encoding = keywords_.Find(911, v);
+            const std::int16_t table = info_.encoding == 1 ? 9 : info_.encoding == 2 ? 5 : 0;
+            if (table) {
+                Handle conversion = LoadResourceByType(kConversionType, table);
+                if (conversion != kNoHandle && GetHandleSize(conversion) >= 256)
+                    std::memcpy(map_, DerefHandle(conversion), 256);
+            }
+            return 0;
+        }
+        case kModelName: info_.modelName = v; return 0;
+        case kNickName: info_.nickName = v; return 0;
+        case kPcFileName: info_.pcFileName = v; return 0;
+        case kShortNickName: info_.shortNickName = v; return 0;
+        case kProduct:
+            if (info_.products.empty()) info_.product = v;
+            info_.products.push_back(v);
+            return 0;
+        case kColorDevice: info_.colorDevice = Boolean(v); return 0;
+        case kVariablePaperSize: info_.variablePaperSize = Boolean(v); return 0;
+        case kAccurateScreens: info_.accurateScreens = Boolean(v); return 0;
+        case kZvkDoNonLocalDcs: info_.doNonLocalDcs = Boolean(v); return 0;
+        case kExtensions: {
+            std::istringstream words(v);
+            for (std::string w; words >> w;)
+                if (int bit = keywords_.Find(908, w)) info_.extensions |= 1u << (bit - 1);
+            info_.extensionText = v;
+            return 0;
+        }
+        case kLanguageLevel: info_.languageLevel = Integer(v); return 0;
+        case kZvkGeneric: info_.generic = Integer(v); return 0;
+        case kPageSize: case kPageRegion: {
+            if (st.isDefault) {
+                (k == kPageSize ? info_.defaultPageSize : info_.defaultPageRegion) = v;
+                return 0;
+            }
+            if (!st.hasOption) return 0;
+            PageOption& p = PageFor(st.option, k == kPageSize ? &PageOption::hasSize : &PageOption::hasRegion);
+            (k == kPageSize ? p.sizeCode : p.regionCode) = v;
+            (k == kPageSize ? p.hasSize : p.hasRegion) = true;
+            if (p.text.empty()) p.text = st.optionText;
+            return 0;
+        }
+        case kImageableArea: case kPaperDimension: {
+            if (st.isDefault) {
+                (k == kImageableArea ? info_.defaultImageableArea : info_.defaultPaperDimension) = v;
+                return 0;
+            }
+            if (!st.hasOption) return 0;
+            Fixed numbers[4];
+            if (k == kImageableArea) {
+                if (!Numbers(v, numbers, 4)) return kPpdBadImageableArea;
+                PageOption& p = PageFor(st.option, &PageOption::hasArea);
+                std::copy(numbers, numbers + 4, p.area);
+                p.hasArea = true;
+                if (p.text.empty()) p.text = st.optionText;
+            } else {
+                if (!Numbers(v, numbers, 2)) return kPpdBadPaperDimension;
+                PageOption& p = PageFor(st.option, &PageOption::hasDimension);
+                std::copy(numbers, numbers + 2, p.dimension);
+                p.hasDimension = true;
+                if (p.text.empty()) p.text = st.optionText;
+            }
+            return 0;
+        }
+        case kCustomPageSize:
+            if (st.isDefault) return 0;
+            info_.customCode = v;
+            info_.customSize = true;
+            return 0;
+        case kParamCustomPageSize: {
+            const int which = keywords_.Find(901, st.option);
+            if (which == 0) return 0;
+            std::istringstream in(v);
+            std::string order, type, minimum, maximum;
+            in >> order >> type >> minimum >> maximum;
+            CustomParameterInfo& p = info_.parameters[which - 1];
+            p.order = Integer(order);
+            p.defined = p.order >= 1 && p.order <= 5;
+            p.type = keywords_.Find(910, type);
+            const char* text = minimum.c_str();
+            if (!ReadPpdNumber(text, &p.minimum)) p.minimum = 0;
+            text = maximum.c_str();
+            if (!ReadPpdNumber(text, &p.maximum) || p.maximum == 0x7FFFFFFF) p.maximum = 0;
+            return 0;
+        }
+        case kMaxMediaWidth: case kMaxMediaHeight: case kScreenFreq: case kScreenAngle: {
+            Fixed number;
+            if (!Numbers(v, &number, 1)) return kPpdNumberMissing;
+            if (k == kMaxMediaWidth) info_.maxMediaWidth = number, info_.hasMaxWidth = true;
+            else if (k == kMaxMediaHeight) info_.maxMediaHeight = number, info_.hasMaxHeight = true;
+            else if (k == kScreenFreq) info_.screenFreq = number;
+            else info_.screenAngle = number;
+            return 0;
+        }
+        case kHwMargins:
+            return Numbers(v, info_.hwMargins, 4) ? 0 : kPpdBadHwMargins;
+        case kResolution: return optionList(info_.resolution, 0);
+        case kBitsPerPixel: return optionList(info_.bitsPerPixel, 0);
+        case kScreenProc: return optionList(info_.screenProc, 0);
+        case kZvkCustomHalftone: return optionList(info_.halftones, 0);
+        case kColorModel: return optionList(info_.colorModel, 907);
+        case kZvkPatch: return optionList(info_.patches, 912);
+        case kColorSepScreenFreq: case kColorSepScreenAngle: case kColorSepScreenProc: {
+            if (!st.hasOption) return 0;
+            SeparationScreen* screen = ScreenFor(st.option);
+            if (!screen) return 0;
+            if (k == kColorSepScreenProc) {
+                screen->spotFunction = v;
+                return 0;
+            }
+            Fixed number;
+            const char* text = v.c_str();
+            if (!ReadPpdNumber(text, &number)) return kPpdNumberMissing;
+            (k == kColorSepScreenFreq ? screen->frequency : screen->angle) = number;
+            return 0;
+        }
+        case kColorSep:
+            if (st.isDefault) info_.defaultSeparation = v;
+            return 0;
+        case kColorSpace:
+            if (st.isDefault) info_.defaultColourSpace = keywords_.Find(907, v);
+            return 0;
+        case kInclude:
+            return Include(st);
+    }
+    return 0;
+}
+
+std::int16_t Reader::Parse() {
+    if (std::int16_t code = Open(path_)) return code;
+    bool first = true;
+    Statement st;
+    for (;;) {
+        const std::int16_t read = ReadStatement(st);
+        if (read < 0) break;
+        std::string keyword = st.keyword;
+        if (keyword.size() > 7 && keyword.compare(0, 7, "Default") == 0) {
+            keyword.erase(0, 7);
+            st.isDefault = true;
+        }
+        const auto found = keywords_.main.find(keyword);
+        const int index = found == keywords_.main.end() ? 0 : found->second;
+        if (read == kPpdValueTooLong) {
+            if (index) return read;
+            continue;
+        }
+        if (read) return read;
+        if (first) {
+            if (index != kPpdAdobe || stack_.size() != 1) return kPpdNotPpd;
+            first = false;
+        }
+        if (index == 0) continue;
+        // "*Include" is a directive of its own and is followed every time.
+        if (!TakesOptions(index) && index != kInclude) {
+            if (seen_[index]) continue;
+            seen_[index] = true;
+        }
+        st.index = index;
+        if (std::int16_t code = Apply(st)) return code;
+    }
+    return info_.hasAdobeVersion ? 0 : kPpdNotPpd;
+}
+
+bool SameName(const std::string& a, const std::string& b) { return strcasecmp(a.c_str(), b.c_str()) == 0; }
+
+template <typename T>
+T* RecordAt(Handle pool, std::uint16_t id) {
+    const std::int32_t offset = id ? PoolGetTypedRecordOffset(pool, id, 0) : 0;
+    return offset ? reinterpret_cast<T*>(DerefHandleAs<std::uint8_t>(pool) + offset) : nullptr;
+}
+
+// Adds a record of T, filled, linked behind *last (or as *head); 0 on failure.
+template <typename T>
+std::uint16_t Append(Handle pool, const T& value, std::uint16_t& head, std::uint16_t& last) {
+    std::int32_t offset = 0;
+    const std::uint16_t id = PoolAddRecord(pool, sizeof(T), &offset);
+    if (!id) return 0;
+    std::memcpy(DerefHandleAs<std::uint8_t>(pool) + offset, &value, sizeof(T));
+    if (last) RecordAt<T>(pool, last)->next = id;
+    else head = id;
+    last = id;
+    return id;
+}
+
+std::uint16_t String(Handle pool, const std::string& text, bool& failed) {
+    if (text.empty()) return 0;
+    const std::uint16_t id = PoolAddString(pool, text.c_str());
+    if (!id) failed = true;
+    return id;
+}
+
+int ResolutionOf(const std::string& text) {
+    const char* p = text.c_str();
+    int x = 0, y = 0;
+    while (*p >= '0' && *p <= '9') x = std::min(x * 10 + (*p++ - '0'), 32767);
+    if (*p == 'x') {
+        ++p;
+        while (*p >= '0' && *p <= '9') y = std::min(y * 10 + (*p++ - '0'), 32767);
+    }
+    return std::max(x, y);
+}
+
+std::int16_t Reader::Build(Handle* out, std::string* name) {
+    Handle pool = CreatePrinterDescriptionRecord();
+    if (pool == kNoHandle) return kPpdOutOfMemory;
+    bool failed = false;
+    std::string description;
+    for (const std::string* candidate :
+         {&info_.modelName, &info_.nickName, &info_.shortNickName, &info_.product, &info_.pcFileName})
+        if (!candidate->empty()) {
+            description = *candidate;
+            break;
+        }
+    if (description.empty()) description = path_;
+    description = Mapped(description);
+    if (description.size() > 255) description.resize(255);
+    if (!PoolAddString(pool, description.c_str())) failed = true;
+
+    const DescriptionDirectory directory = *RecordAt<DescriptionDirectory>(pool, 1);
+    // Device.
+    DescriptionDevice device{};
+    device.colourKind = !info_.colorDevice ? kColourKindBlackWhite
+                        : (info_.defaultColourSpace == 2 || (info_.extensions & 0x2)) ? kColourKindCmyk
+                                                                                     : kColourKindColour;
+    const int bits = Integer(info_.bitsPerPixel.defaultName);
+    device.bitsPerPixel = static_cast<std::uint8_t>(bits >= 1 && bits <= 255 ? bits : 1);
+    const int resolution = ResolutionOf(info_.resolution.defaultName);
+    device.resolution = static_cast<std::int16_t>(resolution > 0 ? resolution : 300);
+    if (info_.languageLevel > 1) device.flags |= kDeviceLevel2;
+    *RecordAt<DescriptionDevice>(pool, directory.device) = device;
+
+    // Page setup.
+    DescriptionPageSetup setup{};
+    setup.maxMediaWidth = info_.hasMaxWidth ? DescriptionPoints(info_.maxMediaWidth) : 0;
+    setup.maxMediaHeight = info_.hasMaxHeight ? DescriptionPoints(info_.maxMediaHeight) : 0;
+    bool custom = info_.customSize;
+    for (int i = 0; i < 5; ++i) {
+        const CustomParameterInfo& p = info_.parameters[i];
+        custom = custom && p.defined;
+        setup.parameters[i].minimum = p.minimum;
+        setup.parameters[i].maximum = p.maximum;
+        setup.parameters[i].order = static_cast<std::int8_t>(p.order);
+    }
+    // Orders that do not name the five operand slots once each cannot be written.
+    custom = custom && CustomSizeOrdersValid(setup);
+    if (custom) {
+        setup.customSize = 1;
+        setup.customSizeCode = String(pool, info_.customCode, failed);
+    } else {
+        for (CustomSizeParameter& p : setup.parameters) p = CustomSizeParameter{};
+    }
+    std::vector<const PageOption*> kept;
+    auto areaOf = [](const PageOption& p) {
+        return static_cast<double>(p.area[2] - p.area[0]) * static_cast<double>(p.area[3] - p.area[1]);
+    };
+    for (const PageOption& p : info_.pageSizes) {
+        if (!p.hasSize || !p.hasRegion) continue;
+        auto same = std::find_if(kept.begin(), kept.end(), [&](const PageOption* e) { return SameName(e->name, p.name); });
+        if (same == kept.end()) kept.push_back(&p);
+        else if (areaOf(p) > areaOf(**same)) *same = &p;
+    }
+    std::uint16_t head = 0, last = 0;
+    for (const PageOption* p : kept) {
+        std::string text = p->text;
+        if (text.empty())
+            for (const PageOption& other : info_.pageSizes)
+                if (other.name == p->name && !other.text.empty()) {
+                    text = other.text;
+                    break;
+                }
+        DescriptionPageSize e{};
+        const Fixed llx = p->area[0], lly = p->area[1], urx = p->area[2], ury = p->area[3];
+        const Fixed width = p->dimension[0], height = p->dimension[1];
+        e.paper[0] = DescriptionPoints(-llx);
+        e.paper[1] = DescriptionPoints(ury - height);
+        e.paper[2] = DescriptionPoints(width - llx);
+        e.paper[3] = DescriptionPoints(ury);
+        e.imageable[2] = DescriptionPoints(urx - llx);
+        e.imageable[3] = DescriptionPoints(ury - lly);
+        e.turned = (p->flags & 1) && p->number == 0 ? 1 : 0;
+        e.name = String(pool, Mapped(text.empty() ? p->name : text), failed);
+        e.regionCode = String(pool, p->regionCode, failed);
+        e.sizeCode = p->sizeCode != p->regionCode ? String(pool, p->sizeCode, failed) : 0;
+        if (!Append(pool, e, head, last)) failed = true;
+        ++setup.pageSizeCount;
+    }
+    setup.firstPageSize = head;
+    *RecordAt<DescriptionPageSetup>(pool, directory.pageSetup) = setup;
+
+    // Features: screen sets and named halftones.
+    DescriptionFeatureHolder holder{};
+    if (const ListOption* proc = info_.screenProc.Default()) holder.defaultSpotFunction = String(pool, proc->value, failed);
+    *RecordAt<DescriptionFeatureHolder>(pool, directory.featureHolder) = holder;
+    std::uint16_t featureHead = 0, featureLast = 0;
+    for (const SeparationSet& set : info_.separations) {
+        if (set.frequency <= 14) continue;
+        DescriptionFeature f{};
+        f.kind = kFeatureScreenSet;
+        f.resolution = static_cast<std::int16_t>(set.resolution ? set.resolution : device.resolution);
+        f.frequency = static_cast<std::int16_t>(set.frequency);
+        std::uint16_t screenHead = 0, screenLast = 0;
+        for (const SeparationScreen& screen : set.screens) {
+            DescriptionPlateScreen ps{};
+            ps.frequency = screen.frequency;
+            ps.angle = screen.angle;
+            ps.spotFunction = String(pool, screen.spotFunction, failed);
+            ps.namePosition = static_cast<std::uint16_t>(FindOrAddInkName(pool, screen.ink.c_str(), kAddInkName));
+            if (ps.namePosition == 0 && !screen.ink.empty()) failed = true;
+            ps.plate = static_cast<std::int16_t>(screen.inkPosition >= 1 && screen.inkPosition <= 4 ? screen.inkPosition - 1 : -1);
+            if (!Append(pool, ps, screenHead, screenLast)) failed = true;
+        }
+        f.link = screenHead;
+        if (!Append(pool, f, featureHead, featureLast)) failed = true;
+    }
+    for (const ListOption& o : info_.halftones.options) {
+        if (o.value.empty()) continue;
+        DescriptionFeature f{};
+        f.kind = kFeatureHalftone;
+        f.name = String(pool, Mapped(o.name), failed);
+        f.link = String(pool, o.value, failed);
+        if (!Append(pool, f, featureHead, featureLast)) failed = true;
+    }
+    RecordAt<DescriptionFeatureHolder>(pool, directory.featureHolder)->firstFeature = featureHead;
+
+    // Job code by section.
+    std::uint16_t codeHead = 0, codeLast = 0;
+    for (const ListOption& o : info_.patches.options) {
+        if (o.value.empty() || o.position < 1 || o.position > 8) continue;
+        DescriptionJobCode c{};
+        c.kind = static_cast<std::uint8_t>(o.position);
+        c.code = String(pool, o.value, failed);
+        if (!Append(pool, c, codeHead, codeLast)) failed = true;
+    }
+    RecordAt<DescriptionJobCodeHolder>(pool, directory.jobCodeHolder)->first = codeHead;
+
+    if (failed) {
+        PoolDispose(pool);
+        return kPpdOutOfMemory;
+    }
+    CompactPrinterDescriptionRecord(pool);
+    *out = pool;
+    *name = description;
+    return 0;
+}
+
+// ---- The reader context -------------------------------------------------------------
+
+struct ReaderContext {
+    int references = 0;
+    Handle table = kNoHandle;  // the keyword table the groups were parsed from
+    KeywordGroups groups;
+};
+
+ReaderContext& Context() {
+    static ReaderContext context;
+    return context;
+}
+
+}  // namespace
+
+bool ReadPpdNumber(const char*& text, Fixed* value) {
+    const char* p = text;
+    while (IsSpace(*p) || IsLineEnd(*p)) ++p;
+    bool negative = false;
+    while (*p == '-' || *p == '+') negative ^= *p++ == '-';
+    std::int64_t whole = 0;
+    bool digits = false;
+    while (*p >= '0' && *p <= '9') {
+        whole = std::min<std::int64_t>(whole * 10 + (*p++ - '0'), 32768);
+        digits = true;
+    }
+    std::int64_t fraction = 0, scale = 1;
+    if (*p == '.') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            if (scale < 1000000) {
+                fraction = fraction * 10 + (*p - '0');
+                scale *= 10;
+            }
+            ++p;
+            digits = true;
+        }
+    }
+    if (!digits) return false;
+    std::int64_t result = whole > 32767 ? 0x7FFFFFFF : (whole << 16) + fraction * 65536 / scale;
+    if (result > 0x7FFFFFFF) result = 0x7FFFFFFF;
+    *value = static_cast<Fixed>(negative ? -result : result);
+    text = p;
+    return true;
+}
+
+void RetainPpdReader() { ++Context().references; }
+
+void ReleasePpdReader() {
+    ReaderContext& c = Context();
+    if (c.references > 0 && --c.references == 0) {
+        c.groups = KeywordGroups{};
+        c.table = kNoHandle;
+    }
+}
+
+std::int16_t ReadPpdFileAtPath(const std::string& path, PpdReadResult& result, Handle* keywordTable) {
+    result = PpdReadResult{};
+    ReaderContext& context = Context();
+    RetainPpdReader();
+    Handle table = keywordTable ? *keywordTable : kNoHandle;
+    if (table == kNoHandle) {
+        table = LoadResourceByType(kKeywordTableType, 1);
+        if (keywordTable) *keywordTable = table;
+    }
+    if (table != context.table || context.groups.groups.empty()) {
+        context.groups = KeywordGroups{};
+        context.table = kNoHandle;
+        if (table == kNoHandle || !ParseKeywordTable(table, context.groups)) {
+            ReleasePpdReader();
+            return result.code = kPpdOutOfMemory;
+        }
+        context.table = table;
+    }
+    Reader reader(context.groups, path);
+    std::int16_t code = reader.Parse();
+    if (code == 0) code = reader.Build(&result.record, &result.name);
+    result.code = code;
+    result.version = code == 0 ? reader.FileVersion() : reader.Line();
+    ReleasePpdReader();
+    return code;
+}
+
+std::int16_t ReadPpdFile(const char* folderList, std::int16_t folderIndex, const char* fileName,
+                         PpdReadResult& result, Handle* keywordTable) {
+    return ReadPpdFileAtPath(MakePpdPath(folderList, folderIndex, fileName), result, keywordTable);
+}

@@ -1,0 +1,672 @@
+#include "print/print_job.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "model/document.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "platform/printer_access.h"
+#include "print/item_drawing.h"
+#include "print/postscript_drawing.h"
+#include "print/postscript_framing.h"
+#include "print/postscript_stream.h"
+#include "print/print_document.h"
+#include "print/print_settings.h"
+#include "print/print_status.h"
+#include "print/printer_setup.h"
+#include "shell/busy_cursor.h"
+#include "shell/command_dispatch.h"
+#include "shell/command_line.h"
+#include "shell/document_window.h"
+#include "shell/startup_records.h"
+#include "shell/view_state.h"
+#include "system/print/print.h"
+#include "ui/pending_error.h"
+#include "plugins/callback_registry.h"
+
+namespace {
+
+PrintJobServices gServices;
+std::int16_t gRequestState = 0;
+std::uint8_t gSheetMode = 0;
+
+// The printed document's port storage, kept for the whole job.
+GraphicsPort gJobPort{};
+GraphicsPort* gOpenPort = nullptr;
+Fixed gSavedViewScale = 0;
+
+constexpr std::int16_t kCallbackPrintStart = 132;
+constexpr std::int16_t kCallbackJobBegins = 389;
+constexpr std::int16_t kCallbackJobEnds = 390;
+constexpr std::int16_t kCallbackSheetList = 41;
+constexpr std::int16_t kCallbackTakeJob = 133;
+constexpr std::int16_t kCallbackJobAccepted = 101;
+constexpr std::int16_t kCallbackOpiChoice = 53;
+constexpr std::int16_t kCallbackDocumentOpens = 164;
+constexpr std::int16_t kCallbackDocumentEnds = 194;
+constexpr std::int16_t kCallbackDocumentClosed = 166;
+constexpr std::int16_t kCancelled = -27;
+constexpr std::int16_t kAllPagesLast = 9999;
+constexpr std::int32_t kSheetHeaderSize = 26;
+constexpr std::int32_t kSheetEntrySize = 36;
+constexpr std::uint16_t kSheetEndsSheet = 0x40;
+
+PrintSettingsRecord& S() { return *PrintSettings(); }
+
+struct PointerRecord {
+    CallbackHeader header;
+    void* first;
+    void* second;
+};
+struct ValueRecord {
+    CallbackHeader header;
+    std::uint32_t value;
+};
+
+void Send(std::int16_t callback, void* record = nullptr) {
+    CallbackHeader empty{};
+    DispatchModuleCallback(kTargetEveryone, callback, record ? record : &empty);
+}
+
+PrintRecordFixed PrinterFixed(Handle record) {
+    PrintRecordFixed fixed{};
+    if (record != kNoHandle && GetHandleSize(record) >= kPrintRecordFixedSize)
+        std::memcpy(&fixed, DerefHandle(record), sizeof fixed);
+    return fixed;
+}
+void StorePrinterRange(Handle record, std::int16_t first, std::int16_t last) {
+    if (record == kNoHandle || GetHandleSize(record) < kPrintRecordFixedSize) return;
+    std::memcpy(DerefHandleAs<std::uint8_t>(record) + 22, &first, 2);
+    std::memcpy(DerefHandleAs<std::uint8_t>(record) + 24, &last, 2);
+}
+bool PostScriptDriver(Handle record) { return (std::uint16_t(PrinterFixed(record).printerKind) >> 8) == 3; }
+
+Handle DocumentPrinterRecord() { return CurrentDocument ? CurrentDocument->printHandle : kNoHandle; }
+
+void FreeSettingsHandle(Handle& field) {
+    if (field != kNoHandle) FreeHandle(field);
+    field = kNoHandle;
+}
+
+// The range the job prints: the whole document when a range list is held,
+// a bound is 0, last < first or last lies beyond the document.
+void WholeRangeUnlessValid(std::int16_t* first, std::int16_t* last) {
+    const std::int32_t lastPage = GetViewLastPageNumber();
+    if (S().pageRanges != kNoHandle || *first == 0 || *last == 0 || *last < *first || *last > lastPage) {
+        *first = 1;
+        *last = std::int16_t(std::clamp<std::int32_t>(lastPage, 0, INT16_MAX));
+    }
+}
+
+// ---- the built-in least versions ----------------------------------------------
+
+std::int16_t CountPagesToPrint(std::int16_t first, std::int16_t last, std::int16_t, bool check) {
+    S().jobPageCount = first == -2 ? CountModuleSheets() : std::int16_t(std::abs(last - first) + 1);
+    if (check) PrintRequestState() = 1;
+    return 0;
+}
+
+int EscapeToPrinter(sys::DeviceContext dc, int escape, int count, const void* data) {
+    const int size = escape == sys::kEscapePostScriptPassThrough ? count : count + 2;
+    return sys::PrinterEscape(dc, escape, size, data, 0, nullptr);
+}
+
+// One document page on one device page, at the page's own place on the paper.
+void PrintWholePage(bool* firstPage, std::int16_t* pageNumber, std::int16_t) {
+    PageLocation location{};
+    if (!LocatePage(&location, *pageNumber, false)) return;
+    SpreadRecord* spread = GetSpreadByIndex(std::int16_t(location.spreadIndex));
+    PageEntry* page = spread ? GetPageEntry(spread, location.pageIndex) : nullptr;
+    if (!page) return;
+    GraphicsPort* port = gOpenPort;
+    if (!port) return;
+    SetCurrentPort(port);
+    BeginPrintPage(port);
+    if (GetPrintError() != 0) return;
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
+    if (postScript) {
+        if (port->drawingProcs) SavedStandardProcs() = *port->drawingProcs;
+        if (port->drawingProcs) InstallPsDrawingProcs(port->drawingProcs);
+        BeginPsPage(*pageNumber, *firstPage, nullptr);
+    }
+    *firstPage = false;
+    UpdatePrintStatus(nullptr, *pageNumber);
+    // Spread coordinates of the page's top left corner become the origin.
+    const std::int32_t left = page->rect.left >> 16, top = page->rect.top >> 16;
+    if (postScript) {
+        WritePsIntegerPair(-left, -top);
+        WritePsLine(" translate");
+    } else {
+        SetPortOrigin(std::int16_t(left), std::int16_t(top));
+    }
+    for (ItemRecord* item = GetSpreadFirstItem(std::int16_t(location.spreadIndex), true);
+         item && GetPsStreamError() == 0 && GetPrintError() == 0; item = GetNextItem(item, true)) {
+        DrawItemForOutput(item, false, 0);
+        UpdatePrintStatus(item, *pageNumber);
+    }
+    SetPortOrigin(0, 0);
+    if (postScript) {
+        EndPsPage();
+        // The printers here pass the job through as it is: nothing of theirs
+        // ends the page, so the page shows itself.
+        WritePsLine("showpage");
+        FinishPsOutput();
+        SavedStandardProcs() = DrawingProcs{};
+    }
+    EndPrintPage(port);
+}
+
+const PrintJobServices& Services() {
+    static PrintJobServices resolved;
+    resolved = gServices;
+    if (!resolved.preparePrintPages) resolved.preparePrintPages = CountPagesToPrint;
+    if (!resolved.printPage) resolved.printPage = PrintWholePage;
+    return resolved;
+}
+
+// ---- the device and the printed document ------------------------------------------
+
+bool BeginDeviceJob(bool postScript) {
+    PrintSettingsRecord& s = S();
+    gSavedViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : 0;
+    if (postScript) {
+        if (!BeginPsOutput()) return false;
+        s.printerState = (s.printerState & ~(kStatePortrait | kStateFlipNegativeMask)) |
+                         ((s.jobFlags & kJobPortrait) ? kStatePortrait : 0) |
+                         ((s.jobFlags >> 18) & kStateFlipNegativeMask);
+        if (s.jobFlags & kJobFitInPrintArea && CurrentDocument) {
+            const DocumentSettings& d = CurrentDocument->settings;
+            s.scale = ComputeFitScale(d.spreadWidth >> 16, d.spreadHeight >> 16);
+        }
+        if (s.scale == 0) s.scale = kFixedOne;
+        s.driverScale = s.scale;
+    }
+    // Items print in points: the view at one unit per point.
+    if (CurrentDocument) SetDocViewScale(kFixedOne);
+    return true;
+}
+
+void EndDeviceJob(bool postScript) {
+    if (postScript) EndPsOutput();
+    if (CurrentDocument && gSavedViewScale > 0) SetDocViewScale(gSavedViewScale);
+}
+
+std::int16_t BeginPrintDocument() {
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
+    gOpenPort = nullptr;
+    ValueRecord opens{{}, std::uint32_t(DocumentPrinterRecord())};
+    Send(kCallbackDocumentOpens, &opens);
+    if (postScript) {
+        if (GetPsStreamError() != 0) return GetPsStreamError();
+        if (const std::int16_t error = BeginPsJob(0)) {
+            SetPsStreamError(error);
+            return error;
+        }
+    }
+    gJobPort = GraphicsPort{};
+    gOpenPort = OpenPrintDocument(nullptr, &gJobPort);
+    if (gOpenPort && GetPsStreamError() == 0 && GetPrintError() == 0 && GetPrintDocumentState().documentStarted)
+        return 0;
+    if (GetPsStreamError() == 0) SetPsStreamError(GetPrintError() ? GetPrintError() : std::int16_t(-1));
+    if (gOpenPort) ClosePrintDocument(gOpenPort);
+    gOpenPort = nullptr;
+    if (postScript) EndPsJob();
+    Send(kCallbackDocumentClosed);
+    return GetPsStreamError();
+}
+
+std::int16_t FinishPrintDocument() {
+    const bool postScript = PrintDeviceKind() == kDevicePostScript;
+    if (postScript) {
+        Send(kCallbackDocumentEnds);
+        if (gServices.writeDescriptionCode) gServices.writeDescriptionCode(8);
+        if (gOpenPort) SetCurrentPort(gOpenPort);
+        FinishPsOutput();
+    }
+    const std::int16_t printError = GetPrintError();
+    if (gOpenPort) ClosePrintDocument(gOpenPort);
+    gOpenPort = nullptr;
+    if (postScript) EndPsJob();
+    if (GetPsStreamError() == 0 && printError != 0) SetPsStreamError(printError);
+    Send(kCallbackDocumentClosed);
+    return GetPsStreamError();
+}
+
+void TakePrintError() {
+    if (GetPsStreamError() == 0 && GetPrintError() != 0) SetPsStreamError(GetPrintError());
+}
+
+}  // namespace
+
+void SetPrintJobServices(const PrintJobServices& services) { gServices = services; }
+const PrintJobServices& GetPrintJobServices() { return gServices; }
+std::int16_t& PrintRequestState() { return gRequestState; }
+std::uint8_t& ModuleSheetMode() { return gSheetMode; }
+
+// ---- module sheets ----------------------------------------------------------------
+
+namespace {
+Handle SheetList() { return gServices.moduleSheetList ? gServices.moduleSheetList() : kNoHandle; }
+std::int32_t SheetEntryCount(Handle list) {
+    const std::int32_t size = GetHandleSize(list);
+    return size > kSheetHeaderSize ? (size - kSheetHeaderSize) / kSheetEntrySize : 0;
+}
+const std::uint8_t* SheetEntry(Handle list, std::int32_t index) {
+    return DerefHandleAs<const std::uint8_t>(list) + kSheetHeaderSize + index * kSheetEntrySize;
+}
+}  // namespace
+
+bool ValidateModuleSheetList() {
+    const Handle list = SheetList();
+    if (list == kNoHandle) return false;
+    const std::int32_t lastPage = GetViewLastPageNumber();
+    for (std::int32_t i = 0, n = SheetEntryCount(list); i < n; ++i) {
+        std::int16_t page = 0;
+        std::memcpy(&page, SheetEntry(list, i) + 26, 2);
+        if (page < 1 || page > lastPage) {
+            ClearPendingError();
+            AlertErrorCode(kMessageBadSheetPage);
+            return false;
+        }
+    }
+    return true;
+}
+
+std::int16_t CountModuleSheets() {
+    const Handle list = SheetList();
+    if (list == kNoHandle) return 0;
+    const std::int32_t n = SheetEntryCount(list);
+    std::int32_t sheets = 0;
+    for (std::int32_t i = 0; i < n; ++i) {
+        std::uint16_t flags = 0;
+        std::memcpy(&flags, SheetEntry(list, i) + 24, 2);
+        if (flags & kSheetEndsSheet) ++sheets;
+        else if (i == n - 1) ++sheets;
+    }
+    return std::int16_t(std::min<std::int32_t>(sheets, INT16_MAX));
+}
+
+bool CheckModuleSheetList(bool takeOrigin) {
+    std::uint32_t work = 0;
+    std::uint8_t answer = 0;
+    PointerRecord record{{}, &work, &answer};
+    Send(kCallbackSheetList, &record);
+    gSheetMode = answer;
+    if (!gSheetMode) return true;
+    if (!ValidateModuleSheetList()) {
+        gSheetMode = 0;
+        return false;
+    }
+    if (takeOrigin) {
+        const auto* header = DerefHandleAs<const std::uint8_t>(SheetList());
+        std::memcpy(&S().paperWidth, header + 2, 4);
+        std::memcpy(&S().paperHeight, header + 6, 4);
+    }
+    return true;
+}
+
+bool IsPageBlank(std::int16_t page) {
+    return gServices.pageNeedsPlates ? !gServices.pageNeedsPlates(page) : false;
+}
+
+void InitPrintState() {
+    PrintDeviceKind() = 0;
+    gSheetMode = 0;
+    gRequestState = 0;
+    SetPsStreamError(0);
+    if (PrintSettingsRecord* s = PrintSettings()) {
+        s->styleIndex = 0xFFFF;
+        s->printerRecord = kNoHandle;
+        s->descriptionRecord = kNoHandle;
+        s->screenSetTable = kNoHandle;
+    }
+}
+
+// ---- the command ---------------------------------------------------------------------
+
+bool RunPrintCommand(std::int16_t mode, Handle printerRecord, const std::int16_t* pageRect) {
+    SetCursorById(kCursorIdArrow);
+    {
+        std::uint8_t flag = 0;
+        std::int16_t value = -1;
+        PointerRecord record{{}, &flag, &value};
+        Send(kCallbackPrintStart, &record);
+    }
+    PrintSettingsRecord* settings = PrintSettings();
+    const Handle documentRecord = DocumentPrinterRecord();
+    if (!settings || !CurrentDocument || documentRecord == kNoHandle) {
+        EndPrintJob(false);
+        return false;
+    }
+    PrintSettingsRecord& s = *settings;
+    OpenPrintSession();
+    if (const std::int16_t error = GetPrintError()) {
+        if (error != kCancelled) AlertErrorCode(kMessagePrintingUnavailable);
+        EndPrintJob(false);
+        return false;
+    }
+    // A document that has never printed holds an empty printer record: it
+    // takes the defaults of the system's printer.
+    if (GetHandleSize(documentRecord) < kPrintRecordFixedSize) {
+        SetPrintRecordDefaults(documentRecord);
+        ValidatePrintRecord(documentRecord);
+    }
+    if (printerRecord != kNoHandle && GetHandleSize(printerRecord) >= kPrintRecordFixedSize) {
+        const auto* from = DerefHandleAs<const std::uint8_t>(printerRecord);
+        auto* to = DerefHandleAs<std::uint8_t>(documentRecord);
+        std::memcpy(to + 22, from + 22, 6);  // first page, last page, copies
+        std::memcpy(to + 32, from + 32, 2);
+    }
+    s.rangeThrough = '-';
+    s.rangeList = ',';
+    s.copies = 1;
+
+    bool accepted = false;
+    if (mode == kPrintAtOnce) {
+        FreeSettingsHandle(s.plateList);
+        s.plateList = AllocateHandleClear(4);
+        if (gServices.syncPlatesWithColors) gServices.syncPlatesWithColors(3);
+        const PrintRecordFixed kept = PrinterFixed(documentRecord);
+        ApplyPrinterRecordToSettings(documentRecord);
+        StorePrinterRange(documentRecord, kept.firstPage, kept.lastPage);
+        accepted = true;
+    } else if (mode == kPrintDialogFirstTab || mode == kPrintDialogSecondTab) {
+        ApplyPrinterRecordToSettings(documentRecord);
+        const PrintRecordFixed before = PrinterFixed(documentRecord);
+        accepted = RunPrintDialog(&s, mode);
+        // The dialog's pages become the job's range list; the record itself
+        // goes back to all pages.
+        if (accepted) {
+            const PrintRecordFixed chosen = PrinterFixed(documentRecord);
+            if (chosen.firstPage != before.firstPage || chosen.lastPage != before.lastPage) {
+                FreeSettingsHandle(s.pageRanges);
+                s.pageRanges = NewPageRangeList();
+                const std::string text = std::to_string(chosen.firstPage) + "-" + std::to_string(chosen.lastPage);
+                ParsePageRangeText(s.pageRanges, text.c_str(), '-', ',');
+            }
+        }
+        StorePrinterRange(documentRecord, 1, kAllPagesLast);
+    }
+    ClosePrintSession();
+    SetCursorById(kCursorIdWait);
+
+    if (accepted) {
+        ValueRecord begins{{}, PostScriptDriver(documentRecord) ? 3u : 4u};
+        Send(kCallbackJobBegins, &begins);
+        s.jobOptions |= kOptionEndCallbackOwed;
+        if (CurrentDocument->printSettings != kNoHandle &&
+            GetHandleSize(CurrentDocument->printSettings) >= kPrintSettingsBlockSize)
+            std::memcpy(&s, DerefHandle(CurrentDocument->printSettings), kPrintSettingsBlockSize);
+        if (s.paperHeight == 0) s.positioning |= kPaperHeightAutomatic;
+        // The system's Print dialog keeps orientation with the printer, not
+        // in the document's block: the printer's holds.
+        s.jobFlags = (s.jobFlags & ~kJobPortrait) | ((s.printerState & kStatePortrait) ? kJobPortrait : 0);
+            accepted = CheckModuleSheetList(false);
+    }
+    if (accepted) {
+        if (pageRect) std::memcpy(&s.explicitPageRect, pageRect, sizeof s.explicitPageRect);
+        s.jobOptions &= ~kOptionExplicitPageRect;
+        // The job flags, reconciled in this order.
+        std::uint32_t& f = s.jobFlags;
+        if (!(s.printerFlags & kPrinterPostScript)) {
+            f |= kJobGreyConversion;
+            s.blockFlags = (s.printerFlags & kPrinterColour) ? s.blockFlags | kBlockCompositeColour
+                                                             : s.blockFlags & ~kBlockCompositeColour;
+            f &= ~(kJobCollate | kJobThumbnails);
+        }
+        if (gSheetMode) f &= ~kJobSpreads;
+        if ((f & (kJobSeparations | kJobSpreads)) || gSheetMode) f &= ~kJobThumbnails;
+        if ((f & (kJobSpreads | kJobThumbnails)) || gSheetMode) f &= ~(kJobPageSequenceMask | kJobBackToFront);
+        if ((f & kJobThumbnails) || gSheetMode) {
+            f &= ~(kJobTilingMask | kJobRegistrationMask);
+            f |= kJobIncludeBlankPages;
+        }
+        std::uint8_t taken = 0;
+        PointerRecord take{{}, &taken, nullptr};
+        Send(kCallbackTakeJob, &take);
+        if (taken) {
+            accepted = false;
+        } else {
+            std::int16_t first = -2, last = -2;
+            if (!gSheetMode) {
+                const PrintRecordFixed fixed = PrinterFixed(documentRecord);
+                first = fixed.firstPage;
+                last = fixed.lastPage;
+                WholeRangeUnlessValid(&first, &last);
+            }
+            accepted = Services().preparePrintPages(first, last, PostScriptDriver(documentRecord) ? 1 : 0, true) == 0;
+        }
+    }
+    if (!accepted) {
+        EndPrintJob(false);
+        return false;
+    }
+    Send(kCallbackJobAccepted);
+    if (PrintRequestState() == 1) PrintJobLoop();
+    else EndPrintJob(false);
+    return true;
+}
+
+// ---- the job loop ------------------------------------------------------------------
+
+bool PrintJobLoop() {
+    PrintSettingsRecord& s = S();
+    const Handle documentRecord = DocumentPrinterRecord();
+    const PrintJobServices& services = Services();
+    UseCurrentDocumentPort();
+    OpenPrintSession();
+    UpdatePrintStatus(nullptr, -2);
+    SetCursorById(kCursorIdWait);
+    const bool postScript = PostScriptDriver(documentRecord);
+    const std::int16_t deviceKind = postScript ? kDevicePostScript : kDeviceOtherPrinter;
+    PrintDeviceKind() = deviceKind;
+    // Every printer here is on a port that is not a local device (a file or
+    // a queue) and every one takes PostScript, so a PostScript job on such a
+    // port is not refused.
+
+    std::int16_t first = 0, last = 0;
+    {
+        const PrintRecordFixed fixed = PrinterFixed(documentRecord);
+        first = fixed.firstPage;
+        last = fixed.lastPage;
+        WholeRangeUnlessValid(&first, &last);
+    }
+    {
+        ValueRecord opi{{}, (s.jobFlags & kJobOpiMask) >> kJobOpiShift};
+        Send(kCallbackOpiChoice, &opi);
+        s.jobFlags = (s.jobFlags & ~kJobOpiMask) | ((opi.value & 3u) << kJobOpiShift);
+    }
+    StorePrinterRange(documentRecord, 1, kAllPagesLast);
+    if (!CheckModuleSheetList(true)) {
+        ClosePrintSession();
+        EndPrintJob(false);
+        return false;
+    }
+    PrintDeviceKind() = 0;
+    if (gSheetMode) first = last = -2;
+    if (services.preparePrintPages(first, last, postScript ? 1 : 0, false) != 0) {
+        ClosePrintSession();
+        PrintDeviceKind() = deviceKind;
+        EndPrintJob(false);
+        return false;
+    }
+    if (gSheetMode) {
+        first = 0;
+        last = CountModuleSheets();
+    }
+    const bool collate = s.jobFlags & kJobCollate;
+    const std::int16_t copies = std::max<std::int16_t>(1, s.copies);
+    const std::int16_t loops = collate ? copies : 1;
+    s.driverCopies = collate ? 1 : copies;
+    ConfigurePrinterCopies(0x20);
+    PrintDeviceKind() = deviceKind;
+
+    bool success = false;
+    if (BeginDeviceJob(postScript)) {
+        sys::DeviceContext dc = CreatePrinterDC(documentRecord, false);
+        if (!dc) {
+            AlertErrorCode(kMessagePrintingUnavailable);
+        } else {
+            GetPrintDocumentState().printer = dc;
+            SetPrinterEscapeProc(EscapeToPrinter);
+            if (gSheetMode) s.printerFlags &= ~kPrinterDocumentPerPage;
+            UseCurrentDocumentPort();
+            SetPsStreamError(0);
+            const bool perPage = s.printerFlags & kPrinterDocumentPerPage;
+            bool firstPage = true;
+            if (!perPage) BeginPrintDocument();
+            const bool backwards = s.jobFlags & kJobBackToFront;
+            const std::uint32_t sequence = (s.jobFlags & kJobPageSequenceMask) >> kJobPageSequenceShift;
+            const bool spreads = (s.jobFlags & kJobSpreads) && !(s.jobFlags & kJobThumbnails) && !gSheetMode;
+            const bool includeBlank = s.jobFlags & kJobIncludeBlankPages;
+            bool swapped = false;
+            for (std::int16_t copy = 1; copy <= loops && GetPsStreamError() == 0; ++copy) {
+                const bool useList = s.pageRanges != kNoHandle && !gSheetMode;
+                std::int16_t cursor = 0;
+                while (GetPsStreamError() == 0) {
+                    std::int16_t rangeFirst = first, rangeLast = last;
+                    if (useList) {
+                        StepPageRange(s.pageRanges, &rangeFirst, &rangeLast, backwards, &cursor);
+                        if (cursor < 0) break;
+                    } else {
+                        if (cursor != 0) break;
+                        cursor = 1;
+                        if (backwards && !swapped) {
+                            std::swap(first, last);
+                            swapped = true;
+                        }
+                        rangeFirst = first;
+                        rangeLast = last;
+                    }
+                    std::int32_t remaining = gSheetMode ? rangeLast - rangeFirst : std::abs(rangeLast - rangeFirst) + 1;
+                    std::int16_t page = rangeFirst;
+                    const std::int16_t direction = backwards ? -1 : 1;
+                    bool rangeFailed = false;
+                    while (remaining > 0 && GetPsStreamError() == 0) {
+                        PageLocation location{};
+                        if (!gSheetMode && LocatePage(&location, page, false) && sequence != 0) {
+                            const bool odd = location.pageNumber % 2 == 1;
+                            if ((sequence == 1 && !odd) || (sequence == 2 && odd)) {
+                                page = std::int16_t(page + direction);
+                                --remaining;
+                                continue;
+                            }
+                        }
+                        std::int16_t n = 1;
+                        if (spreads) {
+                            if (SpreadRecord* spread = GetSpreadByIndex(std::int16_t(location.spreadIndex))) {
+                                const std::int32_t toEnd = CountSpreadPages(spread) - location.pageIndex;
+                                const std::int32_t limit = std::abs(rangeLast - page) + 1;
+                                n = std::int16_t(std::max<std::int32_t>(1, std::min(toEnd, limit)));
+                            }
+                        }
+                        if (!includeBlank && !gSheetMode && IsPageBlank(page)) {
+                            page = std::int16_t(page + direction * n);
+                            remaining -= n;
+                            continue;
+                        }
+                        if (perPage) {
+                            if (BeginPrintDocument() != 0) {
+                                rangeFailed = true;
+                                break;
+                            }
+                            firstPage = true;
+                        }
+                        UseCurrentDocumentPort();
+                        const std::int16_t before = page;
+                        services.printPage(&firstPage, &page, rangeLast);
+                        TakePrintError();
+                        if (perPage && FinishPrintDocument() != 0) {
+                            rangeFailed = true;
+                            break;
+                        }
+                        if (page != before) {
+                            remaining -= std::abs(page - before);
+                        } else {
+                            page = std::int16_t(page + direction * n);
+                            remaining -= n;
+                        }
+                    }
+                    if (rangeFailed) break;
+                }
+            }
+            if (!perPage) FinishPrintDocument();
+            TakePrintError();
+            success = GetPsStreamError() == 0;
+            GetPrintDocumentState().printer = 0;
+            DeletePrinterDC(dc);
+        }
+        EndDeviceJob(postScript);
+        PrintDeviceKind() = 0;
+        UseCurrentDocumentPort();
+        const std::int16_t error = GetPsStreamError();
+        if (error < 0 && error != kCancelled) AlertErrorCode(error);
+    }
+    PrintDeviceKind() = 0;
+    ClosePrintSession();
+    EndPrintJob(success);
+    return success;
+}
+
+void EndPrintJob(bool success) {
+    PrintSettingsRecord* settings = PrintSettings();
+    if (settings) {
+        PrintSettingsRecord& s = *settings;
+        FreeSettingsHandle(s.pageRanges);
+        FreeSettingsHandle(s.plateList);
+        FreeSettingsHandle(s.jobFonts);
+        FreeSettingsHandle(s.missingScreenFonts);
+        FreeSettingsHandle(s.plateColorIds);
+        FreeSettingsHandle(s.fourthList);
+    }
+    if (const Handle job = GetEpsJobRecord(); job != kNoHandle) {
+        auto* bytes = DerefHandleAs<std::uint8_t>(job);
+        // The job record's four list handles follow its two words, three
+        // names, model code and plate bits.
+        constexpr std::int32_t kListsOffset = 4 + 256 * 3 + 8;
+        for (int i = 0; i < 4; ++i) {
+            Handle h = kNoHandle;
+            std::memcpy(&h, bytes + kListsOffset + 4 * i, 4);
+            if (h != kNoHandle) FreeHandle(h);
+        }
+        std::memset(bytes, 0, std::size_t(GetHandleSize(job)));
+    }
+    if (settings && (settings->jobOptions & kOptionEndCallbackOwed)) {
+        settings->jobOptions &= ~kOptionEndCallbackOwed;
+        Send(kCallbackJobEnds);
+    }
+    SetCursorById(kCursorIdArrow);
+    const bool book = settings && (settings->jobOptions & kOptionBookChapter);
+    if (book) PrintRequestState() = success ? 3 : 0;
+    else if (PrintRequestState() > 0) PrintRequestState() = 0;
+    PrintDeviceKind() = 0;
+    gSheetMode = 0;
+}
+
+// ---- commands -----------------------------------------------------------------------
+
+namespace {
+void PrintCommand(std::uint16_t command, CommandOutcome*) {
+    if (!CurrentDocument) return;
+    RunPrintCommand(command == kCommandPrintSecondTab ? kPrintDialogSecondTab : kPrintDialogFirstTab, kNoHandle,
+                    nullptr);
+}
+void PrintFromCommandLine() {
+    if (CurrentDocument) RunPrintCommand(kPrintDialogFirstTab, kNoHandle, nullptr);
+}
+}  // namespace
+
+void InstallPrintCommands() {
+    // The printed document takes the document window's title.
+    SetPrintDocumentTitleSource([] {
+        return CurrentDocument ? GetDocumentWindowTitle(CurrentDocumentSlot) : std::string();
+    });
+    RegisterCommandHandler(kCommandPrint, kCommandPrintSecondTab, &PrintCommand, true, true);
+    CommandLineServices services = GetCommandLineServices();
+    if (!services.printCurrentDocument) services.printCurrentDocument = &PrintFromCommandLine;
+    SetCommandLineServices(services);
+}

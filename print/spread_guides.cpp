@@ -1,0 +1,235 @@
+#include "print/spread_guides.h"
+
+#include <cstring>
+
+#include "editing/selection_marks.h"
+#include "geometry/paths/path_hit_test.h"
+#include "model/document.h"
+#include "model/selection.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "shell/document_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/event_polling.h"
+
+namespace {
+
+constexpr int kMarginGuideColour = 6;
+constexpr int kBaselineGridColour = 7;
+constexpr int kRulerGuideColour = 8;
+
+Handle gOverrides = kNoHandle;
+ZoomViewRoutine gZoom = nullptr;
+
+DocumentSettings& Settings() { return CurrentDocument->settings; }
+
+bool ColourScreen() { return GetScreenDepth() >= 4; }
+
+RGBColor PreferenceRGB(int index, RGBColor fallback) {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    if (!preferences) return fallback;
+    const PreferenceColour& c = preferences->colours[index];
+    return {c.red, c.green, c.blue};
+}
+bool IsWhite(const RGBColor& c) { return c.red == 0xFFFF && c.green == 0xFFFF && c.blue == 0xFFFF; }
+bool IsBlack(const RGBColor& c) { return c.red == 0 && c.green == 0 && c.blue == 0; }
+
+std::int16_t Px(Fixed c) { return std::int16_t(FixedRoundToInt(FixedMultiply(c, Settings().viewScale))); }
+
+void Line(std::int16_t h0, std::int16_t v0, std::int16_t h1, std::int16_t v1) {
+    MovePenTo(h0, v0);
+    DrawLineTo(h1, v1);
+}
+
+void DrawBaselineGrid(SpreadRecord* spread, const FixedRect& bounds) {
+    const DocumentSettings& s = Settings();
+    if (s.baselineGridIncrement <= 0) return;
+    ResetPen();
+    if (ColourScreen()) {
+        SetForeColorRGB(PreferenceRGB(kBaselineGridColour, RGBColor{0xFFFF, 0, 0xFFFF}));
+        SetPenPattern(StandardPatternBits(StandardPattern::Black));
+    } else {
+        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+    }
+    (void)spread;
+    const Fixed height = bounds.bottom - bounds.top, width = bounds.right - bounds.left;
+    const Fixed half = kFixedOne / 2;
+    for (Fixed y = s.baselineGridStart - kFixedOne + (height - s.pageSize[1] + half) / 2; y < height;
+         y += s.baselineGridIncrement) {
+        const std::int16_t v = Px(bounds.top + y - half);
+        Line(Px(bounds.left), v, Px(bounds.left + width - half), v);
+    }
+}
+
+void DrawMarginAndColumnGuides(SpreadRecord* spread, std::int32_t index) {
+    const PageEntry* page = GetPageEntry(spread, index);
+    if (!page) return;
+    const RGBColor colour = PreferenceRGB(kMarginGuideColour, RGBColor{0, 0, 0xFFFF});
+    const bool plain = ColourScreen() && !IsBlack(colour) && !IsWhite(colour);
+    ResetPen();
+    SetForeColorRGB(plain ? colour : RGBColor{0, 0, 0});
+    SetPenPattern(StandardPatternBits(plain ? StandardPattern::Black : StandardPattern::Grey));
+    PageLocation location{std::uint16_t(GetItemSpreadIndex(spread)), std::uint16_t(PageColumn(page->rect.left)),
+                          std::uint16_t(index), std::uint16_t(spread->firstPageNumber + index), 0};
+    FixedRect margin;
+    GetPageMarginRect(spread, &margin, location);
+    const std::int16_t pageLeft = Px(page->rect.left), pageRight = Px(page->rect.right);
+    const std::int16_t pageTop = Px(page->rect.top), pageBottom = Px(page->rect.bottom);
+    const std::int16_t left = std::int16_t(Px(margin.left) + 1), right = std::int16_t(Px(margin.right) + 1);
+    const std::int16_t top = std::int16_t(Px(margin.top) + 1), bottom = std::int16_t(Px(margin.bottom) + 1);
+    for (std::int16_t v : {top, bottom}) Line(std::int16_t(pageLeft + 1), v, pageRight, v);
+    for (std::int16_t h : {left, right}) Line(h, std::int16_t(pageTop + 1), h, pageBottom);
+    // Each gutter a line at either side, the second only when the gutter
+    // is wider than 3 points at the view scale.
+    const std::int32_t columns = page->columns;
+    if (columns < 2) return;
+    const Fixed column =
+        Fixed((std::int64_t(1 - columns) * page->gutter - margin.left + margin.right) / columns);
+    const bool twoLines = FixedMultiply(page->gutter, Settings().viewScale) > IntToFixed(3);
+    Fixed x = margin.left;
+    for (std::int32_t c = 1; c < columns; c++) {
+        x += column;
+        std::int16_t h = std::int16_t(Px(x) + 1);
+        Line(h, std::int16_t(pageTop + 1), h, pageBottom);
+        x += page->gutter;
+        if (twoLines) {
+            h = std::int16_t(Px(x) + 1);
+            Line(h, std::int16_t(pageTop + 1), h, pageBottom);
+        }
+    }
+}
+
+// The ruler guides of a page (or of the pasteboard: across the view).
+void DrawRulerGuides(SpreadRecord* spread, const PageEntry* page, const FixedRect& spreadBounds) {
+    const Handle list = page ? page->guides : spread->spreadGuides;
+    const std::uint8_t* bytes = DerefHandleAs<const std::uint8_t>(list);
+    if (!bytes || GetHandleSize(list) < std::int32_t(sizeof(GuideListHeader))) return;
+    GuideListHeader header;
+    std::memcpy(&header, bytes, sizeof header);
+    const std::int32_t room = (GetHandleSize(list) - std::int32_t(sizeof header)) / std::int32_t(sizeof(GuideEntry));
+    const std::int32_t vertical = std::clamp<std::int32_t>(header.verticalCount, 0, room);
+    const std::int32_t horizontal = std::clamp<std::int32_t>(header.horizontalCount, 0, room - vertical);
+    const Fixed scale = Settings().viewScale;
+    ShortRect view{};
+    if (const GraphicsPort* port = CurrentPort()) view = port->portRect;
+    for (std::int32_t i = 0; i < vertical + horizontal; ++i) {
+        GuideEntry guide;
+        std::memcpy(&guide, DerefHandleAs<const std::uint8_t>(list) + sizeof header + i * sizeof guide, sizeof guide);
+        Fixed threshold = 0;
+        std::memcpy(&threshold, &guide.viewWords[1], 4);
+        if (threshold > scale) continue;
+        SetGuidePenColor(&guide);
+        const std::int16_t at = Px(guide.position - kFixedOne);
+        if (i < vertical) {
+            if (page) {
+                const std::int16_t top = std::int16_t(Px(page->rect.top) + 1);
+                Line(at, top, at, std::int16_t(top + Px(page->rect.bottom - page->rect.top) - 2));
+            } else {
+                Line(at, view.top, at, std::int16_t(view.bottom - 2));
+            }
+        } else if (page) {
+            const std::int16_t left = std::int16_t(Px(page->rect.left) + 1);
+            Line(left, at, std::int16_t(left + Px(page->rect.right - page->rect.left) - 2), at);
+        } else {
+            Line(view.left, at, Px(spreadBounds.right - spreadBounds.left - 0x28000), at);
+        }
+    }
+}
+
+}  // namespace
+
+void SetGuideColourOverrides(Handle overrides) { gOverrides = overrides; }
+void SetZoomViewRoutine(ZoomViewRoutine routine) { gZoom = routine; }
+
+void SetGuidePenColor(const GuideEntry* guide) {
+    if (!ColourScreen()) {
+        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+        return;
+    }
+    RGBColor colour = PreferenceRGB(kRulerGuideColour, RGBColor{0, 0xFFFF, 0});
+    std::uint32_t key = 0;
+    std::memcpy(&key, &guide->viewWords[0], 4);
+    if (key != 0 && gOverrides != kNoHandle) {
+        const std::int32_t count = GetHandleSize(gOverrides) / 10;
+        for (std::int32_t i = 0; i < count; ++i) {
+            const std::uint8_t* entry = DerefHandleAs<const std::uint8_t>(gOverrides) + i * 10;
+            std::uint32_t entryKey;
+            std::memcpy(&entryKey, entry, 4);
+            if (entryKey != key) continue;
+            std::memcpy(&colour, entry + 4, 6);
+            break;
+        }
+    }
+    SetPenPattern(StandardPatternBits(StandardPattern::Black));
+    if (IsWhite(colour)) {
+        const std::uint32_t system = sys::GetSystemColor(sys::kColorHighlight);
+        colour = RGBColor{std::uint16_t((system & 0xFF) * 257), std::uint16_t(((system >> 8) & 0xFF) * 257),
+                          std::uint16_t(((system >> 16) & 0xFF) * 257)};
+    } else if (IsBlack(colour)) {
+        SetPenPattern(StandardPatternBits(StandardPattern::Grey));
+    }
+    SetForeColorRGB(colour);
+}
+
+void DrawSpreadGuides(SpreadRecord* spread, std::int16_t page) {
+    if (!spread || !CurrentDocument) return;
+    const bool colour = ColourScreen();
+    GraphicsPort* port = CurrentPort();
+    const RGBColor savedFore = port ? port->foreColor : RGBColor{0, 0, 0};
+    const FixedRect bounds = spread->geometry.box;
+    const DocumentSettings& s = Settings();
+    const PageEntry* entry = nullptr;
+    std::int32_t index = -1;
+    if (page != 0) {
+        index = page - spread->firstPageNumber;
+        entry = GetPageEntry(spread, index);
+        if (!entry) return;
+    }
+    if (s.displayFlags & kViewBaselineGrid) DrawBaselineGrid(spread, bounds);
+    if (s.displayFlags & kViewGuidesShown) {
+        if (entry) DrawMarginAndColumnGuides(spread, index);
+        DrawRulerGuides(spread, entry, bounds);
+    }
+    ResetPen();
+    if (colour && port) SetForeColorRGB(savedFore);
+}
+
+bool ToggleZoomOnClick() {
+    if (!CurrentDocument) return false;
+    std::uint16_t keys = 0;
+    GetModifierKeys(&keys);
+    if (!(keys & kModifierAlt) || (keys & kModifierShift)) return false;
+    if (CurrentItem) {
+        const std::uint8_t shape = CurrentItem->shape;
+        const bool pathHandles = shape == kShapePathLineHidden || shape == kShapePathLine ||
+                                 shape == kShapePathBoxHidden || shape == kShapePathBox;
+        HandleHitRecord hit{};
+        if (pathHandles && HitTestSelectionHandles(CurrentItem, &hit)) return false;
+    }
+    const Fixed ratio = GetScreenRatio() ? GetScreenRatio() : kFixedOne;
+    const Fixed current = FixedDivide(Settings().viewScale, ratio);
+    const auto near = [current](Fixed zoom) { return current > zoom - 0x100 && current < zoom + 0x100; };
+    Fixed zoom;
+    bool request = false;
+    if (keys & kModifierControl) {
+        zoom = near(2 * kFixedOne) ? kFixedOne : 2 * kFixedOne;
+    } else if (!near(kFixedOne)) {
+        zoom = kFixedOne;
+    } else {
+        zoom = 0;
+        request = true;
+    }
+    CurrentDocument->pixelScale = std::uint32_t(zoom);
+    const Fixed scaled = FixedMultiply(zoom, ratio);
+    if (gZoom) {
+        gZoom(scaled, request);
+    } else if (!request) {
+        SetDocViewScale(scaled);
+        if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::InvalidateWindowRect(window, nullptr, true);
+    }
+    return true;
+}

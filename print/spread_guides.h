@@ -1,0 +1,34 @@
+// Guides of a spread on screen: the baseline grid, the margin and column
+// guides and the ruler guides, each in its preference colour; and the zoom
+// toggle of a modified click. The screen's spread drawing calls
+// DrawSpreadGuides once for the pasteboard and once for each page; the
+// content click handling asks ToggleZoomOnClick first.
+#pragma once
+
+#include <cstdint>
+
+#include "model/item.h"
+#include "model/spread.h"
+#include "platform/fixed.h"
+
+// page: the page's absolute number, or 0 for the spread's pasteboard.
+void DrawSpreadGuides(SpreadRecord* spread, std::int16_t page);
+// The pen of one ruler guide: the ruler guide colour, or the override of
+// the guide's colour key.
+void SetGuidePenColor(const GuideEntry* guide);
+
+// Alt (without Shift) toggles the zoom: with Control between 100 % and
+// 200 %, else to 100 % and from there to the zoom routine's choice. True
+// when the view changed (the click is consumed); false for other clicks and
+// for a click on a path handle of the current item.
+bool ToggleZoomOnClick();
+
+// Guide colour overrides: 10-byte entries {32-bit colour key, RGB}.
+void SetGuideColourOverrides(Handle overrides);
+
+// How the view is zoomed: zoom is the document's zoom (1.0 = 100 %) times
+// the screen's scale factor; 0 with the request flag asks the routine to
+// choose. Until the shell's zoom routine is installed the view scale is set
+// and the window drawn again; a request keeps the view.
+using ZoomViewRoutine = void (*)(Fixed zoom, bool request);
+void SetZoomViewRoutine(ZoomViewRoutine routine);

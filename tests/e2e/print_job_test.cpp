@@ -1,0 +1,469 @@
+// The real program prints: File > Print of a small document to the file
+// printer runs the job's callbacks in order and writes one page of
+// PostScript that Ghostscript renders without a message, the document's box
+// where the page has it.
+#include <gtest/gtest.h>
+
+#include <cups/cups.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <thread>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "files/document_saving.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "platform/fixed.h"
+#include "platform/printer_access.h"
+#include "print/postscript_stream.h"
+#include "print/print_document.h"
+#include "print/print_job.h"
+#include "print/print_settings.h"
+#include "ui/alert_answers.h"
+#include "scripted_program.h"
+#include "shell/document_window.h"
+#include "system/print/print.h"
+#include "tests/callback_subscriber.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::int16_t> gCallbacks;
+std::vector<std::int16_t> gMessages;  // codes of the error reporter's messages
+std::int16_t AnswerAlert(const AlertQuestion& question) {
+    if (question.alertId == 0) gMessages.push_back(question.code);
+    return 1;
+}
+
+void Hear(std::initializer_list<std::int32_t> ids) {
+    for (std::int32_t id : ids)
+        test_callbacks::Subscribe(id, [](void* record) -> std::uint32_t {
+            gCallbacks.push_back(std::int16_t(test_callbacks::CallbackIdOf(record)));
+            return 0;
+        });
+}
+
+bool AllJobHandlesFreed() {
+    const PrintSettingsRecord* s = PrintSettings();
+    if (!s) return false;
+    for (Handle h : {s->memoryOutput, s->outputBuffer, s->pageRanges, s->plateList, s->fontDownloadList,
+                     s->secondFontList, s->jobFonts, s->missingScreenFonts, s->plateColorIds, s->fourthList})
+        if (h != kNoHandle) return false;
+    return true;
+}
+
+class PrintJobProgramTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        folder = root / "printed";
+        fs::create_directories(folder);
+        sys::SetFilePrinterFolder(folder.string());
+        gCallbacks.clear();
+        gMessages.clear();
+        previous = SetAlertAnswerHook(&AnswerAlert);
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous);
+        SetPrintJobServices({});
+        sys::SetFilePrinterFolder("");
+        ScriptedProgramTest::TearDown();
+    }
+    // A black box 100 points wide and 80 high, 72 points from the page's
+    // left edge and 90 from its top.
+    static void AddBlackBox() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(spread, nullptr);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed left = page.left + IntToFixed(72), top = page.top + IntToFixed(90);
+        item->geometry.box = {top, left, top + IntToFixed(80), left + IntToFixed(100)};
+        item->backgroundColor = 1;  // black
+        item->backgroundShade = 0x10000;
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        // In front of everything the new page holds (its automatic text box).
+        ItemRecord* last = spread;
+        for (ItemRecord* i = GetSpreadFirstItem(1, false); i; i = GetNextItem(i, false)) last = i;
+        RelinkItemAfter(item, last);
+    }
+    std::vector<fs::path> Printed() const {
+        std::vector<fs::path> files;
+        for (const auto& entry : fs::directory_iterator(folder))
+            if (entry.path().extension() == ".ps") files.push_back(entry.path());
+        return files;
+    }
+    // Renders the file at 72 dpi as grey pixels; the messages and status.
+    struct Rendering {
+        int status = -1;
+        std::string messages;
+        int width = 0, height = 0, pages = 0;
+        std::vector<unsigned char> pixels;  // of the first page
+    };
+    Rendering Render(const fs::path& ps) const {
+        Rendering r;
+        const fs::path image = root / "page.pgm", log = root / "gs.log";
+        const std::string command = "gs -q -dSAFER -dNOPAUSE -dBATCH -dGraphicsAlphaBits=1 -sDEVICE=pgmraw -r72 "
+                                    "-sOutputFile=" + image.string() + " " + ps.string() + " > " + log.string() + " 2>&1";
+        r.status = std::system(command.c_str());
+        r.messages = ReadAll(log);
+        const std::string data = ReadAll(image);
+        // Concatenated P5 images, one per page.
+        std::size_t at = 0;
+        while ((at = data.find("P5\n", at)) != std::string::npos) {
+            int w = 0, h = 0, max = 0, consumed = 0;
+            std::size_t header = at + 3;
+            while (header < data.size() && data[header] == '#') header = data.find('\n', header) + 1;
+            if (std::sscanf(data.c_str() + header, "%d %d\n%d\n%n", &w, &h, &max, &consumed) != 3) break;
+            consumed += int(header - at);
+            if (r.pages++ == 0) {
+                r.width = w, r.height = h;
+                r.pixels.assign(data.begin() + long(at + consumed), data.begin() + long(at + consumed + w * h));
+            }
+            at += std::size_t(consumed) + std::size_t(w) * std::size_t(h);
+        }
+        return r;
+    }
+    // The page numbers of the printed pages, in the order of the file.
+    static std::vector<int> PagesOf(const fs::path& ps) {
+        std::vector<int> pages;
+        const std::string text = ReadAll(ps);
+        const std::string mark = "%%ZVKPageBegin: ";
+        for (std::size_t at = text.find(mark); at != std::string::npos; at = text.find(mark, at + 1))
+            pages.push_back(std::atoi(text.c_str() + at + mark.size()));
+        return pages;
+    }
+    // The document's printer record with a range, for a job run at once.
+    static Handle RangeRecord(std::int16_t first, std::int16_t last) {
+        const Handle record = AllocateHandle(0);
+        SetPrintRecordDefaults(record);
+        PrintRecordFixed fixed{};
+        std::memcpy(&fixed, DerefHandle(record), sizeof fixed);
+        fixed.firstPage = first;
+        fixed.lastPage = last;
+        std::memcpy(DerefHandle(record), &fixed, sizeof fixed);
+        return record;
+    }
+    // The document's print settings block takes job flags; its printer
+    // asks for copies.
+    static void SetJob(std::uint32_t jobFlags, std::int16_t copies) {
+        auto* block = DerefHandleAs<PrintSettingsRecord>(CurrentDocument->printSettings);
+        block->jobFlags |= jobFlags;
+        block->paperHeight = 0;  // automatic
+        block->positioning &= ~kPaperHeightAutomatic;
+        const Handle record = CurrentDocument->printHandle;
+        if (GetHandleSize(record) < kPrintRecordFixedSize) {
+            SetPrintRecordDefaults(record);
+            ValidatePrintRecord(record);
+        }
+        sys::DeviceMode mode{};
+        ASSERT_TRUE(GetRecordDevMode(record, &mode));
+        mode.copies = copies;
+        SetRecordDevMode(record, &mode);
+    }
+    // A five-page document, then the steps given, then the frame closes.
+    void RunOnFivePages(std::function<void()> job) {
+        std::vector<std::function<void()>> steps;
+        NewDocumentSteps(steps);
+        steps.push_back([] {
+            ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+            ASSERT_EQ(GetViewLastPageNumber(), 5);
+            Hear({132, 389, 41, 133, 101, 53, 164, 194, 166, 390});
+        });
+        steps.push_back(job);
+        // Closing asks nothing: the pages inserted are not kept.
+        steps.push_back([] { CurrentDocument->changeFlags = 0; });
+        RunScript(steps);
+    }
+    fs::path folder;
+    AlertAnswerHook previous = nullptr;
+};
+
+TEST_F(PrintJobProgramTest, TheCommandLineFormPrintsASavedDocumentAndClosesIt) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    const fs::path saved = root / "leaflet.zvd";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        AddBlackBox();
+        ASSERT_EQ(SaveDocumentToPath(saved.string()), 0);
+    });
+    RunScript(steps);
+    ASSERT_TRUE(fs::exists(saved));
+    ASSERT_TRUE(Printed().empty());
+
+    Rec() = Recorded{};
+    const std::string line = "vennar /P " + saved.string();
+    SetCommandLineHandler(nullptr);  // the program's own processing
+    EXPECT_EQ(Run(std::u16string(line.begin(), line.end())), 0);
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Printer"}) << "the Print dialog, answered";
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_EQ(files[0].filename(), "leaflet.ps");
+    EXPECT_EQ(PagesOf(files[0]), std::vector<int>{1});
+    const Rendering r = Render(files[0]);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    ASSERT_EQ(r.pages, 1);
+    EXPECT_LT(int(r.pixels[std::size_t((90 + 40) * r.width + 72 + 50)]), 64) << "the box";
+}
+
+TEST_F(PrintJobProgramTest, RangesCopiesAndBackToFrontDecideThePagesPrinted) {
+    struct Case {
+        const char* name;
+        std::int16_t first, last;
+        std::uint32_t jobFlags;
+        std::int16_t copies;
+        std::vector<int> pages;
+        std::int16_t printerCopies;
+    } cases[] = {
+        {"0..0 prints all", 0, 0, 0, 1, {1, 2, 3, 4, 5}, 1},
+        {"last < first prints all", 4, 2, 0, 1, {1, 2, 3, 4, 5}, 1},
+        {"a range", 2, 3, 0, 1, {2, 3}, 1},
+        {"back to front", 2, 5, kJobBackToFront, 1, {5, 4, 3, 2}, 1},
+        {"collated copies", 1, 2, kJobCollate, 3, {1, 2, 1, 2, 1, 2}, 1},
+        {"printer copies", 1, 2, 0, 3, {1, 2}, 3},
+        {"odd pages", 1, 5, 1u << kJobPageSequenceShift, 1, {1, 3, 5}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& entry : fs::directory_iterator(folder)) fs::remove(entry.path());
+        gCallbacks.clear();
+        std::int16_t printerCopies = 0;
+        bool freed = false, automaticHeight = false;
+        RunOnFivePages([&] {
+            SetJob(c.jobFlags, c.copies);
+            const Handle record = RangeRecord(c.first, c.last);
+            EXPECT_TRUE(RunPrintCommand(kPrintAtOnce, record, nullptr));
+            FreeHandle(record);
+            printerCopies = PrintSettings()->driverCopies;
+            automaticHeight = PrintSettings()->positioning & kPaperHeightAutomatic;
+            freed = AllJobHandlesFreed();
+        });
+        const std::vector<fs::path> files = Printed();
+        ASSERT_EQ(files.size(), 1u);
+        EXPECT_EQ(PagesOf(files[0]), c.pages);
+        EXPECT_EQ(printerCopies, c.printerCopies);
+        EXPECT_TRUE(automaticHeight) << "paper height 0 is automatic";
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1) << "the job ends once";
+        EXPECT_TRUE(gMessages.empty());
+    }
+}
+
+TEST_F(PrintJobProgramTest, AModuleSheetOnPageZeroAndAModuleTakingTheJobPrintNothing) {
+    static Handle sheets = kNoHandle;
+    PrintJobServices services;
+    services.moduleSheetList = [] { return sheets; };
+    SetPrintJobServices(services);
+    struct Case {
+        const char* name;
+        std::int32_t answering;  // the callback a module answers by setting its byte
+        std::vector<std::int16_t> callbacks;
+        std::vector<std::int16_t> messages;
+    } cases[] = {
+        {"sheet on page 0", 41, {132, 389, 41, 390}, {kMessageBadSheetPage}},
+        {"module takes the job", 133, {132, 389, 41, 133, 390}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        gCallbacks.clear();
+        gMessages.clear();
+        static std::int32_t answering = 0;
+        answering = c.answering;
+        bool freed = false, ran = true;
+        RunOnFivePages([&] {
+            sheets = AllocateHandleClear(26 + 36);  // one entry, page 0
+            test_callbacks::Subscribe(answering, [](void* record) -> std::uint32_t {
+                struct Answer {
+                    CallbackHeader header;
+                    void* first;
+                    void* second;
+                };
+                auto* r = static_cast<Answer*>(record);
+                *static_cast<std::uint8_t*>(answering == 41 ? r->second : r->first) = 1;
+                return 0;
+            }, 1);
+            ran = RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
+            freed = AllJobHandlesFreed();
+            FreeHandle(sheets);
+            sheets = kNoHandle;
+        });
+        EXPECT_FALSE(ran);
+        EXPECT_TRUE(freed);
+        EXPECT_EQ(gCallbacks, c.callbacks);
+        EXPECT_EQ(gMessages, c.messages);
+        EXPECT_TRUE(Printed().empty());
+    }
+}
+
+TEST_F(PrintJobProgramTest, CancelInTheStatusWindowStopsAfterThePageWithoutAMessage) {
+    PrintJobServices services;
+    static std::vector<std::int16_t> visited;
+    visited.clear();
+    services.printPage = [](bool* firstPage, std::int16_t* page, std::int16_t) {
+        visited.push_back(*page);
+        *firstPage = false;
+        if (*page == 2) sys::SendWindowMessage(GetPrintDocumentState().statusWindow, sys::kMessageCommand, 2, 0);
+    };
+    SetPrintJobServices(services);
+    std::int16_t error = 0;
+    bool freed = false;
+    RunOnFivePages([&] {
+        RunPrintCommand(kPrintAtOnce, kNoHandle, nullptr);
+        error = GetPsStreamError();
+        freed = AllJobHandlesFreed();
+    });
+    EXPECT_EQ(visited, (std::vector<std::int16_t>{1, 2}));
+    EXPECT_EQ(error, -27);
+    EXPECT_TRUE(gMessages.empty()) << "no message for a cancel";
+    EXPECT_TRUE(freed);
+    EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 194), 1) << "the printed document is finished";
+    EXPECT_EQ(std::count(gCallbacks.begin(), gCallbacks.end(), 390), 1);
+}
+
+TEST_F(PrintJobProgramTest, FilePrintToThePostScriptFilePrinterRendersTheDocumentsBox) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        AddBlackBox();
+        // The program's registry, as a module hears it.
+        for (std::int32_t id : {132, 389, 41, 133, 101, 53, 164, 194, 166, 390})
+            test_callbacks::Subscribe(id, [](void* record) -> std::uint32_t {
+                gCallbacks.push_back(std::int16_t(test_callbacks::CallbackIdOf(record)));
+                return 0;
+            });
+    });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    steps.push_back([] {
+        const PrintSettingsRecord* s = PrintSettings();
+        ASSERT_NE(s, nullptr);
+        for (Handle h : {s->pageRanges, s->plateList, s->fontDownloadList, s->secondFontList, s->jobFonts,
+                         s->missingScreenFonts, s->plateColorIds, s->fourthList})
+            EXPECT_EQ(h, kNoHandle);
+    });
+    RunScript(steps);
+
+    // The system's Print dialog came up once and was answered with OK.
+    EXPECT_EQ(Rec().boxes, std::vector<std::string>{"Printer"});
+    const std::vector<std::int16_t> expected = {132, 389, 41, 133, 101, 53, 41, 164, 194, 166, 390};
+    EXPECT_EQ(gCallbacks, expected);
+    const std::vector<fs::path> files = Printed();
+    ASSERT_EQ(files.size(), 1u);
+    fs::copy_file(files[0], fs::path(VENNAR_TEST_OUTPUT_DIR) / "file_print.ps", fs::copy_options::overwrite_existing);
+    const Rendering r = Render(files[0]);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    EXPECT_EQ(r.messages, "");
+    EXPECT_EQ(r.pages, 1);
+    ASSERT_GT(r.width, 300);
+    ASSERT_GT(r.height, 300);
+    auto grey = [&](int x, int y) { return int(r.pixels[std::size_t(y * r.width + x)]); };
+    EXPECT_LT(grey(72 + 50, 90 + 40), 64) << "inside the box";
+    EXPECT_GT(grey(72 - 20, 90 + 40), 192) << "left of it";
+    EXPECT_GT(grey(72 + 120, 90 + 40), 192) << "right of it";
+    EXPECT_GT(grey(72 + 50, 90 + 100), 192) << "below it";
+}
+
+// A private print server with one raw queue, the default, whose backend
+// writes each job to a file.
+class PrintToCupsProgramTest : public PrintJobProgramTest {
+protected:
+    void SetUp() override {
+        PrintJobProgramTest::SetUp();
+        if (!fs::exists("/usr/sbin/cupsd") || !fs::exists("/usr/sbin/lpadmin")) GTEST_SKIP() << "no cupsd";
+        cups = root / "cups";
+        for (const char* d : {"cache", "spool", "log", "state", "out", "bin/backend"}) fs::create_directories(cups / d);
+        fs::permissions(cups, fs::perms::all);
+        fs::permissions(cups / "out", fs::perms::all);
+        fs::permissions(root, fs::perms::all);
+        for (const char* d : {"filter", "daemon", "notifier"})
+            fs::create_directory_symlink(std::string("/usr/lib/cups/") + d, cups / "bin" / d);
+        const fs::path backend = cups / "bin/backend/vennartest";
+        std::ofstream(backend) << "#!/bin/sh\n"
+                                  "if [ $# -eq 0 ]; then echo 'direct vennartest \"Unknown\" \"Vennar test\"'; exit 0; fi\n"
+                                  "out=${DEVICE_URI#vennartest:}\n"
+                                  "if [ -n \"$6\" ]; then cat \"$6\" > \"$out.part\"; else cat > \"$out.part\"; fi\n"
+                                  "chmod 644 \"$out.part\"; mv \"$out.part\" \"$out\"\n";
+        fs::permissions(backend, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                     fs::perms::others_read | fs::perms::others_exec);
+        socket = (cups / "cups.sock").string();
+        const std::string c = cups.string();
+        std::ofstream(cups / "cupsd.conf") << "Listen " << socket
+                                           << "\nLogLevel warn\nBrowsing No\nWebInterface No\nDefaultAuthType None\n"
+                                              "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                                              "<Policy default>\n  <Limit All>\n    Order deny,allow\n  </Limit>\n</Policy>\n";
+        std::ofstream(cups / "cups-files.conf")
+            << "ServerRoot " << c << "\nCacheDir " << c << "/cache\nStateDir " << c << "/state\nRequestRoot " << c
+            << "/spool\nTempDir " << c << "/spool\nServerBin " << c << "/bin\nDataDir /usr/share/cups\nErrorLog " << c
+            << "/log/error_log\nAccessLog " << c << "/log/access_log\nPageLog " << c << "/log/page_log\n";
+        pid = fork();
+        if (pid == 0) {
+            execl("/usr/sbin/cupsd", "cupsd", "-f", "-c", (c + "/cupsd.conf").c_str(), "-s", (c + "/cups-files.conf").c_str(),
+                  static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        ASSERT_GT(pid, 0);
+        if (!WaitFor([&] { return fs::exists(socket); })) GTEST_SKIP() << "cupsd did not start here";
+        setenv("CUPS_SERVER", socket.c_str(), 1);
+        cupsSetServer(nullptr);
+        const std::string env = "CUPS_SERVER='" + socket + "' /usr/sbin/lpadmin ";
+        ASSERT_EQ(std::system((env + "-p vennar_raw -E -v vennartest:" + c + "/out/raw.ps").c_str()), 0);
+        ASSERT_EQ(std::system((env + "-d vennar_raw").c_str()), 0);
+    }
+    void TearDown() override {
+        if (pid > 0) {
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+        }
+        setenv("CUPS_SERVER", "/nonexistent/cups.sock", 1);
+        cupsSetServer(nullptr);
+        PrintJobProgramTest::TearDown();
+    }
+    template <typename Done>
+    static bool WaitFor(Done done) {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return true;
+    }
+    fs::path cups;
+    std::string socket;
+    pid_t pid = -1;
+};
+
+TEST_F(PrintToCupsProgramTest, FilePrintToTheDefaultQueueDeliversTheJob) {
+    if (std::system("gs --version > /dev/null 2>&1") != 0) GTEST_SKIP() << "no Ghostscript";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { AddBlackBox(); });
+    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandPrint, 0); });
+    RunScript(steps);
+    EXPECT_TRUE(Printed().empty()) << "nothing for the file printer";
+    const fs::path out = cups / "out/raw.ps";
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(out); })) << ReadAll(cups / "log/error_log");
+    EXPECT_EQ(PagesOf(out), std::vector<int>{1});
+    const Rendering r = Render(out);
+    EXPECT_EQ(r.status, 0) << r.messages;
+    ASSERT_EQ(r.pages, 1);
+    EXPECT_LT(int(r.pixels[std::size_t((90 + 40) * r.width + 72 + 50)]), 64) << "the box";
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,197 @@
+// The page walk of a job: which pages in which order, the page count and
+// progress of the check, the collection's job lists, and the questions a
+// PostScript job asks once.
+#include "print/page_walk.h"
+
+#include "print/print_job.h"
+
+#include <string>
+#include <vector>
+
+#include "platform/resource_manager.h"
+#include "shell/startup_records.h"
+#include "system/module/module.h"
+#include "tests/model/model_fixture.h"
+#include "ui/alert_answers.h"
+#include "ui/progress.h"
+
+namespace {
+
+struct Asked {
+    std::int16_t id;
+    std::string text;
+};
+std::vector<Asked> gAsked;
+std::int16_t gAnswer = 1;
+
+std::int16_t Answer(const AlertQuestion& question) {
+    gAsked.push_back({question.alertId, question.text ? question.text : ""});
+    return gAnswer;
+}
+
+class PageWalk : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+        std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);
+        ASSERT_GE(NewDocument(false), 0);
+        for (int i = 0; i < 4; ++i) ASSERT_NE(AppendDocumentSpread(), nullptr);
+        previous_ = SetAlertAnswerHook(Answer);
+        gAsked.clear();
+        gAnswer = 1;
+        PrintRequestState() = 0;
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous_);
+        UpdateProgressBar(100, 0);
+        ModelTest::TearDown();
+    }
+    static std::uint8_t* Settings() { return DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()); }
+    template <typename T>
+    static void Store(std::int32_t offset, T value) { std::memcpy(Settings() + offset, &value, sizeof value); }
+    template <typename T>
+    static T Read(std::int32_t offset) {
+        T value;
+        std::memcpy(&value, Settings() + offset, sizeof value);
+        return value;
+    }
+    static std::vector<std::int16_t> Visited(std::int16_t first, std::int16_t last) {
+        std::vector<std::int16_t> pages;
+        WalkPrintPages(first, last, [](std::int16_t page, SpreadRecord*, const FixedRect&, void* data) {
+            static_cast<std::vector<std::int16_t>*>(data)->push_back(page);
+            return true;
+        }, &pages);
+        return pages;
+    }
+    AlertAnswerHook previous_ = nullptr;
+};
+
+TEST_F(PageWalk, PagesInTheJobLoopsOrder) {
+    struct {
+        const char* what;
+        std::int16_t first, last;
+        std::uint32_t sequence;
+        std::vector<std::int16_t> ranges;  // pairs of a page-range list
+        std::vector<std::int16_t> pages;
+    } cases[] = {
+        {"no bounds", 0, 0, 0, {}, {1, 2, 3, 4, 5}},
+        {"last before first", 4, 2, 0, {}, {1, 2, 3, 4, 5}},
+        {"beyond the document", 2, 9, 0, {}, {1, 2, 3, 4, 5}},
+        {"a range", 2, 4, 0, {}, {2, 3, 4}},
+        {"odd pages", 1, 5, 1, {}, {1, 3, 5}},
+        {"even pages", 1, 5, 2, {}, {2, 4}},
+        {"a range list", 1, 1, 0, {5, 5, 1, 2}, {5, 1, 2}},
+    };
+    for (const auto& c : cases) {
+        Store<std::uint32_t>(8, c.sequence << 7);
+        Handle list = kNoHandle;
+        if (!c.ranges.empty()) {
+            const std::int16_t count = std::int16_t(c.ranges.size() / 2);
+            list = AllocateHandle(2 + 2 * std::int32_t(c.ranges.size()));
+            std::memcpy(DerefHandle(list), &count, 2);
+            std::memcpy(DerefHandleAs<std::uint8_t>(list) + 2, c.ranges.data(), 2 * c.ranges.size());
+        }
+        Store<Handle>(468, list);
+        EXPECT_EQ(Visited(c.first, c.last), c.pages) << c.what;
+        Store<Handle>(468, kNoHandle);
+        if (list != kNoHandle) FreeHandle(list);
+    }
+}
+
+TEST_F(PageWalk, TheCheckCountsThePagesAndGoesOnWhenAllPicturesAreThere) {
+    EXPECT_EQ(PreparePrintPages(3, 3, kWalkPostScript, true), kPageWalkGoOn);
+    EXPECT_EQ(Read<std::int16_t>(410), 1);
+    EXPECT_EQ(GetProgressPercent(), 50) << "the check's half of the bar after its only page";
+    EXPECT_EQ(PrintRequestState(), 1);
+    EXPECT_TRUE(gAsked.empty());
+    EXPECT_EQ(Read<std::uint32_t>(444), 6u) << "content flags start with bits 1 and 2";
+}
+
+TEST_F(PageWalk, CollectionMakesTheJobsLists) {
+    EXPECT_EQ(PreparePrintPages(1, 5, kWalkPostScript, false), kPageWalkGoOn);
+    for (std::int32_t offset : {484, 488, 492, 496}) EXPECT_NE(Read<Handle>(offset), kNoHandle) << offset;
+    const auto* job = DerefHandleAs<const std::uint8_t>(GetEpsJobRecord());
+    for (int i = 0; i < 4; ++i) {
+        Handle list;
+        std::memcpy(&list, job + 780 + 4 * i, 4);
+        EXPECT_NE(list, kNoHandle) << i;
+    }
+    EXPECT_EQ(PreparePrintPages(1, 5, kWalkEpsExport, false), kPageWalkGoOn) << "EPS export collects nothing here";
+}
+
+TEST_F(PageWalk, PostScriptJobsAskAboutTheirPicturesOnce) {
+    struct {
+        const char* what;
+        std::uint16_t dataFlags;
+        std::int16_t level;
+        std::uint32_t data;  // job flags bits 24-25
+        const char* missingPlate;  // of a DCS picture, with the picture's name
+        std::int16_t answer;
+        std::vector<std::string> asked;
+        std::int16_t result;
+    } cases[] = {
+        {"binary data", 0x8, 1, 0, "", 1, {"Page contains EPS pictures which include Binary data. OK to continue?"}, kPageWalkGoOn},
+        {"binary data, Binary chosen", 0x8, 1, 1, "", 1, {}, kPageWalkGoOn},
+        {"maybe binary, ASCII", 0x4, 1, 0, "", 1, {"Page could contain EPS pictures which include Binary data. OK to continue?"}, kPageWalkGoOn},
+        {"maybe binary, clean 8-bit", 0x4, 1, 2, "", 1, {}, kPageWalkGoOn},
+        {"level 2 pictures", 0, 2, 1, "", 1, {"Page contains EPS pictures with level 2 implementation. OK to continue?"}, kPageWalkGoOn},
+        {"a DCS plate not found", 0, 1, 1, "Brochure.M", 1,
+         {"Couldn't find the DCS plate \"Brochure.M\" for \"Brochure\".  OK to separate the DCS picture in low resolution?"},
+         kPageWalkGoOn},
+        {"cancelled", 0x8, 2, 0, "", 2, {"Page contains EPS pictures which include Binary data. OK to continue?"}, kPageWalkCancelled},
+    };
+    // The pictures of the job as the collection of each page reports them.
+    static std::uint16_t flags;
+    static std::int16_t level;
+    static const char* plate;
+    PageWalkHooks hooks;
+    hooks.collectResources = [](SpreadRecord*, const FixedRect*, bool, bool, bool, bool, std::int16_t) {
+        auto* job = DerefHandleAs<std::uint8_t>(GetEpsJobRecord());
+        std::memcpy(job, &flags, 2);
+        std::memcpy(job + 2, &level, 2);
+        if (*plate) {
+            std::strcpy(reinterpret_cast<char*>(job) + 260, "Brochure");
+            std::strcpy(reinterpret_cast<char*>(job) + 516, plate);
+        }
+    };
+    SetPageWalkHooks(hooks);
+    for (const auto& c : cases) {
+        flags = c.dataFlags;
+        level = c.level;
+        plate = c.missingPlate;
+        Store<std::uint32_t>(8, (c.data << 24) | (1u << 22));
+        Store<std::int16_t>(410, 5);
+        gAsked.clear();
+        gAnswer = c.answer;
+        EXPECT_EQ(PreparePrintPages(1, 5, kWalkPostScript, false), c.result) << c.what;
+        std::vector<std::string> asked;
+        for (const Asked& a : gAsked) asked.push_back(a.text);
+        EXPECT_EQ(asked, c.asked) << c.what << ": five pages, each question once";
+    }
+    SetPageWalkHooks({});
+}
+
+TEST_F(PageWalk, MissingScreenFontsNameFourAndAnEllipsis) {
+    PageWalkHooks hooks;
+    hooks.collectResources = [](SpreadRecord*, const FixedRect*, bool, bool, bool, bool, std::int16_t) {
+        const std::string names = std::string("\x06\x00", 2) + "Alpha" + '\0' + "Beta" + '\0' + "Gamma" + '\0' +
+                                  "Delta" + '\0' + "Epsilon" + '\0' + "Zeta" + '\0';
+        Handle list;
+        std::memcpy(&list, DerefHandleAs<std::uint8_t>(GetPrintSettingsRecord()) + 488, 4);
+        ResizeHandle(list, std::int32_t(names.size()));
+        std::memcpy(DerefHandle(list), names.data(), names.size());
+    };
+    SetPageWalkHooks(hooks);
+    Store<std::uint32_t>(8, (1u << 24) | (1u << 22));
+    EXPECT_EQ(PreparePrintPages(1, 1, kWalkPostScript, false), kPageWalkGoOn);
+    ASSERT_EQ(gAsked.size(), 1u);
+    EXPECT_EQ(gAsked[0].id, 516);
+    EXPECT_NE(gAsked[0].text.find("including: Alpha, Beta, Gamma, Delta, ..."), std::string::npos) << gAsked[0].text;
+    SetPageWalkHooks({});
+}
+
+}  // namespace

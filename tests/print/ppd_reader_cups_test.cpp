@@ -1,0 +1,95 @@
+// The PPD reader beside libcups on the installed printer packages' PPD files
+// that cupstestppd passes: page sizes with their imageable areas and paper
+// dimensions, the custom size's maxima, ColorDevice and DefaultResolution.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#include <cups/ppd.h>
+
+#include "platform/record_pool.h"
+#include "platform/resource_manager.h"
+#include "print/ppd_reader.h"
+#include "print/printer_description.h"
+#include "system/module/module.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+template <typename T>
+const T* Field(Handle record, std::uint32_t selector) {
+    const std::int32_t offset = GetPrinterDescriptionField(record, selector, nullptr);
+    return offset ? reinterpret_cast<const T*>(DerefHandleAs<std::uint8_t>(record) + offset) : nullptr;
+}
+
+int Resolution(const char* text) {
+    int x = 0, y = 0;
+    if (std::sscanf(text, "%dx%d", &x, &y) < 2) y = 0;
+    return std::max(x, y);
+}
+
+TEST(PpdReaderBesideCups, AgreesOnFilesCupsAccepts) {
+    if (GetProgramResourceFile() == 0) {
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    std::vector<fs::path> files;
+    for (const char* root : {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript"}) {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error))
+            if (it->is_regular_file() && strcasecmp(it->path().extension().c_str(), ".ppd") == 0) files.push_back(it->path());
+    }
+    if (files.empty()) GTEST_SKIP() << "no PPD files installed";
+    int compared = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        const std::string check = "cupstestppd -q '" + file.string() + "' >/dev/null 2>&1";
+        if (std::system(check.c_str()) != 0) continue;
+        ppd_file_t* ppd = ppdOpenFile(file.c_str());
+        if (!ppd) continue;
+        PpdReadResult result;
+        ASSERT_EQ(ReadPpdFileAtPath(file.string(), result, nullptr), kPpdOk);
+        ++compared;
+        const auto* device = Field<DescriptionDevice>(result.record, kSelectDevice);
+        EXPECT_EQ(device->colourKind != kColourKindBlackWhite, ppd->color_device != 0);
+        if (ppd_attr_t* attr = ppdFindAttr(ppd, "DefaultResolution", nullptr); attr && attr->value) {
+            EXPECT_EQ(device->resolution, Resolution(attr->value));
+        }
+        for (std::uint32_t n = 0; const auto* size = Field<DescriptionPageSize>(result.record, kSelectPageSize + n); ++n) {
+            bool found = false;
+            for (int i = 0; i < ppd->num_sizes && !found; ++i) {
+                const ppd_size_t& s = ppd->sizes[i];
+                found = std::lround(s.width - s.left) == size->paper[2] && std::lround(s.top) == size->paper[3] &&
+                        std::lround(s.right - s.left) == size->imageable[2] && std::lround(s.top - s.bottom) == size->imageable[3];
+            }
+            EXPECT_TRUE(found) << "page size " << n;
+        }
+        const auto* setup = Field<DescriptionPageSetup>(result.record, kSelectPageSetup);
+        if (setup->customSize) {
+            EXPECT_TRUE(ppd->variable_sizes);
+            if (setup->parameters[kCustomWidth].maximum) {
+                EXPECT_EQ(std::lround(ppd->custom_max[0]), setup->parameters[kCustomWidth].maximum >> 16);
+            }
+            if (setup->parameters[kCustomHeight].maximum) {
+                EXPECT_EQ(std::lround(ppd->custom_max[1]), setup->parameters[kCustomHeight].maximum >> 16);
+            }
+        }
+        PoolDispose(result.record);
+        ppdClose(ppd);
+    }
+    EXPECT_GT(compared, 0);
+}
+
+}  // namespace
+
+#pragma GCC diagnostic pop

@@ -1,0 +1,365 @@
+// The PPD reader: result codes, the record it builds, "*Include", and its
+// agreement with the system layer's summary of the installed PPD files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "platform/record_pool.h"
+#include "platform/resource_manager.h"
+#include "print/ppd_reader.h"
+#include "print/printer_description.h"
+#include "system/module/module.h"
+#include "system/print/ppd.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char kHead[] = "*PPD-Adobe: \"4.3\"\n*FormatVersion: \"4.3\"\n*FileVersion: \"2.1\"\n";
+
+class PpdReader : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        folder_ = fs::path(VENNAR_TEST_OUTPUT_DIR) / ("ppd_reader_" + std::to_string(getpid()));
+        fs::remove_all(folder_);
+        fs::create_directories(folder_);
+    }
+    void TearDown() override {
+        PoolDispose(result_.record);
+        fs::remove_all(folder_);
+    }
+    std::string Write(const std::string& name, const std::string& text) {
+        std::ofstream(folder_ / name, std::ios::binary) << text;
+        return (folder_ / name).string();
+    }
+    std::int16_t Read(const std::string& text) {
+        PoolDispose(result_.record);
+        return ReadPpdFileAtPath(Write("main.ppd", text), result_, nullptr);
+    }
+    template <typename T>
+    const T* Field(std::uint32_t selector) {
+        const std::int32_t offset = GetPrinterDescriptionField(result_.record, selector, nullptr);
+        return offset ? reinterpret_cast<const T*>(DerefHandleAs<std::uint8_t>(result_.record) + offset) : nullptr;
+    }
+    std::string String(std::uint16_t id) {
+        char buffer[20000] = {};
+        PoolGetString(result_.record, id, 0, sizeof buffer, buffer);
+        return buffer;
+    }
+    std::vector<std::string> PageSizeNames() {
+        std::vector<std::string> names;
+        for (std::uint32_t n = 0; const auto* size = Field<DescriptionPageSize>(kSelectPageSize + n); ++n)
+            names.push_back(String(size->name));
+        return names;
+    }
+    fs::path folder_;
+    PpdReadResult result_;
+};
+
+TEST_F(PpdReader, EachFaultHasItsCode) {
+    const std::string big(17000, 'x');
+    struct { const char* what; std::string text; std::int16_t code; } cases[] = {
+        {"not a PPD", "*NickName: \"x\"\n*PPD-Adobe: \"4.3\"\n", kPpdNotPpd},
+        {"empty", "", kPpdNotPpd},
+        {"old format", "*PPD-Adobe: \"3.0\"\n", kPpdOldFormat},
+        {"old format version", std::string(kHead) + "*FormatVersion: \"3.0\"\n", kPpdOk},  // only the first counts
+        {"bad version", "*PPD-Adobe: \"x4\"\n", kPpdBadVersion},
+        {"long version word", "*PPD-Adobe: \"4.3 abcdefghij\"\n", kPpdBadVersion},
+        {"bad hex", std::string(kHead) + "*PageSize A4/<4G>: \"a\"\n", kPpdBadHex},
+        {"line end in translation", std::string(kHead) + "*PageSize A4/A4\n: \"a\"\n", kPpdLineEndInTranslation},
+        {"missing include", std::string(kHead) + "*Include: \"missing.ppd\"\n", kPpdCannotOpen},
+        {"value missing", std::string(kHead) + "*ModelName:\n", kPpdValueMissing},
+        {"bad imageable area", std::string(kHead) + "*ImageableArea A4: \"1 2 3\"\n", kPpdBadImageableArea},
+        {"bad paper dimension", std::string(kHead) + "*PaperDimension A4: \"x\"\n", kPpdBadPaperDimension},
+        {"number missing", std::string(kHead) + "*MaxMediaWidth: \"wide\"\n", kPpdNumberMissing},
+        {"bad margins", std::string(kHead) + "*HWMargins: 1 2\n", kPpdBadHwMargins},
+        {"NUL byte", std::string(kHead) + std::string("*ModelName: \"a\0b\"\n", 19), kPpdNulByte},
+        {"value too long, known keyword", std::string(kHead) + "*PageSize A4: \"" + big + "\"\n", kPpdValueTooLong},
+        // The longest value fits the value buffer, but not one block of the store.
+        {"value too large to store", std::string(kHead) + "*PageSize A4: \"" + std::string(16384, 'v') + "\"\n",
+         kPpdAllocationTooLarge},
+        {"value too long, unknown keyword", std::string(kHead) + "*cupsFoo: \"" + big + "\n\n\"\n*ModelName: \"M\"\n", kPpdOk},
+        // Keywords, options and translations have 256-byte buffers.
+        {"long keyword", std::string(kHead) + "*" + std::string(300, 'K') + ": \"v\"\n", kPpdTokenizerFault},
+        {"long option", std::string(kHead) + "*PageSize " + std::string(300, 'o') + ": \"v\"\n", kPpdTokenizerFault},
+        {"long translation", std::string(kHead) + "*PageSize A4/" + std::string(300, 't') + ": \"v\"\n", kPpdTokenizerFault},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Read(c.text), c.code) << c.what;
+        EXPECT_EQ(result_.code, c.code) << c.what;
+        EXPECT_EQ(result_.record != kNoHandle, c.code == kPpdOk) << c.what;
+        if (c.code != kPpdOk) {
+            EXPECT_TRUE(result_.name.empty()) << c.what;
+        }
+    }
+    // A failure reports the line at which reading stopped.
+    Read(std::string(kHead) + "*%comment\n\n*ImageableArea A4: \"1\"\n");
+    EXPECT_EQ(result_.version, 6);
+    EXPECT_EQ(Read("*PPD-Adobe: \"4.3\"\n*FileVersion: \"2.10\"\n"), kPpdOk);
+    EXPECT_EQ(result_.version, 2 * 65536 + 10);
+}
+
+TEST_F(PpdReader, IncludeReadsOnlyFilesBesideTheMainFile) {
+    // The included file's statements stand where the "*Include" stands.
+    Write("middle.ppd", "*PageSize B/B: \"b\"\n*PageRegion B: \"b\"\n");
+    const std::string page = "*PageSize ^/^: \"^\"\n*PageRegion ^: \"^\"\n";
+    auto sized = [&](char name) {
+        std::string p = page;
+        std::replace(p.begin(), p.end(), '^', name);
+        return p;
+    };
+    ASSERT_EQ(Read(std::string(kHead) + sized('A') + "*Include: \"middle.ppd\"\n" + sized('C')), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"A", "B", "C"}));
+
+    // A name with a folder or ".." could reach any file of the machine.
+    fs::create_directories(folder_ / "sub");
+    Write("sub/inner.ppd", sized('S'));
+    for (const char* name : {"sub/inner.ppd", "../main.ppd", "..", "/etc/passwd", "sub\\inner.ppd", "sub"})
+        EXPECT_EQ(Read(std::string(kHead) + "*Include: \"" + name + "\"\n"), kPpdCannotOpen) << name;
+
+    // Three included files may be open at once, not four.
+    Write("level3.ppd", sized('D'));
+    Write("level2.ppd", "*Include: \"level3.ppd\"\n");
+    Write("level1.ppd", "*Include: \"level2.ppd\"\n");
+    EXPECT_EQ(Read(std::string(kHead) + "*Include: \"level1.ppd\"\n"), kPpdOk);
+    Write("level0.ppd", "*Include: \"level1.ppd\"\n");
+    EXPECT_EQ(Read(std::string(kHead) + "*Include: \"level0.ppd\"\n"), kPpdCannotOpen);
+    // A file that includes itself ends at the depth limit.
+    Write("self.ppd", "*Include: \"self.ppd\"\n");
+    EXPECT_EQ(Read(std::string(kHead) + "*Include: \"self.ppd\"\n"), kPpdCannotOpen);
+}
+
+TEST_F(PpdReader, BuildsTheDescriptionRecord) {
+    const std::string text = std::string(kHead) +
+        "*% a comment\r\n"
+        "*ModelName: \"Office <4C>aser\"\n"
+        "*NickName: \"Other\"\n"
+        "*ColorDevice: true\n"
+        "*DefaultColorSpace: CMYK\n"
+        "*LanguageLevel: \"2\"\n"
+        "*DefaultResolution: 600x1200dpi\n"
+        "*DefaultBitsPerPixel: 8\n"
+        "*MaxMediaWidth: \"612.5\"\n"
+        "*MaxMediaHeight: \"40000\"\n"
+        "*OpenUI *PageSize/Media Size: PickOne\n"
+        "*DefaultPageSize: Letter\n"
+        "*PageSize Letter/US <4C>etter: \"<</PageSize[612 792]>>setpagedevice\"\n"
+        "*PageSize A4.Transverse/A4 Turned: \"a4t\"\n"
+        "*CloseUI: *PageSize\n"
+        "*PageRegion Letter: \"letter\"\n"
+        "*PageRegion A4.Transverse: \"a4t\"\n"
+        "*ImageableArea Letter/Letter: \"18 36 594 756\"\n"
+        "*PaperDimension Letter: \"612 792\"\n"
+        "*PageSize Orphan: \"no region\"\n"
+        "*CustomPageSize True: \"pop pop pop\r\nsetpageparams\"\n"
+        "*ParamCustomPageSize Width: 1 points 0 863\n"
+        "*ParamCustomPageSize Height: 2 points 0 40000\n"
+        "*ParamCustomPageSize WidthOffset: 3 points 0 0\n"
+        "*ParamCustomPageSize HeightOffset: 4 points 0 0\n"
+        "*ParamCustomPageSize Orientation: 5 int 0 3\n"
+        "*ColorSepScreenFreq ProcessCyan.60lpi.300dpi/60 lpi: \"60\"\n"
+        "*ColorSepScreenAngle ProcessCyan.60lpi.300dpi/60 lpi: \"15\"\n"
+        "*ColorSepScreenFreq ProcessMagenta.60lpi.300dpi/60 lpi: \"60\"\n"
+        "*ColorSepScreenFreq ProcessYellow.60lpi.300dpi/60 lpi: \"60\"\n"
+        "*ColorSepScreenFreq ProcessBlack.60lpi.300dpi/60 lpi: \"60\"\n"
+        "*ColorSepScreenProc ProcessBlack.60lpi.300dpi: \"{dup mul}\"\n"
+        "*ColorSepScreenFreq CustomColor.60lpi.300dpi/60 lpi: \"60\"\n"
+        "*ColorSepScreenFreq ProcessCyan.14lpi.300dpi/14 lpi: \"14\"\n"
+        "*ZVKCustomHalftone Fine/Fine: \"fine\"\n"
+        "*ZVKPatch EndofJob: \"%end\nof job\"\n"
+        "*ZVKPatch Nowhere: \"dropped\"\n";
+    ASSERT_EQ(Read(text), kPpdOk);
+    EXPECT_EQ(result_.name, "Office Laser");
+    EXPECT_EQ(result_.version, 2 * 65536 + 1);
+    EXPECT_EQ(GetDescriptionName(result_.record), "Office Laser");
+
+    const auto* device = Field<DescriptionDevice>(kSelectDevice);
+    ASSERT_NE(device, nullptr);
+    EXPECT_EQ(device->colourKind, kColourKindCmyk);
+    EXPECT_EQ(device->bitsPerPixel, 8);
+    EXPECT_EQ(device->resolution, 1200);
+    EXPECT_EQ(device->flags, kDeviceLevel2);
+
+    const auto* setup = Field<DescriptionPageSetup>(kSelectPageSetup);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(setup->maxMediaWidth, 613);
+    EXPECT_EQ(setup->maxMediaHeight, 32767);
+    EXPECT_EQ(setup->pageSizeCount, 2);  // the one without a region code is left out
+    EXPECT_EQ(setup->customSize, 1);
+    EXPECT_EQ(String(setup->customSizeCode), "pop pop pop\r\nsetpageparams");
+    EXPECT_EQ(setup->parameters[kCustomWidth].maximum, 863 << 16);
+    EXPECT_EQ(setup->parameters[kCustomHeight].maximum, 0);  // above the largest Fixed counts as none
+    EXPECT_EQ(setup->parameters[kCustomOrientation].order, 5);
+
+    const auto* letter = Field<DescriptionPageSize>(kSelectPageSize);
+    ASSERT_NE(letter, nullptr);
+    EXPECT_EQ(String(letter->name), "US Letter");
+    EXPECT_EQ(String(letter->regionCode), "letter");
+    EXPECT_EQ(String(letter->sizeCode), "<</PageSize[612 792]>>setpagedevice");
+    const std::int16_t paper[4] = {-18, -36, 594, 756}, imageable[4] = {0, 0, 576, 720};
+    EXPECT_TRUE(std::equal(paper, paper + 4, letter->paper));
+    EXPECT_TRUE(std::equal(imageable, imageable + 4, letter->imageable));
+    EXPECT_EQ(letter->turned, 0);
+    const auto* turned = Field<DescriptionPageSize>(kSelectPageSize + 1);
+    ASSERT_NE(turned, nullptr);
+    EXPECT_EQ(turned->turned, 1);
+    EXPECT_EQ(turned->sizeCode, 0);  // the same as the region code
+
+    // One screen set of 60 lpi with five screens; the one of 14 lpi is left out.
+    const auto* holder = Field<DescriptionFeatureHolder>(kSelectFeatureHolder);
+    ASSERT_NE(holder, nullptr);
+    std::vector<const DescriptionFeature*> features;
+    for (std::uint16_t id = holder->firstFeature; id;) {
+        features.push_back(reinterpret_cast<const DescriptionFeature*>(DerefHandleAs<std::uint8_t>(result_.record) +
+                                                                       PoolGetRecordOffset(result_.record, id)));
+        id = features.back()->next;
+    }
+    ASSERT_EQ(features.size(), 2u);
+    EXPECT_EQ(features[0]->kind, kFeatureScreenSet);
+    EXPECT_EQ(features[0]->frequency, 60);
+    EXPECT_EQ(features[0]->resolution, 300);
+    std::vector<std::int16_t> plates;
+    for (std::uint16_t id = features[0]->link; id;) {
+        const auto* screen = reinterpret_cast<const DescriptionPlateScreen*>(
+            DerefHandleAs<std::uint8_t>(result_.record) + PoolGetRecordOffset(result_.record, id));
+        plates.push_back(screen->plate);
+        if (screen->plate == 0) {
+            EXPECT_EQ(screen->frequency, 60 << 16);
+            EXPECT_EQ(screen->angle, 15 << 16);
+        }
+        if (screen->plate == 3) {
+            EXPECT_EQ(String(screen->spotFunction), "{dup mul}");
+        }
+        id = screen->next;
+    }
+    EXPECT_EQ(plates, (std::vector<std::int16_t>{0, 1, 2, 3, -1}));
+    EXPECT_EQ(FindOrAddInkName(result_.record, "ProcessBlack", 0), 4);
+    EXPECT_EQ(features[1]->kind, kFeatureHalftone);
+    EXPECT_EQ(String(features[1]->name), "Fine");
+    EXPECT_EQ(String(features[1]->link), "fine");
+
+    // Job code by section; a quoted value keeps CR LF between its lines.
+    const auto* code = Field<DescriptionJobCode>(kSelectJobCode);
+    ASSERT_NE(code, nullptr);
+    EXPECT_EQ(code->kind, 8);
+    EXPECT_EQ(String(code->code), "%end\r\nof job");
+    EXPECT_EQ(Field<DescriptionJobCode>(kSelectJobCode + 1), nullptr);
+}
+
+TEST_F(PpdReader, SameNamedPageSizesKeepTheLargerImageableArea) {
+    const std::string text = std::string(kHead) +
+        "*PageSize A4/Small: \"s\"\n*PageRegion A4: \"s\"\n*ImageableArea A4: \"10 10 100 100\"\n"
+        "*PageSize a4/Large: \"l\"\n*PageRegion a4: \"l\"\n*ImageableArea a4: \"0 0 500 800\"\n"
+        "*PageSize A4/Tiny: \"t\"\n*PageRegion A4: \"t\"\n*ImageableArea A4: \"0 0 5 5\"\n";
+    ASSERT_EQ(Read(text), kPpdOk);
+    EXPECT_EQ(PageSizeNames(), (std::vector<std::string>{"Large"}));
+}
+
+TEST_F(PpdReader, CustomSizeWithOrdersThatDoNotNameFiveSlotsIsRefused) {
+    const char* orderSets[] = {"1 2 3 4 9", "1 1 3 4 5", "0 2 3 4 5", "1 2 3 4 -2"};
+    for (const char* orders : orderSets) {
+        std::string text = std::string(kHead) + "*CustomPageSize True: \"c\"\n";
+        const char* names[] = {"Width", "Height", "WidthOffset", "HeightOffset", "Orientation"};
+        const char* at = orders;
+        for (const char* name : names) {
+            const int order = std::atoi(at);
+            at = std::strchr(at, ' ') ? std::strchr(at, ' ') + 1 : at;
+            text += std::string("*ParamCustomPageSize ") + name + ": " + std::to_string(order) + " points 0 100\n";
+        }
+        ASSERT_EQ(Read(text), kPpdOk) << orders;
+        EXPECT_EQ(Field<DescriptionPageSetup>(kSelectPageSetup)->customSize, 0) << orders;
+    }
+}
+
+TEST_F(PpdReader, NumbersAsPpdValuesWriteThem) {
+    struct { const char* text; bool ok; Fixed value; } cases[] = {
+        {"612", true, 612 << 16}, {" -18.5", true, -(18 << 16) - 0x8000}, {"+3", true, 3 << 16},
+        {"--2", true, 2 << 16}, {"0.1234567", true, 0x1F9A}, {"40000", true, 0x7FFFFFFF}, {".5", true, 0x8000},
+        {"x", false, 0}, {"", false, 0}, {"-", false, 0},
+    };
+    for (const auto& c : cases) {
+        const char* p = c.text;
+        Fixed value = 0;
+        EXPECT_EQ(ReadPpdNumber(p, &value), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(value, c.value) << c.text;
+        }
+    }
+}
+
+// The system layer's summary and this reader must tell the same story about
+// every file both of them read: the installed printer packages' PPD files
+// and the fixtures.
+TEST_F(PpdReader, AgreesWithTheSystemSummaryOnInstalledFiles) {
+    std::vector<fs::path> files;
+    for (const char* root : {"/usr/share/ppd", "/usr/share/cups/model", "/usr/share/ghostscript",
+                             VENNAR_SOURCE_DIR "/tests/system/print/fixtures", VENNAR_TEST_FIXTURES_DIR}) {
+        std::error_code error;
+        for (auto it = fs::recursive_directory_iterator(root, error); !error && it != fs::recursive_directory_iterator();
+             it.increment(error))
+            if (it->is_regular_file() && strcasecmp(it->path().extension().c_str(), ".ppd") == 0) files.push_back(it->path());
+    }
+    int compared = 0;
+    for (const fs::path& file : files) {
+        SCOPED_TRACE(file.string());
+        sys::PpdSummary summary;
+        const bool summarised = sys::ReadPpdFile(file.string(), summary);
+        PoolDispose(result_.record);
+        result_ = PpdReadResult{};
+        if (ReadPpdFileAtPath(file.string(), result_, nullptr) != kPpdOk || !summarised) continue;
+        ++compared;
+        const auto* device = Field<DescriptionDevice>(kSelectDevice);
+        EXPECT_EQ(device->colourKind != kColourKindBlackWhite, summary.colorDevice);
+        if (summary.resolution > 0) {
+            EXPECT_EQ(device->resolution, summary.resolution);
+        }
+        for (std::uint32_t n = 0; const auto* size = Field<DescriptionPageSize>(kSelectPageSize + n); ++n) {
+            // The record keeps the display name; find the summary's size by its rectangles' name.
+            const sys::PpdPageSize* match = nullptr;
+            for (const sys::PpdPageSize& p : summary.pageSizes)
+                if (std::lround(p.width - p.left) == size->paper[2] && std::lround(p.top) == size->paper[3] &&
+                    std::lround(p.right - p.left) == size->imageable[2] && std::lround(p.top - p.bottom) == size->imageable[3])
+                    match = &p;
+            EXPECT_NE(match, nullptr) << String(size->name);
+        }
+    }
+    EXPECT_GT(compared, 0);
+}
+
+TEST_F(PpdReader, RunningOutOfMemoryGivesCodeTwelveAndLeavesNothing) {
+    const std::string text = std::string(kHead) +
+        "*ModelName: \"Short\"\n*PageSize A4/A4: \"a\"\n*PageRegion A4: \"a\"\n*ImageableArea A4: \"0 0 1 1\"\n"
+        "*ColorSepScreenFreq ProcessCyan.60lpi.300dpi: \"60\"\n*ZVKPatch StartofJob: \"s\"\n";
+    const std::string path = Write("oom.ppd", text);
+    PpdReadResult warm;
+    ASSERT_EQ(ReadPpdFileAtPath(path, warm, nullptr), kPpdOk);
+    PoolDispose(warm.record);
+    bool succeeded = false;
+    for (std::int64_t n = 0; n < 200 && !succeeded; ++n) {
+        const std::int32_t handles = CountLiveHandles();
+        PpdReadResult result;
+        FailAllocationsAfter(n);
+        const std::int16_t code = ReadPpdFileAtPath(path, result, nullptr);
+        StopFailingAllocations();
+        ASSERT_TRUE(code == kPpdOk || code == kPpdOutOfMemory) << n << " " << code;
+        succeeded = code == kPpdOk;
+        if (!succeeded) {
+            EXPECT_EQ(result.record, kNoHandle) << n;
+        }
+        PoolDispose(result.record);
+        EXPECT_EQ(CountLiveHandles(), handles) << n;
+    }
+    EXPECT_TRUE(succeeded);
+}
+
+}  // namespace

@@ -1,0 +1,128 @@
+// The detailed Print Status window while a document prints on the file
+// printer: the tile line counts the tiles of a page, the bars fill, and
+// without the detailed window nothing is updated.
+#include "print/print_status.h"
+
+#include <filesystem>
+
+#include "model/item.h"
+#include "model/page_numbering.h"
+#include "pictures/picture_box.h"
+#include "platform/printer_access.h"
+#include "print/print_document.h"
+#include "print/print_settings.h"
+#include "system/controls/dialog.h"
+#include "system/display/display.h"
+#include "system/print/print.h"
+#include "system/window/window.h"
+#include "tests/print/ps_job_fixture.h"
+
+namespace {
+
+class PrintStatus : public psjob::PsJob {
+protected:
+    void SetUp() override {
+        psjob::PsJob::SetUp();
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / ("print_status_" + std::to_string(getpid()));
+        std::filesystem::create_directories(folder);
+        sys::SetFilePrinterFolder(folder.string());
+        GetPrintDocumentState() = PrintDocumentState{};
+        GetPrintDocumentState().printer =
+            sys::CreatePrinterContext(sys::kFilePrinterName, sys::kFilePrinterDriver, sys::kFilePrinterPort, nullptr, false);
+        ASSERT_NE(GetPrintDocumentState().printer, 0u);
+    }
+    void TearDown() override {
+        if (port) ClosePrintDocument(port);
+        sys::DeletePrinterContext(GetPrintDocumentState().printer);
+        GetPrintDocumentState() = PrintDocumentState{};
+        SetPrintError(0);
+        SetPsStreamError(0);
+        std::filesystem::remove_all(folder);
+        sys::ResetWindowSystem();
+        psjob::PsJob::TearDown();
+    }
+    sys::WindowHandle Open(bool detailed) {
+        PrintSettings()->jobOptions = detailed ? kOptionDetailedStatus : 0;
+        port = OpenPrintDocument(nullptr, nullptr);
+        EXPECT_NE(port, nullptr);
+        UpdatePrintStatus(nullptr, -2);
+        return GetPrintDocumentState().statusWindow;
+    }
+    GraphicsPort* port = nullptr;
+    ItemRecord item{};
+    std::filesystem::path folder;
+};
+
+TEST_F(PrintStatus, TheTileLineCountsTheTilesOfAPageRowByRow) {
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettingsRecord& s = *PrintSettings();
+    s.jobFlags = 2u << kJobTilingShift;  // automatic
+    s.tileCount = 4;
+    const std::pair<int, int> tiles[] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const char* expected[] = {"1,1  (1/4)", "2,1  (2/4)", "1,2  (3/4)", "2,2  (4/4)"};
+    for (int i = 0; i < 4; ++i) {
+        s.tileColumn = std::int16_t(tiles[i].first);
+        s.tileRow = std::int16_t(tiles[i].second);
+        UpdatePrintStatus(&item, 1);
+        EXPECT_EQ(sys::GetDialogItemText(window, kStatusTileText), expected[i]);
+    }
+    EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusTileLabel)));
+    EXPECT_EQ(sys::GetDialogItemText(window, kStatusPageText), GetPageNumberText(1));
+}
+
+TEST_F(PrintStatus, TheBarsFillWithTheItemsAndThePictureData) {
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintStatusItemTotal() = 4;
+    UpdatePrintStatus(&item, 1);
+    UpdatePrintStatus(&item, 1);
+    UpdatePrintStatus(&item, 1);
+    const PrintStatusBars bars = GetPrintStatusBars();
+    const sys::Rect bar = sys::GetWindowRect(sys::GetDialogItem(window, kStatusItemBar));
+    const sys::Point left = sys::ScreenToClient(window, {bar.left, bar.top});
+    const int inner = (bar.right - bar.left) - 2;
+    EXPECT_EQ(bars.itemFill, left.x + 1 + inner * 2 / 4) << "the third item fills two quarters";
+    UpdatePictureProgress(10, 10);
+    EXPECT_TRUE(GetPrintStatusBars().pictureDrawn);
+    UpdatePrintStatus(&item, 1);
+    EXPECT_FALSE(GetPrintStatusBars().pictureDrawn) << "the next item erases the picture bar";
+    PrintStatusItemTotal() = 0;
+}
+
+TEST_F(PrintStatus, APicturesLongPathIsAbbreviatedToItsLine) {
+    const sys::WindowHandle window = Open(true);
+    ASSERT_NE(window, 0u);
+    PrintSettings()->jobFlags = 1u << 22;  // Normal output
+    std::string path = "/home/studio";
+    for (int i = 0; i < 12; ++i) path += "/a-rather-long-folder-name";
+    path += "/harbour.tif";
+    PictureBoxRecord box{};
+    box.kind = kItemPictureBox;
+    box.pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, path.c_str());
+    ASSERT_NE(box.pictureRecord, kNoHandle);
+    UpdatePrintStatus(&box, 1);
+    const std::string shown = sys::GetDialogItemText(window, kStatusPicturePath);
+    EXPECT_LT(shown.size(), path.size());
+    EXPECT_NE(shown.find("harbour.tif"), std::string::npos) << shown;
+    EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(window, kStatusPictureLabel)));
+    PrintSettings()->jobFlags = 0;  // Rough: no pictures are sent
+    UpdatePrintStatus(&box, 1);
+    EXPECT_EQ(sys::GetDialogItemText(window, kStatusPicturePath), "");
+    FreeHandle(box.pictureRecord);
+}
+
+TEST_F(PrintStatus, WithoutTheDetailedWindowNothingIsUpdated) {
+    const sys::WindowHandle window = Open(false);
+    ASSERT_NE(window, 0u) << "the plain window";
+    EXPECT_EQ(sys::GetDialogItem(window, kStatusItemBar), 0u);
+    const PrintStatusBars before = GetPrintStatusBars();
+    UpdatePrintStatus(&item, 3);
+    UpdatePictureProgress(5, 10);
+    EXPECT_EQ(GetPrintStatusBars().itemFill, before.itemFill);
+    EXPECT_FALSE(GetPrintStatusBars().pictureDrawn);
+}
+
+}  // namespace

@@ -1,0 +1,204 @@
+// The printer set-up on the file printer: the fitted scale, page ranges,
+// page metrics at the driver's scale, the paper written to the device mode,
+// the printer pop-up, and the Print dialog's restore on Cancel.
+#include "print/printer_setup.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/printer_access.h"
+#include "shell/startup_records.h"
+#include "system/print/print.h"
+#include "system/window/input.h"
+#include "tests/ui/lists/framework_fixture.h"
+#include "ui/list_control.h"
+
+namespace {
+
+class PrinterSetup : public ListsFrameworkTest {
+protected:
+    void SetUp() override {
+        ListsFrameworkTest::SetUp();
+        if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+        std::memset(PrintSettings(), 0, sizeof(PrintSettingsRecord));
+        OpenPrintSession();
+        record = AllocateHandle(0);
+        SetPrintRecordDefaults(record);
+        SetRecordPrinterNames(record, sys::kFilePrinterName, sys::kFilePrinterDriver, sys::kFilePrinterPort);
+        ValidatePrintRecord(record);
+        SetMode([](sys::DeviceMode& m) {
+            m.paperSize = sys::kPaperLetter;
+            m.printQuality = m.yResolution = 600;
+        });
+    }
+    void TearDown() override {
+        PrintSettings()->printerRecord = kNoHandle;
+        FreeHandle(record);
+        ClosePrintSession();
+        ListsFrameworkTest::TearDown();
+    }
+    template <typename Change>
+    void SetMode(Change change) {
+        sys::DeviceMode mode{};
+        ASSERT_TRUE(GetRecordDevMode(record, &mode));
+        change(mode);
+        SetRecordDevMode(record, &mode);
+    }
+    sys::DeviceMode Mode() {
+        sys::DeviceMode mode{};
+        EXPECT_TRUE(GetRecordDevMode(record, &mode));
+        return mode;
+    }
+    static PrintSettingsRecord& S() { return *PrintSettings(); }
+    Handle record = kNoHandle;
+};
+
+TEST_F(PrinterSetup, FitInPrintAreaScalesWithinQuarterAndFourTimes) {
+    struct Case {
+        const char* name;
+        std::int32_t width, height;
+        Fixed bleed;
+        std::uint32_t jobFlags;
+        double expected;  // the stored reciprocal
+    } cases[] = {
+        {"letter into 576 x 756", 612, 792, 0, kJobPortrait, 1 / (576.0 / 612 - 0.02)},
+        {"bleed 18 on each side", 612, 792, IntToFixed(18), kJobPortrait, 1 / (540.0 / 612 - 0.02)},
+        {"registration marks take 2 x (6 + 24)", 612, 792, 0, kJobPortrait | (1u << 9), 1 / (516.0 / 612 - 0.02)},
+        {"landscape turns the area", 612, 792, 0, 0, 1 / (576.0 / 792 - 0.02)},
+        {"far too small: at most 400 %", 10, 10, 0, kJobPortrait, 0.25},
+        {"far too large: at least 25 %", 20000, 20000, 0, kJobPortrait, 4.0},
+    };
+    for (const Case& c : cases) {
+        S().printerFlags = 0;  // not PostScript: the printable area as the user sees it
+        S().userPrintableRect = {0, 0, 576, 756};
+        S().bleed = c.bleed;
+        S().jobFlags = c.jobFlags;
+        EXPECT_NEAR(FixedToDouble(ComputeFitScale(c.width, c.height)), c.expected, 0.002) << c.name;
+    }
+}
+
+TEST_F(PrinterSetup, TypedRangesStepForwardsAndBackwards) {
+    Handle list = NewPageRangeList();
+    ASSERT_EQ(ParsePageRangeText(list, "3-5,8", '-', ','), 0);
+    ASSERT_EQ(CountPageRanges(list), 2);
+    auto walk = [&](bool backwards) {
+        std::vector<std::pair<int, int>> seen;
+        std::int16_t index = 0, first = 0, last = 0;
+        for (int guard = 0; guard < 5; ++guard) {
+            StepPageRange(list, &first, &last, backwards, &index);
+            if (index < 0) break;
+            seen.emplace_back(first, last);
+        }
+        EXPECT_EQ(index, -1);
+        return seen;
+    };
+    EXPECT_EQ(walk(false), (std::vector<std::pair<int, int>>{{3, 5}, {8, 8}}));
+    EXPECT_EQ(walk(true), (std::vector<std::pair<int, int>>{{8, 8}, {5, 3}}));
+    EXPECT_NE(AddPageRangeEntry(list, "x", false, 0), 0) << "not a page";
+    EXPECT_EQ(CountPageRanges(list), 2) << "a refused page adds nothing";
+    FreeHandle(list);
+}
+
+TEST_F(PrinterSetup, PageMetricsFollowTheDriversScaleOnAPostScriptPrinter) {
+    SetupPrinterRecord(record);
+    EXPECT_TRUE(S().printerFlags & kPrinterPostScript);
+    EXPECT_TRUE(S().printerFlags & kPrinterNonDevicePort) << "FILE:";
+    EXPECT_EQ(S().horizontalResolution, 600);
+    EXPECT_EQ(S().driverScale, kFixedOne);
+    const ShortRect16 paper = S().paperRect;
+    EXPECT_EQ(paper.right - paper.left, 612);
+    EXPECT_EQ(paper.bottom - paper.top, 792);
+    EXPECT_EQ(S().userPaperRect.right - S().userPaperRect.left, 612);
+
+    SetMode([](sys::DeviceMode& m) { m.scale = 50; });
+    ComputePrinterPageMetrics();
+    EXPECT_EQ(S().driverScale, 2 * kFixedOne);
+    EXPECT_EQ(S().paperRect.right - S().paperRect.left, 2 * 612) << "device metrics doubled";
+    EXPECT_EQ(S().userPaperRect.right - S().userPaperRect.left, 612) << "the user's page keeps its size";
+
+    SetMode([](sys::DeviceMode& m) {
+        m.scale = 100;
+        m.orientation = sys::kOrientationLandscape;
+    });
+    ComputePrinterPageMetrics();
+    EXPECT_FALSE(S().printerState & kStatePortrait);
+    EXPECT_EQ(S().paperRect.right - S().paperRect.left, 792) << "the device's landscape paper";
+    EXPECT_EQ(S().userPaperRect.right - S().userPaperRect.left, 612) << "turned back as the user sees the page";
+}
+
+TEST_F(PrinterSetup, PaperWrittenToTheDeviceModeIsInTenthsOfAMillimetre) {
+    SetupPrinterRecord(record);
+    S().paperRect = {0, 0, 612, 792};
+    WriteDevModeFields(kDevModePaper);
+    const sys::DeviceMode mode = Mode();
+    EXPECT_EQ(mode.paperSize, 0);
+    EXPECT_EQ(mode.paperWidth, 2159);
+    EXPECT_EQ(mode.paperLength, 2794);
+    EXPECT_TRUE(mode.fields & sys::kDeviceModePaperWidth);
+}
+
+TEST_F(PrinterSetup, CopiesAndOrientationGoToTheDeviceModeAndBack) {
+    SetupPrinterRecord(record);
+    S().copies = 4;
+    S().jobFlags = 0;  // landscape
+    SyncPrintSettingsWithPrinter(1);
+    EXPECT_EQ(Mode().copies, 4);
+    EXPECT_EQ(Mode().orientation, sys::kOrientationLandscape);
+    S().copies = 0;
+    S().jobFlags = kJobPortrait;
+    SyncPrintSettingsWithPrinter(0);
+    EXPECT_EQ(S().copies, 4);
+    EXPECT_FALSE(S().jobFlags & kJobPortrait) << "the printer's orientation";
+}
+
+TEST_F(PrinterSetup, ThePopupListsThePrintersAndChoosingTheSameOneChangesNothing) {
+    ASSERT_EQ(PushCurrentWindow(Open()), 0u);
+    std::int32_t popup = 0;
+    ASSERT_EQ(CreatePopupMenuControl(&popup, 0, nullptr), 0u);
+    SetupPrinterRecord(record);
+    FillPrinterPopup(popup);
+    std::int32_t rows = 0, selected = -1;
+    GetListRowCount(popup, &rows);
+    EXPECT_EQ(rows, std::int32_t(sys::EnumeratePrinters().size()));
+    GetListSelection(popup, &selected);
+    ASSERT_GE(selected, 0);
+    char text[256] = {};
+    std::int32_t length = 0;
+    GetListRowText(popup, selected, sizeof text, text, &length);
+    EXPECT_STREQ(text, sys::kFilePrinterName);
+    EXPECT_EQ(FindPrinterPopupRow(popup), selected);
+    bool changed = true, kindChanged = true;
+    SelectPrinterFromPopup(popup, &changed, &kindChanged);
+    EXPECT_FALSE(changed);
+    EXPECT_FALSE(kindChanged);
+    EXPECT_EQ(S().printerRecord, record);
+    PopCurrentWindow();
+}
+
+TEST_F(PrinterSetup, ThePrintDialogCancelledLeavesThePrinterRecordAsItWas) {
+    SetupPrinterRecord(record);
+    const std::int32_t size = GetHandleSize(record);
+    std::vector<std::uint8_t> before(DerefHandleAs<std::uint8_t>(record), DerefHandleAs<std::uint8_t>(record) + size);
+    sys::InjectKeyStroke(sys::kKeyEscape);
+    EXPECT_FALSE(RunPrintDialog(PrintSettings(), 1));
+    EXPECT_FALSE(S().jobOptions & (kOptionKeepPrinterChanges | kOptionPrintChosen));
+    ASSERT_EQ(GetHandleSize(record), size);
+    EXPECT_EQ(std::memcmp(DerefHandle(record), before.data(), std::size_t(size)), 0);
+    sys::InjectKeyStroke(sys::kKeyReturn);
+    EXPECT_TRUE(RunPrintDialog(PrintSettings(), 1));
+    EXPECT_TRUE(S().jobOptions & kOptionPrintChosen);
+}
+
+TEST_F(PrinterSetup, PrinterPropertiesNeedACurrentPrinterAndCancelChangesNothing) {
+    EXPECT_FALSE(ShowPrinterProperties()) << "no current printer record";
+    SetupPrinterRecord(record);
+    S().copies = 1;
+    S().jobFlags = kJobPortrait;
+    const sys::DeviceMode before = Mode();
+    sys::InjectKeyStroke(sys::kKeyEscape);
+    EXPECT_TRUE(ShowPrinterProperties());
+    EXPECT_EQ(Mode().orientation, before.orientation);
+    EXPECT_EQ(Mode().paperSize, before.paperSize);
+}
+
+}  // namespace

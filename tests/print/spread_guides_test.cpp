@@ -1,0 +1,136 @@
+// Guides of a spread drawn into a 32-bit port at 100 % and 200 %, and the
+// zoom toggle of Alt clicks.
+#include "print/spread_guides.h"
+
+#include <memory>
+
+#include "platform/resource_manager.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/module/module.h"
+#include "tests/model/model_fixture.h"
+#include "tests/platform/port_fixture.h"
+#include "ui/event_polling.h"
+
+namespace {
+
+constexpr std::uint32_t kBlue = 0x0000FF, kGreen = 0x00FF00;
+
+class SpreadGuides : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        if (!GetApplicationPreferences()) {
+            ASSERT_TRUE(LoadApplicationPreferences());
+        }
+        GetApplicationPreferences()->colours[6] = {0, 0, 0xFFFF};  // margin guides
+        GetApplicationPreferences()->colours[8] = {0, 0xFFFF, 0};  // ruler guides
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        SetColorDithering(false);
+        ASSERT_GE(NewDocument(false), 0);
+        CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+        spread_ = GetSpreadByIndex(1);
+        PageEntry* page = GetPageEntry(spread_, 0);
+        page->columns = 2;
+        page->gutter = Pt(3);
+    }
+    void TearDown() override {
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port_);
+        surface_.reset();
+        ModelTest::TearDown();
+    }
+    // Draws the page's guides at the scale; the pixels of the row through
+    // the page's middle.
+    void Draw(Fixed scale) {
+        CurrentDocument->settings.viewScale = scale;
+        const FixedRect box = spread_->geometry.box;
+        const int width = FixedRoundToInt(FixedMultiply(box.right, scale)) + 4;
+        const int height = FixedRoundToInt(FixedMultiply(box.bottom, scale)) + 4;
+        if (surface_) {
+            SetPortPixelMap(nullptr);
+            CloseGraphicsPort(&port_);
+        }
+        OpenGraphicsPort(&port_);
+        surface_ = std::make_unique<TestMap>(width, height, 32);
+        surface_->Fill(0xFFFFFF);
+        SetPortPixelMap(&surface_->map);
+        SetCurrentPort(&port_);
+        DrawSpreadGuides(spread_, 0);
+        DrawSpreadGuides(spread_, std::int16_t(spread_->firstPageNumber));
+    }
+    int CountInMiddleRow(std::uint32_t colour) const {
+        const PageEntry* page = GetPageEntry(spread_, 0);
+        const Fixed scale = CurrentDocument->settings.viewScale;
+        const int y = FixedRoundToInt(FixedMultiply((page->rect.top + page->rect.bottom) / 2, scale));
+        int n = 0;
+        bool inside = false;
+        for (int x = 0; x < surface_->map.bounds.right; ++x) {
+            const bool on = surface_->Pixel(x, y) == colour;
+            n += on && !inside;
+            inside = on;
+        }
+        return n;
+    }
+    void AddVerticalGuide(Fixed position, Fixed threshold) {
+        PageEntry* page = GetPageEntry(spread_, 0);
+        const Handle list = AllocateHandle(sizeof(GuideListHeader) + sizeof(GuideEntry));
+        GuideListHeader header{1, 0};
+        GuideEntry guide{};
+        guide.position = position;
+        std::memcpy(&guide.viewWords[1], &threshold, 4);
+        std::memcpy(DerefHandle(list), &header, sizeof header);
+        std::memcpy(DerefHandleAs<std::uint8_t>(list) + sizeof header, &guide, sizeof guide);
+        page->guides = list;
+    }
+    SpreadRecord* spread_ = nullptr;
+    GraphicsPort port_{};
+    std::unique_ptr<TestMap> surface_;
+};
+
+TEST_F(SpreadGuides, GuidesFollowTheViewScale) {
+    const PageEntry* page = GetPageEntry(spread_, 0);
+    AddVerticalGuide(page->rect.left + Pt(200), 2 * kFixedOne);
+    struct { Fixed scale; int marginLines, rulerGuides; } cases[] = {
+        // two margins and one line for a 3-point gutter; the guide waits for 200 %
+        {kFixedOne, 3, 0},
+        // the gutter now wider than 3 points shows both its lines
+        {2 * kFixedOne, 4, 1},
+    };
+    for (const auto& c : cases) {
+        Draw(c.scale);
+        EXPECT_EQ(CountInMiddleRow(kBlue), c.marginLines) << c.scale;
+        EXPECT_EQ(CountInMiddleRow(kGreen), c.rulerGuides) << c.scale;
+    }
+}
+
+TEST_F(SpreadGuides, NoGuidesWhenTheDocumentHidesThem) {
+    AddVerticalGuide(GetPageEntry(spread_, 0)->rect.left + Pt(200), 0);
+    CurrentDocument->settings.displayFlags &= std::uint16_t(~kViewGuidesShown);
+    Draw(kFixedOne);
+    EXPECT_EQ(CountInMiddleRow(kBlue), 0);
+    EXPECT_EQ(CountInMiddleRow(kGreen), 0);
+}
+
+TEST_F(SpreadGuides, AltClicksToggleTheZoom) {
+    struct { std::uint16_t keys; Fixed before; bool consumed; Fixed after; } cases[] = {
+        {kModifierAlt | kModifierControl, kFixedOne, true, 2 * kFixedOne},
+        {kModifierAlt | kModifierControl, 2 * kFixedOne, true, kFixedOne},
+        {kModifierAlt, 2 * kFixedOne, true, kFixedOne},
+        {kModifierAlt | kModifierShift, 2 * kFixedOne, false, 2 * kFixedOne},
+        {kModifierControl, kFixedOne, false, kFixedOne},
+    };
+    for (const auto& c : cases) {
+        SetDocViewScale(FixedMultiply(c.before, GetScreenRatio()));
+        ModifierWord() = c.keys;
+        EXPECT_EQ(ToggleZoomOnClick(), c.consumed) << c.keys;
+        EXPECT_EQ(FixedDivide(CurrentDocument->settings.viewScale, GetScreenRatio()), c.after) << c.keys;
+    }
+    ModifierWord() = 0;
+}
+
+}  // namespace
