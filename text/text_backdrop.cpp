@@ -123,7 +123,7 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
     ShortRect r;
     GetItemScreenRect(box, &r, false, 2);
     ShortRect wanted = r;
-    if (b.box && b.box != box && b.buffer && b.box->spread == box->spread && GetBoxStory(b.box) == GetBoxStory(box))
+    if (b.box && b.box != box && b.buffer && b.spread == box->spread && b.story == GetBoxStory(box))
         UnionShortRects(b.bounds, r, &wanted);
     // A box of the same chain behind it would be missing from the picture.
     if (box->runaroundType == 0 && (box->previousBox != kNoItem || box->nextBox != kNoItem)) {
@@ -146,20 +146,26 @@ bool PrepareTextBackdrop(TextBoxRecord* box) {
         if (!IntersectShortRects(wanted, port->portRect, &visible)) return !(b.box && !b.buffer);
         wanted = visible;
     }
-    if (b.buffer && b.box && b.box->spread == box->spread) {
+    if (b.buffer && b.box && b.spread == box->spread) {
         ShortRect inside;
         if (IntersectShortRects(wanted, b.bounds, &inside) && inside.left == wanted.left && inside.top == wanted.top &&
             inside.right == wanted.right && inside.bottom == wanted.bottom) {
             b.box = box;
             b.boxRect = r;
+            b.story = GetBoxStory(box);
             return true;
         }
     }
     ReleaseTextLineOffscreen();
     b.box = box;
     b.boxRect = r;
+    b.spread = box->spread;
+    b.story = GetBoxStory(box);
+    // Drawing the spread may drop item caches, which must not drop the backdrop being made.
+    b.hold = true;
     if (!RenderBackdrop(box, wanted)) RenderBackdrop(box, r);
-    return b.buffer != 0;
+    b.hold = false;
+    return b.buffer != kNoHandle;
 }
 
 bool EraseTextArea(TextBoxRecord* box, sys::DrawObject region) {

@@ -39,7 +39,9 @@ struct TextBackdrop {
     sys::DeviceContext context = 0;   // memory context holding its bitmap
     ShortRect bounds{};               // the port area it covers
     ShortRect boxRect{};
-    bool hold = false;                // a rule line item is being drawn
+    ItemRef spread = kNoItem;         // the box's spread and story, kept so that a box
+    Handle story = kNoHandle;         // gone since is never read through
+    bool hold = false;                // a rule line item (or the backdrop itself) is being drawn
 };
 extern TextBackdrop TextBackdropState;
 

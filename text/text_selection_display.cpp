@@ -174,7 +174,7 @@ void ShowTextSelection(TextBoxRecord* box) {
     } else {
         InvertStoryRange(GetBoxStory(box), story->selectionStart, story->selectionEnd);
     }
-    CurrentTextBox = saved ? saved : box;
+    CurrentTextBox = saved;
 }
 
 void HideTextSelection(TextBoxRecord* box) {
