@@ -9,6 +9,7 @@
 #include "model/tagged_data.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 
@@ -219,5 +220,7 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
         }
         MarkDocumentModified();
     }
+    // The palettes follow the item they show.
+    QueueUpdateBroadcast(1);
     return true;
 }

@@ -3,6 +3,7 @@
 #include "model/group.h"
 #include "model/tagged_data.h"
 #include "tests/model/model_fixture.h"
+#include "ui/palette.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -75,10 +76,15 @@ TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
     GetPaletteColorState(kPaletteBackground, &state);
     EXPECT_EQ(state.color, -2);
     EXPECT_EQ(state.shade, 0x10000);
+    BroadcastPendingUpdates();
     ASSERT_TRUE(Apply(kPaletteMixed, "20%", "", 1));
     EXPECT_EQ(box->backgroundColor, 2);
     EXPECT_EQ(other->backgroundColor, 3);
     for (ItemRecord* item : {box, other, third}) EXPECT_EQ(item->backgroundShade, 0x3333u);
+    EXPECT_EQ(GetPendingUpdates() & 1, 1) << "the palettes are told of the change";
+    BroadcastPendingUpdates();
+    ASSERT_TRUE(Apply(kPaletteMixed, "20%", "", 1));
+    EXPECT_EQ(GetPendingUpdates(), 0) << "nothing changed, nothing to tell";
 }
 
 }  // namespace
