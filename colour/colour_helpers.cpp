@@ -12,6 +12,7 @@
 #include "colour/colour_output.h"
 #include "colour/value_conversion.h"
 #include "geometry/items/item_services.h"
+#include "pictures/picture_box.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/pixel_map.h"
@@ -329,6 +330,8 @@ void RefreshScreenColorMode() {
     gDisplay.oneBitScreen = depth == 1;
     gDisplay.deepScreen = depth >= 4;
     if (depth == gDisplay.depth && table == gDisplay.colorTable) return;
+    // Previews were made for the old screen's colours.
+    InvalidatePictureCaches(nullptr, kPictureChangeDocumentColors);
     gDisplay.depth = depth;
     gDisplay.colorTable = table;
     if (depth <= 1) {

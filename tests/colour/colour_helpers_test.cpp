@@ -11,6 +11,8 @@
 #include "colour/colour_output.h"
 #include "conversion_fixture.h"
 #include "geometry/items/item_services.h"
+#include "pictures/picture_box.h"
+#include "tests/model/model_fixture.h"
 
 namespace {
 
@@ -182,6 +184,34 @@ TEST_F(ColourHelpersTest, TheScreenColourModeFollowsTheDepth) {
     EXPECT_TRUE(DeepScreenFlag());
     EXPECT_TRUE(SolidColorsFlag());
     EXPECT_FALSE(GetColorDithering());
+}
+
+// ModelTest loads the curves; later suites here build lists without them.
+struct ScreenModeModelTest : ModelTest {
+    void TearDown() override {
+        ModelTest::TearDown();
+        FreeColorCurves();
+    }
+};
+
+TEST_F(ScreenModeModelTest, ANewScreenDepthDropsThePicturePreviews) {
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
+    ASSERT_GE(NewDocument(false), 0);
+    PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(10), Pt(10), Pt(90), Pt(90)}));
+    ASSERT_NE(box, nullptr);
+    MarkPictureRecentlyUsed(box);
+    box->renderOffscreen = AllocateHandle(16);
+    RefreshScreenColorMode();
+    EXPECT_NE(box->renderOffscreen, 0u) << "the same depth keeps the preview";
+    SetSimulatedScreenFormat(8, true);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
+    EXPECT_EQ(box->renderOffscreen, 0u) << "a preview made for the old depth goes";
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
 }
 
 }  // namespace
