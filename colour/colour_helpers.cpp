@@ -1,7 +1,6 @@
 #include "colour/colour_helpers.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
 #include <cstring>
 
@@ -18,6 +17,7 @@
 #include "platform/pixel_map.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
+#include "platform/string_utils.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 
@@ -72,12 +72,8 @@ bool PortShowsColor(std::int16_t mode) {
     return port != nullptr && port->pixelMap != nullptr && port->pixelMap->pixelSize >= 4;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+// The program's own case folding, accented letters included.
+bool EqualNoCase(const std::string& a, const std::string& b) { return CompareSystemTextNoCase(a.c_str(), b.c_str()) == 0; }
 
 }  // namespace
 

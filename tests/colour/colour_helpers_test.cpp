@@ -187,14 +187,25 @@ TEST_F(ColourHelpersTest, TheScreenColourModeFollowsTheDepth) {
 }
 
 // ModelTest loads the curves; later suites here build lists without them.
-struct ScreenModeModelTest : ModelTest {
+struct ColourHelpersDocumentTest : ModelTest {
     void TearDown() override {
         ModelTest::TearDown();
         FreeColorCurves();
     }
 };
 
-TEST_F(ScreenModeModelTest, ANewScreenDepthDropsThePicturePreviews) {
+TEST_F(ColourHelpersDocumentTest, ColourNamesMatchPlateNamesInAnyCaseOfAccentedLetters) {
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    CurrentDocumentSlot = slot;
+    Handle list = GetCurrentColorList();
+    ASSERT_NE(list, GetDefaultColorList());
+    const ColorId id = AddNewColor(list);
+    ASSERT_EQ(SetColorName(list, id, 0, "\xC9" "cru"), 1);
+    EXPECT_EQ(FindColorByPlateName("\xE9" "CRU"), id);
+}
+
+TEST_F(ColourHelpersDocumentTest, ANewScreenDepthDropsThePicturePreviews) {
     SetSimulatedScreenFormat(32, false);
     RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
     RefreshScreenColorMode();
