@@ -1,6 +1,7 @@
 #include "colour/blends.h"
 
 #include "model/group.h"
+#include "pictures/picture_box.h"
 #include "model/tagged_data.h"
 #include "tests/model/model_fixture.h"
 #include "ui/palette.h"
@@ -62,6 +63,22 @@ TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
         if (c.accepted) EXPECT_EQ(+blend.angle, c.stored);
         else EXPECT_EQ(GetPendingErrorCode(), std::string(c.text) == "abc" ? kMessageImproperNumber : kMessageValueRange);
     }
+}
+
+TEST_F(BlendTest, APictureBoxShowsAndTakesItsPictureColourAsContent) {
+    PictureBoxRecord* picture = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(120), Pt(10), Pt(200), Pt(100)}));
+    ASSERT_NE(picture, nullptr);
+    SetPictureColor(picture, 1);
+    SetPictureField(picture, picture_fields::kShade, 0x10000);
+    SetCurrentItem(picture);
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteContent, &state);
+    EXPECT_EQ(state.color, 1);
+    EXPECT_EQ(state.shade, 0x10000);
+    ASSERT_TRUE(ApplyPaletteColor({5, "40%", "", false}, 1, kPaletteContent));
+    EXPECT_EQ(GetPictureColor(picture), 5);
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kShade), 0x6666);
+    EXPECT_EQ(picture->backgroundColor, 0) << "the background is another part";
 }
 
 TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
