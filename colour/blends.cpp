@@ -7,8 +7,10 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/tagged_data.h"
+#include "pictures/picture_box.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
+#include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
 
@@ -118,6 +120,10 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
         } else if (part == kPaletteContent) {
             color = 0;
             shade = kFull;
+            if (PictureBoxRecord* picture = AsPictureBox(item)) {
+                color = static_cast<std::int16_t>(GetPictureColor(picture));
+                shade = GetPictureField(picture, picture_fields::kShade);
+            }
         } else {
             color = BackgroundNone(item) ? -3 : static_cast<std::int16_t>(item->backgroundColor);
             shade = static_cast<Fixed>(item->backgroundShade);
@@ -216,8 +222,18 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
                 item->backgroundShade = static_cast<std::uint32_t>(itemShade);
             }
             InvalidateItem(item, 0, false);
+        } else if (PictureBoxRecord* picture = part == kPaletteContent ? AsPictureBox(item) : nullptr) {
+            if (itemColor != kPaletteMixed && itemColor != kPaletteNone) SetPictureColor(picture, itemColor);
+            if (itemShade != kMixedFixed) SetPictureField(picture, picture_fields::kShade, itemShade);
+            InvalidatePictureCaches(picture, kPictureChangeColor);
+            InvalidateItem(item, 0, false);
+        } else {
+            // Text selections take their colour through the text attributes.
+            continue;
         }
         MarkDocumentModified();
     }
+    // The palettes follow the item they show.
+    QueueUpdateBroadcast(1);
     return true;
 }

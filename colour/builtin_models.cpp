@@ -426,7 +426,7 @@ void GenericModelOperation(ColorModelRequest* r, ColorModelDescriptor* d) {
             else if (variant == 2) name = ListEntry(list, static_cast<std::int16_t>(4 + 2 * n + index));
             else if (variant == 3 && d->plateNameList != 0)
                 name = ListEntry(static_cast<std::int16_t>(d->plateNameList), static_cast<std::int16_t>(index + 1));
-            CopyText(name, Arg<char>(r, 4), IntArg(r, 3), &r->result);
+            CopyText(name, Arg<char>(r, 3), IntArg(r, 4), &r->result);
             return;
         }
         case 306: {

@@ -1,8 +1,6 @@
 #include "colour/colour_helpers.h"
 
 #include <algorithm>
-#include <cctype>
-#include <cstdio>
 #include <cstring>
 
 #include "colour/builtin_models.h"
@@ -12,11 +10,14 @@
 #include "colour/colour_output.h"
 #include "colour/value_conversion.h"
 #include "geometry/items/item_services.h"
+#include "pictures/picture_box.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
 #include "platform/pixel_map.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
+#include "platform/string_utils.h"
+#include "print/postscript_stream.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 
@@ -41,28 +42,34 @@ const std::uint8_t* PatternResource(std::int16_t id) {
     return pattern != kNoHandle && GetHandleSize(pattern) >= 8 ? DerefHandleAs<std::uint8_t>(pattern) : nullptr;
 }
 
-// The PostScript colour of the colour at the shade, through the port's
-// PostScript comments.
-void WritePostScriptColor(ColorId id, Fixed shade) {
-    FourCharCode model = 0;
-    std::uint16_t c[8] = {};
-    const std::int32_t s = std::clamp<Fixed>(shade, 0, 65535);
-    GetColorForOutput(0, id, s, kPurposeComposite | kPurposeProcessDevice | kPurposeColorDevice, kNoColorId, &model, c,
-                      kNoHandle);
-    char text[96];
-    int n;
-    if (model == kModelCmyk)
-        n = std::snprintf(text, sizeof text, "%.4f %.4f %.4f %.4f setcmykcolor\n", c[0] / 65535.0, c[1] / 65535.0,
-                          c[2] / 65535.0, c[3] / 65535.0);
-    else if (model == kModelGray)
-        n = std::snprintf(text, sizeof text, "%.4f setgray\n", 1.0 - c[0] / 65535.0);
-    else
-        n = std::snprintf(text, sizeof text, "%.4f %.4f %.4f setrgbcolor\n", c[0] / 65535.0, c[1] / 65535.0,
-                          c[2] / 65535.0);
-    Handle data = kNoHandle;
-    if (CopyBytesToNewHandle(text, &data, n) != 0 || data == kNoHandle) return;
-    SendPictureComment(192, static_cast<std::int16_t>(n), data);
-    DisposeHandleAndClear(&data);
+// What the PostScript stream's colour writer asks of a document colour.
+bool DescribePostScriptColor(std::int16_t colorId, PsColorInfo* info) {
+    const auto id = static_cast<ColorId>(colorId);
+    Handle list = GetCurrentColorList();
+    ColorEntry* entry = nullptr;
+    if (list == kNoHandle || LookupColorEntry(list, id, &entry) == 0) return false;
+    info->kindWord = static_cast<std::int16_t>(entry->kind);
+    info->registration = GetColorAttribute(list, id, 104) != 0;
+    info->spot = GetColorAttribute(list, id, 1) != 0;
+    char name[kColorValueSize] = {};
+    GetColorName(list, id, 0, sizeof name, name);
+    info->name = name;
+    return true;
+}
+
+bool ConvertPostScriptColor(std::int16_t colorId, Fixed shade, std::uint32_t mode, std::int16_t plate,
+                            std::uint16_t components[4], FourCharCode* model) {
+    std::uint16_t values[8] = {};
+    *model = 0;
+    GetColorForOutput(0, static_cast<ColorId>(colorId), std::clamp<Fixed>(shade, 0, 65535), mode,
+                      static_cast<ColorId>(plate), model, values, kNoHandle);
+    std::copy(values, values + 4, components);
+    return *model != 0;
+}
+
+// The plate being printed as the colour that prints on it.
+std::int16_t PostScriptPlate() {
+    return static_cast<std::int16_t>(MapProcessColorId(0, static_cast<ColorId>(gPrint.plate)));
 }
 
 bool PortShowsColor(std::int16_t mode) {
@@ -71,16 +78,16 @@ bool PortShowsColor(std::int16_t mode) {
     return port != nullptr && port->pixelMap != nullptr && port->pixelMap->pixelSize >= 4;
 }
 
-bool EqualNoCase(const std::string& a, const std::string& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+// The program's own case folding, accented letters included.
+bool EqualNoCase(const std::string& a, const std::string& b) { return CompareSystemTextNoCase(a.c_str(), b.c_str()) == 0; }
 
 }  // namespace
 
 ColorPrintState& GetColorPrintState() { return gPrint; }
+
+void InstallPostScriptColorHooks() {
+    SetPsColorHooks({DescribePostScriptColor, ConvertPostScriptColor, PostScriptPlate});
+}
 
 const std::uint8_t* GreyPatternBits(Fixed darkness, bool nineLevels) {
     static const Fixed kSeven[] = {0, 6553, 13107, 26214, 39321, 52428, 65536};
@@ -118,7 +125,7 @@ void SelectGreyPattern(std::int32_t which, Fixed darkness) {
 void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade) {
     const std::int16_t mode = GetOutputMode();
     if (mode == kOutputPostScript) {
-        WritePostScriptColor(colorId, shade);
+        WritePsColor(static_cast<std::int16_t>(colorId), shade);
         return;
     }
     const bool color = PortShowsColor(mode);
@@ -329,6 +336,8 @@ void RefreshScreenColorMode() {
     gDisplay.oneBitScreen = depth == 1;
     gDisplay.deepScreen = depth >= 4;
     if (depth == gDisplay.depth && table == gDisplay.colorTable) return;
+    // Previews were made for the old screen's colours.
+    InvalidatePictureCaches(nullptr, kPictureChangeDocumentColors);
     gDisplay.depth = depth;
     gDisplay.colorTable = table;
     if (depth <= 1) {

@@ -15,6 +15,9 @@
 #include "platform/memory.h"
 #include "system/window/window.h"
 
+// Lets the PostScript stream write document colours (start-up).
+void InstallPostScriptColorHooks();
+
 // which: 0 foreground, 1 background, 2 the port's third colour.
 void SetDrawingColor(std::int32_t which, ColorId colorId, Fixed shade);
 void ResetDrawingColor(std::int32_t which);

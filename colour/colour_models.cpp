@@ -321,8 +321,8 @@ std::int32_t ModelComponentName(FourCharCode model, std::int32_t component, std:
                                 char* buffer) {
     if (buffer && bufferSize > 0) buffer[0] = 0;
     return SendModelOperation(model, 305, 0, 0,
-                              {static_cast<std::uint32_t>(component), static_cast<std::uint32_t>(form),
-                               static_cast<std::uint32_t>(bufferSize), T(buffer)});
+                              {static_cast<std::uint32_t>(component), static_cast<std::uint32_t>(form), T(buffer),
+                               static_cast<std::uint32_t>(bufferSize)});
 }
 std::int32_t ModelValueText(FourCharCode model, const char* value, std::int32_t form, std::int32_t bufferSize,
                             char* buffer) {

@@ -11,6 +11,7 @@
 #include "colour/colour_models.h"
 #include "colour/colour_tagged.h"
 #include "ui/framework_errors.h"
+#include "platform/string_utils.h"
 #include "plugins/callback_registry.h"
 
 namespace {
@@ -201,10 +202,8 @@ std::int32_t ValidateColorList(Handle list, bool repair) {
         if (!IsString(list, entry.nameId)) return 18;
         std::string name = StoredString(list, entry.nameId);
         if (!first) {
-            std::string a = previousName, b = name;
-            for (char& c : a) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            for (char& c : b) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            if (a.compare(0, 255, b, 0, 255) > 0) outOfOrder.push_back(record);
+            // The same comparison as the one that inserts names in order.
+            if (CompareSystemTextNoCase(previousName.c_str(), name.c_str()) > 0) outOfOrder.push_back(record);
             else previousName = name;
         } else {
             previousName = name;

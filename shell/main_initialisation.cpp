@@ -282,6 +282,7 @@ std::int16_t AppStartup() {
     InitColorModelRegistry();
     InitBlendStyles();
     InitColorContextStack();
+    InstallPostScriptColorHooks();
     InitTrapStore();
     OpenAddOnResourceFiles(kEveryLanguage, AddOnFilesOfEveryLanguage(), "VTA");
 

@@ -1,8 +1,10 @@
 #include "colour/blends.h"
 
 #include "model/group.h"
+#include "pictures/picture_box.h"
 #include "model/tagged_data.h"
 #include "tests/model/model_fixture.h"
+#include "ui/palette.h"
 #include "ui/pending_error.h"
 
 namespace {
@@ -63,6 +65,22 @@ TEST_F(BlendTest, AnglesOfAFullTurnBecomeZeroAndLargerOnesAreRefused) {
     }
 }
 
+TEST_F(BlendTest, APictureBoxShowsAndTakesItsPictureColourAsContent) {
+    PictureBoxRecord* picture = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(120), Pt(10), Pt(200), Pt(100)}));
+    ASSERT_NE(picture, nullptr);
+    SetPictureColor(picture, 1);
+    SetPictureField(picture, picture_fields::kShade, 0x10000);
+    SetCurrentItem(picture);
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteContent, &state);
+    EXPECT_EQ(state.color, 1);
+    EXPECT_EQ(state.shade, 0x10000);
+    ASSERT_TRUE(ApplyPaletteColor({5, "40%", "", false}, 1, kPaletteContent));
+    EXPECT_EQ(GetPictureColor(picture), 5);
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kShade), 0x6666);
+    EXPECT_EQ(picture->backgroundColor, 0) << "the background is another part";
+}
+
 TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
     ItemRecord* other = AddBox(spread, kItemPlain, {Pt(120), Pt(10), Pt(200), Pt(100)});
     ItemRecord* third = AddBox(spread, kItemPlain, {Pt(220), Pt(10), Pt(300), Pt(100)});
@@ -75,10 +93,15 @@ TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
     GetPaletteColorState(kPaletteBackground, &state);
     EXPECT_EQ(state.color, -2);
     EXPECT_EQ(state.shade, 0x10000);
+    BroadcastPendingUpdates();
     ASSERT_TRUE(Apply(kPaletteMixed, "20%", "", 1));
     EXPECT_EQ(box->backgroundColor, 2);
     EXPECT_EQ(other->backgroundColor, 3);
     for (ItemRecord* item : {box, other, third}) EXPECT_EQ(item->backgroundShade, 0x3333u);
+    EXPECT_EQ(GetPendingUpdates() & 1, 1) << "the palettes are told of the change";
+    BroadcastPendingUpdates();
+    ASSERT_TRUE(Apply(kPaletteMixed, "20%", "", 1));
+    EXPECT_EQ(GetPendingUpdates(), 0) << "nothing changed, nothing to tell";
 }
 
 }  // namespace

@@ -129,11 +129,14 @@ TEST_F(BuiltInModelsTest, NamesAndTextOfValues) {
     char text[256] = {};
     EXPECT_EQ(AskColorModel(kModelCmyk, 3, 0, 0, sizeof text, P(text)), 5);
     EXPECT_STREQ(text, "CMYK");
-    AskColorModel(kModelRgb, 305, 0, 1, 1, sizeof text, P(text));
+    // Component names take the buffer before its size.
+    AskColorModel(kModelRgb, 305, 0, 1, 1, P(text), sizeof text);
     EXPECT_STREQ(text, "Green");
-    AskColorModel(kModelCmyk, 305, 0, 2, 3, sizeof text, P(text));
+    AskColorModel(kModelCmyk, 305, 0, 2, 3, P(text), sizeof text);
     EXPECT_STREQ(text, "Yellow");
-    EXPECT_EQ(AskColorModel(kModelRgb, 305, 0, 3, 1, sizeof text, P(text)), 0);
+    EXPECT_EQ(AskColorModel(kModelRgb, 305, 0, 3, 1, P(text), sizeof text), 0);
+    ASSERT_GT(ModelComponentName(kModelCmyk, 3, 1, sizeof text, text), 0);
+    EXPECT_STREQ(text, "Black");
     const std::string value = Value(kModelRgb, {65535, 0, 32768});
     ASSERT_GT(AskColorModel(kModelRgb, 11, P(value.c_str()), 4, sizeof text, P(text)), 0);
     EXPECT_STREQ(text, "Red: 100%; Green: 0%; Blue: 50%");

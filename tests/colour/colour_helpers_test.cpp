@@ -11,6 +11,11 @@
 #include "colour/colour_output.h"
 #include "conversion_fixture.h"
 #include "geometry/items/item_services.h"
+#include "pictures/picture_box.h"
+#include "print/postscript_stream.h"
+#include "shell/startup_records.h"
+#include "shell/startup_tables.h"
+#include "tests/model/model_fixture.h"
 
 namespace {
 
@@ -91,32 +96,39 @@ TEST_F(ColourHelpersTest, AOneBitPrinterPortTakesGreyPatternsFromTheNineLevels) 
     }
 }
 
-std::vector<std::string>& Written() {
-    static std::vector<std::string> written;
-    return written;
+std::string& Sent() {
+    static std::string sent;
+    return sent;
 }
-int CapturePostScript(sys::DeviceContext, int, int count, const void* data) {
-    const auto* bytes = static_cast<const char*>(data);
-    Written().emplace_back(bytes + 2, static_cast<std::size_t>(count > 2 ? count - 2 : 0));
-    return 1;
+void CaptureStream(std::int16_t, std::int16_t size, Handle data) {
+    Sent().append(DerefHandleAs<const char>(data), static_cast<std::size_t>(size));
 }
 
-TEST_F(ColourHelpersTest, PostScriptOutputWritesTheColour) {
-    const PrinterEscapeProc previous = SetPrinterEscapeProc(CapturePostScript);
-    const bool nt = GetPlatformFlags() & kPlatformNt;
-    SetPlatformFlag(kPlatformNt, true);
-    Written().clear();
+TEST_F(ColourHelpersTest, PostScriptOutputWritesTheColourThroughTheStream) {
+    if (GetPsVocabularyTable() == kNoHandle) BuildPsVocabularyTable();
+    if (GetPrintSettingsRecord() == kNoHandle) AllocatePrintRecords();
+    std::memset(DerefHandle(GetPrintSettingsRecord()), 0, kPrintSettingsRecordSize);
+    DerefHandleAs<std::uint32_t>(GetPrintSettingsRecord())[0] = 1;  // composite colour
+    SetPsStreamError(0);
+    SetOutputToFile(false);
+    SavedStandardProcs().comment = CaptureStream;
+    Sent().clear();
+    ASSERT_TRUE(AllocatePsBuffer());
+    InstallPostScriptColorHooks();
+    InvalidatePsColorCache();
     SetOutputMode(kOutputPostScript);
     const RGBColor before = port.foreColor;
     SetDrawingColor(0, kColorCyan, kFixedOne);
-    SetDrawingColor(0, kColorRed, 0x8000);
+    SetDrawingColor(0, kColorRegistration, 0x8000);
     ResetDrawingColor(0);  // nothing in PostScript
-    SetPlatformFlag(kPlatformNt, nt);
-    SetPrinterEscapeProc(previous);
+    FinishPsOutput();
+    FreePsBuffers();
+    SavedStandardProcs().comment = nullptr;
+    SetPsColorHooks({});
     EXPECT_EQ(port.foreColor, before);
-    ASSERT_EQ(Written().size(), 2u);
-    EXPECT_EQ(Written()[0], "1.0000 0.0000 0.0000 0.0000 setcmykcolor\n");
-    EXPECT_NE(Written()[1].find("setcmykcolor"), std::string::npos);
+    EXPECT_NE(Sent().find("1 0 0 0 C"), std::string::npos) << Sent();
+    EXPECT_NE(Sent().find("setregcolor"), std::string::npos) << Sent();
+    EXPECT_EQ(Sent().find(".5 H"), std::string::npos) << "no colour falls back on a middle grey";
 }
 
 TEST_F(ColourHelpersTest, PlateAndLibraryNames) {
@@ -182,6 +194,45 @@ TEST_F(ColourHelpersTest, TheScreenColourModeFollowsTheDepth) {
     EXPECT_TRUE(DeepScreenFlag());
     EXPECT_TRUE(SolidColorsFlag());
     EXPECT_FALSE(GetColorDithering());
+}
+
+// ModelTest loads the curves; later suites here build lists without them.
+struct ColourHelpersDocumentTest : ModelTest {
+    void TearDown() override {
+        ModelTest::TearDown();
+        FreeColorCurves();
+    }
+};
+
+TEST_F(ColourHelpersDocumentTest, ColourNamesMatchPlateNamesInAnyCaseOfAccentedLetters) {
+    const std::int16_t slot = NewDocument(false);
+    ASSERT_GE(slot, 0);
+    CurrentDocumentSlot = slot;
+    Handle list = GetCurrentColorList();
+    ASSERT_NE(list, GetDefaultColorList());
+    const ColorId id = AddNewColor(list);
+    ASSERT_EQ(SetColorName(list, id, 0, "\xC9" "cru"), 1);
+    EXPECT_EQ(FindColorByPlateName("\xE9" "CRU"), id);
+}
+
+TEST_F(ColourHelpersDocumentTest, ANewScreenDepthDropsThePicturePreviews) {
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
+    ASSERT_GE(NewDocument(false), 0);
+    PictureBoxRecord* box = AsPictureBox(AddBox(GetSpreadByIndex(1), kItemPictureBox, {Pt(10), Pt(10), Pt(90), Pt(90)}));
+    ASSERT_NE(box, nullptr);
+    MarkPictureRecentlyUsed(box);
+    box->renderOffscreen = AllocateHandle(16);
+    RefreshScreenColorMode();
+    EXPECT_NE(box->renderOffscreen, 0u) << "the same depth keeps the preview";
+    SetSimulatedScreenFormat(8, true);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
+    EXPECT_EQ(box->renderOffscreen, 0u) << "a preview made for the old depth goes";
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    RefreshScreenColorMode();
 }
 
 }  // namespace

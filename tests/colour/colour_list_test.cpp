@@ -255,6 +255,30 @@ TEST_F(ColourListTest, DamagedListsFailValidationWithTheFirstProblemFound) {
     }
 }
 
+TEST_F(ColourListTest, ValidationPutsNamesBackInTheOrderListingsUse) {
+    // Accented capitals fold to their small letters: "\xE4l" sorts before
+    // "\xD6l". Exchanging the stored names leaves the chain out of order.
+    std::uint16_t records[2];
+    const char* names[2] = {"\xE4l", "\xD6l"};
+    for (int i = 0; i < 2; ++i) {
+        records[i] = AddColorEntryRecord(list, FindFreeColorId(list));
+        ASSERT_NE(records[i], 0);
+        RemoveColorFromNameOrder(list, records[i]);
+        PoolStoreString(list, GetColorEntryRecord(list, records[i])->nameId, names[i]);
+        InsertColorInNameOrder(list, records[i]);
+    }
+    ASSERT_EQ(GetColorEntryRecord(list, records[0])->nextByName, records[1]);
+    PoolStoreString(list, GetColorEntryRecord(list, records[0])->nameId, names[1]);
+    PoolStoreString(list, GetColorEntryRecord(list, records[1])->nameId, names[0]);
+    EXPECT_EQ(ValidateColorList(list, false), 0);
+    const std::vector<std::string> listed = NamesInOrder(list);
+    const auto small = std::find(listed.begin(), listed.end(), names[0]);
+    const auto capital = std::find(listed.begin(), listed.end(), names[1]);
+    ASSERT_NE(small, listed.end());
+    ASSERT_NE(capital, listed.end());
+    EXPECT_LT(small, capital);
+}
+
 TEST_F(ColourListTest, RepairsMendWhatTheyCanAndAWrongBucketIsRefusedOnReading) {
     Handle damaged = BuildDefaultColorList();
     Entry(damaged, 4).model1 = 0;
