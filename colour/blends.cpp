@@ -7,12 +7,19 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/tagged_data.h"
+#include "editing/current_tool.h"
+#include "editing/text_undo.h"
+#include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "ui/plain_dialogs.h"
+#include "shell/model_services_shell.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
 
 namespace {
 
@@ -123,6 +130,13 @@ void GetPaletteColorState(std::int32_t part, PaletteColorState* out) {
             if (PictureBoxRecord* picture = AsPictureBox(item)) {
                 color = static_cast<std::int16_t>(GetPictureColor(picture));
                 shade = GetPictureField(picture, picture_fields::kShade);
+            } else if (const Handle story = item->kind == kItemTextBox ? GetBoxStory(item) : kNoHandle) {
+                // A text box shows the colour of its selected text.
+                CharAttributeSet set{};
+                const std::int32_t c = GetCharAttribute(story, 5, &set, false);
+                const std::int32_t v = GetCharAttribute(story, 7, &set, false);
+                color = c == kMixedColor ? std::int16_t(-2) : static_cast<std::int16_t>(c);
+                shade = v == kMixedValue ? kMixedFixed : v;
             }
         } else {
             color = BackgroundNone(item) ? -3 : static_cast<std::int16_t>(item->backgroundColor);
@@ -227,8 +241,18 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
             if (itemShade != kMixedFixed) SetPictureField(picture, picture_fields::kShade, itemShade);
             InvalidatePictureCaches(picture, kPictureChangeColor);
             InvalidateItem(item, 0, false);
+        } else if (part == kPaletteContent && item->kind == kItemTextBox && CurrentTool == kToolContent &&
+                   item == CurrentItem && GetBoxStory(item) != kNoHandle) {
+            // The selected text takes the colour as character attributes,
+            // with its own undo, and is set again where it changed.
+            if (!PrepareTextUndo(kUndoStyleChange)) continue;
+            ToolDisplayServices& display = GetToolDisplayServices();
+            if (display.showTextSelection) display.showTextSelection(item, false);
+            if (color != kPaletteMixed && color != kPaletteNone) SetSelectionCharAttribute(-105, color);
+            if (shade != kMixedFixed) SetSelectionCharAttribute(-107, shade);
+            ReflowChangedText(1);
+            if (display.showTextSelection) display.showTextSelection(item, true);
         } else {
-            // Text selections take their colour through the text attributes.
             continue;
         }
         MarkDocumentModified();

@@ -158,3 +158,6 @@ std::uint8_t* ClearBitInArray(std::uint8_t* array, std::int32_t n);
 bool TestBitInArray(const std::uint8_t* array, std::int32_t n);
 // Least significant first within 32-bit words; -1 when all count bits are set.
 std::int32_t FindFirstClearBit(const std::uint32_t* array, std::int32_t count);
+
+// The value a field or attribute shows when the selection holds several.
+constexpr std::int32_t kMixedValue = static_cast<std::int32_t>(0x80000000u);

@@ -18,7 +18,6 @@
 
 #include "text/text_records.h"
 
-constexpr std::int32_t kMixedValue = static_cast<std::int32_t>(0x80000000u);
 constexpr std::int32_t kMixedColor = 0xFFFE;
 constexpr std::int32_t kMixedByte = 0xFF;
 

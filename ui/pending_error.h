@@ -16,7 +16,6 @@
 #include "system/window/window.h"
 
 constexpr std::int16_t kNoPendingError = 32767;  // the priority of no pending error
-constexpr std::int32_t kMixedValue = static_cast<std::int32_t>(0x80000000);
 
 // Messages of list 502 the framework posts itself.
 constexpr std::int16_t kMessageImproperNumber = 25;  // "Improper number or measurement."
