@@ -366,14 +366,14 @@ std::int32_t SetColorName(Handle list, ColorId id, std::int32_t form, const char
     if (form != 0) return 0;
     if (!name) return SetColorError(kColorErrNullName), 0;
     if (PoolString(t.list, t.entry()->nameId) == name) return 1;
-    // Another colour with the name, ignoring case, refuses it; the colour
-    // itself does not, so that a change of letter case is kept.
+    // Any live colour with the name, ignoring case, refuses it: the colour
+    // itself too, so a change of letter case alone is refused.
     ColorListHeader* header = GetColorListHeader(t.list);
     std::uint16_t record = header->first;
     for (std::uint32_t steps = 0; record != 0 && steps <= header->count; ++steps) {
         ColorEntry* other = GetColorEntryRecord(t.list, record);
         if (!other) break;
-        if (record != t.record && !(other->stateFlags & kColorStateDeleted) &&
+        if (!(other->stateFlags & kColorStateDeleted) &&
             PoolCompareStringNoCase(t.list, other->nameId, name) == 0)
             return 0;
         record = other->nextByName;
