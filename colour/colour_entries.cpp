@@ -547,8 +547,9 @@ std::int32_t ColorChanged(Handle list, ColorId id, std::uint32_t mask) {
     if (mask & 0x1F) {
         std::uint16_t display = t.entry()->displayId;
         std::int32_t offset = 0;
-        if (display && PoolGetTypedRecordSize(t.list, display, kColorDisplayType, &offset) >= 8)
-            std::memset(static_cast<std::uint8_t*>(DerefHandle(t.list)) + offset + 4, 0, 4);
+        // The stamp is the third 32-bit word, after the model and the count.
+        if (display && PoolGetTypedRecordSize(t.list, display, kColorDisplayType, &offset) >= 12)
+            std::memset(static_cast<std::uint8_t*>(DerefHandle(t.list)) + offset + 8, 0, 4);
         RecomputeColorLab(t.list, id, mask);
     }
     // Multi-Ink colours are never inks, so the news goes one level down; a

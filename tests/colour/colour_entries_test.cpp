@@ -6,6 +6,7 @@
 #include "colour/colour_copy.h"
 #include "colour/colour_conversion.h"
 #include "colour/colour_info.h"
+#include "colour/colour_output.h"
 #include "colour/colour_tagged.h"
 #include "colour/colour_validation.h"
 #include "colour/default_colours.h"
@@ -347,6 +348,31 @@ TEST_F(ColourEntryTest, TheDescriptionRecordCarriesFlagsAndNameBothWays) {
     EXPECT_EQ(Value(id), "ZRGB#!!");
     EXPECT_EQ(FillColorInfo(list, 400, &back), 0);
     EXPECT_EQ(GetColorError(), kColorErrUnknownColor);
+}
+
+TEST_F(ColourEntryTest, AChangeStampsTheDisplayCacheStaleAndKeepsItsOtherFields) {
+    ColorId id = AddNewColor(list);
+    std::uint16_t rgb[3];
+    ASSERT_EQ(GetColorDisplayRgb(list, id, 65535, rgb), 1);
+    struct {
+        FourCharCode model;
+        std::uint32_t three, stamp;
+    } record{};
+    auto read = [&] {
+        std::int32_t offset = 0;
+        ASSERT_GE(PoolGetTypedRecordSize(list, EntryOf(list, id).displayId, kColorDisplayType, &offset), 36);
+        std::memcpy(&record, static_cast<std::uint8_t*>(DerefHandle(list)) + offset, sizeof record);
+    };
+    read();
+    EXPECT_EQ(record.stamp, GetColorListHeader(list)->changeCounter);
+    char value[kColorValueSize];
+    const std::uint16_t teal[3] = {0, 40000, 40000};
+    ASSERT_TRUE(EncodeModelValueString(kRgb, teal, value));
+    ASSERT_EQ(SetColorValue(list, id, 1, kRgb, value), 1);
+    read();
+    EXPECT_EQ(record.model, kRgb);
+    EXPECT_EQ(record.three, 3u);
+    EXPECT_EQ(record.stamp, 0u);
 }
 
 TEST_F(ColourEntryTest, TheDescriptionRecordsHsbIsTheRgbThroughTheSharedTransform) {
