@@ -9,6 +9,8 @@
 #include "colour/colour_output.h"
 #include "colour/colour_model_seam.h"
 #include "colour/colour_tagged.h"
+#include "platform/fixed.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "platform/record_pool.h"
 
@@ -634,11 +636,10 @@ std::int32_t DescribeColor(Handle list, ColorId id, Handle* out) {
                 MultiInkComponent component;
                 GetMultiInkComponent(t.list, c, &component);
                 ++n;
-                std::uint32_t shade = component.shade >= 65535 ? 0x10000 : component.shade;
-                char percent[32];
-                std::uint32_t tenths = (shade * 1000u + 0x8000u) >> 16;
-                if (tenths % 10) std::snprintf(percent, sizeof percent, "%u.%u%%", tenths / 10, tenths % 10);
-                else std::snprintf(percent, sizeof percent, "%u%%", tenths / 10);
+                // Shades count from 0 to 65535 (or more) for full strength.
+                const Fixed shade = static_cast<Fixed>(component.shade >= 65535 ? 65535 : component.shade);
+                char percent[kMeasurementTextSize];
+                MeasurementToText(kUnitPercent, FixedDivide(shade, 65535), percent);
                 GetColorName(t.list, component.ink, 1, sizeof buffer, buffer);
                 std::int16_t which = n == count ? 5 : n == count - 1 ? 4 : 3;
                 description += Replace(Replace(text(which), "^1", percent), "^2", buffer);

@@ -350,6 +350,26 @@ TEST_F(ColourEntryTest, TheDescriptionRecordCarriesFlagsAndNameBothWays) {
     EXPECT_EQ(GetColorError(), kColorErrUnknownColor);
 }
 
+TEST_F(ColourEntryTest, MultiInkDescriptionsGiveEachShadeAsAPercentageOfFullStrength) {
+    // Shades are 16.16 fractions of 65535; the tenths follow from that.
+    struct Case {
+        std::uint32_t shade;
+        const char* text;
+    };
+    for (const Case& c : {Case{32800, "Multi-Ink color; Components: 50.1% Red"},
+                          Case{0x4000, "Multi-Ink color; Components: 25% Red"},
+                          Case{0x10000, "Multi-Ink color; Components: 100% Red"}}) {
+        ColorId multi = AddNewColor(list);
+        ASSERT_EQ(SetColorKind(list, multi, kColorKindMultiInk), 1);
+        MultiInkComponent component{multi, kColorRed, c.shade, {}};
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        Handle description = kNoHandle;
+        ASSERT_GT(DescribeColor(list, multi, &description), 0);
+        EXPECT_STREQ(DerefHandleAs<char>(description), c.text) << c.shade;
+        FreeHandle(description);
+    }
+}
+
 TEST_F(ColourEntryTest, AChangeStampsTheDisplayCacheStaleAndKeepsItsOtherFields) {
     ColorId id = AddNewColor(list);
     std::uint16_t rgb[3];
