@@ -345,8 +345,6 @@ std::int32_t RecomputeColorLab(Handle list, ColorId id, std::uint32_t mask) {
     if (OfferColorCallback(kCallbackRecompute, list, id, 1, &result, {mask})) return static_cast<std::int32_t>(result);
     ColorEntry* entry = nullptr;
     if (LookupColorEntry(list, id, &entry) == 0 || entry == nullptr) return SetColorError(kColorErrUnknownColor), 0;
-    // A measured value given as such is the colour's, not one to recompute.
-    if (mask == kColorChangedMeasured) return 1;
     entry->flags &= ~kColorFlagApproximate;
     const std::uint16_t kind = entry->kind;
     std::uint16_t measuredKind = kTaggedLab;
