@@ -43,7 +43,7 @@ std::int32_t FillColorInfo(Handle list, ColorId id, ColorInfoRecord* out) {
         return static_cast<std::int32_t>(result);
     ColorEntry* found = nullptr;
     if (LookupColorEntry(list, id, &found) == 0) return SetColorError(kColorErrUnknownColor), 0;
-    if (!out) return SetColorError(kColorErrNullOutput), 0;
+    if (!out) return 1;  // asked only whether the colour exists
     ColorEntry entry = *found;
     std::memset(out, 0, sizeof *out);
     out->id = static_cast<std::uint8_t>(id & 0xFF);

@@ -348,6 +348,8 @@ TEST_F(ColourEntryTest, TheDescriptionRecordCarriesFlagsAndNameBothWays) {
     EXPECT_EQ(Value(id), "ZRGB#!!");
     EXPECT_EQ(FillColorInfo(list, 400, &back), 0);
     EXPECT_EQ(GetColorError(), kColorErrUnknownColor);
+    EXPECT_EQ(FillColorInfo(list, id, nullptr), 1) << "without a record it only tells that the colour exists";
+    EXPECT_EQ(FillColorInfo(list, 400, nullptr), 0);
 }
 
 TEST_F(ColourEntryTest, MultiInkDescriptionsGiveEachShadeAsAPercentageOfFullStrength) {
