@@ -21,7 +21,8 @@ constexpr std::int16_t kCallbackResolve = 301;
 constexpr std::int16_t kCallbackForOutput = 302;
 constexpr std::int16_t kCallbackRecompute = 280;
 
-std::uint32_t Low(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+// Pointers reach modules as request tokens, which lead back to the buffer.
+std::uint32_t Low(const void* p) { return ColorRequestPointer(p); }
 
 #pragma pack(push, 1)
 struct DisplayCacheRecord {

@@ -7,7 +7,10 @@
 #include <set>
 #include <vector>
 
+#include "colour/colour_callbacks.h"
+#include "colour/colour_entries.h"
 #include "colour/colour_models.h"
+#include "colour/colour_output.h"
 #include "colour/context_stack.h"
 #include "colour/pixel_jobs.h"
 #include "colour/value_conversion.h"
@@ -125,6 +128,39 @@ TEST_F(ConversionCallbacksTest, AHandlingModuleStopsTheBuiltInWork) {
     test_callbacks::StopHost();
     EXPECT_EQ(ConvertColorValue(kModelRgb, "ZRGB###", kPurposeDefined, 65535, 0, kModelGray, kPurposeScreen, out), 1);
     EXPECT_STREQ(out, "ZGRY!");
+}
+
+// The colour-level conversions hand their output pointers to modules as
+// request tokens that lead back to the caller's buffers.
+std::vector<void*> gOutputs;
+
+std::uint32_t TakeOutputs(void* record) {
+    auto* colour = static_cast<ColorCallbackRecord*>(record);
+    switch (test_callbacks::CallbackIdOf(record)) {
+        case 301: gOutputs = {ColorRequestAddress(colour->args[0])}; break;
+        case 127: gOutputs = {ColorRequestAddress(colour->args[1]), ColorRequestAddress(colour->args[2])}; break;
+        case 302: gOutputs = {ColorRequestAddress(colour->args[3]), ColorRequestAddress(colour->args[4])}; break;
+        default: return 0;
+    }
+    colour->handled = 1;
+    return 0;
+}
+
+TEST_F(ConversionCallbacksTest, ColourOutputCallbacksCarryTokensForTheirOutputs) {
+    test_callbacks::StopHost();
+    for (std::int16_t id : {301, 127, 302}) test_callbacks::Subscribe(id, TakeOutputs);
+    Handle list = BuildDefaultColorList();
+    ColorOutputDescription description{};
+    ResolveColorForOutput(list, kColorRed, &description);
+    EXPECT_EQ(gOutputs, std::vector<void*>{&description});
+    FourCharCode model = 0;
+    char value[kColorValueSize] = {};
+    GetColorValueForModel(list, kColorRed, kModelRgb, &model, value);
+    EXPECT_EQ(gOutputs, (std::vector<void*>{&model, value}));
+    std::uint16_t components[8] = {};
+    GetColorForOutput(list, kColorRed, 65535, kPurposeComposite, kNoColorId, &model, components, kNoHandle);
+    EXPECT_EQ(gOutputs, (std::vector<void*>{&model, components}));
+    DisposeColorList(list);
 }
 
 }  // namespace
