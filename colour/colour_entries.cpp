@@ -9,6 +9,8 @@
 #include "colour/colour_output.h"
 #include "colour/colour_model_seam.h"
 #include "colour/colour_tagged.h"
+#include "platform/fixed.h"
+#include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "platform/record_pool.h"
 
@@ -366,14 +368,14 @@ std::int32_t SetColorName(Handle list, ColorId id, std::int32_t form, const char
     if (form != 0) return 0;
     if (!name) return SetColorError(kColorErrNullName), 0;
     if (PoolString(t.list, t.entry()->nameId) == name) return 1;
-    // Another colour with the name, ignoring case, refuses it; the colour
-    // itself does not, so that a change of letter case is kept.
+    // Any live colour with the name, ignoring case, refuses it: the colour
+    // itself too, so a change of letter case alone is refused.
     ColorListHeader* header = GetColorListHeader(t.list);
     std::uint16_t record = header->first;
     for (std::uint32_t steps = 0; record != 0 && steps <= header->count; ++steps) {
         ColorEntry* other = GetColorEntryRecord(t.list, record);
         if (!other) break;
-        if (record != t.record && !(other->stateFlags & kColorStateDeleted) &&
+        if (!(other->stateFlags & kColorStateDeleted) &&
             PoolCompareStringNoCase(t.list, other->nameId, name) == 0)
             return 0;
         record = other->nextByName;
@@ -547,8 +549,9 @@ std::int32_t ColorChanged(Handle list, ColorId id, std::uint32_t mask) {
     if (mask & 0x1F) {
         std::uint16_t display = t.entry()->displayId;
         std::int32_t offset = 0;
-        if (display && PoolGetTypedRecordSize(t.list, display, kColorDisplayType, &offset) >= 8)
-            std::memset(static_cast<std::uint8_t*>(DerefHandle(t.list)) + offset + 4, 0, 4);
+        // The stamp is the third 32-bit word, after the model and the count.
+        if (display && PoolGetTypedRecordSize(t.list, display, kColorDisplayType, &offset) >= 12)
+            std::memset(static_cast<std::uint8_t*>(DerefHandle(t.list)) + offset + 8, 0, 4);
         RecomputeColorLab(t.list, id, mask);
     }
     // Multi-Ink colours are never inks, so the news goes one level down; a
@@ -633,11 +636,10 @@ std::int32_t DescribeColor(Handle list, ColorId id, Handle* out) {
                 MultiInkComponent component;
                 GetMultiInkComponent(t.list, c, &component);
                 ++n;
-                std::uint32_t shade = component.shade >= 65535 ? 0x10000 : component.shade;
-                char percent[32];
-                std::uint32_t tenths = (shade * 1000u + 0x8000u) >> 16;
-                if (tenths % 10) std::snprintf(percent, sizeof percent, "%u.%u%%", tenths / 10, tenths % 10);
-                else std::snprintf(percent, sizeof percent, "%u%%", tenths / 10);
+                // Shades count from 0 to 65535 (or more) for full strength.
+                const Fixed shade = static_cast<Fixed>(component.shade >= 65535 ? 65535 : component.shade);
+                char percent[kMeasurementTextSize];
+                MeasurementToText(kUnitPercent, FixedDivide(shade, 65535), percent);
                 GetColorName(t.list, component.ink, 1, sizeof buffer, buffer);
                 std::int16_t which = n == count ? 5 : n == count - 1 ? 4 : 3;
                 description += Replace(Replace(text(which), "^1", percent), "^2", buffer);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/colour_callbacks.h"
+#include "colour/colour_conversion.h"
 #include "colour/colour_entries.h"
 #include "colour/colour_model_seam.h"
 #include "colour/colour_models.h"
@@ -26,24 +27,6 @@ std::uint8_t ScreenCode(std::uint32_t selector) {
     return screen >= 1 && screen <= 3 ? static_cast<std::uint8_t>(screen + 4) : 0;
 }
 
-void HsbFromRgb(const std::uint16_t* rgb, std::uint16_t* hsb) {
-    std::uint32_t r = rgb[0], g = rgb[1], b = rgb[2];
-    std::uint32_t max = std::max({r, g, b}), min = std::min({r, g, b});
-    hsb[2] = static_cast<std::uint16_t>(max);
-    hsb[1] = max == 0 ? 0 : static_cast<std::uint16_t>((static_cast<std::uint64_t>(max - min) * 65535) / max);
-    if (max == min) {
-        hsb[0] = 0;
-        return;
-    }
-    double delta = static_cast<double>(max - min), h;
-    if (max == r) h = (static_cast<double>(g) - b) / delta;
-    else if (max == g) h = 2 + (static_cast<double>(b) - r) / delta;
-    else h = 4 + (static_cast<double>(r) - g) / delta;
-    h /= 6;
-    if (h < 0) h += 1;
-    hsb[0] = static_cast<std::uint16_t>(h * 65535 + 0.5);
-}
-
 }  // namespace
 
 std::int32_t ColorInfoCopyLength(const ColorInfoRecord& record) {
@@ -60,7 +43,7 @@ std::int32_t FillColorInfo(Handle list, ColorId id, ColorInfoRecord* out) {
         return static_cast<std::int32_t>(result);
     ColorEntry* found = nullptr;
     if (LookupColorEntry(list, id, &found) == 0) return SetColorError(kColorErrUnknownColor), 0;
-    if (!out) return SetColorError(kColorErrNullOutput), 0;
+    if (!out) return 1;  // asked only whether the colour exists
     ColorEntry entry = *found;
     std::memset(out, 0, sizeof *out);
     out->id = static_cast<std::uint8_t>(id & 0xFF);
@@ -69,7 +52,7 @@ std::int32_t FillColorInfo(Handle list, ColorId id, ColorInfoRecord* out) {
     ConvertColorForInfo(list, id, kRgb, out->rgb);
     ConvertColorForInfo(list, id, kLab, out->lab);
     ConvertColorForInfo(list, id, kCmyk, out->cmyk);
-    HsbFromRgb(out->rgb, out->hsb);
+    RgbToHsb(out->rgb, out->hsb);
     FourCharCode model = 0;
     char value[kColorValueSize] = {};
     GetColorValue(list, id, 0, &model, value);

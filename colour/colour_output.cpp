@@ -21,7 +21,8 @@ constexpr std::int16_t kCallbackResolve = 301;
 constexpr std::int16_t kCallbackForOutput = 302;
 constexpr std::int16_t kCallbackRecompute = 280;
 
-std::uint32_t Low(const void* p) { return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(p)); }
+// Pointers reach modules as request tokens, which lead back to the buffer.
+std::uint32_t Low(const void* p) { return ColorRequestPointer(p); }
 
 #pragma pack(push, 1)
 struct DisplayCacheRecord {
@@ -345,8 +346,6 @@ std::int32_t RecomputeColorLab(Handle list, ColorId id, std::uint32_t mask) {
     if (OfferColorCallback(kCallbackRecompute, list, id, 1, &result, {mask})) return static_cast<std::int32_t>(result);
     ColorEntry* entry = nullptr;
     if (LookupColorEntry(list, id, &entry) == 0 || entry == nullptr) return SetColorError(kColorErrUnknownColor), 0;
-    // A measured value given as such is the colour's, not one to recompute.
-    if (mask == kColorChangedMeasured) return 1;
     entry->flags &= ~kColorFlagApproximate;
     const std::uint16_t kind = entry->kind;
     std::uint16_t measuredKind = kTaggedLab;

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "colour/colour_models.h"
 #include "colour/pixel_jobs.h"
 #include "platform/memory.h"
 #include "ui/framework_errors.h"
@@ -24,7 +25,7 @@ bool ModuleHandled(std::int32_t operation, ColorContextEntry* entry) {
     if (IsCallbackSubscribed(kCallbackColorContext) == 0) return false;
     ColorContextCallbackRecord record{};
     record.operation = static_cast<std::uint32_t>(operation);
-    record.entry = entry;
+    record.entry = ColorRequestPointer(entry);
     DispatchModuleCallback(kTargetEveryone, kCallbackColorContext, &record);
     return record.handled != 0;
 }

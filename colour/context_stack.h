@@ -31,13 +31,14 @@ enum ColorContextOperation : std::int32_t {
 };
 
 // What modules subscribed to callback 352 receive before the stack acts.
+// The entry travels as a 32-bit request token (ColorRequestAddress).
 struct ColorContextCallbackRecord {
     std::uint32_t header[2];  // filled by the module dispatcher
     std::uint32_t handled;
     std::uint32_t operation;
-    ColorContextEntry* entry;
+    std::uint32_t entry;
 };
-static_assert(sizeof(ColorContextCallbackRecord) == 24);
+static_assert(sizeof(ColorContextCallbackRecord) == 20);
 constexpr std::int16_t kCallbackColorContext = 352;
 
 // Start-up: the stack and the black-generation table of pixel jobs; the

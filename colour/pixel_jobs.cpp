@@ -142,7 +142,7 @@ bool FastToCmyk(PixelJob* job) {
     PixelLayout out = PlainLayout(cur, kModelCmyk, 8, 0, 0);
     out.inverted = 1;
     if (job->secondBuffer == kNoHandle) job->secondBuffer = AllocateHandle(static_cast<std::int32_t>(out.totalSize));
-    if (!GrowHandle(job->secondBuffer, out.totalSize)) return true;
+    if (!GrowHandle(job->secondBuffer, out.totalSize)) return false;  // the general path reports the shortage
     Accessor in{cur, DerefHandleAs<std::uint8_t>(job->buffer)};
     std::uint8_t* dst = DerefHandleAs<std::uint8_t>(job->secondBuffer);
     const bool lab = job->model == kModelLab;
@@ -300,7 +300,7 @@ bool FastToGrey(PixelJob* job) {
     }
     ComputePixelLayout(&out);
     if (job->secondBuffer == kNoHandle) job->secondBuffer = AllocateHandle(static_cast<std::int32_t>(out.totalSize));
-    if (!GrowHandle(job->secondBuffer, out.totalSize)) return true;
+    if (!GrowHandle(job->secondBuffer, out.totalSize)) return false;  // the general path reports the shortage
     Accessor in{cur, DerefHandleAs<std::uint8_t>(job->buffer)}, o{out, DerefHandleAs<std::uint8_t>(job->secondBuffer)};
     const bool cmyk = job->model == kModelCmyk;
     for (std::uint32_t y = 0; y < cur.rows; ++y)

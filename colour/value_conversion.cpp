@@ -190,11 +190,11 @@ std::int32_t ConvertColorComponents(FourCharCode sourceModel, const std::uint16_
         record.count = static_cast<std::uint32_t>(count);
         record.sourceModel = sourceModel;
         record.sourcePurpose = sourcePurpose;
-        record.source = source;
+        record.source = Ptr(source);
         record.sourceComponents = static_cast<std::uint16_t>(sourceCount);
         record.targetModel = targetModel;
         record.targetPurpose = targetPurpose;
-        record.target = target;
+        record.target = Ptr(target);
         record.targetComponents = static_cast<std::uint16_t>(targetCount);
         DispatchModuleCallback(kTargetEveryone, kCallbackConvertComponents, &record);
         if (record.handled != 0) return 1;
@@ -222,10 +222,10 @@ std::int32_t ConvertColorValue(FourCharCode sourceModel, const char* source, std
         record.shade = static_cast<std::uint32_t>(shade);
         record.sourceModel = sourceModel;
         record.sourcePurpose = sourcePurpose;
-        record.source = source;
+        record.source = Ptr(source);
         record.targetModel = targetModel;
         record.targetPurpose = targetPurpose;
-        record.output = output;
+        record.output = Ptr(output);
         DispatchModuleCallback(kTargetEveryone, kCallbackConvertValue, &record);
         if (record.handled != 0) return 0;
     }

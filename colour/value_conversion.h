@@ -4,6 +4,7 @@
 // Modules are offered every conversion first (callbacks 289 and 288).
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/four_char_code.h"
@@ -24,7 +25,11 @@ constexpr std::uint32_t kPurposeGreyOnly = 0x80000;
 constexpr std::uint32_t kPurposeConvertSpots = 0x100000;
 constexpr std::uint32_t kPurposeFlags = 0x1F0000;
 
-// What modules subscribed to callback 288 receive (value strings).
+// What modules subscribed to callbacks 288 and 289 receive, laid out as they
+// read it: fixed offsets, pointers as 32-bit request tokens
+// (ColorRequestPointer and ColorRequestAddress).
+#pragma pack(push, 1)
+// Callback 288 (value strings).
 struct ConvertValueCallbackRecord {
     std::uint32_t header[2];
     std::uint32_t handled;
@@ -32,12 +37,14 @@ struct ConvertValueCallbackRecord {
     std::uint32_t shade;
     FourCharCode sourceModel;
     std::uint32_t sourcePurpose;
-    const char* source;
+    std::uint32_t source;  // the source value string
+    std::uint8_t zero32[6];
     FourCharCode targetModel;
     std::uint32_t targetPurpose;
-    char* output;
+    std::uint32_t output;  // the output string buffer
+    std::uint8_t zero50[6];
 };
-// What modules subscribed to callback 289 receive (component arrays).
+// Callback 289 (component arrays).
 struct ConvertComponentsCallbackRecord {
     std::uint32_t header[2];
     std::uint32_t handled;
@@ -45,13 +52,20 @@ struct ConvertComponentsCallbackRecord {
     std::uint32_t count;
     FourCharCode sourceModel;
     std::uint32_t sourcePurpose;
-    const std::uint16_t* source;
+    std::uint32_t source;  // the source components
     std::uint16_t sourceComponents;
+    std::uint8_t zero34[6];
     FourCharCode targetModel;
     std::uint32_t targetPurpose;
-    std::uint16_t* target;
+    std::uint32_t target;  // the target components
     std::uint16_t targetComponents;
+    std::uint8_t zero54[6];
 };
+#pragma pack(pop)
+static_assert(sizeof(ConvertValueCallbackRecord) == 56);
+static_assert(offsetof(ConvertValueCallbackRecord, targetModel) == 38);
+static_assert(sizeof(ConvertComponentsCallbackRecord) == 60);
+static_assert(offsetof(ConvertComponentsCallbackRecord, targetModel) == 40);
 constexpr std::int16_t kCallbackConvertValue = 288;
 constexpr std::int16_t kCallbackConvertComponents = 289;
 

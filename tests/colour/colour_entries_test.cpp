@@ -4,7 +4,9 @@
 
 #include "colour/colour_callbacks.h"
 #include "colour/colour_copy.h"
+#include "colour/colour_conversion.h"
 #include "colour/colour_info.h"
+#include "colour/colour_output.h"
 #include "colour/colour_tagged.h"
 #include "colour/colour_validation.h"
 #include "colour/default_colours.h"
@@ -54,14 +56,17 @@ TEST_F(ColourEntryTest, ADeletedColourIsNeitherWalkedNorFoundUntilPurged) {
     EXPECT_EQ(GetColorError(), kColorErrUnknownColor);
 }
 
-TEST_F(ColourEntryTest, RenamingKeepsNamesUniqueIgnoringCaseButLetsAColourChangeItsOwnCase) {
-    EXPECT_EQ(SetColorName(list, kColorRed, 0, "RED"), 1);
-    EXPECT_EQ(Name(kColorRed), "RED");
-    EXPECT_EQ(FindColorByName(list, "RED", kFindNameExactCase), kColorRed);
-    EXPECT_EQ(FindColorByName(list, "Red", kFindNameExactCase), kNoColorId);
+TEST_F(ColourEntryTest, RenamingKeepsNamesUniqueIgnoringCaseTheColourItselfIncluded) {
+    // The lookup ignoring case finds the colour itself, so a change of letter
+    // case alone is refused like any other clash.
+    EXPECT_EQ(SetColorName(list, kColorRed, 0, "RED"), 0);
+    EXPECT_EQ(GetColorError(), 0);
+    EXPECT_EQ(Name(kColorRed), "Red");
+    EXPECT_EQ(SetColorName(list, kColorRed, 0, "Red"), 1) << "the stored name itself is accepted";
+    EXPECT_EQ(FindColorByName(list, "RED", kFindNameExactCase), kNoColorId);
     EXPECT_EQ(SetColorName(list, kColorRed, 0, "blue"), 0);
     EXPECT_EQ(GetColorError(), 0);
-    EXPECT_EQ(Name(kColorRed), "RED");
+    EXPECT_EQ(Name(kColorRed), "Red");
     EXPECT_EQ(SetColorName(list, kColorRed, 0, nullptr), 0);
     EXPECT_EQ(GetColorError(), kColorErrNullName);
     EXPECT_EQ(SetColorName(list, kColorRed, 1, "Scarlet"), 0);
@@ -343,6 +348,71 @@ TEST_F(ColourEntryTest, TheDescriptionRecordCarriesFlagsAndNameBothWays) {
     EXPECT_EQ(Value(id), "ZRGB#!!");
     EXPECT_EQ(FillColorInfo(list, 400, &back), 0);
     EXPECT_EQ(GetColorError(), kColorErrUnknownColor);
+    EXPECT_EQ(FillColorInfo(list, id, nullptr), 1) << "without a record it only tells that the colour exists";
+    EXPECT_EQ(FillColorInfo(list, 400, nullptr), 0);
+}
+
+TEST_F(ColourEntryTest, MultiInkDescriptionsGiveEachShadeAsAPercentageOfFullStrength) {
+    // Shades are 16.16 fractions of 65535; the tenths follow from that.
+    struct Case {
+        std::uint32_t shade;
+        const char* text;
+    };
+    for (const Case& c : {Case{32800, "Multi-Ink color; Components: 50.1% Red"},
+                          Case{0x4000, "Multi-Ink color; Components: 25% Red"},
+                          Case{0x10000, "Multi-Ink color; Components: 100% Red"}}) {
+        ColorId multi = AddNewColor(list);
+        ASSERT_EQ(SetColorKind(list, multi, kColorKindMultiInk), 1);
+        MultiInkComponent component{multi, kColorRed, c.shade, {}};
+        ASSERT_NE(AddMultiInkComponent(list, &component), 0);
+        Handle description = kNoHandle;
+        ASSERT_GT(DescribeColor(list, multi, &description), 0);
+        EXPECT_STREQ(DerefHandleAs<char>(description), c.text) << c.shade;
+        FreeHandle(description);
+    }
+}
+
+TEST_F(ColourEntryTest, AChangeStampsTheDisplayCacheStaleAndKeepsItsOtherFields) {
+    ColorId id = AddNewColor(list);
+    std::uint16_t rgb[3];
+    ASSERT_EQ(GetColorDisplayRgb(list, id, 65535, rgb), 1);
+    struct {
+        FourCharCode model;
+        std::uint32_t three, stamp;
+    } record{};
+    auto read = [&] {
+        std::int32_t offset = 0;
+        ASSERT_GE(PoolGetTypedRecordSize(list, EntryOf(list, id).displayId, kColorDisplayType, &offset), 36);
+        std::memcpy(&record, static_cast<std::uint8_t*>(DerefHandle(list)) + offset, sizeof record);
+    };
+    read();
+    EXPECT_EQ(record.stamp, GetColorListHeader(list)->changeCounter);
+    char value[kColorValueSize];
+    const std::uint16_t teal[3] = {0, 40000, 40000};
+    ASSERT_TRUE(EncodeModelValueString(kRgb, teal, value));
+    ASSERT_EQ(SetColorValue(list, id, 1, kRgb, value), 1);
+    read();
+    EXPECT_EQ(record.model, kRgb);
+    EXPECT_EQ(record.three, 3u);
+    EXPECT_EQ(record.stamp, 0u);
+}
+
+TEST_F(ColourEntryTest, TheDescriptionRecordsHsbIsTheRgbThroughTheSharedTransform) {
+    // The record's HSB must agree with every other RGB to HSB conversion of
+    // the program, or a record written back in HSB drifts.
+    const std::uint16_t cases[][3] = {{65535, 30000, 10000}, {1000, 2000, 64000}, {40000, 40001, 3}, {7, 65535, 65534}};
+    for (const auto& rgb : cases) {
+        ColorId id = AddNewColor(list);
+        char value[kColorValueSize];
+        ASSERT_TRUE(EncodeModelValueString(kRgb, rgb, value));
+        ASSERT_EQ(SetColorValue(list, id, 1, kRgb, value), 1);
+        ColorInfoRecord info{};
+        ASSERT_EQ(FillColorInfo(list, id, &info), 1);
+        std::uint16_t expected[3] = {};
+        RgbToHsb(info.rgb, expected);
+        EXPECT_EQ(std::vector<std::uint16_t>(info.hsb, info.hsb + 3), std::vector<std::uint16_t>(expected, expected + 3))
+            << rgb[0] << "," << rgb[1] << "," << rgb[2];
+    }
 }
 
 // A module subscribed to some callbacks that answers them itself.

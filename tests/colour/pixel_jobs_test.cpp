@@ -107,6 +107,20 @@ TEST_F(PixelJobsTest, RgbToCmykFastPathTakesHalfTheBlackOut) {
     EXPECT_EQ(std::memcmp(j.bytes(), expected, 8), 0);
 }
 
+TEST_F(PixelJobsTest, AConversionWithoutMemoryFailsAndLeavesTheDataAsItWas) {
+    // The target keeps the current layout, so no final repack could report
+    // the shortage in the step's place.
+    Job j(Layout(kModelRgb, 2, 1, 8), {128, 128, 128, 255, 0, 0});
+    ASSERT_TRUE(AddPixelStep(&j.job, Step(1, kModelCmyk)));
+    FailAllocationsAfter(0);
+    const std::int32_t result = RunPixelJob(&j.job);
+    StopFailingAllocations();
+    EXPECT_NE(result, 0);
+    EXPECT_EQ(j.job.model, kModelRgb);
+    const std::uint8_t unchanged[6] = {128, 128, 128, 255, 0, 0};
+    EXPECT_EQ(std::memcmp(j.bytes(), unchanged, 6), 0);
+}
+
 TEST_F(PixelJobsTest, GeneralPathConvertsEveryValueAndRepacks) {
     // 8-bit CMYK to 8-bit RGB: through the 16-bit general path, then the
     // target layout with a row alignment of 4.

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "colour/colour_entries.h"
+#include "colour/colour_list.h"
 #include "conversion_fixture.h"
 
 namespace {
@@ -125,6 +127,34 @@ TEST_F(ValueConversionTest, OutputModelsOfPurposes) {
                           {7, kModelRgb},
                           {4, 0}};
     for (const Case& c : cases) EXPECT_EQ(OutputModelForPurpose(c.purpose), c.model) << c.purpose;
+}
+
+// The measured value stands for the colour's best value: set beside a
+// registered definition it gives way to that definition's LAB, and it is
+// kept as set only where it is the best value itself.
+TEST_F(ValueConversionTest, AColoursMeasuredValueFollowsItsBestValue) {
+    Handle list = BuildDefaultColorList();
+    ASSERT_NE(list, kNoHandle);
+    char lab[256] = {};
+    ASSERT_EQ(ConvertColorValue(kModelRgb, "ZRGB#!!", kPurposeDefined, 65535, 0, kModelLab, kPurposeDefined, lab), 1);
+    Components red(3);
+    ASSERT_TRUE(DecodeModelValueString(kModelLab, lab, red.data()));
+    const char* white = "ZLAB#?%?%";
+    auto measured = [&](ColorId id) {
+        std::uint16_t m[4] = {};
+        EXPECT_EQ(GetColorMeasuredValue(list, id, m), 1);
+        EXPECT_EQ(m[0], 2) << "LAB";
+        return Components(m + 1, m + 4);
+    };
+
+    EXPECT_EQ(SetColorValue(list, kColorRed, 3, kModelLab, white), 0);
+    EXPECT_EQ(measured(kColorRed), red);
+
+    const ColorId id = AddNewColor(list);
+    EXPECT_EQ(SetColorValue(list, id, 1, 0, nullptr), 0);
+    EXPECT_EQ(SetColorValue(list, id, 3, kModelLab, white), 0);
+    EXPECT_EQ(measured(id), (Components{65535, 32768, 32768}));
+    DisposeColorList(list);
 }
 
 }  // namespace
