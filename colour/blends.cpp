@@ -242,7 +242,7 @@ bool ApplyPaletteColor(const PaletteColorFields& fields, std::int32_t stylePosit
             InvalidatePictureCaches(picture, kPictureChangeColor);
             InvalidateItem(item, 0, false);
         } else if (part == kPaletteContent && item->kind == kItemTextBox && CurrentTool == kToolContent &&
-                   item == CurrentItem && GetBoxStory(item) != kNoHandle) {
+                   item == CurrentTextBox && GetBoxStory(item) != kNoHandle) {
             // The selected text takes the colour as character attributes,
             // with its own undo, and is set again where it changed.
             if (!PrepareTextUndo(kUndoStyleChange)) continue;

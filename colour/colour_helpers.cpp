@@ -9,6 +9,14 @@
 #include "colour/colour_models.h"
 #include "colour/colour_output.h"
 #include "colour/value_conversion.h"
+#include "editing/text_undo.h"
+#include "editing/track_record.h"
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
 #include "geometry/items/item_services.h"
 #include "pictures/picture_box.h"
 #include "platform/graphics_device.h"
@@ -354,4 +362,51 @@ void RefreshScreenColorMode() {
         }
     }
     SetColorDithering(!gDisplay.solidColors);
+}
+
+void ApplyColorToSelection(Handle textStory, ColorId colorId, Fixed shade, bool isColor) {
+    // Lines of every kind, text paths among them.
+    auto IsLine = [](const ItemRecord* i) { return i->shape >= kShapeLine && i->shape <= kShapePathLine; };
+    ItemRecord* item = CurrentItem;
+    if (!item) return;
+    constexpr ColorId kNone = 0xFFFD;
+    const bool textPath = item->kind == kItemTextBox && IsLine(item);
+    if (IsLine(item) && !(textPath && CurrentTool == kToolContent)) {
+        const bool none = (item->flags & 1) != 0;
+        if (isColor ? (colorId == kNone ? none : !none && item->frameColor == colorId)
+                    : static_cast<Fixed>(item->frameShade) == shade)
+            return;
+        PrepareUndo(kUndoItemChange);
+        if (!isColor) {
+            item->frameShade = static_cast<std::uint32_t>(shade);
+        } else if (colorId == kNone) {
+            item->flags |= 1;
+            item->frameColor = 0;
+        } else {
+            item->flags &= static_cast<std::uint16_t>(~1u);
+            item->frameColor = colorId;
+        }
+        InvalidateItem(item, 0, false);
+        MarkDocumentModified();
+        return;
+    }
+    if (item->kind == kItemTextBox) {
+        if (!textStory) return;
+        CharAttributeSet set{};
+        const std::int32_t now = GetCharAttribute(textStory, isColor ? 5 : 7, &set, false);
+        if (now == (isColor ? static_cast<std::int32_t>(colorId) : shade)) return;
+        if (!PrepareTextUndo(kUndoStyleChange)) return;
+        SetSelectionCharAttribute(isColor ? 5 : 7, isColor ? static_cast<std::int32_t>(colorId) : shade);
+        return;
+    }
+    if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        if (isColor ? GetPictureColor(picture) == colorId : GetPictureField(picture, picture_fields::kShade) == shade)
+            return;
+        PrepareUndo(kUndoItemChange);
+        InvalidatePictureCaches(picture, kPictureChangeColor | kPictureChangeRunaround);
+        if (isColor) SetPictureColor(picture, colorId);
+        else SetPictureField(picture, picture_fields::kShade, shade);
+        InvalidateItem(item, 0, false);
+        MarkDocumentModified();
+    }
 }

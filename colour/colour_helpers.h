@@ -42,6 +42,12 @@ void DeletePopupRow(sys::WindowHandle dialog, std::uint32_t itemId, std::int32_t
 
 // Called at start-up and when the display settings change.
 void RefreshScreenColorMode();
+// The Style menu's colour and shade commands and the line code: the current
+// line's colour or shade, else the selected text's (textStory, the story
+// the content tool edits), else the picture colour or shade of a picture
+// box. isColor applies colorId (0xFFFD None), otherwise shade. An item that
+// modules draw is not changed.
+void ApplyColorToSelection(Handle textStory, ColorId colorId, Fixed shade, bool isColor);
 // The screen depth is the graphics layer's GetScreenDepth.
 Handle GetScreenColorTable();
 bool SolidColorsFlag();

@@ -1,6 +1,11 @@
 #include "colour/blends.h"
+#include "colour/colour_helpers.h"
 
 #include "model/group.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
 #include "pictures/picture_box.h"
 #include "model/tagged_data.h"
 #include "tests/model/model_fixture.h"
@@ -79,6 +84,78 @@ TEST_F(BlendTest, APictureBoxShowsAndTakesItsPictureColourAsContent) {
     EXPECT_EQ(GetPictureColor(picture), 5);
     EXPECT_EQ(GetPictureField(picture, picture_fields::kShade), 0x6666);
     EXPECT_EQ(picture->backgroundColor, 0) << "the background is another part";
+}
+
+TEST_F(BlendTest, SelectedTextShowsAndTakesTheContentColourAsCharacterAttributes) {
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(120), Pt(10), Pt(300), Pt(200)});
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(InsertStoryBytes(text->content, 0, "Hello world", 11), 0);
+    StoryRecord* story = DerefStory(text->content);
+    story->selectionStart = 0;
+    story->selectionEnd = 5;
+    SetCurrentItem(text);
+    const std::int16_t tool = CurrentTool;
+    CurrentTool = kToolContent;
+    CurrentTextBox = text;  // the box the content tool edits
+    CharAttributeSet set{};
+    const std::int32_t before = GetCharAttribute(text->content, 5, &set, false);
+    ASSERT_TRUE(ApplyPaletteColor({5, "40%", "", false}, 1, kPaletteContent));
+    EXPECT_EQ(GetCharAttribute(text->content, 5, &set, false), 5);
+    EXPECT_EQ(GetCharAttribute(text->content, 7, &set, false), 0x6666);
+    PaletteColorState state{};
+    GetPaletteColorState(kPaletteContent, &state);
+    EXPECT_EQ(state.color, 5);
+    EXPECT_EQ(state.shade, 0x6666);
+    // The rest of the text keeps its colour, and the box's own colours stay.
+    story = DerefStory(text->content);
+    story->selectionStart = 6;
+    story->selectionEnd = 11;
+    EXPECT_EQ(GetCharAttribute(text->content, 5, &set, false), before);
+    EXPECT_EQ(text->backgroundColor, 0);
+    // Across both the selection reads mixed.
+    story = DerefStory(text->content);
+    story->selectionStart = 0;
+    GetPaletteColorState(kPaletteContent, &state);
+    EXPECT_EQ(state.color, -2);
+    CurrentTool = tool;
+    CurrentTextBox = nullptr;
+}
+
+// The Style menu's colour and shade: a line's own, None setting its
+// no-colour flag; the selected text's; a picture box's picture colour.
+TEST_F(BlendTest, StyleMenuColoursGoToTheLineTheSelectedTextOrThePicture) {
+    ItemRecord* line = AddBox(spread, kItemPlain, {Pt(10), Pt(200), Pt(10), Pt(400)});
+    line->shape = kShapeLine;
+    line->frameColor = 2;
+    SetCurrentItem(line);
+    ApplyColorToSelection(kNoHandle, 0xFFFD, 0, true);
+    EXPECT_TRUE(line->flags & 1);
+    EXPECT_EQ(line->frameColor, 0);
+    ApplyColorToSelection(kNoHandle, 4, 0, true);
+    EXPECT_FALSE(line->flags & 1);
+    EXPECT_EQ(line->frameColor, 4);
+    ApplyColorToSelection(kNoHandle, 0, 0x8000, false);
+    EXPECT_EQ(line->frameShade, 0x8000u);
+    EXPECT_EQ(line->frameColor, 4);
+
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(120), Pt(10), Pt(300), Pt(200)});
+    ASSERT_EQ(InsertStoryBytes(text->content, 0, "Hello world", 11), 0);
+    DerefStory(text->content)->selectionStart = 0;
+    DerefStory(text->content)->selectionEnd = 5;
+    SetCurrentItem(text);
+    CurrentTextBox = text;
+    ApplyColorToSelection(text->content, 3, 0, true);
+    CharAttributeSet set{};
+    EXPECT_EQ(GetCharAttribute(text->content, 5, &set, false), 3);
+    EXPECT_FALSE(text->flags & 1) << "the box itself is not coloured";
+    CurrentTextBox = nullptr;
+
+    PictureBoxRecord* picture = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(320), Pt(10), Pt(400), Pt(100)}));
+    SetCurrentItem(picture);
+    ApplyColorToSelection(kNoHandle, 5, 0, true);
+    ApplyColorToSelection(kNoHandle, 0, 0x4000, false);
+    EXPECT_EQ(GetPictureColor(picture), 5);
+    EXPECT_EQ(GetPictureField(picture, picture_fields::kShade), 0x4000);
 }
 
 TEST_F(BlendTest, AShadeAloneChangesEveryMemberAndKeepsEachColour) {
