@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "colour/builtin_models.h"
+#include "colour/colour_helpers.h"
 #include "colour/colour_models.h"
 #include "geometry/items/item_bounds.h"
 #include "model/group.h"
@@ -583,6 +584,10 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
             plate = gCurrentPlate;
             if (plate < 0 && plate != kCompositePlate) break;
         }
+        // The colour helpers choose each colour's ink by the plate.
+        ColorPrintState& inks = GetColorPrintState();
+        inks.plate = separations && plate != kCompositePlate ? plate : -1;
+        inks.printFlags = separations ? inks.printFlags | 4u : inks.printFlags & ~4u;
         std::int32_t tileV = g->originV;
         for (std::int16_t row = 0; row < g->rows; ++row) {
             std::int32_t tileH = g->originH;
@@ -650,6 +655,7 @@ void PrintPage(std::uint8_t* firstPage, std::int16_t* pageNumber, std::int16_t l
         if (GetPsStreamError() != 0 || plate < 0) break;
     }
     if (cells) *pageNumber = cellPage;
+    GetColorPrintState().plate = -1;
 
     const std::int16_t kind = PrintDeviceKind();
     PrintDeviceKind() = 0;

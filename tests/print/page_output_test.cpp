@@ -1,5 +1,6 @@
 // Page output over plates and tiles on the file printer, with the marks and
 // the label, read back by Ghostscript.
+#include "colour/colour_helpers.h"
 #include "print/page_output.h"
 
 #include <algorithm>
@@ -27,6 +28,7 @@ constexpr std::uint32_t kRegistrationCentered = 1u << 9;
 constexpr std::uint32_t kTilingAutomatic = 2u << 11;
 
 std::vector<std::int16_t> gPlatesHeard;
+std::vector<std::int16_t> gInkPlates;  // the colour helpers' plate as each page's items begin
 std::int16_t gStopAtPlate = 0;
 std::string gLabelReplacement;
 bool gReplaceLabel = false;
@@ -150,7 +152,11 @@ protected:
         return n;
     }
     static void HearPlates() {
-        test_callbacks::Listen({67}, [](std::int16_t, void* record) {
+        test_callbacks::Listen({67, 199}, [](std::int16_t id, void* record) {
+            if (id == 199) {
+                gInkPlates.push_back(GetColorPrintState().plate);
+                return;
+            }
             struct Record {
                 std::uint32_t header[2];
                 std::int16_t* plate;
@@ -217,6 +223,12 @@ TEST_F(PageOutput, SeparatedPagesPrintThePlatesTheyUse) {
         PrintPageGeometry g;
         const std::string job = PrintFirstPage(&g);
         EXPECT_EQ(gPlatesHeard, c.plates) << c.what;
+        // Each plate's items were drawn with the colour helpers on that plate.
+        std::vector<std::int16_t> drawn(c.plates.begin(), c.plates.end());
+        while (!drawn.empty() && (drawn.back() < 0 || drawn.back() == c.stopAt)) drawn.pop_back();
+        EXPECT_EQ(gInkPlates, drawn) << c.what;
+        EXPECT_EQ(GetColorPrintState().plate, -1) << c.what << ": the composite again after the page";
+        gInkPlates.clear();
         EXPECT_EQ(Count(job, "%%ZVKPageBegin: "), c.pages) << c.what;
         test_callbacks::StopHost();
         gPlatesHeard.clear();
