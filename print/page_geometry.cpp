@@ -1,4 +1,5 @@
 #include "print/page_geometry.h"
+#include "print/print_settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -25,13 +26,8 @@ constexpr std::int32_t kPrinterFlags = 504;
 constexpr std::int32_t kPrintableArea = 552;
 constexpr std::int32_t kPaperRect = 560;
 
-constexpr std::uint32_t kJobSpreads = 1u << 3;
-constexpr std::uint32_t kJobThumbnails = 1u << 4;
-constexpr std::uint32_t kJobAbsoluteOverlap = 1u << 13;
-constexpr std::uint32_t kJobPortrait = 1u << 31;
 constexpr std::uint32_t kPositionPaperHeightAutomatic = 1u << 3;
 constexpr std::uint32_t kDescriptionCustomSizes = 1u << 1;
-constexpr std::uint32_t kPrinterPostScript = 1u << 4;
 
 constexpr std::int16_t kTilingManual = 1;
 constexpr std::int16_t kTilingAutomatic = 2;

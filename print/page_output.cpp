@@ -1,4 +1,5 @@
 #include "print/page_output.h"
+#include "print/print_settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -40,12 +41,7 @@ constexpr std::int32_t kSavedProcs = 592;      // twenty 32-bit slots
 // The job record: its process colour model.
 constexpr std::int32_t kJobModelOffset = 772;
 
-constexpr std::uint32_t kJobSeparations = 1u << 1;
-constexpr std::uint32_t kJobSpreads = 1u << 3;
-constexpr std::uint32_t kJobThumbnails = 1u << 4;
 constexpr std::uint32_t kOptionHexachromeOnCmyk = 1u << 8;
-constexpr std::uint32_t kOptionDetailedStatus = 1u << 2;
-constexpr std::uint32_t kPrinterPostScript = 1u << 4;
 constexpr std::uint16_t kSuppressPrintout = 0x0010;
 constexpr std::uint16_t kTransparentBackground = 0x0001;
 constexpr std::uint16_t kSheetLastEntry = 0x0040;

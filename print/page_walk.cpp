@@ -1,4 +1,5 @@
 #include "print/page_walk.h"
+#include "print/print_settings.h"
 
 #include <algorithm>
 #include <cstring>
@@ -47,8 +48,6 @@ constexpr std::int32_t kJobRecordMissingPicture = 260;
 constexpr std::int32_t kJobRecordMissingPlate = 516;
 constexpr std::int32_t kJobRecordLists = 780;
 
-constexpr std::uint32_t kJobSeparations = 1u << 1;
-constexpr std::uint32_t kJobSpreads = 1u << 3;
 constexpr std::uint32_t kJobComposite = 1u << 15;
 constexpr std::uint32_t kOptionHexachromeOnCmyk = 1u << 8;
 constexpr std::uint32_t kPrintBlockLevel2 = 1u << 1;
