@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "model/memory_purge.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
@@ -234,11 +235,9 @@ Handle LoadPictureData(PictureBoxRecord* box) {
 
 std::int16_t WritePictureDataToScratch(PictureBoxRecord* box) {
     if (!box || box->content == kNoHandle) return 0;
-    std::int32_t reference = 0;
-    const std::int16_t error = WriteScratchCopy(box->content, &reference);
-    if (error != 0) return error;
-    box->contentReference = reference;
-    return 0;
+    // The copy must be one this program can read back from the scratch file.
+    if (box->contentReference > 0) FreeItemDiskCopy(box, kItemPictureData);
+    return PurgeItemData(box, kItemPictureData);
 }
 
 std::int16_t DuplicateItemRecord(std::int16_t sourceSlot, std::int16_t targetSlot, ItemRecord* item,
@@ -416,8 +415,7 @@ void ReleaseModuleContent(ItemRecord* item) {
     ModuleItemCallbackRecord record{};
     record.item = item;
     DispatchModuleCallback(kTargetEveryone, kCallbackModuleContentLost, &record);
-    if (item->contentReference < 0) FreeScratchCopy(item->contentReference);
-    item->contentReference = 0;
+    FreeItemDiskCopy(item, kItemPictureData);
     DisposeHandleAndClear(&item->content);
 }
 
@@ -508,8 +506,7 @@ void DisposeItem(ItemRecord* item, bool redraw) {
         }
         case kItemPictureBox: {
             PictureBoxRecord* picture = AsPictureBox(item);
-            if (picture->contentReference < 0) FreeScratchCopy(picture->contentReference);
-            picture->contentReference = 0;
+            FreeItemDiskCopy(picture, kItemPictureData);
             DisposeHandleAndClear(&picture->pictureRecord);
             break;
         }

@@ -5,6 +5,7 @@
 #include <iterator>
 #include <vector>
 
+#include "model/memory_purge.h"
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
@@ -547,8 +548,7 @@ bool CopyMasterPicture(PictureBoxRecord* picture, PictureBoxRecord* from) {
         if (picture->content != data) DisposeHandleAndClear(&picture->content);
         picture->content = data;
         // The scratch copy of the old data would be read back for the new.
-        if (picture->contentReference < 0) FreeScratchCopy(picture->contentReference);
-        picture->contentReference = 0;
+        FreeItemDiskCopy(picture, kItemPictureData);
         if (handOver) from->content = kNoHandle;
     }
     SetMark(picture, kMarkPictureKnownEqual, true);
@@ -611,8 +611,7 @@ void CopyMasterContent(ItemRecord* copy, ItemRecord* master) {
     if (path != kNoHandle && CloneHandleInPlace(&path) != 0) return;
     DisposeHandleAndClear(&copy->runaroundPath);
     copy->runaroundPath = path;
-    if (copy->runaroundReference < 0) FreeScratchCopy(copy->runaroundReference);
-    copy->runaroundReference = 0;
+    FreeItemDiskCopy(copy, kItemRunaroundPath);
     copy->runaroundType = master->runaroundType;
     std::memcpy(copy->runaroundOutsets, master->runaroundOutsets, sizeof copy->runaroundOutsets);
     copy->runaroundWord = master->runaroundWord;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "model/memory_purge.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_services.h"
 #include "model/document.h"
@@ -86,8 +87,7 @@ bool HoldsAnything(const PictureBoxRecord* box) {
 }
 
 void ReleaseContentDiskCopy(PictureBoxRecord* box) {
-    if (box->contentReference < 0) FreeScratchCopy(box->contentReference);
-    box->contentReference = 0;
+    FreeItemDiskCopy(box, kItemPictureData);
 }
 
 // The clipping type goes back to the box shape whenever it was one of the
@@ -95,13 +95,11 @@ void ReleaseContentDiskCopy(PictureBoxRecord* box) {
 // (Same As Clipping stays).
 void DiscardPaths(PictureBoxRecord* box) {
     DisposeHandleAndClear(&box->clippingPath);
-    if (box->clippingReference < 0) FreeScratchCopy(box->clippingReference);
-    box->clippingReference = 0;
+    FreeItemDiskCopy(box, kItemClippingPath);
     if (box->clippingType > 1) box->clippingType = 1;
     const bool hadRunaroundPath = box->runaroundPath != kNoHandle || box->runaroundReference != 0;
     DisposeHandleAndClear(&box->runaroundPath);
-    if (box->runaroundReference < 0) FreeScratchCopy(box->runaroundReference);
-    box->runaroundReference = 0;
+    FreeItemDiskCopy(box, kItemRunaroundPath);
     if (hadRunaroundPath && box->runaroundType > 1 && box->runaroundType != 7) box->runaroundType = 1;
 }
 
@@ -271,7 +269,7 @@ std::int16_t LoadPictureData(PictureBoxRecord* box, std::int32_t) {
         }
         ClearRecentPictureMark();
         if (box->contentReference < 0) {
-            box->content = ReadScratchCopy(box->contentReference);
+            box->content = ReadItemDiskCopy(box, kItemPictureData);
             if (box->content == kNoHandle) gFileErrorWord = kErrorMemoryFull;
         }
         // Data in the document file is read with the document, so a box of

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "model/memory_purge.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
 #include "geometry/items/item_shapes.h"
@@ -93,7 +94,7 @@ bool IsRunaroundRestrictedToBox(ItemRecord* item) {
 
 std::int16_t ReloadClippingPath(PictureBoxRecord* box) {
     if (box->clippingPath != kNoHandle || box->clippingReference == 0) return 0;
-    box->clippingPath = ReadScratchCopy(box->clippingReference);
+    box->clippingPath = ReadItemDiskCopy(box, kItemClippingPath);
     return box->clippingPath != kNoHandle ? 0 : -108;
 }
 
@@ -105,8 +106,7 @@ Handle GetClippingPath(PictureBoxRecord* box) {
 void DiscardClippingPath(PictureBoxRecord* box) {
     if (box->clippingType <= 1) return;
     DisposeHandleAndClear(&box->clippingPath);
-    if (box->clippingReference < 0) FreeScratchCopy(box->clippingReference);
-    box->clippingReference = 0;
+    FreeItemDiskCopy(box, kItemClippingPath);
     box->clippingType = 1;
     FreePictureRenderCache(box);
 }

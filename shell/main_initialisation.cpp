@@ -12,6 +12,7 @@
 #include "editing/track_record.h"
 #include "files/document/document_reading.h"
 #include "shell/ruler_marks.h"
+#include "model/memory_purge.h"
 #include "model/document.h"
 #include "platform/dates.h"
 #include "platform/file_manager.h"

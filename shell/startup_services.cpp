@@ -117,4 +117,3 @@ void FreeAttachmentList() { DisposeHandleAndClear(&gOpenBooks); }
 
 
 
-std::int32_t PurgeMemory(std::int32_t) { return PurgeGlyphCache(true); }

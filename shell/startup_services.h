@@ -69,6 +69,3 @@ Handle GetOpenBookList();
 const char* GetOpenChapterMark();  // "VZBO"
 void FreeAttachmentList();
 
-// The memory layer's purge procedure: frees what can be rebuilt on demand and
-// answers the bytes freed.
-std::int32_t PurgeMemory(std::int32_t needed);

@@ -1,6 +1,6 @@
 // The least of text services that the document model needs beyond the story
 // store: a box's story and its release, chain links, the page-number text of
-// a page, the moving of anchored items and scratch copies of item data
+// a page, and the moving of anchored items
 // (the reflow and the chain services live in text/reflow and text/text_chain).
 #pragma once
 
@@ -28,14 +28,3 @@ void ReleaseBoxStory(TextBoxRecord* box);
 const char* FormatPageNumber(const PageEntry* page);
 
 void MoveAnchoredItems(TextBoxRecord* box, Fixed dh, Fixed dv);
-
-// --- Scratch copies of item data: chains on the purge stream of the scratch file --
-// Writes a copy of the handle's data; *reference becomes minus the first
-// block. 0 or a file error (the reference is left alone then).
-std::int16_t WriteScratchCopy(Handle data, std::int32_t* reference);
-// A new handle with the copy's data; 0 when there is none or memory is out.
-Handle ReadScratchCopy(std::int32_t reference);
-void FreeScratchCopy(std::int32_t reference);
-std::int32_t CountScratchCopies();
-// Test hook: after `successes` more writes succeed, writes fail.
-void FailScratchWritesAfter(std::int32_t successes);

@@ -1,5 +1,7 @@
 #include "text/text_pages.h"
 
+#include "geometry/items/wrap_spans.h"
+
 #include <cstring>
 #include <unordered_map>
 
@@ -223,6 +225,11 @@ std::int32_t PurgeTextPageCache(std::int32_t needed) {
             h = next;
         }
         if (freed >= request) break;
+    }
+    // The wrap state composition keeps between lines is rebuilt on demand.
+    if (const std::int32_t wrap = WrapCacheSize()) {
+        freed += wrap;
+        if (needed != 0) DisposeWrapEdges();
     }
     return freed;
 }

@@ -7,6 +7,7 @@
 #include <map>
 #include <vector>
 
+#include "model/memory_purge.h"
 #include "files/document/block_stream.h"
 #include "files/document/document_file.h"
 #include "files/document/document_header.h"
@@ -275,7 +276,7 @@ std::int16_t WriteItem(ItemRecord* item) {
         Handle data = item->content;
         bool temporary = false;
         if (data == kNoHandle && item->contentReference < 0) {
-            data = ReadScratchCopy(item->contentReference);
+            data = ReadItemDiskCopy(item, kItemPictureData);
             temporary = data != kNoHandle;
         }
         if (data != kNoHandle) error = WriteHandleChain(data, &reference);
@@ -457,8 +458,8 @@ std::int16_t WriteLazyEntries(Handle table, std::int32_t entrySize, bool (*store
         Handle data = static_cast<Handle>(GetLong(original, 2));
         const std::int32_t scratch = GetLong(original, 6);
         bool temporary = false;
-        if (data == kNoHandle && scratch < 0) {
-            data = ReadScratchCopy(scratch);
+        if (data == kNoHandle && scratch != 0) {
+            data = ReadScratchChainCopy(scratch);
             temporary = true;
         }
         error = PutHandle(data);
@@ -563,7 +564,7 @@ std::int16_t AdoptWrittenDocumentFile(std::int16_t documentSlot, std::int16_t fi
     }
     for (const WrittenReference& written : pending.references)
         if (ItemRecord* item = ItemAt(written.item)) {
-            if (item->contentReference < 0) FreeScratchCopy(item->contentReference);
+            FreeItemDiskCopy(item, kItemPictureData);
             item->contentReference = written.reference;
         }
     const std::int16_t old = static_cast<std::int16_t>(document->documentFileRef);

@@ -340,6 +340,14 @@ void BuildWrapEdges(std::uint16_t runaroundKind, Handle runaround, Fixed columnL
 
 void DisposeWrapEdges() { FreeState(); }
 
+std::int32_t WrapCacheSize() {
+  if (!gWrap.built) return 0;
+  std::int32_t bytes = 0;
+  for (Handle h : {gWrap.runaround, gWrap.shape, gWrap.obstacles})
+    if (h) bytes += GetHandleSize(h) + 8;
+  return bytes;
+}
+
 void DisposeWrapSpanList() { DisposeHandleAndClear(&gWrap.spans); }
 
 Handle GetWrapSpanList() { return gWrap.spans; }

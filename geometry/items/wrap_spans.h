@@ -35,6 +35,9 @@ constexpr Fixed kWrapMinimumSpan = 0xC0000;
 void BuildWrapEdges(std::uint16_t runaroundKind, Handle runaround, Fixed columnLeft, Fixed columnRight,
                     Fixed columnDepth, Handle shape, Fixed leftIndent, Fixed rightIndent, bool multiSpan);
 void DisposeWrapEdges();
+// The bytes the kept wrap state holds (its area and shape copies and the
+// obstacle path); 0 when none is kept. DisposeWrapEdges frees them.
+std::int32_t WrapCacheSize();
 // The width of the span found (0 when none); *heightInTopOut passes the band
 // height and receives the span's top, *minWidthInLeftOut the minimum width
 // and receives its left.

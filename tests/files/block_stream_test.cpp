@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "files/document/block_stream.h"
+#include "model/memory_purge.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "text/model_services_text.h"
@@ -257,21 +258,21 @@ TEST_F(BlockStreamTest, ScratchCopiesLiveInTheScratchFileUntilFreed) {
     const Bytes data = Pattern(1000, 9);
     Handle handle = kNoHandle;
     ASSERT_EQ(CopyBytesToNewHandle(data.data(), &handle, 1000), 0);
-    const std::int32_t copies = CountScratchCopies();
-    std::int32_t reference = 0;
-    ASSERT_EQ(WriteScratchCopy(handle, &reference), 0);
+    ItemRecord item{};
+    item.content = handle;
+    ASSERT_EQ(PurgeItemData(&item, kItemPictureData), 0);
+    const std::int32_t reference = item.contentReference;
     ASSERT_LT(reference, 0);
-    EXPECT_TRUE(IsScratchBlockInUse(reference));
-    EXPECT_EQ(CountScratchCopies(), copies + 1);
-    Handle back = ReadScratchCopy(reference);
+    EXPECT_TRUE(IsScratchBlockInUse(-reference));
+    Handle back = ReadItemDiskCopy(&item, kItemPictureData);
     ASSERT_NE(back, kNoHandle);
     ASSERT_EQ(GetHandleSize(back), 1000);
     EXPECT_EQ(std::memcmp(DerefHandle(back), data.data(), 1000), 0);
     FreeHandle(back);
-    FreeScratchCopy(reference);
-    EXPECT_FALSE(IsScratchBlockInUse(reference));
-    EXPECT_EQ(ReadScratchCopy(reference), kNoHandle);
-    EXPECT_EQ(CountScratchCopies(), copies);
+    EXPECT_EQ(FreeItemDiskCopy(&item, kItemPictureData), 0);
+    EXPECT_EQ(item.contentReference, 0);
+    EXPECT_FALSE(IsScratchBlockInUse(-reference));
+    EXPECT_EQ(ReadItemDiskCopy(&item, kItemPictureData), kNoHandle);
     FreeHandle(handle);
 }
 

@@ -1,3 +1,4 @@
+#include <cerrno>
 #include <vector>
 
 #include "editing/model_services_editing.h"
@@ -19,6 +20,8 @@
 #include "model/model_strings.h"
 #include "model/tagged_data.h"
 #include "model_fixture.h"
+#include "model/memory_purge.h"
+#include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/story.h"
@@ -37,7 +40,7 @@ protected:
     }
     void TearDown() override {
         FailAllocationsAfter(0, 0);
-        FailScratchWritesAfter(-1);
+        FailFileTransfersAfter(0, 0, 0);
         FreeItemGeometrySnapshot();
         KeepGeometrySnapshotForUndo(false);
         test_callbacks::StopHost();
@@ -369,7 +372,7 @@ TEST_F(ItemOperationsTest, APictureCopyWithoutMemoryTakesTheDataOnlyWhenTheScrat
     ASSERT_EQ(CopyBytesToNewHandle(data.data(), &picture->content, 300), 0);
     const Handle original = picture->content;
     // The scratch write fails: the source keeps its data, the copy fails.
-    FailScratchWritesAfter(0);
+    FailFileTransfersAfter(0, 1000, EIO);
     FailAllocationsAfter(1, 1);  // the record succeeds, the data copy fails
     ItemRecord* copy = nullptr;
     EXPECT_EQ(DuplicateItemRecord(0, 0, picture, &copy), kMemoryFull);
@@ -378,7 +381,7 @@ TEST_F(ItemOperationsTest, APictureCopyWithoutMemoryTakesTheDataOnlyWhenTheScrat
     EXPECT_EQ(picture->contentReference, 0);
     // With the scratch copy written, the copy takes the data over and the
     // source reloads from the scratch copy.
-    FailScratchWritesAfter(-1);
+    FailFileTransfersAfter(0, 0, 0);
     FailAllocationsAfter(1, 1);
     ASSERT_EQ(DuplicateItemRecord(0, 0, picture, &copy), 0);
     FailAllocationsAfter(0, 0);
@@ -684,15 +687,15 @@ TEST_F(ItemOperationsTest, AModuleItemsContentGoesWithItsScratchCopy) {
     test_callbacks::Listen({kCallbackModuleContentLost}, [](std::int16_t callback, void*) { told += callback == kCallbackModuleContentLost; });
     ItemRecord* item = AddBox(spread, kItemModule, OnPage(0, 100, 30, 30));
     ASSERT_EQ(CopyBytesToNewHandle("data", &item->content, 4), 0);
-    const std::int32_t copies = CountScratchCopies();
-    ASSERT_EQ(WriteScratchCopy(item->content, &item->contentReference), 0);
+    ASSERT_EQ(PurgeItemData(item, kItemPictureData), 0);
     ASSERT_LT(item->contentReference, 0);
-    ASSERT_EQ(CountScratchCopies(), copies + 1);
+    const std::int32_t copyBlock = -item->contentReference;
+    ASSERT_TRUE(IsScratchBlockInUse(copyBlock));
     ReleaseModuleContent(item);
     EXPECT_EQ(told, 1);
     EXPECT_EQ(item->content, kNoHandle);
     EXPECT_EQ(item->contentReference, 0);
-    EXPECT_EQ(CountScratchCopies(), copies);
+    EXPECT_FALSE(IsScratchBlockInUse(copyBlock));
     DisposeItem(item, false);
     ExpectConsistent();
 }

@@ -1,12 +1,15 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <cerrno>
 #include <vector>
 
 #include "model/item_operations.h"
 #include "model/master_compare.h"
 #include "model/tagged_data.h"
 #include "model_fixture.h"
+#include "model/memory_purge.h"
+#include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
@@ -22,7 +25,7 @@ protected:
         spread = GetSpreadByIndex(1);
     }
     void TearDown() override {
-        FailScratchWritesAfter(-1);
+        FailFileTransfersAfter(0, 0, 0);
         SetScratchFreeSpaceSource(nullptr);
         PictureDiffers = false;
         ModelTest::TearDown();
@@ -230,10 +233,10 @@ TEST_F(MasterCompareTest, WithoutRoomForACopyTheMasterHandsItsDataOverOnlyWhenIt
         SetData(master, "master picture");
         SetData(copy, "page picture");
         SetScratchFreeSpaceSource(noRoom);
-        FailScratchWritesAfter(0);
+        FailFileTransfersAfter(0, 1000, EIO);
         PictureDiffers = true;
         CopyMasterContent(copy, master);
-        FailScratchWritesAfter(-1);
+        FailFileTransfersAfter(0, 0, 0);
         SetScratchFreeSpaceSource(nullptr);
         EXPECT_EQ(DataOf(master), "master picture");
         EXPECT_EQ(DataOf(copy), "page picture");

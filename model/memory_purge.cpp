@@ -1,0 +1,575 @@
+#include "model/memory_purge.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "files/document/block_stream.h"
+#include "geometry/clip/clip_engine.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "geometry/paths/path_record.h"
+#include "model/geometry_snapshot.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "plugins/callback_registry.h"
+#include "shell/startup_services.h"
+#include "shell/view_state.h"
+#include "system/draw/draw.h"
+#include "text/scratch_file.h"
+#include "text/text_pages.h"
+
+namespace {
+
+constexpr std::int32_t kBlockHeaderBytes = 8;
+constexpr std::int32_t kCallbackPurgeMemory = 31;
+constexpr std::uint16_t kLinesComposed = 0x0001;
+
+ItemRecord* gPathsFetched = nullptr;
+
+std::int32_t PurgeGlyphs(std::int32_t bytes) { return PurgeGlyphCache(bytes != 0); }
+
+std::int32_t PurgeModules(std::int32_t bytes) {
+    struct {
+        std::uint32_t callback, zero;
+        std::int32_t wanted, freed;
+    } record{kCallbackPurgeMemory, 0, bytes, 0};
+    DispatchModuleCallback(kTargetEveryone, kCallbackPurgeMemory, &record);
+    return record.freed;
+}
+
+std::int32_t PurgeTextPages(std::int32_t bytes) { return PurgeTextPageCache(bytes); }
+
+std::int32_t PurgeIntersectionBuffers(std::int32_t bytes) {
+    const std::int32_t held = ClipTablesSize();
+    if (bytes > 0 && held > 0) ReleaseClipTables();
+    return held;
+}
+
+PurgeProcedure gTable[kPurgeProcedureCount] = {
+    PurgePixelMapBuffers, PurgeGlyphs,          PurgeHyphenationResources, PurgeComposedLines,
+    PurgeModules,         PurgePictureData,     PurgeTextPages,            PurgePicturePreviews,
+    PurgeRunaroundData,   PurgeAllDocumentCaches, PurgeIntersectionBuffers,
+};
+
+void DeleteRegionAndClear(std::uint32_t* region) {
+    if (*region) sys::DeleteDrawingObject(*region);
+    *region = 0;
+}
+
+std::int32_t HandleBytes(Handle h) { return h ? GetHandleSize(h) + kBlockHeaderBytes : 0; }
+std::int32_t PathBytes(Handle h) { return h ? PathByteSize(h) + kBlockHeaderBytes : 0; }
+
+Handle* DataHandle(ItemRecord* item, ItemDataKind which) {
+    switch (which) {
+    case kItemPictureData: return &item->content;
+    case kItemRunaroundPath: return &item->runaroundPath;
+    case kItemClippingPath: {
+        PictureBoxRecord* box = AsPictureBox(item);
+        return box ? &box->clippingPath : nullptr;
+    }
+    }
+    return nullptr;
+}
+
+std::int32_t* Reference(ItemRecord* item, ItemDataKind which) {
+    switch (which) {
+    case kItemPictureData: return &item->contentReference;
+    case kItemRunaroundPath: return &item->runaroundReference;
+    case kItemClippingPath: {
+        PictureBoxRecord* box = AsPictureBox(item);
+        return box ? &box->clippingReference : nullptr;
+    }
+    }
+    return nullptr;
+}
+
+// One length-prefixed copy as a chain of its own on the purge stream; the
+// stream's position is put back so that a walk in progress goes on.
+std::int16_t WritePurgeChain(Handle data, std::int32_t* firstOut) {
+    if (StoryScratchFile == 0) {
+        const std::int16_t error = CreateScratchFiles();
+        if (error) return error;
+    }
+    ChainWriteMark mark{};
+    std::int32_t reference = 0;
+    std::int16_t error = BeginChainWrite(kPurgeStream, &mark, &reference);
+    if (error) return error;
+    const bool wasLocked = IsHandleLocked(data);
+    if (!wasLocked) LockHandle(data);
+    error = WriteBlockStreamHandle(kPurgeStream, data);
+    if (!wasLocked) UnlockHandle(data);
+    const std::int16_t endError = EndChainWrite(kPurgeStream, mark);
+    if (!error) error = endError;
+    if (error) {
+        FreeBlockChain(-reference, 1);
+        PositionedStream = -1;
+        return error;
+    }
+    *firstOut = -reference;
+    return 0;
+}
+
+std::int16_t ReadPurgeChain(std::int32_t first, Handle* out) {
+    *out = kNoHandle;
+    if (first <= 0 || StoryScratchFile == 0) return -43;
+    const BlockStreamState saved = BlockStreams[kPurgeStream];
+    BlockStreams[kPurgeStream] = {0, 0, 0};
+    PositionedStream = -1;
+    std::int16_t error = SeekBlockStream(kPurgeStream, first);
+    if (!error) error = ReadBlockStreamHandle(kPurgeStream, out);
+    BlockStreams[kPurgeStream] = saved;
+    PositionedStream = -1;
+    if (error && *out) DisposeHandleAndClear(out);
+    return error;
+}
+
+bool IsScratchItem(const ItemRecord* item) { return item == ToolScratchItem; }
+
+// Data whose only copy is in memory is freed only once it is on disk: a
+// failed write keeps the handle (and counts nothing for it).
+bool WriteBeforeFreeing(ItemRecord* item, ItemDataKind which) {
+    // Data read from the document file is read back from the scratch file
+    // once purged: the file's copy stays where it is.
+    if (*Reference(item, which) > 0) {
+        std::int32_t first = 0;
+        if (WritePurgeChain(*DataHandle(item, which), &first) != 0) return false;
+        *Reference(item, which) = -first;
+        return true;
+    }
+    PurgeItemData(item, which);
+    return *Reference(item, which) < 0;
+}
+
+bool HoldsPictureThings(const PictureBoxRecord* box) {
+    return box->content != kNoHandle || box->renderOffscreen != 0 || box->clippingPath != kNoHandle ||
+           box->visibleCaches[0] != 0 || box->visibleCaches[1] != 0 || box->visibleCaches[2] != 0;
+}
+
+void UnlinkIfEmpty(PictureBoxRecord* box) {
+    if (!HoldsPictureThings(box)) RemoveFromPictureLru(box);
+}
+
+// The tail of the purge list, then towards the head.
+PictureBoxRecord* PictureLruTail() {
+    PictureBoxRecord* box = GetPictureLruHead();
+    while (box && AsPictureBox(ItemAt(box->purgeNext))) box = AsPictureBox(ItemAt(box->purgeNext));
+    return box;
+}
+PictureBoxRecord* Newer(PictureBoxRecord* box) { return AsPictureBox(ItemAt(box->purgePrevious)); }
+
+std::int32_t FreePictureCaches(PictureBoxRecord* box, bool free) {
+    if (box == CurrentItem || box == gPathsFetched) return 0;
+    std::int32_t counted = 0;
+    if (box->visibleCaches[0]) counted += PathByteSize(box->visibleCaches[0]);
+    if (box->visibleCaches[1]) counted += 4;
+    if (box->visibleCaches[2]) {
+        auto* buffer = DerefHandleAs<OffscreenBuffer>(static_cast<Handle>(box->visibleCaches[2]));
+        if (buffer) counted += static_cast<std::int32_t>(buffer->memorySize);
+    }
+    if (box->clippingPath) counted += PathBytes(box->clippingPath);
+    if (!free) return counted;
+    FreePictureRenderCache(box);
+    if (box->clippingPath) {
+        if (WriteBeforeFreeing(box, kItemClippingPath)) DisposeHandleAndClear(&box->clippingPath);
+        else counted -= PathBytes(box->clippingPath);
+    }
+    return counted;
+}
+
+bool Enough(std::int32_t bytes, std::int32_t freed) { return bytes > 0 && freed >= bytes; }
+
+bool IsSpreadPurgedFromView(DocumentRecord* document, std::int32_t listIndex, std::int32_t masters,
+                            bool* metVisible, std::int32_t* lastVisible) {
+    if (GetOutputMode() != kOutputScreen) return true;
+    const bool isMaster = listIndex < masters;
+    if (document->masterView) {
+        if (!isMaster) return true;
+        return !IsSpreadInView(static_cast<std::int16_t>(listIndex + 1));
+    }
+    if (isMaster) return true;
+    const std::int32_t number = listIndex - masters + 1;
+    if (*metVisible && number > *lastVisible + 1) return true;
+    if (IsSpreadInView(static_cast<std::int16_t>(number))) {
+        *metVisible = true;
+        *lastVisible = number;
+        return false;
+    }
+    return true;
+}
+
+std::int32_t PurgeSpreadLines(SpreadRecord* spread, std::int32_t bytes, std::int32_t freed) {
+    std::int32_t counted = 0;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+        TextBoxRecord* box = AsTextBox(item);
+        if (!box) continue;
+        if (box->lineTable) {
+            counted += GetHandleSize(box->lineTable);
+            if (bytes > 0) {
+                ResizeHandle(box->lineTable, 0);
+                box->lineCount = 0;
+                box->compositionFlags &= static_cast<std::uint16_t>(~kLinesComposed);
+            }
+        }
+        if (box != CurrentItem && box->cachedTextPath) {
+            counted += PathByteSize(box->cachedTextPath);
+            if (bytes > 0) DisposeHandleAndClear(&box->cachedTextPath);
+        }
+        if (Enough(bytes, freed + counted)) break;
+    }
+    return counted;
+}
+
+// --- Document tables -----------------------------------------------------------
+
+template <typename Entry>
+std::int32_t EntryCount(Handle table) {
+    return table ? GetHandleSize(table) / static_cast<std::int32_t>(sizeof(Entry)) : 0;
+}
+
+struct EntryView {
+    std::uint16_t* flags;  // null for frame entries
+    Handle* handle;
+    std::int32_t* block;
+};
+
+bool ViewEntry(DocumentRecord* document, DocumentCacheTable table, std::int32_t index, EntryView* out) {
+    if (!document || index < 0) return false;
+    switch (table) {
+    case kCacheKerning: {
+        Handle h = document->lazyTables[kLazyKerningTables];
+        if (index >= EntryCount<KerningTableEntry>(h)) return false;
+        KerningTableEntry* e = DerefHandleAs<KerningTableEntry>(h) + index;
+        *out = {&e->flags, &e->handle, &e->block};
+        return true;
+    }
+    case kCacheHyphenation: {
+        Handle h = document->lazyTables[kLazyHyphenationTables];
+        if (index >= EntryCount<HyphenationTableEntry>(h)) return false;
+        HyphenationTableEntry* e = DerefHandleAs<HyphenationTableEntry>(h) + index;
+        *out = {&e->flags, &e->handle, &e->block};
+        return true;
+    }
+    case kCacheFrames: {
+        Handle h = document->lazyTables[kLazyFrameTables];
+        if (index >= EntryCount<FrameTableEntry>(h)) return false;
+        FrameTableEntry* e = DerefHandleAs<FrameTableEntry>(h) + index;
+        *out = {nullptr, &e->handle, &e->block};
+        return true;
+    }
+    }
+    return false;
+}
+
+std::int32_t TableEntryCount(DocumentRecord* document, DocumentCacheTable table) {
+    switch (table) {
+    case kCacheKerning: return EntryCount<KerningTableEntry>(document->lazyTables[kLazyKerningTables]);
+    case kCacheHyphenation: return EntryCount<HyphenationTableEntry>(document->lazyTables[kLazyHyphenationTables]);
+    case kCacheFrames: return EntryCount<FrameTableEntry>(document->lazyTables[kLazyFrameTables]);
+    }
+    return 0;
+}
+
+// One table's entries, last to first. Answers true when the request is met.
+bool PurgeTableEntries(DocumentCacheTable table, bool freeAll, std::int32_t bytes, std::int32_t* counted) {
+    DocumentRecord* document = CurrentDocument;
+    for (std::int32_t i = TableEntryCount(document, table) - 1; i >= 0; i--) {
+        EntryView e{};
+        if (!ViewEntry(document, table, i, &e)) continue;
+        if (e.flags && table == kCacheKerning && (*e.flags & kTableEntryAbsent)) continue;
+        if (e.flags && !freeAll && (*e.flags & kTableEntryInUse)) continue;
+        if (*e.handle) {
+            const std::int32_t size = HandleBytes(*e.handle);
+            if (freeAll) {
+                DisposeHandleAndClear(e.handle);
+                *counted += size;
+            } else if (bytes > 0) {
+                if (PurgeDocumentTableEntry(table, i) == 0) *counted += size;
+                if (*counted >= bytes) return true;
+            } else {
+                *counted += size;
+            }
+        }
+        if (freeAll && *e.block > 0) {
+            FreeBlockChain(*e.block, 1);
+            *e.block = 0;
+        }
+    }
+    return bytes > 0 && *counted >= bytes;
+}
+
+}  // namespace
+
+// --- Item data ---------------------------------------------------------------------
+
+std::int16_t PurgeItemData(ItemRecord* item, ItemDataKind which) {
+    if (!item) return 0;
+    Handle* data = DataHandle(item, which);
+    std::int32_t* reference = Reference(item, which);
+    if (!data || !reference || *reference != 0 || *data == kNoHandle) return 0;
+    std::int32_t first = 0;
+    const std::int16_t error = WritePurgeChain(*data, &first);
+    if (error) return error;
+    *reference = -first;
+    return 0;
+}
+
+std::int16_t FreeItemDiskCopy(ItemRecord* item, ItemDataKind which) {
+    std::int32_t* reference = item ? Reference(item, which) : nullptr;
+    if (!reference || *reference == 0) return 0;
+    const std::int32_t value = *reference;
+    *reference = 0;
+    if (value > 0) return 0;
+    const std::int16_t error = FreeBlockChain(-value, 1);
+    PositionedStream = -1;
+    return error;
+}
+
+Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which) {
+    std::int32_t* reference = item ? Reference(const_cast<ItemRecord*>(item), which) : nullptr;
+    if (!reference || *reference >= 0) return kNoHandle;
+    Handle out = kNoHandle;
+    ReadPurgeChain(-*reference, &out);
+    return out;
+}
+
+Handle ReadScratchChainCopy(std::int32_t reference) {
+    Handle out = kNoHandle;
+    if (reference != 0) ReadPurgeChain(reference < 0 ? -reference : reference, &out);
+    return out;
+}
+
+// --- The table and PurgeMemory -------------------------------------------------------
+
+PurgeProcedure GetPurgeTableEntry(int index) {
+    return index >= 0 && index < kPurgeProcedureCount ? gTable[index] : nullptr;
+}
+
+PurgeProcedure SetPurgeTableEntry(int index, PurgeProcedure procedure) {
+    if (index < 0 || index >= kPurgeProcedureCount) return nullptr;
+    PurgeProcedure old = gTable[index];
+    gTable[index] = procedure;
+    return old;
+}
+
+void SetPathsFetchedBox(ItemRecord* item) { gPathsFetched = item; }
+
+std::int32_t PurgeMemory(std::int32_t bytes) {
+    DocumentRecord* const savedDocument = CurrentDocument;
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    ItemRecord* const savedItem = CurrentItem;
+
+    double target = static_cast<double>(bytes) + kPurgeMargin;
+    std::int32_t avail[kPurgeProcedureCount];
+    std::int32_t reserve[kPurgeProcedureCount];
+    double sum = 0;
+    for (int i = 0; i < kPurgeProcedureCount; i++) {
+        avail[i] = gTable[i] ? std::max<std::int32_t>(0, gTable[i](0)) : 0;
+        reserve[i] = std::min(kPurgeReserve, avail[i]);
+        avail[i] -= reserve[i];
+        sum += avail[i];
+    }
+    for (int i = 0; i < kPurgeProcedureCount && sum < target; i++) {
+        sum += reserve[i];
+        avail[i] += reserve[i];
+    }
+    std::int64_t freed = 0;
+    for (int i = 0; i < kPurgeProcedureCount && target > 0 && sum != 0; i++) {
+        const auto ask = static_cast<std::int32_t>(std::min(target * avail[i] / sum, 2147483647.0));
+        const std::int32_t got = ask != 0 && gTable[i] ? gTable[i](ask) : 0;
+        sum -= avail[i];
+        freed += got;
+        target -= got;
+        // Whatever a procedure did to the current document, the next one
+        // starts from the caller's.
+        CurrentDocument = savedDocument;
+        CurrentDocumentSlot = savedSlot;
+        CurrentItem = savedItem;
+    }
+    CurrentDocument = savedDocument;
+    CurrentDocumentSlot = savedSlot;
+    CurrentItem = savedItem;
+    return static_cast<std::int32_t>(std::min<std::int64_t>(freed, 0x7FFFFFFF));
+}
+
+std::int32_t PurgePixelMapBuffers(std::int32_t) { return 0; }
+std::int32_t PurgeHyphenationResources(std::int32_t) { return 0; }
+
+// --- The procedures of the model -------------------------------------------------------
+
+std::int32_t PurgeComposedLines(std::int32_t bytes) {
+    DocumentRecord* const savedDocument = CurrentDocument;
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    std::int32_t freed = 0;
+    for (std::int16_t slot = kDocumentSlotCount - 1; slot >= 0 && !Enough(bytes, freed); slot--) {
+        if (!IsDocumentSlotInUse(slot)) continue;
+        DocumentRecord* document = GetDocumentRecord(slot);
+        if (!document || !document->spreadList) continue;
+        CurrentDocument = document;
+        CurrentDocumentSlot = slot;
+        const std::int32_t count = CountSpreadListEntries();
+        const std::int32_t masters = document->settings.masterSpreadCount;
+        bool metVisible = false;
+        std::int32_t lastVisible = 0;
+        // The first spread of the list keeps its lines whatever the view.
+        for (std::int32_t i = 1; i < count && !Enough(bytes, freed); i++) {
+            SpreadRecord* spread = GetSpreadListEntry(i);
+            if (!spread) continue;
+            if (!IsSpreadPurgedFromView(document, i, masters, &metVisible, &lastVisible)) continue;
+            freed += PurgeSpreadLines(spread, bytes, freed);
+        }
+    }
+    CurrentDocument = savedDocument;
+    CurrentDocumentSlot = savedSlot;
+    return freed;
+}
+
+std::int32_t PurgePictureData(std::int32_t bytes) {
+    const bool free = bytes > 0;
+    const Handle recent = GetRecentPictureData();
+    std::int32_t freed = 0;
+    for (PictureBoxRecord* box = PictureLruTail(); box && !Enough(bytes, freed);) {
+        PictureBoxRecord* newer = Newer(box);
+        if (!IsScratchItem(box) && box->content != kNoHandle && box->content != recent) {
+            const std::int32_t size = HandleBytes(box->content);
+            if (!free) {
+                freed += size;
+            } else if (WriteBeforeFreeing(box, kItemPictureData)) {
+                DisposeHandleAndClear(&box->content);
+                freed += size;
+            }
+        }
+        freed += FreePictureCaches(box, free);
+        if (free) UnlinkIfEmpty(box);
+        box = newer;
+    }
+    return freed;
+}
+
+std::int32_t PurgePicturePreviews(std::int32_t bytes) {
+    const bool free = bytes > 0;
+    const Handle recent = GetRecentPictureData();
+    std::int32_t freed = 0;
+    for (PictureBoxRecord* box = PictureLruTail(); box && !Enough(bytes, freed);) {
+        PictureBoxRecord* newer = Newer(box);
+        const std::uint16_t flags = PreviewFlags(box);
+        if (box->renderOffscreen != 0 && (flags & kPreviewLevelMask) && !(flags & kPreviewKept)) {
+            freed += HandleBytes(static_cast<Handle>(box->renderOffscreen));
+            if (free) DisposeScreenPreview(box);
+            if (box->content != recent) freed += FreePictureCaches(box, free);
+        }
+        if (free) UnlinkIfEmpty(box);
+        box = newer;
+    }
+    return freed;
+}
+
+std::int32_t PurgeRunaroundData(std::int32_t bytes) {
+    const bool free = bytes > 0;
+    std::int32_t freed = 0;
+    for (PictureBoxRecord* box = PictureLruTail(); box && !Enough(bytes, freed);) {
+        PictureBoxRecord* newer = Newer(box);
+        if (box != CurrentItem && box != gPathsFetched) {
+            ItemHandleCaches* caches = HandleCachesOf(box);
+            if (caches->runaroundPath) freed += PathBytes(caches->runaroundPath);
+            if (caches->runaroundRegion) freed += 4;
+            if (free) {
+                DisposeHandleAndClear(&caches->runaroundPath);
+                DeleteRegionAndClear(&caches->runaroundRegion);
+            }
+            if (box->runaroundPath) {
+                const std::int32_t size = PathBytes(box->runaroundPath);
+                if (!free) {
+                    freed += size;
+                } else if (WriteBeforeFreeing(box, kItemRunaroundPath)) {
+                    DisposeHandleAndClear(&box->runaroundPath);
+                    freed += size;
+                }
+            }
+            if (free) UnlinkIfEmpty(box);
+        }
+        box = newer;
+    }
+    return freed;
+}
+
+std::int32_t PurgeAllDocumentCaches(std::int32_t bytes) {
+    DocumentRecord* const savedDocument = CurrentDocument;
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    GraphicsPort* const savedPort = CurrentPort();
+    const bool free = bytes > 0;
+    std::int32_t freed = 0;
+    for (std::int16_t slot = kDocumentSlotCount - 2; slot >= 0 && !Enough(bytes, freed); slot--) {
+        DocumentRecord* document = IsDocumentSlotInUse(slot) ? GetDocumentRecord(slot) : nullptr;
+        if (!document || !(document->cacheFlags & kDocumentHoldsTables)) continue;
+        if (free && document == savedDocument) continue;
+        CurrentDocument = document;
+        CurrentDocumentSlot = slot;
+        freed += PurgeDocumentCaches(false, free ? bytes - freed : 0);
+    }
+    CurrentDocument = savedDocument;
+    CurrentDocumentSlot = savedSlot;
+    SetCurrentPort(savedPort);
+    if (free && freed < bytes && savedDocument && (savedDocument->cacheFlags & kDocumentHoldsTables))
+        freed += PurgeDocumentCaches(false, bytes - freed);
+    return freed;
+}
+
+// --- Document tables ---------------------------------------------------------------------
+
+std::int32_t PurgeDocumentCaches(bool freeAll, std::int32_t bytes) {
+    DocumentRecord* document = CurrentDocument;
+    if (!document || !(document->cacheFlags & kDocumentHoldsTables)) return 0;
+    std::int32_t counted = 0;
+    if (PurgeTableEntries(kCacheKerning, freeAll, bytes, &counted)) return counted;
+    if (freeAll) {
+        for (int word : {kLazyKerningTables, kLazyKerningSectionA, kLazyKerningSectionB, kLazyFurtherHandle})
+            DisposeHandleAndClear(&document->lazyTables[word]);
+    }
+    if (PurgeTableEntries(kCacheHyphenation, freeAll, bytes, &counted)) return counted;
+    if (PurgeTableEntries(kCacheFrames, freeAll, bytes, &counted)) return counted;
+    if (freeAll) {
+        for (int word : {kLazyHyphenationTables, kLazyFrameTables, kLazyFrameSection})
+            DisposeHandleAndClear(&document->lazyTables[word]);
+        document->cacheFlags &= static_cast<std::uint16_t>(~kDocumentHoldsTables);
+    }
+    return counted;
+}
+
+std::int16_t PurgeDocumentTableEntry(DocumentCacheTable table, std::int32_t index) {
+    EntryView e{};
+    if (!ViewEntry(CurrentDocument, table, index, &e) || !*e.handle) return 0;
+    const bool write = *e.block == 0 || (e.flags && table != kCacheFrames && (*e.flags & kTableEntryChanged));
+    if (write) {
+        // A changed entry gets a fresh chain, so that a failed write leaves
+        // the old copy and the handle as they were.
+        std::int32_t first = 0;
+        const std::int16_t error = WritePurgeChain(*e.handle, &first);
+        if (error) {
+            ReportTextStorageError(error);
+            return error;
+        }
+        ViewEntry(CurrentDocument, table, index, &e);  // the write may move memory
+        if (*e.block > 0) FreeBlockChain(*e.block, 1);
+        *e.block = first;
+        if (e.flags) *e.flags &= static_cast<std::uint16_t>(~kTableEntryChanged);
+    }
+    DisposeHandleAndClear(e.handle);
+    return 0;
+}
+
+std::int16_t ReloadDocumentTable(DocumentCacheTable table, std::int32_t index) {
+    EntryView e{};
+    if (!ViewEntry(CurrentDocument, table, index, &e)) return -50;
+    if (*e.handle) return 0;
+    Handle data = kNoHandle;
+    const std::int16_t error = ReadPurgeChain(*e.block, &data);
+    if (error) {
+        ReportTextStorageError(error);
+        return error;
+    }
+    ViewEntry(CurrentDocument, table, index, &e);
+    *e.handle = data;
+    return 0;
+}
