@@ -10,6 +10,7 @@
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_record.h"
 #include "geometry/regions/shape_region.h"
+#include "model/memory_purge.h"
 #include "model/document.h"
 #include "model/item_operations.h"
 #include "model/item_placement.h"
@@ -500,8 +501,8 @@ void OffsetItem(ItemRecord* item, Fixed dh, Fixed dv, bool spreadItems) {
         caches->runaroundPath = kNoHandle;
         caches->runaroundRegion = 0;
     }
-    if (item->runaroundType > 1 && item->runaroundPath != kNoHandle && item->kind != kItemSpread &&
-        item->kind != kItemGroup) {
+    if (item->runaroundType > 1 && item->kind != kItemSpread && item->kind != kItemGroup &&
+        ReloadItemDataForChange(item, kItemRunaroundPath) != kNoHandle) {
         PathTranslate(item->runaroundPath, dh, dv);
     }
     InvalidateItemCaches(item, 0x0190);

@@ -6,6 +6,7 @@
 #include "editing/model_services_editing.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
+#include "model/memory_purge.h"
 #include "model/document.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
@@ -297,7 +298,7 @@ void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed ce
         const FixedPoint moved = Rotate(centre, pivot, change);
         OffsetItemGeometry(target, moved.h - centre.h, moved.v - centre.v, false);
         // A custom runaround path goes where its item goes.
-        if (target->runaroundType > 1 && target->runaroundPath != kNoHandle) {
+        if (target->runaroundType > 1 && ReloadItemDataForChange(target, kItemRunaroundPath) != kNoHandle) {
             PathTranslate(target->runaroundPath, moved.h - centre.h, moved.v - centre.v);
         }
         if (TextBoxRecord* text = AsTextBox(target)) MoveAnchoredItems(text, moved.h - centre.h, moved.v - centre.v);

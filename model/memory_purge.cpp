@@ -17,7 +17,9 @@
 #include "shell/startup_services.h"
 #include "shell/view_state.h"
 #include "system/draw/draw.h"
+#include "text/composed_lines.h"
 #include "text/scratch_file.h"
+#include "text/text_chain.h"
 #include "text/text_pages.h"
 
 namespace {
@@ -92,18 +94,27 @@ std::int16_t WritePurgeChain(Handle data, std::int32_t* firstOut) {
         const std::int16_t error = CreateScratchFiles();
         if (error) return error;
     }
+    // Blocks of a chain cut short by a failed write may not be linked yet:
+    // the watch gives back every block the write took.
+    ScratchAllocationWatch taken;
+    WatchScratchAllocations(&taken);
     ChainWriteMark mark{};
     std::int32_t reference = 0;
     std::int16_t error = BeginChainWrite(kPurgeStream, &mark, &reference);
-    if (error) return error;
+    if (error) {
+        WatchScratchAllocations(nullptr);
+        for (auto [first, count] : taken) FreeScratchBlocks(-first, count);
+        return error;
+    }
     const bool wasLocked = IsHandleLocked(data);
     if (!wasLocked) LockHandle(data);
     error = WriteBlockStreamHandle(kPurgeStream, data);
     if (!wasLocked) UnlockHandle(data);
     const std::int16_t endError = EndChainWrite(kPurgeStream, mark);
+    WatchScratchAllocations(nullptr);
     if (!error) error = endError;
     if (error) {
-        FreeBlockChain(-reference, 1);
+        for (auto [first, count] : taken) FreeScratchBlocks(-first, count);
         PositionedStream = -1;
         return error;
     }
@@ -210,6 +221,9 @@ std::int32_t PurgeSpreadLines(SpreadRecord* spread, std::int32_t bytes, std::int
                 ResizeHandle(box->lineTable, 0);
                 box->lineCount = 0;
                 box->compositionFlags &= static_cast<std::uint16_t>(~kLinesComposed);
+                // The chain driver composes only boxes that wait for it: without
+                // this the text would never be set again.
+                box->recomposeState = box->previousBox != kNoItem ? kStateCompose : kStateChainStart;
             }
         }
         if (box != CurrentItem && box->cachedTextPath) {
@@ -334,6 +348,19 @@ Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which) {
     return out;
 }
 
+Handle ReloadItemData(ItemRecord* item, ItemDataKind which) {
+    Handle* data = item ? DataHandle(item, which) : nullptr;
+    if (!data) return kNoHandle;
+    if (*data == kNoHandle) *data = ReadItemDiskCopy(item, which);
+    return *data;
+}
+
+Handle ReloadItemDataForChange(ItemRecord* item, ItemDataKind which) {
+    Handle data = ReloadItemData(item, which);
+    if (data != kNoHandle) FreeItemDiskCopy(item, which);
+    return data;
+}
+
 Handle ReadScratchChainCopy(std::int32_t reference) {
     Handle out = kNoHandle;
     if (reference != 0) ReadPurgeChain(reference < 0 ? -reference : reference, &out);
@@ -399,6 +426,8 @@ std::int32_t PurgeHyphenationResources(std::int32_t) { return 0; }
 // --- The procedures of the model -------------------------------------------------------
 
 std::int32_t PurgeComposedLines(std::int32_t bytes) {
+    // Lines being composed are held by pointer.
+    if (IsComposingText()) return 0;
     DocumentRecord* const savedDocument = CurrentDocument;
     const std::int16_t savedSlot = CurrentDocumentSlot;
     std::int32_t freed = 0;

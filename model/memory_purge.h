@@ -35,6 +35,15 @@ std::int16_t FreeItemDiskCopy(ItemRecord* item, ItemDataKind which);
 // it cannot be read (the reference is left as it was).
 Handle ReadItemDiskCopy(const ItemRecord* item, ItemDataKind which);
 
+// The item's handle, read back from its scratch-file copy first when it was
+// purged (the reference stays: a later purge needs no write); 0 when there
+// is none or it cannot be read.
+Handle ReloadItemData(ItemRecord* item, ItemDataKind which);
+// The same for a caller about to change the data: the disk copy ends, so
+// that the next purge writes the changed data rather than bringing the old
+// copy back.
+Handle ReloadItemDataForChange(ItemRecord* item, ItemDataKind which);
+
 // A new handle holding the copy that begins at that scratch-file block
 // (negative or positive: the block is the same), or 0.
 Handle ReadScratchChainCopy(std::int32_t reference);

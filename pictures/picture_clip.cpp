@@ -60,7 +60,7 @@ ShapeRegion RunaroundForModel(PictureBoxRecord* box, std::uint8_t type) {
     if (type == 7) {
         if (Handle clip = box->clippingType >= 2 ? GetClippingPath(box) : 0)
             placed = PlacedCopy(box, clip, IsClippingRestrictedToBox(box));
-    } else if (box->runaroundPath != kNoHandle) {
+    } else if (ReloadItemData(box, kItemRunaroundPath) != kNoHandle) {
         placed = PlacedCopy(box, box->runaroundPath, restricted);
     }
     if (!placed && (type == 2 || (type == 7 && box->clippingType == 2))) {

@@ -18,6 +18,8 @@ std::int16_t TemporaryResourceFile = 0;
 
 namespace {
 
+ScratchAllocationWatch* gAllocationWatch = nullptr;
+
 struct ScratchState {
     std::int32_t blockCount = 0;        // blocks the file holds
     std::vector<std::int32_t> freeList; // ascending block numbers
@@ -190,7 +192,13 @@ std::int16_t AllocateScratchBlocks(std::int32_t* outFirst, bool zeroLink, std::i
         WriteScratchBlock(first + count - 1, block);
     }
     *outFirst = -first;
+    if (gAllocationWatch) gAllocationWatch->emplace_back(first, count);
     return 0;
+}
+
+void WatchScratchAllocations(ScratchAllocationWatch* watch) {
+    gAllocationWatch = watch;
+    if (watch) watch->clear();
 }
 
 void FreeScratchBlocks(std::int32_t negativeFirst, std::int32_t count) {

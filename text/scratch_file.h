@@ -10,6 +10,8 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
+#include <vector>
 #include <string>
 
 #include "platform/memory.h"
@@ -42,6 +44,11 @@ const std::string& GetTemporaryFolder();
 // block as a negative number. With zeroLink a zero link ends the last block.
 // 0, or a file error (nothing is taken then).
 std::int16_t AllocateScratchBlocks(std::int32_t* outFirst, bool zeroLink, std::int32_t* inOutCount);
+// While a watch is set, each run taken is noted in it (first block, count),
+// so that a writer whose chain could not be finished gives back every block
+// it took, linked or not. Null ends the watch.
+using ScratchAllocationWatch = std::vector<std::pair<std::int32_t, std::int32_t>>;
+void WatchScratchAllocations(ScratchAllocationWatch* watch);
 // Returns count blocks from negativeFirst to the free list; the file is cut
 // when more than 50 free blocks lie at its end.
 void FreeScratchBlocks(std::int32_t negativeFirst, std::int32_t count);

@@ -1,0 +1,397 @@
+// Memory purging: how PurgeMemory shares a request, and for every owner of
+// purgeable data that a purge followed by a use gives back the same bytes,
+// also when the scratch file or memory fails at any point.
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+#include "geometry/clip/clip_engine.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "geometry/paths/path_record.h"
+#include "model/group.h"
+#include "model/memory_purge.h"
+#include "model_fixture.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_clip.h"
+#include "platform/file_manager.h"
+#include "text/scratch_file.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Pattern(std::size_t size, std::uint8_t seed) {
+    Bytes bytes(size);
+    for (std::size_t i = 0; i < size; i++) bytes[i] = static_cast<std::uint8_t>(seed + i * 7);
+    return bytes;
+}
+
+Handle NewHandleWith(const Bytes& bytes) {
+    Handle h = kNoHandle;
+    EXPECT_EQ(CopyBytesToNewHandle(bytes.data(), &h, static_cast<std::int32_t>(bytes.size())), 0);
+    return h;
+}
+
+Bytes BytesOf(Handle h) {
+    if (!h) return {};
+    const auto* p = DerefHandleAs<std::uint8_t>(h);
+    return Bytes(p, p + GetHandleSize(h));
+}
+
+std::int32_t BlocksInUse() { return CountScratchBlocks() - CountFreeScratchBlocks(); }
+
+// --- Sharing a request ----------------------------------------------------------
+
+struct FakeOwners {
+    std::int32_t have[kPurgeProcedureCount];
+    std::int32_t asked[kPurgeProcedureCount];
+};
+FakeOwners gFake;
+
+template <int I>
+std::int32_t Fake(std::int32_t bytes) {
+    if (bytes == 0) return gFake.have[I];
+    gFake.asked[I] = bytes;
+    const std::int32_t got = std::min(bytes, gFake.have[I]);
+    gFake.have[I] -= got;
+    CurrentDocument = nullptr;  // procedures may change it; PurgeMemory puts it back
+    return got;
+}
+
+class PurgeMemoryTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        static constexpr PurgeProcedure fakes[kPurgeProcedureCount] = {Fake<0>, Fake<1>, Fake<2>, Fake<3>,
+                                                                      Fake<4>, Fake<5>, Fake<6>, Fake<7>,
+                                                                      Fake<8>, Fake<9>, Fake<10>};
+        for (int i = 0; i < kPurgeProcedureCount; i++) saved_[i] = SetPurgeTableEntry(i, fakes[i]);
+        gFake = {};
+    }
+    void TearDown() override {
+        for (int i = 0; i < kPurgeProcedureCount; i++) SetPurgeTableEntry(i, saved_[i]);
+        ModelTest::TearDown();
+    }
+    PurgeProcedure saved_[kPurgeProcedureCount]{};
+};
+
+TEST_F(PurgeMemoryTest, EachProcedureIsAskedItsShareAndKeepsItsReserveWhileOthersSuffice) {
+    struct Case {
+        const char* what;
+        std::int32_t request;
+        std::vector<std::pair<int, std::int32_t>> have;
+        std::vector<std::pair<int, std::int32_t>> asked;
+        std::int32_t freed;
+    };
+    const Case cases[] = {
+        {"0 bytes still frees the 4,096-byte margin", 0, {{5, 10000}}, {{5, 4096}}, 4096},
+        {"600 bytes stay as a reserve", 0, {{5, 10000}, {7, 600}}, {{5, 4096}, {7, 0}}, 4096},
+        {"reserves are given back when the others fall short", 4000, {{5, 5000}, {7, 600}},
+         {{5, 7228}, {7, 3096}}, 5600},
+        {"shares follow what each has", 10000, {{3, 30000}, {6, 10000}},
+         {{3, 10762}, {6, 3334}}, 14096},
+        {"nothing to free", 100, {}, {}, 0},
+    };
+    for (const Case& c : cases) {
+        gFake = {};
+        for (auto [i, bytes] : c.have) gFake.have[i] = bytes;
+        DocumentRecord* const document = CurrentDocument;
+        EXPECT_EQ(PurgeMemory(c.request), c.freed) << c.what;
+        for (auto [i, bytes] : c.asked) EXPECT_EQ(gFake.asked[i], bytes) << c.what << ", procedure " << i;
+        EXPECT_EQ(CurrentDocument, document) << c.what;
+    }
+}
+
+TEST_F(PurgeMemoryTest, TheTableHoldsTheOwnersProcedures) {
+    for (int i = 0; i < kPurgeProcedureCount; i++) SetPurgeTableEntry(i, saved_[i]);
+    // The intersection engine's tables are entry 10: counted, then freed.
+    EXPECT_EQ(GetPurgeTableEntry(10)(0), ClipTablesSize());
+    GetPurgeTableEntry(10)(1);
+    EXPECT_EQ(ClipTablesSize(), 0);
+    EXPECT_EQ(GetPurgeTableEntry(11), nullptr);
+    EXPECT_EQ(GetPurgeTableEntry(5), PurgePictureData);
+    EXPECT_EQ(GetPurgeTableEntry(9), PurgeAllDocumentCaches);
+}
+
+// --- Picture boxes ---------------------------------------------------------------
+
+class ItemPurgeTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        const char* old = getenv("TMPDIR");
+        std::string pattern = (old && *old ? std::string(old) : std::string("/tmp")) + "/vennar-purge-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        temp_ = pattern;
+        oldTemp_ = old ? old : "";
+        setenv("TMPDIR", temp_.c_str(), 1);
+        ASSERT_EQ(CreateScratchFiles(), 0);
+        ASSERT_GE(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+    }
+    void TearDown() override {
+        FailFileTransfersAfter(0, 0, 0);
+        StopFailingAllocations();
+        SetPathsFetchedBox(nullptr);
+        CurrentItem = nullptr;
+        ModelTest::TearDown();
+        CloseScratchFiles();
+        if (oldTemp_.empty()) unsetenv("TMPDIR");
+        else setenv("TMPDIR", oldTemp_.c_str(), 1);
+        std::string command = "rm -rf '" + temp_ + "'";
+        EXPECT_EQ(system(command.c_str()), 0);
+    }
+    // A picture box holding `data` as its picture, used once.
+    PictureBoxRecord* Box(const Bytes& data) {
+        auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(100), Pt(100), Pt(200), Pt(200)}));
+        box->content = NewHandleWith(data);
+        MarkPictureRecentlyUsed(box);
+        return box;
+    }
+    static Handle Rect(double top, double left, double bottom, double right) {
+        return NewRectPath({Pt(top), Pt(left), Pt(bottom), Pt(right)});
+    }
+    SpreadRecord* spread = nullptr;
+    std::string temp_, oldTemp_;
+};
+
+TEST_F(ItemPurgeTest, PictureDataIsWrittenOnceFreedAndReadBackIdentical) {
+    const Bytes older = Pattern(3000, 1), recent = Pattern(2000, 2);
+    PictureBoxRecord* a = Box(older);
+    PictureBoxRecord* b = Box(recent);  // the most recent data is never purged
+    EXPECT_EQ(PurgePictureData(0), 3000 + 8);
+    EXPECT_EQ(PurgePictureData(1), 3000 + 8);
+    EXPECT_EQ(a->content, kNoHandle);
+    ASSERT_LT(a->contentReference, 0);
+    EXPECT_EQ(BytesOf(b->content), recent);
+    EXPECT_EQ(b->contentReference, 0);
+    EXPECT_FALSE(IsOnPictureLru(a)) << "a box that holds nothing leaves the list";
+
+    EXPECT_EQ(LoadPictureData(a, 0), 0);
+    EXPECT_EQ(BytesOf(a->content), older);
+    // Read back, the copy stays: the next purge writes nothing new.
+    const std::int32_t reference = a->contentReference;
+    const std::int32_t blocks = BlocksInUse();
+    MarkPictureRecentlyUsed(b);
+    PurgePictureData(1);
+    EXPECT_EQ(a->contentReference, reference);
+    EXPECT_EQ(BlocksInUse(), blocks);
+    EXPECT_EQ(LoadPictureData(a, 0), 0);
+    EXPECT_EQ(BytesOf(a->content), older);
+}
+
+TEST_F(ItemPurgeTest, AFailureAtAnyPointLosesNoPictureDataAndLeaksNothing) {
+    const Bytes data = Pattern(5000, 3);
+    PictureBoxRecord* a = Box(data);
+    Box(Pattern(10, 4));
+    const std::int32_t blocks = BlocksInUse();
+    const std::int32_t handles = CountLiveHandles();
+    bool sawFreed = false, sawKept = false;
+    for (int point = 0; point < 40; point++) {
+        FailFileTransfersAfter(point, 1, EIO);
+        PurgePictureData(1);
+        FailFileTransfersAfter(0, 0, 0);
+        if (a->content == kNoHandle) {
+            sawFreed = true;
+            ASSERT_LT(a->contentReference, 0) << point;
+        } else {
+            sawKept = true;
+            EXPECT_EQ(a->contentReference, 0) << "a failed write leaves no reference, point " << point;
+            EXPECT_EQ(BlocksInUse(), blocks) << "a failed write frees its blocks, point " << point;
+        }
+        EXPECT_EQ(LoadPictureData(a, 0), 0) << point;
+        EXPECT_EQ(BytesOf(a->content), data) << point;
+        EXPECT_EQ(FreeItemDiskCopy(a, kItemPictureData), 0);
+        EXPECT_EQ(BlocksInUse(), blocks) << point;
+        EXPECT_EQ(CountLiveHandles(), handles) << point;
+        MarkPictureRecentlyUsed(AsPictureBox(ItemAt(a->purgeNext)));  // the other box is the recent one again
+    }
+    EXPECT_TRUE(sawFreed);
+    EXPECT_TRUE(sawKept);
+
+    // Memory runs out while reading back: an error, nothing lost, and the
+    // next use reads it.
+    ASSERT_EQ(PurgePictureData(1), 5008);
+    for (int point = 0; point < 3; point++) {
+        FailAllocationsAfter(point, 1);
+        LoadPictureData(a, 0);
+        StopFailingAllocations();
+        if (a->content == kNoHandle) {
+            EXPECT_LT(a->contentReference, 0);
+        }
+        EXPECT_EQ(LoadPictureData(a, 0), 0);
+        EXPECT_EQ(BytesOf(a->content), data) << point;
+        DisposeHandleAndClear(&a->content);
+    }
+}
+
+TEST_F(ItemPurgeTest, PathsAndPreviewsGoAndComeBackUnlessInUse) {
+    const Bytes data = Pattern(400, 5);
+    PictureBoxRecord* a = Box(data);
+    a->clippingType = 2;
+    a->clippingPath = Rect(0, 0, 10, 20);
+    a->runaroundType = 3;
+    a->runaroundPath = Rect(1, 2, 30, 40);
+    const Bytes clip = BytesOf(a->clippingPath), runaround = BytesOf(a->runaroundPath);
+    a->renderOffscreen = NewHandleWith(Pattern(100, 6));
+    PreviewFlags(a) |= 0x0080;
+    PictureBoxRecord* recent = Box(Pattern(10, 7));
+
+    // The current item and the box whose paths were fetched keep theirs.
+    for (ItemRecord** holder : {&CurrentItem}) {
+        *holder = a;
+        PurgeRunaroundData(1);
+        PurgePictureData(1);
+        EXPECT_NE(a->runaroundPath, kNoHandle);
+        EXPECT_NE(a->clippingPath, kNoHandle);
+        *holder = nullptr;
+    }
+    SetPathsFetchedBox(a);
+    PurgeRunaroundData(1);
+    EXPECT_NE(a->runaroundPath, kNoHandle);
+    SetPathsFetchedBox(nullptr);
+
+    // The box still holds its picture, so it is on the purge list.
+    ASSERT_EQ(LoadPictureData(a, 0), 0);
+    MarkPictureRecentlyUsed(recent);
+    EXPECT_GT(PurgeRunaroundData(1), 0);
+    EXPECT_EQ(a->runaroundPath, kNoHandle);
+    EXPECT_LT(a->runaroundReference, 0);
+    // A kept preview stays.
+    PreviewFlags(a) |= kPreviewKept;
+    PurgePicturePreviews(1);
+    EXPECT_NE(a->renderOffscreen, 0u);
+    PreviewFlags(a) &= static_cast<std::uint16_t>(~kPreviewKept);
+    EXPECT_EQ(PurgePicturePreviews(1), 108 + PathByteSize(a->clippingPath) + 8);
+    EXPECT_EQ(a->renderOffscreen, 0u);
+    EXPECT_EQ(PreviewFlags(a) & 0x0780, 0);
+    EXPECT_EQ(a->clippingPath, kNoHandle);
+
+    EXPECT_EQ(BytesOf(GetClippingPath(a)), clip);
+    EXPECT_EQ(BytesOf(ReloadItemData(a, kItemRunaroundPath)), runaround);
+}
+
+TEST_F(ItemPurgeTest, AMovedRunaroundPathIsPurgedAsMovedNotAsItWas) {
+    PictureBoxRecord* a = Box(Pattern(50, 8));
+    a->runaroundType = 3;
+    a->runaroundPath = Rect(0, 0, 10, 10);
+    Box(Pattern(10, 9));
+    // Once with the path in memory beside its copy, once with the path only on disk.
+    for (bool inMemory : {true, false}) {
+        ASSERT_EQ(PurgeItemData(a, kItemRunaroundPath), 0);
+        if (!inMemory) DisposeHandleAndClear(&a->runaroundPath);
+        OffsetItem(a, Pt(5), Pt(5), false);
+        const Bytes moved = BytesOf(a->runaroundPath);
+        ASSERT_FALSE(moved.empty()) << inMemory;
+        PurgeRunaroundData(1);
+        ASSERT_EQ(a->runaroundPath, kNoHandle);
+        EXPECT_EQ(BytesOf(ReloadItemData(a, kItemRunaroundPath)), moved) << inMemory;
+    }
+}
+
+TEST_F(ItemPurgeTest, FreeingAMissingCopyTouchesNoFile) {
+    PictureBoxRecord* a = Box(Pattern(50, 10));
+    FailFileTransfersAfter(0, 1000, EIO);
+    EXPECT_EQ(FreeItemDiskCopy(a, kItemPictureData), 0);
+    EXPECT_EQ(FreeItemDiskCopy(a, kItemClippingPath), 0);
+    EXPECT_EQ(ReadItemDiskCopy(a, kItemRunaroundPath), kNoHandle);
+    FailFileTransfersAfter(0, 0, 0);
+}
+
+// --- Document tables ---------------------------------------------------------------
+
+class DocumentTablePurgeTest : public ItemPurgeTest {
+protected:
+    void SetUp() override {
+        ItemPurgeTest::SetUp();
+        DocumentRecord* d = CurrentDocument;
+        d->cacheFlags |= kDocumentHoldsTables;
+        d->lazyTables[kLazyKerningTables] = AllocateHandleClear(3 * sizeof(KerningTableEntry));
+        d->lazyTables[kLazyHyphenationTables] =
+            AllocateHandleClear(kHyphenationTableEntries * sizeof(HyphenationTableEntry));
+        d->lazyTables[kLazyFrameTables] = AllocateHandleClear(sizeof(FrameTableEntry));
+        d->lazyTables[kLazyKerningSectionA] = NewHandleWith(Pattern(20, 1));
+        Kerning(0).handle = NewHandleWith(kern0);
+        Kerning(0).flags = kTableEntryInUse;  // in use: kept
+        Kerning(1).handle = NewHandleWith(kern1);
+        Kerning(2).flags = kTableEntryAbsent;
+        Hyphenation(42).handle = NewHandleWith(hyph42);
+        Frame(0).frameId = 7;
+        Frame(0).handle = NewHandleWith(frame0);
+    }
+    static KerningTableEntry& Kerning(int i) {
+        return DerefHandleAs<KerningTableEntry>(CurrentDocument->lazyTables[kLazyKerningTables])[i];
+    }
+    static HyphenationTableEntry& Hyphenation(int i) {
+        return DerefHandleAs<HyphenationTableEntry>(CurrentDocument->lazyTables[kLazyHyphenationTables])[i];
+    }
+    static FrameTableEntry& Frame(int i) {
+        return DerefHandleAs<FrameTableEntry>(CurrentDocument->lazyTables[kLazyFrameTables])[i];
+    }
+    const Bytes kern0 = Pattern(300, 11), kern1 = Pattern(700, 12), hyph42 = Pattern(900, 13), frame0 = Pattern(64, 14);
+};
+
+TEST_F(DocumentTablePurgeTest, EntriesAreWrittenOutFreedAndReloadedIdentical) {
+    const std::int32_t expected = (700 + 8) + (900 + 8) + (64 + 8);
+    EXPECT_EQ(PurgeDocumentCaches(false, 0), expected) << "counting frees nothing";
+    EXPECT_NE(Kerning(1).handle, kNoHandle);
+    EXPECT_EQ(PurgeAllDocumentCaches(1 << 20), expected);
+    EXPECT_NE(Kerning(0).handle, kNoHandle);
+    EXPECT_EQ(Kerning(1).handle, kNoHandle);
+    EXPECT_EQ(Hyphenation(42).handle, kNoHandle);
+    EXPECT_EQ(Frame(0).handle, kNoHandle);
+    EXPECT_GT(Kerning(1).block, 0);
+
+    ASSERT_EQ(ReloadDocumentTable(kCacheKerning, 1), 0);
+    ASSERT_EQ(ReloadDocumentTable(kCacheHyphenation, 42), 0);
+    ASSERT_EQ(ReloadDocumentTable(kCacheFrames, 0), 0);
+    EXPECT_EQ(BytesOf(Kerning(1).handle), kern1);
+    EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42);
+    EXPECT_EQ(BytesOf(Frame(0).handle), frame0);
+
+    // A changed entry is written again; an unchanged one is not.
+    const std::int32_t blocks = BlocksInUse();
+    DerefHandleAs<std::uint8_t>(Kerning(1).handle)[0] ^= 0xFF;
+    const Bytes edited = BytesOf(Kerning(1).handle);
+    Kerning(1).flags |= kTableEntryChanged;
+    ASSERT_EQ(PurgeDocumentTableEntry(kCacheKerning, 1), 0);
+    EXPECT_EQ(Kerning(1).flags & kTableEntryChanged, 0);
+    ASSERT_EQ(PurgeDocumentTableEntry(kCacheFrames, 0), 0);
+    EXPECT_EQ(BlocksInUse(), blocks);
+    ASSERT_EQ(ReloadDocumentTable(kCacheKerning, 1), 0);
+    EXPECT_EQ(BytesOf(Kerning(1).handle), edited);
+
+    // Freeing all ends the tables and their copies.
+    PurgeDocumentCaches(true, 0);
+    EXPECT_EQ(CurrentDocument->cacheFlags & kDocumentHoldsTables, 0);
+    for (int word = 0; word < 7; word++) EXPECT_EQ(CurrentDocument->lazyTables[word], kNoHandle) << word;
+    EXPECT_LT(BlocksInUse(), blocks);
+}
+
+TEST_F(DocumentTablePurgeTest, AFailedWriteOrReloadKeepsTheEntryAndTheScratchFile) {
+    for (int point = 0; point < 40; point++) {
+        FailFileTransfersAfter(point, 1, EIO);
+        const std::int16_t error = PurgeDocumentTableEntry(kCacheHyphenation, 42);
+        FailFileTransfersAfter(0, 0, 0);
+        TakeTextStorageError();
+        EXPECT_NE(StoryScratchFile, 0) << point;
+        if (error) {
+            EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42) << point;
+            continue;
+        }
+        ASSERT_EQ(Hyphenation(42).handle, kNoHandle);
+        FailFileTransfersAfter(0, 1000, EIO);
+        EXPECT_NE(ReloadDocumentTable(kCacheHyphenation, 42), 0);
+        FailFileTransfersAfter(0, 0, 0);
+        TakeTextStorageError();
+        EXPECT_NE(StoryScratchFile, 0);
+        EXPECT_EQ(Hyphenation(42).handle, kNoHandle);
+        ASSERT_EQ(ReloadDocumentTable(kCacheHyphenation, 42), 0);
+        EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42);
+        return;
+    }
+    FAIL() << "the write never succeeded";
+}
+
+}  // namespace
