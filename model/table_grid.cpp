@@ -1,0 +1,754 @@
+#include "model/table_grid.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "plugins/callback_registry.h"
+#include "text/reflow.h"
+
+namespace {
+
+constexpr std::int32_t kCallbackPlaceGridLine = 75;
+constexpr std::int16_t kMaxDimension = 32000;
+
+template <typename T>
+bool ReadTag(ItemRecord* item, std::uint32_t tag, T* out, std::int32_t count = 1) {
+    const std::int32_t want = static_cast<std::int32_t>(sizeof(T)) * count;
+    return item && ReadTaggedData(TaggedItem(item), kTaggedItem, tag, out, want) == want;
+}
+
+std::int32_t TagSize(ItemRecord* item, std::uint32_t tag) {
+    std::int32_t size = 0;
+    if (!item || !FindTaggedData(TaggedItem(item), kTaggedItem, tag, nullptr, nullptr, &size)) return -1;
+    return size;
+}
+
+std::int16_t WriteTag(ItemRecord* item, std::uint32_t tag, const void* bytes, std::int32_t size) {
+    Handle data = kNoHandle;
+    if (CopyBytesToNewHandle(bytes, &data, size) != 0) return kTableErrorMemory;
+    SetTaggedData(TaggedItem(item), kTaggedItem, tag, data);
+    FreeHandle(data);
+    // The list grows in place: a failure shows as an entry of another size.
+    return TagSize(item, tag) == size ? 0 : kTableErrorMemory;
+}
+
+ItemRef* Members(GroupRecord* group) { return DerefHandleAs<ItemRef>(group->content); }
+
+FixedRect GridArea(ItemRecord* box) {
+    FixedRect r;
+    GetItemShapeRect(box, &r, false);
+    InsetFixedRect(r, box->frameWidth, box->frameWidth);
+    return r;
+}
+
+// The cell a covered cell belongs to, as an index; -1 when outside.
+int OwnerIndex(const TableCellData& d, int columns, int rows) {
+    if (d.columnSpan >= 0 && d.rowSpan >= 0) return -1;
+    const int c = d.column + d.columnSpan + 1, r = d.row + d.rowSpan + 1;
+    if (c < 0 || r < 0 || c >= columns || r >= rows) return -1;
+    return r * columns + c;
+}
+
+int SpanCols(const TableCellData& d) { return d.columnSpan > 1 ? d.columnSpan : 1; }
+int SpanRows(const TableCellData& d) { return d.rowSpan > 1 ? d.rowSpan : 1; }
+
+// Every cell's data agrees with its place and with its owner.
+bool SpansAgree(const std::vector<TableCellData>& data, int columns, int rows) {
+    for (int i = 0; i < columns * rows; i++) {
+        const TableCellData& d = data[static_cast<std::size_t>(i)];
+        if (d.column != i % columns || d.row != i / columns) return false;
+        const bool covered = d.columnSpan < 0 || d.rowSpan < 0;
+        if (covered) {
+            if (d.columnSpan > -1 || d.rowSpan > -1) return false;
+            const int owner = OwnerIndex(d, columns, rows);
+            if (owner < 0 || owner >= i) return false;
+            const TableCellData& o = data[static_cast<std::size_t>(owner)];
+            if (o.columnSpan < 0 || o.rowSpan < 0) return false;
+            if (d.column >= o.column + SpanCols(o) || d.row >= o.row + SpanRows(o)) return false;
+        } else {
+            if (d.column + SpanCols(d) > columns || d.row + SpanRows(d) > rows) return false;
+        }
+    }
+    // Each owner's area holds only cells it covers.
+    for (int i = 0; i < columns * rows; i++) {
+        const TableCellData& o = data[static_cast<std::size_t>(i)];
+        if (o.columnSpan < 0 || o.rowSpan < 0) continue;
+        for (int r = o.row; r < o.row + SpanRows(o); r++)
+            for (int c = o.column; c < o.column + SpanCols(o); c++) {
+                if (r == o.row && c == o.column) continue;
+                if (OwnerIndex(data[static_cast<std::size_t>(r * columns + c)], columns, rows) != i) return false;
+            }
+    }
+    return true;
+}
+
+bool SameSpec(const GridLineSpec& a, const GridLineSpec& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void SetCovered(ItemRecord* cell, const TableCellData& d) {
+    if (d.columnSpan < 0) cell->itemFlags |= kCellCoveredFlag;
+    else cell->itemFlags &= static_cast<std::uint16_t>(~kCellCoveredFlag);
+}
+
+bool StoreLineSpecs(ItemRecord* box, const std::vector<GridLineSpec>& v, const std::vector<GridLineSpec>& h) {
+    std::vector<GridLineSpec> all(v);
+    all.insert(all.end(), h.begin(), h.end());
+    return WriteTag(box, kTagTableLines, all.data(), static_cast<std::int32_t>(all.size() * sizeof(GridLineSpec))) == 0;
+}
+
+bool GeometryFits(const TableState& s, const TableGeometry& g) {
+    return static_cast<int>(g.widths.size()) == s.columns && static_cast<int>(g.heights.size()) == s.rows &&
+           static_cast<int>(g.vertical.size()) == s.columns + 1 && static_cast<int>(g.horizontal.size()) == s.rows + 1;
+}
+
+// Line edges of the grid: the left edge of each column and the top edge of
+// each row, lines included.
+void GridEdges(const FixedRect& area, const TableGeometry& g, std::vector<Fixed>* lefts, std::vector<Fixed>* tops) {
+    lefts->assign(g.widths.size() + 1, 0);
+    tops->assign(g.heights.size() + 1, 0);
+    Fixed x = area.left;
+    for (std::size_t c = 0; c <= g.widths.size(); c++) {
+        (*lefts)[c] = x;
+        if (c < g.widths.size()) x += g.vertical[c].width + g.widths[c];
+    }
+    Fixed y = area.top;
+    for (std::size_t r = 0; r <= g.heights.size(); r++) {
+        (*tops)[r] = y;
+        if (r < g.heights.size()) y += g.horizontal[r].width + g.heights[r];
+    }
+}
+
+struct Segment {
+    bool horizontal;
+    std::int16_t column, row, length;  // row: the boundary (0 top .. rows bottom), likewise column
+};
+
+// Whether the boundary below row r (above row r + 1) is crossed by the
+// merged area of the cell at (c, r).
+bool CrossesRowBoundary(const TableState& s, int c, int r) {
+    const TableCellData& d = s.data[static_cast<std::size_t>(r * s.columns + c)];
+    int ownerRow = d.row, span = SpanRows(d);
+    if (d.columnSpan < 0) {
+        const TableCellData& o = s.data[static_cast<std::size_t>(OwnerIndex(d, s.columns, s.rows))];
+        ownerRow = o.row;
+        span = SpanRows(o);
+    }
+    return ownerRow + span - 1 > r;
+}
+bool CrossesColumnBoundary(const TableState& s, int c, int r) {
+    const TableCellData& d = s.data[static_cast<std::size_t>(r * s.columns + c)];
+    int ownerColumn = d.column, span = SpanCols(d);
+    if (d.columnSpan < 0) {
+        const TableCellData& o = s.data[static_cast<std::size_t>(OwnerIndex(d, s.columns, s.rows))];
+        ownerColumn = o.column;
+        span = SpanCols(o);
+    }
+    return ownerColumn + span - 1 > c;
+}
+
+std::vector<Segment> GridSegments(const TableState& s, const TableGeometry& g) {
+    std::vector<Segment> out;
+    auto run = [&](bool horizontal, int boundary, int count, auto crossed) {
+        int start = -1;
+        for (int k = 0; k <= count; k++) {
+            const bool open = k < count && !crossed(k);
+            if (open && start < 0) start = k;
+            if (!open && start >= 0) {
+                out.push_back({horizontal, static_cast<std::int16_t>(horizontal ? start : boundary),
+                               static_cast<std::int16_t>(horizontal ? boundary : start),
+                               static_cast<std::int16_t>(k - start)});
+                start = -1;
+            }
+        }
+    };
+    const int C = s.columns, R = s.rows;
+    if (g.horizontal[0].width != 0) out.push_back({true, 0, 0, static_cast<std::int16_t>(C)});
+    for (int r = 0; r < R; r++) {
+        if (g.horizontal[static_cast<std::size_t>(r + 1)].width == 0) continue;
+        if (r + 1 == R) {
+            out.push_back({true, 0, static_cast<std::int16_t>(R), static_cast<std::int16_t>(C)});
+            continue;
+        }
+        run(true, r + 1, C, [&](int c) { return CrossesRowBoundary(s, c, r); });
+    }
+    if (g.vertical[0].width != 0) out.push_back({false, 0, 0, static_cast<std::int16_t>(R)});
+    for (int c = 0; c < C; c++) {
+        if (g.vertical[static_cast<std::size_t>(c + 1)].width == 0) continue;
+        if (c + 1 == C) {
+            out.push_back({false, static_cast<std::int16_t>(C), 0, static_cast<std::int16_t>(R)});
+            continue;
+        }
+        run(false, c + 1, R, [&](int r) { return CrossesColumnBoundary(s, c, r); });
+    }
+    return out;
+}
+
+void EndPoints(const TableState& s, const TableGeometry& g, const Segment& seg, FixedPoint* a, FixedPoint* b) {
+    const FixedRect area = GridArea(s.box);
+    std::vector<Fixed> L, T;
+    GridEdges(area, g, &L, &T);
+    const Fixed* in = s.header.insets;
+    const std::size_t C = g.widths.size(), R = g.heights.size();
+    if (seg.horizontal) {
+        const Fixed v = T[static_cast<std::size_t>(seg.row)] + g.horizontal[static_cast<std::size_t>(seg.row)].width / 2;
+        Fixed from = L[static_cast<std::size_t>(seg.column)];
+        Fixed to = L[static_cast<std::size_t>(seg.column + seg.length)];
+        if (seg.column == 0) from += g.widths[0] - in[1] < kFixedOne ? g.widths[0] - kFixedOne : in[1];
+        if (static_cast<std::size_t>(seg.column + seg.length) == C)
+            to -= g.widths[C - 1] - in[3] < kFixedOne ? g.widths[C - 1] - kFixedOne : in[3];
+        *a = {v, from};
+        *b = {v, to};
+    } else {
+        const Fixed h = L[static_cast<std::size_t>(seg.column)] + g.vertical[static_cast<std::size_t>(seg.column)].width / 2;
+        Fixed from = T[static_cast<std::size_t>(seg.row)];
+        Fixed to = T[static_cast<std::size_t>(seg.row + seg.length)];
+        if (seg.row == 0) from += g.heights[0] - in[0] < kFixedOne ? g.heights[0] - kFixedOne : in[0];
+        if (static_cast<std::size_t>(seg.row + seg.length) == R)
+            to -= g.heights[R - 1] - in[2] < kFixedOne ? g.heights[R - 1] - kFixedOne : in[2];
+        *a = {from, h};
+        *b = {to, h};
+    }
+}
+
+// The item directly in front of the frontmost member, or the spread.
+ItemRecord* InFrontOfTable(const TableState& s) {
+    SpreadRecord* spread = SpreadAt(s.box->spread);
+    ItemRecord* previous = spread;
+    for (ItemRecord* cursor = ItemAt(spread->next); cursor; cursor = ItemAt(cursor->next)) {
+        if (cursor->group == RefOf(s.group)) return previous;
+        previous = cursor;
+    }
+    return previous;
+}
+
+ItemRecord* NewLineItem(const TableState& s) {
+    ItemRecord* line = AllocItemRecord(kItemPlain, true);
+    if (!line) return nullptr;
+    line->kind = kItemPlain;
+    line->shape = kShapeLine;
+    line->angle = s.box->angle;
+    line->skew = s.box->skew;
+    line->itemFlags = kItemTableFlag;
+    if (CurrentDocument) line->itemNumber = ++CurrentDocument->settings.itemCounter;
+    line->spread = s.box->spread;
+    return line;
+}
+
+}  // namespace
+
+// --- Reading ------------------------------------------------------------------------
+
+bool ReadTableState(ItemRecord* item, TableState* out) {
+    *out = {};
+    if (!item) item = CurrentItem;
+    if (!item) return false;
+    GroupRecord* group = AsGroup(item);
+    if (!group && (item->itemFlags & kItemTableFlag)) group = GroupAt(item->group);
+    if (!group || !(group->groupFlags & kGroupConstrained) || (group->groupFlags & kGroupTemporary)) return false;
+    ItemRecord* box = GetGroupMember(group, 0);
+    TableHeaderData header{};
+    if (!box || TagSize(box, kTagTableHeader) != 32 || !ReadTag(box, kTagTableHeader, &header)) return false;
+    const int C = header.columns, R = header.rows;
+    if (header.version != 1 || C < 1 || R < 1 || C > kMaxDimension || R > kMaxDimension) return false;
+    const std::int64_t cellCount = std::int64_t{C} * R;
+    if (cellCount + 1 > group->memberCount) return false;
+    const std::int32_t specs = C + R + 2;
+    if (TagSize(box, kTagTableLines) != specs * 12) return false;
+    out->group = group;
+    out->box = box;
+    out->header = header;
+    out->columns = static_cast<std::int16_t>(C);
+    out->rows = static_cast<std::int16_t>(R);
+    out->cells.resize(static_cast<std::size_t>(cellCount));
+    out->data.resize(static_cast<std::size_t>(cellCount));
+    for (std::int64_t i = 0; i < cellCount; i++) {
+        ItemRecord* cell = GetGroupMember(group, static_cast<std::int16_t>(i + 1));
+        if (!cell || AsGroup(cell) || !ReadTag(cell, kTagTableCell, &out->data[static_cast<std::size_t>(i)])) return false;
+        out->cells[static_cast<std::size_t>(i)] = cell;
+    }
+    if (!SpansAgree(out->data, C, R)) return false;
+    for (std::int16_t m = static_cast<std::int16_t>(cellCount + 1); m < group->memberCount; m++) {
+        ItemRecord* line = GetGroupMember(group, m);
+        if (!line) return false;
+        out->lines.push_back(line);
+    }
+    std::vector<GridLineSpec> all(static_cast<std::size_t>(specs));
+    if (!ReadTag(box, kTagTableLines, all.data(), specs)) return false;
+    out->vertical.assign(all.begin(), all.begin() + C + 1);
+    out->horizontal.assign(all.begin() + C + 1, all.end());
+    return true;
+}
+
+GroupRecord* GetTableGroup(ItemRecord* item) {
+    TableState s;
+    return ReadTableState(item, &s) ? s.group : nullptr;
+}
+
+ItemRecord* GetTableBox(ItemRecord* item) {
+    GroupRecord* group = GetTableGroup(item);
+    return group ? GetGroupMember(group, 0) : nullptr;
+}
+
+std::int32_t GetTableDims(ItemRecord* item, std::int16_t* columns, std::int16_t* rows) {
+    *columns = *rows = -1;
+    ItemRecord* box = GetTableBox(item);
+    TableHeaderData header{};
+    if (!box || !ReadTag(box, kTagTableHeader, &header)) return 0;
+    *columns = static_cast<std::int16_t>(header.columns);
+    *rows = static_cast<std::int16_t>(header.rows);
+    return static_cast<std::int32_t>(sizeof header);
+}
+
+ItemRecord* GetTableCell(ItemRecord* item, std::int16_t column, std::int16_t row) {
+    TableState s;
+    if (!ReadTableState(item, &s) || column < 0 || row < 0 || column >= s.columns || row >= s.rows) return nullptr;
+    return s.cells[static_cast<std::size_t>(row * s.columns + column)];
+}
+
+void GetCellPosition(ItemRecord* cell, std::int16_t* column, std::int16_t* row) {
+    TableCellData d{};
+    *column = *row = -1;
+    if (!cell) cell = CurrentItem;
+    if (!ReadTag(cell, kTagTableCell, &d)) return;
+    *column = d.column;
+    *row = d.row;
+}
+
+bool ReadCellData(ItemRecord* cell, TableCellData* out) {
+    if (!cell) cell = CurrentItem;
+    return ReadTag(cell, kTagTableCell, out);
+}
+
+bool IsCellSelected(ItemRecord* cell) {
+    TableCellData d{};
+    return ReadCellData(cell, &d) && d.selected != 0;
+}
+
+void SetCellSelected(ItemRecord* cell, bool selected) {
+    TableCellData d{};
+    if (!ReadCellData(cell, &d) || (d.selected != 0) == selected) return;
+    d.selected = selected ? 1 : 0;
+    WriteTag(cell, kTagTableCell, &d, sizeof d);
+}
+
+bool IsTableCell(ItemRecord* item) {
+    if (!item) item = CurrentItem;
+    if (!item || AsGroup(item) || !(item->itemFlags & kItemTableFlag)) return false;
+    GroupRecord* group = GetTableGroup(item);
+    return group && GetGroupMember(group, 0) != item;
+}
+
+// --- Creating -----------------------------------------------------------------------
+
+ItemRecord* PrepareTableTemplate(ItemRecord* box, ItemRecord* cellTemplate) {
+    ItemRecord* copy = nullptr;
+    const std::int16_t slot = CurrentDocumentSlot;
+    if (DuplicateItemRecord(slot, slot, cellTemplate ? cellTemplate : box, &copy) != 0 || !copy) return nullptr;
+    copy->angle = box->angle;
+    copy->skew = box->skew;
+    copy->group = kNoItem;
+    copy->next = kNoItem;
+    copy->spread = box->spread;
+    if (copy->shape >= kShapeRectangle) {
+        copy->shape = kShapeRectangle;
+        copy->itemFlags |= kTableTemplateBoxFlag;
+    } else if (ShapeInMask(copy->shape, kLineShapeMask)) {
+        copy->frameStyle = 0;
+    }
+    copy->itemFlags |= kItemTableFlag;
+    // A template carries no table data of its own.
+    SetTaggedData(TaggedItem(copy), kTaggedItem, 0, kNoHandle);
+    return copy;
+}
+
+void DisposeTableTemplate(ItemRecord* cellTemplate) {
+    if (cellTemplate) DisposeItem(cellTemplate, false);
+}
+
+ItemRecord* NewTableCell(ItemRecord* cellTemplate, SpreadRecord* spread, const FixedRect& gridRect) {
+    ItemRecord* cell = nullptr;
+    const std::int16_t slot = CurrentDocumentSlot;
+    if (DuplicateItemRecord(slot, slot, cellTemplate, &cell) != 0 || !cell) return nullptr;
+    cell->group = kNoItem;
+    cell->spread = RefOf(spread);
+    if (CurrentDocument) cell->itemNumber = ++CurrentDocument->settings.itemCounter;
+    SetItemBoxRect(cell, gridRect, false);
+    RelinkItemAfter(cell, spread);
+    return cell;
+}
+
+GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t columns, std::int16_t rows,
+                         const GridLineSpec& vertical, const GridLineSpec& horizontal, const Fixed* insets,
+                         std::int16_t* error) {
+    std::int16_t ignored = 0;
+    if (!error) error = &ignored;
+    *error = kTableErrorBadArgument;
+    SpreadRecord* spread = box ? SpreadAt(box->spread) : nullptr;
+    if (!box || !spread || box->group != kNoItem || AsGroup(box) || columns < 1 || rows < 1 ||
+        std::int32_t{columns} * rows > kMaxDimension || ShapeInMask(box->shape, kLineShapeMask) || vertical.width < 0 ||
+        horizontal.width < 0)
+        return nullptr;
+    const FixedRect area = GridArea(box);
+    const Fixed columnBudget = area.right - area.left - (columns - 1) * vertical.width;
+    const Fixed rowBudget = area.bottom - area.top - (rows - 1) * horizontal.width;
+    // Lines wider than the box leave the cells no room.
+    if (columnBudget < columns * kFixedOne || rowBudget < rows * kFixedOne) return nullptr;
+
+    TableState s;
+    s.box = box;
+    s.columns = columns;
+    s.rows = rows;
+    TableGeometry g;
+    auto sizes = [](Fixed budget, int count, std::vector<Fixed>* out) {
+        const Fixed each = budget / count;
+        const Fixed remainder = budget % (count * kFixedOne);
+        Fixed accumulator = 0, used = 0;
+        for (int i = 0; i < count; i++) {
+            Fixed size = each;
+            accumulator += remainder;
+            if (accumulator >= count * kFixedOne) {
+                size += kFixedOne;
+                accumulator -= count * kFixedOne;
+            }
+            if (i == count - 1) size = budget - used;
+            out->push_back(size);
+            used += size;
+        }
+    };
+    sizes(columnBudget, columns, &g.widths);
+    sizes(rowBudget, rows, &g.heights);
+    g.vertical.assign(static_cast<std::size_t>(columns + 1), vertical);
+    g.horizontal.assign(static_cast<std::size_t>(rows + 1), horizontal);
+    g.vertical.front().width = g.vertical.back().width = 0;
+    g.horizontal.front().width = g.horizontal.back().width = 0;
+
+    ItemRecord* prepared = PrepareTableTemplate(box, cellTemplate);
+    if (!prepared) {
+        *error = kTableErrorMemory;
+        return nullptr;
+    }
+    // Every cell is made before the box changes, so that running out of
+    // memory leaves the box as it was.
+    std::vector<Fixed> lefts, tops;
+    GridEdges(area, g, &lefts, &tops);
+    s.cells.reserve(static_cast<std::size_t>(columns * rows));
+    bool ok = true;
+    for (int r = 0; r < rows && ok; r++)
+        for (int c = 0; c < columns && ok; c++) {
+            const Fixed top = tops[static_cast<std::size_t>(r)] + g.horizontal[static_cast<std::size_t>(r)].width;
+            const Fixed left = lefts[static_cast<std::size_t>(c)] + g.vertical[static_cast<std::size_t>(c)].width;
+            const FixedRect rect{top, left, top + g.heights[static_cast<std::size_t>(r)],
+                                 left + g.widths[static_cast<std::size_t>(c)]};
+            ItemRecord* cell = NewTableCell(prepared, spread, rect);
+            TableCellData d{static_cast<std::int16_t>(c), static_cast<std::int16_t>(r), 0, 0, 0, 0};
+            ok = cell && WriteTag(cell, kTagTableCell, &d, sizeof d) == 0;
+            if (cell) s.cells.push_back(cell);
+            s.data.push_back(d);
+        }
+    TableHeaderData header{1, 0, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows), -1, -1, {}};
+    if (insets) std::memcpy(header.insets, insets, sizeof header.insets);
+    GroupRecord* group = nullptr;
+    ItemRecord* const savedCurrent = CurrentItem;
+    if (ok) ok = WriteTag(box, kTagTableHeader, &header, sizeof header) == 0 && StoreLineSpecs(box, g.vertical, g.horizontal);
+    if (ok) {
+        group = NewGroupItem(spread);
+        ok = group && AddItemToGroup(box, false);
+        if (!ok && group) DissolveGroup(group);
+    }
+    if (!ok) {
+        for (ItemRecord* cell : s.cells) DisposeItem(cell, false);
+        SetTaggedData(TaggedItem(box), kTaggedItem, kTagTableHeader, kNoHandle);
+        SetTaggedData(TaggedItem(box), kTaggedItem, kTagTableLines, kNoHandle);
+        DisposeTableTemplate(prepared);
+        SetCurrentItem(savedCurrent);
+        *error = kTableErrorMemory;
+        return nullptr;
+    }
+    DisposeTableTemplate(prepared);
+    box->itemFlags |= kItemTableFlag;
+    GroupSelection();
+    group->groupFlags |= kGroupConstrained;
+    s.group = group;
+    s.header = header;
+    s.vertical = g.vertical;
+    s.horizontal = g.horizontal;
+    *error = StoreTableArrangement(s, g, false);
+    group->itemFlags |= kItemTableFlag;
+    SetCurrentItem(group);
+    return *error == 0 ? group : nullptr;
+}
+
+// --- Arrangement and layout -------------------------------------------------------------
+
+std::int16_t StoreTableArrangement(TableState& s, const TableGeometry& g, bool redraw) {
+    if (!GeometryFits(s, g) || s.cells.size() != static_cast<std::size_t>(s.columns * s.rows)) return kTableErrorBadArgument;
+    GroupRecord* group = s.group;
+    // The member table first: it is the only step that can run out of memory.
+    const std::int32_t count = 1 + static_cast<std::int32_t>(s.cells.size() + s.lines.size());
+    if (count > 32767 || !ResizeHandle(group->content, count * static_cast<std::int32_t>(sizeof(ItemRef))))
+        return kTableErrorMemory;
+    for (std::size_t i = 0; i < s.data.size(); i++) {
+        s.data[i].column = static_cast<std::int16_t>(i % static_cast<std::size_t>(s.columns));
+        s.data[i].row = static_cast<std::int16_t>(i / static_cast<std::size_t>(s.columns));
+        if (WriteTag(s.cells[i], kTagTableCell, &s.data[i], sizeof s.data[i]) != 0) return kTableErrorMemory;
+    }
+    s.header.columns = static_cast<std::uint16_t>(s.columns);
+    s.header.rows = static_cast<std::uint16_t>(s.rows);
+    if (WriteTag(s.box, kTagTableHeader, &s.header, sizeof s.header) != 0 || !StoreLineSpecs(s.box, g.vertical, g.horizontal))
+        return kTableErrorMemory;
+    s.vertical = g.vertical;
+    s.horizontal = g.horizontal;
+    // Stacking: the cells lie in front of the box, the first cell nearest it.
+    for (ItemRecord* cell : s.cells) UnlinkItem(cell);
+    SpreadRecord* spread = SpreadAt(s.box->spread);
+    ItemRecord* before = spread;
+    for (ItemRecord* cursor = ItemAt(spread->next); cursor && cursor != s.box; cursor = ItemAt(cursor->next)) before = cursor;
+    for (ItemRecord* cell : s.cells) RelinkItemAfter(cell, before);
+    ItemRef* members = Members(group);
+    std::int32_t m = 0;
+    members[m++] = RefOf(s.box);
+    for (ItemRecord* cell : s.cells) members[m++] = RefOf(cell);
+    for (ItemRecord* line : s.lines) members[m++] = RefOf(line);
+    group->memberCount = static_cast<std::int16_t>(count);
+    for (std::int32_t i = 0; i < count; i++) {
+        ItemRecord* member = ItemAt(members[i]);
+        member->group = RefOf(group);
+        member->itemFlags |= kItemTableFlag;
+    }
+    for (std::size_t i = 0; i < s.cells.size(); i++) SetCovered(s.cells[i], s.data[i]);
+    return LayoutTableCells(group, g, redraw);
+}
+
+std::int16_t LayoutTableCells(ItemRecord* item, const TableGeometry& g, bool redraw) {
+    TableState s;
+    if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    if (!GeometryFits(s, g)) return kTableErrorBadArgument;
+    for (Fixed v : g.widths) if (v < 0) return kTableErrorBadArgument;
+    for (Fixed v : g.heights) if (v < 0) return kTableErrorBadArgument;
+    if (!StoreLineSpecs(s.box, g.vertical, g.horizontal)) return kTableErrorMemory;
+    const FixedRect area = GridArea(s.box);
+    std::vector<Fixed> L, T;
+    GridEdges(area, g, &L, &T);
+    const int C = s.columns, R = s.rows;
+    for (int r = 0; r < R; r++) {
+        for (int c = 0; c < C; c++) {
+            const std::size_t i = static_cast<std::size_t>(r * C + c);
+            const TableCellData& d = s.data[i];
+            const Fixed top = T[static_cast<std::size_t>(r)] + g.horizontal[static_cast<std::size_t>(r)].width;
+            const Fixed left = L[static_cast<std::size_t>(c)] + g.vertical[static_cast<std::size_t>(c)].width;
+            FixedRect rect{top, left, top + g.heights[static_cast<std::size_t>(r)], left + g.widths[static_cast<std::size_t>(c)]};
+            if (d.columnSpan >= 0) {
+                for (int k = c + 1; k < c + SpanCols(d); k++)
+                    rect.right += g.vertical[static_cast<std::size_t>(k)].width + g.widths[static_cast<std::size_t>(k)];
+                for (int k = r + 1; k < r + SpanRows(d); k++)
+                    rect.bottom += g.horizontal[static_cast<std::size_t>(k)].width + g.heights[static_cast<std::size_t>(k)];
+            }
+            FixedRect stored = rect;
+            InsetFixedRect(stored, -kFixedOne, -kFixedOne);
+            ItemRecord* cell = s.cells[i];
+            if (std::memcmp(&stored, &cell->geometry.box, sizeof stored) != 0) {
+                SetItemBoxRect(cell, rect, false);
+                InvalidateItemCaches(cell, 0x81FF);
+                if (TextBoxRecord* text = AsTextBox(cell)) MarkBoxForReflow(text);
+            }
+        }
+    }
+    // The box encloses the grid.
+    const Fixed gridRight = L[static_cast<std::size_t>(C)] + g.vertical[static_cast<std::size_t>(C)].width;
+    const Fixed gridBottom = T[static_cast<std::size_t>(R)] + g.horizontal[static_cast<std::size_t>(R)].width;
+    if (gridRight != area.right || gridBottom != area.bottom) {
+        FixedRect shape{area.top - s.box->frameWidth, area.left - s.box->frameWidth, gridBottom + s.box->frameWidth,
+                        gridRight + s.box->frameWidth};
+        SetItemBoxRect(s.box, shape, false);
+    }
+    UpdateGroupGeometry(s.group);
+    const std::int16_t error = BuildGridLines(s.group, g, redraw);
+    MarkDocumentChangedNoPrompt();
+    return error;
+}
+
+bool GetTableGeometry(ItemRecord* item, TableGeometry* out) {
+    TableState s;
+    if (!ReadTableState(item, &s)) return false;
+    const int C = s.columns, R = s.rows;
+    out->widths.assign(static_cast<std::size_t>(C), 0);
+    out->heights.assign(static_cast<std::size_t>(R), 0);
+    // Each column is measured on the first cell one column wide in it, each
+    // row on the first cell one row high: merged cells measure no single
+    // column or row.
+    for (int c = 0; c < C; c++)
+        for (int r = 0; r < R; r++) {
+            const TableCellData& d = s.data[static_cast<std::size_t>(r * C + c)];
+            if (d.columnSpan < 0 || SpanCols(d) != 1) continue;
+            const FixedRect& b = s.cells[static_cast<std::size_t>(r * C + c)]->geometry.box;
+            out->widths[static_cast<std::size_t>(c)] = b.right - b.left - 2 * kFixedOne;
+            break;
+        }
+    for (int r = 0; r < R; r++)
+        for (int c = 0; c < C; c++) {
+            const TableCellData& d = s.data[static_cast<std::size_t>(r * C + c)];
+            if (d.columnSpan < 0 || SpanRows(d) != 1) continue;
+            const FixedRect& b = s.cells[static_cast<std::size_t>(r * C + c)]->geometry.box;
+            out->heights[static_cast<std::size_t>(r)] = b.bottom - b.top - 2 * kFixedOne;
+            break;
+        }
+    out->vertical = s.vertical;
+    out->horizontal = s.horizontal;
+    return true;
+}
+
+std::int16_t BuildGridLines(ItemRecord* item, const TableGeometry& g, bool redraw) {
+    TableState s;
+    if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    if (!GeometryFits(s, g)) return kTableErrorBadArgument;
+    const std::vector<Segment> segments = GridSegments(s, g);
+    std::size_t used = 0;
+    for (const Segment& seg : segments) {
+        const GridLineSpec& spec = seg.horizontal ? g.horizontal[static_cast<std::size_t>(seg.row)]
+                                                  : g.vertical[static_cast<std::size_t>(seg.column)];
+        if (spec.width == 0 || seg.length == 0) continue;
+        struct {
+            std::uint32_t callback, zero;
+            ItemRecord* table;
+            std::int16_t column, row, horizontal, length;
+            const GridLineSpec* spec;
+            std::int32_t taken;
+        } record{kCallbackPlaceGridLine, 0, s.group, seg.column, seg.row, seg.horizontal, seg.length, &spec, 0};
+        DispatchModuleCallback(kTargetEveryone, kCallbackPlaceGridLine, &record);
+        if (record.taken) continue;
+        FixedPoint a{}, b{};
+        EndPoints(s, g, seg, &a, &b);
+        ItemRecord* line = used < s.lines.size() ? s.lines[used] : nullptr;
+        if (!line) {
+            line = NewLineItem(s);
+            if (!line) return kTableErrorMemory;
+            RelinkItemAfter(line, InFrontOfTable(s));
+            ItemRecord* const saved = CurrentItem;
+            CurrentItem = s.group;
+            const bool added = AddItemToGroup(line, false);
+            CurrentItem = saved;
+            if (!added) {
+                DisposeItem(line, false);
+                return kTableErrorMemory;
+            }
+            s.lines.push_back(line);
+        }
+        used++;
+        const bool differs = line->frameWidth != spec.width + 2 || line->frameStyle != spec.style ||
+                             line->frameColor != spec.color || line->frameShade != spec.shade ||
+                             std::memcmp(&line->geometry.ends[0], &a, sizeof a) != 0 ||
+                             std::memcmp(&line->geometry.ends[1], &b, sizeof b) != 0;
+        if (differs) {
+            line->frameWidth = spec.width + 2;
+            line->frameStyle = spec.style;
+            line->frameColor = spec.color;
+            line->frameShade = spec.shade;
+            line->angle = line->skew = 0;
+            SetItemBoundPoints(line, a, b, true);
+        }
+        TableCellData d{seg.column, seg.row, 0, 0, static_cast<std::int16_t>(seg.horizontal ? seg.length : 0),
+                        static_cast<std::int16_t>(seg.horizontal ? 0 : seg.length)};
+        if (WriteTag(line, kTagTableCell, &d, sizeof d) != 0) return kTableErrorMemory;
+    }
+    for (std::size_t i = s.lines.size(); i > used; i--) DisposeItem(s.lines[i - 1], false);
+    (void)redraw;
+    UpdateGroupGeometry(s.group);
+    return 0;
+}
+
+// --- Specifications, insets and module values ---------------------------------------------
+
+bool GetColumnLineSpec(ItemRecord* item, std::int16_t index, GridLineSpec* out) {
+    TableState s;
+    if (!ReadTableState(item, &s) || index < 0 || index > s.columns) return false;
+    *out = s.vertical[static_cast<std::size_t>(index)];
+    return true;
+}
+
+bool GetRowLineSpec(ItemRecord* item, std::int16_t index, GridLineSpec* out) {
+    TableState s;
+    if (!ReadTableState(item, &s) || index < 0 || index > s.rows) return false;
+    *out = s.horizontal[static_cast<std::size_t>(index)];
+    return true;
+}
+
+namespace {
+
+std::int16_t SetLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpec& spec, bool vertical) {
+    TableState s;
+    if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    const int last = vertical ? s.columns : s.rows;
+    if (index < 0 || index > last || spec.width < 0) return kTableErrorBadArgument;
+    std::vector<GridLineSpec>& specs = vertical ? s.vertical : s.horizontal;
+    GridLineSpec& old = specs[static_cast<std::size_t>(index)];
+    if (SameSpec(old, spec)) return 0;
+    if (old.width != spec.width) {
+        TableGeometry g;
+        GetTableGeometry(s.group, &g);
+        (vertical ? g.vertical : g.horizontal)[static_cast<std::size_t>(index)] = spec;
+        return LayoutTableCells(s.group, g, true);
+    }
+    old = spec;
+    if (!StoreLineSpecs(s.box, s.vertical, s.horizontal)) return kTableErrorMemory;
+    for (ItemRecord* line : s.lines) {
+        TableCellData d{};
+        if (!ReadTag(line, kTagTableCell, &d)) continue;
+        const bool match = vertical ? (d.column == index && d.rowSpan != 0) : (d.row == index && d.columnSpan != 0);
+        if (!match) continue;
+        line->frameStyle = spec.style;
+        line->frameColor = spec.color;
+        line->frameShade = spec.shade;
+    }
+    MarkDocumentChangedNoPrompt();
+    return 0;
+}
+
+}  // namespace
+
+std::int16_t SetColumnLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpec& spec) {
+    return SetLineSpec(item, index, spec, true);
+}
+
+std::int16_t SetRowLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpec& spec) {
+    return SetLineSpec(item, index, spec, false);
+}
+
+bool GetTableInsets(ItemRecord* item, Fixed out[4]) {
+    TableState s;
+    if (!ReadTableState(item, &s)) return false;
+    std::memcpy(out, s.header.insets, sizeof s.header.insets);
+    return true;
+}
+
+std::int16_t SetTableInsets(ItemRecord* item, const Fixed insets[4]) {
+    TableState s;
+    if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    if (std::memcmp(insets, s.header.insets, sizeof s.header.insets) == 0) return 0;
+    std::memcpy(s.header.insets, insets, sizeof s.header.insets);
+    if (WriteTag(s.box, kTagTableHeader, &s.header, sizeof s.header) != 0) return kTableErrorMemory;
+    TableGeometry g;
+    GetTableGeometry(s.group, &g);
+    return BuildGridLines(s.group, g, true);
+}
+
+void GetTableModuleValues(ItemRecord* item, std::int32_t* first, std::int32_t* second) {
+    *first = *second = -1;
+    ItemRecord* box = GetTableBox(item);
+    TableHeaderData header{};
+    if (!box || !ReadTag(box, kTagTableHeader, &header)) return;
+    *first = header.moduleValue1;
+    *second = header.moduleValue2;
+}
+
+std::int16_t SetTableModuleValues(ItemRecord* item, std::int32_t first, std::int32_t second) {
+    TableState s;
+    if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    s.header.moduleValue1 = first;
+    s.header.moduleValue2 = second;
+    return WriteTag(s.box, kTagTableHeader, &s.header, sizeof s.header);
+}
