@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_set>
 
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -504,10 +505,13 @@ std::int16_t StoreTableArrangement(TableState& s, const TableGeometry& g, bool r
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     // Stacking: the cells lie in front of the box, the first cell nearest it.
-    for (ItemRecord* cell : s.cells) UnlinkItem(cell);
+    // The last item in front of the box that is none of the cells: each cell
+    // in turn goes directly behind it.
+    std::unordered_set<ItemRecord*> isCell(s.cells.begin(), s.cells.end());
     SpreadRecord* spread = SpreadAt(s.box->spread);
     ItemRecord* before = spread;
-    for (ItemRecord* cursor = ItemAt(spread->next); cursor && cursor != s.box; cursor = ItemAt(cursor->next)) before = cursor;
+    for (ItemRecord* cursor = ItemAt(spread->next); cursor && cursor != s.box; cursor = ItemAt(cursor->next))
+        if (!isCell.count(cursor)) before = cursor;
     for (ItemRecord* cell : s.cells) RelinkItemAfter(cell, before);
     ItemRef* members = Members(group);
     std::int32_t m = 0;
@@ -572,33 +576,69 @@ std::int16_t LayoutTableCells(ItemRecord* item, const TableGeometry& g, bool red
     return error;
 }
 
+namespace {
+
+// One direction of MeasureTableGrid: sizes along columns (or rows).
+void MeasureAlong(const std::vector<ItemRecord*>& cells, const std::vector<TableCellData>& data, int columns, int rows,
+                  bool alongColumns, const std::vector<GridLineSpec>& lines, std::vector<Fixed>* sizes) {
+    const int n = alongColumns ? columns : rows, m = alongColumns ? rows : columns;
+    sizes->assign(static_cast<std::size_t>(n), 0);
+    std::vector<bool> known(static_cast<std::size_t>(n), false);
+    auto at = [&](int k, int j) { return static_cast<std::size_t>(alongColumns ? j * columns + k : k * columns + j); };
+    auto extent = [&](std::size_t i) {
+        const FixedRect& b = cells[i]->geometry.box;
+        return (alongColumns ? b.right - b.left : b.bottom - b.top) - 2 * kFixedOne;
+    };
+    auto span = [&](const TableCellData& d) { return std::max<int>(alongColumns ? d.columnSpan : d.rowSpan, 1); };
+    for (int k = 0; k < n; k++)
+        for (int j = 0; j < m; j++) {
+            const TableCellData& d = data[at(k, j)];
+            if (d.columnSpan < 0 || span(d) != 1) continue;
+            (*sizes)[static_cast<std::size_t>(k)] = extent(at(k, j));
+            known[static_cast<std::size_t>(k)] = true;
+            break;
+        }
+    // What a merged cell leaves after the sizes known and the lines it covers.
+    for (bool progress = true; progress;) {
+        progress = false;
+        for (std::size_t i = 0; i < cells.size(); i++) {
+            const TableCellData& d = data[i];
+            if (d.columnSpan < 0) continue;
+            const int first = alongColumns ? d.column : d.row, count = span(d);
+            int unknown = -1, missing = 0;
+            Fixed rest = extent(i);
+            for (int k = first; k < first + count; k++) {
+                if (k > first) rest -= lines[static_cast<std::size_t>(k)].width;
+                if (known[static_cast<std::size_t>(k)]) rest -= (*sizes)[static_cast<std::size_t>(k)];
+                else unknown = k, missing++;
+            }
+            if (missing == 0) continue;
+            // One size missing takes the rest; several share it.
+            for (int k = first; k < first + count; k++) {
+                if (known[static_cast<std::size_t>(k)]) continue;
+                (*sizes)[static_cast<std::size_t>(k)] = std::max<Fixed>(0, rest / missing);
+                known[static_cast<std::size_t>(k)] = missing == 1 || k != unknown;
+            }
+            for (int k = first; k < first + count; k++) known[static_cast<std::size_t>(k)] = true;
+            progress = true;
+        }
+    }
+}
+
+}  // namespace
+
+void MeasureTableGrid(const std::vector<ItemRecord*>& cells, const std::vector<TableCellData>& data, int columns,
+                      int rows, TableGeometry* g) {
+    MeasureAlong(cells, data, columns, rows, true, g->vertical, &g->widths);
+    MeasureAlong(cells, data, columns, rows, false, g->horizontal, &g->heights);
+}
+
 bool GetTableGeometry(ItemRecord* item, TableGeometry* out) {
     TableState s;
     if (!ReadTableState(item, &s)) return false;
-    const int C = s.columns, R = s.rows;
-    out->widths.assign(static_cast<std::size_t>(C), 0);
-    out->heights.assign(static_cast<std::size_t>(R), 0);
-    // Each column is measured on the first cell one column wide in it, each
-    // row on the first cell one row high: merged cells measure no single
-    // column or row.
-    for (int c = 0; c < C; c++)
-        for (int r = 0; r < R; r++) {
-            const TableCellData& d = s.data[static_cast<std::size_t>(r * C + c)];
-            if (d.columnSpan < 0 || SpanCols(d) != 1) continue;
-            const FixedRect& b = s.cells[static_cast<std::size_t>(r * C + c)]->geometry.box;
-            out->widths[static_cast<std::size_t>(c)] = b.right - b.left - 2 * kFixedOne;
-            break;
-        }
-    for (int r = 0; r < R; r++)
-        for (int c = 0; c < C; c++) {
-            const TableCellData& d = s.data[static_cast<std::size_t>(r * C + c)];
-            if (d.columnSpan < 0 || SpanRows(d) != 1) continue;
-            const FixedRect& b = s.cells[static_cast<std::size_t>(r * C + c)]->geometry.box;
-            out->heights[static_cast<std::size_t>(r)] = b.bottom - b.top - 2 * kFixedOne;
-            break;
-        }
     out->vertical = s.vertical;
     out->horizontal = s.horizontal;
+    MeasureTableGrid(s.cells, s.data, s.columns, s.rows, out);
     return true;
 }
 

@@ -125,6 +125,12 @@ std::int16_t StoreTableArrangement(TableState& state, const TableGeometry& geome
 // grid rectangle outset by 1 point), linked on the spread; nullptr when
 // memory is out.
 ItemRecord* NewTableCell(ItemRecord* cellTemplate, SpreadRecord* spread, const FixedRect& gridRect);
+// Widths and heights of the grid as the cells show them (g's line
+// specifications are used; its sizes are replaced). A column (row) is
+// measured on a cell one column wide (one row high); one that only merged
+// cells cross takes what their width leaves after the columns known.
+void MeasureTableGrid(const std::vector<ItemRecord*>& cells, const std::vector<TableCellData>& data, int columns,
+                      int rows, TableGeometry* g);
 // Prepares a copy of the template (or the box) for cells of this box.
 ItemRecord* PrepareTableTemplate(ItemRecord* box, ItemRecord* cellTemplate);
 void DisposeTableTemplate(ItemRecord* cellTemplate);

@@ -1,0 +1,326 @@
+// Table grids and their editing: the grid a box is divided into, merges
+// and the grid lines they remove, rows and columns moved, inserted and
+// deleted, refusals that leave the table untouched, and sizes distributed
+// over a box.
+#include <cstring>
+#include <vector>
+
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/table_editing.h"
+#include "model/table_grid.h"
+#include "model_fixture.h"
+
+namespace {
+
+constexpr Fixed kThird = 0x5D5555;  // 93.33 points, truncated
+
+GridLineSpec Line(double width, std::uint16_t color = 1) { return {Pt(width), 0, color, 0}; }
+
+class TableGridTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+    }
+    // A table of plain boxes in a box 300 by 100 points at (100, 100).
+    GroupRecord* Table(std::int16_t columns, std::int16_t rows, double line = 10, double width = 300,
+                       double height = 100) {
+        ItemRecord* box = AddBox(spread, kItemPlain, {Pt(100), Pt(100), Pt(100 + height), Pt(100 + width)});
+        SetItemBoxRectExact(box, width, height);
+        std::int16_t error = 0;
+        GroupRecord* group = CreateTable(box, nullptr, columns, rows, Line(line), Line(line), nullptr, &error);
+        EXPECT_EQ(error, 0);
+        return group;
+    }
+    static void SetItemBoxRectExact(ItemRecord* box, double width, double height) {
+        box->geometry.box = {Pt(99), Pt(99), Pt(101 + height), Pt(101 + width)};
+    }
+    static TableCellData Data(ItemRecord* cell) {
+        TableCellData d{};
+        EXPECT_TRUE(ReadCellData(cell, &d));
+        return d;
+    }
+    // Everything a refused operation must leave as it was.
+    static std::vector<std::uint8_t> Snapshot(GroupRecord* group) {
+        std::vector<std::uint8_t> bytes;
+        auto add = [&](const void* p, std::size_t n) {
+            const auto* b = static_cast<const std::uint8_t*>(p);
+            bytes.insert(bytes.end(), b, b + n);
+        };
+        add(&group->memberCount, sizeof group->memberCount);
+        for (std::int16_t m = 0; m < group->memberCount; m++) {
+            ItemRecord* member = GetGroupMember(group, m);
+            const ItemRef ref = RefOf(member);
+            add(&ref, sizeof ref);
+            add(&member->geometry, sizeof member->geometry);
+            add(&member->itemFlags, sizeof member->itemFlags);
+            if (member->taggedData) add(DerefHandle(member->taggedData), static_cast<std::size_t>(GetHandleSize(member->taggedData)));
+        }
+        for (ItemRecord* item = GetNextItem(SpreadAt(group->spread), false); item; item = GetNextItem(item, false)) {
+            const ItemRef ref = RefOf(item);
+            add(&ref, sizeof ref);
+        }
+        return bytes;
+    }
+    SpreadRecord* spread = nullptr;
+};
+
+TEST_F(TableGridTest, ABoxIsDividedIntoCellsThatMeasureBackTheirSizes) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    std::int16_t columns = 0, rows = 0;
+    EXPECT_EQ(GetTableDims(table, &columns, &rows), 32);
+    EXPECT_EQ(columns, 3);
+    EXPECT_EQ(rows, 2);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    EXPECT_EQ(g.widths, (std::vector<Fixed>{kThird, kThird, Pt(280) - 2 * kThird}));
+    EXPECT_EQ(g.heights, (std::vector<Fixed>{Pt(45), Pt(45)}));
+    EXPECT_EQ(g.vertical[0].width, 0);
+    EXPECT_EQ(g.vertical[1].width, Pt(10));
+    EXPECT_EQ(g.horizontal[2].width, 0);
+    // Member order: box, cells row by row (each in front of the one before), lines.
+    ItemRecord* box = GetGroupMember(table, 0);
+    EXPECT_EQ(GetTableBox(table), box);
+    ItemRecord* last = GetTableCell(table, 2, 1);
+    EXPECT_EQ(last->geometry.box.right, box->geometry.box.right) << "the last column ends at the box's edge";
+    for (std::int16_t i = 0; i < 6; i++) {
+        ItemRecord* cell = GetGroupMember(table, static_cast<std::int16_t>(i + 1));
+        EXPECT_EQ(cell, GetTableCell(table, static_cast<std::int16_t>(i % 3), static_cast<std::int16_t>(i / 3)));
+        EXPECT_TRUE(cell->itemFlags & kItemTableFlag);
+        EXPECT_TRUE(IsTableCell(cell));
+        EXPECT_EQ(GetTableGroup(cell), table);
+        EXPECT_EQ(GetNextItem(cell, false), i == 0 ? box : GetGroupMember(table, i));
+    }
+    EXPECT_FALSE(IsTableCell(box));
+    EXPECT_TRUE(table->itemFlags & kItemTableFlag);
+    // Two vertical lines over both rows and one horizontal over all columns.
+    EXPECT_EQ(table->memberCount, 1 + 6 + 3);
+    // Laying the measured geometry out again changes nothing.
+    const auto before = Snapshot(table);
+    EXPECT_EQ(LayoutTableCells(table, g, false), 0);
+    EXPECT_EQ(Snapshot(table), before);
+}
+
+TEST_F(TableGridTest, AMergeCoversItsCellsAndRemovesTheLinesBetweenThem) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 0, 0), 2, 2), 0);
+    struct Case {
+        std::int16_t c, r, columnSpan, rowSpan;
+        bool covered;
+    };
+    for (const Case& k : {Case{0, 0, 2, 2, false}, Case{1, 0, -2, -1, true}, Case{0, 1, -1, -2, true},
+                          Case{1, 1, -2, -2, true}, Case{2, 0, 0, 0, false}}) {
+        ItemRecord* cell = GetTableCell(table, k.c, k.r);
+        EXPECT_EQ(Data(cell).columnSpan, k.columnSpan) << k.c << "," << k.r;
+        EXPECT_EQ(Data(cell).rowSpan, k.rowSpan) << k.c << "," << k.r;
+        EXPECT_EQ((cell->itemFlags & kCellCoveredFlag) != 0, k.covered) << k.c << "," << k.r;
+    }
+    // The owner spans the two columns and rows with the line between them.
+    const FixedRect& owner = GetTableCell(table, 0, 0)->geometry.box;
+    EXPECT_EQ(owner.right - owner.left, 2 * kThird + Pt(10) + Pt(2));
+    EXPECT_EQ(owner.bottom - owner.top, Pt(100) + Pt(2));
+    // Left: the vertical line right of the merge, and the horizontal line under column 2 only.
+    EXPECT_EQ(table->memberCount, 1 + 6 + 2);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    EXPECT_EQ(g.widths[0], kThird) << "measured on a cell one column wide";
+    // Splitting gives the cells back.
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 0, 0), 1, 1), 0);
+    for (std::int16_t i = 1; i <= 6; i++) EXPECT_EQ(Data(GetGroupMember(table, i)).columnSpan, 0);
+    EXPECT_EQ(table->memberCount, 1 + 6 + 3);
+}
+
+TEST_F(TableGridTest, RefusedOperationsLeaveTheTableAsItWas) {
+    GroupRecord* table = Table(3, 3, 10, 300, 300);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 1, 1), 2, 2), 0);
+    const auto before = Snapshot(table);
+    ItemRecord* covered = GetTableCell(table, 2, 2);
+    std::vector<ItemRecord*> order;
+    for (std::int16_t i = 1; i <= 9; i++) order.push_back(GetGroupMember(table, i));
+    std::vector<ItemRecord*> duplicated = order;
+    duplicated[0] = duplicated[1];
+    std::vector<ItemRecord*> cutting = order;
+    std::swap(cutting[4], cutting[0]);  // moves the merge's owner away from its area
+    struct Case {
+        const char* what;
+        bool refused;
+    };
+    const Case cases[] = {
+        {"a span past the edge", SetCellSpan(table, GetTableCell(table, 2, 0), 2, 1) != 0},
+        {"a span cutting a merge", SetCellSpan(table, GetTableCell(table, 0, 1), 2, 1) != 0},
+        {"a covered cell", SetCellSpan(table, covered, 1, 1) != 0},
+        {"deleting all rows", DeleteTableRows(table, 0, 3) != 0},
+        {"deleting past the end", DeleteTableColumns(table, 2, 2) != 0},
+        {"moving rows through a merge", !MoveTableRows(table, 2, 0, 1)},
+        {"moving columns out of range", !MoveTableColumns(table, 1, 5, 2)},
+        {"a reorder that is no permutation", ReorderTableCells(table, duplicated) != 0},
+        {"a reorder that splits a merge", ReorderTableCells(table, cutting) != 0},
+        {"a reorder of the wrong size", ReorderTableCells(table, {order.begin(), order.end() - 1}) != 0},
+        {"inserting outside", InsertTableRows(table, nullptr, Line(1), 4, Pt(20), 1) != 0},
+        {"inserting no rows", InsertTableColumns(table, nullptr, Line(1), 1, Pt(20), 0) != 0},
+        {"a negative line width", SetRowLineSpec(table, 1, Line(-1)) != 0},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(c.refused) << c.what;
+        EXPECT_EQ(Snapshot(table), before) << c.what;
+    }
+    // Tables that cannot be made: nothing changes.
+    ItemRecord* box = AddBox(spread, kItemPlain, {Pt(400), Pt(100), Pt(450), Pt(200)});
+    std::int16_t error = 0;
+    EXPECT_EQ(CreateTable(box, nullptr, 3, 0, Line(1), Line(1), nullptr, &error), nullptr);
+    EXPECT_EQ(CreateTable(box, nullptr, 3, 2, Line(60), Line(1), nullptr, &error), nullptr) << "lines wider than the box";
+    EXPECT_EQ(error, kTableErrorBadArgument);
+    EXPECT_EQ(box->group, kNoItem);
+    EXPECT_EQ(box->taggedData, kNoHandle);
+}
+
+TEST_F(TableGridTest, DataThatDisagreesWithTheMembersIsNoTable) {
+    GroupRecord* table = Table(2, 2);
+    ASSERT_NE(table, nullptr);
+    ItemRecord* box = GetGroupMember(table, 0);
+    ItemRecord* cell = GetTableCell(table, 1, 0);
+    TableHeaderData header{};
+    ASSERT_EQ(ReadTaggedData(TaggedItem(box), kTaggedItem, kTagTableHeader, &header, 32), 32);
+    TableCellData d = Data(cell);
+    auto setHeader = [&](std::uint16_t columns, std::uint16_t rows) {
+        TableHeaderData h = header;
+        h.columns = columns;
+        h.rows = rows;
+        Handle data = kNoHandle;
+        CopyBytesToNewHandle(&h, &data, 32);
+        SetTaggedData(TaggedItem(box), kTaggedItem, kTagTableHeader, data);
+        FreeHandle(data);
+    };
+    auto setCell = [&](TableCellData v) {
+        Handle data = kNoHandle;
+        CopyBytesToNewHandle(&v, &data, 10);
+        SetTaggedData(TaggedItem(cell), kTaggedItem, kTagTableCell, data);
+        FreeHandle(data);
+    };
+    setHeader(4, 4);  // more cells than members
+    EXPECT_EQ(GetTableGroup(cell), nullptr);
+    EXPECT_EQ(LayoutTableCells(table, {}, false), kTableErrorNotTable);
+    setHeader(2, 2);
+    EXPECT_EQ(GetTableGroup(cell), table);
+    for (TableCellData bad : {TableCellData{1, 0, 0, 0, 5, 1}, TableCellData{1, 0, 0, 0, -9, -1},
+                              TableCellData{0, 0, 0, 0, 0, 0}, TableCellData{1, 0, 0, 0, -1, -1}}) {
+        setCell(bad);
+        EXPECT_EQ(GetTableGroup(cell), nullptr) << bad.columnSpan << "," << bad.rowSpan;
+    }
+    setCell(d);
+    EXPECT_EQ(GetTableGroup(cell), table);
+}
+
+TEST_F(TableGridTest, RowsAndColumnsMoveInsertAndDeleteWithTheirMerges) {
+    GroupRecord* table = Table(1, 6, 2, 100, 300);
+    ASSERT_NE(table, nullptr);
+    std::vector<ItemRecord*> rows;
+    for (std::int16_t r = 0; r < 6; r++) rows.push_back(GetTableCell(table, 0, r));
+    ASSERT_TRUE(MoveTableRows(table, 1, 5, 2));
+    const int expected[] = {0, 3, 4, 1, 2, 5};
+    for (std::int16_t r = 0; r < 6; r++) {
+        EXPECT_EQ(GetTableCell(table, 0, r), rows[static_cast<std::size_t>(expected[r])]) << r;
+        EXPECT_EQ(Data(GetTableCell(table, 0, r)).row, r);
+    }
+
+    GroupRecord* grid = Table(2, 2, 4, 200, 100);
+    ASSERT_NE(grid, nullptr);
+    ASSERT_EQ(SetCellSpan(grid, GetTableCell(grid, 0, 0), 2, 1), 0);
+    // A column inserted inside the merge widens it.
+    ASSERT_EQ(InsertTableColumns(grid, nullptr, Line(4), 1, Pt(30), 1), 0);
+    std::int16_t c = 0, r = 0;
+    GetTableDims(grid, &c, &r);
+    EXPECT_EQ(c, 3);
+    EXPECT_EQ(Data(GetTableCell(grid, 0, 0)).columnSpan, 3);
+    EXPECT_EQ(Data(GetTableCell(grid, 1, 0)).columnSpan, -2);
+    EXPECT_EQ(Data(GetTableCell(grid, 1, 1)).columnSpan, 0) << "the new cell of the other row is ordinary";
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(grid, &g));
+    EXPECT_EQ(g.widths[1], Pt(30));
+    // Deleting the owner's column leaves the cells it covered ordinary.
+    ASSERT_EQ(DeleteTableColumns(grid, 0, 1), 0);
+    GetTableDims(grid, &c, &r);
+    EXPECT_EQ(c, 2);
+    for (std::int16_t i = 1; i <= 4; i++) {
+        const TableCellData d = Data(GetGroupMember(grid, i));
+        EXPECT_GE(d.columnSpan, 0) << i;
+        EXPECT_EQ(d.column, (i - 1) % 2);
+    }
+    // A row inserted at the end, then deleted again.
+    const int members = grid->memberCount;
+    ASSERT_EQ(InsertTableRows(grid, nullptr, Line(4), 2, Pt(20), 1), 0);
+    GetTableDims(grid, &c, &r);
+    EXPECT_EQ(r, 3);
+    ASSERT_EQ(DeleteTableRows(grid, 2, 1), 0);
+    EXPECT_EQ(grid->memberCount, members);
+}
+
+TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 0, 0), 2, 1), 0);
+    std::int16_t c = 2, r = 1;
+    EXPECT_EQ(MoveToAdjacentCell(table, &c, &r, 1, false), GetTableCell(table, 0, 0));
+    EXPECT_EQ(c, 0);
+    EXPECT_EQ(r, 0);
+    EXPECT_EQ(MoveToAdjacentCell(table, &c, &r, 1, true), GetTableCell(table, 2, 0)) << "the covered cell is passed";
+    EXPECT_EQ(CurrentItem, GetTableCell(table, 2, 0));
+    c = 0, r = 0;
+    EXPECT_EQ(MoveToAdjacentCell(table, &c, &r, 2, false), GetTableCell(table, 0, 1));
+}
+
+TEST_F(TableGridTest, SizesAreDistributedByShareAboveTheirMinimums) {
+    const GridLineSpec lines[4] = {Line(20), Line(20), Line(20), Line(20)};
+    const Fixed sizes[3] = {Pt(100), Pt(100), Pt(100)};
+    struct Case {
+        const char* what;
+        Fixed minimums[3];
+        Fixed expected[3];
+    };
+    const Case cases[] = {
+        {"equal shares", {0, 0, 0}, {0x495555, 0x495555, 0x495556}},
+        {"a minimum above its share", {Pt(100), 0, 0}, {Pt(100), Pt(60), Pt(60)}},
+        {"every minimum above its share", {Pt(100), Pt(100), Pt(100)}, {Pt(100), Pt(100), Pt(100)}},
+    };
+    for (const Case& c : cases) {
+        Fixed out[3] = {};
+        DistributeSizes(3, Pt(300), c.minimums, sizes, lines, out);
+        for (int i = 0; i < 3; i++) EXPECT_EQ(out[i], c.expected[i]) << c.what << " " << i;
+    }
+    // Nothing left to share: zero minimums end the passes too.
+    Fixed out[3] = {};
+    const Fixed zero[3] = {0, 0, 0};
+    DistributeSizes(3, Pt(80), zero, sizes, lines, out);
+    EXPECT_EQ(out[0] + out[1] + out[2], 0);
+
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    ItemRecord* box = GetGroupMember(table, 0);
+    box->geometry.box.right += Pt(30);
+    ASSERT_EQ(FitTableToBox(table), 0);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    EXPECT_EQ(g.widths[0] + g.widths[1] + g.widths[2], Pt(310));
+}
+
+TEST_F(TableGridTest, ALineColourChangeMovesNoCell) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    const FixedRect cell = GetTableCell(table, 1, 1)->geometry.box;
+    ASSERT_EQ(SetColumnLineSpec(table, 1, Line(10, 7)), 0);
+    EXPECT_EQ(std::memcmp(&GetTableCell(table, 1, 1)->geometry.box, &cell, sizeof cell), 0);
+    int coloured = 0;
+    for (std::int16_t m = 7; m < table->memberCount; m++) coloured += GetGroupMember(table, m)->frameColor == 7;
+    EXPECT_EQ(coloured, 1);
+    // A width of 0 removes that boundary's line; a new width moves the cells.
+    ASSERT_EQ(SetColumnLineSpec(table, 1, Line(0)), 0);
+    EXPECT_EQ(table->memberCount, 1 + 6 + 2);
+    EXPECT_NE(GetTableCell(table, 1, 1)->geometry.box.left, cell.left);
+}
+
+}  // namespace
