@@ -10,6 +10,9 @@
 #include "model/table_editing.h"
 #include "model/table_grid.h"
 #include "model_fixture.h"
+#include "platform/byte_order.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 
 namespace {
 
@@ -321,6 +324,62 @@ TEST_F(TableGridTest, ALineColourChangeMovesNoCell) {
     ASSERT_EQ(SetColumnLineSpec(table, 1, Line(0)), 0);
     EXPECT_EQ(table->memberCount, 1 + 6 + 2);
     EXPECT_NE(GetTableCell(table, 1, 1)->geometry.box.left, cell.left);
+}
+
+TEST_F(TableGridTest, TableDataSwapsByteExactInBothByteOrders) {
+    CloseAllResourceFiles();
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(SetTableModuleValues(table, 0x01020304, -2), 0);
+    const Fixed insets[4] = {Pt(1), Pt(2), Pt(3), Pt(4)};
+    ASSERT_EQ(SetTableInsets(table, insets), 0);
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 0, 0), 2, 1), 0);
+    // The data of one entry of a list, found by its tag (sizes in either order).
+    auto entry = [](const std::vector<std::uint8_t>& list, std::uint32_t tag, bool big) -> std::vector<std::uint8_t> {
+        for (std::size_t at = 0; at + 12 <= list.size();) {
+            std::uint32_t size = 0, t = 0;
+            std::memcpy(&size, &list[at], 4);
+            std::memcpy(&t, &list[at + 4], 4);
+            if (big) size = __builtin_bswap32(size);
+            if (t == tag) return {list.begin() + static_cast<std::ptrdiff_t>(at + 12),
+                                  list.begin() + static_cast<std::ptrdiff_t>(at + 12 + size)};
+            at += 12 + ((size + 1) & ~1u);
+        }
+        return {};
+    };
+    struct Case {
+        ItemRecord* item;
+        std::uint32_t tag;
+        std::vector<std::uint8_t> fileForm;  // the first bytes in the other byte order
+    };
+    const Case cases[] = {
+        {GetGroupMember(table, 0), kTagTableHeader,
+         {0, 1, 0, 0, 0, 3, 0, 2, 1, 2, 3, 4, 0xFF, 0xFF, 0xFF, 0xFE, 0, 1, 0, 0, 0, 2, 0, 0}},
+        {GetTableCell(table, 1, 0), kTagTableCell, {0, 1, 0, 0, 0, 0, 0xFF, 0xFE, 0xFF, 0xFF}},
+        {GetTableCell(table, 0, 0), kTagTableCell, {0, 0, 0, 0, 0, 0, 0, 2, 0, 1}},
+        {GetGroupMember(table, 0), kTagTableLines, {0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0, 1}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::uint8_t> native(DerefHandleAs<std::uint8_t>(c.item->taggedData),
+                                               DerefHandleAs<std::uint8_t>(c.item->taggedData) +
+                                                   GetHandleSize(c.item->taggedData));
+        Handle list = kNoHandle;
+        ASSERT_EQ(CopyBytesToNewHandle(native.data(), &list, static_cast<std::int32_t>(native.size())), 0);
+        ASSERT_EQ(SwapTaggedDataList(64, list, kToFileForm), 1);
+        const std::vector<std::uint8_t> file(DerefHandleAs<std::uint8_t>(list),
+                                             DerefHandleAs<std::uint8_t>(list) + GetHandleSize(list));
+        const std::vector<std::uint8_t> data = entry(file, c.tag, true);
+        ASSERT_GE(data.size(), c.fileForm.size());
+        EXPECT_EQ(std::vector<std::uint8_t>(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(c.fileForm.size())),
+                  c.fileForm);
+        ASSERT_EQ(SwapTaggedDataList(64, list, kFromFileForm), 1);
+        EXPECT_EQ(std::vector<std::uint8_t>(DerefHandleAs<std::uint8_t>(list),
+                                            DerefHandleAs<std::uint8_t>(list) + GetHandleSize(list)),
+                  native);
+        FreeHandle(list);
+    }
+    CloseAllResourceFiles();
 }
 
 }  // namespace
