@@ -240,6 +240,9 @@ ItemRecord* NewLineItem(const TableState& s) {
     return line;
 }
 
+std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw);
+std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw);
+
 }  // namespace
 
 // --- Reading ------------------------------------------------------------------------
@@ -446,10 +449,9 @@ GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t
             const FixedRect rect{top, left, top + g.heights[static_cast<std::size_t>(r)],
                                  left + g.widths[static_cast<std::size_t>(c)]};
             ItemRecord* cell = NewTableCell(prepared, spread, rect);
-            TableCellData d{static_cast<std::int16_t>(c), static_cast<std::int16_t>(r), 0, 0, 0, 0};
-            ok = cell && WriteTag(cell, kTagTableCell, &d, sizeof d) == 0;
+            ok = cell != nullptr;
             if (cell) s.cells.push_back(cell);
-            s.data.push_back(d);
+            s.data.push_back(TableCellData{static_cast<std::int16_t>(c), static_cast<std::int16_t>(r), 0, 0, 0, 0});
         }
     TableHeaderData header{1, 0, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows), -1, -1, {}};
     if (insets) std::memcpy(header.insets, insets, sizeof header.insets);
@@ -505,14 +507,23 @@ std::int16_t StoreTableArrangement(TableState& s, const TableGeometry& g, bool r
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     // Stacking: the cells lie in front of the box, the first cell nearest it.
-    // The last item in front of the box that is none of the cells: each cell
-    // in turn goes directly behind it.
-    std::unordered_set<ItemRecord*> isCell(s.cells.begin(), s.cells.end());
+    // Cells already in place (as a new table's are) are left alone: relinking
+    // walks the list for every cell.
     SpreadRecord* spread = SpreadAt(s.box->spread);
-    ItemRecord* before = spread;
+    std::vector<ItemRecord*> inFront;
     for (ItemRecord* cursor = ItemAt(spread->next); cursor && cursor != s.box; cursor = ItemAt(cursor->next))
-        if (!isCell.count(cursor)) before = cursor;
-    for (ItemRecord* cell : s.cells) RelinkItemAfter(cell, before);
+        inFront.push_back(cursor);
+    bool inPlace = inFront.size() >= s.cells.size();
+    for (std::size_t k = 0; inPlace && k < s.cells.size(); k++) inPlace = inFront[inFront.size() - 1 - k] == s.cells[k];
+    if (!inPlace) {
+        // The last item in front of the box that is none of the cells: each
+        // cell in turn goes directly behind it.
+        std::unordered_set<ItemRecord*> isCell(s.cells.begin(), s.cells.end());
+        ItemRecord* before = spread;
+        for (ItemRecord* cursor : inFront)
+            if (!isCell.count(cursor)) before = cursor;
+        for (ItemRecord* cell : s.cells) RelinkItemAfter(cell, before);
+    }
     ItemRef* members = Members(group);
     std::int32_t m = 0;
     members[m++] = RefOf(s.box);
@@ -525,12 +536,18 @@ std::int16_t StoreTableArrangement(TableState& s, const TableGeometry& g, bool r
         member->itemFlags |= kItemTableFlag;
     }
     for (std::size_t i = 0; i < s.cells.size(); i++) SetCovered(s.cells[i], s.data[i]);
-    return LayoutTableCells(group, g, redraw);
+    return LayoutState(s, g, redraw);
 }
 
 std::int16_t LayoutTableCells(ItemRecord* item, const TableGeometry& g, bool redraw) {
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    return LayoutState(s, g, redraw);
+}
+
+namespace {
+
+std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     if (!GeometryFits(s, g)) return kTableErrorBadArgument;
     for (Fixed v : g.widths) if (v < 0) return kTableErrorBadArgument;
     for (Fixed v : g.heights) if (v < 0) return kTableErrorBadArgument;
@@ -570,11 +587,14 @@ std::int16_t LayoutTableCells(ItemRecord* item, const TableGeometry& g, bool red
                         gridRight + s.box->frameWidth};
         SetItemBoxRect(s.box, shape, false);
     }
-    UpdateGroupGeometry(s.group);
-    const std::int16_t error = BuildGridLines(s.group, g, redraw);
+    s.vertical = g.vertical;
+    s.horizontal = g.horizontal;
+    const std::int16_t error = BuildLinesState(s, g, redraw);
     MarkDocumentChangedNoPrompt();
     return error;
 }
+
+}  // namespace
 
 namespace {
 
@@ -645,6 +665,12 @@ bool GetTableGeometry(ItemRecord* item, TableGeometry* out) {
 std::int16_t BuildGridLines(ItemRecord* item, const TableGeometry& g, bool redraw) {
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
+    return BuildLinesState(s, g, redraw);
+}
+
+namespace {
+
+std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw) {
     if (!GeometryFits(s, g)) return kTableErrorBadArgument;
     const std::vector<Segment> segments = GridSegments(s, g);
     std::size_t used = 0;
@@ -696,10 +722,13 @@ std::int16_t BuildGridLines(ItemRecord* item, const TableGeometry& g, bool redra
         if (WriteTag(line, kTagTableCell, &d, sizeof d) != 0) return kTableErrorMemory;
     }
     for (std::size_t i = s.lines.size(); i > used; i--) DisposeItem(s.lines[i - 1], false);
+    s.lines.resize(std::min(s.lines.size(), used));
     (void)redraw;
     UpdateGroupGeometry(s.group);
     return 0;
 }
+
+}  // namespace
 
 // --- Specifications, insets and module values ---------------------------------------------
 
