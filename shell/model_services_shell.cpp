@@ -1,7 +1,9 @@
 // Stand-in document windows: a window is a name and a window word per slot.
 #include "shell/model_services_shell.h"
 
+#include "platform/startup.h"
 #include "shell/auto_save.h"
+#include "shell/application.h"
 
 #include <cstring>
 #include <string>
@@ -20,11 +22,50 @@ namespace {
 struct WindowSlot {
     std::string name;
     std::uint16_t word = 0;
+    sys::WindowHandle hidden = 0;
 };
 
 WindowSlot& Window(std::int16_t slot) {
     static WindowSlot windows[kDocumentSlotCount];
     return windows[slot];
+}
+
+// The closing routine of a hidden document: destroying its window closes
+// the document, and the document that was current stays current.
+sys::LResult HiddenDocumentProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                     sys::LParam lParam) {
+    if (message == sys::kMessageDestroy) {
+        const std::int16_t slot = static_cast<std::int16_t>(sys::GetWindowWordValue(window, 0) & 0xFF);
+        if (slot < kDocumentSlotCount && Window(slot).hidden == window) {
+            Window(slot).hidden = 0;
+            const std::int16_t previousSlot = CurrentDocumentSlot;
+            DocumentRecord* const previous = CurrentDocument;
+            ItemRecord* const previousItem = CurrentItem;
+            SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
+            DisposeDocument(GetDocumentRecord(slot));
+            if (previousSlot >= 0 && previousSlot != slot) {
+                CurrentDocumentSlot = previousSlot;
+                CurrentDocument = previous;
+                CurrentItem = previousItem;
+            }
+        }
+    }
+    return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+}
+
+void MakeHiddenDocumentWindow(std::int16_t slot) {
+    sys::WindowClass hiddenClass;
+    // The clipboard document's hidden window belongs to the clipboard window.
+    if (slot == kClipboardDocumentSlot || !sys::GetWindowClassInfo(kHiddenShellWindowClass, &hiddenClass)) return;
+    if (!HiddenDocumentMode && GetMdiClientWindow() != 0) return;
+    const sys::WindowHandle window =
+        sys::CreateWindowWithClass(0, kHiddenShellWindowClass, Window(slot).name, sys::kStylePopup, 0, 0, 1, 1, 0, 0,
+                                   GetProgramInstance(), nullptr);
+    if (window == 0) return;
+    sys::SetWindowWordValue(window, 0, static_cast<std::uint16_t>(slot | kDocumentWindowWordBit));
+    sys::SetWindowProcedure(window, HiddenDocumentProcedure);
+    Window(slot).hidden = window;
+    OpenDocumentPort(slot, window);
 }
 
 template <typename T>
@@ -49,6 +90,11 @@ void AttachDocumentWindow(std::int16_t slot, const char* name) {
     if (slot < 0 || slot >= kDocumentSlotCount) return;
     Window(slot).name = name ? name : "";
     Window(slot).word = static_cast<std::uint16_t>(slot | kDocumentWindowWordBit);
+    MakeHiddenDocumentWindow(slot);
+}
+
+sys::WindowHandle GetHiddenDocumentWindow(std::int16_t slot) {
+    return slot >= 0 && slot < kDocumentSlotCount ? Window(slot).hidden : 0;
 }
 
 std::int16_t CreateDocumentWindow(const char* name) {
@@ -86,6 +132,11 @@ void DisposeDocument(DocumentRecord* record) {
     if (slot >= 0) {
         Window(slot).name.clear();
         Window(slot).word = 0;
+        // Its closing routine sees the window is no longer the slot's.
+        if (const sys::WindowHandle hidden = Window(slot).hidden) {
+            Window(slot).hidden = 0;
+            sys::DestroyWindow(hidden);
+        }
     }
     CurrentItem = nullptr;
     OpenDocumentWindowCount--;

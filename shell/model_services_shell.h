@@ -9,6 +9,7 @@
 
 #include "model/document.h"
 #include "model/spread.h"
+#include "system/window/window.h"
 #include "ui/event_polling.h"
 
 // Makes a slot current and takes CurrentItem from its record; -1 for none.
@@ -26,8 +27,14 @@ std::int16_t CreateDocumentWindow(const char* name);
 // Frees the record's items, spreads and handles and frees the slot.
 void DisposeDocument(DocumentRecord* record);
 
-// Records the window of a claimed slot (its name and window word).
+// Records the window of a claimed slot (its name and window word). A
+// document without a document window (hidden, or opened with no frame)
+// gets a hidden 1 x 1 popup window of its own once the shell's window
+// classes exist: it carries the window word and the document's port, and
+// destroying it closes the document.
 void AttachDocumentWindow(std::int16_t slot, const char* name);
+// The hidden window of a slot (0 when it has none).
+sys::WindowHandle GetHiddenDocumentWindow(std::int16_t slot);
 // The name of a slot's window ("" for a free slot).
 const char* GetDocumentWindowName(std::int16_t slot);
 std::uint16_t GetDocumentWindowWord(std::int16_t slot);
