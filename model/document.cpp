@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "model/spread_layout.h"
 #include "shell/model_services_shell.h"
 
 DocumentRecord* CurrentDocument = nullptr;
@@ -38,7 +39,27 @@ std::uint8_t* Cells() {
     return cells;
 }
 
+PrintSlotRecord* PrintSlots() {
+    static PrintSlotRecord* slots = static_cast<PrintSlotRecord*>(
+        AllocatePointerClear(static_cast<std::int32_t>(sizeof(PrintSlotRecord) * kDocumentSlotCount)));
+    return slots;
+}
+
 }  // namespace
+
+PrintSlotRecord* GetPrintSlotRecord(std::int16_t slot) {
+    if (slot < 0 || slot >= kDocumentSlotCount || !PrintSlots()) return nullptr;
+    return PrintSlots() + slot;
+}
+
+void MarkLibrarySlot(std::int16_t slot, std::uint32_t libraryWindow) {
+    if (PrintSlotRecord* record = GetPrintSlotRecord(slot)) record->libraryWindow = libraryWindow;
+}
+
+bool IsLibrarySlot(std::int16_t slot) {
+    const PrintSlotRecord* record = GetPrintSlotRecord(slot);
+    return record && record->libraryWindow != 0;
+}
 
 DocumentRecord* GetDocumentTable() { return GetDocumentRecord(0); }
 
@@ -66,6 +87,7 @@ std::int16_t CreateHiddenDocumentWindow(std::int16_t slot, const char* windowNam
     CurrentDocumentSlot = slot;
     CurrentDocument = record;
     std::memset(static_cast<void*>(record), 0, sizeof *record);
+    if (PrintSlotRecord* print = GetPrintSlotRecord(slot)) std::memset(print, 0, sizeof *print);
     record->self = static_cast<std::uint32_t>(slot) + 1;
     AttachDocumentWindow(slot, windowName);
     const std::int16_t result = LoadDocumentDefaults(record);
@@ -102,6 +124,12 @@ void InitDocumentTable() {
     SetGeometrySettingsReader(ReadGeometrySettings);
     NewDocumentCounter = 1;
     HiddenDocumentMode = false;
+    if (PrintSlots()) std::memset(PrintSlots(), 0, sizeof(PrintSlotRecord) * kDocumentSlotCount);
+    SpreadLayoutHooks hooks = GetSpreadLayoutHooks();
+    if (!hooks.isLibrarySlot) {
+        hooks.isLibrarySlot = IsLibrarySlot;
+        SetSpreadLayoutHooks(hooks);
+    }
     CreateHiddenDocumentWindow(kClipboardDocumentSlot, nullptr);
     ClipboardDocument = GetDocumentRecord(kClipboardDocumentSlot);
 }

@@ -249,6 +249,21 @@ DocumentRecord* GetDocumentRecord(std::int16_t slot);  // nullptr out of range
 bool IsDocumentSlotInUse(std::int16_t slot);
 std::int16_t GetDocumentSlot(const DocumentRecord* record);  // -1 if not in the table
 
+// The print state of each slot, in a table of 26 records allocated beside
+// the document table; slot n of both belongs to the same document. The
+// print code keeps its state in the rest of the record. A slot whose record
+// holds a library window is a library: page re-pairing passes it over.
+#pragma pack(push, 2)
+struct PrintSlotRecord {
+    std::uint32_t libraryWindow;  // 0: no library
+    std::uint8_t printState[130];
+};
+#pragma pack(pop)
+static_assert(sizeof(PrintSlotRecord) == 134);
+PrintSlotRecord* GetPrintSlotRecord(std::int16_t slot);  // nullptr out of range
+void MarkLibrarySlot(std::int16_t slot, std::uint32_t libraryWindow);
+bool IsLibrarySlot(std::int16_t slot);
+
 // Claims a slot for a document without a visible window and fills it with
 // the document defaults; the result of LoadDocumentDefaults (0 on success).
 std::int16_t CreateHiddenDocumentWindow(std::int16_t slot, const char* windowName);

@@ -1,7 +1,10 @@
+#include <cstring>
+#include <vector>
 #include "model/page_moves.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "model_fixture.h"
+#include "shell/model_services_shell.h"
 
 namespace {
 
@@ -217,6 +220,31 @@ TEST_F(SpreadLayoutTest, ALibraryIsNeverRepaired) {
     EXPECT_EQ(SpreadOf(3), 3);
     ReflowPagesIntoSpreads();
     EXPECT_EQ(SpreadOf(3), SpreadOf(2));
+}
+
+// The same through the slot's print record, which the table starts zeroed
+// and a newly claimed slot clears.
+TEST_F(SpreadLayoutTest, ASlotWhosePrintRecordHoldsALibraryIsNeverRepaired) {
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        const PrintSlotRecord* record = GetPrintSlotRecord(slot);
+        ASSERT_NE(record, nullptr);
+        const std::vector<std::uint8_t> zero(sizeof *record, 0);
+        EXPECT_EQ(std::memcmp(record, zero.data(), sizeof *record), 0) << slot;
+    }
+    EXPECT_EQ(GetPrintSlotRecord(kDocumentSlotCount), nullptr);
+    MakeFacingPages(3);
+    MarkLibrarySlot(CurrentDocumentSlot, 0x1234);
+    ReflowPagesIntoSpreads();
+    EXPECT_EQ(SpreadOf(3), 3);
+    MarkLibrarySlot(CurrentDocumentSlot, 0);
+    ReflowPagesIntoSpreads();
+    EXPECT_EQ(SpreadOf(3), SpreadOf(2));
+    // A slot claimed again starts with a cleared record.
+    const std::int16_t slot = CurrentDocumentSlot;
+    MarkLibrarySlot(slot, 0x1234);
+    DisposeDocument(CurrentDocument);
+    ASSERT_EQ(CreateHiddenDocumentWindow(slot, "again"), 0);
+    EXPECT_FALSE(IsLibrarySlot(slot));
 }
 
 // Pages of 612 pt fit five columns: moving page 1 five columns further right
