@@ -1144,11 +1144,20 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
     if (!source || !destination || !source->self || !destination->self || sourcePages.empty()) return false;
     SetCurrentDocument(sourceSlot);
     std::int32_t needed = 0;
+    std::set<std::uint16_t> mastersBrought;
     for (std::int16_t number : sourcePages) {
         PageRef ref = LocateDocumentPage(number);
         if (!ref.spread) return false;
         for (ItemRecord* item = GetNextItem(ref.spread, true); item; item = GetNextItem(item, true)) {
             if (OnPage(item, ref.spread, ref.index)) needed += EstimateItemDataSize(item, true, false, true);
+        }
+        // A user master comes along with its page once, all its items with it.
+        const std::uint16_t master = GetPageEntry(ref.spread, ref.index)->master;
+        if (sourceSlot != destinationSlot && master > kMasterBlankFacing && mastersBrought.insert(master).second) {
+            if (SpreadRecord* masterSpread = GetSpreadListEntry(master - 1)) {
+                for (ItemRecord* item = GetNextItem(masterSpread, true); item; item = GetNextItem(item, true))
+                    needed += EstimateItemDataSize(item, true, false, true);
+            }
         }
     }
     if (!CheckScratchSpace(needed)) return false;

@@ -237,6 +237,7 @@ ItemRecord* NewLineItem(const TableState& s) {
     line->itemFlags = kItemTableFlag;
     if (CurrentDocument) line->itemNumber = ++CurrentDocument->settings.itemCounter;
     line->spread = s.box->spread;
+    line->flags |= kItemFlagUnlinked;  // in no list until it is linked in front of the table
     return line;
 }
 

@@ -1,4 +1,5 @@
 #include <string>
+#include <vector>
 
 #include "model/item_list.h"
 #include "model/item_operations.h"
@@ -8,6 +9,7 @@
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
+#include "text/scratch_file.h"
 #include "tests/callback_subscriber.h"
 
 namespace {
@@ -437,6 +439,28 @@ TEST_F(PageOperationsTest, AUserMasterComesAlongOnceAndAnIdenticalOneIsReused) {
     ExpectConsistent();
     EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 4);
     EXPECT_EQ(DocumentPage(3)->master, 4);
+}
+
+// The scratch estimate counts the data of a user master the copy brings.
+TEST_F(PageOperationsTest, AMastersDataCountsTowardsTheScratchSpaceACopyNeeds) {
+    ASSERT_EQ(NewDocument(false), 0);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    auto* picture = AsPictureBox(AddBox(master, kItemPictureBox, {Pt(60), page.left + Pt(40), Pt(90), page.left + Pt(90)}));
+    std::vector<std::uint8_t> data(3 << 20, 1);
+    ASSERT_EQ(CopyBytesToNewHandle(data.data(), &picture->content, static_cast<std::int32_t>(data.size())), 0);
+    const std::int16_t target = NewDocument(false);
+    SetScratchFreeSpaceSource([](std::int64_t* freeBytes) {
+        *freeBytes = 2 << 20;
+        return true;
+    });
+    const bool copied = CopyPagesToDocument(0, target, {1}, 1, 0);
+    SetScratchFreeSpaceSource(nullptr);
+    TakeTextStorageError();
+    EXPECT_FALSE(copied);
+    SetCurrentDocument(target);
+    EXPECT_EQ(CurrentDocument->settings.masterSpreadCount, 3) << "nothing was brought";
+    ASSERT_TRUE(CopyPagesToDocument(0, target, {1}, 1, 0));
 }
 
 

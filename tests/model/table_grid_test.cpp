@@ -7,9 +7,11 @@
 
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/page_operations.h"
 #include "model/table_editing.h"
 #include "model/table_grid.h"
 #include "model_fixture.h"
+#include "shell/model_services_shell.h"
 #include "platform/byte_order.h"
 #include "platform/resource_manager.h"
 #include "system/module/module.h"
@@ -30,15 +32,15 @@ protected:
     // A table of plain boxes in a box 300 by 100 points at (100, 100).
     GroupRecord* Table(std::int16_t columns, std::int16_t rows, double line = 10, double width = 300,
                        double height = 100) {
-        ItemRecord* box = AddBox(spread, kItemPlain, {Pt(100), Pt(100), Pt(100 + height), Pt(100 + width)});
-        SetItemBoxRectExact(box, width, height);
+        // On the first page, 100 points in from its corner.
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const Fixed top = page.top + Pt(100), left = page.left + Pt(100);
+        ItemRecord* box = AddBox(spread, kItemPlain, {top, left, top + Pt(height), left + Pt(width)});
+        box->geometry.box = {top - Pt(1), left - Pt(1), top + Pt(height + 1), left + Pt(width + 1)};
         std::int16_t error = 0;
         GroupRecord* group = CreateTable(box, nullptr, columns, rows, Line(line), Line(line), nullptr, &error);
         EXPECT_EQ(error, 0);
         return group;
-    }
-    static void SetItemBoxRectExact(ItemRecord* box, double width, double height) {
-        box->geometry.box = {Pt(99), Pt(99), Pt(101 + height), Pt(101 + width)};
     }
     static TableCellData Data(ItemRecord* cell) {
         TableCellData d{};
@@ -101,6 +103,13 @@ TEST_F(TableGridTest, ABoxIsDividedIntoCellsThatMeasureBackTheirSizes) {
     EXPECT_TRUE(table->itemFlags & kItemTableFlag);
     // Two vertical lines over both rows and one horizontal over all columns.
     EXPECT_EQ(table->memberCount, 1 + 6 + 3);
+    for (std::int16_t m = 7; m < table->memberCount; m++) {
+        ItemRecord* line = GetGroupMember(table, m);
+        EXPECT_EQ(line->shape, kShapeLine);
+        EXPECT_EQ(GetNextItem(line, false), m == 7 ? GetGroupMember(table, 6) : GetGroupMember(table, static_cast<std::int16_t>(m - 1)))
+            << "each line in front of the member before it";
+    }
+    ExpectConsistent();
     // Laying the measured geometry out again changes nothing.
     const auto before = Snapshot(table);
     EXPECT_EQ(LayoutTableCells(table, g, false), 0);
@@ -261,6 +270,7 @@ TEST_F(TableGridTest, RowsAndColumnsMoveInsertAndDeleteWithTheirMerges) {
     EXPECT_EQ(r, 3);
     ASSERT_EQ(DeleteTableRows(grid, 2, 1), 0);
     EXPECT_EQ(grid->memberCount, members);
+    ExpectConsistent();
 }
 
 TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
@@ -380,6 +390,34 @@ TEST_F(TableGridTest, TableDataSwapsByteExactInBothByteOrders) {
         FreeHandle(list);
     }
     CloseAllResourceFiles();
+}
+
+TEST_F(TableGridTest, ATableCopiedToAnotherDocumentKeepsItsMemberOrder) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 1, 0), 2, 2), 0);
+    const std::int16_t source = CurrentDocumentSlot;
+    std::vector<TableCellData> before;
+    for (std::int16_t m = 1; m <= 6; m++) before.push_back(Data(GetGroupMember(table, m)));
+    TableGeometry geometry;
+    ASSERT_TRUE(GetTableGeometry(table, &geometry));
+    const std::int16_t target = NewDocument(false);
+    ASSERT_TRUE(CopyPagesToDocument(source, target, {1}, 1, 0));
+    SetCurrentDocument(target);
+    GroupRecord* copy = nullptr;
+    for (ItemRecord* g = ItemAt(GetSpreadByIndex(2)->firstGroup); g && !copy; g = ItemAt(g->next))
+        copy = GetTableGroup(g);
+    ASSERT_NE(copy, nullptr) << "the copy is a table";
+    ASSERT_EQ(copy->memberCount, table->memberCount);
+    for (std::int16_t m = 1; m <= 6; m++) {
+        const TableCellData d = Data(GetGroupMember(copy, m));
+        EXPECT_EQ(std::memcmp(&d, &before[static_cast<std::size_t>(m - 1)], sizeof d), 0) << m;
+    }
+    TableGeometry copied;
+    ASSERT_TRUE(GetTableGeometry(copy, &copied));
+    EXPECT_EQ(copied.widths, geometry.widths);
+    EXPECT_EQ(copied.heights, geometry.heights);
+    ExpectConsistent();
 }
 
 }  // namespace
