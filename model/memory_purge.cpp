@@ -242,10 +242,24 @@ std::int32_t EntryCount(Handle table) {
     return table ? GetHandleSize(table) / static_cast<std::int32_t>(sizeof(Entry)) : 0;
 }
 
+// A field of a packed table entry, read and written byte-wise: the
+// entries' fields need not lie on their natural alignment.
+template <typename T>
+struct PackedField {
+    void* at = nullptr;
+    explicit operator bool() const { return at != nullptr; }
+    T operator*() const {
+        T value;
+        std::memcpy(&value, at, sizeof value);
+        return value;
+    }
+    void Set(T value) const { std::memcpy(at, &value, sizeof value); }
+};
+
 struct EntryView {
-    std::uint16_t* flags;  // null for frame entries
-    Handle* handle;
-    std::int32_t* block;
+    PackedField<std::uint16_t> flags;  // empty for frame entries
+    PackedField<Handle> handle;
+    PackedField<std::int32_t> block;
 };
 
 bool ViewEntry(DocumentRecord* document, DocumentCacheTable table, std::int32_t index, EntryView* out) {
@@ -255,21 +269,21 @@ bool ViewEntry(DocumentRecord* document, DocumentCacheTable table, std::int32_t 
         Handle h = document->lazyTables[kLazyKerningTables];
         if (index >= EntryCount<KerningTableEntry>(h)) return false;
         KerningTableEntry* e = DerefHandleAs<KerningTableEntry>(h) + index;
-        *out = {&e->flags, &e->handle, &e->block};
+        *out = {{&e->flags}, {&e->handle}, {&e->block}};
         return true;
     }
     case kCacheHyphenation: {
         Handle h = document->lazyTables[kLazyHyphenationTables];
         if (index >= EntryCount<HyphenationTableEntry>(h)) return false;
         HyphenationTableEntry* e = DerefHandleAs<HyphenationTableEntry>(h) + index;
-        *out = {&e->flags, &e->handle, &e->block};
+        *out = {{&e->flags}, {&e->handle}, {&e->block}};
         return true;
     }
     case kCacheFrames: {
         Handle h = document->lazyTables[kLazyFrameTables];
         if (index >= EntryCount<FrameTableEntry>(h)) return false;
         FrameTableEntry* e = DerefHandleAs<FrameTableEntry>(h) + index;
-        *out = {nullptr, &e->handle, &e->block};
+        *out = {{}, {&e->handle}, {&e->block}};
         return true;
     }
     }
@@ -296,7 +310,9 @@ bool PurgeTableEntries(DocumentCacheTable table, bool freeAll, std::int32_t byte
         if (*e.handle) {
             const std::int32_t size = HandleBytes(*e.handle);
             if (freeAll) {
-                DisposeHandleAndClear(e.handle);
+                Handle h = *e.handle;
+                DisposeHandleAndClear(&h);
+                e.handle.Set(h);
                 *counted += size;
             } else if (bytes > 0) {
                 if (PurgeDocumentTableEntry(table, i) == 0) *counted += size;
@@ -307,7 +323,7 @@ bool PurgeTableEntries(DocumentCacheTable table, bool freeAll, std::int32_t byte
         }
         if (freeAll && *e.block > 0) {
             FreeBlockChain(*e.block, 1);
-            *e.block = 0;
+            e.block.Set(0);
         }
     }
     return bytes > 0 && *counted >= bytes;
@@ -581,10 +597,14 @@ std::int16_t PurgeDocumentTableEntry(DocumentCacheTable table, std::int32_t inde
         }
         ViewEntry(CurrentDocument, table, index, &e);  // the write may move memory
         if (*e.block > 0) FreeBlockChain(*e.block, 1);
-        *e.block = first;
-        if (e.flags) *e.flags &= static_cast<std::uint16_t>(~kTableEntryChanged);
+        e.block.Set(first);
+        if (e.flags) e.flags.Set(static_cast<std::uint16_t>(*e.flags & ~kTableEntryChanged));
     }
-    DisposeHandleAndClear(e.handle);
+    {
+        Handle h = *e.handle;
+        DisposeHandleAndClear(&h);
+        e.handle.Set(h);
+    }
     return 0;
 }
 
@@ -599,6 +619,6 @@ std::int16_t ReloadDocumentTable(DocumentCacheTable table, std::int32_t index) {
         return error;
     }
     ViewEntry(CurrentDocument, table, index, &e);
-    *e.handle = data;
+    e.handle.Set(data);
     return 0;
 }

@@ -175,8 +175,11 @@ std::int32_t WriteCustomPageSize(Handle record, std::int16_t flags, Fixed width,
     Fixed slots[5] = {};
     for (int i = 0; i < 5; ++i) {
         Fixed value = given[i];
-        if (i < 4) value = std::min(value, setup.parameters[i].maximum);
-        slots[setup.parameters[i].order - 1] = value;
+        // Copied out: the record's fields are packed.
+        const Fixed maximum = setup.parameters[i].maximum;
+        const auto order = setup.parameters[i].order;
+        if (i < 4) value = std::min(value, maximum);
+        slots[order - 1] = value;
     }
     for (Fixed value : slots) WritePsInteger(static_cast<std::int16_t>(value >> 16));
     WriteDescriptionString(record, setup.customSizeCode, kPsLineBefore);

@@ -1,6 +1,7 @@
 #include "geometry/items/fixed_geometry.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstddef>
 #include <vector>
 
@@ -91,8 +92,9 @@ Fixed ComputePointDistance(Fixed va, Fixed ha, Fixed vb, Fixed hb) {
 }
 
 Fixed ApproximateDistance(Fixed va, Fixed ha, Fixed vb, Fixed hb, bool scaled) {
-  int32_t dv = Abs32(va - vb), dh = Abs32(ha - hb);
-  Fixed d = Clamp32(int64_t{dv} + dh - (std::min(dv, dh) >> 1));
+  // The differences in 64 bits: far-apart points do not wrap around.
+  const int64_t dv = std::llabs(int64_t{va} - vb), dh = std::llabs(int64_t{ha} - hb);
+  Fixed d = Clamp32(dv + dh - (std::min(dv, dh) >> 1));
   return scaled ? FixedMultiply(d, 58617) : d;
 }
 

@@ -197,9 +197,9 @@ TEST_F(PpdReader, BuildsTheDescriptionRecord) {
     EXPECT_EQ(setup->pageSizeCount, 2);  // the one without a region code is left out
     EXPECT_EQ(setup->customSize, 1);
     EXPECT_EQ(String(setup->customSizeCode), "pop pop pop\r\nsetpageparams");
-    EXPECT_EQ(setup->parameters[kCustomWidth].maximum, 863 << 16);
-    EXPECT_EQ(setup->parameters[kCustomHeight].maximum, 0);  // above the largest Fixed counts as none
-    EXPECT_EQ(setup->parameters[kCustomOrientation].order, 5);
+    EXPECT_EQ(+setup->parameters[kCustomWidth].maximum, 863 << 16);
+    EXPECT_EQ(+setup->parameters[kCustomHeight].maximum, 0);  // above the largest Fixed counts as none
+    EXPECT_EQ(+setup->parameters[kCustomOrientation].order, 5);
 
     const auto* letter = Field<DescriptionPageSize>(kSelectPageSize);
     ASSERT_NE(letter, nullptr);
