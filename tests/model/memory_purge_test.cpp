@@ -335,13 +335,13 @@ protected:
 TEST_F(DocumentTablePurgeTest, EntriesAreWrittenOutFreedAndReloadedIdentical) {
     const std::int32_t expected = (700 + 8) + (900 + 8) + (64 + 8);
     EXPECT_EQ(PurgeDocumentCaches(false, 0), expected) << "counting frees nothing";
-    EXPECT_NE(Kerning(1).handle, kNoHandle);
+    EXPECT_NE(+Kerning(1).handle, kNoHandle);
     EXPECT_EQ(PurgeAllDocumentCaches(1 << 20), expected);
-    EXPECT_NE(Kerning(0).handle, kNoHandle);
-    EXPECT_EQ(Kerning(1).handle, kNoHandle);
-    EXPECT_EQ(Hyphenation(42).handle, kNoHandle);
-    EXPECT_EQ(Frame(0).handle, kNoHandle);
-    EXPECT_GT(Kerning(1).block, 0);
+    EXPECT_NE(+Kerning(0).handle, kNoHandle);
+    EXPECT_EQ(+Kerning(1).handle, kNoHandle);
+    EXPECT_EQ(+Hyphenation(42).handle, kNoHandle);
+    EXPECT_EQ(+Frame(0).handle, kNoHandle);
+    EXPECT_GT(+Kerning(1).block, 0);
 
     ASSERT_EQ(ReloadDocumentTable(kCacheKerning, 1), 0);
     ASSERT_EQ(ReloadDocumentTable(kCacheHyphenation, 42), 0);
@@ -380,13 +380,13 @@ TEST_F(DocumentTablePurgeTest, AFailedWriteOrReloadKeepsTheEntryAndTheScratchFil
             EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42) << point;
             continue;
         }
-        ASSERT_EQ(Hyphenation(42).handle, kNoHandle);
+        ASSERT_EQ(+Hyphenation(42).handle, kNoHandle);
         FailFileTransfersAfter(0, 1000, EIO);
         EXPECT_NE(ReloadDocumentTable(kCacheHyphenation, 42), 0);
         FailFileTransfersAfter(0, 0, 0);
         TakeTextStorageError();
         EXPECT_NE(StoryScratchFile, 0);
-        EXPECT_EQ(Hyphenation(42).handle, kNoHandle);
+        EXPECT_EQ(+Hyphenation(42).handle, kNoHandle);
         ASSERT_EQ(ReloadDocumentTable(kCacheHyphenation, 42), 0);
         EXPECT_EQ(BytesOf(Hyphenation(42).handle), hyph42);
         return;
