@@ -114,7 +114,7 @@ BENCHMARK(PurgeAgainstFileWrites)->Unit(benchmark::kMillisecond)->Iterations(3);
 void CreateTableAgainstDuplicates(benchmark::State& state) {
     SpreadRecord* spread = Setup();
     double tableTime = 0, copyTime = 0;
-    const GridLineSpec line{Pt(1), 0, 1, 0};
+    const GridLineLook line{Pt(1), 0, 1, 0};
     for (auto _ : state) {
         ItemRecord* box = AddItem(spread, kItemPlain, {Pt(72), Pt(72), Pt(672), Pt(672)});
         const auto start = Clock::now();

@@ -133,13 +133,13 @@ bool MoveLines(ItemRecord* item, std::int16_t from, std::int16_t to, std::int16_
     return PermuteLines(s, order, columnsMove) == 0;
 }
 
-std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridLineSpec& spec, std::int16_t at,
+std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook& look, std::int16_t at,
                          Fixed size, std::int16_t count, bool columnsMove) {
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
     const int C = s.columns, R = s.rows;
     const int n = columnsMove ? C : R;
-    if (count < 1 || at < 0 || at > n || size < 0 || spec.width < 0) return kTableErrorBadArgument;
+    if (count < 1 || at < 0 || at > n || size < 0 || look.width < 0) return kTableErrorBadArgument;
     const int C2 = columnsMove ? C + count : C, R2 = columnsMove ? R : R + count;
     if (std::int64_t{C2} * R2 > 32000) return kTableErrorBadArgument;
     SpreadRecord* spread = SpreadAt(s.box->spread);
@@ -204,12 +204,12 @@ std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridL
     TableGeometry g;
     GetTableGeometry(s.group, &g);
     std::vector<Fixed>& sizes = columnsMove ? g.widths : g.heights;
-    std::vector<GridLineSpec>& specs = columnsMove ? g.vertical : g.horizontal;
+    std::vector<GridLineLook>& looks = columnsMove ? g.vertical : g.horizontal;
     sizes.insert(sizes.begin() + at, static_cast<std::size_t>(count), size);
     // New lines go before each new row (column); rows added at the end keep
     // the old bottom (right) edge last.
-    const int specAt = at == n ? n : at + 1;
-    specs.insert(specs.begin() + specAt, static_cast<std::size_t>(count), spec);
+    const int lookAt = at == n ? n : at + 1;
+    looks.insert(looks.begin() + lookAt, static_cast<std::size_t>(count), look);
     return Store(s, C2, R2, std::move(cells), std::move(data), std::move(g), true);
 }
 
@@ -253,11 +253,11 @@ std::int16_t DeleteLines(ItemRecord* item, std::int16_t at, std::int16_t count, 
     TableGeometry g;
     GetTableGeometry(s.group, &g);
     std::vector<Fixed>& sizes = columnsMove ? g.widths : g.heights;
-    std::vector<GridLineSpec>& specs = columnsMove ? g.vertical : g.horizontal;
+    std::vector<GridLineLook>& looks = columnsMove ? g.vertical : g.horizontal;
     sizes.erase(sizes.begin() + at, sizes.begin() + at + count);
     // The line before each deleted row goes; the top (left) edge stays.
-    const int specFrom = at == 0 ? 1 : at;
-    specs.erase(specs.begin() + specFrom, specs.begin() + specFrom + count);
+    const int lookFrom = at == 0 ? 1 : at;
+    looks.erase(looks.begin() + lookFrom, looks.begin() + lookFrom + count);
     // The current cell moves out of the band first.
     if (CurrentItem && std::find(gone.begin(), gone.end(), CurrentItem) != gone.end()) SetCurrentItem(s.group);
     for (ItemRecord* cell : gone) {
@@ -276,14 +276,14 @@ std::int16_t DeleteLines(ItemRecord* item, std::int16_t at, std::int16_t count, 
 
 }  // namespace
 
-std::int16_t InsertTableRows(ItemRecord* item, ItemRecord* cellTemplate, const GridLineSpec& spec, std::int16_t at,
+std::int16_t InsertTableRows(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook& look, std::int16_t at,
                              Fixed height, std::int16_t count) {
-    return InsertLines(item, cellTemplate, spec, at, height, count, false);
+    return InsertLines(item, cellTemplate, look, at, height, count, false);
 }
 
-std::int16_t InsertTableColumns(ItemRecord* item, ItemRecord* cellTemplate, const GridLineSpec& spec,
+std::int16_t InsertTableColumns(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook& look,
                                 std::int16_t at, Fixed width, std::int16_t count) {
-    return InsertLines(item, cellTemplate, spec, at, width, count, true);
+    return InsertLines(item, cellTemplate, look, at, width, count, true);
 }
 
 std::int16_t DeleteTableRows(ItemRecord* item, std::int16_t at, std::int16_t count) {
@@ -438,14 +438,14 @@ bool GetTableMinimumSize(ItemRecord* item, FixedPoint* out) {
     Fixed w = 0, h = 0;
     for (Fixed v : widths) w += v;
     for (Fixed v : heights) h += v;
-    for (const GridLineSpec& l : s.vertical) w += l.width;
-    for (const GridLineSpec& l : s.horizontal) h += l.width;
+    for (const GridLineLook& l : s.vertical) w += l.width;
+    for (const GridLineLook& l : s.horizontal) h += l.width;
     *out = {h, w};
     return true;
 }
 
 void DistributeSizes(std::int16_t count, Fixed available, const Fixed* minimums, const Fixed* sizes,
-                     const GridLineSpec* lines, Fixed* out) {
+                     const GridLineLook* lines, Fixed* out) {
     if (count <= 0) return;
     std::int64_t free = available;
     for (int i = 0; i <= count; i++) free -= lines[i].width;

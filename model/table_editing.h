@@ -12,10 +12,10 @@
 #include "model/table_grid.h"
 
 // Inserts count rows before `at` (0 .. rows), each `height` high, the new
-// boundary lines taking `spec`. 0 or an error.
-std::int16_t InsertTableRows(ItemRecord* item, ItemRecord* cellTemplate, const GridLineSpec& spec, std::int16_t at,
+// boundary lines taking `look`. 0 or an error.
+std::int16_t InsertTableRows(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook& look, std::int16_t at,
                              Fixed height, std::int16_t count);
-std::int16_t InsertTableColumns(ItemRecord* item, ItemRecord* cellTemplate, const GridLineSpec& spec,
+std::int16_t InsertTableColumns(ItemRecord* item, ItemRecord* cellTemplate, const GridLineLook& look,
                                 std::int16_t at, Fixed width, std::int16_t count);
 // Deletes rows at .. at + count - 1; at least one row stays.
 std::int16_t DeleteTableRows(ItemRecord* item, std::int16_t at, std::int16_t count);
@@ -47,5 +47,5 @@ bool GetTableMinimumSize(ItemRecord* item, FixedPoint* out);
 // Sizes proportional to the current ones that fill `available` less the
 // count + 1 line widths, none below its minimum.
 void DistributeSizes(std::int16_t count, Fixed available, const Fixed* minimums, const Fixed* sizes,
-                     const GridLineSpec* lines, Fixed* out);
+                     const GridLineLook* lines, Fixed* out);
 std::int16_t FitTableToBox(ItemRecord* item);

@@ -89,17 +89,17 @@ bool SpansAgree(const std::vector<TableCellData>& data, int columns, int rows) {
     return true;
 }
 
-bool SameSpec(const GridLineSpec& a, const GridLineSpec& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+bool SameLook(const GridLineLook& a, const GridLineLook& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 void SetCovered(ItemRecord* cell, const TableCellData& d) {
     if (d.columnSpan < 0) cell->itemFlags |= kCellCoveredFlag;
     else cell->itemFlags &= static_cast<std::uint16_t>(~kCellCoveredFlag);
 }
 
-bool StoreLineSpecs(ItemRecord* box, const std::vector<GridLineSpec>& v, const std::vector<GridLineSpec>& h) {
-    std::vector<GridLineSpec> all(v);
+bool StoreLineLooks(ItemRecord* box, const std::vector<GridLineLook>& v, const std::vector<GridLineLook>& h) {
+    std::vector<GridLineLook> all(v);
     all.insert(all.end(), h.begin(), h.end());
-    return WriteTag(box, kTagTableLines, all.data(), static_cast<std::int32_t>(all.size() * sizeof(GridLineSpec))) == 0;
+    return WriteTag(box, kTagTableLines, all.data(), static_cast<std::int32_t>(all.size() * sizeof(GridLineLook))) == 0;
 }
 
 bool GeometryFits(const TableState& s, const TableGeometry& g) {
@@ -262,8 +262,8 @@ bool ReadTableState(ItemRecord* item, TableState* out) {
     if (header.version != 1 || C < 1 || R < 1 || C > kMaxDimension || R > kMaxDimension) return false;
     const std::int64_t cellCount = std::int64_t{C} * R;
     if (cellCount + 1 > group->memberCount) return false;
-    const std::int32_t specs = C + R + 2;
-    if (TagSize(box, kTagTableLines) != specs * 12) return false;
+    const std::int32_t looks = C + R + 2;
+    if (TagSize(box, kTagTableLines) != looks * 12) return false;
     out->group = group;
     out->box = box;
     out->header = header;
@@ -282,8 +282,8 @@ bool ReadTableState(ItemRecord* item, TableState* out) {
         if (!line) return false;
         out->lines.push_back(line);
     }
-    std::vector<GridLineSpec> all(static_cast<std::size_t>(specs));
-    if (!ReadTag(box, kTagTableLines, all.data(), specs)) return false;
+    std::vector<GridLineLook> all(static_cast<std::size_t>(looks));
+    if (!ReadTag(box, kTagTableLines, all.data(), looks)) return false;
     out->vertical.assign(all.begin(), all.begin() + C + 1);
     out->horizontal.assign(all.begin() + C + 1, all.end());
     return true;
@@ -388,7 +388,7 @@ ItemRecord* NewTableCell(ItemRecord* cellTemplate, SpreadRecord* spread, const F
 }
 
 GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t columns, std::int16_t rows,
-                         const GridLineSpec& vertical, const GridLineSpec& horizontal, const Fixed* insets,
+                         const GridLineLook& vertical, const GridLineLook& horizontal, const Fixed* insets,
                          std::int16_t* error) {
     std::int16_t ignored = 0;
     if (!error) error = &ignored;
@@ -458,7 +458,7 @@ GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t
     if (insets) std::memcpy(header.insets, insets, sizeof header.insets);
     GroupRecord* group = nullptr;
     ItemRecord* const savedCurrent = CurrentItem;
-    if (ok) ok = WriteTag(box, kTagTableHeader, &header, sizeof header) == 0 && StoreLineSpecs(box, g.vertical, g.horizontal);
+    if (ok) ok = WriteTag(box, kTagTableHeader, &header, sizeof header) == 0 && StoreLineLooks(box, g.vertical, g.horizontal);
     if (ok) {
         group = NewGroupItem(spread);
         ok = group && AddItemToGroup(box, false);
@@ -503,7 +503,7 @@ std::int16_t StoreTableArrangement(TableState& s, const TableGeometry& g, bool r
     }
     s.header.columns = static_cast<std::uint16_t>(s.columns);
     s.header.rows = static_cast<std::uint16_t>(s.rows);
-    if (WriteTag(s.box, kTagTableHeader, &s.header, sizeof s.header) != 0 || !StoreLineSpecs(s.box, g.vertical, g.horizontal))
+    if (WriteTag(s.box, kTagTableHeader, &s.header, sizeof s.header) != 0 || !StoreLineLooks(s.box, g.vertical, g.horizontal))
         return kTableErrorMemory;
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
@@ -552,7 +552,7 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     if (!GeometryFits(s, g)) return kTableErrorBadArgument;
     for (Fixed v : g.widths) if (v < 0) return kTableErrorBadArgument;
     for (Fixed v : g.heights) if (v < 0) return kTableErrorBadArgument;
-    if (!StoreLineSpecs(s.box, g.vertical, g.horizontal)) return kTableErrorMemory;
+    if (!StoreLineLooks(s.box, g.vertical, g.horizontal)) return kTableErrorMemory;
     const FixedRect area = GridArea(s.box);
     std::vector<Fixed> L, T;
     GridEdges(area, g, &L, &T);
@@ -601,7 +601,7 @@ namespace {
 
 // One direction of MeasureTableGrid: sizes along columns (or rows).
 void MeasureAlong(const std::vector<ItemRecord*>& cells, const std::vector<TableCellData>& data, int columns, int rows,
-                  bool alongColumns, const std::vector<GridLineSpec>& lines, std::vector<Fixed>* sizes) {
+                  bool alongColumns, const std::vector<GridLineLook>& lines, std::vector<Fixed>* sizes) {
     const int n = alongColumns ? columns : rows, m = alongColumns ? rows : columns;
     sizes->assign(static_cast<std::size_t>(n), 0);
     std::vector<bool> known(static_cast<std::size_t>(n), false);
@@ -676,16 +676,16 @@ std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw)
     const std::vector<Segment> segments = GridSegments(s, g);
     std::size_t used = 0;
     for (const Segment& seg : segments) {
-        const GridLineSpec& spec = seg.horizontal ? g.horizontal[static_cast<std::size_t>(seg.row)]
+        const GridLineLook& look = seg.horizontal ? g.horizontal[static_cast<std::size_t>(seg.row)]
                                                   : g.vertical[static_cast<std::size_t>(seg.column)];
-        if (spec.width == 0 || seg.length == 0) continue;
+        if (look.width == 0 || seg.length == 0) continue;
         struct {
             std::uint32_t callback, zero;
             ItemRecord* table;
             std::int16_t column, row, horizontal, length;
-            const GridLineSpec* spec;
+            const GridLineLook* look;
             std::int32_t taken;
-        } record{kCallbackPlaceGridLine, 0, s.group, seg.column, seg.row, seg.horizontal, seg.length, &spec, 0};
+        } record{kCallbackPlaceGridLine, 0, s.group, seg.column, seg.row, seg.horizontal, seg.length, &look, 0};
         DispatchModuleCallback(kTargetEveryone, kCallbackPlaceGridLine, &record);
         if (record.taken) continue;
         FixedPoint a{}, b{};
@@ -706,15 +706,15 @@ std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw)
             s.lines.push_back(line);
         }
         used++;
-        const bool differs = line->frameWidth != spec.width + 2 || line->frameStyle != spec.style ||
-                             line->frameColor != spec.color || line->frameShade != spec.shade ||
+        const bool differs = line->frameWidth != look.width + 2 || line->frameStyle != look.style ||
+                             line->frameColor != look.color || line->frameShade != look.shade ||
                              std::memcmp(&line->geometry.ends[0], &a, sizeof a) != 0 ||
                              std::memcmp(&line->geometry.ends[1], &b, sizeof b) != 0;
         if (differs) {
-            line->frameWidth = spec.width + 2;
-            line->frameStyle = spec.style;
-            line->frameColor = spec.color;
-            line->frameShade = spec.shade;
+            line->frameWidth = look.width + 2;
+            line->frameStyle = look.style;
+            line->frameColor = look.color;
+            line->frameShade = look.shade;
             line->angle = line->skew = 0;
             SetItemBoundPoints(line, a, b, true);
         }
@@ -731,16 +731,16 @@ std::int16_t BuildLinesState(TableState& s, const TableGeometry& g, bool redraw)
 
 }  // namespace
 
-// --- Specifications, insets and module values ---------------------------------------------
+// --- Line looks, insets and module values ---------------------------------------------
 
-bool GetColumnLineSpec(ItemRecord* item, std::int16_t index, GridLineSpec* out) {
+bool GetColumnLineSpec(ItemRecord* item, std::int16_t index, GridLineLook* out) {
     TableState s;
     if (!ReadTableState(item, &s) || index < 0 || index > s.columns) return false;
     *out = s.vertical[static_cast<std::size_t>(index)];
     return true;
 }
 
-bool GetRowLineSpec(ItemRecord* item, std::int16_t index, GridLineSpec* out) {
+bool GetRowLineSpec(ItemRecord* item, std::int16_t index, GridLineLook* out) {
     TableState s;
     if (!ReadTableState(item, &s) || index < 0 || index > s.rows) return false;
     *out = s.horizontal[static_cast<std::size_t>(index)];
@@ -749,30 +749,30 @@ bool GetRowLineSpec(ItemRecord* item, std::int16_t index, GridLineSpec* out) {
 
 namespace {
 
-std::int16_t SetLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpec& spec, bool vertical) {
+std::int16_t SetLineLook(ItemRecord* item, std::int16_t index, const GridLineLook& look, bool vertical) {
     TableState s;
     if (!ReadTableState(item, &s)) return kTableErrorNotTable;
     const int last = vertical ? s.columns : s.rows;
-    if (index < 0 || index > last || spec.width < 0) return kTableErrorBadArgument;
-    std::vector<GridLineSpec>& specs = vertical ? s.vertical : s.horizontal;
-    GridLineSpec& old = specs[static_cast<std::size_t>(index)];
-    if (SameSpec(old, spec)) return 0;
-    if (old.width != spec.width) {
+    if (index < 0 || index > last || look.width < 0) return kTableErrorBadArgument;
+    std::vector<GridLineLook>& looks = vertical ? s.vertical : s.horizontal;
+    GridLineLook& old = looks[static_cast<std::size_t>(index)];
+    if (SameLook(old, look)) return 0;
+    if (old.width != look.width) {
         TableGeometry g;
         GetTableGeometry(s.group, &g);
-        (vertical ? g.vertical : g.horizontal)[static_cast<std::size_t>(index)] = spec;
+        (vertical ? g.vertical : g.horizontal)[static_cast<std::size_t>(index)] = look;
         return LayoutTableCells(s.group, g, true);
     }
-    old = spec;
-    if (!StoreLineSpecs(s.box, s.vertical, s.horizontal)) return kTableErrorMemory;
+    old = look;
+    if (!StoreLineLooks(s.box, s.vertical, s.horizontal)) return kTableErrorMemory;
     for (ItemRecord* line : s.lines) {
         TableCellData d{};
         if (!ReadTag(line, kTagTableCell, &d)) continue;
         const bool match = vertical ? (d.column == index && d.rowSpan != 0) : (d.row == index && d.columnSpan != 0);
         if (!match) continue;
-        line->frameStyle = spec.style;
-        line->frameColor = spec.color;
-        line->frameShade = spec.shade;
+        line->frameStyle = look.style;
+        line->frameColor = look.color;
+        line->frameShade = look.shade;
     }
     MarkDocumentChangedNoPrompt();
     return 0;
@@ -780,12 +780,12 @@ std::int16_t SetLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpe
 
 }  // namespace
 
-std::int16_t SetColumnLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpec& spec) {
-    return SetLineSpec(item, index, spec, true);
+std::int16_t SetColumnLineSpec(ItemRecord* item, std::int16_t index, const GridLineLook& look) {
+    return SetLineLook(item, index, look, true);
 }
 
-std::int16_t SetRowLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpec& spec) {
-    return SetLineSpec(item, index, spec, false);
+std::int16_t SetRowLineSpec(ItemRecord* item, std::int16_t index, const GridLineLook& look) {
+    return SetLineLook(item, index, look, false);
 }
 
 bool GetTableInsets(ItemRecord* item, Fixed out[4]) {

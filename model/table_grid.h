@@ -1,7 +1,7 @@
 // Table grids: a constrained group whose member 0 is the table box, then
 // the cell boxes row by row, then the grid line items. The table's shape
 // lives in tagged data: "ZZZZ" (dimensions, module values, insets) and
-// "ZZZY" (one line specification per grid line) on the box, "ZZZX"
+// "ZZZY" (the look of each grid line) on the box, "ZZZX"
 // (position, selection, spans) on every cell and line. Plug-in modules
 // build and edit tables through the host functions; selection, deletion
 // and stacking treat a table as a whole.
@@ -38,7 +38,7 @@ struct TableCellData {
     std::int16_t columnSpan;  // owner: columns covered (0 for 1); covered: owner column - column - 1
     std::int16_t rowSpan;
 };
-struct GridLineSpec {
+struct GridLineLook {
     Fixed width;  // 0: no line
     std::uint16_t style;
     std::uint16_t color;
@@ -47,14 +47,14 @@ struct GridLineSpec {
 #pragma pack(pop)
 static_assert(sizeof(TableHeaderData) == 32);
 static_assert(sizeof(TableCellData) == 10);
-static_assert(sizeof(GridLineSpec) == 12);
+static_assert(sizeof(GridLineLook) == 12);
 
 // The grid geometry the operations pass around.
 struct TableGeometry {
     std::vector<Fixed> widths;              // one per column
     std::vector<Fixed> heights;             // one per row
-    std::vector<GridLineSpec> vertical;     // columns + 1
-    std::vector<GridLineSpec> horizontal;   // rows + 1
+    std::vector<GridLineLook> vertical;     // columns + 1
+    std::vector<GridLineLook> horizontal;   // rows + 1
 };
 
 // Errors of the table operations.
@@ -81,7 +81,7 @@ bool IsTableCell(ItemRecord* item);
 // (the box itself when none); insets may be null. The table group, or
 // nullptr with *error set and nothing changed.
 GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t columns, std::int16_t rows,
-                         const GridLineSpec& vertical, const GridLineSpec& horizontal, const Fixed* insets,
+                         const GridLineLook& vertical, const GridLineLook& horizontal, const Fixed* insets,
                          std::int16_t* error);
 // Positions every cell and the box from the geometry and rebuilds the grid
 // lines. 0 or an error (nothing changed).
@@ -90,10 +90,10 @@ std::int16_t LayoutTableCells(ItemRecord* item, const TableGeometry& geometry, b
 bool GetTableGeometry(ItemRecord* item, TableGeometry* out);
 std::int16_t BuildGridLines(ItemRecord* item, const TableGeometry& geometry, bool redraw);
 
-bool GetColumnLineSpec(ItemRecord* item, std::int16_t index, GridLineSpec* out);
-std::int16_t SetColumnLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpec& spec);
-bool GetRowLineSpec(ItemRecord* item, std::int16_t index, GridLineSpec* out);
-std::int16_t SetRowLineSpec(ItemRecord* item, std::int16_t index, const GridLineSpec& spec);
+bool GetColumnLineSpec(ItemRecord* item, std::int16_t index, GridLineLook* out);
+std::int16_t SetColumnLineSpec(ItemRecord* item, std::int16_t index, const GridLineLook& look);
+bool GetRowLineSpec(ItemRecord* item, std::int16_t index, GridLineLook* out);
+std::int16_t SetRowLineSpec(ItemRecord* item, std::int16_t index, const GridLineLook& look);
 bool GetTableInsets(ItemRecord* item, Fixed out[4]);
 std::int16_t SetTableInsets(ItemRecord* item, const Fixed insets[4]);
 // -1, -1 without "ZZZZ".
@@ -103,7 +103,7 @@ std::int16_t SetTableModuleValues(ItemRecord* item, std::int32_t first, std::int
 // --- Shared with table editing -----------------------------------------------
 
 // A table read whole: dimensions, cells row by row with their data, the
-// grid line items and the line specifications.
+// grid line items and their looks.
 struct TableState {
     GroupRecord* group = nullptr;
     ItemRecord* box = nullptr;
@@ -112,12 +112,12 @@ struct TableState {
     std::vector<ItemRecord*> cells;
     std::vector<TableCellData> data;
     std::vector<ItemRecord*> lines;
-    std::vector<GridLineSpec> vertical, horizontal;
+    std::vector<GridLineLook> vertical, horizontal;
 };
 bool ReadTableState(ItemRecord* item, TableState* out);
 // Stores a new arrangement: the cells (each with the data it is to carry)
 // in front of the box in arrangement order, the member table rebuilt, the
-// dimensions and specifications stored; the grid is then laid out with the
+// dimensions and line looks stored; the grid is then laid out with the
 // geometry. Every cell must already be a member or be linked on the box's
 // spread. 0 or the memory error.
 std::int16_t StoreTableArrangement(TableState& state, const TableGeometry& geometry, bool redraw);
@@ -126,7 +126,7 @@ std::int16_t StoreTableArrangement(TableState& state, const TableGeometry& geome
 // memory is out.
 ItemRecord* NewTableCell(ItemRecord* cellTemplate, SpreadRecord* spread, const FixedRect& gridRect);
 // Widths and heights of the grid as the cells show them (g's line
-// specifications are used; its sizes are replaced). A column (row) is
+// line looks are used; its sizes are replaced). A column (row) is
 // measured on a cell one column wide (one row high); one that only merged
 // cells cross takes what their width leaves after the columns known.
 void MeasureTableGrid(const std::vector<ItemRecord*>& cells, const std::vector<TableCellData>& data, int columns,

@@ -20,7 +20,7 @@ namespace {
 
 constexpr Fixed kThird = 0x5D5555;  // 93.33 points, truncated
 
-GridLineSpec Line(double width, std::uint16_t color = 1) { return {Pt(width), 0, color, 0}; }
+GridLineLook Line(double width, std::uint16_t color = 1) { return {Pt(width), 0, color, 0}; }
 
 class TableGridTest : public ModelTest {
 protected:
@@ -288,7 +288,7 @@ TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
 }
 
 TEST_F(TableGridTest, SizesAreDistributedByShareAboveTheirMinimums) {
-    const GridLineSpec lines[4] = {Line(20), Line(20), Line(20), Line(20)};
+    const GridLineLook lines[4] = {Line(20), Line(20), Line(20), Line(20)};
     const Fixed sizes[3] = {Pt(100), Pt(100), Pt(100)};
     struct Case {
         const char* what;
