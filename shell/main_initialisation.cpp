@@ -56,6 +56,7 @@
 #include "ui/display_factor.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
+#include "editing/system_clipboard.h"
 #include "ui/quote_style.h"
 #include "ui/system_queries.h"
 #include "ui/tool_tips.h"
@@ -270,6 +271,7 @@ std::int16_t AppStartup() {
     InitWindowDataTable();
     InitCellLists();
     RegisterMarkerGlyphCells();
+    RegisterPrivateClipboardFormats();
     ToolTipCreate(0, 0);
     StartDialogFramework();
     gKeyedTable = CreateKeyedTable(8, 0);
