@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "editing/duplicate.h"
+#include "editing/edit_commands.h"
 #include "model/document.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
@@ -557,5 +559,7 @@ void InstallFrameWindow() {
     RegisterZoomCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
+    InstallEditCommands();
+    InstallDuplicateCommands();
     RegisterDocumentWindowClass();
 }
