@@ -293,12 +293,13 @@ void CopyPictureToSystemClipboard(PictureBoxRecord* box) {
 }
 
 void InstallEditCommands() {
+    // Once: the menu adjustments are chained, and a second link would loop.
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
     RegisterCommandHandler(kCommandCut, kCommandDelete, &EditCommand, true, true);
     RegisterCommandHandler(kCommandCopyItems, kCommandCutItems, &EditCommand, true, true);
     InstallUndoCommand();
-    const MenuAdjustment previous = GetMenuAdjustment();
-    if (previous != &AdjustEditMenu) {
-        gNextAdjustment = previous;
-        SetMenuAdjustment(&AdjustEditMenu);
-    }
+    gNextAdjustment = GetMenuAdjustment();
+    SetMenuAdjustment(&AdjustEditMenu);
 }
