@@ -1,5 +1,6 @@
 #include "shell/frame_window.h"
 
+#include "editing/undo_state.h"
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 
@@ -557,6 +558,7 @@ void InstallFrameWindow() {
     InstallPictureDisplay();
     InstallPictureCommands();
     RegisterZoomCommands();
+    InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     InstallEditCommands();
