@@ -191,9 +191,10 @@ bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex) {
     ItemRecord* source = CurrentItem;
     if (sourceSlot == kClipboardDocumentSlot) source = GetScratchSpreadItem(kClipboardDocumentSlot, kItemClipboardSpread);
     if (!source || !IsDocumentSlotInUse(slot) || !CheckGroupLinksCopyable(source, source)) return false;
-    PrepareUndo(kUndoNothing);
     const bool clipboard = slot == kClipboardDocumentSlot && spreadIndex != kDeletedItemSpread &&
                            spreadIndex != kScratchItemSpread;
+    // The undo copy of a deletion is part of recording that deletion's undo.
+    if (clipboard || slot != kClipboardDocumentSlot) PrepareUndo(kUndoNothing);
 
     UseDocument(slot);
     SpreadRecord* spread = HolderSpread(slot, spreadIndex);

@@ -129,8 +129,13 @@ MenuAdjustment gNextAdjustment = nullptr;
 // Before a menu opens: content another program put on the clipboard
 // replaces the program's own.
 void AdjustEditMenu(std::int16_t mode) {
+    // Adjustments installed again may chain back to this one.
+    static bool adjusting = false;
+    if (adjusting) return;
+    adjusting = true;
     DropStaleClipboardState();
     if (gNextAdjustment) gNextAdjustment(mode);
+    adjusting = false;
 }
 
 }  // namespace
@@ -299,7 +304,6 @@ void InstallEditCommands() {
     installed = true;
     RegisterCommandHandler(kCommandCut, kCommandDelete, &EditCommand, true, true);
     RegisterCommandHandler(kCommandCopyItems, kCommandCutItems, &EditCommand, true, true);
-    InstallUndoCommand();
     gNextAdjustment = GetMenuAdjustment();
     SetMenuAdjustment(&AdjustEditMenu);
 }

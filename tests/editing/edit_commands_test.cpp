@@ -16,6 +16,7 @@ class EditCommandsTest : public EditTest {
 protected:
     void SetUp() override {
         EditTest::SetUp();
+        InstallUndoCommand();
         InstallEditCommands();
     }
     TextBoxRecord* TextBox(const char* text) {
