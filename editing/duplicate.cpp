@@ -95,6 +95,11 @@ void DuplicateCommand(std::uint16_t command, CommandOutcome*) {
     }
     StepAndRepeatValues values{1, DuplicateOffsets.h, DuplicateOffsets.v};
     if (!RunStepAndRepeatDialog(&values)) return;
+    std::int16_t field = 0;
+    if (const std::int16_t message = CheckStepAndRepeat(item, values.count, values.horizontal, values.vertical, &field)) {
+        AlertErrorCode(message);
+        return;
+    }
     DuplicateOffsets = {values.vertical, values.horizontal};
     DuplicateSelectedItems(CurrentItem, values.count);
 }
@@ -182,7 +187,10 @@ void DuplicateSelectedItems(ItemRecord* item, std::int16_t count) {
     }
     const bool group = item->kind == kItemGroup;
     const std::int32_t bytes = EstimateItemDataSize(item, true, group, !group);
-    if (!CheckScratchSpace(static_cast<std::int32_t>(static_cast<std::int64_t>(bytes) * count))) return;
+    if (!CheckScratchSpace(static_cast<std::int32_t>(static_cast<std::int64_t>(bytes) * count))) {
+        AlertErrorCode(TakeTextStorageError());
+        return;
+    }
     PrepareUndo(group ? kUndoNothing : kUndoDuplication);
     DuplicateRepeatCount = count;
     DuplicateCopyCount = count;

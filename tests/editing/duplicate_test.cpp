@@ -1,0 +1,143 @@
+// Item > Duplicate and Step and Repeat: where the copies go, which one is
+// selected, what Undo takes away, and the refusals that change nothing.
+#include "editing/duplicate.h"
+
+#include "edit_fixture.h"
+#include "editing/seam_edit_clip.h"
+#include "editing/undo_state.h"
+#include "shell/command_dispatch.h"
+
+namespace {
+
+class DuplicateTest : public EditTest {
+protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        InstallDuplicateCommands();
+        DuplicateOffsets = {Pt(18), Pt(18)};
+    }
+    void TearDown() override {
+        StepAndRepeatAnswer = nullptr;
+        DuplicateOffsets = {Pt(18), Pt(18)};
+        EditTest::TearDown();
+    }
+};
+
+TEST_F(DuplicateTest, DuplicateOffsetsACopyByEighteenPointsInFrontAndSelectsIt) {
+    ItemRecord* box = Box(100, 100);
+    SetCurrentItem(box);
+    const FixedRect before = Bounds(box);
+    DispatchMenuCommand(kCommandDuplicate);
+    const std::vector<ItemRecord*> items = ItemsOf(spread_);
+    ASSERT_EQ(items.size(), 2u);
+    ItemRecord* copy = items.front();
+    EXPECT_EQ(CurrentItem, copy);
+    EXPECT_EQ(items.back(), box);
+    EXPECT_EQ(Bounds(copy).left - before.left, Pt(18));
+    EXPECT_EQ(Bounds(copy).top - before.top, Pt(18));
+    EXPECT_EQ(Bounds(box).left, before.left) << "the original stays";
+    EXPECT_EQ(UndoState.recorded, kUndoDuplication);
+    ExpectConsistent();
+}
+
+TEST_F(DuplicateTest, StepAndRepeatPlacesEachCopyFromTheOneBeforeAndUndoRemovesThem) {
+    ItemRecord* behind = Box(300, 300);
+    ItemRecord* box = Box(100, 100);
+    ItemRecord* front = Box(400, 400);
+    (void)behind;
+    SetCurrentItem(box);
+    const StepAndRepeatValues values{3, Pt(10), 0};
+    StepAndRepeatAnswer = &values;
+    DispatchMenuCommand(kCommandStepAndRepeat);
+    EXPECT_EQ(DuplicateOffsets.h, Pt(10));
+    EXPECT_EQ(DuplicateOffsets.v, 0);
+    const std::vector<ItemRecord*> items = ItemsOf(spread_);
+    ASSERT_EQ(items.size(), 6u);
+    // The copies stand directly in front of the box, the last one frontmost.
+    EXPECT_EQ(items[0], front);
+    const Fixed left = Bounds(box).left;
+    EXPECT_EQ(Bounds(items[1]).left - left, Pt(30));
+    EXPECT_EQ(Bounds(items[2]).left - left, Pt(20));
+    EXPECT_EQ(Bounds(items[3]).left - left, Pt(10));
+    EXPECT_EQ(items[4], box);
+    EXPECT_EQ(CurrentItem, items[1]);
+    EXPECT_EQ(Bounds(items[1]).top, Bounds(box).top);
+
+    UndoLastOperation();
+    EXPECT_EQ(ItemsOf(spread_), (std::vector<ItemRecord*>{front, box, behind}));
+    ExpectConsistent();
+}
+
+TEST_F(DuplicateTest, RefusalsLeaveTheDocumentAndItsUndoAsTheyWere) {
+    struct Case {
+        const char* name;
+        FixedPoint offsets;
+        bool noScratchRoom;
+        std::int16_t message;
+    };
+    const Case cases[] = {
+        {"off the pasteboard", {Pt(0), Pt(3400)}, false, kMessageDuplicateOffsets},
+        {"no scratch room", {Pt(18), Pt(18)}, true, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* box = Box(100, 100);
+        SetCurrentItem(box);
+        UndoState.recorded = kUndoPaste;
+        UndoState.documentSlot = CurrentDocumentSlot;
+        const std::size_t before = ItemsOf(spread_).size();
+        DuplicateOffsets = c.offsets;
+        if (c.noScratchRoom) SetScratchFreeSpaceSource(NoScratchRoom);
+        Alerts().clear();
+        DispatchMenuCommand(kCommandDuplicate);
+        SetScratchFreeSpaceSource(nullptr);
+        EXPECT_EQ(ItemsOf(spread_).size(), before);
+        ASSERT_FALSE(Alerts().empty());
+        EXPECT_EQ(Alerts().front(), c.message);
+        EXPECT_EQ(UndoState.recorded, kUndoPaste);
+        EXPECT_EQ(CurrentItem, box);
+    }
+}
+
+TEST_F(DuplicateTest, AGroupIsDuplicatedWholeWithoutUndo) {
+    ItemRecord* a = Box(100, 100);
+    ItemRecord* b = Box(200, 100);
+    GroupRecord* group = MakePermanentGroup(spread_, {a, b});
+    SetCurrentItem(group);
+    DuplicateSelectedItems(group, 0);
+    EXPECT_EQ(ItemsOf(spread_).size(), 4u);
+    auto* copy = AsGroup(CurrentItem);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, group);
+    EXPECT_EQ(copy->memberCount, 2);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    ExpectConsistent();
+}
+
+TEST_F(DuplicateTest, StepAndRepeatChecksItsValues) {
+    ItemRecord* box = Box(100, 100);
+    struct Case {
+        std::int16_t count;
+        double horizontal, vertical;
+        std::int16_t message, field;
+    };
+    const Case cases[] = {
+        {3, 10, 0, 0, 0},
+        {0, 10, 0, 26, 3},
+        {100, 10, 0, 26, 3},
+        {1, 1729, 0, 27, 4},
+        {1, 0, -1729, 27, 5},
+        {99, 170, 0, 53, 4},      // 16,830 points
+        {10, 0, 500, 53, 5},      // off the pasteboard
+    };
+    for (const Case& c : cases) {
+        std::int16_t field = 0;
+        EXPECT_EQ(CheckStepAndRepeat(box, c.count, Pt(c.horizontal), Pt(c.vertical), &field), c.message)
+            << c.count << " x (" << c.horizontal << ", " << c.vertical << ")";
+        if (c.message) {
+            EXPECT_EQ(field, c.field);
+        }
+    }
+}
+
+}  // namespace
