@@ -302,7 +302,8 @@ void InstallEditCommands() {
     static bool installed = false;
     if (installed) return;
     installed = true;
-    RegisterCommandHandler(kCommandCut, kCommandDelete, &EditCommand, true, true);
+    RegisterCommandHandler(kCommandCut, kCommandPaste, &EditCommand, true, true);
+    RegisterCommandHandler(kCommandDelete, kCommandDelete, &EditCommand, true, true);
     RegisterCommandHandler(kCommandCopyItems, kCommandCutItems, &EditCommand, true, true);
     gNextAdjustment = GetMenuAdjustment();
     SetMenuAdjustment(&AdjustEditMenu);
