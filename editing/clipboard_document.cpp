@@ -301,14 +301,10 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
         ShortRect visible;
         GetDocViewRect(&visible);
         RestoreViewState(view);
+        // After SetSpreadOrigin port coordinates are spread coordinates times the scale.
         const Fixed scale = CurrentDocument->settings.viewScale > 0 ? CurrentDocument->settings.viewScale : kFixedOne;
-        ShortPoint origin;
-        GetSpreadOrigin(targetIndex, &origin);
-        auto toSpread = [&](std::int32_t pixels, std::int32_t originPixels) {
-            return FixedDivide(IntToFixed(pixels - originPixels), scale);
-        };
-        FixedRect seen{toSpread(visible.top, origin.v), toSpread(visible.left, origin.h), toSpread(visible.bottom, origin.v),
-                       toSpread(visible.right, origin.h)};
+        auto toSpread = [&](std::int32_t pixels) { return FixedDivide(IntToFixed(pixels), scale); };
+        FixedRect seen{toSpread(visible.top), toSpread(visible.left), toSpread(visible.bottom), toSpread(visible.right)};
         FixedRect part{std::max(seen.top, area.top), std::max(seen.left, area.left), std::min(seen.bottom, area.bottom),
                        std::min(seen.right, area.right)};
         const bool partly = !Inside(area, seen);

@@ -73,9 +73,16 @@ void RefreshClipboardWindow() {
 
 // --- The dispatcher's side -------------------------------------------------------
 
+// The open documents, the clipboard document among them.
+int CountOpenDocuments() {
+    int open = 0;
+    for (std::int16_t slot = 0; slot <= kClipboardDocumentSlot; ++slot) open += IsDocumentSlotInUse(slot);
+    return open;
+}
+
 void EditCommand(std::uint16_t command, CommandOutcome*) {
     // Cut, Copy and Delete need a document besides the clipboard document.
-    const bool documents = OpenDocumentWindowCount > 1;
+    const bool documents = CountOpenDocuments() > 1;
     switch (command) {
         case kCommandCut:
             if (!documents) return;
