@@ -79,7 +79,6 @@ TEST_F(EditCommandsTest, TextGoesToTheDesktopAndComesBackFromIt) {
 
     // Another program's copy replaces the program's own text.
     PutSystemText("desktop\nline");
-    sys::NoteExternalClipboardChange();
     AdjustMenus(0);
     EXPECT_EQ(ClipboardKind, kClipboardNothing);
     EXPECT_EQ(UndoState.recorded, kUndoNothing) << "the Cut's undo needs the clipboard it lost";
