@@ -374,3 +374,13 @@ void ClearParagraphScratchBox() {
     }
     UseDocument(saved);
 }
+
+bool BuildClipboardHolders() {
+    if (!IsDocumentSlotInUse(kClipboardDocumentSlot)) return false;
+    if (GetHolderTextBox(kClipboardTextHolder) && GetHolderTextBox(kParagraphScratchSpread)) return true;
+    const std::int16_t saved = CurrentDocumentSlot;
+    UseDocument(kClipboardDocumentSlot);
+    const bool built = CountSpreadListEntries() == 0 && BuildInitialSpreads(7, true, 1, IntToFixed(12), false);
+    if (saved >= 0) UseDocument(saved);
+    return built;
+}

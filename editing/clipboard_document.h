@@ -59,5 +59,8 @@ ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, st
                                    ItemRecord* insertAfter, bool withDefaults, bool keepChain);
 // Sets the show-mode mark of the item and, for a group, of all its members.
 void SetItemShowMark(ItemRecord* item, bool on);
+// Gives the clipboard document its holder spreads, each with a text box,
+// when it has none yet (start-up, after the document table).
+bool BuildClipboardHolders();
 // Empties the paragraph attributes dialog's scratch text box.
 void ClearParagraphScratchBox();

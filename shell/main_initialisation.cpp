@@ -56,6 +56,7 @@
 #include "ui/display_factor.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
+#include "editing/clipboard_document.h"
 #include "editing/system_clipboard.h"
 #include "ui/quote_style.h"
 #include "ui/system_queries.h"
@@ -374,6 +375,7 @@ std::int16_t AppStartup() {
     LoadShadePatterns();
 
     InitDocumentTable();
+    BuildClipboardHolders();
     // What the document reader reports (an old document, changed tables, a
     // newer creator) is shown as the program's messages, and the keys held
     // while a document opens are the keyboard's.
