@@ -8,6 +8,7 @@
 
 #include "colour/colour_helpers.h"
 #include "model/document.h"
+#include "model/page_dialogs.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
 #include "print/print_job.h"
@@ -555,6 +556,7 @@ void InstallFrameWindow() {
     InstallPictureDisplay();
     InstallPictureCommands();
     RegisterZoomCommands();
+    RegisterPageDialogCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
