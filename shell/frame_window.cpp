@@ -8,6 +8,7 @@
 
 #include "colour/colour_helpers.h"
 #include "model/document.h"
+#include "model/halftone_dialog.h"
 #include "model/page_dialogs.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
@@ -557,6 +558,7 @@ void InstallFrameWindow() {
     InstallPictureCommands();
     RegisterZoomCommands();
     RegisterPageDialogCommands();
+    RegisterPictureHalftoneCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
