@@ -285,8 +285,8 @@ void CopyPictureToSystemClipboard(PictureBoxRecord* box) {
     record.furtherScale[1] = GetPictureField(box, kResolutionV);
     record.contrastKind = box->pictureSettings[kContrastKind];
     record.contrastModel = box->pictureSettings[kContrastModel];
-    record.settingBytes[0] = box->pictureSettings[kContrastBytes];
-    record.settingBytes[1] = box->pictureSettings[kContrastBytes + 1];
+    record.settingBytes[0] = box->pictureSettings[kHalftoneFlags];
+    record.settingBytes[1] = box->pictureSettings[kHalftoneFunction];
     record.settingLongs[0] = static_cast<std::uint32_t>(GetPictureField(box, kScreenAngle));
     record.settingLongs[1] = static_cast<std::uint32_t>(GetPictureField(box, kScreenFrequency));
     record.secondType = box->pictureStorageKind;
