@@ -49,6 +49,7 @@
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
 #include "plugins/callback_registry.h"
+#include "editing/point_types.h"
 
 bool FrameClosing = false;
 bool DrawingInterrupted = false;
@@ -576,6 +577,7 @@ void InstallFrameWindow() {
     RegisterZoomCommands();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    RegisterPointTypeCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
