@@ -1,6 +1,7 @@
 #include "editing/seam_edit_points.h"
 
 #include "geometry/items/fixed_geometry.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
@@ -64,4 +65,10 @@ FixedRect* GetPathBoundsTransformed(FixedRect* out, Handle path, const Transform
     const Fixed grow = scale <= kFixedOne ? 5 * kFixedOne : FixedRoundToInt(5 * scale) * kFixedOne;
     if (out->top <= out->bottom && out->left <= out->right) InsetFixedRect(*out, -grow, -grow);
     return out;
+}
+
+void DiscardRunaroundPath(ItemRecord* item) {
+    if (!item) return;
+    DisposePathAndClear(&item->runaroundPath);
+    FreeRunaroundCache(item);
 }

@@ -22,3 +22,6 @@ void RedrawChangedItem(ItemRecord* item, std::uint16_t flags, ShapeRegion* oldAr
 // are), widened by the control points of its selected anchors and by
 // 5 points (5 times the view scale above 100 %) on every side.
 FixedRect* GetPathBoundsTransformed(FixedRect* out, Handle path, const TransformRecord* transform);
+// Drops the item's runaround path so that it is made again from the
+// clipping path it follows.
+void DiscardRunaroundPath(ItemRecord* item);

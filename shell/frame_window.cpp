@@ -49,6 +49,7 @@
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
 #include "plugins/callback_registry.h"
+#include "editing/point_editing.h"
 #include "editing/point_types.h"
 
 bool FrameClosing = false;
@@ -578,6 +579,7 @@ void InstallFrameWindow() {
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
     RegisterPointTypeCommands();
+    InstallPointEditingKeys();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
