@@ -5,6 +5,10 @@
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/group.h"
+
+#include <cstring>
 
 ShapeRegion GetItemUpdateRegion(ItemRecord* item) { return TakeWrapArea(item); }
 
@@ -71,4 +75,26 @@ void DiscardRunaroundPath(ItemRecord* item) {
     if (!item) return;
     DisposePathAndClear(&item->runaroundPath);
     FreeRunaroundCache(item);
+}
+
+bool PlaceNewItem(ItemRecord* scratch, ItemRecord* current) {
+    (void)current;
+    if (!scratch || !CurrentDocument) return false;
+    ItemRecord* spread = ItemAt(scratch->spread);
+    if (!spread) return false;
+    ItemRecord* item = AllocItemRecord(scratch->kind, true);
+    if (!item) return false;
+    // The new item takes the scratch item's record and the data it owns.
+    std::memcpy(static_cast<void*>(item), scratch, static_cast<std::size_t>(kItemRecordSize[scratch->kind]));
+    std::memset(scratch->caches, 0, sizeof scratch->caches);
+    scratch->geometry.path = kNoHandle;
+    scratch->runaroundPath = kNoHandle;
+    item->next = kNoItem;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    item->itemFlags &= static_cast<std::uint16_t>(~kItemBusy);
+    RelinkItemAfter(item, spread);
+    InvalidateItemCaches(item, 0x81FF);
+    SetCurrentItem(item);
+    InvalidateItem(item, 0, true);
+    return true;
 }

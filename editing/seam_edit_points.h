@@ -25,3 +25,6 @@ FixedRect* GetPathBoundsTransformed(FixedRect* out, Handle path, const Transform
 // Drops the item's runaround path so that it is made again from the
 // clipping path it follows.
 void DiscardRunaroundPath(ItemRecord* item);
+// Makes the scratch item a new item of the current spread, in front of the
+// others, and the current item; false when memory is out.
+bool PlaceNewItem(ItemRecord* scratch, ItemRecord* current);
