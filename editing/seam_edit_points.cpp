@@ -1,5 +1,8 @@
 #include "editing/seam_edit_points.h"
 
+#include "editing/track_record.h"
+#include "model/geometry_snapshot.h"
+
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/path_record.h"
@@ -94,6 +97,7 @@ bool PlaceNewItem(ItemRecord* scratch, ItemRecord* current) {
     item->itemFlags &= static_cast<std::uint16_t>(~kItemBusy);
     RelinkItemAfter(item, spread);
     InvalidateItemCaches(item, 0x81FF);
+    if (scratch == ToolScratchItem) DisposeItemCopy();
     SetCurrentItem(item);
     InvalidateItem(item, 0, true);
     return true;
