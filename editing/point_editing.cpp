@@ -96,7 +96,7 @@ bool DeleteLastDrawnPoint(ItemRecord* item) {
 }
 
 void EndDeletion(PlacementCheck* check, ShapeRegion* oldArea) {
-    EndPlacementCheck(check);
+    if (check) EndPlacementCheck(check);
     FreeItemGeometrySnapshot();
     if (oldArea) DisposeShapeRegion(oldArea);
 }
@@ -147,29 +147,15 @@ bool SetAllPathPointsSelected(ItemRecord* item, std::int16_t select) {
     return changed;
 }
 
-bool DeleteSelectedPathPoints(ItemRecord* item) {
-    if (!item) return false;
-    SetCurrentSpreadOrigin();
-    if (item->itemFlags & kItemBusy) return DeleteLastDrawnPoint(item);
-    std::uint8_t kind = 0;
-    const Handle path = GetEditablePath(item, &kind);
-    if (path == kNoHandle) return false;
-    SetSpreadOrigin(GetItemSpreadIndex(item));
-    ShapeRegion oldArea = GetItemUpdateRegion(item);
-    SaveItemGeometry(item, true);
-    // The geometry snapshot holds the item's own path only: a runaround or
-    // clipping path is kept aside to be put back after a refusal.
-    Handle kept = kind == kTrackHitOwnPath ? kNoHandle : path;
-    if (kept != kNoHandle && CloneHandleInPlace(&kept) != 0) kept = kNoHandle;
-    auto putBack = [&] {
-        RestoreItemGeometry();
-        if (kept != kNoHandle) PathCopyInto(kept, path);
-    };
-    PlacementCheck check;
-    BeginPlacementCheck(item, kPlacementReshape, &check, nullptr);
-    InvalidateItem(item, 3, false);
-    DrawSelectionMarks(nullptr, 1);
+namespace {
 
+enum class Removal { kNothing, kRemoved, kWholeItem, kRefused };
+
+// Removes the selected points of every sub-path; a sub-path left with
+// fewer than two points goes when others remain. Stops at a lone sub-path
+// that would be left so: the item goes when all its points are selected,
+// otherwise the deletion is refused.
+Removal RemoveSelectedPoints(Handle path) {
     bool removed = false;
     for (std::int16_t s = 0; s < PathData(path)->subPathCount;) {
         const std::int32_t n = CountDistinctAnchors(path, s);
@@ -185,55 +171,95 @@ bool DeleteSelectedPathPoints(ItemRecord* item) {
                 removed = true;
                 continue;
             }
-            if (selected == n) {
-                EndDeletion(&check, &oldArea);
-                DisposePathAndClear(&kept);
-                DeleteItem(item);
-                return true;
-            }
-            // Fewer than two points would remain of the last sub-path: what
-            // was removed before is put back, so the refusal changes nothing.
-            sys::MessageBeep(0);
-            if (removed) putBack();
-            EndDeletion(&check, &oldArea);
-            DisposePathAndClear(&kept);
-            return true;
+            return selected == n ? Removal::kWholeItem : Removal::kRefused;
         }
         for (std::int32_t i = n - 1; i >= 0; i--)
             if (Selected(path, s, i)) PathRemovePoint(path, s, static_cast<std::int16_t>(i));
         removed = true;
         s++;
     }
+    return removed ? Removal::kRemoved : Removal::kNothing;
+}
 
-    if (removed) {
+}  // namespace
+
+bool DeleteSelectedPathPoints(ItemRecord* item) {
+    if (!item) return false;
+    SetCurrentSpreadOrigin();
+    if (item->itemFlags & kItemBusy) return DeleteLastDrawnPoint(item);
+    std::uint8_t kind = 0;
+    const Handle path = GetEditablePath(item, &kind);
+    if (path == kNoHandle) return false;
+    SetSpreadOrigin(GetItemSpreadIndex(item));
+    ShapeRegion oldArea = GetItemUpdateRegion(item);
+    SaveItemGeometry(item, true);
+    // The geometry snapshot holds the item's own path only: a runaround or
+    // clipping path is kept aside to be put back.
+    Handle kept = kind == kTrackHitOwnPath ? kNoHandle : path;
+    if (kept != kNoHandle && CloneHandleInPlace(&kept) != 0) kept = kNoHandle;
+    auto putBack = [&] {
+        RestoreItemGeometry();
+        if (kept != kNoHandle) PathCopyInto(kept, path);
         InvalidatePathCache(path, -1);
         InvalidateItemCaches(item, 0x81FF);
-        const bool refused = (kind == kTrackHitOwnPath && CheckItemPlacement(item, &check, true) != 0) ||
-                             (!IsLine(item) && IsPathNearlyEmpty(path));
-        if (refused) {
-            sys::MessageBeep(0);
-            putBack();
-        } else {
-            // Recorded only now that the deletion stands, so that a refusal
-            // keeps the undo of the operation before.
-            ItemChangeSubKind = kItemChangePointDeletion;
-            PrepareUndo(kUndoItemChange);
-            KeepGeometrySnapshotForUndo(true);
-            const bool clippingOnly = kind == kTrackHitClipping && item->runaroundType != 7;
-            if (clippingOnly) {
-                const HandleHitRecord hit = PathHit(item, path, kind);
-                if (CurrentPort()) DrawPathPointMarks(&hit, false, false);
-                UpdateDocumentWindowNow();
-            } else {
-                if (kind == kTrackHitClipping) DiscardRunaroundPath(item);
-                RedrawChangedItem(item, 3, &oldArea, true);
-            }
-        }
-    }
+    };
+    auto finish = [&] {
+        EndDeletion(nullptr, &oldArea);
+        DisposePathAndClear(&kept);
+    };
+    PlacementCheck check;
+    BeginPlacementCheck(item, kPlacementReshape, &check, nullptr);
+    InvalidateItem(item, 3, false);
     DrawSelectionMarks(nullptr, 1);
-    EndDeletion(&check, &oldArea);
-    DisposePathAndClear(&kept);
-    return removed;
+
+    // Tried first and taken back: the undo state is recorded before the
+    // deletion is made for good, and only when it stands.
+    const Removal removal = RemoveSelectedPoints(path);
+    if (removal != Removal::kNothing) putBack();
+    bool refused = removal == Removal::kRefused;
+    if (removal == Removal::kRemoved) {
+        RemoveSelectedPoints(path);
+        InvalidatePathCache(path, -1);
+        InvalidateItemCaches(item, 0x81FF);
+        refused = (kind == kTrackHitOwnPath && CheckItemPlacement(item, &check, true) != 0) ||
+                  (!IsLine(item) && IsPathNearlyEmpty(path));
+        putBack();
+    }
+    EndPlacementCheck(&check);
+    if (removal == Removal::kWholeItem) {
+        finish();
+        DeleteItem(item);
+        return true;
+    }
+    if (refused) {
+        sys::MessageBeep(0);
+        // A lone sub-path's refusal leaves the item to be redrawn without
+        // its marks; a refused placement shows them again.
+        if (removal == Removal::kRemoved) DrawSelectionMarks(nullptr, 1);
+        finish();
+        return true;
+    }
+    if (removal == Removal::kNothing) DrawSelectionMarks(nullptr, 1);
+    if (removal == Removal::kRemoved) {
+        ItemChangeSubKind = kItemChangePointDeletion;
+        PrepareUndo(kUndoItemChange);
+        KeepGeometrySnapshotForUndo(true);
+        RemoveSelectedPoints(path);
+        InvalidatePathCache(path, -1);
+        InvalidateItemCaches(item, 0x81FF);
+        const bool clippingOnly = kind == kTrackHitClipping && item->runaroundType != 7;
+        if (clippingOnly) {
+            const HandleHitRecord hit = PathHit(item, path, kind);
+            if (CurrentPort()) DrawPathPointMarks(&hit, false, false);
+            UpdateDocumentWindowNow();
+        } else {
+            if (kind == kTrackHitClipping) DiscardRunaroundPath(item);
+            RedrawChangedItem(item, 3, &oldArea, true);
+        }
+        DrawSelectionMarks(nullptr, 1);
+    }
+    finish();
+    return removal == Removal::kRemoved;
 }
 
 void MoveSelectedPathPoints(Fixed dh, Fixed dv) {

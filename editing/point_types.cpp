@@ -327,23 +327,32 @@ void ApplyPointTypeCommand(std::int16_t command) {
 
     const ShortRect before = ScreenArea(hit);
     ShapeRegion oldArea = GetItemUpdateRegion(item);
-    if (command == kPointTypeCorner || command == kPointTypeSmooth || command == kPointTypeSymmetrical)
-        SetSelectedPointType(path, command);
-    else if (command == kSegmentTypeStraight || command == kSegmentTypeCurved)
-        SetSelectedSegmentType(path, command);
+    // Tried first and taken back, so that a refusal changes nothing and the
+    // undo state, recorded before the change is made for good, only follows
+    // an accepted one.
+    Handle kept = kind == kTrackHitOwnPath ? kNoHandle : path;
+    if (kept != kNoHandle && CloneHandleInPlace(&kept) != 0) kept = kNoHandle;
+    auto change = [&] {
+        if (command == kPointTypeCorner || command == kPointTypeSmooth || command == kPointTypeSymmetrical)
+            SetSelectedPointType(path, command);
+        else if (command == kSegmentTypeStraight || command == kSegmentTypeCurved)
+            SetSelectedSegmentType(path, command);
+        InvalidatePathCache(path, -1);
+        InvalidateItemCaches(item, 0x81FF);
+    };
+    change();
+    const std::uint8_t message = PlacementMessage(CheckItemPlacement(item, &check, true));
+    RestoreItemGeometry();
+    if (kept != kNoHandle) PathCopyInto(kept, path);
     InvalidatePathCache(path, -1);
     InvalidateItemCaches(item, 0x81FF);
-
-    const std::uint8_t message = PlacementMessage(CheckItemPlacement(item, &check, true));
     if (message == kMessageOffPasteboard || message == kMessageOutsideConstrainingBox) {
-        // Refused before anything was recorded, so Undo still takes back the
-        // operation before this one.
-        RestoreItemGeometry();
         DisposeShapeRegion(&oldArea);
         AlertErrorCode(message);
     } else {
         PrepareUndo(kUndoItemChange);
         KeepGeometrySnapshotForUndo(true);
+        change();
         FinishPathEdit(&hit, &oldArea, shapeRect, false, true, 0);
         const ShortRect after = ScreenArea(hit);
         ShortRect both = before;
@@ -351,8 +360,9 @@ void ApplyPointTypeCommand(std::int16_t command) {
             if (both.right > both.left && both.bottom > both.top) UnionShortRects(before, after, &both);
             else both = after;
         }
-        if (both.right > both.left && both.bottom > both.top) InvalidatePortRect(both);
+        if (both.right > both.left && both.bottom > both.top && CurrentPort()) InvalidatePortRect(both);
     }
+    DisposePathAndClear(&kept);
     EndPlacementCheck(&check);
     FreeItemGeometrySnapshot();
 }

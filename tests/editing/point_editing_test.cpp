@@ -84,7 +84,9 @@ TEST_F(PointEditingTest, DeletingSelectedPoints) {
         EXPECT_EQ(Anchors(item), 4);
         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
         EXPECT_EQ(ItemChangeSubKind, kItemChangePointDeletion);
-        EXPECT_NE(UndoGeometrySnapshot, kNoHandle);
+        ASSERT_NE(UndoGeometrySnapshot, kNoHandle);
+        const GeometrySnapshotEntry& undo = DerefHandleAs<GeometrySnapshotEntry>(UndoGeometrySnapshot)[0];
+        EXPECT_EQ(CountDistinctAnchors(undo.geometry.path, 0), 5) << "the undo state holds the path before";
     }
     {
         // Every point of the second sub-path: that sub-path goes.
