@@ -11,6 +11,7 @@
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_operations.h"
+#include "shell/command_dispatch.h"
 #include "path_edit_fixture.h"
 
 namespace {
@@ -175,6 +176,12 @@ TEST_F(PointTypeCommandTest, AnAcceptedChangeRecordsAnItemChange) {
     EXPECT_TRUE(AlertRecorder::Codes().empty());
     EXPECT_EQ(UndoState.recorded, kUndoItemChange);
     EXPECT_NE(UndoGeometrySnapshot, kNoHandle);
+    EXPECT_EQ(PathGetPointFlags(item->geometry.path, 0, 0) & kSmoothPointFlag, kSmoothPointFlag);
+    // Item > Point/Segment Type > Corner Point reaches it through the dispatcher.
+    RegisterPointTypeCommands();
+    DispatchMenuCommand(kCommandCornerPoint);
+    EXPECT_EQ(PathGetPointFlags(item->geometry.path, 0, 0) & kSmoothPointFlag, 0);
+    DispatchMenuCommand(kCommandSmoothPoint);
     EXPECT_EQ(PathGetPointFlags(item->geometry.path, 0, 0) & kSmoothPointFlag, kSmoothPointFlag);
     // Without an editable path (shape editing off) nothing happens.
     CurrentDocument->settings.editFlags = 0;
