@@ -149,4 +149,15 @@ TEST_F(FreehandItemTest, ALineIsCutWhereItLeavesItsContainer) {
     EXPECT_EQ(CheckItemPlacement(scratch, &check, true), 0);
 }
 
+TEST_F(FreehandItemTest, ABoxIsIntersectedWithItsContainer) {
+    // A loop whose top half lies above the pasteboard.
+    ItemRecord* scratch = Scratch(false, Stroke(Circle(Top() + 10, Left() + 200, 60, -5, 365, 200)));
+    EXPECT_EQ(FinishFreehandItem(scratch, &check, nullptr, P(20)), 0);
+    FixedRect bounds;
+    GetPathBounds(scratch->geometry.path, &bounds);
+    EXPECT_GE(bounds.top, edge.top);
+    EXPECT_NEAR(D(bounds.bottom) - Top(), 70, 3) << "the part inside stays";
+    EXPECT_EQ(CheckItemPlacement(scratch, &check, true), 0);
+}
+
 }  // namespace
