@@ -15,6 +15,8 @@
 #include "geometry/items/item_shapes.h"
 #include "model/document.h"
 #include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/group.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "pictures/picture_display.h"
@@ -71,6 +73,20 @@ FixedPoint DraggedPictureOffsets(FixedPoint start, FixedPoint moved, const Pictu
     const Fixed h = std::clamp<Fixed>(start.h + moved.h, limits.minimumH, std::max(limits.minimumH, limits.maximumH));
     const Fixed v = std::clamp<Fixed>(start.v + moved.v, limits.minimumV, std::max(limits.minimumV, limits.maximumV));
     return {v, h};
+}
+
+bool ItemsInFrontOverlap(ItemRecord* box) {
+    ItemRecord* spread = box ? ItemAt(box->spread) : nullptr;
+    if (!spread) return false;
+    FixedRect area;
+    GetItemBounds(box, &area, true, 0);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item != box; item = GetNextItem(item, false)) {
+        if (IsItemInGroup(box, item)) continue;
+        FixedRect r;
+        GetItemBounds(item, &r, true, 0);
+        if (r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom) return true;
+    }
+    return false;
 }
 
 bool UpdatePictureMoveArea(PictureBoxRecord* box, const ShortRect& newRect, bool invalidate, ShapeRegion* clip) {
@@ -163,6 +179,7 @@ void TrackItemDrag() {
     const FixedPoint start = {GetPictureField(box, picture_fields::kOffsetV), GetPictureField(box, picture_fields::kOffsetH)};
     const FixedPoint pressed = InBox(box, press);
     const bool needsBackground = (box->flags & kNoBackgroundFlag) != 0;
+    const bool overlapped = ItemsInFrontOverlap(box);
     PreviousPictureRect = PictureScreenRect(box);
     SetCursorById(kCursorGrabber);
     PictureMoveInProgress = true;
@@ -185,7 +202,7 @@ void TrackItemDrag() {
                     FreePictureRenderCache(box);
                     changed = true;
                     // Redrawn in place at every step.
-                    if (UpdatePictureMoveArea(box, PictureScreenRect(box), needsBackground, nullptr))
+                    if (UpdatePictureMoveArea(box, PictureScreenRect(box), needsBackground || overlapped, nullptr))
                         DrawPictureBoxContent(box, 1, false);
                 }
             }

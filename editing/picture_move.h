@@ -31,6 +31,9 @@ void TrackItemDrag();
 // The offsets for the pointer's distance from the press (page points in
 // the box's untransformed coordinates), each within its limits.
 FixedPoint DraggedPictureOffsets(FixedPoint startOffsets, FixedPoint moved, const PictureOffsetLimits& limits);
+// True when a shown item in front of the box overlaps it, so that each step
+// is redrawn through the window (the picture then slides underneath).
+bool ItemsInFrontOverlap(ItemRecord* box);
 // Brings the window up to date for the picture at its new rectangle: the
 // part of the previous rectangle it uncovered is painted in the box colour
 // (answers true), or with invalidate the union of both is invalidated and

@@ -75,4 +75,16 @@ TEST_F(PictureMoveAreaTest, TheUncoveredPartIsPaintedInTheBoxColour) {
     EXPECT_EQ(PreviousPictureRect.left, 30);
 }
 
+TEST_F(PictureMoveAreaTest, ItemsInFrontThatOverlapTheBoxAreNoticed) {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    EXPECT_FALSE(ItemsInFrontOverlap(box));
+    // Behind the box: no matter. In front and apart: no matter either.
+    AddBox(spread, kItemPlain, {Pt(10), Pt(10), Pt(20), Pt(20)}, box);
+    AddBox(spread, kItemPlain, {Pt(200), Pt(200), Pt(220), Pt(220)});
+    EXPECT_FALSE(ItemsInFrontOverlap(box));
+    // In front and over a corner of it.
+    AddBox(spread, kItemTextBox, {Pt(70), Pt(90), Pt(120), Pt(150)});
+    EXPECT_TRUE(ItemsInFrontOverlap(box));
+}
+
 }  // namespace
