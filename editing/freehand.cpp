@@ -336,11 +336,9 @@ void TrackFreehandTool(Fixed v, Fixed h) {
     std::int16_t result = 0;
     {
         TrackClip clip;
-        sys::DrawObject kept = sys::NewRectRegion(0, 0, 0, 0);
         SetClipRegion(clip.RulerRegion());
         DrawRulerItemMarks();
         SetClipRegion(clip.ViewRegion());
-        sys::DeleteDrawingObject(kept);
         SnapCursorToGuides(false);
         PenState pen;
         GetPenState(&pen);
@@ -383,6 +381,8 @@ void TrackFreehandTool(Fixed v, Fixed h) {
         }
         capture.reset();
         SnapCursorToGuides(false);
+        // The marks leave the rulers (a stop for too many points took them already).
+        if (result != kMessageTooManyPoints) DrawRulerItemMarks();
         SetForeColorRGB(fore);
         SetBackColorRGB(back);
         SetPenState(&pen);
@@ -391,7 +391,6 @@ void TrackFreehandTool(Fixed v, Fixed h) {
     scratch->itemFlags &= static_cast<std::uint16_t>(~kItemBusy);
     scratch->geometry.path = stroke.path;
     result = FinishFreehandItem(scratch, &check, current, tolerance);
-    if (result == kMessageTooManyPoints) result = 0;
     InitTrackRecord(&hit);
     EndPlacementCheck(&check);
     if (result == 0 && PlaceNewItem(scratch, current)) {

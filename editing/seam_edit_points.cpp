@@ -87,11 +87,15 @@ bool PlaceNewItem(ItemRecord* scratch, ItemRecord* current) {
     if (!spread) return false;
     ItemRecord* item = AllocItemRecord(scratch->kind, true);
     if (!item) return false;
-    // The new item takes the scratch item's record and the data it owns.
+    // The new item takes the scratch item's record and the data it owns;
+    // the caches are let go first, so that the two share none.
+    FreeItemShapeCaches(scratch);
+    FreeRunaroundCache(scratch);
+    InvalidateItemCaches(scratch, 0x81FF);
     std::memcpy(static_cast<void*>(item), scratch, static_cast<std::size_t>(kItemRecordSize[scratch->kind]));
-    std::memset(scratch->caches, 0, sizeof scratch->caches);
     scratch->geometry.path = kNoHandle;
     scratch->runaroundPath = kNoHandle;
+    if (PictureBoxRecord* box = AsPictureBox(scratch)) box->clippingPath = kNoHandle;
     item->next = kNoItem;
     item->itemNumber = ++CurrentDocument->settings.itemCounter;
     item->itemFlags &= static_cast<std::uint16_t>(~kItemBusy);
