@@ -49,6 +49,8 @@
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
 #include "plugins/callback_registry.h"
+#include "editing/point_editing.h"
+#include "editing/point_types.h"
 
 bool FrameClosing = false;
 bool DrawingInterrupted = false;
@@ -576,6 +578,8 @@ void InstallFrameWindow() {
     RegisterZoomCommands();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    RegisterPointTypeCommands();
+    InstallPointEditingKeys();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();

@@ -1265,21 +1265,20 @@ TEST_F(ItemOperationsTest, HandlesReshapePathsAndGroupsAndSelectedPointsMoveToge
 }
 
 
-TEST_F(ItemOperationsTest, DeleteInPointEditingRemovesTheSelectedPointsAndTheItemWhenNoneRemain) {
+TEST_F(ItemOperationsTest, DeleteWhileDrawingAPathRemovesItsLastPointAndTheItemWithTheFirst) {
+    // A Bezier line still being drawn: its last point is the one placed last.
     ItemRecord* shape = AddPathBox(spread, OnPage(0, 100, 100, 50));
+    PathData(shape->geometry.path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
     DerivePointTypes(shape->geometry.path, true);
-    shape->itemFlags |= kItemBusy;  // point editing
+    shape->itemFlags |= kItemBusy;
     SetCurrentItem(shape);
     const std::int32_t anchors = SubPathAnchorCount(PathSubPath(shape->geometry.path, 0));
-    PathSetPointFlags(shape->geometry.path, 0, 1, kSelectedPointFlag, kPointFlagsSet);
+    PathSetPointFlags(shape->geometry.path, 0, static_cast<std::int16_t>(anchors - 1), kSelectedPointFlag, kPointFlagsSet);
     EXPECT_TRUE(DeleteItem(shape));
     ASSERT_TRUE(IsItemRecordInUse(shape));
     EXPECT_EQ(SubPathAnchorCount(PathSubPath(shape->geometry.path, 0)), anchors - 1);
-    for (std::int32_t a = 0; a < anchors - 1; a++) {
-        PathSetPointFlags(shape->geometry.path, 0, static_cast<std::int16_t>(a), kSelectedPointFlag, kPointFlagsSet);
-    }
     const std::int32_t live = CountLiveItems();
-    EXPECT_TRUE(DeleteItem(shape));
+    for (std::int32_t left = anchors - 1; left > 0; left--) EXPECT_TRUE(DeleteItem(shape));
     EXPECT_EQ(CountLiveItems(), live - 1);
     EXPECT_EQ(GetNextItem(spread, true), nullptr);
     EXPECT_EQ(CurrentItem, nullptr);
