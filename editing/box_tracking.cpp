@@ -7,8 +7,10 @@
 
 #include "editing/drag_feedback.h"
 #include "editing/handle_search.h"
+#include "editing/content_scaling.h"
 #include "editing/model_services_editing.h"
 #include "editing/mouse_drag.h"
+#include "editing/seam_edit_reshape.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
@@ -121,10 +123,6 @@ void NotifyModuleOfResize(ItemRecord* target) {
     }
 }
 
-// Type sizes follow the box's height; its width alone would only change
-// the text's horizontal scale.
-Fixed HeightOf(const FixedRect& r) { return r.bottom - r.top; }
-
 // Puts the resize on the real item: undo first, then the handle moved as
 // the scratch item's was, the text scaled with Control, and the page kept.
 void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, std::int16_t mode, bool controlNow,
@@ -133,6 +131,7 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     const bool group = current && current->kind == kItemGroup;
     ItemChangeSubKind = group ? -2 : (textScalable && controlNow ? -3 : 0);
     PrepareUndo(kUndoItemChange);
+    KeepUndoItemCopy(target);
     ItemRecord* recorded = target;
     if (GroupRecord* parent = GroupAt(target->group);
         parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == target) {
@@ -144,16 +143,16 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     // The text that ran around the old shape is rewrapped with the new one.
     ShapeRegion oldWrap = TakeWrapArea(target);
     InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
-    const Handle content = textScalable && controlNow ? CopyItemContentSettings(target) : kNoHandle;
-    const Fixed before = HeightOf(ShapeRect(target));
     HandleHit real = ToHandleHit(hit);
     real.item = target;
     MoveItemHandle(real, p.v, p.h, mode, controlNow ? 2 : 0);
     // The scratch item, back at the start, is the box as it was.
-    if (!controlNow && HoldsPicture(target)) KeepPictureInPlace(ToolScratchItem, target);
-    if (content != kNoHandle) {
-        ScaleItemContentSettings(target, content, HeightOf(ShapeRect(target)), before);
-        DisposeItemContentSettings(content);
+    if (HoldsPicture(target)) {
+        if (controlNow) ScaleContentWithBox(GetUndoItemCopy(), target);
+        else KeepPictureInPlace(ToolScratchItem, target);
+    }
+    if (textScalable && controlNow) {
+        ScaleContentWithBox(GetUndoItemCopy(), target);
         // Anchored items cannot follow a scaled text back.
         if (HoldsAnchoredItems(target)) {
             PrepareUndo(kUndoNothing);
