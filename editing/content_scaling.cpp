@@ -1,6 +1,7 @@
 #include "editing/content_scaling.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -230,7 +231,8 @@ struct ModuleScaleRecord {
 
 ItemRecord* NewContentReference(ItemRecord* item) {
     if (!item || item->kind >= kItemKindCount || item->kind == kItemGroup || item->kind == kItemSpread) return nullptr;
-    ItemRecord* copy = AllocItemRecord(item->kind, true);
+    // Outside the item pools: the copy is no item of any document.
+    auto* copy = static_cast<ItemRecord*>(std::calloc(1, static_cast<std::size_t>(kItemRecordSize[item->kind])));
     if (!copy) return nullptr;
     std::memcpy(static_cast<void*>(copy), item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
     // Caches and links stay with the item; the copy rebuilds what it reads.
@@ -240,7 +242,7 @@ ItemRecord* NewContentReference(ItemRecord* item) {
     copy->runaroundPath = kNoHandle;
     Handle path = ShapeInMask(item->shape, kOwnPathShapeMask) ? item->geometry.path : kNoHandle;
     if (path != kNoHandle && CloneHandleInPlace(&path) != 0) {
-        FreeItemRecord(copy);
+        std::free(copy);
         return nullptr;
     }
     if (path != kNoHandle) copy->geometry.path = path;
@@ -285,7 +287,7 @@ void DisposeContentReference(ItemRecord* reference) {
     if (ShapeInMask(reference->shape, kOwnPathShapeMask) && reference->geometry.path != kNoHandle)
         FreeHandle(reference->geometry.path);
     if (TextBoxRecord* text = AsTextBox(reference); text && text->content != kNoHandle) DisposeStory(text->content);
-    FreeItemRecord(reference);
+    std::free(reference);
 }
 
 Fixed VectorAngle(Fixed fromV, Fixed fromH, Fixed toV, Fixed toH) {
