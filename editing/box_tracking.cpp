@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "editing/drag_feedback.h"
+#include "editing/live_reshape.h"
 #include "editing/handle_search.h"
 #include "editing/content_scaling.h"
 #include "editing/model_services_editing.h"
@@ -80,25 +81,6 @@ bool HoldsAnchoredItems(ItemRecord* item) {
 bool HoldsPicture(ItemRecord* item) {
     PictureBoxRecord* box = AsPictureBox(item);
     return box && (box->pictureRecord != kNoHandle || box->content != kNoHandle);
-}
-
-FixedPoint PictureOrigin(ItemRecord* reference, ItemRecord* box) {
-    TransformRecord placement;
-    ComputePictureTransform(reference, &placement, false);
-    const FixedPoint origin = TransformPoint(0, 0, &placement);
-    return IsItemTransformed(box) ? TransformPoint(origin.v, origin.h, GetItemInverseTransform(box)) : origin;
-}
-
-// The picture stays where the reference's picture stood on the page: the
-// difference of the two pictures' origins, taken in the box's unturned
-// coordinates, goes to the box's picture offsets.
-void KeepPictureInPlace(ItemRecord* reference, ItemRecord* box) {
-    PictureBoxRecord* picture = AsPictureBox(box);
-    if (!picture || !AsPictureBox(reference) || reference == box) return;
-    const FixedPoint was = PictureOrigin(reference, box), is = PictureOrigin(box, box);
-    OffsetPictureInBox(picture, was.h - is.h, was.v - is.v);
-    box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
-    FreePictureRenderCache(box);
 }
 
 // The notice a module's own item gets after a handle resized it; a table
@@ -266,8 +248,14 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     std::uint16_t modifiers = 0;
     ShortPoint release = press;
     auto eraseFeedback = [&] {
-        if (mode == TrackMode::kLiveRefresh) DrawRulerItemMarks();
-        else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        if (mode == TrackMode::kLiveRefresh) {
+            // The live step drew the marks within the rulers.
+            SetClipRegion(clip.RulerRegion());
+            DrawRulerItemMarks();
+            SetClipRegion(clip.ViewRegion());
+        } else {
+            DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        }
         DragFeedbackState = 0;
     };
     std::optional<TrackCapture> capture(std::in_place);
@@ -312,9 +300,14 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             lastMode = constrain;
             drawn = true;
             if (mode == TrackMode::kLiveRefresh) {
-                LiveReshapeStep(target, firstLive);
+                // The step works on the current item: a table's cell is
+                // reshaped through its grid's box.
+                std::uint8_t first = firstLive ? 1 : 0;
+                ItemRecord* const saved = CurrentItem;
+                CurrentItem = target;
+                LiveReshapeStep(hit, clip.ViewRegion(), clip.RulerRegion(), textScalable, &first);
+                CurrentItem = saved;
                 firstLive = false;
-                DrawRulerItemMarks();
             } else {
                 DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
                 DragFeedbackState = 1;

@@ -1,6 +1,10 @@
 #include "editing/seam_edit_reshape.h"
 
 #include "editing/content_scaling.h"
+#include "files/item_rendering.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "text/reflow.h"
 
 namespace {
 ItemRecord* gUndoItemCopy = nullptr;
@@ -17,3 +21,23 @@ void DropUndoItemCopy() {
     DisposeContentReference(gUndoItemCopy);
     gUndoItemCopy = nullptr;
 }
+
+ShapeRegion GetItemUpdateRegion(ItemRecord* item) { return TakeWrapArea(item); }
+
+void RedrawChangedItem(ItemRecord* item, std::int16_t, ShapeRegion* oldArea, std::int16_t) {
+    if (!item) return;
+    InvalidateItem(item, 0, item->kind == kItemTextBox || item->kind == kItemGroup);
+    InvalidateItemAndWrap(item, oldArea);
+    ReflowChangedText(0);
+}
+
+void SetItemDragMark(ItemRecord* item, std::int16_t mark) {
+    if (!item) return;
+    if (mark) item->cacheFlags |= kCacheDragMark;
+    else item->cacheFlags = static_cast<std::uint16_t>(item->cacheFlags & ~kCacheDragMark);
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; i++) SetItemDragMark(GetGroupMember(group, i), mark);
+    }
+}
+
+void UpdateMeasurements(std::int16_t) {}

@@ -4,6 +4,7 @@
 // restoring content copies from it.
 #pragma once
 
+#include "geometry/regions/shape_region.h"
 #include "model/item.h"
 
 // Takes the copy of the item (the previous copy goes); called right after
@@ -13,3 +14,16 @@ void KeepUndoItemCopy(ItemRecord* item);
 ItemRecord* GetUndoItemCopy();
 // Lets the copy go.
 void DropUndoItemCopy();
+
+// --- Redraw, drag marks and the palette ------------------------------------------
+
+// The area the item covers before a change, for the redraw after it (here:
+// the area the text behind it wraps around).
+ShapeRegion GetItemUpdateRegion(ItemRecord* item);
+// Redraws the changed item and rewraps the text where it met the old area
+// (which is disposed) and where it meets the new one.
+void RedrawChangedItem(ItemRecord* item, std::int16_t flags, ShapeRegion* oldArea, std::int16_t mode);
+// Marks the item (a group with its members) as being dragged, or clears it.
+void SetItemDragMark(ItemRecord* item, std::int16_t mark);
+// The Measurements palette takes the current item's values.
+void UpdateMeasurements(std::int16_t what);

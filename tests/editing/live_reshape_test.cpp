@@ -1,0 +1,150 @@
+// Live reshaping: each step carries the scratch item's geometry over to the
+// current item. Content follows with Control from the undo copy, comes back
+// when Control is let go or the box returns to its start size, and a
+// picture otherwise keeps its place on the page; line ends keep their
+// arrowheads; rotation keeps a master item's link while it stays on its page.
+#include <gtest/gtest.h>
+
+#include "../text/text_editing_fixture.h"
+#include "editing/live_reshape.h"
+#include "editing/seam_edit_reshape.h"
+#include "editing/track_record.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "model/geometry_snapshot.h"
+#include "pictures/picture_box.h"
+#include "platform/transform.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+#include "text/text_attributes.h"
+
+namespace {
+
+class LiveReshapeTest : public EditingTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        EditingTest::SetUp();
+    }
+    void TearDown() override {
+        Control(false);
+        DisposeItemCopy();
+        DropUndoItemCopy();
+        CurrentItem = nullptr;
+        EditingTest::TearDown();
+        sys::ResetWindowSystem();
+    }
+    static void Control(bool down) { sys::InjectKey(sys::kKeyControl, down); }
+    // The item becomes current with a scratch copy to reshape.
+    ItemRecord* Track(ItemRecord* item) {
+        CurrentItem = item;
+        first_ = 1;
+        return CopyItemRecord(item);
+    }
+    // One step to the scratch rectangle grown about its top-left corner.
+    void Step(ItemRecord* scratch, const FixedRect& start, double across, double down) {
+        scratch->geometry.box = {start.top, start.left, start.top + Fixed((start.bottom - start.top) * down),
+                                 start.left + Fixed((start.right - start.left) * across)};
+        InvalidateItemCaches(scratch, 0x8080);
+        LiveReshapeStep(nullptr, 0, 0, true, &first_);
+    }
+    Fixed SizeAt(ItemRecord* box, std::int32_t offset) {
+        std::int32_t index = 0, start = 0;
+        CharFormatRecord record{};
+        const Handle story = GetBoxStory(box);
+        EXPECT_TRUE(GetCharFormatRecord(slot_, FindCharRunAt(story, offset, &index, &start, true), &record));
+        return record.attributes.size;
+    }
+    std::uint8_t first_ = 1;
+};
+
+TEST_F(LiveReshapeTest, ControlScalesTheTextFromTheUndoCopyAndLettingGoRestoresIt) {
+    TextBoxRecord* box = EditBox("Live text");
+    const FixedRect start = box->geometry.box;
+    ItemRecord* scratch = Track(box);
+    ASSERT_NE(scratch, nullptr);
+    FixedRect content{};
+    GetBoxContentRect(box, &content, false);
+    const double height = content.bottom - content.top;
+    Control(true);
+    Step(scratch, start, 2, 2);
+    EXPECT_EQ(first_, 0);
+    ASSERT_NE(GetUndoItemCopy(), nullptr);
+    GetBoxContentRect(box, &content, false);
+    const Fixed twice = SizeAt(box, 0);
+    EXPECT_NEAR(twice, Pt(12) * ((content.bottom - content.top) / height), 128);
+    // A further step scales from the undo copy again, not from the last step.
+    Step(scratch, start, 2, 2.0001);
+    EXPECT_NEAR(SizeAt(box, 0), twice, 256);
+    // Control let go: the text is back as it was, in the larger box.
+    Control(false);
+    Step(scratch, start, 2.5, 2.5);
+    EXPECT_EQ(SizeAt(box, 0), Pt(12));
+    EXPECT_EQ(box->geometry.box.right - box->geometry.box.left, Fixed((start.right - start.left) * 2.5));
+    // With Control again, back to exactly the start size: the text of the
+    // undo copy, not the text multiplied by 1.
+    Control(true);
+    Step(scratch, start, 3, 3);
+    EXPECT_GT(SizeAt(box, 0), Pt(30));
+    Step(scratch, start, 1, 1);
+    EXPECT_EQ(SizeAt(box, 0), Pt(12));
+    EXPECT_EQ(DerefStory(GetBoxStory(box))->length, 9);
+}
+
+TEST_F(LiveReshapeTest, WithoutControlAPictureKeepsItsPlaceOnThePage) {
+    ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+    ASSERT_NE(item, nullptr);
+    item->kind = kItemPictureBox;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {Pt(100), Pt(100), Pt(200), Pt(300)};
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    auto* box = AsPictureBox(item);
+    SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+    SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+    auto origin = [&] { return TransformPoint(0, 0, GetPictureTransform(item)); };
+    const FixedPoint before = origin();
+    ItemRecord* scratch = Track(item);
+    // The top-left handle pulled up and left by 30 and 20 points.
+    scratch->geometry.box = {Pt(80), Pt(70), Pt(200), Pt(300)};
+    InvalidateItemCaches(scratch, 0x8080);
+    LiveReshapeStep(nullptr, 0, 0, false, &first_);
+    EXPECT_NEAR(item->geometry.box.top, scratch->geometry.box.top, 64);
+    EXPECT_NEAR(item->geometry.box.left, scratch->geometry.box.left, 64);
+    EXPECT_NEAR(FixedToDouble(origin().h), FixedToDouble(before.h), 0.01);
+    EXPECT_NEAR(FixedToDouble(origin().v), FixedToDouble(before.v), 0.01);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kScaleH), kFixedOne);
+    // With Control the picture follows the stretched interior instead.
+    Control(true);
+    scratch->geometry.box = {Pt(100), Pt(100), Pt(300), Pt(500)};
+    InvalidateItemCaches(scratch, 0x8080);
+    LiveReshapeStep(nullptr, 0, 0, false, &first_);
+    EXPECT_GT(GetPictureField(box, picture_fields::kScaleH), kFixedOne);
+}
+
+TEST_F(LiveReshapeTest, ALineEndDraggedPastTheOtherKeepsTheScratchArrowheads) {
+    ItemRecord* line = AllocItemRecord(kItemPlain, true);
+    ASSERT_NE(line, nullptr);
+    line->kind = kItemPlain;
+    line->shape = kShapeLine;
+    line->frameWidth = Pt(1);
+    line->geometry.ends[0] = {Pt(100), Pt(100)};
+    line->geometry.ends[1] = {Pt(100), Pt(200)};
+    line->lineFlags = 0x04;  // an arrowhead at the first end
+    RelinkItemAfter(line, GetSpreadByIndex(1));
+    ItemRecord* scratch = Track(line);
+    scratch->geometry.ends[0] = {Pt(100), Pt(300)};
+    scratch->lineFlags = 0x08;
+    HandleHitRecord hit{};
+    InitTrackRecord(&hit);
+    hit.kind = kTrackHitBox;
+    LiveReshapeStep(&hit, 0, 0, false, &first_);
+    FixedPoint a{}, b{};
+    GetItemBoundPoints(line, &a, &b);
+    EXPECT_EQ(a.h, Pt(300));
+    EXPECT_EQ(b.h, Pt(200));
+    EXPECT_EQ(line->lineFlags & 0x3C, 0x08);
+}
+
+}  // namespace
