@@ -5,6 +5,7 @@
 // arrowheads; rotation keeps a master item's link while it stays on its page.
 #include <gtest/gtest.h>
 
+#include "../callback_subscriber.h"
 #include "../text/text_editing_fixture.h"
 #include "editing/live_reshape.h"
 #include "editing/seam_edit_reshape.h"
@@ -12,6 +13,7 @@
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "model/geometry_snapshot.h"
+#include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/transform.h"
 #include "system/display/display.h"
@@ -145,6 +147,70 @@ TEST_F(LiveReshapeTest, ALineEndDraggedPastTheOtherKeepsTheScratchArrowheads) {
     EXPECT_EQ(a.h, Pt(300));
     EXPECT_EQ(b.h, Pt(200));
     EXPECT_EQ(line->lineFlags & 0x3C, 0x08);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LiveReshapeTest, RotationKeepsAMasterLinkWhileTheItemStaysOnItsPage) {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    PageLocation page{};
+    struct Case {
+        const char* name;
+        double centreH, centreV;  // the pivot, in points from the box's top-left corner
+        bool linked;
+    };
+    const Case cases[] = {
+        {"about its centre", 25, 15, true},
+        {"about a point far off the page", 2000, 15, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        RelinkItemAfter(item, spread);
+        // A box in the middle of the first page.
+        item->geometry.box = {Pt(300), Pt(300), Pt(330), Pt(350)};
+        InvalidateItemCaches(item, 0x8080);
+        LocateItemPage(&page, item, true);
+        ASSERT_GE(page.pageNumber, 1);
+        item->masterItemNumber = 7;
+        ApplyItemRotation(item, Pt(90), Pt(300 + c.centreV), Pt(300 + c.centreH), false);
+        EXPECT_EQ(item->angle, Pt(90));
+        EXPECT_EQ(item->masterItemNumber != 0, c.linked);
+    }
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST_F(LiveReshapeTest, AModulesItemHearsOfEveryReshapeAndRotationStep) {
+    static std::vector<std::pair<std::int16_t, ItemRecord*>> heard;
+    heard.clear();
+    test_callbacks::Listen({152, 176}, [](std::int16_t callback, void* record) {
+        if (callback == 152 || callback == 176) heard.push_back({callback, static_cast<ItemRecord**>(record)[1]});
+    });
+    ItemRecord* item = AllocItemRecord(kItemModule, true);
+    ASSERT_NE(item, nullptr);
+    item->kind = kItemModule;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {Pt(100), Pt(100), Pt(140), Pt(180)};
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    ItemRecord* scratch = Track(item);
+    const FixedRect start = scratch->geometry.box;
+    Step(scratch, start, 1.5, 1);
+    Step(scratch, start, 2, 1);
+    std::uint8_t first = 1;
+    LiveRotateStep(item, Pt(30), Pt(120), Pt(140), 0, 0, &first);
+    EXPECT_EQ(first, 0);
+    test_callbacks::StopHost();
+    const std::vector<std::pair<std::int16_t, ItemRecord*>> expected = {{152, item}, {152, item}, {176, item}};
+    EXPECT_EQ(heard, expected);
 }
 
 }  // namespace
