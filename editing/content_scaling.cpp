@@ -238,8 +238,8 @@ ItemRecord* NewContentReference(ItemRecord* item) {
     // Caches and links stay with the item; the copy rebuilds what it reads.
     std::memset(copy->caches, 0, sizeof copy->caches);
     copy->cacheFlags = 0;
+    // The runaround and clipping paths stay shared: the copy only reads them.
     copy->next = kNoItem;
-    copy->runaroundPath = kNoHandle;
     Handle path = ShapeInMask(item->shape, kOwnPathShapeMask) ? item->geometry.path : kNoHandle;
     if (path != kNoHandle && CloneHandleInPlace(&path) != 0) {
         std::free(copy);
