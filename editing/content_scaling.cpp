@@ -324,7 +324,11 @@ Fixed SkewedScaleFromVector(Fixed originV, Fixed originH, Fixed axisV, Fixed axi
 
 void SelectTextInBox(ItemRecord* box, std::int32_t start, std::int32_t end, bool) {
     const CurrentBoxScope scope(box);
-    if (const Handle story = GetBoxStory(box)) SetStorySelection(story, start, end);
+    if (const Handle story = GetBoxStory(box)) {
+        SetStorySelection(story, start, end);
+        // As a selection made in the box, the insertion formats follow the text.
+        UpdateInsertionCharFormat(story);
+    }
 }
 
 void SetCharAttributeInBox(ItemRecord* box, std::int16_t attribute, std::int32_t value) {

@@ -1106,6 +1106,7 @@ TEST_F(ItemOperationsTest, ScalingWithContentScalesATextBoxsTextFromItsSizesBefo
     double ratio = contentHeight() / height;
     EXPECT_NEAR(size(), before * ratio, 8);
     EXPECT_LT(size(), before * 0.51);
+    EXPECT_NEAR(DerefStory(box->content)->insertionChar.size, size(), 2);
     // A group resized with its content scales each member's text.
     ItemRecord* other = AddBox(spread, kItemPlain, OnPage(220, 100, 30, 50));
     GroupRecord* group = Group({box, other});
