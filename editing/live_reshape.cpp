@@ -95,7 +95,9 @@ void DrawScratchRulerMarks(const ClipKeeper& clip, sys::DrawObject rulerClip) {
 
 ShapeRegion TakeOldArea(ItemRecord* item) {
     // The text wrapped round the item is redrawn from the area it had.
-    return GetItemUpdateRegion(item);
+    ShapeRegion area{};
+    GetItemUpdateRegion(item, &area);
+    return area;
 }
 
 // The picture's origin, (0, 0) of picture space placed by the reference's
@@ -249,7 +251,7 @@ void RefreshAfterGeometryChange(ShapeRegion* oldArea, std::int32_t moduleCallbac
         SetSpreadOrigin(GetItemSpreadIndex(item));
         SetCurrentPort(previous);
     } else {
-        RedrawChangedItem(item, 1, oldArea, 1);
+        RedrawChangedItem(item, 1, oldArea, true);
     }
     if (moduleCallback != 0 && item->kind == kItemModule) {
         struct {

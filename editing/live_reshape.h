@@ -39,7 +39,7 @@ void ApplyItemRotation(ItemRecord* item, Fixed angle, Fixed centreV, Fixed centr
 void PrepareGeometryUndo(bool keepText);
 // Redraws the current item after a change: mode 0 paints the window at
 // once, mode 1 redraws the item and its wrap; a module's item then hears
-// the callback (0 none).
+// the callback (0 none). The old area stays the caller's.
 void RefreshAfterGeometryChange(ShapeRegion* oldArea, std::int32_t moduleCallback, std::int16_t mode);
 // The box's picture stays where the reference's picture stood on the page.
 void KeepPictureInPlace(ItemRecord* reference, ItemRecord* box);

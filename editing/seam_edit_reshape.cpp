@@ -22,13 +22,18 @@ void DropUndoItemCopy() {
     gUndoItemCopy = nullptr;
 }
 
-ShapeRegion GetItemUpdateRegion(ItemRecord* item) { return TakeWrapArea(item); }
+void GetItemUpdateRegion(ItemRecord* item, ShapeRegion* out) {
+    if (out) *out = TakeWrapArea(item);
+}
 
-void RedrawChangedItem(ItemRecord* item, std::int16_t, ShapeRegion* oldArea, std::int16_t) {
+void RedrawChangedItem(ItemRecord* item, std::uint16_t, const ShapeRegion* oldArea, bool reflowNow) {
     if (!item) return;
     InvalidateItem(item, 0, item->kind == kItemTextBox || item->kind == kItemGroup);
-    InvalidateItemAndWrap(item, oldArea);
-    ReflowChangedText(0);
+    // The rewrap disposes of the area it is given: it gets a copy.
+    ShapeRegion old = oldArea ? DuplicateShapeRegion(*oldArea) : ShapeRegion{};
+    InvalidateItemAndWrap(item, &old);
+    DisposeShapeRegion(&old);
+    if (reflowNow) ReflowChangedText(0);
 }
 
 void SetItemDragMark(ItemRecord* item, std::int16_t mark) {

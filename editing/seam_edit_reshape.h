@@ -4,6 +4,8 @@
 // restoring content copies from it.
 #pragma once
 
+#include <cstdint>
+
 #include "geometry/regions/shape_region.h"
 #include "model/item.h"
 
@@ -17,12 +19,12 @@ void DropUndoItemCopy();
 
 // --- Redraw, drag marks and the palette ------------------------------------------
 
-// The area the item covers before a change, for the redraw after it (here:
-// the area the text behind it wraps around).
-ShapeRegion GetItemUpdateRegion(ItemRecord* item);
+// The item's area before a change (here: the area the text behind it
+// wraps around), handed to the redraw after it; the caller disposes of it.
+void GetItemUpdateRegion(ItemRecord* item, ShapeRegion* out);
 // Redraws the changed item and rewraps the text where it met the old area
-// (which is disposed) and where it meets the new one.
-void RedrawChangedItem(ItemRecord* item, std::int16_t flags, ShapeRegion* oldArea, std::int16_t mode);
+// and where it meets the new one; the old area stays the caller's.
+void RedrawChangedItem(ItemRecord* item, std::uint16_t flags, const ShapeRegion* oldArea, bool reflowNow);
 // Marks the item (a group with its members) as being dragged, or clears it.
 void SetItemDragMark(ItemRecord* item, std::int16_t mark);
 // The Measurements palette takes the current item's values.
