@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "../callback_subscriber.h"
 #include "../text/text_editing_fixture.h"
 #include "editing/content_scaling.h"
 #include "geometry/items/item_bounds.h"
@@ -168,6 +169,32 @@ TEST_F(ContentScalingTest, PictureStretchesWithTheBoxInteriorWithinItsLimits) {
         DisposeContentReference(reference_);
         reference_ = nullptr;
     }
+}
+
+TEST_F(ContentScalingTest, AModulesItemIsToldWithBothItemsAndBothContentRectangles) {
+    static std::vector<std::vector<void*>> heard;
+    heard.clear();
+    test_callbacks::Listen({385}, [](std::int16_t, void* record) {
+        void** words = static_cast<void**>(record);
+        heard.push_back({words[1], words[2], words[3], words[4]});
+    });
+    ItemRecord* item = AllocItemRecord(kItemModule, true);
+    ASSERT_NE(item, nullptr);
+    item->kind = kItemModule;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {Pt(100), Pt(100), Pt(150), Pt(200)};
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    reference_ = NewContentReference(item);
+    ASSERT_NE(reference_, nullptr);
+    Resize(item, item->geometry.box, 2, 2);
+    ScaleContentWithBox(reference_, item);
+    ScaleContentWithBox(item, item);  // the same item: nothing to scale
+    test_callbacks::StopHost();
+    ASSERT_EQ(heard.size(), 1u);
+    EXPECT_EQ(heard[0][0], reference_);
+    EXPECT_EQ(heard[0][1], item);
+    EXPECT_NE(heard[0][2], nullptr);
+    EXPECT_NE(heard[0][3], nullptr);
 }
 
 TEST(ContentScalingVectors, AnglesSkewsAndScalesOfTheUnitFrame) {
