@@ -389,7 +389,10 @@ void ScaleTextWithBox(ItemRecord* reference, ItemRecord* item, const FixedRect& 
     }
     const Handle story = GetBoxStory(box);
     if (!story || !GetBoxStory(reference)) return;
-    if (sx == kFixedOne && sy == kFixedOne) {
+    // A box of a chain shares its story with the other boxes: its text is
+    // never replaced, only given the reference's values again.
+    const bool chained = box->previousBox != kNoItem || box->nextBox != kNoItem;
+    if (sx == kFixedOne && sy == kFixedOne && !chained) {
         // Back at the start size: the reference's text as it was, not text
         // multiplied by 1.
         RestoreTextFromReference(from, box);
@@ -403,11 +406,11 @@ void ScaleTextWithBox(ItemRecord* reference, ItemRecord* item, const FixedRect& 
     const std::int32_t length = s->length, selectionStart = s->selectionStart, selectionEnd = s->selectionEnd;
     const std::vector<Run> charRuns = CopyRuns(GetCharRuns(GetBoxStory(reference)), DerefStory(GetBoxStory(reference))->charRunCount);
     const std::vector<Run> paraRuns = CopyRuns(GetParaRuns(GetBoxStory(reference)), DerefStory(GetBoxStory(reference))->paraRunCount);
-    if (sy != kFixedOne) {
+    if (sy != kFixedOne || chained) {
         ScaleSizes(reference, item, sy, length, charRuns);
         ScaleLeading(reference, item, sy, length, paraRuns);
     }
-    if (sx != sy) ScaleCharacterShape(reference, item, sx, sy, length, charRuns);
+    if (sx != sy || chained) ScaleCharacterShape(reference, item, sx, sy, length, charRuns);
     ScaleAnchoredItems(box, sx, sy);
     if (autoPages) *autoPages = savedAutoPages;
     SelectInBoth(reference, item, selectionStart, selectionEnd);

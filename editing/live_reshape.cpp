@@ -193,6 +193,12 @@ void RestoreItemContent(ItemRecord* source, ItemRecord* target) {
     }
     if (TextBoxRecord* to = AsTextBox(target)) {
         TextBoxRecord* from = AsTextBox(source);
+        if (to->previousBox != kNoItem || to->nextBox != kNoItem) {
+            // The story is the chain's: the text takes the source's values
+            // back instead of being replaced.
+            ScaleContentWithBox(source, target);
+            return;
+        }
         // Its anchored items are not counted while the text goes, so they stay.
         const std::uint16_t anchored = to->anchoredCount;
         to->anchoredCount = 0;

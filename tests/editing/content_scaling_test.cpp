@@ -215,3 +215,29 @@ TEST(ContentScalingVectors, AnglesSkewsAndScalesOfTheUnitFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ContentScalingTest, AChainedBoxKeepsTheChainsStoryAndTakesTheReferenceValuesBack) {
+    std::vector<TextBoxRecord*> chain = Chain(2, 200, 100, "Chained text");
+    TextBoxRecord* box = chain[0];
+    story_ = box->content;
+    const Handle shared = GetBoxStory(chain[1]);
+    ASSERT_EQ(GetBoxStory(box), shared);
+    const FixedRect start = box->geometry.box;
+    reference_ = NewContentReference(box);
+    ASSERT_NE(reference_, nullptr);
+    const Fixed size = RunAt(0).size;
+    Resize(box, start, 2, 2);
+    ScaleContentWithBox(reference_, box);
+    EXPECT_GT(RunAt(0).size, size);
+    // Back at the start size the story stays the chain's, with its sizes back.
+    Resize(box, start, 1, 1);
+    ScaleContentWithBox(reference_, box);
+    EXPECT_EQ(GetBoxStory(box), shared);
+    EXPECT_EQ(GetBoxStory(chain[1]), shared);
+    ASSERT_NE(DerefStory(shared), nullptr);
+    EXPECT_EQ(RunAt(0).size, size);
+}
+
+}  // namespace
