@@ -291,6 +291,7 @@ void LiveReshapeStep(const HandleHitRecord* hit, sys::DrawObject areaClip, sys::
         else if (item->shape >= 3 && item->shape <= 11) ReshapeBox(item, scratch, control, first);
         RefreshAfterGeometryChange(&oldArea, kCallbackModuleItemReshaped, 1);
     } else {
+        const FixedRect shapeBefore = ShapeRectOf(item);
         if (kind == kTrackHitOwnPath) {
             InvalidateItem(item, 1, false);
         } else {
@@ -303,6 +304,10 @@ void LiveReshapeStep(const HandleHitRecord* hit, sys::DrawObject areaClip, sys::
         CommitEditedPath(true);
         // The caches go, so that the shape, its wrap and its text follow.
         InvalidateItemCaches(item, kChangeReachMembers | kChangeAll);
+        // A picture stays on the page when its box's own path moved the box.
+        if (ItemRecord* undo = GetUndoItemCopy();
+            undo && kind == kTrackHitOwnPath && AsPictureBox(item) && ShapeRectOf(item) != shapeBefore)
+            KeepPictureInPlace(undo, item);
         const bool clippingAlone = kind == kTrackHitClipping && item->runaroundType != 7;
         RefreshAfterGeometryChange(&oldArea, kCallbackModuleItemReshaped, clippingAlone ? 0 : 1);
         if (kind != kTrackHitOwnPath && !clippingAlone) {

@@ -12,6 +12,9 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/model_services_geometry.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
@@ -211,6 +214,59 @@ TEST_F(LiveReshapeTest, AModulesItemHearsOfEveryReshapeAndRotationStep) {
     test_callbacks::StopHost();
     const std::vector<std::pair<std::int16_t, ItemRecord*>> expected = {{152, item}, {152, item}, {176, item}};
     EXPECT_EQ(heard, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LiveReshapeTest, APictureStaysOnThePageWhenItsBoxsOwnPathMovesTheBox) {
+    ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+    ASSERT_NE(item, nullptr);
+    item->kind = kItemPictureBox;
+    item->shape = kShapePathBox;
+    Handle path = NewEmptyPath();
+    // A closed square of four corners, stored as Bezier triples.
+    const FixedPoint corner[] = {{Pt(100), Pt(100)}, {Pt(100), Pt(200)}, {Pt(200), Pt(200)}, {Pt(200), Pt(100)}};
+    std::vector<FixedPoint> stored;
+    for (int i = 0; i <= 4; i++) {
+        const FixedPoint c = corner[i % 4];
+        stored.insert(stored.end(), {c, c, c});
+    }
+    ASSERT_EQ(PathAddSubPathWithPoints(path, stored.data(), std::int16_t(stored.size()), std::int16_t(stored.size()), 0,
+                                       kSubPathBezier),
+              0);
+    PathData(path)->flags |= kPathClosed;
+    UpdatePathBounds(path);
+    SetItemPath(item, path);
+    RelinkItemAfter(item, GetSpreadByIndex(1));
+    auto* box = AsPictureBox(item);
+    SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+    SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+    InvalidateItemCaches(item, 0x8080);
+    auto origin = [&] { return TransformPoint(0, 0, GetPictureTransform(item)); };
+    const FixedPoint before = origin();
+    ItemRecord* scratch = Track(item);
+    // The top-left corner pulled 30 points left: the box's rectangle moves.
+    Handle edited = scratch->geometry.path;
+    PathSetPoint(edited, 0, 0, Pt(100), Pt(70));
+    if (PathData(edited)->flags & kPathClosed) PathSetPoint(edited, 0, 4, Pt(100), Pt(70));
+    UpdatePathBounds(edited);
+    HandleHitRecord hit{};
+    InitTrackRecord(&hit);
+    hit.item = RefOf(item);
+    hit.path = item->geometry.path;
+    hit.subPath = 0;
+    hit.pointIndex = 0;
+    hit.kind = kTrackHitOwnPath;
+    CurrentTrackRecord() = hit;
+    LiveReshapeStep(&hit, 0, 0, false, &first_);
+    FixedRect shape{};
+    GetModelItemShapeRect(item, &shape, false);
+    ASSERT_EQ(shape.left, Pt(70));
+    EXPECT_NEAR(FixedToDouble(origin().h), FixedToDouble(before.h), 0.01);
+    EXPECT_NEAR(FixedToDouble(origin().v), FixedToDouble(before.v), 0.01);
+    InitTrackRecord(&CurrentTrackRecord());
 }
 
 }  // namespace
