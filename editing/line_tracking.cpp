@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "editing/drag_feedback.h"
+#include "editing/live_reshape.h"
 #include "editing/handle_search.h"
 #include "editing/mouse_drag.h"
 #include "editing/text_undo.h"
@@ -95,8 +96,14 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     bool drawn = false, firstLive = true;
     FixedPoint last = start;
     auto eraseFeedback = [&] {
-        if (mode == TrackMode::kLiveRefresh) DrawRulerItemMarks();
-        else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        if (mode == TrackMode::kLiveRefresh) {
+            // The live step drew the marks within the rulers.
+            SetClipRegion(clip.RulerRegion());
+            DrawRulerItemMarks();
+            SetClipRegion(clip.ViewRegion());
+        } else {
+            DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        }
         DragFeedbackState = 0;
     };
     const HandleHit onScratch = ToHandleHit(*hit);
@@ -131,9 +138,9 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
             drawn = true;
             MoveItemHandle(onScratch, p.v, p.h, kConstrainNone);
             if (mode == TrackMode::kLiveRefresh) {
-                LiveReshapeStep(current, firstLive);
+                std::uint8_t first = firstLive ? 1 : 0;
+                LiveReshapeStep(hit, clip.ViewRegion(), clip.RulerRegion(), false, &first);
                 firstLive = false;
-                DrawRulerItemMarks();
             } else {
                 DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
                 DragFeedbackState = 1;

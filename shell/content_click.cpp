@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editing/mouse_drag.h"
+#include "editing/picture_move.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/bezier_drawing.h"
@@ -230,6 +231,10 @@ void HandleContentClick(std::int16_t tool) {
             CurrentTextMouseEvent = event;
             TrackTextSelection(false);
         }
+        // And in a picture box it moves the picture.
+        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemPictureBox &&
+            AsPictureBox(CurrentItem)->pictureRecord != kNoHandle)
+            TrackItemDrag();
     } else if (IsBezierDrawingTool(routing)) {
         // The polygon and polyline tools draw point by point: a press on an
         // item being drawn adds to it (its hit test always answers), any

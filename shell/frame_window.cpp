@@ -52,6 +52,8 @@
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
 #include "plugins/callback_registry.h"
+#include "editing/point_editing.h"
+#include "editing/point_types.h"
 
 bool FrameClosing = false;
 bool DrawingInterrupted = false;
@@ -580,6 +582,8 @@ void InstallFrameWindow() {
     InstallUndoCommand();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    RegisterPointTypeCommands();
+    InstallPointEditingKeys();
     InstallScrollBarHooks();
     InstallPrintCommands();
     InstallEditCommands();
