@@ -89,9 +89,18 @@ GroupRecord* ConstrainedGroupOfBox(ItemRecord* item) {
     return nullptr;
 }
 
+// Brings the window up to date at once, without the selection marks that
+// a paint draws over the current item: the drag draws and removes those
+// itself, in XOR.
 void UpdateWindowNow() {
     if (GraphicsPort* port = CurrentPort(); port && port->window) {
+        ItemRecord* const current = CurrentItem;
+        const ItemRef recorded = CurrentDocument ? CurrentDocument->currentItem : kNoItem;
+        CurrentItem = nullptr;
+        if (CurrentDocument) CurrentDocument->currentItem = kNoItem;
         sys::UpdateWindow(port->window);
+        CurrentItem = current;
+        if (CurrentDocument) CurrentDocument->currentItem = recorded;
     }
 }
 
@@ -107,6 +116,12 @@ void SetCursorForCurrentItem() {
     else if (!CurrentItem || CurrentItem->anchorId != 0 || (CurrentDocument && (CurrentDocument->settings.displayFlags & kThumbnailsShown)))
         id = kCursorArrow;
     SetCursorById(id);
+}
+
+// After the window was painted without the selection's look: the
+// highlighted outline and the marks of the current item come back.
+void ShowSelectionAgain() {
+    if (CurrentItem) MarkSelectedItem(CurrentItem, true);
 }
 
 void EndLiveDrag() {
@@ -268,7 +283,7 @@ bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
         SetItemDragMark(image, 0);
         InvalidateItem(image, 0, false);
         UpdateWindowNow();
-        DrawSelectionMarks(nullptr, 1);
+        ShowSelectionAgain();
         DisposeFeedbackImage();
         ChainLinksSuppressed = false;
         ToggleChainLinksOfCurrent();
@@ -676,7 +691,8 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             SendItemMovedCallback(reported);
             RedrawChangedItem(moved, 1, oldArea, DoesMoveAffectText(moved));
             MarkDocumentModified();
-            DrawSelectionMarks(nullptr, 1);
+            UpdateWindowNow();
+            ShowSelectionAgain();
             ChainLinksSuppressed = false;
             ToggleChainLinksOfCurrent();
         }
@@ -705,8 +721,9 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     if (drag.pasted) PrepareUndo(0);
     if (leftBehind) {
         SetCurrentSpreadOrigin();
-        DrawSelectionMarks(nullptr, 1);
         InvalidateItem(reported, 1, false);
+        UpdateWindowNow();
+        ShowSelectionAgain();
     }
     drag.scratch->kind = drag.scratchKind;
     DisposeItemCopy();

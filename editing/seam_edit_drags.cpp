@@ -8,6 +8,7 @@
 #include "model/selection.h"
 #include "platform/graphics_port.h"
 #include "platform/offscreen.h"
+#include "files/item_rendering.h"
 #include "shell/spread_painting.h"
 
 Handle FeedbackImage = kNoHandle;
@@ -31,11 +32,9 @@ Handle RenderItemsOffscreen(ItemRecord* item, const void*, Fixed, const void*, s
     EraseShortRect(rect);
     const bool was = ItemImageRendering;
     ItemImageRendering = true;
-    sys::DrawObject area = sys::NewRectRegion(rect.left, rect.top, rect.right, rect.bottom);
-    DrawItemTree(item, area);
-    sys::DeleteDrawingObject(area);
+    DrawItemsInArea(item, rect, 0, nullptr);
     ItemImageRendering = was;
-    SetPortPixelMap(saved);
+    SetPortPixelMap(port->ownPixelMap && saved == DerefHandleAs<PixelMapRecord>(port->ownPixelMap) ? nullptr : saved);
     SetClipRegion(clip);
     sys::DeleteDrawingObject(clip);
     UnlockOffscreenBuffer(buffer);

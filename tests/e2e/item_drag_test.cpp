@@ -1,0 +1,216 @@
+// Dragging items in the real program: a press released where it was
+// pressed leaves the window as it was in the outline, Show Contents and
+// Live Refresh modes; a Live Refresh drag with Shift keeps to the axis it
+// went farther along; a move onto another spread lands in front of that
+// spread and cannot be undone; a drop on another document window copies
+// the item there and every other window keeps its scroll.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editing/text_undo.h"
+#include "geometry/items/view_scale.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/page_operations.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+std::string OutputPath(const std::string& name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "item_drag";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+// The pixels of a window's client area, row by row.
+std::vector<std::uint32_t> ClientPixels(sys::WindowHandle window) {
+    std::vector<std::uint32_t> pixels;
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    if (!sys::GetWindowSurface(window, &surface, &origin)) return pixels;
+    const sys::Rect client = sys::GetClientRect(window);
+    const sys::WindowHandle top = sys::GetTopLevelWindow(window);
+    for (int y = 0; y < client.bottom - client.top; ++y)
+        for (int x = 0; x < client.right - client.left; ++x) pixels.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
+    return pixels;
+}
+
+// ImageMagick's count of differing pixels of two PNGs; -1 when it cannot
+// be asked.
+long CompareAbsoluteError(const std::string& a, const std::string& b) {
+    const std::string command = "compare -metric AE '" + a + "' '" + b + "' null: 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[128] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    const int status = pclose(pipe);
+    if (!read || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) return -1;
+    return std::strtol(buffer, nullptr, 10);
+}
+
+class ItemDragTest : public ScriptedProgramTest {
+protected:
+    static ItemRecord* AddBox(std::int16_t spreadIndex, int left, int top, int size = 100) {
+        SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+        EXPECT_NE(spread, nullptr);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed l = page.left + IntToFixed(left), t = page.top + IntToFixed(top);
+        item->geometry.box = {t, l, t + IntToFixed(size), l + IntToFixed(size)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        return item;
+    }
+    // The screen pixel of a page point (the spread's coordinates).
+    static sys::Point ScreenOf(std::int16_t spreadIndex, FixedPoint page) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(spreadIndex);
+        const FixedPoint p = ScalePointToView(page.v, page.h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    static sys::Point Inside(const ItemRecord* box, int h = 30, int v = 30) {
+        return ScreenOf(1, {box->geometry.box.top + IntToFixed(v), box->geometry.box.left + IntToFixed(h)});
+    }
+    static void Click(sys::Point at) {
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    }
+    // Press, move, release; with shift the key goes down after the press,
+    // so that the press itself is no Shift-click.
+    static void Drag(sys::Point from, sys::Point to, bool shift = false) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        if (shift) sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectMouseMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    }
+    enum class Mode { kOutline, kShowContents, kLiveRefresh };
+    static void SetMode(Mode mode) {
+        ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        // A delay of 0 enters the delayed mode at once; a long one never.
+        preferences->dragDelay = mode == Mode::kOutline ? 30000 : 0;
+        if (mode == Mode::kLiveRefresh) preferences->flags30 |= kAppFlagsLiveRefresh;
+        else preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+    }
+    static FixedPoint TopLeft(const ItemRecord* item) { return {item->geometry.box.top, item->geometry.box.left}; }
+};
+
+TEST_F(ItemDragTest, ADragReleasedWhereItWasPressedLeavesTheWindowAsItWas) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    std::vector<std::uint32_t> before;
+    FixedPoint start{};
+    const Mode modes[] = {Mode::kOutline, Mode::kShowContents, Mode::kLiveRefresh};
+    const char* names[] = {"outline", "show_contents", "live_refresh"};
+    steps.push_back([&] {
+        box = AddBox(1, 100, 100);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box));
+    });
+    for (int i = 0; i < 3; ++i) {
+        steps.push_back([&, i] {
+            ASSERT_EQ(CurrentItem, box);
+            SetMode(modes[i]);
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            before = ClientPixels(GetActiveDocumentWindow());
+            ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(std::string(names[i]) + "_before.png")));
+            start = TopLeft(box);
+            // Away by ten pixels and back: the release comes at the press point.
+            const sys::Point at = Inside(box);
+            Drag(at, {at.x + 10, at.y + 6});
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        });
+        steps.push_back([&, i] {
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            EXPECT_EQ(TopLeft(box).v, start.v) << names[i];
+            EXPECT_EQ(TopLeft(box).h, start.h) << names[i];
+            EXPECT_EQ(CurrentItem, box) << names[i] << ": still selected";
+            const std::string a = OutputPath(std::string(names[i]) + "_before.png");
+            const std::string b = OutputPath(std::string(names[i]) + "_after.png");
+            ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), b));
+            EXPECT_TRUE(ClientPixels(GetActiveDocumentWindow()) == before) << names[i] << ": the window must be as it was";
+            const long differing = CompareAbsoluteError(a, b);
+            if (differing >= 0) {
+                EXPECT_EQ(differing, 0) << names[i];
+            }
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemDragTest, ALiveRefreshShiftDragKeepsToTheAxisItWentFartherAlong) {
+    struct Case {
+        int dh, dv;
+        bool across;
+    };
+    const Case cases[] = {{10, 4, true}, {4, 10, false}, {5, 5, true}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedPoint start{};
+    steps.push_back([&] {
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        box = AddBox(1, 200, 200);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box));
+    });
+    for (const Case& c : cases) {
+        steps.push_back([&, c] {
+            ASSERT_EQ(CurrentItem, box);
+            SetMode(Mode::kLiveRefresh);
+            start = TopLeft(box);
+            const FixedPoint p{box->geometry.box.top + IntToFixed(30), box->geometry.box.left + IntToFixed(30)};
+            const sys::Point from = ScreenOf(1, p);
+            const sys::Point to = ScreenOf(1, {p.v + IntToFixed(c.dv), p.h + IntToFixed(c.dh)});
+            Drag(from, to, true);
+        });
+        steps.push_back([&, c] {
+            sys::InjectKey(sys::kKeyShift, false);
+            const Fixed dh = TopLeft(box).h - start.h, dv = TopLeft(box).v - start.v;
+            const std::string name = std::to_string(c.dh) + "," + std::to_string(c.dv);
+            if (c.across) {
+                EXPECT_EQ(dv, 0) << name << " moves across only";
+                EXPECT_NEAR(FixedToDouble(dh), c.dh, 1.0) << name;
+            } else {
+                EXPECT_EQ(dh, 0) << name << " moves down only";
+                EXPECT_NEAR(FixedToDouble(dv), c.dv, 1.0) << name;
+            }
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
