@@ -245,14 +245,18 @@ bool WaitForDragStart(std::int16_t snap, std::int16_t allowDelayed) {
         }
         SnapCursorToGuides(snap != 0);
         sys::QueuedMessage m;
-        if (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) {
-            if (m.message != sys::kMessageMouseMove && m.message != sys::kMessageLeftButtonUp) continue;
+        if (sys::PeekWindowMessage(&m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekNoRemove)) {
+            const bool release = m.message == sys::kMessageLeftButtonUp;
             const ShortPoint at = ToPort({static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)});
-            if (std::abs(at.h - press.h) >= width || std::abs(at.v - press.v) >= height) {
+            const bool far = std::abs(at.h - press.h) >= width || std::abs(at.v - press.v) >= height;
+            // A release far from the press is the drag's own last event: it
+            // stays queued for the drag.
+            if (!(release && far)) sys::PeekWindowMessage(&m, 0, m.message, m.message, sys::kPeekRemove);
+            if (far) {
                 result = true;
                 break;
             }
-            if (m.message == sys::kMessageLeftButtonUp) break;
+            if (release) break;
             continue;
         }
         if (!Held(sys::kKeyLeftButton)) break;

@@ -146,7 +146,10 @@ TEST_F(ItemDragTest, ADragReleasedWhereItWasPressedLeavesTheWindowAsItWas) {
             start = TopLeft(box);
             // Away by ten pixels and back: the release comes at the press point.
             const sys::Point at = Inside(box);
-            Drag(at, {at.x + 10, at.y + 6});
+            sys::InjectMouseMove(at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+            sys::InjectMouseMove({at.x + 5, at.y + 3});
+            sys::InjectMouseMove({at.x + 10, at.y + 6});
             sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
         });
         steps.push_back([&, i] {
