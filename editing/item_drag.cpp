@@ -638,6 +638,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     EndPlacementCheck(&drag.check);
     ReleaseDragClip(drag);
     const FixedRect finalRect = ShapeRect(drag.scratch);
+    drag.finalRect = finalRect;
     RestoreItemGeometry();
     const bool imageExists = FeedbackImage != kNoHandle;
     if (imageExists) SetItemDragMark(drag.moved, 0);

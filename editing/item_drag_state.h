@@ -30,6 +30,7 @@ struct ItemDragState {
     std::int16_t lastMode = 0;
     FixedRect lastRect{};
     FixedRect startRect{};            // S
+    FixedRect finalRect{};            // F, at the release
     FixedPoint boundsOffset{0, 0};    // BO
     bool transformed = false;
     std::int16_t sourceSlot = -1;

@@ -287,8 +287,7 @@ void DropOnLibrary(ItemDragState& drag, WindowDropState& drop) {
 }
 
 void DropOnOtherDocument(ItemDragState& drag) {
-    FixedRect f{};
-    GetItemShapeRect(drag.scratch, &f, false);
+    FixedRect f = drag.finalRect;
     OffsetFixedRect(f, -kFixedOne, -kFixedOne);
     RestartFromKeptSnapshot(drag);
     RestoreItemGeometry();

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editing/text_undo.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -22,10 +23,12 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
+#include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
+#include "shell/view_zoom.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
@@ -212,6 +215,119 @@ TEST_F(ItemDragTest, ALiveRefreshShiftDragKeepsToTheAxisItWentFartherAlong) {
         });
     }
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemDragTest, AMoveToAnotherSpreadLandsInFrontThereAndCannotBeUndone) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    ItemRecord* there = nullptr;
+    steps.push_back([&] {
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        ASSERT_NE(GetSpreadByIndex(2), nullptr) << "one page to a spread";
+        DispatchMenuCommand(702);  // 50 %
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        SetMode(Mode::kOutline);
+        box = AddBox(1, 100, 100);
+        there = AddBox(2, 300, 300);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box, 50, 50));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box);
+        const FixedRect page2 = GetPageEntry(GetSpreadByIndex(2), 0)->rect;
+        const sys::Point to = ScreenOf(2, {page2.top + IntToFixed(300), page2.left + IntToFixed(300)});
+        Drag(Inside(box, 50, 50), to);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SpreadAt(box->spread), GetSpreadByIndex(2)) << "the box went to the second spread";
+        EXPECT_EQ(GetSpreadFirstItem(2, false), box) << "in front of what was there";
+        EXPECT_NE(GetSpreadFirstItem(1, false), box);
+        EXPECT_EQ(UndoState.recorded, 0) << "nothing left to undo";
+        (void)there;
+        ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("other_spread.png")));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemDragTest, ADropOnAnotherWindowCopiesThereAndTheSourceKeepsItsScroll) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    NewDocumentSteps(steps);
+    std::int16_t source = -1, target = -1;
+    ItemRecord* box = nullptr;
+    FixedRect start{};
+    std::int32_t scrollH = 0, scrollV = 0;
+    FixedPoint drop{};
+    std::int32_t targetItemsBefore = 0;
+    auto countItems = [](std::int16_t spread) {
+        std::int32_t n = 0;
+        for (ItemRecord* it = GetSpreadFirstItem(spread, false); it; it = GetNextItem(it, false)) ++n;
+        return n;
+    };
+    steps.push_back([&] {
+        DispatchMenuCommand(kCommandTileVertically);
+        target = CurrentDocumentSlot;
+        const std::vector<sys::WindowHandle> windows = sys::GetChildWindows(GetMdiClientWindow());
+        ASSERT_EQ(windows.size(), 2u);
+        targetItemsBefore = countItems(1);
+        // The first document becomes the source.
+        for (sys::WindowHandle w : windows)
+            if (w != GetActiveDocumentWindow()) sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, w, 0);
+    });
+    steps.push_back([&] {
+        source = CurrentDocumentSlot;
+        ASSERT_NE(source, target);
+        SetMode(Mode::kOutline);
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        box = AddBox(1, 60, 60, 50);
+        start = box->geometry.box;
+        scrollH = CurrentDocument->scrollH;
+        scrollV = CurrentDocument->scrollV;
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box, 10, 10));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box);
+        // A point on the other window's page.
+        GraphicsPort* port = GetDocumentPort(target);
+        ASSERT_NE(port, nullptr);
+        const sys::Rect r = sys::GetWindowRect(port->window);
+        const sys::Point to{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        SetCurrentDocument(static_cast<std::int16_t>(target | 0x100));
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        ShortPoint q{static_cast<std::int16_t>(to.x), static_cast<std::int16_t>(to.y)};
+        ScreenPointToPort(&q);
+        drop = ScalePointFromView(IntToFixed(q.v), IntToFixed(q.h));
+        ResetViewOrigin();
+        SetCurrentDocument(static_cast<std::int16_t>(source | 0x100));
+        UseCurrentDocumentPort();
+        Drag(Inside(box, 10, 10), to);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentDocumentSlot, source) << "the source is current again";
+        EXPECT_EQ(box->geometry.box.top, start.top) << "the dragged box stays";
+        EXPECT_EQ(box->geometry.box.left, start.left);
+        EXPECT_EQ(CurrentDocument->scrollH, scrollH);
+        EXPECT_EQ(CurrentDocument->scrollV, scrollV);
+        ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("other_window.png")));
+        SetCurrentDocument(static_cast<std::int16_t>(target | 0x100));
+        ASSERT_EQ(countItems(1), targetItemsBefore + 1) << "a copy in the other document";
+        ItemRecord* copy = GetSpreadFirstItem(1, false);
+        ASSERT_NE(copy, nullptr);
+        // The copy stands where the pointer put the grabbed point (10 pt in).
+        EXPECT_NEAR(FixedToDouble(copy->geometry.box.left) + 10, FixedToDouble(drop.h), 3.0);
+        EXPECT_NEAR(FixedToDouble(copy->geometry.box.top) + 10, FixedToDouble(drop.v), 3.0);
+        EXPECT_EQ(copy->geometry.box.right - copy->geometry.box.left, start.right - start.left);
+        CurrentDocument->changeFlags = 0;
+        SetCurrentDocument(static_cast<std::int16_t>(source | 0x100));
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 
