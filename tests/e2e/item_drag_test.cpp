@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "editing/text_undo.h"
+#include "editing/window_drop.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
@@ -329,6 +330,95 @@ TEST_F(ItemDragTest, ADropOnAnotherWindowCopiesThereAndTheSourceKeepsItsScroll) 
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
+}
+
+// A stand-in library palette: a window of cells that records what the drag
+// asks of it.
+struct FakeLibrary {
+    static constexpr std::int16_t kSlot = 20;
+    sys::WindowHandle window = 0;
+    std::int16_t marked = 0;
+    std::vector<std::int16_t> marks;
+    std::vector<std::pair<std::int16_t, std::int16_t>> added;
+};
+FakeLibrary* gLibrary = nullptr;
+
+sys::LResult FakeLibraryProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+TEST_F(ItemDragTest, ADropOnALibraryPaletteAddsTheSelectionAtTheMarkedCell) {
+    FakeLibrary library;
+    gLibrary = &library;
+    LibraryPaletteHooks& hooks = GetLibraryPaletteHooks();
+    const LibraryPaletteHooks saved = hooks;
+    hooks.palette = [](std::int16_t slot, LibraryPaletteView* out) {
+        if (slot != FakeLibrary::kSlot || !gLibrary->window) return false;
+        const sys::Rect r = sys::GetClientRect(gLibrary->window);
+        out->window = gLibrary->window;
+        out->content = {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
+                        static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom)};
+        out->cellSize = 40;
+        return true;
+    };
+    hooks.cellAtPoint = [](std::int16_t, ShortPoint p) { return static_cast<std::int16_t>(1 + p.v / 40); };
+    hooks.selectCell = [](std::int16_t, std::int16_t cell) {
+        if (cell != 0) gLibrary->marked = cell;
+        gLibrary->marks.push_back(cell);
+    };
+    hooks.markedCell = [](std::int16_t) { return gLibrary->marked; };
+    hooks.addSelection = [](std::int16_t librarySlot, std::int16_t sourceSlot) {
+        gLibrary->added.emplace_back(librarySlot, sourceSlot);
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedRect start{};
+    std::int16_t source = -1;
+    std::vector<std::uint32_t> paletteBefore;
+    steps.push_back([&] {
+        sys::WindowClass wc;
+        wc.name = "VennarFakeLibrary";
+        wc.procedure = FakeLibraryProcedure;
+        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+        sys::RegisterWindowClass(wc);
+        const sys::Rect frame = sys::GetWindowRect(GetFrameWindow());
+        library.window = sys::CreateWindowWithClass(0, "VennarFakeLibrary", "Library", sys::kStylePopup | sys::kStyleVisible,
+                                                    frame.right - 260, frame.top + 200, 200, 300, GetFrameWindow(), 0, 0,
+                                                    nullptr);
+        ASSERT_NE(library.window, 0u);
+        sys::UpdateWindow(library.window);
+        source = CurrentDocumentSlot;
+        SetMode(Mode::kOutline);
+        box = AddBox(1, 60, 60, 50);
+        start = box->geometry.box;
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box, 10, 10));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box);
+        sys::UpdateWindow(library.window);
+        paletteBefore = ClientPixels(library.window);
+        const sys::Rect r = sys::GetWindowRect(library.window);
+        Drag(Inside(box, 10, 10), {(r.left + r.right) / 2, r.top + 100});
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(library.added.size(), 1u) << "the selection went to the library once";
+        EXPECT_EQ(library.added[0].first, FakeLibrary::kSlot);
+        EXPECT_EQ(library.added[0].second, source);
+        EXPECT_EQ(library.marked, 3) << "at the cell under the pointer";
+        EXPECT_TRUE(ClientPixels(library.window) == paletteBefore) << "no square is left in the palette";
+        EXPECT_EQ(CurrentDocumentSlot, source);
+        EXPECT_EQ(box->geometry.box.top, start.top) << "the item stays where it was";
+        EXPECT_EQ(box->geometry.box.left, start.left);
+        sys::DestroyWindow(library.window);
+        library.window = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    hooks = saved;
+    gLibrary = nullptr;
 }
 
 }  // namespace
