@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "editing/rulers.h"
 #include "model/document.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
@@ -555,6 +556,7 @@ void InstallFrameWindow() {
     InstallPictureDisplay();
     InstallPictureCommands();
     RegisterZoomCommands();
+    RegisterRulerCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
