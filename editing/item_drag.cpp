@@ -6,6 +6,7 @@
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
 #include "editing/handle_search.h"
+#include "editing/item_redraw.h"
 #include "editing/item_drag_state.h"
 #include "editing/moved_text.h"
 #include "editing/seam_edit_drags.h"
@@ -94,14 +95,19 @@ GroupRecord* ConstrainedGroupOfBox(ItemRecord* item) {
 // itself, in XOR.
 void UpdateWindowNow() {
     if (GraphicsPort* port = CurrentPort(); port && port->window) {
-        ItemRecord* const current = CurrentItem;
-        const ItemRef recorded = CurrentDocument ? CurrentDocument->currentItem : kNoItem;
-        CurrentItem = nullptr;
-        if (CurrentDocument) CurrentDocument->currentItem = kNoItem;
+        const bool marks = SelectionMarksOnPaint;
+        SelectionMarksOnPaint = false;
         sys::UpdateWindow(port->window);
-        CurrentItem = current;
-        if (CurrentDocument) CurrentDocument->currentItem = recorded;
+        SelectionMarksOnPaint = marks;
     }
+}
+
+// The moved item's wrap area before the change, when text in front of it
+// can be affected.
+ShapeRegion OldAreaOf(ItemRecord* item) {
+    ShapeRegion area{};
+    if (HasTextBoxInFront(item)) GetItemUpdateRegion(item, &area);
+    return area;
 }
 
 bool LinkingToolCurrent() { return CurrentTool == kToolLinking || CurrentTool == kToolUnlinking; }
@@ -388,7 +394,7 @@ void LiveRefreshDragStep(ItemRecord* target, sys::DrawObject viewRegion, sys::Dr
         EndLiveDrag();
         SetCursorForCurrentItem();
     }
-    ShapeRegion oldArea = HasTextBoxInFront(target) ? GetItemUpdateRegion(target) : ShapeRegion{};
+    ShapeRegion oldArea = OldAreaOf(target);
     InvalidateItem(target, 1, true);
     const FixedPoint c = TopLeft(ShapeRect(target, true));
     if (GetCurrentEvent().modifiers & kModifierShift) {
@@ -398,7 +404,8 @@ void LiveRefreshDragStep(ItemRecord* target, sys::DrawObject viewRegion, sys::Dr
         else p.v = r.v;
     }
     MoveItemWithGroup(target, p.h - c.h, p.v - c.v, true);
-    RedrawChangedItem(target, 1, oldArea, true);
+    RedrawChangedItem(target, 1, &oldArea, true);
+    DisposeShapeRegion(&oldArea);
     SendItemMovedCallback(target);
     if (*mode == 2) {
         DrawDragFeedback(viewRegion, rulerRegion, FeedbackImage);
@@ -669,7 +676,7 @@ void DragSelectedItems(std::uint8_t memberDrag) {
             SetCurrentSpreadOrigin();
             if (!imageExists && !drag.imageGone) DrawSelectionMarks(nullptr, 1);
             if (!imageExists) InvalidateItem(reported, 1, false);
-            ShapeRegion oldArea = HasTextBoxInFront(moved) ? GetItemUpdateRegion(moved) : ShapeRegion{};
+            ShapeRegion oldArea = OldAreaOf(moved);
             if (!drag.live) {
                 MoveItemWithGroup(moved, finalRect.left - drag.startRect.left, finalRect.top - drag.startRect.top, true);
             } else {
@@ -685,8 +692,8 @@ void DragSelectedItems(std::uint8_t memberDrag) {
                 PrepareUndo(0);
                 SpreadRecord* to = GetSpreadByIndex(CurrentDocument->currentSpread);
                 // The text on the old spread rewraps where the item was.
-                InvalidateItemAndWrap(reported, &oldArea);
-                oldArea = ShapeRegion{};
+                InvalidateItemAndWrap(reported, &oldArea, false);
+                DisposeShapeRegion(&oldArea);
                 if (to) RelinkItemAfter(reported, to);
                 SetCurrentSpreadOrigin();
                 ClearMasterItemLink(GetOutermostGroup(reported));
@@ -694,7 +701,8 @@ void DragSelectedItems(std::uint8_t memberDrag) {
                 FollowMasterLinkAfterChange(reported, drag.startPage);
             }
             SendItemMovedCallback(reported);
-            RedrawChangedItem(moved, 1, oldArea, DoesMoveAffectText(moved));
+            RedrawChangedItem(moved, 1, &oldArea, DoesMoveAffectText(moved));
+            DisposeShapeRegion(&oldArea);
             MarkDocumentModified();
             UpdateWindowNow();
             ShowSelectionAgain();

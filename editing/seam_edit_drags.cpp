@@ -41,17 +41,6 @@ Handle RenderItemsOffscreen(ItemRecord* item, const void*, Fixed, const void*, s
     return buffer;
 }
 
-ShapeRegion GetItemUpdateRegion(ItemRecord* item) {
-    if (!item || (item->cacheFlags & kCacheHiddenWhileDragged)) return ShapeRegion{};
-    return TakeWrapArea(item);
-}
-
-void RedrawChangedItem(ItemRecord* item, std::int16_t flags, ShapeRegion oldArea, bool reflow) {
-    if (!item) return;
-    InvalidateItem(item, static_cast<std::uint16_t>(flags), reflow);
-    InvalidateItemAndWrap(item, &oldArea);
-}
-
 std::int16_t PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t, ItemRecord* item) {
     ItemRecord* spread = CurrentItem;
     if (!item || !spread || spread->kind != kItemSpread || CurrentDocumentSlot < 0) return -1;

@@ -1,14 +1,13 @@
 // Least versions of what the item drag needs from neighbouring editing
 // work that is not in place yet: the item image shared with the Rotation
-// tool, the offscreen rendering of items, the redraw of a changed item with
-// its update region, and the paste of items from another document. Each
+// tool, the offscreen rendering of items, and the paste of items from
+// another document. Each
 // keeps the name and the arguments its owner will give it, so that the
 // owner's version replaces it without touching the callers.
 #pragma once
 
 #include <cstdint>
 
-#include "geometry/regions/shape_region.h"
 #include "model/item.h"
 #include "platform/memory.h"
 
@@ -24,14 +23,6 @@ extern bool ItemImageRendering;
 // kNoHandle when there is nothing to draw or memory is out.
 Handle RenderItemsOffscreen(ItemRecord* item, const void* area, Fixed scale, const void* windowRect,
                             std::uint32_t flags, std::uint32_t pixelFormat);
-
-// The screen area an item covers, as a shape region (the caller frees it);
-// empty for an item that carries the drag mark.
-ShapeRegion GetItemUpdateRegion(ItemRecord* item);
-// Redraws a changed item: its old area (when given) and its new one are
-// invalidated together with the text wrapped round them; reflow set
-// recomposes that text at once.
-void RedrawChangedItem(ItemRecord* item, std::int16_t flags, ShapeRegion oldArea, bool reflow);
 
 // Copies the item (with its members) of the source document into the
 // current one at the program-wide drop point; 0 or a negative error
