@@ -478,12 +478,12 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     drag.startPage = startPage.pageNumber;
 
     // Every other document gets its scroll position back at the end.
-    DocumentRecord* table = GetDocumentTable();
     std::int32_t savedScroll[25][2] = {};
-    for (int slot = 24; slot >= 0; --slot) {
-        if (!IsDocumentSlotInUse(static_cast<std::int16_t>(slot))) continue;
-        savedScroll[slot][0] = table[slot].scrollH;
-        savedScroll[slot][1] = table[slot].scrollV;
+    for (std::int16_t slot = 24; slot >= 0; --slot) {
+        const DocumentRecord* record = IsDocumentSlotInUse(slot) ? GetDocumentRecord(slot) : nullptr;
+        if (!record) continue;
+        savedScroll[slot][0] = record->scrollH;
+        savedScroll[slot][1] = record->scrollV;
     }
     drag.sourceSlot = CurrentDocumentSlot;
 
@@ -516,8 +516,6 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     std::optional<TrackClip> clip(std::in_place);
     drag.clipSlot = &clip;
     drag.clip = &*clip;
-    const std::int32_t startScrollH = CurrentDocument->scrollH, startScrollV = CurrentDocument->scrollV;
-    (void)startScrollH, (void)startScrollV;
     WindowDropState drop;
     std::optional<TrackCapture> capture(std::in_place);
 
@@ -651,7 +649,6 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     if (imageExists) SetItemDragMark(drag.moved, 0);
     const bool inSource = CurrentDocumentSlot == drag.sourceSlot;
     const bool leftBehind = imageExists && (!inSource || drop.squareShown || drag.exported);
-    const bool wasLive = LiveDragFlag != 0 || drag.liveMode == 0;
     ItemRecord* const reported = drag.reported;
     ItemRecord* const moved = drag.moved;
 
@@ -716,12 +713,12 @@ void DragSelectedItems(std::uint8_t memberDrag) {
     } else {
         DeactivateModelessTextControl();
     }
-    (void)wasLive;
 
     // --- End steps ---
-    for (int slot = 24; slot >= 0; --slot) {
-        if (slot == CurrentDocumentSlot || !IsDocumentSlotInUse(static_cast<std::int16_t>(slot))) continue;
-        if (table[slot].scrollH == savedScroll[slot][0] && table[slot].scrollV == savedScroll[slot][1]) continue;
+    for (std::int16_t slot = 24; slot >= 0; --slot) {
+        const DocumentRecord* record = IsDocumentSlotInUse(slot) ? GetDocumentRecord(slot) : nullptr;
+        if (slot == CurrentDocumentSlot || !record) continue;
+        if (record->scrollH == savedScroll[slot][0] && record->scrollV == savedScroll[slot][1]) continue;
         const std::int16_t back = CurrentDocumentSlot;
         SetCurrentDocument(static_cast<std::int16_t>(slot | 0x100));
         if (UseCurrentDocumentPort()) ScrollViewTo(savedScroll[slot][0], savedScroll[slot][1]);
