@@ -90,10 +90,9 @@ TEST_F(HalftoneDialogTest, OrderedDitherEmptiesTheScreenAndDotBringsItBack) {
     EXPECT_FALSE(RunPictureHalftoneDialog());
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0], "133");
-    EXPECT_EQ(seen[1].substr(0, 2), "45");
+    EXPECT_EQ(seen[1], "45\xB0");
     EXPECT_EQ(seen[2], "||off");
-    EXPECT_EQ(seen[3].substr(0, 4), "133|");
-    EXPECT_EQ(seen[3].substr(seen[3].size() - 3), "|on");
+    EXPECT_EQ(seen[3], "133|45\xB0|on") << "the shown angle reads back as it was shown";
     EXPECT_EQ(CurrentDocument->changeFlags, 0);
 }
 
