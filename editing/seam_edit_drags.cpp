@@ -13,7 +13,8 @@
 
 Handle FeedbackImage = kNoHandle;
 bool ItemImageRendering = false;
-FixedPoint ItemDropPoint{0, 0};
+bool PasteAtDropPoint = false;
+FixedPoint PasteDropPoint{0, 0};
 
 Handle RenderItemsOffscreen(ItemRecord* item, const void*, Fixed, const void*, std::uint32_t, std::uint32_t) {
     GraphicsPort* port = CurrentPort();
@@ -41,18 +42,21 @@ Handle RenderItemsOffscreen(ItemRecord* item, const void*, Fixed, const void*, s
     return buffer;
 }
 
-std::int16_t PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t, ItemRecord* item) {
+void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t, ItemRecord* item) {
+    const bool atDrop = PasteAtDropPoint;
+    PasteAtDropPoint = false;
     ItemRecord* spread = CurrentItem;
-    if (!item || !spread || spread->kind != kItemSpread || CurrentDocumentSlot < 0) return -1;
+    if (!item || !spread || spread->kind != kItemSpread || CurrentDocumentSlot < 0) return;
     ItemRecord* copy = CopyItemToDocument(sourceSlot, item, CurrentDocumentSlot, spread);
-    if (!copy) return -36;
-    // The copy's bounds take their top-left corner one point in from the
-    // drop point, where the other document's feedback showed it.
-    FixedRect bounds;
-    GetItemBounds(copy, &bounds, false, 0);
-    MoveItemWithGroup(copy, ItemDropPoint.h + kFixedOne - bounds.left, ItemDropPoint.v + kFixedOne - bounds.top, true);
+    if (!copy) return;
+    if (atDrop) {
+        // The copy's bounds take their top-left corner one point in from
+        // the drop point, where the other document's feedback showed it.
+        FixedRect bounds;
+        GetItemBounds(copy, &bounds, false, 0);
+        MoveItemWithGroup(copy, PasteDropPoint.h + kFixedOne - bounds.left, PasteDropPoint.v + kFixedOne - bounds.top, true);
+    }
     CurrentItem = nullptr;
     SelectItem(copy);
     InvalidateItem(copy, 1, true);
-    return 0;
 }

@@ -25,7 +25,10 @@ Handle RenderItemsOffscreen(ItemRecord* item, const void* area, Fixed scale, con
                             std::uint32_t flags, std::uint32_t pixelFormat);
 
 // Copies the item (with its members) of the source document into the
-// current one at the program-wide drop point; 0 or a negative error
-// (34 to 36 for the refusals).
-extern FixedPoint ItemDropPoint;
-std::int16_t PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t mode, ItemRecord* item);
+// current one and selects it; with PasteAtDropPoint set (cleared after each
+// paste) the copy's bounds take their top-left corner one point in from
+// PasteDropPoint. The copy goes in front of the current item, which the
+// caller sets to a spread of the current document.
+extern bool PasteAtDropPoint;
+extern FixedPoint PasteDropPoint;
+void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, ItemRecord* item);

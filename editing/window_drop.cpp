@@ -291,11 +291,12 @@ void DropOnOtherDocument(ItemDragState& drag) {
     OffsetFixedRect(f, -kFixedOne, -kFixedOne);
     RestartFromKeptSnapshot(drag);
     RestoreItemGeometry();
-    ItemDropPoint = {f.top, f.left};
+    PasteDropPoint = {f.top, f.left};
     if (drag.transformed) {
-        ItemDropPoint.v += drag.boundsOffset.v;
-        ItemDropPoint.h += drag.boundsOffset.h;
+        PasteDropPoint.v += drag.boundsOffset.v;
+        PasteDropPoint.h += drag.boundsOffset.h;
     }
+    PasteAtDropPoint = true;
     if (CurrentItem) SetCurrentItem(nullptr);
     CurrentItem = ItemAt(drag.scratch->spread);
     PasteItemsFromSpread(drag.sourceSlot, 0, drag.reported);
