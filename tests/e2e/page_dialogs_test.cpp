@@ -9,6 +9,8 @@
 #include "model/document.h"
 #include "model/page_dialogs.h"
 #include "model/page_numbering.h"
+#include "model/page_operations.h"
+#include "shell/model_services_shell.h"
 #include "model/spread.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
@@ -79,6 +81,31 @@ TEST_F(PageDialogsProgramTest, PagesAreInsertedDeletedMovedAndNumberedFromThePag
         GetPageNumberText(GetLastPageNumber(), text, sizeof text);
         EXPECT_NE(std::string(text).find("A-"), std::string::npos) << text;
         EXPECT_TRUE(Rec().boxes.empty());
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
+
+namespace e2e {
+namespace {
+
+// A refusal of the page model and a question before a deletion reach the
+// user as alerts in the program (until now they were only kept or answered OK).
+TEST_F(PageDialogsProgramTest, ModelRefusalsAndQuestionsAreShown) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Rec().boxes.clear();
+        EXPECT_FALSE(DeletePages(1, static_cast<std::int16_t>(GetLastPageNumber()), 0));
+        EXPECT_TRUE(AlertWithWarningIcon(513, 507, 38)) << "the question is answered OK";
+    });
+    steps.push_back([] {
+        ASSERT_EQ(Rec().boxes.size(), 2u);
+        EXPECT_EQ(Rec().boxes[0], "You cannot delete all pages in a document.");
+        EXPECT_NE(Rec().boxes[1].find("delete linked text boxes"), std::string::npos) << Rec().boxes[1];
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
