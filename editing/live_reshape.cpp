@@ -5,6 +5,8 @@
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
 #include "editing/selection_marks.h"
+#include "editing/item_drag.h"
+#include "editing/item_redraw.h"
 #include "editing/seam_edit_reshape.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"

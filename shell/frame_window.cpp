@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "editing/rulers.h"
 #include "model/document.h"
 #include "model/halftone_dialog.h"
 #include "model/page_dialogs.h"
@@ -580,6 +581,7 @@ void InstallFrameWindow() {
     RegisterPictureHalftoneCommand();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
+    RegisterRulerCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
