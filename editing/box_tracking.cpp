@@ -1,5 +1,6 @@
 #include "editing/box_tracking.h"
 
+#include "editing/item_redraw.h"
 #include "shell/scroll_bars.h"
 
 #include <cstring>
@@ -142,7 +143,8 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     ToggleChainLinksOf(target);
     const bool recompose = target->kind == kItemTextBox;
     // The text that ran around the old shape is rewrapped with the new one.
-    ShapeRegion oldWrap = TakeWrapArea(target);
+    ShapeRegion oldWrap;
+    GetItemUpdateRegion(target, &oldWrap);
     InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
     const Handle content = textScalable && controlNow ? CopyItemContentSettings(target) : kNoHandle;
     const Fixed before = HeightOf(ShapeRect(target));
@@ -170,7 +172,9 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     FreeRunaroundCache(target);
     FreePictureRenderCache(target);
     InvalidateItem(target, 0, recompose || target->kind == kItemGroup);
-    InvalidateItemAndWrap(target, &oldWrap);
+    InvalidateItem(target, 16, true);
+    InvalidateItemAndWrap(target, &oldWrap, false);
+    DisposeShapeRegion(&oldWrap);
     ReflowChangedText(0);
     MarkDocumentModified();
     ToggleChainLinksOf(target);

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editing/chain_link_arrows.h"
+#include "editing/item_redraw.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/regions/shape_region.h"
@@ -267,7 +268,8 @@ void LiveReshapeStep(ItemRecord* item, bool firstStep) {
         // The chain's arrows come back when the track ends.
         ToggleChainLinksOf(item);
     }
-    ShapeRegion oldWrap = TakeWrapArea(item);
+    ShapeRegion oldWrap;
+    GetItemUpdateRegion(item, &oldWrap);
     InvalidateItem(item, 0, false);
     item->angle = scratch->angle;
     item->skew = scratch->skew;
@@ -279,6 +281,8 @@ void LiveReshapeStep(ItemRecord* item, bool firstStep) {
     }
     InvalidateItemCaches(item, 0x8180);
     InvalidateItem(item, 0, item->kind == kItemTextBox);
-    InvalidateItemAndWrap(item, &oldWrap);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, &oldWrap, false);
+    DisposeShapeRegion(&oldWrap);
     ReflowChangedText(0);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editing/item_redraw.h"
 #include "geometry/model_services_geometry.h"
 #include "editing/selection_marks.h"
 #include "geometry/regions/shape_region.h"
@@ -197,11 +198,13 @@ void MoveItemHorizontally(ItemRecord* item, Fixed distance) {
     if (item == CurrentItem) DrawSelectionMarks(nullptr, 0);
     InvalidateItem(item, 0, false);
     // The text that runs around the item is rewrapped where it stood.
-    ShapeRegion wrapped = TakeWrapArea(item);
-    const bool wraps = ShapeRegionKind(wrapped) != kShapeRegionNone;
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
     MoveItemWithGroup(item, distance, 0, true);
     if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, distance, 0);
-    if (wraps) InvalidateItemAndWrap(item, &wrapped);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
     InvalidateItem(item, 0, true);
 }
 
