@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "editing/rulers.h"
 #include "model/document.h"
 #include "model/halftone_dialog.h"
 #include "model/page_dialogs.h"
@@ -576,6 +577,7 @@ void InstallFrameWindow() {
     RegisterZoomCommands();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    RegisterRulerCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
