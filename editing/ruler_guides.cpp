@@ -103,8 +103,9 @@ Handle GetGuideList(SpreadRecord* spread, std::uint16_t pageIndex) {
 }
 
 std::int16_t GuidePixel(Fixed position, Fixed viewScale) {
-    const std::int64_t scaled = ((static_cast<std::int64_t>(position) - kFixedOne) * viewScale) >> 16;
-    return static_cast<std::int16_t>((scaled + 0x18000) >> 16);
+    // The column the spread drawing puts the line on: the position less one
+    // point at the view scale, rounded.
+    return static_cast<std::int16_t>(FixedRoundToInt(FixedMultiply(position - kFixedOne, viewScale)));
 }
 
 GuideHit FindGuideHit(Handle list, std::int16_t pointerH, std::int16_t pointerV, Fixed viewScale) {
@@ -255,10 +256,9 @@ void TrackGuideDrag(std::int16_t orientation, bool fromRuler, SpreadRecord** spr
             record.h = event.point.h;
             record.v = event.point.v;
             drop = SnapMouseToGuides(0, &record, false, false, 0, 0, 0, 0);
-            if (!firstPass && drop.h == lastDrop.h && drop.v == lastDrop.v) {
-                if (event.release) break;
-                continue;
-            }
+            // The release is always drawn where it is: a point outside the
+            // view may give the same drop point as the last one inside it.
+            if (!firstPass && !event.release && drop.h == lastDrop.h && drop.v == lastDrop.v) continue;
             firstPass = false;
             lastDrop = drop;
             DrawRulerCrosshair(home, last.h, last.v, orientation);

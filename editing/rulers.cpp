@@ -184,10 +184,7 @@ void TrackRulerZeroPoint() {
             record.v = event.point.v;
             const FixedPoint p = SnapMouseToGuides(0, &record, true, true, 0, 0, 0, 0);
             drop = p;
-            if (!firstPass && p.h == lastP.h && p.v == lastP.v) {
-                if (event.release) break;
-                continue;
-            }
+            if (!firstPass && !event.release && p.h == lastP.h && p.v == lastP.v) continue;
             firstPass = false;
             lastP = p;
             const std::int32_t erased = DrawRulerCrosshair(lastSpread, last.h, last.v, kLinesBoth);
@@ -225,7 +222,7 @@ void TrackRulerZeroPoint() {
 
 void RulerMouseDown(std::int16_t orientation) {
     if (!CurrentDocument || !(Settings().displayFlags & kViewGuidesShown) || !UseCurrentDocumentPort()) return;
-    const std::uint16_t modifiers = CurrentPressModifiers();
+    const std::uint16_t modifiers = static_cast<std::uint16_t>(CurrentPressModifiers() | HeldModifiers());
     if (!(modifiers & kModifierAlt)) {
         SpreadRecord* spread = nullptr;
         PageLocation location{};

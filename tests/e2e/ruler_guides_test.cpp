@@ -1,0 +1,198 @@
+// Ruler guides in the real program: a guide pulled out of the vertical
+// ruler lands where it is released and is drawn there; a press 1 pixel
+// from it moves it, one 2 pixels away does not; dragged out of the view it
+// is deleted and the window is as it was; Alt in the ruler removes the
+// page's vertical guides but those that survive it. Each step is saved as
+// a PNG.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "editing/ruler_guides.h"
+#include "model/document.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/frame_window.h"
+#include "shell/view_state.h"
+#include "shell/view_zoom.h"
+#include "system/window/input.h"
+
+namespace e2e {
+namespace {
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+
+std::string OutputPath(const std::string& name) {
+    const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "ruler_guides";
+    std::filesystem::create_directories(folder);
+    return (folder / name).string();
+}
+
+std::string FileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<Fixed> VerticalGuides(Handle list) {
+    std::vector<Fixed> out;
+    if (list == kNoHandle) return out;
+    GuideListHeader header;
+    std::memcpy(&header, DerefHandle(list), sizeof header);
+    for (std::int16_t i = 0; i < header.verticalCount; i++) {
+        GuideRecord guide;
+        std::memcpy(&guide, DerefHandleAs<std::uint8_t>(list) + sizeof header + i * sizeof guide, sizeof guide);
+        out.push_back(guide.position);
+    }
+    return out;
+}
+
+Handle PageGuides() { return GetPageEntry(GetSpreadByIndex(1), 0)->guides; }
+
+// The screen point of a point of spread 1 (points).
+sys::Point SpreadPointOnScreen(Fixed h, Fixed v) {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    SetSpreadOrigin(1);
+    ShortPoint p{MapFixedCoordToView(h), MapFixedCoordToView(v)};
+    PortPointToScreen(&p);
+    ResetViewOrigin();
+    return {p.h, p.v};
+}
+
+// The screen point of a guide's pixel column at a height of spread 1.
+sys::Point GuideOnScreen(Fixed position, Fixed v) {
+    EXPECT_TRUE(UseCurrentDocumentPort());
+    SetSpreadOrigin(1);
+    ShortPoint p{GuidePixel(position, CurrentDocument->settings.viewScale), MapFixedCoordToView(v)};
+    PortPointToScreen(&p);
+    ResetViewOrigin();
+    return {p.h, p.v};
+}
+
+void Drag(sys::Point from, sys::Point to) {
+    sys::InjectMouseMove(from);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+    sys::InjectMouseMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+    sys::InjectMouseMove(to);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+}
+
+using RulerGuidesTest = ScriptedProgramTest;
+
+TEST_F(RulerGuidesTest, AGuidePulledMovedAndDraggedAway) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static Fixed pageLeft = 0, height = 0;
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandActualSize);
+        CurrentDocument->settings.displayFlags |= kViewGuidesShown | kViewRulersShown;
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        pageLeft = page.left;
+        height = page.top + Pt(200);
+        sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+    });
+    steps.push_back([] { EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("1_before.png"))); });
+    // Out of the vertical ruler onto the page, 100 pt from its left edge.
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const sys::Point target = SpreadPointOnScreen(pageLeft + Pt(100), height);
+        const sys::Point ruler = sys::ClientToScreen(window, {GetRulerWidth() / 2, sys::ScreenToClient(window, target).y});
+        Drag(ruler, target);
+    });
+    steps.push_back([] {
+        const std::vector<Fixed> guides = VerticalGuides(PageGuides());
+        ASSERT_EQ(guides.size(), 1u);
+        EXPECT_EQ(guides[0], pageLeft + Pt(100));
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const sys::Point column = sys::ScreenToClient(window, GuideOnScreen(guides[0], height + Pt(40)));
+        EXPECT_NE(Pixel(window, column.x, column.y) & 0xFFFFFF, 0xFFFFFFu) << "the guide is drawn on the page";
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("2_pulled.png")));
+    });
+    // A press 1 pixel right of it takes it 40 pixels right.
+    steps.push_back([] {
+        const sys::Point at = GuideOnScreen(VerticalGuides(PageGuides())[0], height);
+        Drag({at.x + 1, at.y}, {at.x + 41, at.y});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(VerticalGuides(PageGuides()), std::vector<Fixed>{pageLeft + Pt(140)});
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("3_moved.png")));
+    });
+    // Dropped in the ruler, outside the view, the guide is deleted.
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const sys::Point at = GuideOnScreen(VerticalGuides(PageGuides())[0], height);
+        Drag(at, sys::ClientToScreen(window, {GetRulerWidth() / 2, sys::ScreenToClient(window, at).y}));
+    });
+    steps.push_back([] {
+        EXPECT_TRUE(VerticalGuides(PageGuides()).empty());
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("4_removed.png")));
+        EXPECT_TRUE(FileBytes(OutputPath("4_removed.png")) == FileBytes(OutputPath("1_before.png")))
+            << "without its guide the window is as it was";
+        GuideRecord guide{};
+        guide.position = pageLeft + Pt(140);
+        AddRulerGuide(kGuideVertical, GetSpreadByIndex(1), 0, guide);
+    });
+    // A press 2 pixels away is no press on the guide (the click goes to
+    // what lies under it).
+    steps.push_back([] {
+        const sys::Point at = GuideOnScreen(VerticalGuides(PageGuides())[0], height);
+        Drag({at.x + 2, at.y}, {at.x + 42, at.y});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(VerticalGuides(PageGuides()), std::vector<Fixed>{pageLeft + Pt(140)});
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(RulerGuidesTest, AltInTheVerticalRulerRemovesThePagesVerticalGuidesButTheProtectedOnes) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static Fixed pageLeft = 0, height = 0;
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandActualSize);
+        CurrentDocument->settings.displayFlags |= kViewGuidesShown | kViewRulersShown;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        pageLeft = page.left;
+        height = page.top + Pt(200);
+        const std::uint16_t flags[] = {0, kGuideSurvivesRemoval, 0};
+        for (int n = 0; n < 3; n++) {
+            GuideRecord guide{};
+            guide.position = pageLeft + Pt(100 + 50 * n);
+            guide.flags = flags[n];
+            AddRulerGuide(kGuideVertical, spread, 0, guide);
+        }
+        GuideRecord across{};
+        across.position = page.top + Pt(300);
+        AddRulerGuide(kGuideHorizontal, spread, 0, across);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const sys::Point level = SpreadPointOnScreen(pageLeft + Pt(10), height);
+        const sys::Point ruler = sys::ClientToScreen(window, {GetRulerWidth() / 2, sys::ScreenToClient(window, level).y});
+        sys::InjectKey(sys::kKeyMenu, true);
+        sys::InjectMouseMove(ruler);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, ruler);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, ruler);
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(VerticalGuides(PageGuides()), std::vector<Fixed>{pageLeft + Pt(150)});
+        GuideListHeader header;
+        std::memcpy(&header, DerefHandle(PageGuides()), sizeof header);
+        EXPECT_EQ(header.horizontalCount, 1) << "the horizontal guides stay";
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("5_alt_removed.png")));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
