@@ -22,7 +22,10 @@
 #include "shell/frame_window.h"
 #include "shell/view_state.h"
 #include "shell/view_zoom.h"
+#include "system/controls/control_messages.h"
 #include "system/window/input.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_scrolling.h"
 
 namespace e2e {
 namespace {
@@ -189,6 +192,54 @@ TEST_F(RulerGuidesTest, AltInTheVerticalRulerRemovesThePagesVerticalGuidesButThe
         std::memcpy(&header, DerefHandle(PageGuides()), sizeof header);
         EXPECT_EQ(header.horizontalCount, 1) << "the horizontal guides stay";
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("5_alt_removed.png")));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+std::uint32_t PixelOf(sys::WindowHandle window, int x, int y) {
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    if (!sys::GetWindowSurface(window, &surface, &origin)) return 0xFFFFFFFF;
+    return sys::GetSurfacePixel(sys::GetTopLevelWindow(window), origin.x + x, origin.y + y);
+}
+
+// The vertical ruler's pixels, top to bottom, down its middle column.
+std::vector<std::uint32_t> VerticalRulerColumn(sys::WindowHandle window, int x) {
+    std::vector<std::uint32_t> column;
+    const sys::Rect client = sys::GetClientRect(window);
+    for (int y = 0; y < client.bottom - sys::GetSystemMetric(sys::kMetricHScrollHeight); y++)
+        column.push_back(PixelOf(window, x, y) & 0xFFFFFF);
+    return column;
+}
+
+// After the arrows scroll the view, the rulers are what a full repaint
+// draws: no strip of either is left blank.
+TEST_F(RulerGuidesTest, TheRulersAfterAnArrowScrollAreThoseOfAFullRepaint) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::vector<std::uint32_t> scrolled[2];
+    steps.push_back([] {
+        DispatchMenuCommand(705);
+        CurrentDocument->settings.displayFlags |= kViewRulersShown;
+        ScrollViewTo(100, 300);
+    });
+    for (std::uint32_t part : {sys::kScrollLineDown, sys::kScrollLineUp, sys::kScrollLineUp}) {
+        steps.push_back([part] {
+            const sys::WindowHandle window = GetActiveDocumentWindow();
+            sys::SendWindowMessage(window, sys::kMessageVScroll, part,
+                                   static_cast<sys::LParam>(GetDocumentScrollBar(window, true)));
+        });
+    }
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        scrolled[0] = VerticalRulerColumn(window, GetRulerWidth() / 2);
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("6_arrow_scrolled.png")));
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+        scrolled[1] = VerticalRulerColumn(window, GetRulerWidth() / 2);
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("7_repainted.png")));
+        EXPECT_TRUE(scrolled[0] == scrolled[1]) << "the vertical ruler after the arrows is not that of a full repaint";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
