@@ -245,5 +245,59 @@ TEST_F(RulerGuidesTest, TheRulersAfterAnArrowScrollAreThoseOfAFullRepaint) {
     RunScript(std::move(steps));
 }
 
+// View > Hide Rulers moves the content up and left by the rulers'
+// thickness and Show Rulers moves it back; Hide Guides takes the guides off
+// the page and Show Guides puts them back.
+TEST_F(RulerGuidesTest, TheViewMenuSwitchesTheRulersAndTheGuides) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static std::vector<std::uint32_t> row;
+    static sys::Point guideAt;
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandActualSize);
+        CurrentDocument->settings.displayFlags |= kViewGuidesShown | kViewRulersShown;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        GuideRecord guide{};
+        guide.position = page.left + Pt(100);
+        AddRulerGuide(kGuideVertical, spread, 0, guide);
+        guideAt = sys::ScreenToClient(GetActiveDocumentWindow(), GuideOnScreen(guide.position, page.top + Pt(200)));
+        sys::UpdateWindow(GetActiveDocumentWindow());
+    });
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        row.clear();
+        for (int x = 0; x < 200; x++) row.push_back(PixelOf(window, guideAt.x - 40 + x, guideAt.y) & 0xFFFFFF);
+        EXPECT_NE(row[40], 0xFFFFFFu) << "the guide is drawn";
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("8_rulers_shown.png")));
+        DispatchMenuCommand(711);
+        EXPECT_FALSE(CurrentDocument->settings.displayFlags & kViewRulersShown);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const int ruler = GetRulerWidth();
+        std::vector<std::uint32_t> moved;
+        for (int x = 0; x < 200; x++)
+            moved.push_back(PixelOf(window, guideAt.x - 40 + x - ruler, guideAt.y - ruler) & 0xFFFFFF);
+        EXPECT_TRUE(moved == row) << "the content moved up and left by the rulers' thickness";
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("8_rulers_hidden.png")));
+        DispatchMenuCommand(711);
+    });
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        EXPECT_TRUE(CurrentDocument->settings.displayFlags & kViewRulersShown);
+        EXPECT_EQ(PixelOf(window, guideAt.x, guideAt.y) & 0xFFFFFF, row[40]);
+        DispatchMenuCommand(708);
+        sys::UpdateWindow(window);
+        EXPECT_FALSE(CurrentDocument->settings.displayFlags & kViewGuidesShown);
+        EXPECT_EQ(PixelOf(window, guideAt.x, guideAt.y) & 0xFFFFFF, 0xFFFFFFu) << "the guide is hidden";
+        DispatchMenuCommand(708);
+        sys::UpdateWindow(window);
+        EXPECT_EQ(PixelOf(window, guideAt.x, guideAt.y) & 0xFFFFFF, row[40]) << "and shown again";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
