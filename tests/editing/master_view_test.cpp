@@ -22,6 +22,7 @@
 #include "tests/callback_subscriber.h"
 #include "text/model_services_text.h"
 #include "ui/framework_errors.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ protected:
         });
     }
     void TearDown() override {
+        SetModelMessageReporter(nullptr);
         SetScratchFreeSpaceSource(nullptr);
         test_callbacks::StopHost();
         ModelTest::TearDown();
@@ -141,6 +143,8 @@ TEST_F(MasterViewTest, AMasterThatBreaksARuleStaysShownWithItsCulpritSelected) {
     SpreadRecord* master = GetSpreadListEntry(2);
     const FixedRect left = GetPageEntry(master, 0)->rect;
     const FixedRect right = GetPageEntry(master, 1)->rect;
+    // As in the program, the model's own messages are shown: each still comes once.
+    SetModelMessageReporter([](std::int16_t message) { AlertErrorCode(message); });
     ASSERT_EQ(SetMasterPageView(3, true), kMasterViewDone);
 
     // A chain from the left page onto the right one: 49, the stray box selected.
