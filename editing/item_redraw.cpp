@@ -195,7 +195,7 @@ void InvalidateItemAndWrap(ItemRecord* item, const ShapeRegion* oldArea, bool re
             changed = DuplicateShapeRegion(*oldArea);
             have = ShapeRegionKind(changed) != kShapeRegionNone;
         }
-        if (have) RewrapTextInRegion(item, &changed, false, reflowNow);
+        if (have) RewrapTextInRegion(item, &changed, true, reflowNow);
         DisposeShapeRegion(&changed);
         DisposeShapeRegion(&now);
     }

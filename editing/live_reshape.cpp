@@ -8,6 +8,7 @@
 #include "editing/item_drag.h"
 #include "editing/item_redraw.h"
 #include "editing/seam_edit_reshape.h"
+#include "editing/seam_edit_view.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"

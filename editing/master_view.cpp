@@ -127,11 +127,17 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
     } else {
         SetCurrentItem(nullptr);
         SetCursorById(-1);
+        // The master is checked here, quietly, so that its message comes
+        // once and after its culprit is selected and in view.
+        NumberMasterItems(GetSpreadListEntry(CurrentDocument->shownMasterPage - 1));
+        if (const std::int16_t broken = ValidateMasterPage(false); broken != 0) {
+            SetCursorById(kCursorIdArrow);
+            ShowMasterError(broken);
+            return broken;
+        }
         const std::int16_t left = LeaveMasterView();
         if (left == kMessageLinkAcrossMasterPages || left == kMessageGroupAcrossMasterPages) {
-            // The master stays shown, its culprit selected and in view.
             SetCursorById(kCursorIdArrow);
-            ShowMasterError(left);
             return left;
         }
         SetCursorById(kCursorIdArrow);

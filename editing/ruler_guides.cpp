@@ -5,6 +5,7 @@
 
 #include "editing/mouse_drag.h"
 #include "editing/rulers.h"
+#include "editing/seam_edit_view.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/regions/item_regions.h"
@@ -267,7 +268,16 @@ void TrackGuideDrag(std::int16_t orientation, bool fromRuler, SpreadRecord** spr
             if (fromRuler) home = tracked;
             DrawRulerCrosshair(home, last.h, last.v, orientation);
             if (event.release) break;
-            PaceTrackStep(true);
+            if (IsMeasurementsPaletteShown()) {
+                ShortPoint inPort = event.point;
+                ResetViewOrigin();
+                ScreenPointToPort(&inPort);
+                const bool inView = inPort.h >= view.left && inPort.h < view.right && inPort.v >= view.top &&
+                                    inPort.v < view.bottom;
+                UpdateMeasurements(inView ? (orientation == kGuideHorizontal ? 8 : 9) : 0);
+            } else {
+                PaceTrackStep(false);
+            }
         }
     }
     *location = MousePageLocation;

@@ -2,6 +2,7 @@
 
 #include "editing/mouse_drag.h"
 #include "editing/ruler_guides.h"
+#include "editing/seam_edit_view.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
@@ -190,6 +191,10 @@ void TrackRulerZeroPoint() {
             const std::int32_t erased = DrawRulerCrosshair(lastSpread, last.h, last.v, kLinesBoth);
             if ((erased & 0xFFFF) != 0 && !LocateSpreadUnderMouse(true)) {
                 last = {-1, -1};
+                if (IsMeasurementsPaletteShown()) UpdateMeasurements(0);
+                else PaceTrackStep(false);
+                if (event.release) break;
+                continue;
             } else {
                 const std::int16_t spread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
                 // Snapping moves the point only within the view; outside it
@@ -205,9 +210,12 @@ void TrackRulerZeroPoint() {
                 lastSpread = spread;
                 if ((drawn & 0xFFFF) == 0) drop.h = kFixedOne;
                 if (((drawn >> 16) & 0xFFFF) == 0) drop.v = kFixedOne;
+                if (event.release) break;
+                const std::int16_t h = static_cast<std::int16_t>(drawn & 0xFFFF);
+                const std::int16_t v = static_cast<std::int16_t>((drawn >> 16) & 0xFFFF);
+                if (IsMeasurementsPaletteShown()) UpdateMeasurements(h > 0 && v >= 1 ? 10 : 0);
+                else PaceTrackStep(false);
             }
-            if (event.release) break;
-            PaceTrackStep(true);
         }
     }
     const std::int32_t answer = DrawRulerCrosshair(lastSpread, last.h, last.v, kLinesBoth);

@@ -22,4 +22,3 @@ void DropUndoItemCopy() {
     gUndoItemCopy = nullptr;
 }
 
-void UpdateMeasurements(std::int16_t) {}

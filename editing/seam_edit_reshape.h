@@ -16,8 +16,3 @@ void KeepUndoItemCopy(ItemRecord* item);
 ItemRecord* GetUndoItemCopy();
 // Lets the copy go.
 void DropUndoItemCopy();
-
-// --- The palette -------------------------------------------------------------------
-
-// The Measurements palette takes the current item's values.
-void UpdateMeasurements(std::int16_t what);

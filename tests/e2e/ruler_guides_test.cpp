@@ -299,5 +299,42 @@ TEST_F(RulerGuidesTest, TheViewMenuSwitchesTheRulersAndTheGuides) {
     RunScript(std::move(steps));
 }
 
+// A drag out of the corner box puts the zero point where it is released
+// (1 point back, as the rulers count it); a click in the corner box puts
+// it back on the page's corner.
+TEST_F(RulerGuidesTest, TheZeroPointIsDraggedOutOfTheCornerBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static Fixed pageLeft = 0, pageTop = 0;
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandActualSize);
+        CurrentDocument->settings.displayFlags |= kViewRulersShown;
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~(kViewSnapToGuides | kViewSpreadRulers));
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        pageLeft = page.left;
+        pageTop = page.top;
+    });
+    steps.push_back([] {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const int ruler = GetRulerWidth();
+        Drag(sys::ClientToScreen(window, {ruler / 2, ruler / 2}), SpreadPointOnScreen(pageLeft + Pt(101), pageTop + Pt(201)));
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->settings.pageZeroPoint[1], Pt(100));
+        EXPECT_EQ(CurrentDocument->settings.pageZeroPoint[0], Pt(200));
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("9_zero_point.png")));
+        const sys::Point corner = sys::ClientToScreen(GetActiveDocumentWindow(), {GetRulerWidth() / 2, GetRulerWidth() / 2});
+        sys::InjectMouseMove(corner);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, corner);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, corner);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->settings.pageZeroPoint[0], 0);
+        EXPECT_EQ(CurrentDocument->settings.pageZeroPoint[1], 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -11,6 +11,7 @@
 #include "editing/master_view.h"
 #include "model/group.h"
 #include "model/master_apply.h"
+#include "model/master_compare.h"
 #include "model/model_strings.h"
 #include "model/page_operations.h"
 #include "model/selection.h"
@@ -21,6 +22,7 @@
 #include "tests/callback_subscriber.h"
 #include "text/model_services_text.h"
 #include "ui/framework_errors.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -53,6 +55,7 @@ protected:
         });
     }
     void TearDown() override {
+        SetModelMessageReporter(nullptr);
         SetScratchFreeSpaceSource(nullptr);
         test_callbacks::StopHost();
         ModelTest::TearDown();
@@ -110,11 +113,38 @@ TEST_F(MasterViewTest, ShowingAMasterAndComingBackRestoresTheViewOfThePages) {
     EXPECT_EQ(SetMasterPageView(0, true), kMasterViewDone);
 }
 
+TEST_F(MasterViewTest, GoingFromOneMasterToAnotherCarriesTheFirstOnesChangesToItsPages) {
+    ASSERT_EQ(NewDocument(false), 0);
+    ASSERT_TRUE(InsertPages(1, 2, kInsertApplyMaster, nullptr));
+    ASSERT_TRUE(AddMasterPage(false));  // master 4, used by no page
+    SpreadRecord* master = GetSpreadListEntry(2);
+    ASSERT_EQ(SetMasterPageView(3, true), kMasterViewDone);
+    const FixedRect page = GetPageEntry(master, 0)->rect;
+    ItemRecord* box = AddBox(master, kItemPlain, {page.top + Pt(40), page.left + Pt(40), page.top + Pt(90), page.left + Pt(140)});
+    ASSERT_EQ(SetMasterPageView(4, true), kMasterViewDone);
+    EXPECT_EQ(CurrentDocument->masterView, 1);
+    EXPECT_EQ(CurrentDocument->shownMasterPage, 4);
+    ASSERT_NE(box->masterItemNumber, 0) << "numbered when its master was left";
+    // Leaving master 4 carries only its own changes: the copies are master 3's.
+    ASSERT_EQ(SetMasterPageView(0, true), kMasterViewDone);
+    for (std::int16_t number = 1; number <= 3; number++) {
+        PageLocation location;
+        LocatePage(&location, number, true);
+        SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+        EXPECT_NE(FindItemByMasterNumber(spread, box->masterItemNumber, static_cast<std::int16_t>(location.pageIndex), 2),
+                  nullptr)
+            << "page " << number;
+    }
+    ExpectConsistent();
+}
+
 TEST_F(MasterViewTest, AMasterThatBreaksARuleStaysShownWithItsCulpritSelected) {
     ASSERT_EQ(NewDocument(true), 0);
     SpreadRecord* master = GetSpreadListEntry(2);
     const FixedRect left = GetPageEntry(master, 0)->rect;
     const FixedRect right = GetPageEntry(master, 1)->rect;
+    // As in the program, the model's own messages are shown: each still comes once.
+    SetModelMessageReporter([](std::int16_t message) { AlertErrorCode(message); });
     ASSERT_EQ(SetMasterPageView(3, true), kMasterViewDone);
 
     // A chain from the left page onto the right one: 49, the stray box selected.
