@@ -1,5 +1,6 @@
 #include "editing/box_tracking.h"
 
+#include "editing/item_redraw.h"
 #include "shell/scroll_bars.h"
 
 #include <cstring>
@@ -123,7 +124,8 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     ToggleChainLinksOf(target);
     const bool recompose = target->kind == kItemTextBox;
     // The text that ran around the old shape is rewrapped with the new one.
-    ShapeRegion oldWrap = TakeWrapArea(target);
+    ShapeRegion oldWrap;
+    GetItemUpdateRegion(target, &oldWrap);
     InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
     HandleHit real = ToHandleHit(hit);
     real.item = target;
@@ -151,7 +153,9 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     FreeRunaroundCache(target);
     FreePictureRenderCache(target);
     InvalidateItem(target, 0, recompose || target->kind == kItemGroup);
-    InvalidateItemAndWrap(target, &oldWrap);
+    InvalidateItem(target, 16, true);
+    InvalidateItemAndWrap(target, &oldWrap, false);
+    DisposeShapeRegion(&oldWrap);
     ReflowChangedText(0);
     MarkDocumentModified();
     ToggleChainLinksOf(target);

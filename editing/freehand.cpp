@@ -8,6 +8,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
+#include "editing/item_redraw.h"
 #include "editing/seam_edit_points.h"
 #include "editing/track_record.h"
 #include "geometry/clip/path_normalize.h"

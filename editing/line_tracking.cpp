@@ -1,5 +1,6 @@
 #include "editing/line_tracking.h"
 
+#include "editing/item_redraw.h"
 #include "platform/graphics_port.h"
 #include "shell/scroll_bars.h"
 
@@ -44,13 +45,16 @@ void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocati
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(line);
     ToggleChainLinksOf(line);
-    ShapeRegion oldWrap = TakeWrapArea(line);
+    ShapeRegion oldWrap;
+    GetItemUpdateRegion(line, &oldWrap);
     InvalidateItem(line, 0, false);
     line->lineFlags = static_cast<std::uint8_t>((line->lineFlags & ~kArrowheadBits) | (scratch->lineFlags & kArrowheadBits));
     SetItemBoundPoints(line, scratch->geometry.ends[0], scratch->geometry.ends[1], true);
     FollowMasterLinkAfterChange(line, startPage.pageNumber);
     InvalidateItem(line, 0, line->kind == kItemTextBox);
-    InvalidateItemAndWrap(line, &oldWrap);
+    InvalidateItem(line, 16, true);
+    InvalidateItemAndWrap(line, &oldWrap, false);
+    DisposeShapeRegion(&oldWrap);
     ReflowChangedText(0);
     MarkDocumentModified();
     ToggleChainLinksOf(line);

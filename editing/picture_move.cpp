@@ -6,6 +6,7 @@
 #include "colour/colour_helpers.h"
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
+#include "editing/item_redraw.h"
 #include "editing/seam_edit_points.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
@@ -174,7 +175,8 @@ void TrackItemDrag() {
         SetClipRegion(clip);
         sys::DeleteDrawingObject(clip);
     }
-    ShapeRegion oldArea = GetItemUpdateRegion(box);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(box, &oldArea);
     const PictureOffsetLimits limits = GetPictureOffsetLimits(box, true);
     const FixedPoint start = {GetPictureField(box, picture_fields::kOffsetV), GetPictureField(box, picture_fields::kOffsetH)};
     const FixedPoint pressed = InBox(box, press);
@@ -220,6 +222,7 @@ void TrackItemDrag() {
     FreePictureRenderCache(box);
     FreeRunaroundCache(box);
     DrawSelectionMarks(nullptr, 1);
-    InvalidateItemAndWrap(box, &oldArea);
+    InvalidateItemAndWrap(box, &oldArea, false);
+    DisposeShapeRegion(&oldArea);
     SetCursorById(kCursorIdArrow);
 }

@@ -2,6 +2,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/point_types.h"
+#include "editing/item_redraw.h"
 #include "editing/seam_edit_points.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
@@ -191,7 +192,8 @@ bool DeleteSelectedPathPoints(ItemRecord* item) {
     const Handle path = GetEditablePath(item, &kind);
     if (path == kNoHandle) return false;
     SetSpreadOrigin(GetItemSpreadIndex(item));
-    ShapeRegion oldArea = GetItemUpdateRegion(item);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(item, &oldArea);
     SaveItemGeometry(item, true);
     // The geometry snapshot holds the item's own path only: a runaround or
     // clipping path is kept aside to be put back.
@@ -299,7 +301,8 @@ void MoveSelectedPathPoints(Fixed dh, Fixed dv) {
 void NudgeSelectedPathPoints(Fixed dh, Fixed dv) {
     ItemRecord* item = CurrentItem;
     if (!item || !ShapeInMask(item->shape, kOwnPathShapeMask) || item->geometry.path == kNoHandle) return;
-    ShapeRegion oldArea = GetItemUpdateRegion(item);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(item, &oldArea);
     PageLocation page{};
     LocateItemPage(&page, item, true);
     SaveItemGeometry(item, true);
@@ -330,6 +333,7 @@ void NudgeSelectedPathPoints(Fixed dh, Fixed dv) {
     InvalidatePathCache(item->geometry.path, -1);
     InvalidateItemCaches(item, 0x81FF);
     RedrawChangedItem(item, 3, &oldArea, true);
+    DisposeShapeRegion(&oldArea);
     FollowMasterLinkAfterChange(item, page.pageNumber);
     DrawSelectionMarks(nullptr, 1);
 }

@@ -3,7 +3,9 @@
 #include <algorithm>
 
 #include "colour/blends.h"
+#include "editing/item_redraw.h"
 #include "editing/seam_edit_points.h"
+#include "editing/thin_paths.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
@@ -326,7 +328,8 @@ void ApplyPointTypeCommand(std::int16_t command) {
     if (command != kPointTypeCorner && command != kSegmentTypeCurved) GetItemShapeRect(item, &shapeRect, false);
 
     const ShortRect before = ScreenArea(hit);
-    ShapeRegion oldArea = GetItemUpdateRegion(item);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(item, &oldArea);
     // Tried first and taken back, so that a refusal changes nothing and the
     // undo state, recorded before the change is made for good, only follows
     // an accepted one.

@@ -13,67 +13,6 @@
 
 #include <cstring>
 
-ShapeRegion GetItemUpdateRegion(ItemRecord* item) { return TakeWrapArea(item); }
-
-void RedrawChangedItem(ItemRecord* item, std::uint16_t flags, ShapeRegion* oldArea, bool recompose) {
-    if (!item) {
-        if (oldArea) DisposeShapeRegion(oldArea);
-        return;
-    }
-    InvalidateItem(item, flags, recompose && AsTextBox(item) != nullptr);
-    if (oldArea) InvalidateItemAndWrap(item, oldArea);
-}
-
-namespace {
-
-void Extend(FixedRect* r, FixedPoint p) {
-    if (r->top > r->bottom || r->left > r->right) {
-        *r = {p.v, p.h, p.v, p.h};
-        return;
-    }
-    if (p.v < r->top) r->top = p.v;
-    if (p.v > r->bottom) r->bottom = p.v;
-    if (p.h < r->left) r->left = p.h;
-    if (p.h > r->right) r->right = p.h;
-}
-
-FixedPoint Through(FixedPoint p, const TransformRecord* transform) {
-    return transform ? TransformPoint(p.v, p.h, transform) : p;
-}
-
-}  // namespace
-
-FixedRect* GetPathBoundsTransformed(FixedRect* out, Handle path, const TransformRecord* transform) {
-    *out = kEmptyFixedRect;
-    if (path == kNoHandle || !PathData(path)) return out;
-    if (transform && transform->kind == 0) transform = nullptr;
-    FixedRect b;
-    if (PathData(path)->flags & kPathBoundsValid) b = PathData(path)->bounds;
-    else GetPathHullBounds(path, &b);
-    if (transform) {
-        const FixedPoint corners[4] = {{b.top, b.left}, {b.top, b.right}, {b.bottom, b.right}, {b.bottom, b.left}};
-        for (const FixedPoint& c : corners) Extend(out, Through(c, transform));
-    } else {
-        *out = b;
-    }
-    if (PathData(path)->flags & kPathHasSelection) {
-        for (std::int16_t s = 0; s < PathData(path)->subPathCount; s++) {
-            const SubPathRecord* sub = PathSubPath(path, s);
-            if (!IsBezierSubPath(sub) || !(sub->flags & kSubPathHasFlags)) continue;
-            const std::int32_t n = CountDistinctAnchors(path, s);
-            for (std::int16_t i = 0; i < n; i++) {
-                if (!(PathGetPointFlags(path, s, i) & kSelectedPointFlag)) continue;
-                Extend(out, Through(PathGetControlBefore(path, s, i), transform));
-                Extend(out, Through(PathGetControlAfter(path, s, i), transform));
-            }
-        }
-    }
-    const Fixed scale = CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne;
-    const Fixed grow = scale <= kFixedOne ? 5 * kFixedOne : FixedRoundToInt(5 * scale) * kFixedOne;
-    if (out->top <= out->bottom && out->left <= out->right) InsetFixedRect(*out, -grow, -grow);
-    return out;
-}
-
 void DiscardRunaroundPath(ItemRecord* item) {
     if (!item) return;
     DisposePathAndClear(&item->runaroundPath);

@@ -16,16 +16,3 @@ void KeepUndoItemCopy(ItemRecord* item);
 ItemRecord* GetUndoItemCopy();
 // Lets the copy go.
 void DropUndoItemCopy();
-
-// --- Redraw, drag marks and the palette ------------------------------------------
-
-// The item's area before a change (here: the area the text behind it
-// wraps around), handed to the redraw after it; the caller disposes of it.
-void GetItemUpdateRegion(ItemRecord* item, ShapeRegion* out);
-// Redraws the changed item and rewraps the text where it met the old area
-// and where it meets the new one; the old area stays the caller's.
-void RedrawChangedItem(ItemRecord* item, std::uint16_t flags, const ShapeRegion* oldArea, bool reflowNow);
-// Marks the item (a group with its members) as being dragged, or clears it.
-void SetItemDragMark(ItemRecord* item, std::int16_t mark);
-// The Measurements palette takes the current item's values.
-void UpdateMeasurements(std::int16_t what);

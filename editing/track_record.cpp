@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editing/chain_link_arrows.h"
+#include "editing/item_redraw.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/regions/shape_region.h"

@@ -4,6 +4,7 @@
 
 #include "editing/mouse_drag.h"
 #include "editing/picture_move.h"
+#include "editing/ruler_guides.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/bezier_drawing.h"
@@ -218,6 +219,11 @@ void HandleContentClick(std::int16_t tool) {
         const bool second =
             routing == kToolItem && PressKeepsSelection(keys) && !HitTestItemHandles(CurrentItem, &handle);
         if (second && HandleItemDoubleClick(false)) {
+            UpdateCurrentDocumentWindow();
+            return;
+        }
+        // A press on a ruler guide moves the guide rather than selecting.
+        if (TrackGuideClick()) {
             UpdateCurrentDocumentWindow();
             return;
         }

@@ -10,6 +10,7 @@
 #include "colour/colour_helpers.h"
 #include "editing/duplicate.h"
 #include "editing/edit_commands.h"
+#include "editing/rulers.h"
 #include "model/document.h"
 #include "model/halftone_dialog.h"
 #include "model/page_dialogs.h"
@@ -584,6 +585,7 @@ void InstallFrameWindow() {
     RegisterPictureHalftoneCommand();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
+    RegisterRulerCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
     InstallEditCommands();

@@ -5,6 +5,7 @@
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
 #include "editing/live_reshape.h"
+#include "editing/item_redraw.h"
 #include "editing/mouse_drag.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -226,7 +227,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     }
     // The area the text around the item wraps in, and the marks shown, before the edit.
     ShapeRegion wrapArea{};
-    if (!drawn && (hit.kind != kTrackHitClipping || item->runaroundType == 7)) wrapArea = TakeWrapArea(item);
+    if (!drawn && (hit.kind != kTrackHitClipping || item->runaroundType == 7)) GetItemUpdateRegion(item, &wrapArea);
     sys::DrawObject marksBefore = MarksRegion(OnItem(record, item));
     PageLocation pageBefore;
     LocateItemPage(&pageBefore, item, true);
