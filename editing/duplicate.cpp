@@ -2,7 +2,6 @@
 
 #include <cstdlib>
 
-#include "editing/seam_edit_clip.h"
 #include "editing/undo_state.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
@@ -15,6 +14,7 @@
 #include "model/master_links.h"
 #include "model/model_strings.h"
 #include "model/page_operations.h"
+#include "model/step_repeat_dialog.h"
 #include "plugins/callback_registry.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
@@ -93,47 +93,10 @@ void DuplicateCommand(std::uint16_t command, CommandOutcome*) {
         DuplicateSelectedItems(item, 0);
         return;
     }
-    StepAndRepeatValues values{1, DuplicateOffsets.h, DuplicateOffsets.v};
-    if (!RunStepAndRepeatDialog(&values)) return;
-    std::int16_t field = 0;
-    if (const std::int16_t message = CheckStepAndRepeat(item, values.count, values.horizontal, values.vertical, &field)) {
-        AlertErrorCode(message);
-        return;
-    }
-    DuplicateOffsets = {values.vertical, values.horizontal};
-    DuplicateSelectedItems(CurrentItem, values.count);
+    RunStepAndRepeatDialog();
 }
 
 }  // namespace
-
-std::int16_t CheckStepAndRepeat(ItemRecord* item, std::int16_t count, Fixed horizontal, Fixed vertical,
-                                std::int16_t* field) {
-    const Fixed limit = IntToFixed(1728);
-    if (count < 1 || count > 99) {
-        *field = 3;
-        return kMessageNumberRange;
-    }
-    for (const auto& [value, at] : {std::pair{horizontal, std::int16_t(4)}, std::pair{vertical, std::int16_t(5)}}) {
-        if (value < -limit || value > limit) {
-            *field = at;
-            return kMessageValueRange;
-        }
-        // In 1/256 point, against 16,384 points.
-        if (std::llabs(static_cast<long long>(count) * (value >> 8)) > 4194304) {
-            *field = at;
-            return kMessageTooManyDuplicates;
-        }
-    }
-    const FixedPoint saved = DuplicateOffsets;
-    DuplicateOffsets = {vertical, horizontal};
-    const bool fits = !item || PlacementAllows(item, count);
-    DuplicateOffsets = saved;
-    if (!fits) {
-        *field = horizontal != 0 ? 4 : 5;
-        return kMessageTooManyDuplicates;
-    }
-    return 0;
-}
 
 ItemRecord* MakeRepeatedCopies(ItemRecord* item, std::int16_t count) {
     const std::int16_t slot = CurrentDocumentSlot;

@@ -33,9 +33,5 @@ extern std::int16_t DuplicateCopyCount;
 void DuplicateSelectedItems(ItemRecord* item, std::int16_t count);
 // The copies, each at the offsets from the one before; the last one.
 ItemRecord* MakeRepeatedCopies(ItemRecord* item, std::int16_t count);
-// What Step and Repeat accepts for the item: 0, or the message (26, 27 or
-// 53) with the field to blame (3, 4 or 5) in *field.
-std::int16_t CheckStepAndRepeat(ItemRecord* item, std::int16_t count, Fixed horizontal, Fixed vertical,
-                                std::int16_t* field);
 
 void InstallDuplicateCommands();

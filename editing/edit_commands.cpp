@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "editing/clipboard_document.h"
+#include "editing/item_redraw.h"
 #include "editing/seam_edit_clip.h"
 #include "editing/seam_edit_undo.h"
 #include "editing/system_clipboard.h"
@@ -165,7 +166,7 @@ void CutCommand() {
         CopyPictureToSystemClipboard(box);
         PrepareUndo(kUndoCut);
         ClearPictureFromBox(box);
-        if (runaround > 1) InvalidateItemAndWrap(box, nullptr);
+        if (runaround > 1) InvalidateItemAndWrap(box, nullptr, false);
         ClipboardKind = kClipboardNothing;
         return;
     }
@@ -239,7 +240,7 @@ std::int16_t DeleteCommand() {
         PrepareUndo(kUndoDeletion);
         const std::uint8_t runaround = box->runaroundType;
         ClearPictureFromBox(box);
-        if (answer == 1 && runaround > 1) InvalidateItemAndWrap(box, nullptr);
+        if (answer == 1 && runaround > 1) InvalidateItemAndWrap(box, nullptr, false);
         return 0;
     }
     if (ModuleItemRecord* item = ContentModuleItem()) {

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "editing/item_redraw.h"
 #include "editing/model_services_editing.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_bounds.h"
@@ -188,7 +189,8 @@ bool SwapGeometrySnapshots() {
 
 void RedrawExchanged(ItemRecord* item, ShapeRegion* wrap, bool recompose) {
     InvalidateItem(item, 0, recompose);
-    InvalidateItemAndWrap(item, wrap);
+    InvalidateItemAndWrap(item, wrap, false);
+    DisposeShapeRegion(wrap);
     ReflowChangedText(0);
 }
 
@@ -376,7 +378,8 @@ bool ExchangeItemChange(bool) {
         (UndoState.memberAttributes[0] == kNoHandle || !changedGroup ||
          ListCount(UndoState.memberAttributes[0], sizeof(MemberAttributeRecord)) != changedGroup->memberCount))
         return false;
-    ShapeRegion wrap = TakeWrapArea(item);
+    ShapeRegion wrap;
+    GetItemUpdateRegion(item, &wrap);
     InvalidateItem(item, 0, false);
     const bool recompose = NeedsRecompose(item, copy);
     const bool snapshots = SwapGeometrySnapshots();
@@ -551,9 +554,8 @@ bool UndoItemDeletion() {
         if (previous && IsItemRecordInUse(previous) && previous->nextBox == kNoItem) LinkTextBoxes(previous, box);
     }
     InvalidateItemCaches(item, kChangeAll);
-    ShapeRegion none{};
     InvalidateItem(item, 0, item->kind == kItemTextBox);
-    InvalidateItemAndWrap(item, &none);
+    InvalidateItemAndWrap(item, nullptr, false);
     ReflowChangedText(0);
     SelectItem(item);
     UndoState.undoItem = item;
@@ -613,8 +615,7 @@ bool RestoreItemContent(std::int16_t) {
     }
     for (Handle& slot : UndoState.contentSlots) slot = kNoHandle;
     InvalidateItemCaches(item, kChangeAll);
-    ShapeRegion none{};
     InvalidateItem(item, 0, false);
-    InvalidateItemAndWrap(item, &none);
+    InvalidateItemAndWrap(item, nullptr, false);
     return true;
 }

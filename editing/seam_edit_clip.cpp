@@ -15,8 +15,6 @@
 #include "text/story.h"
 #include "ui/pending_error.h"
 
-const StepAndRepeatValues* StepAndRepeatAnswer = nullptr;
-
 void PasteItemsIntoText() {
     PrepareUndo(kUndoPaste);
     ItemRecord* item = GetScratchSpreadItem(kClipboardDocumentSlot, kItemClipboardSpread);
@@ -66,10 +64,4 @@ void DeleteAnchoredItemFromText(ItemRecord* item) {
     if (offset < 0) return;
     DeleteStoryRange(story, offset, offset + 1);
     InvalidateItem(box, 0, true);
-}
-
-bool RunStepAndRepeatDialog(StepAndRepeatValues* values) {
-    if (!StepAndRepeatAnswer) return false;
-    *values = *StepAndRepeatAnswer;
-    return true;
 }

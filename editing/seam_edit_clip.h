@@ -1,7 +1,7 @@
 // Least versions of services the Edit commands call whose owners are not
 // built yet: anchoring the item clipboard in text, pasting a picture from
-// the system clipboard into a box, taking an anchored item out of its text,
-// and the Step and Repeat dialog.
+// the system clipboard into a box and taking an anchored item out of its
+// text.
 #pragma once
 
 #include <cstdint>
@@ -17,12 +17,3 @@ void PasteItemsIntoText();
 void PastePictureFromClipboard(PictureBoxRecord* box);
 // Removes an anchored item together with its anchor character.
 void DeleteAnchoredItemFromText(ItemRecord* item);
-// The Step and Repeat dialog (150): count and offsets, checked; true on OK.
-// Without a screen the answer comes from StepAndRepeatAnswer when set.
-struct StepAndRepeatValues {
-    std::int16_t count;
-    Fixed horizontal;
-    Fixed vertical;
-};
-extern const StepAndRepeatValues* StepAndRepeatAnswer;
-bool RunStepAndRepeatDialog(StepAndRepeatValues* values);

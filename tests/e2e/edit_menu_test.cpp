@@ -10,10 +10,12 @@
 
 #include "editing/duplicate.h"
 #include "editing/edit_commands.h"
-#include "editing/seam_edit_clip.h"
 #include "editing/system_clipboard.h"
 #include "editing/clipboard_document.h"
 #include "system/clipboard/clipboard.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
 #include "editing/undo_state.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
@@ -28,6 +30,18 @@
 
 namespace e2e {
 namespace {
+
+void TypeStepAndRepeat(void*) {
+    const sys::WindowHandle dialog = sys::GetActiveWindow();
+    if (!dialog || !sys::IsDialogWindow(dialog) || sys::GetWindowText(dialog) != "Step and Repeat" ||
+        sys::GetWindowProperty(dialog, "e2e.answered"))
+        return;
+    sys::SetWindowProperty(dialog, "e2e.answered", 1);
+    sys::SetDialogItemText(dialog, 3, "3");
+    sys::SetDialogItemText(dialog, 4, "10pt");
+    sys::SetDialogItemText(dialog, 5, "0");
+    sys::PostWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kIdOk, sys::kButtonClicked), 0);
+}
 
 class EditMenuProgramTest : public ScriptedProgramTest {
 protected:
@@ -117,11 +131,11 @@ TEST_F(EditMenuProgramTest, DuplicateAndStepAndRepeatMakeCopiesThatUndoRemoves) 
         EXPECT_EQ(std::find(left_.begin(), left_.end(), copy), left_.end()) << "Undo removed the copy";
 
         SetCurrentItem(box);
-        static const StepAndRepeatValues values{3, IntToFixed(10), 0};
-        StepAndRepeatAnswer = &values;
         const std::size_t before = Items().size();
+        // The user types 3 copies of 10 pt across, none down, into the dialog.
+        sys::SetIdleHook(TypeStepAndRepeat, nullptr);
         Command(kCommandStepAndRepeat);
-        StepAndRepeatAnswer = nullptr;
+        sys::SetIdleHook(AnswerBoxes, nullptr);
         ASSERT_EQ(Items().size(), before + 3);
         EXPECT_EQ(Bounds(CurrentItem).left - left, IntToFixed(30)) << "the last copy is selected";
         Command(kCommandUndo);

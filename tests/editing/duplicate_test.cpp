@@ -3,7 +3,6 @@
 #include "editing/duplicate.h"
 
 #include "edit_fixture.h"
-#include "editing/seam_edit_clip.h"
 #include "editing/undo_state.h"
 #include "shell/command_dispatch.h"
 
@@ -17,7 +16,6 @@ protected:
         DuplicateOffsets = {Pt(18), Pt(18)};
     }
     void TearDown() override {
-        StepAndRepeatAnswer = nullptr;
         DuplicateOffsets = {Pt(18), Pt(18)};
         EditTest::TearDown();
     }
@@ -40,17 +38,14 @@ TEST_F(DuplicateTest, DuplicateOffsetsACopyByEighteenPointsInFrontAndSelectsIt) 
     ExpectConsistent();
 }
 
-TEST_F(DuplicateTest, StepAndRepeatPlacesEachCopyFromTheOneBeforeAndUndoRemovesThem) {
+TEST_F(DuplicateTest, RepeatedCopiesGoEachFromTheOneBeforeAndUndoRemovesThem) {
     ItemRecord* behind = Box(300, 300);
     ItemRecord* box = Box(100, 100);
     ItemRecord* front = Box(400, 400);
     (void)behind;
     SetCurrentItem(box);
-    const StepAndRepeatValues values{3, Pt(10), 0};
-    StepAndRepeatAnswer = &values;
-    DispatchMenuCommand(kCommandStepAndRepeat);
-    EXPECT_EQ(DuplicateOffsets.h, Pt(10));
-    EXPECT_EQ(DuplicateOffsets.v, 0);
+    DuplicateOffsets = {0, Pt(10)};
+    DuplicateSelectedItems(box, 3);
     const std::vector<ItemRecord*> items = ItemsOf(spread_);
     ASSERT_EQ(items.size(), 6u);
     // The copies stand directly in front of the box, the last one frontmost.
@@ -112,32 +107,6 @@ TEST_F(DuplicateTest, AGroupIsDuplicatedWholeWithoutUndo) {
     EXPECT_EQ(copy->memberCount, 2);
     EXPECT_EQ(UndoState.recorded, kUndoNothing);
     ExpectConsistent();
-}
-
-TEST_F(DuplicateTest, StepAndRepeatChecksItsValues) {
-    ItemRecord* box = Box(100, 100);
-    struct Case {
-        std::int16_t count;
-        double horizontal, vertical;
-        std::int16_t message, field;
-    };
-    const Case cases[] = {
-        {3, 10, 0, 0, 0},
-        {0, 10, 0, 26, 3},
-        {100, 10, 0, 26, 3},
-        {1, 1729, 0, 27, 4},
-        {1, 0, -1729, 27, 5},
-        {99, 170, 0, 53, 4},      // 16,830 points
-        {10, 0, 500, 53, 5},      // off the pasteboard
-    };
-    for (const Case& c : cases) {
-        std::int16_t field = 0;
-        EXPECT_EQ(CheckStepAndRepeat(box, c.count, Pt(c.horizontal), Pt(c.vertical), &field), c.message)
-            << c.count << " x (" << c.horizontal << ", " << c.vertical << ")";
-        if (c.message) {
-            EXPECT_EQ(field, c.field);
-        }
-    }
 }
 
 }  // namespace
