@@ -16,6 +16,7 @@
 #include "model/page_operations.h"
 #include "model/step_repeat_dialog.h"
 #include "plugins/callback_registry.h"
+#include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"
@@ -154,6 +155,7 @@ void DuplicateSelectedItems(ItemRecord* item, std::int16_t count) {
         AlertErrorCode(TakeTextStorageError());
         return;
     }
+    SetCursorById(-1);
     PrepareUndo(group ? kUndoNothing : kUndoDuplication);
     DuplicateRepeatCount = count;
     DuplicateCopyCount = count;

@@ -10,6 +10,10 @@
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
 #include "editing/undo_state.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_invalidation.h"
@@ -17,6 +21,8 @@
 #include "model/item_operations.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
+#include "platform/transform.h"
+#include "shell/busy_cursor.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
@@ -58,6 +64,55 @@ bool HasPictureRunaround(const PictureBoxRecord* box) {
            (box->runaroundBytes[0] & 1) != 0;
 }
 
+// A picture's runaround kept when the picture goes: its settings, and its
+// path moved out of the picture's space into the box's, where the box keeps
+// it as a path of its own once the picture has gone.
+struct KeptRunaround {
+    std::uint8_t type;
+    std::uint8_t bytes[3];
+    std::uint32_t word;
+    Fixed outsets[4];
+    std::uint32_t word2;
+    std::uint32_t longWord;
+    Handle path;
+};
+
+KeptRunaround TakeRunaroundIntoBoxSpace(PictureBoxRecord* box) {
+    KeptRunaround kept{box->runaroundType, {box->runaroundBytes[0], box->runaroundBytes[1], box->runaroundBytes[2]},
+                       box->runaroundWord, {box->runaroundOutsets[0], box->runaroundOutsets[1], box->runaroundOutsets[2],
+                                            box->runaroundOutsets[3]},
+                       box->runaroundWord2, box->runaroundLong, box->runaroundPath};
+    // Picture space to the page, the page to the box, then from the corner
+    // of the box's content area: where a box without a picture places a
+    // path of its own.
+    TransformRecord toBox;
+    SetIdentityTransform(&toBox);
+    if (const TransformRecord* picture = GetPictureTransform(box)) ConcatTransforms(picture, &toBox, &toBox);
+    if (const TransformRecord* inverse = GetItemInverseTransform(box)) ConcatTransforms(&toBox, inverse, &toBox);
+    FixedRect content;
+    GetBoxContentRect(box, &content, false);
+    TransformRecord corner;
+    MakeTranslateTransform(-content.left, -content.top, &corner);
+    ConcatTransforms(&toBox, &corner, &toBox);
+    TransformPath(kept.path, &toBox);
+    // Out of the box while the picture goes, so that its removal leaves the path alone.
+    box->runaroundType = 1;
+    box->runaroundPath = kNoHandle;
+    box->runaroundReference = 0;
+    return kept;
+}
+
+void PutRunaroundBack(PictureBoxRecord* box, const KeptRunaround& kept) {
+    box->runaroundType = kept.type;
+    std::memcpy(box->runaroundBytes, kept.bytes, sizeof kept.bytes);
+    box->runaroundWord = kept.word;
+    std::memcpy(box->runaroundOutsets, kept.outsets, sizeof kept.outsets);
+    box->runaroundWord2 = kept.word2;
+    box->runaroundLong = kept.longWord;
+    box->runaroundPath = kept.path;
+    InvalidateItemCaches(box, kChangeAll);
+}
+
 std::vector<std::uint8_t> HandleBytes(Handle handle) {
     const std::int32_t size = handle != kNoHandle ? GetHandleSize(handle) : 0;
     if (size <= 0) return {};
@@ -94,13 +149,18 @@ void EditCommand(std::uint16_t command, CommandOutcome*) {
         case kCommandCopy:
             if (!documents) return;
             PrepareUndo(kUndoNothing);
-            if (CurrentTool == kToolContent) CopyContentToClipboard();
-            else StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread);
+            if (CurrentTool == kToolContent) {
+                CopyContentToClipboard();
+            } else {
+                SetCursorById(-1);
+                StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread);
+            }
             RefreshClipboardWindow();
             break;
         case kCommandPaste:
             DropStaleClipboardState();
             if (GetClipboardKind() == kClipboardItems) {
+                SetCursorById(-1);
                 if (CurrentTool == kToolContent && AsTextBox(CurrentItem)) PasteItemsIntoText();
                 else PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
             } else {
@@ -115,6 +175,7 @@ void EditCommand(std::uint16_t command, CommandOutcome*) {
         case kCommandCopyItems:
             if (!documents || !CurrentItem) return;
             PrepareUndo(kUndoNothing);
+            SetCursorById(-1);
             StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread);
             RefreshClipboardWindow();
             break;
@@ -239,8 +300,16 @@ std::int16_t DeleteCommand() {
         }
         PrepareUndo(kUndoDeletion);
         const std::uint8_t runaround = box->runaroundType;
+        const bool keep = answer == kAlertButtonNo;
+        KeptRunaround kept{};
+        if (keep) kept = TakeRunaroundIntoBoxSpace(box);
         ClearPictureFromBox(box);
-        if (answer == 1 && runaround > 1) InvalidateItemAndWrap(box, nullptr, false);
+        if (keep) {
+            PutRunaroundBack(box, kept);
+        } else if (runaround > 1 &&
+                   !(ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0)) {
+            InvalidateItemAndWrap(box, nullptr, false);
+        }
         return 0;
     }
     if (ModuleItemRecord* item = ContentModuleItem()) {

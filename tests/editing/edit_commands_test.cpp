@@ -6,8 +6,13 @@
 
 #include "edit_fixture.h"
 #include "editing/seam_edit_clip.h"
+#include "editing/thin_paths.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/paths/path_record.h"
+#include "pictures/picture_box.h"
 #include "model/item_operations.h"
 #include "shell/command_dispatch.h"
+#include "ui/pending_error.h"
 #include "text/anchored_items.h"
 
 namespace {
@@ -168,6 +173,36 @@ TEST_F(EditCommandsTest, DeletingAPictureWithItsOwnRunaroundAsksFirstAndCancelCh
     EXPECT_EQ(asked, std::vector<std::int16_t>{kAlertDeleteRunaround});
     EXPECT_NE(box->content, kNoHandle);
     EXPECT_EQ(box->runaroundType, 3);
+}
+
+TEST_F(EditCommandsTest, AnsweringNoKeepsThePicturesRunaroundWhereItWasAsTheBoxsOwn) {
+    auto* box = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(20, 20, 80, 80)));
+    box->content = AllocateHandleClear(64);
+    SetPictureField(box, picture_fields::kOffsetH, Pt(7));
+    SetPictureField(box, picture_fields::kOffsetV, Pt(3));
+    box->runaroundType = 3;
+    box->runaroundBytes[0] = 1;
+    box->runaroundOutsets[0] = Pt(2);
+    box->runaroundPath = NewRectPath({Pt(5), Pt(5), Pt(30), Pt(40)});
+    InvalidateItemCaches(box, kChangeAll);
+    FixedRect before;
+    GetPathBoundsTransformed(&before, box->runaroundPath, GetPictureTransform(box));
+    SetCurrentItem(box);
+    CurrentTool = kToolContent;
+    const AlertAnswerHook previous =
+        SetAlertAnswerHook([](const AlertQuestion&) -> std::int16_t { return kAlertButtonNo; });
+    EXPECT_EQ(DeleteCommand(), 0);
+    SetAlertAnswerHook(previous);
+    EXPECT_EQ(box->content, kNoHandle) << "the picture went";
+    ASSERT_NE(box->runaroundPath, kNoHandle) << "the runaround stayed";
+    EXPECT_EQ(box->runaroundType, 3);
+    EXPECT_EQ(box->runaroundOutsets[0], Pt(2));
+    EXPECT_EQ(UndoState.recorded, kUndoDeletion);
+    FixedRect after;
+    GetPathBoundsTransformed(&after, box->runaroundPath, GetPictureTransform(box));
+    for (const auto& [was, is] : {std::pair{before.top, after.top}, std::pair{before.left, after.left},
+                                  std::pair{before.bottom, after.bottom}, std::pair{before.right, after.right}})
+        EXPECT_NEAR(is, was, 2) << "the path stands where it stood on the page";
 }
 
 }  // namespace
