@@ -352,9 +352,8 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
         SetCurrentItem(copy);
         CurrentDocument->currentSpread = targetIndex;
     } else if (group->groupFlags & kGroupTemporary) {
+        // With the Content tool a pasted selection falls apart into its items.
         DissolveGroup(group);
-    } else {
-        SetCurrentItem(copy);
     }
     MarkDocumentModified();
 }
