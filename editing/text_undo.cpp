@@ -5,16 +5,13 @@
 #include <vector>
 
 #include "model/document.h"
+#include "model/item.h"
 #include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
 #include "text/story_copy.h"
 #include "text/text_formats.h"
-
-UndoStateRecord UndoState = {0, 0, -1, kNoHandle, 0, 0, {}, 0, 0, {}, 0, 0, 0, 0, 0, false, 0, {}};
-std::int32_t TypedBefore = 0;
-std::int32_t TypedAfter = 0;
 
 namespace {
 
@@ -195,17 +192,7 @@ bool FormatRoom(Handle story, std::int16_t kind) {
 
 }  // namespace
 
-void PrepareUndo(std::int16_t kind) {
-    if (kind == kUndoNothing && CurrentDocumentSlot != UndoState.documentSlot && TypedBefore == 0 && TypedAfter == 0)
-        return;
-    TypedBefore = TypedAfter = 0;
-    if (UndoState.recorded == kUndoNothing && kind == kUndoNothing) return;
-    if (UndoState.undone != 0) UndoState.undone = UndoState.recorded = 0;
-    ForgetKeptParagraph();
-    UndoState.recorded = kind;
-    UndoState.story = kNoHandle;
-    if (kind == kUndoNothing) return;
-    UndoState.documentSlot = CurrentDocumentSlot;
+void RecordTextUndo(std::int16_t kind) {
     const Handle story = CurrentStory();
     const StoryRecord* s = DerefStory(story);
     if (!s) return;
@@ -224,6 +211,15 @@ void PrepareUndo(std::int16_t kind) {
         default: break;
     }
 }
+
+void FreeTextUndoData() {
+    ForgetKeptParagraph();
+    UndoState.breakKept = false;
+}
+
+bool UndoTextOperation(std::int16_t) { return false; }
+bool RedoTextOperation(std::int16_t) { return false; }
+void SaveSpacesAfterSelection(bool) {}
 
 bool PrepareTextUndo(std::int16_t kind) {
     const Handle story = CurrentStory();
