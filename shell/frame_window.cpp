@@ -1,5 +1,6 @@
 #include "shell/frame_window.h"
 
+#include "editing/undo_state.h"
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 
@@ -576,6 +577,7 @@ void InstallFrameWindow() {
     RegisterZoomCommands();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
