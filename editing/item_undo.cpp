@@ -450,6 +450,14 @@ bool UndoItemDeletion() {
                          (copy->kind == kItemGroup || copy->group != kNoItem ||
                           (copyBox && copyBox->anchoredCount > 0 && copyBox->nextBox == kNoItem &&
                            copyBox->previousBox == kNoItem));
+    // The chain neighbours: from the deletion record for what the copy in
+    // the clipboard brings back, else from the record as it stood.
+    ItemRef nextRef = copyBox ? copyBox->nextBox : kNoItem;
+    ItemRef previousRef = copyBox ? copyBox->previousBox : kNoItem;
+    if (repaste) {
+        nextRef = deletion->nextBox;
+        previousRef = deletion->previousBox;
+    }
     ItemRecord* item = nullptr;
     if (repaste) {
         // Groups, group members and boxes with anchored items come back
@@ -461,13 +469,16 @@ bool UndoItemDeletion() {
         if (!item) return false;
         // Where it stood: the copy keeps the item's geometry, the kept copy
         // was moved to the clipboard's origin.
-        FixedRect now{}, was{};
-        GetItemBounds(item, &now, false, 0);
-        std::memcpy(&was, &deletion->geometry, sizeof was);
-        if (ShapeInMask(copy->shape, kBoxShapeMask) || copy->kind == kItemGroup) {
-            OffsetItem(item, copy->geometry.box.left - now.left, copy->geometry.box.top - now.top, false);
+        // (a line by its first end point, a path by its bounds).
+        if (ShapeInMask(copy->shape, kBoxShapeMask) || copy->kind == kItemGroup ||
+            !ShapeInMask(copy->shape, kOwnPathShapeMask)) {
+            MoveItemWithGroup(item, copy->geometry.box.left - item->geometry.box.left,
+                              copy->geometry.box.top - item->geometry.box.top, true);
         } else {
-            OffsetItem(item, was.left - now.left, was.top - now.top, false);
+            FixedRect now{}, was{};
+            GetItemBounds(item, &now, false, 0);
+            GetItemBounds(copy, &was, false, 0);
+            MoveItemWithGroup(item, was.left - now.left, was.top - now.top, true);
         }
         if (GroupRecord* group = AsGroup(item)) {
             for (std::int16_t i = 0; i < group->memberCount; i++) UpdateGroupGeometry(group);
@@ -508,8 +519,12 @@ bool UndoItemDeletion() {
         if (!front) front = SpreadAt(copy->spread);
         RelinkItemAfter(item, front);
         if (TextBoxRecord* box = AsTextBox(item)) {
+            // A chain box starts a story of its own, which linking joins to
+            // its neighbours' story; a lone box keeps the text it had.
+            if (story == kNoHandle || box->nextBox != kNoItem || box->previousBox != kNoItem)
+                box->content = NewStory(CurrentDocumentSlot);
             box->nextBox = box->previousBox = kNoItem;
-            if (story == kNoHandle) box->content = NewStory(CurrentDocumentSlot);
+            box->firstCharOffset = 0;
             MarkTextBoxForRecompose(box);
         }
         if (PictureBoxRecord* picture = AsPictureBox(item)) {
@@ -524,9 +539,9 @@ bool UndoItemDeletion() {
         }
     }
     // Back into its chain, between its former neighbours.
-    if (TextBoxRecord* box = AsTextBox(item); box && deletion) {
-        TextBoxRecord* next = TextBoxAt(deletion->nextBox);
-        TextBoxRecord* previous = TextBoxAt(deletion->previousBox);
+    if (TextBoxRecord* box = AsTextBox(item); box && (nextRef != kNoItem || previousRef != kNoItem)) {
+        TextBoxRecord* next = IsItemRecordInUse(ItemAt(nextRef)) ? TextBoxAt(nextRef) : nullptr;
+        TextBoxRecord* previous = IsItemRecordInUse(ItemAt(previousRef)) ? TextBoxAt(previousRef) : nullptr;
         if (previous && IsItemRecordInUse(previous) && next && IsItemRecordInUse(next) && previous->nextBox == RefOf(next))
             UnlinkTextBox(previous, 2, true);
         if (next && IsItemRecordInUse(next)) {

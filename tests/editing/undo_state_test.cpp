@@ -343,13 +343,12 @@ TEST_F(UndoStateTest, UndoOfDeletingAGroupsLastButOneMemberRebuildsTheGroup) {
     DeleteItemWithUndoRecord(b);
     ASSERT_EQ(a->group, kNoItem) << "the group was dissolved";
     UndoLastOperation();
-    ItemRecord* restored = CurrentItem;
-    ASSERT_NE(restored, nullptr);
-    EXPECT_EQ(std::memcmp(&restored->geometry.box, &rect, sizeof rect), 0);
     GroupRecord* group = GroupAt(a->group);
     ASSERT_NE(group, nullptr);
-    EXPECT_EQ(restored->group, a->group);
-    EXPECT_EQ(group->memberCount, 2);
+    ASSERT_EQ(group->memberCount, 2);
+    ItemRecord* restored = GetOtherMember(group, a);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(std::memcmp(&restored->geometry.box, &rect, sizeof rect), 0);
     EXPECT_FALSE(group->groupFlags & kGroupTemporary);
     ExpectConsistent();
 }
