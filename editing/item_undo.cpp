@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "editing/model_services_editing.h"
+#include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -21,6 +22,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
+#include "shell/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -364,6 +366,19 @@ bool ExchangeItemChange(bool) {
     ItemRecord* item = UndoState.undoItem;
     ItemRecord* copy = CopyOf();
     if (!item || !IsItemRecordInUse(item) || !copy || copy->kind != item->kind) return false;
+    // The marks go while the record changes under them and come back where it stands then.
+    struct MarksAround {
+        bool shown;
+        explicit MarksAround(bool current) : shown(current) {
+            if (!shown) return;
+            UseCurrentDocumentPort();
+            SetSpreadOrigin(GetItemSpreadIndex(CurrentItem));
+            DrawSelectionMarks(nullptr, 0);
+        }
+        ~MarksAround() {
+            if (shown) DrawSelectionMarks(nullptr, 1);
+        }
+    } marks(CurrentItem == item);
     if (ItemChangeSubKind == kItemChangeMemberFrames) {
         if (!ExchangeMemberLists<FrameRecord>(ChangedGroup(item), UndoState.memberFrames, GetItemFrameRecord,
                                               ApplyFrameRecord))
