@@ -412,4 +412,24 @@ TEST_F(UndoStateTest, UndoOfADuplicationRemovesTheCopiesInFrontOfTheItem) {
     ExpectConsistent();
 }
 
+TEST_F(UndoStateTest, ATextBoxResizedWithItsTextGetsItsTextBack) {
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(0));
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "hello", 5), 0);
+    const FixedRect rect = box->geometry.box;
+    RecordChange(box, kItemChangeText);
+    // The resize scales the box and its text (here: the text changes).
+    box->geometry.box.right += Pt(50);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "X", 1), 0);
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        EXPECT_EQ(std::memcmp(&box->geometry.box, &rect, sizeof rect), 0) << round;
+        EXPECT_EQ(DerefStory(box->content)->length, 5) << round;
+        RedoLastOperation();
+        EXPECT_EQ(DerefStory(box->content)->length, 6) << round;
+    }
+    PrepareUndo(kUndoNothing);  // the kept text goes with the state
+    EXPECT_EQ(DerefStory(box->content)->length, 6);
+    ExpectConsistent();
+}
+
 }  // namespace
