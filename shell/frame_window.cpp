@@ -1,5 +1,6 @@
 #include "shell/frame_window.h"
 
+#include "editing/undo_state.h"
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 
@@ -582,6 +583,7 @@ void InstallFrameWindow() {
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();
+    InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
