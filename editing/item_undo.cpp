@@ -669,3 +669,5 @@ bool RestoreItemContent(std::int16_t) {
     InvalidateItemAndWrap(item, nullptr, false);
     return true;
 }
+
+ItemRecord* GetUndoItemCopy() { return UndoState.recorded == kUndoItemChange ? CopyOf() : nullptr; }
