@@ -287,12 +287,17 @@ std::string GetUndoMenuText() {
 void AdjustUndoMenuEntry(std::uintptr_t menu) {
     const sys::MenuHandle bar = menu ? static_cast<sys::MenuHandle>(menu) : GetMainMenuBar();
     if (!bar) return;
+    // The entry lives in the Edit menu, a pop-up of the bar.
+    sys::MenuHandle owner = 0;
+    int position = -1;
+    if (!sys::FindMenuItem(bar, kCommandUndo, 0, &owner, &position)) return;
     sys::MenuItemInfo info;
-    if (!sys::GetMenuItemInfo(bar, kCommandUndo, false, info)) return;
+    info.mask = sys::kMenuInfoState | sys::kMenuInfoText;
+    if (!sys::GetMenuItemInfo(owner, static_cast<std::uint32_t>(position), true, info)) return;
     info.text = GetUndoMenuText();
     const bool enabled = CanUndoOrRedo();
     info.state = enabled ? (info.state & ~(sys::kMenuGrayed | sys::kMenuDisabled)) : (info.state | sys::kMenuGrayed);
-    sys::SetMenuItemInfo(bar, kCommandUndo, false, info);
+    sys::SetMenuItemInfo(owner, static_cast<std::uint32_t>(position), true, info);
 }
 
 void InstallUndoCommand() {

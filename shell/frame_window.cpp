@@ -586,6 +586,7 @@ void InstallFrameWindow() {
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();
+    InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     InstallEditCommands();
