@@ -362,6 +362,8 @@ void CopyPictureToSystemClipboard(PictureBoxRecord* box) {
     record.secondType = box->pictureStorageKind;
     record.pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & 0x1FFF) | ((box->runaroundBytes[1] & 1) << 13));
     record.sections[0] = HandleBytes(box->pictureRecord);
+    record.sections[1] = MakePictureColorSection(CurrentDocument ? CurrentDocument->colorList : kNoHandle,
+                                                 GetPictureColor(box));
     record.sections[2] = HandleBytes(box->contentTaggedData);
     if (record.contrastKind == 3 && data != kNoHandle) {
         const std::size_t maps = record.pictureType < 3 ? 256 : record.contrastModel == 3 ? 1024 : 768;

@@ -3,6 +3,10 @@
 #include <cstring>
 #include <string>
 
+#include "colour/colour_copy.h"
+#include "colour/colour_list.h"
+#include "colour/colour_tagged.h"
+#include "colour/colour_validation.h"
 #include "editing/text_undo.h"
 #include "pictures/picture_file.h"
 #include "platform/resource_manager.h"
@@ -270,4 +274,59 @@ bool ReadPictureRecord(const std::uint8_t* data, std::size_t size, PictureClipbo
     }
     *out = std::move(r);
     return true;
+}
+
+// --- The picture's colour ------------------------------------------------------------
+
+namespace {
+
+constexpr FourCharCode kPictureColorTag = MakeFourCharCode("CPYR");
+
+bool IsFixedColor(std::uint16_t color) {
+    return color == 0 || color == 1 || (color >= 5 && color <= 8);
+}
+
+}  // namespace
+
+std::vector<std::uint8_t> MakePictureColorSection(Handle list, std::uint16_t color) {
+    if (IsFixedColor(color) || list == kNoHandle) return {};
+    Handle fresh = NewColorList();
+    if (fresh == kNoHandle) return {};
+    std::vector<std::uint8_t> bytes;
+    ColorId copied = 0;
+    const std::int32_t result = CopyColorToList(list, static_cast<ColorId>(color), fresh, 0, kNoHandle, &copied);
+    if (result >= 0 && result != kCopyNoSource && result != kCopyRefused && result != kCopyNotCreated) {
+        const std::uint8_t mark = 1;
+        const std::uint16_t record = AddColorTaggedRecord(fresh, kColorCreatorProgram, kPictureColorTag, 1);
+        // Setting an item reports a failure only through the colour error.
+        if (record != 0) SetTaggedRecordItem(fresh, record, 0, copied, 0);
+        if (record != 0 && GetColorError() == 0 && SetTaggedRecordData(fresh, record, 1, &mark) != 0) {
+            const auto* data = DerefHandleAs<std::uint8_t>(fresh);
+            bytes.assign(data, data + GetHandleSize(fresh));
+        }
+    }
+    DisposeColorList(fresh);
+    return bytes;
+}
+
+std::uint16_t ImportPastedPictureColor(const std::vector<std::uint8_t>& bytes) {
+    if (bytes.size() < sizeof(ColorListHeader)) return 1;
+    Handle list = AllocateHandle(static_cast<std::int32_t>(bytes.size()));
+    if (list == kNoHandle) return 1;
+    std::memcpy(DerefHandle(list), bytes.data(), bytes.size());
+    std::uint16_t answer = 1;
+    // A list from outside the program is checked before it is walked.
+    if (ValidateColorList(list, false) == 0) {
+        for (ColorId id = StepColorId(list, kWalkAll, true, 0x8000); id != 0xFFFC && id < 0x8000;
+             id = StepColorId(list, kWalkAll, true, id)) {
+            std::int16_t index = 0;
+            if (FirstTaggedRecordOfColor(list, id, kColorCreatorProgram, kPictureColorTag, -1, &index) == 0) continue;
+            ColorId target = 0;
+            const std::int32_t result = CopyColorToList(list, id, GetCurrentColorList(), 0, kNoHandle, &target);
+            if (result >= 0 && target < 0x8000) answer = static_cast<std::uint16_t>(target);
+            break;
+        }
+    }
+    FreeHandle(list);
+    return answer;
 }

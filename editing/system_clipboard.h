@@ -104,6 +104,16 @@ struct PictureClipboardRecord {
 };
 // The record's bytes (little-endian).
 std::vector<std::uint8_t> WritePictureRecord(const PictureClipboardRecord& record);
+// The colour section of a picture's record: a fresh colour list holding a
+// copy of the picture's colour from the list, tagged ZVKI/CPYR so that a
+// paste finds it again. Empty for the fixed colours (ids 0, 1, 5, 6, 7, 8),
+// which every document has, and when the copy could not be made.
+std::vector<std::uint8_t> MakePictureColorSection(Handle list, std::uint16_t color);
+// The colour of a pasted picture: the first colour of the list bytes that
+// carries the ZVKI/CPYR tag, copied into the current document's colours
+// (matched or renamed as a copy between documents does); its id there, or 1
+// when there is none or the copy failed.
+std::uint16_t ImportPastedPictureColor(const std::vector<std::uint8_t>& list);
 // Reads a record from another copy of the program (or anyone): false, with
 // nothing taken, unless it starts with 0xFFFE and "VPR3", its five lengths
 // fit the block exactly, a clipping section holds at least its 48-byte

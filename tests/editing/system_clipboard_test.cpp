@@ -177,4 +177,30 @@ TEST_F(SystemClipboardTest, ABrokenPictureRecordIsRefusedWhole) {
     }
 }
 
+TEST_F(SystemClipboardTest, APicturesColourTravelsInItsRecordToAnotherDocument) {
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    source->colorList = BuildDefaultColorList();
+    const ColorId teal = AddNewColor(source->colorList);
+    ASSERT_EQ(SetColorName(source->colorList, teal, 0, "Teal"), 1);
+    for (const std::uint16_t fixed : {0, 1, 5, 6, 7, 8})
+        EXPECT_TRUE(MakePictureColorSection(source->colorList, fixed).empty()) << "fixed colour " << fixed;
+    const std::vector<std::uint8_t> section = MakePictureColorSection(source->colorList, teal);
+    ASSERT_FALSE(section.empty());
+
+    DocumentRecord* target = GetDocumentRecord(other_);
+    target->colorList = BuildDefaultColorList();
+    for (const char* name : {"Rust", "Moss"}) SetColorName(target->colorList, AddNewColor(target->colorList), 0, name);
+    Use(other_);
+    const std::uint16_t pasted = ImportPastedPictureColor(section);
+    char name[64] = {};
+    GetColorName(target->colorList, pasted, 0, sizeof name, name);
+    EXPECT_STREQ(name, "Teal");
+
+    // No section, or one that is not a colour list, gives the paste colour 1.
+    EXPECT_EQ(ImportPastedPictureColor({}), 1);
+    std::vector<std::uint8_t> broken = section;
+    for (std::size_t at = 0; at < broken.size(); at += 7) broken[at] = 0xA5;
+    EXPECT_EQ(ImportPastedPictureColor(broken), 1);
+}
+
 }  // namespace
