@@ -86,10 +86,8 @@ bool PlacementAllows(ItemRecord* item, std::int16_t count) {
 void DuplicateCommand(std::uint16_t command, CommandOutcome*) {
     ItemRecord* item = CurrentItem;
     if (!item) return;
-    if (!CheckGroupLinksCopyable(item, item)) {
-        AlertErrorCode(kMessageLinksCannotBeDuplicated);
-        return;
-    }
+    // The check reports its own refusal (45).
+    if (!CheckGroupLinksCopyable(item, item)) return;
     if (command == kCommandDuplicate) {
         DuplicateSelectedItems(item, 0);
         return;
@@ -138,10 +136,7 @@ void DuplicateSelectedItems(ItemRecord* item, std::int16_t count) {
     }
     if (OfferToModules(kCallbackDuplicate, item, count)) return;
     if (item->kind == kItemModule && OfferToModules(kCallbackDuplicateModuleItem, item, count)) return;
-    if (!CheckGroupLinksCopyable(item, item)) {
-        AlertErrorCode(kMessageLinksCannotBeDuplicated);
-        return;
-    }
+    if (!CheckGroupLinksCopyable(item, item)) return;
     if (count == 0) {
         if (!PlacementAllows(item, 1)) {
             AlertErrorCode(kMessageDuplicateOffsets);

@@ -4,7 +4,11 @@
 
 #include "edit_fixture.h"
 #include "editing/undo_state.h"
+#include "model/model_strings.h"
+#include "model/page_operations.h"
 #include "shell/command_dispatch.h"
+#include "text/text_chain.h"
+#include "ui/pending_error.h"
 
 namespace {
 
@@ -107,6 +111,27 @@ TEST_F(DuplicateTest, AGroupIsDuplicatedWholeWithoutUndo) {
     EXPECT_EQ(copy->memberCount, 2);
     EXPECT_EQ(UndoState.recorded, kUndoNothing);
     ExpectConsistent();
+}
+
+TEST_F(DuplicateTest, AGroupWhoseChainLeadsOutIsRefusedOnceAndNothingIsCopied) {
+    // In the program the document model's refusals are shown as alerts.
+    SetModelMessageReporter([](std::int16_t message) { AlertErrorCode(message); });
+    auto* inside = AsTextBox(AddBox(spread_, kItemTextBox, OnPage(100, 100, 60, 40)));
+    auto* outside = AsTextBox(AddBox(spread_, kItemTextBox, OnPage(300, 100, 60, 40)));
+    ASSERT_EQ(CreateBoxStory(inside, 0), 0);
+    ASSERT_TRUE(LinkTextBoxes(inside, outside));
+    ItemRecord* plain = Box(100, 200);
+    GroupRecord* group = MakePermanentGroup(spread_, {inside, plain});
+    for (const std::uint16_t command : {kCommandDuplicate, kCommandStepAndRepeat}) {
+        SCOPED_TRACE(command);
+        SetCurrentItem(group);
+        const std::size_t before = ItemsOf(spread_).size();
+        Alerts().clear();
+        DispatchMenuCommand(command);
+        EXPECT_EQ(Alerts(), std::vector<std::int16_t>{kMessageLinksCannotBeDuplicated}) << "one alert";
+        EXPECT_EQ(ItemsOf(spread_).size(), before);
+    }
+    SetModelMessageReporter(nullptr);
 }
 
 }  // namespace
