@@ -215,6 +215,8 @@ bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex) {
     FixedRect bounds;
     BoundsOf(copy, &bounds);
     MoveItemWithGroup(copy, -bounds.left, -bounds.top, true);
+    // A copy of a box that continues a chain holds its own text, still to be set.
+    if (const TextBoxRecord* box = AsTextBox(source); box && box->previousBox != kNoItem) ReflowChangedText(0);
     UseDocument(sourceSlot);
     if (clipboard) SetClipboardKind(kClipboardItems);
     return true;
