@@ -14,6 +14,7 @@
 #include "editing/clipboard_document.h"
 #include "system/clipboard/clipboard.h"
 #include "system/controls/dialog.h"
+#include "system/display/surface.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "editing/undo_state.h"
@@ -37,6 +38,10 @@ void TypeStepAndRepeat(void*) {
         sys::GetWindowProperty(dialog, "e2e.answered"))
         return;
     sys::SetWindowProperty(dialog, "e2e.answered", 1);
+    // The dialog as it opens: one copy, the offsets of the last use.
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "edit_menu";
+    fs::create_directories(folder);
+    EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "step_and_repeat.png").string()));
     sys::SetDialogItemText(dialog, 3, "3");
     sys::SetDialogItemText(dialog, 4, "10pt");
     sys::SetDialogItemText(dialog, 5, "0");
