@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "editing/item_redraw.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
 #include "geometry/model_services_geometry.h"
@@ -349,6 +350,7 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     const bool undoCopy = fromClipboard && (spreadIndex == kDeletedItemSpread || spreadIndex == kScratchItemSpread);
     if (!undoCopy) ClearMasterItemLink(copy);
     SetCurrentItem(nullptr);
+    if (!undoCopy) InvalidateItemAndWrap(copy, nullptr, false);
     GroupRecord* group = AsGroup(copy);
     if (CurrentTool != kToolContent || !group) {
         SetCurrentItem(copy);

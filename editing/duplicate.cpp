@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "editing/item_redraw.h"
 #include "editing/undo_state.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
@@ -112,6 +113,7 @@ ItemRecord* MakeRepeatedCopies(ItemRecord* item, std::int16_t count) {
         MoveItemWithGroup(copy, DuplicateOffsets.h, DuplicateOffsets.v, true);
         ClearMasterItemLink(copy);
         copy->group = kNoItem;
+        InvalidateItemAndWrap(copy, nullptr, false);
         InvalidateItem(copy, 0, false);
         if (constraining) {
             if (ItemRecord* box = ItemAt(constraining->group)) ConstrainItemInBox(copy, box);
