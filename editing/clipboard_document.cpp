@@ -6,6 +6,7 @@
 #include "editing/item_redraw.h"
 #include "editing/system_clipboard.h"
 #include "editing/text_undo.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -259,7 +260,17 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     if (!target) target = GetSpreadByIndex(CurrentDocument->currentSpread > 0 ? CurrentDocument->currentSpread : 1);
     if (!target) return;
     const std::int16_t targetIndex = GetItemSpreadIndex(target);
-    const FixedRect area = target->geometry.box;
+    // With automatic constraint on, a plain rectangular box that is current
+    // takes the items instead: they go inside its content area and become
+    // its constrained items.
+    ItemRecord* box = CurrentItem;
+    if (!box || (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain) == 0 || box->kind == kItemSpread ||
+        box->kind == kItemGroup || ShapeInMask(box->shape, kLineShapeMask) || box->anchorId != 0 ||
+        !IsSimpleLineOrRect(box))
+        box = nullptr;
+    if (box) target = SpreadAt(box->spread);
+    FixedRect area = target->geometry.box;
+    if (box) GetBoxContentRect(box, &area, false);
 
     UseDocument(sourceSlot);
     ItemRecord* item = given;
@@ -277,15 +288,16 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     const Fixed width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
     UseDocument(targetSlot);
     const bool fromClipboard = sourceSlot == kClipboardDocumentSlot;
-    if (height > area.bottom - area.top) {
-        AlertErrorCode(fromClipboard ? kMessageDocumentTooSmall : kMessageItemTooBig);
+    if (height > area.bottom - area.top || (box && width > area.right - area.left)) {
+        AlertErrorCode(!fromClipboard ? kMessageItemTooBig : box ? kMessageActiveBoxTooSmall : kMessageDocumentTooSmall);
         return;
     }
     // The centre position.
     const Fixed centreLeft = area.left + (area.right - area.left - width) / 2;
     const Fixed centreTop = area.top + (area.bottom - area.top - height) / 2;
 
-    ItemRecord* copy = TransferItemToDocument(sourceSlot, item, targetSlot, insertAfter ? insertAfter : target, false, false);
+    ItemRecord* copy = TransferItemToDocument(sourceSlot, item, targetSlot, insertAfter ? insertAfter : SpreadAt(target->spread),
+                                              false, false);
     if (!copy) return;
     UseDocument(targetSlot);
     copy->group = kNoItem;
@@ -352,6 +364,19 @@ void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, Ite
     SetCurrentItem(nullptr);
     if (!undoCopy) InvalidateItemAndWrap(copy, nullptr, false);
     GroupRecord* group = AsGroup(copy);
+    if (box && (CurrentTool != kToolContent || !group)) {
+        // A pasted selection gives the box each of its items; anything else goes in whole.
+        if (group && (group->groupFlags & kGroupTemporary)) {
+            std::vector<ItemRecord*> members;
+            for (std::int16_t m = 0; m < group->memberCount; ++m) members.push_back(GetGroupMember(group, m));
+            DissolveGroup(group);
+            for (ItemRecord* member : members) ConstrainItemInBox(member, box);
+        } else {
+            ConstrainItemInBox(copy, box);
+        }
+        copy = ItemAt(box->group);
+        group = nullptr;
+    }
     if (CurrentTool != kToolContent || !group) {
         SetCurrentItem(copy);
         CurrentDocument->currentSpread = targetIndex;

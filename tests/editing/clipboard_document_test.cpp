@@ -144,4 +144,65 @@ TEST_F(ClipboardDocumentTest, APasteThatDoesNotFitReportsWhyAndChangesNothing) {
     }
 }
 
+TEST_F(ClipboardDocumentTest, WithAutomaticConstraintTheCurrentBoxTakesThePastedItems) {
+    struct Case {
+        const char* what;
+        int members;  // 0 a single box, else a multiple selection of that many
+        double width;
+        std::int16_t message;
+    };
+    const Case cases[] = {
+        {"one box", 0, 40, 0},
+        {"a multiple selection", 2, 30, 0},
+        {"wider than the box", 0, 260, kMessageActiveBoxTooSmall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(slot_);
+        std::vector<ItemRecord*> items;
+        for (int n = 0; n < std::max(c.members, 1); ++n) items.push_back(Box(20 + 40 * n, 300, c.width, 20));
+        if (c.members == 0) {
+            SetCurrentItem(items[0]);
+        } else {
+            SetCurrentItem(nullptr);
+            NewGroupItem(spread_);
+            for (ItemRecord* item : items) AddItemToGroup(item, false);
+            UpdateGroupGeometry(AsGroup(CurrentItem));
+        }
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+
+        Use(other_);
+        CurrentDocument->settings.layoutFlags |= kLayoutAutoConstrain;
+        SpreadRecord* target = GetSpreadByIndex(1);
+        const Fixed pageLeft = GetPageEntry(target, 0)->rect.left;
+        ItemRecord* box = AddBox(target, kItemPlain, {Pt(100), pageLeft + Pt(100), Pt(300), pageLeft + Pt(300)});
+        SetCurrentItem(box);
+        const std::size_t before = ItemsOf(target).size();
+        Alerts().clear();
+        PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+        CurrentDocument->settings.layoutFlags &= static_cast<std::uint16_t>(~kLayoutAutoConstrain);
+        if (c.message) {
+            EXPECT_EQ(Alerts(), std::vector<std::int16_t>{c.message});
+            EXPECT_EQ(ItemsOf(target).size(), before);
+            EXPECT_EQ(box->group, kNoItem);
+            continue;
+        }
+        EXPECT_TRUE(Alerts().empty());
+        auto* constrained = AsGroup(ItemAt(box->group));
+        ASSERT_NE(constrained, nullptr) << "the box constrains the pasted items";
+        EXPECT_TRUE(constrained->groupFlags & kGroupConstrained);
+        EXPECT_EQ(GetGroupMember(constrained, 0), box);
+        EXPECT_EQ(constrained->memberCount, 1 + static_cast<std::int16_t>(items.size()));
+        EXPECT_EQ(CurrentItem, constrained);
+        for (std::int16_t m = 1; m < constrained->memberCount; ++m) {
+            const FixedRect r = Bounds(GetGroupMember(constrained, m));
+            EXPECT_GE(r.left, box->geometry.box.left);
+            EXPECT_LE(r.right, box->geometry.box.right);
+            EXPECT_GE(r.top, box->geometry.box.top);
+            EXPECT_LE(r.bottom, box->geometry.box.bottom);
+        }
+        ExpectConsistent();
+    }
+}
+
 }  // namespace
