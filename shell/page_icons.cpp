@@ -1,0 +1,427 @@
+#include "shell/page_icons.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/master_apply.h"
+#include "model/master_pages.h"
+#include "model/page_numbering.h"
+#include "model/spread.h"
+#include "platform/control_resources.h"
+#include "platform/resource_manager.h"
+#include "shell/application.h"
+#include "shell/busy_cursor.h"
+#include "shell/document_window.h"
+#include "shell/page_field.h"
+#include "shell/view_scrolling.h"
+#include "shell/view_state.h"
+#include "system/controls/control_messages.h"
+#include "system/draw/draw.h"
+#include "system/draw/text.h"
+#include "system/window/messages.h"
+#include "ui/control_handlers.h"
+
+namespace {
+
+constexpr const char* kPageIconsClass = "VennarPageIcons";
+
+sys::WindowHandle gPopup = 0;
+sys::WindowHandle gField = 0;
+
+// The small interface font's metrics, taken as the pop-up opens.
+struct LabelMetrics {
+    int ascent = 10;  // less the internal leading
+    int descent = 3;
+    int externalLeading = 0;
+    int widest = 8;
+} gMetrics;
+
+std::int32_t MasterIcons() {
+    return CurrentDocument ? std::max<std::int32_t>(0, CurrentDocument->settings.masterSpreadCount - 2) : 0;
+}
+
+// What a page icon stands for is worked out with the document's pages shown.
+class DocumentPagesShown {
+public:
+    DocumentPagesShown() : saved_(CurrentDocument ? CurrentDocument->masterView : 0) {
+        if (CurrentDocument) CurrentDocument->masterView = 0;
+    }
+    ~DocumentPagesShown() {
+        if (CurrentDocument) CurrentDocument->masterView = saved_;
+    }
+    DocumentPagesShown(const DocumentPagesShown&) = delete;
+    DocumentPagesShown& operator=(const DocumentPagesShown&) = delete;
+
+private:
+    std::uint8_t saved_;
+};
+
+int TextWidth(sys::DeviceContext dc, const std::string& text) {
+    sys::DrawSize size{};
+    sys::GetTextExtentOf(dc, text.c_str(), static_cast<int>(text.size()), &size);
+    return size.cx;
+}
+
+void TakeLabelMetrics() {
+    sys::DeviceContext dc = sys::NewScreenInformationContext();
+    if (!dc) return;
+    const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().smallFont);
+    sys::TextMetrics m{};
+    if (sys::GetContextTextMetrics(dc, &m)) {
+        gMetrics.ascent = m.ascent - m.internalLeading;
+        gMetrics.descent = m.descent;
+        gMetrics.externalLeading = m.externalLeading;
+        gMetrics.widest = m.maxCharWidth;
+    }
+    if (old) sys::SelectDrawingObject(dc, old);
+    sys::DeleteContext(dc);
+}
+
+void DrawBitmapInto(sys::DeviceContext dc, std::int16_t id, const sys::Rect& r) {
+    const sys::DrawObject bitmap = LoadBitmapFromResource(id);
+    if (!bitmap) return;
+    sys::BitmapInfo info{};
+    sys::GetBitmapInfo(bitmap, &info);
+    sys::DeviceContext source = sys::NewMemoryContext(dc);
+    const sys::DrawObject old = sys::SelectDrawingObject(source, bitmap);
+    sys::TransferBlock(dc, r.left, r.top, std::min(info.width, r.Width()), std::min(info.height, r.Height()), source, 0,
+                       0, sys::kRopSourceCopy);
+    sys::SelectDrawingObject(source, old);
+    sys::DeleteContext(source);
+    sys::DeleteDrawingObject(bitmap);
+}
+
+std::int16_t ChosenOf(sys::WindowHandle window) {
+    return static_cast<std::int16_t>(sys::GetWindowLongValue(window, sys::kLongUserData));
+}
+void Choose(sys::WindowHandle window, std::int32_t index) {
+    sys::SetWindowLongValue(window, sys::kLongUserData, index < 0 ? kNoIconChosen : index);
+    sys::ShowWindow(window, sys::kShowHide);
+}
+
+sys::Rect ClientOfList(sys::WindowHandle list) { return sys::GetClientRect(list); }
+
+// The icon that what the page field names stands for; -1 when none.
+std::int32_t IconOfPageField() {
+    bool isMaster = false;
+    const std::int16_t named = PageFieldKey(13, true, &isMaster);
+    if (named == kNoIconChosen || named <= 0) return -1;
+    if (isMaster) return named - 3;
+    return MasterIcons() + named - 1;
+}
+
+void CreateIconList(sys::WindowHandle window) {
+    const sys::Rect client = sys::GetClientRect(window);
+    const std::int32_t n = CountPageIcons();
+    const bool scrolls = n * kPageIconWidth > client.Width() + 1;
+    sys::WindowHandle list = sys::CreateWindowWithClass(
+        0, sys::kListBoxClass, "",
+        sys::kStyleChild | sys::kStyleVisible | sys::kListMultiColumn | sys::kListOwnerDrawFixed | sys::kListNotify |
+            sys::kListNoIntegralHeight | (scrolls ? sys::kStyleHScroll : 0),
+        0, 0, client.Width(), client.Height(), window, kPageIconsListId, 0, nullptr);
+    if (!list) return;
+    const std::int64_t previous = sys::GetWindowLongValue(list, sys::kLongProcedure);
+    sys::SetWindowLongValue(list, sys::kLongUserData, previous);
+    sys::SetWindowLongValue(list, sys::kLongProcedure, reinterpret_cast<std::int64_t>(&PageIconsListProc));
+    TakeLabelMetrics();
+    sys::SendWindowMessage(list, sys::kListSetItemHeight, 0, kPageIconHeight);
+    sys::SendWindowMessage(list, sys::kListSetColumnWidth, kPageIconWidth, 0);
+    for (std::int32_t i = 0; i < n; ++i) sys::SendWindowMessage(list, sys::kListAddString, 0, i);
+    const std::int32_t shown = IconOfPageField();
+    if (shown >= 0 && shown < n) {
+        if (gField) sys::SendWindowMessage(gField, sys::kEditSetSel, 0, -1);
+        sys::SendWindowMessage(list, sys::kListSetCurSel, static_cast<sys::WParam>(shown), 0);
+        sys::SendWindowMessage(list, sys::kListSetTopIndex, static_cast<sys::WParam>(shown), 0);
+    }
+    sys::SetWindowLongValue(window, sys::kLongUserData, kNoIconChosen);
+    sys::ShowWindow(window, sys::kShowNormal);
+    sys::SetCaptureWindow(list);
+}
+
+void DrawIcon(const sys::DrawItemRecord& item) {
+    const sys::DeviceContext dc = item.dc;
+    const bool selected = (item.itemState & sys::kOwnerDrawStateSelected) != 0;
+    const sys::Rect& r = item.rect;
+    const sys::DrawObject brush =
+        sys::NewSolidBrush(sys::GetSystemColor(selected ? sys::kColorHighlight : sys::kColorWindow));
+    sys::FillRectWithBrush(dc, sys::DrawRect{r.left, r.top, r.right, r.bottom}, brush);
+    sys::DeleteDrawingObject(brush);
+    const auto index = static_cast<std::int32_t>(item.itemData);
+    const sys::Rect inset{r.left + 2, r.top + 2, r.right - 2, r.bottom - 2};
+    DrawBitmapInto(dc, PageIconBitmap(index), inset);
+    const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().smallFont);
+    sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    sys::SetTextColor(dc, 0);
+    DrawPageIconLabel(index, r, dc);
+    if (old) sys::SelectDrawingObject(dc, old);
+}
+
+}  // namespace
+
+bool IsPageIconsPopupOpen() { return gPopup != 0 && sys::IsWindowVisible(gPopup); }
+
+std::int32_t CountPageIcons() {
+    if (!CurrentDocument) return 0;
+    return MasterIcons() + GetLastPageNumber();
+}
+
+std::int16_t PageIconBitmap(std::int32_t index) {
+    if (!CurrentDocument) return kBitmapSinglePage;
+    if (index < MasterIcons()) {
+        const auto master = static_cast<std::uint16_t>(index + 3);
+        SpreadRecord* spread = GetSpreadListEntry(master - 1);
+        return spread && CountSpreadPages(spread) == 1 ? kBitmapSingleMaster : kBitmapFacingMaster;
+    }
+    const DocumentPagesShown pages;
+    const auto number = static_cast<std::int16_t>(index - MasterIcons() + 1);
+    const PageEntry* page = FindPageEntry(number, false);
+    if (!page || !IsFacingMasterSpread(page->master)) return kBitmapSinglePage;
+    return PageColumn(page->rect.left) < CurrentDocument->settings.facing ? kBitmapFacingLeftPage
+                                                                          : kBitmapFacingRightPage;
+}
+
+std::vector<std::string> BreakPageIconLabel(const std::string& text, int available,
+                                            int (*width)(const std::string&, void*), void* data) {
+    std::string s = text;
+    available = std::max(1, available);
+    if (width(s, data) > 3 * available) {
+        // "..." in the middle; characters go alternately after and before it.
+        const std::size_t middle = s.size() / 2;
+        std::string before = s.substr(0, middle), after = s.substr(middle);
+        bool fromAfter = true;
+        while (width(before + "..." + after, data) >= 3 * available && (!before.empty() || !after.empty())) {
+            if ((fromAfter && !after.empty()) || before.empty()) after.erase(0, 1);
+            else before.pop_back();
+            fromAfter = !fromAfter;
+        }
+        s = before + "..." + after;
+    }
+    std::vector<std::string> lines;
+    std::string line;
+    for (char c : s) {
+        if (!line.empty() && width(line + c, data) > available) {
+            lines.push_back(line);
+            line.clear();
+        }
+        line += c;
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+void DrawPageIconLabel(std::int32_t index, const sys::Rect& rect, sys::DeviceContext dc) {
+    const sys::Rect r{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
+    const int lineHeight = gMetrics.ascent + 1 + gMetrics.descent + gMetrics.externalLeading;
+    const sys::DrawRect clip{r.left, r.top, r.right, r.bottom};
+    if (index < MasterIcons()) {
+        // A master shows its prefix: the name up to a "-" in its first five characters.
+        std::string name = GetMasterPageName(static_cast<std::uint16_t>(index + 3));
+        const std::size_t dash = name.find('-');
+        if (dash != std::string::npos && dash < 5) name = name.substr(0, dash);
+        const int x = r.left + std::max(1, (26 - TextWidth(dc, name)) / 2);
+        const int y = r.top + (r.Height() - lineHeight) / 2;
+        sys::DrawTextExtended(dc, x, y, sys::kTextClipped, &clip, name.c_str(), static_cast<int>(name.size()), nullptr);
+        return;
+    }
+    const auto number = static_cast<std::int16_t>(index - MasterIcons() + 1);
+    char text[64] = {};
+    GetPageNumberText(number, text, sizeof text);
+    std::string label = text;
+    if (const PageEntry* page = FindPageEntry(number, false); page && page->numberFormat > 0) label += "*";
+    const int available = kPageIconWidth - 4;
+    auto measure = [](const std::string& s, void* context) {
+        return TextWidth(static_cast<sys::DeviceContext>(reinterpret_cast<std::uintptr_t>(context)), s);
+    };
+    void* context = reinterpret_cast<void*>(static_cast<std::uintptr_t>(dc));
+    std::vector<std::string> lines;
+    if (TextWidth(dc, label) < available) lines.push_back(label);
+    else lines = BreakPageIconLabel(label, available, measure, context);
+    int y = r.top + (r.Height() - lineHeight * static_cast<int>(lines.size())) / 2;
+    for (const std::string& line : lines) {
+        const int x = r.left + (r.Width() - TextWidth(dc, line)) / 2;
+        sys::DrawTextExtended(dc, x, y, sys::kTextClipped, &clip, line.c_str(), static_cast<int>(line.size()), nullptr);
+        y += lineHeight;
+    }
+}
+
+sys::LResult PageIconsWindowProc(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                 sys::LParam lParam) {
+    switch (message) {
+        case sys::kMessageCreate: CreateIconList(window); return 0;
+        case sys::kMessageMeasureItem:
+            if (auto* item = reinterpret_cast<sys::MeasureItemRecord*>(lParam)) item->itemHeight = kPageIconHeight;
+            return 1;
+        case sys::kMessageDrawItem:
+            if (auto* item = reinterpret_cast<const sys::DrawItemRecord*>(lParam)) DrawIcon(*item);
+            return 1;
+        case sys::kMessageCommand:
+            if (sys::LowWord(wParam) == kPageIconsListId && sys::HighWord(wParam) == sys::kListSelChange) {
+                const auto list = static_cast<sys::WindowHandle>(lParam);
+                const auto at = static_cast<std::int32_t>(sys::SendWindowMessage(list, sys::kListGetCurSel, 0, 0));
+                Choose(window, at);
+            }
+            return 0;
+        default: return sys::DefaultWindowProcedure(window, message, wParam, lParam);
+    }
+}
+
+sys::LResult PageIconsListProc(sys::WindowHandle list, std::uint32_t message, sys::WParam wParam, sys::LParam lParam) {
+    const auto previous = reinterpret_cast<sys::WindowProcedure>(sys::GetWindowLongValue(list, sys::kLongUserData));
+    const sys::Point at{static_cast<std::int16_t>(lParam & 0xFFFF), static_cast<std::int16_t>((lParam >> 16) & 0xFFFF)};
+    const bool inside = ClientOfList(list).Contains(at);
+    const sys::WindowHandle popup = sys::GetParentWindow(list);
+    switch (message) {
+        case sys::kMessageMouseMove:
+            if (!(wParam & sys::kMouseKeyLeft) && inside) {
+                // The icon under the mouse is highlighted as it moves.
+                const auto hit = static_cast<std::uint32_t>(sys::SendWindowMessage(list, sys::kListItemFromPoint, 0, lParam));
+                if (sys::HighWord(hit) == 0 &&
+                    static_cast<sys::LResult>(sys::LowWord(hit)) != sys::SendWindowMessage(list, sys::kListGetCurSel, 0, 0))
+                    sys::SendWindowMessage(list, sys::kListSetCurSel, sys::LowWord(hit), 0);
+                return 0;
+            }
+            break;
+        case sys::kMessageLeftButtonDown:
+        case sys::kMessageLeftButtonUp:
+            if (!inside) {
+                sys::SendWindowMessage(list, sys::kListSetCurSel, static_cast<sys::WParam>(-1), 0);
+                if (message == sys::kMessageLeftButtonDown) Choose(popup, -1);
+                return 0;
+            }
+            if (message == sys::kMessageLeftButtonUp) {
+                // A click on the icon the mouse already highlighted chooses it too.
+                const sys::LResult result = previous ? sys::CallWindowProcedure(previous, list, message, wParam, lParam) : 0;
+                if (sys::IsWindowVisible(popup)) {
+                    const auto chosen = static_cast<std::int32_t>(sys::SendWindowMessage(list, sys::kListGetCurSel, 0, 0));
+                    if (chosen >= 0) Choose(popup, chosen);
+                }
+                return result;
+            }
+            break;
+        default: break;
+    }
+    return previous ? sys::CallWindowProcedure(previous, list, message, wParam, lParam)
+                    : sys::DefaultWindowProcedure(list, message, wParam, lParam);
+}
+
+std::int16_t ShowPageIconsPopup() {
+    if (IsPageIconsPopupOpen()) {
+        sys::ShowWindow(gPopup, sys::kShowHide);
+        return kNoIconChosen;
+    }
+    if (!CurrentDocument) return kNoIconChosen;
+    const sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot);
+    gField = GetPageField(window);
+    if (!gField) return kNoIconChosen;
+    const std::int32_t n = CountPageIcons();
+    const sys::Rect field = sys::GetWindowRect(gField);
+    const sys::Rect document = sys::GetWindowRect(window);
+    const std::int32_t across = std::max<std::int32_t>(1, std::min<std::int32_t>(n, (document.right - field.left) / kPageIconWidth));
+    const bool scrolls = across < n;
+    const int border = 1;
+    const int width = kPageIconWidth * across + 2 * border;
+    const int height = kPageIconHeight + (scrolls ? sys::GetSystemMetric(sys::kMetricHScrollHeight) : 0) + 2 * border;
+    sys::WindowClass windowClass;
+    windowClass.name = kPageIconsClass;
+    windowClass.style = sys::kClassStyleHRedraw | sys::kClassStyleVRedraw | sys::kClassStyleSaveBits;
+    windowClass.procedure = &PageIconsWindowProc;
+    windowClass.background = sys::ClassBackground{sys::ClassBackground::kSystemColor, sys::kColorWindow + 1};
+    sys::RegisterWindowClass(windowClass);
+    gPopup = sys::CreateWindowWithClass(0, kPageIconsClass, "", sys::kStylePopup | sys::kStyleBorder, field.left,
+                                        field.top - height, width, height, gField, 0, 0, nullptr);
+    if (!gPopup) {
+        sys::UnregisterWindowClass(kPageIconsClass, 0);
+        return kNoIconChosen;
+    }
+    sys::SendWindowMessage(gField, sys::kMessageNcActivate, 1, 0);
+    // A local loop while the pop-up shows; a press anywhere else ends it unseen.
+    while (sys::IsWindow(gPopup) && sys::IsWindowVisible(gPopup)) {
+        sys::QueuedMessage m;
+        if (sys::GetWindowMessage(&m) <= 0) break;
+        const bool press = m.message == sys::kMessageLeftButtonDown || m.message == sys::kMessageNcLeftButtonDown;
+        if (press && m.window != gPopup && !sys::IsChildWindow(gPopup, m.window)) break;
+        sys::TranslateWindowMessage(m);
+        sys::DispatchWindowMessage(m);
+    }
+    const std::int16_t chosen = sys::IsWindow(gPopup) ? ChosenOf(gPopup) : kNoIconChosen;
+    if (sys::GetCaptureWindow()) sys::ReleaseCaptureWindow();
+    sys::DestroyWindow(gPopup);
+    gPopup = 0;
+    sys::UnregisterWindowClass(kPageIconsClass, 0);
+    if (chosen == kNoIconChosen) {
+        sys::SetFocusWindow(gField);
+        return kNoIconChosen;
+    }
+    SetCursorById(-1);
+    sys::SetFocusWindow(window);
+    if (chosen >= MasterIcons()) {
+        if (CurrentDocument->masterView) LeaveMasterView();
+        ScrollToPage(static_cast<std::int16_t>(-(chosen - MasterIcons() + 1)));
+    } else {
+        const auto master = static_cast<std::uint16_t>(chosen + 3);
+        if (CurrentDocument->masterView) LeaveMasterView();
+        EnterMasterView(master);
+    }
+    sys::InvalidateWindowRect(window, nullptr, false);
+    PageFieldUpdate(0);
+    SetCursorById(0);
+    return chosen;
+}
+
+void PlacePageIconsButton(sys::WindowHandle field) {
+    sys::Rect format{};
+    sys::SendWindowMessage(field, sys::kEditGetRect, 0, reinterpret_cast<sys::LParam>(&format));
+    const sys::Rect client = sys::GetClientRect(field);
+    sys::WindowHandle button = sys::GetDialogItemWindow(field, kPageIconsButtonId);
+    if (!button) {
+        // The text stops short of a square button at the field's right end.
+        format.right = std::max(format.left, client.right - (client.Height() - 1));
+        sys::SendWindowMessage(field, sys::kEditSetRect, 0, reinterpret_cast<sys::LParam>(&format));
+        button = sys::CreateWindowWithClass(0, sys::kButtonClass, "", sys::kStyleChild | sys::kStyleVisible | sys::kButtonOwnerDraw,
+                                            format.right, 0, client.right - format.right, client.Height(), field,
+                                            kPageIconsButtonId, 0, nullptr);
+        if (!button) return;
+        const std::int64_t previous = sys::GetWindowLongValue(button, sys::kLongProcedure);
+        sys::SetWindowLongValue(button, sys::kLongUserData, previous);
+        sys::SetWindowLongValue(button, sys::kLongProcedure, reinterpret_cast<std::int64_t>(&PageIconsButtonProc));
+        return;
+    }
+    sys::SetWindowPosition(button, 0, format.right, 0, client.right - format.right, client.Height(),
+                           sys::kPosNoZOrder | sys::kPosNoActivate);
+}
+
+bool DrawPageIconsButton(sys::WindowHandle field, const void* drawItem) {
+    const auto* item = static_cast<const sys::DrawItemRecord*>(drawItem);
+    if (!item || item->controlId != kPageIconsButtonId) return false;
+    const bool pressed = sys::GetCaptureWindow() == item->item || (item->itemState & sys::kOwnerDrawStateSelected);
+    DrawButtonFace(field, item->dc, item->rect, pressed, 0);
+    // A small arrow pointing up, towards the pop-up.
+    const int cx = (item->rect.left + item->rect.right) / 2 + (pressed ? 1 : 0);
+    const int cy = (item->rect.top + item->rect.bottom) / 2 + (pressed ? 1 : 0);
+    const sys::DrawObject brush = sys::NewSolidBrush(0);
+    for (int i = 0; i < 3; ++i) {
+        const sys::DrawRect row{cx - i, cy - 1 + i, cx + i + 1, cy + i};
+        sys::FillRectWithBrush(item->dc, row, brush);
+    }
+    sys::DeleteDrawingObject(brush);
+    return true;
+}
+
+sys::LResult PageIconsButtonProc(sys::WindowHandle button, std::uint32_t message, sys::WParam wParam,
+                                 sys::LParam lParam) {
+    const auto previous = reinterpret_cast<sys::WindowProcedure>(sys::GetWindowLongValue(button, sys::kLongUserData));
+    if (message == sys::kMessageLeftButtonDown || message == sys::kMessageLeftButtonDoubleClick) {
+        const sys::LResult result = previous ? sys::CallWindowProcedure(previous, button, message, wParam, lParam) : 0;
+        if (sys::GetCaptureWindow() == button) sys::ReleaseCaptureWindow();
+        ShowPageIconsPopup();
+        return result;
+    }
+    if (message == sys::kMessageNcDestroy && previous) {
+        sys::SetWindowLongValue(button, sys::kLongProcedure, reinterpret_cast<std::int64_t>(previous));
+        return sys::CallWindowProcedure(previous, button, message, wParam, lParam);
+    }
+    return previous ? sys::CallWindowProcedure(previous, button, message, wParam, lParam)
+                    : sys::DefaultWindowProcedure(button, message, wParam, lParam);
+}
