@@ -1,6 +1,7 @@
 #include "shell/page_icons.h"
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -153,8 +154,10 @@ void DrawIcon(const sys::DrawItemRecord& item) {
     DrawBitmapInto(dc, PageIconBitmap(index), inset);
     const sys::DrawObject old = sys::SelectDrawingObject(dc, GetInterfaceResources().smallFont);
     sys::SetBackgroundMode(dc, sys::kBackgroundTransparent);
+    const std::uint32_t align = sys::SetTextAlign(dc, sys::kAlignBottom);
     sys::SetTextColor(dc, 0);
     DrawPageIconLabel(index, r, dc);
+    sys::SetTextAlign(dc, align);
     if (old) sys::SelectDrawingObject(dc, old);
 }
 
@@ -183,15 +186,16 @@ std::int16_t PageIconBitmap(std::int32_t index) {
 }
 
 std::vector<std::string> BreakPageIconLabel(const std::string& text, int available,
-                                            int (*width)(const std::string&, void*), void* data) {
+                                            const std::function<int(const std::string&)>& width) {
     std::string s = text;
     available = std::max(1, available);
-    if (width(s, data) > 3 * available) {
+    if (width(s) < available) return {s};
+    if (width(s) > 3 * available) {
         // "..." in the middle; characters go alternately after and before it.
         const std::size_t middle = s.size() / 2;
         std::string before = s.substr(0, middle), after = s.substr(middle);
         bool fromAfter = true;
-        while (width(before + "..." + after, data) >= 3 * available && (!before.empty() || !after.empty())) {
+        while (width(before + "..." + after) >= 3 * available && (!before.empty() || !after.empty())) {
             if ((fromAfter && !after.empty()) || before.empty()) after.erase(0, 1);
             else before.pop_back();
             fromAfter = !fromAfter;
@@ -201,7 +205,7 @@ std::vector<std::string> BreakPageIconLabel(const std::string& text, int availab
     std::vector<std::string> lines;
     std::string line;
     for (char c : s) {
-        if (!line.empty() && width(line + c, data) > available) {
+        if (!line.empty() && width(line + c) > available) {
             lines.push_back(line);
             line.clear();
         }
@@ -218,10 +222,12 @@ void DrawPageIconLabel(std::int32_t index, const sys::Rect& rect, sys::DeviceCon
     if (index < MasterIcons()) {
         // A master shows its prefix: the name up to a "-" in its first five characters.
         std::string name = GetMasterPageName(static_cast<std::uint16_t>(index + 3));
-        const std::size_t dash = name.find('-');
+        std::string separator = GetIndexedString(500, 436);
+        if (separator.empty()) separator = "-";
+        const std::size_t dash = name.find(separator);
         if (dash != std::string::npos && dash < 5) name = name.substr(0, dash);
         const int x = r.left + std::max(1, (26 - TextWidth(dc, name)) / 2);
-        const int y = r.top + (r.Height() - lineHeight) / 2;
+        const int y = r.top + (r.Height() - lineHeight) / 2 + lineHeight;
         sys::DrawTextExtended(dc, x, y, sys::kTextClipped, &clip, name.c_str(), static_cast<int>(name.size()), nullptr);
         return;
     }
@@ -230,15 +236,10 @@ void DrawPageIconLabel(std::int32_t index, const sys::Rect& rect, sys::DeviceCon
     GetPageNumberText(number, text, sizeof text);
     std::string label = text;
     if (const PageEntry* page = FindPageEntry(number, false); page && page->numberFormat > 0) label += "*";
-    const int available = kPageIconWidth - 4;
-    auto measure = [](const std::string& s, void* context) {
-        return TextWidth(static_cast<sys::DeviceContext>(reinterpret_cast<std::uintptr_t>(context)), s);
-    };
-    void* context = reinterpret_cast<void*>(static_cast<std::uintptr_t>(dc));
-    std::vector<std::string> lines;
-    if (TextWidth(dc, label) < available) lines.push_back(label);
-    else lines = BreakPageIconLabel(label, available, measure, context);
-    int y = r.top + (r.Height() - lineHeight * static_cast<int>(lines.size())) / 2;
+    const std::vector<std::string> lines =
+        BreakPageIconLabel(label, kPageIconWidth - 4, [dc](const std::string& s) { return TextWidth(dc, s); });
+    // Lines are drawn by their bottoms (the item's text is bottom-aligned).
+    int y = r.top + (r.Height() - lineHeight * static_cast<int>(lines.size())) / 2 + lineHeight;
     for (const std::string& line : lines) {
         const int x = r.left + (r.Width() - TextWidth(dc, line)) / 2;
         sys::DrawTextExtended(dc, x, y, sys::kTextClipped, &clip, line.c_str(), static_cast<int>(line.size()), nullptr);
@@ -250,8 +251,18 @@ sys::LResult PageIconsWindowProc(sys::WindowHandle window, std::uint32_t message
                                  sys::LParam lParam) {
     switch (message) {
         case sys::kMessageCreate: CreateIconList(window); return 0;
+        case sys::kMessageDestroy:
+            sys::ReleaseCaptureWindow();
+            return 0;
+        case sys::kMessageActivate:
+            // Another window taking over closes the pop-up without a choice.
+            if (sys::LowWord(wParam) == sys::kActivateInactive) sys::ShowWindow(window, sys::kShowHide);
+            return sys::DefaultWindowProcedure(window, message, wParam, lParam);
         case sys::kMessageMeasureItem:
-            if (auto* item = reinterpret_cast<sys::MeasureItemRecord*>(lParam)) item->itemHeight = kPageIconHeight;
+            if (auto* item = reinterpret_cast<sys::MeasureItemRecord*>(lParam)) {
+                item->itemWidth = kPageIconWidth;
+                item->itemHeight = kPageIconHeight;
+            }
             return 1;
         case sys::kMessageDrawItem:
             if (auto* item = reinterpret_cast<const sys::DrawItemRecord*>(lParam)) DrawIcon(*item);
@@ -320,13 +331,14 @@ std::int16_t ShowPageIconsPopup() {
     const sys::Rect document = sys::GetWindowRect(window);
     const std::int32_t across = std::max<std::int32_t>(1, std::min<std::int32_t>(n, (document.right - field.left) / kPageIconWidth));
     const bool scrolls = across < n;
-    const int border = 1;
-    const int width = kPageIconWidth * across + 2 * border;
-    const int height = kPageIconHeight + (scrolls ? sys::GetSystemMetric(sys::kMetricHScrollHeight) : 0) + 2 * border;
+    const int width = kPageIconWidth * across + 2 * sys::GetSystemMetric(sys::kMetricBorderWidth);
+    const int height = kPageIconHeight + (scrolls ? sys::GetSystemMetric(sys::kMetricHScrollHeight) : 0) +
+                       2 * sys::GetSystemMetric(sys::kMetricBorderHeight);
     sys::WindowClass windowClass;
     windowClass.name = kPageIconsClass;
     windowClass.style = sys::kClassStyleHRedraw | sys::kClassStyleVRedraw | sys::kClassStyleSaveBits;
     windowClass.procedure = &PageIconsWindowProc;
+    windowClass.cursor = sys::LoadStandardCursor(sys::kCursorArrow);
     windowClass.background = sys::ClassBackground{sys::ClassBackground::kSystemColor, sys::kColorWindow + 1};
     sys::RegisterWindowClass(windowClass);
     gPopup = sys::CreateWindowWithClass(0, kPageIconsClass, "", sys::kStylePopup | sys::kStyleBorder, field.left,
@@ -339,7 +351,13 @@ std::int16_t ShowPageIconsPopup() {
     // A local loop while the pop-up shows; a press anywhere else ends it unseen.
     while (sys::IsWindow(gPopup) && sys::IsWindowVisible(gPopup)) {
         sys::QueuedMessage m;
-        if (sys::GetWindowMessage(&m) <= 0) break;
+        const int got = sys::GetWindowMessage(&m);
+        if (got == 0) {
+            // The program is quitting: the main loop still has to see it.
+            sys::PostQuitMessage(static_cast<int>(m.wParam));
+            break;
+        }
+        if (got < 0) break;
         const bool press = m.message == sys::kMessageLeftButtonDown || m.message == sys::kMessageNcLeftButtonDown;
         if (press && m.window != gPopup && !sys::IsChildWindow(gPopup, m.window)) break;
         sys::TranslateWindowMessage(m);
@@ -356,13 +374,17 @@ std::int16_t ShowPageIconsPopup() {
     }
     SetCursorById(-1);
     sys::SetFocusWindow(window);
-    if (chosen >= MasterIcons()) {
-        if (CurrentDocument->masterView) LeaveMasterView();
-        ScrollToPage(static_cast<std::int16_t>(-(chosen - MasterIcons() + 1)));
-    } else {
-        const auto master = static_cast<std::uint16_t>(chosen + 3);
-        if (CurrentDocument->masterView) LeaveMasterView();
-        EnterMasterView(master);
+    const bool page = chosen >= MasterIcons();
+    const auto master = static_cast<std::uint16_t>(chosen + 3);
+    // A master that cannot be left as it is stays shown (leaving reports why).
+    bool shown = true;
+    if (CurrentDocument->masterView && (page || CurrentDocument->shownMasterPage != master)) {
+        LeaveMasterView();
+        shown = !CurrentDocument->masterView;
+    }
+    if (shown) {
+        if (page) ScrollToPage(static_cast<std::int16_t>(-(chosen - MasterIcons() + 1)));
+        else if (!CurrentDocument->masterView) EnterMasterView(master);
     }
     sys::InvalidateWindowRect(window, nullptr, false);
     PageFieldUpdate(0);
@@ -371,14 +393,16 @@ std::int16_t ShowPageIconsPopup() {
 }
 
 void PlacePageIconsButton(sys::WindowHandle field) {
+    // The text stops short of a square button at the field's right end: the
+    // edit's own text area for this size, pulled in by its height less one.
+    sys::SendWindowMessage(field, sys::kEditSetRectNoPaint, 0, 0);
     sys::Rect format{};
     sys::SendWindowMessage(field, sys::kEditGetRect, 0, reinterpret_cast<sys::LParam>(&format));
+    format.right = std::max(format.left, format.right - (format.Height() - 1));
+    sys::SendWindowMessage(field, sys::kEditSetRect, 0, reinterpret_cast<sys::LParam>(&format));
     const sys::Rect client = sys::GetClientRect(field);
     sys::WindowHandle button = sys::GetDialogItemWindow(field, kPageIconsButtonId);
     if (!button) {
-        // The text stops short of a square button at the field's right end.
-        format.right = std::max(format.left, client.right - (client.Height() - 1));
-        sys::SendWindowMessage(field, sys::kEditSetRect, 0, reinterpret_cast<sys::LParam>(&format));
         button = sys::CreateWindowWithClass(0, sys::kButtonClass, "", sys::kStyleChild | sys::kStyleVisible | sys::kButtonOwnerDraw,
                                             format.right, 0, client.right - format.right, client.Height(), field,
                                             kPageIconsButtonId, 0, nullptr);
@@ -397,13 +421,13 @@ bool DrawPageIconsButton(sys::WindowHandle field, const void* drawItem) {
     if (!item || item->controlId != kPageIconsButtonId) return false;
     const bool pressed = sys::GetCaptureWindow() == item->item || (item->itemState & sys::kOwnerDrawStateSelected);
     DrawButtonFace(field, item->dc, item->rect, pressed, 0);
-    // A small arrow pointing up, towards the pop-up.
+    // The sub-menu arrow, as menus draw it: four columns narrowing to the right.
     const int cx = (item->rect.left + item->rect.right) / 2 + (pressed ? 1 : 0);
     const int cy = (item->rect.top + item->rect.bottom) / 2 + (pressed ? 1 : 0);
-    const sys::DrawObject brush = sys::NewSolidBrush(0);
-    for (int i = 0; i < 3; ++i) {
-        const sys::DrawRect row{cx - i, cy - 1 + i, cx + i + 1, cy + i};
-        sys::FillRectWithBrush(item->dc, row, brush);
+    const sys::DrawObject brush = sys::NewSolidBrush(sys::GetSystemColor(sys::kColorButtonText));
+    for (int i = 0; i < 4; ++i) {
+        const sys::DrawRect column{cx - 2 + i, cy - 3 + i, cx - 1 + i, cy + 4 - i};
+        sys::FillRectWithBrush(item->dc, column, brush);
     }
     sys::DeleteDrawingObject(brush);
     return true;

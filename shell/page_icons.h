@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include <string>
 #include <vector>
@@ -37,10 +38,11 @@ bool DrawPageIconsButton(sys::WindowHandle field, const void* drawItem);
 // The label of an icon (a master's prefix, a page's number text with "*"
 // for a section start), in the item rectangle inset by 2.
 void DrawPageIconLabel(std::int32_t index, const sys::Rect& rect, sys::DeviceContext dc);
-// The lines a page label is drawn in: shortened around "..." when wider
-// than three widths, then broken into lines of the available width.
+// The lines a page label is drawn in: one when narrower than the available
+// width; otherwise shortened around "..." when wider than three widths, then
+// broken into lines that each take as many characters as fit.
 std::vector<std::string> BreakPageIconLabel(const std::string& text, int available,
-                                            int (*width)(const std::string&, void*), void* data);
+                                            const std::function<int(const std::string&)>& width);
 // The bitmap of an icon: 1204/1205 for a single or facing master, 1206 for
 // a page of a single-sided master, else 1202 left of the right-page column
 // and 1203 at or right of it.
