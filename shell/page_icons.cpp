@@ -215,17 +215,20 @@ std::vector<std::string> BreakPageIconLabel(const std::string& text, int availab
     return lines;
 }
 
+std::string PageIconMasterPrefix(const std::string& name) {
+    std::string separator = GetIndexedString(500, 436);
+    if (separator.empty()) separator = "-";
+    const std::size_t at = name.find(separator);
+    return at != std::string::npos && at < 5 ? name.substr(0, at) : name;
+}
+
 void DrawPageIconLabel(std::int32_t index, const sys::Rect& rect, sys::DeviceContext dc) {
     const sys::Rect r{rect.left + 2, rect.top + 2, rect.right - 2, rect.bottom - 2};
     const int lineHeight = gMetrics.ascent + 1 + gMetrics.descent + gMetrics.externalLeading;
     const sys::DrawRect clip{r.left, r.top, r.right, r.bottom};
     if (index < MasterIcons()) {
-        // A master shows its prefix: the name up to a "-" in its first five characters.
-        std::string name = GetMasterPageName(static_cast<std::uint16_t>(index + 3));
-        std::string separator = GetIndexedString(500, 436);
-        if (separator.empty()) separator = "-";
-        const std::size_t dash = name.find(separator);
-        if (dash != std::string::npos && dash < 5) name = name.substr(0, dash);
+        // A master shows its prefix.
+        const std::string name = PageIconMasterPrefix(GetMasterPageName(static_cast<std::uint16_t>(index + 3)));
         const int x = r.left + std::max(1, (26 - TextWidth(dc, name)) / 2);
         const int y = r.top + (r.Height() - lineHeight) / 2 + lineHeight;
         sys::DrawTextExtended(dc, x, y, sys::kTextClipped, &clip, name.c_str(), static_cast<int>(name.size()), nullptr);
@@ -251,6 +254,13 @@ sys::LResult PageIconsWindowProc(sys::WindowHandle window, std::uint32_t message
                                  sys::LParam lParam) {
     switch (message) {
         case sys::kMessageCreate: CreateIconList(window); return 0;
+        case sys::kMessageSize:
+            if (const sys::WindowHandle list = sys::GetDialogItemWindow(window, kPageIconsListId)) {
+                const sys::Rect client = sys::GetClientRect(window);
+                sys::SetWindowPosition(list, 0, 0, 0, client.Width(), client.Height(),
+                                       sys::kPosNoZOrder | sys::kPosNoActivate);
+            }
+            return 0;
         case sys::kMessageDestroy:
             sys::ReleaseCaptureWindow();
             return 0;
@@ -331,9 +341,8 @@ std::int16_t ShowPageIconsPopup() {
     const sys::Rect document = sys::GetWindowRect(window);
     const std::int32_t across = std::max<std::int32_t>(1, std::min<std::int32_t>(n, (document.right - field.left) / kPageIconWidth));
     const bool scrolls = across < n;
-    const int width = kPageIconWidth * across + 2 * sys::GetSystemMetric(sys::kMetricBorderWidth);
-    const int height = kPageIconHeight + (scrolls ? sys::GetSystemMetric(sys::kMetricHScrollHeight) : 0) +
-                       2 * sys::GetSystemMetric(sys::kMetricBorderHeight);
+    const int width = kPageIconWidth * across;
+    const int height = kPageIconHeight + (scrolls ? sys::GetSystemMetric(sys::kMetricHScrollHeight) : 0);
     sys::WindowClass windowClass;
     windowClass.name = kPageIconsClass;
     windowClass.style = sys::kClassStyleHRedraw | sys::kClassStyleVRedraw | sys::kClassStyleSaveBits;
@@ -347,6 +356,12 @@ std::int16_t ShowPageIconsPopup() {
         sys::UnregisterWindowClass(kPageIconsClass, 0);
         return kNoIconChosen;
     }
+    // Enlarged by what its border takes, so that the icons keep their room.
+    const sys::Rect outer = sys::GetWindowRect(gPopup), inner = sys::GetClientRect(gPopup);
+    const int dw = outer.Width() - inner.Width(), dh = outer.Height() - inner.Height();
+    if (dw > 0 || dh > 0)
+        sys::SetWindowPosition(gPopup, 0, field.left, field.top - height - dh, width + dw, height + dh,
+                               sys::kPosNoZOrder | sys::kPosNoActivate);
     sys::SendWindowMessage(gField, sys::kMessageNcActivate, 1, 0);
     // A local loop while the pop-up shows; a press anywhere else ends it unseen.
     while (sys::IsWindow(gPopup) && sys::IsWindowVisible(gPopup)) {

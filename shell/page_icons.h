@@ -43,6 +43,9 @@ void DrawPageIconLabel(std::int32_t index, const sys::Rect& rect, sys::DeviceCon
 // broken into lines that each take as many characters as fit.
 std::vector<std::string> BreakPageIconLabel(const std::string& text, int available,
                                             const std::function<int(const std::string&)>& width);
+// A master's label: its name cut at the first prefix separator ("-") found
+// within its first five characters; the whole name when there is none.
+std::string PageIconMasterPrefix(const std::string& name);
 // The bitmap of an icon: 1204/1205 for a single or facing master, 1206 for
 // a page of a single-sided master, else 1202 left of the right-page column
 // and 1203 at or right of it.
