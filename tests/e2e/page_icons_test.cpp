@@ -161,7 +161,8 @@ TEST_F(PageIconsTest, ThePopUpListsMastersThenPagesAndAClickShowsThePageOrMaster
 }
 
 // Single-sided masters and their pages have icons of their own; a second
-// click on the button while the pop-up is open closes it.
+// click on the button while the pop-up is open closes it, and so does
+// another window becoming active.
 TEST_F(PageIconsTest, SingleSidedIconsAndTheButtonClosesAnOpenPopUp) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -178,9 +179,37 @@ TEST_F(PageIconsTest, SingleSidedIconsAndTheButtonClosesAnOpenPopUp) {
     steps.push_back([] {
         EXPECT_EQ(Popup(), 0u);
         EXPECT_EQ(GetCurrentPageIndex(), 1);
+    });
+    // Another window made active closes it too, choosing nothing.
+    ClickButton(steps);
+    steps.push_back([] {
+        ASSERT_NE(Popup(), 0u);
+        sys::SetActiveWindow(GetFrameWindow());
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Popup(), 0u);
+        EXPECT_EQ(GetCurrentPageIndex(), 1);
+        EXPECT_EQ(CurrentDocument->masterView, 0);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
+}
+
+// The program asked to quit while the pop-up is open still quits.
+TEST_F(PageIconsTest, AQuitWhileThePopUpIsOpenEndsTheProgram) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ClickButton(steps);
+    static bool ranAfterQuit = false;
+    ranAfterQuit = false;
+    steps.push_back([] {
+        ASSERT_NE(Popup(), 0u);
+        CurrentDocument->changeFlags = 0;
+        sys::PostQuitMessage(0);
+    });
+    steps.push_back([] { ranAfterQuit = true; });
+    RunScript(std::move(steps));
+    EXPECT_FALSE(ranAfterQuit) << "the quit message was lost in the pop-up's loop";
 }
 
 }  // namespace
