@@ -30,6 +30,7 @@ constexpr const char* kPageIconsClass = "VennarPageIcons";
 
 sys::WindowHandle gPopup = 0;
 sys::WindowHandle gField = 0;
+bool gIconsScroll = false;  // not every icon fits across the pop-up
 
 // The small interface font's metrics, taken as the pop-up opens.
 struct LabelMetrics {
@@ -116,11 +117,10 @@ std::int32_t IconOfPageField() {
 void CreateIconList(sys::WindowHandle window) {
     const sys::Rect client = sys::GetClientRect(window);
     const std::int32_t n = CountPageIcons();
-    const bool scrolls = n * kPageIconWidth > client.Width() + 1;
     sys::WindowHandle list = sys::CreateWindowWithClass(
         0, sys::kListBoxClass, "",
         sys::kStyleChild | sys::kStyleVisible | sys::kListMultiColumn | sys::kListOwnerDrawFixed | sys::kListNotify |
-            sys::kListNoIntegralHeight | (scrolls ? sys::kStyleHScroll : 0),
+            sys::kListNoIntegralHeight | (gIconsScroll ? sys::kStyleHScroll : 0),
         0, 0, client.Width(), client.Height(), window, kPageIconsListId, 0, nullptr);
     if (!list) return;
     const std::int64_t previous = sys::GetWindowLongValue(list, sys::kLongProcedure);
@@ -341,6 +341,7 @@ std::int16_t ShowPageIconsPopup() {
     const sys::Rect document = sys::GetWindowRect(window);
     const std::int32_t across = std::max<std::int32_t>(1, std::min<std::int32_t>(n, (document.right - field.left) / kPageIconWidth));
     const bool scrolls = across < n;
+    gIconsScroll = scrolls;
     const int width = kPageIconWidth * across;
     const int height = kPageIconHeight + (scrolls ? sys::GetSystemMetric(sys::kMetricHScrollHeight) : 0);
     sys::WindowClass windowClass;

@@ -195,6 +195,44 @@ TEST_F(PageIconsTest, SingleSidedIconsAndTheButtonClosesAnOpenPopUp) {
     RunScript(std::move(steps));
 }
 
+// With more icons than the window is wide the pop-up takes whole icons up
+// to the window's right edge, scrolls, and starts at the page shown.
+TEST_F(PageIconsTest, ManyPagesScrollAndTheShownPageComesFirst) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 79, 0, nullptr));
+        gMasters = CurrentDocument->settings.masterSpreadCount - 2;
+        ASSERT_TRUE(ScrollToPage(-20));
+        PageFieldUpdate(0);
+        ASSERT_EQ(sys::GetWindowText(Field()), "20");
+    });
+    steps.push_back([] { Press(Centre(sys::GetWindowRect(IconsButton())), true); });
+    steps.push_back([] {
+        const sys::WindowHandle popup = Popup(), list = IconList();
+        ASSERT_NE(list, 0u);
+        const sys::Rect r = sys::GetWindowRect(popup), field = sys::GetWindowRect(Field());
+        const int room = sys::GetWindowRect(GetActiveDocumentWindow()).right - field.left;
+        const int across = room / kPageIconWidth;
+        ASSERT_LT(across, gMasters + 80) << "the window is wide enough for every icon";
+        EXPECT_EQ(r.Width(), across * kPageIconWidth);
+        EXPECT_EQ(r.Height(), kPageIconHeight + sys::GetSystemMetric(sys::kMetricHScrollHeight));
+        EXPECT_EQ(r.bottom, field.top);
+        EXPECT_TRUE(sys::GetWindowLongValue(list, sys::kLongStyle) & sys::kStyleHScroll);
+        const std::int32_t shown = gMasters + 19;
+        EXPECT_EQ(sys::SendWindowMessage(list, sys::kListGetCurSel, 0, 0), shown);
+        EXPECT_EQ(sys::SendWindowMessage(list, sys::kListGetTopIndex, 0, 0),
+                  std::min(shown, gMasters + 80 - across));
+    });
+    steps.push_back([] { Press(Centre(sys::GetWindowRect(IconsButton())), false); });
+    ClickIcon(steps, 25, true);  // visible without scrolling when page 20 comes first
+    steps.push_back([] {
+        EXPECT_EQ(GetCurrentPageIndex(), 25);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 // The program asked to quit while the pop-up is open still quits.
 TEST_F(PageIconsTest, AQuitWhileThePopUpIsOpenEndsTheProgram) {
     std::vector<std::function<void()>> steps;
