@@ -31,6 +31,7 @@ constexpr const char* kPageIconsClass = "VennarPageIcons";
 sys::WindowHandle gPopup = 0;
 sys::WindowHandle gField = 0;
 bool gIconsScroll = false;  // not every icon fits across the pop-up
+bool gPressedInList = false;  // the left button went down on an icon
 
 // The small interface font's metrics, taken as the pop-up opens.
 struct LabelMetrics {
@@ -137,6 +138,7 @@ void CreateIconList(sys::WindowHandle window) {
         sys::SendWindowMessage(list, sys::kListSetTopIndex, static_cast<sys::WParam>(shown), 0);
     }
     sys::SetWindowLongValue(window, sys::kLongUserData, kNoIconChosen);
+    gPressedInList = false;
     sys::ShowWindow(window, sys::kShowNormal);
     sys::SetCaptureWindow(list);
 }
@@ -311,10 +313,18 @@ sys::LResult PageIconsListProc(sys::WindowHandle list, std::uint32_t message, sy
                 if (message == sys::kMessageLeftButtonDown) Choose(popup, -1);
                 return 0;
             }
+            if (message == sys::kMessageLeftButtonDown) {
+                gPressedInList = true;
+                break;
+            }
             if (message == sys::kMessageLeftButtonUp) {
-                // A click on the icon the mouse already highlighted chooses it too.
+                // The mouse highlights the icon under it, so a click there changes
+                // no selection: the click itself chooses it. A release after a
+                // press elsewhere (on the field's button) chooses nothing.
+                const bool clicked = gPressedInList;
+                gPressedInList = false;
                 const sys::LResult result = previous ? sys::CallWindowProcedure(previous, list, message, wParam, lParam) : 0;
-                if (sys::IsWindowVisible(popup)) {
+                if (clicked && sys::IsWindowVisible(popup)) {
                     const auto chosen = static_cast<std::int32_t>(sys::SendWindowMessage(list, sys::kListGetCurSel, 0, 0));
                     if (chosen >= 0) Choose(popup, chosen);
                 }

@@ -160,25 +160,41 @@ TEST_F(PageIconsTest, ThePopUpListsMastersThenPagesAndAClickShowsThePageOrMaster
     RunScript(std::move(steps));
 }
 
-// Single-sided masters and their pages have icons of their own; a second
-// click on the button while the pop-up is open closes it, and so does
-// another window becoming active.
+// Single-sided masters and their pages have icons of their own; the
+// button let go over an icon chooses nothing; a second click on the button
+// while the pop-up is open closes it, and so does another window becoming
+// active.
 TEST_F(PageIconsTest, SingleSidedIconsAndTheButtonClosesAnOpenPopUp) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([] {
         ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
-        const std::int32_t masters = CurrentDocument->settings.masterSpreadCount - 2;
+        gMasters = CurrentDocument->settings.masterSpreadCount - 2;
         EXPECT_EQ(PageIconBitmap(0), kBitmapSingleMaster);
-        EXPECT_EQ(PageIconBitmap(masters), kBitmapSinglePage);
-        EXPECT_EQ(PageIconBitmap(masters + 1), kBitmapSinglePage);
+        EXPECT_EQ(PageIconBitmap(gMasters), kBitmapSinglePage);
+        EXPECT_EQ(PageIconBitmap(gMasters + 1), kBitmapSinglePage);
+    });
+    // The button held and let go over an icon chooses nothing: only a click on it does.
+    steps.push_back([] { Press(Centre(sys::GetWindowRect(IconsButton())), true); });
+    steps.push_back([] {
+        ASSERT_NE(IconList(), 0u);
+        Press(IconPoint(gMasters + 1), false);
+    });
+    steps.push_back([] {
+        EXPECT_NE(Popup(), 0u);
+        EXPECT_EQ(GetCurrentPageIndex(), 1);
+    });
+    ClickIcon(steps, 2, true);
+    steps.push_back([] {
+        EXPECT_EQ(Popup(), 0u);
+        EXPECT_EQ(GetCurrentPageIndex(), 2);
     });
     ClickButton(steps);
     steps.push_back([] { ASSERT_NE(Popup(), 0u); });
     ClickButton(steps);
     steps.push_back([] {
         EXPECT_EQ(Popup(), 0u);
-        EXPECT_EQ(GetCurrentPageIndex(), 1);
+        EXPECT_EQ(GetCurrentPageIndex(), 2);
     });
     // Another window made active closes it too, choosing nothing.
     ClickButton(steps);
@@ -188,7 +204,7 @@ TEST_F(PageIconsTest, SingleSidedIconsAndTheButtonClosesAnOpenPopUp) {
     });
     steps.push_back([] {
         EXPECT_EQ(Popup(), 0u);
-        EXPECT_EQ(GetCurrentPageIndex(), 1);
+        EXPECT_EQ(GetCurrentPageIndex(), 2);
         EXPECT_EQ(CurrentDocument->masterView, 0);
         CurrentDocument->changeFlags = 0;
     });
