@@ -424,7 +424,7 @@ void PlacePageIconsButton(sys::WindowHandle field) {
     sys::SendWindowMessage(field, sys::kEditSetRectNoPaint, 0, 0);
     sys::Rect format{};
     sys::SendWindowMessage(field, sys::kEditGetRect, 0, reinterpret_cast<sys::LParam>(&format));
-    format.right = std::max(format.left, format.right - (format.Height() - 1));
+    format.right = std::max(format.left, format.right - std::max(0, format.Height() - 1));
     sys::SendWindowMessage(field, sys::kEditSetRect, 0, reinterpret_cast<sys::LParam>(&format));
     const sys::Rect client = sys::GetClientRect(field);
     sys::WindowHandle button = sys::GetDialogItemWindow(field, kPageIconsButtonId);
