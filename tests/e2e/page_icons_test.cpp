@@ -137,16 +137,32 @@ TEST_F(PageIconsTest, ThePopUpListsMastersThenPagesAndAClickShowsThePageOrMaster
     steps.push_back([] { Press(Centre(sys::GetWindowRect(IconsButton())), false); });
     // A click on the document closes the pop-up, chooses nothing and is not passed on.
     static sys::Point inside{};
+    static sys::WindowProcedure documentProcedure = nullptr;
+    static int documentPresses = 0;
     steps.push_back([] {
         ASSERT_NE(Popup(), 0u);
-        const sys::Rect w = sys::GetWindowRect(GetActiveDocumentWindow());
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const sys::Rect w = sys::GetWindowRect(window);
         inside = sys::Point{(w.left + w.right) / 2, w.top + 80};
+        ASSERT_EQ(sys::WindowFromPoint(inside), window);
+        // The document window counts the presses it is handed.
+        documentPresses = 0;
+        documentProcedure = reinterpret_cast<sys::WindowProcedure>(sys::GetWindowLongValue(window, sys::kLongProcedure));
+        sys::SetWindowLongValue(window, sys::kLongProcedure,
+                                reinterpret_cast<std::int64_t>(+[](sys::WindowHandle w, std::uint32_t m, sys::WParam wp,
+                                                                   sys::LParam lp) -> sys::LResult {
+                                    if (m == sys::kMessageLeftButtonDown) ++documentPresses;
+                                    return sys::CallWindowProcedure(documentProcedure, w, m, wp, lp);
+                                }));
         Press(inside, true);
     });
     steps.push_back([] {
         EXPECT_EQ(Popup(), 0u);
         EXPECT_EQ(CurrentDocument->masterView, 1);
         EXPECT_EQ(sys::GetFocusWindow(), Field()) << "no choice: the page field keeps the focus";
+        EXPECT_EQ(documentPresses, 0) << "the press that closed the pop-up reached the document";
+        sys::SetWindowLongValue(GetActiveDocumentWindow(), sys::kLongProcedure,
+                                reinterpret_cast<std::int64_t>(documentProcedure));
         Press(inside, false);
     });
     // Leaving master view by an icon shows the page.
