@@ -2,6 +2,7 @@
 // purgeable data that a purge followed by a use gives back the same bytes,
 // also when the scratch file or memory fails at any point.
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -288,6 +289,23 @@ TEST_F(ItemPurgeTest, AMovedRunaroundPathIsPurgedAsMovedNotAsItWas) {
         ASSERT_EQ(a->runaroundPath, kNoHandle);
         EXPECT_EQ(BytesOf(ReloadItemData(a, kItemRunaroundPath)), moved) << inMemory;
     }
+}
+
+// Scratch files that cannot be written are not left behind in the folder.
+TEST_F(ItemPurgeTest, ScratchFilesThatFailToBeMadeLeaveNoFile) {
+    CloseScratchFiles();
+    for (const int transfers : {0, 1, 2, 4}) {
+        FailFileTransfersAfter(transfers, 1000, EIO);
+        const std::int16_t error = CreateScratchFiles();
+        FailFileTransfersAfter(0, 0, 0);
+        if (error == 0) {
+            CloseScratchFiles();
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "after " << transfers << " transfers";
+        for (const auto& left : std::filesystem::directory_iterator(temp_)) std::filesystem::remove(left.path());
+    }
+    ASSERT_EQ(CreateScratchFiles(), 0);
 }
 
 TEST_F(ItemPurgeTest, FreeingAMissingCopyTouchesNoFile) {
