@@ -26,6 +26,7 @@
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "typography/style_copy.h"
 #include "ui/palette.h"
 #include "plugins/callback_registry.h"
 
@@ -201,6 +202,49 @@ bool RefuseMove(const SectionStart& section, std::uint16_t flags, bool chained) 
 
 }  // namespace
 
+namespace {
+
+// The colours, dash and frame styles of an item copied into another
+// document name the destination's entries (added to it when it lacks them).
+// Its text was translated as it was copied; the walk is kept off it.
+void MapCopiedItemStyles(ItemRecord* copy, std::int16_t source, std::int16_t destination, const StyleCopyMaps& maps) {
+    TextBoxRecord* box = AsTextBox(copy);
+    const Handle story = box ? box->content : kNoHandle;
+    if (box) box->content = kNoHandle;
+    MergeStyleTablesForCopy(copy, source, destination, destination, kWalkCollect, true, maps);
+    if (box) box->content = story;
+}
+
+// The style maps of a copy between two documents: those of a copy under
+// way for the pair, or maps of its own that it releases when it ends.
+class CopyStyleMaps {
+public:
+    CopyStyleMaps(std::int16_t source, std::int16_t destination) : source_(source), destination_(destination) {
+        if (source == destination) return;
+        const bool underWay = StyleTablesForCopyUnderWay(source, destination);
+        ok_ = GetStyleTablesForCopy(source, destination, &maps_);
+        own_ = ok_ && !underWay;
+    }
+    ~CopyStyleMaps() {
+        if (own_) ReleaseStyleTablesForCopy(source_, destination_, &maps_);
+    }
+    CopyStyleMaps(const CopyStyleMaps&) = delete;
+    CopyStyleMaps& operator=(const CopyStyleMaps&) = delete;
+    bool between() const { return source_ != destination_; }
+    // False when the maps of a copy between documents could not be made.
+    bool ok() const { return !between() || ok_; }
+    void Map(ItemRecord* copy) const {
+        if (between() && ok_) MapCopiedItemStyles(copy, source_, destination_, maps_);
+    }
+
+private:
+    std::int16_t source_, destination_;
+    StyleCopyMaps maps_;
+    bool ok_ = false, own_ = false;
+};
+
+}  // namespace
+
 // Copies of the items on one page of a spread (every item with page -1), behind the target spread's
 // last item, moved by distance; copies of groups get their members as their
 // sources had them, and chains among the copies are linked as among their
@@ -222,6 +266,8 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         for (ItemRecord* item : items) copies.erase(item);
         for (ItemRecord* group : groups) copies.erase(group);
     };
+    const CopyStyleMaps maps(sourceSlot, targetSlot);
+    if (!maps.ok()) return false;
     for (ItemRecord* group : groups) {
         ItemRecord* copy = nullptr;
         if (DuplicateItemRecord(sourceSlot, targetSlot, group, &copy) != 0) {
@@ -247,6 +293,7 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         RelinkItemAfter(copy, last ? last : target);
         made.push_back(copy);
         copies[item] = copy;
+        maps.Map(copy);
         if (TextBoxRecord* box = AsTextBox(copy); box && (box->autoTextFlags & 0x0002)) {
             box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & 1) | kAutomaticChainEnd);
         }
@@ -262,6 +309,10 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
             if (found != copies.end()) AddItemToGroup(found->second, false);
         }
         SetCurrentItem(saved);
+    }
+    // A table's cells are in its stacking order: the copy takes its order from its own.
+    for (ItemRecord* group : groups) {
+        if (copies[group]->itemFlags & kItemTableFlag) RebuildGroupMembers(AsGroup(copies[group]));
     }
     for (ItemRecord* item : items) {
         OffsetItem(copies[item], distance, 0, false);
@@ -1089,6 +1140,54 @@ bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection) {
     return true;
 }
 
+bool CopySpreadItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t destinationSlot,
+                     SpreadRecord* destination, TextBoxRecord** leftBox, TextBoxRecord** rightBox) {
+    if (leftBox) *leftBox = nullptr;
+    if (rightBox) *rightBox = nullptr;
+    if (!source || !destination || !GetDocumentRecord(sourceSlot) || !GetDocumentRecord(destinationSlot)) return false;
+    const std::int16_t pages = CountSpreadPages(source);
+    if (pages != CountSpreadPages(destination)) return false;
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    const CopyStyleMaps maps(sourceSlot, destinationSlot);
+    if (!maps.ok()) return false;
+    // Room for everything the spread holds, before anything changes.
+    SetCurrentDocument(sourceSlot);
+    std::int32_t needed = 0;
+    for (ItemRecord* item = GetNextItem(source, true); item; item = GetNextItem(item, true))
+        needed += EstimateItemDataSize(item, true, false, true);
+    if (!CheckScratchSpace(needed)) {
+        SetCurrentDocument(savedSlot);
+        return false;
+    }
+    const Fixed distance = GetPageEntry(destination, 0)->rect.left - GetPageEntry(source, 0)->rect.left;
+    std::map<ItemRecord*, ItemRecord*> copies;
+    if (!CopyPageItems(sourceSlot, source, -1, destinationSlot, destination, distance, copies)) {
+        SetCurrentDocument(savedSlot);
+        return false;
+    }
+    SetCurrentDocument(destinationSlot);
+    for (std::int16_t i = 0; i < pages; i++) {
+        const FixedRect rect = GetPageEntry(destination, i)->rect;
+        CopyPageEntry(source, destination, i, i, rect.left - GetPageEntry(source, i)->rect.left);
+        GetPageEntry(destination, i)->rect = rect;
+    }
+    RelinkCopiedChains(copies, destinationSlot);
+    for (const auto& [item, copy] : copies) {
+        TextBoxRecord* from = AsTextBox(item);
+        TextBoxRecord* box = AsTextBox(copy);
+        if (!from || !box || !(from->autoTextFlags & 0x0002)) continue;
+        // A spread's copy keeps its automatic boxes as they were (page copies of a master's do not).
+        box->autoTextFlags = from->autoTextFlags;
+        PageLocation location;
+        LocateItemPage(&location, copy, true);
+        if (location.pageNumber >= kOnNoPage) continue;
+        TextBoxRecord** out = location.pageIndex == 0 ? leftBox : rightBox;
+        if (out) *out = box;
+    }
+    SetCurrentDocument(savedSlot);
+    return true;
+}
+
 namespace {
 
 // Gives the destination (the current document) a copy of the source's user
@@ -1111,30 +1210,24 @@ std::uint16_t BringMasterAlong(std::int16_t sourceSlot, std::uint16_t sourceMast
     if (!added) return 0;
     const auto index = static_cast<std::uint16_t>(MasterCount());
     SpreadRecord* to = GetSpreadListEntry(index - 1);
-    for (std::int16_t i = 0; i < CountSpreadPages(to) && i < CountSpreadPages(from); i++) {
-        const FixedRect rect = GetPageEntry(to, i)->rect;
-        CopyPageEntry(from, to, i, i, rect.left - GetPageEntry(from, i)->rect.left);
-        GetPageEntry(to, i)->rect = rect;
-        GetPageEntry(to, i)->master = kMasterSpreadPage;
-    }
-    std::map<ItemRecord*, ItemRecord*> copies;
-    const Fixed distance = GetPageEntry(to, 0)->rect.left - GetPageEntry(from, 0)->rect.left;
-    if (!CopyPageItems(sourceSlot, from, -1, destinationSlot, to, distance, copies)) {
+    TextBoxRecord* automatic[2] = {nullptr, nullptr};
+    const bool copied = CopySpreadItems(sourceSlot, from, destinationSlot, to, &automatic[0], &automatic[1]);
+    SetCurrentDocument(destinationSlot);
+    if (!copied) {
         DeleteMasterPage(static_cast<std::int16_t>(index));
         return 0;
     }
-    RelinkCopiedChains(copies, destinationSlot);
+    for (std::int16_t i = 0; i < CountSpreadPages(to); i++) GetPageEntry(to, i)->master = kMasterSpreadPage;
     to->masterItemCounter = from->masterItemCounter;
     if (!name.empty()) SetMasterSpreadName(index, name.c_str());
-    for (const auto& [source, copy] : copies) {
-        TextBoxRecord* box = AsTextBox(copy);
-        if (!box || !(AsTextBox(source)->autoTextFlags & 0x0002)) continue;
-        PageLocation location;
-        LocateItemPage(&location, copy, true);
-        const std::int32_t slot = to->firstPageNumber + location.pageIndex - 1;
-        if (location.pageNumber < kOnNoPage && slot < GetHandleSize(CurrentDocument->masterTextBoxes) / 4) {
-            DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot] = RefOf(copy);
-        }
+    // Its automatic text boxes are the new master's: they take its slots.
+    for (std::int16_t side = 0; side < 2 && side < CountSpreadPages(to); side++) {
+        TextBoxRecord* box = automatic[side];
+        if (!box) continue;
+        box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & ~0x0003) | 0x0002 | (side == 1 ? 0x0001 : 0));
+        const std::int32_t slot = to->firstPageNumber + side - 1;
+        if (slot >= 0 && slot < GetHandleSize(CurrentDocument->masterTextBoxes) / 4)
+            DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot] = RefOf(box);
     }
     for (std::uint16_t m = kMasterBlankFacing + 1; m < index; m++) {
         if (MasterSpreadsEqual(GetSpreadListEntry(m - 1), to)) {
@@ -1172,6 +1265,9 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         }
     }
     if (!CheckScratchSpace(needed)) return false;
+    // One set of maps for every item, text and master the copy brings.
+    const CopyStyleMaps maps(sourceSlot, destinationSlot);
+    if (!maps.ok()) return false;
     const auto n = static_cast<std::int16_t>(sourcePages.size());
     SetCurrentDocument(destinationSlot);
     // Empty pages: the copies bring the items, the master's among them.
