@@ -1346,6 +1346,12 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         return false;
     }
     RelinkCopiedChains(copies, destinationSlot);
+    // A box that ends an automatic chain still ends it on the copied page.
+    for (auto& [item, copy] : copies) {
+        TextBoxRecord* from = AsTextBox(item);
+        if (TextBoxRecord* box = AsTextBox(copy); box && from && (from->autoTextFlags & kAutomaticChainEnd))
+            box->autoTextFlags |= kAutomaticChainEnd;
+    }
     if (!sameDocument && localCopies) {
         // Copies on pages whose master could not come along are local items.
         for (auto& [item, copy] : copies) {

@@ -234,10 +234,15 @@ TEST_F(PageCopyTest, CopiedPagesAndChainsKeepTheirStylesColoursHJsAndDashesUnder
 }
 
 // A user master comes along as a master of the destination: its automatic
-// text box stays automatic, so new pages made from it chain their text.
+// text box stays automatic, so new pages made from it chain their text; the
+// copied page's box still ends the automatic chain.
 TEST_F(PageCopyTest, ABroughtMasterKeepsItsAutomaticTextBox) {
     const std::int16_t source = NewDocument(false, true);
     ASSERT_GE(source, 0);
+    bool endsChain = false;
+    for (ItemRecord* item : ItemsOnPage(1))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->autoTextFlags & 0x0004)) endsChain = true;
+    ASSERT_TRUE(endsChain) << "page 1's automatic box ends the automatic chain";
     const std::int16_t target = NewDocument(false);
     ASSERT_GE(target, 0);
     ASSERT_TRUE(CopyPagesToDocument(source, target, {1}, 1, 0));
@@ -245,6 +250,10 @@ TEST_F(PageCopyTest, ABroughtMasterKeepsItsAutomaticTextBox) {
     ExpectConsistent();
     ASSERT_EQ(CurrentDocument->settings.masterSpreadCount, 4) << "the source's master differs from the destination's";
     EXPECT_EQ(DocumentPage(2)->master, 4);
+    endsChain = false;
+    for (ItemRecord* item : ItemsOnPage(2))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->autoTextFlags & 0x0004)) endsChain = true;
+    EXPECT_TRUE(endsChain) << "so does its copy";
     SpreadRecord* master = GetSpreadListEntry(3);
     const std::int32_t slot = master->firstPageNumber - 1;
     ASSERT_LT(slot, GetHandleSize(CurrentDocument->masterTextBoxes) / 4);
