@@ -26,6 +26,8 @@
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/story_copy.h"
 #include "typography/style_copy.h"
 #include "ui/palette.h"
 #include "plugins/callback_registry.h"
@@ -204,6 +206,32 @@ bool RefuseMove(const SectionStart& section, std::uint16_t flags, bool chained) 
 
 namespace {
 
+// Whether a box of the chain from `box` on holds items anchored in the text.
+bool ChainHoldsAnchoredItems(TextBoxRecord* box) {
+    for (; box; box = TextBoxAt(box->nextBox)) {
+        if (box->anchoredCount > 0) return true;
+        if (box->nextBox == kNoItem) break;
+    }
+    return false;
+}
+
+// A copy that heads its chain gets the whole story of the source's chain
+// with copies of every item anchored in it. Without room for that the
+// story it has stays (a copy of the text alone, made when it shows none of
+// its own yet), and without memory for that an empty one: no box is left
+// without a story.
+// false when not even that could be made.
+bool GiveCopyTheWholeStory(TextBoxRecord* head, std::int16_t targetSlot, TextBoxRecord* copy) {
+    const Handle before = copy->content;
+    const bool own = before != kNoHandle && before != head->content;
+    CopyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
+    if (copy->content != before || own) return copy->content != kNoHandle;
+    copy->content = DuplicateStory(head->content, targetSlot);
+    copy->firstCharOffset = 0;
+    if (copy->content == kNoHandle && CreateBoxStory(copy, 0) != 0) copy->content = kNoHandle;
+    return copy->content != kNoHandle;
+}
+
 // The colours, dash and frame styles of an item copied into another
 // document name the destination's entries (added to it when it lacks them).
 // Its text was translated as it was copied; the walk is kept off it.
@@ -316,7 +344,12 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
     }
     for (ItemRecord* item : items) {
         OffsetItem(copies[item], distance, 0, false);
-        CopyAnchoredItemsInto(AsTextBox(copies[item]), AsTextBox(item));
+        // Items anchored further down a chain come with the copy of its first box.
+        TextBoxRecord* from = AsTextBox(item);
+        if (from && from->previousBox == kNoItem && from->nextBox != kNoItem && ChainHoldsAnchoredItems(TextBoxAt(from->nextBox)))
+            GiveCopyTheWholeStory(from, targetSlot, AsTextBox(copies[item]));
+        else
+            CopyAnchoredItemsInto(AsTextBox(copies[item]), from);
     }
     for (ItemRecord* group : groups) OffsetItem(copies[group], distance, 0, false);
     for (ItemRecord* group : groups) UpdateGroupGeometry(AsGroup(copies[group]));
@@ -326,7 +359,8 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
 // Links the copies of chained boxes as their sources are linked. A copy
 // whose source continues a chain whose earlier boxes were not copied heads
 // a chain of its own with a copy of the whole story.
-void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot) {
+bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot) {
+    bool storied = true;
     std::set<TextBoxRecord*> handled;
     for (const auto& [source, copy] : copies) {
         TextBoxRecord* box = AsTextBox(source);
@@ -344,14 +378,16 @@ void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::i
                     LinkTextBoxes(previousCopy, copyBox);
                 } else if (cursor != head) {
                     // The story's beginning stayed behind: this copy takes all of it.
-                    copyBox->content = DuplicateStory(head->content, targetSlot);
+                    copyBox->content = head->content;
                     copyBox->firstCharOffset = 0;
+                    storied = GiveCopyTheWholeStory(head, targetSlot, copyBox) && storied;
                 }
                 previousCopy = copyBox;
             }
             if (cursor->nextBox == kNoItem) break;
         }
     }
+    return storied;
 }
 
 bool InsertEmptySpreads(std::int16_t index, std::int16_t count) {
@@ -1334,6 +1370,7 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         ok = CopyPageItems(sourceSlot, from.spread, from.index, destinationSlot, to.spread, distance, copies);
     }
     SetCurrentDocument(destinationSlot);
+    if (ok) ok = RelinkCopiedChains(copies, destinationSlot);
     if (!ok) {
         // Nothing half-copied stays: the placeholders go again.
         std::vector<ItemRecord*> made;
@@ -1345,7 +1382,6 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         SetCurrentDocument(sourceSlot);
         return false;
     }
-    RelinkCopiedChains(copies, destinationSlot);
     // A box that ends an automatic chain still ends it on the copied page.
     for (auto& [item, copy] : copies) {
         TextBoxRecord* from = AsTextBox(item);

@@ -97,8 +97,11 @@ extern bool QuietLinkCheck;
 // false, with nothing left of the copies, when memory is out.
 bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t sourceIndex, std::int16_t targetSlot,
                    SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies);
-// Links the copies of chained boxes as their sources are linked.
-void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
+// Links the copies of chained boxes as their sources are linked; a copy
+// whose source's chain starts with a box not copied heads a chain of its
+// own with the whole story and copies of the items anchored in it. false
+// when such a copy could get no story at all (out of memory).
+bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
 // The last message of string list 502 reported by a page or item operation.
 extern std::int16_t LastModelMessage;
 // Reports such a message: it becomes LastModelMessage and goes to the

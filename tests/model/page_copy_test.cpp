@@ -18,6 +18,7 @@
 #include "system/module/module.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
@@ -230,6 +231,75 @@ TEST_F(PageCopyTest, CopiedPagesAndChainsKeepTheirStylesColoursHJsAndDashesUnder
         EXPECT_EQ(after.color, teal);
         EXPECT_EQ(TextBoxAt(chain[1]->nextBox), chain[2]);
         EXPECT_EQ(ItemsOnPage(3).size(), 2u);
+    }
+}
+
+// An item anchored in a chain's text comes along with the text: the copy's
+// story holds its own copy of the item at the anchor, whether the chain's
+// first box was copied or its copies start a chain of their own.
+TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
+    for (const std::vector<std::int16_t>& pages : {std::vector<std::int16_t>{3, 4}, std::vector<std::int16_t>{2, 3}}) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        const std::int16_t source = NewDocument(false);
+        ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+        std::vector<TextBoxRecord*> chain;
+        for (std::int16_t p = 2; p <= 5; p++) chain.push_back(AsTextBox(BoxOnPage(p, kItemTextBox, Pt(50))));
+        ASSERT_EQ(CreateBoxStory(chain[0], 0), 0);
+        const Handle story = chain[0]->content;
+        ASSERT_EQ(InsertStoryBytes(story, 0, "before after", 12), 0);
+        for (std::size_t i = 1; i < chain.size(); i++) LinkTextBoxes(chain[i - 1], chain[i]);
+        std::uint16_t id = 0;
+        ASSERT_EQ(InsertAnchorGroup(story, 7, &id), 0);
+        const FixedRect& page = GetPageEntry(SpreadAt(chain[1]->spread), 0)->rect;
+        ItemRecord* anchored = AddAnchored(chain[1], {page.top + Pt(60), page.left + Pt(60), page.top + Pt(70), page.left + Pt(70)});
+        anchored->anchorId = id;
+        ExpectConsistent();
+        const std::int32_t offset = FindAnchorOffset(story, anchored);
+        ASSERT_GE(offset, 0);
+        const std::int16_t target = NewDocument(false);
+        ASSERT_TRUE(CopyPagesToDocument(source, target, pages, 1, 0));
+        SetCurrentDocument(target);
+        ExpectConsistent();
+        TextBoxRecord* head = nullptr;
+        for (ItemRecord* item : ItemsOnPage(2))
+            if (AsTextBox(item)) head = AsTextBox(item);
+        ASSERT_NE(head, nullptr);
+        ASSERT_EQ(GetStoryLength(head->content), GetStoryLength(story));
+        ItemRecord* twin = FindStoryAnchoredItem(head->content, offset);
+        ASSERT_NE(twin, nullptr) << pages[0];
+        EXPECT_NE(twin, anchored);
+        EXPECT_EQ(twin->anchorId, GetAnchorIdAt(head->content, offset));
+        SetCurrentDocument(source);
+        ExpectConsistent();
+        EXPECT_EQ(FindStoryAnchoredItem(story, offset), anchored);
+        // Running out of memory at any point: the source keeps its chain and
+        // text, and either the copy is whole, every box with a story, or it is
+        // refused and the destination is as it was.
+        const std::int16_t again = NewDocument(false);
+        bool failedOnce = false;
+        for (int successes = 0; successes < 600; successes++) {
+            FailAllocationsAfter(successes, -1);
+            const bool copied = CopyPagesToDocument(source, again, pages, 1, 0);
+            FailAllocationsAfter(0, 0);
+            TakeTextStorageError();
+            ASSERT_EQ(GetStoryLength(story), 15) << "the source keeps its text, " << successes;
+            for (std::size_t i = 1; i < chain.size(); i++) {
+                ASSERT_EQ(TextBoxAt(chain[i - 1]->nextBox), chain[i]) << successes;
+                ASSERT_EQ(TextBoxAt(chain[i]->previousBox), chain[i - 1]) << successes;
+                ASSERT_EQ(chain[i]->content, story) << successes;
+            }
+            SetCurrentDocument(again);
+            ExpectConsistent();
+            for (std::int16_t s = 1; s <= CountViewSpreads(); s++)
+                for (ItemRecord* item = GetNextItem(GetSpreadByIndex(s), true); item; item = GetNextItem(item, true))
+                    if (TextBoxRecord* box = AsTextBox(item)) EXPECT_NE(GetBoxStory(box), kNoHandle) << successes;
+            if (copied) break;
+            failedOnce = true;
+            ASSERT_EQ(GetLastPageNumber(), 1) << successes;
+        }
+        EXPECT_TRUE(failedOnce);
+        EXPECT_EQ(GetLastPageNumber(), 3) << "the copy was made in the end";
     }
 }
 
