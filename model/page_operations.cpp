@@ -220,11 +220,18 @@ bool ChainHoldsAnchoredItems(TextBoxRecord* box) {
 // story it has stays (a copy of the text alone, made when it shows none of
 // its own yet), and without memory for that an empty one: no box is left
 // without a story.
-// false when not even that could be made.
-bool GiveCopyTheWholeStory(TextBoxRecord* head, std::int16_t targetSlot, TextBoxRecord* copy) {
+// false when not even that could be made. The items' copies stand where
+// their sources stand relative to the copy's source box.
+bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int16_t targetSlot, TextBoxRecord* copy) {
     const Handle before = copy->content;
     const bool own = before != kNoHandle && before != head->content;
     CopyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
+    if (copy->content != before) {
+        FixedRect from, to;
+        GetModelItemShapeRect(source, &from, false);
+        GetModelItemShapeRect(copy, &to, false);
+        for (ItemRecord* anchored : GetAnchoredItems(copy)) OffsetItemGeometry(anchored, to.left - from.left, to.top - from.top, true);
+    }
     if (copy->content != before || own) return copy->content != kNoHandle;
     copy->content = DuplicateStory(head->content, targetSlot);
     copy->firstCharOffset = 0;
@@ -347,7 +354,7 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         // Items anchored further down a chain come with the copy of its first box.
         TextBoxRecord* from = AsTextBox(item);
         if (from && from->previousBox == kNoItem && from->nextBox != kNoItem && ChainHoldsAnchoredItems(TextBoxAt(from->nextBox)))
-            GiveCopyTheWholeStory(from, targetSlot, AsTextBox(copies[item]));
+            GiveCopyTheWholeStory(from, from, targetSlot, AsTextBox(copies[item]));
         else
             CopyAnchoredItemsInto(AsTextBox(copies[item]), from);
     }
@@ -380,7 +387,7 @@ bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::i
                     // The story's beginning stayed behind: this copy takes all of it.
                     copyBox->content = head->content;
                     copyBox->firstCharOffset = 0;
-                    storied = GiveCopyTheWholeStory(head, targetSlot, copyBox) && storied;
+                    storied = GiveCopyTheWholeStory(head, cursor, targetSlot, copyBox) && storied;
                 }
                 previousCopy = copyBox;
             }

@@ -270,6 +270,7 @@ TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
         ASSERT_NE(twin, nullptr) << pages[0];
         EXPECT_NE(twin, anchored);
         EXPECT_EQ(twin->anchorId, GetAnchorIdAt(head->content, offset));
+        EXPECT_EQ(PageOf(twin), PageOf(head)) << "it stands with the box it came with";
         SetCurrentDocument(source);
         ExpectConsistent();
         EXPECT_EQ(FindStoryAnchoredItem(story, offset), anchored);
