@@ -239,6 +239,17 @@ bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int1
     return copy->content != kNoHandle;
 }
 
+// Deletes every copy of a failed copy, chains among the copies included.
+void DiscardAllCopies(const std::map<ItemRecord*, ItemRecord*>& copies) {
+    std::vector<ItemRecord*> made;
+    for (const auto& [item, copy] : copies) {
+        // The copies that follow a head go with it: it frees its own story.
+        if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox == kNoItem) box->nextBox = kNoItem;
+        made.push_back(copy);
+    }
+    DiscardItemCopies(made);
+}
+
 // The colours, dash and frame styles of an item copied into another
 // document name the destination's entries (added to it when it lacks them).
 // Its text was translated as it was copied; the walk is kept off it.
@@ -1209,12 +1220,16 @@ bool CopySpreadItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t
         return false;
     }
     SetCurrentDocument(destinationSlot);
+    if (!RelinkCopiedChains(copies, destinationSlot)) {
+        DiscardAllCopies(copies);
+        SetCurrentDocument(savedSlot);
+        return false;
+    }
     for (std::int16_t i = 0; i < pages; i++) {
         const FixedRect rect = GetPageEntry(destination, i)->rect;
         CopyPageEntry(source, destination, i, i, rect.left - GetPageEntry(source, i)->rect.left);
         GetPageEntry(destination, i)->rect = rect;
     }
-    RelinkCopiedChains(copies, destinationSlot);
     for (const auto& [item, copy] : copies) {
         TextBoxRecord* from = AsTextBox(item);
         TextBoxRecord* box = AsTextBox(copy);
@@ -1380,9 +1395,7 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
     if (ok) ok = RelinkCopiedChains(copies, destinationSlot);
     if (!ok) {
         // Nothing half-copied stays: the placeholders go again.
-        std::vector<ItemRecord*> made;
-        for (auto& [item, copy] : copies) made.push_back(copy);
-        DiscardItemCopies(made);
+        DiscardAllCopies(copies);
         DeletePages(static_cast<std::int16_t>(destinationPage + 1), static_cast<std::int16_t>(destinationPage + n),
                     kInsertNoRepair);
         FinishPageChange({.repair = true, .succeeded = false});

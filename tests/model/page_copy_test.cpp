@@ -280,6 +280,7 @@ TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
         const std::int16_t again = NewDocument(false);
         bool failedOnce = false;
         for (int successes = 0; successes < 600; successes++) {
+            const std::int32_t handles = CountLiveHandles();
             FailAllocationsAfter(successes, -1);
             const bool copied = CopyPagesToDocument(source, again, pages, 1, 0);
             FailAllocationsAfter(0, 0);
@@ -298,6 +299,7 @@ TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
             if (copied) break;
             failedOnce = true;
             ASSERT_EQ(GetLastPageNumber(), 1) << successes;
+            EXPECT_EQ(CountLiveHandles(), handles) << "nothing leaks, " << successes;
         }
         EXPECT_TRUE(failedOnce);
         EXPECT_EQ(GetLastPageNumber(), 3) << "the copy was made in the end";
