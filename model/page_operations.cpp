@@ -230,7 +230,8 @@ bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int1
         FixedRect from, to;
         GetModelItemShapeRect(source, &from, false);
         GetModelItemShapeRect(copy, &to, false);
-        for (ItemRecord* anchored : GetAnchoredItems(copy)) OffsetItemGeometry(anchored, to.left - from.left, to.top - from.top, true);
+        for (ItemRecord* anchored : GetAnchoredItems(copy))
+            OffsetItemGeometry(anchored, to.left - from.left, to.top - from.top, true);
     }
     if (copy->content != before || own) return copy->content != kNoHandle;
     copy->content = DuplicateStory(head->content, targetSlot);
@@ -364,7 +365,8 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         OffsetItem(copies[item], distance, 0, false);
         // Items anchored further down a chain come with the copy of its first box.
         TextBoxRecord* from = AsTextBox(item);
-        if (from && from->previousBox == kNoItem && from->nextBox != kNoItem && ChainHoldsAnchoredItems(TextBoxAt(from->nextBox)))
+        if (from && from->previousBox == kNoItem && from->nextBox != kNoItem &&
+            ChainHoldsAnchoredItems(TextBoxAt(from->nextBox)))
             GiveCopyTheWholeStory(from, from, targetSlot, AsTextBox(copies[item]));
         else
             CopyAnchoredItemsInto(AsTextBox(copies[item]), from);
@@ -1282,7 +1284,8 @@ std::uint16_t BringMasterAlong(std::int16_t sourceSlot, std::uint16_t sourceMast
     for (std::int16_t side = 0; side < 2 && side < CountSpreadPages(to); side++) {
         TextBoxRecord* box = automatic[side];
         if (!box) continue;
-        box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & ~0x0003) | 0x0002 | (side == 1 ? 0x0001 : 0));
+        box->autoTextFlags =
+            static_cast<std::uint16_t>((box->autoTextFlags & ~0x0003) | 0x0002 | (side == 1 ? 0x0001 : 0));
         const std::int32_t slot = to->firstPageNumber + side - 1;
         if (slot >= 0 && slot < GetHandleSize(CurrentDocument->masterTextBoxes) / 4)
             DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot] = RefOf(box);

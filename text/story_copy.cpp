@@ -22,7 +22,8 @@ namespace {
 void MapCharAttributesForCopy(std::int16_t sourceSlot, std::int16_t targetSlot, CharAttributeSet* attributes) {
     if (sourceSlot == targetSlot) return;
     attributes->color = MapTextColorForCopy(sourceSlot, targetSlot, attributes->color);
-    if (attributes->font < 0 && attributes->font != kNoFontId) MapFontIdToDocument(sourceSlot, targetSlot, &attributes->font);
+    if (attributes->font < 0 && attributes->font != kNoFontId)
+        MapFontIdToDocument(sourceSlot, targetSlot, &attributes->font);
 }
 
 }  // namespace

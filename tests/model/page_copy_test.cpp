@@ -252,7 +252,8 @@ TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
         std::uint16_t id = 0;
         ASSERT_EQ(InsertAnchorGroup(story, 7, &id), 0);
         const FixedRect& page = GetPageEntry(SpreadAt(chain[1]->spread), 0)->rect;
-        ItemRecord* anchored = AddAnchored(chain[1], {page.top + Pt(60), page.left + Pt(60), page.top + Pt(70), page.left + Pt(70)});
+        ItemRecord* anchored =
+            AddAnchored(chain[1], {page.top + Pt(60), page.left + Pt(60), page.top + Pt(70), page.left + Pt(70)});
         anchored->anchorId = id;
         ExpectConsistent();
         const std::int32_t offset = FindAnchorOffset(story, anchored);
