@@ -345,6 +345,30 @@ TEST_F(PageCopyTest, ABroughtMasterKeepsItsAutomaticTextBox) {
     EXPECT_TRUE(automaticCopy);
 }
 
+// A spread's items copy into a spread of the same page count only; the
+// copy of the automatic text box of its first page comes back as the left box.
+TEST_F(PageCopyTest, ASpreadCopiesIntoASpreadOfItsPageCountWithItsAutomaticBox) {
+    const std::int16_t source = NewDocument(false, true);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const std::int16_t target = NewDocument(true);
+    SpreadRecord* facingMaster = GetSpreadListEntry(2);
+    SpreadRecord* page = GetSpreadByIndex(1);
+    ASSERT_EQ(CountSpreadPages(facingMaster), 2);
+    ASSERT_EQ(CountSpreadPages(page), 1);
+    const std::int32_t items = CountLiveItems();
+    TextBoxRecord* left = nullptr;
+    TextBoxRecord* right = nullptr;
+    EXPECT_FALSE(CopySpreadItems(source, master, target, facingMaster, &left, &right));
+    EXPECT_EQ(CountLiveItems(), items) << "nothing was copied";
+    ASSERT_TRUE(CopySpreadItems(source, master, target, page, &left, &right));
+    EXPECT_FALSE(StyleTablesForCopyUnderWay(source, target));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(right, nullptr);
+    EXPECT_EQ(SpreadAt(left->spread), page);
+    EXPECT_TRUE(left->autoTextFlags & 0x0002) << "as on its master";
+    EXPECT_EQ(GetStoryDocument(GetBoxStory(left)), target);
+}
+
 // A group with the table flag takes its copy's member order from the copy's
 // stacking order (rearmost first); any other group keeps its sources' order.
 TEST_F(PageCopyTest, ACopiedTableGroupTakesItsMemberOrderFromItsStacking) {
