@@ -206,51 +206,6 @@ bool RefuseMove(const SectionStart& section, std::uint16_t flags, bool chained) 
 
 namespace {
 
-// Whether a box of the chain from `box` on holds items anchored in the text.
-bool ChainHoldsAnchoredItems(TextBoxRecord* box) {
-    for (; box; box = TextBoxAt(box->nextBox)) {
-        if (box->anchoredCount > 0) return true;
-        if (box->nextBox == kNoItem) break;
-    }
-    return false;
-}
-
-// A copy that heads its chain gets the whole story of the source's chain
-// with copies of every item anchored in it. Without room for that the
-// story it has stays (a copy of the text alone, made when it shows none of
-// its own yet), and without memory for that an empty one: no box is left
-// without a story.
-// false when not even that could be made. The items' copies stand where
-// their sources stand relative to the copy's source box.
-bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int16_t targetSlot, TextBoxRecord* copy) {
-    const Handle before = copy->content;
-    const bool own = before != kNoHandle && before != head->content;
-    CopyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
-    if (copy->content != before) {
-        FixedRect from, to;
-        GetModelItemShapeRect(source, &from, false);
-        GetModelItemShapeRect(copy, &to, false);
-        for (ItemRecord* anchored : GetAnchoredItems(copy))
-            OffsetItemGeometry(anchored, to.left - from.left, to.top - from.top, true);
-    }
-    if (copy->content != before || own) return copy->content != kNoHandle;
-    copy->content = DuplicateStory(head->content, targetSlot);
-    copy->firstCharOffset = 0;
-    if (copy->content == kNoHandle && CreateBoxStory(copy, 0) != 0) copy->content = kNoHandle;
-    return copy->content != kNoHandle;
-}
-
-// Deletes every copy of a failed copy, chains among the copies included.
-void DiscardAllCopies(const std::map<ItemRecord*, ItemRecord*>& copies) {
-    std::vector<ItemRecord*> made;
-    for (const auto& [item, copy] : copies) {
-        // The copies that follow a head go with it: it frees its own story.
-        if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox == kNoItem) box->nextBox = kNoItem;
-        made.push_back(copy);
-    }
-    DiscardItemCopies(made);
-}
-
 // The colours, dash and frame styles of an item copied into another
 // document name the destination's entries (added to it when it lacks them).
 // Its text was translated as it was copied; the walk is kept off it.
@@ -289,6 +244,54 @@ private:
     StyleCopyMaps maps_;
     bool ok_ = false, own_ = false;
 };
+
+// Whether a box of the chain from `box` on holds items anchored in the text.
+bool ChainHoldsAnchoredItems(TextBoxRecord* box) {
+    for (; box; box = TextBoxAt(box->nextBox)) {
+        if (box->anchoredCount > 0) return true;
+        if (box->nextBox == kNoItem) break;
+    }
+    return false;
+}
+
+// A copy that heads its chain gets the whole story of the source's chain
+// with copies of every item anchored in it. Without room for that the
+// story it has stays (a copy of the text alone, made when it shows none of
+// its own yet), and without memory for that an empty one: no box is left
+// without a story.
+// false when not even that could be made. The items' copies stand where
+// their sources stand relative to the copy's source box.
+bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int16_t targetSlot, TextBoxRecord* copy) {
+    const Handle before = copy->content;
+    const bool own = before != kNoHandle && before != head->content;
+    CopyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
+    if (copy->content != before) {
+        FixedRect from, to;
+        GetModelItemShapeRect(source, &from, false);
+        GetModelItemShapeRect(copy, &to, false);
+        const CopyStyleMaps maps(GetStoryDocument(head->content), targetSlot);
+        for (ItemRecord* anchored : GetAnchoredItems(copy)) {
+            OffsetItemGeometry(anchored, to.left - from.left, to.top - from.top, true);
+            maps.Map(anchored);
+        }
+    }
+    if (copy->content != before || own) return copy->content != kNoHandle;
+    copy->content = DuplicateStory(head->content, targetSlot);
+    copy->firstCharOffset = 0;
+    if (copy->content == kNoHandle && CreateBoxStory(copy, 0) != 0) copy->content = kNoHandle;
+    return copy->content != kNoHandle;
+}
+
+// Deletes every copy of a failed copy, chains among the copies included.
+void DiscardAllCopies(const std::map<ItemRecord*, ItemRecord*>& copies) {
+    std::vector<ItemRecord*> made;
+    for (const auto& [item, copy] : copies) {
+        // The copies that follow a head go with it: it frees its own story.
+        if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox == kNoItem) box->nextBox = kNoItem;
+        made.push_back(copy);
+    }
+    DiscardItemCopies(made);
+}
 
 }  // namespace
 
@@ -368,8 +371,8 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         if (from && from->previousBox == kNoItem && from->nextBox != kNoItem &&
             ChainHoldsAnchoredItems(TextBoxAt(from->nextBox)))
             GiveCopyTheWholeStory(from, from, targetSlot, AsTextBox(copies[item]));
-        else
-            CopyAnchoredItemsInto(AsTextBox(copies[item]), from);
+        else if (from && CopyAnchoredItemsInto(AsTextBox(copies[item]), from) == 0 && from->anchoredCount > 0)
+            for (ItemRecord* anchored : GetAnchoredItems(AsTextBox(copies[item]))) maps.Map(anchored);
     }
     for (ItemRecord* group : groups) OffsetItem(copies[group], distance, 0, false);
     for (ItemRecord* group : groups) UpdateGroupGeometry(AsGroup(copies[group]));

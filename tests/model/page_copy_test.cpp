@@ -255,10 +255,12 @@ TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
         ItemRecord* anchored =
             AddAnchored(chain[1], {page.top + Pt(60), page.left + Pt(60), page.top + Pt(70), page.left + Pt(70)});
         anchored->anchorId = id;
+        anchored->frameColor = AddColor(source, "Teal");
         ExpectConsistent();
         const std::int32_t offset = FindAnchorOffset(story, anchored);
         ASSERT_GE(offset, 0);
         const std::int16_t target = NewDocument(false);
+        AddColor(target, "Rust");
         ASSERT_TRUE(CopyPagesToDocument(source, target, pages, 1, 0));
         SetCurrentDocument(target);
         ExpectConsistent();
@@ -272,6 +274,7 @@ TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
         EXPECT_NE(twin, anchored);
         EXPECT_EQ(twin->anchorId, GetAnchorIdAt(head->content, offset));
         EXPECT_EQ(PageOf(twin), PageOf(head)) << "it stands with the box it came with";
+        EXPECT_EQ(ColorName(target, twin->frameColor), "Teal");
         SetCurrentDocument(source);
         ExpectConsistent();
         EXPECT_EQ(FindStoryAnchoredItem(story, offset), anchored);
