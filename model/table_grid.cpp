@@ -9,7 +9,11 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/item_invalidation.h"
 #include "model/item_operations.h"
+#include "model/selection.h"
+#include "pictures/picture_box.h"
+#include "shell/model_services_shell.h"
 #include "plugins/callback_registry.h"
 #include "text/reflow.h"
 
@@ -454,7 +458,8 @@ GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t
             if (cell) s.cells.push_back(cell);
             s.data.push_back(TableCellData{static_cast<std::int16_t>(c), static_cast<std::int16_t>(r), 0, 0, 0, 0});
         }
-    TableHeaderData header{1, 0, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows), -1, -1, {}};
+    // The module values start at 0: -1 is what a box without table data reads.
+    TableHeaderData header{1, 0, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows), 0, 0, {}};
     if (insets) std::memcpy(header.insets, insets, sizeof header.insets);
     GroupRecord* group = nullptr;
     ItemRecord* const savedCurrent = CurrentItem;
@@ -483,7 +488,9 @@ GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t
     s.horizontal = g.horizontal;
     *error = StoreTableArrangement(s, g, false);
     group->itemFlags |= kItemTableFlag;
-    SetCurrentItem(group);
+    // With the Item tool the table is selected; with any other the first
+    // cell, ready for its content.
+    SetCurrentItem(CurrentTool == kToolItem || s.cells.empty() ? static_cast<ItemRecord*>(group) : s.cells.front());
     return *error == 0 ? group : nullptr;
 }
 
@@ -821,4 +828,31 @@ std::int16_t SetTableModuleValues(ItemRecord* item, std::int32_t first, std::int
     s.header.moduleValue1 = first;
     s.header.moduleValue2 = second;
     return WriteTag(s.box, kTagTableHeader, &s.header, sizeof s.header);
+}
+
+// --- Cell content angle -------------------------------------------------------------
+
+Fixed GetCellContentAngle(ItemRecord* cell) {
+    if (!cell) cell = CurrentItem;
+    if (!cell) return 0;
+    if (TextBoxRecord* text = AsTextBox(cell)) return text->textAngle;
+    if (PictureBoxRecord* picture = AsPictureBox(cell)) return GetPictureField(picture, picture_fields::kAngle);
+    return 0;
+}
+
+void SetCellContentAngle(ItemRecord* cell, Fixed angle) {
+    if (!cell) cell = CurrentItem;
+    if (!cell || GetCellContentAngle(cell) == angle) return;
+    TextBoxRecord* text = AsTextBox(cell);
+    PictureBoxRecord* picture = AsPictureBox(cell);
+    if (text) text->textAngle = angle;
+    else if (picture) SetPictureField(picture, picture_fields::kAngle, angle);
+    else return;
+    InvalidateItemCaches(cell, 0x8008);
+    InvalidateItem(cell, 0, false);
+    if (text) {
+        MarkBoxForReflow(text);
+        ReflowChangedText(0);
+    }
+    MarkDocumentChangedNoPrompt();
 }

@@ -9,7 +9,9 @@
 #include "model/item_list.h"
 #include "model/page_operations.h"
 #include "model/table_editing.h"
+#include "model/selection.h"
 #include "model/table_grid.h"
+#include "pictures/picture_box.h"
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
 #include "platform/byte_order.h"
@@ -114,6 +116,53 @@ TEST_F(TableGridTest, ABoxIsDividedIntoCellsThatMeasureBackTheirSizes) {
     const auto before = Snapshot(table);
     EXPECT_EQ(LayoutTableCells(table, g, false), 0);
     EXPECT_EQ(Snapshot(table), before);
+}
+
+TEST_F(TableGridTest, ANewTableIsSelectedByToolAndItsCellsTurnTheirContent) {
+    GroupRecord* table = Table(2, 1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(CurrentItem, table) << "the Item tool selects the table";
+    std::int32_t first = 7, second = 7;
+    GetTableModuleValues(table, &first, &second);
+    EXPECT_EQ(first, 0) << "a new table holds no module values yet";
+    EXPECT_EQ(second, 0);
+    ItemRecord* plain = AddBox(spread, kItemPlain, {Pt(500), Pt(100), Pt(520), Pt(200)});
+    GetTableModuleValues(plain, &first, &second);
+    EXPECT_EQ(first, -1) << "no table data reads as -1";
+    EXPECT_EQ(second, -1);
+
+    // Picture and text cells, made with the Content tool: the first cell is selected.
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    struct Case {
+        const char* what;
+        std::uint8_t kind;
+    };
+    for (const Case& c : {Case{"picture cells", kItemPictureBox}, Case{"text cells", kItemTextBox}}) {
+        const Fixed top = page.top + Pt(c.kind == kItemTextBox ? 400 : 250);
+        ItemRecord* cellTemplate = c.kind == kItemTextBox
+                                       ? static_cast<ItemRecord*>(AddStoryBox(spread, {top, page.left, top + Pt(20), page.left + Pt(20)}))
+                                       : AddBox(spread, c.kind, {top, page.left, top + Pt(20), page.left + Pt(20)});
+        ItemRecord* box = AddBox(spread, kItemPlain, {top, page.left + Pt(100), top + Pt(100), page.left + Pt(300)});
+        CurrentTool = kToolContent;
+        std::int16_t error = 0;
+        GroupRecord* cells = CreateTable(box, cellTemplate, 2, 2, Line(1), Line(1), nullptr, &error);
+        CurrentTool = kToolItem;
+        ASSERT_NE(cells, nullptr) << c.what;
+        EXPECT_EQ(CurrentItem, GetTableCell(cells, 0, 0)) << c.what;
+        ItemRecord* cell = GetTableCell(cells, 1, 0);
+        ASSERT_EQ(cell->kind, c.kind) << c.what;
+        EXPECT_EQ(GetCellContentAngle(cell), 0) << c.what;
+        SetCellContentAngle(cell, Pt(30));
+        EXPECT_EQ(GetCellContentAngle(cell), Pt(30)) << c.what;
+        if (PictureBoxRecord* picture = AsPictureBox(cell))
+            EXPECT_EQ(GetPictureField(picture, picture_fields::kAngle), Pt(30));
+        if (TextBoxRecord* text = AsTextBox(cell)) EXPECT_EQ(text->textAngle, Pt(30));
+        EXPECT_EQ(GetCellContentAngle(GetTableCell(cells, 0, 1)), 0) << c.what << ": only that cell turns";
+    }
+    // A plain cell has no content to turn.
+    SetCellContentAngle(GetTableCell(table, 0, 0), Pt(30));
+    EXPECT_EQ(GetCellContentAngle(GetTableCell(table, 0, 0)), 0);
+    ExpectConsistent();
 }
 
 TEST_F(TableGridTest, AMergeCoversItsCellsAndRemovesTheLinesBetweenThem) {
