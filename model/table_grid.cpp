@@ -14,6 +14,7 @@
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
+#include "platform/transform.h"
 #include "plugins/callback_registry.h"
 #include "text/reflow.h"
 
@@ -51,6 +52,11 @@ FixedRect GridArea(ItemRecord* box) {
     InsetFixedRect(r, box->frameWidth, box->frameWidth);
     return r;
 }
+
+bool IsTurned(const ItemRecord* box) { return box->angle != 0 || box->skew != 0; }
+
+// Where a point of the box's unturned grid stands once the box is turned.
+FixedPoint Turned(ItemRecord* box, FixedPoint p) { return TransformPoint(p.v, p.h, GetItemTransform(box)); }
 
 // The cell a covered cell belongs to, as an index; -1 when outside.
 int OwnerIndex(const TableCellData& d, int columns, int rows) {
@@ -217,6 +223,11 @@ void EndPoints(const TableState& s, const TableGeometry& g, const Segment& seg, 
             to -= g.heights[R - 1] - in[2] < kFixedOne ? g.heights[R - 1] - kFixedOne : in[2];
         *a = {from, h};
         *b = {to, h};
+    }
+    // Lines carry no angle of their own: a turned table turns their ends.
+    if (IsTurned(s.box)) {
+        *a = Turned(s.box, *a);
+        *b = Turned(s.box, *b);
     }
 }
 
@@ -560,10 +571,30 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     for (Fixed v : g.widths) if (v < 0) return kTableErrorBadArgument;
     for (Fixed v : g.heights) if (v < 0) return kTableErrorBadArgument;
     if (!StoreLineLooks(s.box, g.vertical, g.horizontal)) return kTableErrorMemory;
-    const FixedRect area = GridArea(s.box);
+    FixedRect area = GridArea(s.box);
     std::vector<Fixed> L, T;
     GridEdges(area, g, &L, &T);
     const int C = s.columns, R = s.rows;
+    // The box encloses the grid; a turned box keeps its turned top-left
+    // corner where it was. The box changes first, so that the cells turn
+    // about its new centre.
+    const Fixed gridRight = L[static_cast<std::size_t>(C)] + g.vertical[static_cast<std::size_t>(C)].width;
+    const Fixed gridBottom = T[static_cast<std::size_t>(R)] + g.horizontal[static_cast<std::size_t>(R)].width;
+    if (gridRight != area.right || gridBottom != area.bottom) {
+        const Fixed frame = s.box->frameWidth;
+        FixedRect shape{area.top - frame, area.left - frame, gridBottom + frame, gridRight + frame};
+        const FixedPoint corner{shape.top, shape.left};
+        const FixedPoint before = Turned(s.box, corner);
+        SetItemBoxRect(s.box, shape, false);
+        if (IsTurned(s.box)) {
+            const FixedPoint after = Turned(s.box, corner);
+            OffsetFixedRect(shape, before.h - after.h, before.v - after.v);
+            SetItemBoxRect(s.box, shape, false);
+        }
+        area = GridArea(s.box);
+        GridEdges(area, g, &L, &T);
+    }
+    const bool turned = IsTurned(s.box);
     for (int r = 0; r < R; r++) {
         for (int c = 0; c < C; c++) {
             const std::size_t i = static_cast<std::size_t>(r * C + c);
@@ -577,6 +608,13 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
                 for (int k = r + 1; k < r + SpanRows(d); k++)
                     rect.bottom += g.horizontal[static_cast<std::size_t>(k)].width + g.heights[static_cast<std::size_t>(k)];
             }
+            // A turned cell turns about its own centre: it moves to where
+            // the box puts that centre.
+            if (turned) {
+                const FixedPoint centre{(rect.top + rect.bottom) / 2, (rect.left + rect.right) / 2};
+                const FixedPoint moved = Turned(s.box, centre);
+                OffsetFixedRect(rect, moved.h - centre.h, moved.v - centre.v);
+            }
             FixedRect stored = rect;
             InsetFixedRect(stored, -kFixedOne, -kFixedOne);
             ItemRecord* cell = s.cells[i];
@@ -586,14 +624,6 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
                 if (TextBoxRecord* text = AsTextBox(cell)) MarkBoxForReflow(text);
             }
         }
-    }
-    // The box encloses the grid.
-    const Fixed gridRight = L[static_cast<std::size_t>(C)] + g.vertical[static_cast<std::size_t>(C)].width;
-    const Fixed gridBottom = T[static_cast<std::size_t>(R)] + g.horizontal[static_cast<std::size_t>(R)].width;
-    if (gridRight != area.right || gridBottom != area.bottom) {
-        FixedRect shape{area.top - s.box->frameWidth, area.left - s.box->frameWidth, gridBottom + s.box->frameWidth,
-                        gridRight + s.box->frameWidth};
-        SetItemBoxRect(s.box, shape, false);
     }
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;

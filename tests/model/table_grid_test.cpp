@@ -12,6 +12,9 @@
 #include "model/selection.h"
 #include "model/table_grid.h"
 #include "pictures/picture_box.h"
+#include "geometry/items/item_caches.h"
+#include "platform/transform.h"
+#include <cstdlib>
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
 #include "platform/byte_order.h"
@@ -163,6 +166,64 @@ TEST_F(TableGridTest, ANewTableIsSelectedByToolAndItsCellsTurnTheirContent) {
     SetCellContentAngle(GetTableCell(table, 0, 0), Pt(30));
     EXPECT_EQ(GetCellContentAngle(GetTableCell(table, 0, 0)), 0);
     ExpectConsistent();
+}
+
+TEST_F(TableGridTest, ATurnedTableTurnsItsCellsAndLinesAsOneGrid) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 0, 0), 2, 1), 0);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    // The grid as it lies unturned: each cell's corner and each line's ends.
+    std::vector<FixedPoint> corners, ends;
+    for (std::int16_t m = 1; m < table->memberCount; m++) {
+        ItemRecord* member = GetGroupMember(table, m);
+        if (member->shape == kShapeLine) {
+            ends.push_back(member->geometry.ends[0]);
+            ends.push_back(member->geometry.ends[1]);
+        } else {
+            corners.push_back({member->geometry.box.top, member->geometry.box.left});
+        }
+    }
+    // Turned as the rotation command turns a group: every member takes the angle.
+    for (std::int16_t m = 0; m < table->memberCount; m++) {
+        ItemRecord* member = GetGroupMember(table, m);
+        if (member->shape != kShapeLine) member->angle = IntToFixed(30);
+        InvalidateItemCaches(member, kCacheGroupGeometry);
+    }
+    ItemRecord* box = GetGroupMember(table, 0);
+    ASSERT_EQ(LayoutTableCells(table, g, false), 0);
+    std::size_t corner = 0, end = 0;
+    auto near = [](FixedPoint a, FixedPoint b) { return std::abs(a.v - b.v) <= 4 && std::abs(a.h - b.h) <= 4; };
+    for (std::int16_t m = 1; m < table->memberCount; m++) {
+        ItemRecord* member = GetGroupMember(table, m);
+        const TransformRecord* boxTurn = GetItemTransform(box);
+        if (member->shape == kShapeLine) {
+            for (int e = 0; e < 2; e++, end++) {
+                const FixedPoint want = TransformPoint(ends[end].v, ends[end].h, boxTurn);
+                EXPECT_TRUE(near(member->geometry.ends[e], want)) << "line member " << m << " end " << e;
+            }
+        } else {
+            const FixedPoint want = TransformPoint(corners[corner].v, corners[corner].h, boxTurn);
+            const FixedPoint got =
+                TransformPoint(member->geometry.box.top, member->geometry.box.left, GetItemTransform(member));
+            EXPECT_TRUE(near(got, want)) << "cell member " << m << " turns with the grid";
+            corner++;
+        }
+    }
+    // Measured back, the turned grid keeps its sizes.
+    TableGeometry back;
+    ASSERT_TRUE(GetTableGeometry(table, &back));
+    EXPECT_EQ(back.widths, g.widths);
+    EXPECT_EQ(back.heights, g.heights);
+    // Growing a column grows the box; its turned top-left corner stays put.
+    const FixedRect shape = box->geometry.box;
+    const FixedPoint cornerBefore = TransformPoint(shape.top, shape.left, GetItemTransform(box));
+    g.widths[2] += Pt(40);
+    ASSERT_EQ(LayoutTableCells(table, g, false), 0);
+    EXPECT_EQ(box->geometry.box.right - box->geometry.box.left, shape.right - shape.left + Pt(40));
+    const FixedRect grown = box->geometry.box;
+    EXPECT_TRUE(near(TransformPoint(grown.top, grown.left, GetItemTransform(box)), cornerBefore));
 }
 
 TEST_F(TableGridTest, AMergeCoversItsCellsAndRemovesTheLinesBetweenThem) {
