@@ -111,9 +111,8 @@ std::int16_t PermuteLines(TableState& s, const std::vector<int>& newToOld, bool 
             g.horizontal[k] = old.horizontal[from];
         }
     }
-    // The outer edges stay where they were.
-    if (columnsMove) g.vertical[0] = old.vertical[0];
-    else g.horizontal[0] = old.horizontal[0];
+    // Each row (column) takes the line before it along; only the bottom
+    // (right) edge stays where it was.
     return Store(s, C, R, std::move(cells), std::move(data), std::move(g), true);
 }
 
@@ -206,10 +205,9 @@ std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridL
     std::vector<Fixed>& sizes = columnsMove ? g.widths : g.heights;
     std::vector<GridLineLook>& looks = columnsMove ? g.vertical : g.horizontal;
     sizes.insert(sizes.begin() + at, static_cast<std::size_t>(count), size);
-    // New lines go before each new row (column); rows added at the end keep
-    // the old bottom (right) edge last.
-    const int lookAt = at == n ? n : at + 1;
-    looks.insert(looks.begin() + lookAt, static_cast<std::size_t>(count), look);
+    // Each new row (column) has the new line before it; the rows after the
+    // band keep theirs, and the bottom (right) edge stays last.
+    looks.insert(looks.begin() + at, static_cast<std::size_t>(count), look);
     return Store(s, C2, R2, std::move(cells), std::move(data), std::move(g), true);
 }
 
@@ -255,11 +253,17 @@ std::int16_t DeleteLines(ItemRecord* item, std::int16_t at, std::int16_t count, 
     std::vector<Fixed>& sizes = columnsMove ? g.widths : g.heights;
     std::vector<GridLineLook>& looks = columnsMove ? g.vertical : g.horizontal;
     sizes.erase(sizes.begin() + at, sizes.begin() + at + count);
-    // The line before each deleted row goes; the top (left) edge stays.
-    const int lookFrom = at == 0 ? 1 : at;
-    looks.erase(looks.begin() + lookFrom, looks.begin() + lookFrom + count);
-    // The current cell moves out of the band first.
-    if (CurrentItem && std::find(gone.begin(), gone.end(), CurrentItem) != gone.end()) SetCurrentItem(s.group);
+    // The line before each deleted row (column) goes with it.
+    looks.erase(looks.begin() + at, looks.begin() + at + count);
+    // A current cell in the band hands over to the cell just beyond the
+    // band in its row (column), or just before it when the band ends the
+    // table.
+    if (CurrentItem && std::find(gone.begin(), gone.end(), CurrentItem) != gone.end()) {
+        const int p = static_cast<int>(std::find(s.cells.begin(), s.cells.end(), CurrentItem) - s.cells.begin());
+        const int k = at + count < n ? at + count : at - 1;
+        const int heir = columnsMove ? (p / C) * C + k : k * C + p % C;
+        SetCurrentItem(s.cells[static_cast<std::size_t>(heir)]);
+    }
     for (ItemRecord* cell : gone) {
         // The group must outlive its cells: take them out of it first.
         ItemRecord* const saved = CurrentItem;
@@ -334,8 +338,6 @@ std::int16_t ReorderTableCells(ItemRecord* item, const std::vector<ItemRecord*>&
         const int from = oldPos[order[static_cast<std::size_t>(r * C)]] / C;
         g.horizontal[static_cast<std::size_t>(r)] = old.horizontal[static_cast<std::size_t>(from)];
     }
-    g.vertical[0] = old.vertical[0];
-    g.horizontal[0] = old.horizontal[0];
     MeasureTableGrid(order, data, C, R, &g);
     return Store(s, C, R, order, std::move(data), std::move(g), true);
 }

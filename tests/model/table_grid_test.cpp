@@ -383,6 +383,67 @@ TEST_F(TableGridTest, RowsAndColumnsMoveInsertAndDeleteWithTheirMerges) {
     ExpectConsistent();
 }
 
+TEST_F(TableGridTest, RowsTakeTheLineBeforeThemAlongAndADeletedCurrentCellHandsOver) {
+    // Four rows; the line before row r has colour 10 + r (the top edge 1).
+    auto make = [&](double top) {
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* box = AddBox(spread, kItemPlain,
+                                 {page.top + Pt(top), page.left + Pt(20), page.top + Pt(top + 100), page.left + Pt(120)});
+        std::int16_t error = 0;
+        GroupRecord* table = CreateTable(box, nullptr, 1, 4, Line(2), Line(2), nullptr, &error);
+        for (std::int16_t r = 1; r < 4; r++) EXPECT_EQ(SetRowLineSpec(table, r, Line(2, static_cast<std::uint16_t>(10 + r))), 0);
+        return table;
+    };
+    auto colours = [](GroupRecord* table) {
+        std::vector<int> out;
+        TableGeometry g;
+        EXPECT_TRUE(GetTableGeometry(table, &g));
+        for (const GridLineLook& look : g.horizontal) out.push_back(look.color);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::int16_t (*edit)(GroupRecord*);
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"row 0 moved below row 1", [](GroupRecord* t) -> std::int16_t { return MoveTableRows(t, 0, 2, 1) ? 0 : 1; },
+         {11, 1, 12, 13, 1}},
+        {"row 3 moved to the top", [](GroupRecord* t) -> std::int16_t { return MoveTableRows(t, 3, 0, 1) ? 0 : 1; },
+         {13, 1, 11, 12, 1}},
+        {"a row inserted before row 1",
+         [](GroupRecord* t) { return InsertTableRows(t, nullptr, Line(2, 50), 1, Pt(10), 1); }, {1, 50, 11, 12, 13, 1}},
+        {"a row inserted at the top", [](GroupRecord* t) { return InsertTableRows(t, nullptr, Line(2, 50), 0, Pt(10), 1); },
+         {50, 1, 11, 12, 13, 1}},
+        {"a row inserted at the end", [](GroupRecord* t) { return InsertTableRows(t, nullptr, Line(2, 50), 4, Pt(10), 1); },
+         {1, 11, 12, 13, 50, 1}},
+        {"row 1 deleted", [](GroupRecord* t) { return DeleteTableRows(t, 1, 1); }, {1, 12, 13, 1}},
+        {"row 0 deleted", [](GroupRecord* t) { return DeleteTableRows(t, 0, 1); }, {11, 12, 13, 1}},
+    };
+    double top = 150;
+    for (const Case& c : cases) {
+        GroupRecord* table = make(top);
+        top += 110;
+        ASSERT_NE(table, nullptr) << c.what;
+        ASSERT_EQ(c.edit(table), 0) << c.what;
+        EXPECT_EQ(colours(table), c.expected) << c.what;
+    }
+
+    // The current cell in a deleted band: the cell beyond the band takes
+    // over, or the one before it at the table's end.
+    GroupRecord* table = make(20);
+    ASSERT_NE(table, nullptr);
+    ItemRecord* row2 = GetTableCell(table, 0, 2);
+    SetCurrentItem(GetTableCell(table, 0, 1));
+    ASSERT_EQ(DeleteTableRows(table, 1, 1), 0);
+    EXPECT_EQ(CurrentItem, row2);
+    ItemRecord* row0 = GetTableCell(table, 0, 0);
+    SetCurrentItem(GetTableCell(table, 0, 2));
+    ASSERT_EQ(DeleteTableRows(table, 1, 2), 0);
+    EXPECT_EQ(CurrentItem, row0);
+    ExpectConsistent();
+}
+
 TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
     GroupRecord* table = Table(3, 2);
     ASSERT_NE(table, nullptr);
