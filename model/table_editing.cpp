@@ -8,6 +8,10 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_operations.h"
+#include "model/selection.h"
+#include "shell/view_zoom.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 
 namespace {
 
@@ -411,7 +415,16 @@ ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int1
         *column = static_cast<std::int16_t>(c);
         *row = static_cast<std::int16_t>(r);
     }
-    if (select) SetCurrentItem(cell);
+    if (select) {
+        SetCurrentItem(cell);
+        // A text cell shows its text selection; another cell its bounds.
+        Handle story = kNoHandle;
+        std::int32_t start = 0, end = 0;
+        if (AsTextBox(cell) && GetStorySelection(cell, &story, &start, &end, nullptr) && story != kNoHandle)
+            ScrollStoryRangeIntoView(story, start, end);
+        else
+            ScrollItemIntoView(cell);
+    }
     return cell;
 }
 

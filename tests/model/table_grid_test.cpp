@@ -14,6 +14,8 @@
 #include "pictures/picture_box.h"
 #include "geometry/items/item_caches.h"
 #include "platform/transform.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 #include <cstdlib>
 #include "model_fixture.h"
 #include "shell/model_services_shell.h"
@@ -456,6 +458,25 @@ TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
     EXPECT_EQ(CurrentItem, GetTableCell(table, 2, 0));
     c = 0, r = 0;
     EXPECT_EQ(MoveToAdjacentCell(table, &c, &r, 2, false), GetTableCell(table, 0, 1));
+
+    // Stepping into a text cell with select brings its text selection into view.
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* cellTemplate = AddStoryBox(spread, {page.top + Pt(300), page.left, page.top + Pt(320), page.left + Pt(20)});
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(300), page.left + Pt(50), page.top + Pt(400), page.left + Pt(250)});
+    std::int16_t error = 0;
+    GroupRecord* texts = CreateTable(box, cellTemplate, 2, 1, Line(1), Line(1), nullptr, &error);
+    ASSERT_NE(texts, nullptr);
+    static Handle scrolled;
+    scrolled = kNoHandle;
+    TextSelectionDisplay& display = GetTextSelectionDisplay();
+    const TextSelectionDisplay saved = display;
+    display.scrollIntoView = [](Handle story, std::int32_t, std::int32_t) { scrolled = story; };
+    c = 0, r = 0;
+    ItemRecord* next = MoveToAdjacentCell(texts, &c, &r, 1, true);
+    display = saved;
+    ASSERT_EQ(next, GetTableCell(texts, 1, 0));
+    EXPECT_NE(scrolled, kNoHandle);
+    EXPECT_EQ(scrolled, GetBoxStory(next));
 }
 
 TEST_F(TableGridTest, SizesAreDistributedByShareAboveTheirMinimums) {
