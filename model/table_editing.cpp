@@ -7,6 +7,7 @@
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/item_operations.h"
 #include "model/selection.h"
 #include "shell/view_zoom.h"
@@ -372,7 +373,11 @@ std::int16_t SetCellSpan(ItemRecord* item, ItemRecord* cell, std::int16_t column
     if (!DataFromOwnerMap(owner, C, R, s.data, &data)) return kTableErrorBadArgument;
     TableGeometry g;
     GetTableGeometry(s.group, &g);
-    return Store(s, C, R, s.cells, std::move(data), std::move(g), false);
+    // The cells of the area are repainted as they were and as they become.
+    InvalidateItem(s.group, 0, false);
+    const std::int16_t error = Store(s, C, R, s.cells, std::move(data), std::move(g), false);
+    InvalidateItem(s.group, 0, false);
+    return error;
 }
 
 ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int16_t* row, std::int16_t direction,

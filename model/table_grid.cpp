@@ -571,6 +571,8 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     for (Fixed v : g.widths) if (v < 0) return kTableErrorBadArgument;
     for (Fixed v : g.heights) if (v < 0) return kTableErrorBadArgument;
     if (!StoreLineLooks(s.box, g.vertical, g.horizontal)) return kTableErrorMemory;
+    // The table's area as it was is repainted, and as it becomes below.
+    if (redraw) InvalidateItem(s.group, 0, false);
     FixedRect area = GridArea(s.box);
     std::vector<Fixed> L, T;
     GridEdges(area, g, &L, &T);
@@ -628,6 +630,7 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     const std::int16_t error = BuildLinesState(s, g, redraw);
+    if (redraw) InvalidateItem(s.group, 0, false);
     MarkDocumentChangedNoPrompt();
     return error;
 }
@@ -810,6 +813,7 @@ std::int16_t SetLineLook(ItemRecord* item, std::int16_t index, const GridLineLoo
         line->frameStyle = look.style;
         line->frameColor = look.color;
         line->frameShade = look.shade;
+        InvalidateItem(line, 0, false);
     }
     MarkDocumentChangedNoPrompt();
     return 0;

@@ -10,6 +10,7 @@
 #include "model/page_operations.h"
 #include "model/table_editing.h"
 #include "model/selection.h"
+#include "model/item_invalidation.h"
 #include "model/table_grid.h"
 #include "pictures/picture_box.h"
 #include "geometry/items/item_caches.h"
@@ -444,6 +445,43 @@ TEST_F(TableGridTest, RowsTakeTheLineBeforeThemAlongAndADeletedCurrentCellHandsO
     ASSERT_EQ(DeleteTableRows(table, 1, 2), 0);
     EXPECT_EQ(CurrentItem, row0);
     ExpectConsistent();
+}
+
+TEST_F(TableGridTest, EditsAskedToRedrawRepaintTheTable) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    static int repaints;
+    repaints = 0;
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect&) { repaints++; };
+    SetScreenInvalidationHooks(hooks);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    g.widths[0] += Pt(10);
+    struct Case {
+        const char* what;
+        std::int16_t (*edit)(GroupRecord*, TableGeometry*);
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"a layout without redraw", [](GroupRecord* t, TableGeometry* geo) { return LayoutTableCells(t, *geo, false); }, false},
+        {"a layout with redraw",
+         [](GroupRecord* t, TableGeometry* geo) {
+             geo->widths[0] += Pt(10);
+             return LayoutTableCells(t, *geo, true);
+         },
+         true},
+        {"a merge", [](GroupRecord* t, TableGeometry*) { return SetCellSpan(t, GetTableCell(t, 0, 0), 2, 1); }, true},
+        {"a line colour", [](GroupRecord* t, TableGeometry*) { return SetColumnLineSpec(t, 2, Line(10, 5)); }, true},
+        {"a line width", [](GroupRecord* t, TableGeometry*) { return SetRowLineSpec(t, 1, Line(4)); }, true},
+    };
+    for (const Case& c : cases) {
+        repaints = 0;
+        EXPECT_EQ(c.edit(table, &g), 0) << c.what;
+        EXPECT_EQ(repaints > 0, c.repaints) << c.what;
+    }
+    SetScreenInvalidationHooks({});
 }
 
 TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
