@@ -6,6 +6,8 @@
 
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
@@ -14,6 +16,8 @@
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "plugins/callback_registry.h"
 #include "text/reflow.h"
@@ -350,10 +354,23 @@ bool IsCellSelected(ItemRecord* cell) {
 }
 
 void SetCellSelected(ItemRecord* cell, bool selected) {
+    if (!cell) cell = CurrentItem;
     TableCellData d{};
     if (!ReadCellData(cell, &d) || (d.selected != 0) == selected) return;
+    // The highlight is inverted in place: shown before the mark is cleared,
+    // drawn after it is set.
+    if (!selected) RedrawCellSelection(cell);
     d.selected = selected ? 1 : 0;
-    WriteTag(cell, kTagTableCell, &d, sizeof d);
+    if (WriteTag(cell, kTagTableCell, &d, sizeof d) == 0 && selected) RedrawCellSelection(cell);
+}
+
+void RedrawCellSelection(ItemRecord* cell) {
+    TableCellData d{};
+    if (!cell || !ReadCellData(cell, &d) || !d.selected || d.columnSpan < 0 || !CurrentPort()) return;
+    SetSpreadOrigin(GetItemSpreadIndex(cell));
+    ShapeRegion inside = MakeItemInsideFrameShape(cell, kShapeWantRegion | kShapeAtViewScale);
+    InvertShapeRegion(inside);
+    DisposeShapeRegion(&inside);
 }
 
 bool IsTableCell(ItemRecord* item) {

@@ -75,6 +75,9 @@ void GetCellPosition(ItemRecord* cell, std::int16_t* column, std::int16_t* row);
 bool ReadCellData(ItemRecord* cell, TableCellData* out);
 bool IsCellSelected(ItemRecord* cell);
 void SetCellSelected(ItemRecord* cell, bool selected);
+// Inverts the highlight of a selected cell that is not covered (item
+// drawing calls it after drawing the cell).
+void RedrawCellSelection(ItemRecord* cell);
 bool IsTableCell(ItemRecord* item);
 
 // Makes the box a table of columns x rows cells copied from the template

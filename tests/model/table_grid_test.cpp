@@ -19,6 +19,9 @@
 #include "text/text_selection.h"
 #include <cstdlib>
 #include "model_fixture.h"
+#include "../platform/port_fixture.h"
+#include "system/display/display.h"
+#include <memory>
 #include "shell/model_services_shell.h"
 #include "platform/byte_order.h"
 #include "platform/resource_manager.h"
@@ -482,6 +485,40 @@ TEST_F(TableGridTest, EditsAskedToRedrawRepaintTheTable) {
         EXPECT_EQ(repaints > 0, c.repaints) << c.what;
     }
     SetScreenInvalidationHooks({});
+}
+
+TEST_F(TableGridTest, SelectingACellInvertsItsInsideAndDeselectingRestoresIt) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    auto surface = std::make_unique<TestMap>(1600, 1600, 32);
+    surface->Fill(0xFFFFFF);
+    SetPortPixelMap(&surface->map);
+    auto marked = [&] {
+        int n = 0;
+        for (int y = 0; y < 1600; ++y)
+            for (int x = 0; x < 1600; ++x) n += surface->Pixel(x, y) != 0xFFFFFF;
+        return n;
+    };
+    ItemRecord* cell = GetTableCell(table, 1, 0);
+    SetCellSelected(cell, true);
+    EXPECT_TRUE(IsCellSelected(cell));
+    const int shown = marked();
+    EXPECT_GT(shown, 80 * 40) << "about the cell's inside, 93 by 45 points";
+    SetCellSelected(cell, true);
+    EXPECT_EQ(marked(), shown) << "selecting it again changes nothing";
+    SetCellSelected(cell, false);
+    EXPECT_EQ(marked(), 0);
+    // A covered cell shows no highlight of its own.
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 0, 0), 2, 1), 0);
+    SetCellSelected(GetTableCell(table, 1, 0), true);
+    EXPECT_EQ(marked(), 0);
+    SetCurrentPort(&port);
+    SetPortPixelMap(nullptr);
+    CloseGraphicsPort(&port);
 }
 
 TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
