@@ -614,6 +614,7 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
         GridEdges(area, g, &L, &T);
     }
     const bool turned = IsTurned(s.box);
+    bool textMoved = false;
     for (int r = 0; r < R; r++) {
         for (int c = 0; c < C; c++) {
             const std::size_t i = static_cast<std::size_t>(r * C + c);
@@ -640,10 +641,15 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
             if (std::memcmp(&stored, &cell->geometry.box, sizeof stored) != 0) {
                 SetItemBoxRect(cell, rect, false);
                 InvalidateItemCaches(cell, 0x81FF);
-                if (TextBoxRecord* text = AsTextBox(cell)) MarkBoxForReflow(text);
+                if (TextBoxRecord* text = AsTextBox(cell)) {
+                    MarkBoxForReflow(text);
+                    textMoved = true;
+                }
             }
         }
     }
+    // The text of resized cells is set again before the lines are drawn.
+    if (textMoved) ReflowChangedText(0);
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     const std::int16_t error = BuildLinesState(s, g, redraw);

@@ -15,6 +15,7 @@
 #include "pictures/picture_box.h"
 #include "geometry/items/item_caches.h"
 #include "platform/transform.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_selection.h"
 #include <cstdlib>
@@ -552,6 +553,14 @@ TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
     ASSERT_EQ(next, GetTableCell(texts, 1, 0));
     EXPECT_NE(scrolled, kNoHandle);
     EXPECT_EQ(scrolled, GetBoxStory(next));
+
+    // Resized text cells have their text set again by the layout itself.
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(texts, &g));
+    ReflowChangedText(0);
+    g.widths[0] += Pt(20);
+    ASSERT_EQ(LayoutTableCells(texts, g, false), 0);
+    EXPECT_EQ(CountPendingReflows(), 0);
 }
 
 TEST_F(TableGridTest, SizesAreDistributedByShareAboveTheirMinimums) {
