@@ -515,6 +515,14 @@ GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     *error = StoreTableArrangement(s, g, false);
+    // The text cells are composed before the table is shown.
+    bool texts = false;
+    for (ItemRecord* cell : s.cells)
+        if (TextBoxRecord* text = AsTextBox(cell)) {
+            MarkBoxForReflow(text);
+            texts = true;
+        }
+    if (texts) ReflowChangedText(0);
     group->itemFlags |= kItemTableFlag;
     // With the Item tool the table is selected; with any other the first
     // cell, ready for its content.

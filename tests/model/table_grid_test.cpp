@@ -554,6 +554,8 @@ TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
     EXPECT_NE(scrolled, kNoHandle);
     EXPECT_EQ(scrolled, GetBoxStory(next));
 
+    for (std::int16_t i = 0; i < 2; i++)
+        EXPECT_TRUE(AsTextBox(GetTableCell(texts, i, 0))->compositionFlags & 1) << "a new text cell is composed " << i;
     // Resized text cells have their text set again by the layout itself.
     TableGeometry g;
     ASSERT_TRUE(GetTableGeometry(texts, &g));
