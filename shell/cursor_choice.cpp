@@ -7,8 +7,13 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/busy_cursor.h"
+#include "shell/ruler_marks.h"
+#include "shell/snapping.h"
+#include "editing/seam_edit_view.h"
+#include "editing/track_record.h"
 #include "shell/mouse_location.h"
 #include "shell/view_state.h"
+#include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "platform/graphics_port.h"
@@ -16,6 +21,7 @@
 #include "system/window/window.h"
 
 ItemRecord* PictureReferenceBox = nullptr;
+FixedPoint LastSnappedCreationPoint{0, 0};
 
 namespace {
 
@@ -138,7 +144,7 @@ std::int16_t ChooseCursorId(const CursorSituation& s) {
                     default: return kCursorArrow;
                 }
             case kToolLinkingId:
-                if (s.currentKind != kItemTextBox) return kCursorArrow;
+                if (s.currentKind != kItemTextBox || s.constrainedMember) return kCursorArrow;
                 return s.anchored ? kCursorArrow : kCursorLinkBox;
             case kToolUnlinkingId:
                 if (s.currentKind != kItemTextBox || !s.linked) return kCursorArrow;
@@ -187,6 +193,7 @@ void ChooseDocumentCursor(sys::WindowHandle) {
             s.isLine = item->shape >= kShapeLine && item->shape <= kShapePathLine;
             s.pictureReference = PictureReferenceBox == item;
             if (const PictureBoxRecord* box = AsPictureBox(item)) s.hasPicture = box->content != kNoHandle;
+            if (const GroupRecord* group = GroupAt(item->group)) s.constrainedMember = group->groupFlags & kGroupConstrained;
             if (const TextBoxRecord* box = AsTextBox(item)) s.linked = box->previousBox != kNoItem || box->nextBox != kNoItem;
             if (MousePageLocation.spreadIndex == static_cast<std::uint16_t>(CurrentDocument->currentSpread)) {
                 SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
@@ -209,6 +216,33 @@ void ChooseDocumentCursor(sys::WindowHandle) {
             SetCursorById(kCursorArrow);
     } else {
         SetCursorById(id);
+    }
+    event = saved;
+    RestoreViewState(state);
+}
+
+void TrackMouseFeedback() {
+    if (!CurrentDocument) return;
+    ViewStateRecord state;
+    SaveViewState(&state);
+    ResetViewOrigin();
+    QueueEventRecord& event = GetCurrentEvent();
+    const QueueEventRecord saved = event;
+    if (CurrentTool != kToolZoomId && !WantsSpaceZoom(&event, false)) {
+        ShortPoint port{event.h, event.v};
+        ScreenPointToPort(&port);
+        ShortRect view;
+        GetDocViewRect(&view);
+        const bool creation = CurrentTool >= 4 && CurrentTool != kToolLinkingId && CurrentTool != kToolUnlinkingId;
+        if (!IsPointInShortRect(PackShortPoint(port.h, port.v), view) || !LocateSpreadUnderMouse(false)) {
+            DrawRulerMouseMarks(kRulerMarksRemove, FixedPoint{0, 0});
+            if (creation && IsMeasurementsPaletteShown()) UpdateMeasurements(0);
+        } else if (creation && !WantsAltGrabber(&event, false)) {
+            const FixedPoint snapped = SnapMouseToGuides(0, nullptr, true, true, 0, 0, 0, 0);
+            DrawRulerMouseMarks(kRulerMarksMove, snapped);
+            LastSnappedCreationPoint = snapped;
+            if (IsMeasurementsPaletteShown()) UpdateMeasurements(10);
+        }
     }
     event = saved;
     RestoreViewState(state);

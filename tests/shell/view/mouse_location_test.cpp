@@ -29,6 +29,8 @@
 #include "shell/preference_records.h"
 #include "shell/rulers.h"
 #include "shell/snapping.h"
+#include "shell/cursor_choice.h"
+#include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/window/window.h"
@@ -645,6 +647,32 @@ TEST_F(MouseLocationTest, TheBaselineGridSnapsOnThePagesOnly) {
     EXPECT_EQ(snapV(-30, line + 2).first, 0) << "beside the page";
     s.displayFlags &= static_cast<std::uint16_t>(~kViewBaselineGrid);
     EXPECT_EQ(snapV(150, line + 2).first, 0) << "a hidden grid does not snap";
+}
+
+// A mouse move with a creation tool shows the snapped mouse in the rulers;
+// the Item tool shows nothing, and leaving the view removes the marks.
+TEST_F(MouseLocationTest, MouseMovesOfTheCreationToolsShowInTheRulers) {
+    Open(false);
+    CurrentDocument->settings.displayFlags |= kViewRulersShown;
+    ResetViewOrigin();
+    ForgetRulerMousePosition();
+    auto moveTo = [&](ShortPoint screen) {
+        PressAt(screen);
+        GetCurrentEvent().message = 512;
+        ASSERT_TRUE(sys::SetCursorPosition({screen.h, screen.v}));
+        TrackMouseFeedback();
+    };
+    CurrentTool = kToolItem;
+    moveTo(ScreenAt(1, OnPage(100, 100)));
+    EXPECT_EQ(GetRulerMousePosition().h, -1) << "no marks for the Item tool";
+    CurrentTool = kToolBox;
+    moveTo(ScreenAt(1, OnPage(100, 100)));
+    EXPECT_NE(GetRulerMousePosition().h, -1);
+    EXPECT_NEAR(LastSnappedCreationPoint.h, OnPage(100, 100).h, kFixedOne);
+    EXPECT_NEAR(LastSnappedCreationPoint.v, OnPage(100, 100).v, kFixedOne);
+    moveTo({2, 2});  // over the rulers' corner
+    EXPECT_EQ(GetRulerMousePosition().h, -1) << "outside the view the marks go";
+    CurrentTool = kToolItem;
 }
 
 }  // namespace
