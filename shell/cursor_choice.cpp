@@ -7,6 +7,7 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/busy_cursor.h"
+#include "shell/document_window.h"
 #include "shell/ruler_marks.h"
 #include "shell/snapping.h"
 #include "editing/seam_edit_view.h"
@@ -156,8 +157,10 @@ std::int16_t ChooseCursorId(const CursorSituation& s) {
     return crosshair;
 }
 
-void ChooseDocumentCursor(sys::WindowHandle) {
+void ChooseDocumentCursor(sys::WindowHandle window) {
     if (!CurrentDocument) return;
+    // A module may choose the cursor of the window itself.
+    if (!SendDocumentWindowEvent(kWindowEventCursor, window, 0)) return;
     ViewStateRecord state;
     SaveViewState(&state);
     ResetViewOrigin();

@@ -6,13 +6,16 @@
 // while no module subscribes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "model/document.h"
 #include "model/item.h"
 #include "model/selection.h"
 #include "scripted_program.h"
+#include "shell/busy_cursor.h"
 #include "shell/document_window.h"
+#include "system/window/messages.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "ui/framework_errors.h"
@@ -33,6 +36,13 @@ struct Heard {
 
 std::vector<Heard> gHeard;
 bool gStopTicks = false;
+bool gTakeCursor = false;
+std::vector<std::int16_t> gCursorRequests;
+
+std::uint32_t CursorModule(void* record) {
+    gCursorRequests.push_back(static_cast<CursorRequestRecord*>(record)->cursorId);
+    return 0;
+}
 bool gPaintBegun = false;
 
 std::uint32_t Module(void* record) {
@@ -44,6 +54,7 @@ std::uint32_t Module(void* record) {
         EXPECT_EQ(r->goOn, 1);
         gHeard.push_back({target, callback, r->kind, r->window, r->parameter, nullptr});
         if (r->kind == kWindowEventTick && gStopTicks) r->goOn = 0;
+        if (r->kind == kWindowEventCursor && gTakeCursor) r->goOn = 0;
         // The paint is told once its drawing has begun: the window's update area is taken.
         sys::Rect left{};
         if (r->kind == kWindowEventPaint) gPaintBegun = !sys::GetUpdateRect(r->window, &left, false);
@@ -83,6 +94,8 @@ protected:
         ScriptedProgramTest::SetUp();
         gHeard.clear();
         gStopTicks = false;
+        gTakeCursor = false;
+        gCursorRequests.clear();
     }
     void TearDown() override {
         ScriptedProgramTest::TearDown();
@@ -178,6 +191,30 @@ TEST_F(WindowCallbackTest, ASubscribedModuleHearsTheWindowsEventsAndMayStopATick
         DispatchMenuCommand(kCommandClose);
         EXPECT_FALSE(sys::IsWindow(window));
         EXPECT_EQ(Kinds(), std::vector<std::int16_t>{kWindowEventClose});
+    });
+    RunScript(std::move(steps));
+}
+
+// The cursor over the view is offered to a module first: one that answers
+// has set it, and the program asks for none of its own.
+TEST_F(WindowCallbackTest, AModuleMayTakeTheCursorOfTheView) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Listen(true);
+        test_callbacks::Subscribe(kCallbackCursorRequest, CursorModule);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        for (const bool take : {false, true}) {
+            gTakeCursor = take;
+            gHeard.clear();
+            gCursorRequests.clear();
+            sys::SendWindowMessage(window, sys::kMessageSetCursor, window, sys::MakeLong(sys::kHitClient, 512));
+            const std::vector<std::int16_t> kinds = Kinds();
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), kWindowEventCursor), kinds.end());
+            EXPECT_EQ(gCursorRequests.empty(), take) << (take ? "taken by the module" : "the program's own");
+        }
+        gTakeCursor = false;
     });
     RunScript(std::move(steps));
 }
