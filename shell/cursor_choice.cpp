@@ -1,5 +1,6 @@
 #include "shell/cursor_choice.h"
 
+#include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -12,6 +13,8 @@
 #include "shell/snapping.h"
 #include "editing/seam_edit_view.h"
 #include "editing/track_record.h"
+#include "editing/point_types.h"
+#include "geometry/items/item_services.h"
 #include "shell/mouse_location.h"
 #include "shell/view_state.h"
 #include "model/group.h"
@@ -41,17 +44,62 @@ bool HasPathShape(const ItemRecord* item) {
 
 // The temporary tool applies unless the mouse rests on an editable point
 // of the current item, whose press the keys would otherwise take.
+// The handle hit tests read the point of the event being handled, in the
+// port's pixels as its origin stands, and its modifier keys.
+std::uint32_t EventPointInPort() {
+    const QueueEventRecord& event = GetCurrentEvent();
+    ShortPoint point{event.h, event.v};
+    if (CurrentPort()) ScreenPointToPort(&point);
+    return PackShortPoint(point.h, point.v);
+}
+
+class EventPointScope {
+public:
+    EventPointScope() : point_(GetItemRegionServices().currentEventPoint), modifiers_(EventModifiers) {
+        GetItemRegionServices().currentEventPoint = EventPointInPort;
+        EventModifiers = GetCurrentEvent().modifiers & (kModifierShift | kModifierControl | kModifierAlt);
+    }
+    ~EventPointScope() {
+        GetItemRegionServices().currentEventPoint = point_;
+        EventModifiers = modifiers_;
+    }
+    EventPointScope(const EventPointScope&) = delete;
+    EventPointScope& operator=(const EventPointScope&) = delete;
+
+private:
+    std::uint32_t (*point_)();
+    std::uint16_t modifiers_;
+};
+
+// Whether the current item shows points the keys could edit: its own path,
+// or the runaround or clipping path the document's edit mode is on.
+bool EditsAPath(ItemRecord* item) {
+    if (HasPathShape(item)) return true;
+    // The mode the handle hit tests themselves read.
+    const std::uint16_t mode = DocumentEditingModeBits();
+    if ((mode & kEditModeRunaround) && item->runaroundType >= 2 && item->runaroundPath != kNoHandle) return true;
+    const PictureBoxRecord* box = AsPictureBox(item);
+    return box && (mode & kEditModeClipping) && box->clippingType >= 2 && box->clippingPath != kNoHandle;
+}
+
 bool AwayFromEditablePoint(const QueueEventRecord* event) {
-    if (!CurrentItem || !HasPathShape(CurrentItem)) return true;
+    if (!CurrentItem || !EditsAPath(CurrentItem)) return true;
     QueueEventRecord& current = GetCurrentEvent();
     const QueueEventRecord saved = current;
     if (event) {
         current.h = event->h;
         current.v = event->v;
     }
+    ViewStateRecord state;
+    SaveViewState(&state);
+    SetSpreadOrigin(CurrentDocument->currentSpread);
     HandleHitRecord hit{};
-    const bool onPoint =
-        HitTestItemHandles(CurrentItem, &hit) && hit.kind >= 2 && hit.pointIndex >= 0 && hit.parameter < 0;
+    bool onPoint;
+    {
+        const EventPointScope scope;
+        onPoint = HitTestItemHandles(CurrentItem, &hit) && hit.kind >= 2 && hit.pointIndex >= 0 && hit.parameter < 0;
+    }
+    RestoreViewState(state);
     current = saved;
     return !onPoint;
 }
@@ -184,7 +232,10 @@ void ChooseDocumentCursor(sys::WindowHandle window) {
         if (item) {
             SetSpreadOrigin(CurrentDocument->currentSpread);
             HandleHitRecord hit{};
-            s.handleHit = HitTestItemHandles(item, &hit);
+            {
+                const EventPointScope scope;
+                s.handleHit = HitTestItemHandles(item, &hit);
+            }
             s.handleKind = hit.kind;
             s.onPoint = hit.parameter < 0;
             s.pointKind = hit.part;
