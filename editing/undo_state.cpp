@@ -96,8 +96,6 @@ void SetInsertionFormats(const CharAttributeSet& character, std::uint16_t charSt
 
 // Takes the recorded operation back; false when it could not be.
 bool TakeBack(std::int16_t kind) {
-    ItemRecord* item = UndoState.undoItem;
-    const bool content = item && (item->kind == kItemPictureBox || item->kind == kItemModule);
     switch (kind) {
         case kUndoItemChange: return ExchangeItemChange(gRedoingItemChange);
         case kUndoItemDeletion:
@@ -107,9 +105,14 @@ bool TakeBack(std::int16_t kind) {
         case kUndoCut:
         case kUndoPaste:
         case kUndoDeletion:
-        case kUndoTextToBox:
-            if (content) return RestoreItemContent(kind);
+        case kUndoTextToBox: {
+            // The item an item deletion noted is gone by now: it is only
+            // looked at by the kinds that keep their box.
+            const ItemRecord* item = UndoState.undoItem;
+            if (item && IsItemRecordInUse(item) && (item->kind == kItemPictureBox || item->kind == kItemModule))
+                return RestoreItemContent(kind);
             return UndoTextOperation(kind);
+        }
         default:
             if (IsTextKind(kind)) return UndoTextOperation(kind);
             return false;

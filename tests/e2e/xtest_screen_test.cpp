@@ -31,12 +31,14 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/page_field.h"
+#include "shell/page_icons.h"
 #include "platform/graphics_port.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "text/model_services_text.h"
 #include "text/story.h"
 #include "shell/scroll_bars.h"
+#include "shell/snapping.h"
 #include "system/controls/scroll_bars.h"
 #include "system/controls/control_messages.h"
 #include "shell/command_dispatch.h"
@@ -629,6 +631,53 @@ TEST_F(XtestScreen, ATypedPageNumberGoesThereAndTwoClicksLinkBoxes) {
     Play(std::move(steps));
 }
 
+// A click on the page field's button pops up the icons of the masters and
+// pages above the field; a click on a page's icon goes to that page and
+// closes the pop-up.
+TEST_F(XtestScreen, ThePageIconsButtonPopsUpTheIconsAndOneGoesToItsPage) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"three more pages", [] { InsertPages(1, 3, 0, nullptr); }, nullptr});
+    auto popup = [] {
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::GetWindowClassName(w) == "VennarPageIcons" && sys::IsWindowVisible(w)) return w;
+        return sys::WindowHandle{0};
+    };
+    auto field = [] { return GetPageField(GetActiveDocumentWindow()); };
+    steps.push_back({"click the button at the page field's right end",
+                     [&] { Click(Centre(sys::GetDialogItemWindow(field(), kPageIconsButtonId))); }, [&] {
+                         const sys::WindowHandle p = popup();
+                         if (!p) return false;
+                         const sys::Rect r = sys::GetWindowRect(p), f = sys::GetWindowRect(field());
+                         const Screen s = Look();
+                         // The icons' black outlines show where the pop-up is, above the field.
+                         if (r.bottom != f.top || s.Count(r, 0x000000) < 100) return false;
+                         Keep(s, "page_icons_popup.png",
+                              sys::Rect{f.left - 20, r.top - 20, std::max(r.right, f.right) + 20, f.bottom + 20});
+                         return true;
+                     }});
+    steps.push_back({"click page 3's icon",
+                     [&] {
+                         const sys::WindowHandle list = sys::GetDialogItemWindow(popup(), kPageIconsListId);
+                         const std::int32_t index = CurrentDocument->settings.masterSpreadCount - 2 + 2;
+                         sys::Rect r{};
+                         sys::SendWindowMessage(list, sys::kListGetItemRect, static_cast<sys::WParam>(index),
+                                                reinterpret_cast<sys::LParam>(&r));
+                         Click(sys::ClientToScreen(list, sys::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+                     },
+                     [&] {
+                         return popup() == 0 && GetCurrentPageIndex() == 3 &&
+                                sys::GetWindowText(field()) == "3";
+                     }});
+    steps.push_back({"the pop-up has gone from the screen", nullptr, [&] {
+                         const sys::Rect f = sys::GetWindowRect(field());
+                         Keep(Look(), "page_icons_chosen.png", sys::Rect{f.left - 20, f.top - 80, f.right + 200, f.bottom + 20});
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
 // The wheel, the scroll bar's thumb and the grabber hand move the view
 // as the person moves them, and the screen follows.
 TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
@@ -689,6 +738,49 @@ TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
                          const Screen after = Look();
                          Keep(after, "grabber_scrolled.png", sys::GetWindowRect(GetActiveDocumentWindow()));
                          return after.Differences(before, sys::GetWindowRect(GetActiveDocumentWindow())) > 100;
+                     }});
+    steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
+    Play(std::move(steps));
+}
+
+// Near a page's top margin with Snap to Guides on, the X server's pointer is
+// moved onto the margin, straight up or down: its horizontal place stays.
+TEST_F(XtestScreen, ThePointerIsMovedOntoTheGuideItSnapsTo) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    sys::Point near{}, onGuide{};
+    auto screenOf = [](FixedPoint p) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        const FixedPoint view = ScalePointToView(p.v, p.h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(view.h)), static_cast<std::int16_t>(FixedRoundToInt(view.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    steps.push_back({"near the top margin", [&] {
+                         CurrentDocument->settings.displayFlags |= kViewSnapToGuides;
+                         ScrollViewTo(0, 0);
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         PageLocation location{1, static_cast<std::uint16_t>(PageColumn(page.left)), 0, 0, 0};
+                         FixedRect margins;
+                         GetPageMarginRect(spread, &margins, location);
+                         const Fixed guide = margins.top + kFixedOne, h = (margins.left + margins.right) / 2 + IntToFixed(7);
+                         near = screenOf({guide + IntToFixed(3), h});
+                         onGuide = screenOf({guide, h});
+                         EXPECT_NE(near.y, onGuide.y);
+                         ResetCursorTarget();
+                         Move(near.x, near.y);
+                     },
+                     [&] {
+                         SnapCursorToGuides(true);
+                         XSync(x_, False);
+                         Window root, child;
+                         int x = 0, y = 0, wx, wy;
+                         unsigned mask;
+                         XQueryPointer(x_, DefaultRootWindow(x_), &root, &child, &x, &y, &wx, &wy, &mask);
+                         return x == near.x && y == onGuide.y;
                      }});
     steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
     Play(std::move(steps));
