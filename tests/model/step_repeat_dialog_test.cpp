@@ -143,6 +143,36 @@ TEST_F(StepAndRepeatDialogTest, EachRefusalKeepsTheDialogOpenOnItsFieldAndCopies
     ExpectConsistent();
 }
 
+TEST_F(StepAndRepeatDialogTest, AConstrainedItemMayNotBeRepeatedOutOfItsBox) {
+    ItemRecord* frame = AddBox(spread, kItemPlain, {Pt(300), Pt(300), Pt(400), Pt(400)});
+    ItemRecord* inner = AddBox(spread, kItemPlain, {Pt(320), Pt(320), Pt(340), Pt(340)});
+    ConstrainItemInBox(inner, frame);
+    const std::size_t items = ItemCount();
+    struct Case {
+        const char* horizontal;
+        const char* vertical;
+        std::uint32_t field;
+    };
+    for (const Case& c : {Case{"30", "0", kHorizontal}, Case{"0", "30", kVertical}}) {
+        SCOPED_TRACE(c.field);
+        SetCurrentItem(inner);
+        gSteps.clear();
+        gNextStep = 0;
+        gAlerts.clear();
+        std::string focus;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            Type({{kCount, "3"}, {kHorizontal, c.horizontal}, {kVertical, c.vertical}})(dialog);
+            focus = gFocusAfterAlert;
+        });
+        EXPECT_FALSE(RunStepAndRepeatDialog());
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], kTooMany);
+        EXPECT_EQ(focus, std::to_string(c.field));
+        EXPECT_EQ(ItemCount(), items) << "nothing copied";
+    }
+    ExpectConsistent();
+}
+
 TEST_F(StepAndRepeatDialogTest, ZeroOffsetsStackTheCopies) {
     gSteps.push_back(Type({{kCount, "2"}, {kHorizontal, "0"}, {kVertical, "0"}}));
     ASSERT_TRUE(RunStepAndRepeatDialog());
