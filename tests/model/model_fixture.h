@@ -21,11 +21,12 @@ constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0 +
 class ModelTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        InitDocumentTable();
-        // Items draw in their colour list's colours, as after start-up.
+        // Items draw in their colour list's colours, as after start-up; the
+        // clipboard document the table makes takes its copy of them.
         InitColorModelRegistry();
         LoadColorCurves();
         GetDefaultColorList();  // made once for the run, before tests count handles
+        InitDocumentTable();
     }
     void TearDown() override {
         ShutDownDocumentTable();
