@@ -15,6 +15,7 @@
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "shell/auto_save.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
@@ -184,7 +185,11 @@ bool HandleItemDoubleClick(bool reset) {
 void SetTextPressHandler(TextPressHandler handler) { gTextPress = handler; }
 TextPressHandler GetTextPressHandler() { return gTextPress; }
 
-bool IsDocumentEditingLocked() { return CurrentDocument && (CurrentDocument->settings.optionFlags & kEditingLockBit); }
+// A module's editing lock, or a file that could be opened only for reading.
+bool IsDocumentEditingLocked() {
+    return CurrentDocument &&
+           ((CurrentDocument->settings.optionFlags & kEditingLockBit) || IsOpenedReadOnly(CurrentDocumentSlot));
+}
 
 void HandleContentClick(std::int16_t tool) {
     if (!CurrentDocument) return;
