@@ -34,12 +34,12 @@ constexpr int kShift = 1, kControl = 2, kAlt = 4;
 
 class DocumentKeysTest : public ScriptedProgramTest {
 protected:
-    ItemRecord* AddBox() {
+    ItemRecord* AddBox(std::uint8_t kind = kItemPlain) {
         SpreadRecord* spread = GetSpreadByIndex(1);
         EXPECT_NE(spread, nullptr);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
-        ItemRecord* item = AllocItemRecord(kItemPlain, true);
-        item->kind = kItemPlain;
+        ItemRecord* item = AllocItemRecord(kind, true);
+        item->kind = kind;
         item->shape = kShapeRectangle;
         const Fixed left = page.left + IntToFixed(72), top = page.top + IntToFixed(72);
         item->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(100)};
@@ -101,6 +101,45 @@ TEST_F(DocumentKeysTest, ArrowsNudgeTabDeselectsAndRefusalsBeep) {
     });
     steps.push_back([&] {
         EXPECT_GT(CountSystemBeeps(), beeps) << "an arrow without a selection beeps";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// An item that sits in text moves and goes with its text: with the Item
+// tool the keys neither nudge nor delete it, and say so with a beep.
+TEST_F(DocumentKeysTest, AnAnchoredItemIsNeitherNudgedNorDeleted) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    ItemRecord* owner = nullptr;
+    FixedRect before{};
+    std::int32_t beeps = 0;
+    steps.push_back([&] {
+        // The anchored item stands just before the text box that holds it.
+        owner = AddBox(kItemTextBox);
+        box = AddBox();
+        box->anchorId = 1;
+        AsTextBox(owner)->anchoredCount = 1;
+        ASSERT_EQ(GetAnchorOwner(box), owner);
+        CurrentTool = kToolItem;
+        SetCurrentItem(box);
+        before = box->geometry.box;
+    });
+    for (int key : {sys::kKeyRight, sys::kKeyDelete}) {
+        steps.push_back([&, key] {
+            beeps = CountSystemBeeps();
+            Key(key);
+        });
+        steps.push_back([&, key] {
+            EXPECT_GT(CountSystemBeeps(), beeps) << "key " << key;
+            EXPECT_EQ(CurrentItem, box) << "key " << key;
+            EXPECT_EQ(box->geometry.box.left, before.left) << "key " << key;
+        });
+    }
+    steps.push_back([&] {
+        box->anchorId = 0;
+        AsTextBox(owner)->anchoredCount = 0;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
