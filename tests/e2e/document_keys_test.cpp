@@ -163,6 +163,28 @@ TEST_F(DocumentKeysTest, PageKeysGoToPagesByTheirModifiers) {
         steps.push_back([c] { Key(c.key, c.modifiers); });
         steps.push_back([c] { EXPECT_EQ(GetCurrentPageIndex(), c.page) << c.what; });
     }
+    // Without modifiers and with Alt alone the keys scroll by the page step,
+    // never before the top.
+    std::int32_t step = 0;
+    steps.push_back([] { Key(sys::kKeyPrior, kControl); });
+    steps.push_back([] {
+        ASSERT_GT(CurrentDocument->scrollV, 0) << "page 1 stands below the pasteboard's top";
+        Key(sys::kKeyPrior);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->scrollV, 0) << "Page Up goes no further than the top";
+        Key(sys::kKeyNext);
+    });
+    steps.push_back([&] {
+        step = CurrentDocument->scrollV;
+        EXPECT_GT(step, 0) << "Page Down scrolls a page step";
+        Key(sys::kKeyPrior, kAlt);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentDocument->scrollV, 0) << "Alt+Page Up scrolls the same step back";
+        Key(sys::kKeyNext, kAlt);
+    });
+    steps.push_back([&] { EXPECT_EQ(CurrentDocument->scrollV, step) << "Alt+Page Down scrolls the page step"; });
     steps.push_back([&] {
         CurrentDocument->masterView = 1;
         beeps = CountSystemBeeps();
