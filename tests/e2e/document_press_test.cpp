@@ -5,7 +5,9 @@
 // before it offers the view and edit commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -278,6 +280,48 @@ TEST_F(DocumentPressTest, ASecondPressOpensModifyAndLockedViewFieldAndAltPresses
     });
     steps.push_back([this] { EXPECT_EQ(CurrentItem, boxes[1]) << "a plain press selects again"; });
     RunScript(std::move(steps));
+}
+
+// A second press completes a double click only within the system's time
+// and distance and while Item > Modify is available.
+TEST_F(DocumentPressTest, ADoubleClickNeedsTimeDistanceAndModify) {
+    RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
+                           [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    const std::uint32_t doubleClickTime = sys::GetDoubleClickTime();
+    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
+    const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
+    struct Case { const char* what; int dh, dv; bool late, greyModify, opens; };
+    const Case cases[] = {
+        {"close and soon", 1, 1, false, false, true},
+        {"as far as the width", width, 0, false, false, false},
+        {"as far as the height", 0, height, false, false, false},
+        {"after the double-click time", 0, 0, true, false, false},
+        {"with Modify greyed", 0, 0, false, true, false},
+    };
+    steps.push_back([this] {
+        AddBoxes();
+        CurrentTool = kToolItem;
+    });
+    for (const Case& c : cases) {
+        steps.push_back([this, c] {
+            gModifyCommands = 0;
+            SetCurrentItem(nullptr);
+            sys::SetDoubleClickTime(c.late ? 40 : 2000);
+            Press(ScreenOf(boxes[0], 50, 50));
+        });
+        steps.push_back([this, c] {
+            ASSERT_EQ(CurrentItem, boxes[0]) << c.what;
+            if (c.greyModify) sys::EnableMenuItem(GetMainMenuBar(), kCommandModifyItem, sys::kMenuGrayed);
+            if (c.late) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Press(ScreenOf(boxes[0], 50 + c.dh, 50 + c.dv));
+        });
+        steps.push_back([c] { EXPECT_EQ(gModifyCommands, c.opens ? 1 : 0) << c.what; });
+    }
+    steps.push_back([doubleClickTime] { sys::SetDoubleClickTime(doubleClickTime); });
+    RunScript(std::move(steps));
+    sys::SetDoubleClickTime(doubleClickTime);
 }
 
 struct MenuEntry {
