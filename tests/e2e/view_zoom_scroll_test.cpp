@@ -21,6 +21,7 @@
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
+#include "shell/page_field.h"
 #include "shell/preference_records.h"
 #include "shell/press_scrolling.h"
 #include "shell/scroll_bars.h"
@@ -290,6 +291,65 @@ TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags)
         SpreadRecord* spread = GetSpreadByIndex(1);
         EXPECT_EQ(CountGuides(GetPageEntry(spread, 0)->guides), 0);
         EXPECT_EQ(CountGuides(spread->spreadGuides), 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The view-percent field's update, which the zoom marquee calls while it
+// follows the mouse: here it also lets another window take the mouse.
+bool gTakeCapture = false;
+void TakeCaptureWhileShowingPercent(Fixed displayScale) {
+    ResetViewField(displayScale);
+    if (gTakeCapture) sys::SetCaptureWindow(GetFrameWindow());
+}
+
+// A release that another window took (a focus change sends it elsewhere)
+// ends the grabber's loop where the mouse got to; a capture taken away
+// mid-drag ends the zoom marquee's with the button still down.
+TEST_F(ViewZoomScrollTest, PressLoopsEndWhenTheMouseGoesElsewhere) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    auto press = [](sys::Point at, sys::Point to) {
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseMove({(at.x + to.x) / 2, (at.y + to.y) / 2});
+        sys::InjectMouseMove(to);
+        QueueEventRecord& event = GetCurrentEvent();
+        event.h = static_cast<std::int16_t>(at.x);
+        event.v = static_cast<std::int16_t>(at.y);
+        event.modifiers = 0;
+    };
+    auto release = [](sys::Point at) {
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        sys::QueuedMessage m;
+        ASSERT_TRUE(sys::PeekWindowMessage(&m, 0, sys::kMessageLeftButtonUp, sys::kMessageLeftButtonUp, sys::kPeekRemove));
+    };
+    steps.push_back([&] {
+        DispatchMenuCommand(705);
+        ScrollViewTo(200, 200);
+        const std::int16_t h = CurrentDocument->scrollH;
+        const std::int32_t v = CurrentDocument->scrollV;
+        const sys::Point at = ViewCentre();
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        press(at, {at.x + 40, at.y + 30});
+        release({at.x + 40, at.y + 30});
+        EXPECT_TRUE(TrackGrabberPress(window, {static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y)}));
+        EXPECT_EQ(CurrentDocument->scrollH, h - 40) << "the hand followed the mouse as far as it went";
+        EXPECT_EQ(CurrentDocument->scrollV, v - 30);
+        EXPECT_NE(sys::GetCaptureWindow(), window);
+
+        DispatchMenuCommand(kCommandActualSize);
+        const sys::Point from = ViewCentre();
+        press(from, {from.x + 1, from.y + 1});
+        SetViewPercentShow(TakeCaptureWhileShowingPercent);
+        gTakeCapture = true;
+        TrackZoomMarquee();
+        gTakeCapture = false;
+        SetViewPercentShow(ResetViewField);
+        EXPECT_NE(sys::GetCaptureWindow(), window);
+        sys::ReleaseCaptureWindow();
+        release({from.x + 1, from.y + 1});
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
