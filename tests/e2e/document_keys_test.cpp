@@ -209,8 +209,7 @@ TEST_F(DocumentKeysTest, TextBoxKeysAndPressesGoToTheTextHandlers) {
     const auto textKey = GetItemKeyHandlers().textKey;
     const TextPressHandler textPress = GetTextPressHandler();
     steps.push_back([&] {
-        box = AddBox();
-        box->kind = kItemTextBox;
+        box = AddBox(kItemTextBox);
         ASSERT_EQ(CreateBoxStory(AsTextBox(box), 0), 0);
         gTextKeys.clear();
         gTextPresses = 0;
@@ -242,6 +241,52 @@ TEST_F(DocumentKeysTest, TextBoxKeysAndPressesGoToTheTextHandlers) {
         GetItemKeyHandlers().textKey = textKey;
         SetTextPressHandler(textPress);
         CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Control with the space bar held is the zoom tool for the moment: its
+// keys change the cursor and reach neither the text nor the item.
+TEST_F(DocumentKeysTest, ControlAndTheSpaceBarZoomWithoutTyping) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    const auto textKey = GetItemKeyHandlers().textKey;
+    std::int32_t beeps = 0;
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemTextBox);
+        ASSERT_EQ(CreateBoxStory(AsTextBox(box), 0), 0);
+        gTextKeys.clear();
+        GetItemKeyHandlers().textKey = [](const QueueEventRecord& event) { gTextKeys.push_back(event.wParam); };
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectKey(sys::kKeyControl, true);
+        sys::InjectKey(sys::kKeySpace, true);
+        sys::InjectKey(sys::kKeySpace, true);  // held: the key repeats
+    });
+    steps.push_back([&] {
+        sys::InjectKey(sys::kKeySpace, false);
+        sys::InjectKey(sys::kKeyControl, false);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(gTextKeys.empty()) << "nothing was typed";
+        // The same with the Item tool on a plain box: no beep for the space.
+        ItemRecord* plain = AddBox();
+        CurrentTool = kToolItem;
+        SetCurrentItem(plain);
+        beeps = CountSystemBeeps();
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectKey(sys::kKeyControl, true);
+        sys::InjectKey(sys::kKeySpace, true);
+    });
+    steps.push_back([&] {
+        sys::InjectKey(sys::kKeySpace, false);
+        sys::InjectKey(sys::kKeyControl, false);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CountSystemBeeps(), beeps) << "the item was not offered the space";
+        GetItemKeyHandlers().textKey = textKey;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
