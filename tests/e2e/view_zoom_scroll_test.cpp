@@ -5,6 +5,7 @@
 // scrolling, the grabber hand and the presses in the rulers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -246,6 +247,49 @@ TEST_F(ViewZoomScrollTest, LiveScrollAgainstAltAndTheThumbsRelease) {
         });
     }
     steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+// With Live Scroll the view follows the thumb dragged along its bar: the
+// track messages that a newer one follows are dropped, the last is not.
+TEST_F(ViewZoomScrollTest, ADraggedThumbScrollsLiveAlongTheBar) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::int32_t startV = 0;
+    std::uint16_t flags = 0;
+    steps.push_back([&] {
+        ApplicationPreferences* prefs = GetApplicationPreferences();
+        ASSERT_NE(prefs, nullptr);
+        flags = prefs->flags26;
+        prefs->flags26 = static_cast<std::uint16_t>(prefs->flags26 | 1);
+        DispatchMenuCommand(705);
+        ScrollViewTo(0, 0);
+        startV = CurrentDocument->scrollV;
+        const sys::WindowHandle control = GetDocumentScrollBar(GetActiveDocumentWindow(), true);
+        const sys::Rect bar = sys::GetWindowRect(control);
+        sys::ScrollInfo info;
+        info.mask = sys::kScrollInfoAll;
+        sys::GetWindowScrollInfo(control, sys::kScrollBarControlItself, &info);
+        // The thumb's middle, from the bar's range, page and position.
+        const int x = (bar.left + bar.right) / 2, arrow = bar.right - bar.left;
+        const int track = bar.bottom - bar.top - 2 * arrow, range = info.max - info.min + 1;
+        const int thumb = std::max(8, track * static_cast<int>(info.page) / std::max(1, range));
+        const int travel = range - static_cast<int>(info.page);
+        const int y = bar.top + arrow + (track - thumb) * (info.pos - info.min) / std::max(1, travel) + thumb / 2;
+        sys::InjectMouseMove({x, y});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {x, y});
+        sys::InjectMouseMove({x, y + 20});
+        sys::InjectMouseMove({x, y + 60});
+    });
+    steps.push_back([&] {
+        EXPECT_GT(CurrentDocument->scrollV, startV + 40) << "the view followed the thumb before the release";
+        const sys::Point at = sys::GetCursorPosition();
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([&] {
+        GetApplicationPreferences()->flags26 = flags;
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
 }
 
