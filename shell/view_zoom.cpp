@@ -256,10 +256,14 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
         switch (mode) {
             case kZoomCentre:
                 if (target) {
+                    // The zoom point has moved in from the corner the drag
+                    // began at: half the marquee on from it is its middle.
                     placeH = centreH;
                     placeV = centreV;
-                    docH = ZoomPoint.h - view.left + (target->right - target->left) / 2 * (ZoomPoint.h <= target->left ? 1 : -1);
-                    docV = ZoomPoint.v - view.top + (target->bottom - target->top) / 2 * (ZoomPoint.v <= target->top ? 1 : -1);
+                    const int towardH = 2 * ZoomPoint.h < target->left + target->right ? 1 : -1;
+                    const int towardV = 2 * ZoomPoint.v < target->top + target->bottom ? 1 : -1;
+                    docH = ZoomPoint.h - view.left + (target->right - target->left) / 2 * towardH;
+                    docV = ZoomPoint.v - view.top + (target->bottom - target->top) / 2 * towardV;
                 } else {
                     docH = ZoomPoint.h - view.left;
                     docV = ZoomPoint.v - view.top;
