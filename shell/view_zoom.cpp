@@ -412,8 +412,9 @@ void TrackZoomMarquee() {
             raw = {static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
             ScreenPointToPort(&raw);
             released = m.message == sys::kMessageLeftButtonUp;
-        } else if (sys::GetKeyState(sys::kKeyLeftButton) >= 0 || sys::GetCaptureWindow() != window) {
-            // The release went elsewhere (or the capture was taken away).
+        } else if ((sys::GetAsyncKeyState(sys::kKeyLeftButton) & 0x8000) == 0 || sys::GetCaptureWindow() != window) {
+            // The release went elsewhere (or the capture was taken away):
+            // the button itself says it is up.
             break;
         }
         if (released) break;

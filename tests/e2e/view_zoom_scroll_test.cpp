@@ -349,8 +349,8 @@ void TakeCaptureWhileShowingPercent(Fixed displayScale) {
 }
 
 // A release that another window took (a focus change sends it elsewhere)
-// ends the grabber's loop where the mouse got to; a capture taken away
-// mid-drag ends the zoom marquee's with the button still down.
+// ends the grabber's and the zoom marquee's loops where the mouse got to;
+// a capture taken away mid-drag ends the marquee's with the button down.
 TEST_F(ViewZoomScrollTest, PressLoopsEndWhenTheMouseGoesElsewhere) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -381,6 +381,15 @@ TEST_F(ViewZoomScrollTest, PressLoopsEndWhenTheMouseGoesElsewhere) {
         EXPECT_TRUE(TrackGrabberPress(window, {static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y)}));
         EXPECT_EQ(CurrentDocument->scrollH, h - 40) << "the hand followed the mouse as far as it went";
         EXPECT_EQ(CurrentDocument->scrollV, v - 30);
+        EXPECT_NE(sys::GetCaptureWindow(), window);
+
+        // The marquee as dragged zooms when its release went elsewhere.
+        DispatchMenuCommand(kCommandActualSize);
+        const sys::Point corner = ViewCentre();
+        press(corner, {corner.x + 60, corner.y + 60});
+        release({corner.x + 60, corner.y + 60});
+        TrackZoomMarquee();
+        EXPECT_GT(Percent(GetDisplayScale(CurrentDocument)), 100);
         EXPECT_NE(sys::GetCaptureWindow(), window);
 
         DispatchMenuCommand(kCommandActualSize);
