@@ -26,6 +26,7 @@
 #include "shell/text_linking.h"
 #include "text/story.h"
 #include "text/text_selection.h"
+#include "shell/view_state.h"
 #include "shell/view_zoom.h"
 #include "text/story.h"
 #include "text/text_selection.h"
@@ -152,6 +153,14 @@ bool PressGoesToText(std::int16_t routing, std::uint16_t keys) {
     return hit && hit->kind == kItemTextBox && hit->content != kNoHandle && hit->content == CurrentItem->content;
 }
 
+// Guides in front take a press on them from the Item tool; otherwise they
+// lie behind the items and take only a press that finds none.
+bool GuideMayTakePress(std::int16_t routing) {
+    if (routing == kToolItem && (CurrentDocument->settings.preferenceFlags & kPreferenceGuidesInFront)) return true;
+    const ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    return !hit || hit->kind == kItemSpread;
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -227,8 +236,8 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        // A press on a ruler guide moves the guide rather than selecting.
-        if (TrackGuideClick()) {
+        // A press on a ruler guide may move the guide rather than select.
+        if (GuideMayTakePress(routing) && TrackGuideClick()) {
             UpdateCurrentDocumentWindow();
             return;
         }
