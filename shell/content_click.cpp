@@ -15,6 +15,7 @@
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "shell/auto_save.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
@@ -25,6 +26,7 @@
 #include "shell/text_linking.h"
 #include "text/story.h"
 #include "text/text_selection.h"
+#include "shell/view_state.h"
 #include "shell/view_zoom.h"
 #include "text/story.h"
 #include "text/text_selection.h"
@@ -151,6 +153,14 @@ bool PressGoesToText(std::int16_t routing, std::uint16_t keys) {
     return hit && hit->kind == kItemTextBox && hit->content != kNoHandle && hit->content == CurrentItem->content;
 }
 
+// Guides in front take a press on them from the Item tool; otherwise they
+// lie behind the items and take only a press that finds none.
+bool GuideMayTakePress(std::int16_t routing) {
+    if (routing == kToolItem && (CurrentDocument->settings.preferenceFlags & kPreferenceGuidesInFront)) return true;
+    const ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+    return !hit || hit->kind == kItemSpread;
+}
+
 void UpdateCurrentDocumentWindow() {
     if (sys::WindowHandle window = GetDocumentWindowHandle(CurrentDocumentSlot)) sys::UpdateWindow(window);
 }
@@ -184,7 +194,11 @@ bool HandleItemDoubleClick(bool reset) {
 void SetTextPressHandler(TextPressHandler handler) { gTextPress = handler; }
 TextPressHandler GetTextPressHandler() { return gTextPress; }
 
-bool IsDocumentEditingLocked() { return CurrentDocument && (CurrentDocument->settings.optionFlags & kEditingLockBit); }
+// A module's editing lock, or a file that could be opened only for reading.
+bool IsDocumentEditingLocked() {
+    return CurrentDocument &&
+           ((CurrentDocument->settings.optionFlags & kEditingLockBit) || IsOpenedReadOnly(CurrentDocumentSlot));
+}
 
 void HandleContentClick(std::int16_t tool) {
     if (!CurrentDocument) return;
@@ -222,8 +236,8 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
-        // A press on a ruler guide moves the guide rather than selecting.
-        if (TrackGuideClick()) {
+        // A press on a ruler guide may move the guide rather than select.
+        if (GuideMayTakePress(routing) && TrackGuideClick()) {
             UpdateCurrentDocumentWindow();
             return;
         }

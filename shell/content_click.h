@@ -27,5 +27,6 @@ using TextPressHandler = void (*)(bool placeOnly);
 void SetTextPressHandler(TextPressHandler handler);
 TextPressHandler GetTextPressHandler();
 
-// True when the document may not be edited: modules hold its editing lock.
+// True when the document may not be edited: modules hold its editing lock,
+// or its file could be opened only for reading.
 bool IsDocumentEditingLocked();

@@ -17,6 +17,7 @@
 #include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/menu/menu_tracking.h"
+#include "text/story.h"
 #include "ui/menu_utilities.h"
 #include "ui/palette.h"
 
@@ -71,19 +72,30 @@ bool InCurrentChain(ItemRecord* hit) {
 // The context menu's selection: tools other than the Item tool take the
 // item itself; the Item tool (and the Content tool leaving the current
 // chain) selects as a press would, Shift toggling the item in the multiple
-// selection.
-void SelectForContextMenu(ItemRecord* hit) {
+// selection. True when the hit item was made current directly.
+bool SelectForContextMenu(ItemRecord* hit) {
     const bool direct = CurrentTool != kToolItem &&
                         !(CurrentTool == kToolContent && CurrentItem && !InCurrentChain(hit));
     if (direct) {
         SetCurrentItem(hit);
-        return;
+        return true;
     }
     if ((GetCurrentEvent().modifiers & kModifierShift) == 0) {
         if (!CurrentItem || !IsItemInGroup(hit, CurrentItem)) SelectItem(hit);
-        return;
+        return false;
     }
     AddToSelection(hit);
+    return false;
+}
+
+// With the Content tool a right click in a text box places the caret there
+// (a click inside the selection keeps it, for the menu's Cut and Copy).
+void PlaceCaretForContextMenu(ItemRecord* hit, bool direct) {
+    if (CurrentTool != kToolContent || !AsTextBox(hit)) return;
+    const bool caretOnly = IsSelectionEmpty(GetBoxStory(hit));
+    if (!direct && !(CurrentItem && CurrentItem->kind != kItemGroup && caretOnly)) return;
+    const TextPressHandler press = GetTextPressHandler();
+    if (press) press(true);
 }
 
 // The item under the point, selected; null when the point is on no item
@@ -100,7 +112,7 @@ ItemRecord* SelectUnderPoint(std::int16_t slot, sys::Point screen) {
     if (LocateSpreadUnderMouse(false) && IsSpreadInView(static_cast<std::int16_t>(MousePageLocation.spreadIndex))) {
         SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
         hit = FindItemAtPoint(nullptr, true);
-        if (hit) SelectForContextMenu(hit);
+        if (hit) PlaceCaretForContextMenu(hit, SelectForContextMenu(hit));
     }
     event = saved;
     return hit;

@@ -274,9 +274,11 @@ bool RouteDocumentKey(sys::WindowHandle, std::uint32_t message, sys::WParam wPar
     if (IsKeyPress(message) && (key == sys::kKeyPrior || key == sys::kKeyNext)) return PageKey(key, keys);
     if (AppliesStyleSheetKey(&event)) return true;
     if (WantsAltGrabber(&event, false) || ((keys & kModifierControl) && !(keys & kModifierAlt)) ||
-        CurrentTool == 3) {
+        CurrentTool == 3)
         RefreshCursorUnderMouse();
-    } else if (WantsSpaceZoom(&event, false)) {
+    // Control with the space bar held is the zoom tool for the moment (with
+    // Control alone held too): its keys are not typed.
+    if (WantsSpaceZoom(&event, false)) {
         RefreshCursorUnderMouse();
         return true;
     }

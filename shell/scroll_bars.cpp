@@ -350,13 +350,16 @@ void HandleDocumentScroll(sys::WindowHandle window, bool vertical, sys::WParam w
                                                       : GetDocumentScrollBar(window, vertical);
             if (LiveScrollInEffect()) {
                 // A newer track message follows when the mouse is still on
-                // the bar and has moved on: this one is dropped.
+                // the bar and has moved on from where the bar's own message
+                // found it: this one is dropped. (The bar follows the thumb
+                // in a loop of its own, so the program's event record still
+                // holds the press.)
                 const sys::Point now = sys::GetCursorPosition();
+                const sys::Point sent = sys::GetMessagePosition();
                 const sys::Rect barRect = bar != 0 ? sys::GetWindowRect(bar) : sys::Rect{};
-                const QueueEventRecord& event = GetCurrentEvent();
                 const bool overBar = now.x >= barRect.left && now.x < barRect.right && now.y >= barRect.top &&
                                      now.y < barRect.bottom;
-                if (overBar && (std::abs(now.x - event.h) > 3 || std::abs(now.y - event.v) > 3)) return;
+                if (overBar && (std::abs(now.x - sent.x) > 3 || std::abs(now.y - sent.y) > 3)) return;
                 sys::ScrollInfo info;
                 info.mask = sys::kScrollInfoPos;
                 info.pos = thumb;

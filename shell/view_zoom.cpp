@@ -256,10 +256,14 @@ void ZoomDocumentView(Fixed scale, std::int16_t mode, const ShortRect* target) {
         switch (mode) {
             case kZoomCentre:
                 if (target) {
+                    // The zoom point has moved in from the corner the drag
+                    // began at: half the marquee on from it is its middle.
                     placeH = centreH;
                     placeV = centreV;
-                    docH = ZoomPoint.h - view.left + (target->right - target->left) / 2 * (ZoomPoint.h <= target->left ? 1 : -1);
-                    docV = ZoomPoint.v - view.top + (target->bottom - target->top) / 2 * (ZoomPoint.v <= target->top ? 1 : -1);
+                    const int towardH = 2 * ZoomPoint.h < target->left + target->right ? 1 : -1;
+                    const int towardV = 2 * ZoomPoint.v < target->top + target->bottom ? 1 : -1;
+                    docH = ZoomPoint.h - view.left + (target->right - target->left) / 2 * towardH;
+                    docV = ZoomPoint.v - view.top + (target->bottom - target->top) / 2 * towardV;
                 } else {
                     docH = ZoomPoint.h - view.left;
                     docV = ZoomPoint.v - view.top;
@@ -408,8 +412,9 @@ void TrackZoomMarquee() {
             raw = {static_cast<std::int16_t>(m.point.x), static_cast<std::int16_t>(m.point.y)};
             ScreenPointToPort(&raw);
             released = m.message == sys::kMessageLeftButtonUp;
-        } else if (sys::GetKeyState(sys::kKeyLeftButton) >= 0 || sys::GetCaptureWindow() != window) {
-            // The release went elsewhere (or the capture was taken away).
+        } else if ((sys::GetAsyncKeyState(sys::kKeyLeftButton) & 0x8000) == 0 || sys::GetCaptureWindow() != window) {
+            // The release went elsewhere (or the capture was taken away):
+            // the button itself says it is up.
             break;
         }
         if (released) break;

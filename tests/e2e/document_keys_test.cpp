@@ -34,12 +34,12 @@ constexpr int kShift = 1, kControl = 2, kAlt = 4;
 
 class DocumentKeysTest : public ScriptedProgramTest {
 protected:
-    ItemRecord* AddBox() {
+    ItemRecord* AddBox(std::uint8_t kind = kItemPlain) {
         SpreadRecord* spread = GetSpreadByIndex(1);
         EXPECT_NE(spread, nullptr);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
-        ItemRecord* item = AllocItemRecord(kItemPlain, true);
-        item->kind = kItemPlain;
+        ItemRecord* item = AllocItemRecord(kind, true);
+        item->kind = kind;
         item->shape = kShapeRectangle;
         const Fixed left = page.left + IntToFixed(72), top = page.top + IntToFixed(72);
         item->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(100)};
@@ -106,6 +106,45 @@ TEST_F(DocumentKeysTest, ArrowsNudgeTabDeselectsAndRefusalsBeep) {
     RunScript(std::move(steps));
 }
 
+// An item that sits in text moves and goes with its text: with the Item
+// tool the keys neither nudge nor delete it, and say so with a beep.
+TEST_F(DocumentKeysTest, AnAnchoredItemIsNeitherNudgedNorDeleted) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    ItemRecord* owner = nullptr;
+    FixedRect before{};
+    std::int32_t beeps = 0;
+    steps.push_back([&] {
+        // The anchored item stands just before the text box that holds it.
+        owner = AddBox(kItemTextBox);
+        box = AddBox();
+        box->anchorId = 1;
+        AsTextBox(owner)->anchoredCount = 1;
+        ASSERT_EQ(GetAnchorOwner(box), owner);
+        CurrentTool = kToolItem;
+        SetCurrentItem(box);
+        before = box->geometry.box;
+    });
+    for (int key : {sys::kKeyRight, sys::kKeyDelete}) {
+        steps.push_back([&, key] {
+            beeps = CountSystemBeeps();
+            Key(key);
+        });
+        steps.push_back([&, key] {
+            EXPECT_GT(CountSystemBeeps(), beeps) << "key " << key;
+            EXPECT_EQ(CurrentItem, box) << "key " << key;
+            EXPECT_EQ(box->geometry.box.left, before.left) << "key " << key;
+        });
+    }
+    steps.push_back([&] {
+        box->anchorId = 0;
+        AsTextBox(owner)->anchoredCount = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(DocumentKeysTest, PageKeysGoToPagesByTheirModifiers) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -124,6 +163,28 @@ TEST_F(DocumentKeysTest, PageKeysGoToPagesByTheirModifiers) {
         steps.push_back([c] { Key(c.key, c.modifiers); });
         steps.push_back([c] { EXPECT_EQ(GetCurrentPageIndex(), c.page) << c.what; });
     }
+    // Without modifiers and with Alt alone the keys scroll by the page step,
+    // never before the top.
+    std::int32_t step = 0;
+    steps.push_back([] { Key(sys::kKeyPrior, kControl); });
+    steps.push_back([] {
+        ASSERT_GT(CurrentDocument->scrollV, 0) << "page 1 stands below the pasteboard's top";
+        Key(sys::kKeyPrior);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(CurrentDocument->scrollV, 0) << "Page Up goes no further than the top";
+        Key(sys::kKeyNext);
+    });
+    steps.push_back([&] {
+        step = CurrentDocument->scrollV;
+        EXPECT_GT(step, 0) << "Page Down scrolls a page step";
+        Key(sys::kKeyPrior, kAlt);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentDocument->scrollV, 0) << "Alt+Page Up scrolls the same step back";
+        Key(sys::kKeyNext, kAlt);
+    });
+    steps.push_back([&] { EXPECT_EQ(CurrentDocument->scrollV, step) << "Alt+Page Down scrolls the page step"; });
     steps.push_back([&] {
         CurrentDocument->masterView = 1;
         beeps = CountSystemBeeps();
@@ -148,8 +209,7 @@ TEST_F(DocumentKeysTest, TextBoxKeysAndPressesGoToTheTextHandlers) {
     const auto textKey = GetItemKeyHandlers().textKey;
     const TextPressHandler textPress = GetTextPressHandler();
     steps.push_back([&] {
-        box = AddBox();
-        box->kind = kItemTextBox;
+        box = AddBox(kItemTextBox);
         ASSERT_EQ(CreateBoxStory(AsTextBox(box), 0), 0);
         gTextKeys.clear();
         gTextPresses = 0;
@@ -181,6 +241,52 @@ TEST_F(DocumentKeysTest, TextBoxKeysAndPressesGoToTheTextHandlers) {
         GetItemKeyHandlers().textKey = textKey;
         SetTextPressHandler(textPress);
         CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Control with the space bar held is the zoom tool for the moment: its
+// keys change the cursor and reach neither the text nor the item.
+TEST_F(DocumentKeysTest, ControlAndTheSpaceBarZoomWithoutTyping) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    const auto textKey = GetItemKeyHandlers().textKey;
+    std::int32_t beeps = 0;
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemTextBox);
+        ASSERT_EQ(CreateBoxStory(AsTextBox(box), 0), 0);
+        gTextKeys.clear();
+        GetItemKeyHandlers().textKey = [](const QueueEventRecord& event) { gTextKeys.push_back(event.wParam); };
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectKey(sys::kKeyControl, true);
+        sys::InjectKey(sys::kKeySpace, true);
+        sys::InjectKey(sys::kKeySpace, true);  // held: the key repeats
+    });
+    steps.push_back([&] {
+        sys::InjectKey(sys::kKeySpace, false);
+        sys::InjectKey(sys::kKeyControl, false);
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(gTextKeys.empty()) << "nothing was typed";
+        // The same with the Item tool on a plain box: no beep for the space.
+        ItemRecord* plain = AddBox();
+        CurrentTool = kToolItem;
+        SetCurrentItem(plain);
+        beeps = CountSystemBeeps();
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        sys::InjectKey(sys::kKeyControl, true);
+        sys::InjectKey(sys::kKeySpace, true);
+    });
+    steps.push_back([&] {
+        sys::InjectKey(sys::kKeySpace, false);
+        sys::InjectKey(sys::kKeyControl, false);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CountSystemBeeps(), beeps) << "the item was not offered the space";
+        GetItemKeyHandlers().textKey = textKey;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -5,7 +5,9 @@
 // before it offers the view and edit commands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "model/group.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
@@ -28,6 +31,8 @@
 #include "shell/view_state.h"
 #include "system/menu/menu_tracking.h"
 #include "system/window/input.h"
+#include "text/model_services_text.h"
+#include "text/story.h"
 #include "ui/event_polling.h"
 #include "ui/menu_utilities.h"
 
@@ -277,6 +282,48 @@ TEST_F(DocumentPressTest, ASecondPressOpensModifyAndLockedViewFieldAndAltPresses
     RunScript(std::move(steps));
 }
 
+// A second press completes a double click only within the system's time
+// and distance and while Item > Modify is available.
+TEST_F(DocumentPressTest, ADoubleClickNeedsTimeDistanceAndModify) {
+    RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
+                           [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    const std::uint32_t doubleClickTime = sys::GetDoubleClickTime();
+    const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
+    const int height = sys::GetSystemMetric(sys::kMetricDoubleClickHeight);
+    struct Case { const char* what; int dh, dv; bool late, greyModify, opens; };
+    const Case cases[] = {
+        {"close and soon", 1, 1, false, false, true},
+        {"as far as the width", width, 0, false, false, false},
+        {"as far as the height", 0, height, false, false, false},
+        {"after the double-click time", 0, 0, true, false, false},
+        {"with Modify greyed", 0, 0, false, true, false},
+    };
+    steps.push_back([this] {
+        AddBoxes();
+        CurrentTool = kToolItem;
+    });
+    for (const Case& c : cases) {
+        steps.push_back([this, c] {
+            gModifyCommands = 0;
+            SetCurrentItem(nullptr);
+            sys::SetDoubleClickTime(c.late ? 40 : 2000);
+            Press(ScreenOf(boxes[0], 50, 50));
+        });
+        steps.push_back([this, c] {
+            ASSERT_EQ(CurrentItem, boxes[0]) << c.what;
+            if (c.greyModify) sys::EnableMenuItem(GetMainMenuBar(), kCommandModifyItem, sys::kMenuGrayed);
+            if (c.late) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            Press(ScreenOf(boxes[0], 50 + c.dh, 50 + c.dv));
+        });
+        steps.push_back([c] { EXPECT_EQ(gModifyCommands, c.opens ? 1 : 0) << c.what; });
+    }
+    steps.push_back([doubleClickTime] { sys::SetDoubleClickTime(doubleClickTime); });
+    RunScript(std::move(steps));
+    sys::SetDoubleClickTime(doubleClickTime);
+}
+
 struct MenuEntry {
     std::uint32_t id;
     bool separator, greyed;
@@ -345,6 +392,63 @@ TEST_F(DocumentPressTest, TheContextMenuSelectsUnderTheMouseAndOffersTenEntries)
     }
     EXPECT_FALSE(onItem[4].greyed) << "Modify is offered for the item hit";
     EXPECT_TRUE(onNothing[4].greyed) << "and greyed when nothing was hit";
+}
+
+// With the Content tool a right click in a text box places the caret where
+// it was made, unless it lies in the selection, which the menu's Cut and
+// Copy then take.
+TEST_F(DocumentPressTest, AContentToolRightClickPlacesTheCaretOutsideTheSelection) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    auto rightClick = [](sys::Point at) {
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kRight, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kRight, false, at);
+    };
+    auto selection = [&] {
+        std::int32_t start = -1, end = -1;
+        EXPECT_TRUE(GetStorySelection(box, nullptr, &start, &end, nullptr));
+        return std::pair<std::int32_t, std::int32_t>{start, end};
+    };
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemTextBox, true);
+        item->kind = kItemTextBox;
+        item->shape = kShapeRectangle;
+        const Fixed left = page.left + IntToFixed(72), top = page.top + IntToFixed(72);
+        item->geometry.box = {top, left, top + IntToFixed(200), left + IntToFixed(300)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        box = AsTextBox(item);
+        ASSERT_EQ(CreateBoxStory(box, 0), 0);
+        const char text[] = "Words to place a caret in";
+        ASSERT_EQ(InsertStoryBytes(box->content, 0, text, sizeof text - 1), 0);
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        SetStorySelection(box->content, 0, 0);
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        // Far right on the first line: after the last character.
+        rightClick(ScreenOf(box, 290, 8));
+    });
+    steps.push_back([&] {
+        sys::EndMenuTracking();
+        const auto [start, end] = selection();
+        EXPECT_GT(start, 0) << "the caret moved to the click";
+        EXPECT_EQ(start, end);
+        SetStorySelection(box->content, 0, GetStoryLength(box->content));
+        rightClick(ScreenOf(box, 8, 8));
+    });
+    steps.push_back([&] {
+        sys::EndMenuTracking();
+        EXPECT_EQ(selection(), (std::pair<std::int32_t, std::int32_t>{0, GetStoryLength(box->content)}))
+            << "a click in the selection keeps it";
+        EXPECT_EQ(CurrentItem, box);
+        CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
 }
 
 }  // namespace

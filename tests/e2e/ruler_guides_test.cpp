@@ -16,10 +16,15 @@
 
 #include "editing/ruler_guides.h"
 #include "model/document.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/selection.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "shell/view_zoom.h"
 #include "system/controls/control_messages.h"
@@ -94,6 +99,9 @@ TEST_F(RulerGuidesTest, AGuidePulledMovedAndDraggedAway) {
     static Fixed pageLeft = 0, height = 0;
     steps.push_back([] {
         DispatchMenuCommand(kCommandActualSize);
+        // The guides lie over the automatic text box: in front, they take
+        // the Item tool's presses (the Content tool's go to the text).
+        CurrentTool = kToolItem;
         CurrentDocument->settings.displayFlags |= kViewGuidesShown | kViewRulersShown;
         const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
         pageLeft = page.left;
@@ -149,6 +157,66 @@ TEST_F(RulerGuidesTest, AGuidePulledMovedAndDraggedAway) {
     });
     steps.push_back([] {
         EXPECT_EQ(VerticalGuides(PageGuides()), std::vector<Fixed>{pageLeft + Pt(140)});
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A drag from where a guide runs over the automatic text box: guides in
+// front give it to the guide with the Item tool only; guides behind leave
+// it to the box.
+TEST_F(RulerGuidesTest, AGuideTakesADragOverABoxOnlyInFrontAndWithTheItemTool) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    static ItemRecord* box = nullptr;
+    static Fixed guideAt = 0, height = 0;
+    static FixedRect boxAt{};
+    struct Case { const char* what; bool inFront; std::int16_t tool; bool guideMoves; };
+    static const Case cases[] = {
+        {"behind, Item tool", false, kToolItem, false},
+        {"behind, Content tool", false, kToolContent, false},
+        {"in front, Item tool", true, kToolItem, true},
+        {"in front, Content tool", true, kToolContent, false},
+    };
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandActualSize);
+        CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        guideAt = page.left + Pt(140);
+        height = page.top + Pt(200);
+        box = GetSpreadLastItem(spread, 1);
+        ASSERT_NE(box, nullptr);
+        ASSERT_EQ(box->kind, kItemTextBox) << "the automatic text box";
+        boxAt = box->geometry.box;
+        ASSERT_LT(boxAt.left, guideAt);
+        ASSERT_GT(boxAt.right, guideAt);
+    });
+    for (const Case& c : cases) {
+        steps.push_back([c] {
+            while (!VerticalGuides(PageGuides()).empty()) RemoveRulerGuide(PageGuides(), kGuideVertical, 0);
+            GuideRecord guide{};
+            guide.position = guideAt;
+            AddRulerGuide(kGuideVertical, GetSpreadByIndex(1), 0, guide);
+            box->geometry.box = boxAt;
+            std::uint16_t& flags = CurrentDocument->settings.preferenceFlags;
+            flags = static_cast<std::uint16_t>(c.inFront ? flags | kPreferenceGuidesInFront : flags & ~kPreferenceGuidesInFront);
+            CurrentTool = c.tool;
+            SetCurrentItem(nullptr);
+            sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            const sys::Point at = GuideOnScreen(guideAt, height);
+            Drag(at, {at.x + 40, at.y});
+        });
+        steps.push_back([c] {
+            const bool moved = VerticalGuides(PageGuides()) != std::vector<Fixed>{guideAt};
+            EXPECT_EQ(moved, c.guideMoves) << c.what;
+            EXPECT_EQ(CurrentItem == box, !c.guideMoves) << c.what;
+        });
+    }
+    steps.push_back([] {
+        box->geometry.box = boxAt;
+        CurrentTool = kToolItem;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

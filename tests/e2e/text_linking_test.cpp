@@ -176,6 +176,48 @@ TEST_F(TextLinkingTest, ALinkThatCannotBeMadeKeepsTheOldLinksAndIsReported) {
     RunScript(std::move(steps));
 }
 
+// The text test of a link: an anchored target is refused (47); in master
+// view text on either side is (40); otherwise text on both sides is (48),
+// where a target that is itself linked counts as empty.
+TEST_F(TextLinkingTest, RefusedLinksNameTheirReason) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* full = AddBox(36, 36, "Source text");
+        TextBoxRecord* empty = AddBox(160, 36, "");
+        TextBoxRecord* other = AddBox(36, 160, "Other text");
+        TextBoxRecord* chained = AddBox(160, 160, "Chain text");
+        TextBoxRecord* next = AddBox(160, 300, "");
+        ASSERT_TRUE(LinkTextBoxes(chained, next));
+        // An anchored box stands before the text box that holds it.
+        TextBoxRecord* owner = AddBox(300, 36, "");
+        TextBoxRecord* anchored = AddBox(300, 160, "");
+        anchored->anchorId = 1;
+        owner->anchoredCount = 1;
+        ASSERT_NE(GetAnchorOwner(anchored), anchored);
+        struct Case { const char* what; TextBoxRecord* source; TextBoxRecord* box; bool master; std::int16_t error; };
+        const Case cases[] = {
+            {"text into an empty box", full, empty, false, 0},
+            {"both hold text", full, other, false, kLinkErrorBothHoldText},
+            {"a linked target counts as empty", full, chained, false, 0},
+            {"an empty source takes a box with text", empty, other, false, 0},
+            {"an anchored target", empty, anchored, false, kLinkErrorAnchored},
+            {"master view, the source holds text", full, empty, true, kLinkErrorMasterText},
+            {"master view, the target holds text", empty, other, true, kLinkErrorMasterText},
+            {"master view, neither holds text", empty, next, true, 0},
+        };
+        for (const Case& c : cases) {
+            CurrentDocument->masterView = c.master ? 1 : 0;
+            EXPECT_EQ(CheckTextLink(c.source, c.box), c.error) << c.what;
+        }
+        CurrentDocument->masterView = 0;
+        anchored->anchorId = 0;
+        owner->anchoredCount = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(TextLinkingTest, UnlinkingCutsInsideTheSquareOrTheWholeBoxWithShift) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);

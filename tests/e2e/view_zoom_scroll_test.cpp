@@ -5,6 +5,7 @@
 // scrolling, the grabber hand and the presses in the rulers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -21,6 +22,7 @@
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
+#include "shell/page_field.h"
 #include "shell/preference_records.h"
 #include "shell/press_scrolling.h"
 #include "shell/scroll_bars.h"
@@ -248,6 +250,49 @@ TEST_F(ViewZoomScrollTest, LiveScrollAgainstAltAndTheThumbsRelease) {
     RunScript(std::move(steps));
 }
 
+// With Live Scroll the view follows the thumb dragged along its bar: the
+// track messages that a newer one follows are dropped, the last is not.
+TEST_F(ViewZoomScrollTest, ADraggedThumbScrollsLiveAlongTheBar) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::int32_t startV = 0;
+    std::uint16_t flags = 0;
+    steps.push_back([&] {
+        ApplicationPreferences* prefs = GetApplicationPreferences();
+        ASSERT_NE(prefs, nullptr);
+        flags = prefs->flags26;
+        prefs->flags26 = static_cast<std::uint16_t>(prefs->flags26 | 1);
+        DispatchMenuCommand(705);
+        ScrollViewTo(0, 0);
+        startV = CurrentDocument->scrollV;
+        const sys::WindowHandle control = GetDocumentScrollBar(GetActiveDocumentWindow(), true);
+        const sys::Rect bar = sys::GetWindowRect(control);
+        sys::ScrollInfo info;
+        info.mask = sys::kScrollInfoAll;
+        sys::GetWindowScrollInfo(control, sys::kScrollBarControlItself, &info);
+        // The thumb's middle, from the bar's range, page and position.
+        const int x = (bar.left + bar.right) / 2, arrow = bar.right - bar.left;
+        const int track = bar.bottom - bar.top - 2 * arrow, range = info.max - info.min + 1;
+        const int thumb = std::max(8, track * static_cast<int>(info.page) / std::max(1, range));
+        const int travel = range - static_cast<int>(info.page);
+        const int y = bar.top + arrow + (track - thumb) * (info.pos - info.min) / std::max(1, travel) + thumb / 2;
+        sys::InjectMouseMove({x, y});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {x, y});
+        sys::InjectMouseMove({x, y + 20});
+        sys::InjectMouseMove({x, y + 60});
+    });
+    steps.push_back([&] {
+        EXPECT_GT(CurrentDocument->scrollV, startV + 40) << "the view followed the thumb before the release";
+        const sys::Point at = sys::GetCursorPosition();
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    });
+    steps.push_back([&] {
+        GetApplicationPreferences()->flags26 = flags;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
@@ -290,6 +335,74 @@ TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags)
         SpreadRecord* spread = GetSpreadByIndex(1);
         EXPECT_EQ(CountGuides(GetPageEntry(spread, 0)->guides), 0);
         EXPECT_EQ(CountGuides(spread->spreadGuides), 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The view-percent field's update, which the zoom marquee calls while it
+// follows the mouse: here it also lets another window take the mouse.
+bool gTakeCapture = false;
+void TakeCaptureWhileShowingPercent(Fixed displayScale) {
+    ResetViewField(displayScale);
+    if (gTakeCapture) sys::SetCaptureWindow(GetFrameWindow());
+}
+
+// A release that another window took (a focus change sends it elsewhere)
+// ends the grabber's and the zoom marquee's loops where the mouse got to;
+// a capture taken away mid-drag ends the marquee's with the button down.
+TEST_F(ViewZoomScrollTest, PressLoopsEndWhenTheMouseGoesElsewhere) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    auto press = [](sys::Point at, sys::Point to) {
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseMove({(at.x + to.x) / 2, (at.y + to.y) / 2});
+        sys::InjectMouseMove(to);
+        QueueEventRecord& event = GetCurrentEvent();
+        event.h = static_cast<std::int16_t>(at.x);
+        event.v = static_cast<std::int16_t>(at.y);
+        event.modifiers = 0;
+    };
+    auto release = [](sys::Point at) {
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        sys::QueuedMessage m;
+        ASSERT_TRUE(sys::PeekWindowMessage(&m, 0, sys::kMessageLeftButtonUp, sys::kMessageLeftButtonUp, sys::kPeekRemove));
+    };
+    steps.push_back([&] {
+        DispatchMenuCommand(705);
+        ScrollViewTo(200, 200);
+        const std::int16_t h = CurrentDocument->scrollH;
+        const std::int32_t v = CurrentDocument->scrollV;
+        const sys::Point at = ViewCentre();
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        press(at, {at.x + 40, at.y + 30});
+        release({at.x + 40, at.y + 30});
+        EXPECT_TRUE(TrackGrabberPress(window, {static_cast<std::int16_t>(at.x), static_cast<std::int16_t>(at.y)}));
+        EXPECT_EQ(CurrentDocument->scrollH, h - 40) << "the hand followed the mouse as far as it went";
+        EXPECT_EQ(CurrentDocument->scrollV, v - 30);
+        EXPECT_NE(sys::GetCaptureWindow(), window);
+
+        // The marquee as dragged zooms when its release went elsewhere.
+        DispatchMenuCommand(kCommandActualSize);
+        const sys::Point corner = ViewCentre();
+        press(corner, {corner.x + 60, corner.y + 60});
+        release({corner.x + 60, corner.y + 60});
+        TrackZoomMarquee();
+        EXPECT_GT(Percent(GetDisplayScale(CurrentDocument)), 100);
+        EXPECT_NE(sys::GetCaptureWindow(), window);
+
+        DispatchMenuCommand(kCommandActualSize);
+        const sys::Point from = ViewCentre();
+        press(from, {from.x + 1, from.y + 1});
+        SetViewPercentShow(TakeCaptureWhileShowingPercent);
+        gTakeCapture = true;
+        TrackZoomMarquee();
+        gTakeCapture = false;
+        SetViewPercentShow(ResetViewField);
+        EXPECT_NE(sys::GetCaptureWindow(), window);
+        sys::ReleaseCaptureWindow();
+        release({from.x + 1, from.y + 1});
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -15,6 +15,7 @@
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "shell/auto_save.h"
+#include "shell/content_click.h"
 #include "ui/alert_answers.h"
 
 namespace {
@@ -206,6 +207,21 @@ TEST_F(DocumentFilesTest, AWriteProtectedFileOpensReadOnly) {
     EXPECT_FALSE(IsOpenedReadOnly(0));
     EXPECT_EQ(Slurp(folder / "plain.ZVD"), "bytes") << "the write test puts the first byte back";
     CloseFileReference(static_cast<std::int16_t>(CurrentDocument->documentFileRef));
+}
+
+// A document whose file could be opened only for reading takes no press
+// that would edit it (items, rulers, thumbnails), as under a module's lock.
+TEST_F(DocumentFilesTest, ADocumentOpenedReadOnlyTakesNoEditingPress) {
+    OpenSlot(0, "locked.ZVD");
+    Spill(folder / "locked.ZVD", "bytes");
+    fs::permissions(folder / "locked.ZVD", fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                    fs::perm_options::remove);
+    EXPECT_FALSE(IsDocumentEditingLocked()) << "before the file is opened";
+    ASSERT_EQ(OpenCurrentDocumentFile(), 0);
+    ASSERT_TRUE(IsOpenedReadOnly(0));
+    EXPECT_TRUE(IsDocumentEditingLocked());
+    CloseFileReference(static_cast<std::int16_t>(CurrentDocument->documentFileRef));
+    fs::permissions(folder / "locked.ZVD", fs::perms::owner_write, fs::perm_options::add);
 }
 
 }  // namespace

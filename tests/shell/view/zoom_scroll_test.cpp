@@ -208,6 +208,34 @@ TEST_F(ZoomScrollTest, EachModePutsItsAnchorWhereItPromises) {
     }
 }
 
+// A zoom marquee, dragged from any corner, is fitted into the view with
+// its middle at the view's centre.
+TEST_F(ZoomScrollTest, AMarqueeZoomCentresTheMarquee) {
+    const ShortRect view = View();
+    const ShortPoint centre{static_cast<std::int16_t>((view.left + view.right) / 2),
+                            static_cast<std::int16_t>((view.top + view.bottom) / 2)};
+    const int size = 60;
+    for (int corner = 0; corner < 4; corner++) {
+        SetDocViewScale(kFixedOne);
+        CurrentDocument->scrollH = 100;
+        CurrentDocument->scrollV = 200;
+        const ShortRect marquee{static_cast<std::int16_t>(view.left + 80), static_cast<std::int16_t>(view.top + 90),
+                                static_cast<std::int16_t>(view.left + 80 + size),
+                                static_cast<std::int16_t>(view.top + 90 + size)};
+        const ColumnPoint middle = UnderPortPoint({static_cast<std::int16_t>((marquee.left + marquee.right) / 2),
+                                                   static_cast<std::int16_t>((marquee.top + marquee.bottom) / 2)});
+        // The zoom point is where the drag began.
+        ZoomPoint = {corner & 1 ? marquee.right : marquee.left, corner & 2 ? marquee.bottom : marquee.top};
+        ZoomDocumentView(kZoomFitInWindow, kZoomCentre, &marquee);
+        ASSERT_GT(CurrentDocument->settings.viewScale, 2 * kFixedOne) << corner;
+        // Within the 4 pixels the zoom point moves in from the corner.
+        const double tolerance = 4 + 2.0 * 65536.0 / CurrentDocument->settings.viewScale + 1;
+        const ColumnPoint shown = UnderPortPoint(centre);
+        EXPECT_NEAR(shown.h, middle.h, tolerance) << "corner " << corner;
+        EXPECT_NEAR(shown.v, middle.v, tolerance) << "corner " << corner;
+    }
+}
+
 TEST_F(ZoomScrollTest, FitInWindowFitsThePageAndASecondFitChangesNothing) {
     CurrentDocument->scrollV = 40;
     ZoomDocumentView(kZoomFitInWindow, kZoomCentreCurrent, nullptr);
