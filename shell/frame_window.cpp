@@ -1,4 +1,5 @@
 #include "shell/frame_window.h"
+#include "editing/measurements.h"
 
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
@@ -555,6 +556,7 @@ void InstallFrameWindow() {
     InstallPictureDisplay();
     InstallPictureCommands();
     RegisterZoomCommands();
+    InstallMeasurementsPalette();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();

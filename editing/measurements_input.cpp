@@ -1,0 +1,304 @@
+// What the Measurements palette does with the user's input: a field left
+// is checked (and applied at once when its effect is local), a commit
+// applies the geometry fields together, Escape puts the item's values
+// back, and the buttons and lists act on the current item.
+#include <cstring>
+
+#include "editing/measurements.h"
+#include "editing/seam_edit_measure.h"
+#include "editing/selection_marks.h"
+#include "editing/text_undo.h"
+#include "editing/track_record.h"
+#include "geometry/items/item_caches.h"
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/selection.h"
+#include "platform/control_resources.h"
+#include "platform/measurement.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "system/controls/control_messages.h"
+#include "system/controls/dialog.h"
+#include "system/window/messages.h"
+#include "ui/palette.h"
+#include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
+
+namespace {
+
+constexpr std::uint16_t kAnchorAscent = 0x0004;  // item flag word: aligned with the text ascent
+
+bool IsEditField(std::int32_t id) {
+    return (id >= 3 && id <= 25 && (id & 1)) || id == 50 || id == 51 || id == 63 || (id >= 67 && id <= 77 && (id & 1));
+}
+
+// Shows the pending error and gives its field the focus, whole text selected.
+bool ShowFieldError() {
+    const std::int16_t priority = AlertPendingError();
+    if (priority == 0) return true;
+    const std::int32_t field = priority & 0xFF;
+    MeasurementsPalette& P = GetMeasurementsPalette();
+    if (P.window && field) {
+        if (const sys::WindowHandle control = sys::GetDialogItem(P.window, static_cast<std::uint32_t>(field))) {
+            P.focusedField = field;
+            sys::SetFocusWindow(control);
+            SelectDialogItemText(P.window, static_cast<std::int16_t>(field), 0, -1);
+        }
+    }
+    return false;
+}
+
+bool FieldError(std::int16_t code, std::int32_t field) {
+    ClearPendingError();
+    PostPendingError(code, static_cast<std::int16_t>(field));
+    return ShowFieldError();
+}
+
+// The field's text parsed in its format; false (message 25 shown) when it does not parse.
+bool ParseField(std::int32_t field, std::int16_t unit, Fixed* value) {
+    char text[256] = {};
+    GetDialogTextClean(GetMeasurementsPalette().window, field, text);
+    const std::int16_t mode = unit == kCodeVertical ? kMeasureVertical : 0;
+    if (!TextToMeasurement(unit, mode, value, text)) return FieldError(kMessageImproperNumber, field);
+    return true;
+}
+
+bool CheckRange(Fixed value, Fixed minimum, Fixed maximum, std::int16_t unit, std::int16_t code, std::int32_t field) {
+    ClearPendingError();
+    if (CheckValueInRange(value, minimum, maximum, unit, 0, code, static_cast<std::int16_t>(field)))
+        return ShowFieldError();
+    return true;
+}
+
+bool LineModeNotEndpoints() {
+    const MeasurementsPalette& P = GetMeasurementsPalette();
+    return (P.fieldSet == 1 || P.fieldSet == 2) && GetLineMode() != 0;
+}
+
+bool TextPart() {
+    const MeasurementsPalette& P = GetMeasurementsPalette();
+    return P.fieldSet == 5 || ((P.fieldSet == 2 || P.fieldSet == 4) && CurrentTool == kToolContent);
+}
+
+// The width of a straight line typed into 63: "Hairline" is 0, the rest 0 to 864 points.
+bool ApplyLineWidthTextField() {
+    ItemRecord* item = CurrentItem;
+    if (item == nullptr) return true;
+    char text[256] = {};
+    GetDialogTextClean(GetMeasurementsPalette().window, 63, text);
+    Fixed width = 0;
+    if (strcasecmp(text, "Hairline") != 0) {
+        if (!TextToMeasurement(kCodeLineWidth, 0, &width, text)) return FieldError(kMessageImproperNumber, 63);
+        if (!CheckRange(width, 0, IntToFixed(864), kCodeLineWidth, kMessageValueRange, 63)) return false;
+    }
+    if (width == item->frameWidth) return true;
+    PrepareUndo(kUndoItemChange);
+    KeepUndoGeometryOf(item);
+    DrawSelectionMarks(nullptr, 0);
+    item->frameWidth = width;
+    InvalidateItemCaches(item, 0x81FF);
+    RedrawChangedItem(item, 0);
+    DrawSelectionMarks(nullptr, 1);
+    return true;
+}
+
+void QueueRefreshAndReturn(sys::WindowHandle window) {
+    QueueUpdateBroadcast(kUpdateGeneral);
+    sys::SendWindowMessage(window, sys::kMessageCommand, sys::kIdOk, 0);
+}
+
+// The flips change the item like any other edit: the undo state is an
+// item change, so that Undo takes the flip back rather than what came before.
+void FlipCurrentItem(sys::WindowHandle window, std::int32_t button) {
+    ItemRecord* item = CurrentItem;
+    if (item == nullptr) return;
+    PrepareUndo(kUndoItemChange);
+    KeepUndoGeometryOf(item);
+    DrawSelectionMarks(nullptr, 0);
+    if (item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask)) InvalidateItem(item, 0, false);
+    item->itemFlags ^= button == 31 ? kItemFlipHorizontal : kItemFlipVertical;
+    InvalidateItemCaches(item, 0x8008);
+    RedrawChangedItem(item, 3);
+    MarkDocumentModified();
+    DrawSelectionMarks(nullptr, 1);
+    UpdateMeasurements(kMeasureCurrentItem);
+    (void)window;
+}
+
+void SwitchAnchorAlignment(std::int32_t button) {
+    ItemRecord* item = CurrentItem;
+    if (item == nullptr || item->anchorId == 0 || IsPointMode(GetMeasurementsPalette().points)) return;
+    const bool ascent = (item->itemFlags & kAnchorAscent) != 0;
+    if ((button == 29) == ascent) return;  // the pressed one changes nothing
+    PrepareUndo(kUndoItemChange);
+    KeepUndoGeometryOf(item);
+    DrawSelectionMarks(nullptr, 0);
+    item->itemFlags ^= kAnchorAscent;
+    RedrawChangedItem(item, 2);
+    MarkDocumentModified();
+    DrawSelectionMarks(nullptr, 1);
+    UpdateMeasurements(kMeasureCurrentItem);
+}
+
+void Escape(std::int32_t command) {
+    MeasurementsPalette& P = GetMeasurementsPalette();
+    UpdateMeasurements(kMeasureForcedCurrentItem);
+    if (command == sys::kIdCancel) {
+        P.focusedField = 0;
+        P.leavingField = -1;
+    } else if (P.focusedField) {
+        SelectDialogItemText(P.window, static_cast<std::int16_t>(P.focusedField), 0, -1);
+    }
+}
+
+// A field gains the focus: the one left is checked.
+void FieldChange(sys::WindowHandle window, std::int32_t field) {
+    MeasurementsPalette& P = GetMeasurementsPalette();
+    if (P.focusedField == field) return;
+    P.leavingField = P.focusedField ? P.focusedField : -1;
+    P.focusedField = field;
+    if (P.leavingField > 0 && P.leavingField != field && !ValidateMeasurementField(P.leavingField)) {
+        P.focusedField = P.leavingField;
+        if (const sys::WindowHandle back = sys::GetDialogItem(window, static_cast<std::uint32_t>(P.leavingField)))
+            sys::SetFocusWindow(back);
+    }
+}
+
+void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
+    MeasurementsPalette& P = GetMeasurementsPalette();
+    std::int32_t field = 0;
+    if (which == kFocusFirstField) {
+        if (CurrentTool != kToolItem && CurrentTool != kToolContent && CurrentTool != 30 && CurrentTool != 31) return;
+        field = (CurrentItem && CurrentItem->anchorId != 0) ? 7 : 3;
+    } else if (which == kFocusFontField) {
+        if (!CurrentItem || CurrentItem->kind != kItemTextBox || CurrentTool != kToolContent) return;
+        field = 50;
+    }
+    const sys::WindowHandle control = sys::GetDialogItem(window, static_cast<std::uint32_t>(field));
+    if (control == 0 || !sys::IsWindowVisible(control)) return;
+    sys::SetFocusWindow(control);
+    P.focusedField = field;
+    SelectDialogItemText(window, static_cast<std::int16_t>(field), 0, -1);
+}
+
+}  // namespace
+
+bool ValidateMeasurementField(std::int32_t L) {
+    MeasurementsPalette& P = GetMeasurementsPalette();
+    if (CurrentItem == nullptr || P.window == 0) return true;
+    Fixed value = 0;
+    if (L >= 3 && L <= 9) {
+        std::int16_t unit = kCodeHorizontal;
+        if (L == 5 || (L == 9 && !LineModeNotEndpoints())) unit = kCodeVertical;
+        if (L == 7 && LineModeNotEndpoints()) unit = kCodeDegrees;
+        if (!ParseField(L, unit, &value)) return false;
+        if (unit == kCodeDegrees)
+            return CheckRange(value, IntToFixed(-360), IntToFixed(360), kCodeDegrees, kMessageValueRange, L);
+        return true;
+    }
+    if (L == 11) {
+        if (!ParseField(L, kCodeDegrees, &value)) return false;
+        return CheckRange(value, IntToFixed(-360), IntToFixed(360), kCodeDegrees, kMessageValueRange, L);
+    }
+    if (TextPart() && L == 13) {
+        if (!ParseField(L, kCodeNumber, &value)) return false;
+        ClearPendingError();
+        if (CheckIntegerInRange(value >> 16, 1, 30, kUnitInteger, 0, kMessageNumberRange, 13)) return ShowFieldError();
+        return true;
+    }
+    if ((P.fieldSet == 1 || P.fieldSet == 3 || ((P.fieldSet == 2 || P.fieldSet == 4) && CurrentTool != kToolContent)) &&
+        L == 63 && ShapeInMask(CurrentItem->shape, kStraightLineMask))
+        return ApplyLineWidthTextField();
+    if (P.fieldSet == 6 && L == 13) {
+        if (!ParseField(L, kCodeHorizontal, &value)) return false;
+        return CheckRange(value, 0, IntToFixed(144), kCodeHorizontal, kMessageValueRange, L);
+    }
+    return true;
+}
+
+sys::LResult CommitMeasurements() {
+    MeasurementsPalette& P = GetMeasurementsPalette();
+    if (P.leavingField != -1 && P.leavingField != P.focusedField) return 0;
+    P.leavingField = P.focusedField ? P.focusedField : -1;
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    const bool shown = preferences == nullptr || (preferences->flags24 & 0x20);
+    if (shown && P.focusedField > 0 && CurrentItem) {
+        const std::int32_t field = P.focusedField;
+        if (!ValidateMeasurementField(field)) return 1;
+        const bool pointField = IsPointMode(P.points) && field >= 67 && field <= 77;
+        bool applied = true;
+        if (ShapeInMask(CurrentItem->shape, kStraightLineMask)) applied = ApplyLineFields();
+        else if (!pointField) applied = ApplyBoxFields();
+        if (!applied) return 1;
+        if (P.focusedField != field) QueueUpdateBroadcast(kUpdateGeneral);
+    }
+    P.leavingField = -1;
+    QueueUpdateBroadcast(kUpdateGeneral);
+    BroadcastPendingUpdates();
+    return 0;
+}
+
+sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
+                                      sys::LParam, bool* handled) {
+    *handled = false;
+    if (message == kMessageMeasurementsFocus) {
+        FocusCommand(window, static_cast<std::uint16_t>(wParam));
+        *handled = true;
+        return 1;
+    }
+    if (message == kMessagePaletteRefresh) {
+        if (wParam != 0) UpdateMeasurements(kMeasureCurrentItem);
+        *handled = true;
+        return 0;
+    }
+    if (message == kMessagePaletteCommit) {
+        *handled = true;
+        return CommitMeasurements();
+    }
+    if (message != sys::kMessageCommand) return 0;
+    const std::int32_t id = sys::LowWord(wParam);
+    const std::uint32_t note = sys::HighWord(wParam);
+    if ((note == sys::kEditSetFocusNote || (note == sys::kComboSetFocusNote && (id == 50 || id == 51 || id == 63))) &&
+        IsEditField(id)) {
+        FieldChange(window, id);
+        *handled = true;
+        return 0;
+    }
+    if (id == sys::kIdCancel || id == kCommandReselectField) {
+        Escape(id);
+        *handled = true;
+        return 0;
+    }
+    if (id == sys::kIdOk) {
+        *handled = true;  // Enter: the commit follows when the activation moves
+        return 0;
+    }
+    if (note == sys::kButtonClicked) {
+        switch (id) {
+            case 29: case 30:
+                SwitchAnchorAlignment(id);
+                QueueRefreshAndReturn(window);
+                *handled = true;
+                return 0;
+            case 31: case 32:
+                FlipCurrentItem(window, id);
+                QueueRefreshAndReturn(window);
+                *handled = true;
+                return 0;
+            default: break;
+        }
+    }
+    if (id == 60 && (note == sys::kComboSelEndOk || note == sys::kComboSelChange)) {
+        const MeasurementsPalette& P = GetMeasurementsPalette();
+        if (P.fieldSet == 1 || P.fieldSet == 2) {
+            const sys::LResult index = sys::SendDialogItemMessage(window, 60, sys::kComboGetCurSel, 0, 0);
+            if (index >= 0 && index <= 3) {
+                SetLineMode(static_cast<std::int16_t>(index));
+                UpdateMeasurements(kMeasureCurrentItem);
+            }
+        }
+        *handled = true;
+        return 0;
+    }
+    return 0;
+}
