@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/item.h"
 #include "platform/fixed.h"
@@ -127,6 +128,14 @@ void SetPaletteLabel(std::int32_t control, std::int16_t label);
 // Writes a field's text with the current port's pen hidden, so that no
 // selection marks are drawn meanwhile.
 void SetMeasurementText(std::int32_t control, const char* text);
+// A field's text in the program's character set, without control characters.
+std::string GetMeasurementFieldText(std::int32_t control);
+// The field read against the value shown: kMeasureUnreadable, kMeasureUnchanged
+// (the text shows the value), kMeasureSameValue (another text for it) or
+// kMeasureNewValue (stored into *value). An empty field over a mixed value is unchanged.
+std::int16_t ReadMeasurementField(std::int32_t control, std::uint8_t code, Fixed* value);
+// The value's text as the palette writes it.
+std::string FormatMeasurement(std::uint8_t code, Fixed value);
 // The style box's drawn states: each cell set (all runs), mixed (some) or clear.
 constexpr const char* kStyleBoxClass = "STYLEBOX";
 void SetStyleBoxBits(std::uint32_t all, std::uint32_t some);

@@ -35,8 +35,7 @@ Fixed Height(const FixedRect& r) { return r.bottom - r.top; }
 FixedPoint Origin(ItemRecord* item, const FixedRect& r) { return TransformPoint(r.top, r.left, GetItemTransform(item)); }
 
 void ShowStandardForm(std::int32_t field, std::uint8_t code, Fixed value) {
-    MeasurementToSharedText(code, value);
-    SetMeasurementText(field, GetSharedMeasurementText());
+    SetMeasurementText(field, FormatMeasurement(code, value).c_str());
 }
 
 // Shows the pending error and focuses its field.
@@ -136,7 +135,7 @@ bool ApplyBoxFields() {
     for (Field& f : fields) {
         if (anchored && (f.id == 3 || f.id == 5)) continue;
         const Fixed before = f.value;
-        f.answer = GetDialogMeasurement(P.window, f.id, f.code, f.code == kCodeVertical, &f.value);
+        f.answer = ReadMeasurementField(f.id, f.code, &f.value);
         if (f.answer == kMeasureUnreadable) {
             ClearPendingError();
             PostPendingError(kMessageImproperNumber, static_cast<std::int16_t>(f.id));

@@ -2,6 +2,7 @@
 // is checked (and applied at once when its effect is local), a commit
 // applies the geometry fields together, Escape puts the item's values
 // back, and the buttons and lists act on the current item.
+#include <cstdio>
 #include <cstring>
 
 #include "editing/measurements.h"
@@ -56,10 +57,9 @@ bool FieldError(std::int16_t code, std::int32_t field) {
 
 // The field's text parsed in its format; false (message 25 shown) when it does not parse.
 bool ParseField(std::int32_t field, std::int16_t unit, Fixed* value) {
-    char text[256] = {};
-    GetDialogTextClean(GetMeasurementsPalette().window, field, text);
+    const std::string text = GetMeasurementFieldText(field);
     const std::int16_t mode = unit == kCodeVertical ? kMeasureVertical : 0;
-    if (!TextToMeasurement(unit, mode, value, text)) return FieldError(kMessageImproperNumber, field);
+    if (!TextToMeasurement(unit, mode, value, text.c_str())) return FieldError(kMessageImproperNumber, field);
     return true;
 }
 
@@ -84,11 +84,10 @@ bool TextPart() {
 bool ApplyLineWidthTextField() {
     ItemRecord* item = CurrentItem;
     if (item == nullptr) return true;
-    char text[256] = {};
-    GetDialogTextClean(GetMeasurementsPalette().window, 63, text);
+    const std::string text = GetMeasurementFieldText(63);
     Fixed width = 0;
-    if (strcasecmp(text, "Hairline") != 0) {
-        if (!TextToMeasurement(kCodeLineWidth, 0, &width, text)) return FieldError(kMessageImproperNumber, 63);
+    if (strcasecmp(text.c_str(), "Hairline") != 0) {
+        if (!TextToMeasurement(kCodeLineWidth, 0, &width, text.c_str())) return FieldError(kMessageImproperNumber, 63);
         if (!CheckRange(width, 0, IntToFixed(864), kCodeLineWidth, kMessageValueRange, 63)) return false;
     }
     if (width == item->frameWidth) return true;
@@ -152,16 +151,27 @@ void Escape(std::int32_t command) {
 }
 
 // A field gains the focus: the one left is checked.
+// The alert of a refused field moves the focus about; those moves are not field changes.
+bool gChecking = false;
+
 void FieldChange(sys::WindowHandle window, std::int32_t field) {
     MeasurementsPalette& P = GetMeasurementsPalette();
-    if (P.focusedField == field) return;
+    if (gChecking || P.focusedField == field) return;
     P.leavingField = P.focusedField ? P.focusedField : -1;
     P.focusedField = field;
-    if (P.leavingField > 0 && P.leavingField != field && !ValidateMeasurementField(P.leavingField)) {
+    if (P.leavingField <= 0 || P.leavingField == field) return;
+    gChecking = true;
+    const bool passed = ValidateMeasurementField(P.leavingField);
+    if (!passed) {
         P.focusedField = P.leavingField;
         if (const sys::WindowHandle back = sys::GetDialogItem(window, static_cast<std::uint32_t>(P.leavingField)))
             sys::SetFocusWindow(back);
+        SelectDialogItemText(window, static_cast<std::int16_t>(P.leavingField), 0, -1);
+    } else {
+        // Checked: nothing waits any more, the commit applies it with the rest.
+        P.leavingField = -1;
     }
+    gChecking = false;
 }
 
 void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
@@ -224,11 +234,16 @@ sys::LResult CommitMeasurements() {
     const bool shown = preferences == nullptr || (preferences->flags24 & 0x20);
     if (shown && P.focusedField > 0 && CurrentItem) {
         const std::int32_t field = P.focusedField;
-        if (!ValidateMeasurementField(field)) return 1;
+        gChecking = true;
+        const bool passed = ValidateMeasurementField(field);
+        gChecking = false;
+        if (!passed) return 1;
         const bool pointField = IsPointMode(P.points) && field >= 67 && field <= 77;
         bool applied = true;
+        gChecking = true;
         if (ShapeInMask(CurrentItem->shape, kStraightLineMask)) applied = ApplyLineFields();
         else if (!pointField) applied = ApplyBoxFields();
+        gChecking = false;
         if (!applied) return 1;
         if (P.focusedField != field) QueueUpdateBroadcast(kUpdateGeneral);
     }

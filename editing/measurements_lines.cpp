@@ -70,10 +70,14 @@ bool LineValuesByMode(ItemRecord* item, std::int16_t mode, Fixed values[4], bool
         const std::uint8_t code = kCodes[mode ? 1 : 0][slot];
         // Compared as the palette shows them: a value that formats to the
         // same text is the line's own.
-        MeasurementToSharedText(code, current[k]);
+        const std::string shown = FormatMeasurement(code, current[k]);
         Fixed given = values[slot];
-        const std::int16_t answer =
-            ParseMeasurementIfChanged(code, code == kCodeVertical, &given, GetSharedMeasurementText());
+        std::int16_t answer = kMeasureUnchanged;
+        if (FormatMeasurement(code, given) != shown) {
+            Fixed parsed = 0;
+            TextToMeasurement(code, code == kCodeVertical ? kMeasureVertical : 0, &parsed, shown.c_str());
+            answer = parsed == given ? kMeasureSameValue : kMeasureNewValue;
+        }
         if (answer == kMeasureNewValue) {
             changed[slot] = true;
             any = true;
@@ -126,7 +130,7 @@ bool ApplyLineFields() {
     for (int slot = 0; slot < 4; ++slot) {
         const std::uint8_t code = kCodes[mode ? 1 : 0][slot];
         values[slot] = current[kIndex[mode][slot]];
-        answers[slot] = GetDialogMeasurement(P.window, kFields[slot], code, code == kCodeVertical, &values[slot]);
+        answers[slot] = ReadMeasurementField(kFields[slot], code, &values[slot]);
         if (answers[slot] == kMeasureUnreadable) {
             ClearPendingError();
             PostPendingError(kMessageImproperNumber, static_cast<std::int16_t>(kFields[slot]));
@@ -147,8 +151,7 @@ bool ApplyLineFields() {
     }
     for (int slot = 0; slot < 4; ++slot)
         if (answers[slot] == kMeasureSameValue) {
-            MeasurementToSharedText(kCodes[mode ? 1 : 0][slot], values[slot]);
-            SetMeasurementText(kFields[slot], GetSharedMeasurementText());
+            SetMeasurementText(kFields[slot], FormatMeasurement(kCodes[mode ? 1 : 0][slot], values[slot]).c_str());
         }
     bool anyNew = false;
     for (std::int16_t a : answers) anyNew = anyNew || a == kMeasureNewValue;

@@ -342,8 +342,7 @@ void UpdateMeasurements(std::int16_t request) {
         } else if (v[slot] == kMeasureMixed) {
             SetMeasurementText(id, "");
         } else {
-            MeasurementToSharedText(code, v[slot]);
-            SetMeasurementText(id, GetSharedMeasurementText());
+            SetMeasurementText(id, FormatMeasurement(code, v[slot]).c_str());
         }
         P.lastValues[slot] = v[slot];
     }

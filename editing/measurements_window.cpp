@@ -10,7 +10,9 @@
 #include "platform/startup.h"
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
+#include "platform/measurement.h"
 #include "shell/preference_records.h"
+#include "system/clipboard/clipboard.h"
 #include "shell/preferences_file.h"
 #include "system/draw/text.h"
 #include "system/menu/menu.h"
@@ -21,6 +23,7 @@
 #include "ui/menu_utilities.h"
 #include "ui/modeless_slots.h"
 #include "ui/palette.h"
+#include "ui/plain_dialogs.h"
 #include "ui/window_placement.h"
 
 namespace {
@@ -219,6 +222,7 @@ void InitialisePalette(sys::WindowHandle w) {
     PlacePalette(w);
     sys::ShowWindow(w, sys::kShowNoActivate);
     gPalette.lastLayout = -99;
+    for (std::int32_t& value : gPalette.lastValues) value = kRewriteValue;
     gPalette.points = gPalette.lastPoints = PointFieldRecord{kPointsNone, {}, {}};
     UpdateMeasurements(kMeasureForcedCurrentItem);
     gPalette.leavingField = -1;
@@ -308,9 +312,40 @@ void SetMeasurementText(std::int32_t control, const char* text) {
     if (gPalette.window == 0) return;
     GraphicsPort* port = CurrentPort();
     if (port) --port->penVisibility;
-    if (sys::GetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control)) != text)
-        sys::SetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control), text);
+    // Controls hold UTF-8; measurement texts are in the program's character set (the degree sign).
+    const std::string shown = sys::Utf8FromWindows1252(text);
+    if (sys::GetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control)) != shown)
+        sys::SetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control), shown);
     if (port) ++port->penVisibility;
+}
+
+std::string GetMeasurementFieldText(std::int32_t control) {
+    if (gPalette.window == 0) return {};
+    std::string text =
+        sys::Windows1252FromUtf8(sys::GetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control)));
+    std::string clean;
+    for (char c : text)
+        if (static_cast<unsigned char>(c) >= 0x20 && clean.size() < 255) clean += c;
+    return clean;
+}
+
+std::string FormatMeasurement(std::uint8_t code, Fixed value) {
+    if (value == kMeasureMixed) return {};
+    MeasurementToSharedText(code, value);
+    return GetSharedMeasurementText();
+}
+
+std::int16_t ReadMeasurementField(std::int32_t control, std::uint8_t code, Fixed* value) {
+    const std::string text = GetMeasurementFieldText(control);
+    const bool blank = text.find_first_not_of(' ') == std::string::npos;
+    if (blank && *value == kMeasureMixed) return kMeasureUnchanged;
+    if (!blank && text == FormatMeasurement(code, *value)) return kMeasureUnchanged;
+    Fixed parsed = 0;
+    if (blank || !TextToMeasurement(code, code == kCodeVertical ? kMeasureVertical : 0, &parsed, text.c_str()))
+        return kMeasureUnreadable;
+    if (parsed == *value) return kMeasureSameValue;
+    *value = parsed;
+    return kMeasureNewValue;
 }
 
 void SetStyleBoxBits(std::uint32_t all, std::uint32_t some) {
@@ -413,11 +448,15 @@ sys::LResult MeasurementsPaletteProc(sys::WindowHandle window, std::uint32_t mes
             return 0;
         case sys::kMessageDestroy:
             if (gPalette.window == window) {
-                gPalette.window = 0;
                 if (gPalette.placement != kNoHandle) {
+                    RecordWindowPlacement(window, gPalette.placement);
+                    if (auto* record = DerefHandleAs<WindowPlacementRecord>(gPalette.placement))
+                        record->state = kPlacementSavedState;
+                    SaveWindowPlacement(gPalette.placement);
                     DisposeWindowPlacement(gPalette.placement);
                     gPalette.placement = kNoHandle;
                 }
+                gPalette.window = 0;
             }
             break;
         default: {
