@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "editing/measurements.h"
-#include "editing/seam_edit_measure.h"
+#include "editing/item_redraw.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -204,7 +204,9 @@ bool ApplyBoxFields() {
     KeepUndoGeometryOf(target);
     SetCurrentItem(target);
     DrawSelectionMarks(nullptr, 0);
-    InvalidateItem(target, 0, false);
+    InvalidateItem(target, moved ? 3 : 2, false);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(target, &oldArea);
     if (moved || resized) MoveResizeItemToRect(target, R, typed);
     if (turned) {
         FixedRect now{};
@@ -212,8 +214,8 @@ bool ApplyBoxFields() {
         RotateItemAboutPoint(target, angle, (now.top + now.bottom) / 2, (now.left + now.right) / 2, false);
     }
     InvalidateItemCaches(target, 0x81FF);
-    RedrawChangedItem(target, moved ? 3 : 2);
-    MarkDocumentModified();
+    RedrawChangedItem(target, moved ? 3 : 2, &oldArea, true);
+    DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
     return true;
 }

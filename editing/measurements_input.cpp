@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "editing/measurements.h"
-#include "editing/seam_edit_measure.h"
+#include "editing/item_redraw.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -93,10 +93,13 @@ bool ApplyLineWidthTextField() {
     if (width == item->frameWidth) return true;
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(item);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(item, &oldArea);
     DrawSelectionMarks(nullptr, 0);
     item->frameWidth = width;
     InvalidateItemCaches(item, 0x81FF);
-    RedrawChangedItem(item, 0);
+    RedrawChangedItem(item, 0, &oldArea, true);
+    DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
     return true;
 }
@@ -113,12 +116,14 @@ void FlipCurrentItem(sys::WindowHandle window, std::int32_t button) {
     if (item == nullptr) return;
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(item);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(item, &oldArea);
     DrawSelectionMarks(nullptr, 0);
     if (item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask)) InvalidateItem(item, 0, false);
     item->itemFlags ^= button == 31 ? kItemFlipHorizontal : kItemFlipVertical;
     InvalidateItemCaches(item, 0x8008);
-    RedrawChangedItem(item, 3);
-    MarkDocumentModified();
+    RedrawChangedItem(item, 3, &oldArea, true);
+    DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
     UpdateMeasurements(kMeasureCurrentItem);
     (void)window;
@@ -133,8 +138,7 @@ void SwitchAnchorAlignment(std::int32_t button) {
     KeepUndoGeometryOf(item);
     DrawSelectionMarks(nullptr, 0);
     item->itemFlags ^= kAnchorAscent;
-    RedrawChangedItem(item, 2);
-    MarkDocumentModified();
+    RedrawChangedItem(item, 2, nullptr, true);
     DrawSelectionMarks(nullptr, 1);
     UpdateMeasurements(kMeasureCurrentItem);
 }

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "editing/measurements.h"
-#include "editing/seam_edit_measure.h"
+#include "editing/item_redraw.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -195,12 +195,14 @@ bool ApplyLineFields() {
     KeepUndoGeometryOf(item);
     InvalidateItem(item, 0, false);
     DrawSelectionMarks(nullptr, 0);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(item, &oldArea);
     Fixed typed[4] = {values[0], values[1], values[2], values[3]};
     LineValuesByMode(item, mode, typed, true);
     InvalidateItemCaches(item, 0x1FF);
     if (GroupRecord* group = GroupAt(item->group)) UpdateGroupGeometry(group);
-    RedrawChangedItem(item, 0);
-    MarkDocumentModified();
+    RedrawChangedItem(item, 0, &oldArea, true);
+    DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
     return true;
 }

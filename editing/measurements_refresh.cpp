@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "editing/measurements.h"
-#include "editing/seam_edit_measure.h"
+#include "editing/rulers.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
