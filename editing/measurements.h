@@ -167,6 +167,14 @@ bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle);
 void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height);
 bool ApplyBoxFields();
 
+// ---- Pictures -----------------------------------------------------------------------
+// The value a picture field (15, 17, 19, 21, 23, 25) shows: the scale as shown
+// (a fraction), the offset, the angle or the skew.
+Fixed GetPictureFieldValue(PictureBoxRecord* box, std::int32_t field);
+// Checks the field against its limits and applies it to the current picture
+// box; false when refused (its message shown, its text selected).
+bool ApplyPictureField(std::int32_t field);
+
 // ---- Lines ---------------------------------------------------------------------------
 // Slots 0-3 of a mode; true when a given value differs from the line's.
 bool LineValuesByMode(ItemRecord* item, std::int16_t mode, Fixed values[4], bool apply);

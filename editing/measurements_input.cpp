@@ -14,6 +14,8 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/selection.h"
+#include "pictures/picture_placement.h"
+#include "system/window/window.h"
 #include "platform/control_resources.h"
 #include "platform/measurement.h"
 #include "shell/model_services_shell.h"
@@ -178,6 +180,21 @@ void FieldChange(sys::WindowHandle window, std::int32_t field) {
     gChecking = false;
 }
 
+// The picture offset spinners: the field is applied first, then the picture
+// moves by the arrow keys' nudge step (a tenth of it with Alt).
+void StepPictureOffset(sys::WindowHandle window, std::int32_t spinner, std::int32_t delta) {
+    const std::int32_t field = spinner == 27 ? 19 : 21;
+    if (!ApplyPictureField(field)) return;
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    Fixed step = preferences ? preferences->nudgeDistance : kFixedOne;
+    if (sys::GetKeyState(sys::kKeyMenu) < 0) step /= 10;
+    if (preferences && preferences->nudgeScaled) step = FixedMultiply(step, GetMeasurementSettings().pointsPerInchRatio);
+    if (delta < 0) step = -step;
+    MovePictureContent(spinner == 27 ? step : 0, spinner == 28 ? step : 0);
+    UpdateMeasurements(kMeasureCurrentItem);
+    QueueRefreshAndReturn(window);
+}
+
 void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
     MeasurementsPalette& P = GetMeasurementsPalette();
     std::int32_t field = 0;
@@ -223,6 +240,8 @@ bool ValidateMeasurementField(std::int32_t L) {
     if ((P.fieldSet == 1 || P.fieldSet == 3 || ((P.fieldSet == 2 || P.fieldSet == 4) && CurrentTool != kToolContent)) &&
         L == 63 && ShapeInMask(CurrentItem->shape, kStraightLineMask))
         return ApplyLineWidthTextField();
+    if (P.fieldSet == 6 && (L == 15 || L == 17 || L == 19 || L == 21 || L == 23 || L == 25))
+        return ApplyPictureField(L);
     if (P.fieldSet == 6 && L == 13) {
         if (!ParseField(L, kCodeHorizontal, &value)) return false;
         return CheckRange(value, 0, IntToFixed(144), kCodeHorizontal, kMessageValueRange, L);
@@ -258,7 +277,7 @@ sys::LResult CommitMeasurements() {
 }
 
 sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t message, sys::WParam wParam,
-                                      sys::LParam, bool* handled) {
+                                      sys::LParam lParam, bool* handled) {
     *handled = false;
     if (message == kMessageMeasurementsFocus) {
         FocusCommand(window, static_cast<std::uint16_t>(wParam));
@@ -273,6 +292,17 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
     if (message == kMessagePaletteCommit) {
         *handled = true;
         return CommitMeasurements();
+    }
+    if (message == sys::kMessageNotify && lParam != 0) {
+        const auto* note = reinterpret_cast<const sys::UpDownNotify*>(lParam);
+        const std::int32_t id = static_cast<std::int32_t>(note->header.idFrom);
+        if (note->header.code == sys::kUpDownDeltaPos && (id == 27 || id == 28) &&
+            GetMeasurementsPalette().fieldSet == 6) {
+            StepPictureOffset(window, id, note->delta);
+            *handled = true;
+            return 1;  // the spinner keeps no position of its own
+        }
+        return 0;
     }
     if (message != sys::kMessageCommand) return 0;
     const std::int32_t id = sys::LowWord(wParam);

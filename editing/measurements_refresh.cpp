@@ -197,7 +197,7 @@ void UpdateMeasurements(std::int16_t request) {
                 v[0] = o.h;
                 v[1] = o.v;
             } else {
-                v[0] = (target->flags & kItemFlagLocked) ? 1 : 0;
+                v[0] = (target->itemFlags & 0x0004) ? 1 : 0;  // aligned with the text ascent
             }
             v[2] = r.right - r.left;
             v[3] = r.bottom - r.top;
@@ -233,6 +233,11 @@ void UpdateMeasurements(std::int16_t request) {
             v[5] = IntToFixed(AsTextBox(item)->columnCount);
         if (layout == kLayoutPictureBox && !tableCell) {
             v[5] = (shape >= kShapeRoundedRect && shape <= kShapeBevelledRect) ? item->cornerRadius / 2 : 0;
+        }
+        if (T && layout == kLayoutPictureBox) {
+            if (PictureBoxRecord* picture = AsPictureBox(item))
+                for (std::int32_t slot = 6; slot <= 11; ++slot)
+                    v[slot] = GetPictureFieldValue(picture, 2 * slot + 3);
         }
         if (T && (layout == kLayoutPictureBox || layout == kLayoutTextBox || layout == kLayoutLineTextPath ||
                   layout == kLayoutBezierTextPath)) {

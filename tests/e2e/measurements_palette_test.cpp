@@ -20,6 +20,11 @@
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/transform.h"
+#include "geometry/items/item_caches.h"
+#include "system/controls/control_messages.h"
+#include "system/window/input.h"
 #include "platform/measurement.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
@@ -194,6 +199,183 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
         UpdateMeasurements(kMeasureNothing);
         SavePicture("empty.png");
         EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3)));
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, PictureFieldsApplyWhenLeftWithinTheirLimits) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    PictureBoxRecord* box = nullptr;
+    steps.push_back([&] {
+        box = AsPictureBox(AddBox(kItemPictureBox, kShapeRectangle));
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        EXPECT_EQ(Field(15), "100%");
+        EXPECT_EQ(Field(17), "100%");
+        SavePicture("picture_fields.png");
+
+        struct Refusal {
+            std::uint32_t field;
+            const char* text;
+            const char* limits[2];
+        };
+        const Refusal refusals[] = {
+            {15, "2000", {"10%", "1000%"}}, {25, "80", {"-75", "75"}}, {23, "720", {"-360", "360"}}};
+        for (const Refusal& r : refusals) {
+            gAlerts.clear();
+            Type(r.field, r.text);
+            Tab(r.field == 15 ? 17 : 15);
+            ASSERT_EQ(gAlerts.size(), 1u) << r.text;
+            EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+            for (const char* limit : r.limits) EXPECT_NE(gAlerts[0].find(limit), std::string::npos) << gAlerts[0];
+            EXPECT_EQ(GetMeasurementsPalette().focusedField, static_cast<std::int32_t>(r.field));
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        }
+        EXPECT_EQ(GetPictureField(box, picture_fields::kSkew), 0);
+        EXPECT_EQ(GetPictureScale(box, false), kFixedOne);
+        gAlerts.clear();
+
+        // A field is applied when it is left, with an item change for undo.
+        PrepareUndo(kUndoNothing);
+        Type(25, "75");
+        Tab(23);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kSkew), Pt(75));
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        // 360 on an unturned picture is no change and shows 0 again; on a turned one it is 0.
+        Type(23, "360");
+        Tab(15);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), 0);
+        EXPECT_EQ(Field(23), "0\xC2\xB0");
+        Type(23, "30");
+        Tab(15);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), Pt(30));
+        Type(23, "360");
+        Tab(15);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), 0);
+        Type(19, "10 pt");
+        Tab(21);
+        EXPECT_EQ(GetPictureFieldValue(box, 19), Pt(10));
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+
+        // The offset spinner moves the picture by the nudge step after applying X+.
+        const Fixed before = GetPictureFieldValue(box, 19);
+        sys::UpDownNotify note;
+        note.header = sys::NotifyHeader{sys::GetDialogItem(Palette(), 27), 27, sys::kUpDownDeltaPos};
+        note.delta = 1;
+        sys::SendWindowMessage(Palette(), sys::kMessageNotify, 27, reinterpret_cast<sys::LParam>(&note));
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        EXPECT_EQ(GetPictureFieldValue(box, 19), before + preferences->nudgeDistance);
+        EXPECT_NEAR(Value(19), before + preferences->nudgeDistance, Pt(1) / 10) << "the palette shows where it went";
+        sys::InjectKey(sys::kKeyMenu, true);
+    });
+    steps.push_back([&] {
+        // With Alt held a scale typed into one axis goes to both.
+        Type(15, "50");
+        Tab(17);
+        EXPECT_EQ(GetPictureScale(box, false), kFixedOne / 2);
+        EXPECT_EQ(GetPictureScale(box, true), kFixedOne / 2);
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, LinesShowTheirValuesByLineMode) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const Fixed width = page.right - page.left;
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->frameWidth = Pt(1);
+        // Drawn from the pasteboard right of the page back onto the page.
+        line->geometry.ends[0] = {page.top + Pt(100), page.left + width + Pt(36)};
+        line->geometry.ends[1] = {page.top + Pt(200), page.left + Pt(100)};
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        SetCurrentItem(line);
+        CurrentTool = kToolItem;
+        SetLineMode(0);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        SavePicture("line_endpoints.png");
+        // Both ends are measured from the page of the left-hand one.
+        const FixedPoint first = line->geometry.ends[0], second = line->geometry.ends[1];
+        const FixedPoint leftEnd = PasteboardToRulerPoint(second);
+        EXPECT_NEAR(Value(7), leftEnd.h, Pt(1) / 10);
+        EXPECT_NEAR(Value(3), leftEnd.h + (first.h - second.h), Pt(1) / 10);
+        // Y1 typed anew moves only the first end; X2 typed back as shown stays where it is.
+        const int y1 = (PasteboardToRulerPoint(first).v >> 16) + 1;
+        Type(5, (std::to_string(y1) + " pt").c_str());
+        Type(7, GetMeasurementFieldText(7).c_str());
+        EXPECT_EQ(Commit(), 0);
+        FixedPoint a{}, b{};
+        GetItemBoundPoints(line, &a, &b);
+        const FixedPoint movedFirst = TransformPoint(a.v, a.h, GetItemTransform(line));
+        const FixedPoint keptSecond = TransformPoint(b.v, b.h, GetItemTransform(line));
+        EXPECT_EQ(movedFirst.h, first.h);
+        EXPECT_EQ(movedFirst.v, first.v + Pt(1));
+        EXPECT_EQ(keptSecond.h, second.h);
+        EXPECT_EQ(keptSecond.v, second.v);
+
+        // An orthogonal line shows its angle by the way it was drawn.
+        SetLineMode(1);
+        struct Case {
+            FixedPoint end;
+            const char* angle;
+        };
+        const Case cases[] = {{{page.top + Pt(50), page.left + Pt(200)}, "90\xC2\xB0"},
+                              {{page.top + Pt(200), page.left + Pt(100)}, "180\xC2\xB0"},
+                              {{page.top + Pt(350), page.left + Pt(200)}, "270\xC2\xB0"},
+                              {{page.top + Pt(200), page.left + Pt(300)}, "0\xC2\xB0"}};
+        ItemRecord* orthogonal = AllocItemRecord(kItemPlain, true);
+        orthogonal->kind = kItemPlain;
+        orthogonal->shape = kShapeOrthogonalLine;
+        orthogonal->frameWidth = Pt(1);
+        orthogonal->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(orthogonal, spread);
+        SetCurrentItem(orthogonal);
+        for (const Case& c : cases) {
+            SetItemBoundPoints(orthogonal, FixedPoint{page.top + Pt(200), page.left + Pt(200)}, c.end, true);
+            UpdateMeasurements(kMeasureCurrentItem);
+            EXPECT_EQ(Field(7), c.angle);
+        }
+        SavePicture("line_first_point.png");
+        SetLineMode(0);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, OffThePasteboardBlamesTheFieldThatMovedIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        const FixedRect start = Rect(box);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        struct Case {
+            std::uint32_t field;
+            const char* text;
+        };
+        for (const Case& c : {Case{3, "-5000 pt"}, Case{7, "20000 pt"}}) {
+            gAlerts.clear();
+            Type(c.field, c.text);
+            EXPECT_EQ(Commit(), 1) << c.text;
+            ASSERT_EQ(gAlerts.size(), 1u) << c.text;
+            EXPECT_EQ(gAlerts[0], "The item cannot be positioned off the pasteboard.");
+            EXPECT_EQ(GetMeasurementsPalette().focusedField, static_cast<std::int32_t>(c.field));
+            EXPECT_EQ(Rect(box).left, start.left);
+            EXPECT_EQ(Rect(box).right, start.right);
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        }
     });
     steps.push_back(Unmodified);
     RunScript(steps);
