@@ -167,6 +167,14 @@ bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle);
 void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height);
 bool ApplyBoxFields();
 
+// ---- Path points ----------------------------------------------------------------------
+// The selected points of the item's edited path (the document's edit mode
+// says which path): the flag word and the six values with their validity.
+void CollectSelectedPointValues(ItemRecord* item, PointFieldRecord* record);
+// Applies a point field (67 to 77) to every selected point; false when
+// refused (its message shown, its text selected).
+bool ApplyPointField(std::int32_t field);
+
 // ---- Pictures -----------------------------------------------------------------------
 // The value a picture field (15, 17, 19, 21, 23, 25) shows: the scale as shown
 // (a fraction), the offset, the angle or the skew.

@@ -7,6 +7,7 @@
 
 #include "editing/measurements.h"
 #include "editing/item_redraw.h"
+#include "editing/point_types.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -227,6 +228,7 @@ bool ValidateMeasurementField(std::int32_t L) {
             return CheckRange(value, IntToFixed(-360), IntToFixed(360), kCodeDegrees, kMessageValueRange, L);
         return true;
     }
+    if (IsPointMode(P.points) && L >= 67 && L <= 77) return ApplyPointField(L);
     if (L == 11) {
         if (!ParseField(L, kCodeDegrees, &value)) return false;
         return CheckRange(value, IntToFixed(-360), IntToFixed(360), kCodeDegrees, kMessageValueRange, L);
@@ -326,6 +328,17 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
         switch (id) {
             case 29: case 30:
                 SwitchAnchorAlignment(id);
+                QueueRefreshAndReturn(window);
+                *handled = true;
+                return 0;
+            case 33: case 34: case 35: case 36: case 37:
+                if (IsPointMode(GetMeasurementsPalette().points) &&
+                    (id < 36 || (GetMeasurementsPalette().points.flags & 0x0100))) {
+                    static const std::int16_t kTypes[] = {kPointTypeSymmetrical, kPointTypeSmooth, kPointTypeCorner,
+                                                          kSegmentTypeStraight, kSegmentTypeCurved};
+                    ApplyPointTypeCommand(kTypes[id - 33]);
+                    UpdateMeasurements(kMeasureCurrentItem);
+                }
                 QueueRefreshAndReturn(window);
                 *handled = true;
                 return 0;

@@ -186,6 +186,7 @@ void UpdateMeasurements(std::int16_t request) {
     std::int32_t alignment = -1;
     if (request == kMeasureCurrentItem && item) {
         tableCell = (item->itemFlags & kItemTableFlag) && item->kind != kItemGroup;
+        CollectSelectedPointValues(item, &P.points);
         const std::uint8_t shape = item->shape;
         const bool straight = ShapeInMask(shape, kStraightLineMask);
         if (!straight) {
@@ -203,13 +204,14 @@ void UpdateMeasurements(std::int16_t request) {
             v[3] = r.bottom - r.top;
             v[4] = ReduceAngle(GetItemEffectiveAngle(target));
         }
-        if (straight) layout = (item->kind == kItemTextBox && T) ? kLayoutLineTextPath : kLayoutLine;
+        const bool pointMode = IsPointMode(P.points);
+        if (straight) layout = (item->kind == kItemTextBox && (T || pointMode)) ? kLayoutLineTextPath : kLayoutLine;
         else if (ShapeInMask(shape, kLineShapeMask))
-            layout = (item->kind == kItemTextBox && T) ? kLayoutBezierTextPath : kLayoutBezierLine;
+            layout = (item->kind == kItemTextBox && (T || pointMode)) ? kLayoutBezierTextPath : kLayoutBezierLine;
         else if (item->kind == kItemTextBox) layout = kLayoutTextBox;
         else if (item->kind == kItemPictureBox) layout = kLayoutPictureBox;
         else layout = kLayoutOtherItem;
-        if (layout == kLayoutLine || layout == kLayoutBezierLine) {
+        if (!pointMode && (layout == kLayoutLine || layout == kLayoutBezierLine)) {
             v[5] = item->frameStyle;
             v[6] = item->frameWidth;
             v[7] = (item->lineFlags >> 2) & 0x0F;
@@ -234,7 +236,20 @@ void UpdateMeasurements(std::int16_t request) {
         if (layout == kLayoutPictureBox && !tableCell) {
             v[5] = (shape >= kShapeRoundedRect && shape <= kShapeBevelledRect) ? item->cornerRadius / 2 : 0;
         }
-        if (T && layout == kLayoutPictureBox) {
+        if (pointMode) {
+            // The point layout: the item's own fields first, then the points'.
+            std::uint8_t* points = GetMeasurementsLayout(kLayoutPathPoints);
+            const std::uint8_t* own = GetMeasurementsLayout(layout);
+            const bool line = layout == kLayoutLine || layout == kLayoutLineTextPath;
+            for (int slot = 0; slot < 4; ++slot) points[slot + 1] = own[slot + 1];
+            points[5] = line ? kCodeControl : kCodeDegrees;
+            points[6] = line ? kCodeControl : kCodeNumber;
+            for (int k = 0; k < 6; ++k) v[6 + k] = P.points.values[k];
+            const std::uint16_t f = P.points.flags;
+            const std::uint16_t type = f & 0x0007, segment = f & 0x0018;
+            v[12] = type == 0x0001 ? 33 : type == 0x0002 ? 34 : type == 0x0004 ? 35 : 0;
+            v[13] = (f & 0x0100) ? (segment == 0x0008 ? 36 : segment == 0x0010 ? 37 : 0) : 0;
+        } else if (T && layout == kLayoutPictureBox) {
             if (PictureBoxRecord* picture = AsPictureBox(item))
                 for (std::int32_t slot = 6; slot <= 11; ++slot)
                     v[slot] = GetPictureFieldValue(picture, 2 * slot + 3);
@@ -280,7 +295,11 @@ void UpdateMeasurements(std::int16_t request) {
         sys::ShowWindow(sys::GetDialogItem(w, 14), radius ? sys::kShowNoActivate : sys::kShowHide);
         if (radius) SetPaletteLabel(14, 0);
         else if (P.focusedField == 13) P.focusedField = 0;
-        GetMeasurementsLayout(layout)[6] = radius ? kCodeHorizontal : kCodeNumber;
+        GetMeasurementsLayout(P_mode ? kLayoutPathPoints : layout)[6] = radius ? kCodeHorizontal : kCodeNumber;
+    }
+    if (P_mode && (layout == kLayoutBezierLine || layout == kLayoutBezierTextPath)) {
+        sys::ShowWindow(sys::GetDialogItem(w, 13), sys::kShowHide);
+        sys::ShowWindow(sys::GetDialogItem(w, 14), sys::kShowHide);
     }
     if (layout == kLayoutLineTextPath || layout == kLayoutBezierTextPath)
         sys::ShowWindow(sys::GetDialogItem(w, 32), sys::kShowHide);
@@ -296,7 +315,7 @@ void UpdateMeasurements(std::int16_t request) {
         P.unitFactors[1] = units.cicerosRatio;
         P.unitFactors[2] = units.agateRatio;
     }
-    const std::uint8_t* codes = GetMeasurementsLayout(layout);
+    const std::uint8_t* codes = GetMeasurementsLayout(P_mode && layout != 0 ? kLayoutPathPoints : layout);
     const int count = codes ? codes[0] : 0;
     if (force)
         for (int slot = 0; slot < count; ++slot)
@@ -304,18 +323,29 @@ void UpdateMeasurements(std::int16_t request) {
     const bool lineModeShownBefore = P.lastValues[4] == 0;
     for (int slot = count - 1; slot >= 0; --slot) {
         const std::uint8_t code = codes[slot + 1];
-        if (v[slot] == P.lastValues[slot] && !force) continue;
+        const bool pointsChanged =
+            P_mode && (P.points.flags != P.lastPoints.flags ||
+                       (slot >= 6 && slot <= 11 && P.points.valid[slot - 6] != P.lastPoints.valid[slot - 6]));
+        if (v[slot] == P.lastValues[slot] && !force && !pointsChanged) continue;
         if (slot == 0 && anchored) {
             P.lastValues[slot] = v[slot];
             continue;
         }
-        const std::int32_t id = GetSlotControl(layout, slot, false, alignment, 0, 0);
+        const std::int32_t id = GetSlotControl(layout, slot, P_mode, alignment, v[12], v[13]);
         sys::WindowHandle control = 0;
         if (code == kCodeControl) {
             if (slot == 4 && (layout == kLayoutLine || layout == kLayoutLineTextPath)) {
                 sys::SendDialogItemMessage(w, 60, sys::kComboSetCurSel, static_cast<sys::WParam>(v[4]), 0);
                 if (const sys::WindowHandle icon = sys::GetDialogItem(w, 61)) sys::InvalidateWindowRect(icon, nullptr, true);
                 SetLineLabels(static_cast<std::int16_t>(v[4]), lineModeShownBefore || force);
+            } else if (P_mode && slot == 12) {
+                for (std::int32_t button = 33; button <= 35; ++button) PressButton(w, button, v[12] == button);
+            } else if (P_mode && slot == 13) {
+                const bool segment = (P.points.flags & 0x0100) != 0;
+                for (std::int32_t button = 36; button <= 37; ++button) {
+                    sys::EnableWindow(sys::GetDialogItem(w, static_cast<std::uint32_t>(button)), segment);
+                    PressButton(w, button, segment && v[13] == button);
+                }
             } else if (slot == 12 || slot == 13) {
                 const bool flipped = v[slot] == 1;
                 const bool textPath = item && item->kind == kItemTextBox && ShapeInMask(item->shape, kLineShapeMask);
@@ -342,7 +372,9 @@ void UpdateMeasurements(std::int16_t request) {
             SetMeasurementText(id, "");
         } else if (code == kCodeFontName || code == kCodeLeading || code == kCodeFontSize) {
             // The text attributes come from the story; without one the field keeps its text.
-        } else if ((layout == kLayoutLine || layout == kLayoutBezierLine) && slot == 6 && v[slot] == 0) {
+        } else if (P_mode && slot >= 6 && slot <= 11 && !P.points.valid[slot - 6]) {
+            SetMeasurementText(id, "");
+        } else if (!P_mode && (layout == kLayoutLine || layout == kLayoutBezierLine) && slot == 6 && v[slot] == 0) {
             SetMeasurementText(id, GetIndexedString(500, 327).c_str());
         } else if (v[slot] == kMeasureMixed) {
             SetMeasurementText(id, "");
