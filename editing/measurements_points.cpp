@@ -50,9 +50,9 @@ FixedPoint Placed(const EditedPath& e, FixedPoint p) { return TransformPoint(p.v
 
 // A handle's angle from its anchor, counter-clockwise with v pointing down.
 Fixed HandleAngle(FixedPoint anchor, FixedPoint handle) {
-    const double dh = handle.h - anchor.h, dv = handle.v - anchor.v;
-    if (dh == 0 && dv == 0) return 0;
-    return static_cast<Fixed>(std::trunc(std::atan2(-dv, dh) * 180.0 / M_PI * 65536.0));
+    const double dh = handle.h - anchor.h, up = anchor.v - handle.v;
+    if (dh == 0 && up == 0) return 0;
+    return static_cast<Fixed>(std::trunc(std::atan2(up, dh) * 180.0 / M_PI * 65536.0));
 }
 
 Fixed HandleLength(FixedPoint anchor, FixedPoint handle) {
@@ -142,28 +142,42 @@ void SetSelectedHandleLengths(Handle path, std::int32_t field, Fixed length) {
 
 // Every selected point (with its handles) goes where the typed coordinate
 // puts it as the palette shows it: through the same placement as the shown
-// value, so that the field then shows what was typed.
-void MoveSelectedPoints(const EditedPath& e, std::int32_t field, Fixed value) {
-    TransformRecord inverse{};
-    const TransformRecord* back = e.transform ? InvertTransform(e.transform, &inverse) : nullptr;
-    ForEachSelectedPoint(e.path, [&](std::int16_t s, std::int16_t k) {
-        const FixedPoint a = PathGetPoint(e.path, s, k);
-        const FixedPoint placed = Placed(e, a);
-        const FixedPoint ruler = PasteboardToRulerPoint(placed);
-        FixedPoint target = placed;
-        if (field == 67) target.h += value - ruler.h;
-        else target.v += value - ruler.v;
-        const FixedPoint moved = back ? TransformPoint(target.v, target.h, back) : target;
-        const Fixed dh = moved.h - a.h, dv = moved.v - a.v;
-        const FixedPoint h1 = PathGetControlBefore(e.path, s, k), h2 = PathGetControlAfter(e.path, s, k);
-        PathSetPoint(e.path, s, k, a.v + dv, a.h + dh);
-        PathSetControlBefore(e.path, s, k, h1.v + dv, h1.h + dh);
-        PathSetControlAfter(e.path, s, k, h2.v + dv, h2.h + dh);
-    });
+// value, so that the field then shows what was typed. A turned item turns
+// about the centre of its path, which the move shifts: the points are
+// corrected until they stand where they were asked.
+void MoveSelectedPoints(ItemRecord* item, std::int32_t field, Fixed value) {
+    for (int pass = 0; pass < 4; ++pass) {
+        const EditedPath e = FindEditedPath(item);
+        if (e.path == kNoHandle) return;
+        TransformRecord inverse{};
+        const TransformRecord* back = e.transform ? InvertTransform(e.transform, &inverse) : nullptr;
+        bool moved = false;
+        ForEachSelectedPoint(e.path, [&](std::int16_t s, std::int16_t k) {
+            const FixedPoint a = PathGetPoint(e.path, s, k);
+            const FixedPoint placed = Placed(e, a);
+            const FixedPoint ruler = PasteboardToRulerPoint(placed);
+            FixedPoint target = placed;
+            if (field == 67) target.h += value - ruler.h;
+            else target.v += value - ruler.v;
+            if (target.h == placed.h && target.v == placed.v) return;
+            const FixedPoint to = back ? TransformPoint(target.v, target.h, back) : target;
+            const Fixed dh = to.h - a.h, dv = to.v - a.v;
+            if (dh == 0 && dv == 0) return;
+            moved = true;
+            const FixedPoint h1 = PathGetControlBefore(e.path, s, k), h2 = PathGetControlAfter(e.path, s, k);
+            PathSetPoint(e.path, s, k, a.v + dv, a.h + dh);
+            PathSetControlBefore(e.path, s, k, h1.v + dv, h1.h + dh);
+            PathSetControlAfter(e.path, s, k, h2.v + dv, h2.h + dh);
+        });
+        if (!moved) return;
+        UpdatePathBounds(e.path);
+        InvalidatePathCache(e.path, -1);
+        InvalidateItemCaches(item, 0x81FF);
+    }
 }
 
-void EditPath(const EditedPath& e, std::int32_t field, Fixed value) {
-    if (field == 67 || field == 69) MoveSelectedPoints(e, field, value);
+void EditPath(ItemRecord* item, const EditedPath& e, std::int32_t field, Fixed value) {
+    if (field == 67 || field == 69) MoveSelectedPoints(item, field, value);
     else if (field == 71 || field == 75) SetSelectedHandleAngles(e.path, field, value);
     else SetSelectedHandleLengths(e.path, field, value);
     UpdatePathBounds(e.path);
@@ -294,7 +308,7 @@ bool ApplyPointField(std::int32_t field) {
     // from the path as it was, and a refused value leaves it untouched.
     const Handle before = CopyOf(e.path);
     if (before == kNoHandle) return refuse(kMessageImproperNumber);
-    EditPath(e, field, value);
+    EditPath(item, e, field, value);
     InvalidateItemCaches(item, 0x1FF);
     PlacementCheck check{};
     BeginPlacementCheck(item, kPlacementTyped, &check, nullptr);

@@ -6,6 +6,7 @@
 // layout's picture is kept beside the test output.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -27,6 +28,9 @@
 #include "system/window/input.h"
 #include "platform/measurement.h"
 #include "scripted_program.h"
+#include "../editing/path_edit_fixture.h"
+#include "editing/point_types.h"
+#include "geometry/paths/path_record.h"
 #include "shell/frame_window.h"
 #include "shell/splash_window.h"
 #include "shell/preference_records.h"
@@ -376,6 +380,103 @@ TEST_F(MeasurementsPaletteTest, OffThePasteboardBlamesTheFieldThatMovedIt) {
             EXPECT_EQ(Rect(box).right, start.right);
             sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
         }
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, PointFieldsShowAndSetTheSelectedPoints) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const double t = D(page.top), l = D(page.left);
+        constexpr std::uint8_t kSel = kSelectedPointFlag;
+        // An open Bezier line: a corner, a smooth point with 50-pt handles, a corner.
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapePathLine;
+        line->frameWidth = Pt(1);
+        line->geometry.path = NewTestPath({{t + 100, l + 100, t + 100, l + 100, t + 100, l + 150, 0},
+                                           {t + 200, l + 200, t + 200, l + 150, t + 200, l + 250, kSmoothPointFlag},
+                                           {t + 100, l + 300, t + 100, l + 260, t + 100, l + 300, 0}},
+                                          false);
+        UpdatePathBounds(line->geometry.path);
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        InvalidateItemCaches(line, 0x81FF);
+        SetCurrentItem(line);
+        CurrentTool = kToolContent;
+        CurrentDocument->settings.editFlags = kEditModeShape;
+        const Handle path = line->geometry.path;
+        auto select = [&](std::initializer_list<int> anchors) {
+            for (std::int16_t k = 0; k < 3; ++k) PathSetPointFlags(path, 0, k, kSel, kPointFlagsClear);
+            for (int k : anchors) PathSetPointFlags(path, 0, static_cast<std::int16_t>(k), kSel, kPointFlagsSet);
+            UpdateMeasurements(kMeasureCurrentItem);
+        };
+        auto shown = [&](std::uint32_t id) { return sys::IsWindowVisible(sys::GetDialogItem(Palette(), id)); };
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+
+        select({1});
+        SavePicture("path_points.png");
+        EXPECT_EQ(Field(71), "180\xC2\xB0");
+        EXPECT_EQ(Field(75), "0\xC2\xB0");
+        EXPECT_NEAR(Value(73), Pt(50), Pt(1) / 10);
+        EXPECT_NEAR(Value(77), Pt(50), Pt(1) / 10);
+        EXPECT_TRUE(shown(71) && shown(75));
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 34, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked)
+            << "the smooth point's button is pressed";
+
+        // The ends of an open line: a first point has no incoming handle, a last no outgoing one.
+        select({0});
+        EXPECT_FALSE(shown(71));
+        EXPECT_TRUE(shown(75));
+        select({2});
+        EXPECT_TRUE(shown(71));
+        EXPECT_FALSE(shown(75));
+        // Two points whose X differ: XP is blank, the common YP shows; a blank field left blank changes nothing.
+        select({0, 2});
+        EXPECT_TRUE(shown(71) && shown(75));
+        EXPECT_EQ(Field(67), "");
+        EXPECT_NE(Field(69), "");
+        EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(Palette(), 36)) == false) << "no segment between them";
+        gAlerts.clear();
+        Type(67, "");
+        Tab(69);
+        EXPECT_TRUE(gAlerts.empty());
+        EXPECT_EQ(PathGetPoint(path, 0, 0).h, P(l + 100));
+
+        // A smooth point's outgoing handle turned to 90 turns the incoming one to -90, lengths kept.
+        select({1});
+        PrepareUndo(kUndoNothing);
+        Type(75, "90");
+        Tab(77);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        EXPECT_EQ(PathGetControlAfter(path, 0, 1), (FixedPoint{P(t + 150), P(l + 200)}));
+        EXPECT_EQ(PathGetControlBefore(path, 0, 1), (FixedPoint{P(t + 250), P(l + 200)}));
+        // 400 degrees is refused with the limits.
+        Type(71, "400");
+        Tab(73);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("-360"), std::string::npos) << gAlerts[0];
+        EXPECT_EQ(GetMeasurementsPalette().focusedField, 71);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+
+        // On a turned line a typed YP is where the point then shows.
+        line->angle = IntToFixed(30);
+        InvalidateItemCaches(line, 0x81FF);
+        select({1});
+        const Fixed typed = Value(69, kCodeVertical) + Pt(12);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f pt", D(typed));
+        Type(69, text);
+        Tab(67);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        EXPECT_NEAR(Value(69, kCodeVertical), typed, Pt(1) / 10);
+        EXPECT_TRUE(gAlerts.size() == 1u) << gAlerts.back();
+        CurrentDocument->settings.editFlags = 0;
     });
     steps.push_back(Unmodified);
     RunScript(steps);
