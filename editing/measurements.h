@@ -156,6 +156,9 @@ void SetLineMode(std::int16_t mode);
 // Validates the field being left; false when refused (the error is shown and
 // the field has the focus).
 bool ValidateMeasurementField(std::int32_t field);
+// The line width typed into field 63 ("Hairline" for 0, up to 864 points),
+// applied to the item at once; false when refused.
+bool ApplyLineWidthText(ItemRecord* item);
 // The commit the palette framework asks for: 0 committed, 1 a field refused.
 sys::LResult CommitMeasurements();
 

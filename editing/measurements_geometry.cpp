@@ -18,6 +18,9 @@
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
 #include "model/item_placement.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
+#include "text/reflow.h"
 #include "platform/measurement.h"
 #include "platform/transform.h"
 #include "system/controls/dialog.h"
@@ -51,6 +54,24 @@ bool AlertField() {
             SelectDialogItemText(P.window, static_cast<std::int16_t>(field), 0, -1);
         }
     return false;
+}
+
+bool FieldShown(std::int32_t id) {
+    const MeasurementsPalette& P = GetMeasurementsPalette();
+    const sys::WindowHandle control = P.window ? sys::GetDialogItem(P.window, static_cast<std::uint32_t>(id)) : 0;
+    return control != 0 && sys::IsWindowVisible(control);
+}
+
+// A rectangle with a radius rounds its corners; a radius of 0 squares them again.
+void SetCornerShape(ItemRecord* item, Fixed radius) {
+    if (item->shape == kShapeRectangle) {
+        if (radius == 0) return;
+        item->shape = kShapeRoundedRect;
+    } else if (radius == 0) {
+        item->shape = kShapeRectangle;
+    }
+    item->cornerRadius = 2 * radius;
+    InvalidateItemCaches(item, 0x81FF);
 }
 
 }  // namespace
@@ -149,10 +170,47 @@ bool ApplyBoxFields() {
         if (f.answer == kMeasureNewValue && firstChanged == 0) firstChanged = f.id;
         if (f.answer == kMeasureSameValue) ShowStandardForm(f.id, f.code, f.value);
     }
+    // Field 13: a picture box's corner radius or a text box's columns.
+    const bool field13 = FieldShown(13);
+    const bool rounded = target->shape >= kShapeRoundedRect && target->shape <= kShapeBevelledRect;
+    TextBoxRecord* text = AsTextBox(target);
+    const bool radiusField = field13 && target->kind == kItemPictureBox &&
+                             (target->shape == kShapeRectangle || rounded);
+    const bool columnsField = field13 && text != nullptr && !ShapeInMask(target->shape, kLineShapeMask);
+    const Fixed currentRadius = rounded ? target->cornerRadius / 2 : 0;
+    Fixed radius = currentRadius;
+    std::int32_t columns = text ? text->columnCount : 1;
+    bool radiusChanged = false, columnsChanged = false;
+    if (radiusField || columnsField) {
+        const std::uint8_t code = radiusField ? kCodeHorizontal : kCodeNumber;
+        Fixed value = radiusField ? currentRadius : IntToFixed(columns);
+        std::int16_t answer = ReadMeasurementField(13, code, &value);
+        if (answer == kMeasureUnreadable) {
+            ClearPendingError();
+            PostPendingError(kMessageImproperNumber, 13);
+            return AlertField();
+        }
+        // Only whole columns count.
+        if (columnsField && answer == kMeasureNewValue && (value >> 16) == columns) answer = kMeasureSameValue;
+        if (answer == kMeasureSameValue) ShowStandardForm(13, code, radiusField ? currentRadius : IntToFixed(columns));
+        if (answer == kMeasureNewValue) {
+            if (radiusField) radius = value, radiusChanged = true;
+            else columns = value >> 16, columnsChanged = true;
+            if (firstChanged == 0) firstChanged = 13;
+        }
+    }
+    // A Bezier line's width is applied at once, before its geometry.
+    bool widthChanged = false;
+    if (ShapeInMask(target->shape, kLineShapeMask) && FieldShown(63) &&
+        !(target->kind == kItemTextBox && CurrentTool == kToolContent)) {
+        const Fixed width = target->frameWidth;
+        if (!ApplyLineWidthText(target)) return false;
+        widthChanged = target->frameWidth != width;
+    }
     if (firstChanged == 0) return true;
     ClearPendingError();
     Fixed minimumWidth = 0, minimumHeight = 0;
-    GetMinimumBoxSize(target, 0, &minimumWidth, &minimumHeight);
+    GetMinimumBoxSize(target, columns, &minimumWidth, &minimumHeight);
     if (ShapeInMask(target->shape, kBoxShapeMask)) {
         if (fields[3].value < minimumHeight) {
             SetMessageParams(kCodeVertical, 0, minimumHeight, 0, 0);
@@ -160,7 +218,8 @@ bool ApplyBoxFields() {
         }
         if (fields[2].value < minimumWidth) {
             SetMessageParams(kCodeHorizontal, 0, minimumWidth, 0, 0);
-            PostPendingError(28, 256 + 7);
+            if (columns > 1) PostPendingError(42, 256 + 13);
+            else PostPendingError(28, 256 + 7);
         }
         if (GetPendingErrorPriority() != kNoPendingError) return AlertField();
     }
@@ -172,11 +231,27 @@ bool ApplyBoxFields() {
     const bool resized = Width(typed) != Width(R) || Height(typed) != Height(R);
     Fixed angle = fields[4].value;
     const bool turned = fields[4].answer == kMeasureNewValue;
+    const bool geometry =
+        moved || resized || turned || radiusChanged || (columnsChanged && target->shape != kShapeRectangle);
+    if (!geometry) {
+        // Columns alone: the text flows anew, the box stays.
+        if (!widthChanged) PrepareUndo(kUndoItemChange);
+        KeepUndoGeometryOf(target);
+        SetCurrentItem(target);
+        if (columnsChanged && text) {
+            text->columnCount = static_cast<std::uint8_t>(columns);
+            InvalidateItem(target, 16, true);
+            ReflowChangedText(0);
+            MarkDocumentModified();
+        }
+        return true;
+    }
     // Tried on a copy first: a refused change leaves the item as it was.
     ItemRecord* copy = CopyItemRecord(target);
     if (copy == nullptr) return false;
     MoveResizeItemToRect(copy, R, typed);
     if (turned) SetItemAngleAboutCentre(copy, &angle);
+    if (radiusChanged) SetCornerShape(copy, radius);
     InvalidateItemCaches(copy, 0x1FF);
     PlacementCheck check{};
     BeginPlacementCheck(copy, kPlacementTyped, &check, nullptr);
@@ -200,7 +275,7 @@ bool ApplyBoxFields() {
             return AlertField();
         }
     }
-    PrepareUndo(kUndoItemChange);
+    if (!widthChanged) PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(target);
     SetCurrentItem(target);
     DrawSelectionMarks(nullptr, 0);
@@ -208,11 +283,13 @@ bool ApplyBoxFields() {
     ShapeRegion oldArea{};
     GetItemUpdateRegion(target, &oldArea);
     if (moved || resized) MoveResizeItemToRect(target, R, typed);
+    if (columnsChanged && text) text->columnCount = static_cast<std::uint8_t>(columns);
     if (turned) {
         FixedRect now{};
         GetItemShapeRect(target, &now, false);
         RotateItemAboutPoint(target, angle, (now.top + now.bottom) / 2, (now.left + now.right) / 2, false);
     }
+    if (radiusChanged) SetCornerShape(target, radius);
     InvalidateItemCaches(target, 0x81FF);
     RedrawChangedItem(target, moved ? 3 : 2, &oldArea, true);
     DisposeShapeRegion(&oldArea);

@@ -83,30 +83,6 @@ bool TextPart() {
     return P.fieldSet == 5 || ((P.fieldSet == 2 || P.fieldSet == 4) && CurrentTool == kToolContent);
 }
 
-// The width of a straight line typed into 63: "Hairline" is 0, the rest 0 to 864 points.
-bool ApplyLineWidthTextField() {
-    ItemRecord* item = CurrentItem;
-    if (item == nullptr) return true;
-    const std::string text = GetMeasurementFieldText(63);
-    Fixed width = 0;
-    if (strcasecmp(text.c_str(), "Hairline") != 0) {
-        if (!TextToMeasurement(kCodeLineWidth, 0, &width, text.c_str())) return FieldError(kMessageImproperNumber, 63);
-        if (!CheckRange(width, 0, IntToFixed(864), kCodeLineWidth, kMessageValueRange, 63)) return false;
-    }
-    if (width == item->frameWidth) return true;
-    PrepareUndo(kUndoItemChange);
-    KeepUndoGeometryOf(item);
-    ShapeRegion oldArea{};
-    GetItemUpdateRegion(item, &oldArea);
-    DrawSelectionMarks(nullptr, 0);
-    item->frameWidth = width;
-    InvalidateItemCaches(item, 0x81FF);
-    RedrawChangedItem(item, 0, &oldArea, true);
-    DisposeShapeRegion(&oldArea);
-    DrawSelectionMarks(nullptr, 1);
-    return true;
-}
-
 void QueueRefreshAndReturn(sys::WindowHandle window) {
     QueueUpdateBroadcast(kUpdateGeneral);
     sys::SendWindowMessage(window, sys::kMessageCommand, sys::kIdOk, 0);
@@ -215,6 +191,28 @@ void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
 
 }  // namespace
 
+bool ApplyLineWidthText(ItemRecord* item) {
+    if (item == nullptr) return true;
+    const std::string text = GetMeasurementFieldText(63);
+    Fixed width = 0;
+    if (strcasecmp(text.c_str(), "Hairline") != 0) {
+        if (!TextToMeasurement(kCodeLineWidth, 0, &width, text.c_str())) return FieldError(kMessageImproperNumber, 63);
+        if (!CheckRange(width, 0, IntToFixed(864), kCodeLineWidth, kMessageValueRange, 63)) return false;
+    }
+    if (width == item->frameWidth) return true;
+    PrepareUndo(kUndoItemChange);
+    KeepUndoGeometryOf(item);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(item, &oldArea);
+    DrawSelectionMarks(nullptr, 0);
+    item->frameWidth = width;
+    InvalidateItemCaches(item, 0x81FF);
+    RedrawChangedItem(item, 0, &oldArea, true);
+    DisposeShapeRegion(&oldArea);
+    DrawSelectionMarks(nullptr, 1);
+    return true;
+}
+
 bool ValidateMeasurementField(std::int32_t L) {
     MeasurementsPalette& P = GetMeasurementsPalette();
     if (CurrentItem == nullptr || P.window == 0) return true;
@@ -241,7 +239,7 @@ bool ValidateMeasurementField(std::int32_t L) {
     }
     if ((P.fieldSet == 1 || P.fieldSet == 3 || ((P.fieldSet == 2 || P.fieldSet == 4) && CurrentTool != kToolContent)) &&
         L == 63 && ShapeInMask(CurrentItem->shape, kStraightLineMask))
-        return ApplyLineWidthTextField();
+        return ApplyLineWidthText(CurrentItem);
     if (P.fieldSet == 6 && (L == 15 || L == 17 || L == 19 || L == 21 || L == 23 || L == 25))
         return ApplyPictureField(L);
     if (P.fieldSet == 6 && L == 13) {

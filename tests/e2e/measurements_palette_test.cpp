@@ -482,6 +482,41 @@ TEST_F(MeasurementsPaletteTest, PointFieldsShowAndSetTheSelectedPoints) {
     RunScript(steps);
 }
 
+TEST_F(MeasurementsPaletteTest, ACornerRadiusRoundsAPictureBoxAndZeroSquaresIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        ASSERT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 13)));
+        Type(13, "10 pt");
+        Tab(3);
+        EXPECT_EQ(box->shape, kShapeRectangle) << "the radius waits for the commit";
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(box->shape, kShapeRoundedRect);
+        EXPECT_EQ(box->cornerRadius, Pt(20));
+        EXPECT_NEAR(Value(13), Pt(10), Pt(1) / 10);
+        Type(13, "0");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(box->shape, kShapeRectangle);
+        // A radius beyond 144 pt is refused when the field is left.
+        Type(13, "200 pt");
+        Tab(3);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+        EXPECT_EQ(GetMeasurementsPalette().focusedField, 13);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        // 360 on an unturned box changes nothing and shows 0 again.
+        Type(11, "360");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(GetItemEffectiveAngle(box), 0);
+        EXPECT_EQ(Field(11), "0\xC2\xB0");
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
     sys::Rect moved{};
     {
