@@ -170,6 +170,23 @@ bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle);
 void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height);
 bool ApplyBoxFields();
 
+// ---- Text --------------------------------------------------------------------------
+// Slots 6 to 11 of a text box's selection: leading, tracking (a range) or
+// kerning (a caret), type styles (set in all runs, low half; in some, high
+// half), font, size and alignment (255 mixed).
+void GetTextPartValues(ItemRecord* item, std::int32_t v[kMeasurementSlots], bool* range);
+// "auto" for automatic leading, a plus sign for incremental leading.
+std::string FormatLeadingField(Fixed leading, bool incremental);
+std::string FontNameOf(std::int32_t font);
+// The text fields applied to the current text box's selection when they are
+// left; false when refused (the message shown, the field selected).
+bool ApplyFontField();
+bool ApplyFontSizeText();
+bool ApplyLeadingField();
+bool ApplyTrackingField();
+// 1 Left to 5 Forced.
+void ApplyParagraphAlignment(std::int16_t alignment);
+
 // ---- Path points ----------------------------------------------------------------------
 // The selected points of the item's edited path (the document's edit mode
 // says which path): the flag word and the six values with their validity.

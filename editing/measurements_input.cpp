@@ -231,6 +231,14 @@ bool ValidateMeasurementField(std::int32_t L) {
         if (!ParseField(L, kCodeDegrees, &value)) return false;
         return CheckRange(value, IntToFixed(-360), IntToFixed(360), kCodeDegrees, kMessageValueRange, L);
     }
+    if (TextPart() && (L == 15 || L == 17 || L == 50 || L == 51)) {
+        const bool passed = L == 15   ? ApplyLeadingField()
+                            : L == 17 ? ApplyTrackingField()
+                            : L == 50 ? ApplyFontField()
+                                      : ApplyFontSizeText();
+        if (passed) UpdateMeasurements(kMeasureCurrentItem);
+        return passed;
+    }
     if (TextPart() && L == 13) {
         if (!ParseField(L, kCodeNumber, &value)) return false;
         ClearPendingError();
@@ -335,6 +343,14 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
                     static const std::int16_t kTypes[] = {kPointTypeSymmetrical, kPointTypeSmooth, kPointTypeCorner,
                                                           kSegmentTypeStraight, kSegmentTypeCurved};
                     ApplyPointTypeCommand(kTypes[id - 33]);
+                    UpdateMeasurements(kMeasureCurrentItem);
+                }
+                QueueRefreshAndReturn(window);
+                *handled = true;
+                return 0;
+            case 53: case 54: case 55: case 56: case 57:
+                if (TextPart() && !IsPointMode(GetMeasurementsPalette().points)) {
+                    ApplyParagraphAlignment(static_cast<std::int16_t>(id - 53 + 1));
                     UpdateMeasurements(kMeasureCurrentItem);
                 }
                 QueueRefreshAndReturn(window);

@@ -21,6 +21,8 @@
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
+#include "platform/graphics_port.h"
+#include "text/story.h"
 #include "system/controls/control_messages.h"
 #include "system/controls/dialog.h"
 #include "system/window/messages.h"
@@ -184,6 +186,7 @@ void UpdateMeasurements(std::int16_t request) {
     bool anchored = false, tableCell = false;
     ItemRecord* target = item;
     std::int32_t alignment = -1;
+    bool textRange = false, textFields = false;
     if (request == kMeasureCurrentItem && item) {
         tableCell = (item->itemFlags & kItemTableFlag) && item->kind != kItemGroup;
         CollectSelectedPointValues(item, &P.points);
@@ -249,6 +252,13 @@ void UpdateMeasurements(std::int16_t request) {
             const std::uint16_t type = f & 0x0007, segment = f & 0x0018;
             v[12] = type == 0x0001 ? 33 : type == 0x0002 ? 34 : type == 0x0004 ? 35 : 0;
             v[13] = (f & 0x0100) ? (segment == 0x0008 ? 36 : segment == 0x0010 ? 37 : 0) : 0;
+        } else if (T && (layout == kLayoutTextBox || layout == kLayoutLineTextPath ||
+                         layout == kLayoutBezierTextPath)) {
+            const std::int16_t modeBefore = P.lastLeadingMode;
+            GetTextPartValues(item, v, &textRange);
+            if (P.lastLeadingMode != modeBefore) P.lastValues[6] = kRewriteValue;
+            alignment = v[11];
+            textFields = true;
         } else if (T && layout == kLayoutPictureBox) {
             if (PictureBoxRecord* picture = AsPictureBox(item))
                 for (std::int32_t slot = 6; slot <= 11; ++slot)
@@ -303,6 +313,18 @@ void UpdateMeasurements(std::int16_t request) {
     }
     if (layout == kLayoutLineTextPath || layout == kLayoutBezierTextPath)
         sys::ShowWindow(sys::GetDialogItem(w, 32), sys::kShowHide);
+    // Kerning needs a character before the caret; tracking needs a range.
+    if (textFields) {
+        std::int32_t start = 0;
+        GetStorySelection(item, nullptr, &start, nullptr, nullptr);
+        const bool kerning = textRange || start > 0;
+        GraphicsPort* port = CurrentPort();
+        if (port) --port->penVisibility;
+        sys::ShowWindow(sys::GetDialogItem(w, 17), kerning ? sys::kShowNoActivate : sys::kShowHide);
+        sys::ShowWindow(sys::GetDialogItem(w, 59), kerning ? sys::kShowNoActivate : sys::kShowHide);
+        if (port) ++port->penVisibility;
+        if (!kerning && P.focusedField == 17) P.focusedField = 0;
+    }
     // A change of units rewrites every field.
     const MeasurementSettings units = GetMeasurementSettings();
     if (units.horizontalUnit != P.units[0] || units.verticalUnit != P.units[1] ||
@@ -357,6 +379,10 @@ void UpdateMeasurements(std::int16_t request) {
                     if (old) sys::DeleteDrawingObject(static_cast<sys::DrawObject>(old));
                 }
                 PressButton(w, id, flipped);
+            } else if (textFields && slot == 8) {
+                SetStyleBoxBits(static_cast<std::uint32_t>(v[8]) & 0xFFFF, static_cast<std::uint32_t>(v[8]) >> 16);
+            } else if (textFields && slot == 11) {
+                for (std::int32_t button = 53; button <= 57; ++button) PressButton(w, button, v[11] == button - 53);
             } else if (slot == 0 && anchored) {
                 PressButton(w, 29, v[0] == 1);
                 PressButton(w, 30, v[0] != 1);
@@ -371,7 +397,13 @@ void UpdateMeasurements(std::int16_t request) {
         if (code == kCodeEmpty) {
             SetMeasurementText(id, "");
         } else if (code == kCodeFontName || code == kCodeLeading || code == kCodeFontSize) {
-            // The text attributes come from the story; without one the field keeps its text.
+            // Without the text part shown the fields keep their text.
+            if (textFields) {
+                if (code == kCodeFontName) SetMeasurementText(id, FontNameOf(v[slot]).c_str());
+                else if (code == kCodeLeading)
+                    SetMeasurementText(id, FormatLeadingField(v[slot], P.lastLeadingMode == 1).c_str());
+                else SetMeasurementText(id, FormatMeasurement(kCodeFontSize, v[slot]).c_str());
+            }
         } else if (P_mode && slot >= 6 && slot <= 11 && !P.points.valid[slot - 6]) {
             SetMeasurementText(id, "");
         } else if (!P_mode && (layout == kLayoutLine || layout == kLayoutBezierLine) && slot == 6 && v[slot] == 0) {

@@ -28,6 +28,12 @@
 #include "system/window/input.h"
 #include "platform/measurement.h"
 #include "scripted_program.h"
+#include "geometry/items/view_scale.h"
+#include "platform/graphics_port.h"
+#include "shell/view_state.h"
+#include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
 #include "../editing/path_edit_fixture.h"
 #include "editing/point_types.h"
 #include "geometry/paths/path_record.h"
@@ -512,6 +518,68 @@ TEST_F(MeasurementsPaletteTest, ACornerRadiusRoundsAPictureBoxAndZeroSquaresIt) 
         EXPECT_EQ(Commit(), 0);
         EXPECT_EQ(GetItemEffectiveAngle(box), 0);
         EXPECT_EQ(Field(11), "0\xC2\xB0");
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TextBoxRecord* FirstAutomaticBox() {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
+    return nullptr;
+}
+
+// A press at a page point of the item's spread.
+void PressPage(const ItemRecord* item, FixedPoint page) {
+    UseCurrentDocumentPort();
+    SetSpreadOrigin(GetItemSpreadIndex(item));
+    const FixedPoint p = ScalePointToView(page.v, page.h);
+    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+    PortPointToScreen(&q);
+    ResetViewOrigin();
+    const sys::Point at{q.h, q.v};
+    sys::InjectMouseMove(at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+}
+
+TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    steps.push_back([&] {
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        const FixedRect& r = box->geometry.box;
+        PressPage(box, {r.top + Pt(20), r.left + Pt(20)});
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentTextBox, box);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        SavePicture("text_box.png");
+        EXPECT_NE(Field(50), "") << "the insertion font";
+        EXPECT_EQ(Field(15), "auto");
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 17))) << "no kerning before the first character";
+        const Handle story = GetBoxStory(box);
+        Type(51, "24");
+        Tab(50);
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(24));
+        EXPECT_EQ(Field(51), "24 pt");
+        Type(50, "No Such Font");
+        Tab(51);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "This font does not exist.");
+        EXPECT_EQ(GetMeasurementsPalette().focusedField, 50);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(55, sys::kButtonClicked), 0);
+        EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 2) << "Right";
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 55, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked);
+        Type(15, "20 pt");
+        Tab(51);
+        EXPECT_EQ(GetParaAttribute(story, 29, nullptr), Pt(20));
     });
     steps.push_back(Unmodified);
     RunScript(steps);
