@@ -12,7 +12,6 @@
 #include "shell/command_dispatch.h"
 #include "platform/measurement.h"
 #include "shell/preference_records.h"
-#include "system/clipboard/clipboard.h"
 #include "shell/preferences_file.h"
 #include "system/draw/text.h"
 #include "system/menu/menu.h"
@@ -312,17 +311,14 @@ void SetMeasurementText(std::int32_t control, const char* text) {
     if (gPalette.window == 0) return;
     GraphicsPort* port = CurrentPort();
     if (port) --port->penVisibility;
-    // Controls hold UTF-8; measurement texts are in the program's character set (the degree sign).
-    const std::string shown = sys::Utf8FromWindows1252(text);
-    if (sys::GetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control)) != shown)
-        sys::SetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control), shown);
+    if (sys::GetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control)) != text)
+        sys::SetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control), text);
     if (port) ++port->penVisibility;
 }
 
 std::string GetMeasurementFieldText(std::int32_t control) {
     if (gPalette.window == 0) return {};
-    std::string text =
-        sys::Windows1252FromUtf8(sys::GetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control)));
+    const std::string text = sys::GetDialogItemText(gPalette.window, static_cast<std::uint32_t>(control));
     std::string clean;
     for (char c : text)
         if (static_cast<unsigned char>(c) >= 0x20 && clean.size() < 255) clean += c;

@@ -146,7 +146,7 @@ TEST_F(MeasurementsPaletteTest, TypedPositionMovesTheBoxOnCommitAndBadFieldsKeep
         EXPECT_EQ(Value(5, kCodeVertical), Pt(72));
         EXPECT_NEAR(Value(7), Pt(214), Pt(1) / 10);
         EXPECT_NEAR(Value(9, kCodeVertical), Pt(142), Pt(1) / 10);
-        EXPECT_EQ(Field(11), "0\xC2\xB0");
+        EXPECT_EQ(Field(11), "0\xB0");
         SavePicture("picture_box.png");
 
         // Tab checks X only; the box moves at the commit, X and Y together.
@@ -167,7 +167,7 @@ TEST_F(MeasurementsPaletteTest, TypedPositionMovesTheBoxOnCommitAndBadFieldsKeep
         EXPECT_NE(gAlerts[0].find("360"), std::string::npos) << gAlerts[0];
         EXPECT_EQ(GetMeasurementsPalette().focusedField, 11);
         sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
-        EXPECT_EQ(Field(11), "0\xC2\xB0") << "Escape puts the item's values back";
+        EXPECT_EQ(Field(11), "0\xB0") << "Escape puts the item's values back";
 
         // An emptied X is not a number.
         Type(3, "");
@@ -257,7 +257,7 @@ TEST_F(MeasurementsPaletteTest, PictureFieldsApplyWhenLeftWithinTheirLimits) {
         Type(23, "360");
         Tab(15);
         EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), 0);
-        EXPECT_EQ(Field(23), "0\xC2\xB0");
+        EXPECT_EQ(Field(23), "0\xB0");
         Type(23, "30");
         Tab(15);
         EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), Pt(30));
@@ -340,10 +340,10 @@ TEST_F(MeasurementsPaletteTest, LinesShowTheirValuesByLineMode) {
             FixedPoint end;
             const char* angle;
         };
-        const Case cases[] = {{{page.top + Pt(50), page.left + Pt(200)}, "90\xC2\xB0"},
-                              {{page.top + Pt(200), page.left + Pt(100)}, "180\xC2\xB0"},
-                              {{page.top + Pt(350), page.left + Pt(200)}, "270\xC2\xB0"},
-                              {{page.top + Pt(200), page.left + Pt(300)}, "0\xC2\xB0"}};
+        const Case cases[] = {{{page.top + Pt(50), page.left + Pt(200)}, "90\xB0"},
+                              {{page.top + Pt(200), page.left + Pt(100)}, "180\xB0"},
+                              {{page.top + Pt(350), page.left + Pt(200)}, "270\xB0"},
+                              {{page.top + Pt(200), page.left + Pt(300)}, "0\xB0"}};
         ItemRecord* orthogonal = AllocItemRecord(kItemPlain, true);
         orthogonal->kind = kItemPlain;
         orthogonal->shape = kShapeOrthogonalLine;
@@ -427,8 +427,8 @@ TEST_F(MeasurementsPaletteTest, PointFieldsShowAndSetTheSelectedPoints) {
 
         select({1});
         SavePicture("path_points.png");
-        EXPECT_EQ(Field(71), "180\xC2\xB0");
-        EXPECT_EQ(Field(75), "0\xC2\xB0");
+        EXPECT_EQ(Field(71), "180\xB0");
+        EXPECT_EQ(Field(75), "0\xB0");
         EXPECT_NEAR(Value(73), Pt(50), Pt(1) / 10);
         EXPECT_NEAR(Value(77), Pt(50), Pt(1) / 10);
         EXPECT_TRUE(shown(71) && shown(75));
@@ -517,7 +517,7 @@ TEST_F(MeasurementsPaletteTest, ACornerRadiusRoundsAPictureBoxAndZeroSquaresIt) 
         Type(11, "360");
         EXPECT_EQ(Commit(), 0);
         EXPECT_EQ(GetItemEffectiveAngle(box), 0);
-        EXPECT_EQ(Field(11), "0\xC2\xB0");
+        EXPECT_EQ(Field(11), "0\xB0");
     });
     steps.push_back(Unmodified);
     RunScript(steps);
