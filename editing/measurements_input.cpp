@@ -15,6 +15,8 @@
 #include "model/document.h"
 #include "model/item_invalidation.h"
 #include "model/selection.h"
+#include "text/attribute_steps.h"
+#include "text/story.h"
 #include "pictures/picture_placement.h"
 #include "system/window/window.h"
 #include "platform/control_resources.h"
@@ -172,6 +174,34 @@ void StepPictureOffset(sys::WindowHandle window, std::int32_t spinner, std::int3
     QueueRefreshAndReturn(window);
 }
 
+// The leading (58) and tracking or kerning (59) spinners: the field is
+// applied first, then the selection steps as the keyboard steps it (the
+// fine step with Alt).
+void StepTextAttribute(sys::WindowHandle window, std::int32_t spinner, std::int32_t delta) {
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    if (box == nullptr) return;
+    if (!(spinner == 58 ? ApplyLeadingField() : ApplyTrackingField())) return;
+    std::int16_t command = delta > 0 ? 2 : 1;
+    if (sys::GetKeyState(sys::kKeyMenu) < 0) command = static_cast<std::int16_t>(command + 2);
+    if (spinner == 58) StepLeadingByKey(GetBoxStory(box), command);
+    else StepCharAttributeByKey(box, command);
+    UpdateMeasurements(kMeasureCurrentItem);
+    QueueRefreshAndReturn(window);
+}
+
+// A width chosen from list 63: the Width menu's widths after its first
+// entry, in points of the document's Points/Inch.
+void ChooseLineWidth(sys::WindowHandle window) {
+    static const Fixed kWidths[] = {0, 1, 2, 4, 6, 8, 12};
+    ItemRecord* item = CurrentItem;
+    const sys::LResult index = sys::SendDialogItemMessage(window, 63, sys::kComboGetCurSel, 0, 0);
+    if (item == nullptr || index < 0 || index >= static_cast<sys::LResult>(std::size(kWidths))) return;
+    const Fixed width = FixedMultiply(IntToFixed(kWidths[index]), GetMeasurementSettings().pointsPerInchRatio);
+    SetItemLineWidth(item, width);
+    UpdateMeasurements(kMeasureCurrentItem);
+    QueueRefreshAndReturn(window);
+}
+
 void FocusCommand(sys::WindowHandle window, std::uint16_t which) {
     MeasurementsPalette& P = GetMeasurementsPalette();
     std::int32_t field = 0;
@@ -199,7 +229,12 @@ bool ApplyLineWidthText(ItemRecord* item) {
         if (!TextToMeasurement(kCodeLineWidth, 0, &width, text.c_str())) return FieldError(kMessageImproperNumber, 63);
         if (!CheckRange(width, 0, IntToFixed(864), kCodeLineWidth, kMessageValueRange, 63)) return false;
     }
-    if (width == item->frameWidth) return true;
+    SetItemLineWidth(item, width);
+    return true;
+}
+
+void SetItemLineWidth(ItemRecord* item, Fixed width) {
+    if (item == nullptr || width == item->frameWidth) return;
     PrepareUndo(kUndoItemChange);
     KeepUndoGeometryOf(item);
     ShapeRegion oldArea{};
@@ -210,7 +245,6 @@ bool ApplyLineWidthText(ItemRecord* item) {
     RedrawChangedItem(item, 0, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     DrawSelectionMarks(nullptr, 1);
-    return true;
 }
 
 bool ValidateMeasurementField(std::int32_t L) {
@@ -310,6 +344,11 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
             *handled = true;
             return 1;  // the spinner keeps no position of its own
         }
+        if (note->header.code == sys::kUpDownDeltaPos && (id == 58 || id == 59) && TextPart()) {
+            StepTextAttribute(window, id, note->delta);
+            *handled = true;
+            return 1;
+        }
         return 0;
     }
     if (message != sys::kMessageCommand) return 0;
@@ -363,6 +402,12 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
                 return 0;
             default: break;
         }
+    }
+    if (id == 63 && note == sys::kComboSelEndOk) {
+        const MeasurementsPalette& P = GetMeasurementsPalette();
+        if (!IsPointMode(P.points) && P.fieldSet >= 1 && P.fieldSet <= 4) ChooseLineWidth(window);
+        *handled = true;
+        return 0;
     }
     if (id == 60 && (note == sys::kComboSelEndOk || note == sys::kComboSelChange)) {
         const MeasurementsPalette& P = GetMeasurementsPalette();

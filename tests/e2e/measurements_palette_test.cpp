@@ -358,6 +358,22 @@ TEST_F(MeasurementsPaletteTest, LinesShowTheirValuesByLineMode) {
         }
         SavePicture("line_first_point.png");
         SetLineMode(0);
+
+        // The width: chosen from the list, typed, or "Hairline"; beyond 864 pt refused.
+        sys::SendDialogItemMessage(Palette(), 63, sys::kComboSetCurSel, 3, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(63, sys::kComboSelEndOk),
+                               static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 63)));
+        EXPECT_EQ(orthogonal->frameWidth, FixedMultiply(Pt(4), GetMeasurementSettings().pointsPerInchRatio));
+        gAlerts.clear();
+        for (const char* text : {"hairline", "900 pt"}) {
+            Type(63, text);
+            Tab(3);
+        }
+        EXPECT_EQ(orthogonal->frameWidth, 0);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        EXPECT_EQ(Field(63), "Hairline");
     });
     steps.push_back(Unmodified);
     RunScript(steps);
