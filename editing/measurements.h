@@ -186,6 +186,8 @@ bool ApplyFontField();
 bool ApplyFontSizeText();
 bool ApplyLeadingField();
 bool ApplyTrackingField();
+// A size from the Size menu's list, in points.
+void ApplyFontSize(Fixed size);
 // 1 Left to 5 Forced.
 void ApplyParagraphAlignment(std::int16_t alignment);
 

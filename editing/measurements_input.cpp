@@ -403,6 +403,26 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
             default: break;
         }
     }
+    if ((id == 50 || id == 51) && note == sys::kComboSelEndOk) {
+        const MeasurementsPalette& P = GetMeasurementsPalette();
+        const sys::LResult index = sys::SendDialogItemMessage(window, static_cast<std::uint32_t>(id), sys::kComboGetCurSel, 0, 0);
+        if (!IsPointMode(P.points) && (P.fieldSet == 2 || P.fieldSet == 4 || P.fieldSet == 5) && index >= 0) {
+            char text[256] = {};
+            sys::SendDialogItemMessage(window, static_cast<std::uint32_t>(id), sys::kComboGetListText,
+                                       static_cast<sys::WParam>(index), reinterpret_cast<sys::LParam>(text));
+            SetMeasurementText(id, text);
+            if (id == 50) {
+                if (!ApplyFontField()) SelectDialogItemText(window, 50, 0, 0);
+            } else if (index < static_cast<sys::LResult>(std::size(kStandardFontSizes))) {
+                ApplyFontSize(IntToFixed(kStandardFontSizes[index]));
+            }
+            UpdateMeasurements(kMeasureCurrentItem);
+            if (P.focusedField == id) GetMeasurementsPalette().focusedField = 0;
+            QueueRefreshAndReturn(window);
+        }
+        *handled = true;
+        return 0;
+    }
     if (id == 63 && note == sys::kComboSelEndOk) {
         const MeasurementsPalette& P = GetMeasurementsPalette();
         if (!IsPointMode(P.points) && P.fieldSet >= 1 && P.fieldSet <= 4) ChooseLineWidth(window);

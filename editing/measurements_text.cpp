@@ -116,10 +116,15 @@ bool ApplyFontSizeText() {
     Fixed size = 0;
     if (!TextToMeasurement(kCodeFontSize, 0, &size, text.c_str())) return Refuse(kMessageImproperNumber, 51);
     if (RefuseRange(size, kSizeMin, kSizeMax, kCodeFontSize, 51)) return false;
-    if (size == GetCharAttribute(story, kCharSize, nullptr, false)) return true;
-    if (!PrepareTextUndo(kUndoStyleChange)) return true;
-    SetSelectionCharAttribute(kCharSize, size);
+    ApplyFontSize(size);
     return true;
+}
+
+void ApplyFontSize(Fixed size) {
+    const Handle story = StoryOf(CurrentItem);
+    if (story == kNoHandle || size == GetCharAttribute(story, kCharSize, nullptr, false)) return;
+    if (!PrepareTextUndo(kUndoStyleChange)) return;
+    SetSelectionCharAttribute(kCharSize, size);
 }
 
 bool ApplyLeadingField() {

@@ -21,6 +21,7 @@
 #include "system/window/messages.h"
 #include "ui/menu_utilities.h"
 #include "ui/modeless_slots.h"
+#include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 #include "ui/plain_dialogs.h"
 #include "ui/window_placement.h"
@@ -209,6 +210,13 @@ void InitialisePalette(sys::WindowHandle w) {
     for (const char* width : kWidths)
         sys::SendDialogItemMessage(w, 63, sys::kComboAddString, 0, reinterpret_cast<sys::LParam>(width));
     FillComboBoxFromMenu(w, 60, kLineModeMenu, 0, 0, false);
+    // The fonts and the Size menu's sizes.
+    if (sys::SendDialogItemMessage(w, 50, sys::kComboGetCount, 0, 0) <= 0)
+        FillFontComboBox(sys::GetDialogItem(w, 50), 0, kFillFonts);
+    if (sys::SendDialogItemMessage(w, 51, sys::kComboGetCount, 0, 0) <= 0)
+        FillFontComboBox(sys::GetDialogItem(w, 51), 0, kFillSizes);
+    for (std::uint32_t list : {50u, 51u, 60u, 63u, 64u, 65u})
+        sys::SendDialogItemMessage(w, list, sys::kComboSetExtendedUi, 1, 0);
     gPalette.focusedField = 0;
     gPalette.fieldSet = 6;
     if (CurrentItem) {
@@ -435,6 +443,19 @@ sys::LResult MeasurementsPaletteProc(sys::WindowHandle window, std::uint32_t mes
             const sys::LResult brush =
                 PaintLabelIcon(static_cast<sys::WindowHandle>(lParam), static_cast<sys::DeviceContext>(wParam));
             if (brush) return brush;
+            break;
+        }
+        case sys::kMessageDrawItem:
+        case sys::kMessageMeasureItem: {
+            // The font list shows each font's name in that font (entry n is font n + 1).
+            if (wParam == 50 && lParam != 0) {
+                const bool measure = message == sys::kMessageMeasureItem;
+                HandleOwnerDrawItem(reinterpret_cast<void*>(lParam), 0, measure,
+                                    [](const OwnerDrawItem& item, std::uint64_t index) {
+                                        DrawFontMenuItem(item, kFontMenuFirstId + index);
+                                    });
+                return 1;
+            }
             break;
         }
         case sys::kMessageClose:

@@ -596,6 +596,12 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
         Type(15, "20 pt");
         Tab(51);
         EXPECT_EQ(GetParaAttribute(story, 29, nullptr), Pt(20));
+        // A size chosen from the list: the Size menu's 18 pt.
+        sys::SendDialogItemMessage(Palette(), 51, sys::kComboSetCurSel, 5, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(51, sys::kComboSelEndOk),
+                               static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 51)));
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(18));
+        EXPECT_EQ(Field(51), "18 pt");
     });
     steps.push_back(Unmodified);
     RunScript(steps);
