@@ -403,6 +403,20 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
             default: break;
         }
     }
+    if (id == 50 && note == sys::kComboEditUpdate) {
+        // Typing on completes the font name; deleting does not bring it back.
+        static bool completing = false;
+        static std::size_t typedLength = 0;
+        const std::string text = GetMeasurementFieldText(50);
+        if (!completing && text.size() > typedLength) {
+            completing = true;
+            CompleteComboText(window, 50, text.c_str(), 0);
+            completing = false;
+        }
+        typedLength = text.size();
+        *handled = true;
+        return 0;
+    }
     if ((id == 50 || id == 51) && note == sys::kComboSelEndOk) {
         const MeasurementsPalette& P = GetMeasurementsPalette();
         const sys::LResult index = sys::SendDialogItemMessage(window, static_cast<std::uint32_t>(id), sys::kComboGetCurSel, 0, 0);
