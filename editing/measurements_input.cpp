@@ -403,7 +403,7 @@ sys::LResult MeasurementsPaletteInput(sys::WindowHandle window, std::uint32_t me
             default: break;
         }
     }
-    if (id == 50 && note == sys::kComboEditUpdate) {
+    if (id == 50 && note == sys::kComboEditChange) {
         // Typing on completes the font name; deleting does not bring it back.
         static bool completing = false;
         static std::size_t typedLength = 0;

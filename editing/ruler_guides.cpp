@@ -274,6 +274,7 @@ void TrackGuideDrag(std::int16_t orientation, bool fromRuler, SpreadRecord** spr
                 ScreenPointToPort(&inPort);
                 const bool inView = inPort.h >= view.left && inPort.h < view.right && inPort.v >= view.top &&
                                     inPort.v < view.bottom;
+                MeasurementsTrackingPoint = drop;
                 UpdateMeasurements(inView ? (orientation == kGuideHorizontal ? 8 : 9) : 0);
             } else {
                 PaceTrackStep(false);

@@ -213,6 +213,7 @@ void TrackRulerZeroPoint() {
                 if (event.release) break;
                 const std::int16_t h = static_cast<std::int16_t>(drawn & 0xFFFF);
                 const std::int16_t v = static_cast<std::int16_t>((drawn >> 16) & 0xFFFF);
+                MeasurementsTrackingPoint = p;
                 if (IsMeasurementsPaletteShown()) UpdateMeasurements(h > 0 && v >= 1 ? 10 : 0);
                 else PaceTrackStep(false);
             }

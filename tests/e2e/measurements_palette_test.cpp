@@ -6,6 +6,7 @@
 // layout's picture is kept beside the test output.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -209,6 +210,25 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
         UpdateMeasurements(kMeasureNothing);
         SavePicture("empty.png");
         EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3)));
+
+        // A guide shows its one coordinate, the tracking point both.
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        MeasurementsTrackingPoint = FixedPoint{page.top + Pt(101), page.left + Pt(201)};
+        struct Case {
+            std::int16_t request;
+            const char* picture;
+            bool x, y;
+        };
+        for (const Case& c : {Case{kMeasureHorizontalGuide, "horizontal_guide.png", false, true},
+                              Case{kMeasureVerticalGuide, "vertical_guide.png", true, false},
+                              Case{kMeasureTrackingPoint, "tracking_point.png", true, true}}) {
+            UpdateMeasurements(c.request);
+            SavePicture(c.picture);
+            EXPECT_EQ(Field(3).empty(), !c.x) << c.picture;
+            EXPECT_EQ(Field(5).empty(), !c.y) << c.picture;
+            if (c.x) EXPECT_NEAR(Value(3), PasteboardToRulerPoint(MeasurementsTrackingPoint).h, Pt(1) / 10);
+            if (c.y) EXPECT_NEAR(Value(5, kCodeVertical), PasteboardToRulerPoint(MeasurementsTrackingPoint).v, Pt(1) / 10);
+        }
     });
     steps.push_back(Unmodified);
     RunScript(steps);
@@ -441,6 +461,10 @@ TEST_F(MeasurementsPaletteTest, PointFieldsShowAndSetTheSelectedPoints) {
         DispatchMenuCommand(kCommandMeasurements);
         ASSERT_NE(Palette(), 0u);
 
+        select({});
+        SavePicture("bezier_line.png");
+        EXPECT_TRUE(shown(63)) << "a Bezier line's width";
+        EXPECT_FALSE(shown(67));
         select({1});
         SavePicture("path_points.png");
         EXPECT_EQ(Field(71), "180\xB0");
@@ -564,6 +588,7 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     TextBoxRecord* box = nullptr;
+    char firstFont[256] = {};
     steps.push_back([&] {
         box = FirstAutomaticBox();
         ASSERT_NE(box, nullptr);
@@ -584,6 +609,19 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
         Tab(50);
         EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(24));
         EXPECT_EQ(Field(51), "24 pt");
+        // Typing the start of a font's name completes it from the list.
+        sys::SendDialogItemMessage(Palette(), 50, sys::kComboGetListText, 0, reinterpret_cast<sys::LParam>(firstFont));
+        ASSERT_GT(std::strlen(firstFont), 2u);
+        Type(50, "");
+        for (int k = 0; k < 2; ++k) {
+            const unsigned char c = static_cast<unsigned char>(firstFont[k]);
+            if (std::isupper(c)) sys::InjectKeyStroke(c, 1);
+            else sys::InjectKeyStroke(std::toupper(c));
+        }
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Field(50), firstFont);
+        const Handle story = GetBoxStory(box);
         Type(50, "No Such Font");
         Tab(51);
         ASSERT_EQ(gAlerts.size(), 1u);
