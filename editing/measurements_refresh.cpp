@@ -350,6 +350,8 @@ void UpdateMeasurements(std::int16_t request) {
                        (slot >= 6 && slot <= 11 && P.points.valid[slot - 6] != P.lastPoints.valid[slot - 6]));
         if (v[slot] == P.lastValues[slot] && !force && !pointsChanged) continue;
         if (slot == 0 && anchored) {
+            PressButton(w, 29, v[0] == 1);
+            PressButton(w, 30, v[0] != 1);
             P.lastValues[slot] = v[slot];
             continue;
         }

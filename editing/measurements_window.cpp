@@ -13,6 +13,7 @@
 #include "platform/measurement.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
+#include "shell/splash_window.h"
 #include "system/draw/text.h"
 #include "system/menu/menu.h"
 #include "system/controls/control_messages.h"
@@ -489,6 +490,16 @@ sys::LResult MeasurementsPaletteProc(sys::WindowHandle window, std::uint32_t mes
 bool IsMeasurementsPaletteShown() { return gPalette.window != 0; }
 
 void ToggleMeasurementsPalette() {
+    // While the program starts (its splash is up) the palettes are not open
+    // yet: the command only records the choice, which the start-up opener
+    // follows once the splash goes.
+    if (gPalette.window == 0 && GetSplashWindow() != 0) {
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        const bool shown = preferences && (preferences->flags24 & kMeasurementsShownBit);
+        MarkShown(!shown);
+        SetMenuText(!shown);
+        return;
+    }
     if (gPalette.window != 0) {
         ClosePalette();
         MarkShown(false);
@@ -501,7 +512,10 @@ void ToggleMeasurementsPalette() {
 }
 
 void OpenMeasurementsPaletteAtStartup() {
-    if (gPalette.window == 0) ToggleMeasurementsPalette();
+    if (gPalette.window != 0) return;
+    OpenPalette();
+    MarkShown(gPalette.window != 0);
+    SetMenuText(gPalette.window != 0);
 }
 
 void InstallMeasurementsPalette() {

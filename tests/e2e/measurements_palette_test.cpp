@@ -645,6 +645,38 @@ TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
     RunScript(steps);
 }
 
+TEST_F(MeasurementsPaletteTest, AnAnchoredBoxShowsItsAlignmentInPlaceOfXAndY) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        box->anchorId = 1;
+        box->itemFlags |= 0x0004;  // aligned with the text ascent
+        box->flags &= static_cast<std::uint16_t>(~kItemFlagLocked);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        SavePicture("anchored.png");
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3)));
+        EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 29)));
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 29, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked)
+            << "the ascent, read from the item's alignment and not from its lock";
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 30, sys::kButtonGetCheck, 0, 0), sys::kCheckUnchecked);
+        box->itemFlags &= static_cast<std::uint16_t>(~0x0004);
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 30, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked);
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 29, sys::kButtonGetCheck, 0, 0), sys::kCheckUnchecked);
+        box->itemFlags |= 0x0004;
+        UpdateMeasurements(kMeasureCurrentItem);
+        PrepareUndo(kUndoNothing);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(30, sys::kButtonClicked), 0);
+        EXPECT_EQ(box->itemFlags & 0x0004, 0) << "now on the baseline";
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        box->anchorId = 0;
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
 TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
     sys::Rect moved{};
     {
