@@ -36,14 +36,11 @@ FixedPoint Transformed(ItemRecord* item, bool second) {
 }
 
 // The line at an angle with the length, then moved so that its reference
-// point lands where it was asked.
+// point lands where it was asked. The line lies along its own axis and is
+// turned by its angle, so that an orthogonal line stays one.
 void SetAngleAndLength(ItemRecord* item, std::int16_t mode, Fixed angle, Fixed length, FixedPoint reference) {
-    const double radians = FixedToDouble(angle) * M_PI / 180.0;
-    const FixedPoint first{0, 0};
-    const FixedPoint second{static_cast<Fixed>(-std::lround(std::sin(radians) * length)),
-                            static_cast<Fixed>(std::lround(std::cos(radians) * length))};
-    item->angle = 0;
-    SetItemBoundPoints(item, first, second, true);
+    SetItemBoundPoints(item, FixedPoint{0, 0}, FixedPoint{0, length}, true);
+    SetItemAngle(item, angle);
     InvalidateItemCaches(item, 0x1FF);
     FixedPoint now{};
     if (mode == 3) now = Transformed(item, true);

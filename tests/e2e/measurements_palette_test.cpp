@@ -377,6 +377,20 @@ TEST_F(MeasurementsPaletteTest, LinesShowTheirValuesByLineMode) {
             EXPECT_EQ(Field(7), c.angle);
         }
         SavePicture("line_first_point.png");
+        // A typed angle turns the line about its first point, its length kept;
+        // an orthogonal line stays one, turned by its angle.
+        SetItemBoundPoints(orthogonal, FixedPoint{page.top + Pt(200), page.left + Pt(200)},
+                           FixedPoint{page.top + Pt(200), page.left + Pt(300)}, true);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        const Fixed startX = Value(3), startY = Value(5, kCodeVertical);
+        Type(7, "30");
+        gAlerts.clear();
+        EXPECT_EQ(Commit(), 0) << (gAlerts.empty() ? std::string("no alert") : gAlerts[0]);
+        EXPECT_EQ(Field(7), "30\xB0");
+        EXPECT_NEAR(Value(9), Pt(100), Pt(1) / 10);
+        EXPECT_NEAR(Value(3), startX, Pt(1) / 10);
+        EXPECT_NEAR(Value(5, kCodeVertical), startY, Pt(1) / 10);
+        EXPECT_EQ(orthogonal->geometry.ends[0].v, orthogonal->geometry.ends[1].v) << "still orthogonal in itself";
         SetLineMode(0);
 
         // The width: chosen from the list, typed, or "Hairline"; beyond 864 pt refused.
