@@ -12,7 +12,7 @@
 #include "editing/content_scaling.h"
 #include "editing/model_services_editing.h"
 #include "editing/mouse_drag.h"
-#include "editing/seam_edit_reshape.h"
+#include "editing/item_undo.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
@@ -114,7 +114,6 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     const bool group = current && current->kind == kItemGroup;
     ItemChangeSubKind = group ? -2 : (textScalable && controlNow ? -3 : 0);
     PrepareUndo(kUndoItemChange);
-    KeepUndoItemCopy(target);
     ItemRecord* recorded = target;
     if (GroupRecord* parent = GroupAt(target->group);
         parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == target) {

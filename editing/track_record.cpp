@@ -244,8 +244,6 @@ void PaceTrackStep(bool palette) {
 
 // --- Applying a track ------------------------------------------------------------
 
-std::int16_t ItemChangeSubKind = 0;
-
 void KeepUndoGeometryOf(ItemRecord* item) {
     const Handle working = GeometrySnapshot;
     const std::int32_t cursor = GeometrySnapshotCursor;

@@ -11,6 +11,7 @@
 
 #include <cstdint>
 
+#include "editing/undo_state.h"
 #include "geometry/paths/path_hit_test.h"
 #include "model/item.h"
 #include "model/item_handles.h"
@@ -123,10 +124,6 @@ void PaceTrackStep(bool palette);
 
 // --- Applying a track ------------------------------------------------------------
 
-// The undo kind of an item change, and what the change touched (group
-// member attributes -2, a box's text -3; 0 the geometry alone).
-constexpr std::int16_t kUndoItemChange = 8;
-extern std::int16_t ItemChangeSubKind;
 // Records the item's present geometry (with its members and anchored
 // items) as the undo state of an item change; the track's own snapshot
 // stays as it was.

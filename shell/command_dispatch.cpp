@@ -157,6 +157,7 @@ void RegisterCommandHandler(std::uint16_t first, std::uint16_t last, CommandHand
 }
 
 void SetMenuAdjustment(MenuAdjustment adjustment) { gMenuAdjustment = adjustment; }
+MenuAdjustment GetMenuAdjustment() { return gMenuAdjustment; }
 
 void AdjustMenus(std::int16_t mode) {
     if (gMenuAdjustment) gMenuAdjustment(mode);

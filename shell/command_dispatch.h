@@ -77,6 +77,7 @@ extern bool AcceleratorCommand;
 // installed by the menu code (none: nothing is adjusted).
 using MenuAdjustment = void (*)(std::int16_t mode);
 void SetMenuAdjustment(MenuAdjustment adjustment);
+MenuAdjustment GetMenuAdjustment();
 void AdjustMenus(std::int16_t mode);
 
 // The document writer: Save and Save as hand it the current document and

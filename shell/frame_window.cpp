@@ -1,6 +1,7 @@
 #include "shell/frame_window.h"
 #include "editing/measurements.h"
 
+#include "editing/undo_state.h"
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 
@@ -584,6 +585,7 @@ void InstallFrameWindow() {
     InstallPointEditingKeys();
     RegisterRulerCommands();
     InstallMeasurementsPalette();
+    InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();

@@ -31,6 +31,7 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/page_field.h"
+#include "shell/page_icons.h"
 #include "platform/graphics_port.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
@@ -624,6 +625,53 @@ TEST_F(XtestScreen, ATypedPageNumberGoesThereAndTwoClicksLinkBoxes) {
                          Keep(Look(), "link_arrows.png", sys::GetWindowRect(GetActiveDocumentWindow()));
                          CurrentDocument->changeFlags = 0;
                          CurrentTool = ReturnTool = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// A click on the page field's button pops up the icons of the masters and
+// pages above the field; a click on a page's icon goes to that page and
+// closes the pop-up.
+TEST_F(XtestScreen, ThePageIconsButtonPopsUpTheIconsAndOneGoesToItsPage) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"three more pages", [] { InsertPages(1, 3, 0, nullptr); }, nullptr});
+    auto popup = [] {
+        for (sys::WindowHandle w : sys::GetTopLevelWindows())
+            if (sys::GetWindowClassName(w) == "VennarPageIcons" && sys::IsWindowVisible(w)) return w;
+        return sys::WindowHandle{0};
+    };
+    auto field = [] { return GetPageField(GetActiveDocumentWindow()); };
+    steps.push_back({"click the button at the page field's right end",
+                     [&] { Click(Centre(sys::GetDialogItemWindow(field(), kPageIconsButtonId))); }, [&] {
+                         const sys::WindowHandle p = popup();
+                         if (!p) return false;
+                         const sys::Rect r = sys::GetWindowRect(p), f = sys::GetWindowRect(field());
+                         const Screen s = Look();
+                         // The icons' black outlines show where the pop-up is, above the field.
+                         if (r.bottom != f.top || s.Count(r, 0x000000) < 100) return false;
+                         Keep(s, "page_icons_popup.png",
+                              sys::Rect{f.left - 20, r.top - 20, std::max(r.right, f.right) + 20, f.bottom + 20});
+                         return true;
+                     }});
+    steps.push_back({"click page 3's icon",
+                     [&] {
+                         const sys::WindowHandle list = sys::GetDialogItemWindow(popup(), kPageIconsListId);
+                         const std::int32_t index = CurrentDocument->settings.masterSpreadCount - 2 + 2;
+                         sys::Rect r{};
+                         sys::SendWindowMessage(list, sys::kListGetItemRect, static_cast<sys::WParam>(index),
+                                                reinterpret_cast<sys::LParam>(&r));
+                         Click(sys::ClientToScreen(list, sys::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
+                     },
+                     [&] {
+                         return popup() == 0 && GetCurrentPageIndex() == 3 &&
+                                sys::GetWindowText(field()) == "3";
+                     }});
+    steps.push_back({"the pop-up has gone from the screen", nullptr, [&] {
+                         const sys::Rect f = sys::GetWindowRect(field());
+                         Keep(Look(), "page_icons_chosen.png", sys::Rect{f.left - 20, f.top - 80, f.right + 200, f.bottom + 20});
+                         CurrentDocument->changeFlags = 0;
                          return true;
                      }});
     Play(std::move(steps));
