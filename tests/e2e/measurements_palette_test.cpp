@@ -15,6 +15,7 @@
 
 #include "editing/measurements.h"
 #include "editing/text_undo.h"
+#include "editing/undo_state.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
@@ -202,6 +203,20 @@ TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecorded
         EXPECT_EQ(UndoState.recorded, kUndoItemChange) << "the flip is the operation Undo takes back";
         EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 31, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked);
         SavePicture("flipped.png");
+        // A move, then a flip: Undo takes back the flip alone.
+        const Fixed left = Rect(box).left;
+        Type(3, "3\"");
+        EXPECT_EQ(Commit(), 0);
+        const Fixed moved = Rect(box).left;
+        EXPECT_NE(moved, left);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(32, sys::kButtonClicked), 0);
+        EXPECT_TRUE(box->itemFlags & kItemFlipVertical);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
+        UndoLastOperation();
+        EXPECT_EQ(UndoState.recorded, kUndoUndone);
+        EXPECT_FALSE(box->itemFlags & kItemFlipVertical) << "the flip is undone";
+        EXPECT_EQ(Rect(box).left, moved) << "and the move before it stays";
 
         // Other layouts: a plain box, a line in Endpoints mode, the tracking point.
         AddBox(kItemPlain, kShapeOval);
