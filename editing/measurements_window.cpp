@@ -34,7 +34,6 @@ MeasurementsPalette gPalette;
 constexpr std::uint16_t kMeasurementsShownBit = 0x20;  // application preferences, word at byte 24
 constexpr std::int16_t kShowHideStrings = 500;
 constexpr std::int16_t kShowMeasurementsText = 33;  // "Show &Measurements"; 34 hides
-constexpr std::int16_t kLabelList = 175;
 constexpr std::int16_t kLineModeMenu = 85;
 
 constexpr std::uint8_t s = kCodeHorizontal, t = kCodeVertical, i = kCodeDegrees, d = kCodeNumber,
@@ -57,8 +56,11 @@ std::uint8_t gLayouts[12][15] = {
     {14, s, t, s, t, i, d, s, t, i, s, i, s, FE, FE},
 };
 
+// The label texts: the box labels, the line labels by line mode and the picture labels.
 std::string LabelText(std::int16_t index) {
-    return GetIndexedString(kLabelList, index);
+    static const char* const kLabels[] = {"X:",  "Y:",  "W:",  "H:",  "Cols:", "X1:", "Y1:", "X2:",
+                                          "Y2:", "XC:", "YC:", " L:", "X%:",   "Y%:", "X+:", "Y+:"};
+    return index >= 1 && index <= static_cast<std::int16_t>(std::size(kLabels)) ? kLabels[index - 1] : "";
 }
 
 void Show(sys::WindowHandle w, std::int32_t id, bool show) {
