@@ -11,8 +11,22 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "typography/font_lists.h"
 #include "typography/style_copy.h"
 #include "text/text_formats.h"
+
+namespace {
+
+// The colour and a missing font of text that goes to another document are
+// the destination's: ids only mean something inside their document.
+void MapCharAttributesForCopy(std::int16_t sourceSlot, std::int16_t targetSlot, CharAttributeSet* attributes) {
+    if (sourceSlot == targetSlot) return;
+    attributes->color = MapTextColorForCopy(sourceSlot, targetSlot, attributes->color);
+    if (attributes->font < 0 && attributes->font != kNoFontId)
+        MapFontIdToDocument(sourceSlot, targetSlot, &attributes->font);
+}
+
+}  // namespace
 
 std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot) {
     CharFormatRecord record;
@@ -23,6 +37,7 @@ std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t in
     }
     record.useCount = 0;
     record.styleSheet = MapCharStyleSheetForCopy(sourceSlot, targetSlot, record.styleSheet);
+    MapCharAttributesForCopy(sourceSlot, targetSlot, &record.attributes);
     return FindOrAddCharFormatIn(targetSlot, record, nullptr);
 }
 
@@ -36,6 +51,10 @@ std::int32_t CopyParaFormatIntoDocument(std::int16_t sourceSlot, std::int32_t in
     record.useCount = 0;
     record.styleSheet = MapParaStyleSheetForCopy(sourceSlot, targetSlot, record.styleSheet);
     record.attributes.hjIndex = MapHJIndexForCopy(sourceSlot, targetSlot, record.attributes.hjIndex);
+    for (ParaRule* rule : {&record.attributes.ruleAbove, &record.attributes.ruleBelow}) {
+        rule->color = MapTextColorForCopy(sourceSlot, targetSlot, rule->color);
+        rule->style = MapDashStyleForCopy(sourceSlot, targetSlot, rule->style);
+    }
     // The tab list is shared in the target's table; the pooled format holds its own use of it.
     std::int16_t held = -1;
     if (record.attributes.tabList >= 0) {
@@ -74,6 +93,8 @@ std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source,
         ReadStoryText(source, from, to - from, bytes.data());
         t = DerefStory(target);
         const std::uint16_t style = MapCharStyleSheetForCopy(sourceSlot, targetSlot, format.styleSheet);
+        t = DerefStory(target);
+        MapCharAttributesForCopy(sourceSlot, targetSlot, &format.attributes);
         t = DerefStory(target);
         t->insertionChar = format.attributes;
         t->insertionCharStyle = style;
@@ -252,7 +273,11 @@ std::int16_t CopyStoryIntoBox(std::int16_t, TextBoxRecord* sourceBox, std::int16
     const std::int16_t hj = MapHJIndexForCopy(from, to, DerefStory(source)->insertionPara.hjIndex);
     s = DerefStory(source);
     c = DerefStory(copy);
-    c->insertionChar = s->insertionChar;
+    CharAttributeSet insertion = s->insertionChar;
+    MapCharAttributesForCopy(from, to, &insertion);
+    s = DerefStory(source);
+    c = DerefStory(copy);
+    c->insertionChar = insertion;
     c->insertionCharStyle = charStyle;
     c->insertionPara = s->insertionPara;
     c->insertionPara.tabList = -1;
