@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <string>
 
+#include "editing/system_clipboard.h"
 #include "model/document.h"
 #include "editing/text_undo.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
 #include "model/spread.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
@@ -348,6 +351,50 @@ bool PasteTextFromHolderBox(TextBoxRecord* holder) {
 
 // --- Holders by their spread ----------------------------------------------------------
 
+namespace {
+
+// The text clipboard also goes to the system clipboard as plain text, line
+// ends as the desktop writes them, cut to what the system takes.
+void PutHolderTextOnSystemClipboard(Handle story) {
+    const std::int32_t length = GetStoryLength(story);
+    std::string text(static_cast<std::size_t>(std::max(0, length)), '\0');
+    text.resize(static_cast<std::size_t>(std::max(0, ReadStoryText(story, 0, length, text.data()))));
+    std::string plain;
+    plain.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r') plain += "\r\n";
+        else if (u >= 0x20 || c == '\t') plain += c;
+    }
+    if (plain.size() > static_cast<std::size_t>(kMostClipboardText)) plain.resize(static_cast<std::size_t>(kMostClipboardText));
+    EmptySystemClipboard();
+    WriteSystemClipboard(static_cast<std::int32_t>(plain.size()), kSystemText, plain.data());
+    SetClipboardKind(kClipboardText);
+}
+
+// Another program's text, made the text clipboard's (paragraphs end in a
+// return); true on failure.
+bool TakeSystemTextIntoHolder(std::int16_t spread) {
+    const Handle story = GetHolderStory(spread);
+    if (!DerefStory(story)) return true;
+    const Handle bytes = AllocateHandle(0);
+    if (bytes == kNoHandle) return true;
+    const std::int32_t length = ReadSystemClipboard(bytes, kSystemText);
+    std::string text;
+    if (length > 0) {
+        const char* at = DerefHandleAs<char>(bytes);
+        for (std::int32_t i = 0; i < length; i++) {
+            if (at[i] == '\r' && i + 1 < length && at[i + 1] == '\n') continue;
+            text += at[i] == '\n' ? '\r' : at[i];
+        }
+    }
+    FreeHandle(bytes);
+    if (ClearStoryWithItems(story) != 0) return true;
+    return !text.empty() && InsertStoryBytes(story, 0, text.data(), static_cast<std::int32_t>(text.size())) != 0;
+}
+
+}  // namespace
+
 bool HolderDryRun = false;
 std::int32_t PastedTextCount = 0;
 
@@ -369,7 +416,9 @@ bool CopyTextToHolder(std::int16_t spread) {
     TextBoxRecord* holder = GetHolderTextBox(spread);
     if (!s || !holder) return true;
     if (HolderDryRun) return !CheckScratchSpace(-(s->selectionEnd - s->selectionStart));
-    return CopyTextToHolderBox(holder, false);
+    if (CopyTextToHolderBox(holder, false)) return true;
+    if (spread == kClipboardTextHolder) PutHolderTextOnSystemClipboard(GetBoxStory(holder));
+    return false;
 }
 
 bool CutTextToHolder(std::int16_t, std::int16_t spread) {
@@ -380,7 +429,9 @@ bool CutTextToHolder(std::int16_t, std::int16_t spread) {
         TextBoxRecord* holder = GetHolderTextBox(spread);
         if (!holder) return true;
         if (HolderDryRun) return !CheckScratchSpace(-(s->selectionEnd - s->selectionStart));
-        return CutTextToHolderBox(holder);
+        if (CutTextToHolderBox(holder)) return true;
+        if (spread == kClipboardTextHolder) PutHolderTextOnSystemClipboard(GetBoxStory(holder));
+        return false;
     }
     if (HolderDryRun) return false;
     const std::int32_t start = s->selectionStart, end = s->selectionEnd;
@@ -392,6 +443,10 @@ bool CutTextToHolder(std::int16_t, std::int16_t spread) {
 bool DeleteSelectedText(std::int16_t unused, std::int16_t spread) { return CutTextToHolder(unused, spread); }
 
 bool PasteTextFromHolder(std::int16_t spread) {
+    // Unless the program holds formatted text, the system clipboard's plain text is pasted.
+    if (spread == kClipboardTextHolder && !HolderDryRun && ClipboardKind != kClipboardText &&
+        TakeSystemTextIntoHolder(spread))
+        return true;
     const Handle target = GetBoxStory(CurrentTextBox);
     const Handle source = GetHolderStory(spread);
     const StoryRecord* t = DerefStory(target);
