@@ -8,7 +8,7 @@
 #include "editing/item_drag.h"
 #include "editing/item_redraw.h"
 #include "editing/item_undo.h"
-#include "editing/seam_edit_view.h"
+#include "editing/measurements.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"

@@ -5,7 +5,7 @@
 
 #include "editing/mouse_drag.h"
 #include "editing/rulers.h"
-#include "editing/seam_edit_view.h"
+#include "editing/measurements.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/regions/item_regions.h"
@@ -274,6 +274,7 @@ void TrackGuideDrag(std::int16_t orientation, bool fromRuler, SpreadRecord** spr
                 ScreenPointToPort(&inPort);
                 const bool inView = inPort.h >= view.left && inPort.h < view.right && inPort.v >= view.top &&
                                     inPort.v < view.bottom;
+                MeasurementsTrackingPoint = drop;
                 UpdateMeasurements(inView ? (orientation == kGuideHorizontal ? 8 : 9) : 0);
             } else {
                 PaceTrackStep(false);

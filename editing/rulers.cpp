@@ -2,7 +2,7 @@
 
 #include "editing/mouse_drag.h"
 #include "editing/ruler_guides.h"
-#include "editing/seam_edit_view.h"
+#include "editing/measurements.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
@@ -213,6 +213,7 @@ void TrackRulerZeroPoint() {
                 if (event.release) break;
                 const std::int16_t h = static_cast<std::int16_t>(drawn & 0xFFFF);
                 const std::int16_t v = static_cast<std::int16_t>((drawn >> 16) & 0xFFFF);
+                MeasurementsTrackingPoint = p;
                 if (IsMeasurementsPaletteShown()) UpdateMeasurements(h > 0 && v >= 1 ? 10 : 0);
                 else PaceTrackStep(false);
             }

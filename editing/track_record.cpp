@@ -1,5 +1,7 @@
 #include "editing/track_record.h"
 
+#include "editing/measurements.h"
+
 #include <cstdlib>
 #include <cstring>
 
@@ -153,9 +155,6 @@ bool IsLiveRefreshPreferred() {
     return preferences && (preferences->flags30 & kAppFlagsLiveRefresh);
 }
 
-// The palette does not exist yet: it is never shown.
-bool IsMeasurementsPaletteShown() { return false; }
-
 std::int16_t ConstrainModeFor(std::uint16_t modifiers) {
     if (!(modifiers & kModifierShift)) return kConstrainNone;
     return (modifiers & kModifierAlt) ? kConstrainProportional : kConstrainSquare;
@@ -236,7 +235,10 @@ bool NextTrackEvent(TrackEvent* event) {
 }
 
 void PaceTrackStep(bool palette) {
-    if (palette && IsMeasurementsPaletteShown()) return;
+    if (palette && IsMeasurementsPaletteShown()) {
+        UpdateMeasurements(kMeasureScratchItem);
+        return;
+    }
     sys::WaitForQueueEvent(sys::kQueueMouse, static_cast<int>(TicksToMilliseconds(2)));
 }
 

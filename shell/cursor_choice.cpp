@@ -11,7 +11,7 @@
 #include "shell/document_window.h"
 #include "shell/ruler_marks.h"
 #include "shell/snapping.h"
-#include "editing/seam_edit_view.h"
+#include "editing/measurements.h"
 #include "editing/track_record.h"
 #include "editing/point_types.h"
 #include "geometry/items/item_services.h"
@@ -295,7 +295,8 @@ void TrackMouseFeedback() {
             const FixedPoint snapped = SnapMouseToGuides(0, nullptr, true, true, 0, 0, 0, 0);
             DrawRulerMouseMarks(kRulerMarksMove, snapped);
             LastSnappedCreationPoint = snapped;
-            if (IsMeasurementsPaletteShown()) UpdateMeasurements(10);
+            MeasurementsTrackingPoint = snapped;
+            if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureTrackingPoint);
         }
     }
     event = saved;

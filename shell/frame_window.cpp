@@ -1,4 +1,5 @@
 #include "shell/frame_window.h"
+#include "editing/measurements.h"
 
 #include "editing/undo_state.h"
 #include "files/document_saving.h"
@@ -586,6 +587,7 @@ void InstallFrameWindow() {
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();
+    InstallMeasurementsPalette();
     InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();

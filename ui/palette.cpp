@@ -74,8 +74,12 @@ sys::LResult PaletteProc(sys::WindowHandle w, std::uint32_t m, sys::WParam wp, s
         const std::uint16_t command = sys::LowWord(wp);
         const sys::WindowHandle focus = sys::GetFocusWindow();
         if ((command == 1 || command == 2) && focus != 0 && (focus == w || sys::IsChildWindow(w, focus))) {
+            // The palette acts on the command first (Escape puts its values
+            // back), so that the focus leaving it finds nothing to commit.
+            const sys::LResult result = Forward(w, m, wp, lp);
             const sys::WindowHandle parent = sys::GetOwnerWindow(w);
             if (parent) sys::SetFocusWindow(parent);
+            return result;
         }
         break;
     }

@@ -1,0 +1,298 @@
+// Item geometry from typed values: the origin of an item in ruler
+// coordinates, moving and resizing to a typed rectangle, turning about the
+// centre, the minimum size of a box, and the palette's box fields applied
+// together with undo and a placement check on a copy.
+#include <cmath>
+
+#include "editing/measurements.h"
+#include "editing/item_redraw.h"
+#include "editing/selection_marks.h"
+#include "editing/text_undo.h"
+#include "editing/track_record.h"
+#include "geometry/items/fixed_geometry.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_outline.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_handles.h"
+#include "model/item_invalidation.h"
+#include "model/item_placement.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
+#include "text/reflow.h"
+#include "platform/measurement.h"
+#include "platform/transform.h"
+#include "system/controls/dialog.h"
+#include "ui/pending_error.h"
+#include "ui/plain_dialogs.h"
+#include "platform/control_resources.h"
+
+namespace {
+
+constexpr std::uint8_t kPlacementTyped = 3;
+
+Fixed Width(const FixedRect& r) { return r.right - r.left; }
+Fixed Height(const FixedRect& r) { return r.bottom - r.top; }
+
+FixedPoint Origin(ItemRecord* item, const FixedRect& r) { return TransformPoint(r.top, r.left, GetItemTransform(item)); }
+
+void ShowStandardForm(std::int32_t field, std::uint8_t code, Fixed value) {
+    SetMeasurementText(field, FormatMeasurement(code, value).c_str());
+}
+
+// Shows the pending error and focuses its field.
+bool AlertField() {
+    const std::int16_t priority = AlertPendingError();
+    if (priority == 0) return true;
+    const MeasurementsPalette& P = GetMeasurementsPalette();
+    const std::int32_t field = priority & 0xFF;
+    if (P.window && field)
+        if (const sys::WindowHandle control = sys::GetDialogItem(P.window, static_cast<std::uint32_t>(field))) {
+            GetMeasurementsPalette().focusedField = field;
+            sys::SetFocusWindow(control);
+            SelectDialogItemText(P.window, static_cast<std::int16_t>(field), 0, -1);
+        }
+    return false;
+}
+
+bool FieldShown(std::int32_t id) {
+    const MeasurementsPalette& P = GetMeasurementsPalette();
+    const sys::WindowHandle control = P.window ? sys::GetDialogItem(P.window, static_cast<std::uint32_t>(id)) : 0;
+    return control != 0 && sys::IsWindowVisible(control);
+}
+
+// A rectangle with a radius rounds its corners; a radius of 0 squares them again.
+void SetCornerShape(ItemRecord* item, Fixed radius) {
+    if (item->shape == kShapeRectangle) {
+        if (radius == 0) return;
+        item->shape = kShapeRoundedRect;
+    } else if (radius == 0) {
+        item->shape = kShapeRectangle;
+    }
+    item->cornerRadius = 2 * radius;
+    InvalidateItemCaches(item, 0x81FF);
+}
+
+}  // namespace
+
+void GetItemRulerOrigin(ItemRecord* item, FixedRect* rect, FixedPoint* origin) {
+    GetItemShapeRect(item, rect, false);
+    *origin = PasteboardToRulerPoint(Origin(item, *rect));
+}
+
+void RulerRectToItemRect(ItemRecord* item, const FixedRect& current, FixedPoint origin, FixedRect* r) {
+    const Fixed width = Width(*r), height = Height(*r);
+    if (item == nullptr || item->anchorId != 0) {
+        r->top = current.top;
+        r->left = current.left;
+    } else {
+        r->top = r->top + current.top - origin.v;
+        r->left = r->left + current.left - origin.h;
+    }
+    r->bottom = r->top + height;
+    r->right = r->left + width;
+}
+
+void MoveResizeItemToRect(ItemRecord* item, const FixedRect& current, const FixedRect& target) {
+    const Fixed dh = target.left - current.left, dv = target.top - current.top;
+    if (Width(current) == Width(target) && Height(current) == Height(target)) {
+        MoveItemWithGroup(item, dh, dv, true);
+        return;
+    }
+    const FixedPoint a = Origin(item, current);
+    if (ShapeInMask(item->shape, kBoxShapeMask)) {
+        SetItemBoxRect(item, target, false);
+        InvalidateItemCaches(item, 0x8180);
+    } else {
+        // Paths and groups keep their shape; they follow the typed origin.
+        MoveItemWithGroup(item, dh, dv, true);
+        return;
+    }
+    const FixedPoint b = Origin(item, target);
+    MoveItemWithGroup(item, (a.h - b.h) + dh, (a.v - b.v) + dv, true);
+}
+
+bool SetItemAngleAboutCentre(ItemRecord* item, Fixed* angle) {
+    if (GetItemEffectiveAngle(item) == *angle) return false;
+    FixedRect r{};
+    GetItemShapeRect(item, &r, false);
+    RotateItemAboutPoint(item, *angle, (r.top + r.bottom) / 2, (r.left + r.right) / 2, false);
+    return true;
+}
+
+void GetMinimumBoxSize(ItemRecord* item, std::int32_t columns, Fixed* width, Fixed* height) {
+    Fixed horizontal = 0, vertical = 0;
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        const std::int32_t n = columns > 0 ? columns : box->columnCount;
+        horizontal = box->textInsets[1] + box->textInsets[2] + box->gutter * (n - 1) + n;
+        vertical = box->textInsets[0] + box->textInsets[3];
+    }
+    *width = horizontal + 2 * item->frameWidth + kFixedOne;
+    *height = vertical + 2 * item->frameWidth + kFixedOne;
+}
+
+bool ApplyBoxFields() {
+    MeasurementsPalette& P = GetMeasurementsPalette();
+    ItemRecord* target = CurrentItem;
+    if (target == nullptr || P.window == 0) return true;
+    FixedRect R{};
+    FixedPoint O{};
+    GetItemRulerOrigin(target, &R, &O);
+    const bool anchored = target->anchorId != 0;
+    struct Field {
+        std::int32_t id;
+        std::uint8_t code;
+        Fixed value;
+        std::int16_t answer;
+    };
+    Field fields[] = {{3, kCodeHorizontal, O.h, kMeasureUnchanged},
+                      {5, kCodeVertical, O.v, kMeasureUnchanged},
+                      {7, kCodeHorizontal, Width(R), kMeasureUnchanged},
+                      {9, kCodeVertical, Height(R), kMeasureUnchanged},
+                      {11, kCodeDegrees, GetItemEffectiveAngle(target), kMeasureUnchanged}};
+    if (fields[4].value < 0) fields[4].value += IntToFixed(360);
+    std::int32_t firstChanged = 0;
+    for (Field& f : fields) {
+        if (anchored && (f.id == 3 || f.id == 5)) continue;
+        const Fixed before = f.value;
+        f.answer = ReadMeasurementField(f.id, f.code, &f.value);
+        if (f.answer == kMeasureUnreadable) {
+            ClearPendingError();
+            PostPendingError(kMessageImproperNumber, static_cast<std::int16_t>(f.id));
+            return AlertField();
+        }
+        if (f.id == 11 && f.answer == kMeasureNewValue && before == 0 &&
+            (f.value == IntToFixed(360) || f.value == IntToFixed(-360))) {
+            f.answer = kMeasureSameValue;
+            f.value = 0;
+        }
+        if (f.answer == kMeasureNewValue && firstChanged == 0) firstChanged = f.id;
+        if (f.answer == kMeasureSameValue) ShowStandardForm(f.id, f.code, f.value);
+    }
+    // Field 13: a picture box's corner radius or a text box's columns.
+    const bool field13 = FieldShown(13);
+    const bool rounded = target->shape >= kShapeRoundedRect && target->shape <= kShapeBevelledRect;
+    TextBoxRecord* text = AsTextBox(target);
+    const bool radiusField = field13 && target->kind == kItemPictureBox &&
+                             (target->shape == kShapeRectangle || rounded);
+    const bool columnsField = field13 && text != nullptr && !ShapeInMask(target->shape, kLineShapeMask);
+    const Fixed currentRadius = rounded ? target->cornerRadius / 2 : 0;
+    Fixed radius = currentRadius;
+    std::int32_t columns = text ? text->columnCount : 1;
+    bool radiusChanged = false, columnsChanged = false;
+    if (radiusField || columnsField) {
+        const std::uint8_t code = radiusField ? kCodeHorizontal : kCodeNumber;
+        Fixed value = radiusField ? currentRadius : IntToFixed(columns);
+        std::int16_t answer = ReadMeasurementField(13, code, &value);
+        if (answer == kMeasureUnreadable) {
+            ClearPendingError();
+            PostPendingError(kMessageImproperNumber, 13);
+            return AlertField();
+        }
+        // Only whole columns count.
+        if (columnsField && answer == kMeasureNewValue && (value >> 16) == columns) answer = kMeasureSameValue;
+        if (answer == kMeasureSameValue) ShowStandardForm(13, code, radiusField ? currentRadius : IntToFixed(columns));
+        if (answer == kMeasureNewValue) {
+            if (radiusField) radius = value, radiusChanged = true;
+            else columns = value >> 16, columnsChanged = true;
+            if (firstChanged == 0) firstChanged = 13;
+        }
+    }
+    // A Bezier line's width is applied at once, before its geometry.
+    bool widthChanged = false;
+    if (ShapeInMask(target->shape, kLineShapeMask) && FieldShown(63) &&
+        !(target->kind == kItemTextBox && CurrentTool == kToolContent)) {
+        const Fixed width = target->frameWidth;
+        if (!ApplyLineWidthText(target)) return false;
+        widthChanged = target->frameWidth != width;
+    }
+    if (firstChanged == 0) return true;
+    ClearPendingError();
+    Fixed minimumWidth = 0, minimumHeight = 0;
+    GetMinimumBoxSize(target, columns, &minimumWidth, &minimumHeight);
+    if (ShapeInMask(target->shape, kBoxShapeMask)) {
+        if (fields[3].value < minimumHeight) {
+            SetMessageParams(kCodeVertical, 0, minimumHeight, 0, 0);
+            PostPendingError(28, 9);
+        }
+        if (fields[2].value < minimumWidth) {
+            SetMessageParams(kCodeHorizontal, 0, minimumWidth, 0, 0);
+            if (columns > 1) PostPendingError(42, 256 + 13);
+            else PostPendingError(28, 256 + 7);
+        }
+        if (GetPendingErrorPriority() != kNoPendingError) return AlertField();
+    }
+    FixedRect typed{fields[1].value, fields[0].value, fields[1].value + fields[3].value,
+                    fields[0].value + fields[2].value};
+    if (anchored) typed = FixedRect{O.v, O.h, O.v + fields[3].value, O.h + fields[2].value};
+    RulerRectToItemRect(target, R, O, &typed);
+    const bool moved = typed.top != R.top || typed.left != R.left;
+    const bool resized = Width(typed) != Width(R) || Height(typed) != Height(R);
+    Fixed angle = fields[4].value;
+    const bool turned = fields[4].answer == kMeasureNewValue;
+    const bool geometry =
+        moved || resized || turned || radiusChanged || (columnsChanged && target->shape != kShapeRectangle);
+    if (!geometry) {
+        // Columns alone: the text flows anew, the box stays.
+        if (!widthChanged) PrepareUndo(kUndoItemChange);
+        KeepUndoGeometryOf(target);
+        SetCurrentItem(target);
+        if (columnsChanged && text) {
+            text->columnCount = static_cast<std::uint8_t>(columns);
+            InvalidateItem(target, 16, true);
+            ReflowChangedText(0);
+            MarkDocumentModified();
+        }
+        return true;
+    }
+    // Tried on a copy first: a refused change leaves the item as it was.
+    ItemRecord* copy = CopyItemRecord(target);
+    if (copy == nullptr) return false;
+    MoveResizeItemToRect(copy, R, typed);
+    if (turned) SetItemAngleAboutCentre(copy, &angle);
+    if (radiusChanged) SetCornerShape(copy, radius);
+    InvalidateItemCaches(copy, 0x1FF);
+    PlacementCheck check{};
+    BeginPlacementCheck(copy, kPlacementTyped, &check, nullptr);
+    const std::uint16_t result = CheckItemPlacement(copy, &check, true);
+    EndPlacementCheck(&check);
+    DisposeItemCopy();
+    if (result != 0) {
+        const std::uint8_t code = PlacementMessage(result), side = PlacementSide(result);
+        std::int32_t field = 9;
+        if (code == 38 || code == 39) {
+            if (side == 0 || firstChanged > 9) field = firstChanged;
+            else if (side == 4 || side == 5) field = fields[0].answer == kMeasureNewValue ? 3 : 7;
+            else field = fields[1].answer == kMeasureNewValue ? 5 : 9;
+        } else if (code == 43 || code == 44 || code == 172) {
+            if (side == 0) field = firstChanged == 7 ? 7 : 9;
+            else field = (side == 2 || side == 7) ? 9 : 7;
+        }
+        if (code == 38 || code == 39 || code == 43 || code == 44 || code == 172) {
+            ClearPendingError();
+            PostPendingError(code, static_cast<std::int16_t>(256 + field));
+            return AlertField();
+        }
+    }
+    if (!widthChanged) PrepareUndo(kUndoItemChange);
+    KeepUndoGeometryOf(target);
+    SetCurrentItem(target);
+    DrawSelectionMarks(nullptr, 0);
+    InvalidateItem(target, moved ? 3 : 2, false);
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(target, &oldArea);
+    if (moved || resized) MoveResizeItemToRect(target, R, typed);
+    if (columnsChanged && text) text->columnCount = static_cast<std::uint8_t>(columns);
+    if (turned) {
+        FixedRect now{};
+        GetItemShapeRect(target, &now, false);
+        RotateItemAboutPoint(target, angle, (now.top + now.bottom) / 2, (now.left + now.right) / 2, false);
+    }
+    if (radiusChanged) SetCornerShape(target, radius);
+    InvalidateItemCaches(target, 0x81FF);
+    RedrawChangedItem(target, moved ? 3 : 2, &oldArea, true);
+    DisposeShapeRegion(&oldArea);
+    DrawSelectionMarks(nullptr, 1);
+    return true;
+}

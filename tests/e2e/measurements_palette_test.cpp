@@ -1,0 +1,742 @@
+// The real program's Measurements palette: View > Show Measurements opens it
+// with the current box's position and size; typed X and Y move the box
+// together when the palette commits; a bad field is refused with its
+// message and keeps the focus; an unchanged refresh rewrites nothing; a
+// flip is recorded for undo; the palette's place survives a restart. Each
+// layout's picture is kept beside the test output.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editing/measurements.h"
+#include "editing/text_undo.h"
+#include "editing/undo_state.h"
+#include "editing/track_record.h"
+#include "geometry/items/item_outline.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/transform.h"
+#include "geometry/items/item_caches.h"
+#include "system/controls/control_messages.h"
+#include "system/window/input.h"
+#include "platform/measurement.h"
+#include "scripted_program.h"
+#include "geometry/items/view_scale.h"
+#include "platform/graphics_port.h"
+#include "shell/view_state.h"
+#include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "../editing/path_edit_fixture.h"
+#include "editing/point_types.h"
+#include "geometry/paths/path_record.h"
+#include "shell/frame_window.h"
+#include "shell/splash_window.h"
+#include "shell/preference_records.h"
+#include "shell/model_services_shell.h"
+#include "system/display/png_writer.h"
+#include "system/display/surface.h"
+#include "system/window/messages.h"
+#include "ui/alert_answers.h"
+#include "ui/palette.h"
+
+namespace e2e {
+namespace {
+
+std::vector<std::string> gAlerts;
+std::int16_t Answer(const AlertQuestion& question) {
+    gAlerts.emplace_back(question.text ? question.text : "");
+    return 1;
+}
+
+constexpr Fixed Pt(int points) { return IntToFixed(points); }
+
+std::string OutputPath(const std::string& name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "measurements_palette";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+class MeasurementsPaletteTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        previous = SetAlertAnswerHook(&Answer);
+        gAlerts.clear();
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous);
+        ScriptedProgramTest::TearDown();
+    }
+    // A box on the first page, 72 pt from its top-left corner, current.
+    static ItemRecord* AddBox(std::uint8_t kind, std::uint8_t shape) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kind, true);
+        item->kind = kind;
+        item->shape = shape;
+        item->geometry.box = {page.top + Pt(72), page.left + Pt(72), page.top + Pt(216), page.left + Pt(288)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        if (PictureBoxRecord* box = AsPictureBox(item)) box->clippingType = 1;
+        item->runaroundType = 1;
+        RelinkItemAfter(item, spread);
+        SetCurrentItem(item);
+        CurrentTool = kToolItem;
+        return item;
+    }
+    // The document closes without asking to be saved.
+    static void Unmodified() {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    }
+    static sys::WindowHandle Palette() { return GetMeasurementsPalette().window; }
+    static std::string Field(std::uint32_t id) { return sys::GetDialogItemText(Palette(), id); }
+    // A field's value in points.
+    static Fixed Value(std::int32_t id, std::uint8_t code = kCodeHorizontal) {
+        Fixed value = 0;
+        EXPECT_TRUE(TextToMeasurement(code, code == kCodeVertical ? 1 : 0, &value, GetMeasurementFieldText(id).c_str()))
+            << GetMeasurementFieldText(id);
+        return value;
+    }
+    static FixedRect Rect(ItemRecord* item) {
+        FixedRect r{};
+        GetItemShapeRect(item, &r, false);
+        return r;
+    }
+    // Typing into a field: it gains the focus (the field before it is left) and takes the text.
+    static void Type(std::uint32_t id, const char* text) {
+        const sys::WindowHandle field = sys::GetDialogItem(Palette(), id);
+        sys::SetFocusWindow(field);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(static_cast<std::uint16_t>(id), sys::kEditSetFocusNote),
+                               static_cast<sys::LParam>(field));
+        sys::SetDialogItemText(Palette(), id, text);
+    }
+    static void Tab(std::uint32_t to) {
+        const sys::WindowHandle field = sys::GetDialogItem(Palette(), to);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(static_cast<std::uint16_t>(to), sys::kEditSetFocusNote),
+                               static_cast<sys::LParam>(field));
+    }
+    static sys::LResult Commit() { return sys::SendWindowMessage(Palette(), kMessagePaletteCommit, 0, 0); }
+    static void SavePicture(const std::string& name) {
+        sys::UpdateWindow(Palette());
+        EXPECT_TRUE(sys::SaveWindowAsPng(Palette(), OutputPath(name)));
+    }
+    AlertAnswerHook previous = nullptr;
+};
+
+TEST_F(MeasurementsPaletteTest, TypedPositionMovesTheBoxOnCommitAndBadFieldsKeepTheFocus) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedRect start{};
+    steps.push_back([&] {
+        box = AddBox(kItemPictureBox, kShapeRectangle);
+        start = Rect(box);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        EXPECT_TRUE(IsMeasurementsPaletteShown());
+        // The box's origin 72 pt into the page and its size within its 1-pt border.
+        EXPECT_EQ(Value(3), Pt(72));
+        EXPECT_EQ(Value(5, kCodeVertical), Pt(72));
+        EXPECT_NEAR(Value(7), Pt(214), Pt(1) / 10);
+        EXPECT_NEAR(Value(9, kCodeVertical), Pt(142), Pt(1) / 10);
+        EXPECT_EQ(Field(11), "0\xB0");
+        SavePicture("picture_box.png");
+
+        // Tab checks X only; the box moves at the commit, X and Y together.
+        Type(3, "2\"");
+        Type(5, "3\"");
+        EXPECT_EQ(Rect(box).left, start.left) << "leaving X moves nothing";
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(Rect(box).left, start.left + Pt(72));
+        EXPECT_EQ(Rect(box).top, start.top + Pt(144));
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        EXPECT_TRUE(gAlerts.empty());
+
+        // 400 degrees is refused when the angle field is left; the focus stays there.
+        Type(11, "400");
+        Tab(3);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+        EXPECT_NE(gAlerts[0].find("360"), std::string::npos) << gAlerts[0];
+        EXPECT_EQ(GetMeasurementsPalette().focusedField, 11);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        EXPECT_EQ(Field(11), "0\xB0") << "Escape puts the item's values back";
+
+        // An emptied X is not a number.
+        Type(3, "");
+        Tab(5);
+        ASSERT_EQ(gAlerts.size(), 2u) << gAlerts[1] << " | " << gAlerts.back();
+        EXPECT_EQ(gAlerts[1], "Improper number or measurement.");
+        EXPECT_EQ(GetMeasurementsPalette().focusedField, 3);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        EXPECT_EQ(Value(3), Pt(144));
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, UnchangedRefreshWritesNothingAndFlipsAreRecordedForUndo) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        sys::SetDialogItemText(Palette(), 7, "scribble");
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_EQ(Field(7), "scribble") << "a slot whose value did not change is not rewritten";
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        EXPECT_NEAR(Value(7), Pt(214), Pt(1) / 10);
+
+        PrepareUndo(kUndoNothing);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(31, sys::kButtonClicked), 0);
+        EXPECT_TRUE(box->itemFlags & kItemFlipHorizontal);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange) << "the flip is the operation Undo takes back";
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 31, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked);
+        SavePicture("flipped.png");
+        // A move, then a flip: Undo takes back the flip alone.
+        const Fixed left = Rect(box).left;
+        Type(3, "3\"");
+        EXPECT_EQ(Commit(), 0);
+        const Fixed moved = Rect(box).left;
+        EXPECT_NE(moved, left);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(32, sys::kButtonClicked), 0);
+        EXPECT_TRUE(box->itemFlags & kItemFlipVertical);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
+        UndoLastOperation();
+        EXPECT_EQ(UndoState.recorded, kUndoUndone);
+        EXPECT_FALSE(box->itemFlags & kItemFlipVertical) << "the flip is undone";
+        EXPECT_EQ(Rect(box).left, moved) << "and the move before it stays";
+
+        // Other layouts: a plain box, a line in Endpoints mode, the tracking point.
+        AddBox(kItemPlain, kShapeOval);
+        UpdateMeasurements(kMeasureCurrentItem);
+        SavePicture("other_item.png");
+        UpdateMeasurements(kMeasureNothing);
+        SavePicture("empty.png");
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3)));
+
+        // A guide shows its one coordinate, the tracking point both.
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        MeasurementsTrackingPoint = FixedPoint{page.top + Pt(101), page.left + Pt(201)};
+        struct Case {
+            std::int16_t request;
+            const char* picture;
+            bool x, y;
+        };
+        for (const Case& c : {Case{kMeasureHorizontalGuide, "horizontal_guide.png", false, true},
+                              Case{kMeasureVerticalGuide, "vertical_guide.png", true, false},
+                              Case{kMeasureTrackingPoint, "tracking_point.png", true, true}}) {
+            UpdateMeasurements(c.request);
+            SavePicture(c.picture);
+            EXPECT_EQ(Field(3).empty(), !c.x) << c.picture;
+            EXPECT_EQ(Field(5).empty(), !c.y) << c.picture;
+            if (c.x) EXPECT_NEAR(Value(3), PasteboardToRulerPoint(MeasurementsTrackingPoint).h, Pt(1) / 10);
+            if (c.y) EXPECT_NEAR(Value(5, kCodeVertical), PasteboardToRulerPoint(MeasurementsTrackingPoint).v, Pt(1) / 10);
+        }
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, PictureFieldsApplyWhenLeftWithinTheirLimits) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    PictureBoxRecord* box = nullptr;
+    steps.push_back([&] {
+        box = AsPictureBox(AddBox(kItemPictureBox, kShapeRectangle));
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        EXPECT_EQ(Field(15), "100%");
+        EXPECT_EQ(Field(17), "100%");
+        SavePicture("picture_fields.png");
+
+        struct Refusal {
+            std::uint32_t field;
+            const char* text;
+            const char* limits[2];
+        };
+        const Refusal refusals[] = {
+            {15, "2000", {"10%", "1000%"}}, {25, "80", {"-75", "75"}}, {23, "720", {"-360", "360"}}};
+        for (const Refusal& r : refusals) {
+            gAlerts.clear();
+            Type(r.field, r.text);
+            Tab(r.field == 15 ? 17 : 15);
+            ASSERT_EQ(gAlerts.size(), 1u) << r.text;
+            EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+            for (const char* limit : r.limits) EXPECT_NE(gAlerts[0].find(limit), std::string::npos) << gAlerts[0];
+            EXPECT_EQ(GetMeasurementsPalette().focusedField, static_cast<std::int32_t>(r.field));
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        }
+        EXPECT_EQ(GetPictureField(box, picture_fields::kSkew), 0);
+        EXPECT_EQ(GetPictureScale(box, false), kFixedOne);
+        gAlerts.clear();
+
+        // A field is applied when it is left, with an item change for undo.
+        PrepareUndo(kUndoNothing);
+        Type(25, "75");
+        Tab(23);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kSkew), Pt(75));
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        // 360 on an unturned picture is no change and shows 0 again; on a turned one it is 0.
+        Type(23, "360");
+        Tab(15);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), 0);
+        EXPECT_EQ(Field(23), "0\xB0");
+        Type(23, "30");
+        Tab(15);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), Pt(30));
+        Type(23, "360");
+        Tab(15);
+        EXPECT_EQ(GetPictureField(box, picture_fields::kAngle), 0);
+        Type(19, "10 pt");
+        Tab(21);
+        EXPECT_EQ(GetPictureFieldValue(box, 19), Pt(10));
+        EXPECT_TRUE(gAlerts.empty()) << gAlerts[0];
+
+        // The offset spinner moves the picture by the nudge step after applying X+.
+        const Fixed before = GetPictureFieldValue(box, 19);
+        sys::UpDownNotify note;
+        note.header = sys::NotifyHeader{sys::GetDialogItem(Palette(), 27), 27, sys::kUpDownDeltaPos};
+        note.delta = 1;
+        sys::SendWindowMessage(Palette(), sys::kMessageNotify, 27, reinterpret_cast<sys::LParam>(&note));
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        EXPECT_EQ(GetPictureFieldValue(box, 19), before + preferences->nudgeDistance);
+        EXPECT_NEAR(Value(19), before + preferences->nudgeDistance, Pt(1) / 10) << "the palette shows where it went";
+        sys::InjectKey(sys::kKeyMenu, true);
+    });
+    steps.push_back([&] {
+        // With Alt held a scale typed into one axis goes to both.
+        Type(15, "50");
+        Tab(17);
+        EXPECT_EQ(GetPictureScale(box, false), kFixedOne / 2);
+        EXPECT_EQ(GetPictureScale(box, true), kFixedOne / 2);
+        sys::InjectKey(sys::kKeyMenu, false);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, LinesShowTheirValuesByLineMode) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const Fixed width = page.right - page.left;
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->frameWidth = Pt(1);
+        // Drawn from the pasteboard right of the page back onto the page.
+        line->geometry.ends[0] = {page.top + Pt(100), page.left + width + Pt(36)};
+        line->geometry.ends[1] = {page.top + Pt(200), page.left + Pt(100)};
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        SetCurrentItem(line);
+        CurrentTool = kToolItem;
+        SetLineMode(0);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        SavePicture("line_endpoints.png");
+        // Both ends are measured from the page of the left-hand one.
+        const FixedPoint first = line->geometry.ends[0], second = line->geometry.ends[1];
+        const FixedPoint leftEnd = PasteboardToRulerPoint(second);
+        EXPECT_NEAR(Value(7), leftEnd.h, Pt(1) / 10);
+        EXPECT_NEAR(Value(3), leftEnd.h + (first.h - second.h), Pt(1) / 10);
+        // Y1 typed anew moves only the first end; X2 typed back as shown stays where it is.
+        const int y1 = (PasteboardToRulerPoint(first).v >> 16) + 1;
+        Type(5, (std::to_string(y1) + " pt").c_str());
+        Type(7, GetMeasurementFieldText(7).c_str());
+        EXPECT_EQ(Commit(), 0);
+        FixedPoint a{}, b{};
+        GetItemBoundPoints(line, &a, &b);
+        const FixedPoint movedFirst = TransformPoint(a.v, a.h, GetItemTransform(line));
+        const FixedPoint keptSecond = TransformPoint(b.v, b.h, GetItemTransform(line));
+        EXPECT_EQ(movedFirst.h, first.h);
+        EXPECT_EQ(movedFirst.v, first.v + Pt(1));
+        EXPECT_EQ(keptSecond.h, second.h);
+        EXPECT_EQ(keptSecond.v, second.v);
+
+        // An orthogonal line shows its angle by the way it was drawn.
+        SetLineMode(1);
+        struct Case {
+            FixedPoint end;
+            const char* angle;
+        };
+        const Case cases[] = {{{page.top + Pt(50), page.left + Pt(200)}, "90\xB0"},
+                              {{page.top + Pt(200), page.left + Pt(100)}, "180\xB0"},
+                              {{page.top + Pt(350), page.left + Pt(200)}, "270\xB0"},
+                              {{page.top + Pt(200), page.left + Pt(300)}, "0\xB0"}};
+        ItemRecord* orthogonal = AllocItemRecord(kItemPlain, true);
+        orthogonal->kind = kItemPlain;
+        orthogonal->shape = kShapeOrthogonalLine;
+        orthogonal->frameWidth = Pt(1);
+        orthogonal->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(orthogonal, spread);
+        SetCurrentItem(orthogonal);
+        for (const Case& c : cases) {
+            SetItemBoundPoints(orthogonal, FixedPoint{page.top + Pt(200), page.left + Pt(200)}, c.end, true);
+            UpdateMeasurements(kMeasureCurrentItem);
+            EXPECT_EQ(Field(7), c.angle);
+        }
+        SavePicture("line_first_point.png");
+        // A typed angle turns the line about its first point, its length kept;
+        // an orthogonal line stays one, turned by its angle.
+        SetItemBoundPoints(orthogonal, FixedPoint{page.top + Pt(200), page.left + Pt(200)},
+                           FixedPoint{page.top + Pt(200), page.left + Pt(300)}, true);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        const Fixed startX = Value(3), startY = Value(5, kCodeVertical);
+        Type(7, "30");
+        gAlerts.clear();
+        EXPECT_EQ(Commit(), 0) << (gAlerts.empty() ? std::string("no alert") : gAlerts[0]);
+        EXPECT_EQ(Field(7), "30\xB0");
+        EXPECT_NEAR(Value(9), Pt(100), Pt(1) / 10);
+        EXPECT_NEAR(Value(3), startX, Pt(1) / 10);
+        EXPECT_NEAR(Value(5, kCodeVertical), startY, Pt(1) / 10);
+        EXPECT_EQ(orthogonal->geometry.ends[0].v, orthogonal->geometry.ends[1].v) << "still orthogonal in itself";
+        SetLineMode(0);
+
+        // The width: chosen from the list, typed, or "Hairline"; beyond 864 pt refused.
+        sys::SendDialogItemMessage(Palette(), 63, sys::kComboSetCurSel, 3, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(63, sys::kComboSelEndOk),
+                               static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 63)));
+        EXPECT_EQ(orthogonal->frameWidth, FixedMultiply(Pt(4), GetMeasurementSettings().pointsPerInchRatio));
+        gAlerts.clear();
+        for (const char* text : {"hairline", "900 pt"}) {
+            Type(63, text);
+            Tab(3);
+        }
+        EXPECT_EQ(orthogonal->frameWidth, 0);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        EXPECT_EQ(Field(63), "Hairline");
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, OffThePasteboardBlamesTheFieldThatMovedIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        const FixedRect start = Rect(box);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        struct Case {
+            std::uint32_t field;
+            const char* text;
+        };
+        for (const Case& c : {Case{3, "-5000 pt"}, Case{7, "20000 pt"}}) {
+            gAlerts.clear();
+            Type(c.field, c.text);
+            EXPECT_EQ(Commit(), 1) << c.text;
+            ASSERT_EQ(gAlerts.size(), 1u) << c.text;
+            EXPECT_EQ(gAlerts[0], "The item cannot be positioned off the pasteboard.");
+            EXPECT_EQ(GetMeasurementsPalette().focusedField, static_cast<std::int32_t>(c.field));
+            EXPECT_EQ(Rect(box).left, start.left);
+            EXPECT_EQ(Rect(box).right, start.right);
+            sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        }
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, PointFieldsShowAndSetTheSelectedPoints) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const double t = D(page.top), l = D(page.left);
+        constexpr std::uint8_t kSel = kSelectedPointFlag;
+        // An open Bezier line: a corner, a smooth point with 50-pt handles, a corner.
+        ItemRecord* line = AllocItemRecord(kItemPlain, true);
+        line->kind = kItemPlain;
+        line->shape = kShapePathLine;
+        line->frameWidth = Pt(1);
+        line->geometry.path = NewTestPath({{t + 100, l + 100, t + 100, l + 100, t + 100, l + 150, 0},
+                                           {t + 200, l + 200, t + 200, l + 150, t + 200, l + 250, kSmoothPointFlag},
+                                           {t + 100, l + 300, t + 100, l + 260, t + 100, l + 300, 0}},
+                                          false);
+        UpdatePathBounds(line->geometry.path);
+        line->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(line, spread);
+        InvalidateItemCaches(line, 0x81FF);
+        SetCurrentItem(line);
+        CurrentTool = kToolContent;
+        CurrentDocument->settings.editFlags = kEditModeShape;
+        const Handle path = line->geometry.path;
+        auto select = [&](std::initializer_list<int> anchors) {
+            for (std::int16_t k = 0; k < 3; ++k) PathSetPointFlags(path, 0, k, kSel, kPointFlagsClear);
+            for (int k : anchors) PathSetPointFlags(path, 0, static_cast<std::int16_t>(k), kSel, kPointFlagsSet);
+            UpdateMeasurements(kMeasureCurrentItem);
+        };
+        auto shown = [&](std::uint32_t id) { return sys::IsWindowVisible(sys::GetDialogItem(Palette(), id)); };
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+
+        select({});
+        SavePicture("bezier_line.png");
+        EXPECT_TRUE(shown(63)) << "a Bezier line's width";
+        EXPECT_FALSE(shown(67));
+        select({1});
+        SavePicture("path_points.png");
+        EXPECT_EQ(Field(71), "180\xB0");
+        EXPECT_EQ(Field(75), "0\xB0");
+        EXPECT_NEAR(Value(73), Pt(50), Pt(1) / 10);
+        EXPECT_NEAR(Value(77), Pt(50), Pt(1) / 10);
+        EXPECT_TRUE(shown(71) && shown(75));
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 34, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked)
+            << "the smooth point's button is pressed";
+
+        // The ends of an open line: a first point has no incoming handle, a last no outgoing one.
+        select({0});
+        EXPECT_FALSE(shown(71));
+        EXPECT_TRUE(shown(75));
+        select({2});
+        EXPECT_TRUE(shown(71));
+        EXPECT_FALSE(shown(75));
+        // Two points whose X differ: XP is blank, the common YP shows; a blank field left blank changes nothing.
+        select({0, 2});
+        EXPECT_TRUE(shown(71) && shown(75));
+        EXPECT_EQ(Field(67), "");
+        EXPECT_NE(Field(69), "");
+        EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(Palette(), 36)) == false) << "no segment between them";
+        gAlerts.clear();
+        Type(67, "");
+        Tab(69);
+        EXPECT_TRUE(gAlerts.empty());
+        EXPECT_EQ(PathGetPoint(path, 0, 0).h, P(l + 100));
+
+        // A smooth point's outgoing handle turned to 90 turns the incoming one to -90, lengths kept.
+        select({1});
+        PrepareUndo(kUndoNothing);
+        Type(75, "90");
+        Tab(77);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        EXPECT_EQ(PathGetControlAfter(path, 0, 1), (FixedPoint{P(t + 150), P(l + 200)}));
+        EXPECT_EQ(PathGetControlBefore(path, 0, 1), (FixedPoint{P(t + 250), P(l + 200)}));
+        // 400 degrees is refused with the limits.
+        Type(71, "400");
+        Tab(73);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("-360"), std::string::npos) << gAlerts[0];
+        EXPECT_EQ(GetMeasurementsPalette().focusedField, 71);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+
+        // On a turned line a typed YP is where the point then shows.
+        line->angle = IntToFixed(30);
+        InvalidateItemCaches(line, 0x81FF);
+        select({1});
+        const Fixed typed = Value(69, kCodeVertical) + Pt(12);
+        char text[32];
+        std::snprintf(text, sizeof text, "%.3f pt", D(typed));
+        Type(69, text);
+        Tab(67);
+        UpdateMeasurements(kMeasureForcedCurrentItem);
+        EXPECT_NEAR(Value(69, kCodeVertical), typed, Pt(1) / 10);
+        EXPECT_TRUE(gAlerts.size() == 1u) << gAlerts.back();
+        CurrentDocument->settings.editFlags = 0;
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, ACornerRadiusRoundsAPictureBoxAndZeroSquaresIt) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        ASSERT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 13)));
+        Type(13, "10 pt");
+        Tab(3);
+        EXPECT_EQ(box->shape, kShapeRectangle) << "the radius waits for the commit";
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(box->shape, kShapeRoundedRect);
+        EXPECT_EQ(box->cornerRadius, Pt(20));
+        EXPECT_NEAR(Value(13), Pt(10), Pt(1) / 10);
+        Type(13, "0");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(box->shape, kShapeRectangle);
+        // A radius beyond 144 pt is refused when the field is left.
+        Type(13, "200 pt");
+        Tab(3);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_NE(gAlerts[0].find("Value must be between"), std::string::npos) << gAlerts[0];
+        EXPECT_EQ(GetMeasurementsPalette().focusedField, 13);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        // 360 on an unturned box changes nothing and shows 0 again.
+        Type(11, "360");
+        EXPECT_EQ(Commit(), 0);
+        EXPECT_EQ(GetItemEffectiveAngle(box), 0);
+        EXPECT_EQ(Field(11), "0\xB0");
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TextBoxRecord* FirstAutomaticBox() {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
+    return nullptr;
+}
+
+// A press at a page point of the item's spread.
+void PressPage(const ItemRecord* item, FixedPoint page) {
+    UseCurrentDocumentPort();
+    SetSpreadOrigin(GetItemSpreadIndex(item));
+    const FixedPoint p = ScalePointToView(page.v, page.h);
+    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+    PortPointToScreen(&q);
+    ResetViewOrigin();
+    const sys::Point at{q.h, q.v};
+    sys::InjectMouseMove(at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+    sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+}
+
+TEST_F(MeasurementsPaletteTest, TextFieldsShowAndSetTheSelectionsAttributes) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    char firstFont[256] = {};
+    steps.push_back([&] {
+        box = FirstAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolContent;
+        const FixedRect& r = box->geometry.box;
+        PressPage(box, {r.top + Pt(20), r.left + Pt(20)});
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentTextBox, box);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        SavePicture("text_box.png");
+        EXPECT_NE(Field(50), "") << "the insertion font";
+        EXPECT_EQ(Field(15), "auto");
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 17))) << "no kerning before the first character";
+        const Handle story = GetBoxStory(box);
+        Type(51, "24");
+        Tab(50);
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(24));
+        EXPECT_EQ(Field(51), "24 pt");
+        // Typing the start of a font's name completes it from the list.
+        sys::SendDialogItemMessage(Palette(), 50, sys::kComboGetListText, 0, reinterpret_cast<sys::LParam>(firstFont));
+        ASSERT_GT(std::strlen(firstFont), 2u);
+        Type(50, "");
+        for (int k = 0; k < 2; ++k) {
+            const unsigned char c = static_cast<unsigned char>(firstFont[k]);
+            if (std::isupper(c)) sys::InjectKeyStroke(c, 1);
+            else sys::InjectKeyStroke(std::toupper(c));
+        }
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(Field(50), firstFont);
+        const Handle story = GetBoxStory(box);
+        Type(50, "No Such Font");
+        Tab(51);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "This font does not exist.");
+        EXPECT_EQ(GetMeasurementsPalette().focusedField, 50);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::kIdCancel, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(55, sys::kButtonClicked), 0);
+        EXPECT_EQ(GetParaAttribute(story, 18, nullptr), 2) << "Right";
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 55, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked);
+        Type(15, "20 pt");
+        Tab(51);
+        EXPECT_EQ(GetParaAttribute(story, 29, nullptr), Pt(20));
+        // A size chosen from the list: the Size menu's 18 pt.
+        sys::SendDialogItemMessage(Palette(), 51, sys::kComboSetCurSel, 5, 0);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(51, sys::kComboSelEndOk),
+                               static_cast<sys::LParam>(sys::GetDialogItem(Palette(), 51)));
+        EXPECT_EQ(GetCharAttribute(story, 3, nullptr, false), Pt(18));
+        EXPECT_EQ(Field(51), "18 pt");
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, AnAnchoredBoxShowsItsAlignmentInPlaceOfXAndY) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ItemRecord* box = AddBox(kItemPictureBox, kShapeRectangle);
+        box->anchorId = 1;
+        box->itemFlags |= 0x0004;  // aligned with the text ascent
+        box->flags &= static_cast<std::uint16_t>(~kItemFlagLocked);
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        SavePicture("anchored.png");
+        EXPECT_FALSE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 3)));
+        EXPECT_TRUE(sys::IsWindowVisible(sys::GetDialogItem(Palette(), 29)));
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 29, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked)
+            << "the ascent, read from the item's alignment and not from its lock";
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 30, sys::kButtonGetCheck, 0, 0), sys::kCheckUnchecked);
+        box->itemFlags &= static_cast<std::uint16_t>(~0x0004);
+        UpdateMeasurements(kMeasureCurrentItem);
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 30, sys::kButtonGetCheck, 0, 0), sys::kCheckChecked);
+        EXPECT_EQ(sys::SendDialogItemMessage(Palette(), 29, sys::kButtonGetCheck, 0, 0), sys::kCheckUnchecked);
+        box->itemFlags |= 0x0004;
+        UpdateMeasurements(kMeasureCurrentItem);
+        PrepareUndo(kUndoNothing);
+        sys::SendWindowMessage(Palette(), sys::kMessageCommand, sys::MakeLong(30, sys::kButtonClicked), 0);
+        EXPECT_EQ(box->itemFlags & 0x0004, 0) << "now on the baseline";
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        box->anchorId = 0;
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
+    sys::Rect moved{};
+    {
+        std::vector<std::function<void()>> steps;
+        steps.push_back([&] {
+            DispatchMenuCommand(kCommandMeasurements);
+            ASSERT_NE(Palette(), 0u);
+            const sys::Rect r = sys::GetWindowRect(Palette());
+            sys::MoveWindow(Palette(), 300, 200, r.right - r.left, r.bottom - r.top, true);
+            moved = sys::GetWindowRect(Palette());
+        });
+        RunScript(steps);
+    }
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        const ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        EXPECT_TRUE(preferences->flags24 & 0x20) << "the preferences remember the palette shown";
+        // What the first command does: the splash goes and the kept palettes open.
+        sys::SendWindowMessage(GetFrameWindow(), kMessageCloseSplash, 0, 0);
+    });
+    steps.push_back([&] {
+        ASSERT_NE(Palette(), 0u) << "the palette shown at the end comes back at start-up";
+        const sys::Rect r = sys::GetWindowRect(Palette());
+        EXPECT_EQ(r.left, moved.left);
+        EXPECT_EQ(r.top, moved.top);
+        DispatchMenuCommand(kCommandMeasurements);
+        EXPECT_EQ(Palette(), 0u);
+    });
+    RunScript(steps);
+}
+
+}  // namespace
+}  // namespace e2e
