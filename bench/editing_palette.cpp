@@ -6,6 +6,8 @@
 // over the forced one's, and should stay at 0.2 or below.
 #include <benchmark/benchmark.h>
 
+#include "bench_program.h"
+
 #include <algorithm>
 #include <ctime>
 #include <vector>
@@ -30,23 +32,12 @@
 
 namespace {
 
-constexpr Fixed Pt(int points) { return static_cast<Fixed>(points) << 16; }
+using bench::Pt;
 
 struct Program {
     bool ready = false;
     Program() {
-        if (!sys::SelectDisplay("headless")) return;
-        sys::ResetWindowSystem();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (InitResourceManager(sys::GetProgramModulePath().c_str()) <= 0) return;
-        if (!LoadApplicationPreferences()) return;
-        InitColorModelRegistry();
-        LoadColorCurves();
-        GetDefaultColorList();
-        InitDocumentTable();
-        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        if (ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1) < 0) return;
+        if (bench::StartWithNewDocument(false) < 0) return;
         SpreadRecord* spread = GetSpreadByIndex(1);
         const FixedRect page = GetPageEntry(spread, 0)->rect;
         ItemRecord* box = AllocItemRecord(kItemPictureBox, true);

@@ -8,6 +8,8 @@
 // at 0.1 or below for the outline step and 1.0 or below for Live Refresh.
 #include <benchmark/benchmark.h>
 
+#include "bench_program.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
@@ -46,14 +48,7 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
-constexpr Fixed Pt(int points) { return static_cast<Fixed>(points) << 16; }
-
-sys::LResult BenchDocumentWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w,
-                                          sys::LParam l) {
-    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
-    if (message == sys::kMessageEraseBackground) return 1;
-    return sys::DefaultWindowProcedure(window, message, w, l);
-}
+using bench::Pt;
 
 // The program state, one document window and its document, made once.
 struct Program {
@@ -62,32 +57,11 @@ struct Program {
     bool ready = false;
 
     Program() {
-        if (!sys::SelectDisplay("headless")) return;
-        sys::ResetWindowSystem();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (InitResourceManager(sys::GetProgramModulePath().c_str()) <= 0) return;
-        if (!LoadApplicationPreferences()) return;
-        // Items draw in their colour list's colours, as after start-up.
-        InitColorModelRegistry();
-        LoadColorCurves();
-        GetDefaultColorList();
-        InitDocumentTable();
-        sys::WindowClass wc;
-        wc.name = "VennarTrackingBench";
-        wc.procedure = BenchDocumentWindowProcedure;
-        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
-        sys::RegisterWindowClass(wc);
-        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        MasterGuidesMode = true;
-        slot = ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1);
-        MasterGuidesMode = false;
+        slot = bench::StartWithNewDocument(false);
         if (slot < 0) return;
         CurrentDocument->settings.displayFlags |= kViewGuidesShown;
-        window = sys::CreateWindowWithClass(0, "VennarTrackingBench", "Document1", sys::kStyleVisible, 0, 0, kWidth,
-                                            kHeight, 0, 0, 0, nullptr);
-        if (!window || !OpenDocumentPort(slot, window) || !UseCurrentDocumentPort()) return;
-        ready = true;
+        window = bench::OpenDocumentWindow(slot, "VennarTrackingBench", kWidth, kHeight);
+        ready = window != 0;
     }
 };
 

@@ -8,6 +8,8 @@
 // step. "repaint_frame_share" is the repaint's share of a 16.7 ms frame.
 #include <benchmark/benchmark.h>
 
+#include "bench_program.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <ctime>
@@ -39,43 +41,18 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-constexpr Fixed Pt(int points) { return static_cast<Fixed>(points) << 16; }
-
-sys::LResult BenchProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
-    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
-    if (message == sys::kMessageEraseBackground) return 1;
-    return sys::DefaultWindowProcedure(window, message, w, l);
-}
+using bench::Pt;
 
 struct Program {
     sys::WindowHandle window = 0;
     bool ready = false;
 
     Program() {
-        if (!sys::SelectDisplay("headless")) return;
-        sys::ResetWindowSystem();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        if (InitResourceManager(sys::GetProgramModulePath().c_str()) <= 0) return;
-        if (!LoadApplicationPreferences()) return;
-        InitColorModelRegistry();
-        LoadColorCurves();
-        GetDefaultColorList();
-        InitDocumentTable();
-        sys::WindowClass wc;
-        wc.name = "VennarScrollBench";
-        wc.procedure = BenchProcedure;
-        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
-        sys::RegisterWindowClass(wc);
-        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
-        MasterGuidesMode = true;
-        const std::int16_t slot = ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, true, 1, Pt(12), false, 1);
-        MasterGuidesMode = false;
+        const std::int16_t slot = bench::StartWithNewDocument(true);
         if (slot < 0 || !InsertPages(1, 2, kInsertApplyMaster, nullptr)) return;
         CurrentDocument->settings.displayFlags |= kViewGuidesShown | kViewRulersShown;
-        window = sys::CreateWindowWithClass(0, "VennarScrollBench", "Document1", sys::kStyleVisible, 0, 0, kWidth,
-                                            kHeight, 0, 0, 0, nullptr);
-        if (!window || !OpenDocumentPort(slot, window) || !UseCurrentDocumentPort()) return;
+        window = bench::OpenDocumentWindow(slot, "VennarScrollBench", kWidth, kHeight);
+        if (!window) return;
         AddItems();
         ready = true;
     }

@@ -1,0 +1,72 @@
+// What the benchmarks of the document window start from: the headless
+// display at 32 bits, the program's resources and preferences, the colour
+// models and the document table, then a new letter-sized document with
+// half-inch margins, and a window that paints it.
+#pragma once
+
+#include <cstdint>
+
+#include "colour/colour_conversion.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
+#include "model/document.h"
+#include "model/new_document.h"
+#include "platform/fixed.h"
+#include "platform/graphics_device.h"
+#include "platform/resource_manager.h"
+#include "shell/document_paint.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/module/module.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace bench {
+
+constexpr Fixed Pt(int points) { return static_cast<Fixed>(points) << 16; }
+
+// Everything up to and with the new document (facing pages or not); its
+// slot, or -1 when a step failed.
+inline std::int16_t StartWithNewDocument(bool facing) {
+    if (!sys::SelectDisplay("headless")) return -1;
+    sys::ResetWindowSystem();
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    if (InitResourceManager(sys::GetProgramModulePath().c_str()) <= 0) return -1;
+    if (!LoadApplicationPreferences()) return -1;
+    // Items draw in their colour list's colours, as after start-up.
+    InitColorModelRegistry();
+    LoadColorCurves();
+    GetDefaultColorList();
+    InitDocumentTable();
+    const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+    MasterGuidesMode = true;
+    const std::int16_t slot = ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, facing, 1, Pt(12), false, 1);
+    MasterGuidesMode = false;
+    return slot;
+}
+
+inline sys::LResult DocumentWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w,
+                                            sys::LParam l) {
+    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
+    if (message == sys::kMessageEraseBackground) return 1;
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+// A visible window of the class named, width by height, showing the
+// document of the slot through its port, which is made current; 0 when it
+// could not be made.
+inline sys::WindowHandle OpenDocumentWindow(std::int16_t slot, const char* windowClass, int width, int height) {
+    sys::WindowClass wc;
+    wc.name = windowClass;
+    wc.procedure = DocumentWindowProcedure;
+    wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle window = sys::CreateWindowWithClass(0, windowClass, "Document1", sys::kStyleVisible, 0, 0,
+                                                                width, height, 0, 0, 0, nullptr);
+    if (!window || !OpenDocumentPort(slot, window) || !UseCurrentDocumentPort()) return 0;
+    return window;
+}
+
+}  // namespace bench
