@@ -70,18 +70,7 @@ ItemRecord* InsertionPoint(ItemRecord* item) {
 
 // Whether the item, moved by the offsets times the count, may stand there.
 bool PlacementAllows(ItemRecord* item, std::int16_t count) {
-    ItemRecord* trial = CopyItemRecord(item);
-    if (!trial) return false;
-    const Fixed dh = DuplicateOffsets.h * count, dv = DuplicateOffsets.v * count;
-    MoveItemWithGroup(trial, dh, dv, true);
-    PlacementCheck check{};
-    BeginPlacementCheck(trial, kPlacementMove, &check, nullptr);
-    const std::uint16_t result = CheckItemPlacement(trial, &check, true);
-    EndPlacementCheck(&check);
-    // A group's trial moved its real members along.
-    if (item->kind == kItemGroup) MoveItemWithGroup(trial, -dh, -dv, true);
-    DisposeItemCopy();
-    return result == 0;
+    return CheckMovedCopyPlacement(item, DuplicateOffsets.h * count, DuplicateOffsets.v * count) == 0;
 }
 
 void DuplicateCommand(std::uint16_t command, CommandOutcome*) {
@@ -168,4 +157,18 @@ void DuplicateSelectedItems(ItemRecord* item, std::int16_t count) {
 
 void InstallDuplicateCommands() {
     RegisterCommandHandler(kCommandDuplicate, kCommandStepAndRepeat, &DuplicateCommand, true, true);
+}
+
+std::uint16_t CheckMovedCopyPlacement(ItemRecord* item, Fixed dh, Fixed dv) {
+    ItemRecord* trial = item ? CopyItemRecord(item) : nullptr;
+    if (!trial) return kNoTrialCopy;
+    MoveItemWithGroup(trial, dh, dv, true);
+    PlacementCheck check{};
+    BeginPlacementCheck(trial, kPlacementMove, &check, nullptr);
+    const std::uint16_t result = CheckItemPlacement(trial, &check, true);
+    EndPlacementCheck(&check);
+    // A group's trial moved its real members along.
+    if (item->kind == kItemGroup) MoveItemWithGroup(trial, -dh, -dv, true);
+    DisposeItemCopy();
+    return result;
 }

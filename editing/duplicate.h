@@ -31,6 +31,11 @@ extern std::int16_t DuplicateCopyCount;
 // Count 0 is Duplicate (one copy, checked for placement first); 1 to 99
 // come from Step and Repeat. Refusals (45, 54, 15) change nothing.
 void DuplicateSelectedItems(ItemRecord* item, std::int16_t count);
+// The placement rules' verdict (0: allowed) on a trial copy of the item
+// moved by (dh, dv); the item itself is left as it was. kNoTrialCopy when
+// no trial copy could be made.
+constexpr std::uint16_t kNoTrialCopy = 0xFFFF;
+std::uint16_t CheckMovedCopyPlacement(ItemRecord* item, Fixed dh, Fixed dv);
 // The copies, each at the offsets from the one before; the last one.
 ItemRecord* MakeRepeatedCopies(ItemRecord* item, std::int16_t count);
 

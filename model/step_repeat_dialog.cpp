@@ -65,17 +65,8 @@ bool ExceedsTotalOffset(std::int32_t count, Fixed offset) {
 // The farthest copy, tried in the scratch item against the placement
 // rules; a refusal is posted on the field of the direction at fault.
 void TryFarthestCopy(ItemRecord* item, Fixed dh, Fixed dv) {
-    ItemRecord* trial = item ? CopyItemRecord(item) : nullptr;
-    if (!trial) return;
-    MoveItemWithGroup(trial, dh, dv, true);
-    PlacementCheck check{};
-    BeginPlacementCheck(trial, kPlacementMove, &check, nullptr);
-    const std::uint16_t result = CheckItemPlacement(trial, &check, true);
-    EndPlacementCheck(&check);
-    // The trial of a group moved its real members along.
-    if (item->kind == kItemGroup) MoveItemWithGroup(trial, -dh, -dv, true);
-    DisposeItemCopy();
-    if (result == 0) return;
+    const std::uint16_t result = CheckMovedCopyPlacement(item, dh, dv);
+    if (result == 0 || result == kNoTrialCopy) return;
     const std::uint8_t side = PlacementSide(result);
     PostPendingError(kMessageTooManyDuplicates,
                      side == kSideTop || side == kSideBottom ? kVerticalField : kHorizontalField);
