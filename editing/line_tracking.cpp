@@ -7,7 +7,12 @@
 
 #include "editing/drag_feedback.h"
 #include "editing/handle_search.h"
+#include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
+#include "editing/seam_edit_tools.h"
+#include "editing/undo_state.h"
+#include "model/selection.h"
+#include "text/text_selection_display.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
@@ -39,8 +44,20 @@ FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab) {
 constexpr std::int16_t kCursorLiveReshape = 44;
 constexpr std::uint8_t kArrowheadBits = 0x3C;
 
-void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocation& startPage) {
+// With the Content tool, the caret of the current text box goes while its
+// line changes; the blink brings it back.
+void HideCaretOfCurrentBox() {
+    if (CurrentTool == kToolContent && AsTextBox(CurrentItem) && TextCaretVisible) SetTextCaretShown(false);
+}
+
+void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocation& startPage, std::int16_t scrollH,
+                   std::int32_t scrollV) {
+    HideCaretOfCurrentBox();
+    ItemChangeSubKind = 0;
     PrepareUndo(kUndoItemChange);
+    // Undo brings the view back to where it stood when the drag began.
+    UndoState.recordView.scrollH = scrollH;
+    UndoState.recordView.scrollV = scrollV;
     KeepUndoGeometryOf(line);
     ToggleChainLinksOf(line);
     ShapeRegion oldWrap = TakeWrapArea(line);
@@ -86,11 +103,16 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
         mode = IsLiveRefreshPreferred() ? TrackMode::kLiveRefresh : TrackMode::kShowContents;
         if (mode == TrackMode::kLiveRefresh) SetCursorById(kCursorLiveReshape);
     }
+    if (!creating) HideCaretOfCurrentBox();
     if (mode == TrackMode::kShowContents) {
         // The page is drawn without the line, which the feedback then shows.
         ShowContentsTracking = true;
         InvalidateItem(current, 0, false);
+        SetItemDragMark(current, 1);
+        UpdateDocumentWindowNow();
     }
+    const std::int16_t startScrollH = CurrentDocument ? CurrentDocument->scrollH : 0;
+    const std::int32_t startScrollV = CurrentDocument ? CurrentDocument->scrollV : 0;
 
     bool drawn = false, firstLive = true;
     FixedPoint last = start;
@@ -116,7 +138,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
                 eraseFeedback();
                 drawn = false;
             }
-            if (AutoScrollDuringDrag(creating ? 1 : 4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+            if (AutoScrollDuringDrag(drawn ? 1 : 4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
                 const FixedPoint scrolled = ScreenPointToPage(event.point);
                 p = {scrolled.v + grab.v, scrolled.h + grab.h};
                 SearchLineEndPosition(&p, *hit, &check, modifiers);
@@ -144,6 +166,8 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     }
     capture.reset();
     if (drawn) eraseFeedback();
+    if (mode == TrackMode::kShowContents) SetItemDragMark(current, 0);
+    SnapCursorToGuides(0);
     EndPlacementCheck(&check);
     hit->item = RefOf(current);
     InitTrackRecord(&DragHandleHit);
@@ -156,16 +180,21 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
             MarkDocumentModified();
         }
     } else if (creating) {
-        // The caller places the new line from the scratch item.
+        // The ends are the line's; its outline is built when it is drawn.
+        SetItemBoundPoints(scratch, scratch->geometry.ends[0], scratch->geometry.ends[1], false);
     } else if (last == start) {
         // Back where it started: nothing to record.
         if (mode == TrackMode::kShowContents) InvalidateItem(current, 0, false);
     } else {
-        ApplyLineEnds(current, scratch, startPage);
+        ApplyLineEnds(current, scratch, startPage, startScrollH, startScrollV);
         changed = true;
     }
     if (!creating) DisposeItemCopy();
     FreeItemGeometrySnapshot();
     ShowContentsTracking = false;
+    if (creating) {
+        AddNewItemToDocument(scratch, current);
+        changed = true;
+    }
     return changed;
 }

@@ -3,6 +3,7 @@
 #include <cstdlib>
 
 #include "editing/mouse_drag.h"
+#include "editing/seam_edit_tools.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/bezier_drawing.h"
@@ -244,9 +245,11 @@ void HandleContentClick(std::int16_t tool) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         LinkingToolPress(routing);
+    } else if (GetCreatingToolShape(routing, nullptr, nullptr)) {
+        const RoutingToolScope scope(routing);
+        StartItemCreation();
     } else {
-        // Item creation by the other tools is not available here: the
-        // press is refused audibly.
+        // The other tools make nothing by a press: it is refused audibly.
         SystemBeep();
     }
     UpdateCurrentDocumentWindow();
