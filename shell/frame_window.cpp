@@ -1,5 +1,7 @@
 #include "shell/frame_window.h"
 
+#include "editing/line_width.h"
+
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 
@@ -555,6 +557,7 @@ void InstallFrameWindow() {
     InstallPictureDisplay();
     InstallPictureCommands();
     RegisterZoomCommands();
+    InstallLineStyleCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();
