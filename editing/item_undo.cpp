@@ -1,24 +1,620 @@
 #include "editing/item_undo.h"
 
+#include <cstddef>
 #include <cstring>
+#include <utility>
 
+#include "editing/model_services_editing.h"
 #include "editing/undo_state.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_delete.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/item_transfer.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "platform/memory.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/text_chain.h"
 
-bool RecordItemUndo(std::int16_t) { return true; }
+namespace {
+
+constexpr std::size_t kFrameOffset = offsetof(ItemRecord, frameWidth);
+// The composition data at the end of a text box record (from lineTable on)
+// and the display state of a picture box (from its purge links on).
+constexpr std::size_t kTextBoxKeptSize = 364;
+constexpr std::size_t kPictureDisplayOffset = 420;
+static_assert(offsetof(ItemRecord, frameStyle) + 2 - kFrameOffset == sizeof(FrameRecord));
+
+std::int32_t RecordSize(const ItemRecord* item) {
+    return item->kind < kItemKindCount ? kItemRecordSize[item->kind] : static_cast<std::int32_t>(sizeof(ItemRecord));
+}
+
+ItemRecord* CopyOf() { return DerefHandleAs<ItemRecord>(UndoState.itemCopy); }
+
+bool OwnsRunaroundPath(const ItemRecord* item) {
+    return item->kind != kItemSpread && item->kind != kItemGroup && item->runaroundType > 1;
+}
+bool OwnsClippingPath(const ItemRecord* item) {
+    return item->kind == kItemPictureBox && AsPictureBox(const_cast<ItemRecord*>(item))->clippingType > 1;
+}
+bool OwnsPath(const ItemRecord* item) { return ShapeInMask(item->shape, kOwnPathShapeMask); }
+
+// Caches never travel with a copy: they are rebuilt from the record.
+void ClearCopyCaches(ItemRecord* copy) {
+    std::memset(copy->caches, 0, sizeof copy->caches);
+    if (!OwnsRunaroundPath(copy)) copy->runaroundPath = kNoHandle;
+    if (TextBoxRecord* box = AsTextBox(copy)) {
+        std::memset(reinterpret_cast<std::uint8_t*>(box) + kTextBoxKeptSize, 0, sizeof(TextBoxRecord) - kTextBoxKeptSize);
+    }
+    if (PictureBoxRecord* picture = AsPictureBox(copy)) {
+        if (picture->clippingType <= 1) picture->clippingPath = kNoHandle;
+        std::memset(reinterpret_cast<std::uint8_t*>(picture) + kPictureDisplayOffset, 0,
+                    sizeof(PictureBoxRecord) - kPictureDisplayOffset);
+    }
+}
+
+// A handle of the item's record with its own copies of the data it owns
+// (tagged data, kept runaround and clipping paths, its path).
+Handle CopyItemForUndo(ItemRecord* item) {
+    const std::int32_t size = RecordSize(item);
+    Handle copy = AllocateHandle(size);
+    if (copy == kNoHandle) return kNoHandle;
+    auto* record = DerefHandleAs<ItemRecord>(copy);
+    std::memcpy(record, item, static_cast<std::size_t>(size));
+    ClearCopyCaches(record);
+    bool ok = CloneHandleInPlace(&record->taggedData) == 0 || record->taggedData == kNoHandle;
+    if (ok && OwnsRunaroundPath(record) && record->runaroundPath != kNoHandle)
+        ok = CloneHandleInPlace(&record->runaroundPath) == 0;
+    if (PictureBoxRecord* picture = AsPictureBox(record); ok && picture && OwnsClippingPath(record) &&
+                                                          picture->clippingPath != kNoHandle)
+        ok = CloneHandleInPlace(&picture->clippingPath) == 0;
+    if (ok && OwnsPath(record) && record->geometry.path != kNoHandle) ok = CloneHandleInPlace(&record->geometry.path) == 0;
+    if (!ok) {
+        DisposeHandleAndClear(&copy);
+        return kNoHandle;
+    }
+    return copy;
+}
+
+// Frees what a copy owns (not what it shares with the item: story, picture, members).
+void DisposeCopyData(ItemRecord* copy) {
+    DisposeHandleAndClear(&copy->taggedData);
+    if (OwnsRunaroundPath(copy)) DisposeHandleAndClear(&copy->runaroundPath);
+    if (PictureBoxRecord* picture = AsPictureBox(copy); picture && OwnsClippingPath(copy))
+        DisposeHandleAndClear(&picture->clippingPath);
+    if (OwnsPath(copy)) DisposePathAndClear(&copy->geometry.path);
+}
+
+template <typename Record, typename Make>
+void SaveMemberList(bool save, Handle* out, Handle (&lists)[2], Make make) {
+    if (!save) {
+        for (Handle& h : lists) DisposeHandleAndClear(&h);
+        return;
+    }
+    DisposeHandleAndClear(out);
+    GroupRecord* group = AsGroup(CurrentItem);
+    if (!group || group->memberCount <= 0) return;
+    Handle list = AllocateHandleClear(group->memberCount * static_cast<std::int32_t>(sizeof(Record)));
+    if (list == kNoHandle) return;
+    auto* records = DerefHandleAs<Record>(list);
+    for (std::int16_t i = 0; i < group->memberCount; i++)
+        if (ItemRecord* member = GetGroupMember(group, i)) records[i] = make(member);
+    *out = list;
+}
+
+std::int32_t ListCount(Handle list, std::size_t recordSize) {
+    const std::int32_t size = GetHandleSize(list);
+    return size > 0 ? size / static_cast<std::int32_t>(recordSize) : 0;
+}
+
+// The group whose members a group-wide change touched: the item, or the
+// group of a member shown with the Content tool.
+GroupRecord* ChangedGroup(ItemRecord* item) {
+    if (GroupRecord* group = AsGroup(item)) return group;
+    return GroupAt(item ? item->group : kNoItem);
+}
+
+// Exchanges the two member lists (filling the second from the members as
+// they stand first) and applies the first; false when a list is lost.
+template <typename Record, typename Make, typename Apply>
+bool ExchangeMemberLists(GroupRecord* group, Handle (&lists)[2], Make make, Apply apply) {
+    if (!group || lists[0] == kNoHandle) return false;
+    const std::int32_t count = ListCount(lists[0], sizeof(Record));
+    if (count != group->memberCount) return false;
+    if (lists[1] == kNoHandle) {
+        ItemRecord* saved = CurrentItem;
+        CurrentItem = group;
+        SaveMemberList<Record>(true, &lists[1], lists, make);
+        CurrentItem = saved;
+        if (lists[1] == kNoHandle) return false;
+    } else {
+        std::swap(lists[0], lists[1]);
+    }
+    const auto* records = DerefHandleAs<Record>(lists[0]);
+    for (std::int16_t i = 0; i < group->memberCount; i++) {
+        ItemRecord* member = GetGroupMember(group, i);
+        if (member) apply(member, records[i]);
+    }
+    return true;
+}
+
+// Whether the item's text must be composed again after the exchange.
+bool NeedsRecompose(const ItemRecord* item, const ItemRecord* copy) {
+    if (item->kind == kItemGroup) return true;
+    const TextBoxRecord* a = AsTextBox(const_cast<ItemRecord*>(item));
+    const TextBoxRecord* b = AsTextBox(const_cast<ItemRecord*>(copy));
+    if (!a || !b) return false;
+    if (a->gutter != b->gutter || a->columnCount != b->columnCount || a->textAngle != b->textAngle ||
+        a->textSkew != b->textSkew || a->verticalAlignment != b->verticalAlignment ||
+        a->interParagraphMax != b->interParagraphMax || a->firstBaselineOffset != b->firstBaselineOffset ||
+        ((a->boxFlags ^ b->boxFlags) & 0xD8) != 0 || a->shape != b->shape || a->angle != b->angle ||
+        a->skew != b->skew || OwnsPath(a))
+        return true;
+    if (std::memcmp(&a->geometry, &b->geometry, sizeof a->geometry) != 0) return true;
+    if (std::memcmp(a->textInsets, b->textInsets, sizeof a->textInsets) != 0) return true;
+    return a->cornerRadius != b->cornerRadius || a->frameWidth != b->frameWidth;
+}
+
+// The present geometry of what the kept list names becomes the kept list;
+// the old one is made the working list, written back after the exchange.
+bool SwapGeometrySnapshots() {
+    if (UndoGeometrySnapshot == kNoHandle || CountSnapshotEntries(UndoGeometrySnapshot) == 0) return false;
+    auto* entries = DerefHandleAs<GeometrySnapshotEntry>(UndoGeometrySnapshot);
+    ItemRecord* first = ItemAt(entries[0].item);
+    if (!first) return false;
+    if (GroupRecord* group = GroupAt(first->group);
+        group && (group->groupFlags & kGroupConstrained) && GetGroupMember(group, 0) == first)
+        first = group;
+    FreeItemGeometrySnapshot();
+    SaveItemGeometry(first, true);
+    const Handle present = GeometrySnapshot;
+    UnlockHandle(UndoGeometrySnapshot);
+    GeometrySnapshot = UndoGeometrySnapshot;
+    LockHandle(GeometrySnapshot);
+    GeometrySnapshotCursor = CountSnapshotEntries(GeometrySnapshot);
+    UnlockHandle(present);
+    UndoGeometrySnapshot = present;
+    return true;
+}
+
+void RedrawExchanged(ItemRecord* item, ShapeRegion* wrap, bool recompose) {
+    InvalidateItem(item, 0, recompose);
+    InvalidateItemAndWrap(item, wrap);
+    ReflowChangedText(0);
+}
+
+}  // namespace
+
+// --- Member records ------------------------------------------------------------------
+
+FrameRecord GetItemFrameRecord(const ItemRecord* item) {
+    FrameRecord record;
+    std::memcpy(&record, reinterpret_cast<const std::uint8_t*>(item) + kFrameOffset, sizeof record);
+    return record;
+}
+
+void ApplyFrameRecord(ItemRecord* item, const FrameRecord& record) {
+    FrameRecord now = GetItemFrameRecord(item);
+    if (record.shade != kFrameUnchanged) now.shade = record.shade;
+    if (record.gapShade != kFrameUnchanged) now.gapShade = record.gapShade;
+    if (record.colour != kColourUnchanged) now.colour = record.colour;
+    if (record.gapColour != kColourUnchanged) now.gapColour = record.gapColour;
+    if (record.styleId != kStyleUnchanged) now.styleId = record.styleId;
+    now.flags = static_cast<std::uint8_t>((record.flags & 0xC3) | (now.flags & 0x3C));
+    now.styleClass = record.styleClass;
+    const Fixed width = now.width;
+    std::memcpy(reinterpret_cast<std::uint8_t*>(item) + kFrameOffset, &now, sizeof now);
+    item->frameWidth = width;
+    if (record.width != kFrameUnchanged && record.width != width) SetFrameWidthKeepingContent(item, record.width);
+    InvalidateItemCaches(item, kChangeShape);
+}
+
+MemberAttributeRecord GetMemberAttributes(const ItemRecord* item) {
+    MemberAttributeRecord record{};
+    record.cornerRadius = item->shape >= 6 && item->shape <= 8 ? item->cornerRadius : 0;
+    record.backgroundNone = (item->flags & 0x0001) ? 1 : 0;
+    record.flagBit4 = (item->flags & 0x0010) ? 1 : 0;
+    record.backgroundColour = static_cast<std::int16_t>(item->backgroundColor);
+    record.backgroundShade = static_cast<Fixed>(item->backgroundShade);
+    record.frame = GetItemFrameRecord(item);
+    if (const TextBoxRecord* box = AsTextBox(const_cast<ItemRecord*>(item))) {
+        record.text.gutter = box->gutter;
+        std::memcpy(record.text.insets, box->textInsets, sizeof record.text.insets);
+        record.text.interParagraphMax = box->interParagraphMax;
+        record.text.firstBaselineOffset = box->firstBaselineOffset;
+        record.text.boxFlags = static_cast<std::uint16_t>(box->boxFlags & 0xD8);
+        record.text.columnCount = box->columnCount;
+        record.text.verticalAlignment = box->verticalAlignment;
+    } else if (const PictureBoxRecord* picture = AsPictureBox(const_cast<ItemRecord*>(item))) {
+        std::memcpy(record.picture.values, picture->pictureSettings, sizeof record.picture.values);
+    }
+    return record;
+}
+
+void ApplyGroupMemberAttributes(ItemRecord* item, const MemberAttributeRecord& record) {
+    item->flags = static_cast<std::uint16_t>((item->flags & ~0x0011) | (record.backgroundNone ? 0x0001 : 0) |
+                                             (record.flagBit4 ? 0x0010 : 0));
+    if (record.backgroundNone) {
+        item->backgroundColor = 0;
+        item->backgroundShade = 0;
+    } else {
+        item->backgroundColor = static_cast<std::uint16_t>(record.backgroundColour);
+        item->backgroundShade = static_cast<std::uint32_t>(record.backgroundShade);
+    }
+    if (item->shape > 4 && item->kind != kItemSpread && item->kind != kItemGroup) {
+        const Fixed radius = item->shape >= 6 && item->shape <= 8 ? item->cornerRadius : 0;
+        if (radius != record.cornerRadius) {
+            item->shape = record.cornerRadius == 0 ? 5 : 6;
+            item->cornerRadius = record.cornerRadius;
+            InvalidateItemCaches(item, kChangeShape);
+        }
+    }
+    const FrameRecord frame = GetItemFrameRecord(item);
+    if (std::memcmp(&frame, &record.frame, sizeof frame) != 0) {
+        InvalidateItemCaches(item, kChangeShape);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(item) + kFrameOffset, &record.frame, sizeof record.frame);
+    }
+    if (TextBoxRecord* box = AsTextBox(item)) {
+        box->gutter = record.text.gutter;
+        std::memcpy(box->textInsets, record.text.insets, sizeof box->textInsets);
+        box->interParagraphMax = record.text.interParagraphMax;
+        box->firstBaselineOffset = record.text.firstBaselineOffset;
+        box->boxFlags = static_cast<std::uint16_t>((box->boxFlags & ~0xD8) | (record.text.boxFlags & 0xD8));
+        box->columnCount = record.text.columnCount;
+        box->verticalAlignment = record.text.verticalAlignment;
+        MarkTextBoxForRecompose(box);
+    } else if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        if (std::memcmp(picture->pictureSettings, record.picture.values, 8) != 0)
+            InvalidateItemCaches(item, kChangeContent);
+        std::memcpy(picture->pictureSettings, record.picture.values, sizeof record.picture.values);
+    }
+}
+
+void SetFrameWidthKeepingContent(ItemRecord* item, Fixed width) {
+    const Fixed change = width - item->frameWidth;
+    const bool inside = CurrentDocument && CurrentDocument->settings.framing == 1 && item->group == kNoItem;
+    if (!inside && ShapeInMask(item->shape, kBoxShapeMask)) {
+        // The box grows by the difference on every side, so its content area stays.
+        item->geometry.box.top -= change;
+        item->geometry.box.left -= change;
+        item->geometry.box.bottom += change;
+        item->geometry.box.right += change;
+    }
+    item->frameWidth = width;
+    InvalidateItemCaches(item, kChangeShape);
+}
+
+void InvalidateGroupPictureCaches(ItemRecord* group) {
+    GroupRecord* g = AsGroup(group);
+    if (!g) return;
+    for (std::int16_t i = g->memberCount - 1; i >= 0; i--) {
+        ItemRecord* member = GetGroupMember(g, i);
+        if (!member) continue;
+        if (member->kind == kItemPictureBox) {
+            FreePictureRenderCache(member);
+            FreeRunaroundCache(member);
+        } else if (member->kind == kItemGroup) {
+            InvalidateGroupPictureCaches(member);
+        }
+    }
+}
+
+void SaveGroupMemberFrames(bool save, Handle* out) {
+    SaveMemberList<FrameRecord>(save, out, UndoState.memberFrames, GetItemFrameRecord);
+}
+
+void SaveGroupMemberAttributes(bool save, Handle* out) {
+    SaveMemberList<MemberAttributeRecord>(save, out, UndoState.memberAttributes, GetMemberAttributes);
+}
+
+// --- Recording ------------------------------------------------------------------------
+
+bool RecordItemUndo(std::int16_t kind) {
+    ItemRecord* item = CurrentItem;
+    if (!item || kind == kUndoNothing) return true;
+    UndoState.itemCopy = CopyItemForUndo(item);
+    if (UndoState.itemCopy == kNoHandle) return false;
+    switch (kind) {
+        case kUndoItemChange:
+            if (ItemChangeSubKind == kItemChangeMemberFrames) SaveGroupMemberFrames(true, &UndoState.memberFrames[0]);
+            if (ItemChangeSubKind == kItemChangeMemberAttributes)
+                SaveGroupMemberAttributes(true, &UndoState.memberAttributes[0]);
+            break;
+        case kUndoItemDeletion:
+        case kUndoMerge: {
+            ItemRecord* before = GetPreviousItem(item, false);
+            UndoState.itemInFront = RefOf(before ? before : SpreadAt(item->spread));
+            break;
+        }
+        default: break;
+    }
+    return true;
+}
 
 void FreeItemUndoData() {
     KeepGeometrySnapshotForUndo(false);
-    for (Handle& h : UndoState.memberFrames) DisposeHandleAndClear(&h);
-    for (Handle& h : UndoState.memberAttributes) DisposeHandleAndClear(&h);
+    SaveGroupMemberFrames(false, nullptr);
+    SaveGroupMemberAttributes(false, nullptr);
     ItemChangeSubKind = ItemChangeSubKind < 0 ? static_cast<std::int16_t>(-ItemChangeSubKind) : 0;
+    if (ItemRecord* copy = CopyOf()) {
+        DisposeCopyData(copy);
+        // A lone text box's story went with the copy when the box was deleted.
+        if (UndoState.recorded == kUndoItemDeletion && copy->kind == kItemTextBox && copy->content != kNoHandle) {
+            const TextBoxRecord* box = AsTextBox(copy);
+            if (box->nextBox == kNoItem && box->previousBox == kNoItem) DisposeStory(copy->content);
+        }
+    }
     DisposeHandleAndClear(&UndoState.itemCopy);
+    for (Handle& slot : UndoState.contentSlots) DisposeHandleAndClear(&slot);
+    UndoState.itemInFront = kNoItem;
 }
 
-bool ExchangeItemChange(bool) { return false; }
-bool UndoItemDeletion() { return false; }
-bool UndoDuplication() { return false; }
-bool UndoSplitBox() { return false; }
-bool RestoreItemContent(std::int16_t) { return false; }
+// --- Item Change ----------------------------------------------------------------------
+
+bool ExchangeItemChange(bool) {
+    ItemRecord* item = UndoState.undoItem;
+    ItemRecord* copy = CopyOf();
+    if (!item || !IsItemRecordInUse(item) || !copy || copy->kind != item->kind) return false;
+    if (ItemChangeSubKind == kItemChangeMemberFrames) {
+        if (!ExchangeMemberLists<FrameRecord>(ChangedGroup(item), UndoState.memberFrames, GetItemFrameRecord,
+                                              ApplyFrameRecord))
+            return false;
+        InvalidateItem(item, 0, false);
+        return true;
+    }
+    GroupRecord* changedGroup = ChangedGroup(item);
+    if (ItemChangeSubKind == kItemChangeMemberAttributes &&
+        (UndoState.memberAttributes[0] == kNoHandle || !changedGroup ||
+         ListCount(UndoState.memberAttributes[0], sizeof(MemberAttributeRecord)) != changedGroup->memberCount))
+        return false;
+    ShapeRegion wrap = TakeWrapArea(item);
+    InvalidateItem(item, 0, false);
+    const bool recompose = NeedsRecompose(item, copy);
+    const bool snapshots = SwapGeometrySnapshots();
+    // The after-record: the item as it stands, without its caches.
+    InvalidateItemCaches(item, kChangeAll);
+    const std::int32_t size = RecordSize(item);
+    Handle after = AllocateHandle(size);
+    if (after == kNoHandle) {
+        if (snapshots) FreeItemGeometrySnapshot();
+        DisposeShapeRegion(&wrap);
+        return false;
+    }
+    copy = CopyOf();
+    auto* afterRecord = DerefHandleAs<ItemRecord>(after);
+    std::memcpy(afterRecord, item, static_cast<std::size_t>(size));
+    ClearCopyCaches(afterRecord);
+    if (ItemChangeSubKind == kItemChangeMemberAttributes)
+        ExchangeMemberLists<MemberAttributeRecord>(changedGroup, UndoState.memberAttributes, GetMemberAttributes,
+                                                   ApplyGroupMemberAttributes);
+    // What is not exchanged: the place in the stacking order, the content
+    // (story, picture, members) and what the content computed.
+    copy->next = item->next;
+    copy->spread = item->spread;
+    copy->group = item->group;
+    copy->content = item->content;
+    if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        auto* pictureCopy = AsPictureBox(copy);
+        pictureCopy->pictureRecord = picture->pictureRecord;
+        pictureCopy->contentTaggedData = picture->contentTaggedData;
+        std::memcpy(reinterpret_cast<std::uint8_t*>(pictureCopy) + kPictureDisplayOffset,
+                    reinterpret_cast<std::uint8_t*>(picture) + kPictureDisplayOffset,
+                    sizeof(PictureBoxRecord) - kPictureDisplayOffset);
+    }
+    std::size_t copied = static_cast<std::size_t>(size);
+    if (TextBoxRecord* box = AsTextBox(copy)) {
+        const TextBoxRecord* now = AsTextBox(item);
+        box->nextBox = now->nextBox;
+        box->previousBox = now->previousBox;
+        box->anchoredCount = now->anchoredCount;
+        box->firstCharOffset = now->firstCharOffset;
+        copied = kTextBoxKeptSize;
+    }
+    std::memcpy(item, copy, copied);
+    if (snapshots) {
+        RestoreItemGeometry();
+        FreeItemGeometrySnapshot();
+    }
+    InvalidateItemCaches(item, kChangeAll);
+    if (item->kind == kItemGroup) InvalidateGroupPictureCaches(item);
+    if (TextBoxRecord* box = AsTextBox(item)) MarkTextBoxForRecompose(box);
+    if (GroupRecord* group = GroupAt(item->group)) UpdateGroupGeometry(group);
+    if (GroupRecord* group = AsGroup(item)) UpdateGroupGeometry(group);
+    RedrawExchanged(item, &wrap, recompose);
+    // The copy's own data now belongs to the item; the after-record is the
+    // next copy, so that the next Undo or Redo exchanges back.
+    DisposeHandleAndClear(&UndoState.itemCopy);
+    UndoState.itemCopy = after;
+    return true;
+}
+
+// --- Item Deletion ----------------------------------------------------------------------
+
+bool UndoItemDeletion() {
+    ItemRecord* copy = CopyOf();
+    if (!copy || !CurrentDocument) return false;
+    const auto* deletion = DerefHandleAs<TextBoxRecord>(DeletionUndoRecord);
+    ItemRecord* front = ItemAt(UndoState.itemInFront);
+    ItemRecord* kept = GetScratchSpreadItem(kClipboardDocumentSlot, kUndoDeletionSpread);
+    const TextBoxRecord* copyBox = AsTextBox(copy);
+    const bool repaste = kept && deletion &&
+                         (copy->kind == kItemGroup || copy->group != kNoItem ||
+                          (copyBox && copyBox->anchoredCount > 0 && copyBox->nextBox == kNoItem &&
+                           copyBox->previousBox == kNoItem));
+    // The chain neighbours: from the deletion record for what the copy in
+    // the clipboard brings back, else from the record as it stood.
+    ItemRef nextRef = copyBox ? copyBox->nextBox : kNoItem;
+    ItemRef previousRef = copyBox ? copyBox->previousBox : kNoItem;
+    if (repaste) {
+        nextRef = deletion->nextBox;
+        previousRef = deletion->previousBox;
+    }
+    ItemRecord* item = nullptr;
+    if (repaste) {
+        // Groups, group members and boxes with anchored items come back
+        // whole from the copy the deletion kept.
+        if (front && !IsItemRecordInUse(front)) front = nullptr;
+        ItemRecord* target = front ? front : SpreadAt(copy->spread);
+        if (!target) return false;
+        item = CopyItemToDocument(kClipboardDocumentSlot, kept, CurrentDocumentSlot, target);
+        if (!item) return false;
+        // Where it stood: the copy keeps the item's geometry, the kept copy
+        // was moved to the clipboard's origin.
+        // (a line by its first end point, a path by its bounds).
+        if (ShapeInMask(copy->shape, kBoxShapeMask) || copy->kind == kItemGroup ||
+            !ShapeInMask(copy->shape, kOwnPathShapeMask)) {
+            MoveItemWithGroup(item, copy->geometry.box.left - item->geometry.box.left,
+                              copy->geometry.box.top - item->geometry.box.top, true);
+        } else {
+            FixedRect now{}, was{};
+            GetItemBounds(item, &now, false, 0);
+            GetItemBounds(copy, &was, false, 0);
+            MoveItemWithGroup(item, was.left - now.left, was.top - now.top, true);
+        }
+        if (GroupRecord* group = AsGroup(item)) {
+            for (std::int16_t i = 0; i < group->memberCount; i++) UpdateGroupGeometry(group);
+        }
+        // Back into its group: the member table takes it again, or the
+        // member that was left alone joins it in a new group.
+        ItemRecord* parent = ItemAt(deletion->group);
+        if (parent && IsItemRecordInUse(parent) && parent->kind == kItemGroup &&
+            !(deletion->cacheFlags & kUndoRemainingIsGroup)) {
+            ItemRecord* saved = CurrentItem;
+            CurrentItem = parent;
+            AddItemToGroup(item, true);
+            CurrentItem = saved;
+        } else if (parent && IsItemRecordInUse(parent) && parent->kind != kItemSpread) {
+            GroupRecord* group = NewGroupItem(SpreadAt(item->spread));
+            if (group) {
+                AddItemToGroup(parent, false);
+                AddItemToGroup(item, true);
+                group->groupFlags &= static_cast<std::uint16_t>(~kGroupTemporary);
+                if (deletion->cacheFlags & kUndoParentConstrained) group->groupFlags |= kGroupConstrained;
+            }
+        }
+    } else {
+        item = AllocItemRecord(copy->kind, true);
+        if (!item) return false;
+        const Handle story = copy->content;
+        std::memcpy(item, copy, static_cast<std::size_t>(RecordSize(copy)));
+        // The record's owned data moved into the item with it.
+        copy->taggedData = kNoHandle;
+        copy->runaroundPath = kNoHandle;
+        copy->geometry.path = kNoHandle;
+        if (PictureBoxRecord* picture = AsPictureBox(copy)) picture->clippingPath = kNoHandle;
+        copy->content = kNoHandle;
+        item->next = kNoItem;
+        item->group = kNoItem;
+        item->flags |= kItemFlagUnlinked;
+        if (front && !IsItemRecordInUse(front)) front = SpreadAt(copy->spread);
+        if (!front) front = SpreadAt(copy->spread);
+        RelinkItemAfter(item, front);
+        if (TextBoxRecord* box = AsTextBox(item)) {
+            // A chain box starts a story of its own, which linking joins to
+            // its neighbours' story; a lone box keeps the text it had.
+            if (story == kNoHandle || box->nextBox != kNoItem || box->previousBox != kNoItem)
+                box->content = NewStory(CurrentDocumentSlot);
+            box->nextBox = box->previousBox = kNoItem;
+            box->firstCharOffset = 0;
+            MarkTextBoxForRecompose(box);
+        }
+        if (PictureBoxRecord* picture = AsPictureBox(item)) {
+            picture->content = UndoState.contentSlots[0];
+            picture->pictureRecord = UndoState.contentSlots[1];
+            picture->contentTaggedData = UndoState.contentSlots[2];
+            for (Handle& slot : UndoState.contentSlots) slot = kNoHandle;
+        }
+        if (item->kind == kItemModule) {
+            item->content = UndoState.contentSlots[0];
+            UndoState.contentSlots[0] = kNoHandle;
+        }
+    }
+    // Back into its chain, between its former neighbours.
+    if (TextBoxRecord* box = AsTextBox(item); box && (nextRef != kNoItem || previousRef != kNoItem)) {
+        TextBoxRecord* next = IsItemRecordInUse(ItemAt(nextRef)) ? TextBoxAt(nextRef) : nullptr;
+        TextBoxRecord* previous = IsItemRecordInUse(ItemAt(previousRef)) ? TextBoxAt(previousRef) : nullptr;
+        if (previous && IsItemRecordInUse(previous) && next && IsItemRecordInUse(next) && previous->nextBox == RefOf(next))
+            UnlinkTextBox(previous, 2, true);
+        if (next && IsItemRecordInUse(next)) {
+            if (next->previousBox != kNoItem) UnlinkTextBox(next, 1, true);
+            if (box->nextBox == kNoItem) LinkTextBoxes(box, next);
+        }
+        if (previous && IsItemRecordInUse(previous) && previous->nextBox == kNoItem) LinkTextBoxes(previous, box);
+    }
+    InvalidateItemCaches(item, kChangeAll);
+    ShapeRegion none{};
+    InvalidateItem(item, 0, item->kind == kItemTextBox);
+    InvalidateItemAndWrap(item, &none);
+    ReflowChangedText(0);
+    SelectItem(item);
+    UndoState.undoItem = item;
+    return true;
+}
+
+// --- Duplication, Split Box and content ---------------------------------------------------
+
+bool UndoDuplication() {
+    ItemRecord* item = UndoState.undoItem;
+    if (!item || !IsItemRecordInUse(item)) return false;
+    for (std::int16_t n = UndoState.copyCount; n > 0; n--) {
+        ItemRecord* copy = GetPreviousItem(item, true);
+        if (!copy) break;
+        DisposeItem(copy, true);
+    }
+    ReflowChangedText(0);
+    return true;
+}
+
+bool UndoSplitBox() {
+    ItemRecord* item = UndoState.undoItem;
+    ItemRecord* copy = CopyOf();
+    if (!item || !IsItemRecordInUse(item) || !copy || !OwnsPath(copy) || !OwnsPath(item)) return false;
+    Handle path = copy->geometry.path;
+    if (CloneHandleInPlace(&path) != 0) return false;
+    InvalidateItem(item, 0, false);
+    DisposePathAndClear(&item->geometry.path);
+    item->geometry.path = path;
+    InvalidateItemCaches(item, kChangeAll);
+    InvalidateItem(item, 0, item->kind == kItemTextBox);
+    return true;
+}
+
+bool RestoreItemContent(std::int16_t) {
+    ItemRecord* item = UndoState.undoItem;
+    ItemRecord* copy = CopyOf();
+    if (!item || !IsItemRecordInUse(item) || !copy || copy->kind != item->kind) return false;
+    InvalidateItem(item, 0, false);
+    InvalidateItemCaches(item, kChangeAll);
+    DisposeCopyData(item);
+    const ItemRef next = item->next, group = item->group, spread = item->spread;
+    std::memcpy(item, copy, static_cast<std::size_t>(RecordSize(copy)));
+    item->next = next;
+    item->group = group;
+    item->spread = spread;
+    copy->taggedData = kNoHandle;
+    copy->runaroundPath = kNoHandle;
+    copy->geometry.path = kNoHandle;
+    if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        AsPictureBox(copy)->clippingPath = kNoHandle;
+        picture->content = UndoState.contentSlots[0];
+        picture->pictureRecord = UndoState.contentSlots[1];
+        picture->contentTaggedData = UndoState.contentSlots[2];
+    } else {
+        item->content = UndoState.contentSlots[0];
+    }
+    for (Handle& slot : UndoState.contentSlots) slot = kNoHandle;
+    InvalidateItemCaches(item, kChangeAll);
+    ShapeRegion none{};
+    InvalidateItem(item, 0, false);
+    InvalidateItemAndWrap(item, &none);
+    return true;
+}

@@ -4,6 +4,10 @@
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_delete.h"
+#include "platform/memory.h"
+#include "text/story.h"
+
+#include <utility>
 
 // The commands below belong to the Edit and Item menus; until they exist,
 // Redo of their kinds leaves the document as it is.
@@ -17,12 +21,42 @@ void DoSplitCommand(std::int16_t) {}
 void DuplicateSelectedItems(ItemRecord*, std::int16_t) {}
 void TextToBezierBox(bool) {}
 
-// The item is recorded for Item Deletion undo while it still stands, then
-// deleted by the document model (which keeps the copy and the deletion
-// record that Undo puts back); a refused deletion drops the state.
+// The item is recorded for Item Deletion undo while it still stands; its
+// content goes to the undo state (a lone text box's story with the copy, a
+// picture or a module item's content into the content slots) so that the
+// document model's deletion does not free it. A refused deletion gives the
+// content back and drops the state.
 void DeleteItemWithUndoRecord(ItemRecord* item) {
     if (!item) return;
     if (item != CurrentItem) SetCurrentItem(item);
     PrepareUndo(kUndoItemDeletion);
-    if (!DeleteItem(item)) PrepareUndo(kUndoNothing);
+    auto* copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy);
+    if (!copy) {
+        DeleteItem(item);
+        return;
+    }
+    TextBoxRecord* box = AsTextBox(item);
+    const bool loneBox = box && box->nextBox == kNoItem && box->previousBox == kNoItem;
+    if (loneBox) item->content = NewStory(CurrentDocumentSlot);
+    if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        UndoState.contentSlots[0] = std::exchange(picture->content, kNoHandle);
+        UndoState.contentSlots[1] = std::exchange(picture->pictureRecord, kNoHandle);
+        UndoState.contentSlots[2] = std::exchange(picture->contentTaggedData, kNoHandle);
+    } else if (item->kind == kItemModule) {
+        UndoState.contentSlots[0] = std::exchange(item->content, kNoHandle);
+    }
+    if (DeleteItem(item)) return;
+    copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy);
+    if (loneBox) {
+        DisposeStory(item->content);
+        item->content = std::exchange(copy->content, kNoHandle);
+    }
+    if (PictureBoxRecord* picture = AsPictureBox(item)) {
+        picture->content = std::exchange(UndoState.contentSlots[0], kNoHandle);
+        picture->pictureRecord = std::exchange(UndoState.contentSlots[1], kNoHandle);
+        picture->contentTaggedData = std::exchange(UndoState.contentSlots[2], kNoHandle);
+    } else if (item->kind == kItemModule) {
+        item->content = std::exchange(UndoState.contentSlots[0], kNoHandle);
+    }
+    PrepareUndo(kUndoNothing);
 }

@@ -1,11 +1,14 @@
 #include "editing/text_undo.h"
 
 #include <algorithm>
+#include <cstring>
 #include <cstdio>
 #include <vector>
 
 #include "model/document.h"
 #include "model/item.h"
+#include "platform/memory.h"
+#include "text/text_records.h"
 #include "text/reflow.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
@@ -115,7 +118,13 @@ void FormatRange(Handle story, std::int16_t mode, std::int32_t* start, std::int3
     }
 }
 
-Handle FormatHolder() { return GetHolderStory(UndoState.undone == 0 ? kUndoTextHolder : kRedoTextHolder); }
+// The holder a format save or restore uses, when it is not the one the
+// undone kind chooses.
+std::int16_t gFormatHolder = -1;
+Handle FormatHolder() {
+    if (gFormatHolder >= 0) return GetHolderStory(gFormatHolder);
+    return GetHolderStory(UndoState.undone == 0 ? kUndoTextHolder : kRedoTextHolder);
+}
 
 // A token of eight characters spelling a run length in hexadecimal, each
 // digit as 0x30 plus its value.
@@ -208,6 +217,12 @@ void RecordTextUndo(std::int16_t kind) {
         case kUndoFontChange:
         case kUndoStyleChange: SaveTextFormatsForUndo(2); break;
         case kUndoFormatChange: SaveTextFormatsForUndo(1); break;
+        case kUndoPaste:
+        case kUndoTextToBox:
+        case kUndoDeletion:
+            // Only what this operation replaces may come back from the undo holder.
+            if (const Handle holder = GetHolderStory(kUndoTextHolder)) ClearStoryWithItems(holder);
+            break;
         default: break;
     }
 }
@@ -217,9 +232,255 @@ void FreeTextUndoData() {
     UndoState.breakKept = false;
 }
 
-bool UndoTextOperation(std::int16_t) { return false; }
-bool RedoTextOperation(std::int16_t) { return false; }
-void SaveSpacesAfterSelection(bool) {}
+namespace {
+
+bool IsSmartSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == 16 || c == 15; }
+
+CharFormatRecord CharFormatAt(Handle story, std::int32_t offset) {
+    CharFormatRecord record{};
+    const std::int32_t format = FindCharRunAt(story, offset, nullptr, nullptr, true);
+    if (!GetCharFormatRecord(GetStoryDocument(story), format, &record)) {
+        const StoryRecord* s = DerefStory(story);
+        record.attributes = s->insertionChar;
+        record.styleSheet = s->insertionCharStyle;
+    }
+    return record;
+}
+
+void FreeSmartSpaceEntries() {
+    DisposeHandleAndClear(&UndoState.smartSpaceEntries);
+    UndoState.smartSpaceCount = 0;
+    UndoState.smartSpaces[0] = 0;
+}
+
+void AddSmartSpace(std::uint8_t c, const CharFormatRecord& format) {
+    const std::int32_t index = UndoState.smartSpaceCount;
+    const std::int32_t entries = GetHandleSize(UndoState.smartSpaceEntries) > 0
+                                     ? GetHandleSize(UndoState.smartSpaceEntries) / static_cast<std::int32_t>(sizeof(SmartSpaceEntry))
+                                     : 0;
+    auto* list = DerefHandleAs<SmartSpaceEntry>(UndoState.smartSpaceEntries);
+    if (entries > 0 && std::memcmp(&list[entries - 1].attributes, &format.attributes, sizeof format.attributes) == 0) {
+        list[entries - 1].end = index + 1;
+    } else {
+        const std::int32_t size = (entries + 1) * static_cast<std::int32_t>(sizeof(SmartSpaceEntry));
+        if (UndoState.smartSpaceEntries == kNoHandle) UndoState.smartSpaceEntries = AllocateHandleClear(size);
+        else if (!ResizeHandle(UndoState.smartSpaceEntries, size)) DisposeHandleAndClear(&UndoState.smartSpaceEntries);
+        list = DerefHandleAs<SmartSpaceEntry>(UndoState.smartSpaceEntries);
+        if (!list) {
+            UndoState.smartSpaceCount = 0;
+            return;
+        }
+        list[entries] = {index, index + 1, format.styleSheet, format.attributes};
+    }
+    UndoState.smartSpaces[index] = static_cast<char>(c);
+    UndoState.smartSpaces[index + 1] = 0;
+    UndoState.smartSpaceCount = index + 1;
+}
+
+// Puts the kept spaces in at offset with the attributes they had.
+void InsertSmartSpaces(Handle story, std::int32_t offset) {
+    const std::int32_t count = UndoState.smartSpaceCount;
+    if (count <= 0 || InsertStoryBytes(story, offset, UndoState.smartSpaces, count) != 0) return;
+    const std::int32_t entries = GetHandleSize(UndoState.smartSpaceEntries) > 0
+                                     ? GetHandleSize(UndoState.smartSpaceEntries) / static_cast<std::int32_t>(sizeof(SmartSpaceEntry))
+                                     : 0;
+    const std::int16_t slot = GetStoryDocument(story);
+    for (std::int32_t i = 0; i < entries; i++) {
+        const SmartSpaceEntry entry = DerefHandleAs<SmartSpaceEntry>(UndoState.smartSpaceEntries)[i];
+        CharFormatRecord record{};
+        record.styleSheet = entry.style;
+        record.attributes = entry.attributes;
+        const std::int32_t index = FindOrAddCharFormatIn(slot, record, nullptr);
+        if (index < 0) continue;
+        SetCharRunFormat(story, offset + entry.first, offset + std::min(entry.end, count), index);
+        ReleaseCharFormatIn(slot, index, false);
+    }
+    NoteStoryTextChange(story, offset, count, kChangeRestyle);
+}
+
+// The formats saved for a format change, into or from a holder of its own choosing.
+void SaveFormatsInto(std::int16_t holder, std::int16_t mode) {
+    gFormatHolder = holder;
+    SaveTextFormatsForUndo(mode);
+    gFormatHolder = -1;
+}
+void RestoreFormatsFrom(std::int16_t holder, std::int16_t mode) {
+    gFormatHolder = holder;
+    RestoreTextFormatsForUndo(mode);
+    gFormatHolder = -1;
+}
+std::int16_t FormatMode(std::int16_t kind) { return kind == kUndoFormatChange ? 1 : 2; }
+
+// What a typing undo keeps for its redo.
+bool gRedoBreakKept = false;
+
+bool UndoTyping(Handle story) {
+    gRedoBreakKept = UndoState.breakKept;
+    StoryRecord* s = DerefStory(story);
+    const std::int32_t caret = s->selectionStart;
+    const std::int32_t typedStart = std::max(0, caret - TypedBefore);
+    const std::int32_t typedEnd = std::min(s->length, caret + TypedAfter);
+    SetStorySelection(story, typedStart, typedEnd);
+    if (CopyTextToHolder(kRedoTextHolder)) {
+        SetStorySelection(story, caret, caret);
+        return false;
+    }
+    SetStorySelection(story, typedStart, typedStart);
+    HolderDryRun = true;
+    const bool noRoom = PasteTextFromHolder(kUndoTextHolder);
+    HolderDryRun = false;
+    if (noRoom) {
+        SetStorySelection(story, caret, caret);
+        return false;
+    }
+    if (typedEnd > typedStart && DeleteTextAndPlaceCaret(story, typedStart, typedEnd, false, false)) return false;
+    // The characters the run deleted come back at the place the typing began.
+    SetStorySelection(story, typedStart, typedStart);
+    if (PasteTextFromHolder(kUndoTextHolder)) return false;
+    const std::int32_t end = UndoState.selectionEnd + (UndoState.breakKept ? 1 : 0);
+    SetStorySelection(story, UndoState.selectionStart, end);
+    UndoState.breakKept = false;
+    return true;
+}
+
+bool RedoTyping(Handle story) {
+    StoryRecord* s = DerefStory(story);
+    if (s->flagsWord & kStoryWordSelection) SaveSpacesAfterSelection(true);
+    s = DerefStory(story);
+    const std::int32_t at = s->selectionStart;
+    const std::int32_t from = std::max(0, at - UndoState.deletedBefore);
+    const std::int32_t to = std::min(s->length, at + UndoState.deletedAfter);
+    if (to > from && DeleteTextAndPlaceCaret(story, from, to, false, false)) return false;
+    SetStorySelection(story, from, from);
+    const std::int16_t smartSpaces = UndoState.smartSpaceMode;
+    if (PasteTextFromHolder(kRedoTextHolder)) return false;
+    UndoState.smartSpaceMode = smartSpaces;
+    UndoState.recorded = kUndoTyping;
+    UndoState.undone = 0;
+    UndoState.breakKept = gRedoBreakKept;
+    // The redone text counts as typed, so that the next Undo takes it again.
+    TypedBefore = PastedTextCount;
+    TypedAfter = 0;
+    return true;
+}
+
+// Cut and Deletion put the text back from the holder it went to.
+bool PutBackRemovedText(Handle story, std::int16_t holder) {
+    if (PasteTextFromHolder(holder)) return false;
+    const std::int32_t caret = DerefStory(story)->selectionStart;
+    if (UndoState.smartSpaceMode == kSmartSpaceRemoved) InsertSmartSpaces(story, caret);
+    SetStorySelection(story, caret - PastedTextCount, caret);
+    return true;
+}
+
+bool UndoPastedText(Handle story, std::int16_t kind) {
+    StoryRecord* s = DerefStory(story);
+    if (kind == kUndoDragMove || kind == kUndoDragCopy) SetStorySelection(story, s->selectionEnd, s->selectionEnd);
+    s = DerefStory(story);
+    std::int32_t start = s->selectionStart;
+    std::int32_t count = PastedTextCount;
+    if (UndoState.smartSpaceMode == kSmartSpaceAdded) count++;
+    if (UndoState.smartSpaceMode == kSmartSpaceRemoved) {
+        start += UndoState.smartSpaceCount;
+        count += UndoState.smartSpaceCount;
+    }
+    const std::int32_t from = std::max(0, start - count);
+    if (start > from && DeleteTextAndPlaceCaret(story, from, start, false, false)) return false;
+    SetStorySelection(story, from, from);
+    if (kind == kUndoDragCopy) {
+        ReflowChangedText(0);
+        SetStorySelection(story, UndoState.selectionStart, UndoState.selectionStart + PastedTextCount);
+        return true;
+    }
+    if (kind == kUndoDragMove) {
+        SetStorySelection(story, UndoState.selectionStart, UndoState.selectionStart);
+        return PutBackRemovedText(story, kClipboardTextHolder);
+    }
+    // Paste and Text to Box: the text the paste replaced, when there was some.
+    const Handle replaced = GetHolderStory(kUndoTextHolder);
+    if (!replaced || DerefStory(replaced)->length == 0) return true;
+    return PutBackRemovedText(story, kUndoTextHolder);
+}
+
+}  // namespace
+
+bool UndoTextOperation(std::int16_t kind) {
+    const Handle story = CurrentStory();
+    if (!DerefStory(story)) return false;
+    switch (kind) {
+        case kUndoTyping: return UndoTyping(story);
+        case kUndoCut: return PutBackRemovedText(story, kClipboardTextHolder);
+        case kUndoDeletion: return PutBackRemovedText(story, kUndoTextHolder);
+        case kUndoPaste:
+        case kUndoTextToBox:
+        case kUndoDragMove:
+        case kUndoDragCopy: return UndoPastedText(story, kind);
+        case kUndoFontChange:
+        case kUndoStyleChange:
+        case kUndoFormatChange: {
+            const StoryRecord* s = DerefStory(story);
+            // A font change at a bare insertion point comes back through the insertion formats.
+            if (kind != kUndoFormatChange && s->selectionStart == s->selectionEnd) return true;
+            SaveFormatsInto(kRedoTextHolder, FormatMode(kind));
+            RestoreFormatsFrom(kUndoTextHolder, FormatMode(kind));
+            ReflowChangedText(0);
+            return true;
+        }
+        default: return false;
+    }
+}
+
+bool RedoTextOperation(std::int16_t kind) {
+    const Handle story = CurrentStory();
+    if (!DerefStory(story)) return false;
+    switch (kind) {
+        case kUndoTyping: return RedoTyping(story);
+        case kUndoFontChange:
+        case kUndoStyleChange:
+        case kUndoFormatChange: {
+            const StoryRecord* s = DerefStory(story);
+            if (kind == kUndoFormatChange || s->selectionStart != s->selectionEnd) {
+                RestoreFormatsFrom(kRedoTextHolder, FormatMode(kind));
+                ReflowChangedText(0);
+            }
+            // Recorded again, with the formats of before the change still in the undo holder.
+            UndoState.recorded = kind;
+            UndoState.undone = 0;
+            return true;
+        }
+        default: return false;
+    }
+}
+
+void SaveSpacesAfterSelection(bool deleting) {
+    const Handle story = CurrentStory();
+    const StoryRecord* s = DerefStory(story);
+    if (!s || !(s->flagsWord & kStoryWordSelection)) return;
+    FreeSmartSpaceEntries();
+    const std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    std::int32_t at = end;
+    while (at < DerefStory(story)->length && UndoState.smartSpaceCount < kSmartSpaceCapacity) {
+        std::uint8_t c = 0;
+        ReadStoryText(story, at, 1, &c);
+        if (!IsSmartSpace(c) || GetSpecialKindAt(story, at) != 0) break;
+        CharFormatRecord format = CharFormatAt(story, at);
+        if (UndoState.smartSpaceCount == 0) format.styleSheet = DerefStory(story)->insertionCharStyle;
+        AddSmartSpace(c, format);
+        if (UndoState.smartSpaceCount == 0) break;  // no memory for the entries
+        at++;
+    }
+    const std::int32_t found = UndoState.smartSpaceCount;
+    if (deleting && found > 0 && DeleteTextAndPlaceCaret(story, end, end + found, false, false) == false)
+        UndoState.smartSpaceMode = kSmartSpaceRemoved;
+    SetStorySelection(story, start, end);
+    DerefStory(story)->flagsWord |= kStoryWordSelection;
+    if (found == 0) {
+        UndoState.smartSpaceMode = kSmartSpaceNone;
+        FreeSmartSpaceEntries();
+        AddSmartSpace(' ', CharFormatAt(story, start));
+    }
+}
+
 
 bool PrepareTextUndo(std::int16_t kind) {
     const Handle story = CurrentStory();

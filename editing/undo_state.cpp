@@ -192,9 +192,13 @@ void UndoLastOperation() {
         UndoState.undone = redoing ? 0 : kUndoItemChange;
         return;
     }
+    // The state is freed; what Redo needs of it (the item, the story, the
+    // counts and the holders' text) stays.
     ItemRecord* item = UndoState.undoItem;
+    const Handle story = UndoState.story;
     PrepareUndo(kUndoNothing);
     UndoState.undoItem = item;
+    UndoState.story = story;
     UndoState.documentSlot = CurrentDocumentSlot;
     UndoState.recorded = kUndoUndone;
     UndoState.undone = kind;

@@ -1,7 +1,7 @@
 #include "shell/frame_window.h"
 
 #include "editing/line_width.h"
-
+#include "editing/undo_state.h"
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 
@@ -558,6 +558,7 @@ void InstallFrameWindow() {
     InstallPictureCommands();
     RegisterZoomCommands();
     InstallLineStyleCommands();
+    InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();

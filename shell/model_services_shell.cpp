@@ -1,6 +1,7 @@
 // Stand-in document windows: a window is a name and a window word per slot.
 #include "shell/model_services_shell.h"
 
+#include "editing/undo_state.h"
 #include "platform/startup.h"
 #include "shell/auto_save.h"
 #include "shell/application.h"
@@ -123,6 +124,8 @@ void DisposeDocument(DocumentRecord* record) {
     DocumentRecord* previous = CurrentDocument;
     const std::int16_t previousSlot = CurrentDocumentSlot;
     CurrentDocument = record;
+    // The undo state names the document's items, which go now.
+    DropUndoStateOfDocument(slot);
     DocumentClosingCallbackRecord closing{kCallbackDocumentClosing, 0, record};
     DispatchModuleCallback(kTargetEveryone, kCallbackDocumentClosing, &closing);
     CloseDocumentFiles(slot);

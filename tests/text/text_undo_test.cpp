@@ -218,4 +218,116 @@ TEST_F(TextUndoTest, AnchoredItemsTravelWithTheirTextThroughAHolder) {
     ExpectSound(Story());
 }
 
+// --- Undo and Redo of text -------------------------------------------------------
+
+// Typing as the keystroke handler does it: the selection deleted with undo,
+// then each character inserted and counted as typed.
+void TypeOver(Handle story, const std::string& text) {
+    const StoryRecord* s = DerefStory(story);
+    const std::int32_t start = s->selectionStart, end = s->selectionEnd;
+    if (end > start) {
+        ASSERT_FALSE(DeleteTextAndPlaceCaret(story, start, end, true, true));
+    }
+    ASSERT_TRUE(PrepareTextUndo(kUndoTyping));
+    for (char c : text) {
+        const std::int32_t at = DerefStory(story)->selectionStart;
+        ASSERT_EQ(InsertStoryBytes(story, at, &c, 1), 0);
+        TypedBefore++;
+        SetStorySelection(story, at + 1, at + 1);
+    }
+}
+
+TEST_F(TextUndoTest, AWordTypedOverComesBackSelectedAndRedoTypesTheLettersAgain) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "the quick brown fox", 19), 0);
+    SetStorySelection(Story(), 10, 15);
+    TypeOver(Story(), "red");
+    ASSERT_EQ(Text(Story()), "the quick red fox");
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        EXPECT_EQ(Text(Story()), "the quick brown fox") << round;
+        EXPECT_EQ(DerefStory(Story())->selectionStart, 10) << round;
+        EXPECT_EQ(DerefStory(Story())->selectionEnd, 15) << "the word is selected again";
+        EXPECT_EQ(UndoState.undone, kUndoTyping);
+        RedoLastOperation();
+        EXPECT_EQ(Text(Story()), "the quick red fox") << round;
+        EXPECT_EQ(Caret(), 13) << "the caret after the letters, where typing left it";
+        EXPECT_EQ(UndoState.recorded, kUndoTyping);
+    }
+    ExpectSound(Story());
+}
+
+TEST_F(TextUndoTest, UndoOf150BackspacesPutsBackEveryOne) {
+    Fill(400);
+    SetStorySelection(Story(), 250, 250);
+    for (int i = 0; i < 150; i++) ASSERT_FALSE(DeleteTextAndPlaceCaret(Story(), Caret() - 1, Caret(), true, false));
+    ASSERT_EQ(DerefStory(Story())->length, 250);
+    UndoLastOperation();
+    EXPECT_EQ(Text(Story()), original_);
+    EXPECT_EQ(Caret(), 250);
+    RedoLastOperation();
+    EXPECT_EQ(Text(Story()), original_.substr(0, 100) + original_.substr(250));
+    UndoLastOperation();
+    EXPECT_EQ(Text(Story()), original_);
+    ExpectSound(Story());
+}
+
+TEST_F(TextUndoTest, CuttingADoubleClickedWordTakesItsSpacesAndUndoPutsBothBack) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "alpha beta \tgamma", 17), 0);
+    struct Case {
+        bool wordSelection;
+        const char* afterCut;
+    } cases[] = {{true, "alpha gamma"}, {false, "alpha  \tgamma"}};
+    for (const Case& c : cases) {
+        SetStorySelection(Story(), 6, 10);
+        if (c.wordSelection) DerefStory(Story())->flagsWord |= kStoryWordSelection;
+        else DerefStory(Story())->flagsWord &= static_cast<std::uint16_t>(~kStoryWordSelection);
+        PrepareUndo(kUndoCut);
+        SaveSpacesAfterSelection(true);
+        ASSERT_FALSE(CutTextToHolder(0, kClipboardTextHolder));
+        EXPECT_EQ(Text(Story()), c.afterCut);
+        UndoLastOperation();
+        EXPECT_EQ(Text(Story()), "alpha beta \tgamma") << c.wordSelection;
+        EXPECT_EQ(DerefStory(Story())->selectionStart, 6);
+        EXPECT_EQ(DerefStory(Story())->selectionEnd, 10) << "the word is selected";
+        UndoState.smartSpaceMode = kSmartSpaceNone;
+    }
+    ExpectSound(Story());
+}
+
+TEST_F(TextUndoTest, UndoOfAPasteTakesThePastedTextOutAndPutsTheReplacedTextBack) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "one two", 7), 0);
+    SetStorySelection(Story(), 4, 7);
+    ASSERT_FALSE(CopyTextToHolder(kClipboardTextHolder));  // "two"
+    struct Case {
+        std::int32_t start, end;
+        const char* pasted;
+    } cases[] = {{0, 3, "two two"}, {3, 3, "onetwo two"}};
+    for (const Case& c : cases) {
+        SetStorySelection(Story(), c.start, c.end);
+        PrepareUndo(kUndoPaste);
+        ASSERT_FALSE(PasteTextFromHolder(kClipboardTextHolder));
+        EXPECT_EQ(Text(Story()), c.pasted);
+        UndoLastOperation();
+        EXPECT_EQ(Text(Story()), "one two");
+    }
+    ExpectSound(Story());
+}
+
+TEST_F(TextUndoTest, UndoAndRedoOfAFormatChangeSwapTheOldAndNewFormats) {
+    Fill(30);
+    SetStorySelection(Story(), 10, 20);
+    ASSERT_TRUE(PrepareTextUndo(kUndoFontChange));
+    SetCharAttribute(Story(), 3, Pt(20), nullptr, false);
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        SetStorySelection(Story(), 10, 20);
+        EXPECT_NE(GetCharAttribute(Story(), 3, nullptr, false), Pt(20)) << round;
+        RedoLastOperation();
+        SetStorySelection(Story(), 10, 20);
+        EXPECT_EQ(GetCharAttribute(Story(), 3, nullptr, false), Pt(20)) << round;
+        EXPECT_EQ(UndoState.recorded, kUndoFontChange);
+    }
+    ExpectSound(Story());
+}
+
 }  // namespace

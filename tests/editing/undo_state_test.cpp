@@ -1,0 +1,368 @@
+// The one level of undo over items: Undo and Redo alternate with the Edit
+// menu naming them, the state belongs to one document (and goes with it),
+// item changes swap the record with its copy, group-wide changes swap the
+// members' records, and deleted items come back where they stood.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "../model/model_fixture.h"
+#include "editing/item_undo.h"
+#include "editing/seam_edit_undo.h"
+#include "editing/track_record.h"
+#include "editing/undo_state.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_delete.h"
+#include "model/selection.h"
+#include "platform/graphics_device.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/view_scrolling.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/module/module.h"
+#include "system/window/window.h"
+#include "text/model_services_text.h"
+#include "text/story.h"
+#include "text/text_chain.h"
+
+namespace {
+
+class UndoStateTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        config = std::filesystem::temp_directory_path() / ("vennar_undo_" + std::to_string(getpid()));
+        std::filesystem::create_directories(config);
+        setenv("XDG_CONFIG_HOME", config.c_str(), 1);
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        CloseAllResourceFiles();
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ASSERT_TRUE(LoadApplicationPreferences());
+        sys::WindowClass wc;
+        wc.name = "VennarUndoTest";
+        wc.procedure = sys::DefaultWindowProcedure;
+        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+        sys::RegisterWindowClass(wc);
+        ResetUndoState();
+        ASSERT_EQ(NewDocument(false), 0);
+        window = sys::CreateWindowWithClass(0, "VennarUndoTest", "Document1", sys::kStyleVisible, 0, 0, 700, 500, 0, 0,
+                                            0, nullptr);
+        ASSERT_NE(OpenDocumentPort(0, window), nullptr);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+        CurrentTool = kToolItem;
+    }
+    void TearDown() override {
+        FailAllocationsAfter(0, 0);
+        ResetUndoState();
+        FreeItemGeometrySnapshot();
+        CloseDocumentPort(0);
+        sys::DestroyWindow(window);
+        sys::ResetWindowSystem();
+        ForgetPreferenceRecords();
+        CloseAllResourceFiles();
+        std::filesystem::remove_all(config);
+        ModelTest::TearDown();
+    }
+    FixedRect OnPage(double left, double top = 100, double width = 50, double height = 50) const {
+        return {Pt(top), pageLeft + Pt(left), Pt(top + height), pageLeft + Pt(left + width)};
+    }
+    // Records an item change of the item (with its geometry and that of its
+    // members, as a track does) and makes it current.
+    void RecordChange(ItemRecord* item, std::int16_t subKind = 0) {
+        SetCurrentItem(item);
+        ItemChangeSubKind = static_cast<std::int16_t>(-subKind);
+        PrepareUndo(kUndoItemChange);
+        FreeItemGeometrySnapshot();
+        SaveItemGeometryTree(item);
+        if (GeometrySnapshot == kNoHandle) {
+            SaveItemGeometry(item, true);
+            if (GroupRecord* group = AsGroup(item))
+                for (std::int16_t i = 0; i < group->memberCount; i++) SaveItemGeometry(GetGroupMember(group, i), false);
+        }
+        KeepGeometrySnapshotForUndo(true);
+        FreeItemGeometrySnapshot();
+    }
+    static std::string MenuText() { return GetUndoMenuText(); }
+
+    std::filesystem::path config;
+    sys::WindowHandle window = 0;
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0;
+};
+
+TEST_F(UndoStateTest, UndoAndRedoOfAnItemChangeAlternateAndTheMenuNamesEach) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0));
+    EXPECT_EQ(MenuText(), "Can't Undo");
+    RecordChange(box);
+    EXPECT_EQ(MenuText(), "&Undo Item Change\tCtrl+Z");
+    const FixedRect before = box->geometry.box;
+    box->geometry.box.left += Pt(30);
+    box->geometry.box.right += Pt(30);
+    box->frameWidth = Pt(4);
+    const FixedRect after = box->geometry.box;
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        EXPECT_EQ(std::memcmp(&box->geometry.box, &before, sizeof before), 0) << round;
+        EXPECT_EQ(box->frameWidth, 0);
+        EXPECT_EQ(MenuText(), "&Redo Item Change\tCtrl+Z");
+        RedoLastOperation();
+        EXPECT_EQ(std::memcmp(&box->geometry.box, &after, sizeof after), 0) << round;
+        EXPECT_EQ(box->frameWidth, Pt(4));
+        EXPECT_EQ(MenuText(), "&Undo Item Change\tCtrl+Z");
+    }
+    EXPECT_EQ(CurrentItem, box) << "Undo and Redo reselect the item they changed";
+    // A new change after an undone one replaces the swapped state.
+    UndoLastOperation();
+    RecordChange(box);
+    EXPECT_EQ(MenuText(), "&Undo Item Change\tCtrl+Z");
+    PrepareUndo(kUndoNothing);
+    EXPECT_EQ(MenuText(), "Can't Undo");
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, APathChangeIsUndoneFromTheCopysOwnPath) {
+    ItemRecord* shape = AddPathBox(spread, OnPage(0));
+    const Handle path = shape->geometry.path;
+    ASSERT_NE(path, kNoHandle);
+    const std::int32_t size = GetHandleSize(path);
+    const std::string original(static_cast<const char*>(DerefHandle(path)), static_cast<std::size_t>(size));
+    RecordChange(shape);
+    // The tool changes the points in place.
+    static_cast<std::uint8_t*>(DerefHandle(path))[size - 1] ^= 0x55;
+    UndoLastOperation();
+    ASSERT_NE(shape->geometry.path, kNoHandle);
+    EXPECT_EQ(std::string(static_cast<const char*>(DerefHandle(shape->geometry.path)), static_cast<std::size_t>(size)),
+              original);
+    RedoLastOperation();
+    EXPECT_NE(std::string(static_cast<const char*>(DerefHandle(shape->geometry.path)), static_cast<std::size_t>(size)),
+              original);
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, AnotherDocumentShowsCantUndoAndTheStateSurvivesItsDrops) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0));
+    RecordChange(box);
+    box->geometry.box.left -= Pt(20);
+    ASSERT_EQ(NewDocument(false), 1);
+    EXPECT_EQ(CurrentDocumentSlot, 1);
+    EXPECT_EQ(MenuText(), "Can't Undo");
+    EXPECT_FALSE(CanUndoOrRedo());
+    PrepareUndo(kUndoNothing);  // a change there that cannot be undone
+    EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+    // Typing in the other document under way drops it, though.
+    SetCurrentDocument(0);
+    EXPECT_EQ(MenuText(), "&Undo Item Change\tCtrl+Z");
+    UndoLastOperation();
+    EXPECT_EQ(box->geometry.box.left, pageLeft);
+    SetCurrentDocument(1);
+    TypedBefore = 1;
+    PrepareUndo(kUndoNothing);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+}
+
+TEST_F(UndoStateTest, ADocumentThatGoesTakesItsUndoStateWithIt) {
+    ASSERT_EQ(NewDocument(false), 1);
+    SpreadRecord* other = GetSpreadByIndex(1);
+    ItemRecord* box = AddBox(other, kItemPlain, OnPage(0));
+    RecordChange(box);
+    box->geometry.box.left -= Pt(20);
+    DisposeDocument(GetDocumentRecord(1));
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    EXPECT_EQ(UndoState.undoItem, nullptr);
+    EXPECT_EQ(UndoState.itemCopy, kNoHandle);
+    SetCurrentDocument(0);
+    EXPECT_EQ(MenuText(), "Can't Undo");
+    UndoLastOperation();  // nothing to write into
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, UndoReturnsTheViewToolAndSelectionOfTheMomentTheChangeBegan) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* other = AddBox(spread, kItemPlain, OnPage(200));
+    CurrentDocument->scrollH = 0;
+    CurrentDocument->scrollV = 0;
+    RecordChange(box);
+    box->geometry.box.top += Pt(10);
+    ScrollViewTo(40, 60);
+    ASSERT_EQ(CurrentDocument->scrollV, 60);
+    CurrentTool = kToolContent;
+    SelectItem(other);
+    UndoLastOperation();
+    EXPECT_EQ(CurrentDocument->scrollH, 0);
+    EXPECT_EQ(CurrentDocument->scrollV, 0);
+    EXPECT_EQ(CurrentTool, kToolItem);
+    EXPECT_EQ(CurrentItem, box);
+    // Redo goes back to the view of the moment Undo ran.
+    RedoLastOperation();
+    EXPECT_EQ(CurrentDocument->scrollV, 60);
+    EXPECT_EQ(CurrentTool, kToolContent);
+    // A nudge leaves the tool alone both ways.
+    RecordChange(box, kItemChangeNudge);
+    CurrentTool = kToolItem;
+    UndoLastOperation();
+    EXPECT_EQ(CurrentTool, kToolItem);
+}
+
+TEST_F(UndoStateTest, AGroupResizeIsUndoneAndRedoneWithEveryMembersGeometryAndFrame) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    b->frameWidth = Pt(2);
+    GroupRecord* group = MakePermanentGroup(spread, {a, b});
+    RecordChange(group, kItemChangeMemberAttributes);
+    const FixedRect aBefore = a->geometry.box, bBefore = b->geometry.box, groupBefore = group->geometry.box;
+    // The resize doubles both members' widths and their frames.
+    a->geometry.box.right += Pt(50);
+    b->geometry.box.left += Pt(50);
+    b->geometry.box.right += Pt(100);
+    b->frameWidth = Pt(4);
+    UpdateGroupGeometry(group);
+    const FixedRect bAfter = b->geometry.box;
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        EXPECT_EQ(std::memcmp(&a->geometry.box, &aBefore, sizeof aBefore), 0) << round;
+        EXPECT_EQ(std::memcmp(&b->geometry.box, &bBefore, sizeof bBefore), 0) << round;
+        EXPECT_EQ(std::memcmp(&group->geometry.box, &groupBefore, sizeof groupBefore), 0) << round;
+        EXPECT_EQ(b->frameWidth, Pt(2));
+        RedoLastOperation();
+        EXPECT_EQ(std::memcmp(&b->geometry.box, &bAfter, sizeof bAfter), 0) << round;
+        EXPECT_EQ(b->frameWidth, Pt(4));
+    }
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, AGroupChangeWhoseMemberListIsLostOffersNoUndoAndNoRedo) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    GroupRecord* group = MakePermanentGroup(spread, {a, b});
+    struct Case {
+        const char* what;
+        std::int16_t subKind;
+    } cases[] = {{"frames", kItemChangeMemberFrames}, {"attributes", kItemChangeMemberAttributes}};
+    for (const Case& c : cases) {
+        RecordChange(group, c.subKind);
+        Handle* lists = c.subKind == kItemChangeMemberFrames ? UndoState.memberFrames : UndoState.memberAttributes;
+        ASSERT_NE(lists[0], kNoHandle) << c.what;
+        DisposeHandleAndClear(&lists[0]);  // as when memory ran out while it was copied
+        a->backgroundShade = 7;
+        UndoLastOperation();
+        EXPECT_EQ(MenuText(), "Can't Undo") << c.what;
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << c.what;
+        EXPECT_EQ(UndoState.undone, 0) << c.what;
+        EXPECT_EQ(a->backgroundShade, 7u) << "nothing half-undone: " << c.what;
+    }
+}
+
+TEST_F(UndoStateTest, AGroupsMemberFramesAndBackgroundsComeBackEachTime) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    a->backgroundColor = 3;
+    b->backgroundColor = 5;
+    a->frameColor = 2;
+    GroupRecord* group = MakePermanentGroup(spread, {a, b});
+    RecordChange(group, kItemChangeMemberAttributes);
+    a->backgroundColor = b->backgroundColor = 9;
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        EXPECT_EQ(a->backgroundColor, 3) << round;
+        EXPECT_EQ(b->backgroundColor, 5) << round;
+        RedoLastOperation();
+        EXPECT_EQ(a->backgroundColor, 9) << round;
+        EXPECT_EQ(b->backgroundColor, 9) << round;
+    }
+    RecordChange(group, kItemChangeMemberFrames);
+    a->frameColor = b->frameColor = 4;
+    UndoLastOperation();
+    EXPECT_EQ(a->frameColor, 2);
+    EXPECT_EQ(b->frameColor, 0);
+    RedoLastOperation();
+    EXPECT_EQ(a->frameColor, 4);
+}
+
+// --- Item Deletion ---------------------------------------------------------------
+
+TEST_F(UndoStateTest, ADeletedItemComesBackWhereItStoodAndRedoDeletesItAgain) {
+    ItemRecord* back = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(100), nullptr);
+    ItemRecord* front = AddBox(spread, kItemPlain, OnPage(200));
+    (void)back;
+    box->backgroundColor = 6;
+    const FixedRect rect = box->geometry.box;
+    DeleteItemWithUndoRecord(box);
+    EXPECT_EQ(MenuText(), "&Undo Item Deletion\tCtrl+Z");
+    EXPECT_EQ(GetPreviousItem(back, false), front);
+    UndoLastOperation();
+    ItemRecord* restored = CurrentItem;
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(std::memcmp(&restored->geometry.box, &rect, sizeof rect), 0);
+    EXPECT_EQ(restored->backgroundColor, 6);
+    EXPECT_EQ(GetPreviousItem(restored, false), front) << "in its place in the stacking order";
+    EXPECT_EQ(GetPreviousItem(back, false), restored);
+    EXPECT_EQ(MenuText(), "&Redo Item Deletion\tCtrl+Z");
+    RedoLastOperation();
+    EXPECT_EQ(GetPreviousItem(back, false), front);
+    EXPECT_EQ(MenuText(), "&Undo Item Deletion\tCtrl+Z");
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, ADeletedChainBoxIsRelinkedBetweenItsNeighbours) {
+    TextBoxRecord* first = AddStoryBox(spread, OnPage(0));
+    TextBoxRecord* middle = AddStoryBox(spread, OnPage(100));
+    TextBoxRecord* last = AddStoryBox(spread, OnPage(200));
+    ASSERT_TRUE(LinkTextBoxes(first, middle));
+    ASSERT_TRUE(LinkTextBoxes(middle, last));
+    DeleteItemWithUndoRecord(middle);
+    ASSERT_EQ(UndoState.recorded, kUndoItemDeletion);
+    UndoLastOperation();
+    auto* restored = AsTextBox(CurrentItem);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(TextBoxAt(first->nextBox), restored);
+    EXPECT_EQ(TextBoxAt(restored->previousBox), first);
+    EXPECT_EQ(TextBoxAt(restored->nextBox), last);
+    EXPECT_EQ(TextBoxAt(last->previousBox), restored);
+    EXPECT_EQ(restored->content, first->content) << "one story through the chain again";
+    EXPECT_EQ(last->content, first->content);
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, UndoOfDeletingAGroupsLastButOneMemberRebuildsTheGroup) {
+    ItemRecord* a = AddBox(spread, kItemPlain, OnPage(0));
+    ItemRecord* b = AddBox(spread, kItemPlain, OnPage(60));
+    MakePermanentGroup(spread, {a, b});
+    const FixedRect rect = b->geometry.box;
+    DeleteItemWithUndoRecord(b);
+    ASSERT_EQ(a->group, kNoItem) << "the group was dissolved";
+    UndoLastOperation();
+    GroupRecord* group = GroupAt(a->group);
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->memberCount, 2);
+    ItemRecord* restored = GetOtherMember(group, a);
+    ASSERT_NE(restored, nullptr);
+    EXPECT_EQ(std::memcmp(&restored->geometry.box, &rect, sizeof rect), 0);
+    EXPECT_FALSE(group->groupFlags & kGroupTemporary);
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, ALoneTextBoxComesBackWithItsText) {
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(0));
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "kept", 4), 0);
+    DeleteItemWithUndoRecord(box);
+    UndoLastOperation();
+    auto* restored = AsTextBox(CurrentItem);
+    ASSERT_NE(restored, nullptr);
+    ASSERT_NE(restored->content, kNoHandle);
+    EXPECT_EQ(DerefStory(restored->content)->length, 4);
+    ExpectConsistent();
+}
+
+}  // namespace
