@@ -302,8 +302,9 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     const std::int16_t handle = hit->pointIndex;
     const bool snapH = !marquee && !(untransformed && (handle == 2 || handle == 7));
     const bool snapV = !marquee && !(untransformed && (handle == 4 || handle == 5));
+    // The marks of the item stand aside while it changes: the press on its
+    // handle took them away, and they come back where it ends.
     TrackClip clip;
-    if (!creating) DrawSelectionMarks(nullptr, 0);
     DragHandleHit = *hit;
     DragFeedbackSpread = dragSpread;
     const std::int16_t startScrollH = CurrentDocument ? CurrentDocument->scrollH : 0;

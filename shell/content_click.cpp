@@ -258,7 +258,7 @@ void HandleContentClick(std::int16_t tool) {
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         LinkingToolPress(routing);
     } else if (GetCreatingToolShape(routing, nullptr, nullptr)) {
-        const RoutingToolScope scope(routing);
+        // The new item's track ends with the tool to return to current.
         StartItemCreation();
     } else {
         // The other tools make nothing by a press: it is refused audibly.

@@ -1,0 +1,247 @@
+// The item tools in the real program, driven by the mouse as a new user
+// drives them: each box and line tool draws its item from a drag (a box
+// drawn up and left turns over to that side), a handle resizes the box, a
+// Shift-click on a handle squares it while a plain click changes nothing,
+// and the Rotation tool turns it; the resize and the turn go back with
+// Undo and come again with Redo. Each step leaves a picture of the window
+// in the test output folder (item_tools_*.png).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "editing/undo_state.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/view_scale.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "system/display/png_writer.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int16_t kRectangleBoxTool = 15, kOvalPictureBoxTool = 23, kRectangleTextBoxTool = 4;
+constexpr std::int16_t kLineTool = 27, kOrthogonalLineTool = 26;
+
+class ItemToolsTest : public ScriptedProgramTest {
+protected:
+    // The screen pixel of a point (points from the first page's top-left corner).
+    static sys::Point OnPage(int h, int v) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    // A rectangle in points from the page's top-left corner.
+    static FixedRect OnPageRect(const FixedRect& r) {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        return {r.top - page.top, r.left - page.left, r.bottom - page.top, r.right - page.left};
+    }
+    static void Drag(sys::Point from, std::vector<sys::Point> path) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::Point last = from;
+        for (sys::Point p : path) sys::InjectMouseMove(last = p);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, last);
+    }
+    static void Keep(const char* name) {
+        const sys::WindowHandle frame = GetFrameWindow();
+        const sys::Rect r = sys::GetWindowRect(frame);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(static_cast<std::size_t>(w * h * 3));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = sys::GetSurfacePixel(frame, x, y);
+                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+                rgb.push_back(static_cast<std::uint8_t>(p));
+            }
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_screens";
+        fs::create_directories(folder);
+        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), w, h));
+    }
+    static Fixed Width(const FixedRect& r) { return r.right - r.left; }
+    static Fixed Height(const FixedRect& r) { return r.bottom - r.top; }
+    static void Undo() { DispatchMenuCommand(kCommandUndo); }
+};
+
+// One point at 100 % is one pixel: the view shows the page at actual size.
+constexpr Fixed kPixel = kFixedOne;
+
+TEST_F(ItemToolsTest, ToolsDrawHandlesResizeAndTheRotationToolTurnsWithUndoAndRedo) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedRect drawn{}, resized{};
+    steps.push_back([] {
+        DispatchMenuCommand(704);  // View > Actual Size
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(350, 330)}, {OnPage(400, 360)}});
+    });
+    steps.push_back([&] {
+        box = CurrentItem;
+        ASSERT_NE(box, nullptr) << "the box tool drew a box";
+        EXPECT_EQ(box->kind, kItemPlain);
+        EXPECT_EQ(box->shape, kShapeRectangle);
+        drawn = OnPageRect(box->geometry.box);
+        EXPECT_NEAR(drawn.left, IntToFixed(300), kPixel);
+        EXPECT_NEAR(drawn.top, IntToFixed(300), kPixel);
+        EXPECT_NEAR(drawn.right, IntToFixed(400), kPixel);
+        EXPECT_NEAR(drawn.bottom, IntToFixed(360), kPixel);
+        EXPECT_EQ(CurrentTool, kToolItem) << "the tool gives way to the tool to return to";
+        Keep("item_tools_drawn.png");
+        // The bottom-right handle, dragged 30 across and 20 down.
+        Drag(OnPage(400, 360), {{OnPage(410, 365)}, {OnPage(430, 380)}});
+    });
+    steps.push_back([&] {
+        resized = OnPageRect(box->geometry.box);
+        EXPECT_EQ(resized.left, drawn.left);
+        EXPECT_NEAR(resized.right, IntToFixed(430), kPixel);
+        EXPECT_NEAR(resized.bottom, IntToFixed(380), kPixel);
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
+        Keep("item_tools_resized.png");
+        Undo();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << "Undo gives the box its size back";
+        Keep("item_tools_resize_undone.png");
+        Undo();
+    });
+    steps.push_back([&] {
+        box = CurrentItem;
+        EXPECT_EQ(OnPageRect(box->geometry.box), resized) << "Redo resizes it again";
+        // The lever from the box's centre to the right, then straight up: 90 degrees.
+        SetCurrentTool(kToolRotation, 0);
+        ReturnTool = kToolItem;
+        Drag(OnPage(365, 340), {{OnPage(370, 340)}, {OnPage(420, 340)}, {OnPage(365, 320)}, {OnPage(365, 290)}});
+    });
+    steps.push_back([&] {
+        box = CurrentItem;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(GetItemEffectiveAngle(box), IntToFixed(90)) << "the lever pointing up turns the box to 90 degrees";
+        EXPECT_EQ(CurrentTool, kToolItem) << "the Rotation tool is used once";
+        Keep("item_tools_rotated.png");
+        Undo();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), 0) << "Undo turns it back";
+        Keep("item_tools_rotation_undone.png");
+        Undo();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), IntToFixed(90)) << "Redo turns it again";
+        Keep("item_tools_rotation_redone.png");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, EachToolDrawsItsKindAndShapeAndAnUpLeftDragTurnsTheBoxOver) {
+    struct Case {
+        std::int16_t tool;
+        std::uint8_t kind, shape;
+        int toH, toV;  // the release, from a press at (200, 200)
+    };
+    const std::vector<Case> cases = {
+        {kRectangleTextBoxTool, kItemTextBox, kShapeRectangle, 300, 260},
+        {kOvalPictureBoxTool, kItemPictureBox, kShapeOval, 280, 290},
+        {kRectangleBoxTool, kItemPlain, kShapeRectangle, 120, 150},  // up and left of the press
+        {kLineTool, kItemPlain, kShapeLine, 300, 250},
+        {kOrthogonalLineTool, kItemPlain, kShapeOrthogonalLine, 300, 210},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(704); });
+    for (std::size_t i = 0; i < cases.size(); i++) {
+        const Case c = cases[i];
+        // Each item on its own row, clear of the others.
+        const int dv = static_cast<int>(i) * 150;
+        steps.push_back([c, dv] {
+            SelectItem(nullptr);
+            ReturnTool = kToolItem;
+            SetCurrentTool(c.tool, 0);
+            Drag(OnPage(200, 200 + dv), {{OnPage(205, 204 + dv)}, {OnPage(c.toH, c.toV + dv)}});
+        });
+        steps.push_back([c, dv, i] {
+            ItemRecord* item = CurrentItem;
+            ASSERT_NE(item, nullptr) << "tool " << c.tool << " drew nothing";
+            EXPECT_EQ(item->kind, c.kind) << "tool " << c.tool;
+            EXPECT_EQ(item->shape, c.shape) << "tool " << c.tool;
+            if (c.shape == kShapeLine || c.shape == kShapeOrthogonalLine) {
+                const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                const FixedPoint end = item->geometry.ends[1];
+                EXPECT_NEAR(end.h - page.left, IntToFixed(c.toH), kPixel) << "tool " << c.tool;
+                // The orthogonal line stays level whatever the pointer's height.
+                const int v = c.shape == kShapeOrthogonalLine ? 200 : c.toV;
+                EXPECT_NEAR(end.v - page.top, IntToFixed(v + dv), kPixel) << "tool " << c.tool;
+            } else {
+                const FixedRect r = OnPageRect(item->geometry.box);
+                EXPECT_NEAR(std::min(r.left, r.right), IntToFixed(std::min(200, c.toH)), kPixel) << "tool " << c.tool;
+                EXPECT_NEAR(r.right, IntToFixed(std::max(200, c.toH)), kPixel) << "tool " << c.tool;
+                EXPECT_NEAR(r.top, IntToFixed(std::min(200, c.toV) + dv), kPixel) << "tool " << c.tool;
+                EXPECT_NEAR(r.bottom, IntToFixed(std::max(200, c.toV) + dv), kPixel) << "tool " << c.tool;
+            }
+            Keep(("item_tools_tool_" + std::to_string(c.tool) + ".png").c_str());
+            (void)i;
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, AShiftClickOnAHandleSquaresTheBoxAndAPlainClickRecordsNothing) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 340)}});
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentItem, nullptr);
+        PrepareUndo(kUndoNothing);
+        // A plain click on the bottom-right handle.
+        Drag(OnPage(400, 340), {});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "a plain click on a handle records no undo";
+        EXPECT_EQ(GetUndoMenuText(), "Can't Undo");
+        // Shift stays down until the click has been handled.
+        sys::InjectKey(sys::kKeyShift, true);
+        Drag(OnPage(400, 340), {});
+    });
+    steps.push_back([] {
+        sys::InjectKey(sys::kKeyShift, false);
+        const FixedRect r = CurrentItem->geometry.box;
+        EXPECT_EQ(r.right - r.left, r.bottom - r.top) << "the Shift-click squares the box";
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
