@@ -22,7 +22,8 @@ namespace {
 constexpr Fixed kWidthList[kLineWidthListSize] = {0, IntToFixed(1), IntToFixed(2), IntToFixed(4),
                                                   IntToFixed(6), IntToFixed(8), IntToFixed(12)};
 constexpr std::uint8_t kRunaroundItem = 1;
-constexpr std::uint16_t kShapeCaches = 0x80;
+// The outline, its bounds and the transform follow the width and the arrowheads.
+constexpr std::uint16_t kShapeCaches = kChangePoints | kChangeShape;
 
 std::int16_t ArrowheadsOf(const ItemRecord* item) {
     return static_cast<std::int16_t>((item->lineFlags & kArrowheadMask) >> kArrowheadShift);
