@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -43,6 +44,9 @@
 #include "system/display/png_writer.h"
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
+#include "editing/current_tool.h"
+#include "ui/menu_utilities.h"
+#include "geometry/items/item_caches.h"
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -755,6 +759,103 @@ TEST_F(XtestScreen, TypingIntoTheAutomaticTextBoxThroughTheXServer) {
                          Keep(Look(), "typed_through_x.png", sys::GetWindowRect(GetActiveDocumentWindow()));
                      },
                      nullptr});
+    Play(std::move(steps));
+}
+
+// A person picks the picture box tool and drags out a box, drags its
+// corner handle to enlarge it and turns it with the Rotation tool, taking
+// each change back with Edit > Undo and doing it again with Edit > Redo
+// (the keys of the Edit menu); the screen shows every step.
+TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
+    constexpr std::int16_t kRectanglePictureBoxTool = 21;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    // Screen pixels of a point given in points from the page's top-left corner.
+    auto onPage = [](int h, int v) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    auto drag = [this](std::vector<sys::Point> path) {
+        Move(path[0].x, path[0].y);
+        Button(true);
+        for (std::size_t i = 1; i < path.size(); i++) Move(path[i].x, path[i].y);
+        Button(false);
+    };
+    auto keepWindow = [this](const char* name) { Keep(Look(), name, sys::GetWindowRect(GetActiveDocumentWindow())); };
+    // The person presses the letter the Edit menu underlines in its Undo entry.
+    auto undoEntry = [this] {
+        const std::string text = sys::GetMenuString(GetMainMenuBar(), 201, sys::kMenuByCommand);
+        const std::size_t amp = text.find('&');
+        const char letter = amp != std::string::npos && amp + 1 < text.size() ? text[amp + 1] : 'U';
+        Key(static_cast<KeySym>(XK_a + (std::tolower(static_cast<unsigned char>(letter)) - 'a')));
+    };
+    ItemRecord* box = nullptr;
+    FixedRect drawn{}, resized{};
+    Screen before;
+    steps.push_back({"the picture box tool", [] {
+                         ScrollToPage(-1);
+                         ReturnTool = kToolItem;
+                         SetCurrentTool(kRectanglePictureBoxTool, 0);
+                     }, nullptr});
+    steps.push_back({"drag out a box", [&] { before = Look(); drag({onPage(80, 100), onPage(90, 110), onPage(200, 180)}); },
+                     [&] {
+                         box = CurrentItem;
+                         if (!box || box->kind != kItemPictureBox || CurrentTool != kToolItem) return false;
+                         const sys::Rect r = sys::GetWindowRect(GetActiveDocumentWindow());
+                         const Screen now = Look();
+                         if (now.Differences(before, r) < 50) return false;
+                         drawn = box->geometry.box;
+                         keepWindow("tools_box_drawn.png");
+                         return true;
+                     }});
+    steps.push_back({"drag the corner handle", [&] { drag({onPage(200, 180), onPage(210, 190), onPage(240, 220)}); },
+                     [&] {
+                         if (box->geometry.box.right - drawn.right < IntToFixed(30)) return false;
+                         resized = box->geometry.box;
+                         keepWindow("tools_box_resized.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Undo undoes the resize", undoEntry, [&] {
+                         if (CurrentItem == nullptr || CurrentItem->geometry.box != drawn) return false;
+                         box = CurrentItem;
+                         keepWindow("tools_resize_undone.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Redo resizes it again", undoEntry, [&] {
+                         if (CurrentItem == nullptr || CurrentItem->geometry.box != resized) return false;
+                         box = CurrentItem;
+                         keepWindow("tools_resize_redone.png");
+                         return true;
+                     }});
+    steps.push_back({"the Rotation tool", [] { SetCurrentTool(kToolRotation, 0); ReturnTool = kToolItem; }, nullptr});
+    steps.push_back({"a lever from the centre, right then up",
+                     [&] { drag({onPage(160, 160), onPage(200, 160), onPage(230, 160), onPage(160, 120), onPage(160, 90)}); },
+                     [&] {
+                         if (!CurrentItem || GetItemEffectiveAngle(CurrentItem) != IntToFixed(90)) return false;
+                         keepWindow("tools_box_turned.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Undo turns it back", undoEntry, [&] {
+                         if (!CurrentItem || GetItemEffectiveAngle(CurrentItem) != 0) return false;
+                         keepWindow("tools_turn_undone.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Redo turns it again", undoEntry, [&] {
+                         if (!CurrentItem || GetItemEffectiveAngle(CurrentItem) != IntToFixed(90)) return false;
+                         keepWindow("tools_turn_redone.png");
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
     Play(std::move(steps));
 }
 
