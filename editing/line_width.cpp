@@ -11,7 +11,6 @@
 #include "shell/busy_cursor.h"
 #include "shell/command_dispatch.h"
 #include "shell/model_services_shell.h"
-#include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "text/model_services_text.h"
 #include "ui/owner_drawn_menus.h"
@@ -40,7 +39,9 @@ void WriteStyle(ItemRecord* item, Fixed width, std::int16_t arrowheads) {
 void LineStyleCommand(std::uint16_t command, CommandOutcome*) {
     if (!CurrentItem) return;
     if (command >= kCommandFirstWidth && command <= kCommandLastWidth) {
-        const Fixed factor = PointsPerInchToFactor(GetMeasurementSettings().pointsPerInchRatio);
+        // The Points/Inch preference as a factor on the point (1.0 for 72).
+        const Fixed ratio = GetMeasurementSettings().pointsPerInchRatio;
+        const Fixed factor = ratio > 0 ? ratio : kFixedOne;
         SetCurrentLineStyle(FixedMultiply(GetLineWidthListEntry(command - kCommandFirstWidth), factor), -1);
     } else if (command >= kCommandFirstArrowheads && command <= kCommandLastArrowheads) {
         SetCurrentLineStyle(-1, static_cast<std::int16_t>(command - kCommandFirstArrowheads));

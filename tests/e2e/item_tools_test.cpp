@@ -243,5 +243,50 @@ TEST_F(ItemToolsTest, AShiftClickOnAHandleSquaresTheBoxAndAPlainClickRecordsNoth
     RunScript(std::move(steps));
 }
 
+TEST_F(ItemToolsTest, ALeverWithinTenPixelsTurnsNothingAndTheWidthMenuSetsTheLine) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* line = nullptr;
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 360)}});
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentItem, nullptr);
+        PrepareUndo(kUndoNothing);
+        SetCurrentTool(kToolRotation, 0);
+        // Out to 10 pixels and back: the lever never acts.
+        Drag(OnPage(350, 330), {{OnPage(355, 330)}, {OnPage(360, 320)}, {OnPage(356, 332)}});
+    });
+    steps.push_back([&line] {
+        EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), 0) << "no turn within 10 pixels";
+        EXPECT_EQ(UndoState.recorded, kUndoNothing);
+        EXPECT_EQ(CurrentTool, kToolRotation) << "a press that turned nothing keeps the tool";
+        ReturnTool = kToolItem;
+        SetCurrentTool(kLineTool, 0);
+        SelectItem(nullptr);
+        Drag(OnPage(100, 500), {{OnPage(110, 500)}, {OnPage(300, 500)}});
+    });
+    steps.push_back([&line] {
+        line = CurrentItem;
+        ASSERT_NE(line, nullptr);
+        const Fixed width = line->frameWidth;
+        DispatchMenuCommand(1205);  // Style > Width > 4 pt
+        EXPECT_EQ(line->frameWidth, IntToFixed(4));
+        DispatchMenuCommand(2503);  // the fourth arrowheads picture
+        EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 3);
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
+        Keep("item_tools_line_styled.png");
+        Undo();
+        EXPECT_EQ(CurrentItem->frameWidth, IntToFixed(4)) << "Undo takes back the arrowheads alone";
+        EXPECT_EQ((CurrentItem->lineFlags >> 2) & 0x0F, 0);
+        (void)width;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
