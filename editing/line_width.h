@@ -30,6 +30,8 @@ bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads);
 // and 12 points); 0 beyond the list.
 Fixed GetLineWidthListEntry(int index);
 
-// Registers the Width and Arrowheads commands with the dispatcher and the
-// arrowhead pictures with the owner-drawn menu entries.
+// Registers the Width and Arrowheads commands with the dispatcher.
 void InstallLineStyleCommands();
+// Gives the Arrowheads entries their pictures (once the program's resources
+// can be read; called before a menu opens).
+void LoadArrowheadMenuPictures();

@@ -362,6 +362,7 @@ void InitMenu() {
     RefreshCursorUnderMouse();
     SetCursorHidden(false);
     if (gContextHelpMode) SetCursorById(kCursorIdHelp);
+    LoadArrowheadMenuPictures();
     AdjustMenus(0);
 }
 

@@ -859,5 +859,60 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
     Play(std::move(steps));
 }
 
+// Style > Arrowheads shows its six pictures, and choosing one with the
+// mouse gives the selected line those arrowheads.
+TEST_F(XtestScreen, TheArrowheadsMenuShowsItsPicturesAndSetsTheLine) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    ItemRecord* line = nullptr;
+    steps.push_back({"a line on the page, selected", [&] {
+                         ScrollToPage(-1);
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         line = AllocItemRecord(kItemPlain, true);
+                         line->kind = kItemPlain;
+                         line->shape = kShapeLine;
+                         line->frameWidth = IntToFixed(2);
+                         line->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         RelinkItemAfter(line, spread);
+                         SetItemBoundPoints(line, {page.top + IntToFixed(150), page.left + IntToFixed(80)},
+                                            {page.top + IntToFixed(150), page.left + IntToFixed(300)}, true);
+                         SelectItem(line);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     }, nullptr});
+    steps.push_back({"Alt+S", [this] { Key(XK_s, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"A opens Arrowheads", [this] { Key(XK_a); }, nullptr});
+    sys::Point fourth{};
+    int waited = 0;
+    steps.push_back({"the pictures show", nullptr, [&] {
+                         if (++waited < 20) return false;
+                         const Screen s = Look();
+                         // The submenu: the rightmost column of black pixels in the menu area.
+                         const sys::Rect frame = sys::GetWindowRect(GetFrameWindow());
+                         Keep(s, "arrowheads_menu.png", sys::Rect{frame.left, frame.top, frame.left + 700, frame.top + 500});
+                         // The entries stand one under another right of the Style menu;
+                         // find the sixth picture's arrow by its black pixels.
+                         int lowest = -1, column = -1;
+                         for (int y = frame.top + 30; y < frame.top + 500; ++y)
+                             for (int x = frame.left + 150; x < frame.left + 600; ++x)
+                                 if (s.At(x, y) == 0x000000 && s.At(x + 1, y) == 0x000000 && s.At(x + 40, y) == 0x000000) {
+                                     lowest = y;
+                                     column = x + 20;
+                                     break;
+                                 }
+                         if (lowest < 0) return false;
+                         fourth = sys::Point{column, lowest};
+                         return true;
+                     }});
+    steps.push_back({"click the last picture", [&] { Click(fourth); }, [&] { return ((line->lineFlags >> 2) & 0x0F) != 0; }});
+    steps.push_back({"the line has arrowheads", nullptr, [&] {
+                         EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 5) << "the lowest entry is arrows at both ends";
+                         Keep(Look(), "arrowheads_line.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
