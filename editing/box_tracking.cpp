@@ -15,6 +15,7 @@
 #include "editing/undo_state.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
@@ -154,8 +155,12 @@ bool TextNeedsRecomposition(TextBoxRecord* box, std::int16_t handle, bool shift,
     if (!story || story->length <= 1) return true;
     const std::int32_t last = GetLastTextLineBefore(box, 65535);
     if (last < 0) return true;
-    const Fixed contentTop = newRect.top + box->frameWidth + box->textInsets[0];
-    const Fixed contentBottom = newRect.bottom - box->frameWidth - box->textInsets[3];
+    // The text frame keeps its distance from the box's edges (frame, insets).
+    FixedRect shape, frame;
+    GetModelItemShapeRect(box, &shape, false);
+    GetBoxContentRect(box, &frame, true);
+    const Fixed contentTop = newRect.top + (frame.top - shape.top);
+    const Fixed contentBottom = newRect.bottom - (shape.bottom - frame.bottom);
     const Fixed lineBottom = contentTop + lines[last].baseline + lines[last].descent;
     return lineBottom + kFixedOne >= contentBottom;
 }
