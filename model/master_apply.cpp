@@ -797,7 +797,7 @@ std::int16_t ValidateMasterPage(bool showAlert) {
     if (!offender) return 0;
     if (message == kMessageGroupAcrossMasterPages) SetCurrentItem(nullptr);
     SetCurrentItem(message == kMessageGroupAcrossMasterPages ? GetOutermostGroup(offender) : offender);
-    if (showAlert) LastModelMessage = message;
+    if (showAlert) ReportModelMessage(message);
     return message;
 }
 

@@ -33,6 +33,17 @@ bool QuietLinkCheck = false;
 std::int16_t LastModelMessage = 0;
 
 namespace {
+ModelMessageReporter gModelMessageReporter = nullptr;
+}  // namespace
+
+void ReportModelMessage(std::int16_t message) {
+    LastModelMessage = message;
+    if (gModelMessageReporter) gModelMessageReporter(message);
+}
+
+void SetModelMessageReporter(ModelMessageReporter reporter) { gModelMessageReporter = reporter; }
+
+namespace {
 
 // A text box's automatic-text bits: bit 2 the box that ends an automatic chain.
 constexpr std::uint16_t kAutomaticChainEnd = 0x0004;
@@ -684,7 +695,7 @@ bool InsertPages(std::int16_t position, std::int16_t count, std::uint16_t flags,
     if (n == 0) return true;
     const std::int32_t lastPage = GetViewLastPageNumber();
     if (lastPage + n > kMaxDocumentPages) {
-        LastModelMessage = kMessageTooManyPages;
+        ReportModelMessage(kMessageTooManyPages);
         return false;
     }
     if (position < 0 || position > lastPage) return false;
@@ -823,7 +834,7 @@ bool DeletePages(std::int16_t first, std::int16_t last, std::uint16_t flags) {
     if (first < 1 || last < first || last > lastPage) return false;
     // A document keeps at least one page, whoever asks.
     if (first == 1 && last == lastPage) {
-        LastModelMessage = kMessageDeleteAllPages;
+        ReportModelMessage(kMessageDeleteAllPages);
         return false;
     }
     PageCallbackRecord record{};
@@ -1071,7 +1082,7 @@ bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection) {
             QuietLinkCheck = quiet;
         }
         if (!ok) {
-            if (!QuietLinkCheck) LastModelMessage = kMessageLinksCannotBeDuplicated;
+            if (!QuietLinkCheck) ReportModelMessage(kMessageLinksCannotBeDuplicated);
             return false;
         }
     }

@@ -92,3 +92,8 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
 void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
 // The last message of string list 502 reported by a page or item operation.
 extern std::int16_t LastModelMessage;
+// Reports such a message: it becomes LastModelMessage and goes to the
+// reporter the program installs (which shows it); without one it is only kept.
+using ModelMessageReporter = void (*)(std::int16_t message);
+void ReportModelMessage(std::int16_t message);
+void SetModelMessageReporter(ModelMessageReporter reporter);

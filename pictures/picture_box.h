@@ -56,7 +56,11 @@ constexpr int kResolutionH = 24, kResolutionV = 28;
 constexpr int kFrame = 48;         // 4 x signed 16-bit: left, top, right, bottom
 constexpr int kColor = 56;         // unsigned 16-bit
 constexpr int kShade = 60;
-constexpr int kContrastKind = 64, kContrastModel = 65, kContrastBytes = 66;
+constexpr int kContrastKind = 64, kContrastModel = 65;
+// The halftone screen the picture prints with: which of frequency (bit 0),
+// angle (bit 1) and function (bit 2) are its own, and the function (0 dot,
+// 1 line, 2 ellipse, 3 square, 4 ordered dither).
+constexpr int kHalftoneFlags = 66, kHalftoneFunction = 67;
 constexpr int kScreenAngle = 68, kScreenFrequency = 72;
 }  // namespace picture_fields
 

@@ -16,24 +16,6 @@ constexpr FourCharCode kMenuResourceType = 4;
 
 bool Extended() { return (GetPlatformFlags() & kPlatformVersion4) != 0; }
 
-std::string ToUtf8(const char* text) {
-    std::string out;
-    for (const char* p = text; p && *p; ++p) {
-        char32_t c = sys::CodePage1252ToUnicode(static_cast<std::uint8_t>(*p));
-        if (c < 0x80) {
-            out += static_cast<char>(c);
-        } else if (c < 0x800) {
-            out += static_cast<char>(0xC0 | (c >> 6));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | (c >> 12));
-            out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-            out += static_cast<char>(0x80 | (c & 0x3F));
-        }
-    }
-    return out;
-}
-
 // The system's address of an entry: 0-based positions.
 bool Address(std::int32_t item, bool byPosition, std::uint32_t* systemItem) {
     if (byPosition) {
@@ -78,16 +60,17 @@ void GetMenuEntryText(sys::MenuHandle menu, std::int32_t item, char* text, bool 
     text[0] = 0;
     std::uint32_t at;
     if (!Address(item, byPosition, &at)) return;
-    std::string utf8;
+    // Menus keep their texts in the program's code page.
+    std::string entry;
     if (Extended()) {
         sys::MenuItemInfo info;
         info.mask = sys::kMenuInfoType | sys::kMenuInfoText;
         if (!sys::GetMenuItemInfo(menu, at, byPosition, info)) return;
-        utf8 = info.text;
+        entry = info.text;
     } else {
-        utf8 = sys::GetMenuString(menu, at, PositionFlag(byPosition));
+        entry = sys::GetMenuString(menu, at, PositionFlag(byPosition));
     }
-    std::string cut = sys::Utf8ToCodePage1252(utf8).substr(0, kMenuEntryTextSize - 1);
+    std::string cut = entry.substr(0, kMenuEntryTextSize - 1);
     std::memcpy(text, cut.c_str(), cut.size() + 1);
 }
 
@@ -103,13 +86,13 @@ void SetMenuEntryText(sys::MenuHandle menu, std::int32_t item, const char* text,
     if (Extended()) {
         sys::MenuItemInfo info;
         info.mask = sys::kMenuInfoText;
-        info.text = ToUtf8(text);
+        info.text = text ? text : "";
         sys::SetMenuItemInfo(menu, id, false, info);
     } else {
         std::int32_t state = sys::GetMenuState(menu, id, sys::kMenuByCommand);
         if (state < 0) return;
         std::uint32_t flags = static_cast<std::uint32_t>(state) & 0xFF & ~sys::kMenuPopup;
-        sys::ModifyMenuItem(menu, id, sys::kMenuByCommand | flags, id, ToUtf8(text));
+        sys::ModifyMenuItem(menu, id, sys::kMenuByCommand | flags, id, text ? text : "");
     }
 }
 

@@ -598,10 +598,14 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
         case sys::kMessageSysKeyDown:
         case sys::kMessageChar:
         case sys::kMessageKeyUp:
-        case sys::kMessageSysKeyUp:
+        case sys::kMessageSysKeyUp: {
             if (slot < 0) break;
+            // What a key changes is drawn at once, in this window's port,
+            // whatever port the last tick or palette left current.
+            const DocumentPortScope port(slot);
             finished = RouteDocumentKey(window, message, wParam, lParam);
             break;
+        }
         case sys::kMessageTimer:
             // A tick that ends early goes on to the default procedure.
             finished = slot >= 0 && Tick(window, slot);

@@ -10,6 +10,10 @@
 
 #include "colour/colour_helpers.h"
 #include "model/document.h"
+#include "model/halftone_dialog.h"
+#include "model/page_dialogs.h"
+#include "shell/model_services_shell.h"
+#include "model/page_operations.h"
 #include "pictures/get_picture.h"
 #include "pictures/picture_display.h"
 #include "print/print_job.h"
@@ -550,8 +554,23 @@ void BroadcastToDocumentWindows(std::uint32_t message, sys::WParam wParam, sys::
         if (sys::IsWindow(*child)) sys::SendWindowMessage(*child, message, wParam, lParam);
 }
 
+namespace {
+
+// The document model's refusals and questions, shown to the user: a
+// message of list 502, and a question of list 507 with OK and Cancel.
+void ShowModelMessage(std::int16_t message) { AlertErrorCode(message); }
+
+bool AskModelQuestion(std::int16_t alert, std::int16_t list, std::int16_t entry) {
+    if (list == kAlertTextList) SetAlertTextsFromList(0, entry, 0, 0);
+    return AlertWithWarningIcon(alert, nullptr) == kAlertButtonOk;
+}
+
+}  // namespace
+
 void InstallFrameWindow() {
     SetFrameMessageHandler(MainFrameProc);
+    SetModelMessageReporter(ShowModelMessage);
+    SetAlertHandler(AskModelQuestion);
     // A harness that watches the command lines keeps its own entry.
     if (GetCommandLineHandler() == nullptr) InstallCommandLineHandler();
     InstallDocumentFileOperations();
@@ -560,6 +579,8 @@ void InstallFrameWindow() {
     RegisterZoomCommands();
     InstallLineStyleCommands();
     InstallUndoCommand();
+    RegisterPageDialogCommands();
+    RegisterPictureHalftoneCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();

@@ -15,6 +15,7 @@
 #include "shell/frame_window.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
+#include "system/window/window.h"
 #include "ui/framework_errors.h"
 #include "plugins/callback_registry.h"
 
@@ -315,6 +316,9 @@ bool AlertWithWarningIcon(std::int16_t alert, std::int16_t list, std::int16_t en
 
 void SetAlertHandler(AlertHandler handler) { CurrentAlertHandler() = handler; }
 
-void SystemBeep() { BeepCount()++; }
+void SystemBeep() {
+    BeepCount()++;
+    sys::MessageBeep(0);
+}
 
 std::int32_t CountSystemBeeps() { return BeepCount(); }

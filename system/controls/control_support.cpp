@@ -51,8 +51,8 @@ DrawObject SystemColorBrush(int index) {
     return b;
 }
 
-std::string ToDrawingText(std::string_view utf8) {
-    std::u16string u = Utf8ToUtf16(std::string(utf8));
+std::string ToDrawingText(std::string_view text) {
+    std::u16string u = TextToUtf16(text);
     std::string out;
     out.reserve(u.size());
     for (size_t i = 0; i < u.size(); ++i) {
@@ -226,8 +226,8 @@ std::vector<Run> LayoutLabel(DeviceContext dc, const std::string& drawing, int w
 
 }  // namespace
 
-int DrawLabel(DeviceContext dc, std::string_view utf8, Rect& r, uint32_t flags) {
-    std::string drawing = ToDrawingText(utf8);
+int DrawLabel(DeviceContext dc, std::string_view label, Rect& r, uint32_t flags) {
+    std::string drawing = ToDrawingText(label);
     std::vector<Run> lines = LayoutLabel(dc, drawing, r.Width(), flags);
     int lh = LineHeight(dc);
     int total = lh * static_cast<int>(lines.size());

@@ -46,8 +46,8 @@ int ScreenDpi();
 DrawObject SystemColorBrush(int index);
 ColorRef SystemColor(int index);
 
-// UTF-8 to the drawing layer's code page 1252 (characters it cannot show become '?').
-std::string ToDrawingText(std::string_view utf8);
+// A window text as the drawing layer draws it (characters its code page lacks become "?").
+std::string ToDrawingText(std::string_view text);
 
 // A paint bracket: BeginPaint, a context with the window's font selected.
 class PaintScope {
@@ -90,7 +90,7 @@ constexpr uint32_t kLabelDisabled = 0x10000;  // etched grey
 // Draws (or with kLabelCalcRect only measures) text in a rectangle: "&"
 // underlines the next character ("&&" is one "&"), tabs expand to 8 spaces'
 // widths. Answers the height used.
-int DrawLabel(DeviceContext dc, std::string_view utf8, Rect& r, uint32_t flags);
+int DrawLabel(DeviceContext dc, std::string_view label, Rect& r, uint32_t flags);
 // Width and height of one line of text in the selected font.
 int TextWidth(DeviceContext dc, std::string_view drawingText);
 int LineHeight(DeviceContext dc);

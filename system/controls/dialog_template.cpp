@@ -1,5 +1,7 @@
 #include "system/controls/dialog_template.h"
 
+#include "system/font/font.h"
+
 #include <cstring>
 
 namespace sys {
@@ -46,7 +48,7 @@ public:
             if (u == 0) break;
             units.push_back(static_cast<char16_t>(u));
         }
-        out = Utf16ToUtf8(units);
+        out = Utf16ToText(units);
         return true;
     }
     bool Field(NameOrOrdinal& out) {
@@ -109,7 +111,7 @@ public:
         U16(v >> 16);
     }
     void Text(const std::string& s) {
-        for (char16_t u : Utf8ToUtf16(s)) U16(u);
+        for (char16_t u : TextToUtf16(s)) U16(u);
         U16(0);
     }
     void Field(const NameOrOrdinal& f) {
@@ -322,6 +324,31 @@ std::u16string Utf8ToUtf16(const std::string& text) {
         } else {
             out.push_back(static_cast<char16_t>(c));
         }
+    }
+    return out;
+}
+
+std::u16string TextToUtf16(std::string_view text) {
+    std::u16string out;
+    out.reserve(text.size());
+    for (char ch : text) {
+        const auto b = static_cast<std::uint8_t>(ch);
+        const char32_t c = CodePage1252ToUnicode(b);
+        out.push_back(c != 0 || b == 0 ? static_cast<char16_t>(c) : static_cast<char16_t>(b));
+    }
+    return out;
+}
+
+std::string Utf16ToText(const std::u16string& text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char16_t u : text) {
+        if (u >= 0x80 && u < 0xA0 && CodePage1252ToUnicode(static_cast<std::uint8_t>(u)) == 0) {
+            out.push_back(static_cast<char>(u));  // an undefined byte standing for itself
+            continue;
+        }
+        const std::uint8_t b = u < 0x80 ? static_cast<std::uint8_t>(u) : UnicodeToCodePage1252(u);
+        out.push_back(static_cast<char>(b != 0 || u == 0 ? b : '?'));
     }
     return out;
 }

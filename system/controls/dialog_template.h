@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace sys {
@@ -99,5 +100,12 @@ std::vector<uint8_t> WriteDialogTemplate(const DialogTemplate& dialog);
 // UTF-16 (little-endian units) to UTF-8 and back; unpaired surrogates become U+FFFD.
 std::string Utf16ToUtf8(const std::u16string& text);
 std::u16string Utf8ToUtf16(const std::string& text);
+
+// Window, control and menu texts are in the program's code page, 1252, as
+// the program's own strings are. These convert them to UTF-16 and back:
+// every byte comes back as it went (the five bytes the code page leaves
+// undefined stand for themselves); a character the code page lacks becomes "?".
+std::u16string TextToUtf16(std::string_view text);
+std::string Utf16ToText(const std::u16string& text);
 
 }  // namespace sys

@@ -220,8 +220,8 @@ void ScrollToCaret(WindowHandle w, EditData& d) {
 }
 
 void SyncTitle(WindowHandle w, const EditData& d) {
-    std::string utf8 = Utf16ToUtf8(d.buffer.Text());
-    DefaultWindowProcedure(w, kMessageSetText, 0, reinterpret_cast<LParam>(utf8.c_str()));
+    std::string text = Utf16ToText(d.buffer.Text());
+    DefaultWindowProcedure(w, kMessageSetText, 0, reinterpret_cast<LParam>(text.c_str()));
 }
 
 void AfterChange(WindowHandle w, EditData& d, const EditBuffer::Change& c) {
@@ -367,7 +367,7 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         d->buffer.SetOptions(o);
         if ((style & kEditPassword) && !o.multiLine) d->passwordChar = '*';
         LResult r = DefaultWindowProcedure(w, m, wp, lp);
-        d->buffer.SetText(Utf8ToUtf16(GetWindowText(w)));
+        d->buffer.SetText(TextToUtf16(GetWindowText(w)));
         SyncTitle(w, *d);
         return r;
     }
@@ -385,7 +385,7 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         case kMessageEnable: Redraw(w); return 0;
         case kMessageSetText: {
             const char* text = reinterpret_cast<const char*>(lp);
-            d->buffer.SetText(Utf8ToUtf16(text ? text : ""));
+            d->buffer.SetText(TextToUtf16(text ? text : ""));
             d->scrollX = 0;
             d->firstLine = 0;
             SyncTitle(w, *d);
@@ -555,7 +555,7 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         }
         case kEditReplaceSel: {
             const char* text = reinterpret_cast<const char*>(lp);
-            AfterChange(w, *d, d->buffer.ReplaceSelection(Utf8ToUtf16(text ? text : ""), wp != 0));
+            AfterChange(w, *d, d->buffer.ReplaceSelection(TextToUtf16(text ? text : ""), wp != 0));
             return 0;
         }
         case kEditLimitText: d->buffer.SetLimit(static_cast<size_t>(wp)); return 0;
@@ -586,7 +586,7 @@ LResult EditProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             char* buffer = reinterpret_cast<char*>(lp);
             uint16_t size;
             std::memcpy(&size, buffer, 2);
-            std::string line = Utf16ToUtf8(d->buffer.Line(static_cast<size_t>(wp)));
+            std::string line = Utf16ToText(d->buffer.Line(static_cast<size_t>(wp)));
             size_t n = std::min<size_t>(line.size(), size);
             std::memcpy(buffer, line.data(), n);
             return static_cast<LResult>(n);

@@ -18,7 +18,7 @@ char32_t Fold(char32_t c) {
 }
 
 std::u32string Decode(std::string_view s) {
-    std::u16string u = Utf8ToUtf16(std::string(s));
+    std::u16string u = TextToUtf16(s);
     std::u32string out;
     for (size_t i = 0; i < u.size(); ++i) {
         char32_t c = u[i];

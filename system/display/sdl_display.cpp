@@ -9,6 +9,7 @@
 #include <poll.h>
 
 #include "system/clipboard/clipboard.h"
+#include "system/controls/dialog_template.h"
 #include "system/display/headless_display.h"
 #include "system/display/surface.h"
 #include "system/dragdrop/dropped_files.h"
@@ -97,7 +98,8 @@ public:
             windows_[h] = w;
             ids_[SDL_GetWindowID(w)] = h;
         }
-        SDL_SetWindowTitle(w, GetWindowText(h).c_str());
+        // SDL takes UTF-8; the window keeps the program's code page.
+        SDL_SetWindowTitle(w, Utf16ToUtf8(TextToUtf16(GetWindowText(h))).c_str());
         int x, y, cw, ch;
         SDL_GetWindowPosition(w, &x, &y);
         SDL_GetWindowSize(w, &cw, &ch);

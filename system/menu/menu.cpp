@@ -111,7 +111,7 @@ public:
             if (c == 0) break;
             u.push_back(static_cast<char16_t>(c));
         }
-        out = Utf16ToUtf8(u);
+        out = Utf16ToText(u);
         return true;
     }
     bool Skip(size_t k) {
@@ -381,7 +381,7 @@ char32_t MenuMnemonic(std::string_view text) {
         }
         unsigned char c = static_cast<unsigned char>(text[i + 1]);
         if (c < 0x80) return static_cast<char32_t>(c >= 'a' && c <= 'z' ? c - 32 : c);
-        std::u16string u = Utf8ToUtf16(std::string(text.substr(i + 1, 4)));
+        std::u16string u = TextToUtf16(text.substr(i + 1, 1));
         char32_t v = u.empty() ? 0 : u[0];
         if (v >= 0xE0 && v <= 0xFE && v != 0xF7) v -= 32;  // Latin-1 letters
         return v;

@@ -66,12 +66,12 @@ int TextHeight() {
     return h;
 }
 
-int MeasureText(const std::string& utf8) {
+int MeasureText(const std::string& text) {
     DeviceContext dc = NewScreenInformationContext();
-    if (!dc) return static_cast<int>(utf8.size()) * 6;
+    if (!dc) return static_cast<int>(text.size()) * 6;
     DrawObject old = SelectDrawingObject(dc, MenuFont());
     Rect r{0, 0, 2000, 100};
-    DrawLabel(dc, utf8, r, kLabelSingleLine | kLabelCalcRect);
+    DrawLabel(dc, text, r, kLabelSingleLine | kLabelCalcRect);
     SelectDrawingObject(dc, old);
     DeleteContext(dc);
     return r.Width();

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 #include <langinfo.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -242,14 +243,41 @@ int SubmitCupsJob(const std::string& printer, const std::string& file, const std
     return job;
 }
 
+// In the user's cache folder: a folder of the shared temporary folder could
+// be made beforehand by someone else, who would then be handed the files.
 std::string GetQueuePpdFolder() {
-    const char* tmp = std::getenv("TMPDIR");
-    return std::string(tmp && *tmp ? tmp : "/tmp") + "/vennar-queue-ppds-" + std::to_string(getuid());
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::string base;
+    if (cache && cache[0] == '/') {
+        base = cache;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (!home || !*home) {
+            const passwd* entry = getpwuid(getuid());
+            home = entry ? entry->pw_dir : nullptr;
+        }
+        base = std::string(home && *home ? home : "/") + "/.cache";
+    }
+    return base + "/vennar/queue-ppds";
 }
+
+namespace {
+
+// Makes the folder and those above it (each private when new); true when it
+// is a real folder of this user's, not a link.
+bool MakePrivateFolder(const std::string& folder) {
+    for (std::size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+        mkdir(folder.substr(0, at).c_str(), 0700);
+    mkdir(folder.c_str(), 0700);
+    struct stat st {};
+    return lstat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid();
+}
+
+}  // namespace
 
 std::string RefreshQueuePpdFolder() {
     std::string folder = GetQueuePpdFolder();
-    mkdir(folder.c_str(), 0700);
+    if (!MakePrivateFolder(folder)) return folder;
     std::vector<PrinterInfo> printers = CupsPrinters();
     http_t* http = printers.empty() ? nullptr : ConnectCups();
     for (const PrinterInfo& p : printers) {
@@ -257,7 +285,7 @@ std::string RefreshQueuePpdFolder() {
         if (queue.empty() || queue.find_first_of("/.") == 0) continue;
         std::string path = folder + "/" + queue + ".ppd";
         std::string partial = path + ".part";
-        int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int fd = open(partial.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW, 0600);
         if (fd < 0) continue;
         std::string resource = "/printers/" + queue + ".ppd";
         http_status_t status = http ? cupsGetFd(http, resource.c_str(), fd) : HTTP_STATUS_ERROR;

@@ -704,6 +704,9 @@ TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
 namespace e2e {
 namespace {
 
+// Black text on white paper: every channel dark (a blue guide is not ink).
+bool IsInk(std::uint32_t p) { return (p >> 16 & 0xFF) < 0x60 && (p >> 8 & 0xFF) < 0x60 && (p & 0xFF) < 0x60; }
+
 // A person clicks into the automatic text box with the Content tool and
 // types through the X server: the story holds the keys, Shift gives a
 // capital and double quotes, typographer's by the default preference.
@@ -730,6 +733,11 @@ TEST_F(XtestScreen, TypingIntoTheAutomaticTextBoxThroughTheXServer) {
     steps.push_back({"the Content tool", [] { CurrentTool = kToolContent; }, nullptr});
     steps.push_back({"click in the box", [&] { Click(inBox); },
                      [] { return CurrentItem && CurrentItem->kind == kItemTextBox; }});
+    Screen clicked;
+    steps.push_back({"look before typing", nullptr, [&] {
+                         clicked = Look();
+                         return true;
+                     }});
     steps.push_back({"type", [&] {
                          const KeyCode shift = XKeysymToKeycode(x_, XK_Shift_L);
                          auto press = [&](KeySym key, bool shifted) {
@@ -754,6 +762,18 @@ TEST_F(XtestScreen, TypingIntoTheAutomaticTextBoxThroughTheXServer) {
                          ReadStoryText(story, 0, s->length, text.data());
                          EXPECT_EQ(text, "Hello \x93world\x94");
                          return true;
+                     }});
+    // What was typed reaches the window as it is typed, without a redraw of
+    // the whole view: text pixels appear at the top of the box (a blinking
+    // caret alone is far fewer).
+    steps.push_back({"the typed text is on the screen", nullptr, [&] {
+                         const Screen now = Look();
+                         const int top = sys::ClientToScreen(GetActiveDocumentWindow(), sys::Point{0, 0}).y + 30;
+                         int dark = 0;
+                         for (int y = top; y < inBox.y; ++y)
+                             for (int x = inBox.x - 25; x < inBox.x + 250; ++x)
+                                 if (IsInk(now.At(x, y)) && !IsInk(clicked.At(x, y))) ++dark;
+                         return dark > 40;
                      }});
     steps.push_back({"keep the screen", [&] {
                          Keep(Look(), "typed_through_x.png", sys::GetWindowRect(GetActiveDocumentWindow()));

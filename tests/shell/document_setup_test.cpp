@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "../model/model_fixture.h"
+#include "../model/dialog_driver.h"
 #include "geometry/model_services_geometry.h"
 #include "model/group.h"
 #include "model/master_apply.h"
@@ -39,74 +39,12 @@ namespace {
 constexpr std::uint32_t kPopup = 39, kWidth = 9, kHeight = 10, kLandscape = 37, kColumns = 12, kGutter = 13,
                         kTop = 14, kBottom = 15, kLeft = 16, kRight = 17, kFacing = 11;
 
-// What the user does in the dialog, one step each time it waits; a dialog
-// still open after the steps is cancelled.
-std::vector<std::function<void(sys::WindowHandle)>> gSteps;
-std::size_t gNextStep = 0;
-std::vector<std::string> gAlerts;
-std::string gFocusAfterAlert;
 
-void DriveDialog(void*) {
-    const sys::WindowHandle dialog = sys::GetActiveWindow();
-    if (!dialog || !sys::IsDialogWindow(dialog) || sys::GetDialogItem(dialog, sys::kIdOk) == 0) return;
-    if (sys::GetWindowProperty(dialog, "test.busy")) return;
-    sys::SetWindowProperty(dialog, "test.busy", 1);
-    if (gNextStep < gSteps.size()) gSteps[gNextStep++](dialog);
-    else sys::PostWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kIdCancel, sys::kButtonClicked), 0);
-    sys::SetWindowProperty(dialog, "test.busy", 0);
-}
-
-std::int16_t RecordAlert(const AlertQuestion& question) {
-    gAlerts.push_back(question.text ? question.text : "");
-    return 1;
-}
-
-void PressOk(sys::WindowHandle dialog) {
-    sys::SendWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kIdOk, sys::kButtonClicked),
-                           sys::GetDialogItem(dialog, sys::kIdOk));
-}
-
-// The step that types the texts into their fields and presses OK.
-std::function<void(sys::WindowHandle)> Type(std::vector<std::pair<std::uint32_t, std::string>> fields) {
-    return [fields](sys::WindowHandle dialog) {
-        for (const auto& [item, text] : fields) sys::SetDialogItemText(dialog, item, text);
-        PressOk(dialog);
-        // Where the focus went when OK was refused.
-        const sys::WindowHandle focus = sys::GetFocusWindow();
-        gFocusAfterAlert = focus ? std::to_string(sys::GetWindowId(focus)) : "";
-    };
-}
-
-std::string Text(sys::WindowHandle dialog, std::uint32_t item) { return sys::GetDialogItemText(dialog, item); }
-
-class DocumentSetupTest : public ModelTest {
+class DocumentSetupTest : public DialogDriverTest {
 protected:
-    void SetUp() override {
-        ModelTest::SetUp();
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        ASSERT_TRUE(sys::RegisterStandardControls());
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        CloseAllResourceFiles();
-        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
-        ASSERT_TRUE(LoadApplicationPreferences());
-        ASSERT_TRUE(LoadDefaultDocumentPreferences());
-        gSteps.clear();
-        gNextStep = 0;
-        gAlerts.clear();
-        gFocusAfterAlert.clear();
-        sys::SetIdleHook(DriveDialog, nullptr);
-        previousHook = SetAlertAnswerHook(RecordAlert);
-    }
     void TearDown() override {
-        SetAlertAnswerHook(previousHook);
-        sys::SetIdleHook(nullptr, nullptr);
         SetMeasurementSettingsReader(nullptr);
-        sys::ResetWindowSystem();
-        ForgetPreferenceRecords();
-        CloseAllResourceFiles();
-        ModelTest::TearDown();
+        DialogDriverTest::TearDown();
     }
     // A document in points, so that the texts below read as typed.
     std::int16_t PointsDocument(bool facing, bool automaticTextBox = true) {
@@ -116,7 +54,6 @@ protected:
     }
     static SpreadRecord* FirstSpread() { return GetSpreadByIndex(1); }
     static SpreadRecord* MasterA() { return GetSpreadListEntry(2); }
-    AlertAnswerHook previousHook = nullptr;
 };
 
 // Without the resource the program's own table gives the same sizes, so a

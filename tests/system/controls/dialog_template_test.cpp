@@ -43,7 +43,7 @@ TEST(DialogTemplate, ReadsNamesOrdinalsAndCreationData) {
     std::vector<uint8_t> data = LoadDialog(102);
     sys::DialogTemplate d;
     ASSERT_EQ(sys::ParseDialogTemplate(data.data(), data.size(), d), sys::DialogTemplateError::kNone);
-    EXPECT_EQ(d.title, "Caf\xC3\xA9");
+    EXPECT_EQ(d.title, "Caf\xE9") << "window texts are in the program's code page";
     EXPECT_EQ(d.menu.name, "MAIN");
     EXPECT_EQ(d.windowClass.name, "MyDialogClass");
     EXPECT_EQ(d.helpId, 77u);
@@ -111,6 +111,20 @@ TEST(DialogTemplate, Utf16Conversion) {
         }
     }
     EXPECT_EQ(sys::Utf8ToUtf16("\xFF" "a"), u"\uFFFDa");
+}
+
+}  // namespace
+
+namespace {
+
+// The program's texts reach controls in its code page and come back from
+// them unchanged: a degree sign, curly quotes, the euro, and the bytes the
+// code page leaves undefined; a character it lacks comes back as "?".
+TEST(WindowTexts, RoundTripInTheProgramsCodePage) {
+    const std::string text = "45\xB0 \x93quoted\x94 \x80 \x81\x8D\x8F\x90\x9D caf\xE9";
+    EXPECT_EQ(sys::Utf16ToText(sys::TextToUtf16(text)), text);
+    EXPECT_EQ(sys::TextToUtf16("\xB0\x80"), u"\u00B0\u20AC");
+    EXPECT_EQ(sys::Utf16ToText(u"\u4E00a"), "?a");
 }
 
 }  // namespace

@@ -127,6 +127,19 @@ TEST_F(DialogTest, EditRefusesTextPastItsLimit) {
     EXPECT_EQ(GetWindowText(edit), "abcde");
 }
 
+// A text the program gives an edit field comes back unchanged, and what
+// the user types goes on in the same code page.
+TEST_F(DialogTest, EditTextsStayInTheProgramsCodePage) {
+    WindowHandle d = Open(101);
+    WindowHandle edit = GetDialogItem(d, 10);
+    SetWindowText(edit, "45\xB0");
+    EXPECT_EQ(GetWindowText(edit), "45\xB0");
+    Key(kKeyEnd);
+    Type("x");
+    Pump(d);
+    EXPECT_EQ(GetWindowText(edit), "45\xB0x");
+}
+
 TEST_F(DialogTest, RadioButtonsFollowTheArrowsAndMnemonics) {
     WindowHandle d = Open(100);
     MoveDialogFocus(d, GetDialogItem(d, 13));

@@ -125,7 +125,7 @@ TEST_F(MenuTest, MnemonicsAndShortcutText) {
     EXPECT_EQ(sys::MenuMnemonic("Save &as"), U'A');
     EXPECT_EQ(sys::MenuMnemonic("Fish && &Chips"), U'C');
     EXPECT_EQ(sys::MenuMnemonic("None"), 0u);
-    EXPECT_EQ(sys::MenuMnemonic("&\xC3\xA9t\xC3\xA9"), 0xC9u);
+    EXPECT_EQ(sys::MenuMnemonic("&\xE9t\xE9"), 0xC9u);
     std::string label, shortcut;
     bool right;
     sys::SplitMenuText("Open...\x08" "Ctrl+O", &label, &shortcut, &right);

@@ -219,3 +219,33 @@ TEST_F(CupsPrinter, QueuePpdFolderHoldsEachQueuesPpd) {
 }
 
 }  // namespace
+
+namespace {
+
+// The folder lives in the user's cache folder; a link put in its place
+// (towards someone else's files) is not written through, nor emptied.
+TEST(QueuePpdFolder, LivesInTheUsersCacheAndIsNotFollowedThroughALink) {
+    const fs::path root = fs::temp_directory_path() / ("vennar-cache-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "elsewhere");
+    std::ofstream(root / "elsewhere" / "kept.ppd") << "*PPD-Adobe: \"4.3\"\n";
+    const char* saved = std::getenv("XDG_CACHE_HOME");
+    const std::string savedValue = saved ? saved : "";
+    setenv("XDG_CACHE_HOME", root.c_str(), 1);
+    EXPECT_EQ(sys::GetQueuePpdFolder(), (root / "vennar" / "queue-ppds").string());
+    fs::create_directories(root / "vennar");
+    fs::create_directory_symlink(root / "elsewhere", root / "vennar" / "queue-ppds");
+    sys::RefreshQueuePpdFolder();
+    EXPECT_TRUE(fs::exists(root / "elsewhere" / "kept.ppd"));
+    fs::remove(root / "vennar" / "queue-ppds");
+    sys::RefreshQueuePpdFolder();
+    struct stat st {};
+    ASSERT_EQ(lstat((root / "vennar" / "queue-ppds").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    if (saved) setenv("XDG_CACHE_HOME", savedValue.c_str(), 1);
+    else unsetenv("XDG_CACHE_HOME");
+    fs::remove_all(root);
+}
+
+}  // namespace
