@@ -91,7 +91,7 @@ bool StartItemCreation() {
         CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
     SpreadRecord* spread = GetSpreadByIndex(CurrentDocument->currentSpread);
     if (!spread) return false;
-    SetCurrentItem(nullptr);
+    // The selection goes with its marks: the new item will be the selection.
     SelectItem(nullptr);
     if (!UseCurrentDocumentPort()) return false;
     SetCurrentSpreadOrigin();

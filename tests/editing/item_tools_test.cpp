@@ -11,6 +11,7 @@
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/model_services_geometry.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
 #include "model/item_placement.h"
@@ -219,6 +220,24 @@ TEST_F(ItemToolsTest, ANewBoxDrawnLeftOfThePressTurnsOverButNotAtThePasteboardEd
     }
     EndPlacementCheck(&check);
     FreeItemRecord(box);
+}
+
+TEST_F(ItemToolsTest, ALineTurnsAboutTheCentreToTheAngleShiftGives) {
+    ItemRecord* line = AddLine(page.top + Pt(200), page.left + Pt(100), page.left + Pt(200));
+    ItemRecord* scratch = CopyItemRecord(line);
+    ASSERT_NE(scratch, nullptr);
+    SaveItemGeometry(scratch, true);
+    PlacementCheck check;
+    BeginPlacementCheck(scratch, kPlacementMove, &check, nullptr);
+    const Fixed v = page.top + Pt(200), h = page.left + Pt(150);
+    EXPECT_EQ(FindAllowedAngle(Pt(100), v, h, 0, &check, kModifierShift), Pt(90));
+    // The ends stay; the line's turn stands upright through its transform.
+    FixedRect bounds;
+    GetModelItemBounds(scratch, &bounds, true, 0);
+    EXPECT_NEAR(bounds.bottom - bounds.top, Pt(100), Pt(0.5)) << "the line stands upright, as long as before";
+    EXPECT_LT(bounds.right - bounds.left, Pt(2));
+    EXPECT_NEAR((bounds.left + bounds.right) / 2, h, Pt(0.5));
+    EndPlacementCheck(&check);
 }
 
 }  // namespace
