@@ -1,5 +1,6 @@
 #include "editing/box_tracking.h"
 
+#include "editing/item_redraw.h"
 #include "shell/scroll_bars.h"
 
 #include <cstring>
@@ -7,9 +8,14 @@
 
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
+#include "editing/live_reshape.h"
 #include "editing/handle_search.h"
+#include "editing/item_drag.h"
+#include "editing/content_scaling.h"
 #include "editing/model_services_editing.h"
 #include "editing/mouse_drag.h"
+#include "editing/seam_edit_drags.h"
+#include "editing/seam_edit_reshape.h"
 #include "editing/seam_edit_tools.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
@@ -17,6 +23,7 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
@@ -26,6 +33,7 @@
 #include "model/master_links.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/item_offscreen.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
@@ -53,6 +61,8 @@ FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab, bool snapH, bo
 
 constexpr std::int16_t kCursorResize = 4;
 constexpr std::int16_t kCursorLiveReshape = 44;
+// The renderer's options for the image of an item that follows the mouse.
+constexpr std::uint32_t kItemImageOptions = 0x61C;
 
 FixedRect ShapeRect(const ItemRecord* item) {
     FixedRect r;
@@ -88,25 +98,6 @@ bool HoldsAnchoredItems(ItemRecord* item) {
 bool HoldsPicture(ItemRecord* item) {
     PictureBoxRecord* box = AsPictureBox(item);
     return box && (box->pictureRecord != kNoHandle || box->content != kNoHandle);
-}
-
-FixedPoint PictureOrigin(ItemRecord* reference, ItemRecord* box) {
-    TransformRecord placement;
-    ComputePictureTransform(reference, &placement, false);
-    const FixedPoint origin = TransformPoint(0, 0, &placement);
-    return IsItemTransformed(box) ? TransformPoint(origin.v, origin.h, GetItemInverseTransform(box)) : origin;
-}
-
-// The picture stays where the reference's picture stood on the page: the
-// difference of the two pictures' origins, taken in the box's unturned
-// coordinates, goes to the box's picture offsets.
-void KeepPictureInPlace(ItemRecord* reference, ItemRecord* box) {
-    PictureBoxRecord* picture = AsPictureBox(box);
-    if (!picture || !AsPictureBox(reference) || reference == box) return;
-    const FixedPoint was = PictureOrigin(reference, box), is = PictureOrigin(box, box);
-    OffsetPictureInBox(picture, was.h - is.h, was.v - is.v);
-    box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
-    FreePictureRenderCache(box);
 }
 
 // The notice a module's own item gets after a handle resized it; a table
@@ -167,10 +158,6 @@ bool TextNeedsRecomposition(TextBoxRecord* box, std::int16_t handle, bool shift,
 
 namespace {
 
-// Type sizes follow the box's height; its width alone would only change
-// the text's horizontal scale.
-Fixed HeightOf(const FixedRect& r) { return r.bottom - r.top; }
-
 // Puts the resize on the real item: undo first, then the handle moved as
 // the scratch item's was, the text scaled with Control, and the page kept.
 void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, std::int16_t mode, bool controlNow,
@@ -181,6 +168,7 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     HideCaretOfCurrentBox();
     ItemChangeSubKind = group ? -2 : (textScalable && controlNow ? -3 : 0);
     PrepareUndo(kUndoItemChange);
+    KeepUndoItemCopy(target);
     // Undo brings the view back to where it stood when the drag began.
     UndoState.recordView.scrollH = scrollH;
     UndoState.recordView.scrollV = scrollV;
@@ -195,18 +183,19 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
         target->kind == kItemTextBox && TextNeedsRecomposition(AsTextBox(target), hit.pointIndex, shift,
                                                                textScalable && controlNow, newRect);
     // The text that ran around the old shape is rewrapped with the new one.
-    ShapeRegion oldWrap = TakeWrapArea(target);
+    ShapeRegion oldWrap;
+    GetItemUpdateRegion(target, &oldWrap);
     InvalidateItem(target, target->itemFlags & kItemTableFlag, false);
-    const Handle content = textScalable && controlNow ? CopyItemContentSettings(target) : kNoHandle;
-    const Fixed before = HeightOf(ShapeRect(target));
     HandleHit real = ToHandleHit(hit);
     real.item = target;
     MoveItemHandle(real, p.v, p.h, mode, controlNow ? 2 : 0);
     // The scratch item, back at the start, is the box as it was.
-    if (!controlNow && HoldsPicture(target)) KeepPictureInPlace(ToolScratchItem, target);
-    if (content != kNoHandle) {
-        ScaleItemContentSettings(target, content, HeightOf(ShapeRect(target)), before);
-        DisposeItemContentSettings(content);
+    if (HoldsPicture(target)) {
+        if (controlNow) ScaleContentWithBox(GetUndoItemCopy(), target);
+        else KeepPictureInPlace(ToolScratchItem, target);
+    }
+    if (textScalable && controlNow) {
+        ScaleContentWithBox(GetUndoItemCopy(), target);
         // Anchored items cannot follow a scaled text back.
         if (HoldsAnchoredItems(target)) {
             PrepareUndo(kUndoNothing);
@@ -223,7 +212,9 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     FreeRunaroundCache(target);
     FreePictureRenderCache(target);
     InvalidateItem(target, 0, recompose || target->kind == kItemGroup);
-    InvalidateItemAndWrap(target, &oldWrap);
+    InvalidateItem(target, 16, true);
+    InvalidateItemAndWrap(target, &oldWrap, false);
+    DisposeShapeRegion(&oldWrap);
     ReflowChangedText(0);
     MarkDocumentModified();
     ToggleChainLinksOf(target);
@@ -327,7 +318,10 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         // Held still, the box shows its content while it changes, when an
         // image of the content can be made.
         if (RunHoldTest(press) == HoldResult::kHeld) {
-            contentImage = RenderItemsOffscreen(target);
+            ItemImageRendering = true;
+            contentImage = RenderItemsOffscreen(target, nullptr, ItemViewScale(), nullptr, kItemImageOptions,
+                                                kFormatMarked, nullptr, nullptr);
+            ItemImageRendering = false;
             if (contentImage != kNoHandle) mode = TrackMode::kShowContents;
         }
     }
@@ -347,8 +341,14 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     std::uint16_t modifiers = 0;
     ShortPoint release = press;
     auto eraseFeedback = [&] {
-        if (mode == TrackMode::kLiveRefresh) DrawRulerItemMarks();
-        else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        if (mode == TrackMode::kLiveRefresh) {
+            // The live step drew the marks within the rulers.
+            SetClipRegion(clip.RulerRegion());
+            DrawRulerItemMarks();
+            SetClipRegion(clip.ViewRegion());
+        } else {
+            DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        }
         DragFeedbackState = 0;
     };
     std::optional<TrackCapture> capture(std::in_place);
@@ -393,9 +393,14 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             lastMode = constrain;
             drawn = true;
             if (mode == TrackMode::kLiveRefresh) {
-                LiveReshapeStep(target, firstLive);
+                // The step works on the current item: a table's cell is
+                // reshaped through its grid's box.
+                std::uint8_t first = firstLive ? 1 : 0;
+                ItemRecord* const saved = CurrentItem;
+                CurrentItem = target;
+                LiveReshapeStep(hit, clip.ViewRegion(), clip.RulerRegion(), textScalable, &first);
+                CurrentItem = saved;
                 firstLive = false;
-                DrawRulerItemMarks();
             } else {
                 DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
                 DragFeedbackState = 1;

@@ -8,7 +8,14 @@
 #include "platform/pixel_map.h"
 #include "platform/resource_manager.h"
 #include "model/geometry_snapshot.h"
+#include "editing/seam_edit_drags.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_services.h"
+#include "geometry/regions/path_point_marks.h"
+#include "geometry/stroke/line_drawing.h"
+#include "model/group.h"
 #include "shell/ruler_marks.h"
+#include "shell/scroll_bars.h"
 
 std::int16_t DragFeedbackState = 0;
 std::int16_t DragFeedbackSpread = 0;
@@ -35,7 +42,23 @@ void SetPenPatternResource(std::int16_t id, bool blackWhenMissing) {
 }
 
 void DrawDragOutline(ItemRecord* item) {
-    if (item) DrawItemShape(0, item, -kFixedOne);
+    if (!item) return;
+    // A dragged point shows its own segments and marks; while the view
+    // scrolls under it those would be left behind, so the whole outline
+    // stands in.
+    const HandleHitRecord& hit = DragHandleHit;
+    const bool pointHit = hit.pointIndex >= 0 &&
+                          (hit.kind >= 3 || (hit.kind == 2 && ShapeInMask(item->shape, kOwnPathShapeMask)));
+    if (pointHit && AutoScrollKind == 0) {
+        DrawPathPointMarks(&hit, true, false);
+        return;
+    }
+    // A line thinner than two pixels would vanish in its own outline.
+    if (ShapeInMask(item->shape, kLineShapeMask) && FixedToDouble(item->frameWidth) * FixedToDouble(ItemViewScale()) < 2.0) {
+        DrawLineAsPath(item, false);
+        return;
+    }
+    DrawItemShape(0, item, -kFixedOne);
 }
 
 void DrawGroupDragOutline(ItemRecord* group) {
@@ -71,7 +94,16 @@ void DrawDragFeedback(sys::DrawObject areaClip, sys::DrawObject rulerClip, Handl
             }
         }
     } else if (PixelMapRecord* map = LockOffscreenBuffer(image)) {
-        CopyPixelRect(map, port->pixelMap, map->bounds, map->bounds, kTransferXor, 0);
+        ShortRect destination = map->bounds;
+        if (image == FeedbackImage && scratch) {
+            // The item image follows the scratch item (or the constrained
+            // group whose box it is) wherever the track has taken it.
+            ItemRecord* placed = scratch;
+            GroupRecord* parent = GroupAt(scratch->group);
+            if (parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == scratch) placed = parent;
+            GetItemScreenRect(placed, &destination, true, kBoundsWithTextOrClip);
+        }
+        CopyPixelRect(map, port->pixelMap, map->bounds, destination, kTransferXor, 0);
         UnlockOffscreenBuffer(image);
     }
     if (rulerClip) SetClipRegion(rulerClip);

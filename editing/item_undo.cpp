@@ -4,6 +4,7 @@
 #include <cstring>
 #include <utility>
 
+#include "editing/item_redraw.h"
 #include "editing/model_services_editing.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_bounds.h"
@@ -188,7 +189,9 @@ bool SwapGeometrySnapshots() {
 
 void RedrawExchanged(ItemRecord* item, ShapeRegion* wrap, bool recompose) {
     InvalidateItem(item, 0, recompose);
-    InvalidateItemAndWrap(item, wrap);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, wrap, false);
+    if (wrap) DisposeShapeRegion(wrap);
     ReflowChangedText(0);
 }
 
@@ -376,7 +379,8 @@ bool ExchangeItemChange(bool) {
         (UndoState.memberAttributes[0] == kNoHandle || !changedGroup ||
          ListCount(UndoState.memberAttributes[0], sizeof(MemberAttributeRecord)) != changedGroup->memberCount))
         return false;
-    ShapeRegion wrap = TakeWrapArea(item);
+    ShapeRegion wrap;
+    GetItemUpdateRegion(item, &wrap);
     InvalidateItem(item, 0, false);
     const bool recompose = NeedsRecompose(item, copy);
     const bool snapshots = SwapGeometrySnapshots();
@@ -551,9 +555,9 @@ bool UndoItemDeletion() {
         if (previous && IsItemRecordInUse(previous) && previous->nextBox == kNoItem) LinkTextBoxes(previous, box);
     }
     InvalidateItemCaches(item, kChangeAll);
-    ShapeRegion none{};
     InvalidateItem(item, 0, item->kind == kItemTextBox);
-    InvalidateItemAndWrap(item, &none);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, nullptr, false);
     ReflowChangedText(0);
     SelectItem(item);
     UndoState.undoItem = item;
@@ -613,8 +617,8 @@ bool RestoreItemContent(std::int16_t) {
     }
     for (Handle& slot : UndoState.contentSlots) slot = kNoHandle;
     InvalidateItemCaches(item, kChangeAll);
-    ShapeRegion none{};
     InvalidateItem(item, 0, false);
-    InvalidateItemAndWrap(item, &none);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, nullptr, false);
     return true;
 }

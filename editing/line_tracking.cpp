@@ -1,12 +1,15 @@
 #include "editing/line_tracking.h"
 
+#include "editing/item_redraw.h"
 #include "platform/graphics_port.h"
 #include "shell/scroll_bars.h"
 
 #include <optional>
 
 #include "editing/drag_feedback.h"
+#include "editing/live_reshape.h"
 #include "editing/handle_search.h"
+#include "editing/item_drag.h"
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
 #include "editing/seam_edit_tools.h"
@@ -60,13 +63,16 @@ void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocati
     UndoState.recordView.scrollV = scrollV;
     KeepUndoGeometryOf(line);
     ToggleChainLinksOf(line);
-    ShapeRegion oldWrap = TakeWrapArea(line);
+    ShapeRegion oldWrap;
+    GetItemUpdateRegion(line, &oldWrap);
     InvalidateItem(line, 0, false);
     line->lineFlags = static_cast<std::uint8_t>((line->lineFlags & ~kArrowheadBits) | (scratch->lineFlags & kArrowheadBits));
     SetItemBoundPoints(line, scratch->geometry.ends[0], scratch->geometry.ends[1], true);
     FollowMasterLinkAfterChange(line, startPage.pageNumber);
     InvalidateItem(line, 0, line->kind == kItemTextBox);
-    InvalidateItemAndWrap(line, &oldWrap);
+    InvalidateItem(line, 16, true);
+    InvalidateItemAndWrap(line, &oldWrap, false);
+    DisposeShapeRegion(&oldWrap);
     ReflowChangedText(0);
     MarkDocumentModified();
     ToggleChainLinksOf(line);
@@ -117,8 +123,14 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     bool drawn = false, firstLive = true;
     FixedPoint last = start;
     auto eraseFeedback = [&] {
-        if (mode == TrackMode::kLiveRefresh) DrawRulerItemMarks();
-        else DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        if (mode == TrackMode::kLiveRefresh) {
+            // The live step drew the marks within the rulers.
+            SetClipRegion(clip.RulerRegion());
+            DrawRulerItemMarks();
+            SetClipRegion(clip.ViewRegion());
+        } else {
+            DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
+        }
         DragFeedbackState = 0;
     };
     const HandleHit onScratch = ToHandleHit(*hit);
@@ -153,9 +165,9 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
             drawn = true;
             MoveItemHandle(onScratch, p.v, p.h, kConstrainNone);
             if (mode == TrackMode::kLiveRefresh) {
-                LiveReshapeStep(current, firstLive);
+                std::uint8_t first = firstLive ? 1 : 0;
+                LiveReshapeStep(hit, clip.ViewRegion(), clip.RulerRegion(), false, &first);
                 firstLive = false;
-                DrawRulerItemMarks();
             } else {
                 DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
                 DragFeedbackState = 1;

@@ -1,5 +1,6 @@
 #include "editing/line_width.h"
 
+#include "editing/item_redraw.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_caches.h"
 #include "model/document.h"
@@ -81,7 +82,7 @@ bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads) {
     InvalidateItem(item, 0, false);
     WriteStyle(item, width, arrowheads);
     // The text that runs around the line follows its new outline.
-    if (item->runaroundType == kRunaroundItem) InvalidateItemAndWrap(item, nullptr), ReflowChangedText(0);
+    if (item->runaroundType == kRunaroundItem) InvalidateItemAndWrap(item, nullptr, true);
     InvalidateItem(item, 0, false);
     if (GroupRecord* group = GroupAt(item->group)) UpdateGroupGeometry(group);
     ResetViewOrigin();

@@ -6,12 +6,16 @@
 
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
+#include "editing/item_drag.h"
+#include "editing/item_redraw.h"
+#include "editing/live_reshape.h"
 #include "editing/mouse_drag.h"
-#include "editing/seam_edit_tools.h"
+#include "editing/seam_edit_drags.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
@@ -20,6 +24,7 @@
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "platform/control_resources.h"
+#include "pictures/item_offscreen.h"
 #include "platform/graphics_port.h"
 #include "plugins/callback_registry.h"
 #include "shell/busy_cursor.h"
@@ -41,6 +46,8 @@ constexpr std::int16_t kCursorLiveRotation = 46;
 constexpr std::int16_t kCentreMarkBitmap = 265;
 constexpr std::uint16_t kLeverPenMode = 10;
 constexpr std::int16_t kCallbackModuleItemRotated = 176;
+// The renderer's options for the image of an item that follows the mouse.
+constexpr std::uint32_t kItemImageOptions = 0x61C;
 
 Fixed Reduce360(Fixed angle) {
     angle %= k360;
@@ -163,7 +170,10 @@ void TrackRotationTool() {
         }
     } else if (RunHoldTest(press) == HoldResult::kHeld) {
         SetCursorById(-1);
-        image = RenderItemsOffscreen(rotated);
+        ItemImageRendering = true;
+        image = RenderItemsOffscreen(rotated, nullptr, ItemViewScale(), nullptr, kItemImageOptions, kFormatMarked,
+                                     nullptr, nullptr);
+        ItemImageRendering = false;
         if (image != kNoHandle) mode = TrackMode::kShowContents;
     }
     const bool live = mode == TrackMode::kLiveRefresh;
@@ -182,8 +192,14 @@ void TrackRotationTool() {
     bool leverWas = false, firstLive = true;
     ShortPoint leverEnd = centrePixel;
     auto eraseFeedback = [&] {
-        if (live) DrawRulerItemMarks();
-        else DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+        if (live) {
+            // The live step drew the marks within the rulers.
+            SetClipRegion(clip->RulerRegion());
+            DrawRulerItemMarks();
+            SetClipRegion(clip->ViewRegion());
+        } else {
+            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+        }
     };
     {
         TrackCapture capture;
@@ -211,9 +227,12 @@ void TrackRotationTool() {
                 RotateItemAboutPoint(scratch, angle, centre.v, centre.h, true);
                 lastAngle = angle;
                 if (live) {
-                    LiveRotateStep(rotated, angle, centre, firstLive);
+                    // The step records and redraws the current item.
+                    std::uint8_t first = firstLive ? 1 : 0;
+                    SetCurrentItem(rotated);
+                    LiveRotateStep(rotated, angle, centre.v, centre.h, clip->ViewRegion(), clip->RulerRegion(), &first);
+                    SetCurrentItem(current);
                     firstLive = false;
-                    DrawRulerItemMarks();
                 } else {
                     DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
                 }
@@ -253,16 +272,20 @@ void TrackRotationTool() {
         SetCurrentItem(current);
         KeepUndoGeometryOf(rotated);
         SetCurrentSpreadOrigin();
-        ShapeRegion oldWrap = TakeWrapArea(rotated);
+        ShapeRegion oldWrap;
+        GetItemUpdateRegion(rotated, &oldWrap);
         InvalidateItem(rotated, 1, false);
-        ApplyItemRotation(rotated, angle, centre, true);
+        ApplyItemRotation(rotated, angle, centre.v, centre.h, false);
+        InvalidateItemCaches(rotated, 0x8180);
         if (scratch->kind == kItemModule) {
             ModuleRotateRecord record{};
             record.item = rotated;
             DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemRotated, &record);
         }
         InvalidateItem(rotated, 0, rotated->kind == kItemTextBox || rotated->kind == kItemGroup);
-        InvalidateItemAndWrap(rotated, &oldWrap);
+        InvalidateItem(rotated, 16, true);
+        InvalidateItemAndWrap(rotated, &oldWrap, false);
+        DisposeShapeRegion(&oldWrap);
         ReflowChangedText(0);
         MarkDocumentModified();
     } else if (live && !firstLive) {

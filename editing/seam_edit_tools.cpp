@@ -5,6 +5,7 @@
 
 #include "editing/box_tracking.h"
 #include "editing/current_tool.h"
+#include "editing/item_redraw.h"
 #include "editing/line_tracking.h"
 #include "editing/mouse_drag.h"
 #include "editing/track_record.h"
@@ -195,40 +196,11 @@ void AddNewItemToDocument(ItemRecord* item, ItemRecord* parent) {
     fresh->cacheFlags = static_cast<std::uint16_t>(fresh->cacheFlags | 0x01C0);
     InvalidateItemCaches(fresh, 0x8180);
     CurrentDocument->currentSpread = GetItemSpreadIndex(fresh);
-    ItemRecord* wrap = fresh;
     InvalidateItem(fresh, 0, fresh->kind == kItemTextBox);
-    InvalidateItemAndWrap(wrap, nullptr);
+    InvalidateItem(fresh, 16, true);
+    InvalidateItemAndWrap(fresh, nullptr, false);
     ReflowChangedText(0);
     MarkDocumentModified();
     SelectItem(fresh);
     if (ReturnTool != CurrentTool) SetCurrentTool(ReturnTool, 0);
-}
-
-void SetItemDragMark(ItemRecord* item, std::int16_t on) {
-    if (!item) return;
-    if (on) item->cacheFlags = static_cast<std::uint16_t>(item->cacheFlags | kCacheDragMark);
-    else item->cacheFlags = static_cast<std::uint16_t>(item->cacheFlags & ~kCacheDragMark);
-    if (GroupRecord* group = AsGroup(item))
-        for (std::int16_t i = 0; i < group->memberCount; i++) SetItemDragMark(GetGroupMember(group, i), on);
-}
-
-Handle RenderItemsOffscreen(ItemRecord*) { return kNoHandle; }
-
-void ApplyItemRotation(ItemRecord* item, Fixed angle, FixedPoint centre, bool) {
-    if (!item) return;
-    RotateItemAboutPoint(item, angle, centre.v, centre.h, false);
-    InvalidateItemCaches(item, 0x8180);
-}
-
-void LiveRotateStep(ItemRecord* item, Fixed angle, FixedPoint centre, bool firstStep) {
-    if (!item) return;
-    if (firstStep) PrepareUndo(kUndoItemChange);
-    ShapeRegion oldWrap = TakeWrapArea(item);
-    InvalidateItem(item, 0, false);
-    // The real item starts from where it stood, as the scratch item does.
-    RotateItemAboutPoint(item, angle, centre.v, centre.h, false);
-    InvalidateItemCaches(item, 0x8180);
-    InvalidateItem(item, 0, item->kind == kItemTextBox);
-    InvalidateItemAndWrap(item, &oldWrap);
-    ReflowChangedText(0);
 }

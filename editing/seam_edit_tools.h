@@ -1,10 +1,9 @@
 // Least versions, for the item tools' tracking, of services that their
 // owners have not built yet: starting a new box or line from a creating
 // tool's press and adding the finished scratch item to the document (the
-// shell's new items from tools), the image of an item shown while it is
-// resized or turned in Show Contents mode, and the live and final rotation
-// of an item. Each keeps the name its owner will give it, so that building
-// the owner replaces it here and every caller keeps its include.
+// shell's new items from tools). Each keeps the name its owner will give
+// it, so that building the owner replaces it here and every caller keeps
+// its include.
 #pragma once
 
 #include <cstdint>
@@ -28,18 +27,3 @@ bool StartItemCreation();
 // document (in front on its spread, a text box with a story of its own),
 // selects it and goes back to the tool to return to.
 void AddNewItemToDocument(ItemRecord* item, ItemRecord* parent);
-
-// Marks the item (a group with its members) as being dragged, so that
-// painting leaves it to the feedback (on 1), or clears the mark (on 0).
-void SetItemDragMark(ItemRecord* item, std::int16_t on);
-
-// The unturned image of an item for Show Contents feedback; kNoHandle when
-// none can be made (the track then shows an outline).
-Handle RenderItemsOffscreen(ItemRecord* item);
-
-// Live Refresh of a rotation: the real item takes the angle about the
-// centre and is redrawn; the first step records the undo state first.
-void LiveRotateStep(ItemRecord* item, Fixed angle, FixedPoint centre, bool firstStep);
-// Turns the item (a group with its members) to the angle about the centre
-// and drops the caches that depend on its shape.
-void ApplyItemRotation(ItemRecord* item, Fixed angle, FixedPoint centre, bool redraw);

@@ -14,7 +14,6 @@
 void CutCommand() {}
 void DeleteCommand() {}
 void PasteItemsIntoText() {}
-void PasteItemsFromSpread(std::int16_t, std::int16_t, ItemRecord*) {}
 void PasteContentFromClipboard() {}
 void DoMergeCommand(std::int16_t) {}
 void DoSplitCommand(std::int16_t) {}

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editing/chain_link_arrows.h"
+#include "editing/item_redraw.h"
 #include "editing/text_undo.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/regions/shape_region.h"
@@ -254,29 +255,4 @@ void KeepUndoGeometryOf(ItemRecord* item) {
 
 void ToggleChainLinksOf(ItemRecord* item) {
     if ((CurrentTool == kToolLinking || CurrentTool == kToolUnlinking) && AsTextBox(item)) DrawTextChainLinks(item);
-}
-
-void LiveReshapeStep(ItemRecord* item, bool firstStep) {
-    ItemRecord* scratch = ToolScratchItem;
-    if (!item || !scratch || item->shape != scratch->shape) return;
-    if (firstStep) {
-        PrepareUndo(kUndoItemChange);
-        KeepUndoGeometryOf(item);
-        // The chain's arrows come back when the track ends.
-        ToggleChainLinksOf(item);
-    }
-    ShapeRegion oldWrap = TakeWrapArea(item);
-    InvalidateItem(item, 0, false);
-    item->angle = scratch->angle;
-    item->skew = scratch->skew;
-    if (ShapeInMask(item->shape, kOwnPathShapeMask)) {
-        if (item->geometry.path != kNoHandle && scratch->geometry.path != kNoHandle)
-            CopyHandleData(scratch->geometry.path, item->geometry.path);
-    } else {
-        item->geometry = scratch->geometry;
-    }
-    InvalidateItemCaches(item, 0x8180);
-    InvalidateItem(item, 0, item->kind == kItemTextBox);
-    InvalidateItemAndWrap(item, &oldWrap);
-    ReflowChangedText(0);
 }

@@ -133,6 +133,3 @@ void KeepUndoGeometryOf(ItemRecord* item);
 // them where the box now stands.
 void ToggleChainLinksOf(ItemRecord* item);
 
-// Live Refresh: the real item takes the scratch item's geometry and is
-// redrawn; the first step records the undo state first.
-void LiveReshapeStep(ItemRecord* item, bool firstStep);

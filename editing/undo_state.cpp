@@ -5,6 +5,7 @@
 #include "editing/current_tool.h"
 #include "editing/item_undo.h"
 #include "editing/model_services_editing.h"
+#include "editing/seam_edit_drags.h"
 #include "editing/seam_edit_undo.h"
 #include "editing/text_undo.h"
 #include "model/document.h"

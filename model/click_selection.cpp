@@ -4,6 +4,7 @@
 
 #include "editing/box_tracking.h"
 #include "editing/line_tracking.h"
+#include "editing/item_drag.h"
 #include "editing/mouse_drag.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
@@ -208,7 +209,7 @@ void ClickSelectItem(bool extend, ItemRecord* hit) {
         FollowMouseUntilRelease(PressPoint(), [](ShortPoint) {});
         return;
     }
-    if (WaitForDragStart(PressPoint())) DragSelectedItems(current, PressPoint());
+    if (WaitForDragStart(0, 1)) DragSelectedItems(0);
 }
 
 void ClickSelect(bool extend) {

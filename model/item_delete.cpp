@@ -26,6 +26,7 @@
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "plugins/callback_registry.h"
+#include "editing/point_editing.h"
 
 Handle DeletionUndoRecord = kNoHandle;
 
@@ -99,29 +100,6 @@ void FillUndoRecord(ItemRecord* item, std::uint16_t extraFlags) {
     record->itemNumber = item->itemNumber;
     record->kind = item->kind;
     record->shape = item->shape;
-}
-
-// In point-editing mode Delete removes the selected points; a sub-path left
-// with fewer than two points goes, and the item goes when nothing remains.
-void DeleteSelectedPathPoints(ItemRecord* item) {
-    Handle path = item->geometry.path;
-    for (std::int16_t s = static_cast<std::int16_t>(PathData(path)->subPathCount - 1); s >= 0; s--) {
-        const SubPathRecord* sub = PathSubPath(path, s);
-        if (!(sub->flags & kSubPathHasFlags)) continue;
-        for (std::int32_t a = SubPathAnchorCount(sub) - 1; a >= 0; a--) {
-            if (PathGetPointFlags(path, s, static_cast<std::int16_t>(a)) & kSelectedPointFlag) {
-                PathRemovePoint(path, s, static_cast<std::int16_t>(a));
-                sub = PathSubPath(path, s);
-            }
-        }
-        if (SubPathAnchorCount(PathSubPath(path, s)) < 2) PathRemoveSubPath(path, s);
-    }
-    InvalidatePathCache(path, -1);
-    InvalidateItemCaches(item, 0x8080);
-    if (PathData(path)->subPathCount == 0) {
-        SetCurrentItem(nullptr);
-        DisposeItem(item, true);
-    }
 }
 
 }  // namespace
@@ -275,7 +253,7 @@ bool DeleteItem(ItemRecord* item) {
     if (!item) return true;
     if (item == CurrentItem && ShapeInMask(item->shape, kOwnPathShapeMask) && (item->itemFlags & kItemBusy) &&
         item->geometry.path != kNoHandle && ValidatePathRecord(item->geometry.path) == 0) {
-        DeleteSelectedPathPoints(item);
+        DeleteSelectedPathPoints(item);  // the point editor's; it beeps when it refuses
         return true;
     }
     if ((item->itemFlags & kItemTableFlag) && item->kind != kItemGroup && item->group != kNoItem) {

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "editing/model_services_editing.h"
+#include "editing/content_scaling.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/memory_purge.h"
@@ -366,17 +366,17 @@ void ScaleFrame(ItemRecord* item, double oldSize, double newSize, std::int16_t s
     item->frameWidth = MulDivSaturated(item->frameWidth, ToFixed(newSize), ToFixed(oldSize));
 }
 
-// Scales the content from its copy in the same ratio as the frame, then
-// lets the copy go.
-void ScaleContent(ItemRecord* item, Handle copy, double oldSize, double newSize) {
-    if (copy == kNoHandle) return;
-    if (oldSize > 0) ScaleItemContentSettings(item, copy, ToFixed(newSize), ToFixed(oldSize));
-    DisposeItemContentSettings(copy);
+// The content follows the box from the reference, or from a copy of the
+// item taken before the change; the copy then goes.
+void ScaleContent(ItemRecord* item, ItemRecord* reference, ItemRecord* own) {
+    ScaleContentWithBox(reference ? reference : own, item);
+    DisposeContentReference(own);
 }
 
 }  // namespace
 
-void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, std::int16_t scaleMode, ItemRecord* group) {
+void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, std::int16_t scaleMode, ItemRecord* group,
+                           ItemRecord* reference) {
     if (!item) return;
     if (GroupRecord* g = AsGroup(item)) {
         for (std::int16_t i = 0; i < g->memberCount; i++) {
@@ -389,10 +389,11 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
         g->group = parent;
         return;
     }
-    // Text scales with its box from a copy of its sizes taken before the
-    // change; an item without content to scale takes mode 2 as 1.
-    const Handle content = scaleMode == 2 ? CopyItemContentSettings(item) : kNoHandle;
-    if (scaleMode == 2 && content == kNoHandle) scaleMode = 1;
+    // Content scales with its box from the item as it was before the change.
+    const bool scalesContent = scaleMode == 2 && (item->kind == kItemTextBox || item->kind == kItemPictureBox ||
+                                                  item->kind == kItemModule);
+    ItemRecord* copy = scalesContent && !reference ? NewContentReference(item) : nullptr;
+    if (scaleMode == 2 && !copy && !reference) scaleMode = 1;
     if (ShapeInMask(item->shape, kStraightLineMask)) {
         // The ends as they stand on the page (a turned line's through its own
         // transform), then through the given one.
@@ -418,7 +419,7 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
             item->angle = 0;
         }
         ScaleFrame(item, oldLength, length, scaleMode);
-        ScaleContent(item, content, oldLength, length);
+        if (scaleMode == 2) ScaleContent(item, reference, copy);
         InvalidateItemCaches(item, 0x0180);
         return;
     }
@@ -461,7 +462,7 @@ void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, s
     item->angle = NormaliseAngle(angle, 360.0);
     item->skew = ToFixed(skew);
     ScaleFrame(item, oldSize, width + height, scaleMode);
-    ScaleContent(item, content, oldSize, width + height);
+    if (scaleMode == 2) ScaleContent(item, reference, copy);
     InvalidateItemCaches(item, 0x8080);
 }
 

@@ -36,8 +36,11 @@ void RotateItemAboutPoint(ItemRecord* item, Fixed angle, Fixed centreV, Fixed ce
 struct TransformRecord;
 // Applies the transform to the item's defining points (a group's members
 // alike) and recomputes its box, angle and skew (at most 75 degrees); scale
-// modes 1 and 2 scale the frame width with the size.
-void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, std::int16_t scaleMode, ItemRecord* group);
+// modes 1 and 2 scale the frame width with the size, and mode 2 the content
+// with its box, from the reference (the item as it was before the change;
+// without one, from a copy taken here).
+void TransformItemGeometry(ItemRecord* item, const TransformRecord* transform, std::int16_t scaleMode, ItemRecord* group,
+                           ItemRecord* reference = nullptr);
 // Draws the path (curves flattened) as polylines in the current port, each
 // point through the transform and rounded to a pixel (with kOutlineThroughView
 // through the view's mapping instead; with kOutlinePortPath stroked as one

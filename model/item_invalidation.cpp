@@ -298,22 +298,3 @@ bool HasTextBoxBehind(ItemRecord* item) {
     }
     return false;
 }
-
-ShapeRegion TakeWrapArea(ItemRecord* item) {
-    if (!item || item->runaroundType == 0 || !HasTextBoxBehind(item)) return {};
-    return MakeRunaroundShape(item, false, 0, kWantPath);
-}
-
-void InvalidateItemAndWrap(ItemRecord* item, ShapeRegion* oldArea) {
-    if (!item) return;
-    InvalidateItem(item, 16, true);
-    if (oldArea && ShapeRegionKind(*oldArea) != kShapeRegionNone) {
-        RewrapTextInRegion(item, oldArea, true, false);
-        DisposeShapeRegion(oldArea);
-    }
-    ShapeRegion now = TakeWrapArea(item);
-    if (ShapeRegionKind(now) != kShapeRegionNone) {
-        RewrapTextInRegion(item, &now, true, false);
-        DisposeShapeRegion(&now);
-    }
-}

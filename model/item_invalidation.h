@@ -47,12 +47,6 @@ void InvalidateSpreadArea(std::int16_t spreadIndex, const ShortRect& area);
 // shown simple items with item runaround on the way take their area out of
 // the region first. The last item looked at.
 ItemRecord* RewrapTextInRegion(ItemRecord* item, ShapeRegion* region, bool passedOnly, bool recomposeNow);
-// The area of the item's runaround as a path when a text box behind it
-// meets it (the text that wraps around it); kind 0 otherwise.
-ShapeRegion TakeWrapArea(ItemRecord* item);
-// After a change: the text behind the item is rewrapped where it met the
-// old area and where it meets the new one; the old area is disposed.
-void InvalidateItemAndWrap(ItemRecord* item, ShapeRegion* oldArea);
 // A text box behind the item (groups: behind a member) whose bounds meet it.
 bool HasTextBoxBehind(ItemRecord* item);
 // Set while a group's members are disposed (lone boxes are then only marked).

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <vector>
 
+#include "editing/item_redraw.h"
 #include "model/memory_purge.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
@@ -346,7 +347,8 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
         item->runaroundType = 1;
     }
     // The text that ran around the old item is rewrapped around the new one.
-    ShapeRegion wrapped = TakeWrapArea(item);
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
     const bool wasCurrent = item == CurrentItem;
     if (wasCurrent) SetCurrentItem(nullptr);
     // The runaround settings (from the word after the frame style up to the
@@ -404,7 +406,9 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
         SetCurrentItem(owner);
         MarkTextBoxForRecompose(AsTextBox(owner));
     }
-    InvalidateItemAndWrap(fresh, &wrapped);
+    InvalidateItem(fresh, 16, true);
+    InvalidateItemAndWrap(fresh, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
     ReflowChangedText(0);
     if (wasCurrent) SetCurrentItem(fresh);
     return fresh;

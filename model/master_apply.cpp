@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "editing/item_redraw.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document_dispose.h"
 #include "model/geometry_snapshot.h"
@@ -249,7 +250,8 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
         ItemRecord* copy = FindItemByMasterNumber(page.spread, n, page.index, 2);
         if (!copy) continue;
         // Text that wrapped around the copy's old shape is rewrapped at the end.
-        ShapeRegion wrapped = TakeWrapArea(copy);
+        ShapeRegion wrapped;
+        GetItemUpdateRegion(copy, &wrapped);
         if (!attributesSame) {
             bool unchanged = !InGroupWithLocalMembers(copy) && MasterAttributesEqual(old, copy);
             if (InConstrainedGroup(copy)) {
@@ -288,7 +290,9 @@ std::int16_t PropagateMasterItem(ItemRecord* fresh, SpreadRecord* master, Spread
             InvalidateItemCaches(copy, 9);
             MasterPageItemsChanged = true;
         }
-        InvalidateItemAndWrap(copy, &wrapped);
+        InvalidateItem(copy, 16, true);
+        InvalidateItemAndWrap(copy, &wrapped, false);
+        DisposeShapeRegion(&wrapped);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "model/master_links.h"
 
+#include "editing/item_redraw.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/item_list.h"
@@ -107,7 +108,8 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     SaveItemGeometry(item, true);
     KeepGeometrySnapshotForUndo(true);
     FreeItemGeometrySnapshot();
-    ShapeRegion wrapped = TakeWrapArea(item);
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
     // The highlight and marks are taken away where the item stood and
     // drawn where it goes.
     MarkSelectedItem(item, false);
@@ -115,7 +117,9 @@ bool NudgeCurrentItem(Fixed dh, Fixed dv) {
     MoveItemWithGroup(item, dh, dv, true);
     if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, dh, dv);
     FollowMasterLinkAfterChange(item, before.pageNumber);
-    InvalidateItemAndWrap(item, &wrapped);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
     MarkSelectedItem(item, true);
     MarkDocumentModified();
     return true;

@@ -1,6 +1,25 @@
 #include "model/model_strings.h"
 
-const char* GetModelString(int index) {
+#include <map>
+#include <string>
+#include <utility>
+
+#include "platform/resource_manager.h"
+
+namespace {
+
+// The text of the string list in the resources, so that it follows the
+// interface language; the built-in English text when the resources hold none.
+const char* FromList(int list, int index, const char* builtIn) {
+    static std::map<std::pair<int, int>, std::string> texts;
+    const std::string text = GetIndexedString(static_cast<std::int16_t>(list), static_cast<std::int16_t>(index));
+    if (text.empty()) return builtIn;
+    std::string& kept = texts[{list, index}];
+    if (kept != text) kept = text;
+    return kept.c_str();
+}
+
+const char* BuiltInString(int index) {
     switch (index) {
         case kStringBlankSingle: return "Blank Single";
         case kStringBlankFacing: return "Blank Facing Page";
@@ -12,7 +31,7 @@ const char* GetModelString(int index) {
     }
 }
 
-const char* GetModelMessage(int list, int index) {
+const char* BuiltInMessage(int list, int index) {
     if (list == kQuestionList) {
         switch (index) {
             case kQuestionDeleteLinkedBoxes:
@@ -44,3 +63,9 @@ const char* GetModelMessage(int list, int index) {
         default: return "";
     }
 }
+
+}  // namespace
+
+const char* GetModelString(int index) { return FromList(500, index, BuiltInString(index)); }
+
+const char* GetModelMessage(int list, int index) { return FromList(list, index, BuiltInMessage(list, index)); }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "editing/item_redraw.h"
+#include "editing/rulers.h"
 #include "geometry/model_services_geometry.h"
 #include "editing/selection_marks.h"
 #include "geometry/regions/shape_region.h"
@@ -108,15 +110,14 @@ std::int32_t LeftColumnsOf(SpreadRecord* spread) {
     return count;
 }
 
-// The rulers' zero point set again; without the rulers' own setter it is
-// stored as it is.
-void SetRulerZeroPoint(Fixed point[2]) {
+// The rulers' zero point set again, through the installed setter when there
+// is one.
+void SetZeroPointAgain(Fixed point[2]) {
     if (Hooks.setRulerZeroPoint) {
         Hooks.setRulerZeroPoint(point);
         return;
     }
-    Settings().zeroPoint[0] = std::max<Fixed>(point[0], 0);
-    Settings().zeroPoint[1] = std::max<Fixed>(point[1], 0);
+    SetRulerZeroPoint(point);
 }
 
 // The spread the view shows: the master of master view, otherwise the
@@ -197,11 +198,13 @@ void MoveItemHorizontally(ItemRecord* item, Fixed distance) {
     if (item == CurrentItem) DrawSelectionMarks(nullptr, 0);
     InvalidateItem(item, 0, false);
     // The text that runs around the item is rewrapped where it stood.
-    ShapeRegion wrapped = TakeWrapArea(item);
-    const bool wraps = ShapeRegionKind(wrapped) != kShapeRegionNone;
+    ShapeRegion wrapped;
+    GetItemUpdateRegion(item, &wrapped);
     MoveItemWithGroup(item, distance, 0, true);
     if (TextBoxRecord* box = AsTextBox(item)) MoveAnchoredItems(box, distance, 0);
-    if (wraps) InvalidateItemAndWrap(item, &wrapped);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, &wrapped, false);
+    DisposeShapeRegion(&wrapped);
     InvalidateItem(item, 0, true);
 }
 
@@ -249,7 +252,7 @@ bool RelayoutPasteboard(std::int16_t columns, std::uint16_t leftColumns, std::in
     Settings().pageOffset[0] = h;
     if ((Settings().displayFlags & kDisplaySpreadRulers) && Settings().zeroPoint[1] == oldH) {
         Fixed point[2] = {Settings().zeroPoint[0], h};
-        SetRulerZeroPoint(point);
+        SetZeroPointAgain(point);
     }
     if (newLeft != oldFacing || dH != 0) {
         const Fixed delta = (newLeft - oldFacing) * pageWidth - dH;

@@ -914,10 +914,10 @@ void GetClipRegion(sys::DrawObject region) {
         sys::CombineRegions(region, port->visibleRegion, 0, sys::kCombineCopy);
         return;
     }
-    if (!(port->flags & kPortZeroOrigin)) {
-        const sys::DrawPoint o = WindowOrigin(port);
-        sys::OffsetRegion(region, o.x, o.y);
-    }
+    // The context's origin is the port's, or a pixel map's top-left while one
+    // is drawn into (the port's own origin may then be zero).
+    const sys::DrawPoint o = WindowOrigin(port);
+    if (o.x != 0 || o.y != 0) sys::OffsetRegion(region, o.x, o.y);
 }
 
 void ClipToPortRect(GraphicsPort* port) {

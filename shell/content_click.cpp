@@ -3,7 +3,9 @@
 #include <cstdlib>
 
 #include "editing/mouse_drag.h"
+#include "editing/picture_move.h"
 #include "editing/rotation_tool.h"
+#include "editing/ruler_guides.h"
 #include "editing/seam_edit_tools.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
@@ -233,6 +235,11 @@ void HandleContentClick(std::int16_t tool) {
             UpdateCurrentDocumentWindow();
             return;
         }
+        // A press on a ruler guide moves the guide rather than selecting.
+        if (TrackGuideClick()) {
+            UpdateCurrentDocumentWindow();
+            return;
+        }
         ClickSelect(shiftAlone && CurrentItem != nullptr && !ShiftStaysInStory(routing));
         // A press that selected is the first of a possible double click.
         if (!second && routing == kToolItem && CurrentItem) RememberPress(event);
@@ -243,6 +250,10 @@ void HandleContentClick(std::int16_t tool) {
             CurrentTextMouseEvent = event;
             TrackTextSelection(false);
         }
+        // And in a picture box it moves the picture.
+        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemPictureBox &&
+            AsPictureBox(CurrentItem)->pictureRecord != kNoHandle)
+            TrackItemDrag();
     } else if (IsBezierDrawingTool(routing)) {
         // The polygon and polyline tools draw point by point: a press on an
         // item being drawn adds to it (its hit test always answers), any

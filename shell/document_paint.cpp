@@ -5,6 +5,7 @@
 #include "colour/colour_output.h"
 #include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
+#include "editing/item_redraw.h"
 #include "geometry/items/item_services.h"
 #include "geometry/regions/item_region_services.h"
 #include "model/document.h"
@@ -180,7 +181,8 @@ sys::LResult PaintDocumentWindow(sys::WindowHandle window) {
             if (dragShown && spread == DragFeedbackSpread) RedrawDragFeedback();
             if (DrawingInterrupted) break;
             // The selected item's handles go on top of its freshly drawn spread.
-            if (CurrentItem && GetOutputMode() == kOutputScreen && spread == CurrentDocument->currentSpread && !dragShown)
+            if (CurrentItem && SelectionMarksOnPaint && GetOutputMode() == kOutputScreen &&
+                spread == CurrentDocument->currentSpread && !dragShown)
                 if (auto draw = GetItemRegionServices().drawSelectionMarks) draw(0, true);
         }
         InterruptibleDrawing = false;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "editing/rulers.h"
 #include "model/document.h"
 #include "model/halftone_dialog.h"
 #include "model/page_dialogs.h"
@@ -51,6 +52,8 @@
 #include "shell/view_zoom.h"
 #include "ui/window_geometry.h"
 #include "plugins/callback_registry.h"
+#include "editing/point_editing.h"
+#include "editing/point_types.h"
 
 bool FrameClosing = false;
 bool DrawingInterrupted = false;
@@ -581,6 +584,9 @@ void InstallFrameWindow() {
     InstallUndoCommand();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    RegisterPointTypeCommands();
+    InstallPointEditingKeys();
+    RegisterRulerCommands();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstring>
 
+#include "editing/master_view.h"
 #include "model/document.h"
 #include "model/master_apply.h"
 #include "model/master_pages.h"
@@ -97,18 +98,13 @@ void ShowError(std::int16_t code, sys::WindowHandle field) {
 
 // Master view left or entered for the field's choice.
 void ShowMaster(std::uint16_t master) {
-    if (CurrentDocument->masterView) {
-        if (CurrentDocument->shownMasterPage == master) return;
-        LeaveMasterView();
-    }
-    EnterMasterView(master);
-    if (sys::WindowHandle window = CurrentWindow()) sys::InvalidateWindowRect(window, nullptr, false);
+    if (CurrentDocument->masterView && CurrentDocument->shownMasterPage == master) return;
+    SetMasterPageView(static_cast<std::int16_t>(master), true);
 }
 
 void LeaveMaster() {
     if (!CurrentDocument->masterView) return;
-    LeaveMasterView();
-    if (sys::WindowHandle window = CurrentWindow()) sys::InvalidateWindowRect(window, nullptr, false);
+    SetMasterPageView(0, true);
 }
 
 // Return, Enter and Escape in a field go to its handler; everything else to

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "editing/mouse_drag.h"
+#include "editing/rulers.h"
 #include "model/document.h"
 #include "shell/busy_cursor.h"
 #include "shell/content_click.h"
@@ -20,7 +21,6 @@ namespace {
 
 constexpr std::int16_t kCursorIdGrabber = 3;
 
-RulerPressDrag gRulerDrag = nullptr;
 // When the last Alt press began, on a clock that never runs back; 0 none.
 std::int64_t gAltPressMs = 0;
 
@@ -103,12 +103,11 @@ std::int16_t ClassifyRulerPress(ShortPoint window, std::int16_t rulerWidth, std:
     return kRulerPressNone;
 }
 
-void SetRulerPressDrag(RulerPressDrag drag) { gRulerDrag = drag; }
-
 void HandleRulerPress(ShortPoint window) {
     if (!CurrentDocument || !AreRulersShown() || IsDocumentEditingLocked()) return;
     ShortRect view;
     GetDocViewRect(&view);
     const std::int16_t what = ClassifyRulerPress(window, GetRulerWidth(), view.right);
-    if (what != kRulerPressNone && gRulerDrag) gRulerDrag(what);
+    if (what == kRulerPressCorner) TrackRulerZeroPoint();
+    else if (what != kRulerPressNone) RulerMouseDown(what);
 }

@@ -27,9 +27,6 @@ constexpr std::int16_t kRulerPressNone = -1;
 // Where a window point (client pixels) lies among the rulers, given the
 // ruler width and the view rectangle's right edge.
 std::int16_t ClassifyRulerPress(ShortPoint window, std::int16_t rulerWidth, std::int16_t viewRight);
-// The drags of the guides and the ruler origin belong to item editing,
-// which installs them; a press with none installed does nothing.
-using RulerPressDrag = void (*)(std::int16_t what);
-void SetRulerPressDrag(RulerPressDrag drag);
-// A press outside the view: rulers shown and the document editable.
+// A press outside the view (rulers shown and the document editable): the
+// corner box drags the zero point, a ruler pulls out a guide.
 void HandleRulerPress(ShortPoint window);

@@ -1,6 +1,7 @@
 #include "geometry/paths/bezier_drawing.h"
 
 #include "editing/current_tool.h"
+#include "editing/item_redraw.h"
 #include "editing/track_record.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
@@ -225,7 +226,8 @@ void FinishBezierDrawing(bool releaseBuffer, bool finish, bool redraw) {
   gParent = nullptr;
   DeselectAllPathPoints(item->geometry.path);
   if (redraw) {
-    InvalidateItemAndWrap(item, nullptr);
+    InvalidateItem(item, 16, true);
+    InvalidateItemAndWrap(item, nullptr, false);
     UpdateDocumentWindowNow();
   }
 }

@@ -4,6 +4,8 @@
 
 #include "editing/current_tool.h"
 #include "editing/drag_feedback.h"
+#include "editing/live_reshape.h"
+#include "editing/item_redraw.h"
 #include "editing/mouse_drag.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -225,7 +227,7 @@ void TrackPathEdit(const HandleHitRecord& hit) {
     }
     // The area the text around the item wraps in, and the marks shown, before the edit.
     ShapeRegion wrapArea{};
-    if (!drawn && (hit.kind != kTrackHitClipping || item->runaroundType == 7)) wrapArea = TakeWrapArea(item);
+    if (!drawn && (hit.kind != kTrackHitClipping || item->runaroundType == 7)) GetItemUpdateRegion(item, &wrapArea);
     sys::DrawObject marksBefore = MarksRegion(OnItem(record, item));
     PageLocation pageBefore;
     LocateItemPage(&pageBefore, item, true);
@@ -338,7 +340,12 @@ void TrackPathEdit(const HandleHitRecord& hit) {
             if (liveReshaping) {
                 // The item itself shows the shape at every step.
                 if (record.kind == kTrackHitOwnPath) {
-                    LiveReshapeStep(item, !liveStepped);
+                    std::uint8_t first = liveStepped ? 0 : 1;
+                    LiveReshapeStep(&record, clip.ViewRegion(), clip.RulerRegion(), false, &first);
+                    // The step put the ruler marks up; the trace below does it here.
+                    SetClipRegion(clip.RulerRegion());
+                    DrawRulerItemMarks();
+                    SetClipRegion(clip.ViewRegion());
                 } else {
                     InvalidateItem(item, 3, false);
                     CommitEditedPath(true);

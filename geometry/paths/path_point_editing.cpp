@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editing/item_redraw.h"
 #include "editing/track_record.h"
 #include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_caches.h"
@@ -530,7 +531,9 @@ void FinishPathEdit(const HandleHitRecord* record, ShapeRegion* wrapArea, const 
     if (picture) FreePictureRenderCache(item);
     const bool clippingOnly = record && record->kind == kTrackHitClipping && item->runaroundType != 7;
     if (AffectsTextWrap(item) && !clippingOnly && wrapArea) {
-        InvalidateItemAndWrap(item, wrapArea);
+        InvalidateItem(item, 16, true);
+        InvalidateItemAndWrap(item, wrapArea, false);
+        DisposeShapeRegion(wrapArea);
     } else if (wrapArea) {
         DisposeShapeRegion(wrapArea);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <optional>
 
+#include "editing/item_redraw.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -347,7 +348,12 @@ void DrawLineItem(ItemRecord* item) {
 namespace {
 
 void NoToolState(std::int16_t) {}
-LineStyleCommandHooks gStyleHooks = {NoToolState, TakeWrapArea};
+ShapeRegion TakeUpdateRegion(ItemRecord* item) {
+  ShapeRegion area;
+  GetItemUpdateRegion(item, &area);
+  return area;
+}
+LineStyleCommandHooks gStyleHooks = {NoToolState, TakeUpdateRegion};
 
 }  // namespace
 
@@ -367,7 +373,8 @@ void SetCurrentLineDashStyle(std::uint16_t id) {
   }
   InvalidateItemCaches(item, 0x81FF);
   InvalidateItem(item, 0, true);
-  InvalidateItemAndWrap(item, &before);
+  InvalidateItem(item, 16, true);
+  InvalidateItemAndWrap(item, &before, false);
   DisposeShapeRegion(&before);
   ItemHandleCaches* caches = HandleCachesOf(item);
   DisposeRegionList(&caches->styledLineRegions);

@@ -1,6 +1,7 @@
 // List boxes: single, multiple and extended selection, sorted or not,
 // owner-drawn with fixed or variable heights, tab stops, a vertical bar,
-// and the notifications. The selection rules live in ListModel. A combo
+// multi-column lists (items down each column, columns left to right, a
+// horizontal bar), and the notifications. The selection rules live in ListModel. A combo
 // box's drop-down list is a list box of the class "ComboLBox".
 #include <algorithm>
 #include <cstring>
@@ -24,6 +25,7 @@ struct ListData {
     bool comboList = false;
     WindowHandle combo = 0;  // a combo box's list: the combo box it serves
     int horizontalExtent = 0;
+    int columnWidth = 120;  // of a multi-column list
 };
 
 ControlTable<ListData>& Table() {
@@ -60,6 +62,16 @@ int FontHeight(WindowHandle w, const ListData& d) {
     return h;
 }
 
+bool MultiColumn(WindowHandle w) { return (StyleOf(w) & kListMultiColumn) != 0; }
+
+// A multi-column list: rows down each column, whole columns across.
+int RowsPerColumn(WindowHandle w, const ListData& d) { return std::max(1, ItemArea(w).Height() / std::max(1, d.itemHeight)); }
+int VisibleColumns(WindowHandle w, const ListData& d) { return std::max(1, ItemArea(w).Width() / std::max(1, d.columnWidth)); }
+int ColumnCount(WindowHandle w, const ListData& d) {
+    const int rows = RowsPerColumn(w, d);
+    return (d.model.Count() + rows - 1) / rows;
+}
+
 int HeightOf(WindowHandle w, const ListData& d, int index) {
     if (StyleOf(w) & kListOwnerDrawVariable) {
         const ListItem* it = d.model.Item(index);
@@ -69,6 +81,7 @@ int HeightOf(WindowHandle w, const ListData& d, int index) {
 }
 
 int VisibleRows(WindowHandle w, const ListData& d) {
+    if (MultiColumn(w)) return RowsPerColumn(w, d) * VisibleColumns(w, d);
     int h = ItemArea(w).Height();
     int rows = 0, y = 0;
     for (int i = d.model.TopIndex(); i < d.model.Count(); ++i) {
@@ -82,6 +95,14 @@ int VisibleRows(WindowHandle w, const ListData& d) {
 
 Rect ItemRect(WindowHandle w, const ListData& d, int index) {
     Rect area = ItemArea(w);
+    if (MultiColumn(w)) {
+        const int rows = RowsPerColumn(w, d);
+        const int relative = index - d.model.TopIndex();
+        const int column = relative >= 0 ? relative / rows : -((-relative + rows - 1) / rows);
+        const int row = relative - column * rows;
+        const int left = area.left + column * d.columnWidth, top = area.top + row * std::max(1, d.itemHeight);
+        return Rect{left, top, left + d.columnWidth, top + std::max(1, d.itemHeight)};
+    }
     int y = area.top;
     if (index >= d.model.TopIndex()) {
         for (int i = d.model.TopIndex(); i < index; ++i) y += HeightOf(w, d, i);
@@ -93,6 +114,15 @@ Rect ItemRect(WindowHandle w, const ListData& d, int index) {
 
 int IndexAt(WindowHandle w, const ListData& d, Point p, bool* outside) {
     Rect area = ItemArea(w);
+    if (MultiColumn(w)) {
+        *outside = !area.Contains(p);
+        const int rows = RowsPerColumn(w, d);
+        const int column = std::max(0, (p.x - area.left) / std::max(1, d.columnWidth));
+        const int row = std::clamp((p.y - area.top) / std::max(1, d.itemHeight), 0, rows - 1);
+        const int i = d.model.TopIndex() + column * rows + row;
+        if (p.y >= area.top + rows * std::max(1, d.itemHeight) || i >= d.model.Count()) *outside = true;
+        return std::min(i, d.model.Count() - 1);
+    }
     int y = area.top;
     *outside = !area.Contains(p);
     for (int i = d.model.TopIndex(); i < d.model.Count(); ++i) {
@@ -105,6 +135,17 @@ int IndexAt(WindowHandle w, const ListData& d, Point p, bool* outside) {
 }
 
 void UpdateBar(WindowHandle w, ListData& d) {
+    if (MultiColumn(w)) {
+        if (!(StyleOf(w) & kStyleHScroll)) return;
+        ScrollInfo i;
+        i.mask = kScrollInfoRange | kScrollInfoPage | kScrollInfoPos;
+        i.min = 0;
+        i.max = std::max(0, ColumnCount(w, d) - 1);
+        i.page = static_cast<uint32_t>(VisibleColumns(w, d));
+        i.pos = d.model.TopIndex() / RowsPerColumn(w, d);
+        SetWindowScrollInfo(w, kScrollBarHorizontalOfWindow, i, false);
+        return;
+    }
     if (!(StyleOf(w) & kStyleVScroll)) return;
     ScrollInfo i;
     i.mask = kScrollInfoRange | kScrollInfoPage | kScrollInfoPos;
@@ -168,7 +209,7 @@ void Paint(WindowHandle w, ListData& d) {
     bool useTabs = StyleOf(w) & kListUseTabStops;
     for (int i = d.model.TopIndex(); i < d.model.Count(); ++i) {
         Rect r = ItemRect(w, d, i);
-        if (r.top >= area.bottom) break;
+        if (r.top >= area.bottom || r.left >= area.right) break;
         const ListItem* it = d.model.Item(i);
         bool selected = it->selected;
         bool caret = d.focus && i == d.model.Caret();
@@ -198,6 +239,16 @@ void Paint(WindowHandle w, ListData& d) {
 }
 
 void Scroll(WindowHandle w, ListData& d, int top) {
+    if (MultiColumn(w)) {
+        // The first visible item starts a column.
+        const int rows = RowsPerColumn(w, d);
+        const int column = std::clamp(top / rows, 0, std::max(0, ColumnCount(w, d) - VisibleColumns(w, d)));
+        if (column * rows != d.model.TopIndex()) {
+            d.model.SetTopIndex(column * rows);
+            Redraw(w, d);
+        }
+        return;
+    }
     int maxTop = std::max(0, d.model.Count() - VisibleRows(w, d));
     top = std::clamp(top, 0, std::max(maxTop, 0));
     if (top != d.model.TopIndex()) {
@@ -209,6 +260,13 @@ void Scroll(WindowHandle w, ListData& d, int top) {
 void EnsureCaretVisible(WindowHandle w, ListData& d) {
     int c = d.model.Caret();
     if (c < 0) return;
+    if (MultiColumn(w)) {
+        const int rows = RowsPerColumn(w, d), shown = VisibleRows(w, d);
+        if (c < d.model.TopIndex()) Scroll(w, d, c);
+        else if (c >= d.model.TopIndex() + shown) Scroll(w, d, c - shown + rows);
+        else Redraw(w, d);
+        return;
+    }
     if (c < d.model.TopIndex()) Scroll(w, d, c);
     else {
         while (c >= d.model.TopIndex() + VisibleRows(w, d) && d.model.TopIndex() < c) d.model.SetTopIndex(d.model.TopIndex() + 1);
@@ -392,6 +450,28 @@ LResult ListBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             }
             return 0;
         }
+        case kMessageHScroll: {
+            if (!MultiColumn(w)) break;
+            const uint32_t code = LowWord(wp);
+            const int rows = RowsPerColumn(w, *d), column = d->model.TopIndex() / rows;
+            const int page = std::max(1, VisibleColumns(w, *d));
+            switch (code) {
+                case kScrollLineUp: Scroll(w, *d, (column - 1) * rows); break;
+                case kScrollLineDown: Scroll(w, *d, (column + 1) * rows); break;
+                case kScrollPageUp: Scroll(w, *d, (column - page) * rows); break;
+                case kScrollPageDown: Scroll(w, *d, (column + page) * rows); break;
+                case kScrollThumbTrack:
+                case kScrollThumbPosition: {
+                    ScrollInfo i;
+                    GetWindowScrollInfo(w, kScrollBarHorizontalOfWindow, &i);
+                    Scroll(w, *d, (code == kScrollThumbTrack ? i.trackPos : HighWord(wp)) * rows);
+                    break;
+                }
+                case kScrollTop: Scroll(w, *d, 0); break;
+                case kScrollBottom: Scroll(w, *d, d->model.Count()); break;
+            }
+            return 0;
+        }
         case kMessageMouseWheel: {
             int delta = static_cast<int16_t>(HighWord(wp));
             Scroll(w, *d, d->model.TopIndex() - delta / kWheelDelta * 3);
@@ -548,6 +628,10 @@ LResult ListBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
         case kListGetTopIndex: return d->model.TopIndex();
         case kListSetTopIndex:
             if (static_cast<int32_t>(wp) >= d->model.Count() && d->model.Count() > 0) return kListError;
+            if (MultiColumn(w)) {
+                Scroll(w, *d, static_cast<int32_t>(wp));
+                return 0;
+            }
             d->model.SetTopIndex(static_cast<int32_t>(wp));
             Redraw(w, *d);
             return 0;
@@ -591,6 +675,10 @@ LResult ListBoxProcedure(WindowHandle w, uint32_t m, WParam wp, LParam lp) {
             return MakeLong(static_cast<uint32_t>(std::max(i, 0)), outside ? 1 : 0);
         }
         case kListSetHorizontalExtent: d->horizontalExtent = static_cast<int>(wp); return 0;
+        case kListSetColumnWidth:
+            d->columnWidth = std::max(1, static_cast<int>(wp));
+            Redraw(w, *d);
+            return 0;
         case kListGetHorizontalExtent: return d->horizontalExtent;
     }
     return DefaultWindowProcedure(w, m, wp, lp);

@@ -249,9 +249,6 @@ TEST_F(ViewZoomScrollTest, LiveScrollAgainstAltAndTheThumbsRelease) {
 }
 
 TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags) {
-    static std::vector<std::int16_t> rulerDrags;
-    rulerDrags.clear();
-    SetRulerPressDrag([](std::int16_t what) { rulerDrags.push_back(what); });
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     std::int32_t startV = 0;
@@ -273,7 +270,11 @@ TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags)
     steps.push_back([&] {
         EXPECT_EQ(CurrentDocument->scrollH, startH - 40) << "the content follows the hand";
         EXPECT_EQ(CurrentDocument->scrollV, startV - 30);
-        // The corner box, then each ruler strip.
+        // The corner box, then each ruler strip: a click in the corner box
+        // puts the zero point back on the page's corner, a click in a ruler
+        // pulls out no guide (it is released outside the view).
+        CurrentDocument->settings.pageZeroPoint[0] = 20 << 16;
+        CurrentDocument->settings.pageZeroPoint[1] = 30 << 16;
         const sys::WindowHandle window = GetActiveDocumentWindow();
         const int ruler = GetRulerWidth();
         for (sys::Point client : {sys::Point{ruler / 2, ruler / 2}, sys::Point{ruler / 2, 200}, sys::Point{200, ruler / 2}}) {
@@ -284,11 +285,14 @@ TEST_F(ViewZoomScrollTest, TheGrabberDragsTheViewAndRulerPressesReachTheirDrags)
         }
     });
     steps.push_back([] {
-        EXPECT_EQ(rulerDrags, (std::vector<std::int16_t>{kRulerPressCorner, kRulerPressVertical, kRulerPressHorizontal}));
+        EXPECT_EQ(CurrentDocument->settings.pageZeroPoint[0], 0);
+        EXPECT_EQ(CurrentDocument->settings.pageZeroPoint[1], 0);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        EXPECT_EQ(CountGuides(GetPageEntry(spread, 0)->guides), 0);
+        EXPECT_EQ(CountGuides(spread->spreadGuides), 0);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
-    SetRulerPressDrag(nullptr);
 }
 
 // The Zoom tool's press: a click steps in (Alt out), a marquee of the

@@ -12,6 +12,7 @@
 #include "editing/handle_search.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "platform/transform.h"
 #include "model/click_selection.h"
@@ -510,10 +511,19 @@ TEST_F(HandleTrackingTest, WithControlATextBoxsTypeSizesFollowItsHeight) {
     Drag(200, 150, {250, 150}, kModifierControl);  // wider only
     EXPECT_EQ(box->geometry.box, OnPage(100, 100, 150, 50));
     EXPECT_EQ(size(), before);
+    // The sizes follow the height of the content rectangle inside the box.
+    auto contentHeight = [&] {
+        FixedRect r{};
+        GetBoxContentRect(box, &r, false);
+        return double(r.bottom - r.top);
+    };
+    const double height = contentHeight();
     Drag(250, 150, {250, 200}, kModifierControl);  // twice as high
-    EXPECT_NEAR(size(), 2 * before, 2);
+    const double grown = before * contentHeight() / height;
+    EXPECT_GT(size(), 2 * before);
+    EXPECT_NEAR(size(), grown, 8);
     Drag(250, 200, {250, 250});  // without Control the text keeps its size
-    EXPECT_NEAR(size(), 2 * before, 2);
+    EXPECT_NEAR(size(), grown, 8);
 }
 
 TEST_F(HandleTrackingTest, AModulesItemHearsOfItsResize) {

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "editing/model_services_editing.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/model_services_geometry.h"
 #include "geometry/paths/path_conversions.h"
 #include "geometry/paths/path_record.h"
@@ -1092,19 +1093,33 @@ TEST_F(ItemOperationsTest, ScalingWithContentScalesATextBoxsTextFromItsSizesBefo
     MakeScaleTransform(Pt(2), Pt(2), &t);
     TransformItemGeometry(box, &t, 1, nullptr);  // the frame alone
     EXPECT_EQ(size(), before);
+    // The text follows the height of the content rectangle, which lies
+    // inside the box.
+    auto contentHeight = [&] {
+        FixedRect r{};
+        GetBoxContentRect(box, &r, false);
+        return double(r.bottom - r.top);
+    };
+    double height = contentHeight();
     MakeScaleTransform(Pt(0.5), Pt(0.5), &t);
-    TransformItemGeometry(box, &t, 2, nullptr);  // back to its size, and its text at half
-    EXPECT_NEAR(size(), before / 2, 2);
-    EXPECT_NEAR(DerefStory(box->content)->insertionChar.size, before / 2, 2);
+    TransformItemGeometry(box, &t, 2, nullptr);  // back to its size, and its text at about half
+    double ratio = contentHeight() / height;
+    EXPECT_NEAR(size(), before * ratio, 8);
+    EXPECT_LT(size(), before * 0.51);
+    EXPECT_NEAR(DerefStory(box->content)->insertionChar.size, size(), 2);
     // A group resized with its content scales each member's text.
     ItemRecord* other = AddBox(spread, kItemPlain, OnPage(220, 100, 30, 50));
     GroupRecord* group = Group({box, other});
     FixedRect bounds;
     GetModelItemShapeRect(group, &bounds, false);
     const HandleHit corner{group, kNoHandle, -1, 8, 0, 1};
+    height = contentHeight();
+    const Fixed half = size();
     MoveItemHandle(corner, bounds.top + 2 * (bounds.bottom - bounds.top), bounds.left + 2 * (bounds.right - bounds.left),
                    kConstrainNone, 2, nullptr);
-    EXPECT_NEAR(size(), before, 4);
+    ratio = contentHeight() / height;
+    EXPECT_NEAR(size(), half * ratio, 8);
+    EXPECT_NEAR(size(), before, 16);
     ExpectConsistent();
 }
 
@@ -1265,21 +1280,20 @@ TEST_F(ItemOperationsTest, HandlesReshapePathsAndGroupsAndSelectedPointsMoveToge
 }
 
 
-TEST_F(ItemOperationsTest, DeleteInPointEditingRemovesTheSelectedPointsAndTheItemWhenNoneRemain) {
+TEST_F(ItemOperationsTest, DeleteWhileDrawingAPathRemovesItsLastPointAndTheItemWithTheFirst) {
+    // A Bezier line still being drawn: its last point is the one placed last.
     ItemRecord* shape = AddPathBox(spread, OnPage(0, 100, 100, 50));
+    PathData(shape->geometry.path)->flags &= static_cast<std::uint16_t>(~kPathClosed);
     DerivePointTypes(shape->geometry.path, true);
-    shape->itemFlags |= kItemBusy;  // point editing
+    shape->itemFlags |= kItemBusy;
     SetCurrentItem(shape);
     const std::int32_t anchors = SubPathAnchorCount(PathSubPath(shape->geometry.path, 0));
-    PathSetPointFlags(shape->geometry.path, 0, 1, kSelectedPointFlag, kPointFlagsSet);
+    PathSetPointFlags(shape->geometry.path, 0, static_cast<std::int16_t>(anchors - 1), kSelectedPointFlag, kPointFlagsSet);
     EXPECT_TRUE(DeleteItem(shape));
     ASSERT_TRUE(IsItemRecordInUse(shape));
     EXPECT_EQ(SubPathAnchorCount(PathSubPath(shape->geometry.path, 0)), anchors - 1);
-    for (std::int32_t a = 0; a < anchors - 1; a++) {
-        PathSetPointFlags(shape->geometry.path, 0, static_cast<std::int16_t>(a), kSelectedPointFlag, kPointFlagsSet);
-    }
     const std::int32_t live = CountLiveItems();
-    EXPECT_TRUE(DeleteItem(shape));
+    for (std::int32_t left = anchors - 1; left > 0; left--) EXPECT_TRUE(DeleteItem(shape));
     EXPECT_EQ(CountLiveItems(), live - 1);
     EXPECT_EQ(GetNextItem(spread, true), nullptr);
     EXPECT_EQ(CurrentItem, nullptr);

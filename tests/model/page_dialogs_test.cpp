@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "dialog_driver.h"
+#include "model/model_strings.h"
 #include "model/page_dialogs.h"
 #include "model/page_numbering.h"
 #include "model/page_operations.h"
@@ -303,6 +304,24 @@ TEST_F(PageDialogsTest, ThePageMenuRunsTheDialogs) {
     gSteps.push_back(Type({{kFirst, "2"}, {kLast, ""}}));
     DispatchMenuCommand(kCommandDeletePages);
     EXPECT_EQ(Order(), (std::vector<std::uint32_t>{1, 3}));
+}
+
+}  // namespace
+
+namespace {
+
+// The model's texts come from the interface's string lists once the
+// resources are open (so that they follow the interface language), and
+// from the built-in English before.
+TEST(ModelStrings, ComeFromTheResourcesWhenTheyAreOpen) {
+    CloseAllResourceFiles();
+    EXPECT_STREQ(GetModelString(kStringBlankSingle), "Blank Single");
+    EXPECT_STREQ(GetModelString(128), "") << "no built-in text";
+    ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    EXPECT_STREQ(GetModelString(128), "(lpcm)");
+    EXPECT_STREQ(GetModelString(kStringBlankSingle), "Blank Single");
+    EXPECT_STREQ(GetModelMessage(kMessageList, kMessageTooManyPages), "A document cannot be longer than 2,000 pages.");
+    CloseAllResourceFiles();
 }
 
 }  // namespace

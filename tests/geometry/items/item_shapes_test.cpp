@@ -4,6 +4,7 @@
 
 #include <vector>
 
+#include "editing/item_redraw.h"
 #include "item_document_test.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
@@ -254,7 +255,9 @@ TEST_F(ItemShapesTest, TheDashStyleCommandEndsTheToolStateAndRewrapsTheTextAroun
   GetLineStyleCommandHooks().endToolState = [](std::int16_t mode) { modes.push_back(mode); };
   GetLineStyleCommandHooks().itemUpdateRegion = [](ItemRecord* item) {
     styleWhenTaken.push_back(item->frameStyle);
-    return TakeWrapArea(item);
+    ShapeRegion area;
+    GetItemUpdateRegion(item, &area);
+    return area;
   };
   for (int pass = 0; pass < 2; ++pass) {
     behind->recomposeState = 0;
@@ -272,7 +275,9 @@ TEST_F(ItemShapesTest, TheDashStyleCommandEndsTheToolStateAndRewrapsTheTextAroun
   EXPECT_EQ(behind->recomposeState, 0);
   behind->recomposeState = 0;
   SetCurrentLineDashStyle(1);
-  EXPECT_EQ(behind->recomposeState, kRecomposeWhole);
+  // Only where the wrap area moved is text rewrapped, and a style leaves the
+  // line's runaround as it was.
+  EXPECT_EQ(behind->recomposeState, 0);
   EXPECT_EQ(apart->recomposeState, 0);
 }
 

@@ -369,3 +369,41 @@ TEST_F(DialogTest, SimpleAndDropDownCombosKeepAnEditableField) {
     EXPECT_EQ(GetWindowText(combo), "Yellow");
     EXPECT_EQ(SendWindowMessage(combo, kComboLimitText, 4), 1);
 }
+
+// A multi-column list lays its items down each column and columns left to
+// right; clicks find the item under them and the horizontal bar moves by
+// whole columns.
+TEST_F(DialogTest, MultiColumnListsRunAcrossAndScrollByColumns) {
+    WindowHandle d = Open(100);
+    WindowHandle list = CreateWindowWithClass(0, kListBoxClass, "", kStyleChild | kStyleVisible | kStyleHScroll |
+                                                  kListMultiColumn | kListNotify | kListNoIntegralHeight,
+                                              10, 10, 90, 36 + GetSystemMetric(kMetricHScrollHeight), d, 40, 0, nullptr);
+    ASSERT_NE(list, 0u);
+    SendWindowMessage(list, kListSetItemHeight, 0, 36);
+    SendWindowMessage(list, kListSetColumnWidth, 30, 0);
+    for (int i = 0; i < 10; ++i) SendWindowMessage(list, kListAddString, 0, reinterpret_cast<LParam>("p"));
+    const Rect client = GetClientRect(list);
+    ASSERT_GE(client.Height(), 36) << "room for one row";
+    Rect r{};
+    SendWindowMessage(list, kListGetItemRect, 2, reinterpret_cast<LParam>(&r));
+    EXPECT_EQ(r.left, 60);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.Width(), 30);
+    // A click in the second column chooses item 1.
+    Click(list, 45, 18, 0);
+    Pump(d);
+    EXPECT_EQ(SendWindowMessage(list, kListGetCurSel), 1);
+    EXPECT_EQ(Notified(40, kListSelChange), 1);
+    // One column right, then a page: the first visible item starts a column.
+    SendWindowMessage(list, kMessageHScroll, kScrollLineDown, 0);
+    EXPECT_EQ(SendWindowMessage(list, kListGetTopIndex), 1);
+    SendWindowMessage(list, kMessageHScroll, kScrollPageDown, 0);
+    EXPECT_EQ(SendWindowMessage(list, kListGetTopIndex), 4);
+    SendWindowMessage(list, kMessageHScroll, kScrollBottom, 0);
+    EXPECT_EQ(SendWindowMessage(list, kListGetTopIndex), 7) << "the last three columns fill the view";
+    SendWindowMessage(list, kListGetItemRect, 9, reinterpret_cast<LParam>(&r));
+    EXPECT_EQ(r.left, 60);
+    // Making the caret's item current scrolls it into view.
+    SendWindowMessage(list, kListSetCurSel, 0, 0);
+    EXPECT_EQ(SendWindowMessage(list, kListGetTopIndex), 0);
+}

@@ -1,0 +1,225 @@
+// The tracking steps of item editing against a full paint of the same view
+// in the same run, on the headless display, with 100 boxes with runaround
+// in front of a text box (so that text wraps round them): an outline
+// handle-drag step (the scratch item reshaped, its old outline erased and
+// the new one drawn) and a Live Refresh drag step (the real item moved and
+// the window brought up to date). Both in this thread's processor time; the
+// counter "ratio" is the step's median time over the paint's, and should stay
+// at 0.1 or below for the outline step and 1.0 or below for Live Refresh.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <ctime>
+#include <optional>
+#include <vector>
+
+#include "colour/colour_conversion.h"
+#include "colour/colour_list.h"
+#include "colour/colour_models.h"
+#include "editing/drag_feedback.h"
+#include "editing/item_drag.h"
+#include "editing/track_record.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_handles.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/new_document.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_device.h"
+#include "platform/graphics_port.h"
+#include "platform/resource_manager.h"
+#include "shell/document_paint.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/draw/draw.h"
+#include "system/module/module.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/model_services_text.h"
+
+namespace {
+
+constexpr int kWidth = 1024, kHeight = 768;
+
+constexpr Fixed Pt(int points) { return static_cast<Fixed>(points) << 16; }
+
+sys::LResult BenchDocumentWindowProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w,
+                                          sys::LParam l) {
+    if (message == sys::kMessagePaint) return PaintDocumentWindow(window);
+    if (message == sys::kMessageEraseBackground) return 1;
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+// The program state, one document window and its document, made once.
+struct Program {
+    sys::WindowHandle window = 0;
+    std::int16_t slot = -1;
+    bool ready = false;
+
+    Program() {
+        if (!sys::SelectDisplay("headless")) return;
+        sys::ResetWindowSystem();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        if (InitResourceManager(sys::GetProgramModulePath().c_str()) <= 0) return;
+        if (!LoadApplicationPreferences()) return;
+        // Items draw in their colour list's colours, as after start-up.
+        InitColorModelRegistry();
+        LoadColorCurves();
+        GetDefaultColorList();
+        InitDocumentTable();
+        sys::WindowClass wc;
+        wc.name = "VennarTrackingBench";
+        wc.procedure = BenchDocumentWindowProcedure;
+        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+        sys::RegisterWindowClass(wc);
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        MasterGuidesMode = true;
+        slot = ApplyDocumentSetup(true, nullptr, Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1);
+        MasterGuidesMode = false;
+        if (slot < 0) return;
+        CurrentDocument->settings.displayFlags |= kViewGuidesShown;
+        window = sys::CreateWindowWithClass(0, "VennarTrackingBench", "Document1", sys::kStyleVisible, 0, 0, kWidth,
+                                            kHeight, 0, 0, 0, nullptr);
+        if (!window || !OpenDocumentPort(slot, window) || !UseCurrentDocumentPort()) return;
+        ready = true;
+    }
+};
+
+Program& TheProgram() {
+    static Program program;
+    return program;
+}
+
+void Paint(sys::WindowHandle window) {
+    sys::InvalidateWindowRect(window, nullptr, false);
+    sys::UpdateWindow(window);
+}
+
+ItemRecord* AddItem(std::uint8_t kind, FixedRect rect, ItemRecord* after) {
+    ItemRecord* item = AllocItemRecord(kind, true);
+    item->kind = kind;
+    item->shape = kShapeRectangle;
+    item->geometry.box = rect;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, after);
+    return item;
+}
+
+// A text box over page 1 behind 100 boxes with item runaround; the first
+// box is the one tracked.
+ItemRecord* SetUpPage() {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* text = AddItem(kItemTextBox, {page.top + Pt(36), page.left + Pt(36), page.bottom - Pt(36), page.right - Pt(36)},
+                               spread);
+    CreateBoxStory(AsTextBox(text), 0);
+    ItemRecord* first = nullptr;
+    for (int i = 0; i < 100; i++) {
+        const int column = i % 10, row = i / 10;
+        const Fixed left = page.left + Pt(40 + column * 54), top = page.top + Pt(40 + row * 70);
+        ItemRecord* item = AddItem(kItemPlain, {top, left, top + Pt(30), left + Pt(40)}, spread);
+        item->runaroundType = 1;
+        item->backgroundColor = static_cast<std::uint16_t>(2 + i % 6);
+        item->backgroundShade = static_cast<std::uint32_t>(kFixedOne);
+        if (!first) first = item;
+    }
+    return first;
+}
+
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void Report(benchmark::State& state, const std::vector<double>& steps, const std::vector<double>& paints) {
+    const double step = Median(steps), paint = Median(paints);
+    state.counters["ratio"] = paint > 0 ? step / paint : 0;
+    state.counters["step_us"] = step * 1e6;
+    state.counters["paint_us"] = paint * 1e6;
+}
+
+enum class Step { kOutlineHandle, kLiveRefresh };
+
+void MeasureStep(benchmark::State& state, Step kind) {
+    Program& program = TheProgram();
+    if (!program.ready) {
+        state.SkipWithError("the program could not be set up");
+        return;
+    }
+    static ItemRecord* tracked = SetUpPage();
+    SetDocViewScale(kFixedOne);
+    CurrentDocument->scrollH = 0;
+    CurrentDocument->scrollV = 0;
+    SetCurrentItem(tracked);
+    Paint(program.window);  // warms caches of item shapes, regions and text
+    UseCurrentDocumentPort();
+    SetCurrentSpreadOrigin();
+    ItemRecord* scratch = CopyItemRecord(tracked);
+    SaveItemGeometry(scratch, true);
+    HandleHitRecord hit{};
+    InitTrackRecord(&hit);
+    MakeBoxHandleHit(&hit, scratch, kind == Step::kOutlineHandle ? 8 : 0);
+    const FixedRect start = scratch->geometry.box;
+    std::vector<double> steps, paints;
+    std::optional<TrackClip> clip(std::in_place);
+    std::uint8_t mode = 1;
+    int n = 0;
+    bool drawn = false;
+    for (auto _ : state) {
+        const Fixed d = Pt(1 + n++ % 20);
+        const double a = ThreadSeconds();
+        if (kind == Step::kOutlineHandle) {
+            if (drawn) DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), kNoHandle);
+            RestoreItemGeometry();
+            MoveItemHandle(ToHandleHit(hit), start.bottom + d, start.right + d, 0);
+            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), kNoHandle);
+            drawn = true;
+        } else {
+            MoveItemHandle(ToHandleHit(hit), start.top + d, start.left + d, 0);
+            LiveRefreshDragStep(tracked, clip->ViewRegion(), clip->RulerRegion(), &mode);
+            SetClipRegion(clip->ViewRegion());
+            sys::UpdateWindow(program.window);
+            UseCurrentDocumentPort();
+            SetCurrentSpreadOrigin();
+        }
+        const double b = ThreadSeconds();
+        clip.reset();
+        Paint(program.window);
+        const double c = ThreadSeconds();
+        UseCurrentDocumentPort();
+        SetCurrentSpreadOrigin();
+        clip.emplace();
+        if (kind == Step::kOutlineHandle && drawn) {
+            // The paint covered the outline: it is drawn again to keep the pairs.
+            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), kNoHandle);
+        }
+        steps.push_back(b - a);
+        paints.push_back(c - b);
+        state.SetIterationTime(b - a);
+    }
+    if (kind == Step::kOutlineHandle && drawn) DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), kNoHandle);
+    clip.reset();
+    FreeItemGeometrySnapshot();
+    DisposeItemCopy();
+    Report(state, steps, paints);
+}
+
+void BM_OutlineHandleDragStep(benchmark::State& state) { MeasureStep(state, Step::kOutlineHandle); }
+void BM_LiveRefreshDragStep(benchmark::State& state) { MeasureStep(state, Step::kLiveRefresh); }
+BENCHMARK(BM_OutlineHandleDragStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LiveRefreshDragStep)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+}  // namespace

@@ -1,0 +1,234 @@
+#include "editing/content_preview.h"
+
+#include "editing/content_scaling.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/regions/shape_region.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "pictures/item_offscreen.h"
+#include "pictures/picture_box.h"
+#include "platform/graphics_port.h"
+#include "platform/offscreen.h"
+#include "platform/pixel_map.h"
+#include "text/story.h"
+
+namespace {
+
+constexpr Fixed kUnit = 32 << 16;
+constexpr std::uint32_t kPreviewRenderOptions = 0x614;
+constexpr PixelFormat kPreviewFormat = 0x1000;
+
+TransformRecord gTextImageMapping;
+
+Fixed ViewScale() {
+    return CurrentDocument && CurrentDocument->settings.viewScale > 0 ? CurrentDocument->settings.viewScale : kFixedOne;
+}
+
+FixedRect ContentRectOf(ItemRecord* item) {
+    FixedRect r{};
+    GetBoxContentRect(item, &r, false);
+    return r;
+}
+
+// The corners top-left, top-right and bottom-left of the content rectangle
+// through the text content transform and the view scale.
+void ContentCorners(ItemRecord* box, FixedPoint out[3]) {
+    const FixedRect r = ContentRectOf(box);
+    TransformRecord toView;
+    MakeViewScaleTransform(ViewScale(), &toView);
+    TransformRecord through;
+    SetIdentityTransform(&through);
+    if (const TransformRecord* text = GetTextContentTransform(box)) through = *text;
+    ConcatTransforms(&through, &toView, &through);
+    out[0] = TransformPoint(r.top, r.left, &through);
+    out[1] = TransformPoint(r.top, r.right, &through);
+    out[2] = TransformPoint(r.bottom, r.left, &through);
+}
+
+Fixed FrameInset(ItemRecord* box) { return box->kind == kItemGroup || box->kind == kItemSpread ? 0 : box->frameWidth; }
+
+bool IsTurned(ItemRecord* item) {
+    if (item->angle != 0 || item->skew != 0 || (item->itemFlags & (kItemFlipHorizontal | kItemFlipVertical))) return true;
+    if (TextBoxRecord* text = AsTextBox(item)) return text->textAngle != 0 || text->textSkew != 0;
+    if (PictureBoxRecord* picture = AsPictureBox(item))
+        return GetPictureField(picture, picture_fields::kAngle) != 0 || GetPictureField(picture, picture_fields::kSkew) != 0;
+    return false;
+}
+
+bool HasContent(ItemRecord* item) {
+    if (PictureBoxRecord* picture = AsPictureBox(item)) return picture->pictureRecord != kNoHandle || picture->content != kNoHandle;
+    return AsTextBox(item) && GetBoxStory(item) != kNoHandle;
+}
+
+// The scratch item's inside-frame area in window pixels, cut to the view.
+sys::DrawObject VisibleArea(ItemRecord* scratch) {
+    ShapeRegion shape = MakeItemInsideFrameShape(scratch, kWantSystemRegion);
+    sys::DrawObject area = sys::NewRectRegion(0, 0, 0, 0);
+    if (ShapeRegionKind(shape) == kShapeRegionSystem) sys::CombineRegions(area, shape.handle, 0, sys::kCombineCopy);
+    DisposeShapeRegion(&shape);
+    if (GraphicsPort* port = CurrentPort(); port && port->visibleRegion)
+        sys::CombineRegions(area, area, port->visibleRegion, sys::kCombineAnd);
+    return area;
+}
+
+// The image drawn in XOR at the destination, within the region when one is given.
+void DrawImage(const ContentPreview& preview, const ShortRect& destination, sys::DrawObject within) {
+    GraphicsPort* port = CurrentPort();
+    if (!port || !port->pixelMap || !preview.image) return;
+    if (PixelMapRecord* map = LockOffscreenBuffer(preview.image)) {
+        CopyPixelRect(map, port->pixelMap, preview.source, destination, kXorMode, within);
+        UnlockOffscreenBuffer(preview.image);
+    }
+}
+
+}  // namespace
+
+void GetContentPixelRect(ItemRecord* box, ShortRect* out, Fixed viewScale) {
+    const FixedRect r = ContentRectOf(box);
+    auto pixel = [viewScale](Fixed edge) {
+        return static_cast<std::int16_t>((FixedMultiply(edge - kFixedOne, viewScale) + 0x18000) >> 16);
+    };
+    *out = {pixel(r.left), pixel(r.top), pixel(r.right), pixel(r.bottom)};
+}
+
+const TransformRecord* MapTextImageToContent(const FixedPoint reference[3]) {
+    FixedPoint corners[3] = {reference[0], reference[1], reference[2]};
+    if (ToolScratchItem) ContentCorners(ToolScratchItem, corners);
+    MakeThreePointTransform(reference, corners, &gTextImageMapping);
+    return &gTextImageMapping;
+}
+
+FixedPoint FitPictureToBoxChange(ItemRecord* box, const FixedPoint reference[3], const FixedRect& start,
+                                 const FixedRect& fresh, bool keepFrame) {
+    FixedRect s = start, n = fresh;
+    if (!keepFrame) {
+        const Fixed frame = box->frameWidth;
+        s = {s.top + frame, s.left + frame, s.bottom - frame, s.right - frame};
+        n = {n.top + frame, n.left + frame, n.bottom - frame, n.right - frame};
+    }
+    const Fixed sw = s.right - s.left, sh = s.bottom - s.top;
+    FixedPoint p[3];
+    for (int i = 0; i < 3; i++) {
+        p[i].h = sw ? MulDivSaturated(reference[i].h, n.right - n.left, sw) : reference[i].h;
+        p[i].v = sh ? MulDivSaturated(reference[i].v, n.bottom - n.top, sh) : reference[i].v;
+    }
+    if (PictureBoxRecord* picture = AsPictureBox(box)) {
+        const Fixed angle = VectorAngle(p[0].v, p[0].h, p[1].v, p[1].h);
+        const Fixed skew = SkewFromVectors(p[0].v, p[0].h, p[2].v, p[2].h, angle);
+        SetPictureField(picture, picture_fields::kAngle, angle);
+        SetPictureField(picture, picture_fields::kSkew, skew);
+        SetPictureField(picture, picture_fields::kScaleH,
+                        ScaleFromVector(p[0].v, p[0].h, p[1].v, p[1].h, GetPictureResolutionFactor(picture, false)));
+        SetPictureField(picture, picture_fields::kScaleV,
+                        SkewedScaleFromVector(p[0].v, p[0].h, p[2].v, p[2].h, skew,
+                                              GetPictureResolutionFactor(picture, true)));
+        box->cacheFlags = static_cast<std::uint16_t>(box->cacheFlags & ~kCacheContentTransform);
+    }
+    return TransformPoint(p[0].v + n.top, p[0].h + n.left, GetItemTransform(box));
+}
+
+void GetPictureReferencePoints(ItemRecord* box, const FixedRect& start, FixedPoint out[3]) {
+    TransformRecord through;
+    SetIdentityTransform(&through);
+    ComputePictureTransform(box, &through, true);
+    TransformRecord inverse;
+    InvertTransform(GetItemTransform(box), &inverse);
+    ConcatTransforms(&through, &inverse, &through);
+    const Fixed inset = FrameInset(box);
+    const FixedPoint unit[3] = {{0, 0}, {0, kUnit}, {kUnit, 0}};
+    for (int i = 0; i < 3; i++) {
+        const FixedPoint p = TransformPoint(unit[i].v, unit[i].h, &through);
+        out[i] = {p.v - (start.top + inset), p.h - (start.left + inset)};
+    }
+}
+
+void GetTextReferencePoints(ItemRecord* box, FixedPoint out[3]) { ContentCorners(box, out); }
+
+FixedPoint GetPictureOrigin(ItemRecord* box) {
+    TransformRecord through;
+    SetIdentityTransform(&through);
+    ComputePictureTransform(box, &through, true);
+    return TransformPoint(0, 0, &through);
+}
+
+FixedPoint FollowPictureWhileResizing(ItemRecord* scratch, ItemRecord* target, const FixedPoint reference[3],
+                                      const FixedRect& start, const FixedRect& fresh, bool control,
+                                      FixedPoint startOrigin) {
+    PictureBoxRecord* to = AsPictureBox(scratch);
+    PictureBoxRecord* from = AsPictureBox(target);
+    if (!to || !from) return startOrigin;
+    SetPictureField(to, picture_fields::kAngle, GetPictureField(from, picture_fields::kAngle));
+    SetPictureField(to, picture_fields::kSkew, GetPictureField(from, picture_fields::kSkew));
+    if (control) return FitPictureToBoxChange(scratch, reference, start, fresh, false);
+    SetPictureField(to, picture_fields::kScaleH, GetPictureField(from, picture_fields::kScaleH));
+    SetPictureField(to, picture_fields::kScaleV, GetPictureField(from, picture_fields::kScaleV));
+    scratch->cacheFlags = static_cast<std::uint16_t>(scratch->cacheFlags & ~kCacheContentTransform);
+    return startOrigin;
+}
+
+void PlaceScratchPictureAt(ItemRecord* scratch, FixedPoint target) {
+    PictureBoxRecord* picture = AsPictureBox(scratch);
+    if (!picture) return;
+    TransformRecord inverse;
+    InvertTransform(GetItemTransform(scratch), &inverse);
+    const FixedPoint own = GetPictureOrigin(scratch);
+    const FixedPoint is = TransformPoint(own.v, own.h, &inverse);
+    const FixedPoint wanted = TransformPoint(target.v, target.h, &inverse);
+    scratch->cacheFlags = static_cast<std::uint16_t>(scratch->cacheFlags & ~kCacheContentTransform);
+    OffsetPictureInBox(picture, wanted.h - is.h, wanted.v - is.v);
+    scratch->cacheFlags = static_cast<std::uint16_t>(scratch->cacheFlags & ~kCacheContentTransform);
+}
+
+bool MakeContentPreview(ContentPreview* preview, ItemRecord* target, ItemRecord* scratch, bool control) {
+    *preview = ContentPreview{};
+    if (!target || !scratch || !HasContent(target) || IsTurned(target)) return false;
+    ShortRect content{};
+    GetContentPixelRect(target, &content, ViewScale());
+    if (content.right <= content.left || content.bottom <= content.top) return false;
+    // The content alone: the frame is drawn as feedback of its own.
+    preview->image = RenderItemsOffscreen(target, &content, ViewScale(), &content, kPreviewRenderOptions,
+                                          kPreviewFormat, nullptr, nullptr);
+    if (!preview->image) return false;
+    preview->target = target;
+    preview->source = preview->initial = preview->last = content;
+    preview->controlBefore = control;
+    preview->oldArea = sys::NewRectRegion(0, 0, 0, 0);
+    return true;
+}
+
+void DrawContentPreview(ContentPreview* preview, ItemRecord* scratch, bool control) {
+    if (!preview->image || !scratch) return;
+    sys::DrawObject fresh = VisibleArea(scratch);
+    const bool scaled = control || preview->controlBefore;
+    if (scaled) {
+        // The stretched image moves with the content area: the last one goes first.
+        if (preview->drawn) DrawImage(*preview, preview->last, preview->oldArea);
+        ShortRect destination = preview->initial;
+        if (control) GetContentPixelRect(scratch, &destination, ViewScale());
+        DrawImage(*preview, destination, fresh);
+        preview->last = destination;
+    } else if (!preview->drawn) {
+        DrawImage(*preview, preview->initial, fresh);
+        preview->last = preview->initial;
+    } else {
+        // The content stays on the page: only what changed visibility is drawn.
+        sys::DrawObject change = sys::NewRectRegion(0, 0, 0, 0);
+        sys::CombineRegions(change, preview->oldArea, fresh, sys::kCombineXor);
+        sys::DrawRect bounds{};
+        if (sys::GetRegionBounds(change, &bounds) > sys::kRegionNull) DrawImage(*preview, preview->initial, change);
+        sys::DeleteDrawingObject(change);
+    }
+    sys::CombineRegions(preview->oldArea, fresh, 0, sys::kCombineCopy);
+    sys::DeleteDrawingObject(fresh);
+    preview->controlBefore = control;
+    preview->drawn = true;
+}
+
+void EndContentPreview(ContentPreview* preview) {
+    if (preview->drawn) DrawImage(*preview, preview->last, preview->oldArea);
+    if (preview->image) DisposeOffscreenBuffer(preview->image);
+    if (preview->oldArea) sys::DeleteDrawingObject(preview->oldArea);
+    *preview = ContentPreview{};
+}

@@ -1,0 +1,228 @@
+#include "editing/picture_move.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "colour/colour_helpers.h"
+#include "editing/current_tool.h"
+#include "editing/mouse_drag.h"
+#include "editing/item_redraw.h"
+#include "editing/seam_edit_points.h"
+#include "editing/selection_marks.h"
+#include "editing/text_undo.h"
+#include "editing/track_record.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_shapes.h"
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/group.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
+#include "platform/graphics_port.h"
+#include "platform/transform.h"
+#include "shell/busy_cursor.h"
+#include "shell/message_loop.h"
+#include "shell/ruler_marks.h"
+#include "shell/snapping.h"
+#include "shell/view_state.h"
+#include "system/window/window.h"
+#include "ui/event_polling.h"
+#include "ui/pending_error.h"
+
+std::uint32_t PictureLastClickTime = 0;
+PictureBoxRecord* ArmedPictureBox = nullptr;
+bool ArmedPictureMovesPreference = false;
+Fixed PictureDragViewScale = kFixedOne;
+ShortRect PreviousPictureRect = {0, 0, 0, 0};
+bool PictureColourised = false;
+bool PictureMoveInProgress = false;
+bool UpdateSuppression = true;
+
+namespace {
+
+constexpr std::int16_t kCursorGrabber = 3;
+constexpr std::uint16_t kNoBackgroundFlag = 0x0001;  // the item's first flag byte
+constexpr std::uint16_t kPictureCacheBits = 0x001C;  // transform, content transform and bounds valid
+
+bool Empty(const ShortRect& r) { return r.right <= r.left || r.bottom <= r.top; }
+
+// The box's picture area on screen: the box's interior, where the picture
+// shows when it moves.
+ShortRect PictureScreenRect(PictureBoxRecord* box) {
+    ShortRect r;
+    GetItemScreenRect(box, &r, false, 0);
+    return r;
+}
+
+FixedPoint InBox(PictureBoxRecord* box, ShortPoint screen) {
+    const FixedPoint page = ScreenPointToPage(screen);
+    const TransformRecord* transform = GetItemTransform(box);
+    if (!transform || transform->kind == 0) return page;
+    TransformRecord inverse;
+    if (!InvertTransform(transform, &inverse)) return page;
+    return TransformPoint(page.v, page.h, &inverse);
+}
+
+std::uint32_t DoubleClickTicks() { return sys::GetDoubleClickTime() * 3 / 50; }
+
+}  // namespace
+
+FixedPoint DraggedPictureOffsets(FixedPoint start, FixedPoint moved, const PictureOffsetLimits& limits) {
+    const Fixed h = std::clamp<Fixed>(start.h + moved.h, limits.minimumH, std::max(limits.minimumH, limits.maximumH));
+    const Fixed v = std::clamp<Fixed>(start.v + moved.v, limits.minimumV, std::max(limits.minimumV, limits.maximumV));
+    return {v, h};
+}
+
+bool ItemsInFrontOverlap(ItemRecord* box) {
+    ItemRecord* spread = box ? ItemAt(box->spread) : nullptr;
+    if (!spread) return false;
+    FixedRect area;
+    GetItemBounds(box, &area, true, 0);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item != box; item = GetNextItem(item, false)) {
+        if (IsItemInGroup(box, item)) continue;
+        FixedRect r;
+        GetItemBounds(item, &r, true, 0);
+        if (r.left < area.right && area.left < r.right && r.top < area.bottom && area.top < r.bottom) return true;
+    }
+    return false;
+}
+
+bool UpdatePictureMoveArea(PictureBoxRecord* box, const ShortRect& newRect, bool invalidate, ShapeRegion* clip) {
+    const ShortRect previous = PreviousPictureRect;
+    sys::DrawObject area = sys::NewRectRegion(previous.left, previous.top, previous.right, previous.bottom);
+    if (clip && ShapeRegionKind(*clip) == kShapeRegionSystem) {
+        // The clip shape moved with the picture: what it no longer covers.
+        sys::DrawObject moved = sys::NewRectRegion(0, 0, 0, 0);
+        sys::CombineRegions(moved, clip->handle, clip->handle, sys::kCombineCopy);
+        sys::OffsetRegion(moved, previous.left - newRect.left, previous.top - newRect.top);
+        sys::CombineRegions(area, moved, clip->handle, invalidate ? sys::kCombineOr : sys::kCombineDiff);
+        sys::DeleteDrawingObject(moved);
+    } else {
+        const bool turned = box->angle != 0 || box->skew != 0 || (box->itemFlags & (kItemFlipHorizontal | kItemFlipVertical));
+        if (!invalidate && !PictureColourised && !Empty(newRect)) {
+            sys::DrawObject next = sys::NewRectRegion(newRect.left, newRect.top, newRect.right, newRect.bottom);
+            sys::CombineRegions(area, area, next, sys::kCombineDiff);
+            sys::DeleteDrawingObject(next);
+        }
+        if (turned) InsetRegion(area, -2, -2);
+        if (invalidate) {
+            sys::DrawObject next = sys::NewRectRegion(newRect.left, newRect.top, newRect.right, newRect.bottom);
+            sys::CombineRegions(area, area, next, sys::kCombineOr);
+            sys::DeleteDrawingObject(next);
+        }
+    }
+    PreviousPictureRect = newRect;
+    bool painted = false;
+    if (!invalidate) {
+        SetDrawingColor(0, box->backgroundColor, static_cast<Fixed>(box->backgroundShade));
+        PaintRegion(area);
+        ResetDrawingColor(0);
+        painted = true;
+    } else {
+        sys::DrawObject portClip = sys::NewRectRegion(0, 0, 0, 0);
+        GetClipRegion(portClip);
+        if (!IsRegionEmpty(portClip)) sys::CombineRegions(area, area, portClip, sys::kCombineAnd);
+        sys::DeleteDrawingObject(portClip);
+        InvalidatePortRegion(area);
+        UpdateDocumentWindowNow();
+    }
+    sys::DeleteDrawingObject(area);
+    return painted;
+}
+
+void TrackItemDrag() {
+    PictureBoxRecord* box = AsPictureBox(CurrentItem);
+    if (!box || IsItemLocked(box)) return;
+    SnapCursorToGuides(false);
+    const QueueEventRecord event = GetCurrentEvent();
+    if (PictureLastClickTime != 0 && event.time - PictureLastClickTime < DoubleClickTicks()) {
+        // A double-click would open an embedded object; there are none here.
+        ClearPendingError();
+        AlertPendingError();
+        return;
+    }
+    PictureLastClickTime = event.time;
+    UpdateDocumentWindowNow();
+    if (ArmedPictureMovesPreference) {
+        if (ArmedPictureBox && ArmedPictureBox != box) ArmedPictureBox = nullptr;
+        if ((ArmedPictureBox != box || (event.modifiers & kModifierControl)) && (event.modifiers & kModifierAlt)) {
+            ArmedPictureBox = box;
+            return;
+        }
+    } else {
+        ArmedPictureBox = nullptr;
+    }
+    const ShortPoint press{event.h, event.v};
+    if (ArmedPictureBox != box && !WaitForDragStart(press)) return;
+    PictureLastClickTime = 0;
+    PictureDragViewScale = CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne;
+    if (!BuildScreenPreview(box) && LoadPictureData(box, 0) != 0) return;
+
+    SetSpreadOrigin(GetItemSpreadIndex(box));
+    PrepareUndo(kUndoItemChange);
+    KeepUndoGeometryOf(box);
+    DrawSelectionMarks(nullptr, 0);
+    // The picture shows through the box's interior only.
+    sys::DrawObject keptClip = sys::NewRectRegion(0, 0, 0, 0);
+    GetClipRegion(keptClip);
+    ShapeRegion inside = MakeItemInsideFrameShape(box, 0x81);
+    if (ShapeRegionKind(inside) == kShapeRegionSystem) {
+        sys::DrawObject clip = sys::NewRectRegion(0, 0, 0, 0);
+        sys::CombineRegions(clip, keptClip, inside.handle, sys::kCombineAnd);
+        SetClipRegion(clip);
+        sys::DeleteDrawingObject(clip);
+    }
+    ShapeRegion oldArea{};
+    GetItemUpdateRegion(box, &oldArea);
+    const PictureOffsetLimits limits = GetPictureOffsetLimits(box, true);
+    const FixedPoint start = {GetPictureField(box, picture_fields::kOffsetV), GetPictureField(box, picture_fields::kOffsetH)};
+    const FixedPoint pressed = InBox(box, press);
+    const bool needsBackground = (box->flags & kNoBackgroundFlag) != 0;
+    const bool overlapped = ItemsInFrontOverlap(box);
+    PreviousPictureRect = PictureScreenRect(box);
+    SetCursorById(kCursorGrabber);
+    PictureMoveInProgress = true;
+    UpdateSuppression = false;
+    bool changed = false;
+    {
+        std::optional<TrackCapture> capture(std::in_place);
+        TrackEvent step{};
+        ShortPoint last = press;
+        while (NextTrackEvent(&step)) {
+            if (step.point.h != last.h || step.point.v != last.v) {
+                last = step.point;
+                const FixedPoint at = InBox(box, step.point);
+                const FixedPoint offsets = DraggedPictureOffsets(start, {at.v - pressed.v, at.h - pressed.h}, limits);
+                if (offsets.h != GetPictureField(box, picture_fields::kOffsetH) ||
+                    offsets.v != GetPictureField(box, picture_fields::kOffsetV)) {
+                    SetPictureField(box, picture_fields::kOffsetH, offsets.h);
+                    SetPictureField(box, picture_fields::kOffsetV, offsets.v);
+                    box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
+                    FreePictureRenderCache(box);
+                    changed = true;
+                    // Redrawn in place at every step.
+                    if (UpdatePictureMoveArea(box, PictureScreenRect(box), needsBackground || overlapped, nullptr))
+                        DrawPictureBoxContent(box, 1, false);
+                }
+            }
+            if (step.release) break;
+        }
+    }
+    UpdateSuppression = true;
+    PictureMoveInProgress = false;
+    SetClipRegion(keptClip);
+    sys::DeleteDrawingObject(keptClip);
+    DisposeShapeRegion(&inside);
+    box->cacheFlags &= static_cast<std::uint16_t>(~kPictureCacheBits);
+    if (changed) MarkDocumentModified();
+    InvalidateItem(box, 0x10, false);
+    FreePictureRenderCache(box);
+    FreeRunaroundCache(box);
+    DrawSelectionMarks(nullptr, 1);
+    InvalidateItemAndWrap(box, &oldArea, false);
+    DisposeShapeRegion(&oldArea);
+    SetCursorById(kCursorIdArrow);
+}

@@ -1,0 +1,147 @@
+// Box content in the real program when a box is resized by its handle:
+// with Control its text grows with the content area and comes back with it;
+// without Control a picture keeps its place on the page.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/view_scale.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_handles.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/graphics_port.h"
+#include "platform/transform.h"
+#include "scripted_program.h"
+#include "shell/view_state.h"
+#include "system/window/input.h"
+#include "text/model_services_text.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+
+namespace e2e {
+namespace {
+
+class ContentScalingProgramTest : public ScriptedProgramTest {
+protected:
+    static ItemRecord* AddItem(std::uint8_t kind, Fixed width, Fixed height) {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kind, true);
+        item->kind = kind;
+        item->shape = kShapeRectangle;
+        const Fixed top = page.top + IntToFixed(100), left = page.left + IntToFixed(100);
+        item->geometry.box = {top, left, top + height, left + width};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        return item;
+    }
+    static sys::Point ScreenOf(FixedPoint page) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedPoint p = ScalePointToView(page.v, page.h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    // Drags the handle of the current item by (dh, dv) pixels, Control
+    // pressed once the drag is under way; the track runs after this step,
+    // so the next step lets Control go.
+    static void DragHandle(ItemRecord* item, std::int16_t handle, int dh, int dv, bool control) {
+        const sys::Point from = ScreenOf(GetItemHandlePoint(HandleHit{item, kNoHandle, -1, handle, 0, 1}));
+        const sys::Point to{from.x + dh, from.y + dv};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + dh / 4, from.y + dv / 4});
+        if (control) sys::InjectKey(sys::kKeyControl, true);
+        sys::InjectMouseMove({from.x + dh / 2, from.y + dv / 2});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    }
+    static Fixed SizeOf(ItemRecord* box) {
+        const Handle story = GetBoxStory(box);
+        CharFormatRecord record{};
+        GetCharFormatRecord(GetStoryDocument(story), GetCharRuns(story)[0].format, &record);
+        return record.attributes.size;
+    }
+    static double ContentHeight(ItemRecord* box) {
+        FixedRect r{};
+        GetBoxContentRect(box, &r, false);
+        return r.bottom - r.top;
+    }
+};
+
+TEST_F(ContentScalingProgramTest, ControlScalesTheTextWithTheContentArea) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    Fixed start = 0;
+    double height = 0;
+    steps.push_back([&] {
+        box = AddItem(kItemTextBox, IntToFixed(100), IntToFixed(50));
+        ASSERT_EQ(CreateBoxStory(AsTextBox(box), 0), 0);
+        ASSERT_EQ(InsertStoryBytes(GetBoxStory(box), 0, "hello", 5), 0);
+        start = SizeOf(box);
+        height = ContentHeight(box);
+        CurrentTool = kToolItem;
+        SetCurrentItem(box);
+        DragHandle(box, 8, 60, 50, true);  // the bottom-right handle, twice as high
+    });
+    steps.push_back([&] {
+        sys::InjectKey(sys::kKeyControl, false);
+        ASSERT_GT(ContentHeight(box), height * 1.9);
+        EXPECT_NEAR(SizeOf(box), start * ContentHeight(box) / height, 16);
+        // A second drag scales from the box as the first left it: back at
+        // the start size the text is back within rounding.
+        DragHandle(box, 8, -60, -50, true);
+    });
+    steps.push_back([&] {
+        sys::InjectKey(sys::kKeyControl, false);
+        EXPECT_EQ(ContentHeight(box), height);
+        EXPECT_NEAR(SizeOf(box), start, 16);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ContentScalingProgramTest, WithoutControlAPictureKeepsItsPlaceOnThePage) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* item = nullptr;
+    FixedPoint before{};
+    steps.push_back([&] {
+        item = AddItem(kItemPictureBox, IntToFixed(120), IntToFixed(80));
+        auto* box = AsPictureBox(item);
+        SetPictureField(box, picture_fields::kScaleH, kFixedOne);
+        SetPictureField(box, picture_fields::kScaleV, kFixedOne);
+        // A picture record makes the box one that holds a picture.
+        box->pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, "missing.tif");
+        ASSERT_NE(box->pictureRecord, kNoHandle);
+        InvalidateItemCaches(item, 0x8080);
+        before = TransformPoint(0, 0, GetPictureTransform(item));
+        CurrentTool = kToolItem;
+        SetCurrentItem(item);
+        DragHandle(item, 1, -30, -20, false);  // the top-left handle, up and left
+    });
+    steps.push_back([&] {
+        EXPECT_LT(item->geometry.box.left + IntToFixed(20), GetPageEntry(GetSpreadByIndex(1), 0)->rect.left + IntToFixed(100));
+        const FixedPoint after = TransformPoint(0, 0, GetPictureTransform(item));
+        EXPECT_NEAR(FixedToDouble(after.h), FixedToDouble(before.h), 0.01);
+        EXPECT_NEAR(FixedToDouble(after.v), FixedToDouble(before.v), 0.01);
+        EXPECT_EQ(GetPictureField(AsPictureBox(item), picture_fields::kScaleH), kFixedOne);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,425 @@
+// Dragging items in the real program: a press released where it was
+// pressed leaves the window as it was in the outline, Show Contents and
+// Live Refresh modes; a Live Refresh drag with Shift keeps to the axis it
+// went farther along; a move onto another spread lands in front of that
+// spread and cannot be undone; a drop on another document window copies
+// the item there and every other window keeps its scroll.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "editing/text_undo.h"
+#include "editing/window_drop.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/view_scale.h"
+#include "model/document.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/page_operations.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+#include "shell/view_zoom.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+
+namespace fs = std::filesystem;
+
+namespace e2e {
+namespace {
+
+std::string OutputPath(const std::string& name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "item_drag";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+// The pixels of a window's client area, row by row.
+std::vector<std::uint32_t> ClientPixels(sys::WindowHandle window) {
+    std::vector<std::uint32_t> pixels;
+    sys::WindowSurface surface;
+    sys::Point origin{};
+    if (!sys::GetWindowSurface(window, &surface, &origin)) return pixels;
+    const sys::Rect client = sys::GetClientRect(window);
+    const sys::WindowHandle top = sys::GetTopLevelWindow(window);
+    for (int y = 0; y < client.bottom - client.top; ++y)
+        for (int x = 0; x < client.right - client.left; ++x) pixels.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
+    return pixels;
+}
+
+// ImageMagick's count of differing pixels of two PNGs; -1 when it cannot
+// be asked.
+long CompareAbsoluteError(const std::string& a, const std::string& b) {
+    const std::string command = "compare -metric AE '" + a + "' '" + b + "' null: 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) return -1;
+    char buffer[128] = {};
+    const bool read = std::fgets(buffer, sizeof buffer, pipe) != nullptr;
+    const int status = pclose(pipe);
+    if (!read || (WEXITSTATUS(status) != 0 && WEXITSTATUS(status) != 1)) return -1;
+    return std::strtol(buffer, nullptr, 10);
+}
+
+class ItemDragTest : public ScriptedProgramTest {
+protected:
+    static ItemRecord* AddBox(std::int16_t spreadIndex, int left, int top, int size = 100) {
+        SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
+        EXPECT_NE(spread, nullptr);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed l = page.left + IntToFixed(left), t = page.top + IntToFixed(top);
+        item->geometry.box = {t, l, t + IntToFixed(size), l + IntToFixed(size)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        return item;
+    }
+    // The screen pixel of a page point (the spread's coordinates).
+    static sys::Point ScreenOf(std::int16_t spreadIndex, FixedPoint page) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(spreadIndex);
+        const FixedPoint p = ScalePointToView(page.v, page.h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    static sys::Point Inside(const ItemRecord* box, int h = 30, int v = 30) {
+        return ScreenOf(1, {box->geometry.box.top + IntToFixed(v), box->geometry.box.left + IntToFixed(h)});
+    }
+    static void Click(sys::Point at) {
+        sys::InjectMouseMove(at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    }
+    // Press, move, release; with shift the key goes down after the press,
+    // so that the press itself is no Shift-click.
+    static void Drag(sys::Point from, sys::Point to, bool shift = false) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        if (shift) sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectMouseMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    }
+    enum class Mode { kOutline, kShowContents, kLiveRefresh };
+    static void SetMode(Mode mode) {
+        ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        // A delay of 0 enters the delayed mode at once; a long one never.
+        preferences->dragDelay = mode == Mode::kOutline ? 30000 : 0;
+        if (mode == Mode::kLiveRefresh) preferences->flags30 |= kAppFlagsLiveRefresh;
+        else preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+    }
+    static FixedPoint TopLeft(const ItemRecord* item) { return {item->geometry.box.top, item->geometry.box.left}; }
+};
+
+TEST_F(ItemDragTest, ADragReleasedWhereItWasPressedLeavesTheWindowAsItWas) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    std::vector<std::uint32_t> before;
+    FixedPoint start{};
+    const Mode modes[] = {Mode::kOutline, Mode::kShowContents, Mode::kLiveRefresh};
+    const char* names[] = {"outline", "show_contents", "live_refresh"};
+    steps.push_back([&] {
+        box = AddBox(1, 100, 100);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box));
+    });
+    for (int i = 0; i < 3; ++i) {
+        steps.push_back([&, i] {
+            ASSERT_EQ(CurrentItem, box);
+            SetMode(modes[i]);
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            before = ClientPixels(GetActiveDocumentWindow());
+            ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath(std::string(names[i]) + "_before.png")));
+            start = TopLeft(box);
+            // Away by ten pixels and back: the release comes at the press point.
+            const sys::Point at = Inside(box);
+            sys::InjectMouseMove(at);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
+            sys::InjectMouseMove({at.x + 5, at.y + 3});
+            sys::InjectMouseMove({at.x + 10, at.y + 6});
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+        });
+        steps.push_back([&, i] {
+            sys::UpdateWindow(GetActiveDocumentWindow());
+            EXPECT_EQ(TopLeft(box).v, start.v) << names[i];
+            EXPECT_EQ(TopLeft(box).h, start.h) << names[i];
+            EXPECT_EQ(CurrentItem, box) << names[i] << ": still selected";
+            const std::string a = OutputPath(std::string(names[i]) + "_before.png");
+            const std::string b = OutputPath(std::string(names[i]) + "_after.png");
+            ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), b));
+            EXPECT_TRUE(ClientPixels(GetActiveDocumentWindow()) == before) << names[i] << ": the window must be as it was";
+            const long differing = CompareAbsoluteError(a, b);
+            if (differing >= 0) {
+                EXPECT_EQ(differing, 0) << names[i];
+            }
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemDragTest, ALiveRefreshShiftDragKeepsToTheAxisItWentFartherAlong) {
+    struct Case {
+        int dh, dv;
+        bool across;
+    };
+    const Case cases[] = {{10, 4, true}, {4, 10, false}, {5, 5, true}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedPoint start{};
+    steps.push_back([&] {
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        box = AddBox(1, 200, 200);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box));
+    });
+    for (const Case& c : cases) {
+        steps.push_back([&, c] {
+            ASSERT_EQ(CurrentItem, box);
+            SetMode(Mode::kLiveRefresh);
+            start = TopLeft(box);
+            const FixedPoint p{box->geometry.box.top + IntToFixed(30), box->geometry.box.left + IntToFixed(30)};
+            const sys::Point from = ScreenOf(1, p);
+            const sys::Point to = ScreenOf(1, {p.v + IntToFixed(c.dv), p.h + IntToFixed(c.dh)});
+            Drag(from, to, true);
+        });
+        steps.push_back([&, c] {
+            sys::InjectKey(sys::kKeyShift, false);
+            const Fixed dh = TopLeft(box).h - start.h, dv = TopLeft(box).v - start.v;
+            const std::string name = std::to_string(c.dh) + "," + std::to_string(c.dv);
+            if (c.across) {
+                EXPECT_EQ(dv, 0) << name << " moves across only";
+                EXPECT_NEAR(FixedToDouble(dh), c.dh, 1.0) << name;
+            } else {
+                EXPECT_EQ(dh, 0) << name << " moves down only";
+                EXPECT_NEAR(FixedToDouble(dv), c.dv, 1.0) << name;
+            }
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemDragTest, AMoveToAnotherSpreadLandsInFrontThereAndCannotBeUndone) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    ItemRecord* there = nullptr;
+    steps.push_back([&] {
+        ASSERT_TRUE(InsertPages(1, 1, 0, nullptr));
+        ASSERT_NE(GetSpreadByIndex(2), nullptr) << "one page to a spread";
+        DispatchMenuCommand(702);  // 50 %
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        SetMode(Mode::kOutline);
+        box = AddBox(1, 100, 100);
+        there = AddBox(2, 300, 300);
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box, 50, 50));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box);
+        const FixedRect page2 = GetPageEntry(GetSpreadByIndex(2), 0)->rect;
+        const sys::Point to = ScreenOf(2, {page2.top + IntToFixed(300), page2.left + IntToFixed(300)});
+        Drag(Inside(box, 50, 50), to);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(SpreadAt(box->spread), GetSpreadByIndex(2)) << "the box went to the second spread";
+        EXPECT_EQ(GetSpreadFirstItem(2, false), box) << "in front of what was there";
+        EXPECT_NE(GetSpreadFirstItem(1, false), box);
+        EXPECT_EQ(UndoState.recorded, 0) << "nothing left to undo";
+        (void)there;
+        ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("other_spread.png")));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemDragTest, ADropOnAnotherWindowCopiesThereAndTheSourceKeepsItsScroll) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    NewDocumentSteps(steps);
+    std::int16_t source = -1, target = -1;
+    ItemRecord* box = nullptr;
+    FixedRect start{};
+    std::int32_t scrollH = 0, scrollV = 0;
+    FixedPoint drop{};
+    std::int32_t targetItemsBefore = 0;
+    auto countItems = [](std::int16_t spread) {
+        std::int32_t n = 0;
+        for (ItemRecord* it = GetSpreadFirstItem(spread, false); it; it = GetNextItem(it, false)) ++n;
+        return n;
+    };
+    steps.push_back([&] {
+        DispatchMenuCommand(kCommandTileVertically);
+        target = CurrentDocumentSlot;
+        const std::vector<sys::WindowHandle> windows = sys::GetChildWindows(GetMdiClientWindow());
+        ASSERT_EQ(windows.size(), 2u);
+        targetItemsBefore = countItems(1);
+        // The first document becomes the source.
+        for (sys::WindowHandle w : windows)
+            if (w != GetActiveDocumentWindow()) sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, w, 0);
+    });
+    steps.push_back([&] {
+        source = CurrentDocumentSlot;
+        ASSERT_NE(source, target);
+        SetMode(Mode::kOutline);
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewSnapToGuides);
+        box = AddBox(1, 60, 60, 50);
+        start = box->geometry.box;
+        scrollH = CurrentDocument->scrollH;
+        scrollV = CurrentDocument->scrollV;
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box, 10, 10));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box);
+        // A point on the other window's page.
+        GraphicsPort* port = GetDocumentPort(target);
+        ASSERT_NE(port, nullptr);
+        const sys::Rect r = sys::GetWindowRect(port->window);
+        const sys::Point to{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        SetCurrentDocument(static_cast<std::int16_t>(target | 0x100));
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        ShortPoint q{static_cast<std::int16_t>(to.x), static_cast<std::int16_t>(to.y)};
+        ScreenPointToPort(&q);
+        drop = ScalePointFromView(IntToFixed(q.v), IntToFixed(q.h));
+        ResetViewOrigin();
+        SetCurrentDocument(static_cast<std::int16_t>(source | 0x100));
+        UseCurrentDocumentPort();
+        Drag(Inside(box, 10, 10), to);
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(CurrentDocumentSlot, source) << "the source is current again";
+        EXPECT_EQ(box->geometry.box.top, start.top) << "the dragged box stays";
+        EXPECT_EQ(box->geometry.box.left, start.left);
+        EXPECT_EQ(CurrentDocument->scrollH, scrollH);
+        EXPECT_EQ(CurrentDocument->scrollV, scrollV);
+        ASSERT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("other_window.png")));
+        SetCurrentDocument(static_cast<std::int16_t>(target | 0x100));
+        ASSERT_EQ(countItems(1), targetItemsBefore + 1) << "a copy in the other document";
+        ItemRecord* copy = GetSpreadFirstItem(1, false);
+        ASSERT_NE(copy, nullptr);
+        // The copy stands where the pointer put the grabbed point (10 pt in).
+        EXPECT_NEAR(FixedToDouble(copy->geometry.box.left) + 10, FixedToDouble(drop.h), 3.0);
+        EXPECT_NEAR(FixedToDouble(copy->geometry.box.top) + 10, FixedToDouble(drop.v), 3.0);
+        EXPECT_EQ(copy->geometry.box.right - copy->geometry.box.left, start.right - start.left);
+        CurrentDocument->changeFlags = 0;
+        SetCurrentDocument(static_cast<std::int16_t>(source | 0x100));
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// A stand-in library palette: a window of cells that records what the drag
+// asks of it.
+struct FakeLibrary {
+    static constexpr std::int16_t kSlot = 20;
+    sys::WindowHandle window = 0;
+    std::int16_t marked = 0;
+    std::vector<std::int16_t> marks;
+    std::vector<std::pair<std::int16_t, std::int16_t>> added;
+};
+FakeLibrary* gLibrary = nullptr;
+
+sys::LResult FakeLibraryProcedure(sys::WindowHandle window, std::uint32_t message, sys::WParam w, sys::LParam l) {
+    return sys::DefaultWindowProcedure(window, message, w, l);
+}
+
+TEST_F(ItemDragTest, ADropOnALibraryPaletteAddsTheSelectionAtTheMarkedCell) {
+    FakeLibrary library;
+    gLibrary = &library;
+    LibraryPaletteHooks& hooks = GetLibraryPaletteHooks();
+    const LibraryPaletteHooks saved = hooks;
+    hooks.palette = [](std::int16_t slot, LibraryPaletteView* out) {
+        if (slot != FakeLibrary::kSlot || !gLibrary->window) return false;
+        const sys::Rect r = sys::GetClientRect(gLibrary->window);
+        out->window = gLibrary->window;
+        out->content = {static_cast<std::int16_t>(r.left), static_cast<std::int16_t>(r.top),
+                        static_cast<std::int16_t>(r.right), static_cast<std::int16_t>(r.bottom)};
+        out->cellSize = 40;
+        return true;
+    };
+    hooks.cellAtPoint = [](std::int16_t, ShortPoint p) { return static_cast<std::int16_t>(1 + p.v / 40); };
+    hooks.selectCell = [](std::int16_t, std::int16_t cell) {
+        if (cell != 0) gLibrary->marked = cell;
+        gLibrary->marks.push_back(cell);
+    };
+    hooks.markedCell = [](std::int16_t) { return gLibrary->marked; };
+    hooks.addSelection = [](std::int16_t librarySlot, std::int16_t sourceSlot) {
+        gLibrary->added.emplace_back(librarySlot, sourceSlot);
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedRect start{};
+    std::int16_t source = -1;
+    std::vector<std::uint32_t> paletteBefore;
+    steps.push_back([&] {
+        sys::WindowClass wc;
+        wc.name = "VennarFakeLibrary";
+        wc.procedure = FakeLibraryProcedure;
+        wc.background = sys::ClassBackground::Color(0x00FFFFFF);
+        sys::RegisterWindowClass(wc);
+        const sys::Rect frame = sys::GetWindowRect(GetFrameWindow());
+        library.window = sys::CreateWindowWithClass(0, "VennarFakeLibrary", "Library", sys::kStylePopup | sys::kStyleVisible,
+                                                    frame.right - 260, frame.top + 200, 200, 300, GetFrameWindow(), 0, 0,
+                                                    nullptr);
+        ASSERT_NE(library.window, 0u);
+        sys::UpdateWindow(library.window);
+        source = CurrentDocumentSlot;
+        SetMode(Mode::kOutline);
+        box = AddBox(1, 60, 60, 50);
+        start = box->geometry.box;
+        CurrentTool = kToolItem;
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        Click(Inside(box, 10, 10));
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(CurrentItem, box);
+        sys::UpdateWindow(library.window);
+        paletteBefore = ClientPixels(library.window);
+        const sys::Rect r = sys::GetWindowRect(library.window);
+        Drag(Inside(box, 10, 10), {(r.left + r.right) / 2, r.top + 100});
+    });
+    steps.push_back([&] {
+        ASSERT_EQ(library.added.size(), 1u) << "the selection went to the library once";
+        EXPECT_EQ(library.added[0].first, FakeLibrary::kSlot);
+        EXPECT_EQ(library.added[0].second, source);
+        EXPECT_EQ(library.marked, 3) << "at the cell under the pointer";
+        EXPECT_TRUE(ClientPixels(library.window) == paletteBefore) << "no square is left in the palette";
+        EXPECT_EQ(CurrentDocumentSlot, source);
+        EXPECT_EQ(box->geometry.box.top, start.top) << "the item stays where it was";
+        EXPECT_EQ(box->geometry.box.left, start.left);
+        sys::DestroyWindow(library.window);
+        library.window = 0;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+    hooks = saved;
+    gLibrary = nullptr;
+}
+
+}  // namespace
+}  // namespace e2e

@@ -1,0 +1,152 @@
+// The freehand track with the real mouse loop on the headless display: a
+// drawn loop becomes a new closed item, a click makes none and reports
+// message 82, and the tool to return to comes back.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "../model/model_fixture.h"
+#include "../platform/port_fixture.h"
+#include "editing/current_tool.h"
+#include "editing/freehand.h"
+#include "editing/track_record.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/selection.h"
+#include "path_edit_fixture.h"
+#include "platform/graphics_device.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+class FreehandTrackTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        sys::UseManualClock(true);
+        sys::WindowClass c;
+        c.name = "FreehandTrackWindow";
+        c.procedure = sys::DefaultWindowProcedure;
+        ASSERT_NE(sys::RegisterWindowClass(c), 0);
+        window = sys::CreateWindowWithClass(0, "FreehandTrackWindow", "view", sys::kStylePopup | sys::kStyleVisible, 0, 0,
+                                            700, 500, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        ModelTest::SetUp();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        OpenGraphicsPort(&port);
+        surface = std::make_unique<TestMap>(320, 240, 32);
+        surface->Fill(0xFFFFFF);
+        SetPortPixelMap(&surface->map);
+        ASSERT_EQ(NewDocument(false), 0);
+        CurrentDocument->settings.viewScale = kFixedOne;
+        CurrentDocument->settings.snapDistance = 6;
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+        CurrentDocument->settings.displayFlags &= ~kViewRulersShown;
+        CurrentDocument->scrollH = std::int16_t(FixedRoundToInt(pageLeft));
+        CurrentDocument->scrollV = 0;
+        SetSpreadOrigin(1);
+        CurrentTool = ReturnTool = kToolItem;
+        Drain();
+    }
+    void TearDown() override {
+        DisposeItemCopy();
+        GetCurrentEvent() = QueueEventRecord{};
+        CurrentTool = ReturnTool = kToolItem;
+        SetCurrentPort(&port);
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        surface.reset();
+        ModelTest::TearDown();
+        sys::ResetWindowSystem();
+    }
+    void Drain() {
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+    }
+    // The scratch item of a freehand box, as the creation dispatcher makes it.
+    void NewScratchBox() {
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapePathBox;
+        item->spread = RefOf(spread);
+        item->itemFlags |= kItemBusy;
+        ToolScratchItem = item;
+    }
+    // Presses at the first point and moves on to the next one each time the
+    // track draws a piece of the stroke, as a hand would; then releases.
+    void Draw(const std::vector<std::pair<int, int>>& points) {
+        static std::vector<std::pair<int, int>> pending;
+        static std::size_t next;
+        pending = points;
+        next = 1;
+        static auto injectNext = [] {
+            if (next < pending.size()) sys::InjectMouseMove({pending[next].first, pending[next].second});
+            else if (next == pending.size())
+                sys::InjectMouseButton(sys::MouseButton::kLeft, false, {pending.back().first, pending.back().second});
+            next++;
+        };
+        DrawingProcs procs;
+        InitDrawingProcs(&procs);
+        procs.line = [](std::uint32_t point) {
+            DefaultLineProc(point);
+            injectNext();
+        };
+        port.drawingProcs = &procs;
+        const auto [h, v] = points.front();
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
+        Drain();
+        injectNext();
+        TrackFreehandTool(Pt(v), pageLeft + Pt(h));
+        port.drawingProcs = nullptr;
+        Drain();
+    }
+    sys::WindowHandle window = 0;
+    GraphicsPort port{};
+    std::unique_ptr<TestMap> surface;
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0;
+};
+
+TEST_F(FreehandTrackTest, ALoopDrawnWithTheMouseBecomesAClosedItem) {
+    std::vector<std::pair<int, int>> points;
+    for (int i = 0; i <= 200; i++) {
+        const double a = (-5 + 370.0 * i / 200) * M_PI / 180;
+        points.push_back({static_cast<int>(std::lround(200 + 80 * std::cos(a))),
+                          static_cast<int>(std::lround(250 + 80 * std::sin(a)))});
+    }
+    NewScratchBox();
+    AlertRecorder alerts;
+    Draw(points);
+    EXPECT_TRUE(AlertRecorder::Codes().empty()) << (AlertRecorder::Codes().empty() ? 0 : AlertRecorder::Codes()[0]);
+    ASSERT_NE(CurrentItem, nullptr);
+    ASSERT_NE(CurrentItem->geometry.path, kNoHandle);
+    EXPECT_EQ(CurrentItem->shape, kShapePathBox);
+    EXPECT_TRUE(PathData(CurrentItem->geometry.path)->flags & kPathClosed);
+    EXPECT_FALSE(CurrentItem->itemFlags & kItemBusy);
+    EXPECT_EQ(ToolScratchItem, nullptr) << "the scratch item became the item";
+    ExpectConsistent();
+}
+
+TEST_F(FreehandTrackTest, AClickReportsTooFewPointsAndMakesNothing) {
+    NewScratchBox();
+    ReturnTool = kToolContent;
+    CurrentTool = 20;  // a freehand box tool
+    AlertRecorder alerts;
+    Draw({{200, 250}});
+    EXPECT_EQ(AlertRecorder::Codes(), std::vector<std::int16_t>{kMessageTooFewPoints});
+    EXPECT_EQ(CurrentItem, nullptr);
+    EXPECT_EQ(ToolScratchItem, nullptr);
+    EXPECT_EQ(CurrentTool, kToolContent) << "the tool to return to is current again";
+}
+
+}  // namespace

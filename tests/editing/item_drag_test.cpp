@@ -1,0 +1,103 @@
+// What a drag of the current item takes along: the grid of a table cell,
+// the whole of a constrained group for its box; the drag mark that keeps
+// dragged items out of the page drawing; and the window test by which a
+// drop is found to lie outside the program.
+#include <gtest/gtest.h>
+
+#include "../model/model_fixture.h"
+#include "editing/item_drag.h"
+#include "editing/window_drop.h"
+#include "model/group.h"
+#include "model/spread.h"
+#include "shell/spread_painting.h"
+#include "system/display/display.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+class ItemDragTargetTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        ASSERT_GE(NewDocument(false), 0);
+        spread = GetSpreadByIndex(1);
+        left = GetPageEntry(spread, 0)->rect.left;
+    }
+    ItemRecord* Box(double x, double y) {
+        return AddBox(spread, kItemPlain, {Pt(y), left + Pt(x), Pt(y + 50), left + Pt(x + 50)});
+    }
+    static bool Marked(const ItemRecord* item) { return (item->cacheFlags & kCacheHiddenWhileDragged) != 0; }
+    SpreadRecord* spread = nullptr;
+    Fixed left = 0;
+};
+
+TEST_F(ItemDragTargetTest, ACellDragsItsGridAndAConstrainingBoxItsGroup) {
+    ItemRecord* a = Box(10, 10);
+    ItemRecord* b = Box(100, 10);
+    GroupRecord* grid = MakePermanentGroup(spread, {a, b});
+    a->itemFlags |= kItemTableFlag;
+    b->itemFlags |= kItemTableFlag;
+    EXPECT_EQ(DragReportedItem(b), grid) << "a cell drags the grid";
+    EXPECT_EQ(DragMovedItem(grid), grid);
+
+    ItemRecord* frame = Box(10, 200);
+    ItemRecord* inside = Box(20, 210);
+    GroupRecord* constrained = MakePermanentGroup(spread, {frame, inside});
+    ASSERT_EQ(GetGroupMember(constrained, 0), frame);
+    constrained->groupFlags |= kGroupConstrained;
+    EXPECT_EQ(DragReportedItem(frame), frame);
+    EXPECT_EQ(DragMovedItem(frame), constrained) << "the constraining box drags its group";
+    EXPECT_EQ(DragMovedItem(inside), inside) << "another member moves alone";
+    ItemRecord* plain = Box(300, 300);
+    EXPECT_EQ(DragMovedItem(DragReportedItem(plain)), plain);
+}
+
+TEST_F(ItemDragTargetTest, TheDragMarkGoesOnEveryItemInsideAGroupButNotOnTheGroup) {
+    ItemRecord* a = Box(10, 10);
+    ItemRecord* b = Box(100, 10);
+    GroupRecord* inner = MakePermanentGroup(spread, {a, b});
+    ItemRecord* c = Box(10, 100);
+    GroupRecord* outer = MakePermanentGroup(spread, {inner, c});
+    ItemRecord* outside = Box(300, 300);
+    SetItemDragMark(outer, 1);
+    EXPECT_TRUE(Marked(a) && Marked(b) && Marked(c)) << "members at any depth";
+    EXPECT_FALSE(Marked(outer)) << "the group record itself stays unmarked";
+    EXPECT_FALSE(Marked(outside));
+    SetItemDragMark(outer, 2);  // only bit 0 counts: this clears
+    EXPECT_FALSE(Marked(a) || Marked(b) || Marked(c) || Marked(inner));
+    SetItemDragMark(outside, 1);
+    EXPECT_TRUE(Marked(outside));
+    SetItemDragMark(outside, 0);
+    EXPECT_FALSE(Marked(outside));
+}
+
+TEST(WindowOrDescendant, FollowsParentsAndOwners) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::ResetWindowSystem();
+    sys::WindowClass wc;
+    wc.name = "VennarDropTest";
+    wc.procedure = sys::DefaultWindowProcedure;
+    sys::RegisterWindowClass(wc);
+    const sys::WindowHandle frame =
+        sys::CreateWindowWithClass(0, "VennarDropTest", "frame", sys::kStyleVisible, 0, 0, 400, 300, 0, 0, 0, nullptr);
+    const sys::WindowHandle child = sys::CreateWindowWithClass(0, "VennarDropTest", "child", sys::kStyleChild | sys::kStyleVisible,
+                                                               0, 0, 100, 100, frame, 1, 0, nullptr);
+    const sys::WindowHandle grandchild = sys::CreateWindowWithClass(
+        0, "VennarDropTest", "grandchild", sys::kStyleChild | sys::kStyleVisible, 0, 0, 50, 50, child, 2, 0, nullptr);
+    const sys::WindowHandle owned = sys::CreateWindowWithClass(0, "VennarDropTest", "palette", sys::kStylePopup | sys::kStyleVisible,
+                                                               500, 0, 100, 100, frame, 0, 0, nullptr);
+    const sys::WindowHandle stranger =
+        sys::CreateWindowWithClass(0, "VennarDropTest", "other", sys::kStyleVisible, 600, 0, 100, 100, 0, 0, 0, nullptr);
+    struct Case {
+        const char* name;
+        sys::WindowHandle window;
+        bool inside;
+    };
+    const Case cases[] = {{"itself", frame, true},      {"child", child, true},        {"grandchild", grandchild, true},
+                          {"owned pop-up", owned, true}, {"another top level", stranger, false}, {"none", 0, false}};
+    for (const Case& c : cases) EXPECT_EQ(IsWindowOrDescendant(frame, c.window), c.inside) << c.name;
+    EXPECT_FALSE(IsWindowOrDescendant(child, frame)) << "an ancestor is not below its child";
+}
+
+}  // namespace

@@ -1,0 +1,151 @@
+// The Content tool's drag of a picture in its box with the real mouse loop
+// on the headless display: the offsets follow the pointer, stop at their
+// limits, and the drag records an item change; a locked box does nothing.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "../model/model_fixture.h"
+#include "../platform/port_fixture.h"
+#include "editing/picture_move.h"
+#include "editing/text_undo.h"
+#include "editing/track_record.h"
+#include "model/group.h"
+#include "model/selection.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_file.h"
+#include "pictures/picture_placement.h"
+#include "platform/graphics_device.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "system/display/display.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+
+namespace {
+
+std::vector<std::uint8_t> GreyDib(int width, int height) {
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<std::uint8_t> dib(40 + static_cast<std::size_t>(rowBytes * height), 0x80);
+    std::memset(dib.data(), 0, 40);
+    const std::int32_t fields[] = {40, width, height};
+    std::memcpy(dib.data(), fields, sizeof fields);
+    const std::uint16_t planesBits[] = {1, 24};
+    std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+    return dib;
+}
+
+class PictureDragTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(sys::SelectDisplay("headless"));
+        sys::ResetWindowSystem();
+        sys::UseManualClock(true);
+        sys::WindowClass c;
+        c.name = "PictureDragWindow";
+        c.procedure = sys::DefaultWindowProcedure;
+        ASSERT_NE(sys::RegisterWindowClass(c), 0);
+        window = sys::CreateWindowWithClass(0, "PictureDragWindow", "view", sys::kStylePopup | sys::kStyleVisible, 0, 0,
+                                            700, 500, 0, 0, 0, nullptr);
+        ASSERT_NE(window, 0u);
+        ModelTest::SetUp();
+        SetSimulatedScreenFormat(32, false);
+        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+        OpenGraphicsPort(&port);
+        surface = std::make_unique<TestMap>(400, 400, 32);
+        surface->Fill(0xFFFFFF);
+        SetPortPixelMap(&surface->map);
+        ASSERT_EQ(NewDocument(false), 0);
+        CurrentDocument->settings.viewScale = kFixedOne;
+        spread = GetSpreadByIndex(1);
+        pageLeft = GetPageEntry(spread, 0)->rect.left;
+        CurrentDocument->settings.displayFlags &= ~kViewRulersShown;
+        CurrentDocument->scrollH = std::int16_t(FixedRoundToInt(pageLeft));
+        CurrentDocument->scrollV = 0;
+        SetSpreadOrigin(1);
+        // A 200-point box holding a 40 by 30 picture at its top left.
+        box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(100), pageLeft + Pt(100), Pt(300), pageLeft + Pt(300)}));
+        const std::vector<std::uint8_t> dib = GreyDib(40, 30);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(30);
+        head.boundsRight = IntToFixed(40);
+        box->pictureRecord = NewPictureFileRecord(head, "/nowhere/grey.bmp");
+        ResetPictureFieldsForImport(box);
+        SetCurrentItem(box);
+        CurrentTool = kToolContent;
+        PictureLastClickTime = 0;
+        PrepareUndo(kUndoTyping);
+        Drain();
+    }
+    void TearDown() override {
+        PrepareUndo(0);
+        GetCurrentEvent() = QueueEventRecord{};
+        CurrentTool = kToolItem;
+        SetCurrentPort(&port);
+        SetPortPixelMap(nullptr);
+        CloseGraphicsPort(&port);
+        surface.reset();
+        ModelTest::TearDown();
+        sys::ResetWindowSystem();
+    }
+    void Drain() {
+        sys::QueuedMessage m;
+        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+    }
+    // A press at (h, v) of the page (pixels at 100 %) dragged by (dh, dv).
+    void Drag(int h, int v, int dh, int dv) {
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = std::int16_t(h);
+        event.v = std::int16_t(v);
+        event.time = 1000;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {h, v});
+        sys::InjectMouseMove({h + dh, v + dv});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {h + dh, v + dv});
+        TrackItemDrag();
+        Drain();
+    }
+    FixedPoint Offsets() const {
+        return {GetPictureField(box, picture_fields::kOffsetV), GetPictureField(box, picture_fields::kOffsetH)};
+    }
+    sys::WindowHandle window = 0;
+    GraphicsPort port{};
+    std::unique_ptr<TestMap> surface;
+    SpreadRecord* spread = nullptr;
+    Fixed pageLeft = 0;
+    PictureBoxRecord* box = nullptr;
+};
+
+TEST_F(PictureDragTest, ThePictureFollowsThePointerWithinItsLimits) {
+    const FixedPoint start = Offsets();
+    const PictureOffsetLimits limits = GetPictureOffsetLimits(box, true);
+    Drag(150, 150, 30, 20);
+    EXPECT_EQ(Offsets().h, std::min(start.h + Pt(30), limits.maximumH));
+    EXPECT_EQ(Offsets().v, std::min(start.v + Pt(20), limits.maximumV));
+    EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+    EXPECT_FALSE(PictureMoveInProgress);
+    // Far beyond the box's edge: the offsets stop at their limits.
+    PictureLastClickTime = 0;
+    Drag(150, 150, 500, 340);
+    EXPECT_EQ(Offsets().h, limits.maximumH);
+    EXPECT_EQ(Offsets().v, limits.maximumV);
+    ExpectConsistent();
+}
+
+TEST_F(PictureDragTest, ALockedBoxKeepsItsPicture) {
+    box->flags |= kItemFlagLocked;
+    const FixedPoint start = Offsets();
+    Drag(150, 150, 30, 20);
+    EXPECT_EQ(Offsets(), start);
+    EXPECT_EQ(UndoState.recorded, kUndoTyping);
+}
+
+}  // namespace
