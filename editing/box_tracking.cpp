@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "editing/current_tool.h"
+#include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
 #include "editing/live_reshape.h"
 #include "editing/handle_search.h"
@@ -330,7 +331,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         ShowContentsTracking = true;
         InvalidateItem(target, 0, false);
         SetItemDragMark(target, 1);
-        UpdateDocumentWindowNow();
+        UpdateWindowWithoutMarks();
     }
     if (!creating) SetCursorById(mode == TrackMode::kLiveRefresh ? kCursorLiveReshape : kCursorResize);
 
@@ -428,7 +429,11 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     if (!creating) RestoreItemGeometry();
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
-        if (!firstLive) ToggleChainLinksOf(target);
+        if (!firstLive) {
+            // The first live step took the chain's arrows away for the track.
+            ChainLinksSuppressed = false;
+            ToggleChainLinksOf(target);
+        }
         changed = !firstLive && finalRect != startRect;
         if (changed) {
             FollowMasterLinkAfterChange(target, startPage.pageNumber);

@@ -6,6 +6,7 @@
 
 #include <optional>
 
+#include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
 #include "editing/live_reshape.h"
 #include "editing/handle_search.h"
@@ -115,7 +116,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
         ShowContentsTracking = true;
         InvalidateItem(current, 0, false);
         SetItemDragMark(current, 1);
-        UpdateDocumentWindowNow();
+        UpdateWindowWithoutMarks();
     }
     const std::int16_t startScrollH = CurrentDocument ? CurrentDocument->scrollH : 0;
     const std::int32_t startScrollV = CurrentDocument ? CurrentDocument->scrollV : 0;
@@ -185,7 +186,11 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     InitTrackRecord(&DragHandleHit);
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
-        if (!firstLive) ToggleChainLinksOf(current);
+        if (!firstLive) {
+            // The first live step took the chain's arrows away for the track.
+            ChainLinksSuppressed = false;
+            ToggleChainLinksOf(current);
+        }
         changed = !firstLive && last != start;
         if (changed) {
             FollowMasterLinkAfterChange(current, startPage.pageNumber);

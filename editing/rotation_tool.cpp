@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "editing/current_tool.h"
+#include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
 #include "editing/item_drag.h"
 #include "editing/item_redraw.h"
@@ -174,7 +175,14 @@ void TrackRotationTool() {
         image = RenderItemsOffscreen(rotated, nullptr, ItemViewScale(), nullptr, kItemImageOptions, kFormatMarked,
                                      nullptr, nullptr);
         ItemImageRendering = false;
-        if (image != kNoHandle) mode = TrackMode::kShowContents;
+        if (image != kNoHandle) {
+            // The page is drawn without the item, which the image then shows.
+            mode = TrackMode::kShowContents;
+            InvalidateItem(rotated, 0, false);
+            SetItemDragMark(rotated, 1);
+            UpdateWindowWithoutMarks();
+            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+        }
     }
     const bool live = mode == TrackMode::kLiveRefresh;
     DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
@@ -289,6 +297,9 @@ void TrackRotationTool() {
         ReflowChangedText(0);
         MarkDocumentModified();
     } else if (live && !firstLive) {
+        // The first live step took the chain's arrows away for the track.
+        ChainLinksSuppressed = false;
+        ToggleChainLinksOf(rotated);
         MarkDocumentModified();
     }
     SetCurrentSpreadOrigin();
