@@ -166,7 +166,13 @@ void TrackRotationTool() {
         // A group always turns as an outline.
         if (rotated->kind != kItemGroup && RunHoldTest(press) == HoldResult::kHeld) {
             mode = TrackMode::kLiveRefresh;
-            DrawRulerItemMarks();
+            // The scratch item's marks in the rulers, which every step
+            // takes away and draws again.
+            if (!ViewScrolling) {
+                SetClipRegion(clip->RulerRegion());
+                DrawRulerItemMarks();
+                SetClipRegion(clip->ViewRegion());
+            }
             SetCursorById(kCursorLiveRotation);
         }
     } else if (RunHoldTest(press) == HoldResult::kHeld) {
@@ -202,9 +208,11 @@ void TrackRotationTool() {
     auto eraseFeedback = [&] {
         if (live) {
             // The live step drew the marks within the rulers.
-            SetClipRegion(clip->RulerRegion());
-            DrawRulerItemMarks();
-            SetClipRegion(clip->ViewRegion());
+            if (!ViewScrolling) {
+                SetClipRegion(clip->RulerRegion());
+                DrawRulerItemMarks();
+                SetClipRegion(clip->ViewRegion());
+            }
         } else {
             DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
         }

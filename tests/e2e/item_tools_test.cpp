@@ -3,8 +3,10 @@
 // drawn up and left turns over to that side), a handle resizes the box, a
 // Shift-click on a handle squares it while a plain click changes nothing,
 // and the Rotation tool turns it; the resize and the turn go back with
-// Undo and come again with Redo. Each step leaves a picture of the window
-// in the test output folder (item_tools_*.png).
+// Undo and come again with Redo. Held presses track with the item's image
+// or live, and every track leaves the window as a fresh paint would show
+// it. Each step leaves a picture of the window in the test output folder
+// (item_tools_*.png).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "editing/drag_feedback.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
@@ -26,10 +29,13 @@
 #include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/spread_painting.h"
 #include "shell/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
+#include "system/window/window.h"
 
 namespace e2e {
 namespace {
@@ -80,6 +86,38 @@ protected:
         const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_screens";
         fs::create_directories(folder);
         EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), w, h));
+    }
+    // The document window's pixels now, and after it was painted afresh.
+    static std::vector<std::uint32_t> ClientPixels() {
+        std::vector<std::uint32_t> pixels;
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::WindowSurface surface;
+        sys::Point origin{};
+        if (!sys::GetWindowSurface(window, &surface, &origin)) return pixels;
+        const sys::Rect client = sys::GetClientRect(window);
+        const sys::WindowHandle top = sys::GetTopLevelWindow(window);
+        for (int y = 0; y < client.bottom - client.top; ++y)
+            for (int x = 0; x < client.right - client.left; ++x)
+                pixels.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
+        return pixels;
+    }
+    static void PaintAfresh() {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+    }
+    // Whether a track left the window as a fresh paint shows it: nothing
+    // of its feedback or of the item's marks drawn once too often.
+    static bool LooksRepainted(const std::string& name) {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::UpdateWindow(window);
+        const std::vector<std::uint32_t> left = ClientPixels();
+        Keep(("item_tools_" + name + "_left.png").c_str());
+        PaintAfresh();
+        if (!left.empty() && left == ClientPixels()) return true;
+        // Both pictures stay for a look at what differs.
+        Keep(("item_tools_" + name + "_repainted.png").c_str());
+        return false;
     }
     static Fixed Width(const FixedRect& r) { return r.right - r.left; }
     static Fixed Height(const FixedRect& r) { return r.bottom - r.top; }
@@ -283,6 +321,103 @@ TEST_F(ItemToolsTest, ALeverWithinTenPixelsTurnsNothingAndTheWidthMenuSetsTheLin
         EXPECT_EQ(CurrentItem->frameWidth, IntToFixed(4)) << "Undo takes back the arrowheads alone";
         EXPECT_EQ((CurrentItem->lineFlags >> 2) & 0x0F, 0);
         (void)width;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, AHeldPressResizesEndsAndTurnsWithTheItemsImageOrLiveAndUndoTakesEachBack) {
+    enum class Mode { kOutline, kShowContents, kLiveRefresh };
+    const Mode modes[] = {Mode::kOutline, Mode::kShowContents, Mode::kLiveRefresh};
+    const char* names[] = {"outline", "show_contents", "live_refresh"};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    ItemRecord* line = nullptr;
+    FixedRect drawn{};
+    FixedPoint end{};
+    for (int i = 0; i < 3; ++i) {
+        const int dv = i * 200;
+        steps.push_back([&, i, dv] {
+            ApplicationPreferences* preferences = GetApplicationPreferences();
+            ASSERT_NE(preferences, nullptr);
+            // A delay of 0 holds every press at once; a long one never.
+            preferences->dragDelay = modes[i] == Mode::kOutline ? 30000 : 0;
+            if (modes[i] == Mode::kLiveRefresh) preferences->flags30 |= kAppFlagsLiveRefresh;
+            else preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+            DispatchMenuCommand(704);
+            SelectItem(nullptr);
+            ReturnTool = kToolItem;
+            SetCurrentTool(kRectangleBoxTool, 0);
+            Drag(OnPage(300, 100 + dv), {{OnPage(310, 105 + dv)}, {OnPage(400, 160 + dv)}});
+        });
+        steps.push_back([&, i, dv] {
+            box = CurrentItem;
+            ASSERT_NE(box, nullptr) << names[i];
+            drawn = OnPageRect(box->geometry.box);
+            // The bottom-right handle, held and dragged 30 across and 20 down.
+            Drag(OnPage(400, 160 + dv), {{OnPage(410, 165 + dv)}, {OnPage(430, 180 + dv)}});
+        });
+        steps.push_back([&, i] {
+            const FixedRect r = OnPageRect(box->geometry.box);
+            EXPECT_NEAR(r.right, drawn.right + IntToFixed(30), kPixel) << names[i];
+            EXPECT_NEAR(r.bottom, drawn.bottom + IntToFixed(20), kPixel) << names[i];
+            EXPECT_FALSE(box->cacheFlags & kCacheHiddenWhileDragged) << names[i] << ": the box is drawn again";
+            EXPECT_FALSE(ShowContentsTracking) << names[i];
+            EXPECT_TRUE(LooksRepainted(std::string("held_resize_") + names[i])) << names[i] << ": the resize left feedback behind";
+            EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z") << names[i];
+            Keep((std::string("item_tools_held_resize_") + names[i] + ".png").c_str());
+            Undo();
+        });
+        steps.push_back([&, i, dv] {
+            EXPECT_EQ(OnPageRect(box->geometry.box), drawn) << names[i] << ": Undo gives the box its size back";
+            PaintAfresh();  // what Undo's redraw leaves is not this test's
+            // The lever from the box's centre to the right, then straight up.
+            SetCurrentTool(kToolRotation, 0);
+            ReturnTool = kToolItem;
+            Drag(OnPage(350, 130 + dv),
+                 {{OnPage(355, 130 + dv)}, {OnPage(400, 130 + dv)}, {OnPage(350, 110 + dv)}, {OnPage(350, 80 + dv)}});
+        });
+        steps.push_back([&, i] {
+            ASSERT_EQ(CurrentItem, box) << names[i];
+            EXPECT_EQ(GetItemEffectiveAngle(box), IntToFixed(90)) << names[i];
+            EXPECT_FALSE(box->cacheFlags & kCacheHiddenWhileDragged) << names[i] << ": the box is drawn again";
+            EXPECT_TRUE(LooksRepainted(std::string("held_turn_") + names[i])) << names[i] << ": the turn left feedback behind";
+            EXPECT_EQ(CurrentTool, kToolItem) << names[i];
+            Keep((std::string("item_tools_held_turn_") + names[i] + ".png").c_str());
+            Undo();
+        });
+        steps.push_back([&, i, dv] {
+            EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), 0) << names[i] << ": Undo turns it back";
+            PaintAfresh();
+            EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << names[i];
+            SelectItem(nullptr);
+            ReturnTool = kToolItem;
+            SetCurrentTool(kLineTool, 0);
+            Drag(OnPage(100, 100 + dv), {{OnPage(110, 100 + dv)}, {OnPage(200, 100 + dv)}});
+        });
+        steps.push_back([&, i, dv] {
+            line = CurrentItem;
+            ASSERT_NE(line, nullptr) << names[i];
+            end = line->geometry.ends[1];
+            // The line's far end, held and dragged 40 across and 30 down.
+            Drag(OnPage(200, 100 + dv), {{OnPage(210, 110 + dv)}, {OnPage(240, 130 + dv)}});
+        });
+        steps.push_back([&, i, dv] {
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+            EXPECT_NEAR(line->geometry.ends[1].h - page.left, IntToFixed(240), kPixel) << names[i];
+            EXPECT_NEAR(line->geometry.ends[1].v - page.top, IntToFixed(130 + dv), kPixel) << names[i];
+            EXPECT_FALSE(line->cacheFlags & kCacheHiddenWhileDragged) << names[i] << ": the line is drawn again";
+            EXPECT_TRUE(LooksRepainted(std::string("held_end_") + names[i])) << names[i] << ": the end's drag left feedback behind";
+            Undo();
+            EXPECT_EQ(CurrentItem->geometry.ends[1], end) << names[i] << ": Undo takes the end back";
+            PaintAfresh();
+        });
+    }
+    steps.push_back([] {
+        ApplicationPreferences* preferences = GetApplicationPreferences();
+        preferences->dragDelay = 30;
+        preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
