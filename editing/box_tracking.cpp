@@ -12,10 +12,10 @@
 #include "editing/live_reshape.h"
 #include "editing/handle_search.h"
 #include "editing/item_drag.h"
+#include "editing/content_preview.h"
 #include "editing/content_scaling.h"
 #include "editing/model_services_editing.h"
 #include "editing/mouse_drag.h"
-#include "editing/seam_edit_drags.h"
 #include "editing/seam_edit_reshape.h"
 #include "editing/seam_edit_tools.h"
 #include "editing/selection_marks.h"
@@ -24,7 +24,6 @@
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
-#include "geometry/items/item_services.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
@@ -34,7 +33,6 @@
 #include "model/master_links.h"
 #include "model/selection.h"
 #include "model/spread.h"
-#include "pictures/item_offscreen.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
@@ -62,8 +60,6 @@ FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab, bool snapH, bo
 
 constexpr std::int16_t kCursorResize = 4;
 constexpr std::int16_t kCursorLiveReshape = 44;
-// The renderer's options for the image of an item that follows the mouse.
-constexpr std::uint32_t kItemImageOptions = 0x61C;
 
 FixedRect ShapeRect(const ItemRecord* item) {
     FixedRect r;
@@ -269,7 +265,7 @@ void FlipNewBoxHandle(FixedPoint pointer, HandleHitRecord* hit, PlacementCheck* 
 bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     ItemRecord* current = CurrentItem;
     ItemRecord* target = creating ? current : ResizedItem(current);
-    Handle contentImage = kNoHandle;
+    ContentPreview preview;
     if (!creating && !target) return false;
     const ShortPoint press = CurrentPressPoint();
     const std::int16_t dragSpread = StartTrackView();
@@ -319,11 +315,8 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         // Held still, the box shows its content while it changes, when an
         // image of the content can be made.
         if (RunHoldTest(press) == HoldResult::kHeld) {
-            ItemImageRendering = true;
-            contentImage = RenderItemsOffscreen(target, nullptr, ItemViewScale(), nullptr, kItemImageOptions,
-                                                kFormatMarked, nullptr, nullptr);
-            ItemImageRendering = false;
-            if (contentImage != kNoHandle) mode = TrackMode::kShowContents;
+            SetCursorById(-1);
+            if (MakeContentPreview(&preview, target, scratch, controlAtPress)) mode = TrackMode::kShowContents;
         }
     }
     if (mode == TrackMode::kShowContents) {
@@ -380,6 +373,9 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             eraseFeedback();
             drawn = false;
         }
+        // The content image cannot follow the view as it scrolls: it goes,
+        // and the outline stays.
+        if (atEdge && !event.release && mode == TrackMode::kShowContents) EndContentPreview(&preview);
         if (atEdge && AutoScrollDuringDrag(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
             // The view moved under the mouse: the page point follows it.
             const FixedPoint scrolled = ScreenPointToPage(event.point);
@@ -403,6 +399,10 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
                 CurrentItem = saved;
                 firstLive = false;
             } else {
+                if (mode == TrackMode::kShowContents) {
+                    SetClipRegion(clip.ViewRegion());
+                    DrawContentPreview(&preview, scratch, controlNow);
+                }
                 DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
                 DragFeedbackState = 1;
             }
@@ -416,9 +416,11 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     capture.reset();
     if (drawn) eraseFeedback();
     if (mode == TrackMode::kShowContents) {
+        // The last image goes with the outline; the box is painted again.
+        SetClipRegion(clip.ViewRegion());
+        EndContentPreview(&preview);
         SetItemDragMark(target, 0);
         InvalidateItem(target, 0, false);
-        DisposeHandleAndClear(&contentImage);
     }
     SnapCursorToGuides(0);
     EndPlacementCheck(&check);

@@ -21,9 +21,12 @@
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "model/document.h"
+#include "model/item_invalidation.h"
 #include "model/item.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/transform.h"
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
@@ -43,6 +46,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::int16_t kRectangleBoxTool = 15, kOvalPictureBoxTool = 23, kRectangleTextBoxTool = 4;
+constexpr std::int16_t kRectanglePictureBoxTool = 21;
 constexpr std::int16_t kLineTool = 27, kOrthogonalLineTool = 26;
 
 class ItemToolsTest : public ScriptedProgramTest {
@@ -418,6 +422,57 @@ TEST_F(ItemToolsTest, AHeldPressResizesEndsAndTurnsWithTheItemsImageOrLiveAndUnd
         ApplicationPreferences* preferences = GetApplicationPreferences();
         preferences->dragDelay = 30;
         preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, AHeldResizeOfAPictureBoxShowsItsContentAndLeavesNothingBehind) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedRect drawn{};
+    FixedPoint origin{};
+    steps.push_back([] {
+        ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        preferences->dragDelay = 0;  // every press is held at once
+        preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+        DispatchMenuCommand(704);
+        SelectItem(nullptr);
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectanglePictureBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 360)}});
+    });
+    steps.push_back([&] {
+        box = CurrentItem;
+        ASSERT_NE(AsPictureBox(box), nullptr);
+        // A picture record makes the box one that holds a picture.
+        AsPictureBox(box)->pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, "missing.tif");
+        ASSERT_NE(AsPictureBox(box)->pictureRecord, kNoHandle);
+        InvalidateItemCaches(box, 0x8080);
+        InvalidateItem(box, 0, false);
+        PaintAfresh();
+        drawn = OnPageRect(box->geometry.box);
+        origin = TransformPoint(0, 0, GetPictureTransform(box));
+        // Out past its right edge and down, then back in: the preview adds
+        // and takes away the picture's parts as they come and go.
+        Drag(OnPage(400, 360), {{OnPage(410, 370)}, {OnPage(460, 420)}, {OnPage(380, 340)}, {OnPage(440, 390)}});
+    });
+    steps.push_back([&] {
+        const FixedRect r = OnPageRect(box->geometry.box);
+        EXPECT_NEAR(r.right, IntToFixed(440), kPixel);
+        EXPECT_NEAR(r.bottom, IntToFixed(390), kPixel);
+        const FixedPoint now = TransformPoint(0, 0, GetPictureTransform(box));
+        EXPECT_EQ(now, origin) << "the picture keeps its place on the page";
+        EXPECT_FALSE(box->cacheFlags & kCacheHiddenWhileDragged) << "the box is drawn again";
+        EXPECT_FALSE(ShowContentsTracking);
+        EXPECT_TRUE(LooksRepainted("held_picture_preview")) << "the preview left its image or outline behind";
+        Undo();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << "Undo gives the box its size back";
+        GetApplicationPreferences()->dragDelay = 30;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
