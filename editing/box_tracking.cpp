@@ -16,7 +16,7 @@
 #include "editing/content_scaling.h"
 #include "editing/model_services_editing.h"
 #include "editing/mouse_drag.h"
-#include "editing/seam_edit_reshape.h"
+#include "editing/item_undo.h"
 #include "editing/seam_edit_tools.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
@@ -165,7 +165,6 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     HideCaretOfCurrentBox();
     ItemChangeSubKind = group ? -2 : (textScalable && controlNow ? -3 : 0);
     PrepareUndo(kUndoItemChange);
-    KeepUndoItemCopy(target);
     // Undo brings the view back to where it stood when the drag began.
     UndoState.recordView.scrollH = scrollH;
     UndoState.recordView.scrollV = scrollV;

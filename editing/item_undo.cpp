@@ -6,6 +6,7 @@
 
 #include "editing/item_redraw.h"
 #include "editing/model_services_editing.h"
+#include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -22,6 +23,7 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "platform/memory.h"
+#include "shell/view_state.h"
 #include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_chain.h"
@@ -34,6 +36,10 @@ constexpr std::size_t kFrameOffset = offsetof(ItemRecord, frameWidth);
 constexpr std::size_t kTextBoxKeptSize = 364;
 constexpr std::size_t kPictureDisplayOffset = 420;
 static_assert(offsetof(ItemRecord, frameStyle) + 2 - kFrameOffset == sizeof(FrameRecord));
+
+// The sub-kind of the item change recorded, for freeing what it kept: the
+// caller's next sub-kind is already in ItemChangeSubKind by then.
+std::int16_t gRecordedSubKind = 0;
 
 std::int32_t RecordSize(const ItemRecord* item) {
     return item->kind < kItemKindCount ? kItemRecordSize[item->kind] : static_cast<std::int32_t>(sizeof(ItemRecord));
@@ -189,9 +195,8 @@ bool SwapGeometrySnapshots() {
 
 void RedrawExchanged(ItemRecord* item, ShapeRegion* wrap, bool recompose) {
     InvalidateItem(item, 0, recompose);
-    InvalidateItem(item, 16, true);
     InvalidateItemAndWrap(item, wrap, false);
-    if (wrap) DisposeShapeRegion(wrap);
+    DisposeShapeRegion(wrap);
     ReflowChangedText(0);
 }
 
@@ -328,6 +333,17 @@ bool RecordItemUndo(std::int16_t kind) {
     if (UndoState.itemCopy == kNoHandle) return false;
     switch (kind) {
         case kUndoItemChange:
+            gRecordedSubKind = ItemChangeSubKind;
+            if (ItemChangeSubKind == kItemChangeText && item->kind == kItemTextBox) {
+                // The text is scaled with the box: the copy keeps the text as it was.
+                const Handle story = DuplicateStory(item->content, CurrentDocumentSlot);
+                if (story == kNoHandle) {
+                    DisposeCopyData(CopyOf());
+                    DisposeHandleAndClear(&UndoState.itemCopy);
+                    return false;
+                }
+                CopyOf()->content = story;
+            }
             if (ItemChangeSubKind == kItemChangeMemberFrames) SaveGroupMemberFrames(true, &UndoState.memberFrames[0]);
             if (ItemChangeSubKind == kItemChangeMemberAttributes)
                 SaveGroupMemberAttributes(true, &UndoState.memberAttributes[0]);
@@ -350,6 +366,11 @@ void FreeItemUndoData() {
     ItemChangeSubKind = ItemChangeSubKind < 0 ? static_cast<std::int16_t>(-ItemChangeSubKind) : 0;
     if (ItemRecord* copy = CopyOf()) {
         DisposeCopyData(copy);
+        // The text a text-scaling change kept, unless a box shows it now.
+        if (UndoState.recorded != kUndoItemDeletion && gRecordedSubKind == kItemChangeText && copy->kind == kItemTextBox &&
+            copy->content != kNoHandle && !(UndoState.undoItem && IsItemRecordInUse(UndoState.undoItem) &&
+                                            UndoState.undoItem->content == copy->content))
+            DisposeStory(copy->content);
         // A lone text box's story went with the copy when the box was deleted.
         if (UndoState.recorded == kUndoItemDeletion && copy->kind == kItemTextBox && copy->content != kNoHandle) {
             const TextBoxRecord* box = AsTextBox(copy);
@@ -359,6 +380,7 @@ void FreeItemUndoData() {
     DisposeHandleAndClear(&UndoState.itemCopy);
     for (Handle& slot : UndoState.contentSlots) DisposeHandleAndClear(&slot);
     UndoState.itemInFront = kNoItem;
+    gRecordedSubKind = 0;
 }
 
 // --- Item Change ----------------------------------------------------------------------
@@ -367,6 +389,19 @@ bool ExchangeItemChange(bool) {
     ItemRecord* item = UndoState.undoItem;
     ItemRecord* copy = CopyOf();
     if (!item || !IsItemRecordInUse(item) || !copy || copy->kind != item->kind) return false;
+    // The marks go while the record changes under them and come back where it stands then.
+    struct MarksAround {
+        bool shown;
+        explicit MarksAround(bool current) : shown(current) {
+            if (!shown) return;
+            UseCurrentDocumentPort();
+            SetSpreadOrigin(GetItemSpreadIndex(CurrentItem));
+            DrawSelectionMarks(nullptr, 0);
+        }
+        ~MarksAround() {
+            if (shown) DrawSelectionMarks(nullptr, 1);
+        }
+    } marks(CurrentItem == item);
     if (ItemChangeSubKind == kItemChangeMemberFrames) {
         if (!ExchangeMemberLists<FrameRecord>(ChangedGroup(item), UndoState.memberFrames, GetItemFrameRecord,
                                               ApplyFrameRecord))
@@ -379,7 +414,7 @@ bool ExchangeItemChange(bool) {
         (UndoState.memberAttributes[0] == kNoHandle || !changedGroup ||
          ListCount(UndoState.memberAttributes[0], sizeof(MemberAttributeRecord)) != changedGroup->memberCount))
         return false;
-    ShapeRegion wrap;
+    ShapeRegion wrap{};
     GetItemUpdateRegion(item, &wrap);
     InvalidateItem(item, 0, false);
     const bool recompose = NeedsRecompose(item, copy);
@@ -405,7 +440,9 @@ bool ExchangeItemChange(bool) {
     copy->next = item->next;
     copy->spread = item->spread;
     copy->group = item->group;
-    copy->content = item->content;
+    const bool textSwapped = ItemChangeSubKind == kItemChangeText && item->kind == kItemTextBox &&
+                             copy->content != kNoHandle && copy->content != item->content;
+    if (!textSwapped) copy->content = item->content;
     if (PictureBoxRecord* picture = AsPictureBox(item)) {
         auto* pictureCopy = AsPictureBox(copy);
         pictureCopy->pictureRecord = picture->pictureRecord;
@@ -424,6 +461,13 @@ bool ExchangeItemChange(bool) {
         copied = kTextBoxKeptSize;
     }
     std::memcpy(item, copy, copied);
+    if (textSwapped) {
+        // Every box of the chain shows the text that came back.
+        for (TextBoxRecord* box = GetChainHead(AsTextBox(item)); box; box = TextBoxAt(box->nextBox)) {
+            box->content = item->content;
+            MarkTextBoxForRecompose(box);
+        }
+    }
     if (snapshots) {
         RestoreItemGeometry();
         FreeItemGeometrySnapshot();
@@ -471,6 +515,11 @@ bool UndoItemDeletion() {
         if (!target) return false;
         item = CopyItemToDocument(kClipboardDocumentSlot, kept, CurrentDocumentSlot, target);
         if (!item) return false;
+        // The kept copy brought its own text: the story the record kept is not needed.
+        if (copyBox && copy->content != kNoHandle && copyBox->nextBox == kNoItem && copyBox->previousBox == kNoItem) {
+            DisposeStory(copy->content);
+            copy->content = kNoHandle;
+        }
         // Where it stood: the copy keeps the item's geometry, the kept copy
         // was moved to the clipboard's origin.
         // (a line by its first end point, a path by its bounds).
@@ -556,7 +605,6 @@ bool UndoItemDeletion() {
     }
     InvalidateItemCaches(item, kChangeAll);
     InvalidateItem(item, 0, item->kind == kItemTextBox);
-    InvalidateItem(item, 16, true);
     InvalidateItemAndWrap(item, nullptr, false);
     ReflowChangedText(0);
     SelectItem(item);
@@ -618,7 +666,8 @@ bool RestoreItemContent(std::int16_t) {
     for (Handle& slot : UndoState.contentSlots) slot = kNoHandle;
     InvalidateItemCaches(item, kChangeAll);
     InvalidateItem(item, 0, false);
-    InvalidateItem(item, 16, true);
     InvalidateItemAndWrap(item, nullptr, false);
     return true;
 }
+
+ItemRecord* GetUndoItemCopy() { return UndoState.recorded == kUndoItemChange ? CopyOf() : nullptr; }

@@ -88,6 +88,10 @@ void SaveGroupMemberAttributes(bool save, Handle* out);
 // The item part of recording (PrepareUndo): the item copy and the data of
 // the kind. False when the copy could not be made (memory).
 bool RecordItemUndo(std::int16_t kind);
+// The item as it was when its item change was recorded (content scaling
+// and picture placement derive from it while the change is tracked); null
+// when no item change is recorded.
+ItemRecord* GetUndoItemCopy();
 // Frees what the item kinds hold (the copy, the member lists, the slots).
 void FreeItemUndoData();
 

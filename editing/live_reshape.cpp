@@ -7,7 +7,7 @@
 #include "editing/selection_marks.h"
 #include "editing/item_drag.h"
 #include "editing/item_redraw.h"
-#include "editing/seam_edit_reshape.h"
+#include "editing/item_undo.h"
 #include "editing/seam_edit_view.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
@@ -240,7 +240,6 @@ void PrepareGeometryUndo(bool keepText) {
     if (keepText) ItemChangeSubKind = -3;
     PrepareUndo(kUndoItemChange);
     KeepGeometrySnapshotForUndo(true);
-    KeepUndoItemCopy(item);
     FreeItemGeometrySnapshot();
     GeometrySnapshot = working;
     GeometrySnapshotCursor = cursor;

@@ -10,9 +10,11 @@
 // Edit > Cut and Edit > Delete of the current selection.
 void CutCommand();
 void DeleteCommand();
-// Paste again: the clipboard's items anchored in text or the clipboard's
+// Paste again: the clipboard's items anchored in text, the items of a
+// spread of a document pasted into the current one, or the clipboard's
 // content pasted into the current box.
 void PasteItemsIntoText();
+void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, ItemRecord* item);
 void PasteContentFromClipboard();
 // Deletes the item with Item Deletion undo.
 void DeleteItemWithUndoRecord(ItemRecord* item);

@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "model/document.h"
+#include "colour/colour_list.h"
+#include "model/document_check.h"
 #include "model/item.h"
 #include "platform/memory.h"
 #include "text/text_records.h"
@@ -199,6 +201,51 @@ bool FormatRoom(Handle story, std::int16_t kind) {
     return CheckScratchSpace((characters ? runs * kTokenLength : runs) + kFormatRoomExtra);
 }
 
+// Where a paragraph style sheet record keeps its tab list handle.
+constexpr std::int32_t kStyleTabListOffset = 92;
+
+std::int32_t RecordCount(Handle table, std::int32_t size) {
+    const std::int32_t bytes = GetHandleSize(table);
+    return bytes > 0 ? bytes / size : 0;
+}
+
+// What a paste may add to the document: style sheets, H&Js and colours.
+void RecordStyleTables() {
+    DocumentRecord* document = CurrentDocument;
+    if (!document) return;
+    UndoState.paragraphStyleCount = RecordCount(document->paragraphStyles, kParaStyleRecordSize);
+    UndoState.characterStyleCount = RecordCount(document->characterStyles, kCharStyleRecordSize);
+    UndoState.hjCount = RecordCount(document->hjList, kHjRecordSize);
+    Handle copy = document->colorList;
+    if (copy != kNoHandle && CloneHandleInPlace(&copy) == 0) UndoState.colourListCopy = copy;
+}
+
+// The entries a paste appended go again, and the colours are those of before.
+void RestoreStyleTables() {
+    DocumentRecord* document = CurrentDocument;
+    if (!document) return;
+    const std::int32_t paragraphs = RecordCount(document->paragraphStyles, kParaStyleRecordSize);
+    if (UndoState.paragraphStyleCount < paragraphs) {
+        // Each paragraph style sheet owns its tab list.
+        for (std::int32_t i = UndoState.paragraphStyleCount; i < paragraphs; i++) {
+            Handle tabs = kNoHandle;
+            std::memcpy(&tabs, DerefHandleAs<std::uint8_t>(document->paragraphStyles) + i * kParaStyleRecordSize + kStyleTabListOffset,
+                        sizeof tabs);
+            DisposeHandleAndClear(&tabs);
+        }
+        ResizeHandle(document->paragraphStyles, UndoState.paragraphStyleCount * kParaStyleRecordSize);
+    }
+    if (UndoState.characterStyleCount < RecordCount(document->characterStyles, kCharStyleRecordSize))
+        ResizeHandle(document->characterStyles, UndoState.characterStyleCount * kCharStyleRecordSize);
+    if (UndoState.hjCount < RecordCount(document->hjList, kHjRecordSize))
+        ResizeHandle(document->hjList, UndoState.hjCount * kHjRecordSize);
+    if (UndoState.colourListCopy != kNoHandle) {
+        DisposeColorList(document->colorList);
+        document->colorList = UndoState.colourListCopy;
+        UndoState.colourListCopy = kNoHandle;
+    }
+}
+
 }  // namespace
 
 void RecordTextUndo(std::int16_t kind) {
@@ -225,11 +272,15 @@ void RecordTextUndo(std::int16_t kind) {
             break;
         default: break;
     }
+    if (kind == kUndoPaste || kind == kUndoTextToBox || kind == kUndoDragMove || kind == kUndoDragCopy)
+        RecordStyleTables();
 }
 
 void FreeTextUndoData() {
     ForgetKeptParagraph();
     UndoState.breakKept = false;
+    if (UndoState.colourListCopy != kNoHandle) DisposeColorList(UndoState.colourListCopy);
+    UndoState.colourListCopy = kNoHandle;
 }
 
 namespace {
@@ -387,6 +438,7 @@ bool UndoPastedText(Handle story, std::int16_t kind) {
     const std::int32_t from = std::max(0, start - count);
     if (start > from && DeleteTextAndPlaceCaret(story, from, start, false, false)) return false;
     SetStorySelection(story, from, from);
+    RestoreStyleTables();
     if (kind == kUndoDragCopy) {
         ReflowChangedText(0);
         SetStorySelection(story, UndoState.selectionStart, UndoState.selectionStart + PastedTextCount);

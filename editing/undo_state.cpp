@@ -5,7 +5,6 @@
 #include "editing/current_tool.h"
 #include "editing/item_undo.h"
 #include "editing/model_services_editing.h"
-#include "editing/seam_edit_drags.h"
 #include "editing/seam_edit_undo.h"
 #include "editing/text_undo.h"
 #include "model/document.h"
@@ -97,8 +96,6 @@ void SetInsertionFormats(const CharAttributeSet& character, std::uint16_t charSt
 
 // Takes the recorded operation back; false when it could not be.
 bool TakeBack(std::int16_t kind) {
-    ItemRecord* item = UndoState.undoItem;
-    const bool content = item && (item->kind == kItemPictureBox || item->kind == kItemModule);
     switch (kind) {
         case kUndoItemChange: return ExchangeItemChange(gRedoingItemChange);
         case kUndoItemDeletion:
@@ -108,9 +105,14 @@ bool TakeBack(std::int16_t kind) {
         case kUndoCut:
         case kUndoPaste:
         case kUndoDeletion:
-        case kUndoTextToBox:
-            if (content) return RestoreItemContent(kind);
+        case kUndoTextToBox: {
+            // The item an item deletion noted is gone by now: it is only
+            // looked at by the kinds that keep their box.
+            const ItemRecord* item = UndoState.undoItem;
+            if (item && IsItemRecordInUse(item) && (item->kind == kItemPictureBox || item->kind == kItemModule))
+                return RestoreItemContent(kind);
             return UndoTextOperation(kind);
+        }
         default:
             if (IsTextKind(kind)) return UndoTextOperation(kind);
             return false;
@@ -288,12 +290,17 @@ std::string GetUndoMenuText() {
 void AdjustUndoMenuEntry(std::uintptr_t menu) {
     const sys::MenuHandle bar = menu ? static_cast<sys::MenuHandle>(menu) : GetMainMenuBar();
     if (!bar) return;
+    // The entry lives in the Edit menu, a pop-up of the bar.
+    sys::MenuHandle owner = 0;
+    int position = -1;
+    if (!sys::FindMenuItem(bar, kCommandUndo, 0, &owner, &position)) return;
     sys::MenuItemInfo info;
-    if (!sys::GetMenuItemInfo(bar, kCommandUndo, false, info)) return;
+    info.mask = sys::kMenuInfoState | sys::kMenuInfoText;
+    if (!sys::GetMenuItemInfo(owner, static_cast<std::uint32_t>(position), true, info)) return;
     info.text = GetUndoMenuText();
     const bool enabled = CanUndoOrRedo();
     info.state = enabled ? (info.state & ~(sys::kMenuGrayed | sys::kMenuDisabled)) : (info.state | sys::kMenuGrayed);
-    sys::SetMenuItemInfo(bar, kCommandUndo, false, info);
+    sys::SetMenuItemInfo(owner, static_cast<std::uint32_t>(position), true, info);
 }
 
 void InstallUndoCommand() {

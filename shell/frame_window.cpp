@@ -587,6 +587,7 @@ void InstallFrameWindow() {
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();
+    InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
     RegisterDocumentWindowClass();

@@ -14,6 +14,7 @@
 #include "platform/measurement.h"
 #include "platform/resource_manager.h"
 #include "shell/document_window.h"
+#include "shell/page_icons.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "shell/view_zoom.h"
@@ -142,7 +143,11 @@ sys::LResult PageFieldProc(sys::WindowHandle field, std::uint32_t message, sys::
         const sys::WindowHandle view = sys::GetDialogItemWindow(sys::GetParentWindow(field), kViewFieldId);
         if (view != 0 && sys::GetFocusWindow() == view) sys::SendWindowMessage(view, sys::kMessageKeyDown, 13, 0);
     }
-    return FieldKeyFilter(field, message, wParam, lParam, PageFieldKeyHandler);
+    if (message == sys::kMessageDrawItem && DrawPageIconsButton(field, reinterpret_cast<const void*>(lParam))) return 1;
+    const sys::LResult result = FieldKeyFilter(field, message, wParam, lParam, PageFieldKeyHandler);
+    // The pop-up button keeps its place at the field's right end.
+    if (message == sys::kMessageSize) PlacePageIconsButton(field);
+    return result;
 }
 
 void Subclass(sys::WindowHandle field, sys::WindowProcedure procedure) {
@@ -360,6 +365,7 @@ std::int16_t PageFieldKey(std::uint32_t key, bool query, bool* isMaster) {
 void AttachViewFields(sys::WindowHandle viewField, sys::WindowHandle pageField) {
     Subclass(viewField, ViewFieldProc);
     Subclass(pageField, PageFieldProc);
+    if (pageField != 0) PlacePageIconsButton(pageField);
 }
 
 void InstallViewFieldUpdates() {

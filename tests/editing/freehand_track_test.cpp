@@ -6,7 +6,7 @@
 #include <cmath>
 #include <memory>
 
-#include "../model/model_fixture.h"
+#include "../model/view_window_fixture.h"
 #include "../platform/port_fixture.h"
 #include "editing/current_tool.h"
 #include "editing/freehand.h"
@@ -26,34 +26,12 @@
 
 namespace {
 
-class FreehandTrackTest : public ModelTest {
+class FreehandTrackTest : public ViewWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        sys::UseManualClock(true);
-        sys::WindowClass c;
-        c.name = "FreehandTrackWindow";
-        c.procedure = sys::DefaultWindowProcedure;
-        ASSERT_NE(sys::RegisterWindowClass(c), 0);
-        window = sys::CreateWindowWithClass(0, "FreehandTrackWindow", "view", sys::kStylePopup | sys::kStyleVisible, 0, 0,
-                                            700, 500, 0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ModelTest::SetUp();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        OpenGraphicsPort(&port);
-        surface = std::make_unique<TestMap>(320, 240, 32);
-        surface->Fill(0xFFFFFF);
-        SetPortPixelMap(&surface->map);
-        ASSERT_EQ(NewDocument(false), 0);
-        CurrentDocument->settings.viewScale = kFixedOne;
+        OpenView("FreehandTrackWindow", 320, 240);
+        if (HasFatalFailure()) return;
         CurrentDocument->settings.snapDistance = 6;
-        spread = GetSpreadByIndex(1);
-        pageLeft = GetPageEntry(spread, 0)->rect.left;
-        CurrentDocument->settings.displayFlags &= ~kViewRulersShown;
-        CurrentDocument->scrollH = std::int16_t(FixedRoundToInt(pageLeft));
-        CurrentDocument->scrollV = 0;
         SetSpreadOrigin(1);
         CurrentTool = ReturnTool = kToolItem;
         Drain();
@@ -62,16 +40,7 @@ protected:
         DisposeItemCopy();
         GetCurrentEvent() = QueueEventRecord{};
         CurrentTool = ReturnTool = kToolItem;
-        SetCurrentPort(&port);
-        SetPortPixelMap(nullptr);
-        CloseGraphicsPort(&port);
-        surface.reset();
-        ModelTest::TearDown();
-        sys::ResetWindowSystem();
-    }
-    void Drain() {
-        sys::QueuedMessage m;
-        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+        CloseView();
     }
     // The scratch item of a freehand box, as the creation dispatcher makes it.
     void NewScratchBox() {
@@ -110,11 +79,6 @@ protected:
         port.drawingProcs = nullptr;
         Drain();
     }
-    sys::WindowHandle window = 0;
-    GraphicsPort port{};
-    std::unique_ptr<TestMap> surface;
-    SpreadRecord* spread = nullptr;
-    Fixed pageLeft = 0;
 };
 
 TEST_F(FreehandTrackTest, ALoopDrawnWithTheMouseBecomesAClosedItem) {

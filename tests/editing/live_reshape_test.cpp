@@ -8,7 +8,8 @@
 #include "../callback_subscriber.h"
 #include "../text/text_editing_fixture.h"
 #include "editing/live_reshape.h"
-#include "editing/seam_edit_reshape.h"
+#include "editing/item_undo.h"
+#include "editing/undo_state.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
@@ -36,7 +37,7 @@ protected:
     void TearDown() override {
         Control(false);
         DisposeItemCopy();
-        DropUndoItemCopy();
+        PrepareUndo(kUndoNothing);
         CurrentItem = nullptr;
         EditingTest::TearDown();
         sys::ResetWindowSystem();

@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "../model/model_fixture.h"
+#include "../model/view_window_fixture.h"
 #include "../platform/port_fixture.h"
 #include "editing/picture_move.h"
 #include "editing/text_undo.h"
@@ -40,33 +40,11 @@ std::vector<std::uint8_t> GreyDib(int width, int height) {
     return dib;
 }
 
-class PictureDragTest : public ModelTest {
+class PictureDragTest : public ViewWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        sys::UseManualClock(true);
-        sys::WindowClass c;
-        c.name = "PictureDragWindow";
-        c.procedure = sys::DefaultWindowProcedure;
-        ASSERT_NE(sys::RegisterWindowClass(c), 0);
-        window = sys::CreateWindowWithClass(0, "PictureDragWindow", "view", sys::kStylePopup | sys::kStyleVisible, 0, 0,
-                                            700, 500, 0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ModelTest::SetUp();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        OpenGraphicsPort(&port);
-        surface = std::make_unique<TestMap>(400, 400, 32);
-        surface->Fill(0xFFFFFF);
-        SetPortPixelMap(&surface->map);
-        ASSERT_EQ(NewDocument(false), 0);
-        CurrentDocument->settings.viewScale = kFixedOne;
-        spread = GetSpreadByIndex(1);
-        pageLeft = GetPageEntry(spread, 0)->rect.left;
-        CurrentDocument->settings.displayFlags &= ~kViewRulersShown;
-        CurrentDocument->scrollH = std::int16_t(FixedRoundToInt(pageLeft));
-        CurrentDocument->scrollV = 0;
+        OpenView("PictureDragWindow", 400, 400);
+        if (HasFatalFailure()) return;
         SetSpreadOrigin(1);
         // A 200-point box holding a 40 by 30 picture at its top left.
         box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(100), pageLeft + Pt(100), Pt(300), pageLeft + Pt(300)}));
@@ -88,16 +66,7 @@ protected:
         PrepareUndo(0);
         GetCurrentEvent() = QueueEventRecord{};
         CurrentTool = kToolItem;
-        SetCurrentPort(&port);
-        SetPortPixelMap(nullptr);
-        CloseGraphicsPort(&port);
-        surface.reset();
-        ModelTest::TearDown();
-        sys::ResetWindowSystem();
-    }
-    void Drain() {
-        sys::QueuedMessage m;
-        while (sys::PeekWindowMessage(&m, 0, 0, 0, sys::kPeekRemove | sys::kPeekNoYield)) sys::DispatchWindowMessage(m);
+        CloseView();
     }
     // A press at (h, v) of the page (pixels at 100 %) dragged by (dh, dv).
     void Drag(int h, int v, int dh, int dv) {
@@ -116,11 +85,6 @@ protected:
     FixedPoint Offsets() const {
         return {GetPictureField(box, picture_fields::kOffsetV), GetPictureField(box, picture_fields::kOffsetH)};
     }
-    sys::WindowHandle window = 0;
-    GraphicsPort port{};
-    std::unique_ptr<TestMap> surface;
-    SpreadRecord* spread = nullptr;
-    Fixed pageLeft = 0;
     PictureBoxRecord* box = nullptr;
 };
 

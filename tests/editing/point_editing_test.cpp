@@ -83,8 +83,7 @@ TEST_F(PointEditingTest, DeletingSelectedPoints) {
         EXPECT_TRUE(DeleteSelectedPathPoints(item));
         EXPECT_EQ(Anchors(item), 4);
         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
-        // The undo state takes the asked sub kind as recorded: made positive.
-        EXPECT_EQ(ItemChangeSubKind, -kItemChangePointDeletion);
+        EXPECT_EQ(ItemChangeSubKind, -kItemChangePointDeletion) << "the undo state takes the asked sub-kind as its own";
         ASSERT_NE(UndoGeometrySnapshot, kNoHandle);
         const GeometrySnapshotEntry& undo = DerefHandleAs<GeometrySnapshotEntry>(UndoGeometrySnapshot)[0];
         EXPECT_EQ(CountDistinctAnchors(undo.geometry.path, 0), 5) << "the undo state holds the path before";

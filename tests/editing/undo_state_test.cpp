@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 
 #include "../model/model_fixture.h"
 #include "editing/item_undo.h"
@@ -17,6 +18,7 @@
 #include "model/group.h"
 #include "model/item_delete.h"
 #include "model/selection.h"
+#include "pictures/picture_box.h"
 #include "platform/graphics_device.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -24,6 +26,7 @@
 #include "shell/preference_records.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
+#include "shell/view_zoom.h"
 #include "system/display/display.h"
 #include "system/module/module.h"
 #include "system/window/window.h"
@@ -207,6 +210,13 @@ TEST_F(UndoStateTest, UndoReturnsTheViewToolAndSelectionOfTheMomentTheChangeBega
     RedoLastOperation();
     EXPECT_EQ(CurrentDocument->scrollV, 60);
     EXPECT_EQ(CurrentTool, kToolContent);
+    // The scale of the moment comes back with the view.
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    RecordChange(box);
+    ZoomDocumentView(scale * 2, kZoomScaleOnly, nullptr);
+    ASSERT_NE(CurrentDocument->settings.viewScale, scale);
+    UndoLastOperation();
+    EXPECT_EQ(CurrentDocument->settings.viewScale, scale);
     // A nudge leaves the tool alone both ways.
     RecordChange(box, kItemChangeNudge);
     CurrentTool = kToolItem;
@@ -362,6 +372,63 @@ TEST_F(UndoStateTest, ALoneTextBoxComesBackWithItsText) {
     ASSERT_NE(restored, nullptr);
     ASSERT_NE(restored->content, kNoHandle);
     EXPECT_EQ(DerefStory(restored->content)->length, 4);
+    ExpectConsistent();
+}
+
+// --- Content and copies ----------------------------------------------------------
+
+TEST_F(UndoStateTest, APictureBoxGetsItsContentBackFromTheSlots) {
+    auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0)));
+    ASSERT_NE(box, nullptr);
+    box->pictureRecord = AllocateHandleClear(40);
+    box->content = AllocateHandleClear(16);
+    SetPictureField(box, picture_fields::kOffsetH, Pt(5));
+    const Handle record = box->pictureRecord, content = box->content;
+    SetCurrentItem(box);
+    // A Cut of the picture: the box keeps its frame, the picture goes to the slots.
+    PrepareUndo(kUndoCut);
+    UndoState.contentSlots[0] = std::exchange(box->content, kNoHandle);
+    UndoState.contentSlots[1] = std::exchange(box->pictureRecord, kNoHandle);
+    SetPictureField(box, picture_fields::kOffsetH, 0);
+    UndoLastOperation();
+    EXPECT_EQ(box->pictureRecord, record);
+    EXPECT_EQ(box->content, content);
+    EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(5));
+    EXPECT_EQ(UndoState.contentSlots[0], kNoHandle) << "the box owns its content again";
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, UndoOfADuplicationRemovesTheCopiesInFrontOfTheItem) {
+    ItemRecord* box = AddBox(spread, kItemPlain, OnPage(0));
+    SetCurrentItem(box);
+    PrepareUndo(kUndoDuplication);
+    UndoState.copyCount = 3;
+    for (int i = 1; i <= 3; i++) AddBox(spread, kItemPlain, OnPage(10.0 * i));
+    ItemRecord* other = AddBox(spread, kItemPlain, OnPage(300), box);  // behind it: stays
+    UndoLastOperation();
+    EXPECT_EQ(GetPreviousItem(box, true), nullptr) << "nothing in front of the item any more";
+    EXPECT_TRUE(IsItemRecordInUse(other));
+    EXPECT_EQ(MenuText(), "&Redo Duplication\tCtrl+Z");
+    ExpectConsistent();
+}
+
+TEST_F(UndoStateTest, ATextBoxResizedWithItsTextGetsItsTextBack) {
+    TextBoxRecord* box = AddStoryBox(spread, OnPage(0));
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "hello", 5), 0);
+    const FixedRect rect = box->geometry.box;
+    RecordChange(box, kItemChangeText);
+    // The resize scales the box and its text (here: the text changes).
+    box->geometry.box.right += Pt(50);
+    ASSERT_EQ(InsertStoryBytes(box->content, 0, "X", 1), 0);
+    for (int round = 0; round < 2; round++) {
+        UndoLastOperation();
+        EXPECT_EQ(std::memcmp(&box->geometry.box, &rect, sizeof rect), 0) << round;
+        EXPECT_EQ(DerefStory(box->content)->length, 5) << round;
+        RedoLastOperation();
+        EXPECT_EQ(DerefStory(box->content)->length, 6) << round;
+    }
+    PrepareUndo(kUndoNothing);  // the kept text goes with the state
+    EXPECT_EQ(DerefStory(box->content)->length, 6);
     ExpectConsistent();
 }
 

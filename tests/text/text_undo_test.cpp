@@ -6,6 +6,12 @@
 #include "text/special_text.h"
 #include "text/story_copy.h"
 #include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "colour/colour_list.h"
+#include "platform/record_pool.h"
+#include "model/document.h"
+#include <algorithm>
+#include <cstring>
 #include "text_fixture.h"
 
 namespace {
@@ -328,6 +334,37 @@ TEST_F(TextUndoTest, UndoAndRedoOfAFormatChangeSwapTheOldAndNewFormats) {
         EXPECT_EQ(UndoState.recorded, kUndoFontChange);
     }
     ExpectSound(Story());
+}
+
+TEST_F(TextUndoTest, UndoOfAPasteTakesAwayTheStyleSheetsAndColoursItBrought) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "one", 3), 0);
+    SetStorySelection(Story(), 0, 3);
+    ASSERT_FALSE(CopyTextToHolder(kClipboardTextHolder));
+    DocumentRecord* document = CurrentDocument;
+    auto grow = [](Handle* table, std::int32_t size) {
+        const std::int32_t now = std::max(0, GetHandleSize(*table));
+        if (*table == kNoHandle) *table = AllocateHandleClear(size);
+        else ASSERT_TRUE(ResizeHandle(*table, now + size));
+        std::memset(DerefHandleAs<std::uint8_t>(*table) + now, 0, static_cast<std::size_t>(size));
+    };
+    grow(&document->paragraphStyles, kParaStyleRecordSize);  // one the document had
+    const std::int32_t paragraphs = GetHandleSize(document->paragraphStyles);
+    const std::int32_t characters = std::max(0, GetHandleSize(document->characterStyles));
+    if (document->colorList == kNoHandle) document->colorList = NewColorList();
+    const std::int32_t colours = GetHandleSize(document->colorList);
+    SetStorySelection(Story(), 3, 3);
+    PrepareUndo(kUndoPaste);
+    // The paste brings a paragraph style, a character style and a colour.
+    ASSERT_FALSE(PasteTextFromHolder(kClipboardTextHolder));
+    grow(&document->paragraphStyles, kParaStyleRecordSize);
+    grow(&document->characterStyles, kCharStyleRecordSize);
+    std::int32_t offset = 0;
+    ASSERT_NE(PoolAddRecord(document->colorList, 64, &offset), 0);
+    UndoLastOperation();
+    EXPECT_EQ(Text(Story()), "one");
+    EXPECT_EQ(GetHandleSize(document->paragraphStyles), paragraphs);
+    EXPECT_EQ(std::max(0, GetHandleSize(document->characterStyles)), characters);
+    EXPECT_EQ(GetHandleSize(document->colorList), colours);
 }
 
 }  // namespace

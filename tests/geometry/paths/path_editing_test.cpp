@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "../../model/model_fixture.h"
+#include "../../model/view_window_fixture.h"
 #include "../../platform/port_fixture.h"
 #include "editing/track_record.h"
 #include "geometry/model_services_geometry.h"
@@ -40,37 +40,15 @@
 
 namespace {
 
-class PathEditTest : public ModelTest {
+class PathEditTest : public ViewWindowTest {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(sys::SelectDisplay("headless"));
-        sys::ResetWindowSystem();
-        sys::UseManualClock(true);
-        sys::WindowClass c;
-        c.name = "PathEditWindow";
-        c.procedure = sys::DefaultWindowProcedure;
-        ASSERT_NE(sys::RegisterWindowClass(c), 0);
-        window = sys::CreateWindowWithClass(0, "PathEditWindow", "view", sys::kStylePopup | sys::kStyleVisible, 0, 0,
-                                            700, 500, 0, 0, 0, nullptr);
-        ASSERT_NE(window, 0u);
-        ModelTest::SetUp();
-        SetSimulatedScreenFormat(32, false);
-        RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
-        OpenGraphicsPort(&port);
-        surface = std::make_unique<TestMap>(200, 200, 32);
-        surface->Fill(0xFFFFFF);
-        SetPortPixelMap(&surface->map);
-        ASSERT_EQ(NewDocument(false), 0);
-        CurrentDocument->settings.viewScale = kFixedOne;
+        OpenView("PathEditWindow", 200, 200);
+        if (HasFatalFailure()) return;
         CurrentDocument->settings.hitBytes[0] = 3;
         CurrentDocument->settings.preferenceFlags |= 0x0020;  // editing shapes
-        spread = GetSpreadByIndex(1);
-        pageLeft = GetPageEntry(spread, 0)->rect.left;
-        pageTop = GetPageEntry(spread, 0)->rect.top;
         // The view is scrolled so that the port shows the page's top-left
         // corner at (0, 0) of the screen.
-        CurrentDocument->settings.displayFlags &= ~kViewRulersShown;
-        CurrentDocument->scrollH = std::int16_t(FixedRoundToInt(pageLeft));
         CurrentDocument->scrollV = std::int16_t(FixedRoundToInt(pageTop));
         SetSpreadOrigin(1);
         CurrentTool = kToolItem;
@@ -95,12 +73,7 @@ protected:
         ForgetPreferenceRecords();
         CloseAllResourceFiles();
         std::filesystem::remove_all(config);
-        SetCurrentPort(&port);
-        SetPortPixelMap(nullptr);
-        CloseGraphicsPort(&port);
-        surface.reset();
-        ModelTest::TearDown();
-        sys::ResetWindowSystem();
+        CloseView();
     }
     FixedRect OnPage(double left, double top, double width, double height) const {
         return {pageTop + Pt(top), pageLeft + Pt(left), pageTop + Pt(top + height), pageLeft + Pt(left + width)};
@@ -162,11 +135,6 @@ protected:
         return -1;
     }
 
-    sys::WindowHandle window = 0;
-    GraphicsPort port{};
-    std::unique_ptr<TestMap> surface;
-    SpreadRecord* spread = nullptr;
-    Fixed pageLeft = 0, pageTop = 0;
     ApplicationPreferences* prefs = nullptr;
     std::filesystem::path config;
     std::uint32_t pressTime = 0;
