@@ -11,13 +11,8 @@
 
 // The commands below belong to the Edit and Item menus; until they exist,
 // Redo of their kinds leaves the document as it is.
-void CutCommand() {}
-void DeleteCommand() {}
-void PasteItemsIntoText() {}
-void PasteContentFromClipboard() {}
 void DoMergeCommand(std::int16_t) {}
 void DoSplitCommand(std::int16_t) {}
-void DuplicateSelectedItems(ItemRecord*, std::int16_t) {}
 void TextToBezierBox(bool) {}
 
 // The item is recorded for Item Deletion undo while it still stands; its

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "editing/clipboard_document.h"
 #include "editing/drag_feedback.h"
 #include "editing/seam_edit_drags.h"
 #include "editing/text_undo.h"

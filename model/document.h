@@ -141,6 +141,8 @@ static_assert(offsetof(DocumentSettings, itemCounter) == 308);
 constexpr std::uint8_t kCompatibilityNewerWrapEdges = 0x40;
 
 constexpr std::uint16_t kLayoutFacingPages = 0x0008;
+// Items made or pasted over a current box become its constrained items.
+constexpr std::uint16_t kLayoutAutoConstrain = 0x4000;
 constexpr std::uint16_t kDisplaySpreadRulers = 0x0100;
 constexpr std::uint16_t kDocumentFlagNoFile = 0x0010;
 

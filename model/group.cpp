@@ -552,3 +552,33 @@ namespace {
 void MoveItemAndMembersFor(ItemRecord* item, Fixed dh) { MoveItemAndMembers(item, dh, 0, true); }
 
 }  // namespace
+
+bool RebuildGroupMembers(GroupRecord* group) {
+    SpreadRecord* spread = group ? SpreadAt(group->spread) : nullptr;
+    if (!spread) return false;
+    const ItemRef self = RefOf(group);
+    // Front to back: each item stands for itself or for the member group that holds it.
+    std::vector<ItemRef> frontToBack;
+    for (ItemRecord* item = ItemAt(spread->next); item; item = ItemAt(item->next)) {
+        ItemRecord* member = item;
+        while (member && member->group != self) member = ItemAt(member->group);
+        if (!member) continue;
+        const ItemRef ref = RefOf(member);
+        if (std::find(frontToBack.begin(), frontToBack.end(), ref) == frontToBack.end()) frontToBack.push_back(ref);
+    }
+    // Members that no item of the stacking list stands for keep their place before the others.
+    std::vector<ItemRef> members;
+    for (std::int16_t i = 0; i < group->memberCount; i++) {
+        const ItemRef ref = MemberTable(group)[i];
+        if (std::find(frontToBack.begin(), frontToBack.end(), ref) == frontToBack.end()) members.push_back(ref);
+    }
+    members.insert(members.end(), frontToBack.rbegin(), frontToBack.rend());
+    if (members.size() > 32767) return false;
+    const auto count = static_cast<std::int32_t>(members.size());
+    if (count > group->memberCount && !ResizeHandle(group->content, count * static_cast<std::int32_t>(sizeof(ItemRef))))
+        return false;
+    std::copy(members.begin(), members.end(), MemberTable(group));
+    if (count < group->memberCount) ResizeHandle(group->content, count * static_cast<std::int32_t>(sizeof(ItemRef)));
+    group->memberCount = static_cast<std::int16_t>(count);
+    return true;
+}

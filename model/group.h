@@ -38,6 +38,12 @@ void ToggleGroupConstraint(GroupRecord* group);
 void GroupSelection();
 void UngroupSelection();
 ItemRecord* GetOtherMember(GroupRecord* group, ItemRecord* item);
+// Refills the group's member list from its spread's stacking order: the
+// rearmost member first (so a constrained group's box stays member 0), a
+// member group where its front-most item stands. Copies of tables use it,
+// whose cell order is their stacking order. false when memory is out (the
+// list is then as it was).
+bool RebuildGroupMembers(GroupRecord* group);
 
 // Moves an item's geometry and caches by (dh, dv); a spread moves its pages
 // with their vertical guides and, with spreadItems, all its items and groups.

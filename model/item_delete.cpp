@@ -292,7 +292,7 @@ bool DeleteItem(ItemRecord* item) {
         if (item != CurrentItem) SetCurrentItem(item);
         const bool quiet = QuietLinkCheck;
         QuietLinkCheck = true;
-        undoCopy = CopyCurrentItemToScratchSpread(kClipboardDocumentSlot, kUndoDeletionSpread);
+        undoCopy = StoreItemInSpread(kClipboardDocumentSlot, kUndoDeletionSpread);
         if (!undoCopy) {
             // The links that the copy cannot carry are cut, after one
             // question: Cancel leaves every chain as it was.
@@ -302,7 +302,7 @@ bool DeleteItem(ItemRecord* item) {
                 if (saved != CurrentItem && (!saved || IsItemRecordInUse(saved))) SetCurrentItem(saved);
                 return false;
             }
-            undoCopy = CopyCurrentItemToScratchSpread(kClipboardDocumentSlot, kUndoDeletionSpread);
+            undoCopy = StoreItemInSpread(kClipboardDocumentSlot, kUndoDeletionSpread);
         }
         QuietLinkCheck = quiet;
     }

@@ -64,6 +64,8 @@ void ClearCaches(ItemRecord* copy) {
 // cleared first so nothing of the source is touched.
 void DiscardCopy(ItemRecord* copy) {
     if (TextBoxRecord* box = AsTextBox(copy)) {
+        // A continuing box's copy still names its source chain's story, which is not its to free.
+        if (box->previousBox != kNoItem) box->content = kNoHandle;
         box->previousBox = box->nextBox = kNoItem;
         DisposeHandleAndClear(&box->lineTable);
     }

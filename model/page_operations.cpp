@@ -26,6 +26,9 @@
 #include "shell/model_services_shell.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
+#include "text/story.h"
+#include "text/story_copy.h"
+#include "typography/style_copy.h"
 #include "ui/palette.h"
 #include "plugins/callback_registry.h"
 
@@ -201,6 +204,97 @@ bool RefuseMove(const SectionStart& section, std::uint16_t flags, bool chained) 
 
 }  // namespace
 
+namespace {
+
+// The colours, dash and frame styles of an item copied into another
+// document name the destination's entries (added to it when it lacks them).
+// Its text was translated as it was copied; the walk is kept off it.
+void MapCopiedItemStyles(ItemRecord* copy, std::int16_t source, std::int16_t destination, const StyleCopyMaps& maps) {
+    TextBoxRecord* box = AsTextBox(copy);
+    const Handle story = box ? box->content : kNoHandle;
+    if (box) box->content = kNoHandle;
+    MergeStyleTablesForCopy(copy, source, destination, destination, kWalkCollect, true, maps);
+    if (box) box->content = story;
+}
+
+// The style maps of a copy between two documents: those of a copy under
+// way for the pair, or maps of its own that it releases when it ends.
+class CopyStyleMaps {
+public:
+    CopyStyleMaps(std::int16_t source, std::int16_t destination) : source_(source), destination_(destination) {
+        if (source == destination) return;
+        const bool underWay = StyleTablesForCopyUnderWay(source, destination);
+        ok_ = GetStyleTablesForCopy(source, destination, &maps_);
+        own_ = ok_ && !underWay;
+    }
+    ~CopyStyleMaps() {
+        if (own_) ReleaseStyleTablesForCopy(source_, destination_, &maps_);
+    }
+    CopyStyleMaps(const CopyStyleMaps&) = delete;
+    CopyStyleMaps& operator=(const CopyStyleMaps&) = delete;
+    bool between() const { return source_ != destination_; }
+    // False when the maps of a copy between documents could not be made.
+    bool ok() const { return !between() || ok_; }
+    void Map(ItemRecord* copy) const {
+        if (between() && ok_) MapCopiedItemStyles(copy, source_, destination_, maps_);
+    }
+
+private:
+    std::int16_t source_, destination_;
+    StyleCopyMaps maps_;
+    bool ok_ = false, own_ = false;
+};
+
+// Whether a box of the chain from `box` on holds items anchored in the text.
+bool ChainHoldsAnchoredItems(TextBoxRecord* box) {
+    for (; box; box = TextBoxAt(box->nextBox)) {
+        if (box->anchoredCount > 0) return true;
+        if (box->nextBox == kNoItem) break;
+    }
+    return false;
+}
+
+// A copy that heads its chain gets the whole story of the source's chain
+// with copies of every item anchored in it. Without room for that the
+// story it has stays (a copy of the text alone, made when it shows none of
+// its own yet), and without memory for that an empty one: no box is left
+// without a story.
+// false when not even that could be made. The items' copies stand where
+// their sources stand relative to the copy's source box.
+bool GiveCopyTheWholeStory(TextBoxRecord* head, TextBoxRecord* source, std::int16_t targetSlot, TextBoxRecord* copy) {
+    const Handle before = copy->content;
+    const bool own = before != kNoHandle && before != head->content;
+    CopyStoryIntoBox(GetStoryDocument(head->content), head, targetSlot, copy);
+    if (copy->content != before) {
+        FixedRect from, to;
+        GetModelItemShapeRect(source, &from, false);
+        GetModelItemShapeRect(copy, &to, false);
+        const CopyStyleMaps maps(GetStoryDocument(head->content), targetSlot);
+        for (ItemRecord* anchored : GetAnchoredItems(copy)) {
+            OffsetItemGeometry(anchored, to.left - from.left, to.top - from.top, true);
+            maps.Map(anchored);
+        }
+    }
+    if (copy->content != before || own) return copy->content != kNoHandle;
+    copy->content = DuplicateStory(head->content, targetSlot);
+    copy->firstCharOffset = 0;
+    if (copy->content == kNoHandle && CreateBoxStory(copy, 0) != 0) copy->content = kNoHandle;
+    return copy->content != kNoHandle;
+}
+
+// Deletes every copy of a failed copy, chains among the copies included.
+void DiscardAllCopies(const std::map<ItemRecord*, ItemRecord*>& copies) {
+    std::vector<ItemRecord*> made;
+    for (const auto& [item, copy] : copies) {
+        // The copies that follow a head go with it: it frees its own story.
+        if (TextBoxRecord* box = AsTextBox(copy); box && box->previousBox == kNoItem) box->nextBox = kNoItem;
+        made.push_back(copy);
+    }
+    DiscardItemCopies(made);
+}
+
+}  // namespace
+
 // Copies of the items on one page of a spread (every item with page -1), behind the target spread's
 // last item, moved by distance; copies of groups get their members as their
 // sources had them, and chains among the copies are linked as among their
@@ -222,6 +316,8 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         for (ItemRecord* item : items) copies.erase(item);
         for (ItemRecord* group : groups) copies.erase(group);
     };
+    const CopyStyleMaps maps(sourceSlot, targetSlot);
+    if (!maps.ok()) return false;
     for (ItemRecord* group : groups) {
         ItemRecord* copy = nullptr;
         if (DuplicateItemRecord(sourceSlot, targetSlot, group, &copy) != 0) {
@@ -247,6 +343,7 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         RelinkItemAfter(copy, last ? last : target);
         made.push_back(copy);
         copies[item] = copy;
+        maps.Map(copy);
         if (TextBoxRecord* box = AsTextBox(copy); box && (box->autoTextFlags & 0x0002)) {
             box->autoTextFlags = static_cast<std::uint16_t>((box->autoTextFlags & 1) | kAutomaticChainEnd);
         }
@@ -263,9 +360,19 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
         }
         SetCurrentItem(saved);
     }
+    // A table's cells are in its stacking order: the copy takes its order from its own.
+    for (ItemRecord* group : groups) {
+        if (copies[group]->itemFlags & kItemTableFlag) RebuildGroupMembers(AsGroup(copies[group]));
+    }
     for (ItemRecord* item : items) {
         OffsetItem(copies[item], distance, 0, false);
-        CopyAnchoredItemsInto(AsTextBox(copies[item]), AsTextBox(item));
+        // Items anchored further down a chain come with the copy of its first box.
+        TextBoxRecord* from = AsTextBox(item);
+        if (from && from->previousBox == kNoItem && from->nextBox != kNoItem &&
+            ChainHoldsAnchoredItems(TextBoxAt(from->nextBox)))
+            GiveCopyTheWholeStory(from, from, targetSlot, AsTextBox(copies[item]));
+        else if (from && CopyAnchoredItemsInto(AsTextBox(copies[item]), from) == 0 && from->anchoredCount > 0)
+            for (ItemRecord* anchored : GetAnchoredItems(AsTextBox(copies[item]))) maps.Map(anchored);
     }
     for (ItemRecord* group : groups) OffsetItem(copies[group], distance, 0, false);
     for (ItemRecord* group : groups) UpdateGroupGeometry(AsGroup(copies[group]));
@@ -275,7 +382,8 @@ bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t s
 // Links the copies of chained boxes as their sources are linked. A copy
 // whose source continues a chain whose earlier boxes were not copied heads
 // a chain of its own with a copy of the whole story.
-void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot) {
+bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot) {
+    bool storied = true;
     std::set<TextBoxRecord*> handled;
     for (const auto& [source, copy] : copies) {
         TextBoxRecord* box = AsTextBox(source);
@@ -293,14 +401,16 @@ void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::i
                     LinkTextBoxes(previousCopy, copyBox);
                 } else if (cursor != head) {
                     // The story's beginning stayed behind: this copy takes all of it.
-                    copyBox->content = DuplicateStory(head->content, targetSlot);
+                    copyBox->content = head->content;
                     copyBox->firstCharOffset = 0;
+                    storied = GiveCopyTheWholeStory(head, cursor, targetSlot, copyBox) && storied;
                 }
                 previousCopy = copyBox;
             }
             if (cursor->nextBox == kNoItem) break;
         }
     }
+    return storied;
 }
 
 bool InsertEmptySpreads(std::int16_t index, std::int16_t count) {
@@ -1089,6 +1199,58 @@ bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection) {
     return true;
 }
 
+bool CopySpreadItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t destinationSlot,
+                     SpreadRecord* destination, TextBoxRecord** leftBox, TextBoxRecord** rightBox) {
+    if (leftBox) *leftBox = nullptr;
+    if (rightBox) *rightBox = nullptr;
+    if (!source || !destination || !GetDocumentRecord(sourceSlot) || !GetDocumentRecord(destinationSlot)) return false;
+    const std::int16_t pages = CountSpreadPages(source);
+    if (pages != CountSpreadPages(destination)) return false;
+    const std::int16_t savedSlot = CurrentDocumentSlot;
+    const CopyStyleMaps maps(sourceSlot, destinationSlot);
+    if (!maps.ok()) return false;
+    // Room for everything the spread holds, before anything changes.
+    SetCurrentDocument(sourceSlot);
+    std::int32_t needed = 0;
+    for (ItemRecord* item = GetNextItem(source, true); item; item = GetNextItem(item, true))
+        needed += EstimateItemDataSize(item, true, false, true);
+    if (!CheckScratchSpace(needed)) {
+        SetCurrentDocument(savedSlot);
+        return false;
+    }
+    const Fixed distance = GetPageEntry(destination, 0)->rect.left - GetPageEntry(source, 0)->rect.left;
+    std::map<ItemRecord*, ItemRecord*> copies;
+    if (!CopyPageItems(sourceSlot, source, -1, destinationSlot, destination, distance, copies)) {
+        SetCurrentDocument(savedSlot);
+        return false;
+    }
+    SetCurrentDocument(destinationSlot);
+    if (!RelinkCopiedChains(copies, destinationSlot)) {
+        DiscardAllCopies(copies);
+        SetCurrentDocument(savedSlot);
+        return false;
+    }
+    for (std::int16_t i = 0; i < pages; i++) {
+        const FixedRect rect = GetPageEntry(destination, i)->rect;
+        CopyPageEntry(source, destination, i, i, rect.left - GetPageEntry(source, i)->rect.left);
+        GetPageEntry(destination, i)->rect = rect;
+    }
+    for (const auto& [item, copy] : copies) {
+        TextBoxRecord* from = AsTextBox(item);
+        TextBoxRecord* box = AsTextBox(copy);
+        if (!from || !box || !(from->autoTextFlags & 0x0002)) continue;
+        // A spread's copy keeps its automatic boxes as they were (page copies of a master's do not).
+        box->autoTextFlags = from->autoTextFlags;
+        PageLocation location;
+        LocateItemPage(&location, copy, true);
+        if (location.pageNumber >= kOnNoPage) continue;
+        TextBoxRecord** out = location.pageIndex == 0 ? leftBox : rightBox;
+        if (out) *out = box;
+    }
+    SetCurrentDocument(savedSlot);
+    return true;
+}
+
 namespace {
 
 // Gives the destination (the current document) a copy of the source's user
@@ -1111,30 +1273,25 @@ std::uint16_t BringMasterAlong(std::int16_t sourceSlot, std::uint16_t sourceMast
     if (!added) return 0;
     const auto index = static_cast<std::uint16_t>(MasterCount());
     SpreadRecord* to = GetSpreadListEntry(index - 1);
-    for (std::int16_t i = 0; i < CountSpreadPages(to) && i < CountSpreadPages(from); i++) {
-        const FixedRect rect = GetPageEntry(to, i)->rect;
-        CopyPageEntry(from, to, i, i, rect.left - GetPageEntry(from, i)->rect.left);
-        GetPageEntry(to, i)->rect = rect;
-        GetPageEntry(to, i)->master = kMasterSpreadPage;
-    }
-    std::map<ItemRecord*, ItemRecord*> copies;
-    const Fixed distance = GetPageEntry(to, 0)->rect.left - GetPageEntry(from, 0)->rect.left;
-    if (!CopyPageItems(sourceSlot, from, -1, destinationSlot, to, distance, copies)) {
+    TextBoxRecord* automatic[2] = {nullptr, nullptr};
+    const bool copied = CopySpreadItems(sourceSlot, from, destinationSlot, to, &automatic[0], &automatic[1]);
+    SetCurrentDocument(destinationSlot);
+    if (!copied) {
         DeleteMasterPage(static_cast<std::int16_t>(index));
         return 0;
     }
-    RelinkCopiedChains(copies, destinationSlot);
+    for (std::int16_t i = 0; i < CountSpreadPages(to); i++) GetPageEntry(to, i)->master = kMasterSpreadPage;
     to->masterItemCounter = from->masterItemCounter;
     if (!name.empty()) SetMasterSpreadName(index, name.c_str());
-    for (const auto& [source, copy] : copies) {
-        TextBoxRecord* box = AsTextBox(copy);
-        if (!box || !(AsTextBox(source)->autoTextFlags & 0x0002)) continue;
-        PageLocation location;
-        LocateItemPage(&location, copy, true);
-        const std::int32_t slot = to->firstPageNumber + location.pageIndex - 1;
-        if (location.pageNumber < kOnNoPage && slot < GetHandleSize(CurrentDocument->masterTextBoxes) / 4) {
-            DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot] = RefOf(copy);
-        }
+    // Its automatic text boxes are the new master's: they take its slots.
+    for (std::int16_t side = 0; side < 2 && side < CountSpreadPages(to); side++) {
+        TextBoxRecord* box = automatic[side];
+        if (!box) continue;
+        box->autoTextFlags =
+            static_cast<std::uint16_t>((box->autoTextFlags & ~0x0003) | 0x0002 | (side == 1 ? 0x0001 : 0));
+        const std::int32_t slot = to->firstPageNumber + side - 1;
+        if (slot >= 0 && slot < GetHandleSize(CurrentDocument->masterTextBoxes) / 4)
+            DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot] = RefOf(box);
     }
     for (std::uint16_t m = kMasterBlankFacing + 1; m < index; m++) {
         if (MasterSpreadsEqual(GetSpreadListEntry(m - 1), to)) {
@@ -1172,6 +1329,9 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         }
     }
     if (!CheckScratchSpace(needed)) return false;
+    // One set of maps for every item, text and master the copy brings.
+    const CopyStyleMaps maps(sourceSlot, destinationSlot);
+    if (!maps.ok()) return false;
     const auto n = static_cast<std::int16_t>(sourcePages.size());
     SetCurrentDocument(destinationSlot);
     // Empty pages: the copies bring the items, the master's among them.
@@ -1238,18 +1398,22 @@ bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
         ok = CopyPageItems(sourceSlot, from.spread, from.index, destinationSlot, to.spread, distance, copies);
     }
     SetCurrentDocument(destinationSlot);
+    if (ok) ok = RelinkCopiedChains(copies, destinationSlot);
     if (!ok) {
         // Nothing half-copied stays: the placeholders go again.
-        std::vector<ItemRecord*> made;
-        for (auto& [item, copy] : copies) made.push_back(copy);
-        DiscardItemCopies(made);
+        DiscardAllCopies(copies);
         DeletePages(static_cast<std::int16_t>(destinationPage + 1), static_cast<std::int16_t>(destinationPage + n),
                     kInsertNoRepair);
         FinishPageChange({.repair = true, .succeeded = false});
         SetCurrentDocument(sourceSlot);
         return false;
     }
-    RelinkCopiedChains(copies, destinationSlot);
+    // A box that ends an automatic chain still ends it on the copied page.
+    for (auto& [item, copy] : copies) {
+        TextBoxRecord* from = AsTextBox(item);
+        if (TextBoxRecord* box = AsTextBox(copy); box && from && (from->autoTextFlags & kAutomaticChainEnd))
+            box->autoTextFlags |= kAutomaticChainEnd;
+    }
     if (!sameDocument && localCopies) {
         // Copies on pages whose master could not come along are local items.
         for (auto& [item, copy] : copies) {

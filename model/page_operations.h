@@ -77,6 +77,15 @@ void MovePagesWithinSpread(SpreadRecord* spread, const PageLocation& from, const
 bool CopyPagesToDocument(std::int16_t sourceSlot, std::int16_t destinationSlot,
                          const std::vector<std::int16_t>& sourcePages, std::int16_t destinationPage,
                          std::uint16_t flags);
+// Copies a spread's page settings and all its items into another spread of
+// the same page count (of the same or another document), behind its items;
+// text chains among the copies are linked as among their sources, and
+// between documents styles, colours, H&Js and dashes are mapped. The copies
+// of the automatic text boxes of its first page and of its other page come
+// back in *leftBox and *rightBox. false, with nothing copied, when the page
+// counts differ or scratch room or memory stop it.
+bool CopySpreadItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t destinationSlot,
+                     SpreadRecord* destination, TextBoxRecord** leftBox, TextBoxRecord** rightBox);
 // True when every linked text box in the group has its whole chain inside
 // the selection; otherwise message 45 is reported (unless QuietLinkCheck).
 bool CheckGroupLinksCopyable(ItemRecord* group, ItemRecord* selection);
@@ -88,8 +97,11 @@ extern bool QuietLinkCheck;
 // false, with nothing left of the copies, when memory is out.
 bool CopyPageItems(std::int16_t sourceSlot, SpreadRecord* source, std::int16_t sourceIndex, std::int16_t targetSlot,
                    SpreadRecord* target, Fixed distance, std::map<ItemRecord*, ItemRecord*>& copies);
-// Links the copies of chained boxes as their sources are linked.
-void RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
+// Links the copies of chained boxes as their sources are linked; a copy
+// whose source's chain starts with a box not copied heads a chain of its
+// own with the whole story and copies of the items anchored in it. false
+// when such a copy could get no story at all (out of memory).
+bool RelinkCopiedChains(const std::map<ItemRecord*, ItemRecord*>& copies, std::int16_t targetSlot);
 // The last message of string list 502 reported by a page or item operation.
 extern std::int16_t LastModelMessage;
 // Reports such a message: it becomes LastModelMessage and goes to the

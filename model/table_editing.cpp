@@ -7,7 +7,12 @@
 #include "geometry/items/item_outline.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/item_operations.h"
+#include "model/selection.h"
+#include "shell/view_zoom.h"
+#include "text/story.h"
+#include "text/text_selection.h"
 
 namespace {
 
@@ -111,9 +116,8 @@ std::int16_t PermuteLines(TableState& s, const std::vector<int>& newToOld, bool 
             g.horizontal[k] = old.horizontal[from];
         }
     }
-    // The outer edges stay where they were.
-    if (columnsMove) g.vertical[0] = old.vertical[0];
-    else g.horizontal[0] = old.horizontal[0];
+    // Each row (column) takes the line before it along; only the bottom
+    // (right) edge stays where it was.
     return Store(s, C, R, std::move(cells), std::move(data), std::move(g), true);
 }
 
@@ -206,10 +210,9 @@ std::int16_t InsertLines(ItemRecord* item, ItemRecord* cellTemplate, const GridL
     std::vector<Fixed>& sizes = columnsMove ? g.widths : g.heights;
     std::vector<GridLineLook>& looks = columnsMove ? g.vertical : g.horizontal;
     sizes.insert(sizes.begin() + at, static_cast<std::size_t>(count), size);
-    // New lines go before each new row (column); rows added at the end keep
-    // the old bottom (right) edge last.
-    const int lookAt = at == n ? n : at + 1;
-    looks.insert(looks.begin() + lookAt, static_cast<std::size_t>(count), look);
+    // Each new row (column) has the new line before it; the rows after the
+    // band keep theirs, and the bottom (right) edge stays last.
+    looks.insert(looks.begin() + at, static_cast<std::size_t>(count), look);
     return Store(s, C2, R2, std::move(cells), std::move(data), std::move(g), true);
 }
 
@@ -255,11 +258,17 @@ std::int16_t DeleteLines(ItemRecord* item, std::int16_t at, std::int16_t count, 
     std::vector<Fixed>& sizes = columnsMove ? g.widths : g.heights;
     std::vector<GridLineLook>& looks = columnsMove ? g.vertical : g.horizontal;
     sizes.erase(sizes.begin() + at, sizes.begin() + at + count);
-    // The line before each deleted row goes; the top (left) edge stays.
-    const int lookFrom = at == 0 ? 1 : at;
-    looks.erase(looks.begin() + lookFrom, looks.begin() + lookFrom + count);
-    // The current cell moves out of the band first.
-    if (CurrentItem && std::find(gone.begin(), gone.end(), CurrentItem) != gone.end()) SetCurrentItem(s.group);
+    // The line before each deleted row (column) goes with it.
+    looks.erase(looks.begin() + at, looks.begin() + at + count);
+    // A current cell in the band hands over to the cell just beyond the
+    // band in its row (column), or just before it when the band ends the
+    // table.
+    if (CurrentItem && std::find(gone.begin(), gone.end(), CurrentItem) != gone.end()) {
+        const int p = static_cast<int>(std::find(s.cells.begin(), s.cells.end(), CurrentItem) - s.cells.begin());
+        const int k = at + count < n ? at + count : at - 1;
+        const int heir = columnsMove ? (p / C) * C + k : k * C + p % C;
+        SetCurrentItem(s.cells[static_cast<std::size_t>(heir)]);
+    }
     for (ItemRecord* cell : gone) {
         // The group must outlive its cells: take them out of it first.
         ItemRecord* const saved = CurrentItem;
@@ -334,8 +343,6 @@ std::int16_t ReorderTableCells(ItemRecord* item, const std::vector<ItemRecord*>&
         const int from = oldPos[order[static_cast<std::size_t>(r * C)]] / C;
         g.horizontal[static_cast<std::size_t>(r)] = old.horizontal[static_cast<std::size_t>(from)];
     }
-    g.vertical[0] = old.vertical[0];
-    g.horizontal[0] = old.horizontal[0];
     MeasureTableGrid(order, data, C, R, &g);
     return Store(s, C, R, order, std::move(data), std::move(g), true);
 }
@@ -366,7 +373,11 @@ std::int16_t SetCellSpan(ItemRecord* item, ItemRecord* cell, std::int16_t column
     if (!DataFromOwnerMap(owner, C, R, s.data, &data)) return kTableErrorBadArgument;
     TableGeometry g;
     GetTableGeometry(s.group, &g);
-    return Store(s, C, R, s.cells, std::move(data), std::move(g), false);
+    // The cells of the area are repainted as they were and as they become.
+    InvalidateItem(s.group, 0, false);
+    const std::int16_t error = Store(s, C, R, s.cells, std::move(data), std::move(g), false);
+    InvalidateItem(s.group, 0, false);
+    return error;
 }
 
 ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int16_t* row, std::int16_t direction,
@@ -409,7 +420,16 @@ ItemRecord* MoveToAdjacentCell(ItemRecord* item, std::int16_t* column, std::int1
         *column = static_cast<std::int16_t>(c);
         *row = static_cast<std::int16_t>(r);
     }
-    if (select) SetCurrentItem(cell);
+    if (select) {
+        SetCurrentItem(cell);
+        // A text cell shows its text selection; another cell its bounds.
+        Handle story = kNoHandle;
+        std::int32_t start = 0, end = 0;
+        if (AsTextBox(cell) && GetStorySelection(cell, &story, &start, &end, nullptr) && story != kNoHandle)
+            ScrollStoryRangeIntoView(story, start, end);
+        else
+            ScrollItemIntoView(cell);
+    }
     return cell;
 }
 

@@ -6,10 +6,19 @@
 
 #include "geometry/items/item_caches.h"
 #include "geometry/items/item_outline.h"
+#include "geometry/items/item_shapes.h"
+#include "geometry/regions/shape_region.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item_list.h"
+#include "model/item_invalidation.h"
 #include "model/item_operations.h"
+#include "model/selection.h"
+#include "pictures/picture_box.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "platform/graphics_port.h"
+#include "platform/transform.h"
 #include "plugins/callback_registry.h"
 #include "text/reflow.h"
 
@@ -47,6 +56,11 @@ FixedRect GridArea(ItemRecord* box) {
     InsetFixedRect(r, box->frameWidth, box->frameWidth);
     return r;
 }
+
+bool IsTurned(const ItemRecord* box) { return box->angle != 0 || box->skew != 0; }
+
+// Where a point of the box's unturned grid stands once the box is turned.
+FixedPoint Turned(ItemRecord* box, FixedPoint p) { return TransformPoint(p.v, p.h, GetItemTransform(box)); }
 
 // The cell a covered cell belongs to, as an index; -1 when outside.
 int OwnerIndex(const TableCellData& d, int columns, int rows) {
@@ -214,6 +228,11 @@ void EndPoints(const TableState& s, const TableGeometry& g, const Segment& seg, 
         *a = {from, h};
         *b = {to, h};
     }
+    // Lines carry no angle of their own: a turned table turns their ends.
+    if (IsTurned(s.box)) {
+        *a = Turned(s.box, *a);
+        *b = Turned(s.box, *b);
+    }
 }
 
 // The item directly in front of the frontmost member, or the spread.
@@ -335,10 +354,23 @@ bool IsCellSelected(ItemRecord* cell) {
 }
 
 void SetCellSelected(ItemRecord* cell, bool selected) {
+    if (!cell) cell = CurrentItem;
     TableCellData d{};
     if (!ReadCellData(cell, &d) || (d.selected != 0) == selected) return;
+    // The highlight is inverted in place: shown before the mark is cleared,
+    // drawn after it is set.
+    if (!selected) RedrawCellSelection(cell);
     d.selected = selected ? 1 : 0;
-    WriteTag(cell, kTagTableCell, &d, sizeof d);
+    if (WriteTag(cell, kTagTableCell, &d, sizeof d) == 0 && selected) RedrawCellSelection(cell);
+}
+
+void RedrawCellSelection(ItemRecord* cell) {
+    TableCellData d{};
+    if (!cell || !ReadCellData(cell, &d) || !d.selected || d.columnSpan < 0 || !CurrentPort()) return;
+    SetSpreadOrigin(GetItemSpreadIndex(cell));
+    ShapeRegion inside = MakeItemInsideFrameShape(cell, kShapeWantRegion | kShapeAtViewScale);
+    InvertShapeRegion(inside);
+    DisposeShapeRegion(&inside);
 }
 
 bool IsTableCell(ItemRecord* item) {
@@ -454,7 +486,8 @@ GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t
             if (cell) s.cells.push_back(cell);
             s.data.push_back(TableCellData{static_cast<std::int16_t>(c), static_cast<std::int16_t>(r), 0, 0, 0, 0});
         }
-    TableHeaderData header{1, 0, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows), -1, -1, {}};
+    // The module values start at 0: -1 is what a box without table data reads.
+    TableHeaderData header{1, 0, static_cast<std::uint16_t>(columns), static_cast<std::uint16_t>(rows), 0, 0, {}};
     if (insets) std::memcpy(header.insets, insets, sizeof header.insets);
     GroupRecord* group = nullptr;
     ItemRecord* const savedCurrent = CurrentItem;
@@ -482,8 +515,18 @@ GroupRecord* CreateTable(ItemRecord* box, ItemRecord* cellTemplate, std::int16_t
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     *error = StoreTableArrangement(s, g, false);
+    // The text cells are composed before the table is shown.
+    bool texts = false;
+    for (ItemRecord* cell : s.cells)
+        if (TextBoxRecord* text = AsTextBox(cell)) {
+            MarkBoxForReflow(text);
+            texts = true;
+        }
+    if (texts) ReflowChangedText(0);
     group->itemFlags |= kItemTableFlag;
-    SetCurrentItem(group);
+    // With the Item tool the table is selected; with any other the first
+    // cell, ready for its content.
+    SetCurrentItem(CurrentTool == kToolItem || s.cells.empty() ? static_cast<ItemRecord*>(group) : s.cells.front());
     return *error == 0 ? group : nullptr;
 }
 
@@ -553,10 +596,33 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     for (Fixed v : g.widths) if (v < 0) return kTableErrorBadArgument;
     for (Fixed v : g.heights) if (v < 0) return kTableErrorBadArgument;
     if (!StoreLineLooks(s.box, g.vertical, g.horizontal)) return kTableErrorMemory;
-    const FixedRect area = GridArea(s.box);
+    // The table's area as it was is repainted, and as it becomes below.
+    if (redraw) InvalidateItem(s.group, 0, false);
+    FixedRect area = GridArea(s.box);
     std::vector<Fixed> L, T;
     GridEdges(area, g, &L, &T);
     const int C = s.columns, R = s.rows;
+    // The box encloses the grid; a turned box keeps its turned top-left
+    // corner where it was. The box changes first, so that the cells turn
+    // about its new centre.
+    const Fixed gridRight = L[static_cast<std::size_t>(C)] + g.vertical[static_cast<std::size_t>(C)].width;
+    const Fixed gridBottom = T[static_cast<std::size_t>(R)] + g.horizontal[static_cast<std::size_t>(R)].width;
+    if (gridRight != area.right || gridBottom != area.bottom) {
+        const Fixed frame = s.box->frameWidth;
+        FixedRect shape{area.top - frame, area.left - frame, gridBottom + frame, gridRight + frame};
+        const FixedPoint corner{shape.top, shape.left};
+        const FixedPoint before = Turned(s.box, corner);
+        SetItemBoxRect(s.box, shape, false);
+        if (IsTurned(s.box)) {
+            const FixedPoint after = Turned(s.box, corner);
+            OffsetFixedRect(shape, before.h - after.h, before.v - after.v);
+            SetItemBoxRect(s.box, shape, false);
+        }
+        area = GridArea(s.box);
+        GridEdges(area, g, &L, &T);
+    }
+    const bool turned = IsTurned(s.box);
+    bool textMoved = false;
     for (int r = 0; r < R; r++) {
         for (int c = 0; c < C; c++) {
             const std::size_t i = static_cast<std::size_t>(r * C + c);
@@ -570,27 +636,32 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
                 for (int k = r + 1; k < r + SpanRows(d); k++)
                     rect.bottom += g.horizontal[static_cast<std::size_t>(k)].width + g.heights[static_cast<std::size_t>(k)];
             }
+            // A turned cell turns about its own centre: it moves to where
+            // the box puts that centre.
+            if (turned) {
+                const FixedPoint centre{(rect.top + rect.bottom) / 2, (rect.left + rect.right) / 2};
+                const FixedPoint moved = Turned(s.box, centre);
+                OffsetFixedRect(rect, moved.h - centre.h, moved.v - centre.v);
+            }
             FixedRect stored = rect;
             InsetFixedRect(stored, -kFixedOne, -kFixedOne);
             ItemRecord* cell = s.cells[i];
             if (std::memcmp(&stored, &cell->geometry.box, sizeof stored) != 0) {
                 SetItemBoxRect(cell, rect, false);
                 InvalidateItemCaches(cell, 0x81FF);
-                if (TextBoxRecord* text = AsTextBox(cell)) MarkBoxForReflow(text);
+                if (TextBoxRecord* text = AsTextBox(cell)) {
+                    MarkBoxForReflow(text);
+                    textMoved = true;
+                }
             }
         }
     }
-    // The box encloses the grid.
-    const Fixed gridRight = L[static_cast<std::size_t>(C)] + g.vertical[static_cast<std::size_t>(C)].width;
-    const Fixed gridBottom = T[static_cast<std::size_t>(R)] + g.horizontal[static_cast<std::size_t>(R)].width;
-    if (gridRight != area.right || gridBottom != area.bottom) {
-        FixedRect shape{area.top - s.box->frameWidth, area.left - s.box->frameWidth, gridBottom + s.box->frameWidth,
-                        gridRight + s.box->frameWidth};
-        SetItemBoxRect(s.box, shape, false);
-    }
+    // The text of resized cells is set again before the lines are drawn.
+    if (textMoved) ReflowChangedText(0);
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     const std::int16_t error = BuildLinesState(s, g, redraw);
+    if (redraw) InvalidateItem(s.group, 0, false);
     MarkDocumentChangedNoPrompt();
     return error;
 }
@@ -773,6 +844,7 @@ std::int16_t SetLineLook(ItemRecord* item, std::int16_t index, const GridLineLoo
         line->frameStyle = look.style;
         line->frameColor = look.color;
         line->frameShade = look.shade;
+        InvalidateItem(line, 0, false);
     }
     MarkDocumentChangedNoPrompt();
     return 0;
@@ -821,4 +893,31 @@ std::int16_t SetTableModuleValues(ItemRecord* item, std::int32_t first, std::int
     s.header.moduleValue1 = first;
     s.header.moduleValue2 = second;
     return WriteTag(s.box, kTagTableHeader, &s.header, sizeof s.header);
+}
+
+// --- Cell content angle -------------------------------------------------------------
+
+Fixed GetCellContentAngle(ItemRecord* cell) {
+    if (!cell) cell = CurrentItem;
+    if (!cell) return 0;
+    if (TextBoxRecord* text = AsTextBox(cell)) return text->textAngle;
+    if (PictureBoxRecord* picture = AsPictureBox(cell)) return GetPictureField(picture, picture_fields::kAngle);
+    return 0;
+}
+
+void SetCellContentAngle(ItemRecord* cell, Fixed angle) {
+    if (!cell) cell = CurrentItem;
+    if (!cell || GetCellContentAngle(cell) == angle) return;
+    TextBoxRecord* text = AsTextBox(cell);
+    PictureBoxRecord* picture = AsPictureBox(cell);
+    if (text) text->textAngle = angle;
+    else if (picture) SetPictureField(picture, picture_fields::kAngle, angle);
+    else return;
+    InvalidateItemCaches(cell, 0x8008);
+    InvalidateItem(cell, 0, false);
+    if (text) {
+        MarkBoxForReflow(text);
+        ReflowChangedText(0);
+    }
+    MarkDocumentChangedNoPrompt();
 }

@@ -75,6 +75,9 @@ void GetCellPosition(ItemRecord* cell, std::int16_t* column, std::int16_t* row);
 bool ReadCellData(ItemRecord* cell, TableCellData* out);
 bool IsCellSelected(ItemRecord* cell);
 void SetCellSelected(ItemRecord* cell, bool selected);
+// Inverts the highlight of a selected cell that is not covered (item
+// drawing calls it after drawing the cell).
+void RedrawCellSelection(ItemRecord* cell);
 bool IsTableCell(ItemRecord* item);
 
 // Makes the box a table of columns x rows cells copied from the template
@@ -97,6 +100,12 @@ std::int16_t SetRowLineSpec(ItemRecord* item, std::int16_t index, const GridLine
 bool GetTableInsets(ItemRecord* item, Fixed out[4]);
 std::int16_t SetTableInsets(ItemRecord* item, const Fixed insets[4]);
 // -1, -1 without "ZZZZ".
+// The text angle of a text cell, the picture angle of a picture cell (0 for
+// other cells); none: the current item. Setting it redraws the cell and
+// sets its text again.
+Fixed GetCellContentAngle(ItemRecord* cell);
+void SetCellContentAngle(ItemRecord* cell, Fixed angle);
+
 void GetTableModuleValues(ItemRecord* item, std::int32_t* first, std::int32_t* second);
 std::int16_t SetTableModuleValues(ItemRecord* item, std::int32_t first, std::int32_t second);
 

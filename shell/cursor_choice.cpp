@@ -1,5 +1,6 @@
 #include "shell/cursor_choice.h"
 
+#include "geometry/regions/item_region_services.h"
 #include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "model/item.h"
@@ -7,8 +8,16 @@
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/busy_cursor.h"
+#include "shell/document_window.h"
+#include "shell/ruler_marks.h"
+#include "shell/snapping.h"
+#include "editing/seam_edit_view.h"
+#include "editing/track_record.h"
+#include "editing/point_types.h"
+#include "geometry/items/item_services.h"
 #include "shell/mouse_location.h"
 #include "shell/view_state.h"
+#include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "platform/graphics_port.h"
@@ -16,6 +25,7 @@
 #include "system/window/window.h"
 
 ItemRecord* PictureReferenceBox = nullptr;
+FixedPoint LastSnappedCreationPoint{0, 0};
 
 namespace {
 
@@ -34,17 +44,62 @@ bool HasPathShape(const ItemRecord* item) {
 
 // The temporary tool applies unless the mouse rests on an editable point
 // of the current item, whose press the keys would otherwise take.
+// The handle hit tests read the point of the event being handled, in the
+// port's pixels as its origin stands, and its modifier keys.
+std::uint32_t EventPointInPort() {
+    const QueueEventRecord& event = GetCurrentEvent();
+    ShortPoint point{event.h, event.v};
+    if (CurrentPort()) ScreenPointToPort(&point);
+    return PackShortPoint(point.h, point.v);
+}
+
+class EventPointScope {
+public:
+    EventPointScope() : point_(GetItemRegionServices().currentEventPoint), modifiers_(EventModifiers) {
+        GetItemRegionServices().currentEventPoint = EventPointInPort;
+        EventModifiers = GetCurrentEvent().modifiers & (kModifierShift | kModifierControl | kModifierAlt);
+    }
+    ~EventPointScope() {
+        GetItemRegionServices().currentEventPoint = point_;
+        EventModifiers = modifiers_;
+    }
+    EventPointScope(const EventPointScope&) = delete;
+    EventPointScope& operator=(const EventPointScope&) = delete;
+
+private:
+    std::uint32_t (*point_)();
+    std::uint16_t modifiers_;
+};
+
+// Whether the current item shows points the keys could edit: its own path,
+// or the runaround or clipping path the document's edit mode is on.
+bool EditsAPath(ItemRecord* item) {
+    if (HasPathShape(item)) return true;
+    // The mode the handle hit tests themselves read.
+    const std::uint16_t mode = DocumentEditingModeBits();
+    if ((mode & kEditModeRunaround) && item->runaroundType >= 2 && item->runaroundPath != kNoHandle) return true;
+    const PictureBoxRecord* box = AsPictureBox(item);
+    return box && (mode & kEditModeClipping) && box->clippingType >= 2 && box->clippingPath != kNoHandle;
+}
+
 bool AwayFromEditablePoint(const QueueEventRecord* event) {
-    if (!CurrentItem || !HasPathShape(CurrentItem)) return true;
+    if (!CurrentItem || !EditsAPath(CurrentItem)) return true;
     QueueEventRecord& current = GetCurrentEvent();
     const QueueEventRecord saved = current;
     if (event) {
         current.h = event->h;
         current.v = event->v;
     }
+    ViewStateRecord state;
+    SaveViewState(&state);
+    SetSpreadOrigin(CurrentDocument->currentSpread);
     HandleHitRecord hit{};
-    const bool onPoint =
-        HitTestItemHandles(CurrentItem, &hit) && hit.kind >= 2 && hit.pointIndex >= 0 && hit.parameter < 0;
+    bool onPoint;
+    {
+        const EventPointScope scope;
+        onPoint = HitTestItemHandles(CurrentItem, &hit) && hit.kind >= 2 && hit.pointIndex >= 0 && hit.parameter < 0;
+    }
+    RestoreViewState(state);
     current = saved;
     return !onPoint;
 }
@@ -138,7 +193,7 @@ std::int16_t ChooseCursorId(const CursorSituation& s) {
                     default: return kCursorArrow;
                 }
             case kToolLinkingId:
-                if (s.currentKind != kItemTextBox) return kCursorArrow;
+                if (s.currentKind != kItemTextBox || s.constrainedMember) return kCursorArrow;
                 return s.anchored ? kCursorArrow : kCursorLinkBox;
             case kToolUnlinkingId:
                 if (s.currentKind != kItemTextBox || !s.linked) return kCursorArrow;
@@ -150,8 +205,10 @@ std::int16_t ChooseCursorId(const CursorSituation& s) {
     return crosshair;
 }
 
-void ChooseDocumentCursor(sys::WindowHandle) {
+void ChooseDocumentCursor(sys::WindowHandle window) {
     if (!CurrentDocument) return;
+    // A module may choose the cursor of the window itself.
+    if (!SendDocumentWindowEvent(kWindowEventCursor, window, 0)) return;
     ViewStateRecord state;
     SaveViewState(&state);
     ResetViewOrigin();
@@ -175,7 +232,10 @@ void ChooseDocumentCursor(sys::WindowHandle) {
         if (item) {
             SetSpreadOrigin(CurrentDocument->currentSpread);
             HandleHitRecord hit{};
-            s.handleHit = HitTestItemHandles(item, &hit);
+            {
+                const EventPointScope scope;
+                s.handleHit = HitTestItemHandles(item, &hit);
+            }
             s.handleKind = hit.kind;
             s.onPoint = hit.parameter < 0;
             s.pointKind = hit.part;
@@ -187,6 +247,7 @@ void ChooseDocumentCursor(sys::WindowHandle) {
             s.isLine = item->shape >= kShapeLine && item->shape <= kShapePathLine;
             s.pictureReference = PictureReferenceBox == item;
             if (const PictureBoxRecord* box = AsPictureBox(item)) s.hasPicture = box->content != kNoHandle;
+            if (const GroupRecord* group = GroupAt(item->group)) s.constrainedMember = group->groupFlags & kGroupConstrained;
             if (const TextBoxRecord* box = AsTextBox(item)) s.linked = box->previousBox != kNoItem || box->nextBox != kNoItem;
             if (MousePageLocation.spreadIndex == static_cast<std::uint16_t>(CurrentDocument->currentSpread)) {
                 SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
@@ -209,6 +270,33 @@ void ChooseDocumentCursor(sys::WindowHandle) {
             SetCursorById(kCursorArrow);
     } else {
         SetCursorById(id);
+    }
+    event = saved;
+    RestoreViewState(state);
+}
+
+void TrackMouseFeedback() {
+    if (!CurrentDocument) return;
+    ViewStateRecord state;
+    SaveViewState(&state);
+    ResetViewOrigin();
+    QueueEventRecord& event = GetCurrentEvent();
+    const QueueEventRecord saved = event;
+    if (CurrentTool != kToolZoomId && !WantsSpaceZoom(&event, false)) {
+        ShortPoint port{event.h, event.v};
+        ScreenPointToPort(&port);
+        ShortRect view;
+        GetDocViewRect(&view);
+        const bool creation = CurrentTool >= 4 && CurrentTool != kToolLinkingId && CurrentTool != kToolUnlinkingId;
+        if (!IsPointInShortRect(PackShortPoint(port.h, port.v), view) || !LocateSpreadUnderMouse(false)) {
+            DrawRulerMouseMarks(kRulerMarksRemove, FixedPoint{0, 0});
+            if (creation && IsMeasurementsPaletteShown()) UpdateMeasurements(0);
+        } else if (creation && !WantsAltGrabber(&event, false)) {
+            const FixedPoint snapped = SnapMouseToGuides(0, nullptr, true, true, 0, 0, 0, 0);
+            DrawRulerMouseMarks(kRulerMarksMove, snapped);
+            LastSnappedCreationPoint = snapped;
+            if (IsMeasurementsPaletteShown()) UpdateMeasurements(10);
+        }
     }
     event = saved;
     RestoreViewState(state);

@@ -7,6 +7,7 @@
 // the press handling before a press goes to the tools.
 #pragma once
 
+#include "platform/fixed.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
 
@@ -68,6 +69,7 @@ struct CursorSituation {
     bool hasPicture;
     bool pictureReference;
     bool linked;           // a text box with a previous or a next box
+    bool constrainedMember;  // a member of a constrained group
     bool onCurrentItem;    // the item under the mouse is the current one (its story for text)
     bool groupUnderMouse;  // the item found is a group
     bool isLine;           // the current item is a line
@@ -77,6 +79,12 @@ struct CursorSituation {
 std::int16_t ChooseCursorId(const CursorSituation& s);
 // Chooses and sets the cursor of a document window from the mouse's place.
 void ChooseDocumentCursor(sys::WindowHandle window);
+// A mouse move without a button: the rulers' marks follow the snapped mouse
+// of the creation tools, and the Measurements palette shows the point.
+void TrackMouseFeedback();
+// The snapped mouse point of the last feedback (spread points).
+extern FixedPoint LastSnappedCreationPoint;
+
 // The text code's own cursor for a text box under the Content tool; until
 // it installs one the arrow shows.
 using TextBoxCursorSetter = void (*)(ItemRecord* box);

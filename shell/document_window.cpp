@@ -17,6 +17,7 @@
 #include "shell/scroll_bars.h"
 #include "shell/frame_window.h"
 #include "shell/cursor_choice.h"
+#include "shell/message_loop.h"
 #include "shell/key_routing.h"
 #include "shell/page_field.h"
 #include "shell/model_services_shell.h"
@@ -524,6 +525,13 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
             if (sys::GetFocusWindow() == window) DeactivateActivePalette();
             result = sys::kMouseActivate;
             finished = true;
+            break;
+        case sys::kMessageMouseMove:
+            // The rulers' marks and the Measurements palette follow the mouse.
+            if (slot >= 0) {
+                CopyModifiersToEvent(&GetCurrentEvent());
+                TrackMouseFeedback();
+            }
             break;
         case sys::kMessageSetCursor:
             if ((lParam & 0xFFFF) == sys::kHitClient && ((lParam >> 16) & 0xFFFF) != 0) SetCursorHidden(false);

@@ -42,6 +42,7 @@ constexpr std::int16_t kWindowEventActivated = 1;
 constexpr std::int16_t kWindowEventAfterActivation = 2;
 constexpr std::int16_t kWindowEventClose = 3;
 constexpr std::int16_t kWindowEventTick = 4;
+constexpr std::int16_t kWindowEventCursor = 5;       // a module that answers has set the cursor
 constexpr std::int16_t kWindowEventSize = 6;         // parameter: the size type
 constexpr std::int16_t kWindowEventMinimumSize = 8;  // parameter: the sys::MinMaxInfo being filled
 struct DocumentWindowCallbackRecord {

@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "colour/colour_helpers.h"
+#include "editing/duplicate.h"
+#include "editing/edit_commands.h"
 #include "editing/rulers.h"
 #include "model/document.h"
 #include "model/halftone_dialog.h"
@@ -590,5 +592,7 @@ void InstallFrameWindow() {
     InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();
+    InstallEditCommands();
+    InstallDuplicateCommands();
     RegisterDocumentWindowClass();
 }

@@ -56,6 +56,8 @@
 #include "ui/display_factor.h"
 #include "ui/framework.h"
 #include "ui/pending_error.h"
+#include "editing/clipboard_document.h"
+#include "editing/system_clipboard.h"
 #include "ui/quote_style.h"
 #include "ui/system_queries.h"
 #include "ui/tool_tips.h"
@@ -270,6 +272,7 @@ std::int16_t AppStartup() {
     InitWindowDataTable();
     InitCellLists();
     RegisterMarkerGlyphCells();
+    RegisterPrivateClipboardFormats();
     ToolTipCreate(0, 0);
     StartDialogFramework();
     gKeyedTable = CreateKeyedTable(8, 0);
@@ -372,6 +375,7 @@ std::int16_t AppStartup() {
     LoadShadePatterns();
 
     InitDocumentTable();
+    BuildClipboardHolders();
     // What the document reader reports (an old document, changed tables, a
     // newer creator) is shown as the program's messages, and the keys held
     // while a document opens are the keyboard's.

@@ -242,7 +242,9 @@ void ViewFieldKey(std::uint32_t key) {
     ResetViewOrigin();
     const sys::WindowHandle field = GetViewPercentField(CurrentWindow());
     if (key == 27) {
-        sys::SetWindowText(field, ExpectedViewText().c_str());
+        // The percentage itself, even at the largest scale.
+        const bool thumbnails = InThumbnails() && !CurrentDocument->masterView;
+        sys::SetWindowText(field, thumbnails ? ThumbWord().c_str() : PercentText(GetDisplayScale(CurrentDocument)).c_str());
         FocusDocument();
         return;
     }

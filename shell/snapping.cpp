@@ -13,6 +13,8 @@
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
 #include "shell/mouse_location.h"
+#include "shell/preference_records.h"
+#include "shell/rulers.h"
 #include "shell/view_state.h"
 #include "system/window/window.h"
 
@@ -114,6 +116,70 @@ void OfferPage(SpreadRecord* spread, std::int32_t index, std::uint16_t spreadInd
         }
     }
     OfferGuides(page->guides, scale, h, v);
+    OfferBaselineGrid(CurrentDocument->settings, v);
+}
+
+// The tick of a ruler segment whose pixel the coordinate (spread points)
+// falls on: the division at or before it and the next ticks from there.
+// The tick's exact position in points goes to tick.
+bool TickOnPixel(const RulerScale& ruler, Fixed zero, Fixed coordinate, Fixed viewScale, Fixed* tick) {
+    if (ruler.division <= 0 || ruler.tickSpacing <= 0 || ruler.tickCount <= 0 || viewScale <= 0) return false;
+    const std::int64_t z = FixedMultiply(zero, viewScale);
+    const std::int64_t c = (static_cast<std::int64_t>(coordinate) * viewScale) >> 16;
+    const std::int64_t d = ruler.division, spacing = ruler.tickSpacing;
+    std::int64_t n = (c - z) / d;
+    if (z + n * d > c) n--;
+    const std::int64_t base = z + n * d;
+    const std::int64_t first = (c - base) / spacing;
+    const auto pixel = [](std::int64_t f) { return (f + 0x8000) >> 16; };
+    for (std::int64_t k = first; k < first + 3; k++) {
+        const std::int64_t t = base + (k / ruler.tickCount) * d + (k % ruler.tickCount) * spacing;
+        if (pixel(t) != pixel(c)) continue;
+        *tick = static_cast<Fixed>((t << 16) / viewScale);
+        return true;
+    }
+    return false;
+}
+
+// The corner (spread points) moved onto the ruler ticks its pixels fall on.
+FixedPoint SnapCornerToTicks(const PageLocation& location, FixedPoint corner) {
+    if (location.spreadIndex == 0 || location.spreadIndex > CountViewSpreads()) return corner;
+    const DocumentSettings& s = CurrentDocument->settings;
+    const Fixed scale = s.viewScale;
+    if (scale <= 0) return corner;
+    const bool across = (s.displayFlags & kViewSpreadRulers) != 0;
+    RulerScale ruler;
+    ComputeRulerScale(kHorizontalRuler, scale, &ruler);
+    const Fixed zeroH = across ? s.zeroPoint[1]
+                               : s.pageOffset[0] + static_cast<Fixed>(location.column) * s.pageSize[0] + s.pageZeroPoint[1];
+    Fixed tick;
+    if (TickOnPixel(ruler, zeroH, corner.h, scale, &tick)) corner.h = tick;
+    ComputeRulerScale(kVerticalRuler, scale, &ruler);
+    const Fixed zeroV = across ? s.zeroPoint[0] : s.pageOffset[1] + s.pageZeroPoint[0];
+    if (TickOnPixel(ruler, zeroV, corner.v, scale, &tick)) corner.v = tick;
+    return corner;
+}
+
+bool RulerTicksSnap() {
+    const ApplicationPreferences* preferences = GetApplicationPreferences();
+    return AreRulersShown() && !(preferences && (preferences->flags30 & kPreferenceNoRulerTickSnap));
+}
+
+// Off the pages, the ruler segment is that of the first page reaching the
+// point, or the one after the last page.
+void TakeColumnAtPoint(SpreadRecord* spread, Fixed h, PageLocation* location) {
+    const std::int32_t pages = CountSpreadPages(spread);
+    std::int32_t column = 0;
+    for (std::int32_t i = 0; i < pages; i++) {
+        const PageEntry* page = GetPageEntry(spread, i);
+        if (!page) continue;
+        column = PageColumn(page->rect.left);
+        if (page->rect.right >= h) {
+            location->column = static_cast<std::uint16_t>(column);
+            return;
+        }
+    }
+    location->column = static_cast<std::uint16_t>(column + 1);
 }
 
 ShortPoint ScreenOfCorner(FixedPoint corner, Fixed dv, Fixed dh) {
@@ -170,10 +236,23 @@ std::uint16_t SnapToGuides(ShortPoint screen, bool snapH, bool snapV, Fixed dv, 
     ShortPoint port = screen;
     ScreenPointToPort(&port);
     const FixedPoint mouse = ScalePointFromView(IntToFixed(port.v), IntToFixed(port.h));
-    const FixedPoint corner{mouse.v + dv, mouse.h + dh};
+    FixedPoint corner{mouse.v + dv, mouse.h + dh};
     *out = corner;
     const DocumentSettings& s = CurrentDocument->settings;
     const Fixed scale = s.viewScale;
+    if (scale > 0 && RulerTicksSnap()) {
+        PageLocation segment = location;
+        if (segment.pageNumber > 2000) TakeColumnAtPoint(spread, mouse.h, &segment);
+        FixedPoint ticked = SnapCornerToTicks(segment, corner);
+        if (height != 0 || width != 0) {
+            // Either corner of the extent may fall on a tick.
+            const FixedPoint far = SnapCornerToTicks(segment, {corner.v + height, corner.h + width});
+            if (ticked.h == corner.h) ticked.h = far.h - width;
+            if (ticked.v == corner.v) ticked.v = far.v - height;
+        }
+        corner = ticked;
+        *out = corner;
+    }
     ShortRect view;
     ResetViewOrigin();
     GetDocViewRect(&view);
@@ -197,7 +276,6 @@ std::uint16_t SnapToGuides(ShortPoint screen, bool snapH, bool snapV, Fixed dv, 
         const PageEntry* page = GetPageEntry(spread, i);
         if (page && RectsMeet(page->rect, probe)) OfferPage(spread, i, location.spreadIndex, scale, &h, &v);
     }
-    OfferBaselineGrid(s, &v);
     const Fixed limit = FixedDivide(IntToFixed(s.snapDistance), scale);
     std::uint16_t bits = 0;
     if (snapH && h.nearest <= limit) {
@@ -243,6 +321,10 @@ FixedPoint SnapMouseToGuides(std::uint16_t mask, QueueEventRecord* event, bool s
             if (bits & kSnappedHorizontally) target.h = snapped.h;
             if (bits & kSnappedVertically) target.v = snapped.v;
         }
+    } else {
+        // Nothing to snap to: the point is where the mouse is.
+        PageLocation location{};
+        SnapToGuides(mouse, false, false, dv, dh, height, width, &result, &location);
     }
     const bool hasAxis = target.h != kNoCursorTarget || target.v != kNoCursorTarget;
     if (hasAxis && (target.h != gLastTarget.h || target.v != gLastTarget.v)) {
@@ -263,6 +345,15 @@ FixedPoint SnapMouseToGuides(std::uint16_t mask, QueueEventRecord* event, bool s
     }
     RestoreViewState(state);
     return result;
+}
+
+FixedPoint SnapToRulerTicks(const PageLocation& location, FixedPoint pixel, Fixed dh, Fixed dv) {
+    if (!CurrentDocument) return pixel;
+    const Fixed scale = CurrentDocument->settings.viewScale;
+    const FixedPoint mouse = ScalePointFromView(pixel.v, pixel.h);
+    const FixedPoint corner{mouse.v + dv, mouse.h + dh};
+    const FixedPoint ticked = SnapCornerToTicks(location, corner);
+    return {pixel.v + FixedMultiply(ticked.v - corner.v, scale), pixel.h + FixedMultiply(ticked.h - corner.h, scale)};
 }
 
 void SnapCursorToGuides(bool snap) { SnapMouseToGuides(0, nullptr, snap, snap, 0, 0, 0, 0); }

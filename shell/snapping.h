@@ -27,6 +27,15 @@ constexpr std::int16_t kNoCursorTarget = static_cast<std::int16_t>(0x8000);
 std::uint16_t SnapToGuides(ShortPoint screen, bool snapH, bool snapV, Fixed dv, Fixed dh, Fixed height, Fixed width,
                            FixedPoint* out, PageLocation* location);
 
+// The mouse point (port pixels at the spread's origin) moved so that the
+// point (dh, dv) points from it lies exactly on a tick of the rulers, on
+// each axis where that point falls on a tick's pixel; the page location
+// names the spread and the page column whose ruler segment counts.
+FixedPoint SnapToRulerTicks(const PageLocation& location, FixedPoint pixel, Fixed dh, Fixed dv);
+
+// Application preference: ruler ticks do not snap (flags30).
+constexpr std::uint16_t kPreferenceNoRulerTickSnap = 0x0008;
+
 // Snaps the mouse position and moves the system cursor onto what it
 // snapped to; with an event record its point is snapped too (the mouse
 // that puts the corner there, as a screen point). Answers the corner.

@@ -127,6 +127,8 @@ std::int16_t CreateScratchFiles() {
     if (!error) {
         DeleteFileByName(0, kRootDirectoryId, resourcePath.c_str());
         error = CreateResourceFile(0, kRootDirectoryId, resourcePath.c_str());
+        // A resource file whose map could not be written is no scratch file.
+        if (error) DeleteFileByName(0, kRootDirectoryId, resourcePath.c_str());
     }
     if (!error) {
         const std::int16_t current = GetCurrentResourceFile();

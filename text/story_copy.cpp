@@ -3,16 +3,33 @@
 #include <algorithm>
 #include <cstring>
 #include <vector>
+#include <string>
 
+#include "editing/system_clipboard.h"
 #include "model/document.h"
 #include "editing/text_undo.h"
 #include "model/item_list.h"
+#include "model/item_operations.h"
 #include "model/spread.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "typography/font_lists.h"
 #include "typography/style_copy.h"
 #include "text/text_formats.h"
+
+namespace {
+
+// The colour and a missing font of text that goes to another document are
+// the destination's: ids only mean something inside their document.
+void MapCharAttributesForCopy(std::int16_t sourceSlot, std::int16_t targetSlot, CharAttributeSet* attributes) {
+    if (sourceSlot == targetSlot) return;
+    attributes->color = MapTextColorForCopy(sourceSlot, targetSlot, attributes->color);
+    if (attributes->font < 0 && attributes->font != kNoFontId)
+        MapFontIdToDocument(sourceSlot, targetSlot, &attributes->font);
+}
+
+}  // namespace
 
 std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t index, std::int16_t targetSlot) {
     CharFormatRecord record;
@@ -23,6 +40,7 @@ std::int32_t CopyCharFormatIntoDocument(std::int16_t sourceSlot, std::int32_t in
     }
     record.useCount = 0;
     record.styleSheet = MapCharStyleSheetForCopy(sourceSlot, targetSlot, record.styleSheet);
+    MapCharAttributesForCopy(sourceSlot, targetSlot, &record.attributes);
     return FindOrAddCharFormatIn(targetSlot, record, nullptr);
 }
 
@@ -36,6 +54,10 @@ std::int32_t CopyParaFormatIntoDocument(std::int16_t sourceSlot, std::int32_t in
     record.useCount = 0;
     record.styleSheet = MapParaStyleSheetForCopy(sourceSlot, targetSlot, record.styleSheet);
     record.attributes.hjIndex = MapHJIndexForCopy(sourceSlot, targetSlot, record.attributes.hjIndex);
+    for (ParaRule* rule : {&record.attributes.ruleAbove, &record.attributes.ruleBelow}) {
+        rule->color = MapTextColorForCopy(sourceSlot, targetSlot, rule->color);
+        rule->style = MapDashStyleForCopy(sourceSlot, targetSlot, rule->style);
+    }
     // The tab list is shared in the target's table; the pooled format holds its own use of it.
     std::int16_t held = -1;
     if (record.attributes.tabList >= 0) {
@@ -74,6 +96,8 @@ std::int16_t InsertStoryRange(Handle target, std::int32_t offset, Handle source,
         ReadStoryText(source, from, to - from, bytes.data());
         t = DerefStory(target);
         const std::uint16_t style = MapCharStyleSheetForCopy(sourceSlot, targetSlot, format.styleSheet);
+        t = DerefStory(target);
+        MapCharAttributesForCopy(sourceSlot, targetSlot, &format.attributes);
         t = DerefStory(target);
         t->insertionChar = format.attributes;
         t->insertionCharStyle = style;
@@ -252,7 +276,11 @@ std::int16_t CopyStoryIntoBox(std::int16_t, TextBoxRecord* sourceBox, std::int16
     const std::int16_t hj = MapHJIndexForCopy(from, to, DerefStory(source)->insertionPara.hjIndex);
     s = DerefStory(source);
     c = DerefStory(copy);
-    c->insertionChar = s->insertionChar;
+    CharAttributeSet insertion = s->insertionChar;
+    MapCharAttributesForCopy(from, to, &insertion);
+    s = DerefStory(source);
+    c = DerefStory(copy);
+    c->insertionChar = insertion;
     c->insertionCharStyle = charStyle;
     c->insertionPara = s->insertionPara;
     c->insertionPara.tabList = -1;
@@ -323,6 +351,50 @@ bool PasteTextFromHolderBox(TextBoxRecord* holder) {
 
 // --- Holders by their spread ----------------------------------------------------------
 
+namespace {
+
+// The text clipboard also goes to the system clipboard as plain text, line
+// ends as the desktop writes them, cut to what the system takes.
+void PutHolderTextOnSystemClipboard(Handle story) {
+    const std::int32_t length = GetStoryLength(story);
+    std::string text(static_cast<std::size_t>(std::max(0, length)), '\0');
+    text.resize(static_cast<std::size_t>(std::max(0, ReadStoryText(story, 0, length, text.data()))));
+    std::string plain;
+    plain.reserve(text.size());
+    for (const char c : text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\r') plain += "\r\n";
+        else if (u >= 0x20 || c == '\t') plain += c;
+    }
+    if (plain.size() > static_cast<std::size_t>(kMostClipboardText)) plain.resize(static_cast<std::size_t>(kMostClipboardText));
+    EmptySystemClipboard();
+    WriteSystemClipboard(static_cast<std::int32_t>(plain.size()), kSystemText, plain.data());
+    SetClipboardKind(kClipboardText);
+}
+
+// Another program's text, made the text clipboard's (paragraphs end in a
+// return); true on failure.
+bool TakeSystemTextIntoHolder(std::int16_t spread) {
+    const Handle story = GetHolderStory(spread);
+    if (!DerefStory(story)) return true;
+    const Handle bytes = AllocateHandle(0);
+    if (bytes == kNoHandle) return true;
+    const std::int32_t length = ReadSystemClipboard(bytes, kSystemText);
+    std::string text;
+    if (length > 0) {
+        const char* at = DerefHandleAs<char>(bytes);
+        for (std::int32_t i = 0; i < length; i++) {
+            if (at[i] == '\r' && i + 1 < length && at[i + 1] == '\n') continue;
+            text += at[i] == '\n' ? '\r' : at[i];
+        }
+    }
+    FreeHandle(bytes);
+    if (ClearStoryWithItems(story) != 0) return true;
+    return !text.empty() && InsertStoryBytes(story, 0, text.data(), static_cast<std::int32_t>(text.size())) != 0;
+}
+
+}  // namespace
+
 bool HolderDryRun = false;
 std::int32_t PastedTextCount = 0;
 
@@ -344,7 +416,9 @@ bool CopyTextToHolder(std::int16_t spread) {
     TextBoxRecord* holder = GetHolderTextBox(spread);
     if (!s || !holder) return true;
     if (HolderDryRun) return !CheckScratchSpace(-(s->selectionEnd - s->selectionStart));
-    return CopyTextToHolderBox(holder, false);
+    if (CopyTextToHolderBox(holder, false)) return true;
+    if (spread == kClipboardTextHolder) PutHolderTextOnSystemClipboard(GetBoxStory(holder));
+    return false;
 }
 
 bool CutTextToHolder(std::int16_t, std::int16_t spread) {
@@ -355,7 +429,9 @@ bool CutTextToHolder(std::int16_t, std::int16_t spread) {
         TextBoxRecord* holder = GetHolderTextBox(spread);
         if (!holder) return true;
         if (HolderDryRun) return !CheckScratchSpace(-(s->selectionEnd - s->selectionStart));
-        return CutTextToHolderBox(holder);
+        if (CutTextToHolderBox(holder)) return true;
+        if (spread == kClipboardTextHolder) PutHolderTextOnSystemClipboard(GetBoxStory(holder));
+        return false;
     }
     if (HolderDryRun) return false;
     const std::int32_t start = s->selectionStart, end = s->selectionEnd;
@@ -367,6 +443,10 @@ bool CutTextToHolder(std::int16_t, std::int16_t spread) {
 bool DeleteSelectedText(std::int16_t unused, std::int16_t spread) { return CutTextToHolder(unused, spread); }
 
 bool PasteTextFromHolder(std::int16_t spread) {
+    // Unless the program holds formatted text, the system clipboard's plain text is pasted.
+    if (spread == kClipboardTextHolder && !HolderDryRun && ClipboardKind != kClipboardText &&
+        TakeSystemTextIntoHolder(spread))
+        return true;
     const Handle target = GetBoxStory(CurrentTextBox);
     const Handle source = GetHolderStory(spread);
     const StoryRecord* t = DerefStory(target);

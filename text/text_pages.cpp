@@ -200,7 +200,8 @@ std::int32_t PurgeTextPageCache(std::int32_t needed) {
             continue;
         }
         if (bucket.count > 100) request += static_cast<std::int64_t>(bucket.count / 8) * kTextCachePageCost;
-        std::int64_t pages = (request - freed + kTextCachePageCost - 1) / kTextCachePageCost;
+        // Every bucket is asked for the whole request, not for what is left.
+        std::int64_t pages = (request + kTextCachePageCost - 1) / kTextCachePageCost;
         if (pages > bucket.count - kTextCacheKeptPages) pages = bucket.count - kTextCacheKeptPages;
         // Walk to the last kept page, then drop what follows it.
         Handle keptLast = bucket.first;

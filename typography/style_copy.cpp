@@ -731,3 +731,23 @@ std::int16_t MapHJIndexForCopy(std::int16_t source, std::int16_t destination, st
     const CallMaps maps(source, destination);
     return maps.ok() ? static_cast<std::int16_t>(HJAfter(source, destination, index, maps.maps().hj)) : 0;
 }
+
+std::uint16_t MapTextColorForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id) {
+    if (source == destination) return id;
+    const CallMaps maps(source, destination);
+    if (!maps.ok()) {
+        const std::uint16_t direct = MapColorForCopy(source, destination, id);
+        return direct == kMapFailed ? 1 : direct;
+    }
+    return ColorAfter(source, destination, maps.maps().color, id);
+}
+
+std::uint16_t MapDashStyleForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id) {
+    if (source == destination || id == 0) return id;
+    const CallMaps maps(source, destination);
+    return maps.ok() ? MapDash(source, destination, maps.maps().dash, id) : 0;
+}
+
+bool StyleTablesForCopyUnderWay(std::int16_t source, std::int16_t destination) {
+    return FindMove(source, destination) != nullptr;
+}

@@ -65,6 +65,14 @@ void MapFontIdToDocument(std::int16_t source, std::int16_t destination, std::int
 std::uint16_t MapParaStyleSheetForCopy(std::int16_t source, std::int16_t destination, std::uint16_t number);
 std::uint16_t MapCharStyleSheetForCopy(std::int16_t source, std::int16_t destination, std::uint16_t number);
 std::int16_t MapHJIndexForCopy(std::int16_t source, std::int16_t destination, std::int16_t index);
+// A colour id (a colour that cannot be added gives Black) and a dash style
+// id (0, solid, when it cannot be added) of copied text, the same way.
+std::uint16_t MapTextColorForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id);
+std::uint16_t MapDashStyleForCopy(std::int16_t source, std::int16_t destination, std::uint16_t id);
+// True while a move between the pair holds its maps (between
+// GetStyleTablesForCopy and ReleaseStyleTablesForCopy): a copy nested in
+// another leaves the outer one's maps alone.
+bool StyleTablesForCopyUnderWay(std::int16_t source, std::int16_t destination);
 
 // A colour the move added: the trap specifications the source holds for it
 // are copied to the destination by the hook (none installed: nothing).

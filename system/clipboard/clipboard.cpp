@@ -329,6 +329,9 @@ bool ChangeClipboardChain(WindowHandle remove, WindowHandle next) {
 
 void NoteExternalClipboardChange() {
     auto& c = Clip();
+    // Another program owns the clipboard now: nothing we set is on it.
+    c.data.clear();
+    c.order.clear();
     c.external = true;
     c.owner = 0;
     NotifyViewers();

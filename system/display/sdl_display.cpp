@@ -178,7 +178,8 @@ public:
         }
     }
     bool SetClipboardText(const std::string& text) override {
-        ignoreClipboardUpdate_ = true;
+        lastSetText_ = text;
+        ownsClipboardText_ = true;
         return SDL_SetClipboardText(text.c_str()) == 0;
     }
     bool GetClipboardText(std::string* out) override {
@@ -342,12 +343,20 @@ private:
                     dropped_.clear();
                 }
                 break;
-            case SDL_CLIPBOARDUPDATE:
-                if (ignoreClipboardUpdate_)
-                    ignoreClipboardUpdate_ = false;
-                else
+            case SDL_CLIPBOARDUPDATE: {
+                // Our own text coming back is no change; whether the update
+                // for our own copy arrives at all depends on the desktop.
+                std::string now;
+                if (char* t = SDL_GetClipboardText()) {
+                    now = t;
+                    SDL_free(t);
+                }
+                if (!ownsClipboardText_ || now != lastSetText_) {
+                    ownsClipboardText_ = false;
                     NoteExternalClipboardChange();
+                }
                 break;
+            }
         }
     }
 
@@ -395,7 +404,8 @@ private:
     bool started_ = false;
     bool polling_ = false;
     bool applying_ = false;
-    bool ignoreClipboardUpdate_ = false;
+    std::string lastSetText_;
+    bool ownsClipboardText_ = false;
     std::map<WindowHandle, SDL_Window*> windows_;
     std::map<uint32_t, WindowHandle> ids_;
     std::map<WindowHandle, bool> dirty_;

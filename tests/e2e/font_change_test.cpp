@@ -148,8 +148,9 @@ TEST_F(FontChangeProgram, AFontAddedWhileRunningGrowsTheFontMenuAndRecomposesBot
         EXPECT_EQ(CountFontFamilies(), 4);
         EXPECT_EQ(GetFontListCount(GetInstalledFontNameList()), 4);
         // Every text box of both documents, on document and master pages
-        // (new documents bring automatic text boxes of their own).
-        EXPECT_EQ(TakeRecomposeMarkCount(), CountTextBoxes(0) + CountTextBoxes(1));
+        // (new documents bring automatic text boxes of their own), and the
+        // clipboard document's holders, whose text is set in fonts too.
+        EXPECT_EQ(TakeRecomposeMarkCount(), CountTextBoxes(0) + CountTextBoxes(1) + CountTextBoxes(kClipboardDocumentSlot));
         // Marked as a whole, and composed again by the reflow in the current document.
         for (TextBoxRecord* box : boxes)
             EXPECT_TRUE(box->recomposeState == kRecomposeWhole || (box->recomposeState == 0 && (box->compositionFlags & 1)))

@@ -147,5 +147,44 @@ TEST_F(SnappingTest, AGuideSnapsOnlyFromItsThreshold) {
     RunScript(std::move(steps));
 }
 
+// The cursor is moved onto the margin it snapped to on that axis alone, and
+// only when the target changes: moving along the margin leaves it alone.
+TEST_F(SnappingTest, TheCursorJumpsOntoAGuideOnTheSnappedAxisOnce) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        CurrentDocument->settings.displayFlags |= kViewSnapToGuides;
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        PageLocation location{1, static_cast<std::uint16_t>(PageColumn(page.left)), 0, 0, 0};
+        FixedRect margins;
+        GetPageMarginRect(spread, &margins, location);
+        const Fixed guide = margins.top + kFixedOne;
+        const Fixed h = (margins.left + margins.right) / 2 + IntToFixed(7);
+        const sys::Point near = ScreenOf({guide + IntToFixed(3), h});
+        const sys::Point onGuide = ScreenOf({guide, h});
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ResetCursorTarget();
+        ASSERT_TRUE(sys::SetCursorPosition(near));
+        SnapCursorToGuides(true);
+        EXPECT_EQ(sys::GetCursorPosition().x, near.x) << "the unsnapped axis stays";
+        EXPECT_EQ(sys::GetCursorPosition().y, onGuide.y);
+        EXPECT_EQ(GetLastCursorTarget().h, kNoCursorTarget);
+        EXPECT_EQ(GetLastCursorTarget().v, onGuide.y);
+        // Along the guide and near it again: the same target, no jump.
+        ASSERT_TRUE(sys::SetCursorPosition({near.x + 20, near.y}));
+        SnapCursorToGuides(true);
+        EXPECT_EQ(sys::GetCursorPosition().y, near.y);
+        // No snapping asked for: the cursor stays and the target is forgotten.
+        SnapCursorToGuides(false);
+        EXPECT_EQ(GetLastCursorTarget().v, kNoCursorTarget);
+        SnapCursorToGuides(true);
+        EXPECT_EQ(sys::GetCursorPosition().y, onGuide.y) << "a new target after none";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e

@@ -12,6 +12,7 @@
 #include "model/master_pages.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
+#include "platform/measurement.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/page_field.h"
@@ -130,6 +131,19 @@ TEST_F(ViewFieldsTest, ViewTextsZoomByWordsAbbreviationsAndPercentages) {
             (void)largest;
         });
     }
+    // Escape at the largest scale shows it as a percentage, not as its word.
+    steps.push_back([] {
+        const sys::WindowHandle field = GetViewPercentField(GetActiveDocumentWindow());
+        sys::SetWindowText(field, "12");
+        sys::SetFocusWindow(field);
+        sys::InjectKeyStroke(27);
+    });
+    steps.push_back([] {
+        char shown[kMeasurementTextSize];
+        MeasurementToText(kUnitPercent, GetDisplayScale(CurrentDocument), shown);
+        EXPECT_EQ(sys::GetWindowText(GetViewPercentField(GetActiveDocumentWindow())), shown);
+        EXPECT_NEAR(GetDisplayScale(CurrentDocument), GetLargestDisplayScale(), 2);
+    });
     steps.push_back([] {
         CurrentDocument->masterView = 1;
         Type(GetViewPercentField(GetActiveDocumentWindow()), "Thumb");

@@ -6,13 +6,27 @@
 // while no module subscribes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 #include "model/document.h"
 #include "model/item.h"
 #include "model/selection.h"
 #include "scripted_program.h"
+#include "editing/point_types.h"
+#include "geometry/items/view_scale.h"
+#include "geometry/paths/path_builder.h"
+#include "geometry/paths/path_record.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/spread.h"
+#include "platform/graphics_port.h"
+#include "shell/busy_cursor.h"
+#include "shell/message_loop.h"
+#include "shell/view_state.h"
+#include "ui/event_polling.h"
 #include "shell/document_window.h"
+#include "system/window/messages.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "ui/framework_errors.h"
@@ -33,6 +47,13 @@ struct Heard {
 
 std::vector<Heard> gHeard;
 bool gStopTicks = false;
+bool gTakeCursor = false;
+std::vector<std::int16_t> gCursorRequests;
+
+std::uint32_t CursorModule(void* record) {
+    gCursorRequests.push_back(static_cast<CursorRequestRecord*>(record)->cursorId);
+    return 0;
+}
 bool gPaintBegun = false;
 
 std::uint32_t Module(void* record) {
@@ -44,6 +65,7 @@ std::uint32_t Module(void* record) {
         EXPECT_EQ(r->goOn, 1);
         gHeard.push_back({target, callback, r->kind, r->window, r->parameter, nullptr});
         if (r->kind == kWindowEventTick && gStopTicks) r->goOn = 0;
+        if (r->kind == kWindowEventCursor && gTakeCursor) r->goOn = 0;
         // The paint is told once its drawing has begun: the window's update area is taken.
         sys::Rect left{};
         if (r->kind == kWindowEventPaint) gPaintBegun = !sys::GetUpdateRect(r->window, &left, false);
@@ -83,6 +105,8 @@ protected:
         ScriptedProgramTest::SetUp();
         gHeard.clear();
         gStopTicks = false;
+        gTakeCursor = false;
+        gCursorRequests.clear();
     }
     void TearDown() override {
         ScriptedProgramTest::TearDown();
@@ -178,6 +202,99 @@ TEST_F(WindowCallbackTest, ASubscribedModuleHearsTheWindowsEventsAndMayStopATick
         DispatchMenuCommand(kCommandClose);
         EXPECT_FALSE(sys::IsWindow(window));
         EXPECT_EQ(Kinds(), std::vector<std::int16_t>{kWindowEventClose});
+    });
+    RunScript(std::move(steps));
+}
+
+// The cursor over the view is offered to a module first: one that answers
+// has set it, and the program asks for none of its own.
+TEST_F(WindowCallbackTest, AModuleMayTakeTheCursorOfTheView) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Listen(true);
+        test_callbacks::Subscribe(kCallbackCursorRequest, CursorModule);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        for (const bool take : {false, true}) {
+            gTakeCursor = take;
+            gHeard.clear();
+            gCursorRequests.clear();
+            sys::SendWindowMessage(window, sys::kMessageSetCursor, window, sys::MakeLong(sys::kHitClient, 512));
+            const std::vector<std::int16_t> kinds = Kinds();
+            EXPECT_NE(std::find(kinds.begin(), kinds.end(), kWindowEventCursor), kinds.end());
+            EXPECT_EQ(gCursorRequests.empty(), take) << (take ? "taken by the module" : "the program's own");
+        }
+        gTakeCursor = false;
+    });
+    RunScript(std::move(steps));
+}
+
+// Alt over the page gives the grabber, but not over a point of the runaround
+// path the document's edit mode shows: that press edits the point. The
+// handles are tested at the mouse: over a corner handle the cursor resizes.
+TEST_F(WindowCallbackTest, AltOverAnEditedRunaroundPointIsNoGrabber) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Listen(false);
+        test_callbacks::Subscribe(kCallbackCursorRequest, CursorModule);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const Fixed top = page.top + IntToFixed(100), left = page.left + IntToFixed(100);
+        ItemRecord* box = AllocItemRecord(kItemPlain, true);
+        box->kind = kItemPlain;
+        box->shape = kShapeRectangle;
+        box->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(100)};
+        box->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(box, spread);
+        // A runaround path of its own, a little outside the box.
+        const FixedPoint corners[] = {{top - IntToFixed(20), left - IntToFixed(20)},
+                                      {top - IntToFixed(20), left + IntToFixed(120)},
+                                      {top + IntToFixed(120), left + IntToFixed(120)},
+                                      {top + IntToFixed(120), left - IntToFixed(20)},
+                                      {top - IntToFixed(20), left - IntToFixed(20)}};
+        box->runaroundType = 2;
+        box->runaroundPath = NewEmptyPath();
+        ASSERT_EQ(PathAddSubPathWithPoints(box->runaroundPath, corners, 5, 5, 0, 0), 0);
+        PathData(box->runaroundPath)->flags |= kPathClosed;
+        SetCurrentItem(box);
+        CurrentTool = kToolItem;
+        auto cursorAt = [&](FixedPoint p, std::uint16_t keys = kModifierAlt) {
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetSpreadOrigin(1);
+            const FixedPoint view = ScalePointToView(p.v, p.h);
+            ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(view.h)), static_cast<std::int16_t>(FixedRoundToInt(view.v))};
+            PortPointToScreen(&q);
+            ResetViewOrigin();
+            ModifierWord() = keys;
+            GetCurrentEvent().h = q.h;
+            GetCurrentEvent().v = q.v;
+            sys::SetCursorPosition({q.h, q.v});
+            gCursorRequests.clear();
+            sys::SendWindowMessage(window, sys::kMessageSetCursor, window, sys::MakeLong(sys::kHitClient, 512));
+        };
+        const FixedPoint onPoint = corners[1], beside = {top + IntToFixed(50), left + IntToFixed(150)};
+        CurrentDocument->settings.preferenceFlags |= kEditModeRunaround;
+        cursorAt(onPoint);
+        ASSERT_FALSE(gCursorRequests.empty());
+        EXPECT_NE(gCursorRequests.back(), 3) << "the point is edited, not the view grabbed";
+        cursorAt(beside);
+        ASSERT_FALSE(gCursorRequests.empty());
+        EXPECT_EQ(gCursorRequests.back(), 3) << "away from the points";
+        CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kEditModeRunaround);
+        cursorAt(onPoint);
+        ASSERT_FALSE(gCursorRequests.empty());
+        EXPECT_EQ(gCursorRequests.back(), 3) << "a runaround path not being edited";
+        // Without Alt the box's own corner handle resizes it.
+        cursorAt({top, left}, 0);
+        ASSERT_FALSE(gCursorRequests.empty());
+        EXPECT_EQ(gCursorRequests.back(), 4) << "the resize cursor over a handle";
+        ModifierWord() = 0;
+        SetCurrentItem(nullptr);
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }

@@ -38,6 +38,7 @@
 #include "text/model_services_text.h"
 #include "text/story.h"
 #include "shell/scroll_bars.h"
+#include "shell/snapping.h"
 #include "system/controls/scroll_bars.h"
 #include "system/controls/control_messages.h"
 #include "shell/command_dispatch.h"
@@ -693,6 +694,49 @@ TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
                          const Screen after = Look();
                          Keep(after, "grabber_scrolled.png", sys::GetWindowRect(GetActiveDocumentWindow()));
                          return after.Differences(before, sys::GetWindowRect(GetActiveDocumentWindow())) > 100;
+                     }});
+    steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
+    Play(std::move(steps));
+}
+
+// Near a page's top margin with Snap to Guides on, the X server's pointer is
+// moved onto the margin, straight up or down: its horizontal place stays.
+TEST_F(XtestScreen, ThePointerIsMovedOntoTheGuideItSnapsTo) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    sys::Point near{}, onGuide{};
+    auto screenOf = [](FixedPoint p) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        const FixedPoint view = ScalePointToView(p.v, p.h);
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(view.h)), static_cast<std::int16_t>(FixedRoundToInt(view.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    steps.push_back({"near the top margin", [&] {
+                         CurrentDocument->settings.displayFlags |= kViewSnapToGuides;
+                         ScrollViewTo(0, 0);
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         PageLocation location{1, static_cast<std::uint16_t>(PageColumn(page.left)), 0, 0, 0};
+                         FixedRect margins;
+                         GetPageMarginRect(spread, &margins, location);
+                         const Fixed guide = margins.top + kFixedOne, h = (margins.left + margins.right) / 2 + IntToFixed(7);
+                         near = screenOf({guide + IntToFixed(3), h});
+                         onGuide = screenOf({guide, h});
+                         EXPECT_NE(near.y, onGuide.y);
+                         ResetCursorTarget();
+                         Move(near.x, near.y);
+                     },
+                     [&] {
+                         SnapCursorToGuides(true);
+                         XSync(x_, False);
+                         Window root, child;
+                         int x = 0, y = 0, wx, wy;
+                         unsigned mask;
+                         XQueryPointer(x_, DefaultRootWindow(x_), &root, &child, &x, &y, &wx, &wy, &mask);
+                         return x == near.x && y == onGuide.y;
                      }});
     steps.push_back({"done", [] { CurrentDocument->changeFlags = 0; }, nullptr});
     Play(std::move(steps));

@@ -372,7 +372,7 @@ TEST_F(AnchoredCopyTest, ACopiedTextBoxTakesCopiesOfItsAnchoredItems) {
 
 TEST_F(AnchoredCopyTest, AnotherDocumentsCopyTakesItsOwnAnchoredItemsToo) {
     SetCurrentItem(text);
-    ASSERT_TRUE(CopyCurrentItemToScratchSpread(kClipboardDocumentSlot, 1));
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, 1));
     SetCurrentDocument(static_cast<std::int16_t>(kClipboardDocumentSlot | 0x100));
     ItemRecord* copy = GetScratchSpreadItem(kClipboardDocumentSlot, 1);
     ASSERT_NE(copy, nullptr);

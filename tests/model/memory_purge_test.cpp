@@ -2,6 +2,7 @@
 // purgeable data that a purge followed by a use gives back the same bytes,
 // also when the scratch file or memory fails at any point.
 #include <cerrno>
+#include <filesystem>
 #include <cstring>
 #include <vector>
 
@@ -226,6 +227,59 @@ TEST_F(ItemPurgeTest, AFailureAtAnyPointLosesNoPictureDataAndLeaksNothing) {
     }
 }
 
+TEST_F(ItemPurgeTest, AFailedPathWriteKeepsTheRunaroundAndClippingPaths) {
+    PictureBoxRecord* a = Box(Pattern(400, 12));
+    a->clippingType = 2;
+    a->clippingPath = Rect(0, 0, 10, 20);
+    a->runaroundType = 3;
+    a->runaroundPath = Rect(1, 2, 30, 40);
+    a->renderOffscreen = NewHandleWith(Pattern(100, 13));
+    PreviewFlags(a) |= 0x0080;
+    PictureBoxRecord* recent = Box(Pattern(10, 14));
+    const Bytes clip = BytesOf(a->clippingPath), runaround = BytesOf(a->runaroundPath);
+    const std::int32_t blocks = BlocksInUse();
+    struct Case {
+        const char* what;
+        std::int32_t (*purge)(std::int32_t);
+        Handle PictureBoxRecord::*path;
+        std::int32_t PictureBoxRecord::*reference;
+    };
+    const Case cases[] = {
+        {"runaround path", PurgeRunaroundData, &PictureBoxRecord::runaroundPath, &PictureBoxRecord::runaroundReference},
+        {"clipping path", PurgePicturePreviews, &PictureBoxRecord::clippingPath, &PictureBoxRecord::clippingReference},
+    };
+    for (const Case& c : cases) {
+        const Bytes want = c.path == &PictureBoxRecord::runaroundPath ? runaround : clip;
+        bool sawKept = false, sawFreed = false;
+        for (int point = 0; point < 3; point++) {
+            MarkPictureRecentlyUsed(recent);
+            if (c.path == &PictureBoxRecord::clippingPath && a->renderOffscreen == 0) {
+                a->renderOffscreen = NewHandleWith(Pattern(100, 13));
+                PreviewFlags(a) |= 0x0080;
+            }
+            FailFileTransfersAfter(point, 1, EIO);
+            c.purge(1);
+            FailFileTransfersAfter(0, 0, 0);
+            if (a->*c.path != kNoHandle) {
+                sawKept = true;
+                EXPECT_EQ(BytesOf(a->*c.path), want) << c.what << " kept at point " << point;
+                EXPECT_EQ(a->*c.reference, 0) << c.what << " " << point;
+                EXPECT_EQ(BlocksInUse(), blocks) << c.what << " " << point;
+            } else {
+                sawFreed = true;
+                EXPECT_LT(a->*c.reference, 0) << c.what << " freed only once written, point " << point;
+                Handle back = ReadItemDiskCopy(a, c.path == &PictureBoxRecord::runaroundPath ? kItemRunaroundPath
+                                                                                        : kItemClippingPath);
+                EXPECT_EQ(BytesOf(back), want) << c.what << " " << point;
+                a->*c.path = back;
+                FreeItemDiskCopy(a, c.path == &PictureBoxRecord::runaroundPath ? kItemRunaroundPath : kItemClippingPath);
+            }
+        }
+        EXPECT_TRUE(sawKept) << c.what;
+        EXPECT_TRUE(sawFreed) << c.what;
+    }
+}
+
 TEST_F(ItemPurgeTest, PathsAndPreviewsGoAndComeBackUnlessInUse) {
     const Bytes data = Pattern(400, 5);
     PictureBoxRecord* a = Box(data);
@@ -288,6 +342,23 @@ TEST_F(ItemPurgeTest, AMovedRunaroundPathIsPurgedAsMovedNotAsItWas) {
         ASSERT_EQ(a->runaroundPath, kNoHandle);
         EXPECT_EQ(BytesOf(ReloadItemData(a, kItemRunaroundPath)), moved) << inMemory;
     }
+}
+
+// Scratch files that cannot be written are not left behind in the folder.
+TEST_F(ItemPurgeTest, ScratchFilesThatFailToBeMadeLeaveNoFile) {
+    CloseScratchFiles();
+    for (const int transfers : {0, 1, 2, 4}) {
+        FailFileTransfersAfter(transfers, 1000, EIO);
+        const std::int16_t error = CreateScratchFiles();
+        FailFileTransfersAfter(0, 0, 0);
+        if (error == 0) {
+            CloseScratchFiles();
+            continue;
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(temp_)) << "after " << transfers << " transfers";
+        for (const auto& left : std::filesystem::directory_iterator(temp_)) std::filesystem::remove(left.path());
+    }
+    ASSERT_EQ(CreateScratchFiles(), 0);
 }
 
 TEST_F(ItemPurgeTest, FreeingAMissingCopyTouchesNoFile) {

@@ -9,8 +9,20 @@
 #include "model/item_list.h"
 #include "model/page_operations.h"
 #include "model/table_editing.h"
+#include "model/selection.h"
+#include "model/item_invalidation.h"
 #include "model/table_grid.h"
+#include "pictures/picture_box.h"
+#include "geometry/items/item_caches.h"
+#include "platform/transform.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/text_selection.h"
+#include <cstdlib>
 #include "model_fixture.h"
+#include "../platform/port_fixture.h"
+#include "system/display/display.h"
+#include <memory>
 #include "shell/model_services_shell.h"
 #include "platform/byte_order.h"
 #include "platform/resource_manager.h"
@@ -114,6 +126,111 @@ TEST_F(TableGridTest, ABoxIsDividedIntoCellsThatMeasureBackTheirSizes) {
     const auto before = Snapshot(table);
     EXPECT_EQ(LayoutTableCells(table, g, false), 0);
     EXPECT_EQ(Snapshot(table), before);
+}
+
+TEST_F(TableGridTest, ANewTableIsSelectedByToolAndItsCellsTurnTheirContent) {
+    GroupRecord* table = Table(2, 1);
+    ASSERT_NE(table, nullptr);
+    EXPECT_EQ(CurrentItem, table) << "the Item tool selects the table";
+    std::int32_t first = 7, second = 7;
+    GetTableModuleValues(table, &first, &second);
+    EXPECT_EQ(first, 0) << "a new table holds no module values yet";
+    EXPECT_EQ(second, 0);
+    ItemRecord* plain = AddBox(spread, kItemPlain, {Pt(500), Pt(100), Pt(520), Pt(200)});
+    GetTableModuleValues(plain, &first, &second);
+    EXPECT_EQ(first, -1) << "no table data reads as -1";
+    EXPECT_EQ(second, -1);
+
+    // Picture and text cells, made with the Content tool: the first cell is selected.
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    struct Case {
+        const char* what;
+        std::uint8_t kind;
+    };
+    for (const Case& c : {Case{"picture cells", kItemPictureBox}, Case{"text cells", kItemTextBox}}) {
+        const Fixed top = page.top + Pt(c.kind == kItemTextBox ? 400 : 250);
+        ItemRecord* cellTemplate = c.kind == kItemTextBox
+                                       ? static_cast<ItemRecord*>(AddStoryBox(spread, {top, page.left, top + Pt(20), page.left + Pt(20)}))
+                                       : AddBox(spread, c.kind, {top, page.left, top + Pt(20), page.left + Pt(20)});
+        ItemRecord* box = AddBox(spread, kItemPlain, {top, page.left + Pt(100), top + Pt(100), page.left + Pt(300)});
+        CurrentTool = kToolContent;
+        std::int16_t error = 0;
+        GroupRecord* cells = CreateTable(box, cellTemplate, 2, 2, Line(1), Line(1), nullptr, &error);
+        CurrentTool = kToolItem;
+        ASSERT_NE(cells, nullptr) << c.what;
+        EXPECT_EQ(CurrentItem, GetTableCell(cells, 0, 0)) << c.what;
+        ItemRecord* cell = GetTableCell(cells, 1, 0);
+        ASSERT_EQ(cell->kind, c.kind) << c.what;
+        EXPECT_EQ(GetCellContentAngle(cell), 0) << c.what;
+        SetCellContentAngle(cell, Pt(30));
+        EXPECT_EQ(GetCellContentAngle(cell), Pt(30)) << c.what;
+        if (PictureBoxRecord* picture = AsPictureBox(cell))
+            EXPECT_EQ(GetPictureField(picture, picture_fields::kAngle), Pt(30));
+        if (TextBoxRecord* text = AsTextBox(cell)) EXPECT_EQ(text->textAngle, Pt(30));
+        EXPECT_EQ(GetCellContentAngle(GetTableCell(cells, 0, 1)), 0) << c.what << ": only that cell turns";
+    }
+    // A plain cell has no content to turn.
+    SetCellContentAngle(GetTableCell(table, 0, 0), Pt(30));
+    EXPECT_EQ(GetCellContentAngle(GetTableCell(table, 0, 0)), 0);
+    ExpectConsistent();
+}
+
+TEST_F(TableGridTest, ATurnedTableTurnsItsCellsAndLinesAsOneGrid) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 0, 0), 2, 1), 0);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    // The grid as it lies unturned: each cell's corner and each line's ends.
+    std::vector<FixedPoint> corners, ends;
+    for (std::int16_t m = 1; m < table->memberCount; m++) {
+        ItemRecord* member = GetGroupMember(table, m);
+        if (member->shape == kShapeLine) {
+            ends.push_back(member->geometry.ends[0]);
+            ends.push_back(member->geometry.ends[1]);
+        } else {
+            corners.push_back({member->geometry.box.top, member->geometry.box.left});
+        }
+    }
+    // Turned as the rotation command turns a group: every member takes the angle.
+    for (std::int16_t m = 0; m < table->memberCount; m++) {
+        ItemRecord* member = GetGroupMember(table, m);
+        if (member->shape != kShapeLine) member->angle = IntToFixed(30);
+        InvalidateItemCaches(member, kCacheGroupGeometry);
+    }
+    ItemRecord* box = GetGroupMember(table, 0);
+    ASSERT_EQ(LayoutTableCells(table, g, false), 0);
+    std::size_t corner = 0, end = 0;
+    auto near = [](FixedPoint a, FixedPoint b) { return std::abs(a.v - b.v) <= 4 && std::abs(a.h - b.h) <= 4; };
+    for (std::int16_t m = 1; m < table->memberCount; m++) {
+        ItemRecord* member = GetGroupMember(table, m);
+        const TransformRecord* boxTurn = GetItemTransform(box);
+        if (member->shape == kShapeLine) {
+            for (int e = 0; e < 2; e++, end++) {
+                const FixedPoint want = TransformPoint(ends[end].v, ends[end].h, boxTurn);
+                EXPECT_TRUE(near(member->geometry.ends[e], want)) << "line member " << m << " end " << e;
+            }
+        } else {
+            const FixedPoint want = TransformPoint(corners[corner].v, corners[corner].h, boxTurn);
+            const FixedPoint got =
+                TransformPoint(member->geometry.box.top, member->geometry.box.left, GetItemTransform(member));
+            EXPECT_TRUE(near(got, want)) << "cell member " << m << " turns with the grid";
+            corner++;
+        }
+    }
+    // Measured back, the turned grid keeps its sizes.
+    TableGeometry back;
+    ASSERT_TRUE(GetTableGeometry(table, &back));
+    EXPECT_EQ(back.widths, g.widths);
+    EXPECT_EQ(back.heights, g.heights);
+    // Growing a column grows the box; its turned top-left corner stays put.
+    const FixedRect shape = box->geometry.box;
+    const FixedPoint cornerBefore = TransformPoint(shape.top, shape.left, GetItemTransform(box));
+    g.widths[2] += Pt(40);
+    ASSERT_EQ(LayoutTableCells(table, g, false), 0);
+    EXPECT_EQ(box->geometry.box.right - box->geometry.box.left, shape.right - shape.left + Pt(40));
+    const FixedRect grown = box->geometry.box;
+    EXPECT_TRUE(near(TransformPoint(grown.top, grown.left, GetItemTransform(box)), cornerBefore));
 }
 
 TEST_F(TableGridTest, AMergeCoversItsCellsAndRemovesTheLinesBetweenThem) {
@@ -273,6 +390,138 @@ TEST_F(TableGridTest, RowsAndColumnsMoveInsertAndDeleteWithTheirMerges) {
     ExpectConsistent();
 }
 
+TEST_F(TableGridTest, RowsTakeTheLineBeforeThemAlongAndADeletedCurrentCellHandsOver) {
+    // Four rows; the line before row r has colour 10 + r (the top edge 1).
+    auto make = [&](double top) {
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        ItemRecord* box = AddBox(spread, kItemPlain,
+                                 {page.top + Pt(top), page.left + Pt(20), page.top + Pt(top + 100), page.left + Pt(120)});
+        std::int16_t error = 0;
+        GroupRecord* table = CreateTable(box, nullptr, 1, 4, Line(2), Line(2), nullptr, &error);
+        for (std::int16_t r = 1; r < 4; r++) EXPECT_EQ(SetRowLineSpec(table, r, Line(2, static_cast<std::uint16_t>(10 + r))), 0);
+        return table;
+    };
+    auto colours = [](GroupRecord* table) {
+        std::vector<int> out;
+        TableGeometry g;
+        EXPECT_TRUE(GetTableGeometry(table, &g));
+        for (const GridLineLook& look : g.horizontal) out.push_back(look.color);
+        return out;
+    };
+    struct Case {
+        const char* what;
+        std::int16_t (*edit)(GroupRecord*);
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"row 0 moved below row 1", [](GroupRecord* t) -> std::int16_t { return MoveTableRows(t, 0, 2, 1) ? 0 : 1; },
+         {11, 1, 12, 13, 1}},
+        {"row 3 moved to the top", [](GroupRecord* t) -> std::int16_t { return MoveTableRows(t, 3, 0, 1) ? 0 : 1; },
+         {13, 1, 11, 12, 1}},
+        {"a row inserted before row 1",
+         [](GroupRecord* t) { return InsertTableRows(t, nullptr, Line(2, 50), 1, Pt(10), 1); }, {1, 50, 11, 12, 13, 1}},
+        {"a row inserted at the top", [](GroupRecord* t) { return InsertTableRows(t, nullptr, Line(2, 50), 0, Pt(10), 1); },
+         {50, 1, 11, 12, 13, 1}},
+        {"a row inserted at the end", [](GroupRecord* t) { return InsertTableRows(t, nullptr, Line(2, 50), 4, Pt(10), 1); },
+         {1, 11, 12, 13, 50, 1}},
+        {"row 1 deleted", [](GroupRecord* t) { return DeleteTableRows(t, 1, 1); }, {1, 12, 13, 1}},
+        {"row 0 deleted", [](GroupRecord* t) { return DeleteTableRows(t, 0, 1); }, {11, 12, 13, 1}},
+    };
+    double top = 150;
+    for (const Case& c : cases) {
+        GroupRecord* table = make(top);
+        top += 110;
+        ASSERT_NE(table, nullptr) << c.what;
+        ASSERT_EQ(c.edit(table), 0) << c.what;
+        EXPECT_EQ(colours(table), c.expected) << c.what;
+    }
+
+    // The current cell in a deleted band: the cell beyond the band takes
+    // over, or the one before it at the table's end.
+    GroupRecord* table = make(20);
+    ASSERT_NE(table, nullptr);
+    ItemRecord* row2 = GetTableCell(table, 0, 2);
+    SetCurrentItem(GetTableCell(table, 0, 1));
+    ASSERT_EQ(DeleteTableRows(table, 1, 1), 0);
+    EXPECT_EQ(CurrentItem, row2);
+    ItemRecord* row0 = GetTableCell(table, 0, 0);
+    SetCurrentItem(GetTableCell(table, 0, 2));
+    ASSERT_EQ(DeleteTableRows(table, 1, 2), 0);
+    EXPECT_EQ(CurrentItem, row0);
+    ExpectConsistent();
+}
+
+TEST_F(TableGridTest, EditsAskedToRedrawRepaintTheTable) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    static int repaints;
+    repaints = 0;
+    ScreenInvalidationHooks hooks;
+    hooks.isSpreadInView = [](std::int16_t) { return true; };
+    hooks.invalidateArea = [](std::int16_t, const ShortRect&) { repaints++; };
+    SetScreenInvalidationHooks(hooks);
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(table, &g));
+    g.widths[0] += Pt(10);
+    struct Case {
+        const char* what;
+        std::int16_t (*edit)(GroupRecord*, TableGeometry*);
+        bool repaints;
+    };
+    const Case cases[] = {
+        {"a layout without redraw", [](GroupRecord* t, TableGeometry* geo) { return LayoutTableCells(t, *geo, false); }, false},
+        {"a layout with redraw",
+         [](GroupRecord* t, TableGeometry* geo) {
+             geo->widths[0] += Pt(10);
+             return LayoutTableCells(t, *geo, true);
+         },
+         true},
+        {"a merge", [](GroupRecord* t, TableGeometry*) { return SetCellSpan(t, GetTableCell(t, 0, 0), 2, 1); }, true},
+        {"a line colour", [](GroupRecord* t, TableGeometry*) { return SetColumnLineSpec(t, 2, Line(10, 5)); }, true},
+        {"a line width", [](GroupRecord* t, TableGeometry*) { return SetRowLineSpec(t, 1, Line(4)); }, true},
+    };
+    for (const Case& c : cases) {
+        repaints = 0;
+        EXPECT_EQ(c.edit(table, &g), 0) << c.what;
+        EXPECT_EQ(repaints > 0, c.repaints) << c.what;
+    }
+    SetScreenInvalidationHooks({});
+}
+
+TEST_F(TableGridTest, SelectingACellInvertsItsInsideAndDeselectingRestoresIt) {
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    SetSimulatedScreenFormat(32, false);
+    RefreshDevices(nullptr, nullptr, nullptr, nullptr, nullptr);
+    GraphicsPort port{};
+    OpenGraphicsPort(&port);
+    auto surface = std::make_unique<TestMap>(1600, 1600, 32);
+    surface->Fill(0xFFFFFF);
+    SetPortPixelMap(&surface->map);
+    auto marked = [&] {
+        int n = 0;
+        for (int y = 0; y < 1600; ++y)
+            for (int x = 0; x < 1600; ++x) n += surface->Pixel(x, y) != 0xFFFFFF;
+        return n;
+    };
+    ItemRecord* cell = GetTableCell(table, 1, 0);
+    SetCellSelected(cell, true);
+    EXPECT_TRUE(IsCellSelected(cell));
+    const int shown = marked();
+    EXPECT_GT(shown, 80 * 40) << "about the cell's inside, 93 by 45 points";
+    SetCellSelected(cell, true);
+    EXPECT_EQ(marked(), shown) << "selecting it again changes nothing";
+    SetCellSelected(cell, false);
+    EXPECT_EQ(marked(), 0);
+    // A covered cell shows no highlight of its own.
+    ASSERT_EQ(SetCellSpan(table, GetTableCell(table, 0, 0), 2, 1), 0);
+    SetCellSelected(GetTableCell(table, 1, 0), true);
+    EXPECT_EQ(marked(), 0);
+    SetCurrentPort(&port);
+    SetPortPixelMap(nullptr);
+    CloseGraphicsPort(&port);
+}
+
 TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
     GroupRecord* table = Table(3, 2);
     ASSERT_NE(table, nullptr);
@@ -285,6 +534,35 @@ TEST_F(TableGridTest, SteppingWrapsAndVisitsAMergeOnceAtItsOwner) {
     EXPECT_EQ(CurrentItem, GetTableCell(table, 2, 0));
     c = 0, r = 0;
     EXPECT_EQ(MoveToAdjacentCell(table, &c, &r, 2, false), GetTableCell(table, 0, 1));
+
+    // Stepping into a text cell with select brings its text selection into view.
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* cellTemplate = AddStoryBox(spread, {page.top + Pt(300), page.left, page.top + Pt(320), page.left + Pt(20)});
+    ItemRecord* box = AddBox(spread, kItemPlain, {page.top + Pt(300), page.left + Pt(50), page.top + Pt(400), page.left + Pt(250)});
+    std::int16_t error = 0;
+    GroupRecord* texts = CreateTable(box, cellTemplate, 2, 1, Line(1), Line(1), nullptr, &error);
+    ASSERT_NE(texts, nullptr);
+    static Handle scrolled;
+    scrolled = kNoHandle;
+    TextSelectionDisplay& display = GetTextSelectionDisplay();
+    const TextSelectionDisplay saved = display;
+    display.scrollIntoView = [](Handle story, std::int32_t, std::int32_t) { scrolled = story; };
+    c = 0, r = 0;
+    ItemRecord* next = MoveToAdjacentCell(texts, &c, &r, 1, true);
+    display = saved;
+    ASSERT_EQ(next, GetTableCell(texts, 1, 0));
+    EXPECT_NE(scrolled, kNoHandle);
+    EXPECT_EQ(scrolled, GetBoxStory(next));
+
+    for (std::int16_t i = 0; i < 2; i++)
+        EXPECT_TRUE(AsTextBox(GetTableCell(texts, i, 0))->compositionFlags & 1) << "a new text cell is composed " << i;
+    // Resized text cells have their text set again by the layout itself.
+    TableGeometry g;
+    ASSERT_TRUE(GetTableGeometry(texts, &g));
+    ReflowChangedText(0);
+    g.widths[0] += Pt(20);
+    ASSERT_EQ(LayoutTableCells(texts, g, false), 0);
+    EXPECT_EQ(CountPendingReflows(), 0);
 }
 
 TEST_F(TableGridTest, SizesAreDistributedByShareAboveTheirMinimums) {

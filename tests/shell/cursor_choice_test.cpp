@@ -74,6 +74,7 @@ TEST(CursorChoice, ToolKeysAndPlaceGiveTheCursor) {
         {"rotation tool on a locked item", With(Current(2, 0, kItemPlain), [](auto& s) { s.locked = true; }), kCursorLocked},
         {"Linking tool on a text box", Current(30, 0, kItemTextBox), kCursorLinkBox},
         {"Linking tool on a picture box", Current(30, 0, kItemPictureBox), kCursorArrow},
+        {"Linking tool on a box a group constrains", With(Current(30, 0, kItemTextBox), [](auto& s) { s.constrainedMember = true; }), kCursorArrow},
         {"Unlinking tool on a linked box", With(Current(31, 0, kItemTextBox), [](auto& s) { s.linked = true; }), kCursorUnlinkBox},
         {"Unlinking tool on a box alone", Current(31, 0, kItemTextBox), kCursorArrow},
         {"a creation tool", On(4, 0), kCursorCrosshair},

@@ -212,6 +212,24 @@ TEST_F(PageStoreTest, APurgeGrowsItsRequestForACrowdedBucketAndStopsOnceMet) {
     SetTextTickSource(nullptr);
 }
 
+TEST_F(PageStoreTest, EachBucketIsAskedForTheWholeRequest) {
+    // Ticks 15: the walk starts at bucket 0, 15 pages (3 above the kept
+    // twelve), then bucket 1, 30 pages. Ten pages are wanted: bucket 0 gives
+    // its 3, bucket 1 is asked for ten again, not for the seven left.
+    SetTextTickSource([]() -> std::uint32_t { return 15; });
+    for (std::int32_t bucket : {0, 1}) {
+        for (std::int32_t i = 0; i < (bucket == 0 ? 15 : 30); i++) {
+            Handle page = kNoHandle;
+            ASSERT_EQ(NewCachedTextPage(-(bucket + 16 * (i + 1)), &page), 0);
+            DerefHandleAs<TextPageRecord>(page)->dirty = 0;
+        }
+    }
+    EXPECT_EQ(PurgeTextPageCache(10 * kTextCachePageCost), 13 * kTextCachePageCost);
+    EXPECT_EQ(TextPageCache.buckets[0].count, kTextCacheKeptPages);
+    EXPECT_EQ(TextPageCache.buckets[1].count, 20);
+    SetTextTickSource(nullptr);
+}
+
 TEST_F(PageStoreTest, DetachingCopiesEveryFilePageToTheScratchFile) {
     std::string model;
     Handle story = SavedStory(20, &model);

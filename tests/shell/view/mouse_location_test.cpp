@@ -26,6 +26,11 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
+#include "shell/preference_records.h"
+#include "shell/rulers.h"
+#include "shell/snapping.h"
+#include "shell/cursor_choice.h"
+#include "shell/ruler_marks.h"
 #include "shell/view_state.h"
 #include "system/display/display.h"
 #include "system/window/window.h"
@@ -565,6 +570,109 @@ TEST_F(MouseLocationTest, AnItemInPointEditingIsFoundWhereverThePressIs) {
     EXPECT_EQ(FindAt(OnPage(220, 220)), shape);
     shape->itemFlags &= ~kItemBusy;
     EXPECT_NE(FindAt(OnPage(220, 220)), shape);
+}
+
+// --- Snapping -------------------------------------------------------------------
+
+// With the rulers shown, a corner whose pixel is a tick's pixel lands on the
+// tick exactly, on each axis; a far edge on a tick moves the corner by as
+// much; off a tick's pixel, with the rulers hidden or tick snapping off in
+// the preferences, the corner stays where the mouse put it.
+TEST_F(MouseLocationTest, SnappedCornersLandOnTheRulerTicksTheirPixelsFallOn) {
+    Open(false);
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags = static_cast<std::uint16_t>((s.displayFlags | kViewRulersShown) & ~(kViewSnapToGuides | kViewSpreadRulers));
+    s.measures[0] = s.measures[1] = kUnitInches;  // 16 ticks of 4.5 pixels an inch at 100 %
+    ResetViewOrigin();
+    ASSERT_EQ(page.left, s.pageOffset[0]) << "the first page's ruler starts at its left edge";
+    ASSERT_EQ(page.top, s.pageOffset[1]);
+    auto snap = [&](Fixed dh, Fixed dv, Fixed width = 0, Fixed height = 0) {
+        FixedPoint out{};
+        SnapToGuides(ScreenAt(1, OnPage(9, 9)), true, true, dv, dh, height, width, &out, nullptr);
+        return FixedPoint{out.v - page.top, out.h - page.left};
+    };
+    constexpr double kStays = 1000;
+    struct Case {
+        double offset, expected;
+    } cases[] = {{0.3, 9}, {-4.3, 4.5}, {-2.8, kStays}, {4.7, 13.5}, {4.3, kStays}, {-9.2, 0}};
+    for (const Case& c : cases) {
+        const Fixed expected = c.expected == kStays ? Pt(9) + Pt(c.offset) : Pt(c.expected);
+        EXPECT_EQ(snap(Pt(c.offset), 0).h, expected) << "a corner at " << 9 + c.offset;
+        EXPECT_EQ(snap(0, Pt(c.offset)).v, expected) << "a corner at " << 9 + c.offset << " down";
+    }
+    // The far edge of an extent at 9.3 lands on the tick at 9.
+    EXPECT_EQ(snap(-Pt(2.8), 0, Pt(3.1)).h, Pt(9) - Pt(3.1));
+    // A page's own zero point moves its ticks.
+    s.pageZeroPoint[1] = Pt(1);
+    EXPECT_EQ(snap(Pt(1.3), 0).h, Pt(10));
+    EXPECT_EQ(snap(Pt(0.3), 0).h, Pt(9.3));
+    s.pageZeroPoint[1] = 0;
+    // Rulers across the spread count from their own zero point.
+    s.displayFlags |= kViewSpreadRulers;
+    s.zeroPoint[1] = page.left + Pt(2);
+    EXPECT_EQ(snap(Pt(2.3), 0).h, Pt(11));
+    s.zeroPoint[1] = 0;
+    s.displayFlags &= static_cast<std::uint16_t>(~kViewSpreadRulers);
+    if (ApplicationPreferences* preferences = GetApplicationPreferences()) {
+        preferences->flags30 |= kPreferenceNoRulerTickSnap;
+        EXPECT_EQ(snap(Pt(0.3), 0).h, Pt(9.3)) << "tick snapping switched off";
+        preferences->flags30 &= static_cast<std::uint16_t>(~kPreferenceNoRulerTickSnap);
+    }
+    s.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
+    ResetViewOrigin();
+    EXPECT_EQ(snap(Pt(0.3), 0).h, Pt(9.3)) << "no ticks without rulers";
+}
+
+// The baseline grid is a guide of the pages: beside them, on the
+// pasteboard, a position next to a grid line does not snap to it.
+TEST_F(MouseLocationTest, TheBaselineGridSnapsOnThePagesOnly) {
+    Open(false);
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags |= kViewSnapToGuides | kViewBaselineGrid;
+    s.snapDistance = 6;
+    s.baselineGridIncrement = Pt(12);
+    ResetViewOrigin();
+    ASSERT_GT(page.left, Pt(40));
+    auto snapV = [&](double h, double v) {
+        FixedPoint out{};
+        const std::uint16_t bits = SnapToGuides(ScreenAt(1, OnPage(h, v)), false, true, 0, 0, 0, 0, &out, nullptr);
+        return std::pair<std::uint16_t, Fixed>{bits, out.v - page.top};
+    };
+    // Somewhere in the middle of the page a grid line is within reach.
+    const auto onPage = snapV(150, 140);
+    ASSERT_EQ(onPage.first, kSnappedVertically);
+    const double line = onPage.second / 65536.0;
+    EXPECT_NEAR(line, 140, 6);
+    EXPECT_EQ(snapV(150, line + 2).second, onPage.second);
+    EXPECT_EQ(snapV(-30, line + 2).first, 0) << "beside the page";
+    s.displayFlags &= static_cast<std::uint16_t>(~kViewBaselineGrid);
+    EXPECT_EQ(snapV(150, line + 2).first, 0) << "a hidden grid does not snap";
+}
+
+// A mouse move with a creation tool shows the snapped mouse in the rulers;
+// the Item tool shows nothing, and leaving the view removes the marks.
+TEST_F(MouseLocationTest, MouseMovesOfTheCreationToolsShowInTheRulers) {
+    Open(false);
+    CurrentDocument->settings.displayFlags |= kViewRulersShown;
+    ResetViewOrigin();
+    ForgetRulerMousePosition();
+    auto moveTo = [&](ShortPoint screen) {
+        PressAt(screen);
+        GetCurrentEvent().message = 512;
+        ASSERT_TRUE(sys::SetCursorPosition({screen.h, screen.v}));
+        TrackMouseFeedback();
+    };
+    CurrentTool = kToolItem;
+    moveTo(ScreenAt(1, OnPage(100, 100)));
+    EXPECT_EQ(GetRulerMousePosition().h, -1) << "no marks for the Item tool";
+    CurrentTool = kToolBox;
+    moveTo(ScreenAt(1, OnPage(100, 100)));
+    EXPECT_NE(GetRulerMousePosition().h, -1);
+    EXPECT_NEAR(LastSnappedCreationPoint.h, OnPage(100, 100).h, kFixedOne);
+    EXPECT_NEAR(LastSnappedCreationPoint.v, OnPage(100, 100).v, kFixedOne);
+    moveTo({2, 2});  // over the rulers' corner
+    EXPECT_EQ(GetRulerMousePosition().h, -1) << "outside the view the marks go";
+    CurrentTool = kToolItem;
 }
 
 }  // namespace

@@ -76,6 +76,20 @@ TEST_F(WindowTest, ClipboardViewersHearOfChanges) {
     EXPECT_EQ(gNextViewer, 0u);
 }
 
+TEST_F(WindowTest, AnotherProgramsCopyLeavesNoneOfOurFormats) {
+    WindowHandle top = MakeTop();
+    const uint32_t marker = RegisterClipboardFormat("Private Marker");
+    ASSERT_TRUE(OpenClipboard(top));
+    EmptyClipboard();
+    const uint8_t byte = 0;
+    SetClipboardData(marker, &byte, 1);
+    CloseClipboard();
+    ASSERT_TRUE(IsClipboardFormatAvailable(marker));
+    NoteExternalClipboardChange();
+    EXPECT_FALSE(IsClipboardFormatAvailable(marker));
+    EXPECT_TRUE(IsClipboardFormatAvailable(kClipboardText));
+}
+
 TEST_F(WindowTest, DroppedFilesGoToTheWindowThatAcceptsThem) {
     WindowHandle top = MakeTop();
     WindowHandle child = MakeChild(top, 10, 10, 40, 40);

@@ -1,0 +1,104 @@
+// Pasting items from the clipboard document beside its baseline in the same
+// run: PasteItemsFromSpread of a group of 500 boxes against
+// CopyItemToDocument of the same group (target: at most 1.5 times). The
+// ratio is reported as a counter.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "editing/clipboard_document.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/item_transfer.h"
+#include "model/new_document.h"
+#include "model/spread.h"
+#include "shell/model_services_shell.h"
+#include "text/scratch_file.h"
+
+namespace {
+
+constexpr Fixed Pt(double points) { return static_cast<Fixed>(points * 65536.0); }
+constexpr int kMembers = 500;
+
+using Clock = std::chrono::steady_clock;
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+std::int16_t Setup() {
+    static std::int16_t slot = -1;
+    if (slot < 0) {
+        std::string folder = "/tmp/vennar-bench-paste-XXXXXX";
+        if (const char* temp = std::getenv("TMPDIR"); temp && *temp) folder = std::string(temp) + "/vennar-bench-paste-XXXXXX";
+        if (mkdtemp(folder.data())) setenv("TMPDIR", folder.c_str(), 1);
+        InitDocumentTable();
+        CreateScratchFiles();
+        BuildClipboardHolders();
+        const Fixed margins[4] = {Pt(36), Pt(36), Pt(36), Pt(36)};
+        slot = ApplyDocumentSetup(true, "Bench", Pt(792), Pt(612), margins, false, 1, Pt(12), false, 1);
+    }
+    return slot;
+}
+
+ItemRecord* AddItem(SpreadRecord* spread, FixedRect rect) {
+    ItemRecord* item = AllocItemRecord(kItemPlain, true);
+    item->kind = kItemPlain;
+    item->shape = kShapeRectangle;
+    item->geometry.box = rect;
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, spread);
+    return item;
+}
+
+void DisposeWithMembers(ItemRecord* item) {
+    GroupRecord* group = AsGroup(item);
+    while (group && group->memberCount > 0) {
+        ItemRecord* member = GetGroupMember(group, static_cast<std::int16_t>(group->memberCount - 1));
+        RemoveItemFromGroup(member, false);
+        DisposeItem(member, false);
+    }
+    DisposeItem(item, false);
+}
+
+void PasteAgainstCopy(benchmark::State& state) {
+    const std::int16_t slot = Setup();
+    SetCurrentDocument(slot);
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    SetCurrentItem(nullptr);
+    GroupRecord* group = NewGroupItem(spread);
+    for (int i = 0; i < kMembers; i++) {
+        const double x = 40 + (i % 25) * 20, y = 40 + (i / 25) * 30;
+        ItemRecord* member = AddItem(spread, {Pt(y), Pt(x), Pt(y + 20), Pt(x + 15)});
+        member->group = RefOf(group);
+        AddItemToGroup(member, false);
+    }
+    UpdateGroupGeometry(group);
+    SetCurrentItem(group);
+    if (!StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread)) {
+        state.SkipWithError("the group could not be stored");
+        return;
+    }
+    SetCurrentItem(nullptr);
+    double pasteTime = 0, copyTime = 0;
+    for (auto _ : state) {
+        auto start = Clock::now();
+        PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+        pasteTime += Seconds(start);
+        ItemRecord* pasted = CurrentItem;
+        SetCurrentItem(nullptr);
+        if (pasted) DisposeWithMembers(pasted);
+
+        start = Clock::now();
+        ItemRecord* copy = CopyItemToDocument(slot, group, slot, spread);
+        copyTime += Seconds(start);
+        if (copy) DisposeWithMembers(copy);
+    }
+    state.counters["paste_per_copy"] = copyTime > 0 ? pasteTime / copyTime : 0;
+}
+BENCHMARK(PasteAgainstCopy)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+}  // namespace

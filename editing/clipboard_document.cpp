@@ -1,0 +1,414 @@
+#include "editing/clipboard_document.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "editing/item_redraw.h"
+#include "editing/system_clipboard.h"
+#include "editing/text_undo.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/model_services_geometry.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/item_transfer.h"
+#include "model/master_links.h"
+#include "model/new_document.h"
+#include "model/page_operations.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/story_copy.h"
+#include "typography/style_copy.h"
+#include "ui/pending_error.h"
+
+std::int16_t PastePageNumber = 0;
+ItemRecord* PasteInsertAfter = nullptr;
+bool PasteAtDropPoint = false;
+FixedPoint PasteDropPoint{};
+
+namespace {
+
+void UseDocument(std::int16_t slot) { SetCurrentDocument(static_cast<std::int16_t>(slot | 0x100)); }
+
+// The holder spreads of the clipboard document are named by their place in
+// its spread list (its one master spread first); other documents' spreads
+// by their view index.
+SpreadRecord* SpreadOfIndex(std::int16_t slot, std::int16_t spreadIndex) {
+    if (slot != kClipboardDocumentSlot) return GetSpreadByIndex(spreadIndex);
+    if (spreadIndex < 0 || spreadIndex >= CountSpreadListEntries()) return nullptr;
+    return SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[spreadIndex]);
+}
+
+// That spread of the current document (the slot's), made when the clipboard
+// document has fewer spreads; null when memory is out.
+SpreadRecord* HolderSpread(std::int16_t slot, std::int16_t spreadIndex) {
+    if (slot != kClipboardDocumentSlot) return GetSpreadByIndex(spreadIndex);
+    if (spreadIndex < 0) return nullptr;
+    if (CurrentDocument->spreadList == kNoHandle) CurrentDocument->spreadList = AllocateHandle(0);
+    if (CurrentDocument->spreadList == kNoHandle) return nullptr;
+    // An empty handle gets a block before it can grow.
+    if (GetHandleSize(CurrentDocument->spreadList) == 0) ReallocateHandleData(CurrentDocument->spreadList, 0);
+    while (CountSpreadListEntries() <= spreadIndex) {
+        DocumentSettings& s = CurrentDocument->settings;
+        const std::int32_t count = CountSpreadListEntries();
+        if (!ResizeHandle(CurrentDocument->spreadList, (count + 1) * static_cast<std::int32_t>(sizeof(ItemRef)))) {
+            return nullptr;
+        }
+        SpreadRecord* spread = NewSpreadRecord(s.spreadHeight, s.spreadWidth, static_cast<std::int16_t>(count), false, false);
+        if (!spread) {
+            ResizeHandle(CurrentDocument->spreadList, count * static_cast<std::int32_t>(sizeof(ItemRef)));
+            return nullptr;
+        }
+        DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[count] = RefOf(spread);
+        if (count >= s.masterSpreadCount)
+            s.documentSpreadCount = static_cast<std::int16_t>(CountSpreadListEntries() - s.masterSpreadCount);
+    }
+    return SpreadOfIndex(slot, spreadIndex);
+}
+
+// What a spread holds before a new copy joins it.
+struct SpreadContent {
+    std::vector<ItemRecord*> items;
+    std::vector<ItemRecord*> groups;
+};
+
+SpreadContent NoteSpreadContent(SpreadRecord* spread) {
+    SpreadContent content;
+    for (ItemRecord* item = ItemAt(spread->next); item && item != spread; item = ItemAt(item->next))
+        content.items.push_back(item);
+    for (ItemRecord* group = ItemAt(spread->firstGroup); group; group = ItemAt(group->next))
+        content.groups.push_back(group);
+    return content;
+}
+
+// Disposes what the spread held before: groups first, emptied so that their
+// members are not visited twice, then the items still standing there.
+void DisposeSpreadContent(SpreadRecord* spread, const SpreadContent& content) {
+    const ItemRef ref = RefOf(spread);
+    for (ItemRecord* group : content.groups) {
+        if (!IsItemRecordInUse(group) || group->spread != ref || group->kind != kItemGroup) continue;
+        AsGroup(group)->memberCount = 0;
+        DisposeItem(group, false);
+    }
+    for (ItemRecord* item : content.items) {
+        if (!IsItemRecordInUse(item) || item->spread != ref || item->kind == kItemSpread) continue;
+        item->group = kNoItem;
+        // Anchored items go with their text box.
+        item->anchorId = 0;
+        DisposeItem(item, false);
+    }
+}
+
+// The clipboard's text holder emptied, with its pending reflow dropped.
+void EmptyTextClipboard() {
+    TextBoxRecord* holder = GetHolderTextBox(kClipboardTextHolder);
+    if (!holder) return;
+    const Handle old = holder->content;
+    const Handle story = NewStory(kClipboardDocumentSlot);
+    if (story == kNoHandle) {
+        if (old != kNoHandle) ClearStoryWithItems(old);
+    } else {
+        if (old != kNoHandle) {
+            ClearStoryWithItems(old);
+            DisposeStory(old);
+        }
+        holder->content = story;
+    }
+    DropPendingReflow(holder);
+}
+
+void BoundsOf(ItemRecord* item, FixedRect* out) { GetModelItemBounds(item, out, true, 0); }
+
+void WalkForCopy(ItemRecord* item, std::int16_t source, std::int16_t target, std::int16_t index,
+                 const StyleCopyMaps& maps) {
+    // A copied story already lives in the target's pools: only the item's
+    // own colours and dashes are read through the source's tables.
+    TextBoxRecord* box = AsTextBox(item);
+    const Handle story = box ? box->content : kNoHandle;
+    if (box) box->content = kNoHandle;
+    MergeStyleTablesForCopy(item, source, target, index, kWalkCollect, true, maps);
+    if (box) box->content = story;
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; ++i)
+            if (ItemRecord* member = GetGroupMember(group, i)) WalkForCopy(member, source, target, index, maps);
+    }
+}
+
+// The copy's colours and dash styles named in the target's tables.
+void MergeCopyIntoTarget(ItemRecord* copy, std::int16_t source, std::int16_t target) {
+    StyleCopyMaps maps;
+    const std::int16_t saved = CurrentDocumentSlot;
+    if (!GetStyleTablesForCopy(source, target, &maps)) return;
+    WalkForCopy(copy, source, target, -1, maps);
+    WalkForCopy(copy, source, target, target, maps);
+    ReleaseStyleTablesForCopy(source, target, &maps);
+    if (CurrentDocumentSlot != saved) UseDocument(saved);
+}
+
+// Whether the bounds lie inside the rectangle.
+bool Inside(const FixedRect& bounds, const FixedRect& area) {
+    return bounds.left >= area.left && bounds.top >= area.top && bounds.right <= area.right &&
+           bounds.bottom <= area.bottom;
+}
+
+}  // namespace
+
+ItemRecord* TransferItemToDocument(std::int16_t sourceSlot, ItemRecord* item, std::int16_t targetSlot,
+                                   ItemRecord* insertAfter, bool withDefaults, bool keepChain) {
+    (void)withDefaults;
+    (void)keepChain;
+    if (!item || !insertAfter) return nullptr;
+    const std::int16_t saved = CurrentDocumentSlot;
+    const bool showMode = CurrentDocument && CurrentDocument->settings.showMode != 0;
+    ItemRecord* copy = CopyItemToDocument(sourceSlot, item, targetSlot, insertAfter);
+    if (!copy) return nullptr;
+    if (!(copy->itemFlags & kItemFlagShowMode)) SetItemShowMark(copy, showMode);
+    if (sourceSlot != targetSlot || sourceSlot == kClipboardDocumentSlot) {
+        MergeCopyIntoTarget(copy, sourceSlot, targetSlot);
+        if (sourceSlot != kClipboardDocumentSlot && targetSlot != kClipboardDocumentSlot) {
+            UseDocument(targetSlot);
+            MarkDocumentModified();
+        }
+    }
+    UseDocument(saved);
+    return copy;
+}
+
+void SetItemShowMark(ItemRecord* item, bool on) {
+    if (!item || item->kind == kItemSpread) return;
+    if (on) item->itemFlags |= kItemFlagShowMode;
+    else item->itemFlags &= static_cast<std::uint16_t>(~kItemFlagShowMode);
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = 0; i < group->memberCount; ++i) SetItemShowMark(GetGroupMember(group, i), on);
+    }
+}
+
+bool StoreItemInSpread(std::int16_t slot, std::int16_t spreadIndex) {
+    const std::int16_t sourceSlot = CurrentDocumentSlot;
+    ItemRecord* source = CurrentItem;
+    if (sourceSlot == kClipboardDocumentSlot) source = GetScratchSpreadItem(kClipboardDocumentSlot, kItemClipboardSpread);
+    if (!source || !IsDocumentSlotInUse(slot) || !CheckGroupLinksCopyable(source, source)) return false;
+    const bool clipboard = slot == kClipboardDocumentSlot && spreadIndex != kDeletedItemSpread &&
+                           spreadIndex != kScratchItemSpread;
+    // The undo copy of a deletion is part of recording that deletion's undo.
+    if (clipboard || slot != kClipboardDocumentSlot) PrepareUndo(kUndoNothing);
+
+    UseDocument(slot);
+    SpreadRecord* spread = HolderSpread(slot, spreadIndex);
+    const SpreadContent before = spread ? NoteSpreadContent(spread) : SpreadContent{};
+    UseDocument(sourceSlot);
+    if (!spread) return false;
+    // The copy comes first: one that fails leaves every holder as it was.
+    ItemRecord* copy = TransferItemToDocument(sourceSlot, source, slot, spread, false, false);
+    if (!copy) return false;
+
+    if (slot == kClipboardDocumentSlot && spreadIndex == kItemClipboardSpread) EmptySystemClipboard();
+    UseDocument(slot);
+    DisposeSpreadContent(spread, before);
+    if (clipboard) EmptyTextClipboard();
+    copy->group = kNoItem;
+    copy->anchorId = 0;
+    if (clipboard) ClearMasterItemLink(copy);
+    FixedRect bounds;
+    BoundsOf(copy, &bounds);
+    MoveItemWithGroup(copy, -bounds.left, -bounds.top, true);
+    // A copy of a box that continues a chain holds its own text, still to be set.
+    if (const TextBoxRecord* box = AsTextBox(source); box && box->previousBox != kNoItem) ReflowChangedText(0);
+    UseDocument(sourceSlot);
+    if (clipboard) SetClipboardKind(kClipboardItems);
+    return true;
+}
+
+ItemRecord* GetScratchSpreadItem(std::int16_t slot, std::int16_t spreadIndex) {
+    if (!IsDocumentSlotInUse(slot)) return nullptr;
+    const std::int16_t saved = CurrentDocumentSlot;
+    UseDocument(slot);
+    ItemRecord* item = nullptr;
+    {
+        if (SpreadRecord* spread = SpreadOfIndex(slot, spreadIndex)) {
+            ItemRecord* first = GetNextItem(spread, true);
+            item = first ? GetOutermostGroup(first) : nullptr;
+        }
+    }
+    UseDocument(saved);
+    return item;
+}
+
+void PasteItemsFromSpread(std::int16_t sourceSlot, std::int16_t spreadIndex, ItemRecord* given) {
+    const std::int16_t pageNumber = PastePageNumber;
+    ItemRecord* insertAfter = PasteInsertAfter;
+    const bool atDrop = PasteAtDropPoint;
+    const FixedPoint drop = PasteDropPoint;
+    PastePageNumber = 0;
+    PasteInsertAfter = nullptr;
+    PasteAtDropPoint = false;
+    PrepareUndo(kUndoNothing);
+    const std::int16_t targetSlot = CurrentDocumentSlot;
+    if (!CurrentDocument || targetSlot < 0) return;
+
+    // The target area: the spread of the page.
+    const std::int16_t page = pageNumber != 0 ? pageNumber : GetCurrentPageIndex();
+    PageLocation location{};
+    SpreadRecord* target = nullptr;
+    if (page != 0 && LocatePage(&location, page, false) && location.spreadIndex != 0)
+        target = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+    if (!target) target = GetSpreadByIndex(CurrentDocument->currentSpread > 0 ? CurrentDocument->currentSpread : 1);
+    if (!target) return;
+    const std::int16_t targetIndex = GetItemSpreadIndex(target);
+    // With automatic constraint on, a plain rectangular box that is current
+    // takes the items instead: they go inside its content area and become
+    // its constrained items.
+    ItemRecord* box = CurrentItem;
+    if (!box || (CurrentDocument->settings.layoutFlags & kLayoutAutoConstrain) == 0 || box->kind == kItemSpread ||
+        box->kind == kItemGroup || ShapeInMask(box->shape, kLineShapeMask) || box->anchorId != 0 ||
+        !IsSimpleLineOrRect(box))
+        box = nullptr;
+    if (box) target = SpreadAt(box->spread);
+    FixedRect area = target->geometry.box;
+    if (box) GetBoxContentRect(box, &area, false);
+
+    UseDocument(sourceSlot);
+    ItemRecord* item = given;
+    if (!item) {
+        SpreadRecord* spread = SpreadOfIndex(sourceSlot, spreadIndex);
+        ItemRecord* first = spread ? GetNextItem(spread, true) : nullptr;
+        item = first ? GetOutermostGroup(first) : nullptr;
+    }
+    if (!item || !CheckGroupLinksCopyable(item, item)) {
+        UseDocument(targetSlot);
+        return;
+    }
+    FixedRect bounds;
+    BoundsOf(item, &bounds);
+    const Fixed width = bounds.right - bounds.left, height = bounds.bottom - bounds.top;
+    UseDocument(targetSlot);
+    const bool fromClipboard = sourceSlot == kClipboardDocumentSlot;
+    if (height > area.bottom - area.top || (box && width > area.right - area.left)) {
+        AlertErrorCode(!fromClipboard ? kMessageItemTooBig : box ? kMessageActiveBoxTooSmall : kMessageDocumentTooSmall);
+        return;
+    }
+    // The centre position.
+    const Fixed centreLeft = area.left + (area.right - area.left - width) / 2;
+    const Fixed centreTop = area.top + (area.bottom - area.top - height) / 2;
+
+    ItemRecord* copy = TransferItemToDocument(sourceSlot, item, targetSlot, insertAfter ? insertAfter : SpreadAt(target->spread),
+                                              false, false);
+    if (!copy) return;
+    UseDocument(targetSlot);
+    copy->group = kNoItem;
+    copy->anchorId = 0;
+    BoundsOf(copy, &bounds);
+
+    Fixed left = centreLeft, top = centreTop;
+    if (atDrop) {
+        left = drop.h;
+        top = drop.v;
+    } else if (fromClipboard) {
+        // The visible part of the spread, in spread coordinates.
+        ViewStateRecord view;
+        SaveViewState(&view);
+        SetSpreadOrigin(targetIndex);
+        ShortRect visible;
+        GetDocViewRect(&visible);
+        RestoreViewState(view);
+        // After SetSpreadOrigin port coordinates are spread coordinates times the scale.
+        const Fixed scale = CurrentDocument->settings.viewScale > 0 ? CurrentDocument->settings.viewScale : kFixedOne;
+        auto toSpread = [&](std::int32_t pixels) { return FixedDivide(IntToFixed(pixels), scale); };
+        FixedRect seen{toSpread(visible.top), toSpread(visible.left), toSpread(visible.bottom), toSpread(visible.right)};
+        FixedRect part{std::max(seen.top, area.top), std::max(seen.left, area.left), std::min(seen.bottom, area.bottom),
+                       std::min(seen.right, area.right)};
+        const bool partly = !Inside(area, seen);
+        if (partly && part.left < part.right && part.top < part.bottom) {
+            // From the middle of the visible part towards the centre, halving
+            // the step, keeping the last position that fits the spread.
+            Fixed h = (part.left + part.right) / 2 - width / 2, v = (part.top + part.bottom) / 2 - height / 2;
+            Fixed stepH = h - centreLeft, stepV = v - centreTop;
+            bool found = false, first = true;
+            Fixed foundH = 0, foundV = 0;
+            for (;;) {
+                const FixedRect at{v, h, v + height, h + width};
+                const bool inside = Inside(at, area);
+                if (inside) {
+                    found = true;
+                    foundH = h;
+                    foundV = v;
+                    if (first) break;
+                }
+                first = false;
+                stepH >>= 1;
+                stepV >>= 1;
+                if (stepH == 0 && stepV == 0) break;
+                if (inside) {
+                    h += stepH;
+                    v += stepV;
+                } else {
+                    h -= stepH;
+                    v -= stepV;
+                }
+            }
+            if (found) {
+                left = foundH;
+                top = foundV;
+            }
+        }
+    }
+    MoveItemWithGroup(copy, left - bounds.left, top - bounds.top, true);
+
+    const bool undoCopy = fromClipboard && (spreadIndex == kDeletedItemSpread || spreadIndex == kScratchItemSpread);
+    if (!undoCopy) ClearMasterItemLink(copy);
+    SetCurrentItem(nullptr);
+    if (!undoCopy) InvalidateItemAndWrap(copy, nullptr, false);
+    GroupRecord* group = AsGroup(copy);
+    if (box && (CurrentTool != kToolContent || !group)) {
+        // A pasted selection gives the box each of its items; anything else goes in whole.
+        if (group && (group->groupFlags & kGroupTemporary)) {
+            std::vector<ItemRecord*> members;
+            for (std::int16_t m = 0; m < group->memberCount; ++m) members.push_back(GetGroupMember(group, m));
+            DissolveGroup(group);
+            for (ItemRecord* member : members) ConstrainItemInBox(member, box);
+        } else {
+            ConstrainItemInBox(copy, box);
+        }
+        copy = ItemAt(box->group);
+        group = nullptr;
+    }
+    if (CurrentTool != kToolContent || !group) {
+        SetCurrentItem(copy);
+        CurrentDocument->currentSpread = targetIndex;
+    } else if (group->groupFlags & kGroupTemporary) {
+        // With the Content tool a pasted selection falls apart into its items.
+        DissolveGroup(group);
+    }
+    MarkDocumentModified();
+}
+
+void ClearParagraphScratchBox() {
+    const std::int16_t saved = CurrentDocumentSlot;
+    UseDocument(kClipboardDocumentSlot);
+    if (TextBoxRecord* box = GetHolderTextBox(kParagraphScratchSpread)) {
+        if (GetStoryLength(GetBoxStory(box)) > 0) {
+            if (const Handle story = NewStory(kClipboardDocumentSlot); story != kNoHandle) {
+                ClearStoryWithItems(box->content);
+                DisposeStory(box->content);
+                box->content = story;
+            }
+            DropPendingReflow(box);
+        }
+    }
+    UseDocument(saved);
+}
+
+bool BuildClipboardHolders() {
+    if (!IsDocumentSlotInUse(kClipboardDocumentSlot)) return false;
+    if (GetHolderTextBox(kClipboardTextHolder) && GetHolderTextBox(kParagraphScratchSpread)) return true;
+    const std::int16_t saved = CurrentDocumentSlot;
+    UseDocument(kClipboardDocumentSlot);
+    const bool built = CountSpreadListEntries() == 0 && BuildInitialSpreads(7, true, 1, IntToFixed(12), false);
+    if (saved >= 0) UseDocument(saved);
+    return built;
+}

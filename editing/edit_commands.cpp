@@ -1,0 +1,389 @@
+#include "editing/edit_commands.h"
+
+#include <cstring>
+#include <vector>
+
+#include "editing/clipboard_document.h"
+#include "editing/item_redraw.h"
+#include "editing/seam_edit_clip.h"
+#include "editing/seam_edit_undo.h"
+#include "editing/system_clipboard.h"
+#include "editing/text_undo.h"
+#include "editing/undo_state.h"
+#include "geometry/items/item_bounds.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "geometry/paths/path_record.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/selection.h"
+#include "pictures/picture_box.h"
+#include "platform/transform.h"
+#include "shell/busy_cursor.h"
+#include "shell/clipboard_window.h"
+#include "shell/command_dispatch.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "system/window/window.h"
+#include "text/reflow.h"
+#include "text/story.h"
+#include "text/story_copy.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+TextBoxRecord* ContentTextBox() {
+    ItemRecord* item = CurrentItem;
+    return IsContentAddressed(item) ? AsTextBox(item) : nullptr;
+}
+PictureBoxRecord* ContentPictureBox() {
+    ItemRecord* item = CurrentItem;
+    return IsContentAddressed(item) ? AsPictureBox(item) : nullptr;
+}
+ModuleItemRecord* ContentModuleItem() {
+    ItemRecord* item = CurrentItem;
+    return IsContentAddressed(item) ? AsModuleItem(item) : nullptr;
+}
+
+// The module item's content goes into the undo state, where Undo finds it;
+// the item lets go of its purged copy.
+void KeepModuleContentForUndo(ModuleItemRecord* item) {
+    if (UndoState.contentSlots[0] != kNoHandle && UndoState.contentSlots[0] != item->content)
+        DisposeHandleAndClear(&UndoState.contentSlots[0]);
+    UndoState.contentSlots[0] = item->content;
+    item->content = kNoHandle;
+    ReleaseModuleContent(item);
+}
+
+// The picture's runaround came from the picture itself.
+bool HasPictureRunaround(const PictureBoxRecord* box) {
+    return box->runaroundType > 1 && box->runaroundType != 7 && box->runaroundPath != kNoHandle &&
+           (box->runaroundBytes[0] & 1) != 0;
+}
+
+// A picture's runaround kept when the picture goes: its settings, and its
+// path moved out of the picture's space into the box's, where the box keeps
+// it as a path of its own once the picture has gone.
+struct KeptRunaround {
+    std::uint8_t type;
+    std::uint8_t bytes[3];
+    std::uint32_t word;
+    Fixed outsets[4];
+    std::uint32_t word2;
+    std::uint32_t longWord;
+    Handle path;
+};
+
+KeptRunaround TakeRunaroundIntoBoxSpace(PictureBoxRecord* box) {
+    KeptRunaround kept{box->runaroundType, {box->runaroundBytes[0], box->runaroundBytes[1], box->runaroundBytes[2]},
+                       box->runaroundWord, {box->runaroundOutsets[0], box->runaroundOutsets[1], box->runaroundOutsets[2],
+                                            box->runaroundOutsets[3]},
+                       box->runaroundWord2, box->runaroundLong, box->runaroundPath};
+    // Picture space to the page, the page to the box, then from the corner
+    // of the box's content area: where a box without a picture places a
+    // path of its own.
+    TransformRecord toBox;
+    SetIdentityTransform(&toBox);
+    if (const TransformRecord* picture = GetPictureTransform(box)) ConcatTransforms(picture, &toBox, &toBox);
+    if (const TransformRecord* inverse = GetItemInverseTransform(box)) ConcatTransforms(&toBox, inverse, &toBox);
+    FixedRect content;
+    GetBoxContentRect(box, &content, false);
+    TransformRecord corner;
+    MakeTranslateTransform(-content.left, -content.top, &corner);
+    ConcatTransforms(&toBox, &corner, &toBox);
+    TransformPath(kept.path, &toBox);
+    // Out of the box while the picture goes, so that its removal leaves the path alone.
+    box->runaroundType = 1;
+    box->runaroundPath = kNoHandle;
+    box->runaroundReference = 0;
+    return kept;
+}
+
+void PutRunaroundBack(PictureBoxRecord* box, const KeptRunaround& kept) {
+    box->runaroundType = kept.type;
+    std::memcpy(box->runaroundBytes, kept.bytes, sizeof kept.bytes);
+    box->runaroundWord = kept.word;
+    std::memcpy(box->runaroundOutsets, kept.outsets, sizeof kept.outsets);
+    box->runaroundWord2 = kept.word2;
+    box->runaroundLong = kept.longWord;
+    box->runaroundPath = kept.path;
+    InvalidateItemCaches(box, kChangeAll);
+}
+
+std::vector<std::uint8_t> HandleBytes(Handle handle) {
+    const std::int32_t size = handle != kNoHandle ? GetHandleSize(handle) : 0;
+    if (size <= 0) return {};
+    const auto* bytes = DerefHandleAs<std::uint8_t>(handle);
+    return std::vector<std::uint8_t>(bytes, bytes + size);
+}
+
+void RefreshClipboardWindow() {
+    if (const sys::WindowHandle shown = GetClipboardWindow(); shown != 0) {
+        sys::InvalidateWindowRect(shown, nullptr, true);
+        sys::UpdateWindow(shown);
+    }
+}
+
+// --- The dispatcher's side -------------------------------------------------------
+
+// The open documents, the clipboard document among them.
+int CountOpenDocuments() {
+    int open = 0;
+    for (std::int16_t slot = 0; slot <= kClipboardDocumentSlot; ++slot) open += IsDocumentSlotInUse(slot);
+    return open;
+}
+
+void EditCommand(std::uint16_t command, CommandOutcome*) {
+    // Cut, Copy and Delete need a document besides the clipboard document.
+    const bool documents = CountOpenDocuments() > 1;
+    switch (command) {
+        case kCommandCut:
+            if (!documents) return;
+            CutCommand();
+            MarkDocumentModified();
+            RefreshClipboardWindow();
+            break;
+        case kCommandCopy:
+            if (!documents) return;
+            PrepareUndo(kUndoNothing);
+            if (CurrentTool == kToolContent) {
+                CopyContentToClipboard();
+            } else {
+                SetCursorById(-1);
+                StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread);
+            }
+            RefreshClipboardWindow();
+            break;
+        case kCommandPaste:
+            DropStaleClipboardState();
+            if (GetClipboardKind() == kClipboardItems) {
+                SetCursorById(-1);
+                if (CurrentTool == kToolContent && AsTextBox(CurrentItem)) PasteItemsIntoText();
+                else PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+            } else {
+                PasteContentFromClipboard();
+            }
+            if (CurrentDocumentSlot >= 0 && CurrentDocumentSlot != kClipboardDocumentSlot) MarkDocumentModified();
+            break;
+        case kCommandDelete:
+            if (!documents) return;
+            DeleteCommand();
+            break;
+        case kCommandCopyItems:
+            if (!documents || !CurrentItem) return;
+            PrepareUndo(kUndoNothing);
+            SetCursorById(-1);
+            StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread);
+            RefreshClipboardWindow();
+            break;
+        case kCommandCutItems: {
+            if (!documents || !CurrentItem) return;
+            const std::int16_t tool = CurrentTool;
+            CurrentTool = kToolItem;
+            CutCommand();
+            CurrentTool = tool;
+            MarkDocumentModified();
+            RefreshClipboardWindow();
+            break;
+        }
+        default: break;
+    }
+}
+
+MenuAdjustment gNextAdjustment = nullptr;
+
+// Before a menu opens: content another program put on the clipboard
+// replaces the program's own.
+void AdjustEditMenu(std::int16_t mode) {
+    // Adjustments installed again may chain back to this one.
+    static bool adjusting = false;
+    if (adjusting) return;
+    adjusting = true;
+    DropStaleClipboardState();
+    if (gNextAdjustment) gNextAdjustment(mode);
+    adjusting = false;
+}
+
+}  // namespace
+
+bool IsContentAddressed(const ItemRecord* item) {
+    if (!item || CurrentTool != kToolContent) return false;
+    return item->kind == kItemTextBox || !ShapeInMask(item->shape, kLineShapeMask);
+}
+
+void CutCommand() {
+    if (TextBoxRecord* box = ContentTextBox()) {
+        (void)box;
+        PrepareUndo(kUndoCut);
+        SaveSpacesAfterSelection(true);
+        if (CutTextToHolder(0, kClipboardTextHolder)) PrepareUndo(kUndoNothing);
+        return;
+    }
+    if (PictureBoxRecord* box = ContentPictureBox()) {
+        const std::uint8_t runaround = box->runaroundType;
+        CopyPictureToSystemClipboard(box);
+        PrepareUndo(kUndoCut);
+        ClearPictureFromBox(box);
+        if (runaround > 1) InvalidateItemAndWrap(box, nullptr, false);
+        ClipboardKind = kClipboardNothing;
+        return;
+    }
+    if (ModuleItemRecord* item = ContentModuleItem()) {
+        // Recorded first: the content then belongs to the undo state, which
+        // keeps it for Undo instead of freeing it with the item.
+        PrepareUndo(kUndoCut);
+        KeepModuleContentForUndo(item);
+        return;
+    }
+    ItemRecord* item = CurrentItem;
+    if (!item) return;
+    if (StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread)) DeleteItemWithUndoRecord(item);
+}
+
+std::int32_t CopyContentToClipboard() {
+    // Items and content are never on the clipboard together.
+    {
+        const std::int16_t saved = CurrentDocumentSlot;
+        if (ItemRecord* held = GetScratchSpreadItem(kClipboardDocumentSlot, kItemClipboardSpread)) {
+            SetCurrentDocument(static_cast<std::int16_t>(kClipboardDocumentSlot | 0x100));
+            if (GroupRecord* group = AsGroup(held)) {
+                while (group->memberCount > 0) {
+                    ItemRecord* member = GetGroupMember(group, static_cast<std::int16_t>(group->memberCount - 1));
+                    RemoveItemFromGroup(member, false);
+                    DisposeItem(member, false);
+                }
+            }
+            DisposeItem(held, false);
+            SetCurrentDocument(static_cast<std::int16_t>(saved | 0x100));
+        }
+        if (ClipboardKind == kClipboardItems) ClipboardKind = kClipboardNothing;
+    }
+    // That undo would put back text from the holder this Copy replaces.
+    if (UndoState.recorded == kUndoCut) PrepareUndo(kUndoNothing);
+    if (ContentTextBox()) {
+        SaveSpacesAfterSelection(false);
+        CopyTextToHolder(kClipboardTextHolder);
+    } else if (PictureBoxRecord* box = ContentPictureBox()) {
+        CopyPictureToSystemClipboard(box);
+    }
+    return 1;
+}
+
+void PasteContentFromClipboard(Handle toFree) {
+    PrepareUndo(kUndoPaste);
+    if (ContentTextBox()) {
+        PasteTextFromHolder(kClipboardTextHolder);
+    } else if (PictureBoxRecord* box = ContentPictureBox()) {
+        PastePictureFromClipboard(box);
+        ResetViewOrigin();
+        MarkDocumentModified();
+        if (toFree != kNoHandle) FreeHandle(toFree);
+    }
+}
+
+std::int16_t DeleteCommand() {
+    if (ContentTextBox()) {
+        PrepareUndo(kUndoDeletion);
+        SaveSpacesAfterSelection(false);
+        if (CutTextToHolder(0, kUndoTextHolder)) PrepareUndo(kUndoNothing);
+        return 0;
+    }
+    if (PictureBoxRecord* box = ContentPictureBox()) {
+        std::int16_t answer = 1;  // Yes: the runaround goes with the picture
+        if (HasPictureRunaround(box)) {
+            SetAlertTextsFromList(kDeleteRunaroundText, 0, 0, 0);
+            answer = AlertWithWarningIcon(kAlertDeleteRunaround, nullptr);
+            if (answer == 2) return kMessageUserCancelled;
+        }
+        PrepareUndo(kUndoDeletion);
+        const std::uint8_t runaround = box->runaroundType;
+        const bool keep = answer == kAlertButtonNo;
+        KeptRunaround kept{};
+        if (keep) kept = TakeRunaroundIntoBoxSpace(box);
+        ClearPictureFromBox(box);
+        if (keep) {
+            PutRunaroundBack(box, kept);
+        } else if (runaround > 1 &&
+                   !(ItemFileVersion() < 10 && box->runaroundType == 5 && (box->runaroundBytes[0] & 1) != 0)) {
+            InvalidateItemAndWrap(box, nullptr, false);
+        }
+        return 0;
+    }
+    if (ModuleItemRecord* item = ContentModuleItem()) {
+        PrepareUndo(kUndoDeletion);
+        KeepModuleContentForUndo(item);
+        return 0;
+    }
+    if (ItemRecord* item = CurrentItem) DeleteItemWithUndoRecord(item);
+    return 0;
+}
+
+void DeleteItemForUndo(ItemRecord* item) {
+    if (!item) return;
+    if (item->anchorId == 0) {
+        InvalidateItem(item, 0, false);
+        PrepareUndo(kUndoItemDeletion);
+        if (ModuleItemRecord* module = AsModuleItem(item)) KeepModuleContentForUndo(module);
+        DisposeItem(item, true);
+        return;
+    }
+    DeleteAnchoredItemFromText(item);
+}
+
+void CopyPictureToSystemClipboard(PictureBoxRecord* box) {
+    if (!box) return;
+    EmptySystemClipboard();
+    LoadPictureData(box, 0);
+    const Handle data = box->content;
+    if (box->embeddedObject == 0 && data != kNoHandle && GetHandleSize(data) > 0)
+        WriteSystemClipboard(GetHandleSize(data), kFormatPict, DerefHandle(data));
+    using namespace picture_fields;
+    PictureClipboardRecord record;
+    record.pictureType = box->pictureContentType;
+    record.colorId = static_cast<std::int16_t>(GetPictureColor(box));
+    record.shade = GetPictureField(box, kShade);
+    record.angle = GetPictureField(box, kAngle);
+    record.skew = GetPictureField(box, kSkew);
+    record.offsetAcross = GetPictureField(box, kOffsetH);
+    record.offsetDown = GetPictureField(box, kOffsetV);
+    record.scaleAcross = GetPictureField(box, kScaleH);
+    record.scaleDown = GetPictureField(box, kScaleV);
+    record.furtherScale[0] = GetPictureField(box, kResolutionH);
+    record.furtherScale[1] = GetPictureField(box, kResolutionV);
+    record.contrastKind = box->pictureSettings[kContrastKind];
+    record.contrastModel = box->pictureSettings[kContrastModel];
+    record.settingBytes[0] = box->pictureSettings[kHalftoneFlags];
+    record.settingBytes[1] = box->pictureSettings[kHalftoneFunction];
+    record.settingLongs[0] = static_cast<std::uint32_t>(GetPictureField(box, kScreenAngle));
+    record.settingLongs[1] = static_cast<std::uint32_t>(GetPictureField(box, kScreenFrequency));
+    record.secondType = box->pictureStorageKind;
+    record.pictureFlags = static_cast<std::uint16_t>((box->pictureFlags & 0x1FFF) | ((box->runaroundBytes[1] & 1) << 13));
+    record.sections[0] = HandleBytes(box->pictureRecord);
+    record.sections[1] = MakePictureColorSection(CurrentDocument ? CurrentDocument->colorList : kNoHandle,
+                                                 GetPictureColor(box));
+    record.sections[2] = HandleBytes(box->contentTaggedData);
+    if (record.contrastKind == 3 && data != kNoHandle) {
+        const std::size_t maps = record.pictureType < 3 ? 256 : record.contrastModel == 3 ? 1024 : 768;
+        const std::vector<std::uint8_t> bytes = HandleBytes(data);
+        if (bytes.size() >= maps) record.sections[4].assign(bytes.end() - static_cast<std::ptrdiff_t>(maps), bytes.end());
+    }
+    const std::vector<std::uint8_t> bytes = WritePictureRecord(record);
+    if (PictureRecordFormat != 0)
+        WriteSystemClipboard(static_cast<std::int32_t>(bytes.size()), PictureRecordFormat, bytes.data());
+    ClipboardKind = kClipboardNothing;
+}
+
+void InstallEditCommands() {
+    // Once: the menu adjustments are chained, and a second link would loop.
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    RegisterCommandHandler(kCommandCut, kCommandPaste, &EditCommand, true, true);
+    RegisterCommandHandler(kCommandDelete, kCommandDelete, &EditCommand, true, true);
+    RegisterCommandHandler(kCommandCopyItems, kCommandCutItems, &EditCommand, true, true);
+    gNextAdjustment = GetMenuAdjustment();
+    SetMenuAdjustment(&AdjustEditMenu);
+}

@@ -1,0 +1,155 @@
+// The real program on the headless backend, driven through the Edit and
+// Item menus: Cut then Paste brings a box back in the middle of the spread
+// with Undo greyed, Duplicate offsets a copy, Step and Repeat makes its
+// copies and Undo takes them away again.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+#include "editing/duplicate.h"
+#include "editing/edit_commands.h"
+#include "editing/system_clipboard.h"
+#include "editing/clipboard_document.h"
+#include "system/clipboard/clipboard.h"
+#include "system/controls/dialog.h"
+#include "system/display/surface.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "editing/undo_state.h"
+#include "geometry/model_services_geometry.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "scripted_program.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "ui/menu_utilities.h"
+
+namespace e2e {
+namespace {
+
+void TypeStepAndRepeat(void*) {
+    const sys::WindowHandle dialog = sys::GetActiveWindow();
+    if (!dialog || !sys::IsDialogWindow(dialog) || sys::GetWindowText(dialog) != "Step and Repeat" ||
+        sys::GetWindowProperty(dialog, "e2e.answered"))
+        return;
+    sys::SetWindowProperty(dialog, "e2e.answered", 1);
+    // The dialog as it opens: one copy, the offsets of the last use.
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "edit_menu";
+    fs::create_directories(folder);
+    EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "step_and_repeat.png").string()));
+    sys::SetDialogItemText(dialog, 3, "3");
+    sys::SetDialogItemText(dialog, 4, "10pt");
+    sys::SetDialogItemText(dialog, 5, "0");
+    sys::PostWindowMessage(dialog, sys::kMessageCommand, sys::MakeLong(sys::kIdOk, sys::kButtonClicked), 0);
+}
+
+class EditMenuProgramTest : public ScriptedProgramTest {
+protected:
+    static void Command(std::uint16_t id) { sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, id, 0); }
+    static std::vector<ItemRecord*> Items() {
+        std::vector<ItemRecord*> items;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        for (ItemRecord* item = GetNextItem(spread, false); item; item = GetNextItem(item, false)) items.push_back(item);
+        return items;
+    }
+    static FixedRect Bounds(ItemRecord* item) {
+        FixedRect r;
+        GetModelItemBounds(item, &r, true, 0);
+        return r;
+    }
+    // A plain box on the first page, selected with the Item tool.
+    static ItemRecord* PlaceBox() {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ItemRecord* item = AllocItemRecord(kItemPlain, true);
+        item->kind = kItemPlain;
+        item->shape = kShapeRectangle;
+        const Fixed left = GetPageEntry(spread, 0)->rect.left;
+        item->geometry.box = {IntToFixed(72), left + IntToFixed(72), IntToFixed(144), left + IntToFixed(180)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        CurrentTool = kToolItem;
+        SetCurrentItem(item);
+        return item;
+    }
+};
+
+TEST_F(EditMenuProgramTest, CutThenPasteCentresTheBoxAndUndoIsGreyed) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_NE(CurrentDocument, nullptr);
+        const std::size_t before = Items().size();
+        PlaceBox();
+        EXPECT_NE(ItemMarkerFormat, 0) << "registered at start-up";
+        Command(kCommandCut);
+        EXPECT_EQ(ClipboardKind, kClipboardItems);
+        EXPECT_TRUE(IsPrivateClipboardDataPresent());
+        EXPECT_EQ(Items().size(), before);
+        EXPECT_TRUE(CanUndoOrRedo()) << "the cut item can come back";
+        Command(kCommandPaste);
+        ASSERT_EQ(Items().size(), before + 1);
+        ItemRecord* pasted = CurrentItem;
+        ASSERT_NE(pasted, nullptr);
+        // The middle of the part of the spread that the window shows.
+        const FixedRect r = Bounds(pasted), area = GetSpreadByIndex(1)->geometry.box;
+        ViewStateRecord view;
+        SaveViewState(&view);
+        SetSpreadOrigin(1);
+        ShortRect shown;
+        GetDocViewRect(&shown);
+        RestoreViewState(view);
+        const Fixed scale = CurrentDocument->settings.viewScale;
+        auto points = [scale](int pixels) { return FixedDivide(IntToFixed(pixels), scale); };
+        const Fixed left = std::max(area.left, points(shown.left)), right = std::min(area.right, points(shown.right));
+        const Fixed top = std::max(area.top, points(shown.top)), bottom = std::min(area.bottom, points(shown.bottom));
+        EXPECT_NEAR((r.left + r.right) / 2, (left + right) / 2, IntToFixed(1));
+        EXPECT_NEAR((r.top + r.bottom) / 2, (top + bottom) / 2, IntToFixed(1));
+        EXPECT_TRUE(r.left >= area.left && r.right <= area.right && r.top >= area.top && r.bottom <= area.bottom);
+        EXPECT_EQ(r.right - r.left, IntToFixed(108));
+        EXPECT_FALSE(CanUndoOrRedo()) << "an item paste leaves Can't Undo";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(EditMenuProgramTest, DuplicateAndStepAndRepeatMakeCopiesThatUndoRemoves) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ItemRecord* box = PlaceBox();
+        const Fixed left = Bounds(box).left, top = Bounds(box).top;
+        Command(kCommandDuplicate);
+        ItemRecord* copy = CurrentItem;
+        ASSERT_NE(copy, box);
+        EXPECT_EQ(Bounds(copy).left - left, IntToFixed(18));
+        EXPECT_EQ(Bounds(copy).top - top, IntToFixed(18));
+        EXPECT_EQ(UndoState.recorded, kUndoDuplication);
+        EXPECT_EQ(UndoState.documentSlot, CurrentDocumentSlot);
+        EXPECT_TRUE(CanUndoOrRedo());
+        Command(kCommandUndo);
+        const std::vector<ItemRecord*> left_ = Items();
+        EXPECT_EQ(std::find(left_.begin(), left_.end(), copy), left_.end()) << "Undo removed the copy";
+
+        SetCurrentItem(box);
+        const std::size_t before = Items().size();
+        // The user types 3 copies of 10 pt across, none down, into the dialog.
+        sys::SetIdleHook(TypeStepAndRepeat, nullptr);
+        Command(kCommandStepAndRepeat);
+        sys::SetIdleHook(AnswerBoxes, nullptr);
+        ASSERT_EQ(Items().size(), before + 3);
+        EXPECT_EQ(Bounds(CurrentItem).left - left, IntToFixed(30)) << "the last copy is selected";
+        Command(kCommandUndo);
+        EXPECT_EQ(Items().size(), before);
+        DuplicateOffsets = {IntToFixed(18), IntToFixed(18)};
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e

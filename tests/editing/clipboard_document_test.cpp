@@ -1,0 +1,208 @@
+// The item clipboard in the clipboard document: storing the current item,
+// pasting it back where it fits, and what travels with it between
+// documents.
+#include "edit_fixture.h"
+
+namespace {
+
+class ClipboardDocumentTest : public EditTest {
+protected:
+    ItemRecord* ClipboardItem() const { return GetScratchSpreadItem(kClipboardDocumentSlot, kItemClipboardSpread); }
+    TextBoxRecord* TextHolder() const { return GetHolderTextBox(kClipboardTextHolder); }
+    void FillTextHolder(const char* text) {
+        Use(kClipboardDocumentSlot);
+        ASSERT_EQ(InsertStoryBytes(GetHolderStory(kClipboardTextHolder), 0, text, static_cast<std::int32_t>(strlen(text))), 0);
+        Use(slot_);
+    }
+    std::string TextHolderText() {
+        Use(kClipboardDocumentSlot);
+        const std::string text = Text(GetHolderStory(kClipboardTextHolder));
+        Use(slot_);
+        return text;
+    }
+};
+
+TEST_F(ClipboardDocumentTest, StoringAnItemPutsItsCopyAtTheOriginAndEmptiesTheOtherClipboards) {
+    ItemRecord* box = Box(100, 200, 40, 30);
+    FillTextHolder("held text");
+    PutSystemText("desktop text");
+    SetCurrentItem(box);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    EXPECT_EQ(CurrentDocumentSlot, slot_);
+    EXPECT_EQ(CurrentItem, box);
+
+    Use(kClipboardDocumentSlot);
+    ItemRecord* copy = ClipboardItem();
+    ASSERT_NE(copy, nullptr);
+    ASSERT_NE(copy, box);
+    const FixedRect r = Bounds(copy);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, Pt(40));
+    EXPECT_EQ(r.bottom, Pt(30));
+    Use(slot_);
+    EXPECT_EQ(TextHolderText(), "");
+    EXPECT_EQ(ClipboardKind, kClipboardItems);
+    EXPECT_EQ(SystemText(), "(none)") << "the marker is the system clipboard's only format";
+    EXPECT_TRUE(IsPrivateClipboardDataPresent());
+
+    // The next item replaces it.
+    ItemRecord* other = Box(10, 10, 20, 20);
+    SetCurrentItem(other);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    Use(kClipboardDocumentSlot);
+    EXPECT_EQ(ItemsOf(SpreadAt(DerefHandleAs<ItemRef>(CurrentDocument->spreadList)[kItemClipboardSpread])).size(), 1u);
+    EXPECT_EQ(Bounds(ClipboardItem()).right, Pt(20));
+    Use(slot_);
+    ExpectConsistent();
+}
+
+TEST_F(ClipboardDocumentTest, ACopyThatFailsLeavesEveryClipboardAsItWas) {
+    SetCurrentItem(Box(100, 200, 40, 30));
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    FillTextHolder("kept");
+    SetCurrentItem(Box(10, 10, 20, 20));
+    SetScratchFreeSpaceSource(NoScratchRoom);
+    EXPECT_FALSE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    SetScratchFreeSpaceSource(nullptr);
+    Use(kClipboardDocumentSlot);
+    ASSERT_NE(ClipboardItem(), nullptr) << "the item clipboard keeps its item";
+    EXPECT_EQ(Bounds(ClipboardItem()).right, Pt(40));
+    Use(slot_);
+    EXPECT_EQ(TextHolderText(), "kept");
+    EXPECT_EQ(ClipboardKind, kClipboardItems);
+    EXPECT_TRUE(IsPrivateClipboardDataPresent());
+}
+
+TEST_F(ClipboardDocumentTest, APasteCentresTheCopyInTheSpreadAndSelectsIt) {
+    ItemRecord* box = Box(100, 200, 40, 30);
+    SetCurrentItem(box);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+    Use(other_);
+    SpreadRecord* target = GetSpreadByIndex(1);
+    const std::size_t before = ItemsOf(target).size();
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    ASSERT_EQ(ItemsOf(target).size(), before + 1);
+    ItemRecord* pasted = ItemsOf(target).front();
+    EXPECT_EQ(CurrentItem, pasted);
+    const FixedRect area = target->geometry.box;
+    const FixedRect r = Bounds(pasted);
+    EXPECT_NEAR(r.left + r.right, area.left + area.right, 2);
+    EXPECT_NEAR(r.top + r.bottom, area.top + area.bottom, 2);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing) << "an item paste cannot be undone";
+    ExpectConsistent();
+}
+
+TEST_F(ClipboardDocumentTest, ItemsCarryTheirColoursToAnotherDocument) {
+    DocumentRecord* source = GetDocumentRecord(slot_);
+    source->colorList = BuildDefaultColorList();
+    const ColorId teal = AddNewColor(source->colorList);
+    ASSERT_EQ(SetColorName(source->colorList, teal, 0, "Teal"), 1);
+    ItemRecord* box = Box(100, 200, 40, 30);
+    box->frameColor = teal;
+    box->backgroundColor = teal;
+    SetCurrentItem(box);
+    ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+
+    DocumentRecord* target = GetDocumentRecord(other_);
+    target->colorList = BuildDefaultColorList();
+    for (const char* name : {"Rust", "Moss"}) SetColorName(target->colorList, AddNewColor(target->colorList), 0, name);
+    Use(other_);
+    PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+    ItemRecord* pasted = ItemsOf(GetSpreadByIndex(1)).front();
+    char name[64] = {};
+    GetColorName(target->colorList, pasted->frameColor, 0, sizeof name, name);
+    EXPECT_STREQ(name, "Teal");
+    EXPECT_EQ(pasted->backgroundColor, pasted->frameColor);
+}
+
+TEST_F(ClipboardDocumentTest, APasteThatDoesNotFitReportsWhyAndChangesNothing) {
+    struct Case {
+        bool fromClipboard;
+        std::int16_t message;
+    };
+    for (const Case c : {Case{true, kMessageDocumentTooSmall}, Case{false, kMessageItemTooBig}}) {
+        SCOPED_TRACE(c.fromClipboard);
+        // A box taller than the other document's spread.
+        Use(slot_);
+        ItemRecord* tall = AddBox(spread_, kItemPlain, {Pt(-300), GetPageEntry(spread_, 0)->rect.left, Pt(1100),
+                                                         GetPageEntry(spread_, 0)->rect.left + Pt(20)});
+        SetCurrentItem(tall);
+        std::int16_t sourceSlot = slot_;
+        if (c.fromClipboard) {
+            ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+            sourceSlot = kClipboardDocumentSlot;
+        }
+        const std::int16_t small = NewDocument(false, false, nullptr, Pt(200), Pt(200));
+        ASSERT_GE(small, 0);
+        SpreadRecord* target = GetSpreadByIndex(1);
+        const std::size_t before = ItemsOf(target).size();
+        Alerts().clear();
+        PasteItemsFromSpread(sourceSlot, c.fromClipboard ? kItemClipboardSpread : 1, c.fromClipboard ? nullptr : tall);
+        EXPECT_EQ(ItemsOf(target).size(), before);
+        EXPECT_EQ(Alerts(), std::vector<std::int16_t>{c.message});
+    }
+}
+
+TEST_F(ClipboardDocumentTest, WithAutomaticConstraintTheCurrentBoxTakesThePastedItems) {
+    struct Case {
+        const char* what;
+        int members;  // 0 a single box, else a multiple selection of that many
+        double width;
+        std::int16_t message;
+    };
+    const Case cases[] = {
+        {"one box", 0, 40, 0},
+        {"a multiple selection", 2, 30, 0},
+        {"wider than the box", 0, 260, kMessageActiveBoxTooSmall},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Use(slot_);
+        std::vector<ItemRecord*> items;
+        for (int n = 0; n < std::max(c.members, 1); ++n) items.push_back(Box(20 + 40 * n, 300, c.width, 20));
+        if (c.members == 0) {
+            SetCurrentItem(items[0]);
+        } else {
+            SetCurrentItem(nullptr);
+            NewGroupItem(spread_);
+            for (ItemRecord* item : items) AddItemToGroup(item, false);
+            UpdateGroupGeometry(AsGroup(CurrentItem));
+        }
+        ASSERT_TRUE(StoreItemInSpread(kClipboardDocumentSlot, kItemClipboardSpread));
+
+        Use(other_);
+        CurrentDocument->settings.layoutFlags |= kLayoutAutoConstrain;
+        SpreadRecord* target = GetSpreadByIndex(1);
+        const Fixed pageLeft = GetPageEntry(target, 0)->rect.left;
+        ItemRecord* box = AddBox(target, kItemPlain, {Pt(100), pageLeft + Pt(100), Pt(300), pageLeft + Pt(300)});
+        SetCurrentItem(box);
+        const std::size_t before = ItemsOf(target).size();
+        Alerts().clear();
+        PasteItemsFromSpread(kClipboardDocumentSlot, kItemClipboardSpread, nullptr);
+        CurrentDocument->settings.layoutFlags &= static_cast<std::uint16_t>(~kLayoutAutoConstrain);
+        if (c.message) {
+            EXPECT_EQ(Alerts(), std::vector<std::int16_t>{c.message});
+            EXPECT_EQ(ItemsOf(target).size(), before);
+            EXPECT_EQ(box->group, kNoItem);
+            continue;
+        }
+        EXPECT_TRUE(Alerts().empty());
+        auto* constrained = AsGroup(ItemAt(box->group));
+        ASSERT_NE(constrained, nullptr) << "the box constrains the pasted items";
+        EXPECT_TRUE(constrained->groupFlags & kGroupConstrained);
+        EXPECT_EQ(GetGroupMember(constrained, 0), box);
+        EXPECT_EQ(constrained->memberCount, 1 + static_cast<std::int16_t>(items.size()));
+        EXPECT_EQ(CurrentItem, constrained);
+        for (std::int16_t m = 1; m < constrained->memberCount; ++m) {
+            const FixedRect r = Bounds(GetGroupMember(constrained, m));
+            EXPECT_GE(r.left, box->geometry.box.left);
+            EXPECT_LE(r.right, box->geometry.box.right);
+            EXPECT_GE(r.top, box->geometry.box.top);
+            EXPECT_LE(r.bottom, box->geometry.box.bottom);
+        }
+        ExpectConsistent();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Item > Duplicate and Step and Repeat: where the copies go, which one is
+// selected, what Undo takes away, and the refusals that change nothing.
+#include "editing/duplicate.h"
+
+#include "edit_fixture.h"
+#include "editing/undo_state.h"
+#include "model/model_strings.h"
+#include "model/page_operations.h"
+#include "shell/command_dispatch.h"
+#include "text/text_chain.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+class DuplicateTest : public EditTest {
+protected:
+    void SetUp() override {
+        EditTest::SetUp();
+        InstallDuplicateCommands();
+        DuplicateOffsets = {Pt(18), Pt(18)};
+    }
+    void TearDown() override {
+        DuplicateOffsets = {Pt(18), Pt(18)};
+        EditTest::TearDown();
+    }
+};
+
+TEST_F(DuplicateTest, DuplicateOffsetsACopyByEighteenPointsInFrontAndSelectsIt) {
+    ItemRecord* box = Box(100, 100);
+    SetCurrentItem(box);
+    const FixedRect before = Bounds(box);
+    DispatchMenuCommand(kCommandDuplicate);
+    const std::vector<ItemRecord*> items = ItemsOf(spread_);
+    ASSERT_EQ(items.size(), 2u);
+    ItemRecord* copy = items.front();
+    EXPECT_EQ(CurrentItem, copy);
+    EXPECT_EQ(items.back(), box);
+    EXPECT_EQ(Bounds(copy).left - before.left, Pt(18));
+    EXPECT_EQ(Bounds(copy).top - before.top, Pt(18));
+    EXPECT_EQ(Bounds(box).left, before.left) << "the original stays";
+    EXPECT_EQ(UndoState.recorded, kUndoDuplication);
+    ExpectConsistent();
+}
+
+TEST_F(DuplicateTest, RepeatedCopiesGoEachFromTheOneBeforeAndUndoRemovesThem) {
+    ItemRecord* behind = Box(300, 300);
+    ItemRecord* box = Box(100, 100);
+    ItemRecord* front = Box(400, 400);
+    (void)behind;
+    SetCurrentItem(box);
+    DuplicateOffsets = {0, Pt(10)};
+    DuplicateSelectedItems(box, 3);
+    const std::vector<ItemRecord*> items = ItemsOf(spread_);
+    ASSERT_EQ(items.size(), 6u);
+    // The copies stand directly in front of the box, the last one frontmost.
+    EXPECT_EQ(items[0], front);
+    const Fixed left = Bounds(box).left;
+    EXPECT_EQ(Bounds(items[1]).left - left, Pt(30));
+    EXPECT_EQ(Bounds(items[2]).left - left, Pt(20));
+    EXPECT_EQ(Bounds(items[3]).left - left, Pt(10));
+    EXPECT_EQ(items[4], box);
+    EXPECT_EQ(CurrentItem, items[1]);
+    EXPECT_EQ(Bounds(items[1]).top, Bounds(box).top);
+
+    UndoLastOperation();
+    EXPECT_EQ(ItemsOf(spread_), (std::vector<ItemRecord*>{front, box, behind}));
+    ExpectConsistent();
+}
+
+TEST_F(DuplicateTest, RefusalsLeaveTheDocumentAndItsUndoAsTheyWere) {
+    struct Case {
+        const char* name;
+        FixedPoint offsets;
+        bool noScratchRoom;
+        std::int16_t message;
+    };
+    const Case cases[] = {
+        {"off the pasteboard", {Pt(0), Pt(3400)}, false, kMessageDuplicateOffsets},
+        {"no scratch room", {Pt(18), Pt(18)}, true, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ItemRecord* box = Box(100, 100);
+        SetCurrentItem(box);
+        UndoState.recorded = kUndoPaste;
+        UndoState.documentSlot = CurrentDocumentSlot;
+        const std::size_t before = ItemsOf(spread_).size();
+        DuplicateOffsets = c.offsets;
+        if (c.noScratchRoom) SetScratchFreeSpaceSource(NoScratchRoom);
+        Alerts().clear();
+        DispatchMenuCommand(kCommandDuplicate);
+        SetScratchFreeSpaceSource(nullptr);
+        EXPECT_EQ(ItemsOf(spread_).size(), before);
+        ASSERT_FALSE(Alerts().empty());
+        EXPECT_EQ(Alerts().front(), c.message);
+        EXPECT_EQ(UndoState.recorded, kUndoPaste);
+        EXPECT_EQ(CurrentItem, box);
+    }
+}
+
+TEST_F(DuplicateTest, AGroupIsDuplicatedWholeWithoutUndo) {
+    ItemRecord* a = Box(100, 100);
+    ItemRecord* b = Box(200, 100);
+    GroupRecord* group = MakePermanentGroup(spread_, {a, b});
+    SetCurrentItem(group);
+    DuplicateSelectedItems(group, 0);
+    EXPECT_EQ(ItemsOf(spread_).size(), 4u);
+    auto* copy = AsGroup(CurrentItem);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, group);
+    EXPECT_EQ(copy->memberCount, 2);
+    EXPECT_EQ(UndoState.recorded, kUndoNothing);
+    ExpectConsistent();
+}
+
+TEST_F(DuplicateTest, AGroupWhoseChainLeadsOutIsRefusedOnceAndNothingIsCopied) {
+    // In the program the document model's refusals are shown as alerts.
+    SetModelMessageReporter([](std::int16_t message) { AlertErrorCode(message); });
+    auto* inside = AsTextBox(AddBox(spread_, kItemTextBox, OnPage(100, 100, 60, 40)));
+    auto* outside = AsTextBox(AddBox(spread_, kItemTextBox, OnPage(300, 100, 60, 40)));
+    ASSERT_EQ(CreateBoxStory(inside, 0), 0);
+    ASSERT_TRUE(LinkTextBoxes(inside, outside));
+    ItemRecord* plain = Box(100, 200);
+    GroupRecord* group = MakePermanentGroup(spread_, {inside, plain});
+    for (const std::uint16_t command : {kCommandDuplicate, kCommandStepAndRepeat}) {
+        SCOPED_TRACE(command);
+        SetCurrentItem(group);
+        const std::size_t before = ItemsOf(spread_).size();
+        Alerts().clear();
+        DispatchMenuCommand(command);
+        EXPECT_EQ(Alerts(), std::vector<std::int16_t>{kMessageLinksCannotBeDuplicated}) << "one alert";
+        EXPECT_EQ(ItemsOf(spread_).size(), before);
+    }
+    SetModelMessageReporter(nullptr);
+}
+
+}  // namespace

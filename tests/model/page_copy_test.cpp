@@ -1,0 +1,460 @@
+// Pages copied between documents: what they use of the source's tables
+// (styles, colours, H&Js, dashes, masters) comes along under the
+// destination's numbers, tables keep their cell order, and a refused copy
+// leaves both documents as they were.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "colour/colour_entries.h"
+#include "editing/dash_stripe.h"
+#include "model/group.h"
+#include "model/item_operations.h"
+#include "model/master_apply.h"
+#include "model/page_operations.h"
+#include "model_fixture.h"
+#include "platform/resource_manager.h"
+#include "shell/model_services_shell.h"
+#include "system/module/module.h"
+#include "text/model_services_text.h"
+#include "text/scratch_file.h"
+#include "text/special_text.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "typography/style_copy.h"
+#include "typography/style_records.h"
+
+namespace {
+
+class PageCopyTest : public ModelTest {
+protected:
+    void SetUp() override {
+        // The default style tables of new documents come from the program's resources.
+        if (GetProgramResourceFile() == 0) ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        ModelTest::SetUp();
+    }
+    void TearDown() override {
+        SetScratchFreeSpaceSource(nullptr);
+        TakeTextStorageError();
+        ModelTest::TearDown();
+        CloseAllResourceFiles();
+    }
+
+    static DocumentRecord* Doc(std::int16_t slot) { return GetDocumentRecord(slot); }
+    static std::uint16_t AddColor(std::int16_t slot, const char* name) {
+        const Handle list = Doc(slot)->colorList;
+        const ColorId id = AddNewColor(list);
+        EXPECT_EQ(SetColorName(list, id, 0, name), 1);
+        return id;
+    }
+    static std::string ColorName(std::int16_t slot, std::uint16_t id) {
+        char name[256] = {};
+        GetColorName(Doc(slot)->colorList, id, 0, sizeof name, name);
+        return name;
+    }
+    static std::uint16_t AddParaStyle(std::int16_t slot, const char* name) {
+        Handle& table = Doc(slot)->paragraphStyles;
+        const std::int32_t count = GetHandleSize(table) / kParaStyleBytes;
+        ParaStyleRecord record = DerefHandleAs<ParaStyleRecord>(table)[0];
+        std::memset(record.header.name, 0, sizeof record.header.name);
+        std::strcpy(record.header.name, name);
+        record.header.keyCode = record.header.keyModifiers = 0;
+        record.header.nextStyle = static_cast<std::int16_t>(count + 1);
+        record.tabs = kNoHandle;
+        record.tabCount = 0;
+        EXPECT_TRUE(SetTableSize(&table, (count + 1) * kParaStyleBytes));
+        DerefHandleAs<ParaStyleRecord>(table)[count] = record;
+        return static_cast<std::uint16_t>(count + 1);
+    }
+    static std::string ParaStyleName(std::int16_t slot, std::uint16_t number) {
+        if (number == 0 || number > GetHandleSize(Doc(slot)->paragraphStyles) / kParaStyleBytes) return "";
+        return DerefHandleAs<ParaStyleRecord>(Doc(slot)->paragraphStyles)[number - 1].header.name;
+    }
+    static std::int16_t AddHJ(std::int16_t slot, const char* name) {
+        Handle& table = Doc(slot)->hjList;
+        const std::int32_t count = GetHandleSize(table) / kHJBytes;
+        HJRecord record = DerefHandleAs<HJRecord>(table)[0];
+        std::memset(record.name, 0, sizeof record.name);
+        std::strcpy(record.name, name);
+        EXPECT_TRUE(SetTableSize(&table, (count + 1) * kHJBytes));
+        DerefHandleAs<HJRecord>(table)[count] = record;
+        return static_cast<std::int16_t>(count);
+    }
+    static std::string HJName(std::int16_t slot, std::int16_t index) {
+        if (index < 0 || index >= GetHandleSize(Doc(slot)->hjList) / kHJBytes) return "";
+        return DerefHandleAs<HJRecord>(Doc(slot)->hjList)[index].name;
+    }
+    static void AddDash(std::int16_t slot, const char* name, std::uint16_t id) {
+        Handle& table = Doc(slot)->dashStyles;
+        const auto size = static_cast<std::int32_t>(sizeof(DashStyleRecord));
+        const std::int32_t count = GetHandleSize(table) / size;
+        DashStyleRecord record = DerefHandleAs<DashStyleRecord>(table)[0];
+        std::memset(record.name, 0, sizeof record.name);
+        std::strcpy(record.name, name);
+        record.id = id;
+        ASSERT_TRUE(ResizeHandle(table, (count + 1) * size));
+        DerefHandleAs<DashStyleRecord>(table)[count] = record;
+    }
+    static std::string DashName(std::int16_t slot, std::uint16_t id) {
+        const DashStyleRecord* found = FindDashStyleById(Doc(slot)->dashStyles, id);
+        return found ? found->name : "";
+    }
+    // A box on the page of the current document, behind the page's other items.
+    static ItemRecord* BoxOnPage(std::int16_t pageNumber, std::uint8_t kind, Fixed left) {
+        PageLocation location;
+        LocatePage(&location, pageNumber, true);
+        SpreadRecord* spread = GetSpreadByIndex(static_cast<std::int16_t>(location.spreadIndex));
+        const FixedRect& page = GetPageEntry(spread, location.pageIndex)->rect;
+        return AddBox(spread, kind, {page.top + Pt(50), page.left + left, page.top + Pt(100), page.left + left + Pt(60)},
+                      GetSpreadLastItem(spread, 0));
+    }
+    static std::int32_t PageOf(ItemRecord* item) {
+        PageLocation location;
+        LocateItemPage(&location, item, true);
+        return location.pageNumber;
+    }
+    // The items of the current document's page, front to back.
+    static std::vector<ItemRecord*> ItemsOnPage(std::int16_t pageNumber) {
+        std::vector<ItemRecord*> items;
+        for (std::int16_t s = 1; s <= CountViewSpreads(); s++)
+            for (ItemRecord* item = GetNextItem(GetSpreadByIndex(s), true); item; item = GetNextItem(item, true))
+                if (PageOf(item) == pageNumber) items.push_back(item);
+        return items;
+    }
+    struct Formats {
+        std::uint16_t paraStyle;
+        std::int16_t hj;
+        std::uint16_t color;
+    };
+    static Formats FirstFormats(Handle story) {
+        const std::int16_t slot = GetStoryDocument(story);
+        ParaFormatRecord para{};
+        CharFormatRecord chars{};
+        EXPECT_TRUE(GetParaFormatRecord(slot, GetParaRuns(story)[0].format, &para));
+        EXPECT_TRUE(GetCharFormatRecord(slot, GetCharRuns(story)[0].format, &chars));
+        return {para.styleSheet, para.attributes.hjIndex, chars.attributes.color};
+    }
+    static std::string Text(Handle story) {
+        std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');
+        ReadStoryText(story, 0, static_cast<std::int32_t>(text.size()), text.data());
+        return text;
+    }
+};
+
+// The source: five pages, a chain of text boxes through pages 2 to 5 whose
+// text has the paragraph style "Quote", the H&J "Tight" and the colour
+// "Teal", and on every page a box framed in "Teal" with the dash "Dotty".
+// The destination has tables of its own, so that every number differs.
+TEST_F(PageCopyTest, CopiedPagesAndChainsKeepTheirStylesColoursHJsAndDashesUnderTheDestinationsNumbers) {
+    const std::string text = "Quoted text runs through the whole chain.";
+    struct Case {
+        std::vector<std::int16_t> pages;
+        const char* what;
+    };
+    for (const Case& c : {Case{{3, 4}, "a chain cut before its first box"}, Case{{2, 3}, "a chain with its first box"}}) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        const std::int16_t source = NewDocument(false);
+        ASSERT_GE(source, 0);
+        ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+        const std::uint16_t teal = AddColor(source, "Teal");
+        const std::uint16_t quote = AddParaStyle(source, "Quote");
+        const std::int16_t tight = AddHJ(source, "Tight");
+        AddDash(source, "Dotty", 50);
+        std::vector<TextBoxRecord*> chain;
+        for (std::int16_t p = 2; p <= 5; p++) {
+            chain.push_back(AsTextBox(BoxOnPage(p, kItemTextBox, Pt(50))));
+            ItemRecord* framed = BoxOnPage(p, kItemPlain, Pt(200));
+            framed->frameColor = teal;
+            framed->frameStyle = 50;
+            framed->frameWidth = Pt(2);
+        }
+        ASSERT_EQ(CreateBoxStory(chain[0], 0), 0);
+        const Handle story = chain[0]->content;
+        ASSERT_EQ(InsertStoryBytes(story, 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        for (std::size_t i = 1; i < chain.size(); i++) LinkTextBoxes(chain[i - 1], chain[i]);
+        SetStorySelection(story, 0, static_cast<std::int32_t>(text.size()));
+        SetParaAttribute(story, 55, quote, nullptr);
+        SetParaAttribute(story, 24, tight, nullptr);
+        SetCharAttribute(story, 5, teal, nullptr, false);
+        const Formats sourceFormats = FirstFormats(story);
+        ASSERT_EQ(sourceFormats.paraStyle, quote);
+        ASSERT_EQ(sourceFormats.hj, tight);
+        ASSERT_EQ(sourceFormats.color, teal);
+        const std::int32_t sourceColors = CountColors(Doc(source)->colorList, 0);
+
+        const std::int16_t target = NewDocument(false);
+        ASSERT_GE(target, 0);
+        AddColor(target, "Rust");
+        AddParaStyle(target, "Other");
+        AddHJ(target, "Loose");
+        ASSERT_TRUE(CopyPagesToDocument(source, target, c.pages, 1, 0)) << c.what;
+        EXPECT_FALSE(StyleTablesForCopyUnderWay(source, target)) << "the maps are released";
+
+        SetCurrentDocument(target);
+        ExpectConsistent();
+        ASSERT_EQ(GetLastPageNumber(), 3);
+        TextBoxRecord* head = nullptr;
+        ItemRecord* framed = nullptr;
+        for (ItemRecord* item : ItemsOnPage(2)) {
+            if (AsTextBox(item)) head = AsTextBox(item);
+            else framed = item;
+        }
+        ASSERT_NE(head, nullptr) << c.what;
+        ASSERT_NE(framed, nullptr) << c.what;
+        EXPECT_EQ(head->previousBox, kNoItem) << c.what;
+        ASSERT_NE(TextBoxAt(head->nextBox), nullptr) << c.what;
+        EXPECT_EQ(TextBoxAt(head->nextBox)->content, head->content);
+        EXPECT_EQ(Text(head->content), text) << c.what;
+        ASSERT_EQ(GetStoryDocument(head->content), target);
+        const Formats copied = FirstFormats(head->content);
+        EXPECT_EQ(ParaStyleName(target, copied.paraStyle), "Quote") << c.what;
+        EXPECT_NE(copied.paraStyle, quote) << "the destination's own number";
+        EXPECT_EQ(HJName(target, copied.hj), "Tight") << c.what;
+        EXPECT_EQ(ColorName(target, copied.color), "Teal") << c.what;
+        EXPECT_NE(copied.color, teal) << "the destination's own id";
+        EXPECT_EQ(ColorName(target, framed->frameColor), "Teal") << c.what;
+        EXPECT_EQ(DashName(target, framed->frameStyle), "Dotty") << c.what;
+        // Teal was added once for the text and the boxes.
+        std::int32_t teals = 0;
+        for (std::uint16_t id = 0; id < 40; id++) teals += ColorName(target, id) == "Teal";
+        EXPECT_EQ(teals, 1);
+
+        // The source keeps its own tables, chain and numbers.
+        SetCurrentDocument(source);
+        ExpectConsistent();
+        EXPECT_EQ(CountColors(Doc(source)->colorList, 0), sourceColors);
+        const Formats after = FirstFormats(story);
+        EXPECT_EQ(after.paraStyle, quote);
+        EXPECT_EQ(after.hj, tight);
+        EXPECT_EQ(after.color, teal);
+        EXPECT_EQ(TextBoxAt(chain[1]->nextBox), chain[2]);
+        EXPECT_EQ(ItemsOnPage(3).size(), 2u);
+    }
+}
+
+// An item anchored in a chain's text comes along with the text: the copy's
+// story holds its own copy of the item at the anchor, whether the chain's
+// first box was copied or its copies start a chain of their own.
+TEST_F(PageCopyTest, ItemsAnchoredInACopiedChainsTextComeWithTheText) {
+    for (const std::vector<std::int16_t>& pages : {std::vector<std::int16_t>{3, 4}, std::vector<std::int16_t>{2, 3}}) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        const std::int16_t source = NewDocument(false);
+        ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+        std::vector<TextBoxRecord*> chain;
+        for (std::int16_t p = 2; p <= 5; p++) chain.push_back(AsTextBox(BoxOnPage(p, kItemTextBox, Pt(50))));
+        ASSERT_EQ(CreateBoxStory(chain[0], 0), 0);
+        const Handle story = chain[0]->content;
+        ASSERT_EQ(InsertStoryBytes(story, 0, "before after", 12), 0);
+        for (std::size_t i = 1; i < chain.size(); i++) LinkTextBoxes(chain[i - 1], chain[i]);
+        std::uint16_t id = 0;
+        ASSERT_EQ(InsertAnchorGroup(story, 7, &id), 0);
+        const FixedRect& page = GetPageEntry(SpreadAt(chain[1]->spread), 0)->rect;
+        ItemRecord* anchored =
+            AddAnchored(chain[1], {page.top + Pt(60), page.left + Pt(60), page.top + Pt(70), page.left + Pt(70)});
+        anchored->anchorId = id;
+        anchored->frameColor = AddColor(source, "Teal");
+        ExpectConsistent();
+        const std::int32_t offset = FindAnchorOffset(story, anchored);
+        ASSERT_GE(offset, 0);
+        const std::int16_t target = NewDocument(false);
+        AddColor(target, "Rust");
+        ASSERT_TRUE(CopyPagesToDocument(source, target, pages, 1, 0));
+        SetCurrentDocument(target);
+        ExpectConsistent();
+        TextBoxRecord* head = nullptr;
+        for (ItemRecord* item : ItemsOnPage(2))
+            if (AsTextBox(item)) head = AsTextBox(item);
+        ASSERT_NE(head, nullptr);
+        ASSERT_EQ(GetStoryLength(head->content), GetStoryLength(story));
+        ItemRecord* twin = FindStoryAnchoredItem(head->content, offset);
+        ASSERT_NE(twin, nullptr) << pages[0];
+        EXPECT_NE(twin, anchored);
+        EXPECT_EQ(twin->anchorId, GetAnchorIdAt(head->content, offset));
+        EXPECT_EQ(PageOf(twin), PageOf(head)) << "it stands with the box it came with";
+        EXPECT_EQ(ColorName(target, twin->frameColor), "Teal");
+        SetCurrentDocument(source);
+        ExpectConsistent();
+        EXPECT_EQ(FindStoryAnchoredItem(story, offset), anchored);
+        // Running out of memory at any point: the source keeps its chain and
+        // text, and either the copy is whole, every box with a story, or it is
+        // refused and the destination is as it was.
+        const std::int16_t again = NewDocument(false);
+        bool failedOnce = false;
+        for (int successes = 0; successes < 600; successes++) {
+            const std::int32_t handles = CountLiveHandles();
+            FailAllocationsAfter(successes, -1);
+            const bool copied = CopyPagesToDocument(source, again, pages, 1, 0);
+            FailAllocationsAfter(0, 0);
+            TakeTextStorageError();
+            ASSERT_EQ(GetStoryLength(story), 15) << "the source keeps its text, " << successes;
+            for (std::size_t i = 1; i < chain.size(); i++) {
+                ASSERT_EQ(TextBoxAt(chain[i - 1]->nextBox), chain[i]) << successes;
+                ASSERT_EQ(TextBoxAt(chain[i]->previousBox), chain[i - 1]) << successes;
+                ASSERT_EQ(chain[i]->content, story) << successes;
+            }
+            SetCurrentDocument(again);
+            ExpectConsistent();
+            for (std::int16_t s = 1; s <= CountViewSpreads(); s++)
+                for (ItemRecord* item = GetNextItem(GetSpreadByIndex(s), true); item; item = GetNextItem(item, true))
+                    if (TextBoxRecord* box = AsTextBox(item)) EXPECT_NE(GetBoxStory(box), kNoHandle) << successes;
+            if (copied) break;
+            failedOnce = true;
+            ASSERT_EQ(GetLastPageNumber(), 1) << successes;
+            EXPECT_EQ(CountLiveHandles(), handles) << "nothing leaks, " << successes;
+        }
+        EXPECT_TRUE(failedOnce);
+        EXPECT_EQ(GetLastPageNumber(), 3) << "the copy was made in the end";
+    }
+}
+
+// A user master comes along as a master of the destination: its automatic
+// text box stays automatic, so new pages made from it chain their text; the
+// copied page's box still ends the automatic chain.
+TEST_F(PageCopyTest, ABroughtMasterKeepsItsAutomaticTextBox) {
+    const std::int16_t source = NewDocument(false, true);
+    ASSERT_GE(source, 0);
+    bool endsChain = false;
+    for (ItemRecord* item : ItemsOnPage(1))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->autoTextFlags & 0x0004)) endsChain = true;
+    ASSERT_TRUE(endsChain) << "page 1's automatic box ends the automatic chain";
+    const std::int16_t target = NewDocument(false);
+    ASSERT_GE(target, 0);
+    ASSERT_TRUE(CopyPagesToDocument(source, target, {1}, 1, 0));
+    SetCurrentDocument(target);
+    ExpectConsistent();
+    ASSERT_EQ(CurrentDocument->settings.masterSpreadCount, 4) << "the source's master differs from the destination's";
+    EXPECT_EQ(DocumentPage(2)->master, 4);
+    endsChain = false;
+    for (ItemRecord* item : ItemsOnPage(2))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->autoTextFlags & 0x0004)) endsChain = true;
+    EXPECT_TRUE(endsChain) << "so does its copy";
+    SpreadRecord* master = GetSpreadListEntry(3);
+    const std::int32_t slot = master->firstPageNumber - 1;
+    ASSERT_LT(slot, GetHandleSize(CurrentDocument->masterTextBoxes) / 4);
+    TextBoxRecord* automatic = TextBoxAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot]);
+    ASSERT_NE(automatic, nullptr);
+    EXPECT_EQ(SpreadAt(automatic->spread), master);
+    EXPECT_TRUE(automatic->autoTextFlags & 0x0002);
+    // A page made from the brought master gets its copy of the automatic box.
+    CurrentDocument->settings.newPageMaster = 4;
+    ASSERT_TRUE(InsertPages(2, 1, kInsertApplyMaster, nullptr));
+    ExpectConsistent();
+    bool automaticCopy = false;
+    for (ItemRecord* item : ItemsOnPage(3))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->autoTextFlags & 0x0004)) automaticCopy = true;
+    EXPECT_TRUE(automaticCopy);
+}
+
+// A spread's items copy into a spread of the same page count only; the
+// copy of the automatic text box of its first page comes back as the left box.
+TEST_F(PageCopyTest, ASpreadCopiesIntoASpreadOfItsPageCountWithItsAutomaticBox) {
+    const std::int16_t source = NewDocument(false, true);
+    SpreadRecord* master = GetSpreadListEntry(2);
+    const std::int16_t target = NewDocument(true);
+    SpreadRecord* facingMaster = GetSpreadListEntry(2);
+    SpreadRecord* page = GetSpreadByIndex(1);
+    ASSERT_EQ(CountSpreadPages(facingMaster), 2);
+    ASSERT_EQ(CountSpreadPages(page), 1);
+    const std::int32_t items = CountLiveItems();
+    TextBoxRecord* left = nullptr;
+    TextBoxRecord* right = nullptr;
+    EXPECT_FALSE(CopySpreadItems(source, master, target, facingMaster, &left, &right));
+    EXPECT_EQ(CountLiveItems(), items) << "nothing was copied";
+    ASSERT_TRUE(CopySpreadItems(source, master, target, page, &left, &right));
+    EXPECT_FALSE(StyleTablesForCopyUnderWay(source, target));
+    ASSERT_NE(left, nullptr);
+    EXPECT_EQ(right, nullptr);
+    EXPECT_EQ(SpreadAt(left->spread), page);
+    EXPECT_TRUE(left->autoTextFlags & 0x0002) << "as on its master";
+    EXPECT_EQ(GetStoryDocument(GetBoxStory(left)), target);
+}
+
+// A group with the table flag takes its copy's member order from the copy's
+// stacking order (rearmost first); any other group keeps its sources' order.
+TEST_F(PageCopyTest, ACopiedTableGroupTakesItsMemberOrderFromItsStacking) {
+    struct Case {
+        bool table;
+        std::vector<Fixed> lefts;  // of the copy's members, in member order
+    };
+    for (const Case& c : {Case{true, {Pt(250), Pt(150), Pt(50)}}, Case{false, {Pt(50), Pt(150), Pt(250)}}}) {
+        ShutDownDocumentTable();
+        InitDocumentTable();
+        const std::int16_t source = NewDocument(false);
+        // Front to back a, b, c; members in the order a, b, c.
+        ItemRecord* a = BoxOnPage(1, kItemPlain, Pt(50));
+        ItemRecord* b = BoxOnPage(1, kItemPlain, Pt(150));
+        ItemRecord* d = BoxOnPage(1, kItemPlain, Pt(250));
+        GroupRecord* group = MakePermanentGroup(SpreadAt(a->spread), {a, b, d});
+        if (c.table) group->itemFlags |= kItemTableFlag;
+        const std::int16_t target = NewDocument(false);
+        ASSERT_TRUE(CopyPagesToDocument(source, target, {1}, 1, 0));
+        SetCurrentDocument(target);
+        GroupRecord* copy = GroupAt(GetSpreadByIndex(2)->firstGroup);
+        ASSERT_NE(copy, nullptr);
+        ASSERT_EQ(copy->memberCount, 3);
+        const Fixed pageLeft = GetPageEntry(GetSpreadByIndex(2), 0)->rect.left;
+        std::vector<Fixed> lefts;
+        for (std::int16_t i = 0; i < 3; i++) lefts.push_back(GetGroupMember(copy, i)->geometry.box.left - pageLeft);
+        EXPECT_EQ(lefts, c.lefts) << c.table;
+        for (std::int16_t i = 0; i < 3; i++) EXPECT_EQ(GroupAt(GetGroupMember(copy, i)->group), copy);
+        SetCurrentDocument(source);
+        EXPECT_EQ(GetGroupMember(group, 0), a) << "the source keeps its order";
+    }
+}
+
+// A copy refused for want of scratch room or of pages leaves both documents
+// as they were, with no maps left behind for the pair.
+TEST_F(PageCopyTest, ARefusedCopyChangesNothing) {
+    const std::int16_t source = NewDocument(false);
+    const std::uint16_t teal = AddColor(source, "Teal");
+    AddParaStyle(source, "Quote");
+    ItemRecord* framed = BoxOnPage(1, kItemPictureBox, Pt(50));
+    framed->frameColor = teal;
+    std::vector<std::uint8_t> data(3 << 20, 1);
+    ASSERT_EQ(CopyBytesToNewHandle(data.data(), &framed->content, static_cast<std::int32_t>(data.size())), 0);
+    const std::int16_t target = NewDocument(false);
+    struct Snapshot {
+        std::int32_t pages, masters, colors, paraStyles, hjs, dashes, items, handles;
+        bool operator==(const Snapshot&) const = default;
+    };
+    auto snapshot = [](std::int16_t slot) {
+        SetCurrentDocument(slot);
+        DocumentRecord* d = Doc(slot);
+        return Snapshot{GetLastPageNumber(), d->settings.masterSpreadCount, CountColors(d->colorList, 0),
+                        GetHandleSize(d->paragraphStyles), GetHandleSize(d->hjList), GetHandleSize(d->dashStyles),
+                        CountLiveItems(), 0};
+    };
+    struct Refusal {
+        const char* what;
+        std::int16_t pagesBefore;  // pages added to the destination first
+        bool noScratchRoom;
+    };
+    for (const Refusal& r : {Refusal{"no scratch room", 0, true}, Refusal{"2000 pages", 2000, false}}) {
+        if (r.pagesBefore) {
+            SetCurrentDocument(target);
+            ASSERT_TRUE(InsertPages(1, static_cast<std::int16_t>(r.pagesBefore - GetLastPageNumber()), 0, nullptr));
+        }
+        const Snapshot sourceBefore = snapshot(source), targetBefore = snapshot(target);
+        const std::int32_t handles = CountLiveHandles();
+        if (r.noScratchRoom) {
+            SetScratchFreeSpaceSource([](std::int64_t* freeBytes) {
+                *freeBytes = 2 << 20;
+                return true;
+            });
+        }
+        EXPECT_FALSE(CopyPagesToDocument(source, target, {1}, 1, 0)) << r.what;
+        SetScratchFreeSpaceSource(nullptr);
+        TakeTextStorageError();
+        EXPECT_FALSE(StyleTablesForCopyUnderWay(source, target)) << r.what;
+        EXPECT_EQ(CountLiveHandles(), handles) << r.what;
+        EXPECT_TRUE(snapshot(source) == sourceBefore) << r.what;
+        EXPECT_TRUE(snapshot(target) == targetBefore) << r.what;
+        SetCurrentDocument(target);
+        ExpectConsistent();
+    }
+}
+
+}  // namespace
