@@ -6,15 +6,23 @@
 #include <cstring>
 #include <optional>
 
+#include "editing/current_tool.h"
+#include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
 #include "editing/live_reshape.h"
 #include "editing/handle_search.h"
+#include "editing/item_drag.h"
+#include "editing/content_preview.h"
 #include "editing/content_scaling.h"
 #include "editing/model_services_editing.h"
 #include "editing/mouse_drag.h"
 #include "editing/item_undo.h"
+#include "editing/seam_edit_tools.h"
+#include "editing/selection_marks.h"
+#include "editing/undo_state.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
@@ -23,6 +31,7 @@
 #include "model/item_handles.h"
 #include "model/item_invalidation.h"
 #include "model/master_links.h"
+#include "model/selection.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
@@ -30,7 +39,11 @@
 #include "shell/model_services_shell.h"
 #include "shell/snapping.h"
 #include "shell/ruler_marks.h"
+#include "text/composed_lines.h"
+#include "text/composition_records.h"
 #include "text/model_services_text.h"
+#include "text/story.h"
+#include "text/text_selection_display.h"
 #include "ui/event_polling.h"
 #include "plugins/callback_registry.h"
 
@@ -38,11 +51,11 @@ namespace {
 
 // The handle's point for the mouse at a screen point, taken to a guide
 // within the snap distance; grab is the offset from the mouse to the handle.
-FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab) {
+FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab, bool snapH, bool snapV) {
     QueueEventRecord record{};
     record.h = screen.h;
     record.v = screen.v;
-    return SnapMouseToGuides(0, &record, true, true, grab.v, grab.h, 0, 0);
+    return SnapMouseToGuides(0, &record, snapH, snapV, grab.v, grab.h, 0, 0);
 }
 
 constexpr std::int16_t kCursorResize = 4;
@@ -106,14 +119,55 @@ void NotifyModuleOfResize(ItemRecord* target) {
     }
 }
 
+// With the Content tool, the caret of the current text box goes while its
+// box changes; the blink brings it back.
+void HideCaretOfCurrentBox() {
+    if (CurrentTool == kToolContent && AsTextBox(CurrentItem) && TextCaretVisible) SetTextCaretShown(false);
+}
+
+}  // namespace
+
+// A text box resized only at its bottom handle keeps its lines while all
+// its text still fits: nothing moves in a top-aligned single column of a
+// plain rectangle whose story ends in it above the new bottom.
+bool TextNeedsRecomposition(TextBoxRecord* box, std::int16_t handle, bool shift, bool scalingText,
+                            const FixedRect& newRect) {
+    if (!box) return false;
+    if (handle != 7 || shift || scalingText || (box->itemFlags & kItemFlipVertical)) return true;
+    if (box->recomposeState != kStateComposed || box->lineCount <= 0 || box->verticalAlignment != 0 ||
+        box->columnCount != 1 || box->shape != kShapeRectangle)
+        return true;
+    const LineRecord* lines = GetBoxLines(box);
+    if (!lines || lines[box->lineCount - 1].kind != kLineStoryEnd) return true;
+    const StoryRecord* story = box->content != kNoHandle ? DerefStory(box->content) : nullptr;
+    if (!story || story->length <= 1) return true;
+    const std::int32_t last = GetLastTextLineBefore(box, 65535);
+    if (last < 0) return true;
+    // The text frame keeps its distance from the box's edges (frame, insets).
+    FixedRect shape, frame;
+    GetModelItemShapeRect(box, &shape, false);
+    GetBoxContentRect(box, &frame, true);
+    const Fixed contentTop = newRect.top + (frame.top - shape.top);
+    const Fixed contentBottom = newRect.bottom - (shape.bottom - frame.bottom);
+    const Fixed lineBottom = contentTop + lines[last].baseline + lines[last].descent;
+    return lineBottom + kFixedOne >= contentBottom;
+}
+
+namespace {
+
 // Puts the resize on the real item: undo first, then the handle moved as
 // the scratch item's was, the text scaled with Control, and the page kept.
 void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, std::int16_t mode, bool controlNow,
-                 bool textScalable, const PageLocation& startPage) {
+                 bool textScalable, const PageLocation& startPage, const FixedRect& newRect, bool shift,
+                 std::int16_t scrollH, std::int32_t scrollV) {
     ItemRecord* current = CurrentItem;
     const bool group = current && current->kind == kItemGroup;
+    HideCaretOfCurrentBox();
     ItemChangeSubKind = group ? -2 : (textScalable && controlNow ? -3 : 0);
     PrepareUndo(kUndoItemChange);
+    // Undo brings the view back to where it stood when the drag began.
+    UndoState.recordView.scrollH = scrollH;
+    UndoState.recordView.scrollV = scrollV;
     ItemRecord* recorded = target;
     if (GroupRecord* parent = GroupAt(target->group);
         parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == target) {
@@ -121,7 +175,9 @@ void ApplyResize(ItemRecord* target, const HandleHitRecord& hit, FixedPoint p, s
     }
     KeepUndoGeometryOf(group ? current : recorded);
     ToggleChainLinksOf(target);
-    const bool recompose = target->kind == kItemTextBox;
+    const bool recompose =
+        target->kind == kItemTextBox && TextNeedsRecomposition(AsTextBox(target), hit.pointIndex, shift,
+                                                               textScalable && controlNow, newRect);
     // The text that ran around the old shape is rewrapped with the new one.
     ShapeRegion oldWrap;
     GetItemUpdateRegion(target, &oldWrap);
@@ -208,6 +264,7 @@ void FlipNewBoxHandle(FixedPoint pointer, HandleHitRecord* hit, PlacementCheck* 
 bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     ItemRecord* current = CurrentItem;
     ItemRecord* target = creating ? current : ResizedItem(current);
+    ContentPreview preview;
     if (!creating && !target) return false;
     const ShortPoint press = CurrentPressPoint();
     const std::int16_t dragSpread = StartTrackView();
@@ -231,16 +288,42 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
         const FixedPoint pressed = ScreenPointToPage(press);
         grab = {handle.v - pressed.v, handle.h - pressed.h};
     }
+    // A side handle of an unturned box moves along one axis only, and only
+    // that axis snaps; the marquee never snaps.
+    const bool untransformed = !IsItemTransformed(scratch);
+    const std::int16_t handle = hit->pointIndex;
+    const bool snapH = !marquee && !(untransformed && (handle == 2 || handle == 7));
+    const bool snapV = !marquee && !(untransformed && (handle == 4 || handle == 5));
+    // The marks of the item stand aside while it changes: the press on its
+    // handle took them away, and they come back where it ends.
     TrackClip clip;
     DragHandleHit = *hit;
     DragFeedbackSpread = dragSpread;
+    const std::int16_t startScrollH = CurrentDocument ? CurrentDocument->scrollH : 0;
+    const std::int32_t startScrollV = CurrentDocument ? CurrentDocument->scrollV : 0;
 
+    const bool pictureContent = !creating && HoldsPicture(target);
     const bool textContent = !creating && IsUnlinkedTextBox(target);
     const bool textScalable = textContent;
+    const bool controlAtPress = (CurrentPressModifiers() & kModifierControl) != 0;
     TrackMode mode = TrackMode::kNormal;
     if (!creating && IsLiveRefreshPreferred() && current->kind != kItemGroup && target->anchorId == 0 &&
         (!textContent || !HoldsAnchoredItems(current))) {
         if (RunHoldTest(press) == HoldResult::kHeld) mode = TrackMode::kLiveRefresh;
+    } else if (!creating && (pictureContent || (textScalable && controlAtPress))) {
+        // Held still, the box shows its content while it changes, when an
+        // image of the content can be made.
+        if (RunHoldTest(press) == HoldResult::kHeld) {
+            SetCursorById(-1);
+            if (MakeContentPreview(&preview, target, scratch, controlAtPress)) mode = TrackMode::kShowContents;
+        }
+    }
+    if (mode == TrackMode::kShowContents) {
+        // The page is drawn without the box, which the feedback then shows.
+        ShowContentsTracking = true;
+        InvalidateItem(target, 0, false);
+        SetItemDragMark(target, 1);
+        UpdateWindowWithoutMarks();
     }
     if (!creating) SetCursorById(mode == TrackMode::kLiveRefresh ? kCursorLiveReshape : kCursorResize);
 
@@ -266,7 +349,7 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     while (NextTrackEvent(&event)) {
         const bool controlBefore = controlNow;
         modifiers = HeldModifiers();
-        FixedPoint p = SnappedHandlePoint(event.point, grab);
+        FixedPoint p = SnappedHandlePoint(event.point, grab, snapH, snapV);
         const bool atEdge = !event.release && CanAutoScrollAt(ToPort(event.point));
         controlNow = (modifiers & kModifierControl) != 0;
         RestoreItemGeometry();
@@ -289,6 +372,9 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
             eraseFeedback();
             drawn = false;
         }
+        // The content image cannot follow the view as it scrolls: it goes,
+        // and the outline stays.
+        if (atEdge && !event.release && mode == TrackMode::kShowContents) EndContentPreview(&preview);
         if (atEdge && AutoScrollDuringDrag(4, ToPort(event.point), clip.ViewRegion(), clip.RulerRegion(), 0)) {
             // The view moved under the mouse: the page point follows it.
             const FixedPoint scrolled = ScreenPointToPage(event.point);
@@ -312,6 +398,10 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
                 CurrentItem = saved;
                 firstLive = false;
             } else {
+                if (mode == TrackMode::kShowContents) {
+                    SetClipRegion(clip.ViewRegion());
+                    DrawContentPreview(&preview, scratch, controlNow);
+                }
                 DrawDragFeedback(clip.ViewRegion(), clip.RulerRegion(), kNoHandle);
                 DragFeedbackState = 1;
             }
@@ -324,6 +414,14 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     }
     capture.reset();
     if (drawn) eraseFeedback();
+    if (mode == TrackMode::kShowContents) {
+        // The last image goes with the outline; the box is painted again.
+        SetClipRegion(clip.ViewRegion());
+        EndContentPreview(&preview);
+        SetItemDragMark(target, 0);
+        InvalidateItem(target, 0, false);
+    }
+    SnapCursorToGuides(0);
     EndPlacementCheck(&check);
     hit->item = RefOf(current);
     InitTrackRecord(&DragHandleHit);
@@ -332,23 +430,33 @@ bool TrackBoxHandle(HandleHitRecord* hit, bool creating) {
     if (!creating) RestoreItemGeometry();
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
-        if (!firstLive) ToggleChainLinksOf(target);
+        if (!firstLive) {
+            // The first live step took the chain's arrows away for the track.
+            ChainLinksSuppressed = false;
+            ToggleChainLinksOf(target);
+        }
         changed = !firstLive && finalRect != startRect;
         if (changed) {
             FollowMasterLinkAfterChange(target, startPage.pageNumber);
             MarkDocumentModified();
         }
     } else if (creating) {
-        // The caller takes the new box or the marquee from the scratch item.
+        // A new box becomes an item below; the marquee's caller takes its
+        // rectangle from the scratch item.
     } else if (!(modifiers & kModifierShift) && ((release.h == press.h && release.v == press.v) || finalRect == startRect)) {
         // A plain click, or a drag back to the start, changes nothing.
     } else {
-        ApplyResize(target, *hit, lastP, lastMode, controlNow, textScalable, startPage);
+        ApplyResize(target, *hit, lastP, lastMode, controlNow, textScalable, startPage, finalRect,
+                    (modifiers & kModifierShift) != 0, startScrollH, startScrollV);
         changed = true;
     }
     if (!creating) DisposeItemCopy();
     FreeItemGeometrySnapshot();
     ShowContentsTracking = false;
+    if (creating && !marquee) {
+        AddNewItemToDocument(scratch, target);
+        changed = true;
+    }
     if (changed && current && current != target && (current->itemFlags & kItemTableFlag)) {
         GroupRecord* grid = current->kind == kItemGroup ? AsGroup(current) : GroupAt(current->group);
         if (grid) SetItemBoxRect(grid, target->geometry.box, true);

@@ -29,3 +29,8 @@ void FlipNewBoxHandle(FixedPoint pointer, HandleHitRecord* hit, PlacementCheck* 
 // from the press point; the rectangle it covers (page coordinates). False
 // when the drag covered nothing.
 bool TrackMarqueeRect(std::int16_t spread, FixedRect* out);
+// Whether a text box resized to newRect by that handle must compose its
+// text again: not when only its bottom edge moved (no Shift, no scaling)
+// and the whole story still ends in it above the new bottom.
+bool TextNeedsRecomposition(TextBoxRecord* box, std::int16_t handle, bool shift, bool scalingText,
+                            const FixedRect& newRect);

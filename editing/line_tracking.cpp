@@ -6,10 +6,17 @@
 
 #include <optional>
 
+#include "editing/chain_link_arrows.h"
 #include "editing/drag_feedback.h"
 #include "editing/live_reshape.h"
 #include "editing/handle_search.h"
+#include "editing/item_drag.h"
+#include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
+#include "editing/seam_edit_tools.h"
+#include "editing/undo_state.h"
+#include "model/selection.h"
+#include "text/text_selection_display.h"
 #include "editing/text_undo.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
@@ -41,8 +48,20 @@ FixedPoint SnappedHandlePoint(ShortPoint screen, FixedPoint grab) {
 constexpr std::int16_t kCursorLiveReshape = 44;
 constexpr std::uint8_t kArrowheadBits = 0x3C;
 
-void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocation& startPage) {
+// With the Content tool, the caret of the current text box goes while its
+// line changes; the blink brings it back.
+void HideCaretOfCurrentBox() {
+    if (CurrentTool == kToolContent && AsTextBox(CurrentItem) && TextCaretVisible) SetTextCaretShown(false);
+}
+
+void ApplyLineEnds(ItemRecord* line, const ItemRecord* scratch, const PageLocation& startPage, std::int16_t scrollH,
+                   std::int32_t scrollV) {
+    HideCaretOfCurrentBox();
+    ItemChangeSubKind = 0;
     PrepareUndo(kUndoItemChange);
+    // Undo brings the view back to where it stood when the drag began.
+    UndoState.recordView.scrollH = scrollH;
+    UndoState.recordView.scrollV = scrollV;
     KeepUndoGeometryOf(line);
     ToggleChainLinksOf(line);
     ShapeRegion oldWrap;
@@ -91,11 +110,16 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
         mode = IsLiveRefreshPreferred() ? TrackMode::kLiveRefresh : TrackMode::kShowContents;
         if (mode == TrackMode::kLiveRefresh) SetCursorById(kCursorLiveReshape);
     }
+    if (!creating) HideCaretOfCurrentBox();
     if (mode == TrackMode::kShowContents) {
         // The page is drawn without the line, which the feedback then shows.
         ShowContentsTracking = true;
         InvalidateItem(current, 0, false);
+        SetItemDragMark(current, 1);
+        UpdateWindowWithoutMarks();
     }
+    const std::int16_t startScrollH = CurrentDocument ? CurrentDocument->scrollH : 0;
+    const std::int32_t startScrollV = CurrentDocument ? CurrentDocument->scrollV : 0;
 
     bool drawn = false, firstLive = true;
     FixedPoint last = start;
@@ -127,7 +151,7 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
                 eraseFeedback();
                 drawn = false;
             }
-            if (AutoScrollDuringDrag(creating ? 1 : 4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
+            if (AutoScrollDuringDrag(drawn ? 1 : 4, port, clip.ViewRegion(), clip.RulerRegion(), 0)) {
                 const FixedPoint scrolled = ScreenPointToPage(event.point);
                 p = {scrolled.v + grab.v, scrolled.h + grab.h};
                 SearchLineEndPosition(&p, *hit, &check, modifiers);
@@ -155,28 +179,39 @@ bool TrackLineEnd(HandleHitRecord* hit, bool creating) {
     }
     capture.reset();
     if (drawn) eraseFeedback();
+    if (mode == TrackMode::kShowContents) SetItemDragMark(current, 0);
+    SnapCursorToGuides(0);
     EndPlacementCheck(&check);
     hit->item = RefOf(current);
     InitTrackRecord(&DragHandleHit);
     bool changed = false;
     if (mode == TrackMode::kLiveRefresh) {
-        if (!firstLive) ToggleChainLinksOf(current);
+        if (!firstLive) {
+            // The first live step took the chain's arrows away for the track.
+            ChainLinksSuppressed = false;
+            ToggleChainLinksOf(current);
+        }
         changed = !firstLive && last != start;
         if (changed) {
             FollowMasterLinkAfterChange(current, startPage.pageNumber);
             MarkDocumentModified();
         }
     } else if (creating) {
-        // The caller places the new line from the scratch item.
+        // The ends are the line's; its outline is built when it is drawn.
+        SetItemBoundPoints(scratch, scratch->geometry.ends[0], scratch->geometry.ends[1], false);
     } else if (last == start) {
         // Back where it started: nothing to record.
         if (mode == TrackMode::kShowContents) InvalidateItem(current, 0, false);
     } else {
-        ApplyLineEnds(current, scratch, startPage);
+        ApplyLineEnds(current, scratch, startPage, startScrollH, startScrollV);
         changed = true;
     }
     if (!creating) DisposeItemCopy();
     FreeItemGeometrySnapshot();
     ShowContentsTracking = false;
+    if (creating) {
+        AddNewItemToDocument(scratch, current);
+        changed = true;
+    }
     return changed;
 }

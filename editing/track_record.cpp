@@ -210,6 +210,15 @@ std::int16_t StartTrackView() {
     return CurrentDocument->currentSpread;
 }
 
+void UpdateWindowWithoutMarks() {
+    GraphicsPort* port = CurrentPort();
+    if (!port || !port->window) return;
+    const bool marks = SelectionMarksOnPaint;
+    SelectionMarksOnPaint = false;
+    sys::UpdateWindow(port->window);
+    SelectionMarksOnPaint = marks;
+}
+
 bool NextTrackEvent(TrackEvent* event) {
     sys::QueuedMessage m;
     for (;;) {

@@ -103,6 +103,10 @@ bool NextTrackEvent(TrackEvent* event);
 // origin is set and the window brought up to date; answers that spread,
 // the spread of the drag.
 std::int16_t StartTrackView();
+// Brings the window up to date at once without the selection marks a paint
+// draws: a track in Show Contents mode has taken them away and draws them
+// again itself, in XOR.
+void UpdateWindowWithoutMarks();
 
 // The mouse captured for the document window while a track runs, so that
 // the track follows it beyond the window.

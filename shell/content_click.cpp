@@ -4,7 +4,9 @@
 
 #include "editing/mouse_drag.h"
 #include "editing/picture_move.h"
+#include "editing/rotation_tool.h"
 #include "editing/ruler_guides.h"
+#include "editing/seam_edit_tools.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/bezier_drawing.h"
@@ -220,7 +222,18 @@ void HandleContentClick(std::int16_t tool) {
     // The Content tool moves a selected box that has no content to work on,
     // as the Item tool would.
     if (routing == kToolContent && PressKeepsSelection(keys) && CurrentItem->kind == kItemPlain) routing = kToolItem;
-    if (PressGoesToText(routing, keys)) {
+    if (routing == kToolRotation && !(keys & kModifierShift)) {
+        // The Rotation tool turns the selection about the press; a press
+        // with nothing selected first selects what lies under it.
+        if (!CurrentItem) {
+            ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
+            if (hit && hit->kind != kItemSpread) {
+                const RoutingToolScope scope(routing);
+                SelectItem(hit);
+            }
+        }
+        if (CurrentItem) TrackRotationTool();
+    } else if (PressGoesToText(routing, keys)) {
         // Another box of the story becomes the current one first.
         ItemRecord* hit = GetClickSelectionServices().findItemAtPoint(nullptr, true);
         if (hit && hit != CurrentItem) SelectItem(hit);
@@ -269,9 +282,11 @@ void HandleContentClick(std::int16_t tool) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         LinkingToolPress(routing);
+    } else if (GetCreatingToolShape(routing, nullptr, nullptr)) {
+        // The new item's track ends with the tool to return to current.
+        StartItemCreation();
     } else {
-        // Item creation by the other tools is not available here: the
-        // press is refused audibly.
+        // The other tools make nothing by a press: it is refused audibly.
         SystemBeep();
     }
     UpdateCurrentDocumentWindow();

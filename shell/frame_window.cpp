@@ -1,6 +1,7 @@
 #include "shell/frame_window.h"
 #include "editing/measurements.h"
 
+#include "editing/line_width.h"
 #include "editing/undo_state.h"
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
@@ -371,6 +372,7 @@ void InitMenu() {
     RefreshCursorUnderMouse();
     SetCursorHidden(false);
     if (gContextHelpMode) SetCursorById(kCursorIdHelp);
+    LoadArrowheadMenuPictures();
     AdjustMenus(0);
 }
 
@@ -581,6 +583,7 @@ void InstallFrameWindow() {
     InstallPictureDisplay();
     InstallPictureCommands();
     RegisterZoomCommands();
+    InstallLineStyleCommands();
     InstallUndoCommand();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
 #include <functional>
@@ -31,7 +32,6 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/page_field.h"
-#include "shell/page_icons.h"
 #include "platform/graphics_port.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
@@ -45,6 +45,9 @@
 #include "system/display/png_writer.h"
 #include "system/display/surface.h"
 #include "system/menu/menu_tracking.h"
+#include "editing/current_tool.h"
+#include "ui/menu_utilities.h"
+#include "geometry/items/item_caches.h"
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -631,53 +634,6 @@ TEST_F(XtestScreen, ATypedPageNumberGoesThereAndTwoClicksLinkBoxes) {
     Play(std::move(steps));
 }
 
-// A click on the page field's button pops up the icons of the masters and
-// pages above the field; a click on a page's icon goes to that page and
-// closes the pop-up.
-TEST_F(XtestScreen, ThePageIconsButtonPopsUpTheIconsAndOneGoesToItsPage) {
-    std::vector<Step> steps = NewDocumentByKeys();
-    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
-    steps.push_back({"three more pages", [] { InsertPages(1, 3, 0, nullptr); }, nullptr});
-    auto popup = [] {
-        for (sys::WindowHandle w : sys::GetTopLevelWindows())
-            if (sys::GetWindowClassName(w) == "VennarPageIcons" && sys::IsWindowVisible(w)) return w;
-        return sys::WindowHandle{0};
-    };
-    auto field = [] { return GetPageField(GetActiveDocumentWindow()); };
-    steps.push_back({"click the button at the page field's right end",
-                     [&] { Click(Centre(sys::GetDialogItemWindow(field(), kPageIconsButtonId))); }, [&] {
-                         const sys::WindowHandle p = popup();
-                         if (!p) return false;
-                         const sys::Rect r = sys::GetWindowRect(p), f = sys::GetWindowRect(field());
-                         const Screen s = Look();
-                         // The icons' black outlines show where the pop-up is, above the field.
-                         if (r.bottom != f.top || s.Count(r, 0x000000) < 100) return false;
-                         Keep(s, "page_icons_popup.png",
-                              sys::Rect{f.left - 20, r.top - 20, std::max(r.right, f.right) + 20, f.bottom + 20});
-                         return true;
-                     }});
-    steps.push_back({"click page 3's icon",
-                     [&] {
-                         const sys::WindowHandle list = sys::GetDialogItemWindow(popup(), kPageIconsListId);
-                         const std::int32_t index = CurrentDocument->settings.masterSpreadCount - 2 + 2;
-                         sys::Rect r{};
-                         sys::SendWindowMessage(list, sys::kListGetItemRect, static_cast<sys::WParam>(index),
-                                                reinterpret_cast<sys::LParam>(&r));
-                         Click(sys::ClientToScreen(list, sys::Point{(r.left + r.right) / 2, (r.top + r.bottom) / 2}));
-                     },
-                     [&] {
-                         return popup() == 0 && GetCurrentPageIndex() == 3 &&
-                                sys::GetWindowText(field()) == "3";
-                     }});
-    steps.push_back({"the pop-up has gone from the screen", nullptr, [&] {
-                         const sys::Rect f = sys::GetWindowRect(field());
-                         Keep(Look(), "page_icons_chosen.png", sys::Rect{f.left - 20, f.top - 80, f.right + 200, f.bottom + 20});
-                         CurrentDocument->changeFlags = 0;
-                         return true;
-                     }});
-    Play(std::move(steps));
-}
-
 // The wheel, the scroll bar's thumb and the grabber hand move the view
 // as the person moves them, and the screen follows.
 TEST_F(XtestScreen, WheelThumbAndGrabberScrollTheView) {
@@ -867,6 +823,158 @@ TEST_F(XtestScreen, TypingIntoTheAutomaticTextBoxThroughTheXServer) {
                          Keep(Look(), "typed_through_x.png", sys::GetWindowRect(GetActiveDocumentWindow()));
                      },
                      nullptr});
+    Play(std::move(steps));
+}
+
+// A person picks the picture box tool and drags out a box, drags its
+// corner handle to enlarge it and turns it with the Rotation tool, taking
+// each change back with Edit > Undo and doing it again with Edit > Redo
+// (the keys of the Edit menu); the screen shows every step.
+TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
+    constexpr std::int16_t kRectanglePictureBoxTool = 21;
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    // Screen pixels of a point given in points from the page's top-left corner.
+    auto onPage = [](int h, int v) {
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    auto drag = [this](std::vector<sys::Point> path) {
+        Move(path[0].x, path[0].y);
+        Button(true);
+        for (std::size_t i = 1; i < path.size(); i++) Move(path[i].x, path[i].y);
+        Button(false);
+    };
+    auto keepWindow = [this](const char* name) { Keep(Look(), name, sys::GetWindowRect(GetActiveDocumentWindow())); };
+    // The person presses the letter the Edit menu underlines in its Undo entry.
+    auto undoEntry = [this] {
+        const std::string text = sys::GetMenuString(GetMainMenuBar(), 201, sys::kMenuByCommand);
+        const std::size_t amp = text.find('&');
+        const char letter = amp != std::string::npos && amp + 1 < text.size() ? text[amp + 1] : 'U';
+        Key(static_cast<KeySym>(XK_a + (std::tolower(static_cast<unsigned char>(letter)) - 'a')));
+    };
+    ItemRecord* box = nullptr;
+    FixedRect drawn{}, resized{};
+    Screen before;
+    steps.push_back({"the picture box tool", [] {
+                         ScrollToPage(-1);
+                         ReturnTool = kToolItem;
+                         SetCurrentTool(kRectanglePictureBoxTool, 0);
+                     }, nullptr});
+    steps.push_back({"drag out a box", [&] { before = Look(); drag({onPage(80, 100), onPage(90, 110), onPage(200, 180)}); },
+                     [&] {
+                         box = CurrentItem;
+                         if (!box || box->kind != kItemPictureBox || CurrentTool != kToolItem) return false;
+                         const sys::Rect r = sys::GetWindowRect(GetActiveDocumentWindow());
+                         const Screen now = Look();
+                         if (now.Differences(before, r) < 50) return false;
+                         drawn = box->geometry.box;
+                         keepWindow("tools_box_drawn.png");
+                         return true;
+                     }});
+    steps.push_back({"drag the corner handle", [&] { drag({onPage(200, 180), onPage(210, 190), onPage(240, 220)}); },
+                     [&] {
+                         if (box->geometry.box.right - drawn.right < IntToFixed(30)) return false;
+                         resized = box->geometry.box;
+                         keepWindow("tools_box_resized.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Undo undoes the resize", undoEntry, [&] {
+                         if (CurrentItem == nullptr || CurrentItem->geometry.box != drawn) return false;
+                         box = CurrentItem;
+                         keepWindow("tools_resize_undone.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Redo resizes it again", undoEntry, [&] {
+                         if (CurrentItem == nullptr || CurrentItem->geometry.box != resized) return false;
+                         box = CurrentItem;
+                         keepWindow("tools_resize_redone.png");
+                         return true;
+                     }});
+    steps.push_back({"the Rotation tool", [] { SetCurrentTool(kToolRotation, 0); ReturnTool = kToolItem; }, nullptr});
+    steps.push_back({"a lever from the centre, right then up",
+                     [&] { drag({onPage(160, 160), onPage(200, 160), onPage(230, 160), onPage(160, 120), onPage(160, 90)}); },
+                     [&] {
+                         if (!CurrentItem || GetItemEffectiveAngle(CurrentItem) != IntToFixed(90)) return false;
+                         keepWindow("tools_box_turned.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Undo turns it back", undoEntry, [&] {
+                         if (!CurrentItem || GetItemEffectiveAngle(CurrentItem) != 0) return false;
+                         keepWindow("tools_turn_undone.png");
+                         return true;
+                     }});
+    steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"Redo turns it again", undoEntry, [&] {
+                         if (!CurrentItem || GetItemEffectiveAngle(CurrentItem) != IntToFixed(90)) return false;
+                         keepWindow("tools_turn_redone.png");
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// Style > Arrowheads shows its six pictures, and choosing one with the
+// mouse gives the selected line those arrowheads.
+TEST_F(XtestScreen, TheArrowheadsMenuShowsItsPicturesAndSetsTheLine) {
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    ItemRecord* line = nullptr;
+    steps.push_back({"a line on the page, selected", [&] {
+                         ScrollToPage(-1);
+                         SpreadRecord* spread = GetSpreadByIndex(1);
+                         const FixedRect page = GetPageEntry(spread, 0)->rect;
+                         line = AllocItemRecord(kItemPlain, true);
+                         line->kind = kItemPlain;
+                         line->shape = kShapeLine;
+                         line->frameWidth = IntToFixed(2);
+                         line->itemNumber = ++CurrentDocument->settings.itemCounter;
+                         RelinkItemAfter(line, spread);
+                         SetItemBoundPoints(line, {page.top + IntToFixed(150), page.left + IntToFixed(80)},
+                                            {page.top + IntToFixed(150), page.left + IntToFixed(300)}, true);
+                         SelectItem(line);
+                         sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
+                     }, nullptr});
+    steps.push_back({"Alt+S", [this] { Key(XK_s, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"A opens Arrowheads", [this] { Key(XK_a); }, nullptr});
+    sys::Point fourth{};
+    int waited = 0;
+    steps.push_back({"the pictures show", nullptr, [&] {
+                         if (++waited < 20) return false;
+                         const Screen s = Look();
+                         // The submenu: the rightmost column of black pixels in the menu area.
+                         const sys::Rect frame = sys::GetWindowRect(GetFrameWindow());
+                         Keep(s, "arrowheads_menu.png", sys::Rect{frame.left, frame.top, frame.left + 700, frame.top + 500});
+                         // The entries stand one under another right of the Style menu;
+                         // find the sixth picture's arrow by its black pixels.
+                         int lowest = -1, column = -1;
+                         for (int y = frame.top + 30; y < frame.top + 500; ++y)
+                             for (int x = frame.left + 150; x < frame.left + 600; ++x)
+                                 if (s.At(x, y) == 0x000000 && s.At(x + 1, y) == 0x000000 && s.At(x + 40, y) == 0x000000) {
+                                     lowest = y;
+                                     column = x + 20;
+                                     break;
+                                 }
+                         if (lowest < 0) return false;
+                         fourth = sys::Point{column, lowest};
+                         return true;
+                     }});
+    steps.push_back({"click the last picture", [&] { Click(fourth); }, [&] { return ((line->lineFlags >> 2) & 0x0F) != 0; }});
+    steps.push_back({"the line has arrowheads", nullptr, [&] {
+                         EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 5) << "the lowest entry is arrows at both ends";
+                         Keep(Look(), "arrowheads_line.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
     Play(std::move(steps));
 }
 

@@ -1,0 +1,109 @@
+#include "editing/line_width.h"
+
+#include "editing/item_redraw.h"
+#include "editing/undo_state.h"
+#include "geometry/items/item_caches.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
+#include "model/item_placement.h"
+#include "platform/control_resources.h"
+#include "platform/measurement.h"
+#include "shell/busy_cursor.h"
+#include "shell/command_dispatch.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "text/model_services_text.h"
+#include "ui/owner_drawn_menus.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+constexpr Fixed kWidthList[kLineWidthListSize] = {0, IntToFixed(1), IntToFixed(2), IntToFixed(4),
+                                                  IntToFixed(6), IntToFixed(8), IntToFixed(12)};
+constexpr std::uint8_t kRunaroundItem = 1;
+// The outline, its bounds and the transform follow the width and the arrowheads.
+constexpr std::uint16_t kShapeCaches = kChangePoints | kChangeShape;
+
+std::int16_t ArrowheadsOf(const ItemRecord* item) {
+    return static_cast<std::int16_t>((item->lineFlags & kArrowheadMask) >> kArrowheadShift);
+}
+
+void WriteStyle(ItemRecord* item, Fixed width, std::int16_t arrowheads) {
+    if (width >= 0) item->frameWidth = width;
+    if (arrowheads >= 0)
+        item->lineFlags = static_cast<std::uint8_t>((item->lineFlags & ~kArrowheadMask) |
+                                                    ((arrowheads << kArrowheadShift) & kArrowheadMask));
+    InvalidateItemCaches(item, kShapeCaches);
+}
+
+void LineStyleCommand(std::uint16_t command, CommandOutcome*) {
+    if (!CurrentItem) return;
+    if (command >= kCommandFirstWidth && command <= kCommandLastWidth) {
+        // The Points/Inch preference as a factor on the point (1.0 for 72).
+        const Fixed ratio = GetMeasurementSettings().pointsPerInchRatio;
+        const Fixed factor = ratio > 0 ? ratio : kFixedOne;
+        SetCurrentLineStyle(FixedMultiply(GetLineWidthListEntry(command - kCommandFirstWidth), factor), -1);
+    } else if (command >= kCommandFirstArrowheads && command <= kCommandLastArrowheads) {
+        SetCurrentLineStyle(-1, static_cast<std::int16_t>(command - kCommandFirstArrowheads));
+    }
+}
+
+}  // namespace
+
+Fixed GetLineWidthListEntry(int index) { return index >= 0 && index < kLineWidthListSize ? kWidthList[index] : 0; }
+
+bool SetCurrentLineStyle(Fixed width, std::int16_t arrowheads) {
+    ItemRecord* item = CurrentItem;
+    if (!item) return true;
+    const bool newWidth = width >= 0 && width != item->frameWidth;
+    const bool newArrowheads = arrowheads >= 0 && arrowheads != ArrowheadsOf(item);
+    if (!newWidth && !newArrowheads) return true;
+    SetCursorById(-1);
+
+    // Tried first: the line with its new outline must still stand where it is.
+    const Fixed keptWidth = item->frameWidth;
+    const std::uint8_t keptFlags = item->lineFlags;
+    WriteStyle(item, width, arrowheads);
+    PlacementCheck check;
+    BeginPlacementCheck(item, kPlacementMove, &check, nullptr);
+    const std::uint16_t refused = CheckItemPlacement(item, &check, false);
+    EndPlacementCheck(&check);
+    item->frameWidth = keptWidth;
+    item->lineFlags = keptFlags;
+    InvalidateItemCaches(item, kShapeCaches);
+    if (refused != 0) {
+        AlertErrorCode(PlacementMessage(refused));
+        return false;
+    }
+
+    ItemChangeSubKind = 0;
+    PrepareUndo(kUndoItemChange);
+    InvalidateItem(item, 0, false);
+    WriteStyle(item, width, arrowheads);
+    // The text that runs around the line follows its new outline.
+    if (item->runaroundType == kRunaroundItem) InvalidateItemAndWrap(item, nullptr, true);
+    InvalidateItem(item, 0, false);
+    if (GroupRecord* group = GroupAt(item->group)) UpdateGroupGeometry(group);
+    ResetViewOrigin();
+    MarkDocumentModified();
+    return true;
+}
+
+void InstallLineStyleCommands() {
+    RegisterCommandHandler(kCommandFirstWidth, kCommandLastWidth, LineStyleCommand, true, true);
+    RegisterCommandHandler(kCommandFirstArrowheads, kCommandLastArrowheads, LineStyleCommand, true, true);
+}
+
+void LoadArrowheadMenuPictures() {
+    static bool loaded = false;
+    if (loaded) return;
+    for (std::uint16_t id = kCommandFirstArrowheads; id <= kCommandLastArrowheads; id++) {
+        OwnerDrawnMenuEntry entry;
+        entry.bitmap = LoadBitmapFromResource(static_cast<std::int16_t>(id));
+        // Before the resources are open nothing loads: the next menu tries again.
+        if (!entry.bitmap) return;
+        SetOwnerDrawnMenuEntry(id, entry);
+        loaded = id == kCommandLastArrowheads;
+    }
+}

@@ -1,0 +1,318 @@
+#include "editing/rotation_tool.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <optional>
+
+#include "editing/current_tool.h"
+#include "editing/chain_link_arrows.h"
+#include "editing/drag_feedback.h"
+#include "editing/item_drag.h"
+#include "editing/item_redraw.h"
+#include "editing/live_reshape.h"
+#include "editing/mouse_drag.h"
+#include "editing/seam_edit_drags.h"
+#include "editing/selection_marks.h"
+#include "editing/track_record.h"
+#include "editing/undo_state.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/item_services.h"
+#include "model/document.h"
+#include "model/geometry_snapshot.h"
+#include "model/group.h"
+#include "model/item_handles.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
+#include "model/selection.h"
+#include "platform/control_resources.h"
+#include "pictures/item_offscreen.h"
+#include "platform/graphics_port.h"
+#include "plugins/callback_registry.h"
+#include "shell/busy_cursor.h"
+#include "shell/model_services_shell.h"
+#include "shell/ruler_marks.h"
+#include "shell/view_state.h"
+#include "text/model_services_text.h"
+#include "ui/text_utilities.h"
+
+namespace {
+
+constexpr Fixed kDegree = kFixedOne;
+constexpr Fixed k45 = 45 * kDegree, k180 = 180 * kDegree, k360 = 360 * kDegree;
+// Angles closer than this draw the same feedback.
+constexpr Fixed kAngleChange = 100;
+constexpr double kLeverPixels = 10.0;
+constexpr std::int16_t kCursorRotation = 26;
+constexpr std::int16_t kCursorLiveRotation = 46;
+constexpr std::int16_t kCentreMarkBitmap = 265;
+constexpr std::uint16_t kLeverPenMode = 10;
+constexpr std::int16_t kCallbackModuleItemRotated = 176;
+// The renderer's options for the image of an item that follows the mouse.
+constexpr std::uint32_t kItemImageOptions = 0x61C;
+
+Fixed Reduce360(Fixed angle) {
+    angle %= k360;
+    return angle < 0 ? angle + k360 : angle;
+}
+
+bool ValidAt(ItemRecord* item, Fixed angle, Fixed v, Fixed h, PlacementCheck* check) {
+    RotateItemAboutPoint(item, angle, v, h, true);
+    return CheckItemPlacement(item, check, true) == 0;
+}
+
+// The item a turn changes: a table turns through its grid's first member,
+// a constrained group's first member turns the group, and with the Item
+// tool to return to the outermost group turns.
+ItemRecord* RotatedItem(ItemRecord* item) {
+    if (item && (item->itemFlags & kItemTableFlag)) {
+        GroupRecord* grid = item->kind == kItemGroup ? AsGroup(item) : GroupAt(item->group);
+        if (ItemRecord* first = grid ? GetGroupMember(grid, 0) : nullptr) item = first;
+    }
+    if (GroupRecord* parent = item ? GroupAt(item->group) : nullptr;
+        parent && (parent->groupFlags & kGroupConstrained) && GetGroupMember(parent, 0) == item)
+        item = parent;
+    if (item && ReturnTool == kToolItem) item = GetOutermostGroup(item);
+    return item;
+}
+
+// The centre mark, drawn in exclusive or: a second draw removes it.
+void DrawCentreMark(ShortPoint at) {
+    static sys::DrawObject bitmap = LoadBitmapFromResource(kCentreMarkBitmap);
+    if (!bitmap) return;
+    DrawBitmapInRect(sys::Rect{at.h - 15, at.v - 15, at.h + 17, at.v + 17}, bitmap, kTransferXor);
+}
+
+void DrawLever(ShortPoint from, ShortPoint to) {
+    PenState pen;
+    GetPenState(&pen);
+    SetPenMode(kLeverPenMode);
+    SetPenSize(1, 1);
+    MovePenTo(from.h, from.v);
+    DrawLineTo(to.h, to.v);
+    SetPenState(&pen);
+}
+
+struct ModuleRotateRecord {
+    std::uint32_t words[2];
+    ItemRecord* item;
+    std::uint32_t rest[2];
+};
+
+}  // namespace
+
+Fixed LeverAngle(FixedPoint centre, FixedPoint point) {
+    const double degrees = std::atan2(FixedToDouble(centre.v - point.v), FixedToDouble(point.h - centre.h)) * 180.0 / M_PI;
+    return static_cast<Fixed>(std::lround(degrees * 65536.0));
+}
+
+bool IsLeverActive(FixedPoint centre, FixedPoint point, Fixed viewScale) {
+    const double scale = FixedToDouble(viewScale);
+    return std::abs(FixedToDouble(point.h - centre.h)) * scale > kLeverPixels ||
+           std::abs(FixedToDouble(point.v - centre.v)) * scale > kLeverPixels;
+}
+
+Fixed FindAllowedAngle(Fixed angle, Fixed centreV, Fixed centreH, Fixed offset, PlacementCheck* check,
+                       std::uint16_t modifiers) {
+    ItemRecord* item = ToolScratchItem;
+    if (!item) return angle;
+    const Fixed current = GetItemEffectiveAngle(item);
+    if (modifiers & kModifierShift) {
+        // The nearest multiple of 45 degrees (ties upwards), measured from the offset.
+        const std::int64_t shifted = static_cast<std::int64_t>(offset) + angle + 7425 * kDegree / 10;
+        std::int64_t steps = shifted / k45;
+        if (shifted % k45 < 0) --steps;
+        Fixed step = static_cast<Fixed>(steps * k45 - 720 * static_cast<std::int64_t>(kDegree) - offset);
+        Fixed distance = Reduce360(step - current);
+        if (distance > k180) {
+            for (; distance < k360; step += k45, distance += k45)
+                if (ValidAt(item, step, centreV, centreH, check)) return step;
+        } else if (distance > 0) {
+            for (; distance > 0; step -= k45, distance -= k45)
+                if (ValidAt(item, step, centreV, centreH, check)) return step;
+        }
+        RotateItemAboutPoint(item, current, centreV, centreH, true);
+        return current;
+    }
+    if (ValidAt(item, angle, centreV, centreH, check)) return angle;
+    RestoreItemGeometry();
+    // The short way round from the present angle.
+    Fixed way = Reduce360(angle - current);
+    if (way > k180) way -= k360;
+    Fixed valid = current, invalid = current + way;
+    while (std::abs(static_cast<std::int64_t>(invalid) - valid) > 1) {
+        const Fixed middle = static_cast<Fixed>((static_cast<std::int64_t>(valid) + invalid) / 2);
+        if (ValidAt(item, middle, centreV, centreH, check)) valid = middle;
+        else invalid = middle;
+    }
+    if (GetItemEffectiveAngle(item) != valid) RotateItemAboutPoint(item, valid, centreV, centreH, true);
+    return valid;
+}
+
+void TrackRotationTool() {
+    ItemRecord* current = CurrentItem;
+    if (!current || !CurrentDocument) return;
+    ItemRecord* rotated = RotatedItem(current);
+    if (!rotated) return;
+    const ShortPoint press = CurrentPressPoint();
+    StartTrackView();
+    std::optional<TrackClip> clip(std::in_place);
+    ItemRecord* scratch = CopyItemRecord(rotated);
+    if (!scratch) return;
+    DrawSelectionMarks(nullptr, 0);
+
+    TrackMode mode = TrackMode::kNormal;
+    Handle image = kNoHandle;
+    if (IsLiveRefreshPreferred()) {
+        // A group always turns as an outline.
+        if (rotated->kind != kItemGroup && RunHoldTest(press) == HoldResult::kHeld) {
+            mode = TrackMode::kLiveRefresh;
+            // The scratch item's marks in the rulers, which every step
+            // takes away and draws again.
+            if (!ViewScrolling) {
+                SetClipRegion(clip->RulerRegion());
+                DrawRulerItemMarks();
+                SetClipRegion(clip->ViewRegion());
+            }
+            SetCursorById(kCursorLiveRotation);
+        }
+    } else if (RunHoldTest(press) == HoldResult::kHeld) {
+        SetCursorById(-1);
+        ItemImageRendering = true;
+        image = RenderItemsOffscreen(rotated, nullptr, ItemViewScale(), nullptr, kItemImageOptions, kFormatMarked,
+                                     nullptr, nullptr);
+        ItemImageRendering = false;
+        if (image != kNoHandle) {
+            // The page is drawn without the item, which the image then shows.
+            mode = TrackMode::kShowContents;
+            InvalidateItem(rotated, 0, false);
+            SetItemDragMark(rotated, 1);
+            UpdateWindowWithoutMarks();
+            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+        }
+    }
+    const bool live = mode == TrackMode::kLiveRefresh;
+    DrawRulerMouseMarks(kRulerMarksRemove, {0, 0});
+    SaveItemGeometry(scratch, true);
+    const Fixed startAngle = GetItemEffectiveAngle(scratch);
+    PlacementCheck check;
+    BeginPlacementCheck(scratch, kPlacementMove, &check, nullptr);
+    const FixedPoint centre = ScreenPointToPage(press);
+    ShortPoint centrePixel = press;
+    if (CurrentPort()) ScreenPointToPort(&centrePixel);
+    if (!live) DrawCentreMark(centrePixel);
+    const Fixed viewScale = CurrentDocument->settings.viewScale;
+
+    Fixed lastAngle = startAngle, angle = startAngle;
+    bool leverWas = false, firstLive = true;
+    ShortPoint leverEnd = centrePixel;
+    auto eraseFeedback = [&] {
+        if (live) {
+            // The live step drew the marks within the rulers.
+            if (!ViewScrolling) {
+                SetClipRegion(clip->RulerRegion());
+                DrawRulerItemMarks();
+                SetClipRegion(clip->ViewRegion());
+            }
+        } else {
+            DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+        }
+    };
+    {
+        TrackCapture capture;
+        if (!live) SetCursorById(rotated->anchorId != 0 ? 0 : kCursorRotation);
+        TrackEvent event{};
+        while (NextTrackEvent(&event)) {
+            const FixedPoint mouse = ScreenPointToPage(event.point);
+            const bool active = IsLeverActive(centre, mouse, viewScale);
+            angle = active ? FindAllowedAngle(LeverAngle(centre, mouse), centre.v, centre.h, 0, &check, HeldModifiers())
+                           : startAngle;
+            ShortPoint pixel = event.point;
+            if (CurrentPort()) ScreenPointToPort(&pixel);
+            const double length = std::hypot(pixel.h - centrePixel.h, pixel.v - centrePixel.v);
+            const double radians = FixedToDouble(angle) * M_PI / 180.0;
+            const ShortPoint end{static_cast<std::int16_t>(centrePixel.h + std::lround(length * std::cos(radians))),
+                                 static_cast<std::int16_t>(centrePixel.v - std::lround(length * std::sin(radians)))};
+            const bool endMoved = end.h != leverEnd.h || end.v != leverEnd.v;
+            const bool changes = (image == kNoHandle && active != leverWas) || std::abs(angle - lastAngle) > kAngleChange;
+            if (changes && (mode != TrackMode::kNormal || leverWas)) {
+                RotateItemAboutPoint(scratch, lastAngle, centre.v, centre.h, true);
+                eraseFeedback();
+            }
+            if (!live && leverWas && (endMoved || !active)) DrawLever(centrePixel, leverEnd);
+            if (changes && (mode != TrackMode::kNormal || active)) {
+                RotateItemAboutPoint(scratch, angle, centre.v, centre.h, true);
+                lastAngle = angle;
+                if (live) {
+                    // The step records and redraws the current item.
+                    std::uint8_t first = firstLive ? 1 : 0;
+                    SetCurrentItem(rotated);
+                    LiveRotateStep(rotated, angle, centre.v, centre.h, clip->ViewRegion(), clip->RulerRegion(), &first);
+                    SetCurrentItem(current);
+                    firstLive = false;
+                } else {
+                    DrawDragFeedback(clip->ViewRegion(), clip->RulerRegion(), image);
+                }
+                PaceTrackStep(true);
+            }
+            if (!live && active && (endMoved || !leverWas)) {
+                DrawLever(centrePixel, end);
+                leverEnd = end;
+            }
+            leverWas = active;
+            if (event.release) break;
+        }
+    }
+    if (leverWas || image != kNoHandle) {
+        RotateItemAboutPoint(scratch, lastAngle, centre.v, centre.h, true);
+        eraseFeedback();
+    }
+    if (!live) {
+        DrawCentreMark(centrePixel);
+        if (leverWas) DrawLever(centrePixel, leverEnd);
+    }
+    if (image != kNoHandle) {
+        SetItemDragMark(rotated, 0);
+        DisposeHandleAndClear(&image);
+        if (!leverWas || angle == startAngle) InvalidateItem(rotated, 1, false);
+    }
+    RestoreItemGeometry();
+    clip.reset();
+    EndPlacementCheck(&check);
+
+    const bool turned = leverWas && angle != startAngle;
+    if (turned && !live) {
+        SetCursorById(-1);
+        SetCurrentItem(rotated);
+        ItemChangeSubKind = 0;
+        PrepareUndo(kUndoItemChange);
+        SetCurrentItem(current);
+        KeepUndoGeometryOf(rotated);
+        SetCurrentSpreadOrigin();
+        ShapeRegion oldWrap;
+        GetItemUpdateRegion(rotated, &oldWrap);
+        InvalidateItem(rotated, 1, false);
+        ApplyItemRotation(rotated, angle, centre.v, centre.h, false);
+        InvalidateItemCaches(rotated, 0x8180);
+        if (scratch->kind == kItemModule) {
+            ModuleRotateRecord record{};
+            record.item = rotated;
+            DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemRotated, &record);
+        }
+        InvalidateItem(rotated, 0, rotated->kind == kItemTextBox || rotated->kind == kItemGroup);
+        InvalidateItem(rotated, 16, true);
+        InvalidateItemAndWrap(rotated, &oldWrap, false);
+        DisposeShapeRegion(&oldWrap);
+        ReflowChangedText(0);
+        MarkDocumentModified();
+    } else if (live && !firstLive) {
+        // The first live step took the chain's arrows away for the track.
+        ChainLinksSuppressed = false;
+        ToggleChainLinksOf(rotated);
+        MarkDocumentModified();
+    }
+    SetCurrentSpreadOrigin();
+    DrawSelectionMarks(nullptr, 1);
+    if (turned && ReturnTool != CurrentTool) SetCurrentTool(ReturnTool, 0);
+    DisposeItemCopy();
+    FreeItemGeometrySnapshot();
+}

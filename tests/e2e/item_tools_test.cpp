@@ -1,0 +1,482 @@
+// The item tools in the real program, driven by the mouse as a new user
+// drives them: each box and line tool draws its item from a drag (a box
+// drawn up and left turns over to that side), a handle resizes the box, a
+// Shift-click on a handle squares it while a plain click changes nothing,
+// and the Rotation tool turns it; the resize and the turn go back with
+// Undo and come again with Redo. Held presses track with the item's image
+// or live, and every track leaves the window as a fresh paint would show
+// it. Each step leaves a picture of the window in the test output folder
+// (item_tools_*.png).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "editing/drag_feedback.h"
+#include "editing/undo_state.h"
+#include "geometry/items/item_caches.h"
+#include "geometry/items/view_scale.h"
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "model/item.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/transform.h"
+#include "platform/graphics_port.h"
+#include "scripted_program.h"
+#include "shell/command_dispatch.h"
+#include "shell/frame_window.h"
+#include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
+#include "shell/spread_painting.h"
+#include "shell/view_state.h"
+#include "system/display/png_writer.h"
+#include "system/display/surface.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr std::int16_t kRectangleBoxTool = 15, kOvalPictureBoxTool = 23, kRectangleTextBoxTool = 4;
+constexpr std::int16_t kRectanglePictureBoxTool = 21;
+constexpr std::int16_t kLineTool = 27, kOrthogonalLineTool = 26;
+
+class ItemToolsTest : public ScriptedProgramTest {
+protected:
+    // The screen pixel of a point (points from the first page's top-left corner).
+    static sys::Point OnPage(int h, int v) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(v), page.left + IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return {q.h, q.v};
+    }
+    // A rectangle in points from the page's top-left corner.
+    static FixedRect OnPageRect(const FixedRect& r) {
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        return {r.top - page.top, r.left - page.left, r.bottom - page.top, r.right - page.left};
+    }
+    static void Drag(sys::Point from, std::vector<sys::Point> path) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::Point last = from;
+        for (sys::Point p : path) sys::InjectMouseMove(last = p);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, last);
+    }
+    static void Keep(const char* name) {
+        const sys::WindowHandle frame = GetFrameWindow();
+        const sys::Rect r = sys::GetWindowRect(frame);
+        const int w = r.right - r.left, h = r.bottom - r.top;
+        std::vector<std::uint8_t> rgb;
+        rgb.reserve(static_cast<std::size_t>(w * h * 3));
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const std::uint32_t p = sys::GetSurfacePixel(frame, x, y);
+                rgb.push_back(static_cast<std::uint8_t>(p >> 16));
+                rgb.push_back(static_cast<std::uint8_t>(p >> 8));
+                rgb.push_back(static_cast<std::uint8_t>(p));
+            }
+        const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "e2e_screens";
+        fs::create_directories(folder);
+        EXPECT_TRUE(sys::WritePngRgb((folder / name).string(), rgb.data(), w, h));
+    }
+    // The document window's pixels now, and after it was painted afresh.
+    static std::vector<std::uint32_t> ClientPixels() {
+        std::vector<std::uint32_t> pixels;
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::WindowSurface surface;
+        sys::Point origin{};
+        if (!sys::GetWindowSurface(window, &surface, &origin)) return pixels;
+        const sys::Rect client = sys::GetClientRect(window);
+        const sys::WindowHandle top = sys::GetTopLevelWindow(window);
+        for (int y = 0; y < client.bottom - client.top; ++y)
+            for (int x = 0; x < client.right - client.left; ++x)
+                pixels.push_back(sys::GetSurfacePixel(top, origin.x + x, origin.y + y));
+        return pixels;
+    }
+    static void PaintAfresh() {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::InvalidateWindowRect(window, nullptr, true);
+        sys::UpdateWindow(window);
+    }
+    // Whether a track left the window as a fresh paint shows it: nothing
+    // of its feedback or of the item's marks drawn once too often.
+    static bool LooksRepainted(const std::string& name) {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::UpdateWindow(window);
+        const std::vector<std::uint32_t> left = ClientPixels();
+        Keep(("item_tools_" + name + "_left.png").c_str());
+        PaintAfresh();
+        if (!left.empty() && left == ClientPixels()) return true;
+        // Both pictures stay for a look at what differs.
+        Keep(("item_tools_" + name + "_repainted.png").c_str());
+        return false;
+    }
+    static Fixed Width(const FixedRect& r) { return r.right - r.left; }
+    static Fixed Height(const FixedRect& r) { return r.bottom - r.top; }
+    static void Undo() { DispatchMenuCommand(kCommandUndo); }
+};
+
+// One point at 100 % is one pixel: the view shows the page at actual size.
+constexpr Fixed kPixel = kFixedOne;
+
+TEST_F(ItemToolsTest, ToolsDrawHandlesResizeAndTheRotationToolTurnsWithUndoAndRedo) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedRect drawn{}, resized{};
+    steps.push_back([] {
+        DispatchMenuCommand(704);  // View > Actual Size
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(350, 330)}, {OnPage(400, 360)}});
+    });
+    steps.push_back([&] {
+        box = CurrentItem;
+        ASSERT_NE(box, nullptr) << "the box tool drew a box";
+        EXPECT_EQ(box->kind, kItemPlain);
+        EXPECT_EQ(box->shape, kShapeRectangle);
+        drawn = OnPageRect(box->geometry.box);
+        EXPECT_NEAR(drawn.left, IntToFixed(300), kPixel);
+        EXPECT_NEAR(drawn.top, IntToFixed(300), kPixel);
+        EXPECT_NEAR(drawn.right, IntToFixed(400), kPixel);
+        EXPECT_NEAR(drawn.bottom, IntToFixed(360), kPixel);
+        EXPECT_EQ(CurrentTool, kToolItem) << "the tool gives way to the tool to return to";
+        Keep("item_tools_drawn.png");
+        // The bottom-right handle, dragged 30 across and 20 down.
+        Drag(OnPage(400, 360), {{OnPage(410, 365)}, {OnPage(430, 380)}});
+    });
+    steps.push_back([&] {
+        resized = OnPageRect(box->geometry.box);
+        EXPECT_EQ(resized.left, drawn.left);
+        EXPECT_NEAR(resized.right, IntToFixed(430), kPixel);
+        EXPECT_NEAR(resized.bottom, IntToFixed(380), kPixel);
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
+        Keep("item_tools_resized.png");
+        Undo();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << "Undo gives the box its size back";
+        Keep("item_tools_resize_undone.png");
+        Undo();
+    });
+    steps.push_back([&] {
+        box = CurrentItem;
+        EXPECT_EQ(OnPageRect(box->geometry.box), resized) << "Redo resizes it again";
+        // The lever from the box's centre to the right, then straight up: 90 degrees.
+        SetCurrentTool(kToolRotation, 0);
+        ReturnTool = kToolItem;
+        Drag(OnPage(365, 340), {{OnPage(370, 340)}, {OnPage(420, 340)}, {OnPage(365, 320)}, {OnPage(365, 290)}});
+    });
+    steps.push_back([&] {
+        box = CurrentItem;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(GetItemEffectiveAngle(box), IntToFixed(90)) << "the lever pointing up turns the box to 90 degrees";
+        EXPECT_EQ(CurrentTool, kToolItem) << "the Rotation tool is used once";
+        Keep("item_tools_rotated.png");
+        Undo();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), 0) << "Undo turns it back";
+        Keep("item_tools_rotation_undone.png");
+        Undo();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), IntToFixed(90)) << "Redo turns it again";
+        Keep("item_tools_rotation_redone.png");
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, EachToolDrawsItsKindAndShapeAndAnUpLeftDragTurnsTheBoxOver) {
+    struct Case {
+        std::int16_t tool;
+        std::uint8_t kind, shape;
+        int toH, toV;  // the release, from a press at (200, 200)
+    };
+    const std::vector<Case> cases = {
+        {kRectangleTextBoxTool, kItemTextBox, kShapeRectangle, 300, 260},
+        {kOvalPictureBoxTool, kItemPictureBox, kShapeOval, 280, 290},
+        {kRectangleBoxTool, kItemPlain, kShapeRectangle, 120, 150},  // up and left of the press
+        {kLineTool, kItemPlain, kShapeLine, 300, 250},
+        {kOrthogonalLineTool, kItemPlain, kShapeOrthogonalLine, 300, 210},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] { DispatchMenuCommand(704); });
+    for (std::size_t i = 0; i < cases.size(); i++) {
+        const Case c = cases[i];
+        // Each item on its own row, clear of the others.
+        const int dv = static_cast<int>(i) * 150;
+        steps.push_back([c, dv] {
+            SelectItem(nullptr);
+            ReturnTool = kToolItem;
+            SetCurrentTool(c.tool, 0);
+            Drag(OnPage(200, 200 + dv), {{OnPage(205, 204 + dv)}, {OnPage(c.toH, c.toV + dv)}});
+        });
+        steps.push_back([c, dv, i] {
+            ItemRecord* item = CurrentItem;
+            ASSERT_NE(item, nullptr) << "tool " << c.tool << " drew nothing";
+            EXPECT_EQ(item->kind, c.kind) << "tool " << c.tool;
+            EXPECT_EQ(item->shape, c.shape) << "tool " << c.tool;
+            if (c.shape == kShapeLine || c.shape == kShapeOrthogonalLine) {
+                const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+                const FixedPoint end = item->geometry.ends[1];
+                EXPECT_NEAR(end.h - page.left, IntToFixed(c.toH), kPixel) << "tool " << c.tool;
+                // The orthogonal line stays level whatever the pointer's height.
+                const int v = c.shape == kShapeOrthogonalLine ? 200 : c.toV;
+                EXPECT_NEAR(end.v - page.top, IntToFixed(v + dv), kPixel) << "tool " << c.tool;
+            } else {
+                const FixedRect r = OnPageRect(item->geometry.box);
+                EXPECT_NEAR(std::min(r.left, r.right), IntToFixed(std::min(200, c.toH)), kPixel) << "tool " << c.tool;
+                EXPECT_NEAR(r.right, IntToFixed(std::max(200, c.toH)), kPixel) << "tool " << c.tool;
+                EXPECT_NEAR(r.top, IntToFixed(std::min(200, c.toV) + dv), kPixel) << "tool " << c.tool;
+                EXPECT_NEAR(r.bottom, IntToFixed(std::max(200, c.toV) + dv), kPixel) << "tool " << c.tool;
+            }
+            Keep(("item_tools_tool_" + std::to_string(c.tool) + ".png").c_str());
+            (void)i;
+        });
+    }
+    steps.push_back([] { CurrentDocument->changeFlags = 0; });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, AShiftClickOnAHandleSquaresTheBoxAndAPlainClickRecordsNothing) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 340)}});
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentItem, nullptr);
+        PrepareUndo(kUndoNothing);
+        // A plain click on the bottom-right handle.
+        Drag(OnPage(400, 340), {});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "a plain click on a handle records no undo";
+        EXPECT_EQ(GetUndoMenuText(), "Can't Undo");
+        // Shift stays down until the click has been handled.
+        sys::InjectKey(sys::kKeyShift, true);
+        Drag(OnPage(400, 340), {});
+    });
+    steps.push_back([] {
+        sys::InjectKey(sys::kKeyShift, false);
+        const FixedRect r = CurrentItem->geometry.box;
+        EXPECT_EQ(r.right - r.left, r.bottom - r.top) << "the Shift-click squares the box";
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, ALeverWithinTenPixelsTurnsNothingAndTheWidthMenuSetsTheLine) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* line = nullptr;
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 360)}});
+    });
+    steps.push_back([] {
+        ASSERT_NE(CurrentItem, nullptr);
+        PrepareUndo(kUndoNothing);
+        SetCurrentTool(kToolRotation, 0);
+        // Out to 10 pixels and back: the lever never acts.
+        Drag(OnPage(350, 330), {{OnPage(355, 330)}, {OnPage(360, 320)}, {OnPage(356, 332)}});
+    });
+    steps.push_back([&line] {
+        EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), 0) << "no turn within 10 pixels";
+        EXPECT_EQ(UndoState.recorded, kUndoNothing);
+        EXPECT_EQ(CurrentTool, kToolRotation) << "a press that turned nothing keeps the tool";
+        ReturnTool = kToolItem;
+        SetCurrentTool(kLineTool, 0);
+        SelectItem(nullptr);
+        Drag(OnPage(100, 500), {{OnPage(110, 500)}, {OnPage(300, 500)}});
+    });
+    steps.push_back([&line] {
+        line = CurrentItem;
+        ASSERT_NE(line, nullptr);
+        const Fixed width = line->frameWidth;
+        DispatchMenuCommand(1205);  // Style > Width > 4 pt
+        EXPECT_EQ(line->frameWidth, IntToFixed(4));
+        DispatchMenuCommand(2503);  // the fourth arrowheads picture
+        EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 3);
+        EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z");
+        Keep("item_tools_line_styled.png");
+        Undo();
+        EXPECT_EQ(CurrentItem->frameWidth, IntToFixed(4)) << "Undo takes back the arrowheads alone";
+        EXPECT_EQ((CurrentItem->lineFlags >> 2) & 0x0F, 0);
+        (void)width;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, AHeldPressResizesEndsAndTurnsWithTheItemsImageOrLiveAndUndoTakesEachBack) {
+    enum class Mode { kOutline, kShowContents, kLiveRefresh };
+    const Mode modes[] = {Mode::kOutline, Mode::kShowContents, Mode::kLiveRefresh};
+    const char* names[] = {"outline", "show_contents", "live_refresh"};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    ItemRecord* line = nullptr;
+    FixedRect drawn{};
+    FixedPoint end{};
+    for (int i = 0; i < 3; ++i) {
+        const int dv = i * 200;
+        steps.push_back([&, i, dv] {
+            ApplicationPreferences* preferences = GetApplicationPreferences();
+            ASSERT_NE(preferences, nullptr);
+            // A delay of 0 holds every press at once; a long one never.
+            preferences->dragDelay = modes[i] == Mode::kOutline ? 30000 : 0;
+            if (modes[i] == Mode::kLiveRefresh) preferences->flags30 |= kAppFlagsLiveRefresh;
+            else preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+            DispatchMenuCommand(704);
+            SelectItem(nullptr);
+            ReturnTool = kToolItem;
+            SetCurrentTool(kRectangleBoxTool, 0);
+            Drag(OnPage(300, 100 + dv), {{OnPage(310, 105 + dv)}, {OnPage(400, 160 + dv)}});
+        });
+        steps.push_back([&, i, dv] {
+            box = CurrentItem;
+            ASSERT_NE(box, nullptr) << names[i];
+            drawn = OnPageRect(box->geometry.box);
+            // The bottom-right handle, held and dragged 30 across and 20 down.
+            Drag(OnPage(400, 160 + dv), {{OnPage(410, 165 + dv)}, {OnPage(430, 180 + dv)}});
+        });
+        steps.push_back([&, i] {
+            const FixedRect r = OnPageRect(box->geometry.box);
+            EXPECT_NEAR(r.right, drawn.right + IntToFixed(30), kPixel) << names[i];
+            EXPECT_NEAR(r.bottom, drawn.bottom + IntToFixed(20), kPixel) << names[i];
+            EXPECT_FALSE(box->cacheFlags & kCacheHiddenWhileDragged) << names[i] << ": the box is drawn again";
+            EXPECT_FALSE(ShowContentsTracking) << names[i];
+            EXPECT_TRUE(LooksRepainted(std::string("held_resize_") + names[i])) << names[i] << ": the resize left feedback behind";
+            EXPECT_EQ(GetUndoMenuText(), "&Undo Item Change\tCtrl+Z") << names[i];
+            Keep((std::string("item_tools_held_resize_") + names[i] + ".png").c_str());
+            Undo();
+        });
+        steps.push_back([&, i, dv] {
+            EXPECT_EQ(OnPageRect(box->geometry.box), drawn) << names[i] << ": Undo gives the box its size back";
+            PaintAfresh();  // what Undo's redraw leaves is not this test's
+            // The lever from the box's centre to the right, then straight up.
+            SetCurrentTool(kToolRotation, 0);
+            ReturnTool = kToolItem;
+            Drag(OnPage(350, 130 + dv),
+                 {{OnPage(355, 130 + dv)}, {OnPage(400, 130 + dv)}, {OnPage(350, 110 + dv)}, {OnPage(350, 80 + dv)}});
+        });
+        steps.push_back([&, i] {
+            ASSERT_EQ(CurrentItem, box) << names[i];
+            EXPECT_EQ(GetItemEffectiveAngle(box), IntToFixed(90)) << names[i];
+            EXPECT_FALSE(box->cacheFlags & kCacheHiddenWhileDragged) << names[i] << ": the box is drawn again";
+            EXPECT_TRUE(LooksRepainted(std::string("held_turn_") + names[i])) << names[i] << ": the turn left feedback behind";
+            EXPECT_EQ(CurrentTool, kToolItem) << names[i];
+            Keep((std::string("item_tools_held_turn_") + names[i] + ".png").c_str());
+            Undo();
+        });
+        steps.push_back([&, i, dv] {
+            EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), 0) << names[i] << ": Undo turns it back";
+            PaintAfresh();
+            EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << names[i];
+            SelectItem(nullptr);
+            ReturnTool = kToolItem;
+            SetCurrentTool(kLineTool, 0);
+            Drag(OnPage(100, 100 + dv), {{OnPage(110, 100 + dv)}, {OnPage(200, 100 + dv)}});
+        });
+        steps.push_back([&, i, dv] {
+            line = CurrentItem;
+            ASSERT_NE(line, nullptr) << names[i];
+            end = line->geometry.ends[1];
+            // The line's far end, held and dragged 40 across and 30 down.
+            Drag(OnPage(200, 100 + dv), {{OnPage(210, 110 + dv)}, {OnPage(240, 130 + dv)}});
+        });
+        steps.push_back([&, i, dv] {
+            const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+            EXPECT_NEAR(line->geometry.ends[1].h - page.left, IntToFixed(240), kPixel) << names[i];
+            EXPECT_NEAR(line->geometry.ends[1].v - page.top, IntToFixed(130 + dv), kPixel) << names[i];
+            EXPECT_FALSE(line->cacheFlags & kCacheHiddenWhileDragged) << names[i] << ": the line is drawn again";
+            EXPECT_TRUE(LooksRepainted(std::string("held_end_") + names[i])) << names[i] << ": the end's drag left feedback behind";
+            Undo();
+            EXPECT_EQ(CurrentItem->geometry.ends[1], end) << names[i] << ": Undo takes the end back";
+            PaintAfresh();
+        });
+    }
+    steps.push_back([] {
+        ApplicationPreferences* preferences = GetApplicationPreferences();
+        preferences->dragDelay = 30;
+        preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(ItemToolsTest, AHeldResizeOfAPictureBoxShowsItsContentAndLeavesNothingBehind) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    FixedRect drawn{};
+    FixedPoint origin{};
+    steps.push_back([] {
+        ApplicationPreferences* preferences = GetApplicationPreferences();
+        ASSERT_NE(preferences, nullptr);
+        preferences->dragDelay = 0;  // every press is held at once
+        preferences->flags30 &= static_cast<std::uint16_t>(~kAppFlagsLiveRefresh);
+        DispatchMenuCommand(704);
+        SelectItem(nullptr);
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectanglePictureBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(400, 360)}});
+    });
+    steps.push_back([&] {
+        box = CurrentItem;
+        ASSERT_NE(AsPictureBox(box), nullptr);
+        // A picture record makes the box one that holds a picture.
+        AsPictureBox(box)->pictureRecord = NewPictureFileRecord(PictureFileRecordHead{}, "missing.tif");
+        ASSERT_NE(AsPictureBox(box)->pictureRecord, kNoHandle);
+        InvalidateItemCaches(box, 0x8080);
+        InvalidateItem(box, 0, false);
+        PaintAfresh();
+        drawn = OnPageRect(box->geometry.box);
+        origin = TransformPoint(0, 0, GetPictureTransform(box));
+        // Out past its right edge and down, then back in: the preview adds
+        // and takes away the picture's parts as they come and go.
+        Drag(OnPage(400, 360), {{OnPage(410, 370)}, {OnPage(460, 420)}, {OnPage(380, 340)}, {OnPage(440, 390)}});
+    });
+    steps.push_back([&] {
+        const FixedRect r = OnPageRect(box->geometry.box);
+        EXPECT_NEAR(r.right, IntToFixed(440), kPixel);
+        EXPECT_NEAR(r.bottom, IntToFixed(390), kPixel);
+        const FixedPoint now = TransformPoint(0, 0, GetPictureTransform(box));
+        EXPECT_EQ(now, origin) << "the picture keeps its place on the page";
+        EXPECT_FALSE(box->cacheFlags & kCacheHiddenWhileDragged) << "the box is drawn again";
+        EXPECT_FALSE(ShowContentsTracking);
+        EXPECT_TRUE(LooksRepainted("held_picture_preview")) << "the preview left its image or outline behind";
+        Undo();
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << "Undo gives the box its size back";
+        GetApplicationPreferences()->dragDelay = 30;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
