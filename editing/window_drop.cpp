@@ -1,6 +1,8 @@
 #include "editing/window_drop.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "editing/clipboard_document.h"
 #include "editing/drag_feedback.h"
@@ -14,6 +16,10 @@
 #include "model/item_placement.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/file_manager.h"
+#include "platform/folders.h"
+#include "platform/string_utils.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
 #include "platform/offscreen.h"
@@ -287,6 +293,42 @@ void DropOnLibrary(ItemDragState& drag, WindowDropState& drop) {
     SetCurrentDocument(-1);
 }
 
+void RepairDroppedPictureLinks(std::int16_t sourceSlot, ItemRecord* item) {
+    const DocumentRecord* source = GetDocumentRecord(sourceSlot);
+    if (!source || !item || (source->documentFlags & kDocumentFlagNoFile) || source->documentDirectory == 0) return;
+    auto repair = [source](ItemRecord* member) {
+        PictureBoxRecord* box = AsPictureBox(member);
+        if (!box || box->pictureRecord == kNoHandle) return;
+        PictureFileRecordHead head = GetPictureFileRecordHead(box->pictureRecord);
+        char name[1024];
+        std::snprintf(name, sizeof name, "%s", GetPictureFileRecordPath(box->pictureRecord));
+        if (!*name) return;
+        std::int16_t volume = head.volume;
+        if (const std::int16_t found = OpenFileReadOnlyWithFallback(&volume, head.directory, name)) {
+            CloseFileReference(found);
+            return;
+        }
+        // A picture moved along with the document's file is looked for
+        // beside it; a link that is not found there stays as it was.
+        StripFolderFromPath(name);
+        std::string path;
+        if (!*name || BuildFullPath(0, source->documentDirectory, name, path) != kFileOk) return;
+        std::int16_t reference = 0;
+        if (OpenFileReference(0, 0, path.c_str(), kPermissionRead, &reference) != kFileOk) return;
+        CloseFileReference(reference);
+        if (!SetPictureFileRecordPath(box->pictureRecord, path.c_str())) return;
+        head.volume = 0;
+        head.directory = 0;  // a full path
+        std::memcpy(DerefHandle(box->pictureRecord), &head, sizeof head);
+    };
+    if (GroupRecord* group = AsGroup(item)) {
+        for (std::int16_t i = static_cast<std::int16_t>(CountGroupMembers(group) - 1); i >= 0; --i)
+            repair(GetGroupMember(group, i));
+    } else {
+        repair(item);
+    }
+}
+
 void DropOnOtherDocument(ItemDragState& drag) {
     FixedRect f = drag.finalRect;
     OffsetFixedRect(f, -kFixedOne, -kFixedOne);
@@ -298,6 +340,7 @@ void DropOnOtherDocument(ItemDragState& drag) {
         PasteDropPoint.h += drag.boundsOffset.h;
     }
     PasteAtDropPoint = true;
+    RepairDroppedPictureLinks(drag.sourceSlot, drag.reported);
     if (CurrentItem) SetCurrentItem(nullptr);
     CurrentItem = ItemAt(drag.scratch->spread);
     PasteItemsFromSpread(drag.sourceSlot, 0, drag.reported);

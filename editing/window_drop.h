@@ -62,6 +62,11 @@ void EraseLibrarySquare(WindowDropState& drop);
 // The releases over a library palette and over another document.
 void DropOnLibrary(ItemDragState& drag, WindowDropState& drop);
 void DropOnOtherDocument(ItemDragState& drag);
+// Before a copy into another document: each picture box of the item (the
+// direct members of a group) whose linked file no longer opens is linked to
+// the file of the same name beside the source document's file, when there
+// is one. A document without a file of its own repairs nothing.
+void RepairDroppedPictureLinks(std::int16_t sourceSlot, ItemRecord* item);
 // A focused text control of a modeless window loses its focus look.
 void DeactivateModelessTextControl();
 

@@ -4,11 +4,19 @@
 // drop is found to lie outside the program.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
 #include "../model/model_fixture.h"
 #include "editing/item_drag.h"
 #include "editing/window_drop.h"
 #include "model/group.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "platform/file_manager.h"
 #include "shell/spread_painting.h"
 #include "system/display/display.h"
 #include "system/window/messages.h"
@@ -70,6 +78,51 @@ TEST_F(ItemDragTargetTest, TheDragMarkGoesOnEveryItemInsideAGroupButNotOnTheGrou
     EXPECT_TRUE(Marked(outside));
     SetItemDragMark(outside, 0);
     EXPECT_FALSE(Marked(outside));
+}
+
+// A copy dropped on another document finds its picture again beside the
+// source document's file when the picture was moved there with it.
+TEST_F(ItemDragTargetTest, ADroppedPictureIsRelinkedBesideTheSourceDocument) {
+    namespace fs = std::filesystem;
+    const fs::path root = fs::temp_directory_path() / ("vennar-drop-links-" + std::to_string(::getpid()));
+    fs::create_directories(root / "documents");
+    std::ofstream(root / "documents" / "moved.bmp") << "BM";
+    std::ofstream(root / "present.bmp") << "BM";
+    std::int16_t volume = 0;
+    const std::int16_t folder = RegisterPath((root / "documents").string(), -1, &volume, false);
+    ASSERT_NE(folder, 0);
+    const std::int16_t sourceSlot = CurrentDocumentSlot;
+    // The drop happens with the destination current.
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_NE(CurrentDocumentSlot, sourceSlot);
+    const std::string moved = (root / "documents" / "moved.bmp").string();
+    const std::string present = (root / "present.bmp").string();
+    struct Case {
+        const char* what;
+        std::string link;
+        bool ownFile;
+        std::string expected;
+    } cases[] = {
+        {"a link that no longer opens is moved beside the document", "/gone/away/moved.bmp", true, moved},
+        {"a link that still opens is left alone", present, true, present},
+        {"no file beside the document: left alone", "/gone/away/absent.bmp", true, "/gone/away/absent.bmp"},
+        {"a document without a file of its own repairs nothing", "/gone/away/moved.bmp", false, "/gone/away/moved.bmp"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        DocumentRecord* source = GetDocumentRecord(sourceSlot);
+        source->documentDirectory = static_cast<std::uint16_t>(folder);
+        source->documentFlags = static_cast<std::uint16_t>(c.ownFile ? source->documentFlags & ~kDocumentFlagNoFile
+                                                                     : source->documentFlags | kDocumentFlagNoFile);
+        auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, {Pt(10), left + Pt(10), Pt(60), left + Pt(60)}));
+        PictureFileRecordHead head{};
+        head.directory = 7;
+        box->pictureRecord = NewPictureFileRecord(head, c.link.c_str());
+        RepairDroppedPictureLinks(sourceSlot, box);
+        EXPECT_EQ(std::string(GetPictureFileRecordPath(box->pictureRecord)), c.expected);
+        if (c.expected != c.link) EXPECT_EQ(GetPictureFileRecordHead(box->pictureRecord).directory, 0);
+    }
+    fs::remove_all(root);
 }
 
 TEST(WindowOrDescendant, FollowsParentsAndOwners) {
