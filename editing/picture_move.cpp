@@ -222,7 +222,8 @@ void TrackItemDrag() {
     FreePictureRenderCache(box);
     FreeRunaroundCache(box);
     DrawSelectionMarks(nullptr, 1);
-    InvalidateItemAndWrap(box, &oldArea, false);
+    // Text running around the picture is composed again at once.
+    InvalidateItemAndWrap(box, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     SetCursorById(kCursorIdArrow);
 }
