@@ -24,6 +24,10 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "editing/picture_move.h"
+#include "shell/message_loop.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_file.h"
 #include "platform/transform.h"
 #include "geometry/items/item_caches.h"
 #include "system/controls/control_messages.h"
@@ -735,6 +739,65 @@ TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
         DispatchMenuCommand(kCommandMeasurements);
         EXPECT_EQ(Palette(), 0u);
     });
+    RunScript(steps);
+}
+
+// The offset fields follow a picture while the Content tool drags it in its box.
+TEST_F(MeasurementsPaletteTest, PictureOffsetsFollowADragInTheBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        PictureBoxRecord* box = AsPictureBox(AddBox(kItemPictureBox, kShapeRectangle));
+        // A grey 40 by 30 picture at the box's top left.
+        constexpr int kWidth = 40, kHeight = 30, kRowBytes = (kWidth * 3 + 3) / 4 * 4;
+        std::vector<std::uint8_t> dib(40 + kRowBytes * kHeight, 0x80);
+        std::memset(dib.data(), 0, 40);
+        const std::int32_t fields[] = {40, kWidth, kHeight};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 24};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(kHeight);
+        head.boundsRight = IntToFixed(kWidth);
+        box->pictureRecord = NewPictureFileRecord(head, "/nowhere/grey.bmp");
+        ResetPictureFieldsForImport(box);
+        CurrentTool = kToolContent;
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        const Fixed fieldAcross = Value(19), fieldDown = Value(21, kCodeVertical);
+        const Fixed startAcross = GetPictureField(box, picture_fields::kOffsetH);
+        const Fixed startDown = GetPictureField(box, picture_fields::kOffsetV);
+
+        // Pressed inside the box and dragged 30 pt across, 20 pt down.
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(GetItemSpreadIndex(box));
+        const FixedRect& r = box->geometry.box;
+        const FixedPoint p = ScalePointToView(r.top + Pt(40), r.left + Pt(40));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        const Fixed scale = CurrentDocument->settings.viewScale;
+        const int dh = FixedRoundToInt(FixedMultiply(Pt(30), scale)), dv = FixedRoundToInt(FixedMultiply(Pt(20), scale));
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = q.h;
+        event.v = q.v;
+        event.time = 1000;
+        PictureLastClickTime = 0;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {q.h, q.v});
+        sys::InjectMouseMove({q.h + dh, q.v + dv});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {q.h + dh, q.v + dv});
+        TrackItemDrag();
+        const Fixed across = GetPictureField(box, picture_fields::kOffsetH);
+        const Fixed down = GetPictureField(box, picture_fields::kOffsetV);
+        ASSERT_NE(across, startAcross) << "the picture moved";
+        EXPECT_NEAR(Value(19) - fieldAcross, across - startAcross, Pt(1) / 10);
+        EXPECT_NEAR(Value(21, kCodeVertical) - fieldDown, down - startDown, Pt(1) / 10);
+    });
+    steps.push_back(Unmodified);
     RunScript(steps);
 }
 
