@@ -6,6 +6,7 @@
 // layout's picture is kept beside the test output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -25,6 +26,9 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "editing/picture_move.h"
+#include "editing/freehand.h"
+#include "model/geometry_snapshot.h"
+#include "editing/current_tool.h"
 #include "shell/message_loop.h"
 #include "pictures/clipboard_pictures.h"
 #include "pictures/picture_file.h"
@@ -796,6 +800,77 @@ TEST_F(MeasurementsPaletteTest, PictureOffsetsFollowADragInTheBox) {
         ASSERT_NE(across, startAcross) << "the picture moved";
         EXPECT_NEAR(Value(19) - fieldAcross, across - startAcross, Pt(1) / 10);
         EXPECT_NEAR(Value(21, kCodeVertical) - fieldDown, down - startDown, Pt(1) / 10);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// While a freehand stroke is drawn, X and Y show where the pointer is.
+TEST_F(MeasurementsPaletteTest, AFreehandStrokeShowsThePointerPosition) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        ItemRecord* scratch = AllocItemRecord(kItemPlain, true);
+        scratch->kind = kItemPlain;
+        scratch->shape = kShapePathBox;
+        scratch->spread = RefOf(spread);
+        scratch->itemFlags |= kItemBusy;
+        ToolScratchItem = scratch;
+        CurrentTool = ReturnTool = kToolItem;
+
+        // A stroke to the right and down, one point at a time as the track draws.
+        static std::vector<sys::Point> screen;
+        static std::vector<FixedPoint> wanted;
+        static std::vector<FixedPoint> shown;
+        static std::size_t next;
+        screen.clear();
+        wanted.clear();
+        shown.clear();
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        for (int i = 0; i <= 6; i++) {
+            const FixedPoint at{page.top + Pt(100 + 10 * i), page.left + Pt(100 + 15 * i)};
+            const FixedPoint p = ScalePointToView(at.v, at.h);
+            ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+            PortPointToScreen(&q);
+            screen.push_back({q.h, q.v});
+            wanted.push_back(PasteboardToRulerPoint(at));
+        }
+        next = 1;
+        static auto injectNext = [] {
+            if (next < screen.size()) sys::InjectMouseMove(screen[next]);
+            else if (next == screen.size()) sys::InjectMouseButton(sys::MouseButton::kLeft, false, screen.back());
+            next++;
+        };
+        static DrawingProcs procs;
+        InitDrawingProcs(&procs);
+        procs.line = [](std::uint32_t point) {
+            DefaultLineProc(point);
+            // A segment to the pointer's newest place, or a ruler mark.
+            if (!Field(3).empty()) shown.push_back({Value(5, kCodeVertical), Value(3)});
+            injectNext();
+        };
+        GraphicsPort* port = CurrentPort();
+        ASSERT_NE(port, nullptr);
+        port->drawingProcs = &procs;
+        const FixedPoint start{page.top + Pt(100), page.left + Pt(100)};
+        ResetViewOrigin();
+        sys::InjectMouseMove(screen[0]);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, screen[0]);
+        injectNext();
+        TrackFreehandTool(start.v, start.h);
+        port->drawingProcs = nullptr;
+        ASSERT_FALSE(shown.empty());
+        for (const FixedPoint& at : shown) {
+            const bool onTheStroke = std::any_of(wanted.begin(), wanted.end(), [&](const FixedPoint& w) {
+                return std::abs(at.h - w.h) <= Pt(2) && std::abs(at.v - w.v) <= Pt(2);
+            });
+            EXPECT_TRUE(onTheStroke) << at.h / 65536.0 << ", " << at.v / 65536.0;
+        }
     });
     steps.push_back(Unmodified);
     RunScript(steps);
