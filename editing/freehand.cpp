@@ -9,6 +9,7 @@
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
 #include "editing/item_redraw.h"
+#include "editing/measurements.h"
 #include "editing/seam_edit_points.h"
 #include "editing/track_record.h"
 #include "geometry/clip/path_normalize.h"
@@ -302,6 +303,7 @@ std::int16_t FinishFreehandItem(ItemRecord* scratch, PlacementCheck* check, Item
     GetItemBounds(scratch, &bounds, false, 0);
     if (result == 0 && !IsLine(scratch) && (bounds.right <= bounds.left || bounds.bottom <= bounds.top))
         result = kMessageBoxTooSmall;
+    if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureScratchItem);
     // The stroke path is handed back through the scratch item's slot no more.
     if (stroke != scratch->geometry.path) DisposePathAndClear(&stroke);
     return result;
@@ -355,6 +357,10 @@ void TrackFreehandTool(Fixed v, Fixed h) {
             record.h = event.point.h;
             record.v = event.point.v;
             const FixedPoint p = SnapMouseToGuides(14, &record, true, true, 0, 0, 0, 0);
+            if (IsMeasurementsPaletteShown()) {
+                MeasurementsTrackingPoint = p;
+                UpdateMeasurements(kMeasureTrackingPoint);
+            }
             ShortPoint at = event.point;
             if (CurrentPort()) ScreenPointToPort(&at);
             if (CanAutoScrollAt(at) && AutoScrollDuringDrag(4, at, clip.ViewRegion(), clip.RulerRegion(), 0)) {

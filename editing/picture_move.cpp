@@ -7,6 +7,7 @@
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
 #include "editing/item_redraw.h"
+#include "editing/measurements.h"
 #include "editing/seam_edit_points.h"
 #include "editing/selection_marks.h"
 #include "editing/text_undo.h"
@@ -203,6 +204,7 @@ void TrackItemDrag() {
                     box->cacheFlags &= static_cast<std::uint16_t>(~kCacheContentTransform);
                     FreePictureRenderCache(box);
                     changed = true;
+                    if (IsMeasurementsPaletteShown()) UpdateMeasurements(kMeasureCurrentItem);
                     // Redrawn in place at every step.
                     if (UpdatePictureMoveArea(box, PictureScreenRect(box), needsBackground || overlapped, nullptr))
                         DrawPictureBoxContent(box, 1, false);
@@ -222,7 +224,8 @@ void TrackItemDrag() {
     FreePictureRenderCache(box);
     FreeRunaroundCache(box);
     DrawSelectionMarks(nullptr, 1);
-    InvalidateItemAndWrap(box, &oldArea, false);
+    // Text running around the picture is composed again at once.
+    InvalidateItemAndWrap(box, &oldArea, true);
     DisposeShapeRegion(&oldArea);
     SetCursorById(kCursorIdArrow);
 }

@@ -6,6 +6,7 @@
 // layout's picture is kept beside the test output.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -24,6 +25,13 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "editing/picture_move.h"
+#include "editing/freehand.h"
+#include "model/geometry_snapshot.h"
+#include "editing/current_tool.h"
+#include "shell/message_loop.h"
+#include "pictures/clipboard_pictures.h"
+#include "pictures/picture_file.h"
 #include "platform/transform.h"
 #include "geometry/items/item_caches.h"
 #include "system/controls/control_messages.h"
@@ -735,6 +743,136 @@ TEST_F(MeasurementsPaletteTest, PlacementSurvivesARestart) {
         DispatchMenuCommand(kCommandMeasurements);
         EXPECT_EQ(Palette(), 0u);
     });
+    RunScript(steps);
+}
+
+// The offset fields follow a picture while the Content tool drags it in its box.
+TEST_F(MeasurementsPaletteTest, PictureOffsetsFollowADragInTheBox) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        PictureBoxRecord* box = AsPictureBox(AddBox(kItemPictureBox, kShapeRectangle));
+        // A grey 40 by 30 picture at the box's top left.
+        constexpr int kWidth = 40, kHeight = 30, kRowBytes = (kWidth * 3 + 3) / 4 * 4;
+        std::vector<std::uint8_t> dib(40 + kRowBytes * kHeight, 0x80);
+        std::memset(dib.data(), 0, 40);
+        const std::int32_t fields[] = {40, kWidth, kHeight};
+        std::memcpy(dib.data(), fields, sizeof fields);
+        const std::uint16_t planesBits[] = {1, 24};
+        std::memcpy(dib.data() + 12, planesBits, sizeof planesBits);
+        box->content = MakePictureDataFromPackedDib(dib.data(), dib.size());
+        PictureFileRecordHead head{};
+        head.fileType = kPictureTypeBmp;
+        head.boundsBottom = IntToFixed(kHeight);
+        head.boundsRight = IntToFixed(kWidth);
+        box->pictureRecord = NewPictureFileRecord(head, "/nowhere/grey.bmp");
+        ResetPictureFieldsForImport(box);
+        CurrentTool = kToolContent;
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        const Fixed fieldAcross = Value(19), fieldDown = Value(21, kCodeVertical);
+        const Fixed startAcross = GetPictureField(box, picture_fields::kOffsetH);
+        const Fixed startDown = GetPictureField(box, picture_fields::kOffsetV);
+
+        // Pressed inside the box and dragged 30 pt across, 20 pt down.
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(GetItemSpreadIndex(box));
+        const FixedRect& r = box->geometry.box;
+        const FixedPoint p = ScalePointToView(r.top + Pt(40), r.left + Pt(40));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        const Fixed scale = CurrentDocument->settings.viewScale;
+        const int dh = FixedRoundToInt(FixedMultiply(Pt(30), scale)), dv = FixedRoundToInt(FixedMultiply(Pt(20), scale));
+        QueueEventRecord& event = GetCurrentEvent();
+        event = QueueEventRecord{};
+        event.message = 513;
+        event.h = q.h;
+        event.v = q.v;
+        event.time = 1000;
+        PictureLastClickTime = 0;
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {q.h, q.v});
+        sys::InjectMouseMove({q.h + dh, q.v + dv});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {q.h + dh, q.v + dv});
+        TrackItemDrag();
+        const Fixed across = GetPictureField(box, picture_fields::kOffsetH);
+        const Fixed down = GetPictureField(box, picture_fields::kOffsetV);
+        ASSERT_NE(across, startAcross) << "the picture moved";
+        EXPECT_NEAR(Value(19) - fieldAcross, across - startAcross, Pt(1) / 10);
+        EXPECT_NEAR(Value(21, kCodeVertical) - fieldDown, down - startDown, Pt(1) / 10);
+    });
+    steps.push_back(Unmodified);
+    RunScript(steps);
+}
+
+// While a freehand stroke is drawn, X and Y show where the pointer is.
+TEST_F(MeasurementsPaletteTest, AFreehandStrokeShowsThePointerPosition) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        DispatchMenuCommand(kCommandMeasurements);
+        ASSERT_NE(Palette(), 0u);
+        ItemRecord* scratch = AllocItemRecord(kItemPlain, true);
+        scratch->kind = kItemPlain;
+        scratch->shape = kShapePathBox;
+        scratch->spread = RefOf(spread);
+        scratch->itemFlags |= kItemBusy;
+        ToolScratchItem = scratch;
+        CurrentTool = ReturnTool = kToolItem;
+
+        // A stroke to the right and down, one point at a time as the track draws.
+        static std::vector<sys::Point> screen;
+        static std::vector<FixedPoint> wanted;
+        static std::vector<FixedPoint> shown;
+        static std::size_t next;
+        screen.clear();
+        wanted.clear();
+        shown.clear();
+        UseCurrentDocumentPort();
+        SetSpreadOrigin(1);
+        for (int i = 0; i <= 6; i++) {
+            const FixedPoint at{page.top + Pt(100 + 10 * i), page.left + Pt(100 + 15 * i)};
+            const FixedPoint p = ScalePointToView(at.v, at.h);
+            ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+            PortPointToScreen(&q);
+            screen.push_back({q.h, q.v});
+            wanted.push_back(PasteboardToRulerPoint(at));
+        }
+        next = 1;
+        static auto injectNext = [] {
+            if (next < screen.size()) sys::InjectMouseMove(screen[next]);
+            else if (next == screen.size()) sys::InjectMouseButton(sys::MouseButton::kLeft, false, screen.back());
+            next++;
+        };
+        static DrawingProcs procs;
+        InitDrawingProcs(&procs);
+        procs.line = [](std::uint32_t point) {
+            DefaultLineProc(point);
+            // A segment to the pointer's newest place, or a ruler mark.
+            if (!Field(3).empty()) shown.push_back({Value(5, kCodeVertical), Value(3)});
+            injectNext();
+        };
+        GraphicsPort* port = CurrentPort();
+        ASSERT_NE(port, nullptr);
+        port->drawingProcs = &procs;
+        const FixedPoint start{page.top + Pt(100), page.left + Pt(100)};
+        ResetViewOrigin();
+        sys::InjectMouseMove(screen[0]);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, screen[0]);
+        injectNext();
+        TrackFreehandTool(start.v, start.h);
+        port->drawingProcs = nullptr;
+        ASSERT_FALSE(shown.empty());
+        for (const FixedPoint& at : shown) {
+            const bool onTheStroke = std::any_of(wanted.begin(), wanted.end(), [&](const FixedPoint& w) {
+                return std::abs(at.h - w.h) <= Pt(2) && std::abs(at.v - w.v) <= Pt(2);
+            });
+            EXPECT_TRUE(onTheStroke) << at.h / 65536.0 << ", " << at.v / 65536.0;
+        }
+    });
+    steps.push_back(Unmodified);
     RunScript(steps);
 }
 

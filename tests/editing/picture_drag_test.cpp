@@ -26,6 +26,8 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/reflow.h"
 
 namespace {
 
@@ -102,6 +104,17 @@ TEST_F(PictureDragTest, ThePictureFollowsThePointerWithinItsLimits) {
     EXPECT_EQ(Offsets().h, limits.maximumH);
     EXPECT_EQ(Offsets().v, limits.maximumV);
     ExpectConsistent();
+}
+
+TEST_F(PictureDragTest, TextRunningAroundTheBoxIsComposedWhenTheDragEnds) {
+    // A text box under the picture box, waiting to be composed around it.
+    TextBoxRecord* text = AddStoryBox(spread, {Pt(80), pageLeft + Pt(80), Pt(320), pageLeft + Pt(320)}, box);
+    ASSERT_NE(text, nullptr);
+    box->runaroundType = 1;
+    MarkTextForRecompose(text, 1);
+    ASSERT_NE(text->recomposeState, kStateComposed);
+    Drag(150, 150, 30, 20);
+    EXPECT_EQ(text->recomposeState, kStateComposed) << "the wrap is not left for a later edit to compose";
 }
 
 TEST_F(PictureDragTest, ALockedBoxKeepsItsPicture) {
