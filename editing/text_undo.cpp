@@ -15,6 +15,7 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "text/font_measure.h"
 #include "text/story_copy.h"
 #include "text/text_formats.h"
 
@@ -285,7 +286,9 @@ void FreeTextUndoData() {
 
 namespace {
 
-bool IsSmartSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == 16 || c == 15; }
+// A tab, or a character the word-space options leave a word space (the
+// special spaces can be made significant there).
+bool IsSmartSpace(std::uint8_t c) { return c == '\t' || IsWordSpaceChar(c); }
 
 CharFormatRecord CharFormatAt(Handle story, std::int32_t offset) {
     CharFormatRecord record{};

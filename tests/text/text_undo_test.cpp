@@ -5,6 +5,7 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
+#include "text/font_measure.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "colour/colour_list.h"
@@ -295,6 +296,35 @@ TEST_F(TextUndoTest, CuttingADoubleClickedWordTakesItsSpacesAndUndoPutsBothBack)
         EXPECT_EQ(Text(Story()), "alpha beta \tgamma") << c.wordSelection;
         EXPECT_EQ(DerefStory(Story())->selectionStart, 6);
         EXPECT_EQ(DerefStory(Story())->selectionEnd, 10) << "the word is selected";
+        UndoState.smartSpaceMode = kSmartSpaceNone;
+    }
+    ExpectSound(Story());
+}
+
+// The special spaces count as spaces after a word only while the word-space
+// options leave them word spaces; a tab always does.
+TEST_F(TextUndoTest, TheSpacesAfterADoubleClickedWordFollowTheWordSpaceOptions) {
+    const std::string text = "alpha beta\xA0\x10\x0F\tgamma";
+    struct Case {
+        std::uint8_t options;
+        std::int32_t kept;
+        const char* after;
+    } cases[] = {
+        {0x00, 4, "alpha betagamma"},
+        {0x03, 0, "alpha beta\xA0\x10\x0F\tgamma"},
+        {0x04, 1, "alpha beta\x10\x0F\tgamma"},
+        {0x08, 2, "alpha beta\x0F\tgamma"},
+    };
+    for (const Case& c : cases) {
+        if (DerefStory(Story())->length > 0) DeleteTextAndPlaceCaret(Story(), 0, DerefStory(Story())->length, false, false);
+        ASSERT_EQ(InsertStoryBytes(Story(), 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        WordSpaceOptions = c.options;
+        SetStorySelection(Story(), 6, 10);
+        DerefStory(Story())->flagsWord |= kStoryWordSelection;
+        SaveSpacesAfterSelection(true);
+        WordSpaceOptions = 0;
+        EXPECT_EQ(Text(Story()), c.after) << int(c.options);
+        EXPECT_EQ(UndoState.smartSpaceMode, c.kept ? kSmartSpaceRemoved : kSmartSpaceNone) << int(c.options);
         UndoState.smartSpaceMode = kSmartSpaceNone;
     }
     ExpectSound(Story());
