@@ -127,6 +127,36 @@ TEST_F(TextUndoTest, BackspacingOverABreakKeepsTheFormatOfTheParagraphItJoins) {
     ExpectSound(Story());
 }
 
+// A cut or deletion that takes a paragraph's break joins the paragraph into
+// the next one; Undo gives it back its own format.
+TEST_F(TextUndoTest, UndoOfACutOrDeletionEndingInABreakGivesTheParagraphItsFormatBack) {
+    struct Case {
+        std::int16_t kind;
+        std::int16_t holder;
+    } cases[] = {{kUndoCut, kClipboardTextHolder}, {kUndoDeletion, kUndoTextHolder}};
+    for (const Case& c : cases) {
+        if (DerefStory(Story())->length > 0)
+            DeleteTextAndPlaceCaret(Story(), 0, DerefStory(Story())->length, false, false);
+        ASSERT_EQ(InsertStoryBytes(Story(), 0, "one\rtwo", 7), 0);
+        SetStorySelection(Story(), 1, 1);
+        SetParaAttribute(Story(), 18, 1, nullptr);  // "one" centred
+        SetStorySelection(Story(), 5, 5);
+        SetParaAttribute(Story(), 18, 0, nullptr);
+        SetStorySelection(Story(), 2, 4);  // "e\r"
+        PrepareUndo(c.kind);
+        ASSERT_FALSE(CutTextToHolder(0, c.holder));
+        EXPECT_EQ(Text(Story()), "ontwo");
+        UndoLastOperation();
+        EXPECT_EQ(Text(Story()), "one\rtwo") << c.kind;
+        SetStorySelection(Story(), 1, 1);
+        EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 1) << c.kind;
+        SetStorySelection(Story(), 5, 5);
+        EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 0) << c.kind;
+        PrepareUndo(kUndoNothing);
+    }
+    ExpectSound(Story());
+}
+
 TEST_F(TextUndoTest, ADeletionWithUndoIsRefusedWithoutScratchRoom) {
     Fill(50);
     SetStorySelection(Story(), 20, 30);
