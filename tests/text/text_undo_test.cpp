@@ -2,6 +2,9 @@
 // holder while a typing run deletes, the formats kept before a baseline
 // shift, refusal without scratch space; the holders by their spreads.
 #include "editing/text_undo.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
+#include "editing/edit_commands.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
@@ -357,6 +360,41 @@ TEST_F(TextUndoTest, TheSpacesAfterADoubleClickedWordFollowTheWordSpaceOptions) 
         EXPECT_EQ(UndoState.smartSpaceMode, c.kept ? kSmartSpaceRemoved : kSmartSpaceNone) << int(c.options);
         UndoState.smartSpaceMode = kSmartSpaceNone;
     }
+    ExpectSound(Story());
+}
+
+// The Undo entry names Undo Cut while the cut is recorded and Redo Cut while
+// it is undone.
+TEST_F(TextUndoTest, UndoAndRedoOfATextCutAlternate) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "one two three", 13), 0);
+    const std::int16_t savedTool = CurrentTool;
+    ItemRecord* savedItem = CurrentItem;
+    CurrentTool = kToolContent;
+    CurrentItem = box_;
+    SetStorySelection(Story(), 4, 8);  // "two "
+    CutCommand();
+    EXPECT_EQ(Text(Story()), "one three");
+    struct Step {
+        bool redo;
+        const char* text;
+        bool undone;
+    } steps[] = {{false, "", false}, {false, "one two three", true}, {true, "one three", false},
+                 {false, "one two three", true}};
+    for (const Step& step : steps) {
+        if (*step.text) {
+            if (step.redo) RedoLastOperation();
+            else UndoLastOperation();
+            EXPECT_EQ(Text(Story()), step.text);
+        }
+        EXPECT_TRUE(CanUndoOrRedo()) << step.text;
+        EXPECT_EQ(UndoState.undone, step.undone ? kUndoCut : 0) << step.text;
+        if (!step.undone) EXPECT_EQ(UndoState.recorded, kUndoCut) << step.text;
+    }
+    EXPECT_EQ(DerefStory(Story())->selectionStart, 4);
+    EXPECT_EQ(DerefStory(Story())->selectionEnd, 8) << "the text that came back is selected";
+    PrepareUndo(kUndoNothing);
+    CurrentItem = savedItem;
+    CurrentTool = savedTool;
     ExpectSound(Story());
 }
 
