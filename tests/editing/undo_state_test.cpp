@@ -414,15 +414,15 @@ TEST_F(UndoStateTest, UndoOfAPictureCutOrDeleteGivesTheBoxItsPictureBack) {
         if (cut) CutCommand();
         else DeleteCommand();
         ASSERT_EQ(box->content, kNoHandle) << cut;
-        EXPECT_EQ(UndoState.recorded, cut ? kUndoCut : kUndoDeletion);
+        EXPECT_EQ(MenuText(), cut ? "&Undo Cut\tCtrl+Z" : "&Undo Deletion\tCtrl+Z");
         UndoLastOperation();
         EXPECT_EQ(box->content, content) << cut;
         EXPECT_EQ(box->pictureRecord, record) << cut;
         EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(5)) << cut;
-        EXPECT_EQ(UndoState.undone, cut ? kUndoCut : kUndoDeletion);
+        EXPECT_EQ(MenuText(), cut ? "&Redo Cut\tCtrl+Z" : "&Redo Deletion\tCtrl+Z");
         RedoLastOperation();
         EXPECT_EQ(box->content, kNoHandle) << cut;
-        EXPECT_EQ(UndoState.recorded, cut ? kUndoCut : kUndoDeletion);
+        EXPECT_EQ(MenuText(), cut ? "&Undo Cut\tCtrl+Z" : "&Undo Deletion\tCtrl+Z");
         CurrentTool = kToolItem;
         ExpectConsistent();
     }
