@@ -276,10 +276,9 @@ void RecordTextUndo(std::int16_t kind) {
     if (kind == kUndoPaste || kind == kUndoTextToBox || kind == kUndoDragMove || kind == kUndoDragCopy)
         RecordStyleTables();
     // Taking out a break joins two paragraphs into one format: the holder
-    // paste that puts the text back gives the paragraph its own again.
-    const bool removesText = kind == kUndoCut || kind == kUndoPaste || kind == kUndoDeletion ||
-                             (kind >= kUndoDragMove && kind <= kUndoTextToBox);
-    if (removesText && s->selectionEnd > s->selectionStart) {
+    // paste that puts the text back gives the paragraph its own again. (A
+    // paste would spend the kept format on its own holder paste.)
+    if ((kind == kUndoCut || kind == kUndoDeletion) && s->selectionEnd > s->selectionStart) {
         std::uint8_t c = 0;
         ReadStoryText(story, s->selectionEnd - 1, 1, &c);
         if (c == kCharNewLine || EndsParagraph(c)) SaveParagraphFormatForUndo(story, s->selectionEnd);
