@@ -5,6 +5,7 @@
 
 #include "editing/clipboard_document.h"
 #include "editing/item_redraw.h"
+#include "editing/item_undo.h"
 #include "editing/seam_edit_clip.h"
 #include "editing/seam_edit_undo.h"
 #include "editing/system_clipboard.h"
@@ -226,6 +227,7 @@ void CutCommand() {
         const std::uint8_t runaround = box->runaroundType;
         CopyPictureToSystemClipboard(box);
         PrepareUndo(kUndoCut);
+        KeepPictureContentForUndo(box);
         ClearPictureFromBox(box);
         if (runaround > 1) InvalidateItemAndWrap(box, nullptr, false);
         ClipboardKind = kClipboardNothing;
@@ -303,6 +305,7 @@ std::int16_t DeleteCommand() {
         const bool keep = answer == kAlertButtonNo;
         KeptRunaround kept{};
         if (keep) kept = TakeRunaroundIntoBoxSpace(box);
+        KeepPictureContentForUndo(box);
         ClearPictureFromBox(box);
         if (keep) {
             PutRunaroundBack(box, kept);

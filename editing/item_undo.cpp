@@ -670,4 +670,15 @@ bool RestoreItemContent(std::int16_t) {
     return true;
 }
 
+void KeepPictureContentForUndo(PictureBoxRecord* box) {
+    if (!box || UndoState.undoItem != box || UndoState.itemCopy == kNoHandle) return;
+    LoadPictureData(box, 0);
+    if (box->content != kNoHandle && GetRecentPictureData() == box->content) ClearRecentPictureMark();
+    Handle* owned[3] = {&box->content, &box->pictureRecord, &box->contentTaggedData};
+    for (int i = 0; i < 3; i++) {
+        DisposeHandleAndClear(&UndoState.contentSlots[i]);
+        UndoState.contentSlots[i] = std::exchange(*owned[i], kNoHandle);
+    }
+}
+
 ItemRecord* GetUndoItemCopy() { return UndoState.recorded == kUndoItemChange ? CopyOf() : nullptr; }

@@ -106,3 +106,7 @@ bool UndoItemDeletion();
 bool UndoDuplication();
 bool UndoSplitBox();
 bool RestoreItemContent(std::int16_t kind);
+// A Cut or Delete of a picture box's picture, just recorded: the picture,
+// its file record and tagged data go to the content slots, so that clearing
+// the box leaves them for Undo instead of freeing them.
+void KeepPictureContentForUndo(PictureBoxRecord* box);

@@ -15,6 +15,7 @@
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story.h"
+#include "text/font_measure.h"
 #include "text/story_copy.h"
 #include "text/text_formats.h"
 
@@ -274,6 +275,14 @@ void RecordTextUndo(std::int16_t kind) {
     }
     if (kind == kUndoPaste || kind == kUndoTextToBox || kind == kUndoDragMove || kind == kUndoDragCopy)
         RecordStyleTables();
+    // Taking out a break joins two paragraphs into one format: the holder
+    // paste that puts the text back gives the paragraph its own again. (A
+    // paste would spend the kept format on its own holder paste.)
+    if ((kind == kUndoCut || kind == kUndoDeletion) && s->selectionEnd > s->selectionStart) {
+        std::uint8_t c = 0;
+        ReadStoryText(story, s->selectionEnd - 1, 1, &c);
+        if (c == kCharNewLine || EndsParagraph(c)) SaveParagraphFormatForUndo(story, s->selectionEnd);
+    }
 }
 
 void FreeTextUndoData() {
@@ -285,7 +294,9 @@ void FreeTextUndoData() {
 
 namespace {
 
-bool IsSmartSpace(std::uint8_t c) { return c == ' ' || c == '\t' || c == 0xA0 || c == 16 || c == 15; }
+// A tab, or a character the word-space options leave a word space (the
+// special spaces can be made significant there).
+bool IsSmartSpace(std::uint8_t c) { return c == '\t' || IsWordSpaceChar(c); }
 
 CharFormatRecord CharFormatAt(Handle story, std::int32_t offset) {
     CharFormatRecord record{};

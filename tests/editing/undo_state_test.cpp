@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "../model/model_fixture.h"
+#include "editing/edit_commands.h"
 #include "editing/item_undo.h"
 #include "editing/seam_edit_undo.h"
 #include "editing/track_record.h"
@@ -396,6 +397,35 @@ TEST_F(UndoStateTest, APictureBoxGetsItsContentBackFromTheSlots) {
     EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(5));
     EXPECT_EQ(UndoState.contentSlots[0], kNoHandle) << "the box owns its content again";
     ExpectConsistent();
+}
+
+// Cut and Delete of a picture through the Edit commands: the picture that
+// leaves the box is the one Undo puts back, and Redo takes it out again.
+TEST_F(UndoStateTest, UndoOfAPictureCutOrDeleteGivesTheBoxItsPictureBack) {
+    for (const bool cut : {true, false}) {
+        auto* box = AsPictureBox(AddBox(spread, kItemPictureBox, OnPage(0)));
+        ASSERT_NE(box, nullptr);
+        box->pictureRecord = AllocateHandleClear(40);
+        box->content = AllocateHandleClear(16);
+        SetPictureField(box, picture_fields::kOffsetH, Pt(5));
+        const Handle record = box->pictureRecord, content = box->content;
+        CurrentTool = kToolContent;
+        SetCurrentItem(box);
+        if (cut) CutCommand();
+        else DeleteCommand();
+        ASSERT_EQ(box->content, kNoHandle) << cut;
+        EXPECT_EQ(MenuText(), cut ? "&Undo Cut\tCtrl+Z" : "&Undo Deletion\tCtrl+Z");
+        UndoLastOperation();
+        EXPECT_EQ(box->content, content) << cut;
+        EXPECT_EQ(box->pictureRecord, record) << cut;
+        EXPECT_EQ(GetPictureField(box, picture_fields::kOffsetH), Pt(5)) << cut;
+        EXPECT_EQ(MenuText(), cut ? "&Redo Cut\tCtrl+Z" : "&Redo Deletion\tCtrl+Z");
+        RedoLastOperation();
+        EXPECT_EQ(box->content, kNoHandle) << cut;
+        EXPECT_EQ(MenuText(), cut ? "&Undo Cut\tCtrl+Z" : "&Undo Deletion\tCtrl+Z");
+        CurrentTool = kToolItem;
+        ExpectConsistent();
+    }
 }
 
 TEST_F(UndoStateTest, UndoOfADuplicationRemovesTheCopiesInFrontOfTheItem) {

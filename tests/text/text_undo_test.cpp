@@ -2,9 +2,13 @@
 // holder while a typing run deletes, the formats kept before a baseline
 // shift, refusal without scratch space; the holders by their spreads.
 #include "editing/text_undo.h"
+#include "model/selection.h"
+#include "shell/model_services_shell.h"
+#include "editing/edit_commands.h"
 #include "text/scratch_file.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
+#include "text/font_measure.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
 #include "colour/colour_list.h"
@@ -123,6 +127,36 @@ TEST_F(TextUndoTest, BackspacingOverABreakKeepsTheFormatOfTheParagraphItJoins) {
     EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 1) << "the kept format is put back";
     SetStorySelection(Story(), 1, 1);
     EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 0);
+    ExpectSound(Story());
+}
+
+// A cut or deletion that takes a paragraph's break joins the paragraph into
+// the next one; Undo gives it back its own format.
+TEST_F(TextUndoTest, UndoOfACutOrDeletionEndingInABreakGivesTheParagraphItsFormatBack) {
+    struct Case {
+        std::int16_t kind;
+        std::int16_t holder;
+    } cases[] = {{kUndoCut, kClipboardTextHolder}, {kUndoDeletion, kUndoTextHolder}};
+    for (const Case& c : cases) {
+        if (DerefStory(Story())->length > 0)
+            DeleteTextAndPlaceCaret(Story(), 0, DerefStory(Story())->length, false, false);
+        ASSERT_EQ(InsertStoryBytes(Story(), 0, "one\rtwo", 7), 0);
+        SetStorySelection(Story(), 1, 1);
+        SetParaAttribute(Story(), 18, 1, nullptr);  // "one" centred
+        SetStorySelection(Story(), 5, 5);
+        SetParaAttribute(Story(), 18, 0, nullptr);
+        SetStorySelection(Story(), 2, 4);  // "e\r"
+        PrepareUndo(c.kind);
+        ASSERT_FALSE(CutTextToHolder(0, c.holder));
+        EXPECT_EQ(Text(Story()), "ontwo");
+        UndoLastOperation();
+        EXPECT_EQ(Text(Story()), "one\rtwo") << c.kind;
+        SetStorySelection(Story(), 1, 1);
+        EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 1) << c.kind;
+        SetStorySelection(Story(), 5, 5);
+        EXPECT_EQ(GetParaAttribute(Story(), 18, nullptr), 0) << c.kind;
+        PrepareUndo(kUndoNothing);
+    }
     ExpectSound(Story());
 }
 
@@ -297,6 +331,70 @@ TEST_F(TextUndoTest, CuttingADoubleClickedWordTakesItsSpacesAndUndoPutsBothBack)
         EXPECT_EQ(DerefStory(Story())->selectionEnd, 10) << "the word is selected";
         UndoState.smartSpaceMode = kSmartSpaceNone;
     }
+    ExpectSound(Story());
+}
+
+// The special spaces count as spaces after a word only while the word-space
+// options leave them word spaces; a tab always does.
+TEST_F(TextUndoTest, TheSpacesAfterADoubleClickedWordFollowTheWordSpaceOptions) {
+    const std::string text = "alpha beta\xA0\x10\x0F\tgamma";
+    struct Case {
+        std::uint8_t options;
+        std::int32_t kept;
+        const char* after;
+    } cases[] = {
+        {0x00, 4, "alpha betagamma"},
+        {0x03, 0, "alpha beta\xA0\x10\x0F\tgamma"},
+        {0x04, 1, "alpha beta\x10\x0F\tgamma"},
+        {0x08, 2, "alpha beta\x0F\tgamma"},
+    };
+    for (const Case& c : cases) {
+        if (DerefStory(Story())->length > 0) DeleteTextAndPlaceCaret(Story(), 0, DerefStory(Story())->length, false, false);
+        ASSERT_EQ(InsertStoryBytes(Story(), 0, text.data(), static_cast<std::int32_t>(text.size())), 0);
+        WordSpaceOptions = c.options;
+        SetStorySelection(Story(), 6, 10);
+        DerefStory(Story())->flagsWord |= kStoryWordSelection;
+        SaveSpacesAfterSelection(true);
+        WordSpaceOptions = 0;
+        EXPECT_EQ(Text(Story()), c.after) << int(c.options);
+        EXPECT_EQ(UndoState.smartSpaceMode, c.kept ? kSmartSpaceRemoved : kSmartSpaceNone) << int(c.options);
+        UndoState.smartSpaceMode = kSmartSpaceNone;
+    }
+    ExpectSound(Story());
+}
+
+// The Undo entry names Undo Cut while the cut is recorded and Redo Cut while
+// it is undone.
+TEST_F(TextUndoTest, UndoAndRedoOfATextCutAlternate) {
+    ASSERT_EQ(InsertStoryBytes(Story(), 0, "one two three", 13), 0);
+    const std::int16_t savedTool = CurrentTool;
+    ItemRecord* savedItem = CurrentItem;
+    CurrentTool = kToolContent;
+    CurrentItem = box_;
+    SetStorySelection(Story(), 4, 8);  // "two "
+    CutCommand();
+    EXPECT_EQ(Text(Story()), "one three");
+    struct Step {
+        bool redo;
+        const char* text;
+        bool undone;
+    } steps[] = {{false, "", false}, {false, "one two three", true}, {true, "one three", false},
+                 {false, "one two three", true}};
+    for (const Step& step : steps) {
+        if (*step.text) {
+            if (step.redo) RedoLastOperation();
+            else UndoLastOperation();
+            EXPECT_EQ(Text(Story()), step.text);
+        }
+        EXPECT_TRUE(CanUndoOrRedo()) << step.text;
+        EXPECT_EQ(UndoState.undone, step.undone ? kUndoCut : 0) << step.text;
+        if (!step.undone) EXPECT_EQ(UndoState.recorded, kUndoCut) << step.text;
+    }
+    EXPECT_EQ(DerefStory(Story())->selectionStart, 4);
+    EXPECT_EQ(DerefStory(Story())->selectionEnd, 8) << "the text that came back is selected";
+    PrepareUndo(kUndoNothing);
+    CurrentItem = savedItem;
+    CurrentTool = savedTool;
     ExpectSound(Story());
 }
 
