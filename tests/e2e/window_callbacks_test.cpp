@@ -277,7 +277,7 @@ TEST_F(WindowCallbackTest, AltOverAnEditedRunaroundPointIsNoGrabber) {
             sys::SendWindowMessage(window, sys::kMessageSetCursor, window, sys::MakeLong(sys::kHitClient, 512));
         };
         const FixedPoint onPoint = corners[1], beside = {top + IntToFixed(50), left + IntToFixed(150)};
-        CurrentDocument->settings.preferenceFlags |= kEditModeRunaround;
+        CurrentDocument->settings.editFlags |= kEditModeRunaround;
         cursorAt(onPoint);
         ASSERT_FALSE(gCursorRequests.empty());
         EXPECT_NE(gCursorRequests.back(), 3) << "the point is edited, not the view grabbed";
@@ -290,7 +290,7 @@ TEST_F(WindowCallbackTest, AltOverAnEditedRunaroundPointIsNoGrabber) {
         cursorAt(beside);
         ASSERT_FALSE(gCursorRequests.empty());
         EXPECT_EQ(gCursorRequests.back(), 3) << "away from the points";
-        CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kEditModeRunaround);
+        CurrentDocument->settings.editFlags &= static_cast<std::uint16_t>(~kEditModeRunaround);
         cursorAt(onPoint);
         ASSERT_FALSE(gCursorRequests.empty());
         EXPECT_EQ(gCursorRequests.back(), 3) << "a runaround path not being edited";
