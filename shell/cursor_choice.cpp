@@ -18,7 +18,6 @@
 #include "geometry/items/item_services.h"
 #include "geometry/paths/path_record.h"
 #include "plugins/callback_registry.h"
-#include "shell/content_click.h"
 #include "shell/mouse_location.h"
 #include "shell/view_state.h"
 #include "model/group.h"
@@ -174,7 +173,7 @@ std::int16_t ChooseCursorId(const CursorSituation& s) {
         // Away from the ends of a path being drawn the press adds a point.
         if (s.pointWithoutPosition && s.inWindowRegion) return controlAlone ? kCursorArrow : crosshair;
         if (controlAlone || !s.pointEditing) {
-            // Alt (Shift may be held, Control not) adds or removes points.
+            // Alt without Control (Shift may be held) shows the point cursors.
             const bool altWithoutControl = (keys & kModifierAlt) && !(keys & kModifierControl);
             if (!s.underConstruction && altWithoutControl) {
                 if (s.handleKind == 4 && s.pathRunaround && (keys & kModifierShift)) return kCursorRunaroundPointAdd;

@@ -281,11 +281,16 @@ TEST_F(SelectionMarksTest, TheRunaroundPathOfATurnedBoxTurnsWithIt) {
     AddPolygonSubPath(path, {{Pt(110), Pt(110)}, {Pt(190), Pt(290)}});
     UpdatePathBounds(path);
     turned->runaroundPath = path;
-    CurrentDocument->settings.editFlags |= 0x0040;  // editing runaround paths
     const FixedPoint page = TransformPoint(Pt(110), Pt(110), GetItemTransform(turned));
     ASSERT_NE(page, (FixedPoint{Pt(110), Pt(110)}));
     gMouse = PackShortPoint(std::int16_t(FixedRoundToInt(page.h)), std::int16_t(FixedRoundToInt(page.v)));
     HandleHitRecord hit{};
+    // Automatic picture import lives in the same bits of another word: it
+    // edits no runaround path.
+    CurrentDocument->settings.preferenceFlags |= 0x0060;
+    EXPECT_FALSE(HitTestItemHandles(turned, &hit) && hit.kind == 4);
+    CurrentDocument->settings.preferenceFlags &= std::uint16_t(~0x0060);
+    CurrentDocument->settings.editFlags |= 0x0040;  // editing runaround paths
     ASSERT_TRUE(HitTestItemHandles(turned, &hit));
     EXPECT_EQ(hit.kind, 4);
     EXPECT_EQ(hit.pointIndex, 0);
