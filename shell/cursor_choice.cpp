@@ -14,13 +14,17 @@
 #include "editing/measurements.h"
 #include "editing/track_record.h"
 #include "editing/point_types.h"
+#include "geometry/items/fixed_geometry.h"
 #include "geometry/items/item_services.h"
+#include "geometry/paths/path_record.h"
+#include "plugins/callback_registry.h"
 #include "shell/mouse_location.h"
 #include "shell/view_state.h"
 #include "model/group.h"
 #include "model/item_list.h"
 #include "model/selection.h"
 #include "platform/graphics_port.h"
+#include "system/draw/draw.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 
@@ -82,7 +86,11 @@ bool EditsAPath(ItemRecord* item) {
     return box && (mode & kEditModeClipping) && box->clippingType >= 2 && box->clippingPath != kNoHandle;
 }
 
-bool AwayFromEditablePoint(const QueueEventRecord* event) {
+// The next point of a path being drawn is hit wherever the mouse is; it
+// has no position of its own yet.
+bool HasRealPosition(const HandleHitRecord& hit) { return hit.pointIndex >= 0 && hit.distance != kNoPointCoordinate; }
+
+bool AwayFromEditablePoint(const QueueEventRecord* event, bool snap) {
     if (!CurrentItem || !EditsAPath(CurrentItem)) return true;
     QueueEventRecord& current = GetCurrentEvent();
     const QueueEventRecord saved = current;
@@ -90,6 +98,7 @@ bool AwayFromEditablePoint(const QueueEventRecord* event) {
         current.h = event->h;
         current.v = event->v;
     }
+    if (snap) SnapEventPointToGuides(&current, true, true, 0, 0, 0, 0);
     ViewStateRecord state;
     SaveViewState(&state);
     SetSpreadOrigin(CurrentDocument->currentSpread);
@@ -97,34 +106,34 @@ bool AwayFromEditablePoint(const QueueEventRecord* event) {
     bool onPoint;
     {
         const EventPointScope scope;
-        onPoint = HitTestItemHandles(CurrentItem, &hit) && hit.kind >= 2 && hit.pointIndex >= 0 && hit.parameter < 0;
+        onPoint = HitTestItemHandles(CurrentItem, &hit) && hit.kind >= 2 && HasRealPosition(hit) && hit.parameter < 0;
     }
     RestoreViewState(state);
     current = saved;
     return !onPoint;
 }
 
-bool TemporaryToolAllowed(const QueueEventRecord* event) {
+bool TemporaryToolAllowed(const QueueEventRecord* event, bool snap) {
     if (CurrentTool == kToolZoomId) return false;
     if ((InteractionWord() & kPreferencePictureReferenceGuard) && PictureReferenceBox) return false;
-    return AwayFromEditablePoint(event);
+    return AwayFromEditablePoint(event, snap);
 }
 
 }  // namespace
 
-bool WantsAltGrabber(const QueueEventRecord* event, bool) {
+bool WantsAltGrabber(const QueueEventRecord* event, bool snap) {
     if (InteractionWord() & kPreferenceNoAltGrabber) return false;
     const std::uint16_t modifiers = event ? event->modifiers : ModifierWord();
     const std::uint16_t held = modifiers & (kModifierShift | kModifierControl | kModifierAlt | kModifierCommandKey);
     if (held != kModifierAlt) return false;
-    return TemporaryToolAllowed(event);
+    return TemporaryToolAllowed(event, snap);
 }
 
-bool WantsSpaceZoom(const QueueEventRecord* event, bool) {
+bool WantsSpaceZoom(const QueueEventRecord* event, bool snap) {
     const std::uint16_t modifiers = event ? event->modifiers : ModifierWord();
     if (!(modifiers & kModifierControl) || (modifiers & kModifierShift)) return false;
     if (!(sys::GetAsyncKeyState(sys::kKeySpace) & 0x8000)) return false;
-    return TemporaryToolAllowed(event);
+    return TemporaryToolAllowed(event, snap);
 }
 
 namespace {
@@ -161,14 +170,25 @@ std::int16_t ChooseCursorId(const CursorSituation& s) {
     if (handle) {
         if (s.locked) return kCursorLocked;
         if (s.handleKind <= 1) return kCursorResize;
+        // Away from the ends of a path being drawn the press adds a point.
+        if (s.pointWithoutPosition && s.inWindowRegion) return controlAlone ? kCursorArrow : crosshair;
         if (controlAlone || !s.pointEditing) {
-            if (keys == kModifierAlt) return s.onPoint ? kCursorPointAdd : kCursorPoint;
-            if (controlAlone && s.isLine) return move;
-            if (!s.onPoint) return kCursorHandSegment;
-            static constexpr std::int16_t kByKind[3] = {40, 42, 41};
-            return kByKind[s.pointKind < 3 ? s.pointKind : 2];
+            // Alt without Control (Shift may be held) shows the point cursors.
+            const bool altWithoutControl = (keys & kModifierAlt) && !(keys & kModifierControl);
+            if (!s.underConstruction && altWithoutControl) {
+                if (s.handleKind == 4 && s.pathRunaround && (keys & kModifierShift)) return kCursorRunaroundPointAdd;
+                return s.onPoint ? kCursorPointAdd : kCursorPoint;
+            }
+            if (!s.isLine || s.underConstruction || !controlAlone) {
+                if (!s.onPoint) return kCursorHandSegment;
+                static constexpr std::int16_t kByKind[3] = {40, 42, 41};
+                return kByKind[s.pointKind < 3 ? s.pointKind : 2];
+            }
+            return move;
         }
         if ((keys & kModifierControl) && (keys & kModifierAlt)) return s.onPoint ? kCursorPointAdd : kCursorPoint;
+        // A point of a box that its sub-path can spare.
+        if (s.onPoint && !s.isLine && s.pointRemovable) return kCursorPoint;
         return crosshair;
     }
     if (IsSelectionTool(s.tool)) {
@@ -186,6 +206,7 @@ std::int16_t ChooseCursorId(const CursorSituation& s) {
                 switch (s.currentKind) {
                     case kItemPlain: case kItemGroup: return move;
                     case kItemTextBox: return kCursorFromText;
+                    case kItemModule: return s.moduleContent ? kCursorFromModules : kCursorArrow;
                     case kItemPictureBox:
                         if (!s.hasPicture) return kCursorArrow;
                         if (s.locked) return kCursorLocked;
@@ -205,6 +226,41 @@ std::int16_t ChooseCursorId(const CursorSituation& s) {
     return crosshair;
 }
 
+namespace {
+
+constexpr std::uint32_t kEditingLockMask = 0x0880;  // of the option word at offset 6 of the document settings
+
+// While modules lock the document they may choose the cursor over it.
+bool LockedViewCursorTaken(bool inView, bool onSpread) {
+    if (!(CurrentDocument->settings.optionFlags & kEditingLockMask)) return false;
+    if (IsCallbackSubscribed(kCallbackLockedViewCursor) <= 0) return false;
+    LockedViewCursorRecord record{};
+    record.inView = inView;
+    record.onSpread = onSpread;
+    record.answer = 1;
+    DispatchModuleCallback(kTargetFirstEligible, kCallbackLockedViewCursor, &record);
+    return record.answer == 0;
+}
+
+bool InWindowRegion(ShortPoint port) {
+    const GraphicsPort* graphics = CurrentPort();
+    return graphics && graphics->visibleRegion && sys::PointInRegion(graphics->visibleRegion, port.h, port.v);
+}
+
+// The kind of the hit point: 0 corner, 1 smooth, 2 symmetrical.
+std::uint8_t HitPointKind(const HandleHitRecord& hit) {
+    if (!hit.path || hit.subPath < 0 || hit.pointIndex < 0) return 0;
+    const std::uint8_t flags = PathGetPointFlags(hit.path, hit.subPath, hit.pointIndex);
+    return (flags & kSymmetricalPointFlag) ? 2 : (flags & kSmoothPointFlag) ? 1 : 0;
+}
+
+// Whether the hit point's sub-path keeps more than one point without it.
+bool HitPointRemovable(const HandleHitRecord& hit) {
+    return hit.path && hit.subPath >= 0 && CountDistinctAnchors(hit.path, hit.subPath) > 2;
+}
+
+}  // namespace
+
 void ChooseDocumentCursor(sys::WindowHandle window) {
     if (!CurrentDocument) return;
     // A module may choose the cursor of the window itself.
@@ -222,14 +278,26 @@ void ChooseDocumentCursor(sys::WindowHandle window) {
     ScreenPointToPort(&port);
     ShortRect view;
     GetDocViewRect(&view);
-    s.inView = IsPointInShortRect(PackShortPoint(port.h, port.v), view) && LocateSpreadUnderMouse(false);
+    const bool inRect = IsPointInShortRect(PackShortPoint(port.h, port.v), view);
+    const bool onSpread = LocateSpreadUnderMouse(false);
+    if (LockedViewCursorTaken(inRect, onSpread)) {
+        event = saved;
+        RestoreViewState(state);
+        return;
+    }
+    s.inView = inRect && onSpread;
     s.thumbnails = CurrentDocument->settings.displayFlags & 0x0200;
     if (s.inView) {
         s.spaceZoom = WantsSpaceZoom(&event, false);
-        s.altGrabber = WantsAltGrabber(&event, true);
+        s.altGrabber = !s.spaceZoom && CurrentTool != kToolZoomId && WantsAltGrabber(&event, true);
         ItemRecord* item = CurrentItem;
         s.hasCurrentItem = item != nullptr;
-        if (item) {
+        if (item && !s.spaceZoom && !s.altGrabber && CurrentTool != kToolZoomId) {
+            // What follows looks at the snapped mouse.
+            SnapEventPointToGuides(&event, true, true, 0, 0, 0, 0);
+            ShortPoint snapped{event.h, event.v};
+            ScreenPointToPort(&snapped);
+            s.inWindowRegion = InWindowRegion(snapped);
             SetSpreadOrigin(CurrentDocument->currentSpread);
             HandleHitRecord hit{};
             {
@@ -238,17 +306,24 @@ void ChooseDocumentCursor(sys::WindowHandle window) {
             }
             s.handleKind = hit.kind;
             s.onPoint = hit.parameter < 0;
-            s.pointKind = hit.part;
+            s.pointWithoutPosition = s.handleHit && hit.kind >= 2 && !HasRealPosition(hit);
+            if (s.handleHit && hit.kind >= 2 && !s.pointWithoutPosition) {
+                s.pointKind = HitPointKind(hit);
+                s.pointRemovable = HitPointRemovable(hit);
+            }
             s.currentKind = item->kind;
             s.locked = item->flags & 0x0004;
             s.anchored = GetAnchorOwner(item) != item;
             s.pathShape = HasPathShape(item);
-            s.pointEditing = s.pathShape && (CurrentDocument->settings.editFlags & 0x0020);
+            s.underConstruction = item->itemFlags & kItemBusy;
+            s.pointEditing = s.pathShape && s.underConstruction;
+            s.pathRunaround = item->runaroundType >= 2 && item->runaroundPath != kNoHandle;
             s.isLine = item->shape >= kShapeLine && item->shape <= kShapePathLine;
             s.pictureReference = PictureReferenceBox == item;
             if (const PictureBoxRecord* box = AsPictureBox(item)) s.hasPicture = box->content != kNoHandle;
             if (const GroupRecord* group = GroupAt(item->group)) s.constrainedMember = group->groupFlags & kGroupConstrained;
             if (const TextBoxRecord* box = AsTextBox(item)) s.linked = box->previousBox != kNoItem || box->nextBox != kNoItem;
+            if (const ModuleItemRecord* module = AsModuleItem(item)) s.moduleContent = module->moduleSettingWord >= 0;
             if (MousePageLocation.spreadIndex == static_cast<std::uint16_t>(CurrentDocument->currentSpread)) {
                 SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
                 ItemRecord* found = FindItemAtPoint(nullptr, true);
@@ -268,6 +343,10 @@ void ChooseDocumentCursor(sys::WindowHandle window) {
             gTextBoxCursor(CurrentItem);
         else
             SetCursorById(kCursorArrow);
+    } else if (id == kCursorFromModules) {
+        ModuleItemCursorRecord record{};
+        record.item = CurrentItem;
+        DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemCursor, &record);
     } else {
         SetCursorById(id);
     }

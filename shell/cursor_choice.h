@@ -37,6 +37,7 @@ constexpr std::int16_t kCursorUnlinkBox = 10;
 constexpr std::int16_t kCursorLocked = 11;
 constexpr std::int16_t kCursorPointAdd = 13;
 constexpr std::int16_t kCursorPoint = 14;
+constexpr std::int16_t kCursorRunaroundPointAdd = 15;
 constexpr std::int16_t kCursorZoomIn = 16;
 constexpr std::int16_t kCursorZoomOut = 17;
 constexpr std::int16_t kCursorRotation = 27;
@@ -44,6 +45,8 @@ constexpr std::int16_t kCursorHandPointFirst = 40;  // 40 kind 0, 42 kind 1, 41 
 constexpr std::int16_t kCursorHandSegment = 43;
 // The text code sets a text box's cursor itself.
 constexpr std::int16_t kCursorFromText = -2;
+// The modules set the cursor over an item of theirs.
+constexpr std::int16_t kCursorFromModules = -3;
 
 // What the cursor is chosen from: the tool and keys, what the mouse rests
 // on and the state of the current item.
@@ -58,13 +61,19 @@ struct CursorSituation {
     bool handleHit;
     std::uint8_t handleKind;  // 0 or 1 box handles, 2 path, 4 runaround, 8 clipping
     bool onPoint;             // a point rather than a segment
-    std::uint8_t pointKind;   // 0, 1 or 2
+    std::uint8_t pointKind;   // 0 corner, 1 smooth, 2 symmetrical
+    // The next point of a path being drawn, which has no position yet.
+    bool pointWithoutPosition;
+    bool inWindowRegion;      // the event point lies in the window's visible region
+    bool pointRemovable;      // its sub-path keeps more than one point without it
     // The current item, and what lies under the mouse.
     bool hasCurrentItem;
     std::uint8_t currentKind;  // kItem... of the current item
     bool locked;
     bool anchored;
-    bool pointEditing;
+    bool pointEditing;        // a path item whose points are being drawn
+    bool underConstruction;   // the item's path is being drawn (item flag bit 11)
+    bool pathRunaround;       // it has a runaround path
     bool pathShape;
     bool hasPicture;
     bool pictureReference;
@@ -73,9 +82,10 @@ struct CursorSituation {
     bool onCurrentItem;    // the item under the mouse is the current one (its story for text)
     bool groupUnderMouse;  // the item found is a group
     bool isLine;           // the current item is a line
+    bool moduleContent;    // a module's item that has its module
 };
 // The cursor id for the situation (kCursorFromText for a text box under
-// the Content tool).
+// the Content tool, kCursorFromModules for a module's item).
 std::int16_t ChooseCursorId(const CursorSituation& s);
 // Chooses and sets the cursor of a document window from the mouse's place.
 void ChooseDocumentCursor(sys::WindowHandle window);

@@ -347,6 +347,25 @@ FixedPoint SnapMouseToGuides(std::uint16_t mask, QueueEventRecord* event, bool s
     return result;
 }
 
+FixedPoint SnapEventPointToGuides(QueueEventRecord* event, bool snapH, bool snapV, Fixed dv, Fixed dh, Fixed height,
+                                  Fixed width) {
+    FixedPoint corner{0, 0};
+    if (!CurrentDocument || !event) return corner;
+    ViewStateRecord state;
+    SaveViewState(&state);
+    // The corner comes back in the coordinates of the spread under the
+    // point, which is where it goes back to the screen from.
+    ResetViewOrigin();
+    SnapToGuides({event->h, event->v}, snapH, snapV, dv, dh, height, width, &corner, &MousePageLocation);
+    if (MousePageLocation.spreadIndex != 0 && MousePageLocation.spreadIndex <= CountViewSpreads())
+        SetSpreadOrigin(static_cast<std::int16_t>(MousePageLocation.spreadIndex));
+    const ShortPoint snapped = ScreenOfCorner(corner, dv, dh);
+    event->h = snapped.h;
+    event->v = snapped.v;
+    RestoreViewState(state);
+    return corner;
+}
+
 FixedPoint SnapToRulerTicks(const PageLocation& location, FixedPoint pixel, Fixed dh, Fixed dv) {
     if (!CurrentDocument) return pixel;
     const Fixed scale = CurrentDocument->settings.viewScale;

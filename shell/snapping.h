@@ -42,6 +42,10 @@ constexpr std::uint16_t kPreferenceNoRulerTickSnap = 0x0008;
 FixedPoint SnapMouseToGuides(std::uint16_t mask, QueueEventRecord* event, bool snapH, bool snapV, Fixed dv, Fixed dh,
                              Fixed height, Fixed width);
 void SnapCursorToGuides(bool snap);
+// Snaps the point of an event record alone (the system cursor stays): the
+// record gets the screen point that puts the corner where it snapped.
+FixedPoint SnapEventPointToGuides(QueueEventRecord* event, bool snapH, bool snapV, Fixed dv, Fixed dh, Fixed height,
+                                  Fixed width);
 
 // The position the cursor was last moved to (kNoCursorTarget per axis);
 // tests reset it.

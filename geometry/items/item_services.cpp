@@ -66,7 +66,7 @@ std::int16_t ItemFileVersion() { return GetGeometrySettings().fileVersion; }
 ItemRecord* DocumentCurrentItem() { return HaveDocument() ? ItemAt(CurrentDocument->currentItem) : nullptr; }
 
 std::uint16_t DocumentEditingModeBits() {
-  return HaveDocument() ? static_cast<std::uint16_t>(CurrentDocument->settings.preferenceFlags & 0xE0) : 0;
+  return HaveDocument() ? static_cast<std::uint16_t>(CurrentDocument->settings.editFlags & 0xE0) : 0;
 }
 
 std::uint16_t DocumentViewFlags() { return HaveDocument() ? CurrentDocument->settings.displayFlags : 0; }

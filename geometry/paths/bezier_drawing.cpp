@@ -59,7 +59,7 @@ const ToolShape* ShapeOfTool(std::int16_t tool) {
 
 bool IsLine(const ItemRecord* item) { return ShapeInMask(item->shape, kLineShapeMask); }
 
-std::uint8_t& EditingModeByte() { return *reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings.preferenceFlags); }
+std::uint8_t& EditingModeByte() { return *reinterpret_cast<std::uint8_t*>(&CurrentDocument->settings.editFlags); }
 
 // A new path of one empty sub-path of Bezier triples with flag bytes, open
 // and filled while it is drawn.

@@ -89,14 +89,14 @@ void DrawHandle(const HandleHitRecord* hit) {
 namespace {
 
 constexpr std::uint16_t kItemNoHandles = 0x0010;   // item flags: the item shows no marks
-constexpr std::uint16_t kBoxHandlesBit = 0x0010;   // preference word: box handles while editing shapes
+constexpr std::uint16_t kBoxHandlesBit = 0x0010;   // editing word: box handles while editing shapes
 constexpr std::uint16_t kEditShapes = 0x0020, kEditRunaround = 0x0040, kEditClipping = 0x0080;
 constexpr std::uint8_t kHitBox = 1, kHitOwnPath = 2, kHitRunaround = 4, kHitClipping = 8;
 constexpr int kPictureResolutionOffset = 24;  // in the picture settings, after angle, skew, offsets and scales
 
 std::int16_t DocumentHandleSize() { return CurrentDocument ? CurrentDocument->settings.hitBytes[0] : 0; }
 std::int16_t DocumentPathHitDistance() { return CurrentDocument ? CurrentDocument->settings.hitBytes[1] : 0; }
-std::uint16_t DocumentPreferenceWord() { return CurrentDocument ? CurrentDocument->settings.preferenceFlags : 0; }
+std::uint16_t DocumentEditingWord() { return CurrentDocument ? CurrentDocument->settings.editFlags : 0; }
 
 void InitHitRecord(HandleHitRecord* hit, ItemRecord* item) {
     *hit = HandleHitRecord{};
@@ -213,7 +213,7 @@ bool HitTestItemHandles(ItemRecord* item, HandleHitRecord* hit) {
         hit->path = path;
         hit->kind = kind;
         if (path && HitTestPathPoint(hit)) return true;
-        boxHandles = kind != kHitOwnPath || (DocumentPreferenceWord() & kBoxHandlesBit);
+        boxHandles = kind != kHitOwnPath || (DocumentEditingWord() & kBoxHandlesBit);
         InitHitRecord(hit, item);
     }
     if (!boxHandles) return false;
@@ -287,7 +287,7 @@ void DrawItemHandles(const HandleHitRecord* drag, bool /*show: the marks are dra
                 DrawHandle(&hit);
             }
         }
-        if (kind == kHitOwnPath && (DocumentPreferenceWord() & kBoxHandlesBit)) kind = 0;
+        if (kind == kHitOwnPath && (DocumentEditingWord() & kBoxHandlesBit)) kind = 0;
     }
     if (!(drag && drag->path) && (kind == 0 || !path)) {
         hit = HandleHitRecord{};

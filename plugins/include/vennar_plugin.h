@@ -61,7 +61,9 @@ constexpr std::int32_t kCallbackQueueEvent = 10;
 constexpr std::int32_t kCallbackModuleMessage = 29;
 constexpr std::int32_t kCallbackMenuCommand = 30;
 constexpr std::int32_t kCallbackTextFilters = 98;
+constexpr std::int32_t kCallbackModuleItemCursor = 157;
 constexpr std::int32_t kCallbackDocumentWindowEvent = 313;
+constexpr std::int32_t kCallbackLockedViewCursor = 314;
 constexpr std::int32_t kCallbackAddHooks = 364;
 constexpr std::int32_t kCallbackAlertMessage = 365;
 constexpr std::int32_t kCallbackPrintJobEnd = 390;
@@ -94,6 +96,29 @@ struct AlertMessageRecord {
     std::uint16_t handled;
 };
 static_assert(sizeof(AlertMessageRecord) == 16);
+
+// Callback 314, offered to the first module that takes it while modules
+// hold the document's editing lock: the cursor over the document view.
+// The host sets answer to 1; a module that clears it has set the cursor.
+struct LockedViewCursorRecord {
+    CallbackHeader header;
+    std::uint16_t inView;    // 8: the mouse is in the view rectangle
+    std::uint16_t onSpread;  // 10: a spread lies under the mouse
+    std::uint8_t answer;     // 12
+    std::uint8_t pad[3];
+};
+static_assert(offsetof(LockedViewCursorRecord, inView) == 8 && offsetof(LockedViewCursorRecord, onSpread) == 10 &&
+              offsetof(LockedViewCursorRecord, answer) == 12 && sizeof(LockedViewCursorRecord) == 16);
+
+// Callback 157, to every module: the mouse rests on the module's item
+// under the Content tool; the module sets the cursor.
+struct ItemRecord;
+struct ModuleItemCursorRecord {
+    CallbackHeader header;
+    ItemRecord* item;  // 8
+    std::uint32_t reserved[2];
+};
+static_assert(offsetof(ModuleItemCursorRecord, item) == 8 && sizeof(ModuleItemCursorRecord) == 24);
 
 #pragma pack(push, 2)
 

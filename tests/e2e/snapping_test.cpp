@@ -186,5 +186,38 @@ TEST_F(SnappingTest, TheCursorJumpsOntoAGuideOnTheSnappedAxisOnce) {
     RunScript(std::move(steps));
 }
 
+// The cursor choice snaps the event's point alone: the record's point goes
+// onto the margin on the snapped axis and the system cursor stays.
+TEST_F(SnappingTest, AnEventPointSnapsWithoutMovingTheCursor) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        CurrentDocument->settings.displayFlags |= kViewSnapToGuides;
+        CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~kViewRulersShown);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        PageLocation location{1, static_cast<std::uint16_t>(PageColumn(page.left)), 0, 0, 0};
+        FixedRect margins;
+        GetPageMarginRect(spread, &margins, location);
+        const Fixed guide = margins.top + kFixedOne;
+        const Fixed h = (margins.left + margins.right) / 2 + IntToFixed(7);
+        const sys::Point near = ScreenOf({guide + IntToFixed(3), h});
+        const sys::Point onGuide = ScreenOf({guide, h});
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        ResetCursorTarget();
+        ASSERT_TRUE(sys::SetCursorPosition(near));
+        QueueEventRecord event{};
+        event.h = static_cast<std::int16_t>(near.x);
+        event.v = static_cast<std::int16_t>(near.y);
+        const FixedPoint corner = SnapEventPointToGuides(&event, true, true, 0, 0, 0, 0);
+        EXPECT_EQ(corner.v, guide);
+        EXPECT_EQ(event.v, onGuide.y);
+        EXPECT_EQ(event.h, near.x) << "the unsnapped axis stays";
+        EXPECT_EQ(sys::GetCursorPosition().y, near.y) << "the system cursor is not moved";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e

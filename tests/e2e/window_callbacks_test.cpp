@@ -277,14 +277,20 @@ TEST_F(WindowCallbackTest, AltOverAnEditedRunaroundPointIsNoGrabber) {
             sys::SendWindowMessage(window, sys::kMessageSetCursor, window, sys::MakeLong(sys::kHitClient, 512));
         };
         const FixedPoint onPoint = corners[1], beside = {top + IntToFixed(50), left + IntToFixed(150)};
-        CurrentDocument->settings.preferenceFlags |= kEditModeRunaround;
+        CurrentDocument->settings.editFlags |= kEditModeRunaround;
         cursorAt(onPoint);
         ASSERT_FALSE(gCursorRequests.empty());
         EXPECT_NE(gCursorRequests.back(), 3) << "the point is edited, not the view grabbed";
+        cursorAt(onPoint, 0);
+        ASSERT_FALSE(gCursorRequests.empty());
+        EXPECT_EQ(gCursorRequests.back(), 40) << "the hand over a corner point";
+        cursorAt(onPoint, kModifierAlt | kModifierShift);
+        ASSERT_FALSE(gCursorRequests.empty());
+        EXPECT_EQ(gCursorRequests.back(), 15) << "Alt and Shift over a runaround point";
         cursorAt(beside);
         ASSERT_FALSE(gCursorRequests.empty());
         EXPECT_EQ(gCursorRequests.back(), 3) << "away from the points";
-        CurrentDocument->settings.preferenceFlags &= static_cast<std::uint16_t>(~kEditModeRunaround);
+        CurrentDocument->settings.editFlags &= static_cast<std::uint16_t>(~kEditModeRunaround);
         cursorAt(onPoint);
         ASSERT_FALSE(gCursorRequests.empty());
         EXPECT_EQ(gCursorRequests.back(), 3) << "a runaround path not being edited";
@@ -294,6 +300,92 @@ TEST_F(WindowCallbackTest, AltOverAnEditedRunaroundPointIsNoGrabber) {
         EXPECT_EQ(gCursorRequests.back(), 4) << "the resize cursor over a handle";
         ModifierWord() = 0;
         SetCurrentItem(nullptr);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+
+std::vector<LockedViewCursorRecord> gLockedOffers;
+bool gTakeLockedCursor = true;
+std::uint32_t LockedCursorModule(void* record) {
+    auto* r = static_cast<LockedViewCursorRecord*>(record);
+    gLockedOffers.push_back(*r);
+    if (gTakeLockedCursor) r->answer = 0;
+    return 0;
+}
+std::vector<ItemRecord*> gModuleItemCursors;
+std::uint32_t ModuleItemCursorModule(void* record) {
+    gModuleItemCursors.push_back(static_cast<ModuleItemCursorRecord*>(record)->item);
+    return 0;
+}
+
+// While modules lock the document the cursor is offered to them; over an
+// item of a module under the Content tool the modules set the cursor.
+TEST_F(WindowCallbackTest, LockedDocumentsAndModuleItemsLeaveTheCursorToModules) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Listen(false);
+        test_callbacks::Subscribe(kCallbackCursorRequest, CursorModule);
+        test_callbacks::Subscribe(kCallbackLockedViewCursor, LockedCursorModule);
+        test_callbacks::Subscribe(kCallbackModuleItemCursor, ModuleItemCursorModule);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        ASSERT_NE(window, 0u);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        const Fixed top = page.top + IntToFixed(100), left = page.left + IntToFixed(100);
+        auto* item = static_cast<ModuleItemRecord*>(AllocItemRecord(kItemModule, true));
+        item->kind = kItemModule;
+        item->shape = kShapeRectangle;
+        item->geometry.box = {top, left, top + IntToFixed(100), left + IntToFixed(100)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        item->moduleSettingWord = 0;
+        RelinkItemAfter(item, spread);
+        SetCurrentItem(item);
+        CurrentTool = kToolContent;
+        auto cursorAtCentre = [&] {
+            ASSERT_TRUE(UseCurrentDocumentPort());
+            SetSpreadOrigin(1);
+            const FixedPoint view = ScalePointToView(top + IntToFixed(50), left + IntToFixed(50));
+            ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(view.h)), static_cast<std::int16_t>(FixedRoundToInt(view.v))};
+            PortPointToScreen(&q);
+            ResetViewOrigin();
+            ModifierWord() = 0;
+            GetCurrentEvent().h = q.h;
+            GetCurrentEvent().v = q.v;
+            sys::SetCursorPosition({q.h, q.v});
+            gCursorRequests.clear();
+            gLockedOffers.clear();
+            gModuleItemCursors.clear();
+            sys::SendWindowMessage(window, sys::kMessageSetCursor, window, sys::MakeLong(sys::kHitClient, 512));
+        };
+        cursorAtCentre();
+        EXPECT_TRUE(gLockedOffers.empty()) << "no lock, no offer";
+        ASSERT_EQ(gModuleItemCursors.size(), 1u);
+        EXPECT_EQ(gModuleItemCursors[0], item);
+        EXPECT_TRUE(gCursorRequests.empty()) << "the modules set it";
+
+        item->moduleSettingWord = -1;
+        cursorAtCentre();
+        EXPECT_TRUE(gModuleItemCursors.empty()) << "an item without its module";
+        ASSERT_FALSE(gCursorRequests.empty());
+        EXPECT_EQ(gCursorRequests.back(), 0);
+
+        CurrentDocument->settings.optionFlags |= 0x0080;
+        cursorAtCentre();
+        ASSERT_EQ(gLockedOffers.size(), 1u);
+        EXPECT_EQ(gLockedOffers[0].inView, 1);
+        EXPECT_EQ(gLockedOffers[0].onSpread, 1);
+        EXPECT_TRUE(gCursorRequests.empty()) << "the module took it";
+        gTakeLockedCursor = false;
+        cursorAtCentre();
+        EXPECT_EQ(gLockedOffers.size(), 1u);
+        EXPECT_FALSE(gCursorRequests.empty()) << "not taken: the program chooses";
+        gTakeLockedCursor = true;
+        CurrentDocument->settings.optionFlags &= ~0x0080u;
+        SetCurrentItem(nullptr);
+        CurrentTool = kToolItem;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

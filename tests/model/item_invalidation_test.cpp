@@ -205,7 +205,7 @@ TEST_F(ItemInvalidationTest, PathHandlesOfTheCurrentItemOnlyWhileShown) {
     CurrentItem = item;
     InvalidateItemPathHandles(item);  // runaround handles hidden
     EXPECT_TRUE(Repaints.empty());
-    CurrentDocument->settings.preferenceFlags |= 0x0040;  // runaround handles shown
+    CurrentDocument->settings.editFlags |= 0x0040;  // runaround handles shown
     InvalidateItemPathHandles(item);
     ASSERT_EQ(Repaints.size(), 1u);
     // The handles stand on the runaround path, beyond the item.

@@ -307,7 +307,7 @@ TEST_F(ClickSelectTest, AThinLineIsTakenOnItsFrameButNotFromFartherAway) {
 
 TEST_F(ClickSelectTest, InShapeEditingAPressOnAnAnchorDragsThatPointAlone) {
     ItemRecord* shape = AddPathBox(spread, OnPage(10, 10, 60, 40));
-    CurrentDocument->settings.preferenceFlags |= 0x0020;  // editing shapes
+    CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
     SelectItem(shape);
     Handle path = shape->geometry.path;
     const FixedPoint corner = {Pt(10), pageLeft + Pt(10)};

@@ -82,6 +82,32 @@ TEST(CursorChoice, ToolKeysAndPlaceGiveTheCursor) {
         {"a creation tool with Control on the selection", Current(4, kControl, kItemPlain), kCursorMove},
         {"a creation tool with Control elsewhere", With(Current(4, kControl, kItemPlain), [](auto& s) { s.onCurrentItem = false; }), kCursorArrow},
         {"Shift alone keeps the tool's cursor", Current(0, kShift, kItemPlain), kCursorMove},
+        {"a corner point", Handle(Current(0, 0, kItemPlain), 2, true, 0), 40},
+        {"a symmetrical point", Handle(Current(0, 0, kItemPlain), 2, true, 2), 41},
+        {"Alt and Shift on a runaround point", With(Handle(Current(0, kAlt | kShift, kItemPlain), 4, true),
+                                                     [](auto& s) { s.pathRunaround = true; }), kCursorRunaroundPointAdd},
+        {"Alt and Shift on a path point", Handle(Current(0, kAlt | kShift, kItemPlain), 2, true), kCursorPointAdd},
+        {"Shift+Control on a point of a box", Handle(Current(0, kShift | kControl, kItemPlain), 2, true, 1), 42},
+        {"Shift+Control on a point of a line",
+         With(Handle(Current(0, kShift | kControl, kItemPlain), 2, true), [](auto& s) { s.isLine = true; }), kCursorMove},
+        {"Control alone on a point of a path being drawn", With(Handle(Current(0, kControl, kItemPlain), 2, true, 2), [](auto& s) {
+             s.pointEditing = s.underConstruction = true;
+         }), 41},
+        {"the next point of a path being drawn", With(Handle(Current(4, 0, kItemPlain), 2, true), [](auto& s) {
+             s.pointEditing = s.underConstruction = s.pointWithoutPosition = s.inWindowRegion = true;
+         }), kCursorCrosshair},
+        {"the next point with Control alone", With(Handle(Current(4, kControl, kItemPlain), 2, true), [](auto& s) {
+             s.pointEditing = s.underConstruction = s.pointWithoutPosition = s.inWindowRegion = true;
+         }), kCursorArrow},
+        {"a point a box being drawn can spare", With(Handle(Current(4, 0, kItemPlain), 2, true), [](auto& s) {
+             s.pointEditing = s.underConstruction = s.pointRemovable = true;
+         }), kCursorPoint},
+        {"a point of a line being drawn", With(Handle(Current(4, 0, kItemPlain), 2, true), [](auto& s) {
+             s.pointEditing = s.underConstruction = s.pointRemovable = s.isLine = true;
+         }), kCursorCrosshair},
+        {"Content tool on a module's item", With(Current(1, 0, kItemModule), [](auto& s) { s.moduleContent = true; }),
+         kCursorFromModules},
+        {"Content tool on an item without its module", Current(1, 0, kItemModule), kCursorArrow},
     };
     for (const Case& c : cases) EXPECT_EQ(ChooseCursorId(c.situation), c.cursor) << c.what;
 }

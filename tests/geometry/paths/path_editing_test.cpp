@@ -46,7 +46,7 @@ protected:
         OpenView("PathEditWindow", 200, 200);
         if (HasFatalFailure()) return;
         CurrentDocument->settings.hitBytes[0] = 3;
-        CurrentDocument->settings.preferenceFlags |= 0x0020;  // editing shapes
+        CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
         // The view is scrolled so that the port shows the page's top-left
         // corner at (0, 0) of the screen.
         CurrentDocument->scrollV = std::int16_t(FixedRoundToInt(pageTop));
@@ -368,8 +368,8 @@ TEST_F(PathEditTest, ARunaroundPathEditedByHandIsMarkedSoAndTheBoxKeepsItsShape)
     ItemRecord* box = AddBox(spread, kItemPlain, OnPage(10, 10, 60, 40));
     box->runaroundType = 5;
     box->runaroundPath = NewRectPath(OnPage(5, 5, 70, 50));
-    CurrentDocument->settings.preferenceFlags =
-        static_cast<std::uint16_t>((CurrentDocument->settings.preferenceFlags & ~0x0020) | 0x0040);
+    CurrentDocument->settings.editFlags =
+        static_cast<std::uint16_t>((CurrentDocument->settings.editFlags & ~0x0020) | 0x0040);
     SelectItem(box);
     Press(5, 5, {{0, 2}});
     const std::vector<FixedPoint> runaround = AnchorsOf(box->runaroundPath);
@@ -530,11 +530,11 @@ protected:
 };
 
 TEST_F(BezierDrawingTest, ThreeClicksGiveThreeCornersJoinedStraightAndADoubleClickFinishes) {
-    const std::uint16_t mode = CurrentDocument->settings.preferenceFlags & 0xF0;
+    const std::uint16_t mode = CurrentDocument->settings.editFlags & 0xF0;
     Draw(kPolylineTool, 20, 20);
     ItemRecord* line = CurrentItem;
     ASSERT_TRUE(Drawn(line));
-    EXPECT_EQ(CurrentDocument->settings.preferenceFlags & 0xF0, 0x20) << "shapes are edited while it is drawn";
+    EXPECT_EQ(CurrentDocument->settings.editFlags & 0xF0, 0x20) << "shapes are edited while it is drawn";
     Draw(kPolylineTool, 80, 20);
     Draw(kPolylineTool, 80, 70);
     ASSERT_EQ(CurrentItem, line);
@@ -549,7 +549,7 @@ TEST_F(BezierDrawingTest, ThreeClicksGiveThreeCornersJoinedStraightAndADoubleCli
     ASSERT_EQ(CurrentItem, line);
     EXPECT_FALSE(Drawn(line));
     EXPECT_EQ(Anchors(line).size(), 4u);
-    EXPECT_EQ(CurrentDocument->settings.preferenceFlags & 0xF0, mode) << "the editing mode is back";
+    EXPECT_EQ(CurrentDocument->settings.editFlags & 0xF0, mode) << "the editing mode is back";
 }
 
 TEST_F(BezierDrawingTest, ADragGivesAPointSymmetricalWhileDraggedAndSmoothAfter) {

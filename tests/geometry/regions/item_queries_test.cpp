@@ -223,7 +223,7 @@ TEST_F(SelectionMarksTest, APathBeingDrawnTakesOnlyItsEnds) {
     UpdatePathBounds(path);
     SetItemPath(line, path);
     line->itemFlags |= kItemAsDrawn;
-    CurrentDocument->settings.preferenceFlags |= 0x0020;  // editing shapes
+    CurrentDocument->settings.editFlags |= 0x0020;  // editing shapes
     struct Case {
         std::int16_t h, v;
         std::int16_t point;
@@ -255,7 +255,7 @@ TEST_F(SelectionMarksTest, RunaroundPointsOfFinePicturesAreEasierToTake) {
     AddPolygonSubPath(path, {{Pt(10), Pt(10)}, {Pt(30), Pt(30)}});
     UpdatePathBounds(path);
     picture->runaroundPath = path;
-    CurrentDocument->settings.preferenceFlags |= 0x0040;  // editing runaround paths
+    CurrentDocument->settings.editFlags |= 0x0040;  // editing runaround paths
     const FixedPoint anchor = TransformPoint(Pt(10), Pt(10), GetPictureTransform(picture));
     const std::int16_t h = std::int16_t(FixedRoundToInt(anchor.h) - 5), v = std::int16_t(FixedRoundToInt(anchor.v));
     auto hitsPoint = [&] {
@@ -281,11 +281,16 @@ TEST_F(SelectionMarksTest, TheRunaroundPathOfATurnedBoxTurnsWithIt) {
     AddPolygonSubPath(path, {{Pt(110), Pt(110)}, {Pt(190), Pt(290)}});
     UpdatePathBounds(path);
     turned->runaroundPath = path;
-    CurrentDocument->settings.preferenceFlags |= 0x0040;  // editing runaround paths
     const FixedPoint page = TransformPoint(Pt(110), Pt(110), GetItemTransform(turned));
     ASSERT_NE(page, (FixedPoint{Pt(110), Pt(110)}));
     gMouse = PackShortPoint(std::int16_t(FixedRoundToInt(page.h)), std::int16_t(FixedRoundToInt(page.v)));
     HandleHitRecord hit{};
+    // Automatic picture import lives in the same bits of another word: it
+    // edits no runaround path.
+    CurrentDocument->settings.preferenceFlags |= 0x0060;
+    EXPECT_FALSE(HitTestItemHandles(turned, &hit) && hit.kind == 4);
+    CurrentDocument->settings.preferenceFlags &= std::uint16_t(~0x0060);
+    CurrentDocument->settings.editFlags |= 0x0040;  // editing runaround paths
     ASSERT_TRUE(HitTestItemHandles(turned, &hit));
     EXPECT_EQ(hit.kind, 4);
     EXPECT_EQ(hit.pointIndex, 0);
@@ -303,7 +308,7 @@ TEST_F(SelectionMarksTest, RunaroundEditingShowsThePathWithItsPoints) {
     AddPolygonSubPath(path, {{Pt(60), Pt(20)}, {Pt(60), Pt(220)}});
     UpdatePathBounds(path);
     box->runaroundPath = path;
-    CurrentDocument->settings.preferenceFlags |= 0x0040;  // editing runaround paths
+    CurrentDocument->settings.editFlags |= 0x0040;  // editing runaround paths
     SetCurrentItem(box);
     DrawItemHandles(nullptr, true);
     EXPECT_NE(surface.Pixel(120, 59), 0xFFFFFFu);  // along the path, far from its points
@@ -456,7 +461,7 @@ TEST_F(PointMarksTest, DirectModeDrawsSquaresThatASecondDrawingErases) {
 TEST_F(PointMarksTest, SelectedPointsOfTheCurrentItemShowTheirControls) {
     PathMarksDirectMode() = true;
     // Editing shapes, without the box handles.
-    CurrentDocument->settings.preferenceFlags = std::uint16_t((CurrentDocument->settings.preferenceFlags | 0x0020) & ~0x0010);
+    CurrentDocument->settings.editFlags = std::uint16_t((CurrentDocument->settings.editFlags | 0x0020) & ~0x0010);
     PathSetPointFlags(path, 0, 1, kSelectedPointFlag, kPointFlagsAssign);
     SetCurrentItem(line);
     DrawItemHandles(nullptr, true);
