@@ -892,8 +892,10 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
                          keepWindow("tools_resize_undone.png");
                          return true;
                      }});
+    // "&Redo" shares its letter with "P&references", so the letter only
+    // moves between them: the person chooses the first entry with Return.
     steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
-    steps.push_back({"Redo resizes it again", undoEntry, [&] {
+    steps.push_back({"Redo resizes it again", [this] { Key(XK_Return); }, [&] {
                          if (CurrentItem == nullptr || CurrentItem->geometry.box != resized) return false;
                          box = CurrentItem;
                          keepWindow("tools_resize_redone.png");
@@ -914,7 +916,7 @@ TEST_F(XtestScreen, ToolsDrawResizeAndTurnABoxWithUndoAndRedo) {
                          return true;
                      }});
     steps.push_back({"Alt+E", [this] { Key(XK_e, true); }, [] { return sys::IsTrackingMenu(); }});
-    steps.push_back({"Redo turns it again", undoEntry, [&] {
+    steps.push_back({"Redo turns it again", [this] { Key(XK_Return); }, [&] {
                          if (!CurrentItem || GetItemEffectiveAngle(CurrentItem) != IntToFixed(90)) return false;
                          keepWindow("tools_turn_redone.png");
                          CurrentDocument->changeFlags = 0;
