@@ -509,7 +509,15 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 }
                 AdjustMenus(0);
                 QueueUpdateBroadcast(1);
-                if (!sys::IsIconic(window)) ReportMissingFontsOnActivation(CurrentDocument);
+                if (!sys::IsIconic(window)) {
+                    // The fields show the document's scale and page from its
+                    // first activation on, unless the user is typing in one.
+                    const sys::WindowHandle focus = sys::GetFocusWindow();
+                    const sys::WindowHandle view = GetViewPercentField(window), page = GetPageField(window);
+                    if (view != 0 && focus != view) ResetViewField(GetDisplayScale(CurrentDocument));
+                    if (page != 0 && focus != page) PageFieldUpdate(0);
+                    ReportMissingFontsOnActivation(CurrentDocument);
+                }
             }
             break;
         case sys::kMessageMove:

@@ -84,6 +84,10 @@ TEST_F(PageIconsTest, ThePopUpListsMastersThenPagesAndAClickShowsThePageOrMaster
         gMasters = CurrentDocument->settings.masterSpreadCount - 2;
         ASSERT_GE(gMasters, 1);
         ASSERT_NE(IconsButton(), 0u) << "the page field has no pop-up button";
+        // A new document's fields show its page and scale at once.
+        EXPECT_EQ(sys::GetWindowText(Field()), "1");
+        const std::string percent = sys::GetWindowText(GetViewPercentField(GetActiveDocumentWindow()));
+        EXPECT_TRUE(!percent.empty() && percent.back() == '%') << percent;
         // The button stands square at the field's right end.
         const sys::Rect field = sys::GetClientRect(Field());
         const sys::Rect button = sys::GetWindowRect(IconsButton());
