@@ -4,7 +4,11 @@
 // half-inch margins, and a window that paints it.
 #pragma once
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <vector>
 
 #include "colour/colour_conversion.h"
 #include "colour/colour_list.h"
@@ -25,6 +29,20 @@
 namespace bench {
 
 constexpr Fixed Pt(int points) { return static_cast<Fixed>(points) << 16; }
+
+// The time this thread has run: other work on the machine does not count.
+inline double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+// The middle value of a run's times, which other work on the machine moves least.
+inline double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
 
 // Everything up to and with the new document (facing pages or not); its
 // slot, or -1 when a step failed.

@@ -37,7 +37,9 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
+using bench::Median;
 using bench::Pt;
+using bench::ThreadSeconds;
 
 // The program state, one document window and its document, made once.
 struct Program {
@@ -99,20 +101,6 @@ void PlainFill(sys::WindowHandle window, sys::DrawObject brush) {
     const sys::Rect client = sys::GetClientRect(window);
     sys::FillRectWithBrush(dc, {client.left, client.top, client.right, client.bottom}, brush);
     sys::ReleaseWindowDeviceContext(window, dc);
-}
-
-// The time this thread has run: other work on the machine does not count.
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-// The middle value of a run's times, which other work on the machine moves least.
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 // Alternates paints and plain fills, timing each; reports the paint time

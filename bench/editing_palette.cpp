@@ -32,7 +32,9 @@
 
 namespace {
 
+using bench::Median;
 using bench::Pt;
+using bench::ThreadSeconds;
 
 struct Program {
     bool ready = false;
@@ -52,18 +54,6 @@ struct Program {
         ready = IsMeasurementsPaletteShown();
     }
 };
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
-}
 
 void UnchangedRefresh(benchmark::State& state) {
     static Program program;

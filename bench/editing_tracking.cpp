@@ -48,7 +48,9 @@ namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
 
+using bench::Median;
 using bench::Pt;
+using bench::ThreadSeconds;
 
 // The program state, one document window and its document, made once.
 struct Program {
@@ -104,18 +106,6 @@ ItemRecord* SetUpPage() {
         if (!first) first = item;
     }
     return first;
-}
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 void Report(benchmark::State& state, const std::vector<double>& steps, const std::vector<double>& paints) {

@@ -41,7 +41,9 @@ namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
+using bench::Median;
 using bench::Pt;
+using bench::ThreadSeconds;
 
 struct Program {
     sys::WindowHandle window = 0;
@@ -83,18 +85,6 @@ struct Program {
 Program& TheProgram() {
     static Program program;
     return program;
-}
-
-double ThreadSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
-}
-
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
-    return v[v.size() / 2];
 }
 
 void Repaint(sys::WindowHandle window) {

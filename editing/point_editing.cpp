@@ -35,18 +35,6 @@ bool Selected(Handle path, std::int16_t s, std::int32_t i) {
     return PathGetPointFlags(path, s, static_cast<std::int16_t>(i)) & kSelectedPointFlag;
 }
 
-HandleHitRecord PathHit(ItemRecord* item, Handle path, std::uint8_t kind) {
-    HandleHitRecord hit;
-    InitTrackRecord(&hit);
-    hit.item = RefOf(item);
-    hit.path = path;
-    hit.subPath = 0;
-    hit.pointIndex = 0;
-    hit.part = 2;
-    hit.kind = kind;
-    return hit;
-}
-
 void GrowByFivePixels(ShortRect* r) {
     const Fixed scale = CurrentDocument ? CurrentDocument->settings.viewScale : kFixedOne;
     const std::int16_t by = static_cast<std::int16_t>(scale > kFixedOne ? FixedRoundToInt(5 * scale) : 5);
@@ -109,6 +97,18 @@ bool NudgeKey(Fixed dh, Fixed dv) {
 }
 
 }  // namespace
+
+HandleHitRecord PathHit(ItemRecord* item, Handle path, std::uint8_t kind) {
+    HandleHitRecord hit;
+    InitTrackRecord(&hit);
+    hit.item = RefOf(item);
+    hit.path = path;
+    hit.subPath = 0;
+    hit.pointIndex = 0;
+    hit.part = 2;
+    hit.kind = kind;
+    return hit;
+}
 
 bool SetAllPathPointsSelected(ItemRecord* item, std::int16_t select) {
     if (!item) return false;

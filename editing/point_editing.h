@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "editing/track_record.h"
 #include "model/item.h"
 #include "platform/fixed.h"
 
@@ -24,6 +25,9 @@ bool SetAllPathPointsSelected(ItemRecord* item, std::int16_t select);
 // being drawn removes its last point); false when the key was not used, so
 // that the whole item goes instead.
 bool DeleteSelectedPathPoints(ItemRecord* item);
+// The hit record of the path's first anchor (sub-path 0, point 0, the
+// anchor part) of the kind given, for the path's marks and redraws.
+HandleHitRecord PathHit(ItemRecord* item, Handle path, std::uint8_t kind);
 // Moves the selected points of the current item's own path by (dh, dv)
 // when the item may stand there; beeps otherwise.
 void NudgeSelectedPathPoints(Fixed dh, Fixed dv);

@@ -4,6 +4,7 @@
 
 #include "colour/blends.h"
 #include "editing/item_redraw.h"
+#include "editing/point_editing.h"
 #include "editing/seam_edit_points.h"
 #include "editing/thin_paths.h"
 #include "editing/text_undo.h"
@@ -316,14 +317,7 @@ void ApplyPointTypeCommand(std::int16_t command) {
     PlacementCheck check;
     BeginPlacementCheck(item, kPlacementResize, &check, nullptr);
 
-    HandleHitRecord hit;
-    InitTrackRecord(&hit);
-    hit.item = RefOf(item);
-    hit.path = path;
-    hit.subPath = 0;
-    hit.pointIndex = 0;
-    hit.part = 2;
-    hit.kind = kind;
+    HandleHitRecord hit = PathHit(item, path, kind);
     FixedRect shapeRect = kEmptyFixedRect;
     if (command != kPointTypeCorner && command != kSegmentTypeCurved) GetItemShapeRect(item, &shapeRect, false);
 
