@@ -412,6 +412,14 @@ void ShowDocumentWindow(std::int16_t slot) {
     if (window == 0) return;
     sys::ShowWindow(window, sys::IsZoomed(window) ? sys::kShowMaximized : sys::kShowNormal);
     FocusDocumentWindow(slot);
+    // A new or opened document's fields show its scale and page from the
+    // start; the window is painted first, so that its bottom bar does not
+    // paint over the field the view percentage is drawn in at once.
+    if (CurrentDocumentSlot == slot && CurrentDocument) {
+        sys::UpdateWindow(window);
+        ResetViewField(GetDisplayScale(CurrentDocument));
+        PageFieldUpdate(0);
+    }
 }
 
 bool IsDocumentWindow(sys::WindowHandle window) {
@@ -509,15 +517,7 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
                 }
                 AdjustMenus(0);
                 QueueUpdateBroadcast(1);
-                if (!sys::IsIconic(window)) {
-                    // The fields show the document's scale and page from its
-                    // first activation on, unless the user is typing in one.
-                    const sys::WindowHandle focus = sys::GetFocusWindow();
-                    const sys::WindowHandle view = GetViewPercentField(window), page = GetPageField(window);
-                    if (view != 0 && focus != view) ResetViewField(GetDisplayScale(CurrentDocument));
-                    if (page != 0 && focus != page) PageFieldUpdate(0);
-                    ReportMissingFontsOnActivation(CurrentDocument);
-                }
+                if (!sys::IsIconic(window)) ReportMissingFontsOnActivation(CurrentDocument);
             }
             break;
         case sys::kMessageMove:

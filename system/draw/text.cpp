@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <bitset>
 #include <cmath>
 #include <cstring>
@@ -35,6 +36,15 @@ double YScale(const Context& c) {
     return WorldScaleY(c) * std::fabs(double(c.state.viewportExt.cy) / c.state.windowExt.cy);
 }
 
+// The cell height of a font asked for at height 0. The small interface face
+// is a small face at its default size, so that it fits the fields made for it
+// (one dialog line high); every other face takes a 16-pixel cell.
+double DefaultCellHeight(const std::string& family) {
+    std::string folded(family);
+    for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return folded == "small fonts" ? 11 : 16;
+}
+
 bool RealiseAnew(const LogicalFont& record, double xScale, double yScale, RealFont& rf) {
     rf.lf = record;
     std::string family(rf.lf.faceName, strnlen(rf.lf.faceName, kFaceNameSize));
@@ -51,7 +61,7 @@ bool RealiseAnew(const LogicalFont& record, double xScale, double yScale, RealFo
     const double cell = double(m.ascent + m.descent);
     if (rf.lf.height < 0) rf.ppem = -rf.lf.height * rf.yScale;
     else if (rf.lf.height > 0) rf.ppem = rf.lf.height * rf.yScale * upem / (cell > 0 ? cell : upem);
-    else rf.ppem = 16 * upem / (cell > 0 ? cell : upem);
+    else rf.ppem = DefaultCellHeight(family) * upem / (cell > 0 ? cell : upem);
     rf.ppem = std::clamp(rf.ppem, 1.0, 4096.0);
     const double s = rf.ppem / upem;
     auto& tm = rf.tm;

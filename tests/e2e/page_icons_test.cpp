@@ -87,7 +87,8 @@ TEST_F(PageIconsTest, ThePopUpListsMastersThenPagesAndAClickShowsThePageOrMaster
         // A new document's fields show its page and scale at once.
         EXPECT_EQ(sys::GetWindowText(Field()), "1");
         const std::string percent = sys::GetWindowText(GetViewPercentField(GetActiveDocumentWindow()));
-        EXPECT_TRUE(!percent.empty() && percent.back() == '%') << percent;
+        const long shown = (static_cast<long>(GetDisplayScale(CurrentDocument)) * 100) >> 16;
+        EXPECT_EQ(percent, std::to_string(shown) + "%");
         // The button stands square at the field's right end.
         const sys::Rect field = sys::GetClientRect(Field());
         const sys::Rect button = sys::GetWindowRect(IconsButton());

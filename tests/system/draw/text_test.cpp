@@ -101,6 +101,31 @@ TEST(TextOutput, AdvancesClippingUnderlineAndCurrentPosition) {
     DeleteDrawingObject(font);
 }
 
+// The small interface face at its default size fits a field one dialog
+// line high; other faces at height 0 keep their 16-pixel cell.
+TEST(TextOutput, TheSmallFaceAtItsDefaultSizeFitsUnderTheDialogFont) {
+    Canvas cv(10, 10);
+    auto cellOf = [&](DrawObject font) {
+        SelectDrawingObject(cv.dc, font);
+        TextMetrics tm;
+        GetContextTextMetrics(cv.dc, &tm);
+        return tm.height;
+    };
+    LogicalFont small;
+    std::strcpy(small.faceName, "Small Fonts");
+    LogicalFont plain;
+    std::strcpy(plain.faceName, "Arial");
+    DrawObject smallFont = NewFontFromRecord(small), plainFont = NewFontFromRecord(plain);
+    const int32_t smallCell = cellOf(smallFont), plainCell = cellOf(plainFont);
+    const int32_t dialogCell = cellOf(GetStockDrawingObject(kStockDefaultGuiFont));
+    EXPECT_LE(smallCell, dialogCell);
+    EXPECT_GE(smallCell, 9);
+    EXPECT_EQ(plainCell, 16);
+    SelectDrawingObject(cv.dc, GetStockDrawingObject(kStockSystemFont));
+    DeleteDrawingObject(smallFont);
+    DeleteDrawingObject(plainFont);
+}
+
 TEST(TextOutput, HorizontalScalingWidensCharacters) {
     Canvas cv(10, 10);
     DrawObject narrow = MakeFont(-20), wide = MakeFont(-20, false, 20);
