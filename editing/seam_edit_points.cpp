@@ -36,6 +36,8 @@ bool PlaceNewItem(ItemRecord* scratch, ItemRecord* current) {
     scratch->runaroundPath = kNoHandle;
     if (PictureBoxRecord* box = AsPictureBox(scratch)) box->clippingPath = kNoHandle;
     item->next = kNoItem;
+    // In no list yet, whatever the scratch item's flags said.
+    item->flags |= kItemFlagUnlinked;
     item->itemNumber = ++CurrentDocument->settings.itemCounter;
     item->itemFlags &= static_cast<std::uint16_t>(~kItemBusy);
     RelinkItemAfter(item, spread);

@@ -174,7 +174,8 @@ void AddNewItemToDocument(ItemRecord* item, ItemRecord* parent) {
     fresh->itemNumber = ++CurrentDocument->settings.itemCounter;
     fresh->group = kNoItem;
     fresh->next = kNoItem;
-    fresh->flags = static_cast<std::uint16_t>(fresh->flags & ~kItemFlagUnlinked);
+    // In no list yet: the relink below puts it in front of the spread's items.
+    fresh->flags |= kItemFlagUnlinked;
     if (CurrentDocument->settings.showMode != 0) fresh->flags |= kItemFlagShowMode;
     else fresh->flags = static_cast<std::uint16_t>(fresh->flags & ~kItemFlagShowMode);
     ItemRecord* spread = parent && parent->kind == kItemSpread ? parent : ItemAt(item->spread);

@@ -340,10 +340,13 @@ void RegisterDocumentWindowClass() {
 
 void RestoreCurrentDocument(std::int16_t slot, DocumentRecord* document, ItemRecord* item) {
     if (CurrentDocumentSlot == slot && CurrentDocument == document) return;
+    // A document the message closed is not made current again, nor an item
+    // it freed.
+    if (document != nullptr && document->self == 0) return;
     if (slot >= 0) SetCurrentDocument(static_cast<std::int16_t>(slot | kDocumentWindowWordBit));
     else CurrentDocumentSlot = -1;
     CurrentDocument = document;
-    CurrentItem = item;
+    CurrentItem = item != nullptr && IsItemRecordInUse(item) ? item : nullptr;
 }
 
 sys::WindowHandle CreateDocumentMdiChild(std::int16_t slot, const char* title) {
