@@ -88,6 +88,21 @@ TEST_F(SpecialRules, KindsOnTheirWords) {
         // 0xFF 0xFF: a doubled vowel.
         {"doubled vowel", {0x20, 12, 0xFF, 0xFF}, "bookkeeper", "b-ook-k-eep-er", ""},
         {"not doubled", {0x20, 12, 0xFF, 0xFF}, "bouncer", "bounc-er", ""},
+        // The kinds that consume letters: by a count (1, 4, 7, 10, 13) or
+        // by the pattern's length (2, 5, 8, 11, 14); their change sits at
+        // the position the consumed stretch ends at.
+        {"add after a count", {0x20, 1, 1, 'c', 'k', 0}, "zucker", "zuc-k-er", "3:1k "},
+        {"add after the pattern", {0x20, 2, 'c', 'k', 'x'}, "zucker", "zuc-k-er", "3:1x "},
+        {"drop after a count", {0x20, 4, 1, 'c', 'k'}, "zucker", "zuck-er", "4:2 "},
+        {"drop after the pattern", {0x20, 5, 'u', 'c'}, "zucker", "zuc-k-e-r", "7:2 "},
+        {"replace after a count", {0x20, 7, 1, 'c', 'k', 0}, "zucker", "zuck-er", "4:3k "},
+        {"replace after the pattern", {0x20, 8, 'c', 'k', 'q'}, "zucker", "zuck-e-r", "6:3q "},
+        {"no break after a count", {0x20, 10, 1, 'k', 'e'}, "zucker", "zucker", ""},
+        {"no break after the pattern", {0x30, 11, 'u', 'c', 'k'}, "zucker", "zucker", ""},
+        {"break after a count", {0x20, 13, 1, 'u', 'c'}, "zucker", "zu-ck-er", ""},
+        {"break after the pattern", {0x20, 14, 'z', 'u'}, "zucker", "zu-ck-er", ""},
+        // A kind above 15 changes no break.
+        {"unknown kind", {0x10, 16, 'c'}, "zucker", "zuck-er", ""},
     };
     for (const Case& c : cases) {
         Rules({c.rule});
