@@ -29,6 +29,7 @@
 #include "system/controls/dialog.h"
 #include "system/display/surface.h"
 #include "system/window/input.h"
+#include "text/composed_lines.h"
 #include "text/story.h"
 #include "typography/hyphenation_word.h"
 
@@ -73,20 +74,6 @@ void TypeKeys(const std::string& text) {
     }
 }
 
-// The red pixels of a window's client area.
-int RedPixels(sys::WindowHandle window) {
-    const sys::Rect r = sys::GetClientRect(window);
-    int red = 0;
-    for (int y = r.top; y < r.bottom; ++y)
-        for (int x = r.left; x < r.right; ++x) {
-            const std::uint32_t p = ScriptedProgramTest::Pixel(window, x, y);
-            const int c0 = p & 0xFF, c1 = (p >> 8) & 0xFF, c2 = (p >> 16) & 0xFF;
-            // Either byte order: one channel full, the other two dark.
-            if ((c0 > 200 && c1 < 60 && c2 < 60) || (c2 > 200 && c1 < 60 && c0 < 60)) ++red;
-        }
-    return red;
-}
-
 class SuggestedHyphenationTest : public ScriptedProgramTest {
 protected:
     // File > New, a press into the automatic text box, the text typed.
@@ -109,6 +96,19 @@ protected:
             beeps = CountSystemBeeps();
             sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandSuggestedHyphenation, 0);
         });
+    }
+    // The red pixels of a window's client area.
+    static int RedPixels(sys::WindowHandle window) {
+        const sys::Rect r = sys::GetClientRect(window);
+        int red = 0;
+        for (int y = r.top; y < r.bottom; ++y)
+            for (int x = r.left; x < r.right; ++x) {
+                const std::uint32_t p = Pixel(window, x, y);
+                const int c0 = p & 0xFF, c1 = (p >> 8) & 0xFF, c2 = (p >> 16) & 0xFF;
+                // Either byte order: one channel full, the other two dark.
+                if ((c0 > 200 && c1 < 60 && c2 < 60) || (c2 > 200 && c1 < 60 && c0 < 60)) ++red;
+            }
+        return red;
     }
     TextBoxRecord* box = nullptr;
     std::int32_t beeps = 0;
@@ -146,8 +146,8 @@ TEST_F(SuggestedHyphenationTest, TheWordAtTheCaretIsShownWithItsBreaks) {
 
 TEST_F(SuggestedHyphenationTest, AnEmptyParagraphBeepsAndOpensNothing) {
     std::vector<std::function<void()>> steps;
-    TypeIntoNewDocument(steps, "word\r\rword");
-    Suggest(steps, 5);  // the empty second paragraph
+    TypeIntoNewDocument(steps, "words\r");
+    Suggest(steps, 6);  // the empty last paragraph
     steps.push_back([this] {
         EXPECT_FALSE(sys::IsDialogWindow(sys::GetActiveWindow()));
         EXPECT_GT(CountSystemBeeps(), beeps);
