@@ -12,6 +12,7 @@
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "system/module/module.h"
+#include "tools/hyph/rule_table.h"
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
 
@@ -142,6 +143,47 @@ TEST_F(SpecialRules, ChangesAnswerFromTheLastHyphenation) {
     Rules({{0x40, 6, 'c'}});
     std::string marks;
     EXPECT_EQ(Shown("zucker", &marks), "zuck-er");
+}
+
+// The program's own rule tables, made from their text form at build time.
+TEST_F(SpecialRules, TheProgramsTablesServeTheirLanguages) {
+    for (int language : {1, 3, 5, 7, 9})
+        EXPECT_NE(LoadHyphenationTable(HyphenationTable::kSpecialRules, language), kNoHandle) << language;
+    EXPECT_EQ(LoadHyphenationTable(HyphenationTable::kSpecialRules, 0), kNoHandle);
+    // German: the c of "ck" at a break gives way to a k.
+    CurrentHyphenationSettings().language = 3;
+    CurrentHyphenationSettings().specialRules[0] = 1u << 3;
+    CurrentHyphenationSettings().minimumBefore = 2;
+    std::string marks;
+    const std::string shown = Shown("drucker", &marks);
+    EXPECT_NE(shown.find("-ck"), std::string::npos) << shown;
+    EXPECT_NE(marks.find(":3k"), std::string::npos) << shown << " " << marks;
+    // Without the language's bit the rules stay out.
+    CurrentHyphenationSettings().specialRules[0] = 0;
+    Shown("drucker", &marks);
+    EXPECT_EQ(marks, "");
+}
+
+TEST(SpecialRuleText, LinesBecomeRulesOrAreRefusedWithTheirReason) {
+    std::string error;
+    EXPECT_EQ(hyph::BuildRuleTable({"# comment", "6 - ck k", "10 el ij 1", "12 s VV"}, &error),
+              (std::vector<std::uint8_t>{3, 0, 0x20, 6, 'c', 'k', 'k', 0x26, 10, 1, 'i', 'j', 0x21, 12, 0xFF, 0xFF}));
+    struct Case {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"16 - ck", "a kind from 0 to 15"},
+        {"6 x ck k", "conditions are e, l and s"},
+        {"10 - ij", "a count from 1 to 15"},
+        {"6 - ck", "a character"},
+        {"9 - ck k", "more fields"},
+        {"9 - abcdefghijklmnop", "a pattern of 1 to 15 letters"},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_TRUE(hyph::BuildRuleTable({c.line}, &error).empty()) << c.line;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << ": " << error;
+    }
 }
 
 }  // namespace

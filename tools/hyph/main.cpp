@@ -3,12 +3,16 @@
 // Each ID (300 + language for Standard, 400 + language for Enhanced) takes
 // the patterns of FILE; a missing file leaves that resource out. Lines the
 // table cannot carry go to the refused list, one a line with the reason.
+// An ID of 1000 + language takes the special spelling rules of FILE (the
+// text form of rule_table.h) as HYSP; a rule it cannot read fails the run.
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "tools/hyph/pattern_table.h"
+#include "tools/hyph/rule_table.h"
 
 int main(int argc, char** argv) {
     std::string output, refusedPath;
@@ -31,7 +35,33 @@ int main(int argc, char** argv) {
     std::ofstream refused;
     if (!refusedPath.empty()) refused.open(refusedPath);
     out << "// Made by vhyph from the pattern files of the build machine.\n";
+    static const char kHex[] = "0123456789ABCDEF";
+    auto writeBytes = [&](const char* type, const std::string& id, const std::vector<std::uint8_t>& table) {
+        out << "resource " << type << " " << id << " {\n";
+        for (std::size_t i = 0; i < table.size(); i += 32) {
+            out << "    bytes \"";
+            for (std::size_t j = i; j < table.size() && j < i + 32; ++j) out << kHex[table[j] >> 4] << kHex[table[j] & 15];
+            out << "\"\n";
+        }
+        out << "}\n";
+    };
     for (const auto& [id, path] : jobs) {
+        if (std::atoi(id.c_str()) >= 1000) {
+            std::vector<std::string> lines;
+            std::string error;
+            if (!hyph::ReadRuleFile(path, &lines)) {
+                std::fprintf(stderr, "vhyph: cannot read %s\n", path.c_str());
+                return 1;
+            }
+            const std::vector<std::uint8_t> table = hyph::BuildRuleTable(lines, &error);
+            if (table.empty()) {
+                std::fprintf(stderr, "vhyph: %s: %s\n", path.c_str(), error.c_str());
+                return 1;
+            }
+            out << "// " << path << ": " << (table[0] | (table[1] << 8)) << " rules\n";
+            writeBytes("HYSP", id, table);
+            continue;
+        }
         hyph::PatternFile file;
         if (!hyph::ReadPatternFile(path, &file)) {
             out << "// HYPH " << id << ": " << path << " not found\n";
@@ -49,14 +79,7 @@ int main(int argc, char** argv) {
             if (refused) refused << "HYPH " << id << "\t" << line << "\n";
         out << "// " << path << ": " << file.patterns.size() << " patterns, " << file.refused.size()
             << " lines refused\n";
-        out << "resource HYPH " << id << " {\n";
-        static const char kHex[] = "0123456789ABCDEF";
-        for (std::size_t i = 0; i < table.size(); i += 32) {
-            out << "    bytes \"";
-            for (std::size_t j = i; j < table.size() && j < i + 32; ++j) out << kHex[table[j] >> 4] << kHex[table[j] & 15];
-            out << "\"\n";
-        }
-        out << "}\n";
+        writeBytes("HYPH", id, table);
     }
     return out ? 0 : 1;
 }
