@@ -5,6 +5,8 @@
 // table cannot carry go to the refused list, one a line with the reason.
 // An ID of 1000 + language takes the special spelling rules of FILE (the
 // text form of rule_table.h) as HYSP; a rule it cannot read fails the run.
+// "-d FILE" makes the word dictionary's VNHD buckets (5 to 18 letters) from
+// the hyphenated words of FILE; the words it leaves out are listed as refused.
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -13,14 +15,16 @@
 
 #include "tools/hyph/pattern_table.h"
 #include "tools/hyph/rule_table.h"
+#include "tools/hyph/word_dictionary.h"
 
 int main(int argc, char** argv) {
-    std::string output, refusedPath;
+    std::string output, refusedPath, wordsPath;
     std::vector<std::pair<std::string, std::string>> jobs;
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-o" && i + 1 < argc) output = argv[++i];
         else if (a == "-r" && i + 1 < argc) refusedPath = argv[++i];
+        else if (a == "-d" && i + 1 < argc) wordsPath = argv[++i];
         else if (i + 1 < argc) jobs.emplace_back(a, argv[++i]);
         else {
             std::fprintf(stderr, "vhyph: unpaired argument %s\n", a.c_str());
@@ -80,6 +84,19 @@ int main(int argc, char** argv) {
         out << "// " << path << ": " << file.patterns.size() << " patterns, " << file.refused.size()
             << " lines refused\n";
         writeBytes("HYPH", id, table);
+    }
+    if (!wordsPath.empty()) {
+        std::vector<std::string> lines;
+        if (!hyph::ReadRuleFile(wordsPath, &lines)) {
+            std::fprintf(stderr, "vhyph: cannot read %s\n", wordsPath.c_str());
+            return 1;
+        }
+        std::vector<std::string> left;
+        const auto buckets = hyph::BuildDictionaryBuckets(lines, 5, 18, &left);
+        for (const std::string& line : left)
+            if (refused) refused << "VNHD\t" << line << "\n";
+        out << "// " << wordsPath << ": " << buckets.size() << " word lengths, " << left.size() << " lines refused\n";
+        for (const auto& [length, bytes] : buckets) writeBytes("VNHD", std::to_string(length), bytes);
     }
     return out ? 0 : 1;
 }
