@@ -146,3 +146,14 @@ MethodMessage CheckDocumentHyphenationMethods(Handle records, const std::functio
     }
     return message;
 }
+
+MethodMessage CheckDocumentWithoutMethods(const DocumentWithoutMethods& document) {
+    constexpr int kSwedish = 7;
+    constexpr std::uint16_t kFormatFlagBit9 = 1u << 9;
+    const bool patterns = GetHyphenationTable(HyphenationTable::kStandardPatterns, kSwedish) != kNoHandle ||
+                          GetHyphenationTable(HyphenationTable::kEnhancedPatterns, kSwedish) != kNoHandle;
+    if (document.listState != 1 || document.firstSheetLanguage != kSwedish || !(document.formatFlags & kFormatFlagBit9) ||
+        !patterns)
+        return {};
+    return {135, GetIndexedString(kLanguageNames, static_cast<std::int16_t>(kSwedish + 1)), ""};
+}

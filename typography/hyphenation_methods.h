@@ -51,3 +51,15 @@ struct MethodMessage {
     std::string second;
 };
 MethodMessage CheckDocumentHyphenationMethods(Handle records, const std::function<bool(int)>& languageUsed);
+// What the check at opening reads of a document that has no method list:
+// its list-state bits (1: made by a version without lists), the language of
+// its first paragraph style sheet and its format flags word.
+struct DocumentWithoutMethods {
+    int listState = 0;
+    int firstSheetLanguage = -1;
+    std::uint16_t formatFlags = 0;
+};
+// Message 135 (its text the Swedish language name) for a document made
+// without lists whose first style sheet is Swedish, with bit 9 of its format
+// flags, now that Swedish has patterns; else no message.
+MethodMessage CheckDocumentWithoutMethods(const DocumentWithoutMethods& document);

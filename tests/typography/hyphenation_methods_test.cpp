@@ -136,4 +136,21 @@ TEST_F(HyphenationMethods, MessagesAtOpeningOnlyForUsedLanguages) {
     FreeHandle(two);
 }
 
+TEST_F(HyphenationMethods, ADocumentMadeWithoutListsHearsOfSwedishHyphenation) {
+    const DocumentWithoutMethods swedish{1, 7, 1u << 9};
+    const MethodMessage m = CheckDocumentWithoutMethods(swedish);
+    EXPECT_EQ(m.code, 135);
+    EXPECT_EQ(m.first, "Swedish");
+    struct Case {
+        const char* what;
+        DocumentWithoutMethods document;
+    } quiet[] = {
+        {"attached lists", {2, 7, 1u << 9}},
+        {"another language", {1, 3, 1u << 9}},
+        {"without bit 9", {1, 7, 1u << 8}},
+    };
+    for (const Case& c : quiet) EXPECT_EQ(CheckDocumentWithoutMethods(c.document).code, 0) << c.what;
+}
+
 }  // namespace
+
