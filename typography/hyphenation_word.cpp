@@ -7,6 +7,7 @@
 #include "shell/resource_tables.h"
 #include "shell/startup_services.h"
 #include "model/document.h"
+#include "model/memory_purge.h"
 #include "text/character_classes.h"
 #include "text/story.h"
 #include "text/text_formats.h"
@@ -321,8 +322,20 @@ Handle GetHyphenationExceptions(int language) {
     if (language < 0 || language >= kHyphenationLanguageCount) return kNoHandle;
     // A document that keeps its own lists is hyphenated with them alone.
     if (DocumentKeepsOwnExceptions()) {
-        const DocumentExceptionEntry* entry = GetDocumentExceptionEntry(static_cast<std::int16_t>(language));
-        return entry == nullptr ? kNoHandle : entry->list;
+        DocumentExceptionEntry* entry = GetDocumentExceptionEntry(static_cast<std::int16_t>(language));
+        if (entry == nullptr) return kNoHandle;
+        // A purged copy is read back from its place in the scratch file; the
+        // place stays, so that purging it again needs no write.
+        Handle list = entry->list;
+        if ((list == kNoHandle || GetHandleSize(list) <= 0) && entry->storedPosition != 0) {
+            const Handle copy = ReadScratchChainCopy(entry->storedPosition);
+            if (copy != kNoHandle) {
+                if (list != kNoHandle) FreeHandle(list);
+                list = copy;
+                entry->list = list;
+            }
+        }
+        return list;
     }
     const Handle list = gExceptions[language];
     // A purged preference list is read again on use.

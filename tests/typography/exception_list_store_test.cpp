@@ -5,6 +5,8 @@
 #include "typography/exception_list_store.h"
 
 #include <gtest/gtest.h>
+
+#include "model/memory_purge.h"
 #include <stdlib.h>
 
 #include <cstring>
@@ -104,6 +106,34 @@ TEST_F(ExceptionListStore, ADocumentsOwnListsLeaveThePreferencesAlone) {
     EXPECT_TRUE(Value(GetDocumentExceptionEntry(0)->flags) & kDocumentExceptionInUse);
     UnlockHyphenationExceptions(0);
     EXPECT_FALSE(Value(GetDocumentExceptionEntry(0)->flags) & kDocumentExceptionInUse);
+}
+
+// A document's own list that was purged to the scratch file is read back
+// when the hyphenator asks for it.
+TEST_F(ExceptionListStore, APurgedDocumentListIsReadBackOnUse) {
+    GetDocumentKerningTables(slot_)->own = true;
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    DocumentExceptionEntry* entry = GetDocumentExceptionEntry(0);
+    ASSERT_NE(entry, nullptr);
+    const Handle list = Value(entry->list);
+    const std::int32_t size = GetHandleSize(list);
+    // The list written out as the purge writes data, and freed.
+    ItemRecord holder{};
+    holder.content = list;
+    ASSERT_EQ(PurgeItemData(&holder, kItemPictureData), 0);
+    ASSERT_NE(holder.contentReference, 0);
+    FreeHandle(list);
+    entry->list = kNoHandle;
+    entry->storedPosition = holder.contentReference;
+
+    const Handle back = GetHyphenationExceptions(0);
+    ASSERT_NE(back, kNoHandle);
+    EXPECT_EQ(GetHandleSize(back), size);
+    EXPECT_TRUE(Holds(back, "printer"));
+    EXPECT_EQ(Value(GetDocumentExceptionEntry(0)->list), back) << "the entry holds the list again";
+    EXPECT_EQ(GetHyphenationExceptions(0), back) << "read once";
+    holder.content = kNoHandle;
+    EXPECT_EQ(FreeItemDiskCopy(&holder, kItemPictureData), 0);
 }
 
 TEST_F(ExceptionListStore, TextIsRecomposedOnlyWhereItHyphenates) {
