@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "model/memory_purge.h"
+#include "typography/font_info.h"
 #include <stdlib.h>
 
 #include <cstring>
@@ -134,6 +135,24 @@ TEST_F(ExceptionListStore, APurgedDocumentListIsReadBackOnUse) {
     EXPECT_EQ(GetHyphenationExceptions(0), back) << "read once";
     holder.content = kNoHandle;
     EXPECT_EQ(FreeItemDiskCopy(&holder, kItemPictureData), 0);
+}
+
+// After a change of the shared lists, the documents composed with them
+// remember the combined checksum and the kerning stamp they now go by.
+TEST_F(ExceptionListStore, ASharedChangeStampsTheDocumentsComposedWithIt) {
+    Handle story = MakeStory("printer");
+    Forget(story);
+    AddTextBox(slot_)->content = story;
+    std::memset(GetDocumentRecord(slot_)->settings.signatures, 0xAB, 8);
+    GetDocumentRecord(slot_)->changeFlags = 0;
+    TakeRecomposeMarkCount();
+    ReflowForExceptionChange(false);
+    EXPECT_GT(TakeRecomposeMarkCount(), 0);
+    EXPECT_NE(Value(GetDocumentRecord(slot_)->changeFlags), 0);
+    std::uint32_t stamps[2] = {};
+    std::memcpy(stamps, GetDocumentRecord(slot_)->settings.signatures, sizeof stamps);
+    EXPECT_EQ(stamps[0], GetCombinedExceptionChecksum());
+    EXPECT_EQ(stamps[1], GetKerningChecksum());
 }
 
 TEST_F(ExceptionListStore, TextIsRecomposedOnlyWhereItHyphenates) {
