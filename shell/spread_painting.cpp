@@ -127,6 +127,15 @@ GroupRecord* ConstrainedGroupOf(const ItemRecord* item) {
     return group && (group->groupFlags & kGroupConstrained) ? group : nullptr;
 }
 
+Fixed FillInset(const ItemRecord* item) { return HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0; }
+
+// An upright rectangle filled with no frame width taken off covers its grey
+// outline pixel for pixel with an opaque copy, so the outline never shows.
+bool FillCoversOutline(const ItemRecord* item) {
+    return !(item->flags & kItemFlagTransparent) && item->shape == kShapeRectangle && !IsItemTransformed(item) &&
+           FillInset(item) == 0;
+}
+
 bool OutlineShown(ItemRecord* item) {
     if (item->kind == kItemSpread || IsStraightLine(item)) return false;
     const bool shown = (GuidesShown() && !(item->itemFlags & kItemHideOutline)) || item == NotedCurrentItem ||
@@ -242,12 +251,8 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     }
     PenState pen;
     GetPenState(&pen);
-    // An upright rectangle filled with no frame width taken off covers its
-    // grey outline pixel for pixel with an opaque copy, so the outline is not drawn.
-    const Fixed fillInset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
-    const bool fillCoversOutline = !(item->flags & kItemFlagTransparent) && item->shape == kShapeRectangle &&
-                                   !IsItemTransformed(item) && fillInset == 0;
-    if (GuidesShown() && !(item->itemFlags & kItemHideOutline) && !fillCoversOutline) {
+    const Fixed fillInset = FillInset(item);
+    if (GuidesShown() && !(item->itemFlags & kItemHideOutline) && !FillCoversOutline(item)) {
         ResetPen();
         SetPenPattern(StandardPatternBits(StandardPattern::Grey));
         SetPenMode(selectedLook ? kPenCopy : kPenNotCopy);
@@ -566,7 +571,10 @@ void DrawItemOutline(bool highlight, ItemRecord* item) {
     // An anchored item that its text draws keeps the outline its text gives it.
     if (item->anchorId != 0 && (item->flags & kItemFlagAnchorOutline)) return;
     bool drawn = false;
-    if ((GuidesShown() && !(item->itemFlags & kItemHideOutline)) || highlight) {
+    // The normal look of a box whose fill hides its outline is no outline:
+    // drawing one here would leave what no repaint shows.
+    const bool normalLookShows = GuidesShown() && !(item->itemFlags & kItemHideOutline) && !FillCoversOutline(item);
+    if (normalLookShows || highlight) {
         ShapeRegion area = MakeItemViewShape(item, true, kShapeWantRegion | kShapeClipToView);
         if (!ConstrainedGroupOf(item)) ClipShapeByItemsInFront(&area, item, kClipOwnPicture);
         if (ShapeRegionKind(area) == kShapeRegionSystem && !IsShapeRegionEmpty(area)) {

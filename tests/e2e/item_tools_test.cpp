@@ -403,12 +403,10 @@ TEST_F(ItemToolsTest, AHeldPressResizesEndsAndTurnsWithTheItemsImageOrLiveAndUnd
             EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), 0) << names[i] << ": Undo turns it back";
             PaintAfresh();
             EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << names[i];
-            // The line's end is tried on a page of its own: a held end drag
-            // over a page holding a frameless box still leaves an outline of
-            // that box behind, a fault of the line track not mended yet.
-            DeleteItem(CurrentItem);
-            PaintAfresh();
+            // Letting go of the frameless box leaves no outline that a
+            // repaint would not draw.
             SelectItem(nullptr);
+            EXPECT_TRUE(LooksRepainted(std::string("deselected_") + names[i])) << names[i];
             ReturnTool = kToolItem;
             SetCurrentTool(kLineTool, 0);
             Drag(OnPage(100, 100 + dv), {{OnPage(110, 100 + dv)}, {OnPage(200, 100 + dv)}});
