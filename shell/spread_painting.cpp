@@ -19,6 +19,7 @@
 #include "model/item_list.h"
 #include "model/master_links.h"
 #include "model/spread.h"
+#include "model/table_grid.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -269,6 +270,8 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     if (TextBoxRecord* text = AsTextBox(item)) DrawTextBoxContent(text);
     if (HasBoxFrame(item) && item->frameWidth > 0) DrawItemFrame(item);
     SetPenState(&pen);
+    // A selected table cell keeps its highlight through a repaint.
+    if ((item->itemFlags & kItemTableFlag) && IsCellSelected(item)) RedrawCellSelection(item);
 }
 
 // A page's pixel rectangle in spread pixels.
