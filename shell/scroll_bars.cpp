@@ -321,6 +321,8 @@ void HandleDocumentScroll(sys::WindowHandle window, bool vertical, sys::WParam w
     if (!CurrentDocument) return;
     const std::uint32_t code = static_cast<std::uint32_t>(wParam & 0xFFFF);
     const std::int32_t thumb = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
+    // What a scroll does with the keys is read from the event, like a press.
+    CopyModifiersToEvent(&GetCurrentEvent());
     gAltAtScrollStart = sys::GetKeyState(sys::kKeyMenu) < 0;
     const ScrollPreferences prefs = GetScrollPreferences();
     if (gThumbBar == 0) {
