@@ -183,10 +183,14 @@ TEST_F(SuggestedHyphenationTest, ASpellingChangeAtABreakIsMarkedInRed) {
         EXPECT_GT(RedPixels(dialog), 10) << "the struck c and the k under the break";
         sys::InjectKeyStroke(sys::kKeyReturn);
     });
+    // The rule goes while the program's tables are still there.
+    steps.push_back([rules] {
+        SetHyphenationTable(HyphenationTable::kSpecialRules, 0, kNoHandle);
+        CurrentHyphenationSettings().specialRules[0] = 0;
+        FreeHandle(rules);
+        CurrentDocument->changeFlags = 0;
+    });
     RunScript(std::move(steps));
-    SetHyphenationTable(HyphenationTable::kSpecialRules, 0, kNoHandle);
-    CurrentHyphenationSettings().specialRules[0] = 0;
-    FreeHandle(rules);
 }
 
 }  // namespace
