@@ -230,25 +230,93 @@ int32_t StripOf(Fixed v) {
   return static_cast<int32_t>(std::clamp<int64_t>(s, 0, g_engine.stripCount - 1));
 }
 
-bool AppendToStrip(int32_t strip, uint16_t vertex) {
-  ClipStrip* st = &Strips()[strip];
-  if (!st->indexes) {
-    Handle h = NewTable(20 * 2);
-    if (!h) return false;
-    st = &Strips()[strip];
-    st->indexes = h;
-    st->capacity = 20;
-    st->count = 0;
+// The vertices by the square cell of 256 units they lie in, hashed: a
+// search looks at the two by two cells about its point and no further. A
+// vertex is only found from the strips of its search (the point's and the
+// ones the tolerance reaches into), and where several lie equally near, the
+// one in the earliest strip, then the earliest made, is taken.
+struct VertexCells {
+  static constexpr int kShift = 8;
+  std::vector<uint64_t> keys;
+  std::vector<int32_t> heads;  // -1: a free slot
+  std::vector<int32_t> next;   // per vertex: the next one in its cell
+  std::vector<int32_t> strip;  // per vertex
+  uint32_t mask = 0;
+  int32_t filed = 0;
+} g_vertexCells;
+
+uint64_t CellKey(int64_t v, int64_t h) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(v >> VertexCells::kShift)) << 32) |
+         static_cast<uint32_t>(h >> VertexCells::kShift);
+}
+
+inline uint32_t CellSlot(uint64_t key) {
+  uint64_t x = key * 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(x >> 32) & g_vertexCells.mask;
+}
+
+bool ResetVertexCells(int32_t anchors) {
+  VertexCells& c = g_vertexCells;
+  uint32_t size = 64;
+  while (size < 2u * static_cast<uint32_t>(anchors) && size < (1u << 20)) size <<= 1;
+  try {
+    c.keys.resize(size);
+    c.heads.assign(size, -1);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (st->count >= st->capacity) {
-    int32_t capacity = st->capacity + 100;
-    if (capacity > 0xFFFF || !Grow(st->indexes, capacity * 2)) return false;
-    st = &Strips()[strip];
-    st->capacity = static_cast<uint16_t>(capacity);
-  }
-  DerefHandleAs<uint16_t>(st->indexes)[st->count++] = vertex;
+  c.mask = size - 1;
+  c.filed = 0;
   return true;
 }
+
+// The slot holding the cell's key, or the free one where it would go.
+[[gnu::always_inline]] inline uint32_t FindCellSlot(uint64_t key) {
+  const VertexCells& c = g_vertexCells;
+  uint32_t i = CellSlot(key);
+  while (c.heads[i] >= 0 && c.keys[i] != key) i = (i + 1) & c.mask;
+  return i;
+}
+
+bool FileVertexCell(uint16_t vertex, const FixedPoint& p, int32_t strip) {
+  VertexCells& c = g_vertexCells;
+  try {
+    if (static_cast<int32_t>(c.next.size()) <= vertex) {
+      c.next.resize(std::max<size_t>(vertex + 1, 2 * c.next.size()));
+      c.strip.resize(c.next.size());
+    }
+    if (2 * static_cast<uint64_t>(c.filed + 1) > c.mask + 1) {
+      // Twice the slots, the cells filed again with their lists as they were.
+      std::vector<uint64_t> keys(c.keys.begin(), c.keys.begin() + c.mask + 1);
+      std::vector<int32_t> heads(c.heads.begin(), c.heads.begin() + c.mask + 1);
+      uint32_t size = 2 * (c.mask + 1);
+      c.keys.resize(size);
+      c.heads.assign(size, -1);
+      c.mask = size - 1;
+      for (size_t i = 0; i < heads.size(); ++i)
+        if (heads[i] >= 0) {
+          uint32_t slot = FindCellSlot(keys[i]);
+          c.keys[slot] = keys[i];
+          c.heads[slot] = heads[i];
+        }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  uint64_t key = CellKey(p.v, p.h);
+  uint32_t slot = FindCellSlot(key);
+  if (c.heads[slot] < 0) {
+    c.keys[slot] = key;
+    ++c.filed;
+  }
+  c.next[vertex] = c.heads[slot];
+  c.heads[slot] = vertex;
+  c.strip[vertex] = strip;
+  return true;
+}
+
+// A strip's list held at most 65,520 vertices.
+constexpr uint16_t kStripLimit = 65520;
 
 int Sign(int64_t x) { return (x > 0) - (x < 0); }
 
@@ -294,6 +362,7 @@ void ReleaseClipTables() {
   s.pathB = b;
   g_tables = TableAddresses{};
   g_index = EdgeIndex{};
+  g_vertexCells = VertexCells{};
 }
 
 int32_t ClipTablesSize() {
@@ -353,6 +422,10 @@ bool AllocateClipTables(int32_t anchors) {
   // Strips past the work area's are never searched; a later operation that
   // uses them clears them then.
   for (int32_t i = 0; i < s.stripCount; ++i) Strips()[i].count = 0;
+  if (!ResetVertexCells(anchors)) {
+    ReleaseClipTables();
+    return false;
+  }
   for (int i = 0; i < kBuckets; ++i) {
     ClipBucketHeads()[i] = kNoClipIndex;
     CellMap()[i] = 3;
@@ -374,23 +447,34 @@ int32_t FindOrAddVertex(bool large, FixedPoint p) {
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
   int32_t strip = StripOf(p.v);
   if (searchable) {
-    int32_t first = strip, last = strip;
-    if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
-    if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
-    int32_t best = -1;
+    // The strips the search reaches, worked out once a vertex lies near.
+    int32_t first = -1, last = -1;
+    const VertexCells& c = g_vertexCells;
+    int32_t best = -1, bestStrip = 0;
     int64_t bestSum = 0;
-    for (int32_t k = first; k <= last; ++k) {
-      const ClipStrip& st = Strips()[k];
-      const uint16_t* list = st.indexes ? DerefHandleAs<uint16_t>(st.indexes) : nullptr;
-      for (uint16_t i = 0; i < st.count; ++i) {
-        const FixedPoint& q = V(list[i]).point;
-        int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
-        if (dv < 0) dv = -dv;
-        if (dh < 0) dh = -dh;
-        if (dv > t || dh > t) continue;
-        if (best < 0 || dv + dh < bestSum) best = list[i], bestSum = dv + dh;
+    int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
+    int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+    for (int64_t cv = v0; cv <= v1; ++cv)
+      for (int64_t ch = h0; ch <= h1; ++ch) {
+        uint64_t key = CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift);
+        for (int32_t i = c.heads[FindCellSlot(key)]; i >= 0; i = c.next[i]) {
+          const FixedPoint& q = V(static_cast<uint16_t>(i)).point;
+          int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
+          if (dv < 0) dv = -dv;
+          if (dh < 0) dh = -dh;
+          if (dv > t || dh > t) continue;
+          if (first < 0) {
+            first = last = strip;
+            if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
+            if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
+          }
+          int32_t in = c.strip[i];
+          if (in < first || in > last) continue;
+          int64_t sum = dv + dh;
+          if (best < 0 || sum < bestSum || (sum == bestSum && (in < bestStrip || (in == bestStrip && i < best))))
+            best = i, bestSum = sum, bestStrip = in;
+        }
       }
-    }
     if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
   }
   if (s.vertexCount >= 0xFFFE) return -1;
@@ -401,7 +485,9 @@ int32_t FindOrAddVertex(bool large, FixedPoint p) {
     s.vertexCapacity = capacity;
   }
   uint16_t index = s.vertexCount;
-  if (!AppendToStrip(strip, index)) return -1;
+  ClipStrip& st = Strips()[strip];
+  if (st.count >= kStripLimit || !FileVertexCell(index, p, strip)) return -1;
+  ++st.count;
   V(index) = ClipVertex{p, kNoClipIndex, BucketOfPoint(p), 0};
   ++s.vertexCount;
   return index;
