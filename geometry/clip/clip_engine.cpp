@@ -79,6 +79,8 @@ struct EdgeIndex {
   std::vector<uint16_t> prev;
   std::vector<uint32_t> mark;
   std::vector<uint16_t> candidates, shared, unused;  // kept for their capacity
+  std::vector<uint16_t> straightOfA, straightOfB;
+  std::vector<uint8_t> vertexSets;
   uint32_t counter = 0, query = 0;
   int32_t used = 0;  // edge slots filed since the last reset
 } g_index;
@@ -1654,7 +1656,7 @@ int16_t SplitEdgesAtTouchingVertices() {
   if (!few) BuildEdgeIndex();
   if (!x.ok) return 0;
   constexpr int64_t kOnEdge = 2;
-  std::vector<uint8_t> sets;
+  std::vector<uint8_t>& sets = x.vertexSets;
   try {
     sets.assign(g_engine.vertexCount, 0);
   } catch (const std::bad_alloc&) {
@@ -1684,6 +1686,19 @@ int16_t SplitEdgesAtTouchingVertices() {
     take(set, V(e.end[0].vertex).point);
     take(set, V(e.end[1].vertex).point);
   }
+  // For a handful of edges: the straight edges that a vertex of each set may
+  // lie on (those not of that set).
+  std::vector<uint16_t>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
+  straightOfA.clear();
+  straightOfB.clear();
+  auto fileStraight = [&](uint16_t edge) {
+    uint16_t flags = E(edge).flags;
+    if (flags == 0 || (flags & kEdgeCurve)) return;
+    if (!(flags & kEdgeOfB)) straightOfA.push_back(edge);
+    if (!(flags & kEdgeOfA)) straightOfB.push_back(edge);
+  };
+  if (few)
+    for (int32_t i = 0; i < g_engine.edgeCount; ++i) fileStraight(static_cast<uint16_t>(i));
   for (int32_t vi = 0; vi < static_cast<int32_t>(sets.size()); ++vi) {
     if (sets[vi] == 0 || sets[vi] == 3) continue;
     const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
@@ -1726,12 +1741,16 @@ int16_t SplitEdgesAtTouchingVertices() {
       return 0;
     };
     if (few) {
-      for (int32_t f = 0; f < g_engine.edgeCount; ++f) {
-        uint16_t edge = static_cast<uint16_t>(f);
+      // The other set's straight edges in the order they were made; a cut
+      // adds its second piece at the end, where the walk still meets it.
+      std::vector<uint16_t>& list = other == kEdgeOfA ? straightOfA : straightOfB;
+      for (size_t k = 0; k < list.size(); ++k) {
+        uint16_t edge = list[k];
         const ClipEdge& e = E(edge);
-        // Edges of the vertex's own set are passed over by visit as well.
-        if (e.flags == 0 || (e.flags & 3 & sets[vi]) || x.stamp[edge] == 0 || !near(e.bounds)) continue;
+        if (e.flags == 0 || x.stamp[edge] == 0 || !near(e.bounds)) continue;
+        int32_t before = g_engine.edgeCount;
         if (int16_t err = visit({e.bounds, edge, x.stamp[edge], -1})) return err;
+        for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
       }
       continue;
     }
