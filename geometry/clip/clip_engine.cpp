@@ -1572,13 +1572,15 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     uint32_t gatheredAt = 0;
     uint8_t wanted = 3;
     bool searched = g_index.ok && g_index.built && !few;
+    FixedRect gatheredBox = searched ? Grown(E(e).bounds, kGatherMargin) : FixedRect{};
     if (searched) {
       gatheredAt = g_index.counter;
       wanted = partnerSets(e);
-      GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1,
-                       Grown(E(e).bounds, kGatherMargin), wanted, &candidates, &shared);
+      GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1, gatheredBox, wanted,
+                       &candidates, &shared);
     }
-    FixedRect gatheredBox = Grown(E(e).bounds, kGatherMargin);
+    // e's box with the comparison margin; e changes only where it meets an edge.
+    FixedRect reach = searched ? Grown(E(e).bounds, 16) : FixedRect{};
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 0 && own == kSpanBoth) continue;
       uint16_t list = pass == 0 ? own : kSpanBoth;
@@ -1592,7 +1594,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       uint32_t below = g_index.counter + 1;
       FixedRect box = gatheredBox;
       if (pass == 1) {
-        if (g_index.counter == gatheredAt && Contains(box, Grown(E(e).bounds, 16))) {
+        if (g_index.counter == gatheredAt && Contains(box, reach)) {
           candidates.swap(shared);
         } else {
           box = Grown(E(e).bounds, kGatherMargin);
@@ -1602,7 +1604,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       size_t next = 0;
       for (;;) {
         if (E(e).flags == 0) break;
-        if (!Contains(box, Grown(E(e).bounds, 16))) {
+        if (!Contains(box, reach)) {
           box = Grown(E(e).bounds, kGatherMargin);
           GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
           next = 0;
@@ -1625,6 +1627,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         bool stop = false;
         if (int16_t err = meet(e, f, &stop)) return err;
         if (stop) return 0;
+        reach = Grown(E(e).bounds, 16);
         bool moved = nextF == e && E(e).flags != 0 && g_index.stamp[e] != filed;
         if (!g_index.ok) {
           // The grid ran out of memory: the rest of the list is walked link by link.
