@@ -1602,12 +1602,18 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         }
       }
       size_t next = 0;
+      // e is looked at again only after it met an edge: nothing else changes
+      // it, and a box gathered about e holds e's reach.
+      bool changed = true;
       for (;;) {
-        if (E(e).flags == 0) break;
-        if (!Contains(box, reach)) {
-          box = Grown(E(e).bounds, kGatherMargin);
-          GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
-          next = 0;
+        if (changed) {
+          if (E(e).flags == 0) break;
+          if (!Contains(box, reach)) {
+            box = Grown(E(e).bounds, kGatherMargin);
+            GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
+            next = 0;
+          }
+          changed = false;
         }
         if (!g_index.ok) {
           // Out of memory while gathering: the list is walked link by link
@@ -1628,6 +1634,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         if (int16_t err = meet(e, f, &stop)) return err;
         if (stop) return 0;
         reach = Grown(E(e).bounds, 16);
+        changed = true;
         bool moved = nextF == e && E(e).flags != 0 && g_index.stamp[e] != filed;
         if (!g_index.ok) {
           // The grid ran out of memory: the rest of the list is walked link by link.
