@@ -1686,15 +1686,27 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (set != kEdgeOfB) widen(1, q);
     if (set != kEdgeOfA) widen(2, q);
   };
-  for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
-    const ClipEdge& e = E(static_cast<uint16_t>(i));
-    if (e.flags == 0) continue;
-    uint8_t set = static_cast<uint8_t>(e.flags & 3);
-    sets[e.end[0].vertex] |= set;
-    sets[e.end[1].vertex] |= set;
-    if (set == 3 || (e.flags & kEdgeCurve)) continue;
-    take(set, V(e.end[0].vertex).point);
-    take(set, V(e.end[1].vertex).point);
+  {
+    // The first boxes in locals, which the compiler keeps in registers.
+    int64_t t1 = INT64_MAX, l1 = INT64_MAX, b1 = INT64_MIN, r1 = INT64_MIN;
+    int64_t t2 = INT64_MAX, l2 = INT64_MAX, b2 = INT64_MIN, r2 = INT64_MIN;
+    for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
+      const ClipEdge& e = E(static_cast<uint16_t>(i));
+      if (e.flags == 0) continue;
+      uint8_t set = static_cast<uint8_t>(e.flags & 3);
+      sets[e.end[0].vertex] |= set;
+      sets[e.end[1].vertex] |= set;
+      if (set == 3 || (e.flags & kEdgeCurve)) continue;
+      const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
+      int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
+      int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
+      if (set != kEdgeOfB)
+        t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
+      if (set != kEdgeOfA)
+        t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
+    }
+    top[1] = t1, left[1] = l1, bottom[1] = b1, right[1] = r1;
+    top[2] = t2, left[2] = l2, bottom[2] = b2, right[2] = r2;
   }
   // For a handful of edges: the straight edges that a vertex of each set may
   // lie on (those not of that set).
