@@ -151,7 +151,7 @@ bool Grow(Handle handle, int32_t bytes) {
 
 Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 4)); }
 
-uint16_t BucketOfPoint(const FixedPoint& p) {
+[[gnu::always_inline]] inline uint16_t BucketOfPoint(const FixedPoint& p) {
   const ClipEngineState& s = g_engine;
   // The quotient clamped to 0 ... 3, found by comparison (a quotient below 1,
   // negative ones included, clamps to 0).
@@ -762,7 +762,7 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   }
 }
 
-void InsertAfter(uint16_t curEdge, int curEnd, uint16_t edge, int end) {
+[[gnu::always_inline]] inline void InsertAfter(uint16_t curEdge, int curEnd, uint16_t edge, int end) {
   ClipEdgeEnd& c = E(curEdge).end[curEnd];
   uint16_t nEdge = c.next;
   int nEnd = c.nextEnd;
