@@ -114,10 +114,10 @@ void ResetEdgeIndex() {
   if (!ReserveEdgeSlots(g_engine.edgeCapacity)) x.ok = false;
 }
 
-int32_t IndexColumn(int64_t h) {
+[[gnu::always_inline]] inline int32_t IndexColumn(int64_t h) {
   return static_cast<int32_t>(std::clamp<int64_t>((h - g_index.left) >> g_index.cellShift, 0, g_index.columns - 1));
 }
-int32_t IndexRow(int64_t v) {
+[[gnu::always_inline]] inline int32_t IndexRow(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>((v - g_index.top) >> g_index.cellShift, 0, g_index.rows - 1));
 }
 
@@ -203,7 +203,7 @@ void BuildEdgeIndex() {
     if (x.stamp[i] != 0) RegisterEdge(static_cast<uint16_t>(i));
 }
 
-void RemoveFromBucket(uint16_t edge) {
+[[gnu::always_inline]] inline void RemoveFromBucket(uint16_t edge) {
   ClipEdge& e = E(edge);
   if (e.bucket == kNoClipIndex) return;
   uint16_t* heads = ClipBucketHeads();
@@ -227,7 +227,7 @@ void RemoveFromBucket(uint16_t edge) {
 void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged); }
 
 // Strip lists of vertex indexes, for the search of nearby vertices.
-int32_t StripOf(Fixed v) {
+[[gnu::always_inline]] inline int32_t StripOf(Fixed v) {
   int64_t s = (int64_t{v} - g_engine.workBounds.top) >> g_engine.stripShift;
   return static_cast<int32_t>(std::clamp<int64_t>(s, 0, g_engine.stripCount - 1));
 }
@@ -497,7 +497,7 @@ int32_t FindOrAddVertex(bool large, FixedPoint p) {
 
 namespace {
 
-int16_t NewEdgeSlot(uint16_t* out) {
+[[gnu::always_inline]] inline int16_t NewEdgeSlot(uint16_t* out) {
   ClipEngineState& s = g_engine;
   if (s.edgeCount >= 0x7FFE) return kMemoryFull;
   if (s.edgeCount >= s.edgeCapacity) {
