@@ -280,7 +280,7 @@ bool ResetVertexCells(int32_t anchors) {
   return i;
 }
 
-bool FileVertexCell(uint16_t vertex, const FixedPoint& p, int32_t strip) {
+[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, const FixedPoint& p, int32_t strip) {
   VertexCells& c = g_vertexCells;
   try {
     if (static_cast<int32_t>(c.next.size()) <= vertex) {
@@ -511,7 +511,7 @@ namespace {
   return 0;
 }
 
-void SetEnds(ClipEdge& e, uint16_t a, uint16_t b, const FixedPoint& ca, const FixedPoint& cb) {
+[[gnu::always_inline]] inline void SetEnds(ClipEdge& e, uint16_t a, uint16_t b, const FixedPoint& ca, const FixedPoint& cb) {
   e.end[0] = ClipEdgeEnd{a, ca, kNoClipIndex, kNoClipIndex, 0, 0};
   e.end[1] = ClipEdgeEnd{b, cb, kNoClipIndex, kNoClipIndex, 0, 0};
 }
@@ -520,7 +520,9 @@ bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
 
 }  // namespace
 
-void InsertEdgeInBucket(uint16_t edge) {
+namespace {
+
+[[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
   RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
   uint16_t c0, c1;
@@ -556,6 +558,10 @@ void InsertEdgeInBucket(uint16_t edge) {
   }
 }
 
+}  // namespace
+
+void InsertEdgeInBucket(uint16_t edge) { FileEdge(edge); }
+
 int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
   *out = kNoClipIndex;
   if (a == b) return 0;
@@ -566,7 +572,7 @@ int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uin
   e.bucket = kNoClipIndex;
   e.link = kNoClipIndex;
   SetEnds(e, a, b, V(a).point, V(b).point);
-  InsertEdgeInBucket(index);
+  FileEdge(index);
   *out = index;
   return 0;
 }
@@ -586,7 +592,7 @@ int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint ca, Fixe
   e.bucket = kNoClipIndex;
   e.link = kNoClipIndex;
   SetEnds(e, a, b, ca, cb);
-  InsertEdgeInBucket(index);
+  FileEdge(index);
   *out = index;
   return 0;
 }
@@ -777,7 +783,7 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   E(nEdge).end[nEnd].prevEnd = static_cast<uint8_t>(end);
 }
 
-int16_t LinkEdgeEnd(uint16_t edge, int end) {
+[[gnu::always_inline]] inline int16_t LinkEdgeEnd(uint16_t edge, int end) {
   ClipEdgeEnd& x = E(edge).end[end];
   ClipVertex& v = V(x.vertex);
   if (v.firstEdge == kNoClipIndex) {
@@ -915,7 +921,7 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
   e.flags = static_cast<uint16_t>(flags & ~(kEdgeBInsideA | kEdgeAInsideB));
   if (!(e.flags & kEdgeCurve) && !keepCounts) e.flags &= 0x0007;
   SetEnds(e, a, b, pa, pb);
-  InsertEdgeInBucket(edge);
+  FileEdge(edge);
 }
 
 }  // namespace
