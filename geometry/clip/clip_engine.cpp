@@ -443,7 +443,9 @@ bool AllocateClipTables(int32_t anchors) {
 // ---------------------------------------------------------------------------
 // Vertices and edges
 
-int32_t FindOrAddVertex(bool large, FixedPoint p) {
+namespace {
+
+[[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p) {
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
@@ -494,6 +496,10 @@ int32_t FindOrAddVertex(bool large, FixedPoint p) {
   ++s.vertexCount;
   return index;
 }
+
+}  // namespace
+
+int32_t FindOrAddVertex(bool large, FixedPoint p) { return LookUpVertex(large, p); }
 
 namespace {
 
@@ -562,7 +568,9 @@ namespace {
 
 void InsertEdgeInBucket(uint16_t edge) { FileEdge(edge); }
 
-int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
+namespace {
+
+[[gnu::always_inline]] inline int16_t NewLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
   *out = kNoClipIndex;
   if (a == b) return 0;
   uint16_t index;
@@ -575,6 +583,12 @@ int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uin
   FileEdge(index);
   *out = index;
   return 0;
+}
+
+}  // namespace
+
+int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
+  return NewLineEdge(flags, a, b, keepCounts, out);
 }
 
 int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint ca, FixedPoint cb, bool keepCounts,
@@ -1452,17 +1466,17 @@ int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
     int32_t anchors = Anchors(sp);
     if (anchors == 0) continue;
     const FixedPoint* p = SubPathPoints(PathSubPath(path, i));
-    int32_t v = FindOrAddVertex(bezier || large, bezier ? p[1] : p[0]);
+    int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0]);
     if (v == -1) return kMemoryFull;
     uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
     // The path is locked for the whole operation: its points stay put.
     for (int32_t k = 1; k < anchors; ++k) {
       FixedPoint at = bezier ? p[3 * k + 1] : p[k];
-      v = FindOrAddVertex(bezier || large, at);
+      v = LookUpVertex(bezier || large, at);
       if (v == -1) return kMemoryFull;
       uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
       int16_t err = bezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
-                           : AddLineEdge(set, prev, cur, false, &out);
+                           : NewLineEdge(set, prev, cur, false, &out);
       if (err) return err;
       prev = cur;
     }
