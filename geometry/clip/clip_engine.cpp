@@ -121,7 +121,7 @@ void ResetEdgeIndex() {
   return static_cast<int32_t>(std::clamp<int64_t>((v - g_index.top) >> g_index.cellShift, 0, g_index.rows - 1));
 }
 
-void RegisterEdge(uint16_t edge) {
+[[gnu::always_inline]] inline void RegisterEdge(uint16_t edge) {
   EdgeIndex& x = g_index;
   if (!x.ok || !x.built) return;
   const FixedRect& r = E(edge).bounds;
@@ -848,7 +848,7 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
 
 // Folds a new edge (flags, a -> b) into a linked edge running between the
 // same vertices, when there is one.
-bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
+[[gnu::always_inline]] inline bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
                          const FixedPoint& cb, bool keepCounts) {
   ClipVertex& va = V(a);
   if (va.firstEdge == kNoClipIndex) return false;
