@@ -942,20 +942,26 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
 
 namespace {
 
-// ClipEdgesMayMeet, inline in the intersection walks.
-[[gnu::always_inline]] inline bool EdgesMayMeet(const ClipEdge& e, const ClipEdge& f) {
-  const FixedRect &r = e.bounds, &s = f.bounds;
+// ClipEdgesMayMeet, inline in the intersection walks: e given by its box and
+// end vertices.
+[[gnu::always_inline]] inline bool EdgesMayMeet(const FixedRect& r, const uint16_t* ends, const ClipEdge& f) {
+  const FixedRect& s = f.bounds;
   if (int64_t{r.left} - 16 > s.right || int64_t{s.left} - 16 > r.right || int64_t{r.top} - 16 > s.bottom ||
       int64_t{s.top} - 16 > r.bottom)
     return false;
-  bool shareVertex = e.end[0].vertex == f.end[0].vertex || e.end[0].vertex == f.end[1].vertex ||
-                     e.end[1].vertex == f.end[0].vertex || e.end[1].vertex == f.end[1].vertex;
+  bool shareVertex = ends[0] == f.end[0].vertex || ends[0] == f.end[1].vertex || ends[1] == f.end[0].vertex ||
+                     ends[1] == f.end[1].vertex;
   if (shareVertex) {
     bool touching = r.bottom <= s.top || s.bottom <= r.top || r.right <= s.left || s.right <= r.left;
     bool solid = r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
     if (touching && solid) return false;
   }
   return true;
+}
+
+[[gnu::always_inline]] inline bool EdgesMayMeet(const ClipEdge& e, const ClipEdge& f) {
+  uint16_t ends[2] = {e.end[0].vertex, e.end[1].vertex};
+  return EdgesMayMeet(e.bounds, ends, f);
 }
 
 }  // namespace
@@ -1565,12 +1571,21 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     return 0;
   };
   auto walkFrom = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+    // e's box and ends, read again after each meeting: only a meeting changes them.
+    const ClipEdge* edges = g_tables.edges;
+    if (edges[e].flags == 0) return 0;
+    FixedRect box = edges[e].bounds;
+    uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
     while (f != kNoClipIndex) {
-      if (E(e).flags == 0) break;
-      uint16_t nextF = E(f).link;
-      if (f != e && E(f).flags != 0 && partner(e, f) && EdgesMayMeet(E(e), E(f))) {
+      const ClipEdge& other = edges[f];
+      uint16_t nextF = other.link;
+      if (f != e && other.flags != 0 && partner(e, f) && EdgesMayMeet(box, ends, other)) {
         if (int16_t err = meet(e, f, stop)) return err;
         if (*stop) return 0;
+        edges = g_tables.edges;
+        if (edges[e].flags == 0) break;
+        box = edges[e].bounds;
+        ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
       }
       f = nextF;
     }
