@@ -21,6 +21,8 @@ constexpr int kBuckets = 18;
 constexpr uint16_t kSpanBoth = 16;   // spans cells, one of which both operands use
 constexpr uint16_t kSpanOther = 17;  // spans cells used by one operand only
 
+// A horizontal strip of the work area: how many vertices lie in it (the
+// vertices themselves are found through their cells); indexes stays empty.
 struct ClipStrip {
   uint16_t count, capacity;
   Handle indexes;
@@ -226,7 +228,8 @@ void BuildEdgeIndex() {
 
 void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged); }
 
-// Strip lists of vertex indexes, for the search of nearby vertices.
+// The strip of a height: a vertex search reaches the strips its tolerance
+// touches and no further.
 [[gnu::always_inline]] inline int32_t StripOf(Fixed v) {
   int64_t s = (int64_t{v} - g_engine.workBounds.top) >> g_engine.stripShift;
   return static_cast<int32_t>(std::clamp<int64_t>(s, 0, g_engine.stripCount - 1));
