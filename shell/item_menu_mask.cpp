@@ -143,8 +143,13 @@ PointSegmentCounts CountSelectedPointTypes(Handle path) {
         // Only a closed sub-path of a closed path runs on from its last point
         // to its first; an open one ends at its last point.
         const bool wraps = closedPath && IsSubPathClosed(sub);
+        // Read by index: the path's own lookup wraps every index past the
+        // last to the start, which would give an open sub-path's last point
+        // the flags of its first.
+        const std::uint8_t* bytes = SubPathFlagBytes(sub);
+        const auto flagsAt = [bytes](std::int32_t i) { return bytes ? bytes[i] : kStraightSegmentFlag; };
         for (std::int32_t i = 0; i < anchors; i++) {
-            const std::uint8_t flags = PathGetPointFlags(path, s, static_cast<std::int16_t>(i));
+            const std::uint8_t flags = flagsAt(i);
             if (!(flags & kSelectedPointFlag)) continue;
             if (flags & kSymmetricalPointFlag) counts.symmetrical++;
             else if (flags & kSmoothPointFlag) counts.smooth++;
@@ -155,7 +160,7 @@ PointSegmentCounts CountSelectedPointTypes(Handle path) {
                 following = 0;
             }
             if (following == i) continue;
-            if (!(PathGetPointFlags(path, s, static_cast<std::int16_t>(following)) & kSelectedPointFlag)) continue;
+            if (!(flagsAt(following) & kSelectedPointFlag)) continue;
             if (flags & kStraightSegmentFlag) counts.straight++;
             else counts.curved++;
         }
