@@ -11,10 +11,12 @@
 #include "model/item_list.h"
 #include "model/master_pages.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "model/selection.h"
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
 #include "shell/application.h"
+#include "shell/auto_save.h"
 #include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_menus.h"
@@ -23,7 +25,11 @@
 #include "shell/item_menu_mask.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
+#include "shell/language_modules.h"
+#include "shell/language_switch.h"
+#include "shell/main_initialisation.h"
 #include "shell/model_services_shell.h"
+#include "shell/preference_records.h"
 #include "shell/view_state.h"
 #include "system/menu/menu_tracking.h"
 #include "system/window/mdi.h"
@@ -78,6 +84,9 @@ void SetText(sys::MenuHandle menu, std::int32_t entry, std::int16_t index) {
 bool ReadOnly(const DocumentRecord* d) { return (d->settings.optionFlags & kEditingLock) != 0; }
 bool Thumbnails(const DocumentRecord* d) { return (d->settings.displayFlags & kViewThumbs) != 0; }
 bool LineShape(const ItemRecord* item) { return item && ShapeInMask(item->shape, kLineShapeMask); }
+bool HoldsPicture(const PictureBoxRecord* box) { return box && box->pictureRecord != kNoHandle; }
+// The line's colour is None (bit 0 of its line flags).
+constexpr std::uint8_t kLineColorNoneFlag = 0x01;
 
 // The state of the text box being typed in, when it is.
 struct TextState {
@@ -292,7 +301,7 @@ void AdjustPathEditingMenus(ItemRecord* item) {
     const bool ok = item->kind != kItemGroup;
     const bool building = (item->itemFlags & kItemUnderConstruction) != 0;
     PictureBoxRecord* picture = AsPictureBox(item);
-    EnableEntry(menu, kItemMenuClipping, ok && picture && picture->content != kNoHandle && !building);
+    EnableEntry(menu, kItemMenuClipping, ok && picture && HoldsPicture(picture) && !building);
     GroupRecord* group = AsGroup(item);
     bool flatGroup = group != nullptr, allLines = group != nullptr;
     for (std::int16_t i = 0; group && i < CountGroupMembers(group); i++) {
@@ -458,7 +467,7 @@ std::uint32_t AdjustItemStyle(const MenuFacts& f, const DocumentRecord* d, const
     PictureBoxRecord* box = AsPictureBox(item);
     const bool contentTool = CurrentTool == kToolContent;
     if (contentTool || (CurrentTool == kToolItem && box)) {
-        EnableEntry(file, 109, t.editing || (box && !(box->pictureFlags & 0x0001)));
+        EnableEntry(file, 109, t.editing || (box && !IsPictureLocked(box)));
         if (item->kind == kItemPlain) {
             *mask |= kBarLineStyle;
         } else if (item->kind == kItemTextBox) {
@@ -479,7 +488,7 @@ std::uint32_t AdjustItemStyle(const MenuFacts& f, const DocumentRecord* d, const
             const std::uint8_t kind = box->pictureContentType;
             bool flips = false;
             if (kind == 0) {
-                if (box->content != kNoHandle) {
+                if (HoldsPicture(box)) {
                     *mask |= kBarPictureStyle;
                     EnableEntry(picture, 0, false);
                     flips = true;
@@ -499,12 +508,12 @@ std::uint32_t AdjustItemStyle(const MenuFacts& f, const DocumentRecord* d, const
                 CheckEntry(picture, 408, (item->itemFlags & kItemFlipHorizontal) != 0);
                 CheckEntry(picture, 409, (item->itemFlags & kItemFlipVertical) != 0);
             }
-            const bool locked = (box->pictureFlags & 0x0001) != 0;
+            const bool locked = IsPictureLocked(box);
             if (CurrentTool == kToolItem) {
                 editMask = 0x03 | (item->anchorId == 0 ? 0x10 : 0);
                 if ((f.clipboardKind == 3 && !thumbs) || (f.clipboardKind == 2 && !locked)) editMask |= 0x04;
             } else {
-                if (box->content != kNoHandle) editMask = locked ? 0x02 : 0x13;
+                if (HoldsPicture(box)) editMask = locked ? 0x02 : 0x13;
                 if (f.clipboardKind == 2 && !locked) editMask |= 0x04;
             }
         }
@@ -578,19 +587,20 @@ void AdjustLineAndTextChecks(const TextState& t) {
     std::int32_t colour = t.editing ? t.story->insertionChar.color : -1;
     Fixed shade = t.editing ? t.story->insertionChar.shade : static_cast<Fixed>(0x80000000);
     if (item && (!LineShape(item) || textPath)) {
-        if (PictureBoxRecord* box = AsPictureBox(item)) {
-            (void)box;
+        if (const PictureBoxRecord* box = AsPictureBox(item)) {
+            colour = GetPictureColor(box);
+            shade = GetPictureField(box, picture_fields::kShade);
         }
     } else if (item) {
-        colour = item->frameColor == 0xFFFF ? kColorNoneId : item->frameColor;
+        colour = (item->lineFlags & kLineColorNoneFlag) ? kColorNoneId : item->frameColor;
         shade = static_cast<Fixed>(item->frameShade);
-        const bool shades = !(item->lineFlags & 0x01) && item->frameColor != 0;
+        const bool shades = !(item->lineFlags & kLineColorNoneFlag) && item->frameColor != 0;
         EnableEntry(Slot(kMenuSlotShade), 0, shades);
     }
     const sys::MenuHandle colours = Slot(kMenuSlotColor);
     for (std::int32_t k = 0; k < ColorMenuEntryCount(); k++)
         CheckEntry(colours, kCommandFirstColor + k, ColorMenuIdAt(k) == colour);
-    if (t.editing || (item && LineShape(item) && !textPath)) CheckShade(shade);
+    if (t.editing || AsPictureBox(item) || (item && LineShape(item) && !textPath)) CheckShade(shade);
     // Size and alignment.
     if (AsTextBox(item)) {
         const sys::MenuHandle style = Slot(kMenuSlotTextStyle);
@@ -858,20 +868,35 @@ void SetMenuTextWithShortcut(sys::MenuHandle menu, std::int32_t entry, const std
 
 MenuFacts GatherMenuFacts() {
     MenuFacts f;
-    std::int16_t documents = 0;
-    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++)
-        if (IsDocumentSlotInUse(slot)) documents++;
+    // Libraries take document slots too; the clipboard document counts as one.
+    std::int16_t documents = 0, libraries = 0;
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; slot++) {
+        if (!IsDocumentSlotInUse(slot)) continue;
+        if (IsLibrarySlot(slot)) libraries++;
+        else documents++;
+    }
     f.documents = documents;
+    f.libraries = libraries;
     f.clipboardKind = GetClipboardKind();
     const sys::WindowHandle clipboard = GetClipboardWindow();
     f.clipboardWindowShown = clipboard != 0 && sys::IsWindowVisible(clipboard);
+    // The palette that had the focus last, else the top document window.
     sys::WindowHandle front = 0;
+    const sys::WindowHandle active = sys::GetActiveWindow();
+    if (active && IsFloatingPalette(active)) {
+        front = active;
+        f.activePalette = true;
+    }
     const sys::WindowHandle client = GetMdiClientWindow();
-    if (client) front = static_cast<sys::WindowHandle>(sys::SendWindowMessage(client, sys::kMessageMdiGetActive));
+    const sys::WindowHandle top =
+        client ? static_cast<sys::WindowHandle>(sys::SendWindowMessage(client, sys::kMessageMdiGetActive)) : 0;
+    if (!front) front = top;
     f.frontWindow = front != 0;
     f.frontIsClipboard = front != 0 && front == clipboard;
     f.frontIsPalette = front != 0 && IsFloatingPalette(front);
-    f.maximisedChild = front != 0 && sys::IsWindowVisible(front) && sys::IsZoomed(front);
+    f.maximisedChild = top != 0 && sys::IsWindowVisible(top) && sys::IsZoomed(top);
+    if (const sys::MenuHandle bar = GetMainMenuBar())
+        f.barOffset = sys::GetMenuItemCount(bar) > 0 && sys::GetSubMenu(bar, 0) != GetMenuSlot(kMenuSlotFile);
     if (f.documents > 1 && front && IsDocumentWindow(front)) {
         const std::uint16_t word = static_cast<std::uint16_t>(sys::GetWindowWordValue(front, 0));
         f.documentSlot = (word & kDocumentWindowWordBit) ? static_cast<std::int16_t>(word & 0xFF) : -1;
@@ -880,7 +905,16 @@ MenuFacts GatherMenuFacts() {
         SetCurrentDocument(f.documentSlot);
         f.page = GetCurrentPageIndex();
         f.lastPage = static_cast<std::int16_t>(GetViewLastPageNumber());
+        f.autoSaved = HasAutoSaveFile(f.documentSlot);
     }
+    if (const ApplicationPreferences* prefs = GetApplicationPreferences()) {
+        f.paletteFlags24 = prefs->flags24;
+        f.paletteFlags30 = prefs->flags30;
+        f.paletteFlags174 = prefs->flags174;
+    }
+    if (const std::uint8_t* language = GetLanguageCharacterRecord()) f.spellingEntries = language[12] != 0;
+    f.languageModules = GetLanguageModuleCount() > 0;
+    if (f.languageModules) f.languageMenuPosition = GetLanguageMenuPosition(GetInterfaceLanguage());
     return f;
 }
 
@@ -901,6 +935,11 @@ void AdjustMenusWith(const MenuFacts& facts, std::int16_t redraw) {
         EnableMenuRange(view, 8, 12);
     } else {
         DisableMenuRange(view, 1, 12);
+    }
+    if (facts.languageModules) {
+        const sys::MenuHandle languages = Slot(kMenuSlotProgramLanguage);
+        const int count = languages ? sys::GetMenuItemCount(languages) : 0;
+        CheckMenuRadio(languages, 1, count, facts.languageMenuPosition);
     }
     std::uint32_t mask = 0;
     std::int16_t draw = redraw;

@@ -90,6 +90,10 @@ struct MenuFacts {
     std::int16_t page = 1;
     std::int16_t lastPage = 1;
     bool autoSaved = false;
+    // Language modules are registered; the Program Language entry of the
+    // interface language (0: none).
+    bool languageModules = false;
+    int languageMenuPosition = 0;
 };
 MenuFacts GatherMenuFacts();
 
