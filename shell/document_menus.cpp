@@ -16,6 +16,9 @@
 #include "shell/menu_handle_table.h"
 #include "shell/model_services_shell.h"
 #include "typography/default_para_styles.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
 #include "typography/style_records.h"
 #include "ui/menu_utilities.h"
 
@@ -61,6 +64,37 @@ bool WantsNoneColor() {
 }
 
 std::string ListString(std::int16_t index) { return GetIndexedString(kInterfaceList, index); }
+
+// Calls visit with the format of every character run that overlaps the
+// selection of the story.
+template <typename Visit>
+void ForSelectedRuns(Handle story, Visit visit) {
+    const StoryRecord* s = DerefStory(story);
+    const TextRunEntry* runs = s ? GetCharRuns(story) : nullptr;
+    if (!runs) return;
+    const std::int32_t from = std::min(s->selectionStart, s->selectionEnd);
+    const std::int32_t to = std::max(s->selectionStart, s->selectionEnd);
+    std::int32_t start = 0;
+    for (std::int32_t i = 0; i < s->charRunCount && start < to; i++) {
+        const std::int32_t end = start + runs[i].length;
+        if (end > from) {
+            CharFormatRecord format{};
+            if (GetCharFormatRecord(CurrentDocumentSlot, runs[i].format, &format)) visit(format.attributes);
+        }
+        start = end;
+        runs = GetCharRuns(story);  // the table may move while formats are read
+        s = DerefStory(story);
+    }
+}
+
+void CheckByNumber(sys::MenuHandle menu, std::int32_t base, std::int32_t current) {
+    const int count = menu ? sys::GetMenuItemCount(menu) : 0;
+    for (int i = 0; i < count; i++) {
+        const std::int32_t id = sys::GetMenuItemId(menu, i);
+        sys::CheckMenuItem(menu, static_cast<std::uint32_t>(i),
+                           sys::kMenuByPosition | (id - base == current ? sys::kMenuChecked : sys::kMenuUnchecked));
+    }
+}
 
 }  // namespace
 
@@ -198,6 +232,45 @@ std::int32_t AddStyleSheetMenuEntries(sys::MenuHandle menu, Handle list) {
     }
     SplitOverlongMenu(menu, 1);
     return count;
+}
+
+void CheckStyleSheetMenuItems(Handle story) {
+    const StoryRecord* s = DerefStory(story);
+    if (!s) return;
+    CheckByNumber(GetMenuSlot(kMenuSlotParagraphStyleSheet), kCommandFirstParagraphStyleSheet, s->insertionParaStyle);
+    CheckByNumber(GetMenuSlot(kMenuSlotCharacterStyleSheet), kCommandFirstCharacterStyleSheet, s->insertionCharStyle);
+}
+
+SelectionTypeStyles GetSelectionTypeStyles(std::int16_t which, std::uint16_t given) {
+    SelectionTypeStyles result;
+    const TextBoxRecord* box = which == 0 ? AsTextBox(CurrentItem) : nullptr;
+    const Handle story = box ? GetBoxStory(box) : kNoHandle;
+    if (story == kNoHandle || IsSelectionEmpty(story)) {
+        result.common = static_cast<std::uint16_t>(given & ~0x0080);
+        result.hasPlain = result.common == 0;
+        return result;
+    }
+    std::uint16_t any = 0, all = 0xFFFF;
+    ForSelectedRuns(story, [&](const CharAttributeSet& a) {
+        if (a.specialKind & kSpecialFlagsMask) return;
+        const auto bits = static_cast<std::uint16_t>(a.style & ~0x0080);
+        any |= bits;
+        all &= bits;
+        if (bits == 0) result.hasPlain = true;
+    });
+    result.mixed = static_cast<std::uint16_t>(any ^ all);
+    result.common = all;
+    return result;
+}
+
+bool SelectionHoldsOnlyAnchoredItems(Handle story) {
+    if (story == kNoHandle || IsSelectionEmpty(story)) return false;
+    bool any = false, onlyAnchored = true;
+    ForSelectedRuns(story, [&](const CharAttributeSet& a) {
+        any = true;
+        if ((a.specialKind & kSpecialKindMask) != kSpecialAnchor) onlyAnchored = false;
+    });
+    return any && onlyAnchored;
 }
 
 bool FormatShortcutText(std::uint16_t key, std::uint16_t modifiers, std::string* out) {

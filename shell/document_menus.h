@@ -47,6 +47,23 @@ std::int16_t StyleSheetAtMenuPosition(bool paragraph, std::int32_t position);
 // (base: the menu's first entry's id); answers the number added.
 std::int32_t AddStyleSheetMenuEntries(sys::MenuHandle menu, Handle list);
 
+// Checks the style sheet entries of the story's current paragraph and
+// character style sheets (an entry's number is its id less the menu's base).
+void CheckStyleSheetMenuItems(Handle story);
+
+// The type styles of the current item's text selection (which 0; otherwise,
+// or with a caret, the given bits stand): common the bits every run has,
+// mixed the bits some runs have and others lack, hasPlain when a run has
+// none. Bit 0x80 is ignored; special runs do not count.
+struct SelectionTypeStyles {
+    std::uint16_t mixed = 0, common = 0;
+    bool hasPlain = false;
+};
+SelectionTypeStyles GetSelectionTypeStyles(std::int16_t which, std::uint16_t given);
+// Whether every character run the story's selection touches is an anchored
+// item (false for a caret).
+bool SelectionHoldsOnlyAnchoredItems(Handle story);
+
 // The text of a style sheet's shortcut (modifiers 0x04 Shift, 0x08 Control,
 // 0x20 Alt, 0x80 none): true when the key has one.
 bool FormatShortcutText(std::uint16_t virtualKey, std::uint16_t modifiers, std::string* out);

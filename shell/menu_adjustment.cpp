@@ -475,7 +475,8 @@ std::uint32_t AdjustItemStyle(const MenuFacts& f, const DocumentRecord* d, const
             const bool selection = t.story && !t.selectionEmpty;
             editMask = selection ? 0x13 : 0;
             if (t.editing && (f.clipboardKind == 1 || f.clipboardKind == 3)) editMask |= 0x04;
-            const bool on = t.editing;
+            // Formats mean nothing for a selection of anchored items alone.
+            const bool on = t.editing && !SelectionHoldsOnlyAnchoredItems(t.storyHandle);
             for (int position : {1, 2, 3, 4, 5, 6, 9}) EnableEntry(style, position, on);
             for (int slot : {kMenuSlotSize, kMenuSlotFont, kMenuSlotTypeStyle, kMenuSlotColor, kMenuSlotShade})
                 EnableEntry(Slot(slot), 0, on);
