@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "editing/dash_stripe.h"
 #include "editing/system_clipboard.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
@@ -269,26 +270,32 @@ std::int16_t WantedStyleKind() {
     return kStyleMenuText;
 }
 
+int StyleMenuSlot(std::int16_t kind) {
+    return kind == kStyleMenuText ? kMenuSlotTextStyle : kind == kStyleMenuLine ? kMenuSlotLineStyle : kMenuSlotPictureStyle;
+}
+
 void SwapStyleMenu(std::int16_t kind, const MenuFacts& f, std::int16_t* redraw) {
     if (kind == gCaches.styleKind) return;
     const sys::MenuHandle bar = GetMainMenuBar();
     const std::uint32_t position = (f.barOffset ? 1u : 0u) + 2u;
+    const sys::MenuHandle menu = kind == kStyleMenuModule ? 0 : Slot(StyleMenuSlot(kind));
+    // A menu bar built without that Style menu keeps the one it has, which
+    // then stands for the item's kind.
+    const bool swap = kind == kStyleMenuModule || menu != 0;
     ModuleStyleMenuRecord record;
-    if (gCaches.styleKind == kStyleMenuModule) ModuleStyleMenu(-1, &record);
-    else if (bar) sys::RemoveMenuItem(bar, position, sys::kMenuByPosition);
-    if (kind == kStyleMenuModule) {
+    if (swap) {
+        if (gCaches.styleKind == kStyleMenuModule) ModuleStyleMenu(-1, &record);
+        else if (bar) sys::RemoveMenuItem(bar, position, sys::kMenuByPosition);
+    }
+    if (swap && kind == kStyleMenuModule) {
         ModuleStyleMenu(5, &record);
-    } else if (bar) {
-        const int slot = kind == kStyleMenuText ? kMenuSlotTextStyle
-                         : kind == kStyleMenuLine ? kMenuSlotLineStyle : kMenuSlotPictureStyle;
+    } else if (swap && bar) {
         const std::int16_t title = kind == kStyleMenuText ? kStyleTitleText
                                    : kind == kStyleMenuLine ? kStyleTitleLine : kStyleTitlePicture;
         const std::uint32_t bit = kind == kStyleMenuText ? kBarTextStyle
                                   : kind == kStyleMenuLine ? kBarLineStyle : kBarPictureStyle;
-        if (const sys::MenuHandle menu = Slot(slot)) {
-            const std::uint32_t grey = (gCaches.lastMask & bit) ? 0 : sys::kMenuGrayed;
-            sys::InsertMenuItem(bar, position, sys::kMenuByPosition | sys::kMenuPopup | grey, menu, Text(title));
-        }
+        const std::uint32_t grey = (gCaches.lastMask & bit) ? 0 : sys::kMenuGrayed;
+        sys::InsertMenuItem(bar, position, sys::kMenuByPosition | sys::kMenuPopup | grey, menu, Text(title));
     }
     gCaches.styleKind = kind;
     *redraw = 1;
@@ -551,6 +558,18 @@ void AdjustLineAndTextChecks(const TextState& t) {
         CheckEntry(Slot(kMenuSlotLineStyleList), 0, false);
         CheckEntry(arrows, 0, false);
         CheckEntry(arrows, ((item->lineFlags >> 2) & 0x0F) + 1, true);
+        const sys::MenuHandle styles = Slot(kMenuSlotLineStyleList);
+        const Handle list = CurrentDocument ? CurrentDocument->dashStyles : kNoHandle;
+        if (styles && sys::GetMenuItemCount(styles) > 0 && list != kNoHandle) {
+            const std::int32_t count = GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord));
+            for (std::int32_t i = 0; i < count; i++) {
+                if (DerefHandleAs<DashStyleRecord>(list)[i].id == item->frameStyle) {
+                    // By position: a long list has positions past 99.
+                    sys::CheckMenuItem(styles, static_cast<std::uint32_t>(i), sys::kMenuByPosition | sys::kMenuChecked);
+                    break;
+                }
+            }
+        }
     }
     if (item && LineShape(item) && !textPath) {
         const sys::MenuHandle width = Slot(kMenuSlotWidth);
@@ -830,7 +849,8 @@ void SetShortcutKeyNamer(ShortcutKeyNamer namer) { gKeyNamer = namer; }
 
 void SetMenuTextWithShortcut(sys::MenuHandle menu, std::int32_t entry, const std::string& given) {
     if (!menu && entry < 100) return;
-    std::string text = given.substr(0, given.find_first_of("\t\b"));
+    // Without key names the text keeps the shortcut it was written with.
+    std::string text = gKeyNamer ? given.substr(0, given.find_first_of("\t\b")) : given;
     if (gKeyNamer) {
         const MessageLoopTables& tables = GetMessageLoopTables();
         const bool styleMenu = menu && (menu == Slot(kMenuSlotPictureStyle) || menu == Slot(kMenuSlotLineStyle) ||

@@ -118,7 +118,7 @@ void CheckMenuRadio(sys::MenuHandle menu, std::int32_t first, std::int32_t last,
 // shown (no no-invert flag), right-aligned after 0x08.
 void SetMenuTextWithShortcut(sys::MenuHandle menu, std::int32_t entry, const std::string& text);
 // The key name an accelerator shows; the menu-bar construction installs it
-// (none: no shortcut is appended).
+// (none: texts are set as given, with the shortcut they were written with).
 using ShortcutKeyNamer = std::string (*)(const sys::AcceleratorEntry& entry);
 void SetShortcutKeyNamer(ShortcutKeyNamer namer);
 

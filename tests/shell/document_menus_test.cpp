@@ -22,6 +22,9 @@
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "system/window/window.h"
+#include "text/story.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
 #include "typography/style_records.h"
 
 namespace {
@@ -121,6 +124,54 @@ TEST_F(DocumentMenusTest, StyleSheetsAreSortedByNameWhileTheirIdsFollowTheList) 
     EXPECT_EQ(AddStyleSheetMenuEntries(menu, empty), 0);
     EXPECT_EQ(sys::GetMenuItemCount(menu), 5);
     FreeHandle(empty);
+}
+
+TEST_F(DocumentMenusTest, TypeStylesOfTheSelectionAndItsAnchoredItems) {
+    TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(200), Pt(200)});
+    ASSERT_NE(box, nullptr);
+    const Handle story = GetBoxStory(box);
+    ASSERT_EQ(InsertStoryBytes(story, 0, "abcdef", 6), 0);
+    const auto format = [&](std::uint16_t style, std::uint32_t special) {
+        CharFormatRecord record{};
+        record.attributes = DerefStory(story)->insertionChar;
+        record.attributes.style = style;
+        record.attributes.specialKind = special;
+        return FindOrAddCharFormat(record, nullptr);
+    };
+    ASSERT_EQ(SetCharRunFormat(story, 0, 2, format(0x0081, 0)), 0);  // bold (0x80 means nothing here)
+    ASSERT_EQ(SetCharRunFormat(story, 2, 4, format(0, 0)), 0);
+    ASSERT_EQ(SetCharRunFormat(story, 4, 6, format(0, kSpecialAnchor)), 0);
+    SetCurrentItem(box);
+    const auto select = [&](std::int32_t from, std::int32_t to) {
+        DerefStory(story)->selectionStart = from;
+        DerefStory(story)->selectionEnd = to;
+    };
+    struct Case {
+        std::int32_t from, to;
+        std::uint16_t common, mixed;
+        bool plain, anchoredOnly;
+    };
+    const Case cases[] = {
+        {0, 2, 0x0001, 0, false, false},
+        {0, 4, 0, 0x0001, true, false},
+        {1, 6, 0, 0x0001, true, false},
+        {4, 6, 0, 0, true, true},
+    };
+    for (const Case& c : cases) {
+        select(c.from, c.to);
+        const SelectionTypeStyles styles = GetSelectionTypeStyles(0, 0);
+        EXPECT_EQ(styles.common, c.common) << c.from << "-" << c.to;
+        EXPECT_EQ(styles.mixed, c.mixed) << c.from << "-" << c.to;
+        EXPECT_EQ(styles.hasPlain, c.plain) << c.from << "-" << c.to;
+        EXPECT_EQ(SelectionHoldsOnlyAnchoredItems(story), c.anchoredOnly) << c.from << "-" << c.to;
+    }
+    // A caret takes the given bits.
+    select(3, 3);
+    const SelectionTypeStyles caret = GetSelectionTypeStyles(0, 0x0083);
+    EXPECT_EQ(caret.common, 0x0003);
+    EXPECT_EQ(caret.mixed, 0);
+    EXPECT_FALSE(caret.hasPlain);
+    EXPECT_TRUE(GetSelectionTypeStyles(0, 0x0080).hasPlain);
 }
 
 TEST_F(DocumentMenusTest, ShortcutTextsFollowTheKeyLimits) {

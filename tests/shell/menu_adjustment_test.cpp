@@ -19,7 +19,9 @@
 #include "plugins/module_table.h"
 #include "shell/menu_adjustment.h"
 #include "shell/menu_handle_table.h"
+#include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
+#include "system/menu/accelerator.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "text/story.h"
@@ -178,12 +180,12 @@ TEST_F(MenuAdjustmentTest, UndoAndRedoNameTheOperationOfTheDocument) {
     UndoState.documentSlot = slot_;
     UndoState.recorded = 1;  // Typing
     AdjustMenusWith(f, 0);
-    EXPECT_EQ(TextOf(201), "&Undo Typing");  // the shortcut after the tab is the accelerators' to add
+    EXPECT_EQ(TextOf(201), "&Undo Typing\tCtrl+Z");
     EXPECT_FALSE(Greyed(201));
     UndoState.recorded = -1;
     UndoState.undone = 5;  // a font change undone
     AdjustMenusWith(f, 0);
-    EXPECT_EQ(TextOf(201), "&Redo Font Change");
+    EXPECT_EQ(TextOf(201), "&Redo Font Change\tCtrl+Z");
     // A Cut needs the program's data on the clipboard: another program's
     // clipboard ends it.
     UndoState.undone = 0;
@@ -234,6 +236,28 @@ TEST_F(MenuAdjustmentTest, TheBarIsDrawnAgainOnlyWhenItsMaskChangesOrRedrawIsAsk
     EXPECT_NE(sys::GetMenuState(bar_, 2, sys::kMenuByPosition) & sys::kMenuGrayed, 0);
     EXPECT_NE(sys::GetMenuState(bar_, 3, sys::kMenuByPosition) & sys::kMenuGrayed, 0);
     EXPECT_EQ(sys::GetMenuState(bar_, 0, sys::kMenuByPosition) & sys::kMenuGrayed, 0);
+}
+
+// With key names installed, an entry shows the first shown shortcut of its
+// command right-aligned; one marked no-invert is never shown.
+TEST_F(MenuAdjustmentTest, AnEntryShowsTheShortcutOfItsCommand) {
+    const sys::AcceleratorHandle main = sys::NewAcceleratorTable({
+        {sys::kAcceleratorVirtualKey | sys::kAcceleratorNoInvert | sys::kAcceleratorControl, 'Q', 201, 0},
+        {sys::kAcceleratorVirtualKey | sys::kAcceleratorControl, 'Z', 201, 0},
+        {sys::kAcceleratorVirtualKey | sys::kAcceleratorNoInvert | sys::kAcceleratorControl, 'P', 205, 0},
+    });
+    MessageLoopTables tables = GetMessageLoopTables();
+    const MessageLoopTables saved = tables;
+    tables.main = main;
+    SetMessageLoopTables(tables);
+    SetShortcutKeyNamer([](const sys::AcceleratorEntry& e) { return std::string("Ctrl+") + static_cast<char>(e.key); });
+    SetMenuTextWithShortcut(GetMenuSlot(kMenuSlotEdit), 201, "&Undo Typing\tCtrl+Q");
+    EXPECT_EQ(TextOf(201), "&Undo Typing\bCtrl+Z");
+    SetMenuTextWithShortcut(GetMenuSlot(kMenuSlotEdit), 205, "&Paste");
+    EXPECT_EQ(TextOf(205), "&Paste");
+    SetShortcutKeyNamer(nullptr);
+    SetMessageLoopTables(saved);
+    sys::DestroyAcceleratorTable(main);
 }
 
 class ModuleMenuTest : public MenuAdjustmentTest {
