@@ -140,7 +140,8 @@ bool RebuildColorMenu(std::int16_t slot) {
         if (menu) AppendMenuEntry(menu, kMenuEntryOwnerDrawn, kCommandFirstColor, nullptr,
                                   static_cast<std::uint64_t>(static_cast<std::int64_t>(kColorNoneId)));
     }
-    if (list != kNoHandle || slot == kDefaultsSlot) {
+    // A negative slot lists the colours of the list in use without a document.
+    if (list != kNoHandle || slot < 0) {
         for (ColorId id = GetFirstColorId(list, 0); !(id & kColorIdEndBit); id = GetNextColorId(list, 0, id)) {
             const auto k = static_cast<std::uint64_t>(gColorIds.size());
             gColorIds.push_back(static_cast<std::int16_t>(id));
