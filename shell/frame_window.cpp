@@ -6,6 +6,7 @@
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
 #include "shell/document_menus.h"
+#include "shell/go_to_page_dialog.h"
 
 #include <string>
 #include <vector>
@@ -591,6 +592,7 @@ void InstallFrameWindow() {
     InstallUndoCommand();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    RegisterGoToPageCommand();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();
