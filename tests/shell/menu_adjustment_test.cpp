@@ -81,6 +81,9 @@ protected:
         PutSubMenu(GetMenuSlot(kMenuSlotTextStyle), 5, Numbered(2100, 12), kMenuSlotShade);
         PutSubMenu(GetMenuSlot(kMenuSlotItem), 25, Numbered(1400, 3), kMenuSlotItemEdit);
         PutSubMenu(GetMenuSlot(kMenuSlotItem), 27, Numbered(1500, 6), kMenuSlotPointSegmentType);
+        PutSubMenu(GetMenuSlot(kMenuSlotItem), 23, Numbered(1300, 9), kMenuSlotShape);
+        PutSubMenu(GetMenuSlot(kMenuSlotItem), 24, Numbered(1800, 3), kMenuSlotContent);
+        PutSubMenu(GetMenuSlot(kMenuSlotPage), 7, Numbered(11199, 2), kMenuSlotDisplay);
         SetMenuSlot(Numbered(400, 10), -1, kMenuSlotPictureStyle);
         SetMenuSlot(Numbered(1200, 8), -1, kMenuSlotLineStyle);
         SetMainMenuBar(bar_);
@@ -115,6 +118,7 @@ protected:
         f.frontWindow = true;
         return f;
     }
+    static constexpr int kItemMenuGroupPosition = 10;
     static FixedRect Rect() { return {Pt(100), Pt(100), Pt(200), Pt(200)}; }
     static SpreadRecord* Spread() { return GetSpreadByIndex(1); }
 
@@ -236,6 +240,43 @@ TEST_F(MenuAdjustmentTest, TheBarIsDrawnAgainOnlyWhenItsMaskChangesOrRedrawIsAsk
     EXPECT_NE(sys::GetMenuState(bar_, 2, sys::kMenuByPosition) & sys::kMenuGrayed, 0);
     EXPECT_NE(sys::GetMenuState(bar_, 3, sys::kMenuByPosition) & sys::kMenuGrayed, 0);
     EXPECT_EQ(sys::GetMenuState(bar_, 0, sys::kMenuByPosition) & sys::kMenuGrayed, 0);
+}
+
+TEST_F(MenuAdjustmentTest, TheItemPageAndViewMenusFollowTheDocument) {
+    MenuFacts f = WithDocument();
+    ItemRecord* box = AddBox(Spread(), kItemPictureBox, Rect());
+    SetCurrentItem(box);
+    f.page = 1;
+    f.lastPage = 3;
+    CurrentDocument->settings.displayFlags |= 0x0040;  // guides shown
+    CurrentDocument->settings.displayFlags &= static_cast<std::uint16_t>(~0x0004);  // rulers hidden
+    AdjustMenusWith(f, 0);
+    EXPECT_EQ(TextOf(513), "&Lock");
+    EXPECT_EQ(TextOf(512), "&Constrain");
+    EXPECT_TRUE(Checked(kMenuSlotShape, 1));  // a rectangle
+    EXPECT_TRUE(Checked(kMenuSlotContent, 1));  // Picture
+    EXPECT_FALSE(Checked(kMenuSlotContent, 2));
+    EXPECT_TRUE(GreyedAt(kMenuSlotItem, kItemMenuGroupPosition));
+    // The first of three pages: no way back, a way on.
+    EXPECT_TRUE(GreyedAt(kMenuSlotPage, 8));
+    EXPECT_TRUE(GreyedAt(kMenuSlotPage, 10));
+    EXPECT_FALSE(GreyedAt(kMenuSlotPage, 9));
+    EXPECT_FALSE(GreyedAt(kMenuSlotPage, 2));  // Delete, with more than one page
+    EXPECT_TRUE(Checked(kMenuSlotDisplay, 1));  // Document
+    EXPECT_EQ(TextOf(708), "Hide &Guides");
+    EXPECT_EQ(TextOf(711), "Show &Rulers");
+
+    box->flags |= kItemFlagLocked;
+    f.page = 3;
+    AdjustMenusWith(f, 0);
+    EXPECT_EQ(TextOf(513), "Un&lock");
+    EXPECT_FALSE(GreyedAt(kMenuSlotPage, 8));
+    EXPECT_TRUE(GreyedAt(kMenuSlotPage, 11));
+    // A read-only document: nothing to insert or delete.
+    CurrentDocument->settings.optionFlags |= 0x0080;
+    AdjustMenusWith(f, 0);
+    for (int position : {1, 2, 3, 6}) EXPECT_TRUE(GreyedAt(kMenuSlotPage, position)) << position;
+    EXPECT_TRUE(Greyed(106));  // Save as
 }
 
 // With key names installed, an entry shows the first shown shortcut of its
