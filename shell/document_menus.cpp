@@ -264,16 +264,6 @@ SelectionTypeStyles GetSelectionTypeStyles(std::int16_t which, std::uint16_t giv
     return result;
 }
 
-bool SelectionHoldsOnlyAnchoredItems(Handle story) {
-    if (story == kNoHandle || IsSelectionEmpty(story)) return false;
-    bool any = false, onlyAnchored = true;
-    ForSelectedRuns(story, [&](const CharAttributeSet& a) {
-        any = true;
-        if ((a.specialKind & kSpecialKindMask) != kSpecialAnchor) onlyAnchored = false;
-    });
-    return any && onlyAnchored;
-}
-
 bool FormatShortcutText(std::uint16_t key, std::uint16_t modifiers, std::string* out) {
     out->clear();
     if (modifiers & 0x80) return false;

@@ -60,9 +60,6 @@ struct SelectionTypeStyles {
     bool hasPlain = false;
 };
 SelectionTypeStyles GetSelectionTypeStyles(std::int16_t which, std::uint16_t given);
-// Whether every character run the story's selection touches is an anchored
-// item (false for a caret).
-bool SelectionHoldsOnlyAnchoredItems(Handle story);
 
 // The text of a style sheet's shortcut (modifiers 0x04 Shift, 0x08 Control,
 // 0x20 Alt, 0x80 none): true when the key has one.

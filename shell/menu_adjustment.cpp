@@ -483,7 +483,7 @@ std::uint32_t AdjustItemStyle(const MenuFacts& f, const DocumentRecord* d, const
             editMask = selection ? 0x13 : 0;
             if (t.editing && (f.clipboardKind == 1 || f.clipboardKind == 3)) editMask |= 0x04;
             // Formats mean nothing for a selection of anchored items alone.
-            const bool on = t.editing && !SelectionHoldsOnlyAnchoredItems(t.storyHandle);
+            const bool on = t.editing && !IsSelectionOnlyAnchoredItems(t.storyHandle);
             for (int position : {1, 2, 3, 4, 5, 6, 9}) EnableEntry(style, position, on);
             for (int slot : {kMenuSlotSize, kMenuSlotFont, kMenuSlotTypeStyle, kMenuSlotColor, kMenuSlotShade})
                 EnableEntry(Slot(slot), 0, on);

@@ -126,7 +126,7 @@ TEST_F(DocumentMenusTest, StyleSheetsAreSortedByNameWhileTheirIdsFollowTheList) 
     FreeHandle(empty);
 }
 
-TEST_F(DocumentMenusTest, TypeStylesOfTheSelectionAndItsAnchoredItems) {
+TEST_F(DocumentMenusTest, TypeStylesOfTheSelection) {
     TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(200), Pt(200)});
     ASSERT_NE(box, nullptr);
     const Handle story = GetBoxStory(box);
@@ -149,13 +149,13 @@ TEST_F(DocumentMenusTest, TypeStylesOfTheSelectionAndItsAnchoredItems) {
     struct Case {
         std::int32_t from, to;
         std::uint16_t common, mixed;
-        bool plain, anchoredOnly;
+        bool plain;
     };
     const Case cases[] = {
-        {0, 2, 0x0001, 0, false, false},
-        {0, 4, 0, 0x0001, true, false},
-        {1, 6, 0, 0x0001, true, false},
-        {4, 6, 0, 0, true, true},
+        {0, 2, 0x0001, 0, false},
+        {0, 4, 0, 0x0001, true},
+        {1, 6, 0, 0x0001, true},
+        {4, 6, 0, 0, true},  // an anchored item is no special run
     };
     for (const Case& c : cases) {
         select(c.from, c.to);
@@ -163,7 +163,6 @@ TEST_F(DocumentMenusTest, TypeStylesOfTheSelectionAndItsAnchoredItems) {
         EXPECT_EQ(styles.common, c.common) << c.from << "-" << c.to;
         EXPECT_EQ(styles.mixed, c.mixed) << c.from << "-" << c.to;
         EXPECT_EQ(styles.hasPlain, c.plain) << c.from << "-" << c.to;
-        EXPECT_EQ(SelectionHoldsOnlyAnchoredItems(story), c.anchoredOnly) << c.from << "-" << c.to;
     }
     // A caret takes the given bits.
     select(3, 3);

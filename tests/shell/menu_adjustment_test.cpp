@@ -25,6 +25,7 @@
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "text/story.h"
+#include "text/text_formats.h"
 #include "text/text_records.h"
 #include "ui/menu_utilities.h"
 
@@ -226,6 +227,29 @@ TEST_F(MenuAdjustmentTest, KernIsGreyedAtTheStartOfAStoryAndShadesShowOther) {
     EXPECT_FALSE(Checked(kMenuSlotShade, 1));
     // The text Style menu is in the bar while text is edited.
     EXPECT_NE(GetLastAppliedMenuMask() & kBarTextStyle, 0u);
+}
+
+TEST_F(MenuAdjustmentTest, AnchoredItemsAloneHaveNoTextFormats) {
+    const MenuFacts f = WithDocument();
+    TextBoxRecord* box = AddStoryBox(Spread(), Rect());
+    const Handle story = GetBoxStory(box);
+    ASSERT_EQ(InsertStoryBytes(story, 0, "ab", 2), 0);
+    CharFormatRecord anchor{};
+    anchor.attributes = DerefStory(story)->insertionChar;
+    anchor.attributes.specialKind = kSpecialAnchor;
+    ASSERT_EQ(SetCharRunFormat(story, 1, 2, FindOrAddCharFormat(anchor, nullptr)), 0);
+    SetCurrentItem(box);
+    CurrentTool = kToolContent;
+    DerefStory(story)->selectionStart = 1;
+    DerefStory(story)->selectionEnd = 2;
+    AdjustMenusWith(f, 0);
+    for (int position : {1, 2, 3, 4, 5, 6, 9}) EXPECT_TRUE(GreyedAt(kMenuSlotTextStyle, position)) << position;
+    EXPECT_EQ(TextOf(307), "Trac&k...");
+    // With the letter in the selection they come back.
+    DerefStory(story)->selectionStart = 0;
+    AdjustMenusWith(f, 0);
+    for (int position : {1, 2, 3, 4, 5, 6, 9}) EXPECT_FALSE(GreyedAt(kMenuSlotTextStyle, position)) << position;
+    EXPECT_FALSE(Greyed(307));
 }
 
 TEST_F(MenuAdjustmentTest, TheBarIsDrawnAgainOnlyWhenItsMaskChangesOrRedrawIsAsked) {
