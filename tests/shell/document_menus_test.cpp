@@ -119,6 +119,15 @@ TEST_F(DocumentMenusTest, StyleSheetsAreSortedByNameWhileTheirIdsFollowTheList) 
     EXPECT_EQ(StyleSheetAtMenuPosition(false, 3), 1);
     FreeHandle(list);
 
+    // The story's character style sheet is checked, by its number.
+    TextBoxRecord* box = AddStoryBox(GetSpreadByIndex(1), {Pt(10), Pt(10), Pt(100), Pt(100)});
+    DerefStory(GetBoxStory(box))->insertionCharStyle = 3;
+    CheckStyleSheetMenuItems(GetBoxStory(box));
+    for (int i = 0; i < 5; i++) {
+        const bool checked = (sys::GetMenuState(menu, static_cast<std::uint32_t>(i), sys::kMenuByPosition) & sys::kMenuChecked) != 0;
+        EXPECT_EQ(checked, i == 2) << i;  // "alpha", the third of the list
+    }
+
     // An empty list adds nothing (it has no first record to tell its kind).
     Handle empty = AllocateHandleClear(0);
     EXPECT_EQ(AddStyleSheetMenuEntries(menu, empty), 0);
