@@ -124,6 +124,12 @@ protected:
         return std::fabs(area) / 65536.0 / 65536.0;  // square points
     }
     static double AreaOf(Handle path) { return AreaOf(ToPaths(path)); }
+    ClipperLib::Paths OnPageRectPaths(double left, double top, double width, double height) const {
+        Handle rect = NewRectPath(OnPage(left, top, width, height));
+        ClipperLib::Paths paths = ToPaths(rect);
+        DisposeHandleAndClear(&rect);
+        return paths;
+    }
     static ClipperLib::Paths Combined(ClipperLib::ClipType type, const ClipperLib::Paths& a, const ClipperLib::Paths& b) {
         ClipperLib::Clipper clipper;
         clipper.AddPaths(a, ClipperLib::ptSubject, true);
