@@ -56,6 +56,14 @@ TEST_F(SplitTest, RingStaysWholeForOutsidePathsAndSplitsForAllPaths) {
     EXPECT_EQ(piece->frameWidth, Pt(2));
     EXPECT_EQ(PathData(ring->geometry.path)->subPathCount, 1);
     EXPECT_EQ(PathData(piece->geometry.path)->subPathCount, 1);
+    // Each piece is an area of its own, the former hole included.
+    for (ItemRecord* it : {ring, piece}) {
+        Handle inset = MakeItemOutlinePath(it, Pt(2), kOutlineUntransformed, GetOutlineParameter(), false);
+        const double full = AreaOf(it->geometry.path), inner = AreaOf(inset);
+        EXPECT_GT(inner, 0.5 * full);
+        EXPECT_LT(inner, full);
+        DisposeHandleAndClear(&inset);
+    }
     // The outer outline and the hole, each filled.
     const double outer = AreaOf(OnPageRectPaths(100, 100, 200, 200));
     const double hole = AreaOf(OnPageRectPaths(150, 150, 100, 100));
