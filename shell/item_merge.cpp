@@ -351,8 +351,12 @@ void DoMergeCommand(std::int16_t command) {
     if (PictureBoxRecord* picture = AsPictureBox(target)) {
         // The picture stays where it stood on the page although the box's
         // centre moved.
+        // The offsets are in the box's own coordinates, so the gap is measured there.
         const FixedPoint now = TransformPoint(0, 0, GetPictureTransform(target));
-        OffsetPictureInBox(picture, pictureOrigin.h - now.h, pictureOrigin.v - now.v);
+        const TransformRecord* boxInverse = GetItemInverseTransform(target);
+        const FixedPoint kept = TransformPoint(pictureOrigin.v, pictureOrigin.h, boxInverse);
+        const FixedPoint moved = TransformPoint(now.v, now.h, boxInverse);
+        OffsetPictureInBox(picture, kept.h - moved.h, kept.v - moved.v);
         InvalidateItemCaches(target, kCacheContentTransform);
     }
     ReflowChangedText(0);

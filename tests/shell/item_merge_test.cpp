@@ -253,3 +253,33 @@ TEST_F(MergeTest, UndoBringsTheGroupBackAndRedoMergesAgain) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(MergeTest, PictureTargetKeepsItsPictureWhereItWasOnThePage) {
+    for (int angle : {0, 30}) {
+        SCOPED_TRACE(angle);
+        auto* picture = AsPictureBox(AddBox(spread_, kItemPictureBox, OnPage(150, 150, 100, 80)));
+        picture->content = AllocateHandleClear(16);
+        picture->angle = IntToFixed(angle);
+        OffsetPictureInBox(picture, Pt(10), Pt(5));
+        InvalidateItemCaches(picture, kChangeAll);
+        ItemRecord* left = Box(100, 120, 80, 60);
+        const FixedPoint before = TransformPoint(0, 0, GetPictureTransform(picture));
+        const FixedPoint corner = TransformPoint(Pt(50), Pt(40), GetPictureTransform(picture));
+        Group({picture, left});
+        DoMergeCommand(kCommandMergeUnion);
+        ASSERT_EQ(CurrentItem, picture);
+        ASSERT_EQ(picture->shape, kShapePathBox);
+        const FixedPoint after = TransformPoint(0, 0, GetPictureTransform(picture));
+        const FixedPoint cornerAfter = TransformPoint(Pt(50), Pt(40), GetPictureTransform(picture));
+        EXPECT_NEAR(D(after.v), D(before.v), 0.02);
+        EXPECT_NEAR(D(after.h), D(before.h), 0.02);
+        EXPECT_NEAR(D(cornerAfter.v), D(corner.v), 0.02);
+        EXPECT_NEAR(D(cornerAfter.h), D(corner.h), 0.02);
+        EXPECT_NE(picture->content, kNoHandle);
+        DisposeItem(picture, false);
+    }
+}
+
+}  // namespace
