@@ -226,7 +226,8 @@ std::uint8_t ShapeForCommand(std::int16_t command) {
 
 void DoShapeCommand(std::int16_t command) {
     ItemRecord* item = CurrentItem;
-    if (!item) return;
+    // A group or a spread has no shape of its own to change.
+    if (!item || item->kind == kItemGroup || item->kind == kItemSpread) return;
     const std::uint8_t shape = ShapeForCommand(command);
     bool keepPath = command == kCommandShapeBezierBoxFromPath;
     if (shape == item->shape) return;
