@@ -5,6 +5,7 @@
 #include "editing/track_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "shell/command_dispatch.h"
 #include "shell/item_shape.h"
 #include "shell/preference_records.h"
 #include "typography/warning_dialog.h"
@@ -115,6 +116,18 @@ TEST_F(ShapeTest, BezierLineClosedWithAlt) {
         EXPECT_EQ(line->frameWidth, Pt(2));
         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
     }
+}
+
+TEST_F(ShapeTest, BezierBoxChosenWithAltKeepsTheLinesPath) {
+    ItemRecord* line = PathLine({{100, 100}, {200, 100}, {200, 200}}, 0.5);
+    SetCurrentItem(line);
+    EventModifiers = kModifierAlt;
+    DispatchMenuCommand(kCommandShapeBezierBox);
+    EventModifiers = 0;
+    ASSERT_EQ(line->shape, kShapePathBox);
+    EXPECT_EQ(warnings_, 0);
+    EXPECT_EQ(line->frameWidth, Pt(0.5));
+    EXPECT_EQ(SubPathAnchorCount(PathSubPath(GetItemPath(line), 0)), 4);
 }
 
 TEST_F(ShapeTest, HollowBoxWarningUntilTickedOff) {
