@@ -1,5 +1,5 @@
-// Least versions of the Edit commands that Redo repeats, until the
-// commands themselves are built (see the .cpp), and the deletion with undo.
+// The least of Item > Text to Box, which Redo repeats, until the command is
+// built (see the .cpp); and the deletion with undo.
 #pragma once
 
 #include <cstdint>
