@@ -2,7 +2,9 @@
 // go with the group, and Undo brings the group back as it was.
 #include "item_command_fixture.h"
 
+#include "../callback_subscriber.h"
 #include "geometry/paths/path_set_operations.h"
+#include "model/item_delete.h"
 #include "text/story.h"
 #include "text/text_chain.h"
 
@@ -211,6 +213,33 @@ TEST_F(MergeTest, CancelledDeletionPutsTheTargetBackLast) {
     EXPECT_EQ(GetGroupMember(group, 0), linked);
     EXPECT_EQ(a->shape, kShapeRectangle);
     EXPECT_EQ(CurrentItem, group);
+    EXPECT_NE(UndoState.recorded, kUndoMerge);
+    ExpectConsistent();
+}
+
+TEST_F(MergeTest, RefusedDeletionOfAPairGroupsItAgain) {
+    // T leaving a group of two dissolves it; when a module refuses the
+    // deletion of the other member, both are grouped again, T last.
+    struct DeletionVeto {
+        std::uint32_t words[2];
+        ItemRecord* item;
+        std::uint8_t veto;
+    };
+    test_callbacks::Listen({kCallbackDeleteItemVeto}, [](std::int16_t, void* record) {
+        static_cast<DeletionVeto*>(record)->veto = 1;
+    });
+    ItemRecord* a = Box(100, 100, 100, 80);
+    ItemRecord* b = Box(150, 140, 60, 60);
+    Group({a, b});
+    DoMergeCommand(kCommandMergeUnion);
+    test_callbacks::StopHost();
+    GroupRecord* again = AsGroup(CurrentItem);
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->memberCount, 2);
+    EXPECT_EQ(GetGroupMember(again, 0), b);
+    EXPECT_EQ(GetGroupMember(again, 1), a);
+    EXPECT_FALSE(again->groupFlags & kGroupTemporary);
+    EXPECT_EQ(a->shape, kShapeRectangle);
     EXPECT_NE(UndoState.recorded, kUndoMerge);
     ExpectConsistent();
 }
