@@ -11,6 +11,7 @@
 #include "shell/item_merge.h"
 #include "shell/item_shape.h"
 #include "shell/item_split.h"
+#include "shell/menu_adjustment.h"
 #include "shell/model_services_shell.h"
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
@@ -35,7 +36,7 @@ struct CommandEntry {
     bool adjust, update;
 };
 
-MenuAdjustment gMenuAdjustment = nullptr;
+MenuAdjustment gMenuAdjustment = &RunMenuAdjustment;
 DocumentWriter gWriter;
 
 // Reported when no document writer is installed: the save did not happen.

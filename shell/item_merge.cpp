@@ -1,7 +1,6 @@
 #include "shell/item_merge.h"
 
 #include "editing/chain_link_arrows.h"
-#include "editing/current_tool.h"
 #include "editing/item_redraw.h"
 #include "editing/item_undo.h"
 #include "editing/seam_edit_undo.h"
@@ -25,6 +24,7 @@
 #include "model/spread.h"
 #include "platform/transform.h"
 #include "shell/busy_cursor.h"
+#include "shell/item_menu_mask.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/spread_painting.h"
@@ -114,10 +114,6 @@ bool JoinAtNearestEnds(Handle r, Handle k, Fixed tolerance) {
         return false;
     }
     return true;
-}
-
-void ComputeItemMenuStateNow() {
-    if (auto compute = GetToolDisplayServices().computeItemMenuState) compute();
 }
 
 bool LinkingToolWithTextBox(ItemRecord* item) {
@@ -365,5 +361,5 @@ void DoMergeCommand(std::int16_t command) {
     if (LinkingToolWithTextBox(target)) DrawTextChainLinks(target);
     DisposeShapeRegion(&groupArea);
     SetCurrentItem(target);
-    ComputeItemMenuStateNow();
+    ComputeItemMenuState();
 }

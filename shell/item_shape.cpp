@@ -3,7 +3,6 @@
 #include <cstring>
 
 #include "editing/chain_link_arrows.h"
-#include "editing/current_tool.h"
 #include "editing/item_redraw.h"
 #include "editing/selection_marks.h"
 #include "editing/track_record.h"
@@ -20,6 +19,7 @@
 #include "model/item_operations.h"
 #include "model/item_placement.h"
 #include "model/runaround.h"
+#include "shell/item_menu_mask.h"
 #include "shell/item_merge.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
@@ -210,10 +210,6 @@ bool BuildGeometry(ItemRecord* item, ItemRecord* copy, std::uint8_t shape, bool*
     }
 }
 
-void ComputeItemMenuStateNow() {
-    if (auto compute = GetToolDisplayServices().computeItemMenuState) compute();
-}
-
 bool LinkingTool() { return CurrentTool == kToolLinking || CurrentTool == kToolUnlinking; }
 
 }  // namespace
@@ -269,7 +265,7 @@ void DoShapeCommand(std::int16_t command) {
         AlertErrorCode(message == kMessageFrameTooLarge ? kMessageFrameOrBoxSize : message);
         DisposeItemCopy();
         QueueUpdateBroadcast(1);
-        ComputeItemMenuStateNow();
+        ComputeItemMenuState();
         return;
     }
     const bool pictureToLine = IsLineShape(shape) && item->kind == kItemPictureBox;
@@ -334,5 +330,5 @@ void DoShapeCommand(std::int16_t command) {
     DisposeShapeRegion(&keptArea);
     DrawSelectionMarks(nullptr, 1);
     QueueUpdateBroadcast(1);
-    ComputeItemMenuStateNow();
+    ComputeItemMenuState();
 }

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "editing/chain_link_arrows.h"
-#include "editing/current_tool.h"
 #include "editing/item_redraw.h"
 #include "editing/item_undo.h"
 #include "editing/selection_marks.h"
@@ -20,6 +19,7 @@
 #include "plugins/callback_registry.h"
 #include "plugins/include/vennar_plugin.h"
 #include "shell/busy_cursor.h"
+#include "shell/item_menu_mask.h"
 #include "shell/model_services_shell.h"
 #include "shell/spread_painting.h"
 #include "shell/view_state.h"
@@ -128,5 +128,5 @@ void DoSplitCommand(std::int16_t command) {
     DisposeShapeRegion(&area);
     DrawSelectionMarks(nullptr, 1);
     SetCursorById(0);
-    if (auto compute = GetToolDisplayServices().computeItemMenuState) compute();
+    ComputeItemMenuState();
 }
