@@ -111,7 +111,9 @@ TEST_F(ShapeTest, BezierLineClosedWithAlt) {
         EXPECT_NEAR(PageV(Anchor(path, 0).v), c.joinV, 0.01);
         EXPECT_EQ(Anchor(path, 0).v, Anchor(path, -1).v);
         EXPECT_EQ(Anchor(path, 0).h, Anchor(path, -1).h);
-        if (c.gap > 5) EXPECT_NEAR(PageV(Anchor(path, -2).v), 100 + c.gap, 0.01);
+        if (c.gap > 5) {
+            EXPECT_NEAR(PageV(Anchor(path, -2).v), 100 + c.gap, 0.01);
+        }
         // Kept as the line's own path, not its stroke: the line's frame stays.
         EXPECT_EQ(line->frameWidth, Pt(2));
         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
