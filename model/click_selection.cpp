@@ -16,6 +16,7 @@
 #include "geometry/regions/item_regions.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_placement.h"
 #include "model/selection.h"
@@ -23,7 +24,12 @@
 #include "platform/graphics_port.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
+#include "shell/busy_cursor.h"
+#include "shell/message_loop.h"
 #include "shell/view_state.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "ui/event_polling.h"
 
 namespace {
 
@@ -106,11 +112,66 @@ void MarkOtherMembers(GroupRecord* selection, ItemRecord* except, bool show) {
 
 bool MayDragHandle(const HandleHitRecord& hit) { return !IsLocked(ItemAt(hit.item)); }
 
+// The path points that a held space bar lets the user drag one after another.
+bool IsMultiPointHandle(const HandleHitRecord& hit) {
+    ItemRecord* item = ItemAt(hit.item);
+    if (!item) return false;
+    switch (hit.kind) {
+        case kTrackHitRunaround: return item->runaroundType > 1;
+        case kTrackHitClipping: return item->runaroundType == 7;
+        case kTrackHitOwnPath: {
+            const bool pathShape = item->shape == 3 || item->shape == 4 || item->shape == 10 || item->shape == 11;
+            return pathShape && !(item->kind == kItemTextBox && CurrentTool == kToolContent);
+        }
+        default: return false;
+    }
+}
+
+bool SpaceBarDown() { return sys::GetKeyState(sys::kKeySpace) < 0; }
+
+bool gMultiPointEditing = false;
+
+// The points of the current item are dragged one press after another for as
+// long as the space bar is held; the item's view is made again once, at the end.
+void EditPointsWhileSpaceHeld(const HandleHitRecord& hit) {
+    gMultiPointEditing = true;
+    ItemRecord* item = ItemAt(hit.item);
+    // The editing path (runaround or clipping) the item shows is redrawn at the end.
+    const bool showsEditingPath = item && (hit.kind == kTrackHitRunaround || hit.kind == kTrackHitClipping);
+    if (item && !IsLocked(item)) TrackSelectionHandle(hit);
+    QueueEventRecord event{};
+    while (SpaceBarDown() && WaitForEvent(kMaskLeftDown | kMaskKeyUp | kMaskKeyDown | kMaskAutoKey, &event)) {
+        if (event.message != sys::kMessageLeftButtonDown) {
+            if (!SpaceBarDown()) break;
+            continue;
+        }
+        ShortRect view;
+        GetDocViewRect(&view);
+        ShortPoint at{event.h, event.v};
+        ScreenPointToPort(&at);
+        if (at.h < view.left || at.h >= view.right || at.v < view.top || at.v >= view.bottom) continue;
+        GetCurrentEvent() = event;
+        SpreadUnderPress();
+        HandleHitRecord next{};
+        if (CurrentItem && !IsLocked(CurrentItem) && HitCurrentItemHandles(&next)) TrackSelectionHandle(next);
+        else SystemBeep();
+    }
+    SetCursorById(-1);
+    if (CurrentItem) {
+        InvalidateItemCaches(CurrentItem, kChangePoints | kChangeShape);
+        if (showsEditingPath) InvalidateItem(CurrentItem, 0x10, false);
+        InvalidateItem(CurrentItem, 0, false);
+    }
+    gMultiPointEditing = false;
+}
+
 void ClearSelection() { SelectItem(nullptr); }
 
 }  // namespace
 
 ClickSelectionServices& GetClickSelectionServices() { return gServices; }
+
+bool IsMultiPointEditing() { return gMultiPointEditing; }
 
 void TrackSelectionHandle(const HandleHitRecord& hit) {
     ItemRecord* hitItem = ItemAt(hit.item);
@@ -219,7 +280,10 @@ void ClickSelect(bool extend) {
     HandleHitRecord handle{};
     const bool controlWithoutAlt = (PressModifiers() & kModifierControl) && !(PressModifiers() & kModifierAlt);
     if (!controlWithoutAlt && HitCurrentItemHandles(&handle)) {
-        if (MayDragHandle(handle)) TrackSelectionHandle(handle);
+        if (MayDragHandle(handle)) {
+            if (SpaceBarDown() && IsMultiPointHandle(handle)) EditPointsWhileSpaceHeld(handle);
+            else TrackSelectionHandle(handle);
+        }
         gPressSpread = 0;
         return;
     }

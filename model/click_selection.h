@@ -27,6 +27,9 @@ struct ClickSelectionServices {
 };
 ClickSelectionServices& GetClickSelectionServices();
 
+// While the space bar holds points of a path being dragged one after another.
+bool IsMultiPointEditing();
+
 void ClickSelect(bool extend);
 void ClickSelectItem(bool extend, ItemRecord* hit);
 // Drags the hit handle of the current item (of a member, when the current

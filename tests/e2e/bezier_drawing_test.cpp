@@ -9,6 +9,9 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "editing/point_types.h"
+#include "geometry/model_services_geometry.h"
+#include "model/click_selection.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_record.h"
@@ -82,6 +85,55 @@ TEST_F(BezierDrawingE2eTest, APolygonToolDrawsAClosedBox) {
         EXPECT_EQ(CountDistinctAnchors(path, 0), 3);
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("polygon_closed.png"));
         CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+
+// With the space bar held, the points of a box's path are dragged one press
+// after another; the box is drawn again once the bar comes up.
+TEST_F(BezierDrawingE2eTest, PointsAreDraggedOneAfterAnotherWhileTheSpaceBarIsHeld) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    steps.push_back([] {
+        CurrentTool = 18;  // Polygon Box Tool
+        Click(ScreenOfPage(72, 72));
+    });
+    steps.push_back([] { Click(ScreenOfPage(216, 72)); });
+    steps.push_back([] { Click(ScreenOfPage(144, 180)); });
+    steps.push_back([] { Click(ScreenOfPage(72, 72)); });
+    auto drag = [](sys::Point from, sys::Point to) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    };
+    steps.push_back([&box, drag] {
+        box = CurrentItem;
+        ASSERT_NE(box, nullptr);
+        ASSERT_FALSE(box->itemFlags & kItemAsDrawn);
+        CurrentTool = kToolItem;
+        CurrentDocument->settings.editFlags = kEditModeShape;
+        sys::InjectKey(sys::kKeySpace, true);
+        drag(ScreenOfPage(216, 72), ScreenOfPage(236, 72));
+        // A press on no point while the bar is held keeps the box selected.
+        Click(ScreenOfPage(400, 400));
+        drag(ScreenOfPage(144, 180), ScreenOfPage(144, 200));
+        sys::InjectKey(sys::kKeySpace, false);
+    });
+    steps.push_back([&box] {
+        ASSERT_EQ(CurrentItem, box);
+        EXPECT_FALSE(IsMultiPointEditing()) << "the bar came up";
+        const FixedRect page = GetPageEntry(GetSpreadByIndex(1), 0)->rect;
+        FixedRect r{};
+        GetModelItemBounds(box, &r, false, 0);
+        EXPECT_NEAR(r.right - page.left, IntToFixed(236), IntToFixed(1)) << "the first point moved";
+        EXPECT_NEAR(r.bottom - page.top, IntToFixed(200), IntToFixed(1)) << "and the second after it";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("points_while_space_held.png"));
+        CurrentDocument->settings.editFlags = 0;
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
