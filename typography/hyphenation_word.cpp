@@ -435,6 +435,9 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     const int keyLength = possessive ? letters - 2 : letters;
     // 1. The exception list.
     const Handle exceptions = GetHyphenationExceptions(hyphLanguage);
+    // The list stays marked in use (kept in memory, or its document entry
+    // flagged) until another document becomes current.
+    if (exceptions != kNoHandle) LockHyphenationExceptions(static_cast<std::int16_t>(hyphLanguage));
     if (exceptions != kNoHandle && keyLength >= 5 && keyLength <= 32) {
         const std::int32_t size = GetHandleSize(exceptions);
         std::uint32_t bits = 0;
@@ -452,7 +455,9 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
         std::uint32_t packed = 0;
         if (LookUpDictionaryHyphens(w, &packed)) {
             clearFlags();
-            for (int k = 1; k <= n && k < 31; ++k)
+            // Letter k takes bit 31 - k: letter 31 the lowest bit, later
+            // letters none.
+            for (int k = 1; k <= n && k <= 31; ++k)
                 if (packed & (1u << (31 - k))) b[s0 + k] |= 1;
             b[0] = 0;
             decided = true;
