@@ -420,7 +420,14 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     }
     if (!s.breakCapitalized && capitals > 0 && capitals + apostrophes < letters) return;
     b[s0] &= ~1u;
-    if (!(version <= 2 && b[e] == 1)) b[e] &= ~1u;
+    // Up to version 2 a word cut by the end of the examined text ends on its
+    // last letter, which then stands for the position after the word.
+    if (version <= 2 && b[e] == 1) {
+        --e;
+        n = e - s0 - 1;
+    } else {
+        b[e] &= ~1u;
+    }
     const bool possessive = ((hyphLanguage == 0 && version >= 8) || (hyphLanguage == 2 && version >= 10)) &&
                             letters >= 2 && b[e - 2] == 0x27 && b[e - 1] == 's';
     if (possessive && letters - 2 < s.smallestWord) return;
@@ -432,7 +439,7 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     };
 
     bool decided = false;
-    const int keyLength = possessive ? letters - 2 : letters;
+    const int keyLength = possessive ? letters - 2 : e - s0 - 1;
     // 1. The exception list.
     const Handle exceptions = GetHyphenationExceptions(hyphLanguage);
     // The list stays marked in use (kept in memory, or its document entry
