@@ -230,16 +230,17 @@ bool ProgramHasHyphenation(std::int16_t id) {
     return found;
 }
 
-// An empty exception list where the method has none, and a stored checksum of 0.
+// An empty exception list where the method has none, and a stored checksum
+// of 0 with it. A language that has a list keeps it and its checksum (so
+// the combined checksum stays as it was).
 void GiveMethodEmptyList(int n) {
     const std::int16_t preferences = GetCurrentResourceFile();
-    if (LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(100 + n)) == kNoHandle) {
-        SetCurrentResourceFile(GetProgramResourceFile());
-        Handle empty = LoadResourceFromCurrentFile(kHyphenationType, 2);
-        SetCurrentResourceFile(preferences);
-        if (empty != kNoHandle)
-            AddHandleData(kHyphenationType, static_cast<std::int16_t>(100 + n), DerefHandle(empty), GetHandleSize(empty));
-    }
+    if (LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(100 + n)) != kNoHandle) return;
+    SetCurrentResourceFile(GetProgramResourceFile());
+    Handle empty = LoadResourceFromCurrentFile(kHyphenationType, 2);
+    SetCurrentResourceFile(preferences);
+    if (empty != kNoHandle)
+        AddHandleData(kHyphenationType, static_cast<std::int16_t>(100 + n), DerefHandle(empty), GetHandleSize(empty));
     const std::uint32_t zero = 0;
     Handle stored = LoadResourceFromCurrentFile(kHyphenationType, static_cast<std::int16_t>(200 + n));
     if (stored == kNoHandle) {

@@ -420,7 +420,14 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     }
     if (!s.breakCapitalized && capitals > 0 && capitals + apostrophes < letters) return;
     b[s0] &= ~1u;
-    if (!(version <= 2 && b[e] == 1)) b[e] &= ~1u;
+    // Up to version 2 a word cut by the end of the examined text ends on its
+    // last letter, which then stands for the position after the word.
+    if (version <= 2 && b[e] == 1) {
+        --e;
+        n = e - s0 - 1;
+    } else {
+        b[e] &= ~1u;
+    }
     const bool possessive = ((hyphLanguage == 0 && version >= 8) || (hyphLanguage == 2 && version >= 10)) &&
                             letters >= 2 && b[e - 2] == 0x27 && b[e - 1] == 's';
     if (possessive && letters - 2 < s.smallestWord) return;
@@ -432,9 +439,12 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     };
 
     bool decided = false;
-    const int keyLength = possessive ? letters - 2 : letters;
+    const int keyLength = possessive ? letters - 2 : e - s0 - 1;
     // 1. The exception list.
     const Handle exceptions = GetHyphenationExceptions(hyphLanguage);
+    // The list stays marked in use (kept in memory, or its document entry
+    // flagged) until another document becomes current.
+    if (exceptions != kNoHandle) LockHyphenationExceptions(static_cast<std::int16_t>(hyphLanguage));
     if (exceptions != kNoHandle && keyLength >= 5 && keyLength <= 32) {
         const std::int32_t size = GetHandleSize(exceptions);
         std::uint32_t bits = 0;
@@ -452,7 +462,9 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
         std::uint32_t packed = 0;
         if (LookUpDictionaryHyphens(w, &packed)) {
             clearFlags();
-            for (int k = 1; k <= n && k < 31; ++k)
+            // Letter k takes bit 31 - k: letter 31 the lowest bit, later
+            // letters none.
+            for (int k = 1; k <= n && k <= 31; ++k)
                 if (packed & (1u << (31 - k))) b[s0 + k] |= 1;
             b[0] = 0;
             decided = true;

@@ -293,6 +293,28 @@ TEST_F(ModuleHyphenation, EntriesFollowTheMethodsModulesRegistered) {
     EXPECT_EQ(checksum, std::vector<std::uint8_t>(4, 0));
 }
 
+// A language a module serves that already has a list keeps the list and its
+// stored checksum; only a language without one gets the empty list and 0.
+TEST_F(ModuleHyphenation, AnExistingListKeepsItsChecksum) {
+    std::vector<std::uint8_t> list(116, 0);
+    list[0] = 3;
+    Add(kHyph, 101, list.data(), static_cast<std::int32_t>(list.size()));
+    const std::uint32_t checksum = RotateAddSum(list.data(), list.size());
+    Add(kHyph, 201, &checksum, 4);
+    ModuleMethodNumbers().fromPreferences[1] = true;
+    ModuleMethodNumbers().fromModules[1] = true;
+    ModuleMethodNumbers().fromModules[3] = true;
+    std::uint32_t enabled[4] = {};
+    ReconcileModuleHyphenationMethods(enabled);
+    Reopen();
+    EXPECT_EQ(Read(kHyph, 101), list);
+    std::vector<std::uint8_t> stored(4);
+    std::memcpy(stored.data(), &checksum, 4);
+    EXPECT_EQ(Read(kHyph, 201), stored);
+    EXPECT_EQ(Read(kHyph, 103), std::vector<std::uint8_t>(116, 0));
+    EXPECT_EQ(Read(kHyph, 203), std::vector<std::uint8_t>(4, 0));
+}
+
 TEST_F(ModuleHyphenation, StoredChecksumsAreFoundAgainOnTheNextStart) {
     std::vector<std::uint8_t> list(116, 0);
     list[0] = 3;

@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/four_char_code.h"
 #include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "system/module/module.h"
 #include "typography/hyphenation_exceptions.h"
 
 namespace {
@@ -134,6 +137,22 @@ TEST(HyphenationExceptions, DamagedListsAreRefused) {
         FreeHandle(h);
     }
     EXPECT_FALSE(IsExceptionListValid(good.data(), 100));
+}
+
+// The letter index that picks an entry's group is the program's letter map,
+// CONV 4, for every character.
+TEST(HyphenationExceptions, LetterIndexIsTheLetterMap) {
+    if (GetProgramResourceFile() == 0) {
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetProgramResourceFile());
+    const Handle map = LoadResourceByType(MakeFourCharCode("CONV"), 4);
+    SetCurrentResourceFile(current);
+    ASSERT_NE(map, kNoHandle);
+    ASSERT_EQ(GetHandleSize(map), 256);
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(map);
+    for (int c = 0; c < 256; ++c) EXPECT_EQ(ExceptionLetterIndex(static_cast<std::uint8_t>(c)), bytes[c]) << c;
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
@@ -199,5 +200,37 @@ TEST_F(HyphenationMethods, ThePanesChoicesLoadShowAndCommit) {
     FreeHandle(records);
 }
 
-}  // namespace
+// The program's nine default method records, as the records are stored:
+// ids in file order, names in code page 1252.
+TEST_F(HyphenationMethods, TheProgramsDefaultRecords) {
+    const Handle list = LoadResourceByType(MakeFourCharCode("HYPH"), 500);
+    ASSERT_NE(list, kNoHandle);
+    ASSERT_EQ(GetHandleSize(list), 9 * 44);
+    struct Expected {
+        const char* id;
+        int language, version;
+        const char* name;
+    } expected[] = {
+        {"5SSZ", 7, 20, "Ut\xF6kad svensk avstavning"},
+        {"6SSZ", 12, 20, "Utvidet norsk orddeling"},
+        {"7SSZ", 1, 10, "C\xE9sure fran\xE7" "ais am\xE9lior\xE9" "e"},
+        {"8SSZ", 3, 10, "Erw. deutsche Silbentrennung"},
+        {"9SSZ", 4, 10, "Sillabaz. italiana migliorata"},
+        {"aSSZ", 5, 10, "Verbeterd Ned. Afbr.woordenboek"},
+        {"bSSZ", 8, 10, "Partici\xF3n mejorada espa\xF1ol"},
+        {"cSSZ", 9, 10, "Utvidet dansk orddeling"},
+        {"dSSZ", 19, 10, "Erw.schw.-deutsche Silbentr."},
+    };
+    const auto* bytes = DerefHandleAs<const std::uint8_t>(list);
+    for (int k = 0; k < 9; ++k) {
+        HyphenationMethodRecord r;
+        std::memcpy(&r, bytes + 44 * k, 44);
+        EXPECT_EQ(std::memcmp(bytes + 44 * k, expected[k].id, 4), 0) << k;
+        EXPECT_EQ(r.language, expected[k].language) << k;
+        EXPECT_EQ(r.version, expected[k].version) << k;
+        EXPECT_EQ(std::string(r.name, strnlen(r.name, 32)), expected[k].name) << k;
+        EXPECT_EQ(r.name[31], 0) << k;
+    }
+}
 
+}  // namespace

@@ -113,4 +113,19 @@ TEST_F(StoryHyphenation, CapitalsAndPossessivesFollowTheSettings) {
     EXPECT_EQ(Breaks(story, text, 18, 24), "Computer COMPUTER print-er's");
 }
 
+// Up to version 2 a word that runs into the end of the examined text ends
+// on its last letter: that letter counts as the position after the word.
+TEST_F(StoryHyphenation, OldVersionsEndAWordCutByTheTextOnItsLastLetter) {
+    const std::string cut = "The ruin", followed = "The ruin is";
+    Handle atEnd = MakeStory(cut);
+    Handle inside = MakeStory(followed);
+    for (int version : {9, 3}) {
+        CurrentHyphenationSettings().version = static_cast<std::uint16_t>(version);
+        EXPECT_EQ(Breaks(atEnd, cut, 0, 6), "The ru-in") << version;
+    }
+    CurrentHyphenationSettings().version = 2;
+    EXPECT_EQ(Breaks(atEnd, cut, 0, 6), "The ruin");
+    EXPECT_EQ(Breaks(inside, followed, 0, 6), "The ru-in is");
+}
+
 }  // namespace

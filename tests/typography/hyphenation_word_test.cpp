@@ -13,6 +13,7 @@
 #include "shell/startup_services.h"
 #include "platform/four_char_code.h"
 #include "system/module/module.h"
+#include "tools/hyph/word_dictionary.h"
 #include "typography/hyphenation_dictionary.h"
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_suggestion.h"
@@ -285,6 +286,50 @@ TEST_F(WordHyphenation, TheProgramsDictionaryServesTheExpandedMethod) {
         EXPECT_EQ(Breaks(c.word), standard) << c.word;
         CurrentHyphenationSettings().version = 10;
     }
+}
+
+// A 32-letter dictionary word: the break before letter 31 is the lowest bit
+// of the dictionary's answer and must reach the word; nothing is read for
+// letter 32.
+TEST_F(WordHyphenation, DictionaryBreaksReachLetterThirtyOne) {
+    const std::string letters = "abcdefghijklmnopqrstuvwxyzabcdef";
+    ASSERT_EQ(letters.size(), 32u);
+    const std::string hyphenated = letters.substr(0, 29) + "-" + letters.substr(29, 1) + "-" + letters.substr(30);
+    std::vector<std::string> refused;
+    std::map<int, std::vector<std::uint8_t>> buckets = hyph::BuildDictionaryBuckets({hyphenated}, 32, 32, &refused);
+    ASSERT_TRUE(refused.empty());
+    ASSERT_EQ(buckets.count(32), 1u);
+    const std::vector<std::uint8_t>& bytes = buckets[32];
+    Handle h = AllocateHandleClear(static_cast<std::int32_t>(bytes.size()));
+    std::memcpy(DerefHandle(h), bytes.data(), bytes.size());
+    SetDictionaryBucket(32, h);
+    CurrentHyphenationSettings().expanded = true;
+    std::uint32_t mask = 0;
+    EXPECT_EQ(Breaks(letters, &mask), hyphenated);
+    const std::uint8_t* b = GetHyphenationBuffer();
+    EXPECT_EQ(b[30] & 1, 1);
+    EXPECT_EQ(b[31] & 1, 1);
+    EXPECT_EQ(b[32] & 1, 0);
+    SetDictionaryBucket(32, kNoHandle);
+    FreeHandle(h);
+}
+
+// The list a word is looked up in is marked in use: a preference list can no
+// longer be purged.
+TEST_F(WordHyphenation, TheExceptionListIsMarkedInUse) {
+    Handle list = AllocateHandleClear(kEmptyExceptionListSize);
+    ASSERT_TRUE(InsertExceptionWord(list, "compu-ter"));
+    SetHyphenationExceptions(0, list);
+    MakeHandlePurgeable(list);
+    ASSERT_NE(GetHandleState(list) & kHandlePurgeableBit, 0);
+    EXPECT_EQ(Breaks("computer"), "compu-ter");
+    EXPECT_EQ(GetHandleState(list) & kHandlePurgeableBit, 0);
+    // Also when the word is not listed.
+    MakeHandlePurgeable(list);
+    EXPECT_EQ(Breaks("hyphenation"), "hy-phen-ation");
+    EXPECT_EQ(GetHandleState(list) & kHandlePurgeableBit, 0);
+    SetHyphenationExceptions(0, kNoHandle);
+    FreeHandle(list);
 }
 
 }  // namespace
