@@ -15,6 +15,7 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "text/text_keys.h"
 #include "typography/apply_style_sheet.h"
 #include "ui/quote_style.h"
 
@@ -533,18 +534,13 @@ std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end) {
     // Markers kept by the deletion sit before the caret.
     std::int32_t at = std::max(*start, DerefStory(story)->selectionStart);
     if (FindSettings.typographerQuotes) {
-        EnsureFoldingTables();
         // Seam: the font information record does not yet say which fonts are
         // symbol fonts, so every font takes typographic quotes.
         std::uint8_t before = ' ';
         if (at > 0) ReadStoryText(story, at - 1, 1, &before);
         for (int i = 1; i <= text[0]; i++) {
             std::uint8_t& c = text[i];
-            if (c == '\'' || c == '"') {
-                const bool opening = before <= ' ' || before == '(' || before == '[' || before == '{' ||
-                                     before == kProgramQuotes[0] || before == kProgramQuotes[2];
-                c = Folding.quotes[(c == '"' ? 2 : 0) + (opening ? 0 : 1)];
-            }
+            c = ApplySmartQuote(before, c);
             if (c < 21 || c > 31) before = c;
         }
     }

@@ -16,6 +16,7 @@
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
 #include "ui/quote_style.h"
+#include "shell/preference_records.h"
 
 namespace {
 
@@ -132,6 +133,7 @@ protected:
             SetQuoteStyle(0);
             CloseResourceFile(file_);
         }
+        if (ApplicationPreferences* preferences = GetApplicationPreferences()) preferences->quotesFormat = 0;
         FindChangeTest::TearDown();
     }
     void Tables(const std::vector<std::pair<std::int16_t, std::vector<std::uint8_t>>>& resources) {
@@ -171,6 +173,13 @@ TEST_F(FindChangeTablesTest, TheQuoteStyleInForceIsFoldedAndTyped) {
     Tables({{17, {0x93, 0x94, 0x91, 0x92, 0x94, 0x94, 0x91, 0x92, 0x84, 0x93, 0x91, 0x92, 0xAB, 0xBB, 0x91, 0x92,
                   0xBB, 0xAB, 0x91, 0x92}}});
     ASSERT_TRUE(SetQuoteStyle(3));  // guillemets
+    // Typing follows the preferences' quote style, which start-up gives the
+    // tables too.
+    if (GetProgramResourceFile() == 0) {
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->quotesFormat = 3;
     FindSettings.typographerQuotes = true;
     Handle story = Current("say \xABhi\xBB and \x93hi\x94");
     Find("\"hi\"");
@@ -354,6 +363,18 @@ TEST_F(FindChangeTest, ReplacementMakesPageNumbersAndTypographicQuotes) {
     ASSERT_EQ(ChangeFoundText(), 0);
     EXPECT_EQ(Text(story), "he said \x93hi\x94 and \x91it\x92s\x92");
     ExpectSound(story);
+    // The quotes come as typing makes them: a quote right after its own
+    // opening one closes it; one after a no-break space opens.
+    story = Current("an X and \xA0Y");
+    Find("X");
+    ChangeTo("\"\"");
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    Find("Y");
+    ChangeTo("'y'");
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    EXPECT_EQ(Text(story), "an \x93\x94 and \xA0\x91y\x92");
 }
 
 TEST_F(FindChangeTest, AttributeCriteriaFindRunsThatMeetThemAll) {
