@@ -15,18 +15,57 @@
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "text/text_keys.h"
 #include "typography/apply_style_sheet.h"
+#include "ui/quote_style.h"
 
 FindChangeSettings FindSettings;
 FindSearchState FindState;
 
 namespace {
 
-constexpr std::uint8_t kEscapeChar = '\\';
-// The escape letters and the code each stands for.
-constexpr std::uint8_t kEscapeLetters[13] = {'t', 'p', 'n', 'c', 'b', '?', '/', '2', '3', '4', '\\', '.', 'f'};
-constexpr std::uint8_t kEscapeCodes[13] = {9, 13, 7, 11, 12, kFindWildcard, kFindWildcard, 1, 2, 3, 92, 16, 15};
-constexpr std::uint8_t kWildcardLetters[2] = {'?', '/'};
+// The escape character, the two wildcard letters, the escape letters and the
+// code each stands for, as the program's own tables have them. The tables of
+// the interface language in force take their place when they are there.
+constexpr std::uint8_t kOwnEscapeChar = '\\';
+constexpr std::uint8_t kOwnEscapeLetters[13] = {'t', 'p', 'n', 'c', 'b', '?', '/', '2', '3', '4', '\\', '.', 'f'};
+constexpr std::uint8_t kOwnEscapeCodes[13] = {9, 13, 7, 11, 12, kFindWildcard, kFindWildcard, 1, 2, 3, 92, 16, 15};
+constexpr std::uint8_t kOwnWildcardLetters[2] = {'?', '/'};
+constexpr FourCharCode kUtilityType = MakeFourCharCode("UTIL");
+constexpr std::int16_t kNumberFormat = 5;  // byte 9 and 10 the wildcard letters, 11 the escape character
+constexpr std::int16_t kEscapeLetterTable = 8;
+constexpr std::int16_t kEscapeCodeTable = 9;
+
+struct EscapeTables {
+    std::uint8_t escape;
+    std::uint8_t wildcards[2];
+    std::uint8_t letters[13];
+    std::uint8_t codes[13];
+};
+
+EscapeTables CurrentEscapeTables() {
+    EscapeTables t{kOwnEscapeChar, {kOwnWildcardLetters[0], kOwnWildcardLetters[1]}, {}, {}};
+    std::memcpy(t.letters, kOwnEscapeLetters, 13);
+    std::memcpy(t.codes, kOwnEscapeCodes, 13);
+    const auto bytes = [](std::int16_t id, std::int32_t size) -> const std::uint8_t* {
+        const Handle h = LoadResourceByType(kUtilityType, id);
+        return h != kNoHandle && GetHandleSize(h) >= size ? DerefHandleAs<const std::uint8_t>(h) : nullptr;
+    };
+    if (const std::uint8_t* format = bytes(kNumberFormat, 12)) {
+        t.wildcards[0] = format[9];
+        t.wildcards[1] = format[10];
+        t.escape = format[11];
+    }
+    // The letters and the codes go together: one without the other would
+    // pair letters with the wrong codes.
+    const std::uint8_t* letters = bytes(kEscapeLetterTable, 13);
+    const std::uint8_t* codes = bytes(kEscapeCodeTable, 13);
+    if (letters && codes) {
+        std::memcpy(t.letters, letters, 13);
+        std::memcpy(t.codes, codes, 13);
+    }
+    return t;
+}
 
 constexpr std::uint8_t kStraightQuotes[4] = {'\'', '\'', '"', '"'};
 constexpr std::uint8_t kProgramQuotes[4] = {0x91, 0x92, 0x93, 0x94};
@@ -38,17 +77,31 @@ struct FoldingTables {
 };
 FoldingTables Folding;
 
+// The quote style whose characters the tables last took.
+QuoteCharacters gFollowedStyle{0, 0, 0, 0};
+
+// Builds the tables once, and folds the quotes of the style in force: a
+// style chosen since the last search gives its own characters, and the
+// previous style's come back.
 void EnsureFoldingTables() {
     if (!Folding.built) BuildFoldingTables();
+    if (GetQuoteStyle() < 0) return;
+    const QuoteCharacters q = GetQuoteCharacters();
+    if (q.openDouble == gFollowedStyle.openDouble && q.closeDouble == gFollowedStyle.closeDouble &&
+        q.openSingle == gFollowedStyle.openSingle && q.closeSingle == gFollowedStyle.closeSingle)
+        return;
+    gFollowedStyle = q;
+    const std::uint8_t quotes[4] = {q.openSingle, q.closeSingle, q.openDouble, q.closeDouble};
+    SetFoldedQuotes(quotes);
 }
 
 std::uint8_t Fold(std::uint8_t c) { return CurrentFoldingTable()[c]; }
 
 // The escape code of a letter (folded first), or -1.
-int EscapeCode(std::uint8_t letter) {
+int EscapeCode(const EscapeTables& tables, std::uint8_t letter) {
     const std::uint8_t folded = Fold(letter);
     for (int i = 0; i < 13; i++)
-        if (Fold(kEscapeLetters[i]) == folded) return kEscapeCodes[i];
+        if (Fold(tables.letters[i]) == folded) return tables.codes[i];
     return -1;
 }
 
@@ -246,7 +299,7 @@ void BuildFoldingTables() {
 }
 
 void SetFoldedQuotes(const std::uint8_t quotes[4]) {
-    EnsureFoldingTables();
+    if (!Folding.built) BuildFoldingTables();
     const std::uint8_t* lower = GetLowerCaseTable();
     for (int i = 0; i < 4; i++) {
         const std::uint8_t old = Folding.quotes[i];
@@ -263,12 +316,13 @@ const std::uint8_t* CurrentFoldingTable() {
 }
 
 void ExpandEscapes(std::uint8_t* out, const std::uint8_t* in) {
+    const EscapeTables tables = CurrentEscapeTables();
     const int n = in[0];
     int o = 0;
     for (int i = 1; i <= n; i++) {
         std::uint8_t c = in[i];
-        if (c == kEscapeChar && i < n) {
-            const int code = EscapeCode(in[++i]);
+        if (c == tables.escape && i < n) {
+            const int code = EscapeCode(tables, in[++i]);
             c = code >= 0 ? static_cast<std::uint8_t>(code) : in[i];
         }
         out[++o] = c;
@@ -277,10 +331,11 @@ void ExpandEscapes(std::uint8_t* out, const std::uint8_t* in) {
 }
 
 bool HasWildcardEscape(const std::uint8_t* text) {
+    const EscapeTables tables = CurrentEscapeTables();
     for (int i = 1; i < text[0]; i++) {
-        if (text[i] != kEscapeChar) continue;
+        if (text[i] != tables.escape) continue;
         const std::uint8_t next = Fold(text[i + 1]);
-        for (std::uint8_t w : kWildcardLetters)
+        for (std::uint8_t w : tables.wildcards)
             if (Fold(w) == next) return true;
         i++;  // an escaped character is not the start of another escape
     }
@@ -485,11 +540,7 @@ std::int16_t ReplaceFoundText(std::int32_t* start, std::int32_t* end) {
         if (at > 0) ReadStoryText(story, at - 1, 1, &before);
         for (int i = 1; i <= text[0]; i++) {
             std::uint8_t& c = text[i];
-            if (c == '\'' || c == '"') {
-                const bool opening = before <= ' ' || before == '(' || before == '[' || before == '{' ||
-                                     before == kProgramQuotes[0] || before == kProgramQuotes[2];
-                c = Folding.quotes[(c == '"' ? 2 : 0) + (opening ? 0 : 1)];
-            }
+            c = ApplySmartQuote(before, c);
             if (c < 21 || c > 31) before = c;
         }
     }

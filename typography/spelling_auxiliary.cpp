@@ -222,15 +222,21 @@ std::int16_t RewindAuxiliaryWords() {
 std::int16_t NextAuxiliaryWord(std::uint8_t* word) {
     word[0] = 0;
     if (gAux.file == 0) return kSpellMessageNoAuxiliary;
-    if (gAux.position >= gAux.limit && gAux.remaining > 0) {
-        if (const std::int16_t error = RefillWordBuffer(gAux.file, Buffer(), &gAux.limit, &gAux.position,
-                                                        &gAux.remaining, &gAux.count);
-            error != 0)
-            return error;
-        if (const std::int16_t error = FoldPiece(kWordBufferCarry); error != 0) return error;
-    }
+    // Bytes of 32 or less between words (a line feed after the carriage
+    // return, blank lines) end no word: they are passed over.
     const std::uint8_t* data = Buffer();
-    if (gAux.position >= gAux.count) return 0;
+    for (;;) {
+        if (gAux.position >= gAux.limit && gAux.remaining > 0) {
+            if (const std::int16_t error = RefillWordBuffer(gAux.file, Buffer(), &gAux.limit, &gAux.position,
+                                                            &gAux.remaining, &gAux.count);
+                error != 0)
+                return error;
+            if (const std::int16_t error = FoldPiece(kWordBufferCarry); error != 0) return error;
+        }
+        if (gAux.position >= gAux.count) return 0;
+        if (data[gAux.position] > 32) break;
+        ++gAux.position;
+    }
     const std::size_t length = WordLength(data + gAux.position, data + gAux.count);
     if (length > kAuxiliaryLineLimit) return kSpellMessageAuxiliaryDamaged;
     std::memcpy(word, data + gAux.position, length);

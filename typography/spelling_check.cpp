@@ -333,6 +333,9 @@ std::int16_t MergeAuxiliary(Scan& scan) {
                 break;
             }
             if (s[i] > a[i] || other) continue;
+            // A smaller suspect keeps the word for the next one, whatever
+            // letters it holds further on: the list is in byte order, so
+            // reading past the word would lose it for a later suspect.
             retained = true;
             break;
         }

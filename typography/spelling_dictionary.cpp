@@ -99,15 +99,16 @@ std::int16_t CheckHeader(const std::uint8_t* h) {
 std::uint8_t* Header() { return DerefHandleAs<std::uint8_t>(gMain.header); }
 std::uint8_t* Buffer() { return DerefHandleAs<std::uint8_t>(gMain.buffer); }
 
-// The program's language for text without one: the insertion paragraph
-// language of the current box's story, else the interface language.
+// The language to check: the insertion paragraph language of the current
+// box's story, or the default language (the interface language's, which the
+// preferences keep) without a box; text that names no language is checked
+// in the program's own.
 std::int16_t CurrentSpellingLanguage() {
-    std::int16_t language = -1;
+    std::int16_t language = GetInterfaceLanguage();
     if (CurrentTextBox != nullptr) {
         if (const StoryRecord* story = DerefStory(GetBoxStory(reinterpret_cast<ItemRecord*>(CurrentTextBox))))
             language = story->insertionPara.language;
     }
-    if (language < 0) language = GetInterfaceLanguage();
     if (language < 0) language = GetProgramLanguage();
     return language;
 }

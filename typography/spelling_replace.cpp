@@ -84,6 +84,9 @@ void ReplaceInstancesInStory() {
         }
         bool instance = matched == suspect.size();
         if (instance) {
+            // Soft characters right after the word still belong to it: a
+            // letter after them continues the word.
+            while (pos < length() && CharAt(story, pos) == kSoftCharacter) ++pos;
             if (pos < length() && (CharAt(story, pos) == '\'' || CharAt(story, pos) == kRightQuote)) {
                 ++pos;
                 while (pos < length() && CharAt(story, pos) == kSoftCharacter) ++pos;

@@ -15,6 +15,8 @@
 #include "system/module/module.h"
 #include "typography/style_records.h"
 #include "typography/style_tables.h"
+#include "ui/quote_style.h"
+#include "shell/preference_records.h"
 
 namespace {
 
@@ -120,6 +122,72 @@ TEST_F(FindChangeTest, EscapeSequencesExpandToTheirCodes) {
     // Texts are cut to 81 characters.
     SetFindText(text, std::string(100, 'x').c_str());
     EXPECT_EQ(text[0], kFindTextCapacity);
+}
+
+// A resource file of the given UTIL resources, opened as the newest of the
+// chain (as an interface language module would be).
+class FindChangeTablesTest : public FindChangeTest {
+protected:
+    void TearDown() override {
+        if (file_ > 0) {
+            SetQuoteStyle(0);
+            CloseResourceFile(file_);
+        }
+        if (ApplicationPreferences* preferences = GetApplicationPreferences()) preferences->quotesFormat = 0;
+        FindChangeTest::TearDown();
+    }
+    void Tables(const std::vector<std::pair<std::int16_t, std::vector<std::uint8_t>>>& resources) {
+        const std::string path = temp_ + "/tables.rsrc";
+        ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+        ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file_), kResourceOk);
+        SetCurrentResourceFile(file_);
+        for (const auto& [id, bytes] : resources) {
+            Handle h = kNoHandle;
+            ASSERT_EQ(CopyBytesToNewHandle(bytes.data(), &h, static_cast<std::int32_t>(bytes.size())), 0);
+            AddResource(h, MakeFourCharCode("UTIL"), id, nullptr);
+        }
+    }
+    std::int16_t file_ = 0;
+};
+
+TEST_F(FindChangeTablesTest, EscapesComeFromTheTablesOfTheLanguageInForce) {
+    // Escape character "#", and "\r" in the place of "\p".
+    std::vector<std::uint8_t> format(16, 0);
+    format[9] = '?';
+    format[10] = '/';
+    format[11] = '#';
+    const std::string letters = "trncb?/234\\.f";
+    Tables({{5, format},
+            {8, std::vector<std::uint8_t>(letters.begin(), letters.end())},
+            {9, {9, 13, 7, 11, 12, 14, 14, 1, 2, 3, 92, 16, 15}}});
+    EXPECT_EQ(Expanded("#r#p#?"), "\rp\x0E");
+    EXPECT_EQ(Expanded("\\p"), "\\p") << "the backslash is no escape character here";
+    std::uint8_t text[256];
+    SetFindText(text, "a#/b");
+    EXPECT_TRUE(HasWildcardEscape(text));
+    SetFindText(text, "a\\?b");
+    EXPECT_FALSE(HasWildcardEscape(text));
+}
+
+TEST_F(FindChangeTablesTest, TheQuoteStyleInForceIsFoldedAndTyped) {
+    Tables({{17, {0x93, 0x94, 0x91, 0x92, 0x94, 0x94, 0x91, 0x92, 0x84, 0x93, 0x91, 0x92, 0xAB, 0xBB, 0x91, 0x92,
+                  0xBB, 0xAB, 0x91, 0x92}}});
+    ASSERT_TRUE(SetQuoteStyle(3));  // guillemets
+    // Typing follows the preferences' quote style, which start-up gives the
+    // tables too.
+    if (GetProgramResourceFile() == 0) {
+        ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+    }
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->quotesFormat = 3;
+    FindSettings.typographerQuotes = true;
+    Handle story = Current("say \xABhi\xBB and \x93hi\x94");
+    Find("\"hi\"");
+    EXPECT_EQ(AllMatches(), (Matches{{4, 8}})) << "the previous style's quotes are themselves again";
+    ChangeTo("\"yo\"");
+    ASSERT_TRUE(FindNextInStory(true));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    EXPECT_EQ(Text(story), "say \xAByo\xBB and \x93hi\x94");
 }
 
 TEST_F(FindChangeTest, WildcardParagraphEndsAndPageNumbers) {
@@ -295,6 +363,18 @@ TEST_F(FindChangeTest, ReplacementMakesPageNumbersAndTypographicQuotes) {
     ASSERT_EQ(ChangeFoundText(), 0);
     EXPECT_EQ(Text(story), "he said \x93hi\x94 and \x91it\x92s\x92");
     ExpectSound(story);
+    // The quotes come as typing makes them: a quote right after its own
+    // opening one closes it; one after a no-break space opens.
+    story = Current("an X and \xA0Y");
+    Find("X");
+    ChangeTo("\"\"");
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    Find("Y");
+    ChangeTo("'y'");
+    ASSERT_TRUE(FindNextInStory(false));
+    ASSERT_EQ(ChangeFoundText(), 0);
+    EXPECT_EQ(Text(story), "an \x93\x94 and \xA0\x91y\x92");
 }
 
 TEST_F(FindChangeTest, AttributeCriteriaFindRunsThatMeetThemAll) {

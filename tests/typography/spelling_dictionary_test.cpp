@@ -7,6 +7,7 @@
 
 #include "platform/folders.h"
 #include "shell/language_modules.h"
+#include "shell/main_initialisation.h"
 #include "spelling_fixture.h"
 #include "ui/pending_error.h"
 
@@ -156,6 +157,35 @@ TEST_F(SpellingDictionaryTest, TheFileIsChosenByLanguage) {
         EXPECT_NE(std::find(t.begin(), t.end(), "the"), t.end()) << file;
         CloseMainDictionary();
     }
+}
+
+TEST_F(SpellingDictionaryTest, TextWithoutALanguageTakesTheProgramsOwn) {
+    // Language 2 has a module and is the interface language; text whose
+    // paragraphs name no language is still checked in the program's own.
+    ResetLanguageModules();
+    const std::string lexopak = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+    std::vector<std::uint8_t> names = {1, 0, 0, 0};
+    names.insert(names.end(), lexopak.c_str(), lexopak.c_str() + lexopak.size() + 1);
+    Handle list = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
+    RegisterLanguageModules(list);
+    FreeHandle(list);
+    const std::int16_t interface = GetInterfaceLanguage();
+    SetInterfaceLanguageCode(2);
+    const auto opened = [] {
+        SetMessageParams(1000, 0, 0, 0, 0);
+        EXPECT_EQ(OpenMainDictionary(), kSpellMessageNotFound);
+        return std::string(ExpandMessageParams("^", false));
+    };
+    Handle story = CurrentStory("text");
+    DerefStory(story)->insertionPara.language = -1;
+    EXPECT_EQ(opened(), "Dictionary-U.S. English.dct");
+    DerefStory(story)->insertionPara.language = 2;
+    EXPECT_EQ(opened(), "Dictionary-International English.dct");
+    CurrentTextBox = nullptr;  // no text: the default language
+    EXPECT_EQ(opened(), "Dictionary-International English.dct");
+    SetInterfaceLanguageCode(interface);
+    ResetLanguageModules();
 }
 
 TEST_F(SpellingDictionaryTest, CompareKeyStringsOrdersByBytes) {

@@ -77,6 +77,18 @@ TEST_F(SpellingReplaceTest, OnlyWholeInstancesAreReplaced) {
     EXPECT_EQ(Text(story), "teh's the' x the tehx the");
 }
 
+TEST_F(SpellingReplaceTest, ASoftCharacterAfterTheWordDoesNotEndIt) {
+    // "teh\x1Fs" is the word "tehs" (the scan keeps it whole): replacing it
+    // as "teh" would lose its "s" and use up the real instance's count.
+    Handle story = CurrentStory("teh teh\x1Fs teh");
+    CheckAndTake({"x"}, "teh");
+    EXPECT_EQ(CheckStory.instances, 2);
+    CheckStory.replacement = CheckStory.selectedSuggestion = "the";
+    ReplaceAllInstances();
+    EXPECT_EQ(Text(story), "the teh\x1Fs the");
+    EXPECT_EQ(CheckStory.instances, 0);
+}
+
 TEST_F(SpellingReplaceTest, LaterSuspectWordsKeepTheirPlaces) {
     //                           0123456789012345
     Handle story = CurrentStory("teh cat teh dgo");

@@ -102,6 +102,16 @@ TEST_F(SpellingSuggestionsTest, AccentedFirstLettersAreSuggestedFromTheAuxiliary
     EXPECT_EQ(For("\xC9lam"), (std::vector<std::string>{"\xE9lan"}));
 }
 
+TEST_F(SpellingSuggestionsTest, OtherLineEndsMakeNoEmptyWords) {
+    // Between the carriage return and the line feed there is no word: it is
+    // no suggestion for a one-letter word.
+    ASSERT_EQ(OpenWords({"zebra"}), 0);
+    const std::string aux = WriteText("aux.zdt", "be\r\nx\r\n\r\nxy\r\n");
+    CurrentDocument->auxiliaryDictionary = NewAuxiliaryDictionaryRecord(aux.c_str(), 0, 0);
+    EXPECT_EQ(For("k"), (std::vector<std::string>{"x"}));
+    EXPECT_EQ(For("xz"), (std::vector<std::string>{"x", "xy"}));
+}
+
 TEST_F(SpellingSuggestionsTest, TypographersQuotesMakeTheApostropheCurly) {
     ASSERT_EQ(OpenWords({"don't", "dona"}), 0);
     Suggestions.typographerQuotes = true;
