@@ -8,6 +8,7 @@
 #include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/keyboard_commands.h"
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
 #include "shell/palette_shortcuts.h"
@@ -55,8 +56,6 @@ void Exit(std::uint16_t, CommandOutcome*) {
     if (sys::WindowHandle frame = GetFrameWindow()) sys::SendWindowMessage(frame, sys::kMessageClose);
 }
 
-void CloseAll(std::uint16_t, CommandOutcome*) { CloseAllDocumentWindows(0); }
-
 void NewDocument(std::uint16_t, CommandOutcome*) { RunNewDocumentDialog(); }
 
 void DocumentSetup(std::uint16_t, CommandOutcome*) {
@@ -72,17 +71,6 @@ void ShowClipboard(std::uint16_t, CommandOutcome*) { ShowClipboardWindow(); }
 // Find/Change opens, or comes forward when it is open already.
 void FindChange(std::uint16_t, CommandOutcome*) {
     ShowFindChange(GetShortcutWindowId(kShortcutFindChangeDialog) == 0 ? 1 : 0);
-}
-
-void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
-    const sys::WindowHandle client = GetMdiClientWindow();
-    if (client == 0) return;
-    switch (command) {
-        case kCommandTileHorizontally: sys::SendWindowMessage(client, sys::kMessageMdiTile, 1, 0); break;
-        case kCommandTileVertically: sys::SendWindowMessage(client, sys::kMessageMdiTile, 0, 0); break;
-        case kCommandCascade: sys::SendWindowMessage(client, sys::kMessageMdiCascade, 0, 0); break;
-        default: sys::SendWindowMessage(client, sys::kMessageMdiIconArrange, 0, 0); break;
-    }
 }
 
 void LockCurrentItem(std::uint16_t, CommandOutcome*) {
@@ -129,11 +117,8 @@ std::vector<CommandEntry>& Table() {
         {kCommandExit, kCommandExit, Exit, false, false},
         {kCommandDocumentSetup, kCommandDocumentSetup, DocumentSetup, false, true},
         {kCommandMasterGuides, kCommandMasterGuides, MasterGuides, false, true},
-        {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandFindChange, kCommandFindChange, FindChange, false, true},
-        {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
-        {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
         {kCommandLock, kCommandLock, LockCurrentItem, true, true},
         {kCommandRepaintDocument, kCommandRepaintDocument, RepaintDocument, false, true},
         {kCommandZoomDocumentWindow, kCommandZoomDocumentWindow, ZoomDocumentWindow, false, true},
@@ -155,6 +140,8 @@ void RegisterCommandHandler(std::uint16_t first, std::uint16_t last, CommandHand
                             bool update) {
     if (handler && first <= last) Table().push_back({first, last, handler, adjust, update});
 }
+
+bool HasCommandHandler(std::uint16_t command) { return FindEntry(command) != nullptr; }
 
 void SetMenuAdjustment(MenuAdjustment adjustment) { gMenuAdjustment = adjustment; }
 MenuAdjustment GetMenuAdjustment() { return gMenuAdjustment; }
@@ -192,6 +179,12 @@ void DispatchMenuCommand(std::uint16_t command) {
     if (const std::int32_t shortcut = HandlePaletteShortcut(command); shortcut != kShortcutNotHandled) {
         if (shortcut & kShortcutUpdate) QueueUpdateBroadcast(1);
         return;
+    }
+
+    // Next and previous font are the font command of the neighbouring font.
+    if (command == kCommandNextFont || command == kCommandPreviousFont) {
+        command = FontCommandForStep(command);
+        if (command == 0) return;
     }
 
     CommandOutcome outcome;

@@ -33,6 +33,7 @@
 #include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
+#include "shell/menu_commands.h"
 #include "shell/splash_window.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
@@ -582,6 +583,7 @@ void InstallFrameWindow() {
     InstallDocumentFileOperations();
     InstallPictureDisplay();
     InstallPictureCommands();
+    RegisterMenuCommands();
     RegisterZoomCommands();
     InstallLineStyleCommands();
     InstallUndoCommand();
