@@ -85,7 +85,8 @@ void TypographicCharacter(std::uint16_t command, CommandOutcome*) {
     if (ItemKeyHandlers& handlers = GetItemKeyHandlers(); handlers.textKey) handlers.textKey(event);
 }
 
-void FitAsWithAlt(std::uint16_t, CommandOutcome*) {
+void FitAsWithAlt(std::uint16_t, CommandOutcome* outcome) {
+    outcome->adjustMenus = true;  // as Fit in Window has them adjusted
     GetCurrentEvent().modifiers |= kModifierAlt;
     AcceleratorCommand = false;
     RunViewZoomCommand(kCommandFitInWindow);

@@ -39,7 +39,9 @@
 #include "system/window/window.h"
 #include "text/composed_lines.h"
 #include "text/story.h"
+#include "text/text_attributes.h"
 #include "text/text_formats.h"
+#include "typography/font_lists.h"
 #include "text/text_keys.h"
 #include "ui/alert_answers.h"
 #include "ui/event_polling.h"
@@ -180,6 +182,41 @@ TEST_F(MenuCommandsTest, TypographicKeysTypeOnlyWithContentInATextBox) {
         for (std::uint16_t id = kCommandFirstTypographicChar; id <= kCommandLastTypographicChar; id++)
             DispatchMenuCommand(id);
         EXPECT_EQ(StoryText(box->content), typed);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Ctrl+F9 and Shift+Ctrl+F9 step the insertion point's font through the
+// font list; beyond either end nothing happens.
+TEST_F(MenuCommandsTest, NextAndPreviousFontStopAtTheEndsOfTheList) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        const std::int16_t count = GetFontListCount(GetInstalledFontNameList());
+        ASSERT_GE(count, 2);
+        auto font = [&] { return GetCharAttribute(box->content, 1, nullptr, false); };
+        struct Case {
+            std::int16_t from;
+            std::uint16_t command;
+            std::int16_t to;
+        };
+        const Case cases[] = {{1, kCommandPreviousFont, 1},
+                              {1, kCommandNextFont, 2},
+                              {count, kCommandNextFont, count},
+                              {count, kCommandPreviousFont, static_cast<std::int16_t>(count - 1)}};
+        for (const Case& c : cases) {
+            SetSelectionCharAttribute(1, c.from);
+            ASSERT_EQ(font(), c.from);
+            DispatchMenuCommand(c.command);
+            EXPECT_EQ(font(), c.to) << c.from << " " << c.command;
+        }
+        CurrentTool = kToolItem;
+        SetSelectionCharAttribute(1, 1);
+        DispatchMenuCommand(kCommandNextFont);
+        EXPECT_EQ(font(), 1) << "without the Content tool";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
