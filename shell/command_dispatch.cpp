@@ -20,6 +20,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
+#include "typography/suggested_hyphenation.h"
 
 bool AcceleratorCommand = false;
 
@@ -73,6 +74,8 @@ void FindChange(std::uint16_t, CommandOutcome*) {
     ShowFindChange(GetShortcutWindowId(kShortcutFindChangeDialog) == 0 ? 1 : 0);
 }
 
+void SuggestedHyphenation(std::uint16_t, CommandOutcome*) { RunSuggestedHyphenation(); }
+
 void LockCurrentItem(std::uint16_t, CommandOutcome*) {
     if (CurrentItem) ToggleItemLock(CurrentItem, (CurrentItem->flags & kItemFlagLocked) ? 0 : 1);
 }
@@ -119,6 +122,7 @@ std::vector<CommandEntry>& Table() {
         {kCommandMasterGuides, kCommandMasterGuides, MasterGuides, false, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandFindChange, kCommandFindChange, FindChange, false, true},
+        {kCommandSuggestedHyphenation, kCommandSuggestedHyphenation, SuggestedHyphenation, false, false},
         {kCommandLock, kCommandLock, LockCurrentItem, true, true},
         {kCommandRepaintDocument, kCommandRepaintDocument, RepaintDocument, false, true},
         {kCommandZoomDocumentWindow, kCommandZoomDocumentWindow, ZoomDocumentWindow, false, true},

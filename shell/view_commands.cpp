@@ -59,7 +59,7 @@ bool ModuleChecksSpelling(std::uint16_t command) {
     return record.handled != 0;
 }
 
-// The spelling and hyphenation dialogs, Usage and the module and PPD
+// The spelling dialogs, Hyphenation Exceptions, Usage and the module and PPD
 // managers are not part of the program yet.
 void UtilityCommand(std::uint16_t command, CommandOutcome*) {
     const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
@@ -79,7 +79,7 @@ void RegisterViewCommands() {
     RegisterCommandHandler(kCommandListsPalette, kCommandListsPalette, ViewCommand, false, true);
     RegisterCommandHandler(kCommandCheckWord, kCommandCheckDocument, UtilityCommand, false, false);
     RegisterCommandHandler(kCommandAuxiliaryDictionary, kCommandEditAuxiliary, UtilityCommand, false, false);
-    RegisterCommandHandler(kCommandSuggestedHyphenation, kCommandHyphenationExceptions, UtilityCommand, false, false);
+    RegisterCommandHandler(kCommandHyphenationExceptions, kCommandHyphenationExceptions, UtilityCommand, false, false);
     RegisterCommandHandler(kCommandUsage, kCommandUsage, UtilityCommand, false, true);
     RegisterCommandHandler(kCommandModulesManager, kCommandPpdManager, UtilityCommand, false, true);
 }

@@ -19,7 +19,6 @@ constexpr std::uint16_t kCommandCheckWord = 2001;
 constexpr std::uint16_t kCommandCheckDocument = 2003;
 constexpr std::uint16_t kCommandAuxiliaryDictionary = 802;
 constexpr std::uint16_t kCommandEditAuxiliary = 803;
-constexpr std::uint16_t kCommandSuggestedHyphenation = 805;
 constexpr std::uint16_t kCommandHyphenationExceptions = 806;
 constexpr std::uint16_t kCommandUsage = 808;
 constexpr std::uint16_t kCommandModulesManager = 810;
