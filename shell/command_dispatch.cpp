@@ -9,6 +9,7 @@
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/keyboard_commands.h"
+#include "shell/menu_adjustment.h"
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
 #include "shell/palette_shortcuts.h"
@@ -32,7 +33,7 @@ struct CommandEntry {
     bool adjust, update;
 };
 
-MenuAdjustment gMenuAdjustment = nullptr;
+MenuAdjustment gMenuAdjustment = &RunMenuAdjustment;
 DocumentWriter gWriter;
 
 // Reported when no document writer is installed: the save did not happen.

@@ -7,6 +7,7 @@
 #include "model/master_pages.h"
 #include "model/spread.h"
 #include "shell/command_dispatch.h"
+#include "shell/document_menus.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_scrolling.h"
@@ -40,9 +41,6 @@ void PageStep(std::uint16_t command, CommandOutcome*) {
     }
     if (page >= 1 && page <= last) ScrollToPage(static_cast<std::int16_t>(-page));
 }
-
-// The Go to Page dialog comes with the menu adjustment's dialogs, not built yet.
-void GoToPage(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 // The masters the Display submenu lists after "Document", in its order.
 std::vector<std::uint16_t> DisplayedMasters() {
@@ -109,9 +107,8 @@ void DisplayCommand(std::uint16_t command, CommandOutcome*) {
         else SystemBeep();
         return;
     }
-    const std::vector<std::uint16_t> masters = DisplayedMasters();
-    if (entry > static_cast<std::int32_t>(masters.size())) return;
-    const std::uint16_t master = masters[static_cast<std::size_t>(entry - 1)];
+    const std::uint16_t master = MasterIndexOfDisplayEntry(command);
+    if (master == 0) return;
     if (CurrentDocument->masterView && CurrentDocument->shownMasterPage == master) SystemBeep();
     else ShowMaster(master);
 }
@@ -120,6 +117,5 @@ void DisplayCommand(std::uint16_t command, CommandOutcome*) {
 
 void RegisterPageCommands() {
     RegisterCommandHandler(kCommandPreviousPage, kCommandLastPage, PageStep, false, true);
-    RegisterCommandHandler(kCommandGoToPage, kCommandGoToPage, GoToPage, true, true);
     RegisterCommandHandler(kCommandFirstDisplayEntry, kCommandLastDisplayEntry, DisplayCommand, true, true);
 }
