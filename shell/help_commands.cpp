@@ -5,6 +5,7 @@
 #include "platform/resource_manager.h"
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/splash_window.h"
@@ -35,6 +36,6 @@ void About(std::uint16_t, CommandOutcome*) {
 }  // namespace
 
 void RegisterHelpCommands() {
-    RegisterCommandHandler(kCommandHelpTopics, kCommandHelpTopics, HelpTopics, false, false);
-    RegisterCommandHandler(kCommandAbout, kCommandAbout, About, false, false);
+    RegisterShellCommand(kCommandHelpTopics, kCommandHelpTopics, HelpTopics, false, false);
+    RegisterShellCommand(kCommandAbout, kCommandAbout, About, false, false);
 }

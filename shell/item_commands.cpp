@@ -10,6 +10,7 @@
 #include "model/spread.h"
 #include "model/stacking_order.h"
 #include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_state.h"
 #include "text/story.h"
@@ -22,9 +23,9 @@ bool HaveDocument() {
     return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot;
 }
 
-// The Modify dialog, Space/Align, the Shape, Merge and Split commands and
-// the conversion of a box's content belong to subsystems not in the
-// program yet: the user hears that nothing happened.
+// The Modify dialog, Space/Align and the conversion of a box's content
+// belong to subsystems not in the program yet: the user hears that nothing
+// happened.
 void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
 
 void DeleteCurrentItem(std::uint16_t, CommandOutcome*) {
@@ -149,14 +150,11 @@ std::uint16_t NextPathEditingMode(std::uint16_t mode, std::uint16_t command) {
 }
 
 void RegisterItemCommands() {
-    RegisterCommandHandler(kCommandFirstModifyPane, kCommandClippingPane, NotAvailable, true, true);
-    RegisterCommandHandler(kCommandDeleteItem, kCommandDeleteItem, DeleteCurrentItem, true, true);
-    RegisterCommandHandler(kCommandGroup, kCommandConstrain, GroupCommand, true, true);
-    RegisterCommandHandler(kCommandSendBackward, kCommandBringToFront, StackingCommand, true, true);
-    RegisterCommandHandler(kCommandSpaceAlign, kCommandSpaceAlign, NotAvailable, false, true);
-    RegisterCommandHandler(kCommandFirstShape, kCommandLastShape, NotAvailable, true, true);
-    RegisterCommandHandler(kCommandEditShape, kCommandEditClippingPath, PathEditingCommand, false, true);
-    RegisterCommandHandler(kCommandFirstMerge, kCommandLastMerge, NotAvailable, true, true);
-    RegisterCommandHandler(kCommandFirstSplit, kCommandLastSplit, NotAvailable, true, true);
-    RegisterCommandHandler(kCommandContentPicture, kCommandContentNone, ContentCommand, true, true);
+    RegisterShellCommand(kCommandFirstModifyPane, kCommandClippingPane, NotAvailable, true, true);
+    RegisterShellCommand(kCommandDeleteItem, kCommandDeleteItem, DeleteCurrentItem, true, true);
+    RegisterShellCommand(kCommandGroup, kCommandConstrain, GroupCommand, true, true);
+    RegisterShellCommand(kCommandSendBackward, kCommandBringToFront, StackingCommand, true, true);
+    RegisterShellCommand(kCommandSpaceAlign, kCommandSpaceAlign, NotAvailable, false, true);
+    RegisterShellCommand(kCommandEditShape, kCommandEditClippingPath, PathEditingCommand, false, true);
+    RegisterShellCommand(kCommandContentPicture, kCommandContentNone, ContentCommand, true, true);
 }

@@ -2,7 +2,8 @@
 // model: Delete, Group, Ungroup, Constrain, the stacking order, the
 // content conversions and the path-editing mode of Edit > Shape, Runaround
 // and Clipping Path. The others of the menu are registered by their owners
-// (Duplicate, Step and Repeat, Lock, the point and segment types).
+// (Duplicate, Step and Repeat, Lock, Shape, Merge, Split, the point and
+// segment types).
 #pragma once
 
 #include <cstdint>
@@ -19,15 +20,9 @@ constexpr std::uint16_t kCommandSendToBack = 518;
 constexpr std::uint16_t kCommandBringForward = 519;
 constexpr std::uint16_t kCommandBringToFront = 520;
 constexpr std::uint16_t kCommandSpaceAlign = 521;
-constexpr std::uint16_t kCommandFirstShape = 1301;
-constexpr std::uint16_t kCommandLastShape = 1309;
 constexpr std::uint16_t kCommandEditShape = 1401;
 constexpr std::uint16_t kCommandEditRunaround = 1402;
 constexpr std::uint16_t kCommandEditClippingPath = 1403;
-constexpr std::uint16_t kCommandFirstMerge = 1601;
-constexpr std::uint16_t kCommandLastMerge = 1607;
-constexpr std::uint16_t kCommandFirstSplit = 1701;
-constexpr std::uint16_t kCommandLastSplit = 1702;
 constexpr std::uint16_t kCommandContentPicture = 1801;
 constexpr std::uint16_t kCommandContentText = 1802;
 constexpr std::uint16_t kCommandContentNone = 1803;

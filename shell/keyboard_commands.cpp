@@ -11,6 +11,7 @@
 #include "platform/resource_manager.h"
 #include "plugins/callback_registry.h"
 #include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
 #include "shell/key_routing.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
@@ -143,14 +144,14 @@ std::uint16_t FontCommandForStep(std::uint16_t command) {
 }
 
 void RegisterKeyboardCommands() {
-    RegisterCommandHandler(kCommandMeasurementsFirstField, kCommandMeasurementsFontField, MeasurementsField, false,
+    RegisterShellCommand(kCommandMeasurementsFirstField, kCommandMeasurementsFontField, MeasurementsField, false,
                            false);
-    RegisterCommandHandler(kCommandNextCharSymbol, kCommandNextCharDingbats, NextCharacterFont, false, false);
-    RegisterCommandHandler(kCommandFirstTypographicChar, kCommandLastTypographicChar, TypographicCharacter, false,
+    RegisterShellCommand(kCommandNextCharSymbol, kCommandNextCharDingbats, NextCharacterFont, false, false);
+    RegisterShellCommand(kCommandFirstTypographicChar, kCommandLastTypographicChar, TypographicCharacter, false,
                            false);
-    RegisterCommandHandler(kCommandDocumentPreferencesTab1, kCommandDocumentPreferencesTab4, NotAvailable, false, true);
-    RegisterCommandHandler(kCommandFitAsWithAlt, kCommandFitAsWithAlt, FitAsWithAlt, false, false);
-    RegisterCommandHandler(static_cast<std::uint16_t>(kFontMenuFirstCommand), kLastFontCommand, FontCommand, true, true);
-    RegisterCommandHandler(kCommandFirstKeyLineStyle, kCommandLastKeyLineStyle, NotAvailable, false, true);
-    RegisterCommandHandler(kFirstModuleCommand, kLastModuleCommand, ModuleMenuCommand, false, true);
+    RegisterShellCommand(kCommandDocumentPreferencesTab1, kCommandDocumentPreferencesTab4, NotAvailable, false, true);
+    RegisterShellCommand(kCommandFitAsWithAlt, kCommandFitAsWithAlt, FitAsWithAlt, false, false);
+    RegisterShellCommand(static_cast<std::uint16_t>(kFontMenuFirstCommand), kLastFontCommand, FontCommand, true, true);
+    RegisterShellCommand(kCommandFirstKeyLineStyle, kCommandLastKeyLineStyle, NotAvailable, false, true);
+    RegisterShellCommand(kFirstModuleCommand, kLastModuleCommand, ModuleMenuCommand, false, true);
 }

@@ -7,6 +7,7 @@
 #include "model/master_pages.h"
 #include "model/spread.h"
 #include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
 #include "shell/document_menus.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
@@ -116,6 +117,6 @@ void DisplayCommand(std::uint16_t command, CommandOutcome*) {
 }  // namespace
 
 void RegisterPageCommands() {
-    RegisterCommandHandler(kCommandPreviousPage, kCommandLastPage, PageStep, false, true);
-    RegisterCommandHandler(kCommandFirstDisplayEntry, kCommandLastDisplayEntry, DisplayCommand, true, true);
+    RegisterShellCommand(kCommandPreviousPage, kCommandLastPage, PageStep, false, true);
+    RegisterShellCommand(kCommandFirstDisplayEntry, kCommandLastDisplayEntry, DisplayCommand, true, true);
 }

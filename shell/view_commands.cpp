@@ -4,6 +4,7 @@
 #include "model/item_invalidation.h"
 #include "plugins/callback_registry.h"
 #include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/preference_records.h"
@@ -71,15 +72,15 @@ void UtilityCommand(std::uint16_t command, CommandOutcome*) {
 }  // namespace
 
 void RegisterViewCommands() {
-    RegisterCommandHandler(kCommandSnapToGuides, kCommandSnapToGuides, ViewCommand, false, true);
-    RegisterCommandHandler(kCommandShowInvisibles, kCommandShowInvisibles, ViewCommand, false, true);
-    RegisterCommandHandler(kCommandDocumentLayoutPalette, kCommandDocumentLayoutPalette, ViewCommand, false, false);
-    RegisterCommandHandler(kCommandStyleSheetsPalette, kCommandStyleSheetsPalette, ViewCommand, false, true);
-    RegisterCommandHandler(kCommandColorsPalette, kCommandColorsPalette, ViewCommand, false, true);
-    RegisterCommandHandler(kCommandListsPalette, kCommandListsPalette, ViewCommand, false, true);
-    RegisterCommandHandler(kCommandCheckWord, kCommandCheckDocument, UtilityCommand, false, false);
-    RegisterCommandHandler(kCommandAuxiliaryDictionary, kCommandEditAuxiliary, UtilityCommand, false, false);
-    RegisterCommandHandler(kCommandHyphenationExceptions, kCommandHyphenationExceptions, UtilityCommand, false, false);
-    RegisterCommandHandler(kCommandUsage, kCommandUsage, UtilityCommand, false, true);
-    RegisterCommandHandler(kCommandModulesManager, kCommandPpdManager, UtilityCommand, false, true);
+    RegisterShellCommand(kCommandSnapToGuides, kCommandSnapToGuides, ViewCommand, false, true);
+    RegisterShellCommand(kCommandShowInvisibles, kCommandShowInvisibles, ViewCommand, false, true);
+    RegisterShellCommand(kCommandDocumentLayoutPalette, kCommandDocumentLayoutPalette, ViewCommand, false, false);
+    RegisterShellCommand(kCommandStyleSheetsPalette, kCommandStyleSheetsPalette, ViewCommand, false, true);
+    RegisterShellCommand(kCommandColorsPalette, kCommandColorsPalette, ViewCommand, false, true);
+    RegisterShellCommand(kCommandListsPalette, kCommandListsPalette, ViewCommand, false, true);
+    RegisterShellCommand(kCommandCheckWord, kCommandCheckDocument, UtilityCommand, false, false);
+    RegisterShellCommand(kCommandAuxiliaryDictionary, kCommandEditAuxiliary, UtilityCommand, false, false);
+    RegisterShellCommand(kCommandHyphenationExceptions, kCommandHyphenationExceptions, UtilityCommand, false, false);
+    RegisterShellCommand(kCommandUsage, kCommandUsage, UtilityCommand, false, true);
+    RegisterShellCommand(kCommandModulesManager, kCommandPpdManager, UtilityCommand, false, true);
 }

@@ -1,6 +1,7 @@
 #include "shell/window_commands.h"
 
 #include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
 #include "shell/frame_window.h"
 #include "shell/message_loop.h"
 #include "shell/view_zoom.h"
@@ -43,7 +44,7 @@ bool CloseUnownedChild(sys::WindowHandle window, std::uint16_t flags) {
 }
 
 void RegisterWindowCommands() {
-    RegisterCommandHandler(kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true);
-    RegisterCommandHandler(kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false);
-    RegisterCommandHandler(kCommandCloseAll, kCommandCloseAll, CloseAll, true, true);
+    RegisterShellCommand(kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true);
+    RegisterShellCommand(kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false);
+    RegisterShellCommand(kCommandCloseAll, kCommandCloseAll, CloseAll, true, true);
 }
