@@ -11,6 +11,7 @@
 #include "shell/item_merge.h"
 #include "shell/item_shape.h"
 #include "shell/item_split.h"
+#include "shell/keyboard_commands.h"
 #include "shell/menu_adjustment.h"
 #include "shell/model_services_shell.h"
 #include "shell/message_loop.h"
@@ -61,8 +62,6 @@ void Exit(std::uint16_t, CommandOutcome*) {
     if (sys::WindowHandle frame = GetFrameWindow()) sys::SendWindowMessage(frame, sys::kMessageClose);
 }
 
-void CloseAll(std::uint16_t, CommandOutcome*) { CloseAllDocumentWindows(0); }
-
 void NewDocument(std::uint16_t, CommandOutcome*) { RunNewDocumentDialog(); }
 
 void DocumentSetup(std::uint16_t, CommandOutcome*) {
@@ -81,17 +80,6 @@ void FindChange(std::uint16_t, CommandOutcome*) {
 }
 
 void SuggestedHyphenation(std::uint16_t, CommandOutcome*) { RunSuggestedHyphenation(); }
-
-void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
-    const sys::WindowHandle client = GetMdiClientWindow();
-    if (client == 0) return;
-    switch (command) {
-        case kCommandTileHorizontally: sys::SendWindowMessage(client, sys::kMessageMdiTile, 1, 0); break;
-        case kCommandTileVertically: sys::SendWindowMessage(client, sys::kMessageMdiTile, 0, 0); break;
-        case kCommandCascade: sys::SendWindowMessage(client, sys::kMessageMdiCascade, 0, 0); break;
-        default: sys::SendWindowMessage(client, sys::kMessageMdiIconArrange, 0, 0); break;
-    }
-}
 
 void LockCurrentItem(std::uint16_t, CommandOutcome*) {
     if (CurrentItem) ToggleItemLock(CurrentItem, (CurrentItem->flags & kItemFlagLocked) ? 0 : 1);
@@ -146,12 +134,9 @@ std::vector<CommandEntry>& Table() {
         {kCommandExit, kCommandExit, Exit, false, false},
         {kCommandDocumentSetup, kCommandDocumentSetup, DocumentSetup, false, true},
         {kCommandMasterGuides, kCommandMasterGuides, MasterGuides, false, true},
-        {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandFindChange, kCommandFindChange, FindChange, false, true},
         {kCommandSuggestedHyphenation, kCommandSuggestedHyphenation, SuggestedHyphenation, false, false},
-        {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
-        {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
         {kCommandLock, kCommandLock, LockCurrentItem, true, true},
         {kCommandRepaintDocument, kCommandRepaintDocument, RepaintDocument, false, true},
         {kCommandZoomDocumentWindow, kCommandZoomDocumentWindow, ZoomDocumentWindow, false, true},
@@ -176,6 +161,8 @@ void RegisterCommandHandler(std::uint16_t first, std::uint16_t last, CommandHand
                             bool update) {
     if (handler && first <= last) Table().push_back({first, last, handler, adjust, update});
 }
+
+bool HasCommandHandler(std::uint16_t command) { return FindEntry(command) != nullptr; }
 
 void SetMenuAdjustment(MenuAdjustment adjustment) { gMenuAdjustment = adjustment; }
 MenuAdjustment GetMenuAdjustment() { return gMenuAdjustment; }
@@ -213,6 +200,12 @@ void DispatchMenuCommand(std::uint16_t command) {
     if (const std::int32_t shortcut = HandlePaletteShortcut(command); shortcut != kShortcutNotHandled) {
         if (shortcut & kShortcutUpdate) QueueUpdateBroadcast(1);
         return;
+    }
+
+    // Next and previous font are the font command of the neighbouring font.
+    if (command == kCommandNextFont || command == kCommandPreviousFont) {
+        command = FontCommandForStep(command);
+        if (command == 0) return;
     }
 
     CommandOutcome outcome;

@@ -70,6 +70,9 @@ using CommandHandler = void (*)(std::uint16_t command, CommandOutcome* outcome);
 void RegisterCommandHandler(std::uint16_t first, std::uint16_t last, CommandHandler handler, bool adjust,
                             bool update);
 void DispatchMenuCommand(std::uint16_t command);
+// Whether the command table names a handler of the id (ids it does not name
+// go to the default frame procedure).
+bool HasCommandHandler(std::uint16_t command);
 
 // True while the command being run came from an accelerator.
 extern bool AcceleratorCommand;

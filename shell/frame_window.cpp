@@ -35,6 +35,7 @@
 #include "shell/command_line.h"
 #include "shell/document_window.h"
 #include "shell/message_loop.h"
+#include "shell/menu_commands.h"
 #include "shell/splash_window.h"
 #include "shell/startup_services.h"
 #include "shell/startup_tables.h"
@@ -587,6 +588,7 @@ void InstallFrameWindow() {
     InstallDocumentFileOperations();
     InstallPictureDisplay();
     InstallPictureCommands();
+    RegisterMenuCommands();
     RegisterZoomCommands();
     InstallLineStyleCommands();
     InstallUndoCommand();

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "editing/text_undo.h"
+#include "text/text_keys.h"
 #include "geometry/paths/path_record.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -189,6 +190,8 @@ bool ItemKey(QueueEventRecord* event, std::uint32_t message, std::uint32_t key) 
         }
         case kItemTextBox:
             if (!gHandlers.textKey) return false;
+            // The font chosen for the next character applies when this reaches 0.
+            if (NextCharFontCountdown >= 0) NextCharFontCountdown--;
             gHandlers.textKey(*event);
             return true;
         case kItemPictureBox: return PictureKey(*event, message, code);

@@ -3,11 +3,16 @@
 #include <cstddef>
 
 #include "editing/current_tool.h"
+#include "editing/point_editing.h"
+#include "editing/point_types.h"
+#include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/selection.h"
+#include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/ruler_marks.h"
+#include "shell/view_state.h"
 #include "ui/modeless_slots.h"
 
 namespace {
@@ -108,6 +113,18 @@ void UsageTab(std::int32_t tab) {
     SendToWindow(kShortcutUsageDialog, kEventTabRequest, tab);
 }
 
+// Shift+Ctrl+A: every point of the path being edited on the current item
+// (its shape, clipping or runaround path, as the edit mode chooses).
+void SelectAllPathPoints() {
+    ItemRecord* item = CurrentItem;
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || !item) return;
+    std::uint8_t kind = 0;
+    if (GetEditablePath(item, &kind) == kNoHandle) return;
+    PrepareUndo(kUndoNothing);
+    SetSpreadOrigin(GetItemSpreadIndex(item));
+    SetAllPathPointsSelected(item, 1);
+}
+
 }  // namespace
 
 void SetShortcutWindowCallback(ShortcutWindow window, DialogEventCallback callback) {
@@ -156,10 +173,7 @@ std::int32_t HandlePaletteShortcut(std::uint16_t command) {
             ToggleToolPalette(true);
             return kShortcutUpdate;
         }
-        case kCommandSelectAllPoints:
-            // Selecting every point needs a path being edited; the path
-            // editor that keeps one is not part of the program yet.
-            return kShortcutUpdate;
+        case kCommandSelectAllPoints: SelectAllPathPoints(); return kShortcutUpdate;
         case kCommandUsageSecondTab: UsageTab(1); return kShortcutUpdate;
         case kCommandUsageFirstTab: UsageTab(0); return kShortcutUpdate;
         case kCommandCloseFindChange: ShowFindChange(-1); return kShortcutUpdate;

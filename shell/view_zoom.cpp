@@ -12,13 +12,17 @@
 #include "model/spread.h"
 #include "pictures/picture_box.h"
 #include "shell/application.h"
+#include "shell/clipboard_window.h"
 #include "shell/command_dispatch.h"
 #include "shell/document_window.h"
+#include "shell/frame_window.h"
 #include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
 #include "shell/scroll_bars.h"
 #include "shell/view_scrolling.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
+#include "system/window/window.h"
 #include "ui/event_polling.h"
 #include "editing/track_record.h"
 #include "platform/message_parameters.h"
@@ -620,6 +624,14 @@ namespace {
 void ZoomCommand(std::uint16_t command, CommandOutcome* outcome) {
     if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return;
     outcome->adjustMenus = true;
+    RunViewZoomCommand(command);
+}
+
+}  // namespace
+
+void RunViewZoomCommand(std::uint16_t command) {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return;
+    if (command < kCommandFitInWindow || command > kCommandThumbnails) return;
     const std::int16_t slot = CurrentDocumentSlot;
     switch (command) {
         case kCommandFitInWindow:
@@ -639,6 +651,37 @@ void ZoomCommand(std::uint16_t command, CommandOutcome* outcome) {
     }
 }
 
-}  // namespace
+void RezoomTiledWindows() {
+    const sys::WindowHandle client = GetMdiClientWindow();
+    if (client == 0) return;
+    const std::uint16_t keys = GetCurrentEvent().modifiers;
+    const bool control = (keys & kModifierControl) != 0, alt = (keys & kModifierAlt) != 0;
+    if (!control && !alt) return;
+    const sys::WindowHandle clipboard = GetClipboardWindow();
+    const auto active = static_cast<sys::WindowHandle>(sys::SendWindowMessage(client, sys::kMessageMdiGetActive));
+    // Activating the others from the clipboard window must not start from
+    // the clipboard document.
+    if (clipboard != 0 && sys::IsWindowVisible(clipboard) && active == clipboard) SetCurrentDocument(-1);
+    if (alt) AcceleratorCommand = true;
+    FitForAllWindows = true;
+    for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+        const sys::WindowHandle window = GetDocumentWindowHandle(slot);
+        if (window == 0 || !sys::IsWindow(window)) continue;
+        sys::SendWindowMessage(client, sys::kMessageMdiActivate, window, 0);
+        if (!CurrentDocument || CurrentDocumentSlot != slot) SetCurrentDocument(slot);
+        if (control && alt) {
+            gChosenZoom[slot] = kFixedOne;
+            ZoomDocumentView(FixedMultiply(kFixedOne, GetScreenRatio()), kZoomCentreCurrent, nullptr);
+        } else if (control) {
+            gChosenZoom[slot] = 0;
+            ZoomDocumentView(kZoomFitInWindow, kZoomCentreCurrent, nullptr);
+        } else if (!CurrentDocument->masterView) {
+            ZoomDocumentView(kZoomThumbnails, kZoomKeepTopLeft, nullptr);
+        }
+    }
+    FitForAllWindows = false;
+    const sys::WindowHandle again = active != 0 && sys::IsWindow(active) ? active : clipboard;
+    if (again != 0) sys::SendWindowMessage(client, sys::kMessageMdiActivate, again, 0);
+}
 
 void RegisterZoomCommands() { RegisterCommandHandler(kCommandFitInWindow, kCommandThumbnails, ZoomCommand, true, true); }

@@ -88,6 +88,13 @@ constexpr std::uint16_t kCommandFitInWindow = 701;
 constexpr std::uint16_t kCommandActualSize = 704;
 constexpr std::uint16_t kCommandThumbnails = 706;
 void RegisterZoomCommands();
+// One of those commands on the current document, as the View menu runs it.
+void RunViewZoomCommand(std::uint16_t command);
+// After Tile or Cascade with Control or Alt held: every open document
+// window is activated in turn and zoomed, Control to fit in its window,
+// Alt to thumbnails, both to actual size; the window that was active is
+// active again afterwards.
+void RezoomTiledWindows();
 
 // The chosen zoom of a document slot (0 Fit in Window).
 Fixed GetChosenZoom(std::int16_t slot);

@@ -230,12 +230,13 @@ TEST_F(DocumentPressTest, ControlRoutesAContentToolPressAsTheItemToolsChoosingTh
 int gModifyCommands = 0;
 
 TEST_F(DocumentPressTest, ASecondPressOpensModifyAndLockedViewFieldAndAltPressesDoNotSelect) {
-    RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
-                           [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
     gModifyCommands = 0;
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([this] {
+        // After the program's own handlers, so that this one wins.
+        RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
+                               [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
         AddBoxes();
         CurrentTool = kToolItem;
         Press(ScreenOf(boxes[0], 50, 50));
@@ -285,8 +286,6 @@ TEST_F(DocumentPressTest, ASecondPressOpensModifyAndLockedViewFieldAndAltPresses
 // A second press completes a double click only within the system's time
 // and distance and while Item > Modify is available.
 TEST_F(DocumentPressTest, ADoubleClickNeedsTimeDistanceAndModify) {
-    RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
-                           [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     const std::uint32_t doubleClickTime = sys::GetDoubleClickTime();
@@ -301,6 +300,8 @@ TEST_F(DocumentPressTest, ADoubleClickNeedsTimeDistanceAndModify) {
         {"with Modify greyed", 0, 0, false, true, false},
     };
     steps.push_back([this] {
+        RegisterCommandHandler(kCommandModifyItem, kCommandModifyItem,
+                               [](std::uint16_t, CommandOutcome*) { gModifyCommands++; }, false, false);
         AddBoxes();
         CurrentTool = kToolItem;
     });

@@ -13,6 +13,7 @@
 #include "model/geometry_snapshot.h"
 #include "model/item_delete.h"
 #include "path_edit_fixture.h"
+#include "shell/palette_shortcuts.h"
 #include "system/window/window.h"
 
 namespace {
@@ -165,6 +166,18 @@ TEST_F(PointEditingTest, BackspaceWhileDrawing) {
     EXPECT_TRUE(DeleteSelectedPathPoints(item));
     EXPECT_TRUE(DeleteSelectedPathPoints(item));
     EXPECT_FALSE(IsItemRecordInUse(item));
+}
+
+// Shift+Ctrl+A selects every point of the path being edited, and only
+// while the edit mode lets the path be edited.
+TEST_F(PointEditingTest, ShiftControlASelectsEveryPointOfTheEditedPath) {
+    ItemRecord* item = PathBox({Square(top + 100, left + 100, 100, {})});
+    CurrentDocument->settings.editFlags = 0x0010;  // box handles
+    EXPECT_EQ(HandlePaletteShortcut(kCommandSelectAllPoints), kShortcutUpdate);
+    for (std::int16_t i = 0; i < 4; i++) EXPECT_FALSE(PathGetPointFlags(item->geometry.path, 0, i) & kSel);
+    CurrentDocument->settings.editFlags = kEditModeShape;
+    EXPECT_EQ(HandlePaletteShortcut(kCommandSelectAllPoints), kShortcutUpdate);
+    for (std::int16_t i = 0; i < 4; i++) EXPECT_TRUE(PathGetPointFlags(item->geometry.path, 0, i) & kSel) << i;
 }
 
 TEST_F(PointEditingTest, NudgingSelectedPoints) {

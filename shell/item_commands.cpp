@@ -1,0 +1,160 @@
+#include "shell/item_commands.h"
+
+#include "editing/measurements.h"
+#include "editing/seam_edit_undo.h"
+#include "editing/selection_marks.h"
+#include "geometry/items/item_outline.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "model/stacking_order.h"
+#include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
+#include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "text/story.h"
+#include "text/text_records.h"
+#include "ui/pending_error.h"
+
+namespace {
+
+bool HaveDocument() {
+    return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot;
+}
+
+// The Modify dialog, Space/Align and the conversion of a box's content
+// belong to subsystems not in the program yet: the user hears that nothing
+// happened.
+void NotAvailable(std::uint16_t, CommandOutcome*) { SystemBeep(); }
+
+void DeleteCurrentItem(std::uint16_t, CommandOutcome*) {
+    if (HaveDocument() && CurrentItem) DeleteItemWithUndoRecord(CurrentItem);
+}
+
+void GroupCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveDocument() || !CurrentItem) return;
+    switch (command) {
+        case kCommandGroup: GroupSelection(); break;
+        case kCommandUngroup: UngroupSelection(); break;
+        default:
+            if (CurrentItem->kind == kItemGroup) ToggleGroupConstraint(static_cast<GroupRecord*>(CurrentItem));
+            break;
+    }
+}
+
+void StackingCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveDocument() || !CurrentItem) return;
+    switch (command) {
+        case kCommandSendBackward: SendBackwardOrToBack(true); break;
+        case kCommandSendToBack: SendBackwardOrToBack(false); break;
+        case kCommandBringForward: BringForwardOrToFront(true); break;
+        default: BringForwardOrToFront(false); break;
+    }
+}
+
+// A box that is being drawn keeps its path-editing mode.
+bool LockedForEditing(const ItemRecord* item) { return item && (item->itemFlags & kItemBusy); }
+
+void PathEditingCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveDocument()) return;
+    ItemRecord* item = CurrentItem;
+    if (LockedForEditing(item)) return;
+    if (item) {
+        SetSpreadOrigin(GetItemSpreadIndex(item));
+        DrawSelectionMarks(nullptr, 0);  // removes the marks and deselects the points
+    }
+    CurrentDocument->settings.editFlags = NextPathEditingMode(CurrentDocument->settings.editFlags, command);
+    if (item) DrawSelectionMarks(nullptr, 1);
+}
+
+bool TextBoxHoldsText(ItemRecord* item) {
+    if (!item || item->kind != kItemTextBox) return false;
+    const StoryRecord* story = DerefStory(GetBoxStory(item));
+    return story && story->length > 0;
+}
+
+bool PictureBoxHoldsPicture(ItemRecord* item) {
+    const PictureBoxRecord* box = AsPictureBox(item);
+    return box && (box->content != kNoHandle || box->contentReference != 0 || box->pictureRecord != kNoHandle);
+}
+
+// The question before the content goes; false when the user cancels.
+bool ContentMayGo() { return AlertWithWarningIcon(kAlertConversion, kAlertTextList, kAlertTextDropsContent); }
+
+// The smallest text box of the item's shape that the text box tools'
+// defaults allow: its insets, columns and gutters and its frame.
+bool LargeEnoughForText(const ItemRecord* item) {
+    TextBoxRecord scratch{};
+    scratch.kind = kItemTextBox;
+    InitItemFromToolDefaults(&scratch, item->shape, GetToolForItemShape(kItemTextBox, item->shape));
+    Fixed width = 0, height = 0;
+    GetMinimumBoxSize(&scratch, 0, &width, &height);
+    FixedRect shape{};
+    GetItemShapeRect(item, &shape, false);
+    return shape.right - shape.left >= width && shape.bottom - shape.top >= height;
+}
+
+void ContentCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveDocument()) return;
+    ItemRecord* item = CurrentItem;
+    if (!item || (item->kind != kItemPlain && item->kind != kItemTextBox && item->kind != kItemPictureBox)) return;
+    switch (command) {
+        case kCommandContentPicture:
+            if (item->kind == kItemPictureBox) return;
+            if (TextBoxHoldsText(item) && !ContentMayGo()) return;
+            break;
+        case kCommandContentText:
+            if (item->kind == kItemTextBox) return;
+            if (PictureBoxHoldsPicture(item) && !ContentMayGo()) return;
+            if (!ShapeInMask(item->shape, kLineShapeMask) && !LargeEnoughForText(item)) {
+                AlertErrorCode(kMessageBoxTooSmall);
+                return;
+            }
+            break;
+        default:
+            if (item->kind == kItemPlain) return;
+            if ((TextBoxHoldsText(item) || PictureBoxHoldsPicture(item)) && !ContentMayGo()) return;
+            break;
+    }
+    // Changing a box's content kind is the document model's, not built yet.
+    SystemBeep();
+}
+
+}  // namespace
+
+std::uint16_t NextPathEditingMode(std::uint16_t mode, std::uint16_t command) {
+    auto clear = [&mode](std::uint16_t bits) { mode = static_cast<std::uint16_t>(mode & ~bits); };
+    switch (command) {
+        case kCommandEditClippingPath:
+            mode ^= kEditClippingPath;
+            if (mode & kEditClippingPath) clear(kEditRunaroundPath);
+            break;
+        case kCommandEditRunaround:
+            mode ^= kEditRunaroundPath;
+            if (mode & kEditRunaroundPath) clear(kEditClippingPath);
+            break;
+        case kCommandEditShape:
+            if (mode & (kEditRunaroundPath | kEditClippingPath)) {
+                mode |= kEditShapePoints;
+                clear(kEditBoxHandles | kEditRunaroundPath | kEditClippingPath);
+            } else {
+                mode ^= kEditShapePoints;
+                if (mode & kEditShapePoints) clear(kEditBoxHandles);
+                else mode |= kEditBoxHandles;
+            }
+            break;
+        default: break;
+    }
+    return mode;
+}
+
+void RegisterItemCommands() {
+    RegisterShellCommand(kCommandFirstModifyPane, kCommandClippingPane, NotAvailable, true, true);
+    RegisterShellCommand(kCommandDeleteItem, kCommandDeleteItem, DeleteCurrentItem, true, true);
+    RegisterShellCommand(kCommandGroup, kCommandConstrain, GroupCommand, true, true);
+    RegisterShellCommand(kCommandSendBackward, kCommandBringToFront, StackingCommand, true, true);
+    RegisterShellCommand(kCommandSpaceAlign, kCommandSpaceAlign, NotAvailable, false, true);
+    RegisterShellCommand(kCommandEditShape, kCommandEditClippingPath, PathEditingCommand, false, true);
+    RegisterShellCommand(kCommandContentPicture, kCommandContentNone, ContentCommand, true, true);
+}

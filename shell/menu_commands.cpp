@@ -1,0 +1,30 @@
+#include "shell/menu_commands.h"
+
+#include "shell/help_commands.h"
+#include "shell/item_commands.h"
+#include "shell/keyboard_commands.h"
+#include "shell/page_commands.h"
+#include "shell/view_commands.h"
+#include "shell/window_commands.h"
+
+void RegisterShellCommand(std::uint16_t first, std::uint16_t last, CommandHandler handler, bool adjust, bool update) {
+    for (std::uint32_t id = first; id <= last;) {
+        if (HasCommandHandler(static_cast<std::uint16_t>(id))) {
+            id++;
+            continue;
+        }
+        std::uint32_t end = id;
+        while (end < last && !HasCommandHandler(static_cast<std::uint16_t>(end + 1))) end++;
+        RegisterCommandHandler(static_cast<std::uint16_t>(id), static_cast<std::uint16_t>(end), handler, adjust, update);
+        id = end + 1;
+    }
+}
+
+void RegisterMenuCommands() {
+    RegisterItemCommands();
+    RegisterPageCommands();
+    RegisterViewCommands();
+    RegisterWindowCommands();
+    RegisterHelpCommands();
+    RegisterKeyboardCommands();
+}

@@ -1,0 +1,16 @@
+// The shell's handlers of the command table: the Item, Page, View,
+// Utilities, Window and Help menus and the keyboard-only commands.
+// InstallFrameWindow registers them with the dispatcher before the other
+// subsystems register theirs.
+#pragma once
+
+#include <cstdint>
+
+#include "shell/command_dispatch.h"
+
+void RegisterMenuCommands();
+
+// Registers the handler for the ids first to last that the table does not
+// name yet: an owner that installed its own handler keeps it, and one that
+// registers after this wins as usual.
+void RegisterShellCommand(std::uint16_t first, std::uint16_t last, CommandHandler handler, bool adjust, bool update);

@@ -1,0 +1,86 @@
+#include "shell/view_commands.h"
+
+#include "model/document.h"
+#include "model/item_invalidation.h"
+#include "plugins/callback_registry.h"
+#include "shell/command_dispatch.h"
+#include "shell/menu_commands.h"
+#include "shell/model_services_shell.h"
+#include "shell/palette_shortcuts.h"
+#include "shell/preference_records.h"
+#include "shell/view_state.h"
+
+namespace {
+
+bool HaveDocument() {
+    return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot;
+}
+
+bool PreferenceBit(std::size_t offset, std::uint8_t bit) {
+    const auto* record = reinterpret_cast<const std::uint8_t*>(GetApplicationPreferences());
+    return record != nullptr && (record[offset] & bit) != 0;
+}
+
+void ViewCommand(std::uint16_t command, CommandOutcome*) {
+    switch (command) {
+        case kCommandSnapToGuides:
+            if (!HaveDocument()) return;
+            CurrentDocument->settings.displayFlags ^= kViewSnapToGuides;
+            MarkDocumentChangedNoPrompt();
+            break;
+        case kCommandShowInvisibles:
+            if (!HaveDocument()) return;
+            CurrentDocument->settings.displayFlags ^= kViewInvisiblesShown;
+            RecomposeAllText(false);
+            break;
+        case kCommandStyleSheetsPalette: ToggleStyleSheetsPalette(!PreferenceBit(174, 0x01)); break;
+        case kCommandListsPalette: ToggleListsPalette(!PreferenceBit(30, 0x40)); break;
+        default:
+            // The Document Layout and Colors palettes are not part of the program yet.
+            SystemBeep();
+            break;
+    }
+}
+
+// Callback 312 hands a spelling command to the module that checks
+// spelling; it sets handled when it took it.
+struct SpellingCommandRecord {
+    std::int32_t callback;
+    std::int32_t result;
+    std::uint16_t command;
+    std::uint8_t handled;
+    std::uint8_t spare[5];
+};
+static_assert(sizeof(SpellingCommandRecord) == 16);
+
+bool ModuleChecksSpelling(std::uint16_t command) {
+    if (IsCallbackSubscribed(kCallbackSpellingCommand) <= 0) return false;
+    SpellingCommandRecord record{kCallbackSpellingCommand, 0, command, 0, {}};
+    DispatchModuleCallback(kTargetFirstEligible, kCallbackSpellingCommand, &record);
+    return record.handled != 0;
+}
+
+// The spelling dialogs, Hyphenation Exceptions, Usage and the module and PPD
+// managers are not part of the program yet.
+void UtilityCommand(std::uint16_t command, CommandOutcome*) {
+    const bool spelling = (command >= kCommandCheckWord && command <= kCommandCheckDocument) ||
+                          command == kCommandAuxiliaryDictionary || command == kCommandEditAuxiliary;
+    if (spelling && ModuleChecksSpelling(command)) return;
+    SystemBeep();
+}
+
+}  // namespace
+
+void RegisterViewCommands() {
+    RegisterShellCommand(kCommandSnapToGuides, kCommandSnapToGuides, ViewCommand, false, true);
+    RegisterShellCommand(kCommandShowInvisibles, kCommandShowInvisibles, ViewCommand, false, true);
+    RegisterShellCommand(kCommandDocumentLayoutPalette, kCommandDocumentLayoutPalette, ViewCommand, false, false);
+    RegisterShellCommand(kCommandStyleSheetsPalette, kCommandStyleSheetsPalette, ViewCommand, false, true);
+    RegisterShellCommand(kCommandColorsPalette, kCommandColorsPalette, ViewCommand, false, true);
+    RegisterShellCommand(kCommandListsPalette, kCommandListsPalette, ViewCommand, false, true);
+    RegisterShellCommand(kCommandCheckWord, kCommandCheckDocument, UtilityCommand, false, false);
+    RegisterShellCommand(kCommandAuxiliaryDictionary, kCommandEditAuxiliary, UtilityCommand, false, false);
+    RegisterShellCommand(kCommandHyphenationExceptions, kCommandHyphenationExceptions, UtilityCommand, false, false);
+    RegisterShellCommand(kCommandUsage, kCommandUsage, UtilityCommand, false, true);
+    RegisterShellCommand(kCommandModulesManager, kCommandPpdManager, UtilityCommand, false, true);
+}

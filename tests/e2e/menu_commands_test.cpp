@@ -1,0 +1,484 @@
+// The command table in the real program: every command of the Item, Page,
+// View, Utilities, Window and Help menus and every keyboard-only command
+// reaches a handler; the keys that type into text act only in a text box
+// with the Content tool; the special fonts beep when they are not
+// installed; Content > Text refuses a box too small for text; Edit > Shape,
+// Runaround and Clipping Path switch the path-editing mode; Shift+F4
+// without a master page beeps; Close All stops at the first Cancel; Tile
+// with Control fits every window; Help Topics says there is no help viewer.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "editing/current_tool.h"
+#include "model/document.h"
+#include "model/group.h"
+#include "model/item.h"
+#include "model/item_list.h"
+#include "model/item_operations.h"
+#include "model/selection.h"
+#include "model/spread.h"
+#include "platform/font_table.h"
+#include "scripted_program.h"
+#include "shell/document_window.h"
+#include "shell/frame_window.h"
+#include "shell/item_commands.h"
+#include "shell/keyboard_commands.h"
+#include "shell/message_loop.h"
+#include "shell/model_services_shell.h"
+#include "shell/page_commands.h"
+#include "shell/palette_shortcuts.h"
+#include "shell/view_zoom.h"
+#include "system/font/font.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_formats.h"
+#include "typography/font_lists.h"
+#include "text/text_keys.h"
+#include "ui/alert_answers.h"
+#include "ui/event_polling.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+TextBoxRecord* FirstAutomaticBox() {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
+        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
+    return nullptr;
+}
+
+std::string StoryText(Handle story) {
+    std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');
+    ReadStoryText(story, 0, static_cast<std::int32_t>(text.size()), text.data());
+    return text;
+}
+
+std::int16_t FontAt(Handle story, std::int32_t offset) {
+    std::int32_t index = 0, start = 0;
+    CharFormatRecord format{};
+    if (!GetCharFormatRecord(GetStoryDocument(story), FindCharRunAt(story, offset, &index, &start, true), &format))
+        return 0;
+    return format.attributes.font;
+}
+
+// The automatic text box, current and ready for typing with the Content tool.
+TextBoxRecord* TypeIntoAutomaticBox() {
+    TextBoxRecord* box = FirstAutomaticBox();
+    EXPECT_NE(box, nullptr);
+    if (!box) return nullptr;
+    CurrentTool = kToolContent;
+    SetCurrentItem(box);
+    CurrentTextBox = box;
+    SetStorySelection(box->content, 0, 0);
+    return box;
+}
+
+// A picture box of the size on the first page, the current item.
+PictureBoxRecord* AddPictureBox(Fixed width, Fixed height) {
+    SpreadRecord* spread = GetSpreadByIndex(1);
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    ItemRecord* item = AllocItemRecord(kItemPictureBox, true);
+    EXPECT_NE(item, nullptr);
+    if (!item) return nullptr;
+    item->kind = kItemPictureBox;
+    item->shape = kShapeRectangle;
+    item->geometry.box = {page.top + IntToFixed(72), page.left + IntToFixed(72), page.top + IntToFixed(72) + height,
+                          page.left + IntToFixed(72) + width};
+    item->itemNumber = ++CurrentDocument->settings.itemCounter;
+    RelinkItemAfter(item, spread);
+    SetCurrentItem(item);
+    return AsPictureBox(item);
+}
+
+struct Alert {
+    std::int16_t code;
+    std::string text;
+};
+std::vector<Alert> gAlerts;
+std::int16_t gAnswer = 1;
+std::int16_t RecordAlert(const AlertQuestion& question) {
+    gAlerts.push_back({question.code, question.text ? question.text : ""});
+    return gAnswer;
+}
+
+class MenuCommandsTest : public ScriptedProgramTest {
+protected:
+    void SetUp() override {
+        ScriptedProgramTest::SetUp();
+        gAlerts.clear();
+        gAnswer = 1;
+        previous_ = SetAlertAnswerHook(RecordAlert);
+    }
+    void TearDown() override {
+        SetAlertAnswerHook(previous_);
+        ScriptedProgramTest::TearDown();
+    }
+    AlertAnswerHook previous_ = nullptr;
+};
+
+TEST_F(MenuCommandsTest, EveryCommandOfTheMenusAndKeysHasItsHandler) {
+    struct Range {
+        std::uint16_t first, last;
+    };
+    const Range ranges[] = {
+        // Item
+        {501, 504}, {506, 508}, {510, 513}, {517, 521}, {1301, 1309}, {1401, 1403}, {1501, 1503}, {1505, 1506},
+        {1601, 1607}, {1701, 1702}, {1801, 1803},
+        // Page, with Display > Document and the first master
+        {601, 603}, {605, 606}, {608, 612}, {11200, 11201},
+        // View, but for the palette toggles served before the table
+        {701, 706}, {708, 712}, {715, 718}, {720, 720},
+        // Utilities
+        {2001, 2003}, {802, 803}, {805, 806}, {808, 808}, {810, 811},
+        // Window and Help
+        {2701, 2705}, {2600, 2600}, {2602, 2602},
+        // Keyboard-only, the first font and the modules' commands
+        {29001, 29002}, {29005, 29017}, {29019, 29021}, {29027, 29028}, {29031, 29031}, {29033, 29033},
+        {29038, 29038}, {30000, 30010}, {11556, 11556}, {23000, 23000}, {28000, 28000},
+    };
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        for (const Range& range : ranges)
+            for (std::uint32_t id = range.first; id <= range.last; id++)
+                EXPECT_TRUE(HasCommandHandler(static_cast<std::uint16_t>(id))) << id;
+        for (std::uint16_t id : {714, 719, 29003, 29004, 29029, 29030, 29036, 29037, 29039})
+            EXPECT_FALSE(HasCommandHandler(id)) << id << " is a palette shortcut, served before the table";
+        // What's This? is the frame's; the Window menu's documents the MDI client's.
+        EXPECT_FALSE(HasCommandHandler(kCommandWhatsThis));
+        EXPECT_FALSE(HasCommandHandler(kFirstWindowListCommand));
+    });
+    RunScript(std::move(steps));
+}
+
+// UTIL 11's characters are typed by 29007 to 29017 only into a text box
+// with the Content tool; elsewhere the keys do nothing.
+TEST_F(MenuCommandsTest, TypographicKeysTypeOnlyWithContentInATextBox) {
+    const std::string typed = "\x91\x92\x93\x94\x95\xB6\xA7\x99\x86\xAE\xA9";
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolItem;
+        DispatchMenuCommand(kCommandFirstTypographicChar);
+        EXPECT_EQ(StoryText(box->content), "") << "with the Item tool";
+        CurrentTool = kToolContent;
+        SetCurrentItem(AddPictureBox(IntToFixed(100), IntToFixed(100)));
+        DispatchMenuCommand(kCommandFirstTypographicChar);
+        EXPECT_EQ(StoryText(box->content), "") << "in a picture box";
+
+        TypeIntoAutomaticBox();
+        for (std::uint16_t id = kCommandFirstTypographicChar; id <= kCommandLastTypographicChar; id++)
+            DispatchMenuCommand(id);
+        EXPECT_EQ(StoryText(box->content), typed);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Ctrl+F9 and Shift+Ctrl+F9 step the insertion point's font through the
+// font list; beyond either end nothing happens.
+TEST_F(MenuCommandsTest, NextAndPreviousFontStopAtTheEndsOfTheList) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        const std::int16_t count = GetFontListCount(GetInstalledFontNameList());
+        ASSERT_GE(count, 2);
+        auto font = [&] { return GetCharAttribute(box->content, 1, nullptr, false); };
+        struct Case {
+            std::int16_t from;
+            std::uint16_t command;
+            std::int16_t to;
+        };
+        const Case cases[] = {{1, kCommandPreviousFont, 1},
+                              {1, kCommandNextFont, 2},
+                              {count, kCommandNextFont, count},
+                              {count, kCommandPreviousFont, static_cast<std::int16_t>(count - 1)}};
+        for (const Case& c : cases) {
+            SetSelectionCharAttribute(1, c.from);
+            ASSERT_EQ(font(), c.from);
+            DispatchMenuCommand(c.command);
+            EXPECT_EQ(font(), c.to) << c.from << " " << c.command;
+        }
+        CurrentTool = kToolItem;
+        SetSelectionCharAttribute(1, 1);
+        DispatchMenuCommand(kCommandNextFont);
+        EXPECT_EQ(font(), 1) << "without the Content tool";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Content > Text asks the text box tool's defaults for the smallest box:
+// a smaller picture box gets message 43 and stays a picture box.
+TEST_F(MenuCommandsTest, ContentTextOnASmallBoxSaysItIsTooSmall) {
+    struct Case {
+        Fixed width, height;
+        bool tooSmall;
+    };
+    const Case cases[] = {{IntToFixed(2), IntToFixed(2), true},
+                          {IntToFixed(200), IntToFixed(1), true},
+                          {IntToFixed(200), IntToFixed(100), false}};
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        CurrentTool = kToolItem;
+        for (const Case& c : cases) {
+            PictureBoxRecord* box = AddPictureBox(c.width, c.height);
+            ASSERT_NE(box, nullptr);
+            gAlerts.clear();
+            DispatchMenuCommand(kCommandContentText);
+            const bool told = !gAlerts.empty() && gAlerts[0].code == kMessageBoxTooSmall;
+            EXPECT_EQ(told, c.tooSmall) << FixedRoundToInt(c.width) << " x " << FixedRoundToInt(c.height);
+            EXPECT_EQ(box->kind, kItemPictureBox);
+        }
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// 1401 to 1403 switch the document's path-editing mode word.
+TEST_F(MenuCommandsTest, EditShapeRunaroundAndClippingSwitchTheEditingMode) {
+    struct Case {
+        std::uint16_t before, command, after;
+    };
+    const Case cases[] = {
+        {0x0010, kCommandEditClippingPath, 0x0090}, {0x00D0, kCommandEditClippingPath, 0x0050},
+        {0x0090, kCommandEditClippingPath, 0x0010}, {0x0090, kCommandEditRunaround, 0x0050},
+        {0x0050, kCommandEditRunaround, 0x0010},    {0x0050, kCommandEditShape, 0x0020},
+        {0x0090, kCommandEditShape, 0x0020},        {0x0010, kCommandEditShape, 0x0020},
+        {0x0020, kCommandEditShape, 0x0010},        {0x0030, kCommandEditShape, 0x0010},
+        {0x0100, kCommandEditShape, 0x0120},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NextPathEditingMode(c.before, c.command), c.after) << std::hex << c.before << " " << std::dec << c.command;
+
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        PictureBoxRecord* box = AddPictureBox(IntToFixed(100), IntToFixed(100));
+        ASSERT_NE(box, nullptr);
+        CurrentTool = kToolItem;
+        std::uint16_t& mode = CurrentDocument->settings.editFlags;
+        mode = 0x0010;
+        DispatchMenuCommand(kCommandEditClippingPath);
+        EXPECT_EQ(mode & 0x00F0, 0x0090);
+        DispatchMenuCommand(kCommandEditShape);
+        EXPECT_EQ(mode & 0x00F0, 0x0020);
+        // A box being drawn keeps the mode.
+        box->itemFlags |= kItemBusy;
+        DispatchMenuCommand(kCommandEditRunaround);
+        EXPECT_EQ(mode & 0x00F0, 0x0020);
+        box->itemFlags &= static_cast<std::uint16_t>(~kItemBusy);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Shift+F4 on a page without a master page of the user's beeps; choosing
+// Display > Document while the pages are shown beeps too.
+TEST_F(MenuCommandsTest, ShiftF4WithoutAMasterPageBeeps) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    std::uint32_t beeps = 0;
+    steps.push_back([&] {
+        ASSERT_NE(CurrentDocument, nullptr);
+        // The new document's page has the blank master 1 or 2.
+        const PageEntry* page = FindPageEntry(1, false);
+        ASSERT_NE(page, nullptr);
+        for (std::uint16_t i = 0; PageEntry* each = FindPageEntry(static_cast<std::int16_t>(1 + i), false); i++)
+            each->master = 1;
+        sys::InjectKey(sys::kKeyShift, true);
+        sys::InjectKey(sys::kKeyF1 + 3, true);
+    });
+    steps.push_back([&] {
+        ASSERT_TRUE(sys::GetKeyState(sys::kKeyF1 + 3) & 0x8000);
+        beeps = sys::GetMessageBeepCount();
+        GetCurrentEvent().modifiers = kModifierShift;
+        DispatchMenuCommand(kCommandFirstDisplayEntry);
+        EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1) << "no master page to show";
+        EXPECT_EQ(CurrentDocument->masterView, 0);
+        sys::InjectKey(sys::kKeyF1 + 3, false);
+        sys::InjectKey(sys::kKeyShift, false);
+    });
+    steps.push_back([&] {
+        beeps = sys::GetMessageBeepCount();
+        GetCurrentEvent().modifiers = 0;
+        DispatchMenuCommand(kCommandFirstDisplayEntry);
+        EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1) << "the pages are shown already";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Close All goes through the windows until one refuses: the ones before it
+// are closed, it and the ones after it stay.
+TEST_F(MenuCommandsTest, CloseAllStopsAtTheFirstCancel) {
+    std::vector<std::function<void()>> steps;
+    for (int i = 0; i < 3; i++) NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const sys::WindowHandle client = GetMdiClientWindow();
+        const std::vector<sys::WindowHandle> windows = sys::GetChildWindows(client);
+        ASSERT_EQ(windows.size(), 3u);
+        // The changed window comes second in the close order (the z-order).
+        const sys::WindowHandle changed = windows[2], first = windows[1];
+        sys::SendWindowMessage(client, sys::kMessageMdiActivate, changed, 0);
+        MarkDocumentModified();
+        sys::SendWindowMessage(client, sys::kMessageMdiActivate, first, 0);
+        const std::vector<sys::WindowHandle> order = sys::GetChildWindows(client);
+        ASSERT_EQ(order[0], first);
+        ASSERT_EQ(order[1], changed);
+        gAnswer = 2;
+        gAlerts.clear();
+        DispatchMenuCommand(kCommandCloseAll);
+        EXPECT_EQ(gAlerts.size(), 1u) << "one question, cancelled";
+        EXPECT_FALSE(sys::IsWindow(first)) << "closed before the refusal";
+        EXPECT_TRUE(sys::IsWindow(changed));
+        EXPECT_TRUE(sys::IsWindow(order[2])) << "not reached";
+        sys::SendWindowMessage(client, sys::kMessageMdiActivate, changed, 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Tile with Control held zooms every document window to fit in its window.
+TEST_F(MenuCommandsTest, TileWithControlFitsEveryWindow) {
+    std::vector<std::function<void()>> steps;
+    for (int i = 0; i < 2; i++) NewDocumentSteps(steps);
+    steps.push_back([&] {
+        const std::vector<sys::WindowHandle> windows = sys::GetChildWindows(GetMdiClientWindow());
+        ASSERT_EQ(windows.size(), 2u);
+        const sys::WindowHandle active = GetActiveDocumentWindow();
+        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+            if (GetDocumentWindowHandle(slot) == 0) continue;
+            sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, GetDocumentWindowHandle(slot), 0);
+            DispatchMenuCommand(kCommandActualSize);
+            EXPECT_FALSE(CurrentDocument->settings.displayFlags & 0x0080);
+        }
+        sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, active, 0);
+        GetCurrentEvent().modifiers = kModifierControl;
+        DispatchMenuCommand(kCommandTileVertically);
+        GetCurrentEvent().modifiers = 0;
+        const sys::Rect a = sys::GetWindowRect(windows[0]), b = sys::GetWindowRect(windows[1]);
+        EXPECT_TRUE(a.right <= b.left || b.right <= a.left) << "tiled";
+        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+            if (GetDocumentWindowHandle(slot) == 0) continue;
+            EXPECT_TRUE(GetDocumentRecord(slot)->settings.displayFlags & 0x0080) << "slot " << slot << " fits";
+            EXPECT_EQ(GetChosenZoom(slot), 0);
+        }
+        EXPECT_EQ(GetActiveDocumentWindow(), active) << "the window that was active is active again";
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(MenuCommandsTest, HelpTopicsSaysThereIsNoHelpViewer) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([&] {
+        DispatchMenuCommand(kCommandHelpTopics);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0].text,
+                  "The help file \"Vennar Help.hlp\" cannot be shown: this system has no viewer for it.");
+    });
+    RunScript(std::move(steps));
+}
+
+// Shift+Ctrl+Q and Shift+Ctrl+Z choose the font of the next typed
+// character when "Symbol" and "ZapfDingbats" are installed, and beep when
+// they are not: the font configuration names a folder with or without the
+// URW equivalents of fonts-urw-base35.
+class SpecialFontsTest : public MenuCommandsTest, public ::testing::WithParamInterface<bool> {
+protected:
+    void SetUp() override {
+        MenuCommandsTest::SetUp();
+        const fs::path fonts = root / "fonts";
+        fs::create_directories(fonts);
+        std::error_code error;
+        for (const char* face : {"LiberationSans-Regular.ttf", "LiberationSans-Bold.ttf",
+                                 "LiberationSans-Italic.ttf", "LiberationSans-BoldItalic.ttf"})
+            fs::create_symlink(fs::path("/usr/share/fonts/truetype/liberation") / face, fonts / face, error);
+        std::ofstream conf(root / "fonts.conf");
+        conf << "<?xml version=\"1.0\"?>\n<!DOCTYPE fontconfig SYSTEM \"fonts.dtd\">\n<fontconfig>\n"
+             << "  <dir>" << fonts.string() << "</dir>\n  <cachedir>" << (root / "fc-cache").string() << "</cachedir>\n"
+             << "  <include ignore_missing=\"yes\">/etc/fonts/conf.d/30-metric-aliases.conf</include>\n";
+        if (GetParam()) {
+            for (const char* face : {"StandardSymbolsPS.otf", "D050000L.otf"})
+                fs::create_symlink(fs::path("/usr/share/fonts/opentype/urw-base35") / face, fonts / face, error);
+            // fonts-urw-base35 makes its faces the equals of "Symbol" and
+            // "Zapf Dingbats"; the program asks for "ZapfDingbats".
+            conf << "  <include ignore_missing=\"yes\">/usr/share/fontconfig/conf.avail/urw-standard-symbols-ps.conf"
+                    "</include>\n"
+                 << "  <alias binding=\"same\"><family>ZapfDingbats</family><accept><family>D050000L</family>"
+                    "</accept></alias>\n";
+        }
+        conf << "</fontconfig>\n";
+        conf.close();
+        setenv("FONTCONFIG_FILE", (root / "fonts.conf").c_str(), 1);
+        sys::ReloadInstalledFonts();
+    }
+    void TearDown() override {
+        unsetenv("FONTCONFIG_FILE");
+        sys::ReloadInstalledFonts();
+        MenuCommandsTest::TearDown();
+    }
+};
+
+TEST_P(SpecialFontsTest, TheNextCharacterIsSetInTheSpecialFontOrTheKeyBeeps) {
+    const bool installed = GetParam();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    TextBoxRecord* box = nullptr;
+    std::int16_t textFont = 0;
+    int checked = 0;
+    struct Key {
+        std::uint16_t command;
+        const char* family;
+    };
+    const Key keys[] = {{kCommandNextCharSymbol, "Standard Symbols PS"}, {kCommandNextCharDingbats, "D050000L"}};
+    for (const Key& key : keys) {
+        steps.push_back([&, key] {
+            box = TypeIntoAutomaticBox();
+            ASSERT_NE(box, nullptr);
+            textFont = DerefStory(box->content)->insertionChar.font;
+            const std::uint32_t beeps = sys::GetMessageBeepCount();
+            DispatchMenuCommand(key.command);
+            EXPECT_EQ(sys::GetMessageBeepCount(), beeps + (installed ? 0 : 1)) << key.command;
+            sys::SetFocusWindow(GetActiveDocumentWindow());
+            sys::InjectKeyStroke('A');
+            sys::InjectKeyStroke('B');
+        });
+        steps.push_back([&, key] {
+            ASSERT_EQ(StoryText(box->content).substr(0, 2), "ab");
+            const std::int16_t special = FontNumberOfName(key.family);
+            if (installed) ASSERT_GT(special, 0) << key.family;
+            ASSERT_GT(textFont, 0);
+            EXPECT_EQ(FontAt(box->content, 0), installed ? special : textFont) << key.command << " the first character";
+            EXPECT_EQ(FontAt(box->content, 1), textFont) << "the second is in the text's font again";
+            DeleteStoryRange(box->content, 0, GetStoryLength(box->content));
+            CurrentDocument->changeFlags = 0;
+            checked++;
+        });
+    }
+    RunScript(std::move(steps));
+    EXPECT_EQ(checked, 2) << "both keys were tried";
+}
+
+INSTANTIATE_TEST_SUITE_P(UrwFonts, SpecialFontsTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? std::string("Installed") : std::string("Missing");
+                         });
+
+}  // namespace
+}  // namespace e2e
