@@ -241,7 +241,7 @@ void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome* outcome) {
 
 sys::AcceleratorHandle LoadTableFrom(std::int16_t file, std::int16_t id) {
     const std::int16_t current = GetCurrentResourceFile();
-    SetCurrentResourceFile(file);
+    if (SetCurrentResourceFile(file) == nullptr) return 0;  // a file that is not open has no tables
     const Handle resource = LoadResourceFromCurrentFile(kAcceleratorType, id);
     SetCurrentResourceFile(current);
     if (resource == kNoHandle) return 0;
