@@ -304,4 +304,6 @@ void ResetLanguageSwitch() {
     gHelpFile.clear();
     ResetMenuBar();
     ResetKeyboardModule();
+    // The modules go too, so that a later run's first switch is a first one.
+    ResetLanguageModules();
 }

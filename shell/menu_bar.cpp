@@ -80,6 +80,7 @@ bool gTablesFromProgram = true;
 
 // The pictures the Shape and Arrowheads entries show, loaded once each.
 std::map<std::int32_t, sys::DrawObject> gPictures;
+std::vector<std::uint32_t> gPictureCommands;
 
 bool MacKeyboardCommands() { return SettingsReadNumber(0, kSettingPreferences, kSettingMacKBCommands, 0) != 0; }
 
@@ -185,7 +186,9 @@ void MakePictureEntries(sys::MenuHandle menu) {
             found = gPictures.emplace(picture, LoadBitmapFromResource(static_cast<std::int16_t>(picture))).first;
         OwnerDrawnMenuEntry entry;
         entry.bitmap = found->second;
-        if (entry.bitmap != 0) SetOwnerDrawnMenuEntry(static_cast<std::uint32_t>(id), entry);
+        if (entry.bitmap == 0) continue;
+        SetOwnerDrawnMenuEntry(static_cast<std::uint32_t>(id), entry);
+        gPictureCommands.push_back(static_cast<std::uint32_t>(id));
     }
 }
 
@@ -366,7 +369,12 @@ void ResetMenuBar() {
     gLanguageMenuCodes.clear();
     std::memset(gLanguageMenuPosition, 0, sizeof gLanguageMenuPosition);
     FreeAcceleratorTables();
-    gPictures.clear();  // the drawing objects go with the window system
+    // The entries go before the pictures they draw.
+    for (std::uint32_t command : gPictureCommands) ForgetOwnerDrawnMenuEntry(command);
+    gPictureCommands.clear();
+    for (const auto& [picture, bitmap] : gPictures)
+        if (bitmap != 0) sys::DeleteDrawingObject(bitmap);
+    gPictures.clear();
 }
 
 std::uint8_t GetLanguageMenuPosition(std::int16_t language) {
