@@ -76,7 +76,6 @@ std::uint8_t gLanguageMenuPosition[kMaxLanguageModules] = {};
 constexpr int kTableCount = 6;
 constexpr std::int16_t kTableBases[kTableCount] = {100, 200, 300, 400, 500, 600};
 sys::AcceleratorHandle gTables[kTableCount] = {};
-bool gTablesFromProgram = true;
 
 // The pictures the Shape and Arrowheads entries show, loaded once each.
 std::map<std::int32_t, sys::DrawObject> gPictures;
@@ -95,7 +94,8 @@ std::string WithoutAmpersands(std::string text) {
     return out;
 }
 
-// The menus 2 to the count parsed in the point-size format, from the last entry up.
+// Entries 2 to the last, parsed in the point-size format from the last up;
+// with font sizes shown in another unit the Size entries are shown in it.
 void ReadPresets(sys::MenuHandle menu, std::vector<Fixed>& presets, bool reformatSizes) {
     const int count = menu != 0 ? sys::GetMenuItemCount(menu) : 0;
     presets.assign(static_cast<std::size_t>(count > 0 ? count + 1 : 1), 0);
@@ -394,11 +394,7 @@ bool LoadAcceleratorTables(std::int16_t k, std::int16_t keyboardFile) {
     const bool mac = MacKeyboardCommands();
     sys::AcceleratorHandle loaded[kTableCount] = {};
     bool ok = LoadTableSet(GetProgramResourceFile(), k, mac, loaded);
-    gTablesFromProgram = true;
-    if (!ok) {
-        ok = LoadTableSet(keyboardFile > 0 ? keyboardFile : GetProgramResourceFile(), 0, false, loaded);
-        gTablesFromProgram = keyboardFile <= 0;
-    }
+    if (!ok) ok = LoadTableSet(keyboardFile > 0 ? keyboardFile : GetProgramResourceFile(), 0, false, loaded);
     if (ok) std::memcpy(gTables, loaded, sizeof gTables);
     PublishTables();
     return ok;
@@ -431,8 +427,9 @@ void UseStyleAcceleratorTable(AcceleratorTable table) {
 }
 
 void AddShortcutsToMenus(std::int16_t) {
-    // The loaded tables are those of the keyboard language and source
-    // chosen: from the program with its offset, else the module's plain ones.
+    // The tables held are those the keyboard's language loaded, from the
+    // program with the language's offset or from the module with none: the
+    // same the ids would name again.
     const bool functionKeys = SettingsReadNumber(0, kSettingPreferences, kSettingShowFKeysInMenu, 0) != 0;
     const sys::MenuHandle bar = GetMainMenuBar();
     WriteShortcuts(bar, gTables[0]);

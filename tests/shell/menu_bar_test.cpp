@@ -12,10 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "platform/file_manager.h"
 #include "platform/memory.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
@@ -374,6 +376,72 @@ TEST_F(MenuBar, TheKeyboardLayoutChoosesTheTablesAndTheShortcutTexts) {
     const sys::AcceleratorHandle main = GetAcceleratorTable(AcceleratorTable::kMain);
     ChooseKeyboardModule(true);
     EXPECT_EQ(GetAcceleratorTable(AcceleratorTable::kMain), main);
+}
+
+// A menu bar shorter than the program's (a module's, say): what is missing
+// stays unfiled and nothing is read or deleted beyond the entries there are.
+TEST_F(MenuBar, AShortMenuBarBuildsWithWhatItHas) {
+    SetMainMenuBar(0);
+    sys::DestroyMenu(bar);
+    bar = sys::NewMenuBar();
+    const sys::MenuHandle file = sys::NewPopupMenu(), edit = sys::NewPopupMenu(), style = sys::NewPopupMenu();
+    sys::AppendMenuItem(file, 0, 102, "&Open...");
+    sys::AppendMenuItem(edit, 0, 201, "&Undo");
+    const sys::MenuHandle font = sys::NewPopupMenu();
+    sys::AppendMenuItem(font, 0, 11556, "");
+    sys::AppendMenuItem(style, sys::kMenuPopup, font, "&Font");
+    sys::AppendMenuItem(bar, sys::kMenuPopup, file, "&File");
+    sys::AppendMenuItem(bar, sys::kMenuPopup, edit, "&Edit");
+    sys::AppendMenuItem(bar, sys::kMenuPopup, style, "&Style");
+    SetMainMenuBar(bar);
+    Build();
+    EXPECT_EQ(GetMenuSlot(kMenuSlotFile), file);
+    EXPECT_EQ(GetMenuSlot(kMenuSlotFont), font);
+    for (int slot : {kMenuSlotItem, kMenuSlotHelp, kMenuSlotSize, kMenuSlotShape, kMenuSlotDisplay, kMenuSlotNew})
+        EXPECT_EQ(GetMenuSlot(slot), 0u) << slot;
+    EXPECT_EQ(sys::GetMenuItemCount(edit), 1);
+    EXPECT_EQ(sys::GetMenuItemCount(style), 1);
+    EXPECT_EQ(GetSizePreset(2), 0);
+    EXPECT_EQ(sys::GetMenuString(bar, 102, sys::kMenuByCommand), "&Open...\bCtrl+O");
+}
+
+// A table whose size is no multiple of an entry's: the whole entries count,
+// the rest is never read.
+TEST_F(MenuBar, AKeyFunctionTableOfFortySevenBytesGivesItsFourEntries) {
+    const fs::path path = root / "keyboard";
+    ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+    std::int16_t file = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(file);
+    std::vector<std::uint8_t> bytes(47, 0xFF);  // the seven after the four entries match everything
+    const KeyFunctionEntry entries[4] = {{1, 0x00FFFF2C, 0x00410008}, {2, 0x00FFFF2C, 0x00420008},
+                                         {3, 0x00FFFF2C, 0x00430008}, {4, 0x00FFFF2C, 0x00440008}};
+    std::memcpy(bytes.data(), entries, sizeof entries);
+    Handle handle = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(bytes.data(), &handle, static_cast<std::int32_t>(bytes.size())), 0);
+    AddResource(handle, MakeFourCharCode("KFNC"), kTextKeyFunctions, "");
+    ASSERT_EQ(GetResourceError(), kResourceOk);
+    WriteResourceData(handle);
+    ASSERT_EQ(UpdateResourceFile(file), kResourceOk);
+    LoadKeyFunctionTables();
+    CloseResourceFile(file);
+    SetCurrentResourceFile(previous);
+    QueueEventRecord event{};
+    event.message = 0x100;
+    event.modifiers = kModifierControl;
+    struct { std::uint32_t key; std::uint16_t function; } cases[] = {{'A', 1}, {'D', 4}, {'E', 0}, {0x25, 0}};
+    for (const auto& c : cases) {
+        event.wParam = c.key;
+        EXPECT_EQ(LookupKeyFunction(event, kTextKeyFunctions), c.function) << c.key;
+    }
+}
+
+TEST_F(MenuBar, AnEntryOfAMenuResourceByIndex) {
+    EXPECT_EQ(GetMenuResourceEntryText(1, 0), "&File");
+    EXPECT_EQ(GetMenuResourceEntryText(1, 9), "");
+    EXPECT_EQ(GetMenuResourceEntryText(2, 1), "&Style");
+    EXPECT_EQ(GetMenuResourceEntryText(31000, 0), "") << "no such menu";
 }
 
 TEST(KeyboardLayouts, XkbLayoutsGiveRegionCodes) {
