@@ -19,6 +19,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
+#include "typography/suggested_hyphenation.h"
 
 bool AcceleratorCommand = false;
 
@@ -73,6 +74,8 @@ void ShowClipboard(std::uint16_t, CommandOutcome*) { ShowClipboardWindow(); }
 void FindChange(std::uint16_t, CommandOutcome*) {
     ShowFindChange(GetShortcutWindowId(kShortcutFindChangeDialog) == 0 ? 1 : 0);
 }
+
+void SuggestedHyphenation(std::uint16_t, CommandOutcome*) { RunSuggestedHyphenation(); }
 
 void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
     const sys::WindowHandle client = GetMdiClientWindow();
@@ -132,6 +135,7 @@ std::vector<CommandEntry>& Table() {
         {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandFindChange, kCommandFindChange, FindChange, false, true},
+        {kCommandSuggestedHyphenation, kCommandSuggestedHyphenation, SuggestedHyphenation, false, false},
         {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
         {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
         {kCommandLock, kCommandLock, LockCurrentItem, true, true},
