@@ -6,13 +6,8 @@
 // (test output folder, menu_screens). Skipped where Xvfb is not installed.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <poll.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
 #include <cstdlib>
 #include <functional>
 #include <string>
@@ -36,6 +31,7 @@
 #include "system/keyboard/keyboard_layout.h"
 #include "system/menu/menu_tracking.h"
 #include "ui/menu_utilities.h"
+#include "x_server.h"
 
 // X's headers last: their macros clash with ordinary names.
 #include <X11/Xlib.h>
@@ -44,36 +40,10 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
-extern char** environ;
-
 namespace e2e {
 namespace {
 
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
-
-std::string FindProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    const std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
-int RunAndWait(std::vector<std::string> args) {
-    std::vector<char*> argv;
-    for (std::string& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t child = 0;
-    if (posix_spawn(&child, args[0].c_str(), nullptr, nullptr, argv.data(), environ) != 0) return -1;
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
 
 struct Step {
     std::string what;
@@ -85,36 +55,9 @@ class MenuKeys : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        const std::string xvfb = FindProgram("Xvfb");
-        if (xvfb.empty()) GTEST_SKIP() << "Xvfb is missing: the keys are not tested here";
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        std::string fd = std::to_string(fds[1]);
-        const std::string screen = std::to_string(kScreenWidth) + "x" + std::to_string(kScreenHeight) + "x24";
-        std::vector<std::string> args{xvfb, "-displayfd", fd, "-screen", "0", screen, "-nolisten", "tcp"};
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addclose(&actions, fds[0]);
-        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-        ASSERT_EQ(posix_spawn(&server_, xvfb.c_str(), &actions, nullptr, argv.data(), environ), 0);
-        posix_spawn_file_actions_destroy(&actions);
-        close(fds[1]);
-        std::string number;
-        pollfd p{fds[0], POLLIN, 0};
-        char c;
-        while (poll(&p, 1, 20000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
-        close(fds[0]);
-        ASSERT_FALSE(number.empty()) << "Xvfb did not start";
-        display_ = ":" + number;
-        const char* before = std::getenv("DISPLAY");
-        savedDisplay_ = before ? before : "";
-        setenv("DISPLAY", display_.c_str(), 1);
-        unsetenv("WAYLAND_DISPLAY");
-        setenv("SDL_VIDEODRIVER", "x11", 1);
-        setenv("VENNAR_DISPLAY", "sdl", 1);
+        if (FindProgramOnPath("Xvfb").empty()) GTEST_SKIP() << "Xvfb is missing: the keys are not tested here";
+        display_ = server_.Start(kScreenWidth, kScreenHeight);
+        ASSERT_FALSE(display_.empty()) << "Xvfb did not start";
         x_ = XOpenDisplay(display_.c_str());
         ASSERT_NE(x_, nullptr);
         int eventBase, errorBase, major, minor;
@@ -126,13 +69,7 @@ protected:
     void TearDown() override {
         sys::SelectDisplay("headless");
         if (x_) XCloseDisplay(x_);
-        if (server_ > 0) {
-            kill(server_, SIGTERM);
-            waitpid(server_, nullptr, 0);
-            if (savedDisplay_.empty()) unsetenv("DISPLAY");
-            else setenv("DISPLAY", savedDisplay_.c_str(), 1);
-            unsetenv("SDL_VIDEODRIVER");
-        }
+        server_.Stop();
         ProgramTest::TearDown();
     }
     // The layout of the X server's keyboard, as a user sets it. Where the
@@ -141,8 +78,8 @@ protected:
     // rules names that setxkbmap would have written, which is all the
     // program reads of the layout.
     bool SetLayout(const char* layout) {
-        const std::string setxkbmap = FindProgram("setxkbmap");
-        if (setxkbmap.empty() || RunAndWait({setxkbmap, "-display", display_, layout}) != 0) return false;
+        const std::string setxkbmap = FindProgramOnPath("setxkbmap");
+        if (setxkbmap.empty() || RunProgramAndWait({setxkbmap, "-display", display_, layout}) != 0) return false;
         if (sys::ReadXkbLayout() == layout) return true;
         const Atom names = XInternAtom(x_, "_XKB_RULES_NAMES", False);
         const std::string value = std::string("evdev") + '\0' + "pc105" + '\0' + layout + '\0' + '\0' + '\0';
@@ -244,8 +181,8 @@ protected:
         };
     }
 
-    pid_t server_ = 0;
-    std::string display_, savedDisplay_;
+    XServer server_;
+    std::string display_;
     Display* x_ = nullptr;
 };
 
@@ -356,8 +293,13 @@ TEST_F(MenuKeys, EachMenuOpensAndIsKeptAsAPicture) {
                          EXPECT_GT(CountFontFamilies(), 1);
                          const sys::Rect r = sys::GetWindowRect(open[1]);
                          Keep("font_menu.png", r);
-                         if (CountFontFamilies() > MenuEntriesPerColumn())
-                             EXPECT_LE(r.Height(), kScreenHeight) << "a long list goes into columns";
+                         // A list taller than the screen goes on in further columns.
+                         int breaks = 0;
+                         for (int i = 0; i < sys::GetMenuItemCount(fonts); ++i)
+                             breaks += (sys::GetMenuState(fonts, static_cast<std::uint32_t>(i), sys::kMenuByPosition) &
+                                        (sys::kMenuBreak | sys::kMenuBarBreak)) != 0;
+                         EXPECT_EQ(breaks, (CountFontFamilies() - 1) / MenuEntriesPerColumn());
+                         EXPECT_LE(r.bottom, kScreenHeight);
                          return true;
                      }});
     steps.push_back({"Escape", [this] { Key(XK_Escape); Key(XK_Escape); Key(XK_Escape); },
