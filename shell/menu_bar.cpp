@@ -202,6 +202,10 @@ void MakeOwnerDrawn(std::uint32_t command) {
     const std::string text = EntryText(owner, position);
     sys::ModifyMenuItem(owner, static_cast<std::uint32_t>(position), sys::kMenuByPosition | sys::kMenuOwnerDraw, command,
                         text, 0);
+    // Drawn with its text until the list's own code gives it its icon.
+    OwnerDrawnMenuEntry entry;
+    entry.text = text;
+    SetOwnerDrawnMenuEntry(command, entry);
 }
 
 // Edit > Program Language: one entry per registered language, alphabetically,

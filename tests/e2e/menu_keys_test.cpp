@@ -304,6 +304,15 @@ TEST_F(MenuKeys, EachMenuOpensAndIsKeptAsAPicture) {
                      }});
     steps.push_back({"Escape", [this] { Key(XK_Escape); Key(XK_Escape); Key(XK_Escape); },
                      [] { return OpenMenus().empty() && !sys::IsTrackingMenu(); }});
+    // Page > Display shows its document entry, drawn by the program.
+    steps.push_back({"Alt+P, Y", [this] { Key(XK_p, {XK_Alt_L}); Key(XK_y); }, [this] {
+                         const std::vector<sys::WindowHandle> open = OpenMenus();
+                         if (open.size() != 2) return false;
+                         Keep("display_menu.png", sys::GetWindowRect(open[1]));
+                         return true;
+                     }});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); Key(XK_Escape); Key(XK_Escape); },
+                     [] { return OpenMenus().empty() && !sys::IsTrackingMenu(); }});
     // Item > Shape draws its nine pictures.
     steps.push_back({"Alt+I, H", [this] { Key(XK_i, {XK_Alt_L}); Key(XK_h); }, [this] {
                          const std::vector<sys::WindowHandle> open = OpenMenus();
