@@ -437,6 +437,45 @@ TEST_F(MenuBar, AKeyFunctionTableOfFortySevenBytesGivesItsFourEntries) {
     }
 }
 
+// A keyboard language the program accepts (LANG 3 holds 0xFF) but has no
+// tables for: the module of that language serves them, read while they load.
+TEST_F(MenuBar, AnAcceptedLanguageWithoutProgramTablesTakesItsModulesTables) {
+    const fs::path path = root / "accepting";
+    ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+    std::int16_t file = 0;
+    ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(file);
+    const std::uint8_t any[] = {0xFF};
+    Handle handle = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(any, &handle, 1), 0);
+    AddResource(handle, MakeFourCharCode("LANG"), 3, "");
+    WriteResourceData(handle);
+    ASSERT_EQ(UpdateResourceFile(file), kResourceOk);
+
+    std::vector<char> names(4, 0);
+    names[0] = 1;
+    names.insert(names.end(), kLexopak.c_str(), kLexopak.c_str() + kLexopak.size() + 1);
+    Handle list = kNoHandle;
+    ASSERT_EQ(CopyBytesToNewHandle(names.data(), &list, static_cast<std::int32_t>(names.size())), 0);
+    RegisterLanguageModules(list);
+    FreeHandle(list);
+    AdjustLanguageModuleList(0);
+    ASSERT_NE(GetLanguageModuleIndex(2), 0);
+
+    BuildMenuBar();
+    const std::int16_t before = GetCurrentResourceFile();
+    sys::SetKeyboardLanguageOverride(2);
+    ChooseKeyboardModule(false);
+    EXPECT_EQ(GetHeldKeyboardLanguage(), 2);
+    EXPECT_FALSE(Loaded(AcceleratorTable::kMain).empty()) << "the module's table 100";
+    EXPECT_EQ(GetCurrentResourceFile(), before) << "the module's file is closed after the loading";
+    EXPECT_EQ(sys::GetMenuString(bar, 105, sys::kMenuByCommand), "&Save\bCtrl+S");
+    CloseResourceFile(file);
+    SetCurrentResourceFile(previous);
+    ResetLanguageModules();
+}
+
 TEST_F(MenuBar, AnEntryOfAMenuResourceByIndex) {
     EXPECT_EQ(GetMenuResourceEntryText(1, 0), "&File");
     EXPECT_EQ(GetMenuResourceEntryText(1, 9), "");
