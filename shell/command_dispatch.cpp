@@ -8,6 +8,7 @@
 #include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/menu_adjustment.h"
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
 #include "shell/palette_shortcuts.h"
@@ -31,7 +32,7 @@ struct CommandEntry {
     bool adjust, update;
 };
 
-MenuAdjustment gMenuAdjustment = nullptr;
+MenuAdjustment gMenuAdjustment = &RunMenuAdjustment;
 DocumentWriter gWriter;
 
 // Reported when no document writer is installed: the save did not happen.

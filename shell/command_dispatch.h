@@ -75,7 +75,8 @@ void DispatchMenuCommand(std::uint16_t command);
 extern bool AcceleratorCommand;
 
 // The menu adjustment that runs after a command and before a menu opens;
-// installed by the menu code (none: nothing is adjusted).
+// the menus' own adjustment unless another was installed (none: nothing is
+// adjusted). Adjustments installed later run the one before them.
 using MenuAdjustment = void (*)(std::int16_t mode);
 void SetMenuAdjustment(MenuAdjustment adjustment);
 MenuAdjustment GetMenuAdjustment();

@@ -25,7 +25,9 @@
 #include "shell/main_initialisation.h"
 #include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
+#include "shell/document_menus.h"
 #include "shell/document_window.h"
+#include "model/master_pages.h"
 #include "shell/page_field.h"
 #include "shell/view_state.h"
 #include "shell/preference_records.h"
@@ -215,9 +217,10 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
     bool reopen[std::size(kShownPalettes)] = {};
     if (!first) {
         // The lists that documents put into the menus go with the old menus.
-        const DocumentMenuRoutines& menus = GetDocumentMenuRoutines();
-        for (void (*empty)(std::int16_t) : {menus.colors, menus.lineStyles, menus.styleSheets, menus.display})
-            if (empty != nullptr) empty(-1);
+        RebuildColorMenu(-1);
+        RebuildLineStyleMenu(-1);
+        RebuildStyleSheetMenus(-1);
+        FillMasterPageMenu(-1);
         ClosePalettes(reopen);
         // The previous module goes before anything is stored, so that no
         // look-up finds its copies any more.

@@ -18,11 +18,13 @@
 #include "platform/string_utils.h"
 #include "shell/application.h"
 #include "shell/command_dispatch.h"
+#include "shell/document_menus.h"
 #include "shell/frame_window.h"
 #include "shell/language_modules.h"
 #include "shell/language_switch.h"
 #include "shell/key_function_tables.h"
 #include "shell/main_initialisation.h"
+#include "shell/menu_adjustment.h"
 #include "shell/menu_handle_table.h"
 #include "system/menu/menu_tracking.h"
 #include "system/module/module.h"
@@ -68,7 +70,6 @@ constexpr int kStoryLanguagePosition = 22, kStoryLanguageSeparator = 21;
 bool gBuilt = false;
 std::vector<Fixed> gSizePresets, gWidthPresets;
 int gTypeStyleCount = 0;
-DocumentMenuRoutines gRoutines;
 
 std::vector<std::uint8_t> gLanguageMenuCodes;
 std::uint8_t gLanguageMenuPosition[kMaxLanguageModules] = {};
@@ -304,15 +305,13 @@ void WriteShortcuts(sys::MenuHandle menu, sys::AcceleratorHandle table) {
 
 }  // namespace
 
-void SetDocumentMenuRoutines(const DocumentMenuRoutines& routines) { gRoutines = routines; }
-const DocumentMenuRoutines& GetDocumentMenuRoutines() { return gRoutines; }
-
 void BuildMenuBar() {
     const sys::WindowHandle frame = GetFrameWindow();
     const bool first = !gBuilt;
     gBuilt = true;
     SetFontMenuCheckState(0xFFFF);
-    if (gRoutines.resetCaches != nullptr) gRoutines.resetCaches();
+    ResetMenuCheckCaches();
+    SetShortcutKeyNamer(KeyNameText);
     // The frame was made with the program's own menu 1: the first build in
     // the program's own language keeps it.
     const bool keep = first && GetInterfaceLanguageResourceFile() <= 0;
@@ -350,7 +349,10 @@ void BuildMenuBar() {
     ShareColorAndShade(GetMenuSlot(kMenuSlotLineStyle), kLineColorPosition, kLineShadePosition);
     MakePictureEntries(GetMenuSlot(kMenuSlotShape));
     MakePictureEntries(GetMenuSlot(kMenuSlotArrowheads));
-    if (gRoutines.lineStyles != nullptr) gRoutines.lineStyles(-2);
+    // The new menus hold no document's lists yet: the line styles come from
+    // the defaults until a document's are wanted.
+    ResetDocumentMenus();
+    RebuildLineStyleMenu(kDefaultsSlot);
     for (std::uint32_t command : {2800u, 4900u, 11200u}) MakeOwnerDrawn(command);
     AddShortcutsToMenus(GetHeldKeyboardLanguage());
     BuildProgramLanguageMenu();

@@ -56,16 +56,3 @@ std::string KeyNameText(const sys::AcceleratorEntry& entry);
 // The text of the entry at 0-based index of menu resource id (empty when
 // either is missing).
 std::string GetMenuResourceEntryText(std::int16_t menuId, int index);
-
-// The document-dependent menus are filled by their own code: the switch of
-// languages empties them (-1) and the build fills the line styles from the
-// defaults (-2). Without an installed routine nothing happens.
-struct DocumentMenuRoutines {
-    void (*colors)(std::int16_t slot) = nullptr;
-    void (*lineStyles)(std::int16_t slot) = nullptr;
-    void (*styleSheets)(std::int16_t slot) = nullptr;
-    void (*display)(std::int16_t slot) = nullptr;
-    void (*resetCaches)() = nullptr;  // the Font, Type Style and Size caches of menu adjustment
-};
-void SetDocumentMenuRoutines(const DocumentMenuRoutines& routines);
-const DocumentMenuRoutines& GetDocumentMenuRoutines();

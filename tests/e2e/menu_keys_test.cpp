@@ -20,6 +20,7 @@
 #include "model/spread.h"
 #include "platform/font_table.h"
 #include "program_fixture.h"
+#include "shell/command_dispatch.h"
 #include "shell/frame_window.h"
 #include "shell/key_function_tables.h"
 #include "shell/menu_bar.h"
@@ -231,10 +232,23 @@ TEST_F(MenuKeys, EachMenuOpensAndIsKeptAsAPicture) {
     // The bar's menus, then menu 2's two Style menus as pop-ups of their own
     // (the bar shows one of them only while its kind of item is current).
     const auto keepMenus = [&](const std::string* named) {
-        for (const Opened& menu : bar) {
+        for (int position = 0; position < static_cast<int>(std::size(bar)); ++position) {
+            const Opened menu = bar[position];
             steps.push_back({std::string("Alt+") + menu.name, [this, menu] { Key(menu.letter, {XK_Alt_L}); },
-                             [this, menu, named] {
+                             [this, menu, named, position] {
                                  const std::vector<sys::WindowHandle> open = OpenMenus();
+                                 // A greyed menu (the picture Style menu of a box without a
+                                 // picture) does not open: the bar is kept instead.
+                                 const sys::MenuHandle bar = GetMainMenuBar();
+                                 const bool greyed = (sys::GetMenuState(bar, static_cast<std::uint32_t>(position),
+                                                                        sys::kMenuByPosition) & sys::kMenuGrayed) != 0;
+                                 if (greyed && sys::IsTrackingMenu() && open.empty()) {
+                                     sys::Rect entry{};
+                                     sys::GetMenuBarItemRect(GetFrameWindow(), position, &entry);
+                                     Keep(*named + "_" + menu.name + "_greyed.png",
+                                          sys::Rect{entry.left - 80, entry.top, entry.right + 200, entry.bottom});
+                                     return true;
+                                 }
                                  if (open.size() != 1) return false;
                                  Keep(*named + "_" + menu.name + ".png", sys::GetWindowRect(open[0]));
                                  return true;
@@ -282,16 +296,31 @@ TEST_F(MenuKeys, EachMenuOpensAndIsKeptAsAPicture) {
                              SetCurrentItem(item);
                          },
                          [] { return CurrentItem != nullptr; }});
+        // The Style menu in the bar brings its own keys.
+        const AcceleratorTable keys[] = {AcceleratorTable::kTextStyle, AcceleratorTable::kPictureStyle,
+                                         AcceleratorTable::kLineStyle};
+        steps.push_back({"its Style keys", nullptr, [table = keys[i]] {
+                             AdjustMenus(0);
+                             EXPECT_EQ(GetMessageLoopTables().style, GetAcceleratorTable(table));
+                             return true;
+                         }});
         keepMenus(&names[i + 1]);
     }
-    // The Font sub-menu lists every installed font, in columns.
-    steps.push_back({"Alt+S, F", [this] { Key(XK_s, {XK_Alt_L}); Key(XK_f); }, [this] {
+    // The Font sub-menu lists every installed font, in columns (opened as a
+    // pop-up of its own: the bar's Style menu is the line's now).
+    steps.push_back({"the Font menu", [] {
+                         const sys::Rect frame = sys::GetWindowRect(GetFrameWindow());
+                         sys::TrackPopupMenu(GetMenuSlot(kMenuSlotFont), sys::kTrackLeftAlign, frame.left + 200,
+                                             frame.top + 40, GetFrameWindow());
+                     },
+                     nullptr});
+    steps.push_back({"it shows", nullptr, [this] {
                          const std::vector<sys::WindowHandle> open = OpenMenus();
-                         if (open.size() != 2) return false;
+                         if (open.size() != 1) return false;
                          const sys::MenuHandle fonts = GetMenuSlot(kMenuSlotFont);
                          EXPECT_EQ(sys::GetMenuItemCount(fonts), CountFontFamilies());
                          EXPECT_GT(CountFontFamilies(), 1);
-                         const sys::Rect r = sys::GetWindowRect(open[1]);
+                         const sys::Rect r = sys::GetWindowRect(open[0]);
                          Keep("font_menu.png", r);
                          // A list taller than the screen goes on in further columns.
                          int breaks = 0;
@@ -302,8 +331,7 @@ TEST_F(MenuKeys, EachMenuOpensAndIsKeptAsAPicture) {
                          EXPECT_LE(r.bottom, kScreenHeight);
                          return true;
                      }});
-    steps.push_back({"Escape", [this] { Key(XK_Escape); Key(XK_Escape); Key(XK_Escape); },
-                     [] { return OpenMenus().empty() && !sys::IsTrackingMenu(); }});
+    steps.push_back({"Escape", [this] { Key(XK_Escape); }, [] { return OpenMenus().empty(); }});
     // Page > Display shows its document entry, drawn by the program.
     steps.push_back({"Alt+P, Y", [this] { Key(XK_p, {XK_Alt_L}); Key(XK_y); }, [this] {
                          const std::vector<sys::WindowHandle> open = OpenMenus();

@@ -150,7 +150,8 @@ std::map<std::string, std::vector<std::string>> MenusByPath(sys::MenuHandle bar)
 }
 
 // From the program's resources and its U.S. tables, without language modules
-// (so no Program Language) and without "ShowFKeysInMenu" (so no function keys).
+// (so no Program Language) and without "ShowFKeysInMenu" (so no function keys);
+// the line styles are the defaults, drawn by the program.
 TEST_F(MenuBar, EveryEntryStandsInItsPlaceWithItsCommandTextAndShortcut) {
     Build();
     const std::map<std::string, std::vector<std::string>> expected = {
@@ -215,7 +216,7 @@ TEST_F(MenuBar, EveryEntryStandsInItsPlaceWithItsCommandTextAndShortcut) {
         {"line Style",
          {"> &Line Style", "> &Arrowheads", "> &Width", "> &Color", "> Sha&de"}},
         {"line Style/&Line Style",
-         {"9100 Solid"}},
+         {"9100 ", "9101 ", "9102 ", "9103 ", "9104 ", "9105 ", "9106 ", "9107 ", "9108 ", "9109 ", "9110 "}},
         {"line Style/&Arrowheads",
          {"2500 ", "2501 ", "2502 ", "2503 ", "2504 ", "2505 "}},
         {"line Style/&Width",
