@@ -8,7 +8,11 @@
 #include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/item_merge.h"
+#include "shell/item_shape.h"
+#include "shell/item_split.h"
 #include "shell/menu_adjustment.h"
+#include "shell/model_services_shell.h"
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
 #include "shell/palette_shortcuts.h"
@@ -124,6 +128,15 @@ void FocusViewField(std::uint16_t, CommandOutcome*) {
     sys::SendWindowMessage(field, sys::kEditSetSel, 0, 0x7FFF);
 }
 
+// Item > Shape, Merge and Split. The Bezier box chosen with Alt held is
+// made from the line's own path.
+void ShapeItem(std::uint16_t command, CommandOutcome*) {
+    const bool fromPath = command == kCommandShapeBezierBox && (EventModifiers & kModifierAlt);
+    DoShapeCommand(fromPath ? kCommandShapeBezierBoxFromPath : static_cast<std::int16_t>(command));
+}
+void MergeItems(std::uint16_t command, CommandOutcome*) { DoMergeCommand(static_cast<std::int16_t>(command)); }
+void SplitItem(std::uint16_t command, CommandOutcome*) { DoSplitCommand(static_cast<std::int16_t>(command)); }
+
 std::vector<CommandEntry>& Table() {
     static std::vector<CommandEntry> table = {
         {kCommandNewDocument, kCommandNewDocument, NewDocument, true, true},
@@ -143,6 +156,9 @@ std::vector<CommandEntry>& Table() {
         {kCommandRepaintDocument, kCommandRepaintDocument, RepaintDocument, false, true},
         {kCommandZoomDocumentWindow, kCommandZoomDocumentWindow, ZoomDocumentWindow, false, true},
         {kCommandFocusViewField, kCommandFocusViewField, FocusViewField, false, true},
+        {kCommandShapeFirst, kCommandShapeLast, ShapeItem, true, true},
+        {kCommandMergeIntersection, kCommandMergeJoinEndpoints, MergeItems, true, true},
+        {kCommandSplitOutsidePaths, kCommandSplitAllPaths, SplitItem, true, true},
     };
     return table;
 }
