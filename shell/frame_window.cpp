@@ -34,6 +34,7 @@
 #include "shell/command_dispatch.h"
 #include "shell/command_line.h"
 #include "shell/document_window.h"
+#include "shell/key_function_tables.h"
 #include "shell/message_loop.h"
 #include "shell/menu_commands.h"
 #include "shell/splash_window.h"
@@ -169,6 +170,8 @@ void SettingsChanged() {
     ReadScreenDevice();
     // Printers may have come or gone: the table is read again before its next use.
     MarkPrinterTableStale();
+    // Another keyboard layout brings its own shortcuts.
+    ChooseKeyboardModule(true);
     for (sys::WindowHandle window : sys::GetTopLevelWindows()) {
         const sys::Rect r = sys::GetWindowRect(window);
         sys::SetWindowPosition(window, 0, 0, 0, r.right - r.left, r.bottom - r.top,
@@ -377,7 +380,6 @@ void InitMenu() {
     RefreshCursorUnderMouse();
     SetCursorHidden(false);
     if (gContextHelpMode) SetCursorById(kCursorIdHelp);
-    LoadArrowheadMenuPictures();
     RebuildDocumentMenus();
     AdjustMenus(0);
 }

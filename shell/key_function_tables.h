@@ -42,3 +42,13 @@ const std::uint8_t* GetFindSpecialCharacters();
 // code (or holds 0xFF, any language), -2 when it does not, -3 without LANG 3;
 // a negative code comes back unchanged.
 std::int32_t CheckKeyboardLanguage(std::int32_t code);
+
+// The keyboard language held: the region code of the layout last read.
+std::int16_t GetHeldKeyboardLanguage();
+// Reads the keyboard's language from the system; when it changed (always
+// without compare) the tables of that language are loaded: the accelerator
+// tables, the keyboard functions and the shortcut texts, from the program
+// when it supports the language, else from the language's module, read as
+// data; a language the program does not support loads the program's own.
+void ChooseKeyboardModule(bool compare);
+void ResetKeyboardModule();  // forgets the language held (quit, tests)

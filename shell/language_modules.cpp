@@ -18,7 +18,6 @@ struct Registry {
 };
 Registry gRegistry;
 
-sys::ModuleHandle gInterfaceModule = nullptr;
 std::int16_t gInterfaceResourceFile = 0;
 
 std::vector<std::string> ReadNameList(Handle names) {
@@ -50,8 +49,6 @@ bool ReadBuild(std::int16_t file, std::int16_t id, std::int16_t* build) {
 
 void CloseInterfaceModule() {
     if (gInterfaceResourceFile > 0) CloseResourceFile(gInterfaceResourceFile);
-    if (gInterfaceModule != nullptr) sys::FreeLibraryModule(gInterfaceModule);
-    gInterfaceModule = nullptr;
 }
 
 }  // namespace
@@ -130,18 +127,18 @@ void LoadInterfaceLanguageModule(std::int16_t language) {
     }
     const bool autoLoad = GetResourceAutoLoad();
     SetResourceAutoLoad(false);
-    gInterfaceModule = sys::LoadLibraryModule(path);  // the program serves when it fails
+    // Only the module's resources are wanted: it is read as data, and none
+    // of its code runs in the program.
     gInterfaceResourceFile = OpenResourceFileOnVolume(path.c_str(), 0, kReadPermission);
     SetResourceAutoLoad(autoLoad);
     if (gInterfaceResourceFile <= 0) gInterfaceResourceFile = -1;
 }
 
-sys::ModuleHandle GetInterfaceLanguageModule() { return gInterfaceModule; }
 std::int16_t GetInterfaceLanguageResourceFile() { return gInterfaceResourceFile; }
 
 void FreeLanguageModules() {
-    // The keyboard-language module is the interface module until keyboard
-    // tables of their own are chosen, so one release frees both.
+    // A keyboard module is open only while its tables load, so the
+    // interface module is the one left to close.
     CloseInterfaceModule();
     if (gInterfaceResourceFile > 0) gInterfaceResourceFile = -1;
 }

@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "platform/memory.h"
-#include "system/module/module.h"
 
 #pragma pack(push, 2)
 struct BuildNumberRecord {
@@ -41,13 +40,13 @@ const std::vector<std::uint8_t>& GetLanguageCodeList();
 std::uint16_t GetLanguageModuleIndex(std::int16_t language);
 std::string GetLanguageModulePath(std::int16_t language);  // empty for none
 
-// Makes the module of the language the interface module: its library loaded
-// and its resources opened at the head of the chain; without a module of that
-// language the program's own resources serve. The previous module goes first.
+// Makes the module of the language the interface module: its resources
+// opened at the head of the chain, read as data (its code never runs);
+// without a module of that language the program's own resources serve. The
+// previous module goes first.
 void LoadInterfaceLanguageModule(std::int16_t language);
-// The loaded module's library (null when the program itself serves) and its
-// resource file (0 before the first load, -1 when the program's own serve).
-sys::ModuleHandle GetInterfaceLanguageModule();
+// The module's resource file: 0 before the first load, -1 when the
+// program's own resources serve.
 std::int16_t GetInterfaceLanguageResourceFile();
 // Closes and frees the interface and keyboard-language modules that are not
 // the program itself.

@@ -23,7 +23,13 @@
 #include "shell/key_function_tables.h"
 #include "shell/language_modules.h"
 #include "shell/main_initialisation.h"
+#include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
+#include "shell/document_menus.h"
+#include "shell/document_window.h"
+#include "model/master_pages.h"
+#include "shell/page_field.h"
+#include "shell/view_state.h"
 #include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "shell/resource_tables.h"
@@ -39,24 +45,14 @@ namespace {
 
 constexpr FourCharCode kLanguageType = MakeFourCharCode("LANG");
 constexpr FourCharCode kUtilityType = MakeFourCharCode("UTIL");
-constexpr std::int16_t kMenuBarResource = 1;
-constexpr std::int16_t kStylePopupsResource = 2;
-constexpr int kBarWindowMenu = 7;
 constexpr int kUtilitiesSplitPosition = 12;
 constexpr std::int16_t kInterfaceWords = 500;
 constexpr std::int16_t kHelpFileString = 3;
 constexpr std::int16_t kClipboardTitleString = 280;
-constexpr std::int16_t kLanguageNames = 499;
-constexpr int kProgramLanguagePosition = 24;  // in the Edit menu
-constexpr std::uint16_t kFirstLanguageCommand = 225;
+constexpr std::int16_t kThumbString = 287;
 
 Handle gCharacterRecord = kNoHandle;
 std::string gHelpFile;
-bool gMenuBarBuilt = false;
-// The language of each Program Language entry by position, and the 1-based
-// position of each language's entry (0: not offered).
-std::vector<std::uint8_t> gLanguageMenuCodes;
-std::uint8_t gLanguageMenuPosition[kMaxLanguageModules] = {};
 
 // The palettes a switch closes before it and reopens after it, in that
 // order: their View command and their shown bit in the application preferences.
@@ -120,7 +116,7 @@ std::uint32_t LoadedModuleId() {
     // Modules only compare it with 0 (the program's own resources serve) and
     // with what they were given before: the module's resource file stands for it.
     const std::int16_t file = GetInterfaceLanguageResourceFile();
-    return GetInterfaceLanguageModule() != nullptr && file > 0 ? static_cast<std::uint32_t>(file) : 0;
+    return file > 0 ? static_cast<std::uint32_t>(file) : 0;
 }
 
 // Callback 7 around a separator at the end of the Utilities menu: when the
@@ -166,35 +162,6 @@ void SendMenusRebuilt() {
         SplitOverlongMenu(utilities, kUtilitiesSplitPosition);
 }
 
-// The Program Language entries: one per registered language, alphabetically,
-// command 225 + the language's registration index. Without modules there is
-// no choice to offer and the entry goes.
-void BuildProgramLanguageMenu(sys::MenuHandle edit) {
-    gLanguageMenuCodes.clear();
-    std::memset(gLanguageMenuPosition, 0, sizeof gLanguageMenuPosition);
-    const sys::MenuHandle menu = GetMenuSlot(kMenuSlotProgramLanguage);
-    if (menu == 0) return;
-    if (GetLanguageModuleCount() == 0) {
-        sys::DeleteMenuItem(edit, kProgramLanguagePosition, sys::kMenuByPosition);
-        SetMenuSlot(0, -1, kMenuSlotProgramLanguage);
-        return;
-    }
-    while (sys::GetMenuItemCount(menu) > 0) sys::DeleteMenuItem(menu, 0, sys::kMenuByPosition);
-    std::vector<std::string> names;
-    const std::vector<std::uint8_t>& codes = GetLanguageCodeList();
-    for (std::size_t i = 0; i < codes.size(); ++i) {
-        const std::string name = GetIndexedString(kLanguageNames, static_cast<std::int16_t>(codes[i] + 1));
-        std::size_t at = 0;
-        while (at < names.size() && strcasecmp(names[at].c_str(), name.c_str()) <= 0) ++at;
-        sys::InsertMenuItem(menu, static_cast<std::uint32_t>(at), sys::kMenuByPosition, kFirstLanguageCommand + i, name);
-        names.insert(names.begin() + static_cast<std::ptrdiff_t>(at), name);
-        gLanguageMenuCodes.insert(gLanguageMenuCodes.begin() + static_cast<std::ptrdiff_t>(at), codes[i]);
-    }
-    for (std::size_t at = 0; at < gLanguageMenuCodes.size(); ++at)
-        if (gLanguageMenuCodes[at] < kMaxLanguageModules)
-            gLanguageMenuPosition[gLanguageMenuCodes[at]] = static_cast<std::uint8_t>(at + 1);
-}
-
 // Every open document's built-in line styles, normal style sheets and
 // standard H&J take the new language's names; a table a document lacks is
 // left out rather than standing for the defaults.
@@ -210,13 +177,15 @@ void RelocaliseOpenDocuments() {
     }
 }
 
-// Edit > Program Language > (a language): the entry's place gives the code.
-void SwitchToChosenLanguage(std::uint16_t command, CommandOutcome* outcome) {
-    const std::size_t index = command - kFirstLanguageCommand;
-    const std::vector<std::uint8_t>& codes = GetLanguageCodeList();
-    outcome->updateBroadcast = false;
-    if (index >= codes.size() || codes[index] == GetInterfaceLanguage()) return;
-    SwitchInterfaceLanguage(codes[index], true);
+// Document windows shown as thumbnails say so in the new language.
+void RenameThumbnailViews() {
+    const std::string thumb = GetIndexedString(kInterfaceWords, kThumbString);
+    for (std::int16_t slot = 0; slot < kDocumentSlotCount; ++slot) {
+        const DocumentRecord* document = IsDocumentSlotInUse(slot) ? GetDocumentRecord(slot) : nullptr;
+        if (document == nullptr || (document->settings.displayFlags & kViewThumbnails) == 0) continue;
+        if (const sys::WindowHandle window = GetDocumentWindowHandle(slot); window != 0)
+            if (const sys::WindowHandle field = GetViewPercentField(window); field != 0) sys::SetWindowText(field, thumb);
+    }
 }
 
 }  // namespace
@@ -234,63 +203,6 @@ void StoreInterfaceLanguage(std::int16_t language) {
     SavePreferencesFile(stored);
 }
 
-void BuildMenuBar() {
-    const sys::WindowHandle frame = GetFrameWindow();
-    const bool first = !gMenuBarBuilt;
-    gMenuBarBuilt = true;
-    // The frame was made with the program's own menu 1: the first build in
-    // the program's own language keeps it.
-    const bool keep = first && GetInterfaceLanguageResourceFile() <= 0;
-    if (!keep && frame != 0) {
-        FreeStyleMenus();
-        if (const sys::MenuHandle bar = LoadMenuResource(kMenuBarResource); bar != 0) {
-            const sys::MenuHandle old = sys::GetWindowMenu(frame);
-            sys::SetWindowMenu(frame, bar);
-            if (const sys::WindowHandle client = GetMdiClientWindow(); client != 0)
-                sys::SendWindowMessage(client, sys::kMessageMdiSetMenu, bar,
-                                       static_cast<sys::LParam>(sys::GetSubMenu(bar, kBarWindowMenu)));
-            SetMainMenuBar(bar);
-            if (old != 0 && old != bar) sys::DestroyMenu(old);
-        }
-    }
-    const sys::MenuHandle bar = GetMainMenuBar();
-    if (bar == 0) return;
-    if (GetMenuSlot(kMenuSlotStylePopups) == 0)
-        if (const sys::MenuHandle popups = LoadMenuResource(kStylePopupsResource); popups != 0) {
-            SetMenuSlot(popups, -1, kMenuSlotStylePopups);
-            SetMenuSlot(popups, 0, kMenuSlotPictureStyle);
-            SetMenuSlot(popups, 1, kMenuSlotLineStyle);
-        }
-    for (int slot = kMenuSlotFile; slot <= kMenuSlotHelp; ++slot) SetMenuSlot(bar, slot - kMenuSlotFile, slot);
-    struct { int slot, parent, position; } subMenus[] = {
-        {kMenuSlotNew, kMenuSlotFile, 0},          {kMenuSlotPreferences, kMenuSlotEdit, 16},
-        {kMenuSlotProgramLanguage, kMenuSlotEdit, 24}, {kMenuSlotFont, kMenuSlotTextStyle, 0},
-        {kMenuSlotColor, kMenuSlotTextStyle, 3},   {kMenuSlotShade, kMenuSlotTextStyle, 4},
-        {kMenuSlotSize, kMenuSlotTextStyle, 1},    {kMenuSlotTypeStyle, kMenuSlotTextStyle, 2},
-        {kMenuSlotAlignment, kMenuSlotTextStyle, 12}, {kMenuSlotCharacterStyleSheet, kMenuSlotTextStyle, 9},
-        {kMenuSlotParagraphStyleSheet, kMenuSlotTextStyle, 17}, {kMenuSlotWidth, kMenuSlotLineStyle, 2},
-        {kMenuSlotArrowheads, kMenuSlotLineStyle, 1}, {kMenuSlotLineStyleList, kMenuSlotLineStyle, 0},
-        {kMenuSlotShape, kMenuSlotItem, 22},       {kMenuSlotItemEdit, kMenuSlotItem, 24},
-        {kMenuSlotMerge, kMenuSlotItem, 13},       {kMenuSlotSplit, kMenuSlotItem, 14},
-        {kMenuSlotPointSegmentType, kMenuSlotItem, 26}, {kMenuSlotContent, kMenuSlotItem, 23},
-        {kMenuSlotDisplay, kMenuSlotPage, 13},     {kMenuSlotCheckSpelling, kMenuSlotUtilities, 0},
-    };
-    for (const auto& sub : subMenus) {
-        const sys::MenuHandle parent = GetMenuSlot(sub.parent);
-        const sys::MenuHandle menu = parent != 0 ? sys::GetSubMenu(parent, sub.position) : 0;
-        SetMenuSlot(menu, -1, sub.slot);
-    }
-    BuildProgramLanguageMenu(GetMenuSlot(kMenuSlotEdit));
-    if (first)
-        RegisterCommandHandler(kFirstLanguageCommand, kFirstLanguageCommand + kMaxLanguageModules - 1,
-                               SwitchToChosenLanguage, false, false);
-    if (frame != 0) sys::DrawMenuBar(frame);
-}
-
-std::uint8_t GetLanguageMenuPosition(std::int16_t language) {
-    return language >= 0 && language < kMaxLanguageModules ? gLanguageMenuPosition[language] : 0;
-}
-
 void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
     SetCursorById(-1);
     const bool first = GetInterfaceLanguageResourceFile() == 0;
@@ -304,6 +216,11 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         for (std::int16_t list : {500, 501, 502, 510}) ReleaseResourceHandle(LoadResourceByType(kStringListType, list));
     bool reopen[std::size(kShownPalettes)] = {};
     if (!first) {
+        // The lists that documents put into the menus go with the old menus.
+        RebuildColorMenu(-1);
+        RebuildLineStyleMenu(-1);
+        RebuildStyleSheetMenus(-1);
+        FillMasterPageMenu(-1);
         ClosePalettes(reopen);
         // The previous module goes before anything is stored, so that no
         // look-up finds its copies any more.
@@ -323,8 +240,8 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
     BuildMenuBar();
     const std::int16_t interfaceFile = GetInterfaceLanguageResourceFile();
     SetToolTipProgramFile(interfaceFile > 0 ? interfaceFile : -1);
-    // The keyboard tables follow the keyboard layout, not later switches.
-    if (first) LoadKeyFunctionTables();
+    // The keyboard's tables follow its layout, not later switches.
+    if (first) ChooseKeyboardModule(false);
     if (renameDefaults) RelocaliseDefaultNames();
     if (!first) {
         SettingsWriteNumber(0, kSettingPreferences, kSettingProgLanguageID, static_cast<std::uint16_t>(language));
@@ -337,9 +254,9 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults) {
         AdjustMenus(1);
         if (const sys::WindowHandle clipboard = GetClipboardWindow(); clipboard != 0)
             sys::SetWindowText(clipboard, GetIndexedString(kInterfaceWords, kClipboardTitleString));
+        RenameThumbnailViews();
         RelocaliseStyleNames(kNoHandle, kNoHandle, kNoHandle);
         RelocaliseOpenDocuments();
-        InitBlendStyles();  // "Linear Blend" in the new language
         ReopenPalettes(reopen);
     }
     SetCursorById(kCursorIdArrow);
@@ -388,7 +305,8 @@ const std::string& GetHelpFilePath() { return gHelpFile; }
 void ResetLanguageSwitch() {
     gCharacterRecord = kNoHandle;
     gHelpFile.clear();
-    gMenuBarBuilt = false;
-    gLanguageMenuCodes.clear();
-    std::memset(gLanguageMenuPosition, 0, sizeof gLanguageMenuPosition);
+    ResetMenuBar();
+    ResetKeyboardModule();
+    // The modules go too, so that a later run's first switch is a first one.
+    ResetLanguageModules();
 }

@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 
+#include "shell/menu_bar.h"
 #include "system/menu/menu.h"
 
 constexpr std::int16_t kCallbackLanguageChanged = 6;
@@ -46,10 +47,6 @@ void SwitchInterfaceLanguage(std::int16_t language, bool renameDefaults = false)
 // Stores the language as the user's choice, LANG 1 of the preferences file.
 void StoreInterfaceLanguage(std::int16_t language);
 
-// Builds the frame's menu bar from menu 1 of the interface language, gives the
-// MDI client its Window menu and files the menus in the menu handle table.
-// The first build in the program's own language keeps the frame's menu 1.
-void BuildMenuBar();
 // The 1-based position of the language's entry in Edit > Program Language, 0
 // when it is not offered; its commands (225 + the registration index) switch
 // to their language.

@@ -24,6 +24,7 @@
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/item_menu_mask.h"
+#include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
 #include "shell/language_modules.h"
@@ -695,7 +696,14 @@ std::uint32_t RulesWithDocument(const MenuFacts& f, std::int16_t* redraw) {
     EnableEntry(Slot(kMenuSlotPreferences), 2, !readOnly);
     (readOnly ? DisableMenuRange : EnableMenuRange)(edit, 18, 22);
 
-    SwapStyleMenu(WantedStyleKind(), f, redraw);
+    const std::int16_t kind = WantedStyleKind();
+    const bool swapped = kind != gCaches.styleKind;
+    SwapStyleMenu(kind, f, redraw);
+    // The keys of the Style menu in the bar come with it.
+    if (swapped && kind != kStyleMenuModule)
+        UseStyleAcceleratorTable(kind == kStyleMenuLine      ? AcceleratorTable::kLineStyle
+                                 : kind == kStyleMenuPicture ? AcceleratorTable::kPictureStyle
+                                                             : AcceleratorTable::kTextStyle);
     AdjustTextStyleFixed(t);
     mask = AdjustItemMenu(mask);
     AdjustPageMenu(f, d);

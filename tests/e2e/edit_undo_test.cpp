@@ -37,7 +37,8 @@ std::string OutputPath(const std::string& name) {
     return (folder / name).string();
 }
 
-// The Undo entry as the menu shows it when it opens.
+// The Undo entry as the menu shows it when it opens: its text, then the key
+// of the main table right-aligned behind it.
 std::string UndoEntry(bool* enabled = nullptr) {
     AdjustMenus(0);
     const sys::MenuHandle bar = GetMainMenuBar();
@@ -70,7 +71,7 @@ TEST_F(EditUndoTest, TheUndoEntryNamesTheChangeAndTakesItBackAndForth) {
         RelinkItemAfter(box, spread);
         SelectItem(box);
         bool enabled = true;
-        EXPECT_EQ(UndoEntry(&enabled), "Can't Undo");
+        EXPECT_EQ(UndoEntry(&enabled), "Can't Undo\bCtrl+Z");
         EXPECT_FALSE(enabled);
         // A move of the box, as a track records it.
         before = box->geometry.box;
@@ -87,7 +88,7 @@ TEST_F(EditUndoTest, TheUndoEntryNamesTheChangeAndTakesItBackAndForth) {
         sys::UpdateWindow(GetActiveDocumentWindow());
         DrawSelectionMarks(nullptr, 1);
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("moved.png")));
-        EXPECT_EQ(UndoEntry(&enabled), "&Undo Item Change\tCtrl+Z");
+        EXPECT_EQ(UndoEntry(&enabled), "&Undo Item Change\bCtrl+Z");
         EXPECT_TRUE(enabled);
     });
     steps.push_back([] {
@@ -96,27 +97,27 @@ TEST_F(EditUndoTest, TheUndoEntryNamesTheChangeAndTakesItBackAndForth) {
         EXPECT_EQ(CurrentItem, box);
         sys::UpdateWindow(GetActiveDocumentWindow());
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("undone.png")));
-        EXPECT_EQ(UndoEntry(), "&Redo Item Change\tCtrl+Z");
+        EXPECT_EQ(UndoEntry(), "&Redo Item Change\bCtrl+Z");
     });
     steps.push_back([] {
         DispatchMenuCommand(kCommandUndo);
         EXPECT_EQ(box->geometry.box.left, after.left);
         sys::UpdateWindow(GetActiveDocumentWindow());
         EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("redone.png")));
-        EXPECT_EQ(UndoEntry(), "&Undo Item Change\tCtrl+Z");
+        EXPECT_EQ(UndoEntry(), "&Undo Item Change\bCtrl+Z");
     });
     NewDocumentSteps(steps);
     steps.push_back([] {
         ASSERT_NE(CurrentDocumentSlot, first);
         bool enabled = true;
-        EXPECT_EQ(UndoEntry(&enabled), "Can't Undo");
+        EXPECT_EQ(UndoEntry(&enabled), "Can't Undo\bCtrl+Z");
         EXPECT_FALSE(enabled);
         DispatchMenuCommand(kCommandUndo);  // greyed: nothing happens
         EXPECT_EQ(box->geometry.box.left, after.left);
         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
         // The menus follow the document whose window is in front.
         sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, GetDocumentWindowHandle(first), 0);
-        EXPECT_EQ(UndoEntry(), "&Undo Item Change\tCtrl+Z");
+        EXPECT_EQ(UndoEntry(), "&Undo Item Change\bCtrl+Z");
         EXPECT_EQ(CurrentDocumentSlot, first);
         // Closed without the question whether to save.
         for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)

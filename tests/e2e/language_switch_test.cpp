@@ -176,9 +176,11 @@ TEST_F(LanguageSwitchRun, ToTheModuleAndBack) {
     };
     ASSERT_EQ(Run(), 0);
 
-    EXPECT_EQ(before.menuText, "C&olors...");
-    EXPECT_EQ(english.menuText, "C&olours...") << "the menu bar comes from the module";
-    EXPECT_EQ(back.menuText, "C&olors...");
+    // The function keys show (start-up sets "ShowFKeysInMenu"), and every
+    // new bar gets the shortcuts of the tables loaded at start.
+    EXPECT_EQ(before.menuText, "C&olors...\bShift+F12");
+    EXPECT_EQ(english.menuText, "C&olours...\bShift+F12") << "the menu bar comes from the module";
+    EXPECT_EQ(back.menuText, "C&olors...\bShift+F12");
     EXPECT_EQ(before.paletteTitle, "Colors");
     EXPECT_EQ(english.paletteTitle, "Colours") << "the shown palette is closed and reopened in the new language";
     EXPECT_EQ(back.paletteTitle, "Colors");
@@ -240,7 +242,7 @@ TEST_F(LanguageSwitchRun, AModuleThatCannotBeLoadedLeavesTheProgramsResources) {
     };
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(resourceFile, -1);
-    EXPECT_EQ(seen.menuText, "C&olors...");
+    EXPECT_EQ(seen.menuText, "C&olors...\bShift+F12");
     EXPECT_EQ(seen.colourWord, "Colors");
     EXPECT_EQ(seen.storedLanguage, kInternationalEnglish) << "the choice is kept for when the module is back";
     ASSERT_FALSE(gHeard.empty());

@@ -31,6 +31,7 @@
 #include "program_fixture.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
+#include "shell/menu_handle_table.h"
 #include "shell/page_field.h"
 #include "platform/graphics_port.h"
 #include "shell/view_scrolling.h"
@@ -946,7 +947,15 @@ TEST_F(XtestScreen, TheArrowheadsMenuShowsItsPicturesAndSetsTheLine) {
                          SelectItem(line);
                          sys::InvalidateWindowRect(GetActiveDocumentWindow(), nullptr, false);
                      }, nullptr});
-    steps.push_back({"Alt+S", [this] { Key(XK_s, true); }, [] { return sys::IsTrackingMenu(); }});
+    // The line Style menu (menu 2's second), opened under the bar's Style
+    // entry; its own loop runs the next steps.
+    steps.push_back({"the line Style menu", [] {
+                         sys::Rect style{};
+                         sys::GetMenuBarItemRect(GetFrameWindow(), 2, &style);
+                         sys::TrackPopupMenu(GetMenuSlot(kMenuSlotLineStyle), sys::kTrackLeftAlign, style.left,
+                                             style.bottom, GetFrameWindow());
+                     }, nullptr});
+    steps.push_back({"it shows", nullptr, [] { return sys::IsTrackingMenu(); }});
     steps.push_back({"A opens Arrowheads", [this] { Key(XK_a); }, nullptr});
     sys::Point fourth{};
     int waited = 0;

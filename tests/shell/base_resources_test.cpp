@@ -228,7 +228,10 @@ TEST_F(BaseResources, TheModulesMenuBarMatchesTheProgramsEntryForEntry) {
         }
     };
     walk(a, b);
-    EXPECT_EQ(differing, (std::vector<std::string>{"C&olors... / C&olours..."}));
+    // Only the spellings differ; the Story Language entry names the language itself.
+    EXPECT_EQ(differing, (std::vector<std::string>{"C&olors... / C&olours...", "&Color / &Colour",
+                                                   "&Centered / &Centred", "U.S. English / International English",
+                                                   "Show &Colors / Show &Colours"}));
     sys::DestroyMenu(a);
     sys::DestroyMenu(b);
 }

@@ -14,6 +14,7 @@
 
 #include "platform/resource_manager.h"
 #include "shell/language_modules.h"
+#include "system/module/module.h"
 
 namespace {
 
@@ -116,7 +117,7 @@ TEST_F(LanguageModules, TheChosenModuleIsOpenedAheadOfTheProgramAndFreedAgain) {
 
     FreeLanguageModules();
     EXPECT_EQ(FindResourceMapByRef(file), nullptr) << "its resource file is closed";
-    EXPECT_EQ(GetInterfaceLanguageModule(), nullptr);
+    EXPECT_EQ(GetInterfaceLanguageResourceFile(), -1) << "the program's own resources serve again";
 }
 
 }  // namespace
