@@ -16,6 +16,8 @@
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
+#include "shell/new_items.h"
+#include "shell/tools.h"
 #include "text/model_services_text.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
@@ -326,7 +328,7 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     ItemRecord* fresh = AllocItemRecord(newKind, true);
     if (!fresh) return item;
     fresh->kind = newKind;
-    InitItemFromToolDefaults(fresh, item->shape, tool);
+    InitItemFromToolDefaults(fresh, 0, 0, tool);
     fresh->kind = newKind;
     if (TextBoxRecord* box = AsTextBox(fresh); box && CreateBoxStory(box, 0) != 0) {
         FreeItemRecord(fresh);
