@@ -62,6 +62,21 @@ void ReleaseScratch() {
     ToolScratchSource = nullptr;
 }
 
+// Without a stored default (no resources to read, or a default that could
+// be neither read nor built): item runaround of a point, lines a point
+// wide, text boxes one column with a point of inset.
+void SetBuiltInDefaults(ItemRecord* item, std::uint8_t kind) {
+    item->backgroundColor = 1;
+    item->runaroundType = 1;
+    for (Fixed& outset : item->runaroundOutsets) outset = kFixedOne;
+    if (kind == kItemPlain) item->frameWidth = kFixedOne;
+    if (kind == kItemTextBox) {
+        auto* box = static_cast<TextBoxRecord*>(item);
+        box->columnCount = 1;
+        for (Fixed& inset : box->textInsets) inset = kFixedOne;
+    }
+}
+
 }  // namespace
 
 void InitItemFromToolDefaults(ItemRecord* item, Fixed v, Fixed h, std::int16_t tool) {
@@ -84,8 +99,8 @@ void InitItemFromToolDefaults(ItemRecord* item, Fixed v, Fixed h, std::int16_t t
                         std::min(recordSize, static_cast<std::size_t>(kItemRecordSize[kind])));
             FreePointer(defaults);
         }
-        // Without a default (or with one built for a line, whose kind and
-        // shape stay unset) the record is blank but of the tool's kind and shape.
+        if (!defaults) SetBuiltInDefaults(item, recordKind);
+        // A default built for a line leaves its kind and shape unset.
         item->kind = recordKind;
         item->shape = GetToolShape(tool);
     }
@@ -131,6 +146,36 @@ void InitNewItem(ItemRecord* item, std::int16_t tool, ItemRecord* spread, Fixed 
         if (path != kNoHandle && PathAddSubPath(path, kNewSubPathFlags) < 0) DisposeHandleAndClear(&path);
         SetItemPath(item, path);
     }
+}
+
+std::int16_t FindNewItemPlacement(ItemRecord* item, FixedPoint at, ItemRecord* reference) {
+    if (!item) return -1;
+    const bool line = ShapeInMask(item->shape, kStraightLineMask);
+    // The drag so far: the new box's size, or the line's one point.
+    FixedPoint drag{0, kFixedOne};
+    if (!line) drag = {item->geometry.box.bottom - at.v, item->geometry.box.right - at.h};
+    // Down-right, up-right, up-left, down-left: the first the document takes.
+    static constexpr int kSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+    static constexpr std::int16_t kBoxHandles[4] = {8, 3, 1, 6};
+    // The far end of a line: right, down, left, up.
+    static constexpr int kLineSteps[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
+    PlacementCheck check;
+    BeginPlacementCheck(item, kPlacementResize, &check, reference);
+    std::int16_t handle = -1;
+    for (int i = 0; i < 4 && handle < 0; i++) {
+        if (line) {
+            const Fixed length = std::max(std::abs(drag.h), std::abs(drag.v));
+            const FixedPoint end{at.v + kLineSteps[i][0] * length, at.h + kLineSteps[i][1] * length};
+            SetItemBoundPoints(item, at, end, true);
+        } else {
+            const Fixed v2 = at.v + kSigns[i][0] * drag.v, h2 = at.h + kSigns[i][1] * drag.h;
+            item->geometry.box = {std::min(at.v, v2), std::min(at.h, h2), std::max(at.v, v2), std::max(at.h, h2)};
+            InvalidateItemCaches(item, 0x0180);
+        }
+        if (CheckItemPlacement(item, &check, true) == 0) handle = line ? 2 : kBoxHandles[i];
+    }
+    EndPlacementCheck(&check);
+    return handle;
 }
 
 bool StartItemCreation() {
@@ -189,29 +234,7 @@ bool StartItemCreation() {
         ReleaseScratch();
         return false;
     }
-    FixedPoint drag{0, kFixedOne};
-    if (!line) drag = {item->geometry.box.bottom - at.v, item->geometry.box.right - at.h};
-    // Down-right, up-right, up-left, down-left: the first the document takes.
-    static constexpr int kSigns[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
-    static constexpr std::int16_t kBoxHandles[4] = {8, 3, 1, 6};
-    // The far end of a line: right, down, left, up.
-    static constexpr int kLineSteps[4][2] = {{0, 1}, {1, 0}, {0, -1}, {-1, 0}};
-    PlacementCheck check;
-    BeginPlacementCheck(item, kPlacementResize, &check, parent != spread ? parent : nullptr);
-    std::int16_t handle = -1;
-    for (int i = 0; i < 4 && handle < 0; i++) {
-        if (line) {
-            const Fixed length = std::max(std::abs(drag.h), std::abs(drag.v));
-            const FixedPoint end{at.v + kLineSteps[i][0] * length, at.h + kLineSteps[i][1] * length};
-            SetItemBoundPoints(item, at, end, true);
-        } else {
-            const Fixed v2 = at.v + kSigns[i][0] * drag.v, h2 = at.h + kSigns[i][1] * drag.h;
-            item->geometry.box = {std::min(at.v, v2), std::min(at.h, h2), std::max(at.v, v2), std::max(at.h, h2)};
-            InvalidateItemCaches(item, 0x0180);
-        }
-        if (CheckItemPlacement(item, &check, true) == 0) handle = line ? 2 : kBoxHandles[i];
-    }
-    EndPlacementCheck(&check);
+    const std::int16_t handle = FindNewItemPlacement(item, at, parent != spread ? parent : nullptr);
     if (handle < 0) {
         ReleaseScratch();
         return false;

@@ -25,6 +25,12 @@ void SetNewItemGeometry(ItemRecord* item, Fixed v, Fixed h);
 // plug-in tool's item takes its slot's item type, a path shape an empty
 // path being drawn.
 void InitNewItem(ItemRecord* item, std::int16_t tool, ItemRecord* spread, Fixed v, Fixed h);
+// Turns the new item at the point (as InitNewItem left it) down-right,
+// up-right, up-left or down-left (a line's far end right, down, left or up)
+// until the document accepts it; answers the handle to drag (8, 3, 1 or 6;
+// 2 for a line), or -1 when no placement is accepted. The reference is the
+// box that will constrain it, or 0.
+std::int16_t FindNewItemPlacement(ItemRecord* item, FixedPoint at, ItemRecord* reference);
 // A press with a creating tool in the current document: true when the
 // creation's tracking ran; false when the press did not become a drag or
 // no placement was accepted.

@@ -211,8 +211,10 @@ void* BuildToolDefault(std::int16_t tool, std::int16_t source) {
         kind == kItemTextBox ? kToolNumberTextBox : kind == kItemPictureBox ? kToolNumberPictureBox : -1;
     if (contentTool >= 0) {
         if (contentTool == tool) {
+            // The plain rectangle of a kind has nothing to be built from:
+            // the factory's stands in for a missing or damaged one.
             FreePointer(block);
-            return nullptr;
+            return source == kToolDefaultsFactory ? nullptr : ReadToolDefaultItem(tool, kToolDefaultsFactory);
         }
         auto* from = static_cast<std::uint8_t*>(ObtainToolDefaultItem(contentTool, source));
         if (!from) {

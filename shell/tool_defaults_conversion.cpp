@@ -102,7 +102,8 @@ void ConvertOldTextBoxDefaults(const std::uint8_t* block, std::int16_t tool, std
     }
     auto* box = static_cast<TextBoxRecord*>(item);
     box->angle = Read<Fixed>(block, 0);
-    box->columnCount = block[4];
+    // A box has at least one column; a zero count is not one to keep.
+    if (block[4] != 0) box->columnCount = block[4];
     box->verticalAlignment = block[5];
     box->gutter = Read<Fixed>(block, 8);
     for (int i = 0; i < 4; i++) box->textInsets[i] = Read<Fixed>(block, 12 + 4 * i);
