@@ -5,6 +5,7 @@
 
 #include "editing/item_redraw.h"
 #include "model/memory_purge.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
@@ -329,6 +330,8 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     if (!fresh) return item;
     fresh->kind = newKind;
     InitItemFromToolDefaults(fresh, 0, 0, tool);
+    // The first geometry the defaults give gives way to the item's below.
+    FreeItemShapeCaches(fresh);
     fresh->kind = newKind;
     if (TextBoxRecord* box = AsTextBox(fresh); box && CreateBoxStory(box, 0) != 0) {
         FreeItemRecord(fresh);
