@@ -159,7 +159,9 @@ std::int16_t ConvertOldToolDefaults(std::uint16_t version, Handle oldRecord) {
         if (Handle directory = LoadToolDefaults(false); directory != kNoHandle) FreeHandle(directory);
         SetCurrentResourceFile(file);
     } else {
-        if (!CurrentDocument) return -1;
+        // The document's own level only: its conversion never reaches the
+        // application defaults.
+        if (!ToolDefaultsAtDocumentLevel()) return -1;
         Handle directory = LoadToolDefaults(true);
         if (directory == kNoHandle) return -108;
         FreeToolDefaultsDirectory(CurrentDocument->toolDefaults);
