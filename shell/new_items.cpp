@@ -41,7 +41,7 @@ namespace {
 constexpr std::int16_t kCallbackModuleItemCreated = 150;
 constexpr std::uint16_t kNewSubPathFlags = 0x60;
 
-bool IsSelectingTool(std::int16_t tool) { return tool == kToolNumberItem || tool == kToolNumberContent; }
+bool IsSelectingTool(std::int16_t tool) { return tool == kToolItem || tool == kToolContent; }
 
 // The auto-constrain preference of the current document (bit 14 of the
 // flag word at 4 of its preferences).
@@ -323,7 +323,7 @@ bool AddNewItemToDocument(ItemRecord* item, ItemRecord* parent) {
 void ApplyTextBoxToolDefaults(TextBoxRecord* box) {
     if (!box) return;
     const std::uint8_t shape = box->shape;
-    auto* defaults = static_cast<TextBoxRecord*>(GetToolDefaultsRecord(kToolNumberTextBox));
+    auto* defaults = static_cast<TextBoxRecord*>(GetToolDefaultsRecord(kToolRectangleTextBox));
     if (!defaults || defaults->kind != kItemTextBox) {
         if (defaults) FreePointer(defaults);
         // A missing default: one column with a point of inset all round.

@@ -58,7 +58,7 @@ bool Unpack(Handle stored, std::int16_t tool, std::uint8_t kind, std::uint8_t* b
     const std::int32_t need = StoredToolDefaultSize(tool, kind);
     if (stored == kNoHandle || GetHandleSize(stored) < need) return false;
     const auto* bytes = DerefHandleAs<const std::uint8_t>(stored);
-    if (tool == kToolNumberZoom) {
+    if (tool == kToolZoom) {
         std::memcpy(block, bytes, kZoomRecordSize);
         return true;
     }
@@ -89,7 +89,7 @@ bool Unpack(Handle stored, std::int16_t tool, std::uint8_t kind, std::uint8_t* b
 void Pack(const void* item, std::int16_t tool, std::uint8_t kind, Handle stored) {
     auto* bytes = DerefHandleAs<std::uint8_t>(stored);
     const auto* source = static_cast<const std::uint8_t*>(item);
-    if (tool == kToolNumberZoom) {
+    if (tool == kToolZoom) {
         std::memcpy(bytes, source, kZoomRecordSize);
         return;
     }
@@ -105,13 +105,13 @@ bool FitStored(Handle stored, std::int32_t size) {
 }
 
 std::uint8_t KindOfBlock(const void* item, std::int16_t tool) {
-    if (tool == kToolNumberZoom) return 0;
+    if (tool == kToolZoom) return 0;
     const std::uint8_t kind = static_cast<const ItemRecord*>(item)->kind;
     return kind < kItemKindCount ? kind : GetToolItemKind(tool);
 }
 
 std::uint16_t EntryKind(std::int16_t tool, std::uint8_t kind) {
-    return tool == kToolNumberZoom ? kZoomEntryKind : kind;
+    return tool == kToolZoom ? kZoomEntryKind : kind;
 }
 
 std::int16_t SaveToDocument(const void* item, std::int16_t tool) {
@@ -203,12 +203,12 @@ void* NewDefaultBlock(std::int32_t size) {
 
 void* BuildToolDefault(std::int16_t tool, std::int16_t source) {
     const std::uint8_t kind = GetToolItemKind(tool);
-    if (kind == kItemSpread || kind == kItemGroup || tool == kToolNumberZoom) return nullptr;
+    if (kind == kItemSpread || kind == kItemGroup || tool == kToolZoom) return nullptr;
     auto* block = static_cast<std::uint8_t*>(AllocatePointerClear(kItemRecordSize[kind]));
     if (!block) return nullptr;
     // The content part of a box comes from the plain rectangle of its kind.
     const std::int16_t contentTool =
-        kind == kItemTextBox ? kToolNumberTextBox : kind == kItemPictureBox ? kToolNumberPictureBox : -1;
+        kind == kItemTextBox ? kToolRectangleTextBox : kind == kItemPictureBox ? kToolRectanglePictureBox : -1;
     if (contentTool >= 0) {
         if (contentTool == tool) {
             // The plain rectangle of a kind has nothing to be built from:
@@ -227,14 +227,14 @@ void* BuildToolDefault(std::int16_t tool, std::int16_t source) {
     std::int16_t base = -1;
     switch (GetToolShape(tool)) {
     case kShapePathLineHidden: base = 49; break;
-    case kShapeRectangle: base = kToolNumberTextBox; break;
+    case kShapeRectangle: base = kToolRectangleTextBox; break;
     case kShapeRoundedRect:
     case kShapeConcaveRect:
     case kShapeBevelledRect: base = 32; break;
     case kShapeOval: base = 35; break;
     case kShapePathBoxHidden:
     case kShapePathBox: base = 36; break;
-    case kShapeModuleRect: base = kToolNumberFirstModule; break;
+    case kShapeModuleRect: base = kToolFirstUserBox; break;
     default: return block;  // the straight and Bezier lines have no base
     }
     if (base == tool) {
@@ -256,7 +256,7 @@ void* BuildToolDefault(std::int16_t tool, std::int16_t source) {
 }  // namespace
 
 std::int32_t StoredToolDefaultSize(std::int16_t tool, std::uint8_t kind) {
-    if (tool == kToolNumberZoom) return kZoomRecordSize;
+    if (tool == kToolZoom) return kZoomRecordSize;
     if (kind >= kItemKindCount) kind = kItemPlain;
     return kToolDefaultHeadSize + kItemStoredSize[kind] - 296;
 }
@@ -351,7 +351,7 @@ std::int16_t SaveToolDefaults(void* item, std::int16_t tool, bool freeItem) {
 
 void* ReadToolDefaultItem(std::int16_t tool, std::int16_t source) {
     const std::uint8_t kind = GetToolItemKind(tool);
-    const std::int32_t blockSize = tool == kToolNumberZoom ? kZoomRecordSize : kItemRecordSize[kind];
+    const std::int32_t blockSize = tool == kToolZoom ? kZoomRecordSize : kItemRecordSize[kind];
     if (source == kToolDefaultsFromDocument) {
         if (!CurrentDocument) return nullptr;
         const Handle directory = CurrentDocument->toolDefaults;

@@ -189,13 +189,13 @@ std::int16_t ConvertOldToolDefaults(std::uint16_t version, Handle oldRecord) {
     }
     for (std::int16_t tool : {53, 52, 54, 56}) ConvertOldLineDefaults(old + kOldLineBlock, tool, version);
 
-    if (auto* zoom = static_cast<ZoomToolRecord*>(GetToolDefaultsRecord(kToolNumberZoom))) {
+    if (auto* zoom = static_cast<ZoomToolRecord*>(GetToolDefaultsRecord(kToolZoom))) {
         const Fixed maximum = Read<Fixed>(old, kOldZoomValues);
         // The old largest scale, 400 %, is the smaller of this version's.
         zoom->maximum = maximum == 4 * kFixedOne ? 8 * kFixedOne : maximum;
         zoom->minimum = Read<Fixed>(old, kOldZoomValues + 4);
         zoom->increment = Read<Fixed>(old, kOldZoomValues + 8);
-        SaveToolDefaults(zoom, kToolNumberZoom, true);
+        SaveToolDefaults(zoom, kToolZoom, true);
     }
     if (preferences) {
         SetCurrentResourceFile(GetPreferencesFileReference());

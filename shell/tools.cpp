@@ -13,7 +13,7 @@ struct ToolEntry {
 constexpr const char* kNoName = "XXX";
 
 // By tool number. The selecting tools list kind 2 here but make no item.
-constexpr ToolEntry kTools[kToolNumberCount] = {
+constexpr ToolEntry kTools[kToolCount] = {
     {kNoName, kItemGroup, kShapeRectangle},                                           // 0 Item
     {kNoName, kItemGroup, kShapeRectangle},                                           // 1 Content
     {kNoName, kItemPlain, kShapeRectangle},                                           // 2 Rotation
@@ -73,7 +73,7 @@ constexpr ToolEntry kTools[kToolNumberCount] = {
     {"Freeform Polyline Text Tool", kItemTextBox, kShapePathLine},                    // 56
 };
 
-bool Listed(std::int16_t tool) { return tool >= 0 && tool < kToolNumberCount; }
+bool Listed(std::int16_t tool) { return tool >= 0 && tool < kToolCount; }
 
 // By shape 1 to 11; 255 where no tool makes that shape.
 constexpr std::uint8_t kPlainTools[12] = {kNoTool, 27, 26, 50, 49, 15, 44, 45, 46, 17, 37, 47};
@@ -91,7 +91,7 @@ std::uint8_t GetToolItemKind(std::int16_t tool) {
 }
 
 std::uint8_t GetToolForItemShape(std::uint8_t kind, std::uint8_t shape) {
-    if (kind == kItemModule) return static_cast<std::uint8_t>(kToolNumberFirstModule);
+    if (kind == kItemModule) return static_cast<std::uint8_t>(kToolFirstUserBox);
     if (shape < 1 || shape > 11) return kNoTool;
     switch (kind) {
     case kItemPlain: return kPlainTools[shape];
@@ -106,12 +106,12 @@ const char* GetToolName(std::int16_t tool) { return Listed(tool) ? kTools[tool].
 bool IsItemCreatingTool(std::int16_t tool) {
     if (!Listed(tool)) return false;
     switch (tool) {
-    case kToolNumberItem:
-    case kToolNumberContent:
-    case kToolNumberRotation:
-    case kToolNumberZoom:
-    case kToolNumberLinking:
-    case kToolNumberUnlinking: return false;
+    case kToolItem:
+    case kToolContent:
+    case kToolRotation:
+    case kToolZoom:
+    case kToolLinking:
+    case kToolUnlinking: return false;
     default: return true;
     }
 }

@@ -8,18 +8,15 @@
 
 #include <cstdint>
 
-// Tools that other code tests by number.
-constexpr std::int16_t kToolNumberItem = 0;
-constexpr std::int16_t kToolNumberContent = 1;
-constexpr std::int16_t kToolNumberRotation = 2;
-constexpr std::int16_t kToolNumberZoom = 3;
-constexpr std::int16_t kToolNumberTextBox = 4;
-constexpr std::int16_t kToolNumberFirstModule = 5;
-constexpr std::int16_t kToolNumberLastModule = 14;
-constexpr std::int16_t kToolNumberPictureBox = 21;
-constexpr std::int16_t kToolNumberLinking = 30;
-constexpr std::int16_t kToolNumberUnlinking = 31;
-constexpr std::int16_t kToolNumberCount = 57;  // 0 to 56
+#include "editing/current_tool.h"
+#include "model/selection.h"
+#include "shell/spread_painting.h"
+
+// The tool numbers other code tests (the selecting tools in
+// model/selection.h, the Zoom, text-box and plug-in tools in
+// editing/current_tool.h, the linking tools in shell/spread_painting.h).
+constexpr std::int16_t kToolRectanglePictureBox = 21;
+constexpr std::int16_t kToolCount = 57;  // 0 to 56
 constexpr std::uint8_t kNoTool = 255;
 
 // The shape code of the tool's item; 5 for numbers the table does not list.
@@ -38,6 +35,4 @@ bool IsItemCreatingTool(std::int16_t tool);
 // The freehand tools (38, 43, 48, 51, 56), which draw their item's outline.
 bool IsFreehandTool(std::int16_t tool);
 // The plug-in tools 5 to 14.
-constexpr bool IsModuleTool(std::int16_t tool) {
-    return tool >= kToolNumberFirstModule && tool <= kToolNumberLastModule;
-}
+constexpr bool IsModuleTool(std::int16_t tool) { return tool >= kToolFirstUserBox && tool <= kToolLastUserBox; }

@@ -111,7 +111,7 @@ struct PortScope {
 
 ZoomToolDefaults GetZoomToolDefaults() {
     ZoomToolDefaults defaults;
-    if (auto* record = static_cast<ZoomToolRecord*>(GetToolDefaultsRecord(kToolNumberZoom))) {
+    if (auto* record = static_cast<ZoomToolRecord*>(GetToolDefaultsRecord(kToolZoom))) {
         // A record that cannot be a zoom range keeps the factory values.
         if (record->minimum > 0 && record->maximum >= record->minimum && record->increment > 0) {
             defaults.maximum = record->maximum;

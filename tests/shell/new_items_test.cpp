@@ -87,7 +87,7 @@ TEST_F(NewItemsTest, ToolDefaultsGiveTheNewItemItsKindShapeAndFirstGeometry) {
     DisposeItemPath(polygon);
     FreeItemRecord(polygon);
 
-    ItemRecord* marquee = NewAt(kToolNumberItem, at);
+    ItemRecord* marquee = NewAt(kToolItem, at);
     EXPECT_EQ(marquee->kind, kItemGroup);
     FreeItemRecord(marquee);
 

@@ -180,7 +180,7 @@ TEST_F(OldToolDefaults, APreferencesFileGetsOneDefaultPerToolInPlaceOfItsOldReco
     EXPECT_EQ(rounded->cornerRadius, 6 * kFixedOne);
     FreePointer(rounded);
 
-    auto* zoom = Default<ZoomToolRecord>(kToolNumberZoom);
+    auto* zoom = Default<ZoomToolRecord>(kToolZoom);
     EXPECT_EQ(zoom->maximum, 8 * kFixedOne) << "400 % reads as this version's 800 %";
     EXPECT_EQ(zoom->minimum, kFixedOne / 5);
     EXPECT_EQ(zoom->increment, kFixedOne / 2);
@@ -224,7 +224,7 @@ TEST_F(OldToolDefaults, AnOlderDocumentConvertsItsBoxesFromVersion48On) {
         auto* picture = Default<PictureBoxRecord>(21);
         EXPECT_EQ(GetPictureField(picture, picture_fields::kScaleH), c.boxes ? kFixedOne / 2 : kFixedOne) << c.version;
         FreePointer(picture);
-        auto* zoom = Default<ZoomToolRecord>(kToolNumberZoom);
+        auto* zoom = Default<ZoomToolRecord>(kToolZoom);
         EXPECT_EQ(zoom->maximum, c.zoomRead) << c.version;
         FreePointer(zoom);
     }

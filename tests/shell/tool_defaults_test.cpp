@@ -53,7 +53,7 @@ TEST(Tools, KindAndShapeGiveTheToolThatMakesThem) {
     EXPECT_EQ(GetToolItemKind(99), kItemPlain);
     EXPECT_EQ(GetToolShape(99), kShapeRectangle);
     EXPECT_TRUE(IsFreehandTool(51));
-    EXPECT_FALSE(IsItemCreatingTool(kToolNumberZoom));
+    EXPECT_FALSE(IsItemCreatingTool(kToolZoom));
     EXPECT_TRUE(IsItemCreatingTool(27));
 }
 
@@ -115,7 +115,7 @@ TEST_F(ToolDefaultsTest, TheFactorySetHasTwentyThreeDefaultsAndTheZoomRange) {
     EXPECT_EQ(Ids(list), expected);
     FreeHandle(list);
 
-    auto* zoom = static_cast<ZoomToolRecord*>(GetToolDefaultsRecord(kToolNumberZoom));
+    auto* zoom = static_cast<ZoomToolRecord*>(GetToolDefaultsRecord(kToolZoom));
     ASSERT_NE(zoom, nullptr);
     EXPECT_EQ(GetPointerSize(zoom), 12);
     EXPECT_EQ(zoom->maximum, 8 * kFixedOne);
@@ -126,7 +126,7 @@ TEST_F(ToolDefaultsTest, TheFactorySetHasTwentyThreeDefaultsAndTheZoomRange) {
     // Each default is a whole record of its tool's kind and shape, its
     // run-time part empty.
     for (std::uint16_t tool : expected) {
-        if (tool == kToolNumberZoom) continue;
+        if (tool == kToolZoom) continue;
         auto* item = static_cast<ItemRecord*>(ReadToolDefaultItem(tool, kToolDefaultsFactory));
         ASSERT_NE(item, nullptr) << tool;
         EXPECT_EQ(GetPointerSize(item), kItemRecordSize[GetToolItemKind(tool)]) << tool;
