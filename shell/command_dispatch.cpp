@@ -8,6 +8,7 @@
 #include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/menu_adjustment.h"
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
 #include "shell/palette_shortcuts.h"
@@ -19,6 +20,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
+#include "typography/suggested_hyphenation.h"
 
 bool AcceleratorCommand = false;
 
@@ -30,7 +32,7 @@ struct CommandEntry {
     bool adjust, update;
 };
 
-MenuAdjustment gMenuAdjustment = nullptr;
+MenuAdjustment gMenuAdjustment = &RunMenuAdjustment;
 DocumentWriter gWriter;
 
 // Reported when no document writer is installed: the save did not happen.
@@ -73,6 +75,8 @@ void ShowClipboard(std::uint16_t, CommandOutcome*) { ShowClipboardWindow(); }
 void FindChange(std::uint16_t, CommandOutcome*) {
     ShowFindChange(GetShortcutWindowId(kShortcutFindChangeDialog) == 0 ? 1 : 0);
 }
+
+void SuggestedHyphenation(std::uint16_t, CommandOutcome*) { RunSuggestedHyphenation(); }
 
 void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
     const sys::WindowHandle client = GetMdiClientWindow();
@@ -132,6 +136,7 @@ std::vector<CommandEntry>& Table() {
         {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandFindChange, kCommandFindChange, FindChange, false, true},
+        {kCommandSuggestedHyphenation, kCommandSuggestedHyphenation, SuggestedHyphenation, false, false},
         {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
         {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
         {kCommandLock, kCommandLock, LockCurrentItem, true, true},

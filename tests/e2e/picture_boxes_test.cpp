@@ -126,7 +126,11 @@ protected:
     }
     // Get Picture through the menu command and the Open dialog.
     void GetPictureSteps(std::vector<std::function<void()>>& steps, const std::string& name) {
-        steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0); });
+        steps.push_back([] {
+            // The File menu opens (and is adjusted for the new box) before Get Picture is chosen.
+            sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0);
+        });
         steps.push_back([this, name] {
             const sys::WindowHandle dialog = sys::GetActiveWindow();
             ASSERT_TRUE(sys::IsDialogWindow(dialog));
@@ -312,7 +316,11 @@ TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([this] { AddPictureBox(); });
-    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0); });
+    steps.push_back([] {
+        // The File menu opens (and is adjusted for the new box) before Get Picture is chosen.
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0);
+    });
     steps.push_back([this] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
