@@ -17,7 +17,7 @@
 #include "editing/model_services_editing.h"
 #include "editing/mouse_drag.h"
 #include "editing/item_undo.h"
-#include "editing/seam_edit_tools.h"
+#include "shell/new_items.h"
 #include "editing/selection_marks.h"
 #include "editing/undo_state.h"
 #include "editing/text_undo.h"

@@ -11,6 +11,7 @@
 #include "editing/item_redraw.h"
 #include "editing/measurements.h"
 #include "editing/seam_edit_points.h"
+#include "shell/new_items.h"
 #include "editing/track_record.h"
 #include "geometry/clip/path_normalize.h"
 #include "geometry/curves/curve_fit.h"
@@ -400,7 +401,7 @@ void TrackFreehandTool(Fixed v, Fixed h) {
     result = FinishFreehandItem(scratch, &check, current, tolerance);
     InitTrackRecord(&hit);
     EndPlacementCheck(&check);
-    if (result == 0 && PlaceNewItem(scratch, current)) {
+    if (result == 0 && AddNewItemToDocument(scratch, current)) {
         SetCursorById(kCursorIdArrow);
         return;
     }

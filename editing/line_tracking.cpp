@@ -13,7 +13,7 @@
 #include "editing/item_drag.h"
 #include "editing/current_tool.h"
 #include "editing/mouse_drag.h"
-#include "editing/seam_edit_tools.h"
+#include "shell/new_items.h"
 #include "editing/undo_state.h"
 #include "model/selection.h"
 #include "text/text_selection_display.h"

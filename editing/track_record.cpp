@@ -2,6 +2,7 @@
 
 #include "editing/measurements.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -13,6 +14,8 @@
 #include "model/document.h"
 #include "model/geometry_snapshot.h"
 #include "model/item_invalidation.h"
+#include "model/memory_purge.h"
+#include "pictures/picture_box.h"
 #include "platform/graphics_port.h"
 #include "shell/preference_records.h"
 #include "shell/model_services_shell.h"
@@ -81,8 +84,9 @@ bool CanAutoScrollAt(ShortPoint point) {
 
 // --- The scratch item ----------------------------------------------------------
 
-ItemRecord* CopyItemRecord(ItemRecord* item) {
-    if (!item || item->kind >= kItemKindCount) return nullptr;
+namespace {
+
+ItemRecord* CopyIntoScratch(ItemRecord* item) {
     if (ToolScratchItem && ToolScratchItem->kind != item->kind) DisposeItemCopy();
     if (ToolScratchItem) DisposeOwned(ToolScratchItem);
     ItemRecord* copy = ToolScratchItem ? ToolScratchItem : AllocItemRecord(item->kind, true);
@@ -113,7 +117,105 @@ ItemRecord* CopyItemRecord(ItemRecord* item) {
     return copy;
 }
 
-void DisposeItemCopy() {
+ItemRecord* CopyIntoRecord(ItemRecord* item, ItemRecord* copy) {
+    std::memcpy(static_cast<void*>(copy), item, static_cast<std::size_t>(kItemRecordSize[item->kind]));
+    CloneOwned(&copy->taggedData);
+    GroupRecord* group = AsGroup(copy);
+    if (group) CloneOwned(&copy->content);
+    std::memset(copy->caches, 0, sizeof copy->caches);
+    copy->cacheFlags = 0;
+    // Paths purged to the scratch file are read back for the copy; the
+    // copy's own are never on disk.
+    if (item->runaroundType > 1 && copy->runaroundPath == kNoHandle && item->runaroundReference != 0)
+        copy->runaroundPath = ReloadItemData(item, kItemRunaroundPath);
+    CloneOwned(&copy->runaroundPath);
+    copy->runaroundReference = 0;
+    if (TextBoxRecord* box = AsTextBox(copy)) {
+        box->wrapAreaPath = kNoHandle;
+        std::memset(box->wrapAreaFlags, 0, sizeof box->wrapAreaFlags);
+        box->cachedTextPath = kNoHandle;
+        box->glyphPlacementCount = 0;
+        box->savedLines = kNoHandle;
+        box->savedLineCount = 0;
+    }
+    if (PictureBoxRecord* box = AsPictureBox(copy)) {
+        // The picture data and its caches stay the source's.
+        box->content = kNoHandle;
+        box->contentReference = 0;
+        box->purgeNext = box->purgePrevious = kNoItem;
+        box->renderPath = kNoHandle;
+        box->renderRegion = box->renderOffscreen = 0;
+        std::memset(box->visibleCaches, 0, sizeof box->visibleCaches);
+        auto* source = static_cast<PictureBoxRecord*>(item);
+        if (box->clippingType > 1 && box->clippingPath == kNoHandle && source->clippingReference != 0)
+            box->clippingPath = ReloadItemData(item, kItemClippingPath);
+        CloneOwned(&box->clippingPath);
+        box->clippingReference = 0;
+    }
+    if (ShapeInMask(copy->shape, kOwnPathShapeMask)) CloneOwned(&copy->geometry.path);
+    if (!group || group->content == kNoHandle) return copy;
+    auto* members = DerefHandleAs<ItemRef>(group->content);
+    const std::int32_t count = std::min<std::int32_t>(group->memberCount, GetHandleSize(group->content) / 4);
+    std::int32_t i = 0;
+    for (; i < count; i++) {
+        ItemRecord* member = ItemAt(members[i]);
+        if (!member || member->kind >= kItemKindCount) {
+            members[i] = kNoItem;
+            continue;
+        }
+        ItemRecord* memberCopy = AllocItemRecord(member->kind, true);
+        if (!memberCopy) break;
+        CopyIntoRecord(member, memberCopy);
+        memberCopy->group = RefOf(copy);
+        members = DerefHandleAs<ItemRef>(group->content);
+        members[i] = RefOf(memberCopy);
+    }
+    // Out of memory: the members not copied are left out rather than
+    // shared with the source, whose members the copy's disposal would free.
+    for (; i < count; i++) members[i] = kNoItem;
+    return copy;
+}
+
+void DisposeRecordData(ItemRecord* item) {
+    DisposeHandleAndClear(&item->taggedData);
+    DisposePathAndClear(&item->runaroundPath);
+    FreeRunaroundCache(item);
+    FreeItemShapeCaches(item);
+    if (TextBoxRecord* box = AsTextBox(item)) DisposePathAndClear(&box->wrapAreaPath);
+    if (PictureBoxRecord* box = AsPictureBox(item)) {
+        if (box->content != kNoHandle) {
+            RemoveFromPictureLru(box);
+            DisposeHandleAndClear(&box->content);
+        }
+        DisposePathAndClear(&box->clippingPath);
+    }
+    if (ShapeInMask(item->shape, kOwnPathShapeMask)) DisposePathAndClear(&item->geometry.path);
+    std::memset(item->caches, 0, sizeof item->caches);
+    item->group = kNoItem;
+    GroupRecord* group = AsGroup(item);
+    if (!group || group->content == kNoHandle) return;
+    const std::int32_t count = std::min<std::int32_t>(group->memberCount, GetHandleSize(group->content) / 4);
+    for (std::int32_t i = 0; i < count; i++) {
+        ItemRecord* member = ItemAt(DerefHandleAs<ItemRef>(group->content)[i]);
+        if (!member) continue;
+        DisposeRecordData(member);
+        FreeItemRecord(member);
+    }
+    DisposeHandleAndClear(&group->content);
+}
+
+}  // namespace
+
+ItemRecord* CopyItemRecord(ItemRecord* source, ItemRecord* destination) {
+    if (!source || source->kind >= kItemKindCount) return nullptr;
+    return destination ? CopyIntoRecord(source, destination) : CopyIntoScratch(source);
+}
+
+void DisposeItemCopy(ItemRecord* item) {
+    if (item && item != ToolScratchItem) {
+        DisposeRecordData(item);
+        return;
+    }
     ItemRecord* copy = ToolScratchItem;
     if (!copy) return;
     ToolScratchItem = nullptr;

@@ -41,14 +41,19 @@ bool CanAutoScrollAt(ShortPoint point);
 
 // --- The scratch item ----------------------------------------------------------
 
-// Copies the item into the program-wide scratch item (ToolScratchItem, made
-// when there is none; a record of the item's kind) with copies of the data
-// the item owns (its path, runaround and clipping paths) and empty caches.
-// nullptr when memory is out.
-ItemRecord* CopyItemRecord(ItemRecord* item);
-// Frees the scratch item and the data its copy owns; what it shares with
-// the real item (story, picture, members) stays.
-void DisposeItemCopy();
+// Copies an item record with copies of the data it owns. With no
+// destination the copy is the program-wide scratch item (ToolScratchItem,
+// made when there is none; a record of the item's kind) with empty caches,
+// sharing the story, picture and members with the item. A destination
+// (a zeroed record of the source's kind) also gets its own tagged data
+// and, for a group, a copy of every member, whose parent is the copy; a
+// member that could not be copied is left out (0), never shared. Answers
+// the copy; nullptr when memory is out.
+ItemRecord* CopyItemRecord(ItemRecord* source, ItemRecord* destination = nullptr);
+// Frees the data a copy owns. With no item, the scratch item and its
+// record; otherwise the caller's record stays for the caller to free, its
+// members (each freed) and member table gone.
+void DisposeItemCopy(ItemRecord* item = nullptr);
 
 // --- The hold test and the modes ---------------------------------------------
 

@@ -7,6 +7,7 @@
 #include "model/geometry_snapshot.h"
 #include "model/spread.h"
 #include "pictures/picture_box.h"
+#include "shell/tool_defaults.h"
 #include "plugins/published_text_records.h"
 #include "text/model_services_text.h"
 
@@ -91,7 +92,8 @@ void DisposeDocumentData(DocumentRecord* record) {
     release(record->colorList);
     release(record->dashStyles);
     release(record->listStyles);
-    release(record->toolDefaults);
+    // Each entry of the tool defaults owns its default.
+    FreeToolDefaultsDirectory(record->toolDefaults);
     release(record->charFormatPool);
     release(record->tabLists);
     release(record->paraFormatPool);

@@ -5,6 +5,7 @@
 
 #include "editing/item_redraw.h"
 #include "model/memory_purge.h"
+#include "geometry/items/item_caches.h"
 #include "geometry/model_services_geometry.h"
 #include "model/document.h"
 #include "model/document_dispose.h"
@@ -16,6 +17,8 @@
 #include "model/tagged_data.h"
 #include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
+#include "shell/new_items.h"
+#include "shell/tools.h"
 #include "text/model_services_text.h"
 #include "text/special_text.h"
 #include "text/story_copy.h"
@@ -326,7 +329,9 @@ ItemRecord* ChangeItemKind(ItemRecord* item, std::uint8_t newKind) {
     ItemRecord* fresh = AllocItemRecord(newKind, true);
     if (!fresh) return item;
     fresh->kind = newKind;
-    InitItemFromToolDefaults(fresh, item->shape, tool);
+    InitItemFromToolDefaults(fresh, 0, 0, tool);
+    // The first geometry the defaults give gives way to the item's below.
+    FreeItemShapeCaches(fresh);
     fresh->kind = newKind;
     if (TextBoxRecord* box = AsTextBox(fresh); box && CreateBoxStory(box, 0) != 0) {
         FreeItemRecord(fresh);

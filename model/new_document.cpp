@@ -13,6 +13,7 @@
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
 #include "shell/model_services_shell.h"
+#include "shell/new_items.h"
 #include "shell/view_scrolling.h"
 #include "text/model_services_text.h"
 

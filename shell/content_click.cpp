@@ -6,7 +6,8 @@
 #include "editing/picture_move.h"
 #include "editing/rotation_tool.h"
 #include "editing/ruler_guides.h"
-#include "editing/seam_edit_tools.h"
+#include "shell/new_items.h"
+#include "shell/tools.h"
 #include "editing/track_record.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/bezier_drawing.h"
@@ -295,7 +296,7 @@ void HandleContentClick(std::int16_t tool) {
         TrackZoomMarquee();
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         LinkingToolPress(routing);
-    } else if (GetCreatingToolShape(routing, nullptr, nullptr)) {
+    } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing)) {
         // The new item's track ends with the tool to return to current.
         StartItemCreation();
     } else {

@@ -9,6 +9,7 @@
 #include "platform/resource_manager.h"
 #include "plugins/published_text_records.h"
 #include "shell/model_services_shell.h"
+#include "shell/tool_defaults.h"
 #include "shell/view_state.h"
 
 namespace {
@@ -136,6 +137,8 @@ std::int16_t LoadDocumentDefaults(DocumentRecord* record) {
     record->colorList = NewDocumentColorList();
     record->dashStyles = CopyOfResource("LNDF", 1);
     record->listStyles = CopyOfResource("LIST", 1);
+    FreeToolDefaultsDirectory(record->toolDefaults);
+    record->toolDefaults = LoadToolDefaults(true);
     record->charFormatPool = AllocateHandle(0);
     record->tabLists = AllocateHandle(0);
     record->paraFormatPool = AllocateHandle(0);

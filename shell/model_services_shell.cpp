@@ -236,15 +236,6 @@ Fixed GetScreenPixelsPerPoint() { return kFixedOne; }
 
 std::uint16_t GetShellDirectoryId() { return 0; }
 
-void ApplyTextBoxToolDefaults(TextBoxRecord* box) {
-    if (!box) return;
-    box->kind = kItemTextBox;
-    box->shape = kShapeRectangle;
-    box->columnCount = 1;
-    for (Fixed& inset : box->textInsets) inset = kFixedOne;
-    for (Fixed& outset : box->runaroundOutsets) outset = kFixedOne;
-}
-
 bool IsItemShown(const ItemRecord* item) {
     if (!item) return false;
     if (item->kind == kItemGroup || item->kind == kItemSpread) return true;
@@ -253,41 +244,6 @@ bool IsItemShown(const ItemRecord* item) {
     case 0: return !marked;
     case 2: return marked;
     default: return true;
-    }
-}
-
-std::uint8_t GetToolForItemShape(std::uint8_t kind, std::uint8_t shape) {
-    const bool line = ShapeInMask(shape, kLineShapeMask);
-    switch (kind) {
-    case kItemTextBox: return line ? kToolTextPath : kToolTextBox;
-    case kItemPictureBox: return line ? kNoTool : kToolPictureBox;
-    case kItemPlain: return line ? kToolLine : kToolBox;
-    default: return kNoTool;
-    }
-}
-
-void InitItemFromToolDefaults(ItemRecord* item, std::uint8_t shape, std::uint8_t tool) {
-    if (!item) return;
-    // The least of the tool defaults: boxes white with item runaround and
-    // a point of outset, lines a point wide and black.
-    item->shape = shape;
-    item->backgroundColor = 1;
-    item->runaroundType = 1;
-    for (Fixed& outset : item->runaroundOutsets) outset = kFixedOne;
-    switch (tool) {
-    case kToolTextBox:
-    case kToolTextPath:
-        ApplyTextBoxToolDefaults(AsTextBox(item));
-        item->shape = shape;
-        break;
-    case kToolPictureBox: item->kind = kItemPictureBox; break;
-    case kToolLine:
-        item->kind = kItemPlain;
-        item->frameWidth = kFixedOne;
-        item->backgroundColor = 0;
-        break;
-    case kToolBox: item->kind = kItemPlain; break;
-    default: break;
     }
 }
 

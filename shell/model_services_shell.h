@@ -47,19 +47,6 @@ Fixed GetScreenPixelsPerPoint();
 // The folder the shell keeps for new documents.
 std::uint16_t GetShellDirectoryId();
 
-// Fills a new text box with the text box tool's defaults.
-void ApplyTextBoxToolDefaults(TextBoxRecord* box);
-// The item-creation tool that makes items of that kind and shape, 255 when
-// none; and a new record set up from that tool's default item.
-constexpr std::uint8_t kToolTextBox = 10;
-constexpr std::uint8_t kToolTextPath = 11;
-constexpr std::uint8_t kToolPictureBox = 12;
-constexpr std::uint8_t kToolLine = 13;
-constexpr std::uint8_t kToolBox = 14;
-constexpr std::uint8_t kNoTool = 255;
-std::uint8_t GetToolForItemShape(std::uint8_t kind, std::uint8_t shape);
-void InitItemFromToolDefaults(ItemRecord* item, std::uint8_t shape, std::uint8_t tool);
-
 // Modules hear that a document closes (callback 47) before anything of it is
 // freed; the document is current while they do.
 constexpr std::int16_t kCallbackDocumentClosing = 47;

@@ -88,10 +88,6 @@ void SetMethodNumber(RegisteredHyphenationMethod* method, int number) {
 std::vector<RegisteredHyphenationMethod>& RegisteredHyphenationMethods() { return gHyphenationMethods; }
 MethodNumberSets& ModuleMethodNumbers() { return gMethodNumbers; }
 
-// The per-tool defaults that the old record converts into are not built:
-// the old record stays in the file untouched.
-void ConvertOldToolDefaults(std::uint16_t, Handle) {}
-
 void InitMasterPageLists() {
     FreeMasterPageLists();
     for (Handle& list : gMasterPageLists) list = AllocateHandle(0);

@@ -51,11 +51,6 @@ struct MethodNumberSets {
 };
 MethodNumberSets& ModuleMethodNumbers();
 
-// Older preferences: the tool defaults record TLDF 1 (with no handle, the
-// preferences file's) is kept as it is until the tools can convert it. The
-// colour lists upgrade old colour tables (colour/packed_colours.h).
-void ConvertOldToolDefaults(std::uint16_t version, Handle oldRecord);
-
 // The master-page and item code's lists: two empty handles and no index.
 void InitMasterPageLists();
 Handle GetMasterPageList(int which);  // 0 or 1

@@ -20,6 +20,8 @@
 #include "shell/model_services_shell.h"
 #include "shell/scroll_bars.h"
 #include "shell/view_scrolling.h"
+#include "shell/tool_defaults.h"
+#include "shell/tools.h"
 #include "shell/view_state.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -111,7 +113,19 @@ struct PortScope {
 
 }  // namespace
 
-ZoomToolDefaults GetZoomToolDefaults() { return ZoomToolDefaults{}; }
+ZoomToolDefaults GetZoomToolDefaults() {
+    ZoomToolDefaults defaults;
+    if (auto* record = static_cast<ZoomToolRecord*>(GetToolDefaultsRecord(kToolZoom))) {
+        // A record that cannot be a zoom range keeps the factory values.
+        if (record->minimum > 0 && record->maximum >= record->minimum && record->increment > 0) {
+            defaults.maximum = record->maximum;
+            defaults.minimum = record->minimum;
+            defaults.increment = record->increment;
+        }
+        FreePointer(record);
+    }
+    return defaults;
+}
 
 Fixed WholePercentage(Fixed scale) {
     const std::int64_t percent = (static_cast<std::int64_t>(scale) * 100) >> 16;

@@ -28,6 +28,7 @@
 #include "platform/byte_order.h"
 #include "platform/file_manager.h"
 #include "shell/model_services_shell.h"
+#include "shell/tool_defaults_conversion.h"
 #include "text/font_refresh.h"
 #include "text/model_services_text.h"
 #include "text/scratch_file.h"
@@ -380,8 +381,10 @@ std::int16_t ReadToolDefaults() {
     std::int16_t error = GetHandle(&tools);
     if (error) return error;
     if (R->version < 64) {
-        // Older tool defaults are not carried over: the document keeps the
-        // tool defaults it was made with.
+        // Older documents keep one record of tool settings: from version 48
+        // it becomes the document's own tool defaults (a record of the other
+        // byte order is not carried over).
+        if (R->version >= 48 && !R->big && R->document == CurrentDocument) ConvertOldToolDefaults(R->version, tools);
         FreeHandle(tools);
         return 0;
     }

@@ -665,7 +665,7 @@ TEST_F(MouseLocationTest, MouseMovesOfTheCreationToolsShowInTheRulers) {
     CurrentTool = kToolItem;
     moveTo(ScreenAt(1, OnPage(100, 100)));
     EXPECT_EQ(GetRulerMousePosition().h, -1) << "no marks for the Item tool";
-    CurrentTool = kToolBox;
+    CurrentTool = 15;  // the Rectangle Box tool
     moveTo(ScreenAt(1, OnPage(100, 100)));
     EXPECT_NE(GetRulerMousePosition().h, -1);
     EXPECT_NEAR(LastSnappedCreationPoint.h, OnPage(100, 100).h, kFixedOne);

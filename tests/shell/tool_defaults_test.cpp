@@ -1,0 +1,308 @@
+// The tool numbers and the tool defaults: the factory set in the program's
+// resources, the application set in a fresh preferences file (made in a
+// configuration folder of the test's own) and a document's own copy.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "../model/model_fixture.h"
+#include "model/document.h"
+#include "platform/memory.h"
+#include "platform/resource_manager.h"
+#include "shell/model_services_shell.h"
+#include "shell/preferences_file.h"
+#include "shell/tool_defaults.h"
+#include "shell/tools.h"
+#include "system/module/module.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(Tools, KindAndShapeGiveTheToolThatMakesThem) {
+    struct Case {
+        std::uint8_t kind, shape, tool;
+    };
+    const Case cases[] = {
+        {kItemPictureBox, kShapePathLineHidden, kNoTool},  // no picture box is a line
+        {kItemPlain, kShapePathBoxHidden, 37},             // a text-box tool
+        {kItemPlain, kShapePathBox, 47},
+        {kItemPlain, kShapeLine, 27},
+        {kItemPlain, kShapeOval, 17},
+        {kItemTextBox, kShapeRectangle, 4},
+        {kItemTextBox, kShapePathBox, 36},
+        {kItemTextBox, kShapePathLine, 54},
+        {kItemPictureBox, kShapeRectangle, 21},
+        {kItemPictureBox, kShapeBevelledRect, 41},
+        {kItemModule, 0, 5},
+        {kItemGroup, kShapeRectangle, kNoTool},
+        {kItemPlain, 0, kNoTool},
+        {kItemPlain, kShapeModuleRect, kNoTool},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(GetToolForItemShape(c.kind, c.shape), c.tool) << "kind " << int(c.kind) << " shape " << int(c.shape);
+    EXPECT_STREQ(GetToolName(47), "Orthogonal Polygon Box Tool");
+    EXPECT_STREQ(GetToolName(3), "Magnifier Tool");
+    EXPECT_STREQ(GetToolName(30), "XXX");
+    EXPECT_STREQ(GetToolName(99), "XXX");
+    EXPECT_EQ(GetToolItemKind(0), kItemGroup) << "the selecting tools' scratch item is a group";
+    EXPECT_EQ(GetToolItemKind(99), kItemPlain);
+    EXPECT_EQ(GetToolShape(99), kShapeRectangle);
+    EXPECT_TRUE(IsFreehandTool(51));
+    EXPECT_FALSE(IsItemCreatingTool(kToolZoom));
+    EXPECT_TRUE(IsItemCreatingTool(27));
+}
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes BlockBytes(const void* block) {
+    const auto* p = static_cast<const std::uint8_t*>(block);
+    return Bytes(p, p + GetPointerSize(block));
+}
+
+Bytes HandleBytes(Handle handle) {
+    if (handle == kNoHandle) return {};
+    const auto* p = DerefHandleAs<const std::uint8_t>(handle);
+    return Bytes(p, p + GetHandleSize(handle));
+}
+
+std::vector<std::uint16_t> Ids(Handle list) {
+    std::vector<std::uint16_t> ids;
+    const auto* words = DerefHandleAs<const std::uint16_t>(list);
+    for (int i = 0; i < words[0]; i++) ids.push_back(words[1 + i]);
+    return ids;
+}
+
+class ToolDefaultsTest : public ModelTest {
+protected:
+    void SetUp() override {
+        ModelTest::SetUp();
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        char pattern[] = "/tmp/vennar-tools-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        root = pattern;
+        setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    }
+    void TearDown() override {
+        ClosePreferencesFile(false);
+        fs::remove_all(root);
+        ModelTest::TearDown();
+    }
+    // A new preferences file with the program's defaults, current.
+    void OpenNewPreferences() {
+        std::uint8_t isNew = 0;
+        ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+        ASSERT_EQ(isNew, 1);
+        ASSERT_EQ(InstallDefaultResources(), 0);
+        SetCurrentResourceFile(GetPreferencesFileReference());
+    }
+    Handle FileDirectory() { return LoadResourceFromCurrentFile(kToolDefaultsType, kToolDefaultsDirectoryId); }
+    fs::path root;
+};
+
+TEST_F(ToolDefaultsTest, TheFactorySetHasTwentyThreeDefaultsAndTheZoomRange) {
+    ASSERT_LT(OpenDocumentWindowCount, 2) << "no document: the application level";
+    Handle list = ListToolDefaultIds();
+    ASSERT_NE(list, kNoHandle);
+    const std::vector<std::uint16_t> expected = {4,  35, 36, 32, 33, 34, 38, 21, 23, 24, 39, 40,
+                                                 41, 43, 27, 26, 49, 51, 53, 52, 54, 56, 3};
+    EXPECT_EQ(Ids(list), expected);
+    FreeHandle(list);
+
+    auto* zoom = static_cast<ZoomToolRecord*>(GetToolDefaultsRecord(kToolZoom));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(GetPointerSize(zoom), 12);
+    EXPECT_EQ(zoom->maximum, 8 * kFixedOne);
+    EXPECT_EQ(zoom->minimum, 0x1999);
+    EXPECT_EQ(zoom->increment, kFixedOne / 4);
+    FreePointer(zoom);
+
+    // Each default is a whole record of its tool's kind and shape, its
+    // run-time part empty.
+    for (std::uint16_t tool : expected) {
+        if (tool == kToolZoom) continue;
+        auto* item = static_cast<ItemRecord*>(ReadToolDefaultItem(tool, kToolDefaultsFactory));
+        ASSERT_NE(item, nullptr) << tool;
+        EXPECT_EQ(GetPointerSize(item), kItemRecordSize[GetToolItemKind(tool)]) << tool;
+        EXPECT_EQ(item->kind, GetToolItemKind(tool)) << tool;
+        EXPECT_EQ(item->shape, GetToolShape(tool)) << tool;
+        const Bytes bytes = BlockBytes(item);
+        EXPECT_EQ(Bytes(bytes.begin() + 148, bytes.begin() + 296), Bytes(148, 0)) << tool;
+        if (ShapeInMask(item->shape, kLineShapeMask) && item->kind == kItemPlain) {
+            EXPECT_EQ(item->frameWidth, kFixedOne);
+        }
+        if (auto* box = AsTextBox(item); box && !ShapeInMask(item->shape, kLineShapeMask)) {
+            EXPECT_EQ(box->columnCount, 1);
+        }
+        FreePointer(item);
+    }
+    EXPECT_EQ(ReadToolDefaultItem(47, kToolDefaultsFactory), nullptr) << "no factory default";
+}
+
+TEST_F(ToolDefaultsTest, AMissingDefaultIsBuiltFromItsBaseToolAndStoredInThePreferences) {
+    OpenNewPreferences();
+    const std::int32_t before = CountToolDefaultEntries(FileDirectory());
+    ASSERT_EQ(before, 23);
+    auto* base = static_cast<ItemRecord*>(ReadToolDefaultItem(36, kToolDefaultsFromPreferences));
+    ASSERT_NE(base, nullptr);
+    base->frameWidth = 3 * kFixedOne;  // a mark to recognise it by
+    ASSERT_EQ(SaveToolDefaults(base, 36, true), 0);
+
+    auto* built = static_cast<ItemRecord*>(GetToolDefaultsRecord(47));
+    ASSERT_NE(built, nullptr);
+    EXPECT_EQ(GetPointerSize(built), kItemRecordSize[kItemPlain]);
+    EXPECT_EQ(built->kind, kItemPlain);
+    EXPECT_EQ(built->shape, kShapePathBox);
+    EXPECT_EQ(built->frameWidth, 3 * kFixedOne) << "the first 148 bytes are tool 36's";
+    FreePointer(built);
+
+    // Stored under its name, the directory one entry (8 bytes) longer.
+    Handle directory = FileDirectory();
+    EXPECT_EQ(CountToolDefaultEntries(directory), before + 1);
+    EXPECT_EQ(GetHandleSize(directory), 4 + 8 * (before + 1));
+    EXPECT_EQ(reinterpret_cast<const ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(directory) + 4)[before].tool, 47);
+    Handle stored = LoadResourceFromCurrentFile(kToolDefaultsType, 47);
+    ASSERT_NE(stored, kNoHandle);
+    std::string name;
+    GetResourceInfo(stored, nullptr, nullptr, &name);
+    EXPECT_EQ(name, "Orthogonal Polygon Box Tool");
+    EXPECT_EQ(GetHandleSize(stored), 148);
+
+    // The second call reads the stored copy; the file on disk has it too.
+    auto* again = static_cast<ItemRecord*>(GetToolDefaultsRecord(47));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->frameWidth, 3 * kFixedOne);
+    FreePointer(again);
+    EXPECT_EQ(CountToolDefaultEntries(FileDirectory()), before + 1);
+    ClosePreferencesFile(false);
+    {
+        std::uint8_t isNew = 1;
+        ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+        EXPECT_EQ(isNew, 0);
+        SetCurrentResourceFile(GetPreferencesFileReference());
+        EXPECT_EQ(CountToolDefaultEntries(FileDirectory()), before + 1) << "written at once";
+    }
+}
+
+TEST_F(ToolDefaultsTest, ANewEntryIsAppendedAndFoundFirst) {
+    OpenNewPreferences();
+    Handle directory = FileDirectory();
+    const std::int32_t size = GetHandleSize(directory);
+    // A second entry for tool 4 ahead of the first one is the one searched first.
+    ItemRecord line{};
+    line.kind = kItemPlain;
+    line.shape = kShapeLine;
+    line.frameWidth = 7 * kFixedOne;
+    auto* block = AllocatePointerClear(kItemRecordSize[kItemPlain]);
+    std::memcpy(block, &line, sizeof line);
+    ASSERT_EQ(SaveToolDefaults(block, 50, true), 0);
+    directory = FileDirectory();
+    EXPECT_EQ(GetHandleSize(directory), size + 8);
+    auto* item = static_cast<ItemRecord*>(ReadToolDefaultItem(50, kToolDefaultsFromPreferences));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->frameWidth, 7 * kFixedOne);
+    FreePointer(item);
+    Handle list = ListToolDefaultIds();
+    EXPECT_EQ(Ids(list).back(), 50);
+    FreeHandle(list);
+}
+
+TEST_F(ToolDefaultsTest, AStoredDefaultIsResizedToItsKindAndAShortOneIsRefused) {
+    OpenNewPreferences();
+    // Tool 53 (a text path) stored with a line's record keeps only 148 bytes:
+    // it must not be read as a text box's 216.
+    auto* line = static_cast<ItemRecord*>(AllocatePointerClear(kItemRecordSize[kItemPlain]));
+    line->kind = kItemPlain;
+    line->shape = kShapeLine;
+    ASSERT_EQ(SaveToolDefaults(line, 53, true), 0);
+    EXPECT_EQ(GetHandleSize(LoadResourceFromCurrentFile(kToolDefaultsType, 53)), 148);
+    EXPECT_EQ(ReadToolDefaultItem(53, kToolDefaultsFromPreferences), nullptr);
+    // A text box stored there again makes it the whole 216 bytes.
+    auto* path = static_cast<TextBoxRecord*>(AllocatePointerClear(kItemRecordSize[kItemTextBox]));
+    path->kind = kItemTextBox;
+    path->shape = kShapeLine;
+    path->columnCount = 2;
+    ASSERT_EQ(SaveToolDefaults(path, 53, true), 0);
+    EXPECT_EQ(GetHandleSize(LoadResourceFromCurrentFile(kToolDefaultsType, 53)), 216);
+    auto* read = static_cast<TextBoxRecord*>(ReadToolDefaultItem(53, kToolDefaultsFromPreferences));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->columnCount, 2);
+    FreePointer(read);
+}
+
+TEST_F(ToolDefaultsTest, DamagedDefaultsAreRefusedAndNothingElseIsLost) {
+    OpenNewPreferences();
+    // A default cut short reads as none; the others stay.
+    Handle textBox = LoadResourceFromCurrentFile(kToolDefaultsType, 4);
+    ASSERT_TRUE(ResizeHandle(textBox, 30));
+    MarkResourceChanged(textBox);
+    ASSERT_EQ(SavePreferencesFile(), 0);
+    EXPECT_EQ(ReadToolDefaultItem(4, kToolDefaultsFromPreferences), nullptr);
+    void* picture = ReadToolDefaultItem(21, kToolDefaultsFromPreferences);
+    EXPECT_NE(picture, nullptr);
+    FreePointer(picture);
+    // Asked for at the current level, the damaged one is rebuilt in place.
+    void* rebuilt = GetToolDefaultsRecord(4);
+    ASSERT_NE(rebuilt, nullptr);
+    FreePointer(rebuilt);
+    EXPECT_EQ(GetHandleSize(LoadResourceFromCurrentFile(kToolDefaultsType, 4)), 216);
+
+    // A directory whose count overruns it: nothing is read, nothing stored.
+    Handle directory = FileDirectory();
+    const Bytes kept = HandleBytes(directory);
+    const std::int32_t count = 1000;
+    std::memcpy(DerefHandle(directory), &count, 4);
+    MarkResourceChanged(directory);
+    ASSERT_EQ(SavePreferencesFile(), 0);
+    EXPECT_EQ(CountToolDefaultEntries(directory), -1);
+    EXPECT_EQ(ReadToolDefaultItem(21, kToolDefaultsFromPreferences), nullptr);
+    auto* block = AllocatePointerClear(kItemRecordSize[kItemPlain]);
+    EXPECT_NE(SaveToolDefaults(block, 50, true), 0);
+    EXPECT_EQ(GetHandleSize(FileDirectory()), static_cast<std::int32_t>(kept.size())) << "the directory is left as it is";
+    EXPECT_EQ(LoadResourceFromCurrentFile(kToolDefaultsType, 50), kNoHandle);
+    Handle list = ListToolDefaultIds();
+    EXPECT_EQ(Ids(list).size(), 0u);
+    FreeHandle(list);
+}
+
+TEST_F(ToolDefaultsTest, ADocumentKeepsItsOwnCopyAndFreesIt) {
+    OpenNewPreferences();
+    // A copy's defaults are all its own: freeing it frees them all.
+    const std::int32_t handlesBefore = CountLiveHandles();
+    FreeToolDefaultsDirectory(LoadToolDefaults(true));
+    EXPECT_EQ(CountLiveHandles(), handlesBefore);
+    ASSERT_GE(NewDocument(false), 0);
+    ASSERT_GE(OpenDocumentWindowCount, 2);
+    Handle directory = CurrentDocument->toolDefaults;
+    ASSERT_EQ(CountToolDefaultEntries(directory), 23);
+    for (std::int32_t i = 0; i < 23; i++)
+        EXPECT_NE(reinterpret_cast<const ToolDefaultsEntry*>(DerefHandleAs<std::uint8_t>(directory) + 4)[i].handle, 0u);
+    const Bytes fileBefore = HandleBytes(FileDirectory());
+
+    // Stored in the document, not in the file.
+    auto* item = static_cast<ItemRecord*>(GetToolDefaultsRecord(27));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(GetPointerSize(item), 296);
+    item->frameWidth = 5 * kFixedOne;
+    ASSERT_EQ(SaveToolDefaults(item, 27, true), 0);
+    auto* mine = static_cast<ItemRecord*>(GetToolDefaultsRecord(27));
+    EXPECT_EQ(mine->frameWidth, 5 * kFixedOne);
+    FreePointer(mine);
+    auto* application = static_cast<ItemRecord*>(ReadToolDefaultItem(27, kToolDefaultsFromPreferences));
+    EXPECT_EQ(application->frameWidth, kFixedOne);
+    FreePointer(application);
+    // A new document entry grows the directory by one.
+    void* built = GetToolDefaultsRecord(47);
+    ASSERT_NE(built, nullptr);
+    FreePointer(built);
+    EXPECT_EQ(GetHandleSize(CurrentDocument->toolDefaults), 4 + 8 * 24);
+    EXPECT_EQ(HandleBytes(FileDirectory()), fileBefore);
+}
+
+}  // namespace
