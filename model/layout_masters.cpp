@@ -98,7 +98,17 @@ bool ReplaceMasterWithCopy(std::int32_t sourceIndex, std::int32_t targetIndex) {
         ApplyMasterToPages(final ? static_cast<std::int16_t>(-master) : master, pages[start], pages[end - 1], 1);
         end = start;
     }
+    // Deleting a master renumbers the positions of the later ones in list
+    // order; the palette's order is put back.
+    std::vector<std::uint8_t> positions;
+    for (std::int32_t index = 0; index < MasterCount(); index++) {
+        const PageArrayHeader* header = MasterHeader(index);
+        if (index != targetIndex) positions.push_back(header ? header->masterOrdinal : 0);
+    }
     DeleteMasterPage(static_cast<std::int16_t>(-targetNumber));
+    for (std::int32_t index = 2; index < MasterCount() && index < static_cast<std::int32_t>(positions.size()); index++) {
+        if (PageArrayHeader* header = MasterHeader(index)) header->masterOrdinal = positions[static_cast<std::size_t>(index)];
+    }
     const std::int32_t copyIndex = MasterCount() - 1;
     SetMasterSpreadName(static_cast<std::uint16_t>(copyIndex + 1), name.c_str());
     if (PageArrayHeader* header = MasterHeader(copyIndex)) {

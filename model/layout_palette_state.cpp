@@ -16,14 +16,9 @@ std::int32_t SizeOf(Handle handle) { return handle ? std::max<std::int32_t>(GetH
 // Resizes (allocating when needed) and clears a selection array.
 void SizeBytes(Handle* handle, std::int32_t count) {
     count = std::max<std::int32_t>(count, 0);
-    if (!*handle) *handle = AllocateEmptyHandle();
-    if (!*handle) return;
-    if (!ResizeHandle(*handle, count)) {
-        // Out of memory: an empty selection is still a sound one.
-        ResizeHandle(*handle, 0);
-        return;
-    }
-    if (count > 0) std::memset(DerefHandle(*handle), 0, static_cast<std::size_t>(count));
+    DisposeHandleAndClear(handle);
+    // Out of memory: an empty selection is still a sound one.
+    *handle = count > 0 ? AllocateHandleClear(count) : kNoHandle;
 }
 
 std::uint8_t* ByteAt(Handle handle, std::int32_t index) {
