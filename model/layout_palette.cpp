@@ -44,7 +44,7 @@ void InvalidateLayoutPalette() {
     LayoutPalette.layoutReady = 1;
     if (!PaletteKeptUpToDate()) return;
     LayoutPalette.masterRefreshPending = 1;
-    SyncLayoutSelections();
+    if (LayoutPalette.paletteWindow) SyncLayoutSelections();
     if (WindowHooks.invalidateAreas) WindowHooks.invalidateAreas();
 }
 

@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "model/layout_palette.h"
 #include "model/selection.h"
 #include "model/master_pages.h"
 #include "model/model_strings.h"
@@ -722,6 +723,7 @@ bool RunSectionDialog(std::int16_t pageNumber) {
     gSection.dialog = 0;
     if (answer != sys::kIdOk) return false;
     ApplySection();
+    InvalidateLayoutPalette();
     return true;
 }
 
