@@ -81,7 +81,10 @@ void SetMenuText(bool shown) {
     sys::SetMenuItemInfo(bar, kCommandDocumentLayout, false, info);
 }
 
-bool DocumentShown() { return CurrentDocument != nullptr && CurrentDocumentSlot > 0; }
+bool DocumentShown() {
+    return CurrentDocument != nullptr && CurrentDocument != ClipboardDocument && CurrentDocumentSlot >= 0 &&
+           CurrentDocumentSlot != kClipboardDocumentSlot;
+}
 bool Facing() { return CurrentDocument && (CurrentDocument->settings.layoutFlags & kLayoutFacingPages); }
 std::int32_t PageCount() { return CurrentDocument ? GetLastPageNumber() : 0; }
 
@@ -205,11 +208,11 @@ void DrawIconAt(sys::DeviceContext dc, std::uint16_t image, std::int32_t x, std:
         sys::DrawIconHandle(dc, icon, x, y);
     }
     if (selected) {
-        // The selected look: the page's paper in the highlight's inverse.
+        // The selected look: the page's paper in the highlight colour.
         sys::Rect inside{x + 4, y + 2, x + 21, y + 29};
         if (image == kIconSingleMaster || image == kIconFacingMaster) inside = {x + 2, y + 3, x + 14, y + 13};
         inside = sys::IntersectRects(inside, clip);
-        if (!inside.IsEmpty()) sys::InvertRectangle(dc, ToDraw(inside));
+        if (!inside.IsEmpty()) ctl::FillSolid(dc, inside, sys::GetSystemColor(sys::kColorHighlight));
     }
 }
 

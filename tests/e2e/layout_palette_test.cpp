@@ -1,0 +1,116 @@
+// The real program's Document Layout palette: View > Show Document Layout
+// opens it with every control disabled while no document is open; with a
+// document it shows one icon per page; a page icon dragged beside another
+// spread moves the page there, and a release on its own icon is a click.
+// The pictures are kept beside the test output for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/layout_palette.h"
+#include "model/layout_palette_state.h"
+#include "model/layout_palette_window.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "scripted_program.h"
+#include "shell/command_dispatch.h"
+#include "system/controls/dialog.h"
+#include "system/display/png_writer.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+
+namespace e2e {
+namespace {
+
+std::string OutputPath(const std::string& name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "layout_palette";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+class LayoutPaletteTest : public ScriptedProgramTest {
+protected:
+    static sys::WindowHandle Palette() { return GetDocumentLayoutPalette(); }
+    static void SavePicture(const std::string& name) {
+        sys::UpdateWindow(Palette());
+        EXPECT_TRUE(sys::SaveWindowAsPng(Palette(), OutputPath(name)));
+    }
+    // The screen point of a page icon's client point.
+    static sys::Point OnIcon(std::int32_t page, int dx, int dy) {
+        const sys::Rect r = GetPageIconRect(page);
+        return sys::ClientToScreen(GetLayoutPageArea(), {r.left + dx, r.top + dy});
+    }
+    static void Drag(sys::Point from, sys::Point to) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 4, from.y + 4});
+        sys::InjectMouseMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    }
+    static std::string Order() {
+        std::string order;
+        for (std::int16_t p = 1; p <= GetLastPageNumber(); p++)
+            order += std::to_string(FindPageEntry(p, true)->reserved2) + " ";
+        return order;
+    }
+    static void Unmodified() {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    }
+};
+
+TEST_F(LayoutPaletteTest, WithoutADocumentEveryControlIsDisabled) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        EXPECT_EQ(sys::GetWindowText(Palette()), "Document Layout");
+        for (std::uint32_t id : {15u, 16u, 17u, 18u, 19u, 20u, 21u})
+            EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(Palette(), id))) << id;
+        EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "");
+        SavePicture("no_document.png");
+        DispatchMenuCommand(kCommandDocumentLayout);
+        EXPECT_EQ(Palette(), 0u);
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(LayoutPaletteTest, PageIconsDraggedBesideASpreadMoveTheirPage) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 5, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 180, 420, true);
+        InvalidateLayoutPalette();
+    });
+    steps.push_back([] {
+        EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(Palette(), 16)));
+        EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "6 Pages");
+        SavePicture("six_pages.png");
+        // Page 6 beside page 2 joins its spread after it.
+        Drag(OnIcon(6, 10, 12), OnIcon(2, 26 + 14, 14));
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "1 2 6 3 4 5 ");
+        EXPECT_TRUE(IsPageSelected(3));
+        SavePicture("after_drag.png");
+        // A release on the icon it was pressed on moves nothing.
+        Drag(OnIcon(4, 8, 8), OnIcon(4, 14, 16));
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "1 2 6 3 4 5 ");
+        EXPECT_TRUE(IsPageSelected(4));
+        EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "Page 4");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
