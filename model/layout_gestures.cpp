@@ -51,6 +51,11 @@ bool NextMouseMessage(sys::QueuedMessage* m) {
     for (;;) {
         if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
         if (!Held(sys::kKeyLeftButton)) return false;
+        // The program's timers go on while the mouse is followed.
+        if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
+            sys::DispatchWindowMessage(*m);
+            continue;
+        }
         sys::WaitForQueueEvent(sys::kQueueMouse, 50);
     }
 }
@@ -272,6 +277,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
             if (Facing() && (flags & kInsertBefore) && result.feedback == kDropLeftPage) flags |= kInsertLeftwards;
             const std::int32_t target = result.targetPage;
             bool moved = false;
+            LayoutPalette.suppressPageRefresh = 1;
             if (LayoutPalette.selectedPageCount < 2) {
                 if (LayoutPalette.anchorPage == page)
                     LayoutPalette.anchorPage = static_cast<std::int16_t>(target < page ? target + 1 : target);
@@ -282,6 +288,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
             } else {
                 moved = MoveSelectedPageRuns(target, flags);
             }
+            LayoutPalette.suppressPageRefresh = 0;
             if (moved) {
                 NumberSpreadGroups();
                 MarkDocumentModified();
@@ -364,9 +371,10 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
     if (!alt) {
         flags |= kInsertNumberGroups;
         if (flags & kInsertNewSpreads) flags &= static_cast<std::uint16_t>(~kInsertLeftwards);
-        if (InsertPages(static_cast<std::int16_t>(result.targetPage), 1, flags, nullptr)) {
-            AdjustPageSelectionAfterChange(1, result.targetPage, 1);
-        }
+        LayoutPalette.suppressPageRefresh = 1;
+        const bool inserted = InsertPages(static_cast<std::int16_t>(result.targetPage), 1, flags, nullptr);
+        LayoutPalette.suppressPageRefresh = 0;
+        if (inserted) AdjustPageSelectionAfterChange(1, result.targetPage, 1);
     } else {
         std::int32_t position = result.targetPage;
         std::uint16_t preset = static_cast<std::uint16_t>(flags | kInsertNumberGroups);
@@ -395,6 +403,7 @@ void DeleteSelectedPages(std::int32_t pageIndex, bool alt) {
     }
     if (!ReturnToDocumentPages()) return;
     PrepareUndo(0);
+    LayoutPalette.suppressPageRefresh = 1;
     if (!several) {
         const std::int32_t page = pageIndex + 1;
         DeletePages(static_cast<std::int16_t>(page), static_cast<std::int16_t>(page), 0);
@@ -414,6 +423,7 @@ void DeleteSelectedPages(std::int32_t pageIndex, bool alt) {
                         final ? 0 : kDeleteNoReflow);
         }
     }
+    LayoutPalette.suppressPageRefresh = 0;
     if (GetLastPageNumber() == pages) ResetPageSelection();
     else AdjustPageSelectionAfterChange(several ? 0 : 2, pageIndex, 1);
     NumberSpreadGroups();

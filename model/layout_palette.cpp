@@ -44,7 +44,8 @@ void InvalidateLayoutPalette() {
     LayoutPalette.layoutReady = 1;
     if (!PaletteKeptUpToDate()) return;
     LayoutPalette.masterRefreshPending = 1;
-    if (LayoutPalette.paletteWindow) SyncLayoutSelections();
+    // Changes the palette makes itself leave its selections to it.
+    if (LayoutPalette.paletteWindow && !LayoutPalette.suppressPageRefresh) SyncLayoutSelections();
     if (WindowHooks.invalidateAreas) WindowHooks.invalidateAreas();
 }
 

@@ -111,6 +111,11 @@ bool NextMouseMessage(sys::QueuedMessage* m) {
     for (;;) {
         if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
         if (!Held(sys::kKeyLeftButton)) return false;
+        // The program's timers go on while the mouse is followed.
+        if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
+            sys::DispatchWindowMessage(*m);
+            continue;
+        }
         sys::WaitForQueueEvent(sys::kQueueMouse, 50);
     }
 }
@@ -399,6 +404,8 @@ sys::LResult LayoutControlProc(sys::WindowHandle window, std::uint32_t message, 
             }
             DrawPageArea(paint.dc());
             UpdateLayoutButtons();
+            LayoutPalette.suppressPageRefresh = 0;
+            LayoutPalette.pageAreaScrolling = 0;
             return 0;
         }
         case sys::kMessageDrawItem: {

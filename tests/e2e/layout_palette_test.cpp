@@ -99,6 +99,7 @@ TEST_F(LayoutPaletteTest, PageIconsDraggedBesideASpreadMoveTheirPage) {
     steps.push_back([] {
         EXPECT_EQ(Order(), "1 2 6 3 4 5 ");
         EXPECT_TRUE(IsPageSelected(3));
+        EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "Page 3");
         SavePicture("after_drag.png");
         // A release on the icon it was pressed on moves nothing.
         Drag(OnIcon(4, 8, 8), OnIcon(4, 14, 16));
