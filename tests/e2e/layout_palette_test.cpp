@@ -13,10 +13,12 @@
 #include "model/layout_palette.h"
 #include "model/layout_palette_state.h"
 #include "model/layout_palette_window.h"
+#include "model/layout_thumbnails.h"
 #include "model/page_operations.h"
 #include "model/spread.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
+#include "shell/view_state.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
 #include "system/window/input.h"
@@ -108,6 +110,36 @@ TEST_F(LayoutPaletteTest, PageIconsDraggedBesideASpreadMoveTheirPage) {
         EXPECT_EQ(Order(), "1 2 6 3 4 5 ");
         EXPECT_TRUE(IsPageSelected(4));
         EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "Page 4");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(LayoutPaletteTest, InThumbnailsAMarkedPageDraggedAboveTheFirstMovesThere) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+        for (std::int16_t p = 1; p <= 4; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(706);  // View > Thumbnails
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CurrentDocument->settings.displayFlags & kViewThumbnails);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        const sys::Rect three = GetThumbnailPageRect(3), one = GetThumbnailPageRect(1);
+        ASSERT_FALSE(three.IsEmpty());
+        const sys::Point from{three.left + three.Width() / 2, three.top + three.Height() / 2};
+        const sys::Point to{one.left + one.Width() / 2, one.top + 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "3 1 2 4 ");
+        EXPECT_TRUE(IsPageMarked(1));
+        EXPECT_FALSE(IsPageMarked(4));
         Unmodified();
     });
     RunScript(std::move(steps));
