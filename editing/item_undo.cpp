@@ -379,6 +379,10 @@ void FreeItemUndoData() {
     }
     DisposeHandleAndClear(&UndoState.itemCopy);
     for (Handle& slot : UndoState.contentSlots) DisposeHandleAndClear(&slot);
+    if (auto* target = DerefHandleAs<ItemRecord>(UndoState.mergeTarget)) DisposeCopyData(target);
+    DisposeHandleAndClear(&UndoState.mergeTarget);
+    UndoState.mergeFlags = 0;
+    DisposeHandleAndClear(&UndoState.splitPieces);
     UndoState.itemInFront = kNoItem;
     gRecordedSubKind = 0;
 }
@@ -486,6 +490,53 @@ bool ExchangeItemChange(bool) {
 }
 
 // --- Item Deletion ----------------------------------------------------------------------
+
+namespace {
+
+// The target of a merge gets its shape back from the merge record and
+// joins the restored members again: in the restored group, or with the one
+// member that remained of a group of two in a new group. Answers the group.
+ItemRecord* RestoreMergedTarget(ItemRecord* restored) {
+    auto* kept = DerefHandleAs<ItemRecord>(UndoState.mergeTarget);
+    if (!kept || !(UndoState.mergeFlags & kMergeUndoRestoresTarget)) return restored;
+    ItemRecord* target = ItemAt(kept->group);
+    if (!target || !IsItemRecordInUse(target) || target->kind != kept->kind) return restored;
+    InvalidateItem(target, 0, false);
+    if (OwnsPath(target)) DisposePathAndClear(&target->geometry.path);
+    target->shape = kept->shape;
+    target->geometry = kept->geometry;
+    kept->geometry.path = kNoHandle;
+    kept->shape = kShapeRectangle;  // the path belongs to the target now
+    target->cornerRadius = kept->cornerRadius;
+    target->frameWidth = kept->frameWidth;
+    target->backgroundColor = kept->backgroundColor;
+    target->backgroundShade = kept->backgroundShade;
+    target->flags = static_cast<std::uint16_t>((target->flags & ~0x0001) | (kept->flags & 0x0001));
+    if (PictureBoxRecord* picture = AsPictureBox(target))
+        std::memcpy(picture->pictureSettings, AsPictureBox(kept)->pictureSettings, sizeof picture->pictureSettings);
+    InvalidateItemCaches(target, kChangeAll);
+    InvalidateItemAndWrap(target, nullptr, false);
+    InvalidateItem(target, 0, target->kind == kItemTextBox);
+    const bool selection = (UndoState.mergeFlags & kMergeUndoSelectionGroup) != 0;
+    GroupRecord* group = AsGroup(restored);
+    if (group) {
+        ItemRecord* saved = CurrentItem;
+        CurrentItem = group;
+        AddItemToGroup(target, true);
+        CurrentItem = saved;
+    } else {
+        SetCurrentItem(nullptr);
+        group = NewGroupItem(SpreadAt(target->spread));
+        if (!group) return restored;
+        AddItemToGroup(restored, false);
+        AddItemToGroup(target, true);
+    }
+    group->groupFlags = static_cast<std::uint16_t>(selection ? group->groupFlags | kGroupTemporary
+                                                             : group->groupFlags & ~kGroupTemporary);
+    return group;
+}
+
+}  // namespace
 
 bool UndoItemDeletion() {
     ItemRecord* copy = CopyOf();
@@ -606,6 +657,7 @@ bool UndoItemDeletion() {
     InvalidateItemCaches(item, kChangeAll);
     InvalidateItem(item, 0, item->kind == kItemTextBox);
     InvalidateItemAndWrap(item, nullptr, false);
+    if (UndoState.recorded == kUndoMerge) item = RestoreMergedTarget(item);
     ReflowChangedText(0);
     SelectItem(item);
     UndoState.undoItem = item;
@@ -630,6 +682,16 @@ bool UndoSplitBox() {
     ItemRecord* item = UndoState.undoItem;
     ItemRecord* copy = CopyOf();
     if (!item || !IsItemRecordInUse(item) || !copy || !OwnsPath(copy) || !OwnsPath(item)) return false;
+    // The split item keeps the first piece's place; the items made for the
+    // other pieces go.
+    if (UndoState.splitPieces != kNoHandle) {
+        const std::int32_t count = ListCount(UndoState.splitPieces, sizeof(ItemRef));
+        for (std::int32_t i = 1; i < count; i++) {
+            ItemRecord* piece = ItemAt(DerefHandleAs<ItemRef>(UndoState.splitPieces)[i]);
+            if (piece && piece != item && IsItemRecordInUse(piece)) DisposeItem(piece, true);
+        }
+        DisposeHandleAndClear(&UndoState.splitPieces);
+    }
     Handle path = copy->geometry.path;
     if (CloneHandleInPlace(&path) != 0) return false;
     InvalidateItem(item, 0, false);
@@ -679,6 +741,28 @@ void KeepPictureContentForUndo(PictureBoxRecord* box) {
         DisposeHandleAndClear(&UndoState.contentSlots[i]);
         UndoState.contentSlots[i] = std::exchange(*owned[i], kNoHandle);
     }
+}
+
+void RecordMergedTarget(ItemRecord* target, std::int16_t command, bool selectionGroup) {
+    UndoState.recorded = kUndoMerge;
+    UndoState.keptParameter = command;
+    if (auto* old = DerefHandleAs<ItemRecord>(UndoState.mergeTarget)) DisposeCopyData(old);
+    DisposeHandleAndClear(&UndoState.mergeTarget);
+    UndoState.mergeTarget = target ? CopyItemForUndo(target) : kNoHandle;
+    auto* kept = DerefHandleAs<ItemRecord>(UndoState.mergeTarget);
+    if (!kept) return;
+    kept->group = RefOf(target);
+    UndoState.mergeFlags = static_cast<std::uint8_t>(kMergeUndoRestoresTarget | (selectionGroup ? kMergeUndoSelectionGroup : 0));
+}
+
+void RecordSplitPiece(ItemRecord* piece) {
+    if (!piece) return;
+    const std::int32_t count = UndoState.splitPieces ? ListCount(UndoState.splitPieces, sizeof(ItemRef)) : 0;
+    const std::int32_t size = (count + 1) * static_cast<std::int32_t>(sizeof(ItemRef));
+    if (UndoState.splitPieces == kNoHandle) UndoState.splitPieces = AllocateHandle(size);
+    else if (!ResizeHandle(UndoState.splitPieces, size)) return;
+    if (UndoState.splitPieces == kNoHandle) return;
+    DerefHandleAs<ItemRef>(UndoState.splitPieces)[count] = RefOf(piece);
 }
 
 ItemRecord* GetUndoItemCopy() { return UndoState.recorded == kUndoItemChange ? CopyOf() : nullptr; }

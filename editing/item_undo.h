@@ -106,6 +106,13 @@ bool UndoItemDeletion();
 bool UndoDuplication();
 bool UndoSplitBox();
 bool RestoreItemContent(std::int16_t kind);
+// A merge, just recorded as the deletion of its group: the state becomes
+// Merge with the command for Redo and a copy of the target as it stands
+// before its shape changes; with selectionGroup the restored group is a
+// multiple selection again.
+void RecordMergedTarget(ItemRecord* target, std::int16_t command, bool selectionGroup);
+// A split, just recorded: the produced items in order, the split item first.
+void RecordSplitPiece(ItemRecord* piece);
 // A Cut or Delete of a picture box's picture, just recorded: the picture,
 // its file record and tagged data go to the content slots, so that clearing
 // the box leaves them for Undo instead of freeing them.

@@ -9,10 +9,8 @@
 
 #include <utility>
 
-// The commands below belong to the Edit and Item menus; until they exist,
-// Redo of their kinds leaves the document as it is.
-void DoMergeCommand(std::int16_t) {}
-void DoSplitCommand(std::int16_t) {}
+// Text to Box belongs to the Item menu; until it exists, Redo of its kind
+// leaves the document as it is.
 void TextToBezierBox(bool) {}
 
 // The item is recorded for Item Deletion undo while it still stands; its
@@ -20,15 +18,12 @@ void TextToBezierBox(bool) {}
 // picture or a module item's content into the content slots) so that the
 // document model's deletion does not free it. A refused deletion gives the
 // content back and drops the state.
-void DeleteItemWithUndoRecord(ItemRecord* item) {
-    if (!item) return;
+bool DeleteItemWithUndoRecord(ItemRecord* item) {
+    if (!item) return false;
     if (item != CurrentItem) SetCurrentItem(item);
     PrepareUndo(kUndoItemDeletion);
     auto* copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy);
-    if (!copy) {
-        DeleteItem(item);
-        return;
-    }
+    if (!copy) return DeleteItem(item);
     TextBoxRecord* box = AsTextBox(item);
     const bool loneBox = box && box->nextBox == kNoItem && box->previousBox == kNoItem;
     if (loneBox) item->content = NewStory(CurrentDocumentSlot);
@@ -39,7 +34,7 @@ void DeleteItemWithUndoRecord(ItemRecord* item) {
     } else if (item->kind == kItemModule) {
         UndoState.contentSlots[0] = std::exchange(item->content, kNoHandle);
     }
-    if (DeleteItem(item)) return;
+    if (DeleteItem(item)) return true;
     copy = DerefHandleAs<ItemRecord>(UndoState.itemCopy);
     if (loneBox) {
         DisposeStory(item->content);
@@ -53,4 +48,5 @@ void DeleteItemWithUndoRecord(ItemRecord* item) {
         item->content = std::exchange(UndoState.contentSlots[0], kNoHandle);
     }
     PrepareUndo(kUndoNothing);
+    return false;
 }

@@ -1,6 +1,5 @@
-// Least versions of the Edit commands and item commands that Redo repeats,
-// until the commands themselves are built: each does the least that lets
-// Undo and Redo run (see the .cpp).
+// The least of Item > Text to Box, which Redo repeats, until the command is
+// built (see the .cpp); and the deletion with undo.
 #pragma once
 
 #include <cstdint>
@@ -11,8 +10,7 @@
 #include "editing/seam_edit_clip.h"
 #include "model/item.h"
 
-// Deletes the item with Item Deletion undo.
-void DeleteItemWithUndoRecord(ItemRecord* item);
-void DoMergeCommand(std::int16_t parameter);
-void DoSplitCommand(std::int16_t parameter);
+// Deletes the item with Item Deletion undo; false when the deletion was
+// refused (by the user or a module) and nothing changed.
+bool DeleteItemWithUndoRecord(ItemRecord* item);
 void TextToBezierBox(bool anchored);

@@ -15,6 +15,8 @@
 #include "platform/resource_manager.h"
 #include "platform/graphics_port.h"
 #include "shell/command_dispatch.h"
+#include "shell/item_merge.h"
+#include "shell/item_split.h"
 #include "shell/scroll_bars.h"
 #include "shell/model_services_shell.h"
 #include "shell/view_scrolling.h"

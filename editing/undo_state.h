@@ -147,8 +147,14 @@ struct UndoStateRecord {
     std::int16_t keptParameter;       // Merge, Split Box
     Handle memberFrames[2];           // sub-kind 1: before and after
     Handle memberAttributes[2];       // sub-kind 2: before and after
-    Handle splitPieces;               // Split Box
+    Handle splitPieces;               // Split Box: the ItemRefs of the pieces, the split item first
+    // Merge: a copy of the target as it was (its own path duplicated; its
+    // group field names the target) and the kMergeUndo flags.
+    Handle mergeTarget;
+    std::uint8_t mergeFlags;
 };
+constexpr std::uint8_t kMergeUndoRestoresTarget = 0x40;
+constexpr std::uint8_t kMergeUndoSelectionGroup = 0x80;
 extern UndoStateRecord UndoState;
 // Characters typed before and after the insertion point in the current
 // typing run that still stand: the keystroke handler raises the first for

@@ -13,6 +13,7 @@
 #include "model/item_list.h"
 #include "model/item_invalidation.h"
 #include "model/item_operations.h"
+#include "model/runaround.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
 #include "shell/model_services_shell.h"
@@ -596,8 +597,13 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     for (Fixed v : g.widths) if (v < 0) return kTableErrorBadArgument;
     for (Fixed v : g.heights) if (v < 0) return kTableErrorBadArgument;
     if (!StoreLineLooks(s.box, g.vertical, g.horizontal)) return kTableErrorMemory;
-    // The table's area as it was is repainted, and as it becomes below.
-    if (redraw) InvalidateItem(s.group, 0, false);
+    // The table's area as it was is repainted, and as it becomes below;
+    // the text round both areas is wrapped again.
+    ShapeRegion wrappedBefore{};
+    if (redraw) {
+        InvalidateItem(s.group, 0, false);
+        wrappedBefore = MakeRunaroundShape(s.box, false, 0, kWantSystemRegion);
+    }
     FixedRect area = GridArea(s.box);
     std::vector<Fixed> L, T;
     GridEdges(area, g, &L, &T);
@@ -661,7 +667,14 @@ std::int16_t LayoutState(TableState& s, const TableGeometry& g, bool redraw) {
     s.vertical = g.vertical;
     s.horizontal = g.horizontal;
     const std::int16_t error = BuildLinesState(s, g, redraw);
-    if (redraw) InvalidateItem(s.group, 0, false);
+    if (redraw) {
+        InvalidateItem(s.group, 0, false);
+        ShapeRegion wrappedAfter = MakeRunaroundShape(s.box, false, 0, kWantSystemRegion);
+        for (ShapeRegion* area : {&wrappedBefore, &wrappedAfter})
+            if (ShapeRegionKind(*area) != kShapeRegionNone) RewrapTextInRegion(s.group, area, true, false);
+        DisposeShapeRegion(&wrappedAfter);
+        DisposeShapeRegion(&wrappedBefore);
+    }
     MarkDocumentChangedNoPrompt();
     return error;
 }

@@ -294,6 +294,15 @@ void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale
 
 bool HasScreenPreview(PictureBoxRecord* box) { return box->renderOffscreen != 0; }
 
+bool IsPicturePreviewIncomplete(PictureBoxRecord* box) {
+    const PreviewHead* head = Preview(box);
+    if (!head) return true;
+    ShortRect rect;
+    ComputePictureScreenRect(box, &rect, ViewScale());
+    return head->width != rect.right - rect.left || head->height != rect.bottom - rect.top ||
+           head->viewScale != ViewScale();
+}
+
 bool BuildScreenPreview(PictureBoxRecord* box) {
     ShortRect rect;
     ComputePictureScreenRect(box, &rect, ViewScale());

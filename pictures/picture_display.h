@@ -22,6 +22,9 @@ void ComputePictureScreenRect(PictureBoxRecord* box, ShortRect* out, Fixed scale
 // could not be built (the picture is then drawn directly).
 bool BuildScreenPreview(PictureBoxRecord* box);
 bool HasScreenPreview(PictureBoxRecord* box);
+// The box's screen preview is missing or was made for another size or scale:
+// the picture must be drawn again.
+bool IsPicturePreviewIncomplete(PictureBoxRecord* box);
 
 // Converted picture data rendered into 0x00RRGGBB pixels, rows top down, on
 // white; false when the data cannot be drawn.

@@ -6,12 +6,16 @@
 #include "geometry/paths/path_hit_test.h"
 #include "model/document.h"
 #include "model/selection.h"
+#include "model/spread.h"
+#include "platform/control_resources.h"
 #include "platform/graphics_device.h"
+#include "platform/memory.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/preference_records.h"
 #include "shell/view_state.h"
+#include "system/draw/draw.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -140,6 +144,36 @@ void DrawRulerGuides(SpreadRecord* spread, const PageEntry* page, const FixedRec
     }
 }
 
+// The automatic text link icon of a master page in master page view: the
+// chain when the page has an automatic text box, else the broken chain.
+constexpr std::int16_t kIconInset = 5, kIconSize = 32;
+constexpr std::int16_t kLinkedIconBitmap = 1000, kUnlinkedIconBitmap = 1001;
+
+void DrawMasterPageIcon(SpreadRecord* spread, std::int32_t index) {
+    GraphicsPort* port = CurrentPort();
+    const PageEntry* page = GetPageEntry(spread, index);
+    if (!port || !port->dc || !page) return;
+    const DocumentSettings& s = Settings();
+    const std::int32_t slot = spread->firstPageNumber + index - 1;
+    const bool linked = slot >= 0 && slot < GetHandleSize(CurrentDocument->masterTextBoxes) / 4 &&
+                        DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot] != kNoItem;
+    // Whole points: the page's column across, the spread's offsets.
+    const Fixed left = IntToFixed(FixedRoundToInt(s.pageSize[0] * PageColumn(page->rect.left) + s.pageOffset[0]));
+    const Fixed top = IntToFixed(FixedRoundToInt(s.pageOffset[1]));
+    const std::int16_t x0 = Px(left + IntToFixed(kIconInset)), y0 = Px(top + IntToFixed(kIconInset));
+    const std::int16_t x1 = Px(left + IntToFixed(kIconInset + kIconSize)), y1 = Px(top + IntToFixed(kIconInset + kIconSize));
+    if (x1 <= x0 || y1 <= y0) return;
+    sys::DrawObject bitmap = LoadBitmapFromResource(linked ? kLinkedIconBitmap : kUnlinkedIconBitmap);
+    if (bitmap == 0) return;
+    sys::BitmapInfo info;
+    sys::GetBitmapInfo(bitmap, &info);
+    sys::DeviceContext memory = sys::NewMemoryContext(port->dc);
+    sys::DrawObject old = sys::SelectDrawingObject(memory, bitmap);
+    sys::StretchBlock(port->dc, x0, y0, x1 - x0, y1 - y0, memory, 0, 0, info.width, info.height, sys::kRopSourceCopy);
+    sys::SelectDrawingObject(memory, old);
+    sys::DeleteContext(memory);
+    sys::DeleteDrawingObject(bitmap);
+}
 }  // namespace
 
 void SetGuideColourOverrides(Handle overrides) { gOverrides = overrides; }
@@ -189,6 +223,7 @@ void DrawSpreadGuides(SpreadRecord* spread, std::int16_t page) {
         entry = GetPageEntry(spread, index);
         if (!entry) return;
     }
+    if (entry && CurrentDocument->masterView) DrawMasterPageIcon(spread, index);
     if (s.displayFlags & kViewBaselineGrid) DrawBaselineGrid(spread, bounds);
     if (s.displayFlags & kViewGuidesShown) {
         if (entry) DrawMarginAndColumnGuides(spread, index);

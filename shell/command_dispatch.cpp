@@ -8,6 +8,11 @@
 #include "shell/clipboard_window.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
+#include "shell/item_merge.h"
+#include "shell/item_shape.h"
+#include "shell/item_split.h"
+#include "shell/menu_adjustment.h"
+#include "shell/model_services_shell.h"
 #include "shell/message_loop.h"
 #include "shell/new_document_dialog.h"
 #include "shell/palette_shortcuts.h"
@@ -19,6 +24,7 @@
 #include "ui/palette.h"
 #include "ui/pending_error.h"
 #include "plugins/callback_registry.h"
+#include "typography/suggested_hyphenation.h"
 
 bool AcceleratorCommand = false;
 
@@ -30,7 +36,7 @@ struct CommandEntry {
     bool adjust, update;
 };
 
-MenuAdjustment gMenuAdjustment = nullptr;
+MenuAdjustment gMenuAdjustment = &RunMenuAdjustment;
 DocumentWriter gWriter;
 
 // Reported when no document writer is installed: the save did not happen.
@@ -73,6 +79,8 @@ void ShowClipboard(std::uint16_t, CommandOutcome*) { ShowClipboardWindow(); }
 void FindChange(std::uint16_t, CommandOutcome*) {
     ShowFindChange(GetShortcutWindowId(kShortcutFindChangeDialog) == 0 ? 1 : 0);
 }
+
+void SuggestedHyphenation(std::uint16_t, CommandOutcome*) { RunSuggestedHyphenation(); }
 
 void ArrangeWindows(std::uint16_t command, CommandOutcome*) {
     const sys::WindowHandle client = GetMdiClientWindow();
@@ -120,6 +128,15 @@ void FocusViewField(std::uint16_t, CommandOutcome*) {
     sys::SendWindowMessage(field, sys::kEditSetSel, 0, 0x7FFF);
 }
 
+// Item > Shape, Merge and Split. The Bezier box chosen with Alt held is
+// made from the line's own path.
+void ShapeItem(std::uint16_t command, CommandOutcome*) {
+    const bool fromPath = command == kCommandShapeBezierBox && (EventModifiers & kModifierAlt);
+    DoShapeCommand(fromPath ? kCommandShapeBezierBoxFromPath : static_cast<std::int16_t>(command));
+}
+void MergeItems(std::uint16_t command, CommandOutcome*) { DoMergeCommand(static_cast<std::int16_t>(command)); }
+void SplitItem(std::uint16_t command, CommandOutcome*) { DoSplitCommand(static_cast<std::int16_t>(command)); }
+
 std::vector<CommandEntry>& Table() {
     static std::vector<CommandEntry> table = {
         {kCommandNewDocument, kCommandNewDocument, NewDocument, true, true},
@@ -132,12 +149,16 @@ std::vector<CommandEntry>& Table() {
         {kCommandCloseAll, kCommandCloseAll, CloseAll, true, true},
         {kCommandShowClipboard, kCommandShowClipboard, ShowClipboard, true, false},
         {kCommandFindChange, kCommandFindChange, FindChange, false, true},
+        {kCommandSuggestedHyphenation, kCommandSuggestedHyphenation, SuggestedHyphenation, false, false},
         {kCommandTileHorizontally, kCommandCascade, ArrangeWindows, false, true},
         {kCommandArrangeIcons, kCommandArrangeIcons, ArrangeWindows, false, false},
         {kCommandLock, kCommandLock, LockCurrentItem, true, true},
         {kCommandRepaintDocument, kCommandRepaintDocument, RepaintDocument, false, true},
         {kCommandZoomDocumentWindow, kCommandZoomDocumentWindow, ZoomDocumentWindow, false, true},
         {kCommandFocusViewField, kCommandFocusViewField, FocusViewField, false, true},
+        {kCommandShapeFirst, kCommandShapeLast, ShapeItem, true, true},
+        {kCommandMergeIntersection, kCommandMergeJoinEndpoints, MergeItems, true, true},
+        {kCommandSplitOutsidePaths, kCommandSplitAllPaths, SplitItem, true, true},
     };
     return table;
 }

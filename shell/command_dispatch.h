@@ -27,6 +27,7 @@ constexpr std::uint16_t kCommandShowClipboard = 214;
 // Item > Lock: locks the current item, or unlocks it when it is locked.
 constexpr std::uint16_t kCommandLock = 513;
 constexpr std::uint16_t kCommandFindChange = 216;
+constexpr std::uint16_t kCommandSuggestedHyphenation = 805;
 constexpr std::uint16_t kCommandNewDocument = 2301;
 constexpr std::uint16_t kCommandHelpTopics = 2600;
 constexpr std::uint16_t kCommandWhatsThis = 2601;
@@ -74,7 +75,8 @@ void DispatchMenuCommand(std::uint16_t command);
 extern bool AcceleratorCommand;
 
 // The menu adjustment that runs after a command and before a menu opens;
-// installed by the menu code (none: nothing is adjusted).
+// the menus' own adjustment unless another was installed (none: nothing is
+// adjusted). Adjustments installed later run the one before them.
 using MenuAdjustment = void (*)(std::int16_t mode);
 void SetMenuAdjustment(MenuAdjustment adjustment);
 MenuAdjustment GetMenuAdjustment();

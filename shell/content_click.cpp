@@ -105,8 +105,11 @@ void LinkingToolPress(std::int16_t tool) {
     const bool keepsForUnlink = tool == kToolUnlinking && CurrentItem && IsPressOnUnlinkSquare();
     const bool changes = !CurrentItem || (hit != CurrentItem && !keepsForUnlink) ||
                          MousePageLocation.spreadIndex != CurrentDocument->currentSpread;
+    // In master-page view a press in a page's automatic text link icon works
+    // on that page's automatic text box.
+    const bool onIcon = !box && CurrentDocument->masterView && IsPressOnMasterIcon();
     if (changes) {
-        if (tool == kToolLinking && outlined && box) {
+        if (tool == kToolLinking && outlined && (box || onIcon)) {
             linked = true;
             if (!LinkTextBoxAtMouse(box)) return;
         }
@@ -122,6 +125,15 @@ void LinkingToolPress(std::int16_t tool) {
         }
         CurrentDocument->currentSpread = static_cast<std::int16_t>(MousePageLocation.spreadIndex);
         if (!hit) {
+            if (onIcon) {
+                // Linking outlines the icon (or takes its outline off), Unlinking cuts its link.
+                if (tool == kToolLinking && !linked) LinkTextBoxAtMouse(nullptr);
+                else if (tool == kToolUnlinking) UnlinkTextBoxAtMouse();
+                return;
+            }
+            if (CurrentDocument->masterView && (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) &&
+                !GetMarchingOutlineItem())
+                DrawMarchingOutline(false, false, nullptr);
             CurrentDocument->documentFlags =
                 static_cast<std::uint16_t>(CurrentDocument->documentFlags & ~kWindowFlagMarchingOutline);
             return;
@@ -130,7 +142,8 @@ void LinkingToolPress(std::int16_t tool) {
     if (tool == kToolLinking) {
         if (box && !linked) LinkTextBoxAtMouse(box);
     } else if (TextBoxRecord* current = AsTextBox(CurrentItem);
-               current && (current->previousBox != kNoItem || current->nextBox != kNoItem)) {
+               current && (current->previousBox != kNoItem || current->nextBox != kNoItem ||
+                           (CurrentDocument->masterView && IsMasterAutomaticBox(current)))) {
         UnlinkTextBoxAtMouse();
     }
 }

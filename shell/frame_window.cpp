@@ -5,6 +5,8 @@
 #include "editing/undo_state.h"
 #include "files/document_saving.h"
 #include "shell/auto_save.h"
+#include "shell/document_menus.h"
+#include "shell/go_to_page_dialog.h"
 
 #include <string>
 #include <vector>
@@ -368,12 +370,15 @@ bool OwnerDrawnMenuItem(std::uint32_t message, sys::LParam lParam) {
 }
 
 // Before a menu opens: the cursor is the one the mouse is over (the help
-// cursor in help mode) and is shown, and the entries are adjusted.
+// cursor in help mode) and is shown, the menus that list the document's
+// colours, dashes, style sheets and masters are brought up to date, and the
+// entries are adjusted.
 void InitMenu() {
     RefreshCursorUnderMouse();
     SetCursorHidden(false);
     if (gContextHelpMode) SetCursorById(kCursorIdHelp);
     LoadArrowheadMenuPictures();
+    RebuildDocumentMenus();
     AdjustMenus(0);
 }
 
@@ -588,6 +593,7 @@ void InstallFrameWindow() {
     InstallUndoCommand();
     RegisterPageDialogCommands();
     RegisterPictureHalftoneCommand();
+    RegisterGoToPageCommand();
     RegisterPointTypeCommands();
     InstallPointEditingKeys();
     RegisterRulerCommands();

@@ -6,6 +6,7 @@
 
 #include "colour/colour_conversion.h"
 #include "colour/context_stack.h"
+#include "geometry/clip/clip_engine.h"
 #include "model/document.h"
 #include "platform/resource_manager.h"
 #include "platform/window_offscreen.h"
@@ -106,6 +107,9 @@ bool QuitCleanup(std::int16_t, std::int16_t) {
     FreeStyleMenus();
     FreeSharedRegions();
     FreeGeometryBuffers();
+    // The clipping engine keeps its tables between operations; they go with
+    // the memory they live in.
+    ReleaseClipTables();
     FreeLanguageModules();
     FreeKeyFunctionTables();
     FreeMasterPageLists();

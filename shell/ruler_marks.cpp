@@ -225,6 +225,8 @@ std::int16_t GetMarchingPhase() { return gMarchingPhase; }
 
 ItemRecord* GetMarchingOutlineItem() { return gOutlinedItem; }
 
+std::int16_t GetMarchingOutlinePage() { return gOutlinedPage; }
+
 void DrawMarchingOutline(bool draw, bool animate, ItemRecord* item) {
     if (!CurrentDocument) return;
     if (animate) {

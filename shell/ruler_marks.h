@@ -50,6 +50,8 @@ std::int16_t GetMarchingPhase();
 // page whose icon is outlined and its spread; the icon's rectangle in points.
 void SetMarchingOutlineTarget(ItemRecord* item, std::int16_t page, std::int16_t spread, const ShortRect& iconRect);
 ItemRecord* GetMarchingOutlineItem();
+// The page (0 the left or single page) whose icon is outlined.
+std::int16_t GetMarchingOutlinePage();
 
 // Draws the feedback of an item drag again over a freshly painted spread,
 // clipped to the drawable view and, for its ruler marks, to the rulers; only

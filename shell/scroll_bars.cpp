@@ -4,8 +4,13 @@
 #include <cstdlib>
 
 #include "geometry/items/item_bounds.h"
+#include "colour/blends.h"
+#include "model/item_invalidation.h"
+#include "model/item_list.h"
 #include "model/page_refresh.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
+#include "pictures/picture_display.h"
 #include "platform/graphics_port.h"
 #include "shell/document_window.h"
 #include "shell/preference_records.h"
@@ -203,8 +208,38 @@ void TrackScrollThumb(bool vertical, std::int32_t position) {
     SuppressScrollBarUpdate = false;
 }
 
+namespace {
+
+// After a live thumb drag the view was moved by copying pixels: pictures whose
+// preview was never finished and blends (drawn coarsely while the view moves)
+// are drawn again properly.
+void InvalidateLiveScrolledContent() {
+    if (!CurrentDocument) return;
+    PageLocation location{};
+    if (!LocatePage(&location, GetCurrentPageIndex(), false) || location.spreadIndex == 0) return;
+    const bool viewGreeks = (CurrentDocument->settings.displayFlags & kViewGreekPictures) != 0;
+    for (std::int16_t index = static_cast<std::int16_t>(location.spreadIndex); IsSpreadInView(index); index++) {
+        SpreadRecord* spread = GetSpreadByIndex(index);
+        if (!spread) break;
+        for (ItemRecord* item = GetNextItem(spread, true); item; item = GetNextItem(item, true)) {
+            if (ShapeInMask(item->shape, kLineShapeMask)) continue;
+            PictureBoxRecord* box = AsPictureBox(item);
+            if (box && box->pictureRecord != kNoHandle) {
+                const bool greeked = (box->pictureDisplay[0] & kPictureDisplayGreekedByte) || viewGreeks;
+                if ((item == CurrentItem || !greeked) && IsPicturePreviewIncomplete(box)) InvalidateItem(item, 16, false);
+                continue;
+            }
+            BlendAttachment blend{};
+            if (GetBlendAttachment(item, &blend)) InvalidateItem(item, 16, false);
+        }
+    }
+}
+
+}  // namespace
+
 void EndLiveScroll() {
     const std::uint8_t state = SpeedScrollState;
+    if (state == 3) InvalidateLiveScrolledContent();
     InPort([&] {
         if (SpeedScrollRegion != 0) {
             // What lies outside the collected area was moved, not uncovered:
@@ -321,6 +356,8 @@ void HandleDocumentScroll(sys::WindowHandle window, bool vertical, sys::WParam w
     if (!CurrentDocument) return;
     const std::uint32_t code = static_cast<std::uint32_t>(wParam & 0xFFFF);
     const std::int32_t thumb = static_cast<std::int16_t>((wParam >> 16) & 0xFFFF);
+    // What a scroll does with the keys is read from the event, like a press.
+    CopyModifiersToEvent(&GetCurrentEvent());
     gAltAtScrollStart = sys::GetKeyState(sys::kKeyMenu) < 0;
     const ScrollPreferences prefs = GetScrollPreferences();
     if (gThumbBar == 0) {

@@ -19,6 +19,7 @@
 #include "model/item_list.h"
 #include "model/master_links.h"
 #include "model/spread.h"
+#include "model/table_grid.h"
 #include "pictures/picture_display.h"
 #include "platform/graphics_device.h"
 #include "platform/graphics_port.h"
@@ -125,6 +126,15 @@ bool InNotedGroup(const ItemRecord* item) {
 GroupRecord* ConstrainedGroupOf(const ItemRecord* item) {
     GroupRecord* group = item ? GroupAt(item->group) : nullptr;
     return group && (group->groupFlags & kGroupConstrained) ? group : nullptr;
+}
+
+Fixed FillInset(const ItemRecord* item) { return HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0; }
+
+// An upright rectangle filled with no frame width taken off covers its grey
+// outline pixel for pixel with an opaque copy, so the outline never shows.
+bool FillCoversOutline(const ItemRecord* item) {
+    return !(item->flags & kItemFlagTransparent) && item->shape == kShapeRectangle && !IsItemTransformed(item) &&
+           FillInset(item) == 0;
 }
 
 bool OutlineShown(ItemRecord* item) {
@@ -242,12 +252,8 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     }
     PenState pen;
     GetPenState(&pen);
-    // An upright rectangle filled with no frame width taken off covers its
-    // grey outline pixel for pixel with an opaque copy, so the outline is not drawn.
-    const Fixed fillInset = HasBoxFrame(item) ? IntToFixed(GetFramePixelWidth(item)) : 0;
-    const bool fillCoversOutline = !(item->flags & kItemFlagTransparent) && item->shape == kShapeRectangle &&
-                                   !IsItemTransformed(item) && fillInset == 0;
-    if (GuidesShown() && !(item->itemFlags & kItemHideOutline) && !fillCoversOutline) {
+    const Fixed fillInset = FillInset(item);
+    if (GuidesShown() && !(item->itemFlags & kItemHideOutline) && !FillCoversOutline(item)) {
         ResetPen();
         SetPenPattern(StandardPatternBits(StandardPattern::Grey));
         SetPenMode(selectedLook ? kPenCopy : kPenNotCopy);
@@ -264,6 +270,8 @@ void ScreenDrawItem(ItemRecord* item, bool selectedLook, std::int16_t) {
     if (TextBoxRecord* text = AsTextBox(item)) DrawTextBoxContent(text);
     if (HasBoxFrame(item) && item->frameWidth > 0) DrawItemFrame(item);
     SetPenState(&pen);
+    // A selected table cell keeps its highlight through a repaint.
+    if ((item->itemFlags & kItemTableFlag) && IsCellSelected(item)) RedrawCellSelection(item);
 }
 
 // A page's pixel rectangle in spread pixels.
@@ -566,7 +574,10 @@ void DrawItemOutline(bool highlight, ItemRecord* item) {
     // An anchored item that its text draws keeps the outline its text gives it.
     if (item->anchorId != 0 && (item->flags & kItemFlagAnchorOutline)) return;
     bool drawn = false;
-    if ((GuidesShown() && !(item->itemFlags & kItemHideOutline)) || highlight) {
+    // The normal look of a box whose fill hides its outline is no outline:
+    // drawing one here would leave what no repaint shows.
+    const bool normalLookShows = GuidesShown() && !(item->itemFlags & kItemHideOutline) && !FillCoversOutline(item);
+    if (normalLookShows || highlight) {
         ShapeRegion area = MakeItemViewShape(item, true, kShapeWantRegion | kShapeClipToView);
         if (!ConstrainedGroupOf(item)) ClipShapeByItemsInFront(&area, item, kClipOwnPicture);
         if (ShapeRegionKind(area) == kShapeRegionSystem && !IsShapeRegionEmpty(area)) {

@@ -34,6 +34,8 @@ constexpr std::int16_t kCursorArrow = 0;
 constexpr std::int16_t kCursorLink = 9;
 constexpr std::int16_t kCursorUnlink = 10;
 constexpr std::uint16_t kPenModeXor = 10;
+// The automatic text link icon: 32 points square, 5 points in from a master page's corner.
+constexpr std::int16_t kIconInsetPoints = 5, kIconSizePoints = 32;
 
 // The arrow polygon shown highlighted while a press tracks it.
 bool gArrowShown = false;
@@ -106,9 +108,12 @@ bool InSquare(ShortPoint p, ShortPoint centre, std::int32_t size) {
 struct UnlinkTarget {
     bool outgoing;
     TextBoxRecord* other;
+    std::int16_t automaticSide;  // the incoming link is a master page's automatic link
     ShortPoint centre;
     std::int32_t size;
 };
+
+std::int16_t AutomaticSideOf(const TextBoxRecord* box);
 
 // The arrow end nearer the press decides which link is cut; the press must
 // lie in the square about it.
@@ -123,9 +128,140 @@ bool FindUnlinkTarget(TextBoxRecord* box, UnlinkTarget* out) {
     auto distance = [&](ShortPoint p) { return std::abs(p.h - at.h) + std::abs(p.v - at.v); };
     out->outgoing = distance(outPoint) < distance(inPoint);
     out->other = TextBoxAt(out->outgoing ? box->nextBox : box->previousBox);
+    out->automaticSide = !out->outgoing && !out->other ? AutomaticSideOf(box) : 0;
     out->centre = out->outgoing ? outPoint : inPoint;
     out->size = UnlinkSquareSize(CurrentDocument->settings.viewScale);
-    return out->other != nullptr && InSquare(at, out->centre, out->size);
+    return (out->other != nullptr || out->automaticSide != 0) && InSquare(at, out->centre, out->size);
+}
+
+// --- The automatic text link of a master page -----------------------------------------
+
+// The master spread master-page view shows.
+SpreadRecord* ShownMasterSpread() {
+    if (!CurrentDocument || !CurrentDocument->masterView) return nullptr;
+    return GetSpreadListEntry(static_cast<std::int16_t>(CurrentDocument->shownMasterPage - 1));
+}
+
+// The slot of the master page (side 1 left or single, 2 right) in the
+// document's list of automatic text boxes; -1 when it has none.
+std::int32_t AutomaticSlot(std::int16_t side) {
+    SpreadRecord* master = ShownMasterSpread();
+    if (!master || side < 1 || side > CountSpreadPages(master)) return -1;
+    // Entries follow the master pages' numbers from 1.
+    const std::int32_t slot = master->firstPageNumber + side - 2;
+    return slot >= 0 && slot < GetHandleSize(CurrentDocument->masterTextBoxes) / 4 ? slot : -1;
+}
+
+TextBoxRecord* AutomaticBoxOfSide(std::int16_t side) {
+    const std::int32_t slot = AutomaticSlot(side);
+    return slot < 0 ? nullptr : TextBoxAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot]);
+}
+
+// The side whose automatic text box the box is, 0 for none.
+std::int16_t AutomaticSideOf(const TextBoxRecord* box) {
+    if (!box) return 0;
+    for (std::int16_t side = 1; side <= 2; side++)
+        if (AutomaticBoxOfSide(side) == box) return side;
+    return 0;
+}
+
+constexpr std::uint16_t kAutomaticBoxFlag = 0x0004;     // of the box flags
+constexpr std::uint16_t kAutomaticRightPage = 0x0001;   // of the automatic text flags
+constexpr std::uint16_t kAutomaticOfMaster = 0x0002;
+
+// Hands the automatic link of a master page to box (none removes it): the
+// box that held it loses its marks.
+void SetAutomaticBox(std::int16_t side, TextBoxRecord* box) {
+    const std::int32_t slot = AutomaticSlot(side);
+    if (slot < 0) return;
+    if (TextBoxRecord* old = AutomaticBoxOfSide(side)) {
+        old->boxFlags = static_cast<std::uint16_t>(old->boxFlags & ~kAutomaticBoxFlag);
+        old->autoTextFlags = static_cast<std::uint16_t>(old->autoTextFlags & ~(kAutomaticRightPage | kAutomaticOfMaster));
+    }
+    DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[slot] = box ? RefOf(box) : kNoItem;
+    if (box) {
+        box->boxFlags |= kAutomaticBoxFlag;
+        box->autoTextFlags = static_cast<std::uint16_t>(box->autoTextFlags | kAutomaticOfMaster | (side == 2 ? kAutomaticRightPage : 0));
+    }
+}
+
+// The icon rectangle of a master page in points, as the marching outline
+// keeps it (the page's own offset included, the page's place not).
+ShortRect IconRectPoints() {
+    const DocumentSettings& s = CurrentDocument->settings;
+    const std::int16_t h = static_cast<std::int16_t>(FixedRoundToInt(s.pageOffset[0])), v = static_cast<std::int16_t>(FixedRoundToInt(s.pageOffset[1]));
+    return ShortRect{static_cast<std::int16_t>(h + kIconInsetPoints), static_cast<std::int16_t>(v + kIconInsetPoints),
+                     static_cast<std::int16_t>(h + kIconInsetPoints + kIconSizePoints),
+                     static_cast<std::int16_t>(v + kIconInsetPoints + kIconSizePoints)};
+}
+
+// The side of the master page whose icon rectangle holds the point (spread
+// coordinates), 0 for none.
+std::int16_t IconSideAt(FixedPoint at) {
+    SpreadRecord* master = ShownMasterSpread();
+    if (!master) return 0;
+    const DocumentSettings& s = CurrentDocument->settings;
+    const ShortRect icon = IconRectPoints();
+    for (std::int16_t side = 1; side <= CountSpreadPages(master); side++) {
+        const Fixed left = master->geometry.box.left + (side - 1) * s.pageSize[0];
+        const Fixed top = master->geometry.box.top;
+        if (at.h >= left + IntToFixed(icon.left) && at.h < left + IntToFixed(icon.right) && at.v >= top + IntToFixed(icon.top) &&
+            at.v < top + IntToFixed(icon.bottom))
+            return side;
+    }
+    return 0;
+}
+
+std::int16_t IconSideOfPress() {
+    if (!ShownMasterSpread()) return 0;
+    const QueueEventRecord& event = GetCurrentEvent();
+    SetSpreadOrigin(1);
+    return IconSideAt(ScreenPointToPage({event.h, event.v}));
+}
+
+// The master page under the press (1 or 2), 0 off the shown master's pages.
+std::int16_t MasterSideOfPress() {
+    SpreadRecord* master = ShownMasterSpread();
+    if (!master) return 0;
+    const QueueEventRecord& event = GetCurrentEvent();
+    SetSpreadOrigin(1);
+    const FixedPoint at = ScreenPointToPage({event.h, event.v});
+    for (std::int16_t side = 1; side <= CountSpreadPages(master); side++) {
+        const FixedRect& page = GetPageEntry(master, side - 1)->rect;
+        if (at.h >= page.left && at.h < page.right && at.v >= page.top && at.v < page.bottom) return side;
+    }
+    return 0;
+}
+
+bool IconOutlined() {
+    return CurrentDocument && CurrentDocument->masterView && (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) &&
+           !GetMarchingOutlineItem();
+}
+
+void OutlineIcon(std::int16_t side) {
+    SetMarchingOutlineTarget(nullptr, static_cast<std::int16_t>(side - 1), 1, IconRectPoints());
+    DrawMarchingOutline(true, false, nullptr);
+    CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
+}
+
+void OutlineBox(TextBoxRecord* box) {
+    SetMarchingOutlineTarget(box, 0, GetItemSpreadIndex(box), ShortRect{0, 0, 0, 0});
+    DrawMarchingOutline(true, false, box);
+    CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
+}
+
+// The icon rectangle of a side in port pixels of the shown master spread.
+void InvalidateIcon(std::int16_t side) {
+    SpreadRecord* master = ShownMasterSpread();
+    if (!master) return;
+    const DocumentSettings& s = CurrentDocument->settings;
+    const ShortRect icon = IconRectPoints();
+    const Fixed left = master->geometry.box.left + (side - 1) * s.pageSize[0], top = master->geometry.box.top;
+    const ShortPoint a = ViewPointOf({top + IntToFixed(icon.top), left + IntToFixed(icon.left)});
+    const ShortPoint b = ViewPointOf({top + IntToFixed(icon.bottom), left + IntToFixed(icon.right)});
+    SetSpreadOrigin(1);
+    InvalidatePortRect(ShortRect{static_cast<std::int16_t>(a.h - 1), static_cast<std::int16_t>(a.v - 1),
+                                 static_cast<std::int16_t>(b.h + 1), static_cast<std::int16_t>(b.v + 1)});
 }
 
 }  // namespace
@@ -176,19 +312,76 @@ std::int16_t MakeTextLink(TextBoxRecord* source, TextBoxRecord* box) {
     return kMemoryFull;
 }
 
+namespace {
+
+// A press on no box in master-page view works on the icon of the page under
+// it: the outline goes on there, moves there, or goes off on its own page.
+bool ToggleIconOutline() {
+    const std::int16_t side = MasterSideOfPress();
+    const bool onIcon = IconOutlined();
+    const std::int16_t outlinedSide = onIcon ? static_cast<std::int16_t>(GetMarchingOutlinePage() + 1) : 0;
+    if (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) {
+        ItemRecord* outlined = GetMarchingOutlineItem();
+        DrawMarchingOutline(false, false, outlined);
+        if (outlined) SetCurrentItem(nullptr);
+    }
+    if (side != 0 && side != outlinedSide) OutlineIcon(side);
+    InvalidateDocumentWindow();  // the chain arrows follow the outline
+    return false;
+}
+
+// The link from a master page's automatic text box to a box.
+bool LinkFromAutomaticBox(std::int16_t side, TextBoxRecord* box) {
+    if (IsAnchored(box)) {
+        ReportLinkError(kLinkErrorAnchored);
+        return true;
+    }
+    if (AutomaticBoxOfSide(side) == box) {
+        DrawMarchingOutline(false, false, nullptr);
+        OutlineBox(box);
+        return true;
+    }
+    if (!HasLinks(box) && StoryHoldsText(box->content)) {
+        ReportLinkError(kLinkErrorMasterText);
+        return true;
+    }
+    ShowArrow(false);
+    PrepareUndo(0);
+    const std::int16_t toolBefore = CurrentTool;
+    CurrentTool = kToolContent;
+    if (HasLinks(box)) UnlinkTextBox(box, 0, false);
+    SetAutomaticBox(side, box);
+    CurrentTool = toolBefore;
+    InvalidateIcon(side);
+    DrawMarchingOutline(false, false, nullptr);
+    OutlineBox(box);
+    MarkDocumentModified();
+    InvalidateDocumentWindow();
+    SwitchToReturnTool();
+    return true;
+}
+
+}  // namespace
+
 bool LinkTextBoxAtMouse(ItemRecord* item) {
     if (!CurrentDocument) return false;
     SetCursorById(IsAnchored(CurrentItem) ? kCursorArrow : kCursorLink);
+    const bool master = ShownMasterSpread() != nullptr;
     TextBoxRecord* box = AsTextBox(item);
+    if (!box) return master && (!item || item->kind == kItemSpread) ? ToggleIconOutline() : false;
     const bool outlined = (CurrentDocument->documentFlags & kWindowFlagMarchingOutline) != 0;
     ItemRecord* sourceItem = outlined ? GetMarchingOutlineItem() : nullptr;
     TextBoxRecord* source = AsTextBox(sourceItem);
-    if (!box) return false;
-    if (!outlined || !source) {
+    // From the icon of a master page: only to a box of that page.
+    const std::int16_t iconSide = IconOutlined() ? static_cast<std::int16_t>(GetMarchingOutlinePage() + 1) : 0;
+    if (iconSide != 0 && MasterSideOfPress() != iconSide) {
+        DrawMarchingOutline(false, false, nullptr);
+        InvalidateDocumentWindow();
+        return true;
+    }
+    if (iconSide == 0 && (!outlined || !source)) {
         if (IsAnchored(box)) return false;
-        SetMarchingOutlineTarget(box, 0, GetItemSpreadIndex(box), ShortRect{0, 0, 0, 0});
-        DrawMarchingOutline(true, false, box);
-        CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
+        OutlineBox(box);
         return false;
     }
     if (box == source) {
@@ -196,17 +389,17 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
         return false;
     }
     // The arrow from the source follows the mouse in and out of the box.
-    const bool alreadyNext = TextBoxAt(source->nextBox) == box;
+    const bool alreadyNext = iconSide != 0 ? AutomaticBoxOfSide(iconSide) == box : TextBoxAt(source->nextBox) == box;
     ViewStateRecord view;
     SaveViewState(&view);
     gArrowShown = false;
-    const bool built = BuildChainLinkArrow(source, box, 0);
+    const bool built = iconSide != 0 ? BuildChainLinkArrowFromIcon(iconSide, box, 0) : BuildChainLinkArrow(source, box, 0);
     if (built && !alreadyNext) ShowArrow(true);
     RestoreViewState(view);
     SetSpreadOrigin(GetItemSpreadIndex(box));
     const QueueEventRecord& press = GetCurrentEvent();
     const ShortPoint release = FollowMouseUntilRelease({press.h, press.v}, [&](ShortPoint at) {
-        DrawMarchingOutline(false, true, source);
+        DrawMarchingOutline(false, true, iconSide != 0 ? nullptr : source);
         if (built && !alreadyNext) {
             SaveViewState(&view);
             ShowArrow(ReleasedOn(box, at));
@@ -217,11 +410,10 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
         ShowArrow(false);
         return false;
     }
+    if (iconSide != 0) return LinkFromAutomaticBox(iconSide, box);
     if (alreadyNext) {
         DrawMarchingOutline(false, false, source);
-        SetMarchingOutlineTarget(box, 0, GetItemSpreadIndex(box), ShortRect{0, 0, 0, 0});
-        DrawMarchingOutline(true, false, box);
-        CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
+        OutlineBox(box);
         return true;
     }
     if (const std::int16_t refused = CheckTextLink(source, box)) {
@@ -231,6 +423,11 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
     ShowArrow(false);
     PrepareUndo(0);
     const std::int16_t toolBefore = CurrentTool;
+    // Text moves between the boxes' stories as the Content tool moves it.
+    SpreadRecord* shown = ShownMasterSpread();
+    if (source->nextBox != kNoItem || HasLinks(box) || StoryHoldsText(box->content) || StoryHoldsText(source->content) ||
+        (shown && box->spread == RefOf(shown)))
+        CurrentTool = kToolContent;
     ToggleCurrentChainArrows();
     const std::int16_t error = MakeTextLink(source, box);
     ToggleCurrentChainArrows();
@@ -241,9 +438,7 @@ bool LinkTextBoxAtMouse(ItemRecord* item) {
     }
     DrawMarchingOutline(false, false, source);
     ReflowChangedText(0);
-    SetMarchingOutlineTarget(box, 0, GetItemSpreadIndex(box), ShortRect{0, 0, 0, 0});
-    DrawMarchingOutline(true, false, box);
-    CurrentDocument->documentFlags |= kWindowFlagMarchingOutline;
+    OutlineBox(box);
     MarkDocumentModified();
     InvalidateDocumentWindow();
     SwitchToReturnTool();
@@ -256,33 +451,100 @@ bool IsPressOnUnlinkSquare() {
     return box && CurrentDocument && FindUnlinkTarget(box, &target);
 }
 
+namespace {
+
+// Takes the automatic link away from a master page.
+void CutAutomaticLink(std::int16_t side) {
+    PrepareUndo(0);
+    ToggleCurrentChainArrows();
+    SetAutomaticBox(side, nullptr);
+    ToggleCurrentChainArrows();
+    InvalidateIcon(side);
+    MarkDocumentModified();
+    InvalidateDocumentWindow();
+}
+
+// No current item in master-page view: the arrow from the icon of the page
+// under the press to its automatic text box is cut on a release in the icon.
+void UnlinkAutomaticBoxAtIcon() {
+    const std::int16_t side = IconSideOfPress();
+    TextBoxRecord* automatic = side != 0 ? AutomaticBoxOfSide(side) : nullptr;
+    if (!automatic) return;
+    ViewStateRecord view;
+    SaveViewState(&view);
+    gArrowShown = false;
+    const bool built = BuildChainLinkArrowFromIcon(side, automatic, 0);
+    if (built) ShowArrow(true);
+    RestoreViewState(view);
+    auto inIcon = [side](ShortPoint screen) {
+        SetSpreadOrigin(1);
+        return IconSideAt(ScreenPointToPage(screen)) == side;
+    };
+    const QueueEventRecord& press = GetCurrentEvent();
+    const ShortPoint release = FollowMouseUntilRelease({press.h, press.v}, [&](ShortPoint screen) {
+        if (built) {
+            SaveViewState(&view);
+            const bool inside = inIcon(screen);
+            RestoreViewState(view);
+            SaveViewState(&view);
+            ShowArrow(inside);
+            RestoreViewState(view);
+        }
+    });
+    SaveViewState(&view);
+    const bool inside = inIcon(release);
+    RestoreViewState(view);
+    SaveViewState(&view);
+    ShowArrow(false);
+    RestoreViewState(view);
+    if (!inside) {
+        InvalidateDocumentWindow();  // the chain arrows are drawn again
+        return;
+    }
+    CutAutomaticLink(side);
+    SwitchToReturnTool();
+}
+
+}  // namespace
+
 void UnlinkTextBoxAtMouse() {
     if (!CurrentDocument) return;
     SetCursorById(IsAnchored(CurrentItem) ? kCursorArrow : kCursorUnlink);
     TextBoxRecord* box = AsTextBox(CurrentItem);
-    if (!box) return;
+    if (!box) {
+        if (ShownMasterSpread()) UnlinkAutomaticBoxAtIcon();
+        return;
+    }
     const QueueEventRecord& press = GetCurrentEvent();
-    if ((press.modifiers & kModifierShift) && HasLinks(box)) {
-        PrepareUndo(0);
-        ToggleCurrentChainArrows();
-        UnlinkTextBox(box, 0, false);
-        ToggleCurrentChainArrows();
-        ReflowChangedText(0);
-        MarkDocumentModified();
-        InvalidateDocumentWindow();
-        SwitchToReturnTool();
+    if (press.modifiers & kModifierShift) {
+        if (HasLinks(box)) {
+            PrepareUndo(0);
+            ToggleCurrentChainArrows();
+            UnlinkTextBox(box, 0, false);
+            ToggleCurrentChainArrows();
+            ReflowChangedText(0);
+            MarkDocumentModified();
+            InvalidateDocumentWindow();
+            SwitchToReturnTool();
+        } else if (const std::int16_t side = AutomaticSideOf(box)) {
+            CutAutomaticLink(side);
+            SwitchToReturnTool();
+        }
         return;
     }
     UnlinkTarget target;
     if (!FindUnlinkTarget(box, &target)) return;
     const bool outgoing = target.outgoing;
     TextBoxRecord* other = target.other;
+    const std::int16_t automaticSide = target.automaticSide;
     const ShortPoint centre = target.centre;
     const std::int32_t size = target.size;
     ViewStateRecord view;
     SaveViewState(&view);
     gArrowShown = false;
-    const bool built = outgoing ? BuildChainLinkArrow(box, other, 0) : BuildChainLinkArrow(other, box, 0);
+    const bool built = automaticSide != 0 ? BuildChainLinkArrowFromIcon(automaticSide, box, 0)
+                       : outgoing         ? BuildChainLinkArrow(box, other, 0)
+                                          : BuildChainLinkArrow(other, box, 0);
     if (built) ShowArrow(true);
     RestoreViewState(view);
     const ShortPoint release = FollowMouseUntilRelease({press.h, press.v}, [&](ShortPoint screen) {
@@ -298,6 +560,11 @@ void UnlinkTextBoxAtMouse() {
     ScreenPointToPort(&last);
     ShowArrow(false);
     if (!InSquare(last, centre, size)) return;
+    if (automaticSide != 0) {
+        CutAutomaticLink(automaticSide);
+        SwitchToReturnTool();
+        return;
+    }
     PrepareUndo(0);
     ToggleCurrentChainArrows();
     UnlinkTextBox(box, outgoing ? 2 : 1, true);
@@ -307,3 +574,7 @@ void UnlinkTextBoxAtMouse() {
     InvalidateDocumentWindow();
     SwitchToReturnTool();
 }
+
+bool IsMasterAutomaticBox(ItemRecord* item) { return AutomaticSideOf(AsTextBox(item)) != 0; }
+
+bool IsPressOnMasterIcon() { return IconSideOfPress() != 0; }

@@ -23,6 +23,10 @@ void UnlinkTextBoxAtMouse();
 // True when the press lies in the square about an arrow end of the current
 // text box, where the Unlinking tool cuts.
 bool IsPressOnUnlinkSquare();
+// In master-page view: the box holds a master page's automatic link; the
+// press lies in the automatic text link icon of a master page.
+bool IsMasterAutomaticBox(ItemRecord* item);
+bool IsPressOnMasterIcon();
 // Removes the link arrow's highlight and reports the message (0 reports
 // nothing).
 void ReportLinkError(std::int16_t message);

@@ -85,31 +85,6 @@ inline std::uint8_t BufferChar(std::int32_t offset) {
     return DerefHandleAs<const std::uint8_t>(gBuffer.bytes)[offset - gBuffer.start];
 }
 
-// Hyphenates the word that begins at first from the composer's buffer,
-// through the single-word hyphenator; bit k of the mask allows a hyphen
-// before the character at last + 1 - k.
-void HyphenateBufferedWord(Handle, std::int32_t first, std::int32_t last, std::uint32_t* outMask,
-                           std::uint32_t* outSpecial) {
-    *outMask = *outSpecial = 0;
-    const std::uint8_t* classes = GetCharacterClassTable();
-    auto wordChar = [&](std::uint8_t c) { return (classes[c] & kClassWordChar) || c == 0x27 || c == 0x92 || c == 0x1F; };
-    while (first <= last && EnsureBuffered(first) && !(classes[BufferChar(first)] & kClassWordChar)) first++;
-    std::uint8_t* b = GetHyphenationBuffer();
-    int n = 0;
-    for (std::int32_t at = first; n < kHyphenationBufferSize - 4 && EnsureBuffered(at) && wordChar(BufferChar(at)); at++)
-        b[1 + n++] = BufferChar(at);
-    if (n < 3) return;
-    b[0] = static_cast<std::uint8_t>(n);
-    std::uint32_t mask = 0, special = 0;
-    LookupHyphenationWord(kNoHandle, 0, 0, &mask, &special);
-    if (mask == 0) return;
-    for (int i = 2; i <= n; i++) {
-        if (!(b[i] & 1)) continue;
-        const std::int32_t k = last + 1 - (first + i - 1);
-        if (k >= 0 && k < 32) *outMask |= 1u << k;
-    }
-}
-
 // The H&J the paragraph uses; "Standard" when it names none.
 HJRecord ParagraphHJ() {
     HJRecord hj{};
@@ -496,7 +471,7 @@ std::int32_t ComposeLine(TextBoxRecord* box, std::int32_t offset, CompositionSta
             std::uint32_t mask = 0, special = 0;
             const std::int32_t first = units[wordStart].offset;
             const std::int32_t last = units[over - 1].offset;
-            (gHyphenator ? gHyphenator : HyphenateBufferedWord)(story, first, last, &mask, &special);
+            (gHyphenator ? gHyphenator : LookupHyphenationWord)(story, first, last, &mask, &special);
             for (int k = 0; k < 32 && mask; k++) {
                 if (!(mask & (1u << k))) continue;
                 const std::int32_t before = last + 1 - k;  // the hyphen stands before this character

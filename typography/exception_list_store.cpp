@@ -6,9 +6,11 @@
 #include "model/spread.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
+#include "shell/preference_records.h"
 #include "shell/preferences_file.h"
 #include "text/font_refresh.h"
 #include "text/scratch_file.h"
+#include "typography/font_info.h"
 #include "typography/hyphenation_exceptions.h"
 #include "typography/hyphenation_word.h"
 #include "typography/kerning_tables.h"
@@ -244,15 +246,25 @@ std::uint32_t GetCombinedExceptionChecksum() {
 
 void ReflowForExceptionChange(bool force) {
     if (DocumentKeepsOwnExceptions()) {
-        if (force || DocumentHyphenates(CurrentDocument)) MarkDocumentText(CurrentDocument);
+        if (force || DocumentHyphenates(CurrentDocument)) {
+            MarkDocumentText(CurrentDocument);
+            if (force) ComputeDocumentKerningChecksum();
+        }
     } else {
+        // The documents composed with the shared lists, and new documents
+        // through the defaults, remember what they were composed with: the
+        // combined exception checksum and the kerning-and-tracking stamp.
+        const std::uint32_t stamps[2] = {GetCombinedExceptionChecksum(), GetKerningChecksum()};
         for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; ++slot) {
             if (!IsDocumentSlotInUse(slot)) continue;
             const DocumentKerningTables* tables = GetDocumentKerningTables(slot);
             DocumentRecord* document = GetDocumentRecord(slot);
             if ((tables != nullptr && tables->own) || (!force && !DocumentHyphenates(document))) continue;
             MarkDocumentText(document);
+            std::memcpy(document->settings.signatures, stamps, sizeof stamps);
         }
+        if (DocumentPreferences* defaults = GetDefaultDocumentPreferences())
+            std::memcpy(defaults->signatures, stamps, sizeof stamps);
     }
     ResetTextFontCache();
 }

@@ -1,5 +1,7 @@
 #include "typography/hyphenation_methods.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -146,3 +148,88 @@ MethodMessage CheckDocumentHyphenationMethods(Handle records, const std::functio
     }
     return message;
 }
+
+MethodMessage CheckDocumentWithoutMethods(const DocumentWithoutMethods& document) {
+    constexpr int kSwedish = 7;
+    constexpr std::uint16_t kFormatFlagBit9 = 1u << 9;
+    const bool patterns = GetHyphenationTable(HyphenationTable::kStandardPatterns, kSwedish) != kNoHandle ||
+                          GetHyphenationTable(HyphenationTable::kEnhancedPatterns, kSwedish) != kNoHandle;
+    if (document.listState != 1 || document.firstSheetLanguage != kSwedish || !(document.formatFlags & kFormatFlagBit9) ||
+        !patterns)
+        return {};
+    return {135, GetIndexedString(kLanguageNames, static_cast<std::int16_t>(kSwedish + 1)), ""};
+}
+
+namespace {
+
+bool HasSetBit(const std::uint32_t set[4], int n) { return n >= 0 && n < 128 && ((set[n / 32] >> (n % 32)) & 1u); }
+
+// The 1-based number of the method a choice shows: -1 is the last of the
+// Standard and Enhanced methods the language has.
+int ShownMethodNumber(int language, int value) {
+    if (value >= 0) return value + 1;
+    const BuiltInMethods b = GetBuiltInMethods(language);
+    return (b.standard ? 1 : 0) + (b.enhanced ? 1 : 0);
+}
+
+}  // namespace
+
+void LoadMethodChoices(const std::uint32_t enhanced[4], bool expanded, Handle records, bool documentOpen,
+                       MethodChoice out[kMethodChoiceLanguages]) {
+    int values[kMethodChoiceLanguages];
+    bool hasRecord[kMethodChoiceLanguages] = {};
+    for (int n = 0; n < kMethodChoiceLanguages; ++n) values[n] = (HasSetBit(enhanced, n) ? 1 : 0) + (n == 0 && expanded ? 1 : 0);
+    for (const HyphenationMethodRecord& r : Records(records)) {
+        if (r.language < 0 || r.language >= kMethodChoiceLanguages) continue;
+        const std::vector<const RegisteredHyphenationMethod*> serving = MethodsServing(r.language);
+        int value = -1;
+        for (std::size_t k = 0; k < serving.size(); ++k)
+            if (serving[k]->methodId == r.methodId) {
+                value = GetBuiltInMethods(r.language).count() + static_cast<int>(k);
+                break;
+            }
+        values[r.language] = value;
+        hasRecord[r.language] = true;
+    }
+    if (documentOpen && !RegisteredHyphenationMethods().empty())
+        for (int n = 0; n < kMethodChoiceLanguages; ++n)
+            if (!hasRecord[n] && !MethodsServing(n).empty()) values[n] = -1;
+    for (int n = 0; n < kMethodChoiceLanguages; ++n) out[n] = {values[n], values[n]};
+}
+
+std::vector<MethodRow> MethodListRows(const MethodChoice choices[kMethodChoiceLanguages]) {
+    std::vector<MethodRow> rows;
+    for (int n = 0; n < kMethodChoiceLanguages; ++n) {
+        const BuiltInMethods b = GetBuiltInMethods(n);
+        if (!b.standard && !b.enhanced && MethodsServing(n).empty()) continue;
+        MethodRow row{n, GetIndexedString(kLanguageNames, static_cast<std::int16_t>(n + 1)), ""};
+        GetHyphenationMethodName(n, ShownMethodNumber(n, choices[n].current), &row.methodName);
+        rows.push_back(std::move(row));
+    }
+    auto folded = [](const std::string& s) {
+        std::string out = s;
+        for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return out;
+    };
+    std::stable_sort(rows.begin(), rows.end(),
+                     [&](const MethodRow& a, const MethodRow& b) { return folded(a.languageName) < folded(b.languageName); });
+    return rows;
+}
+
+std::vector<std::string> MethodPopupNames(int language, const MethodChoice& choice, int* selected) {
+    std::vector<std::string> names;
+    std::string name;
+    for (int number = 1; GetHyphenationMethodName(language, number, &name); ++number) names.push_back(name);
+    if (selected) *selected = ShownMethodNumber(language, choice.current) - 1;
+    return names;
+}
+
+bool CommitMethodChoices(const MethodChoice choices[kMethodChoiceLanguages], std::uint32_t enhanced[4], bool* expanded,
+                         Handle* records, std::uint32_t specialRules[4]) {
+    for (int n = 0; n < kMethodChoiceLanguages; ++n)
+        if (choices[n].current != choices[n].initial && !CommitMethodChoice(n, choices[n].current, enhanced, expanded, records))
+            return false;
+    ComputeSpecialRuleLanguages(*records, specialRules);
+    return true;
+}
+

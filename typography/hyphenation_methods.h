@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/memory.h"
 
@@ -43,6 +44,35 @@ void ComputeSpecialRuleLanguages(Handle records, std::uint32_t out[4]);
 // runs out (nothing changed).
 bool CommitMethodChoice(int language, int value, std::uint32_t enhanced[4], bool* expanded, Handle* records);
 
+// The Paragraph pane's choices, one per language: the 0-based method number
+// (-1 for no explicit choice), as loaded and as the user has it now.
+struct MethodChoice {
+    int initial = -1;
+    int current = -1;
+};
+constexpr int kMethodChoiceLanguages = 100;
+// From a document's (documentOpen) or the preferences' Enhanced set,
+// Expanded flag and method records.
+void LoadMethodChoices(const std::uint32_t enhanced[4], bool expanded, Handle records, bool documentOpen,
+                       MethodChoice out[kMethodChoiceLanguages]);
+// A row of the pane's method list: the language, its name and the name of
+// its current method; rows in case-insensitive order of the names, for the
+// languages that have patterns, a module taking over Standard, or a
+// registered method.
+struct MethodRow {
+    int language;
+    std::string languageName;
+    std::string methodName;
+};
+std::vector<MethodRow> MethodListRows(const MethodChoice choices[kMethodChoiceLanguages]);
+// The pop-up of a row: the names of methods 1, 2, ... of the language, and
+// the index of the current one.
+std::vector<std::string> MethodPopupNames(int language, const MethodChoice& choice, int* selected);
+// Commits every language whose choice changed, then recomputes the
+// special-rules set. False when memory ran out.
+bool CommitMethodChoices(const MethodChoice choices[kMethodChoiceLanguages], std::uint32_t enhanced[4], bool* expanded,
+                         Handle* records, std::uint32_t specialRules[4]);
+
 // The message of the checks at opening (0 for none, else 92, 93, 135 or 137)
 // with its two texts; languageUsed tells whether the document uses a language.
 struct MethodMessage {
@@ -51,3 +81,15 @@ struct MethodMessage {
     std::string second;
 };
 MethodMessage CheckDocumentHyphenationMethods(Handle records, const std::function<bool(int)>& languageUsed);
+// What the check at opening reads of a document that has no method list:
+// its list-state bits (1: made by a version without lists), the language of
+// its first paragraph style sheet and its format flags word.
+struct DocumentWithoutMethods {
+    int listState = 0;
+    int firstSheetLanguage = -1;
+    std::uint16_t formatFlags = 0;
+};
+// Message 135 (its text the Swedish language name) for a document made
+// without lists whose first style sheet is Swedish, with bit 9 of its format
+// flags, now that Swedish has patterns; else no message.
+MethodMessage CheckDocumentWithoutMethods(const DocumentWithoutMethods& document);

@@ -49,31 +49,63 @@ bool ReadBlocks(const std::uint8_t* t, std::size_t size, Block* blocks, int* cou
     return true;
 }
 
-int EntryFor(std::uint8_t second) {
-    if (second < 'f') return 0;
-    if (second < 'n') return 1;
-    if (second < 's') return 2;
-    return 3;
-}
-
-// A table's blocks and, per block and second character, where the first
-// pattern of that second character or above starts: the scan of a position
-// begins there, as the four entry offsets would have it skip the patterns
-// before (their second character is below the text's) one by one. Kept for
-// the last few tables read, checked against the table's header each time.
+// A table's blocks and the trie of its patterns, kept for the last few
+// tables read and checked against the table's header each time.
 struct DecodedTable {
     const std::uint8_t* data = nullptr;
     std::size_t size = 0;
     std::vector<std::uint8_t> header;
     int blockCount = 0;
     std::vector<Block> blocks;
-    std::vector<std::array<std::uint32_t, 256>> entries;
-    // Per pattern start, for a first difference at its letter 1, 2 or 3 (after
-    // the key) where the pattern's letter is below the text's: the distance
-    // to the next pattern that differs there or earlier, which the scan
-    // would otherwise reach one pattern at a time (0: step one pattern).
-    std::vector<std::uint16_t> skip[3];
+    // Every pattern of the blocks, by its characters: a trie whose root
+    // takes the first character directly, the other nodes through a short
+    // list of edges. A word position then finds its patterns in one walk.
+    std::array<std::int32_t, 256> root{};
+    struct Node {
+        std::int32_t firstEdge = -1;
+        std::int32_t firstOutput = -1;
+        std::int32_t dense = -1;  // a node of many edges: its children by character
+    };
+    struct Edge {
+        std::uint8_t character;
+        std::int32_t child;
+        std::int32_t next;
+    };
+    struct Output {
+        std::uint32_t at;  // the pattern's length byte
+        std::int32_t next;
+    };
+    std::vector<Node> nodes;
+    std::vector<Edge> edges;
+    std::vector<Output> outputs;
+    std::vector<std::array<std::int32_t, 256>> dense;
 };
+
+// The pattern at `at` (m characters, the key first) into the trie.
+void AddToTrie(DecodedTable* d, const std::uint8_t* t, std::uint32_t at, std::uint8_t key) {
+    const int m = t[at];
+    std::int32_t node = d->root[key];
+    if (node < 0) {
+        node = static_cast<std::int32_t>(d->nodes.size());
+        d->nodes.push_back({});
+        d->root[key] = node;
+    }
+    for (int i = 1; i < m; ++i) {
+        const std::uint8_t c = t[at + static_cast<std::uint32_t>(i)];
+        std::int32_t e = d->nodes[static_cast<std::size_t>(node)].firstEdge;
+        while (e >= 0 && d->edges[static_cast<std::size_t>(e)].character != c) e = d->edges[static_cast<std::size_t>(e)].next;
+        if (e < 0) {
+            const auto child = static_cast<std::int32_t>(d->nodes.size());
+            d->nodes.push_back({});
+            d->edges.push_back({c, child, d->nodes[static_cast<std::size_t>(node)].firstEdge});
+            e = static_cast<std::int32_t>(d->edges.size() - 1);
+            d->nodes[static_cast<std::size_t>(node)].firstEdge = e;
+        }
+        node = d->edges[static_cast<std::size_t>(e)].child;
+    }
+    d->outputs.push_back({at, d->nodes[static_cast<std::size_t>(node)].firstOutput});
+    d->nodes[static_cast<std::size_t>(node)].firstOutput = static_cast<std::int32_t>(d->outputs.size() - 1);
+}
 
 bool Decode(const std::uint8_t* t, std::size_t size, DecodedTable* out) {
     Block blocks[256];
@@ -84,59 +116,33 @@ bool Decode(const std::uint8_t* t, std::size_t size, DecodedTable* out) {
     out->header.assign(t, t + 1 + 9 * static_cast<std::size_t>(t[0]));
     out->blockCount = count;
     out->blocks.assign(blocks, blocks + count);
-    out->entries.assign(static_cast<std::size_t>(count), {});
+    out->root.fill(-1);
     for (int k = 0; k < count; ++k) {
         const Block& b = blocks[k];
-        std::array<std::uint32_t, 256>& e = out->entries[static_cast<std::size_t>(k)];
-        std::uint32_t at = b.entry[0];
-        int c = 0;
-        while (at < b.end && c < 256) {
-            const int m = t[at];
-            if (m == 0) {
-                ++at;
-                continue;
-            }
-            const std::uint32_t length = 1 + static_cast<std::uint32_t>(m - 1) + static_cast<std::uint32_t>((m + 2) / 2);
-            if (at + length > b.end) break;
-            if (m >= 2) {
-                while (c <= t[at + 1]) e[static_cast<std::size_t>(c++)] = at;
-            }
-            at += length;
-        }
-        while (c < 256) e[static_cast<std::size_t>(c++)] = b.end;
-    }
-    for (auto& v : out->skip) v.assign(size, 0);
-    for (int k = 0; k < count; ++k) {
-        const Block& b = blocks[k];
-        std::vector<std::uint32_t> starts;
         for (std::uint32_t at = b.entry[0]; at < b.end;) {
             const int m = t[at];
-            if (m == 0) {
+            if (m == 0) {  // a filler byte
                 ++at;
                 continue;
             }
             const std::uint32_t length = 1 + static_cast<std::uint32_t>(m - 1) + static_cast<std::uint32_t>((m + 2) / 2);
-            if (at + length > b.end) break;
-            starts.push_back(at);
+            if (at + length > b.end) break;  // a pattern running past its block ends the block
+            AddToTrie(out, t, at, b.key);
             at += length;
         }
-        for (int d = 1; d <= 3; ++d) {
-            // Patterns sharing letters 0..d after the key are consecutive, and
-            // a shorter one never follows a longer one of the same prefix.
-            std::vector<std::size_t> after(starts.size() + 1, starts.size());
-            for (std::size_t i = starts.size(); i-- > 0;) {
-                const std::uint32_t at = starts[i];
-                if (t[at] - 1 <= d) {
-                    after[i] = i + 1;
-                    continue;
-                }
-                const bool same = i + 1 < starts.size() && t[starts[i + 1]] - 1 > d &&
-                                  std::memcmp(t + starts[i + 1] + 1, t + at + 1, static_cast<std::size_t>(d + 1)) == 0;
-                after[i] = same ? after[i + 1] : i + 1;
-                const std::uint32_t target = after[i] < starts.size() ? starts[after[i]] : b.end;
-                if (target - at < 0x10000) out->skip[d - 1][at] = static_cast<std::uint16_t>(target - at);
-            }
-        }
+    }
+    // The nodes near the root have many edges: their children are looked up
+    // directly rather than along the list.
+    constexpr int kDenseEdges = 4;
+    for (DecodedTable::Node& node : out->nodes) {
+        int edges = 0;
+        for (std::int32_t e = node.firstEdge; e >= 0; e = out->edges[static_cast<std::size_t>(e)].next) ++edges;
+        if (edges <= kDenseEdges) continue;
+        node.dense = static_cast<std::int32_t>(out->dense.size());
+        out->dense.emplace_back();
+        out->dense.back().fill(-1);
+        for (std::int32_t e = node.firstEdge; e >= 0; e = out->edges[static_cast<std::size_t>(e)].next)
+            out->dense.back()[out->edges[static_cast<std::size_t>(e)].character] = out->edges[static_cast<std::size_t>(e)].child;
     }
     return true;
 }
@@ -171,107 +177,42 @@ bool IsPatternTableValid(const std::uint8_t* table, std::size_t size) {
 bool MatchPatternTable(const std::uint8_t* t, std::size_t size, std::uint8_t* buffer, int start, int count) {
     const DecodedTable* decoded = Decoded(t, size);
     if (decoded == nullptr) return false;
-    const Block* blocks = decoded->blocks.data();
-    const int blockCount = decoded->blockCount;
     const int length = count - 1;  // full stop, letters, full stop
     if (start < 0 || length < 3 || start + count > kWorkSize) return false;
     const std::uint8_t* word = buffer + start;
 
-    // Positions 0 to length - 3 in ascending order of the text from each,
-    // compared up to the last letter; a tie keeps the later position first.
-    std::int16_t next[kWorkSize];
-    int head = -1;
-    const int lastLetter = length - 2;
-    for (int p = 0; p <= length - 3; ++p) {
-        int prev = -1, cur = head;
-        while (cur >= 0) {
-            int i = 0;
-            while (p + i <= lastLetter && cur + i <= lastLetter && word[p + i] == word[cur + i]) ++i;
-            const bool agrees = p + i > lastLetter;
-            const bool greater = !agrees && cur + i <= lastLetter && word[cur + i] > word[p + i];
-            if (agrees || greater) break;
-            prev = cur;
-            cur = next[cur];
-        }
-        next[p] = static_cast<std::int16_t>(cur);
-        if (prev < 0) head = p;
-        else next[prev] = static_cast<std::int16_t>(p);
-    }
-
+    // Every pattern that equals the text from a position raises the numbers
+    // there; the positions of the last letter and of the trailing full stop
+    // start none. The trie finds a position's patterns in one walk over the
+    // text, so the table is never scanned pattern by pattern.
     std::uint8_t numbers[kWorkSize] = {};
-    // Characters from position p to the trailing full stop.
-    auto remaining = [&](int p) { return length - p; };
-    auto applyAt = [&](int p, std::uint32_t at, int m) {
-        const std::uint8_t* values = t + at + m;  // after the length byte and m - 1 letters
-        for (int j = 0; j <= m; ++j) {
-            const std::uint8_t byte = values[j / 2];
-            const std::uint8_t v = (j % 2 == 0) ? byte >> 4 : byte & 0x0F;
-            if (v > numbers[p + j]) numbers[p + j] = v;
-        }
-    };
-    auto fits = [&](int p, std::uint32_t at, int m) {
-        if (remaining(p) < m) return false;
-        return std::memcmp(t + at + 1, word + p + 1, static_cast<std::size_t>(m - 1)) == 0;
-    };
-
-    int pos = head;
-    int k = 0;
-    while (pos >= 0 && k < blockCount) {
-        const Block& b = blocks[k];
-        const std::uint8_t c = word[pos];
-        if (c < b.key) {
-            pos = next[pos];
-            continue;
-        }
-        if (c > b.key) {
-            ++k;
-            continue;
-        }
-        std::uint32_t at = b.entry[0];
-        if (at < b.end && t[at] != 1) at = b.entry[EntryFor(word[pos + 1])];
-        bool nextBlock = false;
-        const std::array<std::uint32_t, 256>& entries = decoded->entries[static_cast<std::size_t>(k)];
-        while (at < b.end) {
-            if (t[at] != 1 && entries[word[pos + 1]] > at) at = entries[word[pos + 1]];
-            if (at >= b.end) break;
-            const int m = t[at];
-            if (m == 0) {  // a filler byte
-                ++at;
+    const auto* nodes = decoded->nodes.data();
+    const auto* edges = decoded->edges.data();
+    const auto* outputs = decoded->outputs.data();
+    const auto* dense = decoded->dense.data();
+    for (int p = 0; p <= length - 3; ++p) {
+        std::int32_t node = decoded->root[word[p]];
+        for (int i = 1; node >= 0; ++i) {
+            for (std::int32_t o = nodes[node].firstOutput; o >= 0; o = outputs[o].next) {
+                const std::uint32_t at = outputs[o].at;
+                const int m = t[at];
+                const std::uint8_t* values = t + at + m;  // after the length byte and m - 1 letters
+                for (int j = 0; j <= m; ++j) {
+                    const std::uint8_t byte = values[j / 2];
+                    const std::uint8_t v = (j % 2 == 0) ? byte >> 4 : byte & 0x0F;
+                    if (v > numbers[p + j]) numbers[p + j] = v;
+                }
+            }
+            if (p + i >= length) break;  // the text ends with the trailing full stop
+            const std::uint8_t c = word[p + i];
+            if (nodes[node].dense >= 0) {
+                node = dense[nodes[node].dense][c];
                 continue;
             }
-            const std::uint32_t patternSize = 1 + static_cast<std::uint32_t>(m - 1) + static_cast<std::uint32_t>((m + 2) / 2);
-            if (at + patternSize > b.end) break;  // a pattern running past its block ends the block
-            const int room = std::min(m - 1, remaining(pos) - 1);
-            int i = 0;
-            while (i < room && t[at + 1 + i] == word[pos + 1 + i]) ++i;
-            bool takeNextPosition = false;
-            if (i < room) {
-                if (t[at + 1 + i] < word[pos + 1 + i]) {
-                    const std::uint16_t jump = (i >= 1 && i <= 3) ? decoded->skip[i - 1][at] : 0;
-                    at += jump != 0 ? jump : patternSize;
-                    continue;
-                }
-                takeNextPosition = true;
-            } else if (room < m - 1) {
-                takeNextPosition = true;
-            }
-            if (takeNextPosition) {
-                pos = next[pos];
-                if (pos < 0 || word[pos] != b.key) {
-                    nextBlock = true;
-                    break;
-                }
-                continue;  // the same pattern against the next position
-            }
-            applyAt(pos, at, m);
-            for (int q = next[pos]; q >= 0 && word[q] == b.key && fits(q, at, m); q = next[q]) applyAt(q, at, m);
-            at += patternSize;
+            std::int32_t e = nodes[node].firstEdge;
+            while (e >= 0 && edges[e].character != c) e = edges[e].next;
+            node = e >= 0 ? edges[e].child : -1;
         }
-        if (!nextBlock) {
-            // The block is done for this first character: pass its positions.
-            while (pos >= 0 && word[pos] == b.key) pos = next[pos];
-        }
-        ++k;
     }
     std::memcpy(buffer + start, numbers, static_cast<std::size_t>(count));
     return true;

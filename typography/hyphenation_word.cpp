@@ -6,7 +6,11 @@
 #include "platform/resource_manager.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_services.h"
+#include "model/document.h"
+#include "model/memory_purge.h"
 #include "text/character_classes.h"
+#include "text/story.h"
+#include "text/text_formats.h"
 #include "typography/exception_list_store.h"
 #include "typography/hyphenation_dictionary.h"
 #include "typography/hyphenation_exceptions.h"
@@ -182,6 +186,117 @@ void ApplySpecialRules(const std::uint8_t* table, std::size_t size, std::uint8_t
     w[32] = 0;
 }
 
+
+// The text the story call examines goes into the buffer from position 1:
+// raw, or with the text of special runs left out (version 10 and later) or
+// replaced by spaces (versions 8 and 9). Answers the bytes placed.
+int CopyStoryWindow(Handle story, std::int32_t from, std::int32_t count, int version) {
+    std::uint8_t* b = gBuffer + 1;
+    if (ReadStoryText(story, from, count, b) != count) return 0;
+    if (version < 8 || CurrentDocumentSlot < 0) return count;
+    const StoryRecord* record = DerefStory(story);
+    const TextRunEntry* runs = GetCharRuns(story);
+    if (record == nullptr || runs == nullptr) return count;
+    std::uint8_t kept[kHyphenationBufferSize];
+    int placed = 0;
+    bool ordinary = true;
+    std::int32_t runStart = 0;
+    for (std::int32_t r = 0; r < record->charRunCount && runStart < from + count; runStart += runs[r].length, ++r) {
+        const std::int32_t runEnd = runStart + runs[r].length;
+        if (runEnd <= from) continue;
+        CharFormatRecord format{};
+        const bool special = GetCharFormatRecord(CurrentDocumentSlot, runs[r].format, &format) &&
+                             format.attributes.specialKind >= 32;
+        const std::int32_t a = runStart > from ? runStart : from;
+        const std::int32_t z = runEnd < from + count ? runEnd : from + count;
+        if (special) {
+            ordinary = false;
+            if (version < 10)
+                for (std::int32_t o = a; o < z; ++o) kept[placed++] = ' ';
+            continue;
+        }
+        for (std::int32_t o = a; o < z; ++o) kept[placed++] = b[o - from];
+    }
+    if (ordinary) return count;
+    std::memcpy(b, kept, static_cast<std::size_t>(placed));
+    std::memset(b + placed, ' ', static_cast<std::size_t>(count - placed));
+    return count;
+}
+
+// Story call: the word around lastOffset in the examined window. *start is
+// the story offset of buffer position 1, *s the position just before the
+// word and *e the one just after it. False when there is no word to
+// hyphenate (none, too short before the line end, or holding 0x1F).
+bool FindStoryWord(Handle story, std::int32_t firstOffset, std::int32_t lastOffset, bool mayExtend,
+                   std::int32_t* start, int* s, int* e) {
+    const HyphenationSettings& settings = gSettings;
+    const int version = settings.version;
+    const StoryRecord* record = DerefStory(story);
+    if (record == nullptr || lastOffset < firstOffset || lastOffset < 0) return false;
+    const std::int32_t length = record->length;
+    std::int32_t from, to;  // to: the last offset examined
+    if (version >= 3) {
+        const int k = settings.minimumAfter > (version < 10 ? 12 : 31) ? settings.minimumAfter : (version < 10 ? 12 : 31);
+        from = lastOffset + k - 70;
+        to = lastOffset + k - 1;
+    } else {
+        from = lastOffset - 40;
+        to = lastOffset + 7;
+    }
+    if (from < firstOffset) from = firstOffset;
+    if (from < 0) from = 0;
+    if (to >= length) to = length - 1;
+    if (lastOffset > to || to < from) return false;
+    const int count = static_cast<int>(to - from + 1);
+    if (count <= 0 || count > kLongestSingleWord + 31) return false;
+    const int copied = CopyStoryWindow(story, from, count, version);
+    if (copied <= 0) return false;
+    std::uint8_t* b = gBuffer;
+    b[copied + 1] = 1;
+    *start = from;
+
+    const std::uint8_t* classes = GetCharacterClassTable();
+    int end = copied;  // the last buffer position holding text
+    auto word = [&](int at) { return at >= 1 && at <= end && (classes[b[at]] & kClassLetter) != 0; };
+    auto apostrophe = [&](int at) { return IsApostrophe(b[at], version); };
+    // Left to the nearest word character, then over the word.
+    int q = static_cast<int>(lastOffset - from + 1);
+    while (q >= 1 && !word(q)) --q;
+    if (q < 1) return false;
+    int p = q;
+    while (p >= 1 && (word(p) || (apostrophe(p) && word(p - 1)))) --p;
+    if (p >= 1 && b[p] == 0x1F) return false;
+    const int before = settings.minimumBefore == 0 ? 2 : settings.minimumBefore;
+    if (q - p < before) return false;
+    // Right over the word; the window may be extended by a character at a time.
+    int at = q + 1;
+    for (;;) {
+        if (at > end && b[at] == 1) {
+            if (!mayExtend || at > 90 || from + at - 1 >= length) break;
+            if (ReadStoryText(story, from + at - 1, 1, b + at) != 1) break;
+            end = at;
+            b[at + 1] = 1;
+        }
+        if (b[at] == 0x1F) return false;
+        if (word(at)) {
+            ++at;
+            continue;
+        }
+        if (apostrophe(at)) {
+            const int next = b[at + 1] == 0x1F ? at + 2 : at + 1;
+            if (next <= end && (word(next) || b[next] == 0x1F)) {
+                ++at;
+                continue;
+            }
+        }
+        break;
+    }
+    if (version >= 3) b[at] = 1;
+    *s = p;
+    *e = at;
+    return true;
+}
+
 }  // namespace
 
 std::uint8_t* GetHyphenationBuffer() { return gBuffer; }
@@ -207,8 +322,20 @@ Handle GetHyphenationExceptions(int language) {
     if (language < 0 || language >= kHyphenationLanguageCount) return kNoHandle;
     // A document that keeps its own lists is hyphenated with them alone.
     if (DocumentKeepsOwnExceptions()) {
-        const DocumentExceptionEntry* entry = GetDocumentExceptionEntry(static_cast<std::int16_t>(language));
-        return entry == nullptr ? kNoHandle : entry->list;
+        DocumentExceptionEntry* entry = GetDocumentExceptionEntry(static_cast<std::int16_t>(language));
+        if (entry == nullptr) return kNoHandle;
+        // A purged copy is read back from its place in the scratch file; the
+        // place stays, so that purging it again needs no write.
+        Handle list = entry->list;
+        if ((list == kNoHandle || GetHandleSize(list) <= 0) && entry->storedPosition != 0) {
+            const Handle copy = ReadScratchChainCopy(entry->storedPosition);
+            if (copy != kNoHandle) {
+                if (list != kNoHandle) FreeHandle(list);
+                list = copy;
+                entry->list = list;
+            }
+        }
+        return list;
     }
     const Handle list = gExceptions[language];
     // A purged preference list is read again on use.
@@ -230,15 +357,11 @@ void MakeHyphenationTablesPurgeable() {
 
 void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t lastOffset,
                            std::uint32_t* outHyphenMask, std::uint32_t* outSpecialMask) {
-    (void)firstOffset;
     std::uint32_t hyphenMask = 0, specialMask = 0;
     gLastSpecialMask = 0;
     gChangeCount = 0;
     if (outHyphenMask) *outHyphenMask = 0;
     if (outSpecialMask) *outSpecialMask = 0;
-    // Lines are not yet composed with hyphenation: the story call finds no
-    // word until the composer hands its text over.
-    if (story != kNoHandle) return;
 
     const HyphenationSettings& s = gSettings;
     const int version = s.version;
@@ -249,15 +372,24 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     if (!HasBit(s.enhanced, language)) record = FindRecordMethod(s.methodRecords, language);
 
     std::uint8_t* b = gBuffer;
-    // Single-word call: the word is bytes 1 to n.
-    int n = b[0];
-    if (n < (version <= 3 ? 5 : 3)) return;
-    if (n > kLongestSingleWord) n = kLongestSingleWord;
-    b[n + 1] = version <= 2 ? 0 : 1;
+    int n = 0;
     int s0 = 0;
-    int e = n + 1;
-    lastOffset = n + 1;
-    const int start = -2;
+    int e = 0;
+    std::int32_t start = -2;
+    if (story != kNoHandle) {
+        if (!FindStoryWord(story, firstOffset, lastOffset, enhancedOffset != 0 || record.routine != nullptr, &start,
+                           &s0, &e))
+            return;
+        n = e - s0 - 1;
+    } else {
+        // Single-word call: the word is bytes 1 to n.
+        n = b[0];
+        if (n < (version <= 3 ? 5 : 3)) return;
+        if (n > kLongestSingleWord) n = kLongestSingleWord;
+        b[n + 1] = version <= 2 ? 0 : 1;
+        e = n + 1;
+        lastOffset = n + 1;
+    }
 
     // Checks on the word.
     const int letters = e - s0 - 1;
@@ -393,8 +525,10 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     const int shift = lastOffset - e - start + 3;
     if (shift > 0) hyphenMask = shift >= 32 ? 0 : hyphenMask << shift;
     if (special) {
-        // Single-word call: always one to the left.
-        specialMask <<= 1;
+        // Single-word call (or an empty mask): one to the left; a story
+        // call's mask goes one to the right, its top bit copied.
+        if (story == kNoHandle || specialMask == 0) specialMask <<= 1;
+        else specialMask = (specialMask >> 1) | (specialMask & 0x80000000u);
         gLastSpecialMask = specialMask;
     }
     if (outHyphenMask) *outHyphenMask = hyphenMask;

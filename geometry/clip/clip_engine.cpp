@@ -21,6 +21,8 @@ constexpr int kBuckets = 18;
 constexpr uint16_t kSpanBoth = 16;   // spans cells, one of which both operands use
 constexpr uint16_t kSpanOther = 17;  // spans cells used by one operand only
 
+// A horizontal strip of the work area: how many vertices lie in it (the
+// vertices themselves are found through their cells); indexes stays empty.
 struct ClipStrip {
   uint16_t count, capacity;
   Handle indexes;
@@ -79,6 +81,8 @@ struct EdgeIndex {
   std::vector<uint16_t> prev;
   std::vector<uint32_t> mark;
   std::vector<uint16_t> candidates, shared, unused;  // kept for their capacity
+  std::vector<uint16_t> straightOfA, straightOfB;
+  std::vector<uint8_t> vertexSets;
   uint32_t counter = 0, query = 0;
   int32_t used = 0;  // edge slots filed since the last reset
 } g_index;
@@ -112,14 +116,14 @@ void ResetEdgeIndex() {
   if (!ReserveEdgeSlots(g_engine.edgeCapacity)) x.ok = false;
 }
 
-int32_t IndexColumn(int64_t h) {
+[[gnu::always_inline]] inline int32_t IndexColumn(int64_t h) {
   return static_cast<int32_t>(std::clamp<int64_t>((h - g_index.left) >> g_index.cellShift, 0, g_index.columns - 1));
 }
-int32_t IndexRow(int64_t v) {
+[[gnu::always_inline]] inline int32_t IndexRow(int64_t v) {
   return static_cast<int32_t>(std::clamp<int64_t>((v - g_index.top) >> g_index.cellShift, 0, g_index.rows - 1));
 }
 
-void RegisterEdge(uint16_t edge) {
+[[gnu::always_inline]] inline void RegisterEdge(uint16_t edge) {
   EdgeIndex& x = g_index;
   if (!x.ok || !x.built) return;
   const FixedRect& r = E(edge).bounds;
@@ -149,7 +153,7 @@ bool Grow(Handle handle, int32_t bytes) {
 
 Handle NewTable(int32_t bytes) { return AllocateHandle(std::max<int32_t>(bytes, 4)); }
 
-uint16_t BucketOfPoint(const FixedPoint& p) {
+[[gnu::always_inline]] inline uint16_t BucketOfPoint(const FixedPoint& p) {
   const ClipEngineState& s = g_engine;
   // The quotient clamped to 0 ... 3, found by comparison (a quotient below 1,
   // negative ones included, clamps to 0).
@@ -201,7 +205,7 @@ void BuildEdgeIndex() {
     if (x.stamp[i] != 0) RegisterEdge(static_cast<uint16_t>(i));
 }
 
-void RemoveFromBucket(uint16_t edge) {
+[[gnu::always_inline]] inline void RemoveFromBucket(uint16_t edge) {
   ClipEdge& e = E(edge);
   if (e.bucket == kNoClipIndex) return;
   uint16_t* heads = ClipBucketHeads();
@@ -224,31 +228,100 @@ void RemoveFromBucket(uint16_t edge) {
 
 void ClearFlagsBit1() { GeometryFlags() &= static_cast<uint8_t>(~kGeometryNothingChanged); }
 
-// Strip lists of vertex indexes, for the search of nearby vertices.
-int32_t StripOf(Fixed v) {
+// The strip of a height: a vertex search reaches the strips its tolerance
+// touches and no further.
+[[gnu::always_inline]] inline int32_t StripOf(Fixed v) {
   int64_t s = (int64_t{v} - g_engine.workBounds.top) >> g_engine.stripShift;
   return static_cast<int32_t>(std::clamp<int64_t>(s, 0, g_engine.stripCount - 1));
 }
 
-bool AppendToStrip(int32_t strip, uint16_t vertex) {
-  ClipStrip* st = &Strips()[strip];
-  if (!st->indexes) {
-    Handle h = NewTable(20 * 2);
-    if (!h) return false;
-    st = &Strips()[strip];
-    st->indexes = h;
-    st->capacity = 20;
-    st->count = 0;
+// The vertices by the square cell of 256 units they lie in, hashed: a
+// search looks at the two by two cells about its point and no further. A
+// vertex is only found from the strips of its search (the point's and the
+// ones the tolerance reaches into), and where several lie equally near, the
+// one in the earliest strip, then the earliest made, is taken.
+struct VertexCells {
+  static constexpr int kShift = 8;
+  std::vector<uint64_t> keys;
+  std::vector<int32_t> heads;  // -1: a free slot
+  std::vector<int32_t> next;   // per vertex: the next one in its cell
+  std::vector<int32_t> strip;  // per vertex
+  uint32_t mask = 0;
+  int32_t filed = 0;
+} g_vertexCells;
+
+uint64_t CellKey(int64_t v, int64_t h) {
+  return (static_cast<uint64_t>(static_cast<uint32_t>(v >> VertexCells::kShift)) << 32) |
+         static_cast<uint32_t>(h >> VertexCells::kShift);
+}
+
+inline uint32_t CellSlot(uint64_t key) {
+  uint64_t x = key * 0x9E3779B97F4A7C15ull;
+  return static_cast<uint32_t>(x >> 32) & g_vertexCells.mask;
+}
+
+bool ResetVertexCells(int32_t anchors) {
+  VertexCells& c = g_vertexCells;
+  uint32_t size = 64;
+  while (size < 2u * static_cast<uint32_t>(anchors) && size < (1u << 20)) size <<= 1;
+  try {
+    c.keys.resize(size);
+    c.heads.assign(size, -1);
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  if (st->count >= st->capacity) {
-    int32_t capacity = st->capacity + 100;
-    if (capacity > 0xFFFF || !Grow(st->indexes, capacity * 2)) return false;
-    st = &Strips()[strip];
-    st->capacity = static_cast<uint16_t>(capacity);
-  }
-  DerefHandleAs<uint16_t>(st->indexes)[st->count++] = vertex;
+  c.mask = size - 1;
+  c.filed = 0;
   return true;
 }
+
+// The slot holding the cell's key, or the free one where it would go.
+[[gnu::always_inline]] inline uint32_t FindCellSlot(uint64_t key) {
+  const VertexCells& c = g_vertexCells;
+  uint32_t i = CellSlot(key);
+  while (c.heads[i] >= 0 && c.keys[i] != key) i = (i + 1) & c.mask;
+  return i;
+}
+
+[[gnu::always_inline]] inline bool FileVertexCell(uint16_t vertex, const FixedPoint& p, int32_t strip) {
+  VertexCells& c = g_vertexCells;
+  try {
+    if (static_cast<int32_t>(c.next.size()) <= vertex) {
+      c.next.resize(std::max<size_t>(vertex + 1, 2 * c.next.size()));
+      c.strip.resize(c.next.size());
+    }
+    if (2 * static_cast<uint64_t>(c.filed + 1) > c.mask + 1) {
+      // Twice the slots, the cells filed again with their lists as they were.
+      std::vector<uint64_t> keys(c.keys.begin(), c.keys.begin() + c.mask + 1);
+      std::vector<int32_t> heads(c.heads.begin(), c.heads.begin() + c.mask + 1);
+      uint32_t size = 2 * (c.mask + 1);
+      c.keys.resize(size);
+      c.heads.assign(size, -1);
+      c.mask = size - 1;
+      for (size_t i = 0; i < heads.size(); ++i)
+        if (heads[i] >= 0) {
+          uint32_t slot = FindCellSlot(keys[i]);
+          c.keys[slot] = keys[i];
+          c.heads[slot] = heads[i];
+        }
+    }
+  } catch (const std::bad_alloc&) {
+    return false;
+  }
+  uint64_t key = CellKey(p.v, p.h);
+  uint32_t slot = FindCellSlot(key);
+  if (c.heads[slot] < 0) {
+    c.keys[slot] = key;
+    ++c.filed;
+  }
+  c.next[vertex] = c.heads[slot];
+  c.heads[slot] = vertex;
+  c.strip[vertex] = strip;
+  return true;
+}
+
+// A strip's list held at most 65,520 vertices.
+constexpr uint16_t kStripLimit = 65520;
 
 int Sign(int64_t x) { return (x > 0) - (x < 0); }
 
@@ -294,6 +367,7 @@ void ReleaseClipTables() {
   s.pathB = b;
   g_tables = TableAddresses{};
   g_index = EdgeIndex{};
+  g_vertexCells = VertexCells{};
 }
 
 int32_t ClipTablesSize() {
@@ -353,6 +427,10 @@ bool AllocateClipTables(int32_t anchors) {
   // Strips past the work area's are never searched; a later operation that
   // uses them clears them then.
   for (int32_t i = 0; i < s.stripCount; ++i) Strips()[i].count = 0;
+  if (!ResetVertexCells(anchors)) {
+    ReleaseClipTables();
+    return false;
+  }
   for (int i = 0; i < kBuckets; ++i) {
     ClipBucketHeads()[i] = kNoClipIndex;
     CellMap()[i] = 3;
@@ -368,29 +446,42 @@ bool AllocateClipTables(int32_t anchors) {
 // ---------------------------------------------------------------------------
 // Vertices and edges
 
-int32_t FindOrAddVertex(bool large, FixedPoint p) {
+namespace {
+
+[[gnu::always_inline]] inline int32_t LookUpVertex(bool large, FixedPoint p) {
   ClipEngineState& s = g_engine;
   Fixed t = large ? 64 : 16;
   bool searchable = p.v != kFixedMax && p.v != kFixedMin && p.h != kFixedMax && p.h != kFixedMin;
   int32_t strip = StripOf(p.v);
   if (searchable) {
-    int32_t first = strip, last = strip;
-    if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
-    if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
-    int32_t best = -1;
+    // The strips the search reaches, worked out once a vertex lies near.
+    int32_t first = -1, last = -1;
+    const VertexCells& c = g_vertexCells;
+    int32_t best = -1, bestStrip = 0;
     int64_t bestSum = 0;
-    for (int32_t k = first; k <= last; ++k) {
-      const ClipStrip& st = Strips()[k];
-      const uint16_t* list = st.indexes ? DerefHandleAs<uint16_t>(st.indexes) : nullptr;
-      for (uint16_t i = 0; i < st.count; ++i) {
-        const FixedPoint& q = V(list[i]).point;
-        int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
-        if (dv < 0) dv = -dv;
-        if (dh < 0) dh = -dh;
-        if (dv > t || dh > t) continue;
-        if (best < 0 || dv + dh < bestSum) best = list[i], bestSum = dv + dh;
+    int64_t v0 = (int64_t{p.v} - t) >> VertexCells::kShift, v1 = (int64_t{p.v} + t) >> VertexCells::kShift;
+    int64_t h0 = (int64_t{p.h} - t) >> VertexCells::kShift, h1 = (int64_t{p.h} + t) >> VertexCells::kShift;
+    for (int64_t cv = v0; cv <= v1; ++cv)
+      for (int64_t ch = h0; ch <= h1; ++ch) {
+        uint64_t key = CellKey(cv << VertexCells::kShift, ch << VertexCells::kShift);
+        for (int32_t i = c.heads[FindCellSlot(key)]; i >= 0; i = c.next[i]) {
+          const FixedPoint& q = V(static_cast<uint16_t>(i)).point;
+          int64_t dv = int64_t{q.v} - p.v, dh = int64_t{q.h} - p.h;
+          if (dv < 0) dv = -dv;
+          if (dh < 0) dh = -dh;
+          if (dv > t || dh > t) continue;
+          if (first < 0) {
+            first = last = strip;
+            if (strip > 0 && StripOf(WrapSubtract(p.v, t)) < strip) first = strip - 1;
+            if (strip + 1 < s.stripCount && StripOf(WrapAdd(p.v, t)) > strip) last = strip + 1;
+          }
+          int32_t in = c.strip[i];
+          if (in < first || in > last) continue;
+          int64_t sum = dv + dh;
+          if (best < 0 || sum < bestSum || (sum == bestSum && (in < bestStrip || (in == bestStrip && i < best))))
+            best = i, bestSum = sum, bestStrip = in;
+        }
       }
-    }
     if (best >= 0) return static_cast<int32_t>(static_cast<uint32_t>(best) | 0x80000000u);
   }
   if (s.vertexCount >= 0xFFFE) return -1;
@@ -401,15 +492,21 @@ int32_t FindOrAddVertex(bool large, FixedPoint p) {
     s.vertexCapacity = capacity;
   }
   uint16_t index = s.vertexCount;
-  if (!AppendToStrip(strip, index)) return -1;
+  ClipStrip& st = Strips()[strip];
+  if (st.count >= kStripLimit || !FileVertexCell(index, p, strip)) return -1;
+  ++st.count;
   V(index) = ClipVertex{p, kNoClipIndex, BucketOfPoint(p), 0};
   ++s.vertexCount;
   return index;
 }
 
+}  // namespace
+
+int32_t FindOrAddVertex(bool large, FixedPoint p) { return LookUpVertex(large, p); }
+
 namespace {
 
-int16_t NewEdgeSlot(uint16_t* out) {
+[[gnu::always_inline]] inline int16_t NewEdgeSlot(uint16_t* out) {
   ClipEngineState& s = g_engine;
   if (s.edgeCount >= 0x7FFE) return kMemoryFull;
   if (s.edgeCount >= s.edgeCapacity) {
@@ -423,7 +520,7 @@ int16_t NewEdgeSlot(uint16_t* out) {
   return 0;
 }
 
-void SetEnds(ClipEdge& e, uint16_t a, uint16_t b, const FixedPoint& ca, const FixedPoint& cb) {
+[[gnu::always_inline]] inline void SetEnds(ClipEdge& e, uint16_t a, uint16_t b, const FixedPoint& ca, const FixedPoint& cb) {
   e.end[0] = ClipEdgeEnd{a, ca, kNoClipIndex, kNoClipIndex, 0, 0};
   e.end[1] = ClipEdgeEnd{b, cb, kNoClipIndex, kNoClipIndex, 0, 0};
 }
@@ -432,7 +529,9 @@ bool Within64(const FixedPoint& a, const FixedPoint& b) { return Near64(a, b); }
 
 }  // namespace
 
-void InsertEdgeInBucket(uint16_t edge) {
+namespace {
+
+[[gnu::always_inline]] inline void FileEdge(uint16_t edge) {
   RemoveFromBucket(edge);
   ClipEdge& e = E(edge);
   uint16_t c0, c1;
@@ -468,7 +567,13 @@ void InsertEdgeInBucket(uint16_t edge) {
   }
 }
 
-int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
+}  // namespace
+
+void InsertEdgeInBucket(uint16_t edge) { FileEdge(edge); }
+
+namespace {
+
+[[gnu::always_inline]] inline int16_t NewLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
   *out = kNoClipIndex;
   if (a == b) return 0;
   uint16_t index;
@@ -478,9 +583,15 @@ int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uin
   e.bucket = kNoClipIndex;
   e.link = kNoClipIndex;
   SetEnds(e, a, b, V(a).point, V(b).point);
-  InsertEdgeInBucket(index);
+  FileEdge(index);
   *out = index;
   return 0;
+}
+
+}  // namespace
+
+int16_t AddLineEdge(uint16_t flags, uint16_t a, uint16_t b, bool keepCounts, uint16_t* out) {
+  return NewLineEdge(flags, a, b, keepCounts, out);
 }
 
 int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint ca, FixedPoint cb, bool keepCounts,
@@ -498,7 +609,7 @@ int16_t AddCurveEdge(uint16_t flags, uint16_t a, uint16_t b, FixedPoint ca, Fixe
   e.bucket = kNoClipIndex;
   e.link = kNoClipIndex;
   SetEnds(e, a, b, ca, cb);
-  InsertEdgeInBucket(index);
+  FileEdge(index);
   *out = index;
   return 0;
 }
@@ -674,7 +785,7 @@ int NewLiesBetween(const FixedPoint& at, Direction cur, Direction nw, Direction 
   }
 }
 
-void InsertAfter(uint16_t curEdge, int curEnd, uint16_t edge, int end) {
+[[gnu::always_inline]] inline void InsertAfter(uint16_t curEdge, int curEnd, uint16_t edge, int end) {
   ClipEdgeEnd& c = E(curEdge).end[curEnd];
   uint16_t nEdge = c.next;
   int nEnd = c.nextEnd;
@@ -689,7 +800,7 @@ void InsertAfter(uint16_t curEdge, int curEnd, uint16_t edge, int end) {
   E(nEdge).end[nEnd].prevEnd = static_cast<uint8_t>(end);
 }
 
-int16_t LinkEdgeEnd(uint16_t edge, int end) {
+[[gnu::always_inline]] inline int16_t LinkEdgeEnd(uint16_t edge, int end) {
   ClipEdgeEnd& x = E(edge).end[end];
   ClipVertex& v = V(x.vertex);
   if (v.firstEdge == kNoClipIndex) {
@@ -740,7 +851,7 @@ uint16_t SetBits(uint16_t flags) { return flags & 3; }
 
 // Folds a new edge (flags, a -> b) into a linked edge running between the
 // same vertices, when there is one.
-bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
+[[gnu::always_inline]] inline bool MergeCoincidentEdge(uint16_t newEdge, uint16_t flags, uint16_t a, uint16_t b, const FixedPoint& ca,
                          const FixedPoint& cb, bool keepCounts) {
   ClipVertex& va = V(a);
   if (va.firstEdge == kNoClipIndex) return false;
@@ -827,27 +938,33 @@ void ReplaceEdge(uint16_t edge, uint16_t flags, uint16_t a, uint16_t b, const Fi
   e.flags = static_cast<uint16_t>(flags & ~(kEdgeBInsideA | kEdgeAInsideB));
   if (!(e.flags & kEdgeCurve) && !keepCounts) e.flags &= 0x0007;
   SetEnds(e, a, b, pa, pb);
-  InsertEdgeInBucket(edge);
+  FileEdge(edge);
 }
 
 }  // namespace
 
 namespace {
 
-// ClipEdgesMayMeet, inline in the intersection walks.
-[[gnu::always_inline]] inline bool EdgesMayMeet(const ClipEdge& e, const ClipEdge& f) {
-  const FixedRect &r = e.bounds, &s = f.bounds;
+// ClipEdgesMayMeet, inline in the intersection walks: e given by its box and
+// end vertices.
+[[gnu::always_inline]] inline bool EdgesMayMeet(const FixedRect& r, const uint16_t* ends, const ClipEdge& f) {
+  const FixedRect& s = f.bounds;
   if (int64_t{r.left} - 16 > s.right || int64_t{s.left} - 16 > r.right || int64_t{r.top} - 16 > s.bottom ||
       int64_t{s.top} - 16 > r.bottom)
     return false;
-  bool shareVertex = e.end[0].vertex == f.end[0].vertex || e.end[0].vertex == f.end[1].vertex ||
-                     e.end[1].vertex == f.end[0].vertex || e.end[1].vertex == f.end[1].vertex;
+  bool shareVertex = ends[0] == f.end[0].vertex || ends[0] == f.end[1].vertex || ends[1] == f.end[0].vertex ||
+                     ends[1] == f.end[1].vertex;
   if (shareVertex) {
     bool touching = r.bottom <= s.top || s.bottom <= r.top || r.right <= s.left || s.right <= r.left;
     bool solid = r.right > r.left && r.bottom > r.top && s.right > s.left && s.bottom > s.top;
     if (touching && solid) return false;
   }
   return true;
+}
+
+[[gnu::always_inline]] inline bool EdgesMayMeet(const ClipEdge& e, const ClipEdge& f) {
+  uint16_t ends[2] = {e.end[0].vertex, e.end[1].vertex};
+  return EdgesMayMeet(e.bounds, ends, f);
 }
 
 }  // namespace
@@ -1358,17 +1475,17 @@ int16_t AddPathEdges(Handle path, uint16_t set, bool large) {
     int32_t anchors = Anchors(sp);
     if (anchors == 0) continue;
     const FixedPoint* p = SubPathPoints(PathSubPath(path, i));
-    int32_t v = FindOrAddVertex(bezier || large, bezier ? p[1] : p[0]);
+    int32_t v = LookUpVertex(bezier || large, bezier ? p[1] : p[0]);
     if (v == -1) return kMemoryFull;
     uint16_t prev = static_cast<uint16_t>(v & 0xFFFF);
     // The path is locked for the whole operation: its points stay put.
     for (int32_t k = 1; k < anchors; ++k) {
       FixedPoint at = bezier ? p[3 * k + 1] : p[k];
-      v = FindOrAddVertex(bezier || large, at);
+      v = LookUpVertex(bezier || large, at);
       if (v == -1) return kMemoryFull;
       uint16_t cur = static_cast<uint16_t>(v & 0xFFFF), out;
       int16_t err = bezier ? AddCurveEdge(kEdgeCurve | set, prev, cur, p[3 * k - 1], p[3 * k], false, &out)
-                           : AddLineEdge(set, prev, cur, false, &out);
+                           : NewLineEdge(set, prev, cur, false, &out);
       if (err) return err;
       prev = cur;
     }
@@ -1457,12 +1574,21 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     return 0;
   };
   auto walkFrom = [&](uint16_t e, uint16_t f, bool* stop) -> int16_t {
+    // e's box and ends, read again after each meeting: only a meeting changes them.
+    const ClipEdge* edges = g_tables.edges;
+    if (edges[e].flags == 0) return 0;
+    FixedRect box = edges[e].bounds;
+    uint16_t ends[2] = {edges[e].end[0].vertex, edges[e].end[1].vertex};
     while (f != kNoClipIndex) {
-      if (E(e).flags == 0) break;
-      uint16_t nextF = E(f).link;
-      if (f != e && E(f).flags != 0 && partner(e, f) && EdgesMayMeet(E(e), E(f))) {
+      const ClipEdge& other = edges[f];
+      uint16_t nextF = other.link;
+      if (f != e && other.flags != 0 && partner(e, f) && EdgesMayMeet(box, ends, other)) {
         if (int16_t err = meet(e, f, stop)) return err;
         if (*stop) return 0;
+        edges = g_tables.edges;
+        if (edges[e].flags == 0) break;
+        box = edges[e].bounds;
+        ends[0] = edges[e].end[0].vertex, ends[1] = edges[e].end[1].vertex;
       }
       f = nextF;
     }
@@ -1484,13 +1610,15 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
     uint32_t gatheredAt = 0;
     uint8_t wanted = 3;
     bool searched = g_index.ok && g_index.built && !few;
+    FixedRect gatheredBox = searched ? Grown(E(e).bounds, kGatherMargin) : FixedRect{};
     if (searched) {
       gatheredAt = g_index.counter;
       wanted = partnerSets(e);
-      GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1,
-                       Grown(E(e).bounds, kGatherMargin), wanted, &candidates, &shared);
+      GatherCandidates(own == kSpanBoth ? kNoClipIndex : own, kSpanBoth, g_index.counter + 1, gatheredBox, wanted,
+                       &candidates, &shared);
     }
-    FixedRect gatheredBox = Grown(E(e).bounds, kGatherMargin);
+    // e's box with the comparison margin; e changes only where it meets an edge.
+    FixedRect reach = searched ? Grown(E(e).bounds, 16) : FixedRect{};
     for (int pass = 0; pass < 2; ++pass) {
       if (pass == 0 && own == kSpanBoth) continue;
       uint16_t list = pass == 0 ? own : kSpanBoth;
@@ -1504,7 +1632,7 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
       uint32_t below = g_index.counter + 1;
       FixedRect box = gatheredBox;
       if (pass == 1) {
-        if (g_index.counter == gatheredAt && Contains(box, Grown(E(e).bounds, 16))) {
+        if (g_index.counter == gatheredAt && Contains(box, reach)) {
           candidates.swap(shared);
         } else {
           box = Grown(E(e).bounds, kGatherMargin);
@@ -1512,12 +1640,18 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         }
       }
       size_t next = 0;
+      // e is looked at again only after it met an edge: nothing else changes
+      // it, and a box gathered about e holds e's reach.
+      bool changed = true;
       for (;;) {
-        if (E(e).flags == 0) break;
-        if (!Contains(box, Grown(E(e).bounds, 16))) {
-          box = Grown(E(e).bounds, kGatherMargin);
-          GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
-          next = 0;
+        if (changed) {
+          if (E(e).flags == 0) break;
+          if (!Contains(box, reach)) {
+            box = Grown(E(e).bounds, kGatherMargin);
+            GatherCandidates(list, kNoClipIndex, below, box, wanted, &candidates, &unused);
+            next = 0;
+          }
+          changed = false;
         }
         if (!g_index.ok) {
           // Out of memory while gathering: the list is walked link by link
@@ -1537,6 +1671,8 @@ int16_t IntersectAllEdges(bool large, bool keepCounts, bool stopAtTouch, bool* t
         bool stop = false;
         if (int16_t err = meet(e, f, &stop)) return err;
         if (stop) return 0;
+        reach = Grown(E(e).bounds, 16);
+        changed = true;
         bool moved = nextF == e && E(e).flags != 0 && g_index.stamp[e] != filed;
         if (!g_index.ok) {
           // The grid ran out of memory: the rest of the list is walked link by link.
@@ -1568,7 +1704,7 @@ int16_t SplitEdgesAtTouchingVertices() {
   if (!few) BuildEdgeIndex();
   if (!x.ok) return 0;
   constexpr int64_t kOnEdge = 2;
-  std::vector<uint8_t> sets;
+  std::vector<uint8_t>& sets = x.vertexSets;
   try {
     sets.assign(g_engine.vertexCount, 0);
   } catch (const std::bad_alloc&) {
@@ -1588,16 +1724,41 @@ int16_t SplitEdgesAtTouchingVertices() {
     if (set != kEdgeOfB) widen(1, q);
     if (set != kEdgeOfA) widen(2, q);
   };
-  for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
-    const ClipEdge& e = E(static_cast<uint16_t>(i));
-    if (e.flags == 0) continue;
-    uint8_t set = static_cast<uint8_t>(e.flags & 3);
-    sets[e.end[0].vertex] |= set;
-    sets[e.end[1].vertex] |= set;
-    if (set == 3 || (e.flags & kEdgeCurve)) continue;
-    take(set, V(e.end[0].vertex).point);
-    take(set, V(e.end[1].vertex).point);
+  {
+    // The first boxes in locals, which the compiler keeps in registers.
+    int64_t t1 = INT64_MAX, l1 = INT64_MAX, b1 = INT64_MIN, r1 = INT64_MIN;
+    int64_t t2 = INT64_MAX, l2 = INT64_MAX, b2 = INT64_MIN, r2 = INT64_MIN;
+    for (int32_t i = 0; i < g_engine.edgeCount; ++i) {
+      const ClipEdge& e = E(static_cast<uint16_t>(i));
+      if (e.flags == 0) continue;
+      uint8_t set = static_cast<uint8_t>(e.flags & 3);
+      sets[e.end[0].vertex] |= set;
+      sets[e.end[1].vertex] |= set;
+      if (set == 3 || (e.flags & kEdgeCurve)) continue;
+      const FixedPoint &p = V(e.end[0].vertex).point, &q = V(e.end[1].vertex).point;
+      int64_t top0 = std::min(p.v, q.v), bottom0 = std::max(p.v, q.v);
+      int64_t left0 = std::min(p.h, q.h), right0 = std::max(p.h, q.h);
+      if (set != kEdgeOfB)
+        t1 = std::min(t1, top0), b1 = std::max(b1, bottom0), l1 = std::min(l1, left0), r1 = std::max(r1, right0);
+      if (set != kEdgeOfA)
+        t2 = std::min(t2, top0), b2 = std::max(b2, bottom0), l2 = std::min(l2, left0), r2 = std::max(r2, right0);
+    }
+    top[1] = t1, left[1] = l1, bottom[1] = b1, right[1] = r1;
+    top[2] = t2, left[2] = l2, bottom[2] = b2, right[2] = r2;
   }
+  // For a handful of edges: the straight edges that a vertex of each set may
+  // lie on (those not of that set).
+  std::vector<uint16_t>&straightOfA = x.straightOfA, &straightOfB = x.straightOfB;
+  straightOfA.clear();
+  straightOfB.clear();
+  auto fileStraight = [&](uint16_t edge) {
+    uint16_t flags = E(edge).flags;
+    if (flags == 0 || (flags & kEdgeCurve)) return;
+    if (!(flags & kEdgeOfB)) straightOfA.push_back(edge);
+    if (!(flags & kEdgeOfA)) straightOfB.push_back(edge);
+  };
+  if (few)
+    for (int32_t i = 0; i < g_engine.edgeCount; ++i) fileStraight(static_cast<uint16_t>(i));
   for (int32_t vi = 0; vi < static_cast<int32_t>(sets.size()); ++vi) {
     if (sets[vi] == 0 || sets[vi] == 3) continue;
     const FixedPoint p = V(static_cast<uint16_t>(vi)).point;
@@ -1640,12 +1801,16 @@ int16_t SplitEdgesAtTouchingVertices() {
       return 0;
     };
     if (few) {
-      for (int32_t f = 0; f < g_engine.edgeCount; ++f) {
-        uint16_t edge = static_cast<uint16_t>(f);
+      // The other set's straight edges in the order they were made; a cut
+      // adds its second piece at the end, where the walk still meets it.
+      std::vector<uint16_t>& list = other == kEdgeOfA ? straightOfA : straightOfB;
+      for (size_t k = 0; k < list.size(); ++k) {
+        uint16_t edge = list[k];
         const ClipEdge& e = E(edge);
-        // Edges of the vertex's own set are passed over by visit as well.
-        if (e.flags == 0 || (e.flags & 3 & sets[vi]) || x.stamp[edge] == 0 || !near(e.bounds)) continue;
+        if (e.flags == 0 || x.stamp[edge] == 0 || !near(e.bounds)) continue;
+        int32_t before = g_engine.edgeCount;
         if (int16_t err = visit({e.bounds, edge, x.stamp[edge], -1})) return err;
+        for (int32_t n = before; n < g_engine.edgeCount; ++n) fileStraight(static_cast<uint16_t>(n));
       }
       continue;
     }

@@ -14,8 +14,13 @@ using namespace geometry_internal;
 
 namespace {
 
-ClipEdge& E(uint16_t i) { return ClipEdges()[i]; }
-ClipVertex& V(uint16_t i) { return ClipVertices()[i]; }
+// The engine's tables, looked up once per trace: tracing adds no edges or
+// vertices, so they stay put.
+ClipEdge* g_edges = nullptr;
+ClipVertex* g_vertices = nullptr;
+
+ClipEdge& E(uint16_t i) { return g_edges[i]; }
+ClipVertex& V(uint16_t i) { return g_vertices[i]; }
 
 bool Selects(int16_t mode, uint16_t flags) {
   uint16_t value = flags & ~(kEdgeSelected | kEdgeDone | kEdgeCurve);
@@ -177,6 +182,8 @@ void PlainRectangles(Handle path) {
 
 int16_t TraceClipResult(int16_t mode, Handle result, bool* empty) {
   ClipEngineState& s = ClipEngine();
+  g_edges = ClipEdges();
+  g_vertices = ClipVertices();
   Handle a = s.pathA, b = s.pathB;
   if (s.queryMode == kClipTestTouch) {
     EndOperation();

@@ -141,7 +141,11 @@ protected:
         EXPECT_EQ(Run(), 0);
         Rec().onTick = nullptr;
     }
-    static void Command(std::uint16_t id) { sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, id, 0); }
+    // As the user chooses it: the menus are adjusted as they open, then the command runs.
+    static void Command(std::uint16_t id) {
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, id, 0);
+    }
     // The desktop program has ended (its status: 0 when it ran well).
     static bool Ended(pid_t pid, int* status) { return pid > 0 && waitpid(pid, status, WNOHANG) == pid; }
 

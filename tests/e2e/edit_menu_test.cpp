@@ -50,7 +50,11 @@ void TypeStepAndRepeat(void*) {
 
 class EditMenuProgramTest : public ScriptedProgramTest {
 protected:
-    static void Command(std::uint16_t id) { sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, id, 0); }
+    // As the user chooses it: the menus are adjusted as they open, then the command runs.
+    static void Command(std::uint16_t id) {
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageCommand, id, 0);
+    }
     static std::vector<ItemRecord*> Items() {
         std::vector<ItemRecord*> items;
         SpreadRecord* spread = GetSpreadByIndex(1);

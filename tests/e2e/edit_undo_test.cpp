@@ -21,9 +21,11 @@
 #include "model/spread.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
+#include "shell/document_window.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "system/menu/menu.h"
+#include "system/window/messages.h"
 #include "ui/menu_utilities.h"
 
 namespace e2e {
@@ -112,8 +114,10 @@ TEST_F(EditUndoTest, TheUndoEntryNamesTheChangeAndTakesItBackAndForth) {
         DispatchMenuCommand(kCommandUndo);  // greyed: nothing happens
         EXPECT_EQ(box->geometry.box.left, after.left);
         EXPECT_EQ(UndoState.recorded, kUndoItemChange);
-        SetCurrentDocument(first);
+        // The menus follow the document whose window is in front.
+        sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, GetDocumentWindowHandle(first), 0);
         EXPECT_EQ(UndoEntry(), "&Undo Item Change\tCtrl+Z");
+        EXPECT_EQ(CurrentDocumentSlot, first);
         // Closed without the question whether to save.
         for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++)
             if (DocumentRecord* record = GetDocumentRecord(slot)) record->changeFlags = 0;

@@ -26,6 +26,7 @@
 #include "model/item.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "model/table_grid.h"
 #include "pictures/picture_box.h"
 #include "platform/transform.h"
 #include "platform/graphics_port.h"
@@ -403,12 +404,10 @@ TEST_F(ItemToolsTest, AHeldPressResizesEndsAndTurnsWithTheItemsImageOrLiveAndUnd
             EXPECT_EQ(GetItemEffectiveAngle(CurrentItem), 0) << names[i] << ": Undo turns it back";
             PaintAfresh();
             EXPECT_EQ(OnPageRect(CurrentItem->geometry.box), drawn) << names[i];
-            // The line's end is tried on a page of its own: a held end drag
-            // over a page holding a frameless box still leaves an outline of
-            // that box behind, a fault of the line track not mended yet.
-            DeleteItem(CurrentItem);
-            PaintAfresh();
+            // Letting go of the frameless box leaves no outline that a
+            // repaint would not draw.
             SelectItem(nullptr);
+            EXPECT_TRUE(LooksRepainted(std::string("deselected_") + names[i])) << names[i];
             ReturnTool = kToolItem;
             SetCurrentTool(kLineTool, 0);
             Drag(OnPage(100, 100 + dv), {{OnPage(110, 100 + dv)}, {OnPage(200, 100 + dv)}});
@@ -491,5 +490,40 @@ TEST_F(ItemToolsTest, AHeldResizeOfAPictureBoxShowsItsContentAndLeavesNothingBeh
     RunScript(std::move(steps));
 }
 
+
+TEST_F(ItemToolsTest, ASelectedTableCellKeepsItsHighlightThroughARepaint) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        DispatchMenuCommand(704);
+        SelectItem(nullptr);
+        ReturnTool = kToolItem;
+        SetCurrentTool(kRectangleBoxTool, 0);
+        Drag(OnPage(300, 300), {{OnPage(310, 305)}, {OnPage(480, 400)}});
+    });
+    steps.push_back([] {
+        ItemRecord* box = CurrentItem;
+        ASSERT_NE(box, nullptr);
+        SelectItem(nullptr);
+        std::int16_t error = 0;
+        const GridLineLook line{IntToFixed(1), 0, 1, 0};
+        GroupRecord* table = CreateTable(box, nullptr, 3, 2, line, line, nullptr, &error);
+        ASSERT_NE(table, nullptr) << error;
+        PaintAfresh();
+        const std::vector<std::uint32_t> plain = ClientPixels();
+        ItemRecord* cell = GetTableCell(table, 1, 0);
+        SetCellSelected(cell, true);
+        const std::vector<std::uint32_t> highlighted = ClientPixels();
+        ASSERT_NE(highlighted, plain) << "selecting the cell shows its highlight";
+        PaintAfresh();
+        EXPECT_EQ(ClientPixels(), highlighted) << "a repaint draws the highlight again";
+        SetCellSelected(cell, false);
+        EXPECT_EQ(ClientPixels(), plain) << "deselecting it after the repaint leaves nothing";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
+

@@ -29,6 +29,10 @@
 #include "platform/graphics_port.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
+#include "shell/preference_records.h"
+#include "shell/scroll_bars.h"
+#include "shell/view_scrolling.h"
+#include "system/window/messages.h"
 #include "shell/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/dialogs/file_dialog.h"
@@ -122,7 +126,11 @@ protected:
     }
     // Get Picture through the menu command and the Open dialog.
     void GetPictureSteps(std::vector<std::function<void()>>& steps, const std::string& name) {
-        steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0); });
+        steps.push_back([] {
+            // The File menu opens (and is adjusted for the new box) before Get Picture is chosen.
+            sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+            sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0);
+        });
         steps.push_back([this, name] {
             const sys::WindowHandle dialog = sys::GetActiveWindow();
             ASSERT_TRUE(sys::IsDialogWindow(dialog));
@@ -308,7 +316,11 @@ TEST_F(PictureBoxesTest, TheOpenDialogDescribesTheSelectedPicture) {
     std::vector<std::function<void()>> steps;
     NewDocumentSteps(steps);
     steps.push_back([this] { AddPictureBox(); });
-    steps.push_back([] { sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0); });
+    steps.push_back([] {
+        // The File menu opens (and is adjusted for the new box) before Get Picture is chosen.
+        sys::SendWindowMessage(GetFrameWindow(), sys::kMessageInitMenu, 0, 0);
+        sys::PostWindowMessage(GetFrameWindow(), sys::kMessageCommand, kCommandGetPicture, 0);
+    });
     steps.push_back([this] {
         const sys::WindowHandle dialog = sys::GetActiveWindow();
         ASSERT_TRUE(sys::IsDialogWindow(dialog));
@@ -508,4 +520,43 @@ TEST_F(PictureBoxesTest, AMetafileIsDrawnFromItsRecords) {
 }
 
 }  // namespace
+
+// A live thumb drag moves the view by copying pixels: a picture whose preview
+// was never finished is drawn again when the drag ends.
+TEST_F(PictureBoxesTest, ALiveThumbDragDrawsUnfinishedPreviewsAgainAtItsEnd) {
+    if (!HaveImageMagick()) GTEST_SKIP() << "ImageMagick missing";
+    ASSERT_TRUE(Make("convert -size 64x40 -seed 5 plasma: -depth 8 -density 72 -units PixelsPerInch BMP3:live.bmp"));
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([this] { AddPictureBox(); });
+    GetPictureSteps(steps, "live.bmp");
+    steps.push_back([this] {
+        ASSERT_NE(box->content, kNoHandle);
+        Redraw();
+        ASSERT_TRUE(HasScreenPreview(box));
+        ApplicationPreferences* prefs = GetApplicationPreferences();
+        ASSERT_NE(prefs, nullptr);
+        const std::uint16_t kept26 = prefs->flags26, kept28 = prefs->flags28;
+        prefs->flags26 |= 0x0001;  // Live Scroll
+        prefs->flags28 |= 0x0020;  // Speed Scroll
+        // The box is scrolled out of the view, then the thumb brings it back.
+        const std::int32_t start = CurrentDocument->scrollV;
+        ScrollViewTo(CurrentDocument->scrollH, start + 1500);
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        const sys::LParam bar = static_cast<sys::LParam>(GetDocumentScrollBar(window, true));
+        const std::int32_t target = start >> GetDocumentViewState(CurrentDocument).verticalScrollShift;
+        sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollThumbTrack | (target << 16), bar);
+        ASSERT_EQ(CurrentDocument->scrollV, target << GetDocumentViewState(CurrentDocument).verticalScrollShift);
+        // As if the picture had been drawn only quickly while the view moved.
+        DisposeScreenPreview(box);
+        sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollThumbPosition | (target << 16), bar);
+        sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollEnd, bar);
+        EXPECT_TRUE(HasScreenPreview(box)) << "the picture was drawn again when the drag ended";
+        prefs->flags26 = kept26;
+        prefs->flags28 = kept28;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace e2e

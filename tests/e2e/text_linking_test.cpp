@@ -8,10 +8,12 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "editing/master_view.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/regions/item_regions.h"
 #include "model/document.h"
@@ -30,6 +32,7 @@
 #include "shell/spread_painting.h"
 #include "shell/text_linking.h"
 #include "shell/view_state.h"
+#include "system/display/png_writer.h"
 #include "system/window/input.h"
 #include "text/model_services_text.h"
 #include "text/story.h"
@@ -258,6 +261,107 @@ TEST_F(TextLinkingTest, UnlinkingCutsInsideTheSquareOrTheWholeBoxWithShift) {
         EXPECT_EQ(UnlinkSquareSize(2 * kFixedOne), 40);
         CurrentDocument->changeFlags = 0;
         CurrentTool = ReturnTool = kToolItem;
+    });
+    RunScript(std::move(steps));
+}
+
+
+// In master-page view the automatic text link icon of a page starts a link
+// from the page's automatic text box; the Unlinking tool cuts that link.
+TEST_F(TextLinkingTest, TheAutomaticTextLinkIconOfAMasterPageLinksAndUnlinks) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    SpreadRecord* master = nullptr;
+    TextBoxRecord *automatic = nullptr, *fresh = nullptr, *full = nullptr;
+    auto slot = [&] { return TextBoxAt(DerefHandleAs<ItemRef>(CurrentDocument->masterTextBoxes)[master->firstPageNumber - 1]); };
+    // The screen point of a point of the master spread.
+    auto onMaster = [](int h, int v) {
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedPoint p = ScalePointToView(IntToFixed(v), IntToFixed(h));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        return sys::Point{q.h, q.v};
+    };
+    auto icon = [&] {
+        const DocumentSettings& d = CurrentDocument->settings;
+        return onMaster(FixedRoundToInt(d.pageOffset[0]) + 21, FixedRoundToInt(d.pageOffset[1]) + 21);
+    };
+    auto masterBox = [&](int left, int top, const char* text) {
+        const FixedRect page = GetPageEntry(master, 0)->rect;
+        ItemRecord* item = AllocItemRecord(kItemTextBox, true);
+        item->kind = kItemTextBox;
+        item->shape = kShapeRectangle;
+        const Fixed l = page.left + IntToFixed(left), t = page.top + IntToFixed(top);
+        item->geometry.box = {t, l, t + IntToFixed(60), l + IntToFixed(60)};
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, master);
+        TextBoxRecord* box = AsTextBox(item);
+        EXPECT_EQ(CreateBoxStory(box, 0), 0);
+        if (*text) EXPECT_EQ(InsertStoryBytes(box->content, 0, text, static_cast<std::int32_t>(std::strlen(text))), 0);
+        return box;
+    };
+    auto centre = [&](const TextBoxRecord* box) {
+        const FixedRect& r = box->geometry.box;
+        return onMaster(FixedRoundToInt((r.left + r.right) / 2), FixedRoundToInt((r.top + r.bottom) / 2));
+    };
+    steps.push_back([&] {
+        // The first two spreads are the blank masters; A-Master A is the third.
+        ASSERT_EQ(SetMasterPageView(3, true), 0);
+        master = GetSpreadListEntry(static_cast<std::int16_t>(CurrentDocument->shownMasterPage - 1));
+        ASSERT_NE(master, nullptr);
+        automatic = slot();
+        ASSERT_NE(automatic, nullptr) << "a new document's master has an automatic text box";
+        fresh = masterBox(300, 300, "");
+        full = masterBox(300, 400, "Text");
+        SetCurrentItem(nullptr);
+        CurrentTool = ReturnTool = kToolLinking;
+        Press(icon());
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(CurrentDocument->documentFlags & kWindowFlagMarchingOutline) << "the icon is outlined";
+        const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "text_linking";
+        std::filesystem::create_directories(folder);
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(), (folder / "master_icon_outlined.png").string()));
+        EXPECT_EQ(GetMarchingOutlineItem(), nullptr);
+        Press(centre(full));
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(gMessages, std::vector<std::int16_t>{kLinkErrorMasterText}) << "the automatic box cannot hold text";
+        EXPECT_EQ(slot(), automatic);
+        gMessages.clear();
+        SetCurrentItem(nullptr);
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        Press(icon());
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(CurrentDocument->documentFlags & kWindowFlagMarchingOutline) << "the icon is outlined again";
+        EXPECT_EQ(GetMarchingOutlineItem(), nullptr);
+        Press(centre(fresh));
+    });
+    steps.push_back([&] {
+        EXPECT_TRUE(gMessages.empty());
+        EXPECT_EQ(slot(), fresh) << "the linked box becomes the automatic text box";
+        EXPECT_TRUE(fresh->boxFlags & 0x0004);
+        EXPECT_TRUE(fresh->autoTextFlags & 0x0002);
+        EXPECT_FALSE(automatic->boxFlags & 0x0004) << "the old one loses its mark";
+        EXPECT_EQ(GetMarchingOutlineItem(), fresh) << "the outline moves on to the box";
+        sys::UpdateWindow(GetActiveDocumentWindow());
+        EXPECT_TRUE(sys::SaveWindowAsPng(GetFrameWindow(),
+                                         (std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "text_linking" / "master_linked.png").string()));
+        // The Unlinking tool with nothing selected cuts the icon's link.
+        SetCurrentItem(nullptr);
+        CurrentDocument->documentFlags &= static_cast<std::uint16_t>(~kWindowFlagMarchingOutline);
+        CurrentTool = ReturnTool = kToolUnlinking;
+        Press(icon());
+    });
+    steps.push_back([&] {
+        EXPECT_EQ(slot(), nullptr) << "the master page has no automatic text box any more";
+        EXPECT_FALSE(fresh->boxFlags & 0x0004);
+        CurrentDocument->changeFlags = 0;
+        CurrentTool = ReturnTool = kToolItem;
+        SetMasterPageView(0, true);
     });
     RunScript(std::move(steps));
 }

@@ -236,7 +236,9 @@ TEST_F(ViewZoomScrollTest, LiveScrollAgainstAltAndTheThumbsRelease) {
             const sys::WindowHandle window = GetActiveDocumentWindow();
             const sys::LParam bar = static_cast<sys::LParam>(GetDocumentScrollBar(window, true));
             const std::int32_t target = 100;
+            GetCurrentEvent().modifiers = 0;
             sys::SendWindowMessage(window, sys::kMessageVScroll, sys::kScrollThumbTrack | (target << 16), bar);
+            EXPECT_EQ((GetCurrentEvent().modifiers & kModifierAlt) != 0, c.alt) << "the scroll copies the keys held";
             const std::int32_t pixels = target << GetDocumentViewState(CurrentDocument).verticalScrollShift;
             EXPECT_EQ(CurrentDocument->scrollV, c.scrollsWhileTracking ? pixels : 0)
                 << "live " << c.liveScroll << " alt " << c.alt;

@@ -206,7 +206,11 @@ TEST_F(MaskProcsTest, CoversWhatAnOutsideRendererInksOfAMetafile) {
     const std::string command = "wmf2eps -o '" + base + ".eps' '" + base + ".wmf' >/dev/null 2>&1 && "
                                 "gs -q -dSAFER -dBATCH -dNOPAUSE -dEPSCrop -r72 -sDEVICE=pbmraw -sOutputFile='" +
                                 base + ".pbm' '" + base + ".eps' >/dev/null 2>&1";
-    ASSERT_EQ(std::system(command.c_str()), 0) << command;
+    // wmf2eps now and then writes its background rectangle with a coordinate
+    // it never set, which Ghostscript refuses: the referee is asked again.
+    int status = -1;
+    for (int attempt = 0; attempt < 8 && status != 0; attempt++) status = std::system(command.c_str());
+    ASSERT_EQ(status, 0) << command;
     int w = 0, h = 0;
     const auto inked = ReadPbm(base + ".pbm", &w, &h);
     ASSERT_FALSE(inked.empty());

@@ -488,6 +488,24 @@ TEST_F(TableGridTest, EditsAskedToRedrawRepaintTheTable) {
     SetScreenInvalidationHooks({});
 }
 
+TEST_F(TableGridTest, AResizedTableWrapsTheTextBehindItAgainOnlyWhenRedrawn) {
+    // A text box behind the table, reaching right of it, where the table grows.
+    const FixedRect page = GetPageEntry(spread, 0)->rect;
+    TextBoxRecord* behind = AddStoryBox(spread, {page.top + Pt(80), page.left + Pt(80), page.top + Pt(220), page.left + Pt(500)});
+    ASSERT_NE(behind, nullptr);
+    GroupRecord* table = Table(3, 2);
+    ASSERT_NE(table, nullptr);
+    GetGroupMember(table, 0)->runaroundType = 1;
+    for (const bool redraw : {false, true}) {
+        behind->wrapAreaFlags[kWrapAreaComputed] = 1;
+        TableGeometry g;
+        ASSERT_TRUE(GetTableGeometry(table, &g));
+        g.widths[2] += Pt(60);
+        ASSERT_EQ(LayoutTableCells(table, g, redraw), 0);
+        EXPECT_EQ(behind->wrapAreaFlags[kWrapAreaComputed], redraw ? 0 : 1) << (redraw ? "redrawn" : "not redrawn");
+    }
+}
+
 TEST_F(TableGridTest, SelectingACellInvertsItsInsideAndDeselectingRestoresIt) {
     GroupRecord* table = Table(3, 2);
     ASSERT_NE(table, nullptr);

@@ -5,6 +5,9 @@
 #include "typography/exception_list_store.h"
 
 #include <gtest/gtest.h>
+
+#include "model/memory_purge.h"
+#include "typography/font_info.h"
 #include <stdlib.h>
 
 #include <cstring>
@@ -104,6 +107,52 @@ TEST_F(ExceptionListStore, ADocumentsOwnListsLeaveThePreferencesAlone) {
     EXPECT_TRUE(Value(GetDocumentExceptionEntry(0)->flags) & kDocumentExceptionInUse);
     UnlockHyphenationExceptions(0);
     EXPECT_FALSE(Value(GetDocumentExceptionEntry(0)->flags) & kDocumentExceptionInUse);
+}
+
+// A document's own list that was purged to the scratch file is read back
+// when the hyphenator asks for it.
+TEST_F(ExceptionListStore, APurgedDocumentListIsReadBackOnUse) {
+    GetDocumentKerningTables(slot_)->own = true;
+    ASSERT_EQ(StoreExceptionList(3), 0);
+    DocumentExceptionEntry* entry = GetDocumentExceptionEntry(0);
+    ASSERT_NE(entry, nullptr);
+    const Handle list = Value(entry->list);
+    const std::int32_t size = GetHandleSize(list);
+    // The list written out as the purge writes data, and freed.
+    ItemRecord holder{};
+    holder.content = list;
+    ASSERT_EQ(PurgeItemData(&holder, kItemPictureData), 0);
+    ASSERT_NE(holder.contentReference, 0);
+    FreeHandle(list);
+    entry->list = kNoHandle;
+    entry->storedPosition = holder.contentReference;
+
+    const Handle back = GetHyphenationExceptions(0);
+    ASSERT_NE(back, kNoHandle);
+    EXPECT_EQ(GetHandleSize(back), size);
+    EXPECT_TRUE(Holds(back, "printer"));
+    EXPECT_EQ(Value(GetDocumentExceptionEntry(0)->list), back) << "the entry holds the list again";
+    EXPECT_EQ(GetHyphenationExceptions(0), back) << "read once";
+    holder.content = kNoHandle;
+    EXPECT_EQ(FreeItemDiskCopy(&holder, kItemPictureData), 0);
+}
+
+// After a change of the shared lists, the documents composed with them
+// remember the combined checksum and the kerning stamp they now go by.
+TEST_F(ExceptionListStore, ASharedChangeStampsTheDocumentsComposedWithIt) {
+    Handle story = MakeStory("printer");
+    Forget(story);
+    AddTextBox(slot_)->content = story;
+    std::memset(GetDocumentRecord(slot_)->settings.signatures, 0xAB, 8);
+    GetDocumentRecord(slot_)->changeFlags = 0;
+    TakeRecomposeMarkCount();
+    ReflowForExceptionChange(false);
+    EXPECT_GT(TakeRecomposeMarkCount(), 0);
+    EXPECT_NE(Value(GetDocumentRecord(slot_)->changeFlags), 0);
+    std::uint32_t stamps[2] = {};
+    std::memcpy(stamps, GetDocumentRecord(slot_)->settings.signatures, sizeof stamps);
+    EXPECT_EQ(stamps[0], GetCombinedExceptionChecksum());
+    EXPECT_EQ(stamps[1], GetKerningChecksum());
 }
 
 TEST_F(ExceptionListStore, TextIsRecomposedOnlyWhereItHyphenates) {

@@ -136,4 +136,68 @@ TEST_F(HyphenationMethods, MessagesAtOpeningOnlyForUsedLanguages) {
     FreeHandle(two);
 }
 
+TEST_F(HyphenationMethods, ADocumentMadeWithoutListsHearsOfSwedishHyphenation) {
+    const DocumentWithoutMethods swedish{1, 7, 1u << 9};
+    const MethodMessage m = CheckDocumentWithoutMethods(swedish);
+    EXPECT_EQ(m.code, 135);
+    EXPECT_EQ(m.first, "Swedish");
+    struct Case {
+        const char* what;
+        DocumentWithoutMethods document;
+    } quiet[] = {
+        {"attached lists", {2, 7, 1u << 9}},
+        {"another language", {1, 3, 1u << 9}},
+        {"without bit 9", {1, 7, 1u << 8}},
+    };
+    for (const Case& c : quiet) EXPECT_EQ(CheckDocumentWithoutMethods(c.document).code, 0) << c.what;
+}
+
+// The Paragraph pane's part: choices loaded from the sets and records, the
+// list's rows and pop-up, and committing only what changed.
+TEST_F(HyphenationMethods, ThePanesChoicesLoadShowAndCommit) {
+    Register("ZSSf", "French module", 10, 20, {1});
+    Register("ZSSx", "Esperanto module", 10, 10, {50});
+    HyphenationMethodRecord french{Id("ZSSf"), 1, 20, "French module", 0};
+    Handle records = RecordList({french});
+    std::uint32_t enhanced[4] = {1u, 0, 0, 0};
+    bool expanded = true;
+    MethodChoice choices[kMethodChoiceLanguages];
+    LoadMethodChoices(enhanced, expanded, records, true, choices);
+    EXPECT_EQ(choices[0].current, 2) << "Expanded, with the Enhanced bit it sets";
+    EXPECT_EQ(choices[1].current, 1) << "Standard, then the French module";
+    EXPECT_EQ(choices[50].current, -1) << "served by a module, no record";
+    EXPECT_EQ(choices[3].current, 0);
+
+    const std::vector<MethodRow> rows = MethodListRows(choices);
+    ASSERT_FALSE(rows.empty());
+    for (std::size_t i = 1; i < rows.size(); ++i) EXPECT_LE(rows[i - 1].languageName, rows[i].languageName);
+    auto row = [&](int language) {
+        for (const MethodRow& r : rows)
+            if (r.language == language) return r;
+        return MethodRow{-1, "", ""};
+    };
+    EXPECT_EQ(row(0).methodName, "Expanded");
+    EXPECT_EQ(row(1).methodName, "French module");
+    EXPECT_EQ(row(3).methodName, "Standard");
+    EXPECT_EQ(row(50).language, 50) << "a language only a module serves has a row";
+    int selected = -1;
+    EXPECT_EQ(MethodPopupNames(0, choices[0], &selected), (std::vector<std::string>{"Standard", "Enhanced", "Expanded"}));
+    EXPECT_EQ(selected, 2);
+
+    // Committing without a change keeps the flag and the bit.
+    std::uint32_t rules[4] = {};
+    ASSERT_TRUE(CommitMethodChoices(choices, enhanced, &expanded, &records, rules));
+    EXPECT_TRUE(expanded);
+    EXPECT_EQ(enhanced[0] & 1u, 1u);
+    // Language 0 back to Standard; language 1 untouched keeps its record.
+    choices[0].current = 0;
+    ASSERT_TRUE(CommitMethodChoices(choices, enhanced, &expanded, &records, rules));
+    EXPECT_FALSE(expanded);
+    EXPECT_EQ(enhanced[0] & 1u, 0u);
+    ASSERT_EQ(GetHandleSize(records), 44);
+    EXPECT_EQ(DerefHandleAs<const HyphenationMethodRecord>(records)->methodId, Id("ZSSf"));
+    FreeHandle(records);
+}
+
 }  // namespace
+

@@ -12,6 +12,7 @@
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "system/module/module.h"
+#include "tools/hyph/rule_table.h"
 #include "typography/hyphenation_suggestion.h"
 #include "typography/hyphenation_word.h"
 
@@ -88,6 +89,21 @@ TEST_F(SpecialRules, KindsOnTheirWords) {
         // 0xFF 0xFF: a doubled vowel.
         {"doubled vowel", {0x20, 12, 0xFF, 0xFF}, "bookkeeper", "b-ook-k-eep-er", ""},
         {"not doubled", {0x20, 12, 0xFF, 0xFF}, "bouncer", "bounc-er", ""},
+        // The kinds that consume letters: by a count (1, 4, 7, 10, 13) or
+        // by the pattern's length (2, 5, 8, 11, 14); their change sits at
+        // the position the consumed stretch ends at.
+        {"add after a count", {0x20, 1, 1, 'c', 'k', 0}, "zucker", "zuc-k-er", "3:1k "},
+        {"add after the pattern", {0x20, 2, 'c', 'k', 'x'}, "zucker", "zuc-k-er", "3:1x "},
+        {"drop after a count", {0x20, 4, 1, 'c', 'k'}, "zucker", "zuck-er", "4:2 "},
+        {"drop after the pattern", {0x20, 5, 'u', 'c'}, "zucker", "zuc-k-e-r", "7:2 "},
+        {"replace after a count", {0x20, 7, 1, 'c', 'k', 0}, "zucker", "zuck-er", "4:3k "},
+        {"replace after the pattern", {0x20, 8, 'c', 'k', 'q'}, "zucker", "zuck-e-r", "6:3q "},
+        {"no break after a count", {0x20, 10, 1, 'k', 'e'}, "zucker", "zucker", ""},
+        {"no break after the pattern", {0x30, 11, 'u', 'c', 'k'}, "zucker", "zucker", ""},
+        {"break after a count", {0x20, 13, 1, 'u', 'c'}, "zucker", "zu-ck-er", ""},
+        {"break after the pattern", {0x20, 14, 'z', 'u'}, "zucker", "zu-ck-er", ""},
+        // A kind above 15 changes no break.
+        {"unknown kind", {0x10, 16, 'c'}, "zucker", "zuck-er", ""},
     };
     for (const Case& c : cases) {
         Rules({c.rule});
@@ -127,6 +143,47 @@ TEST_F(SpecialRules, ChangesAnswerFromTheLastHyphenation) {
     Rules({{0x40, 6, 'c'}});
     std::string marks;
     EXPECT_EQ(Shown("zucker", &marks), "zuck-er");
+}
+
+// The program's own rule tables, made from their text form at build time.
+TEST_F(SpecialRules, TheProgramsTablesServeTheirLanguages) {
+    for (int language : {1, 3, 5, 7, 9})
+        EXPECT_NE(LoadHyphenationTable(HyphenationTable::kSpecialRules, language), kNoHandle) << language;
+    EXPECT_EQ(LoadHyphenationTable(HyphenationTable::kSpecialRules, 0), kNoHandle);
+    // German: the c of "ck" at a break gives way to a k.
+    CurrentHyphenationSettings().language = 3;
+    CurrentHyphenationSettings().specialRules[0] = 1u << 3;
+    CurrentHyphenationSettings().minimumBefore = 2;
+    std::string marks;
+    const std::string shown = Shown("drucker", &marks);
+    EXPECT_NE(shown.find("-ck"), std::string::npos) << shown;
+    EXPECT_NE(marks.find(":3k"), std::string::npos) << shown << " " << marks;
+    // Without the language's bit the rules stay out.
+    CurrentHyphenationSettings().specialRules[0] = 0;
+    Shown("drucker", &marks);
+    EXPECT_EQ(marks, "");
+}
+
+TEST(SpecialRuleText, LinesBecomeRulesOrAreRefusedWithTheirReason) {
+    std::string error;
+    EXPECT_EQ(hyph::BuildRuleTable({"# comment", "6 - ck k", "10 el ij 1", "12 s VV"}, &error),
+              (std::vector<std::uint8_t>{3, 0, 0x20, 6, 'c', 'k', 'k', 0x26, 10, 1, 'i', 'j', 0x21, 12, 0xFF, 0xFF}));
+    struct Case {
+        const char* line;
+        const char* reason;
+    } cases[] = {
+        {"16 - ck", "a kind from 0 to 15"},
+        {"6 x ck k", "conditions are e, l and s"},
+        {"10 - ij", "a count from 1 to 15"},
+        {"6 - ck", "a character"},
+        {"9 - ck k", "more fields"},
+        {"9 - abcdefghijklmnop", "a pattern of 1 to 15 letters"},
+    };
+    for (const Case& c : cases) {
+        error.clear();
+        EXPECT_TRUE(hyph::BuildRuleTable({c.line}, &error).empty()) << c.line;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.line << ": " << error;
+    }
 }
 
 }  // namespace

@@ -255,4 +255,36 @@ TEST_F(WordHyphenation, SpecialChangePairsStopAtTheEightBitIndex) {
     table = kNoHandle;
 }
 
+// The program's own word dictionary (made at build time from a hyphenated
+// word list) in front of the patterns.
+TEST_F(WordHyphenation, TheProgramsDictionaryServesTheExpandedMethod) {
+    EXPECT_TRUE(LoadHyphenationDictionary());
+    for (int length : {5, 7, 8, 9, 11})
+        EXPECT_NE(GetDictionaryBucket(length), kNoHandle) << length;
+    CurrentHyphenationSettings().smallestWord = 5;
+    struct Case {
+        const char* word;
+        const char* patterns;  // Standard
+        const char* expanded;  // the dictionary
+    } cases[] = {
+        {"project", "project", "project"},
+        {"declination", "dec-li-na-tion", "dec-li-na-tion"},
+        {"reciprocity", "rec-i-proc-i-ty", "reci-procity"},
+        {"English", "Eng-lish", "Eng-lish"},  // a capital: the catch-all range
+        {"english", "eng-lish", "eng-lish"},  // not listed in lower case: the patterns
+        {"quantity", "quan-ti-ty", "quan-ti-ty"},
+    };
+    for (const Case& c : cases) {
+        CurrentHyphenationSettings().expanded = false;
+        const std::string standard = Breaks(c.word);
+        EXPECT_EQ(standard, c.patterns) << c.word;
+        CurrentHyphenationSettings().expanded = true;
+        EXPECT_EQ(Breaks(c.word), c.expanded) << c.word << " (patterns: " << standard << ")";
+        // Documents before version 10 never ask the dictionary.
+        CurrentHyphenationSettings().version = 9;
+        EXPECT_EQ(Breaks(c.word), standard) << c.word;
+        CurrentHyphenationSettings().version = 10;
+    }
+}
+
 }  // namespace

@@ -1,0 +1,116 @@
+// The hyphenator's story call: the word around the line's last character is
+// found in the story text and its breaks come back as offsets from that
+// character, the same breaks the single-word call gives.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "../text/text_fixture.h"
+#include "platform/four_char_code.h"
+#include "platform/resource_manager.h"
+#include "shell/resource_tables.h"
+#include "shell/startup_records.h"
+#include "shell/startup_services.h"
+#include "system/module/module.h"
+#include "typography/hyphenation_word.h"
+
+namespace {
+
+class StoryHyphenation : public TextTest {
+protected:
+    void SetUp() override {
+        TextTest::SetUp();
+        if (GetProgramResourceFile() == 0) {
+            ASSERT_GT(InitResourceManager(sys::GetProgramModulePath().c_str()), 0);
+        }
+        SetCurrentResourceFile(GetProgramResourceFile());
+        AllocateStartupRecords();
+        TakeHyphenationResourceTables();
+        const Handle map = LoadResourceByType(MakeFourCharCode("LANG"), 2);
+        ASSERT_NE(map, kNoHandle);
+        SetHyphenationLanguageMap(DerefHandle(map), GetHandleSize(map));
+        CurrentHyphenationSettings() = HyphenationSettings{};
+        CurrentHyphenationSettings().minimumBefore = 2;
+        CurrentHyphenationSettings().minimumAfter = 2;
+        CurrentHyphenationSettings().smallestWord = 3;
+    }
+    void TearDown() override {
+        ForgetResourceTables();
+        FreeStartupRecords();
+        TextTest::TearDown();
+    }
+    // The story's text with "-" before every character the story call's mask
+    // allows a break at, for a line whose last character is at last.
+    static std::string Breaks(Handle story, const std::string& text, std::int32_t first, std::int32_t last,
+                              std::uint32_t* maskOut = nullptr) {
+        std::uint32_t mask = 0, special = 0;
+        LookupHyphenationWord(story, first, last, &mask, &special);
+        if (maskOut) *maskOut = mask;
+        std::string out;
+        for (std::int32_t o = 0; o < static_cast<std::int32_t>(text.size()); ++o) {
+            const std::int32_t k = last + 1 - o;
+            if (k >= 0 && k < 32 && (mask >> k) & 1u) out.push_back('-');
+            out.push_back(text[static_cast<std::size_t>(o)]);
+        }
+        return out;
+    }
+};
+
+TEST_F(StoryHyphenation, TheWordAtTheLineEndBreaksAsItsOwnWord) {
+    const std::string text = "The hyphenation of computer words.";
+    Handle story = MakeStory(text);
+    const std::int32_t h = 4, c = 19;  // "hyphenation", "computer"
+    struct Case {
+        std::int32_t first, last;
+        const char* expected;
+    } cases[] = {
+        // The last character that fits anywhere in the word: the same breaks.
+        {0, h + 9, "The hy-phen-ation of computer words."},
+        // Breaks past the line end are left out.
+        {0, h + 3, "The hy-phenation of computer words."},
+        {0, c + 6, "The hyphenation of com-put-er words."},
+        // The space after a word: the word before it.
+        {0, h + 11, "The hy-phen-ation of computer words."},
+        // Fewer letters before the line end than Minimum Before: no break.
+        {0, h, "The hyphenation of computer words."},
+        // The examined text starts at the line's start.
+        {h + 2, h + 9, "The hyphen-ation of computer words."},
+    };
+    for (const Case& k : cases) EXPECT_EQ(Breaks(story, text, k.first, k.last), k.expected) << k.last;
+
+    // The mask is the single-word call's, moved to the line end.
+    std::uint32_t storyMask = 0;
+    Breaks(story, text, 0, h + 9, &storyMask);
+    std::uint8_t* b = GetHyphenationBuffer();
+    std::memset(b, 0, kHyphenationBufferSize);
+    b[0] = 11;
+    std::memcpy(b + 1, "hyphenation", 11);
+    std::uint32_t wordMask = 0, special = 0;
+    LookupHyphenationWord(kNoHandle, 0, 0, &wordMask, &special);
+    // Single word: bit 16 - i before letter i; story: bit (h + 9) + 1 - (h + i - 1).
+    EXPECT_EQ(storyMask, wordMask >> 5);
+}
+
+TEST_F(StoryHyphenation, NoWordOrANeverBreakWordGivesNoMask) {
+    const std::string text = "   .. hyph\x1F" "enation";
+    Handle story = MakeStory(text);
+    std::uint32_t mask = 1;
+    EXPECT_EQ(Breaks(story, text, 0, 4, &mask), text) << "no word character before the line end";
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(Breaks(story, text, 0, 14, &mask), text) << "0x1F in the word";
+    EXPECT_EQ(mask, 0u);
+    EXPECT_EQ(Breaks(story, text, 0, 8, &mask), text) << "0x1F after the line end";
+    EXPECT_EQ(mask, 0u);
+}
+
+TEST_F(StoryHyphenation, CapitalsAndPossessivesFollowTheSettings) {
+    const std::string text = "Computer COMPUTER printer's";
+    Handle story = MakeStory(text);
+    CurrentHyphenationSettings().breakCapitalized = false;
+    EXPECT_EQ(Breaks(story, text, 0, 5), text) << "a capitalised word";
+    EXPECT_EQ(Breaks(story, text, 9, 14), "Computer COM-PUT-ER printer's") << "a word in capitals";
+    EXPECT_EQ(Breaks(story, text, 18, 24), "Computer COMPUTER print-er's");
+}
+
+}  // namespace
