@@ -74,9 +74,11 @@ std::int64_t DragStep(std::int32_t step) {
 double TimeOn(DocumentRecord* document, bool paint, int rounds) {
     CurrentDocument = document;
     ResetPageSelection();
-    // The middle of the document in view.
+    // The middle of the long document in view; the short one fills the
+    // area from its top, so that both show as many rows.
     const std::int32_t rows = LayoutPalette.documentRowCount;
-    SetPageAreaOffsets(0, -kIconRowPitch * (rows / 2));
+    const std::int32_t fit = LayoutPalette.pageArea.Height() / kIconRowPitch;
+    SetPageAreaOffsets(0, rows > 2 * fit ? -kIconRowPitch * (rows / 2) : 0);
     std::vector<double> times;
     std::int64_t sink = 0;
     for (int r = 0; r < 7; r++) {

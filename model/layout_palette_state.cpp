@@ -119,16 +119,61 @@ std::int32_t PageAreaSpineX() {
     return area.left + kIconLeftInset + kIconColumnPitch * facing + PageAreaHOffset() + LayoutPalette.facingMargin;
 }
 
-bool LocateDocumentPage(std::int32_t page, std::int32_t* spread, std::int32_t* column, std::int32_t* indexInSpread,
-                        std::int32_t* spreadPages) {
-    if (!CurrentDocument || page < 1 || page > GetLastPageNumber()) return false;
+namespace {
+
+// The spread of the page last located: drawing and hit testing walk the
+// pages in order, so the next page is nearly always in it or the next one.
+struct LocatedSpread {
+    DocumentRecord* document = nullptr;
+    SpreadRecord* record = nullptr;
+    std::int32_t index = 0;  // 1-based document spread
+};
+LocatedSpread gLocated;
+
+bool SpreadHolds(SpreadRecord* record, std::int32_t page, std::int32_t* count) {
+    if (!record) return false;
+    *count = CountSpreadPages(record);
+    return page >= record->firstPageNumber && page < record->firstPageNumber + *count;
+}
+
+// The document spread (1-based) and record holding an absolute page.
+bool FindPageSpread(std::int32_t page, std::int32_t* spread, SpreadRecord** record, std::int32_t* count) {
+    if (gLocated.document == CurrentDocument && gLocated.record) {
+        for (std::int32_t step = 0; step <= 1; step++) {
+            const std::int32_t index = gLocated.index + step;
+            SpreadRecord* candidate = DocumentSpreadAt(index);
+            if (candidate && (step == 1 || candidate == gLocated.record) && SpreadHolds(candidate, page, count)) {
+                gLocated = {CurrentDocument, candidate, index};
+                *spread = index;
+                *record = candidate;
+                return true;
+            }
+        }
+    }
     PageLocation location{};
     LocatePage(&location, static_cast<std::int16_t>(page), true);
     if (location.pageNumber == 0 || location.pageNumber >= kOnNoPage) return false;
-    if (spread) *spread = location.spreadIndex;
-    if (column) *column = location.column;
-    if (indexInSpread) *indexInSpread = location.pageIndex;
-    if (spreadPages) *spreadPages = CountSpreadPages(DocumentSpreadAt(location.spreadIndex));
+    SpreadRecord* found = DocumentSpreadAt(location.spreadIndex);
+    if (!SpreadHolds(found, page, count)) return false;
+    gLocated = {CurrentDocument, found, location.spreadIndex};
+    *spread = location.spreadIndex;
+    *record = found;
+    return true;
+}
+
+}  // namespace
+
+bool LocateDocumentPage(std::int32_t page, std::int32_t* spread, std::int32_t* column, std::int32_t* indexInSpread,
+                        std::int32_t* spreadPages) {
+    if (!CurrentDocument || page < 1 || page > GetLastPageNumber()) return false;
+    std::int32_t index = 0, count = 0;
+    SpreadRecord* record = nullptr;
+    if (!FindPageSpread(page, &index, &record, &count)) return false;
+    const std::int32_t at = page - record->firstPageNumber;
+    if (spread) *spread = index;
+    if (column) *column = PageColumn(GetPageEntry(record, at)->rect.left);
+    if (indexInSpread) *indexInSpread = at;
+    if (spreadPages) *spreadPages = count;
     return true;
 }
 
@@ -164,7 +209,7 @@ bool DescribePageIcon(std::int32_t page, PageIconInfo* out) {
     *out = PageIconInfo{};
     std::int32_t spread = 0, column = 0, index = 0, count = 0;
     if (!LocateDocumentPage(page, &spread, &column, &index, &count)) return false;
-    const PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(page), true);
+    const PageEntry* entry = GetPageEntry(DocumentSpreadAt(spread), index);
     out->page = static_cast<std::uint16_t>(page);
     out->master = entry ? static_cast<std::int16_t>(entry->master) : 0;
     out->kind = kAnchorKindPage;
