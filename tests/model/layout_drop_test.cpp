@@ -384,6 +384,13 @@ TEST_F(LayoutDropTest, ReplacingAMasterKeepsItsPlaceNameAndPages) {
     EXPECT_EQ(GetPageArrayHeader(GetSpreadListEntry(row0))->prefixNumber, prefix);
     for (std::int16_t p = 1; p <= 3; p++) EXPECT_EQ(FindPageEntry(p, true)->master, row0 + 1);
     ExpectConsistent();
+    // With no room for the copy the target and its pages stay as they are.
+    while (CurrentDocument->settings.masterSpreadCount < kMaxMasterSpreads) ASSERT_TRUE(DuplicateMaster(1, 3));
+    const std::uint16_t target = MasterSpreadForRow(0);
+    EXPECT_FALSE(ReplaceMasterWithCopy(MasterSpreadForRow(1), target));
+    EXPECT_EQ(MasterSpreadForRow(0), target);
+    EXPECT_EQ(GetMasterSpreadName(static_cast<std::uint16_t>(target + 1)), "A-Body");
+    for (std::int16_t p = 1; p <= 3; p++) EXPECT_EQ(FindPageEntry(p, true)->master, target + 1);
 }
 
 }  // namespace
