@@ -23,6 +23,7 @@
 #include "system/display/png_writer.h"
 #include "system/window/input.h"
 #include "system/window/window.h"
+#include "ui/alert_answers.h"
 
 namespace e2e {
 namespace {
@@ -143,6 +144,50 @@ TEST_F(LayoutPaletteTest, InThumbnailsAMarkedPageDraggedAboveTheFirstMovesThere)
         Unmodified();
     });
     RunScript(std::move(steps));
+}
+
+std::vector<std::string> gAlerts;
+std::int16_t AnswerCancel(const AlertQuestion& question) {
+    // A template alert has no text of its own: its id, or the message shown.
+    gAlerts.emplace_back(question.alertId == 513 ? "alert 513" : question.text ? question.text : "");
+    return 2;
+}
+
+TEST_F(LayoutPaletteTest, DeletingSelectedPagesAsksUnlessAltIsHeldAndKeepsOnePage) {
+    const AlertAnswerHook previous = SetAlertAnswerHook(&AnswerCancel);
+    gAlerts.clear();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+    });
+    steps.push_back([] {
+        SizePageSelection(5);
+        for (std::int32_t p : {2, 3, 5}) SetPageSelected(p, true);
+        // Cancel keeps the pages.
+        DeleteSelectedPages(1, false);
+        EXPECT_EQ(GetLastPageNumber(), 5);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "alert 513");
+        // With Alt nothing is asked.
+        DeleteSelectedPages(1, true);
+        EXPECT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(GetLastPageNumber(), 2);
+        EXPECT_EQ(LayoutPalette.selectedPageCount, 0);
+        // Every page selected: the message, and nothing deleted.
+        SizePageSelection(2);
+        SetPageSelected(1, true);
+        SetPageSelected(2, true);
+        DeleteSelectedPages(0, true);
+        EXPECT_EQ(GetLastPageNumber(), 2);
+        ASSERT_EQ(gAlerts.size(), 2u);
+        EXPECT_EQ(gAlerts[1], "You cannot delete all pages in a document.");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+    SetAlertAnswerHook(previous);
 }
 
 }  // namespace
