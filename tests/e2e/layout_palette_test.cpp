@@ -190,5 +190,59 @@ TEST_F(LayoutPaletteTest, DeletingSelectedPagesAsksUnlessAltIsHeldAndKeepsOnePag
     SetAlertAnswerHook(previous);
 }
 
+TEST_F(LayoutPaletteTest, AFacingDocumentShowsItsSpineSectionsAndSelectionAndTheSplitterMovesByRows) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);  // Facing Pages
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CurrentDocument->settings.layoutFlags & kLayoutFacingPages);
+        ASSERT_TRUE(InsertPages(1, 11, 0, nullptr));
+        PageEntry* five = FindPageEntry(5, true);
+        five->numberFormat = 1;  // page 5 starts a section
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 200, 560, true);
+    });
+    steps.push_back([] {
+        SizePageSelection(12);
+        SetPageSelected(4, true);
+        SetPageSelected(5, true);
+        InvalidateLayoutPalette();
+        sys::InvalidateWindowRect(GetLayoutPageArea(), nullptr, false);
+    });
+    steps.push_back([] {
+        // The spine: a black line over the page area's height.
+        const sys::WindowHandle area = GetLayoutPageArea();
+        const std::int32_t x = PageAreaSpineX();
+        EXPECT_EQ(Pixel(area, x, GetPageAreaRect().bottom - 3) & 0xFFFFFF, 0u);
+        SavePicture("facing_twelve_pages.png");
+        // The splitter: two rows at least, whole rows of 16 pixels.
+        const sys::WindowHandle splitter = sys::GetDialogItem(Palette(), 17);
+        const sys::Rect r = sys::GetWindowRect(splitter);
+        const sys::Point from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        // 24 pixels below the lowest place: one row, the 8 over it rounded down.
+        sys::InjectMouseMove({from.x, from.y + 20});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y + 20});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(LayoutPalette.visibleMasterRows, 3);
+        const sys::WindowHandle splitter = sys::GetDialogItem(Palette(), 17);
+        const sys::Rect r = sys::GetWindowRect(splitter);
+        const sys::Point from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x, from.y - 200});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y - 200});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(LayoutPalette.visibleMasterRows, 2);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
 }  // namespace
 }  // namespace e2e
