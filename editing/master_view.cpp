@@ -7,6 +7,7 @@
 #include "geometry/items/item_bounds.h"
 #include "model/document.h"
 #include "model/group.h"
+#include "model/layout_palette.h"
 #include "model/master_apply.h"
 #include "model/model_strings.h"
 #include "model/selection.h"
@@ -192,5 +193,6 @@ std::int16_t SetMasterPageView(std::int16_t master, bool redraw) {
     }
     if (!CurrentDocument->masterView) SavedSelection() = kNoItem;
     AdjustMenus(0);
+    InvalidateLayoutPalette();
     return result;
 }

@@ -9,6 +9,8 @@
 #include "files/document/document_file.h"
 #include "files/file_kinds.h"
 #include "model/document.h"
+#include "model/layout_palette.h"
+#include "model/layout_palette_state.h"
 #include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "shell/application.h"
@@ -156,6 +158,8 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
     }
 
     DocumentsReady = false;
+    // The palette draws nothing while the document's spreads are being read.
+    LayoutPalette.layoutReady = 0;
     const bool isTemplate = reply.fileType == kKindTemplate;
     std::string path = reply.path, copyName;
     if (isTemplate) {
@@ -223,6 +227,7 @@ std::int16_t OpenDocumentWindow(const FileDialogReply& reply, std::int16_t mode)
         DispatchModuleCallback(kTargetEveryone, kCallbackDocumentOpened, &opened);
     }
     DocumentsReady = true;
+    InvalidateLayoutPalette();
     return result;
 }
 

@@ -13,6 +13,7 @@
 #include "model/item_invalidation.h"
 #include "model/item_list.h"
 #include "model/item_operations.h"
+#include "model/layout_palette.h"
 #include "model/master_chains.h"
 #include "model/master_compare.h"
 #include "model/master_links.h"
@@ -1015,6 +1016,7 @@ bool AddMasterPage(bool withAutomaticTextBox) {
         ReflowChangedText(0);
     }
     FillMasterPageMenu(-1);
+    InvalidateLayoutPalette();
     // Renumbering counted the current item's spread as outside master view;
     // a master spread's index in master view is that plus the master count.
     if (CurrentItem && CurrentDocument->currentSpread <= 0) {
@@ -1079,6 +1081,7 @@ bool DeleteMasterPage(std::int16_t masterArgument) {
     RenumberPages();
     CurrentDocument->masterView = savedView;
     FillMasterPageMenu(-1);
+    InvalidateLayoutPalette();
     if (recompose) ReflowChangedText(0);
     MarkDocumentModified();
     return true;

@@ -9,6 +9,8 @@
 #include "model/group.h"
 #include "model/document_dispose.h"
 #include "model/item_list.h"
+#include "model/layout_palette.h"
+#include "model/layout_palette_state.h"
 #include "model/model_strings.h"
 #include "model/page_numbering.h"
 #include "model/spread_layout.h"
@@ -387,8 +389,10 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
         settings.spreadHeight = kSpreadSlack + height;
         settings.spreadWidth = kSpreadSlack + width;
         settings.masterPageCount = static_cast<std::uint16_t>(4 + (facing ? 1 : 0));
+        LayoutPalette.layoutReady = 0;
         if (!BuildInitialSpreads(documentSpreads, automaticTextBox, columns, gutter, facing)) {
             DisposeDocument(record);
+            InvalidateLayoutPalette();
             return -1;
         }
         settings.pageZeroPoint[0] = settings.pageZeroPoint[1] = 0;
@@ -401,6 +405,7 @@ std::int16_t ApplyDocumentSetup(bool isNew, const char* name, Fixed pageHeight, 
         // The window opens on the first page's top-left corner, wherever
         // the pasteboard puts it.
         ScrollToPage(1);
+        InvalidateLayoutPalette();
         return slot;
     }
 

@@ -8,6 +8,7 @@
 #include "model/document.h"
 #include "model/item.h"
 #include "model/item_list.h"
+#include "model/layout_palette.h"
 #include "model/selection.h"
 #include "model/master_pages.h"
 #include "model/model_strings.h"
@@ -105,35 +106,8 @@ void EndToolState() { PrepareUndo(0); }
 
 }  // namespace
 
-// ---- The room in a spread ---------------------------------------------------------
-
-bool CanAddPagesToSpread(std::int16_t count, std::int16_t source, std::int16_t pages, std::int16_t spreadIndex,
-                         std::uint16_t flags, std::int16_t room) {
-    if (!CurrentDocument) return false;
-    std::int32_t need = count;
-    const bool leftSide = (flags & kInsertPairFromFirst) != 0;
-    const std::int32_t facing = Settings().facing;
-    if (source > 0) {
-        PageLocation at{};
-        if (LocatePage(&at, source, false) && at.spreadIndex == static_cast<std::uint16_t>(spreadIndex)) {
-            const bool onSide = leftSide ? at.column < facing : at.column >= facing;
-            if (onSide && --need <= 0) return true;
-        }
-    }
-    const Fixed width = Settings().pageSize[0];
-    if (width <= 0) return false;
-    const std::int64_t most = static_cast<std::int64_t>(kLargestSpreadWidth) / width;
-    if (!Facing()) return most >= need + pages;
-    const std::int64_t current = GetSpreadColumnCount();
-    const std::int64_t extra = most - current;
-    SpreadRecord* spread = GetSpreadByIndex(spreadIndex);
-    const std::int32_t n = spread ? CountSpreadPages(spread) : 0;
-    if (n <= 0) return false;
-    std::int64_t free = 0;
-    if (leftSide) free = PageColumn(GetPageEntry(spread, 0)->rect.left);
-    else free = current - 1 - PageColumn(GetPageEntry(spread, n - 1)->rect.left);
-    return room + free + extra >= need;
-}
+// The room in a spread is checked with the Document Layout palette's drops
+// (model/layout_drop.cpp), which count the pages that move.
 
 // ---- Insert Pages -----------------------------------------------------------------
 
@@ -749,6 +723,7 @@ bool RunSectionDialog(std::int16_t pageNumber) {
     gSection.dialog = 0;
     if (answer != sys::kIdOk) return false;
     ApplySection();
+    InvalidateLayoutPalette();
     return true;
 }
 

@@ -2,6 +2,7 @@
 
 #include "model/document.h"
 #include "model/item.h"
+#include "model/layout_palette.h"
 #include "shell/model_services_shell.h"
 #include "shell/mouse_location.h"
 #include "shell/preference_records.h"
@@ -11,7 +12,14 @@
 
 namespace {
 
-PageRefreshHooks Hooks;
+// The palette's invalidation is the model's own; the other steps are installed.
+PageRefreshHooks DefaultHooks() {
+    PageRefreshHooks hooks;
+    hooks.invalidateLayoutPalette = InvalidateLayoutPalette;
+    return hooks;
+}
+
+PageRefreshHooks Hooks = DefaultHooks();
 
 }  // namespace
 

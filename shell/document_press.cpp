@@ -1,6 +1,7 @@
 #include "shell/document_press.h"
 
 #include "model/document.h"
+#include "model/layout_thumbnails.h"
 #include "model/group.h"
 #include "model/selection.h"
 #include "platform/graphics_port.h"
@@ -132,9 +133,7 @@ void HandleDocumentPress(sys::WindowHandle window, std::int16_t slot) {
     if (inView && WantsAltGrabber(&event, true)) {
         TrackGrabberPress(window, {event.h, event.v});
     } else if (InThumbnailsView() && !IsDocumentEditingLocked()) {
-        // Page selection and page drags of the thumbnails view are not
-        // built yet: the press is refused.
-        if (inView) sys::MessageBeep(0);
+        if (inView) TrackThumbnailPageDrag(window, {event.h, event.v}, event.modifiers);
     } else {
         sys::SetFocusWindow(window);
         if (inView) {

@@ -17,6 +17,7 @@
 #include "editing/rulers.h"
 #include "model/document.h"
 #include "model/halftone_dialog.h"
+#include "model/layout_palette_window.h"
 #include "model/page_dialogs.h"
 #include "shell/model_services_shell.h"
 #include "model/page_operations.h"
@@ -601,6 +602,7 @@ void InstallFrameWindow() {
     InstallPointEditingKeys();
     RegisterRulerCommands();
     InstallMeasurementsPalette();
+    InstallDocumentLayoutPalette();
     InstallUndoCommand();
     InstallScrollBarHooks();
     InstallPrintCommands();

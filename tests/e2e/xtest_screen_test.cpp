@@ -48,6 +48,8 @@
 #include "system/menu/menu_tracking.h"
 #include "editing/current_tool.h"
 #include "ui/menu_utilities.h"
+#include "model/layout_palette_state.h"
+#include "model/layout_palette_window.h"
 #include "geometry/items/item_caches.h"
 
 // X's headers last: their macros clash with ordinary names.
@@ -983,6 +985,65 @@ TEST_F(XtestScreen, TheArrowheadsMenuShowsItsPicturesAndSetsTheLine) {
     steps.push_back({"the line has arrowheads", nullptr, [&] {
                          EXPECT_EQ((line->lineFlags >> 2) & 0x0F, 5) << "the lowest entry is arrows at both ends";
                          Keep(Look(), "arrowheads_line.png", sys::GetWindowRect(GetActiveDocumentWindow()));
+                         CurrentDocument->changeFlags = 0;
+                         return true;
+                     }});
+    Play(std::move(steps));
+}
+
+// View > Show Document Layout, chosen with the keys, opens the palette on a
+// facing document; a page icon dragged by the mouse to the right of another
+// spread moves the page there.
+TEST_F(XtestScreen, TheDocumentLayoutPaletteMovesADraggedPage) {
+    sys::Rect facingRect{};
+    std::vector<Step> steps = NewDocumentByKeys();
+    steps.push_back({"Facing Pages", [&] {
+                         facingRect = sys::GetWindowRect(sys::GetDialogItem(DialogTitled("New Document"), kFacingBox));
+                         Click(sys::Point{facingRect.left + 6, (facingRect.top + facingRect.bottom) / 2});
+                     }, [&] {
+                         const sys::WindowHandle d = DialogTitled("New Document");
+                         return d && sys::IsDialogButtonChecked(d, kFacingBox) == sys::kCheckChecked;
+                     }});
+    steps.push_back({"Return", [this] { Key(XK_Return); }, [] { return GetActiveDocumentWindow() != 0; }});
+    steps.push_back({"seven pages", [] {
+                         ASSERT_TRUE(InsertPages(1, 6, 0, nullptr));
+                         for (std::int16_t p = 1; p <= 7; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+                     }, nullptr});
+    steps.push_back({"Alt+V", [this] { Key(XK_v, true); }, [] { return sys::IsTrackingMenu(); }});
+    steps.push_back({"D opens the palette", [this] { Key(XK_d); }, [] { return GetDocumentLayoutPalette() != 0; }});
+    int waited = 0;
+    sys::Point from{}, to{};
+    steps.push_back({"the palette shows the pages", nullptr, [&] {
+                         if (waited == 0) {
+                             const sys::Rect frame = sys::GetWindowRect(GetFrameWindow());
+                             sys::MoveWindow(GetDocumentLayoutPalette(), frame.right - 260, frame.top + 80, 220, 480, true);
+                         }
+                         if (++waited < 20) return false;
+                         const sys::WindowHandle area = GetLayoutPageArea();
+                         if (!area || !sys::IsWindowEnabled(area)) return false;
+                         const sys::Rect seven = GetPageIconRect(7), three = GetPageIconRect(3);
+                         from = sys::ClientToScreen(area, {seven.left + 10, seven.top + 12});
+                         to = sys::ClientToScreen(area, {three.right + 14, three.top + 14});
+                         Keep(Look(), "layout_palette_open.png", sys::GetWindowRect(GetDocumentLayoutPalette()));
+                         return true;
+                     }});
+    steps.push_back({"press on page 7", [&] { Move(from.x, from.y); Button(true); }, nullptr});
+    steps.push_back({"drag", [&] { Move(from.x + 6, from.y + 6); }, nullptr});
+    steps.push_back({"over the drop", [&] { Move((from.x + to.x) / 2, (from.y + to.y) / 2); }, nullptr});
+    steps.push_back({"beside page 3", [&] { Move(to.x, to.y); }, nullptr});
+    waited = 0;
+    steps.push_back({"the outline shows", nullptr, [&] {
+                         if (++waited < 10) return false;
+                         Keep(Look(), "layout_palette_dragging.png", sys::GetWindowRect(GetDocumentLayoutPalette()));
+                         return true;
+                     }});
+    steps.push_back({"release", [&] { Button(false); }, [] { return FindPageEntry(4, true)->reserved2 == 7; }});
+    steps.push_back({"the page moved", nullptr, [&] {
+                         std::string order;
+                         for (std::int16_t p = 1; p <= 7; p++) order += std::to_string(FindPageEntry(p, true)->reserved2);
+                         EXPECT_EQ(order, "1237456");
+                         sys::UpdateWindow(GetDocumentLayoutPalette());
+                         Keep(Look(), "layout_palette_moved.png", sys::GetWindowRect(GetDocumentLayoutPalette()));
                          CurrentDocument->changeFlags = 0;
                          return true;
                      }});

@@ -1,0 +1,58 @@
+// What the rest of the program asks of the Document Layout palette, and the
+// palette's page-selection and page-moving rules that do not depend on its
+// window: refreshing after page, master and section changes, redrawing the
+// current page's icon, clearing the selections, the page-number field's
+// text, selection runs, and moving the selected runs of pages.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// ---- Public operations ----------------------------------------------------------------
+// Sets layoutReady and, while the palette is kept up to date, redraws its
+// areas and re-reads the master list at the next paint.
+void InvalidateLayoutPalette();
+// The current page of the view changed: redraw both icons (1-based).
+void RedrawPageIconPair(std::int32_t oldPage, std::int32_t newPage);
+// Deselects every master and page; with updateField the page field shows
+// the page count again.
+void ClearLayoutSelection(bool updateField);
+void UpdateLayoutPageField(std::int32_t pageIndex);
+// The field's text for a page (0-based; below 0 the page count or nothing).
+std::string LayoutPageFieldText(std::int32_t pageIndex);
+// Puts the palette's invalidation into the page operations' refresh.
+void InstallLayoutPaletteHooks();
+
+// What the window part installs: redrawing areas and icons, the field, a
+// pending rename and the document's modified mark.
+struct LayoutPaletteWindowHooks {
+    void (*invalidateAreas)() = nullptr;
+    void (*redrawPageIcon)(std::int32_t page) = nullptr;
+    void (*setPageFieldText)(const std::string& text, bool enabled) = nullptr;
+    void (*commitRename)() = nullptr;
+    void (*updateButtons)() = nullptr;
+};
+void SetLayoutPaletteWindowHooks(const LayoutPaletteWindowHooks& hooks);
+void CommitLayoutRename();
+void MarkLayoutDocumentModified();
+
+// ---- Selections -------------------------------------------------------------------------
+void ResetMasterSelection();
+void DeselectAllMasters();
+void DeselectAllPages(bool updateField);
+void ResetPageSelection();
+// Mode 0: resized to the page count, the anchor dropped; 1: count pages were
+// added; 2: pages were removed. The offsets are pulled back to the spreads.
+void AdjustPageSelectionAfterChange(int mode, std::int32_t page, std::int32_t count);
+void ExtendPageSelection(std::int32_t pageIndex);
+// The last run of selected pages (1-based), scanning from the end; with
+// clear its pages are deselected.
+bool NextSelectedPageRun(std::int32_t* first, std::int32_t* last, bool clear);
+bool ExpandToSelectedRun(std::int32_t* page);
+// Brings the selections into line with a document changed elsewhere.
+void SyncLayoutSelections();
+
+// Moves every selected run of pages, the last first, to target with the
+// drop's flags, and selects the moved pages at their new place. false when
+// no run moved.
+bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags);

@@ -1,0 +1,248 @@
+// The real program's Document Layout palette: View > Show Document Layout
+// opens it with every control disabled while no document is open; with a
+// document it shows one icon per page; a page icon dragged beside another
+// spread moves the page there, and a release on its own icon is a click.
+// The pictures are kept beside the test output for a person to look at.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "model/document.h"
+#include "model/layout_palette.h"
+#include "model/layout_palette_state.h"
+#include "model/layout_palette_window.h"
+#include "model/layout_thumbnails.h"
+#include "model/page_operations.h"
+#include "model/spread.h"
+#include "scripted_program.h"
+#include "shell/command_dispatch.h"
+#include "shell/view_state.h"
+#include "system/controls/dialog.h"
+#include "system/display/png_writer.h"
+#include "system/window/input.h"
+#include "system/window/window.h"
+#include "ui/alert_answers.h"
+
+namespace e2e {
+namespace {
+
+std::string OutputPath(const std::string& name) {
+    const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "layout_palette";
+    fs::create_directories(folder);
+    return (folder / name).string();
+}
+
+class LayoutPaletteTest : public ScriptedProgramTest {
+protected:
+    static sys::WindowHandle Palette() { return GetDocumentLayoutPalette(); }
+    static void SavePicture(const std::string& name) {
+        sys::UpdateWindow(Palette());
+        EXPECT_TRUE(sys::SaveWindowAsPng(Palette(), OutputPath(name)));
+    }
+    // The screen point of a page icon's client point.
+    static sys::Point OnIcon(std::int32_t page, int dx, int dy) {
+        const sys::Rect r = GetPageIconRect(page);
+        return sys::ClientToScreen(GetLayoutPageArea(), {r.left + dx, r.top + dy});
+    }
+    static void Drag(sys::Point from, sys::Point to) {
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 4, from.y + 4});
+        sys::InjectMouseMove({(from.x + to.x) / 2, (from.y + to.y) / 2});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    }
+    static std::string Order() {
+        std::string order;
+        for (std::int16_t p = 1; p <= GetLastPageNumber(); p++)
+            order += std::to_string(FindPageEntry(p, true)->reserved2) + " ";
+        return order;
+    }
+    static void Unmodified() {
+        if (CurrentDocument) CurrentDocument->changeFlags = 0;
+    }
+};
+
+TEST_F(LayoutPaletteTest, WithoutADocumentEveryControlIsDisabled) {
+    std::vector<std::function<void()>> steps;
+    steps.push_back([] {
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        EXPECT_EQ(sys::GetWindowText(Palette()), "Document Layout");
+        for (std::uint32_t id : {15u, 16u, 17u, 18u, 19u, 20u, 21u})
+            EXPECT_FALSE(sys::IsWindowEnabled(sys::GetDialogItem(Palette(), id))) << id;
+        EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "");
+        SavePicture("no_document.png");
+        DispatchMenuCommand(kCommandDocumentLayout);
+        EXPECT_EQ(Palette(), 0u);
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(LayoutPaletteTest, PageIconsDraggedBesideASpreadMoveTheirPage) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 5, 0, nullptr));
+        for (std::int16_t p = 1; p <= 6; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 180, 420, true);
+        InvalidateLayoutPalette();
+    });
+    steps.push_back([] {
+        EXPECT_TRUE(sys::IsWindowEnabled(sys::GetDialogItem(Palette(), 16)));
+        EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "6 Pages");
+        SavePicture("six_pages.png");
+        // Page 6 beside page 2 joins its spread after it.
+        Drag(OnIcon(6, 10, 12), OnIcon(2, 26 + 14, 14));
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "1 2 6 3 4 5 ");
+        EXPECT_TRUE(IsPageSelected(3));
+        EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "Page 3");
+        SavePicture("after_drag.png");
+        // A release on the icon it was pressed on moves nothing.
+        Drag(OnIcon(4, 8, 8), OnIcon(4, 14, 16));
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "1 2 6 3 4 5 ");
+        EXPECT_TRUE(IsPageSelected(4));
+        EXPECT_EQ(sys::GetWindowText(LayoutPalette.pageField), "Page 4");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(LayoutPaletteTest, InThumbnailsAMarkedPageDraggedAboveTheFirstMovesThere) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
+        for (std::int16_t p = 1; p <= 4; p++) FindPageEntry(p, true)->reserved2 = static_cast<std::uint32_t>(p);
+        DispatchMenuCommand(706);  // View > Thumbnails
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CurrentDocument->settings.displayFlags & kViewThumbnails);
+        ASSERT_TRUE(UseCurrentDocumentPort());
+        const sys::Rect three = GetThumbnailPageRect(3), one = GetThumbnailPageRect(1);
+        ASSERT_FALSE(three.IsEmpty());
+        const sys::Point from{three.left + three.Width() / 2, three.top + three.Height() / 2};
+        const sys::Point to{one.left + one.Width() / 2, one.top + 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x + 6, from.y + 6});
+        sys::InjectMouseMove(to);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, to);
+    });
+    steps.push_back([] {
+        EXPECT_EQ(Order(), "3 1 2 4 ");
+        EXPECT_TRUE(IsPageMarked(1));
+        EXPECT_FALSE(IsPageMarked(4));
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+std::vector<std::string> gAlerts;
+std::int16_t AnswerCancel(const AlertQuestion& question) {
+    // A template alert has no text of its own: its id, or the message shown.
+    gAlerts.emplace_back(question.alertId == 513 ? "alert 513" : question.text ? question.text : "");
+    return 2;
+}
+
+TEST_F(LayoutPaletteTest, DeletingSelectedPagesAsksUnlessAltIsHeldAndKeepsOnePage) {
+    const AlertAnswerHook previous = SetAlertAnswerHook(&AnswerCancel);
+    gAlerts.clear();
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 4, 0, nullptr));
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+    });
+    steps.push_back([] {
+        SizePageSelection(5);
+        for (std::int32_t p : {2, 3, 5}) SetPageSelected(p, true);
+        // Cancel keeps the pages.
+        DeleteSelectedPages(1, false);
+        EXPECT_EQ(GetLastPageNumber(), 5);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0], "alert 513");
+        // With Alt nothing is asked.
+        DeleteSelectedPages(1, true);
+        EXPECT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(GetLastPageNumber(), 2);
+        EXPECT_EQ(LayoutPalette.selectedPageCount, 0);
+        // Every page selected: the message, and nothing deleted.
+        SizePageSelection(2);
+        SetPageSelected(1, true);
+        SetPageSelected(2, true);
+        DeleteSelectedPages(0, true);
+        EXPECT_EQ(GetLastPageNumber(), 2);
+        ASSERT_EQ(gAlerts.size(), 2u);
+        EXPECT_EQ(gAlerts[1], "You cannot delete all pages in a document.");
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+    SetAlertAnswerHook(previous);
+}
+
+TEST_F(LayoutPaletteTest, AFacingDocumentShowsItsSpineSectionsAndSelectionAndTheSplitterMovesByRows) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps, [](sys::WindowHandle dialog) {
+        sys::CheckDialogButton(dialog, 11, sys::kCheckChecked);  // Facing Pages
+    });
+    steps.push_back([] {
+        ASSERT_TRUE(CurrentDocument->settings.layoutFlags & kLayoutFacingPages);
+        ASSERT_TRUE(InsertPages(1, 11, 0, nullptr));
+        PageEntry* five = FindPageEntry(5, true);
+        five->numberFormat = 1;  // page 5 starts a section
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 200, 560, true);
+    });
+    steps.push_back([] {
+        SizePageSelection(12);
+        SetPageSelected(4, true);
+        SetPageSelected(5, true);
+        InvalidateLayoutPalette();
+        sys::InvalidateWindowRect(GetLayoutPageArea(), nullptr, false);
+    });
+    steps.push_back([] {
+        // The spine: a black line over the page area's height.
+        const sys::WindowHandle area = GetLayoutPageArea();
+        const std::int32_t x = PageAreaSpineX();
+        EXPECT_EQ(Pixel(area, x, GetPageAreaRect().bottom - 3) & 0xFFFFFF, 0u);
+        SavePicture("facing_twelve_pages.png");
+        // The splitter: two rows at least, whole rows of 16 pixels.
+        const sys::WindowHandle splitter = sys::GetDialogItem(Palette(), 17);
+        const sys::Rect r = sys::GetWindowRect(splitter);
+        const sys::Point from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        // 24 pixels below the lowest place: one row, the 8 over it rounded down.
+        sys::InjectMouseMove({from.x, from.y + 20});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y + 20});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(LayoutPalette.visibleMasterRows, 3);
+        const sys::WindowHandle splitter = sys::GetDialogItem(Palette(), 17);
+        const sys::Rect r = sys::GetWindowRect(splitter);
+        const sys::Point from{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        sys::InjectMouseMove(from);
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, from);
+        sys::InjectMouseMove({from.x, from.y - 200});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {from.x, from.y - 200});
+    });
+    steps.push_back([] {
+        EXPECT_EQ(LayoutPalette.visibleMasterRows, 2);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+}  // namespace
+}  // namespace e2e
