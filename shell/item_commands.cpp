@@ -12,6 +12,8 @@
 #include "shell/command_dispatch.h"
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
+#include "shell/new_items.h"
+#include "shell/tools.h"
 #include "shell/view_state.h"
 #include "text/story.h"
 #include "text/text_records.h"
@@ -85,9 +87,11 @@ bool ContentMayGo() { return AlertWithWarningIcon(kAlertConversion, kAlertTextLi
 // The smallest text box of the item's shape that the text box tools'
 // defaults allow: its insets, columns and gutters and its frame.
 bool LargeEnoughForText(const ItemRecord* item) {
+    // A line becomes a text path, which has no smallest size.
+    if (ShapeInMask(item->shape, kLineShapeMask)) return true;
     TextBoxRecord scratch{};
     scratch.kind = kItemTextBox;
-    InitItemFromToolDefaults(&scratch, item->shape, GetToolForItemShape(kItemTextBox, item->shape));
+    InitItemFromToolDefaults(&scratch, 0, 0, GetToolForItemShape(kItemTextBox, item->shape));
     Fixed width = 0, height = 0;
     GetMinimumBoxSize(&scratch, 0, &width, &height);
     FixedRect shape{};

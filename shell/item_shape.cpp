@@ -1,4 +1,5 @@
 #include "shell/item_shape.h"
+#include "shell/new_items.h"
 
 #include <cstring>
 
@@ -71,7 +72,7 @@ bool OutlineBounds(ItemRecord* item, FixedRect* out) {
 // The corner radius of the rounded-corner box tool's default item.
 Fixed DefaultCornerRadius() {
     ItemRecord record{};
-    InitItemFromToolDefaults(&record, kShapeRoundedRect, kRoundedBoxTool);
+    InitItemFromToolDefaults(&record, 0, 0, kRoundedBoxTool);
     return record.cornerRadius;
 }
 

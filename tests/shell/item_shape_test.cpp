@@ -5,6 +5,7 @@
 #include "editing/track_record.h"
 #include "model/geometry_snapshot.h"
 #include "model/group.h"
+#include "shell/new_items.h"
 #include "shell/command_dispatch.h"
 #include "shell/item_shape.h"
 #include "shell/preference_records.h"
@@ -193,7 +194,7 @@ TEST_F(ShapeTest, CornerRadiusKeptOrFromTheRoundedBoxTool) {
     EXPECT_EQ(rounded->cornerRadius, Pt(12));
 
     ItemRecord defaults{};
-    InitItemFromToolDefaults(&defaults, kShapeRoundedRect, 39);
+    InitItemFromToolDefaults(&defaults, 0, 0, 39);
     ItemRecord* plain = Box(200, 100, 80, 60);
     plain->cornerRadius = Pt(7);
     Convert(plain, 1302);
