@@ -30,6 +30,18 @@
 
 namespace {
 
+// A copied text box builds its own wrap area, text path and saved lines.
+void ForgetTextBoxCaches(ItemRecord* copy) {
+    TextBoxRecord* box = AsTextBox(copy);
+    if (!box) return;
+    box->wrapAreaPath = kNoHandle;
+    std::memset(box->wrapAreaFlags, 0, sizeof box->wrapAreaFlags);
+    box->cachedTextPath = kNoHandle;
+    box->glyphPlacementCount = 0;
+    box->savedLines = kNoHandle;
+    box->savedLineCount = 0;
+}
+
 HandleHitRecord gCurrent{};
 
 // Whether this record's data is the copy's own (and is freed with it).
@@ -95,14 +107,7 @@ ItemRecord* CopyIntoScratch(ItemRecord* item) {
     // The caches stay the real item's: the copy builds its own as it is drawn.
     std::memset(copy->caches, 0, sizeof copy->caches);
     copy->cacheFlags = 0;
-    if (TextBoxRecord* box = AsTextBox(copy)) {
-        box->wrapAreaPath = kNoHandle;
-        std::memset(box->wrapAreaFlags, 0, sizeof box->wrapAreaFlags);
-        box->cachedTextPath = kNoHandle;
-        box->glyphPlacementCount = 0;
-        box->savedLines = kNoHandle;
-        box->savedLineCount = 0;
-    }
+    ForgetTextBoxCaches(copy);
     if (PictureBoxRecord* box = AsPictureBox(copy)) {
         box->purgeNext = box->purgePrevious = kNoItem;
         box->renderPath = kNoHandle;
@@ -130,14 +135,7 @@ ItemRecord* CopyIntoRecord(ItemRecord* item, ItemRecord* copy) {
         copy->runaroundPath = ReloadItemData(item, kItemRunaroundPath);
     CloneOwned(&copy->runaroundPath);
     copy->runaroundReference = 0;
-    if (TextBoxRecord* box = AsTextBox(copy)) {
-        box->wrapAreaPath = kNoHandle;
-        std::memset(box->wrapAreaFlags, 0, sizeof box->wrapAreaFlags);
-        box->cachedTextPath = kNoHandle;
-        box->glyphPlacementCount = 0;
-        box->savedLines = kNoHandle;
-        box->savedLineCount = 0;
-    }
+    ForgetTextBoxCaches(copy);
     if (PictureBoxRecord* box = AsPictureBox(copy)) {
         // The picture data and its caches stay the source's.
         box->content = kNoHandle;

@@ -45,20 +45,6 @@ bool DropOnMasters() {
     return p && (p->flags216 & kDropOnMastersBit);
 }
 
-bool Held(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
-
-bool NextMouseMessage(sys::QueuedMessage* m) {
-    for (;;) {
-        if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
-        if (!Held(sys::kKeyLeftButton)) return false;
-        // The program's timers go on while the mouse is followed.
-        if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
-            sys::DispatchWindowMessage(*m);
-            continue;
-        }
-        sys::WaitForQueueEvent(sys::kQueueMouse, 50);
-    }
-}
 
 bool Facing() { return CurrentDocument && (CurrentDocument->settings.layoutFlags & kLayoutFacingPages); }
 
@@ -171,7 +157,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
         sys::SetCaptureWindow(window);
         sys::QueuedMessage m;
         sys::Point at = press;
-        while (NextMouseMessage(&m)) {
+        while (NextTrackingMouseMessage(&m)) {
             at = sys::ScreenToClient(window, m.point);
             if (m.message == sys::kMessageLeftButtonUp) break;
         }
@@ -214,7 +200,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
     bool started = false;
     DropFeedbackKind cursor = kDropNone;
     DropResult result;
-    while (NextMouseMessage(&m)) {
+    while (NextTrackingMouseMessage(&m)) {
         at = sys::ScreenToClient(window, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (!started && (std::abs(at.x - press.x) >= width || std::abs(at.y - press.y) >= height)) started = true;
@@ -248,7 +234,7 @@ void TrackPageAreaClick(sys::WindowHandle window, sys::Point press, std::uint16_
         const sys::Rect outline = sys::OffsetRect(icon, at.x - grab.x - icon.left, at.y - grab.y - icon.top);
         if (ResolvePaletteDropTarget(at, source, index, outline, false, &result) &&
             (result.targetPage >= 0 || result.shift != 0)) {
-            LayoutPalette.absoluteNumbering = Held(sys::kKeyMenu) ? 1 : 0;
+            LayoutPalette.absoluteNumbering = IsKeyHeldNow(sys::kKeyMenu) ? 1 : 0;
             if (result.shift != 0) {
                 std::int32_t spread = 0, first = 0, last = 0;
                 LocateDocumentPage(result.dropPage, &spread, nullptr);
@@ -325,7 +311,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
     DropFeedbackKind cursor = kDropNone;
     Outlines outlines;
     outlines.window = area;
-    while (NextMouseMessage(&m)) {
+    while (NextTrackingMouseMessage(&m)) {
         at = sys::ScreenToClient(area, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (LayoutPalette.masterArea) {
@@ -341,7 +327,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
         droppable = ResolvePaletteDropTarget(at, source, -1, outline, onMasters, &result);
         outlines.Show(outline);
         const DropFeedbackKind shown =
-            droppable ? ShownFeedback(result.feedback, source.image, Held(sys::kKeyMenu)) : kDropNone;
+            droppable ? ShownFeedback(result.feedback, source.image, IsKeyHeldNow(sys::kKeyMenu)) : kDropNone;
         if (shown != cursor) {
             SetDropCursor(shown);
             cursor = shown;
@@ -352,7 +338,7 @@ std::int32_t DragMasterIntoPageArea(sys::WindowHandle palette, std::uint16_t mas
     SetDropCursor(kDropNone);
     droppable = ResolvePaletteDropTarget(at, source, -1, {}, onMasters, &result);
     if (!droppable || result.targetPage < 0) return -1;
-    const bool alt = Held(sys::kKeyMenu);
+    const bool alt = IsKeyHeldNow(sys::kKeyMenu);
     if (result.feedback == kDropNone && result.targetPage >= 1 && GetPageIconRect(result.targetPage).Contains(at)) {
         if (!ReturnToDocumentPages()) return 1;
         LayoutPalette.suppressPageRefresh = 1;

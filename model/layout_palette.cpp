@@ -10,6 +10,8 @@
 #include "model/page_refresh.h"
 #include "model/spread.h"
 #include "shell/preference_records.h"
+#include "system/window/input.h"
+#include "system/window/messages.h"
 
 namespace {
 
@@ -256,4 +258,18 @@ bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags) {
     SizePageSelection(DocumentPageCount());
     for (std::int32_t i = 1; i <= moved; i++) SetPageSelected(target + i, true);
     return any;
+}
+
+bool IsKeyHeldNow(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
+
+bool NextTrackingMouseMessage(sys::QueuedMessage* m) {
+    for (;;) {
+        if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
+        if (!IsKeyHeldNow(sys::kKeyLeftButton)) return false;
+        if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
+            sys::DispatchWindowMessage(*m);
+            continue;
+        }
+        sys::WaitForQueueEvent(sys::kQueueMouse, 50);
+    }
 }

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+#include "system/window/window.h"
+
 // ---- Public operations ----------------------------------------------------------------
 // Sets layoutReady and, while the palette is kept up to date, redraws its
 // areas and re-reads the master list at the next paint.
@@ -56,3 +58,9 @@ void SyncLayoutSelections();
 // drop's flags, and selects the moved pages at their new place. false when
 // no run moved.
 bool MoveSelectedPageRuns(std::int32_t target, std::uint16_t flags);
+
+// The palette's and Thumbnails' tracking loops: whether a key or button is
+// down now, and the next mouse message (the program's timers go on while
+// the mouse is followed); false once the button is up and nothing is queued.
+bool IsKeyHeldNow(int key);
+bool NextTrackingMouseMessage(sys::QueuedMessage* m);

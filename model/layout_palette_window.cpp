@@ -95,30 +95,14 @@ sys::Point LParamPoint(sys::LParam lParam) {
             static_cast<std::int16_t>(sys::HighWord(static_cast<std::uint64_t>(lParam)))};
 }
 
-bool Held(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
-
 std::uint16_t Modifiers() {
     std::uint16_t m = 0;
-    if (Held(sys::kKeyShift)) m |= kModifierShift;
-    if (Held(sys::kKeyControl)) m |= kModifierControl;
-    if (Held(sys::kKeyMenu)) m |= kModifierAlt;
+    if (IsKeyHeldNow(sys::kKeyShift)) m |= kModifierShift;
+    if (IsKeyHeldNow(sys::kKeyControl)) m |= kModifierControl;
+    if (IsKeyHeldNow(sys::kKeyMenu)) m |= kModifierAlt;
     return m;
 }
 
-// The next mouse message of a tracking loop; false once the button is up
-// and nothing is queued.
-bool NextMouseMessage(sys::QueuedMessage* m) {
-    for (;;) {
-        if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
-        if (!Held(sys::kKeyLeftButton)) return false;
-        // The program's timers go on while the mouse is followed.
-        if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
-            sys::DispatchWindowMessage(*m);
-            continue;
-        }
-        sys::WaitForQueueEvent(sys::kQueueMouse, 50);
-    }
-}
 
 void InvalidateChild(std::int32_t id) {
     if (!LayoutPalette.paletteWindow) return;
@@ -535,7 +519,7 @@ void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubl
     sys::QueuedMessage m;
     const int width = sys::GetSystemMetric(sys::kMetricDoubleClickWidth);
     bool moved = false;
-    while (NextMouseMessage(&m)) {
+    while (NextTrackingMouseMessage(&m)) {
         const sys::Point at = sys::ScreenToClient(window, m.point);
         if (std::abs(at.x - press.x) >= width || std::abs(at.y - press.y) >= width) moved = true;
         if (m.message == sys::kMessageLeftButtonUp) break;
@@ -638,7 +622,7 @@ sys::LResult LayoutPaletteSplitterProc(sys::WindowHandle window, std::uint32_t m
             sys::SetCaptureWindow(window);
             sys::QueuedMessage m;
             std::int32_t y = yMin + (LayoutPalette.visibleMasterRows - 2) * 16;
-            while (NextMouseMessage(&m)) {
+            while (NextTrackingMouseMessage(&m)) {
                 const sys::Point at = sys::ScreenToClient(palette, m.point);
                 std::int32_t snapped = at.y <= yMin ? yMin : yMin + (at.y - yMin + 7) / 16 * 16;
                 if (at.y >= yMax - 8) snapped = yMax;
@@ -708,7 +692,7 @@ sys::LResult BitmapButtonProc(sys::WindowHandle window, std::uint32_t message, s
             sys::UpdateWindow(window);
             sys::QueuedMessage m;
             bool inside = true;
-            while (NextMouseMessage(&m)) {
+            while (NextTrackingMouseMessage(&m)) {
                 inside = sys::GetClientRect(window).Contains(sys::ScreenToClient(window, m.point));
                 if (m.message == sys::kMessageLeftButtonUp) break;
             }
@@ -834,7 +818,7 @@ void DeleteCommand() {
         while (p > 1 && IsPageSelected(p - 1)) p--;
         first = p;
         (void)last;
-        if (first >= 1) DeleteSelectedPages(first - 1, Held(sys::kKeyMenu));
+        if (first >= 1) DeleteSelectedPages(first - 1, IsKeyHeldNow(sys::kKeyMenu));
         return;
     }
     // Masters, from the last row: their pages get the blank master.

@@ -21,19 +21,6 @@
 
 namespace {
 
-bool Held(int key) { return (sys::GetAsyncKeyState(key) & 0x8000) != 0; }
-
-bool NextMouseMessage(sys::QueuedMessage* m) {
-    for (;;) {
-        if (sys::PeekWindowMessage(m, 0, sys::kMessageMouseMove, sys::kMessageLeftButtonUp, sys::kPeekRemove)) return true;
-        if (!Held(sys::kKeyLeftButton)) return false;
-        if (sys::PeekWindowMessage(m, 0, sys::kMessageTimer, sys::kMessageTimer, sys::kPeekRemove)) {
-            sys::DispatchWindowMessage(*m);
-            continue;
-        }
-        sys::WaitForQueueEvent(sys::kQueueMouse, 50);
-    }
-}
 
 void SetMark(std::int32_t page, bool on) {
     PageEntry* entry = FindPageEntry(static_cast<std::int16_t>(page), true);
@@ -153,7 +140,7 @@ void TrackThumbnailPageDrag(sys::WindowHandle window, sys::Point point, std::uin
     DropResult result;
     DropFeedbackKind cursor = kDropNone;
     const bool facing = (CurrentDocument->settings.layoutFlags & kLayoutFacingPages) != 0;
-    while (NextMouseMessage(&m)) {
+    while (NextTrackingMouseMessage(&m)) {
         at = m.point;
         if (m.message == sys::kMessageLeftButtonUp) break;
         if (!started && (std::abs(at.x - point.x) >= width || std::abs(at.y - point.y) >= height)) started = true;

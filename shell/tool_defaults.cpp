@@ -201,6 +201,18 @@ void* NewDefaultBlock(std::int32_t size) {
     return block;
 }
 
+// A stored default in a block of its own, or none when it is missing, short
+// or damaged.
+void* UnpackStoredDefault(Handle stored, std::int16_t tool, std::uint8_t kind, std::int32_t blockSize) {
+    if (stored == kNoHandle || GetHandleSize(stored) < StoredToolDefaultSize(tool, kind)) return nullptr;
+    auto* block = static_cast<std::uint8_t*>(NewDefaultBlock(blockSize));
+    if (block && !Unpack(stored, tool, kind, block)) {
+        FreePointer(block);
+        return nullptr;
+    }
+    return block;
+}
+
 void* BuildToolDefault(std::int16_t tool, std::int16_t source) {
     const std::uint8_t kind = GetToolItemKind(tool);
     if (kind == kItemSpread || kind == kItemGroup || tool == kToolZoom) return nullptr;
@@ -357,26 +369,12 @@ void* ReadToolDefaultItem(std::int16_t tool, std::int16_t source) {
         const Handle directory = CurrentDocument->toolDefaults;
         const std::int32_t index = FindEntry(directory, tool);
         if (index < 0) return nullptr;
-        const Handle stored = static_cast<Handle>(Entries(directory)[index].handle);
-        if (stored == kNoHandle || GetHandleSize(stored) < StoredToolDefaultSize(tool, kind)) return nullptr;
-        auto* block = static_cast<std::uint8_t*>(NewDefaultBlock(blockSize));
-        if (block && !Unpack(stored, tool, kind, block)) {
-            FreePointer(block);
-            return nullptr;
-        }
-        return block;
+        return UnpackStoredDefault(static_cast<Handle>(Entries(directory)[index].handle), tool, kind, blockSize);
     }
     const CurrentFileScope scope(source == kToolDefaultsFromPreferences ? ApplicationFile() : GetProgramResourceFile());
     const Handle directory = LoadResourceByType(kToolDefaultsType, kToolDefaultsDirectoryId);
     if (FindEntry(directory, tool) < 0) return nullptr;
-    const Handle stored = LoadResourceByType(kToolDefaultsType, tool);
-    if (stored == kNoHandle || GetHandleSize(stored) < StoredToolDefaultSize(tool, kind)) return nullptr;
-    auto* block = static_cast<std::uint8_t*>(NewDefaultBlock(blockSize));
-    if (block && !Unpack(stored, tool, kind, block)) {
-        FreePointer(block);
-        return nullptr;
-    }
-    return block;
+    return UnpackStoredDefault(LoadResourceByType(kToolDefaultsType, tool), tool, kind, blockSize);
 }
 
 void* ObtainToolDefaultItem(std::int16_t tool, std::int16_t source) {
