@@ -37,6 +37,7 @@
 #include "system/controls/control_messages.h"
 #include "system/window/input.h"
 #include "platform/measurement.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "geometry/items/view_scale.h"
 #include "platform/graphics_port.h"
@@ -598,13 +599,6 @@ TEST_F(MeasurementsPaletteTest, ACornerRadiusRoundsAPictureBoxAndZeroSquaresIt) 
     });
     steps.push_back(Unmodified);
     RunScript(steps);
-}
-
-TextBoxRecord* FirstAutomaticBox() {
-    SpreadRecord* spread = GetSpreadByIndex(1);
-    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
-        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
-    return nullptr;
 }
 
 // A press at a page point of the item's spread.

@@ -23,6 +23,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "platform/font_table.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "shell/document_window.h"
 #include "shell/frame_window.h"
@@ -50,13 +51,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-TextBoxRecord* FirstAutomaticBox() {
-    SpreadRecord* spread = GetSpreadByIndex(1);
-    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
-        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
-    return nullptr;
-}
 
 std::string StoryText(Handle story) {
     std::string text(static_cast<std::size_t>(GetStoryLength(story)), '\0');

@@ -20,6 +20,7 @@
 #include "model/spread.h"
 #include "platform/graphics_port.h"
 #include "platform/memory.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
@@ -40,23 +41,6 @@ std::string OutputPath(const char* name) {
     const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "suggested_hyphenation";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
-}
-
-TextBoxRecord* FirstAutomaticBox() {
-    SpreadRecord* spread = GetSpreadByIndex(1);
-    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
-        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
-    return nullptr;
-}
-
-sys::Point ScreenOfPage(const ItemRecord* box, FixedPoint page) {
-    EXPECT_TRUE(UseCurrentDocumentPort());
-    SetSpreadOrigin(GetItemSpreadIndex(box));
-    const FixedPoint p = ScalePointToView(page.v, page.h);
-    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-    PortPointToScreen(&q);
-    ResetViewOrigin();
-    return {q.h, q.v};
 }
 
 void Press(sys::Point at) {

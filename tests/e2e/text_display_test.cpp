@@ -14,6 +14,7 @@
 #include "model/item_list.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "shell/frame_window.h"
 #include "shell/view_state.h"
@@ -32,13 +33,6 @@ std::string OutputPath(const std::string& name) {
     const fs::path folder = fs::path(VENNAR_TEST_OUTPUT_DIR) / "text_display";
     fs::create_directories(folder);
     return (folder / name).string();
-}
-
-TextBoxRecord* FirstAutomaticBox() {
-    SpreadRecord* spread = GetSpreadByIndex(1);
-    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
-        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
-    return nullptr;
 }
 
 class TextDisplayProgramTest : public ScriptedProgramTest {

@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "model/item_list.h"
 #include "model/spread.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "text/composed_lines.h"
 #include "text/reflow.h"
@@ -18,13 +19,6 @@ namespace e2e {
 namespace {
 
 class TextFlowProgramTest : public ScriptedProgramTest {};
-
-TextBoxRecord* FirstAutomaticBox() {
-    SpreadRecord* spread = GetSpreadByIndex(1);
-    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
-        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
-    return nullptr;
-}
 
 TEST_F(TextFlowProgramTest, FortyPagesOfTextAddPagesUntilTheLastBoxEndsTheStory) {
     std::vector<std::function<void()>> steps;

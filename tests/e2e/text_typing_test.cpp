@@ -18,6 +18,7 @@
 #include "model/selection.h"
 #include "model/spread.h"
 #include "platform/graphics_port.h"
+#include "page_points.h"
 #include "scripted_program.h"
 #include "model/item_operations.h"
 #include "shell/frame_window.h"
@@ -41,23 +42,6 @@ std::string OutputPath(const char* name) {
     const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "text_typing";
     std::filesystem::create_directories(folder);
     return (folder / name).string();
-}
-
-TextBoxRecord* FirstAutomaticBox() {
-    SpreadRecord* spread = GetSpreadByIndex(1);
-    for (ItemRecord* item = GetNextItem(spread, false); item && item->kind != kItemSpread; item = GetNextItem(item, false))
-        if (TextBoxRecord* box = AsTextBox(item); box && (box->boxFlags & kBoxAutomatic)) return box;
-    return nullptr;
-}
-
-sys::Point ScreenOfPage(const ItemRecord* box, FixedPoint page) {
-    EXPECT_TRUE(UseCurrentDocumentPort());
-    SetSpreadOrigin(GetItemSpreadIndex(box));
-    const FixedPoint p = ScalePointToView(page.v, page.h);
-    ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
-    PortPointToScreen(&q);
-    ResetViewOrigin();
-    return {q.h, q.v};
 }
 
 // The screen point in the middle of the character at offset.
