@@ -52,9 +52,9 @@ struct PaletteLayoutHeader {
     std::uint32_t popOutWindow;      // 62
     std::uint32_t self;              // 66: in memory the layout's own handle
 };
-#pragma pack(pop)
 static_assert(sizeof(PaletteLayoutHeader) == 70);
 
+// The records follow the 70-byte header, so they stand on no 4-byte boundary.
 struct PaletteButtonRecord {
     std::int32_t tool;          // 0
     std::int32_t itemId;        // 4: run time, -1 without a control
@@ -69,6 +69,7 @@ struct PaletteButtonRecord {
     std::uint32_t popOutLayout; // 40: run time, the pop-out's layout while loaded
     std::uint32_t cellList;     // 44: run time, the button's icon
 };
+#pragma pack(pop)
 static_assert(sizeof(PaletteButtonRecord) == 48);
 
 // The layout version: the numbers of the revision text "$Revision: 22 $",

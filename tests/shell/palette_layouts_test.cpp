@@ -33,7 +33,7 @@ Handle DefaultLayout(std::int32_t id, bool reduced = false, bool noExchange = fa
 
 std::vector<std::int32_t> Tools(Handle layout) {
     std::vector<std::int32_t> tools;
-    for (std::int32_t i = 0; i < LayoutHeader(layout)->count; i++) tools.push_back(LayoutButtons(layout)[i].tool);
+    for (std::int32_t i = 0; i < LayoutHeader(layout)->count; i++) tools.push_back(+LayoutButtons(layout)[i].tool);
     return tools;
 }
 
@@ -69,25 +69,25 @@ TEST_F(PaletteLayoutsTest, AStoredLayoutIsTakenOnlyAtItsExactSizeAndWithoutRunTi
     LayoutButtons(layout)[1].popOutLayout = 1234;
     LayoutButtons(layout)[1].cellList = 99;
     ASSERT_EQ(WritePaletteLayout(layout), 0);
-    EXPECT_EQ(LayoutButtons(layout)[1].popOutLayout, 1234u) << "the caller's layout keeps them";
+    EXPECT_EQ(+LayoutButtons(layout)[1].popOutLayout, 1234u) << "the caller's layout keeps them";
     FreeHandle(layout);
 
     SetCurrentResourceFile(GetPreferencesFileReference());
     Handle stored = LoadResourceFromCurrentFile(kPaletteLayoutType, kLineToolsLayout);
     ASSERT_NE(stored, kNoHandle);
     const PaletteButtonRecord& kept = LayoutButtons(stored)[1];
-    EXPECT_EQ(LayoutHeader(stored)->self, 0u);
-    EXPECT_EQ(kept.itemId, 0);
-    EXPECT_EQ(kept.left, 0);
-    EXPECT_EQ(kept.popOutLayout, 0u);
-    EXPECT_EQ(kept.cellList, 0u);
+    EXPECT_EQ(+LayoutHeader(stored)->self, 0u);
+    EXPECT_EQ(+kept.itemId, 0);
+    EXPECT_EQ(+kept.left, 0);
+    EXPECT_EQ(+kept.popOutLayout, 0u);
+    EXPECT_EQ(+kept.cellList, 0u);
     ReleaseResourceHandle(stored);
 
     bool valid = false;
     Handle read = ReadPaletteLayout(kLineToolsLayout, kNoHandle, &valid);
     ASSERT_TRUE(valid);
     EXPECT_EQ(Tools(read), (std::vector<std::int32_t>{49, 50, 51}));
-    EXPECT_EQ(LayoutButtons(read)[1].itemId, -1) << "no control yet";
+    EXPECT_EQ(+LayoutButtons(read)[1].itemId, -1) << "no control yet";
     // One byte more and the stored layout is not one.
     ASSERT_TRUE(ResizeHandle(read, 215));
     EXPECT_FALSE(IsValidPaletteLayout(read));
@@ -111,12 +111,12 @@ TEST_F(PaletteLayoutsTest, InsertingAndRemovingKeepTheSelectionOnItsButton) {
         LayoutHeader(layout)->selectedIndex = 5;
         LayoutHeader(layout)->pressedIndex = 1;
         ASSERT_TRUE(InsertPaletteButton(layout, 2, 8400, 0, kMainPaletteLayout, false, false));
-        EXPECT_EQ(LayoutHeader(layout)->selectedIndex, 6);
-        EXPECT_EQ(LayoutHeader(layout)->pressedIndex, 1) << "below the insertion";
-        EXPECT_EQ(LayoutButtons(layout)[2].itemId, -1);
-        EXPECT_EQ(LayoutButtons(layout)[2].style, kPaletteButtonStyle);
+        EXPECT_EQ(+LayoutHeader(layout)->selectedIndex, 6);
+        EXPECT_EQ(+LayoutHeader(layout)->pressedIndex, 1) << "below the insertion";
+        EXPECT_EQ(+LayoutButtons(layout)[2].itemId, -1);
+        EXPECT_EQ(+LayoutButtons(layout)[2].style, kPaletteButtonStyle);
         RemovePaletteButton(layout, c.removeAt);
-        EXPECT_EQ(LayoutHeader(layout)->selectedIndex, c.selectedAfter) << "removing " << c.removeAt;
+        EXPECT_EQ(+LayoutHeader(layout)->selectedIndex, c.selectedAfter) << "removing " << c.removeAt;
         EXPECT_TRUE(IsValidPaletteLayout(layout));
         FreeHandle(layout);
     }
@@ -128,12 +128,12 @@ TEST_F(PaletteLayoutsTest, TheDefaultMainPaletteStandsInARowWithItsGaps) {
     std::int32_t width = 0, height = 0;
     ArrangePaletteButtons(layout, &width, &height);
     const std::int32_t expected[] = {0, 30, 60, 90, 122, 154, 184, 214, 244, 276, 306, 338, 370, 400};
-    for (std::int32_t i = 0; i < 14; i++) EXPECT_EQ(LayoutButtons(layout)[i].left, expected[i]) << i;
+    for (std::int32_t i = 0; i < 14; i++) EXPECT_EQ(+LayoutButtons(layout)[i].left, expected[i]) << i;
     EXPECT_EQ(width, 430);
     EXPECT_EQ(height, 21);
     LayoutHeader(layout)->vertical = 1;
     ArrangePaletteButtons(layout, &width, &height);
-    EXPECT_EQ(LayoutButtons(layout)[4].top, 4 * 21 + 2);
+    EXPECT_EQ(+LayoutButtons(layout)[4].top, 4 * 21 + 2);
     EXPECT_EQ(width, 30);
     FreeHandle(layout);
 
@@ -158,11 +158,11 @@ TEST_F(PaletteLayoutsTest, AToolChosenFromAPopOutTakesItsMainButton) {
         LayoutButtons(layout)[main].popOutLayout = static_cast<std::uint32_t>(popOut);
         const std::int32_t inPopOut = FindPaletteButtonByTool(popOut, 40, nullptr, false);
         EXPECT_EQ(ShowToolInLayout(layout, 40, noExchange), main);
-        EXPECT_EQ(LayoutButtons(layout)[main].tool, 40);
-        EXPECT_EQ(LayoutButtons(layout)[main].iconId, 8416);
+        EXPECT_EQ(+LayoutButtons(layout)[main].tool, 40);
+        EXPECT_EQ(+LayoutButtons(layout)[main].iconId, 8416);
         const PaletteButtonRecord& where = LayoutButtons(popOut)[inPopOut];
-        EXPECT_EQ(where.tool, noExchange ? 40 : 21) << noExchange;
-        EXPECT_EQ(where.iconId, noExchange ? 8416 : 8404);
+        EXPECT_EQ(+where.tool, noExchange ? 40 : 21) << noExchange;
+        EXPECT_EQ(+where.iconId, noExchange ? 8416 : 8404);
         EXPECT_EQ(ShowToolInLayout(layout, 40, noExchange), -1) << "already selected";
         EXPECT_EQ(ShowToolInLayout(layout, 27, noExchange), 9);
         FreeHandle(popOut);
