@@ -577,8 +577,10 @@ void AdjustLineAndTextChecks(const TextState& t) {
         bool matched = false;
         const int count = width ? sys::GetMenuItemCount(width) : 0;
         for (int p = count; p >= 2; p--) {
+            // An entry whose text is no measurement (Hairline) stands for width 0.
             Fixed preset = 0;
-            const bool hit = !matched && PresetAt(width, p, &preset) && FixedMultiply(preset, factor) == item->frameWidth;
+            PresetAt(width, p, &preset);
+            const bool hit = !matched && FixedMultiply(preset, factor) == item->frameWidth;
             CheckEntry(width, p, hit);
             matched = matched || hit;
         }
