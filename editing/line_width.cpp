@@ -94,16 +94,3 @@ void InstallLineStyleCommands() {
     RegisterCommandHandler(kCommandFirstWidth, kCommandLastWidth, LineStyleCommand, true, true);
     RegisterCommandHandler(kCommandFirstArrowheads, kCommandLastArrowheads, LineStyleCommand, true, true);
 }
-
-void LoadArrowheadMenuPictures() {
-    static bool loaded = false;
-    if (loaded) return;
-    for (std::uint16_t id = kCommandFirstArrowheads; id <= kCommandLastArrowheads; id++) {
-        OwnerDrawnMenuEntry entry;
-        entry.bitmap = LoadBitmapFromResource(static_cast<std::int16_t>(id));
-        // Before the resources are open nothing loads: the next menu tries again.
-        if (!entry.bitmap) return;
-        SetOwnerDrawnMenuEntry(id, entry);
-        loaded = id == kCommandLastArrowheads;
-    }
-}

@@ -32,6 +32,3 @@ Fixed GetLineWidthListEntry(int index);
 
 // Registers the Width and Arrowheads commands with the dispatcher.
 void InstallLineStyleCommands();
-// Gives the Arrowheads entries their pictures (once the program's resources
-// can be read; called before a menu opens).
-void LoadArrowheadMenuPictures();
