@@ -16,7 +16,9 @@
 #include "model/runaround.h"
 #include "model/selection.h"
 #include "pictures/picture_box.h"
+#include "editing/current_tool.h"
 #include "shell/model_services_shell.h"
+#include "shell/new_items.h"
 #include "shell/view_state.h"
 #include "platform/graphics_port.h"
 #include "platform/transform.h"
@@ -372,6 +374,16 @@ void RedrawCellSelection(ItemRecord* cell) {
     ShapeRegion inside = MakeItemInsideFrameShape(cell, kShapeWantRegion | kShapeAtViewScale);
     InvertShapeRegion(inside);
     DisposeShapeRegion(&inside);
+}
+
+void GetDefaultCellSize(FixedPoint* out) {
+    if (!out) return;
+    TextBoxRecord box{};
+    box.kind = kItemTextBox;
+    InitItemFromToolDefaults(&box, 0, 0, kToolRectangleTextBox);
+    const FixedRect& r = box.geometry.box;
+    out->v = r.bottom - r.top - IntToFixed(2);
+    out->h = r.right - r.left - IntToFixed(2);
 }
 
 bool IsTableCell(ItemRecord* item) {

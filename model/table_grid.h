@@ -79,6 +79,9 @@ void SetCellSelected(ItemRecord* cell, bool selected);
 // drawing calls it after drawing the cell).
 void RedrawCellSelection(ItemRecord* cell);
 bool IsTableCell(ItemRecord* item);
+// The size of the text box tool's default box less 2 points each way: the
+// size a new cell is given.
+void GetDefaultCellSize(FixedPoint* out);
 
 // Makes the box a table of columns x rows cells copied from the template
 // (the box itself when none); insets may be null. The table group, or
