@@ -215,7 +215,7 @@ std::int32_t AddStyleSheetMenuEntries(sys::MenuHandle menu, Handle list) {
     positions.assign(static_cast<std::size_t>(count) + 1, 0);
     std::vector<std::string> names;  // the names of the entries added, in menu order
     for (std::int32_t n = 1; n <= count; n++) {
-        const auto* header = reinterpret_cast<const StyleSheetHeader*>(DerefHandle(list) + (n - 1) * recordSize);
+        const auto* header = reinterpret_cast<const StyleSheetHeader*>(DerefHandleAs<std::uint8_t>(list) + (n - 1) * recordSize);
         const std::string name(header->name, strnlen(header->name, sizeof(header->name)));
         std::size_t low = 0, high = names.size();
         while (low < high) {

@@ -95,7 +95,7 @@ TEST_F(DocumentMenusTest, OnlyASolidLineIsOfferedNone) {
 Handle CharacterStyles(std::vector<std::pair<const char*, std::uint16_t>> sheets) {
     Handle list = AllocateHandleClear(static_cast<std::int32_t>(sheets.size()) * kCharStyleBytes);
     for (std::size_t i = 0; i < sheets.size(); i++) {
-        auto* header = reinterpret_cast<StyleSheetHeader*>(DerefHandle(list) + i * kCharStyleBytes);
+        auto* header = reinterpret_cast<StyleSheetHeader*>(DerefHandleAs<std::uint8_t>(list) + i * kCharStyleBytes);
         std::strcpy(header->name, sheets[i].first);
         header->keyCode = sheets[i].second;
         header->keyModifiers = sheets[i].second ? 0x04 : 0x80;
