@@ -69,8 +69,9 @@ Handle MakePictureDataFromDib(const std::uint8_t* header, std::size_t headerRoom
     const std::int64_t rowBytes = (width * bitCount + 31) / 32 * 4;
     std::int64_t image;
     if (compression == 0 || compression == 3) {
+        // Divided, not multiplied: a huge width and height overflow 64 bits.
+        if (rowBytes > std::int64_t(length) / height) return kNoHandle;
         image = rowBytes * height;
-        if (std::int64_t(length) < image) return kNoHandle;
     } else {
         image = std::int64_t(length);
     }

@@ -104,6 +104,14 @@ TEST(ClipboardPictures, BitFieldsAndShortBits) {
     std::vector<std::uint8_t> unknown = d565;
     Put32(unknown, 0, 64);
     EXPECT_EQ(MakePictureDataFromPackedDib(unknown.data(), unknown.size()), kNoHandle);
+    // A width and height whose rows would overflow 64 bits are refused.
+    std::vector<std::uint8_t> huge(40 + 16, 0);
+    Put32(huge, 0, 40);
+    Put32(huge, 4, 0x7FFFFFFF);
+    Put32(huge, 8, 0x7FFFFFFF);
+    huge[12] = 1;
+    huge[14] = 32;
+    EXPECT_EQ(MakePictureDataFromPackedDib(huge.data(), huge.size()), kNoHandle);
 }
 
 }  // namespace
