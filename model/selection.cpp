@@ -15,6 +15,7 @@
 #include "editing/selection_marks.h"
 #include "model/item_invalidation.h"
 #include "platform/graphics_port.h"
+#include "shell/document_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/ruler_marks.h"
 #include "shell/spread_painting.h"
@@ -147,6 +148,8 @@ bool SelectItem(ItemRecord* item) {
             GetToolDisplayServices().showTextSelection(old, false);
             DrawChainOutlines(false);
         }
+        // A module's item leaves the Content tool's editing.
+        if (CurrentTool == kToolContent && old->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemDeactivated, old);
         // Modules hear when a text path stops or starts being edited with the Content tool.
         if (IsTextPath(old) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathDeselected, old);
         if (ShowsPictureWhenSelected(old)) InvalidateItem(old, 16, false);
@@ -177,6 +180,7 @@ bool SelectItem(ItemRecord* item) {
         if (ShowsPictureWhenSelected(chosen)) InvalidateItem(chosen, 16, false);
         const bool otherStory = chosen->kind == kItemTextBox && StoryOf(chosen) != oldStory;
         if (textTool && otherStory) ShowTextState(chosen);
+        if (CurrentTool == kToolContent && chosen->kind == kItemModule) SendModuleItemEvent(kCallbackModuleItemActivated, chosen);
         if (IsTextPath(chosen) && CurrentTool == kToolContent) NotifyTextPath(kCallbackTextPathSelected, chosen);
         if (draws && !sameTable) DrawSelectionMarks(nullptr, 1);
         if (draws && linking && otherStory) DrawTextChainLinks(chosen);

@@ -4,11 +4,13 @@
 
 #include "editing/mouse_drag.h"
 #include "editing/picture_move.h"
+#include "editing/point_types.h"
 #include "editing/rotation_tool.h"
 #include "editing/ruler_guides.h"
 #include "shell/new_items.h"
 #include "shell/tools.h"
 #include "editing/track_record.h"
+#include "geometry/items/item_bounds.h"
 #include "geometry/items/item_caches.h"
 #include "geometry/paths/bezier_drawing.h"
 #include "geometry/regions/item_regions.h"
@@ -34,6 +36,8 @@
 #include "text/story.h"
 #include "text/text_selection.h"
 #include "system/window/messages.h"
+#include "plugins/callback_registry.h"
+#include "plugins/include/vennar_plugin.h"
 #include "print/spread_guides.h"
 #include "system/window/window.h"
 #include "ui/event_polling.h"
@@ -282,6 +286,23 @@ void HandleContentClick(std::int16_t tool) {
         if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemPictureBox &&
             AsPictureBox(CurrentItem)->pictureRecord != kNoHandle)
             TrackItemDrag();
+        // A module's item takes the press itself.
+        if (routing == kToolContent && CurrentItem && CurrentItem->kind == kItemModule &&
+            IsCallbackSubscribed(kCallbackModuleItemContentPress) != 0) {
+            // The item's view rectangle inside its frame.
+            ShortRect inside{};
+            GetItemShapeScreenRect(CurrentItem, &inside, false);
+            const auto frame = static_cast<std::int16_t>(
+                FixedRoundToInt(FixedMultiply(CurrentItem->frameWidth, CurrentDocument->settings.viewScale)));
+            inside = {static_cast<std::int16_t>(inside.left + frame), static_cast<std::int16_t>(inside.top + frame),
+                      static_cast<std::int16_t>(inside.right - frame), static_cast<std::int16_t>(inside.bottom - frame)};
+            const std::int16_t rect[4] = {inside.left, inside.top, inside.right, inside.bottom};
+            ModuleItemContentPressRecord record{};
+            record.item = CurrentItem;
+            record.viewScale = CurrentDocument->settings.viewScale;
+            record.insideFrameRect = rect;
+            DispatchModuleCallback(kTargetEveryone, kCallbackModuleItemContentPress, &record);
+        }
     } else if (IsBezierDrawingTool(routing)) {
         // The polygon and polyline tools draw point by point: a press on an
         // item being drawn adds to it (its hit test always answers), any
@@ -297,8 +318,18 @@ void HandleContentClick(std::int16_t tool) {
     } else if (routing == kToolLinking || routing == kToolUnlinking) {
         LinkingToolPress(routing);
     } else if (IsItemCreatingTool(routing) && !IsModuleTool(routing)) {
-        // The new item's track ends with the tool to return to current.
-        StartItemCreation();
+        // Modules may take a creation press first; an item whose points are
+        // being edited keeps the press from making another.
+        CreationPressRecord offer{};
+        DispatchModuleCallback(kTargetEveryone, kCallbackCreationPress, &offer);
+        if (offer.taken) {
+            // a module made what the press asked for
+        } else if (CurrentItem && (CurrentDocument->settings.editFlags & (kEditModeShape | kEditModeRunaround | kEditModeClipping))) {
+            SystemBeep();
+        } else {
+            // The new item's track ends with the tool to return to current.
+            StartItemCreation();
+        }
     } else {
         // The other tools make nothing by a press: it is refused audibly.
         SystemBeep();

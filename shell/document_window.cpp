@@ -160,10 +160,6 @@ void SetMinimumWindowSize(sys::WindowHandle window, sys::MinMaxInfo* info) {
 }
 
 
-void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
-    ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
-    DispatchModuleCallback(kTargetEveryone, callback, &record);
-}
 
 bool IsModuleItem(const ItemRecord* item) { return item && item->kind == kItemModule; }
 
@@ -634,4 +630,9 @@ sys::LResult HandleDocumentWindowMessage(sys::WindowHandle window, std::uint32_t
     RestoreCurrentDocument(restoreSlot, restoreDocument, restoreItem);
     if (finished) return result;
     return sys::DefaultMdiChildProcedure(window, message, wParam, lParam);
+}
+
+void SendModuleItemEvent(std::int16_t callback, ItemRecord* item) {
+    ModuleItemWindowRecord record{callback, 0, item, {0, 0}};
+    DispatchModuleCallback(kTargetEveryone, callback, &record);
 }

@@ -73,6 +73,8 @@ struct ModuleItemWindowRecord {
     std::uint32_t reserved[2];
 };
 static_assert(sizeof(ModuleItemWindowRecord) == 24);
+// Tells every module about its item: callback 154 activated, 155 deactivated, 156 a tick.
+void SendModuleItemEvent(std::int16_t callback, ItemRecord* item);
 
 void RegisterDocumentWindowClass();
 // The end of a document window's message: the slot, document and item that

@@ -61,7 +61,9 @@ constexpr std::int32_t kCallbackQueueEvent = 10;
 constexpr std::int32_t kCallbackModuleMessage = 29;
 constexpr std::int32_t kCallbackMenuCommand = 30;
 constexpr std::int32_t kCallbackTextFilters = 98;
+constexpr std::int32_t kCallbackCreationPress = 68;
 constexpr std::int32_t kCallbackModuleItemCursor = 157;
+constexpr std::int32_t kCallbackModuleItemContentPress = 158;
 constexpr std::int32_t kCallbackDocumentWindowEvent = 313;
 constexpr std::int32_t kCallbackLockedViewCursor = 314;
 constexpr std::int32_t kCallbackAddHooks = 364;
@@ -119,6 +121,28 @@ struct ModuleItemCursorRecord {
     std::uint32_t reserved[2];
 };
 static_assert(offsetof(ModuleItemCursorRecord, item) == 8 && sizeof(ModuleItemCursorRecord) == 24);
+
+// Callback 68: a press of a creation tool, offered before the item is made;
+// a module that takes the press sets taken.
+struct CreationPressRecord {
+    CallbackHeader header;
+    std::uint8_t taken;  // 8
+    std::uint8_t reserved[7];
+};
+static_assert(offsetof(CreationPressRecord, taken) == 8 && sizeof(CreationPressRecord) == 16);
+
+// Callback 158: a Content-tool press on a module's item, with the view scale
+// and the item's view rectangle inside its frame (left, top, right, bottom).
+struct ModuleItemContentPressRecord {
+    CallbackHeader header;
+    ItemRecord* item;        // 8
+    std::int32_t viewScale;  // 16, 16.16
+    std::int32_t reserved;
+    const std::int16_t* insideFrameRect;  // 24
+};
+static_assert(offsetof(ModuleItemContentPressRecord, item) == 8 &&
+              offsetof(ModuleItemContentPressRecord, viewScale) == 16 &&
+              offsetof(ModuleItemContentPressRecord, insideFrameRect) == 24 && sizeof(ModuleItemContentPressRecord) == 32);
 
 #pragma pack(push, 2)
 

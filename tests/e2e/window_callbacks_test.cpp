@@ -13,6 +13,7 @@
 #include "model/item.h"
 #include "model/selection.h"
 #include "scripted_program.h"
+#include "editing/current_tool.h"
 #include "editing/point_types.h"
 #include "geometry/items/view_scale.h"
 #include "geometry/paths/path_builder.h"
@@ -30,6 +31,8 @@
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "ui/framework_errors.h"
+#include "plugins/include/vennar_plugin.h"
+#include "system/window/input.h"
 #include "tests/callback_subscriber.h"
 
 namespace e2e {
@@ -386,6 +389,70 @@ TEST_F(WindowCallbackTest, LockedDocumentsAndModuleItemsLeaveTheCursorToModules)
         CurrentDocument->settings.optionFlags &= ~0x0080u;
         SetCurrentItem(nullptr);
         CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+
+std::uint32_t TakeCreation(void* record) {
+    static_cast<CreationPressRecord*>(record)->taken = 1;
+    return 0;
+}
+
+// The Content tool tells a module when its item is selected and left; a
+// creation press is offered to modules first, and one that takes it leaves
+// no item of the program's.
+TEST_F(WindowCallbackTest, ModulesHearTheirItemSelectedUnderTheContentToolAndMayTakeACreationPress) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        Listen(false);
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ItemRecord* item = AllocItemRecord(kItemModule, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemModule;
+        item->shape = kShapeRectangle;
+        const FixedRect page = GetPageEntry(spread, 0)->rect;
+        item->geometry.box = {page.top + IntToFixed(50), page.left + IntToFixed(50), page.top + IntToFixed(90),
+                              page.left + IntToFixed(90)};
+        RelinkItemAfter(item, spread);
+        const std::int16_t tool = CurrentTool;
+        CurrentTool = kToolContent;
+        SelectItem(nullptr);
+        gHeard.clear();
+        SelectItem(item);
+        SelectItem(nullptr);
+        EXPECT_EQ(Callbacks(), (std::vector<std::int16_t>{kCallbackModuleItemActivated, kCallbackModuleItemDeactivated}));
+        CurrentTool = kToolItem;
+        gHeard.clear();
+        SelectItem(item);
+        SelectItem(nullptr);
+        EXPECT_TRUE(Callbacks().empty()) << "the Item tool edits no module content";
+        CurrentTool = tool;
+        ASSERT_EQ(ItemAt(spread->next), item) << "the module's item stands in front";
+
+        // A module that takes the creation press: no box of the program's.
+        test_callbacks::Subscribe(kCallbackCreationPress, TakeCreation);
+        CurrentTool = ReturnTool = kToolRectangleTextBox;
+        EXPECT_TRUE(UseCurrentDocumentPort());
+        SetSpreadOrigin(1);
+        const FixedPoint p = ScalePointToView(page.top + IntToFixed(300), page.left + IntToFixed(300));
+        ShortPoint q{static_cast<std::int16_t>(FixedRoundToInt(p.h)), static_cast<std::int16_t>(FixedRoundToInt(p.v))};
+        PortPointToScreen(&q);
+        ResetViewOrigin();
+        sys::InjectMouseMove({q.h, q.v});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, true, {q.h, q.v});
+        sys::InjectMouseMove({static_cast<std::int16_t>(q.h + 40), static_cast<std::int16_t>(q.v + 40)});
+        sys::InjectMouseButton(sys::MouseButton::kLeft, false, {static_cast<std::int16_t>(q.h + 40), static_cast<std::int16_t>(q.v + 40)});
+        gHeard.clear();
+    });
+    steps.push_back([] {
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ASSERT_NE(ItemAt(spread->next), nullptr);
+        EXPECT_EQ(ItemAt(spread->next)->kind, kItemModule) << "no new text box was put in front";
+        CurrentTool = ReturnTool = kToolItem;
+        test_callbacks::StopHost();
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
