@@ -29,6 +29,7 @@
 #include "model/selection.h"
 #include "text/story.h"
 #include "program_fixture.h"
+#include "x_server.h"
 #include "shell/frame_window.h"
 #include "shell/model_services_shell.h"
 #include "shell/menu_handle_table.h"
@@ -66,19 +67,6 @@ namespace {
 constexpr int kScreenWidth = 1280, kScreenHeight = 1024;
 constexpr std::uint32_t kFacingBox = 11, kWidthField = 9;
 
-std::string FindProgram(const char* name) {
-    const char* path = std::getenv("PATH");
-    const std::string folders = path ? path : "/usr/bin:/bin";
-    for (std::size_t start = 0; start <= folders.size();) {
-        std::size_t end = folders.find(':', start);
-        if (end == std::string::npos) end = folders.size();
-        const std::string candidate = folders.substr(start, end - start) + "/" + name;
-        if (access(candidate.c_str(), X_OK) == 0) return candidate;
-        start = end + 1;
-    }
-    return {};
-}
-
 // What the X server shows: 0x00RRGGBB pixels, rows top first.
 struct Screen {
     std::vector<std::uint32_t> pixels;
@@ -114,7 +102,7 @@ class XtestScreen : public ProgramTest {
 protected:
     void SetUp() override {
         ProgramTest::SetUp();
-        const std::string xvfb = FindProgram("Xvfb");
+        const std::string xvfb = FindProgramOnPath("Xvfb");
         if (xvfb.empty()) GTEST_SKIP() << "Xvfb is missing: the screen is not tested here";
         int fds[2];
         ASSERT_EQ(pipe(fds), 0);
