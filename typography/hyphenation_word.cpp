@@ -11,6 +11,7 @@
 #include "text/character_classes.h"
 #include "text/story.h"
 #include "text/text_formats.h"
+#include "typography/document_hyphenation.h"
 #include "typography/exception_list_store.h"
 #include "typography/hyphenation_dictionary.h"
 #include "typography/hyphenation_exceptions.h"
@@ -227,10 +228,9 @@ int CopyStoryWindow(Handle story, std::int32_t from, std::int32_t count, int ver
 // the story offset of buffer position 1, *s the position just before the
 // word and *e the one just after it. False when there is no word to
 // hyphenate (none, too short before the line end, or holding 0x1F).
-bool FindStoryWord(Handle story, std::int32_t firstOffset, std::int32_t lastOffset, bool mayExtend,
+bool FindStoryWord(Handle story, std::int32_t firstOffset, std::int32_t lastOffset, int version, bool mayExtend,
                    std::int32_t* start, int* s, int* e) {
     const HyphenationSettings& settings = gSettings;
-    const int version = settings.version;
     const StoryRecord* record = DerefStory(story);
     if (record == nullptr || lastOffset < firstOffset || lastOffset < 0) return false;
     const std::int32_t length = record->length;
@@ -364,12 +364,13 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     if (outSpecialMask) *outSpecialMask = 0;
 
     const HyphenationSettings& s = gSettings;
-    const int version = s.version;
+    const DocumentHyphenation document = GetDocumentHyphenation();
+    const int version = document.version;
     const int language = s.language;
     const int hyphLanguage = HyphenationLanguage(language);
-    int enhancedOffset = HasBit(s.enhanced, hyphLanguage) ? 100 : 0;
+    int enhancedOffset = HasBit(document.enhanced, hyphLanguage) ? 100 : 0;
     RecordMethod record;
-    if (!HasBit(s.enhanced, language)) record = FindRecordMethod(s.methodRecords, language);
+    if (!HasBit(document.enhanced, language)) record = FindRecordMethod(document.methodRecords, language);
 
     std::uint8_t* b = gBuffer;
     int n = 0;
@@ -377,7 +378,7 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     int e = 0;
     std::int32_t start = -2;
     if (story != kNoHandle) {
-        if (!FindStoryWord(story, firstOffset, lastOffset, enhancedOffset != 0 || record.routine != nullptr, &start,
+        if (!FindStoryWord(story, firstOffset, lastOffset, version, enhancedOffset != 0 || record.routine != nullptr, &start,
                            &s0, &e))
             return;
         n = e - s0 - 1;
@@ -458,7 +459,7 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
         }
     }
     // 2. The word dictionary.
-    if (!decided && version >= 10 && s.expanded && w[0] >= 5 && w[0] <= 32) {
+    if (!decided && version >= 10 && document.expanded && w[0] >= 5 && w[0] <= 32) {
         std::uint32_t packed = 0;
         if (LookUpDictionaryHyphens(w, &packed)) {
             clearFlags();
@@ -502,7 +503,7 @@ void LookupHyphenationWord(Handle story, std::int32_t firstOffset, std::int32_t 
     }
 
     // Special spelling rules follow a method, not a list or the dictionary.
-    const bool special = HasBit(s.specialRules, hyphLanguage);
+    const bool special = HasBit(document.specialRules, hyphLanguage);
     bool rulesRan = false;
     if (!decided && special) {
         const Handle rules = LoadHyphenationTable(HyphenationTable::kSpecialRules, hyphLanguage);

@@ -14,6 +14,7 @@
 #include "shell/startup_services.h"
 #include "system/module/module.h"
 #include "typography/hyphenation_word.h"
+#include "tests/typography/hyphenation_document.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ protected:
         ASSERT_NE(map, kNoHandle);
         SetHyphenationLanguageMap(DerefHandle(map), GetHandleSize(map));
         CurrentHyphenationSettings() = HyphenationSettings{};
+        ResetDocumentHyphenation();
         CurrentHyphenationSettings().minimumBefore = 2;
         CurrentHyphenationSettings().minimumAfter = 2;
         CurrentHyphenationSettings().smallestWord = 3;
@@ -120,10 +122,10 @@ TEST_F(StoryHyphenation, OldVersionsEndAWordCutByTheTextOnItsLastLetter) {
     Handle atEnd = MakeStory(cut);
     Handle inside = MakeStory(followed);
     for (int version : {9, 3}) {
-        CurrentHyphenationSettings().version = static_cast<std::uint16_t>(version);
+        SetDocumentVersion(version);
         EXPECT_EQ(Breaks(atEnd, cut, 0, 6), "The ru-in") << version;
     }
-    CurrentHyphenationSettings().version = 2;
+    SetDocumentVersion(2);
     EXPECT_EQ(Breaks(atEnd, cut, 0, 6), "The ruin");
     EXPECT_EQ(Breaks(inside, followed, 0, 6), "The ru-in is");
 }
