@@ -2,10 +2,15 @@
 // choice, the special-rules set and the messages at opening.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstddef>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "files/document/document_file.h"
+#include "model/document.h"
+#include "model/tagged_data.h"
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
@@ -13,7 +18,11 @@
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "system/module/module.h"
+#include "text/text_formats.h"
+#include "text/text_records.h"
+#include "typography/document_hyphenation.h"
 #include "typography/hyphenation_methods.h"
+#include "typography/style_records.h"
 #include "typography/hyphenation_word.h"
 
 namespace {
@@ -234,3 +243,66 @@ TEST_F(HyphenationMethods, TheProgramsDefaultRecords) {
 }
 
 }  // namespace
+
+namespace {
+
+// The current document's first paragraph style sheet set to the language.
+void SetFirstSheetLanguage(std::int8_t language) {
+    Handle& styles = CurrentDocument->paragraphStyles;
+    if (styles == kNoHandle) styles = AllocateHandleClear(kParaStyleRecordSize);
+    ASSERT_GE(GetHandleSize(styles), kParaStyleRecordSize);
+    DerefHandleAs<std::uint8_t>(styles)[offsetof(ParaStyleRecord, paragraph) + offsetof(ParaAttributeSet, language)] =
+        static_cast<std::uint8_t>(language);
+}
+
+}  // namespace
+
+// Opening a document takes its stored records (their routine fields
+// cleared), tells of a missing module only for a used language, and the
+// special-rules set follows the records; the pane's OK attaches the list to
+// the document and drops an empty one.
+TEST_F(HyphenationMethods, ADocumentInstallsAndCommitsItsMethodList) {
+    InitDocumentTable();
+    ASSERT_NE(CurrentDocument, nullptr);
+    QuietDocumentRead = true;
+    const int savedCount = OpenDocumentWindowCount;
+    OpenDocumentWindowCount = 2;  // the document counts as open
+    const HyphenationMethodRecord absent{Id("ZSSf"), 1, 10, "French module", 0xDEADBEEF};
+    Handle stored = RecordList({absent});
+    ASSERT_EQ(SetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF"), stored), kTaggedDone);
+    FreeHandle(stored);
+    SetFirstSheetLanguage(1);
+    EXPECT_EQ(InstallDocumentHyphenationMethods(false), 93);
+    ASSERT_EQ(GetHandleSize(CurrentDocument->hyphenationMethods), 44);
+    EXPECT_EQ(DerefHandleAs<const HyphenationMethodRecord>(CurrentDocument->hyphenationMethods)->routine, 0u);
+    EXPECT_EQ(GetDocumentHyphenation().methodRecords, CurrentDocument->hyphenationMethods);
+    SetFirstSheetLanguage(0);
+    EXPECT_EQ(InstallDocumentHyphenationMethods(false), 0);
+
+    // The pane, with the document open: French on its module, then back.
+    Register("ZSSf", "French module", 10, 20, {1});
+    MethodChoice choices[kMethodChoiceLanguages];
+    LoadMethodChoices(std::array<std::uint32_t, 4>{}.data(), false, CurrentDocument->hyphenationMethods, true, choices);
+    EXPECT_EQ(choices[1].current, 1);
+    SetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF"), kNoHandle);
+    choices[1] = {0, 1};
+    choices[0] = {1, 2};  // language 0 on Expanded
+    ASSERT_TRUE(CommitMethodChoices(choices));
+    EXPECT_EQ(GetMethodListState(CurrentDocument->settings), kMethodListAttached);
+    EXPECT_TRUE(GetExpandedFlag(CurrentDocument->settings));
+    Handle attached = GetTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF"));
+    ASSERT_NE(attached, kNoHandle);
+    ASSERT_EQ(GetHandleSize(attached), 44);
+    EXPECT_EQ(DerefHandleAs<const HyphenationMethodRecord>(attached)->version, 20);
+    FreeHandle(attached);
+    EXPECT_EQ(GetHandleSize(CurrentDocument->hyphenationMethods), 44);
+    choices[1] = {1, 0};
+    choices[0] = {2, 2};
+    ASSERT_TRUE(CommitMethodChoices(choices));
+    EXPECT_FALSE(HasTaggedData(TaggedObject{0}, kTaggedDocument, MakeTag("ZHYF")));
+    EXPECT_EQ(CurrentDocument->hyphenationMethods, kNoHandle);
+    EXPECT_TRUE(GetExpandedFlag(CurrentDocument->settings)) << "an unchanged language 0 keeps its flag";
+    OpenDocumentWindowCount = savedCount;
+    QuietDocumentRead = false;
+    ShutDownDocumentTable();
+}
