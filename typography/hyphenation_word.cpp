@@ -9,6 +9,7 @@
 #include "model/document.h"
 #include "model/memory_purge.h"
 #include "text/character_classes.h"
+#include "text/special_text.h"
 #include "text/story.h"
 #include "text/text_formats.h"
 #include "typography/document_hyphenation.h"
@@ -189,8 +190,12 @@ void ApplySpecialRules(const std::uint8_t* table, std::size_t size, std::uint8_t
 
 
 // The text the story call examines goes into the buffer from position 1:
-// raw, or with the text of special runs left out (version 10 and later) or
-// replaced by spaces (versions 8 and 9). Answers the bytes placed.
+// raw while the window holds ordinary text only (special-kind words below
+// 32); otherwise, from version 10, its ordinary pieces one after another,
+// and for versions 8 and 9 the text as extraction gives it (a previous-box
+// page number byte 1, a page number byte 2, a next-box page number nothing,
+// other special text the byte its module gives). The rest of the window is
+// spaces. Answers the bytes placed.
 int CopyStoryWindow(Handle story, std::int32_t from, std::int32_t count, int version) {
     std::uint8_t* b = gBuffer + 1;
     if (ReadStoryText(story, from, count, b) != count) return 0;
@@ -206,17 +211,21 @@ int CopyStoryWindow(Handle story, std::int32_t from, std::int32_t count, int ver
         const std::int32_t runEnd = runStart + runs[r].length;
         if (runEnd <= from) continue;
         CharFormatRecord format{};
-        const bool special = GetCharFormatRecord(CurrentDocumentSlot, runs[r].format, &format) &&
-                             format.attributes.specialKind >= 32;
+        const std::uint32_t word =
+            GetCharFormatRecord(CurrentDocumentSlot, runs[r].format, &format) ? format.attributes.specialKind : 0;
         const std::int32_t a = runStart > from ? runStart : from;
         const std::int32_t z = runEnd < from + count ? runEnd : from + count;
-        if (special) {
-            ordinary = false;
-            if (version < 10)
-                for (std::int32_t o = a; o < z; ++o) kept[placed++] = ' ';
+        // Page numbers count as ordinary text for the raw copy.
+        if (word >= 32) ordinary = false;
+        const bool plain = word < 32 && !(version < 10 && IsPageNumberWord(word));
+        if (plain) {
+            for (std::int32_t o = a; o < z; ++o) kept[placed++] = b[o - from];
             continue;
         }
-        for (std::int32_t o = a; o < z; ++o) kept[placed++] = b[o - from];
+        if (version >= 10 || (word & kSpecialKindMask) == kSpecialNextBoxPage) continue;
+        std::uint8_t extracted[kHyphenationBufferSize];
+        const std::int32_t n = ExtractStoryText(story, a, z - a, extracted, false);
+        for (std::int32_t i = 0; i < n && placed < count; ++i) kept[placed++] = extracted[i];
     }
     if (ordinary) return count;
     std::memcpy(b, kept, static_cast<std::size_t>(placed));

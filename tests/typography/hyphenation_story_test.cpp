@@ -13,6 +13,8 @@
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "system/module/module.h"
+#include "text/special_text.h"
+#include "text/story.h"
 #include "typography/hyphenation_word.h"
 #include "tests/typography/hyphenation_document.h"
 
@@ -131,3 +133,43 @@ TEST_F(StoryHyphenation, OldVersionsEndAWordCutByTheTextOnItsLastLetter) {
 }
 
 }  // namespace
+
+// Special text in the examined window: versions 8 and 9 see the text as
+// extraction gives it (a previous-box page number byte 1, a page number
+// byte 2, a next-box page number nothing, a module's character its byte),
+// version 10 only the ordinary text, earlier versions the raw text.
+TEST_F(StoryHyphenation, SpecialTextInTheWindowFollowsTheVersion) {
+    const std::string text = "ab  hyphenation";
+    Handle story = MakeStory(text);
+    ASSERT_EQ(InsertSpecialRun(story, 3, 0x41424300 | kSpecialAnchor, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 3, kSpecialNextBoxPage, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 3, kSpecialPageNumber, 0, nullptr, nullptr), 0);
+    ASSERT_EQ(InsertSpecialRun(story, 0, kSpecialPrevBoxPage, 0, nullptr, nullptr), 0);
+    // Offsets: [5]0 a1 b2 space3 [6]4 [7]5 [module]6 space7 h8 ... n18.
+    ASSERT_EQ(DerefStory(story)->length, 19);
+    std::uint8_t raw[19];
+    ASSERT_EQ(ReadStoryText(story, 0, 19, raw), 19);
+    struct Case {
+        int version;
+        std::string start;  // the buffer from position 1
+    };
+    const Case cases[] = {
+        {9, "\x01" "ab \x02\x04 hyphenation"},
+        {8, "\x01" "ab \x02\x04 hyphenation"},
+        {10, std::string(reinterpret_cast<const char*>(raw), 6) + " hyphenation"},
+        {7, std::string(reinterpret_cast<const char*>(raw), 19)},
+    };
+    for (const Case& c : cases) {
+        SetDocumentVersion(c.version);
+        std::uint32_t mask = 0, special = 0;
+        LookupHyphenationWord(story, 0, 16, &mask, &special);
+        const std::uint8_t* b = GetHyphenationBuffer();
+        std::string seen;
+        for (std::size_t i = 0; i < c.start.size(); ++i) seen.push_back(static_cast<char>(b[1 + i]));
+        // From the space before the word on the buffer holds break flags:
+        // the text before it shows what the window was made of.
+        const std::size_t before = c.start.find(" h");
+        EXPECT_EQ(seen.substr(0, before), c.start.substr(0, before)) << c.version;
+        EXPECT_NE(mask, 0u) << c.version;
+    }
+}
