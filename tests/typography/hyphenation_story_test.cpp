@@ -13,7 +13,15 @@
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
 #include "system/module/module.h"
+#include "system/controls/dialog.h"
+#include "system/controls/dialog_template.h"
+#include "system/display/display.h"
+#include "system/window/messages.h"
+#include "system/window/window.h"
+#include "text/character_classes.h"
 #include "text/special_text.h"
+#include "text/text_formats.h"
+#include "typography/suggested_hyphenation.h"
 #include "text/story.h"
 #include "typography/hyphenation_word.h"
 #include "tests/typography/hyphenation_document.h"
@@ -173,3 +181,88 @@ TEST_F(StoryHyphenation, SpecialTextInTheWindowFollowsTheVersion) {
         EXPECT_NE(mask, 0u) << c.version;
     }
 }
+
+// Suggested Hyphenation takes the word with the paragraph language's own
+// character tables, and puts the tables in force back afterwards.
+TEST_F(StoryHyphenation, SuggestionUsesTheLanguagesOwnCharacterTables) {
+    Handle story = MakeStory("abc+def more");
+    Forget(story);
+    TextBoxRecord* box = AddTextBox(slot_);
+    box->content = story;
+    CurrentTextBox = box;
+    SetStorySelection(story, 0, 0);
+    ParaFormatRecord f;
+    ASSERT_TRUE(GetParaFormatRecord(slot_, GetParaRuns(story)[0].format, &f));
+    f.useCount = 0;
+    f.attributes.language = 3;
+    const std::int32_t index = FindOrAddParaFormatIn(slot_, f, nullptr);
+    ASSERT_EQ(SetParaRunFormat(story, 0, 0, index), 0);
+    ReleaseParaFormatIn(slot_, index, false);
+
+    auto letters = [](const std::string& shown) {
+        std::string out;
+        for (char c : shown)
+            if (c != '-') out.push_back(c);
+        return out;
+    };
+    HyphenationSuggestion shown;
+    ASSERT_TRUE(TakeSuggestedHyphenation(&shown));
+    EXPECT_EQ(letters(shown.text), "abc") << "a plus sign ends the word";
+
+    // German's own class table makes the plus sign a letter.
+    std::uint8_t classes[256];
+    std::memcpy(classes, GetCharacterClassTable(), 256);
+    classes['+'] = classes['a'];
+    std::uint8_t before[256];
+    std::memcpy(before, GetCharacterClassTable(), 256);
+    SetLanguageCharacterTables(3, classes, nullptr);
+    ASSERT_TRUE(TakeSuggestedHyphenation(&shown));
+    EXPECT_EQ(letters(shown.text), "abc+def");
+    EXPECT_EQ(std::memcmp(GetCharacterClassTable(), before, 256), 0) << "the tables in force come back";
+    // Another language's tables stay out.
+    SetLanguageCharacterTables(3, nullptr, nullptr);
+    SetLanguageCharacterTables(1, classes, nullptr);
+    ASSERT_TRUE(TakeSuggestedHyphenation(&shown));
+    EXPECT_EQ(letters(shown.text), "abc");
+    SetLanguageCharacterTables(1, nullptr, nullptr);
+    CurrentTextBox = nullptr;
+}
+
+namespace {
+
+// The dialog's word asks for its colours whenever it paints; the dialog
+// then draws the change marks over it again, through its private message.
+TEST(SuggestedHyphenationDialog, TheWordsColourQueryBringsTheMarksBack) {
+    ASSERT_TRUE(sys::SelectDisplay("headless"));
+    sys::DialogTemplate t;
+    t.style = sys::kStylePopup;
+    t.cx = 200;
+    t.cy = 60;
+    for (std::uint32_t id : {static_cast<std::uint32_t>(kSuggestedHyphenationText), 5u}) {
+        sys::DialogItemTemplate text;
+        text.id = id;
+        text.style = sys::kStyleChild | sys::kStyleVisible;
+        text.cx = 100;
+        text.cy = 12;
+        text.windowClass.kind = sys::NameOrOrdinal::kOrdinal;
+        text.windowClass.ordinal = sys::kClassAtomStatic;
+        t.items.push_back(text);
+    }
+    const sys::WindowHandle dialog = sys::CreateDialogFromTemplate(t, 0, SuggestedHyphenationProc, 0);
+    ASSERT_NE(dialog, 0u);
+    sys::QueuedMessage pending;
+    while (sys::PeekWindowMessage(&pending, dialog, kSuggestedHyphenationRepaint, kSuggestedHyphenationRepaint,
+                                  sys::kPeekRemove)) {
+    }
+    auto query = [&](std::uint32_t id) {
+        SuggestedHyphenationProc(dialog, sys::kMessageControlColorStatic, 0,
+                                 static_cast<sys::LParam>(sys::GetDialogItem(dialog, id)));
+        return sys::PeekWindowMessage(&pending, dialog, kSuggestedHyphenationRepaint, kSuggestedHyphenationRepaint,
+                                      sys::kPeekRemove);
+    };
+    EXPECT_TRUE(query(kSuggestedHyphenationText));
+    EXPECT_FALSE(query(5)) << "another static control";
+    sys::DestroyWindow(dialog);
+}
+
+}  // namespace
