@@ -6,7 +6,10 @@
 #include <filesystem>
 
 #include "../model/dialog_driver.h"
+#include "shell/command_dispatch.h"
 #include "shell/environment_dialog.h"
+#include "shell/help_commands.h"
+#include "shell/message_loop.h"
 #include "ui/plain_dialogs.h"
 #include "shell/startup_tables.h"
 #include "system/display/surface.h"
@@ -193,6 +196,23 @@ TEST_F(EnvironmentDialogTest, ReportsTheProgramAndTheSystem) {
     EXPECT_EQ(seen[26], "VENNAR POSTSCRIPT");
     EXPECT_EQ(seen[27], "");
     EXPECT_EQ(seen[42], "");
+}
+
+TEST_F(EnvironmentDialogTest, AboutWithControlOrAltOpensIt) {
+    RegisterHelpCommands();
+    for (std::uint16_t modifiers : {kModifierControl, kModifierAlt}) {
+        std::string caption;
+        gStep = [&](sys::WindowHandle dialog) {
+            caption = sys::GetWindowText(dialog);
+            PressButton(dialog, sys::kIdCancel);
+        };
+        const std::uint32_t beeps = sys::GetMessageBeepCount();
+        GetCurrentEvent().modifiers = modifiers;
+        DispatchMenuCommand(kCommandAbout);
+        GetCurrentEvent().modifiers = 0;
+        EXPECT_EQ(caption, "ZovakVennar Tessoran (tm) Environment") << modifiers;
+        EXPECT_EQ(sys::GetMessageBeepCount(), beeps);
+    }
 }
 
 TEST_F(EnvironmentDialogTest, ColourDepthTexts) {
