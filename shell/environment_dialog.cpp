@@ -526,6 +526,28 @@ std::int32_t NextRandom(std::uint32_t* seed, std::int32_t n) {
     return std::abs(upper) % (n + 1);
 }
 
+int DrawFileBitmapData(sys::DeviceContext dc, std::int32_t left, std::int32_t top, const std::uint8_t* data,
+                       std::size_t size, bool wholeFile, std::uint32_t colorUse, std::uint32_t rop) {
+    const std::size_t skip = wholeFile ? sizeof(sys::BitmapFileHeader) : 0;
+    if (data == nullptr || size <= skip) return 0;
+    const std::uint8_t* bytes = data + skip;
+    const std::size_t rest = size - skip;
+    // The header and colour table must lie inside the data, and so must the
+    // rows they announce.
+    sys::DibDescription dib;
+    std::size_t header = 0;
+    if (!sys::ReadDibDescription(bytes, rest, dib, &header) || header > rest) return 0;
+    const bool packed = dib.header.compression == sys::kCompressionRle8 || dib.header.compression == sys::kCompressionRle4;
+    const std::size_t rows = static_cast<std::size_t>(std::abs(dib.header.height));
+    const std::size_t need = packed ? 0 : static_cast<std::size_t>(sys::DibRowBytes(dib.header.width, dib.header.bitCount)) * rows;
+    if (rest - header < need) return 0;
+    const std::int32_t width = dib.header.width, height = static_cast<std::int32_t>(rows);
+    return sys::StretchDibPixels(dc, left, top, width, height, 0, 0, width, height, bytes + header, rest - header, dib,
+                                 colorUse, rop) > 0
+               ? 1
+               : 0;
+}
+
 int DrawFileBitmapResource(sys::DeviceContext dc, std::int32_t left, std::int32_t top, std::int16_t id,
                            FourCharCode type, std::uint32_t colorUse, std::uint32_t rop) {
     const std::int16_t saved = GetCurrentResourceFile();
@@ -534,27 +556,8 @@ int DrawFileBitmapResource(sys::DeviceContext dc, std::int32_t left, std::int32_
     SetCurrentResourceFile(saved);
     if (resource == kNoHandle) return 0;
     const std::size_t size = static_cast<std::size_t>(std::max<std::int32_t>(0, GetHandleSize(resource)));
-    const std::size_t skip = type == kBitmapType ? 0 : sizeof(sys::BitmapFileHeader);
-    int drawn = 0;
-    sys::DibDescription dib;
-    std::size_t header = 0;
-    // The header and colour table must lie inside the resource, and so must
-    // the rows they announce.
-    if (size > skip) {
-        const auto* bytes = DerefHandleAs<const std::uint8_t>(resource) + skip;
-        const std::size_t rest = size - skip;
-        if (sys::ReadDibDescription(bytes, rest, dib, &header)) {
-            const std::size_t rows = static_cast<std::size_t>(std::abs(dib.header.height));
-            const std::size_t need = dib.header.compression == sys::kCompressionRle8 || dib.header.compression == sys::kCompressionRle4
-                                         ? 0
-                                         : static_cast<std::size_t>(sys::DibRowBytes(dib.header.width, dib.header.bitCount)) * rows;
-            if (header <= rest && rest - header >= need) {
-                const std::int32_t width = dib.header.width, height = static_cast<std::int32_t>(rows);
-                drawn = sys::StretchDibPixels(dc, left, top, width, height, 0, 0, width, height, bytes + header,
-                                              rest - header, dib, colorUse, rop) > 0;
-            }
-        }
-    }
+    const int drawn = DrawFileBitmapData(dc, left, top, DerefHandleAs<const std::uint8_t>(resource), size,
+                                         type != kBitmapType, colorUse, rop);
     ReleaseResourceHandle(resource);
     return drawn;
 }

@@ -55,6 +55,10 @@ std::int32_t NextRandom(std::uint32_t* seed, std::int32_t n);
 // do not fit in it.
 int DrawFileBitmapResource(sys::DeviceContext dc, std::int32_t left, std::int32_t top, std::int16_t id,
                            FourCharCode type, std::uint32_t colorUse, std::uint32_t rop);
+// The same for bitmap data in memory (wholeFile: it starts with the 14-byte
+// file header).
+int DrawFileBitmapData(sys::DeviceContext dc, std::int32_t left, std::int32_t top, const std::uint8_t* data,
+                       std::size_t size, bool wholeFile, std::uint32_t colorUse, std::uint32_t rop);
 
 // Appends "  v" and the file's version ("%d.%d.%d.%d") to the name, which
 // names the file (a bare name: in the program folder). False, with the name

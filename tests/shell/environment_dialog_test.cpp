@@ -331,4 +331,53 @@ TEST_F(EnvironmentDialogTest, FileBitmapsComeFromTheProgramAlone) {
     sys::DeleteContext(screen);
 }
 
+// A bitmap file of 2 by 2 pixels at 8 bits (two colours), with its parts
+// changed by the case; a damaged one draws nothing and reads nothing beyond
+// its data.
+TEST_F(EnvironmentDialogTest, DamagedBitmapFilesAreRefused) {
+    auto file = [](std::uint32_t headerSize, std::uint32_t colorsUsed, std::int32_t height, std::size_t cut) {
+        std::vector<std::uint8_t> bytes(14, 0);
+        bytes[0] = 'B';
+        bytes[1] = 'M';
+        sys::BitmapInfoHeader header;
+        header.size = headerSize;
+        header.width = 2;
+        header.height = height;
+        header.bitCount = 8;
+        header.clrUsed = colorsUsed;
+        bytes.resize(14 + sizeof header);
+        std::memcpy(bytes.data() + 14, &header, sizeof header);
+        for (std::uint8_t c : {0, 0, 0, 0, 255, 255, 255, 0}) bytes.push_back(c);  // black, white
+        for (std::uint8_t p : {1, 0, 0, 0, 0, 1, 0, 0}) bytes.push_back(p);        // two rows of four bytes
+        bytes.resize(bytes.size() - cut);
+        return bytes;
+    };
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> data;
+        int drawn;
+    } cases[] = {
+        {"sound", file(40, 2, 2, 0), 1},
+        {"header larger than the data", file(0x7FFFFFF0u, 2, 2, 0), 0},
+        {"colour table beyond the data", file(40, 0x40000000u, 2, 0), 0},
+        {"rows beyond the data", file(40, 2, 1000, 0), 0},
+        {"last row cut", file(40, 2, 2, 3), 0},
+        {"only the file header", std::vector<std::uint8_t>(14, 0), 0},
+    };
+    sys::DeviceContext screen = sys::NewScreenInformationContext();
+    sys::DeviceContext memory = sys::NewMemoryContext(screen);
+    sys::DrawObject target = sys::NewCompatibleBitmap(screen, 4, 4);
+    sys::DrawObject old = sys::SelectDrawingObject(memory, target);
+    for (const auto& c : cases) {
+        const std::vector<std::uint8_t> copy(c.data);  // exact size: a read past it is caught by the sanitizers
+        EXPECT_EQ(DrawFileBitmapData(memory, 0, 0, copy.data(), copy.size(), true, 0, sys::kRopSourceCopy), c.drawn)
+            << c.name;
+    }
+    EXPECT_EQ(sys::GetPixelColor(memory, 0, 1) & 0xFFFFFF, 0xFFFFFFu) << "the sound file's white pixel, bottom-up";
+    sys::SelectDrawingObject(memory, old);
+    sys::DeleteDrawingObject(target);
+    sys::DeleteContext(memory);
+    sys::DeleteContext(screen);
+}
+
 }  // namespace
