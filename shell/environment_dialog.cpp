@@ -201,16 +201,7 @@ std::string VersionSuffix(const unsigned version[4]) {
 void FillDisplayDriver(sys::WindowHandle dialog) {
     const sys::DisplayDriverInfo driver = sys::GetDisplayDriverInfo();
     SetItem(dialog, 23, driver.description);
-    if (driver.file.empty()) {
-        SetItem(dialog, 24, "");
-        return;
-    }
-    std::string text = driver.file;
-    if (driver.hasVersion) text = BaseName(driver.file) + VersionSuffix(driver.version);
-    else if (GetFileVersionText(text)) text = BaseName(driver.file) + text.substr(driver.file.size());
-    else text.clear();  // no version: the field stays empty
-    if (!text.empty()) text += FileDateAndSize(driver.file);
-    SetItem(dialog, 24, text);
+    SetItem(dialog, 24, FormatDisplayDriverVersionText(driver.file, driver.hasVersion ? driver.version : nullptr));
 }
 
 void FillPrinter(sys::WindowHandle dialog) {
@@ -235,19 +226,7 @@ void FillPrinter(sys::WindowHandle dialog) {
         sys::ReleaseWindowDeviceContext(item, dc);
     }
     SetItem(dialog, 25, text.data());
-
-    // The driver file is the description the printer prints with, else the
-    // driver's own name.
-    const std::string file = sys::GetPrinterDriverFile(printer.name);
-    std::string name = BaseName(file.empty() ? printer.driver : file);
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    if (name.empty()) {
-        SetItem(dialog, 26, "-");
-        return;
-    }
-    std::string versioned = file;
-    if (!file.empty() && GetFileVersionText(versioned)) name += versioned.substr(file.size());
-    SetItem(dialog, 26, name + FileDateAndSize(file));
+    SetItem(dialog, 26, FormatPrinterDriverText(sys::GetPrinterDriverFile(printer.name), printer.driver));
 }
 
 void FillColors(sys::WindowHandle dialog) {
@@ -587,6 +566,26 @@ bool GetFileVersionText(std::string& name) {
     if (!found) found = sys::ReadPpdFileVersion(path, version);
     if (found) name += VersionSuffix(version);
     return found;
+}
+
+std::string FormatDisplayDriverVersionText(const std::string& file, const unsigned* version) {
+    if (file.empty()) return {};
+    std::string text = file;
+    if (version) text = BaseName(file) + VersionSuffix(version);
+    else if (GetFileVersionText(text)) text = BaseName(file) + text.substr(file.size());
+    else return {};  // no version: the field stays empty
+    return text + FileDateAndSize(file);
+}
+
+std::string FormatPrinterDriverText(const std::string& file, const std::string& driver) {
+    // The driver file is the description the printer prints with, else the
+    // driver's own name.
+    std::string name = BaseName(file.empty() ? driver : file);
+    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    if (name.empty()) return "-";
+    std::string versioned = file;
+    if (!file.empty() && GetFileVersionText(versioned)) name += versioned.substr(file.size());
+    return name + FileDateAndSize(file);
 }
 
 std::string FormatMemoryText(std::uint64_t freeBytes, std::uint64_t totalPhysicalBytes) {

@@ -72,6 +72,15 @@ std::string FormatSystemVersionText(std::uint32_t major, std::uint32_t minor, bo
 std::int16_t ProcessorNameIndex(std::uint16_t architecture, std::uint32_t type);
 std::string FormatColorDepthText(bool paletteDevice, std::int32_t paletteSize, std::int32_t bitsPerPixel);
 
+// Item 24: the driver library's name without folder, its version (the one
+// given, else the file's; without either the text is empty), date and size;
+// empty without a file.
+std::string FormatDisplayDriverVersionText(const std::string& file, const unsigned* version);
+// Item 26: the driver file's name (else the driver's) without folder in
+// capitals, with the file's version, date and size where they can be read;
+// "-" without either.
+std::string FormatPrinterDriverText(const std::string& file, const std::string& driver);
+
 // The animation's grid of cells in a client area of the given size.
 struct AnimationGrid {
     std::int32_t columns, rows, cellWidth, cellHeight, left, top;

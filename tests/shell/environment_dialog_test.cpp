@@ -215,6 +215,37 @@ TEST_F(EnvironmentDialogTest, AboutWithControlOrAltOpensIt) {
     }
 }
 
+// A file's version comes from its version resource or, for a printer
+// description, from the description; the date and size follow.
+TEST_F(EnvironmentDialogTest, DriverTextsCarryVersionDateAndSize) {
+    const std::string ppd = std::string(VENNAR_SOURCE_DIR) + "/tests/system/print/fixtures/office_laser.ppd";
+    const std::string size = " " + std::to_string(std::filesystem::file_size(ppd));
+    std::string name = std::string(VENNAR_PROGRAM_DIR) + "/Lexopak.so";
+    const std::string module = name;
+    ASSERT_TRUE(GetFileVersionText(name));
+    EXPECT_EQ(name, module + "  v4.0.0.0");
+    name = ppd;
+    ASSERT_TRUE(GetFileVersionText(name));
+    EXPECT_EQ(name, ppd + "  v1.0.0.0");
+    name = "/nonexistent/driver.ppd";
+    EXPECT_FALSE(GetFileVersionText(name));
+    EXPECT_EQ(name, "/nonexistent/driver.ppd");
+
+    const std::string printer = FormatPrinterDriverText(ppd, "Office Laser");
+    EXPECT_EQ(printer.rfind("OFFICE_LASER.PPD  v1.0.0.0 ", 0), 0u) << printer;
+    EXPECT_EQ(printer.size(), std::string("OFFICE_LASER.PPD  v1.0.0.0 01/01/2000").size() + size.size()) << printer;
+    EXPECT_EQ(printer.substr(printer.size() - size.size()), size);
+    EXPECT_EQ(FormatPrinterDriverText("", "Vennar PostScript"), "VENNAR POSTSCRIPT");
+    EXPECT_EQ(FormatPrinterDriverText("/nonexistent/gone.ppd", "x"), "GONE.PPD") << "a missing file has no version, date or size";
+    EXPECT_EQ(FormatPrinterDriverText("", ""), "-");
+
+    const unsigned version[4] = {2, 26, 5, 0};
+    const std::string display = FormatDisplayDriverVersionText(ppd, version);
+    EXPECT_EQ(display.rfind("office_laser.ppd  v2.26.5.0 ", 0), 0u) << display;
+    EXPECT_EQ(FormatDisplayDriverVersionText("", version), "");
+    EXPECT_EQ(FormatDisplayDriverVersionText("/nonexistent/libdisplay.so", nullptr), "") << "no version: empty";
+}
+
 TEST_F(EnvironmentDialogTest, ColourDepthTexts) {
     EXPECT_EQ(FormatColorDepthText(false, 0, 4), "16 colors (no palette)");
     EXPECT_EQ(FormatColorDepthText(false, 0, 24), "24 bits per pixel (no palette)");
@@ -282,6 +313,10 @@ TEST_F(EnvironmentDialogTest, KeywordFieldTakesHexadecimalDigitsOnlyAndNothingIs
             sys::SendWindowMessage(field, sys::kMessageChar, static_cast<unsigned char>(c), 0);
         typed = Text(dialog, kKeywordField);
         sys::SetDialogItemText(dialog, kKeywordValueField, "1");
+        const std::filesystem::path out = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "environment";
+        std::filesystem::create_directories(out);
+        sys::UpdateWindow(dialog);
+        EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (out / "keyword_dialog.png").string()));
         PressOk(dialog);
     };
     const std::uint16_t before = GetApplicationPreferences()->flags224;
