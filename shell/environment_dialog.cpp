@@ -47,8 +47,6 @@ constexpr std::int16_t kYesText = 302;
 constexpr std::int16_t kNoText = 303;
 constexpr std::uint16_t kValueChangedText = 54;
 constexpr std::uint16_t kValueNotChangedText = 55;
-constexpr std::int32_t kCallbackModuleDescription = 111;
-constexpr std::int32_t kCallbackModuleAbout = 24;
 constexpr std::uint8_t kKeywordChangedBit = 0x80;  // of the byte at 224 of the application preferences
 constexpr std::int16_t kFirstFrame = 4000;
 constexpr std::int16_t kLastFrame = 4089;
@@ -57,21 +55,6 @@ constexpr std::int32_t kFrameHeight = 96;
 constexpr std::uint32_t kFirstInterval = 100;
 constexpr std::uint32_t kIntervalStep = 12;
 
-// Callback 111: the module writes its description into the buffer.
-struct ModuleDescriptionRecord {
-    std::uint32_t callbackId, zero;
-    char* text;  // 8
-};
-static_assert(offsetof(ModuleDescriptionRecord, text) == 8 && sizeof(ModuleDescriptionRecord) == 16);
-// Callback 24: the module shows its own about box over the dialog.
-struct ModuleAboutRecord {
-    std::uint32_t callbackId, zero;
-    sys::WindowHandle dialog;  // 8
-    std::uint8_t paletteDevice;  // 12
-    std::uint8_t pad[3];
-};
-static_assert(offsetof(ModuleAboutRecord, dialog) == 8 && offsetof(ModuleAboutRecord, paletteDevice) == 12 &&
-              sizeof(ModuleAboutRecord) == 16);
 constexpr std::size_t kDescriptionSize = 256;
 
 sys::WindowHandle gDialog = 0;
@@ -145,7 +128,7 @@ void DescribeSelectedModule(sys::WindowHandle dialog) {
         return;
     }
     char buffer[kDescriptionSize] = {};
-    ModuleDescriptionRecord record{0, 0, buffer};
+    ModuleDescriptionRecord record{{0, 0}, buffer};
     DispatchModuleCallback(slot, kCallbackModuleDescription, &record);
     buffer[kDescriptionSize - 1] = 0;
     std::string text = buffer;
