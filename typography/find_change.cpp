@@ -7,6 +7,8 @@
 
 #include "platform/resource_manager.h"
 #include "platform/string_utils.h"
+#include "editing/master_view.h"
+#include "model/document.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"
@@ -512,6 +514,15 @@ bool FindNextInStory(bool fromStart) {
         const StoryRecord* left = DerefStory(GetBoxStory(current));
         shown = left && left->selectionDisplayCount > 0;
         if (shown) HideTextSelection(current);
+    }
+    // In master view the window shows the master page that holds the box.
+    if (box != current && CurrentDocument && CurrentDocument->masterView) {
+        const SpreadRecord* spread = SpreadAt(box->spread);
+        for (std::int16_t i = 1; i <= CountViewSpreads(); i++) {
+            if (GetSpreadByIndex(i) != spread) continue;
+            if (CurrentDocument->shownMasterPage != static_cast<std::uint16_t>(i)) SetMasterPageView(i, true);
+            break;
+        }
     }
     CurrentTextBox = box;
     FindState.found = true;

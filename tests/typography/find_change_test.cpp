@@ -13,6 +13,7 @@
 #include "platform/resource_manager.h"
 #include "shell/model_services_shell.h"
 #include "system/module/module.h"
+#include "editing/master_view.h"
 #include "model/spread.h"
 #include "text/text_selection_display.h"
 #include "typography/style_records.h"
@@ -617,6 +618,25 @@ TEST_F(FindChangeTest, PrepareFindStartTakesTheCurrentSelection) {
     CurrentTextBox = nullptr;
     PrepareFindStart(&start, &end, &box);
     EXPECT_EQ(box, nullptr);
+}
+
+// In master view a match on another master shows that master.
+TEST_F(FindChangeTest, AMatchOnAnotherMasterShowsThatMaster) {
+    ASSERT_EQ(SetMasterPageView(3, false), kMasterViewDone);
+    ASSERT_EQ(CurrentDocument->shownMasterPage, 3);
+    // The new box stands on the first spread of the view, master 1.
+    Handle story = Current("a cat");
+    TextBoxRecord* found = CurrentTextBox;
+    ASSERT_EQ(SpreadAt(found->spread), GetSpreadByIndex(1));
+    CurrentTextBox = nullptr;
+    FindSettings.documentScope = true;
+    Find("cat");
+    ASSERT_TRUE(FindNextInStory(true));
+    EXPECT_EQ(CurrentTextBox, found);
+    EXPECT_EQ(CurrentDocument->shownMasterPage, 1);
+    EXPECT_EQ(CurrentDocument->masterView, 1);
+    (void)story;
+    SetMasterPageView(0, false);
 }
 
 }  // namespace
