@@ -5,6 +5,8 @@
 #include <array>
 #include <cstddef>
 #include <cstring>
+#include <filesystem>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "platform/four_char_code.h"
 #include "platform/memory.h"
 #include "platform/resource_manager.h"
+#include "shell/preference_records.h"
+#include "shell/preferences_file.h"
 #include "shell/resource_tables.h"
 #include "shell/startup_records.h"
 #include "shell/startup_services.h"
@@ -305,4 +309,56 @@ TEST_F(HyphenationMethods, ADocumentInstallsAndCommitsItsMethodList) {
     OpenDocumentWindowCount = savedCount;
     QuietDocumentRead = false;
     ShutDownDocumentTable();
+}
+
+// With no document open the pane's OK goes to the default preferences and
+// to HYPH 500 of the preferences file.
+TEST_F(HyphenationMethods, WithNoDocumentTheChoicesGoToThePreferences) {
+    const std::string root = std::filesystem::temp_directory_path() / ("vennar-methods-" + std::to_string(getpid()));
+    std::filesystem::create_directories(root + "/vennar");
+    const char* old = getenv("XDG_CONFIG_HOME");
+    const std::string oldConfig = old ? old : "";
+    setenv("XDG_CONFIG_HOME", root.c_str(), 1);
+    std::uint8_t isNew = 0;
+    ASSERT_EQ(OpenPreferencesFile(&isNew), 0);
+    if (isNew) ASSERT_EQ(InstallDefaultResources(), 0);
+    ASSERT_TRUE(LoadDefaultDocumentPreferences());
+    ASSERT_NE(GetDefaultDocumentPreferences(), nullptr);
+    const int savedCount = OpenDocumentWindowCount;
+    OpenDocumentWindowCount = 1;
+
+    Register("ZSSf", "French module", 10, 20, {1});
+    MethodChoice choices[kMethodChoiceLanguages];
+    const std::uint32_t none[4] = {};
+    LoadMethodChoices(none, false, kNoHandle, false, choices);
+    choices[1].current = 1;  // French on its module
+    choices[0] = {0, 2};     // language 0 on Expanded
+    ASSERT_TRUE(CommitMethodChoices(choices));
+    EXPECT_TRUE(GetExpandedFlag(*GetDefaultDocumentPreferences()));
+    std::uint32_t enhanced[4];
+    GetEnhancedSet(*GetDefaultDocumentPreferences(), enhanced);
+    EXPECT_EQ(enhanced[0] & 1u, 1u);
+    const std::int16_t current = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    const Handle list = LoadResourceFromCurrentFile(MakeFourCharCode("HYPH"), 500);
+    SetCurrentResourceFile(current);
+    ASSERT_NE(list, kNoHandle);
+    // The file's records stay, but French's is the module's now.
+    int french = 0;
+    for (std::int32_t at = 0; at + 44 <= GetHandleSize(list); at += 44) {
+        const auto* r = reinterpret_cast<const HyphenationMethodRecord*>(DerefHandleAs<const std::uint8_t>(list) + at);
+        if (r->language != 1) continue;
+        ++french;
+        EXPECT_EQ(r->methodId, Id("ZSSf"));
+        EXPECT_EQ(r->version, 20);
+    }
+    EXPECT_EQ(french, 1);
+
+    OpenDocumentWindowCount = savedCount;
+    ForgetPreferenceRecords();
+    ClosePreferencesFile(false);
+    if (oldConfig.empty()) unsetenv("XDG_CONFIG_HOME");
+    else setenv("XDG_CONFIG_HOME", oldConfig.c_str(), 1);
+    std::filesystem::remove_all(root);
+    SetCurrentResourceFile(GetProgramResourceFile());
 }
