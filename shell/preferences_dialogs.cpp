@@ -118,6 +118,12 @@ void FillFromMenu(std::int32_t item, std::int16_t menuId) {
     sys::DestroyMenu(menu);
 }
 
+// A pop-up shows its chosen row.
+void ShowRow(std::int32_t item, std::int32_t row) {
+    SelectListRow(item, row);
+    ScrollListToSelection(item);
+}
+
 std::int32_t SelectedRow(std::int32_t item) {
     std::int32_t row = -1;
     GetListSelection(item, &row);
@@ -264,20 +270,22 @@ GeneralValues ReadGeneral(const DocumentPreferences& p) {
 }
 
 GeneralValues gGeneralShown{};
+// The two factors' fields as they read when shown.
+Fixed gPointsShown = 0, gCicerosShown = 0;
 
 void ShowGeneral() {
     const DocumentPreferences* p = GetEditedDocumentPreferences();
     if (!p) return;
     const GeneralValues v = ReadGeneral(*p);
     gGeneralShown = v;
-    SelectListRow(kHorizontalMeasure, UnitRow(v.units[0]));
-    SelectListRow(kVerticalMeasure, UnitRow(v.units[1]));
-    SelectListRow(kPageInsertion, std::min<std::int32_t>(v.pageInsertion, 3));
-    SelectListRow(kFraming, v.framing ? 0 : 1);
-    SelectListRow(kGuides, v.guidesInFront ? 1 : 0);
-    SelectListRow(kItemCoordinates, v.spreadCoordinates ? 1 : 0);
-    SelectListRow(kPictureImport, std::min<std::int32_t>(v.pictureImport, 2));
-    SelectListRow(kMasterItems, v.masterDelete ? 1 : 0);
+    ShowRow(kHorizontalMeasure, UnitRow(v.units[0]));
+    ShowRow(kVerticalMeasure, UnitRow(v.units[1]));
+    ShowRow(kPageInsertion, std::min<std::int32_t>(v.pageInsertion, 3));
+    ShowRow(kFraming, v.framing ? 0 : 1);
+    ShowRow(kGuides, v.guidesInFront ? 1 : 0);
+    ShowRow(kItemCoordinates, v.spreadCoordinates ? 1 : 0);
+    ShowRow(kPictureImport, std::min<std::int32_t>(v.pictureImport, 2));
+    ShowRow(kMasterItems, v.masterDelete ? 1 : 0);
     SetCheckBoxValue(kGreekBelowCheck, v.greekBelow);
     SetCheckBoxValue(kGreekPictures, v.greekPictures);
     SetCheckBoxValue(kAccurateBlends, v.accurateBlends);
@@ -287,6 +295,8 @@ void ShowGeneral() {
     SetFieldValue(kPointsPerInch, nullptr, FactorToPointsPerInch(v.pointsFactor));
     SetFieldValue(kCicerosPerCm, nullptr, FactorToCicerosPerCentimetre(v.cicerosFactor));
     SetFieldValue(kSnapDistance, nullptr, v.snap);
+    gPointsShown = FieldValue(kPointsPerInch);
+    gCicerosShown = FieldValue(kCicerosPerCm);
 }
 
 GeneralValues TakeGeneral() {
@@ -305,13 +315,12 @@ GeneralValues TakeGeneral() {
     v.autoConstrain = Checked(kAutoConstrain);
     // Turned off, the stored value stays for the next time it is turned on.
     if (v.greekBelow) v.greekValue = FieldValue(kGreekBelowField);
-    // A factor shown again unchanged is kept as stored: retyping the shown
-    // value would move it by the rounding of the display.
+    // A factor whose field was left as shown is kept as stored: the shown
+    // text is rounded, and reading it back would move the factor.
     const Fixed points = FieldValue(kPointsPerInch);
-    if (points != FactorToPointsPerInch(gGeneralShown.pointsFactor)) v.pointsFactor = PointsPerInchToFactor(points);
+    if (points != gPointsShown) v.pointsFactor = PointsPerInchToFactor(points);
     const Fixed ciceros = FieldValue(kCicerosPerCm);
-    if (ciceros != FactorToCicerosPerCentimetre(gGeneralShown.cicerosFactor))
-        v.cicerosFactor = CicerosPerCentimetreToFactor(ciceros);
+    if (ciceros != gCicerosShown) v.cicerosFactor = CicerosPerCentimetreToFactor(ciceros);
     v.snap = static_cast<std::int16_t>(FieldValue(kSnapDistance));
     return v;
 }
@@ -678,8 +687,8 @@ void ShowTrapping() {
     const DocumentPreferences* p = GetEditedDocumentPreferences();
     if (!p) return;
     const std::uint16_t flags = Get<std::uint16_t>(p, kTrapFlags);
-    SelectListRow(kTrapMethod, (flags & kTrapKnockoutAll) ? 2 : (flags & kTrapAbsolute) ? 0 : 1);
-    SelectListRow(kProcessTrapping, (flags & kTrapProcess) ? 0 : 1);
+    ShowRow(kTrapMethod, (flags & kTrapKnockoutAll) ? 2 : (flags & kTrapAbsolute) ? 0 : 1);
+    ShowRow(kProcessTrapping, (flags & kTrapProcess) ? 0 : 1);
     ShowTrapAmount(kAutoAmountField, Get<Fixed>(p, kAutoAmount));
     ShowTrapAmount(kIndeterminateField, Get<Fixed>(p, kIndeterminate));
     SetFieldValue(kKnockoutField, nullptr, Get<Fixed>(p, kKnockoutLimit));
@@ -781,8 +790,8 @@ void ShowDisplay() {
         static_cast<std::int32_t>((static_cast<std::int64_t>(GetDisplayFactor()) * 72 + 0x8000) >> 16);
     SetFieldValue(kDpiField, nullptr, dpi);
     SetCheckBoxValue(kOffscreen, (app->flags26 & kAppFlagsOffscreenDrawing) ? 1 : 0);
-    SelectListRow(kColourTiffs, app->colourTiffDepth == 1 ? 1 : 0);
-    SelectListRow(kGrayTiffs, (app->flags24 & kAppGrayLevels) ? 1 : 0);
+    ShowRow(kColourTiffs, app->colourTiffDepth == 1 ? 1 : 0);
+    ShowRow(kGrayTiffs, (app->flags24 & kAppGrayLevels) ? 1 : 0);
     if (IsMonochromeScreen())
         for (std::int32_t item = 4; item <= kGridColour; ++item) Enable(item, false);
 }
@@ -886,7 +895,7 @@ void ShowInteractive() {
     SetSliderValue(kScrolling, app->scrollSpeed, &shown);
     SetCheckBoxValue(kSpeedScroll, (app->flags28 & kAppSpeedScroll) ? 1 : 0);
     SetCheckBoxValue(kLiveScroll, (app->flags26 & kAppLiveScroll) ? 1 : 0);
-    SelectListRow(kQuotesFormat, std::min<std::int32_t>(app->quotesFormat, 4));
+    ShowRow(kQuotesFormat, std::min<std::int32_t>(app->quotesFormat, 4));
     SetCheckBoxValue(kSmartQuotes, (app->flags28 & kAppSmartQuotes) ? 1 : 0);
     SetRadioGroupValue((app->flags30 & kAppFlagsLiveRefresh) ? kLiveRefresh : kShowContents);
     SetFieldValue(kDelayField, nullptr, FixedRatio(app->dragDelay, 60));
