@@ -40,6 +40,7 @@
 #include "system/window/messages.h"
 #include "system/window/window.h"
 #include "text/font_refresh.h"
+#include "ui/cell_list.h"
 #include "ui/colour_chooser.h"
 #include "ui/control_handlers.h"
 #include "ui/display_factor.h"
@@ -765,27 +766,85 @@ constexpr std::uint16_t kAppGrayLevels = 0x0400;    // flags24
 
 struct DisplayState {
     PreferenceColour colours[3];
+    CellList labels[3];  // swatch and label of each colour button
 };
 DisplayState gDisplay;
 
 Fixed TypedDisplayFactor() { return FixedRatio(FieldValue(kDpiField), 72); }
 
-void ChooseGuideColour(std::int32_t item) {
+// A colour button shows its colour in a small framed swatch before its label.
+constexpr FourCharCode kGuideSwatchCell = MakeFourCharCode("gcol");
+constexpr std::int32_t kSwatchWidth = 20, kSwatchHeight = 10;
+
+std::int32_t DrawGuideSwatch(CellDrawRequest* request) {
+    if (request->event == kCellEventMeasure) {
+        request->width = kSwatchWidth + 4;
+        request->height = kSwatchHeight;
+        return 1;
+    }
+    PreferenceColour colour;
+    std::memcpy(&colour, request->data, sizeof colour);
+    const std::int32_t top = (request->top + request->bottom - kSwatchHeight) / 2;
+    const sys::DrawRect box{request->left + 2, top, request->left + 2 + kSwatchWidth, top + kSwatchHeight};
+    const auto dc = static_cast<sys::DeviceContext>(request->deviceContext);
+    const sys::DrawObject fill = sys::NewSolidBrush(
+        sys::MakeColorRef(static_cast<std::uint8_t>(colour.red >> 8), static_cast<std::uint8_t>(colour.green >> 8),
+                          static_cast<std::uint8_t>(colour.blue >> 8)));
+    const sys::DrawObject frame = sys::NewSolidBrush(sys::MakeColorRef(0, 0, 0));
+    sys::FillRectWithBrush(dc, box, fill);
+    sys::FrameRectWithBrush(dc, box, frame);
+    sys::DeleteDrawingObject(fill);
+    sys::DeleteDrawingObject(frame);
+    return 1;
+}
+
+std::string ButtonLabel(std::int32_t item) {
     char label[64] = {};
     GetDialogItemText(item, label, sizeof label);
-    const std::string title = ConvertMenuAmpersands(label, true);
+    return ConvertMenuAmpersands(label, true);
+}
+
+void MakeColourButton(std::int32_t item) {
+    if (!FindCellKind(kGuideSwatchCell)) RegisterCellKind(kGuideSwatchCell, DrawGuideSwatch);
+    CellList& cells = gDisplay.labels[item - kMarginColour];
+    if (NewControlList(&cells) != kFrameworkOk) return;
+    const PreferenceColour none{0, 0, 0};
+    AddCustomCell(cells, kPositionLast, kGuideSwatchCell, 0, &none, sizeof none);
+    AddSpaceCell(cells, kPositionLast, 0, 4, 1);
+    AddTextCell(cells, kPositionLast, 0, 0, 0, ButtonLabel(item).c_str());
+    CreateButtonControl(item, cells, 0, 0);
+}
+
+void ShowGuideColour(std::int32_t item) {
+    const int i = item - kMarginColour;
+    if (gDisplay.labels[i] != kNoHandle) SetCustomCellData(gDisplay.labels[i], 0, &gDisplay.colours[i], sizeof gDisplay.colours[i]);
+    InvalidateControl(item, true);
+}
+
+void DisposeColourButtons() {
+    for (CellList& cells : gDisplay.labels) {
+        if (cells != kNoHandle) DisposeCellList(cells);
+        cells = kNoHandle;
+    }
+}
+
+void ChooseGuideColour(std::int32_t item) {
+    const std::string title = ButtonLabel(item);
     PreferenceColour& colour = gDisplay.colours[item - kMarginColour];
     RgbColour48 chosen{};
     if (ChooseColorWithSystemDialog(title.c_str(), {colour.red, colour.green, colour.blue}, &chosen)) {
         colour = {chosen.red, chosen.green, chosen.blue};
-        InvalidateControl(item, true);
+        ShowGuideColour(item);
     }
 }
 
 void ShowDisplay() {
     const ApplicationPreferences* app = GetApplicationPreferences();
     if (!app) return;
-    for (int i = 0; i < 3; ++i) gDisplay.colours[i] = app->colours[kColourSlots[i]];
+    for (int i = 0; i < 3; ++i) {
+        gDisplay.colours[i] = app->colours[kColourSlots[i]];
+        ShowGuideColour(kMarginColour + i);
+    }
     const std::int32_t dpi =
         static_cast<std::int32_t>((static_cast<std::int64_t>(GetDisplayFactor()) * 72 + 0x8000) >> 16);
     SetFieldValue(kDpiField, nullptr, dpi);
@@ -840,7 +899,7 @@ void DisplayPane(DialogEventRecord* event) {
     event->result = kEventHandled;
     switch (event->event) {
         case kEventCreateControls:
-            for (std::int32_t item = kMarginColour; item <= kGridColour; ++item) CreatePushButton(item, 0, 0);
+            for (std::int32_t item = kMarginColour; item <= kGridColour; ++item) MakeColourButton(item);
             CreateCheckBox(kOffscreen, 0);
             CreatePopupControl(kColourTiffs, 17, 0, nullptr);
             CreatePopupControl(kGrayTiffs, 19, 0, nullptr);
@@ -857,6 +916,7 @@ void DisplayPane(DialogEventRecord* event) {
             return;
         case kEventApplyPanes: CheckViewScales(); event->result = kEventNotHandled; return;
         case kEventAccept: AcceptDisplay(); return;
+        case kEventWindowEnds: DisposeColourButtons(); return;
         default: event->result = kEventNotHandled; return;
     }
 }
