@@ -408,3 +408,111 @@ TEST_F(PreferencesDialogsTest, KnockoutAllDisablesTheTrapValuesAndIsStored) {
 }
 
 }  // namespace
+
+namespace {
+
+constexpr int kInteractiveTab = 1;
+
+TEST_F(PreferencesDialogsTest, InteractiveChoicesAreStoredAndANarrowerPasteboardRebuildsTheDocument) {
+    ASSERT_GE(NewDocument(false), 0);
+    DocumentSettings& s = CurrentDocument->settings;
+    s.displayFlags |= kDisplaySpreadRulers;
+    s.zeroPoint[1] = s.pageOffset[0];
+    const Fixed offsetBefore = s.pageOffset[0];
+    ApplicationPreferences* app = GetApplicationPreferences();
+    const bool tipsBefore = app->flags30 & kAppFlagsShowToolTips;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane interactive = ShowPane(dialog, kInteractiveTab);
+        SavePng(dialog, "application_interactive");
+        sys::SetDialogItemText(interactive.window, 18, "0.5");
+        sys::SetDialogItemText(interactive.window, 21, "50%");
+        PressButton(interactive.window, 16);  // Live Refresh
+        PressButton(interactive.window, 23);  // Show Tool Tips
+        OnPane(interactive, [] { SelectListRow(11, 3); });
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(RunApplicationPreferencesDialog(nullptr));
+    EXPECT_TRUE(gAlerts.empty());
+    EXPECT_EQ(app->dragDelay, 30);
+    EXPECT_EQ(app->flags30 & (kAppFlagsLiveRefresh | kAppFlagsDragDelayChosen),
+              kAppFlagsLiveRefresh | kAppFlagsDragDelayChosen);
+    EXPECT_EQ((app->flags30 & kAppFlagsShowToolTips) != 0, !tipsBefore);
+    EXPECT_EQ(app->quotesFormat, 3);
+    EXPECT_EQ(app->pasteboardWidth, kFixedHalf);
+    EXPECT_LT(s.pageOffset[0], offsetBefore) << "the pasteboard beside the pages is narrower";
+    EXPECT_EQ(s.zeroPoint[1], s.pageOffset[0]) << "the zero point stays at the first page column";
+    ExpectConsistent();
+}
+
+TEST_F(PreferencesDialogsTest, SimilarToolsAreSelectedAndDefaultToolPaletteDropsTheStoredLayouts) {
+    // A stored palette layout in the preferences file.
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    Handle layout = AllocateHandleClear(48);
+    AddResource(layout, MakeFourCharCode("LYYT"), 10001, "");
+    SetCurrentResourceFile(previous);
+    ASSERT_EQ(SavePreferencesFile(layout), 0);
+    ASSERT_EQ(StoredResource(MakeFourCharCode("LYYT"), 10001).size(), 48u);
+
+    std::vector<std::int32_t> types, shapes;
+    std::int16_t similarAfterTwo = kControlEnabled;
+    const std::uint16_t flags224 = GetApplicationPreferences()->flags224;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane tool = ShowPane(dialog, kToolTab);
+        auto selected = [] {
+            std::vector<std::int32_t> rows;
+            for (std::int32_t row = -1; GetNextSelectedRow(4, row, &row) == 0 && row >= 0;) rows.push_back(row);
+            return rows;
+        };
+        OnPane(tool, [&] { SelectListRow(4, 1); });  // the rectangle text box
+        PressButton(tool.window, 7);
+        OnPane(tool, [&] {
+            types = selected();
+            GetControlState(7, &similarAfterTwo);
+            SelectListRow(4, 1);
+        });
+        PressButton(tool.window, 8);
+        OnPane(tool, [&] { shapes = selected(); });
+        PressButton(tool.window, 9);
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(RunDocumentPreferencesDialog(nullptr));
+    EXPECT_EQ(types, (std::vector<std::int32_t>{1, 2, 3, 4, 5, 6, 7})) << "the seven text box tools";
+    EXPECT_NE(similarAfterTwo, kControlEnabled) << "only for one selected tool";
+    EXPECT_EQ(shapes, (std::vector<std::int32_t>{1, 8})) << "the rectangle text and picture boxes";
+    EXPECT_TRUE(StoredResource(MakeFourCharCode("LYYT"), 10001).empty());
+    EXPECT_EQ(GetApplicationPreferences()->flags224, flags224) << "no modifier held";
+}
+
+TEST_F(PreferencesDialogsTest, AnEmptyFolderFieldDropsTheBackupFolderAndTheIntervalRestartsOnlyWithAutoSave) {
+    ASSERT_GE(NewDocument(false), 0);
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane save = ShowPane(dialog, kSaveTab);
+        PressButton(save.window, 10);
+        PressButton(save.window, 17);
+        sys::SetDialogItemText(save.window, 20, root.string());
+        sys::SetDialogItemText(save.window, 7, "9");  // Auto Save is off
+        PressOk(dialog);
+    });
+    CurrentDocument->autoSaveState[0] = 1234;
+    EXPECT_TRUE(RunApplicationPreferencesDialog(nullptr));
+    EXPECT_FALSE(StoredResource(kBackupType, 1000).empty());
+    EXPECT_EQ(CurrentDocument->autoSaveState[0], 1234u);
+    EXPECT_EQ(GetApplicationPreferences()->autoSaveInterval, IntToFixed(9));
+
+    gSteps.clear();
+    gNextStep = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane save = ShowPane(dialog, kSaveTab);
+        sys::SetDialogItemText(save.window, 20, "");
+        PressButton(save.window, 5);  // Auto Save on
+        sys::SetDialogItemText(save.window, 7, "10");
+        PressOk(dialog);
+    });
+    EXPECT_TRUE(RunApplicationPreferencesDialog(nullptr));
+    EXPECT_TRUE(StoredResource(kBackupType, 1000).empty()) << "backups go to the document's folder";
+    EXPECT_EQ(CurrentDocument->autoSaveState[0], 0u);
+    EXPECT_TRUE(GetApplicationPreferences()->flags216 & 0x0004);
+}
+
+}  // namespace
