@@ -470,13 +470,14 @@ struct ToolPaneState {
 };
 ToolPaneState gTool;
 
-std::vector<std::uint8_t> CopyToolRecord(std::int16_t tool, const void* record) {
-    if (!record) return {};
-    const auto* bytes = static_cast<const std::uint8_t*>(record);
-    if (tool == kZoomTool) return std::vector<std::uint8_t>(bytes, bytes + sizeof(ZoomToolRecord));
-    const std::uint8_t kind = static_cast<const ItemRecord*>(record)->kind;
-    if (kind >= kItemKindCount) return {};
-    return std::vector<std::uint8_t>(bytes, bytes + kItemRecordSize[kind]);
+// A copy of a default block (ReadToolDefaultItem's or GetToolDefaultsRecord's),
+// which is freed: the Zoom record or an item record of its kind's size.
+std::vector<std::uint8_t> TakeToolRecord(void* block) {
+    if (!block) return {};
+    const auto* bytes = static_cast<const std::uint8_t*>(block);
+    std::vector<std::uint8_t> copy(bytes, bytes + std::max<std::int32_t>(GetPointerSize(block), 0));
+    FreePointer(block);
+    return copy;
 }
 
 std::vector<std::int32_t> SelectedToolRows() {
@@ -523,10 +524,7 @@ void SelectSimilar(const std::vector<std::vector<std::int16_t>>& groups) {
 void ResetSelectedToDefaults() {
     const std::int16_t source = NoDocumentOpen() ? kToolDefaultsFactory : kToolDefaultsFromPreferences;
     for (std::int32_t row : SelectedToolRows()) {
-        void* item = ReadToolDefaultItem(kToolRows[row].tool, source);
-        if (!item) continue;
-        std::vector<std::uint8_t> copy = CopyToolRecord(kToolRows[row].tool, item);
-        FreePointer(item);
+        std::vector<std::uint8_t> copy = TakeToolRecord(ReadToolDefaultItem(kToolRows[row].tool, source));
         if (!copy.empty()) gTool.records[static_cast<std::size_t>(row)] = std::move(copy);
         if (row == 0) ShowZoomFields();
     }
@@ -556,7 +554,7 @@ void InitialiseToolPane() {
         const std::int16_t tool = kToolRows[row].tool;
         InsertListRowWithText(kToolList, kPositionLast, -1, GetToolName(tool));
         SetListRowValue(kToolList, row, kToolRows[row].icon);
-        gTool.records[static_cast<std::size_t>(row)] = CopyToolRecord(tool, GetToolDefaultsRecord(tool));
+        gTool.records[static_cast<std::size_t>(row)] = TakeToolRecord(GetToolDefaultsRecord(tool));
         if (gDocumentDialog.requestedTab == 3 && kToolRows[row].icon == gDocumentDialog.requestedData) selected = row;
     }
     SelectListRow(kToolList, selected);
@@ -932,19 +930,14 @@ constexpr std::uint16_t kAppSpeedScroll = 0x0020;  // flags28
 constexpr std::uint16_t kAppDragAndDrop = 0x0020;  // flags216
 constexpr std::int16_t kQuoteStylesId = 17;
 
-// The quote characters of a style, shown in the pop-up's row.
+// The quote characters of a style, shown in the pop-up's row: the double
+// pair, then the single pair.
 std::string QuoteStyleText(int style) {
     Handle styles = LoadResourceByType(kPreferencesType, kQuoteStylesId);
     if (styles == kNoHandle || GetHandleSize(styles) < (style + 1) * 4) return std::to_string(style + 1);
     const auto* bytes = static_cast<const std::uint8_t*>(DerefHandle(styles)) + style * 4;
-    std::string text;
-    text += static_cast<char>(bytes[0]);
-    text += "Text";
-    text += static_cast<char>(bytes[1]);
-    text += ' ';
-    text += static_cast<char>(bytes[2]);
-    text += "Text";
-    text += static_cast<char>(bytes[3]);
+    const char text[] = {static_cast<char>(bytes[0]), static_cast<char>(bytes[1]), ' ', ' ',
+                         static_cast<char>(bytes[2]), static_cast<char>(bytes[3]), '\0'};
     return text;
 }
 

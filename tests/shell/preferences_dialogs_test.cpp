@@ -15,6 +15,7 @@
 #include "../model/dialog_driver.h"
 #include "model/document.h"
 #include "platform/file_manager.h"
+#include "platform/measurement.h"
 #include "shell/command_dispatch.h"
 #include "shell/group_box_class.h"
 #include "shell/keyboard_commands.h"
@@ -254,10 +255,12 @@ TEST_F(PreferencesDialogsTest, ToolPaneRefusesAMaximumBelowTheMinimumAndStoresTh
     EXPECT_EQ(modifyState, "disabled") << "the Zoom row is selected first";
     ASSERT_EQ(gAlerts.size(), 1u);
     EXPECT_EQ(gAlerts[0], "The minimum view scale cannot exceed the maximum.");
-    const auto* zoom = static_cast<const ZoomToolRecord*>(GetToolDefaultsRecord(3));
-    ASSERT_NE(zoom, nullptr);
-    EXPECT_EQ(zoom->minimum, IntToFixed(2));
-    EXPECT_EQ(zoom->maximum, IntToFixed(6));
+    void* block = GetToolDefaultsRecord(3);
+    ASSERT_NE(block, nullptr);
+    const ZoomToolRecord zoom = *static_cast<const ZoomToolRecord*>(block);
+    FreePointer(block);
+    EXPECT_EQ(zoom.minimum, IntToFixed(2));
+    EXPECT_EQ(zoom.maximum, IntToFixed(6));
 }
 
 TEST_F(PreferencesDialogsTest, UsableMaximumViewScaleFollowsTheDisplayResolution) {
@@ -513,6 +516,48 @@ TEST_F(PreferencesDialogsTest, AnEmptyFolderFieldDropsTheBackupFolderAndTheInter
     EXPECT_TRUE(StoredResource(kBackupType, 1000).empty()) << "backups go to the document's folder";
     EXPECT_EQ(CurrentDocument->autoSaveState[0], 0u);
     EXPECT_TRUE(GetApplicationPreferences()->flags216 & 0x0004);
+}
+
+}  // namespace
+
+namespace {
+
+// Opened from a tool's icon, the pane selects that tool; Default Prefs with
+// no document open brings the factory values back, and Cancel keeps the
+// stored ones.
+TEST_F(PreferencesDialogsTest, DefaultPrefsShowsTheFactoryZoomValuesUntilOk) {
+    ZoomToolRecord stored{IntToFixed(4), FixedRatio(20, 100), FixedRatio(50, 100)};
+    ASSERT_EQ(SaveToolDefaults(&stored, 3, false), 0);
+    std::int32_t firstSelected = -1;
+    std::string before, after;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane tool = ShowPane(dialog, kToolTab);
+        OnPane(tool, [&] {
+            GetListSelection(4, &firstSelected);
+            SelectListRow(4, 0);
+        });
+        before = Text(tool.window, 11) + " " + Text(tool.window, 13);
+        PressButton(tool.window, 6);
+        after = Text(tool.window, 11) + " " + Text(tool.window, 13);
+        PressButton(dialog, sys::kIdCancel);
+    });
+    const PreferencesRequest request{8405, kToolTab};
+    EXPECT_FALSE(RunDocumentPreferencesDialog(&request));
+    EXPECT_EQ(firstSelected, 1) << "the rectangle text box tool";
+    EXPECT_EQ(before, "20% 400%");
+    void* factory = ReadToolDefaultItem(3, kToolDefaultsFactory);
+    ASSERT_NE(factory, nullptr);
+    const ZoomToolRecord zoom = *static_cast<const ZoomToolRecord*>(factory);
+    FreePointer(factory);
+    EXPECT_NE(zoom.minimum, stored.minimum);
+    char minimum[32], maximum[32];
+    MeasurementToText(kUnitPercent, zoom.minimum, minimum);
+    MeasurementToText(kUnitPercent, zoom.maximum, maximum);
+    EXPECT_EQ(after, std::string(minimum) + " " + maximum);
+    void* kept = GetToolDefaultsRecord(3);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(static_cast<const ZoomToolRecord*>(kept)->minimum, stored.minimum);
+    FreePointer(kept);
 }
 
 }  // namespace
