@@ -202,7 +202,8 @@ std::uint32_t CreateTabbedControls(DialogState& state, const PaneEntry* panes, i
     if (e == 0) e = CreatePushButton(kApplyButton, 0, 0);
     if (e != 0) return e;
     MoveToPlace(state.templateId);
-    for (int i = 0; i < count && e == 0; ++i) e = AddTabPage(kTabItem, panes[i].callback, kPositionLast, panes[i].templateId, 0);
+    for (int i = 0; i < count && e == 0; ++i)
+        e = AddTabPage(kTabItem, panes[i].callback, kPositionLast, panes[i].templateId, 0);
     if (e != 0) return e;
     SetControlState(kApplyButton, kControlHidden);
     PreferencesPanesRecord record{state.callback, 0, kTabItem};
@@ -482,7 +483,8 @@ std::vector<std::uint8_t> TakeToolRecord(void* block) {
 
 std::vector<std::int32_t> SelectedToolRows() {
     std::vector<std::int32_t> rows;
-    for (std::int32_t row = -1; GetNextSelectedRow(kToolList, row, &row) == kFrameworkOk && row >= 0;) rows.push_back(row);
+    for (std::int32_t row = -1; GetNextSelectedRow(kToolList, row, &row) == kFrameworkOk && row >= 0;)
+        rows.push_back(row);
     return rows;
 }
 
@@ -815,7 +817,8 @@ void MakeColourButton(std::int32_t item) {
 
 void ShowGuideColour(std::int32_t item) {
     const int i = item - kMarginColour;
-    if (gDisplay.labels[i] != kNoHandle) SetCustomCellData(gDisplay.labels[i], 0, &gDisplay.colours[i], sizeof gDisplay.colours[i]);
+    if (gDisplay.labels[i] != kNoHandle)
+        SetCustomCellData(gDisplay.labels[i], 0, &gDisplay.colours[i], sizeof gDisplay.colours[i]);
     InvalidateControl(item, true);
 }
 
@@ -881,7 +884,8 @@ void AcceptDisplay() {
     bool colourChanged = false;
     for (int i = 0; i < 3; ++i) {
         PreferenceColour& stored = app->colours[kColourSlots[i]];
-        if (!IsMonochromeScreen() && std::memcmp(&stored, &gDisplay.colours[i], sizeof stored) != 0) colourChanged = true;
+        if (!IsMonochromeScreen() && std::memcmp(&stored, &gDisplay.colours[i], sizeof stored) != 0)
+            colourChanged = true;
         stored = gDisplay.colours[i];
     }
     if (factor != GetDisplayFactor()) SetDisplayFactor(factor, static_cast<std::int16_t>(colourChanged ? 0 : 1));
@@ -1178,7 +1182,8 @@ std::int32_t ApplySavePreferences() {
                 SetMessageParameters(path.c_str(), nullptr, nullptr, nullptr);
                 const std::int16_t answer = AlertWithWarningIcon(kAlertCreateFolder, nullptr);
                 if (answer == kAlertButtonOk) {
-                    if (!std::filesystem::create_directories(path, error) || error) AlertErrorCode(kMessageCannotCreateFolder);
+                    if (!std::filesystem::create_directories(path, error) || error)
+                        AlertErrorCode(kMessageCannotCreateFolder);
                 } else {
                     if (answer == kAlertButtonNo) BringSaveTabForward();
                     return kEventRefused;
@@ -1210,8 +1215,8 @@ std::int32_t ApplySavePreferences() {
 
     if (DocumentPreferences* defaults = GetDefaultDocumentPreferences()) {
         const std::uint16_t before = Get<std::uint16_t>(defaults, kEditFlags);
-        const std::uint16_t after = static_cast<std::uint16_t>((before & ~kSaveDocumentPositionMask) |
-                                                               (Checked(kSaveDocumentPositionCheck) ? kSaveDocumentPosition : 0));
+        const std::uint16_t position = Checked(kSaveDocumentPositionCheck) ? kSaveDocumentPosition : 0;
+        const std::uint16_t after = static_cast<std::uint16_t>((before & ~kSaveDocumentPositionMask) | position);
         if (after != before) {
             Put<std::uint16_t>(defaults, kEditFlags, after);
             MarkResourceChanged(GetDefaultDocumentPreferencesHandle());

@@ -58,6 +58,7 @@ TEST_F(PreferencesDialogsProgramTest, DefaultsAndAutoSaveChosenInTheDialogsLastI
         const std::uint32_t general = Pane(dialog, 0);
         PushCurrentWindow(general);
         SelectListRow(22, 0);  // Horizontal Measure: Inches
+        ScrollListToSelection(22);
         PopCurrentWindow();
         EXPECT_TRUE(sys::SaveWindowAsPng(dialog, OutputPath("program_document_preferences.png")));
         Click(dialog, sys::kIdOk);
