@@ -233,6 +233,8 @@ std::int32_t AddStyleSheetMenuEntries(sys::MenuHandle menu, Handle list) {
         positions.insert(positions.begin() + static_cast<std::ptrdiff_t>(low) + 1, static_cast<std::int16_t>(n));
         positions.pop_back();
     }
+    // The entries keep their texts: only a system older than this program's
+    // (version 4 without NT) drew them as icon and text.
     SplitOverlongMenu(menu, 1);
     return count;
 }

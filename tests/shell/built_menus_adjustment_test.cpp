@@ -166,6 +166,9 @@ TEST_F(BuiltMenusTest, APictureShowsItsNegativeContrastAndColourChoices) {
     auto* box = AsPictureBox(AddBox(Spread(), kItemPictureBox, Rect()));
     ASSERT_NE(box, nullptr);
     SetCurrentItem(box);
+    // An empty box has no picture Style menu to offer.
+    AdjustMenusWith(facts_, 0);
+    EXPECT_EQ(GetLastAppliedMenuMask() & kBarPictureStyle, 0u);
     box->pictureContentType = 2;  // greyscale
     box->pictureFlags |= kPictureNegative;
     box->pictureSettings[picture_fields::kContrastKind] = 1;  // high contrast
