@@ -953,7 +953,9 @@ MenuFacts GatherMenuFacts() {
         // (the clipboard document never).
         const bool forPalette = f.documents > 1 && f.frontIsPalette && f.activePalette;
         const bool behindChild = front != 0 && front == top && CurrentDocumentSlot != kClipboardDocumentSlot;
-        if (!forPalette && !behindChild) SetCurrentDocument(-1);
+        // Without a menu bar the program's windows are not made (nothing can
+        // stand in front): the document its caller made current stays so.
+        if (GetMainMenuBar() != 0 && !forPalette && !behindChild) SetCurrentDocument(-1);
     }
     if (f.documentSlot >= 0) {
         SetCurrentDocument(f.documentSlot);
