@@ -56,7 +56,8 @@ protected:
     std::string WithBuild(std::int16_t build) {
         std::ifstream in(kLexopak, std::ios::binary);
         std::string bytes((std::istreambuf_iterator<char>(in)), {});
-        const std::string tag = std::string("VNPE") + "VNAR";
+        // The edition (two letters, two zeros) and the product ("ZVP", a zero) before the build.
+        const std::string tag("PE\0\0ZVP\0", 8);
         int patched = 0;
         for (std::size_t at = bytes.find(tag); at != std::string::npos; at = bytes.find(tag, at + 1)) {
             std::memcpy(&bytes[at + tag.size()], &build, 2);
@@ -88,6 +89,24 @@ TEST_F(LanguageModules, ALoneModuleOfTheProgramsLanguageOffersNoChoice) {
     AdjustLanguageModuleList(kInternationalEnglish);
     EXPECT_EQ(GetLanguageModuleCount(), 0);
     EXPECT_TRUE(GetLanguageModulePath(kInternationalEnglish).empty());
+}
+
+// The program's newest and oldest accepted builds, and the module's own: 148,
+// behind the edition tag and the product tag "ZVP".
+TEST_F(LanguageModules, BuildRecordsHoldBuild148) {
+    const std::vector<std::uint8_t> expected = {4, 0, 0, 0, 'P', 'E', 0, 0, 'Z', 'V', 'P', 0, 148, 0};
+    const std::int16_t module = OpenResourceFileOnVolume(kLexopak.c_str(), 0, 1);
+    ASSERT_GT(module, 0);
+    const std::int16_t current = GetCurrentResourceFile();
+    for (auto [file, id] : {std::pair{GetProgramResourceFile(), 1}, {GetProgramResourceFile(), 2}, {module, 1}}) {
+        SetCurrentResourceFile(file);
+        const Handle record = LoadResourceFromCurrentFile(MakeFourCharCode("BNUM"), static_cast<std::int16_t>(id));
+        ASSERT_NE(record, kNoHandle) << file << " " << id;
+        const auto* bytes = DerefHandleAs<const std::uint8_t>(record);
+        EXPECT_EQ(std::vector<std::uint8_t>(bytes, bytes + GetHandleSize(record)), expected) << file << " " << id;
+    }
+    SetCurrentResourceFile(current);
+    CloseResourceFile(module);
 }
 
 TEST_F(LanguageModules, AcceptedBuildsAreTheProgramsRangeInclusive) {
