@@ -121,15 +121,12 @@ std::uint32_t LoadedModuleId() {
 }
 
 // Callback 7 around a separator at the end of the Utilities menu: when the
-// modules added nothing below it the separator goes again, otherwise a menu
-// too tall for the screen is split into columns.
+// modules added nothing below it (entries they insert above it do not count)
+// the separator goes again, otherwise a menu too tall for the screen is
+// split into columns.
 void SendMenusRebuilt() {
     const sys::MenuHandle utilities = GetMenuSlot(kMenuSlotUtilities);
-    int before = -1;
-    if (utilities != 0) {
-        sys::AppendMenuItem(utilities, sys::kMenuSeparator, 0, "");
-        before = sys::GetMenuItemCount(utilities);
-    }
+    if (utilities != 0) sys::AppendMenuItem(utilities, sys::kMenuSeparator, 0, "");
     MenusRebuiltRecord record{};
     record.utilities = utilities;
     record.typeStyle = GetMenuSlot(kMenuSlotTypeStyle);
@@ -157,7 +154,7 @@ void SendMenusRebuilt() {
     info.mask = sys::kMenuInfoType;
     const bool separatorLast = last >= 0 && sys::GetMenuItemInfo(utilities, static_cast<std::uint32_t>(last), true, info) &&
                                (info.type & sys::kMenuSeparator) != 0;
-    if (count == before && separatorLast)
+    if (separatorLast)
         sys::DeleteMenuItem(utilities, static_cast<std::uint32_t>(last), sys::kMenuByPosition);
     else
         SplitOverlongMenu(utilities, kUtilitiesSplitPosition);
