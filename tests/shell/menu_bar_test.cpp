@@ -31,6 +31,7 @@
 #include "system/menu/menu.h"
 #include "system/module/module.h"
 #include "ui/menu_utilities.h"
+#include "ui/owner_drawn_menus.h"
 #include "ui/palette.h"
 
 namespace fs = std::filesystem;
@@ -305,6 +306,12 @@ TEST_F(MenuBar, FunctionKeysShowOnlyWhenTheSettingAsks) {
     AddShortcutsToMenus(0);
     EXPECT_EQ(lock(), "&Lock\bF6");
     EXPECT_EQ(sys::GetMenuString(bar, 102, sys::kMenuByCommand), "&Open...\bCtrl+O") << "written once, not twice";
+    // An owner-drawn entry draws its text with the shortcut behind it.
+    const OwnerDrawnMenuEntry* document = FindOwnerDrawnMenuEntry(11200);
+    ASSERT_NE(document, nullptr);
+    EXPECT_EQ(document->text, "Document\bShift+F4") << "Page > Display > Document";
+    AddShortcutsToMenus(0);
+    EXPECT_EQ(FindOwnerDrawnMenuEntry(11200)->text, "Document\bShift+F4") << "written once, not twice";
 }
 
 TEST_F(MenuBar, KeyNamesGiveModifiersInOrderThenTheCharacterOrTheName) {
