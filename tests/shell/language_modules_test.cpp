@@ -10,8 +10,10 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <tuple>
 #include <vector>
 
+#include "platform/file_manager.h"
 #include "platform/resource_manager.h"
 #include "shell/language_modules.h"
 #include "system/module/module.h"
@@ -107,6 +109,39 @@ TEST_F(LanguageModules, BuildRecordsHoldBuild148) {
     }
     SetCurrentResourceFile(current);
     CloseResourceFile(module);
+}
+
+// At most 102 modules: a qualifying file after them is not looked at.
+TEST_F(LanguageModules, TheHundredAndThirdModuleIsNotRegistered) {
+    std::vector<std::string> names;
+    for (std::int16_t language = 1; language <= 103; ++language) {
+        const std::string path = (folder / ("Module" + std::to_string(language))).string();
+        ASSERT_EQ(CreateResourceFileByName(path.c_str()), kResourceOk);
+        std::int16_t file = 0;
+        ASSERT_EQ(OpenResourceFileWithRef(0, 0, path.c_str(), kPermissionReadWrite, &file), kResourceOk);
+        const std::int16_t previous = GetCurrentResourceFile();
+        SetCurrentResourceFile(file);
+        const std::uint8_t build[14] = {4, 0, 0, 0, 'P', 'E', 0, 0, 'Z', 'V', 'P', 0, 148, 0};
+        std::uint8_t version[8] = {4, 0, 0x80, 0, 0, 0, 0, 0};
+        std::memcpy(version + 4, &language, 2);
+        for (auto [type, bytes, size] : {std::tuple{MakeFourCharCode("BNUM"), build, std::int32_t{14}},
+                                         std::tuple{kVersionType, static_cast<const std::uint8_t*>(version), std::int32_t{8}}}) {
+            Handle handle = kNoHandle;
+            ASSERT_EQ(CopyBytesToNewHandle(bytes, &handle, size), 0);
+            AddResource(handle, type, 1, "");
+            WriteResourceData(handle);
+        }
+        ASSERT_EQ(UpdateResourceFile(file), kResourceOk);
+        CloseResourceFile(file);
+        SetCurrentResourceFile(previous);
+        names.push_back(path);
+    }
+    Register(names);
+    EXPECT_EQ(GetLanguageModuleCount(), 102);
+    EXPECT_EQ(GetLanguageModuleIndex(102), 102);
+    EXPECT_EQ(GetLanguageModuleIndex(103), 0);
+    AdjustLanguageModuleList(kUsEnglish);
+    EXPECT_EQ(GetLanguageCodeList().size(), 102u) << "no room is made for the program's own language";
 }
 
 TEST_F(LanguageModules, AcceptedBuildsAreTheProgramsRangeInclusive) {

@@ -19,6 +19,7 @@
 
 #include "platform/file_manager.h"
 #include "platform/memory.h"
+#include "platform/measurement.h"
 #include "platform/menus.h"
 #include "platform/resource_manager.h"
 #include "platform/settings.h"
@@ -27,6 +28,7 @@
 #include "shell/menu_bar.h"
 #include "shell/menu_handle_table.h"
 #include "shell/message_loop.h"
+#include "shell/preference_records.h"
 #include "system/keyboard/keyboard_layout.h"
 #include "system/menu/menu.h"
 #include "system/module/module.h"
@@ -276,6 +278,23 @@ TEST_F(MenuBar, PresetsComeFromTheEntryTexts) {
         {GetWidthPreset, 8, 12 << 16, "12 pt"},
     };
     for (const auto& c : cases) EXPECT_EQ(c.preset(c.position), c.value) << c.what;
+}
+
+// Font sizes shown in millimetres: the Size entries read in that unit, their
+// presets stay the points their texts gave.
+TEST_F(MenuBar, SizeEntriesFollowTheFontSizeUnit) {
+    ASSERT_TRUE(LoadApplicationPreferences());
+    GetApplicationPreferences()->formatUnits[1] = kUnitMillimetres;
+    Build();
+    char seven[kMeasurementTextSize];
+    MeasurementToText(109, 7 << 16, seven);
+    const sys::MenuHandle size = GetMenuSlot(kMenuSlotSize);
+    EXPECT_EQ(Text(size, 1), seven);
+    EXPECT_NE(std::string(seven).find("mm"), std::string::npos) << seven;
+    EXPECT_EQ(GetSizePreset(2), 7 << 16);
+    EXPECT_EQ(GetSizePreset(12), 72 << 16);
+    EXPECT_EQ(Text(size, 0), "&Other...\bCtrl+Shift+\\") << "Other... is no measurement";
+    GetApplicationPreferences()->formatUnits[1] = kUnitPoints;
 }
 
 TEST_F(MenuBar, ShapeAndArrowheadEntriesDrawTheirPictures) {
