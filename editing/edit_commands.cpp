@@ -386,7 +386,7 @@ void InstallEditCommands() {
     installed = true;
     RegisterCommandHandler(kCommandCut, kCommandPaste, &EditCommand, true, true);
     RegisterCommandHandler(kCommandDelete, kCommandDelete, &EditCommand, true, true);
-    RegisterCommandHandler(kCommandCopyItems, kCommandCutItems, &EditCommand, true, true);
+    RegisterCommandHandler(kCommandCopyItems, kCommandCutItems, &EditCommand, false, true);
     gNextAdjustment = GetMenuAdjustment();
     SetMenuAdjustment(&AdjustEditMenu);
 }

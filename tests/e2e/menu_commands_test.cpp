@@ -3,7 +3,10 @@
 // reaches a handler; the keys that type into text act only in a text box
 // with the Content tool; the special fonts beep when they are not
 // installed; Content > Text refuses a box too small for text; Edit > Shape,
-// Runaround and Clipping Path switch the path-editing mode; Shift+F4
+// Runaround and Clipping Path switch the path-editing mode; Content
+// converts the item after asking for its text; Modify and Frame of a
+// module's item ask the module first; each command adjusts the menus and
+// broadcasts the update as its row says; Shift+F4
 // without a master page beeps; Close All stops at the first Cancel; Tile
 // with Control fits every window; Help Topics says there is no help viewer.
 #include <gtest/gtest.h>
@@ -15,6 +18,8 @@
 #include <vector>
 
 #include "editing/current_tool.h"
+#include "editing/edit_commands.h"
+#include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/group.h"
 #include "model/item.h"
@@ -44,8 +49,10 @@
 #include "text/text_formats.h"
 #include "typography/font_lists.h"
 #include "text/text_keys.h"
+#include "tests/callback_subscriber.h"
 #include "ui/alert_answers.h"
 #include "ui/event_polling.h"
+#include "ui/palette.h"
 
 namespace e2e {
 namespace {
@@ -237,8 +244,50 @@ TEST_F(MenuCommandsTest, ContentTextOnASmallBoxSaysItIsTooSmall) {
             DispatchMenuCommand(kCommandContentText);
             const bool told = !gAlerts.empty() && gAlerts[0].code == kMessageBoxTooSmall;
             EXPECT_EQ(told, c.tooSmall) << FixedRoundToInt(c.width) << " x " << FixedRoundToInt(c.height);
-            EXPECT_EQ(box->kind, kItemPictureBox);
+            ASSERT_NE(CurrentItem, nullptr);
+            EXPECT_EQ(CurrentItem->kind, c.tooSmall ? kItemPictureBox : kItemTextBox);
         }
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Item > Content gives the current item the new content kind in its place;
+// a box whose text would go asks first, and Cancel keeps it.
+TEST_F(MenuCommandsTest, ContentCommandsConvertTheItemAfterAskingForItsText) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        PictureBoxRecord* picture = AddPictureBox(IntToFixed(200), IntToFixed(100));
+        ASSERT_NE(picture, nullptr);
+        CurrentTool = kToolItem;
+        const std::uint32_t number = picture->itemNumber;
+        DispatchMenuCommand(kCommandContentText);
+        TextBoxRecord* text = AsTextBox(CurrentItem);
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->itemNumber, number) << "the same item, of the new kind";
+        EXPECT_TRUE(CurrentDocument->changeFlags & 1);
+        CurrentTextBox = text;
+        InsertStoryText(0, 4, "kept");
+
+        gAnswer = 2;
+        gAlerts.clear();
+        DispatchMenuCommand(kCommandContentNone);
+        ASSERT_EQ(gAlerts.size(), 1u);
+        EXPECT_EQ(gAlerts[0].text, "This conversion will delete the box's content. OK to continue?");
+        ASSERT_EQ(CurrentItem, text) << "Cancel keeps the text box";
+        EXPECT_EQ(StoryText(text->content), "kept");
+
+        gAnswer = 1;
+        DispatchMenuCommand(kCommandContentNone);
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(CurrentItem->kind, kItemPlain);
+        EXPECT_EQ(UndoState.recorded, kUndoNothing) << "the content cannot come back";
+        gAlerts.clear();
+        DispatchMenuCommand(kCommandContentPicture);
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(CurrentItem->kind, kItemPictureBox);
+        EXPECT_TRUE(gAlerts.empty()) << "an empty item has nothing to lose";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
@@ -374,6 +423,125 @@ TEST_F(MenuCommandsTest, TileWithControlFitsEveryWindow) {
             EXPECT_EQ(GetChosenZoom(slot), 0);
         }
         EXPECT_EQ(GetActiveDocumentWindow(), active) << "the window that was active is active again";
+    });
+    RunScript(std::move(steps));
+}
+
+// Modify and Frame on a module's item ask the modules first (callbacks 160
+// and 169): the program's dialog is wanted for Modify only when a module
+// cleared the value, for Frame unless a module set it. The dialog is not in
+// the program, so wanting it beeps; any other item wants it at once.
+struct ModifyRecord {
+    std::int32_t callback, result;
+    ItemRecord* item;
+    std::int16_t value;
+};
+struct Asked {
+    std::int16_t callback;
+    ItemRecord* item;
+    std::int16_t value;
+};
+std::vector<Asked> gAsked;
+std::int16_t gAnswerValue = -1;  // what the module writes into the value; -1 leaves it
+void ModifyModule(std::int16_t callback, void* record) {
+    auto* r = static_cast<ModifyRecord*>(record);
+    gAsked.push_back({callback, r->item, r->value});
+    if (gAnswerValue >= 0) r->value = gAnswerValue;
+}
+
+TEST_F(MenuCommandsTest, ModifyAndFrameOfAModuleItemAskTheModuleFirst) {
+    struct Case {
+        std::uint16_t command;
+        std::int16_t answer;
+        std::int16_t callback, offered;
+        bool dialogWanted;
+    };
+    const Case cases[] = {
+        {501, -1, kCallbackModuleModify, 1, false}, {501, 0, kCallbackModuleModify, 1, true},
+        {502, -1, kCallbackModuleFrame, 0, true},   {502, 1, kCallbackModuleFrame, 0, false},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        CurrentTool = kToolItem;
+        SpreadRecord* spread = GetSpreadByIndex(1);
+        ItemRecord* item = AllocItemRecord(kItemModule, true);
+        ASSERT_NE(item, nullptr);
+        item->kind = kItemModule;
+        item->shape = kShapeModuleRect;
+        item->itemNumber = ++CurrentDocument->settings.itemCounter;
+        RelinkItemAfter(item, spread);
+        SetCurrentItem(item);
+        test_callbacks::Listen({kCallbackModuleModify, kCallbackModuleFrame}, ModifyModule);
+        for (const Case& c : cases) {
+            gAsked.clear();
+            gAnswerValue = c.answer;
+            const std::uint32_t beeps = sys::GetMessageBeepCount();
+            DispatchMenuCommand(c.command);
+            ASSERT_EQ(gAsked.size(), 1u) << c.command;
+            EXPECT_EQ(gAsked[0].callback, c.callback);
+            EXPECT_EQ(gAsked[0].item, item);
+            EXPECT_EQ(gAsked[0].value, c.offered);
+            EXPECT_EQ(sys::GetMessageBeepCount(), beeps + (c.dialogWanted ? 1 : 0)) << c.command << " " << c.answer;
+        }
+        gAsked.clear();
+        gAnswerValue = -1;
+        SetCurrentItem(AddPictureBox(IntToFixed(100), IntToFixed(100)));
+        const std::uint32_t beeps = sys::GetMessageBeepCount();
+        DispatchMenuCommand(501);
+        EXPECT_TRUE(gAsked.empty()) << "only a module's item is offered";
+        EXPECT_EQ(sys::GetMessageBeepCount(), beeps + 1);
+        test_callbacks::StopHost();
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Each command's row says whether the menus are adjusted after it and
+// whether the palettes hear the update broadcast: the zooms and Fit in
+// Window with Alt adjust only when the fit state changes, the keyboard copy
+// of items broadcasts only, and Close All broadcasts (the closing windows
+// adjust the menus themselves).
+int gAdjustments = 0;
+MenuAdjustment gRealAdjustment = nullptr;
+void CountAdjustment(std::int16_t mode) {
+    gAdjustments++;
+    if (gRealAdjustment) gRealAdjustment(mode);
+}
+
+TEST_F(MenuCommandsTest, CommandsAdjustAndBroadcastAsTheirRowsSay) {
+    struct Case {
+        std::uint16_t command;
+        int adjusted;  // -1: not the row's to say
+        bool broadcast;
+    };
+    // 703 first leaves the fitted view, so that 704 and 705 change no fit state.
+    const Case cases[] = {
+        {kCommandActualSize, 0, true},
+        {kCommandActualSize + 1, 0, true},
+        {kCommandCopyItems, 0, true},
+        {kCommandFitAsWithAlt, 1, true},
+        {kCommandCloseAll, -1, true},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_NE(AddPictureBox(IntToFixed(100), IntToFixed(100)), nullptr);
+        CurrentTool = kToolItem;
+        DispatchMenuCommand(kCommandActualSize - 1);
+        CurrentDocument->changeFlags = 0;
+        gRealAdjustment = GetMenuAdjustment();
+        SetMenuAdjustment(CountAdjustment);
+        for (const Case& c : cases) {
+            BroadcastPendingUpdates();
+            gAdjustments = 0;
+            GetCurrentEvent().modifiers = 0;
+            DispatchMenuCommand(c.command);
+            if (c.adjusted >= 0) EXPECT_EQ(gAdjustments > 0, c.adjusted == 1) << c.command;
+            EXPECT_EQ(GetPendingUpdates() != 0, c.broadcast) << c.command;
+        }
+        SetMenuAdjustment(gRealAdjustment);
+        EXPECT_TRUE(sys::GetChildWindows(GetMdiClientWindow()).empty()) << "Close All closed the document";
     });
     RunScript(std::move(steps));
 }
