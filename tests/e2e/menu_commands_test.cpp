@@ -52,6 +52,7 @@
 #include "tests/callback_subscriber.h"
 #include "ui/alert_answers.h"
 #include "ui/event_polling.h"
+#include "ui/menu_utilities.h"
 #include "ui/palette.h"
 
 namespace e2e {
@@ -499,9 +500,10 @@ TEST_F(MenuCommandsTest, ModifyAndFrameOfAModuleItemAskTheModuleFirst) {
 
 // Each command's row says whether the menus are adjusted after it and
 // whether the palettes hear the update broadcast: the zooms and Fit in
-// Window with Alt adjust only when the fit state changes, the keyboard copy
-// of items broadcasts only, and Close All broadcasts (the closing windows
-// adjust the menus themselves).
+// Window with Alt adjust only when the fit state changes, and Close All
+// broadcasts (the closing windows adjust the menus themselves). The
+// keyboard copy of items adjusts them, so that Paste and its key work at
+// once.
 int gAdjustments = 0;
 MenuAdjustment gRealAdjustment = nullptr;
 void CountAdjustment(std::int16_t mode) {
@@ -519,7 +521,7 @@ TEST_F(MenuCommandsTest, CommandsAdjustAndBroadcastAsTheirRowsSay) {
     const Case cases[] = {
         {kCommandActualSize, 0, true},
         {kCommandActualSize + 1, 0, true},
-        {kCommandCopyItems, 0, true},
+        {kCommandCopyItems, 1, true},
         {kCommandFitAsWithAlt, 1, true},
         {kCommandCloseAll, -1, true},
     };
@@ -542,6 +544,30 @@ TEST_F(MenuCommandsTest, CommandsAdjustAndBroadcastAsTheirRowsSay) {
         }
         SetMenuAdjustment(gRealAdjustment);
         EXPECT_TRUE(sys::GetChildWindows(GetMdiClientWindow()).empty()) << "Close All closed the document";
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(MenuCommandsTest, PasteTakesTheItemsCopiedWithCtrlAltCAtOnce) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        ASSERT_NE(AddPictureBox(IntToFixed(100), IntToFixed(100)), nullptr);
+        CurrentTool = kToolItem;
+        AdjustMenus(0);
+        ASSERT_FALSE(IsMenuEntryAvailable(GetMenuEntryFlags(GetMainMenuBar(), kCommandPaste, false)))
+            << "nothing to paste yet";
+        auto items = [] {
+            int count = 0;
+            for (ItemRecord* item = GetNextItem(GetSpreadByIndex(1), false); item; item = GetNextItem(item, false))
+                count++;
+            return count;
+        };
+        const int before = items();
+        DispatchMenuCommand(kCommandCopyItems);
+        DispatchMenuCommand(kCommandPaste);
+        EXPECT_EQ(items(), before + 1);
+        CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
 }
