@@ -398,32 +398,50 @@ TEST_F(MenuCommandsTest, CloseAllStopsAtTheFirstCancel) {
     RunScript(std::move(steps));
 }
 
-// Tile with Control held zooms every document window to fit in its window.
+// Tile and Cascade with Control held fit every document window in its
+// window, with Alt show thumbnails, with both show the actual size; the
+// window that was active is active again.
 TEST_F(MenuCommandsTest, TileWithControlFitsEveryWindow) {
+    constexpr std::uint16_t kFit = 0x0080, kThumbnails = 0x0200;
+    struct Case {
+        std::uint16_t command, modifiers, flags;
+        Fixed chosen;  // -1: left as it was
+    };
+    const Case cases[] = {
+        {kCommandTileVertically, kModifierControl, kFit, 0},
+        {kCommandCascade, kModifierAlt, kThumbnails, -1},
+        {kCommandTileHorizontally, kModifierControl | kModifierAlt, 0, kFixedOne},
+    };
     std::vector<std::function<void()>> steps;
     for (int i = 0; i < 2; i++) NewDocumentSteps(steps);
     steps.push_back([&] {
         const std::vector<sys::WindowHandle> windows = sys::GetChildWindows(GetMdiClientWindow());
         ASSERT_EQ(windows.size(), 2u);
         const sys::WindowHandle active = GetActiveDocumentWindow();
-        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
-            if (GetDocumentWindowHandle(slot) == 0) continue;
-            sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, GetDocumentWindowHandle(slot), 0);
-            DispatchMenuCommand(kCommandActualSize);
-            EXPECT_FALSE(CurrentDocument->settings.displayFlags & 0x0080);
+        for (const Case& c : cases) {
+            for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+                if (GetDocumentWindowHandle(slot) == 0) continue;
+                sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, GetDocumentWindowHandle(slot), 0);
+                DispatchMenuCommand(kCommandActualSize - 2);
+                EXPECT_FALSE(CurrentDocument->settings.displayFlags & (kFit | kThumbnails));
+            }
+            sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, active, 0);
+            GetCurrentEvent().modifiers = c.modifiers;
+            DispatchMenuCommand(c.command);
+            GetCurrentEvent().modifiers = 0;
+            if (c.command != kCommandCascade) {
+                const sys::Rect a = sys::GetWindowRect(windows[0]), b = sys::GetWindowRect(windows[1]);
+                EXPECT_TRUE(a.right <= b.left || b.right <= a.left || a.bottom <= b.top || b.bottom <= a.top)
+                    << c.command << " tiled";
+            }
+            for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
+                if (GetDocumentWindowHandle(slot) == 0) continue;
+                EXPECT_EQ(GetDocumentRecord(slot)->settings.displayFlags & (kFit | kThumbnails), c.flags)
+                    << c.command << " slot " << slot;
+                EXPECT_EQ(GetChosenZoom(slot), c.chosen == -1 ? kFixedOne / 2 : c.chosen) << c.command << " slot " << slot;
+            }
+            EXPECT_EQ(GetActiveDocumentWindow(), active) << "the window that was active is active again";
         }
-        sys::SendWindowMessage(GetMdiClientWindow(), sys::kMessageMdiActivate, active, 0);
-        GetCurrentEvent().modifiers = kModifierControl;
-        DispatchMenuCommand(kCommandTileVertically);
-        GetCurrentEvent().modifiers = 0;
-        const sys::Rect a = sys::GetWindowRect(windows[0]), b = sys::GetWindowRect(windows[1]);
-        EXPECT_TRUE(a.right <= b.left || b.right <= a.left) << "tiled";
-        for (std::int16_t slot = 0; slot < kClipboardDocumentSlot; slot++) {
-            if (GetDocumentWindowHandle(slot) == 0) continue;
-            EXPECT_TRUE(GetDocumentRecord(slot)->settings.displayFlags & 0x0080) << "slot " << slot << " fits";
-            EXPECT_EQ(GetChosenZoom(slot), 0);
-        }
-        EXPECT_EQ(GetActiveDocumentWindow(), active) << "the window that was active is active again";
     });
     RunScript(std::move(steps));
 }
