@@ -398,6 +398,35 @@ TEST_F(MenuCommandsTest, CloseAllStopsAtTheFirstCancel) {
     RunScript(std::move(steps));
 }
 
+// Select All (Ctrl+A) takes every item of the page with the Item tool,
+// and the whole story with the Content tool in a text box.
+TEST_F(MenuCommandsTest, SelectAllTakesTheItemsOrTheWholeStory) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 2, 2);
+        AdjustMenus(0);  // as the click into the text would
+        DispatchMenuCommand(kCommandSelectAll);
+        const StoryRecord* story = DerefStory(box->content);
+        EXPECT_EQ(story->selectionStart, 0);
+        EXPECT_EQ(story->selectionEnd, 5);
+
+        CurrentTool = kToolItem;
+        ItemRecord* picture = AddPictureBox(IntToFixed(100), IntToFixed(100));
+        ASSERT_NE(picture, nullptr);
+        SelectItem(picture);
+        AdjustMenus(0);
+        DispatchMenuCommand(kCommandSelectAll);
+        ASSERT_NE(CurrentItem, nullptr);
+        EXPECT_EQ(CurrentItem->kind, kItemGroup) << "the text box and the picture box together";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 // Tile and Cascade with Control held fit every document window in its
 // window, with Alt show thumbnails, with both show the actual size; the
 // window that was active is active again.
