@@ -37,6 +37,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/page_commands.h"
+#include "shell/style_commands.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/view_zoom.h"
 #include "system/font/font.h"
@@ -393,6 +394,48 @@ TEST_F(MenuCommandsTest, CloseAllStopsAtTheFirstCancel) {
         EXPECT_TRUE(sys::IsWindow(changed));
         EXPECT_TRUE(sys::IsWindow(order[2])) << "not reached";
         sys::SendWindowMessage(client, sys::kMessageMdiActivate, changed, 0);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// The Style menu's Size, Type Style and Alignment entries change the
+// selected text of a text box with the Content tool, and nothing else.
+TEST_F(MenuCommandsTest, SizeTypeStyleAndAlignmentChangeTheSelectedText) {
+    struct Case {
+        std::uint16_t command;
+        std::int16_t attribute;  // negative: a paragraph attribute
+        std::int32_t expected;
+    };
+    constexpr std::int16_t kSize = 3, kStyle = 2, kAlignment = -18;
+    const Case cases[] = {
+        {kCommandFirstSize + 3, kSize, IntToFixed(12)}, {kCommandLastSize, kSize, IntToFixed(72)},
+        {kCommandPlain + 1, kStyle, kStyleBold},        {kCommandPlain + 2, kStyle, kStyleBold | kStyleItalic},
+        {kCommandPlain + 1, kStyle, kStyleItalic},      {kCommandPlain + 10, kStyle, kStyleItalic | kStyleSuperscript},
+        {kCommandPlain + 11, kStyle, kStyleItalic | kStyleSubscript},
+        {kCommandPlain, kStyle, 0},                     {kCommandAlignLeft + 2, kAlignment, 2},
+        {kCommandAlignForced, kAlignment, 4},
+    };
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 0, 5);
+        auto value = [&](std::int16_t attribute) {
+            return attribute < 0 ? GetParaAttribute(box->content, static_cast<std::int16_t>(-attribute), nullptr)
+                                 : GetCharAttribute(box->content, attribute, nullptr, false) & (attribute == kStyle ? 0xFF7F : -1);
+        };
+        for (const Case& c : cases) {
+            AdjustMenus(0);
+            DispatchMenuCommand(c.command);
+            EXPECT_EQ(value(c.attribute), c.expected) << c.command;
+        }
+        CurrentTool = kToolItem;
+        const std::int32_t size = value(kSize);
+        DispatchMenuCommand(kCommandFirstSize);
+        EXPECT_EQ(value(kSize), size) << "not with the Item tool";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));

@@ -1,0 +1,72 @@
+#include "shell/style_commands.h"
+
+#include "editing/measurements.h"
+#include "editing/text_undo.h"
+#include "editing/undo_state.h"
+#include "model/document.h"
+#include "model/selection.h"
+#include "platform/fixed.h"
+#include "platform/measurement.h"
+#include "shell/menu_commands.h"
+#include "shell/model_services_shell.h"
+#include "text/story.h"
+#include "text/text_attributes.h"
+#include "text/text_records.h"
+
+namespace {
+
+constexpr std::int16_t kCharStyle = 2;
+
+// The Size menu's sizes, in points, in the order of its entries.
+constexpr std::int32_t kSizes[kCommandLastSize - kCommandFirstSize + 1] = {7, 9, 10, 12, 14, 18, 24, 36, 48, 60, 72};
+
+constexpr std::uint16_t kStyleBits[kCommandSuperior - kCommandPlain + 1] = {
+    0,          kStyleBold,   kStyleItalic,      kStyleUnderline,    kStyleWordUnderline, kStyleStrikeThrough,
+    kStyleOutline, kStyleShadow, kStyleAllCaps, kStyleSmallCaps, kStyleSuperscript,  kStyleSubscript,
+    kStyleSuperior};
+
+// The text of a text box of the current document, edited with the Content tool.
+TextBoxRecord* EditedTextBox() {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot) return nullptr;
+    if (CurrentTool != kToolContent || !CurrentItem || CurrentItem->kind != kItemTextBox) return nullptr;
+    TextBoxRecord* box = AsTextBox(CurrentItem);
+    return box && GetBoxStory(box) != kNoHandle ? box : nullptr;
+}
+
+// The sizes follow the Points/Inch preference, as the widths of the Width menu do.
+void SizeCommand(std::uint16_t command, CommandOutcome*) {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return;
+    const Fixed ratio = GetMeasurementSettings().pointsPerInchRatio;
+    CurrentTextBox = box;
+    ApplyFontSize(FixedMultiply(IntToFixed(kSizes[command - kCommandFirstSize]), ratio > 0 ? ratio : kFixedOne));
+}
+
+// Plain clears every style; another entry turns its style on, or off when
+// the text has it already.
+void TypeStyleCommand(std::uint16_t command, CommandOutcome*) {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return;
+    CurrentTextBox = box;
+    if (!PrepareTextUndo(kUndoStyleChange)) return;
+    SetSelectionCharAttribute(kCharStyle, TypeStyleBitOf(command));
+}
+
+void AlignmentCommand(std::uint16_t command, CommandOutcome*) {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return;
+    CurrentTextBox = box;
+    ApplyParagraphAlignment(static_cast<std::int16_t>(command - kCommandAlignLeft + 1));
+}
+
+}  // namespace
+
+std::uint16_t TypeStyleBitOf(std::uint16_t command) {
+    return command >= kCommandPlain && command <= kCommandSuperior ? kStyleBits[command - kCommandPlain] : 0;
+}
+
+void RegisterStyleCommands() {
+    RegisterShellCommand(kCommandFirstSize, kCommandLastSize, SizeCommand, false, false);
+    RegisterShellCommand(kCommandPlain, kCommandSuperior, TypeStyleCommand, false, false);
+    RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
+}
