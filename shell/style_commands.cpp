@@ -7,11 +7,16 @@
 #include "model/selection.h"
 #include "platform/fixed.h"
 #include "platform/measurement.h"
+#include "shell/document_menus.h"
 #include "shell/menu_commands.h"
 #include "shell/model_services_shell.h"
+#include "shell/view_state.h"
+#include "text/reflow.h"
 #include "text/story.h"
 #include "text/text_attributes.h"
 #include "text/text_records.h"
+#include "text/text_selection_display.h"
+#include "typography/apply_style_sheet.h"
 
 namespace {
 
@@ -59,6 +64,27 @@ void AlignmentCommand(std::uint16_t command, CommandOutcome*) {
     ApplyParagraphAlignment(static_cast<std::int16_t>(command - kCommandAlignLeft + 1));
 }
 
+// Style Sheets: entry 0 is No Style, entry n the style sheet numbered n.
+// The step of typing or styling before it ends: what it kept for Undo no
+// longer fits the restyled runs.
+void StyleSheetCommand(std::uint16_t command, CommandOutcome*) {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return;
+    const bool paragraph = command < kCommandFirstCharacterStyleSheet;
+    const std::uint16_t n = static_cast<std::uint16_t>(
+        command - (paragraph ? kCommandFirstParagraphStyleSheet : kCommandFirstCharacterStyleSheet));
+    CurrentTextBox = box;
+    const Handle story = GetBoxStory(box);
+    StoryRecord* record = DerefStory(story);
+    const bool shown = record && record->selectionDisplayCount != 0 && UseCurrentDocumentPort();
+    PrepareUndo(kUndoNothing);
+    if (shown) HideTextSelection(box);
+    ApplyParaStyleSheet(n == 0 ? kNoStyleSheet : n, true, paragraph);
+    if (paragraph) UpdateInsertionParaFormat(story);
+    ReflowChangedText(1);
+    if (shown) ShowTextSelection(box);
+}
+
 }  // namespace
 
 std::uint16_t TypeStyleBitOf(std::uint16_t command) {
@@ -69,4 +95,6 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandFirstSize, kCommandLastSize, SizeCommand, false, false);
     RegisterShellCommand(kCommandPlain, kCommandSuperior, TypeStyleCommand, false, false);
     RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
+    RegisterShellCommand(kCommandFirstParagraphStyleSheet, kCommandLastCharacterStyleSheet, StyleSheetCommand, false,
+                         true);
 }

@@ -1,6 +1,7 @@
-// The text entries of the Style menu that set one attribute of the selected
-// text: Size (7 pt to 72 pt), Type Style (Plain to Superior) and Alignment
-// (Left to Forced). They act on a text box with the Content tool.
+// The text entries of the Style menu that set attributes of the selected
+// text: Size (7 pt to 72 pt), Type Style (Plain to Superior), Alignment
+// (Left to Forced) and the paragraph and character style sheets. They act
+// on a text box with the Content tool.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,9 @@ constexpr std::uint16_t kCommandPlain = 1001;
 constexpr std::uint16_t kCommandSuperior = 1013;
 constexpr std::uint16_t kCommandAlignLeft = 1101;
 constexpr std::uint16_t kCommandAlignForced = 1105;
+// The style sheet menus run from 2800 (paragraphs) and 4900 (characters) by
+// style sheet number, up to the Color menu's ids.
+constexpr std::uint16_t kCommandLastCharacterStyleSheet = 6999;
 
 // The type style bit of Type Style entry 1001 (Plain, 0) to 1013 (Superior).
 std::uint16_t TypeStyleBitOf(std::uint16_t command);

@@ -37,6 +37,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/page_commands.h"
+#include "shell/document_menus.h"
 #include "shell/style_commands.h"
 #include "shell/palette_shortcuts.h"
 #include "shell/view_zoom.h"
@@ -436,6 +437,42 @@ TEST_F(MenuCommandsTest, SizeTypeStyleAndAlignmentChangeTheSelectedText) {
         const std::int32_t size = value(kSize);
         DispatchMenuCommand(kCommandFirstSize);
         EXPECT_EQ(value(kSize), size) << "not with the Item tool";
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Style > Paragraph and Character Style Sheet give the selected text the
+// style sheet of the entry (the first entry is No Style).
+TEST_F(MenuCommandsTest, StyleSheetEntriesGiveTheSelectedTextTheirStyleSheet) {
+    constexpr std::int16_t kParaStyleSheet = 55, kCharStyleSheet = 20;
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 1, 3);
+        ASSERT_EQ(GetParaAttribute(box->content, kParaStyleSheet, nullptr), 1) << "Normal";
+        struct Case {
+            std::uint16_t command;
+            std::int16_t attribute;
+            std::int32_t expected;
+        };
+        const Case cases[] = {{kCommandFirstParagraphStyleSheet, kParaStyleSheet, static_cast<std::int16_t>(kNoStyleSheet)},
+                              {kCommandFirstParagraphStyleSheet + 1, kParaStyleSheet, 1},
+                              {kCommandFirstCharacterStyleSheet + 1, kCharStyleSheet, 1}};
+        for (const Case& c : cases) {
+            AdjustMenus(0);
+            DispatchMenuCommand(c.command);
+            EXPECT_EQ(c.attribute == kParaStyleSheet ? GetParaAttribute(box->content, c.attribute, nullptr)
+                                                     : GetCharAttribute(box->content, c.attribute, nullptr, false),
+                      c.expected)
+                << c.command;
+            const StoryRecord* story = DerefStory(box->content);
+            EXPECT_EQ(story->selectionStart, 1);
+            EXPECT_EQ(story->selectionEnd, 3) << "the selection stays";
+        }
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
