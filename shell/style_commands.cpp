@@ -1,6 +1,7 @@
 #include "shell/style_commands.h"
 
 #include "editing/measurements.h"
+#include "geometry/stroke/line_drawing.h"
 #include "editing/text_undo.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
@@ -85,6 +86,19 @@ void StyleSheetCommand(std::uint16_t command, CommandOutcome*) {
     if (shown) ShowTextSelection(box);
 }
 
+// Line Style > (style n): the line gets the current document's dash or
+// stripe record n, in the order of the menu.
+void LineStyleCommand(std::uint16_t command, CommandOutcome*) {
+    if (!CurrentDocument || CurrentDocumentSlot < 0 || CurrentDocumentSlot >= kClipboardDocumentSlot || !CurrentItem)
+        return;
+    const Handle list = CurrentDocument->dashStyles;
+    const std::int32_t n = command - kCommandFirstLineStyle;
+    const std::int32_t count =
+        list != kNoHandle ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;
+    if (n >= count) return;
+    SetCurrentLineDashStyle(DerefHandleAs<DashStyleRecord>(list)[n].id);
+}
+
 }  // namespace
 
 std::uint16_t TypeStyleBitOf(std::uint16_t command) {
@@ -95,6 +109,7 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandFirstSize, kCommandLastSize, SizeCommand, false, false);
     RegisterShellCommand(kCommandPlain, kCommandSuperior, TypeStyleCommand, false, false);
     RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
+    RegisterShellCommand(kCommandFirstLineStyle, kCommandLastLineStyle, LineStyleCommand, false, true);
     RegisterShellCommand(kCommandFirstParagraphStyleSheet, kCommandLastCharacterStyleSheet, StyleSheetCommand, false,
                          true);
 }

@@ -1,7 +1,7 @@
 // The text entries of the Style menu that set attributes of the selected
 // text: Size (7 pt to 72 pt), Type Style (Plain to Superior), Alignment
-// (Left to Forced) and the paragraph and character style sheets. They act
-// on a text box with the Content tool.
+// (Left to Forced) and the paragraph and character style sheets, which act
+// on a text box with the Content tool; and a line's Line Style.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +15,8 @@ constexpr std::uint16_t kCommandAlignForced = 1105;
 // The style sheet menus run from 2800 (paragraphs) and 4900 (characters) by
 // style sheet number, up to the Color menu's ids.
 constexpr std::uint16_t kCommandLastCharacterStyleSheet = 6999;
+// Line Style: entry n (from 9100) is the document's dash or stripe record n.
+constexpr std::uint16_t kCommandLastLineStyle = 11100;
 
 // The type style bit of Type Style entry 1001 (Plain, 0) to 1013 (Superior).
 std::uint16_t TypeStyleBitOf(std::uint16_t command);

@@ -19,6 +19,7 @@
 
 #include "editing/current_tool.h"
 #include "editing/edit_commands.h"
+#include "editing/dash_stripe.h"
 #include "editing/undo_state.h"
 #include "model/document.h"
 #include "model/group.h"
@@ -473,6 +474,42 @@ TEST_F(MenuCommandsTest, StyleSheetEntriesGiveTheSelectedTextTheirStyleSheet) {
             EXPECT_EQ(story->selectionStart, 1);
             EXPECT_EQ(story->selectionEnd, 3) << "the selection stays";
         }
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Style > Line Style gives the current line the document's dash or stripe
+// record of the entry; an entry beyond the list does nothing.
+TEST_F(MenuCommandsTest, LineStyleEntriesGiveTheLineTheirDashOrStripe) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        // Without the defaults of a preferences file the document starts with none.
+        if (CountDashStyles(CurrentDocument->dashStyles) < 2) {
+            if (CurrentDocument->dashStyles != kNoHandle) FreeHandle(CurrentDocument->dashStyles);
+            CurrentDocument->dashStyles = NewDefaultDashStyleList();
+        }
+        const Handle list = CurrentDocument->dashStyles;
+        const std::int32_t count = list ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;
+        ASSERT_GE(count, 2);
+        ItemRecord* line = AddPictureBox(IntToFixed(100), IntToFixed(1));
+        ASSERT_NE(line, nullptr);
+        line->kind = kItemPlain;
+        line->shape = kShapeLine;
+        line->geometry.ends[1] = line->geometry.ends[0];
+        line->geometry.ends[1].h += IntToFixed(100);
+        line->frameWidth = IntToFixed(2);
+        CurrentTool = kToolItem;
+        SetCurrentItem(line);
+        AdjustMenus(0);
+        const std::uint16_t second = DerefHandleAs<DashStyleRecord>(list)[1].id;
+        DispatchMenuCommand(kCommandFirstLineStyle + 1);
+        EXPECT_EQ(line->frameStyle, second);
+        DispatchMenuCommand(static_cast<std::uint16_t>(kCommandFirstLineStyle + count));
+        EXPECT_EQ(line->frameStyle, second) << "beyond the list";
+        DispatchMenuCommand(kCommandFirstLineStyle);
+        EXPECT_EQ(line->frameStyle, DerefHandleAs<DashStyleRecord>(list)[0].id);
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
