@@ -1,5 +1,6 @@
 #include "shell/style_commands.h"
 
+#include "colour/colour_helpers.h"
 #include "editing/measurements.h"
 #include "geometry/stroke/line_drawing.h"
 #include "editing/text_undo.h"
@@ -99,6 +100,33 @@ void LineStyleCommand(std::uint16_t command, CommandOutcome*) {
     SetCurrentLineDashStyle(DerefHandleAs<DashStyleRecord>(list)[n].id);
 }
 
+// The selected text is the content of a text box under the Content tool;
+// the line or picture box otherwise takes the colour itself.
+Handle ContentStory() {
+    TextBoxRecord* box = EditedTextBox();
+    if (!box) return kNoHandle;
+    CurrentTextBox = box;
+    return GetBoxStory(box);
+}
+
+bool HaveItem() {
+    return CurrentDocument && CurrentDocumentSlot >= 0 && CurrentDocumentSlot < kClipboardDocumentSlot && CurrentItem;
+}
+
+// Color > (colour): the colour of the entry, as the Color menu lists them.
+void ColorCommand(std::uint16_t command, CommandOutcome*) {
+    const std::int32_t k = command - kCommandFirstColor;
+    if (!HaveItem() || k >= ColorMenuEntryCount()) return;
+    ApplyColorToSelection(ContentStory(), static_cast<ColorId>(ColorMenuIdAt(k)), 0, true);
+}
+
+// Shade > 0% to 100%, in steps of 10 %.
+void ShadeCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveItem()) return;
+    const Fixed shade = static_cast<Fixed>(((command - kCommandFirstShade) * 65536 + 5) / 10);
+    ApplyColorToSelection(ContentStory(), 0, shade, false);
+}
+
 }  // namespace
 
 std::uint16_t TypeStyleBitOf(std::uint16_t command) {
@@ -109,6 +137,8 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandFirstSize, kCommandLastSize, SizeCommand, false, false);
     RegisterShellCommand(kCommandPlain, kCommandSuperior, TypeStyleCommand, false, false);
     RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
+    RegisterShellCommand(kCommandFirstColor, kCommandLastColor, ColorCommand, false, true);
+    RegisterShellCommand(kCommandFirstShade, kCommandLastShade, ShadeCommand, false, true);
     RegisterShellCommand(kCommandFirstLineStyle, kCommandLastLineStyle, LineStyleCommand, false, true);
     RegisterShellCommand(kCommandFirstParagraphStyleSheet, kCommandLastCharacterStyleSheet, StyleSheetCommand, false,
                          true);

@@ -1,7 +1,8 @@
 // The text entries of the Style menu that set attributes of the selected
 // text: Size (7 pt to 72 pt), Type Style (Plain to Superior), Alignment
 // (Left to Forced) and the paragraph and character style sheets, which act
-// on a text box with the Content tool; and a line's Line Style.
+// on a text box with the Content tool; the Color and Shade of the text,
+// the line or the picture; and a line's Line Style.
 #pragma once
 
 #include <cstdint>
@@ -15,6 +16,10 @@ constexpr std::uint16_t kCommandAlignForced = 1105;
 // The style sheet menus run from 2800 (paragraphs) and 4900 (characters) by
 // style sheet number, up to the Color menu's ids.
 constexpr std::uint16_t kCommandLastCharacterStyleSheet = 6999;
+// Color: entry k (from 7000) in the Color menu's order; Shade 0% to 100%.
+constexpr std::uint16_t kCommandLastColor = 9000;
+constexpr std::uint16_t kCommandFirstShade = 2102;
+constexpr std::uint16_t kCommandLastShade = 2112;
 // Line Style: entry n (from 9100) is the document's dash or stripe record n.
 constexpr std::uint16_t kCommandLastLineStyle = 11100;
 

@@ -28,6 +28,7 @@
 #include "model/item_operations.h"
 #include "model/selection.h"
 #include "model/spread.h"
+#include "pictures/picture_box.h"
 #include "platform/font_table.h"
 #include "page_points.h"
 #include "scripted_program.h"
@@ -104,6 +105,19 @@ PictureBoxRecord* AddPictureBox(Fixed width, Fixed height) {
     RelinkItemAfter(item, spread);
     SetCurrentItem(item);
     return AsPictureBox(item);
+}
+
+// A 2 pt line on the first page, the current item.
+ItemRecord* AddLine() {
+    ItemRecord* line = AddPictureBox(IntToFixed(100), IntToFixed(1));
+    if (!line) return nullptr;
+    line->kind = kItemPlain;
+    line->shape = kShapeLine;
+    line->geometry.ends[1] = line->geometry.ends[0];
+    line->geometry.ends[1].h += IntToFixed(100);
+    line->frameWidth = IntToFixed(2);
+    SetCurrentItem(line);
+    return line;
 }
 
 struct Alert {
@@ -493,15 +507,9 @@ TEST_F(MenuCommandsTest, LineStyleEntriesGiveTheLineTheirDashOrStripe) {
         const Handle list = CurrentDocument->dashStyles;
         const std::int32_t count = list ? GetHandleSize(list) / static_cast<std::int32_t>(sizeof(DashStyleRecord)) : 0;
         ASSERT_GE(count, 2);
-        ItemRecord* line = AddPictureBox(IntToFixed(100), IntToFixed(1));
+        ItemRecord* line = AddLine();
         ASSERT_NE(line, nullptr);
-        line->kind = kItemPlain;
-        line->shape = kShapeLine;
-        line->geometry.ends[1] = line->geometry.ends[0];
-        line->geometry.ends[1].h += IntToFixed(100);
-        line->frameWidth = IntToFixed(2);
         CurrentTool = kToolItem;
-        SetCurrentItem(line);
         AdjustMenus(0);
         const std::uint16_t second = DerefHandleAs<DashStyleRecord>(list)[1].id;
         DispatchMenuCommand(kCommandFirstLineStyle + 1);
@@ -510,6 +518,41 @@ TEST_F(MenuCommandsTest, LineStyleEntriesGiveTheLineTheirDashOrStripe) {
         EXPECT_EQ(line->frameStyle, second) << "beyond the list";
         DispatchMenuCommand(kCommandFirstLineStyle);
         EXPECT_EQ(line->frameStyle, DerefHandleAs<DashStyleRecord>(list)[0].id);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+// Style > Color and Shade colour the selected text with the Content tool in
+// a text box, and a line.
+TEST_F(MenuCommandsTest, ColorAndShadeEntriesColourTheTextOrThePicture) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        RebuildDocumentMenus();
+        ASSERT_GE(ColorMenuEntryCount(), 2);
+        const std::int32_t k = ColorMenuEntryCount() - 1;
+        const std::uint16_t colour = static_cast<std::uint16_t>(ColorMenuIdAt(k));
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        InsertStoryText(0, 5, "words");
+        SetStorySelection(box->content, 0, 5);
+        AdjustMenus(0);
+        DispatchMenuCommand(static_cast<std::uint16_t>(kCommandFirstColor + k));
+        EXPECT_EQ(GetCharAttribute(box->content, 5, nullptr, false), colour);
+        DispatchMenuCommand(kCommandFirstShade + 8);
+        EXPECT_EQ(GetCharAttribute(box->content, 7, nullptr, false), (8 * 65536 + 5) / 10) << "80 %";
+
+        ItemRecord* line = AddLine();
+        ASSERT_NE(line, nullptr);
+        CurrentTool = kToolItem;
+        AdjustMenus(0);
+        DispatchMenuCommand(static_cast<std::uint16_t>(kCommandFirstColor + k));
+        EXPECT_EQ(line->frameColor, colour);
+        DispatchMenuCommand(kCommandFirstShade + 3);
+        EXPECT_EQ(static_cast<Fixed>(line->frameShade), (3 * 65536 + 5) / 10) << "30 %";
+        DispatchMenuCommand(kCommandLastShade);
+        EXPECT_EQ(static_cast<Fixed>(line->frameShade), kFixedOne) << "100 %";
         CurrentDocument->changeFlags = 0;
     });
     RunScript(std::move(steps));
