@@ -127,6 +127,15 @@ void ShadeCommand(std::uint16_t command, CommandOutcome*) {
     ApplyColorToSelection(ContentStory(), 0, shade, false);
 }
 
+// Flip Horizontal and Flip Vertical of the text (320, 321) and picture
+// (408, 409) Style menus flip the box's content.
+void FlipCommand(std::uint16_t command, CommandOutcome*) {
+    if (!HaveItem()) return;
+    const bool text = command == kCommandFlipTextHorizontal || command == kCommandFlipTextVertical;
+    if (CurrentItem->kind != (text ? kItemTextBox : kItemPictureBox)) return;
+    FlipBoxContent(command == kCommandFlipTextHorizontal || command == kCommandFlipPictureHorizontal);
+}
+
 }  // namespace
 
 std::uint16_t TypeStyleBitOf(std::uint16_t command) {
@@ -139,6 +148,8 @@ void RegisterStyleCommands() {
     RegisterShellCommand(kCommandAlignLeft, kCommandAlignForced, AlignmentCommand, false, true);
     RegisterShellCommand(kCommandFirstColor, kCommandLastColor, ColorCommand, false, true);
     RegisterShellCommand(kCommandFirstShade, kCommandLastShade, ShadeCommand, false, true);
+    RegisterShellCommand(kCommandFlipTextHorizontal, kCommandFlipTextVertical, FlipCommand, false, true);
+    RegisterShellCommand(kCommandFlipPictureHorizontal, kCommandFlipPictureVertical, FlipCommand, false, true);
     RegisterShellCommand(kCommandFirstLineStyle, kCommandLastLineStyle, LineStyleCommand, false, true);
     RegisterShellCommand(kCommandFirstParagraphStyleSheet, kCommandLastCharacterStyleSheet, StyleSheetCommand, false,
                          true);

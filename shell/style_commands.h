@@ -2,7 +2,8 @@
 // text: Size (7 pt to 72 pt), Type Style (Plain to Superior), Alignment
 // (Left to Forced) and the paragraph and character style sheets, which act
 // on a text box with the Content tool; the Color and Shade of the text,
-// the line or the picture; and a line's Line Style.
+// the line or the picture; the flips of a text or picture box's content;
+// and a line's Line Style.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +21,10 @@ constexpr std::uint16_t kCommandLastCharacterStyleSheet = 6999;
 constexpr std::uint16_t kCommandLastColor = 9000;
 constexpr std::uint16_t kCommandFirstShade = 2102;
 constexpr std::uint16_t kCommandLastShade = 2112;
+constexpr std::uint16_t kCommandFlipTextHorizontal = 320;
+constexpr std::uint16_t kCommandFlipTextVertical = 321;
+constexpr std::uint16_t kCommandFlipPictureHorizontal = 408;
+constexpr std::uint16_t kCommandFlipPictureVertical = 409;
 // Line Style: entry n (from 9100) is the document's dash or stripe record n.
 constexpr std::uint16_t kCommandLastLineStyle = 11100;
 

@@ -558,6 +558,36 @@ TEST_F(MenuCommandsTest, ColorAndShadeEntriesColourTheTextOrThePicture) {
     RunScript(std::move(steps));
 }
 
+// Flip Horizontal and Flip Vertical flip a text box's content from the text
+// Style menu and a picture box's from the picture Style menu; each flip
+// undoes.
+TEST_F(MenuCommandsTest, FlipEntriesFlipTheBoxContent) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([&] {
+        constexpr std::uint16_t kBoth = kItemFlipHorizontal | kItemFlipVertical;
+        TextBoxRecord* box = TypeIntoAutomaticBox();
+        ASSERT_NE(box, nullptr);
+        AdjustMenus(0);
+        DispatchMenuCommand(kCommandFlipTextHorizontal);
+        EXPECT_EQ(box->itemFlags & kBoth, kItemFlipHorizontal);
+        DispatchMenuCommand(kCommandFlipTextVertical);
+        EXPECT_EQ(box->itemFlags & kBoth, kBoth);
+        DispatchMenuCommand(kCommandFlipPictureHorizontal);
+        EXPECT_EQ(box->itemFlags & kBoth, kBoth) << "the picture entries leave a text box alone";
+
+        PictureBoxRecord* picture = AddPictureBox(IntToFixed(100), IntToFixed(100));
+        ASSERT_NE(picture, nullptr);
+        CurrentTool = kToolItem;
+        AdjustMenus(0);
+        DispatchMenuCommand(kCommandFlipPictureVertical);
+        EXPECT_EQ(picture->itemFlags & kBoth, kItemFlipVertical);
+        EXPECT_EQ(UndoState.recorded, kUndoItemChange);
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
 // Select All (Ctrl+A) takes every item of the page with the Item tool,
 // and the whole story with the Content tool in a text box.
 TEST_F(MenuCommandsTest, SelectAllTakesTheItemsOrTheWholeStory) {
