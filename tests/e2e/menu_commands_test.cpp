@@ -2,13 +2,15 @@
 // View, Utilities, Window and Help menus and every keyboard-only command
 // reaches a handler; the keys that type into text act only in a text box
 // with the Content tool; the special fonts beep when they are not
-// installed; Content > Text refuses a box too small for text; Edit > Shape,
-// Runaround and Clipping Path switch the path-editing mode; Content
-// converts the item after asking for its text; Modify and Frame of a
-// module's item ask the module first; each command adjusts the menus and
-// broadcasts the update as its row says; Shift+F4
-// without a master page beeps; Close All stops at the first Cancel; Tile
-// with Control fits every window; Help Topics says there is no help viewer.
+// installed; Content > Text refuses a box too small for text and Content
+// converts the item after asking for its text; Edit > Shape, Runaround and
+// Clipping Path switch the path-editing mode; Modify and Frame of a
+// module's item ask the module first; commands adjust the menus and
+// broadcast the update as their rows say; the Style menu's sizes, type
+// styles, alignments, style sheets, colours, shades, flips and line styles
+// change the selection; Select All; Shift+F4 without a master page beeps;
+// Close All stops at the first Cancel; Tile and Cascade with Control or Alt
+// zoom every window; Help Topics says there is no help viewer.
 #include <gtest/gtest.h>
 
 #include <filesystem>
