@@ -55,6 +55,9 @@ constexpr std::int16_t kAltWord = 191;
 constexpr std::int16_t kLanguageNames = 499;
 constexpr int kProgramLanguagePosition = 24;  // 0-based, in the Edit menu
 constexpr std::uint16_t kFirstLanguageCommand = 225;
+// The languages' ids end where the text Style menu's (301 on) begin.
+constexpr std::uint16_t kLastLanguageCommand =
+    kFirstLanguageCommand + kMaxLanguageModules - 1 < 300 ? kFirstLanguageCommand + kMaxLanguageModules - 1 : 300;
 constexpr std::int16_t kPointSizeFormat = 106;
 constexpr std::int16_t kFontSizeFormat = 109;
 constexpr std::uint8_t kUnitPoints = 4;
@@ -369,8 +372,7 @@ void BuildMenuBar() {
         sys::DeleteMenuItem(style, kStoryLanguageSeparator, sys::kMenuByPosition);
     }
     if (first)
-        RegisterCommandHandler(kFirstLanguageCommand, kFirstLanguageCommand + kMaxLanguageModules - 1,
-                               SwitchToChosenLanguage, false, false);
+        RegisterCommandHandler(kFirstLanguageCommand, kLastLanguageCommand, SwitchToChosenLanguage, false, false);
     if (frame != 0) sys::DrawMenuBar(frame);
 }
 
