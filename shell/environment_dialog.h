@@ -40,7 +40,7 @@ std::intptr_t EnvironmentDialog(sys::WindowHandle dialog, std::uint32_t message,
 std::intptr_t KeywordDialogProc(sys::WindowHandle dialog, std::uint32_t message, sys::WParam wParam,
                                 sys::LParam lParam);
 
-// The build text of a 14-byte build record ("_0400VNPE094VNAR" for the
+// The build text of a 14-byte build record ("_040000PE094ZVP" for the
 // program's own); empty for a record too short.
 void FormatBuildNumber(Handle record, std::string& text);
 // Shows the build text in the description item of the open dialog.

@@ -257,7 +257,7 @@ TEST_F(EnvironmentDialogTest, BuildTextOfTheProgramsRecordAndOfAnyRecord) {
     ASSERT_NE(own, kNoHandle);
     std::string text;
     FormatBuildNumber(own, text);
-    EXPECT_EQ(text, "_040000VNPE094VNAR");
+    EXPECT_EQ(text, "_040000PE094ZVP");
     ReleaseResourceHandle(own);
 
     const std::uint8_t bytes[14] = {0x12, 0, 0x56, 0x34, 'A', 'B', 'C', 'D', 'E', 'F', 'G', 'H', 0x89, 0x07};
@@ -285,7 +285,7 @@ TEST_F(EnvironmentDialogTest, BuildNumberNeedsShiftControlAndAltOverTheFirstArea
     };
     RunEnvironmentDialog(0);
     EXPECT_EQ(withoutShift, "");
-    EXPECT_EQ(withAll, "_040000VNPE094VNAR");
+    EXPECT_EQ(withAll, "_040000PE094ZVP");
 }
 
 TEST_F(EnvironmentDialogTest, TheSecondAreaOpensTheKeywordDialog) {
