@@ -303,6 +303,23 @@ TEST_F(ToolDefaultsTest, ADocumentKeepsItsOwnCopyAndFreesIt) {
     FreePointer(built);
     EXPECT_EQ(GetHandleSize(CurrentDocument->toolDefaults), 4 + 8 * 24);
     EXPECT_EQ(HandleBytes(FileDirectory()), fileBefore);
+
+    // A document's default stored for another kind takes that kind's size,
+    // and is not read as the tool's own kind.
+    auto* plain = static_cast<ItemRecord*>(AllocatePointerClear(kItemRecordSize[kItemPlain]));
+    plain->kind = kItemPlain;
+    plain->shape = kShapeLine;
+    ASSERT_EQ(SaveToolDefaults(plain, 4, true), 0);
+    EXPECT_EQ(ReadToolDefaultItem(4, kToolDefaultsFromDocument), nullptr);
+    auto* box = static_cast<TextBoxRecord*>(AllocatePointerClear(kItemRecordSize[kItemTextBox]));
+    box->kind = kItemTextBox;
+    box->shape = kShapeRectangle;
+    box->columnCount = 4;
+    ASSERT_EQ(SaveToolDefaults(box, 4, true), 0);
+    auto* read = static_cast<TextBoxRecord*>(ReadToolDefaultItem(4, kToolDefaultsFromDocument));
+    ASSERT_NE(read, nullptr);
+    EXPECT_EQ(read->columnCount, 4);
+    FreePointer(read);
 }
 
 }  // namespace
