@@ -26,6 +26,7 @@
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
 #include "shell/new_items.h"
+#include "text/model_services_text.h"
 #include "ui/path_services.h"
 #include "ui/pending_error.h"
 
@@ -138,7 +139,7 @@ void InstallBezierDrawing() { GetToolDisplayServices().finishPathDrawing = Finis
 
 void BeginBezierItem(std::int16_t tool) {
   const ToolShape* t = ShapeOfTool(tool);
-  if (!CurrentDocument || !t || t->kind == kItemTextBox) {
+  if (!CurrentDocument || !t) {
     SystemBeep();
     return;
   }
@@ -164,6 +165,18 @@ void BeginBezierItem(std::int16_t tool) {
   item->kind = t->kind;
   // The new item starts from its tool's default (frame, colours, runaround).
   InitItemFromToolDefaults(item, 0, 0, tool);
+  // A text box or text path is typed into as soon as it is finished: it
+  // gets its empty story now, and gives it up again if it is deleted.
+  if (TextBoxRecord* box = AsTextBox(item)) {
+    box->content = kNoHandle;
+    if (CreateBoxStory(box, 0) != 0) {
+      FreeItemRecord(item);
+      FreeHandle(path);
+      EditingModeByte() = static_cast<std::uint8_t>((EditingModeByte() & ~kEditingModeBits) | gSavedMode);
+      SystemBeep();
+      return;
+    }
+  }
   gDefaultNoBackground = (item->flags & kBoxNoBackground) != 0;
   item->shape = t->shape;
   item->geometry.path = path;

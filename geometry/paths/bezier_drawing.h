@@ -12,8 +12,8 @@
 bool IsBezierDrawingTool(std::int16_t tool);
 
 // Starts a new item of the tool at the current press (a screen point of the
-// current event) and handles that press. Tools that make text items need the
-// text of a new story, which item creation does not give yet: they beep.
+// current event) and handles that press. A text box or text path gets its
+// empty story at once.
 void BeginBezierItem(std::int16_t tool);
 
 // Ends the drawing of the current item. Too few anchors (or a box of no

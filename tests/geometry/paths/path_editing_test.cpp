@@ -28,6 +28,7 @@
 #include "platform/resource_manager.h"
 #include "geometry/paths/bezier_drawing.h"
 #include "shell/content_click.h"
+#include "shell/key_routing.h"
 #include "ui/alert_answers.h"
 #include "shell/message_loop.h"
 #include "shell/model_services_shell.h"
@@ -39,6 +40,10 @@
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
+#include "text/composition_records.h"
+#include "text/composed_lines.h"
+#include "text/story.h"
+#include "text/text_keys.h"
 
 namespace {
 
@@ -648,6 +653,76 @@ TEST_F(BezierDrawingTest, AToolChangeFinishesTheItemAndTooFewPointsDeleteIt) {
     EXPECT_EQ(CurrentItem, nullptr) << "one anchor is too few: message 82 and the item goes";
     EXPECT_EQ(alerts, std::vector<std::int16_t>{82});
     EXPECT_EQ(CountLiveItems(), live);
+}
+
+// The text tools draw the same way and make text items with a story of
+// their own, which the Content tool types into once the drawing is done.
+TEST_F(BezierDrawingTest, TheTextToolsMakeATextBoxAndATextPathThatTakeTypedText) {
+    struct Case {
+        const char* what;
+        std::int16_t tool;
+        bool closed;
+    };
+    for (const Case c : {Case{"Bezier text box", 36, true}, Case{"Bezier text path", 54, false}}) {
+        SCOPED_TRACE(c.what);
+        Draw(c.tool, 20, 20);
+        ItemRecord* item = CurrentItem;
+        ASSERT_TRUE(Drawn(item));
+        ASSERT_EQ(item->kind, kItemTextBox);
+        TextBoxRecord* box = AsTextBox(item);
+        ASSERT_TRUE(DerefStory(box->content)) << "the story is there while the item is drawn";
+        Draw(c.tool, 180, 20);
+        Draw(c.tool, 180, 150);
+        Draw(c.tool, 20, 150);
+        Draw(c.tool, 20, 150, {}, 0, true);
+        ASSERT_EQ(CurrentItem, item);
+        EXPECT_FALSE(Drawn(item));
+        EXPECT_EQ((PathData(item->geometry.path)->flags & kPathClosed) != 0, c.closed);
+
+        CurrentTool = kToolContent;
+        // The characters as the document window hands them over.
+        ASSERT_TRUE(GetItemKeyHandlers().textKey);
+        for (char ch : std::string("Hello")) {
+            QueueEventRecord key{};
+            key.message = kMessageChar;
+            key.wParam = static_cast<std::uint8_t>(ch);
+            GetItemKeyHandlers().textKey(key);
+        }
+        std::uint8_t text[256] = {};
+        ASSERT_EQ(ReadStoryTextString(box->content, 0, 255, text), 5);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "Hello");
+        // One line holds the five characters and the story ends after it.
+        ASSERT_EQ(box->lineCount, 2) << "the text is composed in the item";
+        EXPECT_LT(GetBoxLines(box)[0].kind, kLineSentinelBase);
+        EXPECT_EQ(GetBoxLines(box)[1].kind, kLineStoryEnd) << "no overflow";
+        EXPECT_EQ(GetBoxLines(box)[1].start, 5);
+        SetCurrentTool(kToolItem, 0);
+    }
+}
+
+TEST_F(BezierDrawingTest, ATextItemOfTooFewPointsGoesWithItsStory) {
+    static std::vector<std::int16_t> alerts;
+    const AlertAnswerHook previous = SetAlertAnswerHook([](const AlertQuestion& q) -> std::int16_t {
+        alerts.push_back(q.code);
+        return 1;
+    });
+    for (std::int16_t tool : {36, 54}) {
+        SCOPED_TRACE(tool);
+        // The tool's first item keeps what the tool reads once (its default);
+        // the second shows what an item itself leaves behind.
+        for (int round = 0; round < 2; ++round) {
+            alerts.clear();
+            const std::int32_t items = CountLiveItems(), handles = CountLiveHandles();
+            Draw(tool, 30, 150);
+            ASSERT_TRUE(Drawn(CurrentItem));
+            SetCurrentTool(kToolItem, 0);
+            EXPECT_EQ(CurrentItem, nullptr);
+            EXPECT_EQ(alerts, std::vector<std::int16_t>{82});
+            EXPECT_EQ(CountLiveItems(), items);
+            if (round == 1) EXPECT_EQ(CountLiveHandles(), handles) << "no story nor path is left behind";
+        }
+    }
+    SetAlertAnswerHook(previous);
 }
 
 TEST_F(BezierDrawingTest, AnUnplaceableFinishIsRepaired) {
