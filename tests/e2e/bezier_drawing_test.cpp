@@ -1,6 +1,7 @@
 // Drawing a Bezier box with the polygon tool in the real program: three
 // clicks on the page and a click on the first anchor make a closed
-// three-cornered box; screenshots of the steps are kept for a person.
+// three-cornered box; a Bezier text box drawn the same way takes typed text;
+// screenshots of the steps are kept for a person.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -26,6 +27,8 @@
 #include "shell/view_state.h"
 #include "system/display/png_writer.h"
 #include "system/window/input.h"
+#include "system/window/window.h"
+#include "text/story.h"
 
 namespace e2e {
 namespace {
@@ -54,6 +57,18 @@ protected:
         sys::InjectMouseMove(at);
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
         sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
+    }
+    // The pixels of the document window that are not white inside a
+    // rectangle of page points.
+    static int InkBetween(int left, int top, int right, int bottom) {
+        const sys::WindowHandle window = GetActiveDocumentWindow();
+        sys::UpdateWindow(window);
+        const sys::Point a = sys::ScreenToClient(window, ScreenOfPage(left, top));
+        const sys::Point b = sys::ScreenToClient(window, ScreenOfPage(right, bottom));
+        int ink = 0;
+        for (int y = a.y; y < b.y; ++y)
+            for (int x = a.x; x < b.x; ++x) ink += (Pixel(window, x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return ink;
     }
 };
 
@@ -90,6 +105,46 @@ TEST_F(BezierDrawingE2eTest, APolygonToolDrawsAClosedBox) {
     RunScript(std::move(steps));
 }
 
+TEST_F(BezierDrawingE2eTest, ABezierTextBoxTakesTypedText) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* box = nullptr;
+    int emptyInk = 0;
+    steps.push_back([] {
+        CurrentTool = 36;  // Polygon Text Box Tool
+        Click(ScreenOfPage(72, 72));
+    });
+    steps.push_back([&box] {
+        box = CurrentItem;
+        ASSERT_NE(box, nullptr);
+        EXPECT_EQ(box->kind, kItemTextBox);
+        EXPECT_TRUE(box->itemFlags & kItemAsDrawn);
+        Click(ScreenOfPage(288, 72));
+    });
+    steps.push_back([] { Click(ScreenOfPage(288, 216)); });
+    steps.push_back([] { Click(ScreenOfPage(72, 216)); });
+    steps.push_back([] { Click(ScreenOfPage(72, 72)); });  // closes the box
+    steps.push_back([&box, &emptyInk] {
+        ASSERT_EQ(CurrentItem, box);
+        EXPECT_FALSE(box->itemFlags & kItemAsDrawn);
+        EXPECT_TRUE(PathData(box->geometry.path)->flags & kPathClosed);
+        emptyInk = InkBetween(75, 75, 285, 213);
+        CurrentTool = kToolContent;
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        for (int key : std::initializer_list<int>{'H', 'E', 'L', 'L', 'O', sys::kKeySpace, 'W', 'O', 'R', 'L', 'D'}) sys::InjectKeyStroke(key);
+    });
+    steps.push_back([&box, &emptyInk] {
+        ASSERT_EQ(CurrentItem, box);
+        std::uint8_t text[256] = {};
+        ReadStoryTextString(AsTextBox(box)->content, 0, 255, text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "hello world");
+        EXPECT_GT(InkBetween(75, 75, 285, 213), emptyInk + 20) << "the typed text shows in the box";
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("bezier_text_box_typed.png"));
+        CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
 
 // With the space bar held, the points of a box's path are dragged one press
 // after another; the box is drawn again once the bar comes up.
