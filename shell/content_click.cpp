@@ -308,8 +308,15 @@ void HandleContentClick(std::int16_t tool) {
         // item being drawn adds to it (its hit test always answers), any
         // other press starts a new item.
         if (CurrentItem && (CurrentItem->itemFlags & kItemAsDrawn)) {
-            const RoutingToolScope scope(kToolItem);
-            ClickSelect(false);
+            {
+                const RoutingToolScope scope(kToolItem);
+                ClickSelect(false);
+            }
+            // A press that finished the item ends with the tool to return to
+            // (the Content tool, ready to type into a new text box), unless
+            // the drawing tool was chosen to stay.
+            if (CurrentItem && !(CurrentItem->itemFlags & kItemAsDrawn) && ReturnTool != CurrentTool)
+                SetCurrentTool(ReturnTool, 0);
         } else {
             BeginBezierItem(routing);
         }

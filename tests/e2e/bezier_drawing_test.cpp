@@ -111,7 +111,9 @@ TEST_F(BezierDrawingE2eTest, ABezierTextBoxTakesTypedText) {
     ItemRecord* box = nullptr;
     int emptyInk = 0;
     steps.push_back([] {
-        CurrentTool = 36;  // Polygon Text Box Tool
+        // From the Content tool to the Polygon Text Box Tool, as the palette chooses them.
+        SetCurrentTool(kToolContent, 0);
+        SetCurrentTool(36, 0);
         Click(ScreenOfPage(72, 72));
     });
     steps.push_back([&box] {
@@ -128,8 +130,8 @@ TEST_F(BezierDrawingE2eTest, ABezierTextBoxTakesTypedText) {
         ASSERT_EQ(CurrentItem, box);
         EXPECT_FALSE(box->itemFlags & kItemAsDrawn);
         EXPECT_TRUE(PathData(box->geometry.path)->flags & kPathClosed);
+        EXPECT_EQ(CurrentTool, kToolContent) << "the tool to return to takes the finished box";
         emptyInk = InkBetween(75, 75, 285, 213);
-        CurrentTool = kToolContent;
         sys::SetFocusWindow(GetActiveDocumentWindow());
         for (int key : std::initializer_list<int>{'H', 'E', 'L', 'L', 'O', sys::kKeySpace, 'W', 'O', 'R', 'L', 'D'}) sys::InjectKeyStroke(key);
     });

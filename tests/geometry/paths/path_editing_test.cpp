@@ -665,6 +665,7 @@ TEST_F(BezierDrawingTest, TheTextToolsMakeATextBoxAndATextPathThatTakeTypedText)
     };
     for (const Case c : {Case{"Bezier text box", 36, true}, Case{"Bezier text path", 54, false}}) {
         SCOPED_TRACE(c.what);
+        ReturnTool = kToolContent;  // the tool was chosen from the Content tool
         Draw(c.tool, 20, 20);
         ItemRecord* item = CurrentItem;
         ASSERT_TRUE(Drawn(item));
@@ -679,7 +680,7 @@ TEST_F(BezierDrawingTest, TheTextToolsMakeATextBoxAndATextPathThatTakeTypedText)
         EXPECT_FALSE(Drawn(item));
         EXPECT_EQ((PathData(item->geometry.path)->flags & kPathClosed) != 0, c.closed);
 
-        CurrentTool = kToolContent;
+        EXPECT_EQ(CurrentTool, kToolContent) << "the finishing press hands the item to the tool to return to";
         // The characters as the document window hands them over.
         ASSERT_TRUE(GetItemKeyHandlers().textKey);
         for (char ch : std::string("Hello")) {
