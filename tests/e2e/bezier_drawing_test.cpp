@@ -58,8 +58,8 @@ protected:
         sys::InjectMouseButton(sys::MouseButton::kLeft, true, at);
         sys::InjectMouseButton(sys::MouseButton::kLeft, false, at);
     }
-    // The pixels of the document window that are not white inside a
-    // rectangle of page points.
+    // The dark pixels of the document window (text, not the guides or the
+    // grey of a selected text path's line) inside a rectangle of page points.
     static int InkBetween(int left, int top, int right, int bottom) {
         const sys::WindowHandle window = GetActiveDocumentWindow();
         sys::UpdateWindow(window);
@@ -67,7 +67,10 @@ protected:
         const sys::Point b = sys::ScreenToClient(window, ScreenOfPage(right, bottom));
         int ink = 0;
         for (int y = a.y; y < b.y; ++y)
-            for (int x = a.x; x < b.x; ++x) ink += (Pixel(window, x, y) & 0xFFFFFF) != 0xFFFFFF;
+            for (int x = a.x; x < b.x; ++x) {
+                const std::uint32_t p = Pixel(window, x, y);
+                ink += (p & 0xFF) < 0x80 && ((p >> 8) & 0xFF) < 0x80 && ((p >> 16) & 0xFF) < 0x80;
+            }
         return ink;
     }
 };
@@ -142,6 +145,49 @@ TEST_F(BezierDrawingE2eTest, ABezierTextBoxTakesTypedText) {
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "hello world");
         EXPECT_GT(InkBetween(75, 75, 285, 213), emptyInk + 20) << "the typed text shows in the box";
         sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("bezier_text_box_typed.png"));
+        CurrentTool = kToolItem;
+        CurrentDocument->changeFlags = 0;
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(BezierDrawingE2eTest, ABezierTextPathTakesTypedTextAlongItsLine) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    ItemRecord* path = nullptr;
+    steps.push_back([] {
+        SetCurrentTool(kToolContent, 0);
+        SetCurrentTool(54, 0);  // Polyline Text Tool
+        Click(ScreenOfPage(72, 300));
+    });
+    steps.push_back([&path] {
+        path = CurrentItem;
+        ASSERT_NE(path, nullptr);
+        EXPECT_EQ(path->kind, kItemTextBox);
+        Click(ScreenOfPage(200, 260));
+    });
+    steps.push_back([] {
+        // A double click on the last point finishes the line.
+        Click(ScreenOfPage(330, 300));
+        Click(ScreenOfPage(330, 300));
+    });
+    steps.push_back([&path] {
+        ASSERT_EQ(CurrentItem, path);
+        EXPECT_FALSE(path->itemFlags & kItemAsDrawn);
+        EXPECT_FALSE(PathData(path->geometry.path)->flags & kPathClosed) << "a text path stays open";
+        EXPECT_EQ(CurrentTool, kToolContent);
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("bezier_text_path_drawn.png"));
+        sys::SetFocusWindow(GetActiveDocumentWindow());
+        for (int key : std::initializer_list<int>{'A', 'L', 'O', 'N', 'G', sys::kKeySpace, 'T', 'H', 'E', sys::kKeySpace,
+                                                  'L', 'I', 'N', 'E'})
+            sys::InjectKeyStroke(key);
+    });
+    steps.push_back([&path] {
+        std::uint8_t text[256] = {};
+        ReadStoryTextString(AsTextBox(path)->content, 0, 255, text);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(text + 1), text[0]), "along the line");
+        // The screenshot shows the text running along the line.
+        sys::SaveWindowAsPng(GetFrameWindow(), OutputPath("bezier_text_path_typed.png"));
         CurrentTool = kToolItem;
         CurrentDocument->changeFlags = 0;
     });
