@@ -209,8 +209,8 @@ bool AnchorBoxInText(ItemRecord* item, TextBoxRecord* box) {
     ItemRecord* before = ItemAt(box->spread);
     for (ItemRecord* at = before ? ItemAt(before->next) : nullptr; at && at != box; at = ItemAt(at->next))
         if (at != item) before = at;
+    // Relinked with its anchor id set, the box joins the text box's anchored run.
     RelinkItemAfter(item, before);
-    box->anchoredCount++;
     const std::int32_t after = GetSpecialGroupEnd(story, start);
     // Undo takes out what stands before the caret: the anchor group.
     PastedTextCount = after - start;
