@@ -233,6 +233,27 @@ TEST_F(ShapeTest, RefusedShapesLeaveTheItem) {
     EXPECT_EQ(ToolScratchItem, nullptr);
 }
 
+TEST_F(ShapeTest, ShapeThatCannotBeBuiltFreesNothingElse) {
+    // A box's rectangle and a path handle share the item's geometry bytes: a
+    // Bezier line whose path cannot be made must not free a handle whose id
+    // equals the box's top.
+    Handle bystander = AllocateHandleClear(16);
+    ASSERT_NE(bystander, kNoHandle);
+    ItemRecord* box = Box(100, 100, 80, 60);
+    const FixedRect was = box->geometry.box;
+    box->geometry.box.top = static_cast<Fixed>(bystander);
+    InvalidateItemCaches(box, kChangeAll);
+    SetCurrentItem(box);
+    FailAllocationsAfter(0);
+    DoShapeCommand(1309);
+    StopFailingAllocations();
+    EXPECT_EQ(GetHandleSize(bystander), 16);
+    EXPECT_EQ(box->shape, kShapeRectangle);
+    EXPECT_EQ(ToolScratchItem, nullptr);
+    box->geometry.box = was;
+    DisposeHandleAndClear(&bystander);
+}
+
 TEST_F(ShapeTest, UndoGivesTheOldShapeBack) {
     ItemRecord* box = Box(20, 10, 200, 100);
     const FixedRect was = box->geometry.box;
