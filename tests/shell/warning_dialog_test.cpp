@@ -2,9 +2,11 @@
 // the headless display: the box's state comes back only when OK closes it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "../model/dialog_driver.h"
+#include "system/display/surface.h"
 #include "typography/warning_dialog.h"
 
 namespace {
@@ -39,6 +41,10 @@ TEST_F(WarningDialogTest, CheckBoxStateComesBackWithOk) {
             if (c.tick) {
                 sys::SendWindowMessage(sys::GetDialogItem(dialog, kWarningCheckBoxItem), sys::kButtonClick, 0, 0);
                 stayedOpen = sys::IsWindow(dialog) && sys::IsDialogButtonChecked(dialog, kWarningCheckBoxItem);
+                const std::filesystem::path folder = std::filesystem::path(VENNAR_TEST_OUTPUT_DIR) / "warning_dialog";
+                std::filesystem::create_directories(folder);
+                sys::UpdateWindow(dialog);
+                EXPECT_TRUE(sys::SaveWindowAsPng(dialog, (folder / "hollow_box.png").string()));
             }
             if (c.ok) PressOk(dialog);
         }};
