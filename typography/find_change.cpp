@@ -9,6 +9,8 @@
 #include "platform/string_utils.h"
 #include "editing/master_view.h"
 #include "model/document.h"
+#include "model/group.h"
+#include "model/item_invalidation.h"
 #include "model/spread.h"
 #include "shell/model_services_shell.h"
 #include "text/reflow.h"
@@ -523,6 +525,13 @@ bool FindNextInStory(bool fromStart) {
             if (CurrentDocument->shownMasterPage != static_cast<std::uint16_t>(i)) SetMasterPageView(i, true);
             break;
         }
+    }
+    // The box becomes the current item; the frames of both are drawn again
+    // so the handles follow it.
+    if (CurrentItem != box) {
+        if (CurrentItem) InvalidateItemFrame(CurrentItem);
+        SetCurrentItem(box);
+        InvalidateItemFrame(box);
     }
     CurrentTextBox = box;
     FindState.found = true;

@@ -14,6 +14,7 @@
 #include "shell/model_services_shell.h"
 #include "system/module/module.h"
 #include "editing/master_view.h"
+#include "model/group.h"
 #include "model/spread.h"
 #include "text/text_selection_display.h"
 #include "typography/style_records.h"
@@ -545,12 +546,14 @@ TEST_F(FindChangeTest, AMatchInAnotherBoxMovesTheShownSelection) {
     Handle second = Current("two cat");
     TextBoxRecord* secondBox = CurrentTextBox;
     CurrentTextBox = firstBox;
+    SetCurrentItem(firstBox);
     ShowTextSelection(firstBox);
     ASSERT_EQ(DerefStory(first)->selectionDisplayCount, 1);
     FindSettings.documentScope = true;
     Find("cat");
     ASSERT_TRUE(FindNextInStory(true));
     EXPECT_EQ(CurrentTextBox, secondBox);
+    EXPECT_EQ(CurrentItem, secondBox);
     EXPECT_EQ(DerefStory(first)->selectionDisplayCount, 0);
     EXPECT_EQ(DerefStory(second)->selectionDisplayCount, 1);
     HideTextSelection(secondBox);
