@@ -16,6 +16,7 @@
 #include "model/document.h"
 #include "platform/file_manager.h"
 #include "platform/measurement.h"
+#include "platform/settings.h"
 #include "shell/command_dispatch.h"
 #include "shell/group_box_class.h"
 #include "shell/keyboard_commands.h"
@@ -25,7 +26,9 @@
 #include "shell/startup_tables.h"
 #include "shell/tool_defaults.h"
 #include "shell/view_state.h"
+#include "system/dialogs/color_dialog.h"
 #include "system/display/surface.h"
+#include "system/window/input.h"
 #include "ui/framework.h"
 #include "ui/list_control.h"
 #include "ui/tab_control.h"
@@ -558,6 +561,38 @@ TEST_F(PreferencesDialogsTest, DefaultPrefsShowsTheFactoryZoomValuesUntilOk) {
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(static_cast<const ZoomToolRecord*>(kept)->minimum, stored.minimum);
     FreePointer(kept);
+}
+
+}  // namespace
+
+namespace {
+
+// A guide colour button offers the custom colours kept in the settings; a
+// custom colour added in the colour dialog is kept only when the user
+// confirms it there.
+TEST_F(PreferencesDialogsTest, CustomColoursAreStoredOnlyWhenTheColourDialogIsConfirmed) {
+    const sys::ColorRef margin = 0xFF0000;  // the margin guides' blue
+    for (const bool confirm : {false, true}) {
+        gSteps.clear();
+        gNextStep = 0;
+        gSteps.push_back([&](sys::WindowHandle dialog) {
+            const Pane display = ShowPane(dialog, kDisplayTab);
+            const sys::Rect r = sys::GetWindowRect(sys::GetDialogItem(display.window, 7));  // Margin
+            const sys::Point centre{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+            sys::InjectMouseButton(sys::MouseButton::kLeft, true, centre);
+            sys::InjectMouseButton(sys::MouseButton::kLeft, false, centre);
+        });
+        gSteps.push_back([&, confirm](sys::WindowHandle colours) {
+            PressButton(colours, sys::kColorAddCustomId);
+            PressButton(colours, confirm ? sys::kIdOk : sys::kIdCancel);
+        });
+        gSteps.push_back([&](sys::WindowHandle dialog) { PressOk(dialog); });
+        EXPECT_TRUE(RunApplicationPreferencesDialog(nullptr));
+        EXPECT_EQ(gNextStep, 3u);
+        EXPECT_EQ(SettingsReadNumber(0, SettingName("Preferences"), SettingName("ColorA"), 0xFFFFFF),
+                  confirm ? margin : 0xFFFFFFu)
+            << (confirm ? "confirmed" : "cancelled");
+    }
 }
 
 }  // namespace
