@@ -596,3 +596,49 @@ TEST_F(PreferencesDialogsTest, CustomColoursAreStoredOnlyWhenTheColourDialogIsCo
 }
 
 }  // namespace
+
+namespace {
+
+// Each row of the Quotes pop-up shows its style's bitmap: drawn alone, a
+// row's cells give the bitmap's pixels, and the five rows differ.
+TEST_F(PreferencesDialogsTest, TheQuotesRowsShowTheirStylesBitmaps) {
+    std::vector<std::string> rows;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane interactive = ShowPane(dialog, 1);
+        sys::DeviceContext screen = sys::NewScreenInformationContext();
+        sys::DeviceContext memory = sys::NewMemoryContext(screen);
+        sys::DrawObject target = sys::NewCompatibleBitmap(screen, 44, 12);
+        sys::DrawObject old = sys::SelectDrawingObject(memory, target);
+        OnPane(interactive, [&] {
+            for (std::int32_t row = 0; row < 5; ++row) {
+                CellList cells = kNoHandle;
+                std::string pixels;
+                if (GetListRowCellList(11, row, &cells) == 0 && cells != kNoHandle) {
+                    sys::FillRectWithBrush(memory, {0, 0, 44, 12}, sys::GetStockDrawingObject(sys::kStockGrayBrush));
+                    DrawCellList(cells, static_cast<std::uintptr_t>(memory), 0, 0, 44, 12);
+                    for (int y = 0; y < 12; ++y)
+                        for (int x = 2; x < 42; ++x)
+                            pixels += (sys::GetPixelColor(memory, x, y) & 0xFFFFFF) == 0 ? 'X' : '.';
+                }
+                rows.push_back(pixels);
+            }
+        });
+        sys::SelectDrawingObject(memory, old);
+        sys::DeleteDrawingObject(target);
+        sys::DeleteContext(memory);
+        sys::DeleteContext(screen);
+        SavePng(dialog, "application_interactive_quotes");
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(RunApplicationPreferencesDialog(nullptr));
+    ASSERT_EQ(rows.size(), 5u);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        EXPECT_EQ(rows[i].size(), 480u) << i;
+        EXPECT_NE(rows[i].find('X'), std::string::npos) << "style " << i << " draws its bitmap";
+        for (std::size_t j = 0; j < i; ++j) EXPECT_NE(rows[i], rows[j]) << i << " and " << j;
+    }
+    // The first style's opening double quote, from the bitmap's third row.
+    EXPECT_EQ(rows[0].substr(2 * 40, 10), "......X...");
+}
+
+}  // namespace
