@@ -557,6 +557,14 @@ void InitialiseToolPane() {
         const std::int16_t tool = kToolRows[row].tool;
         InsertListRowWithText(kToolList, kPositionLast, -1, GetToolName(tool));
         SetListRowValue(kToolList, row, kToolRows[row].icon);
+        // The row shows the tool's icon; a tool whose icon is missing keeps its name.
+        CellList icon = kNoHandle;
+        if (NewControlList(&icon) == kFrameworkOk) {
+            if (AddIconCell(icon, kPositionLast, 0, kToolRows[row].icon) == kFrameworkOk)
+                SetListRowCellList(kToolList, row, icon);
+            else
+                DisposeCellList(icon);
+        }
         gTool.records[static_cast<std::size_t>(row)] = TakeToolRecord(GetToolDefaultsRecord(tool));
         if (gDocumentDialog.requestedTab == 3 && kToolRows[row].icon == gDocumentDialog.requestedData) selected = row;
     }

@@ -642,3 +642,30 @@ TEST_F(PreferencesDialogsTest, TheQuotesRowsShowTheirStylesBitmaps) {
 }
 
 }  // namespace
+
+namespace {
+
+// A Tool pane row shows its tool's icon; one whose icon is missing shows
+// the tool's name instead.
+TEST_F(PreferencesDialogsTest, ToolRowsShowTheToolsIcons) {
+    const std::int16_t previous = GetCurrentResourceFile();
+    SetCurrentResourceFile(GetPreferencesFileReference());
+    Handle icon = AllocateHandleClear(64);
+    AddResource(icon, MakeFourCharCode("cicn"), 8405, "");  // the rectangle text box tool's
+    SetCurrentResourceFile(previous);
+    FourCharCode withIcon = 0, withoutIcon = 0;
+    gSteps.push_back([&](sys::WindowHandle dialog) {
+        const Pane tool = ShowPane(dialog, kToolTab);
+        OnPane(tool, [&] {
+            CellList cells = kNoHandle;
+            if (GetListRowCellList(4, 1, &cells) == 0 && cells != kNoHandle) GetCellKind(cells, 0, &withIcon);
+            if (GetListRowCellList(4, 2, &cells) == 0 && cells != kNoHandle) GetCellKind(cells, 0, &withoutIcon);
+        });
+        PressButton(dialog, sys::kIdCancel);
+    });
+    EXPECT_FALSE(RunDocumentPreferencesDialog(nullptr));
+    EXPECT_EQ(withIcon, kCellColorIcon);
+    EXPECT_EQ(withoutIcon, kCellText);
+}
+
+}  // namespace
