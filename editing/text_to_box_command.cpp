@@ -15,6 +15,7 @@
 #include "model/item_operations.h"
 #include "platform/memory.h"
 #include "platform/string_utils.h"
+#include "shell/busy_cursor.h"
 #include "system/draw/draw.h"
 #include "text/character_walk.h"
 #include "text/composed_lines.h"
@@ -231,8 +232,11 @@ void TextToBezierBox(bool anchored) {
     SetTextToBoxSelectionReader(ReadTextToBoxSelection);
     const sys::DeviceContext dc = sys::NewScreenInformationContext();
     ItemRecord* item = nullptr;
+    // Outlines of a long line take a while: the busy cursor shows if they do.
+    SetCursorById(-1);
     TextToBox(dc, g_anchored, &item);
     sys::DeleteContext(dc);
     if (item && g_anchored && !AnchorBoxInText(item, box)) DisposeItem(item, true);
     g_anchored = false;
+    SetCursorById(kCursorIdArrow);
 }
