@@ -99,11 +99,13 @@ sys::Point LParamPoint(sys::LParam lParam) {
             static_cast<std::int16_t>(sys::HighWord(static_cast<std::uint64_t>(lParam)))};
 }
 
+// The modifier keys as they were when the message being handled was sent.
 std::uint16_t Modifiers() {
+    auto held = [](int key) { return (sys::GetKeyState(key) & 0x8000) != 0; };
     std::uint16_t m = 0;
-    if (IsKeyHeldNow(sys::kKeyShift)) m |= kModifierShift;
-    if (IsKeyHeldNow(sys::kKeyControl)) m |= kModifierControl;
-    if (IsKeyHeldNow(sys::kKeyMenu)) m |= kModifierAlt;
+    if (held(sys::kKeyShift)) m |= kModifierShift;
+    if (held(sys::kKeyControl)) m |= kModifierControl;
+    if (held(sys::kKeyMenu)) m |= kModifierAlt;
     return m;
 }
 
@@ -195,11 +197,18 @@ void UpdatePageAreaScrollRanges() {
     sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarSetPos, static_cast<sys::WParam>(hPos), 1);
 }
 
+// The range is read into variables: the bar writes through both arguments.
+std::int32_t ScrollBarMaximum(sys::WindowHandle bar) {
+    std::int32_t min = 0, max = 0;
+    sys::SendWindowMessage(bar, sys::kScrollBarGetRange, reinterpret_cast<sys::WParam>(&min),
+                           reinterpret_cast<sys::LParam>(&max));
+    return max;
+}
+
 // A facing document opens with its spine near the middle of the area.
 void CentreSpineInPageArea() {
     if (!Facing() || !LayoutPalette.pageHScrollBar) return;
-    const std::int32_t max =
-        static_cast<std::int32_t>(sys::SendWindowMessage(LayoutPalette.pageHScrollBar, sys::kScrollBarGetRange, 1, 0));
+    const std::int32_t max = ScrollBarMaximum(LayoutPalette.pageHScrollBar);
     if (max <= 0) return;
     const sys::Rect area = GetPageAreaRect();
     const std::int32_t s = 24 * CurrentDocument->settings.facing + LayoutPalette.facingMargin + area.left + 15;
@@ -338,7 +347,7 @@ void ScrollPageArea(int bar, std::uint32_t code, std::int32_t thumb) {
     const sys::Rect area = GetPageAreaRect();
     const bool vertical = bar == 1;
     const sys::WindowHandle scroll = vertical ? LayoutPalette.pageVScrollBar : LayoutPalette.pageHScrollBar;
-    const std::int32_t max = static_cast<std::int32_t>(sys::SendWindowMessage(scroll, sys::kScrollBarGetRange, 1, 0));
+    const std::int32_t max = ScrollBarMaximum(scroll);
     std::int32_t pos = vertical ? PageAreaVOffset() / -45 : PageAreaHOffset() / -24;
     const std::int32_t page = vertical ? std::max(area.Height() / 45, 1) : std::max(area.Width() / 28, 1);
     switch (code) {
@@ -877,7 +886,7 @@ void MoveSelectedMasterRows(std::int32_t target) {
 
 // The drag of the selected rows: reordering, a drop onto a row (with the
 // setting) or, for one master, a page inserted in the page area.
-void DragMasterRows(sys::Point press, std::int32_t row) {
+void DragMasterRows(sys::Point press, sys::Point start, std::int32_t row) {
     const sys::WindowHandle window = gMasterArea;
     MasterRowOutlines outlines;
     outlines.Collect();
@@ -903,7 +912,13 @@ void DragMasterRows(sys::Point press, std::int32_t row) {
         }
         sys::UpdateWindow(window);
     };
-    while (NextTrackingMouseMessage(&m)) {
+    // The first step is the point where the drag started: the moves before
+    // it went to the wait.
+    bool first = true;
+    m.message = sys::kMessageMouseMove;
+    m.point = sys::ClientToScreen(window, start);
+    while (first || NextTrackingMouseMessage(&m)) {
+        first = false;
         at = sys::ScreenToClient(window, m.point);
         if (m.message == sys::kMessageLeftButtonUp) break;
         outlines.Show({at.x - press.x, at.y - press.y});
@@ -1038,7 +1053,7 @@ void TrackMasterAreaClick(sys::WindowHandle window, sys::Point press, bool doubl
         sys::ReleaseCaptureWindow();
         if (!IsMasterRowSelected(row)) SelectMasterRow(row, 0, row, false, false);
         CommitLayoutRename();
-        DragMasterRows(press, row);
+        DragMasterRows(press, release, row);
         return;
     }
     if (moved) {
@@ -1387,6 +1402,9 @@ void ArrangeLayoutPalette(sys::WindowHandle palette) {
     sys::MoveWindow(sys::GetDialogItem(palette, kIdFrame), 0, 1, 36, h, true);
     sys::MoveWindow(sys::GetDialogItem(palette, kIdBlankSingle), 2, (h - 16) / 2 + 1, 16, 16, true);
     sys::MoveWindow(sys::GetDialogItem(palette, kIdBlankFacing), 18, (h - 16) / 2 + 1, 16, 16, true);
+    // The icons take presses over the frame behind them.
+    sys::BringWindowToTop(sys::GetDialogItem(palette, kIdBlankSingle));
+    sys::BringWindowToTop(sys::GetDialogItem(palette, kIdBlankFacing));
     const int masterHeight = LayoutPalette.visibleMasterRows * kMasterRowHeight + 6;
     sys::MoveWindow(sys::GetDialogItem(palette, kIdMasterArea), 0, h + 2, client.Width(), masterHeight, true);
     const int y = h + 2 + LayoutPalette.visibleMasterRows * kMasterRowHeight + 4;
@@ -1516,9 +1534,13 @@ void DuplicateCommand() {
 // Deletes the selected masters, asking first for each that pages use;
 // any answer but OK deletes none.
 void DeleteMasterPages() {
+    // The rows are taken before anything is deleted: a redraw on the way
+    // may reset the selection.
+    std::vector<std::int32_t> rows;
+    for (std::int32_t r = 0; r < MasterSelectionSize(); r++)
+        if (IsMasterRowSelected(r)) rows.push_back(r);
     bool showsOne = false;
-    for (std::int32_t r = 0; r < MasterSelectionSize(); r++) {
-        if (!IsMasterRowSelected(r)) continue;
+    for (std::int32_t r : rows) {
         const std::uint16_t index = MasterSpreadForRow(r);
         if (index == 65535) continue;
         const auto master = static_cast<std::int16_t>(index + 1);
@@ -1534,8 +1556,8 @@ void DeleteMasterPages() {
     }
     if (showsOne && !LeaveMasterViewForPalette()) return;
     bool deleted = false;
-    for (std::int32_t r = MasterSelectionSize() - 1; r >= 0; r--) {
-        if (!IsMasterRowSelected(r)) continue;
+    for (auto it = rows.rbegin(); it != rows.rend(); ++it) {
+        const std::int32_t r = *it;
         SetMasterRowSelected(r, false);
         const std::uint16_t index = MasterSpreadForRow(r);
         if (index == 65535) continue;
@@ -1666,7 +1688,8 @@ intptr_t DocumentLayoutPaletteProc(sys::WindowHandle window, std::uint32_t messa
             RefreshLayoutPalette(window);
             return 1;
         case kMessagePressBlankMaster:
-            if (IsKeyHeldNow(sys::kKeyLeftButton)) {
+            // Still pressed as far as the messages handled so far tell.
+            if (sys::GetKeyState(sys::kKeyLeftButton) & 0x8000) {
                 sys::ReleaseCaptureWindow();
                 PressBlankMasterIcon(static_cast<std::uint16_t>(wParam));
                 UpdateLayoutButtons();

@@ -21,6 +21,7 @@
 #include "platform/message_parameters.h"
 #include "scripted_program.h"
 #include "shell/command_dispatch.h"
+#include "shell/preference_records.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
 #include "system/window/input.h"
@@ -33,6 +34,7 @@ namespace {
 
 std::vector<std::string> gAsked;
 std::int16_t gAnswer = 2;
+std::pair<std::uint16_t, std::uint16_t> gFirstAndLast;
 std::int16_t RecordAndAnswer(const AlertQuestion&) {
     gAsked.emplace_back(GetMessageParameterText(0));
     return gAnswer;
@@ -46,8 +48,16 @@ protected:
         gAsked.clear();
         gAnswer = 2;
     }
+    // Drops onto a master's icon replace it; off, a row's top and bottom
+    // 4 pixels are where masters are inserted.
+    static void DropOnMasterIcons(bool on) {
+        ApplicationPreferences* p = GetApplicationPreferences();
+        ASSERT_NE(p, nullptr);
+        p->flags216 = static_cast<std::uint16_t>(on ? p->flags216 | 0x0010 : p->flags216 & ~0x0010);
+    }
     void TearDown() override {
         SetAlertAnswerHook(previous_);
+        LayoutPalette.visibleMasterRows = 2;  // the program's start value, for the tests after
         ScriptedProgramTest::TearDown();
     }
     static sys::WindowHandle Palette() { return GetDocumentLayoutPalette(); }
@@ -83,6 +93,8 @@ protected:
     // five master rows.
     static void FiveMasters(std::vector<std::function<void()>>& steps) {
         steps.push_back([] {
+            LayoutPalette.visibleMasterRows = 2;
+            DropOnMasterIcons(false);
             ASSERT_TRUE(InsertPages(1, 3, 0, nullptr));
             while (CurrentDocument->settings.masterSpreadCount < 7)
                 ASSERT_TRUE(DuplicateMaster(1, CurrentDocument->settings.masterSpreadCount - 1));
@@ -152,19 +164,21 @@ TEST_F(LayoutMastersTest, AMasterIsRenamedInPlaceThenMovedByDraggingAndAppliedTo
         EXPECT_TRUE(IsMasterRowSelected(3) && IsMasterRowSelected(4));
         // Alt-click with pages selected applies the master to them.
         ClearLayoutSelection(true);
+        gFirstAndLast = {FindPageEntry(1, true)->master, FindPageEntry(4, true)->master};
         SizePageSelection(4);
         SetPageSelected(2, true);
         SetPageSelected(3, true);
         sys::InjectKey(sys::kKeyMenu, true);
         Click(OnRow(4, 8, 8));
         sys::InjectKey(sys::kKeyMenu, false);
+        sys::InjectKeyStroke(sys::kKeyEscape);  // the menu bar that Alt's release opens
     });
     steps.push_back([] {
         const std::uint16_t cover = static_cast<std::uint16_t>(MasterSpreadForRow(4) + 1);
-        EXPECT_EQ(FindPageEntry(1, true)->master, 3);
         EXPECT_EQ(FindPageEntry(2, true)->master, cover);
         EXPECT_EQ(FindPageEntry(3, true)->master, cover);
-        EXPECT_EQ(FindPageEntry(4, true)->master, 3);
+        EXPECT_EQ(FindPageEntry(1, true)->master, gFirstAndLast.first);
+        EXPECT_EQ(FindPageEntry(4, true)->master, gFirstAndLast.second);
         EXPECT_TRUE(gAsked.empty());
         Unmodified();
     });
