@@ -24,6 +24,7 @@
 #include "shell/preference_records.h"
 #include "system/controls/dialog.h"
 #include "system/display/png_writer.h"
+#include "system/controls/control_messages.h"
 #include "system/window/input.h"
 #include "system/window/messages.h"
 #include "system/window/window.h"
@@ -235,6 +236,27 @@ TEST_F(LayoutMastersTest, ABlankMasterDraggedInIsANewMasterAndDuplicateWorksInMa
         EXPECT_TRUE(IsMasterRowSelected(2));
         EXPECT_EQ(RowName(3), "B-Master B");
         ASSERT_EQ(SetMasterPageView(0, true), kMasterViewDone);
+        Unmodified();
+    });
+    RunScript(std::move(steps));
+}
+
+TEST_F(LayoutMastersTest, ASingleSidedPageAreaScrollsARowForItsArrow) {
+    std::vector<std::function<void()>> steps;
+    NewDocumentSteps(steps);
+    steps.push_back([] {
+        ASSERT_TRUE(InsertPages(1, 19, 0, nullptr));
+        DispatchMenuCommand(kCommandDocumentLayout);
+        ASSERT_NE(Palette(), 0u);
+        sys::MoveWindow(Palette(), 40, 40, 220, 400, true);
+    });
+    steps.push_back([] {
+        ASSERT_EQ(PageAreaVOffset(), 0);
+        SavePicture("single_sided.png");  // no spine, one icon a row
+        sys::SendWindowMessage(Item(16), sys::kMessageVScroll, sys::kScrollLineDown, 0);
+        EXPECT_EQ(PageAreaVOffset(), -45);
+        sys::SendWindowMessage(Item(16), sys::kMessageVScroll, sys::kScrollLineUp, 0);
+        EXPECT_EQ(PageAreaVOffset(), 0);
         Unmodified();
     });
     RunScript(std::move(steps));
